@@ -1,0 +1,6 @@
+#include "ombGridReportLib.h"
+
+const char *ombGridReportVersion()
+{
+    return "4.0";
+}

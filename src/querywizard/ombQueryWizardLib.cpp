@@ -1,0 +1,6 @@
+#include "ombQueryWizardLib.h"
+
+const char *ombQueryWizardVersion()
+{
+    return "4.0";
+}

@@ -1,0 +1,2 @@
+#include "vecbox.h"
+int vecboxVersion(void) { return 1; }

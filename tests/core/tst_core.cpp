@@ -1,0 +1,58 @@
+#include "DbNull.h"
+#include "OmbError.h"
+#include "Twips.h"
+#include "WinColor.h"
+
+#include <gtest/gtest.h>
+
+TEST(DbNullTest, NullIsDistinctFromEmptyAndFromEmptyText)
+{
+    EXPECT_TRUE(omb::isDbNull(omb::dbNull()));
+    EXPECT_FALSE(omb::isDbNull(QVariant()));
+    EXPECT_FALSE(omb::isDbNull(QVariant(QString())));
+    EXPECT_FALSE(omb::isDbNull(QVariant(0)));
+    EXPECT_TRUE(omb::isEmptyValue(QVariant()));
+    EXPECT_FALSE(omb::isEmptyValue(omb::dbNull()));
+    // A copy stays NULL.
+    const QVariant copy = omb::dbNull();
+    EXPECT_TRUE(omb::isDbNull(copy));
+}
+
+TEST(WinColorTest, RedSitsInTheLowByte)
+{
+    struct Case { quint32 win; QColor color; };
+    const Case cases[] = {
+        {0x000000FF, QColor(255, 0, 0)},
+        {0x0000FF00, QColor(0, 255, 0)},
+        {0x00FF0000, QColor(0, 0, 255)},
+        {16770017, QColor(0xE1, 0xE4, 0xFF)},  // the default first row colour
+        {14737632, QColor(224, 224, 224)},
+        {16777215, QColor(255, 255, 255)},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(omb::fromWinColor(c.win), c.color) << c.win;
+        EXPECT_EQ(omb::toWinColor(c.color), c.win) << c.win;
+    }
+}
+
+TEST(TwipsTest, ConvertsAtTheGivenResolution)
+{
+    EXPECT_EQ(omb::twipsToPixels(1440, 96), 96);
+    EXPECT_EQ(omb::twipsToPixels(6500, 96), 433);
+    EXPECT_EQ(omb::twipsToPixels(15, 96), 1);
+    EXPECT_EQ(omb::twipsToPixels(1440, 120), 120);
+    EXPECT_DOUBLE_EQ(omb::pixelsToTwips(96, 96), 1440.0);
+    EXPECT_DOUBLE_EQ(omb::twipsToPoints(240), 12.0);
+}
+
+TEST(OmbErrorTest, CarriesNumberSourceAndDescription)
+{
+    try {
+        throw OmbError(21121, "ombPloviksParser", "Unexpected token");
+    } catch (const OmbError &e) {
+        EXPECT_EQ(e.number(), 21121);
+        EXPECT_EQ(e.source(), "ombPloviksParser");
+        EXPECT_EQ(e.description(), "Unexpected token");
+        EXPECT_STREQ(e.what(), "21121 (ombPloviksParser): Unexpected token");
+    }
+}

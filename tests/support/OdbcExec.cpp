@@ -1,0 +1,128 @@
+#include "OdbcExec.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+OdbcExec::OdbcExec(const QString &connectionString)
+{
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        return;
+    m_env = env;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)))
+        return;
+    QByteArray cs = connectionString.toUtf8();
+    SQLCHAR out[1024];
+    SQLSMALLINT outLen = 0;
+    const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, out,
+                                          sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+        recordError(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        return;
+    }
+    m_dbc = dbc;
+}
+
+OdbcExec::~OdbcExec()
+{
+    if (m_dbc) {
+        SQLDisconnect(m_dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+    }
+    if (m_env)
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+}
+
+void OdbcExec::recordError(short handleType, void *handle)
+{
+    SQLCHAR state[6] = {0};
+    SQLCHAR text[1024] = {0};
+    SQLINTEGER native = 0;
+    SQLSMALLINT len = 0;
+    if (SQL_SUCCEEDED(SQLGetDiagRec(handleType, handle, 1, state, &native, text, sizeof text, &len)))
+        m_lastError = QStringLiteral("[%1] %2").arg(QString::fromLatin1(reinterpret_cast<char *>(state)),
+                                                    QString::fromUtf8(reinterpret_cast<char *>(text)));
+    else
+        m_lastError = QStringLiteral("unknown ODBC error");
+}
+
+bool OdbcExec::exec(const QString &sql)
+{
+    if (!m_dbc) {
+        m_lastError = QStringLiteral("not connected");
+        return false;
+    }
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+    QByteArray text = sql.toUtf8();
+    const SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS);
+    const bool ok = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+    if (!ok)
+        recordError(SQL_HANDLE_STMT, stmt);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return ok;
+}
+
+bool OdbcExec::execAll(const QStringList &statements)
+{
+    for (const QString &s : statements)
+        if (!exec(s))
+            return false;
+    return true;
+}
+
+QList<QList<QVariant>> OdbcExec::query(const QString &sql)
+{
+    QList<QList<QVariant>> rows;
+    if (!m_dbc) {
+        m_lastError = QStringLiteral("not connected");
+        return rows;
+    }
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+    QByteArray text = sql.toUtf8();
+    if (!SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS))) {
+        recordError(SQL_HANDLE_STMT, stmt);
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return rows;
+    }
+    SQLSMALLINT cols = 0;
+    SQLNumResultCols(stmt, &cols);
+    while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+        QList<QVariant> row;
+        for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(cols); ++c) {
+            QByteArray value;
+            char buf[4096];
+            SQLLEN ind = 0;
+            bool isNull = false;
+            for (;;) {
+                const SQLRETURN rc = SQLGetData(stmt, c, SQL_C_CHAR, buf, sizeof buf, &ind);
+                if (rc == SQL_NO_DATA || !SQL_SUCCEEDED(rc))
+                    break;
+                if (ind == SQL_NULL_DATA) {
+                    isNull = true;
+                    break;
+                }
+                const SQLLEN got = (ind == SQL_NO_TOTAL || ind >= SQLLEN(sizeof buf)) ? SQLLEN(sizeof buf - 1) : ind;
+                value.append(buf, int(got));
+                if (rc == SQL_SUCCESS)
+                    break;
+            }
+            row.append(isNull ? QVariant() : QVariant(QString::fromUtf8(value)));
+        }
+        rows.append(row);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return rows;
+}
+
+QVariant OdbcExec::scalar(const QString &sql)
+{
+    const auto rows = query(sql);
+    if (rows.isEmpty() || rows.first().isEmpty())
+        return {};
+    return rows.first().first();
+}

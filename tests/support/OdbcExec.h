@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Plain ODBC access for test set-up and checks, independent of the code under test.
+class OdbcExec
+{
+public:
+    explicit OdbcExec(const QString &connectionString);
+    ~OdbcExec();
+    OdbcExec(const OdbcExec &) = delete;
+    OdbcExec &operator=(const OdbcExec &) = delete;
+
+    bool connected() const { return m_dbc != nullptr; }
+    const QString &lastError() const { return m_lastError; }
+
+    // Runs each statement in turn; false (with lastError) at the first failure.
+    bool exec(const QString &sql);
+    bool execAll(const QStringList &statements);
+    // All rows of a query as text; NULL becomes an invalid QVariant.
+    QList<QList<QVariant>> query(const QString &sql);
+    // The first column of the first row, or an invalid QVariant.
+    QVariant scalar(const QString &sql);
+
+private:
+    void *m_env = nullptr;
+    void *m_dbc = nullptr;
+    QString m_lastError;
+    void recordError(short handleType, void *handle);
+};
