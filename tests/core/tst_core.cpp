@@ -25,7 +25,7 @@ TEST(WinColorTest, RedSitsInTheLowByte)
         {0x000000FF, QColor(255, 0, 0)},
         {0x0000FF00, QColor(0, 255, 0)},
         {0x00FF0000, QColor(0, 0, 255)},
-        {16770017, QColor(0xE1, 0xE4, 0xFF)},  // the default first row colour
+        {16770017, QColor(0xE1, 0xE3, 0xFF)},  // the default first row colour
         {14737632, QColor(224, 224, 224)},
         {16777215, QColor(255, 255, 255)},
     };
