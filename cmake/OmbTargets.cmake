@@ -1,6 +1,14 @@
 # One place that creates every library, program and test target, so that all
 # share the same standard, warnings and labels.
 
+# moc runs only for targets that use Qt, so the plain C/C++ libraries stay Qt-free.
+function(omb_maybe_automoc target)
+  string(JOIN ";" all ${ARGN})
+  if(all MATCHES "Qt6::|omb_|QScintilla|ombGridReport|ombQueryWizard|ombODBC400")
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  endif()
+endfunction()
+
 function(omb_apply_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   if(OMB_WERROR)
@@ -55,6 +63,7 @@ function(omb_add_library name kind)
     set_target_properties(${name} PROPERTIES
       CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   endif()
+  omb_maybe_automoc(${name} ${A_PUBLIC_LIBS} ${A_PRIVATE_LIBS})
   if(A_QT_PCH)
     target_precompile_headers(${name} REUSE_FROM omb_pch)
   endif()
@@ -80,6 +89,11 @@ function(omb_add_test name)
     target_link_libraries(${name} PRIVATE omb_testmain_core omb_testsupport)
   endif()
   target_link_libraries(${name} PRIVATE ${A_LIBS})
+  if(NOT A_MAIN STREQUAL "plain")
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  else()
+    omb_maybe_automoc(${name} ${A_LIBS})
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set(env "QT_QPA_PLATFORM=offscreen")
   set_tests_properties(${name} PROPERTIES
