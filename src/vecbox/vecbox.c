@@ -1,2 +1,0 @@
-#include "vecbox.h"
-int vecboxVersion(void) { return 1; }
