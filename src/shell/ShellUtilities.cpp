@@ -1,0 +1,139 @@
+#include "ShellUtilities.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace {
+int g_busyDepth = 0;
+} // namespace
+
+QString MakeQcmdexcCall(QString &command, const QString &catalogSeparator)
+{
+    const int length = int(command.size());
+    QString doubled = command;
+    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
+    const QString call = QStringLiteral("call qsys") + catalogSeparator + QStringLiteral("qcmdexc('") + doubled
+                         + QStringLiteral("',") + PadLeft(QString::number(length), 10, QStringLiteral("0"))
+                         + QStringLiteral(".00000)");
+    command = call;
+    return call;
+}
+
+QString PadLeft(const QString &text, int width, const QString &fill)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() >= width)
+        return text;
+    const QChar filler = fill.isEmpty() ? QLatin1Char(' ') : fill.at(0);
+    return QString(width - int(trimmed.size()), filler) + trimmed;
+}
+
+QVariant PadRight(const QVariant &value, double width)
+{
+    const QString text = value.toString();
+    if (text.size() < width)
+        return text + QString(int(width) - int(text.size()), QLatin1Char(' '));
+    return value;
+}
+
+void NextRowColor(quint32 &color, quint32 rowColor1, quint32 rowColor2)
+{
+    color = color == rowColor1 ? rowColor2 : rowColor1;
+}
+
+QString WrapStatementForVB(const QString &statement)
+{
+    QString text = statement;
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.remove(QLatin1Char('\n'));
+    text.replace(QLatin1Char('\t'), QLatin1String("    "));
+    const QChar quote = QLatin1Char('"');
+    if (text.size() < 80)
+        return QStringLiteral("STMT = ") + quote + text + quote;
+
+    const QString crlf = QStringLiteral("\r\n");
+    QString out = QStringLiteral("DIM STMT AS String") + crlf + QStringLiteral("STMT = \"\"") + crlf;
+    const int n = int(text.size());
+    int pos = 0; // 0-based start of the current piece
+    for (;;) {
+        QString piece;
+        bool last = false;
+        if (pos + 80 >= n) {
+            piece = text.mid(pos);
+            last = true;
+        } else {
+            int cut = -1;
+            for (int i = pos + 80; i >= pos; --i) {
+                const QChar c = i < n ? text.at(i) : QChar();
+                if (c == QLatin1Char(',') || c == QLatin1Char(' ')) {
+                    cut = i;
+                    break;
+                }
+            }
+            // No comma or blank in reach: cut after 81 characters so the loop advances.
+            if (cut < 0)
+                cut = std::min(pos + 80, n - 1);
+            piece = text.mid(pos, cut - pos + 1);
+            pos = cut + 1;
+        }
+        out += QStringLiteral("STMT = STMT & ") + quote + piece + quote + crlf;
+        if (last)
+            break;
+    }
+    return out;
+}
+
+bool FileExists(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.exists() && info.isFile();
+}
+
+bool IsInArray(const QVariant &value, const QVariantList &array)
+{
+    for (const QVariant &v : array) {
+        if (v.typeId() == QMetaType::QString || value.typeId() == QMetaType::QString) {
+            if (v.typeId() == value.typeId() && v.toString() == value.toString())
+                return true;
+            continue;
+        }
+        if (v == value)
+            return true;
+    }
+    return false;
+}
+
+void BeginBusy()
+{
+    if (g_busyDepth <= 0) {
+        g_busyDepth = 1;
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        ++g_busyDepth;
+    }
+    QCoreApplication::processEvents();
+}
+
+void EndBusy()
+{
+    if (g_busyDepth <= 0)
+        return;
+    if (g_busyDepth == 1) {
+        g_busyDepth = 0;
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            QGuiApplication::restoreOverrideCursor();
+    } else {
+        --g_busyDepth;
+    }
+    QCoreApplication::processEvents();
+}
+
+int BusyDepth()
+{
+    return g_busyDepth;
+}

@@ -1,0 +1,237 @@
+#include "OdbcTestEnv.h"
+#include "RegOP.h"
+#include "RegistryStore.h"
+#include "SettingsStore.h"
+#include "ShellUtilities.h"
+#include "StartupSettings.h"
+#include "mruListClass.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(StartupSettingsTest, EmptyStoreGivesDefaultsAndValuesRoundTrip)
+{
+    SettingsStore::deleteSetting("Ombrix40", "Startup");
+    EXPECT_EQ(GetStartupSetting("Clr1", 16770017), "16770017");
+    EXPECT_EQ(GetStartupSetting("Clr2", 16777215), "16777215");
+    EXPECT_EQ(GetStartupSetting("QueryTimeLimit", 0).toInt(), 0);
+    EXPECT_EQ(GetStartupSetting("PrivateQAQQINI", false), GetStartupSetting("PrivateQAQQINI", "False"));
+    SaveStartupSetting("PrivateQAQQINI", true);
+    SaveStartupSetting("Nskip", 5);
+    EXPECT_EQ(GetStartupSetting("PrivateQAQQINI", false), "True");
+    EXPECT_EQ(GetStartupSetting("Nskip", 0), "5");
+}
+
+TEST(ShellUtilitiesTest, MakeQcmdexcCall)
+{
+    const struct { const char *command; const char *separator; const char *expected; } cases[] = {
+        {"QSYS/CHGJOB INQMSGRPY(*DFT)", ".", "call qsys.qcmdexc('QSYS/CHGJOB INQMSGRPY(*DFT)',0000000027.00000)"},
+        {"SNDMSG MSG('x') TOUSR(*SYSOPR)", "/", "call qsys/qcmdexc('SNDMSG MSG(''x'') TOUSR(*SYSOPR)',0000000030.00000)"},
+        {"", ".", "call qsys.qcmdexc('',0000000000.00000)"},
+    };
+    for (const auto &c : cases) {
+        QString cmd = c.command;
+        const QString result = MakeQcmdexcCall(cmd, c.separator);
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(cmd, result);
+    }
+    QString longCmd(200, QLatin1Char('X'));
+    EXPECT_TRUE(MakeQcmdexcCall(longCmd, ".").endsWith("',0000000200.00000)"));
+}
+
+TEST(ShellUtilitiesTest, PaddingNextColorAndArrays)
+{
+    EXPECT_EQ(PadLeft(" 42 ", 5, "0"), "00042");
+    EXPECT_EQ(PadLeft("123456", 5, "0"), "123456");
+    EXPECT_EQ(PadLeft(" 12345 ", 5, "0"), " 12345 ");
+    EXPECT_EQ(PadRight("AB", 5).toString(), "AB   ");
+    EXPECT_EQ(PadRight("ABCDEF", 5).toString(), "ABCDEF");
+    EXPECT_EQ(PadRight(7, 3).toString(), "7  ");
+
+    quint32 c = 0;
+    NextRowColor(c, 11, 22);
+    EXPECT_EQ(c, 11u);
+    NextRowColor(c, 11, 22);
+    EXPECT_EQ(c, 22u);
+    NextRowColor(c, 11, 22);
+    EXPECT_EQ(c, 11u);
+
+    EXPECT_TRUE(IsInArray("a", {QString("a")}));
+    EXPECT_FALSE(IsInArray("A", {QString("a")}));
+    EXPECT_FALSE(IsInArray(QString("1"), {1}));
+    EXPECT_TRUE(IsInArray(2, {1, 2}));
+    EXPECT_FALSE(IsInArray(2, {}));
+}
+
+TEST(ShellUtilitiesTest, WrapStatementForVB)
+{
+    const QString s79(79, QLatin1Char('a'));
+    EXPECT_EQ(WrapStatementForVB(s79), "STMT = \"" + s79 + "\"");
+
+    const QString s80 = QString(40, 'a') + " " + QString(39, 'b');
+    const QString w80 = WrapStatementForVB(s80);
+    EXPECT_EQ(w80, "DIM STMT AS String\r\nSTMT = \"\"\r\nSTMT = STMT & \"" + s80 + "\"\r\n");
+
+    const QString multi = "select a,\r\n b\tfrom t where " + QString(100, 'x') + " and y = \"q\"";
+    const QString w = WrapStatementForVB(multi);
+    const QStringList lines = w.split("\r\n", Qt::SkipEmptyParts);
+    QString rebuilt;
+    for (const QString &line : lines.mid(2)) {
+        ASSERT_TRUE(line.startsWith("STMT = STMT & \"")) << line.toStdString();
+        const QString piece = line.mid(15, line.size() - 16);
+        EXPECT_LE(piece.size(), 81);
+        EXPECT_FALSE(piece.contains('\n'));
+        rebuilt += piece;
+    }
+    EXPECT_EQ(rebuilt, "select a,  b    from t where " + QString(100, 'x') + " and y = \"q\"");
+}
+
+TEST(ShellUtilitiesTest, BusyCursorNests)
+{
+    EndBusy(); // unmatched: nothing
+    EXPECT_EQ(BusyDepth(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    BeginBusy();
+    BeginBusy();
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EndBusy();
+    EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EndBusy();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(BusyDepth(), 0);
+}
+
+namespace {
+class mruListClassTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SettingsStore::deleteSetting("Ombrix Enterprise", "MRUFiles"); }
+    QString file(const QString &name)
+    {
+        const QString p = m_dir.path() + "/" + name;
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        return p;
+    }
+    QTemporaryDir m_dir;
+};
+} // namespace
+
+TEST_F(mruListClassTest, KeepsTheTenNewestWithoutCaseDuplicates)
+{
+    mruListClass mru;
+    QStringList files;
+    for (int i = 0; i < 11; ++i)
+        files << file(QString("f%1.sql").arg(i));
+    for (const QString &f : files)
+        mru.AddMRUItem(f);
+    ASSERT_EQ(mru.MRUCount(), 10);
+    EXPECT_EQ(mru.ReturnMRUList().first(), files[10]);
+    EXPECT_FALSE(mru.ReturnMRUList().contains(files[0]));
+
+    // Same file in other letter case at position 4 moves to the front in its new case.
+    const QString upper = file("F7.SQL"); // the other spelling must exist too on a case-sensitive disk
+    mru.AddMRUItem(upper);
+    EXPECT_EQ(mru.MRUCount(), 10);
+    EXPECT_EQ(mru.ReturnMRUList().first(), upper);
+    EXPECT_FALSE(mru.ReturnMRUList().contains(files[7]));
+
+    // The front entry added again in another case: nothing changes.
+    const QStringList before = mru.ReturnMRUList();
+    mru.AddMRUItem(files[7]);
+    EXPECT_EQ(mru.ReturnMRUList(), before);
+
+    mru.AddMRUItem(m_dir.path() + "/missing.sql");
+    EXPECT_EQ(mru.ReturnMRUList(), before);
+    EXPECT_EQ(mru.OpenMRUItem(11), "");
+    EXPECT_EQ(mru.OpenMRUItem(3), before[2]);
+    EXPECT_EQ(mru.ReturnMRUList().first(), before[2]);
+}
+
+TEST_F(mruListClassTest, LoadsStoredOrderSkippingMissingAndStopsAtAGap)
+{
+    const QString a = file("a.sql"), b = file("b.sql"), c = file("c.sql"), d = file("d.sql");
+    file("A.SQL");
+    SettingsStore::saveSetting("Ombrix Enterprise", "MRUFiles", "1", a);
+    SettingsStore::saveSetting("Ombrix Enterprise", "MRUFiles", "2", m_dir.path() + "/gone.sql");
+    SettingsStore::saveSetting("Ombrix Enterprise", "MRUFiles", "3", b);
+    SettingsStore::saveSetting("Ombrix Enterprise", "MRUFiles", "4", m_dir.path() + "/A.SQL");
+    SettingsStore::saveSetting("Ombrix Enterprise", "MRUFiles", "5", c);
+    SettingsStore::saveSetting("Ombrix Enterprise", "MRUFiles", "7", d); // after the gap at 6
+    {
+        mruListClass mru;
+        EXPECT_EQ(mru.ReturnMRUList(), (QStringList{a, b, c}));
+    } // saved on destruction: keys 1..3 rewritten, higher keys left alone
+    EXPECT_EQ(SettingsStore::getSetting("Ombrix Enterprise", "MRUFiles", "2"), b);
+    EXPECT_EQ(SettingsStore::getSetting("Ombrix Enterprise", "MRUFiles", "5"), c);
+    EXPECT_EQ(SettingsStore::getSetting("Ombrix Enterprise", "MRUFiles", "7"), d);
+}
+
+TEST(RegOPTest, ReadsThroughACacheAndPicksTypesFromValues)
+{
+    RegistryStore::deleteKey(RegistryStore::CurrentUser, "Software\\OmbrixRegOP", true);
+    RegOP reg;
+    reg.setKey("Software\\OmbrixRegOP\\Values");
+    reg.setValue("Answer", 42);
+    reg.setValue("Half", 1.5);
+    reg.setValue("Letters", QStringList{"a", "b"});
+    qputenv("OMBRIX_REGOP_VAR", "x");
+    reg.setValue("Expand", QString("%OMBRIX_REGOP_VAR%\\dir"));
+    reg.setValue("Plain", QString("100% sure"));
+    reg.setValue("Ignored", QVariant());
+
+    RegistryStore::Value v;
+    ASSERT_TRUE(RegistryStore::findValue(RegistryStore::CurrentUser, reg.key(), "Answer", &v));
+    EXPECT_EQ(v.type, RegistryStore::RegDword);
+    ASSERT_TRUE(RegistryStore::findValue(RegistryStore::CurrentUser, reg.key(), "Half", &v));
+    EXPECT_EQ(v.type, RegistryStore::RegSz);
+    EXPECT_EQ(v.data.toString(), "1.5");
+    ASSERT_TRUE(RegistryStore::findValue(RegistryStore::CurrentUser, reg.key(), "Letters", &v));
+    EXPECT_EQ(v.type, RegistryStore::RegMultiSz);
+    ASSERT_TRUE(RegistryStore::findValue(RegistryStore::CurrentUser, reg.key(), "Plain", &v));
+    EXPECT_EQ(v.type, RegistryStore::RegSz);
+    EXPECT_FALSE(RegistryStore::findValue(RegistryStore::CurrentUser, reg.key(), "Ignored", &v));
+
+    RegOP reader;
+    reader.setKey("SOFTWARE\\ombrixregop\\values");
+    EXPECT_EQ(reader.value("answer").toInt(), 42);
+    EXPECT_FALSE(reader.value("missing").isValid());
+    EXPECT_EQ(reader.loadCount(), 1);
+    EXPECT_EQ(reader.value("Letters").toString(), QString("a") + QChar(0) + "b");
+    reader.setOptions(RegOP::MultiStringsAsArrays | RegOP::ExpandStrings);
+    reader.setOptions(16); // out of range: ignored
+    EXPECT_EQ(reader.options(), RegOP::MultiStringsAsArrays | RegOP::ExpandStrings);
+    EXPECT_EQ(reader.ValueCount(), 5);
+    EXPECT_EQ(reader.AllValues().size(), 5);
+
+    RegOP numbers;
+    numbers.setKey("Software\\OmbrixRegOP\\Numbers");
+    numbers.setOptions(RegOP::NumbersAsStrings);
+    numbers.setValue("N", 42);
+    ASSERT_TRUE(RegistryStore::findValue(RegistryStore::CurrentUser, numbers.key(), "N", &v));
+    EXPECT_EQ(v.type, RegistryStore::RegSz);
+    EXPECT_EQ(v.data.toString(), "42");
+}
+
+TEST(RegOPTest, DeleteKeyRemovesTheLastComponentAndStaysOnTheParent)
+{
+    RegistryStore::deleteKey(RegistryStore::CurrentUser, "Software\\OmbrixRegOP", true);
+    RegistryStore::createKey(RegistryStore::CurrentUser, "Software\\OmbrixRegOP\\Three\\Deep");
+    RegOP reg;
+    reg.setKey("Software\\OmbrixRegOP\\Three");
+    EXPECT_EQ(reg.AllKeys(), QStringList{"Deep"});
+    EXPECT_TRUE(reg.DeleteKey());
+    EXPECT_EQ(reg.key(), "Software\\OmbrixRegOP");
+    EXPECT_FALSE(RegistryStore::keyExists(RegistryStore::CurrentUser, "Software\\OmbrixRegOP\\Three"));
+    EXPECT_EQ(reg.KeyCount(), 0);
+
+    RegOP single;
+    single.setKey("Software");
+    EXPECT_FALSE(single.DeleteKey());
+    EXPECT_TRUE(RegistryStore::keyExists(RegistryStore::CurrentUser, "Software"));
+}
