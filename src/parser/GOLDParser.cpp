@@ -1,0 +1,483 @@
+#include "GOLDParser.h"
+
+#include "GPText.h"
+
+GOLDParser::GOLDParser()
+    : m_source(std::make_unique<LookaheadStream>())
+{
+    Reset();
+    m_trimReductions = true;
+}
+
+GOLDParser::~GOLDParser() = default;
+
+void GOLDParser::CloseFile()
+{
+    m_source->CloseFile();
+}
+
+std::shared_ptr<Token> GOLDParser::CurrentToken() const
+{
+    return m_inputTokens.Top();
+}
+
+std::shared_ptr<Token> GOLDParser::PopInputToken()
+{
+    return m_inputTokens.Pop();
+}
+
+void GOLDParser::PushInputToken(std::shared_ptr<Token> token)
+{
+    m_inputTokens.Push(std::move(token));
+}
+
+std::shared_ptr<Reduction> GOLDParser::CurrentReduction() const
+{
+    if (!m_haveReduction)
+        return nullptr;
+    const auto top = m_stack.Top();
+    return top ? top->DataReduction() : nullptr;
+}
+
+std::any GOLDParser::CurrentReductionObject() const
+{
+    if (!m_haveReduction)
+        return {};
+    const auto top = m_stack.Top();
+    return top ? top->Data() : std::any();
+}
+
+void GOLDParser::SetCurrentReduction(std::any object)
+{
+    if (!m_haveReduction)
+        return;
+    if (const auto top = m_stack.Top())
+        top->SetData(std::move(object));
+}
+
+void GOLDParser::Clear()
+{
+    m_symbols.Clear();
+    m_rules.Clear();
+    m_charSets.Clear();
+    // The automaton and the action tables go too: without symbols they could only
+    // lead to internal errors, and an engine without tables answers "not loaded".
+    m_dfaStates.Clear();
+    m_lalrStates.Clear();
+    m_parameters.ClearValues();
+    m_expected.Clear();
+    m_inputTokens.Clear();
+    m_scannerDirty = true;
+    Reset();
+}
+
+std::u16string GOLDParser::Parameter(const std::u16string &name) const
+{
+    return m_parameters.Value(name);
+}
+
+int16_t GOLDParser::SymbolTableCount() const
+{
+    return static_cast<int16_t>(m_symbols.Count());
+}
+
+int16_t GOLDParser::RuleTableCount() const
+{
+    return static_cast<int16_t>(m_rules.Count());
+}
+
+std::shared_ptr<Symbol> GOLDParser::SymbolTableEntry(int16_t index) const
+{
+    return m_symbols.Member(index);
+}
+
+std::shared_ptr<Rule> GOLDParser::RuleTableEntry(int16_t index) const
+{
+    return m_rules.Member(index);
+}
+
+int16_t GOLDParser::TokenCount() const
+{
+    return static_cast<int16_t>(m_expected.Count());
+}
+
+std::shared_ptr<Token> GOLDParser::Tokens(int16_t index) const
+{
+    return m_expected.Member(index);
+}
+
+bool GOLDParser::LoadCompiledGrammar(const std::string &fileName)
+{
+    Reset();
+    m_loadError.clear();
+    m_scannerDirty = true;
+    return ReadGrammarTables(fileName);
+}
+
+bool GOLDParser::OpenTextString(const std::u16string &text)
+{
+    Reset();
+    // A fresh stream per source: a stream that once read a file ignores texts.
+    m_source = std::make_unique<LookaheadStream>();
+    m_source->SetText(text);
+    PushStartToken();
+    return true;
+}
+
+bool GOLDParser::OpenFile(const std::string &fileName)
+{
+    Reset();
+    m_source = std::make_unique<LookaheadStream>();
+    const bool opened = m_source->OpenFile(fileName, false);
+    PushStartToken();
+    return opened;
+}
+
+void GOLDParser::Reset()
+{
+    for (int32_t i = 0; i < m_symbols.Count(); ++i) {
+        const auto s = m_symbols.Member(i);
+        if (!s)
+            continue;
+        if (s->Kind() == SymbolTypeError)
+            m_errorSymbol = s;
+        else if (s->Kind() == SymbolTypeEnd)
+            m_endSymbol = s;
+    }
+    m_compareMode = m_parameters.Value(u"Case Sensitive") == u"True" ? 0 : 1;
+    m_lineNumber = 1;
+    m_lastWasCR = false;
+    m_currentLALR = m_initialLALRState;
+    m_source->CloseFile();
+    m_commentDepth = 0;
+    m_haveReduction = false;
+    m_expected.Clear();
+    m_inputTokens.Clear();
+    m_stack.Clear();
+    m_reductionsSinceShift = 0;
+    m_depthAtShift = 0;
+}
+
+void GOLDParser::PushStartToken()
+{
+    auto start = std::make_shared<Token>();
+    start->SetParentSymbol(m_symbols.Member(m_startSymbol));
+    start->SetParserState(m_initialLALRState);
+    m_stack.Push(std::move(start));
+    m_depthAtShift = m_stack.Count();
+}
+
+void GOLDParser::SkipLineRemainder()
+{
+    // Exactly one line break ends the line: an empty line after a line comment is
+    // a line of its own and must be counted, so the stream's ReadLine (which takes
+    // any pair of break characters as one break) is not used here.
+    char16_t c = 0;
+    while (m_source->PeekAt(1, c)) {
+        m_source->Advance(1);
+        if (c == 13) {
+            char16_t next = 0;
+            if (m_source->PeekAt(1, next) && next == 10)
+                m_source->Advance(1);
+            ++m_lineNumber;
+            m_lastWasCR = false;
+            return;
+        }
+        if (c == 10) {
+            ++m_lineNumber;
+            m_lastWasCR = false;
+            return;
+        }
+    }
+}
+
+void GOLDParser::CountLines(const std::u16string &text)
+{
+    // Carriage return, line feed and the pair of both each end one line; the pair
+    // may be split between two tokens.
+    for (char16_t c : text) {
+        if (c == 13) {
+            ++m_lineNumber;
+            m_lastWasCR = true;
+        } else if (c == 10) {
+            if (!m_lastWasCR)
+                ++m_lineNumber;
+            m_lastWasCR = false;
+        } else {
+            m_lastWasCR = false;
+        }
+    }
+}
+
+void GOLDParser::PrepareScanner()
+{
+    if (!m_scannerDirty && m_scannerMode == m_compareMode)
+        return;
+    m_compactStates.assign(static_cast<size_t>(m_dfaStates.Count()), CompactState());
+    for (int32_t i = 0; i < m_dfaStates.Count(); ++i) {
+        const auto st = m_dfaStates.Member(i);
+        if (!st)
+            continue;
+        auto &cs = m_compactStates[static_cast<size_t>(i)];
+        cs.accept = st->AcceptSymbol();
+        for (int16_t e = 0; e < st->EdgeCount(); ++e) {
+            const auto edge = st->Edge(e);
+            cs.edges.push_back({edge->Characters(), edge->TargetIndex()});
+        }
+    }
+    m_setBits.assign(static_cast<size_t>(m_charSets.Count()), std::vector<uint64_t>());
+    for (int32_t i = 0; i < m_charSets.Count(); ++i) {
+        auto &bits = m_setBits[static_cast<size_t>(i)];
+        bits.assign(1024, 0);
+        for (char16_t c : m_charSets.Member(i)) {
+            const char16_t k = m_compareMode == 0 ? c : gptext::foldCase(c);
+            bits[k >> 6] |= uint64_t(1) << (k & 63);
+        }
+    }
+    m_scannerMode = m_compareMode;
+    m_scannerDirty = false;
+}
+
+bool GOLDParser::SetContains(int16_t set, char16_t c) const
+{
+    if (set < 0 || static_cast<size_t>(set) >= m_setBits.size())
+        return false;
+    const char16_t k = m_compareMode == 0 ? c : gptext::foldCase(c);
+    return (m_setBits[static_cast<size_t>(set)][k >> 6] >> (k & 63)) & 1;
+}
+
+std::shared_ptr<Token> GOLDParser::ScanNextToken()
+{
+    if (m_source->Done()) {
+        if (!m_endSymbol)
+            return nullptr;
+        auto end = std::make_shared<Token>();
+        end->SetParentSymbol(m_endSymbol);
+        end->SetData(std::u16string());
+        return end;
+    }
+
+    const auto stateCount = static_cast<int32_t>(m_compactStates.size());
+    int32_t state = m_initialDFAState;
+    int32_t length = 1;
+    int32_t lastAccepting = -1;
+    int32_t acceptedLength = -1;
+    for (;;) {
+        char16_t c = 0;
+        int32_t target = -1;
+        if (state >= 0 && state < stateCount && m_source->PeekAt(length, c)) {
+            for (const auto &edge : m_compactStates[static_cast<size_t>(state)].edges) {
+                if (SetContains(edge.set, c)) {
+                    target = edge.target;
+                    break;
+                }
+            }
+        }
+        if (m_yield)
+            m_yield();
+        // A target outside the table ends the scan like a missing edge.
+        if (target < 0 || target >= stateCount)
+            break;
+        if (m_compactStates[static_cast<size_t>(target)].accept != -1) {
+            lastAccepting = target;
+            acceptedLength = length;
+        }
+        state = target;
+        ++length;
+    }
+
+    auto token = std::make_shared<Token>();
+    if (lastAccepting == -1) {
+        if (!m_errorSymbol)
+            return nullptr;
+        token->SetParentSymbol(m_errorSymbol);
+        token->SetData(m_source->Read(1));
+    } else {
+        auto symbol = m_symbols.Member(m_compactStates[static_cast<size_t>(lastAccepting)].accept);
+        if (!symbol)
+            return nullptr;
+        token->SetParentSymbol(std::move(symbol));
+        token->SetData(m_source->Read(acceptedLength));
+    }
+    CountLines(token->DataText());
+    return token;
+}
+
+void GOLDParser::FillExpected(const LRActionTable &state)
+{
+    m_expected.Clear();
+    for (int16_t i = 0; i < state.Count(); ++i) {
+        const auto action = state.Item(i);
+        const auto symbol = action->GetSymbol();
+        if (!symbol || action->Action() == ActionError)
+            continue;
+        if (symbol->Kind() == SymbolTypeTerminal || symbol->Kind() == SymbolTypeEnd) {
+            auto t = std::make_shared<Token>();
+            t->SetParentSymbol(symbol);
+            t->SetData(std::u16string());
+            m_expected.Push(std::move(t));
+        }
+    }
+}
+
+ParseStepResult GOLDParser::TakeParseStep(const std::shared_ptr<Token> &token)
+{
+    const auto state = m_lalrStates.Member(m_currentLALR);
+    const auto symbol = token ? token->ParentSymbol() : nullptr;
+    if (!state || !symbol)
+        return ParseStepInternalError;
+
+    const int16_t index = state->ActionIndexForSymbol(symbol->TableIndex());
+    const auto action = state->Item(index);
+    // An explicit error action refuses the token just like a missing action.
+    if (!action || action->Action() == ActionError) {
+        FillExpected(*state);
+        return ParseStepSyntaxError;
+    }
+
+    m_haveReduction = false;
+    m_expected.Clear();
+    const int16_t value = action->Value();
+
+    switch (action->Action()) {
+    case ActionAccept:
+        m_haveReduction = true;
+        return ParseStepAccept;
+
+    case ActionShift:
+    case ActionGoto:
+        // A goto met by an input token (a nonterminal the client pushed) moves to
+        // its state like a shift; treating it as no outcome would loop forever.
+        if (!m_lalrStates.Member(value))
+            return ParseStepInternalError;
+        m_currentLALR = value;
+        token->SetParserState(value);
+        m_stack.Push(token);
+        m_reductionsSinceShift = 0;
+        m_depthAtShift = m_stack.Count();
+        return ParseStepShift;
+
+    case ActionReduce: {
+        const auto rule = m_rules.Member(value);
+        if (!rule || !rule->RuleNonterminal())
+            return ParseStepInternalError;
+        // A sound table shifts again after a bounded number of reductions; one
+        // that does not would make Parse answer gpMsgReduction forever.
+        const int64_t limit = 4 * (m_depthAtShift + 16) * (static_cast<int64_t>(m_rules.Count()) + 16);
+        if (++m_reductionsSinceShift > limit)
+            return ParseStepInternalError;
+
+        const int16_t count = rule->SymbolCount();
+        const bool trim = m_trimReductions && rule->IsSingleNonterminal();
+        // The reduced tokens and one more (whose state is uncovered) must be there.
+        if (m_stack.Count() < (trim ? 1 : count) + 1)
+            return ParseStepInternalError;
+
+        std::shared_ptr<Token> head;
+        ParseStepResult result;
+        if (trim) {
+            head = m_stack.Pop();
+            head->SetParentSymbol(rule->RuleNonterminal());
+            result = ParseStepTrimmed;
+        } else {
+            m_haveReduction = true;
+            auto reduction = std::make_shared<Reduction>();
+            reduction->SetParentRule(rule);
+            reduction->SetTokenCount(count);
+            for (int16_t i = static_cast<int16_t>(count - 1); i >= 0; --i)
+                reduction->SetToken(i, m_stack.Pop());
+            head = std::make_shared<Token>();
+            head->SetData(std::move(reduction));
+            head->SetParentSymbol(rule->RuleNonterminal());
+            result = ParseStepReduce;
+        }
+
+        const auto uncovered = m_lalrStates.Member(m_stack.Top()->ParserState());
+        const int16_t gotoIndex = uncovered ? uncovered->ActionIndexForSymbol(head->TableIndex()) : int16_t(-1);
+        const auto gotoAction = uncovered ? uncovered->Item(gotoIndex) : nullptr;
+        if (!gotoAction || !m_lalrStates.Member(gotoAction->Value()))
+            return ParseStepInternalError;
+        m_currentLALR = gotoAction->Value();
+        head->SetParserState(m_currentLALR);
+        m_stack.Push(std::move(head));
+        return result;
+    }
+
+    default:
+        return ParseStepInternalError;
+    }
+}
+
+GPMessageConstants GOLDParser::Parse()
+{
+    if (m_dfaStates.Count() == 0 || m_lalrStates.Count() == 0)
+        return gpMsgNotLoadedError;
+    PrepareScanner();
+
+    for (;;) {
+        if (m_inputTokens.Count() == 0) {
+            auto token = ScanNextToken();
+            if (!token)
+                return gpMsgInternalError;
+            const SymbolTypeConstants kind = token->Kind();
+            if (kind == SymbolTypeWhitespace)
+                continue;
+            m_inputTokens.Push(std::move(token));
+            if (kind == SymbolTypeCommentLine || kind == SymbolTypeCommentStart || m_commentDepth != 0)
+                continue;
+            return gpMsgTokenRead;
+        }
+
+        if (m_commentDepth > 0) {
+            const auto token = m_inputTokens.Pop();
+            switch (token->Kind()) {
+            case SymbolTypeEnd:
+                return gpMsgCommentError;
+            case SymbolTypeCommentStart:
+                ++m_commentDepth;
+                break;
+            case SymbolTypeCommentEnd:
+                --m_commentDepth;
+                break;
+            default:
+                break;
+            }
+            continue;
+        }
+
+        const auto token = m_inputTokens.Top();
+        if (!token->ParentSymbol())
+            return gpMsgInternalError;
+        switch (token->Kind()) {
+        case SymbolTypeCommentStart:
+            ++m_commentDepth;
+            m_inputTokens.Pop();
+            continue;
+        case SymbolTypeCommentLine:
+            m_inputTokens.Pop();
+            SkipLineRemainder();
+            continue;
+        case SymbolTypeError:
+            return gpMsgLexicalError;
+        default:
+            break;
+        }
+
+        switch (TakeParseStep(token)) {
+        case ParseStepAccept:
+            return gpMsgAccept;
+        case ParseStepShift:
+            m_inputTokens.Pop();
+            continue;
+        case ParseStepReduce:
+            return gpMsgReduction;
+        case ParseStepTrimmed:
+            continue;
+        case ParseStepSyntaxError:
+            return gpMsgSyntaxError;
+        case ParseStepInternalError:
+        default:
+            return gpMsgInternalError;
+        }
+    }
+}

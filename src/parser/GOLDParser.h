@@ -1,0 +1,137 @@
+#pragma once
+
+#include "FAState.h"
+#include "GPConstants.h"
+#include "LRActionTable.h"
+#include "LookaheadStream.h"
+#include "ObjectList.h"
+#include "OmbParserGlobal.h"
+#include "Reduction.h"
+#include "Rule.h"
+#include "StringList.h"
+#include "Symbol.h"
+#include "Token.h"
+#include "TokenStack.h"
+#include "VariableList.h"
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Table-driven parser engine: loads a compiled grammar table (GOLD Parser Tables/v1.0),
+// tokenizes with the table's DFA and parses with its LALR tables.
+//
+// Use: LoadCompiledGrammar, then OpenTextString (or OpenFile), then call Parse until it
+// answers gpMsgAccept or an error (gpMsgNotLoadedError .. gpMsgInternalError). Between
+// calls CurrentToken, CurrentReduction, CurrentLineNumber and TokenCount/Tokens tell
+// what happened. Parse errors are results, never exceptions; no member shows anything.
+class OMB_PARSER_EXPORT GOLDParser
+{
+public:
+    GOLDParser();
+    ~GOLDParser();
+    GOLDParser(const GOLDParser &) = delete;
+    GOLDParser &operator=(const GOLDParser &) = delete;
+
+    int32_t CurrentLineNumber() const { return m_lineNumber; }
+    void CloseFile();
+    std::shared_ptr<Token> CurrentToken() const;
+    std::shared_ptr<Token> PopInputToken();
+    void PushInputToken(std::shared_ptr<Token> token);
+
+    // After gpMsgReduction the reduction just made, after gpMsgAccept the root of the
+    // tree; nullptr otherwise, and when the client put another object in its place.
+    std::shared_ptr<Reduction> CurrentReduction() const;
+    // The same slot as any object (an empty std::any when no reduction is available).
+    std::any CurrentReductionObject() const;
+    // Replaces the data of the reduction's token; it then stands in the later
+    // reduction that takes that token. Ignored when no reduction is available.
+    void SetCurrentReduction(std::any object);
+
+    void Clear();
+    bool TrimReductions() const { return m_trimReductions; }
+    void SetTrimReductions(bool trim) { m_trimReductions = trim; }
+    std::u16string Parameter(const std::u16string &name) const;
+    int16_t SymbolTableCount() const;
+    int16_t RuleTableCount() const;
+    std::shared_ptr<Symbol> SymbolTableEntry(int16_t index) const;
+    std::shared_ptr<Rule> RuleTableEntry(int16_t index) const;
+    int16_t TokenCount() const;
+    std::shared_ptr<Token> Tokens(int16_t index) const;
+
+    // False when the file is missing, is not a grammar table, or is damaged or
+    // inconsistent; LoadError then says why. Never raises.
+    bool LoadCompiledGrammar(const std::string &fileName);
+    const std::u16string &LoadError() const { return m_loadError; }
+
+    bool OpenTextString(const std::u16string &text);
+    // The file is read as UTF-8 text. False when it cannot be opened.
+    bool OpenFile(const std::string &fileName);
+    GPMessageConstants Parse();
+    void Reset();
+
+    // Called once for every character the tokenizer looks at, so that a host with
+    // an event loop can keep its windows alive during a long parse. The callback
+    // must not call into this engine.
+    void SetYieldCallback(std::function<void()> callback) { m_yield = std::move(callback); }
+
+private:
+    struct CompactEdge {
+        int16_t set;
+        int16_t target;
+    };
+    struct CompactState {
+        int16_t accept = -1;
+        std::vector<CompactEdge> edges;
+    };
+
+    std::shared_ptr<Token> ScanNextToken();
+    ParseStepResult TakeParseStep(const std::shared_ptr<Token> &token);
+    bool ReadGrammarTables(const std::string &fileName);
+    std::u16string CheckTables() const;
+    void SkipLineRemainder();
+    void PushStartToken();
+    void PrepareScanner();
+    bool SetContains(int16_t set, char16_t c) const;
+    void CountLines(const std::u16string &text);
+    void FillExpected(const LRActionTable &state);
+
+    ObjectList<Symbol> m_symbols;
+    ObjectList<FAState> m_dfaStates;
+    StringList m_charSets;
+    ObjectList<Rule> m_rules;
+    ObjectList<LRActionTable> m_lalrStates;
+    VariableList m_parameters;
+    int16_t m_initialDFAState = 0;
+    int16_t m_initialLALRState = 0;
+    int16_t m_startSymbol = 0;
+    std::shared_ptr<Symbol> m_errorSymbol;
+    std::shared_ptr<Symbol> m_endSymbol;
+    int32_t m_compareMode = 1;
+    int16_t m_currentLALR = 0;
+    TokenStack m_stack;
+    TokenStack m_inputTokens;
+    TokenStack m_expected;
+    bool m_haveReduction = false;
+    bool m_trimReductions = true;
+    std::unique_ptr<LookaheadStream> m_source;
+    int32_t m_lineNumber = 1;
+    int32_t m_commentDepth = 0;
+    bool m_lastWasCR = false;
+    std::u16string m_loadError;
+    std::function<void()> m_yield;
+
+    // Guards against tables whose reductions never lead to a shift.
+    int64_t m_reductionsSinceShift = 0;
+    int64_t m_depthAtShift = 0;
+
+    // The automaton and its character sets in a form the scan loop can walk
+    // without reference counting; rebuilt after a load or a change of compare mode.
+    bool m_scannerDirty = true;
+    int32_t m_scannerMode = -1;
+    std::vector<CompactState> m_compactStates;
+    std::vector<std::vector<uint64_t>> m_setBits;
+};

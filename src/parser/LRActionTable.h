@@ -1,0 +1,22 @@
+#pragma once
+
+#include "LRAction.h"
+#include "OmbParserGlobal.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The actions of one LALR state, in table order.
+class OMB_PARSER_EXPORT LRActionTable
+{
+public:
+    // First action in table order for the symbol index; -1 when there is none.
+    int16_t ActionIndexForSymbol(int16_t symbolIndex) const;
+    void AddItem(std::shared_ptr<Symbol> symbol, ActionConstants action, int16_t value);
+    int16_t Count() const;
+    std::shared_ptr<LRAction> Item(int16_t n) const;
+
+private:
+    std::vector<std::shared_ptr<LRAction>> m_actions;
+};

@@ -1,2 +1,0 @@
-#include "ombDB2ParserLib.h"
-const char *ombDB2ParserVersion() { return "4.0"; }
