@@ -1,0 +1,463 @@
+-- The host catalog: QSYS2 views and the QSYS cross-reference files, all over
+-- PostgreSQL's own catalog so that they describe the real objects.
+
+-- Files that PostgreSQL cannot tell apart by itself: DDS physical files (tables
+-- that are 'PF', not 'TB') and DDS logical files (indexes that are 'LF', not 'IX').
+CREATE TABLE qsys.dds_files (
+  lib  varchar(128) NOT NULL,
+  file varchar(128) NOT NULL,
+  attr char(2) NOT NULL CHECK (attr IN ('PF', 'LF')),
+  PRIMARY KEY (lib, file));
+-- Routine facts that pg_proc does not keep: DB2 result-set count and parameter sizes.
+CREATE TABLE qsys.routine_attr (
+  lib varchar(128) NOT NULL, routine varchar(128) NOT NULL,
+  result_sets integer NOT NULL DEFAULT 0,
+  PRIMARY KEY (lib, routine));
+CREATE TABLE qsys.parm_attr (
+  lib varchar(128) NOT NULL, routine varchar(128) NOT NULL, ordinal integer NOT NULL,
+  length integer, scale integer,
+  PRIMARY KEY (lib, routine, ordinal));
+GRANT SELECT, INSERT, UPDATE, DELETE ON qsys.dds_files, qsys.routine_attr, qsys.parm_attr TO :"role";
+
+CREATE FUNCTION qsys.is_user_lib(n name) RETURNS boolean
+  LANGUAGE sql IMMUTABLE AS $$
+    SELECT n NOT LIKE 'pg\_%' AND n NOT IN ('information_schema', 'qsys', 'qsys2', 'qtemp', 'sysibm',
+                                             'syscat', 'qsysjob', 'public') $$;
+
+-- System (10-character) names: short names as they are, long ones shortened to
+-- five characters and a number, as the host does.
+CREATE FUNCTION qsys.sysname(n text, num bigint) RETURNS text
+  LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN length(n) <= 10 THEN upper(n)
+                ELSE upper(left(n, 5)) || lpad((num % 100000)::text, 5, '0') END $$;
+
+CREATE FUNCTION qsys.db2_type(t oid) RETURNS text
+  LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE t
+      WHEN 'int2'::regtype THEN 'SMALLINT' WHEN 'int4'::regtype THEN 'INTEGER'
+      WHEN 'int8'::regtype THEN 'BIGINT' WHEN 'numeric'::regtype THEN 'DECIMAL'
+      WHEN 'float4'::regtype THEN 'REAL' WHEN 'float8'::regtype THEN 'DOUBLE'
+      WHEN 'bpchar'::regtype THEN 'CHAR' WHEN 'varchar'::regtype THEN 'VARCHAR'
+      WHEN 'text'::regtype THEN 'CLOB' WHEN 'date'::regtype THEN 'DATE'
+      WHEN 'time'::regtype THEN 'TIME' WHEN 'timestamp'::regtype THEN 'TIMESTMP'
+      WHEN 'timestamptz'::regtype THEN 'TIMESTMP' WHEN 'bytea'::regtype THEN 'BLOB'
+      WHEN 'bool'::regtype THEN 'SMALLINT' WHEN 'refcursor'::regtype THEN 'RESULT SET'
+      ELSE upper(format_type(t, NULL)) END $$;
+
+CREATE FUNCTION qsys.db2_precision(t oid, m integer) RETURNS integer
+  LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE t
+      WHEN 'int2'::regtype THEN 5 WHEN 'int4'::regtype THEN 10 WHEN 'int8'::regtype THEN 19
+      WHEN 'bool'::regtype THEN 5
+      WHEN 'numeric'::regtype THEN CASE WHEN m >= 4 THEN ((m - 4) >> 16) & 65535 ELSE 31 END
+      WHEN 'float4'::regtype THEN 24 WHEN 'float8'::regtype THEN 53 END $$;
+
+CREATE FUNCTION qsys.db2_scale(t oid, m integer) RETURNS integer
+  LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE t
+      WHEN 'int2'::regtype THEN 0 WHEN 'int4'::regtype THEN 0 WHEN 'int8'::regtype THEN 0
+      WHEN 'bool'::regtype THEN 0
+      WHEN 'numeric'::regtype THEN CASE WHEN m >= 4 THEN (m - 4) & 65535 ELSE 0 END END $$;
+
+CREATE FUNCTION qsys.db2_charlen(t oid, m integer) RETURNS integer
+  LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN t IN ('bpchar'::regtype, 'varchar'::regtype)
+                THEN CASE WHEN m >= 4 THEN m - 4 ELSE 32740 END
+                WHEN t IN ('text'::regtype, 'bytea'::regtype) THEN 1048576 END $$;
+
+-- LENGTH of SYSCOLUMNS: precision for numbers, bytes for the rest.
+CREATE FUNCTION qsys.db2_length(t oid, m integer) RETURNS integer
+  LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE t
+      WHEN 'int2'::regtype THEN 2 WHEN 'int4'::regtype THEN 4 WHEN 'int8'::regtype THEN 8
+      WHEN 'bool'::regtype THEN 2
+      WHEN 'float4'::regtype THEN 4 WHEN 'float8'::regtype THEN 8
+      WHEN 'date'::regtype THEN 4 WHEN 'time'::regtype THEN 3
+      WHEN 'timestamp'::regtype THEN 10 WHEN 'timestamptz'::regtype THEN 10
+      ELSE coalesce(qsys.db2_charlen(t, m), qsys.db2_precision(t, m), 0) END $$;
+
+-- Bytes a field takes in the record (record length of the file).
+CREATE FUNCTION qsys.db2_storage(t oid, m integer) RETURNS integer
+  LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE
+      WHEN t = 'numeric'::regtype THEN qsys.db2_precision(t, m) / 2 + 1
+      WHEN t = 'varchar'::regtype THEN qsys.db2_charlen(t, m) + 2
+      WHEN t = 'date'::regtype THEN 10 WHEN t = 'time'::regtype THEN 8
+      WHEN t IN ('timestamp'::regtype, 'timestamptz'::regtype) THEN 26
+      WHEN t IN ('text'::regtype, 'bytea'::regtype) THEN 32
+      ELSE qsys.db2_length(t, m) END $$;
+
+-- Field type code of the cross-reference files.
+CREATE FUNCTION qsys.db2_typecode(t oid) RETURNS char(1)
+  LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE
+      WHEN t IN ('bpchar'::regtype, 'varchar'::regtype, 'text'::regtype) THEN 'A'
+      WHEN t = 'numeric'::regtype THEN 'P'
+      WHEN t IN ('int2'::regtype, 'int4'::regtype, 'int8'::regtype, 'bool'::regtype) THEN 'B'
+      WHEN t IN ('float4'::regtype, 'float8'::regtype) THEN 'F'
+      WHEN t = 'date'::regtype THEN 'L' WHEN t = 'time'::regtype THEN 'T'
+      WHEN t IN ('timestamp'::regtype, 'timestamptz'::regtype) THEN 'Z'
+      ELSE 'H' END $$;
+
+-- Every file of the user libraries: tables, views, indexes, source files.
+-- Primary-key indexes are not files on the host: they are the table's own keyed access path.
+CREATE VIEW qsys.files AS
+SELECT c.oid AS reloid,
+       CASE WHEN c.relkind = 'i' THEN i.indrelid ELSE c.oid END AS baseoid,
+       c.relkind,
+       upper(n.nspname)::varchar(128) AS lib,
+       upper(c.relname)::varchar(128) AS name,
+       qsys.sysname(c.relname, c.oid::bigint) AS sysname,
+       CASE WHEN s.file IS NOT NULL THEN 'PF'
+            WHEN c.relkind IN ('r', 'p') THEN coalesce(d.attr, 'TB')
+            WHEN c.relkind IN ('v', 'm') THEN 'VW'
+            WHEN c.relkind = 'i' THEN coalesce(d.attr, 'IX') END::char(2) AS attr,
+       CASE WHEN s.file IS NOT NULL THEN 'S' ELSE 'D' END::char(1) AS dtyp,
+       coalesce(s.text, obj_description(c.oid, 'pg_class')) AS text,
+       upper(pg_get_userbyid(c.relowner))::varchar(128) AS owner,
+       CASE WHEN c.relkind = 'i' THEN i.indnkeyatts
+            ELSE coalesce((SELECT pk.indnkeyatts FROM pg_index pk
+                           WHERE pk.indrelid = c.oid AND pk.indisprimary), 0) END::smallint AS nkeys,
+       CASE WHEN c.relkind = 'i' THEN CASE WHEN i.indisunique THEN 'U' ELSE 'N' END
+            WHEN EXISTS (SELECT 1 FROM pg_index pk WHERE pk.indrelid = c.oid AND pk.indisprimary) THEN 'U'
+            ELSE 'N' END::char(1) AS unq,
+       CASE WHEN c.relkind IN ('v', 'm') THEN pg_get_viewdef(c.oid) END AS dfn,
+       CASE WHEN c.relkind IN ('r', 'p') OR s.file IS NOT NULL THEN 'Y'
+            WHEN c.relkind = 'v' THEN 'N' ELSE 'N' END::char(1) AS upd
+FROM pg_class c
+JOIN pg_namespace n ON n.oid = c.relnamespace
+LEFT JOIN pg_index i ON i.indexrelid = c.oid
+LEFT JOIN qsys.dds_files d ON d.lib = upper(n.nspname) AND d.file = upper(c.relname)
+LEFT JOIN qsysjob.srcpf s ON s.job = 0 AND s.lib = upper(n.nspname) AND s.file = upper(c.relname)
+WHERE qsys.is_user_lib(n.nspname)
+  AND c.relkind IN ('r', 'p', 'v', 'm', 'i')
+  AND NOT coalesce(i.indisprimary, false);
+
+-- Fields of every file; an index has the fields of its table.
+CREATE VIEW qsys.fields AS
+SELECT f.lib, f.name, f.sysname, f.attr, f.reloid,
+       upper(a.attname)::varchar(128) AS colname,
+       qsys.sysname(a.attname, a.attnum) AS syscolname,
+       a.attnum::integer AS pos,
+       a.atttypid AS typid, a.atttypmod AS typmod,
+       NOT a.attnotnull AS nullable,
+       a.atthasdef AS hasdef,
+       col_description(a.attrelid, a.attnum) AS text,
+       bf.sysname AS fmt
+FROM qsys.files f
+JOIN pg_attribute a ON a.attrelid = f.baseoid AND a.attnum > 0 AND NOT a.attisdropped
+JOIN qsys.files bf ON bf.reloid = f.baseoid;
+
+-- Key fields of every keyed file: indexes and the tables' own primary keys.
+CREATE VIEW qsys.keyfields AS
+SELECT f.lib, f.sysname, bf.sysname AS fmt, k.ord::integer AS pos,
+       qsys.sysname(a.attname, a.attnum) AS syscolname, upper(a.attname)::varchar(128) AS colname,
+       CASE WHEN (i.indoption[k.ord - 1] & 1) = 1 THEN 'D' ELSE 'A' END::char(1) AS ord
+FROM qsys.files f
+JOIN qsys.files bf ON bf.reloid = f.baseoid
+JOIN pg_index i ON (f.relkind = 'i' AND i.indexrelid = f.reloid)
+                OR (f.relkind IN ('r', 'p') AND i.indrelid = f.reloid AND i.indisprimary)
+CROSS JOIN LATERAL generate_subscripts(i.indkey::int2[], 1) AS k0(sub)
+CROSS JOIN LATERAL (SELECT k0.sub + 1) AS k(ord)
+JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[k.ord - 1]
+WHERE k.ord <= i.indnkeyatts;
+
+GRANT SELECT ON qsys.files, qsys.fields, qsys.keyfields TO :"role";
+
+-- QSYS cross-reference files ------------------------------------------------
+
+CREATE VIEW qsys.qadbxlfi AS
+SELECT f.sysname::char(10) AS dbxfil, f.lib::char(10) AS dbxlib,
+       f.name::varchar(128) AS dbxlfi,
+       left(coalesce(f.text, ''), 50)::char(50) AS dbxtxt,
+       (SELECT count(*) FROM qsys.fields x WHERE x.reloid = f.reloid)::smallint AS dbxnfl,
+       (SELECT coalesce(sum(qsys.db2_storage(x.typid, x.typmod)), 0) FROM qsys.fields x
+         WHERE x.reloid = f.reloid)::integer AS dbxrdl,
+       f.attr AS dbxatr, f.dtyp AS dbxtyp, f.upd AS dbxupd,
+       localtimestamp(0) AS dbxats, f.nkeys AS dbxnkf,
+       f.owner::char(10) AS dbxown, 'Y'::char(1) AS dbxrel, f.unq AS dbxunq,
+       f.dfn AS dbxdfn, f.text AS dbxrem
+FROM qsys.files f;
+
+CREATE VIEW qsys.qadbxfil AS
+SELECT dbxfil, dbxlib, dbxlfi, dbxtxt, dbxatr, dbxtyp, dbxnfl, dbxrdl, dbxnkf, dbxown, dbxrel, dbxunq
+FROM qsys.qadbxlfi;
+
+CREATE VIEW qsys.qadbxatr AS
+SELECT dbxfil, dbxlib, dbxlfi, dbxtxt, dbxrem, dbxatr, dbxtyp
+FROM qsys.qadbxlfi;
+
+-- Dependents of a file: its indexes and logical files ('I') and the views over it ('V').
+CREATE VIEW qsys.qadbldep AS
+SELECT bf.sysname::char(10) AS dbffil, bf.lib::char(10) AS dbflib,
+       f.sysname::char(10) AS dbffdp, f.lib::char(10) AS dbfldp,
+       bf.sysname::char(10) AS dbfrdp, 'I'::char(1) AS dbftdp
+FROM qsys.files f JOIN qsys.files bf ON bf.reloid = f.baseoid
+WHERE f.relkind = 'i'
+UNION ALL
+SELECT DISTINCT bf.sysname::char(10), bf.lib::char(10), vf.sysname::char(10), vf.lib::char(10),
+       vf.sysname::char(10), 'V'::char(1)
+FROM pg_depend d
+JOIN pg_rewrite r ON d.classid = 'pg_rewrite'::regclass AND d.objid = r.oid
+JOIN qsys.files vf ON vf.reloid = r.ev_class
+JOIN qsys.files bf ON bf.reloid = d.refobjid AND d.refclassid = 'pg_class'::regclass
+WHERE bf.reloid <> vf.reloid AND bf.relkind IN ('r', 'p', 'v', 'm');
+
+CREATE VIEW qsys.qadbkatr AS
+SELECT sysname::char(10) AS dbkfil, lib::char(10) AS dbklib, fmt::char(10) AS dbkfmt,
+       syscolname::char(10) AS dbkfld, pos::smallint AS dbkpos, ord AS dbkord
+FROM qsys.keyfields;
+
+CREATE VIEW qsys.qadbiatr AS
+SELECT sysname::char(10) AS dbifil, lib::char(10) AS dbilib, fmt::char(10) AS dbifmt,
+       syscolname::char(10) AS dbifld, colname::varchar(128) AS dbilfl,
+       qsys.db2_typecode(typid) AS dbityp,
+       left(coalesce(text, ''), 50)::char(50) AS dbitxt,
+       qsys.db2_charlen(typid, typmod) AS dbicln,
+       CASE WHEN qsys.db2_charlen(typid, typmod) IS NULL THEN qsys.db2_precision(typid, typmod) END AS dbinln,
+       qsys.db2_scale(typid, typmod) AS dbinsc,
+       pos::smallint AS dbipos,
+       qsys.db2_storage(typid, typmod) AS dbifln
+FROM qsys.fields;
+
+CREATE VIEW qsys.qadbilfi AS
+SELECT lib::char(10) AS dbilib, name::varchar(128) AS dbilfi, sysname::char(10) AS dbifil,
+       colname::varchar(128) AS dbilfl,
+       left(coalesce(text, ''), 50)::char(50) AS dbitxt,
+       syscolname::char(10) AS dbifld, pos::smallint AS dbipos,
+       qsys.db2_typecode(typid) AS dbityp, qsys.db2_storage(typid, typmod) AS dbifln
+FROM qsys.fields;
+
+-- QSYS2 SQL catalog ---------------------------------------------------------
+
+CREATE VIEW qsys2.systables AS
+SELECT f.name::varchar(128) AS table_name,
+       f.owner::varchar(128) AS table_owner,
+       CASE f.attr WHEN 'TB' THEN 'T' WHEN 'PF' THEN 'P' WHEN 'VW' THEN 'V' WHEN 'LF' THEN 'L' END::char(1)
+         AS table_type,
+       x.dbxnfl::integer AS column_count,
+       x.dbxrdl AS row_length,
+       left(f.text, 50)::varchar(50) AS table_text,
+       f.text::varchar(2000) AS long_comment,
+       f.lib::varchar(128) AS table_schema,
+       f.sysname::char(10) AS system_table_name,
+       f.lib::char(10) AS system_table_schema,
+       f.dtyp AS file_type,
+       CASE WHEN f.upd = 'Y' THEN 'YES' ELSE 'NO' END::varchar(3) AS is_insertable_into,
+       localtimestamp(0) AS last_altered_timestamp
+FROM qsys.files f
+JOIN qsys.qadbxlfi x ON x.dbxlib = f.lib AND x.dbxfil = f.sysname
+WHERE f.attr <> 'IX';
+
+CREATE VIEW qsys2.syscolumns AS
+SELECT x.colname::varchar(128) AS column_name,
+       x.name::varchar(128) AS table_name,
+       f.owner::varchar(128) AS table_owner,
+       x.pos AS ordinal_position,
+       qsys.db2_type(x.typid)::varchar(8) AS data_type,
+       qsys.db2_length(x.typid, x.typmod) AS length,
+       qsys.db2_scale(x.typid, x.typmod) AS numeric_scale,
+       CASE WHEN x.nullable THEN 'Y' ELSE 'N' END::char(1) AS is_nullable,
+       CASE WHEN f.upd = 'Y' THEN 'Y' ELSE 'N' END::char(1) AS is_updatable,
+       x.text::varchar(2000) AS long_comment,
+       CASE WHEN x.hasdef THEN 'Y' ELSE 'N' END::char(1) AS has_default,
+       left(coalesce(x.text, x.colname), 60)::varchar(60) AS column_heading,
+       qsys.db2_storage(x.typid, x.typmod) AS storage,
+       qsys.db2_precision(x.typid, x.typmod) AS numeric_precision,
+       CASE WHEN qsys.db2_charlen(x.typid, x.typmod) IS NOT NULL THEN 37 END AS ccsid,
+       x.lib::varchar(128) AS table_schema,
+       pg_get_expr(ad.adbin, ad.adrelid) AS column_default,
+       qsys.db2_charlen(x.typid, x.typmod) AS character_maximum_length,
+       qsys.db2_charlen(x.typid, x.typmod) AS character_octet_length,
+       CASE WHEN qsys.db2_precision(x.typid, x.typmod) IS NOT NULL THEN 10 END AS numeric_precision_radix,
+       CASE WHEN x.typid IN ('time'::regtype, 'timestamp'::regtype) THEN 6 END AS datetime_precision,
+       left(x.text, 50)::varchar(50) AS column_text,
+       x.syscolname::char(10) AS system_column_name,
+       x.sysname::char(10) AS system_table_name,
+       x.lib::char(10) AS system_table_schema,
+       'NO'::varchar(3) AS is_identity
+FROM qsys.fields x
+JOIN qsys.files f ON f.reloid = x.reloid
+LEFT JOIN pg_attrdef ad ON ad.adrelid = f.baseoid AND ad.adnum = x.pos
+WHERE x.attr <> 'IX';
+
+-- Routines. A specific name is the routine name, unless the name is overloaded.
+CREATE VIEW qsys.routines AS
+SELECT p.oid, upper(n.nspname)::varchar(128) AS lib, upper(p.proname)::varchar(128) AS name,
+       CASE WHEN count(*) OVER (PARTITION BY p.pronamespace, p.proname) = 1 THEN upper(p.proname)
+            ELSE upper(left(p.proname, 100)) || '_' || p.oid END::varchar(128) AS specific,
+       p.prokind, l.lanname,
+       upper(pg_get_userbyid(p.proowner))::varchar(128) AS owner,
+       p.provolatile, p.proisstrict, p.proretset, p.prorettype, p.prosrc, p.probin,
+       obj_description(p.oid, 'pg_proc') AS text,
+       coalesce(p.proargmodes, array_fill('i'::"char", ARRAY[p.pronargs])) AS modes,
+       coalesce(p.proallargtypes, p.proargtypes::oid[]) AS types,
+       p.proargnames AS argnames
+FROM pg_proc p
+JOIN pg_namespace n ON n.oid = p.pronamespace
+JOIN pg_language l ON l.oid = p.prolang
+WHERE (qsys.is_user_lib(n.nspname) OR n.nspname IN ('qsys', 'qiws'))
+  AND p.prokind IN ('f', 'p')
+  AND p.prorettype <> 'trigger'::regtype
+  AND p.proname NOT LIKE '\_%';
+
+CREATE VIEW qsys.routine_parms AS
+SELECT r.oid, r.lib, r.name, r.specific, r.prokind,
+       a.ord::integer AS pos,
+       CASE a.mode WHEN 'o' THEN 'OUT' WHEN 'b' THEN 'INOUT' WHEN 't' THEN 'OUT' ELSE 'IN' END AS mode,
+       upper(coalesce(r.argnames[a.ord], 'PARM' || a.ord))::varchar(128) AS pname,
+       r.types[a.ord] AS typid,
+       pa.length, pa.scale
+FROM qsys.routines r
+CROSS JOIN LATERAL unnest(r.modes) WITH ORDINALITY AS a(mode, ord)
+LEFT JOIN qsys.parm_attr pa ON pa.lib = r.lib AND pa.routine = r.name AND pa.ordinal = a.ord
+WHERE NOT (r.prokind = 'f' AND a.mode IN ('o', 't'));
+
+CREATE VIEW qsys2.sysparms AS
+SELECT p.lib AS specific_schema, p.specific AS specific_name,
+       p.pos AS ordinal_position, p.mode::varchar(5) AS parameter_mode,
+       p.pname AS parameter_name,
+       qsys.db2_type(p.typid)::varchar(128) AS data_type,
+       CASE WHEN p.typid = 'numeric'::regtype THEN coalesce(p.scale, 5)
+            ELSE qsys.db2_scale(p.typid, -1) END AS numeric_scale,
+       CASE WHEN p.typid = 'numeric'::regtype THEN coalesce(p.length, 15)
+            ELSE qsys.db2_precision(p.typid, -1) END AS numeric_precision,
+       CASE WHEN p.typid IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(p.length, 256)
+            WHEN p.typid = 'text'::regtype THEN 1048576 END AS character_maximum_length,
+       CASE WHEN p.typid IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(p.length, 256)
+            WHEN p.typid = 'text'::regtype THEN 1048576 END AS character_octet_length,
+       CASE WHEN p.typid IN ('bpchar'::regtype, 'varchar'::regtype, 'text'::regtype) THEN 37 END AS ccsid,
+       'YES'::varchar(3) AS is_nullable,
+       p.lib AS specific_schema_system,
+       'P'::char(1) AS row_type,
+       NULL::varchar(2000) AS long_comment
+FROM qsys.routine_parms p;
+
+CREATE VIEW qsys2.sysroutines AS
+SELECT r.lib AS specific_schema, r.specific AS specific_name,
+       r.lib AS routine_schema, r.name AS routine_name,
+       CASE r.prokind WHEN 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END::varchar(9) AS routine_type,
+       localtimestamp(0) AS routine_created, r.owner AS routine_definer,
+       CASE WHEN r.lanname IN ('sql', 'plpgsql') THEN 'SQL' ELSE 'EXTERNAL' END::varchar(8) AS routine_body,
+       CASE WHEN r.lanname IN ('sql', 'plpgsql') THEN NULL
+            ELSE upper(r.lib || '/' || left(r.name, 10)) END::varchar(279) AS external_name,
+       CASE WHEN r.lanname IN ('sql', 'plpgsql') THEN NULL ELSE 'C' END::varchar(8) AS external_language,
+       CASE WHEN r.lanname IN ('sql', 'plpgsql') THEN 'SQL' ELSE 'GENERAL' END::varchar(19) AS parameter_style,
+       CASE WHEN r.provolatile = 'i' THEN 'YES' ELSE 'NO' END::varchar(3) AS is_deterministic,
+       CASE WHEN r.provolatile = 'v' THEN 'MODIFIES' ELSE 'READS' END::varchar(8) AS sql_data_access,
+       CASE WHEN r.lanname IN ('sql', 'plpgsql') THEN r.prosrc END AS routine_definition,
+       (SELECT count(*) FROM qsys.routine_parms x WHERE x.oid = r.oid AND x.mode = 'IN')::smallint AS in_parms,
+       (SELECT count(*) FROM qsys.routine_parms x WHERE x.oid = r.oid AND x.mode = 'OUT')::smallint AS out_parms,
+       (SELECT count(*) FROM qsys.routine_parms x WHERE x.oid = r.oid AND x.mode = 'INOUT')::smallint AS inout_parms,
+       coalesce(ra.result_sets, 0)::smallint AS result_sets,
+       left(r.text, 50)::varchar(50) AS routine_text,
+       r.text::varchar(2000) AS long_comment,
+       r.oid AS routine_oid
+FROM qsys.routines r
+LEFT JOIN qsys.routine_attr ra ON ra.lib = r.lib AND ra.routine = r.name;
+
+CREATE VIEW qsys2.sysprocs AS
+SELECT specific_schema, specific_name, routine_schema, routine_name, routine_created, routine_definer,
+       routine_body, external_name, external_language, parameter_style, is_deterministic,
+       sql_data_access, routine_definition, in_parms, out_parms, inout_parms, result_sets,
+       routine_text, long_comment
+FROM qsys2.sysroutines WHERE routine_type = 'PROCEDURE';
+
+CREATE VIEW qsys2.sysfuncs AS
+SELECT s.specific_schema, s.specific_name, s.routine_schema, s.routine_name,
+       CASE WHEN r.proretset THEN 'T' ELSE 'S' END::char(1) AS function_type,
+       s.routine_created, s.routine_definer, s.routine_body, s.external_name, s.external_language,
+       s.parameter_style, s.is_deterministic, s.sql_data_access, s.routine_definition,
+       s.in_parms, 1::smallint AS number_of_results,
+       CASE WHEN r.provolatile = 'v' THEN 'E' ELSE 'N' END::char(1) AS external_action,
+       CASE WHEN r.proisstrict THEN 'NO' ELSE 'YES' END::varchar(3) AS is_null_call,
+       'NO'::varchar(3) AS scratch_pad, 'NO'::varchar(3) AS final_call,
+       'NO'::varchar(3) AS parallelizable, 'NO'::varchar(3) AS dbinfo,
+       'NO'::varchar(3) AS is_user_defined_cast,
+       CASE WHEN s.routine_body = 'SQL' THEN 'Q' ELSE 'E' END::char(1) AS function_origin,
+       NULL::varchar(128) AS source_specific_schema, NULL::varchar(128) AS source_specific_name,
+       qsys.db2_type(r.prorettype)::varchar(128) AS return_type,
+       s.routine_text, s.long_comment
+FROM qsys2.sysroutines s
+JOIN qsys.routines r ON r.oid = s.routine_oid
+WHERE s.routine_type = 'FUNCTION';
+
+-- Triggers: one row per trigger (the demo and the program use one event per trigger).
+CREATE VIEW qsys2.systriggers AS
+SELECT upper(n.nspname)::varchar(128) AS trigger_schema,
+       upper(t.tgname)::varchar(128) AS trigger_name,
+       (CASE WHEN (t.tgtype & 4) <> 0 THEN 'INSERT' WHEN (t.tgtype & 8) <> 0 THEN 'DELETE'
+             WHEN (t.tgtype & 16) <> 0 THEN 'UPDATE' ELSE 'UPDATE' END)::varchar(6) AS event_manipulation,
+       upper(n.nspname)::varchar(128) AS event_object_schema,
+       upper(c.relname)::varchar(128) AS event_object_table,
+       qsys.sysname(c.relname, c.oid::bigint)::char(10) AS system_event_object_table,
+       row_number() OVER (PARTITION BY t.tgrelid ORDER BY t.tgname)::integer AS action_order,
+       (CASE WHEN position(' WHEN (' IN pg_get_triggerdef(t.oid)) > 0
+             THEN substring(pg_get_triggerdef(t.oid) FROM ' WHEN (.*) EXECUTE ') END)::varchar(2000)
+         AS action_condition,
+       p.prosrc AS action_statement,
+       (CASE WHEN (t.tgtype & 1) <> 0 THEN 'ROW' ELSE 'STATEMENT' END)::varchar(9) AS action_orientation,
+       (CASE WHEN (t.tgtype & 2) <> 0 THEN 'BEFORE' WHEN (t.tgtype & 64) <> 0 THEN 'INSTEAD OF'
+             ELSE 'AFTER' END)::varchar(10) AS action_timing,
+       NULL::varchar(128) AS action_reference_old_row,
+       NULL::varchar(128) AS action_reference_new_row,
+       upper(t.tgoldtable)::varchar(128) AS action_reference_old_table,
+       upper(t.tgnewtable)::varchar(128) AS action_reference_new_table,
+       'DB2ROW'::varchar(6) AS trigger_mode,
+       qsys.sysname(p.proname, p.oid::bigint)::char(10) AS trigger_program_name,
+       upper(pn.nspname)::char(10) AS trigger_program_library,
+       CASE WHEN t.tgenabled = 'D' THEN 'N' ELSE 'Y' END::char(1) AS operative,
+       'YES'::varchar(3) AS threadsafe,
+       '*SYSVAL'::varchar(7) AS multithreaded_job_action,
+       'NO'::varchar(3) AS allow_repeated_change,
+       CASE WHEN array_length(t.tgattr::int2[], 1) > 0 THEN 'SPECIFIED' ELSE 'ALL' END::varchar(9)
+         AS trigger_update_condition,
+       localtimestamp(0) AS created,
+       upper(pg_get_userbyid(c.relowner))::varchar(128) AS trigger_definer,
+       obj_description(t.oid, 'pg_trigger') AS long_comment
+FROM pg_trigger t
+JOIN pg_class c ON c.oid = t.tgrelid
+JOIN pg_namespace n ON n.oid = c.relnamespace
+JOIN pg_proc p ON p.oid = t.tgfoid
+JOIN pg_namespace pn ON pn.oid = p.pronamespace
+WHERE NOT t.tgisinternal AND qsys.is_user_lib(n.nspname);
+
+CREATE VIEW qsys2.systrigupd AS
+SELECT upper(n.nspname)::varchar(128) AS trigger_schema,
+       upper(t.tgname)::varchar(128) AS trigger_name,
+       upper(n.nspname)::varchar(128) AS event_object_schema,
+       upper(c.relname)::varchar(128) AS event_object_table,
+       upper(a.attname)::varchar(128) AS triggered_update_columns
+FROM pg_trigger t
+JOIN pg_class c ON c.oid = t.tgrelid
+JOIN pg_namespace n ON n.oid = c.relnamespace
+CROSS JOIN LATERAL unnest(t.tgattr::int2[]) WITH ORDINALITY AS u(attnum, ord)
+JOIN pg_attribute a ON a.attrelid = t.tgrelid AND a.attnum = u.attnum
+WHERE NOT t.tgisinternal AND qsys.is_user_lib(n.nspname);
+
+-- DB2 for LUW catalog (read when a server calls itself "DB2/NT").
+CREATE VIEW syscat.routines AS
+SELECT r.lib AS routineschema, r.name AS routinename, r.specific AS specificname,
+       (SELECT count(*) FROM qsys.routine_parms x WHERE x.oid = r.oid)::smallint AS parm_count,
+       0::smallint AS result_cols,
+       CASE WHEN r.lanname IN ('sql', 'plpgsql') THEN 'SQL' ELSE 'C' END::varchar(8) AS language,
+       'SQL'::varchar(8) AS parameter_style,
+       CASE WHEN r.provolatile = 'v' THEN 'M' ELSE 'R' END::char(1) AS sql_data_access,
+       CASE r.prokind WHEN 'p' THEN 'P' ELSE 'F' END::char(1) AS routinetype,
+       r.prosrc AS text, r.owner AS definer, localtimestamp(0) AS create_time
+FROM qsys.routines r;
+
+CREATE VIEW syscat.functions AS
+SELECT r.name AS funcname, r.lib AS funcschema, r.specific AS specificname,
+       CASE WHEN r.proretset THEN 'T' ELSE 'S' END::char(1) AS type,
+       CASE WHEN r.lanname IN ('sql', 'plpgsql') THEN 'SQL' ELSE 'C' END::varchar(8) AS language,
+       1::smallint AS result_cols,
+       (SELECT count(*) FROM qsys.routine_parms x WHERE x.oid = r.oid)::smallint AS parm_count,
+       r.owner AS definer, localtimestamp(0) AS create_time, 'SQL'::varchar(8) AS parm_style,
+       CASE WHEN r.provolatile = 'v' THEN 'M' ELSE 'R' END::char(1) AS contains_sql,
+       CASE WHEN r.proisstrict THEN 'N' ELSE 'Y' END::char(1) AS nullcall,
+       'N'::char(1) AS scratchpad, 'N'::char(1) AS final_call, 'N'::char(1) AS parallelizable,
+       'N'::char(1) AS dbinfo, 'N'::char(1) AS cast_function
+FROM qsys.routines r WHERE r.prokind = 'f';
+
+GRANT SELECT ON ALL TABLES IN SCHEMA qsys, qsys2, syscat TO :"role";

@@ -1,0 +1,201 @@
+-- Jobs, QTEMP, source members, overrides and the job log.
+
+CREATE EXTENSION dblink SCHEMA qsysjob;
+
+CREATE FUNCTION qsys.job() RETURNS integer
+  LANGUAGE sql STABLE AS $$ SELECT pg_backend_pid() $$;
+
+-- Messages that must survive the failure of the statement that sends them
+-- (an escape message of a failing command) go through a second connection.
+CREATE FUNCTION qsys.log_message(p_msgid text, p_type text, p_sev integer, p_text text,
+                                 p_help text DEFAULT NULL, p_data text DEFAULT NULL,
+                                 p_autonomous boolean DEFAULT false)
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
+#variable_conflict use_variable
+BEGIN
+  IF p_autonomous THEN
+    PERFORM qsysjob.dblink_exec(
+      format('dbname=%s host=%s port=%s user=%s', current_database(),
+             split_part(current_setting('unix_socket_directories'), ',', 1),
+             current_setting('port'), current_user),
+      format('INSERT INTO qsysjob.joblog (job, msgid, msgtype, msgsev, msgtext, msghelp, msgdata)'
+             ' VALUES (%s, %L, %L, %s, %L, %L, %L)',
+             pg_backend_pid(), p_msgid, p_type, p_sev, p_text, p_help, p_data));
+  ELSE
+    INSERT INTO qsysjob.joblog (job, msgid, msgtype, msgsev, msgtext, msghelp, msgdata)
+    VALUES (pg_backend_pid(), p_msgid, p_type, p_sev, p_text, p_help, p_data);
+  END IF;
+END $$;
+
+-- Makes the backend a host job: purges what an ended backend with the same pid
+-- left behind, and starts the job log with the connect message CPIAD02.
+CREATE FUNCTION qsys.job_init() RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
+#variable_conflict use_variable
+DECLARE
+  me integer := pg_backend_pid();
+  started timestamptz;
+  t record;
+BEGIN
+  SELECT backend_start INTO started FROM pg_stat_activity WHERE pid = me;
+  IF EXISTS (SELECT 1 FROM qsysjob.jobs j WHERE j.job = me AND j.started = started) THEN
+    RETURN me;
+  END IF;
+  -- A new job: clear state of every job whose backend has ended, and of an
+  -- earlier backend that had this pid.
+  FOR t IN SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+           WHERE n.nspname = 'qsysjob' AND c.relkind = 'r'
+             AND (c.relname LIKE 'qt\_%' OR c.relname IN ('overrides', 'qtemp_files', 'jobattr', 'joblog'))
+  LOOP
+    EXECUTE format('DELETE FROM qsysjob.%I WHERE job = $1 OR job NOT IN (SELECT pid FROM pg_stat_activity)',
+                   t.relname) USING me;
+  END LOOP;
+  DELETE FROM qsysjob.srcdata WHERE job <> 0 AND (job = me OR job NOT IN (SELECT pid FROM pg_stat_activity));
+  DELETE FROM qsysjob.members WHERE job <> 0 AND (job = me OR job NOT IN (SELECT pid FROM pg_stat_activity));
+  DELETE FROM qsysjob.srcpf WHERE job <> 0 AND (job = me OR job NOT IN (SELECT pid FROM pg_stat_activity));
+  DELETE FROM qsysjob.jobs WHERE job = me OR job NOT IN (SELECT pid FROM pg_stat_activity);
+  INSERT INTO qsysjob.jobs VALUES (me, started, 'QZDASOINIT', upper(left(session_user, 10)),
+                                   lpad((me % 1000000)::text, 6, '0'));
+  PERFORM qsys.log_message('CPIAD02', '*INFO', 0,
+    format('User %s from client %s connected to server.', upper(session_user),
+           coalesce(host(inet_client_addr()), 'localhost')),
+    NULL, qsys.job_ident());
+  RETURN me;
+END $$;
+
+-- The qualified job: name (10), user (10), number (6).
+CREATE FUNCTION qsys.job_ident() RETURNS char(26)
+  LANGUAGE sql STABLE AS $$
+    SELECT rpad('QZDASOINIT', 10) || rpad(upper(left(session_user, 10)), 10)
+           || lpad((pg_backend_pid() % 1000000)::text, 6, '0') $$;
+
+-- Raises the host's "not found" for a QTEMP file this job does not have.
+CREATE FUNCTION qsys.qtemp_check(p_name text) RETURNS boolean
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
+#variable_conflict use_variable
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM qsysjob.qtemp_files WHERE job = pg_backend_pid() AND name = p_name) THEN
+    RAISE EXCEPTION 'SQL0204 % in QTEMP type *FILE not found.', p_name USING ERRCODE = '42704';
+  END IF;
+  RETURN true;
+END $$;
+
+-- Creates (or re-creates, replacing the job's rows) the QTEMP file p_name of format p_fmt.
+CREATE FUNCTION qsys.qtemp_file(p_name text, p_fmt text, p_replace boolean DEFAULT true) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob SET client_min_messages = warning AS $$
+#variable_conflict use_variable
+DECLARE
+  store text := 'qt_' || lower(p_name);
+  view_fmt text;
+  cols text;
+BEGIN
+  SELECT obj_description(c.oid, 'pg_class') INTO view_fmt
+  FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+  WHERE n.nspname = 'qsysjob' AND c.relname = store;
+  IF view_fmt IS DISTINCT FROM p_fmt THEN
+    EXECUTE format('DROP VIEW IF EXISTS qtemp.%I', lower(p_name));
+    EXECUTE format('DROP TABLE IF EXISTS qsysjob.%I', store);
+    EXECUTE format('CREATE TABLE qsysjob.%I (LIKE qsysjob.%I INCLUDING DEFAULTS)', store, 'f_' || p_fmt);
+    EXECUTE format('CREATE INDEX ON qsysjob.%I (job)', store);
+    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON qsysjob.%I TO PUBLIC', store);
+    EXECUTE format('COMMENT ON TABLE qsysjob.%I IS %L', store, p_fmt);
+    SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) INTO cols
+    FROM pg_attribute a WHERE a.attrelid = ('qsysjob.' || quote_ident(store))::regclass
+      AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> 'job';
+    EXECUTE format('CREATE VIEW qtemp.%I AS SELECT %s FROM qsysjob.%I WHERE job = pg_backend_pid()'
+                   ' AND qsys.qtemp_check(%L)', lower(p_name), cols, store, upper(p_name));
+    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON qtemp.%I TO PUBLIC', lower(p_name));
+  ELSIF p_replace THEN
+    EXECUTE format('DELETE FROM qsysjob.%I WHERE job = pg_backend_pid()', store);
+  END IF;
+  INSERT INTO qsysjob.qtemp_files VALUES (pg_backend_pid(), upper(p_name), p_fmt)
+  ON CONFLICT (job, name) DO UPDATE SET fmt = EXCLUDED.fmt;
+END $$;
+
+-- Member that an unqualified read of a source file sees: the one the job's
+-- override names, else the first member.
+CREATE FUNCTION qsys.current_member(p_lib text, p_file text) RETURNS varchar
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
+  SELECT coalesce(
+    (SELECT o.mbr FROM qsysjob.overrides o
+      WHERE o.job = pg_backend_pid() AND o.tolib = p_lib AND o.tofile = p_file AND o.mbr IS NOT NULL),
+    (SELECT m.mbr FROM qsysjob.members m
+      WHERE m.job = CASE WHEN p_lib = 'QTEMP' THEN pg_backend_pid() ELSE 0 END
+        AND m.lib = p_lib AND m.file = p_file ORDER BY m.seq LIMIT 1)) $$;
+
+-- INSERT/UPDATE/DELETE on a source file view act on its current member.
+CREATE FUNCTION qsys.srcpf_dml() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
+#variable_conflict use_variable
+DECLARE
+  l text := upper(TG_TABLE_SCHEMA);
+  f text := upper(TG_TABLE_NAME);
+  j integer := CASE WHEN upper(TG_TABLE_SCHEMA) = 'QTEMP' THEN pg_backend_pid() ELSE 0 END;
+  m text := qsys.current_member(upper(TG_TABLE_SCHEMA), upper(TG_TABLE_NAME));
+  seq numeric;
+BEGIN
+  IF m IS NULL THEN
+    RAISE EXCEPTION 'SQL0204 Member *FIRST not found. CPF4102 File % in library % with member *FIRST not found.',
+      f, l USING ERRCODE = '42704';
+  END IF;
+  IF TG_OP = 'INSERT' THEN
+    seq := NEW.srcseq;
+    IF seq IS NULL THEN
+      SELECT coalesce(max(srcseq), 0) + 1 INTO seq FROM qsysjob.srcdata
+      WHERE job = j AND lib = l AND file = f AND mbr = m;
+    END IF;
+    INSERT INTO qsysjob.srcdata (job, lib, file, mbr, srcseq, srcdat, srcdta)
+    VALUES (j, l, f, m, seq, coalesce(NEW.srcdat, 0), coalesce(rtrim(NEW.srcdta), ''));
+  ELSIF TG_OP = 'UPDATE' THEN
+    UPDATE qsysjob.srcdata SET srcseq = NEW.srcseq, srcdat = NEW.srcdat, srcdta = rtrim(NEW.srcdta)
+    WHERE job = j AND lib = l AND file = f AND mbr = m AND srcseq = OLD.srcseq;
+  ELSE
+    DELETE FROM qsysjob.srcdata WHERE job = j AND lib = l AND file = f AND mbr = m AND srcseq = OLD.srcseq;
+  END IF;
+  UPDATE qsysjob.members SET changed = localtimestamp(0) WHERE job = j AND lib = l AND file = f AND mbr = m;
+  RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+END $$;
+
+-- Creates the source physical file p_lib/p_file as a view over its members.
+CREATE FUNCTION qsys.create_srcpf(p_lib text, p_file text, p_rcdlen integer DEFAULT 92, p_text text DEFAULT NULL)
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
+#variable_conflict use_variable
+DECLARE
+  j integer := CASE WHEN p_lib = 'QTEMP' THEN pg_backend_pid() ELSE 0 END;
+  dta integer := greatest(p_rcdlen - 12, 1);
+BEGIN
+  INSERT INTO qsysjob.srcpf (job, lib, file, rcdlen, text) VALUES (j, p_lib, p_file, p_rcdlen, p_text);
+  EXECUTE format(
+    'CREATE OR REPLACE VIEW %I.%I AS SELECT srcseq, srcdat, rpad(srcdta, %s)::char(%s) AS srcdta'
+    ' FROM qsysjob.srcdata WHERE job = %s AND lib = %L AND file = %L'
+    ' AND mbr = qsys.current_member(%L, %L)',
+    lower(p_lib), lower(p_file), dta, dta,
+    CASE WHEN j = 0 THEN '0' ELSE 'pg_backend_pid()' END, p_lib, p_file, p_lib, p_file);
+  EXECUTE format('CREATE TRIGGER srcpf_dml INSTEAD OF INSERT OR UPDATE OR DELETE ON %I.%I'
+                 ' FOR EACH ROW EXECUTE FUNCTION qsys.srcpf_dml()', lower(p_lib), lower(p_file));
+  EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON %I.%I TO PUBLIC', lower(p_lib), lower(p_file));
+  IF p_text IS NOT NULL THEN
+    EXECUTE format('COMMENT ON VIEW %I.%I IS %L', lower(p_lib), lower(p_file), p_text);
+  END IF;
+  IF j <> 0 THEN
+    INSERT INTO qsysjob.qtemp_files VALUES (j, p_file, 'src')
+    ON CONFLICT (job, name) DO UPDATE SET fmt = 'src';
+  END IF;
+END $$;
+
+-- Adds a member with lines of source (demo data and tests).
+CREATE FUNCTION qsys.add_member(p_lib text, p_file text, p_mbr text, p_text text, p_srctype text,
+                                p_lines text[] DEFAULT '{}')
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
+#variable_conflict use_variable
+DECLARE
+  j integer := CASE WHEN p_lib = 'QTEMP' THEN pg_backend_pid() ELSE 0 END;
+BEGIN
+  INSERT INTO qsysjob.members (job, lib, file, mbr, text, srctype) VALUES (j, p_lib, p_file, p_mbr, p_text, p_srctype);
+  INSERT INTO qsysjob.srcdata (job, lib, file, mbr, srcseq, srcdat, srcdta)
+  SELECT j, p_lib, p_file, p_mbr, n, to_char(current_date, 'YYMMDD')::numeric, line
+  FROM unnest(p_lines) WITH ORDINALITY AS u(line, n);
+END $$;
+
+GRANT EXECUTE ON FUNCTION qsys.job(), qsys.job_ident(), qsys.qtemp_check(text),
+  qsys.current_member(text, text) TO PUBLIC;

@@ -1,0 +1,632 @@
+-- QSYS.QCMDEXC: the host command processor for the CL commands the program sends.
+
+CREATE FUNCTION qsys.yymmdd(t timestamp) RETURNS char(6) LANGUAGE sql IMMUTABLE AS $$ SELECT to_char(t, 'YYMMDD') $$;
+CREATE FUNCTION qsys.mmddyy(t timestamp) RETURNS char(6) LANGUAGE sql IMMUTABLE AS $$ SELECT to_char(t, 'MMDDYY') $$;
+CREATE FUNCTION qsys.hhmmss(t timestamp) RETURNS char(6) LANGUAGE sql IMMUTABLE AS $$ SELECT to_char(t, 'HH24MISS') $$;
+CREATE FUNCTION qsys.cen(t timestamp) RETURNS char(1) LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN extract(year FROM t) < 2000 THEN '0' ELSE '1' END $$;
+
+-- Ends a command with the host's escape message; the request and the messages
+-- stay in the job log although the statement fails.
+CREATE FUNCTION qsys.cl_fail(p_cmd text, p_msgid text, p_text text) RETURNS void
+LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+BEGIN
+  PERFORM qsys.log_message(p_msgid, '*DIAG', 30, p_text, NULL, p_cmd, true);
+  IF p_msgid <> 'CPF0006' AND p_msgid LIKE 'CPD%' THEN
+    PERFORM qsys.log_message('CPF0006', '*ESCAPE', 30, 'Errors occurred in command.', NULL, p_cmd, true);
+  END IF;
+  RAISE EXCEPTION '% %', p_msgid, p_text USING ERRCODE = '38501', DETAIL = 'Command: ' || p_cmd;
+END $$;
+
+-- Splits a CL command into its name and parameters. Keyword parameters come
+-- back under their keyword, positional ones as "#1", "#2"... Values keep their
+-- quotes; unquoted text is upper-cased as the command processor does.
+CREATE FUNCTION qsys.cl_parse(p_cmd text, OUT name text, OUT params jsonb)
+LANGUAGE plpgsql IMMUTABLE AS $$
+#variable_conflict use_variable
+DECLARE
+  s text := p_cmd;
+  n integer := length(p_cmd);
+  i integer := 1;
+  j integer;
+  depth integer;
+  inq boolean;
+  kw text;
+  val text;
+  pos integer := 0;
+  c text;
+BEGIN
+  params := '{}'::jsonb;
+  WHILE i <= n AND substr(s, i, 1) = ' ' LOOP i := i + 1; END LOOP;
+  j := i;
+  WHILE j <= n AND substr(s, j, 1) NOT IN (' ', '(') LOOP j := j + 1; END LOOP;
+  name := upper(substr(s, i, j - i));
+  IF position('/' IN name) > 0 THEN name := split_part(name, '/', 2); END IF;
+  i := j;
+  LOOP
+    WHILE i <= n AND substr(s, i, 1) = ' ' LOOP i := i + 1; END LOOP;
+    EXIT WHEN i > n;
+    -- a keyword: letters/digits up to "("
+    j := i;
+    WHILE j <= n AND substr(s, j, 1) ~ '[A-Za-z0-9_*#@$]' LOOP j := j + 1; END LOOP;
+    IF j <= n AND substr(s, j, 1) = '(' AND j > i THEN
+      kw := upper(substr(s, i, j - i));
+      i := j + 1; depth := 1; inq := false; val := '';
+      WHILE i <= n LOOP
+        c := substr(s, i, 1);
+        IF inq THEN
+          IF c = '''' THEN
+            IF substr(s, i + 1, 1) = '''' THEN val := val || ''''''; i := i + 2; CONTINUE; END IF;
+            inq := false;
+          END IF;
+          val := val || c;
+        ELSIF c = '''' THEN inq := true; val := val || c;
+        ELSIF c = '(' THEN depth := depth + 1; val := val || c;
+        ELSIF c = ')' THEN
+          depth := depth - 1;
+          EXIT WHEN depth = 0;
+          val := val || c;
+        ELSE val := val || upper(c);
+        END IF;
+        i := i + 1;
+      END LOOP;
+      IF depth <> 0 THEN
+        RAISE EXCEPTION 'CPD0013 A matching parenthesis not found.' USING ERRCODE = '38501';
+      END IF;
+      i := i + 1;
+      params := params || jsonb_build_object(kw, trim(val));
+    ELSE
+      -- positional value up to the next blank outside quotes and parentheses
+      val := ''; depth := 0; inq := false;
+      WHILE i <= n LOOP
+        c := substr(s, i, 1);
+        EXIT WHEN c = ' ' AND NOT inq AND depth = 0;
+        IF c = '''' THEN inq := NOT inq; val := val || c;
+        ELSIF inq THEN val := val || c;
+        ELSE
+          IF c = '(' THEN depth := depth + 1; ELSIF c = ')' THEN depth := depth - 1; END IF;
+          val := val || upper(c);
+        END IF;
+        i := i + 1;
+      END LOOP;
+      pos := pos + 1;
+      params := params || jsonb_build_object('#' || pos, val);
+    END IF;
+  END LOOP;
+END $$;
+
+-- A qualified object name "LIB/OBJ" (or "OBJ") as library and object.
+CREATE FUNCTION qsys.cl_qual(p text, OUT lib text, OUT obj text)
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN position('/' IN p) > 0 THEN trim(split_part(p, '/', 1)) ELSE '*LIBL' END,
+         trim(CASE WHEN position('/' IN p) > 0 THEN split_part(p, '/', 2) ELSE p END) $$;
+
+-- Unquotes a CL string value.
+CREATE FUNCTION qsys.cl_str(p text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN p LIKE '''%''' THEN replace(substr(p, 2, length(p) - 2), '''''', '''') ELSE p END $$;
+
+-- Finds a file by library (or *LIBL) and system or SQL name.
+CREATE FUNCTION qsys.cl_file(p_cmd text, p_lib text, p_file text) RETURNS qsys.files
+LANGUAGE plpgsql STABLE AS $$
+#variable_conflict use_variable
+DECLARE
+  f qsys.files;
+BEGIN
+  SELECT * INTO f FROM qsys.files
+  WHERE (lib = p_lib OR p_lib IN ('*LIBL', '*CURLIB')) AND (sysname = p_file OR name = p_file)
+  ORDER BY lib LIMIT 1;
+  IF NOT FOUND THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF3012', format('File %s in library %s not found.', p_file, p_lib));
+  END IF;
+  RETURN f;
+END $$;
+
+CREATE FUNCTION qsys.cl_outfile(p_cmd text, p jsonb, p_fmt text) RETURNS text
+LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+DECLARE
+  q record;
+BEGIN
+  IF coalesce(p ->> 'OUTPUT', '*') <> '*OUTFILE' THEN
+    RETURN NULL;
+  END IF;
+  IF p ->> 'OUTFILE' IS NULL THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPD0071', 'OUTFILE parameter required when OUTPUT(*OUTFILE) is specified.');
+  END IF;
+  q := qsys.cl_qual(p ->> 'OUTFILE');
+  IF q.lib <> 'QTEMP' THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF9899', format('Library %s not allowed for outfiles: this host writes outfiles only into QTEMP.', q.lib));
+  END IF;
+  PERFORM qsys.qtemp_file(q.obj, p_fmt, coalesce(p ->> 'OUTMBR', '') NOT LIKE '%*ADD%');
+  RETURN 'qsysjob.' || quote_ident('qt_' || lower(q.obj));
+END $$;
+
+-- Distinct values of the first 1..4 key columns of a keyed file.
+CREATE FUNCTION qsys.key_counts(p_reloid oid) RETURNS numeric[]
+LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+DECLARE
+  f qsys.files;
+  cols text[];
+  res numeric[] := ARRAY[0, 0, 0, 0]::numeric[];
+  k integer;
+  v numeric;
+BEGIN
+  SELECT * INTO f FROM qsys.files WHERE reloid = p_reloid;
+  SELECT array_agg(quote_ident(lower(colname)) ORDER BY pos) INTO cols
+  FROM qsys.keyfields kf WHERE kf.lib = f.lib AND kf.sysname = f.sysname;
+  FOR k IN 1 .. least(coalesce(array_length(cols, 1), 0), 4) LOOP
+    EXECUTE format('SELECT count(*) FROM (SELECT DISTINCT %s FROM %s) d',
+                   array_to_string(cols[1:k], ', '), f.baseoid::regclass) INTO v;
+    res[k] := v;
+  END LOOP;
+  RETURN res;
+END $$;
+
+CREATE FUNCTION qsys.cmd_dspfd(p_cmd text, p jsonb) RETURNS void
+LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+DECLARE
+  q record := qsys.cl_qual(coalesce(p ->> 'FILE', p ->> '#1'));
+  typ text := coalesce(p ->> 'TYPE', '*ALL');
+  fa text := coalesce(p ->> 'FILEATR', '*ALL');
+  fmt text;
+  target text;
+  f qsys.files;
+  files qsys.files[];
+  cnt numeric;
+  kv numeric[];
+  ts timestamp := localtimestamp(0);
+  m record;
+  mbrname text;
+  mtext text;
+  nm integer;
+BEGIN
+  fmt := CASE typ WHEN '*MBRLIST' THEN 'mbrlist' WHEN '*MBR' THEN 'mbrinfo' WHEN '*ATR' THEN 'phy' END;
+  IF fmt IS NULL THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPD0084', format('Value %s for TYPE not supported by this host (use *ATR, *MBR or *MBRLIST).', typ));
+  END IF;
+  IF q.lib = 'QTEMP' THEN
+    -- QTEMP files of this job: outfiles and source files.
+    IF q.obj <> '*ALL' AND NOT EXISTS (SELECT 1 FROM qsysjob.qtemp_files WHERE job = pg_backend_pid() AND name = q.obj) THEN
+      PERFORM qsys.cl_fail(p_cmd, 'CPF3012', format('File %s in library QTEMP not found.', q.obj));
+    END IF;
+    target := qsys.cl_outfile(p_cmd, p, fmt);
+    IF target IS NULL THEN RETURN; END IF;
+    IF fmt = 'phy' THEN
+      EXECUTE format('INSERT INTO %s (phfile, phlib, phftyp, phfila, phfatr, phdtat, phtxt, phmaxm, phnofm, phnomb,'
+                     ' phfccn, phfcdt, phfctm, phsqlt, phaccp, phcsid)'
+                     ' SELECT t.name, ''QTEMP'', ''P'', ''*PHY'', ''PF'', CASE WHEN t.fmt = ''src'' THEN ''S'' ELSE ''D'' END,'
+                     ' coalesce(s.text, ''''), CASE WHEN t.fmt = ''src'' THEN 0 ELSE 1 END, 1,'
+                     ' (SELECT count(*) FROM qsysjob.members mm WHERE mm.job = t.job AND mm.lib = ''QTEMP'' AND mm.file = t.name),'
+                     ' qsys.cen($1), qsys.yymmdd($1), qsys.hhmmss($1), ''0'', ''A'', 37'
+                     ' FROM qsysjob.qtemp_files t LEFT JOIN qsysjob.srcpf s ON s.job = t.job AND s.lib = ''QTEMP'' AND s.file = t.name'
+                     ' WHERE t.job = pg_backend_pid() AND ($2 = ''*ALL'' OR t.name = $2) AND upper(t.name) <> $3 ORDER BY t.name',
+                     target) USING ts, q.obj, (qsys.cl_qual(p ->> 'OUTFILE')).obj;
+    ELSIF fmt = 'mbrlist' THEN
+      EXECUTE format('INSERT INTO %s (mlfile, mllib, mlfila, mlname, mlseu2, mlmtxt, mlccen, mlcdat, mlctim, mlchgc, mlchgd, mlchgt)'
+                     ' SELECT m.file, ''QTEMP'', ''*PHY'', m.mbr, coalesce(m.srctype, ''''), coalesce(m.text, ''''),'
+                     ' qsys.cen(m.created), qsys.yymmdd(m.created), qsys.hhmmss(m.created),'
+                     ' qsys.cen(m.changed), qsys.yymmdd(m.changed), qsys.hhmmss(m.changed)'
+                     ' FROM qsysjob.members m WHERE m.job = pg_backend_pid() AND m.lib = ''QTEMP'' AND ($1 = ''*ALL'' OR m.file = $1)'
+                     ' ORDER BY m.file, m.mbr', target) USING q.obj;
+    END IF;
+    RETURN;
+  END IF;
+
+  IF q.obj = '*ALL' THEN
+    SELECT array_agg(x ORDER BY x.sysname) INTO files FROM qsys.files x WHERE x.lib = q.lib;
+  ELSE
+    files := ARRAY[qsys.cl_file(p_cmd, q.lib, q.obj)];
+  END IF;
+  IF fa = '*PF' AND q.obj <> '*ALL' AND (files[1]).attr NOT IN ('PF', 'TB') THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF3020', format('File %s in library %s is not a physical file.', q.obj, q.lib));
+  END IF;
+  target := qsys.cl_outfile(p_cmd, p, fmt);
+  IF target IS NULL THEN RETURN; END IF;
+
+  FOREACH f IN ARRAY coalesce(files, '{}') LOOP
+    CONTINUE WHEN fa = '*PF' AND f.attr NOT IN ('PF', 'TB');
+    IF fmt = 'mbrlist' THEN
+      IF f.dtyp = 'S' THEN
+        EXECUTE format('INSERT INTO %s (mlfile, mllib, mlfila, mlname, mlseu2, mlmtxt, mlnrcd, mlccen, mlcdat, mlctim, mlchgc, mlchgd, mlchgt)'
+                       ' SELECT $1, $2, ''*PHY'', m.mbr, coalesce(m.srctype, ''''), coalesce(m.text, ''''),'
+                       ' (SELECT count(*) FROM qsysjob.srcdata d WHERE d.job = 0 AND d.lib = m.lib AND d.file = m.file AND d.mbr = m.mbr),'
+                       ' qsys.cen(m.created), qsys.yymmdd(m.created), qsys.hhmmss(m.created),'
+                       ' qsys.cen(m.changed), qsys.yymmdd(m.changed), qsys.hhmmss(m.changed)'
+                       ' FROM qsysjob.members m WHERE m.job = 0 AND m.lib = $2 AND m.file = $3 ORDER BY m.mbr', target)
+          USING f.sysname, f.lib, f.name;
+      ELSE
+        EXECUTE format('SELECT count(*) FROM %s', f.baseoid::regclass) INTO cnt;
+        EXECUTE format('INSERT INTO %s (mlfile, mllib, mlfila, mlname, mlseu2, mlmtxt, mlnrcd, mlccen, mlcdat, mlctim, mlchgc, mlchgd, mlchgt)'
+                       ' VALUES ($1, $2, CASE WHEN $3 IN (''PF'', ''TB'') THEN ''*PHY'' ELSE ''*LGL'' END, $1, '''', '''', $4,'
+                       ' qsys.cen($5), qsys.yymmdd($5), qsys.hhmmss($5), qsys.cen($5), qsys.yymmdd($5), qsys.hhmmss($5))', target)
+          USING f.sysname, f.lib, f.attr, cnt, ts;
+      END IF;
+    ELSIF fmt = 'mbrinfo' THEN
+      IF f.dtyp = 'S' THEN
+        SELECT mm.mbr, mm.text INTO mbrname, mtext FROM qsysjob.members mm WHERE mm.job = 0 AND mm.lib = f.lib AND mm.file = f.name
+          AND mm.mbr = coalesce(nullif(p ->> 'MBR', '*FIRST'), mm.mbr) ORDER BY mm.seq LIMIT 1;
+        SELECT count(*) INTO cnt FROM qsysjob.srcdata d WHERE d.job = 0 AND d.lib = f.lib AND d.file = f.name AND d.mbr = mbrname;
+        kv := ARRAY[0, 0, 0, 0];
+      ELSE
+        EXECUTE format('SELECT count(*) FROM %s', f.baseoid::regclass) INTO cnt;
+        kv := qsys.key_counts(f.reloid);
+      END IF;
+      EXECUTE format('INSERT INTO %s (mbfile, mblib, mbfatr, mbname, mbmtxt, mbnrcd, mbndtr, mbbor, mbisz2, mbdsz2,'
+                     ' mbisun, mbselo, mbjoin, mbjrnl, mbuev1, mbukv1, mbukv2, mbukv3, mbukv4, mbiovf)'
+                     ' VALUES ($1, $2, CASE WHEN $3 IN (''PF'', ''TB'') THEN ''*PHY'' ELSE ''*LGL'' END, coalesce($4, $1), $5,'
+                     ' $6, $7, $6, $8, $9, $10, ''N'', ''N'', ''N'', 0, $11, $12, $13, $14, 0)', target)
+        USING f.sysname, f.lib, f.attr, mbrname, coalesce(mtext, left(f.text, 50), ''), cnt,
+              coalesce((SELECT n_dead_tup FROM pg_stat_all_tables WHERE relid = f.baseoid), 0),
+              CASE WHEN f.relkind = 'i' THEN pg_relation_size(f.reloid) ELSE pg_indexes_size(f.reloid) END,
+              pg_relation_size(f.baseoid),
+              CASE WHEN f.unq = 'U' THEN 'U' ELSE 'N' END, kv[1], kv[2], kv[3], kv[4];
+      mbrname := NULL; mtext := NULL;
+    ELSE
+      SELECT count(*) INTO nm FROM qsysjob.members mm WHERE mm.job = 0 AND mm.lib = f.lib AND mm.file = f.name;
+      EXECUTE format('INSERT INTO %s (phfile, phlib, phftyp, phfila, phfatr, phdtat, phtxt, phasp, phicap, phjrnl, phjrlb,'
+                     ' phjrnm, phruse, phlvlc, phfrcr, phcont, phnocs, phnotr, phdstf, phinid, phlgid, phrecv, phjrim,'
+                     ' phjrsc, phjrsd, phjrst, phalrd, phalwt, phalup, phaldt, phallo, phunit, phdltp, phcsid, phmxrl,'
+                     ' phjrom, phaccp, phsqlt, phmaxm, phwait, phwatr, phnofm, phfccn, phfcdt, phfctm, phfls, phnomb, phnrcd)'
+                     ' SELECT x.dbxfil, x.dbxlib, ''P'', ''*PHY'', $2, x.dbxtyp, x.dbxtxt, ''01'', ''N'', ''N'', '''','
+                     ' '''', ''N'', upper(lpad(to_hex($3::bigint), 13, ''0'')), 0, ''N'', ''N'', ''N'', ''N'', ''N'', ''N'','
+                     ' ''N'', '' '', '' '', '''', '''', ''Y'', ''Y'', ''Y'', ''Y'', ''N'', ''A'', ''N'', 37, x.dbxrdl,'
+                     ' ''N'', CASE WHEN x.dbxnkf > 0 THEN ''K'' ELSE ''A'' END, CASE WHEN $2 = ''TB'' THEN ''1'' ELSE ''0'' END,'
+                     ' CASE WHEN x.dbxtyp = ''S'' THEN 0 ELSE 1 END, 0, -2, 1, qsys.cen($4), qsys.yymmdd($4),'
+                     ' qsys.hhmmss($4), ''N'', $5, 0'
+                     ' FROM qsys.qadbxlfi x WHERE x.dbxlib = $6 AND x.dbxfil = $1', target)
+        USING f.sysname, f.attr, f.reloid, ts, CASE WHEN f.dtyp = 'S' THEN nm ELSE 1 END, f.lib;
+    END IF;
+  END LOOP;
+END $$;
+
+CREATE FUNCTION qsys.cmd_dspdbr(p_cmd text, p jsonb) RETURNS void
+LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+DECLARE
+  q record := qsys.cl_qual(coalesce(p ->> 'FILE', p ->> '#1'));
+  f qsys.files := qsys.cl_file(p_cmd, q.lib, q.obj);
+  target text := qsys.cl_outfile(p_cmd, p, 'dbr');
+  dtm text := '1' || to_char(localtimestamp, 'YYMMDDHH24MISS');
+  n integer;
+BEGIN
+  IF target IS NULL THEN RETURN; END IF;
+  CREATE TEMP TABLE IF NOT EXISTS dspdbr_deps (fil text, lib text, typ text) ON COMMIT DROP;
+  DELETE FROM dspdbr_deps;
+  INSERT INTO dspdbr_deps
+    SELECT trim(d.dbffdp), trim(d.dbfldp), CASE WHEN d.dbftdp = 'V' THEN 'V' ELSE 'I' END
+    FROM qsys.qadbldep d WHERE d.dbffil = f.sysname AND d.dbflib = f.lib
+    UNION ALL
+    SELECT qsys.sysname(c.relname, c.oid::bigint), upper(n.nspname), 'C'
+    FROM pg_constraint k JOIN pg_class c ON c.oid = k.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace
+    WHERE k.contype = 'f' AND k.confrelid = f.reloid;
+  SELECT count(*) INTO n FROM dspdbr_deps;
+  IF n = 0 THEN
+    EXECUTE format('INSERT INTO %s (whrfi, whrli, whrmb, whrtyp, whrrd, whdtm, whno, whtype, whrefi, wheli, whreli, whremb, whsysn)'
+                   ' VALUES ($1, $2, '''', $3, $1, $4, 0, '' '', '''', '''', '''', '''', ''OMBRIX'')', target)
+      USING f.sysname, f.lib, CASE WHEN f.attr IN ('PF', 'TB') THEN 'P' ELSE 'L' END, dtm;
+  ELSE
+    EXECUTE format('INSERT INTO %s (whrfi, whrli, whrmb, whrtyp, whrrd, whdtm, whno, whtype, whrefi, wheli, whreli, whremb, whsysn)'
+                   ' SELECT $1, $2, $1, $3, $1, $4, $5, d.typ, d.fil, d.lib, d.lib, d.fil, ''OMBRIX'' FROM dspdbr_deps d'
+                   ' ORDER BY d.lib, d.fil', target)
+      USING f.sysname, f.lib, CASE WHEN f.attr IN ('PF', 'TB') THEN 'P' ELSE 'L' END, dtm, n;
+  END IF;
+END $$;
+
+CREATE FUNCTION qsys.cmd_dspobjd(p_cmd text, p jsonb) RETURNS void
+LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+DECLARE
+  q record := qsys.cl_qual(coalesce(p ->> 'OBJ', p ->> '#1'));
+  typ text := coalesce(p ->> 'OBJTYPE', p ->> '#2', '*ALL');
+  target text;
+  n integer;
+BEGIN
+  SELECT count(*) INTO n FROM (
+    SELECT 1 FROM qsysjob.qrydfn d WHERE typ IN ('*QRYDFN', '*ALL') AND d.lib = q.lib AND (q.obj = '*ALL' OR d.name = q.obj)
+    UNION ALL
+    SELECT 1 FROM qsys.files f WHERE typ IN ('*FILE', '*ALL') AND f.lib = q.lib AND (q.obj = '*ALL' OR f.sysname = q.obj)) x;
+  IF n = 0 THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF2123', format('No objects of specified name or type exist in library %s.', q.lib));
+  END IF;
+  target := qsys.cl_outfile(p_cmd, p, 'objd');
+  IF target IS NULL THEN RETURN; END IF;
+  EXECUTE format('INSERT INTO %s (odlbnm, odobnm, odobtp, odobat, odobtx, odobow, odcrtu, oducnt, odccen, odcdat, odctim,'
+                 ' odlcen, odldat, odltim, oducen, odudat, odobsz)'
+                 ' SELECT d.lib, d.name, ''*QRYDFN'', '''', coalesce(d.text, ''''), d.owner, d.creator, d.daysused,'
+                 ' qsys.cen(d.created), qsys.mmddyy(d.created), qsys.hhmmss(d.created),'
+                 ' qsys.cen(d.changed), qsys.mmddyy(d.changed), qsys.hhmmss(d.changed),'
+                 ' coalesce(qsys.cen(d.lastused), '' ''), coalesce(qsys.mmddyy(d.lastused), ''''), 4096'
+                 ' FROM qsysjob.qrydfn d WHERE $1 IN (''*QRYDFN'', ''*ALL'') AND d.lib = $2 AND ($3 = ''*ALL'' OR d.name = $3)'
+                 ' UNION ALL'
+                 ' SELECT f.lib, f.sysname, ''*FILE'', f.attr, left(coalesce(f.text, ''''), 50), f.owner, f.owner, 0,'
+                 ' qsys.cen(localtimestamp(0)), qsys.mmddyy(localtimestamp(0)), qsys.hhmmss(localtimestamp(0)),'
+                 ' qsys.cen(localtimestamp(0)), qsys.mmddyy(localtimestamp(0)), qsys.hhmmss(localtimestamp(0)), '' '', '''','
+                 ' pg_total_relation_size(f.reloid)'
+                 ' FROM qsys.files f WHERE $1 IN (''*FILE'', ''*ALL'') AND f.lib = $2 AND ($3 = ''*ALL'' OR f.sysname = $3)',
+                 target) USING typ, q.lib, q.obj;
+END $$;
+
+CREATE FUNCTION qsys.cmd_dspjoblog(p_cmd text, p jsonb) RETURNS void
+LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+DECLARE
+  target text := qsys.cl_outfile(p_cmd, p, 'joblog');
+BEGIN
+  IF target IS NULL THEN RETURN; END IF;
+  EXECUTE format('INSERT INTO %s (qmhjob, qmhmid, qmhtyp, qmhsev, qmhdat, qmhtim, qmhmf, qmhmfl, qmhmsg, qmhkey)'
+                 ' SELECT qsys.job_ident(), l.msgid, l.msgtype, l.msgsev,'
+                 ' qsys.cen(l.sent) || qsys.yymmdd(l.sent), qsys.hhmmss(l.sent), l.msgfilen, l.msgfilel, l.msgtext, l.msgkey'
+                 ' FROM qsysjob.joblog l WHERE l.job = pg_backend_pid() ORDER BY l.msgkey', target);
+END $$;
+
+CREATE FUNCTION qsys.cmd_member(p_cmd text, cmd text, p jsonb) RETURNS void
+LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+DECLARE
+  q record := qsys.cl_qual(coalesce(p ->> 'FILE', p ->> '#1'));
+  mbr text := coalesce(p ->> 'MBR', p ->> '#2');
+  j integer := CASE WHEN q.lib = 'QTEMP' THEN pg_backend_pid() ELSE 0 END;
+  s qsysjob.srcpf;
+BEGIN
+  SELECT * INTO s FROM qsysjob.srcpf x WHERE x.job = j AND (x.lib = q.lib OR q.lib = '*LIBL') AND x.file = q.obj
+  ORDER BY x.lib LIMIT 1;
+  IF NOT FOUND THEN
+    IF cmd = 'ADDPFM' AND EXISTS (SELECT 1 FROM qsys.files f WHERE f.lib = q.lib AND f.sysname = q.obj) THEN
+      PERFORM qsys.cl_fail(p_cmd, 'CPF7306', format('Member %s not added to file %s in %s: the file holds one member.', mbr, q.obj, q.lib));
+    END IF;
+    PERFORM qsys.cl_fail(p_cmd, 'CPF3012', format('File %s in library %s not found.', q.obj, q.lib));
+  END IF;
+  IF mbr IS NULL THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPD0071', 'Parameter MBR required.');
+  END IF;
+  IF cmd = 'ADDPFM' THEN
+    IF EXISTS (SELECT 1 FROM qsysjob.members m WHERE m.job = j AND m.lib = s.lib AND m.file = s.file AND m.mbr = mbr) THEN
+      PERFORM qsys.cl_fail(p_cmd, 'CPF5812', format('Member %s already exists in file %s in library %s.', mbr, s.file, s.lib));
+    END IF;
+    INSERT INTO qsysjob.members (job, lib, file, mbr, text, srctype)
+    VALUES (j, s.lib, s.file, mbr, qsys.cl_str(p ->> 'TEXT'), p ->> 'SRCTYPE');
+  ELSE
+    IF NOT EXISTS (SELECT 1 FROM qsysjob.members m WHERE m.job = j AND m.lib = s.lib AND m.file = s.file AND m.mbr = mbr) THEN
+      PERFORM qsys.cl_fail(p_cmd, 'CPF3203', format('Member %s not found in file %s in library %s. CPF7310 Member not removed.', mbr, s.file, s.lib));
+    END IF;
+    DELETE FROM qsysjob.srcdata d WHERE d.job = j AND d.lib = s.lib AND d.file = s.file AND d.mbr = mbr;
+    DELETE FROM qsysjob.members m WHERE m.job = j AND m.lib = s.lib AND m.file = s.file AND m.mbr = mbr;
+  END IF;
+END $$;
+
+CREATE FUNCTION qsys.cmd_crtsrcpf(p_cmd text, p jsonb) RETURNS void
+LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+DECLARE
+  q record := qsys.cl_qual(coalesce(p ->> 'FILE', p ->> '#1'));
+  lib text;
+BEGIN
+  lib := CASE WHEN q.lib IN ('*LIBL', '*CURLIB') THEN 'QTEMP' ELSE q.lib END;
+  IF lib <> 'QTEMP' AND NOT EXISTS (SELECT 1 FROM pg_namespace WHERE nspname = lower(lib)) THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF2110', format('Library %s not found.', lib));
+  END IF;
+  IF EXISTS (SELECT 1 FROM qsysjob.qtemp_files WHERE lib = 'QTEMP' AND job = pg_backend_pid() AND name = q.obj)
+     OR (lib <> 'QTEMP' AND EXISTS (SELECT 1 FROM qsys.files f WHERE f.lib = lib AND f.sysname = q.obj)) THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF5813', format('File %s in library %s already exists.', q.obj, lib));
+  END IF;
+  IF lib = 'QTEMP' THEN
+    -- The view may remain from another job's file of the same name.
+    EXECUTE format('DROP VIEW IF EXISTS qtemp.%I', lower(q.obj));
+    EXECUTE format('DROP TABLE IF EXISTS qsysjob.%I', 'qt_' || lower(q.obj));
+    DELETE FROM qsysjob.srcpf s WHERE s.job = pg_backend_pid() AND s.lib = 'QTEMP' AND s.file = q.obj;
+  END IF;
+  PERFORM qsys.create_srcpf(lib, q.obj, coalesce((p ->> 'RCDLEN')::integer, 92), qsys.cl_str(p ->> 'TEXT'));
+END $$;
+
+CREATE FUNCTION qsys.cmd_dltf(p_cmd text, p jsonb) RETURNS void
+LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+DECLARE
+  q record := qsys.cl_qual(coalesce(p ->> 'FILE', p ->> '#1'));
+  f qsys.files;
+BEGIN
+  IF q.lib = 'QTEMP' THEN
+    IF NOT EXISTS (SELECT 1 FROM qsysjob.qtemp_files WHERE job = pg_backend_pid() AND name = q.obj) THEN
+      PERFORM qsys.cl_fail(p_cmd, 'CPF2105', format('Object %s in QTEMP type *FILE not found.', q.obj));
+    END IF;
+    DELETE FROM qsysjob.qtemp_files WHERE job = pg_backend_pid() AND name = q.obj;
+    DELETE FROM qsysjob.srcdata WHERE job = pg_backend_pid() AND lib = 'QTEMP' AND file = q.obj;
+    DELETE FROM qsysjob.members WHERE job = pg_backend_pid() AND lib = 'QTEMP' AND file = q.obj;
+    DELETE FROM qsysjob.srcpf WHERE job = pg_backend_pid() AND lib = 'QTEMP' AND file = q.obj;
+    IF to_regclass('qsysjob.' || quote_ident('qt_' || lower(q.obj))) IS NOT NULL THEN
+      EXECUTE format('DELETE FROM qsysjob.%I WHERE job = pg_backend_pid()', 'qt_' || lower(q.obj));
+    END IF;
+    RETURN;
+  END IF;
+  SELECT * INTO f FROM qsys.files x WHERE x.lib = q.lib AND x.sysname = q.obj;
+  IF NOT FOUND THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF2105', format('Object %s in %s type *FILE not found.', q.obj, q.lib));
+  END IF;
+  IF f.dtyp = 'S' THEN
+    EXECUTE format('DROP VIEW %s', f.reloid::regclass);
+    DELETE FROM qsysjob.srcdata WHERE job = 0 AND lib = f.lib AND file = f.name;
+    DELETE FROM qsysjob.members WHERE job = 0 AND lib = f.lib AND file = f.name;
+    DELETE FROM qsysjob.srcpf WHERE job = 0 AND lib = f.lib AND file = f.name;
+  ELSIF f.relkind = 'i' THEN
+    EXECUTE format('DROP INDEX %s', f.reloid::regclass);
+  ELSIF f.relkind = 'v' THEN
+    EXECUTE format('DROP VIEW %s', f.reloid::regclass);
+  ELSE
+    EXECUTE format('DROP TABLE %s', f.reloid::regclass);
+  END IF;
+END $$;
+
+CREATE FUNCTION qsys.cmd_crtdupobj(p_cmd text, p jsonb) RETURNS void
+LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+DECLARE
+  obj text := coalesce(p ->> 'OBJ', p ->> '#1');
+  fromlib text := coalesce(p ->> 'FROMLIB', p ->> '#2');
+  tolib text := coalesce(p ->> 'TOLIB', p ->> '#4', '*FROMLIB');
+BEGIN
+  IF NOT (obj = 'QAQQINI' AND fromlib = 'QSYS' AND tolib = 'QTEMP') THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF2130', format('0 objects duplicated: this host duplicates only QSYS/QAQQINI into QTEMP (not %s/%s to %s).', fromlib, obj, tolib));
+  END IF;
+  IF EXISTS (SELECT 1 FROM qsysjob.qtemp_files WHERE job = pg_backend_pid() AND name = 'QAQQINI') THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF2130', 'CPF2112 Object QAQQINI in library QTEMP type *FILE already exists.');
+  END IF;
+  PERFORM qsys.qtemp_file('QAQQINI', 'qaqqini');
+  IF coalesce(p ->> 'DATA', '*NO') = '*YES' THEN
+    INSERT INTO qtemp.qaqqini (qqparm, qqval, qqtext) SELECT qqparm, qqval, qqtext FROM qsys.qaqqini;
+  END IF;
+END $$;
+
+CREATE FUNCTION qsys.cmd_rtvqm(p_cmd text, cmd text, p jsonb) RETURNS void
+LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+DECLARE
+  q record := qsys.cl_qual(coalesce(p ->> CASE WHEN cmd = 'RTVQMQRY' THEN 'QMQRY' ELSE 'QMFORM' END, p ->> '#1'));
+  sf record := qsys.cl_qual(coalesce(p ->> 'SRCFILE', '*LIBL/QQMQRYSRC'));
+  mbr text := coalesce(nullif(p ->> 'SRCMBR', CASE WHEN cmd = 'RTVQMQRY' THEN '*QMQRY' ELSE '*QMFORM' END), q.obj);
+  d qsysjob.qrydfn;
+  j integer;
+  src text[];
+BEGIN
+  SELECT * INTO d FROM qsysjob.qrydfn x WHERE x.lib = q.lib AND x.name = q.obj;
+  IF NOT FOUND THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF9801', format('Object %s in library %s not found.', q.obj, q.lib));
+  END IF;
+  IF coalesce(p ->> 'ALWQRYDFN', '*NO') <> '*YES' THEN
+    PERFORM qsys.cl_fail(p_cmd, 'QWM2701', format('%s command failed: ALWQRYDFN(*YES) is required for a query definition.', cmd));
+  END IF;
+  j := CASE WHEN sf.lib = 'QTEMP' THEN pg_backend_pid() ELSE 0 END;
+  IF NOT EXISTS (SELECT 1 FROM qsysjob.srcpf s WHERE s.job = j AND s.lib = sf.lib AND s.file = sf.obj) THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF9812', format('File %s in library %s not found.', sf.obj, sf.lib));
+  END IF;
+  src := CASE WHEN cmd = 'RTVQMQRY' THEN d.qmsource ELSE d.formsource END;
+  DELETE FROM qsysjob.srcdata x WHERE x.job = j AND x.lib = sf.lib AND x.file = sf.obj AND x.mbr = mbr;
+  DELETE FROM qsysjob.members x WHERE x.job = j AND x.lib = sf.lib AND x.file = sf.obj AND x.mbr = mbr;
+  INSERT INTO qsysjob.members (job, lib, file, mbr, text, srctype)
+  VALUES (j, sf.lib, sf.obj, mbr, d.text, CASE WHEN cmd = 'RTVQMQRY' THEN 'QMQRY' ELSE 'QMFORM' END);
+  INSERT INTO qsysjob.srcdata (job, lib, file, mbr, srcseq, srcdat, srcdta)
+  SELECT j, sf.lib, sf.obj, mbr, n, 0, line FROM unnest(src) WITH ORDINALITY AS u(line, n);
+END $$;
+
+CREATE FUNCTION qsys.cmd_runsqlstm(p_cmd text, p jsonb) RETURNS void
+LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+DECLARE
+  sf record := qsys.cl_qual(p ->> 'SRCFILE');
+  mbr text := p ->> 'SRCMBR';
+  j integer := CASE WHEN sf.lib = 'QTEMP' THEN pg_backend_pid() ELSE 0 END;
+  body text;
+  stmt text;
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM qsysjob.members m WHERE m.job = j AND m.lib = sf.lib AND m.file = sf.obj AND m.mbr = mbr) THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF9815', format('Member %s file %s in library %s not found.', mbr, sf.obj, sf.lib));
+  END IF;
+  SELECT string_agg(d.srcdta, E'\n' ORDER BY d.srcseq) INTO body FROM qsysjob.srcdata d
+  WHERE d.job = j AND d.lib = sf.lib AND d.file = sf.obj AND d.mbr = mbr;
+  FOREACH stmt IN ARRAY regexp_split_to_array(coalesce(body, ''), ';\s*(\n|$)') LOOP
+    CONTINUE WHEN trim(stmt) = '';
+    BEGIN
+      EXECUTE stmt;
+    EXCEPTION WHEN OTHERS THEN
+      PERFORM qsys.cl_fail(p_cmd, 'SQL9010', format('RUNSQLSTM command failed: %s', SQLERRM));
+    END;
+  END LOOP;
+END $$;
+
+CREATE FUNCTION qsys.cmd_call(p_cmd text, p jsonb) RETURNS void
+LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+DECLARE
+  q record := qsys.cl_qual(coalesce(p ->> 'PGM', p ->> '#1'));
+  r record;
+BEGIN
+  SELECT n.nspname, p2.proname INTO r FROM pg_proc p2 JOIN pg_namespace n ON n.oid = p2.pronamespace
+  WHERE p2.prokind = 'p' AND p2.pronargs = 0 AND upper(p2.proname) = q.obj
+    AND (upper(n.nspname) = q.lib OR q.lib = '*LIBL') ORDER BY n.nspname LIMIT 1;
+  IF NOT FOUND THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPD0170', format('Program %s in library %s not found.', q.obj, q.lib));
+  END IF;
+  EXECUTE format('CALL %I.%I()', r.nspname, r.proname);
+END $$;
+
+CREATE FUNCTION qsys.set_jobattr(p jsonb) RETURNS void
+LANGUAGE sql AS $$
+  INSERT INTO qsysjob.jobattr (job, attr, value)
+  SELECT pg_backend_pid(), key, value FROM jsonb_each_text(p) WHERE key NOT LIKE '#%'
+  ON CONFLICT (job, attr) DO UPDATE SET value = EXCLUDED.value $$;
+
+CREATE PROCEDURE qsys.qcmdexc(command varchar, length numeric)
+LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+DECLARE
+  cmd text;
+  parsed record;
+  p jsonb;
+  q record;
+BEGIN
+  PERFORM qsys.job_init();
+  IF length IS NULL OR length < 1 OR length > 32702 OR length <> trunc(length) THEN
+    PERFORM qsys.cl_fail(command, 'CPF0005', format('Length %s of command string not valid.', length));
+  END IF;
+  -- The host reads exactly "length" characters: a shorter length cuts the command.
+  cmd := rtrim(left(coalesce(command, ''), length::integer));
+  IF cmd = '' THEN
+    PERFORM qsys.cl_fail(command, 'CPF0006', 'Errors occurred in command.');
+  END IF;
+  BEGIN
+    parsed := qsys.cl_parse(cmd);
+  EXCEPTION WHEN sqlstate '38501' THEN
+    PERFORM qsys.cl_fail(cmd, split_part(SQLERRM, ' ', 1), substr(SQLERRM, position(' ' IN SQLERRM) + 1));
+  END;
+  p := parsed.params;
+  CASE parsed.name
+    WHEN 'DSPFD' THEN PERFORM qsys.cmd_dspfd(cmd, p);
+    WHEN 'DSPDBR' THEN PERFORM qsys.cmd_dspdbr(cmd, p);
+    WHEN 'DSPOBJD' THEN PERFORM qsys.cmd_dspobjd(cmd, p);
+    WHEN 'DSPJOBLOG' THEN PERFORM qsys.cmd_dspjoblog(cmd, p);
+    WHEN 'OVRDBF' THEN
+      q := qsys.cl_qual(coalesce(p ->> 'TOFILE', p ->> '#2', coalesce(p ->> 'FILE', p ->> '#1')));
+      INSERT INTO qsysjob.overrides (job, file, tolib, tofile, mbr)
+      VALUES (pg_backend_pid(), coalesce(p ->> 'FILE', p ->> '#1'),
+              CASE WHEN q.lib = '*LIBL' THEN coalesce((SELECT s.lib FROM qsysjob.srcpf s WHERE s.file = q.obj
+                                                        AND s.job IN (0, pg_backend_pid()) ORDER BY s.job DESC LIMIT 1), q.lib)
+                   ELSE q.lib END,
+              CASE WHEN q.obj = '*FILE' THEN coalesce(p ->> 'FILE', p ->> '#1') ELSE q.obj END,
+              nullif(coalesce(p ->> 'MBR', p ->> '#3'), '*FIRST'))
+      ON CONFLICT (job, file) DO UPDATE SET tolib = EXCLUDED.tolib, tofile = EXCLUDED.tofile, mbr = EXCLUDED.mbr;
+    WHEN 'DLTOVR' THEN
+      DELETE FROM qsysjob.overrides o
+      WHERE o.job = pg_backend_pid() AND (coalesce(p ->> 'FILE', p ->> '#1') = '*ALL' OR o.file = coalesce(p ->> 'FILE', p ->> '#1'));
+    WHEN 'ADDPFM', 'RMVM' THEN PERFORM qsys.cmd_member(cmd, parsed.name, p);
+    WHEN 'CRTSRCPF' THEN PERFORM qsys.cmd_crtsrcpf(cmd, p);
+    WHEN 'DLTF' THEN PERFORM qsys.cmd_dltf(cmd, p);
+    WHEN 'CRTDUPOBJ' THEN PERFORM qsys.cmd_crtdupobj(cmd, p);
+    WHEN 'CHGQRYA' THEN
+      IF p ->> 'QRYOPTLIB' = 'QTEMP'
+         AND NOT EXISTS (SELECT 1 FROM qsysjob.qtemp_files WHERE job = pg_backend_pid() AND name = 'QAQQINI') THEN
+        PERFORM qsys.cl_fail(cmd, 'CPF9812', 'File QAQQINI in library QTEMP not found.');
+      END IF;
+      PERFORM qsys.set_jobattr(p);
+    WHEN 'CHGJOB' THEN PERFORM qsys.set_jobattr(p);
+    WHEN 'STRDBG' THEN PERFORM qsys.set_jobattr(p || '{"DEBUG": "*YES"}');
+    WHEN 'ENDDBG' THEN DELETE FROM qsysjob.jobattr WHERE job = pg_backend_pid() AND attr IN ('DEBUG', 'UPDPROD');
+    WHEN 'RTVQMQRY', 'RTVQMFORM' THEN PERFORM qsys.cmd_rtvqm(cmd, parsed.name, p);
+    WHEN 'RUNSQLSTM' THEN PERFORM qsys.cmd_runsqlstm(cmd, p);
+    WHEN 'CALL' THEN PERFORM qsys.cmd_call(cmd, p);
+    WHEN 'SNDMSG' THEN
+      PERFORM qsys.log_message('CPF8A01', '*INFO', 0, qsys.cl_str(coalesce(p ->> 'MSG', '')));
+    ELSE
+      PERFORM qsys.cl_fail(cmd, 'CPD0030', format('Command %s in library *LIBL not found.', parsed.name));
+  END CASE;
+  PERFORM qsys.log_message('', '*RQS', 0, cmd);
+  PERFORM qsys.log_message('CPC0000', '*COMP', 0, format('Command %s completed.', parsed.name));
+END $$;
+
+-- The host answers a command with success or an error, never with notices.
+ALTER PROCEDURE qsys.qcmdexc(varchar, numeric) SET client_min_messages = warning;
+GRANT EXECUTE ON PROCEDURE qsys.qcmdexc(varchar, numeric) TO PUBLIC;
+GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA qsysjob TO :"role";
+GRANT USAGE ON ALL SEQUENCES IN SCHEMA qsysjob TO :"role";

@@ -1,0 +1,118 @@
+-- Query options, the database monitor API and the job-log programs.
+
+CREATE TABLE qsys.qaqqini (
+  qqparm char(256) NOT NULL,
+  qqval char(256) NOT NULL,
+  qqtext varchar(1000));
+INSERT INTO qsys.qaqqini (qqparm, qqval, qqtext) VALUES
+  ('QUERY_TIME_LIMIT', '*DEFAULT', 'Query processing time limit'),
+  ('MESSAGES_DEBUG', '*DEFAULT', 'Optimizer debug messages in the job log'),
+  ('PARALLEL_DEGREE', '*DEFAULT', 'Degree of parallelism'),
+  ('OPTIMIZATION_GOAL', '*DEFAULT', 'Optimize for first I/O or all I/O'),
+  ('IGNORE_LIKE_REDUNDANT_SHIFTS', '*DEFAULT', 'Shift characters in LIKE patterns'),
+  ('UDF_TIME_OUT', '*DEFAULT', 'Time out of user-defined functions');
+GRANT SELECT ON qsys.qaqqini TO :"role";
+
+-- Database monitor records (the monitor API writes one row per monitor it starts).
+CREATE TABLE qusrsys.qaugdbpmd2 (
+  name_00001 char(30) NOT NULL,
+  date_00001 char(9) NOT NULL,
+  time_00001 char(7) NOT NULL,
+  saved00001 char(21) NOT NULL,
+  job_00001 varchar(5200),
+  user_00001 char(10),
+  enddt00001 char(9),
+  endtm00001 char(7),
+  active0001 char(1) NOT NULL DEFAULT 'Y');
+GRANT SELECT ON qusrsys.qaugdbpmd2 TO :"role";
+
+CREATE SEQUENCE qusrsys.monitor_number;
+
+-- P1 "07" starts a monitor, "08" ends it; P12..P14 are the API's outputs.
+CREATE FUNCTION qiws.qzdgdbpm(p1 char, p2 char, p3 varchar, p4 char, p5 char, p6 char, p7 char,
+                              p8 char, p9 char, p10 char, p11 char,
+                              OUT p12 char(200), OUT p13 char(200), OUT p14 smallint,
+                              p15 char, p16 char)
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qusrsys AS $$
+#variable_conflict use_variable
+BEGIN
+  PERFORM qsys.job_init();
+  p12 := ''; p13 := ''; p14 := 0;
+  IF trim(p1) = '07' THEN
+    INSERT INTO qusrsys.qaugdbpmd2 (name_00001, date_00001, time_00001, saved00001, job_00001, user_00001)
+    VALUES (trim(p2), p10, p11,
+            coalesce(nullif(trim(p6), ''), 'QUSRSYS') || '/QZG' || lpad(nextval('qusrsys.monitor_number')::text, 7, '0'),
+            trim(p3), trim(p8));
+    PERFORM qsys.log_message('CPI436A', '*INFO', 0, format('Database monitor started for job %s.', trim(p3)));
+  ELSIF trim(p1) = '08' THEN
+    UPDATE qusrsys.qaugdbpmd2 SET enddt00001 = p15, endtm00001 = p16, active0001 = 'N'
+    WHERE name_00001 = trim(p2) AND date_00001 = p10 AND time_00001 = p11;
+    IF NOT FOUND THEN
+      p14 := 1;
+    END IF;
+    PERFORM qsys.log_message('CPI436B', '*INFO', 0, format('Database monitor ended for job %s.', trim(p3)));
+  ELSE
+    RAISE EXCEPTION 'CPF3CF1 Error code parameter not valid: function % unknown.', p1 USING ERRCODE = '38501';
+  END IF;
+END $$;
+GRANT EXECUTE ON FUNCTION qiws.qzdgdbpm TO PUBLIC;
+
+-- Job-log programs of the procedure library. Message types as the job log API
+-- gives them: 01 completion, 02 diagnostic, 04 informational, 08 request, 15 escape.
+CREATE FUNCTION qsys.msgtype_code(t text) RETURNS char(2) LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE t WHEN '*COMP' THEN '01' WHEN '*DIAG' THEN '02' WHEN '*INFO' THEN '04'
+                WHEN '*RQS' THEN '08' WHEN '*ESCAPE' THEN '15' ELSE '04' END $$;
+
+-- The job whose log is read: the one with that job number (the caller's other
+-- connection is another job), else the calling job.
+CREATE FUNCTION qsys.find_job(p_name text, p_user text, p_number text) RETURNS integer
+LANGUAGE sql STABLE AS $$
+  SELECT coalesce((SELECT j.job FROM qsysjob.jobs j WHERE j.jobnumber = lpad(trim(p_number), 6, '0')
+                   ORDER BY j.started DESC LIMIT 1), pg_backend_pid()) $$;
+
+CREATE FUNCTION kestlib.wykrjobl(jobname varchar, jobuser varchar, jobnumber varchar, fromkey integer)
+RETURNS TABLE (msgkey integer, msgid char(7), msgtype char(2), msgfilen char(10), msgfilel char(10),
+               msgsev integer, msghelp varchar(512), msgdata varchar(3000))
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
+#variable_conflict use_variable
+DECLARE
+  from_key integer := fromkey;
+BEGIN
+  PERFORM qsys.job_init();
+  RETURN QUERY
+    SELECT l.msgkey::integer, l.msgid, qsys.msgtype_code(l.msgtype), l.msgfilen, l.msgfilel, l.msgsev,
+           left(l.msgtext, 512)::varchar(512), left(coalesce(l.msgdata, ''), 3000)::varchar(3000)
+    FROM qsysjob.joblog l
+    WHERE l.job = qsys.find_job(jobname, jobuser, jobnumber) AND l.msgkey > coalesce(from_key, 0)
+    ORDER BY l.msgkey LIMIT 25;
+END $$;
+
+CREATE FUNCTION kestlib.wykrjobm(jobname varchar, jobuser varchar, jobnumber varchar, key integer)
+RETURNS TABLE (msgkey integer, msgid char(7), helplen integer, msghelp varchar(3000))
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
+#variable_conflict use_variable
+DECLARE
+  k integer := key;
+BEGIN
+  RETURN QUERY
+    SELECT l.msgkey::integer, l.msgid,
+           length(coalesce(l.msghelp, ''))::integer,
+           coalesce(l.msghelp, '')::varchar(3000)
+    FROM qsysjob.joblog l
+    WHERE l.msgkey = k;
+END $$;
+
+-- Called once after logon: starts the job's log so the mirror can read it.
+CREATE PROCEDURE kestlib.wykrcusp()
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
+#variable_conflict use_variable
+BEGIN
+  PERFORM qsys.job_init();
+  PERFORM qsys.log_message('CPF9898', '*INFO', 0, 'Job log retrieval set up for this job.',
+    'Cause . . . . . :   The job log programs of the procedure library are ready.&N'
+    || 'They return the messages of the job from a message key on.&P'
+    || 'Recovery  . . . :   None.');
+END $$;
+
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA kestlib, qsys, qiws TO PUBLIC;
+GRANT EXECUTE ON ALL PROCEDURES IN SCHEMA kestlib, qsys TO PUBLIC;
