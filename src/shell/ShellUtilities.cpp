@@ -1,5 +1,8 @@
 #include "ShellUtilities.h"
 
+#include "Ombrix40MainMod.h"
+#include "frmMain.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFileInfo>
@@ -136,4 +139,10 @@ void EndBusy()
 int BusyDepth()
 {
     return g_busyDepth;
+}
+
+void SetStatusText(const QString &text)
+{
+    if (Ombrix40MainMod::MainFrame)
+        Ombrix40MainMod::MainFrame->setStatusText(text);
 }

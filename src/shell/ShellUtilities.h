@@ -34,3 +34,6 @@ bool IsInArray(const QVariant &value, const QVariantList &array);
 void BeginBusy();
 void EndBusy();
 int BusyDepth();
+
+// Writes panel 1 of the frame's status bar.
+void SetStatusText(const QString &text);

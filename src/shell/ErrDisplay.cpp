@@ -1,0 +1,111 @@
+#include "ErrDisplay.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QPointer<ErrDisplay> g_instance;
+
+QString variantText(const QVariant &v)
+{
+    if (!v.isValid() || v.typeId() == QMetaType::Nullptr)
+        return QString();
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+} // namespace
+
+ErrDisplay::ErrDisplay(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
+{
+    m_operation = new QLineEdit;
+    m_sqlState = new QLineEdit;
+    m_nativeError = new QLineEdit;
+    m_description = new QPlainTextEdit;
+    m_close = new QPushButton(tr("&Close Window"));
+
+    setObjectName(QStringLiteral("ErrDisplay"));
+    m_operation->setObjectName(QStringLiteral("Operation"));
+    m_sqlState->setObjectName(QStringLiteral("SQLState"));
+    m_nativeError->setObjectName(QStringLiteral("NativeError"));
+    m_description->setObjectName(QStringLiteral("Description"));
+    m_close->setObjectName(QStringLiteral("Command1"));
+
+    auto *form = new QFormLayout;
+    form->addRow(tr("Operation:"), m_operation);
+    auto *codes = new QHBoxLayout;
+    codes->addWidget(new QLabel(tr("SQL State")));
+    codes->addWidget(m_sqlState);
+    codes->addWidget(new QLabel(tr("Native Error")));
+    codes->addWidget(m_nativeError);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(codes);
+    layout->addWidget(new QLabel(tr("Description")));
+    layout->addWidget(m_description);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_close);
+    layout->addLayout(buttons);
+
+    connect(m_close, &QPushButton::clicked, this, &QDialog::hide);
+
+    setWindowTitle(tr("SQL Statement Error"));
+    m_description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_close->setDefault(true);
+    setModal(false);
+    resize(480, 300);
+}
+
+ErrDisplay *ErrDisplay::instance()
+{
+    if (!g_instance)
+        g_instance = new ErrDisplay(QApplication::activeWindow());
+    return g_instance;
+}
+
+bool ErrDisplay::exists()
+{
+    return !g_instance.isNull();
+}
+
+void ErrDisplay::unload()
+{
+    delete g_instance.data();
+}
+
+void ErrDisplay::ErrDisp(const QString &operation, const QString &description, const QVariant &sqlState,
+                         const QVariant &nativeError)
+{
+    instance()->show(operation, description, sqlState, nativeError);
+}
+
+void ErrDisplay::show(const QString &operation, const QString &description, const QVariant &sqlState,
+                      const QVariant &nativeError)
+{
+    m_operation->setText(operation);
+    m_description->setPlainText(description);
+    m_sqlState->setText(variantText(sqlState));
+    m_nativeError->setText(variantText(nativeError));
+    QApplication::beep();
+    QDialog::show();
+    raise();
+}
+
+void ErrDisplay::changeEvent(QEvent *event)
+{
+    // Losing the focus to another window of the program brings this one back on
+    // top, without taking the focus back.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible())
+        raise();
+    QDialog::changeEvent(event);
+}

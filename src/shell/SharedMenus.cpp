@@ -1,0 +1,166 @@
+#include "SharedMenus.h"
+
+#include "Ombrix40MainMod.h"
+#include "SharedCommands.h"
+#include "frmMain.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+namespace SharedMenus {
+
+namespace {
+
+using SharedCommands::Command;
+const char *const CommandProperty = "ombCommand";
+const char *const FixedDisabledProperty = "ombFixedDisabled";
+
+QAction *addCommand(QMenu *menu, const char *name, const QString &caption, Command command, bool enabledHere = true)
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setProperty(CommandProperty, int(command));
+    a->setProperty(FixedDisabledProperty, !enabledHere);
+    QObject::connect(a, &QAction::triggered, a, [command] { SharedCommands::run(command); });
+    a->setEnabled(enabledHere && SharedCommands::isAvailable(command));
+    return a;
+}
+
+QAction *addSeparator(QMenu *menu, const char *name)
+{
+    QAction *s = menu->addSeparator();
+    s->setObjectName(QString::fromLatin1(name));
+    return s;
+}
+
+} // namespace
+
+void refreshAvailability(QMenu *menu)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->menu())
+            refreshAvailability(a->menu());
+        const QVariant c = a->property(CommandProperty);
+        if (c.isValid())
+            a->setEnabled(!a->property(FixedDisabledProperty).toBool()
+                          && SharedCommands::isAvailable(Command(c.toInt())));
+    }
+}
+
+QMenu *buildToolsMenu(QWidget *owner, WindowKind kind)
+{
+    auto *tools = new QMenu(QObject::tr("&Tools"), owner);
+    tools->setObjectName(QStringLiteral("mnuTools"));
+    auto *wizards = tools->addMenu(QObject::tr("&Wizards"));
+    wizards->setObjectName(QStringLiteral("mnuToolsWizardS"));
+    addCommand(wizards, "mnuToolsWizardSelect", QObject::tr("&Select Wizard"), Command::StartQueryWizard);
+    addCommand(wizards, "mnuToolsWizardInsert", QObject::tr("&Insert Wizard"), Command::ShowInsertWizard);
+    addCommand(wizards, "mnuToolsWizardUpdate", QObject::tr("&Update Wizard"), Command::ShowUpdateWizard);
+    addCommand(wizards, "mnuToolsWizardDelete", QObject::tr("&Delete Wizard"), Command::ShowDeleteWizard);
+    addCommand(tools, "mnuToolsColumnsExplorer", QObject::tr("Database &Explorer"), Command::ShowDatabaseExplorer,
+               kind != WindowKind::Explorer);
+    addCommand(tools, "mnuToolsFormulaHelper", QObject::tr("&Formula Helper"), Command::ShowFormulaHelper,
+               kind != WindowKind::FormulaEditor);
+    addCommand(tools, "mnuToolsSQLEditor", QObject::tr("&SQL Editor"), Command::NewSqlEditor,
+               kind != WindowKind::SqlEditor && kind != WindowKind::CodeWindow);
+    addCommand(tools, "mnuToolsProcedureEditor", QObject::tr("&Procedure Editor"), Command::ShowProcedureEditor,
+               kind != WindowKind::ProcedureEditor);
+    const bool importShown = kind == WindowKind::FormulaEditor || kind == WindowKind::ParameterDialog
+                             || kind == WindowKind::Explorer;
+    QAction *import = addCommand(tools, "mnuToolsImportWizard", QObject::tr("&Import Wizard..."),
+                                 Command::ShowImportWizard, importShown);
+    import->setVisible(importShown);
+    addCommand(tools, "mnuToolsDrivenQuery", QObject::tr("&Driven Query"), Command::ShowDrivenQuery);
+    if (kind == WindowKind::Frame || kind == WindowKind::QueryDiagram || kind == WindowKind::SqlEditor)
+        addCommand(tools, "mnuToolsRetrieveQuery400",
+                   kind == WindowKind::SqlEditor ? QObject::tr("Retrieve Query 400") : QObject::tr("Retrieve Query400"),
+                   Command::ShowQuery400List);
+    if (kind == WindowKind::Frame || kind == WindowKind::QueryDiagram)
+        addCommand(tools, "mnuToolsGridReports", QObject::tr("&Grid Reports..."), Command::OpenGridReports);
+    addSeparator(tools, "mnuToolsSep2");
+    if (kind == WindowKind::Frame)
+        addCommand(tools, "mnuToolsSourceRetriever", QObject::tr("Source Retriever"), Command::ShowSourceRetriever);
+    addCommand(tools, "mnuToolsOptions", QObject::tr("&Options"), Command::ShowOptions);
+    return tools;
+}
+
+QMenu *buildEnvironmentMenu(QWidget *owner, WindowKind kind)
+{
+    auto *env = new QMenu(QObject::tr("En&vironment"), owner);
+    env->setObjectName(QStringLiteral("mnuEnvironment"));
+    addCommand(env, "mnuEnvironmentCommit", QObject::tr("&Commit"), Command::CommitWork);
+    addCommand(env, "mnuEnvironmentRollBack", QObject::tr("&Rollback"), Command::RollbackWork);
+    addSeparator(env, "mnuEnvironmentSep0");
+    addCommand(env, "mnuEnvironmentJobLogViewer", QObject::tr("&Job Log Viewer"), Command::ShowJobLogViewer);
+    addSeparator(env, "mnuEnvironmentSep3");
+    addCommand(env, "mnuEnvironmentDatabaseOptions", QObject::tr("Database &Options..."), Command::ShowOptions);
+    if (kind == WindowKind::Frame || kind == WindowKind::SqlEditor || kind == WindowKind::ProcedureEditor
+        || kind == WindowKind::Explorer) {
+        addSeparator(env, "mnuEnvironmentSep4");
+        addCommand(env, "mnuEnvironmentRecycle",
+                   kind == WindowKind::Frame ? QObject::tr("Recycle DB Connection")
+                                             : QObject::tr("Recycle Database Connection"),
+                   Command::RecycleConnection);
+    }
+    return env;
+}
+
+QMenu *buildWindowMenu(QWidget *owner, WindowKind)
+{
+    auto *win = new QMenu(QObject::tr("&Window"), owner);
+    win->setObjectName(QStringLiteral("mnuWindow"));
+    const struct { const char *name; const char *caption; int code; } items[] = {
+        {"mnuWindowCascade", "&Cascade", 0},
+        {"mnuWindowTileHorizontal", "Tile &Horizontal", 1},
+        {"mnuWindowTileVertical", "Tile &Vertical", 2},
+        {"mnuWindowArrangeIcons", "&Arrange Icons", 3},
+    };
+    for (const auto &i : items) {
+        QAction *a = win->addAction(QObject::tr(i.caption));
+        a->setObjectName(QString::fromLatin1(i.name));
+        const int code = i.code;
+        QObject::connect(a, &QAction::triggered, a, [code] {
+            if (Ombrix40MainMod::MainFrame)
+                Ombrix40MainMod::MainFrame->Arrange(code);
+        });
+    }
+    // The list of child windows is rebuilt each time the menu opens.
+    QAction *listStart = win->addSeparator();
+    listStart->setObjectName(QStringLiteral("mnuWindowListSep"));
+    QObject::connect(win, &QMenu::aboutToShow, win, [win, listStart] {
+        const auto actions = win->actions();
+        bool after = false;
+        for (QAction *a : actions) {
+            if (after)
+                win->removeAction(a), a->deleteLater();
+            if (a == listStart)
+                after = true;
+        }
+        if (!Ombrix40MainMod::MainFrame)
+            return;
+        QMdiArea *area = Ombrix40MainMod::MainFrame->mdiArea();
+        int n = 0;
+        for (QMdiSubWindow *sub : area->subWindowList()) {
+            QAction *a = win->addAction(QStringLiteral("&%1 %2").arg(++n).arg(sub->windowTitle()));
+            a->setCheckable(true);
+            a->setChecked(sub == area->activeSubWindow());
+            QObject::connect(a, &QAction::triggered, sub, [area, sub] { area->setActiveSubWindow(sub); });
+        }
+        listStart->setVisible(n > 0);
+    });
+    return win;
+}
+
+QMenu *buildHelpMenu(QWidget *owner, WindowKind)
+{
+    auto *help = new QMenu(QObject::tr("&Help"), owner);
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    addCommand(help, "mnuHelpContents", QObject::tr("&Contents"), Command::ShowHelpContents);
+    addSeparator(help, "mnuHelpBar0");
+    addCommand(help, "mnuHelpAbout", QObject::tr("&About "), Command::ShowAbout);
+    return help;
+}
+
+} // namespace SharedMenus

@@ -1,0 +1,43 @@
+#pragma once
+#include <QList>
+
+class QMenu;
+class QWidget;
+
+// The menus every window of the workbench carries (Tools, Environment, Window,
+// Help), with the items each kind of window shows, enables or hides. Every item
+// runs a shared command, so it behaves the same from any window.
+//
+// An MDI child offers its menu bar through ChildMenus: while it is active the
+// frame shows the child's menus in place of its own.
+namespace SharedMenus {
+
+enum class WindowKind {
+    Frame,           // F
+    SqlEditor,       // D
+    FormulaEditor,   // H
+    ResultWindow,    // W
+    ParameterDialog, // B
+    ProcedureEditor, // P
+    CodeWindow,      // C
+    Explorer,        // E
+    QueryDiagram,    // Q
+};
+
+QMenu *buildToolsMenu(QWidget *owner, WindowKind kind);
+QMenu *buildEnvironmentMenu(QWidget *owner, WindowKind kind);
+// The Window menu lists the frame's child windows after the four arrangements.
+QMenu *buildWindowMenu(QWidget *owner, WindowKind kind);
+QMenu *buildHelpMenu(QWidget *owner, WindowKind kind);
+// Re-reads which commands are available and enables the items accordingly.
+void refreshAvailability(QMenu *menu);
+
+} // namespace SharedMenus
+
+// Implemented by MDI children that carry their own menus.
+class ChildMenus
+{
+public:
+    virtual ~ChildMenus() = default;
+    virtual QList<QMenu *> menus() const = 0;
+};

@@ -1,0 +1,340 @@
+#include "frmMain.h"
+
+#include "CommonDialog.h"
+#include "ErrDisplay.h"
+#include "Ombrix40MainMod.h"
+#include "SettingsStore.h"
+#include "SharedCommands.h"
+#include "SharedMenus.h"
+#include "StartupSettings.h"
+#include "Twips.h"
+#include "mruListClass.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStatusBar>
+
+#include <cmath>
+
+namespace {
+std::function<void(const QString &)> g_sqlEditorOpener;
+std::function<bool()> g_jobLogAvailable;
+std::function<void()> g_jobLogOpen;
+
+double screenDpi(const QWidget *w)
+{
+    const QScreen *s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return s ? s->logicalDotsPerInch() : 96.0;
+}
+} // namespace
+
+void frmMain::setSqlEditorOpener(std::function<void(const QString &)> opener)
+{
+    g_sqlEditorOpener = std::move(opener);
+}
+
+void frmMain::setJobLogViewer(std::function<bool()> available, std::function<void()> open)
+{
+    g_jobLogAvailable = std::move(available);
+    g_jobLogOpen = std::move(open);
+}
+
+frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
+{
+    m_mdiArea = new QMdiArea;
+    m_statusPanel1 = new QLabel;
+    m_commonDialog = new CommonDialog;
+
+    setObjectName(QStringLiteral("frmMain"));
+    m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    statusBar()->setObjectName(QStringLiteral("MainStatusBar"));
+    m_statusPanel1->setObjectName(QStringLiteral("MainStatusBarPanel1"));
+
+    setCentralWidget(m_mdiArea);
+    statusBar()->addWidget(m_statusPanel1, 1);
+    buildMenus();
+
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &frmMain::showMenusOf);
+
+    setWindowTitle(QStringLiteral("Ombrix 4.0 Enterprise Edition"));
+    m_mdiArea->setBackground(palette().brush(QPalette::Dark));
+    SharedCommands::setHandler(SharedCommands::Command::ShowJobLogViewer, [this] { JoblogViewer(); });
+    loadPlacement();
+    RefreshMruMenu();
+}
+
+frmMain::~frmMain()
+{
+    // Children going away re-activate sub-windows; this half-destroyed frame must not hear it.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
+    delete m_commonDialog;
+    if (Ombrix40MainMod::MainFrame == this)
+        Ombrix40MainMod::MainFrame = nullptr;
+}
+
+void frmMain::buildMenus()
+{
+    using SharedMenus::WindowKind;
+    m_fileMenu = new QMenu(tr("&File"), this);
+    m_fileMenu->setObjectName(QStringLiteral("mnuFile"));
+    QAction *fileNew = m_fileMenu->addAction(tr("&New"));
+    fileNew->setObjectName(QStringLiteral("mnuFileNew"));
+    fileNew->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    fileNew->setProperty("ombCommand", int(SharedCommands::Command::NewSqlEditor));
+    fileNew->setEnabled(SharedCommands::isAvailable(SharedCommands::Command::NewSqlEditor));
+    connect(fileNew, &QAction::triggered, this, [] { SharedCommands::NewSqlEditor(); });
+    m_fileOpen = m_fileMenu->addAction(tr("&Open..."));
+    m_fileOpen->setObjectName(QStringLiteral("mnuFileOpen"));
+    m_fileOpen->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    connect(m_fileOpen, &QAction::triggered, this, &frmMain::FileOpen);
+    const struct { const char *name; const char *caption; const char *shortcut; } disabled[] = {
+        {"mnuFileClose", "&Close", nullptr}, {nullptr, nullptr, nullptr},
+        {"mnuFileSave", "&Save", "Ctrl+S"}, {"mnuFileSaveAs", "Save &As...", "Ctrl+A"}, {nullptr, nullptr, nullptr},
+        {"mnuFilePageSetup", "Page Set&up...", nullptr}, {"mnuFilePrint", "&Print...", nullptr},
+        {nullptr, nullptr, nullptr},
+    };
+    int bar = 0;
+    const char *barNames[] = {"mnuFileBar0", "mnuFileBar1", "mnuFileBar3"};
+    for (const auto &d : disabled) {
+        if (!d.name) {
+            m_fileMenu->addSeparator()->setObjectName(QString::fromLatin1(barNames[bar++]));
+            continue;
+        }
+        QAction *a = m_fileMenu->addAction(tr(d.caption));
+        a->setObjectName(QString::fromLatin1(d.name));
+        if (d.shortcut)
+            a->setShortcut(QKeySequence(QString::fromLatin1(d.shortcut)));
+        a->setEnabled(false);
+    }
+    // Recent-file items are inserted before this separator.
+    m_mruBar = m_fileMenu->addSeparator();
+    m_mruBar->setObjectName(QStringLiteral("mnuFileBar4"));
+    QAction *exit = m_fileMenu->addAction(tr("E&xit Program"));
+    exit->setObjectName(QStringLiteral("mnuFileExit"));
+    connect(exit, &QAction::triggered, this, [this] { close(); });
+
+    auto *edit = new QMenu(tr("&Edit"), this);
+    edit->setObjectName(QStringLiteral("mnuEdit"));
+    const char *editItems[][2] = {{"mnuEditCut", "Cu&t"},     {"mnuEditCopy", "&Copy"},   {"mnuEditPaste", "&Paste"},
+                                  {"mnuEditFind", "&Find"},   {"mnuEditReplace", "R&eplace"}, {"mnuEditBar0", "-"},
+                                  {"mnuEditUndo", "&Undo"},   {"mnuEditRedo", "&Redo"},   {"mnuEditSep3", "-"},
+                                  {"mnuEditRecordMacro", "Record &Macro"}};
+    for (const auto &e : editItems) {
+        QAction *a = QString::fromLatin1(e[1]) == QLatin1String("-") ? edit->addSeparator() : edit->addAction(tr(e[1]));
+        a->setObjectName(QString::fromLatin1(e[0]));
+    }
+    edit->setEnabled(false);
+
+    m_ownMenus = {m_fileMenu,
+                  edit,
+                  SharedMenus::buildToolsMenu(this, WindowKind::Frame),
+                  SharedMenus::buildEnvironmentMenu(this, WindowKind::Frame),
+                  SharedMenus::buildWindowMenu(this, WindowKind::Frame),
+                  SharedMenus::buildHelpMenu(this, WindowKind::Frame)};
+    showMenusOf(nullptr);
+}
+
+void frmMain::showMenusOf(QMdiSubWindow *sub)
+{
+    QList<QMenu *> menus = m_ownMenus;
+    if (sub) {
+        if (auto *child = dynamic_cast<ChildMenus *>(sub->widget()))
+            menus = child->menus();
+    }
+    menuBar()->clear();
+    for (QMenu *m : menus) {
+        SharedMenus::refreshAvailability(m);
+        menuBar()->addMenu(m);
+    }
+    m_fileOpen->setEnabled(bool(g_sqlEditorOpener));
+}
+
+QMdiSubWindow *frmMain::addChild(QWidget *child)
+{
+    QMdiSubWindow *sub = m_mdiArea->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    return sub;
+}
+
+void frmMain::setStatusText(const QString &text)
+{
+    m_statusPanel1->setText(text);
+}
+
+QString frmMain::statusText() const
+{
+    return m_statusPanel1->text();
+}
+
+void frmMain::Arrange(int code)
+{
+    QList<QMdiSubWindow *> normal;
+    QList<QMdiSubWindow *> minimised;
+    for (QMdiSubWindow *w : m_mdiArea->subWindowList()) {
+        if (!w->isVisible())
+            continue;
+        (w->isMinimized() ? minimised : normal) << w;
+    }
+    const QRect area = m_mdiArea->viewport()->rect();
+    switch (code) {
+    case 0:
+        m_mdiArea->cascadeSubWindows();
+        return;
+    case 1: // one above the other, each the full width
+    case 2: // side by side, each the full height
+    {
+        const int n = int(normal.size());
+        if (n == 0)
+            return;
+        for (int i = 0; i < n; ++i) {
+            QMdiSubWindow *w = normal.at(i);
+            if (w->isMaximized())
+                w->showNormal();
+            if (code == 1) {
+                const int h = area.height() / n;
+                w->setGeometry(0, i * h, area.width(), i == n - 1 ? area.height() - i * h : h);
+            } else {
+                const int wdt = area.width() / n;
+                w->setGeometry(i * wdt, 0, i == n - 1 ? area.width() - i * wdt : wdt, area.height());
+            }
+        }
+        return;
+    }
+    case 3: {
+        int x = 0;
+        for (QMdiSubWindow *w : minimised) {
+            const QSize s = w->size();
+            w->move(x, area.height() - s.height());
+            x += s.width();
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void frmMain::loadPlacement()
+{
+    const QString title = programTitle();
+    const char *keys[] = {"MainLeft", "MainTop", "MainWidth", "MainHeight"};
+    const double defaults[] = {1000, 1000, 6500, 6500};
+    double values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        const double v = SettingsStore::getSetting(title, QStringLiteral("Settings"), QString::fromLatin1(keys[i]),
+                                                   defaults[i])
+                             .toDouble(&ok);
+        // A value that is not a number keeps the default rather than failing the load.
+        values[i] = ok && std::isfinite(v) ? v : defaults[i];
+    }
+    const double dpi = screenDpi(this);
+    setGeometry(omb::twipsToPixels(values[0], dpi), omb::twipsToPixels(values[1], dpi),
+                std::max(200, omb::twipsToPixels(values[2], dpi)), std::max(150, omb::twipsToPixels(values[3], dpi)));
+}
+
+void frmMain::savePlacement()
+{
+    if (isMinimized())
+        return;
+    const double dpi = screenDpi(this);
+    const QRect g = geometry();
+    const QString title = programTitle();
+    const QString section = QStringLiteral("Settings");
+    SettingsStore::saveSetting(title, section, QStringLiteral("MainLeft"), omb::pixelsToTwips(g.x(), dpi));
+    SettingsStore::saveSetting(title, section, QStringLiteral("MainTop"), omb::pixelsToTwips(g.y(), dpi));
+    SettingsStore::saveSetting(title, section, QStringLiteral("MainWidth"), omb::pixelsToTwips(g.width(), dpi));
+    SettingsStore::saveSetting(title, section, QStringLiteral("MainHeight"), omb::pixelsToTwips(g.height(), dpi));
+}
+
+void frmMain::RefreshMruMenu()
+{
+    if (!Ombrix40MainMod::RecentFiles) {
+        m_mruBar->setVisible(false);
+        return;
+    }
+    const QStringList list = Ombrix40MainMod::RecentFiles->ReturnMRUList();
+    const int n = int(list.size());
+    m_mruBar->setVisible(n != 0);
+    for (int i = 0; i < n; ++i) {
+        if (m_mruItems.size() <= i) {
+            QAction *a = new QAction(this);
+            a->setObjectName(QStringLiteral("mnuMRU_%1").arg(i));
+            const int index = i;
+            connect(a, &QAction::triggered, this, [this, index] { openRecentItem(index); });
+            m_fileMenu->insertAction(m_mruBar, a);
+            m_mruItems << a;
+        }
+        QAction *a = m_mruItems.at(i);
+        a->setEnabled(true);
+        a->setVisible(true);
+        a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(list.at(i)));
+    }
+}
+
+void frmMain::openRecentItem(int index)
+{
+    if (Ombrix40MainMod::RecentFiles) {
+        const QString path = Ombrix40MainMod::RecentFiles->OpenMRUItem(index + 1);
+        if (!path.isEmpty() && g_sqlEditorOpener)
+            g_sqlEditorOpener(path);
+    }
+    RefreshMruMenu();
+}
+
+void frmMain::FileOpen()
+{
+    CommonDialog &dlg = *m_commonDialog;
+    dlg.DialogTitle = QStringLiteral("Open");
+    dlg.CancelError = false;
+    dlg.Filter = QStringLiteral("SQL Files (*.SQL)|*.SQL");
+    dlg.ShowOpen(this);
+    if (dlg.FileName.isEmpty())
+        return;
+    const QString path = dlg.FileName;
+    if (Ombrix40MainMod::RecentFiles)
+        Ombrix40MainMod::RecentFiles->AddMRUItem(path);
+    if (g_sqlEditorOpener)
+        g_sqlEditorOpener(path);
+    RefreshMruMenu();
+}
+
+void frmMain::JoblogViewer()
+{
+    if (!g_jobLogAvailable || !g_jobLogOpen || !g_jobLogAvailable()) {
+        QMessageBox::information(this, programTitle(), QStringLiteral("Job log viewer not available"));
+        return;
+    }
+    g_jobLogOpen();
+}
+
+void frmMain::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        RefreshMruMenu();
+    QMainWindow::changeEvent(event);
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    // The list is saved first, but stays usable in case a child cancels the close.
+    if (Ombrix40MainMod::RecentFiles)
+        Ombrix40MainMod::RecentFiles->SaveMRUFileList();
+    m_mdiArea->closeAllSubWindows();
+    if (!m_mdiArea->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    savePlacement();
+    ErrDisplay::unload();
+    event->accept();
+    SharedCommands::run(SharedCommands::Command::ShutdownProgram);
+}

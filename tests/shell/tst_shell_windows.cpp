@@ -1,0 +1,381 @@
+#include "CommonDialog.h"
+#include "ErrDisplay.h"
+#include "IHostJobLog.h"
+#include "ModalHelpers.h"
+#include "Ombrix40MainMod.h"
+#include "OptionsApply.h"
+#include "SettingsStore.h"
+#include "SharedCommands.h"
+#include "StartupSettings.h"
+#include "frmAbout.h"
+#include "frmMain.h"
+#include "frmOptions.h"
+#include "frmProcPopup.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Ombrix40MainMod;
+
+namespace {
+
+void clearStartup()
+{
+    SettingsStore::deleteSetting("Ombrix40", "Startup");
+    SettingsStore::deleteSetting("Ombrix Enterprise", "Settings");
+    SettingsStore::deleteSetting("Ombrix Enterprise", "MRUFiles");
+}
+
+// Records what the options ask of the host job log.
+class RecordingJobLog : public IHostJobLog
+{
+public:
+    bool JobLogAvailable() const override { return available; }
+    void setJobLogAvailable(bool a) override { available = a; }
+    QString SPLIB() const override { return splib; }
+    void setSPLIB(const QString &l) override { splib = l; }
+    void LogonAndLoad() override {}
+    bool EnableQAQQINI() override
+    {
+        calls << "EnableQAQQINI";
+        return true;
+    }
+    void SetQAQQINIMessageDebug(bool on) override { calls << QString("MessageDebug %1").arg(on); }
+    void SetQAQQINIForceJoinOrder(bool on) override { calls << QString("ForceJoinOrder %1").arg(on); }
+    void SetQueryTimeOut(qint32 s) override { calls << QString("TimeOut %1").arg(s); }
+    bool available = false;
+    QString splib;
+    QStringList calls;
+};
+
+} // namespace
+
+TEST(ErrDisplayTest, ASecondReportOverwritesTheOneWindow)
+{
+    ErrDisplay::ErrDisp("Statement Prepare", "first", "42000", -204);
+    ErrDisplay *w = ErrDisplay::instance();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "SQL Statement Error");
+    EXPECT_EQ(w->findChild<QLineEdit *>("NativeError")->text(), "-204");
+    ErrDisplay::ErrDisp("Input Error", "second", "", "");
+    EXPECT_EQ(ErrDisplay::instance(), w);
+    EXPECT_EQ(w->findChild<QLineEdit *>("Operation")->text(), "Input Error");
+    EXPECT_EQ(w->findChild<QPlainTextEdit *>("Description")->toPlainText(), "second");
+    EXPECT_EQ(w->findChild<QLineEdit *>("SQLState")->text(), "");
+    EXPECT_EQ(w->findChild<QLineEdit *>("NativeError")->text(), "");
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    ErrDisplay::ErrDisp("again", "third", QVariant(), QVariant());
+    EXPECT_TRUE(w->isVisible());
+    ErrDisplay::unload();
+    EXPECT_FALSE(ErrDisplay::exists());
+}
+
+TEST(CommandLineTest, OnlyAFirstArgumentOf1SelectsGenericMode)
+{
+    const struct { const char *line; bool as400; } cases[] = {
+        {"", true}, {"2", true}, {"01", true}, {"   1 x", false}, {"1", false},
+        {"1x", true}, {"\"1\"", true}, {"\t1\tfoo", false},
+    };
+    for (const auto &c : cases) {
+        ReadCommandLine(c.line);
+        EXPECT_EQ(AS400SpecificMode, c.as400) << c.line;
+    }
+    const QStringList args = GetCommandLineArgs("a b c d e f g h i j k l", 10);
+    ASSERT_EQ(args.size(), 11);
+    EXPECT_EQ(args[0], "");
+    EXPECT_EQ(args[10], "j");
+}
+
+TEST(LoadDisplaySettingsTest, DefaultsAndABadValueAffectOnlyItsOwnKey)
+{
+    clearStartup();
+    EXPECT_TRUE(LoadDisplaySettings().isEmpty());
+    EXPECT_EQ(RowColor1, 16770017u);
+    EXPECT_EQ(RowColor2, 16777215u);
+    EXPECT_EQ(RecordsetCacheSize, 250);
+    EXPECT_EQ(FixedBackColor, 14737632u);
+    EXPECT_EQ(DiagramNTEFill, 15007690u);
+    EXPECT_FALSE(ProcReturnsResultSet);
+
+    SaveStartupSetting("Clr1", "not a colour");
+    SaveStartupSetting("CurrentCacheSize", 100);
+    SaveStartupSetting("ProcResults", true);
+    const QStringList failed = LoadDisplaySettings();
+    EXPECT_EQ(failed, QStringList{"Clr1"});
+    EXPECT_EQ(RowColor1, 16770017u);
+    EXPECT_EQ(RecordsetCacheSize, 100);
+    EXPECT_TRUE(ProcReturnsResultSet);
+}
+
+TEST(OptionsTest, DialogShowsStoredValuesAndTheResultFollowsTheControls)
+{
+    clearStartup();
+    LoadDisplaySettings();
+    SaveStartupSetting("IsolationLevel", "RS");
+    SaveStartupSetting("QueryTimeLimit", 30);
+    SaveStartupSetting("PrivateQAQQINI", true);
+    GridLinesFixedStyle = 99; // out of range: no selection, no failure
+    frmOptions dlg;
+    EXPECT_EQ(dlg.findChild<QLineEdit *>("txtQueryTimeLimit")->text(), "30");
+    EXPECT_TRUE(dlg.findChild<QRadioButton *>("rbIsolationLevel_2")->isChecked());
+    EXPECT_FALSE(dlg.findChild<QCheckBox *>("cbAutoCommit")->isChecked());
+    EXPECT_TRUE(dlg.findChild<QCheckBox *>("cbUsePrivateQAQQINI")->isChecked());
+    EXPECT_EQ(dlg.findChild<QComboBox *>("cboxGridLinesFixed")->currentIndex(), -1);
+    EXPECT_EQ(dlg.findChild<QComboBox *>("cboxGridLines")->count(), 14);
+    EXPECT_EQ(dlg.result().isolationLevel, "RS");
+
+    // Autocommit wins over any selected level.
+    dlg.findChild<QRadioButton *>("rbIsolationLevel_3")->setChecked(true);
+    dlg.findChild<QCheckBox *>("cbAutoCommit")->setChecked(true);
+    OptionsResult seen;
+    QObject::connect(&dlg, &frmOptions::optionsAccepted, [&](const OptionsResult &r) { seen = r; });
+    QTest::mouseClick(dlg.findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(seen.isolationLevel, "AC");
+    EXPECT_EQ(dlg.result().isolationLevel, "AC");
+    GridLinesFixedStyle = 0;
+}
+
+TEST(OptionsTest, ApplyingStoresAndAppliesEveryValue)
+{
+    clearStartup();
+    LoadDisplaySettings();
+    AS400SpecificMode = true;
+    QList<int> levels;
+    QStringList statements;
+    RecordingJobLog log;
+    OptionsTarget target;
+    target.setIsolationLevel = [&](int v) { levels << v; };
+    target.execute = [&](const QString &sql) {
+        statements << sql;
+        if (sql.startsWith("CALL"))
+            throw std::runtime_error("CPF0006 errors occurred in command");
+    };
+    target.jobLog = &log;
+
+    OptionsResult o;
+    o.isolationLevel = "RS";
+    o.procedureLibrary = "MYLIB";
+    o.skipChars = "three";
+    o.rowColor1 = 0x0000FF;
+    o.rowColor2 = 0x00FF00;
+    o.usePrivateQAQQINI = true;
+    o.messageDebug = true;
+    o.queryTimeLimit = "*Nomax";
+    o.gridLines = 4;
+    o.gridLinesFixed = 12;
+    SkipCharCount = 2;
+    const QStringList errors = ApplyOptions(o, target);
+
+    EXPECT_EQ(levels, QList<int>{4096});
+    ASSERT_GE(statements.size(), 2);
+    EXPECT_EQ(statements[0], "set transaction isolation level RS");
+    EXPECT_EQ(statements[1], "CALL QSYS.QCMDEXC('QSYS/CHGJOB INQMSGRPY(*DFT)',0000000027.00000)");
+    EXPECT_EQ(GetStartupSetting("IsolationLevel", "AC"), "RS");
+    EXPECT_EQ(log.splib, "MYLIB");
+    EXPECT_EQ(SkipCharCount, 2); // text in the box keeps the count
+    EXPECT_EQ(GetStartupSetting("Clr1", 0), QString::number(0x0000FF));
+    EXPECT_EQ(RowColor2, 0x00FF00u);
+    EXPECT_EQ(GridLinesFixedStyle, 12);
+    EXPECT_EQ(QueryTimeLimitSecs, 0);
+    EXPECT_EQ(GetStartupSetting("QueryTimeLimit", 5), "0");
+    // No limit reaches the server job too.
+    EXPECT_EQ(log.calls, (QStringList{"EnableQAQQINI", "MessageDebug 1", "ForceJoinOrder 0", "TimeOut 0"}));
+    // Failures are reported, not swallowed, and every later step still ran.
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[0].startsWith("Skip Characters"));
+    EXPECT_TRUE(errors[1].contains("CPF0006"));
+
+    OptionsResult big = o;
+    big.queryTimeLimit = "99999999999";
+    big.skipChars = "4";
+    QueryTimeLimitSecs = 30;
+    ApplyOptions(big, target);
+    EXPECT_EQ(QueryTimeLimitSecs, 30);
+    EXPECT_EQ(SkipCharCount, 4);
+    EXPECT_EQ(adoIsolationValue("AC"), 256);
+    EXPECT_EQ(adoIsolationValue("RR"), 65536);
+    EXPECT_EQ(adoIsolationValue("XX"), -1);
+    EXPECT_EQ(isolationStatement("AC"), "set transaction isolation level NC");
+}
+
+TEST(ProcPopupTest, TheCloseBoxKeepsAndStoresTheChoice)
+{
+    clearStartup();
+    ProcReturnsResultSet = false;
+    {
+        frmProcPopup popup;
+        popup.show();
+        popup.findChild<QRadioButton *>("optProcResultSet")->setChecked(true);
+        popup.close();
+    }
+    EXPECT_TRUE(ProcReturnsResultSet);
+    EXPECT_EQ(GetStartupSetting("ProcResults", false), "True");
+    frmProcPopup again;
+    EXPECT_TRUE(again.findChild<QRadioButton *>("optProcResultSet")->isChecked());
+}
+
+namespace {
+class FrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clearStartup();
+        RecentFiles = std::make_unique<mruListClass>();
+        frame = new frmMain;
+        MainFrame = frame;
+    }
+    void TearDown() override
+    {
+        delete frame;
+        MainFrame = nullptr;
+        RecentFiles.reset();
+        frmMain::setSqlEditorOpener(nullptr);
+        CommonDialog::setResponder(nullptr);
+    }
+    QAction *action(const char *name) { return frame->findChild<QAction *>(name); }
+    frmMain *frame = nullptr;
+};
+} // namespace
+
+TEST_F(FrameTest, MenusCarryTheirCaptionsAndUnbuiltWindowsAreDisabled)
+{
+    EXPECT_EQ(frame->windowTitle(), "Ombrix 4.0 Enterprise Edition");
+    ASSERT_NE(action("mnuHelpAbout"), nullptr);
+    EXPECT_EQ(action("mnuHelpAbout")->text(), "&About ");
+    EXPECT_EQ(action("mnuEnvironmentRecycle")->text(), "Recycle DB Connection");
+    EXPECT_FALSE(action("mnuToolsWizardSelect")->isEnabled());
+    EXPECT_FALSE(action("mnuToolsImportWizard")->isVisible());
+    EXPECT_FALSE(action("mnuFileSave")->isEnabled());
+    EXPECT_TRUE(action("mnuHelpContents")->isEnabled());
+    EXPECT_EQ(frame->menuBar()->actions().size(), 6);
+
+    int opened = 0;
+    SharedCommands::setHandler(SharedCommands::Command::StartQueryWizard, [&] { ++opened; });
+    // Availability is read again whenever the menus are shown.
+    frame->mdiArea()->subWindowActivated(nullptr);
+    EXPECT_TRUE(action("mnuToolsWizardSelect")->isEnabled());
+    action("mnuToolsWizardSelect")->trigger();
+    EXPECT_EQ(opened, 1);
+    SharedCommands::setHandler(SharedCommands::Command::StartQueryWizard, nullptr);
+}
+
+TEST_F(FrameTest, RecentFilesAppearAsNumberedItems)
+{
+    EXPECT_FALSE(action("mnuFileBar4")->isVisible());
+    QTemporaryDir dir;
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        files << dir.path() + QString("/s%1.sql").arg(i);
+        QFile f(files.last());
+        f.open(QIODevice::WriteOnly);
+    }
+    for (const QString &f : files)
+        RecentFiles->AddMRUItem(f);
+    frame->RefreshMruMenu();
+    EXPECT_TRUE(action("mnuFileBar4")->isVisible());
+    EXPECT_EQ(action("mnuMRU_0")->text(), "&1 " + files[2]);
+
+    QStringList opened;
+    frmMain::setSqlEditorOpener([&](const QString &p) { opened << p; });
+    frame->openRecentItem(2); // the third item
+    EXPECT_EQ(opened, QStringList{files[0]});
+    EXPECT_EQ(action("mnuMRU_0")->text(), "&1 " + files[0]);
+
+    // File Open through the lent dialog: cancelled opens nothing; a choice opens and joins the list.
+    CommonDialog::setResponder([&](const CommonDialog &d, const QString &mode) {
+        EXPECT_EQ(d.DialogTitle, "Open");
+        EXPECT_EQ(d.Filter, "SQL Files (*.SQL)|*.SQL");
+        EXPECT_EQ(mode, "open");
+        return QString();
+    });
+    frame->FileOpen();
+    EXPECT_EQ(opened.size(), 1);
+    const QString chosen = dir.path() + "/chosen.sql";
+    QFile(chosen).open(QIODevice::WriteOnly);
+    CommonDialog::setResponder([&](const CommonDialog &, const QString &) { return chosen; });
+    frame->FileOpen();
+    EXPECT_EQ(opened.last(), chosen);
+    EXPECT_EQ(RecentFiles->ReturnMRUList().first(), chosen);
+}
+
+TEST_F(FrameTest, ArrangementCodesAndPlacement)
+{
+    frame->resize(800, 600);
+    frame->show();
+    QList<QMdiSubWindow *> subs;
+    for (int i = 0; i < 3; ++i) {
+        auto *w = new QWidget;
+        w->setWindowTitle(QString("child %1").arg(i));
+        subs << frame->addChild(w);
+        subs.last()->resize(200, 150);
+        subs.last()->show();
+    }
+    const QRect area = frame->mdiArea()->viewport()->rect();
+    frame->Arrange(1);
+    for (auto *s : subs)
+        EXPECT_EQ(s->width(), area.width());
+    EXPECT_EQ(subs[1]->y(), area.height() / 3);
+    frame->Arrange(2);
+    for (auto *s : subs)
+        EXPECT_EQ(s->height(), area.height());
+    EXPECT_EQ(subs[2]->x(), 2 * (area.width() / 3));
+    frame->Arrange(0);
+    EXPECT_LT(subs[0]->x(), subs[2]->x());
+    subs[0]->showMinimized();
+    subs[1]->showMinimized();
+    frame->Arrange(3);
+    EXPECT_EQ(subs[0]->y() + subs[0]->height(), area.height());
+    EXPECT_EQ(subs[1]->x(), subs[0]->x() + subs[0]->width());
+
+    frame->setGeometry(100, 120, 640, 480);
+    frame->savePlacement();
+    frmMain second;
+    EXPECT_EQ(second.geometry(), QRect(100, 120, 640, 480));
+}
+
+TEST_F(FrameTest, DefaultPlacementAndUnavailableJobLog)
+{
+    // 1000 and 6500 twips at 96 dots per inch.
+    EXPECT_EQ(frame->geometry(), QRect(67, 67, 433, 433));
+    QString text;
+    acceptNextMessageBox(&text);
+    action("mnuEnvironmentJobLogViewer")->trigger();
+    EXPECT_EQ(text, "Job log viewer not available");
+}
+
+TEST_F(FrameTest, AboutBoxIsOneSharedChild)
+{
+    frame->show();
+    SharedCommands::setHandler(SharedCommands::Command::ShowAbout, [] { frmAbout::showShared(); });
+    SharedCommands::ShowAbout();
+    SharedCommands::ShowAbout();
+    int abouts = 0;
+    for (QMdiSubWindow *s : frame->mdiArea()->subWindowList())
+        if (qobject_cast<frmAbout *>(s->widget()))
+            ++abouts;
+    EXPECT_EQ(abouts, 1);
+    auto *about = frame->findChild<frmAbout *>();
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->windowTitle(), "About Ombrix Enterprise");
+    EXPECT_EQ(about->findChild<QLabel *>("lblVersion")->text(), "Version 4.2.26");
+    QString text;
+    acceptNextMessageBox(&text);
+    QTest::mouseClick(about->findChild<QPushButton *>("cmdSysInfo"), Qt::LeftButton);
+    EXPECT_EQ(text, "System Information Is Unavailable At This Time");
+    SharedCommands::setHandler(SharedCommands::Command::ShowAbout, nullptr);
+}
