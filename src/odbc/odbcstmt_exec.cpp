@@ -1,0 +1,289 @@
+// Execution, fetching and reading values.
+#include "odbcstmt.h"
+
+#include "OdbcLayout.h"
+#include "OdbcMemory.h"
+#include "OdbcTrap.h"
+#include "VbErrorValue.h"
+#include "odbccon.h"
+#include "odbcmodules.h"
+
+#include "DbNull.h"
+
+#include <sqlext.h>
+
+using namespace odbcmodules;
+
+namespace {
+
+struct Hourglass
+{
+    Hourglass() { PushHourglass(); }
+    ~Hourglass() { PopHourglass(); }
+    Hourglass(const Hourglass &) = delete;
+    Hourglass &operator=(const Hourglass &) = delete;
+};
+
+int rowArgument(const QVariant &ra)
+{
+    if (!ra.isValid())
+        return 0;
+    const QVariant n = SafeCLng(ra);
+    return VbErrorValue::is(n) ? -1 : n.toInt();
+}
+
+} // namespace
+
+void odbcstmt::executeBody()
+{
+    {
+        Hourglass busy;
+        SQLFreeStmt(m_h, SQL_CLOSE);
+        track(SQLExecute(m_h));
+    }
+    if (!OK())
+        RaiseOdbcError(11043);
+}
+
+bool odbcstmt::Execute()
+{
+    return odbcTrapped(m_vberr, [&] { executeBody(); });
+}
+
+void odbcstmt::fetchBody()
+{
+    {
+        Hourglass busy;
+        track(SQLFetch(m_h));
+    }
+    if (!OK())
+        RaiseOdbcError(11046);
+}
+
+bool odbcstmt::Fetch()
+{
+    return odbcTrapped(m_vberr, [&] { fetchBody(); });
+}
+
+bool odbcstmt::ExtFetchNext(QVariant &nfetched)
+{
+    nfetched = QVariant::fromValue(std::int32_t(0));
+    if (!m_inUse || m_rowSetSize < 2)
+        return false;
+    Hourglass busy;
+    m_rowsFetched = 0;
+    track(SQLFetchScroll(m_h, SQL_FETCH_NEXT, 0));
+    nfetched = QVariant::fromValue(std::int32_t(OK() ? m_rowsFetched : 0));
+    return OK();
+}
+
+QVariant odbcstmt::readColValue(int c, int r) const
+{
+    const SQLLEN ind = colInd(r, c);
+    if (ind == SQL_NULL_DATA)
+        return omb::dbNull();
+    const SQLLEN width = m_colWidth[size_t(c)];
+    const unsigned char *p = m_colBuf.data() + m_colStart[size_t(c)] + SQLLEN(r) * width;
+    const qsizetype at = qsizetype(m_colStart[size_t(c)] + SQLLEN(r) * width);
+    switch (m_colCType[size_t(c)]) {
+    case SQL_C_CHAR: {
+        qsizetype n = 0;
+        if (ind == SQL_NO_TOTAL)
+            n = odbcmem::locate(0, p, width - 1);
+        else if (ind > 0)
+            n = qsizetype(qMin<SQLLEN>(ind, width - 1));
+        const QString text = BufToStr(m_colBuf, at, n).trimmed();
+        const SQLSMALLINT type = m_colType[size_t(c)];
+        if (type == SQL_NUMERIC || type == SQL_DECIMAL)
+            return OdbcLayout::decimalValue(text);
+        return text;
+    }
+    case SQL_C_LONG:
+        return QVariant::fromValue(odbcmem::getD(p));
+    case SQL_C_SBIGINT:
+        return QVariant::fromValue(qint64(odbcmem::getQ(p)));
+    case SQL_C_DOUBLE:
+        return odbcmem::getF(p);
+    case SQL_C_DATE:
+        return OdbcLayout::dateFromParts(odbcmem::getSW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4));
+    case SQL_C_TIME: {
+        const QDate &z = OdbcLayout::dayZero();
+        return OdbcLayout::dateFromParts(z.year(), z.month(), z.day(), odbcmem::getW(p), odbcmem::getW(p + 2),
+                                         odbcmem::getW(p + 4));
+    }
+    case SQL_C_TIMESTAMP: {
+        const std::uint32_t fraction = std::uint32_t(odbcmem::getD(p + 12));
+        return OdbcLayout::dateFromParts(odbcmem::getSW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4),
+                                         odbcmem::getW(p + 6), odbcmem::getW(p + 8), odbcmem::getW(p + 10),
+                                         int(fraction / 1000000u));
+    }
+    case SQL_C_BINARY:
+        return BufToBytes(m_colBuf, at, ind > 0 ? qsizetype(qMin<SQLLEN>(ind, width)) : 0);
+    default:
+        return QVariant();
+    }
+}
+
+QVariant odbcstmt::Getc(int C, const QVariant &ra) const
+{
+    const int r = rowArgument(ra);
+    if (r < 0 || r >= m_rowSetSize || C < 1 || C > m_ncols)
+        return QVariant();
+    return readColValue(C, r);
+}
+
+QVariant odbcstmt::GetRow(const QVariant &ra) const
+{
+    const int r = rowArgument(ra);
+    if (r < 0 || r >= m_rowSetSize)
+        return QVariant();
+    QVariantList row;
+    row.reserve(m_ncols);
+    for (int i = 1; i <= m_ncols; ++i)
+        row.append(readColValue(i, r));
+    return row;
+}
+
+QVariant odbcstmt::GetRows(int rl, int rh) const
+{
+    if (rl < 0 || rl > rh || rh >= m_rowSetSize)
+        return QVariant();
+    VariantMatrix m(0, m_ncols - 1, rl, rh);
+    for (int r = rl; r <= rh; ++r) {
+        for (int i = 1; i <= m_ncols; ++i)
+            m.set(i - 1, r, readColValue(i, r));
+    }
+    return QVariant::fromValue(m);
+}
+
+QVariant odbcstmt::FetchAll(const QVariant &Mx)
+{
+    int most = 999999999;
+    if (Mx.isValid()) {
+        const QVariant n = SafeCLng(Mx);
+        most = VbErrorValue::is(n) ? 0 : n.toInt();
+        if (most <= 0)
+            return VbErrorValue::make(1);
+    }
+    VariantMatrix all;
+    int total = 0;
+    while (total < most) {
+        int n = 0;
+        if (m_rowSetSize < 2) {
+            if (!Fetch())
+                break;
+            n = 1;
+        } else {
+            QVariant got;
+            if (!ExtFetchNext(got))
+                break;
+            n = got.toInt();
+        }
+        if (n <= 0)
+            continue;
+        const int k = MinLong(n, most - total);
+        if (total == 0)
+            all = VariantMatrix(1, m_ncols, 0, k - 1);
+        else
+            all.growRows(total + k - 1);
+        for (int r = 0; r < k; ++r) {
+            for (int j = 1; j <= m_ncols; ++j)
+                all.set(j, total + r, readColValue(j, r));
+        }
+        total += k;
+    }
+    if (total == 0)
+        return omb::dbNull();
+    return QVariant::fromValue(all);
+}
+
+QVariant odbcstmt::readParmValue(int c) const
+{
+    if (c < 1 || c > m_nparms || size_t(c) >= m_parmKind.size())
+        return VbErrorValue::make(1);
+    const SQLLEN ind = m_parmInd.empty() ? SQL_NULL_DATA : m_parmInd[size_t(c - 1) * size_t(m_parmIndRows)];
+    if (ind == SQL_NULL_DATA)
+        return omb::dbNull();
+    const qsizetype at = qsizetype(m_parmStart[size_t(c)]);
+    if (size_t(at) + size_t(qMax<SQLLEN>(m_parmWidth[size_t(c)], 0)) > m_parmBuf.size())
+        return VbErrorValue::make(1);
+    const unsigned char *p = m_parmBuf.data() + at;
+    switch (m_parmKind[size_t(c)]) {
+    case pkLong:
+        return QVariant::fromValue(odbcmem::getD(p));
+    case pkBigInt:
+        return QVariant::fromValue(qint64(odbcmem::getQ(p)));
+    case pkDouble:
+        if (m_parmCType[size_t(c)] == SQL_C_CHAR) {
+            const qsizetype n = ind > 0 ? qsizetype(qMin<SQLLEN>(ind, m_parmMaxLen[size_t(c)])) : 0;
+            return OdbcLayout::decimalValue(BufToStr(m_parmBuf, at, n));
+        }
+        return odbcmem::getF(p);
+    case pkChar: {
+        const qsizetype n = ind > 0 ? qsizetype(qMin<SQLLEN>(ind, m_parmMaxLen[size_t(c)])) : 0;
+        if (m_parmCType[size_t(c)] == SQL_C_BINARY)
+            return BufToBytes(m_parmBuf, at, n);
+        return BufToStr(m_parmBuf, at, n).trimmed();
+    }
+    case pkDate:
+        return OdbcLayout::dateFromParts(odbcmem::getSW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4));
+    case pkTimestamp: {
+        const std::uint32_t fraction = std::uint32_t(odbcmem::getD(p + 12));
+        return OdbcLayout::dateFromParts(odbcmem::getSW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4),
+                                         odbcmem::getW(p + 6), odbcmem::getW(p + 8), odbcmem::getW(p + 10),
+                                         int(fraction / 1000000u));
+    }
+    default:
+        return VbErrorValue::make(2);
+    }
+}
+
+QVariant odbcstmt::GetParm(int C) const
+{
+    return readParmValue(C);
+}
+
+std::int64_t odbcstmt::RowCount()
+{
+    if (!m_inUse)
+        return 0;
+    std::int64_t count = -1;
+    odbcSilent([&] {
+        SQLLEN n = 0;
+        track(SQLRowCount(m_h, &n));
+        if (!OK())
+            RaiseOdbcError(11068);
+        count = n;
+    });
+    return count;
+}
+
+bool odbcstmt::CEX(const QString &S)
+{
+    return odbcTrapped(m_vberr, [&] {
+        try {
+            Hourglass busy;
+            prepBody(S, QVariant(), false);
+            executeBody();
+        } catch (const OmbError &e) {
+            const int n = int(e.number());
+            // An operation number passes unchanged; a run-time number joins the base.
+            if (n < 0)
+                throw;
+            RaiseOdbcError(n);
+        }
+    });
+}
+
+std::int64_t odbcstmt::CEX_RCC(const QString &S)
+{
+    if (!CEX(S)) {
+        if (m_connection)
+            m_connection->Rollback();
+        return -1;
+    }
+    const std::int64_t n = RowCount();
+    if (m_connection)
+        m_connection->Commit();
+    return n;
+}

@@ -1,0 +1,235 @@
+// The ODBC classes against PostgreSQL through psqlODBC, on the host stand-in.
+#include "HostOdbcTest.h"
+#include "OdbcExec.h"
+
+#include "VariantMatrix.h"
+#include "VbErrorValue.h"
+#include "odbccon.h"
+#include "odbcenv.h"
+#include "odbcmodules.h"
+#include "odbcstmt.h"
+
+#include "DbNull.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <sqlext.h>
+
+using odbcmodules::errorNumber;
+
+class odbcstmtHostTest : public HostOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        HostOdbcTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_schema = QStringLiteral("odbct_%1").arg(QCoreApplication::applicationPid());
+        m_exec = std::make_unique<OdbcExec>(connectionString());
+        ASSERT_TRUE(m_exec->connected()) << m_exec->lastError().toStdString();
+        ASSERT_TRUE(m_exec->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_schema)));
+        ASSERT_TRUE(m_exec->exec(QStringLiteral("create schema %1").arg(m_schema)));
+        m_env = odbcenv::create();
+        ASSERT_TRUE(m_env->Sql_Init());
+        m_con = odbccon::create();
+        ASSERT_TRUE(m_con->Connect(m_env, dsn(), user(), password())) << m_con->VBerr();
+    }
+    void TearDown() override
+    {
+        if (m_env)
+            m_env->Sql_End();
+        if (m_exec)
+            m_exec->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_schema));
+        EXPECT_EQ(odbcmodules::hourglassDepth(), 0);
+    }
+    std::shared_ptr<odbcstmt> made()
+    {
+        auto s = odbcstmt::create();
+        EXPECT_TRUE(s->Make(m_con));
+        return s;
+    }
+    void exec(const QString &sql) { ASSERT_TRUE(m_exec->exec(sql)) << m_exec->lastError().toStdString(); }
+    QString t(const QString &name) const { return m_schema + QLatin1Char('.') + name; }
+
+    QString m_schema;
+    std::unique_ptr<OdbcExec> m_exec;
+    std::shared_ptr<odbcenv> m_env;
+    std::shared_ptr<odbccon> m_con;
+};
+
+TEST_F(odbcstmtHostTest, WrongPasswordIsAFalseWithTheServersReason)
+{
+    auto bad = odbccon::create();
+    EXPECT_FALSE(bad->Connect(m_env, dsn(), user(), QStringLiteral("not-the-password")));
+    EXPECT_EQ(bad->VBerr(), errorNumber(11007));
+    EXPECT_TRUE(bad->Free());
+    QString shown;
+    odbcmodules::setMessageHook([&](const QString &text) { shown = text; });
+    bad->Errd();
+    odbcmodules::setMessageHook(nullptr);
+    EXPECT_TRUE(shown.contains(QStringLiteral("password"), Qt::CaseInsensitive)) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("not-the-password")));
+}
+
+TEST_F(odbcstmtHostTest, ExactNumbersWideIntegersAndFractionsSurvive)
+{
+    exec(QStringLiteral("create table %1 (n numeric(30,10), small numeric(12,2), b bigint, ts timestamp(3), "
+                        "c char(6), v varchar(8), d date, tm time)").arg(t("v")));
+    auto ins = made();
+    ASSERT_TRUE(ins->Prep(QStringLiteral("insert into %1 values (?, ?, ?, ?, ?, ?, ?, ?)").arg(t("v"))));
+    EXPECT_EQ(ins->pType(1), SQL_NUMERIC);
+    EXPECT_EQ(ins->pType(3), SQL_BIGINT);
+    const QDateTime ts(QDate(2024, 2, 29), QTime(13, 14, 15, 123));
+    ASSERT_TRUE(ins->Bind({QStringLiteral("12345678901234567890.0123456789"), 1234567890.25,
+                           qint64(9007199254740993LL), ts, QStringLiteral("ab"), QStringLiteral("Grüße €"),
+                           QDateTime(QDate(1999, 12, 31), QTime(0, 0)), omb::dbNull()}))
+        << ins->ErrorDescription().toStdString();
+    ASSERT_TRUE(ins->Execute()) << ins->ErrorDescription().toStdString();
+
+    auto s = made();
+    ASSERT_TRUE(s->Prep(QStringLiteral("select n, small, b, ts, c, v, d, tm from %1").arg(t("v")), 5));
+    EXPECT_EQ(s->ColType(1), SQL_NUMERIC);
+    EXPECT_EQ(s->ColPrecision(1), 30);
+    EXPECT_EQ(s->ColScale(1).toInt(), 10);
+    EXPECT_EQ(s->ColTypeAdo(1), 131);
+    ASSERT_TRUE(s->Execute());
+    QVariant n;
+    ASSERT_TRUE(s->ExtFetchNext(n));
+    EXPECT_EQ(n.toInt(), 1);
+    EXPECT_EQ(s->Getc(1).toString(), QStringLiteral("12345678901234567890.0123456789"));
+    EXPECT_EQ(s->Getc(2).typeId(), QMetaType::Double);
+    EXPECT_DOUBLE_EQ(s->Getc(2).toDouble(), 1234567890.25);
+    EXPECT_EQ(s->Getc(3).toLongLong(), 9007199254740993LL);
+    EXPECT_EQ(s->Getc(4).toDateTime(), ts);
+    EXPECT_EQ(s->Getc(5).toString(), QStringLiteral("ab")); // the driver pads, the reader trims
+    EXPECT_EQ(s->Getc(6).toString(), QStringLiteral("Grüße €"));
+    EXPECT_EQ(s->Getc(7).toDateTime().date(), QDate(1999, 12, 31));
+    EXPECT_TRUE(omb::isDbNull(s->Getc(8)));
+}
+
+TEST_F(odbcstmtHostTest, ProcedureParametersComeBackAfterPlainCall)
+{
+    exec(QStringLiteral("create procedure %1(a integer, inout b integer, inout c varchar(10)) language plpgsql "
+                        "as $$ begin b := a + b; c := 'c' || a; end $$").arg(t("p_inout")));
+    auto s = made();
+    ASSERT_TRUE(s->ProcPrep(QStringLiteral("call %1(?, ?, ?)").arg(t("p_inout")), 10))
+        << s->ErrorDescription().toStdString();
+    ASSERT_EQ(s->Nparms(), 3);
+    ASSERT_TRUE(s->BindProcParm(5, 1));
+    ASSERT_TRUE(s->BindProcParm(7, 2));
+    ASSERT_TRUE(s->BindProcParm(QStringLiteral("x"), 3));
+    ASSERT_TRUE(s->Execute()) << s->ErrorDescription().toStdString();
+    EXPECT_EQ(s->GetParm(2).toInt(), 12);
+    EXPECT_EQ(s->GetParm(3).toString(), QStringLiteral("c5"));
+    // The call's result set describes and binds like a query.
+    ASSERT_TRUE(s->ProcSRS());
+    EXPECT_EQ(s->Ncols(), 2);
+    ASSERT_TRUE(s->Fetch());
+    EXPECT_EQ(s->Getc(1).toInt(), 12);
+
+    // Re-executed with new values, without binding again.
+    ASSERT_TRUE(s->BindProcParm(40, 1));
+    ASSERT_TRUE(s->BindProcParm(2, 2));
+    ASSERT_TRUE(s->Execute());
+    EXPECT_EQ(s->GetParm(2).toInt(), 42);
+
+    const VariantMatrix procs = VariantMatrix::from(
+        s->ProcedureList(QString(), m_schema, QStringLiteral("p_inout")));
+    ASSERT_EQ(procs.ubound(1), 5);
+    EXPECT_EQ(procs.at(3, 0).toString(), QStringLiteral("p_inout"));
+    EXPECT_EQ(procs.at(5, 0).metaType(), QMetaType::fromType<std::int16_t>());
+}
+
+TEST_F(odbcstmtHostTest, ParameterArrayInsertsEveryRow)
+{
+    exec(QStringLiteral("create table %1 (i integer, s varchar(10), n numeric(9,2))").arg(t("a")));
+    auto s = made();
+    ASSERT_TRUE(s->MrPrep(QStringLiteral("insert into %1 values (?, ?, ?)").arg(t("a")), 25))
+        << s->ErrorDescription().toStdString();
+    for (int r = 0; r < 5; ++r) {
+        ASSERT_TRUE(s->MrBindParm(r, 1, r));
+        ASSERT_TRUE(s->MrBindParm(QStringLiteral("v%1").arg(r), 2, r));
+        ASSERT_TRUE(s->MrBindParm(r + 0.25, 3, r));
+    }
+    ASSERT_TRUE(s->MrBindParm(omb::dbNull(), 2, 4));
+    ASSERT_TRUE(s->MrExecute(5)) << s->ErrorDescription().toStdString();
+    EXPECT_EQ(s->ParmStatusPointer(), 5u);
+    // The driver may report row counts per set; the table is what counts.
+    EXPECT_EQ(m_exec->scalar(QStringLiteral("select count(*) from %1").arg(t("a"))).toInt(), 5);
+    EXPECT_EQ(m_exec->scalar(QStringLiteral("select count(s) from %1").arg(t("a"))).toInt(), 4);
+    EXPECT_EQ(m_exec->scalar(QStringLiteral("select sum(n) from %1").arg(t("a"))).toString(), QStringLiteral("11.25"));
+}
+
+TEST_F(odbcstmtHostTest, CatalogCallsFindUpperCaseNamesOfLowerCaseObjects)
+{
+    exec(QStringLiteral("create table %1 (id integer primary key, name varchar(20))").arg(t("cust")));
+    auto s = made();
+    const QVariant cols = s->ColumnList(omb::dbNull(), m_schema.toUpper(), QStringLiteral("CUST"), omb::dbNull());
+    ASSERT_TRUE(VariantMatrix::is(cols)) << VbErrorValue::codeOf(cols);
+    const VariantMatrix c = VariantMatrix::from(cols);
+    EXPECT_EQ(c.ubound(1), 12);
+    EXPECT_EQ(c.ubound(2), 1);
+    EXPECT_EQ(c.at(4, 1).toString(), QStringLiteral("name"));
+    EXPECT_EQ(c.at(7, 1).toInt(), 20);
+    const VariantMatrix pk = VariantMatrix::from(s->PrimaryKeyList(QString(), m_schema, QStringLiteral("cust")));
+    EXPECT_EQ(pk.at(6, 0).toString(), QStringLiteral("cust_pkey"));
+}
+
+TEST_F(odbcstmtHostTest, TransactionsAndIsolation)
+{
+    exec(QStringLiteral("create table %1 (i integer)").arg(t("tx")));
+    ASSERT_TRUE(m_con->SetACOff());
+    ASSERT_TRUE(m_con->SIL(1));
+    auto s = made();
+    ASSERT_TRUE(s->Prep(QStringLiteral("show transaction_isolation")));
+    ASSERT_TRUE(s->Execute());
+    ASSERT_TRUE(s->Fetch());
+    EXPECT_EQ(s->Getc(1).toString(), QStringLiteral("serializable"));
+    ASSERT_TRUE(s->CEX(QStringLiteral("insert into %1 values (1)").arg(t("tx"))));
+    ASSERT_TRUE(m_con->Rollback());
+    EXPECT_EQ(s->CEX_RCC(QStringLiteral("insert into %1 values (2), (3)").arg(t("tx"))), 2);
+    EXPECT_EQ(m_exec->scalar(QStringLiteral("select sum(i) from %1").arg(t("tx"))).toInt(), 5);
+    EXPECT_TRUE(m_con->ParmArrayRowCounts());
+    EXPECT_EQ(m_con->GetFunction(SQL_API_SQLBULKOPERATIONS), 1);
+}
+
+TEST_F(odbcstmtHostTest, CursorNamesAndStatementErrors)
+{
+    auto s = made();
+    ASSERT_TRUE(s->SetCursorName(QStringLiteral("C1"))) << s->ErrorDescription().toStdString();
+    EXPECT_EQ(s->GetCursorName().toString(), QStringLiteral("C1"));
+    // The server refuses the text at prepare (describe) or execute time.
+    const bool prepared = s->Prep(QStringLiteral("select nothing from %1").arg(t("nowhere")));
+    if (prepared) {
+        EXPECT_FALSE(s->Execute());
+    }
+    EXPECT_TRUE(s->VBerr() == errorNumber(11050) || s->VBerr() == errorNumber(11051)
+                || s->VBerr() == errorNumber(11043))
+        << s->VBerr();
+    const QString text = s->ErrorDescription();
+    EXPECT_TRUE(text.contains(QStringLiteral("42P01"))) << text.toStdString();
+}
+
+TEST_F(odbcstmtHostTest, DroppedConnectionEndsTheFetchWithAFalse)
+{
+    auto s = made();
+    ASSERT_TRUE(s->Prep(QStringLiteral("select g, pg_backend_pid() from generate_series(1, 200000) g"), 100));
+    ASSERT_TRUE(s->Execute());
+    QVariant n;
+    ASSERT_TRUE(s->ExtFetchNext(n));
+    const int pid = s->Getc(2).toInt();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(m_exec->exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)));
+    bool failed = false;
+    for (int i = 0; i < 5000 && !failed; ++i)
+        failed = !s->ExtFetchNext(n);
+    ASSERT_TRUE(failed);
+    EXPECT_NE(s->result(), SQL_NO_DATA);
+    EXPECT_TRUE(s->ErrorDescription().startsWith(QStringLiteral("SQL error. Code = ")));
+    EXPECT_FALSE(s->Prep(QStringLiteral("select 1")) && s->Execute());
+    EXPECT_NE(s->VBerr(), 0);
+    // The environment still ends cleanly.
+    m_env->Sql_End();
+}
