@@ -56,3 +56,16 @@ TEST(OmbErrorTest, CarriesNumberSourceAndDescription)
         EXPECT_STREQ(e.what(), "21121 (ombPloviksParser): Unexpected token");
     }
 }
+
+#include "OdbcConnectionString.h"
+
+TEST(OdbcConnectionStringTest, ValuesThatCouldAddKeywordsAreBraced)
+{
+    const struct { const char *in; const char *out; } cases[] = {
+        {"plain", "plain"}, {"", ""}, {"a;DSN=x", "{a;DSN=x}"}, {"we}ird", "{we}}ird}"},
+        {" lead", "{ lead}"}, {"a=b", "{a=b}"}, {"{x}", "{{x}}}"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(omb::odbcQuoteValue(c.in), c.out) << c.in;
+    EXPECT_EQ(omb::odbcPair("PWD", "p;q"), "PWD={p;q};");
+}

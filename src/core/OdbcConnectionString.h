@@ -1,0 +1,13 @@
+#pragma once
+#include <QString>
+
+// Values spliced into ODBC connection strings. A value holding ';', braces,
+// '=' or blanks at either end is wrapped in braces (a '}' inside doubled), as
+// ODBC allows, so that a password such as "a;DSN=x" cannot add keywords.
+namespace omb {
+
+QString odbcQuoteValue(const QString &value);
+// "KEY=value;" with the value quoted when needed.
+QString odbcPair(const QString &key, const QString &value);
+
+} // namespace omb
