@@ -148,24 +148,24 @@ bool GOLDParser::ReadGrammarTables(const std::string &fileName)
 
     // The parameter holds the start symbol's index until here; clients see its name.
     int16_t startIndex = 0;
-    const std::u16string startText = m_parameters.Value(std::u16string(u"Start Symbol"));
-    const auto startSymbol = gptext::parseInt16(startText, startIndex) ? m_symbols.Member(startIndex) : nullptr;
-    if (startSymbol) {
+    const bool haveStartIndex = gptext::parseInt16(m_parameters.Value(std::u16string(u"Start Symbol")), startIndex);
+    const auto startSymbol = haveStartIndex ? m_symbols.Member(startIndex) : nullptr;
+    if (startSymbol)
         m_parameters.SetValue(std::u16string(u"Start Symbol"), startSymbol->Name());
-    } else if (success) {
-        m_loadError = startText.empty() || !gptext::parseInt16(startText, startIndex)
-            ? u"The grammar table has no parameters record"
-            : u"The start symbol " + startText + u" is not in the symbol table";
+    if (success && !haveStartIndex) {
+        m_loadError = u"The grammar table has no parameters record";
+        success = false;
+    } else if (success && !sawCounts) {
+        m_loadError = u"The grammar table has no table counts record";
+        success = false;
+    } else if (success && !startSymbol) {
+        m_loadError = u"The start symbol " + num(startIndex) + u" is not in the symbol table";
         success = false;
     }
 
     db.CloseFile();
     m_scannerDirty = true;
 
-    if (success && !sawCounts) {
-        m_loadError = u"The grammar table has no table counts record";
-        success = false;
-    }
     if (success) {
         m_loadError = CheckTables();
         success = m_loadError.empty();
