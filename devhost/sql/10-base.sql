@@ -93,4 +93,7 @@ CREATE FUNCTION sysibm.dec(x text, p integer, s integer) RETURNS numeric
 CREATE FUNCTION sysibm.zoned(x numeric, p integer, s integer) RETURNS numeric
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT round(x, s) $$;
 
+CREATE VIEW sysibm.sysdummy1 AS SELECT 'Y'::char(1) AS ibmreqd;
+GRANT SELECT ON sysibm.sysdummy1 TO PUBLIC;
+
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;

@@ -158,19 +158,27 @@ END $$;
 
 -- Creates the source physical file p_lib/p_file as a view over its members.
 CREATE FUNCTION qsys.create_srcpf(p_lib text, p_file text, p_rcdlen integer DEFAULT 92, p_text text DEFAULT NULL)
-RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob SET client_min_messages = warning AS $$
 #variable_conflict use_variable
 DECLARE
   j integer := CASE WHEN p_lib = 'QTEMP' THEN pg_backend_pid() ELSE 0 END;
   dta integer := greatest(p_rcdlen - 12, 1);
 BEGIN
+  IF j <> 0 THEN
+    -- QTEMP views are shared by all jobs; a file of the same name of another
+    -- job keeps its rows, which are keyed by job.
+    EXECUTE format('DROP VIEW IF EXISTS qtemp.%I', lower(p_file));
+    EXECUTE format('DROP TABLE IF EXISTS qsysjob.%I', 'qt_' || lower(p_file));
+    DELETE FROM qsysjob.srcpf s WHERE s.job = j AND s.lib = 'QTEMP' AND s.file = p_file;
+  END IF;
   INSERT INTO qsysjob.srcpf (job, lib, file, rcdlen, text) VALUES (j, p_lib, p_file, p_rcdlen, p_text);
   EXECUTE format(
     'CREATE OR REPLACE VIEW %I.%I AS SELECT srcseq, srcdat, rpad(srcdta, %s)::char(%s) AS srcdta'
     ' FROM qsysjob.srcdata WHERE job = %s AND lib = %L AND file = %L'
-    ' AND mbr = qsys.current_member(%L, %L)',
+    ' AND mbr = qsys.current_member(%L, %L)%s',
     lower(p_lib), lower(p_file), dta, dta,
-    CASE WHEN j = 0 THEN '0' ELSE 'pg_backend_pid()' END, p_lib, p_file, p_lib, p_file);
+    CASE WHEN j = 0 THEN '0' ELSE 'pg_backend_pid()' END, p_lib, p_file, p_lib, p_file,
+    CASE WHEN j = 0 THEN '' ELSE format(' AND qsys.qtemp_check(%L)', p_file) END);
   EXECUTE format('CREATE TRIGGER srcpf_dml INSTEAD OF INSERT OR UPDATE OR DELETE ON %I.%I'
                  ' FOR EACH ROW EXECUTE FUNCTION qsys.srcpf_dml()', lower(p_lib), lower(p_file));
   EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON %I.%I TO PUBLIC', lower(p_lib), lower(p_file));

@@ -413,12 +413,6 @@ BEGIN
      OR (lib <> 'QTEMP' AND EXISTS (SELECT 1 FROM qsys.files f WHERE f.lib = lib AND f.sysname = q.obj)) THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF5813', format('File %s in library %s already exists.', q.obj, lib));
   END IF;
-  IF lib = 'QTEMP' THEN
-    -- The view may remain from another job's file of the same name.
-    EXECUTE format('DROP VIEW IF EXISTS qtemp.%I', lower(q.obj));
-    EXECUTE format('DROP TABLE IF EXISTS qsysjob.%I', 'qt_' || lower(q.obj));
-    DELETE FROM qsysjob.srcpf s WHERE s.job = pg_backend_pid() AND s.lib = 'QTEMP' AND s.file = q.obj;
-  END IF;
   PERFORM qsys.create_srcpf(lib, q.obj, coalesce((p ->> 'RCDLEN')::integer, 92), qsys.cl_str(p ->> 'TEXT'));
 END $$;
 
