@@ -54,6 +54,7 @@ public:
 
 private:
     friend class AdoRecordset;
+    friend class AdoFields;
     void checkClosedForDefinition() const;
 
     AdoRecordset *m_owner;

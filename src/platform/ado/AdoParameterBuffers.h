@@ -1,0 +1,31 @@
+#pragma once
+// Private to the ADO stand-in: the memory bound to a statement's parameters; it
+// lives as long as the statement may still write into it.
+#include "AdoParameter.h"
+
+#include <QList>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <vector>
+
+class AdoParameterBuffers
+{
+public:
+    // Binds every parameter of the list to stmt; raises on a driver error.
+    void bind(SQLHSTMT stmt, const QList<AdoParameterPtr> &params, class AdoConnection *connection);
+    // Copies the values of output and input-output parameters back into them.
+    void readBack(const QList<AdoParameterPtr> &params) const;
+
+private:
+    struct Slot
+    {
+        std::vector<char> data;
+        SQLLEN ind = 0;
+        SQLSMALLINT cType = SQL_C_CHAR;
+        int direction = 1;
+        int adoType = 0;
+    };
+    std::vector<Slot> m_slots;
+};

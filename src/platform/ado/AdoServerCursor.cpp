@@ -1,0 +1,480 @@
+#include "AdoServerCursor.h"
+
+#include "AdoConnection.h"
+#include "AdoParameterBuffers.h"
+#include "AdoTypes.h"
+#include "DbNull.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <cstring>
+
+namespace {
+
+// Text columns wider than this (in characters) are read value by value rather
+// than bound into block arrays.
+constexpr SQLULEN kMaxBoundChars = 4000;
+
+bool digitsAt(const QString &s, int pos, int count, int &out)
+{
+    if (pos + count > s.size())
+        return false;
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        const QChar c = s.at(pos + i);
+        if (!c.isDigit())
+            return false;
+        v = v * 10 + c.digitValue();
+    }
+    out = v;
+    return true;
+}
+
+bool parseDate(const QString &s, QDate &d)
+{
+    int y, m, dd;
+    if (s.size() < 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-') || !digitsAt(s, 0, 4, y)
+        || !digitsAt(s, 5, 2, m) || !digitsAt(s, 8, 2, dd))
+        return false;
+    d = QDate(y, m, dd);
+    return d.isValid();
+}
+
+// "hh:mm:ss[.fraction]" from pos; the fraction rounds to milliseconds.
+bool parseTime(const QString &s, int pos, QTime &t)
+{
+    int h, mi, se = 0;
+    if (!digitsAt(s, pos, 2, h) || s.size() < pos + 5 || s.at(pos + 2) != QLatin1Char(':') || !digitsAt(s, pos + 3, 2, mi))
+        return false;
+    int p = pos + 5;
+    if (p < s.size() && s.at(p) == QLatin1Char(':')) {
+        if (!digitsAt(s, p + 1, 2, se))
+            return false;
+        p += 3;
+    }
+    int ms = 0;
+    if (p < s.size() && s.at(p) == QLatin1Char('.')) {
+        ++p;
+        int scale = 100;
+        double rest = 0;
+        for (int i = 0; p < s.size() && s.at(p).isDigit(); ++p, ++i) {
+            if (scale >= 1) {
+                ms += s.at(p).digitValue() * scale;
+                scale /= 10;
+            } else if (i == 3) {
+                rest = s.at(p).digitValue();
+            }
+        }
+        if (rest >= 5 && ms < 999)
+            ++ms;
+    }
+    // Anything left must be a time zone or blanks, which the naive VB date ignores.
+    t = QTime(h, mi, se, ms);
+    return t.isValid();
+}
+
+} // namespace
+
+QVariant adoValueFromText(int adoType, const QString &text)
+{
+    switch (adoType) {
+    case adSmallInt: case adInteger: case adTinyInt: case adUnsignedTinyInt: case adUnsignedSmallInt: {
+        bool ok = false;
+        const int v = text.trimmed().toInt(&ok);
+        if (ok)
+            return v;
+        const double d = text.trimmed().toDouble(&ok);
+        return ok ? QVariant(int(qRound(d))) : QVariant::fromValue(AdoUndeliverable{});
+    }
+    case adBigInt: case adUnsignedInt: {
+        bool ok = false;
+        const qlonglong v = text.trimmed().toLongLong(&ok);
+        return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable{});
+    }
+    case adUnsignedBigInt: {
+        bool ok = false;
+        const qulonglong v = text.trimmed().toULongLong(&ok);
+        return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable{});
+    }
+    case adSingle: {
+        bool ok = false;
+        const float v = text.trimmed().toFloat(&ok);
+        return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable{});
+    }
+    case adDouble: case adCurrency: {
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable{});
+    }
+    case adBoolean: {
+        const QString t = text.trimmed().toLower();
+        if (t == QLatin1String("1") || t == QLatin1String("t") || t == QLatin1String("true") || t == QLatin1String("y")
+            || t == QLatin1String("yes") || t == QLatin1String("-1"))
+            return true;
+        if (t == QLatin1String("0") || t == QLatin1String("f") || t == QLatin1String("false") || t == QLatin1String("n")
+            || t == QLatin1String("no"))
+            return false;
+        return QVariant::fromValue(AdoUndeliverable{});
+    }
+    case adDBDate: {
+        QDate d;
+        return parseDate(text.trimmed(), d) ? QVariant(d) : QVariant::fromValue(AdoUndeliverable{});
+    }
+    case adDBTime: {
+        QTime t;
+        return parseTime(text.trimmed(), 0, t) ? QVariant(t) : QVariant::fromValue(AdoUndeliverable{});
+    }
+    case adDBTimeStamp: case adDate: {
+        const QString s = text.trimmed();
+        QDate d;
+        if (!parseDate(s, d))
+            return QVariant::fromValue(AdoUndeliverable{});
+        QTime t(0, 0);
+        if (s.size() > 10 && !parseTime(s, 11, t))
+            return QVariant::fromValue(AdoUndeliverable{});
+        return QDateTime(d, t);
+    }
+    case adNumeric: case adDecimal: case adVarNumeric: {
+        const QString t = text.trimmed();
+        bool ok = false;
+        t.toDouble(&ok);
+        return ok ? QVariant(t) : QVariant::fromValue(AdoUndeliverable{});
+    }
+    default:
+        return text;
+    }
+}
+
+void adoDescribe(AdoColumn &c)
+{
+    c.adoType = AdoTypes::fromOdbc(c.sqlType, c.isUnsigned, c.typeName);
+    const int t = c.adoType;
+    const bool charLike = t == adChar || t == adVarChar || t == adWChar || t == adVarWChar || t == adLongVarChar
+                          || t == adLongVarWChar || t == adBinary || t == adVarBinary || t == adLongVarBinary;
+    if (charLike) {
+        c.definedSize = (c.size == 0 || c.size > 0x7fffffff) ? 0x7fffffffL : long(c.size);
+    } else if (t == adVarChar) {
+        c.definedSize = long(c.size);
+    } else {
+        c.definedSize = AdoTypes::fixedSize(t) ? AdoTypes::fixedSize(t) : long(qMin<SQLULEN>(c.size, 0x7fffffff));
+    }
+    switch (t) {
+    case adNumeric: c.precision = int(c.size); c.scale = c.digits; break;
+    case adTinyInt: case adUnsignedTinyInt: c.precision = 3; break;
+    case adSmallInt: case adUnsignedSmallInt: c.precision = 5; break;
+    case adInteger: case adUnsignedInt: c.precision = 10; break;
+    case adBigInt: c.precision = 19; break;
+    case adUnsignedBigInt: c.precision = 20; break;
+    case adSingle: c.precision = 7; break;
+    case adDouble: c.precision = 15; break;
+    case adDBDate: c.precision = 10; break;
+    case adDBTime: c.precision = 8; break;
+    case adDBTimeStamp: c.precision = 19; c.scale = c.digits; break;
+    default: break;
+    }
+    long a = 0;
+    if (c.nullable == SQL_NULLABLE)
+        a |= adFldIsNullable | adFldMayBeNull;
+    else if (c.nullable == SQL_NULLABLE_UNKNOWN)
+        a |= adFldMayBeNull;
+    if (AdoTypes::isFixedLength(t))
+        a |= adFldFixed;
+    if (AdoTypes::isLong(t) || (charLike && c.definedSize == 0x7fffffffL))
+        a |= adFldLong | adFldMayDefer;
+    if (c.updatable == SQL_ATTR_WRITE)
+        a |= adFldUpdatable;
+    else if (c.updatable == SQL_ATTR_READWRITE_UNKNOWN)
+        a |= adFldUnknownUpdatable;
+    c.attributes = a;
+}
+
+AdoServerCursor::AdoServerCursor(std::shared_ptr<AdoConnection> connection, SQLHSTMT stmt,
+                                 std::shared_ptr<AdoParameterBuffers> params)
+    : m_connection(std::move(connection)), m_stmt(stmt), m_params(std::move(params))
+{
+    if (m_connection)
+        m_connection->registerCursor(this);
+    describe();
+}
+
+AdoServerCursor::~AdoServerCursor()
+{
+    close();
+}
+
+void AdoServerCursor::close()
+{
+    if (m_stmt != SQL_NULL_HSTMT) {
+        SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+        m_stmt = SQL_NULL_HSTMT;
+        if (m_connection)
+            m_connection->unregisterCursor(this);
+    }
+    m_exhausted = true;
+}
+
+long AdoServerCursor::odbcCursorType() const
+{
+    SQLULEN v = SQL_CURSOR_FORWARD_ONLY;
+    if (m_stmt)
+        SQLGetStmtAttr(m_stmt, SQL_ATTR_CURSOR_TYPE, &v, 0, nullptr);
+    return long(v);
+}
+
+void AdoServerCursor::describe()
+{
+    SQLSMALLINT n = 0;
+    SQLNumResultCols(m_stmt, &n);
+    m_cols.resize(n);
+    for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
+        AdoColumn &c = m_cols[i - 1];
+        SQLCHAR name[512] = {0};
+        SQLSMALLINT nameLen = 0;
+        SQLDescribeCol(m_stmt, i, name, sizeof name, &nameLen, &c.sqlType, &c.size, &c.digits, &c.nullable);
+        c.name = QString::fromUtf8(reinterpret_cast<char *>(name), qMin<int>(nameLen, sizeof name - 1));
+        auto text = [&](SQLUSMALLINT field) {
+            char buf[512] = {0};
+            SQLSMALLINT len = 0;
+            if (!AdoOdbc::succeeded(SQLColAttribute(m_stmt, i, field, buf, sizeof buf, &len, nullptr)))
+                return QString();
+            return QString::fromUtf8(buf, qMin<int>(len, sizeof buf - 1));
+        };
+        auto number = [&](SQLUSMALLINT field, SQLLEN fallback) {
+            SQLLEN v = fallback;
+            if (!AdoOdbc::succeeded(SQLColAttribute(m_stmt, i, field, nullptr, 0, nullptr, &v)))
+                return fallback;
+            return v;
+        };
+        c.typeName = text(SQL_DESC_TYPE_NAME);
+        c.baseColumn = text(SQL_DESC_BASE_COLUMN_NAME);
+        c.baseTable = text(SQL_DESC_BASE_TABLE_NAME);
+        c.baseSchema = text(SQL_DESC_SCHEMA_NAME);
+        c.baseCatalog = text(SQL_DESC_CATALOG_NAME);
+        c.isUnsigned = number(SQL_DESC_UNSIGNED, SQL_FALSE) == SQL_TRUE
+                       && (c.sqlType == SQL_INTEGER || c.sqlType == SQL_SMALLINT || c.sqlType == SQL_BIGINT
+                           || c.sqlType == SQL_TINYINT);
+        c.autoIncrement = number(SQL_DESC_AUTO_UNIQUE_VALUE, SQL_FALSE) == SQL_TRUE;
+        c.updatable = number(SQL_DESC_UPDATABLE, SQL_ATTR_READWRITE_UNKNOWN);
+        adoDescribe(c);
+
+        switch (c.adoType) {
+        case adSmallInt: case adInteger: case adTinyInt: case adUnsignedTinyInt: case adUnsignedSmallInt:
+            c.cType = SQL_C_SLONG; c.bufLen = sizeof(SQLINTEGER); break;
+        case adBigInt: case adUnsignedInt:
+            c.cType = SQL_C_SBIGINT; c.bufLen = sizeof(SQLBIGINT); break;
+        case adSingle: c.cType = SQL_C_FLOAT; c.bufLen = sizeof(SQLREAL); break;
+        case adDouble: c.cType = SQL_C_DOUBLE; c.bufLen = sizeof(SQLDOUBLE); break;
+        case adBoolean: c.cType = SQL_C_CHAR; c.bufLen = 16; break;
+        case adNumeric: c.cType = SQL_C_CHAR; c.bufLen = 160; break;
+        case adDBDate: case adDBTime: case adDBTimeStamp: c.cType = SQL_C_CHAR; c.bufLen = 64; break;
+        case adGUID: c.cType = SQL_C_CHAR; c.bufLen = 48; break;
+        case adBinary: case adVarBinary: case adLongVarBinary:
+            c.cType = SQL_C_BINARY;
+            if (c.size == 0 || c.size > kMaxBoundChars || AdoTypes::isLong(c.adoType))
+                m_bound = false;
+            c.bufLen = SQLLEN(qMax<SQLULEN>(c.size, 1));
+            break;
+        default:
+            c.cType = SQL_C_CHAR;
+            if (c.size == 0 || c.size > kMaxBoundChars || AdoTypes::isLong(c.adoType))
+                m_bound = false;
+            c.bufLen = SQLLEN(qMax<SQLULEN>(c.size, 16) * 4 + 1);
+            break;
+        }
+    }
+}
+
+void AdoServerCursor::bindColumns(long n)
+{
+    m_capacity = n;
+    m_status.assign(size_t(n), SQL_ROW_NOROW);
+    SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+    SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, m_status.data(), 0);
+    SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, &m_fetched, 0);
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        AdoColumn &c = m_cols[i];
+        c.data.assign(size_t(c.bufLen) * size_t(n), 0);
+        c.ind.assign(size_t(n), 0);
+        SQLBindCol(m_stmt, SQLUSMALLINT(i + 1), c.cType, c.data.data(), c.bufLen, c.ind.data());
+    }
+}
+
+long AdoServerCursor::fetchBlock(long n)
+{
+    if (n < 1)
+        n = 1;
+    m_blockRows = 0;
+    m_rows.clear();
+    if (m_exhausted || m_stmt == SQL_NULL_HSTMT || m_cols.empty())
+        return 0;
+    m_blockRows = m_bound ? fetchBound(n) : fetchByGetData(n);
+    return m_blockRows;
+}
+
+long AdoServerCursor::fetchBound(long n)
+{
+    if (n != m_capacity) {
+        if (n > m_capacity)
+            bindColumns(n);
+        else
+            m_capacity = n; // arrays are big enough; only the rowset shrinks
+        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(n)), 0);
+    }
+    m_fetched = 0;
+    const SQLRETURN rc = SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0);
+    if (rc == SQL_NO_DATA) {
+        close();
+        return 0;
+    }
+    AdoOdbc::check(rc, SQL_HANDLE_STMT, m_stmt, m_connection.get(), QStringLiteral("Fetch"));
+    return long(m_fetched);
+}
+
+long AdoServerCursor::fetchByGetData(long n)
+{
+    for (long r = 0; r < n; ++r) {
+        const SQLRETURN rc = SQLFetch(m_stmt);
+        if (rc == SQL_NO_DATA) {
+            close();
+            break;
+        }
+        AdoOdbc::check(rc, SQL_HANDLE_STMT, m_stmt, m_connection.get(), QStringLiteral("Fetch"));
+        QList<QVariant> row;
+        row.reserve(qsizetype(m_cols.size()));
+        for (size_t i = 0; i < m_cols.size(); ++i)
+            row.append(readGetData(m_cols[i], SQLUSMALLINT(i + 1)));
+        m_rows.push_back(std::move(row));
+    }
+    return long(m_rows.size());
+}
+
+QVariant AdoServerCursor::readGetData(const AdoColumn &c, SQLUSMALLINT number)
+{
+    SQLLEN ind = 0;
+    switch (c.adoType) {
+    case adSmallInt: case adInteger: case adTinyInt: case adUnsignedTinyInt: case adUnsignedSmallInt:
+    case adBigInt: case adUnsignedInt: {
+        SQLBIGINT v = 0;
+        const SQLRETURN rc = SQLGetData(m_stmt, number, SQL_C_SBIGINT, &v, sizeof v, &ind);
+        if (!AdoOdbc::succeeded(rc))
+            return QVariant::fromValue(AdoUndeliverable{});
+        if (ind == SQL_NULL_DATA)
+            return omb::dbNull();
+        if (c.adoType == adBigInt || c.adoType == adUnsignedInt)
+            return QVariant(qlonglong(v));
+        return QVariant(int(v));
+    }
+    case adSingle: case adDouble: {
+        SQLDOUBLE v = 0;
+        const SQLRETURN rc = SQLGetData(m_stmt, number, SQL_C_DOUBLE, &v, sizeof v, &ind);
+        if (!AdoOdbc::succeeded(rc))
+            return QVariant::fromValue(AdoUndeliverable{});
+        if (ind == SQL_NULL_DATA)
+            return omb::dbNull();
+        return c.adoType == adSingle ? QVariant(float(v)) : QVariant(double(v));
+    }
+    default:
+        break;
+    }
+    const bool binary = c.cType == SQL_C_BINARY;
+    QByteArray acc;
+    std::vector<char> buf(65536);
+    for (;;) {
+        const SQLRETURN rc = SQLGetData(m_stmt, number, binary ? SQL_C_BINARY : SQL_C_CHAR, buf.data(), SQLLEN(buf.size()), &ind);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!AdoOdbc::succeeded(rc))
+            return QVariant::fromValue(AdoUndeliverable{});
+        if (ind == SQL_NULL_DATA)
+            return omb::dbNull();
+        const SQLLEN room = SQLLEN(buf.size()) - (binary ? 0 : 1);
+        const SQLLEN got = (ind == SQL_NO_TOTAL || ind > room) ? room : ind;
+        acc.append(buf.data(), got);
+        if (rc == SQL_SUCCESS)
+            break;
+    }
+    if (binary)
+        return acc;
+    const QString text = QString::fromUtf8(acc);
+    switch (c.adoType) {
+    case adChar: case adVarChar: case adWChar: case adVarWChar: case adLongVarChar: case adLongVarWChar:
+        return text;
+    default:
+        return adoValueFromText(c.adoType, text);
+    }
+}
+
+QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
+{
+    const SQLLEN ind = c.ind[size_t(row)];
+    if (ind == SQL_NULL_DATA)
+        return omb::dbNull();
+    const char *p = c.data.data() + size_t(row) * size_t(c.bufLen);
+    switch (c.cType) {
+    case SQL_C_SLONG: {
+        SQLINTEGER v;
+        std::memcpy(&v, p, sizeof v);
+        return QVariant(int(v));
+    }
+    case SQL_C_SBIGINT: {
+        SQLBIGINT v;
+        std::memcpy(&v, p, sizeof v);
+        return QVariant(qlonglong(v));
+    }
+    case SQL_C_FLOAT: {
+        SQLREAL v;
+        std::memcpy(&v, p, sizeof v);
+        return QVariant(float(v));
+    }
+    case SQL_C_DOUBLE: {
+        SQLDOUBLE v;
+        std::memcpy(&v, p, sizeof v);
+        return QVariant(double(v));
+    }
+    case SQL_C_BINARY:
+        if (ind == SQL_NO_TOTAL || ind > c.bufLen)
+            return QVariant::fromValue(AdoUndeliverable{});
+        return QByteArray(p, ind);
+    default:
+        break;
+    }
+    if (ind == SQL_NO_TOTAL || ind >= c.bufLen)
+        return QVariant::fromValue(AdoUndeliverable{}); // truncated
+    const QString text = QString::fromUtf8(p, ind);
+    switch (c.adoType) {
+    case adChar: case adVarChar: case adWChar: case adVarWChar: case adLongVarChar: case adLongVarWChar:
+        return text;
+    default:
+        return adoValueFromText(c.adoType, text);
+    }
+}
+
+QVariant AdoServerCursor::value(long row, int column) const
+{
+    if (row < 0 || row >= m_blockRows || column < 0 || column >= int(m_cols.size()))
+        return QVariant();
+    if (!m_bound)
+        return m_rows[size_t(row)][column];
+    const SQLUSMALLINT st = m_status[size_t(row)];
+    if (st == SQL_ROW_ERROR)
+        return QVariant::fromValue(AdoUndeliverable{});
+    return boundValue(m_cols[size_t(column)], row);
+}
+
+void AdoServerCursor::readAll(std::vector<QList<QVariant>> &rows, long blockSize)
+{
+    for (;;) {
+        const long n = fetchBlock(blockSize);
+        if (n == 0)
+            break;
+        for (long r = 0; r < n; ++r) {
+            QList<QVariant> row;
+            row.reserve(qsizetype(m_cols.size()));
+            for (int c = 0; c < int(m_cols.size()); ++c)
+                row.append(value(r, c));
+            rows.push_back(std::move(row));
+        }
+    }
+}

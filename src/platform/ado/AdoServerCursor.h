@@ -1,0 +1,99 @@
+#pragma once
+// Private to the ADO stand-in: a live ODBC result read in blocks of rows.
+#include "AdoOdbc.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class AdoConnection;
+class AdoParameterBuffers;
+
+// Stands in a row for a value the driver could not deliver; AdoField::Value raises
+// DB_E_ERRORSOCCURRED for it.
+struct AdoUndeliverable
+{
+    bool operator==(const AdoUndeliverable &) const { return true; }
+};
+Q_DECLARE_METATYPE(AdoUndeliverable)
+
+inline bool isUndeliverable(const QVariant &v) { return v.metaType() == QMetaType::fromType<AdoUndeliverable>(); }
+
+struct AdoColumn
+{
+    QString name;
+    SQLSMALLINT sqlType = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+    SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
+    bool isUnsigned = false;
+    bool autoIncrement = false;
+    SQLLEN updatable = SQL_ATTR_READWRITE_UNKNOWN;
+    QString typeName, baseColumn, baseTable, baseSchema, baseCatalog;
+    int adoType = 0;
+    long definedSize = 0;
+    int precision = 255;
+    int scale = 255;
+    long attributes = 0;
+    // binding
+    SQLSMALLINT cType = SQL_C_CHAR;
+    SQLLEN bufLen = 0;
+    std::vector<char> data;
+    std::vector<SQLLEN> ind;
+};
+
+// Derives ADO's view of a column (type, sizes, flags) from what ODBC described.
+void adoDescribe(AdoColumn &c);
+// Converts text the driver gave for a column of an ADO type into the value the
+// field holds (numbers, dates, booleans); NUMERIC keeps its text.
+QVariant adoValueFromText(int adoType, const QString &text);
+
+class AdoServerCursor
+{
+public:
+    // Takes over an executed statement; params are the buffers bound to it.
+    AdoServerCursor(std::shared_ptr<AdoConnection> connection, SQLHSTMT stmt,
+                    std::shared_ptr<AdoParameterBuffers> params = {});
+    ~AdoServerCursor();
+    AdoServerCursor(const AdoServerCursor &) = delete;
+    AdoServerCursor &operator=(const AdoServerCursor &) = delete;
+
+    const std::vector<AdoColumn> &columns() const { return m_cols; }
+    // Reads the next block of up to n rows; returns the rows read, 0 at the end.
+    long fetchBlock(long n);
+    long blockRows() const { return m_blockRows; }
+    bool exhausted() const { return m_exhausted; }
+    QVariant value(long row, int column) const;
+    // All remaining rows, as values.
+    void readAll(std::vector<QList<QVariant>> &rows, long blockSize);
+    // Frees the statement; the block already read stays readable.
+    void close();
+    bool isLive() const { return m_stmt != SQL_NULL_HSTMT; }
+    SQLHSTMT handle() const { return m_stmt; }
+    const std::shared_ptr<AdoConnection> &connection() const { return m_connection; }
+    long odbcCursorType() const;
+
+private:
+    void describe();
+    void bindColumns(long n);
+    long fetchBound(long n);
+    long fetchByGetData(long n);
+    QVariant readGetData(const AdoColumn &c, SQLUSMALLINT number);
+    QVariant boundValue(const AdoColumn &c, long row) const;
+
+    std::shared_ptr<AdoConnection> m_connection;
+    SQLHSTMT m_stmt;
+    std::shared_ptr<AdoParameterBuffers> m_params;
+    std::vector<AdoColumn> m_cols;
+    bool m_bound = true; // false: a long column forces row-by-row SQLGetData
+    long m_capacity = 0; // rows the bound arrays hold
+    SQLULEN m_fetched = 0;
+    std::vector<SQLUSMALLINT> m_status;
+    long m_blockRows = 0;
+    bool m_exhausted = false;
+    std::vector<QList<QVariant>> m_rows; // the block in getdata mode
+};
