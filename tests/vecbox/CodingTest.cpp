@@ -1,4 +1,5 @@
 #include "vecbox.h"
+#include "HuffmanTables.h"
 
 #include <gtest/gtest.h>
 
@@ -120,56 +121,6 @@ TEST(CodingTest, ZeroRunDecoderStopsAtTheEndOfTruncatedCode)
     EXPECT_EQ(out, (Bytes{0x41, 0x42, 0xEE}));
 }
 
-// A prefix code given by lengths, with codes written least significant bit
-// first and the decoding tree that reads them.
-struct Huffman {
-    std::array<uint32_t, 256> codes{};
-    std::array<uint8_t, 256> lengths{};
-    std::vector<int32_t> next;
-    std::vector<uint8_t> flags;
-
-    explicit Huffman(const std::array<uint8_t, 256> &lens) : lengths(lens)
-    {
-        std::vector<int> order;
-        for (int s = 0; s < 256; ++s)
-            if (lens[s])
-                order.push_back(s);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lens[a] < lens[b]; });
-        uint64_t code = 0;
-        int prev = 0;
-        next.assign(2, 0);
-        flags.assign(2, 0);
-        for (int s : order) {
-            code <<= (lens[s] - prev);
-            prev = lens[s];
-            uint32_t reversed = 0;
-            for (int i = 0; i < lens[s]; ++i)
-                if (code >> i & 1)
-                    reversed |= 1u << (lens[s] - 1 - i);
-            codes[s] = reversed;
-            ++code;
-            // Insert into the tree, first bit read = bit 0.
-            int node = 0;
-            for (int i = 0; i < lens[s]; ++i) {
-                const int bit = reversed >> i & 1;
-                const size_t e = 2 * node + bit;
-                if (i == lens[s] - 1) {
-                    next[e] = s;
-                    flags[e] = 0;
-                } else {
-                    if (!flags[e]) {
-                        flags[e] = 1;
-                        next[e] = static_cast<int32_t>(next.size() / 2);
-                        next.push_back(0), next.push_back(0);
-                        flags.push_back(0), flags.push_back(0);
-                    }
-                    node = next[e];
-                }
-            }
-        }
-    }
-};
-
 std::array<uint8_t, 256> mixedLengths()
 {
     std::array<uint8_t, 256> l{};
@@ -222,7 +173,7 @@ TEST(CodingTest, HuffmanWordLayout)
 
 TEST(CodingTest, HuffmanRoundTripAtOffsets)
 {
-    const Huffman h(mixedLengths());
+    const HuffmanTables h(mixedLengths());
     std::mt19937 rng(23);
     for (int32_t offset : {0, 1, 5, 31, 32, 37, 63, 100}) {
         Bytes src(500);
