@@ -18,42 +18,11 @@ bool isDecimalText(const QString &s)
     return re.match(s).hasMatch();
 }
 
-int significantDigits(const QString &s)
-{
-    QString digits;
-    for (const QChar c : s) {
-        if (c == QLatin1Char('e') || c == QLatin1Char('E'))
-            break;
-        if (c.isDigit())
-            digits += c;
-    }
-    int mantissaEnd = int(s.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive));
-    const QString mantissa = mantissaEnd < 0 ? s : s.left(mantissaEnd);
-    // Trailing zeros after the point carry no value.
-    if (mantissa.contains(QLatin1Char('.'))) {
-        while (digits.endsWith(QLatin1Char('0')))
-            digits.chop(1);
-    }
-    int lead = 0;
-    while (lead < digits.size() && digits.at(lead) == QLatin1Char('0'))
-        ++lead;
-    return int(digits.size()) - lead;
-}
-
 } // namespace
 
 QVariant decimalValue(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return QString();
-    if (isDecimalText(t) && significantDigits(t) <= 15) {
-        bool ok = false;
-        const double d = t.toDouble(&ok);
-        if (ok)
-            return d;
-    }
-    return t;
+    return text.trimmed();
 }
 
 QString decimalText(const QVariant &v)
@@ -75,6 +44,22 @@ const QDate &dayZero()
 {
     static const QDate d(1899, 12, 30);
     return d;
+}
+
+QVariant dateValue(int y, int m, int d)
+{
+    const QDate direct(y, m, d);
+    if (direct.isValid())
+        return direct;
+    return dateFromParts(y, m, d).date();
+}
+
+QVariant timeValue(int h, int m, int s)
+{
+    const QTime direct(h, m, s);
+    if (direct.isValid())
+        return direct;
+    return QTime::fromMSecsSinceStartOfDay(int((((qint64(h) * 60 + m) * 60 + s) * 1000) % 86400000));
 }
 
 QDateTime dateFromParts(int y, int m, int d, int hh, int mi, int ss, int ms)

@@ -57,13 +57,17 @@ inline SQLLEN decimalBytes(SQLULEN precision)
     return qMax<SQLLEN>(SQLLEN(qMin<SQLULEN>(precision, 1000)) + 3, 64);
 }
 
-// A decimal value as the readers return it: a double when its significant
-// digits fit one exactly (15), otherwise its exact text.
+// A decimal value as the readers return it: its exact text, every digit the
+// driver gave, as the recordsets carry decimals too.
 QVariant decimalValue(const QString &text);
 // Decimal text for a parameter value; empty when the value is not a number.
 QString decimalText(const QVariant &v);
 
 const QDate &dayZero();
+// Dates read as QDate and times as QTime, as the recordsets carry them; fields
+// out of range roll over as VB's DateSerial does.
+QVariant dateValue(int y, int m, int d);
+QVariant timeValue(int h, int m, int s);
 // Date and time from their fields with VB's roll-over of out-of-range parts.
 QDateTime dateFromParts(int y, int m, int d, int hh = 0, int mi = 0, int ss = 0, int ms = 0);
 

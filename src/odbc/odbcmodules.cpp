@@ -279,6 +279,12 @@ QString BufToStr(const std::vector<unsigned char> &buffer, qsizetype offset, qsi
 {
     if (n < 1)
         return QString();
+    // Short values, the common case of every fetched row, are copied on the stack.
+    char local[512];
+    if (n <= qsizetype(sizeof local)) {
+        odbcmem::move(buffer.data() + offset, local, n);
+        return QString::fromUtf8(local, n);
+    }
     QByteArray bytes(n, Qt::Uninitialized);
     odbcmem::move(buffer.data() + offset, bytes.data(), n);
     return QString::fromUtf8(bytes);

@@ -28,6 +28,8 @@ int rowArgument(const QVariant &ra)
 {
     if (!ra.isValid())
         return 0;
+    if (ra.typeId() == QMetaType::Int)
+        return ra.toInt();
     const QVariant n = SafeCLng(ra);
     return VbErrorValue::is(n) ? -1 : n.toInt();
 }
@@ -105,12 +107,9 @@ QVariant odbcstmt::readColValue(int c, int r) const
     case SQL_C_DOUBLE:
         return odbcmem::getF(p);
     case SQL_C_DATE:
-        return OdbcLayout::dateFromParts(odbcmem::getSW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4));
-    case SQL_C_TIME: {
-        const QDate &z = OdbcLayout::dayZero();
-        return OdbcLayout::dateFromParts(z.year(), z.month(), z.day(), odbcmem::getW(p), odbcmem::getW(p + 2),
-                                         odbcmem::getW(p + 4));
-    }
+        return OdbcLayout::dateValue(odbcmem::getSW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4));
+    case SQL_C_TIME:
+        return OdbcLayout::timeValue(odbcmem::getW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4));
     case SQL_C_TIMESTAMP: {
         const std::uint32_t fraction = std::uint32_t(odbcmem::getD(p + 12));
         return OdbcLayout::dateFromParts(odbcmem::getSW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4),
@@ -226,7 +225,7 @@ QVariant odbcstmt::readParmValue(int c) const
         return BufToStr(m_parmBuf, at, n).trimmed();
     }
     case pkDate:
-        return OdbcLayout::dateFromParts(odbcmem::getSW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4));
+        return OdbcLayout::dateValue(odbcmem::getSW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4));
     case pkTimestamp: {
         const std::uint32_t fraction = std::uint32_t(odbcmem::getD(p + 12));
         return OdbcLayout::dateFromParts(odbcmem::getSW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4),

@@ -99,13 +99,12 @@ TEST_F(odbcstmtHostTest, ExactNumbersWideIntegersAndFractionsSurvive)
     ASSERT_TRUE(s->ExtFetchNext(n));
     EXPECT_EQ(n.toInt(), 1);
     EXPECT_EQ(s->Getc(1).toString(), QStringLiteral("12345678901234567890.0123456789"));
-    EXPECT_EQ(s->Getc(2).typeId(), QMetaType::Double);
-    EXPECT_DOUBLE_EQ(s->Getc(2).toDouble(), 1234567890.25);
+    EXPECT_EQ(s->Getc(2).toString(), QStringLiteral("1234567890.25"));
     EXPECT_EQ(s->Getc(3).toLongLong(), 9007199254740993LL);
     EXPECT_EQ(s->Getc(4).toDateTime(), ts);
     EXPECT_EQ(s->Getc(5).toString(), QStringLiteral("ab")); // the driver pads, the reader trims
     EXPECT_EQ(s->Getc(6).toString(), QStringLiteral("Grüße €"));
-    EXPECT_EQ(s->Getc(7).toDateTime().date(), QDate(1999, 12, 31));
+    EXPECT_EQ(s->Getc(7), QVariant(QDate(1999, 12, 31)));
     EXPECT_TRUE(omb::isDbNull(s->Getc(8)));
 }
 

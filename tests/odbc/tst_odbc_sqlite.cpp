@@ -156,8 +156,8 @@ TEST_F(odbcstmtSqliteTest, EveryColumnTypeReadsFromTheBoundRowset)
     EXPECT_EQ(s->Getc(5).toString(), QStringLiteral("AB"));
     EXPECT_DOUBLE_EQ(s->Getc(6).toDouble(), 0.25);
     EXPECT_DOUBLE_EQ(s->Getc(7).toDouble(), 12.5);
-    EXPECT_EQ(s->Getc(8).toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
-    EXPECT_EQ(s->Getc(9).toDateTime(), QDateTime(QDate(1899, 12, 30), QTime(13, 14, 15)));
+    EXPECT_EQ(s->Getc(8), QVariant(QDate(2024, 2, 29)));
+    EXPECT_EQ(s->Getc(9), QVariant(QTime(13, 14, 15)));
     EXPECT_EQ(s->Getc(10).toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15, 250)));
     EXPECT_EQ(s->Getc(11).toString(), QStringLiteral("long"));
     for (int c = 1; c <= 11; ++c)
