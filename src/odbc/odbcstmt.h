@@ -17,6 +17,7 @@
 #include <vector>
 
 class odbccon;
+class AdoRecordset;
 
 // One ODBC statement handle with every buffer the driver writes into or reads
 // from for it: a column-wise result buffer filled a rowset at a time, the
@@ -151,6 +152,11 @@ public:
     static QString ADOToSyscolsType(int SyscolType);
     static bool isNumericType(int ADOType);
     static bool IsTemporalType(int ADOType);
+
+    // Disconnected recordsets: an open in-memory recordset with one field per
+    // result column (nullptr without result columns), and the rows fetched into it.
+    std::shared_ptr<AdoRecordset> GetRecordSet() const;
+    int PopulateRecSetNext(AdoRecordset &r, bool FetchRest = false);
 
     // Diagnostics.
     int Errd();

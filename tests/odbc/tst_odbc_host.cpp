@@ -9,6 +9,7 @@
 #include "odbcmodules.h"
 #include "odbcstmt.h"
 
+#include "AdoRecordset.h"
 #include "DbNull.h"
 
 #include <QCoreApplication>
@@ -106,6 +107,12 @@ TEST_F(odbcstmtHostTest, ExactNumbersWideIntegersAndFractionsSurvive)
     EXPECT_EQ(s->Getc(6).toString(), QStringLiteral("Grüße €"));
     EXPECT_EQ(s->Getc(7), QVariant(QDate(1999, 12, 31)));
     EXPECT_TRUE(omb::isDbNull(s->Getc(8)));
+
+    const auto rs = s->GetRecordSet();
+    ASSERT_NE(rs, nullptr);
+    EXPECT_EQ(rs->Fields().Item(1).Type(), 131);
+    EXPECT_EQ(rs->Fields().Item(1).Precision(), 12);
+    EXPECT_EQ(rs->Fields().Item(1).NumericScale(), 2);
 }
 
 TEST_F(odbcstmtHostTest, ProcedureParametersComeBackAfterPlainCall)

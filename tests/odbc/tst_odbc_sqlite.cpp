@@ -9,6 +9,7 @@
 #include "odbcmodules.h"
 #include "odbcstmt.h"
 
+#include "AdoRecordset.h"
 #include "DbNull.h"
 #include "OmbError.h"
 
@@ -588,4 +589,43 @@ TEST_F(odbcstmtSqliteTest, OptionsAndCursorNames)
     EXPECT_EQ(s->NumResultCols(), 2);
     EXPECT_FALSE(m_con->SetOption(SQL_ATTR_CURRENT_CATALOG, 1)); // a text option
     EXPECT_EQ(m_con->VBerr(), errorNumber(11022));
+}
+
+TEST_F(odbcstmtSqliteTest, ResultsCopyIntoDisconnectedRecordsets)
+{
+    exec(QStringLiteral("create table t (i integer not null, s varchar(30), d date)"));
+    exec(QStringLiteral("insert into t with recursive c(x) as (select 1 union all select x + 1 from c where x < 25) "
+                        "select x, case when x % 5 = 0 then null else 'row ' || x end, '2020-01-01' from c"));
+    auto s = made();
+    ASSERT_TRUE(s->Prep(QStringLiteral("insert into t values (?, ?, ?)")));
+    EXPECT_EQ(s->GetRecordSet(), nullptr);
+    ASSERT_TRUE(s->Prep(QStringLiteral("select i, s, d from t order by i"), 10));
+    const auto rs = s->GetRecordSet();
+    ASSERT_NE(rs, nullptr);
+    ASSERT_EQ(rs->Fields().Count(), 3);
+    EXPECT_EQ(rs->Fields().Item(1).Name(), QStringLiteral("s"));
+    EXPECT_EQ(rs->Fields().Item(1).Type(), 200);
+    EXPECT_EQ(rs->Fields().Item(1).DefinedSize(), 30);
+    EXPECT_EQ(rs->Fields().Item(0).Type(), 3);
+    EXPECT_EQ(rs->Fields().Item(1).Attributes() & adFldIsNullable, adFldIsNullable);
+    ASSERT_TRUE(s->Execute());
+    EXPECT_EQ(s->PopulateRecSetNext(*rs), 0);
+    EXPECT_EQ(rs->RecordCount(), 10);
+    s->PopulateRecSetNext(*rs, true);
+    EXPECT_EQ(rs->RecordCount(), 25);
+    rs->MoveFirst();
+    int row = 0;
+    while (!rs->Eof()) {
+        ++row;
+        EXPECT_EQ(rs->Fields().Item(0).Value().toInt(), row);
+        if (row % 5 == 0)
+            EXPECT_TRUE(omb::isDbNull(rs->Fields().Item(1).Value()));
+        else
+            EXPECT_EQ(rs->Fields().Item(1).Value().toString(), QStringLiteral("row %1").arg(row));
+        rs->MoveNext();
+    }
+    EXPECT_EQ(row, 25);
+    // The recordset outlives the statement.
+    s->Kill();
+    EXPECT_EQ(rs->RecordCount(), 25);
 }
