@@ -1,0 +1,68 @@
+#include "VecboxBinding.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+namespace vecbox_binding {
+
+namespace {
+
+std::string g_loadedFrom;
+
+// The folder of the module this code is linked into: the library sits beside it.
+std::string ownFolder()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&ownFolder), &info) && info.dli_fname) {
+        std::string path = info.dli_fname;
+        const auto slash = path.rfind('/');
+        if (slash != std::string::npos)
+            return path.substr(0, slash);
+    }
+    return std::string();
+}
+
+void *library()
+{
+    static void *handle = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const std::string folder = ownFolder();
+        if (!folder.empty()) {
+            const std::string beside = folder + "/libvecbox.so";
+            handle = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (handle)
+                g_loadedFrom = beside;
+        }
+        if (!handle) {
+            handle = dlopen("libvecbox.so", RTLD_NOW | RTLD_LOCAL);
+            if (handle)
+                g_loadedFrom = "libvecbox.so";
+        }
+    });
+    if (!handle)
+        throw std::runtime_error(std::string("cannot load libvecbox.so: ") + (dlerror() ? dlerror() : "not found"));
+    return handle;
+}
+
+} // namespace
+
+void *symbol(const char *name)
+{
+    void *lib = library();
+    dlerror();
+    void *address = dlsym(lib, name);
+    if (!address)
+        throw std::runtime_error(std::string("libvecbox.so has no export ") + name);
+    return address;
+}
+
+const char *loadedFrom()
+{
+    return g_loadedFrom.c_str();
+}
+
+} // namespace vecbox_binding
