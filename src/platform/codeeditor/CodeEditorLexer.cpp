@@ -1,0 +1,361 @@
+#include "CodeEditorLexer.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QColor>
+#include <QFont>
+#include <QFontDatabase>
+#include <algorithm>
+
+namespace {
+// Line state: low byte 0 = plain, 1 = inside a block comment, 2 + k = inside a
+// string opened by delimiter k; the bits above hold the fold depth at line end.
+constexpr int StateMask = 0xff;
+constexpr int InBlockComment = 1;
+constexpr int InStringBase = 2;
+
+bool startsAt(const QByteArray &bytes, int i, const QByteArray &what)
+{
+    return !what.isEmpty() && bytes.size() - i >= what.size() && std::equal(what.begin(), what.end(), bytes.begin() + i);
+}
+
+bool isDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+} // namespace
+
+CodeEditorLexer::CodeEditorLexer(const QString &name, const CodeEditorLanguage &language, QObject *parent)
+    : QsciLexerCustom(parent)
+    , m_name(name.toUtf8())
+    , m_language(language)
+{
+    for (const QString &k : language.keywords())
+        addPhrase(k, true, 0);
+    for (const QString &s : language.scopeOpeners())
+        addPhrase(s, false, +1);
+    for (const QString &s : language.scopeClosers())
+        addPhrase(s, false, -1);
+    for (const QString &op : language.operators())
+        m_operators.append(op.toUtf8());
+    std::sort(m_operators.begin(), m_operators.end(),
+              [](const QByteArray &a, const QByteArray &b) { return a.size() > b.size(); });
+    for (const QString &d : language.stringDelimiters())
+        m_delims.append(d.toUtf8());
+    m_lineComment = language.singleLineComment().toUtf8();
+    m_blockStart = language.blockCommentStart().toUtf8();
+    m_blockEnd = language.blockCommentEnd().toUtf8();
+    m_escape = language.escapeChar().toUtf8();
+}
+
+bool CodeEditorLexer::isWordByte(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) || c == '_' || c == '#' || c == '@'
+        || c == '$' || c >= 0x80;
+}
+
+QByteArray CodeEditorLexer::fold(const QByteArray &word) const
+{
+    return m_language.caseSensitive() ? word : word.toUpper();
+}
+
+void CodeEditorLexer::addPhrase(const QString &text, bool keyword, int foldDelta)
+{
+    const QByteArray utf8 = text.trimmed().toUtf8();
+    if (utf8.isEmpty())
+        return;
+    if (!isWordByte(static_cast<unsigned char>(utf8.at(0)))) {
+        if (foldDelta != 0)
+            m_scopeSymbols.append({utf8, foldDelta});
+        return;
+    }
+    const QList<QByteArray> words = utf8.simplified().split(' ');
+    const QByteArray first = fold(words.first());
+    Phrase p;
+    p.words = words.mid(1);
+    for (QByteArray &w : p.words)
+        w = fold(w);
+    QList<Phrase> &list = m_phrases[first];
+    for (Phrase &existing : list) {
+        if (existing.words == p.words) {
+            existing.keyword = existing.keyword || keyword;
+            if (foldDelta != 0)
+                existing.foldDelta = foldDelta;
+            return;
+        }
+    }
+    p.keyword = keyword;
+    p.foldDelta = foldDelta;
+    list.append(p);
+}
+
+int CodeEditorLexer::matchPhrase(const QByteArray &bytes, int i, int wordEnd, const Phrase **found) const
+{
+    *found = nullptr;
+    auto it = m_phrases.constFind(fold(bytes.mid(i, wordEnd - i)));
+    if (it == m_phrases.constEnd())
+        return 0;
+    int bestLen = 0;
+    for (const Phrase &p : *it) {
+        int pos = wordEnd;
+        bool ok = true;
+        for (const QByteArray &w : p.words) {
+            int j = pos;
+            while (j < bytes.size() && (bytes.at(j) == ' ' || bytes.at(j) == '\t'))
+                ++j;
+            if (j == pos) {
+                ok = false;
+                break;
+            }
+            int k = j;
+            while (k < bytes.size() && isWordByte(static_cast<unsigned char>(bytes.at(k))))
+                ++k;
+            if (k == j || fold(bytes.mid(j, k - j)) != w) {
+                ok = false;
+                break;
+            }
+            pos = k;
+        }
+        if (ok && pos - i > bestLen) {
+            bestLen = pos - i;
+            *found = &p;
+        }
+    }
+    return bestLen;
+}
+
+const char *CodeEditorLexer::language() const
+{
+    return m_name.constData();
+}
+
+QString CodeEditorLexer::description(int style) const
+{
+    switch (style) {
+    case Default:
+        return QStringLiteral("Default");
+    case Keyword:
+        return QStringLiteral("Keyword");
+    case Operator:
+        return QStringLiteral("Operator");
+    case Comment:
+        return QStringLiteral("Comment");
+    case String:
+        return QStringLiteral("String");
+    case Number:
+        return QStringLiteral("Number");
+    case Identifier:
+        return QStringLiteral("Identifier");
+    default:
+        return QString();
+    }
+}
+
+bool CodeEditorLexer::caseSensitive() const
+{
+    return m_language.caseSensitive();
+}
+
+const char *CodeEditorLexer::wordCharacters() const
+{
+    return "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_#@$";
+}
+
+QColor CodeEditorLexer::defaultColor(int style) const
+{
+    switch (style) {
+    case Keyword:
+        return QColor(0, 0, 160);
+    case Operator:
+        return QColor(96, 0, 96);
+    case Comment:
+        return QColor(0, 128, 0);
+    case String:
+        return QColor(160, 0, 0);
+    case Number:
+        return QColor(0, 128, 128);
+    default:
+        return QColor(0, 0, 0);
+    }
+}
+
+QFont CodeEditorLexer::defaultFont(int style) const
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (style == Keyword)
+        f.setBold(true);
+    if (style == Comment)
+        f.setItalic(true);
+    return f;
+}
+
+int CodeEditorLexer::styleLine(const QByteArray &bytes, int &state, int &foldDelta)
+{
+    const int n = static_cast<int>(bytes.size());
+    int i = 0;
+    auto run = [&](int len, int style) {
+        if (len > 0)
+            setStyling(len, style);
+        i += len;
+    };
+    // Ends a string that delimiter k opened; answers the length styled up to and
+    // including the closing delimiter, or the rest of the line when it stays open.
+    auto stringRun = [&](int from, int k) {
+        const QByteArray &d = m_delims.at(k);
+        int j = from;
+        while (j < n) {
+            if (!m_escape.isEmpty() && startsAt(bytes, j, m_escape)) {
+                j += static_cast<int>(m_escape.size()) + 1;
+                continue;
+            }
+            if (startsAt(bytes, j, d)) {
+                state = 0;
+                return j + static_cast<int>(d.size()) - i;
+            }
+            ++j;
+        }
+        return std::min(j, n) - i;
+    };
+
+    while (i < n) {
+        const int kind = state & StateMask;
+        if (kind == InBlockComment) {
+            const int end = static_cast<int>(bytes.indexOf(m_blockEnd, i));
+            if (end < 0) {
+                run(n - i, Comment);
+            } else {
+                run(end + static_cast<int>(m_blockEnd.size()) - i, Comment);
+                state = 0;
+            }
+            continue;
+        }
+        if (kind >= InStringBase) {
+            const int k = kind - InStringBase;
+            if (k >= m_delims.size()) {
+                state = 0;
+                continue;
+            }
+            run(stringRun(i, k), String);
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(bytes.at(i));
+        if (c == ' ' || c == '\t') {
+            int j = i;
+            while (j < n && (bytes.at(j) == ' ' || bytes.at(j) == '\t'))
+                ++j;
+            run(j - i, Default);
+            continue;
+        }
+        if (startsAt(bytes, i, m_lineComment)) {
+            run(n - i, Comment);
+            continue;
+        }
+        if (startsAt(bytes, i, m_blockStart)) {
+            state = InBlockComment;
+            run(static_cast<int>(m_blockStart.size()), Comment);
+            continue;
+        }
+        bool opened = false;
+        for (int k = 0; k < m_delims.size(); ++k) {
+            if (startsAt(bytes, i, m_delims.at(k))) {
+                state = InStringBase + k;
+                const int open = static_cast<int>(m_delims.at(k).size());
+                run(stringRun(i + open, k), String);
+                opened = true;
+                break;
+            }
+        }
+        if (opened)
+            continue;
+        if (isDigit(c) || (c == '.' && i + 1 < n && isDigit(static_cast<unsigned char>(bytes.at(i + 1))))) {
+            int j = i + 1;
+            while (j < n) {
+                const auto d = static_cast<unsigned char>(bytes.at(j));
+                if (isDigit(d) || d == '.' || ((d == '+' || d == '-') && (bytes.at(j - 1) == 'E' || bytes.at(j - 1) == 'e'))
+                    || isWordByte(d))
+                    ++j;
+                else
+                    break;
+            }
+            run(j - i, Number);
+            continue;
+        }
+        if (isWordByte(c)) {
+            int j = i;
+            while (j < n && isWordByte(static_cast<unsigned char>(bytes.at(j))))
+                ++j;
+            const Phrase *p = nullptr;
+            const int len = matchPhrase(bytes, i, j, &p);
+            if (p) {
+                foldDelta += p->foldDelta;
+                run(len, Keyword);
+            } else {
+                run(j - i, Identifier);
+            }
+            continue;
+        }
+        bool matched = false;
+        for (const auto &[sym, delta] : std::as_const(m_scopeSymbols)) {
+            if (startsAt(bytes, i, sym)) {
+                foldDelta += delta;
+                run(static_cast<int>(sym.size()), Operator);
+                matched = true;
+                break;
+            }
+        }
+        if (matched)
+            continue;
+        for (const QByteArray &op : std::as_const(m_operators)) {
+            if (startsAt(bytes, i, op)) {
+                run(static_cast<int>(op.size()), Operator);
+                matched = true;
+                break;
+            }
+        }
+        if (matched)
+            continue;
+        int len = 1;
+        while (i + len < n && (static_cast<unsigned char>(bytes.at(i + len)) & 0xC0) == 0x80)
+            ++len;
+        run(len, Default);
+    }
+    return i;
+}
+
+void CodeEditorLexer::styleText(int start, int end)
+{
+    QsciScintilla *ed = editor();
+    if (!ed)
+        return;
+    const int length = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_GETLENGTH));
+    end = std::min(end, length);
+    const int firstLine = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, start));
+    const int lastLine = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, end));
+    int lineState = firstLine > 0 ? static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_GETLINESTATE, firstLine - 1)) : 0;
+    int state = lineState & StateMask;
+    int depth = lineState >> 8;
+
+    startStyling(static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, firstLine)));
+    for (int line = firstLine; line <= lastLine; ++line) {
+        const int lineStart = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line));
+        const int lineEnd = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line));
+        const int nextStart = line + 1 < ed->lines()
+            ? static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line + 1))
+            : length;
+        QByteArray bytes = ed->bytes(lineStart, lineEnd);
+        bytes.truncate(lineEnd - lineStart);
+        int delta = 0;
+        styleLine(bytes, state, delta);
+        const int kind = state & StateMask;
+        if (nextStart > lineEnd)
+            setStyling(nextStart - lineEnd, kind == InBlockComment ? Comment : kind >= InStringBase ? String : Default);
+
+        const int levelBefore = depth;
+        depth = std::max(0, depth + delta);
+        int level = QsciScintilla::SC_FOLDLEVELBASE + levelBefore;
+        if (depth > levelBefore)
+            level |= QsciScintilla::SC_FOLDLEVELHEADERFLAG;
+        ed->SendScintilla(QsciScintilla::SCI_SETFOLDLEVEL, line, level);
+        ed->SendScintilla(QsciScintilla::SCI_SETLINESTATE, line, state | (depth << 8));
+    }
+}
