@@ -234,8 +234,32 @@ void GOLDParser::PrepareScanner()
             bits[k >> 6] |= uint64_t(1) << (k & 63);
         }
     }
+    m_actionIndex.clear();
+    m_actionSymbols = m_symbols.Count();
+    const int64_t cells = int64_t(m_actionSymbols) * m_lalrStates.Count();
+    if (cells > 0 && cells <= 16 * 1024 * 1024) {
+        m_actionIndex.assign(static_cast<size_t>(cells), -1);
+        for (int32_t st = 0; st < m_lalrStates.Count(); ++st) {
+            const auto table = m_lalrStates.Member(st);
+            if (!table)
+                continue;
+            for (int16_t a = table->Count() - 1; a >= 0; --a) {
+                const int16_t sym = table->Item(a)->SymbolIndex();
+                if (sym >= 0 && sym < m_actionSymbols && table->Item(a)->GetSymbol())
+                    m_actionIndex[static_cast<size_t>(int64_t(st) * m_actionSymbols + sym)] = a;
+            }
+        }
+    }
     m_scannerMode = m_compareMode;
     m_scannerDirty = false;
+}
+
+int16_t GOLDParser::ActionIndex(int16_t state, const LRActionTable &table, int16_t symbolIndex) const
+{
+    if (!m_actionIndex.empty() && state >= 0 && symbolIndex >= 0 && symbolIndex < m_actionSymbols
+        && state < m_lalrStates.Count())
+        return m_actionIndex[static_cast<size_t>(int64_t(state) * m_actionSymbols + symbolIndex)];
+    return table.ActionIndexForSymbol(symbolIndex);
 }
 
 bool GOLDParser::SetContains(int16_t set, char16_t c) const
@@ -327,7 +351,7 @@ ParseStepResult GOLDParser::TakeParseStep(const std::shared_ptr<Token> &token)
     if (!state || !symbol)
         return ParseStepInternalError;
 
-    const int16_t index = state->ActionIndexForSymbol(symbol->TableIndex());
+    const int16_t index = ActionIndex(m_currentLALR, *state, symbol->TableIndex());
     const auto action = state->Item(index);
     // An explicit error action refuses the token just like a missing action.
     if (!action || action->Action() == ActionError) {
@@ -392,8 +416,9 @@ ParseStepResult GOLDParser::TakeParseStep(const std::shared_ptr<Token> &token)
             result = ParseStepReduce;
         }
 
-        const auto uncovered = m_lalrStates.Member(m_stack.Top()->ParserState());
-        const int16_t gotoIndex = uncovered ? uncovered->ActionIndexForSymbol(head->TableIndex()) : int16_t(-1);
+        const int16_t uncoveredState = m_stack.Top()->ParserState();
+        const auto uncovered = m_lalrStates.Member(uncoveredState);
+        const int16_t gotoIndex = uncovered ? ActionIndex(uncoveredState, *uncovered, head->TableIndex()) : int16_t(-1);
         const auto gotoAction = uncovered ? uncovered->Item(gotoIndex) : nullptr;
         if (!gotoAction || !m_lalrStates.Member(gotoAction->Value()))
             return ParseStepInternalError;

@@ -134,4 +134,9 @@ private:
     int32_t m_scannerMode = -1;
     std::vector<CompactState> m_compactStates;
     std::vector<std::vector<uint64_t>> m_setBits;
+    // First action per (parser state, symbol), the answer of ActionIndexForSymbol
+    // without its scan; empty when the table would be unreasonably large.
+    std::vector<int16_t> m_actionIndex;
+    int32_t m_actionSymbols = 0;
+    int16_t ActionIndex(int16_t state, const LRActionTable &table, int16_t symbolIndex) const;
 };
