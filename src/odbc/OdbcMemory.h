@@ -1,13 +1,34 @@
 #pragma once
 // Every access to the raw column, parameter and diagnostic buffers goes
 // through the memory exports of vecbox; these inline shims only adapt the
-// C++ types at the call sites.
-#include "vecbox.h"
+// C++ types at the call sites. The library is bound by name at the first call.
+#include "VecboxBinding.h"
 
 #include <QtGlobal>
 #include <cstdint>
 
 namespace odbcmem {
+
+namespace vb {
+VECBOX_BIND(std::int32_t, cfmove, (const void *src, void *dst, std::int32_t count), (src, dst, count))
+VECBOX_BIND(std::int32_t, cfputw, (void *addr, std::int32_t value), (addr, value))
+VECBOX_BIND(std::int32_t, cfputd, (void *addr, std::int32_t value), (addr, value))
+VECBOX_BIND(double, cfputf, (void *addr, double value), (addr, value))
+VECBOX_BIND(std::int32_t, cfgetw, (const void *addr), (addr))
+VECBOX_BIND(std::int32_t, cfgetd, (const void *addr), (addr))
+VECBOX_BIND(double, cfgetf, (const void *addr), (addr))
+VECBOX_BIND(std::int32_t, cfmsetb, (void *addr, std::int32_t value, std::int32_t count), (addr, value, count))
+VECBOX_BIND(std::int32_t, cflocc, (std::int32_t value, const void *addr, std::int32_t count), (value, addr, count))
+} // namespace vb
+using vb::cfgetd;
+using vb::cfgetf;
+using vb::cfgetw;
+using vb::cflocc;
+using vb::cfmove;
+using vb::cfmsetb;
+using vb::cfputd;
+using vb::cfputf;
+using vb::cfputw;
 
 inline void move(const void *source, void *destination, qsizetype count)
 {
