@@ -1,0 +1,268 @@
+#include "AdoCommand.h"
+#include "AdoConnection.h"
+#include "AdoRecordset.h"
+#include "AdoTestHelpers.h"
+#include "HostOdbcTest.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+
+class AdoHostTest : public HostOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        HostOdbcTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_conn = AdoConnection::create();
+        m_conn->setProvider(QStringLiteral("MSDASQL"));
+        m_conn->Open(QStringLiteral("DSN=%1;UID=%2;PWD=%3;").arg(dsn(), user(), password()));
+        m_schema = QStringLiteral("adotest_%1").arg(QCoreApplication::applicationPid());
+        m_conn->Execute(QStringLiteral("drop schema if exists %1 cascade").arg(m_schema));
+        m_conn->Execute(QStringLiteral("create schema %1").arg(m_schema));
+        m_conn->Execute(QStringLiteral("set search_path to %1, public").arg(m_schema));
+    }
+    void TearDown() override
+    {
+        if (m_conn && m_conn->State() == adStateOpen) {
+            try {
+                m_conn->Execute(QStringLiteral("drop schema if exists %1 cascade").arg(m_schema));
+            } catch (...) {
+            }
+        }
+    }
+    AdoConnectionPtr m_conn;
+    QString m_schema;
+};
+
+TEST_F(AdoHostTest, PropertiesAndIsolationLevels)
+{
+    EXPECT_EQ(m_conn->Properties().Item(QStringLiteral("DBMS Name")).Value().toString(), QStringLiteral("PostgreSQL"));
+    EXPECT_FALSE(m_conn->Properties().Item(QStringLiteral("DBMS Version")).Value().toString().isEmpty());
+    EXPECT_FALSE(m_conn->Properties().Item(QStringLiteral("Server Name")).Value().toString().isEmpty());
+    for (const AdoProperty &p : m_conn->Properties())
+        EXPECT_FALSE(p.Value().toString().contains(password())) << p.Name().toStdString();
+    auto lit = m_conn->OpenSchema(adSchemaDBInfoLiterals);
+    QString sep;
+    for (; !lit->Eof(); lit->MoveNext())
+        if (lit->Fields().Item(0).Value().toString() == QLatin1String("CATALOG_SEPARATOR"))
+            sep = lit->Fields().Item(1).Value().toString();
+    EXPECT_EQ(sep, QStringLiteral("."));
+
+    const std::pair<long, const char *> levels[] = {{256, "read uncommitted"}, {4096, "read committed"},
+                                                   {65536, "repeatable read"}, {1048576, "serializable"}};
+    for (const auto &[ado, pg] : levels) {
+        m_conn->setIsolationLevel(ado);
+        EXPECT_EQ(m_conn->IsolationLevel(), ado);
+        auto rs = m_conn->Execute(QStringLiteral("show transaction_isolation"));
+        EXPECT_EQ(rs->Fields().Item(0).Value().toString(), QString::fromLatin1(pg));
+    }
+}
+
+TEST_F(AdoHostTest, WrongPasswordAndDroppedServerGiveErrorsNotCrashes)
+{
+    auto bad = AdoConnection::create();
+    EXPECT_NE(errorNumberOf([&] { bad->Open(QStringLiteral("DSN=%1;UID=%2;PWD=wrong").arg(dsn(), user())); }), 0);
+    EXPECT_EQ(bad->State(), adStateClosed);
+    ASSERT_GT(bad->Errors().Count(), 0);
+    EXPECT_TRUE(bad->Errors().Item(0).Description().contains(QLatin1String("password authentication failed")));
+    EXPECT_FALSE(bad->Errors().Item(0).SQLState().isEmpty());
+
+    auto victim = AdoConnection::create();
+    victim->Open(connectionString());
+    const int pid = victim->Execute(QStringLiteral("select pg_backend_pid()"))->Fields().Item(0).Value().toInt();
+    m_conn->Execute(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+    victim->Errors().Clear();
+    EXPECT_NE(errorNumberOf([&] { victim->Execute(QStringLiteral("select 1")); }), 0);
+    EXPECT_GT(victim->Errors().Count(), 0);
+    victim->Close();
+}
+
+TEST_F(AdoHostTest, ServerCursorReadsInBlocksAndKeepsMemoryFlat)
+{
+    m_conn->Execute(QStringLiteral("create table seq as select n, repeat('x', 200) as t from generate_series(1, 200000) n"));
+    for (long cache : {1L, 20L, 250L}) {
+        auto rs = AdoRecordset::create();
+        rs->setCacheSize(cache);
+        rs->Open(QStringLiteral("select n from seq where n <= 5000 order by n"), m_conn);
+        EXPECT_EQ(readSequence(*rs), 5000) << cache;
+    }
+    auto rs = AdoRecordset::create();
+    rs->setCacheSize(250);
+    rs->Open(QStringLiteral("select n, t from seq"), m_conn);
+    for (int i = 0; i < 1000; ++i)
+        rs->MoveNext();
+    malloc_trim(0);
+    const long before = residentKb();
+    long n = 1000;
+    for (; !rs->Eof(); rs->MoveNext())
+        ++n;
+    EXPECT_EQ(n, 200000);
+    EXPECT_LT(residentKb() - before, 8 * 1024);
+}
+
+TEST_F(AdoHostTest, TypeCodesValuesAndCaseInsensitiveNames)
+{
+    m_conn->Execute(QStringLiteral(
+        "create table ty (i integer, si smallint, bi bigint, d double precision, r real, nm numeric(31,10), nu numeric, "
+        "vc varchar(20), ch char(10), tx text, dt date, tm time, ts timestamp, by bytea, bo boolean)"));
+    m_conn->Execute(QStringLiteral(
+        "insert into ty values (7, 2, 9007199254740993, 0.25, 1.5, 123456789012345678901.0123456789, "
+        "1234567890.123456789012, 'v', 'c', 'long', '2024-01-02', '10:11:12', '2024-01-02 10:11:12.345678', "
+        "'\\x00ff10', true)"));
+    m_conn->Execute(QStringLiteral("insert into ty (i, vc) values (8, '')"));
+    auto rs = m_conn->Execute(QStringLiteral("select * from ty order by i"));
+    const QList<std::pair<const char *, int>> expected = {
+        {"I", adInteger}, {"SI", adSmallInt}, {"BI", adBigInt}, {"D", adDouble}, {"R", adSingle}, {"NM", adNumeric},
+        {"NU", adNumeric}, {"VC", adVarChar}, {"CH", adChar}, {"TX", adLongVarChar}, {"DT", adDBDate},
+        {"TM", adDBTime}, {"TS", adDBTimeStamp}, {"BY", adLongVarBinary}, {"BO", adBoolean}};
+    for (const auto &[name, type] : expected)
+        EXPECT_EQ(rs->Fields().Item(QString::fromLatin1(name)).Type(), type) << name;
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("NM")).Precision(), 31);
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("NM")).NumericScale(), 10);
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("NM")).Value().toString(),
+              QStringLiteral("123456789012345678901.0123456789"));
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("NU")).Value().toString(), QStringLiteral("1234567890.123456789012"));
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("BI")).Value().toLongLong(), 9007199254740993LL);
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("CH")).Value().toString(), QStringLiteral("c         "));
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("TS")).Value().toDateTime(),
+              QDateTime(QDate(2024, 1, 2), QTime(10, 11, 12, 346)));
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("BO")).Value(), QVariant(true));
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("BY")).Value().toByteArray(), QByteArray("\x00\xff\x10", 3));
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("vc")).Properties().Item(QStringLiteral("BASECOLUMNNAME")).Value().toString(),
+              QStringLiteral("vc"));
+    rs->MoveNext();
+    EXPECT_TRUE(omb::isDbNull(rs->Fields().Item(QStringLiteral("BO")).Value()));
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("VC")).Value(), QVariant(QString()));
+    EXPECT_FALSE(omb::isDbNull(rs->Fields().Item(QStringLiteral("VC")).Value()));
+}
+
+TEST_F(AdoHostTest, ParameterDiscoveryAndProcedureCalls)
+{
+    m_conn->Execute(QStringLiteral("create table t (a integer, b varchar(30), c numeric(9,2), d date)"));
+    m_conn->Execute(QStringLiteral("insert into t values (1, 'one', 1.50, '2024-01-01'), (2, 'two', 2.50, '2024-01-02')"));
+    auto cmd = AdoCommand::create();
+    cmd->setActiveConnection(m_conn);
+    cmd->setCommandText(QStringLiteral("select a, b from t where a >= ? and b <> ? and c < ? and d <= ?"));
+    cmd->Parameters().Refresh();
+    ASSERT_EQ(cmd->Parameters().Count(), 4);
+    EXPECT_EQ(cmd->Parameters().Item(0).Type(), adInteger);
+    // PostgreSQL infers text for a marker compared with a varchar column.
+    EXPECT_EQ(cmd->Parameters().Item(1).Type(), adLongVarChar);
+    EXPECT_EQ(cmd->Parameters().Item(2).Type(), adNumeric);
+    EXPECT_EQ(cmd->Parameters().Item(3).Type(), adDBDate);
+    auto rs = cmd->Execute(nullptr, {1, QStringLiteral("one"), QStringLiteral("9.99"), QDate(2024, 12, 31)});
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("A")).Value().toInt(), 2);
+
+    m_conn->Execute(QStringLiteral("create procedure p_inout(in a integer, inout b integer) language plpgsql as $$ "
+                                   "begin b := a + b; end $$"));
+    auto call = AdoCommand::create();
+    call->setActiveConnection(m_conn);
+    call->setCommandText(QStringLiteral("call p_inout(?, ?)"));
+    call->setCommandType(adCmdUnknown);
+    call->setPrepared(true);
+    call->Parameters().Refresh();
+    ASSERT_EQ(call->Parameters().Count(), 2);
+    EXPECT_EQ(call->Parameters().Item(0).Direction(), adParamInput);
+    EXPECT_EQ(call->Parameters().Item(1).Direction(), adParamInputOutput);
+    call->Properties().Item(QStringLiteral("Force no parameter rebinding when executing a command")).setValue(false);
+    call->Parameters().Item(0).setValue(5);
+    call->Parameters().Item(1).setValue(7);
+    long affected = 0;
+    call->Execute(&affected);
+    EXPECT_EQ(call->Parameters().Item(1).Value().toInt(), 12);
+
+    // The driver rewrites {call} into a SELECT, which PostgreSQL refuses for a procedure.
+    auto escaped = AdoCommand::create();
+    escaped->setActiveConnection(m_conn);
+    escaped->setCommandText(QStringLiteral("{call p_inout(?, ?)}"));
+    m_conn->Errors().Clear();
+    const long number = errorNumberOf([&] {
+        escaped->Parameters().Refresh();
+        escaped->Execute(nullptr, {1, 2});
+    });
+    EXPECT_NE(number, 0);
+    EXPECT_GT(m_conn->Errors().Count(), 0);
+}
+
+TEST_F(AdoHostTest, NoticesAreRecordedNotRaised)
+{
+    m_conn->Errors().Clear();
+    m_conn->Execute(QStringLiteral("do $$ begin raise notice 'hello from the host'; end $$"));
+    ASSERT_GT(m_conn->Errors().Count(), 0);
+    EXPECT_TRUE(m_conn->Errors().Item(0).Description().contains(QLatin1String("hello from the host")));
+    EXPECT_EQ(m_conn->Errors().Item(0).Number(), 0);
+}
+
+TEST_F(AdoHostTest, SchemaRowsetsOnTablesOfTheTest)
+{
+    m_conn->Execute(QStringLiteral("create table parent (id integer primary key, name varchar(30) not null default 'x')"));
+    m_conn->Execute(QStringLiteral("create table child (cid integer, pid integer, amount numeric(9,2), constraint "
+                                   "child_fk foreign key (pid) references parent(id) on delete cascade)"));
+    m_conn->Execute(QStringLiteral("create unique index child_ix on child (cid desc)"));
+    m_conn->Execute(QStringLiteral("create view v_child as select * from child"));
+
+    auto schemata = m_conn->OpenSchema(adSchemaSchemata);
+    QStringList names;
+    for (; !schemata->Eof(); schemata->MoveNext())
+        names << schemata->Fields().Item(QStringLiteral("SCHEMA_NAME")).Value().toString();
+    EXPECT_TRUE(names.contains(m_schema));
+
+    auto tables = m_conn->OpenSchema(adSchemaTables, {QVariant(), m_schema, QVariant(), QVariant()});
+    QStringList found;
+    for (; !tables->Eof(); tables->MoveNext())
+        found << tables->Fields().Item(QStringLiteral("TABLE_NAME")).Value().toString() + QLatin1Char(':')
+                     + tables->Fields().Item(QStringLiteral("TABLE_TYPE")).Value().toString();
+    found.sort();
+    EXPECT_EQ(found, (QStringList{QStringLiteral("child:TABLE"), QStringLiteral("parent:TABLE"), QStringLiteral("v_child:VIEW")}));
+
+    auto cols = m_conn->OpenSchema(adSchemaColumns, {QVariant(), m_schema, QStringLiteral("CHILD"), QVariant()});
+    ASSERT_EQ(cols->RecordCount(), 3);
+    cols->MoveLast();
+    EXPECT_EQ(cols->Fields().Item(QStringLiteral("DATA_TYPE")).Value().toInt(), adNumeric);
+    EXPECT_EQ(cols->Fields().Item(QStringLiteral("NUMERIC_PRECISION")).Value().toInt(), 9);
+    EXPECT_EQ(cols->Fields().Item(QStringLiteral("NUMERIC_SCALE")).Value().toInt(), 2);
+    EXPECT_EQ(cols->Fields().Item(QStringLiteral("ORDINAL_POSITION")).Value().toInt(), 3);
+
+    auto ix = m_conn->OpenSchema(adSchemaIndexes, {QVariant(), m_schema, QVariant(), QVariant(), QStringLiteral("child")});
+    ASSERT_EQ(ix->RecordCount(), 1);
+    EXPECT_EQ(ix->Fields().Item(QStringLiteral("INDEX_NAME")).Value().toString(), QStringLiteral("child_ix"));
+    EXPECT_EQ(ix->Fields().Item(QStringLiteral("UNIQUE")).Value().toBool(), true);
+    EXPECT_EQ(ix->Fields().Item(QStringLiteral("TABLE_SCHEMA")).Value().toString(), m_schema);
+
+    auto pk = m_conn->OpenSchema(adSchemaPrimaryKeys, {QVariant(), m_schema, QStringLiteral("parent")});
+    ASSERT_EQ(pk->RecordCount(), 1);
+    EXPECT_EQ(pk->Fields().Item(QStringLiteral("PK_NAME")).Value().toString(), QStringLiteral("parent_pkey"));
+
+    auto fk = m_conn->OpenSchema(adSchemaForeignKeys, {QVariant(), m_schema, QStringLiteral("parent"), QVariant(),
+                                                       QVariant(), QVariant()});
+    ASSERT_EQ(fk->RecordCount(), 1);
+    EXPECT_EQ(fk->Fields().Item(QStringLiteral("FK_NAME")).Value().toString(), QStringLiteral("child_fk"));
+    EXPECT_EQ(fk->Fields().Item(QStringLiteral("FK_TABLE_NAME")).Value().toString(), QStringLiteral("child"));
+    EXPECT_EQ(fk->Fields().Item(QStringLiteral("DELETE_RULE")).Value().toString(), QStringLiteral("CASCADE"));
+    EXPECT_EQ(fk->Fields().Item(QStringLiteral("ORDINAL")).Value().toInt(), 1);
+
+    m_conn->Execute(QStringLiteral("create procedure p_x(in a integer) language sql as $$ select 1 $$"));
+    auto procs = m_conn->OpenSchema(adSchemaProcedures, {QVariant(), m_schema, QVariant(), QVariant()});
+    ASSERT_EQ(procs->RecordCount(), 1);
+    EXPECT_EQ(procs->Fields().Item(QStringLiteral("PROCEDURE_NAME")).Value().toString(), QStringLiteral("p_x"));
+}
+
+TEST_F(AdoHostTest, LiveCursorSurvivesOtherStatementsOnTheConnection)
+{
+    m_conn->Execute(QStringLiteral("create table seq as select n from generate_series(1, 3000) n"));
+    auto rs = AdoRecordset::create();
+    rs->setCacheSize(250);
+    rs->Open(QStringLiteral("select n from seq order by n"), m_conn);
+    for (int i = 0; i < 300; ++i)
+        rs->MoveNext();
+    m_conn->Execute(QStringLiteral("create table other (x integer)"));
+    m_conn->Execute(QStringLiteral("insert into other values (1)"));
+    long n = 300;
+    for (; !rs->Eof(); rs->MoveNext())
+        EXPECT_EQ(rs->Fields().Item(0).Value().toLongLong(), ++n);
+    EXPECT_EQ(n, 3000);
+}

@@ -1,0 +1,424 @@
+#include "AdoCommand.h"
+#include "AdoConnection.h"
+#include "AdoLocalDatabase.h"
+#include "AdoRecordset.h"
+#include "AdoTestHelpers.h"
+#include "AdoxCatalog.h"
+#include "OdbcExec.h"
+#include "SqliteOdbcTest.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <pugixml.hpp>
+
+class AdoSqliteTest : public SqliteOdbcTest
+{
+protected:
+    AdoConnectionPtr open()
+    {
+        auto c = AdoConnection::create();
+        c->setProvider(QStringLiteral("MSDASQL"));
+        c->Open(QStringLiteral("Provider=MSDASQL;DSN=%1;UID=;PWD=;").arg(dsn()));
+        return c;
+    }
+    void sequence(const AdoConnectionPtr &c, int rows)
+    {
+        c->Execute(QStringLiteral("create table seq (n integer, s varchar(40))"));
+        c->Execute(QStringLiteral("insert into seq with recursive r(n) as (select 1 union all select n + 1 from r where "
+                                  "n < %1) select n, 'row ' || n from r")
+                       .arg(rows));
+    }
+};
+
+TEST_F(AdoSqliteTest, OpensWithAdoAndOdbcStringsAndReportsProperties)
+{
+    auto c = open();
+    EXPECT_EQ(c->State(), adStateOpen);
+    EXPECT_EQ(c->Properties().Item(QStringLiteral("DBMS Name")).Value().toString(), QStringLiteral("SQLite"));
+    EXPECT_FALSE(c->Properties().Item(QStringLiteral("DBMS Version")).Value().toString().isEmpty());
+    EXPECT_TRUE(c->Properties().contains(QStringLiteral("Server Name")));
+    for (const AdoProperty &p : c->Properties())
+        EXPECT_FALSE(p.Value().toString().contains(QLatin1String("PWD=secret")));
+    c->Close();
+    EXPECT_EQ(c->State(), adStateClosed);
+
+    auto plain = AdoConnection::create();
+    plain->Open(QStringLiteral("DSN=%1").arg(dsn()));
+    EXPECT_EQ(plain->State(), adStateOpen);
+}
+
+TEST_F(AdoSqliteTest, ConnectionStringTranslationAddsStreamingOnlyWhenUnset)
+{
+    const QString odbc = AdoConnection::odbcConnectionString(QStringLiteral("MSDASQL"),
+                                                             QStringLiteral("Provider=MSDASQL;Driver=SQLite3;Database=x.db"),
+                                                             QString(), QString());
+    EXPECT_TRUE(odbc.contains(QLatin1String("StepAPI=1")));
+    EXPECT_FALSE(odbc.contains(QLatin1String("Provider")));
+    const QString own = AdoConnection::odbcConnectionString(QString(), QStringLiteral("Driver=SQLite3;Database=x;StepAPI=0"),
+                                                            QString(), QString());
+    EXPECT_TRUE(own.contains(QLatin1String("StepAPI=0")));
+    EXPECT_FALSE(own.contains(QLatin1String("StepAPI=1")));
+    const QString pg = AdoConnection::odbcConnectionString(QString(), QStringLiteral("Driver={PostgreSQL Unicode};PWD=a;b"),
+                                                           QStringLiteral("u"), QString(), true);
+    EXPECT_TRUE(pg.contains(QLatin1String("UseDeclareFetch=1")));
+    EXPECT_TRUE(pg.contains(QLatin1String("PWD=****")));
+    EXPECT_EQ(errorNumberOf([] {
+                  AdoConnection::odbcConnectionString(QString(), QStringLiteral("Provider=MSDataShape;Data Provider=NONE;"),
+                                                      QString(), QString());
+              }),
+              AdoErrorCode::adErrProviderNotFound);
+}
+
+TEST_F(AdoSqliteTest, MissingDataSourceFailsWithErrorsAndStaysClosed)
+{
+    auto c = AdoConnection::create();
+    EXPECT_NE(errorNumberOf([&] { c->Open(QStringLiteral("DSN=NoSuchDataSource;UID=a;PWD=b")); }), 0);
+    EXPECT_EQ(c->State(), adStateClosed);
+    ASSERT_GT(c->Errors().Count(), 0);
+    EXPECT_FALSE(c->Errors().Item(0).Description().isEmpty());
+    EXPECT_FALSE(c->Errors().Item(0).SQLState().isEmpty());
+}
+
+TEST_F(AdoSqliteTest, ServerCursorReadsInBlocksOfCacheSize)
+{
+    auto c = open();
+    sequence(c, 5000);
+    for (long cache : {1L, 20L, 250L}) {
+        auto rs = AdoRecordset::create();
+        rs->setCacheSize(cache);
+        rs->Open(QStringLiteral("select n, s from seq order by n"), c);
+        EXPECT_EQ(rs->RecordCount(), -1);
+        EXPECT_FALSE(rs->Bof());
+        EXPECT_EQ(readSequence(*rs), 5000) << "cache " << cache;
+        EXPECT_TRUE(rs->Eof());
+        EXPECT_EQ(errorNumberOf([&] { rs->Fields().Item(0).Value(); }), AdoErrorCode::adErrNoCurrentRecord);
+        EXPECT_EQ(errorNumberOf([&] { rs->MoveNext(); }), AdoErrorCode::adErrNoCurrentRecord);
+        rs->Close();
+    }
+    auto empty = AdoRecordset::create();
+    empty->Open(QStringLiteral("select n from seq where n < 0"), c);
+    EXPECT_TRUE(empty->Eof());
+    EXPECT_TRUE(empty->Bof());
+}
+
+TEST_F(AdoSqliteTest, ServerCursorMemoryStaysFlat)
+{
+    auto c = open();
+    c->Execute(QStringLiteral("create table wide (n integer, t text)"));
+    c->Execute(QStringLiteral("insert into wide with recursive r(n) as (select 1 union all select n + 1 from r where n < "
+                              "200000) select n, printf('%0200d', n) from r"));
+    auto rs = AdoRecordset::create();
+    rs->setCacheSize(250);
+    rs->Open(QStringLiteral("select n, t from wide"), c);
+    for (int i = 0; i < 1000; ++i)
+        rs->MoveNext();
+    malloc_trim(0);
+    const long before = residentKb();
+    long n = 1000;
+    while (!rs->Eof()) {
+        ASSERT_EQ(rs->Fields().Item(QStringLiteral("T")).Value().toString().size(), 200);
+        rs->MoveNext();
+        ++n;
+    }
+    EXPECT_EQ(n, 200000);
+    // The whole result is over 40 MB; one block is a few hundred kB.
+    EXPECT_LT(residentKb() - before, 8 * 1024);
+}
+
+TEST_F(AdoSqliteTest, NullStaysDistinctFromEmptyInBoundAndLongColumns)
+{
+    auto c = open();
+    c->Execute(QStringLiteral("create table nv (k integer, v varchar(10), t text, d date)"));
+    c->Execute(QStringLiteral("insert into nv values (1, '', '', null)"));
+    c->Execute(QStringLiteral("insert into nv values (2, null, null, '2024-02-29')"));
+    for (const char *sql : {"select k, v, d from nv order by k", "select k, v, d, t from nv order by k"}) {
+        auto rs = c->Execute(QString::fromLatin1(sql));
+        ASSERT_FALSE(rs->Eof());
+        EXPECT_FALSE(omb::isDbNull(rs->Fields().Item(QStringLiteral("v")).Value()));
+        EXPECT_EQ(rs->Fields().Item(QStringLiteral("V")).Value().toString(), QString());
+        EXPECT_TRUE(omb::isDbNull(rs->Fields().Item(QStringLiteral("d")).Value()));
+        rs->MoveNext();
+        EXPECT_TRUE(omb::isDbNull(rs->Fields().Item(QStringLiteral("v")).Value()));
+        EXPECT_EQ(rs->Fields().Item(QStringLiteral("d")).Value().toDate(), QDate(2024, 2, 29));
+        EXPECT_EQ(rs->Fields().Item(QStringLiteral("d")).ActualSize(), 6);
+    }
+}
+
+TEST_F(AdoSqliteTest, TypeCodesFollowTheDeclaredTypes)
+{
+    auto c = open();
+    c->Execute(QStringLiteral("create table ty (i integer, si smallint, bi bigint, d double, r real, nm numeric(12,2), "
+                              "vc varchar(20), ch char(10), tx text, dt date, tm time, ts timestamp, bl blob, bo bit)"));
+    c->Execute(QStringLiteral("insert into ty values (7, 2, 9007199254740993, 0.5, 1.5, 100.25, 'v', 'c', 'long', "
+                              "'2024-01-02', '10:11:12', '2024-01-02 10:11:12.789', x'00ff10', 1)"));
+    auto rs = c->Execute(QStringLiteral("select * from ty"));
+    const QList<std::pair<const char *, int>> expected = {
+        {"i", adInteger}, {"si", adSmallInt}, {"bi", adBigInt}, {"d", adDouble}, {"r", adDouble},
+        {"nm", adDouble}, {"vc", adVarChar}, {"ch", adVarChar}, {"tx", adLongVarChar}, {"dt", adDBDate},
+        {"tm", adDBTime}, {"ts", adDBTimeStamp}, {"bo", adBoolean}};
+    for (const auto &[name, type] : expected)
+        EXPECT_EQ(rs->Fields().Item(QString::fromLatin1(name)).Type(), type) << name;
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("vc")).DefinedSize(), 20);
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("i")).DefinedSize(), 4);
+    EXPECT_TRUE(rs->Fields().Item(QStringLiteral("tx")).Attributes() & adFldLong);
+    EXPECT_TRUE(rs->Fields().Item(QStringLiteral("i")).Attributes() & adFldFixed);
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("bi")).Value().toLongLong(), 9007199254740993LL);
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("ts")).Value().toDateTime(),
+              QDateTime(QDate(2024, 1, 2), QTime(10, 11, 12, 789)));
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("tm")).Value().toTime(), QTime(10, 11, 12));
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("bo")).Value().toBool(), true);
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("tx")).GetChunk(2).toString(), QStringLiteral("lo"));
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("tx")).GetChunk(10).toString(), QStringLiteral("ng"));
+    EXPECT_TRUE(omb::isDbNull(rs->Fields().Item(QStringLiteral("tx")).GetChunk(10)));
+}
+
+TEST_F(AdoSqliteTest, UndeliverableValueRaisesErrorsOccurredAndTheRowGoesOn)
+{
+    auto c = open();
+    c->Execute(QStringLiteral("create table bad (d date, n integer)"));
+    c->Execute(QStringLiteral("insert into bad values ('not a date', 5)"));
+    auto rs = c->Execute(QStringLiteral("select d, n from bad"));
+    EXPECT_EQ(errorNumberOf([&] { rs->Fields().Item(0).Value(); }), AdoErrorCode::DB_E_ERRORSOCCURRED);
+    EXPECT_EQ(rs->Fields().Item(1).Value().toInt(), 5);
+}
+
+TEST_F(AdoSqliteTest, CommandExecuteCountsRowsAndReportsSyntaxErrors)
+{
+    auto c = open();
+    sequence(c, 10);
+    auto cmd = AdoCommand::create();
+    cmd->setActiveConnection(c);
+    cmd->setCommandText(QStringLiteral("update seq set s = 'x' where n <= 3"));
+    long affected = 0;
+    auto rs = cmd->Execute(&affected);
+    EXPECT_EQ(affected, 3);
+    EXPECT_EQ(rs->State(), adStateClosed);
+
+    cmd->setCommandText(QStringLiteral("selec nonsense"));
+    c->Errors().Clear();
+    EXPECT_NE(errorNumberOf([&] { cmd->Execute(&affected); }), 0);
+    ASSERT_GT(c->Errors().Count(), 0);
+    EXPECT_FALSE(c->Errors().Item(0).Description().isEmpty());
+}
+
+TEST_F(AdoSqliteTest, ParameterDiscoveryDescribesEveryMarkerAsLongText)
+{
+    auto c = open();
+    sequence(c, 10);
+    auto cmd = AdoCommand::create();
+    cmd->setActiveConnection(c);
+    cmd->setCommandText(QStringLiteral("select n, s from seq where n >= ? and s <> ?"));
+    cmd->Parameters().Refresh();
+    ASSERT_EQ(cmd->Parameters().Count(), 2);
+    // The SQLite driver describes every marker as LONGVARCHAR.
+    EXPECT_EQ(cmd->Parameters().Item(0).Type(), adLongVarChar);
+    EXPECT_EQ(cmd->Parameters().Item(0).Direction(), adParamInput);
+    cmd->Parameters().Item(0).setValue(8);
+    cmd->Parameters().Item(1).setValue(QStringLiteral("nothing"));
+    auto rs = AdoRecordset::create();
+    rs->setCacheSize(100);
+    rs->Open(cmd);
+    long n = 0;
+    for (; !rs->Eof(); rs->MoveNext())
+        ++n;
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(rs->ActiveCommand(), cmd);
+
+    auto bad = AdoCommand::create();
+    bad->setActiveConnection(c);
+    bad->setCommandText(QStringLiteral("select * from no_such_table where a = ?"));
+    const long number = errorNumberOf([&] { bad->Parameters().Refresh(); });
+    EXPECT_NE(number, 0);
+    EXPECT_NE(number, AdoErrorCode::DB_E_PARAMUNAVAILABLE);
+}
+
+TEST_F(AdoSqliteTest, TransactionsCommitAndRollBack)
+{
+    auto c = open();
+    c->Execute(QStringLiteral("create table tx (n integer)"));
+    EXPECT_EQ(c->BeginTrans(), 1);
+    c->Execute(QStringLiteral("insert into tx values (1)"));
+    c->RollbackTrans();
+    c->BeginTrans();
+    c->Execute(QStringLiteral("insert into tx values (2)"));
+    c->CommitTrans();
+    auto rs = c->Execute(QStringLiteral("select count(*), max(n) from tx"));
+    EXPECT_EQ(rs->Fields().Item(0).Value().toInt(), 1);
+    EXPECT_EQ(rs->Fields().Item(1).Value().toInt(), 2);
+    EXPECT_NE(errorNumberOf([&] { c->CommitTrans(); }), 0);
+    c->setIsolationLevel(adXactReadCommitted);
+    EXPECT_EQ(c->IsolationLevel(), adXactReadCommitted);
+}
+
+TEST_F(AdoSqliteTest, ClientCursorCountsMovesDetachesClonesAndGetsRows)
+{
+    auto c = open();
+    sequence(c, 30);
+    auto rs = AdoRecordset::create();
+    rs->setCursorLocation(adUseClient);
+    rs->setCacheSize(1000);
+    rs->Open(QStringLiteral("select n, s from seq order by n"), c);
+    EXPECT_EQ(rs->RecordCount(), 30);
+    rs->MoveLast();
+    EXPECT_EQ(rs->Fields().Item(0).Value().toInt(), 30);
+    rs->MoveFirst();
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+    rs->setActiveConnection(nullptr);
+    c->Close();
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("S")).Value().toString(), QStringLiteral("row 1"));
+    auto clone = rs->Clone();
+    clone->MoveLast();
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+    rs->Move(27);
+    const auto rows = rs->GetRows(-1, {QStringLiteral("s"), QStringLiteral("0")});
+    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(rows[0].size(), 3);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("row 28"));
+    EXPECT_EQ(rows[1][2].toInt(), 30);
+    EXPECT_TRUE(rs->Eof());
+}
+
+TEST_F(AdoSqliteTest, CloseOfTheConnectionEndsItsLiveCursors)
+{
+    auto c = open();
+    sequence(c, 1000);
+    auto rs = AdoRecordset::create();
+    rs->setCacheSize(10);
+    rs->Open(QStringLiteral("select n from seq"), c);
+    c->Close();
+    long n = 0;
+    while (!rs->Eof()) {
+        rs->MoveNext();
+        ++n;
+    }
+    EXPECT_EQ(n, 10); // the block already read stays; nothing more comes
+}
+
+TEST_F(AdoSqliteTest, SchemaRowsetsUseOleDbNames)
+{
+    auto c = open();
+    c->Execute(QStringLiteral("create table parent (id integer primary key, name varchar(30) not null default 'x')"));
+    c->Execute(QStringLiteral("create table child (cid integer, pid integer references parent(id), amount numeric(9,2))"));
+    c->Execute(QStringLiteral("create unique index child_ix on child (cid)"));
+
+    auto t = c->OpenSchema(adSchemaTables);
+    QStringList tables;
+    for (; !t->Eof(); t->MoveNext())
+        tables << t->Fields().Item(QStringLiteral("TABLE_NAME")).Value().toString() + QLatin1Char(':')
+                      + t->Fields().Item(QStringLiteral("TABLE_TYPE")).Value().toString();
+    EXPECT_TRUE(tables.contains(QStringLiteral("parent:TABLE")));
+    EXPECT_TRUE(tables.contains(QStringLiteral("child:TABLE")));
+
+    auto cols = c->OpenSchema(adSchemaColumns, {QVariant(), QVariant(), QStringLiteral("parent"), QVariant()});
+    ASSERT_EQ(cols->RecordCount(), 2);
+    cols->MoveLast();
+    EXPECT_EQ(cols->Fields().Item(QStringLiteral("COLUMN_NAME")).Value().toString(), QStringLiteral("name"));
+    EXPECT_EQ(cols->Fields().Item(QStringLiteral("DATA_TYPE")).Value().toInt(), adVarChar);
+    EXPECT_EQ(cols->Fields().Item(QStringLiteral("CHARACTER_MAXIMUM_LENGTH")).Value().toInt(), 30);
+    EXPECT_EQ(cols->Fields().Item(QStringLiteral("IS_NULLABLE")).Value().toBool(), false);
+    EXPECT_EQ(cols->Fields().Item(QStringLiteral("COLUMN_HASDEFAULT")).Value().toBool(), true);
+    EXPECT_EQ(cols->Fields().Item(QStringLiteral("ORDINAL_POSITION")).Value().toInt(), 2);
+
+    auto ix = c->OpenSchema(adSchemaIndexes, {QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("child")});
+    ASSERT_GE(ix->RecordCount(), 1);
+    EXPECT_EQ(ix->Fields().Item(QStringLiteral("INDEX_NAME")).Value().toString(), QStringLiteral("child_ix"));
+    EXPECT_EQ(ix->Fields().Item(QStringLiteral("UNIQUE")).Value().toBool(), true);
+    EXPECT_EQ(ix->Fields().Item(QStringLiteral("COLLATION")).Value().toString(), QStringLiteral("A"));
+
+    auto pk = c->OpenSchema(adSchemaPrimaryKeys, {QVariant(), QVariant(), QStringLiteral("parent")});
+    ASSERT_EQ(pk->RecordCount(), 1);
+    EXPECT_EQ(pk->Fields().Item(QStringLiteral("COLUMN_NAME")).Value().toString(), QStringLiteral("id"));
+    EXPECT_EQ(pk->Fields().Item(QStringLiteral("ORDINAL")).Value().toInt(), 1);
+
+    auto fk = c->OpenSchema(adSchemaForeignKeys,
+                            {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("child")});
+    ASSERT_EQ(fk->RecordCount(), 1);
+    EXPECT_EQ(fk->Fields().Item(QStringLiteral("PK_TABLE_NAME")).Value().toString(), QStringLiteral("parent"));
+    EXPECT_EQ(fk->Fields().Item(QStringLiteral("FK_COLUMN_NAME")).Value().toString(), QStringLiteral("pid"));
+    EXPECT_EQ(fk->Fields().Item(QStringLiteral("UPDATE_RULE")).Value().toString(), QStringLiteral("NO ACTION"));
+
+    // SQLite has no schemas: the schemata rowset fails and callers fall back.
+    EXPECT_NE(errorNumberOf([&] { c->OpenSchema(adSchemaSchemata); }), 0);
+    EXPECT_EQ(errorNumberOf([&] { c->OpenSchema(adSchemaFunctions); }), AdoErrorCode::adErrFeatureNotAvailable);
+    auto lit = c->OpenSchema(adSchemaDBInfoLiterals);
+    EXPECT_GT(lit->RecordCount(), 0);
+    auto procs = c->OpenSchema(adSchemaProcedures);
+    EXPECT_EQ(procs->RecordCount(), 0);
+    EXPECT_EQ(procs->Fields().Item(3).Name(), QStringLiteral("PROCEDURE_TYPE"));
+}
+
+TEST_F(AdoSqliteTest, LocalDatabaseIsCreatedOpenedAndTakesRowsThroughATableRecordset)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(AdoLocalDatabase::fileName());
+    auto local = AdoConnection::create();
+    local->setProvider(QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
+    EXPECT_NE(errorNumberOf([&] { local->Open(QStringLiteral("Data Source=") + path); }), 0);
+    EXPECT_EQ(local->State(), adStateClosed);
+    EXPECT_FALSE(QFile::exists(path));
+    AdoxCatalog().Create(QStringLiteral("provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path);
+    local->Open(QStringLiteral("Data Source=") + path);
+    ASSERT_EQ(local->State(), adStateOpen);
+
+    local->Errors().Clear();
+    EXPECT_NE(errorNumberOf([&] { local->Execute(QStringLiteral("drop table TempJobLog")); }), 0);
+    EXPECT_GT(local->Errors().Count(), 0);
+    local->Execute(QStringLiteral("create table TempJobLog (LastMessageNumber char(5),Message_ID char(7),Message_Type "
+                                  "char(2),Time_Sent datetime,Message_File_Name char(10),Message_File_Library char(10),"
+                                  "Message_Severity integer,Message text ,MessageData memo)"));
+    local->Execute(QStringLiteral("create index tempjoblog1 on tempjoblog (lastmessagenumber)"));
+    auto log = AdoRecordset::create();
+    log->Open(QStringLiteral("TempJobLog"), local, adOpenDynamic, adLockOptimistic);
+    EXPECT_TRUE(log->Eof());
+    const QDateTime now(QDate(2025, 3, 4), QTime(5, 6, 7));
+    for (int k = 1; k <= 2; ++k) {
+        log->AddNew();
+        log->Fields().Item(QStringLiteral("LastMessageNumber")).setValue(QString::number(k));
+        log->Fields().Item(QStringLiteral("Message_ID")).setValue(QStringLiteral("CPI4329"));
+        log->Fields().Item(QStringLiteral("Time_Sent")).setValue(now);
+        log->Fields().Item(QStringLiteral("Message_Severity")).setValue(k * 10);
+        log->Fields().Item(QStringLiteral("Message")).setValue(QStringLiteral("Arrival <sequence> & \"used\""));
+        log->Update();
+        EXPECT_EQ(log->Fields().Item(QStringLiteral("LastMessageNumber")).Value().toString(), QString::number(k));
+    }
+    auto check = local->Execute(QStringLiteral("select count(*), max(Message_Severity) from TempJobLog"));
+    EXPECT_EQ(check->Fields().Item(0).Value().toInt(), 2);
+    EXPECT_EQ(check->Fields().Item(1).Value().toInt(), 20);
+
+    const QString xml = dir.filePath(QStringLiteral("CAJobLog.XML"));
+    log->Save(xml);
+    EXPECT_NE(errorNumberOf([&] { log->Save(xml); }), 0); // ADO does not overwrite
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(QFile::encodeName(xml).constData()));
+    const auto rows = doc.select_nodes("/xml/rs:data/z:row");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_STREQ(rows[1].node().attribute("Message").value(), "Arrival <sequence> & \"used\"");
+    EXPECT_STREQ(rows[0].node().attribute("Time_Sent").value(), "2025-03-04T05:06:07");
+    EXPECT_TRUE(rows[0].node().attribute("MessageData").empty()); // NULL is left out
+    EXPECT_TRUE(doc.select_node("/xml/s:Schema/s:ElementType/s:AttributeType[@name='Message_Severity']/s:datatype[@dt:type='int']"));
+
+    auto reopened = AdoLocalDatabase::openOrCreate(path);
+    EXPECT_EQ(reopened->State(), adStateOpen);
+    const QString fresh = dir.filePath(QStringLiteral("sub.MDB"));
+    auto created = AdoLocalDatabase::openOrCreate(fresh);
+    EXPECT_TRUE(QFile::exists(fresh));
+    EXPECT_EQ(created->State(), adStateOpen);
+}
+
+TEST_F(AdoSqliteTest, ForeignFileIsNoLocalDatabase)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("OmbrixTemp.MDB"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'J'));
+    f.close();
+    auto local = AdoConnection::create();
+    local->setProvider(QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
+    EXPECT_NE(errorNumberOf([&] { local->Open(QStringLiteral("Data Source=") + path); }), 0);
+    EXPECT_EQ(local->State(), adStateClosed);
+}
