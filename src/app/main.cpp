@@ -1,6 +1,6 @@
+#include "Startup.h"
+
 #include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <clocale>
 
 int main(int argc, char *argv[])
@@ -8,11 +8,8 @@ int main(int argc, char *argv[])
     // The ODBC driver manager converts text with the C library's locale.
     std::setlocale(LC_ALL, "");
     QApplication app(argc, argv);
-    QMainWindow frame;
-    frame.setObjectName(QStringLiteral("frmMain"));
-    frame.setWindowTitle(QStringLiteral("Ombrix 4.0 Enterprise Edition"));
-    frame.setCentralWidget(new QMdiArea(&frame));
-    frame.resize(900, 650);
-    frame.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Ombrix40"));
+    QApplication::setOrganizationName(QStringLiteral("Ombrix"));
+    StartupHooks hooks;
+    return Ombrix40MainMod::Main(QApplication::arguments(), hooks);
 }

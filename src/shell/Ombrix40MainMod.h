@@ -5,7 +5,13 @@
 
 #include <memory>
 
+#include "AdoConnection.h"
+#include "IHostJobLog.h"
 #include "mruListClass.h"
+#include "odbccon.h"
+#include "odbcenv.h"
+
+#include <functional>
 
 class frmMain;
 
@@ -14,9 +20,19 @@ class frmMain;
 // option values many windows read. One thread owns it all.
 namespace Ombrix40MainMod {
 
-// Objects. The connection objects are added by the modules that own their types.
+// Objects.
 inline frmMain *MainFrame = nullptr;
 inline std::unique_ptr<mruListClass> RecentFiles;
+inline std::shared_ptr<odbcenv> OdbcEnvironment;
+inline std::shared_ptr<odbccon> MainOdbcConnection;
+inline AdoConnectionPtr MainConnection;
+inline AdoConnectionPtr LocalConnection;
+// The host job log, made on first use by the factory the host services register.
+inline std::unique_ptr<IHostJobLog> HostJobLogObject;
+inline std::function<std::unique_ptr<IHostJobLog>()> HostJobLogFactory;
+IHostJobLog *HostJobLog();
+// The values bound in the most recent parameter dialog.
+inline AdoRecordsetPtr LastBoundParms;
 
 // Logon data, held in memory only: the password is never stored.
 inline QString ConnectString;

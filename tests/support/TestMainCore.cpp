@@ -7,8 +7,8 @@
 int main(int argc, char **argv)
 {
     std::setlocale(LC_ALL, "C.UTF-8");
-    QCoreApplication app(argc, argv);
     OdbcTestEnv::init();
+    QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

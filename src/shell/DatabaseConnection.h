@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+
+// Opening and closing the program's two server connections: the ADO connection
+// that carries nearly every statement and the ODBC connection the query wizard,
+// the job log and source-member saving use.
+namespace Ombrix40MainMod {
+
+// Opens both connections from the logon data and prepares the server job. On
+// failure shows the provider's first error description and returns false.
+bool ConnectToDatabase();
+// Closes and reopens both connections with the logon data kept in memory.
+bool RecycleConnection();
+// Releases the connections, saves the recent files and ends the program.
+void ShutdownProgram();
+void GetCatalogSeparator();
+QString GetServerInfo();
+// Opens (or creates and opens) the local work database on LocalConnection;
+// failures are shown and start-up goes on without it.
+void OpenLocalDatabase();
+// The status text after a connect.
+QString connectedStatusText();
+// Registers the connection commands (commit, rollback, recycle, shutdown, options).
+void registerConnectionCommands();
+
+// Runs the text on the main connection; failures raise.
+void executeOnMain(const QString &sql);
+
+// How a message box is shown; tests replace it to read the text.
+void setMessageSink(void (*sink)(const QString &text));
+void showMessage(const QString &text);
+
+} // namespace Ombrix40MainMod

@@ -1,0 +1,85 @@
+#include "Startup.h"
+
+#include "DatabaseConnection.h"
+#include "ErrDisplay.h"
+#include "OmbError.h"
+#include "Ombrix40MainMod.h"
+#include "SharedCommands.h"
+#include "ShellUtilities.h"
+#include "frmAbout.h"
+#include "frmMain.h"
+#include "frmODBCLogon.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+
+#include <exception>
+
+namespace Ombrix40MainMod {
+
+int Main(const QStringList &arguments, const StartupHooks &hooks)
+{
+    try {
+        RecentFiles = std::make_unique<mruListClass>();
+    } catch (const std::exception &) {
+    }
+    const QString help = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/index.html"));
+    SharedCommands::setHelpFile(help);
+
+    try {
+        OdbcEnvironment = std::make_shared<odbcenv>();
+        OdbcEnvironment->Sql_Init();
+
+        registerConnectionCommands();
+        SharedCommands::setHandler(SharedCommands::Command::ShowAbout, [] { frmAbout::showShared(); });
+        if (hooks.registerWindows)
+            hooks.registerWindows();
+
+        auto *frame = new frmMain;
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        MainFrame = frame;
+        frame->setEnabled(false);
+        frame->show();
+
+        const QStringList failed = LoadDisplaySettings();
+        if (!failed.isEmpty())
+            showMessage(QStringLiteral("Error Retrieving Registry Settings\n\nThese settings could not be read and "
+                                       "keep their defaults: %1")
+                            .arg(failed.join(QStringLiteral(", "))));
+        AFDimensions::InitDimensions();
+        OpenLocalDatabase();
+        ReadCommandLine(arguments.mid(1).join(QLatin1Char(' ')));
+
+        SetStatusText(QStringLiteral("Setup Syntax..."));
+        if (hooks.createEditorAssist)
+            hooks.createEditorAssist();
+
+        bool success = false;
+        {
+            frmODBCLogon logon(frame);
+            logon.exec();
+            success = logon.LoginSuccess;
+        }
+        if (!success) {
+            OdbcEnvironment->Sql_End();
+            delete frame;
+            return 0;
+        }
+        if (MainConnection)
+            MainConnection->Errors().Clear();
+        frame->setEnabled(true);
+        SharedCommands::NewSqlEditor();
+    } catch (const OmbError &e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Ombrix Enterprise"),
+                              QStringLiteral("Start-up failed: %1 %2").arg(e.number()).arg(e.description()));
+        return 1;
+    } catch (const std::exception &e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Ombrix Enterprise"),
+                              QStringLiteral("Start-up failed: %1").arg(QString::fromLocal8Bit(e.what())));
+        return 1;
+    }
+    return QApplication::exec();
+}
+
+} // namespace Ombrix40MainMod

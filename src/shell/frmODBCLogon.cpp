@@ -1,0 +1,199 @@
+#include "frmODBCLogon.h"
+
+#include "DatabaseConnection.h"
+#include "OdbcConnectionString.h"
+#include "Ombrix40MainMod.h"
+#include "StartupSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <limits>
+
+namespace {
+std::function<bool()> g_connector;
+}
+
+void frmODBCLogon::setConnector(std::function<bool()> connector)
+{
+    g_connector = std::move(connector);
+}
+
+frmODBCLogon::frmODBCLogon(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    auto *values = new QGroupBox(tr("Connection Values"));
+    m_dsnList = new QComboBox;
+    m_uid = new QLineEdit;
+    m_pwd = new QLineEdit;
+    auto *options = new QGroupBox(tr("AS/400 Options"));
+    m_usePrivate = new QCheckBox(tr("Use Private Copy"));
+    m_messageDebug = new QCheckBox(tr("Message Debug"));
+    m_autoCommit = new QCheckBox(tr("Use Autocommit?"));
+    m_queryTimeLimit = new QLineEdit(QStringLiteral("*Nomax"));
+    m_ok = new QPushButton(tr("&OK"));
+    m_cancel = new QPushButton(tr("Cancel"));
+
+    setObjectName(QStringLiteral("frmODBCLogon"));
+    values->setObjectName(QStringLiteral("fraStep3_0"));
+    m_dsnList->setObjectName(QStringLiteral("cboDSNList"));
+    m_uid->setObjectName(QStringLiteral("txtUID"));
+    m_pwd->setObjectName(QStringLiteral("txtPWD"));
+    options->setObjectName(QStringLiteral("Frame3"));
+    m_usePrivate->setObjectName(QStringLiteral("cbUsePrivateQAQQINI"));
+    m_messageDebug->setObjectName(QStringLiteral("cbQAQQINIMessageDebug"));
+    m_autoCommit->setObjectName(QStringLiteral("cbAutoCommit"));
+    m_queryTimeLimit->setObjectName(QStringLiteral("txtQueryTimeLimit"));
+    m_ok->setObjectName(QStringLiteral("cmdOK"));
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+
+    auto *form = new QFormLayout;
+    form->addRow(tr("&DSN:"), m_dsnList);
+    form->addRow(tr("&UID:"), m_uid);
+    form->addRow(tr("&Password:"), m_pwd);
+    auto *optLayout = new QFormLayout(options);
+    optLayout->addRow(m_usePrivate);
+    optLayout->addRow(m_messageDebug);
+    optLayout->addRow(m_autoCommit);
+    optLayout->addRow(tr("Query Time Limit"), m_queryTimeLimit);
+    auto *valuesLayout = new QVBoxLayout(values);
+    valuesLayout->addLayout(form);
+    valuesLayout->addWidget(options);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(values);
+    layout->addLayout(buttons);
+
+    connect(m_ok, &QPushButton::clicked, this, &frmODBCLogon::okClicked);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        LoginSuccess = false;
+        reject();
+    });
+
+    setWindowTitle(tr("Ombrix Login"));
+    m_pwd->setEchoMode(QLineEdit::Password);
+    m_autoCommit->setChecked(true);
+    m_ok->setDefault(true);
+    LoginSuccess = false;
+    GetDSNsAndDrivers();
+    SetupScreenFromRegistry();
+    if (m_dsnList->currentIndex() < 0 && m_dsnList->count() > 0)
+        m_dsnList->setCurrentIndex(0);
+}
+
+QStringList frmODBCLogon::dataSourceNames()
+{
+    QStringList names;
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        return names;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLCHAR name[1024];
+    SQLCHAR description[1024];
+    SQLSMALLINT nameLen = 0, descLen = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    for (;;) {
+        const SQLRETURN rc = SQLDataSources(env, direction, name, sizeof name, &nameLen, description,
+                                            sizeof description, &descLen);
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        const QString n = QString::fromUtf8(reinterpret_cast<const char *>(name),
+                                            std::min<int>(nameLen, int(sizeof name) - 1))
+                              .trimmed();
+        if (!n.isEmpty() && !names.contains(n))
+            names << n;
+        direction = SQL_FETCH_NEXT;
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    names.sort();
+    return names;
+}
+
+void frmODBCLogon::GetDSNsAndDrivers()
+{
+    m_dsnList->clear();
+    m_dsnList->addItems(dataSourceNames());
+    if (m_dsnList->count() > 0)
+        m_dsnList->setCurrentIndex(0);
+}
+
+void frmODBCLogon::SetupScreenFromRegistry()
+{
+    using namespace Ombrix40MainMod;
+    const QString dsn = GetStartupSetting(QStringLiteral("AS400Default"), QString());
+    m_uid->setText(GetStartupSetting(QStringLiteral("AS400DefaultU"), QString()));
+    m_autoCommit->setChecked(GetStartupSetting(QStringLiteral("IsolationLevel"), QStringLiteral("AC"))
+                             == QLatin1String("AC"));
+    const QString limit = GetStartupSetting(QStringLiteral("QueryTimeLimit"), 0);
+    bool ok = false;
+    const qint64 n = limit.toLongLong(&ok);
+    if (!ok || n == 0) {
+        m_queryTimeLimit->setText(QStringLiteral("*Nomax"));
+        QueryTimeLimitSecs = 0;
+    } else {
+        m_queryTimeLimit->setText(limit);
+        QueryTimeLimitSecs = n > 0 && n <= std::numeric_limits<qint32>::max() ? qint32(n) : 0;
+    }
+    m_usePrivate->setChecked(GetStartupSetting(QStringLiteral("PrivateQAQQINI"), QStringLiteral("False"))
+                             == QLatin1String("True"));
+    m_messageDebug->setChecked(GetStartupSetting(QStringLiteral("QAQQINIMessageDebug"), QStringLiteral("False"))
+                               == QLatin1String("True"));
+    const int index = m_dsnList->findText(dsn, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        m_dsnList->setCurrentIndex(index);
+}
+
+void frmODBCLogon::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_pwd->setFocus();
+}
+
+void frmODBCLogon::okClicked()
+{
+    using namespace Ombrix40MainMod;
+    QString dsnPart;
+    if (m_dsnList->currentIndex() >= 0) {
+        LogonDsn = m_dsnList->currentText();
+        dsnPart = omb::odbcPair(QStringLiteral("DSN"), LogonDsn);
+    }
+    LogonUser = m_uid->text();
+    LogonPassword = m_pwd->text();
+    // Values are braced where needed, so a ';' in a password stays part of it.
+    ConnectString = dsnPart + omb::odbcPair(QStringLiteral("UID"), LogonUser)
+                    + omb::odbcPair(QStringLiteral("PWD"), LogonPassword);
+    if (m_autoCommit->isChecked())
+        SaveStartupSetting(QStringLiteral("IsolationLevel"), QStringLiteral("AC"));
+    bool numeric = false;
+    const double limit = m_queryTimeLimit->text().trimmed().toDouble(&numeric);
+    if (numeric && limit >= 0 && limit <= std::numeric_limits<qint32>::max()) {
+        QueryTimeLimitSecs = qint32(qRound64(limit));
+        SaveStartupSetting(QStringLiteral("QueryTimeLimit"), QueryTimeLimitSecs);
+    } else {
+        QueryTimeLimitSecs = 0;
+        SaveStartupSetting(QStringLiteral("QueryTimeLimit"), 0);
+    }
+    SaveStartupSetting(QStringLiteral("PrivateQAQQINI"), m_usePrivate->isChecked());
+    SaveStartupSetting(QStringLiteral("QAQQINIMessageDebug"), m_messageDebug->isChecked());
+
+    const bool connected = g_connector ? g_connector() : ConnectToDatabase();
+    if (!connected)
+        return;
+    SaveStartupSetting(QStringLiteral("AS400Default"), m_dsnList->currentText());
+    SaveStartupSetting(QStringLiteral("AS400DefaultU"), m_uid->text().trimmed().toUpper());
+    LoginSuccess = true;
+    accept();
+}
