@@ -101,6 +101,8 @@ inline const std::vector<std::string> &accepted()
         "SELECT DATE '2024-02-29', TIME '12:00:00', TIMESTAMP '2024-02-29-12.00.00.000000' FROM T",
         "SELECT EXTRACT(YEAR FROM D), QSYS2.MYFUNC(A), NEXT VALUE FOR MYSEQ FROM T",
         "SELECT DATA, NAME, TYPE, TEXT FROM T",
+        "SELECT DATE, TIME, TIMESTAMP, ROWS, NEXT FROM T WHERE DATE > CURRENT DATE - 1 DAY ORDER BY DATE DESC",
+        "SELECT CAST(TS AS DATE), CAST(TS AS TIME), CAST(X AS TIMESTAMP(6)), CAST(Y AS MYLIB.MONEY), VALUE(A, 0) FROM T",
         // comments
         "-- leading comment\r\nSELECT * /* all columns */ FROM T -- trailing\r\nWHERE A = 1",
         "SELECT * FROM T /* don't stop at the apostrophe */ WHERE A = 'x'",
