@@ -84,13 +84,14 @@ CodeEditor::~CodeEditor()
 
 QList<QIcon> CodeEditor::defaultCodeListImages()
 {
-    return {letterIcon(QColor(128, 64, 160), QStringLiteral("f")), letterIcon(QColor(40, 110, 190), QStringLiteral("S"))};
+    return { letterIcon(QColor(128, 64, 160), QStringLiteral("f")),
+        letterIcon(QColor(40, 110, 190), QStringLiteral("S")) };
 }
 
 QStringList CodeEditor::builtInLanguages()
 {
-    return {QStringLiteral("SQL"), QStringLiteral("C/C++"), QStringLiteral("Java"), QStringLiteral("HTML"),
-            QStringLiteral("Basic")};
+    return { QStringLiteral("SQL"), QStringLiteral("C/C++"), QStringLiteral("Java"), QStringLiteral("HTML"),
+        QStringLiteral("Basic") };
 }
 
 // ---- text and files -------------------------------------------------------
@@ -226,7 +227,7 @@ void CodeEditor::insertTextAt(int line, int column, const QString &text)
 
 void CodeEditor::setCaret(int line, int column, bool scrollIntoView)
 {
-    setSelectionRange(CodeRange{line, column, line, column}, scrollIntoView);
+    setSelectionRange(CodeRange { line, column, line, column }, scrollIntoView);
 }
 
 int CodeEditor::caretLine() const
@@ -471,10 +472,11 @@ bool CodeEditor::replaceCurrent(const QString &find, const QString &with, const 
     if (selEnd > selStart) {
         SendScintilla(SCI_SETSEARCHFLAGS, searchFlags(options));
         SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(selStart), selEnd);
-        const long found = SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()), needle.constData());
+        const long found
+            = SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()), needle.constData());
         if (found == selStart && SendScintilla(SCI_GETTARGETEND) == selEnd) {
             const long len = SendScintilla(options.regExp ? SCI_REPLACETARGETRE : SCI_REPLACETARGET,
-                                           static_cast<unsigned long>(repl.size()), repl.constData());
+                static_cast<unsigned long>(repl.size()), repl.constData());
             SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(options.backwards ? found : found + len));
             replaced = true;
         }
@@ -502,12 +504,13 @@ int CodeEditor::replaceAll(const QString &find, const QString &with, const FindO
         if (pos > length)
             break;
         SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(pos), length);
-        const long found = SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()), needle.constData());
+        const long found
+            = SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()), needle.constData());
         if (found < 0)
             break;
         const long foundEnd = SendScintilla(SCI_GETTARGETEND);
         const long len = SendScintilla(options.regExp ? SCI_REPLACETARGETRE : SCI_REPLACETARGET,
-                                       static_cast<unsigned long>(repl.size()), repl.constData());
+            static_cast<unsigned long>(repl.size()), repl.constData());
         ++count;
         pos = found + len;
         // An empty match would be found again at the same place forever.
@@ -638,7 +641,7 @@ void CodeEditor::showTipText()
         SendScintilla(SCI_CALLTIPSETHLT, 0, 0L);
     else
         SendScintilla(SCI_CALLTIPSETHLT, static_cast<unsigned long>(QStringView(text).left(s).toUtf8().size()),
-                      static_cast<long>(QStringView(text).left(e).toUtf8().size()));
+            static_cast<long>(QStringView(text).left(e).toUtf8().size()));
 }
 
 void CodeEditor::closeTip()
@@ -815,8 +818,8 @@ void CodeEditor::dropEvent(QDropEvent *event)
 {
     if (event->mimeData()->hasFormat(QLatin1String(ControlMimeType))) {
         event->acceptProposedAction();
-        emit controlDropped(QString::fromUtf8(event->mimeData()->data(QLatin1String(ControlMimeType))),
-                            event->position().toPoint());
+        emit controlDropped(
+            QString::fromUtf8(event->mimeData()->data(QLatin1String(ControlMimeType))), event->position().toPoint());
         return;
     }
     QsciScintilla::dropEvent(event);

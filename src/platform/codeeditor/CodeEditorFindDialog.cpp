@@ -105,8 +105,8 @@ static CodeEditor::FindOptions optionsOf(QCheckBox *mc, QCheckBox *ww, QCheckBox
 
 void CodeEditorFindDialog::findNext()
 {
-    const bool found = m_editor->findNext(m_txtFind->text(),
-                                          optionsOf(m_chkMatchCase, m_chkWholeWord, m_chkRegExp, m_chkBackwards));
+    const bool found
+        = m_editor->findNext(m_txtFind->text(), optionsOf(m_chkMatchCase, m_chkWholeWord, m_chkRegExp, m_chkBackwards));
     m_lblStatus->setText(found ? QString() : tr("Cannot find \"%1\".").arg(m_txtFind->text()));
 }
 
@@ -121,6 +121,6 @@ void CodeEditorFindDialog::replaceOne()
 void CodeEditorFindDialog::replaceAll()
 {
     const int n = m_editor->replaceAll(m_txtFind->text(), m_txtReplace->text(),
-                                       optionsOf(m_chkMatchCase, m_chkWholeWord, m_chkRegExp, m_chkBackwards));
+        optionsOf(m_chkMatchCase, m_chkWholeWord, m_chkRegExp, m_chkBackwards));
     m_lblStatus->setText(tr("%n occurrence(s) replaced.", nullptr, n));
 }

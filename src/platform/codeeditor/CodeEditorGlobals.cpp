@@ -34,7 +34,7 @@ CodeEditorGlobals::~CodeEditorGlobals()
 
 void CodeEditorGlobals::registerLanguage(const QString &name, const CodeEditorLanguage &language)
 {
-    registry().insert(keyOf(name), Entry{this, name, std::make_shared<const CodeEditorLanguage>(language)});
+    registry().insert(keyOf(name), Entry { this, name, std::make_shared<const CodeEditorLanguage>(language) });
     if (!m_names.contains(name, Qt::CaseInsensitive))
         m_names.append(name);
 }

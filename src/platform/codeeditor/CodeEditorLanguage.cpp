@@ -17,17 +17,17 @@ CodeEditorLanguage CodeEditorLanguage::basic()
 {
     CodeEditorLanguage l;
     l.setCaseSensitive(false);
-    l.setKeywords(QStringList{
-        "AddressOf", "And", "As", "Boolean", "ByRef", "Byte", "ByVal", "Call", "Case", "Const", "Currency", "Date",
-        "Declare", "Dim", "Do", "Double", "Each", "Else", "ElseIf", "Empty", "End", "Enum", "Eqv", "Erase", "Error",
-        "Event", "Exit", "False", "For", "Friend", "Function", "Get", "GoSub", "GoTo", "If", "Imp", "Implements",
-        "In", "Integer", "Is", "Let", "Like", "Long", "Loop", "Me", "Mod", "New", "Next", "Not", "Nothing", "Null",
-        "Object", "On", "Option", "Optional", "Or", "ParamArray", "Preserve", "Private", "Property", "Public",
-        "RaiseEvent", "ReDim", "Resume", "Return", "Select", "Set", "Single", "Static", "Step", "Stop", "String",
-        "Sub", "Then", "To", "True", "Type", "Until", "Variant", "Wend", "While", "With", "WithEvents", "Xor"});
-    l.setOperators(QStringList{"<>", "<=", ">=", "=", "<", ">", "+", "-", "*", "/", "\\", "^", "&", "(", ")", ",",
-                               ".", ":"});
+    l.setKeywords(QStringList { "AddressOf", "And", "As", "Boolean", "ByRef", "Byte", "ByVal", "Call", "Case", "Const",
+        "Currency", "Date", "Declare", "Dim", "Do", "Double", "Each", "Else", "ElseIf", "Empty", "End", "Enum", "Eqv",
+        "Erase", "Error", "Event", "Exit", "False", "For", "Friend", "Function", "Get", "GoSub", "GoTo", "If", "Imp",
+        "Implements", "In", "Integer", "Is", "Let", "Like", "Long", "Loop", "Me", "Mod", "New", "Next", "Not",
+        "Nothing", "Null", "Object", "On", "Option", "Optional", "Or", "ParamArray", "Preserve", "Private", "Property",
+        "Public", "RaiseEvent", "ReDim", "Resume", "Return", "Select", "Set", "Single", "Static", "Step", "Stop",
+        "String", "Sub", "Then", "To", "True", "Type", "Until", "Variant", "Wend", "While", "With", "WithEvents",
+        "Xor" });
+    l.setOperators(
+        QStringList { "<>", "<=", ">=", "=", "<", ">", "+", "-", "*", "/", "\\", "^", "&", "(", ")", ",", ".", ":" });
     l.setSingleLineComment(QStringLiteral("'"));
-    l.setStringDelimiters(QStringList{QStringLiteral("\"")});
+    l.setStringDelimiters(QStringList { QStringLiteral("\"") });
     return l;
 }

@@ -16,7 +16,8 @@ constexpr int InStringBase = 2;
 
 bool startsAt(const QByteArray &bytes, int i, const QByteArray &what)
 {
-    return !what.isEmpty() && bytes.size() - i >= what.size() && std::equal(what.begin(), what.end(), bytes.begin() + i);
+    return !what.isEmpty() && bytes.size() - i >= what.size()
+        && std::equal(what.begin(), what.end(), bytes.begin() + i);
 }
 
 bool isDigit(unsigned char c)
@@ -39,7 +40,7 @@ CodeEditorLexer::CodeEditorLexer(const QString &name, const CodeEditorLanguage &
     for (const QString &op : language.operators())
         m_operators.append(op.toUtf8());
     std::sort(m_operators.begin(), m_operators.end(),
-              [](const QByteArray &a, const QByteArray &b) { return a.size() > b.size(); });
+        [](const QByteArray &a, const QByteArray &b) { return a.size() > b.size(); });
     for (const QString &d : language.stringDelimiters())
         m_delims.append(d.toUtf8());
     m_lineComment = language.singleLineComment().toUtf8();
@@ -66,7 +67,7 @@ void CodeEditorLexer::addPhrase(const QString &text, bool keyword, int foldDelta
         return;
     if (!isWordByte(static_cast<unsigned char>(utf8.at(0)))) {
         if (foldDelta != 0)
-            m_scopeSymbols.append({utf8, foldDelta});
+            m_scopeSymbols.append({ utf8, foldDelta });
         return;
     }
     const QList<QByteArray> words = utf8.simplified().split(' ');
@@ -271,8 +272,8 @@ int CodeEditorLexer::styleLine(const QByteArray &bytes, int &state, int &foldDel
             int j = i + 1;
             while (j < n) {
                 const auto d = static_cast<unsigned char>(bytes.at(j));
-                if (isDigit(d) || d == '.' || ((d == '+' || d == '-') && (bytes.at(j - 1) == 'E' || bytes.at(j - 1) == 'e'))
-                    || isWordByte(d))
+                if (isDigit(d) || d == '.'
+                    || ((d == '+' || d == '-') && (bytes.at(j - 1) == 'E' || bytes.at(j - 1) == 'e')) || isWordByte(d))
                     ++j;
                 else
                     break;
@@ -331,7 +332,8 @@ void CodeEditorLexer::styleText(int start, int end)
     end = std::min(end, length);
     const int firstLine = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, start));
     const int lastLine = static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, end));
-    int lineState = firstLine > 0 ? static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_GETLINESTATE, firstLine - 1)) : 0;
+    int lineState
+        = firstLine > 0 ? static_cast<int>(ed->SendScintilla(QsciScintilla::SCI_GETLINESTATE, firstLine - 1)) : 0;
     int state = lineState & StateMask;
     int depth = lineState >> 8;
 

@@ -48,7 +48,7 @@ private:
     QByteArray m_name;
     CodeEditorLanguage m_language;
     QHash<QByteArray, QList<Phrase>> m_phrases; // by first word, folded
-    QList<QByteArray> m_operators;              // longest first
+    QList<QByteArray> m_operators; // longest first
     QList<QPair<QByteArray, int>> m_scopeSymbols; // non-word scope entries with their fold delta
     QList<QByteArray> m_delims;
     QByteArray m_lineComment;

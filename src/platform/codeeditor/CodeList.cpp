@@ -2,7 +2,7 @@
 
 int CodeList::addItem(const QString &text, int image, long data)
 {
-    m_items.append(Item{text, image, data});
+    m_items.append(Item { text, image, data });
     return count() - 1;
 }
 

@@ -52,7 +52,8 @@ void CodeTip::argumentSpan(const QString &text, int n, int *start, int *end)
             if (arg == n) {
                 int s = argStart;
                 int e = i;
-                auto trimmable = [](QChar ch) { return ch.isSpace() || ch == QLatin1Char('[') || ch == QLatin1Char(']'); };
+                auto trimmable
+                    = [](QChar ch) { return ch.isSpace() || ch == QLatin1Char('[') || ch == QLatin1Char(']'); };
                 while (s < e && trimmable(text.at(s)))
                     ++s;
                 while (e > s && trimmable(text.at(e - 1)))

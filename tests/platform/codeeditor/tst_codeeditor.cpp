@@ -35,8 +35,8 @@ CodeEditorLanguage procedureLanguage()
 {
     CodeEditorLanguage l;
     l.setCaseSensitive(true);
-    l.setKeywords(QStringList{"WHEN", "THEN", "ELSE", "AS", "DO", "LEAVE", "fetch", "INTO", "CLOSE", "SELECT",
-                              "UPDATE", "INSERT", "insert", "new", "delete", "FROM", "WHERE", "GROUP BY", "HAVING"});
+    l.setKeywords(QStringList { "WHEN", "THEN", "ELSE", "AS", "DO", "LEAVE", "fetch", "INTO", "CLOSE", "SELECT",
+        "UPDATE", "INSERT", "insert", "new", "delete", "FROM", "WHERE", "GROUP BY", "HAVING" });
     l.setOperators(QStringLiteral(">\n<\n<=\n>=\n<>\n||\n-\n*\n/"));
     l.setSingleLineComment(QStringLiteral("//"));
     l.setBlockComment(QStringLiteral("/*"), QStringLiteral("*/"));
@@ -62,8 +62,8 @@ protected:
     int styleAt(int line, int column)
     {
         m_editor.SendScintilla(QsciScintilla::SCI_COLOURISE, 0, -1L);
-        return static_cast<int>(m_editor.SendScintilla(QsciScintilla::SCI_GETSTYLEAT,
-                                                       static_cast<unsigned long>(m_editor.positionFromLineColumn(line, column))));
+        return static_cast<int>(m_editor.SendScintilla(
+            QsciScintilla::SCI_GETSTYLEAT, static_cast<unsigned long>(m_editor.positionFromLineColumn(line, column))));
     }
 
     // Style of every character of line 0, one letter per character.
@@ -139,13 +139,13 @@ TEST_F(CodeEditorTest, WordListLanguageColoursEachKindOfToken)
         const char *styles;
     };
     const Case cases[] = {
-        {"select a FROM t", "KKKKKK.i.KKKK.i"},
-        {"x = 'it''s' -- c", "i.O.SSSSSSS.CCCC"},
-        {"a<>b<=c||d", "iOOiOOiOOi"},
-        {"GROUP  BY 12 GROUPS", "KKKKKKKKK.NN.iiiiii"},
-        {"END IF END", "KKKKKK.KKK"},
-        {"f(1, 2.5E+3)", "iONO.NNNNNNO"},
-        {"SELECTx #tmp @v", "iiiiiii.iiii.ii"},
+        { "select a FROM t", "KKKKKK.i.KKKK.i" },
+        { "x = 'it''s' -- c", "i.O.SSSSSSS.CCCC" },
+        { "a<>b<=c||d", "iOOiOOiOOi" },
+        { "GROUP  BY 12 GROUPS", "KKKKKKKKK.NN.iiiiii" },
+        { "END IF END", "KKKKKK.KKK" },
+        { "f(1, 2.5E+3)", "iONO.NNNNNNO" },
+        { "SELECTx #tmp @v", "iiiiiii.iiii.ii" },
     };
     for (const Case &c : cases) {
         m_editor.setText(QString::fromUtf8(c.text));
@@ -188,9 +188,8 @@ TEST_F(CodeEditorTest, ScopeWordsFold)
     ASSERT_TRUE(m_editor.setLanguage(QStringLiteral("MiniSQL")));
     m_editor.setText(QStringLiteral("BEGIN\n  IF x\n  END IF\nEND\n"));
     m_editor.SendScintilla(QsciScintilla::SCI_COLOURISE, 0, -1L);
-    auto level = [&](int line) {
-        return static_cast<int>(m_editor.SendScintilla(QsciScintilla::SCI_GETFOLDLEVEL, line));
-    };
+    auto level
+        = [&](int line) { return static_cast<int>(m_editor.SendScintilla(QsciScintilla::SCI_GETFOLDLEVEL, line)); };
     EXPECT_TRUE(level(0) & QsciScintilla::SC_FOLDLEVELHEADERFLAG);
     EXPECT_TRUE(level(1) & QsciScintilla::SC_FOLDLEVELHEADERFLAG);
     EXPECT_EQ(level(2) & QsciScintilla::SC_FOLDLEVELNUMBERMASK, QsciScintilla::SC_FOLDLEVELBASE + 2);
@@ -205,14 +204,14 @@ TEST_F(CodeEditorTest, LinesAndColumnsCountCharactersNotBytes)
     EXPECT_EQ(m_editor.lineCount(), 2);
     EXPECT_EQ(m_editor.lineText(1), QStringLiteral("WHERE y = '😀z'"));
 
-    m_editor.setSelectionRange(CodeRange{0, 8, 0, 11});
+    m_editor.setSelectionRange(CodeRange { 0, 8, 0, 11 });
     EXPECT_EQ(m_editor.selectedText(), QStringLiteral("Äü€"));
-    EXPECT_EQ(m_editor.selectionRange(), (CodeRange{0, 8, 0, 11}));
+    EXPECT_EQ(m_editor.selectionRange(), (CodeRange { 0, 8, 0, 11 }));
 
     // A range given end first comes back normalised.
-    m_editor.setSelectionRange(CodeRange{1, 13, 1, 11});
+    m_editor.setSelectionRange(CodeRange { 1, 13, 1, 11 });
     EXPECT_EQ(m_editor.selectedText(), QStringLiteral("😀"));
-    EXPECT_EQ(m_editor.selectionRange(), (CodeRange{1, 11, 1, 13}));
+    EXPECT_EQ(m_editor.selectionRange(), (CodeRange { 1, 11, 1, 13 }));
 
     m_editor.setCaret(1, 14);
     EXPECT_EQ(m_editor.caretLine(), 1);
@@ -229,7 +228,7 @@ TEST_F(CodeEditorTest, LinesAndColumnsCountCharactersNotBytes)
     }
     m_editor.insertTextAt(0, 11, QStringLiteral("ß"));
     EXPECT_EQ(m_editor.lineText(0), QStringLiteral("SELECT 'Äü€ß' AS x"));
-    m_editor.setSelectionRange(CodeRange{0, 9, 1, 0}, false);
+    m_editor.setSelectionRange(CodeRange { 0, 9, 1, 0 }, false);
     m_editor.replaceSelection(QStringLiteral("—"));
     EXPECT_EQ(m_editor.text(), QStringLiteral("SELECT 'Ä—WHERE y = '😀z'"));
 }
@@ -261,15 +260,15 @@ TEST_F(CodeEditorTest, WordsAndTokenKindAtTheCaret)
         int kind;
     };
     const Case cases[] = {
-        {0, 6, "SELECT", "SELECT", CodeEditor::TokenKeyword},
-        {0, 13, "SUBSTR", "SUBSTR", CodeEditor::TokenWord},
-        {0, 10, "SUBSTR", "SUB", CodeEditor::TokenWord},
-        {0, 17, "ab", "ab", CodeEditor::TokenString},
-        {0, 21, "12", "12", CodeEditor::TokenNumber},
-        {0, 26, "c", "c", CodeEditor::TokenComment},
-        {0, 7, "SUBSTR", "", CodeEditor::TokenNone},
-        {1, 3, "", "", CodeEditor::TokenOperator},
-        {0, 0, "SELECT", "", CodeEditor::TokenNone},
+        { 0, 6, "SELECT", "SELECT", CodeEditor::TokenKeyword },
+        { 0, 13, "SUBSTR", "SUBSTR", CodeEditor::TokenWord },
+        { 0, 10, "SUBSTR", "SUB", CodeEditor::TokenWord },
+        { 0, 17, "ab", "ab", CodeEditor::TokenString },
+        { 0, 21, "12", "12", CodeEditor::TokenNumber },
+        { 0, 26, "c", "c", CodeEditor::TokenComment },
+        { 0, 7, "SUBSTR", "", CodeEditor::TokenNone },
+        { 1, 3, "", "", CodeEditor::TokenOperator },
+        { 0, 0, "SELECT", "", CodeEditor::TokenNone },
     };
     for (const Case &c : cases) {
         m_editor.setCaret(c.line, c.col);
@@ -293,13 +292,13 @@ TEST_F(CodeEditorTest, KeyDownCarriesWindowsKeyCodesAndCharTypedComesBeforeInser
     QSignalSpy keys(&m_editor, &CodeEditor::keyDown);
     QStringList textWhenTyped;
     QObject::connect(&m_editor, &CodeEditor::charTyped, &m_editor,
-            [&](QChar c) { textWhenTyped.append(QString(c) + QLatin1Char('|') + m_editor.text()); });
+        [&](QChar c) { textWhenTyped.append(QString(c) + QLatin1Char('|') + m_editor.text()); });
     QTest::keyClick(&m_editor, Qt::Key_F4);
     ASSERT_EQ(keys.count(), 1);
     EXPECT_EQ(keys.at(0).at(0).toInt(), CodeEditor::KeyF4);
     EXPECT_EQ(m_editor.text(), QString());
     QTest::keyClicks(&m_editor, QStringLiteral("ab("));
-    EXPECT_EQ(textWhenTyped, (QStringList{"a|", "b|a", "(|ab"}));
+    EXPECT_EQ(textWhenTyped, (QStringList { "a|", "b|a", "(|ab" }));
     EXPECT_EQ(m_editor.text(), QStringLiteral("ab("));
     EXPECT_EQ(keys.at(1).at(0).toInt(), int('A'));
 }
@@ -312,8 +311,8 @@ TEST_F(CodeEditorTest, SelectionChangesAreReportedInLinesAndColumns)
     QTest::keyClick(&m_editor, Qt::Key_Right);
     QTest::keyClick(&m_editor, Qt::Key_Right, Qt::ShiftModifier);
     ASSERT_EQ(spy.count(), 2);
-    EXPECT_EQ(spy.at(0).at(0).value<CodeRange>(), (CodeRange{1, 1, 1, 1}));
-    EXPECT_EQ(spy.at(1).at(0).value<CodeRange>(), (CodeRange{1, 1, 1, 2}));
+    EXPECT_EQ(spy.at(0).at(0).value<CodeRange>(), (CodeRange { 1, 1, 1, 1 }));
+    EXPECT_EQ(spy.at(1).at(0).value<CodeRange>(), (CodeRange { 1, 1, 1, 2 }));
     EXPECT_EQ(m_editor.selectedText(), QStringLiteral("é"));
 }
 
@@ -351,7 +350,7 @@ TEST_F(CodeEditorTest, CodeListOpensWithTheHandlersItemsAndFollowsTyping)
     EXPECT_EQ(m_editor.codeList()->selectedIndex(), 2);
     QTest::keyClick(&m_editor, Qt::Key_Return);
     EXPECT_FALSE(m_editor.isCodeListVisible());
-    EXPECT_EQ(chosen, QStringList{"SUBSTRING"});
+    EXPECT_EQ(chosen, QStringList { "SUBSTRING" });
     // The editor itself inserted nothing: only the handler's text went in.
     EXPECT_EQ(m_editor.text(), QStringLiteral("x su<SUBSTRING>"));
 
@@ -398,16 +397,16 @@ TEST_F(CodeEditorTest, TipArgumentSpansSkipNestingQuotesAndOptionBrackets)
         const char *arg;
     };
     const Case cases[] = {
-        {"SUBSTR(string, start, length)", 0, "string"},
-        {"SUBSTR(string, start, length)", 2, "length"},
-        {"SUBSTR(string, start, length)", 3, ""},
-        {"SUBSTR(expression, start [, length])", 1, "start"},
-        {"SUBSTR(expression, start [, length])", 2, "length"},
-        {"F(g(a, b), 'x,y', c)", 0, "g(a, b)"},
-        {"F(g(a, b), 'x,y', c)", 1, "'x,y'"},
-        {"F(g(a, b), 'x,y', c)", 2, "c"},
-        {"PI()", 0, ""},
-        {"CURRENT DATE", 0, ""},
+        { "SUBSTR(string, start, length)", 0, "string" },
+        { "SUBSTR(string, start, length)", 2, "length" },
+        { "SUBSTR(string, start, length)", 3, "" },
+        { "SUBSTR(expression, start [, length])", 1, "start" },
+        { "SUBSTR(expression, start [, length])", 2, "length" },
+        { "F(g(a, b), 'x,y', c)", 0, "g(a, b)" },
+        { "F(g(a, b), 'x,y', c)", 1, "'x,y'" },
+        { "F(g(a, b), 'x,y', c)", 2, "c" },
+        { "PI()", 0, "" },
+        { "CURRENT DATE", 0, "" },
     };
     for (const Case &c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -477,22 +476,22 @@ TEST_F(CodeEditorTest, FindAndReplace)
     m_editor.setText(QStringLiteral("select a from t;\nSELECT b FROM selection;\nselect c"));
     m_editor.setCaret(0, 0);
     EXPECT_TRUE(m_editor.findNext(QStringLiteral("SELECT")));
-    EXPECT_EQ(m_editor.selectionRange(), (CodeRange{0, 0, 0, 6}));
+    EXPECT_EQ(m_editor.selectionRange(), (CodeRange { 0, 0, 0, 6 }));
     CodeEditor::FindOptions o;
     o.matchCase = true;
     EXPECT_TRUE(m_editor.findNext(QStringLiteral("SELECT"), o));
-    EXPECT_EQ(m_editor.selectionRange(), (CodeRange{1, 0, 1, 6}));
+    EXPECT_EQ(m_editor.selectionRange(), (CodeRange { 1, 0, 1, 6 }));
     EXPECT_FALSE(m_editor.findNext(QStringLiteral("SELECTX"), o));
     o = {};
     o.wholeWord = true;
     EXPECT_TRUE(m_editor.findNext(QStringLiteral("select"), o));
-    EXPECT_EQ(m_editor.selectionRange(), (CodeRange{2, 0, 2, 6}));
+    EXPECT_EQ(m_editor.selectionRange(), (CodeRange { 2, 0, 2, 6 }));
     // Wraps to the start.
     EXPECT_TRUE(m_editor.findNext(QStringLiteral("select"), o));
-    EXPECT_EQ(m_editor.selectionRange(), (CodeRange{0, 0, 0, 6}));
+    EXPECT_EQ(m_editor.selectionRange(), (CodeRange { 0, 0, 0, 6 }));
     o.backwards = true;
     EXPECT_TRUE(m_editor.findNext(QStringLiteral("select"), o));
-    EXPECT_EQ(m_editor.selectionRange(), (CodeRange{2, 0, 2, 6}));
+    EXPECT_EQ(m_editor.selectionRange(), (CodeRange { 2, 0, 2, 6 }));
 
     o = {};
     o.wholeWord = true;
@@ -500,7 +499,7 @@ TEST_F(CodeEditorTest, FindAndReplace)
     m_editor.findNext(QStringLiteral("select"), o);
     EXPECT_TRUE(m_editor.replaceCurrent(QStringLiteral("select"), QStringLiteral("VALUES"), o));
     EXPECT_EQ(m_editor.lineText(0), QStringLiteral("VALUES a from t;"));
-    EXPECT_EQ(m_editor.selectionRange(), (CodeRange{1, 0, 1, 6})); // the next one is selected
+    EXPECT_EQ(m_editor.selectionRange(), (CodeRange { 1, 0, 1, 6 })); // the next one is selected
 
     EXPECT_EQ(m_editor.replaceAll(QStringLiteral("select"), QStringLiteral("sel"), o), 2);
     EXPECT_EQ(m_editor.text(), QStringLiteral("VALUES a from t;\nsel b FROM selection;\nsel c"));
@@ -528,7 +527,7 @@ TEST_F(CodeEditorTest, FindAndReplaceCommandsOpenTheDialog)
     ASSERT_NE(txtFind, nullptr);
     EXPECT_EQ(txtFind->text(), QStringLiteral("alpha"));
     QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("cmdFindNext")), Qt::LeftButton);
-    EXPECT_EQ(m_editor.selectionRange(), (CodeRange{0, 11, 0, 16}));
+    EXPECT_EQ(m_editor.selectionRange(), (CodeRange { 0, 11, 0, 16 }));
 
     m_editor.executeCommand(CodeEditor::CmdReplace);
     EXPECT_TRUE(dlg->replaceMode());
@@ -548,7 +547,7 @@ TEST_F(CodeEditorTest, EditCommandsUndoRedoAndClipboard)
     m_editor.selectAll();
     m_editor.copy();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("select 1"));
-    m_editor.setSelectionRange(CodeRange{0, 0, 0, 7});
+    m_editor.setSelectionRange(CodeRange { 0, 0, 0, 7 });
     m_editor.cut();
     EXPECT_EQ(m_editor.text(), QStringLiteral("1"));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("select "));
@@ -630,7 +629,7 @@ TEST_F(CodeEditorTest, PrintLinesCarryTheStylesOfTheText)
     EXPECT_TRUE(all[1].isEmpty());
     EXPECT_EQ(all[2].last().text, QStringLiteral("'é'"));
 
-    m_editor.setSelectionRange(CodeRange{2, 1, 2, 2});
+    m_editor.setSelectionRange(CodeRange { 2, 1, 2, 2 });
     const auto sel = m_editor.printLines(true);
     ASSERT_EQ(sel.size(), 1);
     EXPECT_EQ(sel[0][0].text, QStringLiteral("FROM"));
