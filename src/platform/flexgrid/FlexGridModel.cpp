@@ -1648,7 +1648,7 @@ Qt::ItemFlags FlexGridModel::flags(const QModelIndex &idx) const
     if (r >= rows() || c >= cols())
         return f;
     const bool fixed = isFixedCell(r, c);
-    if (m_editable && !fixed && m_colInfo[std::size_t(c)].editable)
+    if ((m_editable && !fixed && m_colInfo[std::size_t(c)].editable) || (r == m_forcedEditRow && c == m_forcedEditCol))
         f |= Qt::ItemIsEditable;
     if (m_store.checkState(r, c) != CheckNone || (m_colInfo[std::size_t(c)].dataType == TypeBoolean && !fixed))
         f |= Qt::ItemIsUserCheckable;

@@ -228,6 +228,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool editable() const { return m_editable; }
     void setEditable(bool on);
+    // One cell that takes an edit even when the grid is not editable (a program-started edit).
+    void setForcedEditCell(int row, int col)
+    {
+        m_forcedEditRow = row;
+        m_forcedEditCol = col;
+    }
     int gridRow(const QModelIndex &index) const { return index.row() + m_fixedRows; }
     QModelIndex indexOf(int row, int col) const;
 
@@ -254,7 +260,6 @@ signals:
     // Widths, heights, hidden rows/columns, merging or the outline changed: the view re-reads them.
     void layoutSettingsChanged();
     void appearanceChanged();
-    void afterMoveColumn(int col, int position);
 
 private:
     struct ColumnInfo
@@ -295,6 +300,8 @@ private:
     bool m_redraw = true;
     bool m_resetOpen = false;
     bool m_editable = false;
+    int m_forcedEditRow = -1;
+    int m_forcedEditCol = -1;
 
     QColor m_backColor;
     QColor m_backColorAlt;
@@ -305,10 +312,10 @@ private:
     int m_gridLines = flex::GridFlat;
     int m_gridLinesFixed = flex::GridInset;
 
-    int m_row = -1;
-    int m_col = -1;
-    int m_rowSel = -1;
-    int m_colSel = -1;
+    int m_row = 0;
+    int m_col = 0;
+    int m_rowSel = 0;
+    int m_colSel = 0;
     int m_selectionMode = flex::SelectionFree;
 
     bool m_multiTotals = false;

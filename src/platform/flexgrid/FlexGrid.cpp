@@ -1,0 +1,806 @@
+#include "FlexGrid.h"
+
+#include "FlexGridDelegate.h"
+#include "Twips.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+
+namespace omb {
+
+using namespace flex;
+
+namespace {
+
+int buttonCode(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+int shiftCode(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+} // namespace
+
+FlexGrid::FlexGrid(QWidget *parent)
+    : QTableView(parent)
+    , m_model(new FlexGridModel(this))
+    , m_delegate(new FlexGridDelegate(this))
+{
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setShowGrid(false);
+    setWordWrap(false);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerItem);
+    setEditTriggers(NoEditTriggers);
+    setAcceptDrops(true);
+    setDragDropMode(DropOnly);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(defaultRowHeightPx());
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setMinimumSectionSize(0);
+    setAllowUserResizing(1);
+    setSelectionMode(SelectionFree);
+
+    connect(m_model, &FlexGridModel::rowColChanged, this, [this] {
+        pushSelectionToView();
+        emit rowColChange();
+        emit enterCell();
+    });
+    connect(m_model, &FlexGridModel::selChanged, this, [this] {
+        pushSelectionToView();
+        emit selChange();
+    });
+    connect(m_model, &FlexGridModel::layoutSettingsChanged, this, [this] {
+        syncColumns();
+        scheduleSync();
+    });
+    connect(m_model, &FlexGridModel::appearanceChanged, this, &FlexGrid::syncAppearance);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        syncColumns();
+        scheduleSync();
+        pushSelectionToView();
+    });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
+        if (m_model->mergeCells() != MergeNever)
+            scheduleSync();
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (m_model->mergeCells() != MergeNever)
+            scheduleSync();
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &FlexGrid::onHeaderClicked);
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &FlexGrid::onSectionMoved);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &FlexGrid::onSectionResized);
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, &FlexGrid::rowResizedByUser);
+    syncColumns();
+    syncAppearance();
+}
+
+FlexGrid::~FlexGrid() = default;
+
+int FlexGrid::defaultRowHeightPx() const
+{
+    return std::max(fontMetrics().height() + 4, 16);
+}
+
+// ---------------------------------------------------------------- layout sync
+
+void FlexGrid::setRedraw(bool on)
+{
+    if (on == m_model->redraw())
+        return;
+    if (!on) {
+        setUpdatesEnabled(false);
+        m_model->setRedraw(false);
+        return;
+    }
+    m_model->setRedraw(true);
+    setUpdatesEnabled(true);
+    refresh();
+}
+
+void FlexGrid::refresh()
+{
+    m_syncPending = false;
+    syncColumns();
+    syncRows();
+    syncSpans();
+    pushSelectionToView();
+    viewport()->update();
+    horizontalHeader()->viewport()->update();
+}
+
+void FlexGrid::scheduleSync()
+{
+    if (m_syncPending || !m_model->redraw())
+        return;
+    m_syncPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_syncPending)
+            return;
+        m_syncPending = false;
+        syncRows();
+        syncSpans();
+        viewport()->update();
+    });
+}
+
+void FlexGrid::syncColumns()
+{
+    m_syncingLayout = true;
+    QHeaderView *h = horizontalHeader();
+    h->setVisible(m_model->fixedRows() > 0);
+    for (int c = 0; c < m_model->cols(); ++c) {
+        if (m_model->colHidden(c)) {
+            setColumnHidden(c, true);
+            continue;
+        }
+        setColumnHidden(c, false);
+        const int w = m_model->colWidth(c);
+        setColumnWidth(c, w >= 0 ? twipsToPixels(w) : h->defaultSectionSize());
+    }
+    // The heading rows live in the header: their heights make its height.
+    bool anySet = false;
+    int total = 0;
+    for (int r = 0; r < m_model->fixedRows(); ++r) {
+        const int t = m_model->rowHeight(r);
+        anySet = anySet || t >= 0;
+        total += t >= 0 ? twipsToPixels(t) : defaultRowHeightPx();
+    }
+    if (anySet) {
+        h->setFixedHeight(total);
+    } else {
+        h->setMinimumHeight(0);
+        h->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    m_syncingLayout = false;
+}
+
+void FlexGrid::syncRows()
+{
+    m_syncingLayout = true;
+    const int f = m_model->fixedRows();
+    const int def = defaultRowHeightPx();
+    QHeaderView *v = verticalHeader();
+    for (int r = f; r < m_model->rows(); ++r) {
+        const int mr = r - f;
+        const bool hide = !m_model->rowVisible(r);
+        if (hide != v->isSectionHidden(mr))
+            QTableView::setRowHidden(mr, hide);
+        const int t = m_model->rowHeight(r);
+        const int px = t >= 0 ? twipsToPixels(t) : def;
+        if (!hide && v->sectionSize(mr) != px)
+            QTableView::setRowHeight(mr, px);
+    }
+    m_syncingLayout = false;
+}
+
+void FlexGrid::syncSpans()
+{
+    clearSpans();
+    if (m_model->mergeCells() == MergeNever)
+        return;
+    const int f = m_model->fixedRows();
+    for (const FlexCellRange &m : m_model->mergedRanges()) {
+        if (m.row1 < f)
+            continue;
+        setSpan(m.row1 - f, m.col1, m.row2 - m.row1 + 1, m.col2 - m.col1 + 1);
+    }
+}
+
+void FlexGrid::syncAppearance()
+{
+    QPalette pal = palette();
+    const QPalette app = QApplication::palette(this);
+    pal.setColor(QPalette::Base, m_model->backColor().isValid() ? m_model->backColor() : app.color(QPalette::Base));
+    pal.setColor(QPalette::Text, m_model->foreColor().isValid() ? m_model->foreColor() : app.color(QPalette::Text));
+    setPalette(pal);
+    viewport()->update();
+    horizontalHeader()->viewport()->update();
+}
+
+// ---------------------------------------------------------------- columns and rows
+
+int FlexGrid::colWidth(int col) const
+{
+    const int w = m_model->colWidth(col);
+    if (w >= 0 || col < 0 || col >= cols())
+        return w;
+    return int(pixelsToTwips(columnWidth(col)) + 0.5);
+}
+
+int FlexGrid::rowHeight(int row) const
+{
+    const int t = m_model->rowHeight(row);
+    if (t >= 0 || row < 0 || row >= rows())
+        return t;
+    const int f = fixedRows();
+    const int px = row < f ? defaultRowHeightPx() : QTableView::rowHeight(row - f);
+    return int(pixelsToTwips(px > 0 ? px : defaultRowHeightPx()) + 0.5);
+}
+
+void FlexGrid::autoSize(int col1, int col2, bool equal, int extraTwips)
+{
+    if (col2 < 0)
+        col2 = col1;
+    if (col1 > col2)
+        std::swap(col1, col2);
+    col1 = std::max(col1, 0);
+    col2 = std::min(col2, cols() - 1);
+    if (col1 > col2)
+        return;
+    const QFontMetrics fm(font());
+    QFont boldFont = font();
+    boldFont.setBold(true);
+    const QFontMetrics fmBold(boldFont);
+    const QFontMetrics fmHead(horizontalHeader()->font());
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    const int checkWidth = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 6;
+    const int f = fixedRows();
+    const int n = rows();
+    // A million rows cannot all be measured; the longest texts by length can.
+    constexpr int MeasureAll = 5000;
+    constexpr int Longest = 300;
+    std::vector<int> widths;
+    for (int c = col1; c <= col2; ++c) {
+        int w = 0;
+        for (int r = 0; r < f; ++r)
+            for (const QString &line : m_model->headerData(c, Qt::Horizontal).toString().split(QLatin1Char('\n')))
+                w = std::max(w, fmHead.horizontalAdvance(line) + margin + 8);
+        std::vector<int> candidates;
+        if (n - f <= MeasureAll) {
+            for (int r = f; r < n; ++r)
+                candidates.push_back(r);
+        } else {
+            std::vector<std::pair<int, int>> byLength;
+            byLength.reserve(std::size_t(n - f));
+            for (int r = f; r < n; ++r)
+                byLength.push_back({m_model->store().rawText(r, c).second, r});
+            const auto mid = byLength.begin() + std::min<std::ptrdiff_t>(Longest, std::ptrdiff_t(byLength.size()));
+            std::partial_sort(byLength.begin(), mid, byLength.end(), [](auto a, auto b) { return a.first > b.first; });
+            for (auto it = byLength.begin(); it != mid; ++it)
+                candidates.push_back(it->second);
+        }
+        for (int r : candidates) {
+            if (!m_model->rowVisible(r))
+                continue;
+            const QString t = m_model->textDisplay(r, c);
+            int cw = (m_model->effectiveBold(r, c) ? fmBold : fm).horizontalAdvance(t) + margin;
+            if (m_model->cellChecked(r, c) != CheckNone || m_model->colDataType(c) == TypeBoolean)
+                cw += checkWidth;
+            w = std::max(w, cw);
+        }
+        if (m_model->colSwatch(c))
+            w += FlexGridDelegate::SwatchWidth;
+        if (m_model->outlineBar() != OutlineBarNone && c == m_model->outlineCol())
+            w += 3 * FlexGridDelegate::OutlineIndent;
+        widths.push_back(w);
+    }
+    const int widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+    for (int c = col1; c <= col2; ++c) {
+        const int px = equal ? widest : widths[std::size_t(c - col1)];
+        m_model->setColWidth(c, std::max(1, int(pixelsToTwips(px) + 0.5) + extraTwips));
+    }
+}
+
+void FlexGrid::autoSizeRows(int row1, int row2)
+{
+    if (row2 < 0)
+        row2 = row1;
+    if (row1 > row2)
+        std::swap(row1, row2);
+    row1 = std::max(row1, 0);
+    row2 = std::min(row2, rows() - 1);
+    const int lineHeight = fontMetrics().lineSpacing();
+    for (int r = row1; r <= row2; ++r) {
+        int lines = 1;
+        for (int c = 0; c < cols(); ++c) {
+            QString t = m_model->textMatrix(r, c);
+            t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            lines = std::max(lines, int(t.count(QLatin1Char('\n'))) + 1);
+        }
+        m_model->setRowHeight(r, int(pixelsToTwips(lines * lineHeight + 6) + 0.5));
+    }
+}
+
+void FlexGrid::setAllowUserResizing(int mode)
+{
+    m_allowUserResizing = mode;
+    horizontalHeader()->setSectionResizeMode((mode & 1) ? QHeaderView::Interactive : QHeaderView::Fixed);
+    verticalHeader()->setSectionResizeMode((mode & 2) ? QHeaderView::Interactive : QHeaderView::Fixed);
+    if (mode & 2)
+        verticalHeader()->show();
+    else
+        verticalHeader()->hide();
+}
+
+void FlexGrid::onSectionResized(int logical, int oldSize, int newSize)
+{
+    Q_UNUSED(oldSize);
+    if (m_syncingLayout || newSize <= 0)
+        return;
+    m_syncingLayout = true;
+    m_model->setColWidth(logical, int(pixelsToTwips(newSize) + 0.5));
+    m_syncingLayout = false;
+    emit afterUserResize(-1, logical);
+}
+
+void FlexGrid::rowResizedByUser(int logical, int oldSize, int newSize)
+{
+    Q_UNUSED(oldSize);
+    if (m_syncingLayout || newSize <= 0)
+        return;
+    const int row = logical + fixedRows();
+    m_syncingLayout = true;
+    m_model->setRowHeight(row, int(pixelsToTwips(newSize) + 0.5));
+    m_syncingLayout = false;
+    emit afterUserResize(row, -1);
+}
+
+// ---------------------------------------------------------------- headings
+
+void FlexGrid::setExplorerBar(int mode)
+{
+    m_explorerBar = mode;
+    horizontalHeader()->setSectionsMovable(mode == ExplorerMove);
+    horizontalHeader()->setSortIndicatorShown(mode == ExplorerSort);
+}
+
+void FlexGrid::onHeaderClicked(int section)
+{
+    if (m_explorerBar == ExplorerSort) {
+        m_sortAscending = section == m_sortCol ? !m_sortAscending : true;
+        m_sortCol = section;
+        const int code = m_sortAscending ? SortGenericAscending : SortGenericDescending;
+        m_model->sortRange(fixedRows(), section, rows() - 1, section, code);
+        horizontalHeader()->setSortIndicator(section, m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        emit afterSort(section, code);
+    } else if (m_explorerBar == ExplorerSelect && rows() > fixedRows()) {
+        m_model->select(fixedRows(), section, rows() - 1, section);
+    }
+}
+
+void FlexGrid::onSectionMoved(int logical, int oldVisual, int newVisual)
+{
+    Q_UNUSED(logical);
+    if (m_syncingLayout)
+        return;
+    // The header is put back and the cells move instead: column indexes always
+    // count in display order, so the windows find columns by key afterwards.
+    QMetaObject::invokeMethod(
+        this,
+        [this, oldVisual, newVisual] {
+            m_syncingLayout = true;
+            horizontalHeader()->moveSection(newVisual, oldVisual);
+            m_syncingLayout = false;
+            m_model->setColPosition(oldVisual, newVisual);
+            emit afterMoveColumn(oldVisual, newVisual);
+        },
+        Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------- selection
+
+void FlexGrid::setSelectionMode(int mode)
+{
+    m_model->setSelectionMode(mode);
+    switch (mode) {
+    case SelectionByRow:
+        QTableView::setSelectionMode(ContiguousSelection);
+        setSelectionBehavior(SelectRows);
+        break;
+    case SelectionByColumn:
+        QTableView::setSelectionMode(ContiguousSelection);
+        setSelectionBehavior(SelectColumns);
+        break;
+    case SelectionListBox:
+        QTableView::setSelectionMode(ExtendedSelection);
+        setSelectionBehavior(SelectRows);
+        break;
+    default:
+        QTableView::setSelectionMode(ContiguousSelection);
+        setSelectionBehavior(SelectItems);
+        break;
+    }
+}
+
+void FlexGrid::pushSelectionToView()
+{
+    if (m_syncingSelection || !selectionModel())
+        return;
+    m_syncingSelection = true;
+    const int f = fixedRows();
+    QItemSelection sel;
+    if (m_model->selectionMode() == SelectionListBox) {
+        for (int r = f; r < rows(); ++r)
+            if (m_model->isSelected(r))
+                sel.select(m_model->indexOf(r, 0), m_model->indexOf(r, std::max(0, cols() - 1)));
+    } else {
+        const FlexCellRange s = m_model->selection();
+        if (s.row1 >= 0 && s.col1 >= 0 && s.row2 >= f)
+            sel.select(m_model->indexOf(std::max(s.row1, f), s.col1), m_model->indexOf(s.row2, s.col2));
+    }
+    QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+    if (selectionBehavior() == SelectRows)
+        flags |= QItemSelectionModel::Rows;
+    if (row() >= f && col() >= 0)
+        selectionModel()->setCurrentIndex(m_model->indexOf(row(), col()), QItemSelectionModel::NoUpdate);
+    else
+        selectionModel()->clearCurrentIndex();
+    selectionModel()->select(sel, flags);
+    m_syncingSelection = false;
+}
+
+void FlexGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    pullSelectionFromView();
+}
+
+void FlexGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    if (m_syncingSelection)
+        return;
+    if (m_model->selectionMode() == SelectionListBox) {
+        m_syncingSelection = true;
+        const int f = fixedRows();
+        for (const QItemSelectionRange &range : deselected)
+            for (int r = range.top(); r <= range.bottom(); ++r)
+                m_model->setIsSelected(r + f, false);
+        for (const QItemSelectionRange &range : selected)
+            for (int r = range.top(); r <= range.bottom(); ++r)
+                m_model->setIsSelected(r + f, true);
+        m_syncingSelection = false;
+    }
+    pullSelectionFromView();
+}
+
+void FlexGrid::pullSelectionFromView()
+{
+    const QModelIndex cur = currentIndex();
+    if (m_syncingSelection || !cur.isValid())
+        return;
+    m_syncingSelection = true;
+    const int f = fixedRows();
+    if (m_model->selectionMode() == SelectionListBox) {
+        m_model->select(cur.row() + f, cur.column());
+    } else {
+        // The user's pointer is the far corner; the cursor stays at the opposite corner
+        // of the block, where the selection was started.
+        int top = cur.row(), bottom = cur.row(), left = cur.column(), right = cur.column();
+        const QItemSelection all = selectionModel()->selection();
+        if (all.contains(cur)) {
+            for (const QItemSelectionRange &range : all) {
+                top = std::min(top, range.top());
+                bottom = std::max(bottom, range.bottom());
+                left = std::min(left, range.left());
+                right = std::max(right, range.right());
+            }
+        }
+        const int anchorRow = cur.row() == top ? bottom : top;
+        const int anchorCol = cur.column() == left ? right : left;
+        m_model->select(anchorRow + f, anchorCol, cur.row() + f, cur.column());
+    }
+    m_syncingSelection = false;
+}
+
+void FlexGrid::showCell(int row, int col)
+{
+    if (row < fixedRows() || row >= rows())
+        return;
+    scrollTo(m_model->indexOf(row, std::clamp(col, 0, std::max(0, cols() - 1))));
+}
+
+int FlexGrid::topRow() const
+{
+    const int r = rowAt(0);
+    return r < 0 ? fixedRows() : r + fixedRows();
+}
+
+void FlexGrid::setTopRow(int row)
+{
+    if (row < fixedRows() || row >= rows())
+        return;
+    scrollTo(m_model->indexOf(row, std::max(0, columnAt(0))), PositionAtTop);
+}
+
+int FlexGrid::leftCol() const
+{
+    const int c = columnAt(0);
+    return c < 0 ? 0 : c;
+}
+
+void FlexGrid::setLeftCol(int col)
+{
+    if (col < 0 || col >= cols())
+        return;
+    horizontalScrollBar()->setValue(columnViewportPosition(col) + horizontalScrollBar()->value());
+}
+
+void FlexGrid::setCollapsed(int row, bool collapsed)
+{
+    if (!m_model->isSubtotal(row) || m_model->isCollapsed(row) == collapsed)
+        return;
+    m_model->setCollapsed(row, collapsed);
+    emit afterCollapse(row, collapsed);
+}
+
+// ---------------------------------------------------------------- editing
+
+void FlexGrid::setEditable(bool on)
+{
+    m_model->setEditable(on);
+    setEditTriggers(on ? (DoubleClicked | EditKeyPressed | AnyKeyPressed) : NoEditTriggers);
+}
+
+QString FlexGrid::effectiveComboList(int row, int col) const
+{
+    return m_comboList.isEmpty() ? m_model->colComboList(col) : m_comboList;
+}
+
+bool FlexGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (!index.isValid() || state() == EditingState)
+        return QTableView::edit(index, trigger, event);
+    const bool checkCell = index.flags() & Qt::ItemIsUserCheckable;
+    const bool wouldEdit = (index.flags() & Qt::ItemIsEditable) && !checkCell
+                           && (trigger == AllEditTriggers || (editTriggers() & trigger));
+    if (!wouldEdit)
+        return QTableView::edit(index, trigger, event);
+    const int r = m_model->gridRow(index);
+    const int c = index.column();
+    bool cancel = false;
+    emit beforeEdit(r, c, &cancel);
+    if (cancel) {
+        m_comboList.clear();
+        return false;
+    }
+    m_editRow = r;
+    m_editCol = c;
+    const bool started = QTableView::edit(index, trigger, event);
+    if (!started) {
+        m_editRow = m_editCol = -1;
+        m_comboList.clear();
+    }
+    return started;
+}
+
+void FlexGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    if (editor == m_editor || state() != EditingState) {
+        m_editor = nullptr;
+        m_editRow = m_editCol = -1;
+        m_comboList.clear();
+        m_model->setForcedEditCell(-1, -1);
+    }
+}
+
+bool FlexGrid::editCell(int row, int col)
+{
+    if (row >= 0)
+        m_model->select(row, col >= 0 ? col : m_model->col());
+    const int r = m_model->row();
+    const int c = m_model->col();
+    if (r < fixedRows() || c < 0)
+        return false;
+    if (!editable())
+        m_model->setForcedEditCell(r, c);
+    setFocus();
+    const bool started = edit(m_model->indexOf(r, c), AllEditTriggers, nullptr);
+    if (!started)
+        m_model->setForcedEditCell(-1, -1);
+    return started;
+}
+
+bool FlexGrid::isEditing() const
+{
+    return state() == EditingState && m_editor;
+}
+
+QString FlexGrid::editText() const
+{
+    return m_editor ? FlexGridDelegate::editorText(m_editor) : QString();
+}
+
+void FlexGrid::setEditText(const QString &text)
+{
+    if (m_editor)
+        FlexGridDelegate::setEditorText(m_editor, text);
+}
+
+void FlexGrid::finishEditing(bool commit)
+{
+    QWidget *editor = m_editor;
+    if (!editor)
+        return;
+    if (commit)
+        commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+bool FlexGrid::commitEdit(int row, int col, const QString &text)
+{
+    bool cancel = false;
+    QString t = text;
+    emit validateEdit(row, col, &cancel, &t);
+    if (cancel)
+        return false;
+    m_model->setTextMatrix(row, col, t);
+    emit afterEdit(row, col);
+    return true;
+}
+
+bool FlexGrid::toggleCheck(int row, int col)
+{
+    const QModelIndex idx = m_model->indexOf(row, col);
+    if (!idx.isValid() || !(idx.flags() & Qt::ItemIsUserCheckable) || !editable() || !m_model->colEditable(col))
+        return false;
+    bool cancel = false;
+    emit beforeEdit(row, col, &cancel);
+    if (cancel)
+        return false;
+    const bool on = idx.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    m_model->setData(idx, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    emit afterEdit(row, col);
+    return true;
+}
+
+// ---------------------------------------------------------------- mouse, keys, drag and drop
+
+void FlexGrid::trackMouse(const QPoint &pos)
+{
+    const QModelIndex idx = indexAt(pos);
+    m_mouseRow = idx.isValid() ? m_model->gridRow(idx) : -1;
+    m_mouseCol = idx.isValid() ? idx.column() : -1;
+}
+
+void FlexGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    trackMouse(pos);
+    m_pressPos = pos;
+    emit mouseDown(buttonCode(event->button()), shiftCode(event->modifiers()), pos.x(), pos.y());
+    QTableView::mousePressEvent(event);
+}
+
+void FlexGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    QTableView::mouseReleaseEvent(event);
+    trackMouse(pos);
+    emit mouseUp(buttonCode(event->button()), shiftCode(event->modifiers()), pos.x(), pos.y());
+    if (event->button() == Qt::LeftButton)
+        emit click();
+}
+
+void FlexGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    trackMouse(event->position().toPoint());
+    QTableView::mouseDoubleClickEvent(event);
+    emit dblClick();
+}
+
+void FlexGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (state() != EditingState && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && editable()
+        && currentIndex().isValid()) {
+        if (edit(currentIndex(), EditKeyPressed, event))
+            return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void FlexGrid::setOleDragEnabled(bool on)
+{
+    m_oleDrag = on;
+    setDragEnabled(on);
+    setDragDropMode(on ? (m_oleDrop ? DragDrop : DragOnly) : (m_oleDrop ? DropOnly : NoDragDrop));
+}
+
+void FlexGrid::setOleDropEnabled(bool on)
+{
+    m_oleDrop = on;
+    setAcceptDrops(on);
+    setOleDragEnabled(m_oleDrag);
+}
+
+void FlexGrid::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (m_oleDrop && event->mimeData()->hasText())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void FlexGrid::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (m_oleDrop && event->mimeData()->hasText())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void FlexGrid::dropEvent(QDropEvent *event)
+{
+    if (!m_oleDrop || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    trackMouse(event->position().toPoint());
+    event->acceptProposedAction();
+    emit textDropped(event->mimeData()->text(), m_mouseRow, m_mouseCol);
+}
+
+void FlexGrid::startDrag(Qt::DropActions supportedActions)
+{
+    Q_UNUSED(supportedActions);
+    if (!m_oleDrag)
+        return;
+    QString text = clip();
+    emit oleStartDrag(&text);
+    if (text.isEmpty())
+        return;
+    auto *mime = new QMimeData;
+    mime->setText(text);
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction);
+}
+
+// ---------------------------------------------------------------- printing
+
+FlexPrintSource::Cell FlexGrid::printCell(int row, int col) const
+{
+    Cell cell;
+    if (row < 0 || row >= rows() || col < 0 || col >= cols())
+        return cell;
+    const bool boolCol = m_model->colDataType(col) == TypeBoolean && row >= fixedRows() && col >= fixedCols();
+    cell.text = boolCol ? QString() : m_model->textDisplay(row, col);
+    cell.backColor = m_model->effectiveBackColor(row, col);
+    if (!cell.backColor.isValid())
+        cell.backColor = palette().color(row < fixedRows() || col < fixedCols() ? QPalette::Button : QPalette::Base);
+    cell.foreColor = m_model->effectiveForeColor(row, col);
+    if (!cell.foreColor.isValid())
+        cell.foreColor = palette().color(row < fixedRows() || col < fixedCols() ? QPalette::ButtonText : QPalette::Text);
+    cell.bold = m_model->effectiveBold(row, col);
+    cell.alignment = m_model->effectiveAlignment(row, col);
+    if (boolCol) {
+        const QModelIndex idx = m_model->indexOf(row, col);
+        cell.checked = idx.data(Qt::CheckStateRole).toInt() == Qt::Checked ? CheckChecked : CheckUnchecked;
+    } else {
+        cell.checked = m_model->cellChecked(row, col);
+    }
+    return cell;
+}
+
+QColor FlexGrid::printGridColor() const
+{
+    return gridColor().isValid() ? gridColor() : palette().color(QPalette::Mid);
+}
+
+} // namespace omb
