@@ -2,6 +2,8 @@
 
 #include "GPText.h"
 
+#include <algorithm>
+
 GOLDParser::GOLDParser()
     : m_source(std::make_unique<LookaheadStream>())
 {
@@ -225,13 +227,21 @@ void GOLDParser::PrepareScanner()
             cs.edges.push_back({edge->Characters(), edge->TargetIndex()});
         }
     }
-    m_setBits.assign(static_cast<size_t>(m_charSets.Count()), std::vector<uint64_t>());
+    m_setLookup.assign(static_cast<size_t>(m_charSets.Count()), CharSetLookup());
     for (int32_t i = 0; i < m_charSets.Count(); ++i) {
-        auto &bits = m_setBits[static_cast<size_t>(i)];
-        bits.assign(1024, 0);
-        for (char16_t c : m_charSets.Member(i)) {
-            const char16_t k = m_compareMode == 0 ? c : gptext::foldCase(c);
-            bits[k >> 6] |= uint64_t(1) << (k & 63);
+        auto &lookup = m_setLookup[static_cast<size_t>(i)];
+        std::u16string chars = m_charSets.Member(i);
+        if (m_compareMode != 0)
+            for (auto &c : chars)
+                c = gptext::foldCase(c);
+        if (chars.size() >= 128) {
+            lookup.bits.assign(1024, 0);
+            for (char16_t k : chars)
+                lookup.bits[k >> 6] |= uint64_t(1) << (k & 63);
+        } else {
+            std::sort(chars.begin(), chars.end());
+            chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
+            lookup.sorted = std::move(chars);
         }
     }
     m_actionIndex.clear();
@@ -264,10 +274,13 @@ int16_t GOLDParser::ActionIndex(int16_t state, const LRActionTable &table, int16
 
 bool GOLDParser::SetContains(int16_t set, char16_t c) const
 {
-    if (set < 0 || static_cast<size_t>(set) >= m_setBits.size())
+    if (set < 0 || static_cast<size_t>(set) >= m_setLookup.size())
         return false;
     const char16_t k = m_compareMode == 0 ? c : gptext::foldCase(c);
-    return (m_setBits[static_cast<size_t>(set)][k >> 6] >> (k & 63)) & 1;
+    const auto &lookup = m_setLookup[static_cast<size_t>(set)];
+    if (!lookup.bits.empty())
+        return (lookup.bits[k >> 6] >> (k & 63)) & 1;
+    return std::binary_search(lookup.sorted.begin(), lookup.sorted.end(), k);
 }
 
 std::shared_ptr<Token> GOLDParser::ScanNextToken()

@@ -133,7 +133,13 @@ private:
     bool m_scannerDirty = true;
     int32_t m_scannerMode = -1;
     std::vector<CompactState> m_compactStates;
-    std::vector<std::vector<uint64_t>> m_setBits;
+    // Large sets as bitmaps over the 16-bit code units, small ones as sorted units,
+    // so that a table of many tiny sets cannot make the engine allocate a bitmap each.
+    struct CharSetLookup {
+        std::vector<uint64_t> bits;
+        std::u16string sorted;
+    };
+    std::vector<CharSetLookup> m_setLookup;
     // First action per (parser state, symbol), the answer of ActionIndexForSymbol
     // without its scan; empty when the table would be unreasonably large.
     std::vector<int16_t> m_actionIndex;
