@@ -59,7 +59,11 @@ bool parseNumberFast(const char *p, int len, double *out)
 } // namespace
 
 FlexCellStore::Row::Row(Row &&o) noexcept
-    : blob(o.blob), extra(o.extra), style(o.style), level(o.level), flags(o.flags)
+    : blob(o.blob)
+    , extra(o.extra)
+    , style(o.style)
+    , level(o.level)
+    , flags(o.flags)
 {
     o.blob = nullptr;
     o.extra = nullptr;
@@ -97,16 +101,16 @@ int FlexCellStore::blobCells(const char *blob)
 std::pair<const char *, int> FlexCellStore::blobCell(const char *blob, int col)
 {
     if (!blob || col < 0)
-        return {nullptr, 0};
+        return { nullptr, 0 };
     const quint32 h = header(blob);
     const int n = int(h & ~WideBit);
     if (col >= n)
-        return {nullptr, 0};
+        return { nullptr, 0 };
     const int width = (h & WideBit) ? 4 : 2;
     const char *text = blob + 4 + width * n;
     const quint32 start = col == 0 ? 0 : endOffset(blob, col - 1);
     const quint32 end = endOffset(blob, col);
-    return {text + start, int(end - start)};
+    return { text + start, int(end - start) };
 }
 
 char *FlexCellStore::makeBlob(const std::vector<std::pair<const char *, int>> &pieces)
@@ -188,7 +192,7 @@ void FlexCellStore::removeRows(int at, int count)
 std::pair<const char *, int> FlexCellStore::rawText(int row, int col) const
 {
     if (row < 0 || row >= rowCount() || col < 0 || col >= m_cols)
-        return {nullptr, 0};
+        return { nullptr, 0 };
     return blobCell(m_rows[std::size_t(row)].blob, col);
 }
 
@@ -208,8 +212,8 @@ void FlexCellStore::rebuildRow(Row &row, int col, const QByteArray &utf8)
     const int n = std::max(blobCells(row.blob), col + 1);
     std::vector<std::pair<const char *, int>> pieces(static_cast<std::size_t>(n));
     for (int c = 0; c < n; ++c)
-        pieces[std::size_t(c)] = c == col ? std::pair<const char *, int>(utf8.constData(), int(utf8.size()))
-                                          : blobCell(row.blob, c);
+        pieces[std::size_t(c)]
+            = c == col ? std::pair<const char *, int>(utf8.constData(), int(utf8.size())) : blobCell(row.blob, c);
     char *nb = makeBlob(pieces);
     std::free(row.blob);
     row.blob = nb;
@@ -320,8 +324,9 @@ void FlexCellStore::dropExtrasFrom(Row &row, int firstCol)
     if (!row.extra)
         return;
     auto &cells = row.extra->cells;
-    cells.erase(std::remove_if(cells.begin(), cells.end(), [firstCol](const CellExtra &e) { return e.col >= firstCol; }),
-                cells.end());
+    cells.erase(
+        std::remove_if(cells.begin(), cells.end(), [firstCol](const CellExtra &e) { return e.col >= firstCol; }),
+        cells.end());
 }
 
 int FlexCellStore::cellStyleId(int row, int col) const
@@ -457,7 +462,7 @@ void FlexCellStore::moveColumn(int from, int to)
             for (CellExtra &e : row.extra->cells)
                 e.col = newIndexOf[std::size_t(e.col)];
             std::sort(row.extra->cells.begin(), row.extra->cells.end(),
-                      [](const CellExtra &a, const CellExtra &b) { return a.col < b.col; });
+                [](const CellExtra &a, const CellExtra &b) { return a.col < b.col; });
         }
     }
 }

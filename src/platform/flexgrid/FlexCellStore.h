@@ -34,11 +34,11 @@ public:
 
     enum RowFlag : quint8 {
         RowSubtotal = 1,
-        RowHidden = 2,         // hidden by the program
-        RowCollapsed = 4,      // an outline node whose children are hidden
-        RowOutlineHidden = 8,  // hidden under a collapsed node
-        RowSelected = 16,      // list-box selection
-        RowMerge = 32,         // cells of this row merge across columns
+        RowHidden = 2, // hidden by the program
+        RowCollapsed = 4, // an outline node whose children are hidden
+        RowOutlineHidden = 8, // hidden under a collapsed node
+        RowSelected = 16, // list-box selection
+        RowMerge = 32, // cells of this row merge across columns
     };
 
     FlexCellStore() = default;
@@ -101,7 +101,7 @@ public:
     // current order, ascending; several rows may go before one position.
     void insertRowsAt(const std::vector<int> &positions);
     // Removes every row for which `remove` is true, in one pass.
-    template<typename Pred> int removeRowsIf(Pred remove);
+    template <typename Pred> int removeRowsIf(Pred remove);
 
     // Bytes held by the store, counted from the allocator's own block sizes.
     std::size_t memoryUsage() const;
@@ -150,8 +150,7 @@ private:
     QHash<QByteArray, int> m_styleIndex;
 };
 
-template<typename Pred>
-int FlexCellStore::removeRowsIf(Pred remove)
+template <typename Pred> int FlexCellStore::removeRowsIf(Pred remove)
 {
     std::size_t out = 0;
     const std::size_t n = m_rows.size();

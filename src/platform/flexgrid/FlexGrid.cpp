@@ -278,7 +278,7 @@ void FlexGrid::autoSize(int col1, int col2, bool equal, int extraTwips)
             std::vector<std::pair<int, int>> byLength;
             byLength.reserve(std::size_t(n - f));
             for (int r = f; r < n; ++r)
-                byLength.push_back({m_model->store().rawText(r, c).second, r});
+                byLength.push_back({ m_model->store().rawText(r, c).second, r });
             const auto mid = byLength.begin() + std::min<std::ptrdiff_t>(Longest, std::ptrdiff_t(byLength.size()));
             std::partial_sort(byLength.begin(), mid, byLength.end(), [](auto a, auto b) { return a.first > b.first; });
             for (auto it = byLength.begin(); it != mid; ++it)
@@ -568,7 +568,7 @@ bool FlexGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event
         return QTableView::edit(index, trigger, event);
     const bool checkCell = index.flags() & Qt::ItemIsUserCheckable;
     const bool wouldEdit = (index.flags() & Qt::ItemIsEditable) && !checkCell
-                           && (trigger == AllEditTriggers || (editTriggers() & trigger));
+        && (trigger == AllEditTriggers || (editTriggers() & trigger));
     if (!wouldEdit)
         return QTableView::edit(index, trigger, event);
     const int r = m_model->gridRow(index);
@@ -786,7 +786,8 @@ FlexPrintSource::Cell FlexGrid::printCell(int row, int col) const
         cell.backColor = palette().color(row < fixedRows() || col < fixedCols() ? QPalette::Button : QPalette::Base);
     cell.foreColor = m_model->effectiveForeColor(row, col);
     if (!cell.foreColor.isValid())
-        cell.foreColor = palette().color(row < fixedRows() || col < fixedCols() ? QPalette::ButtonText : QPalette::Text);
+        cell.foreColor
+            = palette().color(row < fixedRows() || col < fixedCols() ? QPalette::ButtonText : QPalette::Text);
     cell.bold = m_model->effectiveBold(row, col);
     cell.alignment = m_model->effectiveAlignment(row, col);
     if (boolCol) {

@@ -44,7 +44,7 @@ public:
     int addItem(const QString &tabbedText, int index = -1) { return m_model->addItem(tabbedText, index); }
     void removeItem(int row) { m_model->removeItem(row); }
     void loadArray(const QList<QVariantList> &rowsOfValues, int firstRow = -1, int firstCol = -1,
-                   const QString &nullText = QString())
+        const QString &nullText = QString())
     {
         m_model->loadArray(rowsOfValues, firstRow, firstCol, nullText);
     }
@@ -163,8 +163,8 @@ public:
     QString htmlTable(const FlexCellRange &range) const { return m_model->htmlTable(range); }
 
     // --- search, aggregates, sorting ---
-    int findRow(const QString &text, int startRow = -1, int col = -1, bool caseSensitive = true,
-                bool fullMatch = true) const
+    int findRow(
+        const QString &text, int startRow = -1, int col = -1, bool caseSensitive = true, bool fullMatch = true) const
     {
         return m_model->findRow(text, startRow, col, caseSensitive, fullMatch);
     }
@@ -173,16 +173,20 @@ public:
         return m_model->aggregate(function, row1, col1, row2, col2);
     }
     void sort(int code) { m_model->sort(code); }
-    void sortRange(int row1, int col1, int row2, int col2, int code) { m_model->sortRange(row1, col1, row2, col2, code); }
+    void sortRange(int row1, int col1, int row2, int col2, int code)
+    {
+        m_model->sortRange(row1, col1, row2, col2, code);
+    }
     int explorerBar() const { return m_explorerBar; }
     void setExplorerBar(int mode);
 
     // --- subtotals, outline, merging ---
     void subtotal(int function, int groupOn = -1, int totalOn = -1, const QString &format = QString(),
-                  const QColor &backColor = QColor(), const QColor &foreColor = QColor(), bool bold = false,
-                  const QString &caption = QString(), int matchFrom = -1, bool totalOnly = false)
+        const QColor &backColor = QColor(), const QColor &foreColor = QColor(), bool bold = false,
+        const QString &caption = QString(), int matchFrom = -1, bool totalOnly = false)
     {
-        m_model->subtotal(function, groupOn, totalOn, format, backColor, foreColor, bold, caption, matchFrom, totalOnly);
+        m_model->subtotal(
+            function, groupOn, totalOn, format, backColor, foreColor, bold, caption, matchFrom, totalOnly);
     }
     bool multiTotals() const { return m_model->multiTotals(); }
     void setMultiTotals(bool on) { m_model->setMultiTotals(on); }

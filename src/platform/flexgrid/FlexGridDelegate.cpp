@@ -203,7 +203,7 @@ void FlexGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         const QColor c = swatchColor(index.data(Qt::EditRole).toString());
         if (c.isValid()) {
             const QRect r(QPoint(option.rect.left() + 2, option.rect.top() + 2),
-                          QPoint(option.rect.left() + 15, option.rect.bottom() - 3));
+                QPoint(option.rect.left() + 15, option.rect.bottom() - 3));
             painter->save();
             painter->fillRect(r, c);
             painter->setPen(Qt::black);
@@ -241,7 +241,8 @@ QSize FlexGridDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
     return s;
 }
 
-QWidget *FlexGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
+QWidget *FlexGridDelegate::createEditor(
+    QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const FlexGridModel *m = m_grid->gridModel();
     const int row = m->gridRow(index);
@@ -319,7 +320,8 @@ void FlexGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
     m_grid->commitEdit(m_grid->gridModel()->gridRow(index), index.column(), editorText(editor));
 }
 
-void FlexGridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void FlexGridDelegate::updateEditorGeometry(
+    QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     Q_UNUSED(index);
     editor->setGeometry(option.rect);
@@ -364,8 +366,8 @@ void FlexGridDelegate::setEditorText(QWidget *editor, const QString &text)
         line->setText(text);
 }
 
-bool FlexGridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                                   const QModelIndex &index)
+bool FlexGridDelegate::editorEvent(
+    QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     Q_UNUSED(model);
     const FlexGridModel *m = m_grid->gridModel();

@@ -286,7 +286,8 @@ void FlexGridModel::removeItem(int row)
     clampCursor();
 }
 
-void FlexGridModel::loadArray(const QList<QVariantList> &rowsOfValues, int firstRow, int firstCol, const QString &nullText)
+void FlexGridModel::loadArray(
+    const QList<QVariantList> &rowsOfValues, int firstRow, int firstCol, const QString &nullText)
 {
     if (firstRow < 0)
         firstRow = m_fixedRows;
@@ -514,8 +515,7 @@ void FlexGridModel::setRowHidden(int row, bool hidden)
 
 bool FlexGridModel::rowVisible(int row) const
 {
-    return validRow(row)
-           && (m_store.rowFlags(row) & (FlexCellStore::RowHidden | FlexCellStore::RowOutlineHidden)) == 0;
+    return validRow(row) && (m_store.rowFlags(row) & (FlexCellStore::RowHidden | FlexCellStore::RowOutlineHidden)) == 0;
 }
 
 bool FlexGridModel::mergeRow(int row) const
@@ -557,7 +557,9 @@ QVariant FlexGridModel::cell(CellProperty prop, int row, int col) const
     case CellFontBold:
         return effectiveBold(row, col);
     case CellAlignment:
-        return (st.has & FlexCellStore::CellStyle::HasAlign) ? int(st.align) : (row < m_fixedRows ? int(AlignGeneral) : colAlignment(col));
+        return (st.has & FlexCellStore::CellStyle::HasAlign)
+            ? int(st.align)
+            : (row < m_fixedRows ? int(AlignGeneral) : colAlignment(col));
     case CellChecked:
         return m_store.checkState(row, col);
     case CellData:
@@ -783,8 +785,8 @@ void FlexGridModel::select(int row1, int col1, int row2, int col2)
 
 FlexCellRange FlexGridModel::selection() const
 {
-    return {std::min(m_row, m_rowSel), std::min(m_col, m_colSel), std::max(m_row, m_rowSel),
-            std::max(m_col, m_colSel)};
+    return { std::min(m_row, m_rowSel), std::min(m_col, m_colSel), std::max(m_row, m_rowSel),
+        std::max(m_col, m_colSel) };
 }
 
 bool FlexGridModel::isSelected(int row) const
@@ -906,7 +908,7 @@ int FlexGridModel::findRow(const QString &text, int startRow, int col, bool case
     for (int r = startRow; r < rows(); ++r) {
         if (caseSensitive && fullMatch) {
             const auto raw = m_store.rawText(r, col);
-            if (sameBytes(raw, {needle.constData(), int(needle.size())}))
+            if (sameBytes(raw, { needle.constData(), int(needle.size()) }))
                 return r;
             continue;
         }
@@ -977,7 +979,7 @@ void FlexGridModel::sortRange(int row1, int col1, int row2, int col2, int code)
     for (int c = col1; c <= col2; ++c) {
         const int k = code == SortUseColSort ? colSort(c) : code;
         if (k >= SortGenericAscending && k <= SortCustom && (k != SortCustom || m_customCompare))
-            keys.push_back({c, k});
+            keys.push_back({ c, k });
     }
     if (keys.empty())
         return;
@@ -986,7 +988,7 @@ void FlexGridModel::sortRange(int row1, int col1, int row2, int col2, int code)
     {
         double num = 0.0;
         QString text;
-        quint8 kind = 0;  // 0 empty, 1 number, 2 text
+        quint8 kind = 0; // 0 empty, 1 number, 2 text
     };
 
     beginBulk();
@@ -1169,7 +1171,7 @@ void FlexGridModel::applyOutlineVisibility()
             }
             m_store.setRowFlag(r, FlexCellStore::RowOutlineHidden, hiding > 0);
             const bool hides = m_store.rowFlag(r, FlexCellStore::RowCollapsed);
-            stack.push_back({level, hides});
+            stack.push_back({ level, hides });
             hiding += hides ? 1 : 0;
         } else {
             m_store.setRowFlag(r, FlexCellStore::RowOutlineHidden, hiding > 0);
@@ -1190,7 +1192,7 @@ void FlexGridModel::removeSubtotals()
 }
 
 void FlexGridModel::subtotal(int function, int groupOn, int totalOn, const QString &format, const QColor &backColor,
-                             const QColor &foreColor, bool bold, const QString &caption, int matchFrom, bool totalOnly)
+    const QColor &foreColor, bool bold, const QString &caption, int matchFrom, bool totalOnly)
 {
     if (function == AggClear) {
         removeSubtotals();
@@ -1227,7 +1229,7 @@ void FlexGridModel::subtotal(int function, int groupOn, int totalOn, const QStri
                 fresh = !sameBytes(m_store.rawText(prev, c), m_store.rawText(r, c));
         }
         if (fresh)
-            groups.push_back({r, r, {}});
+            groups.push_back({ r, r, {} });
         groups.back().last = r;
         barrier = false;
         prev = r;
@@ -1262,7 +1264,7 @@ void FlexGridModel::subtotal(int function, int groupOn, int totalOn, const QStri
             if (target[g] < 0) {
                 int p = grp.first;
                 while (p - 1 >= m_fixedRows && m_store.rowFlag(p - 1, FlexCellStore::RowSubtotal)
-                       && m_store.outlineLevel(p - 1) > groupOn)
+                    && m_store.outlineLevel(p - 1) > groupOn)
                     --p;
                 insertAt.push_back(p);
                 insertedFor.push_back(g);
@@ -1276,7 +1278,8 @@ void FlexGridModel::subtotal(int function, int groupOn, int totalOn, const QStri
                     }
             if (target[g] < 0) {
                 int p = grp.last + 1;
-                while (p < rows() && m_store.rowFlag(p, FlexCellStore::RowSubtotal) && m_store.outlineLevel(p) >= groupOn)
+                while (
+                    p < rows() && m_store.rowFlag(p, FlexCellStore::RowSubtotal) && m_store.outlineLevel(p) >= groupOn)
                     ++p;
                 insertAt.push_back(p);
                 insertedFor.push_back(g);
@@ -1396,17 +1399,17 @@ void FlexGridModel::computeMerges() const
                 int start = zFirst;
                 for (int r = zFirst; r <= zLast; ++r) {
                     const bool joins = r > start && mergeable(r - 1, c, r, c)
-                                       && (!restrictCols || !haveLeft || leftRun[std::size_t(r)] == leftRun[std::size_t(r - 1)]);
+                        && (!restrictCols || !haveLeft || leftRun[std::size_t(r)] == leftRun[std::size_t(r - 1)]);
                     if (!joins) {
                         if (r - 1 > start)
-                            m_vMerges[std::size_t(c)].push_back({start, r - 1});
+                            m_vMerges[std::size_t(c)].push_back({ start, r - 1 });
                         start = r;
                         ++runId;
                     }
                     run[std::size_t(r)] = runId;
                 }
                 if (zLast > start)
-                    m_vMerges[std::size_t(c)].push_back({start, zLast});
+                    m_vMerges[std::size_t(c)].push_back({ start, zLast });
                 ++runId;
             }
             leftRun.swap(run);
@@ -1423,10 +1426,10 @@ void FlexGridModel::computeMerges() const
     std::vector<std::pair<int, int>> prevRowRuns;
     for (int r = 0; r < nRows; ++r) {
         const bool fixedRow = r < m_fixedRows;
-        const bool spillRow = mode == MergeSpill ? !fixedRow
-                                                 : (mode == MergeOutline && m_store.rowFlag(r, FlexCellStore::RowSubtotal));
-        const bool mergeRowFlag = m_store.rowFlag(r, FlexCellStore::RowMerge)
-                                  && mode != MergeSpill && (mode != MergeFixedOnly || fixedRow);
+        const bool spillRow
+            = mode == MergeSpill ? !fixedRow : (mode == MergeOutline && m_store.rowFlag(r, FlexCellStore::RowSubtotal));
+        const bool mergeRowFlag
+            = m_store.rowFlag(r, FlexCellStore::RowMerge) && mode != MergeSpill && (mode != MergeFixedOnly || fixedRow);
         if (!spillRow && !mergeRowFlag)
             continue;
         std::vector<std::pair<int, int>> runs;
@@ -1454,8 +1457,8 @@ void FlexGridModel::computeMerges() const
                 }
             }
             if (e > c) {
-                m_hMerges.push_back({r, c, r, e});
-                runs.push_back({c, e});
+                m_hMerges.push_back({ r, c, r, e });
+                runs.push_back({ c, e });
             }
             c = e + 1;
         }
@@ -1474,13 +1477,13 @@ FlexCellRange FlexGridModel::mergedRange(int row, int col) const
     const auto &runs = m_vMerges[std::size_t(col)];
     auto it = std::upper_bound(runs.begin(), runs.end(), std::pair<int, int>(row, std::numeric_limits<int>::max()));
     if (it != runs.begin() && std::prev(it)->second >= row)
-        return {std::prev(it)->first, col, std::prev(it)->second, col};
-    auto h = std::lower_bound(m_hMerges.begin(), m_hMerges.end(), row,
-                              [](const FlexCellRange &m, int r) { return m.row1 < r; });
+        return { std::prev(it)->first, col, std::prev(it)->second, col };
+    auto h = std::lower_bound(
+        m_hMerges.begin(), m_hMerges.end(), row, [](const FlexCellRange &m, int r) { return m.row1 < r; });
     for (; h != m_hMerges.end() && h->row1 == row; ++h)
         if (h->contains(row, col))
             return *h;
-    return {row, col, row, col};
+    return { row, col, row, col };
 }
 
 std::vector<FlexCellRange> FlexGridModel::mergedRanges() const
@@ -1489,7 +1492,7 @@ std::vector<FlexCellRange> FlexGridModel::mergedRanges() const
     std::vector<FlexCellRange> out;
     for (int c = 0; c < int(m_vMerges.size()); ++c)
         for (const auto &run : m_vMerges[std::size_t(c)])
-            out.push_back({run.first, c, run.second, c});
+            out.push_back({ run.first, c, run.second, c });
     out.insert(out.end(), m_hMerges.begin(), m_hMerges.end());
     return out;
 }
@@ -1546,7 +1549,8 @@ QVariant FlexGridModel::data(const QModelIndex &idx, int role) const
         int state = m_store.checkState(r, c);
         if (boolCol) {
             const QString t = m_store.text(r, c).trimmed();
-            const bool on = t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || (!t.isEmpty() && vbVal(t) != 0);
+            const bool on
+                = t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || (!t.isEmpty() && vbVal(t) != 0);
             state = on ? CheckChecked : CheckUnchecked;
         }
         if (state == CheckNone)
@@ -1673,8 +1677,8 @@ QList<FlexGridModel::ComboItem> FlexGridModel::parseComboList(const QString &lis
         return items;
     for (const QString &piece : body.split(QLatin1Char('|'))) {
         ComboItem item;
-        static const QRegularExpression numbered(QStringLiteral("^#([^;]*);(.*)$"),
-                                                 QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression numbered(
+            QStringLiteral("^#([^;]*);(.*)$"), QRegularExpression::DotMatchesEverythingOption);
         const auto m = numbered.match(piece);
         if (m.hasMatch()) {
             item.value = m.captured(1);

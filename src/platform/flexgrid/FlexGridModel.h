@@ -36,13 +36,13 @@ public:
 
     // Item-model roles beyond Qt's.
     enum Role {
-        GridRowRole = Qt::UserRole + 1,  // grid row of a model index
-        CellDataRole,                    // hidden cell data
-        SubtotalRole,                    // bool: the row is a subtotal row
-        OutlineLevelRole,                // int
-        CollapsedRole,                   // bool
-        FixedCellRole,                   // bool: a fixed column's cell
-        AlignmentCodeRole,               // int: omb::flex::Alignment resolved from General
+        GridRowRole = Qt::UserRole + 1, // grid row of a model index
+        CellDataRole, // hidden cell data
+        SubtotalRole, // bool: the row is a subtotal row
+        OutlineLevelRole, // int
+        CollapsedRole, // bool
+        FixedCellRole, // bool: a fixed column's cell
+        AlignmentCodeRole, // int: omb::flex::Alignment resolved from General
     };
 
     explicit FlexGridModel(QObject *parent = nullptr);
@@ -71,7 +71,7 @@ public:
     // Fills cells from a table of values starting at (firstRow, firstCol), growing the grid
     // as needed. A database NULL becomes nullText.
     void loadArray(const QList<QVariantList> &rowsOfValues, int firstRow = -1, int firstCol = -1,
-                   const QString &nullText = QString());
+        const QString &nullText = QString());
 
     // Drawing off: changes are not announced one by one; drawing on announces them at once.
     bool redraw() const { return m_redraw; }
@@ -84,7 +84,7 @@ public:
     int colIndex(const QString &key) const;
     // Moves a column, its cells and settings, to a display position.
     void setColPosition(int col, int position);
-    int colWidth(int col) const;  // twips, -1 for the default
+    int colWidth(int col) const; // twips, -1 for the default
     void setColWidth(int col, int twips);
     bool colHidden(int col) const;
     void setColHidden(int col, bool hidden);
@@ -107,7 +107,7 @@ public:
     void setColEditable(int col, bool on);
 
     // --- rows ---
-    int rowHeight(int row) const;  // twips, -1 for the default
+    int rowHeight(int row) const; // twips, -1 for the default
     void setRowHeight(int row, int twips);
     bool rowHidden(int row) const;
     void setRowHidden(int row, bool hidden);
@@ -177,8 +177,8 @@ public:
     // --- search and aggregates ---
     // First row from startRow (default: first scrollable row) whose cell in col (default: 0)
     // matches; -1 when none.
-    int findRow(const QString &text, int startRow = -1, int col = -1, bool caseSensitive = true,
-                bool fullMatch = true) const;
+    int findRow(
+        const QString &text, int startRow = -1, int col = -1, bool caseSensitive = true, bool fullMatch = true) const;
     // An aggregate (omb::flex::Aggregate) over the numeric cells of a block; NaN when undefined.
     double aggregate(int function, int row1, int col1, int row2, int col2) const;
 
@@ -188,12 +188,15 @@ public:
     void sort(int code);
     void sortRange(int row1, int col1, int row2, int col2, int code);
     // Sort code 9 asks this: negative, zero or positive for row1 against row2.
-    void setCustomCompare(std::function<int(int row1, int row2, int col)> compare) { m_customCompare = std::move(compare); }
+    void setCustomCompare(std::function<int(int row1, int row2, int col)> compare)
+    {
+        m_customCompare = std::move(compare);
+    }
 
     // --- subtotals and outline ---
     void subtotal(int function, int groupOn = -1, int totalOn = -1, const QString &format = QString(),
-                  const QColor &backColor = QColor(), const QColor &foreColor = QColor(), bool bold = false,
-                  const QString &caption = QString(), int matchFrom = -1, bool totalOnly = false);
+        const QColor &backColor = QColor(), const QColor &foreColor = QColor(), bool bold = false,
+        const QString &caption = QString(), int matchFrom = -1, bool totalOnly = false);
     bool multiTotals() const { return m_multiTotals; }
     void setMultiTotals(bool on) { m_multiTotals = on; }
     int subtotalPosition() const { return m_subtotalPosition; }
@@ -249,8 +252,8 @@ public:
     // Parses "a|b|c", "|a|b" (free text allowed) and "#1;Shown|#2;Other" lists.
     struct ComboItem
     {
-        QString value;  // what the cell stores
-        QString text;   // what the list shows
+        QString value; // what the cell stores
+        QString text; // what the list shows
     };
     static QList<ComboItem> parseComboList(const QString &list, bool *editable = nullptr);
 
@@ -325,8 +328,8 @@ private:
 
     int m_mergeCells = flex::MergeNever;
     mutable bool m_mergesValid = false;
-    mutable std::vector<std::vector<std::pair<int, int>>> m_vMerges;  // per column: row runs
-    mutable std::vector<FlexCellRange> m_hMerges;                    // horizontal runs, sorted by row
+    mutable std::vector<std::vector<std::pair<int, int>>> m_vMerges; // per column: row runs
+    mutable std::vector<FlexCellRange> m_hMerges; // horizontal runs, sorted by row
 
     std::function<int(int, int, int)> m_customCompare;
 };

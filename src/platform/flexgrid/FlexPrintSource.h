@@ -14,12 +14,12 @@ class FlexPrintSource
 public:
     struct Cell
     {
-        QString text;       // as displayed: column format and combo-list texts applied
-        QColor backColor;   // resolved: cell, row, alternate and grid colours
+        QString text; // as displayed: column format and combo-list texts applied
+        QColor backColor; // resolved: cell, row, alternate and grid colours
         QColor foreColor;
         bool bold = false;
-        int alignment = 9;  // omb::flex::Alignment, never General: resolved by content
-        int checked = 0;    // omb::flex::CheckState
+        int alignment = 9; // omb::flex::Alignment, never General: resolved by content
+        int checked = 0; // omb::flex::CheckState
     };
 
     virtual ~FlexPrintSource() = default;

@@ -23,8 +23,8 @@ protected:
     {
         grid = std::make_unique<FlexGrid>();
         grid->setObjectName(QStringLiteral("gridOutParms"));
-        tester = std::make_unique<QAbstractItemModelTester>(grid->gridModel(),
-                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            grid->gridModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         grid->resize(600, 400);
         grid->setCols(3);
         grid->setTextMatrix(0, 0, QStringLiteral("Name"));
@@ -38,10 +38,7 @@ protected:
         grid->refresh();
     }
 
-    QRect cellRect(int row, int col) const
-    {
-        return grid->visualRect(grid->gridModel()->indexOf(row, col));
-    }
+    QRect cellRect(int row, int col) const { return grid->visualRect(grid->gridModel()->indexOf(row, col)); }
 
     QWidget *activeEditor() const { return QApplication::focusWidget(); }
 
@@ -68,25 +65,27 @@ TEST_F(FlexGridTest, EditingRaisesBeforeValidateAfterInOrderAndValidateMayRewrit
 {
     grid->setEditable(true);
     QStringList order;
-    QObject::connect(grid.get(), &FlexGrid::beforeEdit, [&](int r, int c, bool *) { order << QStringLiteral("before %1,%2").arg(r).arg(c); });
+    QObject::connect(grid.get(), &FlexGrid::beforeEdit,
+        [&](int r, int c, bool *) { order << QStringLiteral("before %1,%2").arg(r).arg(c); });
     QObject::connect(grid.get(), &FlexGrid::validateEdit, [&](int r, int c, bool *, QString *text) {
         order << QStringLiteral("validate %1,%2 %3").arg(r).arg(c).arg(*text);
         *text = text->toUpper();
     });
-    QObject::connect(grid.get(), &FlexGrid::afterEdit, [&](int r, int c) { order << QStringLiteral("after %1,%2").arg(r).arg(c); });
+    QObject::connect(
+        grid.get(), &FlexGrid::afterEdit, [&](int r, int c) { order << QStringLiteral("after %1,%2").arg(r).arg(c); });
 
     ASSERT_TRUE(grid->editCell(2, 0));
     EXPECT_TRUE(grid->isEditing());
     auto *line = qobject_cast<QLineEdit *>(activeEditor());
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(), QStringLiteral("beta"));
-    QTest::keyClicks(line, QStringLiteral("delta"));  // the text was selected: typing replaces it
+    QTest::keyClicks(line, QStringLiteral("delta")); // the text was selected: typing replaces it
     EXPECT_EQ(grid->editText(), QStringLiteral("delta"));
     QTest::keyClick(line, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_FALSE(grid->isEditing());
     EXPECT_EQ(grid->textMatrix(2, 0), QStringLiteral("DELTA"));
-    EXPECT_EQ(order, QStringList({"before 2,0", "validate 2,0 delta", "after 2,0"}));
+    EXPECT_EQ(order, QStringList({ "before 2,0", "validate 2,0 delta", "after 2,0" }));
 }
 
 TEST_F(FlexGridTest, ValidateThatCancelsKeepsTheOldTextAndSkipsAfterEdit)
@@ -124,7 +123,7 @@ TEST_F(FlexGridTest, TypingIntoAnEditableGridStartsAnEdit)
     grid->select(3, 0);
     grid->setFocus();
     QTest::keyClick(grid.get(), Qt::Key_F2);
-    EXPECT_FALSE(grid->isEditing());  // column 0 takes no edits
+    EXPECT_FALSE(grid->isEditing()); // column 0 takes no edits
     grid->select(3, 1);
     QTest::keyClick(grid.get(), Qt::Key_F2);
     EXPECT_TRUE(grid->isEditing());
@@ -282,7 +281,7 @@ TEST_F(FlexGridTest, HeadingClicksSortOrMoveByExplorerBarMode)
     grid->setColKey(0, QStringLiteral("NAME"));
     grid->setColKey(2, QStringLiteral("BOLD"));
     QSignalSpy moved(grid.get(), &FlexGrid::afterMoveColumn);
-    grid->horizontalHeader()->moveSection(0, 2);  // as a heading drag does
+    grid->horizontalHeader()->moveSection(0, 2); // as a heading drag does
     QCoreApplication::processEvents();
     ASSERT_EQ(moved.count(), 1);
     EXPECT_EQ(moved.at(0).at(0).toInt(), 0);
@@ -290,7 +289,7 @@ TEST_F(FlexGridTest, HeadingClicksSortOrMoveByExplorerBarMode)
     EXPECT_EQ(grid->colIndex(QStringLiteral("NAME")), 2);
     EXPECT_EQ(grid->colIndex(QStringLiteral("BOLD")), 1);
     EXPECT_EQ(grid->textMatrix(0, 2), QStringLiteral("Name"));
-    EXPECT_EQ(grid->horizontalHeader()->visualIndex(2), 2);  // the header shows cells in grid order
+    EXPECT_EQ(grid->horizontalHeader()->visualIndex(2), 2); // the header shows cells in grid order
 }
 
 TEST_F(FlexGridTest, WidthsHeightsAndHiddenColumnsInTwips)
@@ -306,7 +305,7 @@ TEST_F(FlexGridTest, WidthsHeightsAndHiddenColumnsInTwips)
     grid->setTextMatrix(2, 2, QStringLiteral("a considerably longer text than the others"));
     grid->autoSize(0, 2, false, 200);
     grid->refresh();
-    EXPECT_FALSE(grid->isColumnHidden(1));  // sizing shows a hidden column again
+    EXPECT_FALSE(grid->isColumnHidden(1)); // sizing shows a hidden column again
     EXPECT_GT(grid->columnWidth(2), grid->columnWidth(1));
     const int fitted = grid->colWidth(2);
     grid->autoSize(2, 2);
@@ -333,7 +332,8 @@ TEST_F(FlexGridTest, OutlineCollapseHidesRowsInTheView)
     QSignalSpy collapsed(grid.get(), &FlexGrid::afterCollapse);
     // A click on the node's box collapses it.
     const QRect r = cellRect(3, 0);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(r.left() + FlexGridDelegate::OutlineIndent + 6, r.center().y()));
+    QTest::mouseClick(
+        grid->viewport(), Qt::LeftButton, {}, QPoint(r.left() + FlexGridDelegate::OutlineIndent + 6, r.center().y()));
     EXPECT_TRUE(grid->isCollapsed(3));
     ASSERT_EQ(collapsed.count(), 1);
     grid->refresh();

@@ -48,7 +48,7 @@ class FlexGridModelTest : public ::testing::Test
 {
 protected:
     FlexGridModel model;
-    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester tester { &model, QAbstractItemModelTester::FailureReportingMode::Fatal };
 };
 
 TEST_F(FlexGridModelTest, TextAndStyleLiveWithTheirCells)
@@ -57,7 +57,7 @@ TEST_F(FlexGridModelTest, TextAndStyleLiveWithTheirCells)
     model.setRows(4);
     model.setTextMatrix(0, 0, QStringLiteral("Name"));
     model.setTextMatrix(2, 1, QStringLiteral("Zürich ✓"));
-    model.setTextMatrix(2, 2, QString(70000, QLatin1Char('x')));  // past 16-bit offsets
+    model.setTextMatrix(2, 2, QString(70000, QLatin1Char('x'))); // past 16-bit offsets
     model.setTextMatrix(3, 0, QStringLiteral("last"));
     EXPECT_EQ(model.textMatrix(2, 1), QStringLiteral("Zürich ✓"));
     EXPECT_EQ(model.textMatrix(2, 2).size(), 70000);
@@ -120,12 +120,12 @@ TEST_F(FlexGridModelTest, AddItemAndRemoveItemEdges)
         QString expected;
     };
     const Case cases[] = {
-        {QString(), QStringLiteral("||")},
-        {QStringLiteral("a"), QStringLiteral("a||")},
-        {QStringLiteral("a\tb\tc"), QStringLiteral("a|b|c")},
-        {QStringLiteral("a\tb\tc\td\te"), QStringLiteral("a|b|c")},  // more pieces than columns
-        {QStringLiteral("\t\tc"), QStringLiteral("||c")},
-        {QStringLiteral("a\t"), QStringLiteral("a||")},
+        { QString(), QStringLiteral("||") },
+        { QStringLiteral("a"), QStringLiteral("a||") },
+        { QStringLiteral("a\tb\tc"), QStringLiteral("a|b|c") },
+        { QStringLiteral("a\tb\tc\td\te"), QStringLiteral("a|b|c") }, // more pieces than columns
+        { QStringLiteral("\t\tc"), QStringLiteral("||c") },
+        { QStringLiteral("a\t"), QStringLiteral("a||") },
     };
     for (const Case &c : cases) {
         const int r = model.addItem(c.text);
@@ -185,8 +185,8 @@ TEST_F(FlexGridModelTest, ClearEmptiesCellsButKeepsShape)
 
 TEST(FlexGridModelColumns, MovedColumnsKeepKeysCellsAndSettings)
 {
-    auto m = makeGrid(3, {QStringLiteral("a1\tb1\tc1"), QStringLiteral("a2\tb2\tc2")},
-                      {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    auto m = makeGrid(3, { QStringLiteral("a1\tb1\tc1"), QStringLiteral("a2\tb2\tc2") },
+        { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") });
     QAbstractItemModelTester tester(m.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     m->setColKey(0, QStringLiteral("R#"));
     m->setColKey(1, QStringLiteral("CUSTNAME"));
@@ -194,9 +194,9 @@ TEST(FlexGridModelColumns, MovedColumnsKeepKeysCellsAndSettings)
     m->setColFormat(2, QStringLiteral("0.00"));
     m->setCell(FlexGridModel::CellBackColor, 1, 0, QColor(Qt::green));
 
-    m->setColPosition(0, 2);  // R# to the end
+    m->setColPosition(0, 2); // R# to the end
     EXPECT_EQ(m->colIndex(QStringLiteral("R#")), 2);
-    EXPECT_EQ(m->colIndex(QStringLiteral("custname")), 0);  // keys ignore letter case
+    EXPECT_EQ(m->colIndex(QStringLiteral("custname")), 0); // keys ignore letter case
     EXPECT_EQ(m->colIndex(QStringLiteral("AMOUNT")), 1);
     EXPECT_EQ(m->colIndex(QStringLiteral("nope")), -1);
     EXPECT_EQ(rowText(*m, 0), QStringLiteral("B|C|A"));
@@ -212,7 +212,7 @@ TEST(FlexGridModelColumns, MovedColumnsKeepKeysCellsAndSettings)
     EXPECT_EQ(rowText(*m, r), QStringLiteral("b3||3"));
 
     // Putting the columns back by remembered keys restores the order.
-    const QStringList keys = {QStringLiteral("R#"), QStringLiteral("CUSTNAME"), QStringLiteral("AMOUNT")};
+    const QStringList keys = { QStringLiteral("R#"), QStringLiteral("CUSTNAME"), QStringLiteral("AMOUNT") };
     for (int p = 0; p < keys.size(); ++p)
         m->setColPosition(m->colIndex(keys[p]), p);
     EXPECT_EQ(rowText(*m, 0), QStringLiteral("A|B|C"));
@@ -220,8 +220,8 @@ TEST(FlexGridModelColumns, MovedColumnsKeepKeysCellsAndSettings)
 
 TEST(FlexGridModelSort, EachSortCodeOrdersNumbersTextAndEmptyCells)
 {
-    const QStringList values = {QStringLiteral("10"), QStringLiteral("9"), QString(), QStringLiteral("abc"),
-                                QStringLiteral("Abc"), QStringLiteral("2.5"), QStringLiteral("b")};
+    const QStringList values = { QStringLiteral("10"), QStringLiteral("9"), QString(), QStringLiteral("abc"),
+        QStringLiteral("Abc"), QStringLiteral("2.5"), QStringLiteral("b") };
     struct Case
     {
         int code;
@@ -229,14 +229,14 @@ TEST(FlexGridModelSort, EachSortCodeOrdersNumbersTextAndEmptyCells)
     };
     const QString e;
     const Case cases[] = {
-        {SortGenericAscending, {e, "2.5", "9", "10", "abc", "Abc", "b"}},
-        {SortGenericDescending, {"b", "abc", "Abc", "10", "9", "2.5", e}},
-        {SortNumericAscending, {e, "abc", "Abc", "b", "2.5", "9", "10"}},
-        {SortNumericDescending, {"10", "9", "2.5", e, "abc", "Abc", "b"}},
-        {SortStringNoCaseAscending, {e, "10", "2.5", "9", "abc", "Abc", "b"}},
-        {SortStringNoCaseDescending, {"b", "abc", "Abc", "9", "2.5", "10", e}},
-        {SortStringAscending, {e, "10", "2.5", "9", "Abc", "abc", "b"}},
-        {SortStringDescending, {"b", "abc", "Abc", "9", "2.5", "10", e}},
+        { SortGenericAscending, { e, "2.5", "9", "10", "abc", "Abc", "b" } },
+        { SortGenericDescending, { "b", "abc", "Abc", "10", "9", "2.5", e } },
+        { SortNumericAscending, { e, "abc", "Abc", "b", "2.5", "9", "10" } },
+        { SortNumericDescending, { "10", "9", "2.5", e, "abc", "Abc", "b" } },
+        { SortStringNoCaseAscending, { e, "10", "2.5", "9", "abc", "Abc", "b" } },
+        { SortStringNoCaseDescending, { "b", "abc", "Abc", "9", "2.5", "10", e } },
+        { SortStringAscending, { e, "10", "2.5", "9", "Abc", "abc", "b" } },
+        { SortStringDescending, { "b", "abc", "Abc", "9", "2.5", "10", e } },
     };
     for (const Case &c : cases) {
         QStringList rows;
@@ -251,39 +251,39 @@ TEST(FlexGridModelSort, EachSortCodeOrdersNumbersTextAndEmptyCells)
 
 TEST(FlexGridModelSort, SelectionColSortAndSubtotalRowsBoundTheSort)
 {
-    auto m = makeGrid(2, {"b\t1", "a\t2", "b\t3", "a\t4", "c\t5"});
+    auto m = makeGrid(2, { "b\t1", "a\t2", "b\t3", "a\t4", "c\t5" });
     // Only the selected rows 2..4 move.
     m->select(2, 0, 4, 0);
     m->sort(SortGenericAscending);
-    EXPECT_EQ(column(*m, 1), QStringList({"1", "2", "4", "3", "5"}));
+    EXPECT_EQ(column(*m, 1), QStringList({ "1", "2", "4", "3", "5" }));
 
     // Code 10: each column in its own direction, keys left to right.
     m->setColSort(0, SortGenericAscending);
     m->setColSort(1, SortNumericDescending);
     m->sortRange(1, 0, m->rows() - 1, 1, SortUseColSort);
-    EXPECT_EQ(column(*m, 1), QStringList({"4", "2", "3", "1", "5"}));
+    EXPECT_EQ(column(*m, 1), QStringList({ "4", "2", "3", "1", "5" }));
 
     // Rows sort within the stretches between subtotal rows; the subtotal rows stay put.
     m->setIsSubtotal(3, true);
     m->sortRange(1, 1, m->rows() - 1, 1, SortNumericAscending);
-    EXPECT_EQ(column(*m, 1), QStringList({"2", "4", "3", "1", "5"}));
+    EXPECT_EQ(column(*m, 1), QStringList({ "2", "4", "3", "1", "5" }));
 }
 
 TEST(FlexGridModelSort, CustomCompareIsAskedForCode9)
 {
-    auto m = makeGrid(1, {"aaa", "b", "cc"});
+    auto m = makeGrid(1, { "aaa", "b", "cc" });
     m->setCustomCompare([&m](int r1, int r2, int col) {
         return int(m->textMatrix(r1, col).size()) - int(m->textMatrix(r2, col).size());
     });
     m->select(1, 0);
     m->sort(SortCustom);
-    EXPECT_EQ(column(*m, 0), QStringList({"b", "cc", "aaa"}));
+    EXPECT_EQ(column(*m, 0), QStringList({ "b", "cc", "aaa" }));
 }
 
 struct AggregateCase
 {
     int function;
-    QStringList expected;  // the aggregate text of groups A, B, C
+    QStringList expected; // the aggregate text of groups A, B, C
 };
 
 class FlexGridSubtotalCodes : public ::testing::TestWithParam<AggregateCase>
@@ -293,47 +293,44 @@ class FlexGridSubtotalCodes : public ::testing::TestWithParam<AggregateCase>
 TEST_P(FlexGridSubtotalCodes, OneRowPerGroupWithTheAggregate)
 {
     // Group C has only an empty cell and text; group B has a NULL shown as text and one number.
-    auto m = makeGrid(2, {"A\t1", "A\t2", "B\t4", "B\t#NULL#", "C\t", "C\tx"}, {"Grp", "Val"});
+    auto m = makeGrid(2, { "A\t1", "A\t2", "B\t4", "B\t#NULL#", "C\t", "C\tx" }, { "Grp", "Val" });
     QAbstractItemModelTester tester(m.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     m->subtotal(GetParam().function, 0, 1, QStringLiteral("0.0000"));
     ASSERT_EQ(m->rows(), 10);
-    const int subtotalRows[] = {3, 6, 9};
+    const int subtotalRows[] = { 3, 6, 9 };
     for (int i = 0; i < 3; ++i) {
         const int r = subtotalRows[i];
         EXPECT_TRUE(m->isSubtotal(r)) << r;
         EXPECT_EQ(m->rowOutlineLevel(r), 0);
         EXPECT_EQ(m->textMatrix(r, 1), GetParam().expected[i]) << "group " << i;
-        EXPECT_EQ(m->textMatrix(r, 0), QStringList({"A", "B", "C"})[i]);
+        EXPECT_EQ(m->textMatrix(r, 0), QStringList({ "A", "B", "C" })[i]);
     }
     EXPECT_FALSE(m->isSubtotal(1));
     // Removing them gives back the data rows untouched.
     m->subtotal(AggClear);
     EXPECT_EQ(m->rows(), 7);
-    EXPECT_EQ(column(*m, 1), QStringList({"1", "2", "4", "#NULL#", "", "x"}));
+    EXPECT_EQ(column(*m, 1), QStringList({ "1", "2", "4", "#NULL#", "", "x" }));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, FlexGridSubtotalCodes,
-    ::testing::Values(AggregateCase{AggNone, {"", "", ""}},
-                      AggregateCase{AggSum, {"3.0000", "4.0000", "0.0000"}},
-                      AggregateCase{AggPercent, {"42.8571", "57.1429", "0.0000"}},
-                      AggregateCase{AggCount, {"2.0000", "2.0000", "1.0000"}},
-                      AggregateCase{AggAverage, {"1.5000", "4.0000", ""}},
-                      AggregateCase{AggMax, {"2.0000", "4.0000", ""}},
-                      AggregateCase{AggMin, {"1.0000", "4.0000", ""}},
-                      AggregateCase{AggStdDev, {"0.7071", "", ""}},
-                      AggregateCase{AggVar, {"0.5000", "", ""}},
-                      AggregateCase{AggStdDevPop, {"0.5000", "0.0000", ""}},
-                      AggregateCase{AggVarPop, {"0.2500", "0.0000", ""}}));
+INSTANTIATE_TEST_SUITE_P(Codes, FlexGridSubtotalCodes,
+    ::testing::Values(AggregateCase { AggNone, { "", "", "" } },
+        AggregateCase { AggSum, { "3.0000", "4.0000", "0.0000" } },
+        AggregateCase { AggPercent, { "42.8571", "57.1429", "0.0000" } },
+        AggregateCase { AggCount, { "2.0000", "2.0000", "1.0000" } },
+        AggregateCase { AggAverage, { "1.5000", "4.0000", "" } }, AggregateCase { AggMax, { "2.0000", "4.0000", "" } },
+        AggregateCase { AggMin, { "1.0000", "4.0000", "" } }, AggregateCase { AggStdDev, { "0.7071", "", "" } },
+        AggregateCase { AggVar, { "0.5000", "", "" } }, AggregateCase { AggStdDevPop, { "0.5000", "0.0000", "" } },
+        AggregateCase { AggVarPop, { "0.2500", "0.0000", "" } }));
 
 TEST(FlexGridSubtotal, CaptionColoursAndGrandTotalBelow)
 {
-    auto m = makeGrid(2, {"A\t1", "A\t2", "B\t4"});
-    m->subtotal(AggSum, 0, 1, QString(), QColor(Qt::yellow), QColor(Qt::darkBlue), true, QStringLiteral("Totals for %s"), 0,
-                true);
-    m->subtotal(AggSum, -1, 1, QString(), QColor(Qt::gray), QColor(Qt::white), true, QStringLiteral("Grand Totals"), -1, true);
-    EXPECT_EQ(column(*m, 0), QStringList({"A", "A", "Totals for A", "B", "Totals for B", "Grand Totals"}));
-    EXPECT_EQ(column(*m, 1), QStringList({"1", "2", "3", "4", "4", "7"}));
+    auto m = makeGrid(2, { "A\t1", "A\t2", "B\t4" });
+    m->subtotal(AggSum, 0, 1, QString(), QColor(Qt::yellow), QColor(Qt::darkBlue), true,
+        QStringLiteral("Totals for %s"), 0, true);
+    m->subtotal(
+        AggSum, -1, 1, QString(), QColor(Qt::gray), QColor(Qt::white), true, QStringLiteral("Grand Totals"), -1, true);
+    EXPECT_EQ(column(*m, 0), QStringList({ "A", "A", "Totals for A", "B", "Totals for B", "Grand Totals" }));
+    EXPECT_EQ(column(*m, 1), QStringList({ "1", "2", "3", "4", "4", "7" }));
     EXPECT_EQ(m->rowOutlineLevel(6), -1);
     EXPECT_EQ(m->effectiveBackColor(3, 1), QColor(Qt::yellow));
     EXPECT_EQ(m->effectiveForeColor(3, 0), QColor(Qt::darkBlue));
@@ -343,21 +340,29 @@ TEST(FlexGridSubtotal, CaptionColoursAndGrandTotalBelow)
 
 TEST(FlexGridSubtotal, TwoLevelsSharedRowsAboveWithOutline)
 {
-    auto m = makeGrid(4, {"N\ta\t1\t10", "N\ta\t2\t20", "N\tb\t3\t30", "S\tb\t5\t50"});
+    auto m = makeGrid(4, { "N\ta\t1\t10", "N\ta\t2\t20", "N\tb\t3\t30", "S\tb\t5\t50" });
     QAbstractItemModelTester tester(m.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     m->setSubtotalPosition(SubtotalAbove);
     m->setMultiTotals(true);
     // Heading rows per level, then two aggregates that share them, then the grand total.
     m->subtotal(AggNone, 0, 0, QString(), QColor(), QColor(), true, QStringLiteral("Region %s"), 0, true);
     m->subtotal(AggNone, 1, 1, QString(), QColor(), QColor(), false, QStringLiteral("City %s"), 1, true);
-    for (int totalOn : {2, 3}) {
+    for (int totalOn : { 2, 3 }) {
         m->subtotal(AggSum, 0, totalOn, QString(), QColor(), QColor(), false, QString(), 0, true);
         m->subtotal(AggSum, 1, totalOn, QString(), QColor(), QColor(), false, QString(), 1, true);
         m->subtotal(AggSum, -1, totalOn, QString(), QColor(), QColor(), true, QStringLiteral("Grand Totals"), -1, true);
     }
     const QStringList expected = {
-        "Grand Totals||11|110", "Region N||6|60", "|City a|3|30", "N|a|1|10", "N|a|2|20", "|City b|3|30",
-        "N|b|3|30",             "Region S||5|50", "|City b|5|50", "S|b|5|50",
+        "Grand Totals||11|110",
+        "Region N||6|60",
+        "|City a|3|30",
+        "N|a|1|10",
+        "N|a|2|20",
+        "|City b|3|30",
+        "N|b|3|30",
+        "Region S||5|50",
+        "|City b|5|50",
+        "S|b|5|50",
     };
     QStringList actual;
     for (int r = 1; r < m->rows(); ++r)
@@ -373,17 +378,17 @@ TEST(FlexGridSubtotal, TwoLevelsSharedRowsAboveWithOutline)
                 rows << r;
         return rows;
     };
-    EXPECT_EQ(visible(), QList<int>({1, 2, 3, 6, 8, 9}));
+    EXPECT_EQ(visible(), QList<int>({ 1, 2, 3, 6, 8, 9 }));
     m->outline(-1);
     EXPECT_EQ(visible().size(), 10);
     // Collapsing region N hides its cities and rows, not region S.
     m->setCollapsed(2, true);
-    EXPECT_EQ(visible(), QList<int>({1, 2, 8, 9, 10}));
+    EXPECT_EQ(visible(), QList<int>({ 1, 2, 8, 9, 10 }));
     m->setCollapsed(2, false);
     EXPECT_EQ(visible().size(), 10);
     // Collapsing the grand total hides everything below it.
     m->setCollapsed(1, true);
-    EXPECT_EQ(visible(), QList<int>({1}));
+    EXPECT_EQ(visible(), QList<int>({ 1 }));
     m->outline(-1);
 
     // Running the whole thing again from scratch gives the same grid.
@@ -391,7 +396,7 @@ TEST(FlexGridSubtotal, TwoLevelsSharedRowsAboveWithOutline)
     EXPECT_EQ(m->rows(), 5);
     m->subtotal(AggNone, 0, 0, QString(), QColor(), QColor(), true, QStringLiteral("Region %s"), 0, true);
     m->subtotal(AggNone, 1, 1, QString(), QColor(), QColor(), false, QStringLiteral("City %s"), 1, true);
-    for (int totalOn : {2, 3}) {
+    for (int totalOn : { 2, 3 }) {
         m->subtotal(AggSum, 0, totalOn, QString(), QColor(), QColor(), false, QString(), 0, true);
         m->subtotal(AggSum, 1, totalOn, QString(), QColor(), QColor(), false, QString(), 1, true);
         m->subtotal(AggSum, -1, totalOn, QString(), QColor(), QColor(), true, QStringLiteral("Grand Totals"), -1, true);
@@ -404,13 +409,13 @@ TEST(FlexGridSubtotal, TwoLevelsSharedRowsAboveWithOutline)
 
 TEST(FlexGridSubtotal, BelowWithoutSharingGivesOneRowPerCall)
 {
-    auto m = makeGrid(3, {"A\t1\t5", "B\t2\t6"});
+    auto m = makeGrid(3, { "A\t1\t5", "B\t2\t6" });
     m->subtotal(AggSum, 0, 1);
     m->subtotal(AggCount, 0, 2);
-    EXPECT_EQ(column(*m, 1), QStringList({"1", "1", "", "2", "2", ""}));
-    EXPECT_EQ(column(*m, 2), QStringList({"5", "", "1", "6", "", "1"}));
+    EXPECT_EQ(column(*m, 1), QStringList({ "1", "1", "", "2", "2", "" }));
+    EXPECT_EQ(column(*m, 2), QStringList({ "5", "", "1", "6", "", "1" }));
     // Not total-only: the group's key is copied and the caption defaults to the value.
-    EXPECT_EQ(column(*m, 0), QStringList({"A", "A", "A", "B", "B", "B"}));
+    EXPECT_EQ(column(*m, 0), QStringList({ "A", "A", "A", "B", "B", "B" }));
     // Collapsing a node below its group hides the rows before it.
     m->setCollapsed(2, true);
     EXPECT_FALSE(m->rowVisible(1));
@@ -422,7 +427,7 @@ TEST(FlexGridSubtotal, BelowWithoutSharingGivesOneRowPerCall)
 TEST(FlexGridSubtotal, MatchFromDefaultsToTheFirstScrollableColumn)
 {
     // Groups on column 1 break where column 0 changes too, unless matchFrom says otherwise.
-    auto m = makeGrid(3, {"1\tx\t1", "2\tx\t2"});
+    auto m = makeGrid(3, { "1\tx\t1", "2\tx\t2" });
     m->subtotal(AggSum, 1, 2);
     EXPECT_EQ(m->rows(), 5);
     m->subtotal(AggClear);
@@ -433,7 +438,7 @@ TEST(FlexGridSubtotal, MatchFromDefaultsToTheFirstScrollableColumn)
 
 TEST(FlexGridMerge, ModesDecideWhichEqualNeighboursMerge)
 {
-    auto m = makeGrid(3, {"A\tx\t1", "A\tx\t1", "A\ty\t2", "B\ty\t2"});
+    auto m = makeGrid(3, { "A\tx\t1", "A\tx\t1", "A\ty\t2", "B\ty\t2" });
     m->setMergeCol(0, true);
     m->setMergeCol(1, true);
 
@@ -441,30 +446,30 @@ TEST(FlexGridMerge, ModesDecideWhichEqualNeighboursMerge)
     EXPECT_TRUE(m->mergedRange(1, 0).isSingleCell());
 
     m->setMergeCells(MergeFree);
-    EXPECT_EQ(m->mergedRange(2, 0), (FlexCellRange{1, 0, 3, 0}));
-    EXPECT_EQ(m->mergedRange(1, 1), (FlexCellRange{1, 1, 2, 1}));
-    EXPECT_EQ(m->mergedRange(4, 1), (FlexCellRange{3, 1, 4, 1}));
-    EXPECT_TRUE(m->mergedRange(1, 2).isSingleCell());  // column 2 has no merge flag
+    EXPECT_EQ(m->mergedRange(2, 0), (FlexCellRange { 1, 0, 3, 0 }));
+    EXPECT_EQ(m->mergedRange(1, 1), (FlexCellRange { 1, 1, 2, 1 }));
+    EXPECT_EQ(m->mergedRange(4, 1), (FlexCellRange { 3, 1, 4, 1 }));
+    EXPECT_TRUE(m->mergedRange(1, 2).isSingleCell()); // column 2 has no merge flag
     EXPECT_EQ(m->mergedRanges().size(), 3u);
 
     // Restricted columns: "y" of rows 3-4 straddles the A/B break of column 0.
     m->setMergeCells(MergeRestrictColumns);
-    EXPECT_EQ(m->mergedRange(1, 1), (FlexCellRange{1, 1, 2, 1}));
+    EXPECT_EQ(m->mergedRange(1, 1), (FlexCellRange { 1, 1, 2, 1 }));
     EXPECT_TRUE(m->mergedRange(3, 1).isSingleCell());
     EXPECT_TRUE(m->mergedRange(4, 1).isSingleCell());
 
     // Fixed only: merging happens in fixed columns alone.
     m->setFixedCols(1);
     m->setMergeCells(MergeFixedOnly);
-    EXPECT_EQ(m->mergedRange(1, 0), (FlexCellRange{1, 0, 3, 0}));
+    EXPECT_EQ(m->mergedRange(1, 0), (FlexCellRange { 1, 0, 3, 0 }));
     EXPECT_TRUE(m->mergedRange(1, 1).isSingleCell());
     m->setFixedCols(0);
 
     // Rows with the merge flag merge across equal cells.
-    auto h = makeGrid(4, {"q\tq\tq\tz", "q\tq\tq\tz"});
+    auto h = makeGrid(4, { "q\tq\tq\tz", "q\tq\tq\tz" });
     h->setMergeRow(1, true);
     h->setMergeCells(MergeFree);
-    EXPECT_EQ(h->mergedRange(1, 1), (FlexCellRange{1, 0, 1, 2}));
+    EXPECT_EQ(h->mergedRange(1, 1), (FlexCellRange { 1, 0, 1, 2 }));
     EXPECT_TRUE(h->mergedRange(2, 1).isSingleCell());
 
     // A text change re-evaluates the merges.
@@ -475,39 +480,39 @@ TEST(FlexGridMerge, ModesDecideWhichEqualNeighboursMerge)
 
 TEST(FlexGridMerge, SpillAndOutlineLetTextRunIntoEmptyNeighbours)
 {
-    auto m = makeGrid(4, {"long text\t\t\tv", "a\tb\t\t"});
+    auto m = makeGrid(4, { "long text\t\t\tv", "a\tb\t\t" });
     m->setMergeCells(MergeSpill);
-    EXPECT_EQ(m->mergedRange(1, 1), (FlexCellRange{1, 0, 1, 2}));
+    EXPECT_EQ(m->mergedRange(1, 1), (FlexCellRange { 1, 0, 1, 2 }));
     EXPECT_EQ(m->mergedRange(2, 1).col1, 1);
-    EXPECT_EQ(m->mergedRange(2, 2), (FlexCellRange{2, 1, 2, 3}));
+    EXPECT_EQ(m->mergedRange(2, 2), (FlexCellRange { 2, 1, 2, 3 }));
 
     m->setMergeCells(MergeOutline);
-    EXPECT_TRUE(m->mergedRange(1, 1).isSingleCell());  // a plain row does not spill
+    EXPECT_TRUE(m->mergedRange(1, 1).isSingleCell()); // a plain row does not spill
     m->setIsSubtotal(1, true);
-    EXPECT_EQ(m->mergedRange(1, 1), (FlexCellRange{1, 0, 1, 2}));
+    EXPECT_EQ(m->mergedRange(1, 1), (FlexCellRange { 1, 0, 1, 2 }));
 }
 
 TEST(FlexGridClip, SelectionAsTabAndCrTextAndBack)
 {
-    auto m = makeGrid(3, {"a\tb\tc", "d\te\tf"}, {"H1", "H2", "H3"});
+    auto m = makeGrid(3, { "a\tb\tc", "d\te\tf" }, { "H1", "H2", "H3" });
     m->select(0, 0, 2, 2);
     EXPECT_EQ(m->clip(), QStringLiteral("H1\tH2\tH3\ra\tb\tc\rd\te\tf"));
-    m->select(2, 2, 1, 1);  // dragged up and left: the same block
+    m->select(2, 2, 1, 1); // dragged up and left: the same block
     EXPECT_EQ(m->clip(), QStringLiteral("b\tc\re\tf"));
     m->select(1, 1);
     m->setClip(QStringLiteral("X\tY\tZ-dropped\r\nP\r\n"));
     EXPECT_EQ(rowText(*m, 1), QStringLiteral("a|X|Y"));
     EXPECT_EQ(rowText(*m, 2), QStringLiteral("d|P|f"));
-    EXPECT_EQ(m->htmlTable({1, 0, 1, 1}),
-              QStringLiteral("<table><tr>\r\n<th>H1</th>\r\n<th>H2</th>\r\n</tr>\r\n<tr>\r\n<td>a</td>\r\n<td>X</td>\r\n"
-                             "</tr>\r\n</table>"));
+    EXPECT_EQ(m->htmlTable({ 1, 0, 1, 1 }),
+        QStringLiteral("<table><tr>\r\n<th>H1</th>\r\n<th>H2</th>\r\n</tr>\r\n<tr>\r\n<td>a</td>\r\n<td>X</td>\r\n"
+                       "</tr>\r\n</table>"));
 }
 
 TEST(FlexGridAggregate, RangeFunctionsOverNumericCells)
 {
-    auto m = makeGrid(3, {"1\t2\tx", "3\t\t4", "#NULL#\t6\t"});
+    auto m = makeGrid(3, { "1\t2\tx", "3\t\t4", "#NULL#\t6\t" });
     EXPECT_DOUBLE_EQ(m->aggregate(AggSum, 1, 0, 3, 2), 16.0);
-    EXPECT_DOUBLE_EQ(m->aggregate(AggCount, 1, 0, 3, 2), 7.0);  // non-empty cells
+    EXPECT_DOUBLE_EQ(m->aggregate(AggCount, 1, 0, 3, 2), 7.0); // non-empty cells
     EXPECT_DOUBLE_EQ(m->aggregate(AggAverage, 3, 2, 1, 0), 16.0 / 5);
     EXPECT_DOUBLE_EQ(m->aggregate(AggMax, 1, 0, 3, 2), 6.0);
     EXPECT_DOUBLE_EQ(m->aggregate(AggMin, 1, 0, 3, 2), 1.0);
@@ -522,7 +527,7 @@ TEST(FlexGridAggregate, RangeFunctionsOverNumericCells)
 
 TEST(FlexGridFind, FindRowByText)
 {
-    auto m = makeGrid(2, {"alpha\t1", "Beta\t2", "beta\t3", "gamma\t4"});
+    auto m = makeGrid(2, { "alpha\t1", "Beta\t2", "beta\t3", "gamma\t4" });
     EXPECT_EQ(m->findRow(QStringLiteral("beta")), 3);
     EXPECT_EQ(m->findRow(QStringLiteral("beta"), -1, 0, false), 2);
     EXPECT_EQ(m->findRow(QStringLiteral("gam"), -1, 0, true, false), 4);
@@ -533,17 +538,17 @@ TEST(FlexGridFind, FindRowByText)
 
 TEST(FlexGridFormat, ColumnFormatsAndComboTextsShapeTheDisplay)
 {
-    auto m = makeGrid(3, {"1234567.891\t0.25\t2", "text\t\t9"});
+    auto m = makeGrid(3, { "1234567.891\t0.25\t2", "text\t\t9" });
     m->setColFormat(0, QStringLiteral("#,###,###,###.00"));
     m->setColFormat(1, QStringLiteral("###,###.00%"));
     m->setColComboList(2, QStringLiteral("#0; Sum |#2; % Total"));
     EXPECT_EQ(m->textDisplay(1, 0), QStringLiteral("1,234,567.89"));
     EXPECT_EQ(m->textMatrix(1, 0), QStringLiteral("1234567.891"));
     EXPECT_EQ(m->textDisplay(1, 1), QStringLiteral("25.00%"));
-    EXPECT_EQ(m->textDisplay(2, 0), QStringLiteral("text"));  // text is shown as it stands
+    EXPECT_EQ(m->textDisplay(2, 0), QStringLiteral("text")); // text is shown as it stands
     EXPECT_EQ(m->textDisplay(2, 1), QString());
     EXPECT_EQ(m->textDisplay(1, 2), QStringLiteral(" % Total"));
-    EXPECT_EQ(m->textDisplay(2, 2), QStringLiteral("9"));  // no item: the stored text
+    EXPECT_EQ(m->textDisplay(2, 2), QStringLiteral("9")); // no item: the stored text
     m->setColFormat(0, QStringLiteral("$#,###,###,###.00"));
     EXPECT_EQ(m->indexOf(1, 0).data().toString(), QStringLiteral("$1,234,567.89"));
     EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QString());
@@ -555,19 +560,20 @@ TEST(FlexGridFormat, ColumnFormatsAndComboTextsShapeTheDisplay)
 
 TEST(FlexGridAlignment, GeneralAlignsNumbersRight)
 {
-    auto m = makeGrid(2, {"12\tabc"});
+    auto m = makeGrid(2, { "12\tabc" });
     EXPECT_EQ(m->effectiveAlignment(1, 0), int(AlignRightCenter));
     EXPECT_EQ(m->effectiveAlignment(1, 1), int(AlignLeftCenter));
     m->setColAlignment(1, AlignCenterTop);
     EXPECT_EQ(m->effectiveAlignment(1, 1), int(AlignCenterTop));
     EXPECT_EQ(m->indexOf(1, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignHCenter | Qt::AlignTop);
     m->setCell(FlexGridModel::CellAlignment, 0, 1, int(AlignRightBottom));
-    EXPECT_EQ(m->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignRight | Qt::AlignBottom);
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
+        Qt::AlignRight | Qt::AlignBottom);
 }
 
 TEST(FlexGridColours, AlternateAndFixedColours)
 {
-    auto m = makeGrid(2, {"a\tb", "c\td", "e\tf"});
+    auto m = makeGrid(2, { "a\tb", "c\td", "e\tf" });
     m->setFixedCols(1);
     m->setBackColor(Qt::white);
     m->setBackColorAlt(Qt::lightGray);
@@ -586,8 +592,9 @@ TEST(FlexGridLoad, LoadArrayWritesValuesAndNulls)
     FlexGridModel m;
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
     m.setCols(1);
-    m.loadArray({{QVariant(1), QVariant(QStringLiteral("x")), omb::dbNull()}, {QVariant(2.5), QVariant(), QVariant(true)}}, -1,
-                -1, QStringLiteral("#NULL#"));
+    m.loadArray({ { QVariant(1), QVariant(QStringLiteral("x")), omb::dbNull() },
+                    { QVariant(2.5), QVariant(), QVariant(true) } },
+        -1, -1, QStringLiteral("#NULL#"));
     EXPECT_EQ(m.rows(), 3);
     EXPECT_EQ(m.cols(), 3);
     EXPECT_EQ(rowText(m, 1), QStringLiteral("1|x|#NULL#"));

@@ -1,0 +1,125 @@
+// Prints, for 100,000 and 1,000,000 rows of ten columns: the time to add the rows
+// from TAB text, the memory the grid holds against the raw text, the time of sum and
+// count subtotals over a column of one group per ten rows, a generic sort, and the
+// time to scroll a million-row grid to its last row and draw it.
+#include "FlexGrid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+using namespace omb;
+
+namespace {
+
+long rssKiB()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+struct Result
+{
+    double addMs = 0;
+    double subtotalMs = 0;
+    double sortMs = 0;
+    std::size_t held = 0;
+    std::size_t rawUtf8 = 0;
+    std::size_t rawUtf16 = 0;
+    long rssDeltaKiB = 0;
+};
+
+Result run(int rows)
+{
+    Result res;
+    const long rss0 = rssKiB();
+    auto *m = new FlexGridModel;
+    m->setCols(10);
+    m->setRedraw(false);
+    QString line;
+    QElapsedTimer t;
+    t.start();
+    for (int r = 0; r < rows; ++r) {
+        line.clear();
+        // Column 0 is the group key (ten rows a group), column 1 an amount, the rest text.
+        line += QString::number(r / 10);
+        line += QLatin1Char('\t');
+        line += QString::number((r * 7919) % 100000 / 100.0, 'f', 2);
+        for (int c = 2; c < 10; ++c) {
+            line += QLatin1Char('\t');
+            line += QStringLiteral("cell%1_%2").arg(r).arg(c);
+        }
+        res.rawUtf8 += std::size_t(line.toUtf8().size() - 9);
+        res.rawUtf16 += std::size_t(line.size() - 9) * 2;
+        m->addItem(line);
+    }
+    m->setRedraw(true);
+    res.addMs = t.nsecsElapsed() / 1e6;
+    res.held = m->memoryUsage();
+    res.rssDeltaKiB = rssKiB() - rss0;
+
+    t.restart();
+    m->setMultiTotals(true);
+    m->subtotal(flex::AggSum, 0, 1, QString(), QColor(), QColor(), false, QStringLiteral("Total %s"), 0, true);
+    m->subtotal(flex::AggCount, 0, 2, QString(), QColor(), QColor(), false, QString(), 0, true);
+    res.subtotalMs = t.nsecsElapsed() / 1e6;
+
+    m->subtotal(flex::AggClear);
+    t.restart();
+    m->sortRange(1, 1, m->rows() - 1, 1, flex::SortGenericDescending);
+    res.sortMs = t.nsecsElapsed() / 1e6;
+    delete m;
+    return res;
+}
+
+double drawLastRow(int rows)
+{
+    FlexGrid grid;
+    grid.resize(1000, 700);
+    grid.setCols(10);
+    grid.setRedraw(false);
+    for (int r = 0; r < rows; ++r)
+        grid.addItem(QStringLiteral("%1\tsome text\t%2").arg(r).arg(r * 3));
+    grid.setRedraw(true);
+    grid.show();
+    QCoreApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    grid.select(grid.rows() - 1, 0);
+    grid.showCell(grid.rows() - 1, 0);
+    const QImage img = grid.grab().toImage();
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (img.isNull() || grid.topRow() < rows - 100)
+        std::printf("  (last row not shown: top row %d)\n", grid.topRow());
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const Result small = run(100000);
+    const Result large = run(1000000);
+    for (const auto &[rows, r] : { std::pair<int, Result> { 100000, small }, { 1000000, large } }) {
+        std::printf(
+            "%8d rows x 10: add %8.1f ms, held %7.1f MB (raw UTF-8 %6.1f MB, x%.2f; raw UTF-16 %6.1f MB, x%.2f), "
+            "RSS +%6.1f MB, sum+count subtotals over %d groups %7.1f ms, sort %7.1f ms\n",
+            rows, r.addMs, r.held / 1048576.0, r.rawUtf8 / 1048576.0, double(r.held) / double(r.rawUtf8),
+            r.rawUtf16 / 1048576.0, double(r.held) / double(r.rawUtf16), r.rssDeltaKiB / 1024.0, rows / 10,
+            r.subtotalMs, r.sortMs);
+    }
+    std::printf("growth 10x rows: add x%.2f, subtotals x%.2f, sort x%.2f\n", large.addMs / small.addMs,
+        large.subtotalMs / small.subtotalMs, large.sortMs / small.sortMs);
+    std::printf("scroll to and draw the last row of 1,000,000: %.1f ms\n", drawLastRow(1000000));
+    return 0;
+}
