@@ -260,3 +260,47 @@ TEST(SimpleDataBaseTest, ReadsRecordsEntryByEntry)
     EXPECT_FALSE(db.OpenFile(path));
     EXPECT_FALSE(db.OpenFile(dir.file("missing")));
 }
+
+TEST_F(LoaderTest, TablesThatNeverShiftAgainEndInAnInternalError)
+{
+    // Symbols: 0 EOF, 1 Error, 2 x, 3 S.
+    auto table = [](const std::vector<int16_t> &rhs, const std::vector<A> &state0) {
+        TableWriter w;
+        w.header();
+        w.parameters(u"Loop", true, 3);
+        w.counts(4, 1, 1, 2, 1);
+        w.initialStates(0, 0);
+        w.symbol(0, u"EOF", 3);
+        w.symbol(1, u"Error", 7);
+        w.symbol(2, u"x", 1);
+        w.symbol(3, u"S", 0);
+        w.charSet(0, u"x");
+        w.rule(0, 3, rhs);
+        w.dfaState(0, false, 0, {{0, 1}});
+        w.dfaState(1, true, 2, {});
+        w.lalrState(0, state0);
+        return w.bytes();
+    };
+
+    // An empty rule whose goto leads back to the same state: a reduction per call, forever.
+    ASSERT_TRUE(load(table({}, {A {0, 2, 0}, A {3, 3, 0}}))) << u8(parser.LoadError());
+    parser.OpenTextString(u"");
+    int reductions = 0;
+    GPMessageConstants m;
+    while ((m = parser.Parse()) == gpMsgReduction || m == gpMsgTokenRead)
+        ASSERT_LT(++reductions, 100000);
+    EXPECT_EQ(m, gpMsgInternalError);
+
+    // A unit rule that leads back to itself: with trimming the loop is inside one call.
+    ASSERT_TRUE(load(table({3}, {A {0, 2, 0}, A {3, 3, 0}})));
+    parser.OpenTextString(u"");
+    EXPECT_EQ(parser.Parse(), gpMsgTokenRead);
+    EXPECT_EQ(parser.Parse(), gpMsgInternalError);
+
+    // An explicit error action refuses the token like a missing action and is not
+    // itself listed as expected.
+    ASSERT_TRUE(load(table({2}, {A {2, 5, 0}, A {0, 4, 0}})));
+    parser.OpenTextString(u"x");
+    EXPECT_EQ(trace(parser), (Strings {"tok x 'x'", "syntax"}));
+    EXPECT_EQ(expectedNames(parser), (Strings {"EOF"}));
+}
