@@ -1,4 +1,6 @@
+#include "Ombrix40MainMod.h"
 #include "Startup.h"
+#include "ombEditorCls.h"
 
 #include <QApplication>
 #include <clocale>
@@ -10,6 +12,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ombrix40"));
     QApplication::setOrganizationName(QStringLiteral("Ombrix"));
+
     StartupHooks hooks;
+    hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };
     return Ombrix40MainMod::Main(QApplication::arguments(), hooks);
 }

@@ -14,6 +14,7 @@
 #include <functional>
 
 class frmMain;
+class ombEditorCls;
 
 // The state that lives for the whole run of the program: the frame, the
 // connections, the mode, the identity of the server and of its host job, and the
@@ -31,6 +32,8 @@ inline AdoConnectionPtr LocalConnection;
 inline std::unique_ptr<IHostJobLog> HostJobLogObject;
 inline std::function<std::unique_ptr<IHostJobLog>()> HostJobLogFactory;
 IHostJobLog *HostJobLog();
+// The editor assist every SQL code editor uses; made once at start-up.
+inline ombEditorCls *EditorAssist = nullptr;
 // The values bound in the most recent parameter dialog.
 inline AdoRecordsetPtr LastBoundParms;
 
