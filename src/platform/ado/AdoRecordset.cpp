@@ -487,6 +487,14 @@ long AdoRecordset::currentRowKey() const
 
 QVariant AdoRecordset::fieldValue(int index) const
 {
+    // The row loop of a result window reads every field of every row: the
+    // common case of a server cursor on a current row goes straight to the block.
+    if (m_server && m_editMode == adEditNone && m_pos >= 0 && m_pos < m_server->blockRows()
+        && index >= 0 && index < m_fields.Count()) {
+        QVariant v = m_server->value(m_pos, index);
+        if (!isUndeliverable(v))
+            return v;
+    }
     checkOpen();
     if (index < 0 || index >= m_fields.Count())
         m_fields.Item(index); // raises

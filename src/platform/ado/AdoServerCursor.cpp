@@ -75,6 +75,55 @@ bool parseTime(const QString &s, int pos, QTime &t)
     return t.isValid();
 }
 
+int num(const char *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+// "YYYY-MM-DD" and, with time, "YYYY-MM-DD HH:MM:SS[.f...]"; false for anything else.
+bool quickDateTime(const char *p, SQLLEN n, bool withTime, QDate &d, QTime &t)
+{
+    if (n < 10 || p[4] != '-' || p[7] != '-')
+        return false;
+    const int y = num(p, 4), m = num(p + 5, 2), dd = num(p + 8, 2);
+    if (y < 0 || m < 0 || dd < 0)
+        return false;
+    d = QDate(y, m, dd);
+    if (!d.isValid())
+        return false;
+    if (n == 10)
+        return true;
+    if (!withTime || n < 19 || (p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':')
+        return false;
+    const int h = num(p + 11, 2), mi = num(p + 14, 2), se = num(p + 17, 2);
+    if (h < 0 || mi < 0 || se < 0)
+        return false;
+    int ms = 0;
+    if (n > 19) {
+        if (p[19] != '.')
+            return false;
+        int scale = 100;
+        for (SQLLEN i = 20; i < n; ++i) {
+            if (p[i] < '0' || p[i] > '9')
+                return false;
+            if (scale) {
+                ms += (p[i] - '0') * scale;
+                scale /= 10;
+            } else if (i == 23 && p[i] >= '5' && ms < 999) {
+                ++ms; // rounded to milliseconds, as the other readers do
+            }
+        }
+    }
+    t = QTime(h, mi, se, ms);
+    return t.isValid();
+}
+
 } // namespace
 
 QVariant adoValueFromText(int adoType, const QString &text)
@@ -136,12 +185,9 @@ QVariant adoValueFromText(int adoType, const QString &text)
             return QVariant::fromValue(AdoUndeliverable{});
         return QDateTime(d, t);
     }
-    case adNumeric: case adDecimal: case adVarNumeric: {
-        const QString t = text.trimmed();
-        bool ok = false;
-        t.toDouble(&ok);
-        return ok ? QVariant(t) : QVariant::fromValue(AdoUndeliverable{});
-    }
+    case adNumeric: case adDecimal: case adVarNumeric:
+        // the driver's digits, all of them
+        return text.trimmed();
     default:
         return text;
     }
@@ -228,6 +274,10 @@ void AdoServerCursor::describe()
     SQLSMALLINT n = 0;
     SQLNumResultCols(m_stmt, &n);
     m_cols.resize(n);
+    // SQLite keeps dates as text of any shape, and its driver turns text that is
+    // no date into NULL when asked for a date structure; reading the text keeps
+    // such a value visible as one that cannot be delivered.
+    const bool textDates = m_connection && m_connection->isSqlite();
     for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
         AdoColumn &c = m_cols[i - 1];
         SQLCHAR name[512] = {0};
@@ -267,8 +317,22 @@ void AdoServerCursor::describe()
         case adSingle: c.cType = SQL_C_FLOAT; c.bufLen = sizeof(SQLREAL); break;
         case adDouble: c.cType = SQL_C_DOUBLE; c.bufLen = sizeof(SQLDOUBLE); break;
         case adBoolean: c.cType = SQL_C_CHAR; c.bufLen = 16; break;
-        case adNumeric: c.cType = SQL_C_CHAR; c.bufLen = 160; break;
-        case adDBDate: case adDBTime: case adDBTimeStamp: c.cType = SQL_C_CHAR; c.bufLen = 64; break;
+        case adNumeric: c.cType = SQL_C_CHAR; c.bufLen = 40; break;
+        case adDBDate: case adDBTime: case adDBTimeStamp:
+            if (textDates) {
+                c.cType = SQL_C_CHAR;
+                c.bufLen = 64;
+            } else if (c.adoType == adDBDate) {
+                c.cType = SQL_C_TYPE_DATE;
+                c.bufLen = sizeof(DATE_STRUCT);
+            } else if (c.adoType == adDBTime) {
+                c.cType = SQL_C_TYPE_TIME;
+                c.bufLen = sizeof(TIME_STRUCT);
+            } else {
+                c.cType = SQL_C_TYPE_TIMESTAMP;
+                c.bufLen = sizeof(TIMESTAMP_STRUCT);
+            }
+            break;
         case adGUID: c.cType = SQL_C_CHAR; c.bufLen = 48; break;
         case adBinary: case adVarBinary: case adLongVarBinary:
             c.cType = SQL_C_BINARY;
@@ -433,6 +497,27 @@ QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
         std::memcpy(&v, p, sizeof v);
         return QVariant(double(v));
     }
+    case SQL_C_TYPE_DATE: {
+        DATE_STRUCT d;
+        std::memcpy(&d, p, sizeof d);
+        const QDate date(d.year, d.month, d.day);
+        return date.isValid() ? QVariant(date) : QVariant::fromValue(AdoUndeliverable{});
+    }
+    case SQL_C_TYPE_TIME: {
+        TIME_STRUCT t;
+        std::memcpy(&t, p, sizeof t);
+        const QTime time(t.hour, t.minute, t.second);
+        return time.isValid() ? QVariant(time) : QVariant::fromValue(AdoUndeliverable{});
+    }
+    case SQL_C_TYPE_TIMESTAMP: {
+        TIMESTAMP_STRUCT t;
+        std::memcpy(&t, p, sizeof t);
+        const QDate date(t.year, t.month, t.day);
+        const QTime time(t.hour, t.minute, t.second, int((t.fraction + 500000) / 1000000 > 999 ? 999 : (t.fraction + 500000) / 1000000));
+        if (!date.isValid() || !time.isValid())
+            return QVariant::fromValue(AdoUndeliverable{});
+        return QDateTime(date, time);
+    }
     case SQL_C_BINARY:
         if (ind == SQL_NO_TOTAL || ind > c.bufLen)
             return QVariant::fromValue(AdoUndeliverable{});
@@ -442,6 +527,13 @@ QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
     }
     if (ind == SQL_NO_TOTAL || ind >= c.bufLen)
         return QVariant::fromValue(AdoUndeliverable{}); // truncated
+    if (c.adoType == adDBDate || c.adoType == adDBTimeStamp) {
+        // SQLite's dates come as text; the usual shapes are read without a QString.
+        QDate d;
+        QTime t(0, 0);
+        if (quickDateTime(p, ind, c.adoType == adDBTimeStamp, d, t))
+            return c.adoType == adDBDate ? QVariant(d) : QVariant(QDateTime(d, t));
+    }
     const QString text = QString::fromUtf8(p, ind);
     switch (c.adoType) {
     case adChar: case adVarChar: case adWChar: case adVarWChar: case adLongVarChar: case adLongVarWChar:

@@ -1,0 +1,197 @@
+// bench_ado_fetch [rows]
+// Builds a table of (int, varchar(20), double, date, numeric(12,2)) rows in a
+// SQLite file and, when the devhost cluster runs, in PostgreSQL; then, for each
+// driver, reads it in a child process once with a plain C loop over a bound
+// rowset of 250 rows and once through AdoRecordset (server cursor, CacheSize
+// 250) reading every field's Value, and prints rows per second, the ratio and
+// the peak resident memory of each child.
+#include "AdoConnection.h"
+#include "AdoRecordset.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTextStream>
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sys/resource.h>
+
+#include <clocale>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QString hostConnectionString()
+{
+    const QString dir = qEnvironmentVariable("OMBRIX_HOST_DIR", QStringLiteral("/tmp/ombrix-devhost"));
+    QFile f(dir + QStringLiteral("/env"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QString dsn, uid, pwd;
+    for (QString line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        line.remove(QStringLiteral("export "));
+        for (const QString &w : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString k = w.section(QLatin1Char('='), 0, 0), v = w.section(QLatin1Char('='), 1);
+            if (k == QLatin1String("OMBRIX_HOST_DSN")) dsn = v;
+            if (k == QLatin1String("OMBRIX_HOST_UID")) uid = v;
+            if (k == QLatin1String("OMBRIX_HOST_PWD")) pwd = v;
+            if (k == QLatin1String("OMBRIX_HOST_ODBCINI") && qEnvironmentVariableIsEmpty("ODBCINI"))
+                qputenv("ODBCINI", v.toUtf8());
+        }
+    }
+    return dsn.isEmpty() ? QString() : QStringLiteral("DSN=%1;UID=%2;PWD=%3").arg(dsn, uid, pwd);
+}
+
+QString sqliteConnectionString()
+{
+    return QStringLiteral("Driver=SQLite3;Database=%1/ombrix-bench-ado.db").arg(QDir::tempPath());
+}
+
+const char *kQuery = "select id, name, amount, day, price from bench_ado";
+
+void setup(const QString &conn, bool sqlite, long rows)
+{
+    auto c = AdoConnection::create();
+    c->Open(conn);
+    try {
+        c->Execute(QStringLiteral("drop table bench_ado"));
+    } catch (...) {
+    }
+    c->Execute(QStringLiteral("create table bench_ado (id integer, name varchar(20), amount double precision, day date, "
+                              "price numeric(12,2))"));
+    if (sqlite)
+        c->Execute(QStringLiteral("insert into bench_ado with recursive r(n) as (select 1 union all select n + 1 from r "
+                                  "where n < %1) select n, 'name ' || n, n / 3.0, date('2000-01-01', '+' || (n % 9000) "
+                                  "|| ' days'), (n % 100000) / 100.0 from r")
+                       .arg(rows));
+    else
+        c->Execute(QStringLiteral("insert into bench_ado select n, 'name ' || n, n / 3.0, date '2000-01-01' + n % 9000, "
+                                  "(n % 100000) / 100.0 from generate_series(1, %1) n")
+                       .arg(rows));
+}
+
+long plainLoop(const QString &conn)
+{
+    SQLHENV env;
+    SQLHDBC dbc;
+    SQLHSTMT st;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    // Same streaming options as the stand-in asks for.
+    const QByteArray cs = AdoConnection::odbcConnectionString(QString(), conn, QString(), QString()).toUtf8();
+    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR *)cs.constData(), SQL_NTS, nullptr, 0, nullptr,
+                                        SQL_DRIVER_NOPROMPT)))
+        return -1;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
+    const SQLULEN n = 250;
+    SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(n), 0);
+    SQLULEN fetched = 0;
+    SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    std::vector<SQLINTEGER> id(n);
+    std::vector<char> name(n * 32), price(n * 24);
+    std::vector<double> amount(n);
+    std::vector<DATE_STRUCT> day(n);
+    std::vector<SQLLEN> i1(n), i2(n), i3(n), i4(n), i5(n);
+    SQLExecDirect(st, (SQLCHAR *)kQuery, SQL_NTS);
+    SQLBindCol(st, 1, SQL_C_SLONG, id.data(), 0, i1.data());
+    SQLBindCol(st, 2, SQL_C_CHAR, name.data(), 32, i2.data());
+    SQLBindCol(st, 3, SQL_C_DOUBLE, amount.data(), 0, i3.data());
+    SQLBindCol(st, 4, SQL_C_TYPE_DATE, day.data(), 0, i4.data());
+    SQLBindCol(st, 5, SQL_C_CHAR, price.data(), 24, i5.data());
+    long rows = 0;
+    double sum = 0;
+    while (SQL_SUCCEEDED(SQLFetchScroll(st, SQL_FETCH_NEXT, 0))) {
+        for (SQLULEN r = 0; r < fetched; ++r)
+            sum += id[r] + amount[r] + day[r].day + i2[r] + i5[r];
+        rows += long(fetched);
+    }
+    std::fprintf(stderr, "checksum %.1f\n", sum);
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return rows;
+}
+
+long adoLoop(const QString &conn)
+{
+    auto c = AdoConnection::create();
+    c->Open(conn);
+    auto rs = AdoRecordset::create();
+    rs->setCacheSize(250);
+    rs->Open(QString::fromLatin1(kQuery), c);
+    AdoFields &f = rs->Fields();
+    long rows = 0;
+    double sum = 0;
+    while (!rs->Eof()) {
+        // NUMERIC comes as text from PostgreSQL and as a double from SQLite.
+        const QVariant price = f.Item(4).Value();
+        sum += f.Item(0).Value().toInt() + f.Item(2).Value().toDouble() + f.Item(3).Value().toDate().day()
+               + f.Item(1).Value().toString().size()
+               + (price.typeId() == QMetaType::QString ? price.toString().size() : price.toDouble());
+        rs->MoveNext();
+        ++rows;
+    }
+    std::fprintf(stderr, "checksum %.1f\n", sum);
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::setlocale(LC_ALL, "C.UTF-8");
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 4 && args[1] == QLatin1String("--child")) {
+        const QString conn = args[3] == QLatin1String("sqlite") ? sqliteConnectionString() : hostConnectionString();
+        QElapsedTimer t;
+        t.start();
+        const long rows = args[2] == QLatin1String("plain") ? plainLoop(conn) : adoLoop(conn);
+        const double secs = t.nsecsElapsed() / 1e9;
+        rusage ru{};
+        getrusage(RUSAGE_SELF, &ru);
+        std::printf("%ld %.6f %ld\n", rows, secs, long(ru.ru_maxrss));
+        return 0;
+    }
+    const long rows = args.size() > 1 ? args[1].toLong() : 1000000;
+    QList<std::pair<QString, QString>> drivers = {{QStringLiteral("sqlite"), sqliteConnectionString()}};
+    const QString host = hostConnectionString();
+    if (!host.isEmpty())
+        drivers.append({QStringLiteral("pg"), host});
+    QTextStream out(stdout);
+    for (const auto &[name, conn] : drivers) {
+        std::fprintf(stderr, "setting up %ld rows on %s\n", rows, qPrintable(name));
+        setup(conn, name == QLatin1String("sqlite"), rows);
+        double rate[2] = {0, 0};
+        for (int m = 0; m < 2; ++m) {
+            const QString mode = m == 0 ? QStringLiteral("plain") : QStringLiteral("ado");
+            double best = 0;
+            QString line;
+            for (int run = 0; run < 3; ++run) {
+                QProcess p;
+                p.start(app.applicationFilePath(), {QStringLiteral("--child"), mode, name});
+                p.waitForFinished(-1);
+                const QStringList r = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char(' '));
+                if (r.size() < 3)
+                    continue;
+                const double rps = r[0].toDouble() / r[1].toDouble();
+                if (rps > best) {
+                    best = rps;
+                    line = QStringLiteral("%1 %2: %3 rows in %4 s = %5 rows/s, peak RSS %6 MB")
+                               .arg(name, mode, r[0]).arg(r[1].toDouble(), 0, 'f', 3)
+                               .arg(rps, 0, 'f', 0).arg(r[2].trimmed().toLong() / 1024.0, 0, 'f', 1);
+                }
+            }
+            rate[m] = best;
+            out << line << Qt::endl;
+        }
+        out << name << QStringLiteral(" ratio ado/plain: ") << QString::number(rate[1] / rate[0], 'f', 2) << Qt::endl;
+    }
+    return 0;
+}
