@@ -192,6 +192,9 @@ int main(int argc, char **argv)
             out << line << Qt::endl;
         }
         out << name << QStringLiteral(" ratio ado/plain: ") << QString::number(rate[1] / rate[0], 'f', 2) << Qt::endl;
+        auto c = AdoConnection::create();
+        c->Open(conn);
+        c->Execute(QStringLiteral("drop table bench_ado"));
     }
     return 0;
 }
