@@ -1,0 +1,33 @@
+#pragma once
+#include "LexErr.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+// One statement of a script: where its text lies and the text itself, with
+// comments removed, its pieces joined by single blanks and without the ";".
+//
+// StartLine may lie above BodyStartLine: blank and comment lines between two
+// statements belong to the later one, so a caret on them still finds a statement.
+class Lexeme
+{
+public:
+    qint32 BodyStartLine = 0;
+    qint32 StartLine = 0;
+    qint32 StartCol = 0;
+    qint32 StartOffset = 0;
+    qint32 EndLine = 0;
+    qint32 EndCol = 0;
+    qint32 EndOffset = 0;
+    QList<LexErrPtr> Errors;
+    QString Text;
+
+    bool LineInRange(qint32 line) const { return StartLine <= line && line <= EndLine; }
+    bool OffsetInRange(qint32 offset) const { return StartOffset <= offset && offset <= EndOffset; }
+    // Measured from the first character of the text to the ";", not over the widened lines.
+    bool RowColInRange(qint32 line, qint32 column) const;
+};
+
+using LexemePtr = std::shared_ptr<Lexeme>;

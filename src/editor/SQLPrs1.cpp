@@ -1,0 +1,400 @@
+#include "SQLPrs1.h"
+
+namespace {
+const QString MsgNotTerminated = QStringLiteral("Statement not terminated");
+const QString MsgEmptyStatement = QStringLiteral("Empty statement");
+const QString MsgUnclosedString = QStringLiteral("Unclosed string");
+const QString MsgUnclosedComment = QStringLiteral("Unclosed comment");
+const QString MsgMultiple = QStringLiteral("Multiple statements on line.");
+constexpr QChar Blank = QLatin1Char(' ');
+} // namespace
+
+SQLPrs1::SQLPrs1()
+{
+    Clear();
+}
+
+void SQLPrs1::Clear()
+{
+    Statements = {};
+    AllErrors = {};
+    m_text.clear();
+    m_lineStart.clear();
+    m_lineEnd.clear();
+    m_lastLine = -1;
+    m_lineNo = 0;
+    m_col = 1;
+    m_offset = 0;
+    m_restBegin = m_restEnd = 0;
+    m_pending = 0;
+    m_stmtText.clear();
+    m_current.reset();
+}
+
+QString SQLPrs1::fromEditorText(const QString &editorText)
+{
+    QString out;
+    out.reserve(editorText.size() + editorText.size() / 16 + 2);
+    const QChar *p = editorText.constData();
+    const QChar *const end = p + editorText.size();
+    while (p < end) {
+        const QChar c = *p++;
+        if (c == QLatin1Char('\r')) {
+            if (p < end && *p == QLatin1Char('\n'))
+                ++p;
+            out += QLatin1StringView("\r\n");
+        } else if (c == QLatin1Char('\n')) {
+            out += QLatin1StringView("\r\n");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// ---- scan primitives ------------------------------------------------------
+
+void SQLPrs1::Advance(qsizetype n)
+{
+    m_col += qint32(n);
+    m_offset += qint32(n);
+    m_restBegin += n;
+}
+
+void SQLPrs1::SkipLeadingBlanks()
+{
+    qsizetype n = 0;
+    while (m_restBegin + n < m_restEnd && m_text.at(m_restBegin + n) == Blank)
+        ++n;
+    Advance(n);
+}
+
+bool SQLPrs1::NextLine()
+{
+    if (!AtEnd())
+        SkipRestOfLine();
+    if (AtEnd())
+        return false;
+    const qsizetype begin = m_lineStart[size_t(m_lineNo)];
+    qsizetype end = m_lineEnd[size_t(m_lineNo)];
+    m_offset += m_pending;
+    // What the offset still owes for this line once its text has been read: the
+    // trailing blanks that are cut off below and the two characters of CR LF.
+    // (The first character of line 2 after a first line of 10 characters is at 12.)
+    qint32 trailing = 0;
+    while (end > begin && m_text.at(end - 1) == Blank) {
+        --end;
+        ++trailing;
+    }
+    m_pending = trailing + 2;
+    m_restBegin = begin;
+    m_restEnd = end;
+    ++m_lineNo;
+    m_col = 1;
+    SkipLeadingBlanks();
+    return true;
+}
+
+void SQLPrs1::AppendPiece(QStringView piece)
+{
+    // Only blanks are trimmed: any other white space (a TAB, a lone CR or LF) is text.
+    qsizetype b = 0;
+    qsizetype e = piece.size();
+    while (b < e && piece.at(b) == Blank)
+        ++b;
+    while (e > b && piece.at(e - 1) == Blank)
+        --e;
+    if (b == e)
+        return;
+    if (!m_stmtText.isEmpty())
+        m_stmtText += Blank;
+    m_stmtText += piece.mid(b, e - b);
+}
+
+void SQLPrs1::AddError(const QString &message, const Position &at)
+{
+    auto e = std::make_shared<LexErr>();
+    e->Text = message;
+    e->Line = at.line;
+    e->col = at.col;
+    e->Offset = at.offset;
+    AllErrors.append(e);
+    if (m_current)
+        m_current->Errors.append(e);
+}
+
+SQLPrs1::Delimiter SQLPrs1::FirstDelimiter(qsizetype *pos) const
+{
+    const QChar *const data = m_text.constData();
+    for (qsizetype i = m_restBegin; i < m_restEnd; ++i) {
+        switch (data[i].unicode()) {
+        case u'"':
+            *pos = i;
+            return Delimiter::DoubleQuote;
+        case u'\'':
+            *pos = i;
+            return Delimiter::Apostrophe;
+        case u';':
+            *pos = i;
+            return Delimiter::Semicolon;
+        case u'-':
+            if (i + 1 < m_restEnd && data[i + 1] == QLatin1Char('-')) {
+                *pos = i;
+                return Delimiter::LineComment;
+            }
+            break;
+        case u'/':
+            if (i + 1 < m_restEnd && data[i + 1] == QLatin1Char('*')) {
+                *pos = i;
+                return Delimiter::BlockComment;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return Delimiter::None;
+}
+
+bool SQLPrs1::SkipComment()
+{
+    // On the comment's own line the search starts at the "/*", so "/*/" is a
+    // complete comment.
+    while (!AtEnd()) {
+        const qsizetype close = rest().indexOf(QLatin1StringView("*/"));
+        if (close >= 0) {
+            Advance(close + 2);
+            return true;
+        }
+        NextLine();
+    }
+    return false;
+}
+
+// ---- scanning -------------------------------------------------------------
+
+void SQLPrs1::ScanLines(const QString &text)
+{
+    Clear();
+    m_text = text;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype br = m_text.indexOf(QLatin1StringView("\r\n"), start);
+        m_lineStart.push_back(start);
+        if (br < 0) {
+            m_lineEnd.push_back(m_text.size());
+            break;
+        }
+        m_lineEnd.push_back(br);
+        start = br + 2;
+    }
+    m_lastLine = qint32(m_lineStart.size()) - 1;
+    m_lineNo = 0;
+    m_col = 1;
+    m_offset = 0;
+    m_restBegin = m_restEnd = 0;
+    while (!AtEnd()) {
+        SkipToStatement();
+        ScanStatement();
+    }
+}
+
+void SQLPrs1::SkipToStatement()
+{
+    SkipLeadingBlanks();
+    for (;;) {
+        if (AtEnd())
+            return;
+        if (m_restBegin >= m_restEnd || restStartsWith(QLatin1StringView("--"))) {
+            NextLine();
+            continue;
+        }
+        if (restStartsWith(QLatin1StringView("/*"))) {
+            const Position at = SavePosition();
+            if (!SkipComment()) {
+                AddError(MsgUnclosedComment, at);
+                ForceEof();
+                return;
+            }
+            continue;
+        }
+        return;
+    }
+}
+
+void SQLPrs1::ScanStatement()
+{
+    m_current = std::make_shared<Lexeme>();
+    m_current->StartCol = m_col;
+    m_current->StartLine = m_lineNo;
+    m_current->BodyStartLine = m_lineNo;
+    m_current->StartOffset = m_offset;
+    m_stmtText.clear();
+    SkipLeadingBlanks();
+
+    for (;;) {
+        if (AtEnd()) {
+            m_current->Text = m_stmtText;
+            m_current->EndCol = m_col;
+            m_current->EndLine = m_lineNo;
+            m_current->EndOffset = m_offset;
+            if (!m_stmtText.isEmpty()) {
+                AddError(MsgNotTerminated);
+                Statements.append(m_current);
+            }
+            break;
+        }
+        if (m_restBegin >= m_restEnd) {
+            NextLine();
+            continue;
+        }
+        qsizetype at = 0;
+        const Delimiter d = FirstDelimiter(&at);
+        if (d == Delimiter::None) {
+            AppendPiece(rest());
+            SkipRestOfLine();
+            NextLine();
+            continue;
+        }
+        AppendPiece(QStringView(m_text).mid(m_restBegin, at - m_restBegin));
+        Advance(at - m_restBegin);
+        switch (d) {
+        case Delimiter::LineComment:
+            SkipRestOfLine();
+            continue;
+        case Delimiter::BlockComment: {
+            const Position start = SavePosition();
+            if (!SkipComment()) {
+                AddError(MsgUnclosedComment, start);
+                ForceEof();
+            }
+            continue;
+        }
+        case Delimiter::Apostrophe:
+            ScanString(QLatin1Char('\''));
+            continue;
+        case Delimiter::DoubleQuote:
+            ScanString(QLatin1Char('"'));
+            continue;
+        case Delimiter::Semicolon:
+        case Delimiter::None:
+            break;
+        }
+        // ";"
+        m_current->EndCol = m_col;
+        m_current->EndLine = m_lineNo;
+        m_current->EndOffset = m_offset;
+        m_current->Text = m_stmtText;
+        Advance(1);
+        if (!m_stmtText.isEmpty()) {
+            Statements.append(m_current);
+        } else {
+            // The dropped statement keeps nothing, so the error goes to AllErrors only.
+            m_current.reset();
+            AddError(MsgEmptyStatement);
+        }
+        break;
+    }
+    m_current.reset();
+    m_stmtText.clear();
+}
+
+void SQLPrs1::ScanString(QChar quote)
+{
+    const Position opening = SavePosition();
+    const QChar *const data = m_text.constData();
+    qsizetype i = m_restBegin + 1;
+    for (;;) {
+        while (i < m_restEnd && data[i] != quote)
+            ++i;
+        if (i >= m_restEnd) {
+            // A literal never spans lines: the quote and the rest of its line are
+            // left out and the statement goes on with the next line.
+            AddError(MsgUnclosedString, opening);
+            SkipRestOfLine();
+            return;
+        }
+        if (i + 1 < m_restEnd && data[i + 1] == quote) {
+            i += 2;
+            continue;
+        }
+        break;
+    }
+    AppendPiece(QStringView(m_text).mid(m_restBegin, i + 1 - m_restBegin));
+    Advance(i + 1 - m_restBegin);
+}
+
+void SQLPrs1::ForceEof()
+{
+    while (!AtEnd()) {
+        NextLine();
+        SkipRestOfLine();
+    }
+}
+
+void SQLPrs1::ScanScript(const QString &text)
+{
+    ScanLines(text);
+    if (!Statements.isEmpty())
+        Statements.first()->StartLine = 1;
+    for (qsizetype k = 1; k < Statements.size(); ++k) {
+        const LexemePtr &p = Statements.at(k - 1);
+        const LexemePtr &s = Statements.at(k);
+        if (p->EndLine < s->StartLine) {
+            s->StartLine = p->EndLine + 1;
+        } else {
+            auto e = std::make_shared<LexErr>();
+            e->Text = MsgMultiple;
+            e->Line = s->StartLine;
+            e->col = s->StartCol;
+            e->Offset = s->StartOffset;
+            p->Errors.append(e);
+            s->Errors.append(e);
+            AllErrors.append(e);
+        }
+    }
+    // The text is only needed while scanning.
+    m_text.clear();
+    m_text.squeeze();
+    m_lineStart.clear();
+    m_lineEnd.clear();
+    m_lineStart.shrink_to_fit();
+    m_lineEnd.shrink_to_fit();
+    m_lastLine = -1;
+    m_restBegin = m_restEnd = 0;
+}
+
+// ---- lookups --------------------------------------------------------------
+
+LexemePtr SQLPrs1::Findline(qint32 line) const
+{
+    const qint32 i = FindStmt(line);
+    return i > 0 ? Statements.at(i - 1) : LexemePtr();
+}
+
+qint32 SQLPrs1::FindStmt(qint32 line) const
+{
+    for (qsizetype i = 0; i < Statements.size(); ++i) {
+        if (Statements.at(i)->LineInRange(line))
+            return qint32(i + 1);
+    }
+    return 0;
+}
+
+LexemePtr SQLPrs1::FindOffset(qint32 offset) const
+{
+    for (const LexemePtr &s : Statements) {
+        if (s->OffsetInRange(offset))
+            return s;
+    }
+    return {};
+}
+
+LexemePtr SQLPrs1::FindRowCol(qint32 line, qint32 column) const
+{
+    for (const LexemePtr &s : Statements) {
+        if (s->RowColInRange(line, column))
+            return s;
+    }
+    return {};
+}

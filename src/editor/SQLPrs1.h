@@ -1,0 +1,91 @@
+#pragma once
+#include "LexErr.h"
+#include "Lexeme.h"
+
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+// The script splitter: cuts an SQL script into statements ended by ";" and says
+// where each lies and what is amiss. It knows only five delimiters (the two
+// quotes, "--", "/*" and ";"), so a ";" inside a literal or a comment ends
+// nothing, and "--" or "/*" inside a literal opens no comment.
+//
+// Lines are divided at CR LF only and count from 1; columns count from 1 and
+// offsets from 0, a line break counting as two characters. Text taken from a
+// code editor goes through fromEditorText first so that its lines are the
+// editor's lines.
+//
+// Bad input raises nothing: every problem becomes a LexErr and the scan goes on.
+class SQLPrs1
+{
+public:
+    SQLPrs1();
+
+    // Results of the last scan; both are replaced at every scan.
+    QList<LexemePtr> Statements;
+    QList<LexErrPtr> AllErrors;
+
+    void ScanScript(const QString &text);
+    void Clear();
+    // Moves the scan position past every remaining line.
+    void ForceEof();
+
+    // The first statement, in script order, whose widened line range holds the line.
+    LexemePtr Findline(qint32 line) const;
+    // The 1-based position of Findline's statement, or 0.
+    qint32 FindStmt(qint32 line) const;
+    LexemePtr FindOffset(qint32 offset) const;
+    LexemePtr FindRowCol(qint32 line, qint32 column) const;
+
+    // An editor's text with every line break it recognises (LF, CR, CR LF) written
+    // as the CR LF the splitter divides lines at.
+    static QString fromEditorText(const QString &editorText);
+
+private:
+    struct Position
+    {
+        qint32 line = 0;
+        qint32 col = 0;
+        qint32 offset = 0;
+    };
+
+    enum class Delimiter { None, DoubleQuote, Apostrophe, LineComment, BlockComment, Semicolon };
+
+    void ScanLines(const QString &text);
+    void SkipToStatement();
+    void ScanStatement();
+    void ScanString(QChar quote);
+    bool SkipComment();
+
+    bool AtEnd() const { return m_lineNo > m_lastLine && m_restBegin >= m_restEnd; }
+    void Advance(qsizetype n);
+    void SkipRestOfLine() { Advance(m_restEnd - m_restBegin); }
+    void SkipLeadingBlanks();
+    bool NextLine();
+    Position SavePosition() const { return {m_lineNo, m_col, m_offset}; }
+    void AppendPiece(QStringView piece);
+    void AddError(const QString &message, const Position &at);
+    void AddError(const QString &message) { AddError(message, SavePosition()); }
+    // The leftmost delimiter of the rest; pos receives its index in the text.
+    Delimiter FirstDelimiter(qsizetype *pos) const;
+    QStringView rest() const { return QStringView(m_text).mid(m_restBegin, m_restEnd - m_restBegin); }
+    bool restStartsWith(QLatin1StringView s) const { return rest().startsWith(s); }
+
+    QString m_text;
+    // Start and end (before its CR LF) of every line, as indexes into m_text.
+    std::vector<qsizetype> m_lineStart;
+    std::vector<qsizetype> m_lineEnd;
+    qint32 m_lastLine = -1;
+    qint32 m_lineNo = 0;
+    qint32 m_col = 1;
+    qint32 m_offset = 0;
+    // The unread rest of the current line, without its trailing blanks.
+    qsizetype m_restBegin = 0;
+    qsizetype m_restEnd = 0;
+    // Trailing blanks of the current line plus its line break, owed to the offset.
+    qint32 m_pending = 0;
+    QString m_stmtText;
+    LexemePtr m_current;
+};

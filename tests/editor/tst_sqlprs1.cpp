@@ -1,0 +1,244 @@
+#include "SQLPrs1.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+QString crlf(const QStringList &lines)
+{
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+std::string errText(const LexErrPtr &e)
+{
+    return QStringLiteral("%1@%2:%3:%4").arg(e->Text).arg(e->Line).arg(e->col).arg(e->Offset).toStdString();
+}
+
+std::vector<std::string> errTexts(const QList<LexErrPtr> &errors)
+{
+    std::vector<std::string> out;
+    for (const LexErrPtr &e : errors)
+        out.push_back(errText(e));
+    return out;
+}
+
+struct Stmt
+{
+    const char *text;
+    int bodyStartLine, startLine, startCol, startOffset;
+    int endLine, endCol, endOffset;
+    std::vector<std::string> errors;
+};
+
+struct Case
+{
+    const char *name;
+    QStringList lines;
+    std::vector<Stmt> statements;
+    std::vector<std::string> allErrors;
+};
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SplitterTable : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(SplitterTable, StatementsRangesAndErrors)
+{
+    const Case &c = GetParam();
+    SQLPrs1 p;
+    p.ScanScript(crlf(c.lines));
+    ASSERT_EQ(p.Statements.size(), qsizetype(c.statements.size()));
+    for (size_t i = 0; i < c.statements.size(); ++i) {
+        SCOPED_TRACE("statement " + std::to_string(i + 1));
+        const Stmt &e = c.statements[i];
+        const LexemePtr &s = p.Statements.at(qsizetype(i));
+        EXPECT_EQ(s->Text.toStdString(), e.text);
+        EXPECT_EQ(s->BodyStartLine, e.bodyStartLine);
+        EXPECT_EQ(s->StartLine, e.startLine);
+        EXPECT_EQ(s->StartCol, e.startCol);
+        EXPECT_EQ(s->StartOffset, e.startOffset);
+        EXPECT_EQ(s->EndLine, e.endLine);
+        EXPECT_EQ(s->EndCol, e.endCol);
+        EXPECT_EQ(s->EndOffset, e.endOffset);
+        EXPECT_EQ(errTexts(s->Errors), e.errors);
+    }
+    EXPECT_EQ(errTexts(p.AllErrors), c.allErrors);
+}
+
+const std::vector<std::string> none;
+
+INSTANTIATE_TEST_SUITE_P(Scripts, SplitterTable,
+    ::testing::Values(
+        Case { "EmptyText", { "" }, {}, {} },
+        Case { "BlanksAndLineBreaksOnly", { "   ", "", "  " }, {}, {} },
+        Case { "OneStatementWithoutSemicolon",
+            { "select 1" },
+            { { "select 1", 1, 1, 1, 0, 1, 9, 8, { "Statement not terminated@1:9:8" } } },
+            { "Statement not terminated@1:9:8" } },
+        Case { "UnterminatedLastStatementEndsOnABlankLastLine",
+            { "select 1;", "select 2", "" },
+            { { "select 1", 1, 1, 1, 0, 1, 9, 8, {} },
+                { "select 2", 2, 2, 1, 11, 3, 1, 21, { "Statement not terminated@3:1:21" } } },
+            { "Statement not terminated@3:1:21" } },
+        Case { "TwoSemicolonsWithBlanksBetween", { ";  ;" }, {}, { "Empty statement@1:2:1", "Empty statement@1:5:4" } },
+        Case { "EmptyStatementAfterAStatement",
+            { "select 1;;" },
+            { { "select 1", 1, 1, 1, 0, 1, 9, 8, {} } },
+            { "Empty statement@1:11:10" } },
+        Case { "CommentLinesAboveBelongToTheStatement",
+            { "-- c1", "/* c2 */", "select a from t;" },
+            { { "select a from t", 3, 1, 1, 17, 3, 16, 32, {} } },
+            {} },
+        Case { "CommentLineBetweenBelongsToTheLaterStatement",
+            { "select 1;", "-- note", "select 2;" },
+            { { "select 1", 1, 1, 1, 0, 1, 9, 8, {} }, { "select 2", 3, 2, 1, 20, 3, 9, 28, {} } },
+            {} },
+        Case { "TwoStatementsOnOneLine",
+            { "select 1; select 2;" },
+            { { "select 1", 1, 1, 1, 0, 1, 9, 8, { "Multiple statements on line.@1:11:10" } },
+                { "select 2", 1, 1, 11, 10, 1, 19, 18, { "Multiple statements on line.@1:11:10" } } },
+            { "Multiple statements on line.@1:11:10" } },
+        Case { "DelimitersInsideLiteralsAndDoubledQuotes",
+            { "select 'a;b--c/*d' , \"x\"\"y\", 'it''s'from t;" },
+            { { "select 'a;b--c/*d' , \"x\"\"y\" , 'it''s' from t", 1, 1, 1, 0, 1, 43, 42, {} } },
+            {} },
+        Case { "TwoLiteralsWithASemicolonBetween",
+            { "select 'a'; select 'b';" },
+            { { "select 'a'", 1, 1, 1, 0, 1, 11, 10, { "Multiple statements on line.@1:13:12" } },
+                { "select 'b'", 1, 1, 13, 12, 1, 23, 22, { "Multiple statements on line.@1:13:12" } } },
+            { "Multiple statements on line.@1:13:12" } },
+        Case { "UnclosedStringSkipsTheRestOfItsLine",
+            { "select 'abc ; x", "from t;" },
+            { { "select from t", 1, 1, 1, 0, 2, 7, 23, { "Unclosed string@1:8:7" } } },
+            { "Unclosed string@1:8:7" } },
+        Case { "UnclosedCommentInsideAStatement",
+            { "select a /* oops", "more" },
+            { { "select a", 1, 1, 1, 0, 2, 5, 22,
+                { "Unclosed comment@1:10:9", "Statement not terminated@2:5:22" } } },
+            { "Unclosed comment@1:10:9", "Statement not terminated@2:5:22" } },
+        Case { "UnclosedCommentBetweenStatements",
+            { "select 1;", "/* x ;", "select 2;" },
+            { { "select 1", 1, 1, 1, 0, 1, 9, 8, {} } },
+            { "Unclosed comment@2:1:11" } },
+        Case { "SlashStarSlashIsAComment",
+            { "/*/ select 1;" },
+            { { "select 1", 1, 1, 4, 3, 1, 13, 12, {} } },
+            {} },
+        Case { "LeadingBlanksGiveTheColumnAndOffset",
+            { "    select 1;" },
+            { { "select 1", 1, 1, 5, 4, 1, 13, 12, {} } },
+            {} },
+        Case { "LineCommentAfterTheLastSemicolon",
+            { "select 1; -- done", "-- tail" },
+            { { "select 1", 1, 1, 1, 0, 1, 9, 8, {} } },
+            {} },
+        Case { "LineBreaksCountTwoAndTrailingBlanksCount",
+            { "select 12;", "select 2;   ", "select 3;" },
+            { { "select 12", 1, 1, 1, 0, 1, 10, 9, {} }, { "select 2", 2, 2, 1, 12, 2, 9, 20, {} },
+                { "select 3", 3, 3, 1, 26, 3, 9, 34, {} } },
+            {} },
+        Case { "PiecesJoinedByOneBlankCommentsDropped",
+            { "select a,   b, --c", "  c /* x */ from", "t  ;" },
+            { { "select a,   b, c from t", 1, 1, 1, 0, 3, 4, 41, {} } },
+            {} },
+        Case { "LoneLineFeedIsAnOrdinaryCharacter",
+            { "select 1;\nselect 2;" },
+            { { "select 1", 1, 1, 1, 0, 1, 9, 8, { "Multiple statements on line.@1:10:9" } },
+                { "\nselect 2", 1, 1, 10, 9, 1, 19, 18, { "Multiple statements on line.@1:10:9" } } },
+            { "Multiple statements on line.@1:10:9" } }),
+    [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+TEST(SQLPrs1, StatementFoundForLinesOffsetsAndPositions)
+{
+    SQLPrs1 p;
+    p.ScanScript(crlf({ "-- head", "select 1; select 2;", "", "  select 3", "  from t;", "-- tail" }));
+    ASSERT_EQ(p.Statements.size(), 3);
+    const LexemePtr s1 = p.Statements.at(0), s2 = p.Statements.at(1), s3 = p.Statements.at(2);
+    EXPECT_EQ(s3->Text, "select 3 from t");
+
+    // Lines: a line above the first statement picks it; of two sharing a line
+    // the earlier wins; a blank line between picks the next; below the last none.
+    EXPECT_EQ(p.Findline(1), s1);
+    EXPECT_EQ(p.Findline(2), s1);
+    EXPECT_EQ(p.Findline(3), s3);
+    EXPECT_EQ(p.Findline(5), s3);
+    EXPECT_EQ(p.Findline(6), nullptr);
+    EXPECT_EQ(p.Findline(0), nullptr);
+    EXPECT_EQ(p.FindStmt(3), 3);
+    EXPECT_EQ(p.FindStmt(2), 1);
+    EXPECT_EQ(p.FindStmt(6), 0);
+
+    // Offsets: "-- head" is 7 + 2; s1 at 9..17, s2 at 19..27.
+    EXPECT_EQ(s1->StartOffset, 9);
+    EXPECT_EQ(s2->StartOffset, 19);
+    EXPECT_EQ(p.FindOffset(0), nullptr);
+    EXPECT_EQ(p.FindOffset(9), s1);
+    EXPECT_EQ(p.FindOffset(17), s1);
+    EXPECT_EQ(p.FindOffset(18), nullptr);
+    EXPECT_EQ(p.FindOffset(19), s2);
+    EXPECT_EQ(p.FindOffset(s3->EndOffset), s3);
+    EXPECT_EQ(p.FindOffset(s3->EndOffset + 1), nullptr);
+
+    // Line and column: measured from the first character to the ";".
+    EXPECT_EQ(p.FindRowCol(1, 1), nullptr);
+    EXPECT_EQ(p.FindRowCol(2, 1), s1);
+    EXPECT_EQ(p.FindRowCol(2, 9), s1);
+    EXPECT_EQ(p.FindRowCol(2, 10), nullptr);
+    EXPECT_EQ(p.FindRowCol(2, 11), s2);
+    EXPECT_EQ(p.FindRowCol(3, 1), nullptr);
+    EXPECT_EQ(p.FindRowCol(4, 2), nullptr);
+    EXPECT_EQ(p.FindRowCol(4, 3), s3);
+    EXPECT_EQ(p.FindRowCol(5, 1), s3);
+    EXPECT_EQ(p.FindRowCol(5, 9), s3);
+    EXPECT_EQ(p.FindRowCol(5, 10), nullptr);
+}
+
+TEST(SQLPrs1, EveryScanStartsAfresh)
+{
+    SQLPrs1 p;
+    p.ScanScript(QStringLiteral("select 1; select 'x"));
+    ASSERT_EQ(p.Statements.size(), 2);
+    EXPECT_FALSE(p.AllErrors.isEmpty());
+    p.ScanScript(QStringLiteral("select 3;"));
+    ASSERT_EQ(p.Statements.size(), 1);
+    EXPECT_EQ(p.Statements.at(0)->Text, "select 3");
+    EXPECT_TRUE(p.AllErrors.isEmpty());
+    p.Clear();
+    EXPECT_TRUE(p.Statements.isEmpty());
+    EXPECT_EQ(p.Findline(1), nullptr);
+    p.ForceEof(); // nothing left to read
+    p.ScanScript(QString());
+    EXPECT_TRUE(p.Statements.isEmpty());
+}
+
+TEST(SQLPrs1, EditorLineBreaksBecomeTheSplittersLines)
+{
+    EXPECT_EQ(SQLPrs1::fromEditorText(QStringLiteral("a\nb\r\nc\rd\n")), QStringLiteral("a\r\nb\r\nc\r\nd\r\n"));
+    EXPECT_EQ(SQLPrs1::fromEditorText(QStringLiteral("\r\r\n\n")), QStringLiteral("\r\n\r\n\r\n"));
+    EXPECT_EQ(SQLPrs1::fromEditorText(QString()), QString());
+
+    // The lines of an editor text written with LF are the splitter's lines.
+    SQLPrs1 p;
+    p.ScanScript(SQLPrs1::fromEditorText(QStringLiteral("select 1;\n\nselect\n  2;\n")));
+    ASSERT_EQ(p.Statements.size(), 2);
+    EXPECT_EQ(p.Statements.at(1)->Text, "select 2");
+    EXPECT_EQ(p.Statements.at(1)->BodyStartLine, 3);
+    EXPECT_EQ(p.Statements.at(1)->StartLine, 2);
+    EXPECT_EQ(p.Statements.at(1)->StartOffset, 13);
+    EXPECT_EQ(p.Statements.at(1)->EndLine, 4);
+    EXPECT_EQ(p.Statements.at(1)->EndCol, 4);
+    EXPECT_EQ(p.FindStmt(2), 2);
+    EXPECT_EQ(p.FindStmt(5), 0);
+}
+
+} // namespace
