@@ -1,0 +1,121 @@
+#include "PrintDoc.h"
+#include "PrintTable.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs a poppler tool; empty when it is not installed.
+QString poppler(const QString &tool, const QStringList &args)
+{
+    const QString exe = QStandardPaths::findExecutable(tool);
+    if (exe.isEmpty())
+        return {};
+    QProcess process;
+    process.start(exe, args);
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return QStringLiteral("<%1 failed: %2>").arg(tool, QString::fromUtf8(process.readAllStandardError()));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class PrintDocPdfTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(PrintDocPdfTest, TheFileHoldsEveryPageWithItsText)
+{
+    PrintDoc doc;
+    doc.setHeader(QStringLiteral("|Monthly Sales|"));
+    doc.setFooter(QStringLiteral("|Page %d|"));
+    doc.startDoc();
+    doc.paragraph(QStringLiteral("SQL Statement:"));
+    doc.horizontalRule();
+    doc.paragraph(QStringLiteral("SELECT CUSNUM, LSTNAM FROM QIWS.QCUSTCDT"));
+    PrintTable table({2000, 4000}, 1);
+    table.addRow({QStringLiteral("CUSNUM"), QStringLiteral("LSTNAM")});
+    for (int r = 1; r <= 120; ++r)
+        table.addRow({QString::number(100000 + r), QStringLiteral("Name%1 Grüße").arg(r)});
+    doc.drawTable(table);
+    doc.endDoc();
+    ASSERT_GE(doc.pageCount(), 3);
+
+    const QString file = path(QStringLiteral("out.pdf"));
+    ASSERT_TRUE(doc.saveAsPdf(file, QStringLiteral("Sales"))) << doc.errorString().toStdString();
+    const QString info = poppler(QStringLiteral("pdfinfo"), {file});
+    if (!info.isEmpty()) {
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(doc.pageCount()))))
+            << info.toStdString();
+        EXPECT_TRUE(info.contains(QStringLiteral("612 x 792 pts"))) << info.toStdString();
+    }
+    const QString text = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("SELECT CUSNUM, LSTNAM FROM QIWS.QCUSTCDT"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Name120 Grüße")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Monthly Sales")));
+    for (int p = 1; p <= doc.pageCount(); ++p)
+        EXPECT_TRUE(text.contains(QStringLiteral("Page %1").arg(p))) << p;
+    // Pages come out in order: the form feed splits them.
+    const QStringList pages = text.split(QLatin1Char('\f'));
+    EXPECT_TRUE(pages.first().contains(QStringLiteral("SQL Statement:")));
+    EXPECT_TRUE(pages.at(doc.pageCount() - 1).contains(QStringLiteral("Name120")));
+}
+
+TEST_F(PrintDocPdfTest, PaperAndOrientationCarryIntoTheFile)
+{
+    PrintDoc doc;
+    doc.setPaperSize(PrintDoc::LegalWidth, PrintDoc::LegalHeight);
+    doc.setOrientation(PrintDoc::Landscape);
+    doc.paragraph(QStringLiteral("wide page"));
+    doc.setOrientation(PrintDoc::Portrait);
+    doc.newPage();
+    doc.paragraph(QStringLiteral("tall page"));
+    doc.endDoc();
+    const QString file = path(QStringLiteral("legal.pdf"));
+    ASSERT_TRUE(doc.saveAsPdf(file));
+    const QString first = poppler(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                             QStringLiteral("-l"), QStringLiteral("2"), file});
+    if (first.isEmpty())
+        GTEST_SKIP() << "pdfinfo is not installed";
+    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("Page\\s+1 size:\\s+1008 x 612 pts"))))
+        << first.toStdString();
+    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("Page\\s+2 size:\\s+612 x 1008 pts"))))
+        << first.toStdString();
+}
+
+TEST_F(PrintDocPdfTest, ExportFileIsWrittenWhenTheDocumentEnds)
+{
+    PrintDoc doc;
+    const QString file = path(QStringLiteral("export.pdf"));
+    doc.setExportFile(file);
+    doc.paragraph(QStringLiteral("exported text"));
+    EXPECT_FALSE(QFile::exists(file));
+    doc.endDoc();
+    EXPECT_TRUE(poppler(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).contains(QStringLiteral("exported text")));
+}
+
+TEST_F(PrintDocPdfTest, FailuresAreReportedNotHidden)
+{
+    PrintDoc doc;
+    EXPECT_FALSE(doc.saveAsPdf(path(QStringLiteral("empty.pdf"))));
+    EXPECT_FALSE(doc.errorString().isEmpty());
+    doc.paragraph(QStringLiteral("x"));
+    doc.endDoc();
+    EXPECT_FALSE(doc.saveAsPdf(path(QStringLiteral("no/such/dir/x.pdf"))));
+    EXPECT_TRUE(doc.errorString().contains(QStringLiteral("x.pdf")));
+}
