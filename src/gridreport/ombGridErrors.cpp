@@ -1,0 +1,12 @@
+#include "ombGridErrors.h"
+
+#include "OmbError.h"
+
+namespace ombGridErrors {
+
+void raise(long number, const QString &source, const QString &description)
+{
+    throw OmbError(number, source, description);
+}
+
+} // namespace ombGridErrors

@@ -1,6 +1,0 @@
-#include "ombGridReportLib.h"
-
-const char *ombGridReportVersion()
-{
-    return "4.0";
-}

@@ -1,0 +1,3 @@
+#include "ombGridTarget.h"
+
+ombGridTarget::~ombGridTarget() = default;
