@@ -247,7 +247,7 @@ inline QStringList describe(const ombGridReport &r, bool withMergeType = true)
                .arg(r.TotalRowBackgroundColor())
                .arg(r.TotalRowForeGroundColor())
         << QStringLiteral("UseOutlines=%1").arg(r.UseOutlines())
-        << QStringLiteral("Font=%1 %2 %3 %4").arg(r.FontName()).arg(double(r.FontSize())).arg(r.FontBold()).arg(r.FontItalic());
+        << QStringLiteral("Font=%1 %2 %3 %4").arg(r.FontName()).arg(QString::number(double(r.FontSize()), 'g', 17)).arg(r.FontBold()).arg(r.FontItalic());
     if (withMergeType)
         out << QStringLiteral("MergeType=%1").arg(r.MergeType());
     for (const ombGridFieldPtr &f : *r.Fields())

@@ -400,7 +400,7 @@ TEST(ombGridReportFileTest, DescriptionsWithQuotesFindOnlyTheirOwnReport)
     ombGridReportFile file;
     const QStringList descs = {QStringLiteral("plain"), QStringLiteral("O'Brien's"), QStringLiteral("say \"hi\""),
                                QStringLiteral("both ' and \""), QStringLiteral("x\"] | //GridQuery[@StmtDesc=\"plain"),
-                               QStringLiteral("x') or ('1'='1")};
+                               QStringLiteral("x') or ('1'='1"), QStringLiteral("two\r\nlines\tand a tab")};
     for (const QString &d : descs) {
         ombGridReport r;
         r.setStmtDesc(d);
