@@ -1,0 +1,18 @@
+#pragma once
+#include "AdoRecordset.h"
+
+class QObject;
+
+// The procedure run status window as the runner fills it: shown when the call
+// has executed, then given the execute time and, when the values came from the
+// parameter dialog, the bound and returned parameter values.
+class IProcedureStatus
+{
+public:
+    virtual ~IProcedureStatus() = default;
+    virtual void Show() = 0;
+    // seconds since the execution started, shown on the execute label
+    virtual void setExecuteSeconds(float seconds) = 0;
+    virtual void showParameters(const AdoRecordsetPtr &parms) = 0;
+    virtual QObject *qobject() = 0;
+};

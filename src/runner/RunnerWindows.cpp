@@ -1,0 +1,22 @@
+#include "RunnerWindows.h"
+
+#include "SQLStmtRunner.h"
+#include "fBindParms.h"
+#include "frmProcedureResults.h"
+
+namespace RunnerWindows {
+
+IParameterDialog *makeParameterDialog(SQLStmtRunner *runner)
+{
+    auto *dlg = new fBindParms;
+    QObject::connect(dlg, &fBindParms::ParamertsBound, runner, &SQLStmtRunner::fbParms_ParamertsBound);
+    QObject::connect(dlg, &fBindParms::ParametersCanceled, runner, &SQLStmtRunner::fbParms_ParametersCanceled);
+    return dlg;
+}
+
+IProcedureStatus *makeProcedureStatus()
+{
+    return new frmProcedureResults;
+}
+
+} // namespace RunnerWindows

@@ -1,0 +1,188 @@
+#pragma once
+#include "AdoCommand.h"
+#include "AdoConnection.h"
+#include "AdoRecordset.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class IBrowse3dSetup;
+class IDataWindow;
+class IParameterDialog;
+class IProcedureStatus;
+
+// One run of one SQL statement or stored-procedure call over an ADO connection.
+// The starter creates a runner (create()), connects to its events and calls one
+// entry point. The runner classifies the text, prepares a command, lets the user
+// bind parameter values in the parameter dialog, executes, and hands a row result
+// to a new result window, the export wizard, the cross-tab setup or the page
+// wizard. Every event is raised synchronously; a run that waits for a dialog goes
+// on only inside that dialog's event.
+//
+// A run ends with exactly one of RunComplete, StatementError or RunCanceled (the
+// parameter dialog was cancelled or closed); the hand-offs end with their window
+// shown, StatementError or RunCanceled.
+//
+// The runner keeps itself alive while one of its members runs, so a handler may
+// drop its reference in the middle of a run.
+class SQLStmtRunner : public QObject, public std::enable_shared_from_this<SQLStmtRunner>
+{
+    Q_OBJECT
+public:
+    SQLStmtRunner();
+    ~SQLStmtRunner() override;
+    static std::shared_ptr<SQLStmtRunner> create() { return std::make_shared<SQLStmtRunner>(); }
+
+    // Statement kinds held in StmtType.
+    enum Kind : qint32 { KindUnset = 0, KindCall = 1, KindQuery = 2, KindInsert = 3, KindUpdate = 4, KindDelete = 5, KindOther = 6 };
+
+    // The classification key: the first four characters of the statement after
+    // its leading blanks and comments, trimmed and upper-cased.
+    static QString statementKey(const QString &sql);
+    // The kind of a key as RunStatement takes it; "400" (a host command) gives 0.
+    static qint32 kindForKey(const QString &key);
+    // The statement without the blanks and comments that lead it.
+    static QString stripLeading(const QString &sql);
+    // A procedure or schema name for generated DB2 SQL: an ordinary identifier as
+    // it stands, anything else as a delimited identifier.
+    static QString db2Name(const QString &name);
+
+    // --- public fields
+    AdoCommandPtr CmdParms;
+    AdoCommandPtr proccmd;
+    bool MoreRows = false;
+    QPointer<QObject> Caller; // the window that started the run; the runner never uses it
+    double mvarRowSize = 0;
+    qint32 StmtType = 0;
+    bool StmtError = false;
+    bool IgnoreRowColChange = false;
+    AdoCommandPtr CMD1;
+    qint32 mvarRC = 0;
+    float mvarFetchMoreStart = 0;
+    float mvarLastRenderPerSecond = 0;
+    float mvarFetchMoreEnd = 0;
+    qint32 TotalRecords = 0;
+    qint32 RecordsEffected = 0;
+    AdoRecordsetPtr FieldParms;
+    AdoConnectionPtr MyCon;
+    AdoRecordsetPtr rs;
+
+    // The windows of the run; null once they are gone.
+    IProcedureStatus *ProcStatus() const;
+    IDataWindow *mDw() const;
+    IParameterDialog *fbParms() const;
+    IBrowse3dSetup *bsup() const;
+    // The result window's closing cuts its link: mDw becomes empty.
+    void releaseDataWindow();
+
+    // --- public members
+    void Kill();
+    void RunProcedureOld(const QString &procname, const QString &proclib, const AdoConnectionPtr &Conn, bool showdw);
+    void RunProcedure(const QString &procname, const QString &proclib, const AdoConnectionPtr &Conn, bool showdw,
+                      const QString &RoutineName);
+    void RunStatement(const QString &SQLStatement, const AdoConnectionPtr &Conn, bool showdw);
+    void ExportStatement(const QString &SQLStatement, const AdoConnectionPtr &Conn);
+    void FetchMore();
+    void setStatementType(const QString &vData) { mvarStatementType = vData; }
+    QString StatementType() const { return QString::number(StmtType); }
+    void setStatementText(const QString &vData) { mvarStatementText = vData; }
+    QString StatementText() const { return mvarStatementText; }
+    QString TimeRefresh() const;
+    QString TimeExecute() const;
+    QString TimeRender() const;
+    QString RenderPerSecond() const;
+    QString LastRenderPerSecond() const;
+    QString TimeFetch() const;
+    QString TimeTotal() const;
+    QString TimeLastRender() const;
+    QString RowSize() const;
+    QString RPS() const;
+    QString EffectPerSecond() const;
+    QString CurrentRecordCount() const { return QString::number(mvarRC); }
+    void Run3dBrowse(const QString &SQLStatement, const AdoConnectionPtr &Conn);
+    void MakeAspPage(const QString &SQLStatement, const AdoConnectionPtr &Conn);
+
+    // Seconds since midnight, the clock all timings are read from.
+    static float clockReading();
+
+public slots:
+    // The parameter dialog's events.
+    void fbParms_ParamertsBound(const AdoRecordsetPtr &rs);
+    void fbParms_ParametersCanceled();
+    // The cross-tab setup dialog's events.
+    void bsup_BrowseConfigured();
+    void bsup_BrowseCanceled();
+
+signals:
+    void StatementHasParms(qint32 Nparms);
+    void StatementPrep();
+    void StatementExecute();
+    void ParametersRefresh();
+    void OpenComplete();
+    void FirstFetchComplete();
+    void RunComplete();
+    void FetchMoreComplete();
+    void StatementError(const QString &Operation, const QString &Description, const QString &SQLState,
+                        const QVariant &NativeError);
+    // The user cancelled or closed the parameter dialog: the run is over.
+    void RunCanceled();
+
+private:
+    enum class HandOff { Export, Browse, AspPage };
+    struct ErrorInfo
+    {
+        QString description;
+        QString sqlState;
+        QVariant nativeError;
+    };
+
+    std::shared_ptr<SQLStmtRunner> keepAlive();
+    void CheckUniqueFieldNames();
+    void RunExport();
+    void ExecuteAndShow();
+    void executeProcedureCall();
+    void completeRun();
+    void executionFailed(const QString &pendingDescription);
+    void preparationFailed(const QString &pendingDescription, bool fromDiscovery);
+    void RunBrowseSetup();
+    void RunAspWizard();
+    bool openForHandOff();
+    void prepareHandOff(const QString &SQLStatement, const AdoConnectionPtr &Conn, HandOff which);
+    void openParameterDialog(const AdoCommandPtr &cmd, bool setCaller);
+    void runHostCommand(const QString &command);
+    void refreshJobLog();
+    ErrorInfo firstConnectionError() const;
+    void writeBackParameters();
+    long cacheSize() const;
+    static QVariant FieldValueForOutput(const AdoField &field);
+
+    QString mvarStatementText;
+    QString mvarStatementType;
+    bool mvarShowDW = false;
+    bool mvarParmsBound = false;
+    bool mvarPendingExport = false;
+    bool mvarPendingBrowse = false;
+    bool mvarPendingAspPage = false;
+    QString mvarDupFieldName;
+    float mvarPrepStart = 0;
+    float mvarPrepEnd = 0;
+    float mvarExecStart = 0;
+    float mvarExecEnd = 0;
+    float mvarFetchStart = 0;
+    float mvarFetchEnd = 0;
+    float mvarRenderStart = 0;
+    float mvarRenderEnd = 0;
+
+    IDataWindow *m_dw = nullptr;
+    QPointer<QObject> m_dwObject;
+    IParameterDialog *m_fbParms = nullptr;
+    QPointer<QObject> m_fbParmsObject;
+    IBrowse3dSetup *m_bsup = nullptr;
+    QPointer<QObject> m_bsupObject;
+    IProcedureStatus *m_procStatus = nullptr;
+    QPointer<QObject> m_procStatusObject;
+};

@@ -1,0 +1,151 @@
+#pragma once
+#include "IDataWindow.h"
+#include "RunnerHooks.h"
+#include "SQLStmtRunner.h"
+
+#include <QApplication>
+#include <QObject>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+// Records a runner's events, in order, as a starter would see them. With
+// dropOnEnd the recorder lets go of the runner when the run ends, as the SQL
+// editor does, so the runner must keep itself alive to the end of its member.
+class EventRecorder : public QObject
+{
+public:
+    EventRecorder(std::shared_ptr<SQLStmtRunner> runner, QStringList *log, bool dropOnEnd = false)
+        : m_runner(std::move(runner)), m_log(log)
+    {
+        SQLStmtRunner *r = m_runner.get();
+        connect(r, &SQLStmtRunner::StatementHasParms, this, [this](qint32 n) { *m_log << QStringLiteral("StatementHasParms(%1)").arg(n); });
+        connect(r, &SQLStmtRunner::StatementPrep, this, [this] { *m_log << QStringLiteral("StatementPrep"); });
+        connect(r, &SQLStmtRunner::StatementExecute, this, [this] { *m_log << QStringLiteral("StatementExecute"); });
+        connect(r, &SQLStmtRunner::ParametersRefresh, this, [this] { *m_log << QStringLiteral("ParametersRefresh"); });
+        connect(r, &SQLStmtRunner::OpenComplete, this, [this] { *m_log << QStringLiteral("OpenComplete"); });
+        connect(r, &SQLStmtRunner::FirstFetchComplete, this, [this] { *m_log << QStringLiteral("FirstFetchComplete"); });
+        connect(r, &SQLStmtRunner::FetchMoreComplete, this, [this] { *m_log << QStringLiteral("FetchMoreComplete"); });
+        connect(r, &SQLStmtRunner::RunComplete, this, [this, dropOnEnd] {
+            *m_log << QStringLiteral("RunComplete");
+            totalRecords = m_runner->TotalRecords;
+            recordsEffected = m_runner->RecordsEffected;
+            timeTotal = m_runner->TimeTotal();
+            rps = m_runner->RPS();
+            if (dropOnEnd)
+                m_runner.reset();
+        });
+        connect(r, &SQLStmtRunner::RunCanceled, this, [this, dropOnEnd] {
+            *m_log << QStringLiteral("RunCanceled");
+            if (dropOnEnd)
+                m_runner.reset();
+        });
+        connect(r, &SQLStmtRunner::StatementError, this,
+                [this, dropOnEnd](const QString &op, const QString &desc, const QString &state, const QVariant &native) {
+                    *m_log << QStringLiteral("StatementError(%1)").arg(op);
+                    operation = op;
+                    description = desc;
+                    sqlState = state;
+                    nativeError = native;
+                    if (dropOnEnd)
+                        m_runner.reset();
+                });
+    }
+
+    std::shared_ptr<SQLStmtRunner> runner() const { return m_runner; }
+
+    QString operation, description, sqlState;
+    QVariant nativeError;
+    qint32 totalRecords = -1, recordsEffected = -1;
+    QString timeTotal, rps;
+
+private:
+    std::shared_ptr<SQLStmtRunner> m_runner;
+    QStringList *m_log;
+};
+
+// A result window that records what the runner asks of it and reads its first
+// batch as the real one does: up to the cache size minus one rows (20 with a
+// cache of one), counting each row in the runner's mvarRC.
+class FakeDataWindow : public QObject, public IDataWindow
+{
+public:
+    explicit FakeDataWindow(QStringList *log) : m_log(log) {}
+
+    void setMyStmtRunner(const std::shared_ptr<SQLStmtRunner> &runner) override
+    {
+        *m_log << (runner ? QStringLiteral("DW.setMyStmtRunner") : QStringLiteral("DW.setMyStmtRunner(null)"));
+        m_runner = runner;
+    }
+    std::shared_ptr<SQLStmtRunner> myStmtRunner() const override { return m_runner; }
+    void SetupDW() override
+    {
+        *m_log << QStringLiteral("DW.SetupDW");
+        SQLStmtRunner &r = *m_runner;
+        r.IgnoreRowColChange = true;
+        AdoRecordset &rs = *r.rs;
+        const long cache = rs.CacheSize();
+        for (QStringList &row : rows)
+            row.clear();
+        while (!rs.Eof() && (cache == 1 ? r.mvarRC < 20 : r.mvarRC <= cache - 2)) {
+            QStringList row;
+            for (int c = 0; c < rs.Fields().Count(); ++c)
+                row << rs.Fields().Item(c).Value().toString();
+            rows << row;
+            ++r.mvarRC;
+            rs.MoveNext();
+        }
+        r.IgnoreRowColChange = false;
+    }
+    void Show() override { *m_log << QStringLiteral("DW.Show"); shown = true; }
+    void Hide() override { *m_log << QStringLiteral("DW.Hide"); shown = false; }
+    void Unload() override { *m_log << QStringLiteral("DW.Unload"); unloaded = true; }
+    QObject *qobject() override { return this; }
+
+    // The window's own closing, as the result window does it.
+    void closeByUser()
+    {
+        if (m_runner)
+            m_runner->releaseDataWindow();
+        m_runner.reset();
+    }
+
+    QList<QStringList> rows;
+    bool shown = false;
+    bool unloaded = false;
+
+private:
+    QStringList *m_log;
+    std::shared_ptr<SQLStmtRunner> m_runner;
+};
+
+// Installs a result-window factory that makes FakeDataWindows and keeps them.
+struct FakeDataWindows
+{
+    explicit FakeDataWindows(QStringList *log)
+    {
+        RunnerHooks::dataWindowFactory = [this, log]() -> IDataWindow * {
+            windows.push_back(std::make_unique<FakeDataWindow>(log));
+            return windows.back().get();
+        };
+    }
+    ~FakeDataWindows()
+    {
+        RunnerHooks::dataWindowFactory = nullptr;
+        for (auto &w : windows)
+            w->closeByUser();
+    }
+    FakeDataWindow *last() const { return windows.empty() ? nullptr : windows.back().get(); }
+    std::vector<std::unique_ptr<FakeDataWindow>> windows;
+};
+
+// The open parameter dialog (a top-level window while no frame exists).
+template <typename T> T *findTopLevel(const QString &name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            if (auto *t = qobject_cast<T *>(w))
+                return t;
+    return nullptr;
+}

@@ -1,0 +1,218 @@
+#include "AdoHelpers.h"
+#include "AdoTypes.h"
+#include "BindValue.h"
+#include "DbNull.h"
+#include "SQLStmtRunner.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+TEST(SQLStmtRunnerTest, ClassifiesStatementsByTheirFirstWord)
+{
+    const struct
+    {
+        const char *text;
+        const char *key;
+        int kind;
+    } cases[] = {
+        {"select * from t", "SELE", 2},
+        {"SELECT 1", "SELE", 2},
+        {"  select * from t", "SELE", 2},           // indented: still a query
+        {"\r\n\tSelect a from t", "SELE", 2},
+        {"-- list them\nselect * from t", "SELE", 2}, // a leading comment is no statement word
+        {"/* why */ select 1", "SELE", 2},
+        {"/* a */ -- b\n  /* c */ WITH x AS (select 1) select * from x", "WITH", 2},
+        {"with x as (select 1) select * from x", "WITH", 2},
+        {"show tables", "SHOW", 2},
+        {"CALL lib.proc(?)", "CALL", 1},
+        {"call lib.proc()", "CALL", 1},
+        {"{CALL lib.proc(?)}", "{CAL", 1},
+        {"  {call lib.proc}", "{CAL", 1},
+        {"insert into t values (1)", "INSE", 3},
+        {"UPDATE t set a = 1", "UPDA", 4},
+        {"delete from t", "DELE", 5},
+        {"values 1", "VALU", 6},
+        {"declare global temporary table x (a int)", "DECL", 6},
+        {"create table t (a int)", "CREA", 6},
+        {"sel", "SEL", 6},
+        {"", "", 6},
+        {"400 DSPJOBLOG", "400", 0},
+        {"  400 SNDMSG MSG('x')", "400", 0},
+        {"-- host\n400 CHGJOB", "400", 0},
+        {"400", "400", 0},
+        {"400DSPJOBLOG", "400D", 6}, // no blank after 400: not a host command
+    };
+    for (const auto &c : cases) {
+        const QString key = SQLStmtRunner::statementKey(QString::fromLatin1(c.text));
+        EXPECT_EQ(key, QString::fromLatin1(c.key)) << c.text;
+        EXPECT_EQ(SQLStmtRunner::kindForKey(key), c.kind) << c.text;
+    }
+}
+
+TEST(SQLStmtRunnerTest, HostCommandTextStartsAfterTheKeyword)
+{
+    EXPECT_EQ(SQLStmtRunner::stripLeading(QStringLiteral("  400 DSPJOBLOG")).mid(3).trimmed(), "DSPJOBLOG");
+    EXPECT_EQ(SQLStmtRunner::stripLeading(QStringLiteral("/* x */400 CHGJOB")).mid(3).trimmed(), "CHGJOB");
+    // an unterminated comment swallows the rest
+    EXPECT_EQ(SQLStmtRunner::stripLeading(QStringLiteral("/* select 1")), QString());
+}
+
+TEST(SQLStmtRunnerTest, GeneratedCallNamesAreQuotedWhenNotOrdinary)
+{
+    EXPECT_EQ(SQLStmtRunner::db2Name("DEMOLIB"), "DEMOLIB");
+    EXPECT_EQ(SQLStmtRunner::db2Name("CUST_SUMMARY"), "CUST_SUMMARY");
+    EXPECT_EQ(SQLStmtRunner::db2Name("#LIB$1"), "#LIB$1");
+    EXPECT_EQ(SQLStmtRunner::db2Name("lower"), "\"lower\"");
+    EXPECT_EQ(SQLStmtRunner::db2Name("A B"), "\"A B\"");
+    EXPECT_EQ(SQLStmtRunner::db2Name("X\"); DROP TABLE T; --"), "\"X\"\"); DROP TABLE T; --\"");
+    EXPECT_EQ(SQLStmtRunner::db2Name("1ABC"), "\"1ABC\"");
+}
+
+TEST(SQLStmtRunnerTest, FreshRunnerReportsItsStateAndFormats)
+{
+    auto r = SQLStmtRunner::create();
+    EXPECT_EQ(r->StmtType, 0);
+    EXPECT_EQ(r->StatementType(), "0");
+    r->StmtType = 2;
+    EXPECT_EQ(r->StatementType(), "2");
+    r->setStatementText("select 1");
+    EXPECT_EQ(r->StatementText(), "select 1");
+    EXPECT_EQ(r->TimeRefresh(), "0.000");
+    EXPECT_EQ(r->TimeTotal(), "0.000");
+    EXPECT_EQ(r->RPS(), "N/A");
+    EXPECT_EQ(r->EffectPerSecond(), "N/A");
+    EXPECT_EQ(r->RenderPerSecond(), "N/A");
+    EXPECT_EQ(r->CurrentRecordCount(), "0");
+    r->mvarRowSize = 1234567;
+    EXPECT_EQ(r->RowSize(), "1,234,567 bytes");
+    r->mvarFetchMoreStart = 100.0f;
+    r->mvarFetchMoreEnd = 101.5f;
+    EXPECT_EQ(r->TimeLastRender(), "1.500");
+    r->mvarLastRenderPerSecond = 2500.5f;
+    EXPECT_EQ(r->LastRenderPerSecond(), "2500.5");
+    ASSERT_TRUE(r->rs);
+    ASSERT_TRUE(r->CMD1);
+    EXPECT_EQ(r->mDw(), nullptr);
+    r->Kill(); // no result window: nothing happens
+    const float t = SQLStmtRunner::clockReading();
+    EXPECT_GE(t, 0.0f);
+    EXPECT_LT(t, 86400.0f);
+}
+
+TEST(AdoHelpersTest, NamesAndDefaultsOfTypeCodes)
+{
+    for (int t : {2, 3, 4, 5, 6, 14, 16, 17, 18, 19, 20, 21, 131, 139})
+        EXPECT_TRUE(AdoHelpers::isNumericType(t)) << t;
+    for (int t : {0, 1, 7, 11, 12, 15, 129, 133, 135, 200})
+        EXPECT_FALSE(AdoHelpers::isNumericType(t)) << t;
+    EXPECT_EQ(AdoHelpers::decodeType(2), "Small Integer");
+    EXPECT_EQ(AdoHelpers::decodeType(131), "Numeric");
+    EXPECT_EQ(AdoHelpers::decodeType(139), "Numeric");
+    EXPECT_EQ(AdoHelpers::decodeType(130), "Char , NTS");
+    EXPECT_EQ(AdoHelpers::decodeType(203), "Long Var NTS CHAR");
+    EXPECT_EQ(AdoHelpers::decodeType(137), "");
+    EXPECT_EQ(AdoHelpers::DecodeADODataType(10), "adEmpty");
+    EXPECT_EQ(AdoHelpers::DecodeADODataType(3), "adInteger");
+    EXPECT_EQ(AdoHelpers::DecodeADODataType(205), "adLongVarBinary");
+    EXPECT_EQ(AdoHelpers::DecodeADODataType(999), "Not Defined!");
+    EXPECT_EQ(AdoHelpers::TypeDefault(3).toInt(), 0);
+    EXPECT_EQ(AdoHelpers::TypeDefault(14).typeId(), QMetaType::Double);
+    EXPECT_EQ(AdoHelpers::TypeDefault(133).toDateTime().time(), QTime(0, 0));
+    EXPECT_EQ(AdoHelpers::TypeDefault(133).toDateTime().date(), QDate::currentDate());
+    EXPECT_EQ(AdoHelpers::TypeDefault(134).toString().size(), 8);
+    EXPECT_EQ(AdoHelpers::TypeDefault(11).toBool(), true);
+    EXPECT_EQ(AdoHelpers::TypeDefault(200).toString(), "");
+}
+
+namespace {
+struct Bound
+{
+    bool ok;
+    QVariant value;
+    QString message;
+};
+Bound bind(int type, qint64 length, const QString &text, int n = 1)
+{
+    Bound b;
+    b.ok = BindValue::convert(type, length, text, n, &b.value, &b.message);
+    return b;
+}
+} // namespace
+
+TEST(BindValueTest, NullKeywordBindsNullForAnyType)
+{
+    for (int type : {adChar, adVarChar, adInteger, adNumeric, adDBTimeStamp, adDBTime, adLongVarChar}) {
+        const Bound b = bind(type, 5, QStringLiteral("  #null# "));
+        EXPECT_TRUE(b.ok);
+        EXPECT_TRUE(omb::isDbNull(b.value)) << type;
+    }
+}
+
+TEST(BindValueTest, CharactersArePaddedForCharOnlyAndCheckedForLength)
+{
+    EXPECT_EQ(bind(adChar, 5, "ab").value.toString(), "ab   ");
+    EXPECT_EQ(bind(adChar, 5, "abcdef").message, "Data is too long for parameter 1");
+    // a re-used value keeps the padding of a longer CHAR: the padding is no data
+    EXPECT_EQ(bind(adChar, 3, "ab        ").value.toString(), "ab ");
+    EXPECT_EQ(bind(adChar, 5, "", 2).message,
+              "Can not bind zero length strings.... if you wish to use a null, user the #NULL# keyword....");
+    // VARCHAR binds what was typed, blanks and all, without padding
+    EXPECT_EQ(bind(adVarChar, 10, "abc").value.toString(), "abc");
+    EXPECT_EQ(bind(adVarChar, 10, " a ").value.toString(), " a ");
+    EXPECT_EQ(bind(adVarChar, 3, "abcd", 4).message, "VarChar Data in Bind # 4 is too long");
+    EXPECT_FALSE(bind(adVarChar, 10, "").ok);
+    // other types: trimmed text
+    EXPECT_EQ(bind(adLongVarChar, 0, "  x y  ").value.toString(), "x y");
+    EXPECT_EQ(bind(adVarWChar, 0, "").value.toString(), "");
+}
+
+TEST(BindValueTest, NumbersAreCheckedAndConverted)
+{
+    EXPECT_EQ(bind(adInteger, 10, "12.5").value.toInt(), 12);
+    EXPECT_EQ(bind(adInteger, 10, "13.5").value.toInt(), 14);
+    EXPECT_EQ(bind(adInteger, 10, "-2.5").value.toInt(), -2);
+    EXPECT_EQ(bind(adInteger, 10, "abc", 3).message, "Bind data # 3 is not numeric!");
+    EXPECT_FALSE(bind(adInteger, 10, "").ok);
+    // thousands separators are part of the number
+    EXPECT_EQ(bind(adInteger, 10, "1,500").value.toInt(), 1500);
+    EXPECT_EQ(bind(adNumeric, 10, "1,500.25").value.toString(), "1500.25");
+    EXPECT_EQ(bind(adDecimal, 31, "12345678901234567890.123456789").value.toString(), "12345678901234567890.123456789");
+    EXPECT_EQ(bind(adDecimal, 10, " -0.50 ").value.toString(), "-0.50");
+    EXPECT_EQ(bind(adDecimal, 10, ".5").value.toString(), "0.5");
+    EXPECT_EQ(bind(adDecimal, 10, "(12)").value.toString(), "-12");
+    EXPECT_EQ(bind(adDecimal, 10, "$1,000").value.toString(), "1000");
+    EXPECT_EQ(bind(adDouble, 0, "1e3").value.toDouble(), 1000.0);
+    EXPECT_EQ(bind(adDouble, 0, "&H1F").value.toDouble(), 31.0);
+    EXPECT_FLOAT_EQ(bind(adSingle, 0, "0.1").value.toFloat(), 0.1f);
+    EXPECT_EQ(bind(adSmallInt, 5, "32767").value.toInt(), 32767);
+    EXPECT_EQ(bind(adSmallInt, 5, "40000", 2).message, "Bind data # 2 is out of range!");
+    EXPECT_EQ(bind(adInteger, 10, "1e12").message, "Bind data # 1 is out of range!");
+}
+
+TEST(BindValueTest, DatesKeepTheirTimeOfDay)
+{
+    const Bound morning = bind(adDBTimeStamp, 0, "2024-03-05 09:15:00");
+    ASSERT_TRUE(morning.ok);
+    EXPECT_EQ(morning.value.toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(9, 15)));
+    const Bound afternoon = bind(adDate, 0, "3/5/2024 4:30 PM");
+    ASSERT_TRUE(afternoon.ok);
+    EXPECT_EQ(afternoon.value.toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(16, 30)));
+    EXPECT_EQ(bind(adDBTimeStamp, 0, "soon", 2).message, "Bind data # 2 can not be converted to a date!");
+    const Bound time = bind(adDBTime, 0, "10:30");
+    ASSERT_TRUE(time.ok);
+    EXPECT_EQ(time.value.toTime(), QTime(10, 30));
+    EXPECT_EQ(bind(adDBTime, 0, "25:00").message, "Bind data # 1 can not be converted to a date!");
+    EXPECT_EQ(bind(adDBTime, 0, "").message, "Bind data # 1 can not be converted to a date!");
+}
+
+TEST(BindValueTest, ValuesShowAsTextTheDialogReadsBack)
+{
+    EXPECT_EQ(BindValue::displayText(omb::dbNull()), "#NULL#");
+    EXPECT_EQ(BindValue::displayText(QDateTime(QDate(2024, 1, 2), QTime(0, 0))), "2024-01-02");
+    EXPECT_EQ(BindValue::displayText(QDateTime(QDate(2024, 1, 2), QTime(13, 4, 5))), "2024-01-02 13:04:05");
+    EXPECT_EQ(BindValue::displayText(true), "True");
+    EXPECT_EQ(BindValue::displayText(0.0), "0");
+    // what a line shows binds back to the same value
+    const QDateTime dt(QDate(2024, 1, 2), QTime(13, 4, 5));
+    EXPECT_EQ(bind(adDBTimeStamp, 0, BindValue::displayText(dt)).value.toDateTime(), dt);
+}
