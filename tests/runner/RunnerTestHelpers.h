@@ -27,12 +27,12 @@ public:
         connect(r, &SQLStmtRunner::OpenComplete, this, [this] { *m_log << QStringLiteral("OpenComplete"); });
         connect(r, &SQLStmtRunner::FirstFetchComplete, this, [this] { *m_log << QStringLiteral("FirstFetchComplete"); });
         connect(r, &SQLStmtRunner::FetchMoreComplete, this, [this] { *m_log << QStringLiteral("FetchMoreComplete"); });
-        connect(r, &SQLStmtRunner::RunComplete, this, [this, dropOnEnd] {
+        connect(r, &SQLStmtRunner::RunComplete, this, [this, r, dropOnEnd] {
             *m_log << QStringLiteral("RunComplete");
-            totalRecords = m_runner->TotalRecords;
-            recordsEffected = m_runner->RecordsEffected;
-            timeTotal = m_runner->TimeTotal();
-            rps = m_runner->RPS();
+            totalRecords = r->TotalRecords;
+            recordsEffected = r->RecordsEffected;
+            timeTotal = r->TimeTotal();
+            rps = r->RPS();
             if (dropOnEnd)
                 m_runner.reset();
         });
@@ -54,6 +54,8 @@ public:
     }
 
     std::shared_ptr<SQLStmtRunner> runner() const { return m_runner; }
+    // Lets go of the runner but goes on recording its events while it lives.
+    void dropRunner() { m_runner.reset(); }
 
     QString operation, description, sqlState;
     QVariant nativeError;

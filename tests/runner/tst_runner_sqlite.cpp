@@ -1,0 +1,522 @@
+#include "DbNull.h"
+#include "IBrowse3dSetup.h"
+#include "ModalHelpers.h"
+#include "Ombrix40MainMod.h"
+#include "RunnerTestHelpers.h"
+#include "SqliteOdbcTest.h"
+#include "fBindParms.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Ombrix40MainMod;
+
+namespace {
+
+class RunnerSqliteTest : public SqliteOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        SqliteOdbcTest::SetUp();
+        con = AdoConnection::create();
+        con->Open(connectionString());
+        MainConnection = con;
+        ParmRefreshSupport = 0;
+        LastBoundParms.reset();
+        JobLogViewerOpen = false;
+        RecordsetCacheSize = 250;
+        QueryTimeLimitSecs = 0;
+        exec("create table t (a integer, b varchar(10))");
+        exec("insert into t values (1, 'one')");
+        exec("insert into t values (2, 'two')");
+        exec("insert into t values (3, 'three')");
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("fBindParms") && w->isVisible())
+                w->close();
+        QApplication::processEvents();
+        windows.reset();
+        MainConnection.reset();
+        LastBoundParms.reset();
+        if (con->State())
+            con->Close();
+        SqliteOdbcTest::TearDown();
+    }
+    void exec(const QString &sql) { con->Execute(sql); }
+    QVariant scalar(const QString &sql)
+    {
+        AdoRecordsetPtr r = con->Execute(sql);
+        return r->Fields().Item(0).Value();
+    }
+    // Starts a run like the SQL editor does: it holds the runner until the run ends.
+    EventRecorder &start(bool dropOnEnd = true)
+    {
+        recorder = std::make_unique<EventRecorder>(SQLStmtRunner::create(), &log, dropOnEnd);
+        return *recorder;
+    }
+    fBindParms *dialog() { return findTopLevel<fBindParms>(QStringLiteral("fBindParms")); }
+
+    AdoConnectionPtr con;
+    QStringList log;
+    std::unique_ptr<FakeDataWindows> windows = std::make_unique<FakeDataWindows>(&log);
+    std::unique_ptr<EventRecorder> recorder;
+};
+
+} // namespace
+
+TEST_F(RunnerSqliteTest, QueryOpensResultWindowBeforeRunComplete)
+{
+    std::weak_ptr<SQLStmtRunner> weak;
+    {
+        EventRecorder &rec = start();
+        weak = rec.runner();
+        rec.runner()->RunStatement(QStringLiteral("select a, b from t order by a"), con, true);
+    }
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute", "FirstFetchComplete", "DW.setMyStmtRunner",
+                                "DW.SetupDW", "DW.Show", "RunComplete"}));
+    EXPECT_EQ(ParmRefreshSupport, 1);
+    EXPECT_EQ(recorder->totalRecords, 3);
+    EXPECT_EQ(recorder->rps == "N/A" || recorder->rps.endsWith(".000") || recorder->rps.contains('.'), true);
+    // The editor let go of the runner; the result window holds it.
+    auto runner = weak.lock();
+    ASSERT_TRUE(runner);
+    EXPECT_EQ(runner->StmtType, 2);
+    EXPECT_EQ(runner->StatementType(), "2");
+    EXPECT_EQ(runner->mvarRC, 3);
+    EXPECT_FALSE(runner->MoreRows);
+    EXPECT_EQ(runner->mDw(), windows->last());
+    EXPECT_GT(runner->mvarRowSize, 0);
+    ASSERT_EQ(windows->last()->rows.size(), 3);
+    EXPECT_EQ(windows->last()->rows[2], QStringList({"3", "three"}));
+
+    log.clear();
+    runner->Kill();
+    EXPECT_EQ(log, QStringList({"DW.setMyStmtRunner(null)", "DW.Hide", "DW.Unload"}));
+    EXPECT_EQ(runner->mDw(), nullptr);
+    runner.reset();
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(RunnerSqliteTest, LargeResultReadsFirstBatchAndLeavesMoreRows)
+{
+    exec("create table big (n integer)");
+    exec("insert into big with recursive c(n) as (select 1 union all select n + 1 from c where n < 600) select n from c");
+    RecordsetCacheSize = 100;
+    ASSERT_EQ(scalar("select count(*) from big").toInt(), 600);
+    EventRecorder &rec = start(false);
+    rec.runner()->RunStatement(QStringLiteral("  SELECT n FROM big ORDER BY n"), con, true);
+    EXPECT_EQ(log.last(), "RunComplete") << log.join(",").toStdString();
+    auto runner = rec.runner();
+    EXPECT_EQ(runner->rs->CacheSize(), 100);
+    EXPECT_EQ(runner->mvarRC, 99);
+    EXPECT_EQ(runner->TotalRecords, 99);
+    EXPECT_TRUE(runner->MoreRows);
+    EXPECT_EQ(runner->CurrentRecordCount(), "99");
+    log.clear();
+    runner->FetchMore();
+    EXPECT_EQ(log, QStringList({"FetchMoreComplete"}));
+}
+
+TEST_F(RunnerSqliteTest, QueryWithoutRowsShowsAnEmptyWindow)
+{
+    EventRecorder &rec = start(false);
+    rec.runner()->RunStatement(QStringLiteral("select a from t where a > 99"), con, true);
+    EXPECT_EQ(log.last(), "RunComplete");
+    EXPECT_TRUE(log.contains("DW.Show"));
+    EXPECT_EQ(rec.runner()->TotalRecords, 0);
+    EXPECT_FALSE(rec.runner()->MoreRows);
+    EXPECT_EQ(rec.runner()->RPS(), "N/A");
+}
+
+TEST_F(RunnerSqliteTest, QueryWithoutResultWindowWhenNotWanted)
+{
+    EventRecorder &rec = start(false);
+    rec.runner()->RunStatement(QStringLiteral("select a from t"), con, false);
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute", "FirstFetchComplete", "RunComplete"}));
+    EXPECT_TRUE(rec.runner()->MoreRows);
+    EXPECT_EQ(rec.runner()->mDw(), nullptr);
+}
+
+TEST_F(RunnerSqliteTest, DataChangesCountRecordsAffected)
+{
+    const struct
+    {
+        const char *sql;
+        int kind;
+        int affected;
+    } cases[] = {
+        {"insert into t select a + 10, b from t", 3, 3},
+        {"update t set b = 'x' where a > 10", 4, 3},
+        {"\n  delete from t where a in (11, 12)", 5, 2},
+        {"create table v (z integer)", 6, 0},
+    };
+    for (const auto &c : cases) {
+        log.clear();
+        EventRecorder &rec = start(false);
+        rec.runner()->RunStatement(QString::fromLatin1(c.sql), con, true);
+        EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute", "FirstFetchComplete", "RunComplete"})) << c.sql;
+        EXPECT_EQ(rec.runner()->StmtType, c.kind) << c.sql;
+        EXPECT_EQ(rec.runner()->RecordsEffected, c.affected) << c.sql;
+        EXPECT_EQ(rec.runner()->TotalRecords, 0);
+        EXPECT_EQ(rec.runner()->TimeFetch(), "0.000");
+        EXPECT_EQ(rec.runner()->RPS(), "N/A");
+        EXPECT_EQ(rec.runner()->mDw(), nullptr);
+    }
+    EXPECT_EQ(scalar("select count(*) from t").toInt(), 4);
+}
+
+TEST_F(RunnerSqliteTest, DuplicateFieldNamesStopBeforeTheWindow)
+{
+    EventRecorder &rec = start(false);
+    rec.runner()->RunStatement(QStringLiteral("select a, b as A from t"), con, true);
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute", "FirstFetchComplete",
+                                "StatementError(Non Unique Fields)"}));
+    EXPECT_EQ(rec.description,
+              "Ombrix requires that each field in a select statement have a unique name.  The field A is used twice in "
+              "the select statement, therefore the data window can not be shown.  Please rename the second instance of "
+              "the field name to a unique value.");
+    EXPECT_EQ(rec.sqlState, "");
+    EXPECT_TRUE(windows->windows.empty());
+}
+
+TEST_F(RunnerSqliteTest, PreparationFailuresReportStatementPrep)
+{
+    // Learning the provider's support: the failure comes from the connection's errors.
+    EventRecorder &first = start(false);
+    first.runner()->RunStatement(QStringLiteral("select zz from nowhere"), con, true);
+    EXPECT_EQ(log, QStringList({"StatementError(Statement Prep)"}));
+    EXPECT_FALSE(first.description.isEmpty());
+    EXPECT_FALSE(first.sqlState.isEmpty());
+    EXPECT_TRUE(first.runner()->StmtError);
+    EXPECT_EQ(ParmRefreshSupport, 0);
+    EXPECT_EQ(con->Errors().Count(), 0);
+
+    // Known support: the refresh's own failure, without state or native error.
+    ParmRefreshSupport = 1;
+    log.clear();
+    EventRecorder &second = start(false);
+    second.runner()->RunStatement(QStringLiteral("select zz from nowhere"), con, true);
+    EXPECT_EQ(log, QStringList({"StatementError(Statement Prep)"}));
+    EXPECT_TRUE(second.description.contains("nowhere")) << second.description.toStdString();
+    EXPECT_EQ(second.sqlState, "");
+    EXPECT_EQ(second.nativeError.toString(), "");
+}
+
+TEST_F(RunnerSqliteTest, ExecutionFailureRaisesOnlyStatementError)
+{
+    exec("create table u (a integer primary key)");
+    exec("insert into u values (1)");
+    EventRecorder &rec = start(false);
+    rec.runner()->RunStatement(QStringLiteral("insert into u values (1)"), con, true);
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementError(Execution)"}));
+    EXPECT_FALSE(rec.description.isEmpty());
+    EXPECT_TRUE(rec.runner()->StmtError);
+}
+
+TEST_F(RunnerSqliteTest, MarkersGoThroughTheParameterDialog)
+{
+    EventRecorder &rec = start();
+    std::weak_ptr<SQLStmtRunner> weak = rec.runner();
+    rec.runner()->RunStatement(QStringLiteral("select a, b from t where a >= ? and b <> ? order by a"), con, true);
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(2)"}));
+    fBindParms *dlg = dialog();
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(dlg->windowTitle(), "Statement Requires 2 bind parameters");
+    // The dialog holds the runner while the user types.
+    recorder->dropRunner();
+    EXPECT_FALSE(weak.expired());
+
+    auto *line0 = dlg->findChild<QLineEdit *>("BindData_0");
+    auto *line1 = dlg->findChild<QLineEdit *>("BindData_1");
+    ASSERT_TRUE(line0 && line1);
+    line0->clear();
+    QTest::keyClicks(line0, "2");
+    line1->clear();
+    QTest::keyClicks(line1, "three");
+    QTest::mouseClick(dlg->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(2)", "StatementExecute", "FirstFetchComplete",
+                                "DW.setMyStmtRunner", "DW.SetupDW", "DW.Show", "RunComplete"}));
+    ASSERT_TRUE(windows->last());
+    ASSERT_EQ(windows->last()->rows.size(), 1);
+    EXPECT_EQ(windows->last()->rows[0], QStringList({"2", "two"}));
+    QApplication::processEvents();
+    EXPECT_EQ(dialog(), nullptr);
+
+    // The bound values stay for the next dialog, with what each parameter held after the run.
+    ASSERT_TRUE(LastBoundParms);
+    ASSERT_EQ(LastBoundParms->RecordCount(), 2);
+    LastBoundParms->MoveFirst();
+    EXPECT_EQ(LastBoundParms->Fields().Item("ParmNum").Value().toInt(), 0);
+    EXPECT_EQ(LastBoundParms->Fields().Item("Value").Value().toString(), "2");
+    EXPECT_EQ(LastBoundParms->Fields().Item("ReturnVal").Value().toString(), "2");
+    LastBoundParms->MoveNext();
+    EXPECT_EQ(LastBoundParms->Fields().Item("Value").Value().toString(), "three");
+    EXPECT_EQ(LastBoundParms->Fields().Item("ReturnVal").Value().toString(), "three");
+
+    // A second statement with as many markers of the same types starts with those values.
+    log.clear();
+    EventRecorder &again = start(false);
+    again.runner()->RunStatement(QStringLiteral("select a from t where a < ? or b = ?"), con, true);
+    fBindParms *second = dialog();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->findChild<QLineEdit *>("BindData_0")->text(), "2");
+    EXPECT_EQ(second->findChild<QLineEdit *>("BindData_1")->text(), "three");
+    QTest::mouseClick(second->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(log.last(), "RunComplete");
+    EXPECT_EQ(again.runner()->TotalRecords, 2);
+}
+
+TEST_F(RunnerSqliteTest, NullKeywordBindsNull)
+{
+    EventRecorder &rec = start(false);
+    rec.runner()->RunStatement(QStringLiteral("insert into t (a, b) values (?, ?)"), con, true);
+    fBindParms *dlg = dialog();
+    ASSERT_TRUE(dlg);
+    dlg->findChild<QLineEdit *>("BindData_0")->setText("7");
+    dlg->findChild<QLineEdit *>("BindData_1")->setText(" #null# ");
+    QTest::mouseClick(dlg->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(log.last(), "RunComplete");
+    EXPECT_EQ(rec.runner()->RecordsEffected, 1);
+    EXPECT_EQ(scalar("select count(*) from t where a = 7 and b is null").toInt(), 1);
+    LastBoundParms->MoveFirst();
+    LastBoundParms->MoveNext();
+    EXPECT_TRUE(omb::isDbNull(LastBoundParms->Fields().Item("Value").Value()));
+
+    // A re-used NULL shows as the keyword.
+    EventRecorder &next = start(false);
+    next.runner()->RunStatement(QStringLiteral("select a from t where a = ? or b = ?"), con, true);
+    ASSERT_TRUE(dialog());
+    EXPECT_EQ(dialog()->findChild<QLineEdit *>("BindData_1")->text(), "#NULL#");
+}
+
+TEST_F(RunnerSqliteTest, CancelledOrClosedDialogEndsTheRun)
+{
+    // Cancel, then Cancel in the confirmation: the dialog stays.
+    EventRecorder &rec = start();
+    rec.runner()->RunStatement(QStringLiteral("select a from t where a = ?"), con, true);
+    fBindParms *dlg = dialog();
+    ASSERT_TRUE(dlg);
+    whenModalOpens([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Cancel)->click(); });
+    QTest::mouseClick(dlg->findChild<QPushButton *>("Command2"), Qt::LeftButton);
+    EXPECT_EQ(dialog(), dlg);
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(1)"}));
+
+    // Cancel confirmed: the run ends and the starter hears so.
+    QString text;
+    whenModalOpens([&text](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(dlg->findChild<QPushButton *>("Command2"), Qt::LeftButton);
+    EXPECT_EQ(text, "Cancel executing this statement?");
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(1)", "RunCanceled"}));
+    QApplication::processEvents();
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_TRUE(windows->windows.empty());
+    EXPECT_FALSE(LastBoundParms);
+
+    // The close box drops the run the same way.
+    log.clear();
+    EventRecorder &closed = start();
+    std::weak_ptr<SQLStmtRunner> weak = closed.runner();
+    closed.runner()->RunStatement(QStringLiteral("select a from t where a = ?"), con, true);
+    ASSERT_TRUE(dialog());
+    dialog()->close();
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(1)", "RunCanceled"}));
+    QApplication::processEvents();
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(RunnerSqliteTest, ProviderRefusingBoundValueEndsTheRunWithAnError)
+{
+    exec("create table u (a integer primary key)");
+    exec("insert into u values (5)");
+    EventRecorder &rec = start(false);
+    rec.runner()->RunStatement(QStringLiteral("insert into u values (?)"), con, true);
+    ASSERT_TRUE(dialog());
+    dialog()->findChild<QLineEdit *>("BindData_0")->setText("5");
+    QTest::mouseClick(dialog()->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(1)", "StatementError(Execution)"}));
+    QApplication::processEvents();
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+TEST_F(RunnerSqliteTest, HandOffsOpenTheRecordsetForTheirWindow)
+{
+    AdoRecordsetPtr exported;
+    RunnerHooks::exportWizard = [&](const AdoRecordsetPtr &r) {
+        log << "ExportWizard";
+        exported = r;
+    };
+    EventRecorder &rec = start(false);
+    rec.runner()->ExportStatement(QStringLiteral("select a, b from t"), con);
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute", "ExportWizard"}));
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(exported->State(), adStateOpen);
+    EXPECT_EQ(exported->Fields().Item(0).Value().toInt(), 1);
+    RunnerHooks::exportWizard = nullptr;
+
+    // Refused kinds, "{CALL" among them, make no command.
+    const struct
+    {
+        const char *sql;
+        int which;
+        const char *message;
+    } refusals[] = {
+        {"update t set a = 1", 0, "Statement must be a procedure or SQL select statement to generate an Export"},
+        {"{call p()}", 1, "Statement must be a procedure or Select in order to run the 3D browser"},
+        {"show tables", 2, "Statement must be a procedure or Select in order to Create an ASP/JSP"},
+    };
+    for (const auto &r : refusals) {
+        log.clear();
+        EventRecorder &refused = start(false);
+        const QString sql = QString::fromLatin1(r.sql);
+        if (r.which == 0)
+            refused.runner()->ExportStatement(sql, con);
+        else if (r.which == 1)
+            refused.runner()->Run3dBrowse(sql, con);
+        else
+            refused.runner()->MakeAspPage(sql, con);
+        EXPECT_EQ(log, QStringList({"StatementError(User Error)"})) << r.sql;
+        EXPECT_EQ(refused.description, QString::fromLatin1(r.message));
+    }
+
+    // The page wizard gets the command with its bound values, and the runner ends.
+    AdoCommandPtr pageCmd;
+    RunnerHooks::pageWizard = [&](const AdoCommandPtr &cmd, const AdoRecordsetPtr &r) {
+        log << "PageWizard";
+        pageCmd = cmd;
+        EXPECT_EQ(r->State(), adStateOpen);
+    };
+    log.clear();
+    EventRecorder &page = start(false);
+    page.runner()->MakeAspPage(QStringLiteral("select b from t where a = ?"), con);
+    EXPECT_EQ(log, QStringList({"ParametersRefresh"}));
+    ASSERT_TRUE(dialog());
+    dialog()->findChild<QLineEdit *>("BindData_0")->setText("3");
+    QTest::mouseClick(dialog()->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute", "PageWizard"}));
+    ASSERT_TRUE(pageCmd);
+    EXPECT_EQ(pageCmd->Parameters().Item(0).Value().toString(), "3");
+    RunnerHooks::pageWizard = nullptr;
+}
+
+namespace {
+class FakeBrowseSetup : public QObject, public IBrowse3dSetup
+{
+    Q_OBJECT
+public:
+    void SetupScreen(const AdoRecordsetPtr &r, const std::shared_ptr<SQLStmtRunner> &runner) override
+    {
+        rs = r;
+        m_runner = runner;
+    }
+    void Show() override { shown = true; }
+    int browseType() const override { return 1; }
+    QString xField() const override { return "a"; }
+    QString yField() const override { return "b"; }
+    QString zField() const override { return "a"; }
+    QStringList aggregateFields() const override { return {"a"}; }
+    void Unload() override { unloaded = true; }
+    QObject *qobject() override { return this; }
+    void ok()
+    {
+        emit BrowseConfigured();
+        rs.reset();
+        m_runner.reset();
+    }
+    void cancel()
+    {
+        rs.reset();
+        m_runner.reset();
+        emit BrowseCanceled();
+    }
+    AdoRecordsetPtr rs;
+    bool shown = false, unloaded = false;
+
+signals:
+    void BrowseConfigured();
+    void BrowseCanceled();
+
+private:
+    std::shared_ptr<SQLStmtRunner> m_runner;
+};
+} // namespace
+
+TEST_F(RunnerSqliteTest, CrossTabSetupWaitsForItsDialog)
+{
+    std::vector<std::unique_ptr<FakeBrowseSetup>> setups;
+    RunnerHooks::browseSetupFactory = [&]() -> IBrowse3dSetup * {
+        setups.push_back(std::make_unique<FakeBrowseSetup>());
+        return setups.back().get();
+    };
+    int crossTabRows = -1;
+    QStringList axes;
+    RunnerHooks::crossTabWindow = [&](const AdoRecordsetPtr &r, int type, const QString &x, const QString &y,
+                                      const QString &z, const QStringList &agg) {
+        crossTabRows = 0;
+        while (!r->Eof()) {
+            ++crossTabRows;
+            r->MoveNext();
+        }
+        axes << QString::number(type) << x << y << z << agg;
+    };
+
+    std::weak_ptr<SQLStmtRunner> weak;
+    {
+        EventRecorder &rec = start(true);
+        weak = rec.runner();
+        rec.runner()->Run3dBrowse(QStringLiteral("select a, b from t"), con);
+    }
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute"}));
+    ASSERT_EQ(setups.size(), 1u);
+    EXPECT_TRUE(setups[0]->shown);
+    ASSERT_TRUE(setups[0]->rs);
+    recorder->dropRunner();
+    EXPECT_FALSE(weak.expired()); // the setup dialog holds it
+    EXPECT_EQ(weak.lock()->CMD1->CommandTimeout(), 700);
+    setups[0]->ok();
+    EXPECT_EQ(crossTabRows, 3);
+    EXPECT_EQ(axes, QStringList({"1", "a", "b", "a", "a"}));
+    EXPECT_TRUE(setups[0]->unloaded);
+    EXPECT_TRUE(weak.expired());
+
+    log.clear();
+    EventRecorder &cancelled = start(false);
+    cancelled.runner()->Run3dBrowse(QStringLiteral("select a from t"), con);
+    ASSERT_EQ(setups.size(), 2u);
+    AdoRecordsetPtr opened = setups[1]->rs;
+    setups[1]->cancel();
+    EXPECT_EQ(opened->State(), adStateClosed);
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute"}));
+
+    RunnerHooks::browseSetupFactory = nullptr;
+    RunnerHooks::crossTabWindow = nullptr;
+}
+
+TEST_F(RunnerSqliteTest, JobLogIsRefreshedWhileTheViewerIsOpen)
+{
+    int refreshes = 0;
+    RunnerHooks::jobLogRefresh = [&](const QString &, const QString &, const QString &) {
+        ++refreshes;
+        log << "JobLog";
+    };
+    JobLogViewerOpen = true;
+    start(false).runner()->RunStatement(QStringLiteral("select a from t"), con, false);
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute", "FirstFetchComplete", "JobLog", "RunComplete"}));
+    log.clear();
+    start(false).runner()->RunStatement(QStringLiteral("select a, a from t"), con, true);
+    EXPECT_FALSE(log.contains("JobLog")); // not for duplicate names
+    JobLogViewerOpen = false;
+    RunnerHooks::jobLogRefresh = nullptr;
+    EXPECT_EQ(refreshes, 1);
+}
+
+#include "tst_runner_sqlite.moc"
