@@ -1,5 +1,8 @@
 #include "CommonDialog.h"
 #include "ErrDisplay.h"
+#include "Ombrix40MainMod.h"
+#include "frmMain.h"
+#include "mruListClass.h"
 #include "PrintDoc.h"
 #include "PrintPageView.h"
 #include "PrintPreview.h"
@@ -8,6 +11,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -448,4 +453,39 @@ TEST_F(PrintPreviewTest, ACallerMayChooseTheFirstViewAndTheWindowGoesWhenClosed)
     m_preview->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(m_preview.isNull());
+}
+
+TEST(PrintPreviewFrameTest, ThePreviewIsAChildOfTheFrameAndUsesItsCommonDialog)
+{
+    if (!haveProgram("pdftotext"))
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    Ombrix40MainMod::RecentFiles = std::make_unique<mruListClass>();
+    auto *frame = new frmMain;
+    Ombrix40MainMod::MainFrame = frame;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("framed.pdf"));
+    frame->dlgCommonDialog().FileName = QStringLiteral("/left/by/an/earlier/user.sql");
+    CommonDialog::setResponder([&](const CommonDialog &dlg, const QString &) {
+        EXPECT_EQ(&dlg, &frame->dlgCommonDialog());
+        EXPECT_TRUE(dlg.FileName.isEmpty());
+        return file;
+    });
+
+    QPointer<PrintPreview> preview = new PrintPreview;
+    preview->VP().paragraph(QStringLiteral("framed text"));
+    preview->VP().endDoc();
+    preview->showPreview();
+    ASSERT_EQ(frame->mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(frame->mdiArea()->subWindowList().first()->widget(), preview.data());
+    preview->findChild<QAction *>(QStringLiteral("PDF"))->trigger();
+    EXPECT_EQ(frame->dlgCommonDialog().FileName, file);
+    EXPECT_TRUE(pdfText(file).contains(QStringLiteral("framed text")));
+
+    frame->mdiArea()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(preview.isNull());
+    CommonDialog::setResponder({});
+    Ombrix40MainMod::MainFrame = nullptr;
+    delete frame;
+    Ombrix40MainMod::RecentFiles.reset();
 }

@@ -52,6 +52,13 @@ QRectF matchRect(const PrintDocItem &item, qsizetype from, qsizetype length)
     return r;
 }
 
+// The bounds a picture reports leave out half of the pen on its outer edges.
+QRectF pictureBounds(const QPicture &picture)
+{
+    const QRect r = picture.boundingRect();
+    return r.isEmpty() ? QRectF() : QRectF(r).adjusted(-2, -2, 2, 2);
+}
+
 bool readingOrderLess(const QRectF &a, const QRectF &b)
 {
     if (qAbs(a.top() - b.top()) > Slack)
@@ -413,7 +420,7 @@ void PrintDoc::drawPicture(const QPicture &picture, const QRectF &source, const 
     item.kind = PrintDocItem::Picture;
     item.rect = target;
     item.picture = picture;
-    item.source = source.isEmpty() ? QRectF(picture.boundingRect()) : source;
+    item.source = source.isEmpty() ? pictureBounds(picture) : source;
     if (item.source.isEmpty())
         return;
     addItem(item);
@@ -421,7 +428,7 @@ void PrintDoc::drawPicture(const QPicture &picture, const QRectF &source, const 
 
 QRectF PrintDoc::placePicture(const QPicture &picture, const QRectF &sourceRect, double twipsPerUnit)
 {
-    const QRectF source = sourceRect.isEmpty() ? QRectF(picture.boundingRect()) : sourceRect;
+    const QRectF source = sourceRect.isEmpty() ? pictureBounds(picture) : sourceRect;
     if (source.isEmpty() || twipsPerUnit <= 0 || !beginDrawing() || m_overlayPage > 0)
         return {};
     const QRectF area = printableRect();
@@ -594,6 +601,12 @@ void drawItem(QPainter &painter, const PrintDocItem &item)
         painter.translate(item.rect.topLeft());
         painter.scale(item.rect.width() / item.source.width(), item.rect.height() / item.source.height());
         painter.translate(-item.source.topLeft());
+        // A picture replays itself at its recorded size on every device, scaling by the
+        // device's resolution; the scale above already maps it, so that is undone.
+        if (const QPaintDevice *device = painter.device()) {
+            painter.scale(double(item.picture.logicalDpiX()) / device->logicalDpiX(),
+                          double(item.picture.logicalDpiY()) / device->logicalDpiY());
+        }
         painter.drawPicture(QPointF(0, 0), item.picture);
         painter.restore();
         break;

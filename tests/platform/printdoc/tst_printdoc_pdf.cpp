@@ -2,6 +2,8 @@
 #include "PrintTable.h"
 
 #include <QFile>
+#include <QPainter>
+#include <QPicture>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -118,4 +120,39 @@ TEST_F(PrintDocPdfTest, FailuresAreReportedNotHidden)
     doc.endDoc();
     EXPECT_FALSE(doc.saveAsPdf(path(QStringLiteral("no/such/dir/x.pdf"))));
     EXPECT_TRUE(doc.errorString().contains(QStringLiteral("x.pdf")));
+}
+
+TEST_F(PrintDocPdfTest, PicturesKeepTheirPlaceAndLabelsOnPaper)
+{
+    // A diagram as a scene draws it: boxes with labels, at screen size (15 twips a unit).
+    QPicture picture;
+    {
+        QPainter p(&picture);
+        p.setFont(QFont(QStringLiteral("Arial"), 10));
+        p.drawRect(0, 0, 200, 100);
+        p.drawText(QRectF(0, 0, 200, 30), Qt::AlignCenter, QStringLiteral("CUSTOMERS"));
+        p.drawRect(400, 200, 200, 100);
+        p.drawText(QRectF(400, 200, 200, 30), Qt::AlignCenter, QStringLiteral("ORDERS"));
+        p.drawLine(200, 50, 400, 250);
+    }
+    PrintDoc doc;
+    doc.setOrientation(PrintDoc::Landscape);
+    doc.paragraph(QStringLiteral("SELECT * FROM A JOIN B"));
+    const QRectF placed = doc.placePicture(picture);
+    doc.endDoc();
+    const QString file = path(QStringLiteral("diagram.pdf"));
+    ASSERT_TRUE(doc.saveAsPdf(file));
+
+    const QString html = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    const QRegularExpression word(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                                                 "yMax=\"([0-9.]+)\">ORDERS</word>"));
+    const QRegularExpressionMatch m = word.match(html);
+    ASSERT_TRUE(m.hasMatch()) << html.toStdString();
+    // The label's centre in points, where the placed picture puts it.
+    const double scale = placed.width() / (picture.boundingRect().width() + 4);
+    const double expectedX = (placed.left() + (2 + 500) * scale) / 20;
+    const double expectedY = (placed.top() + (2 + 215) * scale) / 20;
+    EXPECT_NEAR((m.captured(1).toDouble() + m.captured(3).toDouble()) / 2, expectedX, 10);
+    EXPECT_NEAR((m.captured(2).toDouble() + m.captured(4).toDouble()) / 2, expectedY, 10);
+    EXPECT_TRUE(html.contains(QStringLiteral(">CUSTOMERS</word>")));
 }
