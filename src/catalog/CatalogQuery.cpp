@@ -1,0 +1,54 @@
+#include "CatalogQuery.h"
+
+#include "AdoCommand.h"
+#include "AdoConnection.h"
+#include "AdoRecordset.h"
+#include "CatalogModel.h"
+#include "OmbError.h"
+
+namespace CatalogQuery {
+
+std::shared_ptr<AdoConnection> requireConnection()
+{
+    const auto conn = CatalogModel::Connection();
+    if (!conn || conn->State() != adStateOpen)
+        throw OmbError(AdoErrorCode::adErrInvalidConnection, QStringLiteral("Catalog"),
+            QStringLiteral("The connection cannot be used to perform this operation. It is either closed "
+                           "or invalid in this context."));
+    return conn;
+}
+
+std::shared_ptr<AdoRecordset> open(const std::shared_ptr<AdoConnection> &connection, const QString &sql,
+    const QStringList &parameters, long cacheSize, Cursor cursor, long timeout)
+{
+    const AdoCommandPtr cmd = AdoCommand::create();
+    cmd->setActiveConnection(connection);
+    cmd->setCommandText(sql);
+    cmd->setCommandType(adCmdText);
+    if (timeout >= 0)
+        cmd->setCommandTimeout(timeout);
+    if (!parameters.isEmpty()) {
+        bool derived = false;
+        try {
+            cmd->Parameters().Refresh();
+            derived = cmd->Parameters().Count() == parameters.size();
+        } catch (const OmbError &) {
+        }
+        if (!derived) {
+            cmd->Parameters().clear();
+            for (int i = 0; i < parameters.size(); ++i)
+                cmd->Parameters().Append(cmd->CreateParameter(QStringLiteral("Param%1").arg(i + 1), adVarChar,
+                    adParamInput, qMax<long>(1, parameters[i].size())));
+        }
+        for (int i = 0; i < parameters.size(); ++i)
+            cmd->Parameters().Item(i).setValue(parameters[i]);
+    }
+    const AdoRecordsetPtr rs = AdoRecordset::create();
+    rs->setCacheSize(cacheSize);
+    if (cursor == Cursor::Client)
+        rs->setCursorLocation(adUseClient);
+    rs->Open(cmd);
+    return rs;
+}
+
+} // namespace CatalogQuery

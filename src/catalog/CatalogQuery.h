@@ -1,0 +1,25 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class AdoConnection;
+class AdoRecordset;
+
+// Opens a catalog query whose names travel as parameters, never in the text.
+namespace CatalogQuery {
+
+enum class Cursor { Server, Client };
+
+// Prepares the text on the connection, lets the provider derive its parameters
+// (appending text parameters by hand when it cannot), sets the values in order
+// and opens the rows. timeout < 0 keeps the connection's command time-out.
+// Raises the provider's error.
+std::shared_ptr<AdoRecordset> open(const std::shared_ptr<AdoConnection> &connection, const QString &sql,
+    const QStringList &parameters, long cacheSize, Cursor cursor, long timeout = -1);
+
+// The connection the catalog runs on; raises when there is none or it is closed.
+std::shared_ptr<AdoConnection> requireConnection();
+
+} // namespace CatalogQuery

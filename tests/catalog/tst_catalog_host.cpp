@@ -1,0 +1,287 @@
+// The catalog against the AS/400 host stand-in: the host table list from the
+// cross-reference file and the columns from SYSCOLUMNS in AS/400 mode, and the
+// schema rowsets of a source with schemas in generic mode.
+#include "CatalogTestContext.h"
+#include "ColDef.h"
+#include "DbNull.h"
+#include "HostOdbcTest.h"
+#include "LibDef.h"
+#include "OdbcExec.h"
+#include "TableDef.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList tableNames(const TableCollection &tables)
+{
+    QStringList out;
+    for (const TableDefPtr &t : tables)
+        out << t->Name();
+    return out;
+}
+
+} // namespace
+
+class CatalogHostTest : public HostOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        HostOdbcTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_ctx = std::make_unique<CatalogTestContext>();
+        m_ctx->as400 = true;
+        m_ctx->open(QStringLiteral("DSN=%1;UID=%2;PWD=%3;").arg(dsn(), user(), password()));
+    }
+    void TearDown() override
+    {
+        if (m_ctx && m_ctx->connection && m_ctx->connection->State())
+            m_ctx->connection->Close();
+        m_ctx.reset();
+    }
+
+    // The stand-in's schemata rowset gives PostgreSQL's lower-case schema names
+    // where the host gives upper-case library names; the host catalog files
+    // hold upper case. Dropping the lower-case entry makes GetLibrary register
+    // the library under the name as the host spells it.
+    LibDefPtr hostLibrary(const QString &name)
+    {
+        if (const LibDefPtr lib = GetLibraries().Item(name); lib && lib->Name() != name)
+            DropLibrary(name);
+        return GetLibrary(name);
+    }
+
+    std::unique_ptr<CatalogTestContext> m_ctx;
+};
+
+TEST_F(CatalogHostTest, DemoLibraryListsEveryKindInSystemNameOrder)
+{
+    const LibDefPtr lib = hostLibrary("DEMOLIB");
+    ASSERT_EQ(lib->Name(), "DEMOLIB");
+    const TableCollection &tables = lib->Tables();
+    ASSERT_FALSE(lib->LoadError().has_value()) << lib->LoadError()->description().toStdString();
+    EXPECT_TRUE(lib->TablesLoaded());
+
+    struct Expect
+    {
+        const char *name;
+        const char *kind;
+        const char *text;
+    };
+    const Expect expected[] = { { "CUSTOMER", "SQL TBL", "Customer master" },
+        { "CUSTMAST", "DDS PHY", "Customer master (DDS)" }, { "CUSTBYNAME", "DDS LGL", "Customers by name" },
+        { "CUST_ORDERS", "VIEW", "Orders with customer names" }, { "ORDER_LINE", "SQL TBL", "Order lines" } };
+    for (const Expect &e : expected) {
+        const TableDefPtr t = lib->Table(e.name);
+        ASSERT_NE(t, nullptr) << e.name;
+        EXPECT_EQ(t->Ttype(), e.kind) << e.name;
+        EXPECT_EQ(t->Text(), e.text) << e.name;
+        EXPECT_EQ(t->LibName(), "DEMOLIB");
+        EXPECT_EQ(t->QualName(), QStringLiteral("DEMOLIB.") + e.name);
+        EXPECT_FALSE(t->pOwner().isEmpty());
+        EXPECT_TRUE(t->pLastChange().isValid());
+    }
+    EXPECT_EQ(lib->Table("ORDBYDATE"), nullptr) << "indexes are not listed";
+
+    const TableDefPtr cust = lib->Table("customer");
+    EXPECT_EQ(cust->Ncols(), 6) << "the field count of the list, before any column load";
+    EXPECT_EQ(cust->Row_length(), 84);
+    EXPECT_EQ(cust->SysName(), "CUSTOMER");
+    EXPECT_EQ(cust->pMaxKeys(), 1);
+    EXPECT_EQ(cust->pIsUpdateable(), "Y");
+    EXPECT_EQ(cust->pRelational(), "Y");
+    EXPECT_FALSE(cust->pIsSource());
+    EXPECT_EQ(lib->Table("ORDER_LINE")->pMaxKeys(), 2);
+    EXPECT_EQ(lib->Table("CUST_ORDERS")->pIsUpdateable(), "N");
+
+    const TableDefPtr stats = lib->Table("CUSTOMER_STATISTICS");
+    ASSERT_NE(stats, nullptr);
+    EXPECT_TRUE(stats->SysName().startsWith("CUSTO"));
+    EXPECT_EQ(stats->SysName().size(), 10);
+    EXPECT_EQ(stats->Text(), "");
+
+    const TableDefPtr src = lib->Table("QSQLSRC");
+    ASSERT_NE(src, nullptr);
+    EXPECT_TRUE(src->pIsSource());
+
+    QStringList sysNames;
+    for (const TableDefPtr &t : tables)
+        sysNames << t->SysName();
+    QStringList sorted = sysNames;
+    sorted.sort();
+    EXPECT_EQ(sysNames, sorted) << "rows come in system-name order";
+    EXPECT_EQ(CatalogModel::CatalogTables().Item("demolib.customer"), cust);
+}
+
+TEST_F(CatalogHostTest, ProgressShowsCountThenRowsAndTheLoadHappensOnce)
+{
+    OdbcExec exec(connectionString());
+    const int count
+        = exec.scalar("select count(*) from qsys.qadbxlfi where dbxlib = 'DEMOLIB' and DBXATR <> 'IX'").toInt();
+    ASSERT_GT(count, 5);
+
+    const LibDefPtr lib = hostLibrary("DEMOLIB");
+    EXPECT_EQ(lib->Tables().Count(), count);
+    const ProgressLog &log = *m_ctx->progress;
+    EXPECT_EQ(log.sinks, 1);
+    EXPECT_EQ(log.events,
+        (QStringList { "started DEMOLIB", "Getting Count of Objects!", QStringLiteral("Loading %1 objects").arg(count),
+            "finished" }));
+    EXPECT_EQ(log.maximum, count);
+    EXPECT_EQ(log.value, count);
+    EXPECT_FALSE(log.open);
+
+    lib->Tables();
+    lib->Table("CUSTOMER");
+    lib->LoadTables();
+    EXPECT_EQ(log.sinks, 1) << "later accesses do not load again";
+
+    DropLibrary("DEMOLIB");
+    EXPECT_EQ(GetLibrary("DEMOLIB")->Tables().Count(), count);
+    EXPECT_EQ(log.sinks, 2) << "a new library object loads afresh";
+}
+
+TEST_F(CatalogHostTest, UnknownLibraryEndsAfterTheCountWithAnEmptyNotLoadedList)
+{
+    const LibDefPtr lib = GetLibrary("NOSUCHLIB");
+    EXPECT_EQ(lib->Tables().Count(), 0);
+    EXPECT_FALSE(lib->TablesLoaded());
+    EXPECT_FALSE(lib->LoadError().has_value());
+    EXPECT_EQ(m_ctx->progress->events, (QStringList { "started NOSUCHLIB", "Getting Count of Objects!", "finished" }));
+    lib->Tables();
+    EXPECT_EQ(m_ctx->progress->sinks, 1);
+
+    // Blanks around the name are not part of it.
+    const LibDefPtr padded = GetLibrary(" DEMOLIB ");
+    EXPECT_NE(padded->Table("CUSTOMER"), nullptr);
+}
+
+TEST_F(CatalogHostTest, ColumnsCarryTypesHeadingsAndTexts)
+{
+    const TableDefPtr cust = hostLibrary("DEMOLIB")->Table("CUSTOMER");
+    ASSERT_NE(cust, nullptr);
+    const ColumnCollection &cols = cust->Columns();
+    ASSERT_FALSE(cust->ColumnLoadError().has_value()) << cust->ColumnLoadError()->description().toStdString();
+    EXPECT_EQ(cust->ColList(), (QStringList { "CUST_NO", "CUST_NAME", "CITY", "COUNTRY", "CREDIT_LIMIT", "CREATED" }));
+    EXPECT_EQ(cols.Count(), 6);
+    EXPECT_EQ(cust->Ncols(), 6);
+
+    const ColDefPtr no = cust->Column("cust_no");
+    ASSERT_NE(no, nullptr);
+    EXPECT_EQ(no->colnum(), 1);
+    EXPECT_EQ(no->dtype(), "INTEGER");
+    EXPECT_FALSE(no->Nullable());
+    EXPECT_FALSE(no->HasDefault());
+    EXPECT_EQ(no->Heading(), "Customer number");
+    EXPECT_EQ(no->Text(), "Customer number");
+    EXPECT_TRUE(omb::isDbNull(no->CMaxLng()));
+    EXPECT_EQ(no->nPrec().toInt(), 10);
+    EXPECT_EQ(no->nScale().toInt(), 0);
+    EXPECT_EQ(no->Lng(), 4);
+    EXPECT_EQ(no->SysName(), "CUST_NO");
+    EXPECT_EQ(no->QualName(), "DEMOLIB.CUSTOMER.CUST_NO");
+
+    const ColDefPtr name = cust->Column(2);
+    EXPECT_EQ(name->dtype(), "VARCHAR");
+    EXPECT_EQ(name->CMaxLng().toInt(), 40);
+    EXPECT_EQ(name->COctLng().toInt(), 40);
+    EXPECT_TRUE(omb::isDbNull(name->nPrec()));
+
+    const ColDefPtr city = cust->Column("CITY");
+    EXPECT_EQ(city->dtype(), "CHAR");
+    EXPECT_TRUE(city->Nullable());
+    EXPECT_EQ(city->Heading(), "CITY");
+    EXPECT_EQ(city->Text(), "") << "no column text";
+
+    EXPECT_TRUE(cust->Column("COUNTRY")->HasDefault());
+    const ColDefPtr credit = cust->Column("CREDIT_LIMIT");
+    EXPECT_EQ(credit->dtype(), "DECIMAL");
+    EXPECT_EQ(credit->nPrec().toInt(), 11);
+    EXPECT_EQ(credit->nScale().toInt(), 2);
+    EXPECT_TRUE(credit->SysName().startsWith("CREDI"));
+    EXPECT_EQ(credit->SysName().size(), 10);
+    EXPECT_EQ(cust->Column("CREATED")->dtype(), "DATE");
+
+    // AS/400 mode adds the type to the match predicate.
+    EXPECT_EQ(credit->SQLEqvExpr(), "column_name = 'CREDIT_LIMIT' and data_type = 'DECIMAL'");
+}
+
+TEST_F(CatalogHostTest, SlashSeparatorWorksInTheHostQueries)
+{
+    m_ctx->separator = "/";
+    const LibDefPtr lib = hostLibrary("DEMOLIB");
+    const TableDefPtr orders = lib->Table("ORDERS");
+    ASSERT_NE(orders, nullptr) << (lib->LoadError() ? lib->LoadError()->description().toStdString() : "");
+    EXPECT_EQ(orders->QualName(), "DEMOLIB/ORDERS");
+    EXPECT_EQ(orders->Columns().Count(), 5);
+    EXPECT_EQ(orders->Column("STATUS")->QualName(), "DEMOLIB/ORDERS.STATUS");
+    EXPECT_EQ(CatalogModel::CatalogTables().Item("DEMOLIB/ORDERS"), orders);
+}
+
+TEST_F(CatalogHostTest, NamesWithQuotesTravelAsParameters)
+{
+    // A library and a table whose names would end a literal if spliced into the SQL.
+    const QString schema = QStringLiteral("c'%1").arg(QCoreApplication::applicationPid() % 100000);
+    const QString lib = schema.toUpper();
+    OdbcExec exec(connectionString());
+    struct DropSchema
+    {
+        OdbcExec &exec;
+        QString schema;
+        ~DropSchema() { exec.exec(QStringLiteral(R"(drop schema if exists "%1" cascade)").arg(schema)); }
+    } cleanup { exec, schema };
+    ASSERT_TRUE(exec.execAll({
+        QStringLiteral(R"(drop schema if exists "%1" cascade)").arg(schema),
+        QStringLiteral(R"(create schema "%1")").arg(schema),
+        QStringLiteral(R"(create table "%1"."we'ird ""t""" ("o'col" integer, other char(3)))").arg(schema),
+        QStringLiteral(R"(create table "%1".plain (x integer))").arg(schema),
+    })) << exec.lastError().toStdString();
+
+    const LibDefPtr odd = hostLibrary(lib);
+    ASSERT_EQ(odd->Name(), lib);
+    EXPECT_EQ(tableNames(odd->Tables()), (QStringList { "PLAIN", R"(WE'IRD "T")" }))
+        << (odd->LoadError() ? odd->LoadError()->description().toStdString() : "");
+    const TableDefPtr t = odd->Table(R"(we'ird "t")");
+    ASSERT_NE(t, nullptr);
+    QStringList cols;
+    for (const ColDefPtr &c : t->Columns())
+        cols << c->Name();
+    EXPECT_EQ(cols, (QStringList { "O'COL", "OTHER" }))
+        << (t->ColumnLoadError() ? t->ColumnLoadError()->description().toStdString() : "");
+
+    // A name that tries to widen the query finds nothing rather than everything.
+    const LibDefPtr sneaky = GetLibrary("X' or dbxlib <> '");
+    EXPECT_EQ(sneaky->Tables().Count(), 0);
+    EXPECT_FALSE(sneaky->LoadError().has_value());
+}
+
+TEST_F(CatalogHostTest, GenericModeUsesSchemaRestrictedRowsets)
+{
+    m_ctx->as400 = false;
+    LibraryCollection &libs = GetLibraries();
+    EXPECT_TRUE(CatalogModel::SchemasSupported());
+    ASSERT_TRUE(libs.Contains("DEMOLIB")) << "schemas are the libraries";
+    const LibDefPtr lib = GetLibrary("demolib");
+    const QStringList names = tableNames(lib->Tables());
+    ASSERT_FALSE(lib->LoadError().has_value()) << lib->LoadError()->description().toStdString();
+    EXPECT_TRUE(names.contains("customer")) << names.join(',').toStdString();
+    EXPECT_FALSE(names.contains("systables")) << "other schemas stay out";
+    EXPECT_EQ(lib->Table("customer")->Ttype(), "TABLE");
+    EXPECT_EQ(lib->Table("cust_orders")->Ttype(), "VIEW");
+    EXPECT_EQ(m_ctx->progress->sinks, 0) << "no host load in generic mode";
+
+    const TableDefPtr cust = lib->Table("customer");
+    EXPECT_EQ(cust->Columns().Count(), 6);
+    EXPECT_EQ(cust->Column("cust_no")->dtype(), "adInteger");
+    EXPECT_EQ(cust->Column("cust_no")->colnum(), 1);
+    const ColDefPtr credit = cust->Column("credit_limit");
+    EXPECT_EQ(credit->dtype(), "adNumeric");
+    EXPECT_EQ(credit->nPrec().toInt(), 11);
+    EXPECT_EQ(credit->nScale().toInt(), 2);
+    EXPECT_EQ(cust->Column("cust_name")->CMaxLng().toInt(), 40);
+    EXPECT_TRUE(cust->Column("country")->HasDefault());
+}

@@ -1,0 +1,296 @@
+// The catalog in generic ODBC mode against SQLite, which has no schemata
+// rowset: every table lands in the pseudo library "<Default>".
+#include "CatalogTestContext.h"
+#include "ColDef.h"
+#include "DbNull.h"
+#include "LibDef.h"
+#include "OdbcExec.h"
+#include "SqliteOdbcTest.h"
+#include "TableDef.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList tableNames(const TableCollection &tables)
+{
+    QStringList out;
+    for (const TableDefPtr &t : tables)
+        out << t->Name();
+    return out;
+}
+
+QStringList columnNames(const ColumnCollection &cols)
+{
+    QStringList out;
+    for (const ColDefPtr &c : cols)
+        out << c->Name();
+    return out;
+}
+
+} // namespace
+
+class CatalogSqliteTest : public SqliteOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        SqliteOdbcTest::SetUp();
+        m_exec = std::make_unique<OdbcExec>(connectionString());
+        ASSERT_TRUE(m_exec->connected()) << m_exec->lastError().toStdString();
+        ASSERT_TRUE(m_exec->execAll({
+            "create table customer (cust_no integer not null primary key, cust_name varchar(40) not null, "
+            "city char(20), credit numeric(11,2) default 0)",
+            "create table orders (order_no integer not null, cust_no integer, placed date)",
+            "create view cust_orders as select c.cust_no, c.cust_name, o.order_no from customer c join orders o "
+            "on o.cust_no = c.cust_no",
+        })) << m_exec->lastError().toStdString();
+        m_ctx.open(QStringLiteral("Provider=MSDASQL;DSN=%1;UID=;PWD=;").arg(dsn()));
+    }
+    void TearDown() override
+    {
+        if (m_ctx.connection && m_ctx.connection->State())
+            m_ctx.connection->Close();
+        m_exec.reset();
+        SqliteOdbcTest::TearDown();
+    }
+
+    CatalogTestContext m_ctx;
+    std::unique_ptr<OdbcExec> m_exec;
+};
+
+TEST_F(CatalogSqliteTest, WithoutSchemataTheOneLibraryIsDefaultAndLookupsNeverFail)
+{
+    LibraryCollection &libs = GetLibraries();
+    ASSERT_EQ(libs.Count(), 1);
+    EXPECT_EQ(libs.Item(1)->Name(), "<Default>");
+    EXPECT_EQ(libs.Item(1)->SysName(), "<Default>");
+    EXPECT_FALSE(CatalogModel::SchemasSupported());
+    EXPECT_TRUE(CatalogModel::LibrariesLoaded());
+
+    const LibDefPtr def = GetLibrary("<DEFAULT>");
+    EXPECT_EQ(def, libs.Item(1)) << "names match without regard to case";
+    EXPECT_EQ(GetLibrary(1), def);
+
+    const LibDefPtr other = GetLibrary("Sales");
+    EXPECT_EQ(other->Name(), "Sales");
+    EXPECT_EQ(other->SysName(), "Sales");
+    EXPECT_EQ(GetLibraries().Count(), 2) << "a miss registers the new library";
+    EXPECT_EQ(GetLibrary(2), other);
+    EXPECT_EQ(GetLibrary("SALES"), other);
+    EXPECT_EQ(GetLibrary(7)->Name(), "7");
+
+    // Renaming onto a registered name is refused and leaves the library unregistered.
+    try {
+        other->setName("<default>");
+        FAIL() << "duplicate library name accepted";
+    } catch (const OmbError &e) {
+        EXPECT_EQ(e.number(), CatalogCollectionError::DuplicateKey);
+    }
+    EXPECT_FALSE(GetLibraries().Contains("Sales"));
+    EXPECT_EQ(GetLibrary("<Default>"), def);
+
+    DropLibrary("no such library"); // ignored
+    DropLibrary(99); // ignored
+    DropLibrary("7");
+    EXPECT_FALSE(GetLibraries().Contains("7"));
+}
+
+TEST_F(CatalogSqliteTest, TablesAndColumnsFromTheSchemaRowsets)
+{
+    const LibDefPtr lib = GetLibrary("<Default>");
+    EXPECT_FALSE(lib->TablesLoaded());
+    TableCollection &tables = lib->Tables();
+    EXPECT_TRUE(lib->TablesLoaded());
+    EXPECT_TRUE(lib->WhenTablesLoaded().isValid());
+    EXPECT_FALSE(lib->LoadError().has_value());
+    const QStringList names = tableNames(tables);
+    EXPECT_TRUE(names.contains("customer")) << names.join(',').toStdString();
+    EXPECT_TRUE(names.contains("orders"));
+    EXPECT_TRUE(names.contains("cust_orders"));
+
+    const TableDefPtr cust = lib->Table("CUSTOMER");
+    ASSERT_NE(cust, nullptr);
+    EXPECT_EQ(cust->Name(), "customer");
+    EXPECT_EQ(cust->LibName(), "<Default>");
+    EXPECT_EQ(cust->SysName(), "customer");
+    EXPECT_EQ(cust->Ttype(), "TABLE");
+    EXPECT_EQ(cust->Text(), "");
+    EXPECT_EQ(cust->Ncols(), 0) << "the generic list does not know the column count";
+    EXPECT_EQ(cust->Row_length(), 0);
+    EXPECT_EQ(cust->QualName(), "<Default>.customer");
+    EXPECT_EQ(cust->Library(), lib);
+    EXPECT_EQ(lib->Table("cust_orders")->Ttype(), "VIEW");
+    EXPECT_EQ(lib->Table("nothing"), nullptr);
+    EXPECT_EQ(CatalogModel::CatalogTables().Item("<default>.CUSTOMER"), cust);
+    EXPECT_EQ(CatalogModel::CatalogTables().Count(), tables.Count());
+
+    ColumnCollection &cols = cust->Columns();
+    EXPECT_TRUE(cust->ColumnsLoaded());
+    EXPECT_FALSE(cust->ColumnLoadError().has_value());
+    EXPECT_EQ(columnNames(cols), (QStringList { "cust_no", "cust_name", "city", "credit" }));
+    EXPECT_EQ(cust->Ncols(), 4);
+    EXPECT_EQ(cust->ColList(), (QStringList { "cust_no", "cust_name", "city", "credit" }));
+
+    const ColDefPtr no = cust->Column("CUST_NO");
+    ASSERT_NE(no, nullptr);
+    EXPECT_EQ(no->colnum(), 1);
+    EXPECT_EQ(no->dtype(), "adInteger");
+    EXPECT_FALSE(no->Nullable());
+    EXPECT_TRUE(omb::isDbNull(no->CMaxLng()));
+    EXPECT_EQ(no->Lng(), 0);
+    EXPECT_EQ(no->Heading(), "") << "a null description gives an empty heading";
+    EXPECT_EQ(no->Text(), "");
+    EXPECT_EQ(no->QualName(), "<Default>.customer.cust_no");
+    EXPECT_EQ(no->Table(), cust);
+
+    const ColDefPtr name = cust->Column(2);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->Name(), "cust_name");
+    EXPECT_EQ(name->dtype(), "adVarChar");
+    EXPECT_EQ(name->CMaxLng().toInt(), 40);
+    EXPECT_EQ(name->Lng(), 40);
+    EXPECT_TRUE(cust->Column("city")->Nullable());
+    // (The SQLite driver reports every column as having a default, so only the
+    // declared one is checked.)
+    EXPECT_TRUE(cust->Column("credit")->HasDefault());
+    EXPECT_EQ(cust->Column("credit")->DefaultValue().toString(), "0");
+    EXPECT_EQ(cust->Column(5), nullptr);
+    EXPECT_EQ(cust->Column("nothing"), nullptr);
+
+    const auto byName = cust->ColsByName();
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(columnNames(*byName), (QStringList { "city", "credit", "cust_name", "cust_no" }));
+    EXPECT_EQ(cust->FindMatches("city").Count(), 1);
+    EXPECT_EQ(cust->FindMatches("CITY").Count(), 0) << "match names compare exactly";
+
+    EXPECT_EQ(lib->SelectedTables("cust").Count(), 2);
+    EXPECT_EQ(lib->SelectedTables("CUST").Count(), 0);
+    EXPECT_EQ(lib->SelectedTables("").Count(), tables.Count());
+}
+
+TEST_F(CatalogSqliteTest, FirstAccessLoadsLaterAccessesDoNotAndDropThenGetReloads)
+{
+    const LibDefPtr lib = GetLibrary("<Default>");
+    const int before = lib->Tables().Count();
+    const QDateTime when = lib->WhenTablesLoaded();
+    const TableDefPtr cust = lib->Table("customer");
+    ASSERT_EQ(cust->Columns().Count(), 4);
+    const ColDefPtr heldColumn = cust->Column("city");
+
+    ASSERT_TRUE(m_exec->exec("create table later (x integer)"));
+    ASSERT_TRUE(m_exec->exec("alter table customer add column added integer"));
+    EXPECT_EQ(lib->Tables().Count(), before);
+    EXPECT_EQ(lib->Table("later"), nullptr);
+    EXPECT_EQ(lib->WhenTablesLoaded(), when);
+    EXPECT_EQ(cust->Columns().Count(), 4) << "loaded columns stay as they were read";
+
+    // Clearing empties the list for good: the object never loads twice.
+    lib->ClearTables();
+    EXPECT_FALSE(lib->TablesLoaded());
+    EXPECT_EQ(lib->Tables().Count(), 0);
+    EXPECT_EQ(lib->Table("customer"), nullptr);
+    EXPECT_EQ(CatalogModel::CatalogTables().Count(), 0);
+    EXPECT_FALSE(cust->ColumnsLoaded()) << "dropping a table clears its columns";
+    EXPECT_EQ(heldColumn->Name(), "city") << "a window keeps the objects it holds";
+
+    DropLibrary("<Default>");
+    EXPECT_FALSE(GetLibraries().Contains("<Default>"));
+    const LibDefPtr fresh = GetLibrary("<Default>");
+    EXPECT_NE(fresh, lib);
+    EXPECT_EQ(fresh->Tables().Count(), before + 1);
+    const TableDefPtr freshCust = fresh->Table("customer");
+    ASSERT_NE(freshCust, nullptr);
+    EXPECT_NE(freshCust, cust);
+    EXPECT_EQ(freshCust->Columns().Count(), 5);
+    EXPECT_EQ(CatalogModel::CatalogTables().Item("<Default>.customer"), freshCust);
+    EXPECT_EQ(CatalogModel::CatalogTables().Count(), fresh->Tables().Count());
+
+    // The columns of a table can be reloaded in place.
+    ASSERT_TRUE(m_exec->exec("alter table customer add column added2 integer"));
+    freshCust->RefreshColumns();
+    EXPECT_EQ(freshCust->Columns().Count(), 6);
+    EXPECT_EQ(freshCust->Ncols(), 6);
+}
+
+TEST_F(CatalogSqliteTest, FailingLoadsLeaveEmptyCollectionsAndAnError)
+{
+    const LibDefPtr lib = GetLibrary("<Default>");
+    m_ctx.connection->Close();
+    EXPECT_EQ(lib->Tables().Count(), 0);
+    EXPECT_FALSE(lib->TablesLoaded());
+    ASSERT_TRUE(lib->LoadError().has_value());
+    EXPECT_FALSE(lib->LoadError()->description().isEmpty());
+    EXPECT_EQ(lib->Table("customer"), nullptr);
+
+    // The failed object does not query again, even when the connection is back.
+    m_ctx.open(QStringLiteral("Provider=MSDASQL;DSN=%1;UID=;PWD=;").arg(dsn()));
+    EXPECT_EQ(lib->Tables().Count(), 0);
+    DropLibrary("<Default>");
+    const LibDefPtr fresh = GetLibrary("<Default>");
+    ASSERT_NE(fresh->Table("customer"), nullptr);
+    EXPECT_FALSE(fresh->LoadError().has_value());
+
+    // A failing column load is tried again at the next access.
+    const TableDefPtr cust = fresh->Table("customer");
+    m_ctx.connection->Close();
+    EXPECT_EQ(cust->Columns().Count(), 0);
+    EXPECT_FALSE(cust->ColumnsLoaded());
+    EXPECT_TRUE(cust->ColumnLoadError().has_value());
+    EXPECT_EQ(cust->Column("cust_no"), nullptr);
+    m_ctx.open(QStringLiteral("Provider=MSDASQL;DSN=%1;UID=;PWD=;").arg(dsn()));
+    EXPECT_EQ(cust->Columns().Count(), 4);
+    EXPECT_FALSE(cust->ColumnLoadError().has_value());
+}
+
+TEST_F(CatalogSqliteTest, NoConnectionGivesTheDefaultLibraryAndEmptyLists)
+{
+    m_ctx.connection->Close();
+    m_ctx.connection.reset();
+    EXPECT_EQ(GetLibraries().Count(), 1);
+    const LibDefPtr lib = GetLibrary("<Default>");
+    EXPECT_EQ(lib->Tables().Count(), 0);
+    EXPECT_TRUE(lib->LoadError().has_value());
+}
+
+TEST_F(CatalogSqliteTest, HostModeAgainstAGenericSourceFailsCleanly)
+{
+    // The host cross-reference does not exist here: the load must fail, close
+    // its progress window and leave the list empty and not loaded.
+    m_ctx.as400 = true;
+    const LibDefPtr lib = GetLibrary("DEMOLIB");
+    EXPECT_EQ(lib->Tables().Count(), 0);
+    EXPECT_FALSE(lib->TablesLoaded());
+    EXPECT_TRUE(lib->LoadError().has_value());
+    EXPECT_EQ(m_ctx.progress->sinks, 1);
+    EXPECT_FALSE(m_ctx.progress->open);
+    EXPECT_EQ(m_ctx.progress->events.last(), "finished");
+    lib->Tables();
+    EXPECT_EQ(m_ctx.progress->sinks, 1) << "a failed load is not repeated by the same object";
+}
+
+TEST_F(CatalogSqliteTest, OddNamesReachTheCatalogIntactAndRestrictExactly)
+{
+    ASSERT_TRUE(m_exec->execAll({
+        R"(create table "we'ird ""t""" ("o'col" integer, "x%y" varchar(5)))",
+        // "a_b" as a pattern would also match "axb"; the column lookup must not mix them.
+        "create table a_b (only_ab integer)",
+        "create table axb (only_axb integer, second integer)",
+    })) << m_exec->lastError().toStdString();
+
+    const LibDefPtr lib = GetLibrary("<Default>");
+    const TableDefPtr odd = lib->Table(R"(we'ird "t")");
+    ASSERT_NE(odd, nullptr) << tableNames(lib->Tables()).join('|').toStdString();
+    EXPECT_EQ(columnNames(odd->Columns()), (QStringList { "o'col", "x%y" }));
+    EXPECT_EQ(odd->Column("O'COL")->QualName(), R"(<Default>.we'ird "t".o'col)");
+
+    EXPECT_EQ(columnNames(lib->Table("a_b")->Columns()), QStringList { "only_ab" });
+    EXPECT_EQ(columnNames(lib->Table("axb")->Columns()), (QStringList { "only_axb", "second" }));
+
+    // The match predicate built from a name with an apostrophe stays one predicate.
+    const QString predicate = odd->Column("o'col")->SQLEqvExpr();
+    const QVariant hits = m_exec->scalar(
+        "select count(*) from (select 'o''col' as column_name union all select 'x' union all select 'o') where "
+        + predicate);
+    EXPECT_EQ(hits.toInt(), 1) << predicate.toStdString();
+}
