@@ -1,0 +1,265 @@
+#include "DbNull.h"
+#include "HostOdbcTest.h"
+#include "IProcedureStatus.h"
+#include "Ombrix40MainMod.h"
+#include "RunnerTestHelpers.h"
+#include "fBindParms.h"
+#include "frmProcedureResults.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Ombrix40MainMod;
+
+namespace {
+
+class RunnerHostTest : public HostOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        HostOdbcTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        con = AdoConnection::create();
+        con->Open(connectionString());
+        MainConnection = con;
+        CatalogSeparator = QStringLiteral(".");
+        ParmRefreshSupport = 0;
+        LastBoundParms.reset();
+        JobLogViewerOpen = false;
+        RecordsetCacheSize = 250;
+        QueryTimeLimitSecs = 0;
+        ProcReturnsResultSet = false;
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if ((w->objectName() == QLatin1String("fBindParms") || w->objectName() == QLatin1String("frmProcedureResults"))
+                && w->isVisible())
+                w->close();
+        QApplication::processEvents();
+        windows.reset();
+        MainConnection.reset();
+        LastBoundParms.reset();
+        if (con && con->State()) {
+            try {
+                con->Execute(QStringLiteral("drop schema if exists runnertst cascade"));
+            } catch (...) {
+            }
+            con->Close();
+        }
+    }
+    EventRecorder &start(bool dropOnEnd = false)
+    {
+        recorder = std::make_unique<EventRecorder>(SQLStmtRunner::create(), &log, dropOnEnd);
+        return *recorder;
+    }
+    fBindParms *dialog() { return findTopLevel<fBindParms>(QStringLiteral("fBindParms")); }
+    void bind(const QStringList &texts)
+    {
+        fBindParms *dlg = dialog();
+        ASSERT_TRUE(dlg);
+        for (int i = 0; i < texts.size(); ++i)
+            dlg->findChild<QLineEdit *>(QStringLiteral("BindData_%1").arg(i))->setText(texts[i]);
+        QTest::mouseClick(dlg->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    }
+    QList<QVariant> returnValues()
+    {
+        QList<QVariant> out;
+        for (LastBoundParms->MoveFirst(); !LastBoundParms->Eof(); LastBoundParms->MoveNext())
+            out << LastBoundParms->Fields().Item("ReturnVal").Value();
+        return out;
+    }
+
+    AdoConnectionPtr con;
+    QStringList log;
+    std::unique_ptr<FakeDataWindows> windows = std::make_unique<FakeDataWindows>(&log);
+    std::unique_ptr<EventRecorder> recorder;
+};
+
+} // namespace
+
+TEST_F(RunnerHostTest, QueryAndDataChangeOnTheHost)
+{
+    EventRecorder &rec = start();
+    rec.runner()->RunStatement(QStringLiteral("SELECT cust_no, cust_name FROM DEMOLIB.CUSTOMER ORDER BY cust_no"), con, true);
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute", "FirstFetchComplete", "DW.setMyStmtRunner",
+                                "DW.SetupDW", "DW.Show", "RunComplete"}));
+    EXPECT_EQ(ParmRefreshSupport, 1);
+    EXPECT_EQ(rec.runner()->TotalRecords, 4);
+    ASSERT_TRUE(windows->last());
+    EXPECT_EQ(windows->last()->rows.value(1), QStringList({"2", "Bergmann GmbH"}));
+
+    con->Execute(QStringLiteral("create schema runnertst"));
+    con->Execute(QStringLiteral("create table runnertst.t (a integer)"));
+    log.clear();
+    EventRecorder &ins = start();
+    ins.runner()->RunStatement(QStringLiteral("insert into runnertst.t values (1), (2), (3)"), con, true);
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute", "FirstFetchComplete", "RunComplete"}));
+    EXPECT_EQ(ins.runner()->RecordsEffected, 3);
+    EXPECT_EQ(ins.runner()->TotalRecords, 0);
+}
+
+TEST_F(RunnerHostTest, TypedParametersBindNullDatesTimesAndDecimals)
+{
+    con->Execute(QStringLiteral("create schema runnertst"));
+    con->Execute(QStringLiteral("create table runnertst.p (id integer, d date, tm time, ts timestamp, amt decimal(9,2), "
+                                "note varchar(20), code char(4))"));
+    EventRecorder &rec = start();
+    rec.runner()->RunStatement(QStringLiteral("insert into runnertst.p values (?, ?, ?, ?, ?, ?, ?)"), con, true);
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(7)"}));
+    fBindParms *dlg = dialog();
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(dlg->findChild<QLineEdit *>("DataType_0")->text(), "adInteger");
+    EXPECT_EQ(dlg->findChild<QLineEdit *>("DataType_3")->text(), "adDBTimeStamp");
+    EXPECT_EQ(dlg->findChild<QLineEdit *>("DataType_4")->text(), "adNumeric");
+    // precision and scale as the driver describes the marker
+    EXPECT_FALSE(dlg->findChild<QLineEdit *>("Length_4")->text().isEmpty());
+    EXPECT_EQ(dlg->findChild<QLineEdit *>("Nullable_4")->text(), "Y");
+
+    // A value that does not fit its type keeps the dialog open and binds nothing.
+    bind({"abc"});
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(7)"}));
+    ASSERT_TRUE(dialog());
+
+    bind({"1,500", "2024-03-05", "10:30", "2024-03-05 16:45:00", "1,234.50", "#NULL#", "ab"});
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(7)", "StatementExecute", "FirstFetchComplete",
+                                "RunComplete"}));
+    EXPECT_EQ(rec.runner()->RecordsEffected, 1);
+
+    AdoRecordsetPtr r = con->Execute(QStringLiteral(
+        "select id, d, tm, ts, amt, note, code from runnertst.p"));
+    ASSERT_FALSE(r->Eof());
+    EXPECT_EQ(r->Fields().Item(0).Value().toInt(), 1500);
+    EXPECT_EQ(r->Fields().Item(1).Value().toDate(), QDate(2024, 3, 5));
+    EXPECT_EQ(r->Fields().Item(2).Value().toTime(), QTime(10, 30));
+    // the afternoon stays on its own day and keeps its time
+    EXPECT_EQ(r->Fields().Item(3).Value().toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(16, 45)));
+    EXPECT_EQ(r->Fields().Item(4).Value().toString(), "1234.50");
+    EXPECT_TRUE(omb::isDbNull(r->Fields().Item(5).Value()));
+    EXPECT_EQ(r->Fields().Item(6).Value().toString(), "ab  ");
+}
+
+TEST_F(RunnerHostTest, ProcedureCallReturnsItsParameters)
+{
+    std::vector<frmProcedureResults *> statusWindows;
+    EventRecorder &rec = start();
+    rec.runner()->RunProcedure(QStringLiteral("CUST_SUMMARY"), QStringLiteral("DEMOLIB"), con, true,
+                               QStringLiteral("CUST_SUMMARY"));
+    EXPECT_TRUE(log.isEmpty()) << log.join(",").toStdString();
+    EXPECT_EQ(rec.runner()->CMD1->CommandText(), "CALL DEMOLIB.CUST_SUMMARY (?,?,?)");
+    ASSERT_TRUE(rec.runner()->CmdParms);
+    ASSERT_EQ(rec.runner()->CmdParms->Parameters().Count(), 3);
+    EXPECT_EQ(rec.runner()->CmdParms->Parameters().Item(0).Direction(), adParamInput);
+    EXPECT_EQ(rec.runner()->CmdParms->Parameters().Item(1).Direction(), adParamOutput);
+    EXPECT_EQ(rec.runner()->CmdParms->Parameters().Item(2).Direction(), adParamInputOutput);
+    fBindParms *dlg = dialog();
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(dlg->windowTitle(), "Statement Requires 3 bind parameters");
+
+    bind({"1", "0", "3"});
+    EXPECT_EQ(log, QStringList({"StatementExecute", "FirstFetchComplete", "RunComplete"}));
+    EXPECT_EQ(rec.runner()->RecordsEffected, 0);
+    EXPECT_EQ(rec.runner()->TimeRefresh(), "0.000");
+    EXPECT_EQ(rec.runner()->CMD1, rec.runner()->CmdParms);
+    EXPECT_EQ(rec.runner()->CMD1->CommandTimeout(), 0);
+    EXPECT_TRUE(windows->windows.empty()); // parameter mode: no result window
+    const QList<QVariant> values = returnValues();
+    ASSERT_EQ(values.size(), 3);
+    EXPECT_EQ(values[0].toInt(), 1);
+    EXPECT_EQ(values[1].toInt(), 2);
+    EXPECT_EQ(values[2].toDouble(), 6.0);
+
+    // The status window stays open with the parameters and their returned values.
+    auto *status = findTopLevel<frmProcedureResults>(QStringLiteral("frmProcedureResults"));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->findChild<QLabel *>("lblExecute")->text().startsWith("Execute: "));
+    auto *grid = status->findChild<QTableWidget *>("gridOutParms");
+    ASSERT_EQ(grid->rowCount(), 3);
+    int returnColumn = -1;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->horizontalHeaderItem(c)->text() == "ReturnVal")
+            returnColumn = c;
+    ASSERT_GE(returnColumn, 0);
+    EXPECT_EQ(grid->item(1, returnColumn)->text(), "2");
+    EXPECT_EQ(rec.runner()->ProcStatus(), nullptr);
+}
+
+TEST_F(RunnerHostTest, ProcedureInResultSetModeOpensAResultWindow)
+{
+    ProcReturnsResultSet = true;
+    EventRecorder &rec = start();
+    rec.runner()->RunProcedure(QStringLiteral("CUST_SUMMARY"), QStringLiteral("DEMOLIB"), con, true,
+                               QStringLiteral("CUST_SUMMARY"));
+    bind({"2", "0", "5"});
+    EXPECT_EQ(log, QStringList({"StatementExecute", "FirstFetchComplete", "DW.setMyStmtRunner", "DW.SetupDW", "DW.Show",
+                                "RunComplete"}));
+    ASSERT_TRUE(windows->last());
+    ASSERT_EQ(windows->last()->rows.size(), 1);
+    EXPECT_EQ(windows->last()->rows[0].value(0), "1");
+    const QList<QVariant> values = returnValues();
+    ASSERT_EQ(values.size(), 3);
+    EXPECT_EQ(values[2].toDouble(), 10.0);
+}
+
+TEST_F(RunnerHostTest, ProcedureWithoutParametersRunsAtOnce)
+{
+    EventRecorder &rec = start();
+    rec.runner()->RunProcedure(QStringLiteral("WYKRCUSP"), QStringLiteral("KESTLIB"), con, false,
+                               QStringLiteral("WYKRCUSP"));
+    EXPECT_EQ(rec.runner()->CMD1->CommandText(), "CALL KESTLIB.WYKRCUSP ()");
+    EXPECT_EQ(log, QStringList({"StatementExecute", "FirstFetchComplete", "RunComplete"}));
+    EXPECT_EQ(dialog(), nullptr);
+    auto *status = findTopLevel<frmProcedureResults>(QStringLiteral("frmProcedureResults"));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->findChild<QTableWidget *>("gridOutParms")->rowCount(), 0);
+}
+
+TEST_F(RunnerHostTest, CatalogNamesCannotChangeTheCall)
+{
+    EventRecorder &rec = start();
+    rec.runner()->RunProcedure(QStringLiteral("X"), QStringLiteral("KESTLIB"), con, false,
+                               QStringLiteral("WYKRCUSP(); drop schema demolib cascade; --"));
+    // The odd name was called as one delimited name, which does not exist.
+    EXPECT_EQ(log, QStringList({"StatementError(Execution)"}));
+    EXPECT_FALSE(rec.description.isEmpty());
+    AdoRecordsetPtr r = con->Execute(QStringLiteral("select count(*) from DEMOLIB.CUSTOMER"));
+    EXPECT_EQ(r->Fields().Item(0).Value().toInt(), 4);
+}
+
+TEST_F(RunnerHostTest, TypedCallWithMarkersUsesTheDialog)
+{
+    EventRecorder &rec = start();
+    rec.runner()->RunStatement(QStringLiteral("CALL DEMOLIB.CUST_SUMMARY(?, ?, ?)"), con, true);
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(3)"}));
+    bind({"1", "0", "4"});
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(3)", "StatementExecute", "FirstFetchComplete",
+                                "RunComplete"}));
+    EXPECT_EQ(rec.runner()->StmtType, 1);
+    const QList<QVariant> values = returnValues();
+    ASSERT_EQ(values.size(), 3);
+    EXPECT_EQ(values[1].toInt(), 2);
+    EXPECT_EQ(values[2].toDouble(), 8.0);
+}
+
+TEST_F(RunnerHostTest, HostCommandsEndWithOneEvent)
+{
+    EventRecorder &ok = start();
+    ok.runner()->RunStatement(QStringLiteral("  400 SNDMSG MSG('runner test')"), con, true);
+    EXPECT_EQ(log, QStringList({"RunComplete"}));
+    EXPECT_EQ(ok.runner()->StmtType, 0);
+    EXPECT_EQ(ok.runner()->TimeTotal(), "0.000");
+
+    log.clear();
+    EventRecorder &bad = start();
+    bad.runner()->RunStatement(QStringLiteral("400 NOSUCHCMD FILE(X)"), con, true);
+    EXPECT_EQ(log, QStringList({"StatementError(Statement Prep)"}));
+    EXPECT_TRUE(bad.description.contains("CPD0030")) << bad.description.toStdString();
+    EXPECT_FALSE(bad.sqlState.isEmpty());
+    EXPECT_EQ(con->Errors().Count(), 0);
+}
