@@ -95,27 +95,33 @@ void LibDef::LoadTables()
     if (m_loadStarted)
         return;
     m_loadStarted = true;
-    m_loadError.reset();
     // The object must outlive a load that lets events run (a window may drop it meanwhile).
     const LibDefPtr self = shared_from_this();
     try {
         if (CatalogModel::AS400Mode())
             LoadTables400();
         else
-            loadTablesAdoUnchecked();
-    } catch (const std::exception &e) {
-        m_loadError = asOmbError(e);
+            LoadTablesADO();
+    } catch (const std::exception &) {
+        // Kept in LoadError() for the window that asked.
     }
 }
 
 void LibDef::LoadTables400()
 {
-    HostTableListLoader loader(shared_from_this());
-    loader.run();
+    m_loadError.reset();
+    try {
+        HostTableListLoader loader(shared_from_this());
+        loader.run();
+    } catch (const std::exception &e) {
+        m_loadError = asOmbError(e);
+        throw;
+    }
 }
 
 void LibDef::LoadTablesADO()
 {
+    m_loadError.reset();
     try {
         loadTablesAdoUnchecked();
     } catch (const std::exception &e) {

@@ -48,8 +48,9 @@ public:
     void Refresh();
     // Drops the tables and unregisters the library, ignoring every error.
     void Drop();
-    // Once per object: the mode's loader.
+    // Once per object: the mode's loader; never raises (see LoadError).
     void LoadTables();
+    // The loaders themselves: they raise, and keep the error in LoadError too.
     void LoadTables400();
     void LoadTablesADO();
     // The tables whose name begins with the prefix (case-sensitive), without keys.

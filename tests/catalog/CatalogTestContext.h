@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // What a progress window would have shown, for the host table-list load.
@@ -15,6 +16,8 @@ struct ProgressLog
     int maximum = -1;
     int value = -1;
     bool open = false;
+    // Runs where the load lets other window events run (after the count).
+    std::function<void()> whileLoading;
 };
 
 class RecordingProgress : public ITableLoadProgress
@@ -30,7 +33,12 @@ public:
         m_log->events << QStringLiteral("started ") + library;
     }
     void setStatus(const QString &text) override { m_log->events << text; }
-    void setMaximum(int maximum) override { m_log->maximum = maximum; }
+    void setMaximum(int maximum) override
+    {
+        m_log->maximum = maximum;
+        if (m_log->whileLoading)
+            m_log->whileLoading();
+    }
     void setValue(int value) override { m_log->value = value; }
     void finished() override
     {

@@ -145,6 +145,26 @@ TEST_F(CatalogHostTest, ProgressShowsCountThenRowsAndTheLoadHappensOnce)
     EXPECT_EQ(log.sinks, 2) << "a new library object loads afresh";
 }
 
+TEST_F(CatalogHostTest, RequestsWhileTheLoadYieldsNeitherLoadTwiceNorResurrectADroppedLibrary)
+{
+    const LibDefPtr lib = hostLibrary("DEMOLIB");
+    int innerCount = -1;
+    m_ctx->progress->whileLoading = [&] {
+        innerCount = lib->Tables().Count();
+        DropLibrary("DEMOLIB");
+    };
+    EXPECT_EQ(lib->Tables().Count(), 0);
+    EXPECT_EQ(innerCount, 0) << "a second request returns the list so far";
+    EXPECT_EQ(m_ctx->progress->sinks, 1) << "and starts no second load";
+    EXPECT_FALSE(m_ctx->progress->open);
+    EXPECT_FALSE(lib->TablesLoaded());
+    EXPECT_EQ(CatalogModel::CatalogTables().Count(), 0) << "no table of the dropped library is registered";
+    EXPECT_FALSE(GetLibraries().Contains("DEMOLIB"));
+
+    m_ctx->progress->whileLoading = nullptr;
+    EXPECT_NE(GetLibrary("DEMOLIB")->Table("CUSTOMER"), nullptr);
+}
+
 TEST_F(CatalogHostTest, UnknownLibraryEndsAfterTheCountWithAnEmptyNotLoadedList)
 {
     const LibDefPtr lib = GetLibrary("NOSUCHLIB");
