@@ -192,6 +192,7 @@ TEST_F(CatalogSqliteTest, FirstAccessLoadsLaterAccessesDoNotAndDropThenGetReload
     EXPECT_EQ(lib->Table("customer"), nullptr);
     EXPECT_EQ(CatalogModel::CatalogTables().Count(), 0);
     EXPECT_FALSE(cust->ColumnsLoaded()) << "dropping a table clears its columns";
+    EXPECT_EQ(heldColumn->Table(), nullptr) << "the column's table is no longer registered";
     EXPECT_EQ(heldColumn->Name(), "city") << "a window keeps the objects it holds";
 
     DropLibrary("<Default>");
@@ -211,6 +212,21 @@ TEST_F(CatalogSqliteTest, FirstAccessLoadsLaterAccessesDoNotAndDropThenGetReload
     freshCust->RefreshColumns();
     EXPECT_EQ(freshCust->Columns().Count(), 6);
     EXPECT_EQ(freshCust->Ncols(), 6);
+}
+
+TEST_F(CatalogSqliteTest, AColumnLoadThatFindsNothingLeavesNoColumnsAndNoSortedList)
+{
+    const TableDefPtr ghost = TableDef::create();
+    ghost->SetId("<Default>", "ghost");
+    ghost->setNcols(3);
+    EXPECT_EQ(ghost->Columns().Count(), 0);
+    EXPECT_TRUE(ghost->ColumnsLoaded());
+    EXPECT_EQ(ghost->Ncols(), 0);
+    EXPECT_EQ(ghost->ColsByName(), nullptr);
+    EXPECT_TRUE(ghost->ColList().isEmpty());
+    ghost->ClearColumns();
+    ASSERT_NE(ghost->ColsByName(), nullptr) << "cleared columns leave an empty sorted list";
+    EXPECT_EQ(ghost->ColsByName()->Count(), 0);
 }
 
 TEST_F(CatalogSqliteTest, FailingLoadsLeaveEmptyCollectionsAndAnError)
