@@ -176,7 +176,7 @@ void fBindParms::buildMenus()
 
 void fBindParms::editCommand(int which)
 {
-    auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    auto *box = qobject_cast<QLineEdit *>(focusWidget());
     if (!box)
         return;
     if (which == 2) {

@@ -1,0 +1,232 @@
+#include "DbNull.h"
+#include "ErrDisplay.h"
+#include "Ombrix40MainMod.h"
+#include "fBindParms.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Ombrix40MainMod;
+
+namespace {
+
+AdoCommandPtr commandWith(const QList<int> &types, long size = 10)
+{
+    AdoCommandPtr cmd = AdoCommand::create();
+    int i = 0;
+    for (int t : types) {
+        AdoParameterPtr p = cmd->CreateParameter(QStringLiteral("P%1").arg(++i), t, adParamInput, size);
+        if (t == adNumeric || t == adDecimal) {
+            p->setPrecision(9);
+            p->setNumericScale(2);
+        }
+        p->setAttributes(t == adInteger ? adParamNullable | adParamSigned : 0);
+        cmd->Parameters().Append(p);
+    }
+    return cmd;
+}
+
+class BindParmsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { LastBoundParms.reset(); }
+    void TearDown() override
+    {
+        if (dlg)
+            dlg->close();
+        delete dlg.data();
+        LastBoundParms.reset();
+        ErrDisplay::unload();
+    }
+    fBindParms *open(const AdoCommandPtr &cmd)
+    {
+        dlg = new fBindParms;
+        dlg->ParmsSetup(cmd);
+        dlg->Show();
+        dlg->setAttribute(Qt::WA_DeleteOnClose, false);
+        return dlg;
+    }
+    QLineEdit *box(const char *name, int line) { return dlg->findChild<QLineEdit *>(QStringLiteral("%1_%2").arg(name).arg(line)); }
+    QScrollBar *scroll() { return dlg->findChild<QScrollBar *>("pS"); }
+    void clickBind() { QTest::mouseClick(dlg->findChild<QPushButton *>("Command1"), Qt::LeftButton); }
+    QString lastInputError()
+    {
+        if (!ErrDisplay::exists())
+            return QString();
+        return ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText();
+    }
+
+    QPointer<fBindParms> dlg;
+};
+
+} // namespace
+
+TEST_F(BindParmsTest, OneParameterShowsOneLine)
+{
+    open(commandWith({adInteger}));
+    EXPECT_EQ(dlg->windowTitle(), "Statement Requires 1 bind parameters");
+    EXPECT_FALSE(scroll()->isVisible());
+    EXPECT_TRUE(box("BindData", 0)->isVisible());
+    for (int k = 1; k < 7; ++k)
+        EXPECT_FALSE(box("BindData", k)->isVisible()) << k;
+    EXPECT_EQ(box("Parm", 0)->text(), "1");
+    EXPECT_EQ(box("DataType", 0)->text(), "adInteger");
+    EXPECT_EQ(box("Nullable", 0)->text(), "Y");
+    EXPECT_EQ(box("BindData", 0)->text(), "0");
+    EXPECT_TRUE(box("Parm", 0)->isReadOnly());
+    // the dialog carries the program's menus
+    QStringList titles;
+    for (QMenu *m : dlg->menus())
+        titles << m->objectName();
+    EXPECT_EQ(titles, QStringList({"mnuFile", "mnuEdit", "mnuTools", "mnuEnvironment", "mnuWindow", "mnuHelp"}));
+}
+
+TEST_F(BindParmsTest, SevenParametersFitWithoutScrolling)
+{
+    open(commandWith(QList<int>(7, adVarChar)));
+    EXPECT_TRUE(scroll()->isVisible());
+    EXPECT_EQ(scroll()->minimum(), 0);
+    EXPECT_EQ(scroll()->maximum(), 0);
+    for (int k = 0; k < 7; ++k)
+        EXPECT_TRUE(box("BindData", k)->isVisible());
+}
+
+TEST_F(BindParmsTest, TenParametersScrollThroughTheLines)
+{
+    open(commandWith({adInteger, adInteger, adInteger, adVarChar, adVarChar, adVarChar, adVarChar, adVarChar,
+                      adVarChar, adNumeric}));
+    EXPECT_EQ(scroll()->maximum(), 3);
+    scroll()->setValue(3);
+    EXPECT_EQ(dlg->topParm(), 3);
+    EXPECT_EQ(box("Parm", 0)->text(), "4");
+    EXPECT_EQ(box("Parm", 6)->text(), "10");
+    EXPECT_EQ(box("DataType", 6)->text(), "adNumeric");
+    EXPECT_EQ(box("Length", 6)->text(), "9");
+    EXPECT_EQ(box("pScale", 6)->text(), "2");
+    box("BindData", 0)->setText("fourth");
+    EXPECT_EQ(dlg->gridValue(3, 5).toString(), "fourth");
+    scroll()->setValue(0);
+    EXPECT_EQ(box("Parm", 0)->text(), "1");
+    scroll()->setValue(3);
+    EXPECT_EQ(box("BindData", 0)->text(), "fourth");
+
+    // Tab from the last line to the first scrolls one parameter; the focus stays at the bottom.
+    scroll()->setValue(0);
+    box("BindData", 6)->setFocus();
+    QApplication::processEvents();
+    box("BindData", 0)->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(scroll()->value(), 1);
+    EXPECT_EQ(box("Parm", 6)->text(), "8");
+    EXPECT_EQ(QApplication::focusWidget(), box("BindData", 6));
+    // and Shift+Tab from the first line to the last scrolls back
+    box("BindData", 3)->setFocus();
+    QApplication::processEvents();
+    box("BindData", 0)->setFocus();
+    QApplication::processEvents();
+    box("BindData", 6)->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(scroll()->value(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), box("BindData", 0));
+}
+
+TEST_F(BindParmsTest, InvalidValueStopsTheBindWithAnInputError)
+{
+    open(commandWith({adInteger, adChar, adDBTime}, 5));
+    QSignalSpy bound(dlg.data(), &fBindParms::ParamertsBound);
+    box("BindData", 0)->setText("12");
+    box("BindData", 1)->setText("abcdef");
+    box("BindData", 2)->setText("10:30");
+    clickBind();
+    EXPECT_EQ(bound.count(), 0);
+    EXPECT_EQ(lastInputError(), "Data is too long for parameter 2");
+    EXPECT_EQ(ErrDisplay::instance()->findChild<QLineEdit *>("Operation")->text(), "Input Error");
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(box("BindData", 1)->text(), "abcdef");
+    dlg->parmSet()->MoveFirst();
+    EXPECT_EQ(dlg->parmSet()->Fields().Item("Value").Value().toInt(), 0); // nothing written yet
+
+    box("BindData", 1)->setText("ab");
+    box("BindData", 2)->setText("25:00");
+    clickBind();
+    EXPECT_EQ(lastInputError(), "Bind data # 3 can not be converted to a date!");
+
+    box("BindData", 2)->setText("10:30");
+    clickBind();
+    ASSERT_EQ(bound.count(), 1);
+    AdoRecordsetPtr rs = bound.at(0).at(0).value<AdoRecordsetPtr>();
+    ASSERT_TRUE(rs);
+    rs->MoveFirst();
+    EXPECT_EQ(rs->Fields().Item("Value").Value().toInt(), 12);
+    EXPECT_EQ(rs->Fields().Item("TextType").Value().toString(), "Integer");
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields().Item("Value").Value().toString(), "ab   ");
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields().Item("Value").Value().toTime(), QTime(10, 30));
+    EXPECT_EQ(dlg->ParmsLoaded.toBool(), false); // unloaded after the event
+    EXPECT_TRUE(dlg->IAMDone);
+    EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(BindParmsTest, LastValuesComeBackOnlyForMatchingTypes)
+{
+    AdoRecordsetPtr last = AdoRecordset::create();
+    last->Fields().Append("Type", adInteger);
+    last->Fields().Append("Value", adVariant, 0, adFldIsNullable);
+    last->Open();
+    const QList<QPair<int, QVariant>> rows = {{adInteger, 42}, {adVarChar, omb::dbNull()}, {adDBTimeStamp, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))}};
+    for (const auto &r : rows) {
+        last->AddNew();
+        last->Fields().Item("Type").setValue(r.first);
+        last->Fields().Item("Value").setValue(r.second);
+        last->Update();
+    }
+    LastBoundParms = last;
+    open(commandWith({adInteger, adVarChar, adDBTimeStamp}));
+    EXPECT_EQ(box("BindData", 0)->text(), "42");
+    EXPECT_EQ(box("BindData", 1)->text(), "#NULL#");
+    EXPECT_EQ(box("BindData", 2)->text(), "2024-05-06 07:08:09");
+    dlg->close();
+    delete dlg.data();
+
+    open(commandWith({adInteger, adInteger, adDBTimeStamp}));
+    EXPECT_EQ(box("BindData", 0)->text(), "42");
+    EXPECT_EQ(box("BindData", 1)->text(), "0"); // type differs: its default
+    dlg->close();
+    delete dlg.data();
+
+    // a different count re-uses nothing
+    open(commandWith({adInteger, adVarChar}));
+    EXPECT_EQ(box("BindData", 0)->text(), "0");
+}
+
+TEST_F(BindParmsTest, EditMenuCopiesAndPastes)
+{
+    open(commandWith({adVarChar, adVarChar}));
+    box("BindData", 0)->setText("hello");
+    box("BindData", 0)->setFocus();
+    box("BindData", 0)->selectAll();
+    QAction *copy = dlg->menus().at(1)->findChild<QAction *>("mnuEditCopy");
+    QAction *paste = dlg->menus().at(1)->findChild<QAction *>("mnuEditPaste");
+    QAction *cut = dlg->menus().at(1)->findChild<QAction *>("mnuEditCut");
+    ASSERT_TRUE(copy && paste && cut);
+    copy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "hello");
+    box("BindData", 1)->setFocus();
+    box("BindData", 1)->clear();
+    paste->trigger();
+    EXPECT_EQ(box("BindData", 1)->text(), "hello");
+    box("BindData", 1)->selectAll();
+    cut->trigger();
+    EXPECT_EQ(box("BindData", 1)->text(), "");
+    EXPECT_EQ(dlg->gridValue(1, 5).toString(), "");
+    EXPECT_FALSE(dlg->menus().at(1)->findChild<QAction *>("mnuEditFind")->isEnabled());
+}
