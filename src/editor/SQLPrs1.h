@@ -64,7 +64,7 @@ private:
     void SkipRestOfLine() { Advance(m_restEnd - m_restBegin); }
     void SkipLeadingBlanks();
     bool NextLine();
-    Position SavePosition() const { return {m_lineNo, m_col, m_offset}; }
+    Position SavePosition() const { return { m_lineNo, m_col, m_offset }; }
     void AppendPiece(QStringView piece);
     void AddError(const QString &message, const Position &at);
     void AddError(const QString &message) { AddError(message, SavePosition()); }

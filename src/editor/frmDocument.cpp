@@ -1,0 +1,615 @@
+#include "frmDocument.h"
+
+#include "CodeEditor.h"
+#include "DatabaseConnection.h"
+#include "EditorAssistHandlers.h"
+#include "ErrDisplay.h"
+#include "FlexGrid.h"
+#include "Ombrix40MainMod.h"
+#include "SQLStmtRunner.h"
+#include "SharedCommands.h"
+#include "ShellUtilities.h"
+#include "Twips.h"
+#include "VbFormat.h"
+#include "frmDocumentHooks.h"
+#include "frmDocumentStatusBar.h"
+#include "frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Ombrix40MainMod;
+
+namespace {
+
+const QString NoStatementDescription = QStringLiteral(
+    "Ensure that 1) you have a statement in the editor and 2) the statement is ended with a ';' character");
+
+// Height of one text line and the fixed parts of the quick-pick position, in twips.
+constexpr int QuickPickLineTwips = 250;
+constexpr int QuickPickTopExtra = 270;
+constexpr int QuickPickLeftExtra = 1845;
+
+} // namespace
+
+frmDocument::frmDocument(QWidget *parent)
+    : QWidget(parent)
+    , m_tbToolBar(new QToolBar(this))
+    , m_ElasticOne1(new QSplitter(Qt::Vertical, this))
+    , m_rtfTexT(new CodeEditor(m_ElasticOne1))
+    , m_fgHist(new omb::FlexGrid(m_ElasticOne1))
+    , m_stBar(new frmDocumentStatusBar(this))
+    , m_history(m_fgHist)
+{
+    setObjectName(QStringLiteral("frmDocument"));
+    m_tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
+    m_ElasticOne1->setObjectName(QStringLiteral("ElasticOne1"));
+    m_rtfTexT->setObjectName(QStringLiteral("rtfTexT"));
+    m_fgHist->setObjectName(QStringLiteral("fgHist"));
+    m_stBar->setObjectName(QStringLiteral("StBar"));
+    setWindowTitle(QStringLiteral("SQL Editor"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_tbToolBar);
+    layout->addWidget(m_ElasticOne1, 1);
+    layout->addWidget(m_stBar);
+    m_ElasticOne1->setChildrenCollapsible(false);
+    // The design gives the editor 2160 and the history 855 twips of the panel.
+    m_ElasticOne1->setStretchFactor(0, 2160);
+    m_ElasticOne1->setStretchFactor(1, 855);
+    m_ElasticOne1->setSizes({ 2160, 855 });
+    const int w = omb::twipsToPixels(8220, logicalDpiX());
+    const int h = omb::twipsToPixels(4125, logicalDpiY());
+    resize(w, h);
+
+    buildToolBar();
+    buildMenus();
+
+    // The window passes its focus on to the editor.
+    setFocusProxy(m_rtfTexT);
+    connect(m_rtfTexT, &CodeEditor::selectionRangeChanged, this, &frmDocument::onSelectionChanged);
+    connect(m_rtfTexT, &CodeEditor::keyDown, this, &frmDocument::onKeyDown);
+
+    Form_Load();
+}
+
+frmDocument::~frmDocument()
+{
+    // A runner still waiting for its parameters must not report to a dead window.
+    dropRunner();
+}
+
+void frmDocument::Form_Load()
+{
+    m_batchRunning = false;
+    m_batchPaused = false;
+    m_statementFailed = false;
+    m_history.reset();
+    setFileName(QString());
+    m_stBar->setPanelText(1, QStringLiteral("1"));
+    m_stBar->setPanelText(2, QStringLiteral("1"));
+    for (int i = 4; i <= 8; ++i)
+        m_stBar->setPanelText(i, QStringLiteral("0.000"));
+
+    EditorAssistHandlers::chooseLanguage(m_rtfTexT, EditorAssist);
+    m_assistHandlers = new EditorAssistHandlers(m_rtfTexT, EditorAssist, this);
+    m_assistHandlers->setDropAction(EditorAssistHandlers::DropInsertsText);
+
+    m_rtfTexT->setCaretLineVisible(true);
+    m_rtfTexT->setCaretLineBackgroundColor(QColor(245, 245, 255));
+    m_rtfTexT->setIndentationGuides(true);
+    m_rtfTexT->setTabWidth(2);
+    m_rtfTexT->setWrapMode(QsciScintilla::WrapNone);
+    m_stBar->setInsertMode(!m_rtfTexT->overwriteMode());
+}
+
+// ---- window ---------------------------------------------------------------
+
+frmDocument *frmDocument::NewSqlEditor()
+{
+    auto *w = new frmDocument;
+    if (MainFrame) {
+        QMdiSubWindow *sub = MainFrame->addChild(w);
+        sub->show();
+    } else {
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+    }
+    w->m_rtfTexT->setFocus();
+    return w;
+}
+
+void frmDocument::registerWindow()
+{
+    SharedCommands::setHandler(SharedCommands::Command::NewSqlEditor, [] { NewSqlEditor(); });
+    frmMain::setSqlEditorOpener([](const QString &path) { NewSqlEditor()->OpenFile(path); });
+}
+
+void frmDocument::setFileName(const QString &path)
+{
+    m_fileName = path;
+    const QString caption = path.isEmpty() ? QStringLiteral("Unnamed Document...") : path;
+    setWindowTitle(caption);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->setWindowTitle(caption);
+}
+
+void frmDocument::OpenFile(const QString &path)
+{
+    if (!m_rtfTexT->openFile(path)) {
+        showMessage(m_rtfTexT->lastError());
+        return;
+    }
+    setFileName(path);
+    if (RecentFiles)
+        RecentFiles->AddMRUItem(path);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        if (QMdiArea *area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+        sub->raise();
+    } else {
+        raise();
+    }
+}
+
+void frmDocument::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_history.fitRowHeights();
+}
+
+void frmDocument::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshCommandAvailability();
+}
+
+void frmDocument::closeEvent(QCloseEvent *event)
+{
+    // A batch that yields while the window closes stops after its statement.
+    m_closing = true;
+    QWidget::closeEvent(event);
+}
+
+QString frmDocument::panelText(int index) const
+{
+    return m_stBar->panelText(index);
+}
+
+void frmDocument::onSelectionChanged(const CodeRange &range)
+{
+    CodeRange r = range;
+    if (CodeRange::before(r.endLine, r.endColumn, r.startLine, r.startColumn)) {
+        std::swap(r.startLine, r.endLine);
+        std::swap(r.startColumn, r.endColumn);
+    }
+    m_lastSelection = r;
+    m_stBar->setPanelText(1, QString::number(r.startLine + 1));
+    m_stBar->setPanelText(2, QString::number(r.startColumn + 1));
+    m_stBar->setInsertMode(!m_rtfTexT->overwriteMode());
+}
+
+void frmDocument::readSelection()
+{
+    CodeRange r = m_rtfTexT->selectionRange();
+    if (CodeRange::before(r.endLine, r.endColumn, r.startLine, r.startColumn)) {
+        std::swap(r.startLine, r.endLine);
+        std::swap(r.startColumn, r.endColumn);
+    }
+    m_lastSelection = r;
+}
+
+void frmDocument::onKeyDown(int keyCode, Qt::KeyboardModifiers)
+{
+    if (keyCode == CodeEditor::KeyF4)
+        QuickPick();
+    // The Insert key toggles overtype after this notification.
+    if (keyCode == 45)
+        m_stBar->setInsertMode(m_rtfTexT->overwriteMode());
+}
+
+void frmDocument::QuickPick()
+{
+    if (QuickPickTables.isEmpty()) {
+        QMessageBox::information(
+            this, QStringLiteral("Information"), QStringLiteral("You have not selected any tables for quick pick!"));
+        m_rtfTexT->setFocus();
+        return;
+    }
+    readSelection();
+    const int line = m_lastSelection.startLine;
+    const int column = m_lastSelection.startColumn;
+
+    const double dpiY = logicalDpiY();
+    const double dpiX = logicalDpiX();
+    const QWidget *win = parentWidget() && qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
+    const QPoint editorPos = m_rtfTexT->mapTo(this, QPoint(0, 0));
+    const int firstVisible = m_rtfTexT->firstVisibleLine();
+    const int top
+        = int(std::lround(omb::pixelsToTwips(editorPos.y(), dpiY) + double(line - firstVisible + 1) * QuickPickLineTwips
+            + omb::pixelsToTwips(win->y(), dpiY) + QuickPickTopExtra));
+    const int left = int(
+        std::lround(omb::pixelsToTwips(editorPos.x(), dpiX) + QuickPickLeftExtra + omb::pixelsToTwips(win->x(), dpiX)));
+
+    if (!frmDocumentHooks::quickPick)
+        return;
+    QPointer<frmDocument> self(this);
+    const QString picked = frmDocumentHooks::quickPick(this, top, left);
+    if (!self || picked.isEmpty())
+        return;
+    m_rtfTexT->insertTextAt(line, column, picked);
+    m_rtfTexT->setCaret(line, column + int(picked.size()));
+    activateWindow();
+    m_rtfTexT->setFocus();
+}
+
+void frmDocument::SetHostDebug(bool on)
+{
+    QString command = on ? QStringLiteral("strdbg updprod(*yes)") : QStringLiteral("enddbg");
+    const QString call = MakeQcmdexcCall(command, CatalogSeparator);
+    try {
+        if (MainConnection)
+            MainConnection->Execute(call);
+    } catch (const std::exception &) {
+        // The debug switch reports nothing, as a closed connection shows elsewhere.
+    }
+}
+
+void frmDocument::dispatchToolbar(const QString &key)
+{
+    const auto it = m_toolbarActions.constFind(key);
+    if (it == m_toolbarActions.constEnd() || !*it)
+        return;
+    try {
+        (*it)();
+    } catch (const std::exception &) {
+        // A button's failure is not reported; the command shows its own errors.
+    }
+}
+
+void frmDocument::setToolbarAction(const QString &key, std::function<void()> action)
+{
+    m_toolbarActions.insert(key, std::move(action));
+    refreshCommandAvailability();
+}
+
+QAction *frmDocument::toolbarButton(const QString &key) const
+{
+    return m_toolbarButtons.value(key);
+}
+
+QAction *frmDocument::menuAction(const QString &objectName) const
+{
+    // Menus own their items, submenus included.
+    for (QMenu *m : m_menus) {
+        if (auto *a = m->findChild<QAction *>(objectName))
+            return a;
+    }
+    return nullptr;
+}
+
+QList<QMenu *> frmDocument::menus() const
+{
+    const_cast<frmDocument *>(this)->refreshCommandAvailability();
+    return m_menus;
+}
+
+// ---- statements -----------------------------------------------------------
+
+SQLPrs1 &frmDocument::splitter()
+{
+    if (!m_SQLPrs1)
+        m_SQLPrs1 = std::make_unique<SQLPrs1>();
+    return *m_SQLPrs1;
+}
+
+QString frmDocument::scriptText() const
+{
+    QString text = m_rtfTexT->text();
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return SQLPrs1::fromEditorText(text);
+}
+
+void frmDocument::showNoStatement()
+{
+    ErrDisplay::ErrDisp(QStringLiteral("No Statement"), NoStatementDescription, QString(), QString());
+}
+
+QString frmDocument::GetSqlStmt()
+{
+    const QString text = m_rtfTexT->text();
+    // A script without any ";" is one statement, sent as it stands.
+    if (!text.trimmed().isEmpty() && !text.contains(QLatin1Char(';'))) {
+        QString stmt = text;
+        stmt.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        return stmt;
+    }
+    readSelection();
+    SQLPrs1 &p = splitter();
+    p.ScanScript(scriptText());
+    const LexemePtr s = p.Findline(m_lastSelection.startLine + 1);
+    if (!s) {
+        showNoStatement();
+        return QString();
+    }
+    if (!s->Errors.isEmpty()) {
+        ErrDisplay::ErrDisp(QStringLiteral("Parse Error"), s->Errors.first()->Text, QString(), QString());
+        return QString();
+    }
+    m_rtfTexT->setMarkedLine(-1);
+    m_rtfTexT->setMarkedLine(s->BodyStartLine - 1);
+    return s->Text;
+}
+
+void frmDocument::resetPanels()
+{
+    m_stBar->setPanelText(3, QStringLiteral("Begin Processing..."));
+    m_stBar->setPanelText(4, QStringLiteral("0.000"));
+    m_stBar->setPanelText(5, QStringLiteral("0.000"));
+    m_stBar->setPanelText(6, QStringLiteral("N/A"));
+    m_stBar->setPanelText(7, QStringLiteral("0.000"));
+    m_stBar->setPanelText(8, QStringLiteral("0.000"));
+    m_stBar->repaintNow();
+}
+
+void frmDocument::newRunner()
+{
+    dropRunner();
+    m_xx = SQLStmtRunner::create();
+    m_xx->Caller = this;
+    SQLStmtRunner *r = m_xx.get();
+    connect(r, &SQLStmtRunner::StatementHasParms, this, &frmDocument::xx_StatementHasParms);
+    connect(r, &SQLStmtRunner::StatementPrep, this, &frmDocument::XX_StatementPrep);
+    connect(r, &SQLStmtRunner::ParametersRefresh, this, &frmDocument::XX_ParametersRefresh);
+    connect(r, &SQLStmtRunner::StatementExecute, this, &frmDocument::XX_StatementExecute);
+    connect(r, &SQLStmtRunner::OpenComplete, this, &frmDocument::XX_OpenComplete);
+    connect(r, &SQLStmtRunner::FirstFetchComplete, this, &frmDocument::XX_FirstFetchComplete);
+    connect(r, &SQLStmtRunner::RunComplete, this, &frmDocument::XX_RunComplete);
+    connect(r, &SQLStmtRunner::StatementError, this, &frmDocument::xx_StatementError);
+    connect(r, &SQLStmtRunner::RunCanceled, this, &frmDocument::xx_RunCanceled);
+}
+
+void frmDocument::dropRunner()
+{
+    if (!m_xx)
+        return;
+    // The runner may live on in its result window or parameter dialog; its
+    // further events belong to nobody here.
+    disconnect(m_xx.get(), nullptr, this, nullptr);
+    m_xx->Caller = nullptr;
+    m_xx.reset();
+}
+
+void frmDocument::ExecuteCurrentStatement()
+{
+    const QString stmt = GetSqlStmt();
+    if (stmt.isEmpty())
+        return;
+    resetPanels();
+    newRunner();
+    m_history.fitRowHeights();
+    m_history.showLastRow();
+    QPointer<frmDocument> self(this);
+    const std::shared_ptr<SQLStmtRunner> runner = m_xx;
+    runner->RunStatement(stmt, MainConnection, true);
+    if (!self)
+        return;
+    m_rtfTexT->setMarkedLine(-1);
+}
+
+void frmDocument::ExecuteAllFromPos()
+{
+    // A second batch started while this one yields would interleave its
+    // statements with these; the running batch keeps the window.
+    if (m_batchRunning)
+        return;
+    m_batchRunning = true;
+    m_statementFailed = false;
+    m_closing = false;
+
+    readSelection();
+    SQLPrs1 &p = splitter();
+    p.ScanScript(scriptText());
+    const qint32 first = p.FindStmt(m_lastSelection.startLine + 1);
+    if (first == 0) {
+        showNoStatement();
+        m_batchRunning = false;
+        return;
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    addColouredRow(QStringLiteral("Start Batch"), QStringLiteral(" "), frmDocumentHistory::Blue);
+    // The statements are fixed now: a rescan by another run cannot change them.
+    const QList<LexemePtr> statements = p.Statements;
+    const qsizetype n = statements.size();
+
+    QPointer<frmDocument> self(this);
+    for (qsizetype i = first - 1; i < n; ++i) {
+        runInBatch(statements.at(i));
+        if (!self)
+            return;
+        if (m_statementFailed) {
+            m_statementFailed = false;
+            m_batchRunning = false;
+            return;
+        }
+        if (m_batchPaused) {
+            m_batchPaused = false;
+            m_batchRunning = false;
+            addColouredRow(QStringLiteral("Script Paused..."),
+                QStringLiteral("Statement Requires Bind Parameters, Executeion stopped.")
+                    + ElapsedText(double(clock.nsecsElapsed()) / 1e9) + QStringLiteral(" seconds elapsed time"),
+                frmDocumentHistory::Blue);
+            m_history.showLastRow();
+            m_rtfTexT->setFocus();
+            return;
+        }
+        // Let the window breathe between statements, whatever the runner did.
+        QCoreApplication::processEvents();
+        if (!self)
+            return;
+        if (m_closing) {
+            m_batchRunning = false;
+            return;
+        }
+    }
+    addColouredRow(QStringLiteral("End Batch"),
+        ElapsedText(double(clock.nsecsElapsed()) / 1e9) + QStringLiteral(" seconds elapsed time"),
+        frmDocumentHistory::Blue);
+    m_history.showLastRow();
+    m_rtfTexT->setFocus();
+    m_batchRunning = false;
+}
+
+void frmDocument::runInBatch(const LexemePtr &statement)
+{
+    m_rtfTexT->setMarkedLine(-1);
+    m_rtfTexT->setMarkedLine(statement->BodyStartLine - 1);
+    m_rtfTexT->setCaret(statement->BodyStartLine - 1, 0);
+    resetPanels();
+    newRunner();
+    m_history.addRow(QStringLiteral("Run Statement"), statement->Text.left(500));
+    m_history.fitRowHeights();
+    m_history.showLastRow();
+    QPointer<frmDocument> self(this);
+    const std::shared_ptr<SQLStmtRunner> runner = m_xx;
+    runner->RunStatement(statement->Text, MainConnection, true);
+    if (!self)
+        return;
+    m_rtfTexT->setMarkedLine(-1);
+}
+
+void frmDocument::addColouredRow(const QString &action, const QString &data, quint32 back)
+{
+    const int row = m_history.addRow(action, data);
+    m_history.colourRow(row, back, frmDocumentHistory::White);
+}
+
+QString frmDocument::ElapsedText(double seconds)
+{
+    return omb::vbFormat(QVariant(seconds), QStringLiteral("##,###.000"));
+}
+
+void frmDocument::ClearLog()
+{
+    m_history.reset();
+}
+
+// ---- runner events --------------------------------------------------------
+
+void frmDocument::xx_StatementHasParms(qint32)
+{
+    if (m_batchRunning)
+        m_batchPaused = true;
+}
+
+void frmDocument::XX_StatementPrep()
+{
+    m_stBar->setPanelText(3, QStringLiteral("Begin Prepare!"));
+    m_stBar->repaintNow();
+}
+
+void frmDocument::XX_ParametersRefresh()
+{
+    m_stBar->setPanelText(3, QStringLiteral("Parameters Refresh!"));
+    m_stBar->repaintNow();
+}
+
+void frmDocument::XX_StatementExecute()
+{
+    m_stBar->setPanelText(3, QStringLiteral("Executing!"));
+    if (m_xx)
+        m_stBar->setPanelText(4, m_xx->TimeRefresh());
+    m_stBar->repaintNow();
+}
+
+void frmDocument::XX_OpenComplete()
+{
+    m_stBar->setPanelText(3, QStringLiteral("Open Complete"));
+    m_stBar->repaintNow();
+    m_history.addRow(QStringLiteral("Open Complete"), m_xx ? m_xx->TimeExecute() : QString());
+    m_history.showLastRow();
+}
+
+void frmDocument::XX_FirstFetchComplete()
+{
+    m_stBar->setPanelText(3, QStringLiteral("First Fetch Complete!"));
+    m_stBar->repaintNow();
+    if (m_xx && m_xx->StatementType().toInt() == SQLStmtRunner::KindQuery) {
+        m_history.addRow(QStringLiteral("First Fetch"), m_xx->TimeFetch());
+        m_history.showLastRow();
+    }
+}
+
+void frmDocument::XX_RunComplete()
+{
+    m_stBar->setPanelText(3, QStringLiteral("Ready!"));
+    if (m_xx) {
+        const SQLStmtRunner &r = *m_xx;
+        const int kind = r.StatementType().toInt();
+        QString count;
+        QString rate;
+        if (kind <= SQLStmtRunner::KindQuery) {
+            count = QString::number(r.TotalRecords);
+            rate = r.RPS();
+        } else {
+            count = QString::number(r.RecordsEffected);
+            rate = r.EffectPerSecond();
+        }
+        m_stBar->setPanelText(5, r.TimeExecute());
+        m_stBar->setPanelText(7, count);
+        m_stBar->setPanelText(6, rate);
+        m_stBar->setPanelText(8, r.TimeTotal());
+        m_history.addRow(QStringLiteral("Complete"),
+            QStringLiteral("Records: ") + count + QStringLiteral(" RPS: ") + rate + QStringLiteral(" Total: ")
+                + r.TimeTotal() + QStringLiteral("  (Prepare: ") + r.TimeRefresh() + QStringLiteral(" Execute: ")
+                + r.TimeExecute() + QStringLiteral(")"));
+    }
+    m_stBar->repaintNow();
+    dropRunner();
+    m_history.fitColumns();
+    m_history.fitRowHeights();
+    m_history.showLastRow();
+}
+
+void frmDocument::xx_StatementError(
+    const QString &Operation, const QString &Description, const QString &SQLState, const QVariant &NativeError)
+{
+    m_stBar->setPanelText(3, QStringLiteral("Last Statement Error..."));
+    m_stBar->repaintNow();
+    dropRunner();
+    m_statementFailed = true;
+    const int row = m_history.addRow(QStringLiteral("Error"), NativeError.toString() + QLatin1Char(' ') + Description);
+    m_history.colourRow(row, frmDocumentHistory::Red, frmDocumentHistory::White);
+    // The row shows the native error and the description; the step and the SQL
+    // state stay with the row for whoever reads the log later.
+    m_fgHist->setRowData(row,
+        QVariantMap { { QStringLiteral("Operation"), Operation }, { QStringLiteral("SQLState"), SQLState },
+            { QStringLiteral("NativeError"), NativeError } });
+    m_history.fitRowHeights();
+    m_history.showLastRow();
+    m_rtfTexT->setFocus();
+    QApplication::beep();
+}
+
+void frmDocument::xx_RunCanceled()
+{
+    // The user cancelled the parameter dialog: the run is over and nothing ran.
+    m_stBar->setPanelText(3, QStringLiteral("Ready!"));
+    m_stBar->repaintNow();
+    dropRunner();
+}

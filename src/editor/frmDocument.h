@@ -1,0 +1,168 @@
+#pragma once
+#include "CodeRange.h"
+#include "SQLPrs1.h"
+#include "SharedMenus.h"
+#include "frmDocumentHistory.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class CodeEditor;
+class EditorAssistHandlers;
+class QAction;
+class QMenu;
+class QSplitter;
+class QToolBar;
+class SQLStmtRunner;
+class frmDocumentStatusBar;
+namespace omb {
+class FlexGrid;
+}
+
+// The SQL editor window: an MDI child in which the user types, opens and runs
+// SQL scripts. A new window is made for every use; there is no list of them.
+//
+// Runs go through a statement runner whose events the window follows in its
+// status bar and logs in its history grid. The window holds one runner at a
+// time (xx): every run replaces it, and a replaced runner's remaining events no
+// longer reach the window.
+class frmDocument : public QWidget, public ChildMenus
+{
+    Q_OBJECT
+public:
+    explicit frmDocument(QWidget *parent = nullptr);
+    ~frmDocument() override;
+
+    // Makes a new, empty editor, adds it to the frame (when there is one) and shows it.
+    static frmDocument *NewSqlEditor();
+    // Registers the new-editor command and the frame's way of opening a script;
+    // start-up calls this once.
+    static void registerWindow();
+
+    // The window kind; this window is kind 1.
+    qint32 FormType() const { return 1; }
+
+    // --- files
+    // Loads the file into the editor (no save prompt), makes it the window's file,
+    // adds it to the recent files and brings the window to the front. A file that
+    // cannot be read is reported and changes nothing.
+    void OpenFile(const QString &path);
+    QString FileName() const { return m_fileName; }
+    // Also sets the caption: the path, or "Unnamed Document..." for none.
+    void setFileName(const QString &path);
+
+    // --- runs
+    // The statement at the cursor, or "" after the window has shown why there is none.
+    QString GetSqlStmt();
+    void ExecuteCurrentStatement();
+    // Runs every statement from the one at the cursor to the last.
+    void ExecuteAllFromPos();
+    // Cuts the history back to its header row.
+    void ClearLog();
+
+    bool BatchRunning() const { return m_batchRunning; }
+    bool BatchPaused() const { return m_batchPaused; }
+    bool StatementFailed() const { return m_statementFailed; }
+    CodeRange LastSelection() const { return m_lastSelection; }
+    // The current runner; empty between runs.
+    std::shared_ptr<SQLStmtRunner> xx() const { return m_xx; }
+    // The window's splitter, made at its first use.
+    SQLPrs1 &splitter();
+    // The editor's text as the splitter reads it: TABs as blanks, CR LF line breaks.
+    QString scriptText() const;
+
+    // --- controls
+    CodeEditor *editor() const { return m_rtfTexT; }
+    omb::FlexGrid *historyGrid() const { return m_fgHist; }
+    frmDocumentHistory &history() { return m_history; }
+    frmDocumentStatusBar *statusBarControl() const { return m_stBar; }
+    QString panelText(int index) const;
+    QToolBar *toolBar() const { return m_tbToolBar; }
+    // A toolbar button by its key ("New", "Execute", ...); null for none.
+    QAction *toolbarButton(const QString &key) const;
+    // What a toolbar key does; a button without an action is disabled.
+    void setToolbarAction(const QString &key, std::function<void()> action);
+    // A menu item by its object name ("mnuFileSave", "mnuStatementExecute", ...).
+    QAction *menuAction(const QString &objectName) const;
+    QMenu *fileMenu() const { return m_mnuFile; }
+    QMenu *editMenu() const { return m_mnuEdit; }
+    QMenu *statementMenu() const { return m_mnuStatement; }
+
+    QList<QMenu *> menus() const override;
+
+    // Seconds with thousands separators and three decimals, as the batch rows show them.
+    static QString ElapsedText(double seconds);
+
+    // The F4 quick pick: inserts the picked text at the caret.
+    void QuickPick();
+    // Sends the host's start-debug or end-debug command; errors are ignored.
+    void SetHostDebug(bool on);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildToolBar();
+    void buildMenus();
+    void buildFileMenu();
+    void buildEditMenu();
+    void buildToolsMenu();
+    void buildStatementMenu();
+    void refreshCommandAvailability();
+    void dispatchToolbar(const QString &key);
+    void Form_Load();
+    void onSelectionChanged(const CodeRange &range);
+    void onKeyDown(int keyCode, Qt::KeyboardModifiers modifiers);
+    void readSelection();
+    void showNoStatement();
+    void resetPanels();
+    // A new runner in xx, with this window as its caller and its events connected here.
+    void newRunner();
+    void dropRunner();
+    void runInBatch(const LexemePtr &statement);
+    void addColouredRow(const QString &action, const QString &data, quint32 back);
+
+    // Runner events.
+    void xx_StatementHasParms(qint32 Nparms);
+    void XX_StatementPrep();
+    void XX_ParametersRefresh();
+    void XX_StatementExecute();
+    void XX_OpenComplete();
+    void XX_FirstFetchComplete();
+    void XX_RunComplete();
+    void xx_StatementError(
+        const QString &Operation, const QString &Description, const QString &SQLState, const QVariant &NativeError);
+    void xx_RunCanceled();
+
+    QToolBar *m_tbToolBar;
+    QSplitter *m_ElasticOne1;
+    CodeEditor *m_rtfTexT;
+    omb::FlexGrid *m_fgHist;
+    frmDocumentStatusBar *m_stBar;
+    frmDocumentHistory m_history;
+    EditorAssistHandlers *m_assistHandlers = nullptr;
+
+    QList<QMenu *> m_menus;
+    QMenu *m_mnuFile = nullptr;
+    QMenu *m_mnuEdit = nullptr;
+    QMenu *m_mnuTools = nullptr;
+    QMenu *m_mnuStatement = nullptr;
+    QHash<QString, QAction *> m_toolbarButtons;
+    QHash<QString, std::function<void()>> m_toolbarActions;
+
+    std::shared_ptr<SQLStmtRunner> m_xx;
+    bool m_batchRunning = false;
+    bool m_batchPaused = false;
+    bool m_statementFailed = false;
+    // Set when the window closes while a batch yields, so the batch stops.
+    bool m_closing = false;
+    CodeRange m_lastSelection;
+    std::unique_ptr<SQLPrs1> m_SQLPrs1;
+    QString m_fileName;
+};

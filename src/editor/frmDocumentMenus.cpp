@@ -1,0 +1,282 @@
+// The SQL editor's toolbar and menus.
+#include "CodeEditor.h"
+#include "Ombrix40MainMod.h"
+#include "SharedCommands.h"
+#include "frmDocument.h"
+#include "frmDocumentHooks.h"
+#include "frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QStyle>
+#include <QToolBar>
+
+using SharedCommands::Command;
+
+namespace {
+
+struct ToolbarButton
+{
+    const char *key;
+    const char *hover;
+    bool separatorBefore;
+};
+
+// In their order on the bar.
+const ToolbarButton Buttons[] = {
+    { "New", "New Editor", false },
+    { "Open", "Open SQL Script", false },
+    { "Save", "Save SQL Script", false },
+    { "Print", "Print", true },
+    { "Cut", "Cut", true },
+    { "Copy", "Copy", false },
+    { "Paste", "Paste", false },
+    { "Find", "Find Text", true },
+    { "Undo", "Undo", true },
+    { "Redo", "Redo last edit", false },
+    { "RecordMacro", "Record Macro", true },
+    { "FormulaHelper", "Formula Helper", true },
+    { "Execute", "Execute SQL Statement", true },
+    { "AS400Debug", "Toggle AS/400 Debug Mode", true },
+    { "JobLogViewer", "Job Log Viewer", false },
+    { "Catalogue", "Database Explorer", true },
+    { "QueryWizard", "Query Wizard", false },
+};
+
+QIcon fallbackIcon(const QString &key)
+{
+    QStyle *s = QApplication::style();
+    static const struct
+    {
+        const char *key;
+        QStyle::StandardPixmap pixmap;
+    } icons[] = {
+        { "New", QStyle::SP_FileIcon },
+        { "Open", QStyle::SP_DialogOpenButton },
+        { "Save", QStyle::SP_DialogSaveButton },
+        { "Find", QStyle::SP_FileDialogContentsView },
+        { "Undo", QStyle::SP_ArrowBack },
+        { "Redo", QStyle::SP_ArrowForward },
+        { "Execute", QStyle::SP_MediaPlay },
+        { "JobLogViewer", QStyle::SP_FileDialogDetailedView },
+        { "Catalogue", QStyle::SP_DirIcon },
+        { "AS400Debug", QStyle::SP_MessageBoxWarning },
+    };
+    for (const auto &i : icons) {
+        if (key == QLatin1String(i.key))
+            return s->standardIcon(i.pixmap);
+    }
+    return {};
+}
+
+QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut = {})
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(shortcut);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    return a;
+}
+
+// An item whose command another part of the editor supplies; it stays disabled until then.
+QAction *addPending(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut = {})
+{
+    QAction *a = addItem(menu, name, caption, shortcut);
+    a->setEnabled(false);
+    return a;
+}
+
+QAction *addShared(
+    QMenu *menu, const char *name, const QString &caption, Command command, const QKeySequence &shortcut = {})
+{
+    QAction *a = addItem(menu, name, caption, shortcut);
+    a->setProperty("ombCommand", int(command));
+    QObject::connect(a, &QAction::triggered, a, [command] { SharedCommands::run(command); });
+    a->setEnabled(SharedCommands::isAvailable(command));
+    return a;
+}
+
+} // namespace
+
+void frmDocument::buildToolBar()
+{
+    for (const ToolbarButton &b : Buttons) {
+        if (b.separatorBefore)
+            m_tbToolBar->addSeparator();
+        const QString key = QString::fromLatin1(b.key);
+        QIcon icon = frmDocumentHooks::toolbarIcon ? frmDocumentHooks::toolbarIcon(key) : QIcon();
+        if (icon.isNull())
+            icon = fallbackIcon(key);
+        QAction *a = m_tbToolBar->addAction(icon, key);
+        a->setObjectName(key);
+        a->setToolTip(QString::fromLatin1(b.hover));
+        m_toolbarButtons.insert(key, a);
+        if (key == QLatin1String("AS400Debug")) {
+            a->setCheckable(true);
+            connect(a, &QAction::triggered, this, [this](bool pressed) { SetHostDebug(pressed); });
+        } else {
+            connect(a, &QAction::triggered, this, [this, key] { dispatchToolbar(key); });
+        }
+    }
+    toolbarButton(QStringLiteral("Execute"))->setStatusTip(QStringLiteral("Execute the current statement"));
+
+    m_toolbarActions.insert(QStringLiteral("New"), [] { SharedCommands::NewSqlEditor(); });
+    m_toolbarActions.insert(QStringLiteral("FormulaHelper"), [] { SharedCommands::ShowFormulaHelper(); });
+    m_toolbarActions.insert(QStringLiteral("Execute"), [this] { ExecuteCurrentStatement(); });
+    m_toolbarActions.insert(QStringLiteral("JobLogViewer"), [] {
+        if (Ombrix40MainMod::MainFrame)
+            Ombrix40MainMod::MainFrame->JoblogViewer();
+    });
+    m_toolbarActions.insert(QStringLiteral("Catalogue"), [] { SharedCommands::ShowDatabaseExplorer(); });
+    m_toolbarActions.insert(QStringLiteral("QueryWizard"), [] { SharedCommands::StartQueryWizard(); });
+}
+
+void frmDocument::buildMenus()
+{
+    buildFileMenu();
+    buildEditMenu();
+    buildToolsMenu();
+    buildStatementMenu();
+    m_menus = { m_mnuFile, m_mnuEdit, m_mnuTools, m_mnuStatement,
+        SharedMenus::buildEnvironmentMenu(this, SharedMenus::WindowKind::SqlEditor),
+        SharedMenus::buildWindowMenu(this, SharedMenus::WindowKind::SqlEditor),
+        SharedMenus::buildHelpMenu(this, SharedMenus::WindowKind::SqlEditor) };
+    // Shortcuts work while the window has the focus, whether or not the frame shows its menus.
+    for (QMenu *m : std::as_const(m_menus)) {
+        for (QAction *a : m->actions()) {
+            if (!a->shortcut().isEmpty())
+                addAction(a);
+        }
+    }
+}
+
+void frmDocument::buildFileMenu()
+{
+    m_mnuFile = new QMenu(tr("&File"), this);
+    m_mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    addShared(m_mnuFile, "mnuFileNew", tr("&New"), Command::NewSqlEditor, QKeySequence(Qt::CTRL | Qt::Key_N));
+    addPending(m_mnuFile, "mnuFileOpen", tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    addPending(m_mnuFile, "mnuFileClose", tr("&Close"));
+    m_mnuFile->addSeparator()->setObjectName(QStringLiteral("mnuFileBar0"));
+    addPending(m_mnuFile, "mnuFileSave", tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    addPending(m_mnuFile, "mnuFileSaveAs", tr("Save &As..."), QKeySequence(Qt::CTRL | Qt::Key_A));
+    addPending(m_mnuFile, "mnuFileSaveToMember", tr("Save to &Member"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    m_mnuFile->addSeparator()->setObjectName(QStringLiteral("mnuFileBar2"));
+    addPending(m_mnuFile, "mnuFilePageSetup", tr("Page Set&up..."));
+    addPending(m_mnuFile, "mnuFilePrint", tr("&Print..."));
+    m_mnuFile->addSeparator()->setObjectName(QStringLiteral("mnuFileBar3"));
+    // The template of the recent-file items, hidden until the list has an entry.
+    QAction *mru = addPending(m_mnuFile, "mnuMRU", QString());
+    mru->setVisible(false);
+    QAction *bar4 = m_mnuFile->addSeparator();
+    bar4->setObjectName(QStringLiteral("mnuFileBar4"));
+    bar4->setVisible(false);
+    addShared(m_mnuFile, "mnuFileExit", tr("E&xit Program"), Command::ShutdownProgram);
+}
+
+void frmDocument::buildEditMenu()
+{
+    m_mnuEdit = new QMenu(tr("&Edit"), this);
+    m_mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    addPending(m_mnuEdit, "mnuEditCut", tr("Cu&t"));
+    addPending(m_mnuEdit, "mnuEditCopy", tr("&Copy"));
+    addPending(m_mnuEdit, "mnuEditPaste", tr("&Paste"));
+    m_mnuEdit->addSeparator()->setObjectName(QStringLiteral("mnuEditBar0"));
+    addPending(m_mnuEdit, "mnuEditFind", tr("&Find"));
+    addPending(m_mnuEdit, "mnuEditReplace", tr("R&eplace"));
+    m_mnuEdit->addSeparator()->setObjectName(QStringLiteral("mnuEditBar1"));
+    addPending(m_mnuEdit, "mnuEditUndo", tr("&Undo"));
+    addPending(m_mnuEdit, "mnuEditRedo", tr("&Redo"));
+    m_mnuEdit->addSeparator()->setObjectName(QStringLiteral("mnuEditBar2"));
+    addPending(m_mnuEdit, "mnuEditRecordMacro", tr("Record &Macro"));
+}
+
+void frmDocument::buildToolsMenu()
+{
+    m_mnuTools = SharedMenus::buildToolsMenu(this, SharedMenus::WindowKind::SqlEditor);
+    // The editor's own Tools items stand before "&Options".
+    QAction *options = nullptr;
+    for (QAction *a : m_mnuTools->actions()) {
+        if (a->objectName() == QLatin1String("mnuToolsOptions"))
+            options = a;
+    }
+    auto insert = [this, options](const char *name, const QString &caption) {
+        auto *a = new QAction(caption, m_mnuTools);
+        a->setObjectName(QString::fromLatin1(name));
+        m_mnuTools->insertAction(options, a);
+        return a;
+    };
+    QAction *source = insert("mnuToolsSourceRetriever", tr("Source Retriever"));
+    source->setProperty("ombCommand", int(Command::ShowSourceRetriever));
+    connect(source, &QAction::triggered, this, [] { SharedCommands::run(Command::ShowSourceRetriever); });
+    QAction *ovr = insert("mnuToolsOverrideDbf", tr("&Override Database File"));
+    connect(ovr, &QAction::triggered, this, [] {
+        if (frmDocumentHooks::showOverrideDatabaseFile)
+            frmDocumentHooks::showOverrideDatabaseFile();
+    });
+    QAction *qp = insert("mnuToolsQuickPickSetup", tr("Setup QuickPick"));
+    connect(qp, &QAction::triggered, this, [] {
+        if (frmDocumentHooks::showQuickPickSetup)
+            frmDocumentHooks::showQuickPickSetup();
+    });
+}
+
+void frmDocument::buildStatementMenu()
+{
+    m_mnuStatement = new QMenu(tr("&Statement"), this);
+    m_mnuStatement->setObjectName(QStringLiteral("mnuStatement"));
+    QAction *output = addItem(m_mnuStatement, "mnuStatementOutput", tr("&Send Statement Output to Data Window"));
+    // Every run shows its rows in a result window; the mark is the user's note and governs nothing.
+    output->setCheckable(true);
+    output->setChecked(true);
+    m_mnuStatement->addSeparator()->setObjectName(QStringLiteral("mnuStatementBar0"));
+    QAction *exec = addItem(m_mnuStatement, "mnuStatementExecute", tr("&Execute Current"), QKeySequence(Qt::Key_F5));
+    connect(exec, &QAction::triggered, this, [this] { ExecuteCurrentStatement(); });
+    QAction *all = addItem(m_mnuStatement, "mnuStatementExecuteAll", tr("Execute &All From Cursor Pos"));
+    connect(all, &QAction::triggered, this, [this] { ExecuteAllFromPos(); });
+    addPending(m_mnuStatement, "mnuStatementDiagram", tr("&Diagram Current"));
+    m_mnuStatement->addSeparator()->setObjectName(QStringLiteral("mnuStatementBar1"));
+    QAction *clear = addItem(m_mnuStatement, "mnuStatementClearLog", tr("&Clear Log Window"));
+    connect(clear, &QAction::triggered, this, [this] { ClearLog(); });
+    m_mnuStatement->addSeparator()->setObjectName(QStringLiteral("mnuStatementBar2"));
+    QMenu *exportMenu = m_mnuStatement->addMenu(tr("E&xport Current"));
+    exportMenu->setObjectName(QStringLiteral("mnuStatementExport"));
+    exportMenu->menuAction()->setObjectName(QStringLiteral("mnuStatementExportMenu"));
+    addPending(exportMenu, "mnuStatementExportXml", tr("&Output XML Recordset"));
+    addPending(exportMenu, "mnuStatementExportWizard", tr("&Wizard"));
+    addPending(m_mnuStatement, "mnuStatementAsp", tr("&Create Active Server Page"));
+    addPending(m_mnuStatement, "mnuStatementAdoParms", tr("&Create ADO Parameter Declaration"));
+    addPending(m_mnuStatement, "mnuStatementReport", tr("&Create Report"));
+    addPending(m_mnuStatement, "mnuStatement3d", tr("Create 3D Spreadsheet"));
+    addPending(m_mnuStatement, "mnuStatementNetClass", tr("Make .Net Class for Statement"));
+    addPending(m_mnuStatement, "mnuStatementBreakVB", tr("Break Statement for VB"));
+}
+
+void frmDocument::refreshCommandAvailability()
+{
+    for (QMenu *m : std::as_const(m_menus))
+        SharedMenus::refreshAvailability(m);
+    // The items this window adds to the shared menus follow their own rules.
+    if (QAction *a = menuAction(QStringLiteral("mnuToolsSourceRetriever")))
+        a->setEnabled(SharedCommands::isAvailable(Command::ShowSourceRetriever));
+    if (QAction *a = menuAction(QStringLiteral("mnuToolsOverrideDbf")))
+        a->setEnabled(bool(frmDocumentHooks::showOverrideDatabaseFile));
+    if (QAction *a = menuAction(QStringLiteral("mnuToolsQuickPickSetup")))
+        a->setEnabled(bool(frmDocumentHooks::showQuickPickSetup));
+    for (auto it = m_toolbarButtons.cbegin(); it != m_toolbarButtons.cend(); ++it) {
+        const QString &key = it.key();
+        bool on = m_toolbarActions.contains(key) || key == QLatin1String("AS400Debug");
+        if (key == QLatin1String("New"))
+            on = SharedCommands::isAvailable(Command::NewSqlEditor);
+        else if (key == QLatin1String("FormulaHelper"))
+            on = SharedCommands::isAvailable(Command::ShowFormulaHelper);
+        else if (key == QLatin1String("Catalogue"))
+            on = SharedCommands::isAvailable(Command::ShowDatabaseExplorer);
+        else if (key == QLatin1String("QueryWizard"))
+            on = SharedCommands::isAvailable(Command::StartQueryWizard);
+        it.value()->setEnabled(on);
+    }
+}

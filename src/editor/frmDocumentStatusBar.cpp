@@ -1,0 +1,58 @@
+#include "frmDocumentStatusBar.h"
+
+#include <QLabel>
+
+frmDocumentStatusBar::frmDocumentStatusBar(QWidget *parent)
+    : QStatusBar(parent)
+{
+    static const char *const hover[PanelCount] = { "Row", "Col", "Last Action", "Prep Time", "Execute/First Fetch",
+        "Records Per Second", "Records Effected/Retrieved", "Total Time", "Caps Lock", "Insert" };
+    static const char *const initial[PanelCount]
+        = { "1", "1", "Ready!", "0.000", "0.000", "0.000", "0.000", "0.000", "CAPS", "INS" };
+    setSizeGripEnabled(false);
+    for (int i = 0; i < PanelCount; ++i) {
+        auto *l = new QLabel(QString::fromLatin1(initial[i]), this);
+        l->setObjectName(QStringLiteral("StBarPanel%1").arg(i + 1));
+        l->setToolTip(QString::fromLatin1(hover[i]));
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setMinimumWidth(i == 2 ? 120 : 40);
+        l->setAlignment(Qt::AlignCenter);
+        // The progress panel takes the room the others leave.
+        addPermanentWidget(l, i == 2 ? 1 : 0);
+        m_panels << l;
+    }
+}
+
+QLabel *frmDocumentStatusBar::panel(int index) const
+{
+    return index >= 1 && index <= PanelCount ? m_panels.at(index - 1) : nullptr;
+}
+
+QString frmDocumentStatusBar::panelText(int index) const
+{
+    const QLabel *l = panel(index);
+    return l ? l->text() : QString();
+}
+
+void frmDocumentStatusBar::setPanelText(int index, const QString &text)
+{
+    if (QLabel *l = panel(index))
+        l->setText(text);
+}
+
+QString frmDocumentStatusBar::panelToolTip(int index) const
+{
+    const QLabel *l = panel(index);
+    return l ? l->toolTip() : QString();
+}
+
+void frmDocumentStatusBar::repaintNow()
+{
+    if (isVisible())
+        repaint();
+}
+
+void frmDocumentStatusBar::setInsertMode(bool on)
+{
+    m_panels.at(9)->setEnabled(on);
+}

@@ -1,0 +1,529 @@
+#include "CodeEditor.h"
+#include "ErrDisplay.h"
+#include "FlexGrid.h"
+#include "ModalHelpers.h"
+#include "OdbcExec.h"
+#include "Ombrix40MainMod.h"
+#include "SQLStmtRunner.h"
+#include "SharedCommands.h"
+#include "SqliteOdbcTest.h"
+#include "WinColor.h"
+#include "frmDocument.h"
+#include "frmDocumentHooks.h"
+#include "frmDocumentStatusBar.h"
+#include "frmMain.h"
+#include "ombEditorCls.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Ombrix40MainMod;
+
+namespace {
+
+QString errOperation()
+{
+    return ErrDisplay::exists() ? ErrDisplay::instance()->findChild<QLineEdit *>("Operation")->text() : QString();
+}
+
+QString errDescription()
+{
+    return ErrDisplay::exists() ? ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText()
+                                : QString();
+}
+
+// A window without a database: layout, panels, menus, the statement at the cursor.
+class frmDocumentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ErrDisplay::unload();
+        QuickPickTables.clear();
+        frmDocumentHooks::quickPick = nullptr;
+        doc = std::make_unique<frmDocument>();
+        doc->show();
+    }
+    void TearDown() override
+    {
+        doc.reset();
+        frmDocumentHooks::quickPick = nullptr;
+        QuickPickTables.clear();
+        ErrDisplay::unload();
+    }
+    QStringList historyActions() const
+    {
+        QStringList out;
+        for (int r = 1; r < doc->history().rowCount(); ++r)
+            out << doc->history().cellText(r, 1);
+        return out;
+    }
+
+    std::unique_ptr<frmDocument> doc;
+};
+
+TEST_F(frmDocumentTest, ANewWindowShowsItsInitialPanelsAndAnEmptyHistory)
+{
+    EXPECT_EQ(doc->FormType(), 1);
+    EXPECT_EQ(doc->windowTitle(), "Unnamed Document...");
+    EXPECT_TRUE(doc->FileName().isEmpty());
+    const char *texts[] = { "1", "1", "Ready!", "0.000", "0.000", "0.000", "0.000", "0.000", "CAPS", "INS" };
+    const char *hover[] = { "Row", "Col", "Last Action", "Prep Time", "Execute/First Fetch", "Records Per Second",
+        "Records Effected/Retrieved", "Total Time", "Caps Lock", "Insert" };
+    for (int i = 1; i <= 10; ++i) {
+        EXPECT_EQ(doc->panelText(i), texts[i - 1]) << i;
+        EXPECT_EQ(doc->statusBarControl()->panelToolTip(i), hover[i - 1]) << i;
+    }
+    omb::FlexGrid *grid = doc->historyGrid();
+    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    ASSERT_EQ(grid->rows(), 1);
+    ASSERT_EQ(grid->cols(), 3);
+    EXPECT_EQ(grid->textMatrix(0, 0), "Time");
+    EXPECT_EQ(grid->textMatrix(0, 1), "Action");
+    EXPECT_EQ(grid->textMatrix(0, 2), "Data");
+    EXPECT_EQ(grid->colAlignment(0), omb::flex::AlignCenterTop);
+    EXPECT_EQ(grid->colAlignment(1), omb::flex::AlignCenterTop);
+    EXPECT_EQ(grid->colAlignment(2), omb::flex::AlignLeftTop);
+
+    // Controls by their design names, the toolbar in its order.
+    EXPECT_TRUE(doc->findChild<CodeEditor *>("rtfTexT"));
+    EXPECT_TRUE(doc->findChild<QToolBar *>("tbToolBar"));
+    QStringList keys;
+    for (QAction *a : doc->toolBar()->actions())
+        if (!a->isSeparator())
+            keys << a->objectName();
+    EXPECT_EQ(keys.join(','),
+        "New,Open,Save,Print,Cut,Copy,Paste,Find,Undo,Redo,RecordMacro,FormulaHelper,"
+        "Execute,AS400Debug,JobLogViewer,Catalogue,QueryWizard");
+    EXPECT_EQ(doc->toolbarButton("Redo")->toolTip(), "Redo last edit");
+    EXPECT_TRUE(doc->toolbarButton("AS400Debug")->isCheckable());
+
+    // Menus: the editor's own, then the shared ones; the "SQL Editor" item is off here.
+    QStringList titles;
+    for (QMenu *m : doc->menus())
+        titles << m->title();
+    EXPECT_EQ(titles.join(','), "&File,&Edit,&Tools,&Statement,En&vironment,&Window,&Help");
+    EXPECT_FALSE(doc->menuAction("mnuToolsSQLEditor")->isEnabled());
+    QAction *output = doc->menuAction("mnuStatementOutput");
+    ASSERT_TRUE(output);
+    EXPECT_TRUE(output->isChecked());
+    output->trigger();
+    EXPECT_FALSE(output->isChecked());
+    EXPECT_EQ(doc->menuAction("mnuStatementExecute")->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_TRUE(doc->menuAction("mnuStatementExecute")->isEnabled());
+    // Items whose commands come with the file and code-window work are there, waiting.
+    for (const char *name : { "mnuFileOpen", "mnuFileSave", "mnuFileSaveAs", "mnuFileSaveToMember", "mnuFilePrint",
+             "mnuEditCut", "mnuEditUndo", "mnuStatementBreakVB" }) {
+        ASSERT_TRUE(doc->menuAction(name)) << name;
+        EXPECT_FALSE(doc->menuAction(name)->isEnabled()) << name;
+    }
+    EXPECT_TRUE(doc->menuAction("mnuToolsSourceRetriever"));
+    EXPECT_TRUE(doc->menuAction("mnuToolsQuickPickSetup"));
+}
+
+TEST_F(frmDocumentTest, CursorPositionShowsInPanelsOneAndTwo)
+{
+    doc->editor()->setText("select 1\nfrom x\nwhere a = 1;");
+    doc->editor()->setCaret(2, 4);
+    QApplication::processEvents();
+    EXPECT_EQ(doc->panelText(1), "3");
+    EXPECT_EQ(doc->panelText(2), "5");
+    EXPECT_EQ(doc->LastSelection().startLine, 2);
+    EXPECT_EQ(doc->LastSelection().startColumn, 4);
+}
+
+struct StmtCase
+{
+    const char *name;
+    const char *text;
+    int caretLine;
+    const char *expected;
+    int markedLine;
+    const char *errOperation;
+    const char *errDescription;
+};
+
+class GetSqlStmtTable : public frmDocumentTest, public ::testing::WithParamInterface<StmtCase>
+{
+};
+
+TEST_P(GetSqlStmtTable, StatementAtTheCursor)
+{
+    const StmtCase &c = GetParam();
+    doc->editor()->setText(QString::fromUtf8(c.text));
+    doc->editor()->setCaret(c.caretLine, 0);
+    EXPECT_EQ(doc->GetSqlStmt(), QString::fromUtf8(c.expected));
+    EXPECT_EQ(doc->editor()->markedLine(), c.markedLine);
+    EXPECT_EQ(errOperation(), c.errOperation);
+    if (*c.errDescription) {
+        EXPECT_EQ(errDescription(), c.errDescription);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, GetSqlStmtTable,
+    ::testing::Values(StmtCase { "NoSemicolonSendsTheTextUnchanged", "select a,\tb\n-- note\nfrom t", 1,
+                          "select a, b\n-- note\nfrom t", -1, "", "" },
+        StmtCase { "BlanksOnly", "   \n  ", 0, "", -1, "No Statement",
+            "Ensure that 1) you have a statement in the editor and 2) the statement is ended with a ';' character" },
+        StmtCase { "BlankLineBetweenPicksTheNext", "select 1;\n\nselect\n 2;", 1, "select 2", 2, "", "" },
+        StmtCase {
+            "CaretInTheMiddleOfAStatement", "select 1;\nselect a\n  -- c\n  from t;", 2, "select a from t", 1, "", "" },
+        StmtCase { "CommentBelowTheLastStatement", "select 1;\n-- done", 1, "", -1, "No Statement", "" },
+        StmtCase { "TwoStatementsOnTheCaretLine", "select 1; select 2;", 0, "", -1, "Parse Error",
+            "Multiple statements on line." },
+        StmtCase { "UnclosedString", "select 'abc\nfrom t;", 0, "", -1, "Parse Error", "Unclosed string" }),
+    [](const ::testing::TestParamInfo<StmtCase> &info) { return std::string(info.param.name); });
+
+TEST_F(frmDocumentTest, ElapsedSecondsHaveNoDigitBeforeThePointBelowOneSecond)
+{
+    EXPECT_EQ(frmDocument::ElapsedText(0.5), ".500");
+    EXPECT_EQ(frmDocument::ElapsedText(0.25), ".250");
+    EXPECT_EQ(frmDocument::ElapsedText(1234.5), "1,234.500");
+}
+
+TEST_F(frmDocumentTest, QuickPickNeedsTablesAndInsertsThePickAtTheCaret)
+{
+    doc->editor()->setText("select  from t");
+    doc->editor()->setCaret(0, 7);
+    int calls = 0;
+    frmDocumentHooks::quickPick = [&calls](frmDocument *, int, int) {
+        ++calls;
+        return QStringLiteral("T.COL1");
+    };
+    QString message;
+    acceptNextMessageBox(&message);
+    QTest::keyClick(doc->editor(), Qt::Key_F4);
+    EXPECT_EQ(message, "You have not selected any tables for quick pick!");
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(doc->editor()->text(), "select  from t");
+
+    QuickPickTables << "LIB.T";
+    int seenTop = 0, seenLeft = 0;
+    frmDocumentHooks::quickPick = [&](frmDocument *w, int top, int left) {
+        EXPECT_EQ(w, doc.get());
+        seenTop = top;
+        seenLeft = left;
+        ++calls;
+        return QStringLiteral("T.COL1");
+    };
+    QTest::keyClick(doc->editor(), Qt::Key_F4);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(doc->editor()->text(), "select T.COL1 from t");
+    EXPECT_EQ(doc->editor()->caretLine(), 0);
+    EXPECT_EQ(doc->editor()->caretColumn(), 13);
+    // One text line below the top, past the fixed offsets.
+    EXPECT_GE(seenTop, 250 + 270);
+    EXPECT_GE(seenLeft, 1845);
+
+    // Nothing picked (Esc in the pop-up): nothing inserted.
+    frmDocumentHooks::quickPick = [&](frmDocument *, int, int) { return QString(); };
+    QTest::keyClick(doc->editor(), Qt::Key_F4);
+    EXPECT_EQ(doc->editor()->text(), "select T.COL1 from t");
+}
+
+TEST_F(frmDocumentTest, WithoutAConnectionARunEndsInAnErrorRow)
+{
+    MainConnection.reset();
+    doc->editor()->setText("select 1;");
+    doc->ExecuteCurrentStatement();
+    EXPECT_EQ(historyActions(), QStringList { "Error" });
+    EXPECT_EQ(doc->panelText(3), "Last Statement Error...");
+    EXPECT_TRUE(doc->StatementFailed());
+    EXPECT_FALSE(doc->xx());
+    // The debug switch says nothing without a connection either.
+    doc->toolbarButton("AS400Debug")->trigger();
+    EXPECT_TRUE(doc->toolbarButton("AS400Debug")->isChecked());
+    doc->toolbarButton("AS400Debug")->trigger();
+    EXPECT_FALSE(doc->toolbarButton("AS400Debug")->isChecked());
+    EXPECT_EQ(errOperation(), "");
+}
+
+// The window against a real SQLite database.
+class frmDocumentSqliteTest : public SqliteOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        SqliteOdbcTest::SetUp();
+        ErrDisplay::unload();
+        MainConnection = AdoConnection::create();
+        MainConnection->Open(connectionString());
+        assist = std::make_unique<ombEditorCls>();
+        EditorAssist = assist.get();
+        doc = std::make_unique<frmDocument>();
+        doc->show();
+        // Shortcuts reach only the active window.
+        QApplication::setActiveWindow(doc.get());
+        tester = std::make_unique<QAbstractItemModelTester>(
+            doc->historyGrid()->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        db = std::make_unique<OdbcExec>(connectionString());
+    }
+    void TearDown() override
+    {
+        tester.reset();
+        doc.reset();
+        EditorAssist = nullptr;
+        assist.reset();
+        db.reset();
+        if (MainConnection && MainConnection->State())
+            MainConnection->Close();
+        MainConnection.reset();
+        ErrDisplay::unload();
+        SqliteOdbcTest::TearDown();
+    }
+    QStringList historyActions() const
+    {
+        QStringList out;
+        for (int r = 1; r < doc->history().rowCount(); ++r)
+            out << doc->history().cellText(r, 1);
+        return out;
+    }
+    int rowOf(const QString &action, int from = 1) const
+    {
+        for (int r = from; r < doc->history().rowCount(); ++r)
+            if (doc->history().cellText(r, 1) == action)
+                return r;
+        return -1;
+    }
+    void typeLines(const QStringList &lines)
+    {
+        CodeEditor *ed = doc->editor();
+        ed->setFocus();
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(ed, Qt::Key_Return);
+            QTest::keyClicks(ed, lines.at(i));
+        }
+        ed->cancelCodeList();
+        ed->closeTip();
+    }
+    QColor backOf(int row, int col) const
+    {
+        return doc->historyGrid()->cell(omb::FlexGridModel::CellBackColor, row, col).value<QColor>();
+    }
+
+    std::unique_ptr<ombEditorCls> assist;
+    std::unique_ptr<frmDocument> doc;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    std::unique_ptr<OdbcExec> db;
+};
+
+TEST_F(frmDocumentSqliteTest, TypedStatementsRunAtTheCursorAndAllFromTheCursor)
+{
+    typeLines({ "create table t (a integer);", "insert into t values (1);", "insert into t values (2);",
+        "select a from t;" });
+    ASSERT_EQ(doc->editor()->lineCount(), 4);
+    ASSERT_EQ(doc->editor()->lineText(1), "insert into t values (1);");
+
+    // The statement at the cursor: only the table is made.
+    doc->editor()->setCaret(0, 3);
+    QTest::keyClick(doc->editor(), Qt::Key_F5);
+    EXPECT_EQ(historyActions(), QStringList { "Complete" });
+    EXPECT_EQ(doc->panelText(3), "Ready!");
+    EXPECT_EQ(doc->editor()->markedLine(), -1);
+    EXPECT_FALSE(doc->xx());
+    EXPECT_EQ(db->scalar("select count(*) from t").toInt(), 0);
+    const QRegularExpression complete(
+        R"(^Records: -?\d+ RPS: \S+ Total: [\d.,]+  \(Prepare: [\d.,]+ Execute: [\d.,]+\)$)");
+    EXPECT_TRUE(complete.match(doc->history().cellText(1, 2)).hasMatch())
+        << doc->history().cellText(1, 2).toStdString();
+    EXPECT_TRUE(QRegularExpression(R"(^\d\d:\d\d:\d\d$)").match(doc->history().cellText(1, 0)).hasMatch());
+
+    // All from the cursor on line 2: both inserts and the query.
+    doc->editor()->setCaret(1, 0);
+    doc->menuAction("mnuStatementExecuteAll")->trigger();
+    EXPECT_EQ(db->scalar("select count(*) from t").toInt(), 2);
+    EXPECT_EQ(historyActions(),
+        (QStringList { "Complete", "Start Batch", "Run Statement", "Complete", "Run Statement", "Complete",
+            "Run Statement", "First Fetch", "Complete", "End Batch" }));
+    const int start = rowOf("Start Batch");
+    EXPECT_EQ(doc->history().cellText(start, 2), " ");
+    EXPECT_EQ(doc->history().cellText(start + 1, 2), "insert into t values (1)");
+    EXPECT_EQ(doc->history().cellText(start + 5, 2), "select a from t");
+    // Batch rows are blue with white text in their first two cells; the data cell keeps its colours.
+    EXPECT_EQ(backOf(start, 0), omb::fromWinColor(16711680));
+    EXPECT_EQ(backOf(start, 1), omb::fromWinColor(16711680));
+    EXPECT_EQ(doc->historyGrid()->cell(omb::FlexGridModel::CellForeColor, start, 1).value<QColor>(),
+        omb::fromWinColor(16777215));
+    EXPECT_NE(backOf(start, 2), omb::fromWinColor(16711680));
+    const int end = rowOf("End Batch");
+    EXPECT_TRUE(
+        QRegularExpression(R"(^[\d,]*\.\d{3} seconds elapsed time$)").match(doc->history().cellText(end, 2)).hasMatch())
+        << doc->history().cellText(end, 2).toStdString();
+    EXPECT_EQ(backOf(end, 0), omb::fromWinColor(16711680));
+    // An insert's "Complete" row reads "Records: 1"; the query's first fetch has its own row.
+    EXPECT_TRUE(doc->history().cellText(start + 2, 2).startsWith("Records: 1 RPS: "));
+    EXPECT_FALSE(doc->BatchRunning());
+    EXPECT_EQ(doc->editor()->markedLine(), -1);
+    // The caret went to the start of the last statement run.
+    EXPECT_EQ(doc->editor()->caretLine(), 3);
+    EXPECT_EQ(doc->editor()->caretColumn(), 0);
+    EXPECT_EQ(doc->panelText(3), "Ready!");
+
+    // Clearing the log leaves the header; a later run adds below it.
+    doc->menuAction("mnuStatementClearLog")->trigger();
+    EXPECT_EQ(doc->history().rowCount(), 1);
+    doc->editor()->setCaret(1, 0);
+    doc->ExecuteCurrentStatement();
+    EXPECT_EQ(historyActions(), QStringList { "Complete" });
+    EXPECT_EQ(doc->panelText(7), "1");
+    EXPECT_EQ(db->scalar("select count(*) from t").toInt(), 3);
+}
+
+TEST_F(frmDocumentSqliteTest, AFailingStatementIsLoggedRedAndStopsTheBatch)
+{
+    ASSERT_TRUE(db->exec("create table t (a integer primary key)"));
+    // The second insert fails when it executes: the key is taken.
+    doc->editor()->setText("insert into t values (1);\ninsert into t values (1);\ninsert into t values (3);");
+    doc->editor()->setCaret(0, 0);
+    doc->ExecuteAllFromPos();
+    EXPECT_EQ(historyActions(), (QStringList { "Start Batch", "Run Statement", "Complete", "Run Statement", "Error" }));
+    EXPECT_EQ(db->scalar("select count(*) from t").toInt(), 1);
+    const int err = rowOf("Error");
+    const QString data = doc->history().cellText(err, 2);
+    // The native error, a blank, the provider's description.
+    const QVariantMap info = doc->historyGrid()->rowData(err).toMap();
+    EXPECT_EQ(data, info.value("NativeError").toString() + " " + data.section(' ', 1)) << data.toStdString();
+    EXPECT_TRUE(data.contains("UNIQUE", Qt::CaseInsensitive) || data.contains("constraint", Qt::CaseInsensitive))
+        << data.toStdString();
+    // The SQL state stays with the row.
+    EXPECT_EQ(info.value("SQLState").toString().size(), 5) << info.value("SQLState").toString().toStdString();
+    EXPECT_EQ(info.value("Operation").toString(), "Execution");
+    EXPECT_EQ(backOf(err, 0), omb::fromWinColor(255));
+    EXPECT_EQ(backOf(err, 1), omb::fromWinColor(255));
+    EXPECT_EQ(doc->historyGrid()->cell(omb::FlexGridModel::CellForeColor, err, 0).value<QColor>(),
+        omb::fromWinColor(16777215));
+    EXPECT_EQ(doc->panelText(3), "Last Statement Error...");
+    EXPECT_FALSE(doc->BatchRunning());
+    EXPECT_FALSE(doc->StatementFailed());
+    EXPECT_FALSE(doc->xx());
+    // Runner errors are not sent to the shared error window.
+    EXPECT_EQ(errOperation(), "");
+
+    // A statement that cannot even be prepared, run alone.
+    doc->ClearLog();
+    doc->editor()->setText("select * from no_such_table;");
+    doc->ExecuteCurrentStatement();
+    EXPECT_EQ(historyActions(), QStringList { "Error" });
+    EXPECT_TRUE(doc->history().cellText(1, 2).contains("no_such_table")) << doc->history().cellText(1, 2).toStdString();
+    EXPECT_TRUE(doc->StatementFailed());
+    EXPECT_EQ(doc->editor()->markedLine(), -1);
+}
+
+TEST_F(frmDocumentSqliteTest, AStatementWithParameterMarkersPausesTheBatch)
+{
+    ASSERT_TRUE(db->exec("create table t (a integer)"));
+    doc->editor()->setText("insert into t values (1);\ninsert into t values (?);\ninsert into t values (3);");
+    doc->editor()->setCaret(0, 0);
+    doc->ExecuteAllFromPos();
+    EXPECT_EQ(historyActions(),
+        (QStringList { "Start Batch", "Run Statement", "Complete", "Run Statement", "Script Paused..." }));
+    const int paused = rowOf("Script Paused...");
+    EXPECT_TRUE(
+        doc->history().cellText(paused, 2).startsWith("Statement Requires Bind Parameters, Executeion stopped."));
+    EXPECT_TRUE(doc->history().cellText(paused, 2).endsWith(" seconds elapsed time"));
+    EXPECT_FALSE(doc->BatchRunning());
+    EXPECT_FALSE(doc->BatchPaused());
+    ASSERT_TRUE(doc->xx());
+
+    // Confirming the dialog runs that statement, and only that one.
+    QWidget *dialog = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "fBindParms" && w->isVisible())
+            dialog = w;
+    ASSERT_TRUE(dialog);
+    dialog->findChild<QLineEdit *>("BindData_0")->setText("2");
+    QTest::mouseClick(dialog->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(historyActions(),
+        (QStringList { "Start Batch", "Run Statement", "Complete", "Run Statement", "Script Paused...", "Complete" }));
+    EXPECT_EQ(db->scalar("select count(*) from t").toInt(), 2);
+    EXPECT_EQ(db->scalar("select max(a) from t").toInt(), 2);
+    EXPECT_FALSE(doc->xx());
+}
+
+TEST_F(frmDocumentSqliteTest, ClosingTheWindowStopsTheBatchAndASecondBatchIsRefused)
+{
+    ASSERT_TRUE(db->exec("create table t (a integer)"));
+    doc->editor()->setText("insert into t values (1);\ninsert into t values (2);\ninsert into t values (3);");
+    doc->editor()->setCaret(0, 0);
+    frmDocument *w = doc.release();
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<frmDocument> guard(w);
+    int runRows = 0;
+    QObject::connect(w->historyGrid()->model(), &QAbstractItemModel::rowsInserted, w, [&] {
+        const int last = w->history().rowCount() - 1;
+        if (w->history().cellText(last, 1) != "Run Statement")
+            return;
+        ++runRows;
+        if (runRows == 1)
+            w->ExecuteAllFromPos(); // re-entry while the batch runs: ignored
+        if (runRows == 2)
+            w->close();
+    });
+    w->ExecuteAllFromPos();
+    if (guard) {
+        EXPECT_EQ(guard->history().cellText(1, 1), "Start Batch");
+        EXPECT_EQ(guard->history().cellText(2, 1), "Run Statement");
+    }
+    // Deletion waits for the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_FALSE(guard);
+    EXPECT_EQ(runRows, 2);
+    EXPECT_EQ(db->scalar("select count(*) from t").toInt(), 2);
+}
+
+TEST_F(frmDocumentSqliteTest, NewEditorsOpenAsChildrenOfTheFrameWithTheirMenus)
+{
+    frmMain frame;
+    MainFrame = &frame;
+    frame.show();
+    frmDocument::registerWindow();
+    SharedCommands::NewSqlEditor();
+    SharedCommands::NewSqlEditor();
+    const auto subs = frame.mdiArea()->subWindowList();
+    ASSERT_EQ(subs.size(), 2);
+    auto *second = qobject_cast<frmDocument *>(subs.at(1)->widget());
+    ASSERT_TRUE(second);
+    frame.mdiArea()->setActiveSubWindow(subs.at(1));
+    QStringList titles;
+    for (QAction *a : frame.menuBar()->actions())
+        titles << a->text();
+    EXPECT_TRUE(titles.contains("&Statement")) << titles.join(',').toStdString();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("script.sql");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("create table t2 (b integer);\r\ninsert into t2 values (5);\r\n");
+    }
+    second->OpenFile(path);
+    EXPECT_EQ(second->FileName(), path);
+    EXPECT_EQ(subs.at(1)->windowTitle(), path);
+    // A script written with CR LF runs line by line like a typed one.
+    second->editor()->setCaret(1, 0);
+    second->ExecuteCurrentStatement();
+    EXPECT_EQ(second->history().cellText(1, 1), "Error"); // t2 does not exist yet
+    second->editor()->setCaret(0, 0);
+    second->ExecuteAllFromPos();
+    EXPECT_EQ(db->scalar("select b from t2").toInt(), 5);
+    MainFrame = nullptr;
+}
+
+} // namespace
