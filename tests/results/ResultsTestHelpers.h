@@ -1,0 +1,82 @@
+#pragma once
+#include "DataWindow.h"
+#include "DatabaseConnection.h"
+#include "FlexGrid.h"
+#include "Ombrix40MainMod.h"
+#include "SQLStmtRunner.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <memory>
+
+// Result windows made by real runs: the runner opens the recordset on the main
+// connection and hands it to a DataWindow.
+struct WindowRun
+{
+    std::shared_ptr<SQLStmtRunner> runner;
+    QPointer<DataWindow> window;
+};
+
+inline WindowRun runQuery(const QString &sql, int cacheSize)
+{
+    Ombrix40MainMod::RecordsetCacheSize = qint16(cacheSize);
+    WindowRun run;
+    run.runner = SQLStmtRunner::create();
+    run.runner->RunStatement(sql, Ombrix40MainMod::MainConnection, true);
+    if (IDataWindow *w = run.runner->mDw())
+        run.window = qobject_cast<DataWindow *>(w->qobject());
+    return run;
+}
+
+inline QString panel(const DataWindow *w, int n)
+{
+    return w->StatusBar1->findChild<QLabel *>(QStringLiteral("Panel%1").arg(n))->text();
+}
+
+// The texts of a column, by key, from row 1 down.
+inline QStringList columnTexts(const DataWindow *w, const QString &key)
+{
+    QStringList out;
+    const int c = w->DG->colIndex(key);
+    for (int r = 1; r < w->DG->rows(); ++r)
+        out << w->DG->textMatrix(r, c);
+    return out;
+}
+
+// Every cell, row by row, for comparing two grids.
+inline QStringList gridTexts(const omb::FlexGrid &g)
+{
+    QStringList out;
+    for (int r = 0; r < g.rows(); ++r) {
+        QStringList row;
+        for (int c = 0; c < g.cols(); ++c)
+            row << g.textMatrix(r, c);
+        out << row.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// Moves the grid's cursor onto its last row, as the user's arrow key would.
+inline void moveToLastRow(DataWindow *w)
+{
+    w->DG->select(w->DG->rows() - 1, 1);
+}
+
+inline QStringList numbers(int from, int to)
+{
+    QStringList out;
+    for (int i = from; i <= to; ++i)
+        out << QString::number(i);
+    return out;
+}
+
+// Lets deferred deletes run, so that closed windows are gone.
+inline void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}

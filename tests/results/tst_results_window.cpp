@@ -1,0 +1,529 @@
+#include "ResultsTestHelpers.h"
+
+#include "DbNull.h"
+#include "HostOdbcTest.h"
+#include "OdbcExec.h"
+#include "ResultCellText.h"
+#include "ResultWindows.h"
+#include "SqliteOdbcTest.h"
+#include "VbFormat.h"
+#include "frmFetchRemaining.h"
+#include "ombGridGroup.h"
+#include "ombGridReport.h"
+#include "ombGridSubtotal.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Ombrix40MainMod;
+
+namespace {
+
+QStringList g_messages;
+void recordMessage(const QString &text)
+{
+    g_messages << text;
+}
+
+bool connectMain(const QString &dsn, const QString &user, const QString &password)
+{
+    setMessageSink(&recordMessage);
+    if (!OdbcEnvironment) {
+        OdbcEnvironment = std::make_shared<odbcenv>();
+        OdbcEnvironment->Sql_Init();
+    }
+    AS400SpecificMode = false;
+    LogonDsn = dsn;
+    LogonUser = user;
+    LogonPassword = password;
+    ConnectString = "DSN=" + dsn + ";UID=" + user + ";PWD=" + password + ";";
+    return ConnectToDatabase();
+}
+
+void closeAllWindows()
+{
+    QList<QPointer<DataWindow>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<DataWindow *>(w))
+            windows << d;
+    for (const QPointer<DataWindow> &w : windows)
+        delete w.data();
+    flushDeletes();
+}
+
+// The rows a result window holds after its first batch and after each further
+// batch, for a result of `total` rows read with the cache size.
+QList<int> expectedBatches(int cache, int total)
+{
+    QList<int> out;
+    int read = std::min(total, cache == 1 ? 20 : cache - 1);
+    out << read;
+    const int step = cache - 2;
+    while (read < total && step > 0) {
+        read = std::min(total, read + step);
+        out << read;
+    }
+    return out;
+}
+
+class DataWindowTest : public SqliteOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        SqliteOdbcTest::SetUp();
+        ResultWindows::registerWithRunner();
+        ASSERT_TRUE(connectMain(dsn(), QString(), QString())) << g_messages.join("\n").toStdString();
+    }
+    void TearDown() override
+    {
+        closeAllWindows();
+        if (MainConnection && MainConnection->State())
+            MainConnection->Close();
+        SqliteOdbcTest::TearDown();
+    }
+    // n, a group of three, an amount and a text per row.
+    void fill(int rows)
+    {
+        OdbcExec ex(connectionString());
+        ASSERT_TRUE(ex.exec("create table t (n integer, grp varchar(10), amt integer, txt varchar(20))"))
+            << ex.lastError().toStdString();
+        ASSERT_TRUE(ex.exec(QStringLiteral("insert into t with recursive c(x) as (select 1 union all select x + 1 "
+                                           "from c where x < %1) select x, 'G' || (x % 3), x * 3, 'row ' || x from c")
+                                .arg(rows)))
+            << ex.lastError().toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(DataWindowTest, BatchesFollowTheCacheSize)
+{
+    fill(1000);
+    const int caches[] = {1, 20, 250};
+    for (int cache : caches) {
+        for (int total : {0, 17, cache - 1, cache, 1000}) {
+            SCOPED_TRACE(QStringLiteral("cache %1, rows %2").arg(cache).arg(total).toStdString());
+            WindowRun run = runQuery(QStringLiteral("select n, txt from t where n <= %1 order by n").arg(total), cache);
+            ASSERT_TRUE(run.window);
+            DataWindow *w = run.window;
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(w->DG->colKey(0), "R#");
+            const QList<int> batches = expectedBatches(cache, total);
+            for (int i = 0; i < batches.size(); ++i) {
+                const int rows = batches[i];
+                ASSERT_EQ(run.runner->mvarRC, rows) << "batch " << i;
+                EXPECT_EQ(run.runner->TotalRecords, rows);
+                EXPECT_EQ(w->DG->rows(), rows + 1);
+                EXPECT_EQ(columnTexts(w, "R#"), numbers(1, rows));
+                EXPECT_EQ(columnTexts(w, "n"), numbers(1, rows));
+                const bool more = rows < total;
+                EXPECT_EQ(run.runner->MoreRows, more);
+                EXPECT_EQ(panel(w, 3), QString::number(rows) + (more ? "..." : ""));
+                moveToLastRow(w);
+            }
+            // Nothing more is read: at a cache of 1 a further batch reads no row and rows remain.
+            moveToLastRow(w);
+            EXPECT_EQ(run.runner->mvarRC, batches.last());
+            if (total == 0) {
+                EXPECT_EQ(w->DG->rows(), 1);
+                EXPECT_EQ(panel(w, 3), "0");
+            }
+            w->close();
+            flushDeletes();
+        }
+    }
+}
+
+TEST_F(DataWindowTest, NullAndUnreadableValuesAreVisible)
+{
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({"create table bad (d date, n integer, s varchar(10))",
+                            "insert into bad values ('not a date', 5, null)",
+                            "insert into bad values ('2024-01-02', null, 'x')"}));
+    WindowRun run = runQuery("select d, n, s from bad", 250);
+    ASSERT_TRUE(run.window);
+    const omb::FlexGrid &g = *run.window->DG;
+    ASSERT_EQ(g.rows(), 3);
+    EXPECT_EQ(g.textMatrix(1, g.colIndex("d")), "++++++++");
+    EXPECT_EQ(g.textMatrix(1, g.colIndex("n")), "5");
+    EXPECT_EQ(g.textMatrix(1, g.colIndex("s")), "#NULL#");
+    EXPECT_EQ(g.textMatrix(2, g.colIndex("d")), omb::vbFormat(QDate(2024, 1, 2), QString()));
+    EXPECT_EQ(g.textMatrix(2, g.colIndex("n")), "#NULL#");
+    EXPECT_EQ(g.textMatrix(2, g.colIndex("s")), "x");
+}
+
+TEST_F(DataWindowTest, CellTextsOfValues)
+{
+    EXPECT_EQ(ResultCellText::text(omb::dbNull()), "#NULL#");
+    EXPECT_EQ(ResultCellText::text(QVariant(qlonglong(9007199254740993LL))), "9007199254740993");
+    EXPECT_EQ(ResultCellText::text(QVariant(-12)), "-12");
+    EXPECT_EQ(ResultCellText::text(QVariant(QStringLiteral("12.50"))), "12.50");
+    EXPECT_EQ(ResultCellText::text(QVariant(true)), "True");
+    EXPECT_EQ(ResultCellText::text(QVariant(0.5)), omb::vbFormat(0.5, QString()));
+}
+
+TEST_F(DataWindowTest, ValuesWithTabsStayInTheirCells)
+{
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({"create table tabs (a varchar(20), b varchar(20))",
+                            "insert into tabs values ('one' || char(9) || 'two', 'b')"}));
+    WindowRun run = runQuery("select a, b from tabs", 250);
+    ASSERT_TRUE(run.window);
+    EXPECT_EQ(run.window->DG->textMatrix(1, 1), "one\ttwo");
+    EXPECT_EQ(run.window->DG->textMatrix(1, 2), "b");
+}
+
+TEST_F(DataWindowTest, ABatchAfterAColumnMoveWritesUnderTheHeadings)
+{
+    fill(60);
+    WindowRun run = runQuery("select n, txt from t order by n", 20);
+    ASSERT_TRUE(run.window);
+    DataWindow *w = run.window;
+    // The user drags "txt" (column 2) to the front.
+    w->DG->setColPosition(2, 0);
+    emit w->DG->afterMoveColumn(2, 0);
+    EXPECT_EQ(w->GridReport->FieldsByGridOffset()->Item(1)->FieldName(), "txt");
+    moveToLastRow(w);
+    ASSERT_EQ(run.runner->mvarRC, 37);
+    EXPECT_EQ(columnTexts(w, "R#"), numbers(1, 37));
+    EXPECT_EQ(columnTexts(w, "n"), numbers(1, 37));
+    EXPECT_EQ(w->DG->textMatrix(37, w->DG->colIndex("txt")), "row 37");
+    EXPECT_EQ(w->DG->colKey(0), "txt");
+}
+
+TEST_F(DataWindowTest, TheCursorOnTheLastRowReadsNothingWhileIgnored)
+{
+    fill(100);
+    WindowRun run = runQuery("select n from t order by n", 20);
+    ASSERT_TRUE(run.window);
+    const QString status = panel(run.window, 3);
+    run.runner->IgnoreRowColChange = true;
+    moveToLastRow(run.window);
+    EXPECT_EQ(run.runner->mvarRC, 19);
+    EXPECT_EQ(panel(run.window, 3), status);
+    EXPECT_EQ(panel(run.window, 1), "1");
+    run.runner->IgnoreRowColChange = false;
+}
+
+TEST_F(DataWindowTest, ReadAllReadsEveryRowAndUpdatesTheDialog)
+{
+    fill(1000);
+    WindowRun run = runQuery("select n, txt from t order by n", 250);
+    ASSERT_TRUE(run.window);
+    DataWindow *w = run.window;
+    w->setYieldInterval(0);
+    QStringList counts;
+    w->setYieldHook([&] {
+        ASSERT_TRUE(w->fetchDialog());
+        EXPECT_TRUE(w->fetchDialog()->isVisible());
+        if (run.runner->TotalRecords % 100 == 0)
+            counts << w->fetchDialog()->Label2->text();
+    });
+    w->FetchRest();
+    EXPECT_EQ(counts, QStringList({"300", "400", "500", "600", "700", "800", "900", "1,000"}));
+    EXPECT_FALSE(w->fetchDialog());
+    EXPECT_EQ(run.runner->mvarRC, 1000);
+    EXPECT_EQ(run.runner->TotalRecords, 1000);
+    EXPECT_FALSE(run.runner->MoreRows);
+    EXPECT_EQ(columnTexts(w, "R#"), numbers(1, 1000));
+    EXPECT_EQ(columnTexts(w, "n"), numbers(1, 1000));
+    EXPECT_EQ(panel(w, 3), "1000");
+
+    // At the end already: nothing is read, the report is laid on again.
+    w->FetchRest();
+    EXPECT_EQ(run.runner->mvarRC, 1000);
+    EXPECT_EQ(w->DG->rows(), 1001);
+}
+
+TEST_F(DataWindowTest, ReadAllAlsoReadsWhatACacheOfOneLeaves)
+{
+    fill(50);
+    WindowRun run = runQuery("select n from t order by n", 1);
+    ASSERT_TRUE(run.window);
+    EXPECT_EQ(run.runner->mvarRC, 20);
+    run.window->FetchRest();
+    EXPECT_EQ(columnTexts(run.window, "n"), numbers(1, 50));
+    EXPECT_FALSE(run.runner->MoreRows);
+}
+
+TEST_F(DataWindowTest, CancelStopsTheReadAndBatchesGoOnAfterIt)
+{
+    fill(1000);
+    WindowRun run = runQuery("select n from t order by n", 250);
+    ASSERT_TRUE(run.window);
+    DataWindow *w = run.window;
+    w->setYieldInterval(0);
+    w->setYieldHook([&] {
+        if (run.runner->mvarRC == 500)
+            QTest::mouseClick(w->fetchDialog()->Command1, Qt::LeftButton);
+    });
+    w->FetchRest();
+    EXPECT_EQ(run.runner->mvarRC, 500);
+    EXPECT_TRUE(run.runner->MoreRows);
+    EXPECT_EQ(panel(w, 3), "500...");
+    EXPECT_TRUE(w->CancelFetch);
+    // Batches read the rest.
+    moveToLastRow(w);
+    EXPECT_EQ(run.runner->mvarRC, 748);
+    EXPECT_EQ(columnTexts(w, "n"), numbers(1, 748));
+
+    // Closing the dialog cancels as well.
+    w->setYieldHook([&] {
+        if (run.runner->mvarRC == 800)
+            w->fetchDialog()->close();
+    });
+    w->FetchRest();
+    EXPECT_EQ(run.runner->mvarRC, 800);
+    EXPECT_TRUE(run.runner->MoreRows);
+    EXPECT_EQ(columnTexts(w, "R#"), numbers(1, 800));
+}
+
+TEST_F(DataWindowTest, NoSecondReadOrBatchInterleavesWithAReadOfAllRows)
+{
+    fill(700);
+    WindowRun run = runQuery("select n from t order by n", 20);
+    ASSERT_TRUE(run.window);
+    DataWindow *w = run.window;
+    w->setYieldInterval(0);
+    int nested = 0;
+    w->setYieldHook([&] {
+        if (run.runner->mvarRC % 97 == 0) {
+            ++nested;
+            w->FetchRest();     // a second read: refused
+            moveToLastRow(w);   // a batch read: held off
+            w->ApplyGridReport();
+        }
+    });
+    w->FetchRest();
+    EXPECT_GT(nested, 0);
+    EXPECT_EQ(columnTexts(w, "R#"), numbers(1, 700));
+    EXPECT_EQ(columnTexts(w, "n"), numbers(1, 700));
+    EXPECT_EQ(run.runner->TotalRecords, 700);
+}
+
+TEST_F(DataWindowTest, ClosingTheWindowDuringReadAllStopsTheReadAndThenCloses)
+{
+    fill(1000);
+    WindowRun run = runQuery("select n from t order by n", 250);
+    ASSERT_TRUE(run.window);
+    std::weak_ptr<SQLStmtRunner> weak = run.runner;
+    QPointer<DataWindow> w = run.window;
+    w->setYieldInterval(0);
+    w->setYieldHook([&] {
+        if (run.runner->mvarRC == 400)
+            w->close();
+    });
+    w->FetchRest();
+    EXPECT_EQ(weak.lock()->mvarRC, 400);
+    flushDeletes();
+    EXPECT_FALSE(w);
+    EXPECT_EQ(weak.lock()->mDw(), nullptr);
+    run.runner.reset();
+    EXPECT_TRUE(weak.expired()) << "the closed window still holds its runner";
+}
+
+TEST_F(DataWindowTest, AWindowDeletedWhileItsReadYieldsIsNotUsedAgain)
+{
+    fill(1000);
+    WindowRun run = runQuery("select n from t order by n", 250);
+    ASSERT_TRUE(run.window);
+    QPointer<DataWindow> w = run.window;
+    w->setYieldInterval(0);
+    w->setYieldHook([&] {
+        if (run.runner->mvarRC == 300)
+            delete w.data();
+    });
+    w->FetchRest();
+    EXPECT_FALSE(w);
+    EXPECT_EQ(run.runner->mvarRC, 300);
+    EXPECT_EQ(run.runner->mDw(), nullptr);
+    // No dialog is left behind.
+    for (QWidget *t : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<frmFetchRemaining *>(t) && t->isVisible());
+}
+
+TEST_F(DataWindowTest, TheRunnersKillDuringReadAllEndsTheReadAndTheWindow)
+{
+    fill(1000);
+    WindowRun run = runQuery("select n from t order by n", 250);
+    ASSERT_TRUE(run.window);
+    QPointer<DataWindow> w = run.window;
+    w->setYieldInterval(0);
+    w->setYieldHook([&] {
+        if (run.runner->mvarRC == 600)
+            run.runner->Kill();
+    });
+    w->FetchRest();
+    EXPECT_EQ(run.runner->mvarRC, 600);
+    flushDeletes();
+    EXPECT_FALSE(w);
+}
+
+TEST_F(DataWindowTest, ClosingReleasesTheRunnerBothWays)
+{
+    fill(10);
+    WindowRun run = runQuery("select n from t", 250);
+    ASSERT_TRUE(run.window);
+    std::weak_ptr<SQLStmtRunner> weak = run.runner;
+    std::weak_ptr<AdoRecordset> rs = run.runner->rs;
+    EXPECT_EQ(run.window->myStmtRunner(), run.runner);
+    run.runner.reset();
+    EXPECT_FALSE(weak.expired()) << "the window keeps its runner";
+    QAction *close = nullptr;
+    for (QMenu *m : run.window->menus())
+        if (!close)
+            close = m->findChild<QAction *>("mnuFileClose");
+    ASSERT_TRUE(close);
+    close->trigger();
+    flushDeletes();
+    EXPECT_FALSE(run.window);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(rs.expired());
+}
+
+TEST_F(DataWindowTest, AReportAppliedAfterEveryBatchMatchesOneAppliedAfterReadingAll)
+{
+    fill(300);
+    const auto configure = [](ombGridReport &report) {
+        auto group = std::make_shared<ombGridGroup>();
+        group->setGroupField("grp");
+        group->setSortDirection(1);
+        group->setCaption("Group %s");
+        report.AddGroup(group);
+        const struct
+        {
+            const char *field;
+            int type;
+        } totals[] = {{"amt", 0}, {"n", 1}};
+        for (const auto &t : totals) {
+            auto total = std::make_shared<ombGridSubtotal>();
+            total->setSubtotalField(t.field);
+            total->setTotalType(t.type);
+            total->setGrandTotal(true);
+            report.AddSubTotal(total);
+        }
+    };
+    const QString sql = "select n, grp, amt from t order by n";
+    WindowRun batches = runQuery(sql, 20);
+    ASSERT_TRUE(batches.window);
+    configure(*batches.window->GridReport);
+    int guard = 0;
+    while (batches.runner->MoreRows && ++guard < 100)
+        batches.window->DG->select(batches.window->DG->rows() - 1, 1);
+    ASSERT_FALSE(batches.runner->MoreRows);
+
+    WindowRun once = runQuery(sql, 250);
+    ASSERT_TRUE(once.window);
+    configure(*once.window->GridReport);
+    once.window->FetchRest();
+
+    EXPECT_EQ(batches.runner->mvarRC, 300);
+    EXPECT_EQ(once.runner->mvarRC, 300);
+    // 3 groups with one heading row each, and the grand total.
+    EXPECT_EQ(once.window->DG->rows(), 1 + 300 + 3 + 1);
+    EXPECT_EQ(gridTexts(*batches.window->DG), gridTexts(*once.window->DG));
+    const omb::FlexGrid &g = *once.window->DG;
+    const int grand = g.findRow("Grand Totals", 1, g.colIndex("grp"));
+    ASSERT_GT(grand, 0) << gridTexts(g).join("\n").toStdString();
+    EXPECT_EQ(g.textMatrix(grand, g.colIndex("amt")), QString::number(3 * 300 * 301 / 2));
+    EXPECT_EQ(g.textMatrix(grand, g.colIndex("n")), "300");
+    // Each group heading carries its count.
+    const int first = g.findRow("Group G0", 1, g.colIndex("grp"));
+    ASSERT_GT(first, 0) << gridTexts(g).join("\n").toStdString();
+    EXPECT_EQ(g.textMatrix(first, g.colIndex("n")), "100");
+}
+
+TEST_F(DataWindowTest, ReportModeLoadsEveryRowUnderItsHeadings)
+{
+    fill(30);
+    auto report = std::make_shared<ombGridReport>();
+    auto rs = AdoRecordset::create();
+    rs->setCacheSize(1000);
+    rs->Open("select txt, n from t order by n", MainConnection);
+    report->SetupFromStatement(*rs);
+    report->setSubtotalPosition(0);
+    auto total = std::make_shared<ombGridSubtotal>();
+    total->setSubtotalField("n");
+    total->setGrandTotal(true);
+    report->AddSubTotal(total);
+
+    auto *w = new DataWindow;
+    QPointer<DataWindow> alive = w;
+    w->SetupDWGR(rs, report);
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(w->reportMode());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->DG->rows(), 1 + 30 + 1);
+    EXPECT_EQ(w->DG->textMatrix(30, w->DG->colIndex("txt")), "row 30");
+    EXPECT_EQ(w->DG->textMatrix(30, w->DG->colIndex("n")), "30");
+    EXPECT_EQ(w->DG->textMatrix(31, w->DG->colIndex("n")), "465");
+    EXPECT_EQ(panel(w, 3), "31");
+    EXPECT_FALSE(w->tbToolBar->findChild<QAction *>("FetchRest")->isEnabled());
+    EXPECT_FALSE(w->mnuDataWindow->findChild<QAction *>("mnuDWFetchRemaining")->isEnabled());
+    EXPECT_TRUE(w->mnuDataWindow->findChild<QAction *>("mnuDWParmInformation") != nullptr);
+    moveToLastRow(w);
+    w->FetchRest();
+    EXPECT_EQ(w->DG->rows(), 32);
+    w->close();
+    flushDeletes();
+    EXPECT_FALSE(alive);
+}
+
+// --- the AS/400 host stand-in
+
+namespace {
+
+class DataWindowHostTest : public HostOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        HostOdbcTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        ResultWindows::registerWithRunner();
+        ASSERT_TRUE(connectMain(dsn(), user(), password())) << g_messages.join("\n").toStdString();
+    }
+    void TearDown() override
+    {
+        closeAllWindows();
+        if (MainConnection && MainConnection->State())
+            MainConnection->Close();
+    }
+};
+
+} // namespace
+
+TEST_F(DataWindowHostTest, BatchesNullsAndReadAllOnTheHost)
+{
+    const QString sql = "select g as n, case when mod(g, 7) = 0 then null else 'v' || g end as s "
+                        "from generate_series(1, 600) as x(g) order by g";
+    for (int cache : {1, 20, 250}) {
+        SCOPED_TRACE(cache);
+        WindowRun run = runQuery(sql, cache);
+        ASSERT_TRUE(run.window) << g_messages.join("\n").toStdString();
+        DataWindow *w = run.window;
+        const QList<int> batches = expectedBatches(cache, 600);
+        for (int i = 0; i < batches.size() && i < 5; ++i) {
+            ASSERT_EQ(run.runner->mvarRC, batches[i]);
+            moveToLastRow(w);
+        }
+        EXPECT_EQ(w->DG->textMatrix(7, w->DG->colIndex("s")), "#NULL#");
+        EXPECT_EQ(w->DG->textMatrix(8, w->DG->colIndex("s")), "v8");
+        w->setYieldInterval(0);
+        w->setYieldHook([&] {
+            if (run.runner->mvarRC == 450)
+                w->fetchDialog()->Command1->click();
+        });
+        w->FetchRest();
+        EXPECT_EQ(run.runner->mvarRC, std::max(450, std::min(600, batches[std::min(4, int(batches.size()) - 1)])));
+        w->setYieldHook(nullptr);
+        w->FetchRest();
+        EXPECT_EQ(columnTexts(w, "n"), numbers(1, 600));
+        EXPECT_FALSE(run.runner->MoreRows);
+        w->close();
+        flushDeletes();
+    }
+}
