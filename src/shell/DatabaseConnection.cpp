@@ -1,6 +1,7 @@
 #include "DatabaseConnection.h"
 
 #include "AdoCommand.h"
+#include "CatalogModel.h"
 #include "AdoLocalDatabase.h"
 #include "ErrDisplay.h"
 #include "OmbError.h"
@@ -11,6 +12,7 @@
 #include "StartupSettings.h"
 #include "frmMain.h"
 #include "frmOptions.h"
+#include "frmProgress.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -278,6 +280,19 @@ void OpenLocalDatabase()
         showMessage(QStringLiteral("Error creating local Access Database"));
         showMessage(QString::fromLocal8Bit(e.what()));
     }
+}
+
+void registerCatalogContext()
+{
+    CatalogContext ctx;
+    ctx.connection = [] { return MainConnection; };
+    ctx.catalogSeparator = [] { return CatalogSeparator; };
+    ctx.as400Mode = [] { return AS400SpecificMode; };
+    ctx.skipCharCount = [] { return int(SkipCharCount); };
+    ctx.progressFactory = []() -> std::unique_ptr<ITableLoadProgress> {
+        return std::make_unique<frmProgress>(MainFrame);
+    };
+    CatalogModel::SetContext(ctx);
 }
 
 void registerConnectionCommands()

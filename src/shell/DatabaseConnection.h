@@ -23,6 +23,10 @@ QString connectedStatusText();
 // Registers the connection commands (commit, rollback, recycle, shutdown, options).
 void registerConnectionCommands();
 
+// Lets the catalog read the connection, separator, mode and skip count, and
+// show its progress window.
+void registerCatalogContext();
+
 // Runs the text on the main connection; failures raise.
 void executeOnMain(const QString &sql);
 

@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "CatalogModel.h"
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
 #include "OmbError.h"
@@ -9,6 +10,7 @@
 #include "frmAbout.h"
 #include "frmMain.h"
 #include "frmODBCLogon.h"
+#include "frmProgress.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,6 +34,7 @@ int Main(const QStringList &arguments, const StartupHooks &hooks)
         OdbcEnvironment->Sql_Init();
 
         registerConnectionCommands();
+        registerCatalogContext();
         SharedCommands::setHandler(SharedCommands::Command::ShowAbout, [] { frmAbout::showShared(); });
         if (hooks.registerWindows)
             hooks.registerWindows();
