@@ -537,6 +537,7 @@ void SQLStmtRunner::ExecuteAndShow()
 
     mvarRenderStart = clockReading();
     mvarRC = 0;
+    bool windowShown = false;
     try {
         const bool open = rs->State() != adStateClosed;
         if (open && mvarShowDW) {
@@ -562,8 +563,10 @@ void SQLStmtRunner::ExecuteAndShow()
                     for (const AdoField &f : rs->Fields())
                         mvarRowSize += double(f.DefinedSize());
                     window->SetupDW();
-                    if (mDw())
+                    if (mDw()) {
                         window->Show();
+                        windowShown = true;
+                    }
                 }
             }
         }
@@ -575,8 +578,11 @@ void SQLStmtRunner::ExecuteAndShow()
             MoreRows = !rs->Eof();
         }
     } catch (const std::exception &e) {
-        // The result window may already stand: the run still has to end with an event.
+        // The result window may already stand: the run still has to end with an event,
+        // and a window that never got shown is of no use to anyone.
         StmtError = true;
+        if (!windowShown)
+            Kill();
         emit StatementError(QStringLiteral("Execution"), describe(e), QString(), QString());
         return;
     }

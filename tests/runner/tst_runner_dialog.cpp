@@ -2,10 +2,14 @@
 #include "ErrDisplay.h"
 #include "Ombrix40MainMod.h"
 #include "fBindParms.h"
+#include "frmMain.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -229,4 +233,32 @@ TEST_F(BindParmsTest, EditMenuCopiesAndPastes)
     EXPECT_EQ(box("BindData", 1)->text(), "");
     EXPECT_EQ(dlg->gridValue(1, 5).toString(), "");
     EXPECT_FALSE(dlg->menus().at(1)->findChild<QAction *>("mnuEditFind")->isEnabled());
+}
+
+TEST_F(BindParmsTest, InsideTheFrameTheDialogIsAChildWindowWithItsMenus)
+{
+    auto *frame = new frmMain;
+    MainFrame = frame;
+    frame->show();
+    open(commandWith({adInteger}));
+    auto *sub = qobject_cast<QMdiSubWindow *>(dlg->parentWidget());
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 1);
+    frame->mdiArea()->setActiveSubWindow(sub);
+    QApplication::processEvents();
+    QStringList shown;
+    for (QAction *a : frame->menuBar()->actions())
+        if (a->menu())
+            shown << a->menu()->objectName();
+    EXPECT_TRUE(shown.contains("mnuEdit")) << shown.join(",").toStdString();
+
+    // Closing the child window drops the run as a confirmed Cancel does.
+    QSignalSpy cancelled(dlg.data(), &fBindParms::ParametersCanceled);
+    sub->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(cancelled.count(), 1);
+    EXPECT_TRUE(dlg.isNull());
+    EXPECT_TRUE(frame->mdiArea()->subWindowList().isEmpty());
+    MainFrame = nullptr;
+    delete frame;
 }

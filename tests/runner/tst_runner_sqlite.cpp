@@ -1,4 +1,5 @@
 #include "DbNull.h"
+#include "OmbError.h"
 #include "IBrowse3dSetup.h"
 #include "ModalHelpers.h"
 #include "Ombrix40MainMod.h"
@@ -520,3 +521,59 @@ TEST_F(RunnerSqliteTest, JobLogIsRefreshedWhileTheViewerIsOpen)
 }
 
 #include "tst_runner_sqlite.moc"
+
+namespace {
+class FailingDataWindow : public FakeDataWindow
+{
+public:
+    using FakeDataWindow::FakeDataWindow;
+    void SetupDW() override { throw OmbError(5, "DataWindow", "the grid could not be built"); }
+};
+} // namespace
+
+TEST_F(RunnerSqliteTest, FailuresAfterTheWindowExistsStillEndTheRun)
+{
+    std::unique_ptr<FailingDataWindow> failing;
+    RunnerHooks::dataWindowFactory = [&]() -> IDataWindow * {
+        failing = std::make_unique<FailingDataWindow>(&log);
+        return failing.get();
+    };
+    EventRecorder &rec = start(false);
+    rec.runner()->RunStatement(QStringLiteral("select a from t"), con, true);
+    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute", "FirstFetchComplete", "DW.setMyStmtRunner",
+                                "DW.setMyStmtRunner(null)", "DW.Hide", "DW.Unload", "StatementError(Execution)"}));
+    EXPECT_EQ(rec.description, "the grid could not be built");
+    EXPECT_EQ(rec.runner()->mDw(), nullptr);
+    RunnerHooks::dataWindowFactory = nullptr;
+}
+
+TEST_F(RunnerSqliteTest, ProcedureCatalogMissingIsReported)
+{
+    EventRecorder &rec = start(false);
+    rec.runner()->RunProcedure(QStringLiteral("P"), QStringLiteral("LIB"), con, true, QStringLiteral("P"));
+    EXPECT_EQ(log, QStringList({"StatementError(Statement Prep)"}));
+    EXPECT_TRUE(rec.description.contains("sysparms", Qt::CaseInsensitive)) << rec.description.toStdString();
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+TEST_F(RunnerSqliteTest, HandOffPreparationFailures)
+{
+    EventRecorder &exp = start(false);
+    exp.runner()->ExportStatement(QStringLiteral("select zz from nowhere"), con);
+    EXPECT_EQ(log, QStringList({"StatementError(Preparing Statement)"}));
+    EXPECT_EQ(con->Errors().Count(), 0); // the export clears them
+
+    log.clear();
+    EventRecorder &browse = start(false);
+    browse.runner()->Run3dBrowse(QStringLiteral("select zz from nowhere"), con);
+    EXPECT_EQ(log, QStringList({"StatementError(Statement Preperation)"}));
+    EXPECT_GT(con->Errors().Count(), 0); // the cross-tab leaves them
+    EXPECT_TRUE(browse.runner()->StmtError);
+
+    // a statement without rows cannot feed the cross-tab setup
+    log.clear();
+    EventRecorder &noRows = start(false);
+    noRows.runner()->Run3dBrowse(QStringLiteral("select a from t where 1 = 0"), con);
+    EXPECT_EQ(log.first(), "ParametersRefresh");
+    EXPECT_EQ(log.last(), "StatementError(Execution)"); // no setup dialog is registered here
+}
