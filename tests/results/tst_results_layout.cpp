@@ -1,0 +1,242 @@
+#include "FlexGrid.h"
+#include "GridReportLayout.h"
+#include "ResultsTestHelpers.h"
+#include "WinColor.h"
+#include "ombGridFlexTarget.h"
+#include "ombGridGroup.h"
+#include "ombGridReport.h"
+#include "ombGridSubtotal.h"
+
+#include <QAbstractItemModelTester>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A report over R#, A, B and V laid onto a grid holding the rows given as
+// "A\tB\tV" texts (record numbers are added).
+class GridReportLayoutTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *name : {"R#", "A", "B", "V"}) {
+            auto f = std::make_shared<ombGridField>();
+            f->setFieldName(QString::fromLatin1(name));
+            f->setDataType(name[0] == 'V' || name[0] == 'R' ? 3 : 200);
+            report.AddField(f);
+        }
+        ombGridFlexTarget target(grid);
+        report.MapToGridSetup(target);
+        tester = std::make_unique<QAbstractItemModelTester>(grid.gridModel(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+    void rows(const QStringList &data)
+    {
+        int n = 0;
+        for (const QString &r : data)
+            grid.addItem(QString::number(++n) + "\t" + r);
+    }
+    ombGridGroupPtr group(const QString &field, int direction, const QString &caption = QString())
+    {
+        auto g = std::make_shared<ombGridGroup>();
+        g->setGroupField(field);
+        g->setSortDirection(direction);
+        g->setCaption(caption);
+        g->setBackcolor(0x00FF00);
+        g->setBold(true);
+        report.AddGroup(g);
+        return g;
+    }
+    ombGridSubtotalPtr total(const QString &field, int type, bool grand)
+    {
+        auto s = std::make_shared<ombGridSubtotal>();
+        s->setSubtotalField(field);
+        s->setTotalType(type);
+        s->setGrandTotal(grand);
+        report.AddSubTotal(s);
+        return s;
+    }
+    QStringList column(const QString &key) const
+    {
+        QStringList out;
+        for (int r = 1; r < grid.rows(); ++r)
+            out << grid.textMatrix(r, grid.colIndex(key));
+        return out;
+    }
+    QStringList keys() const
+    {
+        QStringList out;
+        for (int c = 0; c < grid.cols(); ++c)
+            out << grid.colKey(c);
+        return out;
+    }
+    int subtotalRows() const
+    {
+        int n = 0;
+        for (int r = 1; r < grid.rows(); ++r)
+            n += grid.isSubtotal(r) ? 1 : 0;
+        return n;
+    }
+
+    ombGridReport report;
+    omb::FlexGrid grid;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+} // namespace
+
+TEST(GridReportLayoutCodes, TotalTypesMapToTheGridsAggregates)
+{
+    const int expected[][2] = {{0, 2}, {1, 4}, {2, 3}, {3, 5}, {4, 6}, {5, 7}, {6, 8}, {7, 10}, {8, 9}, {9, 11},
+                               {-1, -1}, {10, -1}, {99, -1}};
+    for (const auto &e : expected)
+        EXPECT_EQ(GridReportLayout::gridAggregate(e[0]), e[1]) << e[0];
+}
+
+TEST_F(GridReportLayoutTest, AReportWithoutGroupsOrTotalsInsertsNothing)
+{
+    rows({"x\tp\t1", "y\tq\t2"});
+    GridReportLayout::apply(report, grid);
+    EXPECT_EQ(grid.rows(), 3);
+    EXPECT_EQ(keys(), QStringList({"R#", "A", "B", "V"}));
+    EXPECT_EQ(subtotalRows(), 0);
+}
+
+TEST_F(GridReportLayoutTest, GrandTotalBelowOrAbove)
+{
+    rows({"x\tp\t1", "y\tq\t2", "z\tr\t4"});
+    total("V", 0, true);
+    report.setTotalRowBackgroundColor(0x0000FF); // red in Windows colours
+    report.setTotalRowForeGroundColor(0xFFFFFF);
+    for (int position : {0, 1}) {
+        report.setSubtotalPosition(position);
+        GridReportLayout::apply(report, grid);
+        ASSERT_EQ(grid.rows(), 5);
+        ASSERT_EQ(subtotalRows(), 1);
+        const int row = position == 0 ? 4 : 1;
+        EXPECT_TRUE(grid.isSubtotal(row));
+        EXPECT_EQ(grid.textMatrix(row, grid.colIndex("V")), "7");
+        EXPECT_TRUE(grid.textMatrix(row, 0) == "Grand Totals");
+        EXPECT_TRUE(grid.cell(omb::FlexGridModel::CellFontBold, row, grid.colIndex("V")).toBool());
+        EXPECT_EQ(grid.gridModel()->effectiveBackColor(row, 1), QColor(Qt::red));
+    }
+}
+
+TEST_F(GridReportLayoutTest, TwoGroupLevelsSortNestAndGiveTheColumnsBack)
+{
+    rows({"b\tq\t1", "a\tq\t2", "b\tp\t4", "a\tp\t8", "b\tq\t16"});
+    // The user had moved V to the front.
+    grid.setColPosition(3, 0);
+    const QStringList before = keys();
+    group("A", 1, "A %s");
+    group("B", 2, "B %s");
+    total("V", 0, true);
+    total("R#", 1, true);
+    GridReportLayout::apply(report, grid);
+    EXPECT_EQ(keys(), before);
+
+    // A ascending, B descending; heading rows below each group (position 0); both totals share them.
+    const QStringList v = column("V");
+    const QStringList n = column("R#");
+    ASSERT_EQ(grid.rows(), 1 + 5 + 4 + 2 + 1);
+    const QStringList a = column("A");
+    const QStringList b = column("B");
+    // Sorting: a before b, within a: q before p (descending).
+    const QStringList dataRows = [&] {
+        QStringList out;
+        for (int r = 1; r < grid.rows(); ++r)
+            if (!grid.isSubtotal(r))
+                out << a[r - 1] + b[r - 1];
+        return out;
+    }();
+    EXPECT_EQ(dataRows, QStringList({"aq", "ap", "bq", "bq", "bp"}));
+    // Heading rows, in order, with their sums of V and counts of R#.
+    QStringList headings;
+    for (int r = 1; r < grid.rows(); ++r)
+        if (grid.isSubtotal(r))
+            headings << QStringList({grid.textMatrix(r, grid.colIndex("A")), grid.textMatrix(r, grid.colIndex("B")),
+                                     v[r - 1], n[r - 1]})
+                            .join("|");
+    EXPECT_EQ(headings, QStringList({"|B q|2|1", "|B p|8|1", "A a||10|2", "|B q|17|2", "|B p|4|1", "A b||21|3",
+                                     "Grand Totals||31|5"}))
+        << gridTexts(grid).join("\n").toStdString();
+
+    // Running it again gives the same grid.
+    const QStringList first = gridTexts(grid);
+    GridReportLayout::apply(report, grid);
+    EXPECT_EQ(gridTexts(grid), first);
+}
+
+TEST_F(GridReportLayoutTest, OnlyDirectionOneSortsAscending)
+{
+    for (int direction : {0, 1, 2}) {
+        SCOPED_TRACE(direction);
+        grid.setRows(1);
+        rows({"b\tp\t1", "c\tp\t2", "a\tp\t3"});
+        report.ClearGroups();
+        group("A", direction);
+        GridReportLayout::apply(report, grid);
+        QStringList data;
+        for (int r = 1; r < grid.rows(); ++r)
+            if (!grid.isSubtotal(r))
+                data << grid.textMatrix(r, grid.colIndex("A"));
+        EXPECT_EQ(data, direction == 1 ? QStringList({"a", "b", "c"}) : QStringList({"c", "b", "a"}));
+    }
+}
+
+TEST_F(GridReportLayoutTest, ColumnSettingsOfTheFields)
+{
+    rows({"x\tp\t1000", "y\tq\t2"});
+    ombGridFieldPtr r = report.Field(QString("R#"));
+    ombGridFieldPtr v = report.Field(QString("V"));
+    r->setHidden(true);
+    v->setFormatString("#,##0.00");
+    v->setHeader("Value");
+    v->setHeaderAlignment(4);
+    v->setDetailsAlignment(7);
+    v->setMergeCol(true);
+    report.setHeaderLines(3);
+    report.setFirstColumnFixed(false);
+    report.setMergeType(2);
+    report.setUseOutlines(true);
+    GridReportLayout::apply(report, grid);
+    const int rc = grid.colIndex("R#");
+    const int vc = grid.colIndex("V");
+    EXPECT_EQ(grid.colWidth(rc), 0);
+    EXPECT_EQ(grid.textDisplay(1, vc), "1,000.00");
+    EXPECT_EQ(grid.textMatrix(0, vc), "Value");
+    EXPECT_EQ(grid.cell(omb::FlexGridModel::CellAlignment, 0, vc).toInt(), 4);
+    EXPECT_EQ(grid.colAlignment(vc), 7);
+    EXPECT_TRUE(grid.mergeCol(vc));
+    EXPECT_EQ(grid.rowHeight(0), 720);
+    EXPECT_EQ(grid.fixedCols(), 0);
+    EXPECT_EQ(grid.mergeCells(), 2);
+    EXPECT_EQ(grid.outlineBar(), 1);
+
+    // Shown again: an automatic width; an emptied format keeps the one set before.
+    r->setHidden(false);
+    v->setFormatString(QString());
+    report.setHeaderLines(1);
+    report.setFirstColumnFixed(true);
+    report.setUseOutlines(false);
+    GridReportLayout::apply(report, grid);
+    EXPECT_GT(grid.colWidth(rc), 0);
+    EXPECT_EQ(grid.textDisplay(1, vc), "1,000.00");
+    EXPECT_EQ(grid.rowHeight(0), 240);
+    EXPECT_EQ(grid.fixedCols(), 1);
+    EXPECT_EQ(grid.outlineBar(), 0);
+}
+
+TEST_F(GridReportLayoutTest, NamesTheGridDoesNotHoldAndUnknownTotalTypesAreLeftOut)
+{
+    rows({"x\tp\t1", "y\tq\t2"});
+    group("Missing", 1);
+    total("Missing", 0, true);
+    total("V", 42, true);
+    total("A", 1, true);
+    GridReportLayout::apply(report, grid);
+    EXPECT_EQ(subtotalRows(), 1);
+    const int last = grid.rows() - 1;
+    EXPECT_EQ(grid.textMatrix(last, grid.colIndex("A")), "2");
+    EXPECT_EQ(grid.textMatrix(last, grid.colIndex("V")), "");
+}
