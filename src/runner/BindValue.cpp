@@ -22,7 +22,8 @@ QString displayText(const QVariant &value)
         const QDateTime dt = value.toDateTime();
         if (dt.time() == QTime(0, 0))
             return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return dt.toString(
+            dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     case QMetaType::QDate:
         return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -44,7 +45,8 @@ bool parseNumber(const QString &text, double *value, QString *decimalText)
     if (!omb::vbIsNumeric(QVariant(text)))
         return false;
     QString t = text.trimmed();
-    if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("&O"), Qt::CaseInsensitive)) {
+    if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)
+        || t.startsWith(QLatin1String("&O"), Qt::CaseInsensitive)) {
         *value = omb::vbVal(t);
         if (decimalText)
             *decimalText = QString::number(qlonglong(*value));
@@ -110,8 +112,8 @@ QString notDate(int n)
     return QStringLiteral("Bind data # ") + QString::number(n) + QStringLiteral(" can not be converted to a date!");
 }
 
-const QString kZeroLength = QStringLiteral(
-    "Can not bind zero length strings.... if you wish to use a null, user the #NULL# keyword....");
+const QString kZeroLength
+    = QStringLiteral("Can not bind zero length strings.... if you wish to use a null, user the #NULL# keyword....");
 
 } // namespace
 

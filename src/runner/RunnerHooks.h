@@ -32,7 +32,7 @@ struct RunnerHooks
     static inline std::function<IBrowse3dSetup *()> browseSetupFactory;
     // Opens a new cross-tab window that reads rs to its end with the chosen axes.
     static inline std::function<void(const AdoRecordsetPtr &rs, int browseType, const QString &x, const QString &y,
-                                     const QString &z, const QStringList &aggregates)>
+        const QString &z, const QStringList &aggregates)>
         crossTabWindow;
     // Shows a new page wizard set up with the command (and its bound values) and the open recordset.
     static inline std::function<void(const AdoCommandPtr &cmd, const AdoRecordsetPtr &rs)> pageWizard;

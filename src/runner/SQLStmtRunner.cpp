@@ -5,8 +5,8 @@
 #include "IDataWindow.h"
 #include "IParameterDialog.h"
 #include "IProcedureStatus.h"
-#include "Ombrix40MainMod.h"
 #include "OmbError.h"
+#include "Ombrix40MainMod.h"
 #include "RunnerHooks.h"
 #include "RunnerWindows.h"
 #include "ShellUtilities.h"
@@ -376,10 +376,10 @@ void SQLStmtRunner::runHostCommand(const QString &command)
     if (failed) {
         ErrorInfo info = firstConnectionError();
         if (info.description.isEmpty())
-            info = {failure, QString(), QString()};
+            info = { failure, QString(), QString() };
         MyCon->Errors().Clear();
         emit StatementError(QStringLiteral("Statement Prep"), info.description, info.sqlState,
-                            info.nativeError.isValid() ? QVariant(info.nativeError.toString()) : QVariant(QString()));
+            info.nativeError.isValid() ? QVariant(info.nativeError.toString()) : QVariant(QString()));
         return;
     }
     MyCon->Errors().Clear();
@@ -395,7 +395,7 @@ void SQLStmtRunner::preparationFailed(const QString &pendingDescription, bool fr
     } else {
         const ErrorInfo info = firstConnectionError();
         emit StatementError(QStringLiteral("Statement Prep"), info.description, info.sqlState,
-                            info.nativeError.isValid() ? QVariant(info.nativeError.toString()) : QVariant(QString()));
+            info.nativeError.isValid() ? QVariant(info.nativeError.toString()) : QVariant(QString()));
     }
     if (MyCon)
         MyCon->Errors().Clear();
@@ -456,7 +456,7 @@ void SQLStmtRunner::CheckUniqueFieldNames()
         const QString key = f.Name().toLower();
         if (names.contains(key))
             throw OmbError(457, QStringLiteral("SQLStmtRunner"),
-                           QStringLiteral("This key is already associated with an element of this collection"));
+                QStringLiteral("This key is already associated with an element of this collection"));
         names.insert(key);
     }
 }
@@ -466,7 +466,9 @@ void SQLStmtRunner::executeProcedureCall()
     CMD1->setCommandTimeout(0);
     if (ProcReturnsResultSet) {
         try {
-            CMD1->Properties().Item(QStringLiteral("Force no parameter rebinding when executing a command")).setValue(false);
+            CMD1->Properties()
+                .Item(QStringLiteral("Force no parameter rebinding when executing a command"))
+                .setValue(false);
         } catch (...) {
         }
         try {
@@ -545,12 +547,13 @@ void SQLStmtRunner::ExecuteAndShow()
                 CheckUniqueFieldNames();
             } catch (const OmbError &) {
                 StmtError = true;
-                emit StatementError(
-                    QStringLiteral("Non Unique Fields"),
-                    QStringLiteral("Ombrix requires that each field in a select statement have a unique name.  The field ")
+                emit StatementError(QStringLiteral("Non Unique Fields"),
+                    QStringLiteral(
+                        "Ombrix requires that each field in a select statement have a unique name.  The field ")
                         + mvarDupFieldName
-                        + QStringLiteral(" is used twice in the select statement, therefore the data window can not be "
-                                         "shown.  Please rename the second instance of the field name to a unique value."),
+                        + QStringLiteral(
+                            " is used twice in the select statement, therefore the data window can not be "
+                            "shown.  Please rename the second instance of the field name to a unique value."),
                     QString(), QString());
                 return;
             }
@@ -620,7 +623,7 @@ void SQLStmtRunner::executionFailed(const QString &pendingDescription)
     refreshJobLog();
     ErrorInfo info = firstConnectionError();
     if (info.description.isEmpty())
-        info = {pendingDescription, QString(), QVariant(qlonglong(0))};
+        info = { pendingDescription, QString(), QVariant(qlonglong(0)) };
     emit StatementError(QStringLiteral("Execution"), info.description, info.sqlState, info.nativeError);
     try {
         rs->Close();
@@ -651,36 +654,36 @@ int directionForMode(const QString &mode)
 bool isCharacterType(const QString &type)
 {
     return type == QLatin1String("CHARACTER") || type == QLatin1String("CHARACTER VARYING")
-           || type == QLatin1String("CHARACTER LARGE OBJECT") || type == QLatin1String("GRAPHIC")
-           || type == QLatin1String("GRAPHIC VARYING");
+        || type == QLatin1String("CHARACTER LARGE OBJECT") || type == QLatin1String("GRAPHIC")
+        || type == QLatin1String("GRAPHIC VARYING");
 }
 
 // The parameter a catalog row describes, for providers that cannot derive them.
-AdoParameterPtr parameterFromCatalog(const AdoCommand &cmd, const QString &name, const QString &type, long length,
-                                     int precision, int scale, bool *known)
+AdoParameterPtr parameterFromCatalog(
+    const AdoCommand &cmd, const QString &name, const QString &type, long length, int precision, int scale, bool *known)
 {
     struct Map
     {
         const char *name;
         int ado;
         int sizeFrom; // 0 none, 1 length, 2 precision
-        int initial;  // 0 zero, 1 blanks of the length, 2 one blank
+        int initial; // 0 zero, 1 blanks of the length, 2 one blank
     };
     static const Map maps[] = {
-        {"CHARACTER", adChar, 1, 1},
-        {"GRAPHIC", adBinary, 1, 1},
-        {"CHARACTER VARYING", adVarChar, 1, 2},
-        {"CHARACTER LARGE OBJECT", adLongVarChar, 1, 2},
-        {"GRAPHIC VARYING", adVarBinary, 1, 2},
-        {"BINARY LARGE OBJECT", adLongVarBinary, 1, 2},
-        {"SMALLINT", adSmallInt, 0, 0},
-        {"NUMERIC", adNumeric, 0, 0},
-        {"DOUBLE PRECISION", adDouble, 0, 0},
-        {"REAL", adSingle, 0, 0},
-        {"INTEGER", adInteger, 0, 0},
-        {"TIMESTAMP", adDBTimeStamp, 0, 0},
-        {"DATE", adDate, 0, 0},
-        {"DECIMAL", adDecimal, 2, 0},
+        { "CHARACTER", adChar, 1, 1 },
+        { "GRAPHIC", adBinary, 1, 1 },
+        { "CHARACTER VARYING", adVarChar, 1, 2 },
+        { "CHARACTER LARGE OBJECT", adLongVarChar, 1, 2 },
+        { "GRAPHIC VARYING", adVarBinary, 1, 2 },
+        { "BINARY LARGE OBJECT", adLongVarBinary, 1, 2 },
+        { "SMALLINT", adSmallInt, 0, 0 },
+        { "NUMERIC", adNumeric, 0, 0 },
+        { "DOUBLE PRECISION", adDouble, 0, 0 },
+        { "REAL", adSingle, 0, 0 },
+        { "INTEGER", adInteger, 0, 0 },
+        { "TIMESTAMP", adDBTimeStamp, 0, 0 },
+        { "DATE", adDate, 0, 0 },
+        { "DECIMAL", adDecimal, 2, 0 },
     };
     for (const Map &m : maps) {
         if (type != QLatin1String(m.name))
@@ -688,8 +691,8 @@ AdoParameterPtr parameterFromCatalog(const AdoCommand &cmd, const QString &name,
         *known = true;
         const long size = m.sizeFrom == 1 ? length : m.sizeFrom == 2 ? precision : 0;
         QVariant value = m.initial == 1 ? QVariant(QString(int(qMax(0L, length)), QLatin1Char(' ')))
-                         : m.initial == 2 ? QVariant(QStringLiteral(" "))
-                                          : QVariant(0);
+            : m.initial == 2            ? QVariant(QStringLiteral(" "))
+                                        : QVariant(0);
         AdoParameterPtr p = cmd.CreateParameter(name, m.ado, adParamInput, size, value);
         if (m.ado == adDecimal) {
             p->setNumericScale(scale);
@@ -704,7 +707,7 @@ AdoParameterPtr parameterFromCatalog(const AdoCommand &cmd, const QString &name,
 } // namespace
 
 void SQLStmtRunner::RunProcedure(const QString &procname, const QString &proclib, const AdoConnectionPtr &Conn,
-                                 bool showdw, const QString &RoutineName)
+    bool showdw, const QString &RoutineName)
 {
     auto self = keepAlive();
     try {
@@ -725,12 +728,14 @@ void SQLStmtRunner::RunProcedure(const QString &procname, const QString &proclib
             + QStringLiteral("sysparms where SPECIFIC_SCHEMA=? and SPECIFIC_NAME=? order by ORDINAL_POSITION"));
         proccmd->setCommandTimeout(0);
         proccmd->Parameters().clear();
-        proccmd->Parameters().Append(proccmd->CreateParameter(QStringLiteral("P1"), adVarChar, adParamInput, 128, proclib));
-        proccmd->Parameters().Append(proccmd->CreateParameter(QStringLiteral("P2"), adVarChar, adParamInput, 128, procname));
+        proccmd->Parameters().Append(
+            proccmd->CreateParameter(QStringLiteral("P1"), adVarChar, adParamInput, 128, proclib));
+        proccmd->Parameters().Append(
+            proccmd->CreateParameter(QStringLiteral("P2"), adVarChar, adParamInput, 128, procname));
 
         // The names come from the catalog: they are quoted, never spliced as they stand.
         const QString head = QStringLiteral("CALL ") + db2Name(proclib.trimmed()) + separator
-                             + db2Name(RoutineName.trimmed()) + QStringLiteral(" (");
+            + db2Name(RoutineName.trimmed()) + QStringLiteral(" (");
 
         AdoRecordsetPtr list = AdoRecordset::create();
         list->setCacheSize(100);
@@ -766,14 +771,13 @@ void SQLStmtRunner::RunProcedure(const QString &procname, const QString &proclib
                 for (list->MoveFirst(); !list->Eof(); list->MoveNext(), ++counter) {
                     const QVariant name = list->Fields().Item(1).Value();
                     bool known = false;
-                    AdoParameterPtr p = parameterFromCatalog(
-                        *CmdParms,
+                    AdoParameterPtr p = parameterFromCatalog(*CmdParms,
                         omb::isDbNull(name) ? QStringLiteral("P%1").arg(counter) : name.toString().trimmed(),
                         list->Fields().Item(2).Value().toString(), list->Fields().Item(5).Value().toLongLong(),
                         list->Fields().Item(4).Value().toInt(), list->Fields().Item(3).Value().toInt(), &known);
                     if (!p)
                         p = CmdParms->CreateParameter(QStringLiteral("P%1").arg(counter), adVarChar, adParamInput,
-                                                      qMax(1LL, list->Fields().Item(5).Value().toLongLong()));
+                            qMax(1LL, list->Fields().Item(5).Value().toLongLong()));
                     CmdParms->Parameters().Append(p);
                 }
             }
@@ -794,16 +798,16 @@ void SQLStmtRunner::RunProcedure(const QString &procname, const QString &proclib
         StmtError = true;
         ErrorInfo info = firstConnectionError();
         if (info.description.isEmpty())
-            info = {describe(e), QString(), QString()};
+            info = { describe(e), QString(), QString() };
         emit StatementError(QStringLiteral("Statement Prep"), info.description, info.sqlState,
-                            info.nativeError.isValid() ? QVariant(info.nativeError.toString()) : QVariant(QString()));
+            info.nativeError.isValid() ? QVariant(info.nativeError.toString()) : QVariant(QString()));
         return;
     }
     ExecuteAndShow();
 }
 
-void SQLStmtRunner::RunProcedureOld(const QString &procname, const QString &proclib, const AdoConnectionPtr &Conn,
-                                    bool showdw)
+void SQLStmtRunner::RunProcedureOld(
+    const QString &procname, const QString &proclib, const AdoConnectionPtr &Conn, bool showdw)
 {
     auto self = keepAlive();
     try {
@@ -821,10 +825,12 @@ void SQLStmtRunner::RunProcedureOld(const QString &procname, const QString &proc
                            "CHARACTER_MAXIMUM_LENGTH, ORDINAL_POSITION from qsys2")
             + separator
             + QStringLiteral("sysparms where SPECIFIC_SCHEMA=? and SPECIFIC_NAME=? order by ORDINAL_POSITION"));
-        proccmd->Parameters().Append(proccmd->CreateParameter(QStringLiteral("P1"), adVarChar, adParamInput, 128, proclib));
-        proccmd->Parameters().Append(proccmd->CreateParameter(QStringLiteral("P2"), adVarChar, adParamInput, 128, procname));
+        proccmd->Parameters().Append(
+            proccmd->CreateParameter(QStringLiteral("P1"), adVarChar, adParamInput, 128, proclib));
+        proccmd->Parameters().Append(
+            proccmd->CreateParameter(QStringLiteral("P2"), adVarChar, adParamInput, 128, procname));
         const QString head = QStringLiteral("CALL ") + db2Name(proclib.trimmed()) + separator
-                             + db2Name(procname.trimmed()) + QStringLiteral(" (");
+            + db2Name(procname.trimmed()) + QStringLiteral(" (");
         AdoRecordsetPtr list = AdoRecordset::create();
         list->setCacheSize(100);
         list->setCursorLocation(adUseClient);
@@ -918,8 +924,12 @@ void SQLStmtRunner::prepareHandOff(const QString &SQLStatement, const AdoConnect
     auto self = keepAlive();
     MyCon = Conn;
     switch (which) {
-    case HandOff::Export: mvarPendingExport = true; break;
-    case HandOff::Browse: mvarPendingBrowse = true; break;
+    case HandOff::Export:
+        mvarPendingExport = true;
+        break;
+    case HandOff::Browse:
+        mvarPendingBrowse = true;
+        break;
     case HandOff::AspPage:
         mvarPendingAspPage = true;
         mvarPendingBrowse = false;
@@ -933,11 +943,11 @@ void SQLStmtRunner::prepareHandOff(const QString &SQLStatement, const AdoConnect
     } else if (key == QLatin1String("SELE") || key == QLatin1String("WITH")) {
         StmtType = KindQuery;
     } else {
-        const QString message =
-            which == HandOff::Export
-                ? QStringLiteral("Statement must be a procedure or SQL select statement to generate an Export")
-            : which == HandOff::Browse ? QStringLiteral("Statement must be a procedure or Select in order to run the 3D browser")
-                                       : QStringLiteral("Statement must be a procedure or Select in order to Create an ASP/JSP");
+        const QString message = which == HandOff::Export
+            ? QStringLiteral("Statement must be a procedure or SQL select statement to generate an Export")
+            : which == HandOff::Browse
+            ? QStringLiteral("Statement must be a procedure or Select in order to run the 3D browser")
+            : QStringLiteral("Statement must be a procedure or Select in order to Create an ASP/JSP");
         emit StatementError(QStringLiteral("User Error"), message, QString(), QString());
         return;
     }
@@ -960,12 +970,12 @@ void SQLStmtRunner::prepareHandOff(const QString &SQLStatement, const AdoConnect
         if (!pending.isEmpty()) {
             emit StatementError(which == HandOff::Export ? QStringLiteral("Preparing Statement")
                                                          : QStringLiteral("Statement Preperation"),
-                                pending, QString(), QString());
+                pending, QString(), QString());
         } else {
             const ErrorInfo info = firstConnectionError();
-            emit StatementError(which == HandOff::Export ? QStringLiteral("Preperation")
-                                                         : QStringLiteral("Statement Preperation"),
-                                info.description, info.sqlState, info.nativeError);
+            emit StatementError(
+                which == HandOff::Export ? QStringLiteral("Preperation") : QStringLiteral("Statement Preperation"),
+                info.description, info.sqlState, info.nativeError);
         }
         if (which == HandOff::Export && MyCon)
             MyCon->Errors().Clear();
@@ -976,9 +986,15 @@ void SQLStmtRunner::prepareHandOff(const QString &SQLStatement, const AdoConnect
 
     if (CMD1->Parameters().Count() == 0) {
         switch (which) {
-        case HandOff::Export: RunExport(); break;
-        case HandOff::Browse: RunBrowseSetup(); break;
-        case HandOff::AspPage: RunAspWizard(); break;
+        case HandOff::Export:
+            RunExport();
+            break;
+        case HandOff::Browse:
+            RunBrowseSetup();
+            break;
+        case HandOff::AspPage:
+            RunAspWizard();
+            break;
         }
         return;
     }
@@ -1036,7 +1052,7 @@ void SQLStmtRunner::RunBrowseSetup()
     try {
         if (rs->State() == adStateClosed)
             throw OmbError(AdoErrorCode::adErrObjectClosed, QStringLiteral("ADODB.Recordset"),
-                           QStringLiteral("Operation is not allowed when the object is closed."));
+                QStringLiteral("Operation is not allowed when the object is closed."));
         if (!RunnerHooks::browseSetupFactory)
             throw OmbError(0, QStringLiteral("SQLStmtRunner"), QStringLiteral("The cross-tab setup is not available."));
         IBrowse3dSetup *setup = RunnerHooks::browseSetupFactory();

@@ -28,7 +28,8 @@ class IProcedureStatus;
 // shown, StatementError or RunCanceled.
 //
 // The runner keeps itself alive while one of its members runs, so a handler may
-// drop its reference in the middle of a run.
+// drop its reference in the middle of a run. That, and the references the result
+// window and the dialogs hold, need a runner made by create().
 class SQLStmtRunner : public QObject, public std::enable_shared_from_this<SQLStmtRunner>
 {
     Q_OBJECT
@@ -38,7 +39,15 @@ public:
     static std::shared_ptr<SQLStmtRunner> create() { return std::make_shared<SQLStmtRunner>(); }
 
     // Statement kinds held in StmtType.
-    enum Kind : qint32 { KindUnset = 0, KindCall = 1, KindQuery = 2, KindInsert = 3, KindUpdate = 4, KindDelete = 5, KindOther = 6 };
+    enum Kind : qint32 {
+        KindUnset = 0,
+        KindCall = 1,
+        KindQuery = 2,
+        KindInsert = 3,
+        KindUpdate = 4,
+        KindDelete = 5,
+        KindOther = 6
+    };
 
     // The classification key: the first four characters of the statement after
     // its leading blanks and comments, trimmed and upper-cased.
@@ -83,7 +92,7 @@ public:
     void Kill();
     void RunProcedureOld(const QString &procname, const QString &proclib, const AdoConnectionPtr &Conn, bool showdw);
     void RunProcedure(const QString &procname, const QString &proclib, const AdoConnectionPtr &Conn, bool showdw,
-                      const QString &RoutineName);
+        const QString &RoutineName);
     void RunStatement(const QString &SQLStatement, const AdoConnectionPtr &Conn, bool showdw);
     void ExportStatement(const QString &SQLStatement, const AdoConnectionPtr &Conn);
     void FetchMore();
@@ -126,8 +135,8 @@ signals:
     void FirstFetchComplete();
     void RunComplete();
     void FetchMoreComplete();
-    void StatementError(const QString &Operation, const QString &Description, const QString &SQLState,
-                        const QVariant &NativeError);
+    void StatementError(
+        const QString &Operation, const QString &Description, const QString &SQLState, const QVariant &NativeError);
     // The user cancelled or closed the parameter dialog: the run is over.
     void RunCanceled();
 

@@ -31,7 +31,7 @@ int px(double twips)
     return omb::twipsToPixels(twips);
 }
 
-const int kLineTops[fBindParms::Lines] = {852, 1176, 1488, 1800, 2112, 2436, 2748};
+const int kLineTops[fBindParms::Lines] = { 852, 1176, 1488, 1800, 2112, 2436, 2748 };
 
 QLineEdit *lineBox(QWidget *parent, const QString &name, int index, int left, int top, int width, bool locked)
 {
@@ -46,7 +46,8 @@ QLineEdit *lineBox(QWidget *parent, const QString &name, int index, int left, in
 
 } // namespace
 
-fBindParms::fBindParms(QWidget *parent) : QDialog(parent)
+fBindParms::fBindParms(QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("fBindParms"));
     setWindowTitle(tr("Parameters Wizard"));
@@ -69,8 +70,9 @@ fBindParms::fBindParms(QWidget *parent) : QDialog(parent)
         const char *text;
         int left;
         int top;
-    } heads[] = {{"Label1", "Parm #", 24, 648},  {"Label2", "Data Type", 552, 648}, {"Label3", "Nulls?", 2040, 648},
-                 {"Label4", "Length", 2496, 648}, {"Label5", "Scale", 3480, 648},    {"Label6", "Data to Bind", 4500, 660}};
+    } heads[] = { { "Label1", "Parm #", 24, 648 }, { "Label2", "Data Type", 552, 648 },
+        { "Label3", "Nulls?", 2040, 648 }, { "Label4", "Length", 2496, 648 }, { "Label5", "Scale", 3480, 648 },
+        { "Label6", "Data to Bind", 4500, 660 } };
     for (const auto &h : heads) {
         auto *l = new QLabel(QString::fromLatin1(h.text), this);
         l->setObjectName(QString::fromLatin1(h.name));
@@ -145,8 +147,8 @@ void fBindParms::buildMenus()
     item(file, "mnuFilePrint", tr("&Print..."), QKeySequence(), false);
     file->addSeparator();
     // Close acts as closing the window: the run is dropped.
-    connect(item(file, "mnuFileClose", tr("&Close"), QKeySequence(), true), &QAction::triggered, this,
-            [this] { close(); });
+    connect(
+        item(file, "mnuFileClose", tr("&Close"), QKeySequence(), true), &QAction::triggered, this, [this] { close(); });
     connect(item(file, "mnuFileExit", tr("E&xit Program"), QKeySequence(), true), &QAction::triggered, this, [] {
         if (MainFrame)
             MainFrame->close();
@@ -155,11 +157,11 @@ void fBindParms::buildMenus()
     auto *edit = new QMenu(tr("&Edit"));
     edit->setObjectName(QStringLiteral("mnuEdit"));
     connect(item(edit, "mnuEditCut", tr("Cu&t"), QKeySequence(QStringLiteral("Ctrl+X")), true), &QAction::triggered,
-            this, [this] { editCommand(0); });
+        this, [this] { editCommand(0); });
     connect(item(edit, "mnuEditCopy", tr("&Copy"), QKeySequence(QStringLiteral("Ctrl+C")), true), &QAction::triggered,
-            this, [this] { editCommand(1); });
-    connect(item(edit, "mnuEditPaste", tr("&Paste"), QKeySequence(QStringLiteral("Ctrl+V")), true),
-            &QAction::triggered, this, [this] { editCommand(2); });
+        this, [this] { editCommand(1); });
+    connect(item(edit, "mnuEditPaste", tr("&Paste"), QKeySequence(QStringLiteral("Ctrl+V")), true), &QAction::triggered,
+        this, [this] { editCommand(2); });
     edit->addSeparator();
     item(edit, "mnuEditFind", tr("&Find"), QKeySequence(QStringLiteral("Ctrl+F")), false);
     item(edit, "mnuEditReplace", tr("R&eplace"), QKeySequence(QStringLiteral("Ctrl+E")), false);
@@ -244,8 +246,9 @@ void fBindParms::ParmsSetup(const AdoCommandPtr &cmd)
         while (!m_parmSet->Eof() && !LastBoundParms->Eof()) {
             if (m_parmSet->Fields().Item(QStringLiteral("Type")).Value().toInt()
                 == LastBoundParms->Fields().Item(QStringLiteral("Type")).Value().toInt()) {
-                m_parmSet->Fields().Item(QStringLiteral("Value")).setValue(
-                    LastBoundParms->Fields().Item(QStringLiteral("Value")).Value());
+                m_parmSet->Fields()
+                    .Item(QStringLiteral("Value"))
+                    .setValue(LastBoundParms->Fields().Item(QStringLiteral("Value")).Value());
                 m_parmSet->Update();
             }
             m_parmSet->MoveNext();
@@ -255,7 +258,7 @@ void fBindParms::ParmsSetup(const AdoCommandPtr &cmd)
 
     m_parmGrid.clear();
     for (int i = 0; i < m_numParms; ++i)
-        m_parmGrid << QVariantList{QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()};
+        m_parmGrid << QVariantList { QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant() };
 
     m_filling = true;
     if (m_numParms > 6) {
@@ -275,8 +278,8 @@ void fBindParms::ParmsSetup(const AdoCommandPtr &cmd)
         }
     }
     m_topParm = 0;
-    setWindowTitle(QStringLiteral("Statement Requires ") + QString::number(m_numParms)
-                   + QStringLiteral(" bind parameters"));
+    setWindowTitle(
+        QStringLiteral("Statement Requires ") + QString::number(m_numParms) + QStringLiteral(" bind parameters"));
     m_filling = false;
 
     m_parmSet->MoveFirst();
@@ -309,22 +312,44 @@ void fBindParms::ProcParmsSetup(const AdoCommandPtr &cmd, qint32 nr)
         const AdoParameter &p = cmd->Parameters().Item(i);
         QString word;
         switch (p.Type()) {
-        case 2: word = QStringLiteral("Smallint"); break;
-        case 3: word = QStringLiteral("Integer"); break;
-        case 4: word = QStringLiteral("Float"); break;
-        case 5: word = QStringLiteral("Double"); break;
+        case 2:
+            word = QStringLiteral("Smallint");
+            break;
+        case 3:
+            word = QStringLiteral("Integer");
+            break;
+        case 4:
+            word = QStringLiteral("Float");
+            break;
+        case 5:
+            word = QStringLiteral("Double");
+            break;
         case 7:
-        case 133: word = QStringLiteral("Date"); break;
-        case 14: word = QStringLiteral("Decimal"); break;
-        case 129: word = QStringLiteral("Char"); break;
-        case 131: word = QStringLiteral("Numeric"); break;
-        case 134: word = QStringLiteral("Time"); break;
-        case 135: word = QStringLiteral("Timestamp"); break;
-        case 200: word = QStringLiteral("Varchar"); break;
+        case 133:
+            word = QStringLiteral("Date");
+            break;
+        case 14:
+            word = QStringLiteral("Decimal");
+            break;
+        case 129:
+            word = QStringLiteral("Char");
+            break;
+        case 131:
+            word = QStringLiteral("Numeric");
+            break;
+        case 134:
+            word = QStringLiteral("Time");
+            break;
+        case 135:
+            word = QStringLiteral("Timestamp");
+            break;
+        case 200:
+            word = QStringLiteral("Varchar");
+            break;
         default:
             ErrDisplay::ErrDisp(QStringLiteral("Program Error"),
-                                QStringLiteral("Unhandeled type encountered. Type: ") + QString::number(p.Type()),
-                                QString(), QString());
+                QStringLiteral("Unhandeled type encountered. Type: ") + QString::number(p.Type()), QString(),
+                QString());
             return;
         }
         m_parmGrid[i][1] = word;
@@ -438,7 +463,7 @@ void fBindParms::Command2_Click()
 {
     const QString title = MainFrame ? MainFrame->windowTitle() : QStringLiteral("Ombrix Enterprise");
     QMessageBox box(QMessageBox::Question, title, QStringLiteral("Cancel executing this statement?"),
-                    QMessageBox::Ok | QMessageBox::Cancel, this);
+        QMessageBox::Ok | QMessageBox::Cancel, this);
     if (box.exec() != QMessageBox::Ok)
         return;
     IAMDone = true;

@@ -34,7 +34,8 @@ void setTextColor(QLabel *l, const QColor &c)
 }
 } // namespace
 
-frmProcedureResults::frmProcedureResults(QWidget *parent) : QWidget(parent)
+frmProcedureResults::frmProcedureResults(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmProcedureResults"));
     setWindowTitle(tr("Procedure Run Status"));
@@ -103,7 +104,8 @@ void frmProcedureResults::showParameters(const AdoRecordsetPtr &parms)
     while (!parms->Eof()) {
         m_gridOutParms->insertRow(row);
         for (int c = 0; c < columns; ++c)
-            m_gridOutParms->setItem(row, c, new QTableWidgetItem(BindValue::displayText(parms->Fields().Item(c).Value())));
+            m_gridOutParms->setItem(
+                row, c, new QTableWidgetItem(BindValue::displayText(parms->Fields().Item(c).Value())));
         parms->MoveNext();
         ++row;
     }

@@ -17,15 +17,18 @@ class EventRecorder : public QObject
 {
 public:
     EventRecorder(std::shared_ptr<SQLStmtRunner> runner, QStringList *log, bool dropOnEnd = false)
-        : m_runner(std::move(runner)), m_log(log)
+        : m_runner(std::move(runner))
+        , m_log(log)
     {
         SQLStmtRunner *r = m_runner.get();
-        connect(r, &SQLStmtRunner::StatementHasParms, this, [this](qint32 n) { *m_log << QStringLiteral("StatementHasParms(%1)").arg(n); });
+        connect(r, &SQLStmtRunner::StatementHasParms, this,
+            [this](qint32 n) { *m_log << QStringLiteral("StatementHasParms(%1)").arg(n); });
         connect(r, &SQLStmtRunner::StatementPrep, this, [this] { *m_log << QStringLiteral("StatementPrep"); });
         connect(r, &SQLStmtRunner::StatementExecute, this, [this] { *m_log << QStringLiteral("StatementExecute"); });
         connect(r, &SQLStmtRunner::ParametersRefresh, this, [this] { *m_log << QStringLiteral("ParametersRefresh"); });
         connect(r, &SQLStmtRunner::OpenComplete, this, [this] { *m_log << QStringLiteral("OpenComplete"); });
-        connect(r, &SQLStmtRunner::FirstFetchComplete, this, [this] { *m_log << QStringLiteral("FirstFetchComplete"); });
+        connect(
+            r, &SQLStmtRunner::FirstFetchComplete, this, [this] { *m_log << QStringLiteral("FirstFetchComplete"); });
         connect(r, &SQLStmtRunner::FetchMoreComplete, this, [this] { *m_log << QStringLiteral("FetchMoreComplete"); });
         connect(r, &SQLStmtRunner::RunComplete, this, [this, r, dropOnEnd] {
             *m_log << QStringLiteral("RunComplete");
@@ -42,15 +45,15 @@ public:
                 m_runner.reset();
         });
         connect(r, &SQLStmtRunner::StatementError, this,
-                [this, dropOnEnd](const QString &op, const QString &desc, const QString &state, const QVariant &native) {
-                    *m_log << QStringLiteral("StatementError(%1)").arg(op);
-                    operation = op;
-                    description = desc;
-                    sqlState = state;
-                    nativeError = native;
-                    if (dropOnEnd)
-                        m_runner.reset();
-                });
+            [this, dropOnEnd](const QString &op, const QString &desc, const QString &state, const QVariant &native) {
+                *m_log << QStringLiteral("StatementError(%1)").arg(op);
+                operation = op;
+                description = desc;
+                sqlState = state;
+                nativeError = native;
+                if (dropOnEnd)
+                    m_runner.reset();
+            });
     }
 
     std::shared_ptr<SQLStmtRunner> runner() const { return m_runner; }
@@ -73,7 +76,10 @@ private:
 class FakeDataWindow : public QObject, public IDataWindow
 {
 public:
-    explicit FakeDataWindow(QStringList *log) : m_log(log) {}
+    explicit FakeDataWindow(QStringList *log)
+        : m_log(log)
+    {
+    }
 
     void setMyStmtRunner(const std::shared_ptr<SQLStmtRunner> &runner) override
     {
@@ -100,9 +106,21 @@ public:
         }
         r.IgnoreRowColChange = false;
     }
-    void Show() override { *m_log << QStringLiteral("DW.Show"); shown = true; }
-    void Hide() override { *m_log << QStringLiteral("DW.Hide"); shown = false; }
-    void Unload() override { *m_log << QStringLiteral("DW.Unload"); unloaded = true; }
+    void Show() override
+    {
+        *m_log << QStringLiteral("DW.Show");
+        shown = true;
+    }
+    void Hide() override
+    {
+        *m_log << QStringLiteral("DW.Hide");
+        shown = false;
+    }
+    void Unload() override
+    {
+        *m_log << QStringLiteral("DW.Unload");
+        unloaded = true;
+    }
     QObject *qobject() override { return this; }
 
     // The window's own closing, as the result window does it.

@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenuBar>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -58,7 +58,10 @@ protected:
         dlg->setAttribute(Qt::WA_DeleteOnClose, false);
         return dlg;
     }
-    QLineEdit *box(const char *name, int line) { return dlg->findChild<QLineEdit *>(QStringLiteral("%1_%2").arg(name).arg(line)); }
+    QLineEdit *box(const char *name, int line)
+    {
+        return dlg->findChild<QLineEdit *>(QStringLiteral("%1_%2").arg(name).arg(line));
+    }
     QScrollBar *scroll() { return dlg->findChild<QScrollBar *>("pS"); }
     void clickBind() { QTest::mouseClick(dlg->findChild<QPushButton *>("Command1"), Qt::LeftButton); }
     QString lastInputError()
@@ -75,7 +78,7 @@ protected:
 
 TEST_F(BindParmsTest, OneParameterShowsOneLine)
 {
-    open(commandWith({adInteger}));
+    open(commandWith({ adInteger }));
     EXPECT_EQ(dlg->windowTitle(), "Statement Requires 1 bind parameters");
     EXPECT_FALSE(scroll()->isVisible());
     EXPECT_TRUE(box("BindData", 0)->isVisible());
@@ -90,7 +93,7 @@ TEST_F(BindParmsTest, OneParameterShowsOneLine)
     QStringList titles;
     for (QMenu *m : dlg->menus())
         titles << m->objectName();
-    EXPECT_EQ(titles, QStringList({"mnuFile", "mnuEdit", "mnuTools", "mnuEnvironment", "mnuWindow", "mnuHelp"}));
+    EXPECT_EQ(titles, QStringList({ "mnuFile", "mnuEdit", "mnuTools", "mnuEnvironment", "mnuWindow", "mnuHelp" }));
 }
 
 TEST_F(BindParmsTest, SevenParametersFitWithoutScrolling)
@@ -105,8 +108,8 @@ TEST_F(BindParmsTest, SevenParametersFitWithoutScrolling)
 
 TEST_F(BindParmsTest, TenParametersScrollThroughTheLines)
 {
-    open(commandWith({adInteger, adInteger, adInteger, adVarChar, adVarChar, adVarChar, adVarChar, adVarChar,
-                      adVarChar, adNumeric}));
+    open(commandWith({ adInteger, adInteger, adInteger, adVarChar, adVarChar, adVarChar, adVarChar, adVarChar,
+        adVarChar, adNumeric }));
     EXPECT_EQ(scroll()->maximum(), 3);
     scroll()->setValue(3);
     EXPECT_EQ(dlg->topParm(), 3);
@@ -144,7 +147,7 @@ TEST_F(BindParmsTest, TenParametersScrollThroughTheLines)
 
 TEST_F(BindParmsTest, InvalidValueStopsTheBindWithAnInputError)
 {
-    open(commandWith({adInteger, adChar, adDBTime}, 5));
+    open(commandWith({ adInteger, adChar, adDBTime }, 5));
     QSignalSpy bound(dlg.data(), &fBindParms::ParamertsBound);
     box("BindData", 0)->setText("12");
     box("BindData", 1)->setText("abcdef");
@@ -186,7 +189,8 @@ TEST_F(BindParmsTest, LastValuesComeBackOnlyForMatchingTypes)
     last->Fields().Append("Type", adInteger);
     last->Fields().Append("Value", adVariant, 0, adFldIsNullable);
     last->Open();
-    const QList<QPair<int, QVariant>> rows = {{adInteger, 42}, {adVarChar, omb::dbNull()}, {adDBTimeStamp, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))}};
+    const QList<QPair<int, QVariant>> rows = { { adInteger, 42 }, { adVarChar, omb::dbNull() },
+        { adDBTimeStamp, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)) } };
     for (const auto &r : rows) {
         last->AddNew();
         last->Fields().Item("Type").setValue(r.first);
@@ -194,27 +198,27 @@ TEST_F(BindParmsTest, LastValuesComeBackOnlyForMatchingTypes)
         last->Update();
     }
     LastBoundParms = last;
-    open(commandWith({adInteger, adVarChar, adDBTimeStamp}));
+    open(commandWith({ adInteger, adVarChar, adDBTimeStamp }));
     EXPECT_EQ(box("BindData", 0)->text(), "42");
     EXPECT_EQ(box("BindData", 1)->text(), "#NULL#");
     EXPECT_EQ(box("BindData", 2)->text(), "2024-05-06 07:08:09");
     dlg->close();
     delete dlg.data();
 
-    open(commandWith({adInteger, adInteger, adDBTimeStamp}));
+    open(commandWith({ adInteger, adInteger, adDBTimeStamp }));
     EXPECT_EQ(box("BindData", 0)->text(), "42");
     EXPECT_EQ(box("BindData", 1)->text(), "0"); // type differs: its default
     dlg->close();
     delete dlg.data();
 
     // a different count re-uses nothing
-    open(commandWith({adInteger, adVarChar}));
+    open(commandWith({ adInteger, adVarChar }));
     EXPECT_EQ(box("BindData", 0)->text(), "0");
 }
 
 TEST_F(BindParmsTest, EditMenuCopiesAndPastes)
 {
-    open(commandWith({adVarChar, adVarChar}));
+    open(commandWith({ adVarChar, adVarChar }));
     box("BindData", 0)->setText("hello");
     box("BindData", 0)->setFocus();
     box("BindData", 0)->selectAll();
@@ -240,7 +244,7 @@ TEST_F(BindParmsTest, InsideTheFrameTheDialogIsAChildWindowWithItsMenus)
     auto *frame = new frmMain;
     MainFrame = frame;
     frame->show();
-    open(commandWith({adInteger}));
+    open(commandWith({ adInteger }));
     auto *sub = qobject_cast<QMdiSubWindow *>(dlg->parentWidget());
     ASSERT_TRUE(sub);
     EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 1);

@@ -39,7 +39,8 @@ protected:
     void TearDown() override
     {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if ((w->objectName() == QLatin1String("fBindParms") || w->objectName() == QLatin1String("frmProcedureResults"))
+            if ((w->objectName() == QLatin1String("fBindParms")
+                    || w->objectName() == QLatin1String("frmProcedureResults"))
                 && w->isVisible())
                 w->close();
         QApplication::processEvents();
@@ -87,20 +88,22 @@ protected:
 TEST_F(RunnerHostTest, QueryAndDataChangeOnTheHost)
 {
     EventRecorder &rec = start();
-    rec.runner()->RunStatement(QStringLiteral("SELECT cust_no, cust_name FROM DEMOLIB.CUSTOMER ORDER BY cust_no"), con, true);
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute", "FirstFetchComplete", "DW.setMyStmtRunner",
-                                "DW.SetupDW", "DW.Show", "RunComplete"}));
+    rec.runner()->RunStatement(
+        QStringLiteral("SELECT cust_no, cust_name FROM DEMOLIB.CUSTOMER ORDER BY cust_no"), con, true);
+    EXPECT_EQ(log,
+        QStringList({ "ParametersRefresh", "StatementExecute", "FirstFetchComplete", "DW.setMyStmtRunner", "DW.SetupDW",
+            "DW.Show", "RunComplete" }));
     EXPECT_EQ(ParmRefreshSupport, 1);
     EXPECT_EQ(rec.runner()->TotalRecords, 4);
     ASSERT_TRUE(windows->last());
-    EXPECT_EQ(windows->last()->rows.value(1), QStringList({"2", "Bergmann GmbH"}));
+    EXPECT_EQ(windows->last()->rows.value(1), QStringList({ "2", "Bergmann GmbH" }));
 
     con->Execute(QStringLiteral("create schema runnertst"));
     con->Execute(QStringLiteral("create table runnertst.t (a integer)"));
     log.clear();
     EventRecorder &ins = start();
     ins.runner()->RunStatement(QStringLiteral("insert into runnertst.t values (1), (2), (3)"), con, true);
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute", "FirstFetchComplete", "RunComplete"}));
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementExecute", "FirstFetchComplete", "RunComplete" }));
     EXPECT_EQ(ins.runner()->RecordsEffected, 3);
     EXPECT_EQ(ins.runner()->TotalRecords, 0);
 }
@@ -108,11 +111,12 @@ TEST_F(RunnerHostTest, QueryAndDataChangeOnTheHost)
 TEST_F(RunnerHostTest, TypedParametersBindNullDatesTimesAndDecimals)
 {
     con->Execute(QStringLiteral("create schema runnertst"));
-    con->Execute(QStringLiteral("create table runnertst.p (id integer, d date, tm time, ts timestamp, amt decimal(9,2), "
-                                "note varchar(20), code char(4))"));
+    con->Execute(
+        QStringLiteral("create table runnertst.p (id integer, d date, tm time, ts timestamp, amt decimal(9,2), "
+                       "note varchar(20), code char(4))"));
     EventRecorder &rec = start();
     rec.runner()->RunStatement(QStringLiteral("insert into runnertst.p values (?, ?, ?, ?, ?, ?, ?)"), con, true);
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(7)"}));
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementHasParms(7)" }));
     fBindParms *dlg = dialog();
     ASSERT_TRUE(dlg);
     EXPECT_EQ(dlg->findChild<QLineEdit *>("DataType_0")->text(), "adInteger");
@@ -123,17 +127,17 @@ TEST_F(RunnerHostTest, TypedParametersBindNullDatesTimesAndDecimals)
     EXPECT_EQ(dlg->findChild<QLineEdit *>("Nullable_4")->text(), "Y");
 
     // A value that does not fit its type keeps the dialog open and binds nothing.
-    bind({"abc"});
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(7)"}));
+    bind({ "abc" });
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementHasParms(7)" }));
     ASSERT_TRUE(dialog());
 
-    bind({"1,500", "2024-03-05", "10:30", "2024-03-05 16:45:00", "1,234.50", "#NULL#", "ab"});
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(7)", "StatementExecute", "FirstFetchComplete",
-                                "RunComplete"}));
+    bind({ "1,500", "2024-03-05", "10:30", "2024-03-05 16:45:00", "1,234.50", "#NULL#", "ab" });
+    EXPECT_EQ(log,
+        QStringList(
+            { "ParametersRefresh", "StatementHasParms(7)", "StatementExecute", "FirstFetchComplete", "RunComplete" }));
     EXPECT_EQ(rec.runner()->RecordsEffected, 1);
 
-    AdoRecordsetPtr r = con->Execute(QStringLiteral(
-        "select id, d, tm, ts, amt, note, code from runnertst.p"));
+    AdoRecordsetPtr r = con->Execute(QStringLiteral("select id, d, tm, ts, amt, note, code from runnertst.p"));
     ASSERT_FALSE(r->Eof());
     EXPECT_EQ(r->Fields().Item(0).Value().toInt(), 1500);
     EXPECT_EQ(r->Fields().Item(1).Value().toDate(), QDate(2024, 3, 5));
@@ -149,8 +153,8 @@ TEST_F(RunnerHostTest, ProcedureCallReturnsItsParameters)
 {
     std::vector<frmProcedureResults *> statusWindows;
     EventRecorder &rec = start();
-    rec.runner()->RunProcedure(QStringLiteral("CUST_SUMMARY"), QStringLiteral("DEMOLIB"), con, true,
-                               QStringLiteral("CUST_SUMMARY"));
+    rec.runner()->RunProcedure(
+        QStringLiteral("CUST_SUMMARY"), QStringLiteral("DEMOLIB"), con, true, QStringLiteral("CUST_SUMMARY"));
     EXPECT_TRUE(log.isEmpty()) << log.join(",").toStdString();
     EXPECT_EQ(rec.runner()->CMD1->CommandText(), "CALL DEMOLIB.CUST_SUMMARY (?,?,?)");
     ASSERT_TRUE(rec.runner()->CmdParms);
@@ -162,8 +166,8 @@ TEST_F(RunnerHostTest, ProcedureCallReturnsItsParameters)
     ASSERT_TRUE(dlg);
     EXPECT_EQ(dlg->windowTitle(), "Statement Requires 3 bind parameters");
 
-    bind({"1", "0", "3"});
-    EXPECT_EQ(log, QStringList({"StatementExecute", "FirstFetchComplete", "RunComplete"}));
+    bind({ "1", "0", "3" });
+    EXPECT_EQ(log, QStringList({ "StatementExecute", "FirstFetchComplete", "RunComplete" }));
     EXPECT_EQ(rec.runner()->RecordsEffected, 0);
     EXPECT_EQ(rec.runner()->TimeRefresh(), "0.000");
     EXPECT_EQ(rec.runner()->CMD1, rec.runner()->CmdParms);
@@ -194,11 +198,12 @@ TEST_F(RunnerHostTest, ProcedureInResultSetModeOpensAResultWindow)
 {
     ProcReturnsResultSet = true;
     EventRecorder &rec = start();
-    rec.runner()->RunProcedure(QStringLiteral("CUST_SUMMARY"), QStringLiteral("DEMOLIB"), con, true,
-                               QStringLiteral("CUST_SUMMARY"));
-    bind({"2", "0", "5"});
-    EXPECT_EQ(log, QStringList({"StatementExecute", "FirstFetchComplete", "DW.setMyStmtRunner", "DW.SetupDW", "DW.Show",
-                                "RunComplete"}));
+    rec.runner()->RunProcedure(
+        QStringLiteral("CUST_SUMMARY"), QStringLiteral("DEMOLIB"), con, true, QStringLiteral("CUST_SUMMARY"));
+    bind({ "2", "0", "5" });
+    EXPECT_EQ(log,
+        QStringList({ "StatementExecute", "FirstFetchComplete", "DW.setMyStmtRunner", "DW.SetupDW", "DW.Show",
+            "RunComplete" }));
     ASSERT_TRUE(windows->last());
     ASSERT_EQ(windows->last()->rows.size(), 1);
     EXPECT_EQ(windows->last()->rows[0].value(0), "1");
@@ -210,10 +215,10 @@ TEST_F(RunnerHostTest, ProcedureInResultSetModeOpensAResultWindow)
 TEST_F(RunnerHostTest, ProcedureWithoutParametersRunsAtOnce)
 {
     EventRecorder &rec = start();
-    rec.runner()->RunProcedure(QStringLiteral("WYKRCUSP"), QStringLiteral("KESTLIB"), con, false,
-                               QStringLiteral("WYKRCUSP"));
+    rec.runner()->RunProcedure(
+        QStringLiteral("WYKRCUSP"), QStringLiteral("KESTLIB"), con, false, QStringLiteral("WYKRCUSP"));
     EXPECT_EQ(rec.runner()->CMD1->CommandText(), "CALL KESTLIB.WYKRCUSP ()");
-    EXPECT_EQ(log, QStringList({"StatementExecute", "FirstFetchComplete", "RunComplete"}));
+    EXPECT_EQ(log, QStringList({ "StatementExecute", "FirstFetchComplete", "RunComplete" }));
     EXPECT_EQ(dialog(), nullptr);
     auto *status = findTopLevel<frmProcedureResults>(QStringLiteral("frmProcedureResults"));
     ASSERT_TRUE(status);
@@ -224,9 +229,9 @@ TEST_F(RunnerHostTest, CatalogNamesCannotChangeTheCall)
 {
     EventRecorder &rec = start();
     rec.runner()->RunProcedure(QStringLiteral("X"), QStringLiteral("KESTLIB"), con, false,
-                               QStringLiteral("WYKRCUSP(); drop schema demolib cascade; --"));
+        QStringLiteral("WYKRCUSP(); drop schema demolib cascade; --"));
     // The odd name was called as one delimited name, which does not exist.
-    EXPECT_EQ(log, QStringList({"StatementError(Execution)"}));
+    EXPECT_EQ(log, QStringList({ "StatementError(Execution)" }));
     EXPECT_FALSE(rec.description.isEmpty());
     AdoRecordsetPtr r = con->Execute(QStringLiteral("select count(*) from DEMOLIB.CUSTOMER"));
     EXPECT_EQ(r->Fields().Item(0).Value().toInt(), 4);
@@ -236,10 +241,11 @@ TEST_F(RunnerHostTest, TypedCallWithMarkersUsesTheDialog)
 {
     EventRecorder &rec = start();
     rec.runner()->RunStatement(QStringLiteral("CALL DEMOLIB.CUST_SUMMARY(?, ?, ?)"), con, true);
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(3)"}));
-    bind({"1", "0", "4"});
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(3)", "StatementExecute", "FirstFetchComplete",
-                                "RunComplete"}));
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementHasParms(3)" }));
+    bind({ "1", "0", "4" });
+    EXPECT_EQ(log,
+        QStringList(
+            { "ParametersRefresh", "StatementHasParms(3)", "StatementExecute", "FirstFetchComplete", "RunComplete" }));
     EXPECT_EQ(rec.runner()->StmtType, 1);
     const QList<QVariant> values = returnValues();
     ASSERT_EQ(values.size(), 3);
@@ -251,14 +257,14 @@ TEST_F(RunnerHostTest, HostCommandsEndWithOneEvent)
 {
     EventRecorder &ok = start();
     ok.runner()->RunStatement(QStringLiteral("  400 SNDMSG MSG('runner test')"), con, true);
-    EXPECT_EQ(log, QStringList({"RunComplete"}));
+    EXPECT_EQ(log, QStringList({ "RunComplete" }));
     EXPECT_EQ(ok.runner()->StmtType, 0);
     EXPECT_EQ(ok.runner()->TimeTotal(), "0.000");
 
     log.clear();
     EventRecorder &bad = start();
     bad.runner()->RunStatement(QStringLiteral("400 NOSUCHCMD FILE(X)"), con, true);
-    EXPECT_EQ(log, QStringList({"StatementError(Statement Prep)"}));
+    EXPECT_EQ(log, QStringList({ "StatementError(Statement Prep)" }));
     EXPECT_TRUE(bad.description.contains("CPD0030")) << bad.description.toStdString();
     EXPECT_FALSE(bad.sqlState.isEmpty());
     EXPECT_EQ(con->Errors().Count(), 0);

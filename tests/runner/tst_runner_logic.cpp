@@ -15,32 +15,20 @@ TEST(SQLStmtRunnerTest, ClassifiesStatementsByTheirFirstWord)
         const char *key;
         int kind;
     } cases[] = {
-        {"select * from t", "SELE", 2},
-        {"SELECT 1", "SELE", 2},
-        {"  select * from t", "SELE", 2},           // indented: still a query
-        {"\r\n\tSelect a from t", "SELE", 2},
-        {"-- list them\nselect * from t", "SELE", 2}, // a leading comment is no statement word
-        {"/* why */ select 1", "SELE", 2},
-        {"/* a */ -- b\n  /* c */ WITH x AS (select 1) select * from x", "WITH", 2},
-        {"with x as (select 1) select * from x", "WITH", 2},
-        {"show tables", "SHOW", 2},
-        {"CALL lib.proc(?)", "CALL", 1},
-        {"call lib.proc()", "CALL", 1},
-        {"{CALL lib.proc(?)}", "{CAL", 1},
-        {"  {call lib.proc}", "{CAL", 1},
-        {"insert into t values (1)", "INSE", 3},
-        {"UPDATE t set a = 1", "UPDA", 4},
-        {"delete from t", "DELE", 5},
-        {"values 1", "VALU", 6},
-        {"declare global temporary table x (a int)", "DECL", 6},
-        {"create table t (a int)", "CREA", 6},
-        {"sel", "SEL", 6},
-        {"", "", 6},
-        {"400 DSPJOBLOG", "400", 0},
-        {"  400 SNDMSG MSG('x')", "400", 0},
-        {"-- host\n400 CHGJOB", "400", 0},
-        {"400", "400", 0},
-        {"400DSPJOBLOG", "400D", 6}, // no blank after 400: not a host command
+        { "select * from t", "SELE", 2 }, { "SELECT 1", "SELE", 2 },
+        { "  select * from t", "SELE", 2 }, // indented: still a query
+        { "\r\n\tSelect a from t", "SELE", 2 },
+        { "-- list them\nselect * from t", "SELE", 2 }, // a leading comment is no statement word
+        { "/* why */ select 1", "SELE", 2 },
+        { "/* a */ -- b\n  /* c */ WITH x AS (select 1) select * from x", "WITH", 2 },
+        { "with x as (select 1) select * from x", "WITH", 2 }, { "show tables", "SHOW", 2 },
+        { "CALL lib.proc(?)", "CALL", 1 }, { "call lib.proc()", "CALL", 1 }, { "{CALL lib.proc(?)}", "{CAL", 1 },
+        { "  {call lib.proc}", "{CAL", 1 }, { "insert into t values (1)", "INSE", 3 },
+        { "UPDATE t set a = 1", "UPDA", 4 }, { "delete from t", "DELE", 5 }, { "values 1", "VALU", 6 },
+        { "declare global temporary table x (a int)", "DECL", 6 }, { "create table t (a int)", "CREA", 6 },
+        { "sel", "SEL", 6 }, { "", "", 6 }, { "400 DSPJOBLOG", "400", 0 }, { "  400 SNDMSG MSG('x')", "400", 0 },
+        { "-- host\n400 CHGJOB", "400", 0 }, { "400", "400", 0 },
+        { "400DSPJOBLOG", "400D", 6 }, // no blank after 400: not a host command
     };
     for (const auto &c : cases) {
         const QString key = SQLStmtRunner::statementKey(QString::fromLatin1(c.text));
@@ -101,9 +89,9 @@ TEST(SQLStmtRunnerTest, FreshRunnerReportsItsStateAndFormats)
 
 TEST(AdoHelpersTest, NamesAndDefaultsOfTypeCodes)
 {
-    for (int t : {2, 3, 4, 5, 6, 14, 16, 17, 18, 19, 20, 21, 131, 139})
+    for (int t : { 2, 3, 4, 5, 6, 14, 16, 17, 18, 19, 20, 21, 131, 139 })
         EXPECT_TRUE(AdoHelpers::isNumericType(t)) << t;
-    for (int t : {0, 1, 7, 11, 12, 15, 129, 133, 135, 200})
+    for (int t : { 0, 1, 7, 11, 12, 15, 129, 133, 135, 200 })
         EXPECT_FALSE(AdoHelpers::isNumericType(t)) << t;
     EXPECT_EQ(AdoHelpers::decodeType(2), "Small Integer");
     EXPECT_EQ(AdoHelpers::decodeType(131), "Numeric");
@@ -141,7 +129,7 @@ Bound bind(int type, qint64 length, const QString &text, int n = 1)
 
 TEST(BindValueTest, NullKeywordBindsNullForAnyType)
 {
-    for (int type : {adChar, adVarChar, adInteger, adNumeric, adDBTimeStamp, adDBTime, adLongVarChar}) {
+    for (int type : { adChar, adVarChar, adInteger, adNumeric, adDBTimeStamp, adDBTime, adLongVarChar }) {
         const Bound b = bind(type, 5, QStringLiteral("  #null# "));
         EXPECT_TRUE(b.ok);
         EXPECT_TRUE(omb::isDbNull(b.value)) << type;
@@ -155,7 +143,7 @@ TEST(BindValueTest, CharactersArePaddedForCharOnlyAndCheckedForLength)
     // a re-used value keeps the padding of a longer CHAR: the padding is no data
     EXPECT_EQ(bind(adChar, 3, "ab        ").value.toString(), "ab ");
     EXPECT_EQ(bind(adChar, 5, "", 2).message,
-              "Can not bind zero length strings.... if you wish to use a null, user the #NULL# keyword....");
+        "Can not bind zero length strings.... if you wish to use a null, user the #NULL# keyword....");
     // VARCHAR binds what was typed, blanks and all, without padding
     EXPECT_EQ(bind(adVarChar, 10, "abc").value.toString(), "abc");
     EXPECT_EQ(bind(adVarChar, 10, " a ").value.toString(), " a ");

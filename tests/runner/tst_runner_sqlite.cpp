@@ -1,7 +1,7 @@
 #include "DbNull.h"
-#include "OmbError.h"
 #include "IBrowse3dSetup.h"
 #include "ModalHelpers.h"
+#include "OmbError.h"
 #include "Ombrix40MainMod.h"
 #include "RunnerTestHelpers.h"
 #include "SqliteOdbcTest.h"
@@ -79,8 +79,9 @@ TEST_F(RunnerSqliteTest, QueryOpensResultWindowBeforeRunComplete)
         weak = rec.runner();
         rec.runner()->RunStatement(QStringLiteral("select a, b from t order by a"), con, true);
     }
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute", "FirstFetchComplete", "DW.setMyStmtRunner",
-                                "DW.SetupDW", "DW.Show", "RunComplete"}));
+    EXPECT_EQ(log,
+        QStringList({ "ParametersRefresh", "StatementExecute", "FirstFetchComplete", "DW.setMyStmtRunner", "DW.SetupDW",
+            "DW.Show", "RunComplete" }));
     EXPECT_EQ(ParmRefreshSupport, 1);
     EXPECT_EQ(recorder->totalRecords, 3);
     EXPECT_EQ(recorder->rps == "N/A" || recorder->rps.endsWith(".000") || recorder->rps.contains('.'), true);
@@ -94,11 +95,11 @@ TEST_F(RunnerSqliteTest, QueryOpensResultWindowBeforeRunComplete)
     EXPECT_EQ(runner->mDw(), windows->last());
     EXPECT_GT(runner->mvarRowSize, 0);
     ASSERT_EQ(windows->last()->rows.size(), 3);
-    EXPECT_EQ(windows->last()->rows[2], QStringList({"3", "three"}));
+    EXPECT_EQ(windows->last()->rows[2], QStringList({ "3", "three" }));
 
     log.clear();
     runner->Kill();
-    EXPECT_EQ(log, QStringList({"DW.setMyStmtRunner(null)", "DW.Hide", "DW.Unload"}));
+    EXPECT_EQ(log, QStringList({ "DW.setMyStmtRunner(null)", "DW.Hide", "DW.Unload" }));
     EXPECT_EQ(runner->mDw(), nullptr);
     runner.reset();
     EXPECT_TRUE(weak.expired());
@@ -107,7 +108,8 @@ TEST_F(RunnerSqliteTest, QueryOpensResultWindowBeforeRunComplete)
 TEST_F(RunnerSqliteTest, LargeResultReadsFirstBatchAndLeavesMoreRows)
 {
     exec("create table big (n integer)");
-    exec("insert into big with recursive c(n) as (select 1 union all select n + 1 from c where n < 600) select n from c");
+    exec("insert into big with recursive c(n) as (select 1 union all select n + 1 from c where n < 600) select n from "
+         "c");
     RecordsetCacheSize = 100;
     ASSERT_EQ(scalar("select count(*) from big").toInt(), 600);
     EventRecorder &rec = start(false);
@@ -121,7 +123,7 @@ TEST_F(RunnerSqliteTest, LargeResultReadsFirstBatchAndLeavesMoreRows)
     EXPECT_EQ(runner->CurrentRecordCount(), "99");
     log.clear();
     runner->FetchMore();
-    EXPECT_EQ(log, QStringList({"FetchMoreComplete"}));
+    EXPECT_EQ(log, QStringList({ "FetchMoreComplete" }));
 }
 
 TEST_F(RunnerSqliteTest, QueryWithoutRowsShowsAnEmptyWindow)
@@ -139,7 +141,7 @@ TEST_F(RunnerSqliteTest, QueryWithoutResultWindowWhenNotWanted)
 {
     EventRecorder &rec = start(false);
     rec.runner()->RunStatement(QStringLiteral("select a from t"), con, false);
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute", "FirstFetchComplete", "RunComplete"}));
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementExecute", "FirstFetchComplete", "RunComplete" }));
     EXPECT_TRUE(rec.runner()->MoreRows);
     EXPECT_EQ(rec.runner()->mDw(), nullptr);
 }
@@ -152,16 +154,17 @@ TEST_F(RunnerSqliteTest, DataChangesCountRecordsAffected)
         int kind;
         int affected;
     } cases[] = {
-        {"insert into t select a + 10, b from t", 3, 3},
-        {"update t set b = 'x' where a > 10", 4, 3},
-        {"\n  delete from t where a in (11, 12)", 5, 2},
-        {"create table v (z integer)", 6, 0},
+        { "insert into t select a + 10, b from t", 3, 3 },
+        { "update t set b = 'x' where a > 10", 4, 3 },
+        { "\n  delete from t where a in (11, 12)", 5, 2 },
+        { "create table v (z integer)", 6, 0 },
     };
     for (const auto &c : cases) {
         log.clear();
         EventRecorder &rec = start(false);
         rec.runner()->RunStatement(QString::fromLatin1(c.sql), con, true);
-        EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute", "FirstFetchComplete", "RunComplete"})) << c.sql;
+        EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementExecute", "FirstFetchComplete", "RunComplete" }))
+            << c.sql;
         EXPECT_EQ(rec.runner()->StmtType, c.kind) << c.sql;
         EXPECT_EQ(rec.runner()->RecordsEffected, c.affected) << c.sql;
         EXPECT_EQ(rec.runner()->TotalRecords, 0);
@@ -176,12 +179,13 @@ TEST_F(RunnerSqliteTest, DuplicateFieldNamesStopBeforeTheWindow)
 {
     EventRecorder &rec = start(false);
     rec.runner()->RunStatement(QStringLiteral("select a, b as A from t"), con, true);
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute", "FirstFetchComplete",
-                                "StatementError(Non Unique Fields)"}));
+    EXPECT_EQ(log,
+        QStringList(
+            { "ParametersRefresh", "StatementExecute", "FirstFetchComplete", "StatementError(Non Unique Fields)" }));
     EXPECT_EQ(rec.description,
-              "Ombrix requires that each field in a select statement have a unique name.  The field A is used twice in "
-              "the select statement, therefore the data window can not be shown.  Please rename the second instance of "
-              "the field name to a unique value.");
+        "Ombrix requires that each field in a select statement have a unique name.  The field A is used twice in "
+        "the select statement, therefore the data window can not be shown.  Please rename the second instance of "
+        "the field name to a unique value.");
     EXPECT_EQ(rec.sqlState, "");
     EXPECT_TRUE(windows->windows.empty());
 }
@@ -191,7 +195,7 @@ TEST_F(RunnerSqliteTest, PreparationFailuresReportStatementPrep)
     // Learning the provider's support: the failure comes from the connection's errors.
     EventRecorder &first = start(false);
     first.runner()->RunStatement(QStringLiteral("select zz from nowhere"), con, true);
-    EXPECT_EQ(log, QStringList({"StatementError(Statement Prep)"}));
+    EXPECT_EQ(log, QStringList({ "StatementError(Statement Prep)" }));
     EXPECT_FALSE(first.description.isEmpty());
     EXPECT_FALSE(first.sqlState.isEmpty());
     EXPECT_TRUE(first.runner()->StmtError);
@@ -203,7 +207,7 @@ TEST_F(RunnerSqliteTest, PreparationFailuresReportStatementPrep)
     log.clear();
     EventRecorder &second = start(false);
     second.runner()->RunStatement(QStringLiteral("select zz from nowhere"), con, true);
-    EXPECT_EQ(log, QStringList({"StatementError(Statement Prep)"}));
+    EXPECT_EQ(log, QStringList({ "StatementError(Statement Prep)" }));
     EXPECT_TRUE(second.description.contains("nowhere")) << second.description.toStdString();
     EXPECT_EQ(second.sqlState, "");
     EXPECT_EQ(second.nativeError.toString(), "");
@@ -215,7 +219,7 @@ TEST_F(RunnerSqliteTest, ExecutionFailureRaisesOnlyStatementError)
     exec("insert into u values (1)");
     EventRecorder &rec = start(false);
     rec.runner()->RunStatement(QStringLiteral("insert into u values (1)"), con, true);
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementError(Execution)"}));
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementError(Execution)" }));
     EXPECT_FALSE(rec.description.isEmpty());
     EXPECT_TRUE(rec.runner()->StmtError);
 }
@@ -225,7 +229,7 @@ TEST_F(RunnerSqliteTest, MarkersGoThroughTheParameterDialog)
     EventRecorder &rec = start();
     std::weak_ptr<SQLStmtRunner> weak = rec.runner();
     rec.runner()->RunStatement(QStringLiteral("select a, b from t where a >= ? and b <> ? order by a"), con, true);
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(2)"}));
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementHasParms(2)" }));
     fBindParms *dlg = dialog();
     ASSERT_TRUE(dlg);
     EXPECT_EQ(dlg->windowTitle(), "Statement Requires 2 bind parameters");
@@ -241,11 +245,12 @@ TEST_F(RunnerSqliteTest, MarkersGoThroughTheParameterDialog)
     line1->clear();
     QTest::keyClicks(line1, "three");
     QTest::mouseClick(dlg->findChild<QPushButton *>("Command1"), Qt::LeftButton);
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(2)", "StatementExecute", "FirstFetchComplete",
-                                "DW.setMyStmtRunner", "DW.SetupDW", "DW.Show", "RunComplete"}));
+    EXPECT_EQ(log,
+        QStringList({ "ParametersRefresh", "StatementHasParms(2)", "StatementExecute", "FirstFetchComplete",
+            "DW.setMyStmtRunner", "DW.SetupDW", "DW.Show", "RunComplete" }));
     ASSERT_TRUE(windows->last());
     ASSERT_EQ(windows->last()->rows.size(), 1);
-    EXPECT_EQ(windows->last()->rows[0], QStringList({"2", "two"}));
+    EXPECT_EQ(windows->last()->rows[0], QStringList({ "2", "two" }));
     QApplication::processEvents();
     EXPECT_EQ(dialog(), nullptr);
 
@@ -306,7 +311,7 @@ TEST_F(RunnerSqliteTest, CancelledOrClosedDialogEndsTheRun)
     whenModalOpens([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Cancel)->click(); });
     QTest::mouseClick(dlg->findChild<QPushButton *>("Command2"), Qt::LeftButton);
     EXPECT_EQ(dialog(), dlg);
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(1)"}));
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementHasParms(1)" }));
 
     // Cancel confirmed: the run ends and the starter hears so.
     QString text;
@@ -317,7 +322,7 @@ TEST_F(RunnerSqliteTest, CancelledOrClosedDialogEndsTheRun)
     });
     QTest::mouseClick(dlg->findChild<QPushButton *>("Command2"), Qt::LeftButton);
     EXPECT_EQ(text, "Cancel executing this statement?");
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(1)", "RunCanceled"}));
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementHasParms(1)", "RunCanceled" }));
     QApplication::processEvents();
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_TRUE(windows->windows.empty());
@@ -330,7 +335,7 @@ TEST_F(RunnerSqliteTest, CancelledOrClosedDialogEndsTheRun)
     closed.runner()->RunStatement(QStringLiteral("select a from t where a = ?"), con, true);
     ASSERT_TRUE(dialog());
     dialog()->close();
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(1)", "RunCanceled"}));
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementHasParms(1)", "RunCanceled" }));
     QApplication::processEvents();
     EXPECT_TRUE(weak.expired());
 }
@@ -344,7 +349,7 @@ TEST_F(RunnerSqliteTest, ProviderRefusingBoundValueEndsTheRunWithAnError)
     ASSERT_TRUE(dialog());
     dialog()->findChild<QLineEdit *>("BindData_0")->setText("5");
     QTest::mouseClick(dialog()->findChild<QPushButton *>("Command1"), Qt::LeftButton);
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementHasParms(1)", "StatementError(Execution)"}));
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementHasParms(1)", "StatementError(Execution)" }));
     QApplication::processEvents();
     EXPECT_EQ(dialog(), nullptr);
 }
@@ -358,7 +363,7 @@ TEST_F(RunnerSqliteTest, HandOffsOpenTheRecordsetForTheirWindow)
     };
     EventRecorder &rec = start(false);
     rec.runner()->ExportStatement(QStringLiteral("select a, b from t"), con);
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute", "ExportWizard"}));
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementExecute", "ExportWizard" }));
     ASSERT_TRUE(exported);
     EXPECT_EQ(exported->State(), adStateOpen);
     EXPECT_EQ(exported->Fields().Item(0).Value().toInt(), 1);
@@ -371,9 +376,9 @@ TEST_F(RunnerSqliteTest, HandOffsOpenTheRecordsetForTheirWindow)
         int which;
         const char *message;
     } refusals[] = {
-        {"update t set a = 1", 0, "Statement must be a procedure or SQL select statement to generate an Export"},
-        {"{call p()}", 1, "Statement must be a procedure or Select in order to run the 3D browser"},
-        {"show tables", 2, "Statement must be a procedure or Select in order to Create an ASP/JSP"},
+        { "update t set a = 1", 0, "Statement must be a procedure or SQL select statement to generate an Export" },
+        { "{call p()}", 1, "Statement must be a procedure or Select in order to run the 3D browser" },
+        { "show tables", 2, "Statement must be a procedure or Select in order to Create an ASP/JSP" },
     };
     for (const auto &r : refusals) {
         log.clear();
@@ -385,7 +390,7 @@ TEST_F(RunnerSqliteTest, HandOffsOpenTheRecordsetForTheirWindow)
             refused.runner()->Run3dBrowse(sql, con);
         else
             refused.runner()->MakeAspPage(sql, con);
-        EXPECT_EQ(log, QStringList({"StatementError(User Error)"})) << r.sql;
+        EXPECT_EQ(log, QStringList({ "StatementError(User Error)" })) << r.sql;
         EXPECT_EQ(refused.description, QString::fromLatin1(r.message));
     }
 
@@ -399,11 +404,11 @@ TEST_F(RunnerSqliteTest, HandOffsOpenTheRecordsetForTheirWindow)
     log.clear();
     EventRecorder &page = start(false);
     page.runner()->MakeAspPage(QStringLiteral("select b from t where a = ?"), con);
-    EXPECT_EQ(log, QStringList({"ParametersRefresh"}));
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh" }));
     ASSERT_TRUE(dialog());
     dialog()->findChild<QLineEdit *>("BindData_0")->setText("3");
     QTest::mouseClick(dialog()->findChild<QPushButton *>("Command1"), Qt::LeftButton);
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute", "PageWizard"}));
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementExecute", "PageWizard" }));
     ASSERT_TRUE(pageCmd);
     EXPECT_EQ(pageCmd->Parameters().Item(0).Value().toString(), "3");
     RunnerHooks::pageWizard = nullptr;
@@ -424,7 +429,7 @@ public:
     QString xField() const override { return "a"; }
     QString yField() const override { return "b"; }
     QString zField() const override { return "a"; }
-    QStringList aggregateFields() const override { return {"a"}; }
+    QStringList aggregateFields() const override { return { "a" }; }
     void Unload() override { unloaded = true; }
     QObject *qobject() override { return this; }
     void ok()
@@ -476,7 +481,7 @@ TEST_F(RunnerSqliteTest, CrossTabSetupWaitsForItsDialog)
         weak = rec.runner();
         rec.runner()->Run3dBrowse(QStringLiteral("select a, b from t"), con);
     }
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute"}));
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementExecute" }));
     ASSERT_EQ(setups.size(), 1u);
     EXPECT_TRUE(setups[0]->shown);
     ASSERT_TRUE(setups[0]->rs);
@@ -485,7 +490,7 @@ TEST_F(RunnerSqliteTest, CrossTabSetupWaitsForItsDialog)
     EXPECT_EQ(weak.lock()->CMD1->CommandTimeout(), 700);
     setups[0]->ok();
     EXPECT_EQ(crossTabRows, 3);
-    EXPECT_EQ(axes, QStringList({"1", "a", "b", "a", "a"}));
+    EXPECT_EQ(axes, QStringList({ "1", "a", "b", "a", "a" }));
     EXPECT_TRUE(setups[0]->unloaded);
     EXPECT_TRUE(weak.expired());
 
@@ -496,7 +501,7 @@ TEST_F(RunnerSqliteTest, CrossTabSetupWaitsForItsDialog)
     AdoRecordsetPtr opened = setups[1]->rs;
     setups[1]->cancel();
     EXPECT_EQ(opened->State(), adStateClosed);
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute"}));
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementExecute" }));
 
     RunnerHooks::browseSetupFactory = nullptr;
     RunnerHooks::crossTabWindow = nullptr;
@@ -511,7 +516,8 @@ TEST_F(RunnerSqliteTest, JobLogIsRefreshedWhileTheViewerIsOpen)
     };
     JobLogViewerOpen = true;
     start(false).runner()->RunStatement(QStringLiteral("select a from t"), con, false);
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute", "FirstFetchComplete", "JobLog", "RunComplete"}));
+    EXPECT_EQ(
+        log, QStringList({ "ParametersRefresh", "StatementExecute", "FirstFetchComplete", "JobLog", "RunComplete" }));
     log.clear();
     start(false).runner()->RunStatement(QStringLiteral("select a, a from t"), con, true);
     EXPECT_FALSE(log.contains("JobLog")); // not for duplicate names
@@ -540,8 +546,9 @@ TEST_F(RunnerSqliteTest, FailuresAfterTheWindowExistsStillEndTheRun)
     };
     EventRecorder &rec = start(false);
     rec.runner()->RunStatement(QStringLiteral("select a from t"), con, true);
-    EXPECT_EQ(log, QStringList({"ParametersRefresh", "StatementExecute", "FirstFetchComplete", "DW.setMyStmtRunner",
-                                "DW.setMyStmtRunner(null)", "DW.Hide", "DW.Unload", "StatementError(Execution)"}));
+    EXPECT_EQ(log,
+        QStringList({ "ParametersRefresh", "StatementExecute", "FirstFetchComplete", "DW.setMyStmtRunner",
+            "DW.setMyStmtRunner(null)", "DW.Hide", "DW.Unload", "StatementError(Execution)" }));
     EXPECT_EQ(rec.description, "the grid could not be built");
     EXPECT_EQ(rec.runner()->mDw(), nullptr);
     RunnerHooks::dataWindowFactory = nullptr;
@@ -551,7 +558,7 @@ TEST_F(RunnerSqliteTest, ProcedureCatalogMissingIsReported)
 {
     EventRecorder &rec = start(false);
     rec.runner()->RunProcedure(QStringLiteral("P"), QStringLiteral("LIB"), con, true, QStringLiteral("P"));
-    EXPECT_EQ(log, QStringList({"StatementError(Statement Prep)"}));
+    EXPECT_EQ(log, QStringList({ "StatementError(Statement Prep)" }));
     EXPECT_TRUE(rec.description.contains("sysparms", Qt::CaseInsensitive)) << rec.description.toStdString();
     EXPECT_EQ(dialog(), nullptr);
 }
@@ -560,13 +567,13 @@ TEST_F(RunnerSqliteTest, HandOffPreparationFailures)
 {
     EventRecorder &exp = start(false);
     exp.runner()->ExportStatement(QStringLiteral("select zz from nowhere"), con);
-    EXPECT_EQ(log, QStringList({"StatementError(Preparing Statement)"}));
+    EXPECT_EQ(log, QStringList({ "StatementError(Preparing Statement)" }));
     EXPECT_EQ(con->Errors().Count(), 0); // the export clears them
 
     log.clear();
     EventRecorder &browse = start(false);
     browse.runner()->Run3dBrowse(QStringLiteral("select zz from nowhere"), con);
-    EXPECT_EQ(log, QStringList({"StatementError(Statement Preperation)"}));
+    EXPECT_EQ(log, QStringList({ "StatementError(Statement Preperation)" }));
     EXPECT_GT(con->Errors().Count(), 0); // the cross-tab leaves them
     EXPECT_TRUE(browse.runner()->StmtError);
 
