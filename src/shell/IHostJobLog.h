@@ -18,4 +18,6 @@ public:
     virtual void SetQAQQINIMessageDebug(bool on) = 0;
     virtual void SetQAQQINIForceJoinOrder(bool on) = 0;
     virtual void SetQueryTimeOut(qint32 seconds) = 0;
+    // Reads the job's new messages into the mirror (synchronously; quiet on failure).
+    virtual void RJobLog(const QString &user, const QString &name, const QString &number) = 0;
 };

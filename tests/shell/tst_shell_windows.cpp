@@ -56,6 +56,7 @@ public:
     void SetQAQQINIMessageDebug(bool on) override { calls << QString("MessageDebug %1").arg(on); }
     void SetQAQQINIForceJoinOrder(bool on) override { calls << QString("ForceJoinOrder %1").arg(on); }
     void SetQueryTimeOut(qint32 s) override { calls << QString("TimeOut %1").arg(s); }
+    void RJobLog(const QString &, const QString &, const QString &) override { calls << "RJobLog"; }
     bool available = false;
     QString splib;
     QStringList calls;
