@@ -82,6 +82,9 @@ TEST_F(AdoHostTest, WrongPasswordAndDroppedServerGiveErrorsNotCrashes)
 
 TEST_F(AdoHostTest, ServerCursorReadsInBlocksAndKeepsMemoryFlat)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "resident memory is meaningless under AddressSanitizer (freed blocks stay quarantined)";
+#endif
     m_conn->Execute(QStringLiteral("create table seq as select n, repeat('x', 200) as t from generate_series(1, 200000) n"));
     for (long cache : {1L, 20L, 250L}) {
         auto rs = AdoRecordset::create();

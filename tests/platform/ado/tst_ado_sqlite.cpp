@@ -107,6 +107,9 @@ TEST_F(AdoSqliteTest, ServerCursorReadsInBlocksOfCacheSize)
 
 TEST_F(AdoSqliteTest, ServerCursorMemoryStaysFlat)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "resident memory is meaningless under AddressSanitizer (freed blocks stay quarantined)";
+#endif
     auto c = open();
     c->Execute(QStringLiteral("create table wide (n integer, t text)"));
     c->Execute(QStringLiteral("insert into wide with recursive r(n) as (select 1 union all select n + 1 from r where n < "
