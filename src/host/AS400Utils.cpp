@@ -1,0 +1,310 @@
+#include "AS400Utils.h"
+
+#include "HostNames.h"
+#include "Ombrix40MainMod.h"
+#include "ShellUtilities.h"
+#include "odbccon.h"
+#include "odbcstmt.h"
+
+#include <QRandomGenerator>
+
+namespace {
+
+// Rows per execution of the prepared insert.
+constexpr int BlockRows = 25;
+
+AS400Utils::BlockHook &blockHook()
+{
+    static AS400Utils::BlockHook hook;
+    return hook;
+}
+
+} // namespace
+
+void AS400Utils::setBlockHook(BlockHook hook)
+{
+    blockHook() = std::move(hook);
+}
+
+QString AS400Utils::sourceDate(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyMMdd"));
+}
+
+bool AS400Utils::fail(SaveResult result, const QString &text)
+{
+    m_result = result;
+    m_error = text;
+    return false;
+}
+
+QString AS400Utils::statementError()
+{
+    QString text = m_stmt ? m_stmt->ErrorDescription().trimmed() : QString();
+    return text.isEmpty() ? QStringLiteral("The host refused the statement.") : text;
+}
+
+bool AS400Utils::hostCommand(const QString &command, QString *error)
+{
+    QString text = command;
+    const QString call = MakeQcmdexcCall(text, Ombrix40MainMod::CatalogSeparator.isEmpty()
+                                                   ? QStringLiteral(".")
+                                                   : Ombrix40MainMod::CatalogSeparator);
+    const bool ok = m_stmt->CEX(call);
+    if (!ok && error)
+        *error = statementError();
+    m_stmt->Cancel();
+    return ok;
+}
+
+bool AS400Utils::overrideTo(const QString &member, QString *error)
+{
+    return hostCommand(QStringLiteral("OVRDBF FILE(%1) TOFILE(%2/%1) MBR(%3) OVRSCOPE(*JOB)")
+                           .arg(m_file, m_library, member),
+                       error);
+}
+
+bool AS400Utils::readRecords(QList<Record> *records, QString *error)
+{
+    records->clear();
+    if (!m_stmt->CEX(QStringLiteral("select srcseq, srcdat, srcdta from %1 order by srcseq").arg(m_sqlName))) {
+        *error = statementError();
+        m_stmt->Cancel();
+        return false;
+    }
+    while (m_stmt->Fetch()) {
+        QString text = m_stmt->Getc(3).toString();
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        records->append({ m_stmt->Getc(1), m_stmt->Getc(2), text });
+    }
+    m_stmt->Cancel();
+    return true;
+}
+
+bool AS400Utils::clearMember(QString *error)
+{
+    const bool ok = m_stmt->CEX(QStringLiteral("delete from %1").arg(m_sqlName));
+    if (!ok)
+        *error = statementError();
+    m_stmt->Cancel();
+    return ok;
+}
+
+bool AS400Utils::countIs(qint64 expected, QString *error)
+{
+    if (!m_stmt->CEX(QStringLiteral("select count(*) from %1").arg(m_sqlName)) || !m_stmt->Fetch()) {
+        *error = statementError();
+        m_stmt->Cancel();
+        return false;
+    }
+    const qint64 n = m_stmt->Getc(1).toLongLong();
+    m_stmt->Cancel();
+    if (n != expected) {
+        *error = QStringLiteral("The member holds %1 records after writing %2 lines.").arg(n).arg(expected);
+        return false;
+    }
+    return true;
+}
+
+// Writes the lines into the member the override points at, which must be empty.
+bool AS400Utils::writeLines(const QString &member, const QStringList &lines, QString *error)
+{
+    QList<Record> records;
+    records.reserve(lines.size());
+    const QString date = sourceDate(QDate::currentDate());
+    for (int i = 0; i < lines.size(); ++i)
+        records.append({ QVariant(i + 1), QVariant(date), lines.at(i) });
+    if (records.isEmpty())
+        return countIs(0, error);
+    // Sequence numbers from 1 for the member being written; the hook sees them.
+    const QString insert = QStringLiteral("insert into %1 values (?,?,?)").arg(m_sqlName);
+    if (!m_stmt->MrPrep(insert, BlockRows)) {
+        *error = statementError();
+        m_stmt->Cancel();
+        return false;
+    }
+    for (int at = 0; at < records.size(); at += BlockRows) {
+        const int n = std::min<int>(BlockRows, int(records.size()) - at);
+        for (int r = 0; r < n; ++r) {
+            const Record &rec = records.at(at + r);
+            // A value the parameter cannot take would leave the previous block's
+            // text in its row, so the write stops here.
+            if (!m_stmt->MrBindParm(rec.seq, 1, r) || !m_stmt->MrBindParm(rec.date, 2, r)
+                || !m_stmt->MrBindParm(rec.text, 3, r)) {
+                *error = QStringLiteral("Line %1 does not fit a record of %2/%3 (%4 characters).")
+                             .arg(at + r + 1)
+                             .arg(m_library, m_file)
+                             .arg(rec.text.size());
+                m_stmt->Cancel();
+                return false;
+            }
+        }
+        if (blockHook() && !blockHook()(member, at + 1)) {
+            *error = QStringLiteral("Writing lines %1 to %2 failed.").arg(at + 1).arg(at + n);
+            m_stmt->Cancel();
+            return false;
+        }
+        if (!m_stmt->MrExecute(n)) {
+            *error = statementError();
+            m_stmt->Cancel();
+            return false;
+        }
+    }
+    m_stmt->Cancel();
+    return countIs(records.size(), error);
+}
+
+// Puts records read earlier back, with their own sequence numbers and dates.
+bool AS400Utils::writeRecords(const QList<Record> &records, QString *error)
+{
+    if (records.isEmpty())
+        return true;
+    const QString insert = QStringLiteral("insert into %1 values (?,?,?)").arg(m_sqlName);
+    if (!m_stmt->MrPrep(insert, BlockRows)) {
+        *error = statementError();
+        m_stmt->Cancel();
+        return false;
+    }
+    for (int at = 0; at < records.size(); at += BlockRows) {
+        const int n = std::min<int>(BlockRows, int(records.size()) - at);
+        for (int r = 0; r < n; ++r) {
+            const Record &rec = records.at(at + r);
+            if (!m_stmt->MrBindParm(rec.seq, 1, r) || !m_stmt->MrBindParm(rec.date, 2, r)
+                || !m_stmt->MrBindParm(rec.text, 3, r)) {
+                *error = QStringLiteral("A record could not be put back.");
+                m_stmt->Cancel();
+                return false;
+            }
+        }
+        if (!m_stmt->MrExecute(n)) {
+            *error = statementError();
+            m_stmt->Cancel();
+            return false;
+        }
+    }
+    m_stmt->Cancel();
+    return countIs(records.size(), error);
+}
+
+// A member name that the file does not use yet, for staging the new text.
+QString AS400Utils::scratchMember()
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QString name = QStringLiteral("OMB%1").arg(QRandomGenerator::global()->bounded(10000000), 7, 10,
+                                                         QLatin1Char('0'));
+        if (hostCommand(QStringLiteral("ADDPFM FILE(%1/%2) MBR(%3)").arg(m_library, m_file, name)))
+            return name;
+    }
+    return {};
+}
+
+bool AS400Utils::SaveToMember(const QString &vLibrary, const QString &vFileName, const QString &vMember,
+                              bool vOverWrite, const QStringList &T)
+{
+    m_result = SaveResult::Saved;
+    m_error.clear();
+
+    QString error;
+    m_library = HostNames::checked(vLibrary, QStringLiteral("Library"), &error);
+    if (m_library.isEmpty())
+        return fail(SaveResult::InvalidName, error);
+    m_file = HostNames::checked(vFileName, QStringLiteral("Source file"), &error);
+    if (m_file.isEmpty())
+        return fail(SaveResult::InvalidName, error);
+    const QString member = HostNames::checked(vMember, QStringLiteral("Member"), &error);
+    if (member.isEmpty())
+        return fail(SaveResult::InvalidName, error);
+    if (T.size() > MaxLines)
+        return fail(SaveResult::HostError,
+                    QStringLiteral("A source member holds at most %1 lines; the text has %2.").arg(MaxLines).arg(T.size()));
+
+    const auto &con = Ombrix40MainMod::MainOdbcConnection;
+    if (!con || !con->OK())
+        return fail(SaveResult::NotConnected, QStringLiteral("There is no ODBC connection to the host."));
+    const QString separator =
+        Ombrix40MainMod::CatalogSeparator.isEmpty() ? QStringLiteral(".") : Ombrix40MainMod::CatalogSeparator;
+    m_sqlName = m_library + separator + m_file;
+
+    m_stmt = odbcstmt::create();
+    if (!m_stmt->Make(con))
+        return fail(SaveResult::NotConnected, QStringLiteral("The ODBC connection to the host cannot run statements."));
+    struct Release
+    {
+        std::shared_ptr<odbcstmt> &stmt;
+        ~Release()
+        {
+            if (stmt)
+                stmt->Kill();
+            stmt.reset();
+        }
+    } release{ m_stmt };
+
+    if (!overrideTo(member, &error))
+        return fail(SaveResult::HostError, error);
+
+    // Does the member hold records? A member that does not exist reads as empty.
+    if (!m_stmt->CEX(QStringLiteral("select * from %1").arg(m_sqlName)))
+        return fail(SaveResult::HostError, statementError());
+    const bool hasRecords = m_stmt->Fetch();
+    m_stmt->Cancel();
+
+    if (hasRecords && !vOverWrite)
+        return fail(SaveResult::MemberExists, QStringLiteral("Member exists and overwrite was not checked"));
+
+    if (!hasRecords) {
+        // The add fails for a member that exists without records, which is then written as it is.
+        QString addError;
+        const bool added =
+            hostCommand(QStringLiteral("ADDPFM FILE(%1/%2) MBR(%3)").arg(m_library, m_file, member), &addError);
+        if (!overrideTo(member, &error))
+            return fail(SaveResult::HostError, error);
+        if (writeLines(member, T, &error))
+            return true;
+        // Take back what was written, so the member is as it was: gone or empty.
+        QString ignored;
+        if (added)
+            hostCommand(QStringLiteral("RMVM FILE(%1/%2) MBR(%3)").arg(m_library, m_file, member), &ignored);
+        else
+            clearMember(&ignored);
+        return fail(SaveResult::HostError, added ? error : addError + QLatin1Char('\n') + error);
+    }
+
+    // Replacing: keep the old records, and write the new text into a scratch member
+    // of the same file first. Only a text that was written whole replaces the old.
+    QList<Record> old;
+    if (!readRecords(&old, &error))
+        return fail(SaveResult::HostError, error);
+    const QString scratch = scratchMember();
+    if (scratch.isEmpty())
+        return fail(SaveResult::HostError,
+                    QStringLiteral("No scratch member could be added to %1/%2 to write the text first.")
+                        .arg(m_library, m_file));
+    QString ignored;
+    auto dropScratch = [&] {
+        hostCommand(QStringLiteral("RMVM FILE(%1/%2) MBR(%3)").arg(m_library, m_file, scratch), &ignored);
+    };
+    if (!overrideTo(scratch, &error) || !writeLines(scratch, T, &error)) {
+        dropScratch();
+        overrideTo(member, &ignored);
+        return fail(SaveResult::HostError, QStringLiteral("The member was not changed. %1").arg(error));
+    }
+
+    if (!overrideTo(member, &error)) {
+        dropScratch();
+        return fail(SaveResult::HostError, QStringLiteral("The member was not changed. %1").arg(error));
+    }
+    if (clearMember(&error) && writeLines(member, T, &error)) {
+        dropScratch();
+        return true;
+    }
+    // Put the old records back; should that fail too, the scratch member keeps the new text.
+    QString restoreError;
+    if (clearMember(&restoreError) && writeRecords(old, &restoreError)) {
+        dropScratch();
+        return fail(SaveResult::HostError, QStringLiteral("The member keeps its old text. %1").arg(error));
+    }
+    return fail(SaveResult::Lost, QStringLiteral("The member could not be replaced and its old text could not be put "
+                                                 "back (%1). The new text is in member %2 of %3/%4.")
+                                      .arg(restoreError, scratch, m_library, m_file));
+}

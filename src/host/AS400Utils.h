@@ -1,0 +1,83 @@
+#pragma once
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class odbcstmt;
+
+// Host utilities. The class keeps no state between calls: make one for each use.
+//
+// SaveToMember writes lines as the records of a member of a source physical file
+// over the program's ODBC connection (MainOdbcConnection), whose host job keeps
+// the file override it sets. It never asks the user anything: a failure comes
+// back as false with errorText() for the caller to show.
+class AS400Utils
+{
+public:
+    enum class SaveResult {
+        Saved,
+        // The member holds records and overwriting was not allowed.
+        MemberExists,
+        // Library, file or member breaks the host's name rules; nothing was sent.
+        InvalidName,
+        NotConnected,
+        // The host refused a step; the member keeps what it held before.
+        HostError,
+        // Replacing failed after the old records were cleared and they could not
+        // be put back; the new text is kept in the member named in errorText().
+        Lost,
+    };
+
+    // Records of a source member hold the text; sequence numbers carry two decimals.
+    static constexpr int MaxLines = 9999;
+
+    // Writes the lines, in order, as records with the sequence numbers 1, 2, 3...
+    // and today's source date. A member that does not exist is added. A member
+    // that holds records is replaced only when overwrite is set, and only after
+    // the whole new text was written to the file first, so that a failure leaves
+    // the old records as they were.
+    bool SaveToMember(const QString &vLibrary, const QString &vFileName, const QString &vMember, bool vOverWrite,
+                      const QStringList &T);
+
+    SaveResult lastResult() const { return m_result; }
+    QString errorText() const { return m_error; }
+
+    // The source date of a record: YYMMDD as a number ("260305" for 5 March 2026).
+    static QString sourceDate(const QDate &date);
+
+    // Tests make a block of records fail: called before each block is written
+    // with the member and the first line number (from 1); false fails the block.
+    using BlockHook = std::function<bool(const QString &member, int firstLine)>;
+    static void setBlockHook(BlockHook hook);
+
+private:
+    struct Record
+    {
+        QVariant seq;
+        QVariant date;
+        QString text;
+    };
+
+    bool fail(SaveResult result, const QString &text);
+    bool hostCommand(const QString &command, QString *error = nullptr);
+    bool overrideTo(const QString &member, QString *error = nullptr);
+    bool readRecords(QList<Record> *records, QString *error);
+    bool clearMember(QString *error);
+    bool writeLines(const QString &member, const QStringList &lines, QString *error);
+    bool writeRecords(const QList<Record> &records, QString *error);
+    bool countIs(qint64 expected, QString *error);
+    QString scratchMember();
+    QString statementError();
+
+    std::shared_ptr<odbcstmt> m_stmt;
+    QString m_library;
+    QString m_file;
+    QString m_sqlName;
+    SaveResult m_result = SaveResult::Saved;
+    QString m_error;
+};

@@ -1,0 +1,319 @@
+#include "AS400Utils.h"
+#include "HostOdbcTest.h"
+#include "ModalHelpers.h"
+#include "Ombrix40MainMod.h"
+#include "OdbcExec.h"
+#include "frmSaveToMember.h"
+#include "odbccon.h"
+#include "odbcenv.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Ombrix40MainMod;
+
+namespace {
+
+QString qcmdexc(const QString &command)
+{
+    QString doubled = command;
+    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QStringLiteral("call qsys.qcmdexc('%1', %2)").arg(doubled).arg(command.size());
+}
+
+} // namespace
+
+// Saves into a source file of its own in DEMOLIB, checked through a second host
+// job that overrides the file to the member it reads.
+class SaveToMemberTest : public HostOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        HostOdbcTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!OdbcEnvironment) {
+            OdbcEnvironment = std::make_shared<odbcenv>();
+            OdbcEnvironment->Sql_Init();
+        }
+        MainOdbcConnection = odbccon::create();
+        ASSERT_TRUE(MainOdbcConnection->DriverConnect(OdbcEnvironment, nullptr, connectionString()));
+        CatalogSeparator = QStringLiteral(".");
+        m_check = std::make_unique<OdbcExec>(connectionString());
+        ASSERT_TRUE(m_check->connected()) << m_check->lastError().toStdString();
+        m_file = QStringLiteral("OMBT%1").arg(QRandomGenerator::global()->bounded(100000), 5, 10, QLatin1Char('0'));
+        ASSERT_TRUE(m_check->exec(qcmdexc(QStringLiteral("CRTSRCPF FILE(DEMOLIB/%1) RCDLEN(92)").arg(m_file))))
+            << m_check->lastError().toStdString();
+    }
+
+    void TearDown() override
+    {
+        AS400Utils::setBlockHook({});
+        if (m_check && !m_file.isEmpty())
+            m_check->exec(qcmdexc(QStringLiteral("DLTF FILE(DEMOLIB/%1)").arg(m_file)));
+        m_check.reset();
+        if (MainOdbcConnection)
+            MainOdbcConnection->Disconnect();
+        MainOdbcConnection.reset();
+    }
+
+    // A member with lines, written without the code under test.
+    void seed(const QString &member, const QStringList &lines)
+    {
+        ASSERT_TRUE(m_check->exec(qcmdexc(QStringLiteral("ADDPFM FILE(DEMOLIB/%1) MBR(%2)").arg(m_file, member))));
+        ASSERT_TRUE(m_check->exec(qcmdexc(
+            QStringLiteral("OVRDBF FILE(%1) TOFILE(DEMOLIB/%1) MBR(%2) OVRSCOPE(*JOB)").arg(m_file, member))));
+        for (int i = 0; i < lines.size(); ++i) {
+            QString text = lines.at(i);
+            text.replace(QLatin1Char('\''), QLatin1String("''"));
+            ASSERT_TRUE(m_check->exec(
+                QStringLiteral("insert into demolib.%1 values (%2, 100101, '%3')").arg(m_file).arg(i + 1).arg(text)));
+        }
+    }
+
+    // Sequence number, date and text of every record of the member.
+    QList<QList<QVariant>> records(const QString &member)
+    {
+        EXPECT_TRUE(m_check->exec(qcmdexc(
+            QStringLiteral("OVRDBF FILE(%1) TOFILE(DEMOLIB/%1) MBR(%2) OVRSCOPE(*JOB)").arg(m_file, member))));
+        return m_check->query(
+            QStringLiteral("select srcseq, srcdat, rtrim(srcdta) from demolib.%1 order by srcseq").arg(m_file));
+    }
+
+    QStringList lines(const QString &member)
+    {
+        QStringList out;
+        for (const auto &r : records(member))
+            out << r.value(2).toString();
+        return out;
+    }
+
+    QStringList members()
+    {
+        EXPECT_TRUE(m_check->exec(qcmdexc(QStringLiteral("DSPFD FILE(DEMOLIB/%1) TYPE(*MBRLIST) OUTPUT(*OUTFILE) "
+                                                         "FILEATR(*PF) OUTFILE(QTEMP/MBRS)")
+                                              .arg(m_file))));
+        QStringList out;
+        for (const auto &r : m_check->query(QStringLiteral("select mlname from qtemp.mbrs order by mlname")))
+            out << r.value(0).toString().trimmed();
+        return out;
+    }
+
+    static QStringList numbered(int n, const QString &prefix)
+    {
+        QStringList out;
+        for (int i = 1; i <= n; ++i)
+            out << QStringLiteral("%1 %2").arg(prefix).arg(i);
+        return out;
+    }
+
+    std::unique_ptr<OdbcExec> m_check;
+    QString m_file;
+};
+
+TEST_F(SaveToMemberTest, NewMembersGetEveryLineNumberedFromOneAcrossBlocks)
+{
+    const QString today = AS400Utils::sourceDate(QDate::currentDate());
+    for (int n : { 1, 25, 26, 50, 51 }) {
+        const QString member = QStringLiteral("M%1").arg(n);
+        const QStringList text = numbered(n, QStringLiteral("line"));
+        AS400Utils utils;
+        ASSERT_TRUE(utils.SaveToMember(QStringLiteral("DEMOLIB"), m_file, member, false, text))
+            << n << " " << utils.errorText().toStdString();
+        const auto recs = records(member);
+        ASSERT_EQ(recs.size(), n);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(recs.at(i).value(0).toDouble(), i + 1);
+            EXPECT_EQ(recs.at(i).value(1).toString().toInt(), today.toInt());
+            EXPECT_EQ(recs.at(i).value(2).toString(), text.at(i));
+        }
+    }
+    EXPECT_EQ(members(), (QStringList{ "M1", "M25", "M26", "M50", "M51" }));
+}
+
+TEST_F(SaveToMemberTest, NamesTypedInLowerCaseReachTheSameMember)
+{
+    AS400Utils utils;
+    ASSERT_TRUE(utils.SaveToMember(QStringLiteral(" demolib"), m_file.toLower(), QStringLiteral("lowmbr "), false,
+                                   { QStringLiteral("SELECT 1 FROM SYSIBM.SYSDUMMY1") }))
+        << utils.errorText().toStdString();
+    EXPECT_EQ(lines(QStringLiteral("LOWMBR")), QStringList{ "SELECT 1 FROM SYSIBM.SYSDUMMY1" });
+}
+
+TEST_F(SaveToMemberTest, RecordsAreReplacedOnlyWhenOverwriteIsAllowed)
+{
+    seed(QStringLiteral("SCRIPT"), { QStringLiteral("old 1"), QStringLiteral("old 2") });
+
+    AS400Utils refused;
+    EXPECT_FALSE(refused.SaveToMember(QStringLiteral("DEMOLIB"), m_file, QStringLiteral("SCRIPT"), false,
+                                      numbered(3, QStringLiteral("new"))));
+    EXPECT_EQ(refused.lastResult(), AS400Utils::SaveResult::MemberExists);
+    EXPECT_EQ(refused.errorText(), QStringLiteral("Member exists and overwrite was not checked"));
+    EXPECT_EQ(lines(QStringLiteral("SCRIPT")), (QStringList{ "old 1", "old 2" }));
+
+    AS400Utils allowed;
+    ASSERT_TRUE(allowed.SaveToMember(QStringLiteral("DEMOLIB"), m_file, QStringLiteral("SCRIPT"), true,
+                                     numbered(30, QStringLiteral("new"))))
+        << allowed.errorText().toStdString();
+    EXPECT_EQ(lines(QStringLiteral("SCRIPT")), numbered(30, QStringLiteral("new")));
+    // The text was staged in a member of its own, which is gone again.
+    EXPECT_EQ(members(), QStringList{ "SCRIPT" });
+}
+
+TEST_F(SaveToMemberTest, AnEmptyMemberIsWrittenWithoutAsking)
+{
+    seed(QStringLiteral("EMPTY"), {});
+    AS400Utils utils;
+    ASSERT_TRUE(utils.SaveToMember(QStringLiteral("DEMOLIB"), m_file, QStringLiteral("EMPTY"), false,
+                                   numbered(2, QStringLiteral("x"))))
+        << utils.errorText().toStdString();
+    EXPECT_EQ(lines(QStringLiteral("EMPTY")), numbered(2, QStringLiteral("x")));
+}
+
+TEST_F(SaveToMemberTest, ALineTooLongForTheRecordLeavesTheOldMember)
+{
+    seed(QStringLiteral("SCRIPT"), { QStringLiteral("old 1"), QStringLiteral("old 2") });
+    QStringList text = numbered(40, QStringLiteral("new"));
+    text[32] = QString(81, QLatin1Char('X')); // RCDLEN(92) leaves 80 characters of text
+
+    AS400Utils utils;
+    EXPECT_FALSE(utils.SaveToMember(QStringLiteral("DEMOLIB"), m_file, QStringLiteral("SCRIPT"), true, text));
+    EXPECT_EQ(utils.lastResult(), AS400Utils::SaveResult::HostError);
+    EXPECT_TRUE(utils.errorText().contains(QStringLiteral("not changed"))) << utils.errorText().toStdString();
+    EXPECT_EQ(lines(QStringLiteral("SCRIPT")), (QStringList{ "old 1", "old 2" }));
+    EXPECT_EQ(members(), QStringList{ "SCRIPT" });
+
+    // A new member that cannot be written is not left behind half written.
+    AS400Utils fresh;
+    EXPECT_FALSE(fresh.SaveToMember(QStringLiteral("DEMOLIB"), m_file, QStringLiteral("FRESH"), true, text));
+    EXPECT_EQ(members(), QStringList{ "SCRIPT" });
+}
+
+TEST_F(SaveToMemberTest, AFailureAfterClearingPutsTheOldRecordsBack)
+{
+    const QStringList old = numbered(27, QStringLiteral("old"));
+    seed(QStringLiteral("SCRIPT"), old);
+    const auto before = records(QStringLiteral("SCRIPT"));
+    // The staging copy goes through; the second block of the real member fails.
+    AS400Utils::setBlockHook([](const QString &member, int firstLine) {
+        return !(member == QLatin1String("SCRIPT") && firstLine == 26);
+    });
+    AS400Utils utils;
+    EXPECT_FALSE(utils.SaveToMember(QStringLiteral("DEMOLIB"), m_file, QStringLiteral("SCRIPT"), true,
+                                    numbered(60, QStringLiteral("new"))));
+    EXPECT_EQ(utils.lastResult(), AS400Utils::SaveResult::HostError);
+    EXPECT_TRUE(utils.errorText().contains(QStringLiteral("keeps its old text"))) << utils.errorText().toStdString();
+    const auto after = records(QStringLiteral("SCRIPT"));
+    ASSERT_EQ(after.size(), before.size());
+    for (int i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after.at(i).value(0).toDouble(), before.at(i).value(0).toDouble());
+        EXPECT_EQ(after.at(i).value(1).toString().toInt(), 100101);
+        EXPECT_EQ(after.at(i).value(2).toString(), old.at(i));
+    }
+    EXPECT_EQ(members(), QStringList{ "SCRIPT" });
+}
+
+TEST_F(SaveToMemberTest, NamesBreakingTheHostRulesNeverReachACommand)
+{
+    seed(QStringLiteral("SCRIPT"), { QStringLiteral("old") });
+    const struct { const char *lib; QString file; const char *member; } cases[] = {
+        { "DEMOLIB", m_file, "SCRIPT) OVRSCOPE(*JOB" },
+        { "DEMOLIB", m_file, "SCRIPT') MBR(X" },
+        { "DEMOLIB/X", m_file, "SCRIPT" },
+        { "DEMOLIB", m_file + QStringLiteral(".X"), "SCRIPT" },
+        { "DEMOLIB", m_file, "TOOLONGNAME" },
+        { "", m_file, "SCRIPT" },
+    };
+    for (const auto &c : cases) {
+        AS400Utils utils;
+        EXPECT_FALSE(utils.SaveToMember(QString::fromLatin1(c.lib), c.file, QString::fromLatin1(c.member), true,
+                                        { QStringLiteral("new") }));
+        EXPECT_EQ(utils.lastResult(), AS400Utils::SaveResult::InvalidName) << c.lib << " " << c.member;
+    }
+    EXPECT_EQ(lines(QStringLiteral("SCRIPT")), QStringList{ "old" });
+    EXPECT_EQ(members(), QStringList{ "SCRIPT" });
+}
+
+TEST_F(SaveToMemberTest, AMissingFileIsReportedAndNothingIsWritten)
+{
+    AS400Utils utils;
+    EXPECT_FALSE(utils.SaveToMember(QStringLiteral("DEMOLIB"), QStringLiteral("NOSUCHF"), QStringLiteral("M"), true,
+                                    { QStringLiteral("x") }));
+    EXPECT_EQ(utils.lastResult(), AS400Utils::SaveResult::HostError);
+    EXPECT_FALSE(utils.errorText().isEmpty());
+}
+
+TEST(SaveToMemberOfflineTest, WithoutAConnectionNothingIsTried)
+{
+    MainOdbcConnection.reset();
+    AS400Utils utils;
+    EXPECT_FALSE(utils.SaveToMember(QStringLiteral("DEMOLIB"), QStringLiteral("QSQLSRC"), QStringLiteral("M"), true,
+                                    { QStringLiteral("x") }));
+    EXPECT_EQ(utils.lastResult(), AS400Utils::SaveResult::NotConnected);
+}
+
+// ---- the dialog ---------------------------------------------------------------
+
+class frmSaveToMemberTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LastLibraryName = QStringLiteral("OLDLIB");
+        LastMemberFile = QStringLiteral("OLDFILE");
+        LastMemberName = QStringLiteral("OLDMBR");
+    }
+};
+
+TEST_F(frmSaveToMemberTest, OkStoresTheNamesAndCancelKeepsTheOldOnes)
+{
+    frmSaveToMember dlg;
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Save to Member"));
+    EXPECT_TRUE(dlg.cbOverwrite()->isChecked());
+    for (QLineEdit *box : { dlg.txtLib(), dlg.txtFile(), dlg.txtMbr() })
+        EXPECT_EQ(box->maxLength(), 10);
+
+    dlg.show();
+    QTest::keyClicks(dlg.txtLib(), QStringLiteral("mylib"));
+    QTest::keyClicks(dlg.txtFile(), QStringLiteral("QSQLSRC"));
+    QTest::keyClicks(dlg.txtMbr(), QStringLiteral("TOOLONGNAMEX"));
+    EXPECT_EQ(dlg.member(), QStringLiteral("TOOLONGNAM"));
+    QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_EQ(LastLibraryName, QStringLiteral("OLDLIB"));
+    EXPECT_EQ(LastMemberName, QStringLiteral("OLDMBR"));
+
+    frmSaveToMember ok;
+    ok.show();
+    ok.setLibrary(QStringLiteral("mylib"));
+    ok.setFileName(QStringLiteral("QSQLSRC"));
+    ok.setMember(QStringLiteral("NEWMBR"));
+    QTest::mouseClick(ok.findChild<QPushButton *>(QStringLiteral("cmdOk")), Qt::LeftButton);
+    EXPECT_EQ(ok.result(), QDialog::Accepted);
+    // Stored as typed; the host's capitals are the save's business.
+    EXPECT_EQ(LastLibraryName, QStringLiteral("mylib"));
+    EXPECT_EQ(LastMemberFile, QStringLiteral("QSQLSRC"));
+    EXPECT_EQ(LastMemberName, QStringLiteral("NEWMBR"));
+}
+
+TEST_F(frmSaveToMemberTest, OkRefusesNamesTheHostWouldNotTake)
+{
+    frmSaveToMember dlg;
+    dlg.show();
+    dlg.setLibrary(QStringLiteral("DEMOLIB"));
+    dlg.setFileName(QStringLiteral("QSQL)SRC"));
+    dlg.setMember(QStringLiteral("M1"));
+    QString message;
+    acceptNextMessageBox(&message);
+    QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("cmdOk")), Qt::LeftButton);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Source file name \"QSQL)SRC\" is not a valid name")))
+        << message.toStdString();
+    EXPECT_EQ(LastLibraryName, QStringLiteral("OLDLIB"));
+    EXPECT_EQ(LastMemberFile, QStringLiteral("OLDFILE"));
+}
