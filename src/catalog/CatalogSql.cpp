@@ -1,19 +1,19 @@
 #include "CatalogSql.h"
 
+#include "SqlText.h"
+
 #include "CatalogModel.h"
 
 namespace CatalogSql {
 
 QString literalBody(const QString &value)
 {
-    QString s = value;
-    s.replace(QLatin1Char('\''), QLatin1String("''"));
-    return s;
+    return omb::sqlLiteralBody(value);
 }
 
 QString literal(const QString &value)
 {
-    return QLatin1Char('\'') + literalBody(value) + QLatin1Char('\'');
+    return omb::sqlLiteral(value);
 }
 
 QString catalogObject(const QString &library, const QString &file)

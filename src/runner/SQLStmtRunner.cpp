@@ -1,5 +1,7 @@
 #include "SQLStmtRunner.h"
 
+#include "SqlText.h"
+
 #include "DbNull.h"
 #include "IBrowse3dSetup.h"
 #include "IDataWindow.h"
@@ -115,12 +117,7 @@ qint32 SQLStmtRunner::kindForKey(const QString &key)
 
 QString SQLStmtRunner::db2Name(const QString &name)
 {
-    static const QRegularExpression ordinary(QStringLiteral("^[A-Z@#$][A-Z0-9_@#$]*$"));
-    if (ordinary.match(name).hasMatch())
-        return name;
-    QString doubled = name;
-    doubled.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + doubled + QLatin1Char('"');
+    return omb::db2Name(name);
 }
 
 // --- windows of the run

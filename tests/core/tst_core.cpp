@@ -69,3 +69,18 @@ TEST(OdbcConnectionStringTest, ValuesThatCouldAddKeywordsAreBraced)
         EXPECT_EQ(omb::odbcQuoteValue(c.in), c.out) << c.in;
     EXPECT_EQ(omb::odbcPair("PWD", "p;q"), "PWD={p;q};");
 }
+
+#include "SqlText.h"
+
+TEST(SqlTextTest, NamesAndValuesCannotEndTheirQuotes)
+{
+    EXPECT_EQ(omb::sqlLiteral("O'Neil"), "'O''Neil'");
+    EXPECT_EQ(omb::sqlLiteral("x' or '1'='1"), "'x'' or ''1''=''1'");
+    EXPECT_EQ(omb::sqlLiteralBody("it's"), "it''s");
+    const struct { const char *in; const char *out; } names[] = {
+        {"DEMOLIB", "DEMOLIB"}, {"CUST_SUMMARY", "CUST_SUMMARY"}, {"#SYS@1", "#SYS@1"},
+        {"lower", "\"lower\""}, {"A B", "\"A B\""}, {"X\"; DROP", "\"X\"\"; DROP\""}, {"", "\"\""},
+    };
+    for (const auto &n : names)
+        EXPECT_EQ(omb::db2Name(n.in), n.out) << n.in;
+}
