@@ -300,8 +300,6 @@ void DataWindow::appendRecord(const AdoRecordset &rs, const QString &recordNumbe
     const int cols = DG->cols();
     if (m_rowTexts.size() != cols)
         m_rowTexts.resize(cols);
-    for (QString &t : m_rowTexts)
-        t.clear();
     if (m_recordCol >= 0 && m_recordCol < cols)
         m_rowTexts[m_recordCol] = recordNumber;
     bool tabbed = false;
@@ -313,14 +311,23 @@ void DataWindow::appendRecord(const AdoRecordset &rs, const QString &recordNumbe
         tabbed = tabbed || m_rowTexts[c].contains(QLatin1Char('\t'));
     }
     if (!tabbed) {
-        DG->addItem(m_rowTexts.join(QLatin1Char('\t')));
-        return;
+        // One reused buffer for the row's line: a long read appends millions of them.
+        m_line.resize(0);
+        for (int c = 0; c < cols; ++c) {
+            if (c > 0)
+                m_line += QLatin1Char('\t');
+            m_line += m_rowTexts[c];
+        }
+        DG->addItem(m_line);
+    } else {
+        // A value holding a TAB would split across cells in a tab-separated row.
+        const int row = DG->addItem(QString());
+        for (int c = 0; c < cols; ++c)
+            if (!m_rowTexts[c].isEmpty())
+                DG->setTextMatrix(row, c, m_rowTexts[c]);
     }
-    // A value holding a TAB would split across cells in a tab-separated row.
-    const int row = DG->addItem(QString());
-    for (int c = 0; c < cols; ++c)
-        if (!m_rowTexts[c].isEmpty())
-            DG->setTextMatrix(row, c, m_rowTexts[c]);
+    for (QString &t : m_rowTexts)
+        t.clear();
 }
 
 QString DataWindow::whyReadStopped(const std::exception &e) const

@@ -2,7 +2,6 @@
 
 #include "DataWindow.h"
 #include "Twips.h"
-#include "VbFormat.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -43,14 +42,34 @@ frmFetchRemaining::frmFetchRemaining(QWidget *parent)
     setModal(false);
 }
 
+namespace {
+
+// Digits grouped by thousands with ","; the labels change every hundred rows,
+// too often for the general formatter.
+QString grouped(qint64 whole)
+{
+    QString digits = QString::number(whole < 0 ? -whole : whole);
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return whole < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+} // namespace
+
 void frmFetchRemaining::showCount(qint64 rows)
 {
-    Label2->setText(omb::vbFormat(QVariant(rows), QStringLiteral("###,###,###")));
+    // "###,###,###": no digit at all for 0.
+    Label2->setText(rows == 0 ? QString() : grouped(rows));
 }
 
 void frmFetchRemaining::showRate(double rowsPerSecond)
 {
-    Label4->setText(omb::vbFormat(QVariant(rowsPerSecond), QStringLiteral("#,##0.0000")));
+    // "#,##0.0000"
+    const qint64 scaled = qRound64(rowsPerSecond * 10000.0);
+    const qint64 whole = (scaled < 0 ? -scaled : scaled) / 10000;
+    const qint64 frac = (scaled < 0 ? -scaled : scaled) % 10000;
+    Label4->setText((scaled < 0 ? QStringLiteral("-") : QString()) + grouped(whole) + QLatin1Char('.')
+                    + QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0')));
 }
 
 void frmFetchRemaining::cancelCaller()

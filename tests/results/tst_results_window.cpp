@@ -527,3 +527,48 @@ TEST_F(DataWindowHostTest, BatchesNullsAndReadAllOnTheHost)
         flushDeletes();
     }
 }
+
+TEST(ResultCellTextTest, DirectTextsEqualTheGeneralConversion)
+{
+    QList<QVariant> values = {QVariant(QDate(2024, 1, 2)), QVariant(QDate(1999, 12, 31)), QVariant(QDate(1, 1, 1)),
+                              QVariant(QTime(0, 0, 0)), QVariant(QTime(12, 5, 9)), QVariant(QTime(23, 59, 59, 999)),
+                              QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 1, 2))),
+                              QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0))),
+                              QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0))),
+                              QVariant(QDateTime(QDate(1899, 12, 30), QTime(7, 0))), QVariant(0.0), QVariant(-0.0),
+                              QVariant(1e15), QVariant(1e-4), QVariant(9.99e-5), QVariant(123456789012345.6),
+                              QVariant(0.1f), QVariant(float(1e20)), QVariant(1.0 / 3.0), QVariant(-2.5)};
+    // and a sweep of magnitudes and digit patterns
+    double v = 1.0 / 7.0;
+    for (int i = 0; i < 400; ++i) {
+        values << QVariant(v) << QVariant(-v * 3.7) << QVariant(double(qint64(v)));
+        v *= 1.37;
+        if (v > 1e17)
+            v = 1e-6 / 3.0;
+    }
+    for (const QVariant &value : values)
+        EXPECT_EQ(ResultCellText::text(value), omb::vbFormat(value, QString())) << value.toString().toStdString();
+}
+
+TEST(FetchRemainingDialogTest, CountAndRateFormats)
+{
+    frmFetchRemaining d;
+    EXPECT_EQ(d.windowTitle(), "Fetching Remaining Records");
+    EXPECT_EQ(d.Command1->text(), "&Cancel Fetch");
+    const struct
+    {
+        qint64 count;
+        const char *text;
+    } counts[] = {{0, ""}, {7, "7"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {999999999, "999,999,999"}};
+    for (const auto &c : counts) {
+        d.showCount(c.count);
+        EXPECT_EQ(d.Label2->text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(d.Label2->text(), omb::vbFormat(QVariant(c.count), "###,###,###"));
+    }
+    for (double rate : {0.0, 1234.5, 0.00004, 0.00005, 999.99996, 1234567.891234, 12.3456789}) {
+        d.showRate(rate);
+        EXPECT_EQ(d.Label4->text(), omb::vbFormat(QVariant(rate), "#,##0.0000")) << rate;
+    }
+    d.showRate(1234.5);
+    EXPECT_EQ(d.Label4->text(), "1,234.5000");
+}
