@@ -88,9 +88,26 @@ def _qualify_casts(code):
     return "".join(out)
 
 
+# The schema list psqlodbc reads for SQLTables(SQL_ALL_SCHEMAS). A host's
+# driver lists its libraries in upper case (DEMOLIB, QSYS2), the names its
+# catalog files hold; PostgreSQL keeps the unquoted schemas in lower case.
+# Only this list changes: upper-case catalog restrictions already find the
+# lower-case objects (psqlodbc tries a name again in lower case when the
+# upper-case one finds nothing). PostgreSQL's own pg_* schemas (the temporary
+# ones of other sessions among them) are no libraries and stay out.
+_SCHEMA_LIST = re.compile(
+    r"^(\s*SELECT\s+NULL\s*,\s*)nspname(\s*,\s*NULL\s+FROM\s+pg_catalog\.pg_namespace\s+n\s+WHERE)(?=\s)", re.I)
+
+
+def _upper_library_list(code):
+    # The alias makes ORDER BY nspname sort the names as they are returned.
+    return _SCHEMA_LIST.sub(r"\1upper(nspname) AS nspname\2 nspname !~ '^pg_' AND", code, count=1)
+
+
 def rewrite(sql):
     code, kept = _protect(sql)
     original = code
+    code = _upper_library_list(code)
     code = _qualify_casts(code)
     # WITH NC | NONE | UR | CHG | CS | RS | ALL | RR at the end of a statement.
     code = re.sub(r"\s+WITH\s+(NC|NONE|UR|CHG|CS|RS|ALL|RR)\s*(?=;|$)", "", code, flags=re.I)

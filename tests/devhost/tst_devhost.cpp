@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <functional>
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -68,6 +71,51 @@ QStringList column(const QList<QList<QVariant>> &rows, int c = 0)
     return out;
 }
 
+// One ODBC catalog call on a fresh connection: the label of result column
+// `labelOf` and the text of column `c` in every row (as the ADO layer reads them).
+struct CatalogResult
+{
+    bool ok = false;
+    QString label;
+    QStringList values;
+};
+
+CatalogResult catalogColumn(const QString &connectionString, const std::function<SQLRETURN(SQLHSTMT)> &call,
+                            SQLUSMALLINT c, SQLUSMALLINT labelOf = 0)
+{
+    CatalogResult r;
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    QByteArray cs = connectionString.toUtf8();
+    if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, nullptr, 0,
+                                       nullptr, SQL_DRIVER_NOPROMPT))) {
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+        r.ok = SQL_SUCCEEDED(call(stmt));
+        if (r.ok && labelOf > 0) {
+            SQLCHAR name[128] = {0};
+            SQLSMALLINT len = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            SQLDescribeCol(stmt, labelOf, name, sizeof name, &len, &type, &size, &digits, &nullable);
+            r.label = QString::fromUtf8(reinterpret_cast<char *>(name));
+        }
+        while (r.ok && SQL_SUCCEEDED(SQLFetch(stmt))) {
+            char text[256] = {0};
+            SQLLEN ind = 0;
+            SQLGetData(stmt, c, SQL_C_CHAR, text, sizeof text, &ind);
+            r.values << (ind == SQL_NULL_DATA ? QString() : QString::fromUtf8(text));
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        SQLDisconnect(dbc);
+    }
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return r;
+}
+
 } // namespace
 
 class DevhostTest : public HostOdbcTest
@@ -89,6 +137,8 @@ protected:
         if (m_db) {
             m_db->exec(qcmdexc(QStringLiteral("DLTF FILE(%1/SRC)").arg(m_lib)));
             m_db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_lib));
+            for (const QString &lib : std::as_const(m_extraLibs))
+                m_db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(lib));
         }
     }
     void run(const QString &command)
@@ -124,6 +174,7 @@ protected:
     }
 
     QString m_lib;
+    QStringList m_extraLibs;
     std::unique_ptr<OdbcExec> m_db;
 };
 
@@ -566,4 +617,60 @@ TEST_F(DevhostTest, DemoLibraryHasEveryKindOfObject)
     ASSERT_EQ(rows.size(), 1) << m_db->lastError().toStdString();
     EXPECT_EQ(rows[0][0].toInt(), 2);
     EXPECT_EQ(rows[0][1].toDouble(), 5.0);
+}
+
+TEST_F(DevhostTest, LibraryListThroughOdbcIsInUpperCaseAsOnTheHost)
+{
+    createObjects();
+    // "_" sorts after the letters in upper case and before them in lower case:
+    // the list must be ordered as it is returned.
+    m_extraLibs = {m_lib + QStringLiteral("_X"), m_lib + QStringLiteral("X")};
+    for (const QString &lib : std::as_const(m_extraLibs))
+        ASSERT_TRUE(m_db->exec(QStringLiteral("create schema %1").arg(lib))) << m_db->lastError().toStdString();
+    // A temporary table gives this session PostgreSQL's pg_temp_n and pg_toast_temp_n schemas.
+    ASSERT_TRUE(m_db->exec(QStringLiteral("create temporary table scratch (n integer)"))) << m_db->lastError().toStdString();
+
+    const CatalogResult libs = catalogColumn(
+        connectionString(),
+        [](SQLHSTMT st) {
+            return SQLTables(st, (SQLCHAR *)"", 0, (SQLCHAR *)SQL_ALL_SCHEMAS, SQL_NTS, (SQLCHAR *)"", 0,
+                             (SQLCHAR *)"", 0);
+        },
+        2, 2);
+    ASSERT_TRUE(libs.ok);
+    EXPECT_EQ(libs.label.toUpper(), "TABLE_SCHEM");
+    for (const char *lib : {"DEMOLIB", "QSYS", "QSYS2", "QTEMP", "KESTLIB", "SYSIBM"})
+        EXPECT_TRUE(libs.values.contains(QLatin1String(lib))) << lib << " in " << libs.values.join(',').toStdString();
+    EXPECT_TRUE(libs.values.contains(m_lib)) << "a schema created unquoted here is listed as the host names it";
+    for (const QString &name : libs.values) {
+        EXPECT_EQ(name, name.toUpper());
+        EXPECT_FALSE(name.startsWith(QLatin1String("PG_"))) << name.toStdString() << " is no library";
+    }
+    EXPECT_TRUE(std::is_sorted(libs.values.begin(), libs.values.end()));
+    EXPECT_LT(libs.values.indexOf(m_lib + QStringLiteral("X")), libs.values.indexOf(m_lib + QStringLiteral("_X")));
+
+    // The listed names work as restrictions of the other catalog calls; the
+    // objects inside keep PostgreSQL's names, as result columns of queries do.
+    const QByteArray lib = m_lib.toUtf8();
+    const CatalogResult tables = catalogColumn(
+        connectionString(),
+        [&](SQLHSTMT st) {
+            return SQLTables(st, nullptr, 0, (SQLCHAR *)lib.constData(), SQL_NTS, (SQLCHAR *)"%", SQL_NTS, nullptr, 0);
+        },
+        3);
+    ASSERT_TRUE(tables.ok);
+    EXPECT_EQ(tables.values, QStringList({"item", "item_stock_by_warehouse", "itemview"}));
+    const CatalogResult columns = catalogColumn(
+        connectionString(),
+        [&](SQLHSTMT st) {
+            return SQLColumns(st, nullptr, 0, (SQLCHAR *)lib.constData(), SQL_NTS, (SQLCHAR *)"ITEM", SQL_NTS,
+                              (SQLCHAR *)"%", SQL_NTS);
+        },
+        4);
+    ASSERT_TRUE(columns.ok);
+    EXPECT_EQ(columns.values, QStringList({"item_no", "item_name", "price", "code", "added"}));
+
+    // Only the driver's schema list changes: the program's own catalog queries do not.
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select nspname from pg_catalog.pg_namespace where nspname = 'demolib'"))
+                  .toString(), "demolib");
 }
