@@ -279,11 +279,6 @@ void DataWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void DataWindow::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-}
-
 // ------------------------------------------------------------------ reading rows
 
 void DataWindow::mapColumns(const AdoRecordset &rs)

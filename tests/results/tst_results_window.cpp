@@ -8,10 +8,13 @@
 #include "SqliteOdbcTest.h"
 #include "VbFormat.h"
 #include "frmFetchRemaining.h"
+#include "frmMain.h"
 #include "ombGridGroup.h"
 #include "ombGridReport.h"
 #include "ombGridSubtotal.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -571,4 +574,35 @@ TEST(FetchRemainingDialogTest, CountAndRateFormats)
     }
     d.showRate(1234.5);
     EXPECT_EQ(d.Label4->text(), "1,234.5000");
+}
+
+TEST_F(DataWindowTest, InTheFrameTheSubWindowsCloseWaitsForTheReadToStop)
+{
+    fill(1000);
+    auto *frame = new frmMain;
+    MainFrame = frame;
+    WindowRun run = runQuery("select n from t order by n", 250);
+    ASSERT_TRUE(run.window);
+    auto *sub = qobject_cast<QMdiSubWindow *>(run.window->parentWidget());
+    ASSERT_TRUE(sub) << "the result window is an MDI child of the frame";
+    EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 1);
+    QPointer<QMdiSubWindow> subAlive = sub;
+    QPointer<DataWindow> w = run.window;
+    w->setYieldInterval(0);
+    bool stillOpenDuringRead = false;
+    w->setYieldHook([&] {
+        if (run.runner->mvarRC == 300) {
+            sub->close();
+            stillOpenDuringRead = subAlive && w && w->fetchingAll();
+        }
+    });
+    w->FetchRest();
+    EXPECT_TRUE(stillOpenDuringRead);
+    EXPECT_EQ(run.runner->mvarRC, 300);
+    flushDeletes();
+    EXPECT_FALSE(w);
+    EXPECT_FALSE(subAlive);
+    EXPECT_EQ(run.runner->mDw(), nullptr);
+    MainFrame = nullptr;
+    delete frame;
 }
