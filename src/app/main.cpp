@@ -1,9 +1,26 @@
 #include "Ombrix40MainMod.h"
+#include "ResultWindows.h"
+#include "RunnerHooks.h"
 #include "Startup.h"
 #include "ombEditorCls.h"
 
 #include <QApplication>
 #include <clocale>
+
+namespace {
+
+// The windows of the subsystems built on top of the shell, made known to the
+// shared commands and to the statement runner.
+void registerWindows()
+{
+    ResultWindows::registerWithRunner();
+    RunnerHooks::jobLogRefresh = [](const QString &user, const QString &name, const QString &number) {
+        if (IHostJobLog *log = Ombrix40MainMod::HostJobLog())
+            log->RJobLog(user, name, number);
+    };
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -15,5 +32,6 @@ int main(int argc, char *argv[])
 
     StartupHooks hooks;
     hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };
+    hooks.registerWindows = registerWindows;
     return Ombrix40MainMod::Main(QApplication::arguments(), hooks);
 }
