@@ -19,9 +19,7 @@ void SQLPrs1::Clear()
     Statements = {};
     AllErrors = {};
     m_text.clear();
-    m_lineStart.clear();
-    m_lineEnd.clear();
-    m_lastLine = -1;
+    m_nextLine = 1;
     m_lineNo = 0;
     m_col = 1;
     m_offset = 0;
@@ -35,20 +33,20 @@ QString SQLPrs1::fromEditorText(const QString &editorText)
 {
     QString out;
     out.reserve(editorText.size() + editorText.size() / 16 + 2);
-    const QChar *p = editorText.constData();
-    const QChar *const end = p + editorText.size();
-    while (p < end) {
-        const QChar c = *p++;
-        if (c == QLatin1Char('\r')) {
-            if (p < end && *p == QLatin1Char('\n'))
-                ++p;
-            out += QLatin1StringView("\r\n");
-        } else if (c == QLatin1Char('\n')) {
-            out += QLatin1StringView("\r\n");
-        } else {
-            out += c;
-        }
+    const QChar *const data = editorText.constData();
+    const qsizetype n = editorText.size();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c != u'\r' && c != u'\n')
+            continue;
+        out.append(data + from, i - from);
+        out += QLatin1StringView("\r\n");
+        if (c == u'\r' && i + 1 < n && data[i + 1] == QLatin1Char('\n'))
+            ++i;
+        from = i + 1;
     }
+    out.append(data + from, n - from);
     return out;
 }
 
@@ -75,8 +73,10 @@ bool SQLPrs1::NextLine()
         SkipRestOfLine();
     if (AtEnd())
         return false;
-    const qsizetype begin = m_lineStart[size_t(m_lineNo)];
-    qsizetype end = m_lineEnd[size_t(m_lineNo)];
+    const qsizetype begin = m_nextLine;
+    const qsizetype br = m_text.indexOf(QLatin1StringView("\r\n"), begin);
+    qsizetype end = br < 0 ? m_text.size() : br;
+    m_nextLine = br < 0 ? m_text.size() + 1 : br + 2;
     m_offset += m_pending;
     // What the offset still owes for this line once its text has been read: the
     // trailing blanks that are cut off below and the two characters of CR LF.
@@ -177,18 +177,7 @@ void SQLPrs1::ScanLines(const QString &text)
 {
     Clear();
     m_text = text;
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype br = m_text.indexOf(QLatin1StringView("\r\n"), start);
-        m_lineStart.push_back(start);
-        if (br < 0) {
-            m_lineEnd.push_back(m_text.size());
-            break;
-        }
-        m_lineEnd.push_back(br);
-        start = br + 2;
-    }
-    m_lastLine = qint32(m_lineStart.size()) - 1;
+    m_nextLine = 0;
     m_lineNo = 0;
     m_col = 1;
     m_offset = 0;
@@ -354,13 +343,8 @@ void SQLPrs1::ScanScript(const QString &text)
         }
     }
     // The text is only needed while scanning.
-    m_text.clear();
-    m_text.squeeze();
-    m_lineStart.clear();
-    m_lineEnd.clear();
-    m_lineStart.shrink_to_fit();
-    m_lineEnd.shrink_to_fit();
-    m_lastLine = -1;
+    m_text = QString();
+    m_nextLine = 1;
     m_restBegin = m_restEnd = 0;
 }
 

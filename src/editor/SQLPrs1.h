@@ -5,8 +5,6 @@
 #include <QList>
 #include <QString>
 
-#include <vector>
-
 // The script splitter: cuts an SQL script into statements ended by ";" and says
 // where each lies and what is amiss. It knows only five delimiters (the two
 // quotes, "--", "/*" and ";"), so a ";" inside a literal or a comment ends
@@ -59,7 +57,8 @@ private:
     void ScanString(QChar quote);
     bool SkipComment();
 
-    bool AtEnd() const { return m_lineNo > m_lastLine && m_restBegin >= m_restEnd; }
+    // Every line has been read and nothing is left of the current one.
+    bool AtEnd() const { return m_nextLine > m_text.size() && m_restBegin >= m_restEnd; }
     void Advance(qsizetype n);
     void SkipRestOfLine() { Advance(m_restEnd - m_restBegin); }
     void SkipLeadingBlanks();
@@ -74,10 +73,9 @@ private:
     bool restStartsWith(QLatin1StringView s) const { return rest().startsWith(s); }
 
     QString m_text;
-    // Start and end (before its CR LF) of every line, as indexes into m_text.
-    std::vector<qsizetype> m_lineStart;
-    std::vector<qsizetype> m_lineEnd;
-    qint32 m_lastLine = -1;
+    // Where the next unread line starts in m_text; past its end once the last
+    // line (the text after the last CR LF, perhaps empty) has been read.
+    qsizetype m_nextLine = 1;
     qint32 m_lineNo = 0;
     qint32 m_col = 1;
     qint32 m_offset = 0;

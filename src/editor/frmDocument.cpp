@@ -432,6 +432,7 @@ void frmDocument::ExecuteAllFromPos()
 
     QElapsedTimer clock;
     clock.start();
+    beginBatchPainting();
     addColouredRow(QStringLiteral("Start Batch"), QStringLiteral(" "), frmDocumentHistory::Blue);
     // The statements are fixed now: a rescan by another run cannot change them.
     const QList<LexemePtr> statements = p.Statements;
@@ -445,9 +446,11 @@ void frmDocument::ExecuteAllFromPos()
         if (m_statementFailed) {
             m_statementFailed = false;
             m_batchRunning = false;
+            endBatchPainting();
             return;
         }
         if (m_batchPaused) {
+            endBatchPainting();
             m_batchPaused = false;
             m_batchRunning = false;
             addColouredRow(QStringLiteral("Script Paused..."),
@@ -464,9 +467,12 @@ void frmDocument::ExecuteAllFromPos()
             return;
         if (m_closing) {
             m_batchRunning = false;
+            endBatchPainting();
             return;
         }
+        paintIfDue();
     }
+    endBatchPainting();
     addColouredRow(QStringLiteral("End Batch"),
         ElapsedText(double(clock.nsecsElapsed()) / 1e9) + QStringLiteral(" seconds elapsed time"),
         frmDocumentHistory::Blue);
@@ -491,6 +497,34 @@ void frmDocument::runInBatch(const LexemePtr &statement)
     if (!self)
         return;
     m_rtfTexT->setMarkedLine(-1);
+}
+
+void frmDocument::beginBatchPainting()
+{
+    setUpdatesEnabled(false);
+    // The grid also stops laying out rows: it catches up in one go at each paint.
+    m_fgHist->setRedraw(false);
+    m_paintClock.start();
+}
+
+void frmDocument::paintIfDue()
+{
+    constexpr qint64 PaintIntervalMs = 100;
+    if (m_paintClock.elapsed() < PaintIntervalMs)
+        return;
+    m_fgHist->setRedraw(true);
+    m_history.showLastRow();
+    setUpdatesEnabled(true);
+    repaint();
+    setUpdatesEnabled(false);
+    m_fgHist->setRedraw(false);
+    m_paintClock.restart();
+}
+
+void frmDocument::endBatchPainting()
+{
+    m_fgHist->setRedraw(true);
+    setUpdatesEnabled(true);
 }
 
 void frmDocument::addColouredRow(const QString &action, const QString &data, quint32 back)
@@ -549,7 +583,7 @@ void frmDocument::XX_FirstFetchComplete()
 {
     m_stBar->setPanelText(3, QStringLiteral("First Fetch Complete!"));
     m_stBar->repaintNow();
-    if (m_xx && m_xx->StatementType().toInt() == SQLStmtRunner::KindQuery) {
+    if (m_xx && m_xx->StmtType == SQLStmtRunner::KindQuery) {
         m_history.addRow(QStringLiteral("First Fetch"), m_xx->TimeFetch());
         m_history.showLastRow();
     }
@@ -560,24 +594,27 @@ void frmDocument::XX_RunComplete()
     m_stBar->setPanelText(3, QStringLiteral("Ready!"));
     if (m_xx) {
         const SQLStmtRunner &r = *m_xx;
-        const int kind = r.StatementType().toInt();
+        // Each timing is formatted on every read, so read it once.
+        const QString execute = r.TimeExecute();
+        const QString total = r.TimeTotal();
+        const QString refresh = r.TimeRefresh();
         QString count;
         QString rate;
-        if (kind <= SQLStmtRunner::KindQuery) {
+        if (r.StmtType <= SQLStmtRunner::KindQuery) {
             count = QString::number(r.TotalRecords);
             rate = r.RPS();
         } else {
             count = QString::number(r.RecordsEffected);
             rate = r.EffectPerSecond();
         }
-        m_stBar->setPanelText(5, r.TimeExecute());
+        m_stBar->setPanelText(5, execute);
         m_stBar->setPanelText(7, count);
         m_stBar->setPanelText(6, rate);
-        m_stBar->setPanelText(8, r.TimeTotal());
+        m_stBar->setPanelText(8, total);
         m_history.addRow(QStringLiteral("Complete"),
-            QStringLiteral("Records: ") + count + QStringLiteral(" RPS: ") + rate + QStringLiteral(" Total: ")
-                + r.TimeTotal() + QStringLiteral("  (Prepare: ") + r.TimeRefresh() + QStringLiteral(" Execute: ")
-                + r.TimeExecute() + QStringLiteral(")"));
+            QStringLiteral("Records: ") + count + QStringLiteral(" RPS: ") + rate + QStringLiteral(" Total: ") + total
+                + QStringLiteral("  (Prepare: ") + refresh + QStringLiteral(" Execute: ") + execute
+                + QStringLiteral(")"));
     }
     m_stBar->repaintNow();
     dropRunner();

@@ -4,6 +4,7 @@
 #include "SharedMenus.h"
 #include "frmDocumentHistory.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -126,6 +127,10 @@ private:
     void newRunner();
     void dropRunner();
     void runInBatch(const LexemePtr &statement);
+    // While a batch runs the window paints a few times a second, not after every event.
+    void beginBatchPainting();
+    void paintIfDue();
+    void endBatchPainting();
     void addColouredRow(const QString &action, const QString &data, quint32 back);
 
     // Runner events.
@@ -162,6 +167,7 @@ private:
     bool m_statementFailed = false;
     // Set when the window closes while a batch yields, so the batch stops.
     bool m_closing = false;
+    QElapsedTimer m_paintClock;
     CodeRange m_lastSelection;
     std::unique_ptr<SQLPrs1> m_SQLPrs1;
     QString m_fileName;

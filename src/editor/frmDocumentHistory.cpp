@@ -88,6 +88,9 @@ void frmDocumentHistory::fitColumns()
 
 void frmDocumentHistory::showLastRow()
 {
+    // With drawing off the view does not know the new rows yet.
+    if (!m_grid->redraw())
+        return;
     m_grid->showCell(m_grid->rows() - 1, 0);
 }
 

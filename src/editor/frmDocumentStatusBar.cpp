@@ -10,15 +10,23 @@ frmDocumentStatusBar::frmDocumentStatusBar(QWidget *parent)
     static const char *const initial[PanelCount]
         = { "1", "1", "Ready!", "0.000", "0.000", "0.000", "0.000", "0.000", "CAPS", "INS" };
     setSizeGripEnabled(false);
+    const QFontMetrics fm(font());
+    // Fixed sizes: a new text then needs no new layout, which counts when a
+    // batch of thousands of statements writes the panels several times each.
+    const int height = fm.height() + 6;
+    const int numberWidth = fm.horizontalAdvance(QStringLiteral("999,999,999.000")) + 12;
+    const int progressWidth = fm.horizontalAdvance(QStringLiteral("Last Statement Error...")) + 16;
+    const int keyWidth = fm.horizontalAdvance(QStringLiteral("CAPS")) + 12;
+    const int lineWidth = fm.horizontalAdvance(QStringLiteral("999999")) + 12;
     for (int i = 0; i < PanelCount; ++i) {
         auto *l = new QLabel(QString::fromLatin1(initial[i]), this);
         l->setObjectName(QStringLiteral("StBarPanel%1").arg(i + 1));
         l->setToolTip(QString::fromLatin1(hover[i]));
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        l->setMinimumWidth(i == 2 ? 120 : 40);
         l->setAlignment(Qt::AlignCenter);
-        // The progress panel takes the room the others leave.
-        addPermanentWidget(l, i == 2 ? 1 : 0);
+        const int width = i < 2 ? lineWidth : i == 2 ? progressWidth : i < 8 ? numberWidth : keyWidth;
+        l->setFixedSize(width, height);
+        addPermanentWidget(l);
         m_panels << l;
     }
 }
@@ -48,7 +56,7 @@ QString frmDocumentStatusBar::panelToolTip(int index) const
 
 void frmDocumentStatusBar::repaintNow()
 {
-    if (isVisible())
+    if (isVisible() && updatesEnabled())
         repaint();
 }
 

@@ -465,15 +465,15 @@ TEST_F(frmDocumentSqliteTest, ClosingTheWindowStopsTheBatchAndASecondBatchIsRefu
     w->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<frmDocument> guard(w);
     int runRows = 0;
-    QObject::connect(w->historyGrid()->model(), &QAbstractItemModel::rowsInserted, w, [&] {
-        const int last = w->history().rowCount() - 1;
-        if (w->history().cellText(last, 1) != "Run Statement")
+    // The batch puts the caret on each statement before running it.
+    QObject::connect(w->editor(), &CodeEditor::selectionRangeChanged, w, [&](const CodeRange &r) {
+        if (!w->BatchRunning() || r.startLine + 1 <= runRows)
             return;
-        ++runRows;
-        if (runRows == 1)
+        runRows = r.startLine + 1;
+        if (runRows == 2) {
             w->ExecuteAllFromPos(); // re-entry while the batch runs: ignored
-        if (runRows == 2)
             w->close();
+        }
     });
     w->ExecuteAllFromPos();
     if (guard) {

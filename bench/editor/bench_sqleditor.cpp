@@ -1,0 +1,187 @@
+// bench_sqleditor [statements]
+// 1. Splits a script of about 1 MB (10,000 statements) and one of about 10 MB
+//    (100,000 statements) as the editor does (editor line breaks to CR LF, then
+//    the scan), best of seven runs each; the larger must take at most 11 times
+//    as long.
+// 2. Runs "all from the cursor" over 10,000 short inserts in an offscreen SQL
+//    editor on a SQLite file, against the same inserts executed one by one on
+//    the same ADO connection; the editor must take at most 1.5 times as long,
+//    and a timer must keep firing while the batch runs (the loop yields).
+//    Then the same without disk syncs, to show the fixed cost per statement of
+//    the plain loop, of a statement runner per statement and of the editor.
+// Exits non-zero when a target is missed.
+#include "AdoConnection.h"
+#include "CodeEditor.h"
+#include "Ombrix40MainMod.h"
+#include "SQLPrs1.h"
+#include "SQLStmtRunner.h"
+#include "frmDocument.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <malloc.h>
+
+namespace {
+
+// About 100 characters per statement, with the things the scan has to look at:
+// literals holding delimiters, line and block comments, several lines.
+QString script(int statements)
+{
+    QString s;
+    s.reserve(qsizetype(statements) * 104);
+    for (int i = 0; i < statements; ++i) {
+        s += QStringLiteral(
+            "-- step %1\nselect a, b, 'x;y--z' as c /* note */\n  from lib.t%2 where k = %3 and d > 0;\n")
+                 .arg(i % 1000, 3, 10, QLatin1Char('0'))
+                 .arg(i % 97, 2, 10, QLatin1Char('0'))
+                 .arg(i, 6, 10, QLatin1Char('0'));
+    }
+    return s;
+}
+
+double splitSeconds(const QString &editorText, int expected)
+{
+    double best = 1e9;
+    for (int run = 0; run < 7; ++run) {
+        SQLPrs1 p;
+        QElapsedTimer t;
+        t.start();
+        p.ScanScript(SQLPrs1::fromEditorText(editorText));
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        if (p.Statements.size() != expected || !p.AllErrors.isEmpty()) {
+            std::fprintf(stderr, "split gave %lld statements, %lld errors\n", (long long)p.Statements.size(),
+                (long long)p.AllErrors.size());
+            return -1;
+        }
+        best = std::min(best, s);
+    }
+    return best;
+}
+
+bool benchSplitter()
+{
+    const QString small = script(10000);
+    const QString large = script(100000);
+    const double ts = splitSeconds(small, 10000);
+    const double tl = splitSeconds(large, 100000);
+    if (ts < 0 || tl < 0)
+        return false;
+    const double ratio = tl / ts;
+    std::printf("splitter: %.2f MB in %.4f s, %.2f MB in %.4f s; 10x text took %.2fx time (target <= 11)\n",
+        double(small.size()) / 1e6, ts, double(large.size()) / 1e6, tl, ratio);
+    return ratio <= 11.0;
+}
+
+struct BatchTimes
+{
+    double plain = 0;
+    double runner = 0;
+    double window = 0;
+    int ticks = 0;
+    bool complete = false;
+};
+
+// The same inserts three ways on one connection: executed in a plain loop, each
+// through its own statement runner, and as "all from the cursor" in the editor.
+BatchTimes timeBatch(int statements, bool durable)
+{
+    using namespace Ombrix40MainMod;
+    BatchTimes times;
+    const QString path = QDir::tempPath() + QStringLiteral("/ombrix-bench-sqleditor.db");
+    QFile::remove(path);
+    MainConnection = AdoConnection::create();
+    MainConnection->Open(QStringLiteral("Driver=SQLite3;Database=%1").arg(path));
+    if (!durable) {
+        // Without disk syncs what is left is the work around each statement.
+        MainConnection->Execute(QStringLiteral("PRAGMA synchronous=OFF"));
+        MainConnection->Execute(QStringLiteral("PRAGMA journal_mode=MEMORY"));
+    }
+    MainConnection->Execute(QStringLiteral("create table t (a integer)"));
+    QStringList lines;
+    for (int i = 0; i < statements; ++i)
+        lines << QStringLiteral("insert into t values (%1);").arg(i);
+    MainConnection->Execute(QStringLiteral("insert into t values (-1)"));
+
+    QElapsedTimer t;
+    t.start();
+    for (const QString &l : std::as_const(lines))
+        MainConnection->Execute(l.chopped(1));
+    times.plain = double(t.nsecsElapsed()) / 1e9;
+
+    if (!durable) {
+        t.restart();
+        for (const QString &l : std::as_const(lines)) {
+            auto r = SQLStmtRunner::create();
+            r->RunStatement(l.chopped(1), MainConnection, true);
+        }
+        times.runner = double(t.nsecsElapsed()) / 1e9;
+    }
+    MainConnection->Execute(QStringLiteral("delete from t"));
+
+    auto *doc = new frmDocument;
+    doc->show();
+    doc->editor()->setText(lines.join(QLatin1Char('\n')));
+    doc->editor()->setCaret(0, 0);
+    QApplication::processEvents();
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&times] { ++times.ticks; });
+    timer.start(10);
+    t.restart();
+    doc->ExecuteAllFromPos();
+    times.window = double(t.nsecsElapsed()) / 1e9;
+    timer.stop();
+
+    const int rows
+        = MainConnection->Execute(QStringLiteral("select count(*) from t"))->Fields().Item(0).Value().toInt();
+    times.complete
+        = rows == statements && doc->history().cellText(doc->history().rowCount() - 1, 1) == QLatin1String("End Batch");
+    delete doc;
+    MainConnection->Close();
+    MainConnection.reset();
+    QFile::remove(path);
+    return times;
+}
+
+bool benchBatch(int statements)
+{
+    // What a user gets: every insert commits to disk.
+    const BatchTimes d = timeBatch(statements, true);
+    const double ratio = d.window / d.plain;
+    std::printf("batch: %d inserts, plain loop %.3f s, all from the cursor %.3f s: %.2fx (target <= 1.5); "
+                "%d timer ticks while it ran%s\n",
+        statements, d.plain, d.window, ratio, d.ticks, d.complete ? "" : "; BATCH INCOMPLETE");
+
+    // The fixed cost per statement, with the disk taken out.
+    const BatchTimes f = timeBatch(statements, false);
+    const double us = 1e6 / statements;
+    std::printf("per statement without disk syncs: plain %.1f us, own runner each %.1f us, "
+                "all from the cursor %.1f us%s\n",
+        f.plain * us, f.runner * us, f.window * us, f.complete ? "" : "; BATCH INCOMPLETE");
+    return d.complete && f.complete && d.ticks > 0 && ratio <= 1.5;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::setlocale(LC_ALL, "C.UTF-8");
+    // Keep freed blocks in the heap: otherwise every run of the large script maps
+    // fresh pages from the kernel and the comparison measures page faults, not the scan.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int statements = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    const bool splitOk = benchSplitter();
+    const bool batchOk = benchBatch(statements);
+    std::printf("%s\n", splitOk && batchOk ? "all targets met" : "TARGET MISSED");
+    return splitOk && batchOk ? 0 : 1;
+}
