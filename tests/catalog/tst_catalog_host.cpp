@@ -44,15 +44,12 @@ protected:
         m_ctx.reset();
     }
 
-    // The stand-in's schemata rowset gives PostgreSQL's lower-case schema names
-    // where the host gives upper-case library names; the host catalog files
-    // hold upper case. Dropping the lower-case entry makes GetLibrary register
-    // the library under the name as the host spells it.
+    // The host lists its libraries in upper case, as its catalog files spell them.
     LibDefPtr hostLibrary(const QString &name)
     {
-        if (const LibDefPtr lib = GetLibraries().Item(name); lib && lib->Name() != name)
-            DropLibrary(name);
-        return GetLibrary(name);
+        const LibDefPtr lib = GetLibrary(name);
+        EXPECT_EQ(lib->Name(), name) << "the library list spells the name differently";
+        return lib;
     }
 
     std::unique_ptr<CatalogTestContext> m_ctx;

@@ -212,7 +212,7 @@ TEST_F(AdoHostTest, SchemaRowsetsOnTablesOfTheTest)
     QStringList names;
     for (; !schemata->Eof(); schemata->MoveNext())
         names << schemata->Fields().Item(QStringLiteral("SCHEMA_NAME")).Value().toString();
-    EXPECT_TRUE(names.contains(m_schema));
+    EXPECT_TRUE(names.contains(m_schema.toUpper())); // libraries are listed as the host spells them
 
     auto tables = m_conn->OpenSchema(adSchemaTables, {QVariant(), m_schema, QVariant(), QVariant()});
     QStringList found;
