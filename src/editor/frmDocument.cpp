@@ -349,7 +349,7 @@ QString frmDocument::GetSqlStmt()
         ErrDisplay::ErrDisp(QStringLiteral("Parse Error"), s->Errors.first()->Text, QString(), QString());
         return QString();
     }
-    m_rtfTexT->setMarkedLine(-1);
+    // Marking a line clears the previous mark (each call walks the whole text).
     m_rtfTexT->setMarkedLine(s->BodyStartLine - 1);
     return s->Text;
 }
@@ -483,7 +483,6 @@ void frmDocument::ExecuteAllFromPos()
 
 void frmDocument::runInBatch(const LexemePtr &statement)
 {
-    m_rtfTexT->setMarkedLine(-1);
     m_rtfTexT->setMarkedLine(statement->BodyStartLine - 1);
     m_rtfTexT->setCaret(statement->BodyStartLine - 1, 0);
     resetPanels();
@@ -504,20 +503,25 @@ void frmDocument::beginBatchPainting()
     setUpdatesEnabled(false);
     // The grid also stops laying out rows: it catches up in one go at each paint.
     m_fgHist->setRedraw(false);
+    m_paintInterval = 100;
     m_paintClock.start();
 }
 
 void frmDocument::paintIfDue()
 {
-    constexpr qint64 PaintIntervalMs = 100;
-    if (m_paintClock.elapsed() < PaintIntervalMs)
+    if (m_paintClock.elapsed() < m_paintInterval)
         return;
+    QElapsedTimer cost;
+    cost.start();
     m_fgHist->setRedraw(true);
     m_history.showLastRow();
     setUpdatesEnabled(true);
     repaint();
     setUpdatesEnabled(false);
     m_fgHist->setRedraw(false);
+    // Catching the grid up grows with the history: keep painting to a tenth of the time.
+    constexpr qint64 MinPaintIntervalMs = 100;
+    m_paintInterval = std::max(MinPaintIntervalMs, 10 * cost.elapsed());
     m_paintClock.restart();
 }
 

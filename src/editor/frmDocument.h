@@ -168,6 +168,7 @@ private:
     // Set when the window closes while a batch yields, so the batch stops.
     bool m_closing = false;
     QElapsedTimer m_paintClock;
+    qint64 m_paintInterval = 100;
     CodeRange m_lastSelection;
     std::unique_ptr<SQLPrs1> m_SQLPrs1;
     QString m_fileName;
