@@ -193,7 +193,7 @@ void GOLDParser::SkipLineRemainder()
     }
 }
 
-void GOLDParser::CountLines(const std::u16string &text)
+void GOLDParser::CountLines(std::u16string_view text)
 {
     // Carriage return, line feed and the pair of both each end one line; the pair
     // may be split between two tokens.
@@ -244,6 +244,41 @@ void GOLDParser::PrepareScanner()
             lookup.sorted = std::move(chars);
         }
     }
+    m_directTargets.clear();
+    const size_t directCells = m_compactStates.size() * kDirectUnits;
+    if (directCells <= 4 * 1024 * 1024) {
+        m_directTargets.assign(directCells, -1);
+        // Filled from the last edge to the first, so that the first edge holding a
+        // unit has the last word, as in the walk. The sets hold folded units when
+        // case is ignored, so the walk's fold of the character is applied here too.
+        std::vector<int16_t> byUnit(kDirectUnits);
+        for (size_t st = 0; st < m_compactStates.size(); ++st) {
+            std::fill(byUnit.begin(), byUnit.end(), int16_t(-1));
+            const auto &edges = m_compactStates[st].edges;
+            for (auto e = edges.rbegin(); e != edges.rend(); ++e) {
+                if (e->set < 0 || static_cast<size_t>(e->set) >= m_setLookup.size())
+                    continue;
+                const auto &lookup = m_setLookup[static_cast<size_t>(e->set)];
+                if (!lookup.bits.empty()) {
+                    for (int32_t k = 0; k < kDirectUnits; ++k)
+                        if ((lookup.bits[static_cast<size_t>(k >> 6)] >> (k & 63)) & 1)
+                            byUnit[static_cast<size_t>(k)] = e->target;
+                } else {
+                    for (char16_t k : lookup.sorted) {
+                        if (k >= kDirectUnits)
+                            break;
+                        byUnit[k] = e->target;
+                    }
+                }
+            }
+            int16_t *row = &m_directTargets[st * kDirectUnits];
+            for (int32_t c = 0; c < kDirectUnits; ++c) {
+                const char16_t k = m_compareMode == 0 ? char16_t(c) : gptext::foldCase(char16_t(c));
+                row[c] = k < kDirectUnits ? byUnit[k] : EdgeTarget(static_cast<int32_t>(st), char16_t(c));
+            }
+        }
+    }
+
     m_actionIndex.clear();
     m_actionSymbols = m_symbols.Count();
     const int64_t cells = int64_t(m_actionSymbols) * m_lalrStates.Count();
@@ -283,6 +318,14 @@ bool GOLDParser::SetContains(int16_t set, char16_t c) const
     return std::binary_search(lookup.sorted.begin(), lookup.sorted.end(), k);
 }
 
+int16_t GOLDParser::EdgeTarget(int32_t state, char16_t c) const
+{
+    for (const auto &edge : m_compactStates[static_cast<size_t>(state)].edges)
+        if (SetContains(edge.set, c))
+            return edge.target;
+    return -1;
+}
+
 std::shared_ptr<Token> GOLDParser::ScanNextToken()
 {
     if (m_source->Done()) {
@@ -303,12 +346,10 @@ std::shared_ptr<Token> GOLDParser::ScanNextToken()
         char16_t c = 0;
         int32_t target = -1;
         if (state >= 0 && state < stateCount && m_source->PeekAt(length, c)) {
-            for (const auto &edge : m_compactStates[static_cast<size_t>(state)].edges) {
-                if (SetContains(edge.set, c)) {
-                    target = edge.target;
-                    break;
-                }
-            }
+            if (c < kDirectUnits && !m_directTargets.empty())
+                target = m_directTargets[static_cast<size_t>(state) * kDirectUnits + c];
+            else
+                target = EdgeTarget(state, c);
         }
         if (m_yield)
             m_yield();
@@ -324,19 +365,21 @@ std::shared_ptr<Token> GOLDParser::ScanNextToken()
     }
 
     auto token = std::make_shared<Token>();
+    std::u16string text;
     if (lastAccepting == -1) {
         if (!m_errorSymbol)
             return nullptr;
         token->SetParentSymbol(m_errorSymbol);
-        token->SetData(m_source->Read(1));
+        text = m_source->Read(1);
     } else {
         auto symbol = m_symbols.Member(m_compactStates[static_cast<size_t>(lastAccepting)].accept);
         if (!symbol)
             return nullptr;
         token->SetParentSymbol(std::move(symbol));
-        token->SetData(m_source->Read(acceptedLength));
+        text = m_source->Read(acceptedLength);
     }
-    CountLines(token->DataText());
+    CountLines(text);
+    token->SetData(std::move(text));
     return token;
 }
 
@@ -359,13 +402,15 @@ void GOLDParser::FillExpected(const LRActionTable &state)
 
 ParseStepResult GOLDParser::TakeParseStep(const std::shared_ptr<Token> &token)
 {
-    const auto state = m_lalrStates.Member(m_currentLALR);
-    const auto symbol = token ? token->ParentSymbol() : nullptr;
+    // Plain pointers into the tables: they live as long as the loaded grammar, and a
+    // reference count per look would cost more than the lookup itself.
+    const LRActionTable *state = m_lalrStates.Get(m_currentLALR);
+    const Symbol *symbol = token ? token->m_parentSymbol.get() : nullptr;
     if (!state || !symbol)
         return ParseStepInternalError;
 
     const int16_t index = ActionIndex(m_currentLALR, *state, symbol->TableIndex());
-    const auto action = state->Item(index);
+    const LRAction *action = state->At(index);
     // An explicit error action refuses the token just like a missing action.
     if (!action || action->Action() == ActionError) {
         FillExpected(*state);
@@ -385,7 +430,7 @@ ParseStepResult GOLDParser::TakeParseStep(const std::shared_ptr<Token> &token)
     case ActionGoto:
         // A goto met by an input token (a nonterminal the client pushed) moves to
         // its state like a shift; treating it as no outcome would loop forever.
-        if (!m_lalrStates.Member(value))
+        if (!m_lalrStates.Get(value))
             return ParseStepInternalError;
         m_currentLALR = value;
         token->SetParserState(value);
@@ -395,8 +440,8 @@ ParseStepResult GOLDParser::TakeParseStep(const std::shared_ptr<Token> &token)
         return ParseStepShift;
 
     case ActionReduce: {
-        const auto rule = m_rules.Member(value);
-        if (!rule || !rule->RuleNonterminal())
+        const Rule *rule = m_rules.Get(value);
+        if (!rule || !rule->m_head)
             return ParseStepInternalError;
         // A sound table shifts again after a bounded number of reductions; one
         // that does not would make Parse answer gpMsgReduction forever.
@@ -410,30 +455,32 @@ ParseStepResult GOLDParser::TakeParseStep(const std::shared_ptr<Token> &token)
         if (m_stack.Count() < (trim ? 1 : count) + 1)
             return ParseStepInternalError;
 
+        auto &stack = m_stack.m_items;
         std::shared_ptr<Token> head;
         ParseStepResult result;
         if (trim) {
-            head = m_stack.Pop();
-            head->SetParentSymbol(rule->RuleNonterminal());
+            head = std::move(stack.back());
+            stack.pop_back();
+            head->SetParentSymbol(rule->m_head);
             result = ParseStepTrimmed;
         } else {
             m_haveReduction = true;
             auto reduction = std::make_shared<Reduction>();
-            reduction->SetParentRule(rule);
-            reduction->SetTokenCount(count);
-            for (int16_t i = static_cast<int16_t>(count - 1); i >= 0; --i)
-                reduction->SetToken(i, m_stack.Pop());
+            reduction->SetParentRule(m_rules.Member(value));
+            const auto first = stack.end() - count;
+            reduction->m_tokens.assign(std::make_move_iterator(first), std::make_move_iterator(stack.end()));
+            stack.erase(first, stack.end());
             head = std::make_shared<Token>();
             head->SetData(std::move(reduction));
-            head->SetParentSymbol(rule->RuleNonterminal());
+            head->SetParentSymbol(rule->m_head);
             result = ParseStepReduce;
         }
 
-        const int16_t uncoveredState = m_stack.Top()->ParserState();
-        const auto uncovered = m_lalrStates.Member(uncoveredState);
+        const int16_t uncoveredState = stack.back()->ParserState();
+        const LRActionTable *uncovered = m_lalrStates.Get(uncoveredState);
         const int16_t gotoIndex = uncovered ? ActionIndex(uncoveredState, *uncovered, head->TableIndex()) : int16_t(-1);
-        const auto gotoAction = uncovered ? uncovered->Item(gotoIndex) : nullptr;
-        if (!gotoAction || !m_lalrStates.Member(gotoAction->Value()))
+        const LRAction *gotoAction = uncovered ? uncovered->At(gotoIndex) : nullptr;
+        if (!gotoAction || !m_lalrStates.Get(gotoAction->Value()))
             return ParseStepInternalError;
         m_currentLALR = gotoAction->Value();
         head->SetParserState(m_currentLALR);
@@ -483,8 +530,8 @@ GPMessageConstants GOLDParser::Parse()
             continue;
         }
 
-        const auto token = m_inputTokens.Top();
-        if (!token->ParentSymbol())
+        const std::shared_ptr<Token> &token = m_inputTokens.m_items.back();
+        if (!token->m_parentSymbol)
             return gpMsgInternalError;
         switch (token->Kind()) {
         case SymbolTypeCommentStart:

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Table-driven parser engine: loads a compiled grammar table (GOLD Parser Tables/v1.0),
@@ -96,7 +97,7 @@ private:
     void PushStartToken();
     void PrepareScanner();
     bool SetContains(int16_t set, char16_t c) const;
-    void CountLines(const std::u16string &text);
+    void CountLines(std::u16string_view text);
     void FillExpected(const LRActionTable &state);
 
     ObjectList<Symbol> m_symbols;
@@ -140,6 +141,13 @@ private:
         std::u16string sorted;
     };
     std::vector<CharSetLookup> m_setLookup;
+    // Target state per (state, code unit) for the first 256 code units, which is
+    // nearly every character of SQL text: a lookup in place of a walk through the
+    // state's edges and their sets. -1 where no edge takes the unit. Empty when the
+    // automaton is too large for it; other units always walk the edges.
+    static constexpr int32_t kDirectUnits = 256;
+    std::vector<int16_t> m_directTargets;
+    int16_t EdgeTarget(int32_t state, char16_t c) const;
     // First action per (parser state, symbol), the answer of ActionIndexForSymbol
     // without its scan; empty when the table would be unreasonably large.
     std::vector<int16_t> m_actionIndex;

@@ -16,6 +16,11 @@ public:
     void AddItem(std::shared_ptr<Symbol> symbol, ActionConstants action, int16_t value);
     int16_t Count() const;
     std::shared_ptr<LRAction> Item(int16_t n) const;
+    // The same without a reference of its own, for the parse loop.
+    const LRAction *At(int16_t n) const
+    {
+        return n < 0 || static_cast<size_t>(n) >= m_actions.size() ? nullptr : m_actions[static_cast<size_t>(n)].get();
+    }
 
 private:
     std::vector<std::shared_ptr<LRAction>> m_actions;

@@ -21,6 +21,14 @@ public:
         return m_items[static_cast<size_t>(index)];
     }
 
+    // The same without a reference of its own, for loops that only look.
+    T *Get(int32_t index) const
+    {
+        if (index < 0 || index >= Count())
+            return nullptr;
+        return m_items[static_cast<size_t>(index)].get();
+    }
+
     void SetMember(int32_t index, std::shared_ptr<T> obj)
     {
         if (index < 0 || index >= Count())

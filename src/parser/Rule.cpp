@@ -21,7 +21,7 @@ bool Rule::IsSingleNonterminal() const
 {
     if (m_symbols.Count() != 1)
         return false;
-    const auto s = m_symbols.Member(0);
+    const Symbol *s = m_symbols.Get(0);
     return s && s->Kind() == SymbolTypeNonterminal;
 }
 
