@@ -1,4 +1,5 @@
 #include "ParserTestUtil.h"
+#include "TableWriter.h"
 #include "TestGrammars.h"
 
 #include <gtest/gtest.h>
@@ -481,4 +482,46 @@ TEST_F(GOLDParserTest, YieldCallbackRunsPerCharacter)
     parser.OpenTextString(u"ab + c");
     EXPECT_EQ(trace(parser).back(), "accept");
     EXPECT_GE(calls, 6);
+}
+
+// Two sets of one state share characters below and above U+0100; the first edge in
+// table order takes them, whether the character is looked up directly or by walking
+// the edges, and with case ignored the capitals follow their small letters.
+TEST_F(GOLDParserTest, OverlappingSetsGoToTheFirstEdgeInTableOrder)
+{
+    enum : int16_t { Eof = 0, Error, Whitespace, A, B, Start };
+    const auto table = [](bool caseSensitive) {
+        TableWriter w;
+        w.header();
+        w.parameters(u"Overlap", caseSensitive, Start);
+        w.counts(6, 3, 0, 4, 1);
+        w.initialStates(0, 0);
+        w.symbol(Eof, u"EOF", 3);
+        w.symbol(Error, u"Error", 7);
+        w.symbol(Whitespace, u"Whitespace", 2);
+        w.symbol(A, u"A", 1);
+        w.symbol(B, u"B", 1);
+        w.symbol(Start, u"Start", 0);
+        w.charSet(0, u" ");
+        w.charSet(1, u"ab\u00E9\u0101\u4E00");
+        w.charSet(2, u"bc\u00C9\u0100\u4E00\u4E01");
+        // Whitespace first, so that the overlapping sets are not the state's first edges.
+        w.dfaState(0, false, 0, {{0, 1}, {1, 2}, {2, 3}});
+        w.dfaState(1, true, Whitespace, {});
+        w.dfaState(2, true, A, {});
+        w.dfaState(3, true, B, {});
+        w.lalrState(0, {});
+        return w.bytes();
+    };
+    const std::u16string text = u"a b c \u00E9 \u00C9 \u0100 \u0101 \u4E00 \u4E01 C";
+
+    load(table(true));
+    EXPECT_EQ(tokens(parser, text),
+              (Strings {"A 'a'", "A 'b'", "B 'c'", "A '\u00E9'", "B '\u00C9'", "B '\u0100'", "A '\u0101'", "A '\u4E00'",
+                        "B '\u4E01'", "Error 'C'", "EOF ''"}));
+
+    load(table(false));
+    EXPECT_EQ(tokens(parser, text),
+              (Strings {"A 'a'", "A 'b'", "B 'c'", "A '\u00E9'", "A '\u00C9'", "A '\u0100'", "A '\u0101'", "A '\u4E00'",
+                        "B '\u4E01'", "B 'C'", "EOF ''"}));
 }
