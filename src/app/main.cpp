@@ -2,6 +2,7 @@
 #include "ResultWindows.h"
 #include "RunnerHooks.h"
 #include "Startup.h"
+#include "frmDocument.h"
 #include "ombEditorCls.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ namespace {
 void registerWindows()
 {
     ResultWindows::registerWithRunner();
+    frmDocument::registerWindow();
     RunnerHooks::jobLogRefresh = [](const QString &user, const QString &name, const QString &number) {
         if (IHostJobLog *log = Ombrix40MainMod::HostJobLog())
             log->RJobLog(user, name, number);

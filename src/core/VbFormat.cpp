@@ -578,20 +578,28 @@ QString formatText(const QString &text, const QString &fmt)
     return out;
 }
 
+// Compiled once: Format runs for every timing text and many grid cells.
+const QRegularExpression &quotedText()
+{
+    static const QRegularExpression re(QStringLiteral("\"[^\"]*\""));
+    return re;
+}
+
 bool looksLikeDateFormat(const QString &fmt)
 {
     static const QRegularExpression re(QStringLiteral("[dmyhnswqc]|ampm|a/p|ttttt"),
                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression escaped(QStringLiteral("\\\\."));
     QString stripped = fmt;
-    stripped.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"")));
-    stripped.remove(QRegularExpression(QStringLiteral("\\\\.")));
+    stripped.remove(quotedText());
+    stripped.remove(escaped);
     return re.match(stripped).hasMatch();
 }
 
 bool looksLikeTextFormat(const QString &fmt)
 {
     QString stripped = fmt;
-    stripped.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"")));
+    stripped.remove(quotedText());
     return stripped.contains(QLatin1Char('@')) || stripped.contains(QLatin1Char('&'))
            || stripped.contains(QLatin1Char('<')) || stripped.contains(QLatin1Char('>'));
 }
