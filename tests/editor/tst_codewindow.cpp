@@ -1,0 +1,264 @@
+#include "AS400Utils.h"
+#include "CodeEditor.h"
+#include "CodeWindow.h"
+#include "CommonDialog.h"
+#include "EditorFileCommands.h"
+#include "HostOdbcTest.h"
+#include "ModalHelpers.h"
+#include "Ombrix40MainMod.h"
+#include "OdbcExec.h"
+#include "PrintDoc.h"
+#include "PrintPreview.h"
+#include "frmSaveToMember.h"
+#include "odbccon.h"
+#include "odbcenv.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QMenu>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+using namespace Ombrix40MainMod;
+
+namespace {
+
+class CodeWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MainFrame = nullptr;
+        ASSERT_TRUE(m_dir.isValid());
+        CommonDialog::setResponder([this](const CommonDialog &dlg, const QString &) {
+            m_titles << dlg.DialogTitle;
+            m_filters << dlg.Filter;
+            return m_answers.isEmpty() ? QString() : m_answers.takeFirst();
+        });
+    }
+    void TearDown() override
+    {
+        CommonDialog::setResponder({});
+        frmSaveToMember::setResponder({});
+    }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+    QStringList m_titles;
+    QStringList m_filters;
+    QStringList m_answers;
+};
+
+} // namespace
+
+TEST_F(CodeWindowTest, LoadCodeChoosesLanguageAndFilterByType)
+{
+    const struct { const char *type; const char *language; const char *filter; } cases[] = {
+        { "SQL", "SQL", "SQL File (*.SQL)|*.SQL" },
+        { "C", "C/C++", "C File (*.C)|*.C" },
+        { "VB", "Basic", "VB Basic File (*.BAS)|*.BAS" },
+        { "Java", "Java", "Java Server Pages (*.JSP)|*.JSP" },
+        { "ASP", "HTML", "Active Server Pages (*.ASP)|*.ASP" },
+        { "sql", "SQL", "All Files (*.*)|*.*" },
+        { "HTML", "SQL", "All Files (*.*)|*.*" },
+        { "", "SQL", "All Files (*.*)|*.*" },
+    };
+    for (const auto &c : cases) {
+        CodeWindow w;
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Generic Code Editor"));
+        EXPECT_EQ(w.FormType(), 1);
+        EXPECT_EQ(w.SaveFilter(), QString());
+        w.LoadCode(QStringLiteral("line 1\r\nline 2"), QString::fromLatin1(c.type));
+        EXPECT_EQ(w.editor()->languageName(), QString::fromLatin1(c.language)) << c.type;
+        EXPECT_EQ(w.SaveFilter(), QString::fromLatin1(c.filter)) << c.type;
+        EXPECT_EQ(w.editor()->text(), QStringLiteral("line 1\r\nline 2"));
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Generic Code Editor"));
+    }
+    // A window filled directly keeps the caller's language and offers no filter.
+    CodeWindow direct;
+    direct.editor()->setLanguage(QStringLiteral("C/C++"));
+    direct.editor()->setText(QStringLiteral("int x;"));
+    m_answers.clear();
+    direct.commands()->Save();
+    EXPECT_EQ(direct.editor()->languageName(), QStringLiteral("C/C++"));
+    EXPECT_EQ(m_filters.last(), QString());
+}
+
+TEST_F(CodeWindowTest, SaveAsksUntilSaveAsHasChosenAPath)
+{
+    CodeWindow w;
+    w.LoadCode(QStringLiteral("SELECT 1\r\nFROM SYSIBM.SYSDUMMY1"), QStringLiteral("SQL"));
+    m_answers = { path("a.sql"), path("b.sql") };
+    QAction *save = w.toolbarButton(QStringLiteral("Save"));
+    ASSERT_TRUE(save);
+    save->trigger();
+    save->trigger();
+    EXPECT_EQ(m_titles, (QStringList{ "Save", "Save" }));
+    EXPECT_EQ(read(path("a.sql")), QByteArray("SELECT 1\r\nFROM SYSIBM.SYSDUMMY1"));
+    EXPECT_EQ(read(path("b.sql")), read(path("a.sql")));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Generic Code Editor"));
+    EXPECT_EQ(w.CodeFilePath(), QString());
+
+    m_answers = { path("c.sql") };
+    w.menuAction(QStringLiteral("mnuFileSaveAs"))->trigger();
+    EXPECT_EQ(m_titles.last(), QStringLiteral("Save As"));
+    EXPECT_EQ(w.windowTitle(), path("c.sql"));
+    EXPECT_EQ(w.CodeFilePath(), path("c.sql"));
+    w.editor()->setText(QStringLiteral("SELECT 2"));
+    w.menuAction(QStringLiteral("mnuFileSave"))->trigger();
+    EXPECT_EQ(m_titles.size(), 3);
+    EXPECT_EQ(read(path("c.sql")), QByteArray("SELECT 2"));
+
+    // A cancelled Save As leaves the window's path and the file chosen last alone.
+    EditorFileCommands::commonDialog().FileName = path("a.sql");
+    w.menuAction(QStringLiteral("mnuFileSaveAs"))->trigger();
+    EXPECT_EQ(w.CodeFilePath(), path("c.sql"));
+    EXPECT_EQ(read(path("a.sql")), QByteArray("SELECT 1\r\nFROM SYSIBM.SYSDUMMY1"));
+}
+
+TEST_F(CodeWindowTest, ToolbarMenusAndStatusPanels)
+{
+    CodeWindow w;
+    QStringList keys;
+    for (QAction *a : w.toolBar()->actions())
+        if (!a->isSeparator())
+            keys << a->objectName();
+    EXPECT_EQ(keys, (QStringList{ "New", "Open", "Save", "Print", "Cut", "Copy", "Paste", "Find", "Undo", "Redo",
+                                  "RecordMacro" }));
+    // New and Open carry no action.
+    w.toolbarButton(QStringLiteral("New"))->trigger();
+    w.toolbarButton(QStringLiteral("Open"))->trigger();
+    w.menuAction(QStringLiteral("mnuFileOpen"))->trigger();
+    EXPECT_TRUE(m_titles.isEmpty());
+
+    EXPECT_TRUE(w.menuAction(QStringLiteral("mnuToolsSourceRetriever")));
+    EXPECT_FALSE(w.menuAction(QStringLiteral("mnuToolsRetrieveQuery400")));
+    EXPECT_FALSE(w.menuAction(QStringLiteral("mnuToolsSQLEditor"))->isEnabled());
+    EXPECT_FALSE(w.menuAction(QStringLiteral("mnuEnvironmentRecycle")));
+    EXPECT_FALSE(w.menuAction(QStringLiteral("mnuMRU")));
+    EXPECT_EQ(w.menus().size(), 6);
+
+    EXPECT_EQ(w.panelText(3), QStringLiteral("Ready!"));
+    w.LoadCode(QStringLiteral("first\r\nsecond\r\nthird line"), QStringLiteral("SQL"));
+    w.editor()->setCaret(2, 4);
+    EXPECT_EQ(w.panelText(1), QStringLiteral("3"));
+    EXPECT_EQ(w.panelText(2), QStringLiteral("5"));
+}
+
+TEST_F(CodeWindowTest, ClosesWithoutAskingAndPrintsItsText)
+{
+    auto *w = CodeWindow::OpenCode(QStringLiteral("PGM\r\n  CALL PGM(DEMOLIB/ORDCLOSE)\r\nENDPGM"),
+                                   QStringLiteral("C"), QStringLiteral("Nightly"));
+    QPointer<CodeWindow> guard(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Nightly"));
+    EXPECT_EQ(w->editor()->languageName(), QStringLiteral("C/C++"));
+
+    QPointer<PrintPreview> shown;
+    QObject::connect(w->commands(), &EditorFileCommands::previewShown,
+                     [&shown](QWidget *pv) { shown = qobject_cast<PrintPreview *>(pv); });
+    w->toolbarButton(QStringLiteral("Print"))->trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->VP().pageCount(), 1);
+    const QString page = shown->VP().pageText(1);
+    EXPECT_TRUE(page.contains(QStringLiteral("PGM"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("CALL PGM(DEMOLIB/ORDCLOSE)")));
+    EXPECT_TRUE(page.contains(QStringLiteral("ENDPGM")));
+    shown->close();
+
+    w->editor()->insertTextAt(0, 0, QStringLiteral("changed "));
+    ASSERT_TRUE(w->editor()->isModified());
+    w->menuAction(QStringLiteral("mnuFileClose"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull()) << "the code window never asks to save";
+}
+
+// Storing a code window's text in a member of the host stand-in.
+class CodeWindowHostTest : public HostOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        HostOdbcTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!OdbcEnvironment) {
+            OdbcEnvironment = std::make_shared<odbcenv>();
+            OdbcEnvironment->Sql_Init();
+        }
+        MainOdbcConnection = odbccon::create();
+        ASSERT_TRUE(MainOdbcConnection->DriverConnect(OdbcEnvironment, nullptr, connectionString()));
+        CatalogSeparator = QStringLiteral(".");
+        m_check = std::make_unique<OdbcExec>(connectionString());
+        m_file = QStringLiteral("OMBC%1").arg(QRandomGenerator::global()->bounded(100000), 5, 10, QLatin1Char('0'));
+        ASSERT_TRUE(m_check->exec(call(QStringLiteral("CRTSRCPF FILE(DEMOLIB/%1) RCDLEN(200)").arg(m_file))));
+    }
+    void TearDown() override
+    {
+        frmSaveToMember::setResponder({});
+        if (m_check && !m_file.isEmpty())
+            m_check->exec(call(QStringLiteral("DLTF FILE(DEMOLIB/%1)").arg(m_file)));
+        if (MainOdbcConnection)
+            MainOdbcConnection->Disconnect();
+        MainOdbcConnection.reset();
+    }
+    static QString call(const QString &command)
+    {
+        return QStringLiteral("call qsys.qcmdexc('%1', %2)").arg(command).arg(command.size());
+    }
+    QStringList lines(const QString &member)
+    {
+        EXPECT_TRUE(m_check->exec(
+            call(QStringLiteral("OVRDBF FILE(%1) TOFILE(DEMOLIB/%1) MBR(%2) OVRSCOPE(*JOB)").arg(m_file, member))));
+        QStringList out;
+        for (const auto &r : m_check->query(
+                 QStringLiteral("select rtrim(srcdta) from demolib.%1 order by srcseq").arg(m_file)))
+            out << r.value(0).toString();
+        return out;
+    }
+
+    std::unique_ptr<OdbcExec> m_check;
+    QString m_file;
+};
+
+TEST_F(CodeWindowHostTest, SaveToMemberStoresTrimmedLinesOfAnyLength)
+{
+    LastLibraryName = QStringLiteral("DEMOLIB");
+    LastMemberFile = m_file;
+    LastMemberName = QStringLiteral("GENCODE");
+    QString info = QStringLiteral("untouched");
+    bool overwrite = false;
+    frmSaveToMember::setResponder([&](frmSaveToMember &dlg) {
+        info = dlg.info();
+        overwrite = dlg.overwrite();
+        EXPECT_EQ(dlg.library(), QStringLiteral("DEMOLIB"));
+        EXPECT_EQ(dlg.member(), QStringLiteral("GENCODE"));
+        return true;
+    });
+    const QString longLine = QString(120, QLatin1Char('x'));
+    CodeWindow w;
+    w.LoadCode(QStringLiteral("   Dim A\r\n") + longLine + QStringLiteral("\r\n  End  "), QStringLiteral("VB"));
+    ASSERT_TRUE(w.commands()->SaveToMember());
+    EXPECT_EQ(info, QString()) << "the code window writes nothing into the label";
+    EXPECT_TRUE(overwrite);
+    EXPECT_EQ(lines(QStringLiteral("GENCODE")), (QStringList{ "Dim A", longLine, "End" }));
+
+    // Saving again over the member is refused without Overwrite?, with a message.
+    frmSaveToMember::setResponder([](frmSaveToMember &dlg) {
+        dlg.cbOverwrite()->setChecked(false);
+        return true;
+    });
+    w.editor()->setText(QStringLiteral("other"));
+    QString message;
+    acceptNextMessageBox(&message);
+    EXPECT_FALSE(w.commands()->SaveToMember());
+    EXPECT_EQ(message, QStringLiteral("Member exists and overwrite was not checked"));
+    EXPECT_EQ(lines(QStringLiteral("GENCODE")), (QStringList{ "Dim A", longLine, "End" }));
+}

@@ -1,0 +1,438 @@
+#include "CodeEditor.h"
+#include "CommonDialog.h"
+#include "EditorFileCommands.h"
+#include "ModalHelpers.h"
+#include "Ombrix40MainMod.h"
+#include "PrintDoc.h"
+#include "PrintPreview.h"
+#include "SettingsStore.h"
+#include "StartupSettings.h"
+#include "frmSaveToMember.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace Ombrix40MainMod;
+
+namespace {
+
+// A window shaped like the SQL editor as far as the commands go: its editor,
+// its File and Edit menus with their item names, its file name and caption.
+class ScriptWindow : public QWidget
+{
+public:
+    explicit ScriptWindow(EditorFileCommands::Kind kind = EditorFileCommands::SqlEditor)
+        : editor(new CodeEditor(this))
+        , file(new QMenu(this))
+        , edit(new QMenu(this))
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(editor);
+        for (const char *name : { "mnuFileNew", "mnuFileOpen", "mnuFileClose", "mnuFileSave", "mnuFileSaveAs",
+                                  "mnuFileSaveToMember", "mnuFilePageSetup", "mnuFilePrint" }) {
+            QAction *a = file->addAction(QString::fromLatin1(name));
+            a->setObjectName(QString::fromLatin1(name));
+            a->setEnabled(false);
+        }
+        file->addSeparator()->setObjectName(QStringLiteral("mnuFileBar3"));
+        QAction *mru = file->addAction(QString());
+        mru->setObjectName(QStringLiteral("mnuMRU"));
+        mru->setVisible(false);
+        QAction *bar4 = file->addSeparator();
+        bar4->setObjectName(QStringLiteral("mnuFileBar4"));
+        bar4->setVisible(false);
+        file->addAction(QStringLiteral("Exit"))->setObjectName(QStringLiteral("mnuFileExit"));
+        for (const char *name : { "mnuEditCut", "mnuEditCopy", "mnuEditPaste", "mnuEditFind", "mnuEditReplace",
+                                  "mnuEditUndo", "mnuEditRedo", "mnuEditRecordMacro" }) {
+            QAction *a = edit->addAction(QString::fromLatin1(name));
+            a->setObjectName(QString::fromLatin1(name));
+            a->setEnabled(false);
+        }
+        setFileName(QString());
+        commands = new EditorFileCommands(
+            editor, this, kind,
+            { [this] { return m_fileName; }, [this](const QString &p) { setFileName(p); },
+              [this](const QString &p) {
+                  if (editor->openFile(p)) {
+                      setFileName(p);
+                      if (RecentFiles)
+                          RecentFiles->AddMRUItem(p);
+                  }
+              } });
+        commands->attachMenus(file, edit);
+    }
+
+    void setFileName(const QString &path)
+    {
+        m_fileName = path;
+        setWindowTitle(path.isEmpty() ? QStringLiteral("Unnamed Document...") : path);
+    }
+    QString fileName() const { return m_fileName; }
+    QAction *item(const QString &name) const
+    {
+        for (QMenu *m : { file, edit })
+            for (QAction *a : m->actions())
+                if (a->objectName() == name)
+                    return a;
+        return nullptr;
+    }
+    QStringList mruCaptions() const
+    {
+        QStringList out;
+        for (QAction *a : file->actions())
+            if (a->objectName().startsWith(QLatin1String("mnuMRU")) && a->isVisible())
+                out << a->text();
+        return out;
+    }
+
+    CodeEditor *editor;
+    QMenu *file;
+    QMenu *edit;
+    EditorFileCommands *commands;
+
+private:
+    QString m_fileName;
+};
+
+struct DialogCall
+{
+    QString title;
+    QString filter;
+    QString fileName;
+    QString mode;
+};
+
+class EditorFileCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        MainFrame = nullptr;
+        // Each test starts with no recent files.
+        SettingsStore::deleteSetting(programTitle(), QStringLiteral("MRUFiles"));
+        RecentFiles = std::make_unique<mruListClass>();
+        CommonDialog::setResponder([this](const CommonDialog &dlg, const QString &mode) {
+            m_calls.append({ dlg.DialogTitle, dlg.Filter, dlg.FileName, mode });
+            return m_answers.isEmpty() ? QString() : m_answers.takeFirst();
+        });
+    }
+    void TearDown() override
+    {
+        CommonDialog::setResponder({});
+        frmSaveToMember::setResponder({});
+        EditorFileCommands::setPageSetupResponder({});
+        RecentFiles.reset();
+    }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Answers the next message box with the button, remembering its text.
+    static void answerNextBox(QMessageBox::StandardButton button, QString *text = nullptr)
+    {
+        whenModalOpens([button, text](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            ASSERT_TRUE(box);
+            if (text)
+                *text = box->text();
+            if (QAbstractButton *b = box->button(button))
+                b->click();
+            else
+                box->accept();
+        });
+    }
+
+    QTemporaryDir m_dir;
+    QList<DialogCall> m_calls;
+    QStringList m_answers;
+};
+
+} // namespace
+
+TEST_F(EditorFileCommandsTest, ScriptsRoundTripWithTheirLineBreaks)
+{
+    const struct { const char *name; QByteArray bytes; } files[] = {
+        { "crlf.sql", QByteArray("SELECT *\r\n  FROM T\r\n WHERE A = 'ü';\r\n") },
+        { "lf.sql", QByteArray("SELECT *\n  FROM T\n WHERE A = 1;") },
+    };
+    for (const auto &f : files) {
+        ScriptWindow w;
+        const QString p = path(QString::fromLatin1(f.name));
+        write(p, f.bytes);
+        m_answers = { p };
+        ASSERT_TRUE(w.commands->Open());
+        EXPECT_EQ(m_calls.last().title, QStringLiteral("Open"));
+        EXPECT_EQ(m_calls.last().filter, QStringLiteral("SQL Files (*.SQL)|*.SQL"));
+        EXPECT_EQ(w.windowTitle(), p);
+        EXPECT_EQ(w.editor->lineText(2).left(9), QStringLiteral(" WHERE A "));
+        EXPECT_FALSE(w.editor->isModified());
+        const int calls = int(m_calls.size());
+        ASSERT_TRUE(w.commands->Save());
+        EXPECT_EQ(m_calls.size(), calls) << "a script with a name is saved without a dialog";
+        EXPECT_EQ(read(p), f.bytes);
+    }
+}
+
+TEST_F(EditorFileCommandsTest, FirstSaveAsksThenTheWindowKeepsThePath)
+{
+    ScriptWindow w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Unnamed Document..."));
+    w.editor->setText(QStringLiteral("select 1"));
+    EditorFileCommands::commonDialog().FileName = path("chosen-elsewhere.sql");
+    m_answers = { path("first.sql") };
+    ASSERT_TRUE(w.commands->Save());
+    ASSERT_EQ(m_calls.size(), 1);
+    EXPECT_EQ(m_calls.at(0).title, QStringLiteral("Save"));
+    EXPECT_EQ(m_calls.at(0).fileName, QString()) << "the dialog must not offer another window's file";
+    EXPECT_EQ(w.windowTitle(), path("first.sql"));
+    w.editor->setText(QStringLiteral("select 2"));
+    ASSERT_TRUE(w.commands->Save());
+    EXPECT_EQ(m_calls.size(), 1);
+    EXPECT_EQ(read(path("first.sql")), QByteArray("select 2"));
+    // Saving never adds to the recent files.
+    EXPECT_EQ(RecentFiles->MRUCount(), 0);
+}
+
+TEST_F(EditorFileCommandsTest, CancelledDialogsChangeNothing)
+{
+    const QString precious = path("precious.sql");
+    write(precious, "keep me");
+    ScriptWindow w;
+    w.editor->setText(QStringLiteral("new text"));
+    CommonDialog &dlg = EditorFileCommands::commonDialog();
+
+    // The shared dialog still names a file chosen earlier; a cancel must not act on it.
+    for (auto run : { &EditorFileCommands::Save, &EditorFileCommands::SaveAs, &EditorFileCommands::Open }) {
+        if (run == &EditorFileCommands::Open)
+            w.editor->setModified(false); // no save prompt before the open dialog
+        dlg.FileName = precious;
+        m_answers.clear();
+        EXPECT_FALSE((w.commands->*run)());
+        EXPECT_EQ(read(precious), QByteArray("keep me"));
+        EXPECT_EQ(w.fileName(), QString());
+        EXPECT_EQ(w.editor->text(), QStringLiteral("new text"));
+    }
+    EXPECT_EQ(m_calls.size(), 3);
+    // Save As starts from the window's own file.
+    const QString own = path("own.sql");
+    m_answers = { own };
+    ASSERT_TRUE(w.commands->SaveAs());
+    m_answers.clear();
+    EXPECT_FALSE(w.commands->SaveAs());
+    EXPECT_EQ(m_calls.last().fileName, own);
+    EXPECT_EQ(m_calls.last().title, QStringLiteral("Save As"));
+    EXPECT_EQ(w.fileName(), own);
+}
+
+TEST_F(EditorFileCommandsTest, CancellingTheCodeWindowsSaveAsKeepsTheLastFileChosen)
+{
+    const QString precious = path("precious.txt");
+    write(precious, "keep me");
+    ScriptWindow w(EditorFileCommands::CodeWindow);
+    w.commands->setSaveFilter(QStringLiteral("C File (*.C)|*.C"));
+    w.editor->setText(QStringLiteral("int main() { return 0; }"));
+    EditorFileCommands::commonDialog().FileName = precious;
+    EXPECT_FALSE(w.commands->SaveAs());
+    EXPECT_FALSE(w.commands->Save());
+    EXPECT_EQ(read(precious), QByteArray("keep me"));
+    EXPECT_EQ(w.fileName(), QString());
+    ASSERT_EQ(m_calls.size(), 2);
+    EXPECT_EQ(m_calls.at(0).filter, QStringLiteral("C File (*.C)|*.C"));
+    EXPECT_EQ(m_calls.at(0).fileName, QString());
+}
+
+TEST_F(EditorFileCommandsTest, SavePromptGuardsOpenAndClose)
+{
+    ScriptWindow w;
+    w.show();
+    w.editor->setText(QStringLiteral("changed"));
+    ASSERT_TRUE(w.editor->isModified());
+
+    // Yes, with no file and the save dialog cancelled: nothing is opened.
+    QString question;
+    answerNextBox(QMessageBox::Yes, &question);
+    EXPECT_FALSE(w.commands->Open());
+    EXPECT_EQ(question, QStringLiteral("Do you want to save the changes you made to Unnamed Document..."));
+    ASSERT_EQ(m_calls.size(), 1);
+    EXPECT_EQ(m_calls.at(0).title, QStringLiteral("Save As"));
+
+    // The same on close: the window stays open and modified.
+    answerNextBox(QMessageBox::Yes);
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.editor->isModified());
+
+    // No: the window closes without saving.
+    answerNextBox(QMessageBox::No);
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(m_calls.size(), 2);
+}
+
+TEST_F(EditorFileCommandsTest, OpenOverAModifiedScriptWithAFailingSaveStops)
+{
+    ScriptWindow w;
+    w.setFileName(path("no-such-dir/x.sql"));
+    w.editor->setText(QStringLiteral("changed"));
+    QString error;
+    whenModalOpens([&error](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        ASSERT_TRUE(box);
+        acceptNextMessageBox(&error);
+        box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_FALSE(w.commands->Open());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Save Error: "))) << error.toStdString();
+    EXPECT_TRUE(m_calls.isEmpty()) << "no file dialog follows a failed save";
+    EXPECT_EQ(w.editor->text(), QStringLiteral("changed"));
+}
+
+TEST_F(EditorFileCommandsTest, RecentFilesFillTheMenuAndAskBeforeReplacingAScript)
+{
+    ScriptWindow w;
+    EXPECT_TRUE(w.mruCaptions().isEmpty());
+    EXPECT_FALSE(w.item(QStringLiteral("mnuFileBar4"))->isVisible());
+    QStringList paths;
+    for (const char *name : { "a.sql", "b.sql", "c.sql" }) {
+        paths << path(QString::fromLatin1(name));
+        write(paths.last(), QByteArray("-- ") + name);
+        m_answers = { paths.last() };
+        ASSERT_TRUE(w.commands->Open());
+    }
+    EXPECT_EQ(w.mruCaptions(), (QStringList{ "&1 " + paths[2], "&2 " + paths[1], "&3 " + paths[0] }));
+    EXPECT_TRUE(w.item(QStringLiteral("mnuFileBar4"))->isVisible());
+
+    // A modified script is not replaced without asking; Yes with a cancelled dialog keeps it.
+    w.setFileName(QString());
+    w.editor->setText(QStringLiteral("unsaved work"));
+    answerNextBox(QMessageBox::Yes);
+    w.commands->RecentFile(2);
+    EXPECT_EQ(w.editor->text(), QStringLiteral("unsaved work"));
+    EXPECT_EQ(RecentFiles->ReturnMRUList().first(), paths[2]) << "the list did not move";
+
+    // No: the recent file replaces the text and moves to the front.
+    answerNextBox(QMessageBox::No);
+    w.commands->RecentFile(2);
+    EXPECT_EQ(w.editor->text(), QStringLiteral("-- a.sql"));
+    EXPECT_EQ(w.mruCaptions().first(), "&1 " + paths[0]);
+
+    // A deleted file opens nothing and stays in the menu.
+    QFile::remove(paths[1]);
+    w.commands->RecentFile(2);
+    EXPECT_EQ(w.editor->text(), QStringLiteral("-- a.sql"));
+    EXPECT_EQ(w.mruCaptions().size(), 3);
+}
+
+TEST_F(EditorFileCommandsTest, PrintingPutsEveryLineIntoThePreview)
+{
+    ScriptWindow w;
+    QStringList text;
+    for (int i = 1; i <= 150; ++i)
+        text << QStringLiteral("SELECT COLUMN_%1 FROM LIB.TABLE_%1").arg(i);
+    w.editor->setText(text.join(QStringLiteral("\r\n")));
+
+    PrintDoc doc;
+    doc.startDoc();
+    w.commands->printInto(doc);
+    doc.endDoc();
+    ASSERT_GT(doc.pageCount(), 1) << "150 lines do not fit one page";
+    QString all;
+    for (int p = 1; p <= doc.pageCount(); ++p)
+        all += doc.pageText(p) + QLatin1Char('\n');
+    EXPECT_TRUE(doc.pageText(1).startsWith(QStringLiteral("SELECT COLUMN_1 FROM LIB.TABLE_1")));
+    EXPECT_TRUE(all.contains(QStringLiteral("SELECT COLUMN_150 FROM LIB.TABLE_150")));
+    EXPECT_TRUE(doc.find(QStringLiteral("TABLE_77")).found());
+
+    // The page set-up chosen once applies to the next print of any window.
+    EditorFileCommands::setPageSetupResponder([](QPageLayout &layout) {
+        layout.setOrientation(QPageLayout::Landscape);
+        return true;
+    });
+    w.commands->PageSetup();
+    QPointer<PrintPreview> shown;
+    QObject::connect(w.commands, &EditorFileCommands::previewShown,
+                     [&shown](QWidget *pv) { shown = qobject_cast<PrintPreview *>(pv); });
+    w.commands->Print();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->VP().orientation(), PrintDoc::Landscape);
+    EXPECT_TRUE(shown->VP().pageText(1).contains(QStringLiteral("SELECT COLUMN_2 FROM LIB.TABLE_2")));
+    EXPECT_TRUE(shown->VP().pageText(1).contains(QStringLiteral("Page 1")));
+    shown->close();
+    EditorFileCommands::setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                                  QMarginsF(72, 72, 72, 72), QPageLayout::Point));
+}
+
+TEST_F(EditorFileCommandsTest, SaveToMemberChecksLineLengthsInTheSqlEditor)
+{
+    int asked = 0;
+    QString info;
+    frmSaveToMember::setResponder([&](frmSaveToMember &dlg) {
+        ++asked;
+        info = dlg.info();
+        return false;
+    });
+    ScriptWindow w;
+    w.editor->setText(QStringLiteral("  ") + QString(81, QLatin1Char('A')) + QStringLiteral("\r\nshort"));
+    QString message;
+    acceptNextMessageBox(&message);
+    EXPECT_FALSE(w.commands->SaveToMember());
+    EXPECT_EQ(message, QStringLiteral("Highligeted line is > 80 characters in length"));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(w.editor->selectionRange().startLine, 0);
+    EXPECT_TRUE(w.editor->hasSelection());
+
+    w.editor->setText(QString(10, QLatin1Char('a')) + QStringLiteral("\r\n   ") + QString(40, QLatin1Char('b'))
+                      + QStringLiteral("  \r\n") + QString(20, QLatin1Char('c')));
+    EXPECT_FALSE(w.commands->SaveToMember());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(info, QStringLiteral("3 Lines, MaxLL 40"));
+    EXPECT_EQ(w.commands->memberLines()[1], QString(40, QLatin1Char('b')));
+
+    w.editor->setText(QString(80, QLatin1Char('A')));
+    EXPECT_FALSE(w.commands->SaveToMember());
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(EditorFileCommandsTest, EditFamilyOfTheCodeWindowUsesTheClipboardAsText)
+{
+    ScriptWindow w(EditorFileCommands::CodeWindow);
+    w.editor->setText(QStringLiteral("alpha beta"));
+    w.editor->setSelectionRange({ 0, 0, 0, 5 });
+    w.commands->EditCut();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("alpha"));
+    EXPECT_EQ(w.editor->text(), QStringLiteral(" beta"));
+    w.editor->setSelectionRange({ 0, 1, 0, 5 });
+    w.commands->EditCopy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("beta"));
+    w.commands->EditPaste();
+    EXPECT_EQ(w.editor->text(), QStringLiteral(" beta"));
+    // Pasting while the clipboard holds no text removes the selection.
+    QApplication::clipboard()->clear();
+    w.editor->setSelectionRange({ 0, 0, 0, 1 });
+    w.commands->EditPaste();
+    EXPECT_EQ(w.editor->text(), QStringLiteral("beta"));
+    w.commands->EditUndo();
+    EXPECT_EQ(w.editor->text(), QStringLiteral(" beta"));
+    w.commands->EditRedo();
+    EXPECT_EQ(w.editor->text(), QStringLiteral("beta"));
+    // The menu items run the same commands.
+    ASSERT_TRUE(w.item(QStringLiteral("mnuEditUndo"))->isEnabled());
+    w.item(QStringLiteral("mnuEditUndo"))->trigger();
+    EXPECT_EQ(w.editor->text(), QStringLiteral(" beta"));
+}
