@@ -11,7 +11,23 @@ GOLDParser::GOLDParser()
     m_trimReductions = true;
 }
 
-GOLDParser::~GOLDParser() = default;
+GOLDParser::~GOLDParser()
+{
+    if (m_arena)
+        m_arena->Detach();
+}
+
+NodeArena *GOLDParser::Arena()
+{
+    if (!m_arena)
+        m_arena = NodeArena::Create();
+    return m_arena;
+}
+
+std::shared_ptr<Token> GOLDParser::MakeToken()
+{
+    return std::allocate_shared<Token>(NodeAllocator<Token>(Arena()));
+}
 
 void GOLDParser::CloseFile()
 {
@@ -158,6 +174,10 @@ void GOLDParser::Reset()
     m_stack.Clear();
     m_reductionsSinceShift = 0;
     m_depthAtShift = 0;
+    if (m_arena) {
+        m_arena->Detach();
+        m_arena = nullptr;
+    }
 }
 
 void GOLDParser::PushStartToken()
@@ -209,6 +229,25 @@ void GOLDParser::CountLines(std::u16string_view text)
             m_lastWasCR = false;
         }
     }
+}
+
+GOLDParser::ActionCell GOLDParser::CellOf(const LRAction &action)
+{
+    ActionCell cell;
+    switch (action.Action()) {
+    case ActionShift:
+    case ActionReduce:
+    case ActionGoto:
+    case ActionAccept:
+    case ActionError:
+        cell.kind = static_cast<uint8_t>(action.Action());
+        break;
+    default:
+        cell.kind = kOtherAction;
+        break;
+    }
+    cell.value = action.Value();
+    return cell;
 }
 
 void GOLDParser::PrepareScanner()
@@ -279,32 +318,39 @@ void GOLDParser::PrepareScanner()
         }
     }
 
-    m_actionIndex.clear();
+    m_actionCells.clear();
     m_actionSymbols = m_symbols.Count();
     const int64_t cells = int64_t(m_actionSymbols) * m_lalrStates.Count();
-    if (cells > 0 && cells <= 16 * 1024 * 1024) {
-        m_actionIndex.assign(static_cast<size_t>(cells), -1);
+    if (cells > 0 && cells <= 8 * 1024 * 1024) {
+        m_actionCells.assign(static_cast<size_t>(cells), ActionCell());
         for (int32_t st = 0; st < m_lalrStates.Count(); ++st) {
-            const auto table = m_lalrStates.Member(st);
+            const LRActionTable *table = m_lalrStates.Get(st);
             if (!table)
                 continue;
+            // Backwards, so that the first action for a symbol has the last word.
             for (int16_t a = table->Count() - 1; a >= 0; --a) {
-                const int16_t sym = table->Item(a)->SymbolIndex();
-                if (sym >= 0 && sym < m_actionSymbols && table->Item(a)->GetSymbol())
-                    m_actionIndex[static_cast<size_t>(int64_t(st) * m_actionSymbols + sym)] = a;
+                const LRAction *action = table->At(a);
+                const int16_t sym = action->SymbolIndex();
+                if (sym >= 0 && sym < m_actionSymbols && action->GetSymbol())
+                    m_actionCells[static_cast<size_t>(int64_t(st) * m_actionSymbols + sym)] = CellOf(*action);
             }
         }
     }
+    m_ruleShapes.assign(static_cast<size_t>(m_rules.Count()), RuleShape());
+    for (int32_t r = 0; r < m_rules.Count(); ++r)
+        if (const Rule *rule = m_rules.Get(r))
+            m_ruleShapes[static_cast<size_t>(r)] = {rule->SymbolCount(), rule->IsSingleNonterminal()};
     m_scannerMode = m_compareMode;
     m_scannerDirty = false;
 }
 
-int16_t GOLDParser::ActionIndex(int16_t state, const LRActionTable &table, int16_t symbolIndex) const
+GOLDParser::ActionCell GOLDParser::FindAction(int16_t state, const LRActionTable &table, int16_t symbolIndex) const
 {
-    if (!m_actionIndex.empty() && state >= 0 && symbolIndex >= 0 && symbolIndex < m_actionSymbols
+    if (!m_actionCells.empty() && state >= 0 && symbolIndex >= 0 && symbolIndex < m_actionSymbols
         && state < m_lalrStates.Count())
-        return m_actionIndex[static_cast<size_t>(int64_t(state) * m_actionSymbols + symbolIndex)];
-    return table.ActionIndexForSymbol(symbolIndex);
+        return m_actionCells[static_cast<size_t>(int64_t(state) * m_actionSymbols + symbolIndex)];
+    const LRAction *action = table.At(table.ActionIndexForSymbol(symbolIndex));
+    return action ? CellOf(*action) : ActionCell();
 }
 
 bool GOLDParser::SetContains(int16_t set, char16_t c) const
@@ -331,7 +377,7 @@ std::shared_ptr<Token> GOLDParser::ScanNextToken()
     if (m_source->Done()) {
         if (!m_endSymbol)
             return nullptr;
-        auto end = std::make_shared<Token>();
+        auto end = MakeToken();
         end->SetParentSymbol(m_endSymbol);
         end->SetData(std::u16string());
         return end;
@@ -364,7 +410,24 @@ std::shared_ptr<Token> GOLDParser::ScanNextToken()
         ++length;
     }
 
-    auto token = std::make_shared<Token>();
+    if (lastAccepting != -1) {
+        const int16_t accept = m_compactStates[static_cast<size_t>(lastAccepting)].accept;
+        const Symbol *symbol = m_symbols.Get(accept);
+        if (symbol && symbol->Kind() == SymbolTypeWhitespace) {
+            // Parse drops whitespace as soon as it is read, so one token object stands
+            // for all of it and its characters are only looked at for line breaks.
+            // The scan above has already brought them into the buffer.
+            CountLines(std::u16string_view(m_source->m_buffer).substr(m_source->m_pos, static_cast<size_t>(acceptedLength)));
+            m_source->Advance(acceptedLength);
+            if (!m_whitespace)
+                m_whitespace = std::make_shared<Token>();
+            if (m_whitespace->m_parentSymbol.get() != symbol)
+                m_whitespace->SetParentSymbol(m_symbols.Member(accept));
+            return m_whitespace;
+        }
+    }
+
+    auto token = MakeToken();
     std::u16string text;
     if (lastAccepting == -1) {
         if (!m_errorSymbol)
@@ -409,19 +472,18 @@ ParseStepResult GOLDParser::TakeParseStep(const std::shared_ptr<Token> &token)
     if (!state || !symbol)
         return ParseStepInternalError;
 
-    const int16_t index = ActionIndex(m_currentLALR, *state, symbol->TableIndex());
-    const LRAction *action = state->At(index);
+    const ActionCell action = FindAction(m_currentLALR, *state, symbol->TableIndex());
     // An explicit error action refuses the token just like a missing action.
-    if (!action || action->Action() == ActionError) {
+    if (action.kind == kNoAction || action.kind == ActionError) {
         FillExpected(*state);
         return ParseStepSyntaxError;
     }
 
     m_haveReduction = false;
     m_expected.Clear();
-    const int16_t value = action->Value();
+    const int16_t value = action.value;
 
-    switch (action->Action()) {
+    switch (action.kind) {
     case ActionAccept:
         m_haveReduction = true;
         return ParseStepAccept;
@@ -449,8 +511,11 @@ ParseStepResult GOLDParser::TakeParseStep(const std::shared_ptr<Token> &token)
         if (++m_reductionsSinceShift > limit)
             return ParseStepInternalError;
 
-        const int16_t count = rule->SymbolCount();
-        const bool trim = m_trimReductions && rule->IsSingleNonterminal();
+        const RuleShape shape = static_cast<size_t>(value) < m_ruleShapes.size()
+            ? m_ruleShapes[static_cast<size_t>(value)]
+            : RuleShape {rule->SymbolCount(), rule->IsSingleNonterminal()};
+        const int16_t count = shape.count;
+        const bool trim = m_trimReductions && shape.single;
         // The reduced tokens and one more (whose state is uncovered) must be there.
         if (m_stack.Count() < (trim ? 1 : count) + 1)
             return ParseStepInternalError;
@@ -465,12 +530,15 @@ ParseStepResult GOLDParser::TakeParseStep(const std::shared_ptr<Token> &token)
             result = ParseStepTrimmed;
         } else {
             m_haveReduction = true;
-            auto reduction = std::make_shared<Reduction>();
+            const NodeAllocator<Reduction> allocator(Arena());
+            auto reduction = std::allocate_shared<Reduction>(allocator);
             reduction->SetParentRule(m_rules.Member(value));
             const auto first = stack.end() - count;
-            reduction->m_tokens.assign(std::make_move_iterator(first), std::make_move_iterator(stack.end()));
+            Reduction::TokenVector tokens(allocator);
+            tokens.assign(std::make_move_iterator(first), std::make_move_iterator(stack.end()));
+            reduction->m_tokens = std::move(tokens);
             stack.erase(first, stack.end());
-            head = std::make_shared<Token>();
+            head = MakeToken();
             head->SetData(std::move(reduction));
             head->SetParentSymbol(rule->m_head);
             result = ParseStepReduce;
@@ -478,11 +546,10 @@ ParseStepResult GOLDParser::TakeParseStep(const std::shared_ptr<Token> &token)
 
         const int16_t uncoveredState = stack.back()->ParserState();
         const LRActionTable *uncovered = m_lalrStates.Get(uncoveredState);
-        const int16_t gotoIndex = uncovered ? ActionIndex(uncoveredState, *uncovered, head->TableIndex()) : int16_t(-1);
-        const LRAction *gotoAction = uncovered ? uncovered->At(gotoIndex) : nullptr;
-        if (!gotoAction || !m_lalrStates.Get(gotoAction->Value()))
+        const ActionCell gotoAction = uncovered ? FindAction(uncoveredState, *uncovered, head->TableIndex()) : ActionCell();
+        if (gotoAction.kind == kNoAction || !m_lalrStates.Get(gotoAction.value))
             return ParseStepInternalError;
-        m_currentLALR = gotoAction->Value();
+        m_currentLALR = gotoAction.value;
         head->SetParserState(m_currentLALR);
         m_stack.Push(std::move(head));
         return result;

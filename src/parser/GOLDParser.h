@@ -4,6 +4,7 @@
 #include "GPConstants.h"
 #include "LRActionTable.h"
 #include "LookaheadStream.h"
+#include "NodeArena.h"
 #include "ObjectList.h"
 #include "OmbParserGlobal.h"
 #include "Reduction.h"
@@ -89,6 +90,13 @@ private:
         std::vector<CompactEdge> edges;
     };
 
+    // Tokens and reductions of the current parse come from its own arena, which a
+    // reset leaves to the objects made in it.
+    NodeArena *m_arena = nullptr;
+    NodeArena *Arena();
+    std::shared_ptr<Token> MakeToken();
+    std::shared_ptr<Token> m_whitespace;
+
     std::shared_ptr<Token> ScanNextToken();
     ParseStepResult TakeParseStep(const std::shared_ptr<Token> &token);
     bool ReadGrammarTables(const std::string &fileName);
@@ -148,9 +156,24 @@ private:
     static constexpr int32_t kDirectUnits = 256;
     std::vector<int16_t> m_directTargets;
     int16_t EdgeTarget(int32_t state, char16_t c) const;
-    // First action per (parser state, symbol), the answer of ActionIndexForSymbol
-    // without its scan; empty when the table would be unreasonably large.
-    std::vector<int16_t> m_actionIndex;
+    // The first action per (parser state, symbol), as ActionIndexForSymbol finds it,
+    // in one cell: the step then reads one small array instead of following pointers
+    // to objects that the growing tree pushes out of the cache. Empty when the table
+    // would be unreasonably large.
+    struct ActionCell {
+        uint8_t kind = kNoAction; // ActionConstants, kNoAction, or kOtherAction
+        int16_t value = 0;
+    };
+    static constexpr uint8_t kNoAction = 0;
+    static constexpr uint8_t kOtherAction = 255;
+    std::vector<ActionCell> m_actionCells;
     int32_t m_actionSymbols = 0;
-    int16_t ActionIndex(int16_t state, const LRActionTable &table, int16_t symbolIndex) const;
+    static ActionCell CellOf(const LRAction &action);
+    ActionCell FindAction(int16_t state, const LRActionTable &table, int16_t symbolIndex) const;
+    // Right-hand side length and whether the rule is a single nonterminal, per rule.
+    struct RuleShape {
+        int16_t count = 0;
+        bool single = false;
+    };
+    std::vector<RuleShape> m_ruleShapes;
 };

@@ -7,7 +7,13 @@ Reduction::Reduction() = default;
 // else holds are taken apart level by level here.
 Reduction::~Reduction()
 {
-    std::vector<std::shared_ptr<Token>> pending = std::move(m_tokens);
+    // Subtrees taken apart below arrive here empty: only the root of a release
+    // needs the list.
+    if (m_tokens.empty())
+        return;
+    std::vector<std::shared_ptr<Token>> pending(std::make_move_iterator(m_tokens.begin()),
+                                                std::make_move_iterator(m_tokens.end()));
+    m_tokens.clear();
     while (!pending.empty()) {
         std::shared_ptr<Token> token = std::move(pending.back());
         pending.pop_back();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NodeAllocator.h"
 #include "OmbParserGlobal.h"
 #include "Rule.h"
 #include "Token.h"
@@ -31,7 +32,9 @@ private:
     void SetParentRule(std::shared_ptr<Rule> rule) { m_parentRule = std::move(rule); }
     void SetToken(int16_t index, std::shared_ptr<Token> token);
 
+    using TokenVector = std::vector<std::shared_ptr<Token>, NodeAllocator<std::shared_ptr<Token>>>;
+
     std::shared_ptr<Rule> m_parentRule;
     int16_t m_tag = 0;
-    std::vector<std::shared_ptr<Token>> m_tokens;
+    TokenVector m_tokens;
 };
