@@ -1,0 +1,98 @@
+#include "CodeEditor.h"
+#include "CommonDialog.h"
+#include "EditorFileCommands.h"
+#include "ModalHelpers.h"
+#include "Ombrix40MainMod.h"
+#include "SettingsStore.h"
+#include "StartupSettings.h"
+#include "frmDocument.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Ombrix40MainMod;
+
+// The SQL editor with the file commands attached the way the window attaches them.
+class frmDocumentFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        MainFrame = nullptr;
+        SettingsStore::deleteSetting(programTitle(), QStringLiteral("MRUFiles"));
+        RecentFiles = std::make_unique<mruListClass>();
+        CommonDialog::setResponder([this](const CommonDialog &dlg, const QString &) {
+            m_titles << dlg.DialogTitle;
+            return m_answers.isEmpty() ? QString() : m_answers.takeFirst();
+        });
+        doc = new frmDocument;
+        frmDocument *d = doc;
+        files = new EditorFileCommands(d->editor(), d, EditorFileCommands::SqlEditor,
+                                       { [d] { return d->FileName(); }, [d](const QString &p) { d->setFileName(p); },
+                                         [d](const QString &p) { d->OpenFile(p); } });
+        files->attachMenus(d->fileMenu(), d->editMenu());
+        for (const QString &key : files->toolbarKeys())
+            d->setToolbarAction(key, files->toolbarAction(key));
+        doc->show();
+    }
+    void TearDown() override
+    {
+        CommonDialog::setResponder({});
+        if (doc) {
+            doc->editor()->setModified(false);
+            delete doc;
+        }
+        RecentFiles.reset();
+    }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QStringList m_titles;
+    QStringList m_answers;
+    QPointer<frmDocument> doc;
+    EditorFileCommands *files = nullptr;
+};
+
+TEST_F(frmDocumentFilesTest, MenusAndToolbarRunTheFileCommands)
+{
+    for (const char *name : { "mnuFileOpen", "mnuFileClose", "mnuFileSave", "mnuFileSaveAs", "mnuFileSaveToMember",
+                              "mnuFilePageSetup", "mnuFilePrint", "mnuEditCut", "mnuEditRecordMacro" })
+        EXPECT_TRUE(doc->menuAction(QString::fromLatin1(name))->isEnabled()) << name;
+    for (const char *key : { "Open", "Save", "Print", "Cut", "Undo" })
+        EXPECT_TRUE(doc->toolbarButton(QString::fromLatin1(key))->isEnabled()) << key;
+
+    doc->editor()->setText(QStringLiteral("SELECT 1\r\n  FROM SYSIBM.SYSDUMMY1"));
+    m_answers = { path("one.sql") };
+    doc->toolbarButton(QStringLiteral("Save"))->trigger();
+    EXPECT_EQ(m_titles, QStringList{ "Save" });
+    EXPECT_EQ(doc->windowTitle(), path("one.sql"));
+    EXPECT_EQ(doc->FileName(), path("one.sql"));
+
+    // Opening through the menu lists the file in this window's recent-file items.
+    m_answers = { path("one.sql") };
+    doc->menuAction(QStringLiteral("mnuFileOpen"))->trigger();
+    QAction *first = doc->menuAction(QStringLiteral("mnuMRU"));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->text(), "&1 " + path("one.sql"));
+    EXPECT_TRUE(doc->menuAction(QStringLiteral("mnuFileBar4"))->isVisible());
+}
+
+TEST_F(frmDocumentFilesTest, ClosingAModifiedScriptAsksFirst)
+{
+    doc->editor()->setText(QStringLiteral("unsaved"));
+    whenModalOpens([](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        ASSERT_TRUE(box);
+        box->button(QMessageBox::Yes)->click();
+    });
+    doc->menuAction(QStringLiteral("mnuFileClose"))->trigger();
+    EXPECT_TRUE(doc->isVisible()) << "Yes with a cancelled Save As keeps the window";
+    EXPECT_EQ(m_titles, QStringList{ "Save As" });
+}
