@@ -2,38 +2,101 @@
 
 #include "VbFormat.h"
 
+#include <QStringEncoder>
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <new>
 
 namespace omb {
 
 namespace {
 
-// Blob layout: a 32-bit header (cell count, top bit set when offsets are
-// 32-bit), the end offset of every cell, then the UTF-8 bytes.
-constexpr quint32 WideBit = 0x80000000u;
+// Blob layout: a varint header holding (cell count << 2 | offset width code),
+// then the end offset of every cell in 1, 2 or 4 bytes, then the UTF-8 bytes.
+// Most result rows are short enough for one-byte offsets.
+constexpr std::size_t kFirstPage = 4096;
+constexpr std::size_t kMaxPage = std::size_t(1) << 20;
+// Dead text a small grid may keep before its pages are compacted.
+constexpr std::size_t kDeadSlack = 64 * 1024;
 
-quint32 header(const char *blob)
+struct BlobHeader
 {
-    quint32 h;
-    std::memcpy(&h, blob, sizeof h);
-    return h;
+    int cells = 0;
+    int width = 0; // bytes per offset
+    int length = 0; // bytes of the header itself
+};
+
+BlobHeader readHeader(const char *blob)
+{
+    quint32 v = 0;
+    int shift = 0;
+    int i = 0;
+    for (;;) {
+        const auto b = quint8(blob[i++]);
+        v |= quint32(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            break;
+        shift += 7;
+    }
+    static constexpr int widths[] = { 1, 2, 4, 4 };
+    return BlobHeader { int(v >> 2), widths[v & 3], i };
 }
 
-quint32 endOffset(const char *blob, int i)
+int writeHeader(char *out, quint32 v)
 {
-    const quint32 h = header(blob);
-    if (h & WideBit) {
-        quint32 v;
-        std::memcpy(&v, blob + 4 + 4 * i, 4);
+    int i = 0;
+    while (v >= 0x80) {
+        out[i++] = char(quint8(v) | 0x80);
+        v >>= 7;
+    }
+    out[i++] = char(v);
+    return i;
+}
+
+int headerLength(quint32 v)
+{
+    int n = 1;
+    while (v >= 0x80) {
+        v >>= 7;
+        ++n;
+    }
+    return n;
+}
+
+quint32 readOffset(const char *table, int width, int i)
+{
+    switch (width) {
+    case 1:
+        return quint8(table[i]);
+    case 2: {
+        quint16 v;
+        std::memcpy(&v, table + 2 * i, 2);
         return v;
     }
-    quint16 v;
-    std::memcpy(&v, blob + 4 + 2 * i, 2);
-    return v;
+    default: {
+        quint32 v;
+        std::memcpy(&v, table + 4 * i, 4);
+        return v;
+    }
+    }
+}
+
+// UTF-16 to UTF-8, at most three bytes per code unit; ASCII is copied directly
+// since almost every cell of a result is ASCII.
+char *encodeUtf8(char *out, QStringView s)
+{
+    const char16_t *p = s.utf16();
+    const char16_t *const end = p + s.size();
+    while (p < end && *p < 0x80)
+        *out++ = char(*p++);
+    if (p < end) {
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        out = encoder.appendToBuffer(out, QStringView(p, end));
+    }
+    return out;
 }
 
 bool parseNumberFast(const char *p, int len, double *out)
@@ -58,118 +121,296 @@ bool parseNumberFast(const char *p, int len, double *out)
 
 } // namespace
 
-FlexCellStore::Row::Row(Row &&o) noexcept
-    : blob(o.blob)
-    , extra(o.extra)
-    , style(o.style)
-    , level(o.level)
-    , flags(o.flags)
+// ---------------------------------------------------------------- scratch
+
+FlexCellStore::Scratch::~Scratch()
 {
-    o.blob = nullptr;
-    o.extra = nullptr;
+    std::free(data);
 }
 
-FlexCellStore::Row &FlexCellStore::Row::operator=(Row &&o) noexcept
+char *FlexCellStore::Scratch::grow(std::size_t extra)
 {
-    if (this != &o) {
-        std::free(blob);
-        delete extra;
-        blob = o.blob;
-        extra = o.extra;
-        style = o.style;
-        level = o.level;
-        flags = o.flags;
-        o.blob = nullptr;
-        o.extra = nullptr;
+    if (size + extra > capacity) {
+        const std::size_t want = std::max(size + extra, capacity * 2 + 256);
+        auto *p = static_cast<char *>(std::realloc(data, want));
+        if (!p)
+            throw std::bad_alloc();
+        data = p;
+        capacity = want;
     }
-    return *this;
+    return data + size;
 }
 
-FlexCellStore::Row::~Row()
+// ---------------------------------------------------------------- blobs
+
+FlexCellStore::~FlexCellStore()
 {
-    std::free(blob);
-    delete extra;
+    freePages();
+    std::free(m_rows);
 }
 
-FlexCellStore::~FlexCellStore() = default;
+std::size_t FlexCellStore::blobSize(const char *blob)
+{
+    if (!blob)
+        return 0;
+    const BlobHeader h = readHeader(blob);
+    const char *table = blob + h.length;
+    return std::size_t(h.length) + std::size_t(h.width) * std::size_t(h.cells)
+        + readOffset(table, h.width, h.cells - 1);
+}
 
 int FlexCellStore::blobCells(const char *blob)
 {
-    return blob ? int(header(blob) & ~WideBit) : 0;
+    return blob ? readHeader(blob).cells : 0;
 }
 
 std::pair<const char *, int> FlexCellStore::blobCell(const char *blob, int col)
 {
     if (!blob || col < 0)
         return { nullptr, 0 };
-    const quint32 h = header(blob);
-    const int n = int(h & ~WideBit);
-    if (col >= n)
+    const BlobHeader h = readHeader(blob);
+    if (col >= h.cells)
         return { nullptr, 0 };
-    const int width = (h & WideBit) ? 4 : 2;
-    const char *text = blob + 4 + width * n;
-    const quint32 start = col == 0 ? 0 : endOffset(blob, col - 1);
-    const quint32 end = endOffset(blob, col);
+    const char *table = blob + h.length;
+    const char *text = table + h.width * h.cells;
+    const quint32 start = col == 0 ? 0 : readOffset(table, h.width, col - 1);
+    const quint32 end = readOffset(table, h.width, col);
     return { text + start, int(end - start) };
 }
 
-char *FlexCellStore::makeBlob(const std::vector<std::pair<const char *, int>> &pieces)
+void FlexCellStore::beginBlob()
+{
+    m_scratch.size = 0;
+    m_ends.clear();
+}
+
+void FlexCellStore::addBytes(std::pair<const char *, int> bytes)
+{
+    if (bytes.second > 0) {
+        char *out = m_scratch.grow(std::size_t(bytes.second));
+        std::memcpy(out, bytes.first, std::size_t(bytes.second));
+        m_scratch.size += std::size_t(bytes.second);
+    }
+    m_ends.push_back(quint32(m_scratch.size));
+}
+
+void FlexCellStore::addText(QStringView text)
+{
+    if (!text.isEmpty()) {
+        char *out = m_scratch.grow(std::size_t(text.size()) * 3);
+        m_scratch.size = std::size_t(encodeUtf8(out, text) - m_scratch.data);
+    }
+    m_ends.push_back(quint32(m_scratch.size));
+}
+
+const char *FlexCellStore::finishBlob()
 {
     // Trailing empty cells need no room: a short blob reads as empty beyond its end.
-    int n = int(pieces.size());
-    while (n > 0 && pieces[std::size_t(n - 1)].second == 0)
+    std::size_t n = m_ends.size();
+    while (n > 0 && m_ends[n - 1] == (n > 1 ? m_ends[n - 2] : 0u))
         --n;
     if (n == 0)
         return nullptr;
-    std::size_t total = 0;
-    for (int i = 0; i < n; ++i)
-        total += std::size_t(pieces[std::size_t(i)].second);
-    const bool wide = total > 0xFFFF;
-    const int width = wide ? 4 : 2;
-    char *blob = static_cast<char *>(std::malloc(4 + std::size_t(width) * std::size_t(n) + total));
-    const quint32 h = quint32(n) | (wide ? WideBit : 0u);
-    std::memcpy(blob, &h, 4);
-    char *text = blob + 4 + width * n;
-    quint32 off = 0;
-    for (int i = 0; i < n; ++i) {
-        const auto &p = pieces[std::size_t(i)];
-        if (p.second > 0)
-            std::memcpy(text + off, p.first, std::size_t(p.second));
-        off += quint32(p.second);
-        if (wide) {
-            std::memcpy(blob + 4 + 4 * i, &off, 4);
-        } else {
-            const quint16 o16 = quint16(off);
-            std::memcpy(blob + 4 + 2 * i, &o16, 2);
+    const std::size_t total = m_scratch.size;
+    const int code = total <= 0xFF ? 0 : total <= 0xFFFF ? 1 : 2;
+    const int width = 1 << code;
+    const quint32 header = quint32(n) << 2 | quint32(code);
+    const int hlen = headerLength(header);
+    char *blob = allocate(std::size_t(hlen) + std::size_t(width) * n + total);
+    writeHeader(blob, header);
+    char *table = blob + hlen;
+    for (std::size_t i = 0; i < n; ++i) {
+        const quint32 end = m_ends[i];
+        switch (width) {
+        case 1:
+            table[i] = char(quint8(end));
+            break;
+        case 2: {
+            const quint16 v = quint16(end);
+            std::memcpy(table + 2 * i, &v, 2);
+            break;
+        }
+        default:
+            std::memcpy(table + 4 * i, &end, 4);
+            break;
         }
     }
+    if (total > 0)
+        std::memcpy(table + std::size_t(width) * n, m_scratch.data, total);
     return blob;
+}
+
+void FlexCellStore::replaceBlob(Row &row, const char *blob)
+{
+    const char *old = row.blob;
+    row.blob = blob;
+    release(old);
+}
+
+// ---------------------------------------------------------------- pages
+
+char *FlexCellStore::allocate(std::size_t bytes)
+{
+    m_liveBytes += bytes;
+    if (!m_pages.empty() && m_pageUsed + bytes <= m_pages.back().size) {
+        char *p = m_pages.back().data + m_pageUsed;
+        m_pageUsed += bytes;
+        return p;
+    }
+    if (m_nextPageSize == 0)
+        m_nextPageSize = kFirstPage;
+    if (bytes > m_nextPageSize / 2 && !m_pages.empty()) {
+        // A long row gets a page of its own, placed before the open page so that
+        // the open page's room stays usable.
+        auto *data = static_cast<char *>(std::malloc(bytes));
+        if (!data)
+            throw std::bad_alloc();
+        m_pages.insert(m_pages.end() - 1, Page { data, bytes });
+        return data;
+    }
+    const std::size_t size = std::max(bytes, m_nextPageSize);
+    auto *data = static_cast<char *>(std::malloc(size));
+    if (!data)
+        throw std::bad_alloc();
+    m_pages.push_back(Page { data, size });
+    m_pageUsed = bytes;
+    m_nextPageSize = std::min(m_nextPageSize * 2, kMaxPage);
+    return data;
+}
+
+void FlexCellStore::release(const char *blob)
+{
+    if (!blob)
+        return;
+    const std::size_t size = blobSize(blob);
+    m_liveBytes -= size;
+    m_deadBytes += size;
+}
+
+void FlexCellStore::releaseRow(Row &row)
+{
+    release(row.blob);
+    row.blob = nullptr;
+    if (row.extra >= 0)
+        releaseExtra(row.extra);
+    row.extra = -1;
+}
+
+void FlexCellStore::maybeCompact()
+{
+    if (m_liveBytes == 0) {
+        freePages();
+        return;
+    }
+    if (m_deadBytes > m_liveBytes + kDeadSlack)
+        compact();
+}
+
+void FlexCellStore::compact()
+{
+    std::vector<Page> old;
+    old.swap(m_pages);
+    m_pageUsed = 0;
+    m_deadBytes = 0;
+    const std::size_t live = m_liveBytes;
+    if (live > 0) {
+        auto *data = static_cast<char *>(std::malloc(live));
+        if (!data) {
+            m_pages.swap(old);
+            throw std::bad_alloc();
+        }
+        m_pages.push_back(Page { data, live });
+        char *out = data;
+        for (std::size_t i = 0; i < m_rowCount; ++i) {
+            Row &r = m_rows[i];
+            if (!r.blob)
+                continue;
+            const std::size_t size = blobSize(r.blob);
+            std::memcpy(out, r.blob, size);
+            r.blob = out;
+            out += size;
+        }
+        m_pageUsed = live;
+    }
+    for (const Page &p : old)
+        std::free(p.data);
+}
+
+void FlexCellStore::freePages()
+{
+    for (const Page &p : m_pages)
+        std::free(p.data);
+    m_pages.clear();
+    m_pageUsed = 0;
+    m_liveBytes = 0;
+    m_deadBytes = 0;
+    m_nextPageSize = 0;
+}
+
+// ---------------------------------------------------------------- rows
+
+void FlexCellStore::growRowTable(std::size_t atLeast)
+{
+    if (atLeast <= m_rowCapacity)
+        return;
+    // Modest steps: a large table is grown by realloc, which remaps its pages
+    // in place instead of holding the old and the new table at once.
+    const std::size_t want = std::max(atLeast, m_rowCapacity + m_rowCapacity / 4 + 16);
+    auto *p = static_cast<Row *>(std::realloc(static_cast<void *>(m_rows), want * sizeof(Row)));
+    if (!p)
+        throw std::bad_alloc();
+    m_rows = p;
+    m_rowCapacity = want;
+}
+
+void FlexCellStore::reserveRows(int rows)
+{
+    if (rows > 0 && std::size_t(rows) > m_rowCapacity) {
+        auto *p = static_cast<Row *>(std::realloc(static_cast<void *>(m_rows), std::size_t(rows) * sizeof(Row)));
+        if (!p)
+            throw std::bad_alloc();
+        m_rows = p;
+        m_rowCapacity = std::size_t(rows);
+    }
 }
 
 void FlexCellStore::setColCount(int cols)
 {
     cols = std::max(0, cols);
     if (cols < m_cols) {
-        std::vector<std::pair<const char *, int>> pieces;
-        for (Row &row : m_rows) {
+        for (std::size_t i = 0; i < m_rowCount; ++i) {
+            Row &row = m_rows[i];
             if (blobCells(row.blob) > cols) {
-                pieces.clear();
+                beginBlob();
                 for (int c = 0; c < cols; ++c)
-                    pieces.push_back(blobCell(row.blob, c));
-                char *nb = makeBlob(pieces);
-                std::free(row.blob);
-                row.blob = nb;
+                    addBytes(blobCell(row.blob, c));
+                replaceBlob(row, finishBlob());
             }
             dropExtrasFrom(row, cols);
         }
     }
     m_cols = cols;
+    maybeCompact();
 }
 
 void FlexCellStore::setRowCount(int rows)
 {
-    rows = std::max(0, rows);
-    m_rows.resize(static_cast<std::size_t>(rows));
+    const auto n = std::size_t(std::max(0, rows));
+    if (n < m_rowCount) {
+        for (std::size_t i = n; i < m_rowCount; ++i)
+            releaseRow(m_rows[i]);
+        m_rowCount = n;
+        if (n == 0) {
+            std::free(m_rows);
+            m_rows = nullptr;
+            m_rowCapacity = 0;
+        }
+        maybeCompact();
+        return;
+    }
+    growRowTable(n);
+    std::fill(m_rows + m_rowCount, m_rows + n, emptyRow());
+    m_rowCount = n;
 }
 
 void FlexCellStore::insertRows(int at, int count)
@@ -177,8 +418,10 @@ void FlexCellStore::insertRows(int at, int count)
     if (count <= 0)
         return;
     at = std::clamp(at, 0, rowCount());
-    std::vector<Row> fresh(static_cast<std::size_t>(count));
-    m_rows.insert(m_rows.begin() + at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    growRowTable(m_rowCount + std::size_t(count));
+    std::memmove(static_cast<void *>(m_rows + at + count), m_rows + at, (m_rowCount - std::size_t(at)) * sizeof(Row));
+    std::fill(m_rows + at, m_rows + at + count, emptyRow());
+    m_rowCount += std::size_t(count);
 }
 
 void FlexCellStore::removeRows(int at, int count)
@@ -186,14 +429,21 @@ void FlexCellStore::removeRows(int at, int count)
     if (at < 0 || count <= 0 || at >= rowCount())
         return;
     count = std::min(count, rowCount() - at);
-    m_rows.erase(m_rows.begin() + at, m_rows.begin() + at + count);
+    for (int i = at; i < at + count; ++i)
+        releaseRow(m_rows[i]);
+    std::memmove(
+        static_cast<void *>(m_rows + at), m_rows + at + count, (m_rowCount - std::size_t(at + count)) * sizeof(Row));
+    m_rowCount -= std::size_t(count);
+    maybeCompact();
 }
+
+// ---------------------------------------------------------------- text
 
 std::pair<const char *, int> FlexCellStore::rawText(int row, int col) const
 {
     if (row < 0 || row >= rowCount() || col < 0 || col >= m_cols)
         return { nullptr, 0 };
-    return blobCell(m_rows[std::size_t(row)].blob, col);
+    return blobCell(m_rows[row].blob, col);
 }
 
 QString FlexCellStore::text(int row, int col) const
@@ -207,55 +457,76 @@ bool FlexCellStore::isEmptyCell(int row, int col) const
     return rawText(row, col).second == 0;
 }
 
-void FlexCellStore::rebuildRow(Row &row, int col, const QByteArray &utf8)
-{
-    const int n = std::max(blobCells(row.blob), col + 1);
-    std::vector<std::pair<const char *, int>> pieces(static_cast<std::size_t>(n));
-    for (int c = 0; c < n; ++c)
-        pieces[std::size_t(c)]
-            = c == col ? std::pair<const char *, int>(utf8.constData(), int(utf8.size())) : blobCell(row.blob, c);
-    char *nb = makeBlob(pieces);
-    std::free(row.blob);
-    row.blob = nb;
-}
-
-void FlexCellStore::setText(int row, int col, const QString &text)
+void FlexCellStore::setText(int row, int col, QStringView text)
 {
     if (row < 0 || row >= rowCount() || col < 0 || col >= m_cols)
         return;
-    Row &r = m_rows[std::size_t(row)];
-    if (text.isEmpty() && col >= blobCells(r.blob))
+    Row &r = m_rows[row];
+    const int n = blobCells(r.blob);
+    if (text.isEmpty() && col >= n)
         return;
-    rebuildRow(r, col, text.toUtf8());
+    beginBlob();
+    for (int c = 0; c < std::max(n, col + 1); ++c) {
+        if (c == col)
+            addText(text);
+        else
+            addBytes(blobCell(r.blob, c));
+    }
+    replaceBlob(r, finishBlob());
+    maybeCompact();
 }
 
-void FlexCellStore::setRowFromTabbed(int row, const QString &text, int firstCol)
+void FlexCellStore::setRowFromTabbed(int row, QStringView text, int firstCol)
 {
     if (row < 0 || row >= rowCount())
         return;
-    Row &r = m_rows[std::size_t(row)];
-    const QByteArray utf8 = text.toUtf8();
+    Row &r = m_rows[row];
     const int keep = std::clamp(firstCol, 0, m_cols);
-    std::vector<std::pair<const char *, int>> pieces;
-    pieces.reserve(static_cast<std::size_t>(m_cols));
+    beginBlob();
     for (int c = 0; c < keep; ++c)
-        pieces.push_back(blobCell(r.blob, c));
-    const char *p = utf8.constData();
-    const char *end = p + utf8.size();
-    while (int(pieces.size()) < m_cols) {
-        const char *tab = static_cast<const char *>(std::memchr(p, '\t', std::size_t(end - p)));
-        const char *stop = tab ? tab : end;
-        pieces.emplace_back(p, int(stop - p));
-        if (!tab)
+        addBytes(blobCell(r.blob, c));
+    qsizetype from = 0;
+    while (int(m_ends.size()) < m_cols) {
+        const qsizetype tab = text.indexOf(QLatin1Char('\t'), from);
+        addText(text.mid(from, (tab < 0 ? text.size() : tab) - from));
+        if (tab < 0)
             break;
-        p = tab + 1;
+        from = tab + 1;
     }
     // Cells right of the text keep what they held, as when only the first cells are given.
-    for (int c = int(pieces.size()); c < blobCells(r.blob) && c < m_cols; ++c)
-        pieces.push_back(blobCell(r.blob, c));
-    char *nb = makeBlob(pieces);
-    std::free(r.blob);
-    r.blob = nb;
+    for (int c = int(m_ends.size()); c < blobCells(r.blob) && c < m_cols; ++c)
+        addBytes(blobCell(r.blob, c));
+    replaceBlob(r, finishBlob());
+    maybeCompact();
+}
+
+template <typename Texts> void FlexCellStore::setRowTextsImpl(int row, Texts texts, int firstCol)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    Row &r = m_rows[row];
+    const int first = std::clamp(firstCol, 0, m_cols);
+    const int last = int(std::min<std::size_t>(std::size_t(first) + texts.size(), std::size_t(m_cols)));
+    const int n = blobCells(r.blob);
+    beginBlob();
+    for (int c = 0; c < first; ++c)
+        addBytes(blobCell(r.blob, c));
+    for (int c = first; c < last; ++c)
+        addText(texts[std::size_t(c - first)]);
+    for (int c = last; c < n && c < m_cols; ++c)
+        addBytes(blobCell(r.blob, c));
+    replaceBlob(r, finishBlob());
+    maybeCompact();
+}
+
+void FlexCellStore::setRowTexts(int row, std::span<const QString> texts, int firstCol)
+{
+    setRowTextsImpl(row, texts, firstCol);
+}
+
+void FlexCellStore::setRowTexts(int row, std::span<const QStringView> texts, int firstCol)
+{
+    setRowTextsImpl(row, texts, firstCol);
 }
 
 bool FlexCellStore::number(int row, int col, double *value) const
@@ -288,15 +559,54 @@ bool FlexCellStore::number(int row, int col, double *value) const
     return true;
 }
 
+// ---------------------------------------------------------------- extras
+
+FlexCellStore::RowExtra *FlexCellStore::rowExtra(int row)
+{
+    const qint32 id = m_rows[row].extra;
+    return id < 0 ? nullptr : &m_extras[std::size_t(id)];
+}
+
+const FlexCellStore::RowExtra *FlexCellStore::rowExtra(int row) const
+{
+    const qint32 id = m_rows[row].extra;
+    return id < 0 ? nullptr : &m_extras[std::size_t(id)];
+}
+
+FlexCellStore::RowExtra &FlexCellStore::ensureRowExtra(int row)
+{
+    Row &r = m_rows[row];
+    if (r.extra < 0) {
+        if (!m_freeExtras.empty()) {
+            r.extra = m_freeExtras.back();
+            m_freeExtras.pop_back();
+        } else {
+            r.extra = qint32(m_extras.size());
+            m_extras.emplace_back();
+        }
+    }
+    return m_extras[std::size_t(r.extra)];
+}
+
+void FlexCellStore::releaseExtra(qint32 id)
+{
+    m_extras[std::size_t(id)] = RowExtra();
+    m_freeExtras.push_back(id);
+    if (m_freeExtras.size() == m_extras.size()) {
+        m_extras.clear();
+        m_freeExtras.clear();
+    }
+}
+
 FlexCellStore::CellExtra *FlexCellStore::extraFor(int row, int col, bool create)
 {
-    Row &r = m_rows[std::size_t(row)];
-    if (!r.extra) {
+    RowExtra *x = rowExtra(row);
+    if (!x) {
         if (!create)
             return nullptr;
-        r.extra = new RowExtra;
+        x = &ensureRowExtra(row);
     }
-    auto &cells = r.extra->cells;
+    auto &cells = x->cells;
     auto it = std::lower_bound(cells.begin(), cells.end(), col, [](const CellExtra &e, int c) { return e.col < c; });
     if (it != cells.end() && it->col == col)
         return &*it;
@@ -311,19 +621,19 @@ const FlexCellStore::CellExtra *FlexCellStore::extraFor(int row, int col) const
 {
     if (row < 0 || row >= rowCount())
         return nullptr;
-    const Row &r = m_rows[std::size_t(row)];
-    if (!r.extra)
+    const RowExtra *x = rowExtra(row);
+    if (!x)
         return nullptr;
-    const auto &cells = r.extra->cells;
+    const auto &cells = x->cells;
     auto it = std::lower_bound(cells.begin(), cells.end(), col, [](const CellExtra &e, int c) { return e.col < c; });
     return it != cells.end() && it->col == col ? &*it : nullptr;
 }
 
 void FlexCellStore::dropExtrasFrom(Row &row, int firstCol)
 {
-    if (!row.extra)
+    if (row.extra < 0)
         return;
-    auto &cells = row.extra->cells;
+    auto &cells = m_extras[std::size_t(row.extra)].cells;
     cells.erase(
         std::remove_if(cells.begin(), cells.end(), [firstCol](const CellExtra &e) { return e.col >= firstCol; }),
         cells.end());
@@ -344,7 +654,8 @@ void FlexCellStore::setCellStyle(int row, int col, const CellStyle &s)
             e->style = -1;
         return;
     }
-    extraFor(row, col, true)->style = intern(s);
+    const int id = intern(s);
+    extraFor(row, col, true)->style = id;
 }
 
 int FlexCellStore::checkState(int row, int col) const
@@ -377,47 +688,53 @@ void FlexCellStore::setCellData(int row, int col, const QVariant &data)
 
 void FlexCellStore::setRowFlag(int row, RowFlag f, bool on)
 {
-    quint8 &flags = m_rows[std::size_t(row)].flags;
+    quint8 &flags = m_rows[row].flags;
     flags = on ? quint8(flags | f) : quint8(flags & ~f);
+}
+
+int FlexCellStore::rowStyleId(int row) const
+{
+    const RowExtra *x = rowExtra(row);
+    return x ? x->style : -1;
 }
 
 void FlexCellStore::setRowStyle(int row, const CellStyle &s)
 {
-    m_rows[std::size_t(row)].style = s.isEmpty() ? -1 : intern(s);
+    if (s.isEmpty()) {
+        if (RowExtra *x = rowExtra(row))
+            x->style = -1;
+        return;
+    }
+    const int id = intern(s);
+    ensureRowExtra(row).style = id;
 }
 
 int FlexCellStore::rowHeightTwips(int row) const
 {
-    const Row &r = m_rows[std::size_t(row)];
-    return r.extra ? r.extra->heightTwips : -1;
+    const RowExtra *x = rowExtra(row);
+    return x ? x->heightTwips : -1;
 }
 
 void FlexCellStore::setRowHeightTwips(int row, int twips)
 {
-    Row &r = m_rows[std::size_t(row)];
-    if (!r.extra) {
-        if (twips < 0)
-            return;
-        r.extra = new RowExtra;
-    }
-    r.extra->heightTwips = twips;
+    if (RowExtra *x = rowExtra(row))
+        x->heightTwips = twips;
+    else if (twips >= 0)
+        ensureRowExtra(row).heightTwips = twips;
 }
 
 QVariant FlexCellStore::rowData(int row) const
 {
-    const Row &r = m_rows[std::size_t(row)];
-    return r.extra ? r.extra->rowData : QVariant();
+    const RowExtra *x = rowExtra(row);
+    return x ? x->rowData : QVariant();
 }
 
 void FlexCellStore::setRowData(int row, const QVariant &data)
 {
-    Row &r = m_rows[std::size_t(row)];
-    if (!r.extra) {
-        if (!data.isValid())
-            return;
-        r.extra = new RowExtra;
-    }
-    r.extra->rowData = data;
+    if (RowExtra *x = rowExtra(row))
+        x->rowData = data;
+    else if (data.isValid())
+        ensureRowExtra(row).rowData = data;
 }
 
 int FlexCellStore::intern(const CellStyle &s)
@@ -435,6 +752,8 @@ int FlexCellStore::intern(const CellStyle &s)
     return id;
 }
 
+// ---------------------------------------------------------------- reordering
+
 void FlexCellStore::moveColumn(int from, int to)
 {
     if (from < 0 || from >= m_cols || to < 0 || to >= m_cols || from == to)
@@ -449,22 +768,22 @@ void FlexCellStore::moveColumn(int from, int to)
     for (int c = 0; c < m_cols; ++c)
         newIndexOf[std::size_t(order[std::size_t(c)])] = c;
 
-    std::vector<std::pair<const char *, int>> pieces(static_cast<std::size_t>(m_cols));
-    for (Row &row : m_rows) {
+    for (std::size_t i = 0; i < m_rowCount; ++i) {
+        Row &row = m_rows[i];
         if (row.blob) {
+            beginBlob();
             for (int c = 0; c < m_cols; ++c)
-                pieces[std::size_t(c)] = blobCell(row.blob, order[std::size_t(c)]);
-            char *nb = makeBlob(pieces);
-            std::free(row.blob);
-            row.blob = nb;
+                addBytes(blobCell(row.blob, order[std::size_t(c)]));
+            replaceBlob(row, finishBlob());
         }
-        if (row.extra) {
-            for (CellExtra &e : row.extra->cells)
+        if (row.extra >= 0) {
+            auto &cells = m_extras[std::size_t(row.extra)].cells;
+            for (CellExtra &e : cells)
                 e.col = newIndexOf[std::size_t(e.col)];
-            std::sort(row.extra->cells.begin(), row.extra->cells.end(),
-                [](const CellExtra &a, const CellExtra &b) { return a.col < b.col; });
+            std::sort(cells.begin(), cells.end(), [](const CellExtra &a, const CellExtra &b) { return a.col < b.col; });
         }
     }
+    maybeCompact();
 }
 
 void FlexCellStore::permuteRows(int first, const std::vector<int> &order)
@@ -472,38 +791,44 @@ void FlexCellStore::permuteRows(int first, const std::vector<int> &order)
     std::vector<Row> moved;
     moved.reserve(order.size());
     for (int src : order)
-        moved.push_back(std::move(m_rows[std::size_t(first + src)]));
-    for (std::size_t i = 0; i < moved.size(); ++i)
-        m_rows[std::size_t(first) + i] = std::move(moved[i]);
+        moved.push_back(m_rows[std::size_t(first + src)]);
+    std::copy(moved.begin(), moved.end(), m_rows + first);
 }
 
 void FlexCellStore::insertRowsAt(const std::vector<int> &positions)
 {
     if (positions.empty())
         return;
-    std::vector<Row> out;
-    out.reserve(m_rows.size() + positions.size());
+    const std::size_t total = m_rowCount + positions.size();
+    auto *out = static_cast<Row *>(std::malloc(std::max<std::size_t>(total, 1) * sizeof(Row)));
+    if (!out)
+        throw std::bad_alloc();
+    std::size_t o = 0;
     std::size_t p = 0;
-    for (std::size_t i = 0; i <= m_rows.size(); ++i) {
+    for (std::size_t i = 0; i <= m_rowCount; ++i) {
         while (p < positions.size() && std::size_t(positions[p]) == i) {
-            out.emplace_back();
+            out[o++] = emptyRow();
             ++p;
         }
-        if (i < m_rows.size())
-            out.push_back(std::move(m_rows[i]));
+        if (i < m_rowCount)
+            out[o++] = m_rows[i];
     }
-    m_rows.swap(out);
+    std::free(m_rows);
+    m_rows = out;
+    m_rowCount = total;
+    m_rowCapacity = total;
 }
 
 std::size_t FlexCellStore::memoryUsage() const
 {
-    std::size_t bytes = sizeof(*this) + m_rows.capacity() * sizeof(Row);
-    for (const Row &r : m_rows) {
-        if (r.blob)
-            bytes += malloc_usable_size(r.blob) + sizeof(void *);
-        if (r.extra)
-            bytes += sizeof(RowExtra) + r.extra->cells.capacity() * sizeof(CellExtra) + 2 * sizeof(void *);
-    }
+    constexpr std::size_t blockOverhead = sizeof(void *);
+    std::size_t bytes = sizeof(*this) + m_rowCapacity * sizeof(Row) + blockOverhead;
+    for (const Page &p : m_pages)
+        bytes += malloc_usable_size(p.data) + blockOverhead;
+    bytes += m_pages.capacity() * sizeof(Page) + m_scratch.capacity + m_ends.capacity() * sizeof(quint32);
+    bytes += m_extras.capacity() * sizeof(RowExtra) + m_freeExtras.capacity() * sizeof(qint32);
+    for (const RowExtra &x : m_extras)
+        bytes += x.cells.capacity() * sizeof(CellExtra);
     bytes += m_styles.capacity() * sizeof(CellStyle) + std::size_t(m_styleIndex.size()) * 64;
     return bytes;
 }

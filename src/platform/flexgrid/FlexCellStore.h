@@ -2,18 +2,26 @@
 #include <QHash>
 #include <QRgb>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 namespace omb {
 
 // Cell storage of the grid. A result grid holds up to millions of rows, so a
-// row is one small record and its texts live in a single heap block of UTF-8
-// with an offset table; styles are interned and referenced by index, and
-// everything that few cells carry (style, check box, hidden data, height)
-// lives in an extra record that most rows never allocate.
+// row is a 16-byte record pointing at its texts: one packed run of UTF-8 with
+// a table of end offsets as narrow as the row's text allows, carved from large
+// shared pages rather than one heap block per row. Empty cells take no text,
+// and trailing empty cells no offset. A rewritten row gets a fresh run and the
+// old one is reclaimed by compacting the pages once the dead runs outweigh the
+// live text. Styles are interned and referenced by index; what few rows carry
+// (style, height, data, per-cell extras) lives in a side table.
+//
+// Raw text pointers stay valid until the next change to the store.
 class FlexCellStore
 {
 public:
@@ -46,22 +54,27 @@ public:
     FlexCellStore(const FlexCellStore &) = delete;
     FlexCellStore &operator=(const FlexCellStore &) = delete;
 
-    int rowCount() const { return int(m_rows.size()); }
+    int rowCount() const { return int(m_rowCount); }
     int colCount() const { return m_cols; }
     void setColCount(int cols);
     void setRowCount(int rows);
     void insertRows(int at, int count);
     void removeRows(int at, int count);
-    void reserveRows(int rows) { m_rows.reserve(std::size_t(rows)); }
+    void reserveRows(int rows);
 
     QString text(int row, int col) const;
     bool isEmptyCell(int row, int col) const;
-    // The cell as UTF-8 bytes without copying; valid until the row changes.
+    // The cell as UTF-8 bytes without copying; valid until the store changes.
     std::pair<const char *, int> rawText(int row, int col) const;
-    void setText(int row, int col, const QString &text);
+    void setText(int row, int col, QStringView text);
     // Fills a row from TAB-separated text starting at column `firstCol`;
     // pieces beyond the last column are dropped.
-    void setRowFromTabbed(int row, const QString &text, int firstCol = 0);
+    void setRowFromTabbed(int row, QStringView text, int firstCol = 0);
+    // Writes texts[i] into column firstCol + i, each text whole (a TAB is just a
+    // character); texts beyond the last column are dropped and the row's other
+    // cells keep what they held.
+    void setRowTexts(int row, std::span<const QString> texts, int firstCol = 0);
+    void setRowTexts(int row, std::span<const QStringView> texts, int firstCol = 0);
     // The value of a cell that reads as a number (VB rules, thousands separators and
     // a currency sign allowed); false for empty and non-numeric text.
     bool number(int row, int col, double *value) const;
@@ -81,7 +94,7 @@ public:
     void setRowFlag(int row, RowFlag f, bool on);
     int outlineLevel(int row) const { return m_rows[std::size_t(row)].level; }
     void setOutlineLevel(int row, int level) { m_rows[std::size_t(row)].level = qint16(level); }
-    int rowStyleId(int row) const { return m_rows[std::size_t(row)].style; }
+    int rowStyleId(int row) const;
     CellStyle rowStyle(int row) const { return style(rowStyleId(row)); }
     void setRowStyle(int row, const CellStyle &style);
     int rowHeightTwips(int row) const;
@@ -117,35 +130,80 @@ private:
     struct RowExtra
     {
         std::vector<CellExtra> cells;
-        int heightTwips = -1;
         QVariant rowData;
+        qint32 style = -1;
+        qint32 heightTwips = -1;
     };
+    // Plain data, so that the row table grows by realloc and moves by memmove.
     struct Row
     {
-        char *blob = nullptr;
-        RowExtra *extra = nullptr;
-        qint32 style = -1;
-        qint16 level = 0;
-        quint8 flags = 0;
-        Row() = default;
-        Row(Row &&o) noexcept;
-        Row &operator=(Row &&o) noexcept;
-        Row(const Row &) = delete;
-        Row &operator=(const Row &) = delete;
-        ~Row();
+        const char *blob; // null: every cell empty
+        qint32 extra; // index into m_extras, -1 when none
+        qint16 level;
+        quint8 flags;
+        quint8 spare;
+    };
+    static_assert(std::is_trivially_copyable_v<Row> && sizeof(Row) == 16);
+    struct Page
+    {
+        char *data = nullptr;
+        std::size_t size = 0;
+    };
+    // A growable byte buffer that does not zero what it is about to overwrite.
+    struct Scratch
+    {
+        char *data = nullptr;
+        std::size_t size = 0;
+        std::size_t capacity = 0;
+        ~Scratch();
+        char *grow(std::size_t extra);
     };
 
+    static Row emptyRow() { return Row { nullptr, -1, 0, 0, 0 }; }
+    static std::size_t blobSize(const char *blob);
     static int blobCells(const char *blob);
     static std::pair<const char *, int> blobCell(const char *blob, int col);
-    // Builds a blob holding `cells` cells; pieces[i] is the UTF-8 of cell i.
-    static char *makeBlob(const std::vector<std::pair<const char *, int>> &pieces);
-    void rebuildRow(Row &row, int col, const QByteArray &utf8);
+
+    // Row building: begin, add each cell, then finish into a blob of the pages.
+    void beginBlob();
+    void addBytes(std::pair<const char *, int> bytes);
+    void addText(QStringView text);
+    const char *finishBlob();
+    void replaceBlob(Row &row, const char *blob);
+    template <typename Texts> void setRowTextsImpl(int row, Texts texts, int firstCol);
+
+    char *allocate(std::size_t bytes);
+    void release(const char *blob);
+    void releaseRow(Row &row);
+    // Gathers the live rows' texts into fresh pages once dead text outweighs them.
+    void maybeCompact();
+    void compact();
+    void freePages();
+    void growRowTable(std::size_t atLeast);
+
+    RowExtra *rowExtra(int row);
+    const RowExtra *rowExtra(int row) const;
+    RowExtra &ensureRowExtra(int row);
+    void releaseExtra(qint32 id);
     CellExtra *extraFor(int row, int col, bool create);
     const CellExtra *extraFor(int row, int col) const;
     void dropExtrasFrom(Row &row, int firstCol);
 
-    std::vector<Row> m_rows;
+    Row *m_rows = nullptr;
+    std::size_t m_rowCount = 0;
+    std::size_t m_rowCapacity = 0;
     int m_cols = 0;
+
+    std::vector<Page> m_pages;
+    std::size_t m_pageUsed = 0; // bytes used of the last page
+    std::size_t m_nextPageSize = 0;
+    std::size_t m_liveBytes = 0;
+    std::size_t m_deadBytes = 0;
+    Scratch m_scratch;
+    std::vector<quint32> m_ends;
+
+    std::vector<RowExtra> m_extras;
+    std::vector<qint32> m_freeExtras;
     std::vector<CellStyle> m_styles;
     QHash<QByteArray, int> m_styleIndex;
 };
@@ -153,17 +211,17 @@ private:
 template <typename Pred> int FlexCellStore::removeRowsIf(Pred remove)
 {
     std::size_t out = 0;
-    const std::size_t n = m_rows.size();
+    const std::size_t n = m_rowCount;
     for (std::size_t i = 0; i < n; ++i) {
-        if (remove(int(i)))
+        if (remove(int(i))) {
+            releaseRow(m_rows[i]);
             continue;
-        if (out != i)
-            m_rows[out] = std::move(m_rows[i]);
-        ++out;
+        }
+        m_rows[out++] = m_rows[i];
     }
-    const int removed = int(n - out);
-    m_rows.resize(out);
-    return removed;
+    m_rowCount = out;
+    maybeCompact();
+    return int(n - out);
 }
 
 } // namespace omb

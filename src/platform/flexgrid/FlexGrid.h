@@ -42,6 +42,10 @@ public:
     QString text() const { return m_model->textMatrix(row(), col()); }
     void setText(const QString &text) { m_model->setTextMatrix(row(), col(), text); }
     int addItem(const QString &tabbedText, int index = -1) { return m_model->addItem(tabbedText, index); }
+    int addRow(const QStringList &texts, int index = -1) { return m_model->addRow(texts, index); }
+    int addRow(std::span<const QString> texts, int index = -1) { return m_model->addRow(texts, index); }
+    int addRow(std::span<const QStringView> texts, int index = -1) { return m_model->addRow(texts, index); }
+    void reserveRows(int rows) { m_model->reserveRows(rows); }
     void removeItem(int row) { m_model->removeItem(row); }
     void loadArray(const QList<QVariantList> &rowsOfValues, int firstRow = -1, int firstCol = -1,
         const QString &nullText = QString())

@@ -242,7 +242,7 @@ QString FlexGridModel::textDisplay(int row, int col) const
     return formatForDisplay(row, col, m_store.text(row, col));
 }
 
-int FlexGridModel::addItem(const QString &tabbedText, int index)
+template <typename Fill> int FlexGridModel::insertRow(int index, Fill fill)
 {
     const int at = (index < 0 || index > rows()) ? rows() : index;
     const bool viaReset = bulk() || !m_redraw || at < m_fixedRows;
@@ -254,7 +254,7 @@ int FlexGridModel::addItem(const QString &tabbedText, int index)
         m_store.setRowCount(rows() + 1);
     else
         m_store.insertRows(at, 1);
-    m_store.setRowFromTabbed(at, tabbedText);
+    fill(at);
     invalidateMerges();
     if (viaReset)
         endBulk();
@@ -263,6 +263,21 @@ int FlexGridModel::addItem(const QString &tabbedText, int index)
     if (at <= m_row && m_row >= 0 && at < rows() - 1)
         ++m_row;
     return at;
+}
+
+int FlexGridModel::addItem(const QString &tabbedText, int index)
+{
+    return insertRow(index, [&](int row) { m_store.setRowFromTabbed(row, tabbedText); });
+}
+
+int FlexGridModel::addRow(std::span<const QString> texts, int index)
+{
+    return insertRow(index, [&](int row) { m_store.setRowTexts(row, texts); });
+}
+
+int FlexGridModel::addRow(std::span<const QStringView> texts, int index)
+{
+    return insertRow(index, [&](int row) { m_store.setRowTexts(row, texts); });
 }
 
 void FlexGridModel::removeItem(int row)
@@ -305,13 +320,13 @@ void FlexGridModel::loadArray(
         m_store.reserveRows(firstRow + int(rowsOfValues.size()));
         m_store.setRowCount(firstRow + int(rowsOfValues.size()));
     }
+    QStringList texts;
     for (int i = 0; i < int(rowsOfValues.size()); ++i) {
-        const QVariantList &values = rowsOfValues[i];
-        QStringList texts;
-        texts.reserve(values.size());
-        for (const QVariant &v : values)
+        texts.clear();
+        for (const QVariant &v : rowsOfValues[i])
             texts << (isDbNull(v) ? nullText : vbFormat(v, QString()));
-        m_store.setRowFromTabbed(firstRow + i, texts.join(QLatin1Char('\t')), firstCol);
+        m_store.setRowTexts(
+            firstRow + i, std::span<const QString>(texts.constData(), std::size_t(texts.size())), firstCol);
     }
     endBulk();
 }

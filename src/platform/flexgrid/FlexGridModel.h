@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QStringList>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace omb {
@@ -67,6 +68,16 @@ public:
     QString textDisplay(int row, int col) const;
     // Appends (index < 0) or inserts a row filled from TAB-separated text; returns its index.
     int addItem(const QString &tabbedText, int index = -1);
+    // Appends (index < 0) or inserts a row whose cell i holds texts[i] as it stands: a TAB
+    // in a text stays in its cell. Texts beyond the last column are dropped; returns the row.
+    int addRow(const QStringList &texts, int index = -1)
+    {
+        return addRow(std::span<const QString>(texts.constData(), std::size_t(texts.size())), index);
+    }
+    int addRow(std::span<const QString> texts, int index = -1);
+    int addRow(std::span<const QStringView> texts, int index = -1);
+    // Makes room for that many rows in all, so that a load of known size grows the grid once.
+    void reserveRows(int rows) { m_store.reserveRows(rows); }
     void removeItem(int row);
     // Fills cells from a table of values starting at (firstRow, firstCol), growing the grid
     // as needed. A database NULL becomes nullText.
@@ -290,6 +301,7 @@ private:
     void cellsChanged(int row1, int col1, int row2, int col2);
     void settingsChanged();
     void clampCursor();
+    template <typename Fill> int insertRow(int index, Fill fill);
     QString formatForDisplay(int row, int col, const QString &raw) const;
     void applyOutlineVisibility();
     void invalidateMerges();

@@ -153,6 +153,46 @@ TEST_F(FlexGridModelTest, AddItemAndRemoveItemEdges)
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+TEST_F(FlexGridModelTest, AddRowKeepsEachTextWholeInItsCell)
+{
+    model.setCols(3);
+    model.setRows(1);
+    struct Case
+    {
+        const char *name;
+        QStringList texts;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        { "no texts", {}, { QString(), QString(), QString() } },
+        { "TAB inside a value", { QStringLiteral("a\tb"), QStringLiteral("c") },
+            { QStringLiteral("a\tb"), QStringLiteral("c"), QString() } },
+        { "only TABs", { QStringLiteral("\t\t") }, { QStringLiteral("\t\t"), QString(), QString() } },
+        { "more texts than columns", { "x", "y", "z", "dropped" }, { "x", "y", "z" } },
+        { "leading empties", { QString(), QString(), QStringLiteral("c") }, { QString(), QString(), "c" } },
+        { "line breaks and non-ASCII", { QStringLiteral("l1\r\nl2"), QStringLiteral("Zürich ✓"), QStringLiteral("€") },
+            { QStringLiteral("l1\r\nl2"), QStringLiteral("Zürich ✓"), QStringLiteral("€") } },
+    };
+    for (const Case &c : cases) {
+        const int r = model.addRow(c.texts);
+        ASSERT_EQ(r, model.rows() - 1) << c.name;
+        for (int col = 0; col < 3; ++col)
+            EXPECT_EQ(model.textMatrix(r, col), c.expected[col]) << c.name << " col " << col;
+    }
+
+    // Inserting in the middle is one row insertion for the view and moves the cursor along.
+    model.setRow(2);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    const QStringView views[] = { u"v\t1", u"v2" };
+    EXPECT_EQ(model.addRow(std::span<const QStringView>(views), 1), 1);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(model.row(), 3);
+    EXPECT_EQ(model.textMatrix(1, 0), QStringLiteral("v\t1"));
+    EXPECT_EQ(model.textMatrix(2, 0), QString());
+    EXPECT_EQ(model.textMatrix(3, 0), QStringLiteral("a\tb"));
+    EXPECT_EQ(model.rows(), 8);
+}
+
 TEST_F(FlexGridModelTest, RedrawOffBatchesChangesIntoOneReset)
 {
     model.setCols(2);
@@ -599,6 +639,25 @@ TEST(FlexGridLoad, LoadArrayWritesValuesAndNulls)
     EXPECT_EQ(m.cols(), 3);
     EXPECT_EQ(rowText(m, 1), QStringLiteral("1|x|#NULL#"));
     EXPECT_EQ(rowText(m, 2), QStringLiteral("2.5||True"));
+}
+
+TEST(FlexGridLoad, LoadArrayKeepsTabsInsideValuesAndCellsOutsideTheBlock)
+{
+    FlexGridModel m;
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    m.setCols(4);
+    m.addItem(QStringLiteral("k1\told\told\tright1"));
+    m.addItem(QStringLiteral("k2\told\told\tright2"));
+    m.loadArray(
+        { { QVariant(QStringLiteral("a\tb")), QVariant(QStringLiteral("c")) }, { QVariant(QStringLiteral("\t")) } }, 1,
+        1);
+    EXPECT_EQ(m.cols(), 4);
+    EXPECT_EQ(m.textMatrix(1, 0), QStringLiteral("k1"));
+    EXPECT_EQ(m.textMatrix(1, 1), QStringLiteral("a\tb"));
+    EXPECT_EQ(m.textMatrix(1, 2), QStringLiteral("c"));
+    EXPECT_EQ(m.textMatrix(1, 3), QStringLiteral("right1"));
+    // A shorter row of values leaves the cells right of it as they were.
+    EXPECT_EQ(rowText(m, 2), QStringLiteral("k2|\t|old|right2"));
 }
 
 TEST(FlexGridMillion, AMillionRowsOfTenColumnsStayCompact)

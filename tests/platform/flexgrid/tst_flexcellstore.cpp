@@ -1,0 +1,248 @@
+#include "FlexCellStore.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+using namespace omb;
+
+namespace {
+
+QStringList rowOf(const FlexCellStore &s, int row)
+{
+    QStringList out;
+    for (int c = 0; c < s.colCount(); ++c)
+        out << s.text(row, c);
+    return out;
+}
+
+void setRow(FlexCellStore &s, int row, const QStringList &texts)
+{
+    s.setRowTexts(row, std::span<const QString>(texts.constData(), std::size_t(texts.size())));
+}
+
+// A text whose UTF-8 form is exactly `bytes` long, with some two-byte characters.
+QString textOfBytes(int bytes, bool accented)
+{
+    QString t;
+    while (accented && bytes >= 2 && t.size() % 3 == 0) {
+        t += QChar(0xE9);
+        bytes -= 2;
+        if (bytes >= 1) {
+            t += QLatin1Char('x');
+            bytes -= 1;
+        }
+    }
+    t += QString(bytes, QLatin1Char('y'));
+    return t;
+}
+
+} // namespace
+
+TEST(FlexCellStore, EveryRowShapeReadsBackCellForCell)
+{
+    struct Case
+    {
+        const char *name;
+        int cols;
+        std::vector<int> cellBytes;
+        bool accented;
+    };
+    // Row texts around the widths of the offset table (one, two and four bytes) and
+    // around the one-byte header (up to 31 cells).
+    const Case cases[] = {
+        { "all empty", 3, { 0, 0, 0 }, false },
+        { "one byte", 3, { 1, 0, 0 }, false },
+        { "inner empties", 4, { 0, 3, 0, 2 }, false },
+        { "255 bytes", 2, { 200, 55 }, false },
+        { "256 bytes", 2, { 200, 56 }, true },
+        { "65535 bytes", 2, { 65000, 535 }, false },
+        { "65536 bytes", 2, { 65000, 536 }, true },
+        { "70000 in the last cell", 3, { 0, 1, 69999 }, false },
+        { "31 cells", 31, std::vector<int>(31, 3), false },
+        { "32 cells", 32, std::vector<int>(32, 3), false },
+        { "300 cells", 300, std::vector<int>(300, 2), true },
+    };
+    for (const Case &c : cases) {
+        FlexCellStore s;
+        s.setColCount(c.cols);
+        s.setRowCount(3);
+        QStringList texts;
+        for (int b : c.cellBytes)
+            texts << textOfBytes(b, c.accented);
+        setRow(s, 1, texts);
+        EXPECT_EQ(rowOf(s, 1), texts) << c.name;
+        for (int col = 0; col < c.cols; ++col)
+            EXPECT_EQ(s.rawText(1, col).second, texts[col].toUtf8().size()) << c.name << " col " << col;
+        // The neighbours stay empty, and a cell past the row's own length reads empty.
+        EXPECT_EQ(rowOf(s, 0), QStringList(c.cols, QString())) << c.name;
+        EXPECT_EQ(rowOf(s, 2), QStringList(c.cols, QString())) << c.name;
+        EXPECT_TRUE(s.text(1, c.cols).isEmpty()) << c.name;
+    }
+}
+
+TEST(FlexCellStore, TextsKeepEveryCharacterTheyHold)
+{
+    FlexCellStore s;
+    s.setColCount(6);
+    s.setRowCount(1);
+    const QStringList texts = { QStringLiteral("a\tb"), QStringLiteral("line\r\nnext"), QStringLiteral("Zürich ✓"),
+        QString::fromUtf8("\xF0\x9F\x98\x80 smile"), QStringLiteral("\u00a0"), QStringLiteral("end\t") };
+    setRow(s, 0, texts);
+    EXPECT_EQ(rowOf(s, 0), texts);
+    // Rewriting one cell keeps the others byte for byte.
+    s.setText(0, 2, QStringLiteral("plain"));
+    EXPECT_EQ(s.text(0, 1), texts[1]);
+    EXPECT_EQ(s.text(0, 3), texts[3]);
+    EXPECT_EQ(s.text(0, 5), texts[5]);
+    // Writing from a column on leaves the cells left of it and right of the texts alone.
+    const QStringList middle = { QStringLiteral("m1"), QString() };
+    s.setRowTexts(0, std::span<const QString>(middle.constData(), 2), 3);
+    EXPECT_EQ(rowOf(s, 0),
+        (QStringList { texts[0], texts[1], QStringLiteral("plain"), QStringLiteral("m1"), QString(), texts[5] }));
+    const QStringView views[] = { u"v0", u"v1" };
+    s.setRowTexts(0, std::span<const QStringView>(views), 5); // the second falls past the last column
+    EXPECT_EQ(s.text(0, 5), QStringLiteral("v0"));
+}
+
+// Random edits against a plain copy of the grid: rewrites, inserts, removals,
+// column moves and row permutations, with row extras riding along. Rewritten
+// rows leave dead text behind, which must be reclaimed without losing live text.
+TEST(FlexCellStore, EditsKeepTextsAndDeadTextIsReclaimed)
+{
+    std::mt19937 rng(20240607);
+    auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    const int cols = 5;
+    FlexCellStore s;
+    s.setColCount(cols);
+    std::vector<QStringList> copy;
+    std::vector<int> tags; // row data that must follow its row
+    int nextTag = 0;
+    auto randomText = [&] {
+        const int len = pick(4) == 0 ? 0 : pick(40);
+        QString t;
+        for (int i = 0; i < len; ++i)
+            t += pick(10) == 0 ? QChar(0x20AC) : QChar(u'a' + pick(26));
+        return t;
+    };
+    auto addRows = [&](int at, int n) {
+        s.insertRows(at, n);
+        for (int i = 0; i < n; ++i) {
+            copy.insert(copy.begin() + at + i, QStringList(cols, QString()));
+            tags.insert(tags.begin() + at + i, -1);
+        }
+    };
+    addRows(0, 400);
+    for (int step = 0; step < 20000; ++step) {
+        const int rows = int(copy.size());
+        switch (pick(20)) {
+        case 0:
+            addRows(pick(rows + 1), 1 + pick(5));
+            break;
+        case 1:
+            if (rows > 10) {
+                const int at = pick(rows), n = std::min(1 + pick(4), rows - at);
+                s.removeRows(at, n);
+                copy.erase(copy.begin() + at, copy.begin() + at + n);
+                tags.erase(tags.begin() + at, tags.begin() + at + n);
+            }
+            break;
+        case 2: {
+            const int from = pick(cols), to = pick(cols);
+            s.moveColumn(from, to);
+            for (QStringList &r : copy)
+                r.move(from, to);
+            break;
+        }
+        case 3: {
+            const int first = pick(rows), n = std::min(20, rows - first);
+            std::vector<int> order(std::size_t(n), 0);
+            for (int i = 0; i < n; ++i)
+                order[std::size_t(i)] = i;
+            std::shuffle(order.begin(), order.end(), rng);
+            s.permuteRows(first, order);
+            std::vector<QStringList> c2(copy.begin() + first, copy.begin() + first + n);
+            std::vector<int> t2(tags.begin() + first, tags.begin() + first + n);
+            for (int i = 0; i < n; ++i) {
+                copy[std::size_t(first + i)] = c2[std::size_t(order[std::size_t(i)])];
+                tags[std::size_t(first + i)] = t2[std::size_t(order[std::size_t(i)])];
+            }
+            break;
+        }
+        case 4: {
+            const int r = pick(rows);
+            tags[std::size_t(r)] = nextTag;
+            s.setRowData(r, nextTag++);
+            break;
+        }
+        case 5: {
+            QStringList texts;
+            for (int c = 0; c < cols; ++c)
+                texts << randomText();
+            const int r = pick(rows);
+            setRow(s, r, texts);
+            copy[std::size_t(r)] = texts;
+            break;
+        }
+        default: {
+            const int r = pick(rows), c = pick(cols);
+            const QString t = randomText();
+            s.setText(r, c, t);
+            copy[std::size_t(r)][c] = t;
+            break;
+        }
+        }
+    }
+    // Every other row whose tag is odd goes in one pass, as subtotal rows do.
+    const int removed = s.removeRowsIf([&s](int r) { return s.rowData(r).isValid() && s.rowData(r).toInt() % 2; });
+    int expectedRemoved = 0;
+    for (std::size_t i = copy.size(); i-- > 0;) {
+        if (tags[i] >= 0 && tags[i] % 2) {
+            copy.erase(copy.begin() + std::ptrdiff_t(i));
+            tags.erase(tags.begin() + std::ptrdiff_t(i));
+            ++expectedRemoved;
+        }
+    }
+    EXPECT_EQ(removed, expectedRemoved);
+
+    ASSERT_EQ(s.rowCount(), int(copy.size()));
+    std::size_t liveText = 0;
+    for (int r = 0; r < s.rowCount(); ++r) {
+        ASSERT_EQ(rowOf(s, r), copy[std::size_t(r)]) << "row " << r;
+        EXPECT_EQ(s.rowData(r).isValid() ? s.rowData(r).toInt() : -1, tags[std::size_t(r)]) << "row " << r;
+        for (int c = 0; c < cols; ++c)
+            liveText += std::size_t(s.rawText(r, c).second);
+    }
+    // 20,000 rewrites of a grid of ~60 KB of text: what is held stays near the live
+    // text (offsets, row records, one round of dead text and the extras), not the
+    // sum of everything ever written.
+    EXPECT_LT(s.memoryUsage(), 3 * liveText + std::size_t(s.rowCount()) * 64 + 256 * 1024) << "live text " << liveText;
+
+    s.setRowCount(0);
+    EXPECT_LT(s.memoryUsage(), std::size_t(64 * 1024));
+}
+
+TEST(FlexCellStore, AppendedRowsCostTheirTextAndAFewBytes)
+{
+    // A result-shaped load: short cells, no styles. Each row costs its text, one
+    // offset byte per cell, a header byte and its 16-byte record; pages and the
+    // row table add at most their growth step.
+    const int rows = 200000, cols = 6;
+    FlexCellStore s;
+    s.setColCount(cols);
+    std::size_t text = 0;
+    QStringList texts;
+    for (int r = 0; r < rows; ++r) {
+        texts = { QString::number(r + 1), QStringLiteral("name %1").arg(r), QString::number(r / 3.0),
+            QStringLiteral("2001-02-03"), QString(), QStringLiteral("12.50") };
+        for (const QString &t : texts)
+            text += std::size_t(t.toUtf8().size());
+        s.setRowCount(r + 1);
+        setRow(s, r, texts);
+    }
+    EXPECT_EQ(s.text(rows - 1, 1), QStringLiteral("name %1").arg(rows - 1));
+    const std::size_t perRow = 16 + 1 + cols;
+    EXPECT_LT(s.memoryUsage(), text + std::size_t(rows) * perRow * 5 / 4 + std::size_t(2) * 1024 * 1024)
+        << "text " << text;
+}
