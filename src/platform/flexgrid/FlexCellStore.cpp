@@ -9,6 +9,8 @@
 #include <cstring>
 #include <malloc.h>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace omb {
 
@@ -99,6 +101,65 @@ char *encodeUtf8(char *out, QStringView s)
     return out;
 }
 
+// Large blocks (the row table and full pages) are mapped straight from the
+// kernel: they grow by remapping without a copy, go back whole when freed, and
+// leave no holes in the heap, so a long load peaks at what it holds.
+constexpr std::size_t kMapFrom = 256 * 1024;
+
+std::size_t mappedSize(std::size_t bytes)
+{
+    static const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+void *blockAlloc(std::size_t bytes)
+{
+    void *p;
+    if (bytes >= kMapFrom) {
+        p = mmap(nullptr, mappedSize(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            p = nullptr;
+    } else {
+        p = std::malloc(bytes);
+    }
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void blockFree(void *p, std::size_t bytes)
+{
+    if (!p)
+        return;
+    if (bytes >= kMapFrom)
+        munmap(p, mappedSize(bytes));
+    else
+        std::free(p);
+}
+
+void *blockResize(void *p, std::size_t oldBytes, std::size_t newBytes)
+{
+    if (!p)
+        return blockAlloc(newBytes);
+    if (oldBytes >= kMapFrom && newBytes >= kMapFrom) {
+        void *q = mremap(p, mappedSize(oldBytes), mappedSize(newBytes), MREMAP_MAYMOVE);
+        if (q == MAP_FAILED)
+            throw std::bad_alloc();
+        return q;
+    }
+    void *q = blockAlloc(newBytes);
+    std::memcpy(q, p, std::min(oldBytes, newBytes));
+    blockFree(p, oldBytes);
+    return q;
+}
+
+std::size_t blockBytes(const void *p, std::size_t bytes)
+{
+    if (!p)
+        return 0;
+    return bytes >= kMapFrom ? mappedSize(bytes) : malloc_usable_size(const_cast<void *>(p)) + sizeof(void *);
+}
+
 bool parseNumberFast(const char *p, int len, double *out)
 {
     while (len > 0 && (*p == ' ' || *p == '\t')) {
@@ -146,7 +207,7 @@ char *FlexCellStore::Scratch::grow(std::size_t extra)
 FlexCellStore::~FlexCellStore()
 {
     freePages();
-    std::free(m_rows);
+    blockFree(m_rows, m_rowCapacity * sizeof(Row));
 }
 
 std::size_t FlexCellStore::blobSize(const char *blob)
@@ -262,16 +323,12 @@ char *FlexCellStore::allocate(std::size_t bytes)
     if (bytes > m_nextPageSize / 2 && !m_pages.empty()) {
         // A long row gets a page of its own, placed before the open page so that
         // the open page's room stays usable.
-        auto *data = static_cast<char *>(std::malloc(bytes));
-        if (!data)
-            throw std::bad_alloc();
+        auto *data = static_cast<char *>(blockAlloc(bytes));
         m_pages.insert(m_pages.end() - 1, Page { data, bytes });
         return data;
     }
     const std::size_t size = std::max(bytes, m_nextPageSize);
-    auto *data = static_cast<char *>(std::malloc(size));
-    if (!data)
-        throw std::bad_alloc();
+    auto *data = static_cast<char *>(blockAlloc(size));
     m_pages.push_back(Page { data, size });
     m_pageUsed = bytes;
     m_nextPageSize = std::min(m_nextPageSize * 2, kMaxPage);
@@ -314,10 +371,12 @@ void FlexCellStore::compact()
     m_deadBytes = 0;
     const std::size_t live = m_liveBytes;
     if (live > 0) {
-        auto *data = static_cast<char *>(std::malloc(live));
-        if (!data) {
+        char *data;
+        try {
+            data = static_cast<char *>(blockAlloc(live));
+        } catch (...) {
             m_pages.swap(old);
-            throw std::bad_alloc();
+            throw;
         }
         m_pages.push_back(Page { data, live });
         char *out = data;
@@ -333,13 +392,13 @@ void FlexCellStore::compact()
         m_pageUsed = live;
     }
     for (const Page &p : old)
-        std::free(p.data);
+        blockFree(p.data, p.size);
 }
 
 void FlexCellStore::freePages()
 {
     for (const Page &p : m_pages)
-        std::free(p.data);
+        blockFree(p.data, p.size);
     m_pages.clear();
     m_pageUsed = 0;
     m_liveBytes = 0;
@@ -353,25 +412,20 @@ void FlexCellStore::growRowTable(std::size_t atLeast)
 {
     if (atLeast <= m_rowCapacity)
         return;
-    // Modest steps: a large table is grown by realloc, which remaps its pages
-    // in place instead of holding the old and the new table at once.
-    const std::size_t want = std::max(atLeast, m_rowCapacity + m_rowCapacity / 4 + 16);
-    auto *p = static_cast<Row *>(std::realloc(static_cast<void *>(m_rows), want * sizeof(Row)));
-    if (!p)
-        throw std::bad_alloc();
-    m_rows = p;
-    m_rowCapacity = want;
+    // Modest steps: a large table is remapped in place, so growing often costs little.
+    resizeRowTable(std::max(atLeast, m_rowCapacity + m_rowCapacity / 4 + 16));
+}
+
+void FlexCellStore::resizeRowTable(std::size_t capacity)
+{
+    m_rows = static_cast<Row *>(blockResize(m_rows, m_rowCapacity * sizeof(Row), capacity * sizeof(Row)));
+    m_rowCapacity = capacity;
 }
 
 void FlexCellStore::reserveRows(int rows)
 {
-    if (rows > 0 && std::size_t(rows) > m_rowCapacity) {
-        auto *p = static_cast<Row *>(std::realloc(static_cast<void *>(m_rows), std::size_t(rows) * sizeof(Row)));
-        if (!p)
-            throw std::bad_alloc();
-        m_rows = p;
-        m_rowCapacity = std::size_t(rows);
-    }
+    if (rows > 0 && std::size_t(rows) > m_rowCapacity)
+        resizeRowTable(std::size_t(rows));
 }
 
 void FlexCellStore::setColCount(int cols)
@@ -401,7 +455,7 @@ void FlexCellStore::setRowCount(int rows)
             releaseRow(m_rows[i]);
         m_rowCount = n;
         if (n == 0) {
-            std::free(m_rows);
+            blockFree(m_rows, m_rowCapacity * sizeof(Row));
             m_rows = nullptr;
             m_rowCapacity = 0;
         }
@@ -800,9 +854,7 @@ void FlexCellStore::insertRowsAt(const std::vector<int> &positions)
     if (positions.empty())
         return;
     const std::size_t total = m_rowCount + positions.size();
-    auto *out = static_cast<Row *>(std::malloc(std::max<std::size_t>(total, 1) * sizeof(Row)));
-    if (!out)
-        throw std::bad_alloc();
+    auto *out = static_cast<Row *>(blockAlloc(total * sizeof(Row)));
     std::size_t o = 0;
     std::size_t p = 0;
     for (std::size_t i = 0; i <= m_rowCount; ++i) {
@@ -813,7 +865,7 @@ void FlexCellStore::insertRowsAt(const std::vector<int> &positions)
         if (i < m_rowCount)
             out[o++] = m_rows[i];
     }
-    std::free(m_rows);
+    blockFree(m_rows, m_rowCapacity * sizeof(Row));
     m_rows = out;
     m_rowCount = total;
     m_rowCapacity = total;
@@ -821,10 +873,9 @@ void FlexCellStore::insertRowsAt(const std::vector<int> &positions)
 
 std::size_t FlexCellStore::memoryUsage() const
 {
-    constexpr std::size_t blockOverhead = sizeof(void *);
-    std::size_t bytes = sizeof(*this) + m_rowCapacity * sizeof(Row) + blockOverhead;
+    std::size_t bytes = sizeof(*this) + blockBytes(m_rows, m_rowCapacity * sizeof(Row));
     for (const Page &p : m_pages)
-        bytes += malloc_usable_size(p.data) + blockOverhead;
+        bytes += blockBytes(p.data, p.size);
     bytes += m_pages.capacity() * sizeof(Page) + m_scratch.capacity + m_ends.capacity() * sizeof(quint32);
     bytes += m_extras.capacity() * sizeof(RowExtra) + m_freeExtras.capacity() * sizeof(qint32);
     for (const RowExtra &x : m_extras)

@@ -180,6 +180,7 @@ private:
     void compact();
     void freePages();
     void growRowTable(std::size_t atLeast);
+    void resizeRowTable(std::size_t capacity);
 
     RowExtra *rowExtra(int row);
     const RowExtra *rowExtra(int row) const;

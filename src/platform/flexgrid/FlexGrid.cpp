@@ -275,14 +275,25 @@ void FlexGrid::autoSize(int col1, int col2, bool equal, int extraTwips)
             for (int r = f; r < n; ++r)
                 candidates.push_back(r);
         } else {
-            std::vector<std::pair<int, int>> byLength;
-            byLength.reserve(std::size_t(n - f));
-            for (int r = f; r < n; ++r)
-                byLength.push_back({ m_model->store().rawText(r, c).second, r });
-            const auto mid = byLength.begin() + std::min<std::ptrdiff_t>(Longest, std::ptrdiff_t(byLength.size()));
-            std::partial_sort(byLength.begin(), mid, byLength.end(), [](auto a, auto b) { return a.first > b.first; });
-            for (auto it = byLength.begin(); it != mid; ++it)
-                candidates.push_back(it->second);
+            // The longest texts kept in a small heap, shortest on top: a copy of every
+            // row's length would cost more than the grid's own row table.
+            std::vector<std::pair<int, int>> longest;
+            longest.reserve(Longest);
+            const auto longer
+                = [](const std::pair<int, int> &a, const std::pair<int, int> &b) { return a.first > b.first; };
+            for (int r = f; r < n; ++r) {
+                const int len = m_model->store().rawText(r, c).second;
+                if (longest.size() < std::size_t(Longest)) {
+                    longest.push_back({ len, r });
+                    std::push_heap(longest.begin(), longest.end(), longer);
+                } else if (len > longest.front().first) {
+                    std::pop_heap(longest.begin(), longest.end(), longer);
+                    longest.back() = { len, r };
+                    std::push_heap(longest.begin(), longest.end(), longer);
+                }
+            }
+            for (const auto &l : longest)
+                candidates.push_back(l.second);
         }
         for (int r : candidates) {
             if (!m_model->rowVisible(r))

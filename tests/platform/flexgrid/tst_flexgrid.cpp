@@ -319,6 +319,32 @@ TEST_F(FlexGridTest, WidthsHeightsAndHiddenColumnsInTwips)
     EXPECT_EQ(grid->rowHeight(2), 500);
 }
 
+TEST(FlexGridAutoSize, ALargeGridFitsItsLongestTextsWhereverTheyAre)
+{
+    // Past a few thousand rows only the longest texts are measured; the widest
+    // text must be among them whether it is near the top or the last row.
+    FlexGrid grid;
+    grid.setCols(2);
+    grid.setRedraw(false);
+    QStringList cells(2);
+    for (int r = 0; r < 20000; ++r) {
+        cells[0] = QString::number(r);
+        cells[1] = QStringLiteral("x%1").arg(r % 97);
+        grid.addRow(cells);
+    }
+    grid.setRedraw(true);
+    const QFontMetrics fm(grid.font());
+    const QString wide = QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    for (const int row : { 1, 9000, 20000 }) {
+        grid.setTextMatrix(row, 1, wide);
+        grid.autoSize(1, 1);
+        EXPECT_GE(twipsToPixels(grid.colWidth(1)), fm.horizontalAdvance(wide)) << "row " << row;
+        grid.setTextMatrix(row, 1, QStringLiteral("x"));
+    }
+    grid.autoSize(1, 1);
+    EXPECT_LT(twipsToPixels(grid.colWidth(1)), fm.horizontalAdvance(wide));
+}
+
 TEST_F(FlexGridTest, OutlineCollapseHidesRowsInTheView)
 {
     grid->setOutlineBar(OutlineBarComplete);
