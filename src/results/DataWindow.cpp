@@ -297,30 +297,14 @@ void DataWindow::appendRecord(const AdoRecordset &rs, const QString &recordNumbe
         m_rowTexts.resize(cols);
     if (m_recordCol >= 0 && m_recordCol < cols)
         m_rowTexts[m_recordCol] = recordNumber;
-    bool tabbed = false;
     for (std::size_t i = 0; i < m_fieldCols.size(); ++i) {
         const int c = m_fieldCols[i];
         if (c < 0 || c >= cols)
             continue;
         m_rowTexts[c] = ResultCellText::read(rs, int(i));
-        tabbed = tabbed || m_rowTexts[c].contains(QLatin1Char('\t'));
     }
-    if (!tabbed) {
-        // One reused buffer for the row's line: a long read appends millions of them.
-        m_line.resize(0);
-        for (int c = 0; c < cols; ++c) {
-            if (c > 0)
-                m_line += QLatin1Char('\t');
-            m_line += m_rowTexts[c];
-        }
-        DG->addItem(m_line);
-    } else {
-        // A value holding a TAB would split across cells in a tab-separated row.
-        const int row = DG->addItem(QString());
-        for (int c = 0; c < cols; ++c)
-            if (!m_rowTexts[c].isEmpty())
-                DG->setTextMatrix(row, c, m_rowTexts[c]);
-    }
+    // Each value goes whole into its cell, TABs and all.
+    DG->addRow(m_rowTexts);
     for (QString &t : m_rowTexts)
         t.clear();
 }
