@@ -1,5 +1,7 @@
 #include "frmDocument.h"
 
+#include "EditorFileCommands.h"
+
 #include "CodeEditor.h"
 #include "DatabaseConnection.h"
 #include "EditorAssistHandlers.h"
@@ -84,6 +86,14 @@ frmDocument::frmDocument(QWidget *parent)
     connect(m_rtfTexT, &CodeEditor::keyDown, this, &frmDocument::onKeyDown);
 
     Form_Load();
+
+    // File, print and member commands, shared with the code window.
+    m_files = new EditorFileCommands(m_rtfTexT, this, EditorFileCommands::SqlEditor,
+        { [this] { return FileName(); }, [this](const QString &p) { setFileName(p); },
+            [this](const QString &p) { OpenFile(p); } });
+    m_files->attachMenus(m_mnuFile, m_mnuEdit);
+    for (const QString &key : m_files->toolbarKeys())
+        setToolbarAction(key, m_files->toolbarAction(key));
 }
 
 frmDocument::~frmDocument()
@@ -163,6 +173,8 @@ void frmDocument::OpenFile(const QString &path)
     } else {
         raise();
     }
+    if (m_files)
+        m_files->RefreshMruMenu();
 }
 
 void frmDocument::resizeEvent(QResizeEvent *event)

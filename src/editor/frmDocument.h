@@ -13,6 +13,7 @@
 #include <memory>
 
 class CodeEditor;
+class EditorFileCommands;
 class EditorAssistHandlers;
 class QAction;
 class QMenu;
@@ -78,6 +79,8 @@ public:
 
     // --- controls
     CodeEditor *editor() const { return m_rtfTexT; }
+    // The File, Edit, print and member commands of this window.
+    EditorFileCommands *fileCommands() const { return m_files; }
     omb::FlexGrid *historyGrid() const { return m_fgHist; }
     frmDocumentHistory &history() { return m_history; }
     frmDocumentStatusBar *statusBarControl() const { return m_stBar; }
@@ -148,6 +151,7 @@ private:
     QToolBar *m_tbToolBar;
     QSplitter *m_ElasticOne1;
     CodeEditor *m_rtfTexT;
+    EditorFileCommands *m_files = nullptr;
     omb::FlexGrid *m_fgHist;
     frmDocumentStatusBar *m_stBar;
     frmDocumentHistory m_history;

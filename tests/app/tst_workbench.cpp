@@ -51,6 +51,8 @@ protected:
     }
     void TearDown() override
     {
+        for (frmDocument *doc : children<frmDocument>())
+            doc->editor()->setModified(false); // typed scripts are not to be saved here
         frame->mdiArea()->closeAllSubWindows();
         QCoreApplication::processEvents();
         delete frame;

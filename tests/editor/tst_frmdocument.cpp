@@ -125,12 +125,15 @@ TEST_F(frmDocumentTest, ANewWindowShowsItsInitialPanelsAndAnEmptyHistory)
     EXPECT_FALSE(output->isChecked());
     EXPECT_EQ(doc->menuAction("mnuStatementExecute")->shortcut(), QKeySequence(Qt::Key_F5));
     EXPECT_TRUE(doc->menuAction("mnuStatementExecute")->isEnabled());
-    // Items whose commands come with the file and code-window work are there, waiting.
+    // The file, print, member and edit commands are attached by the window itself.
     for (const char *name : { "mnuFileOpen", "mnuFileSave", "mnuFileSaveAs", "mnuFileSaveToMember", "mnuFilePrint",
-             "mnuEditCut", "mnuEditUndo", "mnuStatementBreakVB" }) {
+             "mnuEditCut", "mnuEditUndo" }) {
         ASSERT_TRUE(doc->menuAction(name)) << name;
-        EXPECT_FALSE(doc->menuAction(name)->isEnabled()) << name;
+        EXPECT_TRUE(doc->menuAction(name)->isEnabled()) << name;
     }
+    // Items whose windows come later are there, waiting.
+    ASSERT_TRUE(doc->menuAction("mnuStatementBreakVB"));
+    EXPECT_FALSE(doc->menuAction("mnuStatementBreakVB")->isEnabled());
     EXPECT_TRUE(doc->menuAction("mnuToolsSourceRetriever"));
     EXPECT_TRUE(doc->menuAction("mnuToolsQuickPickSetup"));
 }
@@ -472,6 +475,7 @@ TEST_F(frmDocumentSqliteTest, ClosingTheWindowStopsTheBatchAndASecondBatchIsRefu
         runRows = r.startLine + 1;
         if (runRows == 2) {
             w->ExecuteAllFromPos(); // re-entry while the batch runs: ignored
+            w->editor()->setModified(false); // no save prompt: the point is closing mid-batch
             w->close();
         }
     });

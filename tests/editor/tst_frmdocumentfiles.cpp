@@ -17,7 +17,7 @@
 
 using namespace Ombrix40MainMod;
 
-// The SQL editor with the file commands attached the way the window attaches them.
+// The SQL editor with the file commands it attaches itself.
 class frmDocumentFilesTest : public ::testing::Test
 {
 protected:
@@ -33,12 +33,8 @@ protected:
         });
         doc = new frmDocument;
         frmDocument *d = doc;
-        files = new EditorFileCommands(d->editor(), d, EditorFileCommands::SqlEditor,
-                                       { [d] { return d->FileName(); }, [d](const QString &p) { d->setFileName(p); },
-                                         [d](const QString &p) { d->OpenFile(p); } });
-        files->attachMenus(d->fileMenu(), d->editMenu());
-        for (const QString &key : files->toolbarKeys())
-            d->setToolbarAction(key, files->toolbarAction(key));
+        files = d->fileCommands();
+        ASSERT_NE(files, nullptr);
         doc->show();
     }
     void TearDown() override
