@@ -69,10 +69,13 @@ function(omb_add_library name kind)
   endif()
 endfunction()
 
-# omb_add_test(name LABELS unit|odbc|host|gui... [MAIN plain|core|gui] SOURCES ... [LIBS ...] [TIMEOUT s])
+# omb_add_test(name LABELS unit|odbc|host|gui... [MAIN plain|core|gui] SOURCES ... [LIBS ...] [TIMEOUT s]
+#              [LOCKS resource...])
+# LOCKS names shared fixtures (e.g. "demolib", the host's demo library) that
+# tests changing or counting them must not use at the same time.
 # MAIN plain: GoogleTest's own main (no Qt); core: QCoreApplication; gui: QApplication offscreen.
 function(omb_add_test name)
-  cmake_parse_arguments(A "" "MAIN;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "MAIN;TIMEOUT" "SOURCES;LIBS;LABELS;LOCKS" ${ARGN})
   if(NOT A_MAIN)
     set(A_MAIN core)
   endif()
@@ -99,4 +102,7 @@ function(omb_add_test name)
   set(env "QT_QPA_PLATFORM=offscreen")
   set_tests_properties(${name} PROPERTIES
     LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${env}")
+  if(A_LOCKS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_LOCKS}")
+  endif()
 endfunction()
