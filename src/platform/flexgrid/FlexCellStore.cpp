@@ -264,20 +264,20 @@ void FlexCellStore::addText(QStringView text)
     m_ends.push_back(quint32(m_scratch.size));
 }
 
-const char *FlexCellStore::finishBlob()
+quint32 FlexCellStore::finishBlob()
 {
     // Trailing empty cells need no room: a short blob reads as empty beyond its end.
     std::size_t n = m_ends.size();
     while (n > 0 && m_ends[n - 1] == (n > 1 ? m_ends[n - 2] : 0u))
         --n;
     if (n == 0)
-        return nullptr;
+        return NoText;
     const std::size_t total = m_scratch.size;
     const int code = total <= 0xFF ? 0 : total <= 0xFFFF ? 1 : 2;
     const int width = 1 << code;
     const quint32 header = quint32(n) << 2 | quint32(code);
     const int hlen = headerLength(header);
-    char *blob = allocate(std::size_t(hlen) + std::size_t(width) * n + total);
+    const auto [blob, ref] = allocate(std::size_t(hlen) + std::size_t(width) * n + total);
     writeHeader(blob, header);
     char *table = blob + hlen;
     for (std::size_t i = 0; i < n; ++i) {
@@ -298,59 +298,66 @@ const char *FlexCellStore::finishBlob()
     }
     if (total > 0)
         std::memcpy(table + std::size_t(width) * n, m_scratch.data, total);
-    return blob;
+    return ref;
 }
 
-void FlexCellStore::replaceBlob(Row &row, const char *blob)
+void FlexCellStore::replaceBlob(Row &row, quint32 text)
 {
-    const char *old = row.blob;
-    row.blob = blob;
+    const quint32 old = row.text;
+    row.text = text;
     release(old);
 }
 
 // ---------------------------------------------------------------- pages
 
-char *FlexCellStore::allocate(std::size_t bytes)
+std::pair<char *, quint32> FlexCellStore::allocate(std::size_t bytes)
 {
+    const auto ref = [](std::size_t page, std::size_t offset) { return quint32(page << PageBits | offset); };
     m_liveBytes += bytes;
-    if (!m_pages.empty() && m_pageUsed + bytes <= m_pages.back().size) {
-        char *p = m_pages.back().data + m_pageUsed;
+    if (m_openPage >= 0 && m_pageUsed + bytes <= m_pages[std::size_t(m_openPage)].size) {
+        char *p = m_pages[std::size_t(m_openPage)].data + m_pageUsed;
+        const quint32 r = ref(std::size_t(m_openPage), m_pageUsed);
         m_pageUsed += bytes;
-        return p;
+        return { p, r };
+    }
+    // The reference holds the page index in what is left above the offset bits.
+    if (m_pages.size() >= (std::size_t(1) << (32 - PageBits)) - 1) {
+        m_liveBytes -= bytes;
+        throw std::bad_alloc();
     }
     if (m_nextPageSize == 0)
         m_nextPageSize = kFirstPage;
-    if (bytes > m_nextPageSize / 2 && !m_pages.empty()) {
-        // A long row gets a page of its own, placed before the open page so that
-        // the open page's room stays usable.
+    if (bytes > m_nextPageSize / 2 && m_openPage >= 0) {
+        // A long row gets a page of its own, and the open page stays open.
         auto *data = static_cast<char *>(blockAlloc(bytes));
-        m_pages.insert(m_pages.end() - 1, Page { data, bytes });
-        return data;
+        m_pages.push_back(Page { data, bytes, bytes });
+        return { data, ref(m_pages.size() - 1, 0) };
     }
     const std::size_t size = std::max(bytes, m_nextPageSize);
     auto *data = static_cast<char *>(blockAlloc(size));
-    m_pages.push_back(Page { data, size });
+    m_pages.push_back(Page { data, size, size });
+    m_openPage = int(m_pages.size() - 1);
     m_pageUsed = bytes;
     m_nextPageSize = std::min(m_nextPageSize * 2, kMaxPage);
-    return data;
+    return { data, ref(m_pages.size() - 1, 0) };
 }
 
-void FlexCellStore::release(const char *blob)
+void FlexCellStore::release(quint32 text)
 {
-    if (!blob)
+    if (text == NoText)
         return;
-    const std::size_t size = blobSize(blob);
+    const std::size_t size = blobSize(m_pages[text >> PageBits].data + (text & ((1u << PageBits) - 1)));
     m_liveBytes -= size;
     m_deadBytes += size;
 }
 
 void FlexCellStore::releaseRow(Row &row)
 {
-    release(row.blob);
-    row.blob = nullptr;
-    if (row.extra >= 0)
-        releaseExtra(row.extra);
-    row.extra = -1;
+    release(row.text);
+    row.text = NoText;
+    if (extraOf(row) >= 0)
+        releaseExtra(extraOf(row));
+    setExtraOf(row, -1);
 }
 
 void FlexCellStore::maybeCompact()
@@ -359,47 +366,51 @@ void FlexCellStore::maybeCompact()
         freePages();
         return;
     }
-    if (m_deadBytes > m_liveBytes + kDeadSlack)
-        compact();
+    if (m_deadBytes > m_liveBytes + kDeadSlack) {
+        try {
+            compact();
+        } catch (const std::bad_alloc &) {
+            // The store is whole without it; dead text waits for the next chance.
+        }
+    }
 }
 
 void FlexCellStore::compact()
 {
-    std::vector<Page> old;
-    old.swap(m_pages);
+    const std::size_t live = m_liveBytes;
+    auto *block = static_cast<char *>(blockAlloc(live));
+    std::vector<Page> fresh;
+    const std::size_t window = std::size_t(1) << PageBits;
+    for (std::size_t at = 0; at < live; at += window)
+        fresh.push_back(Page { block + at, std::min(window, live - at), at == 0 ? live : 0 });
+    // A row's texts may run past the end of their window: the block is contiguous.
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < m_rowCount; ++i) {
+        Row &r = m_rows[i];
+        const char *from = blobOf(r);
+        if (!from)
+            continue;
+        const std::size_t size = blobSize(from);
+        std::memcpy(block + out, from, size);
+        r.text = quint32((out >> PageBits) << PageBits | (out & (window - 1)));
+        out += size;
+    }
+    for (const Page &p : m_pages)
+        if (p.owned)
+            blockFree(p.data, p.owned);
+    m_pages.swap(fresh);
+    m_openPage = -1;
     m_pageUsed = 0;
     m_deadBytes = 0;
-    const std::size_t live = m_liveBytes;
-    if (live > 0) {
-        char *data;
-        try {
-            data = static_cast<char *>(blockAlloc(live));
-        } catch (...) {
-            m_pages.swap(old);
-            throw;
-        }
-        m_pages.push_back(Page { data, live });
-        char *out = data;
-        for (std::size_t i = 0; i < m_rowCount; ++i) {
-            Row &r = m_rows[i];
-            if (!r.blob)
-                continue;
-            const std::size_t size = blobSize(r.blob);
-            std::memcpy(out, r.blob, size);
-            r.blob = out;
-            out += size;
-        }
-        m_pageUsed = live;
-    }
-    for (const Page &p : old)
-        blockFree(p.data, p.size);
 }
 
 void FlexCellStore::freePages()
 {
     for (const Page &p : m_pages)
-        blockFree(p.data, p.size);
+        if (p.owned)
+            blockFree(p.data, p.owned);
     m_pages.clear();
+    m_openPage = -1;
     m_pageUsed = 0;
     m_liveBytes = 0;
     m_deadBytes = 0;
@@ -434,10 +445,10 @@ void FlexCellStore::setColCount(int cols)
     if (cols < m_cols) {
         for (std::size_t i = 0; i < m_rowCount; ++i) {
             Row &row = m_rows[i];
-            if (blobCells(row.blob) > cols) {
+            if (blobCells(blobOf(row)) > cols) {
                 beginBlob();
                 for (int c = 0; c < cols; ++c)
-                    addBytes(blobCell(row.blob, c));
+                    addBytes(blobCell(blobOf(row), c));
                 replaceBlob(row, finishBlob());
             }
             dropExtrasFrom(row, cols);
@@ -497,7 +508,7 @@ std::pair<const char *, int> FlexCellStore::rawText(int row, int col) const
 {
     if (row < 0 || row >= rowCount() || col < 0 || col >= m_cols)
         return { nullptr, 0 };
-    return blobCell(m_rows[row].blob, col);
+    return blobCell(blobOf(m_rows[row]), col);
 }
 
 QString FlexCellStore::text(int row, int col) const
@@ -516,7 +527,7 @@ void FlexCellStore::setText(int row, int col, QStringView text)
     if (row < 0 || row >= rowCount() || col < 0 || col >= m_cols)
         return;
     Row &r = m_rows[row];
-    const int n = blobCells(r.blob);
+    const int n = blobCells(blobOf(r));
     if (text.isEmpty() && col >= n)
         return;
     beginBlob();
@@ -524,7 +535,7 @@ void FlexCellStore::setText(int row, int col, QStringView text)
         if (c == col)
             addText(text);
         else
-            addBytes(blobCell(r.blob, c));
+            addBytes(blobCell(blobOf(r), c));
     }
     replaceBlob(r, finishBlob());
     maybeCompact();
@@ -538,7 +549,7 @@ void FlexCellStore::setRowFromTabbed(int row, QStringView text, int firstCol)
     const int keep = std::clamp(firstCol, 0, m_cols);
     beginBlob();
     for (int c = 0; c < keep; ++c)
-        addBytes(blobCell(r.blob, c));
+        addBytes(blobCell(blobOf(r), c));
     qsizetype from = 0;
     while (int(m_ends.size()) < m_cols) {
         const qsizetype tab = text.indexOf(QLatin1Char('\t'), from);
@@ -548,8 +559,8 @@ void FlexCellStore::setRowFromTabbed(int row, QStringView text, int firstCol)
         from = tab + 1;
     }
     // Cells right of the text keep what they held, as when only the first cells are given.
-    for (int c = int(m_ends.size()); c < blobCells(r.blob) && c < m_cols; ++c)
-        addBytes(blobCell(r.blob, c));
+    for (int c = int(m_ends.size()); c < blobCells(blobOf(r)) && c < m_cols; ++c)
+        addBytes(blobCell(blobOf(r), c));
     replaceBlob(r, finishBlob());
     maybeCompact();
 }
@@ -561,14 +572,14 @@ template <typename Texts> void FlexCellStore::setRowTextsImpl(int row, Texts tex
     Row &r = m_rows[row];
     const int first = std::clamp(firstCol, 0, m_cols);
     const int last = int(std::min<std::size_t>(std::size_t(first) + texts.size(), std::size_t(m_cols)));
-    const int n = blobCells(r.blob);
+    const int n = blobCells(blobOf(r));
     beginBlob();
     for (int c = 0; c < first; ++c)
-        addBytes(blobCell(r.blob, c));
+        addBytes(blobCell(blobOf(r), c));
     for (int c = first; c < last; ++c)
         addText(texts[std::size_t(c - first)]);
     for (int c = last; c < n && c < m_cols; ++c)
-        addBytes(blobCell(r.blob, c));
+        addBytes(blobCell(blobOf(r), c));
     replaceBlob(r, finishBlob());
     maybeCompact();
 }
@@ -617,29 +628,31 @@ bool FlexCellStore::number(int row, int col, double *value) const
 
 FlexCellStore::RowExtra *FlexCellStore::rowExtra(int row)
 {
-    const qint32 id = m_rows[row].extra;
+    const int id = extraOf(m_rows[row]);
     return id < 0 ? nullptr : &m_extras[std::size_t(id)];
 }
 
 const FlexCellStore::RowExtra *FlexCellStore::rowExtra(int row) const
 {
-    const qint32 id = m_rows[row].extra;
+    const int id = extraOf(m_rows[row]);
     return id < 0 ? nullptr : &m_extras[std::size_t(id)];
 }
 
 FlexCellStore::RowExtra &FlexCellStore::ensureRowExtra(int row)
 {
     Row &r = m_rows[row];
-    if (r.extra < 0) {
+    if (extraOf(r) < 0) {
         if (!m_freeExtras.empty()) {
-            r.extra = m_freeExtras.back();
+            setExtraOf(r, m_freeExtras.back());
             m_freeExtras.pop_back();
         } else {
-            r.extra = qint32(m_extras.size());
+            if (m_extras.size() >= MaxExtras)
+                throw std::length_error("too many grid rows with their own settings");
+            setExtraOf(r, int(m_extras.size()));
             m_extras.emplace_back();
         }
     }
-    return m_extras[std::size_t(r.extra)];
+    return m_extras[std::size_t(extraOf(r))];
 }
 
 void FlexCellStore::releaseExtra(qint32 id)
@@ -685,9 +698,9 @@ const FlexCellStore::CellExtra *FlexCellStore::extraFor(int row, int col) const
 
 void FlexCellStore::dropExtrasFrom(Row &row, int firstCol)
 {
-    if (row.extra < 0)
+    if (extraOf(row) < 0)
         return;
-    auto &cells = m_extras[std::size_t(row.extra)].cells;
+    auto &cells = m_extras[std::size_t(extraOf(row))].cells;
     cells.erase(
         std::remove_if(cells.begin(), cells.end(), [firstCol](const CellExtra &e) { return e.col >= firstCol; }),
         cells.end());
@@ -742,8 +755,22 @@ void FlexCellStore::setCellData(int row, int col, const QVariant &data)
 
 void FlexCellStore::setRowFlag(int row, RowFlag f, bool on)
 {
-    quint8 &flags = m_rows[row].flags;
-    flags = on ? quint8(flags | f) : quint8(flags & ~f);
+    quint32 &meta = m_rows[row].meta;
+    meta = on ? (meta | f) : (meta & ~quint32(f));
+}
+
+int FlexCellStore::outlineLevel(int row) const
+{
+    const RowExtra *x = rowExtra(row);
+    return x ? x->level : 0;
+}
+
+void FlexCellStore::setOutlineLevel(int row, int level)
+{
+    if (RowExtra *x = rowExtra(row))
+        x->level = level;
+    else if (level != 0)
+        ensureRowExtra(row).level = level;
 }
 
 int FlexCellStore::rowStyleId(int row) const
@@ -824,14 +851,14 @@ void FlexCellStore::moveColumn(int from, int to)
 
     for (std::size_t i = 0; i < m_rowCount; ++i) {
         Row &row = m_rows[i];
-        if (row.blob) {
+        if (row.text != NoText) {
             beginBlob();
             for (int c = 0; c < m_cols; ++c)
-                addBytes(blobCell(row.blob, order[std::size_t(c)]));
+                addBytes(blobCell(blobOf(row), order[std::size_t(c)]));
             replaceBlob(row, finishBlob());
         }
-        if (row.extra >= 0) {
-            auto &cells = m_extras[std::size_t(row.extra)].cells;
+        if (extraOf(row) >= 0) {
+            auto &cells = m_extras[std::size_t(extraOf(row))].cells;
             for (CellExtra &e : cells)
                 e.col = newIndexOf[std::size_t(e.col)];
             std::sort(cells.begin(), cells.end(), [](const CellExtra &a, const CellExtra &b) { return a.col < b.col; });
@@ -875,7 +902,8 @@ std::size_t FlexCellStore::memoryUsage() const
 {
     std::size_t bytes = sizeof(*this) + blockBytes(m_rows, m_rowCapacity * sizeof(Row));
     for (const Page &p : m_pages)
-        bytes += blockBytes(p.data, p.size);
+        if (p.owned)
+            bytes += blockBytes(p.data, p.owned);
     bytes += m_pages.capacity() * sizeof(Page) + m_scratch.capacity + m_ends.capacity() * sizeof(quint32);
     bytes += m_extras.capacity() * sizeof(RowExtra) + m_freeExtras.capacity() * sizeof(qint32);
     for (const RowExtra &x : m_extras)

@@ -13,13 +13,13 @@
 namespace omb {
 
 // Cell storage of the grid. A result grid holds up to millions of rows, so a
-// row is a 16-byte record pointing at its texts: one packed run of UTF-8 with
+// row is an 8-byte record referring to its texts: one packed run of UTF-8 with
 // a table of end offsets as narrow as the row's text allows, carved from large
 // shared pages rather than one heap block per row. Empty cells take no text,
 // and trailing empty cells no offset. A rewritten row gets a fresh run and the
 // old one is reclaimed by compacting the pages once the dead runs outweigh the
 // live text. Styles are interned and referenced by index; what few rows carry
-// (style, height, data, per-cell extras) lives in a side table.
+// (style, outline level, height, data, per-cell extras) lives in a side table.
 //
 // Raw text pointers stay valid until the next change to the store.
 class FlexCellStore
@@ -89,11 +89,11 @@ public:
     void setCellData(int row, int col, const QVariant &data);
 
     // Per-row attributes.
-    quint8 rowFlags(int row) const { return m_rows[std::size_t(row)].flags; }
-    bool rowFlag(int row, RowFlag f) const { return (m_rows[std::size_t(row)].flags & f) != 0; }
+    quint8 rowFlags(int row) const { return quint8(m_rows[std::size_t(row)].meta); }
+    bool rowFlag(int row, RowFlag f) const { return (rowFlags(row) & f) != 0; }
     void setRowFlag(int row, RowFlag f, bool on);
-    int outlineLevel(int row) const { return m_rows[std::size_t(row)].level; }
-    void setOutlineLevel(int row, int level) { m_rows[std::size_t(row)].level = qint16(level); }
+    int outlineLevel(int row) const;
+    void setOutlineLevel(int row, int level);
     int rowStyleId(int row) const;
     CellStyle rowStyle(int row) const { return style(rowStyleId(row)); }
     void setRowStyle(int row, const CellStyle &style);
@@ -133,21 +133,26 @@ private:
         QVariant rowData;
         qint32 style = -1;
         qint32 heightTwips = -1;
+        qint32 level = 0;
     };
-    // Plain data, so that the row table grows by realloc and moves by memmove.
+    // Plain data, so that the row table grows by remapping and moves by memmove.
     struct Row
     {
-        const char *blob; // null: every cell empty
-        qint32 extra; // index into m_extras, -1 when none
-        qint16 level;
-        quint8 flags;
-        quint8 spare;
+        quint32 text; // page index << PageBits | offset in the page; NoText when every cell is empty
+        quint32 meta; // the row flags in the low byte, above them the side-table index + 1
     };
-    static_assert(std::is_trivially_copyable_v<Row> && sizeof(Row) == 16);
+    static_assert(std::is_trivially_copyable_v<Row> && sizeof(Row) == 8);
+    // Pages are at most 1 << PageBits bytes, but for a page holding one long row.
+    static constexpr int PageBits = 20;
+    static constexpr quint32 NoText = 0xFFFFFFFFu;
+    static constexpr quint32 MaxExtras = 0xFFFFFFu - 1;
+    // A page is a block of its own or, after compaction, a 1 << PageBits window
+    // into one shared block that only its first window owns.
     struct Page
     {
         char *data = nullptr;
         std::size_t size = 0;
+        std::size_t owned = 0; // bytes of the block this page frees, 0 for a window
     };
     // A growable byte buffer that does not zero what it is about to overwrite.
     struct Scratch
@@ -159,7 +164,13 @@ private:
         char *grow(std::size_t extra);
     };
 
-    static Row emptyRow() { return Row { nullptr, -1, 0, 0, 0 }; }
+    static Row emptyRow() { return Row { NoText, 0 }; }
+    const char *blobOf(const Row &row) const
+    {
+        return row.text == NoText ? nullptr : m_pages[row.text >> PageBits].data + (row.text & ((1u << PageBits) - 1));
+    }
+    static int extraOf(const Row &row) { return int(row.meta >> 8) - 1; }
+    static void setExtraOf(Row &row, int id) { row.meta = (quint32(id + 1) << 8) | (row.meta & 0xFFu); }
     static std::size_t blobSize(const char *blob);
     static int blobCells(const char *blob);
     static std::pair<const char *, int> blobCell(const char *blob, int col);
@@ -168,12 +179,13 @@ private:
     void beginBlob();
     void addBytes(std::pair<const char *, int> bytes);
     void addText(QStringView text);
-    const char *finishBlob();
-    void replaceBlob(Row &row, const char *blob);
+    quint32 finishBlob();
+    void replaceBlob(Row &row, quint32 text);
     template <typename Texts> void setRowTextsImpl(int row, Texts texts, int firstCol);
 
-    char *allocate(std::size_t bytes);
-    void release(const char *blob);
+    // Room for a row's texts: where to write them and the reference to keep.
+    std::pair<char *, quint32> allocate(std::size_t bytes);
+    void release(quint32 text);
     void releaseRow(Row &row);
     // Gathers the live rows' texts into fresh pages once dead text outweighs them.
     void maybeCompact();
@@ -196,7 +208,8 @@ private:
     int m_cols = 0;
 
     std::vector<Page> m_pages;
-    std::size_t m_pageUsed = 0; // bytes used of the last page
+    int m_openPage = -1; // the page new texts go to
+    std::size_t m_pageUsed = 0; // bytes used of the open page
     std::size_t m_nextPageSize = 0;
     std::size_t m_liveBytes = 0;
     std::size_t m_deadBytes = 0;
