@@ -2,11 +2,16 @@
 // same bindings, over 1,000,000 rows of (integer, varchar(20), double, date,
 // numeric(12,2)).
 //
-// usage: bench_odbc_fetch setup|run sqlite|pg [plain|odbcstmt]
+// usage: bench_odbc_fetch setup|run|compare sqlite|pg [plain|odbcstmt | rounds]
 //   setup fills the table once; run prints rows/s and peak RSS of one mode, so
-//   that each mode's memory is measured in a process of its own.
-// The PostgreSQL side uses the devhost data source (UseDeclareFetch=1, Fetch=1000),
-// SQLite a file in /tmp with StepAPI=1.
+//   that each mode's memory is measured in a process of its own; compare runs
+//   the two modes in turn (plain, odbcstmt, plain, ...) `rounds` times (default
+//   7) in child processes and prints the medians and the median of the ratios
+//   of each pair, which is steadier than best-of runs on a shared machine.
+// The PostgreSQL side uses the devhost cluster with UseDeclareFetch=1, Fetch=1000,
+// reached directly on its PostgreSQL port; OMBRIX_BENCH_VIA_DSN=1 goes through
+// the devhost data source (and its dialect relay) instead. SQLite uses a file in
+// /tmp with StepAPI=1.
 #include "odbccon.h"
 #include "odbcenv.h"
 #include "odbcstmt.h"
@@ -17,15 +22,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <sql.h>
 #include <sqlext.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -53,10 +61,16 @@ QString connectionString(const QString &target)
     if (target == QLatin1String("sqlite"))
         return QStringLiteral("Driver=SQLite3;Database=%1;StepAPI=1").arg(QLatin1String(SqlitePath));
     const auto env = hostEnv();
-    qputenv("ODBCINI", env.value(QStringLiteral("OMBRIX_HOST_ODBCINI")).toLocal8Bit());
-    return QStringLiteral("DSN=%1;UID=%2;PWD=%3;UseDeclareFetch=1;Fetch=1000")
-        .arg(env.value(QStringLiteral("OMBRIX_HOST_DSN")), env.value(QStringLiteral("OMBRIX_HOST_UID")),
-             env.value(QStringLiteral("OMBRIX_HOST_PWD")));
+    if (qEnvironmentVariableIntValue("OMBRIX_BENCH_VIA_DSN") == 1) {
+        qputenv("ODBCINI", env.value(QStringLiteral("OMBRIX_HOST_ODBCINI")).toLocal8Bit());
+        return QStringLiteral("DSN=%1;UID=%2;PWD=%3;UseDeclareFetch=1;Fetch=1000")
+            .arg(env.value(QStringLiteral("OMBRIX_HOST_DSN")), env.value(QStringLiteral("OMBRIX_HOST_UID")),
+                env.value(QStringLiteral("OMBRIX_HOST_PWD")));
+    }
+    return QStringLiteral("Driver=PostgreSQL Unicode;Servername=127.0.0.1;Port=%1;Database=%2;UID=%3;PWD=%4;"
+                          "UseDeclareFetch=1;Fetch=1000")
+        .arg(env.value(QStringLiteral("OMBRIX_HOST_PGPORT")), env.value(QStringLiteral("OMBRIX_HOST_DB")),
+            env.value(QStringLiteral("OMBRIX_HOST_UID")), env.value(QStringLiteral("OMBRIX_HOST_PWD")));
 }
 
 QString table(const QString &target)
@@ -85,14 +99,16 @@ bool setup(const QString &target)
             << QStringLiteral("create table bench (i integer, s varchar(20), d double, dt date, n numeric(12,2))")
             << QStringLiteral("insert into bench with recursive c(x) as (select 1 union all select x + 1 from c "
                               "where x < %1) select x, 'name ' || x, x / 3.0, date('2000-01-01', '+' || (x % 9000) "
-                              "|| ' days'), round(x / 7.0, 2) from c").arg(Rows);
+                              "|| ' days'), round(x / 7.0, 2) from c")
+                   .arg(Rows);
     } else {
         sql << QStringLiteral("create schema if not exists odbc_bench")
             << QStringLiteral("drop table if exists odbc_bench.bench")
             << QStringLiteral("create table odbc_bench.bench (i integer, s varchar(20), d double precision, dt date, "
                               "n numeric(12,2))")
             << QStringLiteral("insert into odbc_bench.bench select x, 'name ' || x, x / 3.0, date '2000-01-01' + "
-                              "(x % 9000), round(x / 7.0, 2) from generate_series(1, %1) x").arg(Rows);
+                              "(x % 9000), round(x / 7.0, 2) from generate_series(1, %1) x")
+                   .arg(Rows);
     }
     for (const QString &q : sql) {
         if (!s->CEX(q)) {
@@ -104,7 +120,8 @@ bool setup(const QString &target)
     return true;
 }
 
-// The reference: one statement, the same column-wise bindings odbcstmt makes.
+// The reference: one statement, the same column-wise bindings odbcstmt makes
+// (SQLite describes numeric(12,2) as a double, PostgreSQL as NUMERIC, read as text).
 long long plain(const QString &target, double *sum)
 {
     SQLHENV env;
@@ -114,8 +131,8 @@ long long plain(const QString &target, double *sum)
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
     QByteArray cs = connectionString(target).toUtf8();
-    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, nullptr, 0,
-                                        nullptr, SQL_DRIVER_NOPROMPT)))
+    if (!SQL_SUCCEEDED(SQLDriverConnect(
+            dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
         return -1;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
     SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(Rowset), 0);
@@ -126,22 +143,33 @@ long long plain(const QString &target, double *sum)
     std::vector<double> d(Rowset);
     std::vector<SQL_DATE_STRUCT> dt(Rowset);
     std::vector<char> n(size_t(Rowset) * 64);
+    std::vector<double> nd(Rowset);
     std::vector<SQLLEN> ind(size_t(Rowset) * 5);
     QByteArray q = QStringLiteral("select i, s, d, dt, n from %1").arg(table(target)).toUtf8();
     SQLPrepare(st, reinterpret_cast<SQLCHAR *>(q.data()), SQL_NTS);
+    SQLSMALLINT nType = 0;
+    SQLDescribeCol(st, 5, nullptr, 0, nullptr, &nType, nullptr, nullptr, nullptr);
+    const bool numericAsText = nType == SQL_NUMERIC || nType == SQL_DECIMAL;
     SQLBindCol(st, 1, SQL_C_SLONG, i.data(), 4, &ind[0]);
     SQLBindCol(st, 2, SQL_C_CHAR, s.data(), 81, &ind[Rowset]);
     SQLBindCol(st, 3, SQL_C_DOUBLE, d.data(), 8, &ind[2 * Rowset]);
     SQLBindCol(st, 4, SQL_C_TYPE_DATE, dt.data(), 6, &ind[3 * Rowset]);
-    SQLBindCol(st, 5, SQL_C_CHAR, n.data(), 64, &ind[4 * Rowset]);
+    if (numericAsText)
+        SQLBindCol(st, 5, SQL_C_CHAR, n.data(), 64, &ind[4 * Rowset]);
+    else
+        SQLBindCol(st, 5, SQL_C_DOUBLE, nd.data(), 8, &ind[4 * Rowset]);
     SQLExecute(st);
     long long rows = 0;
     while (SQL_SUCCEEDED(SQLFetchScroll(st, SQL_FETCH_NEXT, 0))) {
         for (SQLULEN r = 0; r < fetched; ++r) {
             // Decode every value the way a reader must: text and numbers out of the buffer.
             const QString text = QString::fromUtf8(&s[r * 81], int(ind[Rowset + r]));
-            const QString num = QString::fromUtf8(&n[r * 64], int(ind[4 * Rowset + r]));
-            *sum += i[r] + d[r] + dt[r].day + text.size() + num.size();
+            double num = 0;
+            if (numericAsText)
+                num = QString::fromUtf8(&n[r * 64], int(ind[4 * Rowset + r])).size();
+            else
+                num = nd[r];
+            *sum += i[r] + d[r] + dt[r].day + text.size() + num;
         }
         rows += qint64(fetched);
     }
@@ -167,13 +195,74 @@ long long throughOdbcstmt(const QString &target, double *sum)
     while (s->ExtFetchNext(n)) {
         const int k = n.toInt();
         for (int r = 0; r < k; ++r) {
+            // NUMERIC is exact text from PostgreSQL and a double from SQLite.
+            const QVariant num = s->Getc(5, r);
             *sum += s->Getc(1, r).toInt() + s->Getc(3, r).toDouble() + s->Getc(4, r).toDate().day()
-                + s->Getc(2, r).toString().size() + s->Getc(5, r).toString().size();
+                + s->Getc(2, r).toString().size()
+                + (num.typeId() == QMetaType::QString ? double(num.toString().size()) : num.toDouble());
         }
         rows += k;
     }
     env->Sql_End();
     return rows;
+}
+
+struct Run
+{
+    double rowsPerSecond = 0;
+    long peakKiB = 0;
+};
+
+// One mode in a child process: its rate and peak memory, or a zero rate.
+Run child(const QString &program, const QString &target, const QString &mode)
+{
+    QProcess p;
+    p.start(program, { QStringLiteral("run"), target, mode });
+    p.waitForFinished(-1);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression re(QStringLiteral("= (\\d+) rows/s, peak RSS (\\d+) KiB"));
+    const auto m = re.match(out);
+    if (p.exitCode() != 0 || !m.hasMatch()) {
+        std::fprintf(stderr, "%s %s failed: %s%s", qPrintable(target), qPrintable(mode), qPrintable(out),
+            p.readAllStandardError().constData());
+        return {};
+    }
+    return { m.captured(1).toDouble(), m.captured(2).toLong() };
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t h = v.size() / 2;
+    return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
+}
+
+int compare(const QString &program, const QString &target, int rounds)
+{
+    std::vector<double> plainRate, oursRate, ratio;
+    long plainPeak = 0, oursPeak = 0;
+    for (int i = 0; i < rounds; ++i) {
+        const Run a = child(program, target, QStringLiteral("plain"));
+        const Run b = child(program, target, QStringLiteral("odbcstmt"));
+        if (a.rowsPerSecond <= 0 || b.rowsPerSecond <= 0)
+            return 1;
+        plainRate.push_back(a.rowsPerSecond);
+        oursRate.push_back(b.rowsPerSecond);
+        ratio.push_back(b.rowsPerSecond / a.rowsPerSecond);
+        plainPeak = std::max(plainPeak, a.peakKiB);
+        oursPeak = std::max(oursPeak, b.peakKiB);
+        std::printf("  round %d: plain %.0f, odbcstmt %.0f rows/s, ratio %.3f\n", i + 1, a.rowsPerSecond,
+            b.rowsPerSecond, ratio.back());
+        std::fflush(stdout);
+    }
+    std::printf("%s plain: median %.0f rows/s, peak RSS %ld KiB\n", qPrintable(target), median(plainRate), plainPeak);
+    std::printf("%s odbcstmt: median %.0f rows/s, peak RSS %ld KiB\n", qPrintable(target), median(oursRate), oursPeak);
+    std::printf("%s ratio odbcstmt/plain: median %.3f over %d rounds (min %.3f, max %.3f)\n", qPrintable(target),
+        median(ratio), rounds, *std::min_element(ratio.begin(), ratio.end()),
+        *std::max_element(ratio.begin(), ratio.end()));
+    return 0;
 }
 
 } // namespace
@@ -184,12 +273,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: bench_odbc_fetch setup|run sqlite|pg [plain|odbcstmt]\n");
+        std::fprintf(stderr, "usage: bench_odbc_fetch setup|run|compare sqlite|pg [plain|odbcstmt | rounds]\n");
         return 2;
     }
     const QString target = args.at(2);
     if (args.at(1) == QLatin1String("setup"))
         return setup(target) ? 0 : 1;
+    if (args.at(1) == QLatin1String("compare"))
+        return compare(app.applicationFilePath(), target, args.size() > 3 ? qMax(1, args.at(3).toInt()) : 7);
     const bool viaClasses = args.size() > 3 && args.at(3) == QLatin1String("odbcstmt");
     double sum = 0;
     QElapsedTimer t;
@@ -201,6 +292,6 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("%s %s: %lld rows in %.3f s = %.0f rows/s, peak RSS %ld KiB (checksum %.1f)\n", qPrintable(target),
-                viaClasses ? "odbcstmt" : "plain", rows, secs, rows / secs, peakKiB(), sum);
+        viaClasses ? "odbcstmt" : "plain", rows, secs, rows / secs, peakKiB(), sum);
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include <sql.h>
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -87,6 +88,15 @@ public:
     bool ExtFetchNext(QVariant &nfetched);
     QVariant FetchAll(const QVariant &Mx = QVariant());
     QVariant Getc(int C, const QVariant &ra = QVariant()) const;
+    // The same with the row as a plain int, the form of the reading loops: no
+    // QVariant is made and taken apart per value. Only an int picks it, so that
+    // other row types keep their conversion.
+    template <typename Row>
+        requires std::same_as<Row, int>
+    QVariant Getc(int C, Row r) const
+    {
+        return valueAt(C, r);
+    }
     // The values of one rowset row; element 0 is column 1.
     QVariant GetRow(const QVariant &ra = QVariant()) const;
     QVariant GetRows(int rl, int rh) const;
@@ -196,6 +206,7 @@ private:
     void sizeParamArray(int n, bool inputOutputStatus);
     bool writeParm(const QVariant &v, int C, qsizetype offset, SQLLEN &indicator, bool acceptBytes);
     QVariant readColValue(int c, int r) const;
+    QVariant valueAt(int C, int r) const;
     QVariant readParmValue(int c) const;
     SQLLEN &parmInd(int r, int C);
     SQLLEN &colInd(int r, int c) { return m_colInd[size_t(c - 1) * size_t(m_rowSetSize) + size_t(r)]; }

@@ -12,6 +12,8 @@
 
 #include <sqlext.h>
 
+#include <QDate>
+
 using namespace odbcmodules;
 
 namespace {
@@ -28,8 +30,8 @@ int rowArgument(const QVariant &ra)
 {
     if (!ra.isValid())
         return 0;
-    if (ra.typeId() == QMetaType::Int)
-        return ra.toInt();
+    if (ra.metaType() == QMetaType::fromType<int>())
+        return *static_cast<const int *>(ra.constData());
     const QVariant n = SafeCLng(ra);
     return VbErrorValue::is(n) ? -1 : n.toInt();
 }
@@ -85,8 +87,8 @@ QVariant odbcstmt::readColValue(int c, int r) const
     if (ind == SQL_NULL_DATA)
         return omb::dbNull();
     const SQLLEN width = m_colWidth[size_t(c)];
-    const unsigned char *p = m_colBuf.data() + m_colStart[size_t(c)] + SQLLEN(r) * width;
     const qsizetype at = qsizetype(m_colStart[size_t(c)] + SQLLEN(r) * width);
+    const unsigned char *p = m_colBuf.data() + at;
     switch (m_colCType[size_t(c)]) {
     case SQL_C_CHAR: {
         qsizetype n = 0;
@@ -94,20 +96,22 @@ QVariant odbcstmt::readColValue(int c, int r) const
             n = odbcmem::locate(0, p, width - 1);
         else if (ind > 0)
             n = qsizetype(qMin<SQLLEN>(ind, width - 1));
-        const QString text = BufToStr(m_colBuf, at, n).trimmed();
-        const SQLSMALLINT type = m_colType[size_t(c)];
-        if (type == SQL_NUMERIC || type == SQL_DECIMAL)
-            return OdbcLayout::decimalValue(text);
-        return text;
+        // Decimals keep their exact text; trimmed already, it is the value
+        // OdbcLayout::decimalValue gives.
+        return BufToTrimmedStr(m_colBuf, at, n);
     }
     case SQL_C_LONG:
-        return QVariant::fromValue(odbcmem::getD(p));
+        return QVariant(int(odbcmem::getD(p)));
     case SQL_C_SBIGINT:
         return QVariant::fromValue(qint64(odbcmem::getQ(p)));
     case SQL_C_DOUBLE:
         return odbcmem::getF(p);
-    case SQL_C_DATE:
-        return OdbcLayout::dateValue(odbcmem::getSW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4));
+    case SQL_C_DATE: {
+        SQL_DATE_STRUCT d;
+        odbcmem::move(p, &d, sizeof d);
+        const QDate direct(d.year, d.month, d.day);
+        return direct.isValid() ? QVariant(direct) : OdbcLayout::dateValue(d.year, d.month, d.day);
+    }
     case SQL_C_TIME:
         return OdbcLayout::timeValue(odbcmem::getW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4));
     case SQL_C_TIMESTAMP: {
@@ -123,12 +127,16 @@ QVariant odbcstmt::readColValue(int c, int r) const
     }
 }
 
-QVariant odbcstmt::Getc(int C, const QVariant &ra) const
+QVariant odbcstmt::valueAt(int C, int r) const
 {
-    const int r = rowArgument(ra);
     if (r < 0 || r >= m_rowSetSize || C < 1 || C > m_ncols)
         return QVariant();
     return readColValue(C, r);
+}
+
+QVariant odbcstmt::Getc(int C, const QVariant &ra) const
+{
+    return valueAt(C, rowArgument(ra));
 }
 
 QVariant odbcstmt::GetRow(const QVariant &ra) const
@@ -222,7 +230,7 @@ QVariant odbcstmt::readParmValue(int c) const
         const qsizetype n = ind > 0 ? qsizetype(qMin<SQLLEN>(ind, m_parmMaxLen[size_t(c)])) : 0;
         if (m_parmCType[size_t(c)] == SQL_C_BINARY)
             return BufToBytes(m_parmBuf, at, n);
-        return BufToStr(m_parmBuf, at, n).trimmed();
+        return BufToTrimmedStr(m_parmBuf, at, n);
     }
     case pkDate:
         return OdbcLayout::dateValue(odbcmem::getSW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4));

@@ -182,6 +182,51 @@ TEST_F(odbcstmtSqliteTest, EveryColumnTypeReadsFromTheBoundRowset)
     EXPECT_EQ(s->result(), SQL_NO_DATA);
 }
 
+TEST_F(odbcstmtSqliteTest, TextIsTrimmedOfAsciiAndUnicodeBlanksWhateverTheRowArgument)
+{
+    // Values read from a rowset come trimmed as QString::trimmed trims, also when
+    // the blank is not ASCII or the text starts or ends with a non-ASCII letter;
+    // long values (beyond a short copy) alike.
+    const QString nbsp(QChar(0x00a0)), ideographic(QChar(0x3000));
+    const QStringList values = {QStringLiteral("x"),
+                                QStringLiteral(" x"),
+                                QStringLiteral("x "),
+                                QStringLiteral("\tx y\r\n"),
+                                QStringLiteral("x") + nbsp,
+                                ideographic + QStringLiteral("été") + nbsp,
+                                QStringLiteral("été"),
+                                QStringLiteral("   "),
+                                QString(),
+                                QStringLiteral("\x0b") + QString(600, QLatin1Char('z')) + QStringLiteral(" "),
+                                QString(600, QLatin1Char('z'))};
+    exec(QStringLiteral("create table t (k integer, v varchar(700))"));
+    for (int k = 0; k < values.size(); ++k) {
+        QString literal = values[k];
+        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+        exec(QStringLiteral("insert into t values (%1, '%2')").arg(k).arg(literal));
+    }
+    exec(QStringLiteral("insert into t values (99, null)"));
+    auto s = made();
+    ASSERT_TRUE(s->Prep(QStringLiteral("select v, k from t order by k"), 20));
+    ASSERT_TRUE(s->Execute());
+    QVariant n;
+    ASSERT_TRUE(s->ExtFetchNext(n));
+    ASSERT_EQ(n.toInt(), values.size() + 1);
+    for (int k = 0; k < values.size(); ++k) {
+        const QVariant byInt = s->Getc(1, k);
+        EXPECT_EQ(byInt.typeId(), QMetaType::QString) << k;
+        EXPECT_EQ(byInt.toString(), values[k].trimmed()) << k;
+        EXPECT_EQ(s->Getc(1, QVariant(k)), byInt) << k;
+        EXPECT_EQ(s->Getc(1, QVariant(QString::number(k))), byInt) << k;
+    }
+    EXPECT_TRUE(omb::isDbNull(s->Getc(1, int(values.size()))));
+    // Row arguments that are not an int keep their conversion: 1.6 is row 2.
+    EXPECT_EQ(s->Getc(2, QVariant(1.6)).toInt(), 2);
+    EXPECT_EQ(s->Getc(2, 1.6).toInt(), 2);
+    EXPECT_FALSE(s->Getc(2, -1).isValid());
+    EXPECT_FALSE(s->Getc(2, 20).isValid());
+}
+
 TEST_F(odbcstmtSqliteTest, LongTextIsCutAtItsSlotNotOverrun)
 {
     exec(QStringLiteral("create table t (tx text)"));
