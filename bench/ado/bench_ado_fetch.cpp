@@ -1,10 +1,16 @@
-// bench_ado_fetch [rows]
+// bench_ado_fetch [rows [rounds]]
 // Builds a table of (int, varchar(20), double, date, numeric(12,2)) rows in a
 // SQLite file and, when the devhost cluster runs, in PostgreSQL; then, for each
-// driver, reads it in a child process once with a plain C loop over a bound
-// rowset of 250 rows and once through AdoRecordset (server cursor, CacheSize
-// 250) reading every field's Value, and prints rows per second, the ratio and
-// the peak resident memory of each child.
+// driver, reads it in child processes, in turn (plain, ado, plain, ...) `rounds`
+// times (default 7): once with a plain C loop over a bound rowset of 250 rows
+// and once through AdoRecordset (server cursor, CacheSize 250) reading every
+// field's Value. Prints the median rows per second of each, the median of the
+// ratios of each pair and the peak resident memory of the children.
+//   bench_ado_fetch setup sqlite|pg [rows]   only builds the table
+//   bench_ado_fetch --child plain|ado sqlite|pg   one timed read: rows, seconds, peak KiB
+// PostgreSQL is reached directly on the devhost cluster's own port;
+// OMBRIX_BENCH_VIA_DSN=1 goes through the devhost data source (and its
+// dialect relay) instead.
 #include "AdoConnection.h"
 #include "AdoRecordset.h"
 
@@ -19,6 +25,7 @@
 #include <sqlext.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <vector>
@@ -31,7 +38,7 @@ QString hostConnectionString()
     QFile f(dir + QStringLiteral("/env"));
     if (!f.open(QIODevice::ReadOnly))
         return QString();
-    QString dsn, uid, pwd;
+    QString dsn, uid, pwd, port, db;
     for (QString line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
         line.remove(QStringLiteral("export "));
         for (const QString &w : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -39,11 +46,19 @@ QString hostConnectionString()
             if (k == QLatin1String("OMBRIX_HOST_DSN")) dsn = v;
             if (k == QLatin1String("OMBRIX_HOST_UID")) uid = v;
             if (k == QLatin1String("OMBRIX_HOST_PWD")) pwd = v;
+            if (k == QLatin1String("OMBRIX_HOST_PGPORT")) port = v;
+            if (k == QLatin1String("OMBRIX_HOST_DB")) db = v;
             if (k == QLatin1String("OMBRIX_HOST_ODBCINI") && qEnvironmentVariableIsEmpty("ODBCINI"))
                 qputenv("ODBCINI", v.toUtf8());
         }
     }
-    return dsn.isEmpty() ? QString() : QStringLiteral("DSN=%1;UID=%2;PWD=%3").arg(dsn, uid, pwd);
+    if (dsn.isEmpty())
+        return QString();
+    if (qEnvironmentVariableIntValue("OMBRIX_BENCH_VIA_DSN") == 1 || port.isEmpty() || db.isEmpty())
+        return QStringLiteral("DSN=%1;UID=%2;PWD=%3").arg(dsn, uid, pwd);
+    // The stand-in adds its streaming options (UseDeclareFetch) for the driver.
+    return QStringLiteral("Driver=PostgreSQL Unicode;Servername=127.0.0.1;Port=%1;Database=%2;UID=%3;PWD=%4")
+        .arg(port, db, uid, pwd);
 }
 
 QString sqliteConnectionString()
@@ -141,6 +156,35 @@ long adoLoop(const QString &conn)
     return rows;
 }
 
+struct Run
+{
+    double rowsPerSecond = 0;
+    double peakMiB = 0;
+};
+
+Run child(const QString &program, const QString &mode, const QString &driver, long rows)
+{
+    QProcess p;
+    p.start(program, {QStringLiteral("--child"), mode, driver});
+    p.waitForFinished(-1);
+    const QStringList r = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char(' '));
+    if (p.exitCode() != 0 || r.size() < 3 || r[0].toLong() != rows) {
+        std::fprintf(stderr, "%s %s failed: %s\n", qPrintable(driver), qPrintable(mode),
+                     p.readAllStandardError().constData());
+        return {};
+    }
+    return {r[0].toDouble() / r[1].toDouble(), r[2].trimmed().toLong() / 1024.0};
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t h = v.size() / 2;
+    return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -148,8 +192,11 @@ int main(int argc, char **argv)
     std::setlocale(LC_ALL, "C.UTF-8");
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    auto connectionFor = [](const QString &driver) {
+        return driver == QLatin1String("sqlite") ? sqliteConnectionString() : hostConnectionString();
+    };
     if (args.size() >= 4 && args[1] == QLatin1String("--child")) {
-        const QString conn = args[3] == QLatin1String("sqlite") ? sqliteConnectionString() : hostConnectionString();
+        const QString conn = connectionFor(args[3]);
         QElapsedTimer t;
         t.start();
         const long rows = args[2] == QLatin1String("plain") ? plainLoop(conn) : adoLoop(conn);
@@ -159,7 +206,13 @@ int main(int argc, char **argv)
         std::printf("%ld %.6f %ld\n", rows, secs, long(ru.ru_maxrss));
         return 0;
     }
+    if (args.size() >= 3 && args[1] == QLatin1String("setup")) {
+        const long rows = args.size() > 3 ? args[3].toLong() : 1000000;
+        setup(connectionFor(args[2]), args[2] == QLatin1String("sqlite"), rows);
+        return 0;
+    }
     const long rows = args.size() > 1 ? args[1].toLong() : 1000000;
+    const int rounds = args.size() > 2 ? qMax(1, args[2].toInt()) : 7;
     QList<std::pair<QString, QString>> drivers = {{QStringLiteral("sqlite"), sqliteConnectionString()}};
     const QString host = hostConnectionString();
     if (!host.isEmpty())
@@ -168,30 +221,38 @@ int main(int argc, char **argv)
     for (const auto &[name, conn] : drivers) {
         std::fprintf(stderr, "setting up %ld rows on %s\n", rows, qPrintable(name));
         setup(conn, name == QLatin1String("sqlite"), rows);
-        double rate[2] = {0, 0};
-        for (int m = 0; m < 2; ++m) {
-            const QString mode = m == 0 ? QStringLiteral("plain") : QStringLiteral("ado");
-            double best = 0;
-            QString line;
-            for (int run = 0; run < 3; ++run) {
-                QProcess p;
-                p.start(app.applicationFilePath(), {QStringLiteral("--child"), mode, name});
-                p.waitForFinished(-1);
-                const QStringList r = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char(' '));
-                if (r.size() < 3)
-                    continue;
-                const double rps = r[0].toDouble() / r[1].toDouble();
-                if (rps > best) {
-                    best = rps;
-                    line = QStringLiteral("%1 %2: %3 rows in %4 s = %5 rows/s, peak RSS %6 MB")
-                               .arg(name, mode, r[0]).arg(r[1].toDouble(), 0, 'f', 3)
-                               .arg(rps, 0, 'f', 0).arg(r[2].trimmed().toLong() / 1024.0, 0, 'f', 1);
-                }
-            }
-            rate[m] = best;
-            out << line << Qt::endl;
+        std::vector<double> plainRate, adoRate, ratio;
+        double plainPeak = 0, adoPeak = 0;
+        for (int i = 0; i < rounds; ++i) {
+            const Run a = child(app.applicationFilePath(), QStringLiteral("plain"), name, rows);
+            const Run b = child(app.applicationFilePath(), QStringLiteral("ado"), name, rows);
+            if (a.rowsPerSecond <= 0 || b.rowsPerSecond <= 0)
+                continue;
+            plainRate.push_back(a.rowsPerSecond);
+            adoRate.push_back(b.rowsPerSecond);
+            ratio.push_back(b.rowsPerSecond / a.rowsPerSecond);
+            plainPeak = qMax(plainPeak, a.peakMiB);
+            adoPeak = qMax(adoPeak, b.peakMiB);
+            out << QStringLiteral("  round %1: plain %2, ado %3 rows/s, ratio %4")
+                       .arg(i + 1).arg(a.rowsPerSecond, 0, 'f', 0).arg(b.rowsPerSecond, 0, 'f', 0)
+                       .arg(ratio.back(), 0, 'f', 3)
+                << Qt::endl;
         }
-        out << name << QStringLiteral(" ratio ado/plain: ") << QString::number(rate[1] / rate[0], 'f', 2) << Qt::endl;
+        if (ratio.empty()) {
+            out << name << QStringLiteral(": no complete round") << Qt::endl;
+            continue;
+        }
+        out << QStringLiteral("%1 plain: median %2 rows/s, peak RSS %3 MB")
+                   .arg(name).arg(median(plainRate), 0, 'f', 0).arg(plainPeak, 0, 'f', 1)
+            << Qt::endl;
+        out << QStringLiteral("%1 ado: median %2 rows/s, peak RSS %3 MB")
+                   .arg(name).arg(median(adoRate), 0, 'f', 0).arg(adoPeak, 0, 'f', 1)
+            << Qt::endl;
+        out << QStringLiteral("%1 ratio ado/plain: median %2 over %3 rounds (min %4, max %5)")
+                   .arg(name).arg(median(ratio), 0, 'f', 3).arg(ratio.size())
+                   .arg(*std::min_element(ratio.begin(), ratio.end()), 0, 'f', 3)
+                   .arg(*std::max_element(ratio.begin(), ratio.end()), 0, 'f', 3)
+            << Qt::endl;
         auto c = AdoConnection::create();
         c->Open(conn);
         c->Execute(QStringLiteral("drop table bench_ado"));

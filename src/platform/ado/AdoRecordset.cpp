@@ -491,8 +491,9 @@ QVariant AdoRecordset::fieldValue(int index) const
     // common case of a server cursor on a current row goes straight to the block.
     if (m_server && m_editMode == adEditNone && m_pos >= 0 && m_pos < m_server->blockRows()
         && index >= 0 && index < m_fields.Count()) {
-        QVariant v = m_server->value(m_pos, index);
-        if (!isUndeliverable(v))
+        bool delivered = true;
+        QVariant v = m_server->value(m_pos, index, &delivered);
+        if (delivered)
             return v;
     }
     checkOpen();

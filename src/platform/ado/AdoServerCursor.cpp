@@ -124,6 +124,44 @@ bool quickDateTime(const char *p, SQLLEN n, bool withTime, QDate &d, QTime &t)
     return t.isValid();
 }
 
+// A byte that is a whole character and not white space to QString::trimmed.
+inline bool visibleAscii(unsigned char c)
+{
+    return c < 0x80 && c != ' ' && (c < '\t' || c > '\r');
+}
+
+// QString::fromUtf8(p, n).trimmed(), without the second string when nothing
+// needs trimming (the usual case).
+QString trimmedUtf8(const char *p, SQLLEN n)
+{
+    if (n > 0 && visibleAscii(static_cast<unsigned char>(p[0])) && visibleAscii(static_cast<unsigned char>(p[n - 1])))
+        return QString::fromUtf8(p, n);
+    return QString::fromUtf8(p, n).trimmed();
+}
+
+bool leapYear(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+// QDate(y, m, d) for the years 1 to 9999 that databases give, by the civil
+// calendar's day count rather than the general calendar code; anything else
+// goes the general way.
+QDate civilDate(int y, int m, int d)
+{
+    static constexpr unsigned char monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1
+        || (d > monthDays[m - 1] && !(m == 2 && d == 29 && leapYear(y))))
+        return QDate(y, m, d);
+    const int yy = m <= 2 ? y - 1 : y;
+    const int era = yy / 400;
+    const int yoe = yy - era * 400;
+    const int doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    // days since 0000-03-01 to the Julian day number (1970-01-01 is 2440588)
+    return QDate::fromJulianDay(qint64(era) * 146097 + doe - 719468 + 2440588);
+}
+
 } // namespace
 
 QVariant adoValueFromText(int adoType, const QString &text)
@@ -269,6 +307,36 @@ long AdoServerCursor::odbcCursorType() const
     return long(v);
 }
 
+namespace {
+
+AdoColumn::ReadAs readAsFor(const AdoColumn &c)
+{
+    using R = AdoColumn::ReadAs;
+    switch (c.cType) {
+    case SQL_C_SLONG: return R::Int32;
+    case SQL_C_SBIGINT: return R::Int64;
+    case SQL_C_FLOAT: return R::Float;
+    case SQL_C_DOUBLE: return R::Double;
+    case SQL_C_TYPE_DATE: return R::Date;
+    case SQL_C_TYPE_TIME: return R::Time;
+    case SQL_C_TYPE_TIMESTAMP: return R::Timestamp;
+    case SQL_C_BINARY: return R::Binary;
+    default: break;
+    }
+    switch (c.adoType) {
+    case adChar: case adVarChar: case adWChar: case adVarWChar: case adLongVarChar: case adLongVarWChar:
+        return R::Text;
+    case adNumeric: case adDecimal: case adVarNumeric:
+        return R::DecimalText;
+    case adDBDate: case adDBTimeStamp:
+        return R::DateText;
+    default:
+        return R::OtherText;
+    }
+}
+
+} // namespace
+
 void AdoServerCursor::describe()
 {
     SQLSMALLINT n = 0;
@@ -347,6 +415,7 @@ void AdoServerCursor::describe()
             c.bufLen = SQLLEN(qMax<SQLULEN>(c.size, 16) * 4 + 1);
             break;
         }
+        c.readAs = readAsFor(c);
     }
 }
 
@@ -470,89 +539,116 @@ QVariant AdoServerCursor::readGetData(const AdoColumn &c, SQLUSMALLINT number)
     }
 }
 
-QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
+QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row, bool *delivered) const
 {
     const SQLLEN ind = c.ind[size_t(row)];
     if (ind == SQL_NULL_DATA)
         return omb::dbNull();
     const char *p = c.data.data() + size_t(row) * size_t(c.bufLen);
-    switch (c.cType) {
-    case SQL_C_SLONG: {
+    using R = AdoColumn::ReadAs;
+    switch (c.readAs) {
+    case R::Int32: {
         SQLINTEGER v;
         std::memcpy(&v, p, sizeof v);
         return QVariant(int(v));
     }
-    case SQL_C_SBIGINT: {
+    case R::Int64: {
         SQLBIGINT v;
         std::memcpy(&v, p, sizeof v);
         return QVariant(qlonglong(v));
     }
-    case SQL_C_FLOAT: {
+    case R::Float: {
         SQLREAL v;
         std::memcpy(&v, p, sizeof v);
         return QVariant(float(v));
     }
-    case SQL_C_DOUBLE: {
+    case R::Double: {
         SQLDOUBLE v;
         std::memcpy(&v, p, sizeof v);
         return QVariant(double(v));
     }
-    case SQL_C_TYPE_DATE: {
+    case R::Date: {
         DATE_STRUCT d;
         std::memcpy(&d, p, sizeof d);
-        const QDate date(d.year, d.month, d.day);
-        return date.isValid() ? QVariant(date) : QVariant::fromValue(AdoUndeliverable{});
+        const QDate date = civilDate(d.year, d.month, d.day);
+        if (date.isValid())
+            return date;
+        break;
     }
-    case SQL_C_TYPE_TIME: {
+    case R::Time: {
         TIME_STRUCT t;
         std::memcpy(&t, p, sizeof t);
         const QTime time(t.hour, t.minute, t.second);
-        return time.isValid() ? QVariant(time) : QVariant::fromValue(AdoUndeliverable{});
-    }
-    case SQL_C_TYPE_TIMESTAMP: {
-        TIMESTAMP_STRUCT t;
-        std::memcpy(&t, p, sizeof t);
-        const QDate date(t.year, t.month, t.day);
-        const QTime time(t.hour, t.minute, t.second, int((t.fraction + 500000) / 1000000 > 999 ? 999 : (t.fraction + 500000) / 1000000));
-        if (!date.isValid() || !time.isValid())
-            return QVariant::fromValue(AdoUndeliverable{});
-        return QDateTime(date, time);
-    }
-    case SQL_C_BINARY:
-        if (ind == SQL_NO_TOTAL || ind > c.bufLen)
-            return QVariant::fromValue(AdoUndeliverable{});
-        return QByteArray(p, ind);
-    default:
+        if (time.isValid())
+            return time;
         break;
     }
-    if (ind == SQL_NO_TOTAL || ind >= c.bufLen)
-        return QVariant::fromValue(AdoUndeliverable{}); // truncated
-    if (c.adoType == adDBDate || c.adoType == adDBTimeStamp) {
-        // SQLite's dates come as text; the usual shapes are read without a QString.
-        QDate d;
-        QTime t(0, 0);
-        if (quickDateTime(p, ind, c.adoType == adDBTimeStamp, d, t))
-            return c.adoType == adDBDate ? QVariant(d) : QVariant(QDateTime(d, t));
+    case R::Timestamp: {
+        TIMESTAMP_STRUCT t;
+        std::memcpy(&t, p, sizeof t);
+        const QDate date = civilDate(t.year, t.month, t.day);
+        const QTime time(t.hour, t.minute, t.second, int((t.fraction + 500000) / 1000000 > 999 ? 999 : (t.fraction + 500000) / 1000000));
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time);
+        break;
     }
-    const QString text = QString::fromUtf8(p, ind);
-    switch (c.adoType) {
-    case adChar: case adVarChar: case adWChar: case adVarWChar: case adLongVarChar: case adLongVarWChar:
-        return text;
-    default:
-        return adoValueFromText(c.adoType, text);
+    case R::Binary:
+        if (ind == SQL_NO_TOTAL || ind > c.bufLen)
+            break;
+        return QByteArray(p, ind);
+    case R::Text:
+    case R::DecimalText:
+    case R::DateText:
+    case R::OtherText: {
+        if (ind == SQL_NO_TOTAL || ind >= c.bufLen)
+            break; // truncated
+        if (c.readAs == R::Text)
+            return QString::fromUtf8(p, ind);
+        if (c.readAs == R::DecimalText)
+            return trimmedUtf8(p, ind); // the driver's digits, all of them
+        if (c.readAs == R::DateText) {
+            // SQLite's dates come as text; the usual shapes are read without a QString.
+            QDate d;
+            QTime t(0, 0);
+            if (quickDateTime(p, ind, c.adoType == adDBTimeStamp, d, t))
+                return c.adoType == adDBDate ? QVariant(d) : QVariant(QDateTime(d, t));
+        }
+        const QVariant v = adoValueFromText(c.adoType, QString::fromUtf8(p, ind));
+        if (isUndeliverable(v))
+            break;
+        return v;
     }
+    }
+    *delivered = false;
+    return QVariant();
+}
+
+QVariant AdoServerCursor::value(long row, int column, bool *delivered) const
+{
+    if (row < 0 || row >= m_blockRows || column < 0 || column >= int(m_cols.size()))
+        return QVariant();
+    if (!m_bound) {
+        const QVariant &v = m_rows[size_t(row)][column];
+        if (isUndeliverable(v)) {
+            *delivered = false;
+            return QVariant();
+        }
+        return v;
+    }
+    if (m_status[size_t(row)] == SQL_ROW_ERROR) {
+        *delivered = false;
+        return QVariant();
+    }
+    return boundValue(m_cols[size_t(column)], row, delivered);
 }
 
 QVariant AdoServerCursor::value(long row, int column) const
 {
-    if (row < 0 || row >= m_blockRows || column < 0 || column >= int(m_cols.size()))
-        return QVariant();
-    if (!m_bound)
-        return m_rows[size_t(row)][column];
-    const SQLUSMALLINT st = m_status[size_t(row)];
-    if (st == SQL_ROW_ERROR)
+    bool delivered = true;
+    QVariant v = value(row, column, &delivered);
+    if (!delivered)
         return QVariant::fromValue(AdoUndeliverable{});
-    return boundValue(m_cols[size_t(column)], row);
+    return v;
 }
 
 void AdoServerCursor::readAll(std::vector<QList<QVariant>> &rows, long blockSize)

@@ -40,6 +40,14 @@ struct AdoColumn
     int scale = 255;
     long attributes = 0;
     // binding
+    enum class ReadAs : unsigned char {
+        Int32, Int64, Float, Double, Date, Time, Timestamp, Binary,
+        Text,        // character data as it stands
+        DecimalText, // exact digits, trimmed
+        DateText,    // dates and timestamps the driver gives as text (SQLite)
+        OtherText    // converted by adoValueFromText
+    };
+    ReadAs readAs = ReadAs::OtherText;
     SQLSMALLINT cType = SQL_C_CHAR;
     SQLLEN bufLen = 0;
     std::vector<char> data;
@@ -68,6 +76,9 @@ public:
     long blockRows() const { return m_blockRows; }
     bool exhausted() const { return m_exhausted; }
     QVariant value(long row, int column) const;
+    // The same for the row loops: a value the provider could not deliver gives
+    // false in *delivered and an invalid QVariant, not a marker to look for.
+    QVariant value(long row, int column, bool *delivered) const;
     // All remaining rows, as values.
     void readAll(std::vector<QList<QVariant>> &rows, long blockSize);
     // Frees the statement; the block already read stays readable.
@@ -83,7 +94,7 @@ private:
     long fetchBound(long n);
     long fetchByGetData(long n);
     QVariant readGetData(const AdoColumn &c, SQLUSMALLINT number);
-    QVariant boundValue(const AdoColumn &c, long row) const;
+    QVariant boundValue(const AdoColumn &c, long row, bool *delivered) const;
 
     std::shared_ptr<AdoConnection> m_connection;
     SQLHSTMT m_stmt;

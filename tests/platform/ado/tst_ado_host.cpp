@@ -142,6 +142,35 @@ TEST_F(AdoHostTest, TypeCodesValuesAndCaseInsensitiveNames)
     EXPECT_FALSE(omb::isDbNull(rs->Fields().Item(QStringLiteral("VC")).Value()));
 }
 
+TEST_F(AdoHostTest, DatesAndTimestampsReadAsTheirCalendarDays)
+{
+    // Every month length, leap and century rules, and the ends of the range the
+    // host's dates take, through the bound block read.
+    m_conn->Execute(QStringLiteral(
+        "create table days as select d::date as d, d + time '13:14:15.5' as ts, to_char(d, 'YYYY-MM-DD') as t "
+        "from generate_series(timestamp '0001-01-01', timestamp '9999-12-31', interval '37 days') d "
+        "union all select x, x + time '00:00:01', to_char(x, 'YYYY-MM-DD') from unnest(array['0001-01-01', "
+        "'0004-02-29', '1600-02-29', '1700-02-28', '1700-03-01', '1900-02-28', '1900-03-01', '2000-02-29', "
+        "'2000-03-01', '2024-02-29', '2100-02-28', '2100-03-01', '9999-12-31']::date[]) x"));
+    auto rs = AdoRecordset::create();
+    rs->setCacheSize(250);
+    rs->Open(QStringLiteral("select d, ts, t from days"), m_conn);
+    int rows = 0, wrong = 0;
+    for (; !rs->Eof(); rs->MoveNext(), ++rows) {
+        const QDate expected = QDate::fromString(rs->Fields().Item(2).Value().toString(), Qt::ISODate);
+        const QVariant d = rs->Fields().Item(0).Value();
+        const QDateTime ts = rs->Fields().Item(1).Value().toDateTime();
+        if (d.typeId() != QMetaType::QDate || d.toDate() != expected || ts.date() != expected) {
+            if (++wrong <= 5)
+                ADD_FAILURE() << rs->Fields().Item(2).Value().toString().toStdString() << " read as "
+                              << d.toDate().toString(Qt::ISODate).toStdString() << " and "
+                              << ts.toString(Qt::ISODate).toStdString();
+        }
+    }
+    EXPECT_EQ(rows, 98705 + 13); // 3,652,058 days of the range in steps of 37, and the list
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(AdoHostTest, ParameterDiscoveryAndProcedureCalls)
 {
     m_conn->Execute(QStringLiteral("create table t (a integer, b varchar(30), c numeric(9,2), d date)"));
