@@ -1,7 +1,9 @@
 // Prints, for 100,000 and 1,000,000 rows of ten columns: the time to add the rows
 // from TAB text, the memory the grid holds against the raw text, the time of sum and
 // count subtotals over a column of one group per ten rows, a generic sort, and the
-// time to scroll a million-row grid to its last row and draw it.
+// time to scroll a million-row grid to its last row and draw it. Then the same rows
+// appended as lists of texts (as the result window does), with the time spent in
+// the grid's append alone, apart from building the texts.
 #include "FlexGrid.h"
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 using namespace omb;
 
@@ -28,6 +31,7 @@ long rssKiB()
 struct Result
 {
     double addMs = 0;
+    double appendOnlyMs = 0;
     double subtotalMs = 0;
     double sortMs = 0;
     std::size_t held = 0;
@@ -35,6 +39,44 @@ struct Result
     std::size_t rawUtf16 = 0;
     long rssDeltaKiB = 0;
 };
+
+// Cell c of row r: column 0 is the group key (ten rows a group), column 1 an amount, the rest text.
+void rowTexts(int r, QStringList &cells)
+{
+    cells[0] = QString::number(r / 10);
+    cells[1] = QString::number((r * 7919) % 100000 / 100.0, 'f', 2);
+    for (int c = 2; c < 10; ++c)
+        cells[c] = QStringLiteral("cell%1_%2").arg(r).arg(c);
+}
+
+Result runLists(int rows)
+{
+    Result res;
+    const long rss0 = rssKiB();
+    auto *m = new FlexGridModel;
+    m->setCols(10);
+    m->setRedraw(false);
+    QStringList cells(10);
+    QElapsedTimer t, inGrid;
+    qint64 gridNs = 0;
+    t.start();
+    for (int r = 0; r < rows; ++r) {
+        rowTexts(r, cells);
+        inGrid.start();
+        m->addRow(cells);
+        gridNs += inGrid.nsecsElapsed();
+    }
+    m->setRedraw(true);
+    res.addMs = t.nsecsElapsed() / 1e6;
+    res.appendOnlyMs = gridNs / 1e6;
+    res.held = m->memoryUsage();
+    res.rssDeltaKiB = rssKiB() - rss0;
+    for (int r = 1; r < m->rows(); ++r)
+        for (int c = 0; c < 10; ++c)
+            res.rawUtf8 += std::size_t(m->store().rawText(r, c).second);
+    delete m;
+    return res;
+}
 
 Result run(int rows)
 {
@@ -120,6 +162,16 @@ int main(int argc, char **argv)
     }
     std::printf("growth 10x rows: add x%.2f, subtotals x%.2f, sort x%.2f\n", large.addMs / small.addMs,
         large.subtotalMs / small.subtotalMs, large.sortMs / small.sortMs);
+    const Result smallLists = runLists(100000);
+    const Result largeLists = runLists(1000000);
+    for (const auto &[rows, r] : { std::pair<int, Result> { 100000, smallLists }, { 1000000, largeLists } }) {
+        std::printf("%8d rows x 10 as lists of texts: add %8.1f ms (in the grid's append %7.1f ms), held %7.1f MB "
+                    "(x%.2f of the UTF-8 text), RSS +%6.1f MB\n",
+            rows, r.addMs, r.appendOnlyMs, r.held / 1048576.0, double(r.held) / double(r.rawUtf8),
+            r.rssDeltaKiB / 1024.0);
+    }
+    std::printf("growth 10x rows as lists: add x%.2f, the grid's append x%.2f\n", largeLists.addMs / smallLists.addMs,
+        largeLists.appendOnlyMs / smallLists.appendOnlyMs);
     std::printf("scroll to and draw the last row of 1,000,000: %.1f ms\n", drawLastRow(1000000));
     return 0;
 }
