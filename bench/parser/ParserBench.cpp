@@ -14,8 +14,9 @@
 // Parse time must grow linearly with the text: the 10 MB script may take at most
 // 11 times as long as the 1 MB one. The ratio is given both from the medians and as
 // the median of the ratios within a round (the steadier of the two on a busy
-// machine). Exits with 3 when both are over the limit, 1 when a script is not
-// accepted.
+// machine), and as the median ratio of the thread's processor time, which is
+// steadier still. Exits with 3 when the two wall-clock ratios are both over the
+// limit, 1 when a script is not accepted.
 //
 // --file parses the scripts from UTF-8 files through OpenFile instead of from
 // memory through OpenTextString. For a profile of one size:
@@ -26,6 +27,7 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,6 +44,15 @@ using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Time this thread ran, which other work on the machine changes less than the
+// clock on the wall (it still shares the caches and the memory bus).
+double threadCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 double median(std::vector<double> v)
@@ -66,6 +77,7 @@ struct Script {
     long tokens = 0;
     long reductions = 0;
     std::vector<double> parse;
+    std::vector<double> cpu;
     std::vector<double> release;
 };
 
@@ -74,12 +86,14 @@ struct Run {
     long tokens = 0;
     long reductions = 0;
     double parseSeconds = 0;
+    double cpuSeconds = 0;
     double releaseSeconds = 0;
 };
 
 Run parseOnce(GOLDParser &engine, const Script &script, bool fromFile)
 {
     Run run;
+    const double cpuStart = threadCpuSeconds();
     const auto start = Clock::now();
     if (fromFile)
         engine.OpenFile(script.file);
@@ -94,6 +108,7 @@ Run parseOnce(GOLDParser &engine, const Script &script, bool fromFile)
             ++run.reductions;
     }
     run.parseSeconds = secondsSince(start);
+    run.cpuSeconds = threadCpuSeconds() - cpuStart;
     run.accepted = m == gpMsgAccept && engine.CurrentReduction() != nullptr;
     if (!run.accepted) {
         const auto token = engine.CurrentToken();
@@ -188,6 +203,7 @@ int main(int argc, char **argv)
         return 1;
 
     std::vector<std::vector<double>> roundParse(static_cast<size_t>(rounds));
+    std::vector<std::vector<double>> roundCpu(static_cast<size_t>(rounds));
     for (int r = 0; r < rounds; ++r) {
         for (size_t k = 0; k < scripts.size(); ++k) {
             const size_t idx = (k + static_cast<size_t>(r)) % scripts.size();
@@ -198,25 +214,30 @@ int main(int argc, char **argv)
             s.tokens = run.tokens;
             s.reductions = run.reductions;
             s.parse.push_back(run.parseSeconds);
+            s.cpu.push_back(run.cpuSeconds);
             s.release.push_back(run.releaseSeconds);
         }
         std::vector<double> times;
         for (const Script &s : scripts)
             times.push_back(s.parse.back());
         roundParse[static_cast<size_t>(r)] = times;
+        times.clear();
+        for (const Script &s : scripts)
+            times.push_back(s.cpu.back());
+        roundCpu[static_cast<size_t>(r)] = times;
     }
 
     std::printf("engine on SELECT scripts (%s), %d rounds, medians\n", fromFile ? "OpenFile, UTF-8" : "OpenTextString",
                 rounds);
-    std::printf("%9s %10s %9s %10s %11s %10s %10s %9s %8s %11s\n", "size", "statements", "tokens", "reductions",
-                "parse ms", "min ms", "max ms", "MB/s", "ns/tok", "release ms");
+    std::printf("%9s %10s %9s %10s %10s %9s %9s %9s %8s %8s %8s\n", "size", "statements", "tokens", "reductions",
+                "parse ms", "min ms", "cpu ms", "MB/s", "cpu MB/s", "ns/tok", "free ms");
     for (const Script &s : scripts) {
         const double t = median(s.parse);
+        const double c = median(s.cpu);
         const double mb = static_cast<double>(s.text.size()) / (1024.0 * 1024.0);
-        std::printf("%7zuKB %10zu %9ld %10ld %11.2f %10.2f %10.2f %9.2f %8.1f %11.2f\n", s.kib, s.statements, s.tokens,
-                    s.reductions, t * 1e3, *std::min_element(s.parse.begin(), s.parse.end()) * 1e3,
-                    *std::max_element(s.parse.begin(), s.parse.end()) * 1e3, mb / t, t * 1e9 / double(s.tokens),
-                    median(s.release) * 1e3);
+        std::printf("%7zuKB %10zu %9ld %10ld %10.2f %9.2f %9.2f %9.2f %8.2f %8.1f %8.2f\n", s.kib, s.statements, s.tokens,
+                    s.reductions, t * 1e3, *std::min_element(s.parse.begin(), s.parse.end()) * 1e3, c * 1e3, mb / t,
+                    mb / c, t * 1e9 / double(s.tokens), median(s.release) * 1e3);
     }
 
     bool over = false;
@@ -229,11 +250,15 @@ int main(int argc, char **argv)
             perRound.push_back(times[i] / times[i - 1]);
         const double ofMedians = median(b.parse) / median(a.parse);
         const double medianOfRatios = median(perRound);
+        std::vector<double> cpuPerRound;
+        for (const auto &times : roundCpu)
+            cpuPerRound.push_back(times[i] / times[i - 1]);
         // The limit is 11/10 of the size ratio: a tenth over strictly linear.
         const double limit = sizeRatio * 1.1;
         const bool thisOver = ofMedians > limit && medianOfRatios > limit;
-        std::printf("time %zuKB / %zuKB (text %.2fx): %.2fx of medians, %.2fx median per round (limit %.2fx)%s\n", b.kib,
-                    a.kib, sizeRatio, ofMedians, medianOfRatios, limit, thisOver ? "  OVER" : "");
+        std::printf("time %zuKB / %zuKB (text %.2fx): %.2fx of medians, %.2fx median per round, cpu %.2fx (limit "
+                    "%.2fx)%s\n",
+                    b.kib, a.kib, sizeRatio, ofMedians, medianOfRatios, median(cpuPerRound), limit, thisOver ? "  OVER" : "");
         over = over || thisOver;
     }
     std::printf("peak resident memory: %.1f MB\n", double(peakRssKib()) / 1024.0);

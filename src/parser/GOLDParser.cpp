@@ -1,6 +1,7 @@
 #include "GOLDParser.h"
 
 #include "GPText.h"
+#include "NodeAllocator.h"
 
 #include <algorithm>
 
@@ -24,9 +25,28 @@ NodeArena *GOLDParser::Arena()
     return m_arena;
 }
 
+// Within Parse only, whose scope makes the parse's arena the current one.
 std::shared_ptr<Token> GOLDParser::MakeToken()
 {
-    return std::allocate_shared<Token>(NodeAllocator<Token>(Arena()));
+    return std::allocate_shared<Token>(NodeAllocator<Token>());
+}
+
+std::shared_ptr<Reduction> GOLDParser::MakeReduction(std::shared_ptr<Rule> rule, int16_t count)
+{
+    auto reduction = std::allocate_shared<Reduction>(NodeAllocator<Reduction>());
+    reduction->SetParentRule(std::move(rule));
+    if (count > 0) {
+        using TokenPtr = std::shared_ptr<Token>;
+        auto *tokens = static_cast<TokenPtr *>(NodeArena::Current()->Allocate(sizeof(TokenPtr) * static_cast<size_t>(count), alignof(TokenPtr)));
+        auto &stack = m_stack.m_items;
+        const size_t first = stack.size() - static_cast<size_t>(count);
+        for (int16_t i = 0; i < count; ++i)
+            new (tokens + i) TokenPtr(std::move(stack[first + static_cast<size_t>(i)]));
+        stack.resize(first);
+        reduction->m_tokens = tokens;
+        reduction->m_tokenCount = count;
+    }
+    return reduction;
 }
 
 void GOLDParser::CloseFile()
@@ -530,14 +550,7 @@ ParseStepResult GOLDParser::TakeParseStep(const std::shared_ptr<Token> &token)
             result = ParseStepTrimmed;
         } else {
             m_haveReduction = true;
-            const NodeAllocator<Reduction> allocator(Arena());
-            auto reduction = std::allocate_shared<Reduction>(allocator);
-            reduction->SetParentRule(m_rules.Member(value));
-            const auto first = stack.end() - count;
-            Reduction::TokenVector tokens(allocator);
-            tokens.assign(std::make_move_iterator(first), std::make_move_iterator(stack.end()));
-            reduction->m_tokens = std::move(tokens);
-            stack.erase(first, stack.end());
+            auto reduction = MakeReduction(m_rules.Member(value), count);
             head = MakeToken();
             head->SetData(std::move(reduction));
             head->SetParentSymbol(rule->m_head);
@@ -565,6 +578,8 @@ GPMessageConstants GOLDParser::Parse()
     if (m_dfaStates.Count() == 0 || m_lalrStates.Count() == 0)
         return gpMsgNotLoadedError;
     PrepareScanner();
+    // The tokens and reductions made below belong to this parse's arena.
+    const NodeArena::Scope arena(Arena());
 
     for (;;) {
         if (m_inputTokens.Count() == 0) {

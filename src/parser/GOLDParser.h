@@ -95,6 +95,8 @@ private:
     NodeArena *m_arena = nullptr;
     NodeArena *Arena();
     std::shared_ptr<Token> MakeToken();
+    // A reduction of the top count tokens of the stack, which it takes off.
+    std::shared_ptr<Reduction> MakeReduction(std::shared_ptr<Rule> rule, int16_t count);
     std::shared_ptr<Token> m_whitespace;
 
     std::shared_ptr<Token> ScanNextToken();

@@ -3,52 +3,37 @@
 #include "NodeArena.h"
 
 #include <cstddef>
-#include <memory>
+#include <new>
 #include <type_traits>
 
-// Allocator over a NodeArena, for the objects of a parse tree; without an arena it
-// is the ordinary allocator.
+// Allocator for the objects of a parse tree: takes from the current NodeArena of
+// the thread and gives back to the arena the memory came from. It has no state, so
+// a std::allocate_shared object that keeps it costs nothing for it.
 template<class T>
 class NodeAllocator
 {
 public:
     using value_type = T;
-    using propagate_on_container_move_assignment = std::true_type;
-    using is_always_equal = std::false_type;
+    using is_always_equal = std::true_type;
 
     NodeAllocator() = default;
-    explicit NodeAllocator(NodeArena *arena)
-        : m_arena(arena)
-    {
-    }
     template<class U>
-    NodeAllocator(const NodeAllocator<U> &other)
-        : m_arena(other.Arena())
+    NodeAllocator(const NodeAllocator<U> &)
     {
     }
 
     T *allocate(std::size_t n)
     {
-        if (!m_arena)
-            return std::allocator<T>().allocate(n);
-        return static_cast<T *>(m_arena->Allocate(n * sizeof(T), alignof(T)));
+        NodeArena *arena = NodeArena::Current();
+        if (!arena)
+            throw std::bad_alloc();
+        return static_cast<T *>(arena->Allocate(n * sizeof(T), alignof(T)));
     }
-    void deallocate(T *p, std::size_t n)
-    {
-        if (!m_arena)
-            std::allocator<T>().deallocate(p, n);
-        else
-            m_arena->Release();
-    }
-
-    NodeArena *Arena() const { return m_arena; }
+    void deallocate(T *p, std::size_t) { NodeArena::ReleaseAt(p); }
 
     template<class U>
-    bool operator==(const NodeAllocator<U> &other) const
+    bool operator==(const NodeAllocator<U> &) const
     {
-        return m_arena == other.Arena();
+        return true;
     }
-
-private:
-    NodeArena *m_arena = nullptr;
 };

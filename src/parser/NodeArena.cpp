@@ -4,7 +4,7 @@
 #include <new>
 
 namespace {
-constexpr std::size_t kLargestBlock = 1024 * 1024;
+thread_local NodeArena *t_current = nullptr;
 }
 
 NodeArena *NodeArena::Create()
@@ -18,35 +18,37 @@ NodeArena::~NodeArena()
         std::free(block);
 }
 
+char *NodeArena::NewBlock(std::size_t size)
+{
+    m_blocks.reserve(m_blocks.size() + 1);
+    void *block = std::aligned_alloc(kBlockSize, size);
+    if (!block)
+        throw std::bad_alloc();
+    *static_cast<NodeArena **>(block) = this;
+    m_blocks.push_back(block);
+    return static_cast<char *>(block);
+}
+
 void *NodeArena::Allocate(std::size_t bytes, std::size_t align)
 {
-    auto aligned = [align](char *p) {
-        const auto v = reinterpret_cast<std::uintptr_t>(p);
-        return reinterpret_cast<char *>((v + align - 1) & ~(std::uintptr_t(align) - 1));
-    };
-    auto newBlock = [this](std::size_t size) {
-        void *block = std::malloc(size);
-        if (!block)
-            throw std::bad_alloc();
-        m_blocks.push_back(block);
-        return static_cast<char *>(block);
-    };
-
+    if (align > kHeader)
+        throw std::bad_alloc();
     char *p = nullptr;
-    if (bytes + align > m_blockSize / 4) {
-        // A large object (a reduction of a very long rule) gets a block of its own,
+    if (bytes > kBlockSize / 4) {
+        // A large object (the tokens of a very long rule) gets blocks of its own,
         // and the current block stays open for the small ones.
-        p = aligned(newBlock(bytes + align));
+        const std::size_t size = (kHeader + bytes + kBlockSize - 1) / kBlockSize * kBlockSize;
+        p = NewBlock(size) + kHeader;
     } else {
+        const auto aligned = [align](char *q) {
+            const auto v = reinterpret_cast<std::uintptr_t>(q);
+            return reinterpret_cast<char *>((v + align - 1) & ~(std::uintptr_t(align) - 1));
+        };
         p = m_next ? aligned(m_next) : nullptr;
         if (!p || bytes > static_cast<std::size_t>(m_end - p)) {
-            // Blocks grow with the parse: a short text costs little, a long one
-            // few blocks.
-            char *block = newBlock(m_blockSize);
-            m_end = block + m_blockSize;
-            if (m_blockSize < kLargestBlock)
-                m_blockSize *= 2;
-            p = aligned(block);
+            char *block = NewBlock(kBlockSize);
+            m_end = block + kBlockSize;
+            p = block + kHeader;
         }
         m_next = p + bytes;
     }
@@ -54,9 +56,10 @@ void *NodeArena::Allocate(std::size_t bytes, std::size_t align)
     return p;
 }
 
-void NodeArena::Release()
+void NodeArena::ReleaseAt(void *p)
 {
-    Unref(1);
+    const auto block = reinterpret_cast<std::uintptr_t>(p) & ~(std::uintptr_t(kBlockSize) - 1);
+    (*reinterpret_cast<NodeArena **>(block))->Unref(1);
 }
 
 void NodeArena::Detach()
@@ -68,4 +71,20 @@ void NodeArena::Unref(int64_t count)
 {
     if (m_refs.fetch_sub(count, std::memory_order_acq_rel) == count)
         delete this;
+}
+
+NodeArena *NodeArena::Current()
+{
+    return t_current;
+}
+
+NodeArena::Scope::Scope(NodeArena *arena)
+    : m_previous(t_current)
+{
+    t_current = arena;
+}
+
+NodeArena::Scope::~Scope()
+{
+    t_current = m_previous;
 }

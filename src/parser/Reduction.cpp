@@ -1,5 +1,7 @@
 #include "Reduction.h"
 
+#include "NodeArena.h"
+
 Reduction::Reduction() = default;
 
 // A tree of a long left- or right-recursive list is as deep as the list is long;
@@ -9,11 +11,10 @@ Reduction::~Reduction()
 {
     // Subtrees taken apart below arrive here empty: only the root of a release
     // needs the list.
-    if (m_tokens.empty())
+    if (m_tokenCount == 0)
         return;
-    std::vector<std::shared_ptr<Token>> pending(std::make_move_iterator(m_tokens.begin()),
-                                                std::make_move_iterator(m_tokens.end()));
-    m_tokens.clear();
+    std::vector<std::shared_ptr<Token>> pending;
+    TakeTokens(pending);
     while (!pending.empty()) {
         std::shared_ptr<Token> token = std::move(pending.back());
         pending.pop_back();
@@ -22,32 +23,36 @@ Reduction::~Reduction()
         auto *child = std::any_cast<std::shared_ptr<Reduction>>(&token->m_data);
         if (!child || !*child || child->use_count() != 1)
             continue;
-        for (auto &t : (*child)->m_tokens)
-            pending.push_back(std::move(t));
-        (*child)->m_tokens.clear();
+        (*child)->TakeTokens(pending);
     }
+}
+
+void Reduction::TakeTokens(std::vector<std::shared_ptr<Token>> &out)
+{
+    for (int16_t i = 0; i < m_tokenCount; ++i)
+        out.push_back(std::move(m_tokens[i]));
+    FreeTokens();
+}
+
+void Reduction::FreeTokens()
+{
+    if (!m_tokens)
+        return;
+    for (int16_t i = 0; i < m_tokenCount; ++i)
+        m_tokens[i].~shared_ptr();
+    NodeArena::ReleaseAt(m_tokens);
+    m_tokens = nullptr;
+    m_tokenCount = 0;
 }
 
 int16_t Reduction::TokenCount() const
 {
-    return static_cast<int16_t>(m_tokens.size());
+    return m_tokenCount;
 }
 
 std::shared_ptr<Token> Reduction::Tokens(int16_t index) const
 {
-    if (index < 0 || static_cast<size_t>(index) >= m_tokens.size())
+    if (index < 0 || index >= m_tokenCount)
         return nullptr;
-    return m_tokens[static_cast<size_t>(index)];
-}
-
-void Reduction::SetTokenCount(int16_t count)
-{
-    m_tokens.resize(count > 0 ? static_cast<size_t>(count) : 0);
-}
-
-void Reduction::SetToken(int16_t index, std::shared_ptr<Token> token)
-{
-    if (index < 0 || static_cast<size_t>(index) >= m_tokens.size())
-        return;
-    m_tokens[static_cast<size_t>(index)] = std::move(token);
+    return m_tokens[index];
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "NodeAllocator.h"
 #include "OmbParserGlobal.h"
 #include "Rule.h"
 #include "Token.h"
@@ -28,13 +27,14 @@ public:
 
 private:
     friend class GOLDParser;
-    void SetTokenCount(int16_t count);
     void SetParentRule(std::shared_ptr<Rule> rule) { m_parentRule = std::move(rule); }
-    void SetToken(int16_t index, std::shared_ptr<Token> token);
-
-    using TokenVector = std::vector<std::shared_ptr<Token>, NodeAllocator<std::shared_ptr<Token>>>;
+    // Moves the tokens to the end of out and frees their array.
+    void TakeTokens(std::vector<std::shared_ptr<Token>> &out);
+    void FreeTokens();
 
     std::shared_ptr<Rule> m_parentRule;
+    // The right-hand side, in memory of the engine's NodeArena (none for an empty rule).
+    std::shared_ptr<Token> *m_tokens = nullptr;
+    int16_t m_tokenCount = 0;
     int16_t m_tag = 0;
-    TokenVector m_tokens;
 };
