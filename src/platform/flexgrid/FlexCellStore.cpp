@@ -550,14 +550,24 @@ void FlexCellStore::setRowFromTabbed(int row, QStringView text, int firstCol)
     beginBlob();
     for (int c = 0; c < keep; ++c)
         addBytes(blobCell(blobOf(r), c));
-    qsizetype from = 0;
+    // The line is encoded once and cut at its TAB bytes in place (UTF-8 never
+    // has a TAB byte inside another character).
+    char *const first = m_scratch.grow(std::size_t(text.size()) * 3);
+    const char *const end = encodeUtf8(first, text);
+    char *out = first;
+    const char *in = first;
     while (int(m_ends.size()) < m_cols) {
-        const qsizetype tab = text.indexOf(QLatin1Char('\t'), from);
-        addText(text.mid(from, (tab < 0 ? text.size() : tab) - from));
-        if (tab < 0)
+        const auto *tab = static_cast<const char *>(std::memchr(in, '\t', std::size_t(end - in)));
+        const char *stop = tab ? tab : end;
+        if (out != in)
+            std::memmove(out, in, std::size_t(stop - in));
+        out += stop - in;
+        m_ends.push_back(quint32(out - m_scratch.data));
+        if (!tab)
             break;
-        from = tab + 1;
+        in = tab + 1;
     }
+    m_scratch.size = std::size_t(out - m_scratch.data);
     // Cells right of the text keep what they held, as when only the first cells are given.
     for (int c = int(m_ends.size()); c < blobCells(blobOf(r)) && c < m_cols; ++c)
         addBytes(blobCell(blobOf(r), c));
