@@ -2,7 +2,9 @@
 #include "ResultWindows.h"
 #include "RunnerHooks.h"
 #include "Startup.h"
+#include "CodeEditor.h"
 #include "frmDocument.h"
+#include "frmMain.h"
 #include "ombEditorCls.h"
 
 #include <QApplication>
@@ -16,6 +18,10 @@ void registerWindows()
 {
     ResultWindows::registerWithRunner();
     frmDocument::registerWindow();
+    frmMain::setSqlEditorTextOpener([](const QString &text) {
+        if (frmDocument *doc = frmDocument::NewSqlEditor())
+            doc->editor()->setText(text);
+    });
     RunnerHooks::jobLogRefresh = [](const QString &user, const QString &name, const QString &number) {
         if (IHostJobLog *log = Ombrix40MainMod::HostJobLog())
             log->RJobLog(user, name, number);

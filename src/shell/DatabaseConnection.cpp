@@ -299,7 +299,15 @@ void registerConnectionCommands()
 {
     using SharedCommands::Command;
     SharedCommands::setHandler(Command::RecycleConnection, [] { RecycleConnection(); });
-    SharedCommands::setHandler(Command::ShutdownProgram, [] { ShutdownProgram(); });
+    // Every window's "Exit Program" goes through the frame's close, so that unsaved
+    // editors are asked about first; the frame then ends the program.
+    SharedCommands::setHandler(Command::ShutdownProgram, [] {
+        if (MainFrame)
+            MainFrame->close();
+        else
+            ShutdownProgram();
+    });
+    frmMain::setShutdownProcedure([] { ShutdownProgram(); });
     // Commit and rollback failures are reported: a silent failure looks like saved work.
     SharedCommands::setHandler(Command::CommitWork, [] {
         try {

@@ -66,6 +66,7 @@ int Main(const QStringList &arguments, const StartupHooks &hooks)
         }
         if (!success) {
             OdbcEnvironment->Sql_End();
+            MainFrame = nullptr;
             delete frame;
             return 0;
         }

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -22,12 +23,15 @@
 #include <QScreen>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 std::function<void(const QString &)> g_sqlEditorOpener;
 std::function<bool()> g_jobLogAvailable;
 std::function<void()> g_jobLogOpen;
+std::function<void(const QString &)> g_sqlEditorTextOpener;
+std::function<void()> g_shutdown;
 
 double screenDpi(const QWidget *w)
 {
@@ -45,6 +49,33 @@ void frmMain::setJobLogViewer(std::function<bool()> available, std::function<voi
 {
     g_jobLogAvailable = std::move(available);
     g_jobLogOpen = std::move(open);
+    // The menu item stays disabled until a viewer exists to open.
+    if (g_jobLogOpen)
+        SharedCommands::setHandler(SharedCommands::Command::ShowJobLogViewer, [] {
+            if (Ombrix40MainMod::MainFrame)
+                Ombrix40MainMod::MainFrame->JoblogViewer();
+        });
+    else
+        SharedCommands::setHandler(SharedCommands::Command::ShowJobLogViewer, nullptr);
+}
+
+void frmMain::setSqlEditorTextOpener(std::function<void(const QString &)> opener)
+{
+    g_sqlEditorTextOpener = std::move(opener);
+}
+
+void frmMain::setShutdownProcedure(std::function<void()> shutdown)
+{
+    g_shutdown = std::move(shutdown);
+}
+
+void frmMain::IQW_Finished(const QString &statement)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(statement);
+    if (g_sqlEditorTextOpener)
+        g_sqlEditorTextOpener(statement + QStringLiteral(" ;"));
 }
 
 frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
@@ -66,7 +97,6 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 
     setWindowTitle(QStringLiteral("Ombrix 4.0 Enterprise Edition"));
     m_mdiArea->setBackground(palette().brush(QPalette::Dark));
-    SharedCommands::setHandler(SharedCommands::Command::ShowJobLogViewer, [this] { JoblogViewer(); });
     loadPlacement();
     RefreshMruMenu();
 }
@@ -329,12 +359,17 @@ void frmMain::closeEvent(QCloseEvent *event)
     if (Ombrix40MainMod::RecentFiles)
         Ombrix40MainMod::RecentFiles->SaveMRUFileList();
     m_mdiArea->closeAllSubWindows();
-    if (!m_mdiArea->subWindowList().isEmpty()) {
+    // Closed children linger until deleted; only one still showing refused.
+    const auto children = m_mdiArea->subWindowList();
+    if (std::any_of(children.begin(), children.end(), [](QMdiSubWindow *w) { return w->isVisible(); })) {
         event->ignore();
         return;
     }
     savePlacement();
     ErrDisplay::unload();
     event->accept();
-    SharedCommands::run(SharedCommands::Command::ShutdownProgram);
+    if (g_shutdown)
+        g_shutdown();
+    else
+        QCoreApplication::quit();
 }

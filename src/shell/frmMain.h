@@ -49,6 +49,13 @@ public:
     static void setSqlEditorOpener(std::function<void(const QString &path)> opener);
     // How the frame opens a job log viewer, and whether one is available now.
     static void setJobLogViewer(std::function<bool()> available, std::function<void()> open);
+    // How the frame opens a new SQL editor holding a text (the query wizard's statements).
+    static void setSqlEditorTextOpener(std::function<void(const QString &text)> opener);
+    // What ends the program once the frame has closed (the connections, then the event loop).
+    static void setShutdownProcedure(std::function<void()> shutdown);
+
+    // The query wizard generated a statement: it goes to the clipboard and into a new editor.
+    void IQW_Finished(const QString &statement);
 
     // Placement in twips, as kept in the settings store.
     void loadPlacement();

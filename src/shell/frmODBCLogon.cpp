@@ -133,7 +133,10 @@ void frmODBCLogon::GetDSNsAndDrivers()
 void frmODBCLogon::SetupScreenFromRegistry()
 {
     using namespace Ombrix40MainMod;
-    const QString dsn = GetStartupSetting(QStringLiteral("AS400Default"), QString());
+    QString dsn = GetStartupSetting(QStringLiteral("AS400Default"), QString());
+    // Before the first logon the launcher may name the data source to offer.
+    if (dsn.isEmpty())
+        dsn = qEnvironmentVariable("OMBRIX_LOGON_DSN");
     m_uid->setText(GetStartupSetting(QStringLiteral("AS400DefaultU"), QString()));
     m_autoCommit->setChecked(GetStartupSetting(QStringLiteral("IsolationLevel"), QStringLiteral("AC"))
                              == QLatin1String("AC"));

@@ -162,6 +162,23 @@ TEST_F(ConnectSqliteTest, LogonDialogListsSourcesAndConnectsWithStoredDefaults)
     EXPECT_EQ(QueryTimeLimitSecs, 120);
 }
 
+TEST_F(ConnectSqliteTest, BeforeTheFirstLogonTheLauncherNamesTheSource)
+{
+    qputenv("OMBRIX_LOGON_DSN", dsn().toUtf8());
+    {
+        frmODBCLogon logon;
+        EXPECT_EQ(logon.findChild<QComboBox *>("cboDSNList")->currentText(), dsn());
+    }
+    // A source the user logged on to before wins.
+    SaveStartupSetting("AS400Default", "NoSuchSourceAnyMore");
+    qputenv("OMBRIX_LOGON_DSN", "NoSuchSourceEither");
+    {
+        frmODBCLogon logon;
+        EXPECT_EQ(logon.findChild<QComboBox *>("cboDSNList")->currentIndex(), 0); // the first, sorted
+    }
+    qunsetenv("OMBRIX_LOGON_DSN");
+}
+
 TEST_F(ConnectSqliteTest, AFailedLogonKeepsTheDialogOpen)
 {
     int attempts = 0;

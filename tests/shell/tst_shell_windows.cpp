@@ -1,4 +1,5 @@
 #include "CommonDialog.h"
+#include "DatabaseConnection.h"
 #include "ErrDisplay.h"
 #include "IHostJobLog.h"
 #include "ModalHelpers.h"
@@ -13,6 +14,9 @@
 #include "frmProcPopup.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -353,10 +357,57 @@ TEST_F(FrameTest, DefaultPlacementAndUnavailableJobLog)
 {
     // 1000 and 6500 twips at 96 dots per inch.
     EXPECT_EQ(frame->geometry(), QRect(67, 67, 433, 433));
+    // Without a viewer the item is disabled.
+    EXPECT_FALSE(action("mnuEnvironmentJobLogViewer")->isEnabled());
+
+    // With one, a job log that is not available says so.
+    int opened = 0;
+    frmMain::setJobLogViewer([] { return false; }, [&] { ++opened; });
+    frame->mdiArea()->subWindowActivated(nullptr);
+    ASSERT_TRUE(action("mnuEnvironmentJobLogViewer")->isEnabled());
     QString text;
     acceptNextMessageBox(&text);
     action("mnuEnvironmentJobLogViewer")->trigger();
     EXPECT_EQ(text, "Job log viewer not available");
+    EXPECT_EQ(opened, 0);
+    frmMain::setJobLogViewer([] { return true; }, [&] { ++opened; });
+    action("mnuEnvironmentJobLogViewer")->trigger();
+    EXPECT_EQ(opened, 1);
+    frmMain::setJobLogViewer(nullptr, nullptr);
+}
+
+TEST_F(FrameTest, GeneratedStatementsGoToTheClipboardAndANewEditor)
+{
+    QStringList editors;
+    frmMain::setSqlEditorTextOpener([&](const QString &text) { editors << text; });
+    frame->IQW_Finished("SELECT A\r\nFROM T");
+    frame->IQW_Finished("SELECT B\r\nFROM T");
+    EXPECT_EQ(editors, (QStringList{"SELECT A\r\nFROM T ;", "SELECT B\r\nFROM T ;"}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "SELECT B\r\nFROM T");
+    frmMain::setSqlEditorTextOpener(nullptr);
+}
+
+TEST_F(FrameTest, ExitFromAnyWindowClosesTheFrameFirst)
+{
+    registerConnectionCommands();
+    int shutdowns = 0;
+    frmMain::setShutdownProcedure([&] { ++shutdowns; });
+    // A child that refuses to close (an editor whose save was abandoned) keeps the program running.
+    struct Stubborn : QWidget
+    {
+        bool refuse = true;
+        void closeEvent(QCloseEvent *e) override { refuse ? e->ignore() : e->accept(); }
+    };
+    auto *child = new Stubborn;
+    frame->addChild(child)->show();
+    frame->show();
+    SharedCommands::run(SharedCommands::Command::ShutdownProgram);
+    EXPECT_EQ(shutdowns, 0);
+    EXPECT_TRUE(frame->isVisible());
+    child->refuse = false;
+    SharedCommands::run(SharedCommands::Command::ShutdownProgram);
+    EXPECT_EQ(shutdowns, 1);
+    frmMain::setShutdownProcedure(nullptr);
 }
 
 TEST_F(FrameTest, AboutBoxIsOneSharedChild)

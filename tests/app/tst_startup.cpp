@@ -1,0 +1,88 @@
+#include "CodeEditor.h"
+#include "ModalHelpers.h"
+#include "Ombrix40MainMod.h"
+#include "ResultWindows.h"
+#include "SettingsStore.h"
+#include "SqliteOdbcTest.h"
+#include "Startup.h"
+#include "StartupSettings.h"
+#include "frmDocument.h"
+#include "frmMain.h"
+#include "ombEditorCls.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace Ombrix40MainMod;
+
+namespace {
+
+StartupHooks programHooks()
+{
+    StartupHooks hooks;
+    hooks.createEditorAssist = [] {
+        if (!EditorAssist)
+            EditorAssist = new ombEditorCls(QCoreApplication::applicationDirPath());
+    };
+    hooks.registerWindows = [] {
+        ResultWindows::registerWithRunner();
+        frmDocument::registerWindow();
+    };
+    return hooks;
+}
+
+void clickInLogon(const char *button)
+{
+    whenModalOpens([button](QWidget *w) {
+        if (auto *b = w->findChild<QPushButton *>(button))
+            b->click();
+        else
+            w->close();
+    });
+}
+
+using StartupTest = SqliteOdbcTest;
+
+} // namespace
+
+TEST_F(StartupTest, CancellingTheLogonEndsTheProgramWithoutAnEditor)
+{
+    SettingsStore::deleteSetting("Ombrix40", "Startup");
+    clickInLogon("cmdCancel");
+    EXPECT_EQ(Main({"Ombrix40", "1"}, programHooks()), 0);
+    EXPECT_EQ(MainFrame, nullptr);
+    EXPECT_FALSE(AS400SpecificMode);
+}
+
+TEST_F(StartupTest, ALogonOpensTheFrameWithOneEmptyEditorUntilTheFrameCloses)
+{
+    SettingsStore::deleteSetting("Ombrix40", "Startup");
+    SaveStartupSetting("AS400Default", dsn());
+    clickInLogon("cmdOK");
+    int editors = -1;
+    QString status;
+    bool enabled = false;
+    // Once the program runs its event loop: look at the frame, then close it.
+    QTimer::singleShot(300, [&] {
+        ASSERT_NE(MainFrame, nullptr);
+        enabled = MainFrame->isEnabled();
+        status = MainFrame->statusText();
+        editors = 0;
+        for (QMdiSubWindow *s : MainFrame->mdiArea()->subWindowList())
+            if (auto *doc = qobject_cast<frmDocument *>(s->widget())) {
+                ++editors;
+                EXPECT_TRUE(doc->editor()->text().isEmpty());
+            }
+        MainFrame->close();
+    });
+    EXPECT_EQ(Main({"Ombrix40", "1"}, programHooks()), 0);
+    EXPECT_EQ(editors, 1);
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(status.startsWith("Logged into: ")) << status.toStdString();
+    EXPECT_EQ(GetStartupSetting("AS400Default", ""), dsn());
+}
