@@ -184,13 +184,12 @@ void frmDocument::buildEditMenu()
     addPending(m_mnuEdit, "mnuEditCut", tr("Cu&t"));
     addPending(m_mnuEdit, "mnuEditCopy", tr("&Copy"));
     addPending(m_mnuEdit, "mnuEditPaste", tr("&Paste"));
-    m_mnuEdit->addSeparator()->setObjectName(QStringLiteral("mnuEditBar0"));
     addPending(m_mnuEdit, "mnuEditFind", tr("&Find"));
     addPending(m_mnuEdit, "mnuEditReplace", tr("R&eplace"));
-    m_mnuEdit->addSeparator()->setObjectName(QStringLiteral("mnuEditBar1"));
+    m_mnuEdit->addSeparator()->setObjectName(QStringLiteral("mnuEditBar0"));
     addPending(m_mnuEdit, "mnuEditUndo", tr("&Undo"));
     addPending(m_mnuEdit, "mnuEditRedo", tr("&Redo"));
-    m_mnuEdit->addSeparator()->setObjectName(QStringLiteral("mnuEditBar2"));
+    m_mnuEdit->addSeparator()->setObjectName(QStringLiteral("mnuEditSep3"));
     addPending(m_mnuEdit, "mnuEditRecordMacro", tr("Record &Macro"));
 }
 
