@@ -3,7 +3,9 @@
 #include "RunnerHooks.h"
 #include "Startup.h"
 #include "CodeEditor.h"
+#include "ToolbarIcons.h"
 #include "frmDocument.h"
+#include "frmDocumentHooks.h"
 #include "frmMain.h"
 #include "ombEditorCls.h"
 
@@ -18,6 +20,7 @@ void registerWindows()
 {
     ResultWindows::registerWithRunner();
     frmDocument::registerWindow();
+    frmDocumentHooks::toolbarIcon = ToolbarIcons::icon;
     frmMain::setSqlEditorTextOpener([](const QString &text) {
         if (frmDocument *doc = frmDocument::NewSqlEditor())
             doc->editor()->setText(text);

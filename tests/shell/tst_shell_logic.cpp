@@ -235,3 +235,18 @@ TEST(RegOPTest, DeleteKeyRemovesTheLastComponentAndStaysOnTheParent)
     EXPECT_FALSE(single.DeleteKey());
     EXPECT_TRUE(RegistryStore::keyExists(RegistryStore::CurrentUser, "Software"));
 }
+
+#include "ToolbarIcons.h"
+
+TEST(ToolbarIconsTest, EveryKeyHasAPictureAndUnknownKeysNone)
+{
+    ASSERT_EQ(ToolbarIcons::keys().size(), 48);
+    EXPECT_EQ(ToolbarIcons::keys().first(), "New");
+    EXPECT_EQ(ToolbarIcons::keys().last(), "lt");
+    for (const QString &key : ToolbarIcons::keys())
+        EXPECT_FALSE(ToolbarIcons::icon(key).isNull()) << key.toStdString();
+    EXPECT_FALSE(ToolbarIcons::icon("fetchrest").isNull()); // keys ignore letter case
+    EXPECT_TRUE(ToolbarIcons::icon("NoSuchKey").isNull());
+    EXPECT_FALSE(ToolbarIcons::editorImage(0).isNull());
+    EXPECT_FALSE(ToolbarIcons::editorImage(1).isNull());
+}
