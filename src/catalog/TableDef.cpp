@@ -39,94 +39,6 @@ bool truth(const QVariant &v)
         || s.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
 }
 
-// The name of the ADO type constant, as the type helpers of the result window
-// give it ("adInteger", "adVarChar", ...; "Not Defined!" for an unlisted code).
-QString adoTypeConstantName(int t)
-{
-    switch (t) {
-    case adEmpty:
-    case adError:
-        return QStringLiteral("adEmpty");
-    case adSmallInt:
-        return QStringLiteral("adSmallInt");
-    case adInteger:
-        return QStringLiteral("adInteger");
-    case adSingle:
-        return QStringLiteral("adSingle");
-    case adDouble:
-        return QStringLiteral("adDouble");
-    case adCurrency:
-        return QStringLiteral("adCurrency");
-    case adDate:
-        return QStringLiteral("adDate");
-    case adBSTR:
-        return QStringLiteral("adBSTR");
-    case adIDispatch:
-        return QStringLiteral("adIDispatch");
-    case adBoolean:
-        return QStringLiteral("adBoolean");
-    case adVariant:
-        return QStringLiteral("adVariant");
-    case adIUnknown:
-        return QStringLiteral("adIUnknown");
-    case adDecimal:
-        return QStringLiteral("adDecimal");
-    case adTinyInt:
-        return QStringLiteral("adTinyInt");
-    case adUnsignedTinyInt:
-        return QStringLiteral("adUnsignedTinyInt");
-    case adUnsignedSmallInt:
-        return QStringLiteral("adUnsignedSmallInt");
-    case adUnsignedInt:
-        return QStringLiteral("adUnsignedInt");
-    case adBigInt:
-        return QStringLiteral("adBigInt");
-    case adUnsignedBigInt:
-        return QStringLiteral("adUnsignedBigInt");
-    case adFileTime:
-        return QStringLiteral("adFileTime");
-    case adGUID:
-        return QStringLiteral("adGUID");
-    case adBinary:
-        return QStringLiteral("adBinary");
-    case adChar:
-        return QStringLiteral("adChar");
-    case adWChar:
-        return QStringLiteral("adWChar");
-    case adNumeric:
-        return QStringLiteral("adNumeric");
-    case adUserDefined:
-        return QStringLiteral("adUserDefined");
-    case adDBDate:
-        return QStringLiteral("adDBDate");
-    case adDBTime:
-        return QStringLiteral("adDBTime");
-    case adDBTimeStamp:
-        return QStringLiteral("adDBTimeStamp");
-    case adChapter:
-        return QStringLiteral("adChapter");
-    case adDBFileTime:
-        return QStringLiteral("adDBFileTime");
-    case adPropVariant:
-        return QStringLiteral("adPropVariant");
-    case adVarNumeric:
-        return QStringLiteral("adVarNumeric");
-    case adVarChar:
-        return QStringLiteral("adVarChar");
-    case adLongVarChar:
-        return QStringLiteral("adLongVarChar");
-    case adVarWChar:
-        return QStringLiteral("adVarWChar");
-    case adLongVarWChar:
-        return QStringLiteral("adLongVarWChar");
-    case adVarBinary:
-        return QStringLiteral("adVarBinary");
-    case adLongVarBinary:
-        return QStringLiteral("adLongVarBinary");
-    default:
-        return QStringLiteral("Not Defined!");
-    }
-}
 
 OmbError asOmbError(const std::exception &e)
 {
@@ -329,7 +241,7 @@ void TableDef::LoadColumnsADO()
         const ColDefPtr c = ColDef::create();
         c->SetId(key, text(f.Item(QStringLiteral("COLUMN_NAME")).Value()));
         c->setNullable(truth(f.Item(QStringLiteral("IS_NULLABLE")).Value()));
-        c->setDtype(adoTypeConstantName(f.Item(QStringLiteral("DATA_TYPE")).Value().toInt()));
+        c->setDtype(AdoTypes::constantName(f.Item(QStringLiteral("DATA_TYPE")).Value().toInt()));
         c->setHasDefault(truth(f.Item(QStringLiteral("COLUMN_HASDEFAULT")).Value()));
         c->setDefaultValue(nullable(f.Item(QStringLiteral("COLUMN_DEFAULT")).Value()));
         c->setnScale(nullable(f.Item(QStringLiteral("NUMERIC_SCALE")).Value()));

@@ -1,6 +1,6 @@
 #include "AdoConnection.h"
 #include "AdoHelpers.h"
-#include "AdoHelpers6.h"
+#include "AdoHelpers.h"
 #include "AdoRecordset.h"
 #include "DbNull.h"
 #include "OdbcExec.h"

@@ -105,4 +105,91 @@ long fixedSize(int t)
     }
 }
 
+QString constantName(int t)
+{
+    switch (t) {
+    case adEmpty:
+    case adError:
+        return QStringLiteral("adEmpty");
+    case adSmallInt:
+        return QStringLiteral("adSmallInt");
+    case adInteger:
+        return QStringLiteral("adInteger");
+    case adSingle:
+        return QStringLiteral("adSingle");
+    case adDouble:
+        return QStringLiteral("adDouble");
+    case adCurrency:
+        return QStringLiteral("adCurrency");
+    case adDate:
+        return QStringLiteral("adDate");
+    case adBSTR:
+        return QStringLiteral("adBSTR");
+    case adIDispatch:
+        return QStringLiteral("adIDispatch");
+    case adBoolean:
+        return QStringLiteral("adBoolean");
+    case adVariant:
+        return QStringLiteral("adVariant");
+    case adIUnknown:
+        return QStringLiteral("adIUnknown");
+    case adDecimal:
+        return QStringLiteral("adDecimal");
+    case adTinyInt:
+        return QStringLiteral("adTinyInt");
+    case adUnsignedTinyInt:
+        return QStringLiteral("adUnsignedTinyInt");
+    case adUnsignedSmallInt:
+        return QStringLiteral("adUnsignedSmallInt");
+    case adUnsignedInt:
+        return QStringLiteral("adUnsignedInt");
+    case adBigInt:
+        return QStringLiteral("adBigInt");
+    case adUnsignedBigInt:
+        return QStringLiteral("adUnsignedBigInt");
+    case adFileTime:
+        return QStringLiteral("adFileTime");
+    case adGUID:
+        return QStringLiteral("adGUID");
+    case adBinary:
+        return QStringLiteral("adBinary");
+    case adChar:
+        return QStringLiteral("adChar");
+    case adWChar:
+        return QStringLiteral("adWChar");
+    case adNumeric:
+        return QStringLiteral("adNumeric");
+    case adUserDefined:
+        return QStringLiteral("adUserDefined");
+    case adDBDate:
+        return QStringLiteral("adDBDate");
+    case adDBTime:
+        return QStringLiteral("adDBTime");
+    case adDBTimeStamp:
+        return QStringLiteral("adDBTimeStamp");
+    case adChapter:
+        return QStringLiteral("adChapter");
+    case adDBFileTime:
+        return QStringLiteral("adDBFileTime");
+    case adPropVariant:
+        return QStringLiteral("adPropVariant");
+    case adVarNumeric:
+        return QStringLiteral("adVarNumeric");
+    case adVarChar:
+        return QStringLiteral("adVarChar");
+    case adLongVarChar:
+        return QStringLiteral("adLongVarChar");
+    case adVarWChar:
+        return QStringLiteral("adVarWChar");
+    case adLongVarWChar:
+        return QStringLiteral("adLongVarWChar");
+    case adVarBinary:
+        return QStringLiteral("adVarBinary");
+    case adLongVarBinary:
+        return QStringLiteral("adLongVarBinary");
+    default:
+        return QStringLiteral("Not Defined!");
+    }
+}
+
 } // namespace AdoTypes

@@ -192,4 +192,8 @@ bool isLong(int adoType);
 // ADO's defined size of a fixed type in bytes (int 4, double 8, timestamp 16, ...), 0 otherwise.
 long fixedSize(int adoType);
 
+// The name of the ADO type constant ("adInteger", "adVarChar", ...); "adEmpty"
+// for 0 and 10, "Not Defined!" for a code ADO does not define.
+QString constantName(int adoType);
+
 } // namespace AdoTypes
