@@ -113,7 +113,6 @@ private:
     std::vector<int> m_fieldCols;
     int m_recordCol = -1;
     QStringList m_rowTexts;
-    QString m_line;
 
     QList<QMenu *> m_menus;
     QLabel *m_panels[4] = {};
