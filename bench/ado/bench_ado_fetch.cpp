@@ -156,10 +156,20 @@ long adoLoop(const QString &conn)
     return rows;
 }
 
+// User and system time of this process so far: on a busy machine the client's
+// own processor time shows what the loop itself costs, apart from waits.
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 struct Run
 {
     double rowsPerSecond = 0;
     double peakMiB = 0;
+    double cpu = 0;
 };
 
 Run child(const QString &program, const QString &mode, const QString &driver, long rows)
@@ -168,12 +178,12 @@ Run child(const QString &program, const QString &mode, const QString &driver, lo
     p.start(program, {QStringLiteral("--child"), mode, driver});
     p.waitForFinished(-1);
     const QStringList r = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char(' '));
-    if (p.exitCode() != 0 || r.size() < 3 || r[0].toLong() != rows) {
+    if (p.exitCode() != 0 || r.size() < 4 || r[0].toLong() != rows) {
         std::fprintf(stderr, "%s %s failed: %s\n", qPrintable(driver), qPrintable(mode),
                      p.readAllStandardError().constData());
         return {};
     }
-    return {r[0].toDouble() / r[1].toDouble(), r[2].trimmed().toLong() / 1024.0};
+    return {r[0].toDouble() / r[1].toDouble(), r[2].toLong() / 1024.0, r[3].trimmed().toDouble()};
 }
 
 double median(std::vector<double> v)
@@ -198,12 +208,14 @@ int main(int argc, char **argv)
     if (args.size() >= 4 && args[1] == QLatin1String("--child")) {
         const QString conn = connectionFor(args[3]);
         QElapsedTimer t;
+        const double cpu0 = cpuSeconds();
         t.start();
         const long rows = args[2] == QLatin1String("plain") ? plainLoop(conn) : adoLoop(conn);
         const double secs = t.nsecsElapsed() / 1e9;
+        const double cpu = cpuSeconds() - cpu0;
         rusage ru{};
         getrusage(RUSAGE_SELF, &ru);
-        std::printf("%ld %.6f %ld\n", rows, secs, long(ru.ru_maxrss));
+        std::printf("%ld %.6f %ld %.6f\n", rows, secs, long(ru.ru_maxrss), cpu);
         return 0;
     }
     if (args.size() >= 3 && args[1] == QLatin1String("setup")) {
@@ -221,7 +233,7 @@ int main(int argc, char **argv)
     for (const auto &[name, conn] : drivers) {
         std::fprintf(stderr, "setting up %ld rows on %s\n", rows, qPrintable(name));
         setup(conn, name == QLatin1String("sqlite"), rows);
-        std::vector<double> plainRate, adoRate, ratio;
+        std::vector<double> plainRate, adoRate, ratio, cpuRatio;
         double plainPeak = 0, adoPeak = 0;
         for (int i = 0; i < rounds; ++i) {
             const Run a = child(app.applicationFilePath(), QStringLiteral("plain"), name, rows);
@@ -231,11 +243,12 @@ int main(int argc, char **argv)
             plainRate.push_back(a.rowsPerSecond);
             adoRate.push_back(b.rowsPerSecond);
             ratio.push_back(b.rowsPerSecond / a.rowsPerSecond);
+            cpuRatio.push_back(a.cpu / b.cpu);
             plainPeak = qMax(plainPeak, a.peakMiB);
             adoPeak = qMax(adoPeak, b.peakMiB);
-            out << QStringLiteral("  round %1: plain %2, ado %3 rows/s, ratio %4")
+            out << QStringLiteral("  round %1: plain %2, ado %3 rows/s, ratio %4 (client cpu %5 / %6 s)")
                        .arg(i + 1).arg(a.rowsPerSecond, 0, 'f', 0).arg(b.rowsPerSecond, 0, 'f', 0)
-                       .arg(ratio.back(), 0, 'f', 3)
+                       .arg(ratio.back(), 0, 'f', 3).arg(a.cpu, 0, 'f', 3).arg(b.cpu, 0, 'f', 3)
                 << Qt::endl;
         }
         if (ratio.empty()) {
@@ -252,6 +265,8 @@ int main(int argc, char **argv)
                    .arg(name).arg(median(ratio), 0, 'f', 3).arg(ratio.size())
                    .arg(*std::min_element(ratio.begin(), ratio.end()), 0, 'f', 3)
                    .arg(*std::max_element(ratio.begin(), ratio.end()), 0, 'f', 3)
+            << Qt::endl;
+        out << QStringLiteral("%1 client cpu ratio plain/ado: median %2").arg(name).arg(median(cpuRatio), 0, 'f', 3)
             << Qt::endl;
         auto c = AdoConnection::create();
         c->Open(conn);

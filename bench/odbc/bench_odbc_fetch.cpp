@@ -78,6 +78,14 @@ QString table(const QString &target)
     return target == QLatin1String("sqlite") ? QStringLiteral("bench") : QStringLiteral("odbc_bench.bench");
 }
 
+// User and system time of this process so far.
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 long peakKiB()
 {
     rusage u{};
@@ -211,6 +219,7 @@ struct Run
 {
     double rowsPerSecond = 0;
     long peakKiB = 0;
+    double cpu = 0;
 };
 
 // One mode in a child process: its rate and peak memory, or a zero rate.
@@ -220,14 +229,14 @@ Run child(const QString &program, const QString &target, const QString &mode)
     p.start(program, { QStringLiteral("run"), target, mode });
     p.waitForFinished(-1);
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression re(QStringLiteral("= (\\d+) rows/s, peak RSS (\\d+) KiB"));
+    static const QRegularExpression re(QStringLiteral("= (\\d+) rows/s, peak RSS (\\d+) KiB, client cpu ([0-9.]+) s"));
     const auto m = re.match(out);
     if (p.exitCode() != 0 || !m.hasMatch()) {
         std::fprintf(stderr, "%s %s failed: %s%s", qPrintable(target), qPrintable(mode), qPrintable(out),
             p.readAllStandardError().constData());
         return {};
     }
-    return { m.captured(1).toDouble(), m.captured(2).toLong() };
+    return {m.captured(1).toDouble(), m.captured(2).toLong(), m.captured(3).toDouble()};
 }
 
 double median(std::vector<double> v)
@@ -241,7 +250,7 @@ double median(std::vector<double> v)
 
 int compare(const QString &program, const QString &target, int rounds)
 {
-    std::vector<double> plainRate, oursRate, ratio;
+    std::vector<double> plainRate, oursRate, ratio, cpuRatio;
     long plainPeak = 0, oursPeak = 0;
     for (int i = 0; i < rounds; ++i) {
         const Run a = child(program, target, QStringLiteral("plain"));
@@ -251,10 +260,11 @@ int compare(const QString &program, const QString &target, int rounds)
         plainRate.push_back(a.rowsPerSecond);
         oursRate.push_back(b.rowsPerSecond);
         ratio.push_back(b.rowsPerSecond / a.rowsPerSecond);
+        cpuRatio.push_back(a.cpu / b.cpu);
         plainPeak = std::max(plainPeak, a.peakKiB);
         oursPeak = std::max(oursPeak, b.peakKiB);
-        std::printf("  round %d: plain %.0f, odbcstmt %.0f rows/s, ratio %.3f\n", i + 1, a.rowsPerSecond,
-            b.rowsPerSecond, ratio.back());
+        std::printf("  round %d: plain %.0f, odbcstmt %.0f rows/s, ratio %.3f (client cpu %.3f / %.3f s)\n", i + 1,
+                    a.rowsPerSecond, b.rowsPerSecond, ratio.back(), a.cpu, b.cpu);
         std::fflush(stdout);
     }
     std::printf("%s plain: median %.0f rows/s, peak RSS %ld KiB\n", qPrintable(target), median(plainRate), plainPeak);
@@ -262,6 +272,7 @@ int compare(const QString &program, const QString &target, int rounds)
     std::printf("%s ratio odbcstmt/plain: median %.3f over %d rounds (min %.3f, max %.3f)\n", qPrintable(target),
         median(ratio), rounds, *std::min_element(ratio.begin(), ratio.end()),
         *std::max_element(ratio.begin(), ratio.end()));
+    std::printf("%s client cpu ratio plain/odbcstmt: median %.3f\n", qPrintable(target), median(cpuRatio));
     return 0;
 }
 
@@ -284,14 +295,18 @@ int main(int argc, char **argv)
     const bool viaClasses = args.size() > 3 && args.at(3) == QLatin1String("odbcstmt");
     double sum = 0;
     QElapsedTimer t;
+    const double cpu0 = cpuSeconds();
     t.start();
     const long long rows = viaClasses ? throughOdbcstmt(target, &sum) : plain(target, &sum);
     const double secs = t.nsecsElapsed() / 1e9;
+    const double cpu = cpuSeconds() - cpu0;
     if (rows != Rows) {
         std::fprintf(stderr, "read %lld rows, expected %d\n", rows, Rows);
         return 1;
     }
-    std::printf("%s %s: %lld rows in %.3f s = %.0f rows/s, peak RSS %ld KiB (checksum %.1f)\n", qPrintable(target),
-        viaClasses ? "odbcstmt" : "plain", rows, secs, rows / secs, peakKiB(), sum);
+    // The client's own processor time beside the wall time: on a busy machine it
+    // shows what the loop itself costs, apart from waits for the server and the CPU.
+    std::printf("%s %s: %lld rows in %.3f s = %.0f rows/s, peak RSS %ld KiB, client cpu %.3f s (checksum %.1f)\n",
+                qPrintable(target), viaClasses ? "odbcstmt" : "plain", rows, secs, rows / secs, peakKiB(), cpu, sum);
     return 0;
 }

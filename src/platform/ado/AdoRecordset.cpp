@@ -488,14 +488,17 @@ long AdoRecordset::currentRowKey() const
 QVariant AdoRecordset::fieldValue(int index) const
 {
     // The row loop of a result window reads every field of every row: the
-    // common case of a server cursor on a current row goes straight to the block.
-    if (m_server && m_editMode == adEditNone && m_pos >= 0 && m_pos < m_server->blockRows()
-        && index >= 0 && index < m_fields.Count()) {
-        bool delivered = true;
-        QVariant v = m_server->value(m_pos, index, &delivered);
-        if (delivered)
-            return v;
-    }
+    // common case of a server cursor on a current row goes straight to the
+    // block, and a value it cannot give (invalid) takes the checked way.
+    QVariant v = m_server && m_editMode == adEditNone && index < m_fields.Count() ? m_server->blockValue(m_pos, index)
+                                                                                    : QVariant();
+    if (!v.isValid())
+        v = checkedFieldValue(index);
+    return v;
+}
+
+QVariant AdoRecordset::checkedFieldValue(int index) const
+{
     checkOpen();
     if (index < 0 || index >= m_fields.Count())
         m_fields.Item(index); // raises

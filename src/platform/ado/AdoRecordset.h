@@ -127,6 +127,7 @@ private:
     void checkOpen() const;
     void checkClosed() const;
     void checkCurrent() const;
+    QVariant checkedFieldValue(int index) const;
     void clearAll();
     bool isServerCursor() const { return m_server != nullptr; }
     void openFromStatement(std::unique_ptr<AdoServerCursor> cursor, bool clientSide);

@@ -342,6 +342,7 @@ void AdoServerCursor::describe()
     SQLSMALLINT n = 0;
     SQLNumResultCols(m_stmt, &n);
     m_cols.resize(n);
+    m_columnCount = int(n);
     // SQLite keeps dates as text of any shape, and its driver turns text that is
     // no date into NULL when asked for a date structure; reading the text keeps
     // such a value visible as one that cannot be delivered.
@@ -539,7 +540,7 @@ QVariant AdoServerCursor::readGetData(const AdoColumn &c, SQLUSMALLINT number)
     }
 }
 
-QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row, bool *delivered) const
+QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
 {
     const SQLLEN ind = c.ind[size_t(row)];
     if (ind == SQL_NULL_DATA)
@@ -613,41 +614,28 @@ QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row, bool *deliver
             if (quickDateTime(p, ind, c.adoType == adDBTimeStamp, d, t))
                 return c.adoType == adDBDate ? QVariant(d) : QVariant(QDateTime(d, t));
         }
-        const QVariant v = adoValueFromText(c.adoType, QString::fromUtf8(p, ind));
+        QVariant v = adoValueFromText(c.adoType, QString::fromUtf8(p, ind));
         if (isUndeliverable(v))
             break;
         return v;
     }
     }
-    *delivered = false;
-    return QVariant();
+    return QVariant(); // undeliverable
 }
 
-QVariant AdoServerCursor::value(long row, int column, bool *delivered) const
+QVariant AdoServerCursor::getDataValue(long row, int column) const
 {
-    if (row < 0 || row >= m_blockRows || column < 0 || column >= int(m_cols.size()))
-        return QVariant();
-    if (!m_bound) {
-        const QVariant &v = m_rows[size_t(row)][column];
-        if (isUndeliverable(v)) {
-            *delivered = false;
-            return QVariant();
-        }
-        return v;
-    }
-    if (m_status[size_t(row)] == SQL_ROW_ERROR) {
-        *delivered = false;
-        return QVariant();
-    }
-    return boundValue(m_cols[size_t(column)], row, delivered);
+    const QVariant &v = m_rows[size_t(row)][column];
+    return isUndeliverable(v) ? QVariant() : v;
 }
 
 QVariant AdoServerCursor::value(long row, int column) const
 {
-    bool delivered = true;
-    QVariant v = value(row, column, &delivered);
-    if (!delivered)
-        return QVariant::fromValue(AdoUndeliverable{});
+    if (row < 0 || row >= m_blockRows || column < 0 || column >= m_columnCount)
+        return QVariant();
+    QVariant v = blockValue(row, column);
+    if (!v.isValid())
+        v = QVariant::fromValue(AdoUndeliverable{});
     return v;
 }
 

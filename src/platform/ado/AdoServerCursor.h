@@ -76,9 +76,19 @@ public:
     long blockRows() const { return m_blockRows; }
     bool exhausted() const { return m_exhausted; }
     QVariant value(long row, int column) const;
-    // The same for the row loops: a value the provider could not deliver gives
-    // false in *delivered and an invalid QVariant, not a marker to look for.
-    QVariant value(long row, int column, bool *delivered) const;
+    // The same for the row loops, inline: an invalid QVariant (never a value
+    // read) for a value the provider could not deliver or a place outside the
+    // block, so that the caller tests validity instead of a marker type.
+    QVariant blockValue(long row, int column) const
+    {
+        if (row < 0 || row >= m_blockRows || column < 0 || column >= m_columnCount)
+            return QVariant();
+        if (!m_bound)
+            return getDataValue(row, column);
+        if (m_status[size_t(row)] == SQL_ROW_ERROR)
+            return QVariant();
+        return boundValue(m_cols[size_t(column)], row);
+    }
     // All remaining rows, as values.
     void readAll(std::vector<QList<QVariant>> &rows, long blockSize);
     // Frees the statement; the block already read stays readable.
@@ -94,12 +104,14 @@ private:
     long fetchBound(long n);
     long fetchByGetData(long n);
     QVariant readGetData(const AdoColumn &c, SQLUSMALLINT number);
-    QVariant boundValue(const AdoColumn &c, long row, bool *delivered) const;
+    QVariant boundValue(const AdoColumn &c, long row) const;
+    QVariant getDataValue(long row, int column) const;
 
     std::shared_ptr<AdoConnection> m_connection;
     SQLHSTMT m_stmt;
     std::shared_ptr<AdoParameterBuffers> m_params;
     std::vector<AdoColumn> m_cols;
+    int m_columnCount = 0;
     bool m_bound = true; // false: a long column forces row-by-row SQLGetData
     long m_capacity = 0; // rows the bound arrays hold
     SQLULEN m_fetched = 0;
