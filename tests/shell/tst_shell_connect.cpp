@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <type_traits>
 
 using namespace Ombrix40MainMod;
 
@@ -43,14 +44,17 @@ void resetConnectionState()
     CatalogSeparator.clear();
 }
 
-class ConnectSqliteTest : public SqliteOdbcTest
+// A frame to write the status into, around a connect in the given mode.
+template <typename Source> class ConnectTest : public Source
 {
 protected:
     void SetUp() override
     {
-        SqliteOdbcTest::SetUp();
+        Source::SetUp();
+        if (this->IsSkipped() || this->HasFailure())
+            return;
         resetConnectionState();
-        AS400SpecificMode = false;
+        AS400SpecificMode = std::is_same_v<Source, HostOdbcTest>;
         frame = new frmMain;
         MainFrame = frame;
     }
@@ -60,34 +64,14 @@ protected:
             MainConnection->Close();
         delete frame;
         MainFrame = nullptr;
-        SqliteOdbcTest::TearDown();
+        AS400SpecificMode = false;
+        Source::TearDown();
     }
     frmMain *frame = nullptr;
 };
 
-class ConnectHostTest : public HostOdbcTest
-{
-protected:
-    void SetUp() override
-    {
-        HostOdbcTest::SetUp();
-        if (IsSkipped() || HasFailure())
-            return;
-        resetConnectionState();
-        AS400SpecificMode = true;
-        frame = new frmMain;
-        MainFrame = frame;
-    }
-    void TearDown() override
-    {
-        if (MainConnection && MainConnection->State())
-            MainConnection->Close();
-        delete frame;
-        MainFrame = nullptr;
-        AS400SpecificMode = false;
-    }
-    frmMain *frame = nullptr;
-};
+using ConnectSqliteTest = ConnectTest<SqliteOdbcTest>;
+using ConnectHostTest = ConnectTest<HostOdbcTest>;
 
 } // namespace
 
