@@ -145,7 +145,16 @@ frmDocument *frmDocument::NewSqlEditor()
 void frmDocument::registerWindow()
 {
     SharedCommands::setHandler(SharedCommands::Command::NewSqlEditor, [] { NewSqlEditor(); });
-    frmMain::setSqlEditorOpener([](const QString &path) { NewSqlEditor()->OpenFile(path); });
+    // A file that cannot be read leaves no empty editor behind.
+    frmMain::setSqlEditorOpener([](const QString &path) {
+        frmDocument *doc = NewSqlEditor();
+        if (doc && !doc->OpenFile(path)) {
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(doc->parentWidget()))
+                sub->close();
+            else
+                doc->close();
+        }
+    });
 }
 
 void frmDocument::setFileName(const QString &path)
@@ -157,11 +166,11 @@ void frmDocument::setFileName(const QString &path)
         sub->setWindowTitle(caption);
 }
 
-void frmDocument::OpenFile(const QString &path)
+bool frmDocument::OpenFile(const QString &path)
 {
     if (!m_rtfTexT->openFile(path)) {
         showMessage(m_rtfTexT->lastError());
-        return;
+        return false;
     }
     setFileName(path);
     if (RecentFiles)
@@ -175,6 +184,7 @@ void frmDocument::OpenFile(const QString &path)
     }
     if (m_files)
         m_files->RefreshMruMenu();
+    return true;
 }
 
 void frmDocument::resizeEvent(QResizeEvent *event)

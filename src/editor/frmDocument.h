@@ -52,7 +52,8 @@ public:
     // Loads the file into the editor (no save prompt), makes it the window's file,
     // adds it to the recent files and brings the window to the front. A file that
     // cannot be read is reported and changes nothing.
-    void OpenFile(const QString &path);
+    // False (after saying why) when the file cannot be read.
+    bool OpenFile(const QString &path);
     QString FileName() const { return m_fileName; }
     // Also sets the caption: the path, or "Unnamed Document..." for none.
     void setFileName(const QString &path);

@@ -1,4 +1,6 @@
 #include "CodeEditor.h"
+#include "CommonDialog.h"
+#include "ModalHelpers.h"
 #include "DataWindow.h"
 #include "DatabaseConnection.h"
 #include "FlexGrid.h"
@@ -118,4 +120,20 @@ TEST_F(WorkbenchTest, AFailingStatementIsLoggedAndOpensNoResultWindow)
     QCoreApplication::processEvents();
     EXPECT_TRUE(children<DataWindow>().isEmpty());
     EXPECT_TRUE(doc->StatementFailed());
+}
+
+TEST_F(WorkbenchTest, AFileThatCannotBeReadLeavesNoEmptyEditor)
+{
+    CommonDialog::setResponder([](const CommonDialog &, const QString &) { return QString("/no/such/dir/x.sql"); });
+    QString text;
+    acceptNextMessageBox(&text);
+    frame->FileOpen();
+    CommonDialog::setResponder(nullptr);
+    QCoreApplication::processEvents();
+    int open = 0;
+    for (QMdiSubWindow *s : frame->mdiArea()->subWindowList())
+        if (s->isVisible() && qobject_cast<frmDocument *>(s->widget()))
+            ++open;
+    EXPECT_EQ(open, 0);
+    EXPECT_FALSE(text.isEmpty());
 }
