@@ -144,9 +144,11 @@ void frmMain::buildMenus()
             a->setShortcut(QKeySequence(QString::fromLatin1(d.shortcut)));
         a->setEnabled(false);
     }
-    // Recent-file items are inserted before this separator.
+    // Recent-file items are inserted before this separator; item 0 exists from
+    // the start, hidden and disabled, until the list has an entry.
     m_mruBar = m_fileMenu->addSeparator();
     m_mruBar->setObjectName(QStringLiteral("mnuFileBar4"));
+    addMruItem();
     QAction *exit = m_fileMenu->addAction(tr("E&xit Program"));
     exit->setObjectName(QStringLiteral("mnuFileExit"));
     connect(exit, &QAction::triggered, this, [this] { close(); });
@@ -295,19 +297,26 @@ void frmMain::RefreshMruMenu()
     const int n = int(list.size());
     m_mruBar->setVisible(n != 0);
     for (int i = 0; i < n; ++i) {
-        if (m_mruItems.size() <= i) {
-            QAction *a = new QAction(this);
-            a->setObjectName(QStringLiteral("mnuMRU_%1").arg(i));
-            const int index = i;
-            connect(a, &QAction::triggered, this, [this, index] { openRecentItem(index); });
-            m_fileMenu->insertAction(m_mruBar, a);
-            m_mruItems << a;
-        }
+        if (m_mruItems.size() <= i)
+            addMruItem();
         QAction *a = m_mruItems.at(i);
         a->setEnabled(true);
         a->setVisible(true);
         a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(list.at(i)));
     }
+}
+
+QAction *frmMain::addMruItem()
+{
+    const int index = int(m_mruItems.size());
+    QAction *a = new QAction(this);
+    a->setObjectName(QStringLiteral("mnuMRU_%1").arg(index));
+    a->setVisible(false);
+    a->setEnabled(false);
+    connect(a, &QAction::triggered, this, [this, index] { openRecentItem(index); });
+    m_fileMenu->insertAction(m_mruBar, a);
+    m_mruItems << a;
+    return a;
 }
 
 void frmMain::openRecentItem(int index)

@@ -67,6 +67,7 @@ protected:
 
 private:
     void buildMenus();
+    QAction *addMruItem();
     void showMenusOf(QMdiSubWindow *sub);
 
     QMdiArea *m_mdiArea;

@@ -282,6 +282,10 @@ TEST_F(FrameTest, MenusCarryTheirCaptionsAndUnbuiltWindowsAreDisabled)
 TEST_F(FrameTest, RecentFilesAppearAsNumberedItems)
 {
     EXPECT_FALSE(action("mnuFileBar4")->isVisible());
+    ASSERT_NE(action("mnuMRU_0"), nullptr); // item 0 exists from the start, hidden and disabled
+    EXPECT_FALSE(action("mnuMRU_0")->isVisible());
+    EXPECT_FALSE(action("mnuMRU_0")->isEnabled());
+    EXPECT_EQ(action("mnuMRU_0")->text(), "");
     QTemporaryDir dir;
     QStringList files;
     for (int i = 0; i < 3; ++i) {
