@@ -1,0 +1,97 @@
+#pragma once
+#include "AdoConnection.h"
+#include "IHostJobLog.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class odbcstmt;
+
+// Mirrors the server job's job log into the local work table TempJobLog, fetches
+// second-level help on demand, and carries the job's private query options and
+// the database monitor. One instance lives for the whole run.
+class WYKJobLog : public QObject, public IHostJobLog
+{
+    Q_OBJECT
+public:
+    // Drops and re-creates TempJobLog on LocalConnection; a table held by another
+    // running copy ends the program through the locked-table handler.
+    explicit WYKJobLog(QObject *parent = nullptr);
+    ~WYKJobLog() override;
+
+    // What happens when TempJobLog cannot be re-created: by default the user is
+    // told, the connections are closed and the program ends.
+    static void setLockedTableHandler(std::function<void()> handler);
+    static QString lockedTableMessage();
+
+    bool MonitorOn() const { return m_monitorOn; }
+    void setMonitorOn(bool on) { m_monitorOn = on; }
+    QString CurrentMonitorFile() const { return m_currentMonitorFile; }
+    void setCurrentMonitorFile(const QString &file) { m_currentMonitorFile = file; }
+    QString SPLIB() const override { return m_splib; }
+    void setSPLIB(const QString &library) override { m_splib = library; }
+    bool QAQQINIEnabled() const { return m_qaqqiniEnabled; }
+    void setQAQQINIEnabled(bool on) { m_qaqqiniEnabled = on; }
+    bool JobLogAvailable() const override { return m_jobLogAvailable; }
+    void setJobLogAvailable(bool available) override { m_jobLogAvailable = available; }
+    AdoRecordsetPtr JobLogMsg() const { return m_jobLogMsg; }
+
+    // Writes the mirror as ADO XML to "CAJobLog.XML" in the current folder.
+    void DumpLog();
+    void Refresh();
+    void RJobLog(const QString &user, const QString &name, const QString &number) override;
+    void LogonAndLoad() override;
+    qint32 GetCurrentMsg() const { return m_lastMessageKey; }
+    QVariant GetMsgData(const QVariant &mid);
+    QVariant RJobLogHelpMsgHTML(const QString &userName, const QString &jobName, const QString &jobNumber,
+                                qint32 msgid);
+    QVariant RJobLogHelpMsg(const QString &userName, const QString &jobName, const QString &jobNumber, qint32 msgid);
+    bool EnableQAQQINI() override;
+    void SetQueryTimeOut(qint32 seconds) override;
+    void SetQAQQINIForceJoinOrder(bool on) override;
+    void SetQAQQINIOptimizationGoal(const QVariant &goal);
+    void SetQAQQINICursorLimits(qint32 threshold, qint32 closeCount);
+    void SetQAQQINIMessageDebug(bool on) override;
+    void StartDatabaseMonitor();
+    void EndDatabaseMonitor();
+
+    // "&N" becomes a line break, "&P" an empty line; the text is replaced and returned.
+    static QString ExpandHelpCodes(QString &text);
+
+signals:
+    void JobLogRefreshCompleted();
+    void JobLogRefreshStarted();
+    void NewJobLogMsg();
+    void NewMessageWithData(const QString &MessageID, const QString &MessageNumber, const QString &MessageData);
+
+private:
+    // One call of the message procedure; false when it failed. rows counts every row returned.
+    bool readMessages(int *rows);
+    bool IsHelpCached(qint32 msgid) const;
+    QString procedureLibrary() const;
+    QString separator() const;
+    void hostCommand(const QString &command);
+    void execute(const QString &sql);
+    void callMonitor(bool start);
+
+    bool m_monitorOn = false;
+    QString m_currentMonitorFile;
+    QString m_splib;
+    bool m_qaqqiniEnabled = false;
+    bool m_jobLogAvailable = false;
+    AdoRecordsetPtr m_jobLogMsg;
+
+    qint32 m_lastMessageKey = 0;
+    QHash<QString, QString> m_helpCache;
+    bool m_refreshing = false;
+
+    bool m_forceJoinOrderRowAdded = false;
+    bool m_cursorLimitRowsAdded = false;
+    AdoConnectionPtr m_monitorConnection;
+    QString m_monitorStartDate;
+    QString m_monitorStartTime;
+};

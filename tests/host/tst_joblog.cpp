@@ -1,0 +1,456 @@
+#include "AdoFields.h"
+#include "AdoField.h"
+#include "AdoLocalDatabase.h"
+#include "AdoRecordset.h"
+#include "DatabaseConnection.h"
+#include "ErrDisplay.h"
+#include "HostOdbcTest.h"
+#include "OmbError.h"
+#include "Ombrix40MainMod.h"
+#include "WYKJobLog.h"
+#include "odbccon.h"
+#include "odbcenv.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Ombrix40MainMod;
+
+namespace {
+
+QString qcmdexc(const QString &command)
+{
+    QString doubled = command;
+    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QStringLiteral("call qsys.qcmdexc('%1', %2)").arg(doubled).arg(command.size());
+}
+
+QList<QVariant> firstColumn(const AdoConnectionPtr &connection, const QString &sql)
+{
+    QList<QVariant> out;
+    auto rs = AdoRecordset::create();
+    rs->Open(sql, connection);
+    while (!rs->Eof()) {
+        out << rs->Fields().Item(0).Value();
+        rs->MoveNext();
+    }
+    rs->Close();
+    return out;
+}
+
+// Records the mirror's events as one line each, in the order they come.
+struct EventLog
+{
+    explicit EventLog(WYKJobLog &log)
+    {
+        QObject::connect(&log, &WYKJobLog::JobLogRefreshStarted, [this] { events << "Started"; });
+        QObject::connect(&log, &WYKJobLog::JobLogRefreshCompleted, [this] { events << "Completed"; });
+        QObject::connect(&log, &WYKJobLog::NewJobLogMsg, [this, &log] {
+            events << "New";
+            current << log.JobLogMsg()->Fields().Item(QStringLiteral("LastMessageNumber")).Value().toString();
+        });
+        QObject::connect(&log, &WYKJobLog::NewMessageWithData,
+                         [this](const QString &id, const QString &number, const QString &data) {
+                             events << "Data";
+                             keys << number;
+                             ids << id.trimmed();
+                             datas << data;
+                         });
+    }
+    void clear()
+    {
+        events.clear();
+        keys.clear();
+        ids.clear();
+        datas.clear();
+        current.clear();
+    }
+    QStringList events, keys, ids, datas, current;
+};
+
+} // namespace
+
+// The program's two host connections and a local work database of its own.
+class WYKJobLogTest : public HostOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        HostOdbcTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!OdbcEnvironment) {
+            OdbcEnvironment = std::make_shared<odbcenv>();
+            OdbcEnvironment->Sql_Init();
+        }
+        ASSERT_TRUE(m_dir.isValid());
+        LocalConnection = AdoLocalDatabase::openOrCreate(m_dir.filePath(AdoLocalDatabase::fileName()));
+        MainConnection = AdoConnection::create();
+        MainConnection->Open(connectionString());
+        MainOdbcConnection = odbccon::create();
+        ASSERT_TRUE(MainOdbcConnection->DriverConnect(OdbcEnvironment, nullptr, connectionString()));
+        CatalogSeparator = QStringLiteral(".");
+        AS400SpecificMode = true;
+        HostJobNumber.clear();
+        GetServerInfo();
+        ASSERT_EQ(HostJobNumber.size(), 6);
+    }
+
+    void TearDown() override
+    {
+        WYKJobLog::setLockedTableHandler({});
+        if (MainOdbcConnection)
+            MainOdbcConnection->Disconnect();
+        MainOdbcConnection.reset();
+        if (MainConnection && MainConnection->State())
+            MainConnection->Close();
+        MainConnection.reset();
+        if (LocalConnection && LocalConnection->State())
+            LocalConnection->Close();
+        LocalConnection.reset();
+        AS400SpecificMode = false;
+    }
+
+    // A message in the main connection's job log.
+    void send(const QString &text) { MainConnection->Execute(qcmdexc(QStringLiteral("SNDMSG MSG('%1')").arg(text))); }
+
+    QList<QVariant> local(const QString &sql) { return firstColumn(LocalConnection, sql); }
+    QList<QVariant> host(const QString &sql) { return firstColumn(MainConnection, sql); }
+    QString jobAttribute(const QString &attr)
+    {
+        const auto v = host(QStringLiteral("select value from qsysjob.jobattr where job = pg_backend_pid() and attr = %1")
+                                .arg(QLatin1Char('\'') + attr + QLatin1Char('\'')));
+        return v.isEmpty() ? QString() : v.first().toString();
+    }
+    QString option(const QString &parm)
+    {
+        const auto v = host(QStringLiteral("select trim(qqval) from qtemp.qaqqini where qqparm = '%1'").arg(parm));
+        return v.isEmpty() ? QString() : v.first().toString();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(WYKJobLogTest, NothingIsReadUntilTheLogonCallSucceeded)
+{
+    WYKJobLog log;
+    EXPECT_EQ(log.SPLIB(), "KESTLIB");
+    EXPECT_FALSE(log.JobLogAvailable());
+    EventLog ev(log);
+    log.RJobLog(HostJobUser, HostJobName, HostJobNumber);
+    EXPECT_TRUE(ev.events.isEmpty());
+    EXPECT_FALSE(log.RJobLogHelpMsg(HostJobUser, HostJobName, HostJobNumber, 1).isValid());
+    EXPECT_EQ(local("select count(*) from TempJobLog").value(0).toInt(), 0);
+
+    // A library the host does not have, or text that is no library name at all,
+    // leaves the mirror unavailable and reaches the caller.
+    for (const QString &lib : {QStringLiteral("NOSUCHLIB"), QStringLiteral("KESTLIB/X"),
+                               QStringLiteral("KESTLIB') X"), QString()}) {
+        log.setSPLIB(lib);
+        EXPECT_THROW(log.LogonAndLoad(), OmbError) << lib.toStdString();
+        EXPECT_FALSE(log.JobLogAvailable());
+    }
+    log.setSPLIB(QStringLiteral("kestlib"));
+    log.LogonAndLoad();
+    EXPECT_TRUE(log.JobLogAvailable());
+    // A later failing logon keeps it available.
+    log.setSPLIB(QStringLiteral("NOSUCHLIB"));
+    EXPECT_THROW(log.LogonAndLoad(), OmbError);
+    EXPECT_TRUE(log.JobLogAvailable());
+}
+
+TEST_F(WYKJobLogTest, RefreshMirrorsNewMessagesInOrderAndRaisesTheEvents)
+{
+    WYKJobLog log;
+    log.LogonAndLoad();
+    send(QStringLiteral("first from the test"));
+    send(QStringLiteral("second, with ''quotes'' in it"));
+    EventLog ev(log);
+    log.Refresh();
+
+    const QStringList hostKeys = [&] {
+        QStringList out;
+        for (const auto &v : host(QStringLiteral("select msgkey from qsysjob.joblog where job = pg_backend_pid() "
+                                                 "order by msgkey")))
+            out << v.toString();
+        return out;
+    }();
+    ASSERT_GE(hostKeys.size(), 5); // CPIAD02, the job-identity command, two messages
+    ASSERT_LT(hostKeys.size(), 25);
+    QStringList expected{"Started"};
+    for (int i = 0; i < hostKeys.size(); ++i)
+        expected << "New" << "Data";
+    expected << "Completed";
+    EXPECT_EQ(ev.events, expected);
+    EXPECT_EQ(ev.keys, hostKeys);
+    // The new message is the mirror's current record while its event runs.
+    EXPECT_EQ(ev.current, hostKeys);
+    EXPECT_EQ(ev.ids.first(), "CPIAD02");
+    EXPECT_EQ(log.GetCurrentMsg(), hostKeys.last().toInt());
+
+    QStringList mirrored;
+    for (const auto &v : local("select LastMessageNumber from TempJobLog order by rowid"))
+        mirrored << v.toString().trimmed();
+    EXPECT_EQ(mirrored, hostKeys);
+    const auto texts = local("select Message from TempJobLog order by rowid");
+    QStringList textList;
+    for (const auto &v : texts)
+        textList << v.toString();
+    EXPECT_TRUE(textList.contains("second, with 'quotes' in it")) << textList.join("|").toStdString();
+    const auto sent = local("select Time_Sent from TempJobLog");
+    for (const auto &v : sent)
+        EXPECT_LE(qAbs(v.toDateTime().secsTo(QDateTime::currentDateTime())), 60) << v.toString().toStdString();
+
+    // Nothing new: one pass that appends nothing.
+    ev.clear();
+    log.RJobLog(HostJobUser, HostJobName, HostJobNumber);
+    EXPECT_EQ(ev.events, QStringList({"Started", "Completed"}));
+}
+
+TEST_F(WYKJobLogTest, ALongLogIsReadInFullCallsWithNestedPasses)
+{
+    WYKJobLog log;
+    log.LogonAndLoad();
+    log.Refresh();
+    const int before = local("select count(*) from TempJobLog").value(0).toInt();
+    // Each command adds its request and its completion message.
+    for (int i = 0; i < 20; ++i)
+        send(QStringLiteral("message %1").arg(i));
+    const int added = host(QStringLiteral("select count(*) from qsysjob.joblog where job = pg_backend_pid() and "
+                                          "msgkey > %1")
+                               .arg(log.GetCurrentMsg()))
+                          .value(0)
+                          .toInt();
+    ASSERT_GE(added, 50);
+    ASSERT_LT(added, 75);
+    EventLog ev(log);
+    log.Refresh();
+    QStringList expected;
+    int left = added;
+    int passes = 0;
+    for (;;) {
+        ++passes;
+        expected << "Started";
+        const int n = std::min(left, 25);
+        for (int i = 0; i < n; ++i)
+            expected << "New" << "Data";
+        left -= n;
+        if (n < 25)
+            break;
+    }
+    for (int i = 0; i < passes; ++i)
+        expected << "Completed";
+    EXPECT_EQ(ev.events, expected);
+    EXPECT_EQ(local("select count(*) from TempJobLog").value(0).toInt(), before + added);
+    EXPECT_EQ(local("select count(distinct LastMessageNumber) from TempJobLog").value(0).toInt(), before + added);
+}
+
+TEST_F(WYKJobLogTest, AFailingPassEndsQuietlyAndTheNextContinuesAfterTheLastKey)
+{
+    WYKJobLog log;
+    log.LogonAndLoad();
+    log.Refresh();
+    const qint32 last = log.GetCurrentMsg();
+    send(QStringLiteral("after the failure"));
+    log.setSPLIB(QStringLiteral("NOSUCHLIB"));
+    EventLog ev(log);
+    log.Refresh();
+    EXPECT_EQ(ev.events, QStringList({"Started"}));
+    EXPECT_EQ(log.GetCurrentMsg(), last);
+    log.setSPLIB(QStringLiteral("KESTLIB"));
+    ev.clear();
+    log.Refresh();
+    EXPECT_EQ(ev.events.first(), "Started");
+    EXPECT_EQ(ev.events.last(), "Completed");
+    EXPECT_TRUE(ev.datas.size() >= 1);
+    for (const QString &k : ev.keys)
+        EXPECT_GT(k.toInt(), last);
+}
+
+TEST_F(WYKJobLogTest, HelpTextIsExpandedCachedAndFailuresAreReported)
+{
+    WYKJobLog log;
+    log.LogonAndLoad();
+    // The logon program's message carries second-level help; put one into this job.
+    MainConnection->Execute(qcmdexc(QStringLiteral("call KESTLIB/WYKrCUSP")));
+    send(QStringLiteral("no help here"));
+    EventLog ev(log);
+    log.Refresh();
+    const int withHelp = ev.ids.indexOf("CPF9898");
+    ASSERT_GE(withHelp, 0) << ev.ids.join(",").toStdString();
+    const qint32 key = ev.keys.at(withHelp).toInt();
+    const QVariant help = log.RJobLogHelpMsg(HostJobUser, HostJobName, HostJobNumber, key);
+    ASSERT_TRUE(help.isValid());
+    const QString text = help.toString();
+    EXPECT_FALSE(text.contains("&N") || text.contains("&P")) << text.toStdString();
+    EXPECT_TRUE(text.contains("ready.\r\nThey return")) << text.toStdString();
+    EXPECT_TRUE(text.contains("key on.\r\n\r\nRecovery")) << text.toStdString();
+
+    const qint32 plain = ev.keys.last().toInt();
+    const QVariant none = log.RJobLogHelpMsg(HostJobUser, HostJobName, HostJobNumber, plain);
+    EXPECT_TRUE(none.isValid());
+    EXPECT_EQ(none.toString(), "");
+
+    // Cached answers need no host: with the programs unreachable they still come.
+    log.setSPLIB(QStringLiteral("NOSUCHLIB"));
+    EXPECT_EQ(log.RJobLogHelpMsg(HostJobUser, HostJobName, HostJobNumber, key).toString(), text);
+    EXPECT_EQ(log.RJobLogHelpMsg(HostJobUser, HostJobName, HostJobNumber, plain).toString(), "");
+    // An uncached key fails: the error window says so and nothing is cached.
+    ErrDisplay::unload();
+    EXPECT_FALSE(log.RJobLogHelpMsg(HostJobUser, HostJobName, HostJobNumber, key - 1).isValid());
+    EXPECT_TRUE(ErrDisplay::exists());
+    ErrDisplay::unload();
+    log.setSPLIB(QStringLiteral("KESTLIB"));
+    EXPECT_TRUE(log.RJobLogHelpMsg(HostJobUser, HostJobName, HostJobNumber, key - 1).isValid());
+    // A key the mirror holds answers nothing through the local lookup; another goes to the host.
+    EXPECT_FALSE(log.RJobLogHelpMsgHTML(HostJobUser, HostJobName, HostJobNumber, key).isValid());
+    EXPECT_FALSE(log.GetMsgData(key).isValid());
+}
+
+TEST_F(WYKJobLogTest, ExpandHelpCodesTurnsOnlyUpperCaseCodesIntoBreaks)
+{
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"a&Nb", "a\r\nb"},
+        {"a&Pb", "a\r\n\r\nb"},
+        {"&N&P&n&p", "\r\n\r\n\r\n&n&p"},
+        {"", ""},
+        {"no codes & such", "no codes & such"},
+    };
+    for (const auto &c : cases) {
+        QString text = QString::fromLatin1(c.in);
+        EXPECT_EQ(WYKJobLog::ExpandHelpCodes(text), QString::fromLatin1(c.out)) << c.in;
+        EXPECT_EQ(text, QString::fromLatin1(c.out));
+    }
+}
+
+TEST_F(WYKJobLogTest, CreationEmptiesTheMirrorTableAndDumpReplacesTheFile)
+{
+    {
+        WYKJobLog log;
+        log.LogonAndLoad();
+        log.Refresh();
+        EXPECT_GT(local("select count(*) from TempJobLog").value(0).toInt(), 0);
+        const QString old = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
+        log.DumpLog();
+        log.DumpLog();
+        QDir::setCurrent(old);
+        QFile dump(m_dir.filePath("CAJobLog.XML"));
+        ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(dump.readAll().contains("CPIAD02"));
+    }
+    WYKJobLog again;
+    EXPECT_EQ(local("select count(*) from TempJobLog").value(0).toInt(), 0);
+    EXPECT_EQ(again.GetCurrentMsg(), 0);
+}
+
+TEST_F(WYKJobLogTest, PrivateQueryOptionsActOnTheCopyAndTheJob)
+{
+    WYKJobLog log;
+    // Before the copy: options that need it send nothing, the time limit reaches the job.
+    log.SetQAQQINIMessageDebug(true);
+    log.SetQAQQINIForceJoinOrder(true);
+    log.SetQAQQINICursorLimits(5, 6);
+    log.SetQueryTimeOut(45);
+    EXPECT_EQ(jobAttribute("QRYTIMLMT"), "45");
+    log.SetQueryTimeOut(0);
+    EXPECT_EQ(jobAttribute("QRYTIMLMT"), "*NOMAX");
+    EXPECT_TRUE(host("select count(*) from qsysjob.qtemp_files where job = pg_backend_pid() and name = 'QAQQINI'")
+                    .value(0)
+                    .toInt()
+                == 0);
+
+    EXPECT_TRUE(log.EnableQAQQINI());
+    EXPECT_TRUE(log.QAQQINIEnabled());
+    EXPECT_EQ(jobAttribute("QRYOPTLIB"), "QTEMP");
+    EXPECT_EQ(option("MESSAGES_DEBUG"), "*DEFAULT");
+
+    log.SetQAQQINIMessageDebug(false);
+    EXPECT_EQ(option("MESSAGES_DEBUG"), "*DEFAULT");
+    log.SetQAQQINIMessageDebug(true);
+    EXPECT_EQ(option("MESSAGES_DEBUG"), "*YES");
+
+    log.SetQAQQINIForceJoinOrder(false);
+    EXPECT_EQ(option("FORCE_JOIN_ORDER"), "");
+    log.SetQAQQINIForceJoinOrder(true);
+    log.SetQAQQINIForceJoinOrder(true);
+    EXPECT_EQ(host("select count(*) from qtemp.qaqqini where qqparm = 'FORCE_JOIN_ORDER'").value(0).toInt(), 1);
+    EXPECT_EQ(option("FORCE_JOIN_ORDER"), "*YES");
+
+    log.SetQAQQINICursorLimits(10, 20);
+    log.SetQAQQINICursorLimits(11, 21);
+    EXPECT_EQ(option("OPEN_CURSOR_THRESHOLD"), "11");
+    EXPECT_EQ(option("OPEN_CURSOR_CLOSE_COUNT"), "21");
+
+    log.SetQueryTimeOut(30);
+    EXPECT_EQ(option("QUERY_TIME_LIMIT"), "30");
+    EXPECT_EQ(jobAttribute("QRYTIMLMT"), "30");
+    log.SetQueryTimeOut(0);
+    EXPECT_EQ(option("QUERY_TIME_LIMIT"), "*NOMAX");
+    EXPECT_EQ(jobAttribute("QRYTIMLMT"), "*NOMAX");
+
+    // The copy is made once a run: without it in QTEMP, a second enable still
+    // answers at once, and the options written to it now fail to the caller.
+    MainConnection->Execute(qcmdexc(QStringLiteral("DLTF FILE(QTEMP/QAQQINI)")));
+    EXPECT_TRUE(log.EnableQAQQINI());
+    EXPECT_TRUE(host("select count(*) from qsysjob.qtemp_files where job = pg_backend_pid() and name = 'QAQQINI'")
+                    .value(0)
+                    .toInt()
+                == 0);
+    EXPECT_THROW(log.SetQueryTimeOut(60), std::exception);
+    EXPECT_EQ(jobAttribute("QRYTIMLMT"), "*NOMAX"); // the command after the failed update is not sent
+    EXPECT_THROW(log.SetQAQQINIMessageDebug(true), std::exception);
+    EXPECT_NO_THROW(log.SetQAQQINIForceJoinOrder(true));
+}
+
+TEST_F(WYKJobLogTest, AFailedCopyLeavesThePrivateOptionsOff)
+{
+    WYKJobLog log;
+    // The copy already there: the duplicate fails, so the option library is not changed.
+    MainConnection->Execute(
+        qcmdexc(QStringLiteral("CRTDUPOBJ OBJ(QAQQINI) FROMLIB(QSYS) OBJTYPE(*FILE) TOLIB(QTEMP) DATA(*YES)")));
+    EXPECT_FALSE(log.EnableQAQQINI());
+    EXPECT_FALSE(log.QAQQINIEnabled());
+    EXPECT_EQ(jobAttribute("QRYOPTLIB"), "");
+    log.SetQAQQINIMessageDebug(true);
+    EXPECT_EQ(option("MESSAGES_DEBUG"), "*DEFAULT");
+    // Without the copy a failing time limit command is ignored.
+    MainConnection->Close();
+    EXPECT_NO_THROW(log.SetQueryTimeOut(10));
+}
+
+TEST_F(WYKJobLogTest, TheMonitorStartsOnceAndEndsWithTheObject)
+{
+    QString file;
+    {
+        WYKJobLog log;
+        log.StartDatabaseMonitor();
+        EXPECT_TRUE(log.MonitorOn());
+        file = log.CurrentMonitorFile();
+        EXPECT_TRUE(file.startsWith("QUSRSYS/QZG")) << file.toStdString();
+        log.StartDatabaseMonitor();
+        EXPECT_EQ(log.CurrentMonitorFile(), file);
+        EXPECT_EQ(host(QStringLiteral("select count(*) from qusrsys.qaugdbpmd2 where trim(saved00001) = '%1'").arg(file))
+                      .value(0)
+                      .toInt(),
+                  1);
+        EXPECT_EQ(host(QStringLiteral("select active0001 from qusrsys.qaugdbpmd2 where trim(saved00001) = '%1'")
+                           .arg(file))
+                      .value(0)
+                      .toString(),
+                  "Y");
+    }
+    EXPECT_EQ(
+        host(QStringLiteral("select active0001 from qusrsys.qaugdbpmd2 where trim(saved00001) = '%1'").arg(file))
+            .value(0)
+            .toString(),
+        "N");
+    // Never started: nothing to end.
+    WYKJobLog idle;
+    EXPECT_FALSE(idle.MonitorOn());
+    idle.EndDatabaseMonitor();
+}
