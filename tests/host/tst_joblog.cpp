@@ -4,14 +4,24 @@
 #include "AdoRecordset.h"
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
+#include "FlexGrid.h"
+#include "HostServices.h"
 #include "HostOdbcTest.h"
 #include "OmbError.h"
 #include "Ombrix40MainMod.h"
 #include "WYKJobLog.h"
+#include "frmMain.h"
+#include "myJobLog.h"
 #include "odbccon.h"
 #include "odbcenv.h"
 
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMdiSubWindow>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 using namespace Ombrix40MainMod;
@@ -453,4 +463,120 @@ TEST_F(WYKJobLogTest, TheMonitorStartsOnceAndEndsWithTheObject)
     WYKJobLog idle;
     EXPECT_FALSE(idle.MonitorOn());
     idle.EndDatabaseMonitor();
+}
+
+// The viewer over the program's own job log object, inside a frame.
+class JobLogViewerTest : public WYKJobLogTest
+{
+protected:
+    void SetUp() override
+    {
+        WYKJobLogTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        HostServices::registerWithShell();
+        HostJobLogObject.reset();
+        frame = new frmMain;
+        MainFrame = frame;
+        JobLogViewerOpen = false;
+    }
+    void TearDown() override
+    {
+        delete frame;
+        MainFrame = nullptr;
+        HostJobLogObject.reset();
+        HostJobLogFactory = nullptr;
+        frmMain::setJobLogViewer(nullptr, nullptr);
+        ErrDisplay::unload();
+        WYKJobLogTest::TearDown();
+    }
+    WYKJobLog *log() { return dynamic_cast<WYKJobLog *>(HostJobLog()); }
+    QList<myJobLog *> viewers() { return frame->findChildren<myJobLog *>(); }
+
+    frmMain *frame = nullptr;
+};
+
+TEST_F(JobLogViewerTest, UnavailableJobLogShowsTheMessageAndFillsNothing)
+{
+    ASSERT_NE(log(), nullptr);
+    ErrDisplay::unload();
+    myJobLog viewer;
+    EXPECT_TRUE(ErrDisplay::exists());
+    EXPECT_FALSE(JobLogViewerOpen);
+    EXPECT_NE(viewer.grid()->cols(), 7);
+    EXPECT_NE(viewer.grid()->textMatrix(0, 0), "Msg #");
+}
+
+TEST_F(JobLogViewerTest, TheViewerShowsTheMirrorAndGrowsWithNewMessages)
+{
+    log()->LogonAndLoad();
+    MainConnection->Execute(qcmdexc(QStringLiteral("call KESTLIB/WYKrCUSP")));
+    frame->JoblogViewer();
+    ASSERT_EQ(viewers().size(), 1);
+    myJobLog *viewer = viewers().first();
+    EXPECT_EQ(viewer->windowTitle(), "Job Log Viewer");
+    EXPECT_TRUE(JobLogViewerOpen);
+    EXPECT_EQ(viewer->jobLog(), log());
+    EXPECT_EQ(viewer->Parent, frame);
+    omb::FlexGrid *grid = viewer->grid();
+    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    const int mirrored = local("select count(*) from TempJobLog").value(0).toInt();
+    ASSERT_GT(mirrored, 0);
+    EXPECT_EQ(grid->rows(), mirrored + 1);
+    EXPECT_EQ(grid->fixedRows(), 1);
+    EXPECT_EQ(grid->fixedCols(), 1);
+    const QStringList headings{"Msg #", "Msg ID", "Sev", "Brief Description", "Time", "Msg File", "Msg Lib"};
+    for (int c = 0; c < 7; ++c)
+        EXPECT_EQ(grid->textMatrix(0, c), headings.at(c));
+    EXPECT_EQ(grid->textMatrix(1, 1), "CPIAD02");
+    EXPECT_EQ(grid->textMatrix(1, 0).toInt(), local("select min(LastMessageNumber) from TempJobLog").value(0).toInt());
+
+    // The current cell is highlighted and gets its own colours back when left.
+    EXPECT_EQ(grid->row(), 1);
+    EXPECT_EQ(grid->cell(omb::FlexGridModel::CellBackColor, 1, 1).value<QColor>(), QColor(0, 0, 255));
+    EXPECT_EQ(grid->cell(omb::FlexGridModel::CellForeColor, 1, 1).value<QColor>(), QColor(Qt::white));
+    const QVariant plainBack = grid->cell(omb::FlexGridModel::CellBackColor, 2, 1);
+    grid->setRow(2);
+    emit grid->enterCell();
+    EXPECT_EQ(grid->cell(omb::FlexGridModel::CellBackColor, 1, 1), plainBack);
+    EXPECT_EQ(grid->cell(omb::FlexGridModel::CellBackColor, 2, 1).value<QColor>(), QColor(0, 0, 255));
+
+    // A second viewer opens; a refresh's new messages reach both.
+    frame->JoblogViewer();
+    ASSERT_EQ(viewers().size(), 2);
+    send(QStringLiteral("seen by both"));
+    log()->Refresh();
+    for (myJobLog *v : viewers()) {
+        const int last = v->grid()->rows() - 1;
+        EXPECT_EQ(v->grid()->textMatrix(last, 0).toInt(), log()->GetCurrentMsg());
+    }
+    EXPECT_EQ(viewers().at(0)->grid()->rows(), viewers().at(1)->grid()->rows());
+
+    // Help: the heading row gives none, a message row loads it and shows the help tab.
+    int helpRow = -1;
+    for (int r = 1; r < grid->rows(); ++r)
+        if (grid->textMatrix(r, 1) == "CPF9898")
+            helpRow = r;
+    ASSERT_GT(helpRow, 0);
+    auto *tabs = viewer->findChild<QTabWidget *>("SSTab1");
+    ASSERT_NE(tabs, nullptr);
+    grid->setRow(0);
+    emit grid->dblClick();
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_TRUE(viewer->helpText().isEmpty());
+    grid->setRow(helpRow);
+    emit grid->dblClick();
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_TRUE(viewer->helpText().contains("Recovery")) << viewer->helpText().toStdString();
+    // Switching tabs: back to the log loads nothing, to the help tab loads the current row's.
+    viewer->findChild<QTextEdit *>("MsgHelp")->clear();
+    tabs->setCurrentIndex(0);
+    EXPECT_TRUE(viewer->helpText().isEmpty());
+    tabs->setCurrentIndex(1);
+    EXPECT_TRUE(viewer->helpText().contains("Recovery"));
+
+    // Closing one viewer clears the flag although the other stays.
+    viewers().at(1)->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(JobLogViewerOpen);
 }
