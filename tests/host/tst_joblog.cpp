@@ -580,3 +580,22 @@ TEST_F(JobLogViewerTest, TheViewerShowsTheMirrorAndGrowsWithNewMessages)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(JobLogViewerOpen);
 }
+
+TEST_F(WYKJobLogTest, AMirrorTableThatCannotBeMadeAgainEndsTheRunWithTheLockMessage)
+{
+    // Something that is no table holds the name, so dropping and creating both fail,
+    // as they do while another running copy holds the table.
+    LocalConnection->Execute(QStringLiteral("create view TempJobLog as select 1 as x"));
+    int called = 0;
+    WYKJobLog::setLockedTableHandler([&] { ++called; });
+    EXPECT_THROW(WYKJobLog log, OmbError);
+    EXPECT_EQ(called, 1);
+    EXPECT_EQ(WYKJobLog::lockedTableMessage(),
+              "The temporary table TempJobLog in OmbrixTemp.MDB is locked or in use.  Please clear the lock before "
+              "attempting to continue.");
+    // Once the name is free the mirror is made again.
+    LocalConnection->Execute(QStringLiteral("drop view TempJobLog"));
+    WYKJobLog log;
+    EXPECT_EQ(called, 1);
+    EXPECT_EQ(local("select count(*) from TempJobLog").value(0).toInt(), 0);
+}
