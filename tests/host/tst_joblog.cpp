@@ -306,12 +306,14 @@ TEST_F(WYKJobLogTest, HelpTextIsExpandedCachedAndFailuresAreReported)
     EXPECT_EQ(log.RJobLogHelpMsg(HostJobUser, HostJobName, HostJobNumber, key).toString(), text);
     EXPECT_EQ(log.RJobLogHelpMsg(HostJobUser, HostJobName, HostJobNumber, plain).toString(), "");
     // An uncached key fails: the error window says so and nothing is cached.
+    const qint32 first = ev.keys.first().toInt();
+    ASSERT_NE(first, key);
     ErrDisplay::unload();
-    EXPECT_FALSE(log.RJobLogHelpMsg(HostJobUser, HostJobName, HostJobNumber, key - 1).isValid());
+    EXPECT_FALSE(log.RJobLogHelpMsg(HostJobUser, HostJobName, HostJobNumber, first).isValid());
     EXPECT_TRUE(ErrDisplay::exists());
     ErrDisplay::unload();
     log.setSPLIB(QStringLiteral("KESTLIB"));
-    EXPECT_TRUE(log.RJobLogHelpMsg(HostJobUser, HostJobName, HostJobNumber, key - 1).isValid());
+    EXPECT_TRUE(log.RJobLogHelpMsg(HostJobUser, HostJobName, HostJobNumber, first).isValid());
     // A key the mirror holds answers nothing through the local lookup; another goes to the host.
     EXPECT_FALSE(log.RJobLogHelpMsgHTML(HostJobUser, HostJobName, HostJobNumber, key).isValid());
     EXPECT_FALSE(log.GetMsgData(key).isValid());
