@@ -42,7 +42,9 @@ BEGIN
     RETURN me;
   END IF;
   -- A new job: clear state of every job whose backend has ended, and of an
-  -- earlier backend that had this pid.
+  -- earlier backend that had this pid. The activity view is read afresh: the
+  -- snapshot taken above would miss jobs that started since, and purge them.
+  PERFORM pg_stat_clear_snapshot();
   FOR t IN SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
            WHERE n.nspname = 'qsysjob' AND c.relkind = 'r'
              AND (c.relname LIKE 'qt\_%' OR c.relname IN ('overrides', 'qtemp_files', 'jobattr', 'joblog'))

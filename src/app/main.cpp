@@ -1,3 +1,4 @@
+#include "HostServices.h"
 #include "Ombrix40MainMod.h"
 #include "ResultWindows.h"
 #include "RunnerHooks.h"
@@ -21,6 +22,7 @@ void registerWindows()
     ResultWindows::registerWithRunner();
     frmDocument::registerWindow();
     frmDocumentHooks::toolbarIcon = ToolbarIcons::icon;
+    HostServices::registerWithShell();
     frmMain::setSqlEditorTextOpener([](const QString &text) {
         if (frmDocument *doc = frmDocument::NewSqlEditor())
             doc->editor()->setText(text);
