@@ -703,32 +703,40 @@ AdoParameterPtr parameterFromCatalog(
 
 } // namespace
 
+// The state both procedure runs start from, and the query of the procedure's
+// parameters in the host catalog; returns the catalog separator in use.
+QString SQLStmtRunner::beginProcedureRun(
+    const QString &procname, const QString &proclib, const AdoConnectionPtr &Conn, bool showdw)
+{
+    MyCon = Conn;
+    CMD1 = AdoCommand::create();
+    proccmd = AdoCommand::create();
+    CmdParms = AdoCommand::create();
+    CmdParms->setActiveConnection(MyCon);
+    mvarShowDW = showdw;
+    StmtType = KindCall;
+
+    const QString separator = CatalogSeparator.isEmpty() ? QStringLiteral(".") : CatalogSeparator;
+    proccmd->setActiveConnection(MainConnection);
+    proccmd->setCommandText(
+        QStringLiteral("select PARAMETER_MODE, PARAMETER_NAME, DATA_TYPE, NUMERIC_SCALE, NUMERIC_PRECISION, "
+                       "CHARACTER_MAXIMUM_LENGTH, ORDINAL_POSITION from qsys2")
+        + separator
+        + QStringLiteral("sysparms where SPECIFIC_SCHEMA=? and SPECIFIC_NAME=? order by ORDINAL_POSITION"));
+    proccmd->Parameters().Append(
+        proccmd->CreateParameter(QStringLiteral("P1"), adVarChar, adParamInput, 128, proclib));
+    proccmd->Parameters().Append(
+        proccmd->CreateParameter(QStringLiteral("P2"), adVarChar, adParamInput, 128, procname));
+    return separator;
+}
+
 void SQLStmtRunner::RunProcedure(const QString &procname, const QString &proclib, const AdoConnectionPtr &Conn,
     bool showdw, const QString &RoutineName)
 {
     auto self = keepAlive();
     try {
-        MyCon = Conn;
-        CMD1 = AdoCommand::create();
-        proccmd = AdoCommand::create();
-        CmdParms = AdoCommand::create();
-        CmdParms->setActiveConnection(MyCon);
-        mvarShowDW = showdw;
-        StmtType = KindCall;
-
-        const QString separator = CatalogSeparator.isEmpty() ? QStringLiteral(".") : CatalogSeparator;
-        proccmd->setActiveConnection(MainConnection);
-        proccmd->setCommandText(
-            QStringLiteral("select PARAMETER_MODE, PARAMETER_NAME, DATA_TYPE, NUMERIC_SCALE, NUMERIC_PRECISION, "
-                           "CHARACTER_MAXIMUM_LENGTH, ORDINAL_POSITION from qsys2")
-            + separator
-            + QStringLiteral("sysparms where SPECIFIC_SCHEMA=? and SPECIFIC_NAME=? order by ORDINAL_POSITION"));
+        const QString separator = beginProcedureRun(procname, proclib, Conn, showdw);
         proccmd->setCommandTimeout(0);
-        proccmd->Parameters().clear();
-        proccmd->Parameters().Append(
-            proccmd->CreateParameter(QStringLiteral("P1"), adVarChar, adParamInput, 128, proclib));
-        proccmd->Parameters().Append(
-            proccmd->CreateParameter(QStringLiteral("P2"), adVarChar, adParamInput, 128, procname));
 
         // The names come from the catalog: they are quoted, never spliced as they stand.
         const QString head = QStringLiteral("CALL ") + db2Name(proclib.trimmed()) + separator
@@ -808,24 +816,7 @@ void SQLStmtRunner::RunProcedureOld(
 {
     auto self = keepAlive();
     try {
-        MyCon = Conn;
-        CMD1 = AdoCommand::create();
-        proccmd = AdoCommand::create();
-        CmdParms = AdoCommand::create();
-        CmdParms->setActiveConnection(MyCon);
-        mvarShowDW = showdw;
-        StmtType = KindCall;
-        const QString separator = CatalogSeparator.isEmpty() ? QStringLiteral(".") : CatalogSeparator;
-        proccmd->setActiveConnection(MainConnection);
-        proccmd->setCommandText(
-            QStringLiteral("select PARAMETER_MODE, PARAMETER_NAME, DATA_TYPE, NUMERIC_SCALE, NUMERIC_PRECISION, "
-                           "CHARACTER_MAXIMUM_LENGTH, ORDINAL_POSITION from qsys2")
-            + separator
-            + QStringLiteral("sysparms where SPECIFIC_SCHEMA=? and SPECIFIC_NAME=? order by ORDINAL_POSITION"));
-        proccmd->Parameters().Append(
-            proccmd->CreateParameter(QStringLiteral("P1"), adVarChar, adParamInput, 128, proclib));
-        proccmd->Parameters().Append(
-            proccmd->CreateParameter(QStringLiteral("P2"), adVarChar, adParamInput, 128, procname));
+        const QString separator = beginProcedureRun(procname, proclib, Conn, showdw);
         const QString head = QStringLiteral("CALL ") + db2Name(proclib.trimmed()) + separator
             + db2Name(procname.trimmed()) + QStringLiteral(" (");
         AdoRecordsetPtr list = AdoRecordset::create();

@@ -141,6 +141,8 @@ signals:
     void RunCanceled();
 
 private:
+    QString beginProcedureRun(
+        const QString &procname, const QString &proclib, const AdoConnectionPtr &Conn, bool showdw);
     enum class HandOff { Export, Browse, AspPage };
     struct ErrorInfo
     {
