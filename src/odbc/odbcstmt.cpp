@@ -438,7 +438,7 @@ bool odbcstmt::layoutColumns(bool proc, bool raise)
     return true;
 }
 
-void odbcstmt::describeParms(bool proc)
+void odbcstmt::resetParmLayout(int rows, SQLLEN indicator)
 {
     const size_t n = size_t(m_nparms) + 1;
     m_parmType.assign(n, 0);
@@ -453,8 +453,13 @@ void odbcstmt::describeParms(bool proc)
     m_parmMaxLen.assign(n, 0);
     m_parmMaxChars.assign(n, 0);
     m_parmIndBase = 0;
-    m_parmIndRows = m_mrPrepRows;
-    m_parmInd.assign(size_t(m_mrPrepRows) * size_t(m_nparms), SQL_NULL_DATA);
+    m_parmIndRows = rows;
+    m_parmInd.assign(size_t(rows) * size_t(m_nparms), indicator);
+}
+
+void odbcstmt::describeParms(bool proc)
+{
+    resetParmLayout(m_mrPrepRows, SQL_NULL_DATA);
 
     for (int i = 1; i <= m_nparms; ++i) {
         m_failIndex = i;

@@ -197,6 +197,8 @@ private:
     bool prepBody(const QString &S, const QVariant &ra, bool proc);
     bool layoutColumns(bool proc, bool raise);
     void describeParms(bool proc);
+    // Empty parameter layout for the current marker count, indicators for rows rows.
+    void resetParmLayout(int rows, SQLLEN indicator);
     std::vector<SQLSMALLINT> parameterDirections(const QString &callText) const;
     void bindArrayBody(const QVariantList &v);
     void setOptionBody(int o, std::int32_t v);

@@ -391,21 +391,7 @@ void odbcstmt::mrPrepBody(const QString &S, int rs, bool describe)
             if (!MrRebind())
                 RaiseOdbcError(11203);
         } else {
-            const size_t n = size_t(m_nparms) + 1;
-            m_parmType.assign(n, 0);
-            m_parmSize.assign(n, 0);
-            m_parmScale.assign(n, 0);
-            m_parmNullable.assign(n, 0);
-            m_parmBindType.assign(n, 0);
-            m_parmKind.assign(n, pkNone);
-            m_parmCType.assign(n, 0);
-            m_parmWidth.assign(n, 0);
-            m_parmStart.assign(n + 1, 0);
-            m_parmMaxLen.assign(n, 0);
-            m_parmMaxChars.assign(n, 0);
-            m_parmIndBase = 0;
-            m_parmIndRows = rs;
-            m_parmInd.assign(size_t(rs) * size_t(m_nparms), 0);
+            resetParmLayout(rs, 0);
         }
     }
     m_inUse = true;
