@@ -6,6 +6,7 @@
 #include "SharedCommands.h"
 #include "frmDocumentHooks.h"
 #include "frmMain.h"
+#include "SharedMenus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,16 +57,6 @@ const Button Buttons[] = {
     { "RecordMacro", "Record Macro", true, QStyle::SP_CustomBase },
 };
 
-QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut = {})
-{
-    QAction *a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    if (!shortcut.isEmpty()) {
-        a->setShortcut(shortcut);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    }
-    return a;
-}
 
 } // namespace
 
@@ -162,33 +153,33 @@ void CodeWindow::buildMenus()
     using SharedMenus::WindowKind;
     auto *file = new QMenu(tr("&File"), this);
     file->setObjectName(QStringLiteral("mnuFile"));
-    addItem(file, "mnuFileNew", tr("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    addItem(file, "mnuFileOpen", tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-    addItem(file, "mnuFileClose", tr("&Close"));
+    SharedMenus::addItem(file, "mnuFileNew", tr("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    SharedMenus::addItem(file, "mnuFileOpen", tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    SharedMenus::addItem(file, "mnuFileClose", tr("&Close"));
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileBar0"));
-    addItem(file, "mnuFileSave", tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    addItem(file, "mnuFileSaveAs", tr("Save &As..."), QKeySequence(Qt::CTRL | Qt::Key_A));
-    addItem(file, "mnuFileSaveToMember", tr("Save to &Member"));
+    SharedMenus::addItem(file, "mnuFileSave", tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    SharedMenus::addItem(file, "mnuFileSaveAs", tr("Save &As..."), QKeySequence(Qt::CTRL | Qt::Key_A));
+    SharedMenus::addItem(file, "mnuFileSaveToMember", tr("Save to &Member"));
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileBar2"));
-    addItem(file, "mnuFilePageSetup", tr("Page Set&up..."));
-    addItem(file, "mnuFilePrint", tr("&Print..."));
+    SharedMenus::addItem(file, "mnuFilePageSetup", tr("Page Set&up..."));
+    SharedMenus::addItem(file, "mnuFilePrint", tr("&Print..."));
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileBar3"));
-    QAction *exit = addItem(file, "mnuFileExit", tr("E&xit Program"));
+    QAction *exit = SharedMenus::addItem(file, "mnuFileExit", tr("E&xit Program"));
     exit->setProperty("ombCommand", int(SharedCommands::Command::ShutdownProgram));
     connect(exit, &QAction::triggered, this, [] { SharedCommands::run(SharedCommands::Command::ShutdownProgram); });
 
     auto *edit = new QMenu(tr("&Edit"), this);
     edit->setObjectName(QStringLiteral("mnuEdit"));
-    addItem(edit, "mnuEditCut", tr("Cu&t"));
-    addItem(edit, "mnuEditCopy", tr("&Copy"));
-    addItem(edit, "mnuEditPaste", tr("&Paste"));
-    addItem(edit, "mnuEditFind", tr("&Find"));
-    addItem(edit, "mnuEditReplace", tr("R&eplace"));
+    SharedMenus::addItem(edit, "mnuEditCut", tr("Cu&t"));
+    SharedMenus::addItem(edit, "mnuEditCopy", tr("&Copy"));
+    SharedMenus::addItem(edit, "mnuEditPaste", tr("&Paste"));
+    SharedMenus::addItem(edit, "mnuEditFind", tr("&Find"));
+    SharedMenus::addItem(edit, "mnuEditReplace", tr("R&eplace"));
     edit->addSeparator()->setObjectName(QStringLiteral("mnuEditBar1"));
-    addItem(edit, "mnuEditUndo", tr("&Undo"));
-    addItem(edit, "mnuEditRedo", tr("&Redo"));
+    SharedMenus::addItem(edit, "mnuEditUndo", tr("&Undo"));
+    SharedMenus::addItem(edit, "mnuEditRedo", tr("&Redo"));
     edit->addSeparator()->setObjectName(QStringLiteral("mnuEditBar2"));
-    addItem(edit, "mnuEditRecordMacro", tr("Record &Macro"));
+    SharedMenus::addItem(edit, "mnuEditRecordMacro", tr("Record &Macro"));
     m_commands->attachMenus(file, edit);
 
     QMenu *tools = SharedMenus::buildToolsMenu(this, WindowKind::CodeWindow);

@@ -5,6 +5,7 @@
 #include "frmDocument.h"
 #include "frmDocumentHooks.h"
 #include "frmMain.h"
+#include "SharedMenus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,21 +71,11 @@ QIcon fallbackIcon(const QString &key)
     return {};
 }
 
-QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut = {})
-{
-    QAction *a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    if (!shortcut.isEmpty()) {
-        a->setShortcut(shortcut);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    }
-    return a;
-}
 
 // An item whose command another part of the editor supplies; it stays disabled until then.
 QAction *addPending(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut = {})
 {
-    QAction *a = addItem(menu, name, caption, shortcut);
+    QAction *a = SharedMenus::addItem(menu, name, caption, shortcut);
     a->setEnabled(false);
     return a;
 }
@@ -92,7 +83,7 @@ QAction *addPending(QMenu *menu, const char *name, const QString &caption, const
 QAction *addShared(
     QMenu *menu, const char *name, const QString &caption, Command command, const QKeySequence &shortcut = {})
 {
-    QAction *a = addItem(menu, name, caption, shortcut);
+    QAction *a = SharedMenus::addItem(menu, name, caption, shortcut);
     a->setProperty("ombCommand", int(command));
     QObject::connect(a, &QAction::triggered, a, [command] { SharedCommands::run(command); });
     a->setEnabled(SharedCommands::isAvailable(command));
@@ -227,18 +218,18 @@ void frmDocument::buildStatementMenu()
 {
     m_mnuStatement = new QMenu(tr("&Statement"), this);
     m_mnuStatement->setObjectName(QStringLiteral("mnuStatement"));
-    QAction *output = addItem(m_mnuStatement, "mnuStatementOutput", tr("&Send Statement Output to Data Window"));
+    QAction *output = SharedMenus::addItem(m_mnuStatement, "mnuStatementOutput", tr("&Send Statement Output to Data Window"));
     // Every run shows its rows in a result window; the mark is the user's note and governs nothing.
     output->setCheckable(true);
     output->setChecked(true);
     m_mnuStatement->addSeparator()->setObjectName(QStringLiteral("mnuStatementBar0"));
-    QAction *exec = addItem(m_mnuStatement, "mnuStatementExecute", tr("&Execute Current"), QKeySequence(Qt::Key_F5));
+    QAction *exec = SharedMenus::addItem(m_mnuStatement, "mnuStatementExecute", tr("&Execute Current"), QKeySequence(Qt::Key_F5));
     connect(exec, &QAction::triggered, this, [this] { ExecuteCurrentStatement(); });
-    QAction *all = addItem(m_mnuStatement, "mnuStatementExecuteAll", tr("Execute &All From Cursor Pos"));
+    QAction *all = SharedMenus::addItem(m_mnuStatement, "mnuStatementExecuteAll", tr("Execute &All From Cursor Pos"));
     connect(all, &QAction::triggered, this, [this] { ExecuteAllFromPos(); });
     addPending(m_mnuStatement, "mnuStatementDiagram", tr("&Diagram Current"));
     m_mnuStatement->addSeparator()->setObjectName(QStringLiteral("mnuStatementBar1"));
-    QAction *clear = addItem(m_mnuStatement, "mnuStatementClearLog", tr("&Clear Log Window"));
+    QAction *clear = SharedMenus::addItem(m_mnuStatement, "mnuStatementClearLog", tr("&Clear Log Window"));
     connect(clear, &QAction::triggered, this, [this] { ClearLog(); });
     m_mnuStatement->addSeparator()->setObjectName(QStringLiteral("mnuStatementBar2"));
     QMenu *exportMenu = m_mnuStatement->addMenu(tr("E&xport Current"));

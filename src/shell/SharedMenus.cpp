@@ -37,6 +37,17 @@ QAction *addSeparator(QMenu *menu, const char *name)
 
 } // namespace
 
+QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut)
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(shortcut);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    return a;
+}
+
 void refreshAvailability(QMenu *menu)
 {
     for (QAction *a : menu->actions()) {

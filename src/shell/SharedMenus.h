@@ -1,6 +1,9 @@
 #pragma once
+#include <QKeySequence>
 #include <QList>
+#include <QString>
 
+class QAction;
 class QMenu;
 class QWidget;
 
@@ -29,6 +32,9 @@ QMenu *buildEnvironmentMenu(QWidget *owner, WindowKind kind);
 // The Window menu lists the frame's child windows after the four arrangements.
 QMenu *buildWindowMenu(QWidget *owner, WindowKind kind);
 QMenu *buildHelpMenu(QWidget *owner, WindowKind kind);
+// A window's own menu item under its control name; a shortcut acts only while
+// the window (an MDI child) has the focus.
+QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut = {});
 // Re-reads which commands are available and enables the items accordingly.
 void refreshAvailability(QMenu *menu);
 
