@@ -1,4 +1,5 @@
 #include "HostServices.h"
+#include "OmbVersion.h"
 #include "Ombrix40MainMod.h"
 #include "ResultWindows.h"
 #include "RunnerHooks.h"
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ombrix40"));
     QApplication::setOrganizationName(QStringLiteral("Ombrix"));
+    QApplication::setApplicationVersion(QStringLiteral(OMB_VERSION_TEXT));
 
     StartupHooks hooks;
     hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };

@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 #include <QVariant>
 
 // A database NULL travels as a QVariant holding std::nullptr_t, so that it stays
@@ -6,9 +7,9 @@
 // reader and writer of values decides NULL-ness through these two functions.
 namespace omb {
 
-QVariant dbNull();
-bool isDbNull(const QVariant &value);
+OMB_RUNTIME_EXPORT QVariant dbNull();
+OMB_RUNTIME_EXPORT bool isDbNull(const QVariant &value);
 // VB's Empty: a QVariant that was never given a value.
-bool isEmptyValue(const QVariant &value);
+OMB_RUNTIME_EXPORT bool isEmptyValue(const QVariant &value);
 
 } // namespace omb

@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 #include <QString>
 
 // Values spliced into ODBC connection strings. A value holding ';', braces,
@@ -6,8 +7,8 @@
 // ODBC allows, so that a password such as "a;DSN=x" cannot add keywords.
 namespace omb {
 
-QString odbcQuoteValue(const QString &value);
+OMB_RUNTIME_EXPORT QString odbcQuoteValue(const QString &value);
 // "KEY=value;" with the value quoted when needed.
-QString odbcPair(const QString &key, const QString &value);
+OMB_RUNTIME_EXPORT QString odbcPair(const QString &key, const QString &value);
 
 } // namespace omb

@@ -1,10 +1,11 @@
 #pragma once
+#include "RuntimeExport.h"
 #include <QString>
 #include <exception>
 
 // The one exception type for numbered errors: a number, the source word that
 // raised it and a readable description.
-class OmbError : public std::exception
+class OMB_RUNTIME_EXPORT OmbError : public std::exception
 {
 public:
     OmbError(long number, QString source, QString description);

@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 #include <QString>
 
 // The one quoting helper for SQL text the program writes itself: names and
@@ -7,11 +8,11 @@
 namespace omb {
 
 // 'text' with each apostrophe doubled: O'Neil -> 'O''Neil'.
-QString sqlLiteral(const QString &value);
+OMB_RUNTIME_EXPORT QString sqlLiteral(const QString &value);
 // The inside of such a literal (apostrophes doubled, no enclosing apostrophes).
-QString sqlLiteralBody(const QString &value);
+OMB_RUNTIME_EXPORT QString sqlLiteralBody(const QString &value);
 // A DB2 name: an ordinary upper-case identifier as it is, anything else as a
 // delimited identifier with its quotes doubled.
-QString db2Name(const QString &name);
+OMB_RUNTIME_EXPORT QString db2Name(const QString &name);
 
 } // namespace omb

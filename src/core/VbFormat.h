@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -11,13 +12,13 @@ namespace omb {
 
 // VB Format(value, format). An empty format gives the value's plain text.
 // A database NULL formats as an empty string.
-QString vbFormat(const QVariant &value, const QString &format);
+OMB_RUNTIME_EXPORT QString vbFormat(const QVariant &value, const QString &format);
 // VB Val: the leading number of a text ("12abc" -> 12, "&H1F" -> 31, " 1 2" -> 12), 0 when none.
-double vbVal(const QString &text);
+OMB_RUNTIME_EXPORT double vbVal(const QString &text);
 // VB IsNumeric / IsDate on a value (text is parsed; numbers and dates are themselves).
-bool vbIsNumeric(const QVariant &value);
-bool vbIsDate(const QVariant &value);
+OMB_RUNTIME_EXPORT bool vbIsNumeric(const QVariant &value);
+OMB_RUNTIME_EXPORT bool vbIsDate(const QVariant &value);
 // VB CDate on text: ISO dates and times, and the US form m/d/yyyy [h:mm[:ss] [AM|PM]].
-QDateTime vbToDate(const QString &text, bool *ok = nullptr);
+OMB_RUNTIME_EXPORT QDateTime vbToDate(const QString &text, bool *ok = nullptr);
 
 } // namespace omb

@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 #include <QColor>
 #include <QtGlobal>
 
@@ -6,7 +7,7 @@
 // then green, then blue.
 namespace omb {
 
-QColor fromWinColor(quint32 value);
-quint32 toWinColor(const QColor &color);
+OMB_RUNTIME_EXPORT QColor fromWinColor(quint32 value);
+OMB_RUNTIME_EXPORT quint32 toWinColor(const QColor &color);
 
 } // namespace omb

@@ -553,9 +553,9 @@ void frmDocument::endBatchPainting()
     setUpdatesEnabled(true);
 }
 
-void frmDocument::addColouredRow(const QString &action, const QString &data, quint32 back)
+void frmDocument::addColouredRow(const QString &action, const QString &text, quint32 back)
 {
-    const int row = m_history.addRow(action, data);
+    const int row = m_history.addRow(action, text);
     m_history.colourRow(row, back, frmDocumentHistory::White);
 }
 

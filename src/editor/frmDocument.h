@@ -135,7 +135,7 @@ private:
     void beginBatchPainting();
     void paintIfDue();
     void endBatchPainting();
-    void addColouredRow(const QString &action, const QString &data, quint32 back);
+    void addColouredRow(const QString &action, const QString &text, quint32 back);
 
     // Runner events.
     void xx_StatementHasParms(qint32 Nparms);

@@ -1,3 +1,4 @@
+#include "OmbVersion.h"
 #include "frmAbout.h"
 
 #include "Ombrix40MainMod.h"
@@ -69,7 +70,7 @@ frmAbout::frmAbout(QWidget *parent) : QWidget(parent)
     m_title->setFont(f);
     m_title->setText(programTitle());
     m_version->setText(versionText());
-    m_description->setText(QStringLiteral("Ombrix 4.0 Enterprise Edition\r\n"
+    m_description->setText(QStringLiteral("Ombrix " OMB_VERSION_TEXT " Enterprise Edition\r\n"
                                           "A SQL workbench for DB2 on IBM i and other ODBC data sources.\r\n"
                                           "\r\n"
                                           "This program is protected by copyright law.\r\n"

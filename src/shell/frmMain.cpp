@@ -1,3 +1,4 @@
+#include "OmbVersion.h"
 #include "frmMain.h"
 
 #include "CommonDialog.h"
@@ -95,7 +96,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &frmMain::showMenusOf);
 
-    setWindowTitle(QStringLiteral("Ombrix 4.0 Enterprise Edition"));
+    setWindowTitle(QStringLiteral("Ombrix " OMB_VERSION_TEXT " Enterprise Edition"));
     m_mdiArea->setBackground(palette().brush(QPalette::Dark));
     loadPlacement();
     RefreshMruMenu();

@@ -291,8 +291,8 @@ TEST_F(EditorFileCommandsTest, OpenOverAModifiedScriptWithAFailingSaveStops)
     w.setFileName(path("no-such-dir/x.sql"));
     w.editor->setText(QStringLiteral("changed"));
     QString error;
-    whenModalOpens([&error](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
+    whenModalOpens([&error](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
         ASSERT_TRUE(box);
         acceptNextMessageBox(&error);
         box->button(QMessageBox::Yes)->click();

@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, GetSqlStmtTable,
         StmtCase { "TwoStatementsOnTheCaretLine", "select 1; select 2;", 0, "", -1, "Parse Error",
             "Multiple statements on line." },
         StmtCase { "UnclosedString", "select 'abc\nfrom t;", 0, "", -1, "Parse Error", "Unclosed string" }),
-    [](const ::testing::TestParamInfo<StmtCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StmtCase> &param) { return std::string(param.param.name); });
 
 TEST_F(frmDocumentTest, ElapsedSecondsHaveNoDigitBeforeThePointBelowOneSecond)
 {

@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, SplitterTable,
             { { "select 1", 1, 1, 1, 0, 1, 9, 8, { "Multiple statements on line.@1:10:9" } },
                 { "\nselect 2", 1, 1, 10, 9, 1, 19, 18, { "Multiple statements on line.@1:10:9" } } },
             { "Multiple statements on line.@1:10:9" } }),
-    [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case> &param) { return std::string(param.param.name); });
 
 TEST(SQLPrs1, StatementFoundForLinesOffsetsAndPositions)
 {

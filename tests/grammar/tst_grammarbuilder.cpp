@@ -281,10 +281,10 @@ TEST(GrammarBuilderTest, LalrActionsSuitTheEngine)
     for (const auto &a : t.lalr[t.initialLalr]) {
         if (a.symbol == t.startSymbol) {
             ASSERT_EQ(a.action, 3);
-            bool accepts = false;
+            bool gotoAccepts = false;
             for (const auto &b : t.lalr[a.value])
-                accepts |= b.action == 4;
-            EXPECT_TRUE(accepts);
+                gotoAccepts |= b.action == 4;
+            EXPECT_TRUE(gotoAccepts);
         }
     }
 }

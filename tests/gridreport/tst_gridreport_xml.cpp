@@ -89,7 +89,7 @@ TEST_P(ombGridReportXmlTest, ReportsComeBackWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, ombGridReportXmlTest, ::testing::ValuesIn(all()),
-                         [](const ::testing::TestParamInfo<Sample> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Sample> &param) { return std::string(param.param.name); });
 
 // The golden files fix the file format byte for byte; rewrite one only when the
 // format is meant to change.
@@ -286,8 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"MergeType present but bad", "<FontItalic>False</FontItalic>",
                               "<FontItalic>False</FontItalic><MergeType>x</MergeType>",
                               ombGridErrors::TypeMismatch}),
-    [](const ::testing::TestParamInfo<BadCase> &info) {
-        std::string n = info.param.name;
+    [](const ::testing::TestParamInfo<BadCase> &param) {
+        std::string n = param.param.name;
         for (char &ch : n)
             if (!isalnum(static_cast<unsigned char>(ch)))
                 ch = '_';

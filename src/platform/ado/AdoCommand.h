@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 #include "AdoParameters.h"
 #include "AdoProperties.h"
 #include "AdoRecordset.h"
@@ -15,7 +16,7 @@
 // The provider properties "Force no parameter rebinding when executing a command"
 // and "Force no command preparation when executing a parameterized command" are
 // accepted and kept; every execution binds parameters afresh anyway.
-class AdoCommand : public std::enable_shared_from_this<AdoCommand>
+class OMB_RUNTIME_EXPORT AdoCommand : public std::enable_shared_from_this<AdoCommand>
 {
 public:
     AdoCommand();

@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 #include "AdoErrors.h"
 #include "AdoProperties.h"
 #include "AdoRecordset.h"
@@ -28,7 +29,7 @@ class AdoServerCursor;
 // Failures raise OmbError with the provider's number and first description and
 // leave every diagnostic in Errors; successes with information (server notices)
 // only record their messages in Errors.
-class AdoConnection : public std::enable_shared_from_this<AdoConnection>
+class OMB_RUNTIME_EXPORT AdoConnection : public std::enable_shared_from_this<AdoConnection>
 {
 public:
     AdoConnection();

@@ -1,9 +1,10 @@
 #pragma once
+#include "RuntimeExport.h"
 #include <QString>
 
 // One provider error or warning, as ADO's Error object: Number is the HRESULT
 // (signed 32-bit), NativeError the driver's own code, SQLState the five-character state.
-class AdoError
+class OMB_RUNTIME_EXPORT AdoError
 {
 public:
     AdoError() = default;

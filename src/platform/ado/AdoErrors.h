@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 #include "AdoError.h"
 
 #include <QList>
@@ -7,7 +8,7 @@
 // diagnostics (a failure, or a success with information such as a server notice)
 // replaces the collection's content with them; operations that report nothing
 // leave it as it was, so callers read it after the fact and Clear it themselves.
-class AdoErrors
+class OMB_RUNTIME_EXPORT AdoErrors
 {
 public:
     int Count() const { return int(m_items.size()); }

@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 #include "AdoProperties.h"
 #include "AdoTypes.h"
 
@@ -17,7 +18,7 @@ class AdoRecordset;
 // QString holding every digit the driver gave ("." as decimal point), BIGINT as
 // qlonglong, REAL as float, timestamps as QDateTime (milliseconds), dates as
 // QDate, times as QTime, binary data as QByteArray.
-class AdoField
+class OMB_RUNTIME_EXPORT AdoField
 {
 public:
     AdoField(AdoRecordset *owner, int index, QString name, int type, long definedSize, long attributes);

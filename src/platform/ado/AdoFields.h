@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 #include "AdoField.h"
 
 #include <memory>
@@ -10,7 +11,7 @@ class AdoRecordset;
 // regard to case (PostgreSQL returns unquoted names in lower case while the
 // windows ask in upper case). Append builds the columns of an in-memory
 // recordset before it is opened.
-class AdoFields
+class OMB_RUNTIME_EXPORT AdoFields
 {
 public:
     explicit AdoFields(AdoRecordset *owner) : m_owner(owner) {}

@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 #include <QString>
 
 #include <memory>
@@ -10,7 +11,7 @@ class AdoConnection;
 // user's data folder (QStandardPaths::AppLocalDataLocation) rather than the
 // program folder: an installed program's folder is read-only and shared by
 // every user, and the job log table in it is per user.
-class AdoLocalDatabase
+class OMB_RUNTIME_EXPORT AdoLocalDatabase
 {
 public:
     static QString fileName();        // "OmbrixTemp.MDB"

@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 #include "AdoProperties.h"
 #include "AdoTypes.h"
 
@@ -10,7 +11,7 @@
 // One parameter of a command: appended by the caller (CreateParameter/Append) or
 // derived from the statement by Parameters.Refresh. After an execution, output
 // and input-output parameters hold the values the statement returned.
-class AdoParameter
+class OMB_RUNTIME_EXPORT AdoParameter
 {
 public:
     AdoParameter() = default;

@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 // Private to the ADO stand-in: the memory bound to a statement's parameters; it
 // lives as long as the statement may still write into it.
 #include "AdoParameter.h"
@@ -10,7 +11,7 @@
 
 #include <vector>
 
-class AdoParameterBuffers
+class OMB_RUNTIME_EXPORT AdoParameterBuffers
 {
 public:
     // Binds every parameter of the list to stmt; raises on a driver error.

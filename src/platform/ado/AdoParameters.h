@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 #include "AdoParameter.h"
 
 #include <QList>
@@ -11,7 +12,7 @@ class AdoCommand;
 // procedure call from SQLProcedureColumns where the driver lists them. A driver
 // that cannot describe parameters raises DB_E_PARAMUNAVAILABLE (0x80040E51);
 // a statement the driver rejects raises the driver's own error.
-class AdoParameters
+class OMB_RUNTIME_EXPORT AdoParameters
 {
 public:
     explicit AdoParameters(AdoCommand *owner) : m_owner(owner) {}

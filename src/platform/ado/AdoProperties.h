@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 #include "AdoProperty.h"
 
 #include <QList>
@@ -6,7 +7,7 @@
 // The Properties collection of a connection, command, recordset or field.
 // Names are found without regard to case. Writing a property the collection does
 // not hold raises adErrItemNotFound, as ADO does for a provider without it.
-class AdoProperties
+class OMB_RUNTIME_EXPORT AdoProperties
 {
 public:
     int Count() const { return int(m_items.size()); }

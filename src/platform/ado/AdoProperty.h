@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 #include "AdoTypes.h"
 
 #include <QString>
@@ -6,7 +7,7 @@
 
 // One entry of an ADO object's Properties collection: a named, typed value
 // with ADO's property attribute flags (1 required, 2 optional, 512 read, 1024 write).
-class AdoProperty
+class OMB_RUNTIME_EXPORT AdoProperty
 {
 public:
     AdoProperty() = default;

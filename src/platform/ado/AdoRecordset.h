@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 #include "AdoFields.h"
 #include "AdoProperties.h"
 #include "AdoTypes.h"
@@ -33,7 +34,7 @@ using AdoRecordsetPtr = std::shared_ptr<AdoRecordset>;
 //
 // Shared ownership as with COM references: create with AdoRecordset::create()
 // (or std::make_shared); Clone shares the rows, not the position.
-class AdoRecordset : public std::enable_shared_from_this<AdoRecordset>
+class OMB_RUNTIME_EXPORT AdoRecordset : public std::enable_shared_from_this<AdoRecordset>
 {
 public:
     AdoRecordset();

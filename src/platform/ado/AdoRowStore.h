@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 // Private to the ADO stand-in: the rows of a client-cursor or in-memory
 // recordset, shared by its clones.
 #include <QList>
@@ -6,7 +7,7 @@
 
 #include <vector>
 
-struct AdoRowStore
+struct OMB_RUNTIME_EXPORT AdoRowStore
 {
     std::vector<QList<QVariant>> rows;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 #include <QString>
 
 // ADO's enumerations with their ADO values, so that code written against ADO
@@ -180,20 +181,20 @@ namespace AdoTypes {
 // typeName is the driver's own type name (SQL_DESC_TYPE_NAME / TYPE_NAME), used
 // only to recognise drivers that report a type as another one (PostgreSQL's
 // booleans come as VARCHAR(5) under BoolsAsChar).
-int fromOdbc(int sqlType, bool isUnsigned = false, const QString &typeName = QString());
+OMB_RUNTIME_EXPORT int fromOdbc(int sqlType, bool isUnsigned = false, const QString &typeName = QString());
 
 // The ODBC SQL type that carries an ADO type to a driver (parameters, DDL-free
 // inserts into tables).
-int toOdbc(int adoType);
+OMB_RUNTIME_EXPORT int toOdbc(int adoType);
 
 // Fixed-size types, for the adFldFixed flag and the defined size ADO reports.
-bool isFixedLength(int adoType);
-bool isLong(int adoType);
+OMB_RUNTIME_EXPORT bool isFixedLength(int adoType);
+OMB_RUNTIME_EXPORT bool isLong(int adoType);
 // ADO's defined size of a fixed type in bytes (int 4, double 8, timestamp 16, ...), 0 otherwise.
-long fixedSize(int adoType);
+OMB_RUNTIME_EXPORT long fixedSize(int adoType);
 
 // The name of the ADO type constant ("adInteger", "adVarChar", ...); "adEmpty"
 // for 0 and 10, "Not Defined!" for a code ADO does not define.
-QString constantName(int adoType);
+OMB_RUNTIME_EXPORT QString constantName(int adoType);
 
 } // namespace AdoTypes

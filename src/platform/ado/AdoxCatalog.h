@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 #include <QString>
 
 #include <memory>
@@ -9,7 +10,7 @@ class AdoConnection;
 // the Jet connection string ("provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>")
 // and creates an empty SQLite database in that file. It raises when the file
 // exists or cannot be created.
-class AdoxCatalog
+class OMB_RUNTIME_EXPORT AdoxCatalog
 {
 public:
     std::shared_ptr<AdoConnection> Create(const QString &connectionString);

@@ -111,12 +111,12 @@ bool CodeEditor::openFile(const QString &path)
         m_lastError = tr("Cannot open \"%1\": %2").arg(path, f.errorString());
         return false;
     }
-    const QByteArray data = f.readAll();
+    const QByteArray bytes = f.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(data);
+    QString text = utf8.decode(bytes);
     // Scripts written by older Windows tools are often in a single-byte code page.
     if (utf8.hasError())
-        text = QString::fromLatin1(data);
+        text = QString::fromLatin1(bytes);
     setText(text);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     setModified(false);
@@ -325,36 +325,36 @@ CodeEditor::TokenKind CodeEditor::tokenKindAtCaret()
 
 bool CodeEditor::setLanguage(const QString &name)
 {
-    QsciLexer *lex = nullptr;
+    QsciLexer *chosen = nullptr;
     QString canonical = name;
     if (auto def = CodeEditorGlobals::findLanguage(name)) {
-        lex = new CodeEditorLexer(name, *def, this);
+        chosen = new CodeEditorLexer(name, *def, this);
     } else if (name.compare(QLatin1String("SQL"), Qt::CaseInsensitive) == 0) {
-        lex = new QsciLexerSQL(this);
+        chosen = new QsciLexerSQL(this);
         canonical = QStringLiteral("SQL");
     } else if (name.compare(QLatin1String("C/C++"), Qt::CaseInsensitive) == 0) {
-        lex = new QsciLexerCPP(this);
+        chosen = new QsciLexerCPP(this);
         canonical = QStringLiteral("C/C++");
     } else if (name.compare(QLatin1String("Java"), Qt::CaseInsensitive) == 0) {
-        lex = new QsciLexerJava(this);
+        chosen = new QsciLexerJava(this);
         canonical = QStringLiteral("Java");
     } else if (name.compare(QLatin1String("HTML"), Qt::CaseInsensitive) == 0) {
-        lex = new QsciLexerHTML(this);
+        chosen = new QsciLexerHTML(this);
         canonical = QStringLiteral("HTML");
     } else if (name.compare(QLatin1String("Basic"), Qt::CaseInsensitive) == 0) {
-        lex = new CodeEditorLexer(QStringLiteral("Basic"), CodeEditorLanguage::basic(), this);
+        chosen = new CodeEditorLexer(QStringLiteral("Basic"), CodeEditorLanguage::basic(), this);
         canonical = QStringLiteral("Basic");
     } else {
         return false;
     }
-    if (!qobject_cast<CodeEditorLexer *>(lex)) {
+    if (!qobject_cast<CodeEditorLexer *>(chosen)) {
         const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        lex->setDefaultFont(fixed);
-        lex->setFont(fixed, -1);
+        chosen->setDefaultFont(fixed);
+        chosen->setFont(fixed, -1);
     }
     QsciLexer *old = m_lexer;
-    m_lexer = lex;
-    setLexer(lex);
+    m_lexer = chosen;
+    setLexer(chosen);
     delete old;
     m_languageName = canonical;
     return true;

@@ -97,7 +97,7 @@ public:
     bool mergeRow(int row) const { return m_model->mergeRow(row); }
     void setMergeRow(int row, bool merge) { m_model->setMergeRow(row, merge); }
     QVariant rowData(int row) const { return m_model->rowData(row); }
-    void setRowData(int row, const QVariant &data) { m_model->setRowData(row, data); }
+    void setRowData(int row, const QVariant &value) { m_model->setRowData(row, value); }
 
     // --- cells ---
     QVariant cell(FlexGridModel::CellProperty prop, int row, int col) const { return m_model->cell(prop, row, col); }

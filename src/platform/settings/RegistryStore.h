@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,7 +9,7 @@
 // holding typed, named values. Kept in one INI file per root under the user's
 // config folder. Key and value names compare without regard to case, as the
 // registry's do; the spelling used first is kept.
-class RegistryStore
+class OMB_RUNTIME_EXPORT RegistryStore
 {
 public:
     enum Root : quint32 {

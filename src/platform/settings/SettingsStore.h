@@ -1,4 +1,5 @@
 #pragma once
+#include "RuntimeExport.h"
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -7,7 +8,7 @@
 // key, read with a default. It lives in the per-user registry under
 // "Software\VB and VBA Program Settings\<application>\<section>", so the
 // registry access class sees the same values.
-class SettingsStore
+class OMB_RUNTIME_EXPORT SettingsStore
 {
 public:
     // The stored text, or the default's text form when the key is absent.

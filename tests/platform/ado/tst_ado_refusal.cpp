@@ -89,4 +89,4 @@ TEST_P(AdoRefusalTest, StatementWithoutMarkersRefreshesToNoParameters)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AdoRefusalTest, ::testing::ValuesIn(kDrivers),
-                         [](const ::testing::TestParamInfo<RefusingDriver> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RefusingDriver> &param) { return std::string(param.param.name); });

@@ -1,1 +1,0 @@
-// anchor for the shared precompiled header

@@ -1,6 +1,0 @@
-#include "ombQueryWizardLib.h"
-
-const char *ombQueryWizardVersion()
-{
-    return "4.0";
-}
