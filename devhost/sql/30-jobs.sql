@@ -42,20 +42,37 @@ BEGIN
     RETURN me;
   END IF;
   -- A new job: clear state of every job whose backend has ended, and of an
-  -- earlier backend that had this pid. The activity view is read afresh: the
-  -- snapshot taken above would miss jobs that started since, and purge them.
-  PERFORM pg_stat_clear_snapshot();
-  FOR t IN SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+  -- earlier backend that had this pid. The activity view is cached for the
+  -- transaction once read, so it is read afresh inside every DELETE: a row that
+  -- statement sees was written by a backend that had started before the
+  -- statement, and a fresh view still lists it; a view read earlier would miss
+  -- jobs that started since, and purge them.
+  -- Jobs starting at the same time purge the same ended jobs' rows. Under
+  -- REPEATABLE READ or SERIALIZABLE (the job's isolation level) the second
+  -- DELETE of a row then fails with a serialization error; the rows are gone
+  -- either way, so that must not fail the job's first command.
+  FOR t IN SELECT c.relname, c.relname IN ('srcdata', 'members', 'srcpf') AS shared
+           FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
            WHERE n.nspname = 'qsysjob' AND c.relkind = 'r'
-             AND (c.relname LIKE 'qt\_%' OR c.relname IN ('overrides', 'qtemp_files', 'jobattr', 'joblog'))
+             AND (c.relname LIKE 'qt\_%'
+                  OR c.relname IN ('overrides', 'qtemp_files', 'jobattr', 'joblog', 'srcdata', 'members', 'srcpf'))
+           ORDER BY c.relname
   LOOP
-    EXECUTE format('DELETE FROM qsysjob.%I WHERE job = $1 OR job NOT IN (SELECT pid FROM pg_stat_activity)',
-                   t.relname) USING me;
+    BEGIN
+      PERFORM pg_stat_clear_snapshot();
+      -- Job 0 holds the shared source rows of the demo library.
+      EXECUTE format('DELETE FROM qsysjob.%I WHERE %s (job = $1 OR job NOT IN (SELECT pid FROM pg_stat_activity))',
+                     t.relname, CASE WHEN t.shared THEN 'job <> 0 AND' ELSE '' END) USING me;
+    EXCEPTION WHEN serialization_failure OR deadlock_detected THEN
+      NULL;
+    END;
   END LOOP;
-  DELETE FROM qsysjob.srcdata WHERE job <> 0 AND (job = me OR job NOT IN (SELECT pid FROM pg_stat_activity));
-  DELETE FROM qsysjob.members WHERE job <> 0 AND (job = me OR job NOT IN (SELECT pid FROM pg_stat_activity));
-  DELETE FROM qsysjob.srcpf WHERE job <> 0 AND (job = me OR job NOT IN (SELECT pid FROM pg_stat_activity));
-  DELETE FROM qsysjob.jobs WHERE job = me OR job NOT IN (SELECT pid FROM pg_stat_activity);
+  BEGIN
+    PERFORM pg_stat_clear_snapshot();
+    DELETE FROM qsysjob.jobs WHERE job = me OR job NOT IN (SELECT pid FROM pg_stat_activity);
+  EXCEPTION WHEN serialization_failure OR deadlock_detected THEN
+    NULL;
+  END;
   INSERT INTO qsysjob.jobs VALUES (me, started, 'QZDASOINIT', upper(left(session_user, 10)),
                                    lpad((me % 1000000)::text, 6, '0'));
   PERFORM qsys.log_message('CPIAD02', '*INFO', 0,
