@@ -1,5 +1,4 @@
 #pragma once
-#include "RuntimeExport.h"
 // Private to the ADO stand-in: the ODBC environment, diagnostics and the raising
 // of numbered errors.
 #include "AdoError.h"
@@ -16,29 +15,29 @@ class AdoConnection;
 namespace AdoOdbc {
 
 // The one ODBC 3 environment of the process.
-OMB_RUNTIME_EXPORT SQLHENV environment();
+SQLHENV environment();
 
 inline bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 // Every diagnostic record of a handle, numbered as the ODBC provider of ADO numbers them.
-OMB_RUNTIME_EXPORT QList<AdoError> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, bool failed);
+QList<AdoError> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, bool failed);
 
 // The HRESULT for an SQLSTATE of a failed call.
-OMB_RUNTIME_EXPORT long numberForState(const QString &sqlState);
+long numberForState(const QString &sqlState);
 
 // Raises OmbError(number, source, description).
-[[noreturn]] OMB_RUNTIME_EXPORT void raise(long number, const QString &description, const QString &source = QString());
+[[noreturn]] void raise(long number, const QString &description, const QString &source = QString());
 
 // Records the diagnostics of a handle in the connection's Errors (when there are
 // any) and, when rc is a failure, raises the first of them.
-OMB_RUNTIME_EXPORT void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, AdoConnection *connection,
+void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, AdoConnection *connection,
            const QString &what);
 
-OMB_RUNTIME_EXPORT QString getInfoString(SQLHDBC dbc, SQLUSMALLINT info);
-OMB_RUNTIME_EXPORT qint64 getInfoNumber(SQLHDBC dbc, SQLUSMALLINT info, int bytes);
+QString getInfoString(SQLHDBC dbc, SQLUSMALLINT info);
+qint64 getInfoNumber(SQLHDBC dbc, SQLUSMALLINT info, int bytes);
 
 // Text of a column read with SQLGetData, or an invalid QVariant for NULL.
-OMB_RUNTIME_EXPORT QVariant getText(SQLHSTMT stmt, SQLUSMALLINT column);
+QVariant getText(SQLHSTMT stmt, SQLUSMALLINT column);
 
 // A struct holding the source name of provider errors.
 inline QString providerSource() { return QStringLiteral("Microsoft OLE DB Provider for ODBC Drivers"); }

@@ -1,5 +1,4 @@
 #pragma once
-#include "RuntimeExport.h"
 // Private to the ADO stand-in: the memory bound to a statement's parameters; it
 // lives as long as the statement may still write into it.
 #include "AdoParameter.h"
@@ -11,7 +10,7 @@
 
 #include <vector>
 
-class OMB_RUNTIME_EXPORT AdoParameterBuffers
+class AdoParameterBuffers
 {
 public:
     // Binds every parameter of the list to stmt; raises on a driver error.

@@ -1,5 +1,4 @@
 #pragma once
-#include "RuntimeExport.h"
 // Private to the ADO stand-in: the rows of a client-cursor or in-memory
 // recordset, shared by its clones.
 #include <QList>
@@ -7,7 +6,7 @@
 
 #include <vector>
 
-struct OMB_RUNTIME_EXPORT AdoRowStore
+struct AdoRowStore
 {
     std::vector<QList<QVariant>> rows;
 };

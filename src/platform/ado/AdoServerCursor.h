@@ -1,5 +1,4 @@
 #pragma once
-#include "RuntimeExport.h"
 // Private to the ADO stand-in: a live ODBC result read in blocks of rows.
 #include "AdoOdbc.h"
 
@@ -16,7 +15,7 @@ class AdoParameterBuffers;
 
 // Stands in a row for a value the driver could not deliver; AdoField::Value raises
 // DB_E_ERRORSOCCURRED for it.
-struct OMB_RUNTIME_EXPORT AdoUndeliverable
+struct AdoUndeliverable
 {
     bool operator==(const AdoUndeliverable &) const { return true; }
 };
@@ -24,7 +23,7 @@ Q_DECLARE_METATYPE(AdoUndeliverable)
 
 inline bool isUndeliverable(const QVariant &v) { return v.metaType() == QMetaType::fromType<AdoUndeliverable>(); }
 
-struct OMB_RUNTIME_EXPORT AdoColumn
+struct AdoColumn
 {
     QString name;
     SQLSMALLINT sqlType = 0;
@@ -56,12 +55,12 @@ struct OMB_RUNTIME_EXPORT AdoColumn
 };
 
 // Derives ADO's view of a column (type, sizes, flags) from what ODBC described.
-OMB_RUNTIME_EXPORT void adoDescribe(AdoColumn &c);
+void adoDescribe(AdoColumn &c);
 // Converts text the driver gave for a column of an ADO type into the value the
 // field holds (numbers, dates, booleans); NUMERIC keeps its text.
-OMB_RUNTIME_EXPORT QVariant adoValueFromText(int adoType, const QString &text);
+QVariant adoValueFromText(int adoType, const QString &text);
 
-class OMB_RUNTIME_EXPORT AdoServerCursor
+class AdoServerCursor
 {
 public:
     // Takes over an executed statement; params are the buffers bound to it.
