@@ -59,7 +59,7 @@ void setup(long rows)
 
 long peakRssKb()
 {
-    rusage ru{};
+    rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
     return long(ru.ru_maxrss);
 }
@@ -156,12 +156,12 @@ int windowChild()
 
     const long rss = peakRssKb();
     qint64 textBytes = 0;
-    const omb::FlexCellStore &store = w->DG->gridModel()->store();
+    const omb::FlexCellStore &store = w->grid()->gridModel()->store();
     for (int r = 0; r < store.rowCount(); ++r)
         for (int col = 0; col < store.colCount(); ++col)
             textBytes += store.rawText(r, col).second;
-    std::printf("%d %.6f %ld %ld %lld %zu %lld %d %d %d\n", runner->mvarRC, secs, before, rss, textBytes,
-                w->DG->gridModel()->memoryUsage(), maxGap, ticks, windowPaints.paints, dialogPaints.paints);
+    std::printf("%lld %.6f %ld %ld %lld %zu %lld %d %d %d\n", (long long)w->cursor()->rowsRead(), secs, before, rss,
+        textBytes, w->grid()->gridModel()->memoryUsage(), maxGap, ticks, windowPaints.paints, dialogPaints.paints);
     return 0;
 }
 
@@ -182,7 +182,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     const auto child = [&](const QString &mode) {
         QProcess p;
-        p.start(app.applicationFilePath(), {QStringLiteral("--child"), mode});
+        p.start(app.applicationFilePath(), { QStringLiteral("--child"), mode });
         p.waitForFinished(-1);
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
     };
@@ -202,16 +202,24 @@ int main(int argc, char **argv)
             windowRun = w;
         }
         out << QStringLiteral("run %1: ado %2 rows %3 s; window %4 rows %5 s")
-                   .arg(run + 1).arg(a[0]).arg(a[1].toDouble(), 0, 'f', 3).arg(w[0]).arg(w[1].toDouble(), 0, 'f', 3)
+                   .arg(run + 1)
+                   .arg(a[0])
+                   .arg(a[1].toDouble(), 0, 'f', 3)
+                   .arg(w[0])
+                   .arg(w[1].toDouble(), 0, 'f', 3)
             << Qt::endl;
     }
     const double grownMb = (windowRun[3].toLong() - windowRun[2].toLong()) / 1024.0;
     const double textMb = windowRun[4].toDouble() / 1048576.0;
     out << QStringLiteral("time: window %1 s / ado %2 s = %3 (target <= 2)")
-               .arg(bestWindow, 0, 'f', 3).arg(bestAdo, 0, 'f', 3).arg(bestWindow / bestAdo, 0, 'f', 2)
+               .arg(bestWindow, 0, 'f', 3)
+               .arg(bestAdo, 0, 'f', 3)
+               .arg(bestWindow / bestAdo, 0, 'f', 2)
         << Qt::endl;
     out << QStringLiteral("memory: peak RSS grew %1 MB for %2 MB of grid text = %3 (target <= 2); grid store %4 MB")
-               .arg(grownMb, 0, 'f', 1).arg(textMb, 0, 'f', 1).arg(grownMb / textMb, 0, 'f', 2)
+               .arg(grownMb, 0, 'f', 1)
+               .arg(textMb, 0, 'f', 1)
+               .arg(grownMb / textMb, 0, 'f', 2)
                .arg(windowRun[5].toDouble() / 1048576.0, 0, 'f', 1)
         << Qt::endl;
     out << QStringLiteral("event loop during the read: longest gap %1 ms over %2 ticks; window painted %3 times, "

@@ -1,20 +1,22 @@
 #pragma once
+#include "AdoCommand.h"
 #include "AdoRecordset.h"
 #include "IDataWindow.h"
+#include "ResultCursor.h"
 #include "SharedMenus.h"
-#include "frmFetchRemaining.h"
 
-#include <QPointer>
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
-#include <vector>
 
+class DataWindowFileCommands;
+class DataWindowReader;
+class DataWindowReport;
+class DataWindowStatusBar;
 class QAction;
-class QLabel;
 class QMenu;
-class QStatusBar;
 class QToolBar;
 class SQLStmtRunner;
 class frmFetchRemaining;
@@ -23,18 +25,27 @@ namespace omb {
 class FlexGrid;
 }
 
-// The result window: one recordset's rows in a grid, read in batches as the
-// cursor reaches the last row, or all at once on request, with the window's
-// grid report laid onto them after every batch.
+// The result window: one result's rows in a grid, read through a ResultCursor
+// in batches as the grid's cursor reaches the last row, or all at once on
+// request, with the window's grid report laid onto them after every batch.
 //
 // Runner mode: the statement runner makes the window, links itself with
-// setMyStmtRunner and calls SetupDW; window and runner hold each other until
-// the window closes. Report mode: SetupDWGR loads every row of an open
-// recordset and lays the given report on; there is no runner.
+// setMyStmtRunner and hands over its cursor in SetupDW; window and runner hold
+// each other until the window closes. Report mode: SetupDWGR loads every row of
+// an open recordset and lays the given report on; there is no runner.
 //
 // Reading all rows yields to the event loop. While it runs the window does not
 // close (a close cancels the read and happens when the read has stopped), and
 // neither a second read nor a batch read starts.
+//
+// The window holds its widgets, menus and the runner link; each family of
+// commands is a class of its own that connects its menu items and toolbar keys
+// by name: reading (DataWindowReader), the grid report (DataWindowReport), the
+// status bar (DataWindowStatusBar), file and close (DataWindowFileCommands).
+// The families still to come attach the same way: totals, groups and column
+// formats; the clipboard and the CREATE TABLE text; charts of selected cells;
+// the connection, command, recordset, field and parameter property sheets; the
+// grid designer and grid-report printing.
 class DataWindow : public QWidget, public IDataWindow, public ChildMenus
 {
     Q_OBJECT
@@ -45,7 +56,7 @@ public:
     // --- IDataWindow
     void setMyStmtRunner(const std::shared_ptr<SQLStmtRunner> &runner) override;
     std::shared_ptr<SQLStmtRunner> myStmtRunner() const override { return m_runner; }
-    void SetupDW() override;
+    void SetupDW(const std::shared_ptr<ResultCursor> &cursor, const AdoCommandPtr &command) override;
     void Show() override;
     void Hide() override { hide(); }
     void Unload() override;
@@ -58,64 +69,78 @@ public:
     void SetupDWGR(const AdoRecordsetPtr &rs, const std::shared_ptr<ombGridReport> &report);
     // Reads every remaining row under the progress dialog; returns when it has stopped.
     void FetchRest();
-    // Lays GridReport onto the grid again (after a change of the report).
+    // Lays the grid report onto the grid again (after a change of the report);
+    // does nothing while all rows are being read.
     void ApplyGridReport();
     void UpdateStatusBar();
+    // Cuts the link with the runner from both sides.
+    void releaseRunner();
 
     bool reportMode() const { return m_reportMode; }
+    bool closed() const { return m_closed; }
+    // The result being shown, and the command that produced it (runner mode).
+    std::shared_ptr<ResultCursor> cursor() const;
+    AdoCommandPtr command() const { return m_command; }
+    std::shared_ptr<ombGridReport> gridReport() const;
+
     // True while FetchRest runs.
-    bool fetchingAll() const { return m_fetchingAll; }
+    bool fetchingAll() const;
     // The progress dialog of the read that runs, or null.
-    frmFetchRemaining *fetchDialog() const { return m_fetchDialog; }
+    frmFetchRemaining *fetchDialog() const;
+    // How the last read of all rows ended.
+    ResultCursor::ReadResult lastFetchAll() const;
     // How often reading all rows lets the event loop run (milliseconds; 0: after every row).
-    void setYieldInterval(int ms) { m_yieldIntervalMs = ms; }
+    void setYieldInterval(int ms);
     // Called after every yield of a read of all rows, for tests that act in the middle of one.
-    void setYieldHook(std::function<void()> hook) { m_yieldHook = std::move(hook); }
+    void setYieldHook(std::function<void()> hook);
 
-    std::shared_ptr<ombGridReport> GridReport;
-    bool CancelFetch = false;
+    // --- widgets and command families
+    omb::FlexGrid *grid() const { return m_grid; }
+    QToolBar *toolBar() const { return m_toolBar; }
+    DataWindowStatusBar *statusBar() const { return m_statusBar; }
+    QMenu *dataWindowMenu() const { return m_dataWindowMenu; }
+    // A menu item by its object name ("mnuFileClose", "mnuDWFetchRemaining", ...); null for none.
+    QAction *menuAction(const QString &objectName) const { return m_menuActions.value(objectName); }
+    // A toolbar button by its key ("FetchRest", "ViewReport", ...); null for none.
+    QAction *toolbarButton(const QString &key) const { return m_toolbarButtons.value(key); }
+    DataWindowReader &reader() const { return *m_reader; }
+    DataWindowReport &report() const { return *m_report; }
 
-    omb::FlexGrid *DG = nullptr;
-    QToolBar *tbToolBar = nullptr;
-    QStatusBar *StatusBar1 = nullptr;
-    QMenu *mnuDataWindow = nullptr;
+    // The grid under its design name, for callers written before grid().
+    omb::FlexGrid *const &DG = m_grid;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // DataWindowMenus.cpp
     void buildMenus();
     void buildToolBar();
-    QAction *addMenuItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &key = {},
-                         bool enabled = false);
-    void FetchNextBatch();
+    QAction *addMenuItem(
+        QMenu *menu, const char *name, const QString &caption, const QKeySequence &key = {}, bool enabled = false);
+
     void DG_RowColChange();
-    void DG_AfterMoveColumn(int col, int position);
     void DG_MouseDown(int button);
-    void mnuFileClose_Click();
-    // Grid column of every recordset field by its key, and of "R#" (-1 when absent).
-    void mapColumns(const AdoRecordset &rs);
-    // Appends one grid row for the recordset's current row; never raises.
-    void appendRecord(const AdoRecordset &rs, const QString &recordNumber);
-    void breakRunnerLink();
-    QString whyReadStopped(const std::exception &e) const;
+    // The grid with the report's columns and drawing off, before rows are read.
+    void layOutGrid();
+    // Shows the filled grid: drawing on, the window visible, the first cell current.
+    void presentGrid();
+
+    omb::FlexGrid *m_grid = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    DataWindowStatusBar *m_statusBar = nullptr;
+    QMenu *m_dataWindowMenu = nullptr;
+    QList<QMenu *> m_menus;
+    QHash<QString, QAction *> m_menuActions;
+    QHash<QString, QAction *> m_toolbarButtons;
+
+    std::unique_ptr<DataWindowReport> m_report;
+    std::unique_ptr<DataWindowReader> m_reader;
+    std::unique_ptr<DataWindowFileCommands> m_fileCommands;
 
     std::shared_ptr<SQLStmtRunner> m_runner;
+    AdoCommandPtr m_command;
     bool m_reportMode = false;
-    bool m_fetchingAll = false;
-    bool m_fetchingBatch = false;
     bool m_closePending = false;
     bool m_closed = false;
-    int m_yieldIntervalMs = 20;
-    std::function<void()> m_yieldHook;
-    QPointer<frmFetchRemaining> m_fetchDialog;
-
-    std::vector<int> m_fieldCols;
-    int m_recordCol = -1;
-    QStringList m_rowTexts;
-
-    QList<QMenu *> m_menus;
-    QLabel *m_panels[4] = {};
-    QAction *m_fetchRestButton = nullptr;
-    QAction *mnuDWFetchRemaining = nullptr;
 };

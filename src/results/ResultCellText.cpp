@@ -1,7 +1,7 @@
 #include "ResultCellText.h"
 
-#include "AdoRecordset.h"
 #include "DbNull.h"
+#include "ResultRow.h"
 #include "VbFormat.h"
 
 #include <QDateTime>
@@ -155,12 +155,12 @@ QString ResultCellText::text(const QVariant &value)
     return omb::vbFormat(value, QString());
 }
 
-QString ResultCellText::read(const AdoRecordset &rs, int index, bool *failed)
+QString ResultCellText::read(const ResultRow &row, int index, bool *failed)
 {
     if (failed)
         *failed = false;
     try {
-        return text(rs.fieldValue(index));
+        return text(row.value(index));
     } catch (const std::exception &) {
         if (failed)
             *failed = true;

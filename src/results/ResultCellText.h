@@ -2,9 +2,9 @@
 #include <QString>
 #include <QVariant>
 
-class AdoRecordset;
+class ResultRow;
 
-// The text a result grid shows for one value of the current row of a recordset.
+// The text a result grid shows for one value of a result row.
 class ResultCellText
 {
 public:
@@ -16,7 +16,7 @@ public:
 
     // The value's plain text as VB's conversion to text gives it.
     static QString text(const QVariant &value);
-    // Reads field `index` of the current row; never raises. `failed` (optional)
-    // tells whether the read failed.
-    static QString read(const AdoRecordset &rs, int index, bool *failed = nullptr);
+    // Reads field `index` of the row; never raises. `failed` (optional) tells
+    // whether the read failed.
+    static QString read(const ResultRow &row, int index, bool *failed = nullptr);
 };

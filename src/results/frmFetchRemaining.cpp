@@ -1,6 +1,5 @@
 #include "frmFetchRemaining.h"
 
-#include "DataWindow.h"
 #include "Twips.h"
 
 #include <QCloseEvent>
@@ -12,30 +11,30 @@ frmFetchRemaining::frmFetchRemaining(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
 {
     auto *label1 = new QLabel(QStringLiteral("Read:"), this);
-    Label2 = new QLabel(QStringLiteral("999,999,999"), this);
+    m_label2 = new QLabel(QStringLiteral("999,999,999"), this);
     auto *label3 = new QLabel(QStringLiteral("RPS:"), this);
-    Label4 = new QLabel(QStringLiteral("0,000.0000"), this);
-    Command1 = new QPushButton(QStringLiteral("&Cancel Fetch"), this);
+    m_label4 = new QLabel(QStringLiteral("0,000.0000"), this);
+    m_command1 = new QPushButton(QStringLiteral("&Cancel Fetch"), this);
 
     label1->setObjectName(QStringLiteral("Label1"));
-    Label2->setObjectName(QStringLiteral("Label2"));
+    m_label2->setObjectName(QStringLiteral("Label2"));
     label3->setObjectName(QStringLiteral("Label3"));
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Command1->setObjectName(QStringLiteral("Command1"));
+    m_label4->setObjectName(QStringLiteral("Label4"));
+    m_command1->setObjectName(QStringLiteral("Command1"));
     setObjectName(QStringLiteral("frmFetchRemaining"));
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(label1, 0, 0);
-    layout->addWidget(Label2, 0, 1);
+    layout->addWidget(m_label2, 0, 1);
     layout->addWidget(label3, 0, 2);
-    layout->addWidget(Label4, 0, 3);
-    layout->addWidget(Command1, 0, 4);
-    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label2->setMinimumWidth(omb::twipsToPixels(900));
-    Label4->setMinimumWidth(omb::twipsToPixels(900));
+    layout->addWidget(m_label4, 0, 3);
+    layout->addWidget(m_command1, 0, 4);
+    m_label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_label2->setMinimumWidth(omb::twipsToPixels(900));
+    m_label4->setMinimumWidth(omb::twipsToPixels(900));
 
-    connect(Command1, &QPushButton::clicked, this, &frmFetchRemaining::cancelCaller);
+    connect(m_command1, &QPushButton::clicked, this, [this] { m_cancelled = true; });
 
     setWindowTitle(QStringLiteral("Fetching Remaining Records"));
     resize(omb::twipsToPixels(3645), omb::twipsToPixels(600));
@@ -56,10 +55,32 @@ QString grouped(qint64 whole)
 
 } // namespace
 
+void frmFetchRemaining::step(qint64 done, qint64 /*total*/)
+{
+    if (!m_clock.isValid()) {
+        m_start = done;
+        m_clock.start();
+        m_sinceRaise.start();
+        showCount(done);
+        showRate(0);
+        return;
+    }
+    const qint64 ms = m_clock.elapsed();
+    if (ms > 0)
+        showRate(double(done - m_start) * 1000.0 / double(ms));
+    showCount(done);
+    // Kept in front, but not at every step: raising a window is a round trip to
+    // the window system.
+    if (m_sinceRaise.elapsed() >= 500) {
+        raise();
+        m_sinceRaise.restart();
+    }
+}
+
 void frmFetchRemaining::showCount(qint64 rows)
 {
     // "###,###,###": no digit at all for 0.
-    Label2->setText(rows == 0 ? QString() : grouped(rows));
+    m_label2->setText(rows == 0 ? QString() : grouped(rows));
 }
 
 void frmFetchRemaining::showRate(double rowsPerSecond)
@@ -68,27 +89,19 @@ void frmFetchRemaining::showRate(double rowsPerSecond)
     const qint64 scaled = qRound64(rowsPerSecond * 10000.0);
     const qint64 whole = (scaled < 0 ? -scaled : scaled) / 10000;
     const qint64 frac = (scaled < 0 ? -scaled : scaled) % 10000;
-    Label4->setText((scaled < 0 ? QStringLiteral("-") : QString()) + grouped(whole) + QLatin1Char('.')
-                    + QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0')));
-}
-
-void frmFetchRemaining::cancelCaller()
-{
-    if (Caller)
-        Caller->CancelFetch = true;
+    m_label4->setText((scaled < 0 ? QStringLiteral("-") : QString()) + grouped(whole) + QLatin1Char('.')
+        + QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0')));
 }
 
 void frmFetchRemaining::closeEvent(QCloseEvent *event)
 {
-    cancelCaller();
-    Caller = nullptr;
+    m_cancelled = true;
     QDialog::closeEvent(event);
 }
 
 void frmFetchRemaining::reject()
 {
     // Esc closes the dialog like its close box.
-    cancelCaller();
-    Caller = nullptr;
+    m_cancelled = true;
     QDialog::reject();
 }

@@ -1,14 +1,17 @@
 #pragma once
 #include <memory>
 
+class AdoCommand;
 class QObject;
+class ResultCursor;
 class SQLStmtRunner;
 
 // What the statement runner needs of the result window it hands a row-returning
-// result to. The window reads the runner's recordset and keeps the runner's row
-// counters current; the two hold each other until the window closes (which must
-// call SQLStmtRunner::releaseDataWindow() and then drop its runner) or the
-// runner's Kill cuts the link from its side.
+// result to. The runner gives the window the result's cursor, through which the
+// window reads its rows (the runner's row counters are the cursor's), and the
+// command that produced it. Window and runner hold each other until the window
+// closes (which must call SQLStmtRunner::releaseDataWindow() and then drop its
+// runner) or the runner's Kill cuts the link from its side.
 class IDataWindow
 {
 public:
@@ -16,9 +19,9 @@ public:
     // The back-reference myStmtRunner; an empty pointer drops it.
     virtual void setMyStmtRunner(const std::shared_ptr<SQLStmtRunner> &runner) = 0;
     virtual std::shared_ptr<SQLStmtRunner> myStmtRunner() const = 0;
-    // Builds the grid from the runner's rs and reads the first batch, adding 1 to
-    // the runner's mvarRC for every row read.
-    virtual void SetupDW() = 0;
+    // Builds the grid from the cursor's fields and reads the first batch
+    // through it; the command stays with the window for its later commands.
+    virtual void SetupDW(const std::shared_ptr<ResultCursor> &cursor, const std::shared_ptr<AdoCommand> &command) = 0;
     virtual void Show() = 0;
     virtual void Hide() = 0;
     // Closes the window for good (it may delete itself later).

@@ -9,6 +9,7 @@
 #include "IProcedureStatus.h"
 #include "OmbError.h"
 #include "Ombrix40MainMod.h"
+#include "ResultCursor.h"
 #include "RunnerHooks.h"
 #include "RunnerWindows.h"
 #include "ShellUtilities.h"
@@ -196,7 +197,8 @@ QString SQLStmtRunner::TimeFetch() const
 
 QString SQLStmtRunner::TimeLastRender() const
 {
-    return spanText(mvarFetchMoreEnd, mvarFetchMoreStart, "##,##0.000");
+    const qint64 ns = m_cursor ? m_cursor->timings().lastBatch : 0;
+    return spanText(float(double(ns) / 1e9), 0.0f, "##,##0.000");
 }
 
 QString SQLStmtRunner::TimeTotal() const
@@ -207,7 +209,7 @@ QString SQLStmtRunner::TimeTotal() const
 
 QString SQLStmtRunner::RPS() const
 {
-    return rateText(mvarRC, mvarFetchEnd - mvarFetchStart, "###,##0.000");
+    return rateText(double(m_cursor ? m_cursor->rowsRead() : 0), mvarFetchEnd - mvarFetchStart, "###,##0.000");
 }
 
 QString SQLStmtRunner::EffectPerSecond() const
@@ -217,12 +219,28 @@ QString SQLStmtRunner::EffectPerSecond() const
 
 QString SQLStmtRunner::RenderPerSecond() const
 {
-    return rateText(mvarRC, mvarRenderEnd - mvarRenderStart, "##,##0.000");
+    return rateText(double(m_cursor ? m_cursor->rowsRead() : 0), mvarRenderEnd - mvarRenderStart, "##,##0.000");
 }
 
 QString SQLStmtRunner::LastRenderPerSecond() const
 {
-    return QString::number(double(mvarLastRenderPerSecond), 'g', 7);
+    float rate = 0;
+    if (m_cursor) {
+        const ResultCursor::Timings t = m_cursor->timings();
+        if (t.lastBatch > 0 && t.lastBatchRows > 0)
+            rate = float(double(t.lastBatchRows) * 1e9 / double(t.lastBatch));
+    }
+    return QString::number(double(rate), 'g', 7);
+}
+
+QString SQLStmtRunner::CurrentRecordCount() const
+{
+    return QString::number(m_cursor ? m_cursor->rowsRead() : 0);
+}
+
+bool SQLStmtRunner::MoreRows() const
+{
+    return m_cursor && m_cursor->moreRows();
 }
 
 QString SQLStmtRunner::RowSize() const
@@ -494,6 +512,7 @@ void SQLStmtRunner::ExecuteAndShow()
     auto self = keepAlive();
     if (!rs)
         rs = AdoRecordset::create();
+    m_cursor.reset();
     const bool changes = StmtType >= KindInsert && StmtType <= KindOther;
     try {
         if (MyCon)
@@ -520,22 +539,18 @@ void SQLStmtRunner::ExecuteAndShow()
         mvarFetchStart = clockReading();
         mvarFetchEnd = mvarFetchStart;
         emit FirstFetchComplete();
-        mvarRC = 0;
         completeRun();
         return;
     }
 
     mvarFetchStart = clockReading();
-    try {
-        MoreRows = rs->State() != adStateClosed && !rs->Eof();
-    } catch (...) {
-        MoreRows = false;
-    }
+    // The cursor looks for a first row at once: that is the first fetch.
+    m_cursor = std::make_shared<ResultCursor>(rs);
+    connect(m_cursor.get(), &ResultCursor::advanced, this, [this](qint64 rows) { TotalRecords = qint32(rows); });
     mvarFetchEnd = clockReading();
     emit FirstFetchComplete();
 
     mvarRenderStart = clockReading();
-    mvarRC = 0;
     bool windowShown = false;
     try {
         const bool open = rs->State() != adStateClosed;
@@ -562,7 +577,7 @@ void SQLStmtRunner::ExecuteAndShow()
                     window->setMyStmtRunner(keepAlive());
                     for (const AdoField &f : rs->Fields())
                         mvarRowSize += double(f.DefinedSize());
-                    window->SetupDW();
+                    window->SetupDW(m_cursor, CMD1);
                     if (mDw()) {
                         window->Show();
                         windowShown = true;
@@ -574,8 +589,9 @@ void SQLStmtRunner::ExecuteAndShow()
         m_procStatus = nullptr;
         m_procStatusObject = nullptr;
         if (rs->State() != adStateClosed) {
-            TotalRecords = mvarRC;
-            MoreRows = !rs->Eof();
+            // A result that broke off is no complete run, whatever rows it gave.
+            m_cursor->rethrowFailure();
+            TotalRecords = qint32(m_cursor->rowsRead());
         }
     } catch (const std::exception &e) {
         // The result window may already stand: the run still has to end with an event,

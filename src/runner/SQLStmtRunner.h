@@ -14,6 +14,7 @@ class IBrowse3dSetup;
 class IDataWindow;
 class IParameterDialog;
 class IProcedureStatus;
+class ResultCursor;
 
 // One run of one SQL statement or stored-procedure call over an ADO connection.
 // The starter creates a runner (create()), connects to its events and calls one
@@ -63,17 +64,13 @@ public:
     // --- public fields
     AdoCommandPtr CmdParms;
     AdoCommandPtr proccmd;
-    bool MoreRows = false;
     QPointer<QObject> Caller; // the window that started the run; the runner never uses it
     double mvarRowSize = 0;
     qint32 StmtType = 0;
     bool StmtError = false;
-    bool IgnoreRowColChange = false;
     AdoCommandPtr CMD1;
-    qint32 mvarRC = 0;
-    float mvarFetchMoreStart = 0;
-    float mvarLastRenderPerSecond = 0;
-    float mvarFetchMoreEnd = 0;
+    // The rows read of the result (the cursor's count), for the starter's
+    // display; a field that the runner keeps current from its cursor.
     qint32 TotalRecords = 0;
     qint32 RecordsEffected = 0;
     AdoRecordsetPtr FieldParms;
@@ -87,6 +84,11 @@ public:
     IBrowse3dSetup *bsup() const;
     // The result window's closing cuts its link: mDw becomes empty.
     void releaseDataWindow();
+    // The reader of the run's row result, handed to the result window; null
+    // before a result is open and for statements that return no rows.
+    std::shared_ptr<ResultCursor> cursor() const { return m_cursor; }
+    // Rows of the result remain to be read.
+    bool MoreRows() const;
 
     // --- public members
     void Kill();
@@ -111,7 +113,7 @@ public:
     QString RowSize() const;
     QString RPS() const;
     QString EffectPerSecond() const;
-    QString CurrentRecordCount() const { return QString::number(mvarRC); }
+    QString CurrentRecordCount() const;
     void Run3dBrowse(const QString &SQLStatement, const AdoConnectionPtr &Conn);
     void MakeAspPage(const QString &SQLStatement, const AdoConnectionPtr &Conn);
 
@@ -188,6 +190,7 @@ private:
     float mvarRenderStart = 0;
     float mvarRenderEnd = 0;
 
+    std::shared_ptr<ResultCursor> m_cursor;
     IDataWindow *m_dw = nullptr;
     QPointer<QObject> m_dwObject;
     IParameterDialog *m_fbParms = nullptr;

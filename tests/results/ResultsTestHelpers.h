@@ -1,5 +1,6 @@
 #pragma once
 #include "DataWindow.h"
+#include "DataWindowReader.h"
 #include "DatabaseConnection.h"
 #include "FlexGrid.h"
 #include "Ombrix40MainMod.h"
@@ -32,18 +33,26 @@ inline WindowRun runQuery(const QString &sql, int cacheSize)
     return run;
 }
 
+// The rows the runner reports read (its cursor's count).
+inline int rowsRead(const WindowRun &run)
+{
+    return run.runner->CurrentRecordCount().toInt();
+}
+
 inline QString panel(const DataWindow *w, int n)
 {
-    return w->StatusBar1->findChild<QLabel *>(QStringLiteral("Panel%1").arg(n))->text();
+    return w->findChild<QStatusBar *>(QStringLiteral("StatusBar1"))
+        ->findChild<QLabel *>(QStringLiteral("Panel%1").arg(n))
+        ->text();
 }
 
 // The texts of a column, by key, from row 1 down.
 inline QStringList columnTexts(const DataWindow *w, const QString &key)
 {
     QStringList out;
-    const int c = w->DG->colIndex(key);
-    for (int r = 1; r < w->DG->rows(); ++r)
-        out << w->DG->textMatrix(r, c);
+    const int c = w->grid()->colIndex(key);
+    for (int r = 1; r < w->grid()->rows(); ++r)
+        out << w->grid()->textMatrix(r, c);
     return out;
 }
 
@@ -63,7 +72,7 @@ inline QStringList gridTexts(const omb::FlexGrid &g)
 // Moves the grid's cursor onto its last row, as the user's arrow key would.
 inline void moveToLastRow(DataWindow *w)
 {
-    w->DG->select(w->DG->rows() - 1, 1);
+    w->grid()->select(w->grid()->rows() - 1, 1);
 }
 
 inline QStringList numbers(int from, int to)

@@ -1,20 +1,26 @@
 #include "ResultsTestHelpers.h"
 
+#include "DataWindowStatusBar.h"
 #include "DbNull.h"
+#include "ErrDisplay.h"
 #include "HostOdbcTest.h"
 #include "OdbcExec.h"
 #include "ResultCellText.h"
 #include "ResultWindows.h"
+#include "Session.h"
 #include "SqliteOdbcTest.h"
 #include "VbFormat.h"
+#include "WinColor.h"
 #include "frmFetchRemaining.h"
 #include "frmMain.h"
 #include "ombGridGroup.h"
 #include "ombGridReport.h"
 #include "ombGridSubtotal.h"
 
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -42,6 +48,16 @@ bool connectMain(const QString &dsn, const QString &user, const QString &passwor
     LogonPassword = password;
     ConnectString = "DSN=" + dsn + ";UID=" + user + ";PWD=" + password + ";";
     return ConnectToDatabase();
+}
+
+// The operation and description the error window shows, or empty texts when it is not shown.
+QPair<QString, QString> shownError()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "ErrDisplay" && w->isVisible())
+            return { w->findChild<QLineEdit *>("Operation")->text(),
+                w->findChild<QPlainTextEdit *>("Description")->toPlainText() };
+    return {};
 }
 
 void closeAllWindows()
@@ -104,33 +120,33 @@ protected:
 TEST_F(DataWindowTest, BatchesFollowTheCacheSize)
 {
     fill(1000);
-    const int caches[] = {1, 20, 250};
+    const int caches[] = { 1, 20, 250 };
     for (int cache : caches) {
-        for (int total : {0, 17, cache - 1, cache, 1000}) {
+        for (int total : { 0, 17, cache - 1, cache, 1000 }) {
             SCOPED_TRACE(QStringLiteral("cache %1, rows %2").arg(cache).arg(total).toStdString());
             WindowRun run = runQuery(QStringLiteral("select n, txt from t where n <= %1 order by n").arg(total), cache);
             ASSERT_TRUE(run.window);
             DataWindow *w = run.window;
             EXPECT_TRUE(w->isVisible());
-            EXPECT_EQ(w->DG->colKey(0), "R#");
+            EXPECT_EQ(w->grid()->colKey(0), "R#");
             const QList<int> batches = expectedBatches(cache, total);
             for (int i = 0; i < batches.size(); ++i) {
                 const int rows = batches[i];
-                ASSERT_EQ(run.runner->mvarRC, rows) << "batch " << i;
+                ASSERT_EQ(rowsRead(run), rows) << "batch " << i;
                 EXPECT_EQ(run.runner->TotalRecords, rows);
-                EXPECT_EQ(w->DG->rows(), rows + 1);
+                EXPECT_EQ(w->grid()->rows(), rows + 1);
                 EXPECT_EQ(columnTexts(w, "R#"), numbers(1, rows));
                 EXPECT_EQ(columnTexts(w, "n"), numbers(1, rows));
                 const bool more = rows < total;
-                EXPECT_EQ(run.runner->MoreRows, more);
+                EXPECT_EQ(run.runner->MoreRows(), more);
                 EXPECT_EQ(panel(w, 3), QString::number(rows) + (more ? "..." : ""));
                 moveToLastRow(w);
             }
             // Nothing more is read: at a cache of 1 a further batch reads no row and rows remain.
             moveToLastRow(w);
-            EXPECT_EQ(run.runner->mvarRC, batches.last());
+            EXPECT_EQ(rowsRead(run), batches.last());
             if (total == 0) {
-                EXPECT_EQ(w->DG->rows(), 1);
+                EXPECT_EQ(w->grid()->rows(), 1);
                 EXPECT_EQ(panel(w, 3), "0");
             }
             w->close();
@@ -142,12 +158,11 @@ TEST_F(DataWindowTest, BatchesFollowTheCacheSize)
 TEST_F(DataWindowTest, NullAndUnreadableValuesAreVisible)
 {
     OdbcExec ex(connectionString());
-    ASSERT_TRUE(ex.execAll({"create table bad (d date, n integer, s varchar(10))",
-                            "insert into bad values ('not a date', 5, null)",
-                            "insert into bad values ('2024-01-02', null, 'x')"}));
+    ASSERT_TRUE(ex.execAll({ "create table bad (d date, n integer, s varchar(10))",
+        "insert into bad values ('not a date', 5, null)", "insert into bad values ('2024-01-02', null, 'x')" }));
     WindowRun run = runQuery("select d, n, s from bad", 250);
     ASSERT_TRUE(run.window);
-    const omb::FlexGrid &g = *run.window->DG;
+    const omb::FlexGrid &g = *run.window->grid();
     ASSERT_EQ(g.rows(), 3);
     EXPECT_EQ(g.textMatrix(1, g.colIndex("d")), "++++++++");
     EXPECT_EQ(g.textMatrix(1, g.colIndex("n")), "5");
@@ -170,12 +185,12 @@ TEST_F(DataWindowTest, CellTextsOfValues)
 TEST_F(DataWindowTest, ValuesWithTabsStayInTheirCells)
 {
     OdbcExec ex(connectionString());
-    ASSERT_TRUE(ex.execAll({"create table tabs (a varchar(20), b varchar(20))",
-                            "insert into tabs values ('one' || char(9) || 'two', 'b')"}));
+    ASSERT_TRUE(ex.execAll({ "create table tabs (a varchar(20), b varchar(20))",
+        "insert into tabs values ('one' || char(9) || 'two', 'b')" }));
     WindowRun run = runQuery("select a, b from tabs", 250);
     ASSERT_TRUE(run.window);
-    EXPECT_EQ(run.window->DG->textMatrix(1, 1), "one\ttwo");
-    EXPECT_EQ(run.window->DG->textMatrix(1, 2), "b");
+    EXPECT_EQ(run.window->grid()->textMatrix(1, 1), "one\ttwo");
+    EXPECT_EQ(run.window->grid()->textMatrix(1, 2), "b");
 }
 
 TEST_F(DataWindowTest, ABatchAfterAColumnMoveWritesUnderTheHeadings)
@@ -185,15 +200,15 @@ TEST_F(DataWindowTest, ABatchAfterAColumnMoveWritesUnderTheHeadings)
     ASSERT_TRUE(run.window);
     DataWindow *w = run.window;
     // The user drags "txt" (column 2) to the front.
-    w->DG->setColPosition(2, 0);
-    emit w->DG->afterMoveColumn(2, 0);
-    EXPECT_EQ(w->GridReport->FieldsByGridOffset()->Item(1)->FieldName(), "txt");
+    w->grid()->setColPosition(2, 0);
+    emit w->grid()->afterMoveColumn(2, 0);
+    EXPECT_EQ(w->gridReport()->FieldsByGridOffset()->Item(1)->FieldName(), "txt");
     moveToLastRow(w);
-    ASSERT_EQ(run.runner->mvarRC, 37);
+    ASSERT_EQ(rowsRead(run), 37);
     EXPECT_EQ(columnTexts(w, "R#"), numbers(1, 37));
     EXPECT_EQ(columnTexts(w, "n"), numbers(1, 37));
-    EXPECT_EQ(w->DG->textMatrix(37, w->DG->colIndex("txt")), "row 37");
-    EXPECT_EQ(w->DG->colKey(0), "txt");
+    EXPECT_EQ(w->grid()->textMatrix(37, w->grid()->colIndex("txt")), "row 37");
+    EXPECT_EQ(w->grid()->colKey(0), "txt");
 }
 
 TEST_F(DataWindowTest, TheCursorOnTheLastRowReadsNothingWhileIgnored)
@@ -202,12 +217,12 @@ TEST_F(DataWindowTest, TheCursorOnTheLastRowReadsNothingWhileIgnored)
     WindowRun run = runQuery("select n from t order by n", 20);
     ASSERT_TRUE(run.window);
     const QString status = panel(run.window, 3);
-    run.runner->IgnoreRowColChange = true;
+    run.window->reader().setIgnoreRowColChange(true);
     moveToLastRow(run.window);
-    EXPECT_EQ(run.runner->mvarRC, 19);
+    EXPECT_EQ(rowsRead(run), 19);
     EXPECT_EQ(panel(run.window, 3), status);
     EXPECT_EQ(panel(run.window, 1), "1");
-    run.runner->IgnoreRowColChange = false;
+    run.window->reader().setIgnoreRowColChange(false);
 }
 
 TEST_F(DataWindowTest, ReadAllReadsEveryRowAndUpdatesTheDialog)
@@ -222,22 +237,22 @@ TEST_F(DataWindowTest, ReadAllReadsEveryRowAndUpdatesTheDialog)
         ASSERT_TRUE(w->fetchDialog());
         EXPECT_TRUE(w->fetchDialog()->isVisible());
         if (run.runner->TotalRecords % 100 == 0)
-            counts << w->fetchDialog()->Label2->text();
+            counts << w->fetchDialog()->countLabel()->text();
     });
     w->FetchRest();
-    EXPECT_EQ(counts, QStringList({"300", "400", "500", "600", "700", "800", "900", "1,000"}));
+    EXPECT_EQ(counts, QStringList({ "300", "400", "500", "600", "700", "800", "900", "1,000" }));
     EXPECT_FALSE(w->fetchDialog());
-    EXPECT_EQ(run.runner->mvarRC, 1000);
+    EXPECT_EQ(rowsRead(run), 1000);
     EXPECT_EQ(run.runner->TotalRecords, 1000);
-    EXPECT_FALSE(run.runner->MoreRows);
+    EXPECT_FALSE(run.runner->MoreRows());
     EXPECT_EQ(columnTexts(w, "R#"), numbers(1, 1000));
     EXPECT_EQ(columnTexts(w, "n"), numbers(1, 1000));
     EXPECT_EQ(panel(w, 3), "1000");
 
     // At the end already: nothing is read, the report is laid on again.
     w->FetchRest();
-    EXPECT_EQ(run.runner->mvarRC, 1000);
-    EXPECT_EQ(w->DG->rows(), 1001);
+    EXPECT_EQ(rowsRead(run), 1000);
+    EXPECT_EQ(w->grid()->rows(), 1001);
 }
 
 TEST_F(DataWindowTest, ReadAllAlsoReadsWhatACacheOfOneLeaves)
@@ -245,10 +260,10 @@ TEST_F(DataWindowTest, ReadAllAlsoReadsWhatACacheOfOneLeaves)
     fill(50);
     WindowRun run = runQuery("select n from t order by n", 1);
     ASSERT_TRUE(run.window);
-    EXPECT_EQ(run.runner->mvarRC, 20);
+    EXPECT_EQ(rowsRead(run), 20);
     run.window->FetchRest();
     EXPECT_EQ(columnTexts(run.window, "n"), numbers(1, 50));
-    EXPECT_FALSE(run.runner->MoreRows);
+    EXPECT_FALSE(run.runner->MoreRows());
 }
 
 TEST_F(DataWindowTest, CancelStopsTheReadAndBatchesGoOnAfterIt)
@@ -259,27 +274,27 @@ TEST_F(DataWindowTest, CancelStopsTheReadAndBatchesGoOnAfterIt)
     DataWindow *w = run.window;
     w->setYieldInterval(0);
     w->setYieldHook([&] {
-        if (run.runner->mvarRC == 500)
-            QTest::mouseClick(w->fetchDialog()->Command1, Qt::LeftButton);
+        if (rowsRead(run) == 500)
+            QTest::mouseClick(w->fetchDialog()->cancelButton(), Qt::LeftButton);
     });
     w->FetchRest();
-    EXPECT_EQ(run.runner->mvarRC, 500);
-    EXPECT_TRUE(run.runner->MoreRows);
+    EXPECT_EQ(rowsRead(run), 500);
+    EXPECT_TRUE(run.runner->MoreRows());
     EXPECT_EQ(panel(w, 3), "500...");
-    EXPECT_TRUE(w->CancelFetch);
+    EXPECT_EQ(w->lastFetchAll(), ResultCursor::ReadResult::Cancelled);
     // Batches read the rest.
     moveToLastRow(w);
-    EXPECT_EQ(run.runner->mvarRC, 748);
+    EXPECT_EQ(rowsRead(run), 748);
     EXPECT_EQ(columnTexts(w, "n"), numbers(1, 748));
 
     // Closing the dialog cancels as well.
     w->setYieldHook([&] {
-        if (run.runner->mvarRC == 800)
+        if (rowsRead(run) == 800)
             w->fetchDialog()->close();
     });
     w->FetchRest();
-    EXPECT_EQ(run.runner->mvarRC, 800);
-    EXPECT_TRUE(run.runner->MoreRows);
+    EXPECT_EQ(rowsRead(run), 800);
+    EXPECT_TRUE(run.runner->MoreRows());
     EXPECT_EQ(columnTexts(w, "R#"), numbers(1, 800));
 }
 
@@ -292,10 +307,10 @@ TEST_F(DataWindowTest, NoSecondReadOrBatchInterleavesWithAReadOfAllRows)
     w->setYieldInterval(0);
     int nested = 0;
     w->setYieldHook([&] {
-        if (run.runner->mvarRC % 97 == 0) {
+        if (rowsRead(run) % 97 == 0) {
             ++nested;
-            w->FetchRest();     // a second read: refused
-            moveToLastRow(w);   // a batch read: held off
+            w->FetchRest(); // a second read: refused
+            moveToLastRow(w); // a batch read: held off
             w->ApplyGridReport();
         }
     });
@@ -315,11 +330,11 @@ TEST_F(DataWindowTest, ClosingTheWindowDuringReadAllStopsTheReadAndThenCloses)
     QPointer<DataWindow> w = run.window;
     w->setYieldInterval(0);
     w->setYieldHook([&] {
-        if (run.runner->mvarRC == 400)
+        if (rowsRead(run) == 400)
             w->close();
     });
     w->FetchRest();
-    EXPECT_EQ(weak.lock()->mvarRC, 400);
+    EXPECT_EQ(weak.lock()->CurrentRecordCount().toInt(), 400);
     flushDeletes();
     EXPECT_FALSE(w);
     EXPECT_EQ(weak.lock()->mDw(), nullptr);
@@ -335,12 +350,12 @@ TEST_F(DataWindowTest, AWindowDeletedWhileItsReadYieldsIsNotUsedAgain)
     QPointer<DataWindow> w = run.window;
     w->setYieldInterval(0);
     w->setYieldHook([&] {
-        if (run.runner->mvarRC == 300)
+        if (rowsRead(run) == 300)
             delete w.data();
     });
     w->FetchRest();
     EXPECT_FALSE(w);
-    EXPECT_EQ(run.runner->mvarRC, 300);
+    EXPECT_EQ(rowsRead(run), 300);
     EXPECT_EQ(run.runner->mDw(), nullptr);
     // No dialog is left behind.
     for (QWidget *t : QApplication::topLevelWidgets())
@@ -355,11 +370,11 @@ TEST_F(DataWindowTest, TheRunnersKillDuringReadAllEndsTheReadAndTheWindow)
     QPointer<DataWindow> w = run.window;
     w->setYieldInterval(0);
     w->setYieldHook([&] {
-        if (run.runner->mvarRC == 600)
+        if (rowsRead(run) == 600)
             run.runner->Kill();
     });
     w->FetchRest();
-    EXPECT_EQ(run.runner->mvarRC, 600);
+    EXPECT_EQ(rowsRead(run), 600);
     flushDeletes();
     EXPECT_FALSE(w);
 }
@@ -399,7 +414,7 @@ TEST_F(DataWindowTest, AReportAppliedAfterEveryBatchMatchesOneAppliedAfterReadin
         {
             const char *field;
             int type;
-        } totals[] = {{"amt", 0}, {"n", 1}};
+        } totals[] = { { "amt", 0 }, { "n", 1 } };
         for (const auto &t : totals) {
             auto total = std::make_shared<ombGridSubtotal>();
             total->setSubtotalField(t.field);
@@ -411,23 +426,23 @@ TEST_F(DataWindowTest, AReportAppliedAfterEveryBatchMatchesOneAppliedAfterReadin
     const QString sql = "select n, grp, amt from t order by n";
     WindowRun batches = runQuery(sql, 20);
     ASSERT_TRUE(batches.window);
-    configure(*batches.window->GridReport);
+    configure(*batches.window->gridReport());
     int guard = 0;
-    while (batches.runner->MoreRows && ++guard < 100)
-        batches.window->DG->select(batches.window->DG->rows() - 1, 1);
-    ASSERT_FALSE(batches.runner->MoreRows);
+    while (batches.runner->MoreRows() && ++guard < 100)
+        batches.window->grid()->select(batches.window->grid()->rows() - 1, 1);
+    ASSERT_FALSE(batches.runner->MoreRows());
 
     WindowRun once = runQuery(sql, 250);
     ASSERT_TRUE(once.window);
-    configure(*once.window->GridReport);
+    configure(*once.window->gridReport());
     once.window->FetchRest();
 
-    EXPECT_EQ(batches.runner->mvarRC, 300);
-    EXPECT_EQ(once.runner->mvarRC, 300);
+    EXPECT_EQ(rowsRead(batches), 300);
+    EXPECT_EQ(rowsRead(once), 300);
     // 3 groups with one heading row each, and the grand total.
-    EXPECT_EQ(once.window->DG->rows(), 1 + 300 + 3 + 1);
-    EXPECT_EQ(gridTexts(*batches.window->DG), gridTexts(*once.window->DG));
-    const omb::FlexGrid &g = *once.window->DG;
+    EXPECT_EQ(once.window->grid()->rows(), 1 + 300 + 3 + 1);
+    EXPECT_EQ(gridTexts(*batches.window->grid()), gridTexts(*once.window->grid()));
+    const omb::FlexGrid &g = *once.window->grid();
     const int grand = g.findRow("Grand Totals", 1, g.colIndex("grp"));
     ASSERT_GT(grand, 0) << gridTexts(g).join("\n").toStdString();
     EXPECT_EQ(g.textMatrix(grand, g.colIndex("amt")), QString::number(3 * 300 * 301 / 2));
@@ -458,20 +473,155 @@ TEST_F(DataWindowTest, ReportModeLoadsEveryRowUnderItsHeadings)
     ASSERT_TRUE(alive);
     EXPECT_TRUE(w->reportMode());
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->DG->rows(), 1 + 30 + 1);
-    EXPECT_EQ(w->DG->textMatrix(30, w->DG->colIndex("txt")), "row 30");
-    EXPECT_EQ(w->DG->textMatrix(30, w->DG->colIndex("n")), "30");
-    EXPECT_EQ(w->DG->textMatrix(31, w->DG->colIndex("n")), "465");
+    EXPECT_EQ(w->grid()->rows(), 1 + 30 + 1);
+    EXPECT_EQ(w->grid()->textMatrix(30, w->grid()->colIndex("txt")), "row 30");
+    EXPECT_EQ(w->grid()->textMatrix(30, w->grid()->colIndex("n")), "30");
+    EXPECT_EQ(w->grid()->textMatrix(31, w->grid()->colIndex("n")), "465");
     EXPECT_EQ(panel(w, 3), "31");
-    EXPECT_FALSE(w->tbToolBar->findChild<QAction *>("FetchRest")->isEnabled());
-    EXPECT_FALSE(w->mnuDataWindow->findChild<QAction *>("mnuDWFetchRemaining")->isEnabled());
-    EXPECT_TRUE(w->mnuDataWindow->findChild<QAction *>("mnuDWParmInformation") != nullptr);
+    EXPECT_FALSE(w->toolBar()->findChild<QAction *>("FetchRest")->isEnabled());
+    EXPECT_FALSE(w->dataWindowMenu()->findChild<QAction *>("mnuDWFetchRemaining")->isEnabled());
+    EXPECT_TRUE(w->dataWindowMenu()->findChild<QAction *>("mnuDWParmInformation") != nullptr);
     moveToLastRow(w);
     w->FetchRest();
-    EXPECT_EQ(w->DG->rows(), 32);
+    EXPECT_EQ(w->grid()->rows(), 32);
     w->close();
     flushDeletes();
     EXPECT_FALSE(alive);
+}
+
+TEST_F(DataWindowTest, TheRunnerHandsOverItsCursorAndCommand)
+{
+    fill(100);
+    WindowRun run = runQuery("select n, txt from t order by n", 20);
+    ASSERT_TRUE(run.window);
+    DataWindow *w = run.window;
+    ASSERT_TRUE(w->cursor());
+    EXPECT_EQ(w->cursor(), run.runner->cursor());
+    EXPECT_EQ(w->command(), run.runner->CMD1);
+    EXPECT_EQ(w->cursor()->rowsRead(), 19);
+    // What the runner reports is the cursor's count, batch after batch.
+    for (int rows : { 19, 37, 55 }) {
+        EXPECT_EQ(run.runner->TotalRecords, rows);
+        EXPECT_EQ(run.runner->CurrentRecordCount(), QString::number(rows));
+        EXPECT_TRUE(run.runner->MoreRows());
+        moveToLastRow(w);
+    }
+    w->FetchRest();
+    EXPECT_EQ(run.runner->TotalRecords, 100);
+    EXPECT_FALSE(run.runner->MoreRows());
+    EXPECT_EQ(w->lastFetchAll(), ResultCursor::ReadResult::Complete);
+}
+
+TEST_F(DataWindowTest, WidgetsAreFoundByNameAndByAccessor)
+{
+    auto *w = new DataWindow;
+    QPointer<DataWindow> alive = w;
+    EXPECT_EQ(w->findChild<omb::FlexGrid *>("DG"), w->grid());
+    EXPECT_EQ(w->findChild<QToolBar *>("tbToolBar"), w->toolBar());
+    EXPECT_EQ(w->findChild<QStatusBar *>("StatusBar1"), w->statusBar());
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("Panel%1").arg(i)), w->statusBar()->panel(i));
+    EXPECT_EQ(panel(w, 3), "Total Records");
+    QStringList menuNames;
+    for (QMenu *m : w->menus())
+        menuNames << m->objectName();
+    EXPECT_TRUE(menuNames.contains("mnuDataWindow"));
+    EXPECT_EQ(w->dataWindowMenu()->objectName(), "mnuDataWindow");
+    // Enabled exactly where a command family has connected the item.
+    const struct
+    {
+        const char *name;
+        bool enabled;
+    } items[] = { { "mnuFileClose", true }, { "mnuFileExit", true }, { "mnuDWFetchRemaining", true },
+        { "mnuFileSave", false }, { "mnuEditCopy", false }, { "mnuDWConnectionProperties", false },
+        { "mnuDWGraphSelectedCells", false }, { "mnuDWTotalSum", false }, { "mnuDWGroupBy", false } };
+    for (const auto &item : items) {
+        QAction *a = w->menuAction(item.name);
+        ASSERT_TRUE(a) << item.name;
+        EXPECT_EQ(a->isEnabled(), item.enabled) << item.name;
+    }
+    EXPECT_TRUE(w->toolbarButton("FetchRest")->isEnabled());
+    for (const char *key : { "Copy", "Print", "Save", "SortRec", "ViewReport", "SortAsc" })
+        EXPECT_FALSE(w->toolbarButton(key)->isEnabled()) << key;
+    delete w;
+    EXPECT_FALSE(alive);
+}
+
+TEST_F(DataWindowTest, ColoursComeFromTheSessionOptions)
+{
+    Session session;
+    SessionOptions options;
+    options.RowColor1 = 0x0000FF;
+    options.RowColor2 = 0x00FF00;
+    options.DetailForeColor = 0x112233;
+    options.FixedBackColor = 0x445566;
+    options.FixedForeColor = 0x778899;
+    options.TotalRowBackColor = 0xAABBCC;
+    options.TotalRowForeColor = 0xDDEEFF;
+    options.GridLinesFixedStyle = 2;
+    options.GridLinesStyle = 3;
+    session.setOptions(options);
+    Session *previous = Session::install(&session);
+    auto w = std::make_unique<DataWindow>();
+    Session::install(previous);
+
+    EXPECT_EQ(w->grid()->backColor(), omb::fromWinColor(0x0000FF));
+    EXPECT_EQ(w->grid()->backColorAlt(), omb::fromWinColor(0x00FF00));
+    const ombGridReport &r = *w->gridReport();
+    EXPECT_EQ(r.DetailBackgroundColor(), 0x0000FF);
+    EXPECT_EQ(r.DetailBackgroundColorAlt(), 0x00FF00);
+    EXPECT_EQ(r.DetailForeGroundColor(), 0x112233);
+    EXPECT_EQ(r.HeaderBackgroundColor(), 0x445566);
+    EXPECT_EQ(r.HeaderForeGroundColor(), 0x778899);
+    EXPECT_EQ(r.TotalRowBackgroundColor(), 0xAABBCC);
+    EXPECT_EQ(r.TotalRowForeGroundColor(), 0xDDEEFF);
+    EXPECT_EQ(r.GridLinesFixedStyle(), 2);
+    EXPECT_EQ(r.GridLinesDetailStyle(), 3);
+}
+
+TEST_F(DataWindowTest, AConnectionClosedUnderTheReadKeepsTheRowsAndSaysWhy)
+{
+    fill(1000);
+    // Closed while all rows are read, and closed before a further batch.
+    for (bool readAll : { true, false }) {
+        SCOPED_TRACE(readAll);
+        if (MainConnection->State() != adStateOpen)
+            MainConnection->Open(connectionString());
+        ErrDisplay::unload();
+        WindowRun run = runQuery("select n from t order by n", 20);
+        ASSERT_TRUE(run.window);
+        DataWindow *w = run.window;
+        if (readAll) {
+            w->setYieldInterval(0);
+            w->setYieldHook([&] {
+                if (rowsRead(run) == 500)
+                    MainConnection->Close();
+            });
+            w->FetchRest();
+            EXPECT_EQ(w->lastFetchAll(), ResultCursor::ReadResult::Failed);
+        } else {
+            MainConnection->Close();
+            moveToLastRow(w);
+        }
+        const int rows = rowsRead(run);
+        EXPECT_GE(rows, readAll ? 500 : 19);
+        EXPECT_LT(rows, 1000);
+        EXPECT_EQ(columnTexts(w, "n"), numbers(1, rows));
+        EXPECT_FALSE(run.runner->MoreRows());
+        EXPECT_EQ(run.runner->TotalRecords, rows);
+        EXPECT_EQ(panel(w, 3), QString::number(rows));
+        const auto error = shownError();
+        EXPECT_EQ(error.first, readAll ? "Fetch Remaining Records" : "Fetch");
+        EXPECT_EQ(error.second, w->cursor()->failure());
+        EXPECT_FALSE(error.second.isEmpty());
+        // Nothing more is read, and the window stays open.
+        moveToLastRow(w);
+        w->FetchRest();
+        EXPECT_EQ(rowsRead(run), rows);
+        EXPECT_TRUE(w->isVisible());
+        w->close();
+        flushDeletes();
+    }
 }
 
 // --- the AS/400 host stand-in
@@ -503,44 +653,70 @@ TEST_F(DataWindowHostTest, BatchesNullsAndReadAllOnTheHost)
 {
     const QString sql = "select g as n, case when mod(g, 7) = 0 then null else 'v' || g end as s "
                         "from generate_series(1, 600) as x(g) order by g";
-    for (int cache : {1, 20, 250}) {
+    for (int cache : { 1, 20, 250 }) {
         SCOPED_TRACE(cache);
         WindowRun run = runQuery(sql, cache);
         ASSERT_TRUE(run.window) << g_messages.join("\n").toStdString();
         DataWindow *w = run.window;
         const QList<int> batches = expectedBatches(cache, 600);
         for (int i = 0; i < batches.size() && i < 5; ++i) {
-            ASSERT_EQ(run.runner->mvarRC, batches[i]);
+            ASSERT_EQ(rowsRead(run), batches[i]);
             moveToLastRow(w);
         }
-        EXPECT_EQ(w->DG->textMatrix(7, w->DG->colIndex("s")), "#NULL#");
-        EXPECT_EQ(w->DG->textMatrix(8, w->DG->colIndex("s")), "v8");
+        EXPECT_EQ(w->grid()->textMatrix(7, w->grid()->colIndex("s")), "#NULL#");
+        EXPECT_EQ(w->grid()->textMatrix(8, w->grid()->colIndex("s")), "v8");
         w->setYieldInterval(0);
         w->setYieldHook([&] {
-            if (run.runner->mvarRC == 450)
-                w->fetchDialog()->Command1->click();
+            if (rowsRead(run) == 450)
+                w->fetchDialog()->cancelButton()->click();
         });
         w->FetchRest();
-        EXPECT_EQ(run.runner->mvarRC, std::max(450, std::min(600, batches[std::min(4, int(batches.size()) - 1)])));
+        EXPECT_EQ(rowsRead(run), std::max(450, std::min(600, batches[std::min(4, int(batches.size()) - 1)])));
         w->setYieldHook(nullptr);
         w->FetchRest();
         EXPECT_EQ(columnTexts(w, "n"), numbers(1, 600));
-        EXPECT_FALSE(run.runner->MoreRows);
+        EXPECT_FALSE(run.runner->MoreRows());
         w->close();
         flushDeletes();
     }
 }
 
+TEST_F(DataWindowHostTest, AHostJobEndedDuringReadAllKeepsTheRowsAndSaysWhy)
+{
+    const int pid = MainConnection->Execute("select pg_backend_pid()")->Fields().Item(0).Value().toInt();
+    ASSERT_GT(pid, 0);
+    WindowRun run = runQuery("select g as n from generate_series(1, 200000) as x(g) order by g", 250);
+    ASSERT_TRUE(run.window) << g_messages.join("\n").toStdString();
+    DataWindow *w = run.window;
+    auto killer = AdoConnection::create();
+    killer->Open(connectionString());
+    ErrDisplay::unload();
+    w->setYieldInterval(0);
+    w->setYieldHook([&] {
+        if (rowsRead(run) == 1000)
+            killer->Execute(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+    });
+    w->FetchRest();
+    killer->Close();
+    EXPECT_EQ(w->lastFetchAll(), ResultCursor::ReadResult::Failed);
+    const int rows = rowsRead(run);
+    EXPECT_GE(rows, 1000);
+    EXPECT_LT(rows, 200000);
+    EXPECT_EQ(columnTexts(w, "n"), numbers(1, rows));
+    EXPECT_FALSE(run.runner->MoreRows());
+    EXPECT_EQ(shownError().first, "Fetch Remaining Records");
+    EXPECT_FALSE(shownError().second.isEmpty());
+    EXPECT_TRUE(w->isVisible());
+}
+
 TEST(ResultCellTextTest, DirectTextsEqualTheGeneralConversion)
 {
-    QList<QVariant> values = {QVariant(QDate(2024, 1, 2)), QVariant(QDate(1999, 12, 31)), QVariant(QDate(1, 1, 1)),
-                              QVariant(QTime(0, 0, 0)), QVariant(QTime(12, 5, 9)), QVariant(QTime(23, 59, 59, 999)),
-                              QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 1, 2))),
-                              QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0))),
-                              QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0))),
-                              QVariant(QDateTime(QDate(1899, 12, 30), QTime(7, 0))), QVariant(0.0), QVariant(-0.0),
-                              QVariant(1e15), QVariant(1e-4), QVariant(9.99e-5), QVariant(123456789012345.6),
-                              QVariant(0.1f), QVariant(float(1e20)), QVariant(1.0 / 3.0), QVariant(-2.5)};
+    QList<QVariant> values = { QVariant(QDate(2024, 1, 2)), QVariant(QDate(1999, 12, 31)), QVariant(QDate(1, 1, 1)),
+        QVariant(QTime(0, 0, 0)), QVariant(QTime(12, 5, 9)), QVariant(QTime(23, 59, 59, 999)),
+        QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 1, 2))), QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0))),
+        QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), QVariant(QDateTime(QDate(1899, 12, 30), QTime(7, 0))),
+        QVariant(0.0), QVariant(-0.0), QVariant(1e15), QVariant(1e-4), QVariant(9.99e-5), QVariant(123456789012345.6),
+        QVariant(0.1f), QVariant(float(1e20)), QVariant(1.0 / 3.0), QVariant(-2.5) };
     // and a sweep of magnitudes and digit patterns
     double v = 1.0 / 7.0;
     for (int i = 0; i < 400; ++i) {
@@ -557,23 +733,48 @@ TEST(FetchRemainingDialogTest, CountAndRateFormats)
 {
     frmFetchRemaining d;
     EXPECT_EQ(d.windowTitle(), "Fetching Remaining Records");
-    EXPECT_EQ(d.Command1->text(), "&Cancel Fetch");
+    EXPECT_EQ(d.cancelButton()->text(), "&Cancel Fetch");
     const struct
     {
         qint64 count;
         const char *text;
-    } counts[] = {{0, ""}, {7, "7"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {999999999, "999,999,999"}};
+    } counts[] = { { 0, "" }, { 7, "7" }, { 999, "999" }, { 1000, "1,000" }, { 1234567, "1,234,567" },
+        { 999999999, "999,999,999" } };
     for (const auto &c : counts) {
         d.showCount(c.count);
-        EXPECT_EQ(d.Label2->text(), QString::fromLatin1(c.text));
-        EXPECT_EQ(d.Label2->text(), omb::vbFormat(QVariant(c.count), "###,###,###"));
+        EXPECT_EQ(d.countLabel()->text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(d.countLabel()->text(), omb::vbFormat(QVariant(c.count), "###,###,###"));
     }
-    for (double rate : {0.0, 1234.5, 0.00004, 0.00005, 999.99996, 1234567.891234, 12.3456789}) {
+    for (double rate : { 0.0, 1234.5, 0.00004, 0.00005, 999.99996, 1234567.891234, 12.3456789 }) {
         d.showRate(rate);
-        EXPECT_EQ(d.Label4->text(), omb::vbFormat(QVariant(rate), "#,##0.0000")) << rate;
+        EXPECT_EQ(d.rateLabel()->text(), omb::vbFormat(QVariant(rate), "#,##0.0000")) << rate;
     }
     d.showRate(1234.5);
-    EXPECT_EQ(d.Label4->text(), "1,234.5000");
+    EXPECT_EQ(d.rateLabel()->text(), "1,234.5000");
+}
+
+TEST(FetchRemainingDialogTest, ShowsTheStepsAndAnswersCancel)
+{
+    // Each way of telling the read to stop: the button, the close box, Esc.
+    const std::function<void(frmFetchRemaining &)> stops[] = {
+        [](frmFetchRemaining &d) { QTest::mouseClick(d.cancelButton(), Qt::LeftButton); },
+        [](frmFetchRemaining &d) { d.close(); },
+        [](frmFetchRemaining &d) { QTest::keyClick(&d, Qt::Key_Escape); },
+    };
+    for (const auto &stop : stops) {
+        frmFetchRemaining d;
+        d.show();
+        d.step(1200, -1);
+        EXPECT_EQ(d.countLabel()->text(), "1,200");
+        EXPECT_EQ(d.rateLabel()->text(), "0.0000");
+        QTest::qWait(20);
+        d.step(1300, -1);
+        EXPECT_EQ(d.countLabel()->text(), "1,300");
+        EXPECT_NE(d.rateLabel()->text(), "0.0000") << "a hundred rows in some milliseconds";
+        EXPECT_FALSE(d.cancelled());
+        stop(d);
+        EXPECT_TRUE(d.cancelled());
+    }
 }
 
 TEST_F(DataWindowTest, InTheFrameTheSubWindowsCloseWaitsForTheReadToStop)
@@ -591,14 +792,14 @@ TEST_F(DataWindowTest, InTheFrameTheSubWindowsCloseWaitsForTheReadToStop)
     w->setYieldInterval(0);
     bool stillOpenDuringRead = false;
     w->setYieldHook([&] {
-        if (run.runner->mvarRC == 300) {
+        if (rowsRead(run) == 300) {
             sub->close();
             stillOpenDuringRead = subAlive && w && w->fetchingAll();
         }
     });
     w->FetchRest();
     EXPECT_TRUE(stillOpenDuringRead);
-    EXPECT_EQ(run.runner->mvarRC, 300);
+    EXPECT_EQ(rowsRead(run), 300);
     flushDeletes();
     EXPECT_FALSE(w);
     EXPECT_FALSE(subAlive);

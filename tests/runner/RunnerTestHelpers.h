@@ -1,5 +1,9 @@
 #pragma once
+#include "AdoFields.h"
 #include "IDataWindow.h"
+#include "ResultCursor.h"
+#include "ResultRow.h"
+#include "RowSink.h"
 #include "RunnerHooks.h"
 #include "SQLStmtRunner.h"
 
@@ -70,9 +74,30 @@ private:
     QStringList *m_log;
 };
 
+// Collects rows as the texts of their values.
+class TextRows : public RowSink
+{
+public:
+    explicit TextRows(QList<QStringList> *rows)
+        : m_rows(rows)
+    {
+    }
+    void begin(const AdoFields &) override { }
+    void row(const ResultRow &row) override
+    {
+        QStringList texts;
+        for (int c = 0; c < row.count(); ++c)
+            texts << row.value(c).toString();
+        *m_rows << texts;
+    }
+
+private:
+    QList<QStringList> *m_rows;
+};
+
 // A result window that records what the runner asks of it and reads its first
-// batch as the real one does: up to the cache size minus one rows (20 with a
-// cache of one), counting each row in the runner's mvarRC.
+// batch through the runner's cursor as the real one does: up to the cache size
+// minus one rows (20 with a cache of one).
 class FakeDataWindow : public QObject, public IDataWindow
 {
 public:
@@ -87,24 +112,15 @@ public:
         m_runner = runner;
     }
     std::shared_ptr<SQLStmtRunner> myStmtRunner() const override { return m_runner; }
-    void SetupDW() override
+    void SetupDW(const std::shared_ptr<ResultCursor> &result, const AdoCommandPtr &cmd) override
     {
         *m_log << QStringLiteral("DW.SetupDW");
-        SQLStmtRunner &r = *m_runner;
-        r.IgnoreRowColChange = true;
-        AdoRecordset &rs = *r.rs;
-        const long cache = rs.CacheSize();
-        for (QStringList &row : rows)
-            row.clear();
-        while (!rs.Eof() && (cache == 1 ? r.mvarRC < 20 : r.mvarRC <= cache - 2)) {
-            QStringList row;
-            for (int c = 0; c < rs.Fields().Count(); ++c)
-                row << rs.Fields().Item(c).Value().toString();
-            rows << row;
-            ++r.mvarRC;
-            rs.MoveNext();
-        }
-        r.IgnoreRowColChange = false;
+        cursor = result;
+        command = cmd;
+        rows.clear();
+        const long cache = cursor->recordset()->CacheSize();
+        TextRows sink(&rows);
+        cursor->readBatch(cache == 1 ? 20 : int(cache - 1), sink);
     }
     void Show() override
     {
@@ -132,6 +148,8 @@ public:
     }
 
     QList<QStringList> rows;
+    std::shared_ptr<ResultCursor> cursor;
+    AdoCommandPtr command;
     bool shown = false;
     bool unloaded = false;
 

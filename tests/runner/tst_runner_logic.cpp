@@ -73,11 +73,11 @@ TEST(SQLStmtRunnerTest, FreshRunnerReportsItsStateAndFormats)
     EXPECT_EQ(r->CurrentRecordCount(), "0");
     r->mvarRowSize = 1234567;
     EXPECT_EQ(r->RowSize(), "1,234,567 bytes");
-    r->mvarFetchMoreStart = 100.0f;
-    r->mvarFetchMoreEnd = 101.5f;
-    EXPECT_EQ(r->TimeLastRender(), "1.500");
-    r->mvarLastRenderPerSecond = 2500.5f;
-    EXPECT_EQ(r->LastRenderPerSecond(), "2500.5");
+    // No result read yet: the last batch's time and rate are zero.
+    EXPECT_EQ(r->TimeLastRender(), "0.000");
+    EXPECT_EQ(r->LastRenderPerSecond(), "0");
+    EXPECT_FALSE(r->MoreRows());
+    EXPECT_EQ(r->cursor(), nullptr);
     ASSERT_TRUE(r->rs);
     ASSERT_TRUE(r->CMD1);
     EXPECT_EQ(r->mDw(), nullptr);

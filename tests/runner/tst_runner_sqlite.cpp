@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -90,8 +91,12 @@ TEST_F(RunnerSqliteTest, QueryOpensResultWindowBeforeRunComplete)
     ASSERT_TRUE(runner);
     EXPECT_EQ(runner->StmtType, 2);
     EXPECT_EQ(runner->StatementType(), "2");
-    EXPECT_EQ(runner->mvarRC, 3);
-    EXPECT_FALSE(runner->MoreRows);
+    ASSERT_TRUE(runner->cursor());
+    EXPECT_EQ(runner->cursor()->rowsRead(), 3);
+    EXPECT_FALSE(runner->MoreRows());
+    // The window got the runner's cursor and the command that made it.
+    EXPECT_EQ(windows->last()->cursor, runner->cursor());
+    EXPECT_EQ(windows->last()->command, runner->CMD1);
     EXPECT_EQ(runner->mDw(), windows->last());
     EXPECT_GT(runner->mvarRowSize, 0);
     ASSERT_EQ(windows->last()->rows.size(), 3);
@@ -117,10 +122,26 @@ TEST_F(RunnerSqliteTest, LargeResultReadsFirstBatchAndLeavesMoreRows)
     EXPECT_EQ(log.last(), "RunComplete") << log.join(",").toStdString();
     auto runner = rec.runner();
     EXPECT_EQ(runner->rs->CacheSize(), 100);
-    EXPECT_EQ(runner->mvarRC, 99);
+    ASSERT_TRUE(runner->cursor());
+    EXPECT_EQ(runner->cursor()->rowsRead(), 99);
     EXPECT_EQ(runner->TotalRecords, 99);
-    EXPECT_TRUE(runner->MoreRows);
+    EXPECT_TRUE(runner->MoreRows());
     EXPECT_EQ(runner->CurrentRecordCount(), "99");
+
+    // The counters the runner reports follow whatever reads its cursor.
+    QList<QStringList> rows;
+    TextRows sink(&rows);
+    EXPECT_EQ(runner->cursor()->readBatch(98, sink), 98);
+    EXPECT_EQ(runner->TotalRecords, 197);
+    EXPECT_EQ(runner->CurrentRecordCount(), "197");
+    EXPECT_TRUE(runner->MoreRows());
+    EXPECT_EQ(rows.first(), QStringList({ "100" }));
+    EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d{3}$").match(runner->TimeLastRender()).hasMatch())
+        << runner->TimeLastRender().toStdString();
+    EXPECT_GT(runner->LastRenderPerSecond().toDouble(), 0);
+    EXPECT_EQ(runner->cursor()->readBatch(1000, sink), 403);
+    EXPECT_EQ(runner->TotalRecords, 600);
+    EXPECT_FALSE(runner->MoreRows());
     log.clear();
     runner->FetchMore();
     EXPECT_EQ(log, QStringList({ "FetchMoreComplete" }));
@@ -133,7 +154,7 @@ TEST_F(RunnerSqliteTest, QueryWithoutRowsShowsAnEmptyWindow)
     EXPECT_EQ(log.last(), "RunComplete");
     EXPECT_TRUE(log.contains("DW.Show"));
     EXPECT_EQ(rec.runner()->TotalRecords, 0);
-    EXPECT_FALSE(rec.runner()->MoreRows);
+    EXPECT_FALSE(rec.runner()->MoreRows());
     EXPECT_EQ(rec.runner()->RPS(), "N/A");
 }
 
@@ -142,7 +163,7 @@ TEST_F(RunnerSqliteTest, QueryWithoutResultWindowWhenNotWanted)
     EventRecorder &rec = start(false);
     rec.runner()->RunStatement(QStringLiteral("select a from t"), con, false);
     EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementExecute", "FirstFetchComplete", "RunComplete" }));
-    EXPECT_TRUE(rec.runner()->MoreRows);
+    EXPECT_TRUE(rec.runner()->MoreRows());
     EXPECT_EQ(rec.runner()->mDw(), nullptr);
 }
 
@@ -533,7 +554,10 @@ class FailingDataWindow : public FakeDataWindow
 {
 public:
     using FakeDataWindow::FakeDataWindow;
-    void SetupDW() override { throw OmbError(5, "DataWindow", "the grid could not be built"); }
+    void SetupDW(const std::shared_ptr<ResultCursor> &, const AdoCommandPtr &) override
+    {
+        throw OmbError(5, "DataWindow", "the grid could not be built");
+    }
 };
 } // namespace
 
@@ -551,6 +575,56 @@ TEST_F(RunnerSqliteTest, FailuresAfterTheWindowExistsStillEndTheRun)
             "DW.setMyStmtRunner(null)", "DW.Hide", "DW.Unload", "StatementError(Execution)" }));
     EXPECT_EQ(rec.description, "the grid could not be built");
     EXPECT_EQ(rec.runner()->mDw(), nullptr);
+    RunnerHooks::dataWindowFactory = nullptr;
+}
+
+namespace {
+// Its first read meets a result whose connection has closed under it.
+class ConnectionLosingDataWindow : public FakeDataWindow
+{
+public:
+    ConnectionLosingDataWindow(QStringList *log, AdoConnectionPtr con)
+        : FakeDataWindow(log)
+        , m_con(std::move(con))
+    {
+    }
+    void SetupDW(const std::shared_ptr<ResultCursor> &result, const AdoCommandPtr &cmd) override
+    {
+        FakeDataWindow::SetupDW(result, cmd);
+        m_con->Close();
+        TextRows sink(&rows);
+        result->readBatch(1000, sink);
+    }
+
+private:
+    AdoConnectionPtr m_con;
+};
+} // namespace
+
+TEST_F(RunnerSqliteTest, AResultThatBreaksOffIsNoCompleteRun)
+{
+    exec("create table big (n integer)");
+    exec("insert into big with recursive c(n) as (select 1 union all select n + 1 from c where n < 600) select n from "
+         "c");
+    RecordsetCacheSize = 100;
+    std::unique_ptr<ConnectionLosingDataWindow> window;
+    RunnerHooks::dataWindowFactory = [&]() -> IDataWindow * {
+        window = std::make_unique<ConnectionLosingDataWindow>(&log, con);
+        return window.get();
+    };
+    EventRecorder &rec = start(false);
+    rec.runner()->RunStatement(QStringLiteral("select n from big order by n"), con, true);
+    EXPECT_EQ(log,
+        QStringList({ "ParametersRefresh", "StatementExecute", "FirstFetchComplete", "DW.setMyStmtRunner", "DW.SetupDW",
+            "DW.Show", "StatementError(Execution)" }));
+    ASSERT_TRUE(rec.runner()->cursor());
+    EXPECT_TRUE(rec.runner()->cursor()->failed());
+    EXPECT_EQ(rec.description, rec.runner()->cursor()->failure());
+    EXPECT_FALSE(rec.runner()->MoreRows());
+    // The rows read before the break stay with the window that shows them.
+    EXPECT_EQ(window->rows.size(), rec.runner()->cursor()->rowsRead());
+    EXPECT_EQ(rec.runner()->mDw(), window.get());
+    window->closeByUser();
     RunnerHooks::dataWindowFactory = nullptr;
 }
 

@@ -1,0 +1,26 @@
+#include "DataWindowFileCommands.h"
+
+#include "DataWindow.h"
+#include "SharedCommands.h"
+
+#include <QAction>
+
+DataWindowFileCommands::DataWindowFileCommands(DataWindow &window)
+    : m_window(window)
+{
+    if (QAction *close = window.menuAction(QStringLiteral("mnuFileClose"))) {
+        close->setEnabled(true);
+        QObject::connect(close, &QAction::triggered, &window, [this] { mnuFileClose_Click(); });
+    }
+    if (QAction *exit = window.menuAction(QStringLiteral("mnuFileExit"))) {
+        exit->setEnabled(true);
+        QObject::connect(
+            exit, &QAction::triggered, &window, [] { SharedCommands::run(SharedCommands::Command::ShutdownProgram); });
+    }
+}
+
+void DataWindowFileCommands::mnuFileClose_Click()
+{
+    m_window.releaseRunner();
+    m_window.Unload();
+}

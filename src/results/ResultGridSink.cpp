@@ -1,0 +1,50 @@
+#include "ResultGridSink.h"
+
+#include "AdoFields.h"
+#include "FlexGrid.h"
+#include "ResultCellText.h"
+#include "ResultRow.h"
+
+namespace {
+const QString kRecordKey = QStringLiteral("R#");
+}
+
+ResultGridSink::ResultGridSink(omb::FlexGrid &grid, Columns columns)
+    : m_grid(grid)
+    , m_columns(columns)
+{
+}
+
+void ResultGridSink::begin(const AdoFields &fields)
+{
+    const int count = fields.Count();
+    m_fieldCols.assign(std::size_t(count), -1);
+    if (m_columns == Columns::ByPosition) {
+        for (int i = 0; i < count; ++i)
+            m_fieldCols[std::size_t(i)] = i + 1;
+        m_recordCol = 0;
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        m_fieldCols[std::size_t(i)] = m_grid.colIndex(fields.Item(i).Name());
+    m_recordCol = m_grid.colIndex(kRecordKey);
+}
+
+void ResultGridSink::row(const ResultRow &row)
+{
+    const int cols = m_grid.cols();
+    if (m_rowTexts.size() != cols)
+        m_rowTexts.resize(cols);
+    if (m_recordCol >= 0 && m_recordCol < cols)
+        m_rowTexts[m_recordCol] = QString::number(row.number());
+    for (std::size_t i = 0; i < m_fieldCols.size(); ++i) {
+        const int c = m_fieldCols[i];
+        if (c < 0 || c >= cols)
+            continue;
+        m_rowTexts[c] = ResultCellText::read(row, int(i));
+    }
+    // Each value goes whole into its cell, TABs and all.
+    m_grid.addRow(m_rowTexts);
+    for (QString &t : m_rowTexts)
+        t.clear();
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include "RowSink.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace omb {
+class FlexGrid;
+}
+
+// Appends the rows of a result cursor to a result grid, one grid row per
+// result row: the record number under the column keyed "R#" and each value's
+// cell text (ResultCellText) under its field's column.
+class ResultGridSink : public RowSink
+{
+public:
+    enum class Columns {
+        // Field i under grid column i + 1, the record number in column 0: the
+        // layout the report gave a grid no user has touched yet.
+        ByPosition,
+        // Each field under the column keyed by its name, wherever the user moved it.
+        ByKey
+    };
+    ResultGridSink(omb::FlexGrid &grid, Columns columns);
+
+    void begin(const AdoFields &fields) override;
+    void row(const ResultRow &row) override;
+
+private:
+    omb::FlexGrid &m_grid;
+    Columns m_columns;
+    std::vector<int> m_fieldCols;
+    int m_recordCol = -1;
+    // One row's texts, kept between rows so their storage is reused.
+    QStringList m_rowTexts;
+};

@@ -1,0 +1,400 @@
+#include "AdoConnection.h"
+#include "AdoRecordset.h"
+#include "HostOdbcTest.h"
+#include "OdbcExec.h"
+#include "Progress.h"
+#include "ResultCursor.h"
+#include "ResultRow.h"
+#include "RowSink.h"
+#include "SqliteOdbcTest.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Keeps what a consumer would: the field names of every read's begin() and
+// each row's number and first value.
+class RecordingSink : public RowSink
+{
+public:
+    void begin(const AdoFields &fields) override
+    {
+        QStringList names;
+        for (int i = 0; i < fields.Count(); ++i)
+            names << fields.Item(i).Name().toLower();
+        begins << names;
+    }
+    void row(const ResultRow &row) override
+    {
+        numbers << row.number();
+        values << row.value(0).toLongLong();
+        if (onRow)
+            onRow(row);
+    }
+
+    QList<QStringList> begins;
+    QList<qint64> numbers;
+    QList<qint64> values;
+    std::function<void(const ResultRow &)> onRow;
+};
+
+// Records the steps and says stop once `stopWhen` holds.
+class ScriptedProgress : public Progress
+{
+public:
+    void step(qint64 done, qint64 total) override { steps << qMakePair(done, total); }
+    bool cancelled() const override
+    {
+        ++questions;
+        return stopWhen && stopWhen();
+    }
+
+    QList<QPair<qint64, qint64>> steps;
+    std::function<bool()> stopWhen;
+    mutable int questions = 0;
+};
+
+QList<qint64> range(qint64 from, qint64 to)
+{
+    QList<qint64> out;
+    for (qint64 i = from; i <= to; ++i)
+        out << i;
+    return out;
+}
+
+// The row values a cursor over "n from 1 to N" must give: exactly once each, in order.
+void expectRows(const RecordingSink &sink, qint64 from, qint64 to)
+{
+    EXPECT_EQ(sink.values, range(from, to));
+    EXPECT_EQ(sink.numbers, range(from, to));
+}
+
+class ResultCursorTest : public SqliteOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        SqliteOdbcTest::SetUp();
+        OdbcExec ex(connectionString());
+        ASSERT_TRUE(ex.execAll({ "create table t (n integer, s varchar(10))",
+            "insert into t with recursive c(x) as (select 1 union all select x + 1 from c "
+            "where x < 1000) select x, 'v' || x from c" }))
+            << ex.lastError().toStdString();
+        m_con = AdoConnection::create();
+        m_con->Open(connectionString());
+    }
+    void TearDown() override
+    {
+        if (m_con && m_con->State() == adStateOpen)
+            m_con->Close();
+        SqliteOdbcTest::TearDown();
+    }
+    std::shared_ptr<ResultCursor> open(const QString &sql, long cache, int location = adUseServer)
+    {
+        auto rs = AdoRecordset::create();
+        rs->setCacheSize(cache);
+        rs->setCursorLocation(location);
+        rs->Open(sql, m_con);
+        return std::make_shared<ResultCursor>(rs);
+    }
+
+    AdoConnectionPtr m_con;
+};
+
+} // namespace
+
+TEST_F(ResultCursorTest, BatchesReadOnInOrderAndCountTheRows)
+{
+    for (long cache : { 1L, 7L, 250L }) {
+        SCOPED_TRACE(cache);
+        auto cursor = open("select n, s from t order by n", cache);
+        EXPECT_EQ(cursor->total(), -1) << "a server cursor does not know its row count";
+        EXPECT_TRUE(cursor->moreRows());
+        RecordingSink sink;
+        const struct
+        {
+            int asked;
+            int read;
+            qint64 after;
+        } batches[] = { { 0, 0, 0 }, { -3, 0, 0 }, { 1, 1, 1 }, { 49, 49, 50 }, { 700, 700, 750 }, { 400, 250, 1000 },
+            { 5, 0, 1000 } };
+        int reads = 0;
+        for (const auto &b : batches) {
+            SCOPED_TRACE(b.asked);
+            EXPECT_EQ(cursor->readBatch(b.asked, sink), b.read);
+            EXPECT_EQ(cursor->rowsRead(), b.after);
+            EXPECT_EQ(cursor->atEnd(), b.after == 1000);
+            EXPECT_EQ(cursor->moreRows(), b.after < 1000);
+            if (b.read > 0) {
+                ++reads;
+                EXPECT_EQ(cursor->timings().lastBatchRows, b.read);
+                EXPECT_GT(cursor->timings().lastBatch, 0);
+            }
+        }
+        expectRows(sink, 1, 1000);
+        // Every read that gave rows began with the fields; reads that gave none did not.
+        EXPECT_EQ(sink.begins.size(), reads);
+        EXPECT_EQ(sink.begins.first(), QStringList({ "n", "s" }));
+        EXPECT_FALSE(cursor->failed());
+        EXPECT_GE(cursor->timings().reading, cursor->timings().lastBatch);
+    }
+}
+
+TEST_F(ResultCursorTest, EmptyClosedAndClientResults)
+{
+    RecordingSink sink;
+    ScriptedProgress progress;
+    auto empty = open("select n from t where n < 0", 20);
+    EXPECT_TRUE(empty->atEnd());
+    EXPECT_FALSE(empty->moreRows());
+    EXPECT_EQ(empty->readBatch(10, sink), 0);
+    EXPECT_EQ(empty->readAll(sink, progress), ResultCursor::ReadResult::Complete);
+    EXPECT_TRUE(sink.begins.isEmpty());
+    EXPECT_TRUE(sink.numbers.isEmpty());
+
+    // A recordset that never opened (a statement without rows) and no recordset at all.
+    for (const auto &cursor :
+        { std::make_shared<ResultCursor>(AdoRecordset::create()), std::make_shared<ResultCursor>(nullptr) }) {
+        EXPECT_TRUE(cursor->atEnd());
+        EXPECT_FALSE(cursor->failed());
+        EXPECT_EQ(cursor->readBatch(10, sink), 0);
+        EXPECT_EQ(cursor->fields().Count(), 0);
+    }
+
+    // A client cursor knows its count, and the steps report it.
+    auto client = open("select n from t where n <= 300 order by n", 50, adUseClient);
+    EXPECT_EQ(client->total(), 300);
+    ScriptedProgress counted;
+    EXPECT_EQ(client->readAll(sink, counted), ResultCursor::ReadResult::Complete);
+    expectRows(sink, 1, 300);
+    EXPECT_EQ(counted.steps.first(), qMakePair(qint64(0), qint64(300)));
+    EXPECT_EQ(counted.steps.last(), qMakePair(qint64(300), qint64(300)));
+}
+
+TEST_F(ResultCursorTest, ReadAllStepsYieldsAndReadsTheRest)
+{
+    auto cursor = open("select n from t order by n", 250);
+    RecordingSink sink;
+    ASSERT_EQ(cursor->readBatch(150, sink), 150);
+    qint64 announced = -1;
+    int yields = 0;
+    QObject::connect(cursor.get(), &ResultCursor::advanced, [&](qint64 rows) { announced = rows; });
+    QObject::connect(cursor.get(), &ResultCursor::yielded, [&] {
+        ++yields;
+        EXPECT_TRUE(cursor->reading());
+    });
+    // Events of the program run while the read yields.
+    bool timerFired = false;
+    QTimer::singleShot(0, [&] { timerFired = true; });
+
+    ScriptedProgress progress;
+    cursor->setYieldInterval(0);
+    EXPECT_EQ(cursor->readAll(sink, progress), ResultCursor::ReadResult::Complete);
+    EXPECT_TRUE(timerFired);
+    EXPECT_EQ(yields, 850);
+    // Asked once before the first row, then after every yield.
+    EXPECT_EQ(progress.questions, 1 + 850);
+    EXPECT_EQ(announced, 1000);
+    EXPECT_FALSE(cursor->reading());
+    EXPECT_TRUE(cursor->atEnd());
+    expectRows(sink, 1, 1000);
+    // A step where the read starts, then one every hundred rows.
+    QList<QPair<qint64, qint64>> steps = { { 150, -1 } };
+    for (qint64 n = 200; n <= 1000; n += ResultCursor::StepRows)
+        steps << qMakePair(n, qint64(-1));
+    EXPECT_EQ(progress.steps, steps);
+
+    // At the end: nothing is read, the read is complete.
+    EXPECT_EQ(cursor->readAll(sink, progress), ResultCursor::ReadResult::Complete);
+    EXPECT_EQ(sink.values.size(), 1000);
+}
+
+TEST_F(ResultCursorTest, CancelStopsAtTheYieldAndTheRestCanStillBeRead)
+{
+    // Rows read when the progress starts saying stop; 0: before the first row.
+    for (qint64 cancelAt : { 0, 1, 400, 999 }) {
+        SCOPED_TRACE(cancelAt);
+        auto cursor = open("select n from t order by n", 100);
+        cursor->setYieldInterval(0);
+        RecordingSink sink;
+        ScriptedProgress stopping;
+        stopping.stopWhen = [&] { return cursor->rowsRead() >= cancelAt; };
+        EXPECT_EQ(cursor->readAll(sink, stopping), ResultCursor::ReadResult::Cancelled);
+        EXPECT_EQ(cursor->rowsRead(), cancelAt);
+        const qint64 stoppedAt = cursor->rowsRead();
+        EXPECT_EQ(sink.values.size(), stoppedAt) << "no row after the stop";
+        EXPECT_TRUE(cursor->moreRows());
+        EXPECT_FALSE(cursor->failed());
+
+        ScriptedProgress going;
+        EXPECT_EQ(cursor->readAll(sink, going), ResultCursor::ReadResult::Complete);
+        expectRows(sink, 1, 1000);
+        EXPECT_EQ(going.steps.first().first, stoppedAt);
+    }
+}
+
+TEST_F(ResultCursorTest, ASecondReadWhileOneYieldsIsRefused)
+{
+    auto cursor = open("select n from t order by n", 50);
+    cursor->setYieldInterval(0);
+    RecordingSink sink;
+    RecordingSink intruder;
+    ScriptedProgress progress;
+    int refused = 0;
+    QObject::connect(cursor.get(), &ResultCursor::yielded, [&] {
+        if (cursor->rowsRead() % 97 != 0)
+            return;
+        ScriptedProgress other;
+        EXPECT_EQ(cursor->readAll(intruder, other), ResultCursor::ReadResult::Refused);
+        EXPECT_EQ(cursor->readBatch(10, intruder), 0);
+        EXPECT_TRUE(other.steps.isEmpty());
+        ++refused;
+    });
+    EXPECT_EQ(cursor->readAll(sink, progress), ResultCursor::ReadResult::Complete);
+    EXPECT_EQ(refused, 1000 / 97);
+    EXPECT_TRUE(intruder.begins.isEmpty());
+    EXPECT_TRUE(intruder.numbers.isEmpty());
+    expectRows(sink, 1, 1000);
+
+    // A batch read whose sink starts another read refuses it too.
+    auto second = open("select n from t order by n", 50);
+    RecordingSink nested;
+    nested.onRow = [&](const ResultRow &) { EXPECT_EQ(second->readBatch(5, intruder), 0); };
+    EXPECT_EQ(second->readBatch(20, nested), 20);
+    EXPECT_TRUE(intruder.numbers.isEmpty());
+}
+
+TEST_F(ResultCursorTest, AClosedConnectionIsAFailureNeverTheEnd)
+{
+    // Closed between reads, and closed while the read of all rows yields.
+    for (bool duringReadAll : { false, true }) {
+        SCOPED_TRACE(duringReadAll);
+        if (m_con->State() != adStateOpen)
+            m_con->Open(connectionString());
+        auto cursor = open("select n from t order by n", 10);
+        RecordingSink sink;
+        ScriptedProgress progress;
+        ASSERT_EQ(cursor->readBatch(25, sink), 25);
+        if (duringReadAll) {
+            cursor->setYieldInterval(0);
+            QObject::connect(cursor.get(), &ResultCursor::yielded, [&] {
+                if (cursor->rowsRead() == 400)
+                    m_con->Close();
+            });
+            EXPECT_EQ(cursor->readAll(sink, progress), ResultCursor::ReadResult::Failed);
+        } else {
+            m_con->Close();
+            cursor->readBatch(1000, sink);
+        }
+        EXPECT_TRUE(cursor->failed());
+        EXPECT_FALSE(cursor->atEnd());
+        EXPECT_FALSE(cursor->moreRows());
+        EXPECT_FALSE(cursor->failure().isEmpty());
+        EXPECT_LT(cursor->rowsRead(), 1000);
+        // The rows read before the failure stay read.
+        expectRows(sink, 1, cursor->rowsRead());
+        EXPECT_THROW(cursor->rethrowFailure(), std::exception);
+
+        // Nothing more is read, and a read of all rows never calls it complete.
+        const qint64 rows = cursor->rowsRead();
+        EXPECT_EQ(cursor->readBatch(10, sink), 0);
+        EXPECT_EQ(cursor->readAll(sink, progress), ResultCursor::ReadResult::Failed);
+        EXPECT_EQ(cursor->rowsRead(), rows);
+    }
+}
+
+// --- PostgreSQL through the AS/400 host stand-in
+
+namespace {
+
+class ResultCursorHostTest : public HostOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        HostOdbcTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_con = AdoConnection::create();
+        m_con->Open(connectionString());
+    }
+    void TearDown() override
+    {
+        if (m_con && m_con->State() == adStateOpen)
+            m_con->Close();
+    }
+    std::shared_ptr<ResultCursor> open(const AdoConnectionPtr &con, qint64 rows, long cache)
+    {
+        auto rs = AdoRecordset::create();
+        rs->setCacheSize(cache);
+        rs->Open(QStringLiteral("select g as n from generate_series(1, %1) as x(g) order by g").arg(rows), con);
+        return std::make_shared<ResultCursor>(rs);
+    }
+
+    AdoConnectionPtr m_con;
+};
+
+} // namespace
+
+TEST_F(ResultCursorHostTest, BatchesAndReadAllWithCancel)
+{
+    auto cursor = open(m_con, 5000, 100);
+    RecordingSink sink;
+    EXPECT_EQ(cursor->readBatch(99, sink), 99);
+    EXPECT_EQ(cursor->readBatch(98, sink), 98);
+    cursor->setYieldInterval(0);
+    ScriptedProgress stopping;
+    stopping.stopWhen = [&] { return cursor->rowsRead() == 2000; };
+    EXPECT_EQ(cursor->readAll(sink, stopping), ResultCursor::ReadResult::Cancelled);
+    EXPECT_EQ(cursor->rowsRead(), 2000);
+    EXPECT_TRUE(cursor->moreRows());
+    ScriptedProgress going;
+    cursor->setYieldInterval(20);
+    EXPECT_EQ(cursor->readAll(sink, going), ResultCursor::ReadResult::Complete);
+    expectRows(sink, 1, 5000);
+    EXPECT_TRUE(cursor->atEnd());
+}
+
+TEST_F(ResultCursorHostTest, AServerSessionEndedUnderTheReadIsAFailure)
+{
+    auto victim = AdoConnection::create();
+    victim->Open(connectionString());
+    const int pid = victim->Execute(QStringLiteral("select pg_backend_pid()"))->Fields().Item(0).Value().toInt();
+    ASSERT_GT(pid, 0);
+    auto cursor = open(victim, 200000, 50);
+    RecordingSink sink;
+    ASSERT_EQ(cursor->readBatch(120, sink), 120);
+
+    ScriptedProgress progress;
+    cursor->setYieldInterval(0);
+    bool terminated = false;
+    QObject::connect(cursor.get(), &ResultCursor::yielded, [&] {
+        if (cursor->rowsRead() == 300 && !terminated) {
+            m_con->Execute(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+            terminated = true;
+        }
+    });
+    EXPECT_EQ(cursor->readAll(sink, progress), ResultCursor::ReadResult::Failed);
+    EXPECT_TRUE(terminated);
+    EXPECT_TRUE(cursor->failed());
+    EXPECT_FALSE(cursor->failure().isEmpty());
+    EXPECT_FALSE(cursor->atEnd());
+    EXPECT_FALSE(cursor->moreRows());
+    EXPECT_GE(cursor->rowsRead(), 300);
+    EXPECT_LT(cursor->rowsRead(), 200000);
+    expectRows(sink, 1, cursor->rowsRead());
+
+    const qint64 rows = cursor->rowsRead();
+    EXPECT_EQ(cursor->readAll(sink, progress), ResultCursor::ReadResult::Failed);
+    EXPECT_EQ(cursor->readBatch(10, sink), 0);
+    EXPECT_EQ(cursor->rowsRead(), rows);
+    try {
+        victim->Close();
+    } catch (...) {
+        // the session is gone already
+    }
+}
