@@ -218,7 +218,7 @@ private:
     SQLLEN &colInd(int r, int c) { return m_colInd[size_t(c - 1) * size_t(m_rowSetSize) + size_t(r)]; }
     const SQLLEN &colInd(int r, int c) const { return m_colInd[size_t(c - 1) * size_t(m_rowSetSize) + size_t(r)]; }
     QVariant runCatalog(const std::function<SQLRETURN()> &call, const std::vector<CatalogColumn> &columns);
-    OdbcDiag::Record readDiag();
+    ombodbc::detail::OdbcDiag::Record readDiag();
 
     SQLHSTMT m_h = nullptr;
     int m_rc = 0;

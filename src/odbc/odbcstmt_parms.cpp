@@ -2,6 +2,7 @@
 #include "odbcstmt.h"
 
 #include "OdbcLayout.h"
+#include "OdbcParmKind.h"
 #include "OdbcTrap.h"
 #include "ParmValueWriter.h"
 #include "VbErrorValue.h"
@@ -17,9 +18,8 @@
 #include <limits>
 
 using namespace odbcmodules;
+using namespace ombodbc::detail;
 
-using ombodbc::detail::ParmSlot;
-using ombodbc::detail::ParmValueWriter;
 using WriteResult = ParmValueWriter::Result;
 using TextFrom = ParmValueWriter::TextFrom;
 
