@@ -5,10 +5,11 @@
 // statements separated by semicolons, reported in MB/s and tokens per second.
 
 #include "CgtWriter.h"
-#include "GOLDParser.h"
 #include "GrammarCompiler.h"
 #include "GrammarReader.h"
 #include "SqlStatements.h"
+
+#include <ombDB2Parser/GOLDParser.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+using namespace ombparser;
 
 namespace {
 

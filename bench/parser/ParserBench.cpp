@@ -22,8 +22,9 @@
 // memory through OpenTextString. For a profile of one size:
 //   valgrind --tool=callgrind bench_parser --rounds 1 --sizes 1024
 
-#include "GOLDParser.h"
 #include "SelectScript.h"
+
+#include <ombDB2Parser/GOLDParser.h>
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -36,6 +37,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+using namespace ombparser;
 
 namespace {
 

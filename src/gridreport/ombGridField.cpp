@@ -5,6 +5,8 @@
 
 #include <limits>
 
+using namespace ombgridreport::detail;
+
 namespace {
 
 enum Kind { Integer, Single, Double, Decimal, Date, Time, Variant, Text, WideText, Other };

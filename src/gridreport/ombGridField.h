@@ -2,7 +2,12 @@
 #include "ombGridReportExport.h"
 
 #include <QString>
-#include <pugixml.hpp>
+
+// The XML form is read and written through pugixml; callers of the node
+// functions include <pugixml.hpp> themselves.
+namespace pugi {
+class xml_node;
+}
 
 // One column of a grid report: the result column it shows and how the grid
 // shows it. Three setters set more than their own value (FieldName also the

@@ -2,7 +2,12 @@
 #include "ombGridReportExport.h"
 
 #include <QString>
-#include <pugixml.hpp>
+
+// The XML form is read and written through pugixml; callers of the node
+// functions include <pugixml.hpp> themselves.
+namespace pugi {
+class xml_node;
+}
 
 // One grouping level of a grid report: the field grouped on and how its group
 // rows look. Its place among the levels is its position in the report's Groups.

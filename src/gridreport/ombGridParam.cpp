@@ -5,6 +5,8 @@
 #include "DbNull.h"
 #include "VbFormat.h"
 
+using namespace ombgridreport::detail;
+
 bool ombGridParam::isNumericType(qint32 adoType)
 {
     switch (adoType) {

@@ -4,7 +4,12 @@
 
 #include <QString>
 #include <QVariant>
-#include <pugixml.hpp>
+
+// The XML form is read and written through pugixml; callers of the node
+// functions include <pugixml.hpp> themselves.
+namespace pugi {
+class xml_node;
+}
 
 // One parameter prompt of a grid report: the command's parameter, how the user
 // is asked for it and its current value.

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace ombgridreport::detail;
+
 namespace {
 
 const QString kSource = QStringLiteral("ombGridReport");

@@ -8,9 +8,14 @@
 
 #include <QString>
 #include <QVariant>
-#include <pugixml.hpp>
 
 #include <memory>
+
+// The XML form is read and written through pugixml; callers of the node
+// functions include <pugixml.hpp> themselves.
+namespace pugi {
+class xml_node;
+}
 
 class AdoRecordset;
 class ombGridTarget;

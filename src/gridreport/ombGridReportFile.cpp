@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+using namespace ombgridreport::detail;
+
 namespace {
 
 struct ByteWriter : pugi::xml_writer
@@ -25,6 +27,18 @@ void resetToEmpty(pugi::xml_document &doc)
 ombGridReportFile::ombGridReportFile() : m_doc(std::make_unique<pugi::xml_document>())
 {
     resetToEmpty(*m_doc);
+}
+
+ombGridReportFile::~ombGridReportFile() = default;
+
+pugi::xml_document &ombGridReportFile::document()
+{
+    return *m_doc;
+}
+
+pugi::xml_node ombGridReportFile::root() const
+{
+    return m_doc->document_element();
 }
 
 ombGridReportFile::Status ombGridReportFile::load(const QString &path)
@@ -104,7 +118,7 @@ QList<ombGridReportFile::Entry> ombGridReportFile::reports() const
     for (pugi::xml_node n : root().children("GridQuery"))
         out.append(Entry{ombGridXml::nodeText(n, QStringLiteral("@StmtDesc")),
                          ombGridXml::nodeText(n, QStringLiteral("StmtClass")),
-                         ombGridXml::nodeText(n, QStringLiteral("StmtSubClass")), n});
+                         ombGridXml::nodeText(n, QStringLiteral("StmtSubClass"))});
     return out;
 }
 
@@ -127,6 +141,11 @@ pugi::xml_node ombGridReportFile::findReport(const QString &stmtDesc) const
 {
     const QList<pugi::xml_node> all = findReports(stmtDesc);
     return all.isEmpty() ? pugi::xml_node() : all.first();
+}
+
+bool ombGridReportFile::contains(const QString &stmtDesc) const
+{
+    return bool(findReport(stmtDesc));
 }
 
 bool ombGridReportFile::removeReport(const QString &stmtDesc)

@@ -3,9 +3,15 @@
 
 #include <QList>
 #include <QString>
-#include <pugixml.hpp>
 
 #include <memory>
+
+// The document is pugixml's; callers of the node functions include <pugixml.hpp>
+// themselves.
+namespace pugi {
+class xml_document;
+class xml_node;
+}
 
 class ombGridReport;
 
@@ -28,11 +34,11 @@ public:
         QString StmtDesc;
         QString StmtClass;
         QString StmtSubClass;
-        pugi::xml_node node;
     };
 
     // A new file: the empty root element alone.
     ombGridReportFile();
+    ~ombGridReportFile();
     ombGridReportFile(const ombGridReportFile &) = delete;
     ombGridReportFile &operator=(const ombGridReportFile &) = delete;
 
@@ -46,15 +52,15 @@ public:
     QString text() const;
     QString errorString() const { return m_error; }
 
-    pugi::xml_document &document() { return *m_doc; }
-    pugi::xml_node root() const { return m_doc->document_element(); }
+    pugi::xml_document &document();
+    pugi::xml_node root() const;
 
     // Every GridQuery child of the root, in document order.
     QList<Entry> reports() const;
     // The GridQuery children whose StmtDesc is the description, in document order.
     QList<pugi::xml_node> findReports(const QString &stmtDesc) const;
     pugi::xml_node findReport(const QString &stmtDesc) const;
-    bool contains(const QString &stmtDesc) const { return bool(findReport(stmtDesc)); }
+    bool contains(const QString &stmtDesc) const;
     // Removes the first report of the description; false when there is none.
     bool removeReport(const QString &stmtDesc);
     // Appends the report's element at the end of the root. With replace, the

@@ -2,6 +2,8 @@
 
 #include "ombGridXml.h"
 
+using namespace ombgridreport::detail;
+
 QString ombGridSubtotal::XML() const
 {
     return ombGridXml::elementText([this](pugi::xml_node &doc) { CreateNode(doc); });

@@ -2,7 +2,12 @@
 #include "ombGridReportExport.h"
 
 #include <QString>
-#include <pugixml.hpp>
+
+// The XML form is read and written through pugixml; callers of the node
+// functions include <pugixml.hpp> themselves.
+namespace pugi {
+class xml_node;
+}
 
 // One aggregate of a grid report. TotalType: 0 sum, 1 count, 2 percent of the
 // total, 3 average, 4 maximum, 5 minimum, 6 standard deviation, 7 standard

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <limits>
 
-namespace ombGridXml {
+namespace ombgridreport::detail::ombGridXml {
 
 namespace {
 
@@ -210,4 +210,4 @@ float toSingle(const QString &text, const QString &where)
     return float(d);
 }
 
-} // namespace ombGridXml
+} // namespace ombgridreport::detail::ombGridXml

@@ -1,14 +1,11 @@
 #pragma once
-#include "ombGridReportExport.h"
-
 #include <QString>
 #include <QVariant>
 #include <pugixml.hpp>
 
-// How the model's values travel as element text, shared by the five classes.
-// Not part of the library's interface except nodeText, which every class
-// offers as GetNodeText.
-namespace ombGridXml {
+// How the model's values travel as element text, shared by the five classes;
+// every class offers nodeText as its GetNodeText.
+namespace ombgridreport::detail::ombGridXml {
 
 // Parse options for report documents and elements: whitespace-only text of a
 // value element (a caption of blanks) is kept, indentation between elements is
@@ -18,7 +15,7 @@ unsigned parseOptions();
 // The text of the first node that a relative XPath expression (a child's name,
 // or "@" and an attribute's name) selects under parent; empty when it selects
 // nothing or anything fails.
-OMB_GRIDREPORT_EXPORT QString nodeText(const pugi::xml_node &parent, const QString &childName);
+QString nodeText(const pugi::xml_node &parent, const QString &childName);
 
 // Writers: append a child element holding the value.
 void appendText(pugi::xml_node &parent, const char *name, const QString &value);
@@ -88,4 +85,4 @@ bool loadElementText(const QString &text, Load load)
     return true;
 }
 
-} // namespace ombGridXml
+} // namespace ombgridreport::detail::ombGridXml

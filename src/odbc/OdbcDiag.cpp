@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace OdbcDiag {
+namespace ombodbc::detail::OdbcDiag {
 
 QVariantList Record::toList() const
 {
@@ -55,4 +55,4 @@ QString messageText(const Record &r)
     return QStringLiteral("Error return %1 during call to SQLERROR.").arg(r.rc);
 }
 
-} // namespace OdbcDiag
+} // namespace ombodbc::detail::OdbcDiag

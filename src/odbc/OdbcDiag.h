@@ -7,7 +7,7 @@
 // One diagnostic read. Each record of a handle is handed out once: the caller
 // keeps the number of the next record per handle and resets it to 1 whenever
 // it makes a new ODBC call on that handle.
-namespace OdbcDiag {
+namespace ombodbc::detail::OdbcDiag {
 
 struct Record
 {
@@ -25,4 +25,4 @@ Record inactive();
 // "SQL error. Code = ..." or "Error return ... during call to SQLERROR."
 QString messageText(const Record &r);
 
-} // namespace OdbcDiag
+} // namespace ombodbc::detail::OdbcDiag

@@ -30,15 +30,3 @@ enum ODBCTypes {
     odtSQL_WLONGVARCHAR = -10,
     odtSQL_GUID = -11,
 };
-
-// Value kinds of a parameter block.
-enum OdbcParmKind {
-    pkNone = 0,
-    pkLong = 1,
-    pkDouble = 2,
-    pkChar = 3,
-    pkDate = 4,
-    pkTime = 5,
-    pkTimestamp = 6,
-    pkBigInt = 7, // 64-bit integers, so that BIGINT values are not cut to 32 bits
-};

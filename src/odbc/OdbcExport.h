@@ -1,5 +1,7 @@
 #pragma once
 
-// The classes of libombODBC400 are visible to the program and to the other
-// libraries; everything else in the library stays hidden.
+// What carries this mark is libombODBC400's interface: the classes odbcenv,
+// odbccon and odbcstmt, the values they hand out (VariantMatrix, VbErrorValue)
+// and the procedures of odbcmodules. Everything else, ombodbc::detail and the
+// libraries linked in statically, stays hidden.
 #define OMB_ODBC_EXPORT __attribute__((visibility("default")))

@@ -8,7 +8,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-namespace OdbcLayout {
+namespace ombodbc::detail::OdbcLayout {
 
 namespace {
 
@@ -78,4 +78,4 @@ QDateTime dateFromParts(int y, int m, int d, int hh, int mi, int ss, int ms)
     return QDateTime(date.addDays(days), QTime::fromMSecsSinceStartOfDay(int(rest)));
 }
 
-} // namespace OdbcLayout
+} // namespace ombodbc::detail::OdbcLayout

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace OdbcLayout {
+namespace ombodbc::detail::OdbcLayout {
 
 // ODBC 3 date/time SQL types back to the ODBC 2 codes.
 inline SQLSMALLINT toOdbc2(SQLSMALLINT t)
@@ -71,4 +71,4 @@ QVariant timeValue(int h, int m, int s);
 // Date and time from their fields with VB's roll-over of out-of-range parts.
 QDateTime dateFromParts(int y, int m, int d, int hh = 0, int mi = 0, int ss = 0, int ms = 0);
 
-} // namespace OdbcLayout
+} // namespace ombodbc::detail::OdbcLayout

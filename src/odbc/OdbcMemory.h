@@ -7,7 +7,7 @@
 #include <QtGlobal>
 #include <cstdint>
 
-namespace odbcmem {
+namespace ombodbc::detail::odbcmem {
 
 namespace vb {
 VECBOX_BIND(std::int32_t, cfmove, (const void *src, void *dst, std::int32_t count), (src, dst, count))
@@ -85,4 +85,4 @@ inline qint64 getQ(const void *address)
     return qint64(lo | (hi << 32));
 }
 
-} // namespace odbcmem
+} // namespace ombodbc::detail::odbcmem

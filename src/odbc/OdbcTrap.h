@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+namespace ombodbc::detail {
+
 // The public wrapper of an operation: runs its private part and turns a raised
 // error into False with the error number kept in VBerr.
 template <class F>
@@ -30,3 +32,5 @@ bool odbcSilent(F &&body)
     std::int32_t ignored = 0;
     return odbcTrapped(ignored, std::forward<F>(body));
 }
+
+} // namespace ombodbc::detail

@@ -8,6 +8,7 @@
 #include <sqlext.h>
 
 using namespace odbcmodules;
+using namespace ombodbc::detail;
 
 namespace {
 

@@ -80,7 +80,7 @@ private:
     void endTran(SQLSMALLINT type, int code);
     void setOptionBody(int o, std::int32_t v);
     bool infoIsBatch(SQLUSMALLINT infoType);
-    OdbcDiag::Record readDiag();
+    ombodbc::detail::OdbcDiag::Record readDiag();
     int track(int rc);
 
     SQLHDBC m_handle = nullptr;
@@ -95,5 +95,5 @@ private:
     std::array<std::int32_t, 5> m_isolation{};
     SQLSMALLINT m_diagNext = 1;
     // Diagnostics of a failed connect, whose handle is already freed.
-    QList<OdbcDiag::Record> m_connectDiag;
+    QList<ombodbc::detail::OdbcDiag::Record> m_connectDiag;
 };

@@ -7,6 +7,7 @@
 #include <sqlext.h>
 
 using namespace odbcmodules;
+using namespace ombodbc::detail;
 
 odbcenv::~odbcenv()
 {

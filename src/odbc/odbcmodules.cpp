@@ -1,5 +1,6 @@
 #include "odbcmodules.h"
 
+#include "OdbcMemory.h"
 #include "VbErrorValue.h"
 
 #include "DbNull.h"
@@ -12,7 +13,7 @@
 #include <cmath>
 #include <limits>
 
-#include "OdbcMemory.h"
+using namespace ombodbc::detail;
 
 namespace odbcmodules {
 

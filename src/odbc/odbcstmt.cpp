@@ -3,6 +3,7 @@
 
 #include "OdbcLayout.h"
 #include "OdbcMemory.h"
+#include "OdbcParmKind.h"
 #include "OdbcTrap.h"
 #include "VbErrorValue.h"
 #include "odbccon.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 
 using namespace odbcmodules;
+using namespace ombodbc::detail;
 
 namespace {
 

@@ -19,6 +19,9 @@
 
 class odbccon;
 class AdoRecordset;
+namespace ombodbc::detail {
+struct ParmSlot;
+}
 
 // One ODBC statement handle with every buffer the driver writes into or reads
 // from for it: a column-wise result buffer filled a rowset at a time, the
@@ -206,7 +209,8 @@ private:
     void fetchBody();
     void mrPrepBody(const QString &S, int rs, bool describe);
     void sizeParamArray(int n, bool inputOutputStatus);
-    bool writeParm(const QVariant &v, int C, qsizetype offset, SQLLEN &indicator, bool acceptBytes);
+    // Where a value of parameter C goes at offset in the parameter buffer, as its kind lays it out.
+    ombodbc::detail::ParmSlot parmSlot(int C, qsizetype offset);
     QVariant readColValue(int c, int r) const;
     QVariant valueAt(int C, int r) const;
     QVariant readParmValue(int c) const;
@@ -214,7 +218,7 @@ private:
     SQLLEN &colInd(int r, int c) { return m_colInd[size_t(c - 1) * size_t(m_rowSetSize) + size_t(r)]; }
     const SQLLEN &colInd(int r, int c) const { return m_colInd[size_t(c - 1) * size_t(m_rowSetSize) + size_t(r)]; }
     QVariant runCatalog(const std::function<SQLRETURN()> &call, const std::vector<CatalogColumn> &columns);
-    OdbcDiag::Record readDiag();
+    ombodbc::detail::OdbcDiag::Record readDiag();
 
     SQLHSTMT m_h = nullptr;
     int m_rc = 0;

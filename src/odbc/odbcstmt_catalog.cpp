@@ -13,6 +13,7 @@
 #include <sqlext.h>
 
 using namespace odbcmodules;
+using namespace ombodbc::detail;
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "OdbcLayout.h"
 #include "OdbcMemory.h"
+#include "OdbcParmKind.h"
 #include "OdbcTrap.h"
 #include "VbErrorValue.h"
 #include "odbccon.h"
@@ -15,6 +16,7 @@
 #include <QDate>
 
 using namespace odbcmodules;
+using namespace ombodbc::detail;
 
 namespace {
 

@@ -2,8 +2,9 @@
 #include "odbcstmt.h"
 
 #include "OdbcLayout.h"
-#include "OdbcMemory.h"
+#include "OdbcParmKind.h"
 #include "OdbcTrap.h"
+#include "ParmValueWriter.h"
 #include "VbErrorValue.h"
 #include "odbcmodules.h"
 
@@ -14,42 +15,19 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <cmath>
+#include <limits>
 
 using namespace odbcmodules;
+using namespace ombodbc::detail;
+
+using WriteResult = ParmValueWriter::Result;
+using TextFrom = ParmValueWriter::TextFrom;
 
 namespace {
 
 SQLPOINTER intAttr(SQLLEN v)
 {
     return reinterpret_cast<SQLPOINTER>(v);
-}
-
-QDateTime asDateTime(const QVariant &v)
-{
-    const QVariant d = SafeCDate(v);
-    return VbErrorValue::is(d) ? QDateTime() : d.toDateTime();
-}
-
-void putDate(unsigned char *p, const QDate &d)
-{
-    odbcmem::putW(p, d.year());
-    odbcmem::putW(p + 2, d.month());
-    odbcmem::putW(p + 4, d.day());
-}
-
-void putTime(unsigned char *p, const QTime &t)
-{
-    odbcmem::putW(p, t.hour());
-    odbcmem::putW(p + 2, t.minute());
-    odbcmem::putW(p + 4, t.second());
-}
-
-void putTimestamp(unsigned char *p, const QDateTime &dt)
-{
-    putDate(p, dt.date());
-    putTime(p + 6, dt.time());
-    odbcmem::putD(p + 12, std::int32_t(dt.time().msec()) * 1000000);
 }
 
 } // namespace
@@ -94,104 +72,73 @@ void odbcstmt::bindArrayBody(const QVariantList &v)
     m_parmIndRows = 1;
     m_parmInd.assign(n, 0);
     m_parmBindType.assign(n + 1, 0);
+    // The C type follows the value's type.
     std::vector<SQLLEN> offset(n + 1, 0), bufferLength(n + 1, 0);
-    std::vector<QByteArray> text(n + 1);
     SQLLEN running = 0;
     for (int i = 1; i <= m_nparms; ++i) {
         const QVariant &value = v.at(i - 1);
+        const size_t k = size_t(i);
         m_failIndex = i - 1;
-        offset[size_t(i)] = running;
-        SQLLEN &ind = m_parmInd[size_t(i - 1)];
-        SQLSMALLINT &bindType = m_parmBindType[size_t(i)];
+        SQLSMALLINT &bindType = m_parmBindType[k];
+        SQLLEN room = 0;
         if (omb::isDbNull(value)) {
-            ind = SQL_NULL_DATA;
             bindType = SQL_C_CHAR;
-            running += 1;
-            bufferLength[size_t(i)] = 1;
-            continue;
+            bufferLength[k] = 1;
+            room = 1;
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+                bindType = SQL_C_LONG;
+                bufferLength[k] = room = 4;
+                break;
+            case QMetaType::LongLong:
+                bindType = SQL_C_SBIGINT;
+                bufferLength[k] = room = 8;
+                break;
+            case QMetaType::QDateTime:
+            case QMetaType::QDate:
+            case QMetaType::QTime:
+                bindType = SQL_C_TIMESTAMP;
+                bufferLength[k] = room = 16;
+                break;
+            case QMetaType::QString:
+                // Byte counts, not character counts: the text goes out as UTF-8, with a closing zero.
+                bindType = SQL_C_CHAR;
+                bufferLength[k] = value.toString().toUtf8().size();
+                room = bufferLength[k] + 1;
+                break;
+            case QMetaType::Float:
+            case QMetaType::Double:
+                bindType = SQL_C_DOUBLE;
+                bufferLength[k] = room = 8;
+                break;
+            default:
+                RaiseOdbcError(11035);
+            }
         }
-        switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Long:
-            ind = 4;
-            bindType = SQL_C_LONG;
-            running += 4;
-            bufferLength[size_t(i)] = 4;
-            break;
-        case QMetaType::LongLong:
-            ind = 8;
-            bindType = SQL_C_SBIGINT;
-            running += 8;
-            bufferLength[size_t(i)] = 8;
-            break;
-        case QMetaType::QDateTime:
-        case QMetaType::QDate:
-        case QMetaType::QTime:
-            ind = 16;
-            bindType = SQL_C_TIMESTAMP;
-            running += 16;
-            bufferLength[size_t(i)] = 16;
-            break;
-        case QMetaType::QString:
-            // Byte counts, not character counts: the text goes out as UTF-8.
-            text[size_t(i)] = value.toString().toUtf8();
-            ind = text[size_t(i)].size();
-            bindType = SQL_C_CHAR;
-            running += ind + 1;
-            bufferLength[size_t(i)] = ind;
-            break;
-        case QMetaType::Float:
-        case QMetaType::Double:
-            ind = 8;
-            bindType = SQL_C_DOUBLE;
-            running += 8;
-            bufferLength[size_t(i)] = 8;
-            break;
-        default:
-            RaiseOdbcError(11035);
-        }
+        offset[k] = running;
+        running += room;
     }
     m_parmBuf.assign(size_t(qMax<SQLLEN>(running, 1)), 0);
     for (int i = 1; i <= m_nparms; ++i) {
         const size_t k = size_t(i);
-        const QVariant &value = v.at(i - 1);
+        m_failIndex = i - 1;
         unsigned char *p = m_parmBuf.data() + offset[k];
-        const SQLLEN ind = m_parmInd[k - 1];
-        if (ind == SQL_NULL_DATA) {
-            *p = 0;
-        } else {
-            switch (m_parmBindType[k]) {
-            case SQL_C_CHAR:
-                if (ind > 0)
-                    odbcmem::move(text[k].constData(), p, ind);
-                p[ind] = 0;
-                break;
-            case SQL_C_LONG:
-                odbcmem::putD(p, value.toInt());
-                break;
-            case SQL_C_SBIGINT:
-                odbcmem::putQ(p, value.toLongLong());
-                break;
-            case SQL_C_DOUBLE:
-                odbcmem::putF(p, value.toDouble());
-                break;
-            case SQL_C_TIMESTAMP:
-                putTimestamp(p, asDateTime(value));
-                break;
-            default:
-                break;
-            }
-        }
+        const ParmSlot slot{p, m_parmBindType[k], false, bufferLength[k], std::numeric_limits<SQLLEN>::max()};
+        if (ParmValueWriter::write(v.at(i - 1), slot, m_parmInd[k - 1], TextFrom::TextOnly) != WriteResult::Written)
+            RaiseOdbcError(11035);
         m_failIndex = i;
-        const SQLSMALLINT sqlType = m_parmType.size() > k && m_parmType[k] != 0 ? m_parmType[k] : SQLSMALLINT(SQL_VARCHAR);
+        const SQLSMALLINT sqlType
+            = m_parmType.size() > k && m_parmType[k] != 0 ? m_parmType[k] : SQLSMALLINT(SQL_VARCHAR);
         const SQLULEN size = m_parmSize.size() > k ? m_parmSize[k] : 0;
         SQLSMALLINT scale = m_parmScale.size() > k ? m_parmScale[k] : 0;
         if (m_parmBindType[k] == SQL_C_TIMESTAMP && sqlType == SQL_TIMESTAMP)
             scale = qMax<SQLSMALLINT>(scale, 3);
-        track(SQLBindParameter(m_h, SQLUSMALLINT(i), SQL_PARAM_INPUT_OUTPUT,
-                               OdbcLayout::toOdbc3(m_parmBindType[k]), OdbcLayout::toOdbc3(sqlType),
+        track(SQLBindParameter(m_h, SQLUSMALLINT(i), SQL_PARAM_INPUT_OUTPUT, OdbcLayout::toOdbc3(m_parmBindType[k]),
+                               OdbcLayout::toOdbc3(sqlType),
                                qMax<SQLULEN>(size, SQLULEN(qMax<SQLLEN>(bufferLength[k], 1))), scale, p,
                                bufferLength[k], &m_parmInd[k - 1]));
         if (!OK())
@@ -208,106 +155,16 @@ bool odbcstmt::BindArray(const QVariantList &v)
     return ok;
 }
 
-// Writes v into the block of parameter C at offset; the indicator receives its
-// length. False (nothing written) when the value does not fit the kind.
-bool odbcstmt::writeParm(const QVariant &v, int C, qsizetype offset, SQLLEN &indicator, bool clearBlock)
+ParmSlot odbcstmt::parmSlot(int C, qsizetype offset)
 {
     const size_t k = size_t(C);
-    if (omb::isDbNull(v)) {
-        indicator = SQL_NULL_DATA;
-        return true;
-    }
-    unsigned char *p = m_parmBuf.data() + offset;
-    switch (m_parmKind[k]) {
-    case pkLong: {
-        const QVariant n = SafeCLng(v);
-        if (VbErrorValue::is(n))
-            return false;
-        odbcmem::putD(p, n.toInt());
-        indicator = 4;
-        return true;
-    }
-    case pkBigInt: {
-        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
-            odbcmem::putQ(p, v.toLongLong());
-        } else {
-            const QVariant d = SafeCDbl(v);
-            if (VbErrorValue::is(d) || std::fabs(d.toDouble()) > 9.2e18)
-                return false;
-            odbcmem::putQ(p, qint64(std::nearbyint(d.toDouble())));
-        }
-        indicator = 8;
-        return true;
-    }
-    case pkDouble: {
-        if (m_parmCType[k] == SQL_C_CHAR) {
-            const QByteArray t = OdbcLayout::decimalText(v).toUtf8();
-            if (t.isEmpty() || t.size() > m_parmMaxLen[k])
-                return false;
-            odbcmem::move(t.constData(), p, t.size());
-            p[t.size()] = 0;
-            indicator = t.size();
-            return true;
-        }
-        const QVariant d = SafeCDbl(v);
-        if (VbErrorValue::is(d))
-            return false;
-        odbcmem::putF(p, d.toDouble());
-        indicator = 8;
-        return true;
-    }
-    case pkChar: {
-        if (VbErrorValue::is(v))
-            return false;
-        QByteArray bytes;
-        if (v.typeId() == QMetaType::QByteArray) {
-            if (m_parmCType[k] != SQL_C_BINARY)
-                return false;
-            bytes = v.toByteArray();
-        } else {
-            QVariant s = v;
-            if (!IsStringVar(s)) {
-                try {
-                    s = SafeFormat(v);
-                } catch (const OmbError &) {
-                    return false;
-                }
-            }
-            if (!IsStringVar(s))
-                return false;
-            if (s.toString().size() > m_parmMaxChars[k])
-                return false;
-            bytes = s.toString().toUtf8();
-        }
-        if (bytes.size() > m_parmMaxLen[k])
-            return false;
-        if (clearBlock)
-            odbcmem::fill(p, 0, qsizetype(m_parmMaxLen[k]) + 1);
-        if (!bytes.isEmpty())
-            odbcmem::move(bytes.constData(), p, bytes.size());
-        p[bytes.size()] = 0;
-        indicator = bytes.size();
-        return true;
-    }
-    case pkDate: {
-        const QVariant d = SafeCDate(v);
-        if (VbErrorValue::is(d))
-            return false;
-        putDate(p, d.toDateTime().date());
-        indicator = 6;
-        return true;
-    }
-    case pkTimestamp: {
-        const QVariant d = SafeCDate(v);
-        if (VbErrorValue::is(d))
-            return false;
-        putTimestamp(p, d.toDateTime());
-        indicator = 16;
-        return true;
-    }
-    default:
-        return false;
-    }
+    ParmSlot slot;
+    slot.data = m_parmBuf.data() + offset;
+    slot.cType = m_parmKind[k] == pkNone ? SQLSMALLINT(0) : m_parmCType[k];
+    slot.decimal = m_parmKind[k] == pkDouble && m_parmCType[k] == SQL_C_CHAR;
+    slot.maxBytes = m_parmMaxLen[k];
+    slot.maxChars = m_parmMaxChars[k];
+    return slot;
 }
 
 bool odbcstmt::BindProcParm(const QVariant &v, int C)
@@ -318,7 +175,9 @@ bool odbcstmt::BindProcParm(const QVariant &v, int C)
     if (size_t(m_parmStart[k]) + size_t(qMax<SQLLEN>(m_parmWidth[k], 0)) > m_parmBuf.size())
         return false; // not laid out by ProcPrep
     try {
-        return writeParm(v, C, qsizetype(m_parmStart[k]), parmInd(m_parmIndBase, C), true);
+        return ParmValueWriter::write(v, parmSlot(C, qsizetype(m_parmStart[k])), parmInd(m_parmIndBase, C),
+                                      TextFrom::AnyValue, true)
+               == WriteResult::Written;
     } catch (const OmbError &) {
         return false;
     }
@@ -538,7 +397,9 @@ bool odbcstmt::MrBindParm(const QVariant &v, int C, int r)
         return false;
     const size_t k = size_t(C);
     try {
-        return writeParm(v, C, qsizetype(m_parmStart[k] + SQLLEN(r) * m_parmWidth[k]), parmInd(r, C), false);
+        return ParmValueWriter::write(v, parmSlot(C, qsizetype(m_parmStart[k] + SQLLEN(r) * m_parmWidth[k])),
+                                      parmInd(r, C), TextFrom::AnyValue)
+               == WriteResult::Written;
     } catch (const OmbError &) {
         return false;
     }
@@ -617,9 +478,8 @@ bool odbcstmt::BindVM(const VariantMatrix &v)
             const size_t k = size_t(i);
             m_failIndex = i;
             track(SQLBindParameter(m_h, SQLUSMALLINT(i), SQL_PARAM_INPUT_OUTPUT, OdbcLayout::toOdbc3(m_parmCType[k]),
-                                   OdbcLayout::toOdbc3(m_parmType[k]), qMax<SQLULEN>(m_parmSize[k], 1),
-                                   m_parmScale[k], m_parmBuf.data() + start[k], m_parmWidth[k],
-                                   &m_parmInd[(k - 1) * size_t(rows)]));
+                                   OdbcLayout::toOdbc3(m_parmType[k]), qMax<SQLULEN>(m_parmSize[k], 1), m_parmScale[k],
+                                   m_parmBuf.data() + start[k], m_parmWidth[k], &m_parmInd[(k - 1) * size_t(rows)]));
             if (!OK())
                 RaiseOdbcError(11315);
         }
@@ -641,82 +501,19 @@ void odbcstmt::PutBD(int r, int C, const QVariant &v, std::int64_t o)
     // Never write outside the parameter buffer, whatever offset the caller gives.
     if (o < 0 || size_t(o) + size_t(qMax<SQLLEN>(m_parmWidth[k], 1)) > m_parmBuf.size())
         RaiseRuntimeError(9);
-    unsigned char *p = m_parmBuf.data() + o;
-    if (omb::isDbNull(v)) {
-        ind = SQL_NULL_DATA;
-        *p = 0;
+    switch (ParmValueWriter::write(v, parmSlot(C, qsizetype(o)), ind, TextFrom::TextOnly)) {
+    case WriteResult::Written:
         return;
-    }
-    switch (m_parmKind[k]) {
-    case pkLong: {
-        const QVariant n = SafeCLng(v);
-        if (VbErrorValue::is(n))
-            RaiseRuntimeError(13);
-        ind = 4;
-        odbcmem::putD(p, n.toInt());
+    case WriteResult::NotConverted:
+        RaiseRuntimeError(13);
+    case WriteResult::NotText:
+        RaiseOdbcError(11303);
+    case WriteResult::TooLong:
+        RaiseOdbcError(11304);
+    case WriteResult::NoValueType:
         break;
     }
-    case pkBigInt: {
-        const QVariant d = SafeCDbl(v);
-        if (VbErrorValue::is(d))
-            RaiseRuntimeError(13);
-        ind = 8;
-        odbcmem::putQ(p, v.typeId() == QMetaType::LongLong ? v.toLongLong() : qint64(std::nearbyint(d.toDouble())));
-        break;
-    }
-    case pkDouble: {
-        if (m_parmCType[k] == SQL_C_CHAR) {
-            const QByteArray t = OdbcLayout::decimalText(v).toUtf8();
-            if (t.isEmpty())
-                RaiseRuntimeError(13);
-            if (t.size() > m_parmWidth[k] - 1)
-                RaiseOdbcError(11304);
-            odbcmem::move(t.constData(), p, t.size());
-            p[t.size()] = 0;
-            ind = t.size();
-            break;
-        }
-        const QVariant d = SafeCDbl(v);
-        if (VbErrorValue::is(d))
-            RaiseRuntimeError(13);
-        ind = 8;
-        odbcmem::putF(p, d.toDouble());
-        break;
-    }
-    case pkChar: {
-        if (!IsStringVar(v))
-            RaiseOdbcError(11303);
-        const QByteArray t = v.toString().toUtf8();
-        if (t.size() > m_parmWidth[k] - 1 || v.toString().size() > m_parmMaxChars[k])
-            RaiseOdbcError(11304);
-        if (!t.isEmpty())
-            odbcmem::move(t.constData(), p, t.size());
-        p[t.size()] = 0;
-        ind = t.size();
-        break;
-    }
-    case pkDate:
-    case pkTime:
-    case pkTimestamp: {
-        const QVariant d = SafeCDate(v);
-        if (VbErrorValue::is(d))
-            RaiseRuntimeError(13);
-        const QDateTime dt = d.toDateTime();
-        if (m_parmKind[k] == pkDate) {
-            ind = 6;
-            putDate(p, dt.date());
-        } else if (m_parmKind[k] == pkTime) {
-            ind = 6;
-            putTime(p, dt.time());
-        } else {
-            ind = 16;
-            putTimestamp(p, dt);
-        }
-        break;
-    }
-    default:
-        RaiseOdbcError(11301);
-    }
+    RaiseOdbcError(11301);
 }
 
 QVariant odbcstmt::CheckParmStatus(std::int64_t RecordNumber) const
@@ -780,74 +577,27 @@ bool odbcstmt::BulkBindParm(const QVariant &v, int C, int r)
     if (C < 1 || C > m_ncols || r < 0 || r >= m_rowSetSize)
         return false;
     const size_t k = size_t(C);
-    SQLLEN &ind = colInd(r, C);
-    if (omb::isDbNull(v)) {
-        ind = SQL_NULL_DATA;
-        return true;
-    }
-    unsigned char *p = m_colBuf.data() + m_colStart[k] + SQLLEN(r) * m_colWidth[k];
+    ParmSlot slot{m_colBuf.data() + m_colStart[k] + SQLLEN(r) * m_colWidth[k], m_colCType[k], false, m_colWidth[k] - 1,
+                  SQLLEN(m_colPrecision[k])};
     switch (m_colType[k]) {
     case SQL_CHAR:
-    case SQL_VARCHAR: {
-        if (VbErrorValue::is(v))
-            return false;
-        QVariant s = v;
-        if (!IsStringVar(s)) {
-            try {
-                s = SafeFormat(v);
-            } catch (const OmbError &) {
-                return false;
-            }
-        }
-        const QString text = s.toString();
-        const QByteArray bytes = text.toUtf8();
-        if (qsizetype(text.size()) > qsizetype(m_colPrecision[k]) || bytes.size() > m_colWidth[k] - 1)
-            return false;
-        if (!bytes.isEmpty())
-            odbcmem::move(bytes.constData(), p, bytes.size());
-        p[bytes.size()] = 0;
-        ind = bytes.size();
-        return true;
-    }
-    case SQL_NUMERIC:
-    case SQL_DECIMAL: {
-        const QByteArray t = OdbcLayout::decimalText(v).toUtf8();
-        if (t.isEmpty() || t.size() > m_colWidth[k] - 1)
-            return false;
-        odbcmem::move(t.constData(), p, t.size());
-        p[t.size()] = 0;
-        ind = t.size();
-        return true;
-    }
+    case SQL_VARCHAR:
     case SQL_FLOAT:
     case SQL_REAL:
-    case SQL_DOUBLE: {
-        const QVariant d = SafeCDbl(v);
-        if (VbErrorValue::is(d))
-            return false;
-        odbcmem::putF(p, d.toDouble());
-        ind = 8;
-        return true;
-    }
-    case SQL_DATE: {
-        const QVariant d = SafeCDate(v);
-        if (VbErrorValue::is(d))
-            return false;
-        putDate(p, d.toDateTime().date());
-        ind = 6;
-        return true;
-    }
-    case SQL_TIMESTAMP: {
-        const QVariant d = SafeCDate(v);
-        if (VbErrorValue::is(d))
-            return false;
-        putTimestamp(p, d.toDateTime());
-        ind = 16;
-        return true;
-    }
+    case SQL_DOUBLE:
+    case SQL_DATE:
+    case SQL_TIMESTAMP:
+        break;
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+        slot.decimal = true;
+        break;
     default:
-        return false;
+        // Other columns take NULL alone.
+        slot.cType = 0;
+        break;
     }
+    return ParmValueWriter::write(v, slot, colInd(r, C), TextFrom::AnyValue) == WriteResult::Written;
 }
 
 QVariant odbcstmt::BulkOperationsAdd(std::int64_t NumberToWrite)

@@ -1,7 +1,9 @@
-#include "FAState.h"
+#include <ombDB2Parser/FAState.h>
 
-#include "GPError.h"
-#include "GPText.h"
+#include <ombDB2Parser/GPError.h>
+#include <ombDB2Parser/GPText.h>
+
+namespace ombparser {
 
 FAState::FAState() = default;
 
@@ -28,3 +30,5 @@ int16_t FAState::EdgeCount() const
 {
     return static_cast<int16_t>(m_edges.Count());
 }
+
+} // namespace ombparser

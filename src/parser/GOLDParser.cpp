@@ -1,9 +1,12 @@
-#include "GOLDParser.h"
+#include <ombDB2Parser/GOLDParser.h>
 
-#include "GPText.h"
 #include "NodeAllocator.h"
 
+#include <ombDB2Parser/GPText.h>
+
 #include <algorithm>
+
+namespace ombparser {
 
 GOLDParser::GOLDParser()
     : m_source(std::make_unique<LookaheadStream>())
@@ -648,3 +651,5 @@ GPMessageConstants GOLDParser::Parse()
         }
     }
 }
+
+} // namespace ombparser

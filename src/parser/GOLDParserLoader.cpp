@@ -1,11 +1,13 @@
 // Reading a compiled grammar table into the engine's tables.
 
-#include "GOLDParser.h"
+#include <ombDB2Parser/GOLDParser.h>
 
-#include "GPText.h"
-#include "SimpleDataBase.h"
+#include <ombDB2Parser/GPText.h>
+#include <ombDB2Parser/SimpleDataBase.h>
 
 #include <cstdio>
+
+namespace ombparser {
 
 namespace {
 
@@ -257,3 +259,5 @@ std::u16string GOLDParser::CheckTables() const
     }
     return {};
 }
+
+} // namespace ombparser

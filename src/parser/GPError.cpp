@@ -1,4 +1,6 @@
-#include "GPError.h"
+#include <ombDB2Parser/GPError.h>
+
+namespace ombparser {
 
 GPError::GPError(const std::string &what)
     : std::runtime_error(what)
@@ -6,3 +8,5 @@ GPError::GPError(const std::string &what)
 }
 
 GPError::~GPError() = default;
+
+} // namespace ombparser

@@ -1,7 +1,9 @@
-#include "GPText.h"
+#include <ombDB2Parser/GPText.h>
 
 #include <array>
 #include <cstdint>
+
+namespace ombparser {
 
 namespace gptext {
 
@@ -178,3 +180,5 @@ bool parseInt16(std::u16string_view text, int16_t &out)
 }
 
 } // namespace gptext
+
+} // namespace ombparser

@@ -1,6 +1,8 @@
-#include "GPValue.h"
+#include <ombDB2Parser/GPValue.h>
 
-#include "GPText.h"
+#include <ombDB2Parser/GPText.h>
+
+namespace ombparser {
 
 GPValue::GPValue() = default;
 
@@ -78,3 +80,5 @@ std::u16string GPValue::toText() const
         return {};
     }
 }
+
+} // namespace ombparser

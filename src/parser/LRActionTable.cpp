@@ -1,4 +1,6 @@
-#include "LRActionTable.h"
+#include <ombDB2Parser/LRActionTable.h>
+
+namespace ombparser {
 
 int16_t LRActionTable::ActionIndexForSymbol(int16_t symbolIndex) const
 {
@@ -30,3 +32,5 @@ std::shared_ptr<LRAction> LRActionTable::Item(int16_t n) const
         return nullptr;
     return m_actions[static_cast<size_t>(n)];
 }
+
+} // namespace ombparser

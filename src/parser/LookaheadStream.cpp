@@ -1,9 +1,11 @@
-#include "LookaheadStream.h"
+#include <ombDB2Parser/LookaheadStream.h>
 
-#include "GPError.h"
-#include "GPText.h"
+#include <ombDB2Parser/GPError.h>
+#include <ombDB2Parser/GPText.h>
 
 #include <algorithm>
+
+namespace ombparser {
 
 namespace {
 
@@ -272,3 +274,5 @@ GPValue LookaheadStream::ReadVariable(int32_t dataType)
         return {};
     }
 }
+
+} // namespace ombparser

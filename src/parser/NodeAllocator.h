@@ -6,6 +6,8 @@
 #include <new>
 #include <type_traits>
 
+namespace ombparser {
+
 // Allocator for the objects of a parse tree: takes from the current NodeArena of
 // the thread and gives back to the arena the memory came from. It has no state, so
 // a std::allocate_shared object that keeps it costs nothing for it.
@@ -37,3 +39,5 @@ public:
         return true;
     }
 };
+
+} // namespace ombparser

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+namespace ombparser {
+
 namespace {
 thread_local NodeArena *t_current = nullptr;
 }
@@ -88,3 +90,5 @@ NodeArena::Scope::~Scope()
 {
     t_current = m_previous;
 }
+
+} // namespace ombparser

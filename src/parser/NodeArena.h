@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace ombparser {
+
 // Memory for the tokens and reductions of one parse. A parse tree is millions of
 // small objects that are made one after the other and usually released together;
 // taken one by one from the C library, their allocation and release cost as much
@@ -69,3 +71,5 @@ private:
     char *m_next = nullptr;
     char *m_end = nullptr;
 };
+
+} // namespace ombparser

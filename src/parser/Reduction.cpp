@@ -1,6 +1,8 @@
-#include "Reduction.h"
+#include <ombDB2Parser/Reduction.h>
 
 #include "NodeArena.h"
+
+namespace ombparser {
 
 Reduction::Reduction() = default;
 
@@ -56,3 +58,5 @@ std::shared_ptr<Token> Reduction::Tokens(int16_t index) const
         return nullptr;
     return m_tokens[index];
 }
+
+} // namespace ombparser

@@ -1,4 +1,6 @@
-#include "Rule.h"
+#include <ombDB2Parser/Rule.h>
+
+namespace ombparser {
 
 Rule::Rule() = default;
 
@@ -43,3 +45,5 @@ std::u16string Rule::DefinitionText() const
         out.pop_back();
     return out;
 }
+
+} // namespace ombparser

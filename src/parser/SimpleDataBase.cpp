@@ -1,8 +1,10 @@
-#include "SimpleDataBase.h"
+#include <ombDB2Parser/SimpleDataBase.h>
 
-#include "GPText.h"
+#include <ombDB2Parser/GPText.h>
 
 #include <cstdio>
+
+namespace ombparser {
 
 SimpleDataBase::SimpleDataBase()
     : m_stream(std::make_unique<LookaheadStream>())
@@ -139,3 +141,5 @@ GPValue SimpleDataBase::ReadEntry()
         return {};
     }
 }
+
+} // namespace ombparser

@@ -1,4 +1,6 @@
-#include "StringList.h"
+#include <ombDB2Parser/StringList.h>
+
+namespace ombparser {
 
 void StringList::Clear()
 {
@@ -33,3 +35,5 @@ void StringList::ReDimension(int32_t newCount)
 {
     m_items.resize(newCount > 0 ? static_cast<size_t>(newCount) : 0);
 }
+
+} // namespace ombparser

@@ -1,4 +1,6 @@
-#include "Symbol.h"
+#include <ombDB2Parser/Symbol.h>
+
+namespace ombparser {
 
 Symbol::Symbol() = default;
 
@@ -32,3 +34,5 @@ std::u16string Symbol::QuoteLiteral(const std::u16string &source)
     }
     return out;
 }
+
+} // namespace ombparser

@@ -1,6 +1,8 @@
-#include "Token.h"
+#include <ombDB2Parser/Token.h>
 
-#include "Reduction.h"
+#include <ombDB2Parser/Reduction.h>
+
+namespace ombparser {
 
 Token::Token() = default;
 
@@ -37,3 +39,5 @@ std::shared_ptr<Reduction> Token::DataReduction() const
         return *red;
     return nullptr;
 }
+
+} // namespace ombparser

@@ -1,4 +1,6 @@
-#include "TokenStack.h"
+#include <ombDB2Parser/TokenStack.h>
+
+namespace ombparser {
 
 void TokenStack::Clear()
 {
@@ -47,3 +49,5 @@ void TokenStack::Resize(int32_t count)
 {
     m_items.resize(count > 0 ? static_cast<size_t>(count) : 0);
 }
+
+} // namespace ombparser

@@ -1,6 +1,8 @@
-#include "VariableList.h"
+#include <ombDB2Parser/VariableList.h>
 
-#include "GPText.h"
+#include <ombDB2Parser/GPText.h>
+
+namespace ombparser {
 
 bool VariableList::Add(const std::u16string &name, const std::u16string &value)
 {
@@ -60,3 +62,5 @@ int16_t VariableList::VariableIndex(const std::u16string &name) const
             return static_cast<int16_t>(i);
     return -1;
 }
+
+} // namespace ombparser

@@ -3,9 +3,10 @@
 // the expected-token list.
 
 #include "CgtWriter.h"
-#include "GOLDParser.h"
 #include "GrammarCompiler.h"
 #include "GrammarReader.h"
+
+#include <ombDB2Parser/GOLDParser.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 using namespace omb::grammar;
+using namespace ombparser;
 
 namespace {
 

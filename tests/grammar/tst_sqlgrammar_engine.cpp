@@ -4,11 +4,14 @@
 
 #include "CgtTables.h"
 #include "FromClauseReader.h"
-#include "GOLDParser.h"
 #include "SqlStatements.h"
 #include "TableParser.h"
 
+#include <ombDB2Parser/GOLDParser.h>
+
 #include <gtest/gtest.h>
+
+using namespace ombparser;
 
 namespace {
 

@@ -168,6 +168,38 @@ TEST_F(odbcstmtHostTest, ParameterArrayInsertsEveryRow)
     EXPECT_EQ(m_exec->scalar(QStringLiteral("select sum(n) from %1").arg(t("a"))).toString(), QStringLiteral("11.25"));
 }
 
+TEST_F(odbcstmtHostTest, ValueMatrixKeepsExactDecimalsAndWideIntegers)
+{
+    exec(QStringLiteral("create table %1 (n numeric(30,10), b bigint)").arg(t("m")));
+    auto s = made();
+    ASSERT_TRUE(s->MrPrep(QStringLiteral("insert into %1 values (?, ?)").arg(t("m")), 2))
+        << s->ErrorDescription().toStdString();
+    VariantMatrix m(1, 2, 1, 2);
+    m.set(1, 1, QStringLiteral("12345678901234567890.0123456789"));
+    m.set(2, 1, qint64(9007199254740993LL));
+    m.set(1, 2, -0.5);
+    m.set(2, 2, omb::dbNull());
+    ASSERT_TRUE(s->BindVM(m)) << s->VBerr();
+    ASSERT_TRUE(s->Execute()) << s->ErrorDescription().toStdString();
+    const auto rows = m_exec->query(QStringLiteral("select n, b from %1 order by n desc").arg(t("m")));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("12345678901234567890.0123456789"));
+    EXPECT_EQ(rows[0][1].toString(), QStringLiteral("9007199254740993"));
+    EXPECT_EQ(rows[1][0].toString(), QStringLiteral("-0.5000000000"));
+    EXPECT_FALSE(rows[1][1].isValid());
+
+    VariantMatrix tooLong(1, 2, 1, 1);
+    tooLong.set(1, 1, QString(70, QLatin1Char('1')));
+    tooLong.set(2, 1, 1);
+    EXPECT_FALSE(s->BindVM(tooLong));
+    EXPECT_EQ(s->VBerr(), errorNumber(11304));
+    VariantMatrix noNumber(1, 2, 1, 1);
+    noNumber.set(1, 1, QStringLiteral("many"));
+    noNumber.set(2, 1, 1);
+    EXPECT_FALSE(s->BindVM(noNumber));
+    EXPECT_EQ(s->VBerr(), 13);
+}
+
 TEST_F(odbcstmtHostTest, CatalogCallsFindUpperCaseNamesOfLowerCaseObjects)
 {
     exec(QStringLiteral("create table %1 (id integer primary key, name varchar(20))").arg(t("cust")));

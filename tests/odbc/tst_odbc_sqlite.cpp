@@ -479,6 +479,75 @@ TEST_F(odbcstmtSqliteTest, ManualDescribeAndValueMatrix)
     EXPECT_THROW(s->PutBD(1, 1, 1, 1 << 20), OmbError);
 }
 
+// Parameter arrays and PutBD write through one writer: a slot of each kind takes
+// and refuses the same values on both paths, and the driver gets what went in.
+TEST_F(odbcstmtSqliteTest, EverySlotKindTakesTheSameValuesThroughArraysAndPutBD)
+{
+    struct Case
+    {
+        const char *what;
+        int sqlType;
+        int precision;
+        QVariant value;
+        QString stored;  // what the row holds after MrBindParm; null when it refuses the value
+        long putBdError; // what PutBD raises; 0 when it writes the value as MrBindParm does
+    };
+    // Whole minutes: a described timestamp is bound with a column size of 16 characters.
+    const QDateTime when(QDate(2023, 12, 31), QTime(23, 59));
+    const QList<Case> cases = {
+        {"integer", SQL_INTEGER, 0, 42, QStringLiteral("42"), 0},
+        {"integer from text", SQL_INTEGER, 0, QStringLiteral("17"), QStringLiteral("17"), 0},
+        {"integer from no number", SQL_INTEGER, 0, QStringLiteral("abc"), QString(), 13},
+        {"integer beyond 32 bits", SQL_INTEGER, 0, qint64(1) << 40, QString(), 13},
+        {"bigint beyond a double's digits", SQL_BIGINT, 0, qint64(9007199254740993LL),
+         QStringLiteral("9007199254740993"), 0},
+        {"bigint from a double", SQL_BIGINT, 0, 1e15, QStringLiteral("1000000000000000"), 0},
+        {"bigint beyond 64 bits", SQL_BIGINT, 0, 1e19, QString(), 13},
+        {"double", SQL_DOUBLE, 0, 2.5, QStringLiteral("2.5"), 0},
+        {"text counted in characters", SQL_VARCHAR, 5, QStringLiteral("Grüße"), QStringLiteral("Grüße"), 0},
+        {"text longer than declared", SQL_VARCHAR, 5, QStringLiteral("Grüßen"), QString(), errorNumber(11304)},
+        // Arrays format other values; PutBD takes text alone.
+        {"number for text", SQL_VARCHAR, 5, 12, QStringLiteral("12"), errorNumber(11303)},
+        {"bytes for text", SQL_VARCHAR, 5, QByteArray("ab"), QString(), errorNumber(11303)},
+        {"date", SQL_DATE, 0, QDate(2020, 1, 3), QStringLiteral("2020-01-03"), 0},
+        {"date from no date", SQL_DATE, 0, QStringLiteral("no date"), QString(), 13},
+        {"time", SQL_TIME, 0, QTime(13, 14, 15), QStringLiteral("13:14:15"), 0},
+        {"timestamp", SQL_TIMESTAMP, 0, when, QStringLiteral("2023-12-31 23:59:00.000"), 0},
+        {"null", SQL_INTEGER, 0, omb::dbNull(), QString(), 0},
+    };
+    exec(QStringLiteral("create table t (v)"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("delete from t"));
+        auto s = made();
+        ASSERT_TRUE(s->MrManualPrep(QStringLiteral("insert into t values (?)"), 1));
+        s->MRDescribeParam(1, c.sqlType, c.precision, 0, 1);
+        s->MRDescribeFinish();
+        const bool isNull = omb::isDbNull(c.value);
+        QList<QVariant> expected;
+        EXPECT_EQ(s->MrBindParm(c.value, 1, 0), isNull || !c.stored.isNull());
+        if (isNull || !c.stored.isNull()) {
+            ASSERT_TRUE(s->MrExecute(1)) << s->ErrorDescription().toStdString();
+            expected << (isNull ? QVariant() : QVariant(c.stored));
+        }
+        long putBdError = 0;
+        try {
+            s->PutBD(0, 1, c.value, 0); // row 0 of the first parameter's block
+        } catch (const OmbError &e) {
+            putBdError = e.number();
+        }
+        EXPECT_EQ(putBdError, c.putBdError);
+        if (putBdError == 0) {
+            ASSERT_TRUE(s->MrExecute(1)) << s->ErrorDescription().toStdString();
+            expected << expected.value(0);
+        }
+        QList<QVariant> rows;
+        for (const QList<QVariant> &row : m_exec->query(QStringLiteral("select v from t order by rowid")))
+            rows << row.value(0);
+        EXPECT_EQ(rows, expected);
+    }
+}
+
 TEST_F(odbcstmtSqliteTest, CatalogFunctionsReturnColumnByRowArrays)
 {
     exec(QStringLiteral("create table parent (id integer primary key, name varchar(20) not null, note text)"));

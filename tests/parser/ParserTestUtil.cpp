@@ -1,5 +1,7 @@
 #include "ParserTestUtil.h"
 
+using namespace ombparser;
+
 std::vector<std::string> trace(GOLDParser &parser, int maxCalls)
 {
     std::vector<std::string> out;

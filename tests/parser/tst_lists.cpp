@@ -1,14 +1,17 @@
-#include "FAState.h"
-#include "GPError.h"
-#include "LRActionTable.h"
 #include "ParserTestUtil.h"
-#include "Reduction.h"
-#include "StringList.h"
 #include "TestGrammars.h"
-#include "TokenStack.h"
-#include "VariableList.h"
+
+#include <ombDB2Parser/FAState.h>
+#include <ombDB2Parser/GPError.h>
+#include <ombDB2Parser/LRActionTable.h>
+#include <ombDB2Parser/Reduction.h>
+#include <ombDB2Parser/StringList.h>
+#include <ombDB2Parser/TokenStack.h>
+#include <ombDB2Parser/VariableList.h>
 
 #include <gtest/gtest.h>
+
+using namespace ombparser;
 
 TEST(ListsTest, ObjectListBounds)
 {

@@ -1,9 +1,12 @@
 #include "ParserTestUtil.h"
-#include "SimpleDataBase.h"
 #include "TableWriter.h"
 #include "TestGrammars.h"
 
+#include <ombDB2Parser/SimpleDataBase.h>
+
 #include <gtest/gtest.h>
+
+using namespace ombparser;
 
 using Strings = std::vector<std::string>;
 using A = TableWriter::Action;

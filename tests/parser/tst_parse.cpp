@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace ombparser;
+
 using Strings = std::vector<std::string>;
 
 class GOLDParserTest : public ::testing::Test

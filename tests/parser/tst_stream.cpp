@@ -1,9 +1,12 @@
-#include "GPError.h"
-#include "LookaheadStream.h"
 #include "ParserTestUtil.h"
 #include "TestGrammars.h"
 
+#include <ombDB2Parser/GPError.h>
+#include <ombDB2Parser/LookaheadStream.h>
+
 #include <gtest/gtest.h>
+
+using namespace ombparser;
 
 TEST(LookaheadStreamTest, PeekAndReadOnAText)
 {

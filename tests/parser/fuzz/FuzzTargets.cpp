@@ -1,12 +1,15 @@
 #include "FuzzTargets.h"
 
-#include "GOLDParser.h"
-#include "GPText.h"
 #include "TableWriter.h"
 #include "TestGrammars.h"
 
+#include <ombDB2Parser/GOLDParser.h>
+#include <ombDB2Parser/GPText.h>
+
 #include <string>
 #include <unistd.h>
+
+using namespace ombparser;
 
 namespace {
 

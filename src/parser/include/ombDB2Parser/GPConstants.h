@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace ombparser {
+
 // The values are part of the library's interface: callers compare and store them.
 
 enum GPMessageConstants : int32_t {
@@ -65,3 +67,5 @@ enum GPVariantType : int32_t {
     gpVarBoolean = 11,
     gpVarByte = 17,
 };
+
+} // namespace ombparser

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+namespace ombparser {
+
 // Objects by position, counted from 0. Reads outside the list give nothing and
 // stores outside it do nothing, so a table file with a stray index cannot grow
 // or corrupt a table.
@@ -44,3 +46,5 @@ public:
 private:
     std::vector<std::shared_ptr<T>> m_items;
 };
+
+} // namespace ombparser

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace ombparser {
+
 // Reader of the record files the grammar tables come in: a UTF-16 header text,
 // then records of typed entries ('M', a 16-bit entry count, the entries).
 class OMB_PARSER_EXPORT SimpleDataBase
@@ -49,3 +51,5 @@ private:
     std::unique_ptr<LookaheadStream> m_stream;
     std::string m_damage;
 };
+
+} // namespace ombparser

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+namespace ombparser {
+
 class GOLDParser;
 
 // The library's reader of characters and binary values, over a text or a file.
@@ -62,3 +64,5 @@ private:
     std::string m_pendingBytes; // an incomplete UTF-8 sequence at a block's end
     bool m_atFileStart = false;
 };
+
+} // namespace ombparser

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace ombparser {
+
 // Text helpers of the engine. All engine texts are UTF-16; callers on the Qt side
 // convert with QString::fromStdU16String / toStdU16String, plain C++ callers with these.
 namespace gptext {
@@ -24,3 +26,5 @@ OMB_PARSER_EXPORT std::u16string number(long long value);
 OMB_PARSER_EXPORT bool parseInt16(std::u16string_view text, int16_t &out);
 
 } // namespace gptext
+
+} // namespace ombparser

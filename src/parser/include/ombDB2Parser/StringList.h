@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace ombparser {
+
 // Texts by position, counted from 0; reads outside give "", stores outside do nothing.
 class OMB_PARSER_EXPORT StringList
 {
@@ -21,3 +23,5 @@ public:
 private:
     std::vector<std::u16string> m_items;
 };
+
+} // namespace ombparser

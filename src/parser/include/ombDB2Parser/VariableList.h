@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace ombparser {
+
 // Named texts; names are unique ignoring case and entries are never removed.
 class OMB_PARSER_EXPORT VariableList
 {
@@ -29,3 +31,5 @@ private:
     };
     std::vector<Entry> m_entries;
 };
+
+} // namespace ombparser

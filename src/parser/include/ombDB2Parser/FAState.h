@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace ombparser {
+
 // One state of the tokenizer's automaton; edges are tried in the order added.
 class OMB_PARSER_EXPORT FAState
 {
@@ -26,3 +28,5 @@ private:
     int16_t m_acceptSymbol = -1;
     ObjectList<FAEdge> m_edges;
 };
+
+} // namespace ombparser

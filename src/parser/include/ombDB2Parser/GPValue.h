@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace ombparser {
+
 // One value of a table-file record or of a stream read: empty, Boolean, 16-bit
 // integer or text, plus the null value that a read outside a record gives.
 class OMB_PARSER_EXPORT GPValue
@@ -37,3 +39,5 @@ private:
     int16_t m_int = 0;
     std::u16string m_text;
 };
+
+} // namespace ombparser

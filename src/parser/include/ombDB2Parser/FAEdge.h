@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace ombparser {
+
 // One transition of the tokenizer's automaton.
 class OMB_PARSER_EXPORT FAEdge
 {
@@ -17,3 +19,5 @@ private:
     int16_t m_characters = 0;
     int16_t m_targetIndex = 0;
 };
+
+} // namespace ombparser

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace ombparser {
+
 // One action of an LALR state: shift/goto to a state, reduce by a rule, accept or error.
 class OMB_PARSER_EXPORT LRAction
 {
@@ -25,3 +27,5 @@ private:
     int16_t m_value = 0;
     std::shared_ptr<Symbol> m_symbol;
 };
+
+} // namespace ombparser

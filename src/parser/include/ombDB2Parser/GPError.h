@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace ombparser {
+
 // Raised by the companion classes on input they cannot read (a truncated table
 // file, an edge whose set index is not a number). The engine's public entry
 // points turn it into a result; a caller using the companions directly sees it.
@@ -14,3 +16,5 @@ public:
     explicit GPError(const std::string &what);
     ~GPError() override;
 };
+
+} // namespace ombparser

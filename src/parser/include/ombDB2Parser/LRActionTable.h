@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace ombparser {
+
 // The actions of one LALR state, in table order.
 class OMB_PARSER_EXPORT LRActionTable
 {
@@ -25,3 +27,5 @@ public:
 private:
     std::vector<std::shared_ptr<LRAction>> m_actions;
 };
+
+} // namespace ombparser

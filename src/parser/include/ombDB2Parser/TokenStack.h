@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace ombparser {
+
 class GOLDParser;
 
 // Tokens with index 0 at the bottom.
@@ -27,3 +29,5 @@ private:
 
     std::vector<std::shared_ptr<Token>> m_items;
 };
+
+} // namespace ombparser

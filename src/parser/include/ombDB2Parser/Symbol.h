@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace ombparser {
+
 class GOLDParser;
 
 // A symbol of the loaded grammar, shared by the symbol table, the rules, the
@@ -33,3 +35,5 @@ private:
     SymbolTypeConstants m_kind = SymbolTypeNonterminal;
     int16_t m_tableIndex = -1;
 };
+
+} // namespace ombparser

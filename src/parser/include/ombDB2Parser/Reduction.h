@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace ombparser {
+
 class GOLDParser;
 
 // The result of reducing a rule: the tokens of its right-hand side, leftmost first.
@@ -38,3 +40,5 @@ private:
     int16_t m_tokenCount = 0;
     int16_t m_tag = 0;
 };
+
+} // namespace ombparser

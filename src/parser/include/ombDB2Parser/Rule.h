@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace ombparser {
+
 class GOLDParser;
 
 // A rule of the loaded grammar: its head and right-hand side. Read-only once loaded.
@@ -37,3 +39,5 @@ private:
     ObjectList<Symbol> m_symbols;
     int16_t m_tableIndex = -1;
 };
+
+} // namespace ombparser

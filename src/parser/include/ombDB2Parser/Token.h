@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace ombparser {
+
 class GOLDParser;
 class Reduction;
 
@@ -48,3 +50,5 @@ private:
     std::any m_data;
     int16_t m_parserState = 0;
 };
+
+} // namespace ombparser

@@ -4,7 +4,6 @@
 #include "GPConstants.h"
 #include "LRActionTable.h"
 #include "LookaheadStream.h"
-#include "NodeArena.h"
 #include "ObjectList.h"
 #include "OmbParserGlobal.h"
 #include "Reduction.h"
@@ -22,6 +21,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace ombparser {
+
+class NodeArena;
 
 // Table-driven parser engine: loads a compiled grammar table (GOLD Parser Tables/v1.0),
 // tokenizes with the table's DFA and parses with its LALR tables.
@@ -179,3 +182,5 @@ private:
     };
     std::vector<RuleShape> m_ruleShapes;
 };
+
+} // namespace ombparser
