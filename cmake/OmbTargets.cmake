@@ -22,7 +22,7 @@ endfunction()
 # True when folder (relative to the source root) is to be configured.
 function(omb_wanted folder outvar)
   # Containers and the shared runtime are always configured.
-  if(OMB_ONLY STREQUAL "" OR folder MATCHES "^(src/core|src/platform|tests/platform|tests/support|tests/build)$")
+  if(OMB_ONLY STREQUAL "" OR folder MATCHES "^(src/core|src/platform|src/platform/ado|src/platform/settings|tests/platform|tests/support|tests/build)$")
     set(${outvar} TRUE PARENT_SCOPE)
     return()
   endif()
@@ -49,19 +49,23 @@ function(omb_add_subdirs)
   endforeach()
 endfunction()
 
-# omb_add_library(name STATIC|SHARED [NO_WIDGETS] [MOC] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# omb_add_library(name STATIC|SHARED [NO_WIDGETS] [MOC] [PUBLIC_INCLUDE dir] SOURCES ... [PUBLIC_LIBS ...]
+#                 [PRIVATE_LIBS ...])
 # Shared libraries hide everything but what they export explicitly.
+# PUBLIC_INCLUDE: only that folder (relative to the current one, e.g. "include",
+# holding include/<library>/) is on the users' include path; the rest of the
+# folder is the library's own.
 # MOC: the target has Q_OBJECT classes (moc runs for no other target).
 # NO_WIDGETS: model code; configure stops if Qt Widgets enters its link closure.
 function(omb_add_library name kind)
-  cmake_parse_arguments(PARSE_ARGV 2 A "NO_WIDGETS;MOC" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS")
+  cmake_parse_arguments(PARSE_ARGV 2 A "NO_WIDGETS;MOC" "PUBLIC_INCLUDE" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS")
   omb_reject_unparsed(omb_add_library ${name} ${A_UNPARSED_ARGUMENTS})
   if(NOT kind MATCHES "^(STATIC|SHARED)$")
     message(FATAL_ERROR "omb_add_library(${name}): kind must be STATIC or SHARED, not '${kind}'")
   endif()
   add_library(${name} ${kind} ${A_SOURCES})
   omb_apply_warnings(${name})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  omb_include_dirs(${name} "${A_PUBLIC_INCLUDE}")
   if(A_PUBLIC_LIBS)
     target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS})
   endif()
@@ -80,13 +84,25 @@ function(omb_add_library name kind)
   endif()
 endfunction()
 
-# omb_add_sources(target SOURCES ...): a folder that adds its sources (and its
-# folder as a public include path) to a library made elsewhere.
+# The current folder on a target's include path: public, or private with only
+# public_include (a subfolder) public.
+function(omb_include_dirs target public_include)
+  if(public_include)
+    target_include_directories(${target}
+      PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${public_include} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  else()
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+endfunction()
+
+# omb_add_sources(target [PUBLIC_INCLUDE dir] SOURCES ...): a folder that adds
+# its sources (and its include folder, as omb_add_library does) to a library
+# made elsewhere.
 function(omb_add_sources target)
-  cmake_parse_arguments(PARSE_ARGV 1 A "" "" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 A "" "PUBLIC_INCLUDE" "SOURCES")
   omb_reject_unparsed(omb_add_sources ${target} ${A_UNPARSED_ARGUMENTS})
   target_sources(${target} PRIVATE ${A_SOURCES})
-  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>)
+  omb_include_dirs(${target} "${A_PUBLIC_INCLUDE}")
 endfunction()
 
 # omb_add_program(name SOURCES ... [LIBS ...] [MOC]): programs, benchmarks and tools.
