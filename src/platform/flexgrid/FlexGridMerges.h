@@ -12,7 +12,7 @@ class FlexGridModel;
 // Which cells merge under the merge mode (omb::flex::MergeMode): equal neighbours
 // down the columns and across the rows that allow it, or text spilling into empty
 // neighbours. The blocks are worked out on first use after a change and kept, so
-// that drawing asks for them per cell at no cost.
+// that drawing can look them up cell by cell with a binary search.
 class FlexGridMerges
 {
 public:
