@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -66,6 +67,11 @@ public:
     bool isEmptyCell(int row, int col) const;
     // The cell as UTF-8 bytes without copying; valid until the store changes.
     std::pair<const char *, int> rawText(int row, int col) const;
+    // Whether two raw texts hold the same bytes: equal cells without decoding them.
+    static bool sameText(std::pair<const char *, int> a, std::pair<const char *, int> b)
+    {
+        return a.second == b.second && (a.second == 0 || std::memcmp(a.first, b.first, std::size_t(a.second)) == 0);
+    }
     void setText(int row, int col, QStringView text);
     // Fills a row from TAB-separated text starting at column `firstCol`;
     // pieces beyond the last column are dropped.

@@ -1,6 +1,11 @@
 #pragma once
 #include "FlexCellRange.h"
 #include "FlexCellStore.h"
+#include "FlexGridClipboard.h"
+#include "FlexGridMerges.h"
+#include "FlexGridSearch.h"
+#include "FlexGridSorter.h"
+#include "FlexGridSubtotals.h"
 #include "FlexGridTypes.h"
 
 #include <QAbstractTableModel>
@@ -17,8 +22,10 @@ namespace omb {
 // moves its cells). The item model shows the fixed rows as the horizontal
 // header and the other rows as model rows, so model row = grid row - fixedRows().
 //
-// Sorting, subtotals, outlines, merging and formats live here, usable and
-// testable without a window.
+// Cells, columns, rows, colours, formats and the cursor live here; sorting,
+// subtotals and the outline, merging, clipboard text and search are parts of
+// the model in classes of their own, reached through this one API. All of it is
+// usable and testable without a window.
 class FlexGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -176,62 +183,63 @@ public:
     int selectedRows() const;
     int selectedRow(int index) const;
 
-    // --- clipboard text ---
-    // Cells of a row separated by TAB, rows by CR; hidden rows and columns are included.
+    // --- clipboard text (FlexGridClipboard) ---
     QString clip() const { return clipText(selection()); }
-    QString clipText(const FlexCellRange &range) const;
-    // Pastes TAB/CR text into the selection starting at its top-left cell.
-    void setClip(const QString &text);
-    // An HTML table of the block: row 0 texts as headings, then the rows (texts as they stand).
-    QString htmlTable(const FlexCellRange &range) const;
+    QString clipText(const FlexCellRange &range) const { return m_clipboard.clipText(range); }
+    void setClip(const QString &text) { m_clipboard.setClip(text); }
+    QString htmlTable(const FlexCellRange &range) const { return m_clipboard.htmlTable(range); }
 
-    // --- search and aggregates ---
-    // First row from startRow (default: first scrollable row) whose cell in col (default: 0)
-    // matches; -1 when none.
+    // --- search and aggregates (FlexGridSearch) ---
     int findRow(
-        const QString &text, int startRow = -1, int col = -1, bool caseSensitive = true, bool fullMatch = true) const;
-    // An aggregate (omb::flex::Aggregate) over the numeric cells of a block; NaN when undefined.
-    double aggregate(int function, int row1, int col1, int row2, int col2) const;
-
-    // --- sorting ---
-    // Sorts the selected rows (all scrollable rows when one row is selected) on the
-    // selected columns, left to right. Code 10 takes each column's colSort().
-    void sort(int code);
-    void sortRange(int row1, int col1, int row2, int col2, int code);
-    // Sort code 9 asks this: negative, zero or positive for row1 against row2.
-    void setCustomCompare(std::function<int(int row1, int row2, int col)> compare)
+        const QString &text, int startRow = -1, int col = -1, bool caseSensitive = true, bool fullMatch = true) const
     {
-        m_customCompare = std::move(compare);
+        return m_search.findRow(text, startRow, col, caseSensitive, fullMatch);
+    }
+    double aggregate(int function, int row1, int col1, int row2, int col2) const
+    {
+        return m_search.aggregate(function, row1, col1, row2, col2);
     }
 
-    // --- subtotals and outline ---
+    // --- sorting (FlexGridSorter) ---
+    void sort(int code) { m_sorter.sort(code); }
+    void sortRange(int row1, int col1, int row2, int col2, int code)
+    {
+        m_sorter.sortRange(row1, col1, row2, col2, code);
+    }
+    void setCustomCompare(std::function<int(int row1, int row2, int col)> compare)
+    {
+        m_sorter.setCustomCompare(std::move(compare));
+    }
+
+    // --- subtotals and outline (FlexGridSubtotals) ---
     void subtotal(int function, int groupOn = -1, int totalOn = -1, const QString &format = QString(),
         const QColor &backColor = QColor(), const QColor &foreColor = QColor(), bool bold = false,
-        const QString &caption = QString(), int matchFrom = -1, bool totalOnly = false);
-    bool multiTotals() const { return m_multiTotals; }
-    void setMultiTotals(bool on) { m_multiTotals = on; }
-    int subtotalPosition() const { return m_subtotalPosition; }
-    void setSubtotalPosition(int position) { m_subtotalPosition = position; }
-    bool isSubtotal(int row) const;
-    void setIsSubtotal(int row, bool on);
-    int rowOutlineLevel(int row) const;
-    void setRowOutlineLevel(int row, int level);
-    bool isCollapsed(int row) const;
-    void setCollapsed(int row, bool collapsed);
-    // Level < 0 expands every node; otherwise nodes at that level and deeper are collapsed.
-    void outline(int level);
-    int outlineBar() const { return m_outlineBar; }
-    void setOutlineBar(int bar);
-    int outlineCol() const { return m_outlineCol; }
-    void setOutlineCol(int col);
+        const QString &caption = QString(), int matchFrom = -1, bool totalOnly = false)
+    {
+        m_subtotals.subtotal(
+            function, groupOn, totalOn, format, backColor, foreColor, bold, caption, matchFrom, totalOnly);
+    }
+    bool multiTotals() const { return m_subtotals.multiTotals(); }
+    void setMultiTotals(bool on) { m_subtotals.setMultiTotals(on); }
+    int subtotalPosition() const { return m_subtotals.subtotalPosition(); }
+    void setSubtotalPosition(int position) { m_subtotals.setSubtotalPosition(position); }
+    bool isSubtotal(int row) const { return m_subtotals.isSubtotal(row); }
+    void setIsSubtotal(int row, bool on) { m_subtotals.setIsSubtotal(row, on); }
+    int rowOutlineLevel(int row) const { return m_subtotals.rowOutlineLevel(row); }
+    void setRowOutlineLevel(int row, int level) { m_subtotals.setRowOutlineLevel(row, level); }
+    bool isCollapsed(int row) const { return m_subtotals.isCollapsed(row); }
+    void setCollapsed(int row, bool collapsed) { m_subtotals.setCollapsed(row, collapsed); }
+    void outline(int level) { m_subtotals.outline(level); }
+    int outlineBar() const { return m_subtotals.outlineBar(); }
+    void setOutlineBar(int bar) { m_subtotals.setOutlineBar(bar); }
+    int outlineCol() const { return m_subtotals.outlineCol(); }
+    void setOutlineCol(int col) { m_subtotals.setOutlineCol(col); }
 
-    // --- merging ---
-    int mergeCells() const { return m_mergeCells; }
-    void setMergeCells(int mode);
-    // The merged block that holds the cell; the cell alone when not merged.
-    FlexCellRange mergedRange(int row, int col) const;
-    // Every merged block of more than one cell.
-    std::vector<FlexCellRange> mergedRanges() const;
+    // --- merging (FlexGridMerges) ---
+    int mergeCells() const { return m_merges.mergeCells(); }
+    void setMergeCells(int mode) { m_merges.setMergeCells(mode); }
+    FlexCellRange mergedRange(int row, int col) const { return m_merges.mergedRange(row, col); }
+    std::vector<FlexCellRange> mergedRanges() const { return m_merges.mergedRanges(); }
 
     // --- item model ---
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -276,6 +284,13 @@ signals:
     void appearanceChanged();
 
 private:
+    // The parts change cells through the store and announce the changes through
+    // the notification helpers below, as the model's own members do.
+    friend class FlexGridSorter;
+    friend class FlexGridSubtotals;
+    friend class FlexGridMerges;
+    friend class FlexGridClipboard;
+
     struct ColumnInfo
     {
         QString key;
@@ -303,10 +318,7 @@ private:
     void clampCursor();
     template <typename Fill> int insertRow(int index, Fill fill);
     QString formatForDisplay(int row, int col, const QString &raw) const;
-    void applyOutlineVisibility();
-    void invalidateMerges();
-    void computeMerges() const;
-    void removeSubtotals();
+    void invalidateMerges() { m_merges.invalidate(); }
 
     FlexCellStore m_store;
     std::vector<ColumnInfo> m_colInfo;
@@ -333,17 +345,11 @@ private:
     int m_colSel = 0;
     int m_selectionMode = flex::SelectionFree;
 
-    bool m_multiTotals = false;
-    int m_subtotalPosition = flex::SubtotalBelow;
-    int m_outlineBar = flex::OutlineBarNone;
-    int m_outlineCol = 0;
-
-    int m_mergeCells = flex::MergeNever;
-    mutable bool m_mergesValid = false;
-    mutable std::vector<std::vector<std::pair<int, int>>> m_vMerges; // per column: row runs
-    mutable std::vector<FlexCellRange> m_hMerges; // horizontal runs, sorted by row
-
-    std::function<int(int, int, int)> m_customCompare;
+    FlexGridSorter m_sorter { *this };
+    FlexGridSubtotals m_subtotals { *this };
+    FlexGridMerges m_merges { *this };
+    FlexGridClipboard m_clipboard { *this };
+    FlexGridSearch m_search { *this };
 };
 
 } // namespace omb

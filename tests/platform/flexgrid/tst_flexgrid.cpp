@@ -324,6 +324,7 @@ TEST(FlexGridAutoSize, ALargeGridFitsItsLongestTextsWhereverTheyAre)
     // Past a few thousand rows only the longest texts are measured; the widest
     // text must be among them whether it is near the top or the last row.
     FlexGrid grid;
+    QAbstractItemModelTester tester(grid.gridModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     grid.setCols(2);
     grid.setRedraw(false);
     QStringList cells(2);
@@ -450,7 +451,7 @@ TEST_F(FlexGridTest, PrintSourceGivesEveryCellAsShown)
     EXPECT_TRUE(ps.printMergedRange(1, 1).isSingleCell());
 }
 
-TEST(FlexGridSwatch, ColourTextsNameColours)
+TEST(FlexGridDelegateTest, ColourTextsNameColours)
 {
     EXPECT_EQ(FlexGridDelegate::swatchColor(QStringLiteral("&H00E0E0E0&")), QColor(0xE0, 0xE0, 0xE0));
     EXPECT_EQ(FlexGridDelegate::swatchColor(QStringLiteral("&H000000FF&")), QColor(255, 0, 0));

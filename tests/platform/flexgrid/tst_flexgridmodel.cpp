@@ -1,3 +1,4 @@
+#include "CheckedGridModel.h"
 #include "DbNull.h"
 #include "FlexGridModel.h"
 
@@ -12,17 +13,22 @@ using namespace omb::flex;
 
 namespace {
 
-// A grid with one heading row and the given data rows (TAB separated).
-std::unique_ptr<FlexGridModel> makeGrid(int cols, const QStringList &rows, const QStringList &headings = {})
+// Fills a grid with one heading row and the given data rows (TAB separated).
+void fill(FlexGridModel &m, int cols, const QStringList &rows, const QStringList &headings = {})
 {
-    auto m = std::make_unique<FlexGridModel>();
-    m->setCols(cols);
-    m->setFixedRows(1);
-    m->setRows(1);
+    m.setCols(cols);
+    m.setFixedRows(1);
+    m.setRows(1);
     for (int c = 0; c < headings.size(); ++c)
-        m->setTextMatrix(0, c, headings[c]);
+        m.setTextMatrix(0, c, headings[c]);
     for (const QString &r : rows)
-        m->addItem(r);
+        m.addItem(r);
+}
+
+std::unique_ptr<CheckedGridModel> makeGrid(int cols, const QStringList &rows, const QStringList &headings = {})
+{
+    auto m = std::make_unique<CheckedGridModel>();
+    fill(*m, cols, rows, headings);
     return m;
 }
 
@@ -223,42 +229,41 @@ TEST_F(FlexGridModelTest, ClearEmptiesCellsButKeepsShape)
     EXPECT_FALSE(model.cell(FlexGridModel::CellBackColor, 1, 0).isValid());
 }
 
-TEST(FlexGridModelColumns, MovedColumnsKeepKeysCellsAndSettings)
+TEST_F(FlexGridModelTest, MovedColumnsKeepKeysCellsAndSettings)
 {
-    auto m = makeGrid(3, { QStringLiteral("a1\tb1\tc1"), QStringLiteral("a2\tb2\tc2") },
+    fill(model, 3, { QStringLiteral("a1\tb1\tc1"), QStringLiteral("a2\tb2\tc2") },
         { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") });
-    QAbstractItemModelTester tester(m.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    m->setColKey(0, QStringLiteral("R#"));
-    m->setColKey(1, QStringLiteral("CUSTNAME"));
-    m->setColKey(2, QStringLiteral("AMOUNT"));
-    m->setColFormat(2, QStringLiteral("0.00"));
-    m->setCell(FlexGridModel::CellBackColor, 1, 0, QColor(Qt::green));
+    model.setColKey(0, QStringLiteral("R#"));
+    model.setColKey(1, QStringLiteral("CUSTNAME"));
+    model.setColKey(2, QStringLiteral("AMOUNT"));
+    model.setColFormat(2, QStringLiteral("0.00"));
+    model.setCell(FlexGridModel::CellBackColor, 1, 0, QColor(Qt::green));
 
-    m->setColPosition(0, 2); // R# to the end
-    EXPECT_EQ(m->colIndex(QStringLiteral("R#")), 2);
-    EXPECT_EQ(m->colIndex(QStringLiteral("custname")), 0); // keys ignore letter case
-    EXPECT_EQ(m->colIndex(QStringLiteral("AMOUNT")), 1);
-    EXPECT_EQ(m->colIndex(QStringLiteral("nope")), -1);
-    EXPECT_EQ(rowText(*m, 0), QStringLiteral("B|C|A"));
-    EXPECT_EQ(rowText(*m, 2), QStringLiteral("b2|c2|a2"));
-    EXPECT_EQ(m->colFormat(1), QStringLiteral("0.00"));
-    EXPECT_EQ(m->cell(FlexGridModel::CellBackColor, 1, 2).value<QColor>(), QColor(Qt::green));
-    EXPECT_FALSE(m->cell(FlexGridModel::CellBackColor, 1, 0).isValid());
+    model.setColPosition(0, 2); // R# to the end
+    EXPECT_EQ(model.colIndex(QStringLiteral("R#")), 2);
+    EXPECT_EQ(model.colIndex(QStringLiteral("custname")), 0); // keys ignore letter case
+    EXPECT_EQ(model.colIndex(QStringLiteral("AMOUNT")), 1);
+    EXPECT_EQ(model.colIndex(QStringLiteral("nope")), -1);
+    EXPECT_EQ(rowText(model, 0), QStringLiteral("B|C|A"));
+    EXPECT_EQ(rowText(model, 2), QStringLiteral("b2|c2|a2"));
+    EXPECT_EQ(model.colFormat(1), QStringLiteral("0.00"));
+    EXPECT_EQ(model.cell(FlexGridModel::CellBackColor, 1, 2).value<QColor>(), QColor(Qt::green));
+    EXPECT_FALSE(model.cell(FlexGridModel::CellBackColor, 1, 0).isValid());
 
     // Writing a batch by key after a move lands every value under its heading.
-    const int r = m->addItem(QString());
-    m->setTextMatrix(r, m->colIndex(QStringLiteral("R#")), QStringLiteral("3"));
-    m->setTextMatrix(r, m->colIndex(QStringLiteral("CUSTNAME")), QStringLiteral("b3"));
-    EXPECT_EQ(rowText(*m, r), QStringLiteral("b3||3"));
+    const int r = model.addItem(QString());
+    model.setTextMatrix(r, model.colIndex(QStringLiteral("R#")), QStringLiteral("3"));
+    model.setTextMatrix(r, model.colIndex(QStringLiteral("CUSTNAME")), QStringLiteral("b3"));
+    EXPECT_EQ(rowText(model, r), QStringLiteral("b3||3"));
 
     // Putting the columns back by remembered keys restores the order.
     const QStringList keys = { QStringLiteral("R#"), QStringLiteral("CUSTNAME"), QStringLiteral("AMOUNT") };
     for (int p = 0; p < keys.size(); ++p)
-        m->setColPosition(m->colIndex(keys[p]), p);
-    EXPECT_EQ(rowText(*m, 0), QStringLiteral("A|B|C"));
+        model.setColPosition(model.colIndex(keys[p]), p);
+    EXPECT_EQ(rowText(model, 0), QStringLiteral("A|B|C"));
 }
 
-TEST(FlexGridModelSort, EachSortCodeOrdersNumbersTextAndEmptyCells)
+TEST(FlexGridSorterTest, EachSortCodeOrdersNumbersTextAndEmptyCells)
 {
     const QStringList values = { QStringLiteral("10"), QStringLiteral("9"), QString(), QStringLiteral("abc"),
         QStringLiteral("Abc"), QStringLiteral("2.5"), QStringLiteral("b") };
@@ -289,7 +294,7 @@ TEST(FlexGridModelSort, EachSortCodeOrdersNumbersTextAndEmptyCells)
     }
 }
 
-TEST(FlexGridModelSort, SelectionColSortAndSubtotalRowsBoundTheSort)
+TEST(FlexGridSorterTest, SelectionColSortAndSubtotalRowsBoundTheSort)
 {
     auto m = makeGrid(2, { "b\t1", "a\t2", "b\t3", "a\t4", "c\t5" });
     // Only the selected rows 2..4 move.
@@ -309,7 +314,7 @@ TEST(FlexGridModelSort, SelectionColSortAndSubtotalRowsBoundTheSort)
     EXPECT_EQ(column(*m, 1), QStringList({ "2", "4", "3", "1", "5" }));
 }
 
-TEST(FlexGridModelSort, CustomCompareIsAskedForCode9)
+TEST(FlexGridSorterTest, CustomCompareIsAskedForCode9)
 {
     auto m = makeGrid(1, { "aaa", "b", "cc" });
     m->setCustomCompare([&m](int r1, int r2, int col) {
@@ -326,15 +331,14 @@ struct AggregateCase
     QStringList expected; // the aggregate text of groups A, B, C
 };
 
-class FlexGridSubtotalCodes : public ::testing::TestWithParam<AggregateCase>
+class FlexGridSubtotalsTest : public ::testing::TestWithParam<AggregateCase>
 {
 };
 
-TEST_P(FlexGridSubtotalCodes, OneRowPerGroupWithTheAggregate)
+TEST_P(FlexGridSubtotalsTest, OneRowPerGroupWithTheAggregate)
 {
     // Group C has only an empty cell and text; group B has a NULL shown as text and one number.
     auto m = makeGrid(2, { "A\t1", "A\t2", "B\t4", "B\t#NULL#", "C\t", "C\tx" }, { "Grp", "Val" });
-    QAbstractItemModelTester tester(m.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     m->subtotal(GetParam().function, 0, 1, QStringLiteral("0.0000"));
     ASSERT_EQ(m->rows(), 10);
     const int subtotalRows[] = { 3, 6, 9 };
@@ -352,7 +356,7 @@ TEST_P(FlexGridSubtotalCodes, OneRowPerGroupWithTheAggregate)
     EXPECT_EQ(column(*m, 1), QStringList({ "1", "2", "4", "#NULL#", "", "x" }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, FlexGridSubtotalCodes,
+INSTANTIATE_TEST_SUITE_P(Codes, FlexGridSubtotalsTest,
     ::testing::Values(AggregateCase { AggNone, { "", "", "" } },
         AggregateCase { AggSum, { "3.0000", "4.0000", "0.0000" } },
         AggregateCase { AggPercent, { "42.8571", "57.1429", "0.0000" } },
@@ -362,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, FlexGridSubtotalCodes,
         AggregateCase { AggVar, { "0.5000", "", "" } }, AggregateCase { AggStdDevPop, { "0.5000", "0.0000", "" } },
         AggregateCase { AggVarPop, { "0.2500", "0.0000", "" } }));
 
-TEST(FlexGridSubtotal, CaptionColoursAndGrandTotalBelow)
+TEST_F(FlexGridSubtotalsTest, CaptionColoursAndGrandTotalBelow)
 {
     auto m = makeGrid(2, { "A\t1", "A\t2", "B\t4" });
     m->subtotal(AggSum, 0, 1, QString(), QColor(Qt::yellow), QColor(Qt::darkBlue), true,
@@ -378,10 +382,9 @@ TEST(FlexGridSubtotal, CaptionColoursAndGrandTotalBelow)
     EXPECT_FALSE(m->effectiveBold(1, 1));
 }
 
-TEST(FlexGridSubtotal, TwoLevelsSharedRowsAboveWithOutline)
+TEST_F(FlexGridSubtotalsTest, TwoLevelsSharedRowsAboveWithOutline)
 {
     auto m = makeGrid(4, { "N\ta\t1\t10", "N\ta\t2\t20", "N\tb\t3\t30", "S\tb\t5\t50" });
-    QAbstractItemModelTester tester(m.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     m->setSubtotalPosition(SubtotalAbove);
     m->setMultiTotals(true);
     // Heading rows per level, then two aggregates that share them, then the grand total.
@@ -447,7 +450,7 @@ TEST(FlexGridSubtotal, TwoLevelsSharedRowsAboveWithOutline)
     EXPECT_EQ(again, expected);
 }
 
-TEST(FlexGridSubtotal, BelowWithoutSharingGivesOneRowPerCall)
+TEST_F(FlexGridSubtotalsTest, BelowWithoutSharingGivesOneRowPerCall)
 {
     auto m = makeGrid(3, { "A\t1\t5", "B\t2\t6" });
     m->subtotal(AggSum, 0, 1);
@@ -464,7 +467,7 @@ TEST(FlexGridSubtotal, BelowWithoutSharingGivesOneRowPerCall)
     EXPECT_TRUE(m->rowVisible(4));
 }
 
-TEST(FlexGridSubtotal, MatchFromDefaultsToTheFirstScrollableColumn)
+TEST_F(FlexGridSubtotalsTest, MatchFromDefaultsToTheFirstScrollableColumn)
 {
     // Groups on column 1 break where column 0 changes too, unless matchFrom says otherwise.
     auto m = makeGrid(3, { "1\tx\t1", "2\tx\t2" });
@@ -476,7 +479,7 @@ TEST(FlexGridSubtotal, MatchFromDefaultsToTheFirstScrollableColumn)
     EXPECT_EQ(m->textMatrix(3, 2), QStringLiteral("3"));
 }
 
-TEST(FlexGridMerge, ModesDecideWhichEqualNeighboursMerge)
+TEST(FlexGridMergesTest, ModesDecideWhichEqualNeighboursMerge)
 {
     auto m = makeGrid(3, { "A\tx\t1", "A\tx\t1", "A\ty\t2", "B\ty\t2" });
     m->setMergeCol(0, true);
@@ -518,7 +521,7 @@ TEST(FlexGridMerge, ModesDecideWhichEqualNeighboursMerge)
     EXPECT_TRUE(m->mergedRange(1, 1).isSingleCell());
 }
 
-TEST(FlexGridMerge, SpillAndOutlineLetTextRunIntoEmptyNeighbours)
+TEST(FlexGridMergesTest, SpillAndOutlineLetTextRunIntoEmptyNeighbours)
 {
     auto m = makeGrid(4, { "long text\t\t\tv", "a\tb\t\t" });
     m->setMergeCells(MergeSpill);
@@ -532,7 +535,7 @@ TEST(FlexGridMerge, SpillAndOutlineLetTextRunIntoEmptyNeighbours)
     EXPECT_EQ(m->mergedRange(1, 1), (FlexCellRange { 1, 0, 1, 2 }));
 }
 
-TEST(FlexGridClip, SelectionAsTabAndCrTextAndBack)
+TEST(FlexGridClipboardTest, SelectionAsTabAndCrTextAndBack)
 {
     auto m = makeGrid(3, { "a\tb\tc", "d\te\tf" }, { "H1", "H2", "H3" });
     m->select(0, 0, 2, 2);
@@ -548,7 +551,7 @@ TEST(FlexGridClip, SelectionAsTabAndCrTextAndBack)
                        "</tr>\r\n</table>"));
 }
 
-TEST(FlexGridAggregate, RangeFunctionsOverNumericCells)
+TEST(FlexGridSearchTest, RangeFunctionsOverNumericCells)
 {
     auto m = makeGrid(3, { "1\t2\tx", "3\t\t4", "#NULL#\t6\t" });
     EXPECT_DOUBLE_EQ(m->aggregate(AggSum, 1, 0, 3, 2), 16.0);
@@ -565,7 +568,7 @@ TEST(FlexGridAggregate, RangeFunctionsOverNumericCells)
     EXPECT_TRUE(std::isnan(m->aggregate(AggAverage, 1, 2, 1, 2)));
 }
 
-TEST(FlexGridFind, FindRowByText)
+TEST(FlexGridSearchTest, FindRowByText)
 {
     auto m = makeGrid(2, { "alpha\t1", "Beta\t2", "beta\t3", "gamma\t4" });
     EXPECT_EQ(m->findRow(QStringLiteral("beta")), 3);
@@ -576,95 +579,90 @@ TEST(FlexGridFind, FindRowByText)
     EXPECT_EQ(m->findRow(QStringLiteral("nothing")), -1);
 }
 
-TEST(FlexGridFormat, ColumnFormatsAndComboTextsShapeTheDisplay)
+TEST_F(FlexGridModelTest, ColumnFormatsAndComboTextsShapeTheDisplay)
 {
-    auto m = makeGrid(3, { "1234567.891\t0.25\t2", "text\t\t9" });
-    m->setColFormat(0, QStringLiteral("#,###,###,###.00"));
-    m->setColFormat(1, QStringLiteral("###,###.00%"));
-    m->setColComboList(2, QStringLiteral("#0; Sum |#2; % Total"));
-    EXPECT_EQ(m->textDisplay(1, 0), QStringLiteral("1,234,567.89"));
-    EXPECT_EQ(m->textMatrix(1, 0), QStringLiteral("1234567.891"));
-    EXPECT_EQ(m->textDisplay(1, 1), QStringLiteral("25.00%"));
-    EXPECT_EQ(m->textDisplay(2, 0), QStringLiteral("text")); // text is shown as it stands
-    EXPECT_EQ(m->textDisplay(2, 1), QString());
-    EXPECT_EQ(m->textDisplay(1, 2), QStringLiteral(" % Total"));
-    EXPECT_EQ(m->textDisplay(2, 2), QStringLiteral("9")); // no item: the stored text
-    m->setColFormat(0, QStringLiteral("$#,###,###,###.00"));
-    EXPECT_EQ(m->indexOf(1, 0).data().toString(), QStringLiteral("$1,234,567.89"));
-    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QString());
+    fill(model, 3, { "1234567.891\t0.25\t2", "text\t\t9" });
+    model.setColFormat(0, QStringLiteral("#,###,###,###.00"));
+    model.setColFormat(1, QStringLiteral("###,###.00%"));
+    model.setColComboList(2, QStringLiteral("#0; Sum |#2; % Total"));
+    EXPECT_EQ(model.textDisplay(1, 0), QStringLiteral("1,234,567.89"));
+    EXPECT_EQ(model.textMatrix(1, 0), QStringLiteral("1234567.891"));
+    EXPECT_EQ(model.textDisplay(1, 1), QStringLiteral("25.00%"));
+    EXPECT_EQ(model.textDisplay(2, 0), QStringLiteral("text")); // text is shown as it stands
+    EXPECT_EQ(model.textDisplay(2, 1), QString());
+    EXPECT_EQ(model.textDisplay(1, 2), QStringLiteral(" % Total"));
+    EXPECT_EQ(model.textDisplay(2, 2), QStringLiteral("9")); // no item: the stored text
+    model.setColFormat(0, QStringLiteral("$#,###,###,###.00"));
+    EXPECT_EQ(model.indexOf(1, 0).data().toString(), QStringLiteral("$1,234,567.89"));
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QString());
 
     const auto items = FlexGridModel::parseComboList(QStringLiteral("|IN|OUT|INOUT"));
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[2].value, QStringLiteral("INOUT"));
 }
 
-TEST(FlexGridAlignment, GeneralAlignsNumbersRight)
+TEST_F(FlexGridModelTest, GeneralAlignsNumbersRight)
 {
-    auto m = makeGrid(2, { "12\tabc" });
-    EXPECT_EQ(m->effectiveAlignment(1, 0), int(AlignRightCenter));
-    EXPECT_EQ(m->effectiveAlignment(1, 1), int(AlignLeftCenter));
-    m->setColAlignment(1, AlignCenterTop);
-    EXPECT_EQ(m->effectiveAlignment(1, 1), int(AlignCenterTop));
-    EXPECT_EQ(m->indexOf(1, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignHCenter | Qt::AlignTop);
-    m->setCell(FlexGridModel::CellAlignment, 0, 1, int(AlignRightBottom));
-    EXPECT_EQ(m->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
+    fill(model, 2, { "12\tabc" });
+    EXPECT_EQ(model.effectiveAlignment(1, 0), int(AlignRightCenter));
+    EXPECT_EQ(model.effectiveAlignment(1, 1), int(AlignLeftCenter));
+    model.setColAlignment(1, AlignCenterTop);
+    EXPECT_EQ(model.effectiveAlignment(1, 1), int(AlignCenterTop));
+    EXPECT_EQ(model.indexOf(1, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignHCenter | Qt::AlignTop);
+    model.setCell(FlexGridModel::CellAlignment, 0, 1, int(AlignRightBottom));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
         Qt::AlignRight | Qt::AlignBottom);
 }
 
-TEST(FlexGridColours, AlternateAndFixedColours)
+TEST_F(FlexGridModelTest, AlternateAndFixedColours)
 {
-    auto m = makeGrid(2, { "a\tb", "c\td", "e\tf" });
-    m->setFixedCols(1);
-    m->setBackColor(Qt::white);
-    m->setBackColorAlt(Qt::lightGray);
-    m->setBackColorFixed(Qt::darkGray);
-    EXPECT_EQ(m->effectiveBackColor(1, 1), QColor(Qt::white));
-    EXPECT_EQ(m->effectiveBackColor(2, 1), QColor(Qt::lightGray));
-    EXPECT_EQ(m->effectiveBackColor(3, 1), QColor(Qt::white));
-    EXPECT_EQ(m->effectiveBackColor(2, 0), QColor(Qt::darkGray));
-    EXPECT_EQ(m->effectiveBackColor(0, 1), QColor(Qt::darkGray));
-    m->setCell(FlexGridModel::CellBackColor, 2, 1, QColor(Qt::red));
-    EXPECT_EQ(m->effectiveBackColor(2, 1), QColor(Qt::red));
+    fill(model, 2, { "a\tb", "c\td", "e\tf" });
+    model.setFixedCols(1);
+    model.setBackColor(Qt::white);
+    model.setBackColorAlt(Qt::lightGray);
+    model.setBackColorFixed(Qt::darkGray);
+    EXPECT_EQ(model.effectiveBackColor(1, 1), QColor(Qt::white));
+    EXPECT_EQ(model.effectiveBackColor(2, 1), QColor(Qt::lightGray));
+    EXPECT_EQ(model.effectiveBackColor(3, 1), QColor(Qt::white));
+    EXPECT_EQ(model.effectiveBackColor(2, 0), QColor(Qt::darkGray));
+    EXPECT_EQ(model.effectiveBackColor(0, 1), QColor(Qt::darkGray));
+    model.setCell(FlexGridModel::CellBackColor, 2, 1, QColor(Qt::red));
+    EXPECT_EQ(model.effectiveBackColor(2, 1), QColor(Qt::red));
 }
 
-TEST(FlexGridLoad, LoadArrayWritesValuesAndNulls)
+TEST_F(FlexGridModelTest, LoadArrayWritesValuesAndNulls)
 {
-    FlexGridModel m;
-    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    m.setCols(1);
-    m.loadArray({ { QVariant(1), QVariant(QStringLiteral("x")), omb::dbNull() },
-                    { QVariant(2.5), QVariant(), QVariant(true) } },
+    model.setCols(1);
+    model.loadArray({ { QVariant(1), QVariant(QStringLiteral("x")), omb::dbNull() },
+                        { QVariant(2.5), QVariant(), QVariant(true) } },
         -1, -1, QStringLiteral("#NULL#"));
-    EXPECT_EQ(m.rows(), 3);
-    EXPECT_EQ(m.cols(), 3);
-    EXPECT_EQ(rowText(m, 1), QStringLiteral("1|x|#NULL#"));
-    EXPECT_EQ(rowText(m, 2), QStringLiteral("2.5||True"));
+    EXPECT_EQ(model.rows(), 3);
+    EXPECT_EQ(model.cols(), 3);
+    EXPECT_EQ(rowText(model, 1), QStringLiteral("1|x|#NULL#"));
+    EXPECT_EQ(rowText(model, 2), QStringLiteral("2.5||True"));
 }
 
-TEST(FlexGridLoad, LoadArrayKeepsTabsInsideValuesAndCellsOutsideTheBlock)
+TEST_F(FlexGridModelTest, LoadArrayKeepsTabsInsideValuesAndCellsOutsideTheBlock)
 {
-    FlexGridModel m;
-    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    m.setCols(4);
-    m.addItem(QStringLiteral("k1\told\told\tright1"));
-    m.addItem(QStringLiteral("k2\told\told\tright2"));
-    m.loadArray(
+    model.setCols(4);
+    model.addItem(QStringLiteral("k1\told\told\tright1"));
+    model.addItem(QStringLiteral("k2\told\told\tright2"));
+    model.loadArray(
         { { QVariant(QStringLiteral("a\tb")), QVariant(QStringLiteral("c")) }, { QVariant(QStringLiteral("\t")) } }, 1,
         1);
-    EXPECT_EQ(m.cols(), 4);
-    EXPECT_EQ(m.textMatrix(1, 0), QStringLiteral("k1"));
-    EXPECT_EQ(m.textMatrix(1, 1), QStringLiteral("a\tb"));
-    EXPECT_EQ(m.textMatrix(1, 2), QStringLiteral("c"));
-    EXPECT_EQ(m.textMatrix(1, 3), QStringLiteral("right1"));
+    EXPECT_EQ(model.cols(), 4);
+    EXPECT_EQ(model.textMatrix(1, 0), QStringLiteral("k1"));
+    EXPECT_EQ(model.textMatrix(1, 1), QStringLiteral("a\tb"));
+    EXPECT_EQ(model.textMatrix(1, 2), QStringLiteral("c"));
+    EXPECT_EQ(model.textMatrix(1, 3), QStringLiteral("right1"));
     // A shorter row of values leaves the cells right of it as they were.
-    EXPECT_EQ(rowText(m, 2), QStringLiteral("k2|\t|old|right2"));
+    EXPECT_EQ(rowText(model, 2), QStringLiteral("k2|\t|old|right2"));
 }
 
-TEST(FlexGridMillion, AMillionRowsOfTenColumnsStayCompact)
+TEST_F(FlexGridModelTest, AMillionRowsOfTenColumnsStayCompact)
 {
-    FlexGridModel m;
-    m.setCols(10);
-    m.setRedraw(false);
+    model.setCols(10);
+    model.setRedraw(false);
     std::size_t rawUtf8 = 0;
     QString line;
     for (int r = 0; r < 1000000; ++r) {
@@ -675,12 +673,12 @@ TEST(FlexGridMillion, AMillionRowsOfTenColumnsStayCompact)
             line += QString::number(r * 10 + c);
         }
         rawUtf8 += std::size_t(line.size() - 9);
-        m.addItem(line);
+        model.addItem(line);
     }
-    m.setRedraw(true);
-    EXPECT_EQ(m.rows(), 1000001);
-    EXPECT_EQ(m.textMatrix(1000000, 9), QStringLiteral("9999999"));
-    const std::size_t bytes = m.memoryUsage();
+    model.setRedraw(true);
+    EXPECT_EQ(model.rows(), 1000001);
+    EXPECT_EQ(model.textMatrix(1000000, 9), QStringLiteral("9999999"));
+    const std::size_t bytes = model.memoryUsage();
     EXPECT_LT(bytes, std::size_t(300) * 1024 * 1024);
     EXPECT_LT(bytes, 2 * rawUtf8 + std::size_t(48) * 1000001) << "raw " << rawUtf8 << " held " << bytes;
 }
