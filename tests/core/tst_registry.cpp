@@ -1,0 +1,129 @@
+#include "Commands.h"
+#include "Windows.h"
+
+#include <QAction>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class CommandsTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (CommandId id : { CommandId::ShowAbout, CommandId::ShowOptions, CommandId::ShowJobLogViewer })
+            Commands::unregisterHandler(id);
+    }
+};
+
+TEST_F(CommandsTest, ActionIsEnabledExactlyWhileAHandlerIsRegistered)
+{
+    QAction *action = Commands::action(CommandId::ShowAbout);
+    EXPECT_FALSE(action->isEnabled());
+    int runs = 0;
+    Commands::registerHandler(CommandId::ShowAbout, [&runs] { ++runs; });
+    EXPECT_TRUE(action->isEnabled());
+    EXPECT_EQ(Commands::action(CommandId::ShowAbout), action);
+    action->trigger();
+    Commands::run(CommandId::ShowAbout);
+    EXPECT_EQ(runs, 2);
+    Commands::unregisterHandler(CommandId::ShowAbout);
+    EXPECT_FALSE(action->isEnabled());
+    Commands::run(CommandId::ShowAbout);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(CommandsTest, HandlerGoesWithItsOwnerButALaterRegistrationStays)
+{
+    auto owner = std::make_unique<QObject>();
+    Commands::registerHandler(CommandId::ShowOptions, [] {}, owner.get());
+    EXPECT_TRUE(Commands::available(CommandId::ShowOptions));
+    owner.reset();
+    EXPECT_FALSE(Commands::available(CommandId::ShowOptions));
+
+    auto first = std::make_unique<QObject>();
+    Commands::registerHandler(CommandId::ShowOptions, [] {}, first.get());
+    int second = 0;
+    Commands::registerHandler(CommandId::ShowOptions, [&second] { ++second; });
+    first.reset();
+    Commands::run(CommandId::ShowOptions);
+    EXPECT_EQ(second, 1);
+}
+
+TEST_F(CommandsTest, ConditionDecidesAvailabilityAndRefreshTellsListeners)
+{
+    bool open = false;
+    QSignalSpy spy(&Commands::instance(), &Commands::availabilityChanged);
+    Commands::registerHandler(CommandId::ShowJobLogViewer, [] {}, nullptr, [&open] { return open; });
+    EXPECT_FALSE(Commands::available(CommandId::ShowJobLogViewer));
+    EXPECT_FALSE(Commands::action(CommandId::ShowJobLogViewer)->isEnabled());
+    EXPECT_EQ(spy.count(), 0);
+    open = true;
+    Commands::refresh();
+    EXPECT_TRUE(Commands::action(CommandId::ShowJobLogViewer)->isEnabled());
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).value<CommandId>(), CommandId::ShowJobLogViewer);
+    EXPECT_TRUE(spy.at(0).at(1).toBool());
+}
+
+TEST_F(CommandsTest, HandlerMayReplaceItselfWhileItRuns)
+{
+    int runs = 0;
+    Commands::registerHandler(CommandId::ShowAbout, [&runs] {
+        ++runs;
+        Commands::registerHandler(CommandId::ShowAbout, [&runs] { runs += 10; });
+    });
+    Commands::run(CommandId::ShowAbout);
+    Commands::run(CommandId::ShowAbout);
+    EXPECT_EQ(runs, 11);
+}
+
+class IFirstWindow
+{
+public:
+    virtual ~IFirstWindow() = default;
+    virtual int kind() const = 0;
+};
+class ISecondWindow
+{
+public:
+    virtual ~ISecondWindow() = default;
+};
+class FirstWindow : public IFirstWindow
+{
+public:
+    explicit FirstWindow(int k)
+        : m_kind(k)
+    {
+    }
+    int kind() const override { return m_kind; }
+
+private:
+    int m_kind;
+};
+
+TEST(WindowsTest, FactoriesAreFoundByInterfaceAndGoWithTheirOwner)
+{
+    EXPECT_FALSE(Windows::available<IFirstWindow>());
+    EXPECT_EQ(Windows::create<IFirstWindow>(), nullptr);
+    auto owner = std::make_unique<QObject>();
+    Windows::registerFactory<IFirstWindow>([] { return new FirstWindow(1); }, owner.get());
+    EXPECT_TRUE(Windows::available<IFirstWindow>());
+    EXPECT_FALSE(Windows::available<ISecondWindow>());
+    std::unique_ptr<IFirstWindow> w(Windows::create<IFirstWindow>());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->kind(), 1);
+    Windows::registerFactory<IFirstWindow>([] { return new FirstWindow(2); });
+    owner.reset();
+    std::unique_ptr<IFirstWindow> again(Windows::create<IFirstWindow>());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->kind(), 2);
+    Windows::unregisterFactory<IFirstWindow>();
+    EXPECT_FALSE(Windows::available<IFirstWindow>());
+}
+
+} // namespace
