@@ -6,6 +6,7 @@
 #include "Startup.h"
 #include "CodeEditor.h"
 #include "ToolbarIcons.h"
+#include "WidgetUserPrompt.h"
 #include "frmDocument.h"
 #include "frmDocumentHooks.h"
 #include "frmMain.h"
@@ -44,9 +45,13 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Ombrix40"));
     QApplication::setOrganizationName(QStringLiteral("Ombrix"));
     QApplication::setApplicationVersion(QStringLiteral(OMB_VERSION_TEXT));
+    WidgetUserPrompt prompt;
+    UserPrompt::install(&prompt);
 
     StartupHooks hooks;
     hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };
     hooks.registerWindows = registerWindows;
-    return Ombrix40MainMod::Main(QApplication::arguments(), hooks);
+    const int result = Ombrix40MainMod::Main(QApplication::arguments(), hooks);
+    UserPrompt::install(nullptr);
+    return result;
 }

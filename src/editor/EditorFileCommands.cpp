@@ -7,6 +7,7 @@
 #include "PrintDoc.h"
 #include "PrintPreview.h"
 #include "StartupSettings.h"
+#include "UserPrompt.h"
 #include "frmMain.h"
 #include "frmSaveToMember.h"
 
@@ -16,8 +17,6 @@
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPageSetupDialog>
 #include <QPrinter>
 
 namespace {
@@ -29,12 +28,6 @@ QPageLayout &sharedLayout()
     static QPageLayout layout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(72, 72, 72, 72),
                               QPageLayout::Point);
     return layout;
-}
-
-EditorFileCommands::PageSetupResponder &pageSetupResponder()
-{
-    static EditorFileCommands::PageSetupResponder responder;
-    return responder;
 }
 
 QAction *findAction(QMenu *menu, const QString &name)
@@ -80,11 +73,6 @@ void EditorFileCommands::setPageLayout(const QPageLayout &layout)
 {
     if (layout.isValid())
         sharedLayout() = layout;
-}
-
-void EditorFileCommands::setPageSetupResponder(PageSetupResponder responder)
-{
-    pageSetupResponder() = std::move(responder);
 }
 
 // ---- attaching --------------------------------------------------------------
@@ -195,7 +183,7 @@ QString EditorFileCommands::caption() const
 
 void EditorFileCommands::showMessage(const QString &text, const QString &title) const
 {
-    QMessageBox::information(m_window, title.isEmpty() ? programTitle() : title, text);
+    UserPrompt::current().ask({ .text = text, .title = title.isEmpty() ? programTitle() : title });
 }
 
 bool EditorFileCommands::writeTo(const QString &path, QString *error)
@@ -226,10 +214,12 @@ bool EditorFileCommands::SavePrompt()
 {
     if (!m_editor || !m_editor->isModified())
         return true;
-    const auto answer = QMessageBox::question(m_window, QStringLiteral("Decision"),
-                                              QStringLiteral("Do you want to save the changes you made to ") + caption(),
-                                              QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    const auto answer = UserPrompt::current().ask(
+        { .text = QStringLiteral("Do you want to save the changes you made to ") + caption(),
+            .title = QStringLiteral("Decision"),
+            .buttons = UserPrompt::Yes | UserPrompt::No,
+            .icon = UserPrompt::Icon::Question });
+    if (answer != UserPrompt::Yes)
         return true;
     const QString current = m_host.fileName ? m_host.fileName() : QString();
     if (current.isEmpty())
@@ -248,7 +238,7 @@ bool EditorFileCommands::Open()
     dlg.CancelError = false;
     dlg.Filter = QString::fromLatin1(SqlFilter);
     // Only a confirmed choice counts: a cancelled dialog may still hold an older name.
-    if (!dlg.ShowOpen(m_window) || dlg.FileName.isEmpty())
+    if (!dlg.ShowOpen() || dlg.FileName.isEmpty())
         return false;
     openPath(dlg.FileName);
     RefreshMruMenu();
@@ -271,7 +261,7 @@ bool EditorFileCommands::Save()
     dlg.Filter = m_saveFilter;
     // Never offer a file that some other window chose last.
     dlg.FileName.clear();
-    if (!dlg.ShowSave(m_window) || dlg.FileName.isEmpty())
+    if (!dlg.ShowSave() || dlg.FileName.isEmpty())
         return false;
     const QString path = dlg.FileName;
     if (!writeTo(path, &error)) {
@@ -291,7 +281,7 @@ bool EditorFileCommands::SaveAs()
     dlg.CancelError = false;
     dlg.FileName = m_host.fileName ? m_host.fileName() : QString();
     dlg.Filter = m_saveFilter;
-    if (!dlg.ShowSave(m_window) || dlg.FileName.isEmpty())
+    if (!dlg.ShowSave() || dlg.FileName.isEmpty())
         return false;
     const QString path = dlg.FileName;
     if (m_host.setFileName)
@@ -357,17 +347,9 @@ void EditorFileCommands::RecentFile(int index)
 
 void EditorFileCommands::PageSetup()
 {
-    QPageLayout layout = pageLayout();
-    if (pageSetupResponder()) {
-        if (pageSetupResponder()(layout))
-            setPageLayout(layout);
-        return;
-    }
     QPrinter printer;
-    printer.setPageLayout(layout);
-    QPageSetupDialog dlg(&printer, m_window);
-    dlg.setWindowTitle(QStringLiteral("Page Setup"));
-    if (dlg.exec() == QDialog::Accepted)
+    printer.setPageLayout(pageLayout());
+    if (UserPrompt::current().pageSetup(printer))
         setPageLayout(printer.pageLayout());
 }
 

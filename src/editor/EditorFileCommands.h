@@ -82,9 +82,6 @@ public:
     // The page set-up shared by every editor window for the run of the program.
     static QPageLayout pageLayout();
     static void setPageLayout(const QPageLayout &layout);
-    // Tests answer the page set-up dialog: given the layout, change it and return true to keep it.
-    using PageSetupResponder = std::function<bool(QPageLayout &layout)>;
-    static void setPageSetupResponder(PageSetupResponder responder);
     // The common dialog: the frame's, or one of the program's own without a frame.
     static CommonDialog &commonDialog();
 

@@ -12,6 +12,7 @@
 #include "SharedCommands.h"
 #include "ShellUtilities.h"
 #include "Twips.h"
+#include "UserPrompt.h"
 #include "VbFormat.h"
 #include "frmDocumentHooks.h"
 #include "frmDocumentStatusBar.h"
@@ -24,7 +25,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMessageBox>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -246,8 +246,8 @@ void frmDocument::onKeyDown(int keyCode, Qt::KeyboardModifiers)
 void frmDocument::QuickPick()
 {
     if (QuickPickTables.isEmpty()) {
-        QMessageBox::information(
-            this, QStringLiteral("Information"), QStringLiteral("You have not selected any tables for quick pick!"));
+        UserPrompt::current().ask({ .text = QStringLiteral("You have not selected any tables for quick pick!"),
+            .title = QStringLiteral("Information") });
         m_rtfTexT->setFocus();
         return;
     }

@@ -5,6 +5,7 @@
 #include "Ombrix40MainMod.h"
 #include "PrintDoc.h"
 #include "PrintPageView.h"
+#include "UserPrompt.h"
 #include "frmMain.h"
 
 #include <QAction>
@@ -14,8 +15,6 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QStyle>
 #include <QToolBar>
@@ -23,8 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-PrintPreview::PrintResponder g_printResponder;
 
 // The frame lends its dialog; without a frame (a preview of its own) one is kept here.
 CommonDialog &commonDialog()
@@ -36,11 +33,6 @@ CommonDialog &commonDialog()
 }
 
 } // namespace
-
-void PrintPreview::setPrintResponder(PrintResponder responder)
-{
-    g_printResponder = std::move(responder);
-}
 
 PrintPreview::PrintPreview(QWidget *parent) : QWidget(parent)
 {
@@ -216,9 +208,9 @@ void PrintPreview::FindNext()
     const PrintFindResult hit = m_doc->find(text, m_findPage, m_findY);
     m_findPage = hit.page;
     if (!hit.found()) {
-        QMessageBox::information(this, QStringLiteral("Not Found"),
-                                 QStringLiteral("Cannot find the string '") + text +
-                                     QStringLiteral("' in the document."));
+        UserPrompt::current().ask(
+            { .text = QStringLiteral("Cannot find the string '") + text + QStringLiteral("' in the document."),
+                .title = QStringLiteral("Not Found") });
         m_findY = 0;
         return;
     }
@@ -250,16 +242,7 @@ void PrintPreview::PrintDocument()
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(windowTitle());
     printer.setFromTo(1, m_doc->pageCount());
-    bool accepted;
-    if (g_printResponder) {
-        accepted = g_printResponder(printer);
-    } else {
-        QPrintDialog dialog(&printer, this);
-        dialog.setMinMax(1, m_doc->pageCount());
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange);
-        accepted = dialog.exec() == QDialog::Accepted;
-    }
-    if (!accepted)
+    if (!UserPrompt::current().printer(printer))
         return;
     int from = 1;
     int to = 0;
@@ -279,7 +262,7 @@ void PrintPreview::SaveAsPdf()
     dialog.FileName.clear();
     dialog.Filter = QStringLiteral("PDF Files (*.PDF)|*.PDF");
     // A save dialog: the file to write usually does not exist yet.
-    dialog.ShowSave(this);
+    dialog.ShowSave();
     if (dialog.FileName.isEmpty())
         return;
     if (!m_doc->saveAsPdf(dialog.FileName, windowTitle()))

@@ -1,13 +1,10 @@
 #pragma once
 #include <QWidget>
 
-#include <functional>
-
 class PrintDoc;
 class PrintPageView;
 class QLabel;
 class QLineEdit;
-class QPrinter;
 class QToolBar;
 class QToolButton;
 
@@ -43,11 +40,6 @@ public:
     // Where the next search starts.
     int findPage() const { return m_findPage; }
     double findY() const { return m_findY; }
-
-    // Tests answer the printer dialog: given the printer with its page range set
-    // to the document, return true to print.
-    using PrintResponder = std::function<bool(QPrinter &printer)>;
-    static void setPrintResponder(PrintResponder responder);
 
 private:
     void refreshLabel();

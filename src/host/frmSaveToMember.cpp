@@ -2,6 +2,7 @@
 
 #include "HostNames.h"
 #include "Ombrix40MainMod.h"
+#include "UserPrompt.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -93,7 +93,8 @@ bool frmSaveToMember::confirm()
     for (const auto &n : names) {
         if (HostNames::checked(n.box->text(), QString::fromLatin1(n.what), &m_refusal).isEmpty()) {
             if (!m_quiet)
-                QMessageBox::warning(this, windowTitle(), m_refusal);
+                UserPrompt::current().ask(
+                    { .text = m_refusal, .title = windowTitle(), .icon = UserPrompt::Icon::Warning });
             n.box->setFocus();
             n.box->selectAll();
             return false;

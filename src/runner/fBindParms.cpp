@@ -7,6 +7,7 @@
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
 #include "Twips.h"
+#include "UserPrompt.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -462,9 +462,11 @@ void fBindParms::Command1_Click()
 void fBindParms::Command2_Click()
 {
     const QString title = MainFrame ? MainFrame->windowTitle() : QStringLiteral("Ombrix Enterprise");
-    QMessageBox box(QMessageBox::Question, title, QStringLiteral("Cancel executing this statement?"),
-        QMessageBox::Ok | QMessageBox::Cancel, this);
-    if (box.exec() != QMessageBox::Ok)
+    const auto answer = UserPrompt::current().ask({ .text = QStringLiteral("Cancel executing this statement?"),
+        .title = title,
+        .buttons = UserPrompt::Ok | UserPrompt::Cancel,
+        .icon = UserPrompt::Icon::Question });
+    if (answer != UserPrompt::Ok)
         return;
     IAMDone = true;
     QPointer<fBindParms> self(this);

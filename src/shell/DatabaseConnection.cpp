@@ -10,6 +10,7 @@
 #include "SharedCommands.h"
 #include "ShellUtilities.h"
 #include "StartupSettings.h"
+#include "UserPrompt.h"
 #include "frmMain.h"
 #include "frmOptions.h"
 #include "frmProgress.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMessageBox>
 #include <QPointer>
 
 #include <exception>
@@ -60,7 +60,7 @@ void showMessage(const QString &text)
         g_messageSink(text);
         return;
     }
-    QMessageBox::information(QApplication::activeWindow(), programTitle(), text);
+    UserPrompt::current().ask({ .text = text, .title = programTitle() });
 }
 
 void executeOnMain(const QString &sql)

@@ -1,8 +1,8 @@
 #include "RegOP.h"
 
 #include "RegistryStore.h"
+#include "UserPrompt.h"
 
-#include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
@@ -42,7 +42,8 @@ void RegOP::setOptions(int options)
 void RegOP::report(const QString &message) const
 {
     if (m_options & ShowErrors)
-        QMessageBox::warning(nullptr, QStringLiteral("Registry Error"), message);
+        UserPrompt::current().ask(
+            { .text = message, .title = QStringLiteral("Registry Error"), .icon = UserPrompt::Icon::Warning });
 }
 
 bool RegOP::open()

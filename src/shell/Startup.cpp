@@ -7,6 +7,7 @@
 #include "Ombrix40MainMod.h"
 #include "SharedCommands.h"
 #include "ShellUtilities.h"
+#include "UserPrompt.h"
 #include "frmAbout.h"
 #include "frmMain.h"
 #include "frmODBCLogon.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMessageBox>
 
 #include <exception>
 
@@ -75,12 +75,15 @@ int Main(const QStringList &arguments, const StartupHooks &hooks)
         frame->setEnabled(true);
         SharedCommands::NewSqlEditor();
     } catch (const OmbError &e) {
-        QMessageBox::critical(nullptr, QStringLiteral("Ombrix Enterprise"),
-                              QStringLiteral("Start-up failed: %1 %2").arg(e.number()).arg(e.description()));
+        UserPrompt::current().ask(
+            { .text = QStringLiteral("Start-up failed: %1 %2").arg(e.number()).arg(e.description()),
+                .title = QStringLiteral("Ombrix Enterprise"),
+                .icon = UserPrompt::Icon::Critical });
         return 1;
     } catch (const std::exception &e) {
-        QMessageBox::critical(nullptr, QStringLiteral("Ombrix Enterprise"),
-                              QStringLiteral("Start-up failed: %1").arg(QString::fromLocal8Bit(e.what())));
+        UserPrompt::current().ask({ .text = QStringLiteral("Start-up failed: %1").arg(QString::fromLocal8Bit(e.what())),
+            .title = QStringLiteral("Ombrix Enterprise"),
+            .icon = UserPrompt::Icon::Critical });
         return 1;
     }
     return QApplication::exec();

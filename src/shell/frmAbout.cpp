@@ -3,6 +3,7 @@
 
 #include "Ombrix40MainMod.h"
 #include "StartupSettings.h"
+#include "UserPrompt.h"
 #include "frmMain.h"
 
 #include <QHBoxLayout>
@@ -10,7 +11,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyle>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -102,5 +102,6 @@ frmAbout *frmAbout::showShared()
 void frmAbout::StartSysInfo()
 {
     // This platform has no system information program.
-    QMessageBox::information(this, programTitle(), QStringLiteral("System Information Is Unavailable At This Time"));
+    UserPrompt::current().ask(
+        { .text = QStringLiteral("System Information Is Unavailable At This Time"), .title = programTitle() });
 }

@@ -9,6 +9,7 @@
 #include "SharedMenus.h"
 #include "StartupSettings.h"
 #include "Twips.h"
+#include "UserPrompt.h"
 #include "mruListClass.h"
 
 #include <QAction>
@@ -20,7 +21,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -336,7 +336,7 @@ void frmMain::FileOpen()
     dlg.DialogTitle = QStringLiteral("Open");
     dlg.CancelError = false;
     dlg.Filter = QStringLiteral("SQL Files (*.SQL)|*.SQL");
-    dlg.ShowOpen(this);
+    dlg.ShowOpen();
     if (dlg.FileName.isEmpty())
         return;
     const QString path = dlg.FileName;
@@ -350,7 +350,7 @@ void frmMain::FileOpen()
 void frmMain::JoblogViewer()
 {
     if (!g_jobLogAvailable || !g_jobLogOpen || !g_jobLogAvailable()) {
-        QMessageBox::information(this, programTitle(), QStringLiteral("Job log viewer not available"));
+        UserPrompt::current().ask({ .text = QStringLiteral("Job log viewer not available"), .title = programTitle() });
         return;
     }
     g_jobLogOpen();

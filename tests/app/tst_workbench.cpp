@@ -1,12 +1,11 @@
 #include "CodeEditor.h"
-#include "CommonDialog.h"
-#include "ModalHelpers.h"
 #include "DataWindow.h"
 #include "DatabaseConnection.h"
 #include "FlexGrid.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
 #include "ResultWindows.h"
+#include "ScriptedUserPrompt.h"
 #include "SharedCommands.h"
 #include "SqliteOdbcTest.h"
 #include "frmDocument.h"
@@ -124,16 +123,16 @@ TEST_F(WorkbenchTest, AFailingStatementIsLoggedAndOpensNoResultWindow)
 
 TEST_F(WorkbenchTest, AFileThatCannotBeReadLeavesNoEmptyEditor)
 {
-    CommonDialog::setResponder([](const CommonDialog &, const QString &) { return QString("/no/such/dir/x.sql"); });
-    QString text;
-    acceptNextMessageBox(&text);
+    ScriptedUserPrompt prompt;
+    prompt.chooseOpen("/no/such/dir/x.sql");
+    prompt.answer(UserPrompt::Ok);
     frame->FileOpen();
-    CommonDialog::setResponder(nullptr);
     QCoreApplication::processEvents();
     int open = 0;
     for (QMdiSubWindow *s : frame->mdiArea()->subWindowList())
         if (s->isVisible() && qobject_cast<frmDocument *>(s->widget()))
             ++open;
     EXPECT_EQ(open, 0);
-    EXPECT_FALSE(text.isEmpty());
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_FALSE(prompt.questions().at(0).text.isEmpty());
 }

@@ -4,16 +4,17 @@
 #include "CommonDialog.h"
 #include "EditorFileCommands.h"
 #include "HostOdbcTest.h"
-#include "ModalHelpers.h"
 #include "Ombrix40MainMod.h"
 #include "OdbcExec.h"
 #include "PrintDoc.h"
 #include "PrintPreview.h"
+#include "ScriptedUserPrompt.h"
 #include "frmSaveToMember.h"
 #include "odbccon.h"
 #include "odbcenv.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
@@ -33,17 +34,8 @@ protected:
     {
         MainFrame = nullptr;
         ASSERT_TRUE(m_dir.isValid());
-        CommonDialog::setResponder([this](const CommonDialog &dlg, const QString &) {
-            m_titles << dlg.DialogTitle;
-            m_filters << dlg.Filter;
-            return m_answers.isEmpty() ? QString() : m_answers.takeFirst();
-        });
     }
-    void TearDown() override
-    {
-        CommonDialog::setResponder({});
-        frmSaveToMember::setResponder({});
-    }
+    void TearDown() override { frmSaveToMember::setResponder({}); }
     QString path(const QString &name) const { return m_dir.filePath(name); }
     static QByteArray read(const QString &path)
     {
@@ -51,10 +43,18 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // The titles and filters of the file dialogs asked so far.
+    QStringList titles() const
+    {
+        QStringList out;
+        for (const UserPrompt::FileDialogSpec &f : m_prompt.fileDialogs())
+            out << f.title;
+        return out;
+    }
+    QString lastFilter() const { return m_prompt.fileDialogs().value(m_prompt.fileDialogs().size() - 1).filter; }
+
+    ScriptedUserPrompt m_prompt;
     QTemporaryDir m_dir;
-    QStringList m_titles;
-    QStringList m_filters;
-    QStringList m_answers;
 };
 
 } // namespace
@@ -86,39 +86,42 @@ TEST_F(CodeWindowTest, LoadCodeChoosesLanguageAndFilterByType)
     CodeWindow direct;
     direct.editor()->setLanguage(QStringLiteral("C/C++"));
     direct.editor()->setText(QStringLiteral("int x;"));
-    m_answers.clear();
+    m_prompt.cancelSave();
     direct.commands()->Save();
     EXPECT_EQ(direct.editor()->languageName(), QStringLiteral("C/C++"));
-    EXPECT_EQ(m_filters.last(), QString());
+    ASSERT_EQ(m_prompt.fileDialogs().size(), 1);
+    EXPECT_EQ(lastFilter(), QString());
 }
 
 TEST_F(CodeWindowTest, SaveAsksUntilSaveAsHasChosenAPath)
 {
     CodeWindow w;
     w.LoadCode(QStringLiteral("SELECT 1\r\nFROM SYSIBM.SYSDUMMY1"), QStringLiteral("SQL"));
-    m_answers = { path("a.sql"), path("b.sql") };
+    m_prompt.chooseSave(path("a.sql"));
+    m_prompt.chooseSave(path("b.sql"));
     QAction *save = w.toolbarButton(QStringLiteral("Save"));
     ASSERT_TRUE(save);
     save->trigger();
     save->trigger();
-    EXPECT_EQ(m_titles, (QStringList{ "Save", "Save" }));
+    EXPECT_EQ(titles(), (QStringList { "Save", "Save" }));
     EXPECT_EQ(read(path("a.sql")), QByteArray("SELECT 1\r\nFROM SYSIBM.SYSDUMMY1"));
     EXPECT_EQ(read(path("b.sql")), read(path("a.sql")));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Generic Code Editor"));
     EXPECT_EQ(w.CodeFilePath(), QString());
 
-    m_answers = { path("c.sql") };
+    m_prompt.chooseSave(path("c.sql"));
     w.menuAction(QStringLiteral("mnuFileSaveAs"))->trigger();
-    EXPECT_EQ(m_titles.last(), QStringLiteral("Save As"));
+    EXPECT_EQ(titles().last(), QStringLiteral("Save As"));
     EXPECT_EQ(w.windowTitle(), path("c.sql"));
     EXPECT_EQ(w.CodeFilePath(), path("c.sql"));
     w.editor()->setText(QStringLiteral("SELECT 2"));
     w.menuAction(QStringLiteral("mnuFileSave"))->trigger();
-    EXPECT_EQ(m_titles.size(), 3);
+    EXPECT_EQ(titles().size(), 3);
     EXPECT_EQ(read(path("c.sql")), QByteArray("SELECT 2"));
 
     // A cancelled Save As leaves the window's path and the file chosen last alone.
     EditorFileCommands::commonDialog().FileName = path("a.sql");
+    m_prompt.cancelSave();
     w.menuAction(QStringLiteral("mnuFileSaveAs"))->trigger();
     EXPECT_EQ(w.CodeFilePath(), path("c.sql"));
     EXPECT_EQ(read(path("a.sql")), QByteArray("SELECT 1\r\nFROM SYSIBM.SYSDUMMY1"));
@@ -137,7 +140,7 @@ TEST_F(CodeWindowTest, ToolbarMenusAndStatusPanels)
     w.toolbarButton(QStringLiteral("New"))->trigger();
     w.toolbarButton(QStringLiteral("Open"))->trigger();
     w.menuAction(QStringLiteral("mnuFileOpen"))->trigger();
-    EXPECT_TRUE(m_titles.isEmpty());
+    EXPECT_TRUE(m_prompt.asked().isEmpty());
 
     EXPECT_TRUE(w.menuAction(QStringLiteral("mnuToolsSourceRetriever")));
     EXPECT_FALSE(w.menuAction(QStringLiteral("mnuToolsRetrieveQuery400")));
@@ -256,9 +259,10 @@ TEST_F(CodeWindowHostTest, SaveToMemberStoresTrimmedLinesOfAnyLength)
         return true;
     });
     w.editor()->setText(QStringLiteral("other"));
-    QString message;
-    acceptNextMessageBox(&message);
+    ScriptedUserPrompt prompt;
+    prompt.answer(UserPrompt::Ok);
     EXPECT_FALSE(w.commands()->SaveToMember());
-    EXPECT_EQ(message, QStringLiteral("Member exists and overwrite was not checked"));
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_EQ(prompt.questions().at(0).text, QStringLiteral("Member exists and overwrite was not checked"));
     EXPECT_EQ(lines(QStringLiteral("GENCODE")), (QStringList{ "Dim A", longLine, "End" }));
 }

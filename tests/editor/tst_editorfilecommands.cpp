@@ -1,21 +1,20 @@
 #include "CodeEditor.h"
 #include "CommonDialog.h"
 #include "EditorFileCommands.h"
-#include "ModalHelpers.h"
 #include "Ombrix40MainMod.h"
 #include "PrintDoc.h"
 #include "PrintPreview.h"
+#include "ScriptedUserPrompt.h"
 #include "SettingsStore.h"
 #include "StartupSettings.h"
 #include "frmSaveToMember.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -102,14 +101,6 @@ private:
     QString m_fileName;
 };
 
-struct DialogCall
-{
-    QString title;
-    QString filter;
-    QString fileName;
-    QString mode;
-};
-
 class EditorFileCommandsTest : public ::testing::Test
 {
 protected:
@@ -120,16 +111,10 @@ protected:
         // Each test starts with no recent files.
         SettingsStore::deleteSetting(programTitle(), QStringLiteral("MRUFiles"));
         RecentFiles = std::make_unique<mruListClass>();
-        CommonDialog::setResponder([this](const CommonDialog &dlg, const QString &mode) {
-            m_calls.append({ dlg.DialogTitle, dlg.Filter, dlg.FileName, mode });
-            return m_answers.isEmpty() ? QString() : m_answers.takeFirst();
-        });
     }
     void TearDown() override
     {
-        CommonDialog::setResponder({});
         frmSaveToMember::setResponder({});
-        EditorFileCommands::setPageSetupResponder({});
         RecentFiles.reset();
     }
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -144,24 +129,11 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    // Answers the next message box with the button, remembering its text.
-    static void answerNextBox(QMessageBox::StandardButton button, QString *text = nullptr)
-    {
-        whenModalOpens([button, text](QWidget *w) {
-            auto *box = qobject_cast<QMessageBox *>(w);
-            ASSERT_TRUE(box);
-            if (text)
-                *text = box->text();
-            if (QAbstractButton *b = box->button(button))
-                b->click();
-            else
-                box->accept();
-        });
-    }
+    // The file dialogs asked so far.
+    QList<UserPrompt::FileDialogSpec> calls() const { return m_prompt.fileDialogs(); }
 
+    ScriptedUserPrompt m_prompt;
     QTemporaryDir m_dir;
-    QList<DialogCall> m_calls;
-    QStringList m_answers;
 };
 
 } // namespace
@@ -176,16 +148,17 @@ TEST_F(EditorFileCommandsTest, ScriptsRoundTripWithTheirLineBreaks)
         ScriptWindow w;
         const QString p = path(QString::fromLatin1(f.name));
         write(p, f.bytes);
-        m_answers = { p };
+        m_prompt.chooseOpen(p);
         ASSERT_TRUE(w.commands->Open());
-        EXPECT_EQ(m_calls.last().title, QStringLiteral("Open"));
-        EXPECT_EQ(m_calls.last().filter, QStringLiteral("SQL Files (*.SQL)|*.SQL"));
+        EXPECT_EQ(m_prompt.kinds().last(), ScriptedUserPrompt::Kind::OpenFile);
+        EXPECT_EQ(calls().last().title, QStringLiteral("Open"));
+        EXPECT_EQ(calls().last().filter, QStringLiteral("SQL Files (*.SQL)|*.SQL"));
         EXPECT_EQ(w.windowTitle(), p);
         EXPECT_EQ(w.editor->lineText(2).left(9), QStringLiteral(" WHERE A "));
         EXPECT_FALSE(w.editor->isModified());
-        const int calls = int(m_calls.size());
+        const qsizetype asked = m_prompt.asked().size();
         ASSERT_TRUE(w.commands->Save());
-        EXPECT_EQ(m_calls.size(), calls) << "a script with a name is saved without a dialog";
+        EXPECT_EQ(m_prompt.asked().size(), asked) << "a script with a name is saved without a dialog";
         EXPECT_EQ(read(p), f.bytes);
     }
 }
@@ -196,15 +169,15 @@ TEST_F(EditorFileCommandsTest, FirstSaveAsksThenTheWindowKeepsThePath)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Unnamed Document..."));
     w.editor->setText(QStringLiteral("select 1"));
     EditorFileCommands::commonDialog().FileName = path("chosen-elsewhere.sql");
-    m_answers = { path("first.sql") };
+    m_prompt.chooseSave(path("first.sql"));
     ASSERT_TRUE(w.commands->Save());
-    ASSERT_EQ(m_calls.size(), 1);
-    EXPECT_EQ(m_calls.at(0).title, QStringLiteral("Save"));
-    EXPECT_EQ(m_calls.at(0).fileName, QString()) << "the dialog must not offer another window's file";
+    ASSERT_EQ(m_prompt.kinds(), QList<ScriptedUserPrompt::Kind> { ScriptedUserPrompt::Kind::SaveFile });
+    EXPECT_EQ(calls().at(0).title, QStringLiteral("Save"));
+    EXPECT_EQ(calls().at(0).fileName, QString()) << "the dialog must not offer another window's file";
     EXPECT_EQ(w.windowTitle(), path("first.sql"));
     w.editor->setText(QStringLiteral("select 2"));
     ASSERT_TRUE(w.commands->Save());
-    EXPECT_EQ(m_calls.size(), 1);
+    EXPECT_EQ(calls().size(), 1);
     EXPECT_EQ(read(path("first.sql")), QByteArray("select 2"));
     // Saving never adds to the recent files.
     EXPECT_EQ(RecentFiles->MRUCount(), 0);
@@ -223,21 +196,24 @@ TEST_F(EditorFileCommandsTest, CancelledDialogsChangeNothing)
         if (run == &EditorFileCommands::Open)
             w.editor->setModified(false); // no save prompt before the open dialog
         dlg.FileName = precious;
-        m_answers.clear();
+        if (run == &EditorFileCommands::Open)
+            m_prompt.cancelOpen();
+        else
+            m_prompt.cancelSave();
         EXPECT_FALSE((w.commands->*run)());
         EXPECT_EQ(read(precious), QByteArray("keep me"));
         EXPECT_EQ(w.fileName(), QString());
         EXPECT_EQ(w.editor->text(), QStringLiteral("new text"));
     }
-    EXPECT_EQ(m_calls.size(), 3);
+    EXPECT_EQ(calls().size(), 3);
     // Save As starts from the window's own file.
     const QString own = path("own.sql");
-    m_answers = { own };
+    m_prompt.chooseSave(own);
     ASSERT_TRUE(w.commands->SaveAs());
-    m_answers.clear();
+    m_prompt.cancelSave();
     EXPECT_FALSE(w.commands->SaveAs());
-    EXPECT_EQ(m_calls.last().fileName, own);
-    EXPECT_EQ(m_calls.last().title, QStringLiteral("Save As"));
+    EXPECT_EQ(calls().last().fileName, own);
+    EXPECT_EQ(calls().last().title, QStringLiteral("Save As"));
     EXPECT_EQ(w.fileName(), own);
 }
 
@@ -249,13 +225,15 @@ TEST_F(EditorFileCommandsTest, CancellingTheCodeWindowsSaveAsKeepsTheLastFileCho
     w.commands->setSaveFilter(QStringLiteral("C File (*.C)|*.C"));
     w.editor->setText(QStringLiteral("int main() { return 0; }"));
     EditorFileCommands::commonDialog().FileName = precious;
+    m_prompt.cancelSave();
+    m_prompt.cancelSave();
     EXPECT_FALSE(w.commands->SaveAs());
     EXPECT_FALSE(w.commands->Save());
     EXPECT_EQ(read(precious), QByteArray("keep me"));
     EXPECT_EQ(w.fileName(), QString());
-    ASSERT_EQ(m_calls.size(), 2);
-    EXPECT_EQ(m_calls.at(0).filter, QStringLiteral("C File (*.C)|*.C"));
-    EXPECT_EQ(m_calls.at(0).fileName, QString());
+    ASSERT_EQ(calls().size(), 2);
+    EXPECT_EQ(calls().at(0).filter, QStringLiteral("C File (*.C)|*.C"));
+    EXPECT_EQ(calls().at(0).fileName, QString());
 }
 
 TEST_F(EditorFileCommandsTest, SavePromptGuardsOpenAndClose)
@@ -266,23 +244,29 @@ TEST_F(EditorFileCommandsTest, SavePromptGuardsOpenAndClose)
     ASSERT_TRUE(w.editor->isModified());
 
     // Yes, with no file and the save dialog cancelled: nothing is opened.
-    QString question;
-    answerNextBox(QMessageBox::Yes, &question);
+    m_prompt.answer(UserPrompt::Yes);
+    m_prompt.cancelSave();
     EXPECT_FALSE(w.commands->Open());
-    EXPECT_EQ(question, QStringLiteral("Do you want to save the changes you made to Unnamed Document..."));
-    ASSERT_EQ(m_calls.size(), 1);
-    EXPECT_EQ(m_calls.at(0).title, QStringLiteral("Save As"));
+    ASSERT_EQ(m_prompt.questions().size(), 1);
+    const UserPrompt::Question question = m_prompt.questions().at(0);
+    EXPECT_EQ(question.text, QStringLiteral("Do you want to save the changes you made to Unnamed Document..."));
+    EXPECT_EQ(question.title, QStringLiteral("Decision"));
+    EXPECT_EQ(question.buttons, UserPrompt::Yes | UserPrompt::No);
+    EXPECT_EQ(question.icon, UserPrompt::Icon::Question);
+    ASSERT_EQ(calls().size(), 1);
+    EXPECT_EQ(calls().at(0).title, QStringLiteral("Save As"));
 
     // The same on close: the window stays open and modified.
-    answerNextBox(QMessageBox::Yes);
+    m_prompt.answer(UserPrompt::Yes);
+    m_prompt.cancelSave();
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.editor->isModified());
 
     // No: the window closes without saving.
-    answerNextBox(QMessageBox::No);
+    m_prompt.answer(UserPrompt::No);
     EXPECT_TRUE(w.close());
-    EXPECT_EQ(m_calls.size(), 2);
+    EXPECT_EQ(calls().size(), 2);
 }
 
 TEST_F(EditorFileCommandsTest, OpenOverAModifiedScriptWithAFailingSaveStops)
@@ -290,16 +274,14 @@ TEST_F(EditorFileCommandsTest, OpenOverAModifiedScriptWithAFailingSaveStops)
     ScriptWindow w;
     w.setFileName(path("no-such-dir/x.sql"));
     w.editor->setText(QStringLiteral("changed"));
-    QString error;
-    whenModalOpens([&error](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        ASSERT_TRUE(box);
-        acceptNextMessageBox(&error);
-        box->button(QMessageBox::Yes)->click();
-    });
+    m_prompt.answer(UserPrompt::Yes);
+    m_prompt.answer(UserPrompt::Ok);
     EXPECT_FALSE(w.commands->Open());
+    ASSERT_EQ(m_prompt.questions().size(), 2);
+    const QString error = m_prompt.questions().at(1).text;
     EXPECT_TRUE(error.startsWith(QStringLiteral("Save Error: "))) << error.toStdString();
-    EXPECT_TRUE(m_calls.isEmpty()) << "no file dialog follows a failed save";
+    EXPECT_EQ(m_prompt.questions().at(1).title, QStringLiteral("Error Saving File"));
+    EXPECT_TRUE(calls().isEmpty()) << "no file dialog follows a failed save";
     EXPECT_EQ(w.editor->text(), QStringLiteral("changed"));
 }
 
@@ -312,7 +294,7 @@ TEST_F(EditorFileCommandsTest, RecentFilesFillTheMenuAndAskBeforeReplacingAScrip
     for (const char *name : { "a.sql", "b.sql", "c.sql" }) {
         paths << path(QString::fromLatin1(name));
         write(paths.last(), QByteArray("-- ") + name);
-        m_answers = { paths.last() };
+        m_prompt.chooseOpen(paths.last());
         ASSERT_TRUE(w.commands->Open());
     }
     EXPECT_EQ(w.mruCaptions(), (QStringList{ "&1 " + paths[2], "&2 " + paths[1], "&3 " + paths[0] }));
@@ -321,13 +303,14 @@ TEST_F(EditorFileCommandsTest, RecentFilesFillTheMenuAndAskBeforeReplacingAScrip
     // A modified script is not replaced without asking; Yes with a cancelled dialog keeps it.
     w.setFileName(QString());
     w.editor->setText(QStringLiteral("unsaved work"));
-    answerNextBox(QMessageBox::Yes);
+    m_prompt.answer(UserPrompt::Yes);
+    m_prompt.cancelSave();
     w.commands->RecentFile(2);
     EXPECT_EQ(w.editor->text(), QStringLiteral("unsaved work"));
     EXPECT_EQ(RecentFiles->ReturnMRUList().first(), paths[2]) << "the list did not move";
 
     // No: the recent file replaces the text and moves to the front.
-    answerNextBox(QMessageBox::No);
+    m_prompt.answer(UserPrompt::No);
     w.commands->RecentFile(2);
     EXPECT_EQ(w.editor->text(), QStringLiteral("-- a.sql"));
     EXPECT_EQ(w.mruCaptions().first(), "&1 " + paths[0]);
@@ -360,8 +343,9 @@ TEST_F(EditorFileCommandsTest, PrintingPutsEveryLineIntoThePreview)
     EXPECT_TRUE(doc.find(QStringLiteral("TABLE_77")).found());
 
     // The page set-up chosen once applies to the next print of any window.
-    EditorFileCommands::setPageSetupResponder([](QPageLayout &layout) {
-        layout.setOrientation(QPageLayout::Landscape);
+    m_prompt.answerPageSetup([](QPrinter &printer) {
+        EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+        printer.setPageOrientation(QPageLayout::Landscape);
         return true;
     });
     w.commands->PageSetup();
@@ -389,10 +373,11 @@ TEST_F(EditorFileCommandsTest, SaveToMemberChecksLineLengthsInTheSqlEditor)
     });
     ScriptWindow w;
     w.editor->setText(QStringLiteral("  ") + QString(81, QLatin1Char('A')) + QStringLiteral("\r\nshort"));
-    QString message;
-    acceptNextMessageBox(&message);
+    m_prompt.answer(UserPrompt::Ok);
     EXPECT_FALSE(w.commands->SaveToMember());
-    EXPECT_EQ(message, QStringLiteral("Highligeted line is > 80 characters in length"));
+    ASSERT_EQ(m_prompt.questions().size(), 1);
+    EXPECT_EQ(m_prompt.questions().at(0).text, QStringLiteral("Highligeted line is > 80 characters in length"));
+    EXPECT_EQ(m_prompt.questions().at(0).title, programTitle());
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(w.editor->selectionRange().startLine, 0);
     EXPECT_TRUE(w.editor->hasSelection());

@@ -1,10 +1,10 @@
 #include "CodeEditor.h"
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
-#include "ModalHelpers.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
+#include "ScriptedUserPrompt.h"
 #include "SharedCommands.h"
 #include "SqliteOdbcTest.h"
 #include "WinColor.h"
@@ -207,10 +207,12 @@ TEST_F(frmDocumentTest, QuickPickNeedsTablesAndInsertsThePickAtTheCaret)
         ++calls;
         return QStringLiteral("T.COL1");
     };
-    QString message;
-    acceptNextMessageBox(&message);
+    ScriptedUserPrompt prompt;
+    prompt.answer(UserPrompt::Ok);
     QTest::keyClick(doc->editor(), Qt::Key_F4);
-    EXPECT_EQ(message, "You have not selected any tables for quick pick!");
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_EQ(prompt.questions().at(0).text, "You have not selected any tables for quick pick!");
+    EXPECT_EQ(prompt.questions().at(0).title, "Information");
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(doc->editor()->text(), "select  from t");
 

@@ -1,17 +1,14 @@
 #include "CodeEditor.h"
-#include "CommonDialog.h"
 #include "EditorFileCommands.h"
-#include "ModalHelpers.h"
 #include "Ombrix40MainMod.h"
+#include "ScriptedUserPrompt.h"
 #include "SettingsStore.h"
 #include "StartupSettings.h"
 #include "frmDocument.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QFile>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -27,10 +24,6 @@ protected:
         MainFrame = nullptr;
         SettingsStore::deleteSetting(programTitle(), QStringLiteral("MRUFiles"));
         RecentFiles = std::make_unique<mruListClass>();
-        CommonDialog::setResponder([this](const CommonDialog &dlg, const QString &) {
-            m_titles << dlg.DialogTitle;
-            return m_answers.isEmpty() ? QString() : m_answers.takeFirst();
-        });
         doc = new frmDocument;
         frmDocument *d = doc;
         files = d->fileCommands();
@@ -39,7 +32,6 @@ protected:
     }
     void TearDown() override
     {
-        CommonDialog::setResponder({});
         if (doc) {
             doc->editor()->setModified(false);
             delete doc;
@@ -47,10 +39,16 @@ protected:
         RecentFiles.reset();
     }
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    QStringList titles() const
+    {
+        QStringList out;
+        for (const UserPrompt::FileDialogSpec &f : m_prompt.fileDialogs())
+            out << f.title;
+        return out;
+    }
 
+    ScriptedUserPrompt m_prompt;
     QTemporaryDir m_dir;
-    QStringList m_titles;
-    QStringList m_answers;
     QPointer<frmDocument> doc;
     EditorFileCommands *files = nullptr;
 };
@@ -64,14 +62,14 @@ TEST_F(frmDocumentFilesTest, MenusAndToolbarRunTheFileCommands)
         EXPECT_TRUE(doc->toolbarButton(QString::fromLatin1(key))->isEnabled()) << key;
 
     doc->editor()->setText(QStringLiteral("SELECT 1\r\n  FROM SYSIBM.SYSDUMMY1"));
-    m_answers = { path("one.sql") };
+    m_prompt.chooseSave(path("one.sql"));
     doc->toolbarButton(QStringLiteral("Save"))->trigger();
-    EXPECT_EQ(m_titles, QStringList{ "Save" });
+    EXPECT_EQ(titles(), QStringList { "Save" });
     EXPECT_EQ(doc->windowTitle(), path("one.sql"));
     EXPECT_EQ(doc->FileName(), path("one.sql"));
 
     // Opening through the menu lists the file in this window's recent-file items.
-    m_answers = { path("one.sql") };
+    m_prompt.chooseOpen(path("one.sql"));
     doc->menuAction(QStringLiteral("mnuFileOpen"))->trigger();
     QAction *first = doc->menuAction(QStringLiteral("mnuMRU"));
     ASSERT_TRUE(first);
@@ -83,12 +81,11 @@ TEST_F(frmDocumentFilesTest, MenusAndToolbarRunTheFileCommands)
 TEST_F(frmDocumentFilesTest, ClosingAModifiedScriptAsksFirst)
 {
     doc->editor()->setText(QStringLiteral("unsaved"));
-    whenModalOpens([](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        ASSERT_TRUE(box);
-        box->button(QMessageBox::Yes)->click();
-    });
+    m_prompt.answer(UserPrompt::Yes);
+    m_prompt.cancelSave();
     doc->menuAction(QStringLiteral("mnuFileClose"))->trigger();
     EXPECT_TRUE(doc->isVisible()) << "Yes with a cancelled Save As keeps the window";
-    EXPECT_EQ(m_titles, QStringList{ "Save As" });
+    ASSERT_EQ(m_prompt.questions().size(), 1);
+    EXPECT_EQ(m_prompt.questions().at(0).buttons, UserPrompt::Yes | UserPrompt::No);
+    EXPECT_EQ(titles(), QStringList { "Save As" });
 }

@@ -6,6 +6,7 @@
 #include "PrintDoc.h"
 #include "PrintPageView.h"
 #include "PrintPreview.h"
+#include "ScriptedUserPrompt.h"
 
 #include <QAction>
 #include <QFile>
@@ -14,9 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMessageBox>
 #include <QScrollBar>
-#include <QTimer>
 #include <QRegularExpression>
 #include <QPointer>
 #include <QPrinter>
@@ -62,12 +61,7 @@ protected:
         m_preview = new PrintPreview;
         m_preview->resize(800, 600);
     }
-    void TearDown() override
-    {
-        CommonDialog::setResponder({});
-        PrintPreview::setPrintResponder({});
-        delete m_preview;
-    }
+    void TearDown() override { delete m_preview; }
 
     // Five pages; "target" on pages 2 (twice, on separate lines) and 4.
     void buildDocument()
@@ -108,27 +102,22 @@ protected:
     PrintPageView *view() const { return m_preview->findChild<PrintPageView *>(QStringLiteral("VP")); }
 
     // Finds next (by the button or by Enter) and returns the message box text,
-    // empty when none came up.
+    // empty when none came up. A box needs its answer scripted first.
     QString findNext(bool byEnter = false)
     {
-        auto message = std::make_shared<QString>();
-        auto title = std::make_shared<QString>();
-        QTimer::singleShot(0, [message, title] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                *message = box->text();
-                *title = box->windowTitle();
-                box->accept();
-            }
-        });
+        const qsizetype before = m_prompt.questions().size();
         if (byEnter)
             QTest::keyClick(findBox(), Qt::Key_Return);
         else
             trigger("FIND");
         QCoreApplication::processEvents();
-        m_boxTitle = *title;
-        return *message;
+        if (m_prompt.questions().size() == before)
+            return QString();
+        m_boxTitle = m_prompt.questions().last().title;
+        return m_prompt.questions().last().text;
     }
 
+    ScriptedUserPrompt m_prompt;
     QPointer<PrintPreview> m_preview;
     QString m_boxTitle;
 };
@@ -287,6 +276,7 @@ TEST_F(PrintPreviewTest, FindMarksEachHitThenSaysNotFoundAndStartsOver)
     EXPECT_TRUE(vp.page(2)->overlay.isEmpty());
     EXPECT_EQ(vp.page(4)->overlay.size(), 1);
 
+    m_prompt.answer(UserPrompt::Ok);
     EXPECT_EQ(findNext(), QStringLiteral("Cannot find the string 'target' in the document."));
     EXPECT_EQ(m_boxTitle, QStringLiteral("Not Found"));
     EXPECT_LE(m_preview->findPage(), 0);
@@ -359,19 +349,11 @@ TEST_F(PrintPreviewTest, SaveAsPdfWritesTheChosenFile)
     buildDocument();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("preview.pdf"));
-    QString mode;
-    QString filter;
-    QString nameShown;
-    CommonDialog::setResponder([&](const CommonDialog &dlg, const QString &how) {
-        mode = how;
-        filter = dlg.Filter;
-        nameShown = dlg.FileName;
-        return file;
-    });
+    m_prompt.chooseSave(file);
     trigger("PDF");
-    EXPECT_EQ(mode, QStringLiteral("save"));
-    EXPECT_EQ(filter, QStringLiteral("PDF Files (*.PDF)|*.PDF"));
-    EXPECT_TRUE(nameShown.isEmpty());
+    ASSERT_EQ(m_prompt.kinds(), QList<ScriptedUserPrompt::Kind> { ScriptedUserPrompt::Kind::SaveFile });
+    EXPECT_EQ(m_prompt.fileDialogs().at(0).filter, QStringLiteral("PDF Files (*.PDF)|*.PDF"));
+    EXPECT_TRUE(m_prompt.fileDialogs().at(0).fileName.isEmpty());
     ASSERT_TRUE(QFile::exists(file));
     const QString text = pdfText(file);
     EXPECT_TRUE(text.contains(QStringLiteral("third target")));
@@ -382,13 +364,12 @@ TEST_F(PrintPreviewTest, SaveAsPdfWritesTheChosenFile)
 
     // Cancelled: nothing is written.
     const QString other = dir.filePath(QStringLiteral("other.pdf"));
-    CommonDialog::setResponder([](const CommonDialog &, const QString &) { return QString(); });
+    m_prompt.cancelSave();
     trigger("PDF");
     EXPECT_FALSE(QFile::exists(other));
 
     // A file that cannot be written is reported in the error window.
-    CommonDialog::setResponder(
-        [&](const CommonDialog &, const QString &) { return dir.filePath(QStringLiteral("no/dir/x.pdf")); });
+    m_prompt.chooseSave(dir.filePath(QStringLiteral("no/dir/x.pdf")));
     trigger("PDF");
     EXPECT_TRUE(ErrDisplay::exists());
     ErrDisplay::unload();
@@ -404,7 +385,7 @@ TEST_F(PrintPreviewTest, PrintReplaysThePagesOnThePrinterChosen)
     const QString all = dir.filePath(QStringLiteral("all.pdf"));
     int from = -1;
     int to = -1;
-    PrintPreview::setPrintResponder([&](QPrinter &printer) {
+    m_prompt.answerPrinter([&](QPrinter &printer) {
         from = printer.fromPage();
         to = printer.toPage();
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -418,7 +399,7 @@ TEST_F(PrintPreviewTest, PrintReplaysThePagesOnThePrinterChosen)
     EXPECT_TRUE(pdfText(all).contains(QStringLiteral("Heading of page 5")));
 
     const QString range = dir.filePath(QStringLiteral("range.pdf"));
-    PrintPreview::setPrintResponder([&](QPrinter &printer) {
+    m_prompt.answerPrinter([&](QPrinter &printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(range);
         printer.setPrintRange(QPrinter::PageRange);
@@ -432,7 +413,7 @@ TEST_F(PrintPreviewTest, PrintReplaysThePagesOnThePrinterChosen)
     EXPECT_FALSE(text.contains(QStringLiteral("Heading of page 4")));
 
     const QString cancelled = dir.filePath(QStringLiteral("cancelled.pdf"));
-    PrintPreview::setPrintResponder([&](QPrinter &printer) {
+    m_prompt.answerPrinter([&](QPrinter &printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(cancelled);
         return false;
@@ -465,11 +446,8 @@ TEST(PrintPreviewFrameTest, ThePreviewIsAChildOfTheFrameAndUsesItsCommonDialog)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("framed.pdf"));
     frame->dlgCommonDialog().FileName = QStringLiteral("/left/by/an/earlier/user.sql");
-    CommonDialog::setResponder([&](const CommonDialog &dlg, const QString &) {
-        EXPECT_EQ(&dlg, &frame->dlgCommonDialog());
-        EXPECT_TRUE(dlg.FileName.isEmpty());
-        return file;
-    });
+    ScriptedUserPrompt prompt;
+    prompt.chooseSave(file);
 
     QPointer<PrintPreview> preview = new PrintPreview;
     preview->VP().paragraph(QStringLiteral("framed text"));
@@ -478,13 +456,14 @@ TEST(PrintPreviewFrameTest, ThePreviewIsAChildOfTheFrameAndUsesItsCommonDialog)
     ASSERT_EQ(frame->mdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(frame->mdiArea()->subWindowList().first()->widget(), preview.data());
     preview->findChild<QAction *>(QStringLiteral("PDF"))->trigger();
+    ASSERT_EQ(prompt.fileDialogs().size(), 1);
+    EXPECT_TRUE(prompt.fileDialogs().at(0).fileName.isEmpty());
     EXPECT_EQ(frame->dlgCommonDialog().FileName, file);
     EXPECT_TRUE(pdfText(file).contains(QStringLiteral("framed text")));
 
     frame->mdiArea()->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(preview.isNull());
-    CommonDialog::setResponder({});
     Ombrix40MainMod::MainFrame = nullptr;
     delete frame;
     Ombrix40MainMod::RecentFiles.reset();

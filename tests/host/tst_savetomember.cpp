@@ -1,8 +1,8 @@
 #include "AS400Utils.h"
 #include "HostOdbcTest.h"
-#include "ModalHelpers.h"
 #include "Ombrix40MainMod.h"
 #include "OdbcExec.h"
+#include "ScriptedUserPrompt.h"
 #include "frmSaveToMember.h"
 #include "odbccon.h"
 #include "odbcenv.h"
@@ -308,12 +308,16 @@ TEST_F(frmSaveToMemberTest, OkRefusesNamesTheHostWouldNotTake)
     dlg.setLibrary(QStringLiteral("DEMOLIB"));
     dlg.setFileName(QStringLiteral("QSQL)SRC"));
     dlg.setMember(QStringLiteral("M1"));
-    QString message;
-    acceptNextMessageBox(&message);
+    ScriptedUserPrompt prompt;
+    prompt.answer(UserPrompt::Ok);
     QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("cmdOk")), Qt::LeftButton);
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Source file name \"QSQL)SRC\" is not a valid name")))
-        << message.toStdString();
+    ASSERT_EQ(prompt.questions().size(), 1);
+    const UserPrompt::Question message = prompt.questions().at(0);
+    EXPECT_TRUE(message.text.startsWith(QStringLiteral("Source file name \"QSQL)SRC\" is not a valid name")))
+        << message.text.toStdString();
+    EXPECT_EQ(message.title, QStringLiteral("Save to Member"));
+    EXPECT_EQ(message.icon, UserPrompt::Icon::Warning);
     EXPECT_EQ(LastLibraryName, QStringLiteral("OLDLIB"));
     EXPECT_EQ(LastMemberFile, QStringLiteral("OLDFILE"));
 }

@@ -1,14 +1,13 @@
 #include "DbNull.h"
 #include "IBrowse3dSetup.h"
-#include "ModalHelpers.h"
 #include "OmbError.h"
 #include "Ombrix40MainMod.h"
 #include "RunnerTestHelpers.h"
+#include "ScriptedUserPrompt.h"
 #include "SqliteOdbcTest.h"
 #include "fBindParms.h"
 
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -329,20 +328,19 @@ TEST_F(RunnerSqliteTest, CancelledOrClosedDialogEndsTheRun)
     rec.runner()->RunStatement(QStringLiteral("select a from t where a = ?"), con, true);
     fBindParms *dlg = dialog();
     ASSERT_TRUE(dlg);
-    whenModalOpens([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Cancel)->click(); });
+    ScriptedUserPrompt prompt;
+    prompt.answer(UserPrompt::Cancel);
     QTest::mouseClick(dlg->findChild<QPushButton *>("Command2"), Qt::LeftButton);
     EXPECT_EQ(dialog(), dlg);
     EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementHasParms(1)" }));
 
     // Cancel confirmed: the run ends and the starter hears so.
-    QString text;
-    whenModalOpens([&text](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        text = box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
+    prompt.answer(UserPrompt::Ok);
     QTest::mouseClick(dlg->findChild<QPushButton *>("Command2"), Qt::LeftButton);
-    EXPECT_EQ(text, "Cancel executing this statement?");
+    ASSERT_EQ(prompt.questions().size(), 2);
+    EXPECT_EQ(prompt.questions().at(1).text, "Cancel executing this statement?");
+    EXPECT_EQ(prompt.questions().at(1).buttons, UserPrompt::Ok | UserPrompt::Cancel);
+    EXPECT_EQ(prompt.questions().at(1).icon, UserPrompt::Icon::Question);
     EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementHasParms(1)", "RunCanceled" }));
     QApplication::processEvents();
     EXPECT_EQ(dialog(), nullptr);

@@ -1,13 +1,14 @@
-#include "CommonDialog.h"
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
 #include "IHostJobLog.h"
 #include "ModalHelpers.h"
 #include "Ombrix40MainMod.h"
 #include "OptionsApply.h"
+#include "ScriptedUserPrompt.h"
 #include "SettingsStore.h"
 #include "SharedCommands.h"
 #include "StartupSettings.h"
+#include "WidgetUserPrompt.h"
 #include "frmAbout.h"
 #include "frmMain.h"
 #include "frmOptions.h"
@@ -19,13 +20,18 @@
 #include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -250,10 +256,10 @@ protected:
         MainFrame = nullptr;
         RecentFiles.reset();
         frmMain::setSqlEditorOpener(nullptr);
-        CommonDialog::setResponder(nullptr);
     }
     QAction *action(const char *name) { return frame->findChild<QAction *>(name); }
     frmMain *frame = nullptr;
+    ScriptedUserPrompt prompt;
 };
 } // namespace
 
@@ -306,17 +312,15 @@ TEST_F(FrameTest, RecentFilesAppearAsNumberedItems)
     EXPECT_EQ(action("mnuMRU_0")->text(), "&1 " + files[0]);
 
     // File Open through the lent dialog: cancelled opens nothing; a choice opens and joins the list.
-    CommonDialog::setResponder([&](const CommonDialog &d, const QString &mode) {
-        EXPECT_EQ(d.DialogTitle, "Open");
-        EXPECT_EQ(d.Filter, "SQL Files (*.SQL)|*.SQL");
-        EXPECT_EQ(mode, "open");
-        return QString();
-    });
+    prompt.cancelOpen();
     frame->FileOpen();
+    ASSERT_EQ(prompt.kinds(), QList<ScriptedUserPrompt::Kind> { ScriptedUserPrompt::Kind::OpenFile });
+    EXPECT_EQ(prompt.fileDialogs().at(0).title, "Open");
+    EXPECT_EQ(prompt.fileDialogs().at(0).filter, "SQL Files (*.SQL)|*.SQL");
     EXPECT_EQ(opened.size(), 1);
     const QString chosen = dir.path() + "/chosen.sql";
     QFile(chosen).open(QIODevice::WriteOnly);
-    CommonDialog::setResponder([&](const CommonDialog &, const QString &) { return chosen; });
+    prompt.chooseOpen(chosen);
     frame->FileOpen();
     EXPECT_EQ(opened.last(), chosen);
     EXPECT_EQ(RecentFiles->ReturnMRUList().first(), chosen);
@@ -369,10 +373,11 @@ TEST_F(FrameTest, DefaultPlacementAndUnavailableJobLog)
     frmMain::setJobLogViewer([] { return false; }, [&] { ++opened; });
     frame->mdiArea()->subWindowActivated(nullptr);
     ASSERT_TRUE(action("mnuEnvironmentJobLogViewer")->isEnabled());
-    QString text;
-    acceptNextMessageBox(&text);
+    prompt.answer(UserPrompt::Ok);
     action("mnuEnvironmentJobLogViewer")->trigger();
-    EXPECT_EQ(text, "Job log viewer not available");
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_EQ(prompt.questions().at(0).text, "Job log viewer not available");
+    EXPECT_EQ(prompt.questions().at(0).title, programTitle());
     EXPECT_EQ(opened, 0);
     frmMain::setJobLogViewer([] { return true; }, [&] { ++opened; });
     action("mnuEnvironmentJobLogViewer")->trigger();
@@ -429,9 +434,196 @@ TEST_F(FrameTest, AboutBoxIsOneSharedChild)
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->windowTitle(), "About Ombrix Enterprise");
     EXPECT_EQ(about->findChild<QLabel *>("lblVersion")->text(), "Version 4.2.26");
-    QString text;
-    acceptNextMessageBox(&text);
+    prompt.answer(UserPrompt::Ok);
     QTest::mouseClick(about->findChild<QPushButton *>("cmdSysInfo"), Qt::LeftButton);
-    EXPECT_EQ(text, "System Information Is Unavailable At This Time");
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_EQ(prompt.questions().at(0).text, "System Information Is Unavailable At This Time");
+    EXPECT_EQ(prompt.questions().at(0).title, programTitle());
     SharedCommands::setHandler(SharedCommands::Command::ShowAbout, nullptr);
+}
+
+// ---- the program's own prompt --------------------------------------------------
+
+namespace {
+
+// Shows what the widget prompt puts up, over a window of its own that is active.
+class WidgetUserPromptTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_window.setWindowTitle("owner");
+        m_window.show();
+        activate();
+    }
+    // Closing a dialog need not give the activation back on this platform.
+    void activate()
+    {
+        m_window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    }
+    QWidget m_window;
+    WidgetUserPrompt m_prompt;
+};
+
+struct BoxCase
+{
+    UserPrompt::Buttons buttons;
+    UserPrompt::Icon icon;
+    UserPrompt::Button defaultButton;
+    QMessageBox::StandardButtons shownButtons;
+    QMessageBox::Icon shownIcon;
+    QMessageBox::StandardButton click;
+    UserPrompt::Answer answer;
+};
+
+} // namespace
+
+TEST_F(WidgetUserPromptTest, AMessageBoxShowsTheQuestionAsAskedAndReturnsTheButtonClicked)
+{
+    const BoxCase cases[] = {
+        { UserPrompt::Ok, UserPrompt::Icon::Information, UserPrompt::NoButton, QMessageBox::Ok,
+            QMessageBox::Information, QMessageBox::Ok, UserPrompt::Ok },
+        { UserPrompt::Yes | UserPrompt::No, UserPrompt::Icon::Question, UserPrompt::NoButton,
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QMessageBox::No, UserPrompt::No },
+        { UserPrompt::Yes | UserPrompt::No, UserPrompt::Icon::Question, UserPrompt::NoButton,
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QMessageBox::Yes, UserPrompt::Yes },
+        { UserPrompt::Ok | UserPrompt::Cancel, UserPrompt::Icon::Question, UserPrompt::Cancel,
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question, QMessageBox::Cancel, UserPrompt::Cancel },
+        { UserPrompt::Ok, UserPrompt::Icon::Warning, UserPrompt::NoButton, QMessageBox::Ok, QMessageBox::Warning,
+            QMessageBox::Ok, UserPrompt::Ok },
+        { UserPrompt::Ok, UserPrompt::Icon::Critical, UserPrompt::NoButton, QMessageBox::Ok, QMessageBox::Critical,
+            QMessageBox::Ok, UserPrompt::Ok },
+        { UserPrompt::Ok, UserPrompt::Icon::None, UserPrompt::NoButton, QMessageBox::Ok, QMessageBox::NoIcon,
+            QMessageBox::Ok, UserPrompt::Ok },
+    };
+    int n = 0;
+    for (const BoxCase &c : cases) {
+        SCOPED_TRACE(n++);
+        activate();
+        QString text, title;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QAbstractButton *defaultButton = nullptr;
+        QAbstractButton *expectedDefault = nullptr;
+        QWidget *parent = nullptr;
+        bool seen = false;
+        whenModalOpens([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box) {
+                w->close();
+                return;
+            }
+            seen = true;
+            text = box->text();
+            title = box->windowTitle();
+            buttons = box->standardButtons();
+            icon = box->icon();
+            parent = box->parentWidget();
+            defaultButton = box->defaultButton();
+            expectedDefault = box->button(QMessageBox::Cancel);
+            box->button(c.click)->click();
+        });
+        const UserPrompt::Answer answer = m_prompt.ask({ .text = "Cancel executing this statement?",
+            .title = "Ombrix Enterprise",
+            .buttons = c.buttons,
+            .icon = c.icon,
+            .defaultButton = c.defaultButton });
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(text, "Cancel executing this statement?");
+        EXPECT_EQ(title, "Ombrix Enterprise");
+        EXPECT_EQ(buttons, c.shownButtons);
+        EXPECT_EQ(icon, c.shownIcon);
+        EXPECT_EQ(parent, &m_window);
+        if (c.defaultButton == UserPrompt::Cancel) {
+            EXPECT_EQ(defaultButton, expectedDefault);
+        }
+    }
+}
+
+TEST_F(WidgetUserPromptTest, FileDialogsOfferTheFilterAndFileAndReturnTheChoice)
+{
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("REPORT.SQL");
+    QFile(existing).open(QIODevice::WriteOnly);
+    for (bool save : { false, true }) {
+        SCOPED_TRACE(save ? "save" : "open");
+        activate();
+        // Save is given a new name: an existing one would ask to replace it first.
+        const QString typed = save ? dir.filePath("NEW.SQL") : existing;
+        QString title, selectedFilter, folder;
+        QStringList filters;
+        QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+        QWidget *parent = nullptr;
+        whenModalOpens([&](QWidget *w) {
+            auto *dlg = qobject_cast<QFileDialog *>(w);
+            if (!dlg) {
+                w->close();
+                return;
+            }
+            title = dlg->windowTitle();
+            filters = dlg->nameFilters();
+            selectedFilter = dlg->selectedNameFilter();
+            folder = dlg->directory().absolutePath();
+            mode = dlg->acceptMode();
+            parent = dlg->parentWidget();
+            dlg->findChild<QLineEdit *>("fileNameEdit")->setText(typed);
+            static_cast<QDialog *>(dlg)->accept();
+            if (dlg->isVisible())
+                dlg->reject();
+        });
+        const UserPrompt::FileDialogSpec spec { .title = save ? "Save As" : "Open",
+            .filter = "Text (*.TXT;*.LST)|*.TXT;*.LST|SQL Files (*.SQL)|*.SQL",
+            .filterIndex = 2,
+            .initialFolder = dir.path() };
+        const std::optional<QString> chosen = save ? m_prompt.saveFile(spec) : m_prompt.openFile(spec);
+        EXPECT_EQ(chosen, typed);
+        EXPECT_EQ(title, save ? "Save As" : "Open");
+        EXPECT_EQ(filters, (QStringList { "Text (*.TXT;*.LST) (*.TXT *.LST)", "SQL Files (*.SQL) (*.SQL)" }));
+        EXPECT_EQ(selectedFilter, "SQL Files (*.SQL) (*.SQL)");
+        EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
+        EXPECT_EQ(mode, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        EXPECT_EQ(parent, &m_window);
+    }
+
+    // A file name offered starts the dialog on it; a cancel returns nothing.
+    QStringList offered;
+    whenModalOpens([&](QWidget *w) {
+        if (auto *dlg = qobject_cast<QFileDialog *>(w))
+            offered = dlg->selectedFiles();
+        static_cast<QDialog *>(w)->reject();
+    });
+    EXPECT_EQ(m_prompt.saveFile({ .title = "Save", .filter = "SQL Files (*.SQL)|*.SQL", .fileName = existing }),
+        std::nullopt);
+    EXPECT_EQ(offered, QStringList { existing });
+}
+
+TEST_F(WidgetUserPromptTest, ThePrinterDialogOffersThePrintersRangeAndPageSetupHasItsTitle)
+{
+    QPrinter printer;
+    printer.setFromTo(1, 5);
+    int minPage = 0, maxPage = 0;
+    bool pageRange = false;
+    whenModalOpens([&](QWidget *w) {
+        if (auto *dlg = qobject_cast<QPrintDialog *>(w)) {
+            minPage = dlg->minPage();
+            maxPage = dlg->maxPage();
+            pageRange = dlg->testOption(QAbstractPrintDialog::PrintPageRange);
+        }
+        static_cast<QDialog *>(w)->reject();
+    });
+    EXPECT_FALSE(m_prompt.printer(printer));
+    EXPECT_EQ(minPage, 1);
+    EXPECT_EQ(maxPage, 5);
+    EXPECT_TRUE(pageRange);
+
+    QString title;
+    whenModalOpens([&](QWidget *w) {
+        if (qobject_cast<QPageSetupDialog *>(w))
+            title = w->windowTitle();
+        static_cast<QDialog *>(w)->reject();
+    });
+    EXPECT_FALSE(m_prompt.pageSetup(printer));
+    EXPECT_EQ(title, "Page Setup");
 }

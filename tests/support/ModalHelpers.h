@@ -1,14 +1,15 @@
 #pragma once
 #include <QApplication>
-#include <QDialog>
-#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 // Answers the next modal window that opens: the handler gets it and must close it.
 // Polls, so it also catches a window that opens some event-loop turns later.
+// For the program's own dialogs (logon, parameters); message boxes and the file,
+// page set-up and printer dialogs are answered by a ScriptedUserPrompt instead.
 inline void whenModalOpens(std::function<void(QWidget *)> handler, int timeoutMs = 5000)
 {
     auto *timer = new QTimer;
@@ -24,20 +25,4 @@ inline void whenModalOpens(std::function<void(QWidget *)> handler, int timeoutMs
         }
     });
     timer->start(10);
-}
-
-// Closes the next message box, remembering its text.
-inline void acceptNextMessageBox(QString *text = nullptr)
-{
-    whenModalOpens([text](QWidget *w) {
-        if (auto *box = qobject_cast<QMessageBox *>(w)) {
-            if (text)
-                *text = box->text();
-            box->accept();
-        } else if (auto *dlg = qobject_cast<QDialog *>(w)) {
-            dlg->reject();
-        } else {
-            w->close();
-        }
-    });
 }

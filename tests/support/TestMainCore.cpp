@@ -1,4 +1,5 @@
 #include "OdbcTestEnv.h"
+#include "ScriptedUserPrompt.h"
 
 #include <QCoreApplication>
 #include <clocale>
@@ -10,5 +11,7 @@ int main(int argc, char **argv)
     OdbcTestEnv::init();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // A question no test scripted fails that test instead of waiting for a user.
+    ScriptedUserPrompt unscripted;
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,5 @@
 #include "OdbcTestEnv.h"
+#include "ScriptedUserPrompt.h"
 
 #include <QApplication>
 #include <clocale>
@@ -12,5 +13,7 @@ int main(int argc, char **argv)
     OdbcTestEnv::init();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // A question no test scripted fails that test instead of waiting for a user.
+    ScriptedUserPrompt unscripted;
     return RUN_ALL_TESTS();
 }
