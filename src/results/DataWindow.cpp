@@ -4,10 +4,11 @@
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
 #include "GridReportLayout.h"
-#include "Ombrix40MainMod.h"
 #include "OmbError.h"
+#include "Ombrix40MainMod.h"
 #include "ResultCellText.h"
 #include "SQLStmtRunner.h"
+#include "Session.h"
 #include "SharedCommands.h"
 #include "Twips.h"
 #include "WinColor.h"
@@ -38,11 +39,11 @@ const QString kRecordKey = QStringLiteral("R#");
 
 DataWindow::DataWindow(QWidget *parent) : QWidget(parent)
 {
-    using namespace Ombrix40MainMod;
+    const SessionOptions &o = Session::instance().options();
     GridReport = std::make_shared<ombGridReport>();
-    GridReport->Setup(GridLinesFixedStyle, qint32(RowColor1), qint32(DetailForeColor), qint32(RowColor2),
-                      qint32(FixedBackColor), qint32(FixedForeColor), qint32(TotalRowBackColor),
-                      qint32(TotalRowForeColor), GridLinesStyle);
+    GridReport->Setup(o.GridLinesFixedStyle, qint32(o.RowColor1), qint32(o.DetailForeColor), qint32(o.RowColor2),
+        qint32(o.FixedBackColor), qint32(o.FixedForeColor), qint32(o.TotalRowBackColor), qint32(o.TotalRowForeColor),
+        o.GridLinesStyle);
 
     tbToolBar = new QToolBar(this);
     DG = new omb::FlexGrid(this);
@@ -77,8 +78,8 @@ DataWindow::DataWindow(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("SQL Statement Data Window"));
     resize(omb::twipsToPixels(9960), omb::twipsToPixels(5370));
-    DG->setBackColor(omb::fromWinColor(RowColor1));
-    DG->setBackColorAlt(omb::fromWinColor(RowColor2));
+    DG->setBackColor(omb::fromWinColor(o.RowColor1));
+    DG->setBackColorAlt(omb::fromWinColor(o.RowColor2));
     hide();
 }
 

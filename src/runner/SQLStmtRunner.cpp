@@ -8,9 +8,9 @@
 #include "IParameterDialog.h"
 #include "IProcedureStatus.h"
 #include "OmbError.h"
-#include "Ombrix40MainMod.h"
 #include "RunnerHooks.h"
 #include "RunnerWindows.h"
+#include "Session.h"
 #include "ShellUtilities.h"
 #include "VbFormat.h"
 
@@ -21,9 +21,14 @@
 #include <QSet>
 #include <QTime>
 
-using namespace Ombrix40MainMod;
-
 namespace {
+
+// The separator between a library and a table in the catalog SQL the runner writes.
+QString catalogSeparator()
+{
+    const QString separator = Session::instance().CatalogSeparator();
+    return separator.isEmpty() ? QStringLiteral(".") : separator;
+}
 
 void pumpEvents()
 {
@@ -239,15 +244,18 @@ void SQLStmtRunner::FetchMore()
 
 long SQLStmtRunner::cacheSize() const
 {
-    return RecordsetCacheSize > 0 ? long(RecordsetCacheSize) : 250L;
+    const qint16 size = Session::instance().options().RecordsetCacheSize;
+    return size > 0 ? long(size) : 250L;
 }
 
 void SQLStmtRunner::refreshJobLog()
 {
-    if (!JobLogViewerOpen || !RunnerHooks::jobLogRefresh)
+    const Session &session = Session::instance();
+    if (!session.recall().JobLogViewerOpen || !RunnerHooks::jobLogRefresh)
         return;
     try {
-        RunnerHooks::jobLogRefresh(HostJobUser, HostJobName, HostJobNumber);
+        const HostJob &job = session.job();
+        RunnerHooks::jobLogRefresh(job.HostJobUser, job.HostJobName, job.HostJobNumber);
     } catch (...) {
         // the refresh only mirrors host messages; the run goes on without them
     }
@@ -305,8 +313,9 @@ void SQLStmtRunner::RunStatement(const QString &SQLStatement, const AdoConnectio
         pumpEvents();
 
         mvarPrepStart = clockReading();
-        CMD1->setCommandTimeout(QueryTimeLimitSecs);
-        switch (ParmRefreshSupport) {
+        CMD1->setCommandTimeout(Session::instance().options().QueryTimeLimitSecs);
+        qint32 &refreshSupport = Session::instance().recall().ParmRefreshSupport;
+        switch (refreshSupport) {
         case 1:
             CMD1->Parameters().Refresh();
             break;
@@ -315,13 +324,13 @@ void SQLStmtRunner::RunStatement(const QString &SQLStatement, const AdoConnectio
                 MyCon->Errors().Clear();
             try {
                 CMD1->Parameters().Refresh();
-                ParmRefreshSupport = 1;
+                refreshSupport = 1;
             } catch (const OmbError &e) {
                 if (e.number() != AdoErrorCode::DB_E_PARAMUNAVAILABLE) {
                     discovery = true;
                     throw;
                 }
-                ParmRefreshSupport = 2;
+                refreshSupport = 2;
                 MyCon->Errors().Clear();
             }
             break;
@@ -338,7 +347,7 @@ void SQLStmtRunner::RunStatement(const QString &SQLStatement, const AdoConnectio
     emit ParametersRefresh();
     pumpEvents();
 
-    if (ParmRefreshSupport == 1 && CMD1->Parameters().Count() > 0) {
+    if (Session::instance().recall().ParmRefreshSupport == 1 && CMD1->Parameters().Count() > 0) {
         mvarParmsBound = true;
         try {
             openParameterDialog(CMD1, true);
@@ -361,7 +370,7 @@ void SQLStmtRunner::runHostCommand(const QString &command)
     // Only this command's diagnostics decide; a server notice is no failure.
     MyCon->Errors().Clear();
     QString call = command;
-    const QString separator = CatalogSeparator.isEmpty() ? QStringLiteral(".") : CatalogSeparator;
+    const QString separator = catalogSeparator();
     QString failure;
     bool failed = false;
     try {
@@ -418,7 +427,7 @@ void SQLStmtRunner::fbParms_ParamertsBound(const AdoRecordsetPtr &boundValues)
             boundValues->MoveNext();
         }
         pumpEvents();
-        LastBoundParms = boundValues->Clone();
+        Session::instance().recall().LastBoundParms = boundValues->Clone();
     } catch (const std::exception &e) {
         StmtError = true;
         emit StatementError(QStringLiteral("Execution"), describe(e), QString(), QString());
@@ -461,7 +470,7 @@ void SQLStmtRunner::CheckUniqueFieldNames()
 void SQLStmtRunner::executeProcedureCall()
 {
     CMD1->setCommandTimeout(0);
-    if (ProcReturnsResultSet) {
+    if (Session::instance().options().ProcReturnsResultSet) {
         try {
             CMD1->Properties()
                 .Item(QStringLiteral("Force no parameter rebinding when executing a command"))
@@ -591,19 +600,20 @@ void SQLStmtRunner::ExecuteAndShow()
 
 void SQLStmtRunner::writeBackParameters()
 {
-    if (!mvarParmsBound || !LastBoundParms || LastBoundParms->State() == adStateClosed)
+    const AdoRecordsetPtr lastBound = Session::instance().recall().LastBoundParms;
+    if (!mvarParmsBound || !lastBound || lastBound->State() == adStateClosed)
         return;
-    LastBoundParms->MoveFirst();
+    lastBound->MoveFirst();
     int counter = 0;
-    while (!LastBoundParms->Eof() && counter < CMD1->Parameters().Count()) {
-        LastBoundParms->Fields().Item(QStringLiteral("ReturnVal")).setValue(CMD1->Parameters().Item(counter).Value());
-        LastBoundParms->Update();
-        LastBoundParms->MoveNext();
+    while (!lastBound->Eof() && counter < CMD1->Parameters().Count()) {
+        lastBound->Fields().Item(QStringLiteral("ReturnVal")).setValue(CMD1->Parameters().Item(counter).Value());
+        lastBound->Update();
+        lastBound->MoveNext();
         ++counter;
     }
     if (StmtType == KindCall) {
         if (IProcedureStatus *status = ProcStatus())
-            status->showParameters(LastBoundParms);
+            status->showParameters(lastBound);
     }
 }
 
@@ -716,15 +726,13 @@ QString SQLStmtRunner::beginProcedureRun(
     mvarShowDW = showdw;
     StmtType = KindCall;
 
-    const QString separator = CatalogSeparator.isEmpty() ? QStringLiteral(".") : CatalogSeparator;
-    proccmd->setActiveConnection(MainConnection);
+    const QString separator = catalogSeparator();
+    proccmd->setActiveConnection(Session::instance().MainConnection());
     proccmd->setCommandText(
         QStringLiteral("select PARAMETER_MODE, PARAMETER_NAME, DATA_TYPE, NUMERIC_SCALE, NUMERIC_PRECISION, "
                        "CHARACTER_MAXIMUM_LENGTH, ORDINAL_POSITION from qsys2")
-        + separator
-        + QStringLiteral("sysparms where SPECIFIC_SCHEMA=? and SPECIFIC_NAME=? order by ORDINAL_POSITION"));
-    proccmd->Parameters().Append(
-        proccmd->CreateParameter(QStringLiteral("P1"), adVarChar, adParamInput, 128, proclib));
+        + separator + QStringLiteral("sysparms where SPECIFIC_SCHEMA=? and SPECIFIC_NAME=? order by ORDINAL_POSITION"));
+    proccmd->Parameters().Append(proccmd->CreateParameter(QStringLiteral("P1"), adVarChar, adParamInput, 128, proclib));
     proccmd->Parameters().Append(
         proccmd->CreateParameter(QStringLiteral("P2"), adVarChar, adParamInput, 128, procname));
     return separator;

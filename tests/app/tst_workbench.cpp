@@ -1,12 +1,14 @@
+#include "AdoConnection.h"
 #include "CodeEditor.h"
 #include "CommonDialog.h"
-#include "ModalHelpers.h"
 #include "DataWindow.h"
 #include "DatabaseConnection.h"
 #include "FlexGrid.h"
+#include "ModalHelpers.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
 #include "ResultWindows.h"
+#include "ScopedSession.h"
 #include "SharedCommands.h"
 #include "SqliteOdbcTest.h"
 #include "frmDocument.h"
@@ -31,12 +33,11 @@ protected:
     {
         SqliteOdbcTest::SetUp();
         OdbcExec db(connectionString());
-        QStringList sql{"create table ITEMS (ID integer primary key, NAME varchar(20), PRICE numeric(9,2))"};
+        QStringList sql { "create table ITEMS (ID integer primary key, NAME varchar(20), PRICE numeric(9,2))" };
         for (int i = 1; i <= 600; ++i)
             sql << QString("insert into ITEMS values (%1, 'item %1', %2)").arg(i).arg(i * 1.5);
         ASSERT_TRUE(db.execAll(sql)) << db.lastError().toStdString();
 
-        AS400SpecificMode = false;
         LoadDisplaySettings(); // the colours and cache size a fresh user starts with
         if (!EditorAssist)
             EditorAssist = new ombEditorCls(QCoreApplication::applicationDirPath());
@@ -47,8 +48,7 @@ protected:
         registerConnectionCommands();
         ResultWindows::registerWithRunner();
         frmDocument::registerWindow();
-        LogonDsn = dsn();
-        ConnectString = "DSN=" + dsn() + ";";
+        session->setLogon({ "DSN=" + dsn() + ";", dsn(), QString(), QString() });
         ASSERT_TRUE(ConnectToDatabase());
     }
     void TearDown() override
@@ -59,8 +59,8 @@ protected:
         QCoreApplication::processEvents();
         delete frame;
         MainFrame = nullptr;
-        if (MainConnection && MainConnection->State())
-            MainConnection->Close();
+        if (session->MainConnection() && session->MainConnection()->State())
+            session->MainConnection()->Close();
         SqliteOdbcTest::TearDown();
     }
     template <typename T> QList<T *> children()
@@ -71,6 +71,7 @@ protected:
                 out << w;
         return out;
     }
+    ScopedSession session;
     frmMain *frame = nullptr;
 };
 

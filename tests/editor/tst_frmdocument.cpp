@@ -5,6 +5,7 @@
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
+#include "ScopedSession.h"
 #include "SharedCommands.h"
 #include "SqliteOdbcTest.h"
 #include "WinColor.h"
@@ -53,7 +54,6 @@ protected:
     void SetUp() override
     {
         ErrDisplay::unload();
-        QuickPickTables.clear();
         frmDocumentHooks::quickPick = nullptr;
         doc = std::make_unique<frmDocument>();
         doc->show();
@@ -62,7 +62,6 @@ protected:
     {
         doc.reset();
         frmDocumentHooks::quickPick = nullptr;
-        QuickPickTables.clear();
         ErrDisplay::unload();
     }
     QStringList historyActions() const
@@ -73,6 +72,7 @@ protected:
         return out;
     }
 
+    ScopedSession session;
     std::unique_ptr<frmDocument> doc;
 };
 
@@ -214,7 +214,7 @@ TEST_F(frmDocumentTest, QuickPickNeedsTablesAndInsertsThePickAtTheCaret)
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(doc->editor()->text(), "select  from t");
 
-    QuickPickTables << "LIB.T";
+    session->recall().QuickPickTables << "LIB.T";
     int seenTop = 0, seenLeft = 0;
     frmDocumentHooks::quickPick = [&](frmDocument *w, int top, int left) {
         EXPECT_EQ(w, doc.get());
@@ -240,7 +240,6 @@ TEST_F(frmDocumentTest, QuickPickNeedsTablesAndInsertsThePickAtTheCaret)
 
 TEST_F(frmDocumentTest, WithoutAConnectionARunEndsInAnErrorRow)
 {
-    MainConnection.reset();
     doc->editor()->setText("select 1;");
     doc->ExecuteCurrentStatement();
     EXPECT_EQ(historyActions(), QStringList { "Error" });
@@ -263,8 +262,9 @@ protected:
     {
         SqliteOdbcTest::SetUp();
         ErrDisplay::unload();
-        MainConnection = AdoConnection::create();
-        MainConnection->Open(connectionString());
+        const AdoConnectionPtr main = AdoConnection::create();
+        main->Open(connectionString());
+        session->setMainConnection(main);
         assist = std::make_unique<ombEditorCls>();
         EditorAssist = assist.get();
         doc = std::make_unique<frmDocument>();
@@ -282,9 +282,8 @@ protected:
         EditorAssist = nullptr;
         assist.reset();
         db.reset();
-        if (MainConnection && MainConnection->State())
-            MainConnection->Close();
-        MainConnection.reset();
+        if (session->MainConnection()->State())
+            session->MainConnection()->Close();
         ErrDisplay::unload();
         SqliteOdbcTest::TearDown();
     }
@@ -319,6 +318,7 @@ protected:
         return doc->historyGrid()->cell(omb::FlexGridModel::CellBackColor, row, col).value<QColor>();
     }
 
+    ScopedSession session;
     std::unique_ptr<ombEditorCls> assist;
     std::unique_ptr<frmDocument> doc;
     std::unique_ptr<QAbstractItemModelTester> tester;

@@ -9,6 +9,7 @@
 #include "VbFormat.h"
 #include "frmFetchRemaining.h"
 #include "frmMain.h"
+#include "odbcenv.h"
 #include "ombGridGroup.h"
 #include "ombGridReport.h"
 #include "ombGridSubtotal.h"
@@ -32,15 +33,14 @@ void recordMessage(const QString &text)
 bool connectMain(const QString &dsn, const QString &user, const QString &password)
 {
     setMessageSink(&recordMessage);
-    if (!OdbcEnvironment) {
-        OdbcEnvironment = std::make_shared<odbcenv>();
-        OdbcEnvironment->Sql_Init();
+    Session &session = Session::instance();
+    if (!session.OdbcEnvironment()) {
+        auto environment = std::make_shared<odbcenv>();
+        environment->Sql_Init();
+        session.setOdbcConnection(environment, session.MainOdbcConnection());
     }
-    AS400SpecificMode = false;
-    LogonDsn = dsn;
-    LogonUser = user;
-    LogonPassword = password;
-    ConnectString = "DSN=" + dsn + ";UID=" + user + ";PWD=" + password + ";";
+    session.setAS400SpecificMode(false);
+    session.setLogon({ "DSN=" + dsn + ";UID=" + user + ";PWD=" + password + ";", dsn, user, password });
     return ConnectToDatabase();
 }
 
@@ -82,8 +82,8 @@ protected:
     void TearDown() override
     {
         closeAllWindows();
-        if (MainConnection && MainConnection->State())
-            MainConnection->Close();
+        if (Session::instance().MainConnection() && Session::instance().MainConnection()->State())
+            Session::instance().MainConnection()->Close();
         SqliteOdbcTest::TearDown();
     }
     // n, a group of three, an amount and a text per row.
@@ -444,7 +444,7 @@ TEST_F(DataWindowTest, ReportModeLoadsEveryRowUnderItsHeadings)
     auto report = std::make_shared<ombGridReport>();
     auto rs = AdoRecordset::create();
     rs->setCacheSize(1000);
-    rs->Open("select txt, n from t order by n", MainConnection);
+    rs->Open("select txt, n from t order by n", Session::instance().MainConnection());
     report->SetupFromStatement(*rs);
     report->setSubtotalPosition(0);
     auto total = std::make_shared<ombGridSubtotal>();
@@ -492,8 +492,8 @@ protected:
     void TearDown() override
     {
         closeAllWindows();
-        if (MainConnection && MainConnection->State())
-            MainConnection->Close();
+        if (Session::instance().MainConnection() && Session::instance().MainConnection()->State())
+            Session::instance().MainConnection()->Close();
     }
 };
 

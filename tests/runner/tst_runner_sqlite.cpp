@@ -2,8 +2,8 @@
 #include "IBrowse3dSetup.h"
 #include "ModalHelpers.h"
 #include "OmbError.h"
-#include "Ombrix40MainMod.h"
 #include "RunnerTestHelpers.h"
+#include "ScopedSession.h"
 #include "SqliteOdbcTest.h"
 #include "fBindParms.h"
 
@@ -12,8 +12,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
-
-using namespace Ombrix40MainMod;
 
 namespace {
 
@@ -25,12 +23,8 @@ protected:
         SqliteOdbcTest::SetUp();
         con = AdoConnection::create();
         con->Open(connectionString());
-        MainConnection = con;
-        ParmRefreshSupport = 0;
-        LastBoundParms.reset();
-        JobLogViewerOpen = false;
-        RecordsetCacheSize = 250;
-        QueryTimeLimitSecs = 0;
+        session->setMainConnection(con);
+        session.changeOptions([](SessionOptions &o) { o.RecordsetCacheSize = 250; });
         exec("create table t (a integer, b varchar(10))");
         exec("insert into t values (1, 'one')");
         exec("insert into t values (2, 'two')");
@@ -43,8 +37,6 @@ protected:
                 w->close();
         QApplication::processEvents();
         windows.reset();
-        MainConnection.reset();
-        LastBoundParms.reset();
         if (con->State())
             con->Close();
         SqliteOdbcTest::TearDown();
@@ -63,6 +55,7 @@ protected:
     }
     fBindParms *dialog() { return findTopLevel<fBindParms>(QStringLiteral("fBindParms")); }
 
+    ScopedSession session;
     AdoConnectionPtr con;
     QStringList log;
     std::unique_ptr<FakeDataWindows> windows = std::make_unique<FakeDataWindows>(&log);
@@ -82,7 +75,7 @@ TEST_F(RunnerSqliteTest, QueryOpensResultWindowBeforeRunComplete)
     EXPECT_EQ(log,
         QStringList({ "ParametersRefresh", "StatementExecute", "FirstFetchComplete", "DW.setMyStmtRunner", "DW.SetupDW",
             "DW.Show", "RunComplete" }));
-    EXPECT_EQ(ParmRefreshSupport, 1);
+    EXPECT_EQ(session->recall().ParmRefreshSupport, 1);
     EXPECT_EQ(recorder->totalRecords, 3);
     EXPECT_EQ(recorder->rps == "N/A" || recorder->rps.endsWith(".000") || recorder->rps.contains('.'), true);
     // The editor let go of the runner; the result window holds it.
@@ -110,7 +103,7 @@ TEST_F(RunnerSqliteTest, LargeResultReadsFirstBatchAndLeavesMoreRows)
     exec("create table big (n integer)");
     exec("insert into big with recursive c(n) as (select 1 union all select n + 1 from c where n < 600) select n from "
          "c");
-    RecordsetCacheSize = 100;
+    session.changeOptions([](SessionOptions &o) { o.RecordsetCacheSize = 100; });
     ASSERT_EQ(scalar("select count(*) from big").toInt(), 600);
     EventRecorder &rec = start(false);
     rec.runner()->RunStatement(QStringLiteral("  SELECT n FROM big ORDER BY n"), con, true);
@@ -199,11 +192,11 @@ TEST_F(RunnerSqliteTest, PreparationFailuresReportStatementPrep)
     EXPECT_FALSE(first.description.isEmpty());
     EXPECT_FALSE(first.sqlState.isEmpty());
     EXPECT_TRUE(first.runner()->StmtError);
-    EXPECT_EQ(ParmRefreshSupport, 0);
+    EXPECT_EQ(session->recall().ParmRefreshSupport, 0);
     EXPECT_EQ(con->Errors().Count(), 0);
 
     // Known support: the refresh's own failure, without state or native error.
-    ParmRefreshSupport = 1;
+    session->recall().ParmRefreshSupport = 1;
     log.clear();
     EventRecorder &second = start(false);
     second.runner()->RunStatement(QStringLiteral("select zz from nowhere"), con, true);
@@ -255,15 +248,16 @@ TEST_F(RunnerSqliteTest, MarkersGoThroughTheParameterDialog)
     EXPECT_EQ(dialog(), nullptr);
 
     // The bound values stay for the next dialog, with what each parameter held after the run.
-    ASSERT_TRUE(LastBoundParms);
-    ASSERT_EQ(LastBoundParms->RecordCount(), 2);
-    LastBoundParms->MoveFirst();
-    EXPECT_EQ(LastBoundParms->Fields().Item("ParmNum").Value().toInt(), 0);
-    EXPECT_EQ(LastBoundParms->Fields().Item("Value").Value().toString(), "2");
-    EXPECT_EQ(LastBoundParms->Fields().Item("ReturnVal").Value().toString(), "2");
-    LastBoundParms->MoveNext();
-    EXPECT_EQ(LastBoundParms->Fields().Item("Value").Value().toString(), "three");
-    EXPECT_EQ(LastBoundParms->Fields().Item("ReturnVal").Value().toString(), "three");
+    const AdoRecordsetPtr last = session->recall().LastBoundParms;
+    ASSERT_TRUE(last);
+    ASSERT_EQ(last->RecordCount(), 2);
+    last->MoveFirst();
+    EXPECT_EQ(last->Fields().Item("ParmNum").Value().toInt(), 0);
+    EXPECT_EQ(last->Fields().Item("Value").Value().toString(), "2");
+    EXPECT_EQ(last->Fields().Item("ReturnVal").Value().toString(), "2");
+    last->MoveNext();
+    EXPECT_EQ(last->Fields().Item("Value").Value().toString(), "three");
+    EXPECT_EQ(last->Fields().Item("ReturnVal").Value().toString(), "three");
 
     // A second statement with as many markers of the same types starts with those values.
     log.clear();
@@ -290,9 +284,10 @@ TEST_F(RunnerSqliteTest, NullKeywordBindsNull)
     EXPECT_EQ(log.last(), "RunComplete");
     EXPECT_EQ(rec.runner()->RecordsEffected, 1);
     EXPECT_EQ(scalar("select count(*) from t where a = 7 and b is null").toInt(), 1);
-    LastBoundParms->MoveFirst();
-    LastBoundParms->MoveNext();
-    EXPECT_TRUE(omb::isDbNull(LastBoundParms->Fields().Item("Value").Value()));
+    const AdoRecordsetPtr last = session->recall().LastBoundParms;
+    last->MoveFirst();
+    last->MoveNext();
+    EXPECT_TRUE(omb::isDbNull(last->Fields().Item("Value").Value()));
 
     // A re-used NULL shows as the keyword.
     EventRecorder &next = start(false);
@@ -326,7 +321,7 @@ TEST_F(RunnerSqliteTest, CancelledOrClosedDialogEndsTheRun)
     QApplication::processEvents();
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_TRUE(windows->windows.empty());
-    EXPECT_FALSE(LastBoundParms);
+    EXPECT_FALSE(session->recall().LastBoundParms);
 
     // The close box drops the run the same way.
     log.clear();
@@ -514,14 +509,14 @@ TEST_F(RunnerSqliteTest, JobLogIsRefreshedWhileTheViewerIsOpen)
         ++refreshes;
         log << "JobLog";
     };
-    JobLogViewerOpen = true;
+    session->recall().JobLogViewerOpen = true;
     start(false).runner()->RunStatement(QStringLiteral("select a from t"), con, false);
     EXPECT_EQ(
         log, QStringList({ "ParametersRefresh", "StatementExecute", "FirstFetchComplete", "JobLog", "RunComplete" }));
     log.clear();
     start(false).runner()->RunStatement(QStringLiteral("select a, a from t"), con, true);
     EXPECT_FALSE(log.contains("JobLog")); // not for duplicate names
-    JobLogViewerOpen = false;
+    session->recall().JobLogViewerOpen = false;
     RunnerHooks::jobLogRefresh = nullptr;
     EXPECT_EQ(refreshes, 1);
 }
