@@ -304,16 +304,10 @@ void OpenLocalDatabase()
     }
 }
 
-void registerCatalogContext()
+void registerCatalogProgress()
 {
-    CatalogContext ctx;
-    ctx.connection = [] { return Session::instance().MainConnection(); };
-    ctx.catalogSeparator = [] { return Session::instance().CatalogSeparator(); };
-    ctx.as400Mode = [] { return Session::instance().AS400SpecificMode(); };
-    ctx.skipCharCount = [] { return int(Session::instance().options().SkipCharCount); };
-    ctx.progressFactory
-        = []() -> std::unique_ptr<ITableLoadProgress> { return std::make_unique<frmProgress>(MainFrame); };
-    CatalogModel::SetContext(ctx);
+    CatalogModel::SetProgressFactory(
+        []() -> std::unique_ptr<ITableLoadProgress> { return std::make_unique<frmProgress>(MainFrame); });
 }
 
 void registerConnectionCommands()

@@ -39,7 +39,7 @@ int Main(const QStringList &arguments, const StartupHooks &hooks)
         session.setOdbcConnection(environment, session.MainOdbcConnection());
 
         registerConnectionCommands();
-        registerCatalogContext();
+        registerCatalogProgress();
         SharedCommands::setHandler(SharedCommands::Command::ShowAbout, [] { frmAbout::showShared(); });
         if (hooks.registerWindows)
             hooks.registerWindows();

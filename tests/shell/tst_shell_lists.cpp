@@ -35,7 +35,6 @@ protected:
         const AdoConnectionPtr main = AdoConnection::create();
         main->Open("DSN=" + dsn() + ";");
         session->setMainConnection(main);
-        registerCatalogContext();
         CatalogModel::Reset();
     }
     void TearDown() override
