@@ -2,6 +2,7 @@
 
 #include "EditorFileCommands.h"
 
+#include "ClText.h"
 #include "CodeEditor.h"
 #include "DatabaseConnection.h"
 #include "EditorAssistHandlers.h"
@@ -11,7 +12,6 @@
 #include "SQLStmtRunner.h"
 #include "Session.h"
 #include "SharedCommands.h"
-#include "ShellUtilities.h"
 #include "Twips.h"
 #include "VbFormat.h"
 #include "frmDocumentHooks.h"

@@ -1,8 +1,8 @@
 #include "AS400Utils.h"
 
+#include "ClText.h"
 #include "HostNames.h"
 #include "Session.h"
-#include "ShellUtilities.h"
 #include "odbccon.h"
 #include "odbcstmt.h"
 

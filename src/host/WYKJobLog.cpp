@@ -8,22 +8,18 @@
 #include "AdoParameters.h"
 #include "AdoRecordset.h"
 #include "AdoTypes.h"
-#include "ErrDisplay.h"
+#include "ClText.h"
 #include "HostNames.h"
 #include "OmbError.h"
 #include "Session.h"
-#include "ShellUtilities.h"
 #include "StartupSettings.h"
+#include "TextPad.h"
 #include "odbccon.h"
 #include "odbcenv.h"
 #include "odbcstmt.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QMessageBox>
-
-#include <cstdlib>
 
 namespace {
 
@@ -43,39 +39,9 @@ template <typename F> void ignoring(F &&f)
     }
 }
 
-void endProgramOnLockedTable()
+OmbError hostError(const QString &description, long number = WYKJobLog::HostError)
 {
-    QMessageBox::information(
-        nullptr, QApplication::applicationName(), WYKJobLog::lockedTableMessage(), QMessageBox::Ok);
-    const Session &s = Session::instance();
-    ignoring([&] {
-        if (s.MainConnection())
-            s.MainConnection()->Close();
-    });
-    ignoring([&] {
-        if (s.LocalConnection())
-            s.LocalConnection()->Close();
-    });
-    ignoring([&] {
-        if (s.MainOdbcConnection())
-            s.MainOdbcConnection()->Disconnect();
-    });
-    ignoring([&] {
-        if (s.OdbcEnvironment())
-            s.OdbcEnvironment()->Sql_End();
-    });
-    std::exit(0);
-}
-
-std::function<void()> &lockedTableHandler()
-{
-    static std::function<void()> handler = endProgramOnLockedTable;
-    return handler;
-}
-
-OmbError hostError(const QString &description)
-{
-    return OmbError(123321123, QStringLiteral("WYKJobLog"), description);
+    return OmbError(number, QStringLiteral("WYKJobLog"), description);
 }
 
 // Binds every parameter's own default first, so that a parameter the call does
@@ -89,11 +55,6 @@ bool bindDefaults(odbcstmt &stmt)
 }
 
 } // namespace
-
-void WYKJobLog::setLockedTableHandler(std::function<void()> handler)
-{
-    lockedTableHandler() = handler ? std::move(handler) : std::function<void()>(endProgramOnLockedTable);
-}
 
 QString WYKJobLog::lockedTableMessage()
 {
@@ -112,11 +73,8 @@ WYKJobLog::WYKJobLog(QObject *parent)
     ignoring([&] { local->Execute(QStringLiteral("drop table TempJobLog")); });
     local->Errors().Clear();
     ignoring([&] { local->Execute(QString::fromLatin1(CreateTable)); });
-    if (local->Errors().Count() > 0) {
-        lockedTableHandler()();
-        // A handler that returns leaves no usable mirror behind.
-        throw hostError(lockedTableMessage());
-    }
+    if (local->Errors().Count() > 0)
+        throw hostError(lockedTableMessage(), LockedTableError);
 
     local->Execute(QStringLiteral("create index tempjoblog1 on tempjoblog (lastmessagenumber)"));
     m_jobLogMsg = AdoRecordset::create();
@@ -348,10 +306,9 @@ QVariant WYKJobLog::RJobLogHelpMsg(
         rs->Close();
         return out;
     } catch (const std::exception &) {
-        ErrDisplay::ErrDisp(QStringLiteral("Information..."),
+        emit HelpMessageFailed(QStringLiteral("Information..."),
             QStringLiteral("Job log viewer will not be available as required stored procedures are "
-                           "not installed in the KESTLIB library or have not been declared."),
-            QString(), QString());
+                           "not installed in the KESTLIB library or have not been declared."));
         if (stmt)
             ignoring([&] { stmt->Kill(); });
         return {};

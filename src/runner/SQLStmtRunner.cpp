@@ -2,6 +2,7 @@
 
 #include "SqlText.h"
 
+#include "ClText.h"
 #include "DbNull.h"
 #include "IBrowse3dSetup.h"
 #include "IDataWindow.h"
@@ -11,7 +12,7 @@
 #include "RunnerHooks.h"
 #include "RunnerWindows.h"
 #include "Session.h"
-#include "ShellUtilities.h"
+#include "TextPad.h"
 #include "VbFormat.h"
 
 #include <QCoreApplication>

@@ -18,7 +18,9 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -100,7 +102,6 @@ protected:
 
     void TearDown() override
     {
-        WYKJobLog::setLockedTableHandler({});
         if (const AdoConnectionPtr local = session->LocalConnection(); local && local->State())
             local->Close();
         session->setLocalConnection(nullptr);
@@ -299,13 +300,18 @@ TEST_F(WYKJobLogTest, HelpTextIsExpandedCachedAndFailuresAreReported)
     log.setSPLIB(QStringLiteral("NOSUCHLIB"));
     EXPECT_EQ(log.RJobLogHelpMsg(job().HostJobUser, job().HostJobName, job().HostJobNumber, key).toString(), text);
     EXPECT_EQ(log.RJobLogHelpMsg(job().HostJobUser, job().HostJobName, job().HostJobNumber, plain).toString(), "");
-    // An uncached key fails: the error window says so and nothing is cached.
+    // An uncached key fails: the log says so, shows nothing itself and caches nothing.
     const qint32 first = ev.keys.first().toInt();
     ASSERT_NE(first, key);
     ErrDisplay::unload();
+    QSignalSpy failed(&log, &WYKJobLog::HelpMessageFailed);
     EXPECT_FALSE(log.RJobLogHelpMsg(job().HostJobUser, job().HostJobName, job().HostJobNumber, first).isValid());
-    EXPECT_TRUE(ErrDisplay::exists());
-    ErrDisplay::unload();
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), "Information...");
+    EXPECT_EQ(failed.at(0).at(1).toString(),
+        "Job log viewer will not be available as required stored procedures are not installed in the KESTLIB library "
+        "or have not been declared.");
+    EXPECT_FALSE(ErrDisplay::exists());
     log.setSPLIB(QStringLiteral("KESTLIB"));
     EXPECT_TRUE(log.RJobLogHelpMsg(job().HostJobUser, job().HostJobName, job().HostJobNumber, first).isValid());
     // A key the mirror holds answers nothing through the local lookup; another goes to the host.
@@ -482,6 +488,7 @@ protected:
         HostJobLogObject.reset();
         HostJobLogFactory = nullptr;
         frmMain::setJobLogViewer(nullptr, nullptr);
+        HostServices::setLockedTableHandler({});
         ErrDisplay::unload();
         WYKJobLogTest::TearDown();
     }
@@ -576,21 +583,52 @@ TEST_F(JobLogViewerTest, TheViewerShowsTheMirrorAndGrowsWithNewMessages)
     EXPECT_FALSE(session->recall().JobLogViewerOpen);
 }
 
-TEST_F(WYKJobLogTest, AMirrorTableThatCannotBeMadeAgainEndsTheRunWithTheLockMessage)
+TEST_F(WYKJobLogTest, AMirrorTableThatCannotBeMadeAgainFailsWithTheLockMessage)
 {
     // Something that is no table holds the name, so dropping and creating both fail,
     // as they do while another running copy holds the table.
     session->LocalConnection()->Execute(QStringLiteral("create view TempJobLog as select 1 as x"));
-    int called = 0;
-    WYKJobLog::setLockedTableHandler([&] { ++called; });
-    EXPECT_THROW(WYKJobLog log, OmbError);
-    EXPECT_EQ(called, 1);
     EXPECT_EQ(WYKJobLog::lockedTableMessage(),
         "The temporary table TempJobLog in OmbrixTemp.MDB is locked or in use.  Please clear the lock before "
         "attempting to continue.");
+    try {
+        WYKJobLog log;
+        ADD_FAILURE() << "the mirror was made over a view";
+    } catch (const OmbError &e) {
+        EXPECT_EQ(e.number(), WYKJobLog::LockedTableError);
+        EXPECT_EQ(e.description(), WYKJobLog::lockedTableMessage());
+    }
     // Once the name is free the mirror is made again.
     session->LocalConnection()->Execute(QStringLiteral("drop view TempJobLog"));
     WYKJobLog log;
-    EXPECT_EQ(called, 1);
     EXPECT_EQ(local("select count(*) from TempJobLog").value(0).toInt(), 0);
+}
+
+TEST_F(JobLogViewerTest, ALockedMirrorTableEndsTheRunThroughTheProgramsHandler)
+{
+    session->LocalConnection()->Execute(QStringLiteral("create view TempJobLog as select 1 as x"));
+    int called = 0;
+    HostServices::setLockedTableHandler([&] { ++called; });
+    // The handler returned: the error goes on to the connect, which reports it.
+    EXPECT_THROW(HostJobLog(), OmbError);
+    EXPECT_EQ(called, 1);
+    session->LocalConnection()->Execute(QStringLiteral("drop view TempJobLog"));
+    EXPECT_NE(log(), nullptr);
+    EXPECT_EQ(called, 1);
+}
+
+TEST_F(JobLogViewerTest, AHelpTextTheHostCannotGiveIsReportedInTheErrorWindow)
+{
+    log()->LogonAndLoad();
+    frame->JoblogViewer();
+    ASSERT_EQ(viewers().size(), 1);
+    omb::FlexGrid *grid = viewers().first()->grid();
+    ASSERT_GT(grid->rows(), 1);
+    log()->setSPLIB(QStringLiteral("NOSUCHLIB"));
+    ErrDisplay::unload();
+    grid->setRow(1);
+    emit grid->dblClick();
+    EXPECT_TRUE(viewers().first()->helpText().isEmpty());
+    ASSERT_TRUE(ErrDisplay::exists());
+    EXPECT_EQ(ErrDisplay::instance()->findChild<QLineEdit *>("Operation")->text(), "Information...");
 }
