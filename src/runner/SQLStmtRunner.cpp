@@ -10,7 +10,6 @@
 #include "IProcedureStatus.h"
 #include "OmbError.h"
 #include "RunnerHooks.h"
-#include "RunnerWindows.h"
 #include "Session.h"
 #include "TextPad.h"
 #include "VbFormat.h"
@@ -276,8 +275,7 @@ SQLStmtRunner::ErrorInfo SQLStmtRunner::firstConnectionError() const
 
 void SQLStmtRunner::openParameterDialog(const AdoCommandPtr &cmd, bool setCaller)
 {
-    IParameterDialog *dlg = RunnerHooks::parameterDialogFactory ? RunnerHooks::parameterDialogFactory(this)
-                                                                : RunnerWindows::makeParameterDialog(this);
+    IParameterDialog *dlg = RunnerHooks::parameterDialogFactory ? RunnerHooks::parameterDialogFactory(this) : nullptr;
     m_fbParms = dlg;
     m_fbParmsObject = dlg ? dlg->qobject() : nullptr;
     if (!dlg)
@@ -489,8 +487,7 @@ void SQLStmtRunner::executeProcedureCall()
         long scratch = 0;
         CMD1->Execute(&scratch);
     }
-    IProcedureStatus *status = RunnerHooks::procedureStatusFactory ? RunnerHooks::procedureStatusFactory()
-                                                                   : RunnerWindows::makeProcedureStatus();
+    IProcedureStatus *status = RunnerHooks::procedureStatusFactory ? RunnerHooks::procedureStatusFactory() : nullptr;
     m_procStatus = status;
     m_procStatusObject = status ? status->qobject() : nullptr;
     if (status) {
@@ -865,12 +862,14 @@ void SQLStmtRunner::RunProcedureOld(
         }
         list->Close();
         mvarParmsBound = true;
-        IParameterDialog *dlg = RunnerHooks::parameterDialogFactory ? RunnerHooks::parameterDialogFactory(this)
-                                                                    : RunnerWindows::makeParameterDialog(this);
+        IParameterDialog *dlg
+            = RunnerHooks::parameterDialogFactory ? RunnerHooks::parameterDialogFactory(this) : nullptr;
         m_fbParms = dlg;
         m_fbParmsObject = dlg ? dlg->qobject() : nullptr;
-        if (dlg)
-            dlg->Show();
+        if (!dlg)
+            throw OmbError(
+                0, QStringLiteral("SQLStmtRunner"), QStringLiteral("The parameter dialog is not available."));
+        dlg->Show();
     } catch (const std::exception &e) {
         StmtError = true;
         emit StatementError(QStringLiteral("Statement Prep"), describe(e), QString(), QString());

@@ -2,6 +2,7 @@
 #include "ModalHelpers.h"
 #include "Ombrix40MainMod.h"
 #include "ResultWindows.h"
+#include "RunnerWindows.h"
 #include "ScopedSession.h"
 #include "SettingsStore.h"
 #include "SqliteOdbcTest.h"
@@ -31,6 +32,7 @@ StartupHooks programHooks()
             EditorAssist = new ombEditorCls(QCoreApplication::applicationDirPath());
     };
     hooks.registerWindows = [] {
+        RunnerWindows::registerWithRunner();
         ResultWindows::registerWithRunner();
         frmDocument::registerWindow();
     };

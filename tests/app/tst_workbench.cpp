@@ -8,6 +8,7 @@
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
 #include "ResultWindows.h"
+#include "RunnerWindows.h"
 #include "ScopedSession.h"
 #include "SharedCommands.h"
 #include "SqliteOdbcTest.h"
@@ -46,6 +47,7 @@ protected:
         frame->resize(1000, 700);
         frame->show();
         registerConnectionCommands();
+        RunnerWindows::registerWithRunner();
         ResultWindows::registerWithRunner();
         frmDocument::registerWindow();
         session->setLogon({ "DSN=" + dsn() + ";", dsn(), QString(), QString() });

@@ -4,6 +4,7 @@
 #include "ModalHelpers.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
+#include "RunnerWindows.h"
 #include "SQLStmtRunner.h"
 #include "ScopedSession.h"
 #include "SharedCommands.h"
@@ -261,6 +262,7 @@ protected:
     void SetUp() override
     {
         SqliteOdbcTest::SetUp();
+        RunnerWindows::registerWithRunner();
         ErrDisplay::unload();
         const AdoConnectionPtr main = AdoConnection::create();
         main->Open(connectionString());

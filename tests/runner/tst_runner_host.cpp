@@ -2,6 +2,7 @@
 #include "HostSessionTest.h"
 #include "IProcedureStatus.h"
 #include "RunnerTestHelpers.h"
+#include "RunnerWindows.h"
 #include "fBindParms.h"
 #include "frmProcedureResults.h"
 
@@ -22,6 +23,7 @@ protected:
         HostSessionTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
+        RunnerWindows::registerWithRunner();
         con = openMainConnection();
         session.changeOptions([](SessionOptions &o) { o.RecordsetCacheSize = 250; });
     }

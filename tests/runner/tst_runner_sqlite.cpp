@@ -3,6 +3,7 @@
 #include "ModalHelpers.h"
 #include "OmbError.h"
 #include "RunnerTestHelpers.h"
+#include "RunnerWindows.h"
 #include "ScopedSession.h"
 #include "SqliteOdbcTest.h"
 #include "fBindParms.h"
@@ -21,6 +22,7 @@ protected:
     void SetUp() override
     {
         SqliteOdbcTest::SetUp();
+        RunnerWindows::registerWithRunner();
         con = AdoConnection::create();
         con->Open(connectionString());
         session->setMainConnection(con);
@@ -500,6 +502,17 @@ TEST_F(RunnerSqliteTest, CrossTabSetupWaitsForItsDialog)
 
     RunnerHooks::browseSetupFactory = nullptr;
     RunnerHooks::crossTabWindow = nullptr;
+}
+
+TEST_F(RunnerSqliteTest, WithoutARegisteredParameterDialogAStatementWithMarkersFails)
+{
+    RunnerHooks::parameterDialogFactory = nullptr;
+    EventRecorder &rec = start(false);
+    rec.runner()->RunStatement(QStringLiteral("select a from t where a = ?"), con, true);
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementError(Statement Prep)" }));
+    EXPECT_EQ(rec.description, "The parameter dialog is not available.");
+    EXPECT_TRUE(rec.runner()->StmtError);
+    RunnerWindows::registerWithRunner();
 }
 
 TEST_F(RunnerSqliteTest, JobLogIsRefreshedWhileTheViewerIsOpen)
