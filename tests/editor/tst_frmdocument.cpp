@@ -90,7 +90,7 @@ TEST_F(frmDocumentTest, ANewWindowShowsItsInitialPanelsAndAnEmptyHistory)
         EXPECT_EQ(doc->statusBarControl()->panelToolTip(i), hover[i - 1]) << i;
     }
     omb::FlexGrid *grid = doc->historyGrid();
-    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(grid->rows(), 1);
     ASSERT_EQ(grid->cols(), 3);
     EXPECT_EQ(grid->textMatrix(0, 0), "Time");
@@ -274,7 +274,7 @@ protected:
         // Shortcuts reach only the active window.
         QApplication::setActiveWindow(doc.get());
         tester = std::make_unique<QAbstractItemModelTester>(
-            doc->historyGrid()->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+            doc->historyGrid()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         db = std::make_unique<OdbcExec>(connectionString());
     }
     void TearDown() override

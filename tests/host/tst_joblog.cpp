@@ -521,7 +521,7 @@ TEST_F(JobLogViewerTest, TheViewerShowsTheMirrorAndGrowsWithNewMessages)
     EXPECT_EQ(viewer->jobLog(), log());
     EXPECT_EQ(viewer->Parent, frame);
     omb::FlexGrid *grid = viewer->grid();
-    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     const int mirrored = local("select count(*) from TempJobLog").value(0).toInt();
     ASSERT_GT(mirrored, 0);
     EXPECT_EQ(grid->rows(), mirrored + 1);

@@ -9,6 +9,7 @@
 #include "SqliteOdbcTest.h"
 #include "WinColor.h"
 
+#include <QAbstractItemModelTester>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
@@ -53,6 +54,7 @@ protected:
     }
     ScopedSession session;
     omb::FlexGrid grid;
+    QAbstractItemModelTester tester { grid.gridModel(), QAbstractItemModelTester::FailureReportingMode::Fatal };
 };
 } // namespace
 
