@@ -12,9 +12,9 @@
 // Exits non-zero when a target is missed.
 #include "AdoConnection.h"
 #include "CodeEditor.h"
-#include "Ombrix40MainMod.h"
 #include "SQLPrs1.h"
 #include "SQLStmtRunner.h"
+#include "Session.h"
 #include "frmDocument.h"
 
 #include <QApplication>
@@ -92,11 +92,11 @@ struct BatchTimes
 // through its own statement runner, and as "all from the cursor" in the editor.
 BatchTimes timeBatch(int statements, bool durable)
 {
-    using namespace Ombrix40MainMod;
     BatchTimes times;
     const QString path = QDir::tempPath() + QStringLiteral("/ombrix-bench-sqleditor.db");
     QFile::remove(path);
-    MainConnection = AdoConnection::create();
+    const AdoConnectionPtr MainConnection = AdoConnection::create();
+    Session::instance().setMainConnection(MainConnection);
     MainConnection->Open(QStringLiteral("Driver=SQLite3;Database=%1").arg(path));
     if (!durable) {
         // Without disk syncs what is left is the work around each statement.
@@ -144,7 +144,7 @@ BatchTimes timeBatch(int statements, bool durable)
         = rows == statements && doc->history().cellText(doc->history().rowCount() - 1, 1) == QLatin1String("End Batch");
     delete doc;
     MainConnection->Close();
-    MainConnection.reset();
+    Session::instance().setMainConnection(nullptr);
     QFile::remove(path);
     return times;
 }

@@ -12,9 +12,9 @@
 #include "AdoRecordset.h"
 #include "DataWindow.h"
 #include "FlexGrid.h"
-#include "Ombrix40MainMod.h"
 #include "ResultWindows.h"
 #include "SQLStmtRunner.h"
+#include "Session.h"
 #include "frmFetchRemaining.h"
 
 #include <QApplication>
@@ -112,8 +112,10 @@ int windowChild()
 {
     auto c = AdoConnection::create();
     c->Open(connectionString());
-    Ombrix40MainMod::MainConnection = c;
-    Ombrix40MainMod::RecordsetCacheSize = 250;
+    Session::instance().setMainConnection(c);
+    SessionOptions options = Session::instance().options();
+    options.RecordsetCacheSize = 250;
+    Session::instance().setOptions(options);
     ResultWindows::registerWithRunner();
     const long before = currentRssKb();
 

@@ -1,10 +1,11 @@
+#include "CodeEditor.h"
 #include "HostServices.h"
 #include "OmbVersion.h"
 #include "Ombrix40MainMod.h"
 #include "ResultWindows.h"
 #include "RunnerHooks.h"
+#include "RunnerWindows.h"
 #include "Startup.h"
-#include "CodeEditor.h"
 #include "ToolbarIcons.h"
 #include "WidgetUserPrompt.h"
 #include "frmDocument.h"
@@ -21,6 +22,7 @@ namespace {
 // shared commands and to the statement runner.
 void registerWindows()
 {
+    RunnerWindows::registerWithRunner();
     ResultWindows::registerWithRunner();
     frmDocument::registerWindow();
     frmDocumentHooks::toolbarIcon = ToolbarIcons::icon;

@@ -3,12 +3,13 @@
 #include "AdoConnection.h"
 #include "AdoRecordset.h"
 #include "LibDef.h"
+#include "Session.h"
 
 namespace {
 
 struct State
 {
-    CatalogContext context;
+    CatalogModel::ProgressFactory progressFactory;
     LibraryCollection libraries;
     TableCollection tables;
     bool librariesLoaded = false;
@@ -27,26 +28,24 @@ const QString kDefaultLibrary = QStringLiteral("<Default>");
 
 namespace CatalogModel {
 
-void SetContext(const CatalogContext &context)
+void SetProgressFactory(ProgressFactory factory)
 {
-    state().context = context;
+    state().progressFactory = std::move(factory);
 }
 
-const CatalogContext &Context()
+const ProgressFactory &progressFactory()
 {
-    return state().context;
+    return state().progressFactory;
 }
 
 std::shared_ptr<AdoConnection> Connection()
 {
-    const auto &f = state().context.connection;
-    return f ? f() : nullptr;
+    return Session::instance().MainConnection();
 }
 
 QString Separator()
 {
-    const auto &f = state().context.catalogSeparator;
-    const QString sep = f ? f() : QString();
+    const QString sep = Session::instance().CatalogSeparator();
     if (sep == QLatin1String(".") || sep == QLatin1String("/"))
         return sep;
     return QStringLiteral(".");
@@ -54,14 +53,12 @@ QString Separator()
 
 bool AS400Mode()
 {
-    const auto &f = state().context.as400Mode;
-    return f ? f() : false;
+    return Session::instance().AS400SpecificMode();
 }
 
 int SkipCharCount()
 {
-    const auto &f = state().context.skipCharCount;
-    return f ? qMax(0, f()) : 0;
+    return qMax(0, int(Session::instance().options().SkipCharCount));
 }
 
 LibraryCollection &CatalogLibraries()

@@ -1,16 +1,18 @@
 #pragma once
-#include "CatalogContext.h"
 #include "CatalogPointers.h"
+#include "ITableLoadProgress.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class AdoConnection;
 
-// The roots of the program-wide catalog: the libraries keyed by name, every
-// loaded table keyed by library, separator and table name, and the values the
-// program supplies through the context. Everything runs on the one UI thread.
+// The roots of the program-wide catalog: the libraries keyed by name and every
+// loaded table keyed by library, separator and table name. Connection, mode,
+// separator and skip count come from the Session at each use, because the shell
+// changes them during the run. Everything runs on the one UI thread.
 
 // The libraries; the first call reads the schema list of the connection.
 LibraryCollection &GetLibraries();
@@ -31,10 +33,13 @@ QString StripSkipChars(const QString &text);
 
 namespace CatalogModel {
 
-void SetContext(const CatalogContext &context);
-const CatalogContext &Context();
+// Makes the progress sink of one host table-list load. The program sets its
+// progress window; unset, a load reports its progress nowhere.
+using ProgressFactory = std::function<std::unique_ptr<ITableLoadProgress>()>;
+void SetProgressFactory(ProgressFactory factory);
+const ProgressFactory &progressFactory();
 
-// Values read through the context at each use.
+// The session's values as the catalog uses them.
 std::shared_ptr<AdoConnection> Connection();
 // The catalog separator checked for use in SQL text: "." or "/"; anything else
 // (unset, empty, or a character that could change the statement) reads as ".".

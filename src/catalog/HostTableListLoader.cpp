@@ -29,7 +29,7 @@ class ProgressScope
 public:
     explicit ProgressScope(const QString &library)
     {
-        const auto &factory = CatalogModel::Context().progressFactory;
+        const auto &factory = CatalogModel::progressFactory();
         if (factory)
             m_sink = factory();
         if (m_sink)

@@ -86,6 +86,17 @@ struct OMB_RUNTIME_EXPORT DiagramDimensions
     int BoxFieldHeight = 0;
     int BoxFieldOffset = 0;
     int BoxCharWidth = 0;
+
+    // The dimensions every diagram is drawn with.
+    void InitDimensions()
+    {
+        MinBoxHeight = 600;
+        MinBoxWidth = 2000;
+        BoxHeaderHeight = 600;
+        BoxFieldHeight = 300;
+        BoxFieldOffset = 50;
+        BoxCharWidth = 112;
+    }
 };
 
 // The state that lives for the whole run of the program: the connections, the

@@ -6,6 +6,7 @@
 #include "Ombrix40MainMod.h"
 #include "PrintDoc.h"
 #include "PrintPreview.h"
+#include "Session.h"
 #include "StartupSettings.h"
 #include "UserPrompt.h"
 #include "frmMain.h"
@@ -25,8 +26,8 @@ const char *const SqlFilter = "SQL Files (*.SQL)|*.SQL";
 
 QPageLayout &sharedLayout()
 {
-    static QPageLayout layout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(72, 72, 72, 72),
-                              QPageLayout::Point);
+    static QPageLayout layout(
+        QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(72, 72, 72, 72), QPageLayout::Point);
     return layout;
 }
 
@@ -124,9 +125,9 @@ void EditorFileCommands::attachMenus(QMenu *fileMenu, QMenu *editMenu)
 
 QStringList EditorFileCommands::toolbarKeys() const
 {
-    QStringList keys{ QStringLiteral("Save"), QStringLiteral("Print"), QStringLiteral("Cut"), QStringLiteral("Copy"),
-                      QStringLiteral("Paste"), QStringLiteral("Find"), QStringLiteral("Undo"), QStringLiteral("Redo"),
-                      QStringLiteral("RecordMacro") };
+    QStringList keys { QStringLiteral("Save"), QStringLiteral("Print"), QStringLiteral("Cut"), QStringLiteral("Copy"),
+        QStringLiteral("Paste"), QStringLiteral("Find"), QStringLiteral("Undo"), QStringLiteral("Redo"),
+        QStringLiteral("RecordMacro") };
     if (m_kind == SqlEditor)
         keys.prepend(QStringLiteral("Open"));
     return keys;
@@ -135,11 +136,19 @@ QStringList EditorFileCommands::toolbarKeys() const
 std::function<void()> EditorFileCommands::toolbarAction(const QString &key)
 {
     const QPointer<EditorFileCommands> self(this);
-    const struct { const char *key; void (EditorFileCommands::*run)(); } plain[] = {
-        { "Print", &EditorFileCommands::Print },         { "Cut", &EditorFileCommands::EditCut },
-        { "Copy", &EditorFileCommands::EditCopy },       { "Paste", &EditorFileCommands::EditPaste },
-        { "Find", &EditorFileCommands::EditFind },       { "Undo", &EditorFileCommands::EditUndo },
-        { "Redo", &EditorFileCommands::EditRedo },       { "RecordMacro", &EditorFileCommands::EditRecordMacro },
+    const struct
+    {
+        const char *key;
+        void (EditorFileCommands::*run)();
+    } plain[] = {
+        { "Print", &EditorFileCommands::Print },
+        { "Cut", &EditorFileCommands::EditCut },
+        { "Copy", &EditorFileCommands::EditCopy },
+        { "Paste", &EditorFileCommands::EditPaste },
+        { "Find", &EditorFileCommands::EditFind },
+        { "Undo", &EditorFileCommands::EditUndo },
+        { "Redo", &EditorFileCommands::EditRedo },
+        { "RecordMacro", &EditorFileCommands::EditRecordMacro },
     };
     for (const auto &p : plain) {
         if (key == QLatin1String(p.key)) {
@@ -308,8 +317,8 @@ void EditorFileCommands::RefreshMruMenu()
 {
     if (m_kind != SqlEditor || !m_fileMenu)
         return;
-    const QStringList list =
-        Ombrix40MainMod::RecentFiles ? Ombrix40MainMod::RecentFiles->ReturnMRUList() : QStringList();
+    const QStringList list
+        = Ombrix40MainMod::RecentFiles ? Ombrix40MainMod::RecentFiles->ReturnMRUList() : QStringList();
     const int n = int(list.size());
     QAction *bar4 = findAction(m_fileMenu, QStringLiteral("mnuFileBar4"));
     if (bar4)
@@ -428,9 +437,10 @@ bool EditorFileCommands::SaveToMember()
     frmSaveToMember dlg(m_window);
     if (m_kind == SqlEditor)
         dlg.setInfo(QString::number(lines.size()) + QStringLiteral(" Lines, MaxLL ") + QString::number(longest));
-    dlg.setFileName(Ombrix40MainMod::LastMemberFile);
-    dlg.setLibrary(Ombrix40MainMod::LastLibraryName);
-    dlg.setMember(Ombrix40MainMod::LastMemberName);
+    const SessionRecall &recall = Session::instance().recall();
+    dlg.setFileName(recall.LastMemberFile);
+    dlg.setLibrary(recall.LastLibraryName);
+    dlg.setMember(recall.LastMemberName);
     if (dlg.exec() != QDialog::Accepted)
         return false;
 

@@ -2,6 +2,7 @@
 
 #include "EditorFileCommands.h"
 
+#include "ClText.h"
 #include "CodeEditor.h"
 #include "DatabaseConnection.h"
 #include "EditorAssistHandlers.h"
@@ -9,8 +10,8 @@
 #include "FlexGrid.h"
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
+#include "Session.h"
 #include "SharedCommands.h"
-#include "ShellUtilities.h"
 #include "Twips.h"
 #include "UserPrompt.h"
 #include "VbFormat.h"
@@ -245,7 +246,7 @@ void frmDocument::onKeyDown(int keyCode, Qt::KeyboardModifiers)
 
 void frmDocument::QuickPick()
 {
-    if (QuickPickTables.isEmpty()) {
+    if (Session::instance().recall().QuickPickTables.isEmpty()) {
         UserPrompt::current().ask({ .text = QStringLiteral("You have not selected any tables for quick pick!"),
             .title = QStringLiteral("Information") });
         m_rtfTexT->setFocus();
@@ -281,10 +282,11 @@ void frmDocument::QuickPick()
 void frmDocument::SetHostDebug(bool on)
 {
     QString command = on ? QStringLiteral("strdbg updprod(*yes)") : QStringLiteral("enddbg");
-    const QString call = MakeQcmdexcCall(command, CatalogSeparator);
+    const Session &session = Session::instance();
+    const QString call = MakeQcmdexcCall(command, session.CatalogSeparator());
     try {
-        if (MainConnection)
-            MainConnection->Execute(call);
+        if (const AdoConnectionPtr main = session.MainConnection())
+            main->Execute(call);
     } catch (const std::exception &) {
         // The debug switch reports nothing, as a closed connection shows elsewhere.
     }
@@ -426,7 +428,7 @@ void frmDocument::ExecuteCurrentStatement()
     m_history.showLastRow();
     QPointer<frmDocument> self(this);
     const std::shared_ptr<SQLStmtRunner> runner = m_xx;
-    runner->RunStatement(stmt, MainConnection, true);
+    runner->RunStatement(stmt, Session::instance().MainConnection(), true);
     if (!self)
         return;
     m_rtfTexT->setMarkedLine(-1);
@@ -514,7 +516,7 @@ void frmDocument::runInBatch(const LexemePtr &statement)
     m_history.showLastRow();
     QPointer<frmDocument> self(this);
     const std::shared_ptr<SQLStmtRunner> runner = m_xx;
-    runner->RunStatement(statement->Text, MainConnection, true);
+    runner->RunStatement(statement->Text, Session::instance().MainConnection(), true);
     if (!self)
         return;
     m_rtfTexT->setMarkedLine(-1);

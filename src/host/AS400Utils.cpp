@@ -1,8 +1,8 @@
 #include "AS400Utils.h"
 
+#include "ClText.h"
 #include "HostNames.h"
-#include "Ombrix40MainMod.h"
-#include "ShellUtilities.h"
+#include "Session.h"
 #include "odbccon.h"
 #include "odbcstmt.h"
 
@@ -17,6 +17,12 @@ AS400Utils::BlockHook &blockHook()
 {
     static AS400Utils::BlockHook hook;
     return hook;
+}
+
+QString catalogSeparator()
+{
+    const QString separator = Session::instance().CatalogSeparator();
+    return separator.isEmpty() ? QStringLiteral(".") : separator;
 }
 
 } // namespace
@@ -47,9 +53,7 @@ QString AS400Utils::statementError()
 bool AS400Utils::hostCommand(const QString &command, QString *error)
 {
     QString text = command;
-    const QString call = MakeQcmdexcCall(text, Ombrix40MainMod::CatalogSeparator.isEmpty()
-                                                   ? QStringLiteral(".")
-                                                   : Ombrix40MainMod::CatalogSeparator);
+    const QString call = MakeQcmdexcCall(text, catalogSeparator());
     const bool ok = m_stmt->CEX(call);
     if (!ok && error)
         *error = statementError();
@@ -59,9 +63,8 @@ bool AS400Utils::hostCommand(const QString &command, QString *error)
 
 bool AS400Utils::overrideTo(const QString &member, QString *error)
 {
-    return hostCommand(QStringLiteral("OVRDBF FILE(%1) TOFILE(%2/%1) MBR(%3) OVRSCOPE(*JOB)")
-                           .arg(m_file, m_library, member),
-                       error);
+    return hostCommand(
+        QStringLiteral("OVRDBF FILE(%1) TOFILE(%2/%1) MBR(%3) OVRSCOPE(*JOB)").arg(m_file, m_library, member), error);
 }
 
 bool AS400Utils::readRecords(QList<Record> *records, QString *error)
@@ -191,16 +194,16 @@ bool AS400Utils::writeRecords(const QList<Record> &records, QString *error)
 QString AS400Utils::scratchMember()
 {
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const QString name = QStringLiteral("OMB%1").arg(QRandomGenerator::global()->bounded(10000000), 7, 10,
-                                                         QLatin1Char('0'));
+        const QString name
+            = QStringLiteral("OMB%1").arg(QRandomGenerator::global()->bounded(10000000), 7, 10, QLatin1Char('0'));
         if (hostCommand(QStringLiteral("ADDPFM FILE(%1/%2) MBR(%3)").arg(m_library, m_file, name)))
             return name;
     }
     return {};
 }
 
-bool AS400Utils::SaveToMember(const QString &vLibrary, const QString &vFileName, const QString &vMember,
-                              bool vOverWrite, const QStringList &T)
+bool AS400Utils::SaveToMember(
+    const QString &vLibrary, const QString &vFileName, const QString &vMember, bool vOverWrite, const QStringList &T)
 {
     m_result = SaveResult::Saved;
     m_error.clear();
@@ -217,14 +220,12 @@ bool AS400Utils::SaveToMember(const QString &vLibrary, const QString &vFileName,
         return fail(SaveResult::InvalidName, error);
     if (T.size() > MaxLines)
         return fail(SaveResult::HostError,
-                    QStringLiteral("A source member holds at most %1 lines; the text has %2.").arg(MaxLines).arg(T.size()));
+            QStringLiteral("A source member holds at most %1 lines; the text has %2.").arg(MaxLines).arg(T.size()));
 
-    const auto &con = Ombrix40MainMod::MainOdbcConnection;
+    const std::shared_ptr<odbccon> con = Session::instance().MainOdbcConnection();
     if (!con || !con->OK())
         return fail(SaveResult::NotConnected, QStringLiteral("There is no ODBC connection to the host."));
-    const QString separator =
-        Ombrix40MainMod::CatalogSeparator.isEmpty() ? QStringLiteral(".") : Ombrix40MainMod::CatalogSeparator;
-    m_sqlName = m_library + separator + m_file;
+    m_sqlName = m_library + catalogSeparator() + m_file;
 
     m_stmt = odbcstmt::create();
     if (!m_stmt->Make(con))
@@ -238,7 +239,7 @@ bool AS400Utils::SaveToMember(const QString &vLibrary, const QString &vFileName,
                 stmt->Kill();
             stmt.reset();
         }
-    } release{ m_stmt };
+    } release { m_stmt };
 
     if (!overrideTo(member, &error))
         return fail(SaveResult::HostError, error);
@@ -255,8 +256,8 @@ bool AS400Utils::SaveToMember(const QString &vLibrary, const QString &vFileName,
     if (!hasRecords) {
         // The add fails for a member that exists without records, which is then written as it is.
         QString addError;
-        const bool added =
-            hostCommand(QStringLiteral("ADDPFM FILE(%1/%2) MBR(%3)").arg(m_library, m_file, member), &addError);
+        const bool added
+            = hostCommand(QStringLiteral("ADDPFM FILE(%1/%2) MBR(%3)").arg(m_library, m_file, member), &addError);
         if (!overrideTo(member, &error))
             return fail(SaveResult::HostError, error);
         if (writeLines(member, T, &error))
@@ -278,12 +279,11 @@ bool AS400Utils::SaveToMember(const QString &vLibrary, const QString &vFileName,
     const QString scratch = scratchMember();
     if (scratch.isEmpty())
         return fail(SaveResult::HostError,
-                    QStringLiteral("No scratch member could be added to %1/%2 to write the text first.")
-                        .arg(m_library, m_file));
+            QStringLiteral("No scratch member could be added to %1/%2 to write the text first.")
+                .arg(m_library, m_file));
     QString ignored;
-    auto dropScratch = [&] {
-        hostCommand(QStringLiteral("RMVM FILE(%1/%2) MBR(%3)").arg(m_library, m_file, scratch), &ignored);
-    };
+    auto dropScratch
+        = [&] { hostCommand(QStringLiteral("RMVM FILE(%1/%2) MBR(%3)").arg(m_library, m_file, scratch), &ignored); };
     if (!overrideTo(scratch, &error) || !writeLines(scratch, T, &error)) {
         dropScratch();
         overrideTo(member, &ignored);
@@ -304,7 +304,8 @@ bool AS400Utils::SaveToMember(const QString &vLibrary, const QString &vFileName,
         dropScratch();
         return fail(SaveResult::HostError, QStringLiteral("The member keeps its old text. %1").arg(error));
     }
-    return fail(SaveResult::Lost, QStringLiteral("The member could not be replaced and its old text could not be put "
-                                                 "back (%1). The new text is in member %2 of %3/%4.")
-                                      .arg(restoreError, scratch, m_library, m_file));
+    return fail(SaveResult::Lost,
+        QStringLiteral("The member could not be replaced and its old text could not be put "
+                       "back (%1). The new text is in member %2 of %3/%4.")
+            .arg(restoreError, scratch, m_library, m_file));
 }

@@ -1,17 +1,91 @@
 #include "HostServices.h"
 
+#include "AdoConnection.h"
+#include "ErrDisplay.h"
+#include "OmbError.h"
 #include "Ombrix40MainMod.h"
+#include "Session.h"
 #include "WYKJobLog.h"
 #include "frmMain.h"
 #include "myJobLog.h"
+#include "odbccon.h"
+#include "odbcenv.h"
 
+#include <QApplication>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+
+#include <cstdlib>
 
 namespace HostServices {
 
+namespace {
+
+template <typename F> void ignoring(F &&f)
+{
+    try {
+        f();
+    } catch (const std::exception &) {
+    }
+}
+
+// Another copy of the program holds the job log table: it stays the only one.
+void endProgramOnLockedTable()
+{
+    QMessageBox::information(
+        nullptr, QApplication::applicationName(), WYKJobLog::lockedTableMessage(), QMessageBox::Ok);
+    const Session &s = Session::instance();
+    ignoring([&] {
+        if (s.MainConnection())
+            s.MainConnection()->Close();
+    });
+    ignoring([&] {
+        if (s.LocalConnection())
+            s.LocalConnection()->Close();
+    });
+    ignoring([&] {
+        if (s.MainOdbcConnection())
+            s.MainOdbcConnection()->Disconnect();
+    });
+    ignoring([&] {
+        if (s.OdbcEnvironment())
+            s.OdbcEnvironment()->Sql_End();
+    });
+    std::exit(0);
+}
+
+std::function<void()> &lockedTableHandler()
+{
+    static std::function<void()> handler = endProgramOnLockedTable;
+    return handler;
+}
+
+std::unique_ptr<IHostJobLog> makeJobLog()
+{
+    std::unique_ptr<WYKJobLog> log;
+    try {
+        log = std::make_unique<WYKJobLog>();
+    } catch (const OmbError &e) {
+        if (e.number() == WYKJobLog::LockedTableError)
+            lockedTableHandler()();
+        throw;
+    }
+    QObject::connect(log.get(), &WYKJobLog::HelpMessageFailed, [](const QString &operation, const QString &text) {
+        ErrDisplay::ErrDisp(operation, text, QString(), QString());
+    });
+    return log;
+}
+
+} // namespace
+
+void setLockedTableHandler(std::function<void()> handler)
+{
+    lockedTableHandler() = handler ? std::move(handler) : std::function<void()>(endProgramOnLockedTable);
+}
+
 void registerWithShell()
 {
-    Ombrix40MainMod::HostJobLogFactory = [] { return std::unique_ptr<IHostJobLog>(new WYKJobLog); };
+    Ombrix40MainMod::HostJobLogFactory = makeJobLog;
     frmMain::setJobLogViewer(
         [] {
             IHostJobLog *log = Ombrix40MainMod::HostJobLog();

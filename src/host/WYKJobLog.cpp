@@ -8,34 +8,28 @@
 #include "AdoParameters.h"
 #include "AdoRecordset.h"
 #include "AdoTypes.h"
-#include "ErrDisplay.h"
+#include "ClText.h"
 #include "HostNames.h"
 #include "OmbError.h"
-#include "Ombrix40MainMod.h"
-#include "ShellUtilities.h"
+#include "Session.h"
 #include "StartupSettings.h"
+#include "TextPad.h"
 #include "odbccon.h"
 #include "odbcenv.h"
 #include "odbcstmt.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QMessageBox>
-
-#include <cstdlib>
-
-using namespace Ombrix40MainMod;
 
 namespace {
 
 // A call that returns this many rows may have left messages behind.
 constexpr int FullCall = 25;
 
-const char *const CreateTable =
-    "create table TempJobLog (LastMessageNumber char(5),Message_ID char(7),Message_Type char(2),Time_Sent "
-    "datetime,Message_File_Name char(10),Message_File_Library char(10),Message_Severity integer,Message text "
-    ",MessageData memo)";
+const char *const CreateTable
+    = "create table TempJobLog (LastMessageNumber char(5),Message_ID char(7),Message_Type char(2),Time_Sent "
+      "datetime,Message_File_Name char(10),Message_File_Library char(10),Message_Severity integer,Message text "
+      ",MessageData memo)";
 
 template <typename F> void ignoring(F &&f)
 {
@@ -45,38 +39,9 @@ template <typename F> void ignoring(F &&f)
     }
 }
 
-void endProgramOnLockedTable()
+OmbError hostError(const QString &description, long number = WYKJobLog::HostError)
 {
-    QMessageBox::information(nullptr, QApplication::applicationName(), WYKJobLog::lockedTableMessage(),
-                             QMessageBox::Ok);
-    ignoring([] {
-        if (MainConnection)
-            MainConnection->Close();
-    });
-    ignoring([] {
-        if (LocalConnection)
-            LocalConnection->Close();
-    });
-    ignoring([] {
-        if (MainOdbcConnection)
-            MainOdbcConnection->Disconnect();
-    });
-    ignoring([] {
-        if (OdbcEnvironment)
-            OdbcEnvironment->Sql_End();
-    });
-    std::exit(0);
-}
-
-std::function<void()> &lockedTableHandler()
-{
-    static std::function<void()> handler = endProgramOnLockedTable;
-    return handler;
-}
-
-OmbError hostError(const QString &description)
-{
-    return OmbError(123321123, QStringLiteral("WYKJobLog"), description);
+    return OmbError(number, QStringLiteral("WYKJobLog"), description);
 }
 
 // Binds every parameter's own default first, so that a parameter the call does
@@ -91,11 +56,6 @@ bool bindDefaults(odbcstmt &stmt)
 
 } // namespace
 
-void WYKJobLog::setLockedTableHandler(std::function<void()> handler)
-{
-    lockedTableHandler() = handler ? std::move(handler) : std::function<void()>(endProgramOnLockedTable);
-}
-
 QString WYKJobLog::lockedTableMessage()
 {
     return QStringLiteral("The temporary table TempJobLog in OmbrixTemp.MDB is locked or in use.  Please clear the "
@@ -106,22 +66,20 @@ WYKJobLog::WYKJobLog(QObject *parent)
     : QObject(parent)
 {
     m_splib = GetStartupSetting(QStringLiteral("ProcedureLibrary"), QStringLiteral("KESTLIB"));
-    if (!LocalConnection)
+    const AdoConnectionPtr local = Session::instance().LocalConnection();
+    if (!local)
         throw hostError(QStringLiteral("The local work database is not open."));
 
-    ignoring([] { LocalConnection->Execute(QStringLiteral("drop table TempJobLog")); });
-    LocalConnection->Errors().Clear();
-    ignoring([] { LocalConnection->Execute(QString::fromLatin1(CreateTable)); });
-    if (LocalConnection->Errors().Count() > 0) {
-        lockedTableHandler()();
-        // A handler that returns leaves no usable mirror behind.
-        throw hostError(lockedTableMessage());
-    }
+    ignoring([&] { local->Execute(QStringLiteral("drop table TempJobLog")); });
+    local->Errors().Clear();
+    ignoring([&] { local->Execute(QString::fromLatin1(CreateTable)); });
+    if (local->Errors().Count() > 0)
+        throw hostError(lockedTableMessage(), LockedTableError);
 
-    LocalConnection->Execute(QStringLiteral("create index tempjoblog1 on tempjoblog (lastmessagenumber)"));
+    local->Execute(QStringLiteral("create index tempjoblog1 on tempjoblog (lastmessagenumber)"));
     m_jobLogMsg = AdoRecordset::create();
     m_lastMessageKey = 0;
-    m_jobLogMsg->Open(QStringLiteral("TempJobLog"), LocalConnection, adOpenDynamic, adLockOptimistic);
+    m_jobLogMsg->Open(QStringLiteral("TempJobLog"), local, adOpenDynamic, adLockOptimistic);
 }
 
 WYKJobLog::~WYKJobLog()
@@ -140,7 +98,8 @@ QString WYKJobLog::procedureLibrary() const
 
 QString WYKJobLog::separator() const
 {
-    return CatalogSeparator.isEmpty() ? QStringLiteral(".") : CatalogSeparator;
+    const QString separator = Session::instance().CatalogSeparator();
+    return separator.isEmpty() ? QStringLiteral(".") : separator;
 }
 
 void WYKJobLog::hostCommand(const QString &command)
@@ -151,9 +110,10 @@ void WYKJobLog::hostCommand(const QString &command)
 
 void WYKJobLog::execute(const QString &sql)
 {
-    if (!MainConnection)
+    const AdoConnectionPtr main = Session::instance().MainConnection();
+    if (!main)
         throw hostError(QStringLiteral("There is no connection to the host."));
-    MainConnection->Execute(sql);
+    main->Execute(sql);
 }
 
 void WYKJobLog::DumpLog()
@@ -167,17 +127,19 @@ void WYKJobLog::DumpLog()
 
 void WYKJobLog::Refresh()
 {
-    RJobLog(HostJobUser, HostJobName, HostJobNumber);
+    const HostJob &job = Session::instance().job();
+    RJobLog(job.HostJobUser, job.HostJobName, job.HostJobNumber);
 }
 
 void WYKJobLog::LogonAndLoad()
 {
-    if (!MainOdbcConnection)
+    const std::shared_ptr<odbccon> con = Session::instance().MainOdbcConnection();
+    if (!con)
         throw hostError(QStringLiteral("There is no ODBC connection to the host."));
     QString command = QStringLiteral("call ") + procedureLibrary() + QStringLiteral("/WYKrCUSP");
     const QString call = MakeQcmdexcCall(command, separator());
     auto stmt = odbcstmt::create();
-    if (!stmt->Make(MainOdbcConnection))
+    if (!stmt->Make(con))
         throw hostError(stmt->ErrorDescription());
     bool ok = stmt->ProcPrep(call) && stmt->Execute();
     const QString error = ok ? QString() : stmt->ErrorDescription();
@@ -219,15 +181,18 @@ bool WYKJobLog::readMessages(int *rows)
     std::shared_ptr<odbcstmt> stmt;
     AdoRecordsetPtr result;
     try {
-        if (!MainOdbcConnection)
+        const Session &session = Session::instance();
+        const std::shared_ptr<odbccon> con = session.MainOdbcConnection();
+        if (!con)
             return false;
-        const QString call = QStringLiteral("{CALL ") + procedureLibrary() + separator()
-                             + QStringLiteral("WYKRJOBL (?,?,?,?)}");
+        const HostJob &job = session.job();
+        const QString call
+            = QStringLiteral("{CALL ") + procedureLibrary() + separator() + QStringLiteral("WYKRJOBL (?,?,?,?)}");
         stmt = odbcstmt::create();
-        if (!stmt->Make(MainOdbcConnection) || !stmt->ProcPrep(call, 10) || !bindDefaults(*stmt)
-            || !stmt->BindProcParm(HostJobName, 1) || !stmt->BindProcParm(HostJobUser, 2)
-            || !stmt->BindProcParm(HostJobNumber, 3) || !stmt->BindProcParm(m_lastMessageKey, 4)
-            || !stmt->Execute() || !stmt->ProcSRS())
+        if (!stmt->Make(con) || !stmt->ProcPrep(call, 10) || !bindDefaults(*stmt)
+            || !stmt->BindProcParm(job.HostJobName, 1) || !stmt->BindProcParm(job.HostJobUser, 2)
+            || !stmt->BindProcParm(job.HostJobNumber, 3) || !stmt->BindProcParm(m_lastMessageKey, 4) || !stmt->Execute()
+            || !stmt->ProcSRS())
             throw hostError(stmt->ErrorDescription());
         result = stmt->GetRecordSet();
         if (!result)
@@ -252,8 +217,7 @@ bool WYKJobLog::readMessages(int *rows)
                 out.Item(QStringLiteral("Message_Type")).setValue(f.Item(QStringLiteral("msgtype")).Value());
                 out.Item(QStringLiteral("Time_Sent")).setValue(QDateTime::currentDateTime());
                 out.Item(QStringLiteral("Message_File_Name")).setValue(f.Item(QStringLiteral("msgfilen")).Value());
-                out.Item(QStringLiteral("Message_File_Library"))
-                    .setValue(f.Item(QStringLiteral("msgfilel")).Value());
+                out.Item(QStringLiteral("Message_File_Library")).setValue(f.Item(QStringLiteral("msgfilel")).Value());
                 out.Item(QStringLiteral("Message_Severity")).setValue(f.Item(QStringLiteral("msgsev")).Value());
                 out.Item(QStringLiteral("Message")).setValue(f.Item(QStringLiteral("msghelp")).Value());
                 out.Item(QStringLiteral("MessageData")).setValue(msgdata);
@@ -282,13 +246,13 @@ QVariant WYKJobLog::GetMsgData(const QVariant &mid)
     return {};
 }
 
-QVariant WYKJobLog::RJobLogHelpMsgHTML(const QString &userName, const QString &jobName, const QString &jobNumber,
-                                       qint32 msgid)
+QVariant WYKJobLog::RJobLogHelpMsgHTML(
+    const QString &userName, const QString &jobName, const QString &jobNumber, qint32 msgid)
 {
     auto rs = AdoRecordset::create();
     rs->Open(QStringLiteral("select message_id,MessageData from TempJobLog where LastMessageNumber = ")
-                 + QString::number(msgid),
-             LocalConnection);
+            + QString::number(msgid),
+        Session::instance().LocalConnection());
     if (rs->Eof()) {
         rs->Close();
         return RJobLogHelpMsg(userName, jobName, jobNumber, msgid);
@@ -301,8 +265,8 @@ bool WYKJobLog::IsHelpCached(qint32 msgid) const
     return m_jobLogAvailable && m_helpCache.contains(QString::number(msgid));
 }
 
-QVariant WYKJobLog::RJobLogHelpMsg(const QString &userName, const QString &jobName, const QString &jobNumber,
-                                   qint32 msgid)
+QVariant WYKJobLog::RJobLogHelpMsg(
+    const QString &userName, const QString &jobName, const QString &jobNumber, qint32 msgid)
 {
     Q_UNUSED(userName);
     if (!m_jobLogAvailable)
@@ -312,15 +276,15 @@ QVariant WYKJobLog::RJobLogHelpMsg(const QString &userName, const QString &jobNa
         return m_helpCache.value(key);
     std::shared_ptr<odbcstmt> stmt;
     try {
-        if (!MainOdbcConnection)
+        const std::shared_ptr<odbccon> con = Session::instance().MainOdbcConnection();
+        if (!con)
             throw hostError(QStringLiteral("There is no ODBC connection to the host."));
-        const QString call = QStringLiteral("{CALL ") + procedureLibrary() + separator()
-                             + QStringLiteral("WYKRJOBM (?,?,?,?)}");
+        const QString call
+            = QStringLiteral("{CALL ") + procedureLibrary() + separator() + QStringLiteral("WYKRJOBM (?,?,?,?)}");
         stmt = odbcstmt::create();
-        if (!stmt->Make(MainOdbcConnection) || !stmt->ProcPrep(call, 1) || !bindDefaults(*stmt)
-            || !stmt->BindProcParm(jobName, 1) || !stmt->BindProcParm(HostJobUser, 2)
-            || !stmt->BindProcParm(jobNumber, 3) || !stmt->BindProcParm(msgid, 4) || !stmt->Execute()
-            || !stmt->ProcSRS())
+        if (!stmt->Make(con) || !stmt->ProcPrep(call, 1) || !bindDefaults(*stmt) || !stmt->BindProcParm(jobName, 1)
+            || !stmt->BindProcParm(Session::instance().job().HostJobUser, 2) || !stmt->BindProcParm(jobNumber, 3)
+            || !stmt->BindProcParm(msgid, 4) || !stmt->Execute() || !stmt->ProcSRS())
             throw hostError(stmt->ErrorDescription());
         AdoRecordsetPtr rs = stmt->GetRecordSet();
         if (!rs)
@@ -342,10 +306,9 @@ QVariant WYKJobLog::RJobLogHelpMsg(const QString &userName, const QString &jobNa
         rs->Close();
         return out;
     } catch (const std::exception &) {
-        ErrDisplay::ErrDisp(QStringLiteral("Information..."),
-                            QStringLiteral("Job log viewer will not be available as required stored procedures are "
-                                           "not installed in the KESTLIB library or have not been declared."),
-                            QString(), QString());
+        emit HelpMessageFailed(QStringLiteral("Information..."),
+            QStringLiteral("Job log viewer will not be available as required stored procedures are "
+                           "not installed in the KESTLIB library or have not been declared."));
         if (stmt)
             ignoring([&] { stmt->Kill(); });
         return {};
@@ -379,7 +342,7 @@ void WYKJobLog::SetQueryTimeOut(qint32 seconds)
     const QString command = QStringLiteral("chgqrya QRYTIMLMT(%1)").arg(value);
     if (m_qaqqiniEnabled) {
         execute(QStringLiteral("Update QTEMP") + separator() + QStringLiteral("QAQQINI SET QQVAL='") + value
-                + QStringLiteral("' WHERE QQPARM='QUERY_TIME_LIMIT'  with none"));
+            + QStringLiteral("' WHERE QQPARM='QUERY_TIME_LIMIT'  with none"));
         hostCommand(command);
     } else {
         ignoring([&] { hostCommand(command); });
@@ -392,8 +355,8 @@ void WYKJobLog::SetQAQQINIForceJoinOrder(bool on)
         return;
     if (m_forceJoinOrderRowAdded) {
         ignoring([&] {
-            execute(QStringLiteral(
-                "UPDATE QTEMP.QAQQINI SET QQVAL = '*YES' WHERE QQPARM='FORCE_JOIN_ORDER'  with none"));
+            execute(
+                QStringLiteral("UPDATE QTEMP.QAQQINI SET QQVAL = '*YES' WHERE QQPARM='FORCE_JOIN_ORDER'  with none"));
         });
     } else {
         ignoring([&] {
@@ -416,17 +379,18 @@ void WYKJobLog::SetQAQQINICursorLimits(qint32 threshold, qint32 closeCount)
     const QString th = QString::number(threshold);
     const QString cc = QString::number(closeCount);
     if (m_cursorLimitRowsAdded) {
-        execute(QStringLiteral("UPDATE QTEMP.QAQQINI SET QQVAL = '%1' WHERE QQPARM = 'OPEN_CURSOR_THRESHOLD'  with none")
-                    .arg(th));
+        execute(
+            QStringLiteral("UPDATE QTEMP.QAQQINI SET QQVAL = '%1' WHERE QQPARM = 'OPEN_CURSOR_THRESHOLD'  with none")
+                .arg(th));
         execute(
             QStringLiteral("UPDATE QTEMP.QAQQINI SET QQVAL = '%1' WHERE QQPARM = 'OPEN_CURSOR_CLOSE_COUNT'  with none")
                 .arg(cc));
     } else {
+        execute(
+            QStringLiteral("INSERT INTO QTEMP.QAQQINI (QQPARM, QQVAL) VALUES ('OPEN_CURSOR_THRESHOLD','%1')  with none")
+                .arg(th));
         execute(QStringLiteral(
-                    "INSERT INTO QTEMP.QAQQINI (QQPARM, QQVAL) VALUES ('OPEN_CURSOR_THRESHOLD','%1')  with none")
-                    .arg(th));
-        execute(QStringLiteral(
-                    "INSERT INTO QTEMP.QAQQINI (QQPARM, QQVAL) VALUES ('OPEN_CURSOR_CLOSE_COUNT','%1')  with none")
+            "INSERT INTO QTEMP.QAQQINI (QQPARM, QQVAL) VALUES ('OPEN_CURSOR_CLOSE_COUNT','%1')  with none")
                     .arg(cc));
         m_cursorLimitRowsAdded = true;
     }
@@ -437,7 +401,7 @@ void WYKJobLog::SetQAQQINIMessageDebug(bool on)
     if (!on || !m_qaqqiniEnabled)
         return;
     execute(QStringLiteral("Update QTEMP") + separator()
-            + QStringLiteral("QAQQINI SET QQVAL='*YES' WHERE QQPARM='MESSAGES_DEBUG' with none"));
+        + QStringLiteral("QAQQINI SET QQVAL='*YES' WHERE QQPARM='MESSAGES_DEBUG' with none"));
 }
 
 void WYKJobLog::callMonitor(bool start)
@@ -461,12 +425,12 @@ void WYKJobLog::callMonitor(bool start)
     const QList<P> parms = {
         { adChar, adParamInput, 2, start ? QStringLiteral("07") : QStringLiteral("08") },
         { adChar, adParamInput, 30, pad(QStringLiteral("OMBRIX1"), 30) },
-        { adChar, adParamInput, 5200, pad(HostJobString, 5200) },
+        { adChar, adParamInput, 5200, pad(Session::instance().job().HostJobString, 5200) },
         { adChar, adParamInput, 20, start ? pad(QStringLiteral("0000000000000000010"), 20) : blanks(20) },
         { adChar, adParamInput, 10, start ? pad(QStringLiteral("0"), 10) : blanks(10) },
         { adChar, adParamInput, 10, pad(QStringLiteral("QUSRSYS"), 10) },
         { adChar, adParamInput, 3, start ? pad(QStringLiteral("1"), 3) : blanks(3) },
-        { adChar, adParamInput, 10, start ? pad(LogonUser, 10) : blanks(10) },
+        { adChar, adParamInput, 10, start ? pad(Session::instance().logon().LogonUser, 10) : blanks(10) },
         { adChar, adParamInput, 10, start ? pad(QStringLiteral("*LRU"), 10) : blanks(10) },
         { adChar, adParamInput, 9, m_monitorStartDate },
         { adChar, adParamInput, 7, m_monitorStartTime },
@@ -478,8 +442,8 @@ void WYKJobLog::callMonitor(bool start)
     };
     auto cmd = AdoCommand::create();
     cmd->setActiveConnection(m_monitorConnection);
-    cmd->setCommandText(QStringLiteral("{Call QIWS") + separator()
-                        + QStringLiteral("QZDGDBPM (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)}"));
+    cmd->setCommandText(
+        QStringLiteral("{Call QIWS") + separator() + QStringLiteral("QZDGDBPM (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)}"));
     for (int i = 0; i < parms.size(); ++i) {
         const P &p = parms.at(i);
         cmd->Parameters().Append(
@@ -492,7 +456,7 @@ void WYKJobLog::StartDatabaseMonitor()
 {
     if (m_monitorOn)
         return;
-    m_monitorConnection = MainConnection;
+    m_monitorConnection = Session::instance().MainConnection();
     if (!m_monitorConnection)
         throw hostError(QStringLiteral("There is no connection to the host."));
     const QDateTime now = QDateTime::currentDateTime();
@@ -502,9 +466,9 @@ void WYKJobLog::StartDatabaseMonitor()
 
     auto rs = AdoRecordset::create();
     rs->Open(QStringLiteral("SELECT trim(SAVED00001), DATE_00001, TIME_00001 FROM QUSRSYS") + separator()
-                 + QStringLiteral("QAUGDBPMD2 WHERE NAME_00001 = 'OMBRIX1' and DATE_00001='") + m_monitorStartDate
-                 + QStringLiteral("' and TIME_00001='") + m_monitorStartTime + QStringLiteral("'"),
-             m_monitorConnection, adOpenForwardOnly, adLockReadOnly);
+            + QStringLiteral("QAUGDBPMD2 WHERE NAME_00001 = 'OMBRIX1' and DATE_00001='") + m_monitorStartDate
+            + QStringLiteral("' and TIME_00001='") + m_monitorStartTime + QStringLiteral("'"),
+        m_monitorConnection, adOpenForwardOnly, adLockReadOnly);
     if (rs->Eof()) {
         rs->Close();
         throw hostError(QStringLiteral("The database monitor did not record its start."));

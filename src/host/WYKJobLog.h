@@ -7,8 +7,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
-
 class odbcstmt;
 
 // Mirrors the server job's job log into the local work table TempJobLog, fetches
@@ -18,14 +16,19 @@ class WYKJobLog : public QObject, public IHostJobLog
 {
     Q_OBJECT
 public:
-    // Drops and re-creates TempJobLog on LocalConnection; a table held by another
-    // running copy ends the program through the locked-table handler.
+    // The numbers of the errors the job log raises.
+    enum : long {
+        HostError = 123321123,
+        // TempJobLog cannot be made again: another running copy holds it.
+        LockedTableError = 123321124,
+    };
+
+    // Drops and re-creates TempJobLog on the session's local connection. A table
+    // that cannot be made again raises LockedTableError with lockedTableMessage();
+    // the program decides what follows.
     explicit WYKJobLog(QObject *parent = nullptr);
     ~WYKJobLog() override;
 
-    // What happens when TempJobLog cannot be re-created: by default the user is
-    // told, the connections are closed and the program ends.
-    static void setLockedTableHandler(std::function<void()> handler);
     static QString lockedTableMessage();
 
     bool MonitorOn() const { return m_monitorOn; }
@@ -47,8 +50,9 @@ public:
     void LogonAndLoad() override;
     qint32 GetCurrentMsg() const { return m_lastMessageKey; }
     QVariant GetMsgData(const QVariant &mid);
-    QVariant RJobLogHelpMsgHTML(const QString &userName, const QString &jobName, const QString &jobNumber,
-                                qint32 msgid);
+    QVariant RJobLogHelpMsgHTML(
+        const QString &userName, const QString &jobName, const QString &jobNumber, qint32 msgid);
+    // A failed look-up answers an empty value and reports HelpMessageFailed.
     QVariant RJobLogHelpMsg(const QString &userName, const QString &jobName, const QString &jobNumber, qint32 msgid);
     bool EnableQAQQINI() override;
     void SetQueryTimeOut(qint32 seconds) override;
@@ -67,6 +71,8 @@ signals:
     void JobLogRefreshStarted();
     void NewJobLogMsg();
     void NewMessageWithData(const QString &MessageID, const QString &MessageNumber, const QString &MessageData);
+    // The help text of a message could not be read from the host.
+    void HelpMessageFailed(const QString &operation, const QString &description);
 
 private:
     // One call of the message procedure; false when it failed. rows counts every row returned.

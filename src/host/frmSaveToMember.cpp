@@ -1,7 +1,7 @@
 #include "frmSaveToMember.h"
 
 #include "HostNames.h"
-#include "Ombrix40MainMod.h"
+#include "Session.h"
 #include "UserPrompt.h"
 
 #include <QApplication>
@@ -45,8 +45,11 @@ frmSaveToMember::frmSaveToMember(QWidget *parent)
     m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
 
     auto *grid = new QGridLayout;
-    const struct { const char *caption; QLineEdit *box; } rows[] = {
-        { "Library Name", m_txtLib }, { "Source Physical", m_txtFile }, { "Member Name", m_txtMbr } };
+    const struct
+    {
+        const char *caption;
+        QLineEdit *box;
+    } rows[] = { { "Library Name", m_txtLib }, { "Source Physical", m_txtFile }, { "Member Name", m_txtMbr } };
     int row = 0;
     for (const auto &r : rows) {
         r.box->setMaxLength(10);
@@ -75,21 +78,51 @@ frmSaveToMember::frmSaveToMember(QWidget *parent)
     m_cbOverwrite->setChecked(true);
 }
 
-void frmSaveToMember::setLibrary(const QString &text) { m_txtLib->setText(text); }
-void frmSaveToMember::setFileName(const QString &text) { m_txtFile->setText(text); }
-void frmSaveToMember::setMember(const QString &text) { m_txtMbr->setText(text); }
-void frmSaveToMember::setInfo(const QString &text) { m_label4->setText(text); }
-QString frmSaveToMember::library() const { return m_txtLib->text(); }
-QString frmSaveToMember::fileName() const { return m_txtFile->text(); }
-QString frmSaveToMember::member() const { return m_txtMbr->text(); }
-bool frmSaveToMember::overwrite() const { return m_cbOverwrite->isChecked(); }
-QString frmSaveToMember::info() const { return m_label4->text(); }
+void frmSaveToMember::setLibrary(const QString &text)
+{
+    m_txtLib->setText(text);
+}
+void frmSaveToMember::setFileName(const QString &text)
+{
+    m_txtFile->setText(text);
+}
+void frmSaveToMember::setMember(const QString &text)
+{
+    m_txtMbr->setText(text);
+}
+void frmSaveToMember::setInfo(const QString &text)
+{
+    m_label4->setText(text);
+}
+QString frmSaveToMember::library() const
+{
+    return m_txtLib->text();
+}
+QString frmSaveToMember::fileName() const
+{
+    return m_txtFile->text();
+}
+QString frmSaveToMember::member() const
+{
+    return m_txtMbr->text();
+}
+bool frmSaveToMember::overwrite() const
+{
+    return m_cbOverwrite->isChecked();
+}
+QString frmSaveToMember::info() const
+{
+    return m_label4->text();
+}
 
 bool frmSaveToMember::confirm()
 {
     m_refusal.clear();
-    const struct { QLineEdit *box; const char *what; } names[] = {
-        { m_txtLib, "Library" }, { m_txtFile, "Source file" }, { m_txtMbr, "Member" } };
+    const struct
+    {
+        QLineEdit *box;
+        const char *what;
+    } names[] = { { m_txtLib, "Library" }, { m_txtFile, "Source file" }, { m_txtMbr, "Member" } };
     for (const auto &n : names) {
         if (HostNames::checked(n.box->text(), QString::fromLatin1(n.what), &m_refusal).isEmpty()) {
             if (!m_quiet)
@@ -100,9 +133,10 @@ bool frmSaveToMember::confirm()
             return false;
         }
     }
-    Ombrix40MainMod::LastMemberName = m_txtMbr->text();
-    Ombrix40MainMod::LastLibraryName = m_txtLib->text();
-    Ombrix40MainMod::LastMemberFile = m_txtFile->text();
+    SessionRecall &recall = Session::instance().recall();
+    recall.LastMemberName = m_txtMbr->text();
+    recall.LastLibraryName = m_txtLib->text();
+    recall.LastMemberFile = m_txtFile->text();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "FlexGrid.h"
 #include "FlexGridTypes.h"
 #include "Ombrix40MainMod.h"
+#include "Session.h"
 #include "Twips.h"
 #include "WYKJobLog.h"
 
@@ -89,13 +90,13 @@ myJobLog::myJobLog(QWidget *parent)
     WYKJobLog *log = hostJobLog();
     if (!log || !log->JobLogAvailable()) {
         ErrDisplay::ErrDisp(QStringLiteral("Information"),
-                            QStringLiteral("Job log viewer not available as stored procedures do not exist in the "
-                                           "KESTLIB library."),
-                            QString(), QString());
+            QStringLiteral("Job log viewer not available as stored procedures do not exist in the "
+                           "KESTLIB library."),
+            QString(), QString());
         return;
     }
     m_loaded = true;
-    JobLogViewerOpen = true;
+    Session::instance().recall().JobLogViewerOpen = true;
 
     m_grid->setRedraw(false);
     m_grid->setFixedCols(1);
@@ -199,7 +200,8 @@ void myJobLog::showHelp(int row)
     const qint32 key = m_grid->textMatrix(row, 0).toInt(&ok);
     if (!ok)
         return;
-    m_help->setPlainText(log->RJobLogHelpMsg(HostJobUser, HostJobName, HostJobNumber, key).toString());
+    const HostJob &job = Session::instance().job();
+    m_help->setPlainText(log->RJobLogHelpMsg(job.HostJobUser, job.HostJobName, job.HostJobNumber, key).toString());
 }
 
 void myJobLog::onDoubleClick()
@@ -234,6 +236,6 @@ void myJobLog::unload()
         return;
     m_unloaded = true;
     if (m_loaded)
-        JobLogViewerOpen = false;
+        Session::instance().recall().JobLogViewerOpen = false;
     Parent = nullptr;
 }

@@ -2,7 +2,7 @@
 
 #include "AdoTypes.h"
 #include "DbNull.h"
-#include "ShellUtilities.h"
+#include "TextPad.h"
 #include "VbFormat.h"
 
 #include <QDateTime>

@@ -13,11 +13,11 @@ class IParameterDialog;
 class IProcedureStatus;
 class SQLStmtRunner;
 
-// The windows that take a run's result over live in modules built on top of the
-// runner; they register here how the runner makes them. A hook left empty makes
-// the runner skip that window (the result window) or fail the run with a
-// StatementError (the cross-tab setup); the parameter dialog and the procedure
-// status window default to the runner module's own windows.
+// The windows of a run live in modules built on top of the runner; they register
+// here how the runner makes them (the runner's own dialog and status window
+// through RunnerWindows::registerWithRunner). A hook left empty makes the runner
+// skip that window (the result window, the procedure status) or fail the run with
+// a StatementError (the parameter dialog, the cross-tab setup).
 struct RunnerHooks
 {
     // A new result window (not yet shown); the runner sets its myStmtRunner.

@@ -1,5 +1,6 @@
 #include "RunnerWindows.h"
 
+#include "RunnerHooks.h"
 #include "SQLStmtRunner.h"
 #include "fBindParms.h"
 #include "frmProcedureResults.h"
@@ -17,6 +18,12 @@ IParameterDialog *makeParameterDialog(SQLStmtRunner *runner)
 IProcedureStatus *makeProcedureStatus()
 {
     return new frmProcedureResults;
+}
+
+void registerWithRunner()
+{
+    RunnerHooks::parameterDialogFactory = makeParameterDialog;
+    RunnerHooks::procedureStatusFactory = makeProcedureStatus;
 }
 
 } // namespace RunnerWindows

@@ -2,17 +2,17 @@
 
 #include "SqlText.h"
 
+#include "ClText.h"
 #include "DbNull.h"
 #include "IBrowse3dSetup.h"
 #include "IDataWindow.h"
 #include "IParameterDialog.h"
 #include "IProcedureStatus.h"
 #include "OmbError.h"
-#include "Ombrix40MainMod.h"
 #include "ResultCursor.h"
 #include "RunnerHooks.h"
-#include "RunnerWindows.h"
-#include "ShellUtilities.h"
+#include "Session.h"
+#include "TextPad.h"
 #include "VbFormat.h"
 
 #include <QCoreApplication>
@@ -22,9 +22,14 @@
 #include <QSet>
 #include <QTime>
 
-using namespace Ombrix40MainMod;
-
 namespace {
+
+// The separator between a library and a table in the catalog SQL the runner writes.
+QString catalogSeparator()
+{
+    const QString separator = Session::instance().CatalogSeparator();
+    return separator.isEmpty() ? QStringLiteral(".") : separator;
+}
 
 void pumpEvents()
 {
@@ -257,15 +262,18 @@ void SQLStmtRunner::FetchMore()
 
 long SQLStmtRunner::cacheSize() const
 {
-    return RecordsetCacheSize > 0 ? long(RecordsetCacheSize) : 250L;
+    const qint16 size = Session::instance().options().RecordsetCacheSize;
+    return size > 0 ? long(size) : 250L;
 }
 
 void SQLStmtRunner::refreshJobLog()
 {
-    if (!JobLogViewerOpen || !RunnerHooks::jobLogRefresh)
+    const Session &session = Session::instance();
+    if (!session.recall().JobLogViewerOpen || !RunnerHooks::jobLogRefresh)
         return;
     try {
-        RunnerHooks::jobLogRefresh(HostJobUser, HostJobName, HostJobNumber);
+        const HostJob &job = session.job();
+        RunnerHooks::jobLogRefresh(job.HostJobUser, job.HostJobName, job.HostJobNumber);
     } catch (...) {
         // the refresh only mirrors host messages; the run goes on without them
     }
@@ -285,8 +293,7 @@ SQLStmtRunner::ErrorInfo SQLStmtRunner::firstConnectionError() const
 
 void SQLStmtRunner::openParameterDialog(const AdoCommandPtr &cmd, bool setCaller)
 {
-    IParameterDialog *dlg = RunnerHooks::parameterDialogFactory ? RunnerHooks::parameterDialogFactory(this)
-                                                                : RunnerWindows::makeParameterDialog(this);
+    IParameterDialog *dlg = RunnerHooks::parameterDialogFactory ? RunnerHooks::parameterDialogFactory(this) : nullptr;
     m_fbParms = dlg;
     m_fbParmsObject = dlg ? dlg->qobject() : nullptr;
     if (!dlg)
@@ -323,8 +330,9 @@ void SQLStmtRunner::RunStatement(const QString &SQLStatement, const AdoConnectio
         pumpEvents();
 
         mvarPrepStart = clockReading();
-        CMD1->setCommandTimeout(QueryTimeLimitSecs);
-        switch (ParmRefreshSupport) {
+        CMD1->setCommandTimeout(Session::instance().options().QueryTimeLimitSecs);
+        qint32 &refreshSupport = Session::instance().recall().ParmRefreshSupport;
+        switch (refreshSupport) {
         case 1:
             CMD1->Parameters().Refresh();
             break;
@@ -333,13 +341,13 @@ void SQLStmtRunner::RunStatement(const QString &SQLStatement, const AdoConnectio
                 MyCon->Errors().Clear();
             try {
                 CMD1->Parameters().Refresh();
-                ParmRefreshSupport = 1;
+                refreshSupport = 1;
             } catch (const OmbError &e) {
                 if (e.number() != AdoErrorCode::DB_E_PARAMUNAVAILABLE) {
                     discovery = true;
                     throw;
                 }
-                ParmRefreshSupport = 2;
+                refreshSupport = 2;
                 MyCon->Errors().Clear();
             }
             break;
@@ -356,7 +364,7 @@ void SQLStmtRunner::RunStatement(const QString &SQLStatement, const AdoConnectio
     emit ParametersRefresh();
     pumpEvents();
 
-    if (ParmRefreshSupport == 1 && CMD1->Parameters().Count() > 0) {
+    if (Session::instance().recall().ParmRefreshSupport == 1 && CMD1->Parameters().Count() > 0) {
         mvarParmsBound = true;
         try {
             openParameterDialog(CMD1, true);
@@ -379,7 +387,7 @@ void SQLStmtRunner::runHostCommand(const QString &command)
     // Only this command's diagnostics decide; a server notice is no failure.
     MyCon->Errors().Clear();
     QString call = command;
-    const QString separator = CatalogSeparator.isEmpty() ? QStringLiteral(".") : CatalogSeparator;
+    const QString separator = catalogSeparator();
     QString failure;
     bool failed = false;
     try {
@@ -436,7 +444,7 @@ void SQLStmtRunner::fbParms_ParamertsBound(const AdoRecordsetPtr &boundValues)
             boundValues->MoveNext();
         }
         pumpEvents();
-        LastBoundParms = boundValues->Clone();
+        Session::instance().recall().LastBoundParms = boundValues->Clone();
     } catch (const std::exception &e) {
         StmtError = true;
         emit StatementError(QStringLiteral("Execution"), describe(e), QString(), QString());
@@ -479,7 +487,7 @@ void SQLStmtRunner::CheckUniqueFieldNames()
 void SQLStmtRunner::executeProcedureCall()
 {
     CMD1->setCommandTimeout(0);
-    if (ProcReturnsResultSet) {
+    if (Session::instance().options().ProcReturnsResultSet) {
         try {
             CMD1->Properties()
                 .Item(QStringLiteral("Force no parameter rebinding when executing a command"))
@@ -497,8 +505,7 @@ void SQLStmtRunner::executeProcedureCall()
         long scratch = 0;
         CMD1->Execute(&scratch);
     }
-    IProcedureStatus *status = RunnerHooks::procedureStatusFactory ? RunnerHooks::procedureStatusFactory()
-                                                                   : RunnerWindows::makeProcedureStatus();
+    IProcedureStatus *status = RunnerHooks::procedureStatusFactory ? RunnerHooks::procedureStatusFactory() : nullptr;
     m_procStatus = status;
     m_procStatusObject = status ? status->qobject() : nullptr;
     if (status) {
@@ -607,19 +614,20 @@ void SQLStmtRunner::ExecuteAndShow()
 
 void SQLStmtRunner::writeBackParameters()
 {
-    if (!mvarParmsBound || !LastBoundParms || LastBoundParms->State() == adStateClosed)
+    const AdoRecordsetPtr lastBound = Session::instance().recall().LastBoundParms;
+    if (!mvarParmsBound || !lastBound || lastBound->State() == adStateClosed)
         return;
-    LastBoundParms->MoveFirst();
+    lastBound->MoveFirst();
     int counter = 0;
-    while (!LastBoundParms->Eof() && counter < CMD1->Parameters().Count()) {
-        LastBoundParms->Fields().Item(QStringLiteral("ReturnVal")).setValue(CMD1->Parameters().Item(counter).Value());
-        LastBoundParms->Update();
-        LastBoundParms->MoveNext();
+    while (!lastBound->Eof() && counter < CMD1->Parameters().Count()) {
+        lastBound->Fields().Item(QStringLiteral("ReturnVal")).setValue(CMD1->Parameters().Item(counter).Value());
+        lastBound->Update();
+        lastBound->MoveNext();
         ++counter;
     }
     if (StmtType == KindCall) {
         if (IProcedureStatus *status = ProcStatus())
-            status->showParameters(LastBoundParms);
+            status->showParameters(lastBound);
     }
 }
 
@@ -732,15 +740,13 @@ QString SQLStmtRunner::beginProcedureRun(
     mvarShowDW = showdw;
     StmtType = KindCall;
 
-    const QString separator = CatalogSeparator.isEmpty() ? QStringLiteral(".") : CatalogSeparator;
-    proccmd->setActiveConnection(MainConnection);
+    const QString separator = catalogSeparator();
+    proccmd->setActiveConnection(Session::instance().MainConnection());
     proccmd->setCommandText(
         QStringLiteral("select PARAMETER_MODE, PARAMETER_NAME, DATA_TYPE, NUMERIC_SCALE, NUMERIC_PRECISION, "
                        "CHARACTER_MAXIMUM_LENGTH, ORDINAL_POSITION from qsys2")
-        + separator
-        + QStringLiteral("sysparms where SPECIFIC_SCHEMA=? and SPECIFIC_NAME=? order by ORDINAL_POSITION"));
-    proccmd->Parameters().Append(
-        proccmd->CreateParameter(QStringLiteral("P1"), adVarChar, adParamInput, 128, proclib));
+        + separator + QStringLiteral("sysparms where SPECIFIC_SCHEMA=? and SPECIFIC_NAME=? order by ORDINAL_POSITION"));
+    proccmd->Parameters().Append(proccmd->CreateParameter(QStringLiteral("P1"), adVarChar, adParamInput, 128, proclib));
     proccmd->Parameters().Append(
         proccmd->CreateParameter(QStringLiteral("P2"), adVarChar, adParamInput, 128, procname));
     return separator;
@@ -872,12 +878,14 @@ void SQLStmtRunner::RunProcedureOld(
         }
         list->Close();
         mvarParmsBound = true;
-        IParameterDialog *dlg = RunnerHooks::parameterDialogFactory ? RunnerHooks::parameterDialogFactory(this)
-                                                                    : RunnerWindows::makeParameterDialog(this);
+        IParameterDialog *dlg
+            = RunnerHooks::parameterDialogFactory ? RunnerHooks::parameterDialogFactory(this) : nullptr;
         m_fbParms = dlg;
         m_fbParmsObject = dlg ? dlg->qobject() : nullptr;
-        if (dlg)
-            dlg->Show();
+        if (!dlg)
+            throw OmbError(
+                0, QStringLiteral("SQLStmtRunner"), QStringLiteral("The parameter dialog is not available."));
+        dlg->Show();
     } catch (const std::exception &e) {
         StmtError = true;
         emit StatementError(QStringLiteral("Statement Prep"), describe(e), QString(), QString());

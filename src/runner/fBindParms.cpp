@@ -6,6 +6,7 @@
 #include "ErrDisplay.h"
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
+#include "Session.h"
 #include "Twips.h"
 #include "UserPrompt.h"
 #include "frmMain.h"
@@ -239,20 +240,20 @@ void fBindParms::ParmsSetup(const AdoCommandPtr &cmd)
     }
 
     // The last bound values come back when the parameters are alike.
-    if (LastBoundParms && LastBoundParms->State() != adStateClosed && LastBoundParms->RecordCount() == m_numParms
-        && m_numParms > 0) {
-        LastBoundParms->MoveFirst();
+    const AdoRecordsetPtr lastBound = Session::instance().recall().LastBoundParms;
+    if (lastBound && lastBound->State() != adStateClosed && lastBound->RecordCount() == m_numParms && m_numParms > 0) {
+        lastBound->MoveFirst();
         m_parmSet->MoveFirst();
-        while (!m_parmSet->Eof() && !LastBoundParms->Eof()) {
+        while (!m_parmSet->Eof() && !lastBound->Eof()) {
             if (m_parmSet->Fields().Item(QStringLiteral("Type")).Value().toInt()
-                == LastBoundParms->Fields().Item(QStringLiteral("Type")).Value().toInt()) {
+                == lastBound->Fields().Item(QStringLiteral("Type")).Value().toInt()) {
                 m_parmSet->Fields()
                     .Item(QStringLiteral("Value"))
-                    .setValue(LastBoundParms->Fields().Item(QStringLiteral("Value")).Value());
+                    .setValue(lastBound->Fields().Item(QStringLiteral("Value")).Value());
                 m_parmSet->Update();
             }
             m_parmSet->MoveNext();
-            LastBoundParms->MoveNext();
+            lastBound->MoveNext();
         }
     }
 

@@ -1,12 +1,14 @@
 #include "DatabaseConnection.h"
 
 #include "AdoCommand.h"
-#include "CatalogModel.h"
+#include "AdoConnection.h"
 #include "AdoLocalDatabase.h"
+#include "CatalogModel.h"
 #include "ErrDisplay.h"
 #include "OmbError.h"
 #include "Ombrix40MainMod.h"
 #include "OptionsApply.h"
+#include "Session.h"
 #include "SharedCommands.h"
 #include "ShellUtilities.h"
 #include "StartupSettings.h"
@@ -14,6 +16,8 @@
 #include "frmMain.h"
 #include "frmOptions.h"
 #include "frmProgress.h"
+#include "odbccon.h"
+#include "odbcenv.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -30,8 +34,9 @@ void (*g_messageSink)(const QString &) = nullptr;
 
 QString firstErrorOr(const QString &fallback)
 {
-    if (MainConnection && MainConnection->Errors().Count() > 0)
-        return MainConnection->Errors().Item(0).Description();
+    const AdoConnectionPtr main = Session::instance().MainConnection();
+    if (main && main->Errors().Count() > 0)
+        return main->Errors().Item(0).Description();
     return fallback;
 }
 
@@ -40,9 +45,10 @@ void reportProviderFailure(const QString &operation, const OmbError &e)
 {
     QString state;
     QVariant native = qlonglong(e.number());
-    if (MainConnection && MainConnection->Errors().Count() > 0) {
-        state = MainConnection->Errors().Item(0).SQLState();
-        native = qlonglong(MainConnection->Errors().Item(0).NativeError());
+    const AdoConnectionPtr main = Session::instance().MainConnection();
+    if (main && main->Errors().Count() > 0) {
+        state = main->Errors().Item(0).SQLState();
+        native = qlonglong(main->Errors().Item(0).NativeError());
     }
     ErrDisplay::ErrDisp(operation, e.description(), state, native);
 }
@@ -65,24 +71,26 @@ void showMessage(const QString &text)
 
 void executeOnMain(const QString &sql)
 {
-    if (!MainConnection || MainConnection->State() == 0)
+    const AdoConnectionPtr main = Session::instance().MainConnection();
+    if (!main || main->State() == 0)
         throw OmbError(3704, QStringLiteral("Ombrix40"), QStringLiteral("The main connection is not open."));
-    MainConnection->Execute(sql);
+    main->Execute(sql);
 }
 
 QString connectedStatusText()
 {
-    if (AS400SpecificMode)
-        return QStringLiteral("Logged into: ") + ServerName + QStringLiteral("  OS/400 Version: ") + DbmsVersion
-               + QStringLiteral("  Jobinfo: ") + HostJobString;
-    return QStringLiteral("Logged into: ") + ServerName + QStringLiteral("  Version: ") + DbmsVersion;
+    const Session &s = Session::instance();
+    if (s.AS400SpecificMode())
+        return QStringLiteral("Logged into: ") + s.ServerName() + QStringLiteral("  OS/400 Version: ") + s.DbmsVersion()
+            + QStringLiteral("  Jobinfo: ") + s.job().HostJobString;
+    return QStringLiteral("Logged into: ") + s.ServerName() + QStringLiteral("  Version: ") + s.DbmsVersion();
 }
 
 void GetCatalogSeparator()
 {
     QString separator;
     try {
-        AdoRecordsetPtr rs = MainConnection->OpenSchema(adSchemaDBInfoLiterals);
+        AdoRecordsetPtr rs = Session::instance().MainConnection()->OpenSchema(adSchemaDBInfoLiterals);
         while (!rs->Eof()) {
             if (rs->Fields().Item(0).Value().toString() == QLatin1String("CATALOG_SEPARATOR"))
                 separator = rs->Fields().Item(1).Value().toString();
@@ -92,44 +100,50 @@ void GetCatalogSeparator()
     } catch (const std::exception &) {
         separator.clear();
     }
-    CatalogSeparator = separator.isEmpty() ? QStringLiteral(".") : separator;
+    Session::instance().setCatalogSeparator(separator.isEmpty() ? QStringLiteral(".") : separator);
 }
 
 QString GetServerInfo()
 {
-    QString server = ServerName;
+    Session &s = Session::instance();
+    const AdoConnectionPtr main = s.MainConnection();
+    const QString separator = s.CatalogSeparator();
+    QString server = s.ServerName();
     try {
-        server = MainConnection->Properties().value(QStringLiteral("Server Name")).toString();
+        server = main->Properties().value(QStringLiteral("Server Name")).toString();
     } catch (const std::exception &) {
     }
-    if (AS400SpecificMode) {
+    if (s.AS400SpecificMode()) {
         SetStatusText(QStringLiteral("Getting Job Information..."));
         try {
             auto cmd = AdoCommand::create();
-            cmd->setActiveConnection(MainConnection);
-            cmd->setCommandText(QStringLiteral("CALL QSYS") + CatalogSeparator
-                                + QStringLiteral("QCMDEXC('QSYS/DSPJOBLOG OUTPUT(*OUTFILE) OUTFILE(QTEMP/QAUGDBJOBN) "
-                                                 "OUTMBR(*FIRST *REPLACE)',0000000081.00000)"));
+            cmd->setActiveConnection(main);
+            cmd->setCommandText(QStringLiteral("CALL QSYS") + separator
+                + QStringLiteral("QCMDEXC('QSYS/DSPJOBLOG OUTPUT(*OUTFILE) OUTFILE(QTEMP/QAUGDBJOBN) "
+                                 "OUTMBR(*FIRST *REPLACE)',0000000081.00000)"));
             cmd->Execute();
             cmd->setCommandText(
                 QStringLiteral("SELECT char(SUBSTRING(QMHJOB,1,10),10) AS JOBNAME,char(SUBSTRING(QMHJOB,11,10),10) AS "
                                "USERNAME,char(SUBSTRING(QMHJOB, 21, 6),6) As JOBNUM,char(QMHJOB) AS COMPJOBSTR FROM "
                                "QTEMP")
-                + CatalogSeparator + QStringLiteral("QAUGDBJOBN WHERE QMHMID = 'CPIAD02'"));
+                + separator + QStringLiteral("QAUGDBJOBN WHERE QMHMID = 'CPIAD02'"));
             auto rs = AdoRecordset::create();
             rs->Open(cmd);
             if (!rs->Eof()) {
-                HostJobName = rs->Fields().Item(0).Value().toString();
-                HostJobUser = rs->Fields().Item(1).Value().toString();
-                HostJobNumber = rs->Fields().Item(2).Value().toString();
-                HostJobString = rs->Fields().Item(3).Value().toString();
+                HostJob job;
+                job.HostJobName = rs->Fields().Item(0).Value().toString();
+                job.HostJobUser = rs->Fields().Item(1).Value().toString();
+                job.HostJobNumber = rs->Fields().Item(2).Value().toString();
+                job.HostJobString = rs->Fields().Item(3).Value().toString();
+                s.setJob(job);
             }
             rs->Close();
         } catch (const std::exception &) {
         }
     }
     try {
-        DbmsVersion = MainConnection->Properties().value(QStringLiteral("DBMS Version")).toString();
+        const QString version = main->Properties().value(QStringLiteral("DBMS Version")).toString();
+        s.setServer(s.ServerName(), version);
     } catch (const std::exception &) {
     }
     return server;
@@ -137,39 +151,43 @@ QString GetServerInfo()
 
 bool ConnectToDatabase()
 {
-    if (MainConnection && MainConnection->State() != 0) {
+    Session &s = Session::instance();
+    if (const AdoConnectionPtr old = s.MainConnection(); old && old->State() != 0) {
         try {
-            MainConnection->Close();
+            old->Close();
         } catch (const std::exception &) {
         }
     }
-    MainConnection = AdoConnection::create();
+    const AdoConnectionPtr main = AdoConnection::create();
+    s.setMainConnection(main);
     bool busy = false;
     bool jobLogLoaded = false;
     try {
         BeginBusy();
         busy = true;
-        MainConnection->setProvider(QStringLiteral("MSDASQL"));
-        MainConnection->Properties().Refresh();
-        MainConnection->Open(ConnectString);
+        const SessionLogon &logon = s.logon();
+        main->setProvider(QStringLiteral("MSDASQL"));
+        main->Properties().Refresh();
+        main->Open(logon.ConnectString);
 
-        if (!MainOdbcConnection)
-            MainOdbcConnection = std::make_shared<odbccon>();
-        if (OdbcEnvironment)
-            MainOdbcConnection->Connect(OdbcEnvironment, LogonDsn, LogonUser, LogonPassword);
+        if (!s.MainOdbcConnection())
+            s.setOdbcConnection(s.OdbcEnvironment(), std::make_shared<odbccon>());
+        if (s.OdbcEnvironment())
+            s.MainOdbcConnection()->Connect(s.OdbcEnvironment(), logon.LogonDsn, logon.LogonUser, logon.LogonPassword);
 
         const QString level = GetStartupSetting(QStringLiteral("IsolationLevel"), QStringLiteral("AC"));
         const int ado = adoIsolationValue(level);
         if (ado >= 0) {
-            MainConnection->setIsolationLevel(ado);
-            if (AS400SpecificMode)
-                MainConnection->Execute(isolationStatement(level));
+            main->setIsolationLevel(ado);
+            if (s.AS400SpecificMode())
+                main->Execute(isolationStatement(level));
         }
         GetCatalogSeparator();
-        ServerName = GetServerInfo();
+        const QString server = GetServerInfo();
+        s.setServer(server, s.DbmsVersion());
 
         IHostJobLog *log = HostJobLog();
-        if (!AS400SpecificMode) {
+        if (!s.AS400SpecificMode()) {
             if (log)
                 log->setJobLogAvailable(false);
             SetStatusText(connectedStatusText());
@@ -208,13 +226,15 @@ bool ConnectToDatabase()
     ignoring([&] {
         bool ok = false;
         const qint64 limit = GetStartupSetting(QStringLiteral("QueryTimeLimit"), 0).toLongLong(&ok);
-        QueryTimeLimitSecs = ok && limit > 0 && limit <= INT32_MAX ? qint32(limit) : 0;
+        SessionOptions options = s.options();
+        options.QueryTimeLimitSecs = ok && limit > 0 && limit <= INT32_MAX ? qint32(limit) : 0;
+        s.setOptions(options);
         if (log)
-            log->SetQueryTimeOut(QueryTimeLimitSecs);
+            log->SetQueryTimeOut(options.QueryTimeLimitSecs);
     });
     ignoring([&] {
-        MainConnection->Execute(QStringLiteral("CALL QSYS") + CatalogSeparator
-                                + QStringLiteral("QCMDEXC('QSYS/CHGJOB INQMSGRPY(*DFT)',0000000027.00000)"));
+        main->Execute(QStringLiteral("CALL QSYS") + s.CatalogSeparator()
+            + QStringLiteral("QCMDEXC('QSYS/CHGJOB INQMSGRPY(*DFT)',0000000027.00000)"));
     });
     SetStatusText(connectedStatusText());
     EndBusy();
@@ -223,18 +243,19 @@ bool ConnectToDatabase()
 
 bool RecycleConnection()
 {
-    if (MainOdbcConnection)
-        MainOdbcConnection->Disconnect();
-    if (OdbcEnvironment)
-        OdbcEnvironment->Sql_End();
-    if (MainConnection && MainConnection->State() != 0) {
+    const Session &s = Session::instance();
+    if (s.MainOdbcConnection())
+        s.MainOdbcConnection()->Disconnect();
+    if (s.OdbcEnvironment())
+        s.OdbcEnvironment()->Sql_End();
+    if (const AdoConnectionPtr main = s.MainConnection(); main && main->State() != 0) {
         try {
-            MainConnection->Close();
+            main->Close();
         } catch (const std::exception &) {
         }
     }
-    if (OdbcEnvironment)
-        OdbcEnvironment->Sql_Init();
+    if (s.OdbcEnvironment())
+        s.OdbcEnvironment()->Sql_Init();
     return ConnectToDatabase();
 }
 
@@ -246,21 +267,22 @@ void ShutdownProgram()
         } catch (const std::exception &) {
         }
     };
-    ignoring([] {
-        if (MainOdbcConnection)
-            MainOdbcConnection->Disconnect();
+    const Session &s = Session::instance();
+    ignoring([&] {
+        if (s.MainOdbcConnection())
+            s.MainOdbcConnection()->Disconnect();
     });
-    ignoring([] {
-        if (OdbcEnvironment)
-            OdbcEnvironment->Sql_End();
+    ignoring([&] {
+        if (s.OdbcEnvironment())
+            s.OdbcEnvironment()->Sql_End();
     });
-    ignoring([] {
-        if (MainConnection && MainConnection->State() != 0)
-            MainConnection->Close();
+    ignoring([&] {
+        if (s.MainConnection() && s.MainConnection()->State() != 0)
+            s.MainConnection()->Close();
     });
-    ignoring([] {
-        if (LocalConnection && LocalConnection->State() != 0)
-            LocalConnection->Close();
+    ignoring([&] {
+        if (s.LocalConnection() && s.LocalConnection()->State() != 0)
+            s.LocalConnection()->Close();
     });
     ignoring([] {
         if (RecentFiles)
@@ -272,7 +294,7 @@ void ShutdownProgram()
 void OpenLocalDatabase()
 {
     try {
-        LocalConnection = AdoLocalDatabase::openOrCreate(AdoLocalDatabase::defaultPath());
+        Session::instance().setLocalConnection(AdoLocalDatabase::openOrCreate(AdoLocalDatabase::defaultPath()));
     } catch (const OmbError &e) {
         showMessage(QStringLiteral("Error creating local Access Database"));
         showMessage(QStringLiteral("%1 %2").arg(e.number()).arg(e.description()));
@@ -282,17 +304,10 @@ void OpenLocalDatabase()
     }
 }
 
-void registerCatalogContext()
+void registerCatalogProgress()
 {
-    CatalogContext ctx;
-    ctx.connection = [] { return MainConnection; };
-    ctx.catalogSeparator = [] { return CatalogSeparator; };
-    ctx.as400Mode = [] { return AS400SpecificMode; };
-    ctx.skipCharCount = [] { return int(SkipCharCount); };
-    ctx.progressFactory = []() -> std::unique_ptr<ITableLoadProgress> {
-        return std::make_unique<frmProgress>(MainFrame);
-    };
-    CatalogModel::SetContext(ctx);
+    CatalogModel::SetProgressFactory(
+        []() -> std::unique_ptr<ITableLoadProgress> { return std::make_unique<frmProgress>(MainFrame); });
 }
 
 void registerConnectionCommands()
@@ -330,16 +345,17 @@ void registerConnectionCommands()
             shared->setAttribute(Qt::WA_DeleteOnClose);
             QObject::connect(shared, &frmOptions::optionsAccepted, [](const OptionsResult &r) {
                 OptionsTarget target;
-                if (MainConnection && MainConnection->State() != 0) {
-                    target.setIsolationLevel = [](int v) { MainConnection->setIsolationLevel(v); };
+                const Session &s = Session::instance();
+                if (const AdoConnectionPtr main = s.MainConnection(); main && main->State() != 0) {
+                    target.setIsolationLevel = [main](int v) { main->setIsolationLevel(v); };
                     target.execute = [](const QString &sql) { executeOnMain(sql); };
                 }
-                target.catalogSeparator = CatalogSeparator.isEmpty() ? QStringLiteral(".") : CatalogSeparator;
+                target.catalogSeparator = s.CatalogSeparator().isEmpty() ? QStringLiteral(".") : s.CatalogSeparator();
                 target.jobLog = HostJobLog();
                 const QStringList errors = ApplyOptions(r, target);
                 if (!errors.isEmpty())
-                    ErrDisplay::ErrDisp(QStringLiteral("Options"), errors.join(QLatin1Char('\n')), QString(),
-                                        QString());
+                    ErrDisplay::ErrDisp(
+                        QStringLiteral("Options"), errors.join(QLatin1Char('\n')), QString(), QString());
             });
         }
         shared->show();

@@ -23,9 +23,8 @@ QString connectedStatusText();
 // Registers the connection commands (commit, rollback, recycle, shutdown, options).
 void registerConnectionCommands();
 
-// Lets the catalog read the connection, separator, mode and skip count, and
-// show its progress window.
-void registerCatalogContext();
+// Lets the catalog show its progress window while it loads a host's table list.
+void registerCatalogProgress();
 
 // Runs the text on the main connection; failures raise.
 void executeOnMain(const QString &sql);

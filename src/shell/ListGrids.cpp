@@ -6,7 +6,7 @@
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
 #include "LibDef.h"
-#include "Ombrix40MainMod.h"
+#include "Session.h"
 #include "ShellUtilities.h"
 #include "TableDef.h"
 #include "WinColor.h"
@@ -15,18 +15,15 @@ namespace Ombrix40MainMod {
 
 namespace {
 
-const char *const ColumnHeadings[] = {" Column Name ", " Pos ",         " Type ",        " Len ",
-                                      " Prec ",        " Null? ",       " Default? ",    " Description ",
-                                      " System Name ", " Header Text "};
-const int ColumnAlignments[] = {omb::flex::AlignLeftCenter,   omb::flex::AlignRightCenter, omb::flex::AlignLeftCenter,
-                                omb::flex::AlignRightCenter,  omb::flex::AlignRightCenter, omb::flex::AlignCenterCenter,
-                                omb::flex::AlignCenterCenter, omb::flex::AlignLeftCenter,  omb::flex::AlignLeftCenter,
-                                omb::flex::AlignLeftCenter};
-const char *const TableHeadings[] = {" Table Name ", " Tbl Type ", " # Cols ", " Row Len ",
-                                     " Description ", " System Name ", " Library "};
-const int TableAlignments[] = {omb::flex::AlignLeftCenter,  omb::flex::AlignLeftCenter, omb::flex::AlignRightCenter,
-                               omb::flex::AlignRightCenter, omb::flex::AlignLeftCenter, omb::flex::AlignLeftCenter,
-                               omb::flex::AlignLeftCenter};
+const char *const ColumnHeadings[] = { " Column Name ", " Pos ", " Type ", " Len ", " Prec ", " Null? ", " Default? ",
+    " Description ", " System Name ", " Header Text " };
+const int ColumnAlignments[] = { omb::flex::AlignLeftCenter, omb::flex::AlignRightCenter, omb::flex::AlignLeftCenter,
+    omb::flex::AlignRightCenter, omb::flex::AlignRightCenter, omb::flex::AlignCenterCenter,
+    omb::flex::AlignCenterCenter, omb::flex::AlignLeftCenter, omb::flex::AlignLeftCenter, omb::flex::AlignLeftCenter };
+const char *const TableHeadings[]
+    = { " Table Name ", " Tbl Type ", " # Cols ", " Row Len ", " Description ", " System Name ", " Library " };
+const int TableAlignments[] = { omb::flex::AlignLeftCenter, omb::flex::AlignLeftCenter, omb::flex::AlignRightCenter,
+    omb::flex::AlignRightCenter, omb::flex::AlignLeftCenter, omb::flex::AlignLeftCenter, omb::flex::AlignLeftCenter };
 
 template <int N>
 void setupHeadings(omb::FlexGrid &grid, const char *const (&headings)[N], const int (&alignments)[N], int extra)
@@ -64,7 +61,8 @@ QString valueText(const QVariant &v)
 void addRow(omb::FlexGrid &grid, const QStringList &cells, quint32 &color, QList<int> &longest)
 {
     const int row = grid.addItem(cells.join(QLatin1Char('\t')));
-    NextRowColor(color, RowColor1, RowColor2);
+    const SessionOptions &options = Session::instance().options();
+    NextRowColor(color, options.RowColor1, options.RowColor2);
     grid.setCell(omb::FlexGridModel::CellBackColor, row, 0, row, grid.cols() - 1, omb::fromWinColor(color));
     for (int c = 0; c < cells.size() && c < longest.size(); ++c)
         longest[c] = std::max(longest[c], int(cells.at(c).size()));
@@ -94,15 +92,14 @@ void SetupTableListGrid(omb::FlexGrid &grid)
     setupHeadings(grid, TableHeadings, TableAlignments, 0);
 }
 
-void FillColumnListGrid(const QString &library, const QString &table, omb::FlexGrid &grid, const QString &filter,
-                        int searchMode)
+void FillColumnListGrid(
+    const QString &library, const QString &table, omb::FlexGrid &grid, const QString &filter, int searchMode)
 {
     const LibDefPtr lib = GetLibrary(library);
     const TableDefPtr tbl = lib ? lib->Table(table) : nullptr;
     if (!tbl) {
         ErrDisplay::ErrDisp(QStringLiteral("Input Error"),
-                            QStringLiteral("Invalid Library or not pointing to a table in the table list"), QString(),
-                            QString());
+            QStringLiteral("Invalid Library or not pointing to a table in the table list"), QString(), QString());
         return;
     }
     SetupColumnListGrid(grid);
@@ -129,12 +126,12 @@ void FillColumnListGrid(const QString &library, const QString &table, omb::FlexG
         }
         if (!listed)
             continue;
-        const QVariant length = omb::isDbNull(col->CMaxLng()) || !col->CMaxLng().isValid() ? col->nPrec()
-                                                                                             : col->CMaxLng();
+        const QVariant length
+            = omb::isDbNull(col->CMaxLng()) || !col->CMaxLng().isValid() ? col->nPrec() : col->CMaxLng();
         addRow(grid,
-               {col->Name(), QString::number(col->colnum()), col->dtype(), valueText(length), valueText(col->nScale()),
-                boolText(col->Nullable()), boolText(col->HasDefault()), col->Text(), col->QualName(), col->Heading()},
-               color, longest);
+            { col->Name(), QString::number(col->colnum()), col->dtype(), valueText(length), valueText(col->nScale()),
+                boolText(col->Nullable()), boolText(col->HasDefault()), col->Text(), col->QualName(), col->Heading() },
+            color, longest);
         ++added;
     }
     if (added > 0) {
@@ -153,20 +150,20 @@ void FillColumnListGrid(const QString &library, const QString &table, omb::FlexG
     grid.setRedraw(true);
 }
 
-bool TableKindAdmitted(const QString &kind, bool as400Mode, bool physical, bool logical, bool sqlTables,
-                       bool sqlViews, bool aliases)
+bool TableKindAdmitted(
+    const QString &kind, bool as400Mode, bool physical, bool logical, bool sqlTables, bool sqlViews, bool aliases)
 {
     if (as400Mode)
         return (physical && kind == QLatin1String("DDS PHY")) || (logical && kind == QLatin1String("DDS LGL"))
-               || (sqlTables && kind == QLatin1String("SQL TBL")) || (sqlViews && kind == QLatin1String("VIEW"))
-               || (aliases && kind == QLatin1String("ALIAS"));
+            || (sqlTables && kind == QLatin1String("SQL TBL")) || (sqlViews && kind == QLatin1String("VIEW"))
+            || (aliases && kind == QLatin1String("ALIAS"));
     return (physical && kind == QLatin1String("SYSTEM VIEW")) || (logical && kind == QLatin1String("SYNONYM"))
-           || (sqlTables && (kind == QLatin1String("SYSTEM TABLE") || kind == QLatin1String("TABLE")))
-           || (sqlViews && kind == QLatin1String("VIEW")) || (aliases && kind == QLatin1String("ALIAS"));
+        || (sqlTables && (kind == QLatin1String("SYSTEM TABLE") || kind == QLatin1String("TABLE")))
+        || (sqlViews && kind == QLatin1String("VIEW")) || (aliases && kind == QLatin1String("ALIAS"));
 }
 
 void FillTableListGrid(const QString &library, omb::FlexGrid &grid, const QString &filter, int searchMode,
-                       bool physical, bool logical, bool sqlTables, bool sqlViews, bool aliases)
+    bool physical, bool logical, bool sqlTables, bool sqlViews, bool aliases)
 {
     const LibDefPtr lib = GetLibrary(library);
     if (!lib) {
@@ -195,12 +192,14 @@ void FillTableListGrid(const QString &library, omb::FlexGrid &grid, const QStrin
                 match = false;
             }
         }
-        if (!match || !TableKindAdmitted(t->Ttype(), AS400SpecificMode, physical, logical, sqlTables, sqlViews, aliases))
+        if (!match
+            || !TableKindAdmitted(
+                t->Ttype(), Session::instance().AS400SpecificMode(), physical, logical, sqlTables, sqlViews, aliases))
             continue;
         addRow(grid,
-               {t->Name(), t->Ttype(), QString::number(t->Ncols()), QString::number(t->Row_length()), t->Text(),
-                t->SysName(), t->LibName()},
-               color, longest);
+            { t->Name(), t->Ttype(), QString::number(t->Ncols()), QString::number(t->Row_length()), t->Text(),
+                t->SysName(), t->LibName() },
+            color, longest);
         ++added;
     }
     if (added > 0) {

@@ -1,5 +1,6 @@
 #include "Ombrix40MainMod.h"
 
+#include "Session.h"
 #include "SettingsStore.h"
 #include "StartupSettings.h"
 
@@ -14,7 +15,7 @@ IHostJobLog *HostJobLog()
 
 QStringList GetCommandLineArgs(const QString &commandLine, int maxCount)
 {
-    QStringList tokens{QString()};
+    QStringList tokens { QString() };
     bool open = false;
     for (const QChar c : commandLine) {
         if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
@@ -35,7 +36,7 @@ QStringList GetCommandLineArgs(const QString &commandLine, int maxCount)
 void ReadCommandLine(const QString &commandLine)
 {
     const QStringList args = GetCommandLineArgs(commandLine, 10);
-    AS400SpecificMode = args.size() <= 1 || args.at(1) != QLatin1String("1");
+    Session::instance().setAS400SpecificMode(args.size() <= 1 || args.at(1) != QLatin1String("1"));
 }
 
 namespace {
@@ -97,31 +98,32 @@ bool convert(const QString &text, const DisplayKey &k)
 
 QStringList LoadDisplaySettings()
 {
+    SessionOptions o = Session::instance().options();
     const DisplayKey keys[] = {
-        {"Clr1", 16770017, DisplayKey::Color, &RowColor1},
-        {"Clr2", 16777215, DisplayKey::Color, &RowColor2},
-        {"GridLinesFixed", 0, DisplayKey::Int32, &GridLinesFixedStyle},
-        {"DetailForeground", 0, DisplayKey::Color, &DetailForeColor},
-        {"GridLines", 0, DisplayKey::Int32, &GridLinesStyle},
-        {"TotalRowFore", 0, DisplayKey::Color, &TotalRowForeColor},
-        {"TotalRowBack", 14737632, DisplayKey::Color, &TotalRowBackColor},
-        {"FixedForeground", 0, DisplayKey::Color, &FixedForeColor},
-        {"FixedBackground", 14737632, DisplayKey::Color, &FixedBackColor},
-        {"CurrentCacheSize", 250, DisplayKey::Int16, &RecordsetCacheSize},
-        {"Nskip", 0, DisplayKey::Int16, &SkipCharCount},
-        {"ProcResults", 0, DisplayKey::Bool, &ProcReturnsResultSet},
-        {"clrTableFill", 16777215, DisplayKey::Color, &DiagramTableFill},
-        {"clrPFFill", 15658734, DisplayKey::Color, &DiagramPFFill},
-        {"clrLFFill", 13235696, DisplayKey::Color, &DiagramLFFill},
-        {"clrViewFill", 12171773, DisplayKey::Color, &DiagramViewFill},
-        {"clrJoinFill", 16777215, DisplayKey::Color, &DiagramJoinFill},
-        {"clrNTEFill", 15007690, DisplayKey::Color, &DiagramNTEFill},
-        {"clrTableFont", 0, DisplayKey::Color, &DiagramTableFont},
-        {"clrViewFont", 0, DisplayKey::Color, &DiagramViewFont},
-        {"clrPFFont", 0, DisplayKey::Color, &DiagramPFFont},
-        {"clrLFFont", 0, DisplayKey::Color, &DiagramLFFont},
-        {"clrJoinFont", 0, DisplayKey::Color, &DiagramJoinFont},
-        {"clrNTEFont", 0, DisplayKey::Color, &DiagramNTEFont},
+        { "Clr1", 16770017, DisplayKey::Color, &o.RowColor1 },
+        { "Clr2", 16777215, DisplayKey::Color, &o.RowColor2 },
+        { "GridLinesFixed", 0, DisplayKey::Int32, &o.GridLinesFixedStyle },
+        { "DetailForeground", 0, DisplayKey::Color, &o.DetailForeColor },
+        { "GridLines", 0, DisplayKey::Int32, &o.GridLinesStyle },
+        { "TotalRowFore", 0, DisplayKey::Color, &o.TotalRowForeColor },
+        { "TotalRowBack", 14737632, DisplayKey::Color, &o.TotalRowBackColor },
+        { "FixedForeground", 0, DisplayKey::Color, &o.FixedForeColor },
+        { "FixedBackground", 14737632, DisplayKey::Color, &o.FixedBackColor },
+        { "CurrentCacheSize", 250, DisplayKey::Int16, &o.RecordsetCacheSize },
+        { "Nskip", 0, DisplayKey::Int16, &o.SkipCharCount },
+        { "ProcResults", 0, DisplayKey::Bool, &o.ProcReturnsResultSet },
+        { "clrTableFill", 16777215, DisplayKey::Color, &o.DiagramTableFill },
+        { "clrPFFill", 15658734, DisplayKey::Color, &o.DiagramPFFill },
+        { "clrLFFill", 13235696, DisplayKey::Color, &o.DiagramLFFill },
+        { "clrViewFill", 12171773, DisplayKey::Color, &o.DiagramViewFill },
+        { "clrJoinFill", 16777215, DisplayKey::Color, &o.DiagramJoinFill },
+        { "clrNTEFill", 15007690, DisplayKey::Color, &o.DiagramNTEFill },
+        { "clrTableFont", 0, DisplayKey::Color, &o.DiagramTableFont },
+        { "clrViewFont", 0, DisplayKey::Color, &o.DiagramViewFont },
+        { "clrPFFont", 0, DisplayKey::Color, &o.DiagramPFFont },
+        { "clrLFFont", 0, DisplayKey::Color, &o.DiagramLFFont },
+        { "clrJoinFont", 0, DisplayKey::Color, &o.DiagramJoinFont },
+        { "clrNTEFont", 0, DisplayKey::Color, &o.DiagramNTEFont },
     };
     // A bad value must not zero every later option (black grids, a cache of 0
     // rows): each key falls back to its own default and the rest are still read.
@@ -134,17 +136,8 @@ QStringList LoadDisplaySettings()
             failed << QString::fromLatin1(k.key);
         }
     }
+    Session::instance().setOptions(o);
     return failed;
 }
 
 } // namespace Ombrix40MainMod
-
-void AFDimensions::InitDimensions()
-{
-    MinBoxHeight = 600;
-    MinBoxWidth = 2000;
-    BoxHeaderHeight = 600;
-    BoxFieldHeight = 300;
-    BoxFieldOffset = 50;
-    BoxCharWidth = 112;
-}

@@ -2,7 +2,7 @@
 
 #include "IHostJobLog.h"
 #include "OmbError.h"
-#include "Ombrix40MainMod.h"
+#include "Session.h"
 #include "StartupSettings.h"
 
 #include <exception>
@@ -23,8 +23,8 @@ QString isolationStatement(const QString &code)
 {
     if (adoIsolationValue(code) < 0)
         return QString();
-    return QStringLiteral("set transaction isolation level ") + (code == QLatin1String("AC") ? QStringLiteral("NC")
-                                                                                              : code);
+    return QStringLiteral("set transaction isolation level ")
+        + (code == QLatin1String("AC") ? QStringLiteral("NC") : code);
 }
 
 namespace {
@@ -44,7 +44,8 @@ template <typename F> void step(QStringList &errors, const QString &what, F &&f)
 
 QStringList ApplyOptions(const OptionsResult &o, const OptionsTarget &t)
 {
-    using namespace Ombrix40MainMod;
+    Session &session = Session::instance();
+    SessionOptions options = session.options();
     QStringList errors;
 
     step(errors, QStringLiteral("Isolation level"), [&] {
@@ -56,7 +57,7 @@ QStringList ApplyOptions(const OptionsResult &o, const OptionsTarget &t)
         if (t.execute)
             t.execute(isolationStatement(o.isolationLevel));
     });
-    ProcReturnsResultSet = o.procReturnsResultSet;
+    options.ProcReturnsResultSet = o.procReturnsResultSet;
     step(errors, QStringLiteral("Stored procedures library"), [&] {
         SaveStartupSetting(QStringLiteral("ProcedureLibrary"), o.procedureLibrary);
         if (t.jobLog)
@@ -67,34 +68,34 @@ QStringList ApplyOptions(const OptionsResult &o, const OptionsTarget &t)
         const int n = o.skipChars.trimmed().toInt(&ok);
         if (ok && n >= -32768 && n <= 32767) {
             SaveStartupSetting(QStringLiteral("Nskip"), n);
-            SkipCharCount = qint16(n);
+            options.SkipCharCount = qint16(n);
         } else {
             errors << QStringLiteral("Skip Characters: \"%1\" is not a whole number; the count stays %2")
                           .arg(o.skipChars)
-                          .arg(SkipCharCount);
+                          .arg(options.SkipCharCount);
         }
     }
     SaveStartupSetting(QStringLiteral("Clr1"), o.rowColor1);
     SaveStartupSetting(QStringLiteral("Clr2"), o.rowColor2);
-    RowColor2 = o.rowColor2;
-    RowColor1 = o.rowColor1;
+    options.RowColor2 = o.rowColor2;
+    options.RowColor1 = o.rowColor1;
     if (o.gridLines >= 0) {
         SaveStartupSetting(QStringLiteral("GridLines"), o.gridLines);
-        GridLinesStyle = o.gridLines;
+        options.GridLinesStyle = o.gridLines;
     }
     if (o.gridLinesFixed >= 0) {
         SaveStartupSetting(QStringLiteral("GridLinesFixed"), o.gridLinesFixed);
-        GridLinesFixedStyle = o.gridLinesFixed;
+        options.GridLinesFixedStyle = o.gridLinesFixed;
     }
-    ReportToPdfFlag = o.reportToPdf;
+    options.ReportToPdfFlag = o.reportToPdf;
     SaveStartupSetting(QStringLiteral("ReportToPDF"), o.reportToPdf);
 
     SaveStartupSetting(QStringLiteral("PrivateQAQQINI"), o.usePrivateQAQQINI);
     if (o.usePrivateQAQQINI && t.jobLog)
         step(errors, QStringLiteral("Private query options"), [&] {
             if (!t.jobLog->EnableQAQQINI())
-                throw OmbError(0, QStringLiteral("frmOptions"),
-                               QStringLiteral("the private copy of QAQQINI could not be made"));
+                throw OmbError(
+                    0, QStringLiteral("frmOptions"), QStringLiteral("the private copy of QAQQINI could not be made"));
         });
     SaveStartupSetting(QStringLiteral("QAQQINIMessageDebug"), o.messageDebug);
     if (t.jobLog)
@@ -110,28 +111,28 @@ QStringList ApplyOptions(const OptionsResult &o, const OptionsTarget &t)
             if (limit < 0 || limit > std::numeric_limits<qint32>::max()) {
                 errors << QStringLiteral("Query Time Limit: %1 is out of range; the limit in force stays %2")
                               .arg(o.queryTimeLimit)
-                              .arg(QueryTimeLimitSecs);
+                              .arg(options.QueryTimeLimitSecs);
             } else {
                 const qint32 seconds = qint32(qRound64(limit));
                 SaveStartupSetting(QStringLiteral("QueryTimeLimit"), seconds);
-                QueryTimeLimitSecs = seconds;
+                options.QueryTimeLimitSecs = seconds;
                 if (t.jobLog)
                     step(errors, QStringLiteral("Query time limit"), [&] { t.jobLog->SetQueryTimeOut(seconds); });
             }
         } else {
             // No limit: the server job is told too, so the change takes effect now.
-            QueryTimeLimitSecs = 0;
+            options.QueryTimeLimitSecs = 0;
             SaveStartupSetting(QStringLiteral("QueryTimeLimit"), 0);
             if (t.jobLog)
                 step(errors, QStringLiteral("Query time limit"), [&] { t.jobLog->SetQueryTimeOut(0); });
         }
     }
 
-    DetailForeColor = o.detailFore;
-    FixedForeColor = o.fixedFore;
-    FixedBackColor = o.fixedBack;
-    TotalRowForeColor = o.totalRowFore;
-    TotalRowBackColor = o.totalRowBack;
+    options.DetailForeColor = o.detailFore;
+    options.FixedForeColor = o.fixedFore;
+    options.FixedBackColor = o.fixedBack;
+    options.TotalRowForeColor = o.totalRowFore;
+    options.TotalRowBackColor = o.totalRowBack;
     SaveStartupSetting(QStringLiteral("DetailForeground"), o.detailFore);
     SaveStartupSetting(QStringLiteral("FixedForeground"), o.fixedFore);
     SaveStartupSetting(QStringLiteral("FixedBackground"), o.fixedBack);
@@ -153,10 +154,11 @@ QStringList ApplyOptions(const OptionsResult &o, const OptionsTarget &t)
     SaveStartupSetting(QStringLiteral("clrNTEFont"), o.nteFont);
 
     // Only a host has the CHGJOB command; elsewhere it is expected to fail.
-    if (t.execute && AS400SpecificMode)
+    session.setOptions(options);
+    if (t.execute && session.AS400SpecificMode())
         step(errors, QStringLiteral("CHGJOB"), [&] {
             t.execute(QStringLiteral("CALL QSYS") + t.catalogSeparator
-                      + QStringLiteral("QCMDEXC('QSYS/CHGJOB INQMSGRPY(*DFT)',0000000027.00000)"));
+                + QStringLiteral("QCMDEXC('QSYS/CHGJOB INQMSGRPY(*DFT)',0000000027.00000)"));
         });
     return errors;
 }

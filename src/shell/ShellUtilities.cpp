@@ -12,35 +12,6 @@ namespace {
 int g_busyDepth = 0;
 } // namespace
 
-QString MakeQcmdexcCall(QString &command, const QString &catalogSeparator)
-{
-    const int length = int(command.size());
-    QString doubled = command;
-    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
-    const QString call = QStringLiteral("call qsys") + catalogSeparator + QStringLiteral("qcmdexc('") + doubled
-                         + QStringLiteral("',") + PadLeft(QString::number(length), 10, QStringLiteral("0"))
-                         + QStringLiteral(".00000)");
-    command = call;
-    return call;
-}
-
-QString PadLeft(const QString &text, int width, const QString &fill)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.size() >= width)
-        return text;
-    const QChar filler = fill.isEmpty() ? QLatin1Char(' ') : fill.at(0);
-    return QString(width - int(trimmed.size()), filler) + trimmed;
-}
-
-QVariant PadRight(const QVariant &value, double width)
-{
-    const QString text = value.toString();
-    if (text.size() < width)
-        return text + QString(int(width) - int(text.size()), QLatin1Char(' '));
-    return value;
-}
-
 void NextRowColor(quint32 &color, quint32 rowColor1, quint32 rowColor2)
 {
     color = color == rowColor1 ? rowColor2 : rowColor1;

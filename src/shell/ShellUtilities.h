@@ -3,18 +3,7 @@
 #include <QVariant>
 #include <QVariantList>
 
-// Small operations the whole program shares.
-
-// The call text of the host command processor for a CL command. The command is
-// replaced by the call text as well. The length part is the command's length
-// before its quotes are doubled (the server undoubles them).
-QString MakeQcmdexcCall(QString &command, const QString &catalogSeparator);
-
-// Fills the trimmed text on the left with the first character of fill up to width;
-// a text already that wide comes back unchanged.
-QString PadLeft(const QString &text, int width, const QString &fill);
-// The value's text followed by blanks up to width; a longer value comes back unchanged.
-QVariant PadRight(const QVariant &value, double width);
+// Small operations the windows share.
 
 // Alternates a row colour between the two user row colours.
 void NextRowColor(quint32 &color, quint32 rowColor1, quint32 rowColor2);

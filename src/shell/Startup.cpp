@@ -1,10 +1,12 @@
 #include "Startup.h"
 
+#include "AdoConnection.h"
 #include "CatalogModel.h"
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
 #include "OmbError.h"
 #include "Ombrix40MainMod.h"
+#include "Session.h"
 #include "SharedCommands.h"
 #include "ShellUtilities.h"
 #include "UserPrompt.h"
@@ -12,6 +14,7 @@
 #include "frmMain.h"
 #include "frmODBCLogon.h"
 #include "frmProgress.h"
+#include "odbcenv.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,12 +32,14 @@ int Main(const QStringList &arguments, const StartupHooks &hooks)
     const QString help = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/index.html"));
     SharedCommands::setHelpFile(help);
 
+    Session &session = Session::instance();
     try {
-        OdbcEnvironment = std::make_shared<odbcenv>();
-        OdbcEnvironment->Sql_Init();
+        const auto environment = std::make_shared<odbcenv>();
+        environment->Sql_Init();
+        session.setOdbcConnection(environment, session.MainOdbcConnection());
 
         registerConnectionCommands();
-        registerCatalogContext();
+        registerCatalogProgress();
         SharedCommands::setHandler(SharedCommands::Command::ShowAbout, [] { frmAbout::showShared(); });
         if (hooks.registerWindows)
             hooks.registerWindows();
@@ -50,7 +55,7 @@ int Main(const QStringList &arguments, const StartupHooks &hooks)
             showMessage(QStringLiteral("Error Retrieving Registry Settings\n\nThese settings could not be read and "
                                        "keep their defaults: %1")
                             .arg(failed.join(QStringLiteral(", "))));
-        AFDimensions::InitDimensions();
+        session.dimensions().InitDimensions();
         OpenLocalDatabase();
         ReadCommandLine(arguments.mid(1).join(QLatin1Char(' ')));
 
@@ -65,13 +70,13 @@ int Main(const QStringList &arguments, const StartupHooks &hooks)
             success = logon.LoginSuccess;
         }
         if (!success) {
-            OdbcEnvironment->Sql_End();
+            environment->Sql_End();
             MainFrame = nullptr;
             delete frame;
             return 0;
         }
-        if (MainConnection)
-            MainConnection->Errors().Clear();
+        if (session.MainConnection())
+            session.MainConnection()->Errors().Clear();
         frame->setEnabled(true);
         SharedCommands::NewSqlEditor();
     } catch (const OmbError &e) {

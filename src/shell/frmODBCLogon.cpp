@@ -2,7 +2,7 @@
 
 #include "DatabaseConnection.h"
 #include "OdbcConnectionString.h"
-#include "Ombrix40MainMod.h"
+#include "Session.h"
 #include "StartupSettings.h"
 
 #include <QCheckBox>
@@ -105,13 +105,13 @@ QStringList frmODBCLogon::dataSourceNames()
     SQLSMALLINT nameLen = 0, descLen = 0;
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
     for (;;) {
-        const SQLRETURN rc = SQLDataSources(env, direction, name, sizeof name, &nameLen, description,
-                                            sizeof description, &descLen);
+        const SQLRETURN rc
+            = SQLDataSources(env, direction, name, sizeof name, &nameLen, description, sizeof description, &descLen);
         if (!SQL_SUCCEEDED(rc))
             break;
-        const QString n = QString::fromUtf8(reinterpret_cast<const char *>(name),
-                                            std::min<int>(nameLen, int(sizeof name) - 1))
-                              .trimmed();
+        const QString n
+            = QString::fromUtf8(reinterpret_cast<const char *>(name), std::min<int>(nameLen, int(sizeof name) - 1))
+                  .trimmed();
         if (!n.isEmpty() && !names.contains(n))
             names << n;
         direction = SQL_FETCH_NEXT;
@@ -131,28 +131,30 @@ void frmODBCLogon::GetDSNsAndDrivers()
 
 void frmODBCLogon::SetupScreenFromRegistry()
 {
-    using namespace Ombrix40MainMod;
+    Session &session = Session::instance();
+    SessionOptions options = session.options();
     QString dsn = GetStartupSetting(QStringLiteral("AS400Default"), QString());
     // Before the first logon the launcher may name the data source to offer.
     if (dsn.isEmpty())
         dsn = qEnvironmentVariable("OMBRIX_LOGON_DSN");
     m_uid->setText(GetStartupSetting(QStringLiteral("AS400DefaultU"), QString()));
-    m_autoCommit->setChecked(GetStartupSetting(QStringLiteral("IsolationLevel"), QStringLiteral("AC"))
-                             == QLatin1String("AC"));
+    m_autoCommit->setChecked(
+        GetStartupSetting(QStringLiteral("IsolationLevel"), QStringLiteral("AC")) == QLatin1String("AC"));
     const QString limit = GetStartupSetting(QStringLiteral("QueryTimeLimit"), 0);
     bool ok = false;
     const qint64 n = limit.toLongLong(&ok);
     if (!ok || n == 0) {
         m_queryTimeLimit->setText(QStringLiteral("*Nomax"));
-        QueryTimeLimitSecs = 0;
+        options.QueryTimeLimitSecs = 0;
     } else {
         m_queryTimeLimit->setText(limit);
-        QueryTimeLimitSecs = n > 0 && n <= std::numeric_limits<qint32>::max() ? qint32(n) : 0;
+        options.QueryTimeLimitSecs = n > 0 && n <= std::numeric_limits<qint32>::max() ? qint32(n) : 0;
     }
-    m_usePrivate->setChecked(GetStartupSetting(QStringLiteral("PrivateQAQQINI"), QStringLiteral("False"))
-                             == QLatin1String("True"));
-    m_messageDebug->setChecked(GetStartupSetting(QStringLiteral("QAQQINIMessageDebug"), QStringLiteral("False"))
-                               == QLatin1String("True"));
+    session.setOptions(options);
+    m_usePrivate->setChecked(
+        GetStartupSetting(QStringLiteral("PrivateQAQQINI"), QStringLiteral("False")) == QLatin1String("True"));
+    m_messageDebug->setChecked(
+        GetStartupSetting(QStringLiteral("QAQQINIMessageDebug"), QStringLiteral("False")) == QLatin1String("True"));
     const int index = m_dsnList->findText(dsn, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0)
         m_dsnList->setCurrentIndex(index);
@@ -166,32 +168,36 @@ void frmODBCLogon::showEvent(QShowEvent *event)
 
 void frmODBCLogon::okClicked()
 {
-    using namespace Ombrix40MainMod;
+    Session &session = Session::instance();
+    SessionLogon logon = session.logon();
     QString dsnPart;
     if (m_dsnList->currentIndex() >= 0) {
-        LogonDsn = m_dsnList->currentText();
-        dsnPart = omb::odbcPair(QStringLiteral("DSN"), LogonDsn);
+        logon.LogonDsn = m_dsnList->currentText();
+        dsnPart = omb::odbcPair(QStringLiteral("DSN"), logon.LogonDsn);
     }
-    LogonUser = m_uid->text();
-    LogonPassword = m_pwd->text();
+    logon.LogonUser = m_uid->text();
+    logon.LogonPassword = m_pwd->text();
     // Values are braced where needed, so a ';' in a password stays part of it.
-    ConnectString = dsnPart + omb::odbcPair(QStringLiteral("UID"), LogonUser)
-                    + omb::odbcPair(QStringLiteral("PWD"), LogonPassword);
+    logon.ConnectString = dsnPart + omb::odbcPair(QStringLiteral("UID"), logon.LogonUser)
+        + omb::odbcPair(QStringLiteral("PWD"), logon.LogonPassword);
+    session.setLogon(logon);
     if (m_autoCommit->isChecked())
         SaveStartupSetting(QStringLiteral("IsolationLevel"), QStringLiteral("AC"));
     bool numeric = false;
     const double limit = m_queryTimeLimit->text().trimmed().toDouble(&numeric);
+    SessionOptions options = session.options();
     if (numeric && limit >= 0 && limit <= std::numeric_limits<qint32>::max()) {
-        QueryTimeLimitSecs = qint32(qRound64(limit));
-        SaveStartupSetting(QStringLiteral("QueryTimeLimit"), QueryTimeLimitSecs);
+        options.QueryTimeLimitSecs = qint32(qRound64(limit));
+        SaveStartupSetting(QStringLiteral("QueryTimeLimit"), options.QueryTimeLimitSecs);
     } else {
-        QueryTimeLimitSecs = 0;
+        options.QueryTimeLimitSecs = 0;
         SaveStartupSetting(QStringLiteral("QueryTimeLimit"), 0);
     }
+    session.setOptions(options);
     SaveStartupSetting(QStringLiteral("PrivateQAQQINI"), m_usePrivate->isChecked());
     SaveStartupSetting(QStringLiteral("QAQQINIMessageDebug"), m_messageDebug->isChecked());
 
-    const bool connected = g_connector ? g_connector() : ConnectToDatabase();
+    const bool connected = g_connector ? g_connector() : Ombrix40MainMod::ConnectToDatabase();
     if (!connected)
         return;
     SaveStartupSetting(QStringLiteral("AS400Default"), m_dsnList->currentText());

@@ -1,7 +1,7 @@
 #include "frmOptions.h"
 
 #include "ColorPicker.h"
-#include "Ombrix40MainMod.h"
+#include "Session.h"
 #include "StartupSettings.h"
 
 #include <QCheckBox>
@@ -35,20 +35,12 @@ ColorPicker *picker(const char *name)
 
 QStringList frmOptions::lineStyles()
 {
-    return {QStringLiteral("No Lines"),
-            QStringLiteral("Flat"),
-            QStringLiteral("Inset"),
-            QStringLiteral("Raised"),
-            QStringLiteral("Flat Between Rows Only"),
-            QStringLiteral("Inset Between Rows Only"),
-            QStringLiteral("Raised Betweeb Rows Only"),
-            QStringLiteral("Inset, Every Other Row"),
-            QStringLiteral("Flat, Between Cols Only"),
-            QStringLiteral("Inset, Between Cols Only"),
-            QStringLiteral("Raised, Between Cols Only"),
-            QStringLiteral("Inset, Every Other Col"),
-            QStringLiteral("Explorer Style"),
-            QStringLiteral("Excell Style")};
+    return { QStringLiteral("No Lines"), QStringLiteral("Flat"), QStringLiteral("Inset"), QStringLiteral("Raised"),
+        QStringLiteral("Flat Between Rows Only"), QStringLiteral("Inset Between Rows Only"),
+        QStringLiteral("Raised Betweeb Rows Only"), QStringLiteral("Inset, Every Other Row"),
+        QStringLiteral("Flat, Between Cols Only"), QStringLiteral("Inset, Between Cols Only"),
+        QStringLiteral("Raised, Between Cols Only"), QStringLiteral("Inset, Every Other Col"),
+        QStringLiteral("Explorer Style"), QStringLiteral("Excell Style") };
 }
 
 frmOptions::frmOptions(QWidget *parent)
@@ -72,7 +64,7 @@ frmOptions::frmOptions(QWidget *parent)
     auto *openCursorLim = named(new QLineEdit(QStringLiteral("*")), "Text3");
     auto *closeCount = named(new QLineEdit(QStringLiteral("*")), "Text6");
     auto *isolation = named(new QGroupBox(tr("Isolation Level")), "Frame1");
-    const char *isoCaptions[] = {"*None", "*CS Cursor Stability", "*RS - Read Stability", "*RR Repatable Read"};
+    const char *isoCaptions[] = { "*None", "*CS Cursor Stability", "*RS - Read Stability", "*RR Repatable Read" };
     for (int i = 0; i < 4; ++i) {
         m_isolation[i] = new QRadioButton(tr(isoCaptions[i]));
         m_isolation[i]->setObjectName(QStringLiteral("rbIsolationLevel_%1").arg(i));
@@ -130,9 +122,17 @@ frmOptions::frmOptions(QWidget *parent)
     auto *cg = new QGridLayout(colours);
     cg->addWidget(new QLabel(tr("Fill Color")), 0, 1);
     cg->addWidget(new QLabel(tr("Text Color")), 0, 2);
-    const struct { const char *label; ColorPicker *fill, *font; } rows[] = {
-        {"Table", m_tableFill, m_tableFont}, {"PF", m_pfFill, m_pfFont},       {"LF", m_lfFill, m_lfFont},
-        {"Join", m_joinFill, m_joinFont},    {"View", m_viewFill, m_viewFont}, {"Tbl Exp", m_teFill, m_teFont},
+    const struct
+    {
+        const char *label;
+        ColorPicker *fill, *font;
+    } rows[] = {
+        { "Table", m_tableFill, m_tableFont },
+        { "PF", m_pfFill, m_pfFont },
+        { "LF", m_lfFill, m_lfFont },
+        { "Join", m_joinFill, m_joinFont },
+        { "View", m_viewFill, m_viewFont },
+        { "Tbl Exp", m_teFill, m_teFont },
     };
     int r = 1;
     for (const auto &row : rows) {
@@ -223,23 +223,24 @@ frmOptions::frmOptions(QWidget *parent)
 
 void frmOptions::loadValues()
 {
-    using namespace Ombrix40MainMod;
+    const SessionOptions &o = Session::instance().options();
     m_gridLinesFixed->addItems(lineStyles());
     m_gridLines->addItems(lineStyles());
     // A stored position outside the list shows no selection rather than failing.
-    m_gridLinesFixed->setCurrentIndex(GridLinesFixedStyle >= 0 && GridLinesFixedStyle < 14 ? GridLinesFixedStyle : -1);
-    m_gridLines->setCurrentIndex(GridLinesStyle >= 0 && GridLinesStyle < 14 ? GridLinesStyle : -1);
+    m_gridLinesFixed->setCurrentIndex(
+        o.GridLinesFixedStyle >= 0 && o.GridLinesFixedStyle < 14 ? o.GridLinesFixedStyle : -1);
+    m_gridLines->setCurrentIndex(o.GridLinesStyle >= 0 && o.GridLinesStyle < 14 ? o.GridLinesStyle : -1);
     m_procedureLibrary->setText(GetStartupSetting(QStringLiteral("ProcedureLibrary"), QStringLiteral("KESTLIB")));
-    if (ProcReturnsResultSet)
+    if (o.ProcReturnsResultSet)
         m_optProcResultSet->setChecked(true);
-    m_opStatLim->addItems({QStringLiteral("*NO"), QStringLiteral("*DEFAULT"), QStringLiteral("*PERCENT <i>"),
-                           QStringLiteral("*MAX NUMBER RECS <i>")});
+    m_opStatLim->addItems({ QStringLiteral("*NO"), QStringLiteral("*DEFAULT"), QStringLiteral("*PERCENT <i>"),
+        QStringLiteral("*MAX NUMBER RECS <i>") });
     m_opStatLim->setCurrentIndex(1);
     m_usePrivate->setChecked(GetStartupSetting(QStringLiteral("PrivateQAQQINI"), false) == QLatin1String("True"));
-    m_messageDebug->setChecked(GetStartupSetting(QStringLiteral("QAQQINIMessageDebug"), false)
-                               == QLatin1String("True"));
-    m_forceJoinOrder->setChecked(GetStartupSetting(QStringLiteral("QAQQINIForceJoinOrder"), false)
-                                 == QLatin1String("True"));
+    m_messageDebug->setChecked(
+        GetStartupSetting(QStringLiteral("QAQQINIMessageDebug"), false) == QLatin1String("True"));
+    m_forceJoinOrder->setChecked(
+        GetStartupSetting(QStringLiteral("QAQQINIForceJoinOrder"), false) == QLatin1String("True"));
     const QString limit = GetStartupSetting(QStringLiteral("QueryTimeLimit"), 0);
     bool numeric = false;
     const double limitValue = limit.toDouble(&numeric);
@@ -256,27 +257,27 @@ void frmOptions::loadValues()
     } else if (level == QLatin1String("RR")) {
         m_isolation[3]->setChecked(true);
     }
-    m_reportToPdf->setChecked(ReportToPdfFlag);
-    m_skipChars->setText(QString::number(SkipCharCount));
-    m_detailFore->setValue(DetailForeColor);
-    m_detailBackAlt->setValue(RowColor1);
-    m_detailBack->setValue(RowColor2);
-    m_fixedFore->setValue(FixedForeColor);
-    m_fixedBack->setValue(FixedBackColor);
-    m_totalFore->setValue(TotalRowForeColor);
-    m_totalBack->setValue(TotalRowBackColor);
-    m_tableFill->setValue(DiagramTableFill);
-    m_tableFont->setValue(DiagramTableFont);
-    m_pfFill->setValue(DiagramPFFill);
-    m_pfFont->setValue(DiagramPFFont);
-    m_lfFill->setValue(DiagramLFFill);
-    m_lfFont->setValue(DiagramLFFont);
-    m_joinFill->setValue(DiagramJoinFill);
-    m_joinFont->setValue(DiagramJoinFont);
-    m_viewFill->setValue(DiagramViewFill);
-    m_viewFont->setValue(DiagramViewFont);
-    m_teFill->setValue(DiagramNTEFill);
-    m_teFont->setValue(DiagramNTEFont);
+    m_reportToPdf->setChecked(o.ReportToPdfFlag);
+    m_skipChars->setText(QString::number(o.SkipCharCount));
+    m_detailFore->setValue(o.DetailForeColor);
+    m_detailBackAlt->setValue(o.RowColor1);
+    m_detailBack->setValue(o.RowColor2);
+    m_fixedFore->setValue(o.FixedForeColor);
+    m_fixedBack->setValue(o.FixedBackColor);
+    m_totalFore->setValue(o.TotalRowForeColor);
+    m_totalBack->setValue(o.TotalRowBackColor);
+    m_tableFill->setValue(o.DiagramTableFill);
+    m_tableFont->setValue(o.DiagramTableFont);
+    m_pfFill->setValue(o.DiagramPFFill);
+    m_pfFont->setValue(o.DiagramPFFont);
+    m_lfFill->setValue(o.DiagramLFFill);
+    m_lfFont->setValue(o.DiagramLFFont);
+    m_joinFill->setValue(o.DiagramJoinFill);
+    m_joinFont->setValue(o.DiagramJoinFont);
+    m_viewFill->setValue(o.DiagramViewFill);
+    m_viewFont->setValue(o.DiagramViewFont);
+    m_teFill->setValue(o.DiagramNTEFill);
+    m_teFont->setValue(o.DiagramNTEFont);
 }
 
 OptionsResult frmOptions::result() const
@@ -285,7 +286,7 @@ OptionsResult frmOptions::result() const
     if (m_autoCommit->isChecked()) {
         r.isolationLevel = QStringLiteral("AC");
     } else {
-        const char *codes[] = {"AC", "CS", "RS", "RR"};
+        const char *codes[] = { "AC", "CS", "RS", "RR" };
         for (int i = 0; i < 4; ++i)
             if (m_isolation[i]->isChecked())
                 r.isolationLevel = QString::fromLatin1(codes[i]);

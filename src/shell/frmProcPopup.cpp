@@ -1,6 +1,6 @@
 #include "frmProcPopup.h"
 
-#include "Ombrix40MainMod.h"
+#include "Session.h"
 #include "StartupSettings.h"
 
 #include <QGroupBox>
@@ -33,15 +33,18 @@ frmProcPopup::frmProcPopup(QWidget *parent)
 
     setWindowTitle(tr("Procedure Options"));
     m_parms->setChecked(true);
-    if (Ombrix40MainMod::ProcReturnsResultSet)
+    if (Session::instance().options().ProcReturnsResultSet)
         m_resultSet->setChecked(true);
 }
 
 void frmProcPopup::done(int result)
 {
     // Every way of closing keeps the choice, the close box as well as OK.
-    Ombrix40MainMod::ProcReturnsResultSet = m_resultSet->isChecked();
-    SaveStartupSetting(QStringLiteral("ProcResults"), Ombrix40MainMod::ProcReturnsResultSet);
+    Session &session = Session::instance();
+    SessionOptions options = session.options();
+    options.ProcReturnsResultSet = m_resultSet->isChecked();
+    session.setOptions(options);
+    SaveStartupSetting(QStringLiteral("ProcResults"), options.ProcReturnsResultSet);
     QDialog::done(result);
 }
 
@@ -49,5 +52,5 @@ bool frmProcPopup::ask(QWidget *parent)
 {
     frmProcPopup popup(parent);
     popup.exec();
-    return Ombrix40MainMod::ProcReturnsResultSet;
+    return Session::instance().options().ProcReturnsResultSet;
 }

@@ -2,6 +2,8 @@
 #include "ModalHelpers.h"
 #include "Ombrix40MainMod.h"
 #include "ResultWindows.h"
+#include "RunnerWindows.h"
+#include "ScopedSession.h"
 #include "SettingsStore.h"
 #include "SqliteOdbcTest.h"
 #include "Startup.h"
@@ -30,6 +32,7 @@ StartupHooks programHooks()
             EditorAssist = new ombEditorCls(QCoreApplication::applicationDirPath());
     };
     hooks.registerWindows = [] {
+        RunnerWindows::registerWithRunner();
         ResultWindows::registerWithRunner();
         frmDocument::registerWindow();
     };
@@ -46,17 +49,22 @@ void clickInLogon(const char *button)
     });
 }
 
-using StartupTest = SqliteOdbcTest;
+class StartupTest : public SqliteOdbcTest
+{
+protected:
+    ScopedSession session;
+};
 
 } // namespace
 
 TEST_F(StartupTest, CancellingTheLogonEndsTheProgramWithoutAnEditor)
 {
     SettingsStore::deleteSetting("Ombrix40", "Startup");
+    session->setAS400SpecificMode(true);
     clickInLogon("cmdCancel");
-    EXPECT_EQ(Main({"Ombrix40", "1"}, programHooks()), 0);
+    EXPECT_EQ(Main({ "Ombrix40", "1" }, programHooks()), 0);
     EXPECT_EQ(MainFrame, nullptr);
-    EXPECT_FALSE(AS400SpecificMode);
+    EXPECT_FALSE(session->AS400SpecificMode()); // read from the command line before the logon
 }
 
 TEST_F(StartupTest, ALogonOpensTheFrameWithOneEmptyEditorUntilTheFrameCloses)
@@ -80,7 +88,7 @@ TEST_F(StartupTest, ALogonOpensTheFrameWithOneEmptyEditorUntilTheFrameCloses)
             }
         MainFrame->close();
     });
-    EXPECT_EQ(Main({"Ombrix40", "1"}, programHooks()), 0);
+    EXPECT_EQ(Main({ "Ombrix40", "1" }, programHooks()), 0);
     EXPECT_EQ(editors, 1);
     EXPECT_TRUE(enabled);
     EXPECT_TRUE(status.startsWith("Logged into: ")) << status.toStdString();

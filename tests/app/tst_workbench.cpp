@@ -1,10 +1,14 @@
+#include "AdoConnection.h"
 #include "CodeEditor.h"
 #include "DataWindow.h"
 #include "DatabaseConnection.h"
 #include "FlexGrid.h"
+#include "ModalHelpers.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
 #include "ResultWindows.h"
+#include "RunnerWindows.h"
+#include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
 #include "SharedCommands.h"
 #include "SqliteOdbcTest.h"
@@ -30,12 +34,11 @@ protected:
     {
         SqliteOdbcTest::SetUp();
         OdbcExec db(connectionString());
-        QStringList sql{"create table ITEMS (ID integer primary key, NAME varchar(20), PRICE numeric(9,2))"};
+        QStringList sql { "create table ITEMS (ID integer primary key, NAME varchar(20), PRICE numeric(9,2))" };
         for (int i = 1; i <= 600; ++i)
             sql << QString("insert into ITEMS values (%1, 'item %1', %2)").arg(i).arg(i * 1.5);
         ASSERT_TRUE(db.execAll(sql)) << db.lastError().toStdString();
 
-        AS400SpecificMode = false;
         LoadDisplaySettings(); // the colours and cache size a fresh user starts with
         if (!EditorAssist)
             EditorAssist = new ombEditorCls(QCoreApplication::applicationDirPath());
@@ -44,10 +47,10 @@ protected:
         frame->resize(1000, 700);
         frame->show();
         registerConnectionCommands();
+        RunnerWindows::registerWithRunner();
         ResultWindows::registerWithRunner();
         frmDocument::registerWindow();
-        LogonDsn = dsn();
-        ConnectString = "DSN=" + dsn() + ";";
+        session->setLogon({ "DSN=" + dsn() + ";", dsn(), QString(), QString() });
         ASSERT_TRUE(ConnectToDatabase());
     }
     void TearDown() override
@@ -58,8 +61,8 @@ protected:
         QCoreApplication::processEvents();
         delete frame;
         MainFrame = nullptr;
-        if (MainConnection && MainConnection->State())
-            MainConnection->Close();
+        if (session->MainConnection() && session->MainConnection()->State())
+            session->MainConnection()->Close();
         SqliteOdbcTest::TearDown();
     }
     template <typename T> QList<T *> children()
@@ -70,6 +73,7 @@ protected:
                 out << w;
         return out;
     }
+    ScopedSession session;
     frmMain *frame = nullptr;
 };
 

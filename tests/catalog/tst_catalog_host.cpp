@@ -1,7 +1,7 @@
 // The catalog against the AS/400 host stand-in: the host table list from the
 // cross-reference file and the columns from SYSCOLUMNS in AS/400 mode, and the
 // schema rowsets of a source with schemas in generic mode.
-#include "CatalogTestContext.h"
+#include "CatalogTestSession.h"
 #include "ColDef.h"
 #include "DbNull.h"
 #include "HostOdbcTest.h"
@@ -33,14 +33,14 @@ protected:
         HostOdbcTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_ctx = std::make_unique<CatalogTestContext>();
-        m_ctx->as400 = true;
+        m_ctx = std::make_unique<CatalogTestSession>();
+        m_ctx->session->setAS400SpecificMode(true);
         m_ctx->open(QStringLiteral("DSN=%1;UID=%2;PWD=%3;").arg(dsn(), user(), password()));
     }
     void TearDown() override
     {
-        if (m_ctx && m_ctx->connection && m_ctx->connection->State())
-            m_ctx->connection->Close();
+        if (m_ctx && m_ctx->connection() && m_ctx->connection()->State())
+            m_ctx->connection()->Close();
         m_ctx.reset();
     }
 
@@ -52,7 +52,7 @@ protected:
         return lib;
     }
 
-    std::unique_ptr<CatalogTestContext> m_ctx;
+    std::unique_ptr<CatalogTestSession> m_ctx;
 };
 
 TEST_F(CatalogHostTest, DemoLibraryListsEveryKindInSystemNameOrder)
@@ -229,7 +229,7 @@ TEST_F(CatalogHostTest, ColumnsCarryTypesHeadingsAndTexts)
 
 TEST_F(CatalogHostTest, SlashSeparatorWorksInTheHostQueries)
 {
-    m_ctx->separator = "/";
+    m_ctx->session->setCatalogSeparator("/");
     const LibDefPtr lib = hostLibrary("DEMOLIB");
     const TableDefPtr orders = lib->Table("ORDERS");
     ASSERT_NE(orders, nullptr) << (lib->LoadError() ? lib->LoadError()->description().toStdString() : "");
@@ -278,7 +278,7 @@ TEST_F(CatalogHostTest, NamesWithQuotesTravelAsParameters)
 
 TEST_F(CatalogHostTest, GenericModeUsesSchemaRestrictedRowsets)
 {
-    m_ctx->as400 = false;
+    m_ctx->session->setAS400SpecificMode(false);
     LibraryCollection &libs = GetLibraries();
     EXPECT_TRUE(CatalogModel::SchemasSupported());
     ASSERT_TRUE(libs.Contains("DEMOLIB")) << "schemas are the libraries";

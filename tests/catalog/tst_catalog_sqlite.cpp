@@ -1,6 +1,6 @@
 // The catalog in generic ODBC mode against SQLite, which has no schemata
 // rowset: every table lands in the pseudo library "<Default>".
-#include "CatalogTestContext.h"
+#include "CatalogTestSession.h"
 #include "ColDef.h"
 #include "DbNull.h"
 #include "LibDef.h"
@@ -49,13 +49,13 @@ protected:
     }
     void TearDown() override
     {
-        if (m_ctx.connection && m_ctx.connection->State())
-            m_ctx.connection->Close();
+        if (m_ctx.connection() && m_ctx.connection()->State())
+            m_ctx.connection()->Close();
         m_exec.reset();
         SqliteOdbcTest::TearDown();
     }
 
-    CatalogTestContext m_ctx;
+    CatalogTestSession m_ctx;
     std::unique_ptr<OdbcExec> m_exec;
 };
 
@@ -232,7 +232,7 @@ TEST_F(CatalogSqliteTest, AColumnLoadThatFindsNothingLeavesNoColumnsAndNoSortedL
 TEST_F(CatalogSqliteTest, FailingLoadsLeaveEmptyCollectionsAndAnError)
 {
     const LibDefPtr lib = GetLibrary("<Default>");
-    m_ctx.connection->Close();
+    m_ctx.connection()->Close();
     EXPECT_EQ(lib->Tables().Count(), 0);
     EXPECT_FALSE(lib->TablesLoaded());
     ASSERT_TRUE(lib->LoadError().has_value());
@@ -249,7 +249,7 @@ TEST_F(CatalogSqliteTest, FailingLoadsLeaveEmptyCollectionsAndAnError)
 
     // A failing column load is tried again at the next access.
     const TableDefPtr cust = fresh->Table("customer");
-    m_ctx.connection->Close();
+    m_ctx.connection()->Close();
     EXPECT_EQ(cust->Columns().Count(), 0);
     EXPECT_FALSE(cust->ColumnsLoaded());
     EXPECT_TRUE(cust->ColumnLoadError().has_value());
@@ -261,8 +261,8 @@ TEST_F(CatalogSqliteTest, FailingLoadsLeaveEmptyCollectionsAndAnError)
 
 TEST_F(CatalogSqliteTest, NoConnectionGivesTheDefaultLibraryAndEmptyLists)
 {
-    m_ctx.connection->Close();
-    m_ctx.connection.reset();
+    m_ctx.connection()->Close();
+    m_ctx.session->setMainConnection(nullptr);
     EXPECT_EQ(GetLibraries().Count(), 1);
     const LibDefPtr lib = GetLibrary("<Default>");
     EXPECT_EQ(lib->Tables().Count(), 0);
@@ -273,7 +273,7 @@ TEST_F(CatalogSqliteTest, HostModeAgainstAGenericSourceFailsCleanly)
 {
     // The host cross-reference does not exist here: the load must fail, close
     // its progress window and leave the list empty and not loaded.
-    m_ctx.as400 = true;
+    m_ctx.session->setAS400SpecificMode(true);
     const LibDefPtr lib = GetLibrary("DEMOLIB");
     EXPECT_EQ(lib->Tables().Count(), 0);
     EXPECT_FALSE(lib->TablesLoaded());

@@ -9,6 +9,7 @@
 #include "DbNull.h"
 #include "L2Coll.h"
 #include "RSAbstract.h"
+#include "ScopedSession.h"
 
 #include <gtest/gtest.h>
 
@@ -33,19 +34,19 @@ QStringList names(const CatalogCollection<NamedPtr> &c)
     return out;
 }
 
-// Sets mode, separator and skip count for the tests that read them.
-class ContextScope
+// A Session of its own with mode, separator and skip count, for the tests that read them.
+class SessionScope
 {
 public:
-    ContextScope(bool as400, const QString &separator, int skip)
+    SessionScope(bool as400, const QString &separator, int skip)
     {
-        CatalogContext ctx;
-        ctx.as400Mode = [as400] { return as400; };
-        ctx.catalogSeparator = [separator] { return separator; };
-        ctx.skipCharCount = [skip] { return skip; };
-        CatalogModel::SetContext(ctx);
+        m_session->setAS400SpecificMode(as400);
+        m_session->setCatalogSeparator(separator);
+        m_session.changeOptions([skip](SessionOptions &o) { o.SkipCharCount = qint16(skip); });
     }
-    ~ContextScope() { CatalogModel::SetContext(CatalogContext {}); }
+
+private:
+    ScopedSession m_session;
 };
 
 } // namespace
@@ -168,11 +169,11 @@ TEST(CatalogSqlTest, SeparatorIsCheckedBeforeItGoesIntoSql)
     const std::pair<QString, QString> cases[]
         = { { ".", "." }, { "/", "/" }, { "", "." }, { "; drop table x; --", "." }, { "'", "." }, { "..", "." } };
     for (const auto &[given, used] : cases) {
-        ContextScope scope(true, given, 0);
+        SessionScope scope(true, given, 0);
         EXPECT_EQ(CatalogModel::Separator(), used) << given.toStdString();
         EXPECT_EQ(CatalogSql::catalogObject("qsys", "qadbxlfi"), "qsys" + used + "qadbxlfi");
     }
-    CatalogModel::SetContext(CatalogContext {});
+    ScopedSession fresh;
     EXPECT_EQ(CatalogModel::Separator(), ".");
 }
 
@@ -242,7 +243,7 @@ TEST(RSAbstractTest, SnapshotReadAndChangedByNameOrNumber)
 TEST(ColDefTest, MatchNamesQualifiedNamesAndPredicates)
 {
     {
-        ContextScope scope(false, ".", 2);
+        SessionScope scope(false, ".", 2);
         EXPECT_EQ(StripSkipChars("CMCUSTN"), "CUSTN");
         EXPECT_EQ(StripSkipChars("CM"), "");
         EXPECT_EQ(StripSkipChars("C"), "");
@@ -252,7 +253,7 @@ TEST(ColDefTest, MatchNamesQualifiedNamesAndPredicates)
         EXPECT_EQ(c.SQLEqvExpr(), "substring(column_name,3,length(trim(column_name))-2) = 'NAME' ");
     }
     {
-        ContextScope scope(false, "/", 0);
+        SessionScope scope(false, "/", 0);
         EXPECT_EQ(StripSkipChars("ABC"), "ABC");
         ColDef c;
         c.SetId("LIB/T", "CUST_NO");
@@ -261,7 +262,7 @@ TEST(ColDefTest, MatchNamesQualifiedNamesAndPredicates)
         EXPECT_EQ(c.SQLEqvExpr(), "column_name = 'CUST_NO' ");
     }
     {
-        ContextScope scope(true, ".", 0);
+        SessionScope scope(true, ".", 0);
         ColDef c;
         c.SetId("LIB.T", "O'BRIEN");
         c.setDtype("CHAR");

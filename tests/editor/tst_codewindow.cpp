@@ -3,15 +3,13 @@
 #include "CodeWindow.h"
 #include "CommonDialog.h"
 #include "EditorFileCommands.h"
-#include "HostOdbcTest.h"
-#include "Ombrix40MainMod.h"
+#include "HostSessionTest.h"
 #include "OdbcExec.h"
+#include "Ombrix40MainMod.h"
 #include "PrintDoc.h"
 #include "PrintPreview.h"
 #include "ScriptedUserPrompt.h"
 #include "frmSaveToMember.h"
-#include "odbccon.h"
-#include "odbcenv.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -61,7 +59,12 @@ protected:
 
 TEST_F(CodeWindowTest, LoadCodeChoosesLanguageAndFilterByType)
 {
-    const struct { const char *type; const char *language; const char *filter; } cases[] = {
+    const struct
+    {
+        const char *type;
+        const char *language;
+        const char *filter;
+    } cases[] = {
         { "SQL", "SQL", "SQL File (*.SQL)|*.SQL" },
         { "C", "C/C++", "C File (*.C)|*.C" },
         { "VB", "Basic", "VB Basic File (*.BAS)|*.BAS" },
@@ -134,8 +137,9 @@ TEST_F(CodeWindowTest, ToolbarMenusAndStatusPanels)
     for (QAction *a : w.toolBar()->actions())
         if (!a->isSeparator())
             keys << a->objectName();
-    EXPECT_EQ(keys, (QStringList{ "New", "Open", "Save", "Print", "Cut", "Copy", "Paste", "Find", "Undo", "Redo",
-                                  "RecordMacro" }));
+    EXPECT_EQ(keys,
+        (QStringList {
+            "New", "Open", "Save", "Print", "Cut", "Copy", "Paste", "Find", "Undo", "Redo", "RecordMacro" }));
     // New and Open carry no action.
     w.toolbarButton(QStringLiteral("New"))->trigger();
     w.toolbarButton(QStringLiteral("Open"))->trigger();
@@ -158,15 +162,15 @@ TEST_F(CodeWindowTest, ToolbarMenusAndStatusPanels)
 
 TEST_F(CodeWindowTest, ClosesWithoutAskingAndPrintsItsText)
 {
-    auto *w = CodeWindow::OpenCode(QStringLiteral("PGM\r\n  CALL PGM(DEMOLIB/ORDCLOSE)\r\nENDPGM"),
-                                   QStringLiteral("C"), QStringLiteral("Nightly"));
+    auto *w = CodeWindow::OpenCode(QStringLiteral("PGM\r\n  CALL PGM(DEMOLIB/ORDCLOSE)\r\nENDPGM"), QStringLiteral("C"),
+        QStringLiteral("Nightly"));
     QPointer<CodeWindow> guard(w);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Nightly"));
     EXPECT_EQ(w->editor()->languageName(), QStringLiteral("C/C++"));
 
     QPointer<PrintPreview> shown;
     QObject::connect(w->commands(), &EditorFileCommands::previewShown,
-                     [&shown](QWidget *pv) { shown = qobject_cast<PrintPreview *>(pv); });
+        [&shown](QWidget *pv) { shown = qobject_cast<PrintPreview *>(pv); });
     w->toolbarButton(QStringLiteral("Print"))->trigger();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->VP().pageCount(), 1);
@@ -184,21 +188,15 @@ TEST_F(CodeWindowTest, ClosesWithoutAskingAndPrintsItsText)
 }
 
 // Storing a code window's text in a member of the host stand-in.
-class CodeWindowHostTest : public HostOdbcTest
+class CodeWindowHostTest : public HostSessionTest
 {
 protected:
     void SetUp() override
     {
-        HostOdbcTest::SetUp();
+        HostSessionTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (!OdbcEnvironment) {
-            OdbcEnvironment = std::make_shared<odbcenv>();
-            OdbcEnvironment->Sql_Init();
-        }
-        MainOdbcConnection = odbccon::create();
-        ASSERT_TRUE(MainOdbcConnection->DriverConnect(OdbcEnvironment, nullptr, connectionString()));
-        CatalogSeparator = QStringLiteral(".");
+        ASSERT_TRUE(openOdbcConnection());
         m_check = std::make_unique<OdbcExec>(connectionString());
         m_file = QStringLiteral("OMBC%1").arg(QRandomGenerator::global()->bounded(100000), 5, 10, QLatin1Char('0'));
         ASSERT_TRUE(m_check->exec(call(QStringLiteral("CRTSRCPF FILE(DEMOLIB/%1) RCDLEN(200)").arg(m_file))));
@@ -208,9 +206,7 @@ protected:
         frmSaveToMember::setResponder({});
         if (m_check && !m_file.isEmpty())
             m_check->exec(call(QStringLiteral("DLTF FILE(DEMOLIB/%1)").arg(m_file)));
-        if (MainOdbcConnection)
-            MainOdbcConnection->Disconnect();
-        MainOdbcConnection.reset();
+        HostSessionTest::TearDown();
     }
     static QString call(const QString &command)
     {
@@ -221,8 +217,8 @@ protected:
         EXPECT_TRUE(m_check->exec(
             call(QStringLiteral("OVRDBF FILE(%1) TOFILE(DEMOLIB/%1) MBR(%2) OVRSCOPE(*JOB)").arg(m_file, member))));
         QStringList out;
-        for (const auto &r : m_check->query(
-                 QStringLiteral("select rtrim(srcdta) from demolib.%1 order by srcseq").arg(m_file)))
+        for (const auto &r :
+            m_check->query(QStringLiteral("select rtrim(srcdta) from demolib.%1 order by srcseq").arg(m_file)))
             out << r.value(0).toString();
         return out;
     }
@@ -233,9 +229,9 @@ protected:
 
 TEST_F(CodeWindowHostTest, SaveToMemberStoresTrimmedLinesOfAnyLength)
 {
-    LastLibraryName = QStringLiteral("DEMOLIB");
-    LastMemberFile = m_file;
-    LastMemberName = QStringLiteral("GENCODE");
+    session->recall().LastLibraryName = QStringLiteral("DEMOLIB");
+    session->recall().LastMemberFile = m_file;
+    session->recall().LastMemberName = QStringLiteral("GENCODE");
     QString info = QStringLiteral("untouched");
     bool overwrite = false;
     frmSaveToMember::setResponder([&](frmSaveToMember &dlg) {
@@ -251,7 +247,7 @@ TEST_F(CodeWindowHostTest, SaveToMemberStoresTrimmedLinesOfAnyLength)
     ASSERT_TRUE(w.commands()->SaveToMember());
     EXPECT_EQ(info, QString()) << "the code window writes nothing into the label";
     EXPECT_TRUE(overwrite);
-    EXPECT_EQ(lines(QStringLiteral("GENCODE")), (QStringList{ "Dim A", longLine, "End" }));
+    EXPECT_EQ(lines(QStringLiteral("GENCODE")), (QStringList { "Dim A", longLine, "End" }));
 
     // Saving again over the member is refused without Overwrite?, with a message.
     frmSaveToMember::setResponder([](frmSaveToMember &dlg) {

@@ -4,6 +4,7 @@
 #include "Ombrix40MainMod.h"
 #include "PrintDoc.h"
 #include "PrintPreview.h"
+#include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
 #include "SettingsStore.h"
 #include "StartupSettings.h"
@@ -36,7 +37,7 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->addWidget(editor);
         for (const char *name : { "mnuFileNew", "mnuFileOpen", "mnuFileClose", "mnuFileSave", "mnuFileSaveAs",
-                                  "mnuFileSaveToMember", "mnuFilePageSetup", "mnuFilePrint" }) {
+                 "mnuFileSaveToMember", "mnuFilePageSetup", "mnuFilePrint" }) {
             QAction *a = file->addAction(QString::fromLatin1(name));
             a->setObjectName(QString::fromLatin1(name));
             a->setEnabled(false);
@@ -50,22 +51,21 @@ public:
         bar4->setVisible(false);
         file->addAction(QStringLiteral("Exit"))->setObjectName(QStringLiteral("mnuFileExit"));
         for (const char *name : { "mnuEditCut", "mnuEditCopy", "mnuEditPaste", "mnuEditFind", "mnuEditReplace",
-                                  "mnuEditUndo", "mnuEditRedo", "mnuEditRecordMacro" }) {
+                 "mnuEditUndo", "mnuEditRedo", "mnuEditRecordMacro" }) {
             QAction *a = edit->addAction(QString::fromLatin1(name));
             a->setObjectName(QString::fromLatin1(name));
             a->setEnabled(false);
         }
         setFileName(QString());
-        commands = new EditorFileCommands(
-            editor, this, kind,
+        commands = new EditorFileCommands(editor, this, kind,
             { [this] { return m_fileName; }, [this](const QString &p) { setFileName(p); },
-              [this](const QString &p) {
-                  if (editor->openFile(p)) {
-                      setFileName(p);
-                      if (RecentFiles)
-                          RecentFiles->AddMRUItem(p);
-                  }
-              } });
+                [this](const QString &p) {
+                    if (editor->openFile(p)) {
+                        setFileName(p);
+                        if (RecentFiles)
+                            RecentFiles->AddMRUItem(p);
+                    }
+                } });
         commands->attachMenus(file, edit);
     }
 
@@ -132,6 +132,7 @@ protected:
     // The file dialogs asked so far.
     QList<UserPrompt::FileDialogSpec> calls() const { return m_prompt.fileDialogs(); }
 
+    ScopedSession m_session;
     ScriptedUserPrompt m_prompt;
     QTemporaryDir m_dir;
 };
@@ -140,7 +141,11 @@ protected:
 
 TEST_F(EditorFileCommandsTest, ScriptsRoundTripWithTheirLineBreaks)
 {
-    const struct { const char *name; QByteArray bytes; } files[] = {
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {
         { "crlf.sql", QByteArray("SELECT *\r\n  FROM T\r\n WHERE A = 'ü';\r\n") },
         { "lf.sql", QByteArray("SELECT *\n  FROM T\n WHERE A = 1;") },
     };
@@ -297,7 +302,7 @@ TEST_F(EditorFileCommandsTest, RecentFilesFillTheMenuAndAskBeforeReplacingAScrip
         m_prompt.chooseOpen(paths.last());
         ASSERT_TRUE(w.commands->Open());
     }
-    EXPECT_EQ(w.mruCaptions(), (QStringList{ "&1 " + paths[2], "&2 " + paths[1], "&3 " + paths[0] }));
+    EXPECT_EQ(w.mruCaptions(), (QStringList { "&1 " + paths[2], "&2 " + paths[1], "&3 " + paths[0] }));
     EXPECT_TRUE(w.item(QStringLiteral("mnuFileBar4"))->isVisible());
 
     // A modified script is not replaced without asking; Yes with a cancelled dialog keeps it.
@@ -351,24 +356,29 @@ TEST_F(EditorFileCommandsTest, PrintingPutsEveryLineIntoThePreview)
     w.commands->PageSetup();
     QPointer<PrintPreview> shown;
     QObject::connect(w.commands, &EditorFileCommands::previewShown,
-                     [&shown](QWidget *pv) { shown = qobject_cast<PrintPreview *>(pv); });
+        [&shown](QWidget *pv) { shown = qobject_cast<PrintPreview *>(pv); });
     w.commands->Print();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->VP().orientation(), PrintDoc::Landscape);
     EXPECT_TRUE(shown->VP().pageText(1).contains(QStringLiteral("SELECT COLUMN_2 FROM LIB.TABLE_2")));
     EXPECT_TRUE(shown->VP().pageText(1).contains(QStringLiteral("Page 1")));
     shown->close();
-    EditorFileCommands::setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                                  QMarginsF(72, 72, 72, 72), QPageLayout::Point));
+    EditorFileCommands::setPageLayout(QPageLayout(
+        QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(72, 72, 72, 72), QPageLayout::Point));
 }
 
 TEST_F(EditorFileCommandsTest, SaveToMemberChecksLineLengthsInTheSqlEditor)
 {
     int asked = 0;
     QString info;
+    QStringList names;
+    m_session->recall().LastLibraryName = QStringLiteral("MYLIB");
+    m_session->recall().LastMemberFile = QStringLiteral("QSQLSRC");
+    m_session->recall().LastMemberName = QStringLiteral("LASTMBR");
     frmSaveToMember::setResponder([&](frmSaveToMember &dlg) {
         ++asked;
         info = dlg.info();
+        names = QStringList { dlg.library(), dlg.fileName(), dlg.member() };
         return false;
     });
     ScriptWindow w;
@@ -383,10 +393,12 @@ TEST_F(EditorFileCommandsTest, SaveToMemberChecksLineLengthsInTheSqlEditor)
     EXPECT_TRUE(w.editor->hasSelection());
 
     w.editor->setText(QString(10, QLatin1Char('a')) + QStringLiteral("\r\n   ") + QString(40, QLatin1Char('b'))
-                      + QStringLiteral("  \r\n") + QString(20, QLatin1Char('c')));
+        + QStringLiteral("  \r\n") + QString(20, QLatin1Char('c')));
     EXPECT_FALSE(w.commands->SaveToMember());
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(info, QStringLiteral("3 Lines, MaxLL 40"));
+    // The dialog offers the names chosen last in any window.
+    EXPECT_EQ(names, (QStringList { "MYLIB", "QSQLSRC", "LASTMBR" }));
     EXPECT_EQ(w.commands->memberLines()[1], QString(40, QLatin1Char('b')));
 
     w.editor->setText(QString(80, QLatin1Char('A')));

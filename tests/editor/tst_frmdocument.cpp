@@ -3,7 +3,9 @@
 #include "FlexGrid.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
+#include "RunnerWindows.h"
 #include "SQLStmtRunner.h"
+#include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
 #include "SharedCommands.h"
 #include "SqliteOdbcTest.h"
@@ -53,7 +55,6 @@ protected:
     void SetUp() override
     {
         ErrDisplay::unload();
-        QuickPickTables.clear();
         frmDocumentHooks::quickPick = nullptr;
         doc = std::make_unique<frmDocument>();
         doc->show();
@@ -62,7 +63,6 @@ protected:
     {
         doc.reset();
         frmDocumentHooks::quickPick = nullptr;
-        QuickPickTables.clear();
         ErrDisplay::unload();
     }
     QStringList historyActions() const
@@ -73,6 +73,7 @@ protected:
         return out;
     }
 
+    ScopedSession session;
     std::unique_ptr<frmDocument> doc;
 };
 
@@ -89,7 +90,7 @@ TEST_F(frmDocumentTest, ANewWindowShowsItsInitialPanelsAndAnEmptyHistory)
         EXPECT_EQ(doc->statusBarControl()->panelToolTip(i), hover[i - 1]) << i;
     }
     omb::FlexGrid *grid = doc->historyGrid();
-    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(grid->rows(), 1);
     ASSERT_EQ(grid->cols(), 3);
     EXPECT_EQ(grid->textMatrix(0, 0), "Time");
@@ -216,7 +217,7 @@ TEST_F(frmDocumentTest, QuickPickNeedsTablesAndInsertsThePickAtTheCaret)
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(doc->editor()->text(), "select  from t");
 
-    QuickPickTables << "LIB.T";
+    session->recall().QuickPickTables << "LIB.T";
     int seenTop = 0, seenLeft = 0;
     frmDocumentHooks::quickPick = [&](frmDocument *w, int top, int left) {
         EXPECT_EQ(w, doc.get());
@@ -242,7 +243,6 @@ TEST_F(frmDocumentTest, QuickPickNeedsTablesAndInsertsThePickAtTheCaret)
 
 TEST_F(frmDocumentTest, WithoutAConnectionARunEndsInAnErrorRow)
 {
-    MainConnection.reset();
     doc->editor()->setText("select 1;");
     doc->ExecuteCurrentStatement();
     EXPECT_EQ(historyActions(), QStringList { "Error" });
@@ -264,9 +264,11 @@ protected:
     void SetUp() override
     {
         SqliteOdbcTest::SetUp();
+        RunnerWindows::registerWithRunner();
         ErrDisplay::unload();
-        MainConnection = AdoConnection::create();
-        MainConnection->Open(connectionString());
+        const AdoConnectionPtr main = AdoConnection::create();
+        main->Open(connectionString());
+        session->setMainConnection(main);
         assist = std::make_unique<ombEditorCls>();
         EditorAssist = assist.get();
         doc = std::make_unique<frmDocument>();
@@ -274,7 +276,7 @@ protected:
         // Shortcuts reach only the active window.
         QApplication::setActiveWindow(doc.get());
         tester = std::make_unique<QAbstractItemModelTester>(
-            doc->historyGrid()->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+            doc->historyGrid()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         db = std::make_unique<OdbcExec>(connectionString());
     }
     void TearDown() override
@@ -284,9 +286,8 @@ protected:
         EditorAssist = nullptr;
         assist.reset();
         db.reset();
-        if (MainConnection && MainConnection->State())
-            MainConnection->Close();
-        MainConnection.reset();
+        if (session->MainConnection()->State())
+            session->MainConnection()->Close();
         ErrDisplay::unload();
         SqliteOdbcTest::TearDown();
     }
@@ -321,6 +322,7 @@ protected:
         return doc->historyGrid()->cell(omb::FlexGridModel::CellBackColor, row, col).value<QColor>();
     }
 
+    ScopedSession session;
     std::unique_ptr<ombEditorCls> assist;
     std::unique_ptr<frmDocument> doc;
     std::unique_ptr<QAbstractItemModelTester> tester;

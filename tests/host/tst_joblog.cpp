@@ -1,12 +1,12 @@
-#include "AdoFields.h"
 #include "AdoField.h"
+#include "AdoFields.h"
 #include "AdoLocalDatabase.h"
 #include "AdoRecordset.h"
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
 #include "HostServices.h"
-#include "HostOdbcTest.h"
+#include "HostSessionTest.h"
 #include "OmbError.h"
 #include "Ombrix40MainMod.h"
 #include "WYKJobLog.h"
@@ -18,7 +18,9 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -60,12 +62,12 @@ struct EventLog
             current << log.JobLogMsg()->Fields().Item(QStringLiteral("LastMessageNumber")).Value().toString();
         });
         QObject::connect(&log, &WYKJobLog::NewMessageWithData,
-                         [this](const QString &id, const QString &number, const QString &data) {
-                             events << "Data";
-                             keys << number;
-                             ids << id.trimmed();
-                             datas << data;
-                         });
+            [this](const QString &id, const QString &number, const QString &data) {
+                events << "Data";
+                keys << number;
+                ids << id.trimmed();
+                datas << data;
+            });
     }
     void clear()
     {
@@ -81,55 +83,46 @@ struct EventLog
 } // namespace
 
 // The program's two host connections and a local work database of its own.
-class WYKJobLogTest : public HostOdbcTest
+class WYKJobLogTest : public HostSessionTest
 {
 protected:
     void SetUp() override
     {
-        HostOdbcTest::SetUp();
+        HostSessionTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (!OdbcEnvironment) {
-            OdbcEnvironment = std::make_shared<odbcenv>();
-            OdbcEnvironment->Sql_Init();
-        }
         ASSERT_TRUE(m_dir.isValid());
-        LocalConnection = AdoLocalDatabase::openOrCreate(m_dir.filePath(AdoLocalDatabase::fileName()));
-        MainConnection = AdoConnection::create();
-        MainConnection->Open(connectionString());
-        MainOdbcConnection = odbccon::create();
-        ASSERT_TRUE(MainOdbcConnection->DriverConnect(OdbcEnvironment, nullptr, connectionString()));
-        CatalogSeparator = QStringLiteral(".");
-        AS400SpecificMode = true;
-        HostJobNumber.clear();
+        session->setLocalConnection(AdoLocalDatabase::openOrCreate(m_dir.filePath(AdoLocalDatabase::fileName())));
+        openMainConnection();
+        ASSERT_TRUE(openOdbcConnection());
+        // The job identity as the program reads it at logon.
         GetServerInfo();
-        ASSERT_EQ(HostJobNumber.size(), 6);
+        ASSERT_EQ(job().HostJobNumber.size(), 6);
     }
 
     void TearDown() override
     {
-        WYKJobLog::setLockedTableHandler({});
-        if (MainOdbcConnection)
-            MainOdbcConnection->Disconnect();
-        MainOdbcConnection.reset();
-        if (MainConnection && MainConnection->State())
-            MainConnection->Close();
-        MainConnection.reset();
-        if (LocalConnection && LocalConnection->State())
-            LocalConnection->Close();
-        LocalConnection.reset();
-        AS400SpecificMode = false;
+        if (const AdoConnectionPtr local = session->LocalConnection(); local && local->State())
+            local->Close();
+        session->setLocalConnection(nullptr);
+        HostSessionTest::TearDown();
     }
 
-    // A message in the main connection's job log.
-    void send(const QString &text) { MainConnection->Execute(qcmdexc(QStringLiteral("SNDMSG MSG('%1')").arg(text))); }
+    const HostJob &job() { return session->job(); }
 
-    QList<QVariant> local(const QString &sql) { return firstColumn(LocalConnection, sql); }
-    QList<QVariant> host(const QString &sql) { return firstColumn(MainConnection, sql); }
+    // A message in the main connection's job log.
+    void send(const QString &text)
+    {
+        session->MainConnection()->Execute(qcmdexc(QStringLiteral("SNDMSG MSG('%1')").arg(text)));
+    }
+
+    QList<QVariant> local(const QString &sql) { return firstColumn(session->LocalConnection(), sql); }
+    QList<QVariant> host(const QString &sql) { return firstColumn(session->MainConnection(), sql); }
     QString jobAttribute(const QString &attr)
     {
-        const auto v = host(QStringLiteral("select value from qsysjob.jobattr where job = pg_backend_pid() and attr = %1")
-                                .arg(QLatin1Char('\'') + attr + QLatin1Char('\'')));
+        const auto v
+            = host(QStringLiteral("select value from qsysjob.jobattr where job = pg_backend_pid() and attr = %1")
+                       .arg(QLatin1Char('\'') + attr + QLatin1Char('\'')));
         return v.isEmpty() ? QString() : v.first().toString();
     }
     QString option(const QString &parm)
@@ -147,15 +140,15 @@ TEST_F(WYKJobLogTest, NothingIsReadUntilTheLogonCallSucceeded)
     EXPECT_EQ(log.SPLIB(), "KESTLIB");
     EXPECT_FALSE(log.JobLogAvailable());
     EventLog ev(log);
-    log.RJobLog(HostJobUser, HostJobName, HostJobNumber);
+    log.RJobLog(job().HostJobUser, job().HostJobName, job().HostJobNumber);
     EXPECT_TRUE(ev.events.isEmpty());
-    EXPECT_FALSE(log.RJobLogHelpMsg(HostJobUser, HostJobName, HostJobNumber, 1).isValid());
+    EXPECT_FALSE(log.RJobLogHelpMsg(job().HostJobUser, job().HostJobName, job().HostJobNumber, 1).isValid());
     EXPECT_EQ(local("select count(*) from TempJobLog").value(0).toInt(), 0);
 
     // A library the host does not have, or text that is no library name at all,
     // leaves the mirror unavailable and reaches the caller.
-    for (const QString &lib : {QStringLiteral("NOSUCHLIB"), QStringLiteral("KESTLIB/X"),
-                               QStringLiteral("KESTLIB') X"), QString()}) {
+    for (const QString &lib :
+        { QStringLiteral("NOSUCHLIB"), QStringLiteral("KESTLIB/X"), QStringLiteral("KESTLIB') X"), QString() }) {
         log.setSPLIB(lib);
         EXPECT_THROW(log.LogonAndLoad(), OmbError) << lib.toStdString();
         EXPECT_FALSE(log.JobLogAvailable());
@@ -187,9 +180,10 @@ TEST_F(WYKJobLogTest, RefreshMirrorsNewMessagesInOrderAndRaisesTheEvents)
     }();
     ASSERT_GE(hostKeys.size(), 5); // CPIAD02, the job-identity command, two messages
     ASSERT_LT(hostKeys.size(), 25);
-    QStringList expected{"Started"};
+    QStringList expected { "Started" };
     for (int i = 0; i < hostKeys.size(); ++i)
-        expected << "New" << "Data";
+        expected << "New"
+                 << "Data";
     expected << "Completed";
     EXPECT_EQ(ev.events, expected);
     EXPECT_EQ(ev.keys, hostKeys);
@@ -213,8 +207,8 @@ TEST_F(WYKJobLogTest, RefreshMirrorsNewMessagesInOrderAndRaisesTheEvents)
 
     // Nothing new: one pass that appends nothing.
     ev.clear();
-    log.RJobLog(HostJobUser, HostJobName, HostJobNumber);
-    EXPECT_EQ(ev.events, QStringList({"Started", "Completed"}));
+    log.RJobLog(job().HostJobUser, job().HostJobName, job().HostJobNumber);
+    EXPECT_EQ(ev.events, QStringList({ "Started", "Completed" }));
 }
 
 TEST_F(WYKJobLogTest, ALongLogIsReadInFullCallsWithNestedPasses)
@@ -243,7 +237,8 @@ TEST_F(WYKJobLogTest, ALongLogIsReadInFullCallsWithNestedPasses)
         expected << "Started";
         const int n = std::min(left, 25);
         for (int i = 0; i < n; ++i)
-            expected << "New" << "Data";
+            expected << "New"
+                     << "Data";
         left -= n;
         if (n < 25)
             break;
@@ -265,7 +260,7 @@ TEST_F(WYKJobLogTest, AFailingPassEndsQuietlyAndTheNextContinuesAfterTheLastKey)
     log.setSPLIB(QStringLiteral("NOSUCHLIB"));
     EventLog ev(log);
     log.Refresh();
-    EXPECT_EQ(ev.events, QStringList({"Started"}));
+    EXPECT_EQ(ev.events, QStringList({ "Started" }));
     EXPECT_EQ(log.GetCurrentMsg(), last);
     log.setSPLIB(QStringLiteral("KESTLIB"));
     ev.clear();
@@ -282,14 +277,14 @@ TEST_F(WYKJobLogTest, HelpTextIsExpandedCachedAndFailuresAreReported)
     WYKJobLog log;
     log.LogonAndLoad();
     // The logon program's message carries second-level help; put one into this job.
-    MainConnection->Execute(qcmdexc(QStringLiteral("call KESTLIB/WYKrCUSP")));
+    session->MainConnection()->Execute(qcmdexc(QStringLiteral("call KESTLIB/WYKrCUSP")));
     send(QStringLiteral("no help here"));
     EventLog ev(log);
     log.Refresh();
     const int withHelp = ev.ids.indexOf("CPF9898");
     ASSERT_GE(withHelp, 0) << ev.ids.join(",").toStdString();
     const qint32 key = ev.keys.at(withHelp).toInt();
-    const QVariant help = log.RJobLogHelpMsg(HostJobUser, HostJobName, HostJobNumber, key);
+    const QVariant help = log.RJobLogHelpMsg(job().HostJobUser, job().HostJobName, job().HostJobNumber, key);
     ASSERT_TRUE(help.isValid());
     const QString text = help.toString();
     EXPECT_FALSE(text.contains("&N") || text.contains("&P")) << text.toStdString();
@@ -297,25 +292,30 @@ TEST_F(WYKJobLogTest, HelpTextIsExpandedCachedAndFailuresAreReported)
     EXPECT_TRUE(text.contains("key on.\r\n\r\nRecovery")) << text.toStdString();
 
     const qint32 plain = ev.keys.last().toInt();
-    const QVariant none = log.RJobLogHelpMsg(HostJobUser, HostJobName, HostJobNumber, plain);
+    const QVariant none = log.RJobLogHelpMsg(job().HostJobUser, job().HostJobName, job().HostJobNumber, plain);
     EXPECT_TRUE(none.isValid());
     EXPECT_EQ(none.toString(), "");
 
     // Cached answers need no host: with the programs unreachable they still come.
     log.setSPLIB(QStringLiteral("NOSUCHLIB"));
-    EXPECT_EQ(log.RJobLogHelpMsg(HostJobUser, HostJobName, HostJobNumber, key).toString(), text);
-    EXPECT_EQ(log.RJobLogHelpMsg(HostJobUser, HostJobName, HostJobNumber, plain).toString(), "");
-    // An uncached key fails: the error window says so and nothing is cached.
+    EXPECT_EQ(log.RJobLogHelpMsg(job().HostJobUser, job().HostJobName, job().HostJobNumber, key).toString(), text);
+    EXPECT_EQ(log.RJobLogHelpMsg(job().HostJobUser, job().HostJobName, job().HostJobNumber, plain).toString(), "");
+    // An uncached key fails: the log says so, shows nothing itself and caches nothing.
     const qint32 first = ev.keys.first().toInt();
     ASSERT_NE(first, key);
     ErrDisplay::unload();
-    EXPECT_FALSE(log.RJobLogHelpMsg(HostJobUser, HostJobName, HostJobNumber, first).isValid());
-    EXPECT_TRUE(ErrDisplay::exists());
-    ErrDisplay::unload();
+    QSignalSpy failed(&log, &WYKJobLog::HelpMessageFailed);
+    EXPECT_FALSE(log.RJobLogHelpMsg(job().HostJobUser, job().HostJobName, job().HostJobNumber, first).isValid());
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), "Information...");
+    EXPECT_EQ(failed.at(0).at(1).toString(),
+        "Job log viewer will not be available as required stored procedures are not installed in the KESTLIB library "
+        "or have not been declared.");
+    EXPECT_FALSE(ErrDisplay::exists());
     log.setSPLIB(QStringLiteral("KESTLIB"));
-    EXPECT_TRUE(log.RJobLogHelpMsg(HostJobUser, HostJobName, HostJobNumber, first).isValid());
+    EXPECT_TRUE(log.RJobLogHelpMsg(job().HostJobUser, job().HostJobName, job().HostJobNumber, first).isValid());
     // A key the mirror holds answers nothing through the local lookup; another goes to the host.
-    EXPECT_FALSE(log.RJobLogHelpMsgHTML(HostJobUser, HostJobName, HostJobNumber, key).isValid());
+    EXPECT_FALSE(log.RJobLogHelpMsgHTML(job().HostJobUser, job().HostJobName, job().HostJobNumber, key).isValid());
     EXPECT_FALSE(log.GetMsgData(key).isValid());
 }
 
@@ -326,11 +326,11 @@ TEST_F(WYKJobLogTest, ExpandHelpCodesTurnsOnlyUpperCaseCodesIntoBreaks)
         const char *in;
         const char *out;
     } cases[] = {
-        {"a&Nb", "a\r\nb"},
-        {"a&Pb", "a\r\n\r\nb"},
-        {"&N&P&n&p", "\r\n\r\n\r\n&n&p"},
-        {"", ""},
-        {"no codes & such", "no codes & such"},
+        { "a&Nb", "a\r\nb" },
+        { "a&Pb", "a\r\n\r\nb" },
+        { "&N&P&n&p", "\r\n\r\n\r\n&n&p" },
+        { "", "" },
+        { "no codes & such", "no codes & such" },
     };
     for (const auto &c : cases) {
         QString text = QString::fromLatin1(c.in);
@@ -374,7 +374,7 @@ TEST_F(WYKJobLogTest, PrivateQueryOptionsActOnTheCopyAndTheJob)
     EXPECT_TRUE(host("select count(*) from qsysjob.qtemp_files where job = pg_backend_pid() and name = 'QAQQINI'")
                     .value(0)
                     .toInt()
-                == 0);
+        == 0);
 
     EXPECT_TRUE(log.EnableQAQQINI());
     EXPECT_TRUE(log.QAQQINIEnabled());
@@ -407,12 +407,12 @@ TEST_F(WYKJobLogTest, PrivateQueryOptionsActOnTheCopyAndTheJob)
 
     // The copy is made once a run: without it in QTEMP, a second enable still
     // answers at once, and the options written to it now fail to the caller.
-    MainConnection->Execute(qcmdexc(QStringLiteral("DLTF FILE(QTEMP/QAQQINI)")));
+    session->MainConnection()->Execute(qcmdexc(QStringLiteral("DLTF FILE(QTEMP/QAQQINI)")));
     EXPECT_TRUE(log.EnableQAQQINI());
     EXPECT_TRUE(host("select count(*) from qsysjob.qtemp_files where job = pg_backend_pid() and name = 'QAQQINI'")
                     .value(0)
                     .toInt()
-                == 0);
+        == 0);
     EXPECT_THROW(log.SetQueryTimeOut(60), std::exception);
     EXPECT_EQ(jobAttribute("QRYTIMLMT"), "*NOMAX"); // the command after the failed update is not sent
     EXPECT_THROW(log.SetQAQQINIMessageDebug(true), std::exception);
@@ -423,7 +423,7 @@ TEST_F(WYKJobLogTest, AFailedCopyLeavesThePrivateOptionsOff)
 {
     WYKJobLog log;
     // The copy already there: the duplicate fails, so the option library is not changed.
-    MainConnection->Execute(
+    session->MainConnection()->Execute(
         qcmdexc(QStringLiteral("CRTDUPOBJ OBJ(QAQQINI) FROMLIB(QSYS) OBJTYPE(*FILE) TOLIB(QTEMP) DATA(*YES)")));
     EXPECT_FALSE(log.EnableQAQQINI());
     EXPECT_FALSE(log.QAQQINIEnabled());
@@ -431,7 +431,7 @@ TEST_F(WYKJobLogTest, AFailedCopyLeavesThePrivateOptionsOff)
     log.SetQAQQINIMessageDebug(true);
     EXPECT_EQ(option("MESSAGES_DEBUG"), "*DEFAULT");
     // Without the copy a failing time limit command is ignored.
-    MainConnection->Close();
+    session->MainConnection()->Close();
     EXPECT_NO_THROW(log.SetQueryTimeOut(10));
 }
 
@@ -446,20 +446,20 @@ TEST_F(WYKJobLogTest, TheMonitorStartsOnceAndEndsWithTheObject)
         EXPECT_TRUE(file.startsWith("QUSRSYS/QZG")) << file.toStdString();
         log.StartDatabaseMonitor();
         EXPECT_EQ(log.CurrentMonitorFile(), file);
-        EXPECT_EQ(host(QStringLiteral("select count(*) from qusrsys.qaugdbpmd2 where trim(saved00001) = '%1'").arg(file))
-                      .value(0)
-                      .toInt(),
-                  1);
-        EXPECT_EQ(host(QStringLiteral("select active0001 from qusrsys.qaugdbpmd2 where trim(saved00001) = '%1'")
-                           .arg(file))
-                      .value(0)
-                      .toString(),
-                  "Y");
+        EXPECT_EQ(
+            host(QStringLiteral("select count(*) from qusrsys.qaugdbpmd2 where trim(saved00001) = '%1'").arg(file))
+                .value(0)
+                .toInt(),
+            1);
+        EXPECT_EQ(
+            host(QStringLiteral("select active0001 from qusrsys.qaugdbpmd2 where trim(saved00001) = '%1'").arg(file))
+                .value(0)
+                .toString(),
+            "Y");
     }
-    EXPECT_EQ(
-        host(QStringLiteral("select active0001 from qusrsys.qaugdbpmd2 where trim(saved00001) = '%1'").arg(file))
-            .value(0)
-            .toString(),
+    EXPECT_EQ(host(QStringLiteral("select active0001 from qusrsys.qaugdbpmd2 where trim(saved00001) = '%1'").arg(file))
+                  .value(0)
+                  .toString(),
         "N");
     // Never started: nothing to end.
     WYKJobLog idle;
@@ -480,7 +480,6 @@ protected:
         HostJobLogObject.reset();
         frame = new frmMain;
         MainFrame = frame;
-        JobLogViewerOpen = false;
     }
     void TearDown() override
     {
@@ -489,6 +488,7 @@ protected:
         HostJobLogObject.reset();
         HostJobLogFactory = nullptr;
         frmMain::setJobLogViewer(nullptr, nullptr);
+        HostServices::setLockedTableHandler({});
         ErrDisplay::unload();
         WYKJobLogTest::TearDown();
     }
@@ -504,7 +504,7 @@ TEST_F(JobLogViewerTest, UnavailableJobLogShowsTheMessageAndFillsNothing)
     ErrDisplay::unload();
     myJobLog viewer;
     EXPECT_TRUE(ErrDisplay::exists());
-    EXPECT_FALSE(JobLogViewerOpen);
+    EXPECT_FALSE(session->recall().JobLogViewerOpen);
     EXPECT_NE(viewer.grid()->cols(), 7);
     EXPECT_NE(viewer.grid()->textMatrix(0, 0), "Msg #");
 }
@@ -512,22 +512,22 @@ TEST_F(JobLogViewerTest, UnavailableJobLogShowsTheMessageAndFillsNothing)
 TEST_F(JobLogViewerTest, TheViewerShowsTheMirrorAndGrowsWithNewMessages)
 {
     log()->LogonAndLoad();
-    MainConnection->Execute(qcmdexc(QStringLiteral("call KESTLIB/WYKrCUSP")));
+    session->MainConnection()->Execute(qcmdexc(QStringLiteral("call KESTLIB/WYKrCUSP")));
     frame->JoblogViewer();
     ASSERT_EQ(viewers().size(), 1);
     myJobLog *viewer = viewers().first();
     EXPECT_EQ(viewer->windowTitle(), "Job Log Viewer");
-    EXPECT_TRUE(JobLogViewerOpen);
+    EXPECT_TRUE(session->recall().JobLogViewerOpen);
     EXPECT_EQ(viewer->jobLog(), log());
     EXPECT_EQ(viewer->Parent, frame);
     omb::FlexGrid *grid = viewer->grid();
-    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     const int mirrored = local("select count(*) from TempJobLog").value(0).toInt();
     ASSERT_GT(mirrored, 0);
     EXPECT_EQ(grid->rows(), mirrored + 1);
     EXPECT_EQ(grid->fixedRows(), 1);
     EXPECT_EQ(grid->fixedCols(), 1);
-    const QStringList headings{"Msg #", "Msg ID", "Sev", "Brief Description", "Time", "Msg File", "Msg Lib"};
+    const QStringList headings { "Msg #", "Msg ID", "Sev", "Brief Description", "Time", "Msg File", "Msg Lib" };
     for (int c = 0; c < 7; ++c)
         EXPECT_EQ(grid->textMatrix(0, c), headings.at(c));
     EXPECT_EQ(grid->textMatrix(1, 1), "CPIAD02");
@@ -580,24 +580,55 @@ TEST_F(JobLogViewerTest, TheViewerShowsTheMirrorAndGrowsWithNewMessages)
     // Closing one viewer clears the flag although the other stays.
     viewers().at(1)->parentWidget()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(JobLogViewerOpen);
+    EXPECT_FALSE(session->recall().JobLogViewerOpen);
 }
 
-TEST_F(WYKJobLogTest, AMirrorTableThatCannotBeMadeAgainEndsTheRunWithTheLockMessage)
+TEST_F(WYKJobLogTest, AMirrorTableThatCannotBeMadeAgainFailsWithTheLockMessage)
 {
     // Something that is no table holds the name, so dropping and creating both fail,
     // as they do while another running copy holds the table.
-    LocalConnection->Execute(QStringLiteral("create view TempJobLog as select 1 as x"));
-    int called = 0;
-    WYKJobLog::setLockedTableHandler([&] { ++called; });
-    EXPECT_THROW(WYKJobLog log, OmbError);
-    EXPECT_EQ(called, 1);
+    session->LocalConnection()->Execute(QStringLiteral("create view TempJobLog as select 1 as x"));
     EXPECT_EQ(WYKJobLog::lockedTableMessage(),
-              "The temporary table TempJobLog in OmbrixTemp.MDB is locked or in use.  Please clear the lock before "
-              "attempting to continue.");
+        "The temporary table TempJobLog in OmbrixTemp.MDB is locked or in use.  Please clear the lock before "
+        "attempting to continue.");
+    try {
+        WYKJobLog log;
+        ADD_FAILURE() << "the mirror was made over a view";
+    } catch (const OmbError &e) {
+        EXPECT_EQ(e.number(), WYKJobLog::LockedTableError);
+        EXPECT_EQ(e.description(), WYKJobLog::lockedTableMessage());
+    }
     // Once the name is free the mirror is made again.
-    LocalConnection->Execute(QStringLiteral("drop view TempJobLog"));
+    session->LocalConnection()->Execute(QStringLiteral("drop view TempJobLog"));
     WYKJobLog log;
-    EXPECT_EQ(called, 1);
     EXPECT_EQ(local("select count(*) from TempJobLog").value(0).toInt(), 0);
+}
+
+TEST_F(JobLogViewerTest, ALockedMirrorTableEndsTheRunThroughTheProgramsHandler)
+{
+    session->LocalConnection()->Execute(QStringLiteral("create view TempJobLog as select 1 as x"));
+    int called = 0;
+    HostServices::setLockedTableHandler([&] { ++called; });
+    // The handler returned: the error goes on to the connect, which reports it.
+    EXPECT_THROW(HostJobLog(), OmbError);
+    EXPECT_EQ(called, 1);
+    session->LocalConnection()->Execute(QStringLiteral("drop view TempJobLog"));
+    EXPECT_NE(log(), nullptr);
+    EXPECT_EQ(called, 1);
+}
+
+TEST_F(JobLogViewerTest, AHelpTextTheHostCannotGiveIsReportedInTheErrorWindow)
+{
+    log()->LogonAndLoad();
+    frame->JoblogViewer();
+    ASSERT_EQ(viewers().size(), 1);
+    omb::FlexGrid *grid = viewers().first()->grid();
+    ASSERT_GT(grid->rows(), 1);
+    log()->setSPLIB(QStringLiteral("NOSUCHLIB"));
+    ErrDisplay::unload();
+    grid->setRow(1);
+    emit grid->dblClick();
+    EXPECT_TRUE(viewers().first()->helpText().isEmpty());
+    ASSERT_TRUE(ErrDisplay::exists());
+    EXPECT_EQ(ErrDisplay::instance()->findChild<QLineEdit *>("Operation")->text(), "Information...");
 }

@@ -1,11 +1,10 @@
 #include "AS400Utils.h"
-#include "HostOdbcTest.h"
-#include "Ombrix40MainMod.h"
+#include "HostSessionTest.h"
+#include "ModalHelpers.h"
 #include "OdbcExec.h"
+#include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
 #include "frmSaveToMember.h"
-#include "odbccon.h"
-#include "odbcenv.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -13,8 +12,6 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <gtest/gtest.h>
-
-using namespace Ombrix40MainMod;
 
 namespace {
 
@@ -29,21 +26,15 @@ QString qcmdexc(const QString &command)
 
 // Saves into a source file of its own in DEMOLIB, checked through a second host
 // job that overrides the file to the member it reads.
-class SaveToMemberTest : public HostOdbcTest
+class SaveToMemberTest : public HostSessionTest
 {
 protected:
     void SetUp() override
     {
-        HostOdbcTest::SetUp();
+        HostSessionTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (!OdbcEnvironment) {
-            OdbcEnvironment = std::make_shared<odbcenv>();
-            OdbcEnvironment->Sql_Init();
-        }
-        MainOdbcConnection = odbccon::create();
-        ASSERT_TRUE(MainOdbcConnection->DriverConnect(OdbcEnvironment, nullptr, connectionString()));
-        CatalogSeparator = QStringLiteral(".");
+        ASSERT_TRUE(openOdbcConnection());
         m_check = std::make_unique<OdbcExec>(connectionString());
         ASSERT_TRUE(m_check->connected()) << m_check->lastError().toStdString();
         m_file = QStringLiteral("OMBT%1").arg(QRandomGenerator::global()->bounded(100000), 5, 10, QLatin1Char('0'));
@@ -57,17 +48,15 @@ protected:
         if (m_check && !m_file.isEmpty())
             m_check->exec(qcmdexc(QStringLiteral("DLTF FILE(DEMOLIB/%1)").arg(m_file)));
         m_check.reset();
-        if (MainOdbcConnection)
-            MainOdbcConnection->Disconnect();
-        MainOdbcConnection.reset();
+        HostSessionTest::TearDown();
     }
 
     // A member with lines, written without the code under test.
     void seed(const QString &member, const QStringList &lines)
     {
         ASSERT_TRUE(m_check->exec(qcmdexc(QStringLiteral("ADDPFM FILE(DEMOLIB/%1) MBR(%2)").arg(m_file, member))));
-        ASSERT_TRUE(m_check->exec(qcmdexc(
-            QStringLiteral("OVRDBF FILE(%1) TOFILE(DEMOLIB/%1) MBR(%2) OVRSCOPE(*JOB)").arg(m_file, member))));
+        ASSERT_TRUE(m_check->exec(
+            qcmdexc(QStringLiteral("OVRDBF FILE(%1) TOFILE(DEMOLIB/%1) MBR(%2) OVRSCOPE(*JOB)").arg(m_file, member))));
         for (int i = 0; i < lines.size(); ++i) {
             QString text = lines.at(i);
             text.replace(QLatin1Char('\''), QLatin1String("''"));
@@ -79,8 +68,8 @@ protected:
     // Sequence number, date and text of every record of the member.
     QList<QList<QVariant>> records(const QString &member)
     {
-        EXPECT_TRUE(m_check->exec(qcmdexc(
-            QStringLiteral("OVRDBF FILE(%1) TOFILE(DEMOLIB/%1) MBR(%2) OVRSCOPE(*JOB)").arg(m_file, member))));
+        EXPECT_TRUE(m_check->exec(
+            qcmdexc(QStringLiteral("OVRDBF FILE(%1) TOFILE(DEMOLIB/%1) MBR(%2) OVRSCOPE(*JOB)").arg(m_file, member))));
         return m_check->query(
             QStringLiteral("select srcseq, srcdat, rtrim(srcdta) from demolib.%1 order by srcseq").arg(m_file));
     }
@@ -133,16 +122,16 @@ TEST_F(SaveToMemberTest, NewMembersGetEveryLineNumberedFromOneAcrossBlocks)
             EXPECT_EQ(recs.at(i).value(2).toString(), text.at(i));
         }
     }
-    EXPECT_EQ(members(), (QStringList{ "M1", "M25", "M26", "M50", "M51" }));
+    EXPECT_EQ(members(), (QStringList { "M1", "M25", "M26", "M50", "M51" }));
 }
 
 TEST_F(SaveToMemberTest, NamesTypedInLowerCaseReachTheSameMember)
 {
     AS400Utils utils;
     ASSERT_TRUE(utils.SaveToMember(QStringLiteral(" demolib"), m_file.toLower(), QStringLiteral("lowmbr "), false,
-                                   { QStringLiteral("SELECT 1 FROM SYSIBM.SYSDUMMY1") }))
+        { QStringLiteral("SELECT 1 FROM SYSIBM.SYSDUMMY1") }))
         << utils.errorText().toStdString();
-    EXPECT_EQ(lines(QStringLiteral("LOWMBR")), QStringList{ "SELECT 1 FROM SYSIBM.SYSDUMMY1" });
+    EXPECT_EQ(lines(QStringLiteral("LOWMBR")), QStringList { "SELECT 1 FROM SYSIBM.SYSDUMMY1" });
 }
 
 TEST_F(SaveToMemberTest, RecordsAreReplacedOnlyWhenOverwriteIsAllowed)
@@ -150,27 +139,27 @@ TEST_F(SaveToMemberTest, RecordsAreReplacedOnlyWhenOverwriteIsAllowed)
     seed(QStringLiteral("SCRIPT"), { QStringLiteral("old 1"), QStringLiteral("old 2") });
 
     AS400Utils refused;
-    EXPECT_FALSE(refused.SaveToMember(QStringLiteral("DEMOLIB"), m_file, QStringLiteral("SCRIPT"), false,
-                                      numbered(3, QStringLiteral("new"))));
+    EXPECT_FALSE(refused.SaveToMember(
+        QStringLiteral("DEMOLIB"), m_file, QStringLiteral("SCRIPT"), false, numbered(3, QStringLiteral("new"))));
     EXPECT_EQ(refused.lastResult(), AS400Utils::SaveResult::MemberExists);
     EXPECT_EQ(refused.errorText(), QStringLiteral("Member exists and overwrite was not checked"));
-    EXPECT_EQ(lines(QStringLiteral("SCRIPT")), (QStringList{ "old 1", "old 2" }));
+    EXPECT_EQ(lines(QStringLiteral("SCRIPT")), (QStringList { "old 1", "old 2" }));
 
     AS400Utils allowed;
-    ASSERT_TRUE(allowed.SaveToMember(QStringLiteral("DEMOLIB"), m_file, QStringLiteral("SCRIPT"), true,
-                                     numbered(30, QStringLiteral("new"))))
+    ASSERT_TRUE(allowed.SaveToMember(
+        QStringLiteral("DEMOLIB"), m_file, QStringLiteral("SCRIPT"), true, numbered(30, QStringLiteral("new"))))
         << allowed.errorText().toStdString();
     EXPECT_EQ(lines(QStringLiteral("SCRIPT")), numbered(30, QStringLiteral("new")));
     // The text was staged in a member of its own, which is gone again.
-    EXPECT_EQ(members(), QStringList{ "SCRIPT" });
+    EXPECT_EQ(members(), QStringList { "SCRIPT" });
 }
 
 TEST_F(SaveToMemberTest, AnEmptyMemberIsWrittenWithoutAsking)
 {
     seed(QStringLiteral("EMPTY"), {});
     AS400Utils utils;
-    ASSERT_TRUE(utils.SaveToMember(QStringLiteral("DEMOLIB"), m_file, QStringLiteral("EMPTY"), false,
-                                   numbered(2, QStringLiteral("x"))))
+    ASSERT_TRUE(utils.SaveToMember(
+        QStringLiteral("DEMOLIB"), m_file, QStringLiteral("EMPTY"), false, numbered(2, QStringLiteral("x"))))
         << utils.errorText().toStdString();
     EXPECT_EQ(lines(QStringLiteral("EMPTY")), numbered(2, QStringLiteral("x")));
 }
@@ -185,13 +174,13 @@ TEST_F(SaveToMemberTest, ALineTooLongForTheRecordLeavesTheOldMember)
     EXPECT_FALSE(utils.SaveToMember(QStringLiteral("DEMOLIB"), m_file, QStringLiteral("SCRIPT"), true, text));
     EXPECT_EQ(utils.lastResult(), AS400Utils::SaveResult::HostError);
     EXPECT_TRUE(utils.errorText().contains(QStringLiteral("not changed"))) << utils.errorText().toStdString();
-    EXPECT_EQ(lines(QStringLiteral("SCRIPT")), (QStringList{ "old 1", "old 2" }));
-    EXPECT_EQ(members(), QStringList{ "SCRIPT" });
+    EXPECT_EQ(lines(QStringLiteral("SCRIPT")), (QStringList { "old 1", "old 2" }));
+    EXPECT_EQ(members(), QStringList { "SCRIPT" });
 
     // A new member that cannot be written is not left behind half written.
     AS400Utils fresh;
     EXPECT_FALSE(fresh.SaveToMember(QStringLiteral("DEMOLIB"), m_file, QStringLiteral("FRESH"), true, text));
-    EXPECT_EQ(members(), QStringList{ "SCRIPT" });
+    EXPECT_EQ(members(), QStringList { "SCRIPT" });
 }
 
 TEST_F(SaveToMemberTest, AFailureAfterClearingPutsTheOldRecordsBack)
@@ -200,12 +189,11 @@ TEST_F(SaveToMemberTest, AFailureAfterClearingPutsTheOldRecordsBack)
     seed(QStringLiteral("SCRIPT"), old);
     const auto before = records(QStringLiteral("SCRIPT"));
     // The staging copy goes through; the second block of the real member fails.
-    AS400Utils::setBlockHook([](const QString &member, int firstLine) {
-        return !(member == QLatin1String("SCRIPT") && firstLine == 26);
-    });
+    AS400Utils::setBlockHook(
+        [](const QString &member, int firstLine) { return !(member == QLatin1String("SCRIPT") && firstLine == 26); });
     AS400Utils utils;
-    EXPECT_FALSE(utils.SaveToMember(QStringLiteral("DEMOLIB"), m_file, QStringLiteral("SCRIPT"), true,
-                                    numbered(60, QStringLiteral("new"))));
+    EXPECT_FALSE(utils.SaveToMember(
+        QStringLiteral("DEMOLIB"), m_file, QStringLiteral("SCRIPT"), true, numbered(60, QStringLiteral("new"))));
     EXPECT_EQ(utils.lastResult(), AS400Utils::SaveResult::HostError);
     EXPECT_TRUE(utils.errorText().contains(QStringLiteral("keeps its old text"))) << utils.errorText().toStdString();
     const auto after = records(QStringLiteral("SCRIPT"));
@@ -215,13 +203,18 @@ TEST_F(SaveToMemberTest, AFailureAfterClearingPutsTheOldRecordsBack)
         EXPECT_EQ(after.at(i).value(1).toString().toInt(), 100101);
         EXPECT_EQ(after.at(i).value(2).toString(), old.at(i));
     }
-    EXPECT_EQ(members(), QStringList{ "SCRIPT" });
+    EXPECT_EQ(members(), QStringList { "SCRIPT" });
 }
 
 TEST_F(SaveToMemberTest, NamesBreakingTheHostRulesNeverReachACommand)
 {
     seed(QStringLiteral("SCRIPT"), { QStringLiteral("old") });
-    const struct { const char *lib; QString file; const char *member; } cases[] = {
+    const struct
+    {
+        const char *lib;
+        QString file;
+        const char *member;
+    } cases[] = {
         { "DEMOLIB", m_file, "SCRIPT) OVRSCOPE(*JOB" },
         { "DEMOLIB", m_file, "SCRIPT') MBR(X" },
         { "DEMOLIB/X", m_file, "SCRIPT" },
@@ -231,29 +224,29 @@ TEST_F(SaveToMemberTest, NamesBreakingTheHostRulesNeverReachACommand)
     };
     for (const auto &c : cases) {
         AS400Utils utils;
-        EXPECT_FALSE(utils.SaveToMember(QString::fromLatin1(c.lib), c.file, QString::fromLatin1(c.member), true,
-                                        { QStringLiteral("new") }));
+        EXPECT_FALSE(utils.SaveToMember(
+            QString::fromLatin1(c.lib), c.file, QString::fromLatin1(c.member), true, { QStringLiteral("new") }));
         EXPECT_EQ(utils.lastResult(), AS400Utils::SaveResult::InvalidName) << c.lib << " " << c.member;
     }
-    EXPECT_EQ(lines(QStringLiteral("SCRIPT")), QStringList{ "old" });
-    EXPECT_EQ(members(), QStringList{ "SCRIPT" });
+    EXPECT_EQ(lines(QStringLiteral("SCRIPT")), QStringList { "old" });
+    EXPECT_EQ(members(), QStringList { "SCRIPT" });
 }
 
 TEST_F(SaveToMemberTest, AMissingFileIsReportedAndNothingIsWritten)
 {
     AS400Utils utils;
-    EXPECT_FALSE(utils.SaveToMember(QStringLiteral("DEMOLIB"), QStringLiteral("NOSUCHF"), QStringLiteral("M"), true,
-                                    { QStringLiteral("x") }));
+    EXPECT_FALSE(utils.SaveToMember(
+        QStringLiteral("DEMOLIB"), QStringLiteral("NOSUCHF"), QStringLiteral("M"), true, { QStringLiteral("x") }));
     EXPECT_EQ(utils.lastResult(), AS400Utils::SaveResult::HostError);
     EXPECT_FALSE(utils.errorText().isEmpty());
 }
 
 TEST(SaveToMemberOfflineTest, WithoutAConnectionNothingIsTried)
 {
-    MainOdbcConnection.reset();
+    ScopedSession session;
     AS400Utils utils;
-    EXPECT_FALSE(utils.SaveToMember(QStringLiteral("DEMOLIB"), QStringLiteral("QSQLSRC"), QStringLiteral("M"), true,
-                                    { QStringLiteral("x") }));
+    EXPECT_FALSE(utils.SaveToMember(
+        QStringLiteral("DEMOLIB"), QStringLiteral("QSQLSRC"), QStringLiteral("M"), true, { QStringLiteral("x") }));
     EXPECT_EQ(utils.lastResult(), AS400Utils::SaveResult::NotConnected);
 }
 
@@ -264,10 +257,12 @@ class frmSaveToMemberTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        LastLibraryName = QStringLiteral("OLDLIB");
-        LastMemberFile = QStringLiteral("OLDFILE");
-        LastMemberName = QStringLiteral("OLDMBR");
+        session->recall().LastLibraryName = QStringLiteral("OLDLIB");
+        session->recall().LastMemberFile = QStringLiteral("OLDFILE");
+        session->recall().LastMemberName = QStringLiteral("OLDMBR");
     }
+
+    ScopedSession session;
 };
 
 TEST_F(frmSaveToMemberTest, OkStoresTheNamesAndCancelKeepsTheOldOnes)
@@ -285,8 +280,8 @@ TEST_F(frmSaveToMemberTest, OkStoresTheNamesAndCancelKeepsTheOldOnes)
     EXPECT_EQ(dlg.member(), QStringLiteral("TOOLONGNAM"));
     QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
-    EXPECT_EQ(LastLibraryName, QStringLiteral("OLDLIB"));
-    EXPECT_EQ(LastMemberName, QStringLiteral("OLDMBR"));
+    EXPECT_EQ(session->recall().LastLibraryName, QStringLiteral("OLDLIB"));
+    EXPECT_EQ(session->recall().LastMemberName, QStringLiteral("OLDMBR"));
 
     frmSaveToMember ok;
     ok.show();
@@ -296,9 +291,9 @@ TEST_F(frmSaveToMemberTest, OkStoresTheNamesAndCancelKeepsTheOldOnes)
     QTest::mouseClick(ok.findChild<QPushButton *>(QStringLiteral("cmdOk")), Qt::LeftButton);
     EXPECT_EQ(ok.result(), QDialog::Accepted);
     // Stored as typed; the host's capitals are the save's business.
-    EXPECT_EQ(LastLibraryName, QStringLiteral("mylib"));
-    EXPECT_EQ(LastMemberFile, QStringLiteral("QSQLSRC"));
-    EXPECT_EQ(LastMemberName, QStringLiteral("NEWMBR"));
+    EXPECT_EQ(session->recall().LastLibraryName, QStringLiteral("mylib"));
+    EXPECT_EQ(session->recall().LastMemberFile, QStringLiteral("QSQLSRC"));
+    EXPECT_EQ(session->recall().LastMemberName, QStringLiteral("NEWMBR"));
 }
 
 TEST_F(frmSaveToMemberTest, OkRefusesNamesTheHostWouldNotTake)
@@ -318,6 +313,6 @@ TEST_F(frmSaveToMemberTest, OkRefusesNamesTheHostWouldNotTake)
         << message.text.toStdString();
     EXPECT_EQ(message.title, QStringLiteral("Save to Member"));
     EXPECT_EQ(message.icon, UserPrompt::Icon::Warning);
-    EXPECT_EQ(LastLibraryName, QStringLiteral("OLDLIB"));
-    EXPECT_EQ(LastMemberFile, QStringLiteral("OLDFILE"));
+    EXPECT_EQ(session->recall().LastLibraryName, QStringLiteral("OLDLIB"));
+    EXPECT_EQ(session->recall().LastMemberFile, QStringLiteral("OLDFILE"));
 }

@@ -5,6 +5,7 @@
 #include "FlexGrid.h"
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
+#include "Session.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -24,10 +25,12 @@ struct WindowRun
 
 inline WindowRun runQuery(const QString &sql, int cacheSize)
 {
-    Ombrix40MainMod::RecordsetCacheSize = qint16(cacheSize);
+    SessionOptions options = Session::instance().options();
+    options.RecordsetCacheSize = qint16(cacheSize);
+    Session::instance().setOptions(options);
     WindowRun run;
     run.runner = SQLStmtRunner::create();
-    run.runner->RunStatement(sql, Ombrix40MainMod::MainConnection, true);
+    run.runner->RunStatement(sql, Session::instance().MainConnection(), true);
     if (IDataWindow *w = run.runner->mDw())
         run.window = qobject_cast<DataWindow *>(w->qobject());
     return run;

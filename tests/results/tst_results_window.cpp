@@ -13,6 +13,7 @@
 #include "WinColor.h"
 #include "frmFetchRemaining.h"
 #include "frmMain.h"
+#include "odbcenv.h"
 #include "ombGridGroup.h"
 #include "ombGridReport.h"
 #include "ombGridSubtotal.h"
@@ -38,15 +39,14 @@ void recordMessage(const QString &text)
 bool connectMain(const QString &dsn, const QString &user, const QString &password)
 {
     setMessageSink(&recordMessage);
-    if (!OdbcEnvironment) {
-        OdbcEnvironment = std::make_shared<odbcenv>();
-        OdbcEnvironment->Sql_Init();
+    Session &session = Session::instance();
+    if (!session.OdbcEnvironment()) {
+        auto environment = std::make_shared<odbcenv>();
+        environment->Sql_Init();
+        session.setOdbcConnection(environment, session.MainOdbcConnection());
     }
-    AS400SpecificMode = false;
-    LogonDsn = dsn;
-    LogonUser = user;
-    LogonPassword = password;
-    ConnectString = "DSN=" + dsn + ";UID=" + user + ";PWD=" + password + ";";
+    session.setAS400SpecificMode(false);
+    session.setLogon({ "DSN=" + dsn + ";UID=" + user + ";PWD=" + password + ";", dsn, user, password });
     return ConnectToDatabase();
 }
 
@@ -98,8 +98,8 @@ protected:
     void TearDown() override
     {
         closeAllWindows();
-        if (MainConnection && MainConnection->State())
-            MainConnection->Close();
+        if (Session::instance().MainConnection() && Session::instance().MainConnection()->State())
+            Session::instance().MainConnection()->Close();
         SqliteOdbcTest::TearDown();
     }
     // n, a group of three, an amount and a text per row.
@@ -459,7 +459,7 @@ TEST_F(DataWindowTest, ReportModeLoadsEveryRowUnderItsHeadings)
     auto report = std::make_shared<ombGridReport>();
     auto rs = AdoRecordset::create();
     rs->setCacheSize(1000);
-    rs->Open("select txt, n from t order by n", MainConnection);
+    rs->Open("select txt, n from t order by n", Session::instance().MainConnection());
     report->SetupFromStatement(*rs);
     report->setSubtotalPosition(0);
     auto total = std::make_shared<ombGridSubtotal>();
@@ -585,8 +585,8 @@ TEST_F(DataWindowTest, AConnectionClosedUnderTheReadKeepsTheRowsAndSaysWhy)
     // Closed while all rows are read, and closed before a further batch.
     for (bool readAll : { true, false }) {
         SCOPED_TRACE(readAll);
-        if (MainConnection->State() != adStateOpen)
-            MainConnection->Open(connectionString());
+        if (Session::instance().MainConnection()->State() != adStateOpen)
+            Session::instance().MainConnection()->Open(connectionString());
         ErrDisplay::unload();
         WindowRun run = runQuery("select n from t order by n", 20);
         ASSERT_TRUE(run.window);
@@ -595,12 +595,12 @@ TEST_F(DataWindowTest, AConnectionClosedUnderTheReadKeepsTheRowsAndSaysWhy)
             w->setYieldInterval(0);
             w->setYieldHook([&] {
                 if (rowsRead(run) == 500)
-                    MainConnection->Close();
+                    Session::instance().MainConnection()->Close();
             });
             w->FetchRest();
             EXPECT_EQ(w->lastFetchAll(), ResultCursor::ReadResult::Failed);
         } else {
-            MainConnection->Close();
+            Session::instance().MainConnection()->Close();
             moveToLastRow(w);
         }
         const int rows = rowsRead(run);
@@ -642,8 +642,8 @@ protected:
     void TearDown() override
     {
         closeAllWindows();
-        if (MainConnection && MainConnection->State())
-            MainConnection->Close();
+        if (Session::instance().MainConnection() && Session::instance().MainConnection()->State())
+            Session::instance().MainConnection()->Close();
     }
 };
 
@@ -683,7 +683,7 @@ TEST_F(DataWindowHostTest, BatchesNullsAndReadAllOnTheHost)
 
 TEST_F(DataWindowHostTest, AHostJobEndedDuringReadAllKeepsTheRowsAndSaysWhy)
 {
-    const int pid = MainConnection->Execute("select pg_backend_pid()")->Fields().Item(0).Value().toInt();
+    const int pid = Session::instance().MainConnection()->Execute("select pg_backend_pid()")->Fields().Item(0).Value().toInt();
     ASSERT_GT(pid, 0);
     WindowRun run = runQuery("select g as n from generate_series(1, 200000) as x(g) order by g", 250);
     ASSERT_TRUE(run.window) << g_messages.join("\n").toStdString();

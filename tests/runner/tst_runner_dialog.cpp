@@ -1,6 +1,7 @@
 #include "DbNull.h"
 #include "ErrDisplay.h"
 #include "Ombrix40MainMod.h"
+#include "ScopedSession.h"
 #include "fBindParms.h"
 #include "frmMain.h"
 
@@ -41,13 +42,11 @@ AdoCommandPtr commandWith(const QList<int> &types, long size = 10)
 class BindParmsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { LastBoundParms.reset(); }
     void TearDown() override
     {
         if (dlg)
             dlg->close();
         delete dlg.data();
-        LastBoundParms.reset();
         ErrDisplay::unload();
     }
     fBindParms *open(const AdoCommandPtr &cmd)
@@ -71,6 +70,7 @@ protected:
         return ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText();
     }
 
+    ScopedSession session;
     QPointer<fBindParms> dlg;
 };
 
@@ -197,7 +197,7 @@ TEST_F(BindParmsTest, LastValuesComeBackOnlyForMatchingTypes)
         last->Fields().Item("Value").setValue(r.second);
         last->Update();
     }
-    LastBoundParms = last;
+    session->recall().LastBoundParms = last;
     open(commandWith({ adInteger, adVarChar, adDBTimeStamp }));
     EXPECT_EQ(box("BindData", 0)->text(), "42");
     EXPECT_EQ(box("BindData", 1)->text(), "#NULL#");

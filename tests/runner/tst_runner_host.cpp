@@ -1,8 +1,8 @@
 #include "DbNull.h"
-#include "HostOdbcTest.h"
+#include "HostSessionTest.h"
 #include "IProcedureStatus.h"
-#include "Ombrix40MainMod.h"
 #include "RunnerTestHelpers.h"
+#include "RunnerWindows.h"
 #include "fBindParms.h"
 #include "frmProcedureResults.h"
 
@@ -13,28 +13,19 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using namespace Ombrix40MainMod;
-
 namespace {
 
-class RunnerHostTest : public HostOdbcTest
+class RunnerHostTest : public HostSessionTest
 {
 protected:
     void SetUp() override
     {
-        HostOdbcTest::SetUp();
+        HostSessionTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        con = AdoConnection::create();
-        con->Open(connectionString());
-        MainConnection = con;
-        CatalogSeparator = QStringLiteral(".");
-        ParmRefreshSupport = 0;
-        LastBoundParms.reset();
-        JobLogViewerOpen = false;
-        RecordsetCacheSize = 250;
-        QueryTimeLimitSecs = 0;
-        ProcReturnsResultSet = false;
+        RunnerWindows::registerWithRunner();
+        con = openMainConnection();
+        session.changeOptions([](SessionOptions &o) { o.RecordsetCacheSize = 250; });
     }
     void TearDown() override
     {
@@ -45,15 +36,13 @@ protected:
                 w->close();
         QApplication::processEvents();
         windows.reset();
-        MainConnection.reset();
-        LastBoundParms.reset();
         if (con && con->State()) {
             try {
                 con->Execute(QStringLiteral("drop schema if exists runnertst cascade"));
             } catch (...) {
             }
-            con->Close();
         }
+        HostSessionTest::TearDown();
     }
     EventRecorder &start(bool dropOnEnd = false)
     {
@@ -72,8 +61,9 @@ protected:
     QList<QVariant> returnValues()
     {
         QList<QVariant> out;
-        for (LastBoundParms->MoveFirst(); !LastBoundParms->Eof(); LastBoundParms->MoveNext())
-            out << LastBoundParms->Fields().Item("ReturnVal").Value();
+        const AdoRecordsetPtr last = session->recall().LastBoundParms;
+        for (last->MoveFirst(); !last->Eof(); last->MoveNext())
+            out << last->Fields().Item("ReturnVal").Value();
         return out;
     }
 
@@ -93,7 +83,7 @@ TEST_F(RunnerHostTest, QueryAndDataChangeOnTheHost)
     EXPECT_EQ(log,
         QStringList({ "ParametersRefresh", "StatementExecute", "FirstFetchComplete", "DW.setMyStmtRunner", "DW.SetupDW",
             "DW.Show", "RunComplete" }));
-    EXPECT_EQ(ParmRefreshSupport, 1);
+    EXPECT_EQ(session->recall().ParmRefreshSupport, 1);
     EXPECT_EQ(rec.runner()->TotalRecords, 4);
     ASSERT_TRUE(windows->last());
     EXPECT_EQ(windows->last()->rows.value(1), QStringList({ "2", "Bergmann GmbH" }));
@@ -196,7 +186,7 @@ TEST_F(RunnerHostTest, ProcedureCallReturnsItsParameters)
 
 TEST_F(RunnerHostTest, ProcedureInResultSetModeOpensAResultWindow)
 {
-    ProcReturnsResultSet = true;
+    session.changeOptions([](SessionOptions &o) { o.ProcReturnsResultSet = true; });
     EventRecorder &rec = start();
     rec.runner()->RunProcedure(
         QStringLiteral("CUST_SUMMARY"), QStringLiteral("DEMOLIB"), con, true, QStringLiteral("CUST_SUMMARY"));

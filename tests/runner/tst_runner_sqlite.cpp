@@ -1,8 +1,9 @@
 #include "DbNull.h"
 #include "IBrowse3dSetup.h"
 #include "OmbError.h"
-#include "Ombrix40MainMod.h"
 #include "RunnerTestHelpers.h"
+#include "RunnerWindows.h"
+#include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
 #include "SqliteOdbcTest.h"
 #include "fBindParms.h"
@@ -13,8 +14,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using namespace Ombrix40MainMod;
-
 namespace {
 
 class RunnerSqliteTest : public SqliteOdbcTest
@@ -23,14 +22,11 @@ protected:
     void SetUp() override
     {
         SqliteOdbcTest::SetUp();
+        RunnerWindows::registerWithRunner();
         con = AdoConnection::create();
         con->Open(connectionString());
-        MainConnection = con;
-        ParmRefreshSupport = 0;
-        LastBoundParms.reset();
-        JobLogViewerOpen = false;
-        RecordsetCacheSize = 250;
-        QueryTimeLimitSecs = 0;
+        session->setMainConnection(con);
+        session.changeOptions([](SessionOptions &o) { o.RecordsetCacheSize = 250; });
         exec("create table t (a integer, b varchar(10))");
         exec("insert into t values (1, 'one')");
         exec("insert into t values (2, 'two')");
@@ -43,8 +39,6 @@ protected:
                 w->close();
         QApplication::processEvents();
         windows.reset();
-        MainConnection.reset();
-        LastBoundParms.reset();
         if (con->State())
             con->Close();
         SqliteOdbcTest::TearDown();
@@ -63,6 +57,7 @@ protected:
     }
     fBindParms *dialog() { return findTopLevel<fBindParms>(QStringLiteral("fBindParms")); }
 
+    ScopedSession session;
     AdoConnectionPtr con;
     QStringList log;
     std::unique_ptr<FakeDataWindows> windows = std::make_unique<FakeDataWindows>(&log);
@@ -82,7 +77,7 @@ TEST_F(RunnerSqliteTest, QueryOpensResultWindowBeforeRunComplete)
     EXPECT_EQ(log,
         QStringList({ "ParametersRefresh", "StatementExecute", "FirstFetchComplete", "DW.setMyStmtRunner", "DW.SetupDW",
             "DW.Show", "RunComplete" }));
-    EXPECT_EQ(ParmRefreshSupport, 1);
+    EXPECT_EQ(session->recall().ParmRefreshSupport, 1);
     EXPECT_EQ(recorder->totalRecords, 3);
     EXPECT_EQ(recorder->rps == "N/A" || recorder->rps.endsWith(".000") || recorder->rps.contains('.'), true);
     // The editor let go of the runner; the result window holds it.
@@ -114,7 +109,7 @@ TEST_F(RunnerSqliteTest, LargeResultReadsFirstBatchAndLeavesMoreRows)
     exec("create table big (n integer)");
     exec("insert into big with recursive c(n) as (select 1 union all select n + 1 from c where n < 600) select n from "
          "c");
-    RecordsetCacheSize = 100;
+    session.changeOptions([](SessionOptions &o) { o.RecordsetCacheSize = 100; });
     ASSERT_EQ(scalar("select count(*) from big").toInt(), 600);
     EventRecorder &rec = start(false);
     rec.runner()->RunStatement(QStringLiteral("  SELECT n FROM big ORDER BY n"), con, true);
@@ -219,11 +214,11 @@ TEST_F(RunnerSqliteTest, PreparationFailuresReportStatementPrep)
     EXPECT_FALSE(first.description.isEmpty());
     EXPECT_FALSE(first.sqlState.isEmpty());
     EXPECT_TRUE(first.runner()->StmtError);
-    EXPECT_EQ(ParmRefreshSupport, 0);
+    EXPECT_EQ(session->recall().ParmRefreshSupport, 0);
     EXPECT_EQ(con->Errors().Count(), 0);
 
     // Known support: the refresh's own failure, without state or native error.
-    ParmRefreshSupport = 1;
+    session->recall().ParmRefreshSupport = 1;
     log.clear();
     EventRecorder &second = start(false);
     second.runner()->RunStatement(QStringLiteral("select zz from nowhere"), con, true);
@@ -275,15 +270,16 @@ TEST_F(RunnerSqliteTest, MarkersGoThroughTheParameterDialog)
     EXPECT_EQ(dialog(), nullptr);
 
     // The bound values stay for the next dialog, with what each parameter held after the run.
-    ASSERT_TRUE(LastBoundParms);
-    ASSERT_EQ(LastBoundParms->RecordCount(), 2);
-    LastBoundParms->MoveFirst();
-    EXPECT_EQ(LastBoundParms->Fields().Item("ParmNum").Value().toInt(), 0);
-    EXPECT_EQ(LastBoundParms->Fields().Item("Value").Value().toString(), "2");
-    EXPECT_EQ(LastBoundParms->Fields().Item("ReturnVal").Value().toString(), "2");
-    LastBoundParms->MoveNext();
-    EXPECT_EQ(LastBoundParms->Fields().Item("Value").Value().toString(), "three");
-    EXPECT_EQ(LastBoundParms->Fields().Item("ReturnVal").Value().toString(), "three");
+    const AdoRecordsetPtr last = session->recall().LastBoundParms;
+    ASSERT_TRUE(last);
+    ASSERT_EQ(last->RecordCount(), 2);
+    last->MoveFirst();
+    EXPECT_EQ(last->Fields().Item("ParmNum").Value().toInt(), 0);
+    EXPECT_EQ(last->Fields().Item("Value").Value().toString(), "2");
+    EXPECT_EQ(last->Fields().Item("ReturnVal").Value().toString(), "2");
+    last->MoveNext();
+    EXPECT_EQ(last->Fields().Item("Value").Value().toString(), "three");
+    EXPECT_EQ(last->Fields().Item("ReturnVal").Value().toString(), "three");
 
     // A second statement with as many markers of the same types starts with those values.
     log.clear();
@@ -310,9 +306,10 @@ TEST_F(RunnerSqliteTest, NullKeywordBindsNull)
     EXPECT_EQ(log.last(), "RunComplete");
     EXPECT_EQ(rec.runner()->RecordsEffected, 1);
     EXPECT_EQ(scalar("select count(*) from t where a = 7 and b is null").toInt(), 1);
-    LastBoundParms->MoveFirst();
-    LastBoundParms->MoveNext();
-    EXPECT_TRUE(omb::isDbNull(LastBoundParms->Fields().Item("Value").Value()));
+    const AdoRecordsetPtr last = session->recall().LastBoundParms;
+    last->MoveFirst();
+    last->MoveNext();
+    EXPECT_TRUE(omb::isDbNull(last->Fields().Item("Value").Value()));
 
     // A re-used NULL shows as the keyword.
     EventRecorder &next = start(false);
@@ -345,7 +342,7 @@ TEST_F(RunnerSqliteTest, CancelledOrClosedDialogEndsTheRun)
     QApplication::processEvents();
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_TRUE(windows->windows.empty());
-    EXPECT_FALSE(LastBoundParms);
+    EXPECT_FALSE(session->recall().LastBoundParms);
 
     // The close box drops the run the same way.
     log.clear();
@@ -526,6 +523,17 @@ TEST_F(RunnerSqliteTest, CrossTabSetupWaitsForItsDialog)
     RunnerHooks::crossTabWindow = nullptr;
 }
 
+TEST_F(RunnerSqliteTest, WithoutARegisteredParameterDialogAStatementWithMarkersFails)
+{
+    RunnerHooks::parameterDialogFactory = nullptr;
+    EventRecorder &rec = start(false);
+    rec.runner()->RunStatement(QStringLiteral("select a from t where a = ?"), con, true);
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementError(Statement Prep)" }));
+    EXPECT_EQ(rec.description, "The parameter dialog is not available.");
+    EXPECT_TRUE(rec.runner()->StmtError);
+    RunnerWindows::registerWithRunner();
+}
+
 TEST_F(RunnerSqliteTest, JobLogIsRefreshedWhileTheViewerIsOpen)
 {
     int refreshes = 0;
@@ -533,14 +541,14 @@ TEST_F(RunnerSqliteTest, JobLogIsRefreshedWhileTheViewerIsOpen)
         ++refreshes;
         log << "JobLog";
     };
-    JobLogViewerOpen = true;
+    session->recall().JobLogViewerOpen = true;
     start(false).runner()->RunStatement(QStringLiteral("select a from t"), con, false);
     EXPECT_EQ(
         log, QStringList({ "ParametersRefresh", "StatementExecute", "FirstFetchComplete", "JobLog", "RunComplete" }));
     log.clear();
     start(false).runner()->RunStatement(QStringLiteral("select a, a from t"), con, true);
     EXPECT_FALSE(log.contains("JobLog")); // not for duplicate names
-    JobLogViewerOpen = false;
+    session->recall().JobLogViewerOpen = false;
     RunnerHooks::jobLogRefresh = nullptr;
     EXPECT_EQ(refreshes, 1);
 }
@@ -604,7 +612,7 @@ TEST_F(RunnerSqliteTest, AResultThatBreaksOffIsNoCompleteRun)
     exec("create table big (n integer)");
     exec("insert into big with recursive c(n) as (select 1 union all select n + 1 from c where n < 600) select n from "
          "c");
-    RecordsetCacheSize = 100;
+    session.changeOptions([](SessionOptions &o) { o.RecordsetCacheSize = 100; });
     std::unique_ptr<ConnectionLosingDataWindow> window;
     RunnerHooks::dataWindowFactory = [&]() -> IDataWindow * {
         window = std::make_unique<ConnectionLosingDataWindow>(&log, con);

@@ -1,14 +1,18 @@
+#include "AdoConnection.h"
 #include "DatabaseConnection.h"
 #include "HostOdbcTest.h"
 #include "ModalHelpers.h"
-#include "Ombrix40MainMod.h"
 #include "OdbcExec.h"
+#include "Ombrix40MainMod.h"
+#include "ScopedSession.h"
 #include "SettingsStore.h"
 #include "SharedCommands.h"
 #include "SqliteOdbcTest.h"
 #include "StartupSettings.h"
 #include "frmMain.h"
 #include "frmODBCLogon.h"
+#include "odbccon.h"
+#include "odbcenv.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,19 +33,16 @@ void recordMessage(const QString &text)
     g_messages << text;
 }
 
-void resetConnectionState()
+void resetConnectionState(Session &session)
 {
     SettingsStore::deleteSetting("Ombrix40", "Startup");
     g_messages.clear();
     setMessageSink(&recordMessage);
-    if (!OdbcEnvironment) {
-        OdbcEnvironment = std::make_shared<odbcenv>();
-        OdbcEnvironment->Sql_Init();
-    }
-    ServerName.clear();
-    DbmsVersion.clear();
-    HostJobString.clear();
-    CatalogSeparator.clear();
+    auto environment = std::make_shared<odbcenv>();
+    environment->Sql_Init();
+    session.setOdbcConnection(environment, nullptr);
+    // Empty, so that a connect must fill it.
+    session.setCatalogSeparator(QString());
 }
 
 // A frame to write the status into, around a connect in the given mode.
@@ -53,20 +54,29 @@ protected:
         Source::SetUp();
         if (this->IsSkipped() || this->HasFailure())
             return;
-        resetConnectionState();
-        AS400SpecificMode = std::is_same_v<Source, HostOdbcTest>;
+        resetConnectionState(*session);
+        session->setAS400SpecificMode(std::is_same_v<Source, HostOdbcTest>);
         frame = new frmMain;
         MainFrame = frame;
     }
     void TearDown() override
     {
-        if (MainConnection && MainConnection->State())
-            MainConnection->Close();
+        if (const AdoConnectionPtr main = session->MainConnection(); main && main->State())
+            main->Close();
+        if (session->MainOdbcConnection())
+            session->MainOdbcConnection()->Disconnect();
         delete frame;
         MainFrame = nullptr;
-        AS400SpecificMode = false;
         Source::TearDown();
     }
+    // What the logon dialog would have kept.
+    void logon(const QString &dsn, const QString &user, const QString &password, const QString &connectString)
+    {
+        session->setLogon({ connectString, dsn, user, password });
+    }
+    AdoConnectionPtr main() { return session->MainConnection(); }
+
+    ScopedSession session;
     frmMain *frame = nullptr;
 };
 
@@ -77,35 +87,35 @@ using ConnectHostTest = ConnectTest<HostOdbcTest>;
 
 TEST_F(ConnectSqliteTest, GenericModeConnectsBothConnectionsAndWritesTheStatus)
 {
-    LogonDsn = dsn();
-    LogonUser = "";
-    LogonPassword = "";
-    ConnectString = "DSN=" + dsn() + ";UID=;PWD=;";
+    logon(dsn(), "", "", "DSN=" + dsn() + ";UID=;PWD=;");
     ASSERT_TRUE(ConnectToDatabase()) << g_messages.join("\n").toStdString();
-    EXPECT_EQ(MainConnection->State(), 1);
-    EXPECT_EQ(MainConnection->IsolationLevel(), 256); // the default "AC"
-    EXPECT_EQ(CatalogSeparator, ".");
+    EXPECT_EQ(main()->State(), 1);
+    EXPECT_EQ(main()->IsolationLevel(), 256); // the default "AC"
+    EXPECT_EQ(session->CatalogSeparator(), ".");
     EXPECT_TRUE(frame->statusText().startsWith("Logged into: ")) << frame->statusText().toStdString();
     EXPECT_TRUE(frame->statusText().contains("  Version: "));
     EXPECT_FALSE(frame->statusText().contains("OS/400"));
-    ASSERT_TRUE(MainOdbcConnection);
-    EXPECT_TRUE(MainOdbcConnection->OK());
+    ASSERT_TRUE(session->MainOdbcConnection());
+    EXPECT_TRUE(session->MainOdbcConnection()->OK());
 
     // Commit and rollback run on the main connection; a recycle reconnects with the kept data.
     SharedCommands::CommitWork();
     EXPECT_TRUE(RecycleConnection());
-    EXPECT_EQ(MainConnection->State(), 1);
+    EXPECT_EQ(main()->State(), 1);
 }
 
 TEST_F(ConnectSqliteTest, StoredIsolationLevelsReachTheConnection)
 {
-    LogonDsn = dsn();
-    ConnectString = "DSN=" + dsn() + ";";
-    const struct { const char *code; long expected; } cases[] = {{"RS", 4096}, {"RR", 65536}, {"CS", 4096}};
+    logon(dsn(), "", "", "DSN=" + dsn() + ";");
+    const struct
+    {
+        const char *code;
+        long expected;
+    } cases[] = { { "RS", 4096 }, { "RR", 65536 }, { "CS", 4096 } };
     for (const auto &c : cases) {
         SaveStartupSetting("IsolationLevel", c.code);
         ASSERT_TRUE(ConnectToDatabase());
-        EXPECT_EQ(MainConnection->IsolationLevel(), c.expected) << c.code;
+        EXPECT_EQ(main()->IsolationLevel(), c.expected) << c.code;
     }
     // An unknown code sets no level and the connect still succeeds.
     SaveStartupSetting("IsolationLevel", "XX");
@@ -114,11 +124,11 @@ TEST_F(ConnectSqliteTest, StoredIsolationLevelsReachTheConnection)
 
 TEST_F(ConnectSqliteTest, AMissingDataSourceShowsTheProviderMessage)
 {
-    ConnectString = "DSN=NoSuchDataSourceAnywhere;UID=a;PWD=b;";
+    logon("", "", "", "DSN=NoSuchDataSourceAnywhere;UID=a;PWD=b;");
     EXPECT_FALSE(ConnectToDatabase());
     ASSERT_EQ(g_messages.size(), 1);
     EXPECT_FALSE(g_messages[0].isEmpty());
-    EXPECT_EQ(MainConnection->State(), 0);
+    EXPECT_EQ(main()->State(), 0);
 }
 
 TEST_F(ConnectSqliteTest, LogonDialogListsSourcesAndConnectsWithStoredDefaults)
@@ -139,11 +149,11 @@ TEST_F(ConnectSqliteTest, LogonDialogListsSourcesAndConnectsWithStoredDefaults)
     logon.findChild<QLineEdit *>("txtQueryTimeLimit")->setText("120");
     QTest::mouseClick(logon.findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
     EXPECT_TRUE(logon.LoginSuccess) << g_messages.join("\n").toStdString();
-    EXPECT_EQ(LogonUser, "  me ");
-    EXPECT_EQ(ConnectString, "DSN=" + dsn() + ";UID={  me };PWD={se;cret};");
+    EXPECT_EQ(session->logon().LogonUser, "  me ");
+    EXPECT_EQ(session->logon().ConnectString, "DSN=" + dsn() + ";UID={  me };PWD={se;cret};");
     EXPECT_EQ(GetStartupSetting("AS400DefaultU", ""), "ME");
     EXPECT_EQ(GetStartupSetting("QueryTimeLimit", 0), "120");
-    EXPECT_EQ(QueryTimeLimitSecs, 120);
+    EXPECT_EQ(session->options().QueryTimeLimitSecs, 120);
 }
 
 TEST_F(ConnectSqliteTest, BeforeTheFirstLogonTheLauncherNamesTheSource)
@@ -187,24 +197,22 @@ TEST_F(ConnectSqliteTest, AFailedLogonKeepsTheDialogOpen)
 
 TEST_F(ConnectHostTest, As400ModeReadsTheJobIdentityAndWritesTheHostStatus)
 {
-    LogonDsn = dsn();
-    LogonUser = user();
-    LogonPassword = password();
-    ConnectString = connectionString() + ";";
+    logon(dsn(), user(), password(), connectionString() + ";");
     SaveStartupSetting("IsolationLevel", "RS");
     SaveStartupSetting("QueryTimeLimit", 30);
     ASSERT_TRUE(ConnectToDatabase()) << g_messages.join("\n").toStdString();
-    EXPECT_EQ(HostJobString.size(), 26) << HostJobString.toStdString();
-    EXPECT_EQ(HostJobNumber.size(), 6);
-    EXPECT_EQ(QueryTimeLimitSecs, 30);
+    const HostJob &job = session->job();
+    EXPECT_EQ(job.HostJobString.size(), 26) << job.HostJobString.toStdString();
+    EXPECT_EQ(job.HostJobNumber.size(), 6);
+    EXPECT_EQ(session->options().QueryTimeLimitSecs, 30);
     const QString status = frame->statusText();
     EXPECT_TRUE(status.startsWith("Logged into: ")) << status.toStdString();
     EXPECT_TRUE(status.contains("  OS/400 Version: "));
-    EXPECT_TRUE(status.endsWith("  Jobinfo: " + HostJobString)) << status.toStdString();
-    EXPECT_EQ(MainConnection->IsolationLevel(), 4096);
+    EXPECT_TRUE(status.endsWith("  Jobinfo: " + job.HostJobString)) << status.toStdString();
+    EXPECT_EQ(main()->IsolationLevel(), 4096);
 
     // A wrong password: the provider's message, and no connection.
-    ConnectString = "DSN=" + dsn() + ";UID=" + user() + ";PWD=wrong-password;";
+    logon(dsn(), user(), "wrong-password", "DSN=" + dsn() + ";UID=" + user() + ";PWD=wrong-password;");
     g_messages.clear();
     EXPECT_FALSE(ConnectToDatabase());
     ASSERT_EQ(g_messages.size(), 1);
@@ -213,8 +221,7 @@ TEST_F(ConnectHostTest, As400ModeReadsTheJobIdentityAndWritesTheHostStatus)
 
 TEST_F(ConnectSqliteTest, LoggedOnFrameScreenshot)
 {
-    LogonDsn = dsn();
-    ConnectString = "DSN=" + dsn() + ";";
+    logon(dsn(), "", "", "DSN=" + dsn() + ";");
     ASSERT_TRUE(ConnectToDatabase());
     frame->resize(900, 600);
     frame->show();

@@ -3,7 +3,6 @@
 #include "RegistryStore.h"
 #include "SettingsStore.h"
 #include "ShellUtilities.h"
-#include "StartupSettings.h"
 #include "mruListClass.h"
 
 #include <QCursor>
@@ -13,45 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-TEST(StartupSettingsTest, EmptyStoreGivesDefaultsAndValuesRoundTrip)
+TEST(ShellUtilitiesTest, NextColorAndArrays)
 {
-    SettingsStore::deleteSetting("Ombrix40", "Startup");
-    EXPECT_EQ(GetStartupSetting("Clr1", 16770017), "16770017");
-    EXPECT_EQ(GetStartupSetting("Clr2", 16777215), "16777215");
-    EXPECT_EQ(GetStartupSetting("QueryTimeLimit", 0).toInt(), 0);
-    EXPECT_EQ(GetStartupSetting("PrivateQAQQINI", false), GetStartupSetting("PrivateQAQQINI", "False"));
-    SaveStartupSetting("PrivateQAQQINI", true);
-    SaveStartupSetting("Nskip", 5);
-    EXPECT_EQ(GetStartupSetting("PrivateQAQQINI", false), "True");
-    EXPECT_EQ(GetStartupSetting("Nskip", 0), "5");
-}
-
-TEST(ShellUtilitiesTest, MakeQcmdexcCall)
-{
-    const struct { const char *command; const char *separator; const char *expected; } cases[] = {
-        {"QSYS/CHGJOB INQMSGRPY(*DFT)", ".", "call qsys.qcmdexc('QSYS/CHGJOB INQMSGRPY(*DFT)',0000000027.00000)"},
-        {"SNDMSG MSG('x') TOUSR(*SYSOPR)", "/", "call qsys/qcmdexc('SNDMSG MSG(''x'') TOUSR(*SYSOPR)',0000000030.00000)"},
-        {"", ".", "call qsys.qcmdexc('',0000000000.00000)"},
-    };
-    for (const auto &c : cases) {
-        QString cmd = c.command;
-        const QString result = MakeQcmdexcCall(cmd, c.separator);
-        EXPECT_EQ(result, c.expected);
-        EXPECT_EQ(cmd, result);
-    }
-    QString longCmd(200, QLatin1Char('X'));
-    EXPECT_TRUE(MakeQcmdexcCall(longCmd, ".").endsWith("',0000000200.00000)"));
-}
-
-TEST(ShellUtilitiesTest, PaddingNextColorAndArrays)
-{
-    EXPECT_EQ(PadLeft(" 42 ", 5, "0"), "00042");
-    EXPECT_EQ(PadLeft("123456", 5, "0"), "123456");
-    EXPECT_EQ(PadLeft(" 12345 ", 5, "0"), " 12345 ");
-    EXPECT_EQ(PadRight("AB", 5).toString(), "AB   ");
-    EXPECT_EQ(PadRight("ABCDEF", 5).toString(), "ABCDEF");
-    EXPECT_EQ(PadRight(7, 3).toString(), "7  ");
-
     quint32 c = 0;
     NextRowColor(c, 11, 22);
     EXPECT_EQ(c, 11u);
@@ -60,10 +22,10 @@ TEST(ShellUtilitiesTest, PaddingNextColorAndArrays)
     NextRowColor(c, 11, 22);
     EXPECT_EQ(c, 11u);
 
-    EXPECT_TRUE(IsInArray("a", {QString("a")}));
-    EXPECT_FALSE(IsInArray("A", {QString("a")}));
-    EXPECT_FALSE(IsInArray(QString("1"), {1}));
-    EXPECT_TRUE(IsInArray(2, {1, 2}));
+    EXPECT_TRUE(IsInArray("a", { QString("a") }));
+    EXPECT_FALSE(IsInArray("A", { QString("a") }));
+    EXPECT_FALSE(IsInArray(QString("1"), { 1 }));
+    EXPECT_TRUE(IsInArray(2, { 1, 2 }));
     EXPECT_FALSE(IsInArray(2, {}));
 }
 
@@ -165,7 +127,7 @@ TEST_F(mruListClassTest, LoadsStoredOrderSkippingMissingAndStopsAtAGap)
     SettingsStore::saveSetting("Ombrix Enterprise", "MRUFiles", "7", d); // after the gap at 6
     {
         mruListClass mru;
-        EXPECT_EQ(mru.ReturnMRUList(), (QStringList{a, b, c}));
+        EXPECT_EQ(mru.ReturnMRUList(), (QStringList { a, b, c }));
     } // saved on destruction: keys 1..3 rewritten, higher keys left alone
     EXPECT_EQ(SettingsStore::getSetting("Ombrix Enterprise", "MRUFiles", "2"), b);
     EXPECT_EQ(SettingsStore::getSetting("Ombrix Enterprise", "MRUFiles", "5"), c);
@@ -179,7 +141,7 @@ TEST(RegOPTest, ReadsThroughACacheAndPicksTypesFromValues)
     reg.setKey("Software\\OmbrixRegOP\\Values");
     reg.setValue("Answer", 42);
     reg.setValue("Half", 1.5);
-    reg.setValue("Letters", QStringList{"a", "b"});
+    reg.setValue("Letters", QStringList { "a", "b" });
     qputenv("OMBRIX_REGOP_VAR", "x");
     reg.setValue("Expand", QString("%OMBRIX_REGOP_VAR%\\dir"));
     reg.setValue("Plain", QString("100% sure"));
@@ -224,7 +186,7 @@ TEST(RegOPTest, DeleteKeyRemovesTheLastComponentAndStaysOnTheParent)
     RegistryStore::createKey(RegistryStore::CurrentUser, "Software\\OmbrixRegOP\\Three\\Deep");
     RegOP reg;
     reg.setKey("Software\\OmbrixRegOP\\Three");
-    EXPECT_EQ(reg.AllKeys(), QStringList{"Deep"});
+    EXPECT_EQ(reg.AllKeys(), QStringList { "Deep" });
     EXPECT_TRUE(reg.DeleteKey());
     EXPECT_EQ(reg.key(), "Software\\OmbrixRegOP");
     EXPECT_FALSE(RegistryStore::keyExists(RegistryStore::CurrentUser, "Software\\OmbrixRegOP\\Three"));

@@ -4,6 +4,7 @@
 #include "ModalHelpers.h"
 #include "Ombrix40MainMod.h"
 #include "OptionsApply.h"
+#include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
 #include "SettingsStore.h"
 #include "SharedCommands.h"
@@ -15,12 +16,12 @@
 #include "frmProcPopup.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -57,7 +58,7 @@ public:
     void setJobLogAvailable(bool a) override { available = a; }
     QString SPLIB() const override { return splib; }
     void setSPLIB(const QString &l) override { splib = l; }
-    void LogonAndLoad() override {}
+    void LogonAndLoad() override { }
     bool EnableQAQQINI() override
     {
         calls << "EnableQAQQINI";
@@ -97,13 +98,24 @@ TEST(ErrDisplayTest, ASecondReportOverwritesTheOneWindow)
 
 TEST(CommandLineTest, OnlyAFirstArgumentOf1SelectsGenericMode)
 {
-    const struct { const char *line; bool as400; } cases[] = {
-        {"", true}, {"2", true}, {"01", true}, {"   1 x", false}, {"1", false},
-        {"1x", true}, {"\"1\"", true}, {"\t1\tfoo", false},
+    const struct
+    {
+        const char *line;
+        bool as400;
+    } cases[] = {
+        { "", true },
+        { "2", true },
+        { "01", true },
+        { "   1 x", false },
+        { "1", false },
+        { "1x", true },
+        { "\"1\"", true },
+        { "\t1\tfoo", false },
     };
+    ScopedSession session;
     for (const auto &c : cases) {
         ReadCommandLine(c.line);
-        EXPECT_EQ(AS400SpecificMode, c.as400) << c.line;
+        EXPECT_EQ(session->AS400SpecificMode(), c.as400) << c.line;
     }
     const QStringList args = GetCommandLineArgs("a b c d e f g h i j k l", 10);
     ASSERT_EQ(args.size(), 11);
@@ -114,32 +126,39 @@ TEST(CommandLineTest, OnlyAFirstArgumentOf1SelectsGenericMode)
 TEST(LoadDisplaySettingsTest, DefaultsAndABadValueAffectOnlyItsOwnKey)
 {
     clearStartup();
+    ScopedSession session;
+    int changes = 0;
+    QObject::connect(&*session, &Session::optionsChanged, [&] { ++changes; });
     EXPECT_TRUE(LoadDisplaySettings().isEmpty());
-    EXPECT_EQ(RowColor1, 16770017u);
-    EXPECT_EQ(RowColor2, 16777215u);
-    EXPECT_EQ(RecordsetCacheSize, 250);
-    EXPECT_EQ(FixedBackColor, 14737632u);
-    EXPECT_EQ(DiagramNTEFill, 15007690u);
-    EXPECT_FALSE(ProcReturnsResultSet);
+    EXPECT_EQ(changes, 1);
+    const SessionOptions &o = session->options();
+    EXPECT_EQ(o.RowColor1, 16770017u);
+    EXPECT_EQ(o.RowColor2, 16777215u);
+    EXPECT_EQ(o.RecordsetCacheSize, 250);
+    EXPECT_EQ(o.FixedBackColor, 14737632u);
+    EXPECT_EQ(o.DiagramNTEFill, 15007690u);
+    EXPECT_FALSE(o.ProcReturnsResultSet);
 
     SaveStartupSetting("Clr1", "not a colour");
     SaveStartupSetting("CurrentCacheSize", 100);
     SaveStartupSetting("ProcResults", true);
     const QStringList failed = LoadDisplaySettings();
-    EXPECT_EQ(failed, QStringList{"Clr1"});
-    EXPECT_EQ(RowColor1, 16770017u);
-    EXPECT_EQ(RecordsetCacheSize, 100);
-    EXPECT_TRUE(ProcReturnsResultSet);
+    EXPECT_EQ(failed, QStringList { "Clr1" });
+    EXPECT_EQ(session->options().RowColor1, 16770017u);
+    EXPECT_EQ(session->options().RecordsetCacheSize, 100);
+    EXPECT_TRUE(session->options().ProcReturnsResultSet);
 }
 
 TEST(OptionsTest, DialogShowsStoredValuesAndTheResultFollowsTheControls)
 {
     clearStartup();
+    ScopedSession session;
     LoadDisplaySettings();
     SaveStartupSetting("IsolationLevel", "RS");
     SaveStartupSetting("QueryTimeLimit", 30);
     SaveStartupSetting("PrivateQAQQINI", true);
-    GridLinesFixedStyle = 99; // out of range: no selection, no failure
+    // out of range: no selection, no failure
+    session.changeOptions([](SessionOptions &o) { o.GridLinesFixedStyle = 99; });
     frmOptions dlg;
     EXPECT_EQ(dlg.findChild<QLineEdit *>("txtQueryTimeLimit")->text(), "30");
     EXPECT_TRUE(dlg.findChild<QRadioButton *>("rbIsolationLevel_2")->isChecked());
@@ -157,14 +176,14 @@ TEST(OptionsTest, DialogShowsStoredValuesAndTheResultFollowsTheControls)
     QTest::mouseClick(dlg.findChild<QPushButton *>("Command1"), Qt::LeftButton);
     EXPECT_EQ(seen.isolationLevel, "AC");
     EXPECT_EQ(dlg.result().isolationLevel, "AC");
-    GridLinesFixedStyle = 0;
 }
 
 TEST(OptionsTest, ApplyingStoresAndAppliesEveryValue)
 {
     clearStartup();
+    ScopedSession session;
     LoadDisplaySettings();
-    AS400SpecificMode = true;
+    session->setAS400SpecificMode(true);
     QList<int> levels;
     QStringList statements;
     RecordingJobLog log;
@@ -188,23 +207,26 @@ TEST(OptionsTest, ApplyingStoresAndAppliesEveryValue)
     o.queryTimeLimit = "*Nomax";
     o.gridLines = 4;
     o.gridLinesFixed = 12;
-    SkipCharCount = 2;
+    session.changeOptions([](SessionOptions &so) { so.SkipCharCount = 2; });
+    int changes = 0;
+    QObject::connect(&*session, &Session::optionsChanged, [&] { ++changes; });
     const QStringList errors = ApplyOptions(o, target);
 
-    EXPECT_EQ(levels, QList<int>{4096});
+    EXPECT_EQ(levels, QList<int> { 4096 });
     ASSERT_GE(statements.size(), 2);
     EXPECT_EQ(statements[0], "set transaction isolation level RS");
     EXPECT_EQ(statements[1], "CALL QSYS.QCMDEXC('QSYS/CHGJOB INQMSGRPY(*DFT)',0000000027.00000)");
     EXPECT_EQ(GetStartupSetting("IsolationLevel", "AC"), "RS");
     EXPECT_EQ(log.splib, "MYLIB");
-    EXPECT_EQ(SkipCharCount, 2); // text in the box keeps the count
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(session->options().SkipCharCount, 2); // text in the box keeps the count
     EXPECT_EQ(GetStartupSetting("Clr1", 0), QString::number(0x0000FF));
-    EXPECT_EQ(RowColor2, 0x00FF00u);
-    EXPECT_EQ(GridLinesFixedStyle, 12);
-    EXPECT_EQ(QueryTimeLimitSecs, 0);
+    EXPECT_EQ(session->options().RowColor2, 0x00FF00u);
+    EXPECT_EQ(session->options().GridLinesFixedStyle, 12);
+    EXPECT_EQ(session->options().QueryTimeLimitSecs, 0);
     EXPECT_EQ(GetStartupSetting("QueryTimeLimit", 5), "0");
     // No limit reaches the server job too.
-    EXPECT_EQ(log.calls, (QStringList{"EnableQAQQINI", "MessageDebug 1", "ForceJoinOrder 0", "TimeOut 0"}));
+    EXPECT_EQ(log.calls, (QStringList { "EnableQAQQINI", "MessageDebug 1", "ForceJoinOrder 0", "TimeOut 0" }));
     // Failures are reported, not swallowed, and every later step still ran.
     ASSERT_EQ(errors.size(), 2);
     EXPECT_TRUE(errors[0].startsWith("Skip Characters"));
@@ -213,10 +235,10 @@ TEST(OptionsTest, ApplyingStoresAndAppliesEveryValue)
     OptionsResult big = o;
     big.queryTimeLimit = "99999999999";
     big.skipChars = "4";
-    QueryTimeLimitSecs = 30;
+    session.changeOptions([](SessionOptions &so) { so.QueryTimeLimitSecs = 30; });
     ApplyOptions(big, target);
-    EXPECT_EQ(QueryTimeLimitSecs, 30);
-    EXPECT_EQ(SkipCharCount, 4);
+    EXPECT_EQ(session->options().QueryTimeLimitSecs, 30);
+    EXPECT_EQ(session->options().SkipCharCount, 4);
     EXPECT_EQ(adoIsolationValue("AC"), 256);
     EXPECT_EQ(adoIsolationValue("RR"), 65536);
     EXPECT_EQ(adoIsolationValue("XX"), -1);
@@ -226,14 +248,14 @@ TEST(OptionsTest, ApplyingStoresAndAppliesEveryValue)
 TEST(ProcPopupTest, TheCloseBoxKeepsAndStoresTheChoice)
 {
     clearStartup();
-    ProcReturnsResultSet = false;
+    ScopedSession session;
     {
         frmProcPopup popup;
         popup.show();
         popup.findChild<QRadioButton *>("optProcResultSet")->setChecked(true);
         popup.close();
     }
-    EXPECT_TRUE(ProcReturnsResultSet);
+    EXPECT_TRUE(session->options().ProcReturnsResultSet);
     EXPECT_EQ(GetStartupSetting("ProcResults", false), "True");
     frmProcPopup again;
     EXPECT_TRUE(again.findChild<QRadioButton *>("optProcResultSet")->isChecked());
@@ -308,7 +330,7 @@ TEST_F(FrameTest, RecentFilesAppearAsNumberedItems)
     QStringList opened;
     frmMain::setSqlEditorOpener([&](const QString &p) { opened << p; });
     frame->openRecentItem(2); // the third item
-    EXPECT_EQ(opened, QStringList{files[0]});
+    EXPECT_EQ(opened, QStringList { files[0] });
     EXPECT_EQ(action("mnuMRU_0")->text(), "&1 " + files[0]);
 
     // File Open through the lent dialog: cancelled opens nothing; a choice opens and joins the list.
@@ -391,7 +413,7 @@ TEST_F(FrameTest, GeneratedStatementsGoToTheClipboardAndANewEditor)
     frmMain::setSqlEditorTextOpener([&](const QString &text) { editors << text; });
     frame->IQW_Finished("SELECT A\r\nFROM T");
     frame->IQW_Finished("SELECT B\r\nFROM T");
-    EXPECT_EQ(editors, (QStringList{"SELECT A\r\nFROM T ;", "SELECT B\r\nFROM T ;"}));
+    EXPECT_EQ(editors, (QStringList { "SELECT A\r\nFROM T ;", "SELECT B\r\nFROM T ;" }));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "SELECT B\r\nFROM T");
     frmMain::setSqlEditorTextOpener(nullptr);
 }

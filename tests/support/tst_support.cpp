@@ -1,4 +1,5 @@
 #include "HostOdbcTest.h"
+#include "HostSessionTest.h"
 #include "OdbcExec.h"
 #include "SqliteOdbcTest.h"
 
@@ -11,8 +12,8 @@ TEST_F(SupportSqliteTest, DataSourceReachesARealSqliteFile)
 {
     OdbcExec db(connectionString());
     ASSERT_TRUE(db.connected()) << db.lastError().toStdString();
-    ASSERT_TRUE(db.execAll({"create table t (id integer primary key, name varchar(20))",
-                            "insert into t values (1, 'Grüße')", "insert into t values (2, NULL)"}))
+    ASSERT_TRUE(db.execAll({ "create table t (id integer primary key, name varchar(20))",
+        "insert into t values (1, 'Grüße')", "insert into t values (2, NULL)" }))
         << db.lastError().toStdString();
     const auto rows = db.query("select id, name from t order by id");
     ASSERT_EQ(rows.size(), 2);
@@ -40,4 +41,20 @@ TEST_F(SupportHostTest, HostDataSourceAnswers)
     OdbcExec db(connectionString());
     ASSERT_TRUE(db.connected()) << db.lastError().toStdString();
     EXPECT_EQ(db.scalar("select 40 + 2").toInt(), 42);
+}
+
+using SupportHostSessionTest = HostSessionTest;
+
+TEST_F(SupportHostSessionTest, BothConnectionsOpenInTheTestsOwnSession)
+{
+    EXPECT_EQ(&Session::instance(), &*session);
+    EXPECT_TRUE(session->AS400SpecificMode());
+    EXPECT_EQ(session->CatalogSeparator(), ".");
+    const AdoConnectionPtr main = openMainConnection();
+    EXPECT_EQ(main->State(), 1);
+    EXPECT_EQ(Session::instance().MainConnection(), main);
+    ASSERT_TRUE(openOdbcConnection());
+    ASSERT_TRUE(session->MainOdbcConnection());
+    EXPECT_TRUE(session->MainOdbcConnection()->OK());
+    EXPECT_TRUE(session->OdbcEnvironment());
 }

@@ -2,6 +2,7 @@
 #include "AdoConnection.h"
 #include "CatalogModel.h"
 #include "ITableLoadProgress.h"
+#include "ScopedSession.h"
 
 #include <QStringList>
 
@@ -50,42 +51,37 @@ private:
     std::shared_ptr<ProgressLog> m_log;
 };
 
-// The program-wide values the catalog reads, held by the test and reset around it.
-class CatalogTestContext
+// A Session of the test's own, which the catalog model reads, and a recorded
+// progress window; the catalog is emptied before and after the test.
+class CatalogTestSession
 {
 public:
-    CatalogTestContext()
+    CatalogTestSession()
     {
         CatalogModel::Reset();
-        CatalogContext ctx;
-        ctx.connection = [this] { return connection; };
-        ctx.catalogSeparator = [this] { return separator; };
-        ctx.as400Mode = [this] { return as400; };
-        ctx.skipCharCount = [this] { return skip; };
-        ctx.progressFactory = [this]() -> std::unique_ptr<ITableLoadProgress> {
+        CatalogModel::SetProgressFactory([this]() -> std::unique_ptr<ITableLoadProgress> {
             ++progress->sinks;
             return std::make_unique<RecordingProgress>(progress);
-        };
-        CatalogModel::SetContext(ctx);
+        });
     }
-    ~CatalogTestContext()
+    ~CatalogTestSession()
     {
         CatalogModel::Reset();
-        CatalogModel::SetContext(CatalogContext {});
+        CatalogModel::SetProgressFactory(nullptr);
     }
-    CatalogTestContext(const CatalogTestContext &) = delete;
-    CatalogTestContext &operator=(const CatalogTestContext &) = delete;
+    CatalogTestSession(const CatalogTestSession &) = delete;
+    CatalogTestSession &operator=(const CatalogTestSession &) = delete;
 
+    // Opens a new main connection.
     AdoConnectionPtr open(const QString &connectionString)
     {
-        connection = AdoConnection::create();
+        const AdoConnectionPtr connection = AdoConnection::create();
         connection->Open(connectionString);
+        session->setMainConnection(connection);
         return connection;
     }
+    AdoConnectionPtr connection() { return session->MainConnection(); }
 
-    AdoConnectionPtr connection;
-    QString separator = QStringLiteral(".");
-    bool as400 = false;
-    int skip = 0;
+    ScopedSession session;
     std::shared_ptr<ProgressLog> progress = std::make_shared<ProgressLog>();
 };

@@ -2,8 +2,8 @@
 #include <QString>
 
 // What the shell needs of the host job log: connecting logs on to it, and the
-// options dialog applies the query options through it. The host services
-// module provides the implementation.
+// options dialog applies the query options through it. WYKJobLog implements it;
+// the host services register how the program makes it.
 class IHostJobLog
 {
 public:

@@ -1,0 +1,60 @@
+#pragma once
+#include "AdoConnection.h"
+#include "HostOdbcTest.h"
+#include "ScopedSession.h"
+#include "odbccon.h"
+#include "odbcenv.h"
+
+#include <memory>
+
+// The program's state after a logon to the AS/400 host stand-in, in a Session
+// of the test's own: AS/400 mode and the "." separator, and on request the ADO
+// main connection and the ODBC connection with its environment. Both
+// connections are closed at the end. Tests link the ODBC classes (ombODBC400)
+// to use the ODBC connection.
+class HostSessionTest : public HostOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        HostOdbcTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        session->setAS400SpecificMode(true);
+        session->setCatalogSeparator(QStringLiteral("."));
+    }
+
+    void TearDown() override
+    {
+        if (const std::shared_ptr<odbccon> odbc = session->MainOdbcConnection())
+            odbc->Disconnect();
+        session->setOdbcConnection(nullptr, nullptr);
+        if (const AdoConnectionPtr main = session->MainConnection(); main && main->State())
+            main->Close();
+        session->setMainConnection(nullptr);
+        HostOdbcTest::TearDown();
+    }
+
+    // The main connection, which nearly every statement of the program uses.
+    AdoConnectionPtr openMainConnection()
+    {
+        const AdoConnectionPtr main = AdoConnection::create();
+        main->Open(connectionString());
+        session->setMainConnection(main);
+        return main;
+    }
+
+    // The ODBC connection of the job log and of source-member saving; false
+    // when the driver refused it.
+    bool openOdbcConnection()
+    {
+        auto environment = std::make_shared<odbcenv>();
+        environment->Sql_Init();
+        const auto connection = odbccon::create();
+        const bool ok = connection->DriverConnect(environment, nullptr, connectionString());
+        session->setOdbcConnection(environment, connection);
+        return ok;
+    }
+
+    ScopedSession session;
+};
