@@ -5,6 +5,7 @@
 #include "OmbError.h"
 #include "Ombrix40MainMod.h"
 #include "Session.h"
+#include "UserPrompt.h"
 #include "WYKJobLog.h"
 #include "frmMain.h"
 #include "myJobLog.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
-#include <QMessageBox>
 
 #include <cstdlib>
 
@@ -32,8 +32,7 @@ template <typename F> void ignoring(F &&f)
 // Another copy of the program holds the job log table: it stays the only one.
 void endProgramOnLockedTable()
 {
-    QMessageBox::information(
-        nullptr, QApplication::applicationName(), WYKJobLog::lockedTableMessage(), QMessageBox::Ok);
+    UserPrompt::current().ask({ .text = WYKJobLog::lockedTableMessage(), .title = QApplication::applicationName() });
     const Session &s = Session::instance();
     ignoring([&] {
         if (s.MainConnection())
