@@ -4,6 +4,8 @@
 #include "FlexGrid.h"
 #include "WinColor.h"
 
+#include <QAbstractItemModelTester>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,6 +24,7 @@ ombGridFieldPtr field(const QString &name, qint32 adoType, qint32 offset)
 TEST(ombGridFlexTargetTest, ReportColumnsAreLaidOntoTheGrid)
 {
     omb::FlexGrid grid;
+    QAbstractItemModelTester tester { grid.gridModel(), QAbstractItemModelTester::FailureReportingMode::Fatal };
     grid.resize(800, 400);
     // Left-overs of an earlier use that the mapping must clear away.
     grid.setCols(9);
@@ -83,6 +86,7 @@ TEST(ombGridFlexTargetTest, ReportColumnsAreLaidOntoTheGrid)
 TEST(ombGridFlexTargetTest, RecordNumberAloneMakesAOneColumnGrid)
 {
     omb::FlexGrid grid;
+    QAbstractItemModelTester tester { grid.gridModel(), QAbstractItemModelTester::FailureReportingMode::Fatal };
     grid.setCols(3);
     ombGridReport r;
     r.AddField(field(QStringLiteral("R#"), 3, -1));

@@ -7,6 +7,7 @@
 #include "SQLStmtRunner.h"
 #include "Session.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -33,6 +34,11 @@ inline WindowRun runQuery(const QString &sql, int cacheSize)
     run.runner->RunStatement(sql, Session::instance().MainConnection(), true);
     if (IDataWindow *w = run.runner->mDw())
         run.window = qobject_cast<DataWindow *>(w->qobject());
+    // Every later batch, read-all and report layout is checked against the item
+    // model's rules for as long as the window lives.
+    if (run.window)
+        new QAbstractItemModelTester(
+            run.window->grid()->gridModel(), QAbstractItemModelTester::FailureReportingMode::Fatal, run.window);
     return run;
 }
 
