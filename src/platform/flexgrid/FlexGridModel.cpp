@@ -569,22 +569,28 @@ QVariant FlexGridModel::cell(CellProperty prop, int row, int col) const
     return QVariant();
 }
 
+FlexCellRange FlexGridModel::clippedRange(int row1, int col1, int row2, int col2, int firstRow) const
+{
+    if (row1 > row2)
+        std::swap(row1, row2);
+    if (col1 > col2)
+        std::swap(col1, col2);
+    return { std::max(row1, firstRow), std::max(col1, 0), std::min(row2, rows() - 1), std::min(col2, cols() - 1) };
+}
+
 void FlexGridModel::setCell(CellProperty prop, int row1, int col1, int row2, int col2, const QVariant &value)
 {
     if (row2 < 0)
         row2 = row1;
     if (col2 < 0)
         col2 = col1;
-    if (row1 > row2)
-        std::swap(row1, row2);
-    if (col1 > col2)
-        std::swap(col1, col2);
-    row1 = std::max(row1, 0);
-    col1 = std::max(col1, 0);
-    row2 = std::min(row2, rows() - 1);
-    col2 = std::min(col2, cols() - 1);
-    if (row1 > row2 || col1 > col2)
+    const FlexCellRange block = clippedRange(row1, col1, row2, col2);
+    if (!block.isValid())
         return;
+    row1 = block.row1;
+    col1 = block.col1;
+    row2 = block.row2;
+    col2 = block.col2;
     for (int r = row1; r <= row2; ++r) {
         for (int c = col1; c <= col2; ++c) {
             FlexCellStore::CellStyle st = m_store.cellStyle(r, c);

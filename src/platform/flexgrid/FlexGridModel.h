@@ -139,6 +139,9 @@ public:
     // --- cells ---
     QVariant cell(CellProperty prop, int row, int col) const;
     // Sets a property on the block row1..row2, col1..col2 (row2/col2 < 0: the single cell).
+    // The block between two corners given in any order, clipped to the grid's
+    // rows from firstRow on and to its columns; not valid when nothing is left.
+    FlexCellRange clippedRange(int row1, int col1, int row2, int col2, int firstRow = 0) const;
     void setCell(CellProperty prop, int row1, int col1, int row2, int col2, const QVariant &value);
     void setCell(CellProperty prop, int row, int col, const QVariant &value) { setCell(prop, row, col, -1, -1, value); }
     int cellChecked(int row, int col) const { return m_store.checkState(row, col); }

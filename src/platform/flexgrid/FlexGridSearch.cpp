@@ -42,17 +42,10 @@ int FlexGridSearch::findRow(const QString &text, int startRow, int col, bool cas
 double FlexGridSearch::aggregate(int function, int row1, int col1, int row2, int col2) const
 {
     const FlexCellStore &store = m_model.store();
-    if (row1 > row2)
-        std::swap(row1, row2);
-    if (col1 > col2)
-        std::swap(col1, col2);
-    row1 = std::max(row1, 0);
-    col1 = std::max(col1, 0);
-    row2 = std::min(row2, m_model.rows() - 1);
-    col2 = std::min(col2, m_model.cols() - 1);
+    const FlexCellRange block = m_model.clippedRange(row1, col1, row2, col2);
     FlexAggregator agg;
-    for (int r = row1; r <= row2; ++r) {
-        for (int c = col1; c <= col2; ++c) {
+    for (int r = block.row1; r <= block.row2; ++r) {
+        for (int c = block.col1; c <= block.col2; ++c) {
             double v;
             if (store.number(r, c, &v))
                 agg.add(v);

@@ -28,14 +28,11 @@ void FlexGridSorter::sort(int code)
 
 void FlexGridSorter::sortRange(int row1, int col1, int row2, int col2, int code)
 {
-    if (row1 > row2)
-        std::swap(row1, row2);
-    if (col1 > col2)
-        std::swap(col1, col2);
-    row1 = std::max(row1, m_model.fixedRows());
-    row2 = std::min(row2, m_model.rows() - 1);
-    col1 = std::max(col1, 0);
-    col2 = std::min(col2, m_model.cols() - 1);
+    const FlexCellRange block = m_model.clippedRange(row1, col1, row2, col2, m_model.fixedRows());
+    row1 = block.row1;
+    col1 = block.col1;
+    row2 = block.row2;
+    col2 = block.col2;
     if (row1 >= row2 || col1 > col2 || code == SortNone)
         return;
 
