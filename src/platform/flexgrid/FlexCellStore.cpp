@@ -191,7 +191,7 @@ FlexCellStore::Scratch::~Scratch()
 
 char *FlexCellStore::Scratch::grow(std::size_t extra)
 {
-    if (size + extra > capacity) {
+    if (!data || size + extra > capacity) {
         const std::size_t want = std::max(size + extra, capacity * 2 + 256);
         auto *p = static_cast<char *>(std::realloc(data, want));
         if (!p)
