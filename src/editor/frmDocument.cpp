@@ -629,7 +629,7 @@ void frmDocument::XX_RunComplete()
         QString count;
         QString rate;
         if (r.StmtType <= SQLStmtRunner::KindQuery) {
-            count = QString::number(r.TotalRecords);
+            count = QString::number(r.TotalRecords());
             rate = r.RPS();
         } else {
             count = QString::number(r.RecordsEffected);

@@ -248,6 +248,11 @@ bool SQLStmtRunner::MoreRows() const
     return m_cursor && m_cursor->moreRows();
 }
 
+qint32 SQLStmtRunner::TotalRecords() const
+{
+    return m_cursor ? qint32(m_cursor->rowsRead()) : 0;
+}
+
 QString SQLStmtRunner::RowSize() const
 {
     return omb::vbFormat(QVariant(mvarRowSize), QStringLiteral("###,###,##0")) + QStringLiteral(" bytes");
@@ -553,7 +558,6 @@ void SQLStmtRunner::ExecuteAndShow()
     mvarFetchStart = clockReading();
     // The cursor looks for a first row at once: that is the first fetch.
     m_cursor = std::make_shared<ResultCursor>(rs);
-    connect(m_cursor.get(), &ResultCursor::advanced, this, [this](qint64 rows) { TotalRecords = qint32(rows); });
     mvarFetchEnd = clockReading();
     emit FirstFetchComplete();
 
@@ -595,11 +599,9 @@ void SQLStmtRunner::ExecuteAndShow()
         writeBackParameters();
         m_procStatus = nullptr;
         m_procStatusObject = nullptr;
-        if (rs->State() != adStateClosed) {
-            // A result that broke off is no complete run, whatever rows it gave.
+        // A result that broke off is no complete run, whatever rows it gave.
+        if (rs->State() != adStateClosed)
             m_cursor->rethrowFailure();
-            TotalRecords = qint32(m_cursor->rowsRead());
-        }
     } catch (const std::exception &e) {
         // The result window may already stand: the run still has to end with an event,
         // and a window that never got shown is of no use to anyone.

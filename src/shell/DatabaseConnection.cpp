@@ -30,8 +30,6 @@ namespace Ombrix40MainMod {
 
 namespace {
 
-void (*g_messageSink)(const QString &) = nullptr;
-
 QString firstErrorOr(const QString &fallback)
 {
     const AdoConnectionPtr main = Session::instance().MainConnection();
@@ -55,17 +53,8 @@ void reportProviderFailure(const QString &operation, const OmbError &e)
 
 } // namespace
 
-void setMessageSink(void (*sink)(const QString &))
-{
-    g_messageSink = sink;
-}
-
 void showMessage(const QString &text)
 {
-    if (g_messageSink) {
-        g_messageSink(text);
-        return;
-    }
     UserPrompt::current().ask({ .text = text, .title = programTitle() });
 }
 

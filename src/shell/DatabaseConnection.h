@@ -29,8 +29,7 @@ void registerCatalogProgress();
 // Runs the text on the main connection; failures raise.
 void executeOnMain(const QString &sql);
 
-// How a message box is shown; tests replace it to read the text.
-void setMessageSink(void (*sink)(const QString &text));
+// A message box with the program's title.
 void showMessage(const QString &text);
 
 } // namespace Ombrix40MainMod

@@ -92,7 +92,7 @@ TEST_F(WorkbenchTest, AQueryTypedInANewEditorOpensAResultWindowThatReadsInBatche
 
     const auto results = children<DataWindow>();
     ASSERT_EQ(results.size(), 1);
-    omb::FlexGrid *grid = results.first()->DG;
+    omb::FlexGrid *grid = results.first()->grid();
     ASSERT_NE(grid, nullptr);
     // The first batch is the cache size less one row, below the heading row.
     EXPECT_EQ(grid->rows() - grid->fixedRows(), 249);

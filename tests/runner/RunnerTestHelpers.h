@@ -36,7 +36,7 @@ public:
         connect(r, &SQLStmtRunner::FetchMoreComplete, this, [this] { *m_log << QStringLiteral("FetchMoreComplete"); });
         connect(r, &SQLStmtRunner::RunComplete, this, [this, r, dropOnEnd] {
             *m_log << QStringLiteral("RunComplete");
-            totalRecords = r->TotalRecords;
+            totalRecords = r->TotalRecords();
             recordsEffected = r->RecordsEffected;
             timeTotal = r->TimeTotal();
             rps = r->RPS();

@@ -84,7 +84,7 @@ TEST_F(RunnerHostTest, QueryAndDataChangeOnTheHost)
         QStringList({ "ParametersRefresh", "StatementExecute", "FirstFetchComplete", "DW.setMyStmtRunner", "DW.SetupDW",
             "DW.Show", "RunComplete" }));
     EXPECT_EQ(session->recall().ParmRefreshSupport, 1);
-    EXPECT_EQ(rec.runner()->TotalRecords, 4);
+    EXPECT_EQ(rec.runner()->TotalRecords(), 4);
     ASSERT_TRUE(windows->last());
     EXPECT_EQ(windows->last()->rows.value(1), QStringList({ "2", "Bergmann GmbH" }));
 
@@ -95,7 +95,7 @@ TEST_F(RunnerHostTest, QueryAndDataChangeOnTheHost)
     ins.runner()->RunStatement(QStringLiteral("insert into runnertst.t values (1), (2), (3)"), con, true);
     EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementExecute", "FirstFetchComplete", "RunComplete" }));
     EXPECT_EQ(ins.runner()->RecordsEffected, 3);
-    EXPECT_EQ(ins.runner()->TotalRecords, 0);
+    EXPECT_EQ(ins.runner()->TotalRecords(), 0);
 }
 
 TEST_F(RunnerHostTest, TypedParametersBindNullDatesTimesAndDecimals)

@@ -118,7 +118,7 @@ TEST_F(RunnerSqliteTest, LargeResultReadsFirstBatchAndLeavesMoreRows)
     EXPECT_EQ(runner->rs->CacheSize(), 100);
     ASSERT_TRUE(runner->cursor());
     EXPECT_EQ(runner->cursor()->rowsRead(), 99);
-    EXPECT_EQ(runner->TotalRecords, 99);
+    EXPECT_EQ(runner->TotalRecords(), 99);
     EXPECT_TRUE(runner->MoreRows());
     EXPECT_EQ(runner->CurrentRecordCount(), "99");
 
@@ -126,7 +126,7 @@ TEST_F(RunnerSqliteTest, LargeResultReadsFirstBatchAndLeavesMoreRows)
     QList<QStringList> rows;
     TextRows sink(&rows);
     EXPECT_EQ(runner->cursor()->readBatch(98, sink), 98);
-    EXPECT_EQ(runner->TotalRecords, 197);
+    EXPECT_EQ(runner->TotalRecords(), 197);
     EXPECT_EQ(runner->CurrentRecordCount(), "197");
     EXPECT_TRUE(runner->MoreRows());
     EXPECT_EQ(rows.first(), QStringList({ "100" }));
@@ -134,7 +134,7 @@ TEST_F(RunnerSqliteTest, LargeResultReadsFirstBatchAndLeavesMoreRows)
         << runner->TimeLastRender().toStdString();
     EXPECT_GT(runner->LastRenderPerSecond().toDouble(), 0);
     EXPECT_EQ(runner->cursor()->readBatch(1000, sink), 403);
-    EXPECT_EQ(runner->TotalRecords, 600);
+    EXPECT_EQ(runner->TotalRecords(), 600);
     EXPECT_FALSE(runner->MoreRows());
     log.clear();
     runner->FetchMore();
@@ -147,7 +147,7 @@ TEST_F(RunnerSqliteTest, QueryWithoutRowsShowsAnEmptyWindow)
     rec.runner()->RunStatement(QStringLiteral("select a from t where a > 99"), con, true);
     EXPECT_EQ(log.last(), "RunComplete");
     EXPECT_TRUE(log.contains("DW.Show"));
-    EXPECT_EQ(rec.runner()->TotalRecords, 0);
+    EXPECT_EQ(rec.runner()->TotalRecords(), 0);
     EXPECT_FALSE(rec.runner()->MoreRows());
     EXPECT_EQ(rec.runner()->RPS(), "N/A");
 }
@@ -182,7 +182,7 @@ TEST_F(RunnerSqliteTest, DataChangesCountRecordsAffected)
             << c.sql;
         EXPECT_EQ(rec.runner()->StmtType, c.kind) << c.sql;
         EXPECT_EQ(rec.runner()->RecordsEffected, c.affected) << c.sql;
-        EXPECT_EQ(rec.runner()->TotalRecords, 0);
+        EXPECT_EQ(rec.runner()->TotalRecords(), 0);
         EXPECT_EQ(rec.runner()->TimeFetch(), "0.000");
         EXPECT_EQ(rec.runner()->RPS(), "N/A");
         EXPECT_EQ(rec.runner()->mDw(), nullptr);
@@ -291,7 +291,7 @@ TEST_F(RunnerSqliteTest, MarkersGoThroughTheParameterDialog)
     EXPECT_EQ(second->findChild<QLineEdit *>("BindData_1")->text(), "three");
     QTest::mouseClick(second->findChild<QPushButton *>("Command1"), Qt::LeftButton);
     EXPECT_EQ(log.last(), "RunComplete");
-    EXPECT_EQ(again.runner()->TotalRecords, 2);
+    EXPECT_EQ(again.runner()->TotalRecords(), 2);
 }
 
 TEST_F(RunnerSqliteTest, NullKeywordBindsNull)
