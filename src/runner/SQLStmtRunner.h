@@ -165,6 +165,8 @@ private:
     void RunAspWizard();
     bool openForHandOff();
     void prepareHandOff(const QString &SQLStatement, const AdoConnectionPtr &Conn, HandOff which);
+    // A new parameter dialog reporting to this runner; fails the run when none is registered.
+    IParameterDialog *makeParameterDialog();
     void openParameterDialog(const AdoCommandPtr &cmd, bool setCaller);
     void runHostCommand(const QString &command);
     void refreshJobLog();

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+class QObject;
+
 // Opening and closing the program's two server connections: the ADO connection
 // that carries nearly every statement and the ODBC connection the query wizard,
 // the job log and source-member saving use.
@@ -21,7 +23,7 @@ void OpenLocalDatabase();
 // The status text after a connect.
 QString connectedStatusText();
 // Registers the connection commands (commit, rollback, recycle, shutdown, options).
-void registerConnectionCommands();
+void registerConnectionCommands(QObject *owner = nullptr);
 
 // Lets the catalog show its progress window while it loads a host's table list.
 void registerCatalogProgress();

@@ -86,7 +86,7 @@ protected:
     void SetUp() override
     {
         SqliteOdbcTest::SetUp();
-        ResultWindows::registerWithRunner();
+        ResultWindows::registerWindows(&registrations);
         ASSERT_TRUE(connectMain(dsn(), QString(), QString()));
     }
     void TearDown() override
@@ -107,6 +107,8 @@ protected:
                                 .arg(rows)))
             << ex.lastError().toStdString();
     }
+    // What the test registers goes with it.
+    QObject registrations;
 };
 
 } // namespace
@@ -630,7 +632,7 @@ protected:
         HostOdbcTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        ResultWindows::registerWithRunner();
+        ResultWindows::registerWindows(&registrations);
         ASSERT_TRUE(connectMain(dsn(), user(), password()));
     }
     void TearDown() override
@@ -639,6 +641,8 @@ protected:
         if (Session::instance().MainConnection() && Session::instance().MainConnection()->State())
             Session::instance().MainConnection()->Close();
     }
+    // What the test registers goes with it.
+    QObject registrations;
 };
 
 } // namespace

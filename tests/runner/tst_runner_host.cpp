@@ -23,7 +23,7 @@ protected:
         HostSessionTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        RunnerWindows::registerWithRunner();
+        RunnerWindows::registerWindows(&registrations);
         con = openMainConnection();
         session.changeOptions([](SessionOptions &o) { o.RecordsetCacheSize = 250; });
     }
@@ -71,6 +71,8 @@ protected:
     QStringList log;
     std::unique_ptr<FakeDataWindows> windows = std::make_unique<FakeDataWindows>(&log);
     std::unique_ptr<EventRecorder> recorder;
+    // What the test registers goes with it.
+    QObject registrations;
 };
 
 } // namespace

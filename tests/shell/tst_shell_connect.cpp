@@ -1,5 +1,7 @@
 #include "AdoConnection.h"
+#include "Commands.h"
 #include "DatabaseConnection.h"
+#include "ErrDisplay.h"
 #include "HostOdbcTest.h"
 #include "ModalHelpers.h"
 #include "OdbcExec.h"
@@ -7,7 +9,6 @@
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
 #include "SettingsStore.h"
-#include "SharedCommands.h"
 #include "SqliteOdbcTest.h"
 #include "StartupSettings.h"
 #include "frmMain.h"
@@ -73,6 +74,8 @@ protected:
     frmMain *frame = nullptr;
     // Answers the messages the connect shows; an unexpected one fails the test.
     ScriptedUserPrompt prompt;
+    // What the test registers goes with it.
+    QObject registrations;
 };
 
 using ConnectSqliteTest = ConnectTest<SqliteOdbcTest>;
@@ -94,7 +97,21 @@ TEST_F(ConnectSqliteTest, GenericModeConnectsBothConnectionsAndWritesTheStatus)
     EXPECT_TRUE(session->MainOdbcConnection()->OK());
 
     // Commit and rollback run on the main connection; a recycle reconnects with the kept data.
-    SharedCommands::CommitWork();
+    registerConnectionCommands(&registrations);
+    ErrDisplay::unload();
+    main()->Execute("create table kept (n integer)");
+    const struct
+    {
+        CommandId command;
+        int rowsAfter;
+    } cases[] = { { CommandId::CommitWork, 1 }, { CommandId::RollbackWork, 1 } };
+    for (const auto &c : cases) {
+        main()->Execute("begin");
+        main()->Execute("insert into kept values (1)");
+        Commands::run(c.command);
+        EXPECT_FALSE(ErrDisplay::exists());
+        EXPECT_EQ(main()->Execute("select count(*) from kept")->Fields().Item(0).Value().toInt(), c.rowsAfter);
+    }
     EXPECT_TRUE(RecycleConnection());
     EXPECT_EQ(main()->State(), 1);
 }
