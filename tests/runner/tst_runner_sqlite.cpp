@@ -611,6 +611,26 @@ TEST_F(RunnerSqliteTest, CrossTabSetupWaitsForItsDialog)
     EXPECT_EQ(crossTabs.made.size(), 1u);
 }
 
+TEST_F(RunnerSqliteTest, TheParameterDialogReportsToTheLastHandlersItWasGiven)
+{
+    IParameterDialog *dlg = Windows::create<IParameterDialog>();
+    ASSERT_TRUE(dlg);
+    QStringList seen;
+    dlg->setHandlers([&](const AdoRecordsetPtr &) { seen << "first bound"; }, [&] { seen << "first canceled"; });
+    dlg->setHandlers([&](const AdoRecordsetPtr &bound) { seen << (bound ? "bound" : "bound nothing"); },
+        [&] { seen << "canceled"; });
+    AdoCommandPtr cmd = AdoCommand::create();
+    cmd->Parameters().Append(cmd->CreateParameter(QStringLiteral("P1"), adInteger, adParamInput, 4));
+    dlg->ParmsSetup(cmd);
+    dlg->Show();
+    ASSERT_TRUE(dialog());
+    dialog()->findChild<QLineEdit *>("BindData_0")->setText("7");
+    QTest::mouseClick(dialog()->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(seen, QStringList { "bound" });
+    QApplication::processEvents();
+    EXPECT_EQ(dialog(), nullptr);
+}
+
 TEST_F(RunnerSqliteTest, WithoutARegisteredParameterDialogAStatementWithMarkersFails)
 {
     Windows::unregisterFactory<IParameterDialog>();
