@@ -116,7 +116,8 @@ int windowChild()
     SessionOptions options = Session::instance().options();
     options.RecordsetCacheSize = 250;
     Session::instance().setOptions(options);
-    ResultWindows::registerWithRunner();
+    QObject registrations;
+    ResultWindows::registerWindows(&registrations);
     const long before = currentRssKb();
 
     QElapsedTimer t;

@@ -1,43 +1,15 @@
-#include "CodeEditor.h"
 #include "HostServices.h"
 #include "OmbVersion.h"
 #include "Ombrix40MainMod.h"
 #include "ResultWindows.h"
-#include "RunnerHooks.h"
 #include "RunnerWindows.h"
 #include "Startup.h"
-#include "ToolbarIcons.h"
 #include "WidgetUserPrompt.h"
 #include "frmDocument.h"
-#include "frmDocumentHooks.h"
-#include "frmMain.h"
 #include "ombEditorCls.h"
 
 #include <QApplication>
 #include <clocale>
-
-namespace {
-
-// The windows of the subsystems built on top of the shell, made known to the
-// shared commands and to the statement runner.
-void registerWindows()
-{
-    RunnerWindows::registerWithRunner();
-    ResultWindows::registerWithRunner();
-    frmDocument::registerWindow();
-    frmDocumentHooks::toolbarIcon = ToolbarIcons::icon;
-    HostServices::registerWithShell();
-    frmMain::setSqlEditorTextOpener([](const QString &text) {
-        if (frmDocument *doc = frmDocument::NewSqlEditor())
-            doc->editor()->setText(text);
-    });
-    RunnerHooks::jobLogRefresh = [](const QString &user, const QString &name, const QString &number) {
-        if (IHostJobLog *log = Ombrix40MainMod::HostJobLog())
-            log->RJobLog(user, name, number);
-    };
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -50,9 +22,15 @@ int main(int argc, char *argv[])
     WidgetUserPrompt prompt;
     UserPrompt::install(&prompt);
 
+    // Each module registers its commands and windows, the shell first.
+    Ombrix40MainMod::registerShell();
+    RunnerWindows::registerWindows();
+    ResultWindows::registerWindows();
+    frmDocument::registerWindow();
+    HostServices::registerServices();
+
     StartupHooks hooks;
     hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };
-    hooks.registerWindows = registerWindows;
     const int result = Ombrix40MainMod::Main(QApplication::arguments(), hooks);
     UserPrompt::install(nullptr);
     return result;

@@ -8,7 +8,8 @@
 class QAction;
 
 // The program's commands, one id each. A menu item or toolbar key that runs a
-// command is enabled exactly when the command is available.
+// command is enabled exactly when the command is available. A few commands
+// have no item: other modules run them (RefreshJobLog).
 enum class CommandId {
     NewSqlEditor,
     RecycleConnection,
@@ -33,6 +34,9 @@ enum class CommandId {
     ShowSourceRetriever,
     ShowQuickPickSetup,
     ShowOverrideDatabaseFile,
+    // Reads the host job's new messages into the job log mirror; the runner
+    // runs it after a statement while a job log viewer is open.
+    RefreshJobLog,
 };
 
 // The command registry: the window or module that implements a command
@@ -47,8 +51,8 @@ public:
     static Commands &instance();
 
     // Replaces any earlier handler of the command.
-    static void registerHandler(CommandId id, std::function<void()> handler, QObject *owner = nullptr,
-                                std::function<bool()> condition = {});
+    static void registerHandler(
+        CommandId id, std::function<void()> handler, QObject *owner = nullptr, std::function<bool()> condition = {});
     static void unregisterHandler(CommandId id);
     static bool available(CommandId id);
     // Runs the command's handler; a command that is not available does nothing.

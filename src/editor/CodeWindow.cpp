@@ -3,10 +3,9 @@
 #include "CodeEditor.h"
 #include "EditorFileCommands.h"
 #include "Ombrix40MainMod.h"
-#include "SharedCommands.h"
-#include "frmDocumentHooks.h"
-#include "frmMain.h"
 #include "SharedMenus.h"
+#include "ToolbarIcons.h"
+#include "frmMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,7 +56,6 @@ const Button Buttons[] = {
     { "RecordMacro", "Record Macro", true, QStyle::SP_CustomBase },
 };
 
-
 } // namespace
 
 CodeWindow::CodeWindow(QWidget *parent)
@@ -71,8 +69,12 @@ CodeWindow::CodeWindow(QWidget *parent)
     m_rtfTexT->setObjectName(QStringLiteral("rtfTexT"));
     m_stBar->setObjectName(QStringLiteral("StBar"));
     m_stBar->setSizeGripEnabled(false);
-    const struct { const char *text; const char *hover; } panels[] = {
-        { "NUM", "Row" }, { "NUM", "Col" }, { "Ready!", "Last Action" }, { "CAPS", "Caps Lock" }, { "INS", "Insert" } };
+    const struct
+    {
+        const char *text;
+        const char *hover;
+    } panels[] = { { "NUM", "Row" }, { "NUM", "Col" }, { "Ready!", "Last Action" }, { "CAPS", "Caps Lock" },
+        { "INS", "Insert" } };
     int n = 0;
     for (const auto &p : panels) {
         auto *label = new QLabel(QString::fromLatin1(p.text), m_stBar);
@@ -93,8 +95,7 @@ CodeWindow::CodeWindow(QWidget *parent)
     resize(477, 262); // 7155 x 3930 twips
     setFocusProxy(m_rtfTexT);
 
-    m_commands = new EditorFileCommands(
-        m_rtfTexT, this, EditorFileCommands::CodeWindow,
+    m_commands = new EditorFileCommands(m_rtfTexT, this, EditorFileCommands::CodeWindow,
         { [this] { return m_codeFilePath; }, [this](const QString &path) { setCodeFilePath(path); }, {} });
     buildToolBar();
     buildMenus();
@@ -135,7 +136,7 @@ void CodeWindow::buildToolBar()
         if (b.separatorBefore)
             m_tbToolBar->addSeparator();
         const QString key = QString::fromLatin1(b.key);
-        QIcon icon = frmDocumentHooks::toolbarIcon ? frmDocumentHooks::toolbarIcon(key) : QIcon();
+        QIcon icon = ToolbarIcons::icon(key);
         if (icon.isNull() && b.fallback != QStyle::SP_CustomBase)
             icon = QApplication::style()->standardIcon(b.fallback);
         QAction *a = m_tbToolBar->addAction(icon, key);
@@ -164,9 +165,7 @@ void CodeWindow::buildMenus()
     SharedMenus::addItem(file, "mnuFilePageSetup", tr("Page Set&up..."));
     SharedMenus::addItem(file, "mnuFilePrint", tr("&Print..."));
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileBar3"));
-    QAction *exit = SharedMenus::addItem(file, "mnuFileExit", tr("E&xit Program"));
-    exit->setProperty("ombCommand", int(SharedCommands::Command::ShutdownProgram));
-    connect(exit, &QAction::triggered, this, [] { SharedCommands::run(SharedCommands::Command::ShutdownProgram); });
+    SharedMenus::addCommandItem(file, "mnuFileExit", tr("E&xit Program"), CommandId::ShutdownProgram);
 
     auto *edit = new QMenu(tr("&Edit"), this);
     edit->setObjectName(QStringLiteral("mnuEdit"));
@@ -190,15 +189,12 @@ void CodeWindow::buildMenus()
     }
     auto *retriever = new QAction(tr("Source Retriever"), tools);
     retriever->setObjectName(QStringLiteral("mnuToolsSourceRetriever"));
-    retriever->setProperty("ombCommand", int(SharedCommands::Command::ShowSourceRetriever));
-    retriever->setEnabled(SharedCommands::isAvailable(SharedCommands::Command::ShowSourceRetriever));
-    connect(retriever, &QAction::triggered, this,
-            [] { SharedCommands::run(SharedCommands::Command::ShowSourceRetriever); });
+    SharedMenus::bindCommand(retriever, CommandId::ShowSourceRetriever);
     tools->insertAction(options, retriever);
 
     m_menus = { file, edit, tools, SharedMenus::buildEnvironmentMenu(this, WindowKind::CodeWindow),
-                SharedMenus::buildWindowMenu(this, WindowKind::CodeWindow),
-                SharedMenus::buildHelpMenu(this, WindowKind::CodeWindow) };
+        SharedMenus::buildWindowMenu(this, WindowKind::CodeWindow),
+        SharedMenus::buildHelpMenu(this, WindowKind::CodeWindow) };
 }
 
 void CodeWindow::LoadCode(const QString &code, const QVariant &type)

@@ -4,18 +4,19 @@
 
 #include "ClText.h"
 #include "CodeEditor.h"
+#include "Commands.h"
 #include "DatabaseConnection.h"
 #include "EditorAssistHandlers.h"
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
+#include "IQuickPick.h"
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
 #include "Session.h"
-#include "SharedCommands.h"
 #include "Twips.h"
 #include "UserPrompt.h"
 #include "VbFormat.h"
-#include "frmDocumentHooks.h"
+#include "Windows.h"
 #include "frmDocumentStatusBar.h"
 #include "frmMain.h"
 
@@ -143,19 +144,24 @@ frmDocument *frmDocument::NewSqlEditor()
     return w;
 }
 
-void frmDocument::registerWindow()
+void frmDocument::registerWindow(QObject *owner)
 {
-    SharedCommands::setHandler(SharedCommands::Command::NewSqlEditor, [] { NewSqlEditor(); });
-    // A file that cannot be read leaves no empty editor behind.
-    frmMain::setSqlEditorOpener([](const QString &path) {
-        frmDocument *doc = NewSqlEditor();
-        if (doc && !doc->OpenFile(path)) {
-            if (auto *sub = qobject_cast<QMdiSubWindow *>(doc->parentWidget()))
-                sub->close();
-            else
-                doc->close();
-        }
-    });
+    Commands::registerHandler(
+        CommandId::NewSqlEditor, [] { NewSqlEditor(); }, owner);
+    Windows::registerFactory<ISqlEditor>([]() -> ISqlEditor * { return NewSqlEditor(); }, owner);
+}
+
+void frmDocument::setScript(const QString &text)
+{
+    m_rtfTexT->setText(text);
+}
+
+void frmDocument::Unload()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
 }
 
 void frmDocument::setFileName(const QString &path)
@@ -267,10 +273,11 @@ void frmDocument::QuickPick()
     const int left = int(
         std::lround(omb::pixelsToTwips(editorPos.x(), dpiX) + QuickPickLeftExtra + omb::pixelsToTwips(win->x(), dpiX)));
 
-    if (!frmDocumentHooks::quickPick)
+    IQuickPick *popup = Windows::create<IQuickPick>();
+    if (!popup)
         return;
     QPointer<frmDocument> self(this);
-    const QString picked = frmDocumentHooks::quickPick(this, top, left);
+    const QString picked = popup->Pick(this, top, left);
     if (!self || picked.isEmpty())
         return;
     m_rtfTexT->insertTextAt(line, column, picked);
@@ -629,7 +636,7 @@ void frmDocument::XX_RunComplete()
         QString count;
         QString rate;
         if (r.StmtType <= SQLStmtRunner::KindQuery) {
-            count = QString::number(r.TotalRecords);
+            count = QString::number(r.TotalRecords());
             rate = r.RPS();
         } else {
             count = QString::number(r.RecordsEffected);

@@ -1,5 +1,7 @@
 #pragma once
 #include "CodeRange.h"
+#include "Commands.h"
+#include "ISqlEditor.h"
 #include "SQLPrs1.h"
 #include "SharedMenus.h"
 #include "frmDocumentHistory.h"
@@ -32,7 +34,7 @@ class FlexGrid;
 // status bar and logs in its history grid. The window holds one runner at a
 // time (xx): every run replaces it, and a replaced runner's remaining events no
 // longer reach the window.
-class frmDocument : public QWidget, public ChildMenus
+class frmDocument : public QWidget, public ChildMenus, public ISqlEditor
 {
     Q_OBJECT
 public:
@@ -41,9 +43,9 @@ public:
 
     // Makes a new, empty editor, adds it to the frame (when there is one) and shows it.
     static frmDocument *NewSqlEditor();
-    // Registers the new-editor command and the frame's way of opening a script;
-    // start-up calls this once.
-    static void registerWindow();
+    // The editor's part of start-up: the new-editor command and the editor
+    // window other modules open (ISqlEditor). Start-up calls this once.
+    static void registerWindow(QObject *owner = nullptr);
 
     // The window kind; this window is kind 1.
     qint32 FormType() const { return 1; }
@@ -53,7 +55,11 @@ public:
     // adds it to the recent files and brings the window to the front. A file that
     // cannot be read is reported and changes nothing.
     // False (after saying why) when the file cannot be read.
-    bool OpenFile(const QString &path);
+    bool OpenFile(const QString &path) override;
+    // The editor's text, replaced as a whole.
+    void setScript(const QString &text) override;
+    // Closes the window, and its frame when it is an MDI child.
+    void Unload() override;
     QString FileName() const { return m_fileName; }
     // Also sets the caption: the path, or "Unnamed Document..." for none.
     void setFileName(const QString &path);
@@ -165,6 +171,8 @@ private:
     QMenu *m_mnuStatement = nullptr;
     QHash<QString, QAction *> m_toolbarButtons;
     QHash<QString, std::function<void()>> m_toolbarActions;
+    // The keys that run a shared command, with their command.
+    QHash<QString, CommandId> m_toolbarCommands;
 
     std::shared_ptr<SQLStmtRunner> m_xx;
     bool m_batchRunning = false;

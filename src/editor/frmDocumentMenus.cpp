@@ -1,19 +1,15 @@
 // The SQL editor's toolbar and menus.
 #include "CodeEditor.h"
-#include "Ombrix40MainMod.h"
-#include "SharedCommands.h"
-#include "frmDocument.h"
-#include "frmDocumentHooks.h"
-#include "frmMain.h"
+#include "Commands.h"
 #include "SharedMenus.h"
+#include "ToolbarIcons.h"
+#include "frmDocument.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QStyle>
 #include <QToolBar>
-
-using SharedCommands::Command;
 
 namespace {
 
@@ -45,6 +41,19 @@ const ToolbarButton Buttons[] = {
     { "QueryWizard", "Query Wizard", false },
 };
 
+// The keys that run a shared command; each is enabled exactly while its command is available.
+const struct
+{
+    const char *key;
+    CommandId command;
+} CommandKeys[] = {
+    { "New", CommandId::NewSqlEditor },
+    { "FormulaHelper", CommandId::ShowFormulaHelper },
+    { "JobLogViewer", CommandId::ShowJobLogViewer },
+    { "Catalogue", CommandId::ShowDatabaseExplorer },
+    { "QueryWizard", CommandId::StartQueryWizard },
+};
+
 QIcon fallbackIcon(const QString &key)
 {
     QStyle *s = QApplication::style();
@@ -71,22 +80,11 @@ QIcon fallbackIcon(const QString &key)
     return {};
 }
 
-
 // An item whose command another part of the editor supplies; it stays disabled until then.
 QAction *addPending(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut = {})
 {
     QAction *a = SharedMenus::addItem(menu, name, caption, shortcut);
     a->setEnabled(false);
-    return a;
-}
-
-QAction *addShared(
-    QMenu *menu, const char *name, const QString &caption, Command command, const QKeySequence &shortcut = {})
-{
-    QAction *a = SharedMenus::addItem(menu, name, caption, shortcut);
-    a->setProperty("ombCommand", int(command));
-    QObject::connect(a, &QAction::triggered, a, [command] { SharedCommands::run(command); });
-    a->setEnabled(SharedCommands::isAvailable(command));
     return a;
 }
 
@@ -98,7 +96,7 @@ void frmDocument::buildToolBar()
         if (b.separatorBefore)
             m_tbToolBar->addSeparator();
         const QString key = QString::fromLatin1(b.key);
-        QIcon icon = frmDocumentHooks::toolbarIcon ? frmDocumentHooks::toolbarIcon(key) : QIcon();
+        QIcon icon = ToolbarIcons::icon(key);
         if (icon.isNull())
             icon = fallbackIcon(key);
         QAction *a = m_tbToolBar->addAction(icon, key);
@@ -114,15 +112,19 @@ void frmDocument::buildToolBar()
     }
     toolbarButton(QStringLiteral("Execute"))->setStatusTip(QStringLiteral("Execute the current statement"));
 
-    m_toolbarActions.insert(QStringLiteral("New"), [] { SharedCommands::NewSqlEditor(); });
-    m_toolbarActions.insert(QStringLiteral("FormulaHelper"), [] { SharedCommands::ShowFormulaHelper(); });
     m_toolbarActions.insert(QStringLiteral("Execute"), [this] { ExecuteCurrentStatement(); });
-    m_toolbarActions.insert(QStringLiteral("JobLogViewer"), [] {
-        if (Ombrix40MainMod::MainFrame)
-            Ombrix40MainMod::MainFrame->JoblogViewer();
+    for (const auto &c : CommandKeys) {
+        const CommandId command = c.command;
+        const QString key = QString::fromLatin1(c.key);
+        m_toolbarActions.insert(key, [command] { Commands::run(command); });
+        m_toolbarCommands.insert(key, command);
+    }
+    connect(&Commands::instance(), &Commands::availabilityChanged, this, [this](CommandId command, bool available) {
+        for (auto it = m_toolbarCommands.cbegin(); it != m_toolbarCommands.cend(); ++it) {
+            if (it.value() == command)
+                toolbarButton(it.key())->setEnabled(available);
+        }
     });
-    m_toolbarActions.insert(QStringLiteral("Catalogue"), [] { SharedCommands::ShowDatabaseExplorer(); });
-    m_toolbarActions.insert(QStringLiteral("QueryWizard"), [] { SharedCommands::StartQueryWizard(); });
 }
 
 void frmDocument::buildMenus()
@@ -148,7 +150,8 @@ void frmDocument::buildFileMenu()
 {
     m_mnuFile = new QMenu(tr("&File"), this);
     m_mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    addShared(m_mnuFile, "mnuFileNew", tr("&New"), Command::NewSqlEditor, QKeySequence(Qt::CTRL | Qt::Key_N));
+    SharedMenus::addCommandItem(
+        m_mnuFile, "mnuFileNew", tr("&New"), CommandId::NewSqlEditor, QKeySequence(Qt::CTRL | Qt::Key_N));
     addPending(m_mnuFile, "mnuFileOpen", tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     addPending(m_mnuFile, "mnuFileClose", tr("&Close"));
     m_mnuFile->addSeparator()->setObjectName(QStringLiteral("mnuFileBar0"));
@@ -165,7 +168,7 @@ void frmDocument::buildFileMenu()
     QAction *bar4 = m_mnuFile->addSeparator();
     bar4->setObjectName(QStringLiteral("mnuFileBar4"));
     bar4->setVisible(false);
-    addShared(m_mnuFile, "mnuFileExit", tr("E&xit Program"), Command::ShutdownProgram);
+    SharedMenus::addCommandItem(m_mnuFile, "mnuFileExit", tr("E&xit Program"), CommandId::ShutdownProgram);
 }
 
 void frmDocument::buildEditMenu()
@@ -199,31 +202,24 @@ void frmDocument::buildToolsMenu()
         m_mnuTools->insertAction(options, a);
         return a;
     };
-    QAction *source = insert("mnuToolsSourceRetriever", tr("Source Retriever"));
-    source->setProperty("ombCommand", int(Command::ShowSourceRetriever));
-    connect(source, &QAction::triggered, this, [] { SharedCommands::run(Command::ShowSourceRetriever); });
-    QAction *ovr = insert("mnuToolsOverrideDbf", tr("&Override Database File"));
-    connect(ovr, &QAction::triggered, this, [] {
-        if (frmDocumentHooks::showOverrideDatabaseFile)
-            frmDocumentHooks::showOverrideDatabaseFile();
-    });
-    QAction *qp = insert("mnuToolsQuickPickSetup", tr("Setup QuickPick"));
-    connect(qp, &QAction::triggered, this, [] {
-        if (frmDocumentHooks::showQuickPickSetup)
-            frmDocumentHooks::showQuickPickSetup();
-    });
+    SharedMenus::bindCommand(insert("mnuToolsSourceRetriever", tr("Source Retriever")), CommandId::ShowSourceRetriever);
+    SharedMenus::bindCommand(
+        insert("mnuToolsOverrideDbf", tr("&Override Database File")), CommandId::ShowOverrideDatabaseFile);
+    SharedMenus::bindCommand(insert("mnuToolsQuickPickSetup", tr("Setup QuickPick")), CommandId::ShowQuickPickSetup);
 }
 
 void frmDocument::buildStatementMenu()
 {
     m_mnuStatement = new QMenu(tr("&Statement"), this);
     m_mnuStatement->setObjectName(QStringLiteral("mnuStatement"));
-    QAction *output = SharedMenus::addItem(m_mnuStatement, "mnuStatementOutput", tr("&Send Statement Output to Data Window"));
+    QAction *output
+        = SharedMenus::addItem(m_mnuStatement, "mnuStatementOutput", tr("&Send Statement Output to Data Window"));
     // Every run shows its rows in a result window; the mark is the user's note and governs nothing.
     output->setCheckable(true);
     output->setChecked(true);
     m_mnuStatement->addSeparator()->setObjectName(QStringLiteral("mnuStatementBar0"));
-    QAction *exec = SharedMenus::addItem(m_mnuStatement, "mnuStatementExecute", tr("&Execute Current"), QKeySequence(Qt::Key_F5));
+    QAction *exec
+        = SharedMenus::addItem(m_mnuStatement, "mnuStatementExecute", tr("&Execute Current"), QKeySequence(Qt::Key_F5));
     connect(exec, &QAction::triggered, this, [this] { ExecuteCurrentStatement(); });
     QAction *all = SharedMenus::addItem(m_mnuStatement, "mnuStatementExecuteAll", tr("Execute &All From Cursor Pos"));
     connect(all, &QAction::triggered, this, [this] { ExecuteAllFromPos(); });
@@ -247,26 +243,14 @@ void frmDocument::buildStatementMenu()
 
 void frmDocument::refreshCommandAvailability()
 {
+    Commands::refresh();
     for (QMenu *m : std::as_const(m_menus))
         SharedMenus::refreshAvailability(m);
-    // The items this window adds to the shared menus follow their own rules.
-    if (QAction *a = menuAction(QStringLiteral("mnuToolsSourceRetriever")))
-        a->setEnabled(SharedCommands::isAvailable(Command::ShowSourceRetriever));
-    if (QAction *a = menuAction(QStringLiteral("mnuToolsOverrideDbf")))
-        a->setEnabled(bool(frmDocumentHooks::showOverrideDatabaseFile));
-    if (QAction *a = menuAction(QStringLiteral("mnuToolsQuickPickSetup")))
-        a->setEnabled(bool(frmDocumentHooks::showQuickPickSetup));
     for (auto it = m_toolbarButtons.cbegin(); it != m_toolbarButtons.cend(); ++it) {
         const QString &key = it.key();
         bool on = m_toolbarActions.contains(key) || key == QLatin1String("AS400Debug");
-        if (key == QLatin1String("New"))
-            on = SharedCommands::isAvailable(Command::NewSqlEditor);
-        else if (key == QLatin1String("FormulaHelper"))
-            on = SharedCommands::isAvailable(Command::ShowFormulaHelper);
-        else if (key == QLatin1String("Catalogue"))
-            on = SharedCommands::isAvailable(Command::ShowDatabaseExplorer);
-        else if (key == QLatin1String("QueryWizard"))
-            on = SharedCommands::isAvailable(Command::StartQueryWizard);
+        if (const auto command = m_toolbarCommands.constFind(key); command != m_toolbarCommands.cend())
+            on = Commands::available(command.value());
         it.value()->setEnabled(on);
     }
 }

@@ -1,12 +1,14 @@
 #include "HostServices.h"
 
 #include "AdoConnection.h"
+#include "Commands.h"
 #include "ErrDisplay.h"
 #include "OmbError.h"
 #include "Ombrix40MainMod.h"
 #include "Session.h"
 #include "UserPrompt.h"
 #include "WYKJobLog.h"
+#include "Windows.h"
 #include "frmMain.h"
 #include "myJobLog.h"
 #include "odbccon.h"
@@ -82,20 +84,27 @@ void setLockedTableHandler(std::function<void()> handler)
     lockedTableHandler() = handler ? std::move(handler) : std::function<void()>(endProgramOnLockedTable);
 }
 
-void registerWithShell()
+void registerServices(QObject *owner)
 {
-    Ombrix40MainMod::HostJobLogFactory = makeJobLog;
-    frmMain::setJobLogViewer(
+    Windows::registerService<IHostJobLog>(makeJobLog, owner);
+    // The condition does not make the job log: the connect does, and until then it is not available.
+    Commands::registerHandler(CommandId::ShowJobLogViewer, &openJobLogViewer, owner, [] {
+        const IHostJobLog *log = Windows::madeService<IHostJobLog>();
+        return log && log->JobLogAvailable();
+    });
+    Commands::registerHandler(
+        CommandId::RefreshJobLog,
         [] {
-            IHostJobLog *log = Ombrix40MainMod::HostJobLog();
-            return log && log->JobLogAvailable();
+            const HostJob &job = Session::instance().job();
+            if (IHostJobLog *log = Windows::service<IHostJobLog>())
+                log->RJobLog(job.HostJobUser, job.HostJobName, job.HostJobNumber);
         },
-        &openJobLogViewer);
+        owner);
 }
 
 void openJobLogViewer()
 {
-    auto *log = dynamic_cast<WYKJobLog *>(Ombrix40MainMod::HostJobLog());
+    auto *log = dynamic_cast<WYKJobLog *>(Windows::service<IHostJobLog>());
     auto *viewer = new myJobLog;
     viewer->setMyJobLog(log);
     frmMain *frame = Ombrix40MainMod::MainFrame;

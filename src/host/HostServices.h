@@ -1,14 +1,19 @@
 #pragma once
 #include <functional>
 
-// Hooks the host services into the shell: the program's one job log object, the
-// frame's job log viewer command, and what the program does when the job log
-// cannot start.
+class QObject;
+
+// The host module's part of start-up: the program's one job log object, the
+// job log viewer's command, the job log refresh after a statement, and what
+// the program does when the job log cannot start.
 namespace HostServices {
 
-// Call once at start-up, before the first connect.
-void registerWithShell();
-// Opens a new job log viewer as a child of the frame (the frame checks availability).
+// Registers the job log as a service (IHostJobLog), made at its first use;
+// the job log viewer command (ShowJobLogViewer), available while the job log
+// is; and the refresh the runner asks for (RefreshJobLog). Call once at
+// start-up, before the first connect.
+void registerServices(QObject *owner = nullptr);
+// Opens a new job log viewer as a child of the frame.
 void openJobLogViewer();
 
 // What happens when the job log's local table is held by another running copy:

@@ -3,7 +3,8 @@
 
 // What the shell needs of the host job log: connecting logs on to it, and the
 // options dialog applies the query options through it. WYKJobLog implements it;
-// the host services register how the program makes it.
+// the host services register it as the program's one job log, a service of the
+// window registry (Windows::service<IHostJobLog>()).
 class IHostJobLog
 {
 public:

@@ -6,10 +6,10 @@
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
 #include "FlexGridTypes.h"
-#include "Ombrix40MainMod.h"
 #include "Session.h"
 #include "Twips.h"
 #include "WYKJobLog.h"
+#include "Windows.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -17,8 +17,6 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
-
-using namespace Ombrix40MainMod;
 
 namespace {
 
@@ -43,7 +41,7 @@ const Column Columns[] = {
 
 WYKJobLog *hostJobLog()
 {
-    return dynamic_cast<WYKJobLog *>(HostJobLog());
+    return dynamic_cast<WYKJobLog *>(Windows::service<IHostJobLog>());
 }
 
 QString cellText(const QVariant &value)

@@ -106,9 +106,6 @@ public:
     DataWindowReader &reader() const { return *m_reader; }
     DataWindowReport &report() const { return *m_report; }
 
-    // The grid under its design name, for callers written before grid().
-    omb::FlexGrid *const &DG = m_grid;
-
 protected:
     void closeEvent(QCloseEvent *event) override;
 

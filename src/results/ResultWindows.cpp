@@ -1,13 +1,13 @@
 #include "ResultWindows.h"
 
 #include "DataWindow.h"
-#include "RunnerHooks.h"
+#include "Windows.h"
 
 namespace ResultWindows {
 
-void registerWithRunner()
+void registerWindows(QObject *owner)
 {
-    RunnerHooks::dataWindowFactory = []() -> IDataWindow * { return new DataWindow; };
+    Windows::registerFactory<IDataWindow>([]() -> IDataWindow * { return new DataWindow; }, owner);
 }
 
 } // namespace ResultWindows

@@ -1,7 +1,9 @@
 #pragma once
 
-// The result window's part of start-up: tells the statement runner how to make
-// a result window for a row-returning run. Call once, before the first run.
+class QObject;
+
+// The result window's part of start-up: registers the window (IDataWindow)
+// the statement runner hands a row-returning run to.
 namespace ResultWindows {
-void registerWithRunner();
+void registerWindows(QObject *owner = nullptr);
 }

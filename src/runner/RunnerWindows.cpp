@@ -1,29 +1,15 @@
 #include "RunnerWindows.h"
 
-#include "RunnerHooks.h"
-#include "SQLStmtRunner.h"
+#include "Windows.h"
 #include "fBindParms.h"
 #include "frmProcedureResults.h"
 
 namespace RunnerWindows {
 
-IParameterDialog *makeParameterDialog(SQLStmtRunner *runner)
+void registerWindows(QObject *owner)
 {
-    auto *dlg = new fBindParms;
-    QObject::connect(dlg, &fBindParms::ParamertsBound, runner, &SQLStmtRunner::fbParms_ParamertsBound);
-    QObject::connect(dlg, &fBindParms::ParametersCanceled, runner, &SQLStmtRunner::fbParms_ParametersCanceled);
-    return dlg;
-}
-
-IProcedureStatus *makeProcedureStatus()
-{
-    return new frmProcedureResults;
-}
-
-void registerWithRunner()
-{
-    RunnerHooks::parameterDialogFactory = makeParameterDialog;
-    RunnerHooks::procedureStatusFactory = makeProcedureStatus;
+    Windows::registerFactory<IParameterDialog>([]() -> IParameterDialog * { return new fBindParms; }, owner);
+    Windows::registerFactory<IProcedureStatus>([]() -> IProcedureStatus * { return new frmProcedureResults; }, owner);
 }
 
 } // namespace RunnerWindows

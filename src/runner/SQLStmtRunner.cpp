@@ -3,17 +3,21 @@
 #include "SqlText.h"
 
 #include "ClText.h"
+#include "Commands.h"
 #include "DbNull.h"
 #include "IBrowse3dSetup.h"
+#include "ICrossTabWindow.h"
 #include "IDataWindow.h"
+#include "IExportWizard.h"
+#include "IPageWizard.h"
 #include "IParameterDialog.h"
 #include "IProcedureStatus.h"
 #include "OmbError.h"
 #include "ResultCursor.h"
-#include "RunnerHooks.h"
 #include "Session.h"
 #include "TextPad.h"
 #include "VbFormat.h"
+#include "Windows.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -248,6 +252,11 @@ bool SQLStmtRunner::MoreRows() const
     return m_cursor && m_cursor->moreRows();
 }
 
+qint32 SQLStmtRunner::TotalRecords() const
+{
+    return m_cursor ? qint32(m_cursor->rowsRead()) : 0;
+}
+
 QString SQLStmtRunner::RowSize() const
 {
     return omb::vbFormat(QVariant(mvarRowSize), QStringLiteral("###,###,##0")) + QStringLiteral(" bytes");
@@ -269,11 +278,10 @@ long SQLStmtRunner::cacheSize() const
 void SQLStmtRunner::refreshJobLog()
 {
     const Session &session = Session::instance();
-    if (!session.recall().JobLogViewerOpen || !RunnerHooks::jobLogRefresh)
+    if (!session.recall().JobLogViewerOpen || !Commands::available(CommandId::RefreshJobLog))
         return;
     try {
-        const HostJob &job = session.job();
-        RunnerHooks::jobLogRefresh(job.HostJobUser, job.HostJobName, job.HostJobNumber);
+        Commands::run(CommandId::RefreshJobLog);
     } catch (...) {
         // the refresh only mirrors host messages; the run goes on without them
     }
@@ -291,13 +299,29 @@ SQLStmtRunner::ErrorInfo SQLStmtRunner::firstConnectionError() const
     return info;
 }
 
-void SQLStmtRunner::openParameterDialog(const AdoCommandPtr &cmd, bool setCaller)
+IParameterDialog *SQLStmtRunner::makeParameterDialog()
 {
-    IParameterDialog *dlg = RunnerHooks::parameterDialogFactory ? RunnerHooks::parameterDialogFactory(this) : nullptr;
+    IParameterDialog *dlg = Windows::create<IParameterDialog>();
     m_fbParms = dlg;
     m_fbParmsObject = dlg ? dlg->qobject() : nullptr;
     if (!dlg)
         throw OmbError(0, QStringLiteral("SQLStmtRunner"), QStringLiteral("The parameter dialog is not available."));
+    const QPointer<SQLStmtRunner> runner(this);
+    dlg->setHandlers(
+        [runner](const AdoRecordsetPtr &bound) {
+            if (runner)
+                runner->fbParms_ParamertsBound(bound);
+        },
+        [runner] {
+            if (runner)
+                runner->fbParms_ParametersCanceled();
+        });
+    return dlg;
+}
+
+void SQLStmtRunner::openParameterDialog(const AdoCommandPtr &cmd, bool setCaller)
+{
+    IParameterDialog *dlg = makeParameterDialog();
     if (setCaller)
         dlg->setCaller(keepAlive());
     dlg->ParmsSetup(cmd);
@@ -505,7 +529,7 @@ void SQLStmtRunner::executeProcedureCall()
         long scratch = 0;
         CMD1->Execute(&scratch);
     }
-    IProcedureStatus *status = RunnerHooks::procedureStatusFactory ? RunnerHooks::procedureStatusFactory() : nullptr;
+    IProcedureStatus *status = Windows::create<IProcedureStatus>();
     m_procStatus = status;
     m_procStatusObject = status ? status->qobject() : nullptr;
     if (status) {
@@ -553,7 +577,6 @@ void SQLStmtRunner::ExecuteAndShow()
     mvarFetchStart = clockReading();
     // The cursor looks for a first row at once: that is the first fetch.
     m_cursor = std::make_shared<ResultCursor>(rs);
-    connect(m_cursor.get(), &ResultCursor::advanced, this, [this](qint64 rows) { TotalRecords = qint32(rows); });
     mvarFetchEnd = clockReading();
     emit FirstFetchComplete();
 
@@ -576,30 +599,25 @@ void SQLStmtRunner::ExecuteAndShow()
                     QString(), QString());
                 return;
             }
-            if (RunnerHooks::dataWindowFactory) {
-                IDataWindow *window = RunnerHooks::dataWindowFactory();
-                if (window) {
-                    m_dw = window;
-                    m_dwObject = window->qobject();
-                    window->setMyStmtRunner(keepAlive());
-                    for (const AdoField &f : rs->Fields())
-                        mvarRowSize += double(f.DefinedSize());
-                    window->SetupDW(m_cursor, CMD1);
-                    if (mDw()) {
-                        window->Show();
-                        windowShown = true;
-                    }
+            if (IDataWindow *window = Windows::create<IDataWindow>()) {
+                m_dw = window;
+                m_dwObject = window->qobject();
+                window->setMyStmtRunner(keepAlive());
+                for (const AdoField &f : rs->Fields())
+                    mvarRowSize += double(f.DefinedSize());
+                window->SetupDW(m_cursor, CMD1);
+                if (mDw()) {
+                    window->Show();
+                    windowShown = true;
                 }
             }
         }
         writeBackParameters();
         m_procStatus = nullptr;
         m_procStatusObject = nullptr;
-        if (rs->State() != adStateClosed) {
-            // A result that broke off is no complete run, whatever rows it gave.
+        // A result that broke off is no complete run, whatever rows it gave.
+        if (rs->State() != adStateClosed)
             m_cursor->rethrowFailure();
-            TotalRecords = qint32(m_cursor->rowsRead());
-        }
     } catch (const std::exception &e) {
         // The result window may already stand: the run still has to end with an event,
         // and a window that never got shown is of no use to anyone.
@@ -878,14 +896,7 @@ void SQLStmtRunner::RunProcedureOld(
         }
         list->Close();
         mvarParmsBound = true;
-        IParameterDialog *dlg
-            = RunnerHooks::parameterDialogFactory ? RunnerHooks::parameterDialogFactory(this) : nullptr;
-        m_fbParms = dlg;
-        m_fbParmsObject = dlg ? dlg->qobject() : nullptr;
-        if (!dlg)
-            throw OmbError(
-                0, QStringLiteral("SQLStmtRunner"), QStringLiteral("The parameter dialog is not available."));
-        dlg->Show();
+        makeParameterDialog()->Show();
     } catch (const std::exception &e) {
         StmtError = true;
         emit StatementError(QStringLiteral("Statement Prep"), describe(e), QString(), QString());
@@ -1049,8 +1060,10 @@ void SQLStmtRunner::RunExport()
     if (!openForHandOff())
         return;
     try {
-        if (RunnerHooks::exportWizard)
-            RunnerHooks::exportWizard(rs);
+        if (IExportWizard *wizard = Windows::create<IExportWizard>()) {
+            wizard->SetupExport(rs);
+            wizard->Show();
+        }
     } catch (...) {
         // the wizard reports its own troubles; the run is over either way
     }
@@ -1065,15 +1078,21 @@ void SQLStmtRunner::RunBrowseSetup()
         if (rs->State() == adStateClosed)
             throw OmbError(AdoErrorCode::adErrObjectClosed, QStringLiteral("ADODB.Recordset"),
                 QStringLiteral("Operation is not allowed when the object is closed."));
-        if (!RunnerHooks::browseSetupFactory)
-            throw OmbError(0, QStringLiteral("SQLStmtRunner"), QStringLiteral("The cross-tab setup is not available."));
-        IBrowse3dSetup *setup = RunnerHooks::browseSetupFactory();
+        IBrowse3dSetup *setup = Windows::create<IBrowse3dSetup>();
         if (!setup)
             throw OmbError(0, QStringLiteral("SQLStmtRunner"), QStringLiteral("The cross-tab setup is not available."));
         m_bsup = setup;
         m_bsupObject = setup->qobject();
-        QObject::connect(setup->qobject(), SIGNAL(BrowseConfigured()), this, SLOT(bsup_BrowseConfigured()));
-        QObject::connect(setup->qobject(), SIGNAL(BrowseCanceled()), this, SLOT(bsup_BrowseCanceled()));
+        const QPointer<SQLStmtRunner> runner(this);
+        setup->setHandlers(
+            [runner] {
+                if (runner)
+                    runner->bsup_BrowseConfigured();
+            },
+            [runner] {
+                if (runner)
+                    runner->bsup_BrowseCanceled();
+            });
         setup->SetupScreen(rs, keepAlive());
         setup->Show();
     } catch (const std::exception &e) {
@@ -1092,8 +1111,10 @@ void SQLStmtRunner::bsup_BrowseConfigured()
     const int type = setup->browseType();
     const QString x = setup->xField(), y = setup->yField(), z = setup->zField();
     const QStringList aggregates = setup->aggregateFields();
-    if (RunnerHooks::crossTabWindow)
-        RunnerHooks::crossTabWindow(rs, type, x, y, z, aggregates);
+    if (ICrossTabWindow *window = Windows::create<ICrossTabWindow>()) {
+        window->SetupCrossTab(rs, type, x, y, z, aggregates);
+        window->Show();
+    }
     m_bsup = nullptr;
     m_bsupObject = nullptr;
     setup->Unload();
@@ -1120,8 +1141,10 @@ void SQLStmtRunner::RunAspWizard()
     if (!openForHandOff())
         return;
     try {
-        if (RunnerHooks::pageWizard)
-            RunnerHooks::pageWizard(CMD1, rs);
+        if (IPageWizard *wizard = Windows::create<IPageWizard>()) {
+            wizard->SetupPage(CMD1, rs);
+            wizard->Show();
+        }
     } catch (...) {
     }
     Kill();

@@ -69,9 +69,6 @@ public:
     qint32 StmtType = 0;
     bool StmtError = false;
     AdoCommandPtr CMD1;
-    // The rows read of the result (the cursor's count), for the starter's
-    // display; a field that the runner keeps current from its cursor.
-    qint32 TotalRecords = 0;
     qint32 RecordsEffected = 0;
     AdoRecordsetPtr FieldParms;
     AdoConnectionPtr MyCon;
@@ -89,6 +86,9 @@ public:
     std::shared_ptr<ResultCursor> cursor() const { return m_cursor; }
     // Rows of the result remain to be read.
     bool MoreRows() const;
+    // The rows read of the result so far (the cursor's count); 0 before a
+    // result is open and for statements that return no rows.
+    qint32 TotalRecords() const;
 
     // --- public members
     void Kill();
@@ -165,6 +165,8 @@ private:
     void RunAspWizard();
     bool openForHandOff();
     void prepareHandOff(const QString &SQLStatement, const AdoConnectionPtr &Conn, HandOff which);
+    // A new parameter dialog reporting to this runner; fails the run when none is registered.
+    IParameterDialog *makeParameterDialog();
     void openParameterDialog(const AdoCommandPtr &cmd, bool setCaller);
     void runHostCommand(const QString &command);
     void refreshJobLog();

@@ -460,6 +460,17 @@ void fBindParms::Command1_Click()
         Unload();
 }
 
+void fBindParms::setHandlers(std::function<void(const AdoRecordsetPtr &)> bound, std::function<void()> canceled)
+{
+    // A later pair replaces the earlier one.
+    disconnect(m_boundHandler);
+    disconnect(m_canceledHandler);
+    if (bound)
+        m_boundHandler = connect(this, &fBindParms::ParamertsBound, this, std::move(bound));
+    if (canceled)
+        m_canceledHandler = connect(this, &fBindParms::ParametersCanceled, this, std::move(canceled));
+}
+
 void fBindParms::Command2_Click()
 {
     const QString title = MainFrame ? MainFrame->windowTitle() : QStringLiteral("Ombrix Enterprise");

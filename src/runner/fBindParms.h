@@ -47,6 +47,7 @@ public:
     void ProcParmsSetup(const AdoCommandPtr &cmd, qint32 nr);
 
     // IParameterDialog
+    void setHandlers(std::function<void(const AdoRecordsetPtr &rs)> bound, std::function<void()> canceled) override;
     void setCaller(const std::shared_ptr<SQLStmtRunner> &runner) override { Caller = runner; }
     void Show() override;
     QObject *qobject() override { return this; }
@@ -102,4 +103,6 @@ private:
     qint16 m_topParm = 0;
     qint16 m_lastLine = 0;
     bool m_filling = false;
+    QMetaObject::Connection m_boundHandler;
+    QMetaObject::Connection m_canceledHandler;
 };

@@ -4,15 +4,17 @@
 #include "AdoConnection.h"
 #include "AdoLocalDatabase.h"
 #include "CatalogModel.h"
+#include "Commands.h"
 #include "ErrDisplay.h"
+#include "IHostJobLog.h"
 #include "OmbError.h"
 #include "Ombrix40MainMod.h"
 #include "OptionsApply.h"
 #include "Session.h"
-#include "SharedCommands.h"
 #include "ShellUtilities.h"
 #include "StartupSettings.h"
 #include "UserPrompt.h"
+#include "Windows.h"
 #include "frmMain.h"
 #include "frmOptions.h"
 #include "frmProgress.h"
@@ -29,8 +31,6 @@
 namespace Ombrix40MainMod {
 
 namespace {
-
-void (*g_messageSink)(const QString &) = nullptr;
 
 QString firstErrorOr(const QString &fallback)
 {
@@ -55,17 +55,8 @@ void reportProviderFailure(const QString &operation, const OmbError &e)
 
 } // namespace
 
-void setMessageSink(void (*sink)(const QString &))
-{
-    g_messageSink = sink;
-}
-
 void showMessage(const QString &text)
 {
-    if (g_messageSink) {
-        g_messageSink(text);
-        return;
-    }
     UserPrompt::current().ask({ .text = text, .title = programTitle() });
 }
 
@@ -186,12 +177,14 @@ bool ConnectToDatabase()
         const QString server = GetServerInfo();
         s.setServer(server, s.DbmsVersion());
 
-        IHostJobLog *log = HostJobLog();
+        IHostJobLog *log = Windows::service<IHostJobLog>();
         if (!s.AS400SpecificMode()) {
             if (log)
                 log->setJobLogAvailable(false);
             SetStatusText(connectedStatusText());
             EndBusy();
+            // The job log viewer's command follows the job log.
+            Commands::refresh();
             return true;
         }
         SetStatusText(QStringLiteral("Loading Job Log..."));
@@ -204,12 +197,13 @@ bool ConnectToDatabase()
                 EndBusy();
             const OmbError *oe = dynamic_cast<const OmbError *>(&e);
             showMessage(firstErrorOr(oe ? oe->description() : QString::fromLocal8Bit(e.what())));
+            Commands::refresh();
             return false;
         }
     }
 
     // From here on the connection stands; a failing option is ignored.
-    IHostJobLog *log = HostJobLog();
+    IHostJobLog *log = Windows::service<IHostJobLog>();
     auto ignoring = [](auto &&f) {
         try {
             f();
@@ -238,6 +232,7 @@ bool ConnectToDatabase()
     });
     SetStatusText(connectedStatusText());
     EndBusy();
+    Commands::refresh();
     return true;
 }
 
@@ -310,58 +305,73 @@ void registerCatalogProgress()
         []() -> std::unique_ptr<ITableLoadProgress> { return std::make_unique<frmProgress>(MainFrame); });
 }
 
-void registerConnectionCommands()
+namespace {
+
+// The one options window, brought forward when open.
+void showOptions()
 {
-    using SharedCommands::Command;
-    SharedCommands::setHandler(Command::RecycleConnection, [] { RecycleConnection(); });
+    static QPointer<frmOptions> shared;
+    if (!shared) {
+        shared = new frmOptions(MainFrame);
+        shared->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(shared, &frmOptions::optionsAccepted, [](const OptionsResult &r) {
+            OptionsTarget target;
+            const Session &s = Session::instance();
+            if (const AdoConnectionPtr main = s.MainConnection(); main && main->State() != 0) {
+                target.setIsolationLevel = [main](int v) { main->setIsolationLevel(v); };
+                target.execute = [](const QString &sql) { executeOnMain(sql); };
+            }
+            target.catalogSeparator = s.CatalogSeparator().isEmpty() ? QStringLiteral(".") : s.CatalogSeparator();
+            target.jobLog = Windows::service<IHostJobLog>();
+            const QStringList errors = ApplyOptions(r, target);
+            if (!errors.isEmpty())
+                ErrDisplay::ErrDisp(QStringLiteral("Options"), errors.join(QLatin1Char('\n')), QString(), QString());
+        });
+    }
+    shared->show();
+    shared->raise();
+    shared->activateWindow();
+}
+
+} // namespace
+
+void registerConnectionCommands(QObject *owner)
+{
+    Commands::registerHandler(
+        CommandId::RecycleConnection, [] { RecycleConnection(); }, owner);
     // Every window's "Exit Program" goes through the frame's close, so that unsaved
     // editors are asked about first; the frame then ends the program.
-    SharedCommands::setHandler(Command::ShutdownProgram, [] {
-        if (MainFrame)
-            MainFrame->close();
-        else
-            ShutdownProgram();
-    });
-    frmMain::setShutdownProcedure([] { ShutdownProgram(); });
+    Commands::registerHandler(
+        CommandId::ShutdownProgram,
+        [] {
+            if (MainFrame)
+                MainFrame->close();
+            else
+                ShutdownProgram();
+        },
+        owner);
     // Commit and rollback failures are reported: a silent failure looks like saved work.
-    SharedCommands::setHandler(Command::CommitWork, [] {
-        try {
-            executeOnMain(QStringLiteral("COMMIT"));
-        } catch (const OmbError &e) {
-            reportProviderFailure(QStringLiteral("Commit"), e);
-        }
-    });
-    SharedCommands::setHandler(Command::RollbackWork, [] {
-        try {
-            executeOnMain(QStringLiteral("ROLLBACK"));
-        } catch (const OmbError &e) {
-            reportProviderFailure(QStringLiteral("Rollback"), e);
-        }
-    });
-    SharedCommands::setHandler(Command::ShowOptions, [] {
-        static QPointer<frmOptions> shared;
-        if (!shared) {
-            shared = new frmOptions(MainFrame);
-            shared->setAttribute(Qt::WA_DeleteOnClose);
-            QObject::connect(shared, &frmOptions::optionsAccepted, [](const OptionsResult &r) {
-                OptionsTarget target;
-                const Session &s = Session::instance();
-                if (const AdoConnectionPtr main = s.MainConnection(); main && main->State() != 0) {
-                    target.setIsolationLevel = [main](int v) { main->setIsolationLevel(v); };
-                    target.execute = [](const QString &sql) { executeOnMain(sql); };
-                }
-                target.catalogSeparator = s.CatalogSeparator().isEmpty() ? QStringLiteral(".") : s.CatalogSeparator();
-                target.jobLog = HostJobLog();
-                const QStringList errors = ApplyOptions(r, target);
-                if (!errors.isEmpty())
-                    ErrDisplay::ErrDisp(
-                        QStringLiteral("Options"), errors.join(QLatin1Char('\n')), QString(), QString());
-            });
-        }
-        shared->show();
-        shared->raise();
-        shared->activateWindow();
-    });
+    Commands::registerHandler(
+        CommandId::CommitWork,
+        [] {
+            try {
+                executeOnMain(QStringLiteral("COMMIT"));
+            } catch (const OmbError &e) {
+                reportProviderFailure(QStringLiteral("Commit"), e);
+            }
+        },
+        owner);
+    Commands::registerHandler(
+        CommandId::RollbackWork,
+        [] {
+            try {
+                executeOnMain(QStringLiteral("ROLLBACK"));
+            } catch (const OmbError &e) {
+                reportProviderFailure(QStringLiteral("Rollback"), e);
+            }
+        },
+        owner);
+    Commands::registerHandler(CommandId::ShowOptions, &showOptions, owner);
 }
 
 } // namespace Ombrix40MainMod

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+class QObject;
+
 // Opening and closing the program's two server connections: the ADO connection
 // that carries nearly every statement and the ODBC connection the query wizard,
 // the job log and source-member saving use.
@@ -21,7 +23,7 @@ void OpenLocalDatabase();
 // The status text after a connect.
 QString connectedStatusText();
 // Registers the connection commands (commit, rollback, recycle, shutdown, options).
-void registerConnectionCommands();
+void registerConnectionCommands(QObject *owner = nullptr);
 
 // Lets the catalog show its progress window while it loads a host's table list.
 void registerCatalogProgress();
@@ -29,8 +31,7 @@ void registerCatalogProgress();
 // Runs the text on the main connection; failures raise.
 void executeOnMain(const QString &sql);
 
-// How a message box is shown; tests replace it to read the text.
-void setMessageSink(void (*sink)(const QString &text));
+// A message box with the program's title.
 void showMessage(const QString &text);
 
 } // namespace Ombrix40MainMod

@@ -6,13 +6,6 @@
 
 namespace Ombrix40MainMod {
 
-IHostJobLog *HostJobLog()
-{
-    if (!HostJobLogObject && HostJobLogFactory)
-        HostJobLogObject = HostJobLogFactory();
-    return HostJobLogObject.get();
-}
-
 QStringList GetCommandLineArgs(const QString &commandLine, int maxCount)
 {
     QStringList tokens { QString() };

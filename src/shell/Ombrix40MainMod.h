@@ -2,26 +2,21 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
-#include "IHostJobLog.h"
 #include "mruListClass.h"
 
 class frmMain;
 class ombEditorCls;
 
-// The window part of the program-wide state: the frame, the recent files, the
-// editor assist and the host job log object. Connections, mode, server and job
-// identity, option and recall values live in the Session.
+// The window part of the program-wide state: the frame, the recent files and
+// the editor assist. Connections, mode, server and job identity, option and
+// recall values live in the Session; the host job log is a service of the
+// window registry (Windows::service<IHostJobLog>()).
 namespace Ombrix40MainMod {
 
 inline frmMain *MainFrame = nullptr;
 inline std::unique_ptr<mruListClass> RecentFiles;
-// The host job log, made on first use by the factory the host services register.
-inline std::unique_ptr<IHostJobLog> HostJobLogObject;
-inline std::function<std::unique_ptr<IHostJobLog>()> HostJobLogFactory;
-IHostJobLog *HostJobLog();
 // The editor assist every SQL code editor uses; made once at start-up.
 inline ombEditorCls *EditorAssist = nullptr;
 

@@ -1,68 +1,38 @@
 #pragma once
+#include "Commands.h"
+
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 
-// The commands behind the main menu that the frame and every child window carry,
-// so that a command behaves the same whichever window is active.
-//
-// Windows built by other subsystems register how they are opened; a command
-// whose window is not registered is shown disabled in the menus.
+class QObject;
+
+// The commands behind the main menu that the frame and every child window
+// carry, so that a command behaves the same whichever window is active. They
+// run through the command registry (Commands); these are the ones the shell
+// implements itself, and the wrapping it gives the database explorer.
 namespace SharedCommands {
 
-enum class Command {
-    NewSqlEditor,
-    RecycleConnection,
-    ShutdownProgram,
-    ShowHelpContents,
-    ShowAbout,
-    ShowProcedureEditor,
-    StartQueryWizard,
-    ShowInsertWizard,
-    ShowUpdateWizard,
-    ShowDeleteWizard,
-    ShowFormulaHelper,
-    ShowDatabaseExplorer,
-    ShowJobLogViewer,
-    ShowImportWizard,
-    ShowOptions,
-    CommitWork,
-    RollbackWork,
-    ShowDrivenQuery,
-    ShowQuery400List,
-    OpenGridReports,
-    ShowSourceRetriever,
-};
+// Registers help contents, the import wizard's item (enabled, and it does
+// nothing) and the about box.
+void registerCommands(QObject *owner = nullptr);
 
-// Registers the action of a command (the window modules do this at start-up).
-void setHandler(Command command, std::function<void()> handler);
-bool isAvailable(Command command);
-// Runs the command; a command without a handler does nothing.
-void run(Command command);
+// Registers how the database explorer opens; from every menu and toolbar it
+// opens under the busy cursor, since loading the catalog takes a while.
+void registerDatabaseExplorer(std::function<void()> open, QObject *owner = nullptr);
 
-void NewSqlEditor();
 void ShowHelpContents();
-void ShowAbout();
-void ShowProcedureEditor();
-void StartQueryWizard();
-void ShowInsertWizard();
-void ShowUpdateWizard();
-void ShowDeleteWizard();
-void ShowFormulaHelper();
-void ShowDatabaseExplorer();
-void ShowJobLogViewer();
-void ShowImportWizard();
-void ShowOptions();
-void CommitWork();
-void RollbackWork();
-void ShowDrivenQuery();
-void ShowQuery400List();
-void OpenGridReports();
 
 // The folder of the help pages (data/help beside the executable) and the page the
 // contents command opens; empty when the program has no help.
 QString helpFile();
 void setHelpFile(const QString &path);
+
+// The result window's file commands still name a command this way.
+using Command = CommandId;
+inline void run(CommandId id)
+{
+    Commands::run(id);
+}
 
 } // namespace SharedCommands

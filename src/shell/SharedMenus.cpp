@@ -1,7 +1,6 @@
 #include "SharedMenus.h"
 
 #include "Ombrix40MainMod.h"
-#include "SharedCommands.h"
 #include "frmMain.h"
 
 #include <QAction>
@@ -13,7 +12,7 @@ namespace SharedMenus {
 
 namespace {
 
-using SharedCommands::Command;
+using Command = CommandId;
 const char *const CommandProperty = "ombCommand";
 const char *const FixedDisabledProperty = "ombFixedDisabled";
 
@@ -21,11 +20,20 @@ QAction *addCommand(QMenu *menu, const char *name, const QString &caption, Comma
 {
     QAction *a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
-    a->setProperty(CommandProperty, int(command));
-    a->setProperty(FixedDisabledProperty, !enabledHere);
-    QObject::connect(a, &QAction::triggered, a, [command] { SharedCommands::run(command); });
-    a->setEnabled(enabledHere && SharedCommands::isAvailable(command));
+    bindCommand(a, command, enabledHere);
     return a;
+}
+
+// A shared menu reads availability again each time it opens.
+QMenu *sharedMenu(const QString &title, QWidget *owner, const char *name)
+{
+    auto *menu = new QMenu(title, owner);
+    menu->setObjectName(QString::fromLatin1(name));
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
+        Commands::refresh();
+        refreshAvailability(menu);
+    });
+    return menu;
 }
 
 QAction *addSeparator(QMenu *menu, const char *name)
@@ -48,6 +56,29 @@ QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QK
     return a;
 }
 
+QAction *addCommandItem(
+    QMenu *menu, const char *name, const QString &caption, CommandId command, const QKeySequence &shortcut)
+{
+    QAction *a = addItem(menu, name, caption, shortcut);
+    bindCommand(a, command);
+    return a;
+}
+
+void bindCommand(QAction *action, CommandId command, bool enabledHere)
+{
+    action->setProperty(CommandProperty, int(command));
+    action->setProperty(FixedDisabledProperty, !enabledHere);
+    QObject::connect(action, &QAction::triggered, action, [command] { Commands::run(command); });
+    action->setEnabled(enabledHere && Commands::available(command));
+    if (!enabledHere)
+        return;
+    QObject::connect(&Commands::instance(), &Commands::availabilityChanged, action,
+        [action, command](CommandId changed, bool available) {
+            if (changed == command)
+                action->setEnabled(available);
+        });
+}
+
 void refreshAvailability(QMenu *menu)
 {
     for (QAction *a : menu->actions()) {
@@ -55,15 +86,13 @@ void refreshAvailability(QMenu *menu)
             refreshAvailability(a->menu());
         const QVariant c = a->property(CommandProperty);
         if (c.isValid())
-            a->setEnabled(!a->property(FixedDisabledProperty).toBool()
-                          && SharedCommands::isAvailable(Command(c.toInt())));
+            a->setEnabled(!a->property(FixedDisabledProperty).toBool() && Commands::available(Command(c.toInt())));
     }
 }
 
 QMenu *buildToolsMenu(QWidget *owner, WindowKind kind)
 {
-    auto *tools = new QMenu(QObject::tr("&Tools"), owner);
-    tools->setObjectName(QStringLiteral("mnuTools"));
+    QMenu *tools = sharedMenu(QObject::tr("&Tools"), owner, "mnuTools");
     auto *wizards = tools->addMenu(QObject::tr("&Wizards"));
     wizards->setObjectName(QStringLiteral("mnuToolsWizardS"));
     addCommand(wizards, "mnuToolsWizardSelect", QObject::tr("&Select Wizard"), Command::StartQueryWizard);
@@ -71,23 +100,23 @@ QMenu *buildToolsMenu(QWidget *owner, WindowKind kind)
     addCommand(wizards, "mnuToolsWizardUpdate", QObject::tr("&Update Wizard"), Command::ShowUpdateWizard);
     addCommand(wizards, "mnuToolsWizardDelete", QObject::tr("&Delete Wizard"), Command::ShowDeleteWizard);
     addCommand(tools, "mnuToolsColumnsExplorer", QObject::tr("Database &Explorer"), Command::ShowDatabaseExplorer,
-               kind != WindowKind::Explorer);
+        kind != WindowKind::Explorer);
     addCommand(tools, "mnuToolsFormulaHelper", QObject::tr("&Formula Helper"), Command::ShowFormulaHelper,
-               kind != WindowKind::FormulaEditor);
+        kind != WindowKind::FormulaEditor);
     addCommand(tools, "mnuToolsSQLEditor", QObject::tr("&SQL Editor"), Command::NewSqlEditor,
-               kind != WindowKind::SqlEditor && kind != WindowKind::CodeWindow);
+        kind != WindowKind::SqlEditor && kind != WindowKind::CodeWindow);
     addCommand(tools, "mnuToolsProcedureEditor", QObject::tr("&Procedure Editor"), Command::ShowProcedureEditor,
-               kind != WindowKind::ProcedureEditor);
-    const bool importShown = kind == WindowKind::FormulaEditor || kind == WindowKind::ParameterDialog
-                             || kind == WindowKind::Explorer;
-    QAction *import = addCommand(tools, "mnuToolsImportWizard", QObject::tr("&Import Wizard..."),
-                                 Command::ShowImportWizard, importShown);
+        kind != WindowKind::ProcedureEditor);
+    const bool importShown
+        = kind == WindowKind::FormulaEditor || kind == WindowKind::ParameterDialog || kind == WindowKind::Explorer;
+    QAction *import = addCommand(
+        tools, "mnuToolsImportWizard", QObject::tr("&Import Wizard..."), Command::ShowImportWizard, importShown);
     import->setVisible(importShown);
     addCommand(tools, "mnuToolsDrivenQuery", QObject::tr("&Driven Query"), Command::ShowDrivenQuery);
     if (kind == WindowKind::Frame || kind == WindowKind::QueryDiagram || kind == WindowKind::SqlEditor)
         addCommand(tools, "mnuToolsRetrieveQuery400",
-                   kind == WindowKind::SqlEditor ? QObject::tr("Retrieve Query 400") : QObject::tr("Retrieve Query400"),
-                   Command::ShowQuery400List);
+            kind == WindowKind::SqlEditor ? QObject::tr("Retrieve Query 400") : QObject::tr("Retrieve Query400"),
+            Command::ShowQuery400List);
     if (kind == WindowKind::Frame || kind == WindowKind::QueryDiagram)
         addCommand(tools, "mnuToolsGridReports", QObject::tr("&Grid Reports..."), Command::OpenGridReports);
     addSeparator(tools, "mnuToolsSep2");
@@ -99,8 +128,7 @@ QMenu *buildToolsMenu(QWidget *owner, WindowKind kind)
 
 QMenu *buildEnvironmentMenu(QWidget *owner, WindowKind kind)
 {
-    auto *env = new QMenu(QObject::tr("En&vironment"), owner);
-    env->setObjectName(QStringLiteral("mnuEnvironment"));
+    QMenu *env = sharedMenu(QObject::tr("En&vironment"), owner, "mnuEnvironment");
     addCommand(env, "mnuEnvironmentCommit", QObject::tr("&Commit"), Command::CommitWork);
     addCommand(env, "mnuEnvironmentRollBack", QObject::tr("&Rollback"), Command::RollbackWork);
     addSeparator(env, "mnuEnvironmentSep0");
@@ -111,9 +139,9 @@ QMenu *buildEnvironmentMenu(QWidget *owner, WindowKind kind)
         || kind == WindowKind::Explorer) {
         addSeparator(env, "mnuEnvironmentSep4");
         addCommand(env, "mnuEnvironmentRecycle",
-                   kind == WindowKind::Frame ? QObject::tr("Recycle DB Connection")
-                                             : QObject::tr("Recycle Database Connection"),
-                   Command::RecycleConnection);
+            kind == WindowKind::Frame ? QObject::tr("Recycle DB Connection")
+                                      : QObject::tr("Recycle Database Connection"),
+            Command::RecycleConnection);
     }
     return env;
 }
@@ -122,11 +150,16 @@ QMenu *buildWindowMenu(QWidget *owner, WindowKind)
 {
     auto *win = new QMenu(QObject::tr("&Window"), owner);
     win->setObjectName(QStringLiteral("mnuWindow"));
-    const struct { const char *name; const char *caption; int code; } items[] = {
-        {"mnuWindowCascade", "&Cascade", 0},
-        {"mnuWindowTileHorizontal", "Tile &Horizontal", 1},
-        {"mnuWindowTileVertical", "Tile &Vertical", 2},
-        {"mnuWindowArrangeIcons", "&Arrange Icons", 3},
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        int code;
+    } items[] = {
+        { "mnuWindowCascade", "&Cascade", 0 },
+        { "mnuWindowTileHorizontal", "Tile &Horizontal", 1 },
+        { "mnuWindowTileVertical", "Tile &Vertical", 2 },
+        { "mnuWindowArrangeIcons", "&Arrange Icons", 3 },
     };
     for (const auto &i : items) {
         QAction *a = win->addAction(QObject::tr(i.caption));
@@ -166,8 +199,7 @@ QMenu *buildWindowMenu(QWidget *owner, WindowKind)
 
 QMenu *buildHelpMenu(QWidget *owner, WindowKind)
 {
-    auto *help = new QMenu(QObject::tr("&Help"), owner);
-    help->setObjectName(QStringLiteral("mnuHelp"));
+    QMenu *help = sharedMenu(QObject::tr("&Help"), owner, "mnuHelp");
     addCommand(help, "mnuHelpContents", QObject::tr("&Contents"), Command::ShowHelpContents);
     addSeparator(help, "mnuHelpBar0");
     addCommand(help, "mnuHelpAbout", QObject::tr("&About "), Command::ShowAbout);

@@ -1,4 +1,6 @@
 #pragma once
+#include "Commands.h"
+
 #include <QKeySequence>
 #include <QList>
 #include <QString>
@@ -9,22 +11,23 @@ class QWidget;
 
 // The menus every window of the workbench carries (Tools, Environment, Window,
 // Help), with the items each kind of window shows, enables or hides. Every item
-// runs a shared command, so it behaves the same from any window.
+// runs a shared command, so it behaves the same from any window, and is
+// enabled exactly while its command is available.
 //
 // An MDI child offers its menu bar through ChildMenus: while it is active the
 // frame shows the child's menus in place of its own.
 namespace SharedMenus {
 
 enum class WindowKind {
-    Frame,           // F
-    SqlEditor,       // D
-    FormulaEditor,   // H
-    ResultWindow,    // W
+    Frame, // F
+    SqlEditor, // D
+    FormulaEditor, // H
+    ResultWindow, // W
     ParameterDialog, // B
     ProcedureEditor, // P
-    CodeWindow,      // C
-    Explorer,        // E
-    QueryDiagram,    // Q
+    CodeWindow, // C
+    Explorer, // E
+    QueryDiagram, // Q
 };
 
 QMenu *buildToolsMenu(QWidget *owner, WindowKind kind);
@@ -35,7 +38,15 @@ QMenu *buildHelpMenu(QWidget *owner, WindowKind kind);
 // A window's own menu item under its control name; a shortcut acts only while
 // the window (an MDI child) has the focus.
 QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut = {});
-// Re-reads which commands are available and enables the items accordingly.
+// A window's own item that runs a command (bindCommand).
+QAction *addCommandItem(
+    QMenu *menu, const char *name, const QString &caption, CommandId command, const QKeySequence &shortcut = {});
+// Makes a window's item or toolbar key run the command, enabled exactly while
+// the command is available; one that is not enabledHere stays disabled (a
+// window does not offer to open itself).
+void bindCommand(QAction *action, CommandId command, bool enabledHere = true);
+// Re-reads the availability of the menu's command items. The shared menus do
+// this whenever they open, after Commands::refresh() has re-read the conditions.
 void refreshAvailability(QMenu *menu);
 
 } // namespace SharedMenus

@@ -1,7 +1,7 @@
 #include "Startup.h"
 
 #include "AdoConnection.h"
-#include "CatalogModel.h"
+#include "Commands.h"
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
 #include "OmbError.h"
@@ -10,7 +10,6 @@
 #include "SharedCommands.h"
 #include "ShellUtilities.h"
 #include "UserPrompt.h"
-#include "frmAbout.h"
 #include "frmMain.h"
 #include "frmODBCLogon.h"
 #include "frmProgress.h"
@@ -22,6 +21,13 @@
 #include <exception>
 
 namespace Ombrix40MainMod {
+
+void registerShell(QObject *owner)
+{
+    SharedCommands::registerCommands(owner);
+    registerConnectionCommands(owner);
+    registerCatalogProgress();
+}
 
 int Main(const QStringList &arguments, const StartupHooks &hooks)
 {
@@ -38,14 +44,9 @@ int Main(const QStringList &arguments, const StartupHooks &hooks)
         environment->Sql_Init();
         session.setOdbcConnection(environment, session.MainOdbcConnection());
 
-        registerConnectionCommands();
-        registerCatalogProgress();
-        SharedCommands::setHandler(SharedCommands::Command::ShowAbout, [] { frmAbout::showShared(); });
-        if (hooks.registerWindows)
-            hooks.registerWindows();
-
         auto *frame = new frmMain;
         frame->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(frame, &frmMain::closed, [] { ShutdownProgram(); });
         MainFrame = frame;
         frame->setEnabled(false);
         frame->show();
@@ -78,7 +79,7 @@ int Main(const QStringList &arguments, const StartupHooks &hooks)
         if (session.MainConnection())
             session.MainConnection()->Errors().Clear();
         frame->setEnabled(true);
-        SharedCommands::NewSqlEditor();
+        Commands::run(CommandId::NewSqlEditor);
     } catch (const OmbError &e) {
         UserPrompt::current().ask(
             { .text = QStringLiteral("Start-up failed: %1 %2").arg(e.number()).arg(e.description()),

@@ -1,15 +1,17 @@
-#include "OmbVersion.h"
 #include "frmMain.h"
+#include "OmbVersion.h"
 
+#include "Commands.h"
 #include "CommonDialog.h"
 #include "ErrDisplay.h"
+#include "ISqlEditor.h"
 #include "Ombrix40MainMod.h"
 #include "SettingsStore.h"
-#include "SharedCommands.h"
 #include "SharedMenus.h"
 #include "StartupSettings.h"
 #include "Twips.h"
 #include "UserPrompt.h"
+#include "Windows.h"
 #include "mruListClass.h"
 
 #include <QAction>
@@ -28,12 +30,6 @@
 #include <cmath>
 
 namespace {
-std::function<void(const QString &)> g_sqlEditorOpener;
-std::function<bool()> g_jobLogAvailable;
-std::function<void()> g_jobLogOpen;
-std::function<void(const QString &)> g_sqlEditorTextOpener;
-std::function<void()> g_shutdown;
-
 double screenDpi(const QWidget *w)
 {
     const QScreen *s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
@@ -41,45 +37,24 @@ double screenDpi(const QWidget *w)
 }
 } // namespace
 
-void frmMain::setSqlEditorOpener(std::function<void(const QString &)> opener)
-{
-    g_sqlEditorOpener = std::move(opener);
-}
-
-void frmMain::setJobLogViewer(std::function<bool()> available, std::function<void()> open)
-{
-    g_jobLogAvailable = std::move(available);
-    g_jobLogOpen = std::move(open);
-    // The menu item stays disabled until a viewer exists to open.
-    if (g_jobLogOpen)
-        SharedCommands::setHandler(SharedCommands::Command::ShowJobLogViewer, [] {
-            if (Ombrix40MainMod::MainFrame)
-                Ombrix40MainMod::MainFrame->JoblogViewer();
-        });
-    else
-        SharedCommands::setHandler(SharedCommands::Command::ShowJobLogViewer, nullptr);
-}
-
-void frmMain::setSqlEditorTextOpener(std::function<void(const QString &)> opener)
-{
-    g_sqlEditorTextOpener = std::move(opener);
-}
-
-void frmMain::setShutdownProcedure(std::function<void()> shutdown)
-{
-    g_shutdown = std::move(shutdown);
-}
-
 void frmMain::IQW_Finished(const QString &statement)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(statement);
-    if (g_sqlEditorTextOpener)
-        g_sqlEditorTextOpener(statement + QStringLiteral(" ;"));
+    if (ISqlEditor *editor = Windows::create<ISqlEditor>())
+        editor->setScript(statement + QStringLiteral(" ;"));
 }
 
-frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
+void frmMain::openInEditor(const QString &path)
+{
+    ISqlEditor *editor = Windows::create<ISqlEditor>();
+    if (editor && !editor->OpenFile(path))
+        editor->Unload();
+}
+
+frmMain::frmMain(QWidget *parent)
+    : QMainWindow(parent)
 {
     m_mdiArea = new QMdiArea;
     m_statusPanel1 = new QLabel;
@@ -119,21 +94,28 @@ void frmMain::buildMenus()
     QAction *fileNew = m_fileMenu->addAction(tr("&New"));
     fileNew->setObjectName(QStringLiteral("mnuFileNew"));
     fileNew->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
-    fileNew->setProperty("ombCommand", int(SharedCommands::Command::NewSqlEditor));
-    fileNew->setEnabled(SharedCommands::isAvailable(SharedCommands::Command::NewSqlEditor));
-    connect(fileNew, &QAction::triggered, this, [] { SharedCommands::NewSqlEditor(); });
+    SharedMenus::bindCommand(fileNew, CommandId::NewSqlEditor);
     m_fileOpen = m_fileMenu->addAction(tr("&Open..."));
     m_fileOpen->setObjectName(QStringLiteral("mnuFileOpen"));
     m_fileOpen->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
     connect(m_fileOpen, &QAction::triggered, this, &frmMain::FileOpen);
-    const struct { const char *name; const char *caption; const char *shortcut; } disabled[] = {
-        {"mnuFileClose", "&Close", nullptr}, {nullptr, nullptr, nullptr},
-        {"mnuFileSave", "&Save", "Ctrl+S"}, {"mnuFileSaveAs", "Save &As...", "Ctrl+A"}, {nullptr, nullptr, nullptr},
-        {"mnuFilePageSetup", "Page Set&up...", nullptr}, {"mnuFilePrint", "&Print...", nullptr},
-        {nullptr, nullptr, nullptr},
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        const char *shortcut;
+    } disabled[] = {
+        { "mnuFileClose", "&Close", nullptr },
+        { nullptr, nullptr, nullptr },
+        { "mnuFileSave", "&Save", "Ctrl+S" },
+        { "mnuFileSaveAs", "Save &As...", "Ctrl+A" },
+        { nullptr, nullptr, nullptr },
+        { "mnuFilePageSetup", "Page Set&up...", nullptr },
+        { "mnuFilePrint", "&Print...", nullptr },
+        { nullptr, nullptr, nullptr },
     };
     int bar = 0;
-    const char *barNames[] = {"mnuFileBar0", "mnuFileBar1", "mnuFileBar3"};
+    const char *barNames[] = { "mnuFileBar0", "mnuFileBar1", "mnuFileBar3" };
     for (const auto &d : disabled) {
         if (!d.name) {
             m_fileMenu->addSeparator()->setObjectName(QString::fromLatin1(barNames[bar++]));
@@ -156,22 +138,19 @@ void frmMain::buildMenus()
 
     auto *edit = new QMenu(tr("&Edit"), this);
     edit->setObjectName(QStringLiteral("mnuEdit"));
-    const char *editItems[][2] = {{"mnuEditCut", "Cu&t"},     {"mnuEditCopy", "&Copy"},   {"mnuEditPaste", "&Paste"},
-                                  {"mnuEditFind", "&Find"},   {"mnuEditReplace", "R&eplace"}, {"mnuEditBar0", "-"},
-                                  {"mnuEditUndo", "&Undo"},   {"mnuEditRedo", "&Redo"},   {"mnuEditSep3", "-"},
-                                  {"mnuEditRecordMacro", "Record &Macro"}};
+    const char *editItems[][2] = { { "mnuEditCut", "Cu&t" }, { "mnuEditCopy", "&Copy" }, { "mnuEditPaste", "&Paste" },
+        { "mnuEditFind", "&Find" }, { "mnuEditReplace", "R&eplace" }, { "mnuEditBar0", "-" },
+        { "mnuEditUndo", "&Undo" }, { "mnuEditRedo", "&Redo" }, { "mnuEditSep3", "-" },
+        { "mnuEditRecordMacro", "Record &Macro" } };
     for (const auto &e : editItems) {
         QAction *a = QString::fromLatin1(e[1]) == QLatin1String("-") ? edit->addSeparator() : edit->addAction(tr(e[1]));
         a->setObjectName(QString::fromLatin1(e[0]));
     }
     edit->setEnabled(false);
 
-    m_ownMenus = {m_fileMenu,
-                  edit,
-                  SharedMenus::buildToolsMenu(this, WindowKind::Frame),
-                  SharedMenus::buildEnvironmentMenu(this, WindowKind::Frame),
-                  SharedMenus::buildWindowMenu(this, WindowKind::Frame),
-                  SharedMenus::buildHelpMenu(this, WindowKind::Frame)};
+    m_ownMenus = { m_fileMenu, edit, SharedMenus::buildToolsMenu(this, WindowKind::Frame),
+        SharedMenus::buildEnvironmentMenu(this, WindowKind::Frame),
+        SharedMenus::buildWindowMenu(this, WindowKind::Frame), SharedMenus::buildHelpMenu(this, WindowKind::Frame) };
     showMenusOf(nullptr);
 }
 
@@ -183,11 +162,12 @@ void frmMain::showMenusOf(QMdiSubWindow *sub)
             menus = child->menus();
     }
     menuBar()->clear();
+    Commands::refresh();
     for (QMenu *m : menus) {
         SharedMenus::refreshAvailability(m);
         menuBar()->addMenu(m);
     }
-    m_fileOpen->setEnabled(bool(g_sqlEditorOpener));
+    m_fileOpen->setEnabled(Windows::available<ISqlEditor>());
 }
 
 QMdiSubWindow *frmMain::addChild(QWidget *child)
@@ -258,20 +238,20 @@ void frmMain::Arrange(int code)
 void frmMain::loadPlacement()
 {
     const QString title = programTitle();
-    const char *keys[] = {"MainLeft", "MainTop", "MainWidth", "MainHeight"};
-    const double defaults[] = {1000, 1000, 6500, 6500};
+    const char *keys[] = { "MainLeft", "MainTop", "MainWidth", "MainHeight" };
+    const double defaults[] = { 1000, 1000, 6500, 6500 };
     double values[4];
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
-        const double v = SettingsStore::getSetting(title, QStringLiteral("Settings"), QString::fromLatin1(keys[i]),
-                                                   defaults[i])
-                             .toDouble(&ok);
+        const double v
+            = SettingsStore::getSetting(title, QStringLiteral("Settings"), QString::fromLatin1(keys[i]), defaults[i])
+                  .toDouble(&ok);
         // A value that is not a number keeps the default rather than failing the load.
         values[i] = ok && std::isfinite(v) ? v : defaults[i];
     }
     const double dpi = screenDpi(this);
     setGeometry(omb::twipsToPixels(values[0], dpi), omb::twipsToPixels(values[1], dpi),
-                std::max(200, omb::twipsToPixels(values[2], dpi)), std::max(150, omb::twipsToPixels(values[3], dpi)));
+        std::max(200, omb::twipsToPixels(values[2], dpi)), std::max(150, omb::twipsToPixels(values[3], dpi)));
 }
 
 void frmMain::savePlacement()
@@ -324,8 +304,8 @@ void frmMain::openRecentItem(int index)
 {
     if (Ombrix40MainMod::RecentFiles) {
         const QString path = Ombrix40MainMod::RecentFiles->OpenMRUItem(index + 1);
-        if (!path.isEmpty() && g_sqlEditorOpener)
-            g_sqlEditorOpener(path);
+        if (!path.isEmpty())
+            openInEditor(path);
     }
     RefreshMruMenu();
 }
@@ -342,18 +322,17 @@ void frmMain::FileOpen()
     const QString path = dlg.FileName;
     if (Ombrix40MainMod::RecentFiles)
         Ombrix40MainMod::RecentFiles->AddMRUItem(path);
-    if (g_sqlEditorOpener)
-        g_sqlEditorOpener(path);
+    openInEditor(path);
     RefreshMruMenu();
 }
 
 void frmMain::JoblogViewer()
 {
-    if (!g_jobLogAvailable || !g_jobLogOpen || !g_jobLogAvailable()) {
+    if (!Commands::available(CommandId::ShowJobLogViewer)) {
         UserPrompt::current().ask({ .text = QStringLiteral("Job log viewer not available"), .title = programTitle() });
         return;
     }
-    g_jobLogOpen();
+    Commands::run(CommandId::ShowJobLogViewer);
 }
 
 void frmMain::changeEvent(QEvent *event)
@@ -378,8 +357,5 @@ void frmMain::closeEvent(QCloseEvent *event)
     savePlacement();
     ErrDisplay::unload();
     event->accept();
-    if (g_shutdown)
-        g_shutdown();
-    else
-        QCoreApplication::quit();
+    emit closed();
 }

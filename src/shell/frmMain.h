@@ -2,8 +2,6 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include <functional>
-
 class CommonDialog;
 class QLabel;
 class QMdiArea;
@@ -39,20 +37,11 @@ public:
     void IQW_Unload() { m_iqw = nullptr; }
     void IQW_UserCancel() { m_iqw = nullptr; }
 
-    // Opens a job log viewer, or says it is not available.
+    // Opens a job log viewer (the ShowJobLogViewer command), or says it is not available.
     void JoblogViewer();
     void RefreshMruMenu();
     void FileOpen();
     void openRecentItem(int index);
-
-    // How the frame opens an SQL editor on a file (registered by the editor module).
-    static void setSqlEditorOpener(std::function<void(const QString &path)> opener);
-    // How the frame opens a job log viewer, and whether one is available now.
-    static void setJobLogViewer(std::function<bool()> available, std::function<void()> open);
-    // How the frame opens a new SQL editor holding a text (the query wizard's statements).
-    static void setSqlEditorTextOpener(std::function<void(const QString &text)> opener);
-    // What ends the program once the frame has closed (the connections, then the event loop).
-    static void setShutdownProcedure(std::function<void()> shutdown);
 
     // The query wizard generated a statement: it goes to the clipboard and into a new editor.
     void IQW_Finished(const QString &statement);
@@ -60,6 +49,11 @@ public:
     // Placement in twips, as kept in the settings store.
     void loadPlacement();
     void savePlacement();
+
+signals:
+    // The frame has closed for good (every child agreed): whoever made it ends
+    // the program, the connections first.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -69,6 +63,8 @@ private:
     void buildMenus();
     QAction *addMruItem();
     void showMenusOf(QMdiSubWindow *sub);
+    // A new SQL editor on the file; one that cannot read it goes again.
+    void openInEditor(const QString &path);
 
     QMdiArea *m_mdiArea;
     QLabel *m_statusPanel1;

@@ -31,11 +31,6 @@ StartupHooks programHooks()
         if (!EditorAssist)
             EditorAssist = new ombEditorCls(QCoreApplication::applicationDirPath());
     };
-    hooks.registerWindows = [] {
-        RunnerWindows::registerWithRunner();
-        ResultWindows::registerWithRunner();
-        frmDocument::registerWindow();
-    };
     return hooks;
 }
 
@@ -52,6 +47,16 @@ void clickInLogon(const char *button)
 class StartupTest : public SqliteOdbcTest
 {
 protected:
+    // The modules register as the program's main has them do, for this test only.
+    void SetUp() override
+    {
+        SqliteOdbcTest::SetUp();
+        registerShell(&registrations);
+        RunnerWindows::registerWindows(&registrations);
+        ResultWindows::registerWindows(&registrations);
+        frmDocument::registerWindow(&registrations);
+    }
+    QObject registrations;
     ScopedSession session;
 };
 

@@ -1,5 +1,6 @@
 #include "AdoConnection.h"
 #include "CodeEditor.h"
+#include "Commands.h"
 #include "DataWindow.h"
 #include "DatabaseConnection.h"
 #include "FlexGrid.h"
@@ -10,8 +11,8 @@
 #include "RunnerWindows.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
-#include "SharedCommands.h"
 #include "SqliteOdbcTest.h"
+#include "Startup.h"
 #include "frmDocument.h"
 #include "frmMain.h"
 #include "ombEditorCls.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -46,10 +48,11 @@ protected:
         MainFrame = frame;
         frame->resize(1000, 700);
         frame->show();
-        registerConnectionCommands();
-        RunnerWindows::registerWithRunner();
-        ResultWindows::registerWithRunner();
-        frmDocument::registerWindow();
+        // As the program's main registers, with the test as the owner.
+        registerShell(&registrations);
+        RunnerWindows::registerWindows(&registrations);
+        ResultWindows::registerWindows(&registrations);
+        frmDocument::registerWindow(&registrations);
         session->setLogon({ "DSN=" + dsn() + ";", dsn(), QString(), QString() });
         ASSERT_TRUE(ConnectToDatabase());
     }
@@ -73,6 +76,7 @@ protected:
                 out << w;
         return out;
     }
+    QObject registrations;
     ScopedSession session;
     frmMain *frame = nullptr;
 };
@@ -81,7 +85,7 @@ protected:
 
 TEST_F(WorkbenchTest, AQueryTypedInANewEditorOpensAResultWindowThatReadsInBatches)
 {
-    SharedCommands::NewSqlEditor();
+    frame->findChild<QMenu *>("mnuFile")->findChild<QAction *>("mnuFileNew")->trigger();
     const auto editors = children<frmDocument>();
     ASSERT_EQ(editors.size(), 1);
     frmDocument *doc = editors.first();
@@ -92,7 +96,7 @@ TEST_F(WorkbenchTest, AQueryTypedInANewEditorOpensAResultWindowThatReadsInBatche
 
     const auto results = children<DataWindow>();
     ASSERT_EQ(results.size(), 1);
-    omb::FlexGrid *grid = results.first()->DG;
+    omb::FlexGrid *grid = results.first()->grid();
     ASSERT_NE(grid, nullptr);
     // The first batch is the cache size less one row, below the heading row.
     EXPECT_EQ(grid->rows() - grid->fixedRows(), 249);

@@ -1,17 +1,18 @@
 #include "CodeEditor.h"
+#include "Commands.h"
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
+#include "IQuickPick.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
 #include "RunnerWindows.h"
 #include "SQLStmtRunner.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
-#include "SharedCommands.h"
 #include "SqliteOdbcTest.h"
 #include "WinColor.h"
+#include "Windows.h"
 #include "frmDocument.h"
-#include "frmDocumentHooks.h"
 #include "frmDocumentStatusBar.h"
 #include "frmMain.h"
 #include "ombEditorCls.h"
@@ -23,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -48,6 +50,21 @@ QString errDescription()
                                 : QString();
 }
 
+// A quick pick that answers from the test.
+class ScriptedQuickPick : public IQuickPick
+{
+public:
+    using Answer = std::function<QString(frmDocument *window, int top, int left)>;
+    explicit ScriptedQuickPick(Answer answer)
+        : m_answer(std::move(answer))
+    {
+    }
+    QString Pick(frmDocument *window, int top, int left) override { return m_answer(window, top, left); }
+
+private:
+    Answer m_answer;
+};
+
 // A window without a database: layout, panels, menus, the statement at the cursor.
 class frmDocumentTest : public ::testing::Test
 {
@@ -55,15 +72,23 @@ protected:
     void SetUp() override
     {
         ErrDisplay::unload();
-        frmDocumentHooks::quickPick = nullptr;
         doc = std::make_unique<frmDocument>();
         doc->show();
     }
     void TearDown() override
     {
         doc.reset();
-        frmDocumentHooks::quickPick = nullptr;
         ErrDisplay::unload();
+    }
+    // The quick pick the window opens on F4 answers with answer.
+    void registerQuickPick(ScriptedQuickPick::Answer answer)
+    {
+        Windows::registerFactory<IQuickPick>(
+            [this, answer]() -> IQuickPick * {
+                pickers.push_back(std::make_unique<ScriptedQuickPick>(answer));
+                return pickers.back().get();
+            },
+            &registrations);
     }
     QStringList historyActions() const
     {
@@ -73,6 +98,9 @@ protected:
         return out;
     }
 
+    // What the test registers goes with it.
+    QObject registrations;
+    std::vector<std::unique_ptr<ScriptedQuickPick>> pickers;
     ScopedSession session;
     std::unique_ptr<frmDocument> doc;
 };
@@ -204,10 +232,16 @@ TEST_F(frmDocumentTest, QuickPickNeedsTablesAndInsertsThePickAtTheCaret)
     doc->editor()->setText("select  from t");
     doc->editor()->setCaret(0, 7);
     int calls = 0;
-    frmDocumentHooks::quickPick = [&calls](frmDocument *, int, int) {
+    // Without a quick pick F4 inserts nothing.
+    session->recall().QuickPickTables << "LIB.T";
+    QTest::keyClick(doc->editor(), Qt::Key_F4);
+    EXPECT_EQ(doc->editor()->text(), "select  from t");
+    session->recall().QuickPickTables.clear();
+
+    registerQuickPick([&calls](frmDocument *, int, int) {
         ++calls;
         return QStringLiteral("T.COL1");
-    };
+    });
     ScriptedUserPrompt prompt;
     prompt.answer(UserPrompt::Ok);
     QTest::keyClick(doc->editor(), Qt::Key_F4);
@@ -219,13 +253,13 @@ TEST_F(frmDocumentTest, QuickPickNeedsTablesAndInsertsThePickAtTheCaret)
 
     session->recall().QuickPickTables << "LIB.T";
     int seenTop = 0, seenLeft = 0;
-    frmDocumentHooks::quickPick = [&](frmDocument *w, int top, int left) {
+    registerQuickPick([&](frmDocument *w, int top, int left) {
         EXPECT_EQ(w, doc.get());
         seenTop = top;
         seenLeft = left;
         ++calls;
         return QStringLiteral("T.COL1");
-    };
+    });
     QTest::keyClick(doc->editor(), Qt::Key_F4);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(doc->editor()->text(), "select T.COL1 from t");
@@ -236,7 +270,7 @@ TEST_F(frmDocumentTest, QuickPickNeedsTablesAndInsertsThePickAtTheCaret)
     EXPECT_GE(seenLeft, 1845);
 
     // Nothing picked (Esc in the pop-up): nothing inserted.
-    frmDocumentHooks::quickPick = [&](frmDocument *, int, int) { return QString(); };
+    registerQuickPick([](frmDocument *, int, int) { return QString(); });
     QTest::keyClick(doc->editor(), Qt::Key_F4);
     EXPECT_EQ(doc->editor()->text(), "select T.COL1 from t");
 }
@@ -264,7 +298,7 @@ protected:
     void SetUp() override
     {
         SqliteOdbcTest::SetUp();
-        RunnerWindows::registerWithRunner();
+        RunnerWindows::registerWindows(&registrations);
         ErrDisplay::unload();
         const AdoConnectionPtr main = AdoConnection::create();
         main->Open(connectionString());
@@ -322,6 +356,8 @@ protected:
         return doc->historyGrid()->cell(omb::FlexGridModel::CellBackColor, row, col).value<QColor>();
     }
 
+    // What the test registers goes with it.
+    QObject registrations;
     ScopedSession session;
     std::unique_ptr<ombEditorCls> assist;
     std::unique_ptr<frmDocument> doc;
@@ -501,9 +537,9 @@ TEST_F(frmDocumentSqliteTest, NewEditorsOpenAsChildrenOfTheFrameWithTheirMenus)
     frmMain frame;
     MainFrame = &frame;
     frame.show();
-    frmDocument::registerWindow();
-    SharedCommands::NewSqlEditor();
-    SharedCommands::NewSqlEditor();
+    frmDocument::registerWindow(&registrations);
+    Commands::run(CommandId::NewSqlEditor);
+    Commands::run(CommandId::NewSqlEditor);
     const auto subs = frame.mdiArea()->subWindowList();
     ASSERT_EQ(subs.size(), 2);
     auto *second = qobject_cast<frmDocument *>(subs.at(1)->widget());
@@ -531,7 +567,74 @@ TEST_F(frmDocumentSqliteTest, NewEditorsOpenAsChildrenOfTheFrameWithTheirMenus)
     second->editor()->setCaret(0, 0);
     second->ExecuteAllFromPos();
     EXPECT_EQ(db->scalar("select b from t2").toInt(), 5);
+
+    // The editor other modules open: a new child that takes a text or a file, and goes when unloaded.
+    ISqlEditor *opened = Windows::create<ISqlEditor>();
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(frame.mdiArea()->subWindowList().size(), 3);
+    auto *third = qobject_cast<frmDocument *>(frame.mdiArea()->subWindowList().at(2)->widget());
+    ASSERT_EQ(static_cast<ISqlEditor *>(third), opened);
+    opened->setScript("select 1 ;");
+    EXPECT_EQ(third->editor()->text(), "select 1 ;");
+    EXPECT_TRUE(opened->OpenFile(path));
+    EXPECT_EQ(third->FileName(), path);
+    ScriptedUserPrompt prompt;
+    prompt.answer(UserPrompt::Ok);
+    EXPECT_FALSE(opened->OpenFile(dir.filePath("missing.sql")));
+    ASSERT_EQ(prompt.questions().size(), 1);
+    QPointer<frmDocument> unloaded(third);
+    third->editor()->setModified(false);
+    opened->Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(unloaded);
+    EXPECT_EQ(frame.mdiArea()->subWindowList().size(), 2);
     MainFrame = nullptr;
+}
+
+TEST_F(frmDocumentTest, ToolbarKeysAndItemsThatRunASharedCommandFollowIt)
+{
+    const struct
+    {
+        const char *key;
+        const char *item;
+        CommandId command;
+    } cases[] = {
+        { "New", "mnuFileNew", CommandId::NewSqlEditor },
+        { "FormulaHelper", "mnuToolsFormulaHelper", CommandId::ShowFormulaHelper },
+        { "JobLogViewer", "mnuEnvironmentJobLogViewer", CommandId::ShowJobLogViewer },
+        { "Catalogue", "mnuToolsColumnsExplorer", CommandId::ShowDatabaseExplorer },
+        { "QueryWizard", "mnuToolsWizardSelect", CommandId::StartQueryWizard },
+        { nullptr, "mnuToolsSourceRetriever", CommandId::ShowSourceRetriever },
+        { nullptr, "mnuToolsOverrideDbf", CommandId::ShowOverrideDatabaseFile },
+        { nullptr, "mnuToolsQuickPickSetup", CommandId::ShowQuickPickSetup },
+        { nullptr, "mnuFileExit", CommandId::ShutdownProgram },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction *key = c.key ? doc->toolbarButton(QString::fromLatin1(c.key)) : nullptr;
+        QAction *item = doc->menuAction(QString::fromLatin1(c.item));
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(!c.key || key);
+        EXPECT_FALSE(item->isEnabled());
+        EXPECT_FALSE(key && key->isEnabled());
+        int runs = 0;
+        bool available = true;
+        Commands::registerHandler(
+            c.command, [&runs] { ++runs; }, &registrations, [&available] { return available; });
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        if (key) {
+            EXPECT_TRUE(key->isEnabled());
+            key->trigger();
+        }
+        EXPECT_EQ(runs, key ? 2 : 1);
+        // A condition that no longer holds turns both off once availability is read again.
+        available = false;
+        Commands::refresh();
+        EXPECT_FALSE(item->isEnabled());
+        EXPECT_FALSE(key && key->isEnabled());
+        Commands::unregisterHandler(c.command);
+    }
 }
 
 } // namespace

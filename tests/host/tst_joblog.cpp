@@ -2,6 +2,7 @@
 #include "AdoFields.h"
 #include "AdoLocalDatabase.h"
 #include "AdoRecordset.h"
+#include "Commands.h"
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
@@ -10,6 +11,7 @@
 #include "OmbError.h"
 #include "Ombrix40MainMod.h"
 #include "WYKJobLog.h"
+#include "Windows.h"
 #include "frmMain.h"
 #include "myJobLog.h"
 #include "odbccon.h"
@@ -476,8 +478,8 @@ protected:
         WYKJobLogTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        HostServices::registerWithShell();
-        HostJobLogObject.reset();
+        registrations = std::make_unique<QObject>();
+        HostServices::registerServices(registrations.get());
         frame = new frmMain;
         MainFrame = frame;
     }
@@ -485,16 +487,16 @@ protected:
     {
         delete frame;
         MainFrame = nullptr;
-        HostJobLogObject.reset();
-        HostJobLogFactory = nullptr;
-        frmMain::setJobLogViewer(nullptr, nullptr);
+        // The job log goes with its registration, before the connections close.
+        registrations.reset();
         HostServices::setLockedTableHandler({});
         ErrDisplay::unload();
         WYKJobLogTest::TearDown();
     }
-    WYKJobLog *log() { return dynamic_cast<WYKJobLog *>(HostJobLog()); }
+    WYKJobLog *log() { return dynamic_cast<WYKJobLog *>(Windows::service<IHostJobLog>()); }
     QList<myJobLog *> viewers() { return frame->findChildren<myJobLog *>(); }
 
+    std::unique_ptr<QObject> registrations;
     frmMain *frame = nullptr;
 };
 
@@ -507,6 +509,34 @@ TEST_F(JobLogViewerTest, UnavailableJobLogShowsTheMessageAndFillsNothing)
     EXPECT_FALSE(session->recall().JobLogViewerOpen);
     EXPECT_NE(viewer.grid()->cols(), 7);
     EXPECT_NE(viewer.grid()->textMatrix(0, 0), "Msg #");
+}
+
+TEST_F(JobLogViewerTest, TheViewerCommandFollowsTheJobLogAndTheRefreshReadsTheSessionsJob)
+{
+    // Asking whether the viewer can open does not make the job log.
+    EXPECT_FALSE(Commands::available(CommandId::ShowJobLogViewer));
+    EXPECT_EQ(Windows::madeService<IHostJobLog>(), nullptr);
+    ASSERT_NE(log(), nullptr);
+    EXPECT_EQ(Windows::madeService<IHostJobLog>(), log());
+    EXPECT_FALSE(Commands::available(CommandId::ShowJobLogViewer));
+    log()->LogonAndLoad();
+    EXPECT_TRUE(Commands::available(CommandId::ShowJobLogViewer));
+
+    // The refresh the runner asks for after a statement reads the job's new messages.
+    const auto mirrored = [this] {
+        return local(
+            QStringLiteral("select count(*) from TempJobLog where Message like '%refreshed after a statement%'"))
+            .value(0)
+            .toInt();
+    };
+    send(QStringLiteral("refreshed after a statement"));
+    EXPECT_EQ(mirrored(), 0);
+    ASSERT_TRUE(Commands::available(CommandId::RefreshJobLog));
+    Commands::run(CommandId::RefreshJobLog);
+    EXPECT_GT(mirrored(), 0);
+
+    log()->setJobLogAvailable(false);
+    EXPECT_FALSE(Commands::available(CommandId::ShowJobLogViewer));
 }
 
 TEST_F(JobLogViewerTest, TheViewerShowsTheMirrorAndGrowsWithNewMessages)
@@ -610,7 +640,7 @@ TEST_F(JobLogViewerTest, ALockedMirrorTableEndsTheRunThroughTheProgramsHandler)
     int called = 0;
     HostServices::setLockedTableHandler([&] { ++called; });
     // The handler returned: the error goes on to the connect, which reports it.
-    EXPECT_THROW(HostJobLog(), OmbError);
+    EXPECT_THROW(Windows::service<IHostJobLog>(), OmbError);
     EXPECT_EQ(called, 1);
     session->LocalConnection()->Execute(QStringLiteral("drop view TempJobLog"));
     EXPECT_NE(log(), nullptr);

@@ -30,15 +30,9 @@ using namespace Ombrix40MainMod;
 
 namespace {
 
-QStringList g_messages;
-void recordMessage(const QString &text)
-{
-    g_messages << text;
-}
-
+// A failed connect says why through the prompt, which fails the test.
 bool connectMain(const QString &dsn, const QString &user, const QString &password)
 {
-    setMessageSink(&recordMessage);
     Session &session = Session::instance();
     if (!session.OdbcEnvironment()) {
         auto environment = std::make_shared<odbcenv>();
@@ -92,8 +86,8 @@ protected:
     void SetUp() override
     {
         SqliteOdbcTest::SetUp();
-        ResultWindows::registerWithRunner();
-        ASSERT_TRUE(connectMain(dsn(), QString(), QString())) << g_messages.join("\n").toStdString();
+        ResultWindows::registerWindows(&registrations);
+        ASSERT_TRUE(connectMain(dsn(), QString(), QString()));
     }
     void TearDown() override
     {
@@ -113,6 +107,8 @@ protected:
                                 .arg(rows)))
             << ex.lastError().toStdString();
     }
+    // What the test registers goes with it.
+    QObject registrations;
 };
 
 } // namespace
@@ -133,7 +129,7 @@ TEST_F(DataWindowTest, BatchesFollowTheCacheSize)
             for (int i = 0; i < batches.size(); ++i) {
                 const int rows = batches[i];
                 ASSERT_EQ(rowsRead(run), rows) << "batch " << i;
-                EXPECT_EQ(run.runner->TotalRecords, rows);
+                EXPECT_EQ(run.runner->TotalRecords(), rows);
                 EXPECT_EQ(w->grid()->rows(), rows + 1);
                 EXPECT_EQ(columnTexts(w, "R#"), numbers(1, rows));
                 EXPECT_EQ(columnTexts(w, "n"), numbers(1, rows));
@@ -236,14 +232,14 @@ TEST_F(DataWindowTest, ReadAllReadsEveryRowAndUpdatesTheDialog)
     w->setYieldHook([&] {
         ASSERT_TRUE(w->fetchDialog());
         EXPECT_TRUE(w->fetchDialog()->isVisible());
-        if (run.runner->TotalRecords % 100 == 0)
+        if (run.runner->TotalRecords() % 100 == 0)
             counts << w->fetchDialog()->countLabel()->text();
     });
     w->FetchRest();
     EXPECT_EQ(counts, QStringList({ "300", "400", "500", "600", "700", "800", "900", "1,000" }));
     EXPECT_FALSE(w->fetchDialog());
     EXPECT_EQ(rowsRead(run), 1000);
-    EXPECT_EQ(run.runner->TotalRecords, 1000);
+    EXPECT_EQ(run.runner->TotalRecords(), 1000);
     EXPECT_FALSE(run.runner->MoreRows());
     EXPECT_EQ(columnTexts(w, "R#"), numbers(1, 1000));
     EXPECT_EQ(columnTexts(w, "n"), numbers(1, 1000));
@@ -318,7 +314,7 @@ TEST_F(DataWindowTest, NoSecondReadOrBatchInterleavesWithAReadOfAllRows)
     EXPECT_GT(nested, 0);
     EXPECT_EQ(columnTexts(w, "R#"), numbers(1, 700));
     EXPECT_EQ(columnTexts(w, "n"), numbers(1, 700));
-    EXPECT_EQ(run.runner->TotalRecords, 700);
+    EXPECT_EQ(run.runner->TotalRecords(), 700);
 }
 
 TEST_F(DataWindowTest, ClosingTheWindowDuringReadAllStopsTheReadAndThenCloses)
@@ -501,13 +497,13 @@ TEST_F(DataWindowTest, TheRunnerHandsOverItsCursorAndCommand)
     EXPECT_EQ(w->cursor()->rowsRead(), 19);
     // What the runner reports is the cursor's count, batch after batch.
     for (int rows : { 19, 37, 55 }) {
-        EXPECT_EQ(run.runner->TotalRecords, rows);
+        EXPECT_EQ(run.runner->TotalRecords(), rows);
         EXPECT_EQ(run.runner->CurrentRecordCount(), QString::number(rows));
         EXPECT_TRUE(run.runner->MoreRows());
         moveToLastRow(w);
     }
     w->FetchRest();
-    EXPECT_EQ(run.runner->TotalRecords, 100);
+    EXPECT_EQ(run.runner->TotalRecords(), 100);
     EXPECT_FALSE(run.runner->MoreRows());
     EXPECT_EQ(w->lastFetchAll(), ResultCursor::ReadResult::Complete);
 }
@@ -608,7 +604,7 @@ TEST_F(DataWindowTest, AConnectionClosedUnderTheReadKeepsTheRowsAndSaysWhy)
         EXPECT_LT(rows, 1000);
         EXPECT_EQ(columnTexts(w, "n"), numbers(1, rows));
         EXPECT_FALSE(run.runner->MoreRows());
-        EXPECT_EQ(run.runner->TotalRecords, rows);
+        EXPECT_EQ(run.runner->TotalRecords(), rows);
         EXPECT_EQ(panel(w, 3), QString::number(rows));
         const auto error = shownError();
         EXPECT_EQ(error.first, readAll ? "Fetch Remaining Records" : "Fetch");
@@ -636,8 +632,8 @@ protected:
         HostOdbcTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        ResultWindows::registerWithRunner();
-        ASSERT_TRUE(connectMain(dsn(), user(), password())) << g_messages.join("\n").toStdString();
+        ResultWindows::registerWindows(&registrations);
+        ASSERT_TRUE(connectMain(dsn(), user(), password()));
     }
     void TearDown() override
     {
@@ -645,6 +641,8 @@ protected:
         if (Session::instance().MainConnection() && Session::instance().MainConnection()->State())
             Session::instance().MainConnection()->Close();
     }
+    // What the test registers goes with it.
+    QObject registrations;
 };
 
 } // namespace
@@ -656,7 +654,7 @@ TEST_F(DataWindowHostTest, BatchesNullsAndReadAllOnTheHost)
     for (int cache : { 1, 20, 250 }) {
         SCOPED_TRACE(cache);
         WindowRun run = runQuery(sql, cache);
-        ASSERT_TRUE(run.window) << g_messages.join("\n").toStdString();
+        ASSERT_TRUE(run.window);
         DataWindow *w = run.window;
         const QList<int> batches = expectedBatches(cache, 600);
         for (int i = 0; i < batches.size() && i < 5; ++i) {
@@ -686,7 +684,7 @@ TEST_F(DataWindowHostTest, AHostJobEndedDuringReadAllKeepsTheRowsAndSaysWhy)
     const int pid = Session::instance().MainConnection()->Execute("select pg_backend_pid()")->Fields().Item(0).Value().toInt();
     ASSERT_GT(pid, 0);
     WindowRun run = runQuery("select g as n from generate_series(1, 200000) as x(g) order by g", 250);
-    ASSERT_TRUE(run.window) << g_messages.join("\n").toStdString();
+    ASSERT_TRUE(run.window);
     DataWindow *w = run.window;
     auto killer = AdoConnection::create();
     killer->Open(connectionString());

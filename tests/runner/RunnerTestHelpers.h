@@ -4,8 +4,8 @@
 #include "ResultCursor.h"
 #include "ResultRow.h"
 #include "RowSink.h"
-#include "RunnerHooks.h"
 #include "SQLStmtRunner.h"
+#include "Windows.h"
 
 #include <QApplication>
 #include <QObject>
@@ -36,7 +36,7 @@ public:
         connect(r, &SQLStmtRunner::FetchMoreComplete, this, [this] { *m_log << QStringLiteral("FetchMoreComplete"); });
         connect(r, &SQLStmtRunner::RunComplete, this, [this, r, dropOnEnd] {
             *m_log << QStringLiteral("RunComplete");
-            totalRecords = r->TotalRecords;
+            totalRecords = r->TotalRecords();
             recordsEffected = r->RecordsEffected;
             timeTotal = r->TimeTotal();
             rps = r->RPS();
@@ -158,24 +158,27 @@ private:
     std::shared_ptr<SQLStmtRunner> m_runner;
 };
 
-// Installs a result-window factory that makes FakeDataWindows and keeps them.
+// Registers a result-window factory that makes FakeDataWindows and keeps them,
+// for its own lifetime.
 struct FakeDataWindows
 {
     explicit FakeDataWindows(QStringList *log)
     {
-        RunnerHooks::dataWindowFactory = [this, log]() -> IDataWindow * {
-            windows.push_back(std::make_unique<FakeDataWindow>(log));
-            return windows.back().get();
-        };
+        Windows::registerFactory<IDataWindow>(
+            [this, log]() -> IDataWindow * {
+                windows.push_back(std::make_unique<FakeDataWindow>(log));
+                return windows.back().get();
+            },
+            &registration);
     }
     ~FakeDataWindows()
     {
-        RunnerHooks::dataWindowFactory = nullptr;
         for (auto &w : windows)
             w->closeByUser();
     }
     FakeDataWindow *last() const { return windows.empty() ? nullptr : windows.back().get(); }
     std::vector<std::unique_ptr<FakeDataWindow>> windows;
+    QObject registration;
 };
 
 // The open parameter dialog (a top-level window while no frame exists).

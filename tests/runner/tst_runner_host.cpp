@@ -23,7 +23,7 @@ protected:
         HostSessionTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        RunnerWindows::registerWithRunner();
+        RunnerWindows::registerWindows(&registrations);
         con = openMainConnection();
         session.changeOptions([](SessionOptions &o) { o.RecordsetCacheSize = 250; });
     }
@@ -71,6 +71,8 @@ protected:
     QStringList log;
     std::unique_ptr<FakeDataWindows> windows = std::make_unique<FakeDataWindows>(&log);
     std::unique_ptr<EventRecorder> recorder;
+    // What the test registers goes with it.
+    QObject registrations;
 };
 
 } // namespace
@@ -84,7 +86,7 @@ TEST_F(RunnerHostTest, QueryAndDataChangeOnTheHost)
         QStringList({ "ParametersRefresh", "StatementExecute", "FirstFetchComplete", "DW.setMyStmtRunner", "DW.SetupDW",
             "DW.Show", "RunComplete" }));
     EXPECT_EQ(session->recall().ParmRefreshSupport, 1);
-    EXPECT_EQ(rec.runner()->TotalRecords, 4);
+    EXPECT_EQ(rec.runner()->TotalRecords(), 4);
     ASSERT_TRUE(windows->last());
     EXPECT_EQ(windows->last()->rows.value(1), QStringList({ "2", "Bergmann GmbH" }));
 
@@ -95,7 +97,7 @@ TEST_F(RunnerHostTest, QueryAndDataChangeOnTheHost)
     ins.runner()->RunStatement(QStringLiteral("insert into runnertst.t values (1), (2), (3)"), con, true);
     EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementExecute", "FirstFetchComplete", "RunComplete" }));
     EXPECT_EQ(ins.runner()->RecordsEffected, 3);
-    EXPECT_EQ(ins.runner()->TotalRecords, 0);
+    EXPECT_EQ(ins.runner()->TotalRecords(), 0);
 }
 
 TEST_F(RunnerHostTest, TypedParametersBindNullDatesTimesAndDecimals)

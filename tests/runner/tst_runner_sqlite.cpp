@@ -1,5 +1,9 @@
+#include "Commands.h"
 #include "DbNull.h"
 #include "IBrowse3dSetup.h"
+#include "ICrossTabWindow.h"
+#include "IExportWizard.h"
+#include "IPageWizard.h"
 #include "OmbError.h"
 #include "RunnerTestHelpers.h"
 #include "RunnerWindows.h"
@@ -22,7 +26,7 @@ protected:
     void SetUp() override
     {
         SqliteOdbcTest::SetUp();
-        RunnerWindows::registerWithRunner();
+        RunnerWindows::registerWindows(&registrations);
         con = AdoConnection::create();
         con->Open(connectionString());
         session->setMainConnection(con);
@@ -62,6 +66,8 @@ protected:
     QStringList log;
     std::unique_ptr<FakeDataWindows> windows = std::make_unique<FakeDataWindows>(&log);
     std::unique_ptr<EventRecorder> recorder;
+    // What the test registers goes with it.
+    QObject registrations;
 };
 
 } // namespace
@@ -118,7 +124,7 @@ TEST_F(RunnerSqliteTest, LargeResultReadsFirstBatchAndLeavesMoreRows)
     EXPECT_EQ(runner->rs->CacheSize(), 100);
     ASSERT_TRUE(runner->cursor());
     EXPECT_EQ(runner->cursor()->rowsRead(), 99);
-    EXPECT_EQ(runner->TotalRecords, 99);
+    EXPECT_EQ(runner->TotalRecords(), 99);
     EXPECT_TRUE(runner->MoreRows());
     EXPECT_EQ(runner->CurrentRecordCount(), "99");
 
@@ -126,7 +132,7 @@ TEST_F(RunnerSqliteTest, LargeResultReadsFirstBatchAndLeavesMoreRows)
     QList<QStringList> rows;
     TextRows sink(&rows);
     EXPECT_EQ(runner->cursor()->readBatch(98, sink), 98);
-    EXPECT_EQ(runner->TotalRecords, 197);
+    EXPECT_EQ(runner->TotalRecords(), 197);
     EXPECT_EQ(runner->CurrentRecordCount(), "197");
     EXPECT_TRUE(runner->MoreRows());
     EXPECT_EQ(rows.first(), QStringList({ "100" }));
@@ -134,7 +140,7 @@ TEST_F(RunnerSqliteTest, LargeResultReadsFirstBatchAndLeavesMoreRows)
         << runner->TimeLastRender().toStdString();
     EXPECT_GT(runner->LastRenderPerSecond().toDouble(), 0);
     EXPECT_EQ(runner->cursor()->readBatch(1000, sink), 403);
-    EXPECT_EQ(runner->TotalRecords, 600);
+    EXPECT_EQ(runner->TotalRecords(), 600);
     EXPECT_FALSE(runner->MoreRows());
     log.clear();
     runner->FetchMore();
@@ -147,7 +153,7 @@ TEST_F(RunnerSqliteTest, QueryWithoutRowsShowsAnEmptyWindow)
     rec.runner()->RunStatement(QStringLiteral("select a from t where a > 99"), con, true);
     EXPECT_EQ(log.last(), "RunComplete");
     EXPECT_TRUE(log.contains("DW.Show"));
-    EXPECT_EQ(rec.runner()->TotalRecords, 0);
+    EXPECT_EQ(rec.runner()->TotalRecords(), 0);
     EXPECT_FALSE(rec.runner()->MoreRows());
     EXPECT_EQ(rec.runner()->RPS(), "N/A");
 }
@@ -182,7 +188,7 @@ TEST_F(RunnerSqliteTest, DataChangesCountRecordsAffected)
             << c.sql;
         EXPECT_EQ(rec.runner()->StmtType, c.kind) << c.sql;
         EXPECT_EQ(rec.runner()->RecordsEffected, c.affected) << c.sql;
-        EXPECT_EQ(rec.runner()->TotalRecords, 0);
+        EXPECT_EQ(rec.runner()->TotalRecords(), 0);
         EXPECT_EQ(rec.runner()->TimeFetch(), "0.000");
         EXPECT_EQ(rec.runner()->RPS(), "N/A");
         EXPECT_EQ(rec.runner()->mDw(), nullptr);
@@ -291,7 +297,7 @@ TEST_F(RunnerSqliteTest, MarkersGoThroughTheParameterDialog)
     EXPECT_EQ(second->findChild<QLineEdit *>("BindData_1")->text(), "three");
     QTest::mouseClick(second->findChild<QPushButton *>("Command1"), Qt::LeftButton);
     EXPECT_EQ(log.last(), "RunComplete");
-    EXPECT_EQ(again.runner()->TotalRecords, 2);
+    EXPECT_EQ(again.runner()->TotalRecords(), 2);
 }
 
 TEST_F(RunnerSqliteTest, NullKeywordBindsNull)
@@ -370,20 +376,75 @@ TEST_F(RunnerSqliteTest, ProviderRefusingBoundValueEndsTheRunWithAnError)
     EXPECT_EQ(dialog(), nullptr);
 }
 
+namespace {
+// The wizards a hand-off shows, recording what they were given.
+class FakeExportWizard : public IExportWizard
+{
+public:
+    explicit FakeExportWizard(QStringList *log)
+        : m_log(log)
+    {
+    }
+    void SetupExport(const AdoRecordsetPtr &r) override
+    {
+        *m_log << "ExportWizard";
+        rs = r;
+    }
+    void Show() override { *m_log << "ExportWizard.Show"; }
+    AdoRecordsetPtr rs;
+
+private:
+    QStringList *m_log;
+};
+
+class FakePageWizard : public IPageWizard
+{
+public:
+    explicit FakePageWizard(QStringList *log)
+        : m_log(log)
+    {
+    }
+    void SetupPage(const AdoCommandPtr &c, const AdoRecordsetPtr &r) override
+    {
+        *m_log << "PageWizard";
+        cmd = c;
+        open = r->State() == adStateOpen;
+    }
+    void Show() override { *m_log << "PageWizard.Show"; }
+    AdoCommandPtr cmd;
+    bool open = false;
+
+private:
+    QStringList *m_log;
+};
+
+// Registers a factory for the test's lifetime that makes fakes and keeps them.
+template <class Interface, class Fake> struct FakeWindows
+{
+    template <class... Args> explicit FakeWindows(QObject *owner, Args... args)
+    {
+        Windows::registerFactory<Interface>(
+            [this, args...]() -> Interface * {
+                made.push_back(std::make_unique<Fake>(args...));
+                return made.back().get();
+            },
+            owner);
+    }
+    std::vector<std::unique_ptr<Fake>> made;
+};
+} // namespace
+
 TEST_F(RunnerSqliteTest, HandOffsOpenTheRecordsetForTheirWindow)
 {
-    AdoRecordsetPtr exported;
-    RunnerHooks::exportWizard = [&](const AdoRecordsetPtr &r) {
-        log << "ExportWizard";
-        exported = r;
-    };
+    FakeWindows<IExportWizard, FakeExportWizard> exports(&registrations, &log);
     EventRecorder &rec = start(false);
     rec.runner()->ExportStatement(QStringLiteral("select a, b from t"), con);
-    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementExecute", "ExportWizard" }));
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementExecute", "ExportWizard", "ExportWizard.Show" }));
+    ASSERT_EQ(exports.made.size(), 1u);
+    const AdoRecordsetPtr exported = exports.made[0]->rs;
     ASSERT_TRUE(exported);
     EXPECT_EQ(exported->State(), adStateOpen);
     EXPECT_EQ(exported->Fields().Item(0).Value().toInt(), 1);
-    RunnerHooks::exportWizard = nullptr;
 
     // Refused kinds, "{CALL" among them, make no command.
     const struct
@@ -411,12 +472,7 @@ TEST_F(RunnerSqliteTest, HandOffsOpenTheRecordsetForTheirWindow)
     }
 
     // The page wizard gets the command with its bound values, and the runner ends.
-    AdoCommandPtr pageCmd;
-    RunnerHooks::pageWizard = [&](const AdoCommandPtr &cmd, const AdoRecordsetPtr &r) {
-        log << "PageWizard";
-        pageCmd = cmd;
-        EXPECT_EQ(r->State(), adStateOpen);
-    };
+    FakeWindows<IPageWizard, FakePageWizard> pages(&registrations, &log);
     log.clear();
     EventRecorder &page = start(false);
     page.runner()->MakeAspPage(QStringLiteral("select b from t where a = ?"), con);
@@ -424,17 +480,44 @@ TEST_F(RunnerSqliteTest, HandOffsOpenTheRecordsetForTheirWindow)
     ASSERT_TRUE(dialog());
     dialog()->findChild<QLineEdit *>("BindData_0")->setText("3");
     QTest::mouseClick(dialog()->findChild<QPushButton *>("Command1"), Qt::LeftButton);
-    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementExecute", "PageWizard" }));
-    ASSERT_TRUE(pageCmd);
-    EXPECT_EQ(pageCmd->Parameters().Item(0).Value().toString(), "3");
-    RunnerHooks::pageWizard = nullptr;
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementExecute", "PageWizard", "PageWizard.Show" }));
+    ASSERT_EQ(pages.made.size(), 1u);
+    ASSERT_TRUE(pages.made[0]->cmd);
+    EXPECT_TRUE(pages.made[0]->open);
+    EXPECT_EQ(pages.made[0]->cmd->Parameters().Item(0).Value().toString(), "3");
+}
+
+TEST_F(RunnerSqliteTest, WithoutTheirWindowsHandOffsOpenTheResultAndEnd)
+{
+    Windows::unregisterFactory<IExportWizard>();
+    Windows::unregisterFactory<IPageWizard>();
+    Windows::unregisterFactory<IBrowse3dSetup>();
+    EventRecorder &exported = start(false);
+    exported.runner()->ExportStatement(QStringLiteral("select a, b from t"), con);
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementExecute" }));
+    EXPECT_FALSE(exported.runner()->StmtError);
+
+    log.clear();
+    EventRecorder &page = start(false);
+    page.runner()->MakeAspPage(QStringLiteral("select b from t"), con);
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementExecute" }));
+
+    log.clear();
+    EventRecorder &browse = start(false);
+    browse.runner()->Run3dBrowse(QStringLiteral("select a from t"), con);
+    EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementExecute", "StatementError(Execution)" }));
+    EXPECT_EQ(browse.description, "The cross-tab setup is not available.");
 }
 
 namespace {
 class FakeBrowseSetup : public QObject, public IBrowse3dSetup
 {
-    Q_OBJECT
 public:
+    void setHandlers(std::function<void()> configured, std::function<void()> canceled) override
+    {
+        m_configured = std::move(configured);
+        m_canceled = std::move(canceled);
+    }
     void SetupScreen(const AdoRecordsetPtr &r, const std::shared_ptr<SQLStmtRunner> &runner) override
     {
         rs = r;
@@ -450,7 +533,7 @@ public:
     QObject *qobject() override { return this; }
     void ok()
     {
-        emit BrowseConfigured();
+        m_configured();
         rs.reset();
         m_runner.reset();
     }
@@ -458,38 +541,43 @@ public:
     {
         rs.reset();
         m_runner.reset();
-        emit BrowseCanceled();
+        m_canceled();
     }
     AdoRecordsetPtr rs;
     bool shown = false, unloaded = false;
 
-signals:
-    void BrowseConfigured();
-    void BrowseCanceled();
-
 private:
     std::shared_ptr<SQLStmtRunner> m_runner;
+    std::function<void()> m_configured;
+    std::function<void()> m_canceled;
+};
+
+// Reads the recordset to its end as the cross-tab window does, and keeps the axes.
+class FakeCrossTab : public ICrossTabWindow
+{
+public:
+    void SetupCrossTab(const AdoRecordsetPtr &r, int type, const QString &x, const QString &y, const QString &z,
+        const QStringList &agg) override
+    {
+        rows = 0;
+        while (!r->Eof()) {
+            ++rows;
+            r->MoveNext();
+        }
+        axes << QString::number(type) << x << y << z << agg;
+    }
+    void Show() override { shown = true; }
+    int rows = -1;
+    QStringList axes;
+    bool shown = false;
 };
 } // namespace
 
 TEST_F(RunnerSqliteTest, CrossTabSetupWaitsForItsDialog)
 {
-    std::vector<std::unique_ptr<FakeBrowseSetup>> setups;
-    RunnerHooks::browseSetupFactory = [&]() -> IBrowse3dSetup * {
-        setups.push_back(std::make_unique<FakeBrowseSetup>());
-        return setups.back().get();
-    };
-    int crossTabRows = -1;
-    QStringList axes;
-    RunnerHooks::crossTabWindow = [&](const AdoRecordsetPtr &r, int type, const QString &x, const QString &y,
-                                      const QString &z, const QStringList &agg) {
-        crossTabRows = 0;
-        while (!r->Eof()) {
-            ++crossTabRows;
-            r->MoveNext();
-        }
-        axes << QString::number(type) << x << y << z << agg;
-    };
+    FakeWindows<IBrowse3dSetup, FakeBrowseSetup> setupWindows(&registrations);
+    auto &setups = setupWindows.made;
+    FakeWindows<ICrossTabWindow, FakeCrossTab> crossTabs(&registrations);
 
     std::weak_ptr<SQLStmtRunner> weak;
     {
@@ -505,8 +593,10 @@ TEST_F(RunnerSqliteTest, CrossTabSetupWaitsForItsDialog)
     EXPECT_FALSE(weak.expired()); // the setup dialog holds it
     EXPECT_EQ(weak.lock()->CMD1->CommandTimeout(), 700);
     setups[0]->ok();
-    EXPECT_EQ(crossTabRows, 3);
-    EXPECT_EQ(axes, QStringList({ "1", "a", "b", "a", "a" }));
+    ASSERT_EQ(crossTabs.made.size(), 1u);
+    EXPECT_EQ(crossTabs.made[0]->rows, 3);
+    EXPECT_EQ(crossTabs.made[0]->axes, QStringList({ "1", "a", "b", "a", "a" }));
+    EXPECT_TRUE(crossTabs.made[0]->shown);
     EXPECT_TRUE(setups[0]->unloaded);
     EXPECT_TRUE(weak.expired());
 
@@ -518,29 +608,49 @@ TEST_F(RunnerSqliteTest, CrossTabSetupWaitsForItsDialog)
     setups[1]->cancel();
     EXPECT_EQ(opened->State(), adStateClosed);
     EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementExecute" }));
+    EXPECT_EQ(crossTabs.made.size(), 1u);
+}
 
-    RunnerHooks::browseSetupFactory = nullptr;
-    RunnerHooks::crossTabWindow = nullptr;
+TEST_F(RunnerSqliteTest, TheParameterDialogReportsToTheLastHandlersItWasGiven)
+{
+    IParameterDialog *dlg = Windows::create<IParameterDialog>();
+    ASSERT_TRUE(dlg);
+    QStringList seen;
+    dlg->setHandlers([&](const AdoRecordsetPtr &) { seen << "first bound"; }, [&] { seen << "first canceled"; });
+    dlg->setHandlers([&](const AdoRecordsetPtr &bound) { seen << (bound ? "bound" : "bound nothing"); },
+        [&] { seen << "canceled"; });
+    AdoCommandPtr cmd = AdoCommand::create();
+    cmd->Parameters().Append(cmd->CreateParameter(QStringLiteral("P1"), adInteger, adParamInput, 4));
+    dlg->ParmsSetup(cmd);
+    dlg->Show();
+    ASSERT_TRUE(dialog());
+    dialog()->findChild<QLineEdit *>("BindData_0")->setText("7");
+    QTest::mouseClick(dialog()->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(seen, QStringList { "bound" });
+    QApplication::processEvents();
+    EXPECT_EQ(dialog(), nullptr);
 }
 
 TEST_F(RunnerSqliteTest, WithoutARegisteredParameterDialogAStatementWithMarkersFails)
 {
-    RunnerHooks::parameterDialogFactory = nullptr;
+    Windows::unregisterFactory<IParameterDialog>();
     EventRecorder &rec = start(false);
     rec.runner()->RunStatement(QStringLiteral("select a from t where a = ?"), con, true);
     EXPECT_EQ(log, QStringList({ "ParametersRefresh", "StatementError(Statement Prep)" }));
     EXPECT_EQ(rec.description, "The parameter dialog is not available.");
     EXPECT_TRUE(rec.runner()->StmtError);
-    RunnerWindows::registerWithRunner();
 }
 
 TEST_F(RunnerSqliteTest, JobLogIsRefreshedWhileTheViewerIsOpen)
 {
     int refreshes = 0;
-    RunnerHooks::jobLogRefresh = [&](const QString &, const QString &, const QString &) {
-        ++refreshes;
-        log << "JobLog";
-    };
+    Commands::registerHandler(
+        CommandId::RefreshJobLog,
+        [&] {
+            ++refreshes;
+            log << "JobLog";
+        },
+        &registrations);
     session->recall().JobLogViewerOpen = true;
     start(false).runner()->RunStatement(QStringLiteral("select a from t"), con, false);
     EXPECT_EQ(
@@ -549,11 +659,9 @@ TEST_F(RunnerSqliteTest, JobLogIsRefreshedWhileTheViewerIsOpen)
     start(false).runner()->RunStatement(QStringLiteral("select a, a from t"), con, true);
     EXPECT_FALSE(log.contains("JobLog")); // not for duplicate names
     session->recall().JobLogViewerOpen = false;
-    RunnerHooks::jobLogRefresh = nullptr;
+    start(false).runner()->RunStatement(QStringLiteral("select a from t"), con, false);
     EXPECT_EQ(refreshes, 1);
 }
-
-#include "tst_runner_sqlite.moc"
 
 namespace {
 class FailingDataWindow : public FakeDataWindow
@@ -570,10 +678,12 @@ public:
 TEST_F(RunnerSqliteTest, FailuresAfterTheWindowExistsStillEndTheRun)
 {
     std::unique_ptr<FailingDataWindow> failing;
-    RunnerHooks::dataWindowFactory = [&]() -> IDataWindow * {
-        failing = std::make_unique<FailingDataWindow>(&log);
-        return failing.get();
-    };
+    Windows::registerFactory<IDataWindow>(
+        [&]() -> IDataWindow * {
+            failing = std::make_unique<FailingDataWindow>(&log);
+            return failing.get();
+        },
+        &registrations);
     EventRecorder &rec = start(false);
     rec.runner()->RunStatement(QStringLiteral("select a from t"), con, true);
     EXPECT_EQ(log,
@@ -581,7 +691,6 @@ TEST_F(RunnerSqliteTest, FailuresAfterTheWindowExistsStillEndTheRun)
             "DW.setMyStmtRunner(null)", "DW.Hide", "DW.Unload", "StatementError(Execution)" }));
     EXPECT_EQ(rec.description, "the grid could not be built");
     EXPECT_EQ(rec.runner()->mDw(), nullptr);
-    RunnerHooks::dataWindowFactory = nullptr;
 }
 
 namespace {
@@ -614,10 +723,12 @@ TEST_F(RunnerSqliteTest, AResultThatBreaksOffIsNoCompleteRun)
          "c");
     session.changeOptions([](SessionOptions &o) { o.RecordsetCacheSize = 100; });
     std::unique_ptr<ConnectionLosingDataWindow> window;
-    RunnerHooks::dataWindowFactory = [&]() -> IDataWindow * {
-        window = std::make_unique<ConnectionLosingDataWindow>(&log, con);
-        return window.get();
-    };
+    Windows::registerFactory<IDataWindow>(
+        [&]() -> IDataWindow * {
+            window = std::make_unique<ConnectionLosingDataWindow>(&log, con);
+            return window.get();
+        },
+        &registrations);
     EventRecorder &rec = start(false);
     rec.runner()->RunStatement(QStringLiteral("select n from big order by n"), con, true);
     EXPECT_EQ(log,
@@ -631,7 +742,6 @@ TEST_F(RunnerSqliteTest, AResultThatBreaksOffIsNoCompleteRun)
     EXPECT_EQ(window->rows.size(), rec.runner()->cursor()->rowsRead());
     EXPECT_EQ(rec.runner()->mDw(), window.get());
     window->closeByUser();
-    RunnerHooks::dataWindowFactory = nullptr;
 }
 
 TEST_F(RunnerSqliteTest, ProcedureCatalogMissingIsReported)

@@ -1,12 +1,14 @@
 #include "AdoConnection.h"
+#include "Commands.h"
 #include "DatabaseConnection.h"
+#include "ErrDisplay.h"
 #include "HostOdbcTest.h"
 #include "ModalHelpers.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
 #include "ScopedSession.h"
+#include "ScriptedUserPrompt.h"
 #include "SettingsStore.h"
-#include "SharedCommands.h"
 #include "SqliteOdbcTest.h"
 #include "StartupSettings.h"
 #include "frmMain.h"
@@ -27,17 +29,9 @@ using namespace Ombrix40MainMod;
 
 namespace {
 
-QStringList g_messages;
-void recordMessage(const QString &text)
-{
-    g_messages << text;
-}
-
 void resetConnectionState(Session &session)
 {
     SettingsStore::deleteSetting("Ombrix40", "Startup");
-    g_messages.clear();
-    setMessageSink(&recordMessage);
     auto environment = std::make_shared<odbcenv>();
     environment->Sql_Init();
     session.setOdbcConnection(environment, nullptr);
@@ -78,6 +72,10 @@ protected:
 
     ScopedSession session;
     frmMain *frame = nullptr;
+    // Answers the messages the connect shows; an unexpected one fails the test.
+    ScriptedUserPrompt prompt;
+    // What the test registers goes with it.
+    QObject registrations;
 };
 
 using ConnectSqliteTest = ConnectTest<SqliteOdbcTest>;
@@ -88,7 +86,7 @@ using ConnectHostTest = ConnectTest<HostOdbcTest>;
 TEST_F(ConnectSqliteTest, GenericModeConnectsBothConnectionsAndWritesTheStatus)
 {
     logon(dsn(), "", "", "DSN=" + dsn() + ";UID=;PWD=;");
-    ASSERT_TRUE(ConnectToDatabase()) << g_messages.join("\n").toStdString();
+    ASSERT_TRUE(ConnectToDatabase());
     EXPECT_EQ(main()->State(), 1);
     EXPECT_EQ(main()->IsolationLevel(), 256); // the default "AC"
     EXPECT_EQ(session->CatalogSeparator(), ".");
@@ -99,7 +97,21 @@ TEST_F(ConnectSqliteTest, GenericModeConnectsBothConnectionsAndWritesTheStatus)
     EXPECT_TRUE(session->MainOdbcConnection()->OK());
 
     // Commit and rollback run on the main connection; a recycle reconnects with the kept data.
-    SharedCommands::CommitWork();
+    registerConnectionCommands(&registrations);
+    ErrDisplay::unload();
+    main()->Execute("create table kept (n integer)");
+    const struct
+    {
+        CommandId command;
+        int rowsAfter;
+    } cases[] = { { CommandId::CommitWork, 1 }, { CommandId::RollbackWork, 1 } };
+    for (const auto &c : cases) {
+        main()->Execute("begin");
+        main()->Execute("insert into kept values (1)");
+        Commands::run(c.command);
+        EXPECT_FALSE(ErrDisplay::exists());
+        EXPECT_EQ(main()->Execute("select count(*) from kept")->Fields().Item(0).Value().toInt(), c.rowsAfter);
+    }
     EXPECT_TRUE(RecycleConnection());
     EXPECT_EQ(main()->State(), 1);
 }
@@ -125,9 +137,11 @@ TEST_F(ConnectSqliteTest, StoredIsolationLevelsReachTheConnection)
 TEST_F(ConnectSqliteTest, AMissingDataSourceShowsTheProviderMessage)
 {
     logon("", "", "", "DSN=NoSuchDataSourceAnywhere;UID=a;PWD=b;");
+    prompt.answer(UserPrompt::Ok);
     EXPECT_FALSE(ConnectToDatabase());
-    ASSERT_EQ(g_messages.size(), 1);
-    EXPECT_FALSE(g_messages[0].isEmpty());
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_FALSE(prompt.questions().at(0).text.isEmpty());
+    EXPECT_EQ(prompt.questions().at(0).title, programTitle());
     EXPECT_EQ(main()->State(), 0);
 }
 
@@ -148,7 +162,7 @@ TEST_F(ConnectSqliteTest, LogonDialogListsSourcesAndConnectsWithStoredDefaults)
     logon.findChild<QLineEdit *>("txtPWD")->setText("se;cret");
     logon.findChild<QLineEdit *>("txtQueryTimeLimit")->setText("120");
     QTest::mouseClick(logon.findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
-    EXPECT_TRUE(logon.LoginSuccess) << g_messages.join("\n").toStdString();
+    EXPECT_TRUE(logon.LoginSuccess);
     EXPECT_EQ(session->logon().LogonUser, "  me ");
     EXPECT_EQ(session->logon().ConnectString, "DSN=" + dsn() + ";UID={  me };PWD={se;cret};");
     EXPECT_EQ(GetStartupSetting("AS400DefaultU", ""), "ME");
@@ -200,7 +214,7 @@ TEST_F(ConnectHostTest, As400ModeReadsTheJobIdentityAndWritesTheHostStatus)
     logon(dsn(), user(), password(), connectionString() + ";");
     SaveStartupSetting("IsolationLevel", "RS");
     SaveStartupSetting("QueryTimeLimit", 30);
-    ASSERT_TRUE(ConnectToDatabase()) << g_messages.join("\n").toStdString();
+    ASSERT_TRUE(ConnectToDatabase());
     const HostJob &job = session->job();
     EXPECT_EQ(job.HostJobString.size(), 26) << job.HostJobString.toStdString();
     EXPECT_EQ(job.HostJobNumber.size(), 6);
@@ -213,10 +227,11 @@ TEST_F(ConnectHostTest, As400ModeReadsTheJobIdentityAndWritesTheHostStatus)
 
     // A wrong password: the provider's message, and no connection.
     logon(dsn(), user(), "wrong-password", "DSN=" + dsn() + ";UID=" + user() + ";PWD=wrong-password;");
-    g_messages.clear();
+    prompt.answer(UserPrompt::Ok);
     EXPECT_FALSE(ConnectToDatabase());
-    ASSERT_EQ(g_messages.size(), 1);
-    EXPECT_TRUE(g_messages[0].contains("password", Qt::CaseInsensitive)) << g_messages[0].toStdString();
+    ASSERT_EQ(prompt.questions().size(), 1);
+    const QString message = prompt.questions().at(0).text;
+    EXPECT_TRUE(message.contains("password", Qt::CaseInsensitive)) << message.toStdString();
 }
 
 TEST_F(ConnectSqliteTest, LoggedOnFrameScreenshot)

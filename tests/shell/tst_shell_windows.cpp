@@ -1,6 +1,8 @@
+#include "Commands.h"
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
 #include "IHostJobLog.h"
+#include "ISqlEditor.h"
 #include "ModalHelpers.h"
 #include "Ombrix40MainMod.h"
 #include "OptionsApply.h"
@@ -8,8 +10,11 @@
 #include "ScriptedUserPrompt.h"
 #include "SettingsStore.h"
 #include "SharedCommands.h"
+#include "SharedMenus.h"
+#include "ShellUtilities.h"
 #include "StartupSettings.h"
 #include "WidgetUserPrompt.h"
+#include "Windows.h"
 #include "frmAbout.h"
 #include "frmMain.h"
 #include "frmOptions.h"
@@ -38,6 +43,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace Ombrix40MainMod;
 
@@ -262,12 +269,37 @@ TEST(ProcPopupTest, TheCloseBoxKeepsAndStoresTheChoice)
 }
 
 namespace {
+
+// An SQL editor that records what the frame asks of it.
+class RecordingEditor : public ISqlEditor
+{
+public:
+    RecordingEditor(QStringList *log, bool readable)
+        : m_log(log)
+        , m_readable(readable)
+    {
+    }
+    bool OpenFile(const QString &path) override
+    {
+        *m_log << "open " + path;
+        return m_readable;
+    }
+    void setScript(const QString &text) override { *m_log << "text " + text; }
+    void Unload() override { *m_log << "unload"; }
+
+private:
+    QStringList *m_log;
+    bool m_readable;
+};
+
 class FrameTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         clearStartup();
+        // The shell's own commands, as start-up registers them.
+        SharedCommands::registerCommands(&registrations);
         RecentFiles = std::make_unique<mruListClass>();
         frame = new frmMain;
         MainFrame = frame;
@@ -277,11 +309,26 @@ protected:
         delete frame;
         MainFrame = nullptr;
         RecentFiles.reset();
-        frmMain::setSqlEditorOpener(nullptr);
     }
     QAction *action(const char *name) { return frame->findChild<QAction *>(name); }
+    // Registers an editor factory whose editors record into editorLog and can
+    // read a file when readable is set.
+    void registerEditors()
+    {
+        Windows::registerFactory<ISqlEditor>(
+            [this]() -> ISqlEditor * {
+                editors.push_back(std::make_unique<RecordingEditor>(&editorLog, readable));
+                return editors.back().get();
+            },
+            &registrations);
+    }
+    // Everything the test registers goes with this, before the next test.
+    QObject registrations;
     frmMain *frame = nullptr;
     ScriptedUserPrompt prompt;
+    std::vector<std::unique_ptr<RecordingEditor>> editors;
+    QStringList editorLog;
+    bool readable = true;
 };
 } // namespace
 
@@ -297,14 +344,91 @@ TEST_F(FrameTest, MenusCarryTheirCaptionsAndUnbuiltWindowsAreDisabled)
     EXPECT_TRUE(action("mnuHelpContents")->isEnabled());
     EXPECT_EQ(frame->menuBar()->actions().size(), 6);
 
+    // The item follows its command as soon as a module registers it, and again when it goes.
     int opened = 0;
-    SharedCommands::setHandler(SharedCommands::Command::StartQueryWizard, [&] { ++opened; });
-    // Availability is read again whenever the menus are shown.
-    frame->mdiArea()->subWindowActivated(nullptr);
+    Commands::registerHandler(
+        CommandId::StartQueryWizard, [&] { ++opened; }, &registrations);
     EXPECT_TRUE(action("mnuToolsWizardSelect")->isEnabled());
     action("mnuToolsWizardSelect")->trigger();
     EXPECT_EQ(opened, 1);
-    SharedCommands::setHandler(SharedCommands::Command::StartQueryWizard, nullptr);
+    Commands::unregisterHandler(CommandId::StartQueryWizard);
+    EXPECT_FALSE(action("mnuToolsWizardSelect")->isEnabled());
+    action("mnuToolsWizardSelect")->trigger();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(FrameTest, EveryWindowsItemsFollowTheirCommandAndAWindowKeepsItsOwnItemOff)
+{
+    QWidget explorer;
+    QWidget editor;
+    QMenu *explorerTools = SharedMenus::buildToolsMenu(&explorer, SharedMenus::WindowKind::Explorer);
+    QMenu *editorTools = SharedMenus::buildToolsMenu(&editor, SharedMenus::WindowKind::SqlEditor);
+    auto item = [](QMenu *menu, const char *name) { return menu->findChild<QAction *>(name); };
+    const struct
+    {
+        const char *item;
+        CommandId command;
+        bool offInExplorer;
+        bool offInEditor;
+    } cases[] = {
+        { "mnuToolsColumnsExplorer", CommandId::ShowDatabaseExplorer, true, false },
+        { "mnuToolsSQLEditor", CommandId::NewSqlEditor, false, true },
+        { "mnuToolsDrivenQuery", CommandId::ShowDrivenQuery, false, false },
+        { "mnuToolsOptions", CommandId::ShowOptions, false, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        ASSERT_TRUE(item(explorerTools, c.item));
+        ASSERT_TRUE(item(editorTools, c.item));
+        EXPECT_FALSE(item(explorerTools, c.item)->isEnabled());
+        EXPECT_FALSE(item(editorTools, c.item)->isEnabled());
+        int runs = 0;
+        Commands::registerHandler(
+            c.command, [&runs] { ++runs; }, &registrations);
+        EXPECT_EQ(item(explorerTools, c.item)->isEnabled(), !c.offInExplorer);
+        EXPECT_EQ(item(editorTools, c.item)->isEnabled(), !c.offInEditor);
+        if (!c.offInEditor) {
+            item(editorTools, c.item)->trigger();
+            EXPECT_EQ(runs, 1);
+        }
+        // Opening the menu reads availability again; an item that is off here stays off.
+        emit explorerTools->aboutToShow();
+        EXPECT_EQ(item(explorerTools, c.item)->isEnabled(), !c.offInExplorer);
+        Commands::unregisterHandler(c.command);
+        EXPECT_FALSE(item(explorerTools, c.item)->isEnabled());
+        EXPECT_FALSE(item(editorTools, c.item)->isEnabled());
+    }
+}
+
+TEST_F(FrameTest, AConditionIsReadAgainWhenAMenuOpens)
+{
+    bool open = false;
+    Commands::registerHandler(
+        CommandId::ShowDrivenQuery, [] {}, &registrations, [&open] { return open; });
+    QAction *item = action("mnuToolsDrivenQuery");
+    EXPECT_FALSE(item->isEnabled());
+    open = true;
+    emit frame->findChild<QMenu *>("mnuTools")->aboutToShow();
+    EXPECT_TRUE(item->isEnabled());
+    open = false;
+    emit frame->findChild<QMenu *>("mnuTools")->aboutToShow();
+    EXPECT_FALSE(item->isEnabled());
+}
+
+TEST_F(FrameTest, TheDatabaseExplorerOpensUnderTheBusyCursor)
+{
+    int busyWhileOpening = -1;
+    SharedCommands::registerDatabaseExplorer([&] { busyWhileOpening = BusyDepth(); }, &registrations);
+    ASSERT_TRUE(action("mnuToolsColumnsExplorer")->isEnabled());
+    action("mnuToolsColumnsExplorer")->trigger();
+    EXPECT_EQ(busyWhileOpening, 1);
+    EXPECT_EQ(BusyDepth(), 0);
+    // A failing open still ends the busy cursor.
+    SharedCommands::registerDatabaseExplorer([] { throw std::runtime_error("no catalog"); }, &registrations);
+    EXPECT_THROW(Commands::run(CommandId::ShowDatabaseExplorer), std::runtime_error);
+    EXPECT_EQ(BusyDepth(), 0);
+    SharedCommands::registerDatabaseExplorer(nullptr);
+    EXPECT_FALSE(action("mnuToolsColumnsExplorer")->isEnabled());
 }
 
 TEST_F(FrameTest, RecentFilesAppearAsNumberedItems)
@@ -327,10 +451,15 @@ TEST_F(FrameTest, RecentFilesAppearAsNumberedItems)
     EXPECT_TRUE(action("mnuFileBar4")->isVisible());
     EXPECT_EQ(action("mnuMRU_0")->text(), "&1 " + files[2]);
 
-    QStringList opened;
-    frmMain::setSqlEditorOpener([&](const QString &p) { opened << p; });
+    // File Open is on while an editor module can open a file.
+    frame->mdiArea()->subWindowActivated(nullptr);
+    EXPECT_FALSE(action("mnuFileOpen")->isEnabled());
+
+    registerEditors();
+    frame->mdiArea()->subWindowActivated(nullptr);
+    EXPECT_TRUE(action("mnuFileOpen")->isEnabled());
     frame->openRecentItem(2); // the third item
-    EXPECT_EQ(opened, QStringList { files[0] });
+    EXPECT_EQ(editorLog, QStringList { "open " + files[0] });
     EXPECT_EQ(action("mnuMRU_0")->text(), "&1 " + files[0]);
 
     // File Open through the lent dialog: cancelled opens nothing; a choice opens and joins the list.
@@ -339,13 +468,19 @@ TEST_F(FrameTest, RecentFilesAppearAsNumberedItems)
     ASSERT_EQ(prompt.kinds(), QList<ScriptedUserPrompt::Kind> { ScriptedUserPrompt::Kind::OpenFile });
     EXPECT_EQ(prompt.fileDialogs().at(0).title, "Open");
     EXPECT_EQ(prompt.fileDialogs().at(0).filter, "SQL Files (*.SQL)|*.SQL");
-    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(editorLog.size(), 1);
     const QString chosen = dir.path() + "/chosen.sql";
     QFile(chosen).open(QIODevice::WriteOnly);
     prompt.chooseOpen(chosen);
     frame->FileOpen();
-    EXPECT_EQ(opened.last(), chosen);
+    EXPECT_EQ(editorLog.last(), "open " + chosen);
     EXPECT_EQ(RecentFiles->ReturnMRUList().first(), chosen);
+
+    // An editor that cannot read its file goes again.
+    readable = false;
+    editorLog.clear();
+    frame->openRecentItem(0);
+    EXPECT_EQ(editorLog, (QStringList { "open " + chosen, "unload" }));
 }
 
 TEST_F(FrameTest, ArrangementCodesAndPlacement)
@@ -390,39 +525,42 @@ TEST_F(FrameTest, DefaultPlacementAndUnavailableJobLog)
     // Without a viewer the item is disabled.
     EXPECT_FALSE(action("mnuEnvironmentJobLogViewer")->isEnabled());
 
-    // With one, a job log that is not available says so.
+    // With one, the item follows the job log's availability; asked for while
+    // the job log is not available, the frame says so.
     int opened = 0;
-    frmMain::setJobLogViewer([] { return false; }, [&] { ++opened; });
-    frame->mdiArea()->subWindowActivated(nullptr);
-    ASSERT_TRUE(action("mnuEnvironmentJobLogViewer")->isEnabled());
+    bool available = false;
+    Commands::registerHandler(
+        CommandId::ShowJobLogViewer, [&] { ++opened; }, &registrations, [&available] { return available; });
+    EXPECT_FALSE(action("mnuEnvironmentJobLogViewer")->isEnabled());
     prompt.answer(UserPrompt::Ok);
-    action("mnuEnvironmentJobLogViewer")->trigger();
+    frame->JoblogViewer();
     ASSERT_EQ(prompt.questions().size(), 1);
     EXPECT_EQ(prompt.questions().at(0).text, "Job log viewer not available");
     EXPECT_EQ(prompt.questions().at(0).title, programTitle());
     EXPECT_EQ(opened, 0);
-    frmMain::setJobLogViewer([] { return true; }, [&] { ++opened; });
+    available = true;
+    Commands::refresh();
+    ASSERT_TRUE(action("mnuEnvironmentJobLogViewer")->isEnabled());
     action("mnuEnvironmentJobLogViewer")->trigger();
-    EXPECT_EQ(opened, 1);
-    frmMain::setJobLogViewer(nullptr, nullptr);
+    frame->JoblogViewer();
+    EXPECT_EQ(opened, 2);
 }
 
 TEST_F(FrameTest, GeneratedStatementsGoToTheClipboardAndANewEditor)
 {
-    QStringList editors;
-    frmMain::setSqlEditorTextOpener([&](const QString &text) { editors << text; });
+    registerEditors();
     frame->IQW_Finished("SELECT A\r\nFROM T");
     frame->IQW_Finished("SELECT B\r\nFROM T");
-    EXPECT_EQ(editors, (QStringList { "SELECT A\r\nFROM T ;", "SELECT B\r\nFROM T ;" }));
+    EXPECT_EQ(editors.size(), 2u);
+    EXPECT_EQ(editorLog, (QStringList { "text SELECT A\r\nFROM T ;", "text SELECT B\r\nFROM T ;" }));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "SELECT B\r\nFROM T");
-    frmMain::setSqlEditorTextOpener(nullptr);
 }
 
 TEST_F(FrameTest, ExitFromAnyWindowClosesTheFrameFirst)
 {
-    registerConnectionCommands();
+    registerConnectionCommands(&registrations);
     int shutdowns = 0;
-    frmMain::setShutdownProcedure([&] { ++shutdowns; });
+    QObject::connect(frame, &frmMain::closed, [&] { ++shutdowns; });
     // A child that refuses to close (an editor whose save was abandoned) keeps the program running.
     struct Stubborn : QWidget
     {
@@ -432,21 +570,19 @@ TEST_F(FrameTest, ExitFromAnyWindowClosesTheFrameFirst)
     auto *child = new Stubborn;
     frame->addChild(child)->show();
     frame->show();
-    SharedCommands::run(SharedCommands::Command::ShutdownProgram);
+    Commands::run(CommandId::ShutdownProgram);
     EXPECT_EQ(shutdowns, 0);
     EXPECT_TRUE(frame->isVisible());
     child->refuse = false;
-    SharedCommands::run(SharedCommands::Command::ShutdownProgram);
+    Commands::run(CommandId::ShutdownProgram);
     EXPECT_EQ(shutdowns, 1);
-    frmMain::setShutdownProcedure(nullptr);
 }
 
 TEST_F(FrameTest, AboutBoxIsOneSharedChild)
 {
     frame->show();
-    SharedCommands::setHandler(SharedCommands::Command::ShowAbout, [] { frmAbout::showShared(); });
-    SharedCommands::ShowAbout();
-    SharedCommands::ShowAbout();
+    action("mnuHelpAbout")->trigger();
+    Commands::run(CommandId::ShowAbout);
     int abouts = 0;
     for (QMdiSubWindow *s : frame->mdiArea()->subWindowList())
         if (qobject_cast<frmAbout *>(s->widget()))
@@ -461,7 +597,6 @@ TEST_F(FrameTest, AboutBoxIsOneSharedChild)
     ASSERT_EQ(prompt.questions().size(), 1);
     EXPECT_EQ(prompt.questions().at(0).text, "System Information Is Unavailable At This Time");
     EXPECT_EQ(prompt.questions().at(0).title, programTitle());
-    SharedCommands::setHandler(SharedCommands::Command::ShowAbout, nullptr);
 }
 
 // ---- the program's own prompt --------------------------------------------------
