@@ -9,7 +9,6 @@ namespace {
 
 struct State
 {
-    CatalogModel::ProgressFactory progressFactory;
     LibraryCollection libraries;
     TableCollection tables;
     bool librariesLoaded = false;
@@ -27,16 +26,6 @@ const QString kDefaultLibrary = QStringLiteral("<Default>");
 } // namespace
 
 namespace CatalogModel {
-
-void SetProgressFactory(ProgressFactory factory)
-{
-    state().progressFactory = std::move(factory);
-}
-
-const ProgressFactory &progressFactory()
-{
-    return state().progressFactory;
-}
 
 std::shared_ptr<AdoConnection> Connection()
 {

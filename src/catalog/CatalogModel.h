@@ -35,9 +35,6 @@ namespace CatalogModel {
 
 // Makes the progress sink of one host table-list load. The program sets its
 // progress window; unset, a load reports its progress nowhere.
-using ProgressFactory = std::function<std::unique_ptr<ITableLoadProgress>()>;
-void SetProgressFactory(ProgressFactory factory);
-const ProgressFactory &progressFactory();
 
 // The session's values as the catalog uses them.
 std::shared_ptr<AdoConnection> Connection();

@@ -1,5 +1,7 @@
 #include "HostTableListLoader.h"
 
+#include "Windows.h"
+
 #include "AdoConnection.h"
 #include "AdoRecordset.h"
 #include "CatalogModel.h"
@@ -29,9 +31,7 @@ class ProgressScope
 public:
     explicit ProgressScope(const QString &library)
     {
-        const auto &factory = CatalogModel::progressFactory();
-        if (factory)
-            m_sink = factory();
+        m_sink.reset(Windows::create<ITableLoadProgress>());
         if (m_sink)
             m_sink->started(library);
     }

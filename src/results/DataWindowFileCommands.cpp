@@ -1,7 +1,8 @@
 #include "DataWindowFileCommands.h"
 
 #include "DataWindow.h"
-#include "SharedCommands.h"
+#include "Commands.h"
+#include "SharedMenus.h"
 
 #include <QAction>
 
@@ -12,11 +13,8 @@ DataWindowFileCommands::DataWindowFileCommands(DataWindow &window)
         close->setEnabled(true);
         QObject::connect(close, &QAction::triggered, &window, [this] { mnuFileClose_Click(); });
     }
-    if (QAction *exit = window.menuAction(QStringLiteral("mnuFileExit"))) {
-        exit->setEnabled(true);
-        QObject::connect(
-            exit, &QAction::triggered, &window, [] { SharedCommands::run(SharedCommands::Command::ShutdownProgram); });
-    }
+    if (QAction *exit = window.menuAction(QStringLiteral("mnuFileExit")))
+        SharedMenus::bindCommand(exit, CommandId::ShutdownProgram);
 }
 
 void DataWindowFileCommands::mnuFileClose_Click()

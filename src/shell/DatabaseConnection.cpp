@@ -299,10 +299,9 @@ void OpenLocalDatabase()
     }
 }
 
-void registerCatalogProgress()
+void registerCatalogProgress(QObject *owner)
 {
-    CatalogModel::SetProgressFactory(
-        []() -> std::unique_ptr<ITableLoadProgress> { return std::make_unique<frmProgress>(MainFrame); });
+    Windows::registerFactory<ITableLoadProgress>([] { return new frmProgress(MainFrame); }, owner);
 }
 
 namespace {

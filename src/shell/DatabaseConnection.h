@@ -26,7 +26,7 @@ QString connectedStatusText();
 void registerConnectionCommands(QObject *owner = nullptr);
 
 // Lets the catalog show its progress window while it loads a host's table list.
-void registerCatalogProgress();
+void registerCatalogProgress(QObject *owner);
 
 // Runs the text on the main connection; failures raise.
 void executeOnMain(const QString &sql);

@@ -28,11 +28,4 @@ void ShowHelpContents();
 QString helpFile();
 void setHelpFile(const QString &path);
 
-// The result window's file commands still name a command this way.
-using Command = CommandId;
-inline void run(CommandId id)
-{
-    Commands::run(id);
-}
-
 } // namespace SharedCommands

@@ -26,7 +26,7 @@ void registerShell(QObject *owner)
 {
     SharedCommands::registerCommands(owner);
     registerConnectionCommands(owner);
-    registerCatalogProgress();
+    registerCatalogProgress(owner);
 }
 
 int Main(const QStringList &arguments, const StartupHooks &hooks)

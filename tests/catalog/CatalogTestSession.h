@@ -3,6 +3,7 @@
 #include "CatalogModel.h"
 #include "ITableLoadProgress.h"
 #include "ScopedSession.h"
+#include "Windows.h"
 
 #include <QStringList>
 
@@ -59,15 +60,15 @@ public:
     CatalogTestSession()
     {
         CatalogModel::Reset();
-        CatalogModel::SetProgressFactory([this]() -> std::unique_ptr<ITableLoadProgress> {
+        Windows::registerFactory<ITableLoadProgress>([this]() -> ITableLoadProgress * {
             ++progress->sinks;
-            return std::make_unique<RecordingProgress>(progress);
+            return new RecordingProgress(progress);
         });
     }
     ~CatalogTestSession()
     {
         CatalogModel::Reset();
-        CatalogModel::SetProgressFactory(nullptr);
+        Windows::unregisterFactory<ITableLoadProgress>();
     }
     CatalogTestSession(const CatalogTestSession &) = delete;
     CatalogTestSession &operator=(const CatalogTestSession &) = delete;

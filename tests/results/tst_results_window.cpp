@@ -1,3 +1,4 @@
+#include "Commands.h"
 #include "ResultsTestHelpers.h"
 
 #include "DataWindowStatusBar.h"
@@ -510,6 +511,9 @@ TEST_F(DataWindowTest, TheRunnerHandsOverItsCursorAndCommand)
 
 TEST_F(DataWindowTest, WidgetsAreFoundByNameAndByAccessor)
 {
+    // Exit runs the program's shutdown command and follows its availability.
+    QObject shutdownOwner;
+    Commands::registerHandler(CommandId::ShutdownProgram, [] {}, &shutdownOwner);
     auto *w = new DataWindow;
     QPointer<DataWindow> alive = w;
     EXPECT_EQ(w->findChild<omb::FlexGrid *>("DG"), w->grid());
@@ -536,6 +540,8 @@ TEST_F(DataWindowTest, WidgetsAreFoundByNameAndByAccessor)
         ASSERT_TRUE(a) << item.name;
         EXPECT_EQ(a->isEnabled(), item.enabled) << item.name;
     }
+    Commands::unregisterHandler(CommandId::ShutdownProgram);
+    EXPECT_FALSE(w->menuAction("mnuFileExit")->isEnabled());
     EXPECT_TRUE(w->toolbarButton("FetchRest")->isEnabled());
     for (const char *key : { "Copy", "Print", "Save", "SortRec", "ViewReport", "SortAsc" })
         EXPECT_FALSE(w->toolbarButton(key)->isEnabled()) << key;
