@@ -75,6 +75,9 @@ function(omb_add_library name kind)
   if(kind STREQUAL "SHARED")
     set_target_properties(${name} PROPERTIES
       CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    if(A_PUBLIC_INCLUDE)
+      install(TARGETS ${name} LIBRARY DESTINATION lib)
+    endif()
   endif()
   if(A_MOC)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
@@ -86,10 +89,13 @@ endfunction()
 
 # The current folder on a target's include path: public, or private with only
 # public_include (a subfolder) public.
+# A shared library's public headers are also what it installs.
 function(omb_include_dirs target public_include)
   if(public_include)
     target_include_directories(${target}
-      PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${public_include} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+      PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/${public_include}> $<INSTALL_INTERFACE:include>
+      PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${public_include}/ DESTINATION include)
   else()
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   endif()

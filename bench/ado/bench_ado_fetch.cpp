@@ -11,8 +11,8 @@
 // PostgreSQL is reached directly on the devhost cluster's own port;
 // OMBRIX_BENCH_VIA_DSN=1 goes through the devhost data source (and its
 // dialect relay) instead.
-#include "AdoConnection.h"
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -12,9 +12,9 @@
 // reached directly on its PostgreSQL port; OMBRIX_BENCH_VIA_DSN=1 goes through
 // the devhost data source (and its dialect relay) instead. SQLite uses a file in
 // /tmp with StepAPI=1.
-#include "odbccon.h"
-#include "odbcenv.h"
-#include "odbcstmt.h"
+#include <ombODBC400/odbccon.h>
+#include <ombODBC400/odbcenv.h>
+#include <ombODBC400/odbcstmt.h>
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "CatalogModel.h"
 
-#include "AdoConnection.h"
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
 #include "LibDef.h"
-#include "Session.h"
+#include <ombRuntime/Session.h>
 
 namespace {
 

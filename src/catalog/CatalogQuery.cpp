@@ -1,10 +1,10 @@
 #include "CatalogQuery.h"
 
-#include "AdoCommand.h"
-#include "AdoConnection.h"
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
 #include "CatalogModel.h"
-#include "OmbError.h"
+#include <ombRuntime/OmbError.h>
 
 namespace CatalogQuery {
 

@@ -1,6 +1,6 @@
 #include "CatalogSql.h"
 
-#include "SqlText.h"
+#include <ombRuntime/SqlText.h>
 
 #include "CatalogModel.h"
 

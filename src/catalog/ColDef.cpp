@@ -2,7 +2,7 @@
 
 #include "CatalogModel.h"
 #include "CatalogSql.h"
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 #include "TableDef.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "LibDef.h"
 
-#include "AdoConnection.h"
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
 #include "CatalogModel.h"
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 #include "HostTableListLoader.h"
 #include "TableDef.h"
 

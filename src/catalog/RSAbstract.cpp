@@ -1,7 +1,7 @@
 #include "RSAbstract.h"
 
-#include "AdoRecordset.h"
-#include "AdoTypes.h"
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/AdoTypes.h>
 
 void RSAbstract::Setup(AdoRecordset &recordset)
 {

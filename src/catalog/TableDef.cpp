@@ -1,13 +1,13 @@
 #include "TableDef.h"
 
-#include "AdoConnection.h"
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
 #include "CatalogModel.h"
 #include "CatalogQuery.h"
 #include "CatalogSql.h"
 #include "CatalogUtilities.h"
 #include "ColDef.h"
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 #include "LibDef.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 #include "CatalogPointers.h"
-#include "OmbError.h"
+#include <ombRuntime/OmbError.h>
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "ClText.h"
+#include <ombRuntime/ClText.h>
 
-#include "TextPad.h"
+#include <ombRuntime/TextPad.h>
 
 QString MakeQcmdexcCall(QString &command, const QString &catalogSeparator)
 {

@@ -1,4 +1,4 @@
-#include "Commands.h"
+#include <ombRuntime/Commands.h>
 
 #include <QAction>
 #include <QHash>

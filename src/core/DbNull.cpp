@@ -1,4 +1,4 @@
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 
 namespace omb {
 

@@ -1,4 +1,4 @@
-#include "OdbcConnectionString.h"
+#include <ombRuntime/OdbcConnectionString.h>
 
 namespace omb {
 

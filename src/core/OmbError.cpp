@@ -1,4 +1,4 @@
-#include "OmbError.h"
+#include <ombRuntime/OmbError.h>
 
 OmbError::OmbError(long number, QString source, QString description)
     : m_number(number), m_source(std::move(source)), m_description(std::move(description))

@@ -1,11 +1,11 @@
-#include "ResultCursor.h"
+#include <ombRuntime/ResultCursor.h>
 
-#include "AdoConnection.h"
-#include "AdoRecordset.h"
-#include "OmbError.h"
-#include "Progress.h"
-#include "ResultRow.h"
-#include "RowSink.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/OmbError.h>
+#include <ombRuntime/Progress.h>
+#include <ombRuntime/ResultRow.h>
+#include <ombRuntime/RowSink.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "Session.h"
+#include <ombRuntime/Session.h>
 
-#include "AdoConnection.h"
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
 
 namespace {
 Session *g_current = nullptr;

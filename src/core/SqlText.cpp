@@ -1,4 +1,4 @@
-#include "SqlText.h"
+#include <ombRuntime/SqlText.h>
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "StartupSettings.h"
+#include <ombRuntime/StartupSettings.h>
 
-#include "SettingsStore.h"
+#include <ombRuntime/SettingsStore.h>
 
 QString GetStartupSetting(const QString &key, const QVariant &defaultValue)
 {

@@ -1,4 +1,4 @@
-#include "TextPad.h"
+#include <ombRuntime/TextPad.h>
 
 QString PadLeft(const QString &text, int width, const QString &fill)
 {

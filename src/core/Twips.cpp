@@ -1,4 +1,4 @@
-#include "Twips.h"
+#include <ombRuntime/Twips.h>
 #include <cmath>
 
 namespace omb {

@@ -1,4 +1,4 @@
-#include "UserPrompt.h"
+#include <ombRuntime/UserPrompt.h>
 
 #include <QDebug>
 

@@ -1,6 +1,6 @@
-#include "VbFormat.h"
+#include <ombRuntime/VbFormat.h>
 
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "WinColor.h"
+#include <ombRuntime/WinColor.h>
 
 namespace omb {
 

@@ -1,4 +1,4 @@
-#include "Windows.h"
+#include <ombRuntime/Windows.h>
 
 #include <QHash>
 #include <QObject>

@@ -6,9 +6,9 @@
 #include "Ombrix40MainMod.h"
 #include "PrintDoc.h"
 #include "PrintPreview.h"
-#include "Session.h"
-#include "StartupSettings.h"
-#include "UserPrompt.h"
+#include <ombRuntime/Session.h>
+#include <ombRuntime/StartupSettings.h>
+#include <ombRuntime/UserPrompt.h>
 #include "frmMain.h"
 #include "frmSaveToMember.h"
 

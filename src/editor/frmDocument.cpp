@@ -2,9 +2,9 @@
 
 #include "EditorFileCommands.h"
 
-#include "ClText.h"
+#include <ombRuntime/ClText.h>
 #include "CodeEditor.h"
-#include "Commands.h"
+#include <ombRuntime/Commands.h>
 #include "DatabaseConnection.h"
 #include "EditorAssistHandlers.h"
 #include "ErrDisplay.h"
@@ -12,11 +12,11 @@
 #include "IQuickPick.h"
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
-#include "Session.h"
-#include "Twips.h"
-#include "UserPrompt.h"
-#include "VbFormat.h"
-#include "Windows.h"
+#include <ombRuntime/Session.h>
+#include <ombRuntime/Twips.h>
+#include <ombRuntime/UserPrompt.h>
+#include <ombRuntime/VbFormat.h>
+#include <ombRuntime/Windows.h>
 #include "frmDocumentStatusBar.h"
 #include "frmMain.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "CodeRange.h"
-#include "Commands.h"
+#include <ombRuntime/Commands.h>
 #include "ISqlEditor.h"
 #include "SQLPrs1.h"
 #include "SharedMenus.h"

@@ -1,8 +1,8 @@
 #include "frmDocumentHistory.h"
 
 #include "FlexGrid.h"
-#include "Twips.h"
-#include "WinColor.h"
+#include <ombRuntime/Twips.h>
+#include <ombRuntime/WinColor.h>
 
 #include <QStyle>
 #include <QTime>

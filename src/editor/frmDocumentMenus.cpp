@@ -1,6 +1,6 @@
 // The SQL editor's toolbar and menus.
 #include "CodeEditor.h"
-#include "Commands.h"
+#include <ombRuntime/Commands.h>
 #include "SharedMenus.h"
 #include "ToolbarIcons.h"
 #include "frmDocument.h"

@@ -3,7 +3,7 @@
 #include "CodeEditorGlobals.h"
 #include "CodeEditorLanguage.h"
 #include "CodeList.h"
-#include "OmbError.h"
+#include <ombRuntime/OmbError.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "ombGridErrors.h"
+#include <ombGridReport/ombGridErrors.h>
 
-#include "OmbError.h"
+#include <ombRuntime/OmbError.h>
 
 namespace ombGridErrors {
 

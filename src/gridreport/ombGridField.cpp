@@ -1,6 +1,6 @@
-#include "ombGridField.h"
+#include <ombGridReport/ombGridField.h>
 
-#include "ombGridErrors.h"
+#include <ombGridReport/ombGridErrors.h>
 #include "ombGridXml.h"
 
 #include <limits>

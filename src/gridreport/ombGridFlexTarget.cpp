@@ -1,7 +1,7 @@
 #include "ombGridFlexTarget.h"
 
 #include "FlexGrid.h"
-#include "WinColor.h"
+#include <ombRuntime/WinColor.h>
 
 void ombGridFlexTarget::clear()
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "ombGridTarget.h"
+#include <ombGridReport/ombGridTarget.h>
 
 namespace omb {
 class FlexGrid;

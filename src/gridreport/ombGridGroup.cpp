@@ -1,4 +1,4 @@
-#include "ombGridGroup.h"
+#include <ombGridReport/ombGridGroup.h>
 
 #include "ombGridXml.h"
 

@@ -1,9 +1,9 @@
-#include "ombGridParam.h"
+#include <ombGridReport/ombGridParam.h>
 
 #include "ombGridXml.h"
 
-#include "DbNull.h"
-#include "VbFormat.h"
+#include <ombRuntime/DbNull.h>
+#include <ombRuntime/VbFormat.h>
 
 using namespace ombgridreport::detail;
 

@@ -1,13 +1,13 @@
-#include "ombGridReport.h"
+#include <ombGridReport/ombGridReport.h>
 
-#include "ombGridErrors.h"
-#include "ombGridTarget.h"
+#include <ombGridReport/ombGridErrors.h>
+#include <ombGridReport/ombGridTarget.h>
 #include "ombGridXml.h"
 
-#include "AdoCommand.h"
-#include "AdoRecordset.h"
-#include "OmbError.h"
-#include "VbFormat.h"
+#include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/OmbError.h>
+#include <ombRuntime/VbFormat.h>
 
 #include <algorithm>
 #include <cmath>

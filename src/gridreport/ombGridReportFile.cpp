@@ -1,6 +1,6 @@
-#include "ombGridReportFile.h"
+#include <ombGridReport/ombGridReportFile.h>
 
-#include "ombGridReport.h"
+#include <ombGridReport/ombGridReport.h>
 #include "ombGridXml.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ombGridSubtotal.h"
+#include <ombGridReport/ombGridSubtotal.h>
 
 #include "ombGridXml.h"
 

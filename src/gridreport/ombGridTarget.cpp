@@ -1,3 +1,3 @@
-#include "ombGridTarget.h"
+#include <ombGridReport/ombGridTarget.h>
 
 ombGridTarget::~ombGridTarget() = default;

@@ -1,6 +1,6 @@
 #include "ombGridXml.h"
 
-#include "ombGridErrors.h"
+#include <ombGridReport/ombGridErrors.h>
 
 #include <QDate>
 #include <QDateTime>

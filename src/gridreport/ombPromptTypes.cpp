@@ -1,4 +1,4 @@
-#include "ombPromptTypes.h"
+#include <ombGridReport/ombPromptTypes.h>
 
 #include <QStringList>
 

@@ -5,7 +5,7 @@
 #include "Ombrix40MainMod.h"
 #include "PrintDoc.h"
 #include "PrintPageView.h"
-#include "UserPrompt.h"
+#include <ombRuntime/UserPrompt.h>
 #include "frmMain.h"
 
 #include <QAction>

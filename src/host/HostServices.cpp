@@ -1,18 +1,18 @@
 #include "HostServices.h"
 
-#include "AdoConnection.h"
-#include "Commands.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/Commands.h>
 #include "ErrDisplay.h"
-#include "OmbError.h"
+#include <ombRuntime/OmbError.h>
 #include "Ombrix40MainMod.h"
-#include "Session.h"
-#include "UserPrompt.h"
+#include <ombRuntime/Session.h>
+#include <ombRuntime/UserPrompt.h>
 #include "WYKJobLog.h"
-#include "Windows.h"
+#include <ombRuntime/Windows.h>
 #include "frmMain.h"
 #include "myJobLog.h"
-#include "odbccon.h"
-#include "odbcenv.h"
+#include <ombODBC400/odbccon.h>
+#include <ombODBC400/odbcenv.h>
 
 #include <QApplication>
 #include <QMdiSubWindow>

@@ -1,5 +1,5 @@
 #pragma once
-#include "AdoConnection.h"
+#include <ombRuntime/AdoConnection.h>
 #include "IHostJobLog.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "frmSaveToMember.h"
 
 #include "HostNames.h"
-#include "Session.h"
-#include "UserPrompt.h"
+#include <ombRuntime/Session.h>
+#include <ombRuntime/UserPrompt.h>
 
 #include <QApplication>
 #include <QCheckBox>

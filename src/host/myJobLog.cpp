@@ -1,15 +1,15 @@
 #include "myJobLog.h"
 
-#include "AdoField.h"
-#include "AdoFields.h"
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoField.h>
+#include <ombRuntime/AdoFields.h>
+#include <ombRuntime/AdoRecordset.h>
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
 #include "FlexGridTypes.h"
-#include "Session.h"
-#include "Twips.h"
+#include <ombRuntime/Session.h>
+#include <ombRuntime/Twips.h>
 #include "WYKJobLog.h"
-#include "Windows.h"
+#include <ombRuntime/Windows.h>
 
 #include <QCloseEvent>
 #include <QDateTime>

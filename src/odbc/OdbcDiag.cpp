@@ -1,7 +1,7 @@
-#include "OdbcDiag.h"
+#include <ombODBC400/OdbcDiag.h>
 
 #include "OdbcMemory.h"
-#include "odbcmodules.h"
+#include <ombODBC400/odbcmodules.h>
 
 #include <sqlext.h>
 

@@ -1,9 +1,9 @@
 #include "OdbcLayout.h"
 
-#include "VbErrorValue.h"
-#include "odbcmodules.h"
+#include <ombODBC400/VbErrorValue.h>
+#include <ombODBC400/odbcmodules.h>
 
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 
 #include <QLocale>
 #include <QRegularExpression>

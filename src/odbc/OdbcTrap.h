@@ -1,5 +1,5 @@
 #pragma once
-#include "OmbError.h"
+#include <ombRuntime/OmbError.h>
 
 #include <cstdint>
 #include <memory>

@@ -2,11 +2,11 @@
 
 #include "OdbcLayout.h"
 #include "OdbcMemory.h"
-#include "VbErrorValue.h"
-#include "odbcmodules.h"
+#include <ombODBC400/VbErrorValue.h>
+#include <ombODBC400/odbcmodules.h>
 
-#include "DbNull.h"
-#include "OmbError.h"
+#include <ombRuntime/DbNull.h>
+#include <ombRuntime/OmbError.h>
 
 #include <QDateTime>
 

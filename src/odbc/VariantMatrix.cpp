@@ -1,4 +1,4 @@
-#include "VariantMatrix.h"
+#include <ombODBC400/VariantMatrix.h>
 
 VariantMatrix::VariantMatrix(int lower1, int upper1, int lower2, int upper2)
     : m_lower1(lower1), m_upper1(upper1), m_lower2(lower2), m_upper2(upper2)

@@ -1,9 +1,9 @@
-#include "odbccon.h"
+#include <ombODBC400/odbccon.h>
 
 #include "OdbcTrap.h"
-#include "odbcenv.h"
-#include "odbcmodules.h"
-#include "odbcstmt.h"
+#include <ombODBC400/odbcenv.h>
+#include <ombODBC400/odbcmodules.h>
+#include <ombODBC400/odbcstmt.h>
 
 #include <sqlext.h>
 

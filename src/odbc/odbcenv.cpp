@@ -1,8 +1,8 @@
-#include "odbcenv.h"
+#include <ombODBC400/odbcenv.h>
 
-#include "OdbcDiag.h"
-#include "odbccon.h"
-#include "odbcmodules.h"
+#include <ombODBC400/OdbcDiag.h>
+#include <ombODBC400/odbccon.h>
+#include <ombODBC400/odbcmodules.h>
 
 #include <sqlext.h>
 

@@ -1,11 +1,11 @@
-#include "odbcmodules.h"
+#include <ombODBC400/odbcmodules.h>
 
 #include "OdbcMemory.h"
-#include "VbErrorValue.h"
+#include <ombODBC400/VbErrorValue.h>
 
-#include "DbNull.h"
-#include "OmbError.h"
-#include "VbFormat.h"
+#include <ombRuntime/DbNull.h>
+#include <ombRuntime/OmbError.h>
+#include <ombRuntime/VbFormat.h>
 
 #include <QDateTime>
 #include <QtDebug>

@@ -1,14 +1,14 @@
 // Life cycle, options, prepare, describe and the result buffers.
-#include "odbcstmt.h"
+#include <ombODBC400/odbcstmt.h>
 
 #include "OdbcLayout.h"
 #include "OdbcMemory.h"
 #include "OdbcParmKind.h"
 #include "OdbcTrap.h"
-#include "VbErrorValue.h"
-#include "odbccon.h"
-#include "odbcenv.h"
-#include "odbcmodules.h"
+#include <ombODBC400/VbErrorValue.h>
+#include <ombODBC400/odbccon.h>
+#include <ombODBC400/odbcenv.h>
+#include <ombODBC400/odbcmodules.h>
 
 #include <sqlext.h>
 

@@ -1,12 +1,12 @@
 // The catalog functions: one ODBC catalog call, its whole result as a
 // VariantMatrix (column from 1, row from 0).
-#include "odbcstmt.h"
+#include <ombODBC400/odbcstmt.h>
 
 #include "OdbcMemory.h"
-#include "VbErrorValue.h"
-#include "odbcmodules.h"
+#include <ombODBC400/VbErrorValue.h>
+#include <ombODBC400/odbcmodules.h>
 
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 
 #include <QList>
 

@@ -1,15 +1,15 @@
 // Execution, fetching and reading values.
-#include "odbcstmt.h"
+#include <ombODBC400/odbcstmt.h>
 
 #include "OdbcLayout.h"
 #include "OdbcMemory.h"
 #include "OdbcParmKind.h"
 #include "OdbcTrap.h"
-#include "VbErrorValue.h"
-#include "odbccon.h"
-#include "odbcmodules.h"
+#include <ombODBC400/VbErrorValue.h>
+#include <ombODBC400/odbccon.h>
+#include <ombODBC400/odbcmodules.h>
 
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 
 #include <sqlext.h>
 

@@ -1,14 +1,14 @@
 // Parameters: single-row binding, parameter arrays and bulk adds.
-#include "odbcstmt.h"
+#include <ombODBC400/odbcstmt.h>
 
 #include "OdbcLayout.h"
 #include "OdbcParmKind.h"
 #include "OdbcTrap.h"
 #include "ParmValueWriter.h"
-#include "VbErrorValue.h"
-#include "odbcmodules.h"
+#include <ombODBC400/VbErrorValue.h>
+#include <ombODBC400/odbcmodules.h>
 
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 // Results copied into disconnected recordsets of the ADO stand-in.
-#include "odbcstmt.h"
+#include <ombODBC400/odbcstmt.h>
 
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoRecordset.h>
 
 #include <QDate>
 #include <QDateTime>

@@ -1,5 +1,5 @@
 // The maps between ODBC SQL types, ADO data types and DB2 catalog type names.
-#include "odbcstmt.h"
+#include <ombODBC400/odbcstmt.h>
 
 #include <sqlext.h>
 

@@ -8,12 +8,12 @@
 #include "FlexGrid.h"
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
-#include "Session.h"
-#include "Twips.h"
-#include "WinColor.h"
+#include <ombRuntime/Session.h>
+#include <ombRuntime/Twips.h>
+#include <ombRuntime/WinColor.h>
 #include "frmFetchRemaining.h"
 #include "frmMain.h"
-#include "ombGridReport.h"
+#include <ombGridReport/ombGridReport.h>
 
 #include <QAction>
 #include <QCloseEvent>

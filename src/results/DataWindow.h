@@ -1,8 +1,8 @@
 #pragma once
-#include "AdoCommand.h"
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/AdoRecordset.h>
 #include "IDataWindow.h"
-#include "ResultCursor.h"
+#include <ombRuntime/ResultCursor.h>
 #include "SharedMenus.h"
 
 #include <QHash>

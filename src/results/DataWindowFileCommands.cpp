@@ -1,7 +1,7 @@
 #include "DataWindowFileCommands.h"
 
 #include "DataWindow.h"
-#include "Commands.h"
+#include <ombRuntime/Commands.h>
 #include "SharedMenus.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
 #include "DataWindowReader.h"
 
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoRecordset.h>
 #include "DataWindow.h"
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
-#include "Progress.h"
+#include <ombRuntime/Progress.h>
 #include "ResultGridSink.h"
 #include "SQLStmtRunner.h"
 #include "frmFetchRemaining.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "ResultCursor.h"
+#include <ombRuntime/ResultCursor.h>
 
 #include <QPointer>
 

@@ -1,11 +1,11 @@
 #include "DataWindowReport.h"
 
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoRecordset.h>
 #include "FlexGrid.h"
 #include "GridReportLayout.h"
-#include "Session.h"
+#include <ombRuntime/Session.h>
 #include "ombGridFlexTarget.h"
-#include "ombGridReport.h"
+#include <ombGridReport/ombGridReport.h>
 
 #include <exception>
 

@@ -1,8 +1,8 @@
 #include "GridReportLayout.h"
 
 #include "FlexGrid.h"
-#include "WinColor.h"
-#include "ombGridReport.h"
+#include <ombRuntime/WinColor.h>
+#include <ombGridReport/ombGridReport.h>
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "ResultCellText.h"
 
-#include "DbNull.h"
-#include "ResultRow.h"
-#include "VbFormat.h"
+#include <ombRuntime/DbNull.h>
+#include <ombRuntime/ResultRow.h>
+#include <ombRuntime/VbFormat.h>
 
 #include <QDateTime>
 

@@ -1,9 +1,9 @@
 #include "ResultGridSink.h"
 
-#include "AdoFields.h"
+#include <ombRuntime/AdoFields.h>
 #include "FlexGrid.h"
 #include "ResultCellText.h"
-#include "ResultRow.h"
+#include <ombRuntime/ResultRow.h>
 
 namespace {
 const QString kRecordKey = QStringLiteral("R#");

@@ -1,5 +1,5 @@
 #pragma once
-#include "RowSink.h"
+#include <ombRuntime/RowSink.h>
 
 #include <QStringList>
 

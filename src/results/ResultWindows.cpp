@@ -1,7 +1,7 @@
 #include "ResultWindows.h"
 
 #include "DataWindow.h"
-#include "Windows.h"
+#include <ombRuntime/Windows.h>
 
 namespace ResultWindows {
 

@@ -1,6 +1,6 @@
 #include "frmFetchRemaining.h"
 
-#include "Twips.h"
+#include <ombRuntime/Twips.h>
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -1,5 +1,5 @@
 #pragma once
-#include "Progress.h"
+#include <ombRuntime/Progress.h>
 
 #include <QDialog>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "AdoHelpers.h"
 
-#include "AdoTypes.h"
+#include <ombRuntime/AdoTypes.h>
 
 #include <QDateTime>
 

@@ -1,9 +1,9 @@
 #include "BindValue.h"
 
-#include "AdoTypes.h"
-#include "DbNull.h"
-#include "TextPad.h"
-#include "VbFormat.h"
+#include <ombRuntime/AdoTypes.h>
+#include <ombRuntime/DbNull.h>
+#include <ombRuntime/TextPad.h>
+#include <ombRuntime/VbFormat.h>
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
 #pragma once
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoRecordset.h>
 
 #include <QString>
 #include <QStringList>

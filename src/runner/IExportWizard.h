@@ -1,5 +1,5 @@
 #pragma once
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoRecordset.h>
 
 // The export wizard as an export run hands its result over: a new wizard is
 // given the open recordset and shown, and owns itself from then on. Without a

@@ -1,6 +1,6 @@
 #pragma once
-#include "AdoCommand.h"
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/AdoRecordset.h>
 
 // The page wizard a page run hands its result over to: a new wizard is given
 // the command (with its bound values) and the open recordset, shown, and owns

@@ -1,6 +1,6 @@
 #pragma once
-#include "AdoCommand.h"
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/AdoRecordset.h>
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "RunnerWindows.h"
 
-#include "Windows.h"
+#include <ombRuntime/Windows.h>
 #include "fBindParms.h"
 #include "frmProcedureResults.h"
 

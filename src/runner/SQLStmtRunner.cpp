@@ -1,10 +1,10 @@
 #include "SQLStmtRunner.h"
 
-#include "SqlText.h"
+#include <ombRuntime/SqlText.h>
 
-#include "ClText.h"
-#include "Commands.h"
-#include "DbNull.h"
+#include <ombRuntime/ClText.h>
+#include <ombRuntime/Commands.h>
+#include <ombRuntime/DbNull.h>
 #include "IBrowse3dSetup.h"
 #include "ICrossTabWindow.h"
 #include "IDataWindow.h"
@@ -12,12 +12,12 @@
 #include "IPageWizard.h"
 #include "IParameterDialog.h"
 #include "IProcedureStatus.h"
-#include "OmbError.h"
-#include "ResultCursor.h"
-#include "Session.h"
-#include "TextPad.h"
-#include "VbFormat.h"
-#include "Windows.h"
+#include <ombRuntime/OmbError.h>
+#include <ombRuntime/ResultCursor.h>
+#include <ombRuntime/Session.h>
+#include <ombRuntime/TextPad.h>
+#include <ombRuntime/VbFormat.h>
+#include <ombRuntime/Windows.h>
 
 #include <QCoreApplication>
 #include <QDate>

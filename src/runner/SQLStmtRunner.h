@@ -1,7 +1,7 @@
 #pragma once
-#include "AdoCommand.h"
-#include "AdoConnection.h"
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
 
 #include <QObject>
 #include <QPointer>

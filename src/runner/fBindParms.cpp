@@ -2,13 +2,13 @@
 
 #include "AdoHelpers.h"
 #include "BindValue.h"
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 #include "ErrDisplay.h"
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
-#include "Session.h"
-#include "Twips.h"
-#include "UserPrompt.h"
+#include <ombRuntime/Session.h>
+#include <ombRuntime/Twips.h>
+#include <ombRuntime/UserPrompt.h>
 #include "frmMain.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "BindValue.h"
 #include "Ombrix40MainMod.h"
-#include "Twips.h"
+#include <ombRuntime/Twips.h>
 #include "frmMain.h"
 
 #include <QHeaderView>

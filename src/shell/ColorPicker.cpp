@@ -1,6 +1,6 @@
 #include "ColorPicker.h"
 
-#include "WinColor.h"
+#include <ombRuntime/WinColor.h>
 
 #include <QColorDialog>
 #include <QPainter>

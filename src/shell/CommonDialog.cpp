@@ -1,6 +1,6 @@
 #include "CommonDialog.h"
 
-#include "UserPrompt.h"
+#include <ombRuntime/UserPrompt.h>
 
 bool CommonDialog::ShowOpen()
 {

@@ -2,14 +2,14 @@
 
 #include "CatalogModel.h"
 #include "ColDef.h"
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
 #include "LibDef.h"
-#include "Session.h"
+#include <ombRuntime/Session.h>
 #include "ShellUtilities.h"
 #include "TableDef.h"
-#include "WinColor.h"
+#include <ombRuntime/WinColor.h>
 
 namespace Ombrix40MainMod {
 

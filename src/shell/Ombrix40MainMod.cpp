@@ -1,8 +1,8 @@
 #include "Ombrix40MainMod.h"
 
-#include "Session.h"
-#include "SettingsStore.h"
-#include "StartupSettings.h"
+#include <ombRuntime/Session.h>
+#include <ombRuntime/SettingsStore.h>
+#include <ombRuntime/StartupSettings.h>
 
 namespace Ombrix40MainMod {
 

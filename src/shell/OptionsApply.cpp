@@ -1,9 +1,9 @@
 #include "OptionsApply.h"
 
 #include "IHostJobLog.h"
-#include "OmbError.h"
-#include "Session.h"
-#include "StartupSettings.h"
+#include <ombRuntime/OmbError.h>
+#include <ombRuntime/Session.h>
+#include <ombRuntime/StartupSettings.h>
 
 #include <exception>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "RegOP.h"
 
-#include "RegistryStore.h"
-#include "UserPrompt.h"
+#include <ombRuntime/RegistryStore.h>
+#include <ombRuntime/UserPrompt.h>
 
 #include <QProcessEnvironment>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
 #pragma once
-#include "Commands.h"
+#include <ombRuntime/Commands.h>
 
 #include <QKeySequence>
 #include <QList>

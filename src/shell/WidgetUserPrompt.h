@@ -1,5 +1,5 @@
 #pragma once
-#include "UserPrompt.h"
+#include <ombRuntime/UserPrompt.h>
 
 // The prompt of the running program: Qt's message box, file dialogs, page
 // set-up and printer dialog, each parented to the active window.

@@ -2,8 +2,8 @@
 #include "frmAbout.h"
 
 #include "Ombrix40MainMod.h"
-#include "StartupSettings.h"
-#include "UserPrompt.h"
+#include <ombRuntime/StartupSettings.h>
+#include <ombRuntime/UserPrompt.h>
 #include "frmMain.h"
 
 #include <QHBoxLayout>

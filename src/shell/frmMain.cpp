@@ -1,17 +1,17 @@
 #include "frmMain.h"
 #include "OmbVersion.h"
 
-#include "Commands.h"
+#include <ombRuntime/Commands.h>
 #include "CommonDialog.h"
 #include "ErrDisplay.h"
 #include "ISqlEditor.h"
 #include "Ombrix40MainMod.h"
-#include "SettingsStore.h"
+#include <ombRuntime/SettingsStore.h>
 #include "SharedMenus.h"
-#include "StartupSettings.h"
-#include "Twips.h"
-#include "UserPrompt.h"
-#include "Windows.h"
+#include <ombRuntime/StartupSettings.h>
+#include <ombRuntime/Twips.h>
+#include <ombRuntime/UserPrompt.h>
+#include <ombRuntime/Windows.h>
 #include "mruListClass.h"
 
 #include <QAction>

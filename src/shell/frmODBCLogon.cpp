@@ -1,9 +1,9 @@
 #include "frmODBCLogon.h"
 
 #include "DatabaseConnection.h"
-#include "OdbcConnectionString.h"
-#include "Session.h"
-#include "StartupSettings.h"
+#include <ombRuntime/OdbcConnectionString.h>
+#include <ombRuntime/Session.h>
+#include <ombRuntime/StartupSettings.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "frmOptions.h"
 
 #include "ColorPicker.h"
-#include "Session.h"
-#include "StartupSettings.h"
+#include <ombRuntime/Session.h>
+#include <ombRuntime/StartupSettings.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "frmProcPopup.h"
 
-#include "Session.h"
-#include "StartupSettings.h"
+#include <ombRuntime/Session.h>
+#include <ombRuntime/StartupSettings.h>
 
 #include <QGroupBox>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "frmProgress.h"
 
-#include "Twips.h"
+#include <ombRuntime/Twips.h>
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "mruListClass.h"
 
-#include "SettingsStore.h"
+#include <ombRuntime/SettingsStore.h>
 #include "ShellUtilities.h"
-#include "StartupSettings.h"
+#include <ombRuntime/StartupSettings.h>
 
 namespace {
 const QString Section = QStringLiteral("MRUFiles");

@@ -4,10 +4,10 @@
 #include "ResultWindows.h"
 #include "RunnerWindows.h"
 #include "ScopedSession.h"
-#include "SettingsStore.h"
+#include <ombRuntime/SettingsStore.h>
 #include "SqliteOdbcTest.h"
 #include "Startup.h"
-#include "StartupSettings.h"
+#include <ombRuntime/StartupSettings.h>
 #include "frmDocument.h"
 #include "frmMain.h"
 #include "ombEditorCls.h"

@@ -1,6 +1,6 @@
-#include "AdoConnection.h"
+#include <ombRuntime/AdoConnection.h>
 #include "CodeEditor.h"
-#include "Commands.h"
+#include <ombRuntime/Commands.h>
 #include "DataWindow.h"
 #include "DatabaseConnection.h"
 #include "FlexGrid.h"

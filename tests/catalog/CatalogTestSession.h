@@ -1,9 +1,9 @@
 #pragma once
-#include "AdoConnection.h"
+#include <ombRuntime/AdoConnection.h>
 #include "CatalogModel.h"
 #include "ITableLoadProgress.h"
 #include "ScopedSession.h"
-#include "Windows.h"
+#include <ombRuntime/Windows.h>
 
 #include <QStringList>
 

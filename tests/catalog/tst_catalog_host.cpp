@@ -3,7 +3,7 @@
 // schema rowsets of a source with schemas in generic mode.
 #include "CatalogTestSession.h"
 #include "ColDef.h"
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 #include "HostOdbcTest.h"
 #include "LibDef.h"
 #include "OdbcExec.h"

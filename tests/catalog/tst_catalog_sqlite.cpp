@@ -2,7 +2,7 @@
 // rowset: every table lands in the pseudo library "<Default>".
 #include "CatalogTestSession.h"
 #include "ColDef.h"
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 #include "LibDef.h"
 #include "OdbcExec.h"
 #include "SqliteOdbcTest.h"

@@ -1,12 +1,12 @@
 // Catalog pieces that need no database: keyed collections, sorting, IN clauses,
 // the two-level collection, the recordset snapshot, match names and predicates.
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoRecordset.h>
 #include "CatalogCollection.h"
 #include "CatalogModel.h"
 #include "CatalogSql.h"
 #include "CatalogUtilities.h"
 #include "ColDef.h"
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 #include "L2Coll.h"
 #include "RSAbstract.h"
 #include "ScopedSession.h"

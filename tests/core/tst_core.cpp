@@ -1,7 +1,7 @@
-#include "DbNull.h"
-#include "OmbError.h"
-#include "Twips.h"
-#include "WinColor.h"
+#include <ombRuntime/DbNull.h>
+#include <ombRuntime/OmbError.h>
+#include <ombRuntime/Twips.h>
+#include <ombRuntime/WinColor.h>
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ TEST(OmbErrorTest, CarriesNumberSourceAndDescription)
     }
 }
 
-#include "OdbcConnectionString.h"
+#include <ombRuntime/OdbcConnectionString.h>
 
 TEST(OdbcConnectionStringTest, ValuesThatCouldAddKeywordsAreBraced)
 {
@@ -70,7 +70,7 @@ TEST(OdbcConnectionStringTest, ValuesThatCouldAddKeywordsAreBraced)
     EXPECT_EQ(omb::odbcPair("PWD", "p;q"), "PWD={p;q};");
 }
 
-#include "SqlText.h"
+#include <ombRuntime/SqlText.h>
 
 TEST(SqlTextTest, NamesAndValuesCannotEndTheirQuotes)
 {

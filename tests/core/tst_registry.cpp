@@ -1,5 +1,5 @@
-#include "Commands.h"
-#include "Windows.h"
+#include <ombRuntime/Commands.h>
+#include <ombRuntime/Windows.h>
 
 #include <QAction>
 #include <QSignalSpy>

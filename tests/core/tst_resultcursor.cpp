@@ -1,11 +1,11 @@
-#include "AdoConnection.h"
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
 #include "HostOdbcTest.h"
 #include "OdbcExec.h"
-#include "Progress.h"
-#include "ResultCursor.h"
-#include "ResultRow.h"
-#include "RowSink.h"
+#include <ombRuntime/Progress.h>
+#include <ombRuntime/ResultCursor.h>
+#include <ombRuntime/ResultRow.h>
+#include <ombRuntime/RowSink.h>
 #include "SqliteOdbcTest.h"
 
 #include <QCoreApplication>

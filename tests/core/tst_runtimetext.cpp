@@ -1,7 +1,7 @@
-#include "ClText.h"
-#include "SettingsStore.h"
-#include "StartupSettings.h"
-#include "TextPad.h"
+#include <ombRuntime/ClText.h>
+#include <ombRuntime/SettingsStore.h>
+#include <ombRuntime/StartupSettings.h>
+#include <ombRuntime/TextPad.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "ScopedSession.h"
-#include "Session.h"
+#include <ombRuntime/Session.h>
 
 #include <gtest/gtest.h>
 

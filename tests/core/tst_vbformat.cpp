@@ -1,5 +1,5 @@
-#include "DbNull.h"
-#include "VbFormat.h"
+#include <ombRuntime/DbNull.h>
+#include <ombRuntime/VbFormat.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "CodeEditorGlobals.h"
 #include "CodeEditorLexer.h"
 #include "EditorAssistHandlers.h"
-#include "OmbError.h"
+#include <ombRuntime/OmbError.h>
 #include "ombEditorCls.h"
 
 #include <QCoreApplication>

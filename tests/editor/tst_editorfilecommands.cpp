@@ -6,8 +6,8 @@
 #include "PrintPreview.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
-#include "SettingsStore.h"
-#include "StartupSettings.h"
+#include <ombRuntime/SettingsStore.h>
+#include <ombRuntime/StartupSettings.h>
 #include "frmSaveToMember.h"
 
 #include <QApplication>

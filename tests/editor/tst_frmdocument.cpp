@@ -1,5 +1,5 @@
 #include "CodeEditor.h"
-#include "Commands.h"
+#include <ombRuntime/Commands.h>
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
 #include "IQuickPick.h"
@@ -10,8 +10,8 @@
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
 #include "SqliteOdbcTest.h"
-#include "WinColor.h"
-#include "Windows.h"
+#include <ombRuntime/WinColor.h>
+#include <ombRuntime/Windows.h>
 #include "frmDocument.h"
 #include "frmDocumentStatusBar.h"
 #include "frmMain.h"

@@ -2,8 +2,8 @@
 #include "EditorFileCommands.h"
 #include "Ombrix40MainMod.h"
 #include "ScriptedUserPrompt.h"
-#include "SettingsStore.h"
-#include "StartupSettings.h"
+#include <ombRuntime/SettingsStore.h>
+#include <ombRuntime/StartupSettings.h>
 #include "frmDocument.h"
 
 #include <QAction>

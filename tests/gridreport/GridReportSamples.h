@@ -1,8 +1,8 @@
 #pragma once
-#include "ombGridReport.h"
+#include <ombGridReport/ombGridReport.h>
 
-#include "AdoRecordset.h"
-#include "DbNull.h"
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/DbNull.h>
 
 #include <QDate>
 #include <QDateTime>

@@ -1,12 +1,12 @@
 #include "GridReportSamples.h"
 
-#include "ombGridErrors.h"
-#include "ombGridReport.h"
+#include <ombGridReport/ombGridErrors.h>
+#include <ombGridReport/ombGridReport.h>
 
-#include "AdoCommand.h"
-#include "AdoConnection.h"
-#include "AdoRecordset.h"
-#include "OmbError.h"
+#include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/OmbError.h>
 #include "OdbcExec.h"
 #include "SqliteOdbcTest.h"
 

@@ -1,8 +1,8 @@
 #include "ombGridFlexTarget.h"
-#include "ombGridReport.h"
+#include <ombGridReport/ombGridReport.h>
 
 #include "FlexGrid.h"
-#include "WinColor.h"
+#include <ombRuntime/WinColor.h>
 
 #include <QAbstractItemModelTester>
 

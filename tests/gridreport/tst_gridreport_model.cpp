@@ -1,9 +1,9 @@
-#include "ombGridErrors.h"
-#include "ombGridReport.h"
-#include "ombGridTarget.h"
+#include <ombGridReport/ombGridErrors.h>
+#include <ombGridReport/ombGridReport.h>
+#include <ombGridReport/ombGridTarget.h>
 
-#include "DbNull.h"
-#include "OmbError.h"
+#include <ombRuntime/DbNull.h>
+#include <ombRuntime/OmbError.h>
 
 #include <QDate>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "GridReportSamples.h"
 
-#include "ombGridErrors.h"
-#include "ombGridReport.h"
-#include "ombGridReportFile.h"
+#include <ombGridReport/ombGridErrors.h>
+#include <ombGridReport/ombGridReport.h>
+#include <ombGridReport/ombGridReportFile.h>
 
-#include "OmbError.h"
+#include <ombRuntime/OmbError.h>
 
 #include <QFile>
 #include <QLocale>

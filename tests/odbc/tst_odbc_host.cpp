@@ -2,15 +2,15 @@
 #include "HostOdbcTest.h"
 #include "OdbcExec.h"
 
-#include "VariantMatrix.h"
-#include "VbErrorValue.h"
-#include "odbccon.h"
-#include "odbcenv.h"
-#include "odbcmodules.h"
-#include "odbcstmt.h"
+#include <ombODBC400/VariantMatrix.h>
+#include <ombODBC400/VbErrorValue.h>
+#include <ombODBC400/odbccon.h>
+#include <ombODBC400/odbcenv.h>
+#include <ombODBC400/odbcmodules.h>
+#include <ombODBC400/odbcstmt.h>
 
-#include "AdoRecordset.h"
-#include "DbNull.h"
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/DbNull.h>
 
 #include <QCoreApplication>
 #include <QDateTime>

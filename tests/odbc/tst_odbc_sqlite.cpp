@@ -2,16 +2,16 @@
 #include "OdbcExec.h"
 #include "SqliteOdbcTest.h"
 
-#include "VariantMatrix.h"
-#include "VbErrorValue.h"
-#include "odbccon.h"
-#include "odbcenv.h"
-#include "odbcmodules.h"
-#include "odbcstmt.h"
+#include <ombODBC400/VariantMatrix.h>
+#include <ombODBC400/VbErrorValue.h>
+#include <ombODBC400/odbccon.h>
+#include <ombODBC400/odbcenv.h>
+#include <ombODBC400/odbcmodules.h>
+#include <ombODBC400/odbcstmt.h>
 
-#include "AdoRecordset.h"
-#include "DbNull.h"
-#include "OmbError.h"
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/DbNull.h>
+#include <ombRuntime/OmbError.h>
 
 #include <QDateTime>
 

@@ -1,13 +1,13 @@
 // The parts of the ODBC layer that need no data source: the module procedures,
 // the error numbering, the hourglass and the type maps.
-#include "VariantMatrix.h"
-#include "VbErrorValue.h"
-#include "odbcenv.h"
-#include "odbcmodules.h"
-#include "odbcstmt.h"
+#include <ombODBC400/VariantMatrix.h>
+#include <ombODBC400/VbErrorValue.h>
+#include <ombODBC400/odbcenv.h>
+#include <ombODBC400/odbcmodules.h>
+#include <ombODBC400/odbcstmt.h>
 
-#include "DbNull.h"
-#include "OmbError.h"
+#include <ombRuntime/DbNull.h>
+#include <ombRuntime/OmbError.h>
 
 #include <QDateTime>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "FlexGrid.h"
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
-#include "Session.h"
+#include <ombRuntime/Session.h>
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

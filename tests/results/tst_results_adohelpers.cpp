@@ -1,8 +1,8 @@
-#include "AdoConnection.h"
+#include <ombRuntime/AdoConnection.h>
 #include "AdoHelpers.h"
 #include "AdoHelpers.h"
-#include "AdoRecordset.h"
-#include "DbNull.h"
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/DbNull.h>
 #include "OdbcExec.h"
 #include "SqliteOdbcTest.h"
 

@@ -1,11 +1,11 @@
 #include "FlexGrid.h"
 #include "GridReportLayout.h"
 #include "ResultsTestHelpers.h"
-#include "WinColor.h"
+#include <ombRuntime/WinColor.h>
 #include "ombGridFlexTarget.h"
-#include "ombGridGroup.h"
-#include "ombGridReport.h"
-#include "ombGridSubtotal.h"
+#include <ombGridReport/ombGridGroup.h>
+#include <ombGridReport/ombGridReport.h>
+#include <ombGridReport/ombGridSubtotal.h>
 
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>

@@ -1,23 +1,23 @@
-#include "Commands.h"
+#include <ombRuntime/Commands.h>
 #include "ResultsTestHelpers.h"
 
 #include "DataWindowStatusBar.h"
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 #include "ErrDisplay.h"
 #include "HostOdbcTest.h"
 #include "OdbcExec.h"
 #include "ResultCellText.h"
 #include "ResultWindows.h"
-#include "Session.h"
+#include <ombRuntime/Session.h>
 #include "SqliteOdbcTest.h"
-#include "VbFormat.h"
-#include "WinColor.h"
+#include <ombRuntime/VbFormat.h>
+#include <ombRuntime/WinColor.h>
 #include "frmFetchRemaining.h"
 #include "frmMain.h"
-#include "odbcenv.h"
-#include "ombGridGroup.h"
-#include "ombGridReport.h"
-#include "ombGridSubtotal.h"
+#include <ombODBC400/odbcenv.h>
+#include <ombGridReport/ombGridGroup.h>
+#include <ombGridReport/ombGridReport.h>
+#include <ombGridReport/ombGridSubtotal.h>
 
 #include <QLineEdit>
 #include <QMdiArea>

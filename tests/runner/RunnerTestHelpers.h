@@ -1,11 +1,11 @@
 #pragma once
-#include "AdoFields.h"
+#include <ombRuntime/AdoFields.h>
 #include "IDataWindow.h"
-#include "ResultCursor.h"
-#include "ResultRow.h"
-#include "RowSink.h"
+#include <ombRuntime/ResultCursor.h>
+#include <ombRuntime/ResultRow.h>
+#include <ombRuntime/RowSink.h>
 #include "SQLStmtRunner.h"
-#include "Windows.h"
+#include <ombRuntime/Windows.h>
 
 #include <QApplication>
 #include <QObject>

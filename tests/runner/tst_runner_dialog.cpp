@@ -1,4 +1,4 @@
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 #include "ErrDisplay.h"
 #include "Ombrix40MainMod.h"
 #include "ScopedSession.h"

@@ -1,4 +1,4 @@
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 #include "HostSessionTest.h"
 #include "IProcedureStatus.h"
 #include "RunnerTestHelpers.h"

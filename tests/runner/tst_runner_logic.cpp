@@ -1,7 +1,7 @@
 #include "AdoHelpers.h"
-#include "AdoTypes.h"
+#include <ombRuntime/AdoTypes.h>
 #include "BindValue.h"
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 #include "SQLStmtRunner.h"
 
 #include <QDateTime>

@@ -1,10 +1,10 @@
-#include "Commands.h"
-#include "DbNull.h"
+#include <ombRuntime/Commands.h>
+#include <ombRuntime/DbNull.h>
 #include "IBrowse3dSetup.h"
 #include "ICrossTabWindow.h"
 #include "IExportWizard.h"
 #include "IPageWizard.h"
-#include "OmbError.h"
+#include <ombRuntime/OmbError.h>
 #include "RunnerTestHelpers.h"
 #include "RunnerWindows.h"
 #include "ScopedSession.h"

@@ -1,5 +1,5 @@
-#include "AdoConnection.h"
-#include "Commands.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/Commands.h>
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
 #include "HostOdbcTest.h"
@@ -8,13 +8,13 @@
 #include "Ombrix40MainMod.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
-#include "SettingsStore.h"
+#include <ombRuntime/SettingsStore.h>
 #include "SqliteOdbcTest.h"
-#include "StartupSettings.h"
+#include <ombRuntime/StartupSettings.h>
 #include "frmMain.h"
 #include "frmODBCLogon.h"
-#include "odbccon.h"
-#include "odbcenv.h"
+#include <ombODBC400/odbccon.h>
+#include <ombODBC400/odbcenv.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "AdoConnection.h"
+#include <ombRuntime/AdoConnection.h>
 #include "CatalogModel.h"
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
@@ -7,7 +7,7 @@
 #include "OdbcExec.h"
 #include "ScopedSession.h"
 #include "SqliteOdbcTest.h"
-#include "WinColor.h"
+#include <ombRuntime/WinColor.h>
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "OdbcTestEnv.h"
 #include "RegOP.h"
-#include "RegistryStore.h"
-#include "SettingsStore.h"
+#include <ombRuntime/RegistryStore.h>
+#include <ombRuntime/SettingsStore.h>
 #include "ShellUtilities.h"
 #include "mruListClass.h"
 

@@ -1,4 +1,4 @@
-#include "Commands.h"
+#include <ombRuntime/Commands.h>
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
 #include "IHostJobLog.h"
@@ -8,13 +8,13 @@
 #include "OptionsApply.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
-#include "SettingsStore.h"
+#include <ombRuntime/SettingsStore.h>
 #include "SharedCommands.h"
 #include "SharedMenus.h"
 #include "ShellUtilities.h"
-#include "StartupSettings.h"
+#include <ombRuntime/StartupSettings.h>
 #include "WidgetUserPrompt.h"
-#include "Windows.h"
+#include <ombRuntime/Windows.h>
 #include "frmAbout.h"
 #include "frmMain.h"
 #include "frmOptions.h"

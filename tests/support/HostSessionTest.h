@@ -1,9 +1,9 @@
 #pragma once
-#include "AdoConnection.h"
+#include <ombRuntime/AdoConnection.h>
 #include "HostOdbcTest.h"
 #include "ScopedSession.h"
-#include "odbccon.h"
-#include "odbcenv.h"
+#include <ombODBC400/odbccon.h>
+#include <ombODBC400/odbcenv.h>
 
 #include <memory>
 

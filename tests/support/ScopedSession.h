@@ -1,5 +1,5 @@
 #pragma once
-#include "Session.h"
+#include <ombRuntime/Session.h>
 
 // A Session of the test's own: installed as the current one for the object's
 // lifetime, so that what the test sets up reaches every part that reads

@@ -1,5 +1,5 @@
 #pragma once
-#include "UserPrompt.h"
+#include <ombRuntime/UserPrompt.h>
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "AdoErrors.h"
-#include "AdoFields.h"
+#include <ombRuntime/AdoErrors.h>
+#include <ombRuntime/AdoFields.h>
 #include "AdoOdbc.h"
-#include "AdoProperties.h"
-#include "AdoRecordset.h"
-#include "AdoTypes.h"
+#include <ombRuntime/AdoProperties.h>
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/AdoTypes.h>
 
 namespace {
 [[noreturn]] void notFound(const QString &what)

@@ -1,10 +1,10 @@
-#include "AdoCommand.h"
+#include <ombRuntime/AdoCommand.h>
 
-#include "AdoConnection.h"
+#include <ombRuntime/AdoConnection.h>
 #include "AdoOdbc.h"
 #include "AdoParameterBuffers.h"
 #include "AdoServerCursor.h"
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "AdoConnection.h"
+#include <ombRuntime/AdoConnection.h>
 
-#include "AdoCommand.h"
+#include <ombRuntime/AdoCommand.h>
 #include "AdoOdbc.h"
 #include "AdoServerCursor.h"
 

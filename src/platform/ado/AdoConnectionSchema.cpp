@@ -1,10 +1,10 @@
 // OpenSchema: OLE DB schema rowsets from the ODBC catalog functions.
-#include "AdoConnection.h"
+#include <ombRuntime/AdoConnection.h>
 
 #include "AdoOdbc.h"
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoRecordset.h>
 #include "AdoServerCursor.h"
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 
 #include <functional>
 

@@ -1,8 +1,8 @@
-#include "AdoField.h"
+#include <ombRuntime/AdoField.h>
 
 #include "AdoOdbc.h"
-#include "AdoRecordset.h"
-#include "DbNull.h"
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/DbNull.h>
 
 AdoField::AdoField(AdoRecordset *owner, int index, QString name, int type, long definedSize, long attributes)
     : m_owner(owner), m_index(index), m_name(std::move(name)), m_type(type), m_definedSize(definedSize),

@@ -1,7 +1,7 @@
-#include "AdoLocalDatabase.h"
+#include <ombRuntime/AdoLocalDatabase.h>
 
-#include "AdoConnection.h"
-#include "AdoxCatalog.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoxCatalog.h>
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,8 +1,8 @@
 #include "AdoOdbc.h"
 
-#include "AdoConnection.h"
-#include "AdoTypes.h"
-#include "OmbError.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoTypes.h>
+#include <ombRuntime/OmbError.h>
 
 namespace AdoOdbc {
 

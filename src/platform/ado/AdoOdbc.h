@@ -1,7 +1,7 @@
 #pragma once
 // Private to the ADO stand-in: the ODBC environment, diagnostics and the raising
 // of numbered errors.
-#include "AdoError.h"
+#include <ombRuntime/AdoError.h>
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // Private to the ADO stand-in: the memory bound to a statement's parameters; it
 // lives as long as the statement may still write into it.
-#include "AdoParameter.h"
+#include <ombRuntime/AdoParameter.h>
 
 #include <QList>
 

@@ -1,11 +1,11 @@
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoRecordset.h>
 
-#include "AdoCommand.h"
-#include "AdoConnection.h"
+#include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/AdoConnection.h>
 #include "AdoOdbc.h"
 #include "AdoRowStore.h"
 #include "AdoServerCursor.h"
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 
 #include <QDate>
 #include <QDateTime>

@@ -1,10 +1,10 @@
 // Recordset.Save in ADO's XML persistence format (the rowset schema with
 // s:Schema / s:ElementType / s:AttributeType and rs:data / z:row).
 #include "AdoOdbc.h"
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoRecordset.h>
 #include "AdoRowStore.h"
 #include "AdoServerCursor.h"
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 
 #include <QDate>
 #include <QDateTime>

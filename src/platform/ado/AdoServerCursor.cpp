@@ -1,9 +1,9 @@
 #include "AdoServerCursor.h"
 
-#include "AdoConnection.h"
+#include <ombRuntime/AdoConnection.h>
 #include "AdoParameterBuffers.h"
-#include "AdoTypes.h"
-#include "DbNull.h"
+#include <ombRuntime/AdoTypes.h>
+#include <ombRuntime/DbNull.h>
 
 #include <QDate>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "AdoTypes.h"
+#include <ombRuntime/AdoTypes.h>
 
 #include <sql.h>
 #include <sqlext.h>

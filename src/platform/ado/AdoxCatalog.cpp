@@ -1,6 +1,6 @@
-#include "AdoxCatalog.h"
+#include <ombRuntime/AdoxCatalog.h>
 
-#include "AdoConnection.h"
+#include <ombRuntime/AdoConnection.h>
 #include "AdoOdbc.h"
 
 #include <QFile>

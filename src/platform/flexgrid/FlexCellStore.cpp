@@ -1,6 +1,6 @@
 #include "FlexCellStore.h"
 
-#include "VbFormat.h"
+#include <ombRuntime/VbFormat.h>
 
 #include <QStringEncoder>
 #include <algorithm>

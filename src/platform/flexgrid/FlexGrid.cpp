@@ -1,7 +1,7 @@
 #include "FlexGrid.h"
 
 #include "FlexGridDelegate.h"
-#include "Twips.h"
+#include <ombRuntime/Twips.h>
 
 #include <QApplication>
 #include <QDrag>

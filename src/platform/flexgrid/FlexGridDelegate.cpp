@@ -1,7 +1,7 @@
 #include "FlexGridDelegate.h"
 
 #include "FlexGrid.h"
-#include "WinColor.h"
+#include <ombRuntime/WinColor.h>
 
 #include <QApplication>
 #include <QComboBox>

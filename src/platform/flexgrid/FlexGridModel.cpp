@@ -1,7 +1,7 @@
 #include "FlexGridModel.h"
 
-#include "DbNull.h"
-#include "VbFormat.h"
+#include <ombRuntime/DbNull.h>
+#include <ombRuntime/VbFormat.h>
 
 #include <QBrush>
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "FlexGridSorter.h"
 
 #include "FlexGridModel.h"
-#include "VbFormat.h"
+#include <ombRuntime/VbFormat.h>
 
 #include <algorithm>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "FlexAggregator.h"
 #include "FlexGridModel.h"
-#include "VbFormat.h"
+#include <ombRuntime/VbFormat.h>
 
 #include <algorithm>
 #include <vector>

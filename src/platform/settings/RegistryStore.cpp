@@ -1,4 +1,4 @@
-#include "RegistryStore.h"
+#include <ombRuntime/RegistryStore.h>
 
 #include <QSettings>
 

@@ -1,6 +1,6 @@
-#include "SettingsStore.h"
+#include <ombRuntime/SettingsStore.h>
 
-#include "RegistryStore.h"
+#include <ombRuntime/RegistryStore.h>
 
 #include <QDateTime>
 

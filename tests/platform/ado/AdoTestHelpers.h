@@ -1,8 +1,8 @@
 #pragma once
-#include "AdoConnection.h"
-#include "AdoRecordset.h"
-#include "DbNull.h"
-#include "OmbError.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/DbNull.h>
+#include <ombRuntime/OmbError.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "AdoCommand.h"
-#include "AdoConnection.h"
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
 #include "AdoTestHelpers.h"
 #include "HostOdbcTest.h"
 

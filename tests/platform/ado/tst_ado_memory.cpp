@@ -1,6 +1,6 @@
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoRecordset.h>
 #include "AdoTestHelpers.h"
-#include "AdoTypes.h"
+#include <ombRuntime/AdoTypes.h>
 
 #include <QDate>
 #include <QDateTime>

@@ -1,5 +1,5 @@
-#include "AdoCommand.h"
-#include "AdoConnection.h"
+#include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/AdoConnection.h>
 #include "AdoTestHelpers.h"
 
 // Both real drivers here describe parameters, so the refusal path of parameter

@@ -1,9 +1,9 @@
-#include "AdoCommand.h"
-#include "AdoConnection.h"
-#include "AdoLocalDatabase.h"
-#include "AdoRecordset.h"
+#include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoLocalDatabase.h>
+#include <ombRuntime/AdoRecordset.h>
 #include "AdoTestHelpers.h"
-#include "AdoxCatalog.h"
+#include <ombRuntime/AdoxCatalog.h>
 #include "OdbcExec.h"
 #include "SqliteOdbcTest.h"
 

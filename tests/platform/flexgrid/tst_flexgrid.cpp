@@ -1,6 +1,6 @@
 #include "FlexGrid.h"
 #include "FlexGridDelegate.h"
-#include "Twips.h"
+#include <ombRuntime/Twips.h>
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

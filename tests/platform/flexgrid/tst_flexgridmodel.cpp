@@ -1,5 +1,5 @@
 #include "CheckedGridModel.h"
-#include "DbNull.h"
+#include <ombRuntime/DbNull.h>
 #include "FlexGridModel.h"
 
 #include <QAbstractItemModelTester>

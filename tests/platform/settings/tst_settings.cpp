@@ -1,5 +1,5 @@
-#include "RegistryStore.h"
-#include "SettingsStore.h"
+#include <ombRuntime/RegistryStore.h>
+#include <ombRuntime/SettingsStore.h>
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,0 +1,29 @@
+#pragma once
+#include <ombRuntime/AdoRecordset.h>
+
+#include <QVariant>
+
+// The row a ResultCursor hands its RowSink: the recordset's current row, read
+// in place, so that handing a row on costs nothing per value. Valid only during
+// RowSink::row().
+class ResultRow
+{
+public:
+    ResultRow(const AdoRecordset &rs, qint64 number)
+        : m_rs(rs)
+        , m_number(number)
+    {
+    }
+
+    // 1 for the first row of the result, counting every row the cursor read.
+    qint64 number() const { return m_number; }
+    int count() const { return m_rs.Fields().Count(); }
+    // The value of field `index` (recordset order); raises what the provider
+    // raises for a value it cannot deliver, so the consumer decides what such a
+    // value looks like.
+    QVariant value(int index) const { return m_rs.fieldValue(index); }
+
+private:
+    const AdoRecordset &m_rs;
+    qint64 m_number;
+};

@@ -1,0 +1,76 @@
+#pragma once
+#include <ombRuntime/RuntimeExport.h>
+
+#include <QFlags>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+class QPrinter;
+
+// The one door through which a window puts a question to its user: message
+// boxes, the open and save dialogs, the page set-up and the printer dialog.
+// The program installs the prompt that shows dialogs; tests install one that
+// answers from a script and records what was asked. Code without a window
+// never asks: it reports through return values, errors and signals.
+class OMB_RUNTIME_EXPORT UserPrompt
+{
+public:
+    enum Button { NoButton = 0x0, Ok = 0x1, Cancel = 0x2, Yes = 0x4, No = 0x8 };
+    Q_DECLARE_FLAGS(Buttons, Button)
+    // The button chosen; NoButton when the box went away without one.
+    using Answer = Button;
+
+    enum class Icon { None, Information, Question, Warning, Critical };
+
+    struct Question
+    {
+        QString text {};
+        QString title {};
+        Buttons buttons = Ok;
+        Icon icon = Icon::Information;
+        // NoButton leaves the choice to the box, as a box built without one does.
+        Button defaultButton = NoButton;
+    };
+
+    struct FileDialogSpec
+    {
+        QString title {};
+        // "Description|pattern|Description|pattern"; patterns of one entry are
+        // separated by ';'.
+        QString filter {};
+        // Which entry of the filter is selected first, from 1.
+        int filterIndex = 1;
+        QString initialFolder {};
+        // The name offered; when empty the dialog starts in initialFolder.
+        QString fileName {};
+    };
+
+    virtual ~UserPrompt();
+
+    virtual Answer ask(const Question &question) = 0;
+    // The chosen path, or nothing when the dialog was cancelled.
+    virtual std::optional<QString> openFile(const FileDialogSpec &spec) = 0;
+    virtual std::optional<QString> saveFile(const FileDialogSpec &spec) = 0;
+    // Both change the printer as the user chose and return false when cancelled.
+    virtual bool pageSetup(QPrinter &printer) = 0;
+    // A printer whose range (fromPage..toPage) is set on entry offers exactly
+    // those pages to choose from.
+    virtual bool printer(QPrinter &printer) = 0;
+
+    // The installed prompt; without one, a prompt that asks nobody: it logs each
+    // question as a warning and declines it.
+    static UserPrompt &current();
+    // Not owned; nullptr goes back to the prompt that asks nobody. Returns the
+    // one installed before, so that a scope can put it back.
+    static UserPrompt *install(UserPrompt *prompt);
+
+protected:
+    UserPrompt() = default;
+
+private:
+    Q_DISABLE_COPY_MOVE(UserPrompt)
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(UserPrompt::Buttons)

@@ -1,0 +1,24 @@
+#pragma once
+#include <ombRuntime/RuntimeExport.h>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// The VB-style conversions that windows use again and again, with VB's rules:
+// Format with VB format strings ("##,##0.000", "0.00%", "hh:mm:ss",
+// "yyyy-mm-dd", "General Number", "Short Date", ...), Val, IsNumeric, IsDate.
+// Number formats use '.' as decimal and ',' as thousands separator.
+namespace omb {
+
+// VB Format(value, format). An empty format gives the value's plain text.
+// A database NULL formats as an empty string.
+OMB_RUNTIME_EXPORT QString vbFormat(const QVariant &value, const QString &format);
+// VB Val: the leading number of a text ("12abc" -> 12, "&H1F" -> 31, " 1 2" -> 12), 0 when none.
+OMB_RUNTIME_EXPORT double vbVal(const QString &text);
+// VB IsNumeric / IsDate on a value (text is parsed; numbers and dates are themselves).
+OMB_RUNTIME_EXPORT bool vbIsNumeric(const QVariant &value);
+OMB_RUNTIME_EXPORT bool vbIsDate(const QVariant &value);
+// VB CDate on text: ISO dates and times, and the US form m/d/yyyy [h:mm[:ss] [AM|PM]].
+OMB_RUNTIME_EXPORT QDateTime vbToDate(const QString &text, bool *ok = nullptr);
+
+} // namespace omb

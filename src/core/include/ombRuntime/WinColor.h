@@ -1,0 +1,13 @@
+#pragma once
+#include <ombRuntime/RuntimeExport.h>
+#include <QColor>
+#include <QtGlobal>
+
+// Colours are stored in settings as Windows colour values: red in the low byte,
+// then green, then blue.
+namespace omb {
+
+OMB_RUNTIME_EXPORT QColor fromWinColor(quint32 value);
+OMB_RUNTIME_EXPORT quint32 toWinColor(const QColor &color);
+
+} // namespace omb
