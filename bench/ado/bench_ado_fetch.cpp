@@ -43,11 +43,16 @@ QString hostConnectionString()
         line.remove(QStringLiteral("export "));
         for (const QString &w : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             const QString k = w.section(QLatin1Char('='), 0, 0), v = w.section(QLatin1Char('='), 1);
-            if (k == QLatin1String("OMBRIX_HOST_DSN")) dsn = v;
-            if (k == QLatin1String("OMBRIX_HOST_UID")) uid = v;
-            if (k == QLatin1String("OMBRIX_HOST_PWD")) pwd = v;
-            if (k == QLatin1String("OMBRIX_HOST_PGPORT")) port = v;
-            if (k == QLatin1String("OMBRIX_HOST_DB")) db = v;
+            if (k == QLatin1String("OMBRIX_HOST_DSN"))
+                dsn = v;
+            if (k == QLatin1String("OMBRIX_HOST_UID"))
+                uid = v;
+            if (k == QLatin1String("OMBRIX_HOST_PWD"))
+                pwd = v;
+            if (k == QLatin1String("OMBRIX_HOST_PGPORT"))
+                port = v;
+            if (k == QLatin1String("OMBRIX_HOST_DB"))
+                db = v;
             if (k == QLatin1String("OMBRIX_HOST_ODBCINI") && qEnvironmentVariableIsEmpty("ODBCINI"))
                 qputenv("ODBCINI", v.toUtf8());
         }
@@ -76,17 +81,20 @@ void setup(const QString &conn, bool sqlite, long rows)
         c->Execute(QStringLiteral("drop table bench_ado"));
     } catch (...) {
     }
-    c->Execute(QStringLiteral("create table bench_ado (id integer, name varchar(20), amount double precision, day date, "
-                              "price numeric(12,2))"));
+    c->Execute(
+        QStringLiteral("create table bench_ado (id integer, name varchar(20), amount double precision, day date, "
+                       "price numeric(12,2))"));
     if (sqlite)
-        c->Execute(QStringLiteral("insert into bench_ado with recursive r(n) as (select 1 union all select n + 1 from r "
-                                  "where n < %1) select n, 'name ' || n, n / 3.0, date('2000-01-01', '+' || (n % 9000) "
-                                  "|| ' days'), (n % 100000) / 100.0 from r")
-                       .arg(rows));
+        c->Execute(
+            QStringLiteral("insert into bench_ado with recursive r(n) as (select 1 union all select n + 1 from r "
+                           "where n < %1) select n, 'name ' || n, n / 3.0, date('2000-01-01', '+' || (n % 9000) "
+                           "|| ' days'), (n % 100000) / 100.0 from r")
+                .arg(rows));
     else
-        c->Execute(QStringLiteral("insert into bench_ado select n, 'name ' || n, n / 3.0, date '2000-01-01' + n % 9000, "
-                                  "(n % 100000) / 100.0 from generate_series(1, %1) n")
-                       .arg(rows));
+        c->Execute(
+            QStringLiteral("insert into bench_ado select n, 'name ' || n, n / 3.0, date '2000-01-01' + n % 9000, "
+                           "(n % 100000) / 100.0 from generate_series(1, %1) n")
+                .arg(rows));
 }
 
 long plainLoop(const QString &conn)
@@ -99,8 +107,8 @@ long plainLoop(const QString &conn)
     SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
     // Same streaming options as the stand-in asks for.
     const QByteArray cs = AdoConnection::odbcConnectionString(QString(), conn, QString(), QString()).toUtf8();
-    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR *)cs.constData(), SQL_NTS, nullptr, 0, nullptr,
-                                        SQL_DRIVER_NOPROMPT)))
+    if (!SQL_SUCCEEDED(SQLDriverConnect(
+            dbc, nullptr, (SQLCHAR *)cs.constData(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
         return -1;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
     const SQLULEN n = 250;
@@ -147,8 +155,8 @@ long adoLoop(const QString &conn)
         // NUMERIC comes as text from PostgreSQL and as a double from SQLite.
         const QVariant price = f.Item(4).Value();
         sum += f.Item(0).Value().toInt() + f.Item(2).Value().toDouble() + f.Item(3).Value().toDate().day()
-               + f.Item(1).Value().toString().size()
-               + (price.typeId() == QMetaType::QString ? price.toString().size() : price.toDouble());
+            + f.Item(1).Value().toString().size()
+            + (price.typeId() == QMetaType::QString ? price.toString().size() : price.toDouble());
         rs->MoveNext();
         ++rows;
     }
@@ -160,7 +168,7 @@ long adoLoop(const QString &conn)
 // own processor time shows what the loop itself costs, apart from waits.
 double cpuSeconds()
 {
-    rusage u{};
+    rusage u {};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
@@ -175,15 +183,15 @@ struct Run
 Run child(const QString &program, const QString &mode, const QString &driver, long rows)
 {
     QProcess p;
-    p.start(program, {QStringLiteral("--child"), mode, driver});
+    p.start(program, { QStringLiteral("--child"), mode, driver });
     p.waitForFinished(-1);
     const QStringList r = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char(' '));
     if (p.exitCode() != 0 || r.size() < 4 || r[0].toLong() != rows) {
-        std::fprintf(stderr, "%s %s failed: %s\n", qPrintable(driver), qPrintable(mode),
-                     p.readAllStandardError().constData());
+        std::fprintf(
+            stderr, "%s %s failed: %s\n", qPrintable(driver), qPrintable(mode), p.readAllStandardError().constData());
         return {};
     }
-    return {r[0].toDouble() / r[1].toDouble(), r[2].toLong() / 1024.0, r[3].trimmed().toDouble()};
+    return { r[0].toDouble() / r[1].toDouble(), r[2].toLong() / 1024.0, r[3].trimmed().toDouble() };
 }
 
 double median(std::vector<double> v)
@@ -213,7 +221,7 @@ int main(int argc, char **argv)
         const long rows = args[2] == QLatin1String("plain") ? plainLoop(conn) : adoLoop(conn);
         const double secs = t.nsecsElapsed() / 1e9;
         const double cpu = cpuSeconds() - cpu0;
-        rusage ru{};
+        rusage ru {};
         getrusage(RUSAGE_SELF, &ru);
         std::printf("%ld %.6f %ld %.6f\n", rows, secs, long(ru.ru_maxrss), cpu);
         return 0;
@@ -225,10 +233,10 @@ int main(int argc, char **argv)
     }
     const long rows = args.size() > 1 ? args[1].toLong() : 1000000;
     const int rounds = args.size() > 2 ? qMax(1, args[2].toInt()) : 7;
-    QList<std::pair<QString, QString>> drivers = {{QStringLiteral("sqlite"), sqliteConnectionString()}};
+    QList<std::pair<QString, QString>> drivers = { { QStringLiteral("sqlite"), sqliteConnectionString() } };
     const QString host = hostConnectionString();
     if (!host.isEmpty())
-        drivers.append({QStringLiteral("pg"), host});
+        drivers.append({ QStringLiteral("pg"), host });
     QTextStream out(stdout);
     for (const auto &[name, conn] : drivers) {
         std::fprintf(stderr, "setting up %ld rows on %s\n", rows, qPrintable(name));
@@ -247,8 +255,12 @@ int main(int argc, char **argv)
             plainPeak = qMax(plainPeak, a.peakMiB);
             adoPeak = qMax(adoPeak, b.peakMiB);
             out << QStringLiteral("  round %1: plain %2, ado %3 rows/s, ratio %4 (client cpu %5 / %6 s)")
-                       .arg(i + 1).arg(a.rowsPerSecond, 0, 'f', 0).arg(b.rowsPerSecond, 0, 'f', 0)
-                       .arg(ratio.back(), 0, 'f', 3).arg(a.cpu, 0, 'f', 3).arg(b.cpu, 0, 'f', 3)
+                       .arg(i + 1)
+                       .arg(a.rowsPerSecond, 0, 'f', 0)
+                       .arg(b.rowsPerSecond, 0, 'f', 0)
+                       .arg(ratio.back(), 0, 'f', 3)
+                       .arg(a.cpu, 0, 'f', 3)
+                       .arg(b.cpu, 0, 'f', 3)
                 << Qt::endl;
         }
         if (ratio.empty()) {
@@ -256,13 +268,19 @@ int main(int argc, char **argv)
             continue;
         }
         out << QStringLiteral("%1 plain: median %2 rows/s, peak RSS %3 MB")
-                   .arg(name).arg(median(plainRate), 0, 'f', 0).arg(plainPeak, 0, 'f', 1)
+                   .arg(name)
+                   .arg(median(plainRate), 0, 'f', 0)
+                   .arg(plainPeak, 0, 'f', 1)
             << Qt::endl;
         out << QStringLiteral("%1 ado: median %2 rows/s, peak RSS %3 MB")
-                   .arg(name).arg(median(adoRate), 0, 'f', 0).arg(adoPeak, 0, 'f', 1)
+                   .arg(name)
+                   .arg(median(adoRate), 0, 'f', 0)
+                   .arg(adoPeak, 0, 'f', 1)
             << Qt::endl;
         out << QStringLiteral("%1 ratio ado/plain: median %2 over %3 rounds (min %4, max %5)")
-                   .arg(name).arg(median(ratio), 0, 'f', 3).arg(ratio.size())
+                   .arg(name)
+                   .arg(median(ratio), 0, 'f', 3)
+                   .arg(ratio.size())
                    .arg(*std::min_element(ratio.begin(), ratio.end()), 0, 'f', 3)
                    .arg(*std::max_element(ratio.begin(), ratio.end()), 0, 'f', 3)
             << Qt::endl;

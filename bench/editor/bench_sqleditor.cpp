@@ -10,12 +10,12 @@
 //    Then the same without disk syncs, to show the fixed cost per statement of
 //    the plain loop, of a statement runner per statement and of the editor.
 // Exits non-zero when a target is missed.
-#include <ombRuntime/AdoConnection.h>
 #include "CodeEditor.h"
 #include "SQLPrs1.h"
 #include "SQLStmtRunner.h"
-#include <ombRuntime/Session.h>
 #include "frmDocument.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/Session.h>
 
 #include <QApplication>
 #include <QDir>

@@ -53,12 +53,14 @@ int main(int argc, char **argv)
     std::size_t tableBytes = 0;
     for (int i = 0; i < 5; ++i) {
         const auto start = Clock::now();
-        const auto result = omb::grammar::GrammarCompiler::compile(omb::grammar::GrammarReader::readFile(OMB_SQL_GRAMMAR_SOURCE));
+        const auto result
+            = omb::grammar::GrammarCompiler::compile(omb::grammar::GrammarReader::readFile(OMB_SQL_GRAMMAR_SOURCE));
         tableBytes = omb::grammar::CgtWriter::toBytes(result.grammar).size();
         builds.push_back(secondsSince(start));
     }
     std::sort(builds.begin(), builds.end());
-    std::printf("grammar build: best %.1f ms, median %.1f ms (table %zu bytes)\n", builds.front() * 1e3, builds[2] * 1e3, tableBytes);
+    std::printf("grammar build: best %.1f ms, median %.1f ms (table %zu bytes)\n", builds.front() * 1e3,
+        builds[2] * 1e3, tableBytes);
 
     GOLDParser engine;
     auto start = Clock::now();
@@ -95,11 +97,13 @@ int main(int argc, char **argv)
     }
     const double seconds = secondsSince(start);
     if (m != gpMsgAccept) {
-        std::fprintf(stderr, "the script was not accepted (result %d at line %d)\n", static_cast<int>(m), engine.CurrentLineNumber());
+        std::fprintf(stderr, "the script was not accepted (result %d at line %d)\n", static_cast<int>(m),
+            engine.CurrentLineNumber());
         return 1;
     }
     const double mb = static_cast<double>(script.size()) / (1024.0 * 1024.0);
-    std::printf("engine parse: %.2f MB (%zu statements, %ld tokens, %ld reductions) in %.3f s: %.2f MB/s, %.0f tokens/s\n", mb,
-                statements, tokens, reductions, seconds, mb / seconds, tokens / seconds);
+    std::printf(
+        "engine parse: %.2f MB (%zu statements, %ld tokens, %ld reductions) in %.3f s: %.2f MB/s, %.0f tokens/s\n", mb,
+        statements, tokens, reductions, seconds, mb / seconds, tokens / seconds);
     return 0;
 }

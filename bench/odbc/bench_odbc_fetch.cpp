@@ -81,14 +81,14 @@ QString table(const QString &target)
 // User and system time of this process so far.
 double cpuSeconds()
 {
-    rusage u{};
+    rusage u {};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 long peakKiB()
 {
-    rusage u{};
+    rusage u {};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
 }
@@ -236,7 +236,7 @@ Run child(const QString &program, const QString &target, const QString &mode)
             p.readAllStandardError().constData());
         return {};
     }
-    return {m.captured(1).toDouble(), m.captured(2).toLong(), m.captured(3).toDouble()};
+    return { m.captured(1).toDouble(), m.captured(2).toLong(), m.captured(3).toDouble() };
 }
 
 double median(std::vector<double> v)
@@ -264,7 +264,7 @@ int compare(const QString &program, const QString &target, int rounds)
         plainPeak = std::max(plainPeak, a.peakKiB);
         oursPeak = std::max(oursPeak, b.peakKiB);
         std::printf("  round %d: plain %.0f, odbcstmt %.0f rows/s, ratio %.3f (client cpu %.3f / %.3f s)\n", i + 1,
-                    a.rowsPerSecond, b.rowsPerSecond, ratio.back(), a.cpu, b.cpu);
+            a.rowsPerSecond, b.rowsPerSecond, ratio.back(), a.cpu, b.cpu);
         std::fflush(stdout);
     }
     std::printf("%s plain: median %.0f rows/s, peak RSS %ld KiB\n", qPrintable(target), median(plainRate), plainPeak);
@@ -307,6 +307,6 @@ int main(int argc, char **argv)
     // The client's own processor time beside the wall time: on a busy machine it
     // shows what the loop itself costs, apart from waits for the server and the CPU.
     std::printf("%s %s: %lld rows in %.3f s = %.0f rows/s, peak RSS %ld KiB, client cpu %.3f s (checksum %.1f)\n",
-                qPrintable(target), viaClasses ? "odbcstmt" : "plain", rows, secs, rows / secs, peakKiB(), cpu, sum);
+        qPrintable(target), viaClasses ? "odbcstmt" : "plain", rows, secs, rows / secs, peakKiB(), cpu, sum);
     return 0;
 }

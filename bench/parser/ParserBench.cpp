@@ -72,7 +72,8 @@ std::string toUtf8(const std::u16string &ascii)
     return std::string(ascii.begin(), ascii.end());
 }
 
-struct Script {
+struct Script
+{
     size_t kib = 0;
     std::u16string text;
     std::string file;
@@ -84,7 +85,8 @@ struct Script {
     std::vector<double> release;
 };
 
-struct Run {
+struct Run
+{
     bool accepted = false;
     long tokens = 0;
     long reductions = 0;
@@ -116,7 +118,7 @@ Run parseOnce(GOLDParser &engine, const Script &script, bool fromFile)
     if (!run.accepted) {
         const auto token = engine.CurrentToken();
         std::fprintf(stderr, "the %zu KB script was not accepted: result %d at line %d, token \"%s\"\n", script.kib,
-                     static_cast<int>(m), engine.CurrentLineNumber(), token ? toUtf8(token->DataText()).c_str() : "");
+            static_cast<int>(m), engine.CurrentLineNumber(), token ? toUtf8(token->DataText()).c_str() : "");
     }
     // The tree lives until the engine is reset; time its release on its own.
     const auto releaseStart = Clock::now();
@@ -142,7 +144,7 @@ std::vector<size_t> parseSizes(const char *arg)
 
 long peakRssKib()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
@@ -152,7 +154,7 @@ long peakRssKib()
 int main(int argc, char **argv)
 {
     int rounds = 7;
-    std::vector<size_t> sizes = {100, 1024, 10240};
+    std::vector<size_t> sizes = { 100, 1024, 10240 };
     bool fromFile = false;
     std::string table = OMB_SQL_GRAMMAR_TABLE;
     for (int i = 1; i < argc; ++i) {
@@ -230,17 +232,17 @@ int main(int argc, char **argv)
         roundCpu[static_cast<size_t>(r)] = times;
     }
 
-    std::printf("engine on SELECT scripts (%s), %d rounds, medians\n", fromFile ? "OpenFile, UTF-8" : "OpenTextString",
-                rounds);
+    std::printf(
+        "engine on SELECT scripts (%s), %d rounds, medians\n", fromFile ? "OpenFile, UTF-8" : "OpenTextString", rounds);
     std::printf("%9s %10s %9s %10s %10s %9s %9s %9s %8s %8s %8s\n", "size", "statements", "tokens", "reductions",
-                "parse ms", "min ms", "cpu ms", "MB/s", "cpu MB/s", "ns/tok", "free ms");
+        "parse ms", "min ms", "cpu ms", "MB/s", "cpu MB/s", "ns/tok", "free ms");
     for (const Script &s : scripts) {
         const double t = median(s.parse);
         const double c = median(s.cpu);
         const double mb = static_cast<double>(s.text.size()) / (1024.0 * 1024.0);
-        std::printf("%7zuKB %10zu %9ld %10ld %10.2f %9.2f %9.2f %9.2f %8.2f %8.1f %8.2f\n", s.kib, s.statements, s.tokens,
-                    s.reductions, t * 1e3, *std::min_element(s.parse.begin(), s.parse.end()) * 1e3, c * 1e3, mb / t,
-                    mb / c, t * 1e9 / double(s.tokens), median(s.release) * 1e3);
+        std::printf("%7zuKB %10zu %9ld %10ld %10.2f %9.2f %9.2f %9.2f %8.2f %8.1f %8.2f\n", s.kib, s.statements,
+            s.tokens, s.reductions, t * 1e3, *std::min_element(s.parse.begin(), s.parse.end()) * 1e3, c * 1e3, mb / t,
+            mb / c, t * 1e9 / double(s.tokens), median(s.release) * 1e3);
     }
 
     bool over = false;
@@ -261,7 +263,7 @@ int main(int argc, char **argv)
         const bool thisOver = ofMedians > limit && medianOfRatios > limit;
         std::printf("time %zuKB / %zuKB (text %.2fx): %.2fx of medians, %.2fx median per round, cpu %.2fx (limit "
                     "%.2fx)%s\n",
-                    b.kib, a.kib, sizeRatio, ofMedians, medianOfRatios, median(cpuPerRound), limit, thisOver ? "  OVER" : "");
+            b.kib, a.kib, sizeRatio, ofMedians, medianOfRatios, median(cpuPerRound), limit, thisOver ? "  OVER" : "");
         over = over || thisOver;
     }
     std::printf("peak resident memory: %.1f MB\n", double(peakRssKib()) / 1024.0);

@@ -4,19 +4,19 @@
 
 namespace {
 
-constexpr std::array kColumns = {"EMPNO",  "LASTNAME", "FIRSTNME", "WORKDEPT", "SALARY", "BONUS",    "COMM",
-                                 "JOB",    "EDLEVEL",  "HIREDATE", "PHONENO",  "DEPTNO", "DEPTNAME", "MGRNO",
-                                 "PROJNO", "ACSTAFF",  "ORDNO",    "CUSNO",    "QTY",    "PRICE",    "STATUS"};
-constexpr std::array kTables = {"EMPLOYEE", "DEPARTMENT", "PROJECT", "EMPPROJACT", "ORDHDR", "ORDLIN", "CUSTMAST", "ITEMMAST"};
-constexpr std::array kLibraries = {"CORPDATA", "MYLIB", "PRODLIB", "QGPL"};
-constexpr std::array kCorrelations = {"E", "D", "P", "O", "L", "C1", "T2", "X9"};
-constexpr std::array kComparisons = {" = ", " <> ", " < ", " > ", " <= ", " >= "};
-constexpr std::array kJoins = {" JOIN ", " INNER JOIN ", " LEFT JOIN ", " LEFT OUTER JOIN ", " RIGHT OUTER JOIN ",
-                               " FULL OUTER JOIN ", " EXCEPTION JOIN ", " LEFT EXCEPTION JOIN "};
-constexpr std::array kWords = {"IT''S", "D11", "ACME", "SHIPPED", "X%", "%LTD", "2024-02-29", "NORTH WEST"};
+constexpr std::array kColumns
+    = { "EMPNO", "LASTNAME", "FIRSTNME", "WORKDEPT", "SALARY", "BONUS", "COMM", "JOB", "EDLEVEL", "HIREDATE", "PHONENO",
+          "DEPTNO", "DEPTNAME", "MGRNO", "PROJNO", "ACSTAFF", "ORDNO", "CUSNO", "QTY", "PRICE", "STATUS" };
+constexpr std::array kTables
+    = { "EMPLOYEE", "DEPARTMENT", "PROJECT", "EMPPROJACT", "ORDHDR", "ORDLIN", "CUSTMAST", "ITEMMAST" };
+constexpr std::array kLibraries = { "CORPDATA", "MYLIB", "PRODLIB", "QGPL" };
+constexpr std::array kCorrelations = { "E", "D", "P", "O", "L", "C1", "T2", "X9" };
+constexpr std::array kComparisons = { " = ", " <> ", " < ", " > ", " <= ", " >= " };
+constexpr std::array kJoins = { " JOIN ", " INNER JOIN ", " LEFT JOIN ", " LEFT OUTER JOIN ", " RIGHT OUTER JOIN ",
+    " FULL OUTER JOIN ", " EXCEPTION JOIN ", " LEFT EXCEPTION JOIN " };
+constexpr std::array kWords = { "IT''S", "D11", "ACME", "SHIPPED", "X%", "%LTD", "2024-02-29", "NORTH WEST" };
 
-template<class Array>
-const char *pick(const Array &items, uint32_t index)
+template <class Array> const char *pick(const Array &items, uint32_t index)
 {
     return items[index % items.size()];
 }

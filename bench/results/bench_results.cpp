@@ -8,14 +8,14 @@
 // grid holds (target: at most 2x), and how the event loop fared during the read:
 // the longest gap between timer ticks, and the paints of the window and the
 // progress dialog.
-#include <ombRuntime/AdoConnection.h>
-#include <ombRuntime/AdoRecordset.h>
 #include "DataWindow.h"
 #include "FlexGrid.h"
 #include "ResultWindows.h"
 #include "SQLStmtRunner.h"
-#include <ombRuntime/Session.h>
 #include "frmFetchRemaining.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/Session.h>
 
 #include <QApplication>
 #include <QDir>

@@ -39,9 +39,8 @@ double mbps(double seconds, size_t bytes)
 // Through volatile pointers so the baselines stay real library calls.
 void *(*volatile libMemmove)(void *, const void *, size_t) = std::memmove;
 void *(*volatile libMemset)(void *, int, size_t) = std::memset;
-const void *(*volatile libMemchr)(const void *, int, size_t) = [](const void *p, int c, size_t n) -> const void * {
-    return std::memchr(p, c, n);
-};
+const void *(*volatile libMemchr)(const void *, int, size_t)
+    = [](const void *p, int c, size_t n) -> const void * { return std::memchr(p, c, n); };
 
 volatile uintptr_t sink;
 
@@ -56,14 +55,18 @@ int main()
     const int32_t n = static_cast<int32_t>(kSize);
     bool ok = true;
 
-    struct Pair { const char *name; std::function<void()> ours, lib; };
+    struct Pair
+    {
+        const char *name;
+        std::function<void()> ours, lib;
+    };
     const Pair pairs[] = {
-        {"cfmove vs memmove", [&] { cfmove(a.data(), b.data(), n); }, [&] { libMemmove(b.data(), a.data(), kSize); }},
-        {"cfmove overlapping vs memmove", [&] { cfmove(a.data(), a.data() + 7, n); },
-         [&] { libMemmove(a.data() + 7, a.data(), kSize); }},
-        {"cfmsetb vs memset", [&] { cfmsetb(b.data(), 0x5A, n); }, [&] { libMemset(b.data(), 0x5A, kSize); }},
-        {"cflocc vs memchr", [&] { sink = static_cast<uintptr_t>(cflocc(0, a.data(), n)); },
-         [&] { sink = reinterpret_cast<uintptr_t>(libMemchr(a.data(), 0, kSize)); }},
+        { "cfmove vs memmove", [&] { cfmove(a.data(), b.data(), n); }, [&] { libMemmove(b.data(), a.data(), kSize); } },
+        { "cfmove overlapping vs memmove", [&] { cfmove(a.data(), a.data() + 7, n); },
+            [&] { libMemmove(a.data() + 7, a.data(), kSize); } },
+        { "cfmsetb vs memset", [&] { cfmsetb(b.data(), 0x5A, n); }, [&] { libMemset(b.data(), 0x5A, kSize); } },
+        { "cflocc vs memchr", [&] { sink = static_cast<uintptr_t>(cflocc(0, a.data(), n)); },
+            [&] { sink = reinterpret_cast<uintptr_t>(libMemchr(a.data(), 0, kSize)); } },
     };
     std::printf("%-32s %12s %12s %8s\n", "1 MiB block operation", "vecbox MB/s", "libc MB/s", "ratio");
     for (const Pair &p : pairs) {
@@ -76,7 +79,7 @@ int main()
         const bool met = ratio <= 1.2;
         ok = ok && met;
         std::printf("%-32s %12.0f %12.0f %8.2f %s\n", p.name, mbps(ours, kSize), mbps(lib, kSize), ratio,
-                    met ? "ok" : "MISSED (target 1.2x)");
+            met ? "ok" : "MISSED (target 1.2x)");
     }
 
     std::array<uint32_t, 256> table;
@@ -91,8 +94,8 @@ int main()
     std::vector<uint8_t> code(kSize + kSize / 8 + 8), back(kSize), work(kSize);
     const int32_t codeLen = bvencrleff(text.data(), code.data(), n);
 
-    std::array<uint32_t, 256> codes{};
-    std::array<uint8_t, 256> lengths{};
+    std::array<uint32_t, 256> codes {};
+    std::array<uint8_t, 256> lengths {};
     for (int s = 0; s < 256; ++s) {
         lengths[s] = 8;
         codes[s] = static_cast<uint32_t>(s);
@@ -121,18 +124,30 @@ int main()
     }
     std::vector<uint32_t> words(kSize / 4 + 2);
 
-    struct Coder { const char *name; std::function<void()> body; };
+    struct Coder
+    {
+        const char *name;
+        std::function<void()> body;
+    };
     const Coder coders[] = {
-        {"crc32", [&] { sink = crc32(text.data(), n, table.data()); }},
-        {"crc16", [&] { sink = crc16(text.data(), n, t16.data()); }},
-        {"move-to-front encode", [&] { std::memcpy(work.data(), text.data(), kSize); cfbvmtfenc(work.data(), n); }},
-        {"move-to-front decode", [&] { cfbvmtfdec(work.data(), n); }},
-        {"zero-run encode", [&] { sink = static_cast<uintptr_t>(bvencrleff(text.data(), code.data(), n)); }},
-        {"zero-run decode", [&] { sink = static_cast<uintptr_t>(bvdecrleff(code.data(), back.data(), codeLen)); }},
-        {"huffman encode (8-bit codes)",
-         [&] { sink = static_cast<uintptr_t>(hfencbv(text.data(), n, words.data(), 0, codes.data(), lengths.data())); }},
-        {"huffman decode (8-bit codes)",
-         [&] { sink = static_cast<uintptr_t>(hfdecbv(words.data(), 0, n, back.data(), next.data(), flags.data())); }},
+        { "crc32", [&] { sink = crc32(text.data(), n, table.data()); } },
+        { "crc16", [&] { sink = crc16(text.data(), n, t16.data()); } },
+        { "move-to-front encode",
+            [&] {
+                std::memcpy(work.data(), text.data(), kSize);
+                cfbvmtfenc(work.data(), n);
+            } },
+        { "move-to-front decode", [&] { cfbvmtfdec(work.data(), n); } },
+        { "zero-run encode", [&] { sink = static_cast<uintptr_t>(bvencrleff(text.data(), code.data(), n)); } },
+        { "zero-run decode", [&] { sink = static_cast<uintptr_t>(bvdecrleff(code.data(), back.data(), codeLen)); } },
+        { "huffman encode (8-bit codes)",
+            [&] {
+                sink = static_cast<uintptr_t>(hfencbv(text.data(), n, words.data(), 0, codes.data(), lengths.data()));
+            } },
+        { "huffman decode (8-bit codes)",
+            [&] {
+                sink = static_cast<uintptr_t>(hfdecbv(words.data(), 0, n, back.data(), next.data(), flags.data()));
+            } },
     };
     std::printf("\n%-32s %12s\n", "1 MiB stream", "MB/s");
     for (const Coder &c : coders)

@@ -1,8 +1,8 @@
 #include "CatalogModel.h"
 
+#include "LibDef.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
-#include "LibDef.h"
 #include <ombRuntime/Session.h>
 
 namespace {

@@ -1,9 +1,9 @@
 #include "CatalogQuery.h"
 
+#include "CatalogModel.h"
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
-#include "CatalogModel.h"
 #include <ombRuntime/OmbError.h>
 
 namespace CatalogQuery {

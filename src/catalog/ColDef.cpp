@@ -2,8 +2,8 @@
 
 #include "CatalogModel.h"
 #include "CatalogSql.h"
-#include <ombRuntime/DbNull.h>
 #include "TableDef.h"
+#include <ombRuntime/DbNull.h>
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include <ombRuntime/Windows.h>
 
-#include <ombRuntime/AdoConnection.h>
-#include <ombRuntime/AdoRecordset.h>
 #include "CatalogModel.h"
 #include "CatalogQuery.h"
 #include "CatalogSql.h"
-#include <ombRuntime/DbNull.h>
 #include "LibDef.h"
 #include "TableDef.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/DbNull.h>
 
 #include <QCoreApplication>
 

@@ -1,11 +1,11 @@
 #include "LibDef.h"
 
-#include <ombRuntime/AdoConnection.h>
-#include <ombRuntime/AdoRecordset.h>
 #include "CatalogModel.h"
-#include <ombRuntime/DbNull.h>
 #include "HostTableListLoader.h"
 #include "TableDef.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/DbNull.h>
 
 namespace {
 

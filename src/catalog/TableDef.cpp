@@ -1,14 +1,14 @@
 #include "TableDef.h"
 
-#include <ombRuntime/AdoConnection.h>
-#include <ombRuntime/AdoRecordset.h>
 #include "CatalogModel.h"
 #include "CatalogQuery.h"
 #include "CatalogSql.h"
 #include "CatalogUtilities.h"
 #include "ColDef.h"
-#include <ombRuntime/DbNull.h>
 #include "LibDef.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/DbNull.h>
 
 namespace {
 
@@ -38,7 +38,6 @@ bool truth(const QVariant &v)
     return s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1")
         || s.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
 }
-
 
 OmbError asOmbError(const std::exception &e)
 {

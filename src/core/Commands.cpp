@@ -41,8 +41,8 @@ Commands::Entry &Commands::entry(CommandId id)
     return d->entries[int(id)];
 }
 
-void Commands::registerHandler(CommandId id, std::function<void()> handler, QObject *owner,
-                               std::function<bool()> condition)
+void Commands::registerHandler(
+    CommandId id, std::function<void()> handler, QObject *owner, std::function<bool()> condition)
 {
     Commands &self = instance();
     Entry &e = self.entry(id);

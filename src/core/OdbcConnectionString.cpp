@@ -5,8 +5,8 @@ namespace omb {
 QString odbcQuoteValue(const QString &value)
 {
     const bool needs = value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('{'))
-                       || value.contains(QLatin1Char('}')) || value.contains(QLatin1Char('='))
-                       || (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
+        || value.contains(QLatin1Char('}')) || value.contains(QLatin1Char('='))
+        || (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
     if (!needs)
         return value;
     QString inner = value;

@@ -1,5 +1,5 @@
-#include <ombRuntime/Twips.h>
 #include <cmath>
+#include <ombRuntime/Twips.h>
 
 namespace omb {
 

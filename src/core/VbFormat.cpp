@@ -12,9 +12,9 @@ namespace omb {
 
 namespace {
 
-const char *const MonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                  "July",    "August",   "September", "October", "November", "December"};
-const char *const DayNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+const char *const MonthNames[] = { "January", "February", "March", "April", "May", "June", "July", "August",
+    "September", "October", "November", "December" };
+const char *const DayNames[] = { "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday" };
 
 // A non-negative decimal number as its significant digits and the position of the
 // decimal point: value = 0.DIGITS * 10^pointPos. VB works with 15 significant
@@ -149,13 +149,13 @@ QList<Tok> tokenize(const QString &section)
         if (c == QLatin1Char('"')) {
             const int end = section.indexOf(QLatin1Char('"'), i + 1);
             const int stop = end < 0 ? section.size() : end;
-            toks.append({true, section.mid(i + 1, stop - i - 1)});
+            toks.append({ true, section.mid(i + 1, stop - i - 1) });
             i = stop;
         } else if (c == QLatin1Char('\\')) {
             if (i + 1 < section.size())
-                toks.append({true, QString(section.at(++i))});
+                toks.append({ true, QString(section.at(++i)) });
         } else {
-            toks.append({false, QString(c)});
+            toks.append({ false, QString(c) });
         }
     }
     return toks;
@@ -342,8 +342,9 @@ QString plainNumber(double v)
         if (d.digits.size() > 1)
             out += QLatin1Char('.') + d.digits.mid(1);
         const int e = d.pointPos - 1;
-        out += QStringLiteral("E%1%2").arg(e < 0 ? QLatin1Char('-') : QLatin1Char('+')).arg(std::abs(e), 2, 10,
-                                                                                        QLatin1Char('0'));
+        out += QStringLiteral("E%1%2")
+                   .arg(e < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                   .arg(std::abs(e), 2, 10, QLatin1Char('0'));
         return out;
     }
     QString ints = intDigits(d);
@@ -375,7 +376,7 @@ QString formatDate(const QDateTime &dt, const QString &fmt, bool hasDate, bool h
     // Is there an AM/PM marker anywhere? It switches hours to 12-hour form.
     const QString upper = fmt.toUpper();
     const bool twelve = upper.contains(QLatin1String("AM/PM")) || upper.contains(QLatin1String("A/P"))
-                        || upper.contains(QLatin1String("AMPM"));
+        || upper.contains(QLatin1String("AMPM"));
     QString out;
     bool lastWasHour = false;
     for (int i = 0; i < fmt.size();) {
@@ -416,7 +417,8 @@ QString formatDate(const QDateTime &dt, const QString &fmt, bool hasDate, bool h
         if (startsWithCI("A/P")) {
             const bool pm = time.hour() >= 12;
             const bool lower = fmt.at(i).isLower();
-            out += lower ? (pm ? QStringLiteral("p") : QStringLiteral("a")) : (pm ? QStringLiteral("P") : QStringLiteral("A"));
+            out += lower ? (pm ? QStringLiteral("p") : QStringLiteral("a"))
+                         : (pm ? QStringLiteral("P") : QStringLiteral("A"));
             i += 3;
             continue;
         }
@@ -587,8 +589,8 @@ const QRegularExpression &quotedText()
 
 bool looksLikeDateFormat(const QString &fmt)
 {
-    static const QRegularExpression re(QStringLiteral("[dmyhnswqc]|ampm|a/p|ttttt"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("[dmyhnswqc]|ampm|a/p|ttttt"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression escaped(QStringLiteral("\\\\."));
     QString stripped = fmt;
     stripped.remove(quotedText());
@@ -601,7 +603,7 @@ bool looksLikeTextFormat(const QString &fmt)
     QString stripped = fmt;
     stripped.remove(quotedText());
     return stripped.contains(QLatin1Char('@')) || stripped.contains(QLatin1Char('&'))
-           || stripped.contains(QLatin1Char('<')) || stripped.contains(QLatin1Char('>'));
+        || stripped.contains(QLatin1Char('<')) || stripped.contains(QLatin1Char('>'));
 }
 
 bool numericValue(const QVariant &v, double *out)
@@ -680,17 +682,17 @@ bool dateValue(const QVariant &v, QDateTime *out, bool *hasDate, bool *hasTime)
 QString namedFormat(const QString &name)
 {
     static const QHash<QString, QString> named = {
-        {QStringLiteral("currency"), QStringLiteral("$#,##0.00;($#,##0.00)")},
-        {QStringLiteral("fixed"), QStringLiteral("0.00")},
-        {QStringLiteral("standard"), QStringLiteral("#,##0.00")},
-        {QStringLiteral("percent"), QStringLiteral("0.00%")},
-        {QStringLiteral("scientific"), QStringLiteral("0.00E+00")},
-        {QStringLiteral("long date"), QStringLiteral("dddd, mmmm d, yyyy")},
-        {QStringLiteral("medium date"), QStringLiteral("d-mmm-yy")},
-        {QStringLiteral("short date"), QStringLiteral("m/d/yyyy")},
-        {QStringLiteral("long time"), QStringLiteral("h:nn:ss AM/PM")},
-        {QStringLiteral("medium time"), QStringLiteral("hh:nn AM/PM")},
-        {QStringLiteral("short time"), QStringLiteral("hh:nn")},
+        { QStringLiteral("currency"), QStringLiteral("$#,##0.00;($#,##0.00)") },
+        { QStringLiteral("fixed"), QStringLiteral("0.00") },
+        { QStringLiteral("standard"), QStringLiteral("#,##0.00") },
+        { QStringLiteral("percent"), QStringLiteral("0.00%") },
+        { QStringLiteral("scientific"), QStringLiteral("0.00E+00") },
+        { QStringLiteral("long date"), QStringLiteral("dddd, mmmm d, yyyy") },
+        { QStringLiteral("medium date"), QStringLiteral("d-mmm-yy") },
+        { QStringLiteral("short date"), QStringLiteral("m/d/yyyy") },
+        { QStringLiteral("long time"), QStringLiteral("h:nn:ss AM/PM") },
+        { QStringLiteral("medium time"), QStringLiteral("hh:nn AM/PM") },
+        { QStringLiteral("short time"), QStringLiteral("hh:nn") },
     };
     return named.value(name.toLower());
 }
@@ -767,7 +769,8 @@ double vbVal(const QString &text)
     for (const QChar c : text)
         if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
             s += c;
-    if (s.startsWith(QLatin1String("&H"), Qt::CaseInsensitive) || s.startsWith(QLatin1String("&O"), Qt::CaseInsensitive)) {
+    if (s.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)
+        || s.startsWith(QLatin1String("&O"), Qt::CaseInsensitive)) {
         const bool hex = s.at(1).toUpper() == QLatin1Char('H');
         qint64 v = 0;
         for (int i = 2; i < s.size(); ++i) {
@@ -845,7 +848,9 @@ QDateTime vbToDate(const QString &text, bool *ok)
     static const QRegularExpression timeOnly(
         QStringLiteral("^(\\d{1,2})[:.](\\d{2})(?:[:.](\\d{2}))?\\s*([AaPp][Mm])?$"));
 
-    auto msFrom = [](const QString &frac) { return frac.isEmpty() ? 0 : QString(frac + QStringLiteral("000")).left(3).toInt(); };
+    auto msFrom = [](const QString &frac) {
+        return frac.isEmpty() ? 0 : QString(frac + QStringLiteral("000")).left(3).toInt();
+    };
 
     if ((m = db2ts.match(t)).hasMatch()) {
         date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());

@@ -6,11 +6,11 @@
 #include "Ombrix40MainMod.h"
 #include "PrintDoc.h"
 #include "PrintPreview.h"
+#include "frmMain.h"
+#include "frmSaveToMember.h"
 #include <ombRuntime/Session.h>
 #include <ombRuntime/StartupSettings.h>
 #include <ombRuntime/UserPrompt.h>
-#include "frmMain.h"
-#include "frmSaveToMember.h"
 
 #include <QAction>
 #include <QApplication>

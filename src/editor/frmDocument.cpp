@@ -2,9 +2,7 @@
 
 #include "EditorFileCommands.h"
 
-#include <ombRuntime/ClText.h>
 #include "CodeEditor.h"
-#include <ombRuntime/Commands.h>
 #include "DatabaseConnection.h"
 #include "EditorAssistHandlers.h"
 #include "ErrDisplay.h"
@@ -12,13 +10,15 @@
 #include "IQuickPick.h"
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
+#include "frmDocumentStatusBar.h"
+#include "frmMain.h"
+#include <ombRuntime/ClText.h>
+#include <ombRuntime/Commands.h>
 #include <ombRuntime/Session.h>
 #include <ombRuntime/Twips.h>
 #include <ombRuntime/UserPrompt.h>
 #include <ombRuntime/VbFormat.h>
 #include <ombRuntime/Windows.h>
-#include "frmDocumentStatusBar.h"
-#include "frmMain.h"
 
 #include <QAction>
 #include <QApplication>

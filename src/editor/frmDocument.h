@@ -1,10 +1,10 @@
 #pragma once
 #include "CodeRange.h"
-#include <ombRuntime/Commands.h>
 #include "ISqlEditor.h"
 #include "SQLPrs1.h"
 #include "SharedMenus.h"
 #include "frmDocumentHistory.h"
+#include <ombRuntime/Commands.h>
 
 #include <QElapsedTimer>
 #include <QHash>

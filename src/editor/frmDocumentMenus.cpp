@@ -1,9 +1,9 @@
 // The SQL editor's toolbar and menus.
 #include "CodeEditor.h"
-#include <ombRuntime/Commands.h>
 #include "SharedMenus.h"
 #include "ToolbarIcons.h"
 #include "frmDocument.h"
+#include <ombRuntime/Commands.h>
 
 #include <QAction>
 #include <QApplication>

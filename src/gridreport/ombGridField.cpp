@@ -1,7 +1,7 @@
 #include <ombGridReport/ombGridField.h>
 
-#include <ombGridReport/ombGridErrors.h>
 #include "ombGridXml.h"
+#include <ombGridReport/ombGridErrors.h>
 
 #include <limits>
 

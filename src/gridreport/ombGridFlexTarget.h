@@ -9,7 +9,10 @@ class FlexGrid;
 class ombGridFlexTarget : public ombGridTarget
 {
 public:
-    explicit ombGridFlexTarget(omb::FlexGrid &grid) : m_grid(grid) {}
+    explicit ombGridFlexTarget(omb::FlexGrid &grid)
+        : m_grid(grid)
+    {
+    }
 
     void clear() override;
     void setCols(int cols) override;

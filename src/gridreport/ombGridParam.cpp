@@ -10,9 +10,20 @@ using namespace ombgridreport::detail;
 bool ombGridParam::isNumericType(qint32 adoType)
 {
     switch (adoType) {
-    case 2: case 3: case 4: case 5: case 6: case 14:
-    case 16: case 17: case 18: case 19: case 20: case 21:
-    case 131: case 139:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 14:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 131:
+    case 139:
         return true;
     default:
         return false;

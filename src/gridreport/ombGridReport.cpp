@@ -1,8 +1,8 @@
 #include <ombGridReport/ombGridReport.h>
 
+#include "ombGridXml.h"
 #include <ombGridReport/ombGridErrors.h>
 #include <ombGridReport/ombGridTarget.h>
-#include "ombGridXml.h"
 
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoRecordset.h>
@@ -40,9 +40,8 @@ ombGridReport::ombGridReport()
 }
 
 void ombGridReport::Setup(qint32 vGridLinesFixedStyle, qint32 vDetailBackgroundColor, qint32 vDetailForeGroundColor,
-                          qint32 vDetailBackgroundColorAlt, qint32 vHeaderBackgroundColor,
-                          qint32 vHeaderForeGroundColor, qint32 vTotalRowBackgroundColor,
-                          qint32 vTotalRowForeGroundColor, qint32 vGridLinesDetailStyle)
+    qint32 vDetailBackgroundColorAlt, qint32 vHeaderBackgroundColor, qint32 vHeaderForeGroundColor,
+    qint32 vTotalRowBackgroundColor, qint32 vTotalRowForeGroundColor, qint32 vGridLinesDetailStyle)
 {
     m_gridLinesFixedStyle = vGridLinesFixedStyle;
     m_detailBackgroundColor = vDetailBackgroundColor;
@@ -68,7 +67,7 @@ ombGridGroupPtr ombGridReport::Group(const QVariant &groupName) const
 {
     if (omb::vbIsNumeric(groupName)) {
         const double d = groupName.typeId() == QMetaType::QString ? omb::vbVal(groupName.toString().trimmed())
-                                                                   : groupName.toDouble();
+                                                                  : groupName.toDouble();
         const double r = std::nearbyint(d);
         if (r < -2147483648.0 || r > 2147483647.0)
             ombGridErrors::raise(ombGridErrors::Overflow, kSource, QStringLiteral("Overflow"));
@@ -114,8 +113,7 @@ void ombGridReport::RemoveSubtotal(const QVariant &subtotalKey)
 ombGridParamPtr ombGridReport::Prompt(qint32 offset) const
 {
     if (!m_prompts)
-        ombGridErrors::raise(ombGridErrors::SubscriptOutOfRange, kSource,
-                             QStringLiteral("The report has no prompts"));
+        ombGridErrors::raise(ombGridErrors::SubscriptOutOfRange, kSource, QStringLiteral("The report has no prompts"));
     return m_prompts->Item(int(offset));
 }
 
@@ -129,7 +127,7 @@ void ombGridReport::AddField(const ombGridFieldPtr &newField)
     // Checked for both collections first, so that a refused field leaves them alike.
     if (m_fieldsByGridOffset->Contains(key) && !m_fields->Contains(key))
         ombGridErrors::raise(ombGridErrors::DuplicateKey, kSource,
-                             QStringLiteral("The grid still has a column for the removed field %1").arg(key));
+            QStringLiteral("The grid still has a column for the removed field %1").arg(key));
     m_fields->Add(newField, key);
     m_fieldsByGridOffset->Add(newField, key);
 }
@@ -140,7 +138,7 @@ void ombGridReport::MoveField(const QString &fieldName, qint32 colPos)
     const int count = m_fieldsByGridOffset->Count();
     if (!m_fieldsByGridOffset->Contains(fieldName) || colPos < 0 || colPos >= count)
         ombGridErrors::raise(ombGridErrors::InvalidArgument, kSource,
-                             QStringLiteral("Cannot move the field %1 to grid column %2").arg(fieldName).arg(colPos));
+            QStringLiteral("Cannot move the field %1 to grid column %2").arg(fieldName).arg(colPos));
     m_fieldsByGridOffset->Remove(fieldName);
     // The last grid column is judged by the grid order itself, which still
     // counts a field removed from Fields while its column remains.
@@ -349,11 +347,11 @@ void ombGridReport::LoadNode(const pugi::xml_node &node)
         } catch (const OmbError &) {
             ordered = false; // without a complete grid order the file's order is the grid order
         }
-        gridOrder.append({pos, f});
+        gridOrder.append({ pos, f });
     }
     if (ordered && !gridOrder.isEmpty()) {
-        std::stable_sort(gridOrder.begin(), gridOrder.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::stable_sort(
+            gridOrder.begin(), gridOrder.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         r.m_fieldsByGridOffset = std::make_shared<ombGridFields>(QStringLiteral("ombGridReport.FieldsByGridOffset"));
         for (const auto &[pos, f] : gridOrder)
             r.m_fieldsByGridOffset->Add(f, f->FieldName());

@@ -1,7 +1,7 @@
 #include <ombGridReport/ombGridReportFile.h>
 
-#include <ombGridReport/ombGridReport.h>
 #include "ombGridXml.h"
+#include <ombGridReport/ombGridReport.h>
 
 #include <QFile>
 #include <QSaveFile>
@@ -24,7 +24,8 @@ void resetToEmpty(pugi::xml_document &doc)
 
 } // namespace
 
-ombGridReportFile::ombGridReportFile() : m_doc(std::make_unique<pugi::xml_document>())
+ombGridReportFile::ombGridReportFile()
+    : m_doc(std::make_unique<pugi::xml_document>())
 {
     resetToEmpty(*m_doc);
 }
@@ -50,8 +51,8 @@ ombGridReportFile::Status ombGridReportFile::load(const QString &path)
         return NotXml;
     }
     const QByteArray bytes = f.readAll();
-    const pugi::xml_parse_result res =
-        m_doc->load_buffer(bytes.constData(), size_t(bytes.size()), ombGridXml::parseOptions(), pugi::encoding_auto);
+    const pugi::xml_parse_result res
+        = m_doc->load_buffer(bytes.constData(), size_t(bytes.size()), ombGridXml::parseOptions(), pugi::encoding_auto);
     if (!res) {
         m_error = QStringLiteral("%1 at byte %2").arg(QString::fromUtf8(res.description())).arg(res.offset);
         resetToEmpty(*m_doc);
@@ -63,8 +64,8 @@ ombGridReportFile::Status ombGridReportFile::load(const QString &path)
 ombGridReportFile::Status ombGridReportFile::loadText(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    const pugi::xml_parse_result res =
-        m_doc->load_buffer(bytes.constData(), size_t(bytes.size()), ombGridXml::parseOptions(), pugi::encoding_utf8);
+    const pugi::xml_parse_result res
+        = m_doc->load_buffer(bytes.constData(), size_t(bytes.size()), ombGridXml::parseOptions(), pugi::encoding_utf8);
     if (!res) {
         m_error = QString::fromUtf8(res.description());
         resetToEmpty(*m_doc);
@@ -116,9 +117,9 @@ QList<ombGridReportFile::Entry> ombGridReportFile::reports() const
 {
     QList<Entry> out;
     for (pugi::xml_node n : root().children("GridQuery"))
-        out.append(Entry{ombGridXml::nodeText(n, QStringLiteral("@StmtDesc")),
-                         ombGridXml::nodeText(n, QStringLiteral("StmtClass")),
-                         ombGridXml::nodeText(n, QStringLiteral("StmtSubClass"))});
+        out.append(Entry { ombGridXml::nodeText(n, QStringLiteral("@StmtDesc")),
+            ombGridXml::nodeText(n, QStringLiteral("StmtClass")),
+            ombGridXml::nodeText(n, QStringLiteral("StmtSubClass")) });
     return out;
 }
 

@@ -46,8 +46,8 @@ QString elementText(const pugi::xml_node &node)
 
 [[noreturn]] void mismatch(const QString &where, const QString &text)
 {
-    ombGridErrors::raise(ombGridErrors::TypeMismatch, kSource,
-                         QStringLiteral("Type mismatch: %1 holds \"%2\"").arg(where, text));
+    ombGridErrors::raise(
+        ombGridErrors::TypeMismatch, kSource, QStringLiteral("Type mismatch: %1 holds \"%2\"").arg(where, text));
 }
 
 // The number a value text denotes, as VB's numeric conversions read it.
@@ -85,8 +85,8 @@ double rounded(const QString &text, const QString &where, double lo, double hi)
         mismatch(where, text);
     d = std::nearbyint(d); // VB rounds half to even
     if (d < lo || d > hi)
-        ombGridErrors::raise(ombGridErrors::Overflow, kSource,
-                             QStringLiteral("Overflow: %1 holds \"%2\"").arg(where, text));
+        ombGridErrors::raise(
+            ombGridErrors::Overflow, kSource, QStringLiteral("Overflow: %1 holds \"%2\"").arg(where, text));
     return d;
 }
 
@@ -177,8 +177,8 @@ QString variantText(const QVariant &value)
 
 qint32 toLong(const QString &text, const QString &where)
 {
-    return qint32(rounded(text, where, double(std::numeric_limits<qint32>::min()),
-                          double(std::numeric_limits<qint32>::max())));
+    return qint32(
+        rounded(text, where, double(std::numeric_limits<qint32>::min()), double(std::numeric_limits<qint32>::max())));
 }
 
 qint16 toInteger(const QString &text, const QString &where)
@@ -205,8 +205,8 @@ float toSingle(const QString &text, const QString &where)
     if (!parseNumber(text, &d, true))
         mismatch(where, text);
     if (std::fabs(d) > double(std::numeric_limits<float>::max()))
-        ombGridErrors::raise(ombGridErrors::Overflow, kSource,
-                             QStringLiteral("Overflow: %1 holds \"%2\"").arg(where, text));
+        ombGridErrors::raise(
+            ombGridErrors::Overflow, kSource, QStringLiteral("Overflow: %1 holds \"%2\"").arg(where, text));
     return float(d);
 }
 

@@ -40,7 +40,11 @@ float toSingle(const QString &text, const QString &where);
 class Reader
 {
 public:
-    Reader(const pugi::xml_node &node, const char *elementName) : m_node(node), m_element(elementName) {}
+    Reader(const pugi::xml_node &node, const char *elementName)
+        : m_node(node)
+        , m_element(elementName)
+    {
+    }
     QString text(const char *name) const { return nodeText(m_node, QString::fromLatin1(name)); }
     qint32 toLong(const char *name) const { return ombGridXml::toLong(text(name), where(name)); }
     qint16 toInteger(const char *name) const { return ombGridXml::toInteger(text(name), where(name)); }
@@ -49,21 +53,26 @@ public:
     bool has(const char *name) const { return bool(m_node.child(name)); }
 
 private:
-    QString where(const char *name) const { return QStringLiteral("%1/%2").arg(QLatin1String(m_element), QLatin1String(name)); }
+    QString where(const char *name) const
+    {
+        return QStringLiteral("%1/%2").arg(QLatin1String(m_element), QLatin1String(name));
+    }
     pugi::xml_node m_node;
     const char *m_element;
 };
 
 // The XML text of the element that build() creates in a document of its own.
-template <class Build>
-QString elementText(Build build)
+template <class Build> QString elementText(Build build)
 {
     pugi::xml_document doc;
     build(static_cast<pugi::xml_node &>(doc));
     struct Writer : pugi::xml_writer
     {
         QByteArray out;
-        void write(const void *data, size_t size) override { out.append(static_cast<const char *>(data), qsizetype(size)); }
+        void write(const void *data, size_t size) override
+        {
+            out.append(static_cast<const char *>(data), qsizetype(size));
+        }
     } w;
     doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return QString::fromUtf8(w.out);
@@ -71,8 +80,7 @@ QString elementText(Build build)
 
 // Parses text as a document and hands its root element to load(); text that is
 // not well-formed, or has no root element, leaves everything as it was.
-template <class Load>
-bool loadElementText(const QString &text, Load load)
+template <class Load> bool loadElementText(const QString &text, Load load)
 {
     pugi::xml_document doc;
     const QByteArray utf8 = text.toUtf8();

@@ -3,8 +3,8 @@
 #include <QStringList>
 
 namespace {
-const char *const kCaptions[] = {"Value", "List", "List of Values", "Date Picker", "List from DB",
-                                 "List/Value from DB"};
+const char *const kCaptions[]
+    = { "Value", "List", "List of Values", "Date Picker", "List from DB", "List/Value from DB" };
 }
 
 QString ombPromptTypeCaption(qint32 promptType)

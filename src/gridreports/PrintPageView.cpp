@@ -16,7 +16,9 @@ constexpr double ThumbnailWidth = 150;
 
 } // namespace
 
-PrintPageView::PrintPageView(PrintDoc *doc, QWidget *parent) : QAbstractScrollArea(parent), m_doc(doc)
+PrintPageView::PrintPageView(PrintDoc *doc, QWidget *parent)
+    : QAbstractScrollArea(parent)
+    , m_doc(doc)
 {
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
@@ -79,21 +81,21 @@ void PrintPageView::relayout()
     QList<int> pages;
     switch (m_doc->zoomMode()) {
     case PrintDoc::ZoomPercentage:
-        pages = {shown};
+        pages = { shown };
         m_scale = m_doc->zoom() / 100.0 * perTwip;
         break;
     case PrintDoc::ZoomWholePage: {
-        pages = {shown};
+        pages = { shown };
         const QSizeF s = sizeOf(shown);
         m_scale = std::min((vw - 2 * Gap) / s.width(), (vh - 2 * Gap) / s.height());
         break;
     }
     case PrintDoc::ZoomPageWidth:
-        pages = {shown};
+        pages = { shown };
         m_scale = (vw - 2 * Gap) / sizeOf(shown).width();
         break;
     case PrintDoc::ZoomTwoPages: {
-        pages = {shown};
+        pages = { shown };
         if (shown < count)
             pages.append(shown + 1);
         double width = 0;
@@ -129,7 +131,7 @@ void PrintPageView::relayout()
                 y += rowHeight + Gap;
                 rowHeight = 0;
             }
-            m_placed.append({p, QRectF(QPointF(x, y), s)});
+            m_placed.append({ p, QRectF(QPointF(x, y), s) });
             x += s.width() + Gap;
             rowHeight = qMax(rowHeight, s.height());
             m_content.setWidth(qMax(m_content.width(), x));
@@ -140,7 +142,7 @@ void PrintPageView::relayout()
         double height = 0;
         for (int p : pages) {
             const QSizeF s = sizeOf(p) * m_scale;
-            m_placed.append({p, QRectF(QPointF(x, Gap), s)});
+            m_placed.append({ p, QRectF(QPointF(x, Gap), s) });
             x += s.width() + Gap;
             height = qMax(height, s.height());
         }
@@ -171,7 +173,7 @@ void PrintPageView::scrollToRect(int page, const QRectF &twips)
     if (placed.isNull())
         return;
     const QRectF r(placed.left() + twips.left() * m_scale, placed.top() + twips.top() * m_scale,
-                   twips.width() * m_scale, twips.height() * m_scale);
+        twips.width() * m_scale, twips.height() * m_scale);
     const double vw = viewport()->width();
     const double vh = viewport()->height();
     auto bring = [](QScrollBar *bar, double low, double high, double extent) {

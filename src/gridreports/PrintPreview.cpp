@@ -5,8 +5,8 @@
 #include "Ombrix40MainMod.h"
 #include "PrintDoc.h"
 #include "PrintPageView.h"
-#include <ombRuntime/UserPrompt.h>
 #include "frmMain.h"
+#include <ombRuntime/UserPrompt.h>
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -34,7 +34,8 @@ CommonDialog &commonDialog()
 
 } // namespace
 
-PrintPreview::PrintPreview(QWidget *parent) : QWidget(parent)
+PrintPreview::PrintPreview(QWidget *parent)
+    : QWidget(parent)
 {
     m_doc = new PrintDoc(this);
     m_toolbar = new QToolBar(this);
@@ -61,35 +62,39 @@ PrintPreview::PrintPreview(QWidget *parent) : QWidget(parent)
         a->setToolTip(tip);
         return a;
     };
-    QAction *first = command("DOCBEG", st->standardIcon(QStyle::SP_MediaSkipBackward), tr("First"),
-                             QStringLiteral("First Page"));
-    QAction *previous = command("DOCPREV", st->standardIcon(QStyle::SP_MediaSeekBackward), tr("Back"),
-                                QStringLiteral("Back one page"));
-    QAction *next = command("DOCNEXT", st->standardIcon(QStyle::SP_MediaSeekForward), tr("Next"),
-                            QStringLiteral("Advance one page"));
-    QAction *last = command("DOCLAST", st->standardIcon(QStyle::SP_MediaSkipForward), tr("Last"),
-                            QStringLiteral("Last Page"));
+    QAction *first
+        = command("DOCBEG", st->standardIcon(QStyle::SP_MediaSkipBackward), tr("First"), QStringLiteral("First Page"));
+    QAction *previous = command(
+        "DOCPREV", st->standardIcon(QStyle::SP_MediaSeekBackward), tr("Back"), QStringLiteral("Back one page"));
+    QAction *next = command(
+        "DOCNEXT", st->standardIcon(QStyle::SP_MediaSeekForward), tr("Next"), QStringLiteral("Advance one page"));
+    QAction *last
+        = command("DOCLAST", st->standardIcon(QStyle::SP_MediaSkipForward), tr("Last"), QStringLiteral("Last Page"));
     QAction *find = command("FIND", QIcon::fromTheme(QStringLiteral("edit-find")), tr("Find"),
-                            QStringLiteral("Find a string in this document"));
-    QAction *zoom = command("ZOOM", QIcon::fromTheme(QStringLiteral("zoom-original")), tr("Zoom"),
-                            QStringLiteral("Zoom Settings"));
+        QStringLiteral("Find a string in this document"));
+    QAction *zoom = command(
+        "ZOOM", QIcon::fromTheme(QStringLiteral("zoom-original")), tr("Zoom"), QStringLiteral("Zoom Settings"));
     QAction *print = command("PRINT", QIcon::fromTheme(QStringLiteral("document-print")), tr("Print"),
-                             QStringLiteral("Print this document"));
-    QAction *pdf = command("PDF", QIcon::fromTheme(QStringLiteral("application-pdf")), tr("PDF"),
-                           QStringLiteral("Print to PDF"));
+        QStringLiteral("Print this document"));
+    QAction *pdf = command(
+        "PDF", QIcon::fromTheme(QStringLiteral("application-pdf")), tr("PDF"), QStringLiteral("Print to PDF"));
 
     struct ZoomItem
     {
         const char *key;
         const char *text;
-        int mode;      // -1: a percentage
+        int mode; // -1: a percentage
         double percent;
     };
     const ZoomItem items[] = {
-        {"WP", "Whole Page", PrintDoc::ZoomWholePage, 0}, {"PW", "Page Width", PrintDoc::ZoomPageWidth, 0},
-        {"TP", "Two Pages", PrintDoc::ZoomTwoPages, 0},   {"TN", "Thumbnails", PrintDoc::ZoomThumbnails, 0},
-        {"Z200", "200 %", -1, 200},                        {"Z150", "150 %", -1, 150},
-        {"Z100", "100 %", -1, 100},                        {"Z75", "75%", -1, 75},
+        { "WP", "Whole Page", PrintDoc::ZoomWholePage, 0 },
+        { "PW", "Page Width", PrintDoc::ZoomPageWidth, 0 },
+        { "TP", "Two Pages", PrintDoc::ZoomTwoPages, 0 },
+        { "TN", "Thumbnails", PrintDoc::ZoomThumbnails, 0 },
+        { "Z200", "200 %", -1, 200 },
+        { "Z150", "150 %", -1, 150 },
+        { "Z100", "100 %", -1, 100 },
+        { "Z75", "75%", -1, 75 },
     };
     for (const ZoomItem &item : items) {
         QAction *a = zoomMenu->addAction(QString::fromLatin1(item.text));
@@ -235,8 +240,8 @@ void PrintPreview::FindNext()
 void PrintPreview::PrintDocument()
 {
     if (m_doc->pageCount() == 0) {
-        ErrDisplay::ErrDisp(QStringLiteral("Print this document"), m_doc->tr("The document has no pages."),
-                            QString(), QString());
+        ErrDisplay::ErrDisp(
+            QStringLiteral("Print this document"), m_doc->tr("The document has no pages."), QString(), QString());
         return;
     }
     QPrinter printer(QPrinter::HighResolution);

@@ -1,10 +1,10 @@
 #include "AS400Utils.h"
 
-#include <ombRuntime/ClText.h>
 #include "HostNames.h"
-#include <ombRuntime/Session.h>
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcstmt.h>
+#include <ombRuntime/ClText.h>
+#include <ombRuntime/Session.h>
 
 #include <QRandomGenerator>
 

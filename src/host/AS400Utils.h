@@ -42,7 +42,7 @@ public:
     // the whole new text was written to the file first, so that a failure leaves
     // the old records as they were.
     bool SaveToMember(const QString &vLibrary, const QString &vFileName, const QString &vMember, bool vOverWrite,
-                      const QStringList &T);
+        const QStringList &T);
 
     SaveResult lastResult() const { return m_result; }
     QString errorText() const { return m_error; }

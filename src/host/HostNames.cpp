@@ -5,7 +5,7 @@ namespace {
 bool isNameStart(QChar c)
 {
     return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('$') || c == QLatin1Char('#')
-           || c == QLatin1Char('@');
+        || c == QLatin1Char('@');
 }
 
 bool isNameChar(QChar c)

@@ -1,18 +1,18 @@
 #include "HostServices.h"
 
-#include <ombRuntime/AdoConnection.h>
-#include <ombRuntime/Commands.h>
 #include "ErrDisplay.h"
-#include <ombRuntime/OmbError.h>
 #include "Ombrix40MainMod.h"
-#include <ombRuntime/Session.h>
-#include <ombRuntime/UserPrompt.h>
 #include "WYKJobLog.h"
-#include <ombRuntime/Windows.h>
 #include "frmMain.h"
 #include "myJobLog.h"
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcenv.h>
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/Commands.h>
+#include <ombRuntime/OmbError.h>
+#include <ombRuntime/Session.h>
+#include <ombRuntime/UserPrompt.h>
+#include <ombRuntime/Windows.h>
 
 #include <QApplication>
 #include <QMdiSubWindow>

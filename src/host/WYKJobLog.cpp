@@ -1,5 +1,9 @@
 #include "WYKJobLog.h"
 
+#include "HostNames.h"
+#include <ombODBC400/odbccon.h>
+#include <ombODBC400/odbcenv.h>
+#include <ombODBC400/odbcstmt.h>
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoErrors.h>
 #include <ombRuntime/AdoField.h>
@@ -9,14 +13,10 @@
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/AdoTypes.h>
 #include <ombRuntime/ClText.h>
-#include "HostNames.h"
 #include <ombRuntime/OmbError.h>
 #include <ombRuntime/Session.h>
 #include <ombRuntime/StartupSettings.h>
 #include <ombRuntime/TextPad.h>
-#include <ombODBC400/odbccon.h>
-#include <ombODBC400/odbcenv.h>
-#include <ombODBC400/odbcstmt.h>
 
 #include <QDateTime>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
-#include <ombRuntime/AdoConnection.h>
 #include "IHostJobLog.h"
+#include <ombRuntime/AdoConnection.h>
 
 #include <QHash>
 #include <QObject>

@@ -1,14 +1,14 @@
 #include "myJobLog.h"
 
-#include <ombRuntime/AdoField.h>
-#include <ombRuntime/AdoFields.h>
-#include <ombRuntime/AdoRecordset.h>
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
 #include "FlexGridTypes.h"
+#include "WYKJobLog.h"
+#include <ombRuntime/AdoField.h>
+#include <ombRuntime/AdoFields.h>
+#include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/Session.h>
 #include <ombRuntime/Twips.h>
-#include "WYKJobLog.h"
 #include <ombRuntime/Windows.h>
 
 #include <QCloseEvent>

@@ -12,7 +12,7 @@ namespace ombodbc::detail::OdbcDiag {
 
 QVariantList Record::toList() const
 {
-    return {QVariant::fromValue(std::int16_t(rc)), native, state, message};
+    return { QVariant::fromValue(std::int16_t(rc)), native, state, message };
 }
 
 Record read(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT &next)

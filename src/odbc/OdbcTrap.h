@@ -9,8 +9,7 @@ namespace ombodbc::detail {
 
 // The public wrapper of an operation: runs its private part and turns a raised
 // error into False with the error number kept in VBerr.
-template <class F>
-bool odbcTrapped(std::int32_t &vberr, F &&body)
+template <class F> bool odbcTrapped(std::int32_t &vberr, F &&body)
 {
     try {
         body();
@@ -26,8 +25,7 @@ bool odbcTrapped(std::int32_t &vberr, F &&body)
 }
 
 // The same without keeping the number.
-template <class F>
-bool odbcSilent(F &&body)
+template <class F> bool odbcSilent(F &&body)
 {
     std::int32_t ignored = 0;
     return odbcTrapped(ignored, std::forward<F>(body));

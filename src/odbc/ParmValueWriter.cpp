@@ -109,8 +109,8 @@ Result putBigInt(const QVariant &v, const ParmSlot &slot, SQLLEN &indicator)
 
 } // namespace
 
-ParmValueWriter::Result ParmValueWriter::write(const QVariant &value, const ParmSlot &slot, SQLLEN &indicator,
-                                               TextFrom textFrom, bool clearText)
+ParmValueWriter::Result ParmValueWriter::write(
+    const QVariant &value, const ParmSlot &slot, SQLLEN &indicator, TextFrom textFrom, bool clearText)
 {
     if (omb::isDbNull(value)) {
         indicator = SQL_NULL_DATA;

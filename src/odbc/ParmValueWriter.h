@@ -32,8 +32,8 @@ public:
     // NULL only sets the indicator; any other value sets it to the length
     // written. Nothing is written unless the result is Written. clearText
     // zeroes the whole of a text slot before the value goes in.
-    static Result write(const QVariant &value, const ParmSlot &slot, SQLLEN &indicator, TextFrom textFrom,
-                        bool clearText = false);
+    static Result write(
+        const QVariant &value, const ParmSlot &slot, SQLLEN &indicator, TextFrom textFrom, bool clearText = false);
 };
 
 } // namespace ombodbc::detail

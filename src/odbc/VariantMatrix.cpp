@@ -1,7 +1,10 @@
 #include <ombODBC400/VariantMatrix.h>
 
 VariantMatrix::VariantMatrix(int lower1, int upper1, int lower2, int upper2)
-    : m_lower1(lower1), m_upper1(upper1), m_lower2(lower2), m_upper2(upper2)
+    : m_lower1(lower1)
+    , m_upper1(upper1)
+    , m_lower2(lower2)
+    , m_upper2(upper2)
 {
     if (!isEmpty())
         m_data.resize(qsizetype(size(1)) * size(2));

@@ -26,8 +26,8 @@ SQLCHAR *text(QByteArray &bytes)
 
 odbccon::odbccon()
 {
-    m_isolation = {SQL_TXN_READ_COMMITTED, SQL_TXN_SERIALIZABLE, SQL_TXN_READ_UNCOMMITTED,
-                   SQL_TXN_REPEATABLE_READ, 16 /* versioning */};
+    m_isolation = { SQL_TXN_READ_COMMITTED, SQL_TXN_SERIALIZABLE, SQL_TXN_READ_UNCOMMITTED, SQL_TXN_REPEATABLE_READ,
+        16 /* versioning */ };
 }
 
 odbccon::~odbccon() = default;
@@ -90,13 +90,12 @@ void odbccon::registerIn(const std::shared_ptr<odbcenv> &e, SQLHDBC h)
     e->ODBC_Connections.insert(odbcenv::handleKey(h), shared_from_this());
 }
 
-void odbccon::connectBody(const std::shared_ptr<odbcenv> &e, const QString &db, const QString &Usr,
-                          const QString &pw)
+void odbccon::connectBody(const std::shared_ptr<odbcenv> &e, const QString &db, const QString &Usr, const QString &pw)
 {
     SQLHDBC h = allocate(e, 11005);
     QByteArray d = ansi(db), u = ansi(Usr), p = ansi(pw);
-    track(SQLConnect(h, text(d), SQLSMALLINT(d.size()), text(u), SQLSMALLINT(u.size()), text(p),
-                     SQLSMALLINT(p.size())));
+    track(
+        SQLConnect(h, text(d), SQLSMALLINT(d.size()), text(u), SQLSMALLINT(u.size()), text(p), SQLSMALLINT(p.size())));
     if (!SqlOK(m_result))
         failConnect(h, 11007);
     registerIn(e, h);
@@ -110,43 +109,43 @@ bool odbccon::Connect(const std::shared_ptr<odbcenv> &e, const QString &db, cons
     return odbcTrapped(m_vberr, [&] { connectBody(e, db, Usr, pw); });
 }
 
-void odbccon::driverConnectBody(const std::shared_ptr<odbcenv> &e, const QString &connectionString, int option,
-                                int allocCode, int connectCode)
+void odbccon::driverConnectBody(
+    const std::shared_ptr<odbcenv> &e, const QString &connectionString, int option, int allocCode, int connectCode)
 {
     SQLHDBC h = allocate(e, allocCode);
     QByteArray cs = ansi(connectionString);
     // The completed string may carry the password in clear: it is not kept.
     QByteArray completed(2048, '\0');
     SQLSMALLINT completedLength = 0;
-    track(SQLDriverConnect(h, nullptr, text(cs), SQLSMALLINT(cs.size()), text(completed),
-                           SQLSMALLINT(completed.size()), &completedLength, SQLUSMALLINT(option)));
+    track(SQLDriverConnect(h, nullptr, text(cs), SQLSMALLINT(cs.size()), text(completed), SQLSMALLINT(completed.size()),
+        &completedLength, SQLUSMALLINT(option)));
     completed.fill('\0');
     if (!SqlOK(m_result))
         failConnect(h, connectCode);
     registerIn(e, h);
 }
 
-void odbccon::DriverConnect_XX(const std::shared_ptr<odbcenv> &e, void *hWind, const QString &ConnectionString,
-                               int ConnectOption)
+void odbccon::DriverConnect_XX(
+    const std::shared_ptr<odbcenv> &e, void *hWind, const QString &ConnectionString, int ConnectOption)
 {
     Q_UNUSED(hWind);
     driverConnectBody(e, ConnectionString, ConnectOption, 11027, 11028);
 }
 
-bool odbccon::DriverConnect(const std::shared_ptr<odbcenv> &e, void *hWind, const QString &ConnectionString,
-                            int ConnectOption)
+bool odbccon::DriverConnect(
+    const std::shared_ptr<odbcenv> &e, void *hWind, const QString &ConnectionString, int ConnectOption)
 {
     return odbcTrapped(m_vberr, [&] { DriverConnect_XX(e, hWind, ConnectionString, ConnectOption); });
 }
 
 bool odbccon::DrvConnect(const std::shared_ptr<odbcenv> &e, void *hWind, const QString &DRV, const QString &db,
-                         const QString &Usr, const QString &pwd)
+    const QString &Usr, const QString &pwd)
 {
     Q_UNUSED(hWind);
     return odbcTrapped(m_vberr, [&] {
         const QString cs = QStringLiteral("DSN=") + connectionStringValue(DRV) + QStringLiteral(";DB=")
-            + connectionStringValue(db) + QStringLiteral(";UID=") + connectionStringValue(Usr)
-            + QStringLiteral(";PWD=") + connectionStringValue(pwd) + QLatin1Char(';');
+            + connectionStringValue(db) + QStringLiteral(";UID=") + connectionStringValue(Usr) + QStringLiteral(";PWD=")
+            + connectionStringValue(pwd) + QLatin1Char(';');
         driverConnectBody(e, cs, SQL_DRIVER_COMPLETE, 11027, 11028);
         m_dbn = db;
         m_uid = Usr;

@@ -342,8 +342,8 @@ bool odbcstmt::layoutColumns(bool proc, bool raise)
         m_failIndex = i;
         SQLSMALLINT nameLength = 0, type = 0, scale = 0, nullable = 0;
         SQLULEN precision = 0;
-        track(SQLDescribeCol(m_h, SQLUSMALLINT(i), nameBuf.data(), 512, &nameLength, &type, &precision, &scale,
-                             &nullable));
+        track(SQLDescribeCol(
+            m_h, SQLUSMALLINT(i), nameBuf.data(), 512, &nameLength, &type, &precision, &scale, &nullable));
         if (!OK())
             return fail(11053);
         m_colName[size_t(i)] = BufToStr(nameBuf, 0, std::clamp<qsizetype>(nameLength, 0, 511));
@@ -430,7 +430,7 @@ bool odbcstmt::layoutColumns(bool proc, bool raise)
     for (int i = 1; i <= m_ncols; ++i) {
         m_failIndex = i;
         track(SQLBindCol(m_h, SQLUSMALLINT(i), OdbcLayout::toOdbc3(m_colCType[size_t(i)]),
-                         m_colBuf.data() + m_colStart[size_t(i)], m_colWidth[size_t(i)], &colInd(0, i)));
+            m_colBuf.data() + m_colStart[size_t(i)], m_colWidth[size_t(i)], &colInd(0, i)));
         if (!OK()) {
             SQLFreeStmt(m_h, SQL_UNBIND);
             return fail(11056);
@@ -566,10 +566,10 @@ void odbcstmt::describeParms(bool proc)
         const SQLSMALLINT ctype = m_parmKind[k] == pkNone ? SQLSMALLINT(SQL_C_CHAR) : m_parmCType[k];
         const SQLSMALLINT sqlType = m_parmType[k] == 0 ? SQLSMALLINT(SQL_VARCHAR) : m_parmType[k];
         const SQLSMALLINT direction = m_procDirections.size() == size_t(m_nparms) ? m_procDirections[k - 1]
-                                                                                 : SQLSMALLINT(SQL_PARAM_INPUT_OUTPUT);
-        track(SQLBindParameter(m_h, SQLUSMALLINT(i), direction, OdbcLayout::toOdbc3(ctype),
-                               OdbcLayout::toOdbc3(sqlType), m_parmSize[k], m_parmScale[k],
-                               m_parmBuf.data() + m_parmStart[k], m_parmMaxLen[k], &parmInd(0, i)));
+                                                                                  : SQLSMALLINT(SQL_PARAM_INPUT_OUTPUT);
+        track(
+            SQLBindParameter(m_h, SQLUSMALLINT(i), direction, OdbcLayout::toOdbc3(ctype), OdbcLayout::toOdbc3(sqlType),
+                m_parmSize[k], m_parmScale[k], m_parmBuf.data() + m_parmStart[k], m_parmMaxLen[k], &parmInd(0, i)));
         if (!OK()) {
             SQLFreeStmt(m_h, SQL_RESET_PARAMS);
             RaiseOdbcError(11059);
@@ -672,9 +672,9 @@ bool odbcstmt::ProcSRS()
 // parameters bound for output. Empty when the text or catalog does not tell.
 std::vector<SQLSMALLINT> odbcstmt::parameterDirections(const QString &callText) const
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^\\s*\\{?\\s*(\\?\\s*=\\s*)?call\\s+([^\\s(]+)\\s*\\(([^()'\"]*)\\)\\s*\\}?\\s*;?\\s*$"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*\\{?\\s*(\\?\\s*=\\s*)?call\\s+([^\\s(]+)\\s*\\(([^()'\"]*)\\)\\s*\\}?\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(callText);
     if (!m.hasMatch() || !m_connection)
         return {};
@@ -697,9 +697,9 @@ std::vector<SQLSMALLINT> odbcstmt::parameterDirections(const QString &callText) 
     if (!SqlOK(SQLAllocHandle(SQL_HANDLE_STMT, m_connection->HANDLE(), &h)))
         return {};
     std::vector<SQLSMALLINT> directions;
-    SQLRETURN rc = SQLProcedureColumns(
-        h, nullptr, 0, schema.isEmpty() ? nullptr : reinterpret_cast<SQLCHAR *>(schema.data()),
-        SQLSMALLINT(schema.size()), reinterpret_cast<SQLCHAR *>(proc.data()), SQLSMALLINT(proc.size()), nullptr, 0);
+    SQLRETURN rc
+        = SQLProcedureColumns(h, nullptr, 0, schema.isEmpty() ? nullptr : reinterpret_cast<SQLCHAR *>(schema.data()),
+            SQLSMALLINT(schema.size()), reinterpret_cast<SQLCHAR *>(proc.data()), SQLSMALLINT(proc.size()), nullptr, 0);
     SQLSMALLINT columnType = 0;
     SQLLEN ind = 0;
     if (SqlOK(rc))

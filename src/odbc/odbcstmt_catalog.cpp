@@ -102,8 +102,8 @@ QVariant odbcstmt::runCatalog(const std::function<SQLRETURN()> &call, const std:
     for (int i = 0; i < n; ++i) {
         const CatalogColumn &c = columns[size_t(i)];
         const SQLSMALLINT ctype = c.kind == Text ? SQL_C_CHAR : (c.kind == Short ? SQL_C_SSHORT : SQL_C_SLONG);
-        track(SQLBindCol(m_h, SQLUSMALLINT(c.column), ctype, buffer.data() + start[size_t(i)], width[size_t(i)],
-                         &ind[size_t(i)]));
+        track(SQLBindCol(
+            m_h, SQLUSMALLINT(c.column), ctype, buffer.data() + start[size_t(i)], width[size_t(i)], &ind[size_t(i)]));
         if (!OK()) {
             // The buffers die with this call: no binding may outlive them.
             const int rc = m_rc;
@@ -164,8 +164,8 @@ QVariant odbcstmt::ColumnList(const QVariant &Qual, const QVariant &Owner, const
     NameArg q = byNull(Qual), o = byNull(Owner), t = byNull(Name), c = byNull(Cname);
     return runCatalog(
         [&] { return SQLColumns(m_h, q.ptr(), q.len(), o.ptr(), o.len(), t.ptr(), t.len(), c.ptr(), c.len()); },
-        {{1, Text, 129}, {2, Text, 129}, {3, Text, 129}, {4, Text, 129}, {5, Short, 0}, {6, Text, 129},
-         {7, Long, 0}, {8, Long, 0}, {9, Short, 0}, {10, Short, 0}, {11, Short, 0}, {12, Text, 255}});
+        { { 1, Text, 129 }, { 2, Text, 129 }, { 3, Text, 129 }, { 4, Text, 129 }, { 5, Short, 0 }, { 6, Text, 129 },
+            { 7, Long, 0 }, { 8, Long, 0 }, { 9, Short, 0 }, { 10, Short, 0 }, { 11, Short, 0 }, { 12, Text, 255 } });
 }
 
 QVariant odbcstmt::TableList(const QVariant &Qual, const QString &Owner, const QString &Name, const QString &Ttype)
@@ -173,83 +173,82 @@ QVariant odbcstmt::TableList(const QVariant &Qual, const QString &Owner, const Q
     NameArg q = byNull(Qual), o = always(Owner), t = always(Name), y = always(Ttype);
     return runCatalog(
         [&] { return SQLTables(m_h, q.ptr(), q.len(), o.ptr(), o.len(), t.ptr(), t.len(), y.ptr(), y.len()); },
-        {{1, Text, 129}, {2, Text, 129}, {3, Text, 129}, {4, Text, 129}, {5, Text, 255}});
+        { { 1, Text, 129 }, { 2, Text, 129 }, { 3, Text, 129 }, { 4, Text, 129 }, { 5, Text, 255 } });
 }
 
 QVariant odbcstmt::TablePrivilegeList(const QString &Qual, const QString &Owner, const QString &Name)
 {
     NameArg q = always(Qual), o = always(Owner), t = always(Name);
     return runCatalog([&] { return SQLTablePrivileges(m_h, q.ptr(), q.len(), o.ptr(), o.len(), t.ptr(), t.len()); },
-                      {{1, Text, 129}, {2, Text, 129}, {3, Text, 129}, {4, Text, 129}, {5, Text, 129},
-                       {6, Text, 129}, {7, Text, 4}});
+        { { 1, Text, 129 }, { 2, Text, 129 }, { 3, Text, 129 }, { 4, Text, 129 }, { 5, Text, 129 }, { 6, Text, 129 },
+            { 7, Text, 4 } });
 }
 
 QVariant odbcstmt::PrimaryKeyList(const QString &Qual, const QString &Owner, const QString &Name)
 {
     NameArg q = always(Qual), o = always(Owner), t = always(Name);
     return runCatalog([&] { return SQLPrimaryKeys(m_h, q.ptr(), q.len(), o.ptr(), o.len(), t.ptr(), t.len()); },
-                      {{1, Text, 129}, {2, Text, 129}, {3, Text, 129}, {4, Text, 129}, {5, Short, 0},
-                       {6, Text, 129}});
+        { { 1, Text, 129 }, { 2, Text, 129 }, { 3, Text, 129 }, { 4, Text, 129 }, { 5, Short, 0 }, { 6, Text, 129 } });
 }
 
-QVariant odbcstmt::ForeignKeyList(const QString &Qual, const QString &Owner, const QString &Name,
-                                  const QString &Fqual, const QString &Fowner, const QString &Fname)
+QVariant odbcstmt::ForeignKeyList(const QString &Qual, const QString &Owner, const QString &Name, const QString &Fqual,
+    const QString &Fowner, const QString &Fname)
 {
     NameArg q = byEmpty(Qual), o = byEmpty(Owner), t = byEmpty(Name), fq = byEmpty(Fqual), fo = byEmpty(Fowner),
             ft = byEmpty(Fname);
     return runCatalog(
         [&] {
             return SQLForeignKeys(m_h, q.ptr(), q.len(), o.ptr(), o.len(), t.ptr(), t.len(), fq.ptr(), fq.len(),
-                                  fo.ptr(), fo.len(), ft.ptr(), ft.len());
+                fo.ptr(), fo.len(), ft.ptr(), ft.len());
         },
-        {{1, Text, 129}, {2, Text, 129}, {3, Text, 129}, {4, Text, 129}, {5, Text, 129}, {6, Text, 129},
-         {7, Text, 129}, {8, Text, 129}, {9, Text, 129}, {10, Short, 0}, {11, Short, 0}, {12, Text, 129},
-         {13, Text, 129}});
+        { { 1, Text, 129 }, { 2, Text, 129 }, { 3, Text, 129 }, { 4, Text, 129 }, { 5, Text, 129 }, { 6, Text, 129 },
+            { 7, Text, 129 }, { 8, Text, 129 }, { 9, Text, 129 }, { 10, Short, 0 }, { 11, Short, 0 }, { 12, Text, 129 },
+            { 13, Text, 129 } });
 }
 
-QVariant odbcstmt::SpecialColumns(int ColType, const QString &Qual, const QString &Owner, const QString &Name,
-                                  int Scope, int fNullable)
+QVariant odbcstmt::SpecialColumns(
+    int ColType, const QString &Qual, const QString &Owner, const QString &Name, int Scope, int fNullable)
 {
     NameArg q = byEmpty(Qual), o = byEmpty(Owner), t = byEmpty(Name);
     return runCatalog(
         [&] {
-            return SQLSpecialColumns(m_h, SQLUSMALLINT(ColType), q.ptr(), q.len(), o.ptr(), o.len(), t.ptr(),
-                                     t.len(), SQLUSMALLINT(Scope), SQLUSMALLINT(fNullable));
+            return SQLSpecialColumns(m_h, SQLUSMALLINT(ColType), q.ptr(), q.len(), o.ptr(), o.len(), t.ptr(), t.len(),
+                SQLUSMALLINT(Scope), SQLUSMALLINT(fNullable));
         },
-        {{1, Short, 0}, {2, Text, 129}, {3, Short, 0}, {4, Text, 129}, {5, Long, 0}, {6, Long, 0}, {7, Short, 0},
-         {8, Short, 0}});
+        { { 1, Short, 0 }, { 2, Text, 129 }, { 3, Short, 0 }, { 4, Text, 129 }, { 5, Long, 0 }, { 6, Long, 0 },
+            { 7, Short, 0 }, { 8, Short, 0 } });
 }
 
-QVariant odbcstmt::Statistics(const QString &Qual, const QString &Owner, const QString &Tname, int fUnique,
-                              int fAccuracy)
+QVariant odbcstmt::Statistics(
+    const QString &Qual, const QString &Owner, const QString &Tname, int fUnique, int fAccuracy)
 {
     NameArg q = always(Qual), o = always(Owner), t = always(Tname);
     return runCatalog(
         [&] {
             return SQLStatistics(m_h, q.ptr(), q.len(), o.ptr(), o.len(), t.ptr(), t.len(), SQLUSMALLINT(fUnique),
-                                 SQLUSMALLINT(fAccuracy));
+                SQLUSMALLINT(fAccuracy));
         },
-        {{1, Text, 129}, {2, Text, 129}, {3, Text, 129}, {4, Short, 0}, {5, Text, 129}, {6, Text, 129},
-         {7, Short, 0}, {8, Short, 0}, {9, Text, 129}, {10, Text, 2}, {11, Long, 0}, {12, Long, 0},
-         {13, Text, 129}});
+        { { 1, Text, 129 }, { 2, Text, 129 }, { 3, Text, 129 }, { 4, Short, 0 }, { 5, Text, 129 }, { 6, Text, 129 },
+            { 7, Short, 0 }, { 8, Short, 0 }, { 9, Text, 129 }, { 10, Text, 2 }, { 11, Long, 0 }, { 12, Long, 0 },
+            { 13, Text, 129 } });
 }
 
 QVariant odbcstmt::ProcedureList(const QString &Qual, const QString &Owner, const QString &Name)
 {
     NameArg q = always(Qual), o = always(Owner), t = always(Name);
     return runCatalog([&] { return SQLProcedures(m_h, q.ptr(), q.len(), o.ptr(), o.len(), t.ptr(), t.len()); },
-                      {{1, Text, 129}, {2, Text, 129}, {3, Text, 129}, {7, Text, 255}, {8, Short, 0}});
+        { { 1, Text, 129 }, { 2, Text, 129 }, { 3, Text, 129 }, { 7, Text, 255 }, { 8, Short, 0 } });
 }
 
-QVariant odbcstmt::ProcColumns(const QString &Qual, const QString &Owner, const QString &ProcName,
-                               const QString &ColName)
+QVariant odbcstmt::ProcColumns(
+    const QString &Qual, const QString &Owner, const QString &ProcName, const QString &ColName)
 {
     NameArg q = always(Qual), o = always(Owner), p = always(ProcName), c = always(ColName);
     return runCatalog(
         [&] {
             return SQLProcedureColumns(m_h, q.ptr(), q.len(), o.ptr(), o.len(), p.ptr(), p.len(), c.ptr(), c.len());
         },
-        {{1, Text, 129}, {2, Text, 129}, {3, Text, 129}, {4, Text, 129}, {5, Short, 0}, {6, Short, 0},
-         {7, Text, 129}, {8, Long, 0}, {9, Long, 0}, {10, Short, 0}, {11, Short, 0}, {12, Short, 0},
-         {13, Text, 255}});
+        { { 1, Text, 129 }, { 2, Text, 129 }, { 3, Text, 129 }, { 4, Text, 129 }, { 5, Short, 0 }, { 6, Short, 0 },
+            { 7, Text, 129 }, { 8, Long, 0 }, { 9, Long, 0 }, { 10, Short, 0 }, { 11, Short, 0 }, { 12, Short, 0 },
+            { 13, Text, 255 } });
 }

@@ -119,8 +119,7 @@ QVariant odbcstmt::readColValue(int c, int r) const
     case SQL_C_TIMESTAMP: {
         const std::uint32_t fraction = std::uint32_t(odbcmem::getD(p + 12));
         return OdbcLayout::dateFromParts(odbcmem::getSW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4),
-                                         odbcmem::getW(p + 6), odbcmem::getW(p + 8), odbcmem::getW(p + 10),
-                                         int(fraction / 1000000u));
+            odbcmem::getW(p + 6), odbcmem::getW(p + 8), odbcmem::getW(p + 10), int(fraction / 1000000u));
     }
     case SQL_C_BINARY:
         return BufToBytes(m_colBuf, at, ind > 0 ? qsizetype(qMin<SQLLEN>(ind, width)) : 0);
@@ -239,8 +238,7 @@ QVariant odbcstmt::readParmValue(int c) const
     case pkTimestamp: {
         const std::uint32_t fraction = std::uint32_t(odbcmem::getD(p + 12));
         return OdbcLayout::dateFromParts(odbcmem::getSW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4),
-                                         odbcmem::getW(p + 6), odbcmem::getW(p + 8), odbcmem::getW(p + 10),
-                                         int(fraction / 1000000u));
+            odbcmem::getW(p + 6), odbcmem::getW(p + 8), odbcmem::getW(p + 10), int(fraction / 1000000u));
     }
     default:
         return VbErrorValue::make(2);

@@ -127,7 +127,7 @@ void odbcstmt::bindArrayBody(const QVariantList &v)
         const size_t k = size_t(i);
         m_failIndex = i - 1;
         unsigned char *p = m_parmBuf.data() + offset[k];
-        const ParmSlot slot{p, m_parmBindType[k], false, bufferLength[k], std::numeric_limits<SQLLEN>::max()};
+        const ParmSlot slot { p, m_parmBindType[k], false, bufferLength[k], std::numeric_limits<SQLLEN>::max() };
         if (ParmValueWriter::write(v.at(i - 1), slot, m_parmInd[k - 1], TextFrom::TextOnly) != WriteResult::Written)
             RaiseOdbcError(11035);
         m_failIndex = i;
@@ -138,9 +138,8 @@ void odbcstmt::bindArrayBody(const QVariantList &v)
         if (m_parmBindType[k] == SQL_C_TIMESTAMP && sqlType == SQL_TIMESTAMP)
             scale = qMax<SQLSMALLINT>(scale, 3);
         track(SQLBindParameter(m_h, SQLUSMALLINT(i), SQL_PARAM_INPUT_OUTPUT, OdbcLayout::toOdbc3(m_parmBindType[k]),
-                               OdbcLayout::toOdbc3(sqlType),
-                               qMax<SQLULEN>(size, SQLULEN(qMax<SQLLEN>(bufferLength[k], 1))), scale, p,
-                               bufferLength[k], &m_parmInd[k - 1]));
+            OdbcLayout::toOdbc3(sqlType), qMax<SQLULEN>(size, SQLULEN(qMax<SQLLEN>(bufferLength[k], 1))), scale, p,
+            bufferLength[k], &m_parmInd[k - 1]));
         if (!OK())
             RaiseOdbcError(11036);
     }
@@ -175,9 +174,9 @@ bool odbcstmt::BindProcParm(const QVariant &v, int C)
     if (size_t(m_parmStart[k]) + size_t(qMax<SQLLEN>(m_parmWidth[k], 0)) > m_parmBuf.size())
         return false; // not laid out by ProcPrep
     try {
-        return ParmValueWriter::write(v, parmSlot(C, qsizetype(m_parmStart[k])), parmInd(m_parmIndBase, C),
-                                      TextFrom::AnyValue, true)
-               == WriteResult::Written;
+        return ParmValueWriter::write(
+                   v, parmSlot(C, qsizetype(m_parmStart[k])), parmInd(m_parmIndBase, C), TextFrom::AnyValue, true)
+            == WriteResult::Written;
     } catch (const OmbError &) {
         return false;
     }
@@ -358,9 +357,8 @@ bool odbcstmt::MrRebind()
         const SQLSMALLINT ctype = m_parmKind[k] == pkNone ? SQLSMALLINT(SQL_C_CHAR) : m_parmCType[k];
         const SQLSMALLINT sqlType = m_parmType[k] == 0 ? SQLSMALLINT(SQL_VARCHAR) : m_parmType[k];
         track(SQLBindParameter(m_h, SQLUSMALLINT(i), SQL_PARAM_INPUT, OdbcLayout::toOdbc3(ctype),
-                               OdbcLayout::toOdbc3(sqlType), qMax<SQLULEN>(m_parmSize[k], 1), m_parmScale[k],
-                               m_parmBuf.data() + m_parmStart[k], m_parmWidth[k],
-                               &m_parmInd[(k - 1) * size_t(m_mrPrepRows)]));
+            OdbcLayout::toOdbc3(sqlType), qMax<SQLULEN>(m_parmSize[k], 1), m_parmScale[k],
+            m_parmBuf.data() + m_parmStart[k], m_parmWidth[k], &m_parmInd[(k - 1) * size_t(m_mrPrepRows)]));
         if (!OK()) {
             SQLFreeStmt(m_h, SQL_RESET_PARAMS);
             return false;
@@ -381,9 +379,9 @@ bool odbcstmt::MrRebindAtOffset(std::int64_t vOffset)
         const SQLSMALLINT ctype = m_parmKind[k] == pkNone ? SQLSMALLINT(SQL_C_CHAR) : m_parmCType[k];
         const SQLSMALLINT sqlType = m_parmType[k] == 0 ? SQLSMALLINT(SQL_VARCHAR) : m_parmType[k];
         track(SQLBindParameter(m_h, SQLUSMALLINT(i), SQL_PARAM_INPUT, OdbcLayout::toOdbc3(ctype),
-                               OdbcLayout::toOdbc3(sqlType), qMax<SQLULEN>(m_parmSize[k], 1), m_parmScale[k],
-                               m_parmBuf.data() + m_parmStart[k] + vOffset * m_parmWidth[k], m_parmWidth[k],
-                               &m_parmInd[(k - 1) * size_t(m_mrPrepRows) + size_t(vOffset)]));
+            OdbcLayout::toOdbc3(sqlType), qMax<SQLULEN>(m_parmSize[k], 1), m_parmScale[k],
+            m_parmBuf.data() + m_parmStart[k] + vOffset * m_parmWidth[k], m_parmWidth[k],
+            &m_parmInd[(k - 1) * size_t(m_mrPrepRows) + size_t(vOffset)]));
         if (!OK())
             return false;
     }
@@ -398,8 +396,8 @@ bool odbcstmt::MrBindParm(const QVariant &v, int C, int r)
     const size_t k = size_t(C);
     try {
         return ParmValueWriter::write(v, parmSlot(C, qsizetype(m_parmStart[k] + SQLLEN(r) * m_parmWidth[k])),
-                                      parmInd(r, C), TextFrom::AnyValue)
-               == WriteResult::Written;
+                   parmInd(r, C), TextFrom::AnyValue)
+            == WriteResult::Written;
     } catch (const OmbError &) {
         return false;
     }
@@ -471,15 +469,15 @@ bool odbcstmt::BindVM(const VariantMatrix &v)
             for (int i = 1; i <= m_nparms; ++i) {
                 m_failIndex = i;
                 PutBD(r, i, v.at(v.lbound(1) + i - 1, v.lbound(2) + r - 1),
-                      start[size_t(i)] + m_parmWidth[size_t(i)] * (r - 1));
+                    start[size_t(i)] + m_parmWidth[size_t(i)] * (r - 1));
             }
         }
         for (int i = 1; i <= m_nparms; ++i) {
             const size_t k = size_t(i);
             m_failIndex = i;
             track(SQLBindParameter(m_h, SQLUSMALLINT(i), SQL_PARAM_INPUT_OUTPUT, OdbcLayout::toOdbc3(m_parmCType[k]),
-                                   OdbcLayout::toOdbc3(m_parmType[k]), qMax<SQLULEN>(m_parmSize[k], 1), m_parmScale[k],
-                                   m_parmBuf.data() + start[k], m_parmWidth[k], &m_parmInd[(k - 1) * size_t(rows)]));
+                OdbcLayout::toOdbc3(m_parmType[k]), qMax<SQLULEN>(m_parmSize[k], 1), m_parmScale[k],
+                m_parmBuf.data() + start[k], m_parmWidth[k], &m_parmInd[(k - 1) * size_t(rows)]));
             if (!OK())
                 RaiseOdbcError(11315);
         }
@@ -577,8 +575,8 @@ bool odbcstmt::BulkBindParm(const QVariant &v, int C, int r)
     if (C < 1 || C > m_ncols || r < 0 || r >= m_rowSetSize)
         return false;
     const size_t k = size_t(C);
-    ParmSlot slot{m_colBuf.data() + m_colStart[k] + SQLLEN(r) * m_colWidth[k], m_colCType[k], false, m_colWidth[k] - 1,
-                  SQLLEN(m_colPrecision[k])};
+    ParmSlot slot { m_colBuf.data() + m_colStart[k] + SQLLEN(r) * m_colWidth[k], m_colCType[k], false,
+        m_colWidth[k] - 1, SQLLEN(m_colPrecision[k]) };
     switch (m_colType[k]) {
     case SQL_CHAR:
     case SQL_VARCHAR:

@@ -17,8 +17,8 @@ std::shared_ptr<AdoRecordset> odbcstmt::GetRecordSet() const
     for (int i = 1; i <= m_ncols; ++i) {
         const int nullable = ColNullable(i);
         const long attributes = nullable == SQL_NULLABLE || nullable == SQL_NO_NULLS ? adFldIsNullable : adFldMayBeNull;
-        rs->Fields().Append(ColName(i), ColTypeAdo(i), long(qMin<std::int64_t>(ColPrecision(i), 0x7fffffff)),
-                            attributes);
+        rs->Fields().Append(
+            ColName(i), ColTypeAdo(i), long(qMin<std::int64_t>(ColPrecision(i), 0x7fffffff)), attributes);
         if (ColType(i) == SQL_DECIMAL || ColType(i) == SQL_NUMERIC) {
             AdoField &f = rs->Fields().Item(i - 1);
             f.setNumericScale(quint8(ColScale(i).toInt()));

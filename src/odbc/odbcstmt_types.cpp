@@ -145,10 +145,10 @@ int odbcstmt::SyscolsToADOType(const QString &SyscolType)
     {
         const char *name;
         int ado;
-    } map[] = {{"BIGINT", 20},   {"INTEGER", 3},    {"SMALLINT", 2},  {"DECIMAL", 14},   {"NUMERIC", 14},
-               {"FLOAT", 5},     {"BLOB", 205},     {"CHAR", 129},    {"VARCHAR", 130},  {"CLOB", 201},
-               {"GRAPHIC", 128}, {"VARG", 204},     {"DBCLOB", 203},  {"DATE", 133},     {"TIME", 134},
-               {"TIMESTMP", 135}, {"DATALINK", 132}, {"DISTINCT", 132}};
+    } map[] = { { "BIGINT", 20 }, { "INTEGER", 3 }, { "SMALLINT", 2 }, { "DECIMAL", 14 }, { "NUMERIC", 14 },
+        { "FLOAT", 5 }, { "BLOB", 205 }, { "CHAR", 129 }, { "VARCHAR", 130 }, { "CLOB", 201 }, { "GRAPHIC", 128 },
+        { "VARG", 204 }, { "DBCLOB", 203 }, { "DATE", 133 }, { "TIME", 134 }, { "TIMESTMP", 135 }, { "DATALINK", 132 },
+        { "DISTINCT", 132 } };
     for (const auto &m : map) {
         if (SyscolType == QLatin1String(m.name))
             return m.ado;

@@ -13,8 +13,8 @@ void FAState::AddEdge(const std::u16string &characters, int16_t target)
         return;
     int16_t setIndex = 0;
     if (!gptext::parseInt16(characters, setIndex))
-        throw GPError("FAState::AddEdge: character set index \"" + gptext::toUtf8(characters)
-                      + "\" is not a 16-bit number");
+        throw GPError(
+            "FAState::AddEdge: character set index \"" + gptext::toUtf8(characters) + "\" is not a 16-bit number");
     auto edge = std::make_shared<FAEdge>();
     edge->SetCharacters(setIndex);
     edge->SetTargetIndex(target);

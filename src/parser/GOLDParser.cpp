@@ -40,7 +40,8 @@ std::shared_ptr<Reduction> GOLDParser::MakeReduction(std::shared_ptr<Rule> rule,
     reduction->SetParentRule(std::move(rule));
     if (count > 0) {
         using TokenPtr = std::shared_ptr<Token>;
-        auto *tokens = static_cast<TokenPtr *>(NodeArena::Current()->Allocate(sizeof(TokenPtr) * static_cast<size_t>(count), alignof(TokenPtr)));
+        auto *tokens = static_cast<TokenPtr *>(
+            NodeArena::Current()->Allocate(sizeof(TokenPtr) * static_cast<size_t>(count), alignof(TokenPtr)));
         auto &stack = m_stack.m_items;
         const size_t first = stack.size() - static_cast<size_t>(count);
         for (int16_t i = 0; i < count; ++i)
@@ -286,7 +287,7 @@ void GOLDParser::PrepareScanner()
         cs.accept = st->AcceptSymbol();
         for (int16_t e = 0; e < st->EdgeCount(); ++e) {
             const auto edge = st->Edge(e);
-            cs.edges.push_back({edge->Characters(), edge->TargetIndex()});
+            cs.edges.push_back({ edge->Characters(), edge->TargetIndex() });
         }
     }
     m_setLookup.assign(static_cast<size_t>(m_charSets.Count()), CharSetLookup());
@@ -362,7 +363,7 @@ void GOLDParser::PrepareScanner()
     m_ruleShapes.assign(static_cast<size_t>(m_rules.Count()), RuleShape());
     for (int32_t r = 0; r < m_rules.Count(); ++r)
         if (const Rule *rule = m_rules.Get(r))
-            m_ruleShapes[static_cast<size_t>(r)] = {rule->SymbolCount(), rule->IsSingleNonterminal()};
+            m_ruleShapes[static_cast<size_t>(r)] = { rule->SymbolCount(), rule->IsSingleNonterminal() };
     m_scannerMode = m_compareMode;
     m_scannerDirty = false;
 }
@@ -440,7 +441,8 @@ std::shared_ptr<Token> GOLDParser::ScanNextToken()
             // Parse drops whitespace as soon as it is read, so one token object stands
             // for all of it and its characters are only looked at for line breaks.
             // The scan above has already brought them into the buffer.
-            CountLines(std::u16string_view(m_source->m_buffer).substr(m_source->m_pos, static_cast<size_t>(acceptedLength)));
+            CountLines(
+                std::u16string_view(m_source->m_buffer).substr(m_source->m_pos, static_cast<size_t>(acceptedLength)));
             m_source->Advance(acceptedLength);
             if (!m_whitespace)
                 m_whitespace = std::make_shared<Token>();
@@ -536,7 +538,7 @@ ParseStepResult GOLDParser::TakeParseStep(const std::shared_ptr<Token> &token)
 
         const RuleShape shape = static_cast<size_t>(value) < m_ruleShapes.size()
             ? m_ruleShapes[static_cast<size_t>(value)]
-            : RuleShape {rule->SymbolCount(), rule->IsSingleNonterminal()};
+            : RuleShape { rule->SymbolCount(), rule->IsSingleNonterminal() };
         const int16_t count = shape.count;
         const bool trim = m_trimReductions && shape.single;
         // The reduced tokens and one more (whose state is uncovered) must be there.
@@ -562,7 +564,8 @@ ParseStepResult GOLDParser::TakeParseStep(const std::shared_ptr<Token> &token)
 
         const int16_t uncoveredState = stack.back()->ParserState();
         const LRActionTable *uncovered = m_lalrStates.Get(uncoveredState);
-        const ActionCell gotoAction = uncovered ? FindAction(uncoveredState, *uncovered, head->TableIndex()) : ActionCell();
+        const ActionCell gotoAction
+            = uncovered ? FindAction(uncoveredState, *uncovered, head->TableIndex()) : ActionCell();
         if (gotoAction.kind == kNoAction || !m_lalrStates.Get(gotoAction.value))
             return ParseStepInternalError;
         m_currentLALR = gotoAction.value;

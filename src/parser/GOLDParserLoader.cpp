@@ -27,7 +27,7 @@ std::u16string num(long long v)
 
 bool GOLDParser::ReadGrammarTables(const std::string &fileName)
 {
-    for (const char16_t *name : {u"Name", u"Version", u"Author", u"About", u"Case Sensitive", u"Start Symbol"})
+    for (const char16_t *name : { u"Name", u"Version", u"Author", u"About", u"Case Sensitive", u"Start Symbol" })
         m_parameters.Add(name);
 
     SimpleDataBase db;
@@ -35,8 +35,7 @@ bool GOLDParser::ReadGrammarTables(const std::string &fileName)
     if (!db.OpenFile(fileName)) {
         if (std::FILE *f = std::fopen(fileName.c_str(), "rb")) {
             std::fclose(f);
-            m_loadError = u16(fileName) + u" is not a grammar table file (the header is not \""
-                + kTableHeader + u"\")";
+            m_loadError = u16(fileName) + u" is not a grammar table file (the header is not \"" + kTableHeader + u"\")";
         } else {
             m_loadError = u"The grammar table file " + u16(fileName) + u" cannot be opened";
         }
@@ -62,7 +61,7 @@ bool GOLDParser::ReadGrammarTables(const std::string &fileName)
             const int16_t kind = db.RetrieveNext().toInt();
             switch (kind) {
             case 'P': {
-                for (const char16_t *name : {u"Name", u"Version", u"Author", u"About", u"Case Sensitive"})
+                for (const char16_t *name : { u"Name", u"Version", u"Author", u"About", u"Case Sensitive" })
                     m_parameters.SetValue(std::u16string(name), db.RetrieveNext().toText());
                 m_startSymbol = db.RetrieveNext().toInt();
                 m_parameters.SetValue(std::u16string(u"Start Symbol"), num(m_startSymbol));
@@ -137,8 +136,7 @@ bool GOLDParser::ReadGrammarTables(const std::string &fileName)
                 break;
             }
             default:
-                m_loadError = u"Record " + num(recordNumber) + u" is of an unknown kind ("
-                    + num(kind) + u")";
+                m_loadError = u"Record " + num(recordNumber) + u" is of an unknown kind (" + num(kind) + u")";
                 success = false;
                 break;
             }
@@ -252,8 +250,7 @@ std::u16string GOLDParser::CheckTables() const
             case ActionError:
                 break;
             default:
-                return bad + u"parser state " + num(i) + u" has an action of unknown kind "
-                    + num(a->Action());
+                return bad + u"parser state " + num(i) + u" has an action of unknown kind " + num(a->Action());
             }
         }
     }

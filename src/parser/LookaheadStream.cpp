@@ -99,8 +99,8 @@ size_t LookaheadStream::AppendFromFile(size_t wantedChars)
         } else {
             m_pendingBytes.append(block, got);
             const size_t keep = incompleteTail(m_pendingBytes);
-            std::u16string decoded = gptext::fromUtf8(
-                std::string_view(m_pendingBytes).substr(0, m_pendingBytes.size() - keep));
+            std::u16string decoded
+                = gptext::fromUtf8(std::string_view(m_pendingBytes).substr(0, m_pendingBytes.size() - keep));
             m_pendingBytes.erase(0, m_pendingBytes.size() - keep);
             if (m_atFileStart && !decoded.empty()) {
                 if (decoded.front() == 0xFEFF)

@@ -11,18 +11,14 @@ namespace ombparser {
 // Allocator for the objects of a parse tree: takes from the current NodeArena of
 // the thread and gives back to the arena the memory came from. It has no state, so
 // a std::allocate_shared object that keeps it costs nothing for it.
-template<class T>
-class NodeAllocator
+template <class T> class NodeAllocator
 {
 public:
     using value_type = T;
     using is_always_equal = std::true_type;
 
     NodeAllocator() = default;
-    template<class U>
-    NodeAllocator(const NodeAllocator<U> &)
-    {
-    }
+    template <class U> NodeAllocator(const NodeAllocator<U> &) { }
 
     T *allocate(std::size_t n)
     {
@@ -33,11 +29,7 @@ public:
     }
     void deallocate(T *p, std::size_t) { NodeArena::ReleaseAt(p); }
 
-    template<class U>
-    bool operator==(const NodeAllocator<U> &) const
-    {
-        return true;
-    }
+    template <class U> bool operator==(const NodeAllocator<U> &) const { return true; }
 };
 
 } // namespace ombparser

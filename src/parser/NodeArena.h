@@ -65,7 +65,7 @@ private:
     // loop pays no atomic operation for it, and the reserve keeps the count above
     // zero while objects are released during the parse.
     static constexpr int64_t kReserve = int64_t(1) << 62;
-    std::atomic<int64_t> m_refs {kReserve};
+    std::atomic<int64_t> m_refs { kReserve };
     int64_t m_made = 0;
     std::vector<void *> m_blocks;
     char *m_next = nullptr;

@@ -9,7 +9,7 @@ bool VariableList::Add(const std::u16string &name, const std::u16string &value)
     // The count is 16-bit; a list that full takes nothing more.
     if (VariableIndex(name) >= 0 || m_entries.size() >= 32767)
         return false;
-    m_entries.push_back({name, value});
+    m_entries.push_back({ name, value });
     return true;
 }
 

@@ -8,12 +8,12 @@
 #include "FlexGrid.h"
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
-#include <ombRuntime/Session.h>
-#include <ombRuntime/Twips.h>
-#include <ombRuntime/WinColor.h>
 #include "frmFetchRemaining.h"
 #include "frmMain.h"
 #include <ombGridReport/ombGridReport.h>
+#include <ombRuntime/Session.h>
+#include <ombRuntime/Twips.h>
+#include <ombRuntime/WinColor.h>
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 #pragma once
+#include "IDataWindow.h"
+#include "SharedMenus.h"
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoRecordset.h>
-#include "IDataWindow.h"
 #include <ombRuntime/ResultCursor.h>
-#include "SharedMenus.h"
 
 #include <QHash>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "DataWindowFileCommands.h"
 
 #include "DataWindow.h"
-#include <ombRuntime/Commands.h>
 #include "SharedMenus.h"
+#include <ombRuntime/Commands.h>
 
 #include <QAction>
 

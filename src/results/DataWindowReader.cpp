@@ -1,13 +1,13 @@
 #include "DataWindowReader.h"
 
-#include <ombRuntime/AdoRecordset.h>
 #include "DataWindow.h"
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
-#include <ombRuntime/Progress.h>
 #include "ResultGridSink.h"
 #include "SQLStmtRunner.h"
 #include "frmFetchRemaining.h"
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/Progress.h>
 
 #include <QAction>
 

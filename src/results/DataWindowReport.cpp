@@ -1,11 +1,11 @@
 #include "DataWindowReport.h"
 
-#include <ombRuntime/AdoRecordset.h>
 #include "FlexGrid.h"
 #include "GridReportLayout.h"
-#include <ombRuntime/Session.h>
 #include "ombGridFlexTarget.h"
 #include <ombGridReport/ombGridReport.h>
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/Session.h>
 
 #include <exception>
 

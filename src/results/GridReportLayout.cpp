@@ -1,8 +1,8 @@
 #include "GridReportLayout.h"
 
 #include "FlexGrid.h"
-#include <ombRuntime/WinColor.h>
 #include <ombGridReport/ombGridReport.h>
+#include <ombRuntime/WinColor.h>
 
 #include <QStringList>
 
@@ -12,7 +12,7 @@
 int GridReportLayout::gridAggregate(int totalType)
 {
     // 7 and 8 cross over: population standard deviation is the grid's 10, variance its 9.
-    static const int codes[] = {2, 4, 3, 5, 6, 7, 8, 10, 9, 11};
+    static const int codes[] = { 2, 4, 3, 5, 6, 7, 8, 10, 9, 11 };
     if (totalType < 0 || totalType > 9)
         return -1;
     return codes[totalType];
@@ -72,7 +72,7 @@ void GridReportLayout::apply(const ombGridReport &report, omb::FlexGrid &grid)
     for (const ombGridGroupPtr &g : groups) {
         const int c = grid.colIndex(g->GroupField());
         grid.subtotal(AggNone, c, c, QString(), omb::fromWinColor(quint32(g->Backcolor())),
-                      omb::fromWinColor(quint32(g->ForeColor())), g->Bold(), g->Caption(), c, true);
+            omb::fromWinColor(quint32(g->ForeColor())), g->Bold(), g->Caption(), c, true);
     }
 
     for (const ombGridSubtotalPtr &s : *report.Subtotals()) {
@@ -86,8 +86,8 @@ void GridReportLayout::apply(const ombGridReport &report, omb::FlexGrid &grid)
         }
         if (s->GrandTotal())
             grid.subtotal(code, -1, totalOn, QString(), omb::fromWinColor(quint32(report.TotalRowBackgroundColor())),
-                          omb::fromWinColor(quint32(report.TotalRowForeGroundColor())), true,
-                          QStringLiteral("Grand Totals"), -1, true);
+                omb::fromWinColor(quint32(report.TotalRowForeGroundColor())), true, QStringLiteral("Grand Totals"), -1,
+                true);
     }
 
     for (int p = 0; p < count; ++p) {

@@ -1,8 +1,8 @@
 #include "ResultGridSink.h"
 
-#include <ombRuntime/AdoFields.h>
 #include "FlexGrid.h"
 #include "ResultCellText.h"
+#include <ombRuntime/AdoFields.h>
 #include <ombRuntime/ResultRow.h>
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 #include <ombRuntime/AdoRecordset.h>
 
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Names, defaults and classes of ADO type codes, as the parameter dialog and
@@ -17,7 +17,6 @@ QString decodeType(int adoType);
 QString DecodeADODataType(int adoType);
 // A starting value for a parameter of the type.
 QVariant TypeDefault(int adoType);
-
 
 // For the result window, its information commands and the property sheet:
 // The labels of the field attribute bits that are set, in a fixed test order

@@ -1,8 +1,8 @@
 #include "RunnerWindows.h"
 
-#include <ombRuntime/Windows.h>
 #include "fBindParms.h"
 #include "frmProcedureResults.h"
+#include <ombRuntime/Windows.h>
 
 namespace RunnerWindows {
 

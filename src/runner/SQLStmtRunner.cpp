@@ -2,9 +2,6 @@
 
 #include <ombRuntime/SqlText.h>
 
-#include <ombRuntime/ClText.h>
-#include <ombRuntime/Commands.h>
-#include <ombRuntime/DbNull.h>
 #include "IBrowse3dSetup.h"
 #include "ICrossTabWindow.h"
 #include "IDataWindow.h"
@@ -12,6 +9,9 @@
 #include "IPageWizard.h"
 #include "IParameterDialog.h"
 #include "IProcedureStatus.h"
+#include <ombRuntime/ClText.h>
+#include <ombRuntime/Commands.h>
+#include <ombRuntime/DbNull.h>
 #include <ombRuntime/OmbError.h>
 #include <ombRuntime/ResultCursor.h>
 #include <ombRuntime/Session.h>

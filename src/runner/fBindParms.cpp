@@ -2,14 +2,14 @@
 
 #include "AdoHelpers.h"
 #include "BindValue.h"
-#include <ombRuntime/DbNull.h>
 #include "ErrDisplay.h"
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
+#include "frmMain.h"
+#include <ombRuntime/DbNull.h>
 #include <ombRuntime/Session.h>
 #include <ombRuntime/Twips.h>
 #include <ombRuntime/UserPrompt.h>
-#include "frmMain.h"
 
 #include <QApplication>
 #include <QClipboard>

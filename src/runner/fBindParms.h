@@ -1,8 +1,8 @@
 #pragma once
-#include <ombRuntime/AdoCommand.h>
-#include <ombRuntime/AdoRecordset.h>
 #include "IParameterDialog.h"
 #include "SharedMenus.h"
+#include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/AdoRecordset.h>
 
 #include <QDialog>
 #include <QList>

@@ -2,8 +2,8 @@
 
 #include "BindValue.h"
 #include "Ombrix40MainMod.h"
-#include <ombRuntime/Twips.h>
 #include "frmMain.h"
+#include <ombRuntime/Twips.h>
 
 #include <QHeaderView>
 #include <QLabel>

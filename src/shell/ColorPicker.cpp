@@ -5,7 +5,8 @@
 #include <QColorDialog>
 #include <QPainter>
 
-ColorPicker::ColorPicker(QWidget *parent) : QPushButton(parent)
+ColorPicker::ColorPicker(QWidget *parent)
+    : QPushButton(parent)
 {
     setMinimumWidth(48);
     connect(this, &QPushButton::clicked, this, &ColorPicker::choose);

@@ -1,25 +1,25 @@
 #include "DatabaseConnection.h"
 
-#include <ombRuntime/AdoCommand.h>
-#include <ombRuntime/AdoConnection.h>
-#include <ombRuntime/AdoLocalDatabase.h>
 #include "CatalogModel.h"
-#include <ombRuntime/Commands.h>
 #include "ErrDisplay.h"
 #include "IHostJobLog.h"
-#include <ombRuntime/OmbError.h>
 #include "Ombrix40MainMod.h"
 #include "OptionsApply.h"
-#include <ombRuntime/Session.h>
 #include "ShellUtilities.h"
-#include <ombRuntime/StartupSettings.h>
-#include <ombRuntime/UserPrompt.h>
-#include <ombRuntime/Windows.h>
 #include "frmMain.h"
 #include "frmOptions.h"
 #include "frmProgress.h"
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcenv.h>
+#include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoLocalDatabase.h>
+#include <ombRuntime/Commands.h>
+#include <ombRuntime/OmbError.h>
+#include <ombRuntime/Session.h>
+#include <ombRuntime/StartupSettings.h>
+#include <ombRuntime/UserPrompt.h>
+#include <ombRuntime/Windows.h>
 
 #include <QApplication>
 #include <QMdiArea>

@@ -83,14 +83,14 @@ void ErrDisplay::unload()
     delete g_instance.data();
 }
 
-void ErrDisplay::ErrDisp(const QString &operation, const QString &description, const QVariant &sqlState,
-                         const QVariant &nativeError)
+void ErrDisplay::ErrDisp(
+    const QString &operation, const QString &description, const QVariant &sqlState, const QVariant &nativeError)
 {
     instance()->show(operation, description, sqlState, nativeError);
 }
 
-void ErrDisplay::show(const QString &operation, const QString &description, const QVariant &sqlState,
-                      const QVariant &nativeError)
+void ErrDisplay::show(
+    const QString &operation, const QString &description, const QVariant &sqlState, const QVariant &nativeError)
 {
     m_operation->setText(operation);
     m_description->setPlainText(description);

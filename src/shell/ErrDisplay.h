@@ -15,8 +15,8 @@ class ErrDisplay : public QDialog
 public:
     static ErrDisplay *instance();
     // Shows a report; never raises and never blocks.
-    static void ErrDisp(const QString &operation, const QString &description, const QVariant &sqlState,
-                        const QVariant &nativeError);
+    static void ErrDisp(
+        const QString &operation, const QString &description, const QVariant &sqlState, const QVariant &nativeError);
     // Unloads the window (the frame's close); the next report creates it again.
     static void unload();
     static bool exists();
@@ -26,8 +26,8 @@ protected:
 
 private:
     explicit ErrDisplay(QWidget *parent = nullptr);
-    void show(const QString &operation, const QString &description, const QVariant &sqlState,
-              const QVariant &nativeError);
+    void show(
+        const QString &operation, const QString &description, const QVariant &sqlState, const QVariant &nativeError);
 
     QLineEdit *m_operation;
     QLineEdit *m_sqlState;

@@ -2,13 +2,13 @@
 
 #include "CatalogModel.h"
 #include "ColDef.h"
-#include <ombRuntime/DbNull.h>
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
 #include "LibDef.h"
-#include <ombRuntime/Session.h>
 #include "ShellUtilities.h"
 #include "TableDef.h"
+#include <ombRuntime/DbNull.h>
+#include <ombRuntime/Session.h>
 #include <ombRuntime/WinColor.h>
 
 namespace Ombrix40MainMod {

@@ -13,12 +13,12 @@ namespace Ombrix40MainMod {
 
 void SetupColumnListGrid(omb::FlexGrid &grid);
 void SetupTableListGrid(omb::FlexGrid &grid);
-void FillColumnListGrid(const QString &library, const QString &table, omb::FlexGrid &grid, const QString &filter,
-                        int searchMode);
+void FillColumnListGrid(
+    const QString &library, const QString &table, omb::FlexGrid &grid, const QString &filter, int searchMode);
 void FillTableListGrid(const QString &library, omb::FlexGrid &grid, const QString &filter, int searchMode,
-                       bool physical, bool logical, bool sqlTables, bool sqlViews, bool aliases);
+    bool physical, bool logical, bool sqlTables, bool sqlViews, bool aliases);
 // Whether a table of the kind text passes the kind filters in the current mode.
-bool TableKindAdmitted(const QString &kind, bool as400Mode, bool physical, bool logical, bool sqlTables,
-                       bool sqlViews, bool aliases);
+bool TableKindAdmitted(
+    const QString &kind, bool as400Mode, bool physical, bool logical, bool sqlTables, bool sqlViews, bool aliases);
 
 } // namespace Ombrix40MainMod

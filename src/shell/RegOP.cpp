@@ -6,7 +6,10 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
-RegOP::RegOP() : m_root(RegistryStore::CurrentUser) {}
+RegOP::RegOP()
+    : m_root(RegistryStore::CurrentUser)
+{
+}
 
 void RegOP::setRoot(quint32 root)
 {
@@ -125,7 +128,7 @@ QList<std::pair<QString, QVariant>> RegOP::AllValues()
     if (!open())
         return out;
     for (const auto &v : RegistryStore::values(m_root, m_key))
-        out.append({v.name, convertForRead(v.type, v.data)});
+        out.append({ v.name, convertForRead(v.type, v.data) });
     return out;
 }
 

@@ -1,19 +1,19 @@
 #include "Startup.h"
 
-#include <ombRuntime/AdoConnection.h>
-#include <ombRuntime/Commands.h>
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
-#include <ombRuntime/OmbError.h>
 #include "Ombrix40MainMod.h"
-#include <ombRuntime/Session.h>
 #include "SharedCommands.h"
 #include "ShellUtilities.h"
-#include <ombRuntime/UserPrompt.h>
 #include "frmMain.h"
 #include "frmODBCLogon.h"
 #include "frmProgress.h"
 #include <ombODBC400/odbcenv.h>
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/Commands.h>
+#include <ombRuntime/OmbError.h>
+#include <ombRuntime/Session.h>
+#include <ombRuntime/UserPrompt.h>
 
 #include <QApplication>
 #include <QDir>

@@ -32,14 +32,12 @@ QIcon lettered(const QString &text, const QColor &tile)
 
 const QStringList &ToolbarIcons::keys()
 {
-    static const QStringList list = {
-        "New",         "AL",         "LF",          "PF",           "TB",          "VW",        "DBRefresh",
-        "Preview",     "Redo",       "Undo",        "RecordMacro",  "Drop",        "Find",      "Catalogue",
-        "SortAsc",     "SortDesc",   "Open",        "Save",         "Print",       "Cut",       "Copy",
-        "Paste",       "CATALOG1",   "AS400Debug",  "LIGHTOFF",     "LIGHTON",     "JOBLOG1",   "JobLogViewer",
-        "FormulaHelper", "Export",   "Report",      "Compile",      "VBScript",    "FetchRest", "PrintProperties",
-        "Label",       "Properties", "Relationships", "ViewReport", "SETFILTER",   "QueryWizard", "TableViewer",
-        "Execute",     "ADDLIB",     "SortRec",     "RELOAD",       "REFRESH",     "lt"};
+    static const QStringList list = { "New", "AL", "LF", "PF", "TB", "VW", "DBRefresh", "Preview", "Redo", "Undo",
+        "RecordMacro", "Drop", "Find", "Catalogue", "SortAsc", "SortDesc", "Open", "Save", "Print", "Cut", "Copy",
+        "Paste", "CATALOG1", "AS400Debug", "LIGHTOFF", "LIGHTON", "JOBLOG1", "JobLogViewer", "FormulaHelper", "Export",
+        "Report", "Compile", "VBScript", "FetchRest", "PrintProperties", "Label", "Properties", "Relationships",
+        "ViewReport", "SETFILTER", "QueryWizard", "TableViewer", "Execute", "ADDLIB", "SortRec", "RELOAD", "REFRESH",
+        "lt" };
     return list;
 }
 
@@ -58,33 +56,37 @@ QIcon ToolbarIcons::icon(const QString &key)
 
     QStyle *style = QApplication::style();
     const QHash<QString, QStyle::StandardPixmap> standard = {
-        {"new", QStyle::SP_FileIcon},
-        {"open", QStyle::SP_DialogOpenButton},
-        {"save", QStyle::SP_DialogSaveButton},
-        {"drop", QStyle::SP_TrashIcon},
-        {"dbrefresh", QStyle::SP_BrowserReload},
-        {"reload", QStyle::SP_BrowserReload},
-        {"refresh", QStyle::SP_BrowserReload},
-        {"undo", QStyle::SP_ArrowBack},
-        {"redo", QStyle::SP_ArrowForward},
-        {"sortasc", QStyle::SP_ArrowUp},
-        {"sortdesc", QStyle::SP_ArrowDown},
-        {"execute", QStyle::SP_MediaPlay},
-        {"fetchrest", QStyle::SP_MediaSeekForward},
-        {"properties", QStyle::SP_FileDialogInfoView},
-        {"printproperties", QStyle::SP_FileDialogDetailedView},
-        {"as400debug", QStyle::SP_MessageBoxWarning},
-        {"lightoff", QStyle::SP_DialogNoButton},
-        {"lighton", QStyle::SP_DialogYesButton},
-        {"catalogue", QStyle::SP_DirIcon},
-        {"catalog1", QStyle::SP_DirOpenIcon},
-        {"addlib", QStyle::SP_FileDialogNewFolder},
-        {"lt", QStyle::SP_ArrowLeft},
-        {"preview", QStyle::SP_FileDialogContentsView},
+        { "new", QStyle::SP_FileIcon },
+        { "open", QStyle::SP_DialogOpenButton },
+        { "save", QStyle::SP_DialogSaveButton },
+        { "drop", QStyle::SP_TrashIcon },
+        { "dbrefresh", QStyle::SP_BrowserReload },
+        { "reload", QStyle::SP_BrowserReload },
+        { "refresh", QStyle::SP_BrowserReload },
+        { "undo", QStyle::SP_ArrowBack },
+        { "redo", QStyle::SP_ArrowForward },
+        { "sortasc", QStyle::SP_ArrowUp },
+        { "sortdesc", QStyle::SP_ArrowDown },
+        { "execute", QStyle::SP_MediaPlay },
+        { "fetchrest", QStyle::SP_MediaSeekForward },
+        { "properties", QStyle::SP_FileDialogInfoView },
+        { "printproperties", QStyle::SP_FileDialogDetailedView },
+        { "as400debug", QStyle::SP_MessageBoxWarning },
+        { "lightoff", QStyle::SP_DialogNoButton },
+        { "lighton", QStyle::SP_DialogYesButton },
+        { "catalogue", QStyle::SP_DirIcon },
+        { "catalog1", QStyle::SP_DirOpenIcon },
+        { "addlib", QStyle::SP_FileDialogNewFolder },
+        { "lt", QStyle::SP_ArrowLeft },
+        { "preview", QStyle::SP_FileDialogContentsView },
     };
     const QHash<QString, QString> themed = {
-        {"print", "document-print"}, {"cut", "edit-cut"},   {"copy", "edit-copy"},
-        {"paste", "edit-paste"},     {"find", "edit-find"}, {"export", "document-export"},
+        { "print", "document-print" },
+        { "cut", "edit-cut" },
+        { "copy", "edit-copy" },
+        { "paste", "edit-paste" },
+        { "find", "edit-find" },
+        { "export", "document-export" },
     };
     QIcon result;
     if (const auto s = standard.constFind(k); s != standard.constEnd())

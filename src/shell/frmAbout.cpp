@@ -1,18 +1,18 @@
-#include "OmbVersion.h"
 #include "frmAbout.h"
+#include "OmbVersion.h"
 
 #include "Ombrix40MainMod.h"
+#include "frmMain.h"
 #include <ombRuntime/StartupSettings.h>
 #include <ombRuntime/UserPrompt.h>
-#include "frmMain.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QStyle>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,7 +24,8 @@ QString frmAbout::versionText()
     return QStringLiteral("Version 4.2.26");
 }
 
-frmAbout::frmAbout(QWidget *parent) : QWidget(parent)
+frmAbout::frmAbout(QWidget *parent)
+    : QWidget(parent)
 {
     auto *icon = new QLabel;
     m_title = new QLabel;

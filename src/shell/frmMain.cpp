@@ -1,18 +1,18 @@
 #include "frmMain.h"
 #include "OmbVersion.h"
 
-#include <ombRuntime/Commands.h>
 #include "CommonDialog.h"
 #include "ErrDisplay.h"
 #include "ISqlEditor.h"
 #include "Ombrix40MainMod.h"
-#include <ombRuntime/SettingsStore.h>
 #include "SharedMenus.h"
+#include "mruListClass.h"
+#include <ombRuntime/Commands.h>
+#include <ombRuntime/SettingsStore.h>
 #include <ombRuntime/StartupSettings.h>
 #include <ombRuntime/Twips.h>
 #include <ombRuntime/UserPrompt.h>
 #include <ombRuntime/Windows.h>
-#include "mruListClass.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "mruListClass.h"
 
-#include <ombRuntime/SettingsStore.h>
 #include "ShellUtilities.h"
+#include <ombRuntime/SettingsStore.h>
 #include <ombRuntime/StartupSettings.h>
 
 namespace {

@@ -15,7 +15,7 @@ std::string g_loadedFrom;
 // The folder of the module this code is linked into: the library sits beside it.
 std::string ownFolder()
 {
-    Dl_info info{};
+    Dl_info info {};
     if (dladdr(reinterpret_cast<void *>(&ownFolder), &info) && info.dli_fname) {
         std::string path = info.dli_fname;
         const auto slash = path.rfind('/');

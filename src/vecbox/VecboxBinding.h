@@ -23,10 +23,10 @@ template <typename F> F function(const char *name)
 
 // Declares a caller-side function that forwards to the export of the same name,
 // resolved once.
-#define VECBOX_BIND(ret, name, params, args)                                                                          \
-    inline ret name params                                                                                            \
-    {                                                                                                                 \
-        using Fn = ret(*) params;                                                                                     \
-        static const Fn fn = vecbox_binding::function<Fn>(#name);                                                     \
-        return fn args;                                                                                               \
+#define VECBOX_BIND(ret, name, params, args)                                                                           \
+    inline ret name params                                                                                             \
+    {                                                                                                                  \
+        using Fn = ret(*) params;                                                                                      \
+        static const Fn fn = vecbox_binding::function<Fn>(#name);                                                      \
+        return fn args;                                                                                                \
     }

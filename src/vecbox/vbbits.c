@@ -1,7 +1,7 @@
 /* Byte vectors (modulo-256 arithmetic with strides), bit counts and lists,
  * dense packing of 1- to 6-bit values, and bit fields in 32-bit word streams. */
-#include "vecbox.h"
 #include "vbinternal.h"
+#include "vecbox.h"
 
 #include <string.h>
 
@@ -27,13 +27,13 @@ void cfbvcum(void *start, int32_t count)
         p[i] = (uint8_t)(p[i] + p[i - 1]);
 }
 
-#define STRIDED_LOOP(expr)                                                                        \
-    const uint8_t *s = (const uint8_t *)src;                                                      \
-    uint8_t *d = (uint8_t *)dst;                                                                  \
-    for (int32_t i = 0; i < count; ++i) {                                                         \
-        const uint8_t sv = s[vbOffset(i, srcStride)];                                             \
-        uint8_t *dp = d + vbOffset(i, dstStride);                                                 \
-        *dp = (uint8_t)(expr);                                                                    \
+#define STRIDED_LOOP(expr)                                                                                             \
+    const uint8_t *s = (const uint8_t *)src;                                                                           \
+    uint8_t *d = (uint8_t *)dst;                                                                                       \
+    for (int32_t i = 0; i < count; ++i) {                                                                              \
+        const uint8_t sv = s[vbOffset(i, srcStride)];                                                                  \
+        uint8_t *dp = d + vbOffset(i, dstStride);                                                                      \
+        *dp = (uint8_t)(expr);                                                                                         \
     }
 
 void cfbvmovaa(const void *src, int32_t srcStride, void *dst, int32_t dstStride, int32_t count)
@@ -87,8 +87,8 @@ int32_t cfbvnbits(const void *start, int32_t count)
 
 int32_t ulnbits(uint32_t value)
 {
-    return vbBitCount[value & 0xFF] + vbBitCount[(value >> 8) & 0xFF] + vbBitCount[(value >> 16) & 0xFF] +
-           vbBitCount[value >> 24];
+    return vbBitCount[value & 0xFF] + vbBitCount[(value >> 8) & 0xFF] + vbBitCount[(value >> 16) & 0xFF]
+        + vbBitCount[value >> 24];
 }
 
 int32_t bitlist(const void *start, int32_t count, int32_t *out)
@@ -162,18 +162,54 @@ static void unpackBits(const uint8_t *in, uint8_t *v, int32_t count, int k)
     }
 }
 
-void cfbvpack1(const void *values, void *packed, int32_t count) { packBits(values, packed, count, 1); }
-void cfbvpack2(const void *values, void *packed, int32_t count) { packBits(values, packed, count, 2); }
-void cfbvpack3(const void *values, void *packed, int32_t count) { packBits(values, packed, count, 3); }
-void cfbvpack4(const void *values, void *packed, int32_t count) { packBits(values, packed, count, 4); }
-void cfbvpack5(const void *values, void *packed, int32_t count) { packBits(values, packed, count, 5); }
-void cfbvpack6(const void *values, void *packed, int32_t count) { packBits(values, packed, count, 6); }
-void cfbvunpack1(const void *packed, void *values, int32_t count) { unpackBits(packed, values, count, 1); }
-void cfbvunpack2(const void *packed, void *values, int32_t count) { unpackBits(packed, values, count, 2); }
-void cfbvunpack3(const void *packed, void *values, int32_t count) { unpackBits(packed, values, count, 3); }
-void cfbvunpack4(const void *packed, void *values, int32_t count) { unpackBits(packed, values, count, 4); }
-void cfbvunpack5(const void *packed, void *values, int32_t count) { unpackBits(packed, values, count, 5); }
-void cfbvunpack6(const void *packed, void *values, int32_t count) { unpackBits(packed, values, count, 6); }
+void cfbvpack1(const void *values, void *packed, int32_t count)
+{
+    packBits(values, packed, count, 1);
+}
+void cfbvpack2(const void *values, void *packed, int32_t count)
+{
+    packBits(values, packed, count, 2);
+}
+void cfbvpack3(const void *values, void *packed, int32_t count)
+{
+    packBits(values, packed, count, 3);
+}
+void cfbvpack4(const void *values, void *packed, int32_t count)
+{
+    packBits(values, packed, count, 4);
+}
+void cfbvpack5(const void *values, void *packed, int32_t count)
+{
+    packBits(values, packed, count, 5);
+}
+void cfbvpack6(const void *values, void *packed, int32_t count)
+{
+    packBits(values, packed, count, 6);
+}
+void cfbvunpack1(const void *packed, void *values, int32_t count)
+{
+    unpackBits(packed, values, count, 1);
+}
+void cfbvunpack2(const void *packed, void *values, int32_t count)
+{
+    unpackBits(packed, values, count, 2);
+}
+void cfbvunpack3(const void *packed, void *values, int32_t count)
+{
+    unpackBits(packed, values, count, 3);
+}
+void cfbvunpack4(const void *packed, void *values, int32_t count)
+{
+    unpackBits(packed, values, count, 4);
+}
+void cfbvunpack5(const void *packed, void *values, int32_t count)
+{
+    unpackBits(packed, values, count, 5);
+}
+void cfbvunpack6(const void *packed, void *values, int32_t count)
+{
+    unpackBits(packed, values, count, 6);
+}
 
 /* ---- word bit fields ------------------------------------------------------- */
 

@@ -1,7 +1,7 @@
 /* Byte stream coding: move-to-front, the zero-run byte code, Huffman codes over
  * a 32-bit word bit stream, and table-driven CRC-16 and CRC-32. */
-#include "vecbox.h"
 #include "vbinternal.h"
+#include "vecbox.h"
 
 #include <string.h>
 
@@ -56,29 +56,29 @@ static int32_t zeroRunEncode(const uint8_t *src, uint8_t *out, int32_t count)
     int32_t zeros = 0;
     int32_t header = -1; /* position of the open literal run's header, -1 when none */
     int32_t literals = 0;
-#define EMIT(b)                                                                                   \
-    do {                                                                                          \
-        if (out)                                                                                  \
-            out[pos] = (uint8_t)(b);                                                              \
-        ++pos;                                                                                    \
+#define EMIT(b)                                                                                                        \
+    do {                                                                                                               \
+        if (out)                                                                                                       \
+            out[pos] = (uint8_t)(b);                                                                                   \
+        ++pos;                                                                                                         \
     } while (0)
-#define CLOSE_RUN()                                                                               \
-    do {                                                                                          \
-        if (out)                                                                                  \
-            out[header] = (uint8_t)(LITERAL_RUN + literals - 1);                                  \
-        header = -1;                                                                              \
-        literals = 0;                                                                             \
+#define CLOSE_RUN()                                                                                                    \
+    do {                                                                                                               \
+        if (out)                                                                                                       \
+            out[header] = (uint8_t)(LITERAL_RUN + literals - 1);                                                       \
+        header = -1;                                                                                                   \
+        literals = 0;                                                                                                  \
     } while (0)
-#define FLUSH_ZEROS()                                                                             \
-    do {                                                                                          \
-        for (int32_t k = zeros / 256; k > 0; --k)                                                 \
-            EMIT(0xFF);                                                                           \
-        for (int bit = 7; bit >= 1; --bit)                                                        \
-            if (zeros & (1 << bit))                                                               \
-                EMIT(ZERO_RUN + (uint32_t)(bit - 1));                                             \
-        if (zeros & 1)                                                                            \
-            EMIT(0x00);                                                                           \
-        zeros = 0;                                                                                \
+#define FLUSH_ZEROS()                                                                                                  \
+    do {                                                                                                               \
+        for (int32_t k = zeros / 256; k > 0; --k)                                                                      \
+            EMIT(0xFF);                                                                                                \
+        for (int bit = 7; bit >= 1; --bit)                                                                             \
+            if (zeros & (1 << bit))                                                                                    \
+                EMIT(ZERO_RUN + (uint32_t)(bit - 1));                                                                  \
+        if (zeros & 1)                                                                                                 \
+            EMIT(0x00);                                                                                                \
+        zeros = 0;                                                                                                     \
     } while (0)
 
     for (int32_t i = 0; i < count; ++i) {
@@ -178,8 +178,8 @@ static void storeWord(uint32_t *w, size_t i, uint32_t v)
     memcpy(w + i, &v, 4);
 }
 
-int32_t hfencbv(const void *src, int32_t count, uint32_t *words, int32_t bitOffset, const uint32_t *codes,
-                const uint8_t *lengths)
+int32_t hfencbv(
+    const void *src, int32_t count, uint32_t *words, int32_t bitOffset, const uint32_t *codes, const uint8_t *lengths)
 {
     if (count < 1)
         return 0;
@@ -222,8 +222,8 @@ int32_t hfbvtlen(const void *src, int32_t count, const uint8_t *lengths)
     return (int32_t)total;
 }
 
-int32_t hfdecbv(const uint32_t *words, int32_t bitOffset, int32_t count, void *dst, const int32_t *next,
-                const uint8_t *flags)
+int32_t hfdecbv(
+    const uint32_t *words, int32_t bitOffset, int32_t count, void *dst, const int32_t *next, const uint8_t *flags)
 {
     if (count < 1)
         return 0;

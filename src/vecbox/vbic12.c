@@ -1,7 +1,7 @@
 /* Twelve-level codes: modulo-12 vector arithmetic and the 2x2 block code of
  * residuals against the block mean and a clamped predictor. */
-#include "vecbox.h"
 #include "vbinternal.h"
+#include "vecbox.h"
 
 /* (a + b) mod 12 through the table for codes 0..11. Bytes outside that domain
  * fall back to plain arithmetic rather than reading past the table. */
@@ -45,8 +45,7 @@ void ic12subba(const void *src, int32_t srcStride, void *dst, int32_t dstStride,
     }
 }
 
-void ic12csq22(void *start, int32_t rows, int32_t columns, int32_t rowStride, void *means,
-               const uint8_t *mapping)
+void ic12csq22(void *start, int32_t rows, int32_t columns, int32_t rowStride, void *means, const uint8_t *mapping)
 {
     if (rows < 2 || columns < 2)
         return;
@@ -73,8 +72,7 @@ void ic12csq22(void *start, int32_t rows, int32_t columns, int32_t rowStride, vo
 }
 
 /* Decodes blocks of 2 * cell rows and columns, each code filling a cell x cell square. */
-static void decodeBlocks(const uint8_t *res, uint8_t *dst, int32_t rows, int32_t columns, int32_t rowStride,
-                         int cell)
+static void decodeBlocks(const uint8_t *res, uint8_t *dst, int32_t rows, int32_t columns, int32_t rowStride, int cell)
 {
     const int32_t size = 2 * cell;
     const int32_t blockRows = rows / size, blockColumns = columns / size;

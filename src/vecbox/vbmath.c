@@ -1,7 +1,7 @@
 /* Rounding, decimal scaling, shifts by signed counts, GF(2) polynomial
  * arithmetic, and loops over strided double vectors and matrices. */
-#include "vecbox.h"
 #include "vbinternal.h"
+#include "vecbox.h"
 
 #include <string.h>
 
@@ -236,7 +236,7 @@ void dvdivvv(const vecbox_vector *a, const vecbox_vector *b, const vecbox_vector
 }
 
 void dvaff2(const vecbox_vector *x, const vecbox_vector *y, double c11, double c12, double c21, double c22,
-            const vecbox_vector *u, const vecbox_vector *v)
+    const vecbox_vector *u, const vecbox_vector *v)
 {
     for (int32_t i = 0; i < x->count; ++i) {
         /* Both inputs are read before either output is written: u, v may be x, y. */
@@ -265,7 +265,7 @@ void dmmove(const vecbox_matrix *src, const vecbox_matrix *dst)
 void dmmpyv(const vecbox_matrix *m, const vecbox_vector *x, const vecbox_vector *out)
 {
     for (int32_t i = 0; i < m->count1; ++i) {
-        const vecbox_vector row = {matrixAt(m, i, 0), m->stride2, m->count2};
+        const vecbox_vector row = { matrixAt(m, i, 0), m->stride2, m->count2 };
         out->data[vbOffset(i, out->stride)] = dvscprd(&row, x);
     }
 }
@@ -273,8 +273,8 @@ void dmmpyv(const vecbox_matrix *m, const vecbox_vector *x, const vecbox_vector 
 void dmmpym(const vecbox_matrix *a, const vecbox_matrix *b, const vecbox_matrix *c)
 {
     for (int32_t k = 0; k < a->count1; ++k) {
-        const vecbox_vector column = {matrixAt(b, 0, k), b->stride1, a->count2};
-        const vecbox_vector out = {matrixAt(c, 0, k), c->stride1, a->count1};
+        const vecbox_vector column = { matrixAt(b, 0, k), b->stride1, a->count2 };
+        const vecbox_vector out = { matrixAt(c, 0, k), c->stride1, a->count1 };
         dmmpyv(a, &column, &out);
     }
 }

@@ -1,7 +1,7 @@
 /* Byte rasters: fills, logic, moves, sums, 4x4 enlarging, bilinear resampling
  * in 20-bit fixed point, and 2:1, 3:2 and 4:3 shrinking. */
-#include "vecbox.h"
 #include "vbinternal.h"
+#include "vecbox.h"
 
 #include <string.h>
 
@@ -10,8 +10,7 @@
 
 enum RasterOp { OP_SET, OP_AND, OP_OR, OP_XOR };
 
-static void rasterApply(void *start, int32_t rows, int32_t width, int32_t rowStride, int32_t value,
-                        enum RasterOp op)
+static void rasterApply(void *start, int32_t rows, int32_t width, int32_t rowStride, int32_t value, enum RasterOp op)
 {
     if (rows < 1 || width < 1)
         return;
@@ -58,14 +57,13 @@ void cfbyrxorv(void *start, int32_t rows, int32_t width, int32_t rowStride, int3
     rasterApply(start, rows, width, rowStride, value, OP_XOR);
 }
 
-void cfbyrmove(const void *src, int32_t srcRowStride, void *dst, int32_t dstRowStride, int32_t width,
-               int32_t rows)
+void cfbyrmove(const void *src, int32_t srcRowStride, void *dst, int32_t dstRowStride, int32_t width, int32_t rows)
 {
     if (rows < 1 || width < 1)
         return;
     for (int32_t r = 0; r < rows; ++r)
-        memmove((uint8_t *)dst + vbOffset(r, dstRowStride),
-                (const uint8_t *)src + vbOffset(r, srcRowStride), (size_t)width);
+        memmove((uint8_t *)dst + vbOffset(r, dstRowStride), (const uint8_t *)src + vbOffset(r, srcRowStride),
+            (size_t)width);
 }
 
 void cfbyrhist(const void *start, int32_t rows, int32_t width, int32_t rowStride, int32_t *counters)
@@ -157,9 +155,8 @@ int32_t grpintrp(const vecbox_raster *raster, int32_t y, int32_t yFraction, int3
     return (int32_t)lerp(left, right, fx);
 }
 
-void grlintrp(const vecbox_raster *raster, int32_t count, void *out, int32_t outStride, int32_t y,
-              int32_t yFraction, int32_t yStep, int32_t yFractionStep, int32_t x, int32_t xFraction,
-              int32_t xStep, int32_t xFractionStep)
+void grlintrp(const vecbox_raster *raster, int32_t count, void *out, int32_t outStride, int32_t y, int32_t yFraction,
+    int32_t yStep, int32_t yFractionStep, int32_t x, int32_t xFraction, int32_t xStep, int32_t xFractionStep)
 {
     uint8_t *o = (uint8_t *)out;
     /* Positions advance in wrapping 32-bit arithmetic, as the word-sized
@@ -207,10 +204,9 @@ static void fixedPosition(double p, int32_t *whole, int32_t *fraction)
     *fraction = f >= 1048575.0 ? 1048575 : (int32_t)f;
 }
 
-void cfgrintrp(const void *src, int32_t srcRows, int32_t srcRowStride, int32_t srcColumns,
-               int32_t srcColumnStride, double y0, double yStepPerColumn, double xStepPerColumn, double x0,
-               double yStepPerRow, double xStepPerRow, void *out, int32_t outColumns, int32_t outColumnStride,
-               int32_t outRows, int32_t outRowStride, int32_t background)
+void cfgrintrp(const void *src, int32_t srcRows, int32_t srcRowStride, int32_t srcColumns, int32_t srcColumnStride,
+    double y0, double yStepPerColumn, double xStepPerColumn, double x0, double yStepPerRow, double xStepPerRow,
+    void *out, int32_t outColumns, int32_t outColumnStride, int32_t outRows, int32_t outRowStride, int32_t background)
 {
     if (outColumns < 1 || outRows < 1)
         return;
@@ -235,14 +231,14 @@ void cfgrintrp(const void *src, int32_t srcRows, int32_t srcRowStride, int32_t s
     fixedStep(yStepPerColumn, &yStep, &yFractionStep);
     fixedStep(xStepPerColumn, &xStep, &xFractionStep);
 
-    const vecbox_raster raster = {start, srcRows, srcColumns, srcRowStride, srcColumnStride, background};
+    const vecbox_raster raster = { start, srcRows, srcColumns, srcRowStride, srcColumnStride, background };
     double py = y0, px = x0;
     for (int32_t r = 0; r < outRows; ++r) {
         int32_t y, fy, x, fx;
         fixedPosition(py, &y, &fy);
         fixedPosition(px, &x, &fx);
-        grlintrp(&raster, outColumns, (uint8_t *)out + vbOffset(r, outRowStride), outColumnStride, y, fy,
-                 yStep, yFractionStep, x, fx, xStep, xFractionStep);
+        grlintrp(&raster, outColumns, (uint8_t *)out + vbOffset(r, outRowStride), outColumnStride, y, fy, yStep,
+            yFractionStep, x, fx, xStep, xFractionStep);
         py += yStepPerRow;
         px += xStepPerRow;
     }
@@ -254,18 +250,19 @@ void cfgrintrp(const void *src, int32_t srcRows, int32_t srcRowStride, int32_t s
  * 1-D weights below. The 2-D weights of a block are their products, and every
  * output rounds by half its weight sum before the truncating division, which
  * is exactly the block table of each ratio. */
-typedef struct ShrinkFilter {
+typedef struct ShrinkFilter
+{
     int n, m;
     int weight[3][4];
     int sum[3];
 } ShrinkFilter;
 
-static const ShrinkFilter filter21 = {2, 1, {{1, 1}}, {2}};
-static const ShrinkFilter filter32 = {3, 2, {{2, 1, 0}, {0, 1, 2}}, {3, 3}};
-static const ShrinkFilter filter43 = {4, 3, {{3, 1, 0, 0}, {0, 1, 1, 0}, {0, 0, 1, 3}}, {4, 2, 4}};
+static const ShrinkFilter filter21 = { 2, 1, { { 1, 1 } }, { 2 } };
+static const ShrinkFilter filter32 = { 3, 2, { { 2, 1, 0 }, { 0, 1, 2 } }, { 3, 3 } };
+static const ShrinkFilter filter43 = { 4, 3, { { 3, 1, 0, 0 }, { 0, 1, 1, 0 }, { 0, 0, 1, 3 } }, { 4, 2, 4 } };
 
-static void shrink(const ShrinkFilter *f, int32_t width, int32_t height, const void *src, int32_t scs,
-                   int32_t srs, void *dst, int32_t dcs, int32_t drs)
+static void shrink(const ShrinkFilter *f, int32_t width, int32_t height, const void *src, int32_t scs, int32_t srs,
+    void *dst, int32_t dcs, int32_t drs)
 {
     if (width < 1 || height < 1)
         return;
@@ -326,20 +323,20 @@ static void shrink(const ShrinkFilter *f, int32_t width, int32_t height, const v
 #undef DST
 }
 
-void cfpkbyr21(int32_t width, int32_t height, const void *src, int32_t srcColumnStride, int32_t srcRowStride,
-               void *dst, int32_t dstColumnStride, int32_t dstRowStride)
+void cfpkbyr21(int32_t width, int32_t height, const void *src, int32_t srcColumnStride, int32_t srcRowStride, void *dst,
+    int32_t dstColumnStride, int32_t dstRowStride)
 {
     shrink(&filter21, width, height, src, srcColumnStride, srcRowStride, dst, dstColumnStride, dstRowStride);
 }
 
-void cfpkbyr32(int32_t width, int32_t height, const void *src, int32_t srcColumnStride, int32_t srcRowStride,
-               void *dst, int32_t dstColumnStride, int32_t dstRowStride)
+void cfpkbyr32(int32_t width, int32_t height, const void *src, int32_t srcColumnStride, int32_t srcRowStride, void *dst,
+    int32_t dstColumnStride, int32_t dstRowStride)
 {
     shrink(&filter32, width, height, src, srcColumnStride, srcRowStride, dst, dstColumnStride, dstRowStride);
 }
 
-void cfpkbyr43(int32_t width, int32_t height, const void *src, int32_t srcColumnStride, int32_t srcRowStride,
-               void *dst, int32_t dstColumnStride, int32_t dstRowStride)
+void cfpkbyr43(int32_t width, int32_t height, const void *src, int32_t srcColumnStride, int32_t srcRowStride, void *dst,
+    int32_t dstColumnStride, int32_t dstRowStride)
 {
     shrink(&filter43, width, height, src, srcColumnStride, srcRowStride, dst, dstColumnStride, dstRowStride);
 }

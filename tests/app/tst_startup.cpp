@@ -4,13 +4,13 @@
 #include "ResultWindows.h"
 #include "RunnerWindows.h"
 #include "ScopedSession.h"
-#include <ombRuntime/SettingsStore.h>
 #include "SqliteOdbcTest.h"
 #include "Startup.h"
-#include <ombRuntime/StartupSettings.h>
 #include "frmDocument.h"
 #include "frmMain.h"
 #include "ombEditorCls.h"
+#include <ombRuntime/SettingsStore.h>
+#include <ombRuntime/StartupSettings.h>
 
 #include <QCoreApplication>
 #include <QLineEdit>

@@ -1,6 +1,4 @@
-#include <ombRuntime/AdoConnection.h>
 #include "CodeEditor.h"
-#include <ombRuntime/Commands.h>
 #include "DataWindow.h"
 #include "DatabaseConnection.h"
 #include "FlexGrid.h"
@@ -16,6 +14,8 @@
 #include "frmDocument.h"
 #include "frmMain.h"
 #include "ombEditorCls.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/Commands.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
-#include <ombRuntime/AdoConnection.h>
 #include "CatalogModel.h"
 #include "ITableLoadProgress.h"
 #include "ScopedSession.h"
+#include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/Windows.h>
 
 #include <QStringList>

@@ -3,11 +3,11 @@
 // schema rowsets of a source with schemas in generic mode.
 #include "CatalogTestSession.h"
 #include "ColDef.h"
-#include <ombRuntime/DbNull.h>
 #include "HostOdbcTest.h"
 #include "LibDef.h"
 #include "OdbcExec.h"
 #include "TableDef.h"
+#include <ombRuntime/DbNull.h>
 
 #include <QCoreApplication>
 

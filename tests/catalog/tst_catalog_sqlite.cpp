@@ -2,11 +2,11 @@
 // rowset: every table lands in the pseudo library "<Default>".
 #include "CatalogTestSession.h"
 #include "ColDef.h"
-#include <ombRuntime/DbNull.h>
 #include "LibDef.h"
 #include "OdbcExec.h"
 #include "SqliteOdbcTest.h"
 #include "TableDef.h"
+#include <ombRuntime/DbNull.h>
 
 #include <gtest/gtest.h>
 

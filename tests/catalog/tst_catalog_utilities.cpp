@@ -1,15 +1,15 @@
 // Catalog pieces that need no database: keyed collections, sorting, IN clauses,
 // the two-level collection, the recordset snapshot, match names and predicates.
-#include <ombRuntime/AdoRecordset.h>
 #include "CatalogCollection.h"
 #include "CatalogModel.h"
 #include "CatalogSql.h"
 #include "CatalogUtilities.h"
 #include "ColDef.h"
-#include <ombRuntime/DbNull.h>
 #include "L2Coll.h"
 #include "RSAbstract.h"
 #include "ScopedSession.h"
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/DbNull.h>
 
 #include <gtest/gtest.h>
 

@@ -20,14 +20,18 @@ TEST(DbNullTest, NullIsDistinctFromEmptyAndFromEmptyText)
 
 TEST(WinColorTest, RedSitsInTheLowByte)
 {
-    struct Case { quint32 win; QColor color; };
+    struct Case
+    {
+        quint32 win;
+        QColor color;
+    };
     const Case cases[] = {
-        {0x000000FF, QColor(255, 0, 0)},
-        {0x0000FF00, QColor(0, 255, 0)},
-        {0x00FF0000, QColor(0, 0, 255)},
-        {16770017, QColor(0xE1, 0xE3, 0xFF)},  // the default first row colour
-        {14737632, QColor(224, 224, 224)},
-        {16777215, QColor(255, 255, 255)},
+        { 0x000000FF, QColor(255, 0, 0) },
+        { 0x0000FF00, QColor(0, 255, 0) },
+        { 0x00FF0000, QColor(0, 0, 255) },
+        { 16770017, QColor(0xE1, 0xE3, 0xFF) }, // the default first row colour
+        { 14737632, QColor(224, 224, 224) },
+        { 16777215, QColor(255, 255, 255) },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(omb::fromWinColor(c.win), c.color) << c.win;
@@ -61,9 +65,18 @@ TEST(OmbErrorTest, CarriesNumberSourceAndDescription)
 
 TEST(OdbcConnectionStringTest, ValuesThatCouldAddKeywordsAreBraced)
 {
-    const struct { const char *in; const char *out; } cases[] = {
-        {"plain", "plain"}, {"", ""}, {"a;DSN=x", "{a;DSN=x}"}, {"we}ird", "{we}}ird}"},
-        {" lead", "{ lead}"}, {"a=b", "{a=b}"}, {"{x}", "{{x}}}"},
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        { "plain", "plain" },
+        { "", "" },
+        { "a;DSN=x", "{a;DSN=x}" },
+        { "we}ird", "{we}}ird}" },
+        { " lead", "{ lead}" },
+        { "a=b", "{a=b}" },
+        { "{x}", "{{x}}}" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(omb::odbcQuoteValue(c.in), c.out) << c.in;
@@ -77,9 +90,18 @@ TEST(SqlTextTest, NamesAndValuesCannotEndTheirQuotes)
     EXPECT_EQ(omb::sqlLiteral("O'Neil"), "'O''Neil'");
     EXPECT_EQ(omb::sqlLiteral("x' or '1'='1"), "'x'' or ''1''=''1'");
     EXPECT_EQ(omb::sqlLiteralBody("it's"), "it''s");
-    const struct { const char *in; const char *out; } names[] = {
-        {"DEMOLIB", "DEMOLIB"}, {"CUST_SUMMARY", "CUST_SUMMARY"}, {"#SYS@1", "#SYS@1"},
-        {"lower", "\"lower\""}, {"A B", "\"A B\""}, {"X\"; DROP", "\"X\"\"; DROP\""}, {"", "\"\""},
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } names[] = {
+        { "DEMOLIB", "DEMOLIB" },
+        { "CUST_SUMMARY", "CUST_SUMMARY" },
+        { "#SYS@1", "#SYS@1" },
+        { "lower", "\"lower\"" },
+        { "A B", "\"A B\"" },
+        { "X\"; DROP", "\"X\"\"; DROP\"" },
+        { "", "\"\"" },
     };
     for (const auto &n : names)
         EXPECT_EQ(omb::db2Name(n.in), n.out) << n.in;

@@ -1,12 +1,12 @@
-#include <ombRuntime/AdoConnection.h>
-#include <ombRuntime/AdoRecordset.h>
 #include "HostOdbcTest.h"
 #include "OdbcExec.h"
+#include "SqliteOdbcTest.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/Progress.h>
 #include <ombRuntime/ResultCursor.h>
 #include <ombRuntime/ResultRow.h>
 #include <ombRuntime/RowSink.h>
-#include "SqliteOdbcTest.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -15,38 +15,38 @@ struct FormatCase
 TEST(VbFormatTest, NumberFormats)
 {
     const FormatCase cases[] = {
-        {1234567.891, "##,##0.000", "1,234,567.891"},
-        {0.5, "##,##0.000", "0.500"},
-        {-1234.5, "##,##0.00", "-1,234.50"},
-        {2.5, "0", "3"},                 // half away from zero
-        {-2.5, "0", "-3"},
-        {0.125, "0.00", "0.13"},
-        {1.005, "0.00", "1.01"},         // decimal, not binary, rounding
-        {-0.001, "0.00", "0.00"},
-        {7, "000", "007"},
-        {1234, "#", "1234"},
-        {0, "#", ""},
-        {0, "0.##", "0."},
-        {1.5, "0.##", "1.5"},
-        {0.256, "0.0%", "25.6%"},
-        {1234567, "#,##0,", "1,235"},    // a trailing comma scales by a thousand
-        {12345.678, "0.00E+00", "1.23E+04"},
-        {0.000123, "0.0E-00", "1.2E-04"},
-        {9.99, "0.0E+00", "1.0E+01"},
-        {5551234, "###-####", "555-1234"},
-        {-5, "0;(0)", "(5)"},
-        {0, "0.00;(0.00);\"zero\"", "zero"},
-        {42, "\"Total: \"0", "Total: 42"},
-        {QString("1234.5"), "#,##0.00", "1,234.50"},
-        {qlonglong(9007199254740993LL), "0", "9007199254740990"}, // 15 significant digits
-        {1234.5, "Standard", "1,234.50"},
-        {-1234.5, "Currency", "($1,234.50)"},
-        {0.5, "Percent", "50.00%"},
-        {3, "Yes/No", "Yes"},
-        {0, "On/Off", "Off"},
-        {1234.5, "General Number", "1234.5"},
-        {1e20, "", "1E+20"},
-        {0.1 + 0.2, "", "0.3"},
+        { 1234567.891, "##,##0.000", "1,234,567.891" },
+        { 0.5, "##,##0.000", "0.500" },
+        { -1234.5, "##,##0.00", "-1,234.50" },
+        { 2.5, "0", "3" }, // half away from zero
+        { -2.5, "0", "-3" },
+        { 0.125, "0.00", "0.13" },
+        { 1.005, "0.00", "1.01" }, // decimal, not binary, rounding
+        { -0.001, "0.00", "0.00" },
+        { 7, "000", "007" },
+        { 1234, "#", "1234" },
+        { 0, "#", "" },
+        { 0, "0.##", "0." },
+        { 1.5, "0.##", "1.5" },
+        { 0.256, "0.0%", "25.6%" },
+        { 1234567, "#,##0,", "1,235" }, // a trailing comma scales by a thousand
+        { 12345.678, "0.00E+00", "1.23E+04" },
+        { 0.000123, "0.0E-00", "1.2E-04" },
+        { 9.99, "0.0E+00", "1.0E+01" },
+        { 5551234, "###-####", "555-1234" },
+        { -5, "0;(0)", "(5)" },
+        { 0, "0.00;(0.00);\"zero\"", "zero" },
+        { 42, "\"Total: \"0", "Total: 42" },
+        { QString("1234.5"), "#,##0.00", "1,234.50" },
+        { qlonglong(9007199254740993LL), "0", "9007199254740990" }, // 15 significant digits
+        { 1234.5, "Standard", "1,234.50" },
+        { -1234.5, "Currency", "($1,234.50)" },
+        { 0.5, "Percent", "50.00%" },
+        { 3, "Yes/No", "Yes" },
+        { 0, "On/Off", "Off" },
+        { 1234.5, "General Number", "1234.5" },
+        { 1e20, "", "1E+20" },
+        { 0.1 + 0.2, "", "0.3" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(omb::vbFormat(c.value, QString::fromUtf8(c.format)), QString::fromUtf8(c.expected))
@@ -57,21 +57,21 @@ TEST(VbFormatTest, DateAndTimeFormats)
 {
     const QDateTime dt(QDate(2024, 3, 4), QTime(13, 5, 9));
     const FormatCase cases[] = {
-        {dt, "hh:mm:ss", "13:05:09"},
-        {dt, "yyyy-mm-dd", "2024-03-04"},
-        {dt, "m/d/yy", "3/4/24"},
-        {dt, "dddd, mmmm d, yyyy", "Monday, March 4, 2024"},
-        {dt, "ddd mmm", "Mon Mar"},
-        {dt, "h:nn AM/PM", "1:05 PM"},
-        {dt, "hh:nn a/p", "01:05 p"},
-        {dt, "q", "1"},
-        {dt, "Short Date", "3/4/2024"},
-        {dt, "Long Time", "1:05:09 PM"},
-        {dt, "Short Time", "13:05"},
-        {dt, "General Date", "3/4/2024 1:05:09 PM"},
-        {QDate(2024, 12, 31), "", "12/31/2024"},
-        {QTime(0, 0, 1), "", "12:00:01 AM"},
-        {QString("2024-03-04-13.05.09.123456"), "yyyy/mm/dd hh:nn:ss", "2024/03/04 13:05:09"},
+        { dt, "hh:mm:ss", "13:05:09" },
+        { dt, "yyyy-mm-dd", "2024-03-04" },
+        { dt, "m/d/yy", "3/4/24" },
+        { dt, "dddd, mmmm d, yyyy", "Monday, March 4, 2024" },
+        { dt, "ddd mmm", "Mon Mar" },
+        { dt, "h:nn AM/PM", "1:05 PM" },
+        { dt, "hh:nn a/p", "01:05 p" },
+        { dt, "q", "1" },
+        { dt, "Short Date", "3/4/2024" },
+        { dt, "Long Time", "1:05:09 PM" },
+        { dt, "Short Time", "13:05" },
+        { dt, "General Date", "3/4/2024 1:05:09 PM" },
+        { QDate(2024, 12, 31), "", "12/31/2024" },
+        { QTime(0, 0, 1), "", "12:00:01 AM" },
+        { QString("2024-03-04-13.05.09.123456"), "yyyy/mm/dd hh:nn:ss", "2024/03/04 13:05:09" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(omb::vbFormat(c.value, QString::fromUtf8(c.format)), QString::fromUtf8(c.expected))
@@ -94,9 +94,21 @@ TEST(VbFormatTest, TextFormatsAndNull)
 
 TEST(VbFormatTest, ValReadsTheLeadingNumber)
 {
-    const struct { const char *text; double expected; } cases[] = {
-        {"12abc", 12}, {"  1 2 3", 123}, {"-3.5e2x", -350}, {"&H1F", 31}, {"&o17", 15},
-        {".5", 0.5}, {"abc", 0}, {"", 0}, {"1.2.3", 1.2}, {"1d3", 1000},
+    const struct
+    {
+        const char *text;
+        double expected;
+    } cases[] = {
+        { "12abc", 12 },
+        { "  1 2 3", 123 },
+        { "-3.5e2x", -350 },
+        { "&H1F", 31 },
+        { "&o17", 15 },
+        { ".5", 0.5 },
+        { "abc", 0 },
+        { "", 0 },
+        { "1.2.3", 1.2 },
+        { "1d3", 1000 },
     };
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(omb::vbVal(QString::fromUtf8(c.text)), c.expected) << c.text;
@@ -104,16 +116,30 @@ TEST(VbFormatTest, ValReadsTheLeadingNumber)
 
 TEST(VbFormatTest, IsNumericAndIsDate)
 {
-    const struct { QVariant v; bool numeric; bool date; } cases[] = {
-        {QString("123"), true, false},       {QString(" -1,234.50 "), true, false},
-        {QString("$1,000"), true, false},    {QString("(12)"), true, false},
-        {QString("1e5"), true, false},       {QString("&HFF"), true, false},
-        {QString("12,34"), false, false},    {QString("abc"), false, false},
-        {QString(""), false, false},         {QString("."), false, false},
-        {QString("2024-02-29"), false, true}, {QString("2023-02-29"), false, false},
-        {QString("3/4/2024 1:05 PM"), false, true}, {QString("13:61"), false, false},
-        {QString("10.30.00"), false, true},  {QDate(2024, 1, 1), false, true},
-        {42, true, false},                   {omb::dbNull(), false, false},
+    const struct
+    {
+        QVariant v;
+        bool numeric;
+        bool date;
+    } cases[] = {
+        { QString("123"), true, false },
+        { QString(" -1,234.50 "), true, false },
+        { QString("$1,000"), true, false },
+        { QString("(12)"), true, false },
+        { QString("1e5"), true, false },
+        { QString("&HFF"), true, false },
+        { QString("12,34"), false, false },
+        { QString("abc"), false, false },
+        { QString(""), false, false },
+        { QString("."), false, false },
+        { QString("2024-02-29"), false, true },
+        { QString("2023-02-29"), false, false },
+        { QString("3/4/2024 1:05 PM"), false, true },
+        { QString("13:61"), false, false },
+        { QString("10.30.00"), false, true },
+        { QDate(2024, 1, 1), false, true },
+        { 42, true, false },
+        { omb::dbNull(), false, false },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(omb::vbIsNumeric(c.v), c.numeric) << c.v.toString().toStdString();

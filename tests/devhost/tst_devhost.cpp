@@ -42,13 +42,13 @@ DirectResult execDirect(const QString &connectionString, const QString &sql)
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
     QByteArray cs = connectionString.toUtf8();
-    if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, nullptr, 0,
-                                       nullptr, SQL_DRIVER_NOPROMPT))) {
+    if (SQL_SUCCEEDED(SQLDriverConnect(
+            dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
         SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
         QByteArray text = sql.toUtf8();
         r.rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS);
-        SQLCHAR state[6] = {0};
-        SQLCHAR msg[1024] = {0};
+        SQLCHAR state[6] = { 0 };
+        SQLCHAR msg[1024] = { 0 };
         SQLINTEGER native = 0;
         SQLSMALLINT len = 0;
         if (SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, stmt, 1, state, &native, msg, sizeof msg, &len))) {
@@ -81,7 +81,7 @@ struct CatalogResult
 };
 
 CatalogResult catalogColumn(const QString &connectionString, const std::function<SQLRETURN(SQLHSTMT)> &call,
-                            SQLUSMALLINT c, SQLUSMALLINT labelOf = 0)
+    SQLUSMALLINT c, SQLUSMALLINT labelOf = 0)
 {
     CatalogResult r;
     SQLHENV env = SQL_NULL_HENV;
@@ -91,19 +91,19 @@ CatalogResult catalogColumn(const QString &connectionString, const std::function
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
     QByteArray cs = connectionString.toUtf8();
-    if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, nullptr, 0,
-                                       nullptr, SQL_DRIVER_NOPROMPT))) {
+    if (SQL_SUCCEEDED(SQLDriverConnect(
+            dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
         SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
         r.ok = SQL_SUCCEEDED(call(stmt));
         if (r.ok && labelOf > 0) {
-            SQLCHAR name[128] = {0};
+            SQLCHAR name[128] = { 0 };
             SQLSMALLINT len = 0, type = 0, digits = 0, nullable = 0;
             SQLULEN size = 0;
             SQLDescribeCol(stmt, labelOf, name, sizeof name, &len, &type, &size, &digits, &nullable);
             r.label = QString::fromUtf8(reinterpret_cast<char *>(name));
         }
         while (r.ok && SQL_SUCCEEDED(SQLFetch(stmt))) {
-            char text[256] = {0};
+            char text[256] = { 0 };
             SQLLEN ind = 0;
             SQLGetData(stmt, c, SQL_C_CHAR, text, sizeof text, &ind);
             r.values << (ind == SQL_NULL_DATA ? QString() : QString::fromUtf8(text));
@@ -181,12 +181,13 @@ protected:
 TEST_F(DevhostTest, Qsys2ViewsDescribeATableCreatedHere)
 {
     createObjects();
-    auto rows = m_db->query(QStringLiteral(
-        "select table_name, table_type, column_count, row_length, table_text, system_table_name, "
-        "system_table_schema from qsys2.systables where table_schema = '%1' order by table_name").arg(m_lib));
+    auto rows = m_db->query(
+        QStringLiteral("select table_name, table_type, column_count, row_length, table_text, system_table_name, "
+                       "system_table_schema from qsys2.systables where table_schema = '%1' order by table_name")
+            .arg(m_lib));
     ASSERT_EQ(rows.size(), 3) << m_db->lastError().toStdString();
-    EXPECT_EQ(column(rows), QStringList({"ITEM", "ITEMVIEW", "ITEM_STOCK_BY_WAREHOUSE"}));
-    EXPECT_EQ(column(rows, 1), QStringList({"T", "V", "T"}));
+    EXPECT_EQ(column(rows), QStringList({ "ITEM", "ITEMVIEW", "ITEM_STOCK_BY_WAREHOUSE" }));
+    EXPECT_EQ(column(rows, 1), QStringList({ "T", "V", "T" }));
     EXPECT_EQ(rows[0][2].toInt(), 5);
     EXPECT_EQ(rows[0][3].toInt(), 4 + 32 + 5 + 4 + 10); // integer, varchar(30), packed 9, char(4), date
     EXPECT_EQ(rows[0][4].toString(), "Items of the test");
@@ -199,18 +200,19 @@ TEST_F(DevhostTest, Qsys2ViewsDescribeATableCreatedHere)
         "select trim(column_name),is_nullable,trim(data_Type),length,numeric_scale, numeric_precision, "
         "character_maximum_length, character_octet_length, trim(ifnull(column_heading,'')), "
         "trim(ifnull(column_text,'')), ordinal_position,has_default,system_column_name from qsys2.syscolumns "
-        "where table_schema = '%1' and table_name='ITEM' order by ordinal_position").arg(m_lib));
+        "where table_schema = '%1' and table_name='ITEM' order by ordinal_position")
+                           .arg(m_lib));
     ASSERT_EQ(rows.size(), 5) << m_db->lastError().toStdString();
-    EXPECT_EQ(column(rows), QStringList({"ITEM_NO", "ITEM_NAME", "PRICE", "CODE", "ADDED"}));
-    EXPECT_EQ(column(rows, 1), QStringList({"N", "N", "Y", "Y", "Y"}));
-    EXPECT_EQ(column(rows, 2), QStringList({"INTEGER", "VARCHAR", "DECIMAL", "CHAR", "DATE"}));
-    EXPECT_EQ(column(rows, 3), QStringList({"4", "30", "9", "4", "4"}));
+    EXPECT_EQ(column(rows), QStringList({ "ITEM_NO", "ITEM_NAME", "PRICE", "CODE", "ADDED" }));
+    EXPECT_EQ(column(rows, 1), QStringList({ "N", "N", "Y", "Y", "Y" }));
+    EXPECT_EQ(column(rows, 2), QStringList({ "INTEGER", "VARCHAR", "DECIMAL", "CHAR", "DATE" }));
+    EXPECT_EQ(column(rows, 3), QStringList({ "4", "30", "9", "4", "4" }));
     EXPECT_EQ(rows[2][4].toInt(), 2);
     EXPECT_EQ(rows[2][5].toInt(), 9);
     EXPECT_EQ(rows[1][6].toInt(), 30);
     EXPECT_FALSE(rows[0][6].isValid());
     EXPECT_EQ(rows[2][9].toString(), "Unit price");
-    EXPECT_EQ(column(rows, 11), QStringList({"N", "N", "Y", "N", "N"}));
+    EXPECT_EQ(column(rows, 11), QStringList({ "N", "N", "Y", "N", "N" }));
     EXPECT_EQ(rows[1][12].toString().trimmed(), "ITEM_NAME");
 }
 
@@ -221,57 +223,73 @@ TEST_F(DevhostTest, CrossReferenceFilesDescribeFilesKeysAndDependents)
         "select trim(DBXLFI),TRIM(dbxfil),trim(dbxtxt),integer(dbxnfl),integer(dbxrdl) as row_length,"
         "CASE DBXATR when 'A' then 'ALIAS' WHEN 'LF' THEN 'DDS LGL' WHEN 'PF' THEN 'DDS PHY' WHEN 'TB' THEN "
         "'SQL TBL' WHEN 'VW' THEN 'VIEW' ELSE 'UNKNOWN' END,dbxtyp,dbxupd,dbxats,integer(dbxnkf),trim(dbxown),"
-        "dbxrel,dbxfil from qsys.qadbxlfi where dbxlib = '%1' and DBXATR <> 'IX' order by dbxfil").arg(m_lib));
+        "dbxrel,dbxfil from qsys.qadbxlfi where dbxlib = '%1' and DBXATR <> 'IX' order by dbxfil")
+                                .arg(m_lib));
     ASSERT_EQ(rows.size(), 3) << m_db->lastError().toStdString();
-    EXPECT_EQ(column(rows), QStringList({"ITEM", "ITEMVIEW", "ITEM_STOCK_BY_WAREHOUSE"}));
-    EXPECT_EQ(column(rows, 5), QStringList({"SQL TBL", "VIEW", "SQL TBL"}));
+    EXPECT_EQ(column(rows), QStringList({ "ITEM", "ITEMVIEW", "ITEM_STOCK_BY_WAREHOUSE" }));
+    EXPECT_EQ(column(rows, 5), QStringList({ "SQL TBL", "VIEW", "SQL TBL" }));
     EXPECT_EQ(rows[0][9].toInt(), 1); // the primary key is the table's keyed access path
-    EXPECT_EQ(m_db->scalar(QStringLiteral("select dbxatr from qsys.qadbxlfi where dbxlib='%1' and dbxfil='ITEMBYNAME'")
-                               .arg(m_lib)).toString(), "IX");
-    EXPECT_TRUE(m_db->scalar(QStringLiteral("select DBXDFN from qsys.qadbxlfi where DBXLIB='%1' and DBXLFI = 'ITEMVIEW'")
-                                 .arg(m_lib)).toString().contains("item_name"));
+    EXPECT_EQ(
+        m_db->scalar(
+                QStringLiteral("select dbxatr from qsys.qadbxlfi where dbxlib='%1' and dbxfil='ITEMBYNAME'").arg(m_lib))
+            .toString(),
+        "IX");
+    EXPECT_TRUE(
+        m_db->scalar(
+                QStringLiteral("select DBXDFN from qsys.qadbxlfi where DBXLIB='%1' and DBXLFI = 'ITEMVIEW'").arg(m_lib))
+            .toString()
+            .contains("item_name"));
 
     // The index loader's union: dependents with their key fields, then the table's own key.
-    rows = m_db->query(QStringLiteral(
-        "SELECT  trim(DBFLDP) AS LIBRARY,     trim(DBFFDP) AS FILENAME,     DBKPOS AS ORDINAL_POS,     "
-        "trim(DBILFL) AS KEY_FIELD,     DBkORD AS COLLATION,     dbxatr AS TYPE,     (CASE dbxunq WHEN 'U' THEN "
-        "'Y' ELSE 'N' END) AS UNIQUE From QSYS.QADBLDEP    LEFT JOIN QSYS.QADBXLFI         ON (dbffdp=dbxfil AND "
-        "dbfldp=dbxlib)    LEFT JOIN QSYS.QADBKATR         ON (DBFFDP=DBKFIL AND             DBFLDP = DBKLIB AND "
-        "            DBFRDP = DBKFMT)    LEFT JOIN QSYS.QADBIATR         ON (DBFFDP=DBIFIL AND             "
-        "DBFLDP=DBILIB AND             DBFRDP=DBIFMT AND             DBKFLD=DBIFLD) WHERE dbffil=? AND dbflib=?"
-        "    AND DBXATR IN ('LF','IX') AND dbxrel='Y' UNION  SELECT  TRIM(DBILIB) AS LIBRARY,     TRIM(DBIFIL) AS "
-        "FILENAME,     DBKPOS AS ORDINAL_POS,     TRIM(DBILFL) AS KEY_FIELD,     DBkORD AS COLLATION,     "
-        "dbxatr AS TYPE,     (CASE dbxunq WHEN 'U' THEN 'Y' ELSE 'N' END) AS UNIQUE FROM QSYS.QADBXLFI LEFT "
-        "JOIN QSYS.QADBKATR         ON (DBXFIL=DBKFIL AND             DBXLIB = DBKLIB)    LEFT JOIN "
-        "QSYS.QADBIATR         ON (DBKFIL=DBIFIL AND             DBKLIB=DBILIB AND             DBKFMT=DBIFMT "
-        "AND             DBKFLD=DBIFLD) WHERE dbIFIL=? AND dbIlib=? order by 2, 3")
-                           .replace(QLatin1String("dbffil=? AND dbflib=?"), QStringLiteral("dbffil='ITEM' AND dbflib='%1'").arg(m_lib))
-                           .replace(QLatin1String("dbIFIL=? AND dbIlib=?"), QStringLiteral("dbIFIL='ITEM' AND dbIlib='%1'").arg(m_lib)));
+    rows = m_db->query(
+        QStringLiteral(
+            "SELECT  trim(DBFLDP) AS LIBRARY,     trim(DBFFDP) AS FILENAME,     DBKPOS AS ORDINAL_POS,     "
+            "trim(DBILFL) AS KEY_FIELD,     DBkORD AS COLLATION,     dbxatr AS TYPE,     (CASE dbxunq WHEN 'U' THEN "
+            "'Y' ELSE 'N' END) AS UNIQUE From QSYS.QADBLDEP    LEFT JOIN QSYS.QADBXLFI         ON (dbffdp=dbxfil AND "
+            "dbfldp=dbxlib)    LEFT JOIN QSYS.QADBKATR         ON (DBFFDP=DBKFIL AND             DBFLDP = DBKLIB AND "
+            "            DBFRDP = DBKFMT)    LEFT JOIN QSYS.QADBIATR         ON (DBFFDP=DBIFIL AND             "
+            "DBFLDP=DBILIB AND             DBFRDP=DBIFMT AND             DBKFLD=DBIFLD) WHERE dbffil=? AND dbflib=?"
+            "    AND DBXATR IN ('LF','IX') AND dbxrel='Y' UNION  SELECT  TRIM(DBILIB) AS LIBRARY,     TRIM(DBIFIL) AS "
+            "FILENAME,     DBKPOS AS ORDINAL_POS,     TRIM(DBILFL) AS KEY_FIELD,     DBkORD AS COLLATION,     "
+            "dbxatr AS TYPE,     (CASE dbxunq WHEN 'U' THEN 'Y' ELSE 'N' END) AS UNIQUE FROM QSYS.QADBXLFI LEFT "
+            "JOIN QSYS.QADBKATR         ON (DBXFIL=DBKFIL AND             DBXLIB = DBKLIB)    LEFT JOIN "
+            "QSYS.QADBIATR         ON (DBKFIL=DBIFIL AND             DBKLIB=DBILIB AND             DBKFMT=DBIFMT "
+            "AND             DBKFLD=DBIFLD) WHERE dbIFIL=? AND dbIlib=? order by 2, 3")
+            .replace(QLatin1String("dbffil=? AND dbflib=?"), QStringLiteral("dbffil='ITEM' AND dbflib='%1'").arg(m_lib))
+            .replace(
+                QLatin1String("dbIFIL=? AND dbIlib=?"), QStringLiteral("dbIFIL='ITEM' AND dbIlib='%1'").arg(m_lib)));
     ASSERT_EQ(rows.size(), 3) << m_db->lastError().toStdString();
-    EXPECT_EQ(column(rows, 1), QStringList({"ITEM", "ITEMBYNAME", "ITEMBYNAME"}));
-    EXPECT_EQ(column(rows, 3), QStringList({"ITEM_NO", "ITEM_NAME", "CODE"}));
-    EXPECT_EQ(column(rows, 4), QStringList({"A", "D", "A"}));
-    EXPECT_EQ(column(rows, 5), QStringList({"TB", "IX", "IX"}));
-    EXPECT_EQ(column(rows, 6), QStringList({"Y", "N", "N"}));
+    EXPECT_EQ(column(rows, 1), QStringList({ "ITEM", "ITEMBYNAME", "ITEMBYNAME" }));
+    EXPECT_EQ(column(rows, 3), QStringList({ "ITEM_NO", "ITEM_NAME", "CODE" }));
+    EXPECT_EQ(column(rows, 4), QStringList({ "A", "D", "A" }));
+    EXPECT_EQ(column(rows, 5), QStringList({ "TB", "IX", "IX" }));
+    EXPECT_EQ(column(rows, 6), QStringList({ "Y", "N", "N" }));
 
     rows = m_db->query(QStringLiteral("select trim(DBILFL),trim(DBITXT),trim(DBIFLD),dbipos,dbityp,dbifln from "
-                                      "qsys.qadbilfi where dbilib='%1' and dbilfi='ITEM' order by dbipos").arg(m_lib));
-    EXPECT_EQ(column(rows, 4), QStringList({"B", "A", "P", "A", "L"}));
+                                      "qsys.qadbilfi where dbilib='%1' and dbilfi='ITEM' order by dbipos")
+                           .arg(m_lib));
+    EXPECT_EQ(column(rows, 4), QStringList({ "B", "A", "P", "A", "L" }));
     EXPECT_EQ(column(rows, 1).at(2), "Unit price");
     rows = m_db->query(QStringLiteral("select trim(dbffdp), dbftdp from qsys.qadbldep where dbflib='%1' and "
-                                      "dbffil='ITEM' order by 1").arg(m_lib));
-    EXPECT_EQ(column(rows), QStringList({"ITEMBYNAME", "ITEMVIEW"}));
-    EXPECT_EQ(m_db->scalar(QStringLiteral("select trim(dbxrem) from qsys.qadbxatr where dbxlib='%1' and dbxfil='ITEM'")
-                               .arg(m_lib)).toString(), "Items of the test");
-    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from qsys.qadbxfil where dbxlib='%1'").arg(m_lib)).toInt(), 4);
+                                      "dbffil='ITEM' order by 1")
+                           .arg(m_lib));
+    EXPECT_EQ(column(rows), QStringList({ "ITEMBYNAME", "ITEMVIEW" }));
+    EXPECT_EQ(
+        m_db->scalar(
+                QStringLiteral("select trim(dbxrem) from qsys.qadbxatr where dbxlib='%1' and dbxfil='ITEM'").arg(m_lib))
+            .toString(),
+        "Items of the test");
+    EXPECT_EQ(
+        m_db->scalar(QStringLiteral("select count(*) from qsys.qadbxfil where dbxlib='%1'").arg(m_lib)).toInt(), 4);
 }
 
 TEST_F(DevhostTest, RoutineAndTriggerViewsDescribeRoutinesCreatedHere)
 {
     createObjects();
-    auto rows = m_db->query(QStringLiteral(
-        "select specific_name, in_parms, out_parms, inout_parms, routine_body, external_language "
-        "from qsys2.sysprocs where specific_schema = '%1'").arg(m_lib));
+    auto rows = m_db->query(
+        QStringLiteral("select specific_name, in_parms, out_parms, inout_parms, routine_body, external_language "
+                       "from qsys2.sysprocs where specific_schema = '%1'")
+            .arg(m_lib));
     ASSERT_EQ(rows.size(), 1) << m_db->lastError().toStdString();
     EXPECT_EQ(rows[0][0].toString(), "ITEMPROC");
     EXPECT_EQ(rows[0][1].toInt(), 1);
@@ -283,24 +301,27 @@ TEST_F(DevhostTest, RoutineAndTriggerViewsDescribeRoutinesCreatedHere)
     rows = m_db->query(QStringLiteral("select parameter_mode, parameter_name, data_type from qsys2.sysparms where "
                                       "specific_schema = '%1' and specific_name = 'ITEMPROC' order by ordinal_position")
                            .arg(m_lib));
-    EXPECT_EQ(column(rows), QStringList({"IN", "OUT", "INOUT"}));
-    EXPECT_EQ(column(rows, 1), QStringList({"A", "B", "C"}));
-    EXPECT_EQ(column(rows, 2), QStringList({"INTEGER", "INTEGER", "VARCHAR"}));
+    EXPECT_EQ(column(rows), QStringList({ "IN", "OUT", "INOUT" }));
+    EXPECT_EQ(column(rows, 1), QStringList({ "A", "B", "C" }));
+    EXPECT_EQ(column(rows, 2), QStringList({ "INTEGER", "INTEGER", "VARCHAR" }));
 
     rows = m_db->query(QStringLiteral("select routine_name, function_type, in_parms, is_deterministic, "
-                                      "function_origin from qsys2.sysfuncs where routine_schema = '%1'").arg(m_lib));
+                                      "function_origin from qsys2.sysfuncs where routine_schema = '%1'")
+                           .arg(m_lib));
     ASSERT_EQ(rows.size(), 1) << m_db->lastError().toStdString();
-    EXPECT_EQ(column(rows),
-              QStringList({"ITEMFUNC"}));
+    EXPECT_EQ(column(rows), QStringList({ "ITEMFUNC" }));
     EXPECT_EQ(rows[0][1].toString(), "S");
     EXPECT_EQ(rows[0][3].toString(), "YES");
     EXPECT_TRUE(m_db->scalar(QStringLiteral("select clob(routine_definition) from qsys2.sysroutines where "
-                                            "specific_schema = '%1' and specific_name = 'ITEMFUNC'").arg(m_lib))
-                    .toString().contains("a + 1"));
+                                            "specific_schema = '%1' and specific_name = 'ITEMFUNC'")
+                                 .arg(m_lib))
+                    .toString()
+                    .contains("a + 1"));
 
     rows = m_db->query(QStringLiteral("select trigger_name, event_manipulation, action_timing, action_orientation, "
                                       "event_object_table, trigger_program_library from qsys2.systriggers "
-                                      "where trigger_schema = '%1'").arg(m_lib));
+                                      "where trigger_schema = '%1'")
+                           .arg(m_lib));
     ASSERT_EQ(rows.size(), 1) << m_db->lastError().toStdString();
     EXPECT_EQ(rows[0][0].toString(), "ITEMUPD");
     EXPECT_EQ(rows[0][1].toString(), "UPDATE");
@@ -308,8 +329,9 @@ TEST_F(DevhostTest, RoutineAndTriggerViewsDescribeRoutinesCreatedHere)
     EXPECT_EQ(rows[0][3].toString(), "ROW");
     EXPECT_EQ(rows[0][4].toString(), "ITEM");
     rows = m_db->query(QStringLiteral("select triggered_update_columns from qsys2.systrigupd  where trigger_schema = "
-                                      "'%1' and trigger_name = 'ITEMUPD'").arg(m_lib));
-    EXPECT_EQ(column(rows), QStringList({"PRICE", "CODE"}));
+                                      "'%1' and trigger_name = 'ITEMUPD'")
+                           .arg(m_lib));
+    EXPECT_EQ(column(rows), QStringList({ "PRICE", "CODE" }));
 }
 
 TEST_F(DevhostTest, Db2OnlySqlFormsRunThroughTheDialectFrontEnd)
@@ -320,15 +342,15 @@ TEST_F(DevhostTest, Db2OnlySqlFormsRunThroughTheDialectFrontEnd)
         const char *sql;
         const char *expected;
     } cases[] = {
-        {"select integer(dbxnfl) from qsys.qadbxlfi where dbxlib = '%1' and dbxfil = 'ITEM'", "5"},
-        {"select char(SUBSTRING('ABCDEF',2,3),5) || '|' from sysibm.sysdummy1", "BCD  |"},
-        {"select trim(char(item_no)) from %1.item where item_no = 2", "2"},
-        {"select ifnull(null, 'x') from sysibm.sysdummy1", "x"},
-        {"select digits(42) from sysibm.sysdummy1", "0000000042"},
-        {"select count(*) from qsys/qadbxlfi where dbxlib = '%1'", "4"},
-        {"select item_name from %1.item where item_no = 1 for read only", "bolt"},
-        {"select 'a' AS UNIQUE from sysibm.sysdummy1", "a"},
-        {"select substr(clob('abcdef'), 2, 2) from sysibm.sysdummy1", "bc"},
+        { "select integer(dbxnfl) from qsys.qadbxlfi where dbxlib = '%1' and dbxfil = 'ITEM'", "5" },
+        { "select char(SUBSTRING('ABCDEF',2,3),5) || '|' from sysibm.sysdummy1", "BCD  |" },
+        { "select trim(char(item_no)) from %1.item where item_no = 2", "2" },
+        { "select ifnull(null, 'x') from sysibm.sysdummy1", "x" },
+        { "select digits(42) from sysibm.sysdummy1", "0000000042" },
+        { "select count(*) from qsys/qadbxlfi where dbxlib = '%1'", "4" },
+        { "select item_name from %1.item where item_no = 1 for read only", "bolt" },
+        { "select 'a' AS UNIQUE from sysibm.sysdummy1", "a" },
+        { "select substr(clob('abcdef'), 2, 2) from sysibm.sysdummy1", "bc" },
     };
     for (const auto &c : cases) {
         QString sql = QString::fromLatin1(c.sql);
@@ -348,8 +370,8 @@ TEST_F(DevhostTest, CommandProcessorRunsTheProgramsCommandsIntoQtemp)
     // The exact texts the program builds, quotes doubled.
     EXPECT_TRUE(m_db->exec(QStringLiteral("CALL QSYS.QCMDEXC('QSYS/CHGJOB INQMSGRPY(*DFT)',0000000027.00000)")))
         << m_db->lastError().toStdString();
-    EXPECT_TRUE(m_db->exec(QStringLiteral(
-        "call qsys.qcmdexc('SNDMSG MSG(''x'') TOUSR(*SYSOPR)',0000000030.00000)"))) << m_db->lastError().toStdString();
+    EXPECT_TRUE(m_db->exec(QStringLiteral("call qsys.qcmdexc('SNDMSG MSG(''x'') TOUSR(*SYSOPR)',0000000030.00000)")))
+        << m_db->lastError().toStdString();
     // The command processor answers without notices: success, not success with information.
     const DirectResult plain = execDirect(connectionString(), qcmdexc(QStringLiteral("strdbg updprod(*yes)")));
     EXPECT_EQ(plain.rc, SQL_SUCCESS) << plain.message.toStdString();
@@ -357,7 +379,8 @@ TEST_F(DevhostTest, CommandProcessorRunsTheProgramsCommandsIntoQtemp)
     createObjects();
     ASSERT_TRUE(m_db->exec(QStringLiteral(
         "CALL QSYS.QCMDEXC('QSYS/DSPJOBLOG OUTPUT(*OUTFILE) OUTFILE(QTEMP/QAUGDBJOBN) OUTMBR(*FIRST *REPLACE)',"
-        "0000000081.00000)"))) << m_db->lastError().toStdString();
+        "0000000081.00000)")))
+        << m_db->lastError().toStdString();
     auto rows = m_db->query(QStringLiteral(
         "SELECT char(SUBSTRING(QMHJOB,1,10),10) AS JOBNAME,char(SUBSTRING(QMHJOB,11,10),10) AS USERNAME,"
         "char(SUBSTRING(QMHJOB, 21, 6),6) As JOBNUM,char(QMHJOB) AS COMPJOBSTR FROM QTEMP.QAUGDBJOBN WHERE "
@@ -367,37 +390,41 @@ TEST_F(DevhostTest, CommandProcessorRunsTheProgramsCommandsIntoQtemp)
     EXPECT_EQ(rows[0][1].toString().trimmed(), user().toUpper());
     EXPECT_TRUE(QRegularExpression("^\\d{6}$").match(rows[0][2].toString()).hasMatch());
 
-    run(QStringLiteral("DSPFD FILE(%1/ITEM) TYPE(*MBRLIST) OUTPUT(*OUTFILE) FILEATR(*PF) OUTFILE(QTEMP/MBRLIST)").arg(m_lib));
+    run(QStringLiteral("DSPFD FILE(%1/ITEM) TYPE(*MBRLIST) OUTPUT(*OUTFILE) FILEATR(*PF) OUTFILE(QTEMP/MBRLIST)")
+            .arg(m_lib));
     rows = m_db->query(QStringLiteral(
         "select trim(MLNAME),(SUBSTRING(MLCHGD,3,2)|| '/' ||SUBSTRING(MLCHGD,5,2)|| '/' || (CASE MLCHGC WHEN '0' "
         "THEN '19' ELSE '20' END)|| SUBSTRING(MLCHGD,1,2))|| ' ' || SUBSTRING(MLCHGT,1,2)|| ':' "
         "||SUBSTRING(MLCHGT,3,2)|| ':' || SUBSTRING(MLCHGT,5,2) AS LSTUPD, trim(MLMTXT) from QTEMP.MBRLIST"));
     ASSERT_EQ(rows.size(), 1) << m_db->lastError().toStdString();
     EXPECT_EQ(rows[0][0].toString(), "ITEM");
-    EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/20\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(rows[0][1].toString()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^\\d\\d/\\d\\d/20\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(rows[0][1].toString()).hasMatch())
         << rows[0][1].toString().toStdString();
 
     run(QStringLiteral("DSPFD FILE(%1/ITEMBYNAME) TYPE(*MBR) OUTPUT(*OUTFILE) OUTFILE(QTEMP/MBRINFO) "
-                       "OUTMBR(*FIRST *REPLACE)").arg(m_lib));
+                       "OUTMBR(*FIRST *REPLACE)")
+            .arg(m_lib));
     rows = m_db->query(QStringLiteral(
         "SELECT MBISZ2 AS IDX_SIZE, MBDSZ2 AS DS_USED,MBISUN AS UNIQUE_RULE, MBSELO AS SELECT_OMIT, MBJOIN AS "
         "JOIN_LOGICAL, MBJRNL AS JOURNALED, MBBOR AS NUM_ENTRIES, MBNDTR AS DELETED_ENTRIES, MBUEV1 AS "
         "EVI_UNIQUE_KEYS, MBUKV1 AS KV_FIELD1, MBUKV2 AS KV_FIELD2, MBUKV3 AS KV_FIELD3, MBUKV4 AS KV_FIELD4, "
         "MBIOVF AS EVI_OVERFLOW_KV, MBFILE, MBLIB FROM QTEMP.MBRINFO"));
     ASSERT_EQ(rows.size(), 1) << m_db->lastError().toStdString();
-    EXPECT_EQ(rows[0][6].toInt(), 3);   // entries
-    EXPECT_EQ(rows[0][9].toInt(), 2);   // distinct item names
-    EXPECT_EQ(rows[0][10].toInt(), 3);  // distinct (name, code)
+    EXPECT_EQ(rows[0][6].toInt(), 3); // entries
+    EXPECT_EQ(rows[0][9].toInt(), 2); // distinct item names
+    EXPECT_EQ(rows[0][10].toInt(), 3); // distinct (name, code)
     EXPECT_EQ(rows[0][3].toString(), "N");
 
-    run(QStringLiteral("DSPFD FILE(%1/ITEM) TYPE(*ATR) OUTPUT(*OUTFILE) FILEATR(*PF) OUTFILE(QTEMP/DSPFDATR)").arg(m_lib));
+    run(QStringLiteral("DSPFD FILE(%1/ITEM) TYPE(*ATR) OUTPUT(*OUTFILE) FILEATR(*PF) OUTFILE(QTEMP/DSPFDATR)")
+            .arg(m_lib));
     rows = m_db->query(QStringLiteral(
         "SELECT phlib,phfile, (CASE phftyp WHEN 'P' THEN 'Physical' END) AS PHFTYP, (CASE PHACCP WHEN 'A' THEN "
         "'Arrival' WHEN 'K' THEN 'Keyed' END) AS PHACCP, (CASE PHMAXM WHEN 0 THEN '*NOMAX' ELSE TRIM(CHAR(PHMAXM)) "
         "END) AS PHMAXM, TABLE_NAME, table_type FROM qtemp.dspfdatr a LEFT OUTER JOIN qsys2.systables b ON "
         "(a.phlib = b.system_table_schema AND a.phfile = b.system_table_name)"));
     ASSERT_EQ(rows.size(), 1) << m_db->lastError().toStdString();
-    EXPECT_EQ(column(rows, 2), QStringList({"Physical"}));
+    EXPECT_EQ(column(rows, 2), QStringList({ "Physical" }));
     EXPECT_EQ(rows[0][3].toString(), "Keyed");
     EXPECT_EQ(rows[0][4].toString(), "1");
     EXPECT_EQ(rows[0][6].toString(), "T");
@@ -409,7 +436,7 @@ TEST_F(DevhostTest, CommandProcessorRunsTheProgramsCommandsIntoQtemp)
         "AS WHTYPE, WHRFI, WHREFI, a.dbxtxt AS SRCTBLTXT FROM qtemp.dspdbr LEFT OUTER JOIN qsys.qadbxatr a ON "
         "(WHRFI=A.dbxfil AND WHRLI = A.dbxlib) order by 4"));
     ASSERT_EQ(rows.size(), 3) << m_db->lastError().toStdString();
-    EXPECT_EQ(column(rows, 1), QStringList({"Access Path", "SQL View", "Constraint"}));
+    EXPECT_EQ(column(rows, 1), QStringList({ "Access Path", "SQL View", "Constraint" }));
     EXPECT_EQ(column(rows, 3).at(2).left(5), "ITEM_");
     EXPECT_EQ(rows[0][4].toString().trimmed(), "Items of the test");
 
@@ -432,20 +459,21 @@ TEST_F(DevhostTest, CommandProcessorRunsTheProgramsCommandsIntoQtemp)
     EXPECT_TRUE(column(rows).contains("SELECT"));
     run(QStringLiteral("DSPFD FILE(QTEMP/*ALL) TYPE(*ATR) OUTPUT(*OUTFILE) FILEATR(*PF) OUTFILE(QTEMP/SRCLIST)"));
     EXPECT_EQ(column(m_db->query(QStringLiteral("select phfile from qtemp.srclist where phdtat = 'S'"))),
-              QStringList({"QRY"}));
+        QStringList({ "QRY" }));
     run(QStringLiteral("dltf qtemp/qry"));
     EXPECT_FALSE(m_db->exec(QStringLiteral("select * from qtemp.qry")));
 
     // Private query options.
     run(QStringLiteral("CRTDUPOBJ OBJ(QAQQINI) FROMLIB(QSYS) OBJTYPE(*FILE) TOLIB(QTEMP) DATA(*YES)"));
     run(QStringLiteral("CHGQRYA QRYOPTLIB(QTEMP)"));
-    EXPECT_TRUE(m_db->exec(QStringLiteral(
-        "Update QTEMP.QAQQINI SET QQVAL='*NOMAX' WHERE QQPARM='QUERY_TIME_LIMIT'  with none")))
+    EXPECT_TRUE(m_db->exec(
+        QStringLiteral("Update QTEMP.QAQQINI SET QQVAL='*NOMAX' WHERE QQPARM='QUERY_TIME_LIMIT'  with none")))
         << m_db->lastError().toStdString();
-    EXPECT_TRUE(m_db->exec(QStringLiteral(
-        "INSERT INTO QTEMP.QAQQINI (QQPARM, QQVAL) VALUES ('FORCE_JOIN_ORDER','*YES')  with none")));
+    EXPECT_TRUE(m_db->exec(
+        QStringLiteral("INSERT INTO QTEMP.QAQQINI (QQPARM, QQVAL) VALUES ('FORCE_JOIN_ORDER','*YES')  with none")));
     EXPECT_EQ(m_db->scalar(QStringLiteral("select trim(qqval) from qtemp.qaqqini where qqparm = 'QUERY_TIME_LIMIT'"))
-                  .toString(), "*NOMAX");
+                  .toString(),
+        "*NOMAX");
     run(QStringLiteral("chgqrya QRYTIMLMT(*NOMAX)"));
     run(QStringLiteral("enddbg"));
     run(QStringLiteral("call KESTLIB/WYKrCUSP"));
@@ -458,16 +486,17 @@ TEST_F(DevhostTest, FailingCommandsFailWithTheHostsMessage)
         QString call;
         const char *messageId;
     } cases[] = {
-        {qcmdexc(QStringLiteral("WRKFOO X(1)")), "CPD0030"},
-        {qcmdexc(QStringLiteral("DSPFD FILE(NOLIB/NOFILE) TYPE(*MBRLIST) OUTPUT(*OUTFILE) OUTFILE(QTEMP/X)")), "CPF3012"},
-        {qcmdexc(QStringLiteral("DLTF FILE(QTEMP/NEVERMADE)")), "CPF2105"},
-        {qcmdexc(QStringLiteral("RMVM FILE(DEMOLIB/QSQLSRC) MBR(NOSUCH)")), "CPF3203"},
-        {qcmdexc(QStringLiteral("ADDPFM FILE(DEMOLIB/QSQLSRC) MBR(CUSTLIST)")), "CPF5812"},
-        {qcmdexc(QStringLiteral("call KESTLIB/NOPGM")), "CPD0170"},
-        {qcmdexc(QStringLiteral("DSPFD FILE(DEMOLIB/CUSTOMER) TYPE(*MBR")), "CPD0013"},
+        { qcmdexc(QStringLiteral("WRKFOO X(1)")), "CPD0030" },
+        { qcmdexc(QStringLiteral("DSPFD FILE(NOLIB/NOFILE) TYPE(*MBRLIST) OUTPUT(*OUTFILE) OUTFILE(QTEMP/X)")),
+            "CPF3012" },
+        { qcmdexc(QStringLiteral("DLTF FILE(QTEMP/NEVERMADE)")), "CPF2105" },
+        { qcmdexc(QStringLiteral("RMVM FILE(DEMOLIB/QSQLSRC) MBR(NOSUCH)")), "CPF3203" },
+        { qcmdexc(QStringLiteral("ADDPFM FILE(DEMOLIB/QSQLSRC) MBR(CUSTLIST)")), "CPF5812" },
+        { qcmdexc(QStringLiteral("call KESTLIB/NOPGM")), "CPD0170" },
+        { qcmdexc(QStringLiteral("DSPFD FILE(DEMOLIB/CUSTOMER) TYPE(*MBR")), "CPD0013" },
         // A length shorter than the command cuts it, as on the host.
-        {QStringLiteral("call qsys.qcmdexc('DSPFD FILE(DEMOLIB/CUSTOMER)',0000000012.00000)"), "CPD0013"},
-        {QStringLiteral("call qsys.qcmdexc('DSPJOBLOG',0000000000.00000)"), "CPF0005"},
+        { QStringLiteral("call qsys.qcmdexc('DSPFD FILE(DEMOLIB/CUSTOMER)',0000000012.00000)"), "CPD0013" },
+        { QStringLiteral("call qsys.qcmdexc('DSPJOBLOG',0000000000.00000)"), "CPF0005" },
     };
     for (const auto &c : cases) {
         EXPECT_FALSE(m_db->exec(c.call)) << c.call.toStdString();
@@ -478,10 +507,11 @@ TEST_F(DevhostTest, FailingCommandsFailWithTheHostsMessage)
 
 TEST_F(DevhostTest, JobLogProceduresReturnTheJobsMessagesAfterAFailure)
 {
-    ASSERT_TRUE(m_db->exec(qcmdexc(QStringLiteral(
-        "QSYS/DSPJOBLOG OUTPUT(*OUTFILE) OUTFILE(QTEMP/QAUGDBJOBN) OUTMBR(*FIRST *REPLACE)"))));
-    const QString number = m_db->scalar(QStringLiteral(
-        "select substr(qmhjob, 21, 6) from qtemp.qaugdbjobn where qmhmid = 'CPIAD02'")).toString();
+    ASSERT_TRUE(m_db->exec(
+        qcmdexc(QStringLiteral("QSYS/DSPJOBLOG OUTPUT(*OUTFILE) OUTFILE(QTEMP/QAUGDBJOBN) OUTMBR(*FIRST *REPLACE)"))));
+    const QString number
+        = m_db->scalar(QStringLiteral("select substr(qmhjob, 21, 6) from qtemp.qaugdbjobn where qmhmid = 'CPIAD02'"))
+              .toString();
     ASSERT_EQ(number.size(), 6) << m_db->lastError().toStdString();
     ASSERT_FALSE(m_db->exec(qcmdexc(QStringLiteral("BADCMD"))));
 
@@ -513,7 +543,8 @@ TEST_F(DevhostTest, JobLogProceduresReturnTheJobsMessagesAfterAFailure)
         if (r[1].toString() == "CPF9898")
             helpKey = r[0].toString();
     ASSERT_FALSE(helpKey.isEmpty());
-    const auto help = other.query(QStringLiteral("{CALL KESTLIB.WYKRJOBM ('QZDASOINIT','x','000000',%1)}").arg(helpKey));
+    const auto help
+        = other.query(QStringLiteral("{CALL KESTLIB.WYKRJOBM ('QZDASOINIT','x','000000',%1)}").arg(helpKey));
     ASSERT_EQ(help.size(), 1) << other.lastError().toStdString();
     EXPECT_GT(help[0][2].toInt(), 0);
     EXPECT_TRUE(help[0][3].toString().contains("&N"));
@@ -525,7 +556,8 @@ TEST_F(DevhostTest, QtempBelongsToOneJob)
     ASSERT_TRUE(other.connected());
     run(QStringLiteral("CRTSRCPF FILE(QTEMP/ISO) RCDLEN(200)"));
     run(QStringLiteral("ADDPFM FILE(QTEMP/ISO) MBR(B)"));
-    ASSERT_TRUE(m_db->exec(QStringLiteral("insert into qtemp.iso values (1, 0, 'mine')"))) << m_db->lastError().toStdString();
+    ASSERT_TRUE(m_db->exec(QStringLiteral("insert into qtemp.iso values (1, 0, 'mine')")))
+        << m_db->lastError().toStdString();
 
     EXPECT_FALSE(other.exec(QStringLiteral("select * from qtemp.iso")));
     EXPECT_TRUE(other.lastError().contains("SQL0204")) << other.lastError().toStdString();
@@ -535,8 +567,9 @@ TEST_F(DevhostTest, QtempBelongsToOneJob)
     EXPECT_EQ(m_db->scalar(QStringLiteral("select trim(srcdta) from qtemp.iso")).toString(), "mine");
     // An outfile of the same name in each job keeps each job's rows.
     run(QStringLiteral("DSPFD FILE(DEMOLIB/CUSTOMER) TYPE(*MBRLIST) OUTPUT(*OUTFILE) OUTFILE(QTEMP/ML)"));
-    ASSERT_TRUE(other.exec(qcmdexc(QStringLiteral("DSPFD FILE(DEMOLIB/QSQLSRC) TYPE(*MBRLIST) OUTPUT(*OUTFILE) OUTFILE(QTEMP/ML)"))));
-    EXPECT_EQ(column(m_db->query(QStringLiteral("select mlname from qtemp.ml"))), QStringList({"CUSTOMER"}));
+    ASSERT_TRUE(other.exec(
+        qcmdexc(QStringLiteral("DSPFD FILE(DEMOLIB/QSQLSRC) TYPE(*MBRLIST) OUTPUT(*OUTFILE) OUTFILE(QTEMP/ML)"))));
+    EXPECT_EQ(column(m_db->query(QStringLiteral("select mlname from qtemp.ml"))), QStringList({ "CUSTOMER" }));
     EXPECT_EQ(other.query(QStringLiteral("select mlname from qtemp.ml")).size(), 2);
 }
 
@@ -545,16 +578,19 @@ TEST_F(DevhostTest, OverrideSelectsTheMemberThatSqlReadsAndWrites)
     run(QStringLiteral("CRTSRCPF FILE(%1/SRC) RCDLEN(112) TEXT('Test source')").arg(m_lib));
     run(QStringLiteral("ADDPFM FILE(%1/SRC) MBR(M1)").arg(m_lib));
     run(QStringLiteral("ADDPFM FILE(%1/SRC) MBR(M2)").arg(m_lib));
-    EXPECT_EQ(m_db->scalar(QStringLiteral("select dbxtyp from qsys.qadbxlfi where dbxlib='%1' and dbxfil='SRC'")
-                               .arg(m_lib)).toString(), "S");
+    EXPECT_EQ(
+        m_db->scalar(QStringLiteral("select dbxtyp from qsys.qadbxlfi where dbxlib='%1' and dbxfil='SRC'").arg(m_lib))
+            .toString(),
+        "S");
 
     run(QStringLiteral("OVRDBF FILE(SRC) TOFILE(%1/SRC) MBR(M2) OVRSCOPE(*JOB)").arg(m_lib));
     EXPECT_EQ(m_db->query(QStringLiteral("select * from %1.src").arg(m_lib)).size(), 0);
     for (int i = 1; i <= 3; ++i)
         ASSERT_TRUE(m_db->exec(QStringLiteral("Insert Into %1.src values (%2, 240101, 'line %2')").arg(m_lib).arg(i)))
             << m_db->lastError().toStdString();
-    auto rows = m_db->query(QStringLiteral("select rtrim(srcdta),srcseq from %1.src order by srcseq for read only").arg(m_lib));
-    EXPECT_EQ(column(rows), QStringList({"line 1", "line 2", "line 3"}));
+    auto rows = m_db->query(
+        QStringLiteral("select rtrim(srcdta),srcseq from %1.src order by srcseq for read only").arg(m_lib));
+    EXPECT_EQ(column(rows), QStringList({ "line 1", "line 2", "line 3" }));
 
     run(QStringLiteral("OVRDBF FILE(SRC) TOFILE(%1/SRC) MBR(M1) OVRSCOPE(*JOB)").arg(m_lib));
     EXPECT_EQ(m_db->query(QStringLiteral("select * from %1.src").arg(m_lib)).size(), 0);
@@ -563,8 +599,9 @@ TEST_F(DevhostTest, OverrideSelectsTheMemberThatSqlReadsAndWrites)
     EXPECT_EQ(other.query(QStringLiteral("select * from %1.src").arg(m_lib)).size(), 0);
 
     run(QStringLiteral("RMVM FILE(%1/SRC) MBR(M2)").arg(m_lib));
-    run(QStringLiteral("DSPFD FILE(%1/SRC) TYPE(*MBRLIST) OUTPUT(*OUTFILE) FILEATR(*PF) OUTFILE(QTEMP/MBRLIST)").arg(m_lib));
-    EXPECT_EQ(column(m_db->query(QStringLiteral("select mlname from qtemp.mbrlist"))), QStringList({"M1"}));
+    run(QStringLiteral("DSPFD FILE(%1/SRC) TYPE(*MBRLIST) OUTPUT(*OUTFILE) FILEATR(*PF) OUTFILE(QTEMP/MBRLIST)")
+            .arg(m_lib));
+    EXPECT_EQ(column(m_db->query(QStringLiteral("select mlname from qtemp.mbrlist"))), QStringList({ "M1" }));
     run(QStringLiteral("ADDPFM FILE(%1/SRC) MBR(M2)").arg(m_lib));
     run(QStringLiteral("OVRDBF FILE(SRC) TOFILE(%1/SRC) MBR(M2) OVRSCOPE(*JOB)").arg(m_lib));
     EXPECT_EQ(m_db->query(QStringLiteral("select * from %1.src").arg(m_lib)).size(), 0);
@@ -575,17 +612,21 @@ TEST_F(DevhostTest, DatabaseMonitorRecordsItsStartAndEnd)
     const QString args = QStringLiteral(
         "'%1','OMBRIX1','QZDASOINITOMBRIX    000001','0000000000000000010','0','QUSRSYS','1','OMBRIX','*LRU',"
         "'%2','1010101','         ','       '");
-    const QString date = QStringLiteral("1%1").arg(QCoreApplication::applicationPid() % 100000000, 8, 10, QLatin1Char('0'));
+    const QString date
+        = QStringLiteral("1%1").arg(QCoreApplication::applicationPid() % 100000000, 8, 10, QLatin1Char('0'));
     ASSERT_TRUE(m_db->exec(QStringLiteral("{Call QIWS.QZDGDBPM (%1)}").arg(args.arg("07", date))))
         << m_db->lastError().toStdString();
     const auto rows = m_db->query(QStringLiteral(
         "SELECT trim(SAVED00001), DATE_00001, TIME_00001 FROM QUSRSYS.QAUGDBPMD2 WHERE NAME_00001 = 'OMBRIX1' and "
-        "DATE_00001='%1' and TIME_00001='1010101'").arg(date));
+        "DATE_00001='%1' and TIME_00001='1010101'")
+                                      .arg(date));
     ASSERT_EQ(rows.size(), 1) << m_db->lastError().toStdString();
     EXPECT_TRUE(rows[0][0].toString().startsWith("QUSRSYS/"));
     ASSERT_TRUE(m_db->exec(QStringLiteral("{Call QIWS.QZDGDBPM (%1)}").arg(args.arg("08", date))));
-    EXPECT_EQ(m_db->scalar(QStringLiteral("select active0001 from qusrsys.qaugdbpmd2 where date_00001 = '%1'").arg(date))
-                  .toString(), "N");
+    EXPECT_EQ(
+        m_db->scalar(QStringLiteral("select active0001 from qusrsys.qaugdbpmd2 where date_00001 = '%1'").arg(date))
+            .toString(),
+        "N");
 }
 
 TEST_F(DevhostTest, DemoLibraryHasEveryKindOfObject)
@@ -595,19 +636,21 @@ TEST_F(DevhostTest, DemoLibraryHasEveryKindOfObject)
         const char *sql;
         int atLeast;
     } cases[] = {
-        {"select count(*) from qsys2.systables where table_schema = 'DEMOLIB' and table_type = 'T'", 4},
-        {"select count(*) from qsys2.systables where table_schema = 'DEMOLIB' and table_type = 'P'", 3},
-        {"select count(*) from qsys2.systables where table_schema = 'DEMOLIB' and table_type = 'V'", 1},
-        {"select count(*) from qsys.qadbxlfi where dbxlib = 'DEMOLIB' and dbxatr = 'LF'", 1},
-        {"select count(*) from qsys.qadbxlfi where dbxlib = 'DEMOLIB' and dbxatr = 'IX'", 1},
-        {"select count(*) from qsys.qadbxlfi where dbxlib = 'DEMOLIB' and dbxtyp = 'S'", 2},
-        {"select count(*) from qsys2.sysprocs where specific_schema = 'DEMOLIB' and in_parms = 1 and out_parms = 1 "
-         "and inout_parms = 1", 1},
-        {"select count(*) from qsys2.sysfuncs where routine_schema = 'DEMOLIB'", 1},
-        {"select count(*) from qsys2.systriggers where trigger_schema = 'DEMOLIB'", 2},
-        {"select count(*) from demolib.customer c join demolib.orders o on o.cust_no = c.cust_no "
-         "join demolib.order_line l on l.order_no = o.order_no", 4},
-        {"select count(*) from DEMOLIB.CUSTOMER", 4},
+        { "select count(*) from qsys2.systables where table_schema = 'DEMOLIB' and table_type = 'T'", 4 },
+        { "select count(*) from qsys2.systables where table_schema = 'DEMOLIB' and table_type = 'P'", 3 },
+        { "select count(*) from qsys2.systables where table_schema = 'DEMOLIB' and table_type = 'V'", 1 },
+        { "select count(*) from qsys.qadbxlfi where dbxlib = 'DEMOLIB' and dbxatr = 'LF'", 1 },
+        { "select count(*) from qsys.qadbxlfi where dbxlib = 'DEMOLIB' and dbxatr = 'IX'", 1 },
+        { "select count(*) from qsys.qadbxlfi where dbxlib = 'DEMOLIB' and dbxtyp = 'S'", 2 },
+        { "select count(*) from qsys2.sysprocs where specific_schema = 'DEMOLIB' and in_parms = 1 and out_parms = 1 "
+          "and inout_parms = 1",
+            1 },
+        { "select count(*) from qsys2.sysfuncs where routine_schema = 'DEMOLIB'", 1 },
+        { "select count(*) from qsys2.systriggers where trigger_schema = 'DEMOLIB'", 2 },
+        { "select count(*) from demolib.customer c join demolib.orders o on o.cust_no = c.cust_no "
+          "join demolib.order_line l on l.order_no = o.order_no",
+            4 },
+        { "select count(*) from DEMOLIB.CUSTOMER", 4 },
     };
     for (const auto &c : cases)
         EXPECT_GE(m_db->scalar(QString::fromLatin1(c.sql)).toInt(), c.atLeast)
@@ -624,22 +667,23 @@ TEST_F(DevhostTest, LibraryListThroughOdbcIsInUpperCaseAsOnTheHost)
     createObjects();
     // "_" sorts after the letters in upper case and before them in lower case:
     // the list must be ordered as it is returned.
-    m_extraLibs = {m_lib + QStringLiteral("_X"), m_lib + QStringLiteral("X")};
+    m_extraLibs = { m_lib + QStringLiteral("_X"), m_lib + QStringLiteral("X") };
     for (const QString &lib : std::as_const(m_extraLibs))
         ASSERT_TRUE(m_db->exec(QStringLiteral("create schema %1").arg(lib))) << m_db->lastError().toStdString();
     // A temporary table gives this session PostgreSQL's pg_temp_n and pg_toast_temp_n schemas.
-    ASSERT_TRUE(m_db->exec(QStringLiteral("create temporary table scratch (n integer)"))) << m_db->lastError().toStdString();
+    ASSERT_TRUE(m_db->exec(QStringLiteral("create temporary table scratch (n integer)")))
+        << m_db->lastError().toStdString();
 
     const CatalogResult libs = catalogColumn(
         connectionString(),
         [](SQLHSTMT st) {
-            return SQLTables(st, (SQLCHAR *)"", 0, (SQLCHAR *)SQL_ALL_SCHEMAS, SQL_NTS, (SQLCHAR *)"", 0,
-                             (SQLCHAR *)"", 0);
+            return SQLTables(
+                st, (SQLCHAR *)"", 0, (SQLCHAR *)SQL_ALL_SCHEMAS, SQL_NTS, (SQLCHAR *)"", 0, (SQLCHAR *)"", 0);
         },
         2, 2);
     ASSERT_TRUE(libs.ok);
     EXPECT_EQ(libs.label.toUpper(), "TABLE_SCHEM");
-    for (const char *lib : {"DEMOLIB", "QSYS", "QSYS2", "QTEMP", "KESTLIB", "SYSIBM"})
+    for (const char *lib : { "DEMOLIB", "QSYS", "QSYS2", "QTEMP", "KESTLIB", "SYSIBM" })
         EXPECT_TRUE(libs.values.contains(QLatin1String(lib))) << lib << " in " << libs.values.join(',').toStdString();
     EXPECT_TRUE(libs.values.contains(m_lib)) << "a schema created unquoted here is listed as the host names it";
     for (const QString &name : libs.values) {
@@ -659,18 +703,19 @@ TEST_F(DevhostTest, LibraryListThroughOdbcIsInUpperCaseAsOnTheHost)
         },
         3);
     ASSERT_TRUE(tables.ok);
-    EXPECT_EQ(tables.values, QStringList({"item", "item_stock_by_warehouse", "itemview"}));
+    EXPECT_EQ(tables.values, QStringList({ "item", "item_stock_by_warehouse", "itemview" }));
     const CatalogResult columns = catalogColumn(
         connectionString(),
         [&](SQLHSTMT st) {
             return SQLColumns(st, nullptr, 0, (SQLCHAR *)lib.constData(), SQL_NTS, (SQLCHAR *)"ITEM", SQL_NTS,
-                              (SQLCHAR *)"%", SQL_NTS);
+                (SQLCHAR *)"%", SQL_NTS);
         },
         4);
     ASSERT_TRUE(columns.ok);
-    EXPECT_EQ(columns.values, QStringList({"item_no", "item_name", "price", "code", "added"}));
+    EXPECT_EQ(columns.values, QStringList({ "item_no", "item_name", "price", "code", "added" }));
 
     // Only the driver's schema list changes: the program's own catalog queries do not.
     EXPECT_EQ(m_db->scalar(QStringLiteral("select nspname from pg_catalog.pg_namespace where nspname = 'demolib'"))
-                  .toString(), "demolib");
+                  .toString(),
+        "demolib");
 }

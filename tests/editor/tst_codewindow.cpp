@@ -260,5 +260,5 @@ TEST_F(CodeWindowHostTest, SaveToMemberStoresTrimmedLinesOfAnyLength)
     EXPECT_FALSE(w.commands()->SaveToMember());
     ASSERT_EQ(prompt.questions().size(), 1);
     EXPECT_EQ(prompt.questions().at(0).text, QStringLiteral("Member exists and overwrite was not checked"));
-    EXPECT_EQ(lines(QStringLiteral("GENCODE")), (QStringList{ "Dim A", longLine, "End" }));
+    EXPECT_EQ(lines(QStringLiteral("GENCODE")), (QStringList { "Dim A", longLine, "End" }));
 }

@@ -2,8 +2,8 @@
 #include "CodeEditorGlobals.h"
 #include "CodeEditorLexer.h"
 #include "EditorAssistHandlers.h"
-#include <ombRuntime/OmbError.h>
 #include "ombEditorCls.h"
+#include <ombRuntime/OmbError.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,9 +6,9 @@
 #include "PrintPreview.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
+#include "frmSaveToMember.h"
 #include <ombRuntime/SettingsStore.h>
 #include <ombRuntime/StartupSettings.h>
-#include "frmSaveToMember.h"
 
 #include <QApplication>
 #include <QClipboard>

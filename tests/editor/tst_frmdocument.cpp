@@ -1,5 +1,4 @@
 #include "CodeEditor.h"
-#include <ombRuntime/Commands.h>
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
 #include "IQuickPick.h"
@@ -10,12 +9,13 @@
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
 #include "SqliteOdbcTest.h"
-#include <ombRuntime/WinColor.h>
-#include <ombRuntime/Windows.h>
 #include "frmDocument.h"
 #include "frmDocumentStatusBar.h"
 #include "frmMain.h"
 #include "ombEditorCls.h"
+#include <ombRuntime/Commands.h>
+#include <ombRuntime/WinColor.h>
+#include <ombRuntime/Windows.h>
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -2,9 +2,9 @@
 #include "EditorFileCommands.h"
 #include "Ombrix40MainMod.h"
 #include "ScriptedUserPrompt.h"
+#include "frmDocument.h"
 #include <ombRuntime/SettingsStore.h>
 #include <ombRuntime/StartupSettings.h>
-#include "frmDocument.h"
 
 #include <QAction>
 #include <QFile>
@@ -56,7 +56,7 @@ protected:
 TEST_F(frmDocumentFilesTest, MenusAndToolbarRunTheFileCommands)
 {
     for (const char *name : { "mnuFileOpen", "mnuFileClose", "mnuFileSave", "mnuFileSaveAs", "mnuFileSaveToMember",
-                              "mnuFilePageSetup", "mnuFilePrint", "mnuEditCut", "mnuEditRecordMacro" })
+             "mnuFilePageSetup", "mnuFilePrint", "mnuEditCut", "mnuEditRecordMacro" })
         EXPECT_TRUE(doc->menuAction(QString::fromLatin1(name))->isEnabled()) << name;
     for (const char *key : { "Open", "Save", "Print", "Cut", "Undo" })
         EXPECT_TRUE(doc->toolbarButton(QString::fromLatin1(key))->isEnabled()) << key;

@@ -15,7 +15,10 @@ struct Entry
 class Cursor
 {
 public:
-    explicit Cursor(const std::vector<std::uint8_t> &b) : m_b(b) {}
+    explicit Cursor(const std::vector<std::uint8_t> &b)
+        : m_b(b)
+    {
+    }
     bool done() const { return m_pos >= m_b.size(); }
     std::uint8_t byte()
     {
@@ -160,7 +163,8 @@ CgtTables CgtTables::read(const std::vector<std::uint8_t> &bytes)
             throw std::runtime_error(std::string("table record before the counts: ") + kind);
         switch (kind) {
         case 'P':
-            if (r.size() != 7 || r[1].type != 'S' || r[2].type != 'S' || r[3].type != 'S' || r[4].type != 'S' || r[5].type != 'B')
+            if (r.size() != 7 || r[1].type != 'S' || r[2].type != 'S' || r[3].type != 'S' || r[4].type != 'S'
+                || r[5].type != 'B')
                 throw std::runtime_error("bad parameter record");
             t.parameters["Name"] = r[1].text;
             t.parameters["Version"] = r[2].text;
@@ -189,7 +193,7 @@ CgtTables CgtTables::read(const std::vector<std::uint8_t> &bytes)
             if (r.size() != 4 || r[2].type != 'S')
                 throw std::runtime_error("bad symbol record");
             const int i = expectInt(r, 1);
-            t.symbols.at(i) = {r[2].text, expectInt(r, 3)};
+            t.symbols.at(i) = { r[2].text, expectInt(r, 3) };
             break;
         }
         case 'C':
@@ -215,7 +219,7 @@ CgtTables CgtTables::read(const std::vector<std::uint8_t> &bytes)
             st.acceptSymbol = r[2].number == 1 ? expectInt(r, 3) : -1;
             expectEmpty(r, 4);
             for (std::size_t k = 5; k < r.size(); k += 3) {
-                st.edges.push_back({expectInt(r, k), expectInt(r, k + 1)});
+                st.edges.push_back({ expectInt(r, k), expectInt(r, k + 1) });
                 expectEmpty(r, k + 2);
             }
             t.dfa.at(i) = st;
@@ -228,7 +232,7 @@ CgtTables CgtTables::read(const std::vector<std::uint8_t> &bytes)
                 throw std::runtime_error("bad LALR record");
             std::vector<Action> actions;
             for (std::size_t k = 3; k < r.size(); k += 4) {
-                actions.push_back({expectInt(r, k), expectInt(r, k + 1), expectInt(r, k + 2)});
+                actions.push_back({ expectInt(r, k), expectInt(r, k + 1), expectInt(r, k + 2) });
                 expectEmpty(r, k + 3);
             }
             t.lalr.at(i) = actions;

@@ -51,9 +51,9 @@ struct CgtTables
     static CgtTables readFile(const std::string &path);
 
     int symbol(const std::string &name) const; // -1 when absent
-    std::string name(int symbol) const;        // UTF-8
-    std::string text(int symbol) const;        // <Name> for nonterminals, as the engine shows it
-    std::string ruleText(int rule) const;      // as the engine's Rule.Text
+    std::string name(int symbol) const; // UTF-8
+    std::string text(int symbol) const; // <Name> for nonterminals, as the engine shows it
+    std::string ruleText(int rule) const; // as the engine's Rule.Text
 };
 
 std::string toUtf8(const std::u16string &s);

@@ -10,7 +10,8 @@ std::string FromClauseReader::Element::describe() const
         return correlation.empty() ? s : s + " " + correlation;
     }
     case Join:
-        return "J" + std::to_string(joinType) + "(" + (left ? left->describe() : "?") + ", " + (right ? right->describe() : "?") + ")";
+        return "J" + std::to_string(joinType) + "(" + (left ? left->describe() : "?") + ", "
+            + (right ? right->describe() : "?") + ")";
     case Nested:
         return "N" + correlation + "(" + (inner ? inner->describe() : "-") + ")"; // "-": a query without FROM
     }
@@ -169,7 +170,8 @@ int FromClauseReader::joinTypeFromKeywords(const Reduction &k) const
     return 5;
 }
 
-std::shared_ptr<FromClauseReader::Element> FromClauseReader::operand(const Token &t, bool allowExpressions, bool crossRight) const
+std::shared_ptr<FromClauseReader::Element> FromClauseReader::operand(
+    const Token &t, bool allowExpressions, bool crossRight) const
 {
     const Reduction &d = reduction(t);
     const std::string h = head(d);

@@ -33,7 +33,10 @@ public:
         using std::runtime_error::runtime_error;
     };
 
-    explicit FromClauseReader(const CgtTables &tables) : m_t(tables) {}
+    explicit FromClauseReader(const CgtTables &tables)
+        : m_t(tables)
+    {
+    }
 
     std::shared_ptr<Element> build(const TableParser::Reduction &root) const { return buildTableExpression(root); }
 

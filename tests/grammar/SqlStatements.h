@@ -64,7 +64,8 @@ inline const std::vector<std::string> &accepted()
         // nested table expressions, table functions, common table expressions
         "SELECT * FROM (SELECT WORKDEPT, AVG(SALARY) AS AVGSAL FROM EMPLOYEE GROUP BY WORKDEPT) AS DEPTAVG",
         "SELECT * FROM (SELECT * FROM EMPLOYEE) E JOIN DEPARTMENT D ON E.WORKDEPT = D.DEPTNO",
-        "SELECT * FROM DEPARTMENT D JOIN (SELECT WORKDEPT, COUNT(*) N FROM EMPLOYEE GROUP BY WORKDEPT) AS C ON C.WORKDEPT = D.DEPTNO",
+        "SELECT * FROM DEPARTMENT D JOIN (SELECT WORKDEPT, COUNT(*) N FROM EMPLOYEE GROUP BY WORKDEPT) AS C ON "
+        "C.WORKDEPT = D.DEPTNO",
         "SELECT * FROM (VALUES (1, 'A'), (2, 'B')) AS T (N, S)",
         "SELECT * FROM TABLE(QSYS2.OBJECT_STATISTICS('MYLIB', '*FILE')) AS X",
         "SELECT * FROM A, LATERAL (SELECT * FROM B WHERE B.K = A.K) AS L",
@@ -90,11 +91,15 @@ inline const std::vector<std::string> &accepted()
         // expressions, CASE, CAST, functions, special registers, literals
         "SELECT A + B * C - D / E, A || B CONCAT C, -A, +B FROM T",
         "SELECT CASE WHEN A > 0 THEN 'P' WHEN A < 0 THEN 'N' ELSE 'Z' END, CASE B WHEN 1 THEN 'ONE' END FROM T",
-        "SELECT CAST(A AS DECIMAL(11, 2)), CAST(B AS VARCHAR(50) CCSID 37), CAST(C AS CHAR(10) FOR BIT DATA), CAST(NULL AS INTEGER) FROM T",
-        "SELECT CURRENT DATE, CURRENT_TIMESTAMP, CURRENT TIME, CURRENT SERVER, CURRENT SCHEMA, USER, SESSION_USER FROM SYSIBM.SYSDUMMY1",
+        "SELECT CAST(A AS DECIMAL(11, 2)), CAST(B AS VARCHAR(50) CCSID 37), CAST(C AS CHAR(10) FOR BIT DATA), "
+        "CAST(NULL AS INTEGER) FROM T",
+        "SELECT CURRENT DATE, CURRENT_TIMESTAMP, CURRENT TIME, CURRENT SERVER, CURRENT SCHEMA, USER, SESSION_USER FROM "
+        "SYSIBM.SYSDUMMY1",
         "SELECT CURRENT DATE - 30 DAYS, CURRENT TIMESTAMP + 1 HOUR + 30 MINUTES, DATE(TS) + 1 MONTH FROM T",
-        "SELECT YEAR(D), MONTH(D), DAY(D), HOUR(T), CHAR(D, ISO), DECIMAL(X, 9, 2), INTEGER(Y), LEFT(S, 3), RIGHT(S, 2) FROM T",
-        "SELECT SUBSTR(A, 1, 3), SUBSTRING(A FROM 2 FOR 3), TRIM(A), TRIM(LEADING '0' FROM B), TRIM(BOTH FROM C), POSITION('x' IN A) FROM T",
+        "SELECT YEAR(D), MONTH(D), DAY(D), HOUR(T), CHAR(D, ISO), DECIMAL(X, 9, 2), INTEGER(Y), LEFT(S, 3), RIGHT(S, "
+        "2) FROM T",
+        "SELECT SUBSTR(A, 1, 3), SUBSTRING(A FROM 2 FOR 3), TRIM(A), TRIM(LEADING '0' FROM B), TRIM(BOTH FROM C), "
+        "POSITION('x' IN A) FROM T",
         "SELECT COUNT(DISTINCT A), SUM(ALL B), COALESCE(C, 0), VALUE(D, ''), IFNULL(E, 1), NULLIF(F, 0) FROM T",
         "SELECT ROW_NUMBER() OVER (PARTITION BY A ORDER BY B DESC), RANK() OVER (ORDER BY C) FROM T",
         "SELECT 'It''s', X'C1C2', GX'0041', N'text', BX'FF', 12, 12.5, .5, 1.5E3, 2e-4 FROM T",
@@ -102,7 +107,8 @@ inline const std::vector<std::string> &accepted()
         "SELECT EXTRACT(YEAR FROM D), QSYS2.MYFUNC(A), NEXT VALUE FOR MYSEQ FROM T",
         "SELECT DATA, NAME, TYPE, TEXT FROM T",
         "SELECT DATE, TIME, TIMESTAMP, ROWS, NEXT FROM T WHERE DATE > CURRENT DATE - 1 DAY ORDER BY DATE DESC",
-        "SELECT CAST(TS AS DATE), CAST(TS AS TIME), CAST(X AS TIMESTAMP(6)), CAST(Y AS MYLIB.MONEY), VALUE(A, 0) FROM T",
+        "SELECT CAST(TS AS DATE), CAST(TS AS TIME), CAST(X AS TIMESTAMP(6)), CAST(Y AS MYLIB.MONEY), VALUE(A, 0) FROM "
+        "T",
         // comments
         "-- leading comment\r\nSELECT * /* all columns */ FROM T -- trailing\r\nWHERE A = 1",
         "SELECT * FROM T /* don't stop at the apostrophe */ WHERE A = 'x'",
@@ -121,7 +127,8 @@ inline const std::vector<std::string> &accepted()
         "UPDATE MYLIB/EMPLOYEE E SET (SALARY, BONUS) = (SELECT S, B FROM RAISES R WHERE R.EMPNO = E.EMPNO) WITH CHG",
         "DELETE FROM EMPLOYEE WHERE EMPNO IN (SELECT EMPNO FROM TERMINATED)",
         "DELETE FROM MYLIB/EMPLOYEE E WHERE NOT EXISTS (SELECT * FROM DEPARTMENT D WHERE D.DEPTNO = E.WORKDEPT)",
-        "CREATE VIEW MYLIB.EMPDEPT (EMPNO, DEPTNAME) AS SELECT E.EMPNO, D.DEPTNAME FROM EMPLOYEE E JOIN DEPARTMENT D ON E.WORKDEPT = D.DEPTNO",
+        "CREATE VIEW MYLIB.EMPDEPT (EMPNO, DEPTNAME) AS SELECT E.EMPNO, D.DEPTNAME FROM EMPLOYEE E JOIN DEPARTMENT D "
+        "ON E.WORKDEPT = D.DEPTNO",
         "CREATE OR REPLACE VIEW V AS SELECT * FROM T WHERE A > 0 WITH CASCADED CHECK OPTION",
     };
     return list;
@@ -130,7 +137,7 @@ inline const std::vector<std::string> &accepted()
 struct Rejected
 {
     std::string text;
-    int line;          // the engine's line at the error (carriage returns counted)
+    int line; // the engine's line at the error (carriage returns counted)
     std::string token; // the offending token's data
 };
 
@@ -138,28 +145,28 @@ struct Rejected
 inline const std::vector<Rejected> &rejected()
 {
     static const std::vector<Rejected> list = {
-        {"SELECT * FORM T", 1, "FORM"},
-        {"SELECT * FROM", 1, ""},
-        {"SELECT FROM T", 1, "FROM"},
-        {"SELECT * FROM T WHERE", 1, ""},
-        {"SELECT * FROM T\r\nWHERE A = = 1", 2, "="},
-        {"SELECT A,\r\nB,\r\nFROM T", 3, "FROM"},
-        {"SELECT * FROM A JOIN B WHERE A.K = B.K", 1, "WHERE"},
-        {"SELECT * FROM A LEFT OUTER B ON A.K = B.K", 1, "B"},
-        {"SELECT * FROM (SELECT * FROM T)", 1, ""},
-        {"SELECT * FROM T ORDER A", 1, "A"},
-        {"SELECT * FROM T GROUP BY", 1, ""},
-        {"SELECT (A FROM T", 1, "FROM"},
-        {"SELECT * FROM T WHERE A IN ()", 1, ")"},
-        {"SELECT CASE WHEN A THEN 1 END FROM T", 1, "THEN"},
-        {"SELECT * FROM T T2 T3", 1, "T3"},
-        {"INSERT INTO T (A, B) (1, 2)", 1, "1"},
-        {"UPDATE T WHERE A = 1", 1, "WHERE"},
-        {"DELETE T WHERE A = 1", 1, "T"},
-        {"SELECT * FROM LIB/", 1, ""},
-        {"SELECT * FROM LIB.T.", 1, ""},
-        {"-- only a comment\r\n", 2, ""},
-        {"SELECT *\r\n  FROM T\r\n WHERE A = 1\r\n   AND B = 'x' 'y'", 4, "'y'"},
+        { "SELECT * FORM T", 1, "FORM" },
+        { "SELECT * FROM", 1, "" },
+        { "SELECT FROM T", 1, "FROM" },
+        { "SELECT * FROM T WHERE", 1, "" },
+        { "SELECT * FROM T\r\nWHERE A = = 1", 2, "=" },
+        { "SELECT A,\r\nB,\r\nFROM T", 3, "FROM" },
+        { "SELECT * FROM A JOIN B WHERE A.K = B.K", 1, "WHERE" },
+        { "SELECT * FROM A LEFT OUTER B ON A.K = B.K", 1, "B" },
+        { "SELECT * FROM (SELECT * FROM T)", 1, "" },
+        { "SELECT * FROM T ORDER A", 1, "A" },
+        { "SELECT * FROM T GROUP BY", 1, "" },
+        { "SELECT (A FROM T", 1, "FROM" },
+        { "SELECT * FROM T WHERE A IN ()", 1, ")" },
+        { "SELECT CASE WHEN A THEN 1 END FROM T", 1, "THEN" },
+        { "SELECT * FROM T T2 T3", 1, "T3" },
+        { "INSERT INTO T (A, B) (1, 2)", 1, "1" },
+        { "UPDATE T WHERE A = 1", 1, "WHERE" },
+        { "DELETE T WHERE A = 1", 1, "T" },
+        { "SELECT * FROM LIB/", 1, "" },
+        { "SELECT * FROM LIB.T.", 1, "" },
+        { "-- only a comment\r\n", 2, "" },
+        { "SELECT *\r\n  FROM T\r\n WHERE A = 1\r\n   AND B = 'x' 'y'", 4, "'y'" },
     };
     return list;
 }
@@ -174,36 +181,36 @@ struct FromTree
 inline const std::vector<FromTree> &fromTrees()
 {
     static const std::vector<FromTree> list = {
-        {"SELECT * FROM EMPLOYEE", "EMPLOYEE"},
-        {"SELECT * FROM CORPDATA.EMPLOYEE E", "CORPDATA.EMPLOYEE E"},
-        {"SELECT * FROM QSYS2/SYSTABLES AS T", "QSYS2.SYSTABLES T"},
-        {"SELECT * FROM S1040.QSYS2.SYSCOLUMNS", "S1040.QSYS2.SYSCOLUMNS"},
-        {"SELECT * FROM T1 a INNER JOIN T2 b ON a.k = b.k", "J1(T1 a, T2 b)"},
-        {"SELECT * FROM LIB1.A, LIB2.B", "J4(LIB1.A, LIB2.B)"},
-        {"SELECT * FROM A, B, C", "J4(A, J4(B, C))"},
-        {"SELECT * FROM A LEFT OUTER JOIN B ON 1 = 1", "J2(A, B)"},
-        {"SELECT * FROM A LEFT JOIN B ON 1 = 1", "J6(A, B)"},
-        {"SELECT * FROM A RIGHT OUTER JOIN B ON 1 = 1", "J3(A, B)"},
-        {"SELECT * FROM A RIGHT JOIN B ON 1 = 1", "J7(A, B)"},
-        {"SELECT * FROM A EXCEPTION JOIN B ON 1 = 1", "J5(A, B)"},
-        {"SELECT * FROM A LEFT EXCEPTION JOIN B ON 1 = 1", "J5(A, B)"},
-        {"SELECT * FROM A RIGHT EXCEPTION JOIN B ON 1 = 1", "J5(A, B)"},
-        {"SELECT * FROM A CROSS JOIN B", "J4(A, B)"},
-        {"SELECT * FROM A X JOIN B Y ON X.K = Y.K LEFT OUTER JOIN C Z ON Z.K = Y.K", "J2(J6(A X, B Y), C Z)"},
-        {"SELECT * FROM A INNER JOIN (B INNER JOIN C ON B.K = C.K) ON A.K = B.K", "J1(A, J1(B, C))"},
-        {"SELECT * FROM (A INNER JOIN B ON A.K = B.K) INNER JOIN C ON C.K = A.K", "J1(J1(A, B), C)"},
-        {"SELECT * FROM A INNER JOIN B ON A.K = B.K CROSS JOIN C", "J4(J1(A, B), C)"},
-        {"SELECT * FROM A CROSS JOIN B INNER JOIN C ON B.K = C.K", "J4(A, J1(B, C))"},
-        {"SELECT * FROM (SELECT * FROM LIB.T) AS Q", "NQ(LIB.T)"},
-        {"SELECT * FROM (SELECT * FROM LIB.T) Q", "NQ(LIB.T)"},
-        {"SELECT * FROM (SELECT * FROM T) AS Q (A, B)", "NQ(T)"},
-        {"SELECT * FROM D INNER JOIN (SELECT * FROM E JOIN F ON 1 = 1) AS X ON X.K = D.K", "J1(D, NX(J6(E, F)))"},
-        {"SELECT * FROM (SELECT * FROM E) X INNER JOIN D ON X.K = D.K", "J1(NX(E), D)"},
-        {"SELECT A FROM T1 UNION SELECT A FROM T2", "T1"},
-        {"INSERT INTO T SELECT * FROM U INNER JOIN V ON U.K = V.K", "J1(U, V)"},
-        {"CREATE VIEW V AS SELECT * FROM LIB/T1 A, LIB/T2 B", "J4(LIB.T1 A, LIB.T2 B)"},
-        {"SELECT * FROM \"My Lib\".\"Order Lines\" \"ol\"", "\"My Lib\".\"Order Lines\" \"ol\""},
-        {"SELECT * FROM T; SELECT * FROM U", "T"},
+        { "SELECT * FROM EMPLOYEE", "EMPLOYEE" },
+        { "SELECT * FROM CORPDATA.EMPLOYEE E", "CORPDATA.EMPLOYEE E" },
+        { "SELECT * FROM QSYS2/SYSTABLES AS T", "QSYS2.SYSTABLES T" },
+        { "SELECT * FROM S1040.QSYS2.SYSCOLUMNS", "S1040.QSYS2.SYSCOLUMNS" },
+        { "SELECT * FROM T1 a INNER JOIN T2 b ON a.k = b.k", "J1(T1 a, T2 b)" },
+        { "SELECT * FROM LIB1.A, LIB2.B", "J4(LIB1.A, LIB2.B)" },
+        { "SELECT * FROM A, B, C", "J4(A, J4(B, C))" },
+        { "SELECT * FROM A LEFT OUTER JOIN B ON 1 = 1", "J2(A, B)" },
+        { "SELECT * FROM A LEFT JOIN B ON 1 = 1", "J6(A, B)" },
+        { "SELECT * FROM A RIGHT OUTER JOIN B ON 1 = 1", "J3(A, B)" },
+        { "SELECT * FROM A RIGHT JOIN B ON 1 = 1", "J7(A, B)" },
+        { "SELECT * FROM A EXCEPTION JOIN B ON 1 = 1", "J5(A, B)" },
+        { "SELECT * FROM A LEFT EXCEPTION JOIN B ON 1 = 1", "J5(A, B)" },
+        { "SELECT * FROM A RIGHT EXCEPTION JOIN B ON 1 = 1", "J5(A, B)" },
+        { "SELECT * FROM A CROSS JOIN B", "J4(A, B)" },
+        { "SELECT * FROM A X JOIN B Y ON X.K = Y.K LEFT OUTER JOIN C Z ON Z.K = Y.K", "J2(J6(A X, B Y), C Z)" },
+        { "SELECT * FROM A INNER JOIN (B INNER JOIN C ON B.K = C.K) ON A.K = B.K", "J1(A, J1(B, C))" },
+        { "SELECT * FROM (A INNER JOIN B ON A.K = B.K) INNER JOIN C ON C.K = A.K", "J1(J1(A, B), C)" },
+        { "SELECT * FROM A INNER JOIN B ON A.K = B.K CROSS JOIN C", "J4(J1(A, B), C)" },
+        { "SELECT * FROM A CROSS JOIN B INNER JOIN C ON B.K = C.K", "J4(A, J1(B, C))" },
+        { "SELECT * FROM (SELECT * FROM LIB.T) AS Q", "NQ(LIB.T)" },
+        { "SELECT * FROM (SELECT * FROM LIB.T) Q", "NQ(LIB.T)" },
+        { "SELECT * FROM (SELECT * FROM T) AS Q (A, B)", "NQ(T)" },
+        { "SELECT * FROM D INNER JOIN (SELECT * FROM E JOIN F ON 1 = 1) AS X ON X.K = D.K", "J1(D, NX(J6(E, F)))" },
+        { "SELECT * FROM (SELECT * FROM E) X INNER JOIN D ON X.K = D.K", "J1(NX(E), D)" },
+        { "SELECT A FROM T1 UNION SELECT A FROM T2", "T1" },
+        { "INSERT INTO T SELECT * FROM U INNER JOIN V ON U.K = V.K", "J1(U, V)" },
+        { "CREATE VIEW V AS SELECT * FROM LIB/T1 A, LIB/T2 B", "J4(LIB.T1 A, LIB.T2 B)" },
+        { "SELECT * FROM \"My Lib\".\"Order Lines\" \"ol\"", "\"My Lib\".\"Order Lines\" \"ol\"" },
+        { "SELECT * FROM T; SELECT * FROM U", "T" },
     };
     return list;
 }

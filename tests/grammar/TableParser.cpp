@@ -33,7 +33,7 @@ std::pair<int, std::u16string> TableParser::scan(const std::u16string &text, std
             errSym = static_cast<int>(i);
     }
     if (pos >= text.size())
-        return {endSym, u""};
+        return { endSym, u"" };
     int state = m_t.initialDfa;
     int acceptSym = -1;
     std::size_t acceptLen = 0;
@@ -59,11 +59,11 @@ std::pair<int, std::u16string> TableParser::scan(const std::u16string &text, std
     if (acceptSym < 0) {
         std::u16string one = text.substr(pos, 1);
         ++pos;
-        return {errSym, one};
+        return { errSym, one };
     }
     std::u16string data = text.substr(pos, acceptLen);
     pos += acceptLen;
-    return {acceptSym, data};
+    return { acceptSym, data };
 }
 
 std::vector<std::pair<int, std::u16string>> TableParser::tokenize(const std::u16string &text) const
@@ -85,7 +85,7 @@ TableParser::Outcome TableParser::parse(const std::u16string &text, bool trim) c
         Token token;
         int state;
     };
-    std::vector<Entry> stack{{Token{m_t.startSymbol, u"", nullptr}, m_t.initialLalr}};
+    std::vector<Entry> stack { { Token { m_t.startSymbol, u"", nullptr }, m_t.initialLalr } };
     int state = m_t.initialLalr;
     std::size_t pos = 0;
     int depth = 0;
@@ -104,7 +104,7 @@ TableParser::Outcome TableParser::parse(const std::u16string &text, bool trim) c
             const int kind = m_t.symbols[sym].kind;
             if (kind == 2)
                 continue;
-            input = Token{sym, data, nullptr};
+            input = Token { sym, data, nullptr };
             haveToken = true;
             if (kind == 6 || kind == 4 || depth > 0) {
                 // handled below
@@ -173,7 +173,7 @@ TableParser::Outcome TableParser::parse(const std::u16string &text, bool trim) c
             return o;
         case 1:
             state = action->value;
-            stack.push_back({input, state});
+            stack.push_back({ input, state });
             haveToken = false;
             break;
         case 2: {
@@ -191,7 +191,7 @@ TableParser::Outcome TableParser::parse(const std::u16string &text, bool trim) c
                     red->tokens[k] = stack.back().token;
                     stack.pop_back();
                 }
-                head = Token{rule.head, u"", red};
+                head = Token { rule.head, u"", red };
                 ++o.reductions;
             }
             const int uncovered = stack.back().state;
@@ -207,7 +207,7 @@ TableParser::Outcome TableParser::parse(const std::u16string &text, bool trim) c
                 return o;
             }
             state = next;
-            stack.push_back({head, state});
+            stack.push_back({ head, state });
             break;
         }
         default:

@@ -17,7 +17,7 @@ public:
     struct Token
     {
         int symbol = -1;
-        std::u16string text;                 // terminals
+        std::u16string text; // terminals
         std::shared_ptr<Reduction> reduction; // nonterminals
     };
     struct Reduction
@@ -32,14 +32,17 @@ public:
     {
         Result result = Result::InternalError;
         std::shared_ptr<Reduction> root;
-        int line = 1;                       // the engine's line count at the end
-        std::u16string errorToken;          // data of the offending token
+        int line = 1; // the engine's line count at the end
+        std::u16string errorToken; // data of the offending token
         int errorSymbol = -1;
-        std::vector<int> expected;          // symbols expected at a syntax error
-        int reductions = 0;                 // reductions that made a Reduction
+        std::vector<int> expected; // symbols expected at a syntax error
+        int reductions = 0; // reductions that made a Reduction
     };
 
-    explicit TableParser(const CgtTables &tables) : m_t(tables) {}
+    explicit TableParser(const CgtTables &tables)
+        : m_t(tables)
+    {
+    }
     Outcome parse(const std::u16string &text, bool trim = true) const;
 
     // What the scanner makes of a text: (symbol, data) pairs up to and including EOF.

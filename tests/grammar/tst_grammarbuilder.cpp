@@ -78,14 +78,14 @@ TEST(GrammarBuilderTest, TokenizerTakesTheLongestMatchAndPrefersFixedTextOverPat
     {
         const char *text, *expected;
     } cases[] = {
-        {"==", "==:=="},
-        {"=x", "=:= Id:x"},
-        {"<=<>", "<=:<= <>:<>"},
-        {"<x", "Error:< Id:x"}, // no "<" alone: an error token of one character
-        {"select", "SELECT:select"},
-        {"SeLeCt selection selectx _select", "SELECT:SeLeCt Id:selection Id:selectx Id:_select"},
-        {"12.5 12.x", "Number:12.5 Number:12 Error:. Id:x"}, // falls back to the last accepted prefix
-        {"a1+b", "Id:a1 +:+ Id:b"},
+        { "==", "==:==" },
+        { "=x", "=:= Id:x" },
+        { "<=<>", "<=:<= <>:<>" },
+        { "<x", "Error:< Id:x" }, // no "<" alone: an error token of one character
+        { "select", "SELECT:select" },
+        { "SeLeCt selection selectx _select", "SELECT:SeLeCt Id:selection Id:selectx Id:_select" },
+        { "12.5 12.x", "Number:12.5 Number:12 Error:. Id:x" }, // falls back to the last accepted prefix
+        { "a1+b", "Id:a1 +:+ Id:b" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(tokens(t, c.text), c.expected) << c.text;
@@ -156,7 +156,7 @@ TEST(GrammarBuilderTest, SyntaxErrorListsTheExpectedTerminalsInSymbolOrder)
     std::vector<std::string> expected;
     for (int s : o.expected)
         expected.push_back(t.name(s));
-    EXPECT_EQ(expected, (std::vector<std::string>{"(", "<=", "<>", "=", "==", "Id", "Number", "SELECT"}));
+    EXPECT_EQ(expected, (std::vector<std::string> { "(", "<=", "<>", "=", "==", "Id", "Number", "SELECT" }));
 }
 
 TEST(GrammarBuilderTest, CommentsNestAndLineCommentsSkipTheLine)
@@ -214,15 +214,16 @@ TEST(GrammarBuilderTest, DefinitionErrorsAreReported)
     {
         const char *source, *message;
     } cases[] = {
-        {"\"Start Symbol\" = <S>\n<S> ::= <T>\n", "<T> is used but has no rule"},
-        {"<S> ::= A\n", "\"Start Symbol\" is missing"},
-        {"\"Start Symbol\" = <S>\nA = {Letter}+\nB = {Letter}+\n<S> ::= A | B\n", "accept the same text"},
-        {"\"Start Symbol\" = <S>\n<S> ::= <S> A\n", "can never be completed"},
-        {"\"Start Symbol\" = <S>\n<S> ::= select | SELECT\n", "write a terminal the same way"},
-        {"\"Start Symbol\" = <S>\nX = {Nope}\n<S> ::= X\n", "unknown set {Nope}"},
+        { "\"Start Symbol\" = <S>\n<S> ::= <T>\n", "<T> is used but has no rule" },
+        { "<S> ::= A\n", "\"Start Symbol\" is missing" },
+        { "\"Start Symbol\" = <S>\nA = {Letter}+\nB = {Letter}+\n<S> ::= A | B\n", "accept the same text" },
+        { "\"Start Symbol\" = <S>\n<S> ::= <S> A\n", "can never be completed" },
+        { "\"Start Symbol\" = <S>\n<S> ::= select | SELECT\n", "write a terminal the same way" },
+        { "\"Start Symbol\" = <S>\nX = {Nope}\n<S> ::= X\n", "unknown set {Nope}" },
     };
     for (const Case &c : cases)
-        EXPECT_NE(compileError(c.source).find(c.message), std::string::npos) << c.source << "\n" << compileError(c.source);
+        EXPECT_NE(compileError(c.source).find(c.message), std::string::npos) << c.source << "\n"
+                                                                             << compileError(c.source);
 }
 
 TEST(GrammarBuilderTest, TableFileHasTheRecordsInLoaderOrder)
@@ -238,11 +239,11 @@ TEST(GrammarBuilderTest, TableFileHasTheRecordsInLoaderOrder)
     const CgtTables t = CgtTables::read(bytes);
     std::string kinds(t.recordKinds.begin(), t.recordKinds.end());
     const std::string order = "PTI" + std::string(t.symbols.size(), 'S') + std::string(t.charSets.size(), 'C')
-                              + std::string(t.rules.size(), 'R') + std::string(t.dfa.size(), 'D') + std::string(t.lalr.size(), 'L');
+        + std::string(t.rules.size(), 'R') + std::string(t.dfa.size(), 'D') + std::string(t.lalr.size(), 'L');
     EXPECT_EQ(kinds, order);
 
     // The initial states record, byte for byte: M, 3 entries, kind 'I' as a byte entry, 0, 0.
-    const std::vector<std::uint8_t> initial{0x4D, 0x03, 0x00, 0x62, 0x49, 0x49, 0x00, 0x00, 0x49, 0x00, 0x00};
+    const std::vector<std::uint8_t> initial { 0x4D, 0x03, 0x00, 0x62, 0x49, 0x49, 0x00, 0x00, 0x49, 0x00, 0x00 };
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), initial.begin(), initial.end()), bytes.end());
 
     EXPECT_EQ(toUtf8(t.parameters.at("Name")), "Calc");

@@ -43,9 +43,11 @@ class GrammarBuilderEngineTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_path = (std::filesystem::temp_directory_path() / ("omb_calc_" + std::to_string(::getpid()) + ".cgt")).string();
+        m_path
+            = (std::filesystem::temp_directory_path() / ("omb_calc_" + std::to_string(::getpid()) + ".cgt")).string();
         CgtWriter::writeFile(GrammarCompiler::compile(GrammarReader::read(grammar)).grammar, m_path);
-        ASSERT_TRUE(m_engine.LoadCompiledGrammar(m_path)) << std::string(m_engine.LoadError().begin(), m_engine.LoadError().end());
+        ASSERT_TRUE(m_engine.LoadCompiledGrammar(m_path))
+            << std::string(m_engine.LoadError().begin(), m_engine.LoadError().end());
     }
     void TearDown() override { std::remove(m_path.c_str()); }
 

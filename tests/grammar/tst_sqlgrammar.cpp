@@ -36,8 +36,8 @@ CgtTables *SqlGrammarTest::s_tables = nullptr;
 
 std::string describe(const CgtTables &t, const TableParser::Outcome &o)
 {
-    std::string s = "result " + std::to_string(static_cast<int>(o.result)) + " at line " + std::to_string(o.line) + " token '"
-                    + toUtf8(o.errorToken) + "', expected:";
+    std::string s = "result " + std::to_string(static_cast<int>(o.result)) + " at line " + std::to_string(o.line)
+        + " token '" + toUtf8(o.errorToken) + "', expected:";
     for (int e : o.expected)
         s += " " + t.name(e);
     return s;
@@ -51,7 +51,8 @@ TEST_F(SqlGrammarTest, BuiltTableIsTheCompiledSourceAndCompilesTheSameEveryTime)
     const std::vector<std::uint8_t> shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto compile = [] {
         return omb::grammar::CgtWriter::toBytes(
-            omb::grammar::GrammarCompiler::compile(omb::grammar::GrammarReader::readFile(OMB_SQL_GRAMMAR_SOURCE)).grammar);
+            omb::grammar::GrammarCompiler::compile(omb::grammar::GrammarReader::readFile(OMB_SQL_GRAMMAR_SOURCE))
+                .grammar);
     };
     const std::vector<std::uint8_t> fresh = compile();
     EXPECT_TRUE(shipped == fresh) << "the table beside the program is not the compiled grammar source";
@@ -75,13 +76,13 @@ TEST_F(SqlGrammarTest, ParametersAndSpecialSymbols)
 TEST_F(SqlGrammarTest, SymbolsAndRulesTheStatementDiagramReads)
 {
     const CgtTables &t = tables();
-    for (const char *n : {"SubSelect", "From Clause", "TableExpressions", "TableExpression", "Single Table",
-                          "NestedTableExpression", "FullSelect", "Name Part", "Correlation Clause", "Join Keywords",
-                          "Join Condition", "Table Name"}) {
+    for (const char *n :
+        { "SubSelect", "From Clause", "TableExpressions", "TableExpression", "Single Table", "NestedTableExpression",
+            "FullSelect", "Name Part", "Correlation Clause", "Join Keywords", "Join Condition", "Table Name" }) {
         ASSERT_GE(t.symbol(n), 0) << n;
         EXPECT_EQ(t.symbols[t.symbol(n)].kind, 0) << n;
     }
-    for (const char *n : {"FROM", "CROSS", "LEFT", "RIGHT", "INNER", "EXCEPTION", "JOIN", "Id"}) {
+    for (const char *n : { "FROM", "CROSS", "LEFT", "RIGHT", "INNER", "EXCEPTION", "JOIN", "Id" }) {
         ASSERT_GE(t.symbol(n), 0) << n;
         EXPECT_EQ(t.symbols[t.symbol(n)].kind, 1) << n;
     }
@@ -166,8 +167,9 @@ TEST_F(SqlGrammarTest, TokensOfLiteralsNamesAndComments)
     EXPECT_EQ(kinds("x'C1' X'c1'"), "HexLiteral:x'C1' Whitespace:  HexLiteral:X'c1'");
     EXPECT_EQ(kinds("\"a\"\"b\""), "DelimitedId:\"a\"\"b\"");
     EXPECT_EQ(kinds("select Selected"), "SELECT:select Whitespace:  Id:Selected");
-    EXPECT_EQ(kinds("1 1.5 .5 1E3 1.e-2"), "IntegerLiteral:1 Whitespace:  DecimalLiteral:1.5 Whitespace:  DecimalLiteral:.5 "
-                                           "Whitespace:  FloatLiteral:1E3 Whitespace:  FloatLiteral:1.e-2");
+    EXPECT_EQ(kinds("1 1.5 .5 1E3 1.e-2"),
+        "IntegerLiteral:1 Whitespace:  DecimalLiteral:1.5 Whitespace:  DecimalLiteral:.5 "
+        "Whitespace:  FloatLiteral:1E3 Whitespace:  FloatLiteral:1.e-2");
     EXPECT_EQ(kinds("LIB/FILE"), "Id:LIB /:/ Id:FILE");
     EXPECT_EQ(kinds("a<=b<>c"), "Id:a <=:<= Id:b <>:<> Id:c");
     EXPECT_EQ(kinds("/* it's */x"), "Whitespace:/* it's */ Id:x");
@@ -233,7 +235,7 @@ TEST_F(SqlGrammarTest, JoinConditionAndNestedQueryTexts)
 TEST_F(SqlGrammarTest, StatementWithoutFromHasNoFromClause)
 {
     FromClauseReader reader(tables());
-    for (const char *sql : {"INSERT INTO T VALUES (1, 2)", "VALUES 1"}) {
+    for (const char *sql : { "INSERT INTO T VALUES (1, 2)", "VALUES 1" }) {
         const auto o = parse(sql);
         ASSERT_EQ(o.result, TableParser::Result::Accept) << sql;
         EXPECT_FALSE(reader.findFrom(*o.root)) << sql;

@@ -125,7 +125,8 @@ TEST_F(SqlGrammarEngineTest, LoadsWithTheParametersAndRuleTextsTheDiagramUses)
     EXPECT_EQ(fromClause, 1);
     bool fullSelect = false;
     for (int16_t i = 0; i < e.SymbolTableCount(); ++i)
-        fullSelect |= e.SymbolTableEntry(i)->Name() == u"FullSelect" && e.SymbolTableEntry(i)->Kind() == SymbolTypeNonterminal;
+        fullSelect
+            |= e.SymbolTableEntry(i)->Name() == u"FullSelect" && e.SymbolTableEntry(i)->Kind() == SymbolTypeNonterminal;
     EXPECT_TRUE(fullSelect);
 }
 
@@ -164,7 +165,7 @@ TEST_F(SqlGrammarEngineTest, ExpectedTokensAfterFromAreTheStartsOfATableReferenc
     const EngineResult r = run(*s_engine, "SELECT * FROM WHERE");
     ASSERT_EQ(r.result, gpMsgSyntaxError);
     const std::vector<std::u16string> &names = r.expected;
-    for (const char16_t *n : {u"(", u"Id", u"DelimitedId", u"TABLE", u"LATERAL"})
+    for (const char16_t *n : { u"(", u"Id", u"DelimitedId", u"TABLE", u"LATERAL" })
         EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << toUtf8(n);
     EXPECT_EQ(std::find(names.begin(), names.end(), u"WHERE"), names.end());
 }

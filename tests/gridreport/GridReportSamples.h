@@ -105,7 +105,7 @@ inline std::unique_ptr<ombGridReport> customers()
     balance->setNumericScale(2);
     balance->setParmOffset(1);
     balance->setFormatString(QStringLiteral("0.00"));
-    setPrompts(*r, {region, balance});
+    setPrompts(*r, { region, balance });
     return r;
 }
 
@@ -123,7 +123,7 @@ inline std::unique_ptr<ombGridReport> markup()
     g->setGroupField(QStringLiteral("A<B"));
     g->setCaption(QStringLiteral("   "));
     r->AddGroup(g);
-    setPrompts(*r, {prompt(QStringLiteral("P&1"), 200, ombPromptTypeList, QStringLiteral("  padded  "))});
+    setPrompts(*r, { prompt(QStringLiteral("P&1"), 200, ombPromptTypeList, QStringLiteral("  padded  ")) });
     r->Prompt(1)->setPromptList(QStringLiteral("a|b|c"));
     return r;
 }
@@ -134,7 +134,7 @@ inline std::unique_ptr<ombGridReport> everyKind()
     auto r = std::make_unique<ombGridReport>();
     r->setStmtDesc(QStringLiteral("Every kind"));
     r->AddField(field(QStringLiteral("R#"), 3, -1));
-    const qint32 types[] = {2, 3, 20, 4, 5, 14, 7, 133, 135, 134, 12, 129, 200, 201, 130, 202, 203, 6, 11, 131, 128};
+    const qint32 types[] = { 2, 3, 20, 4, 5, 14, 7, 133, 135, 134, 12, 129, 200, 201, 130, 202, 203, 6, 11, 131, 128 };
     int i = 0;
     for (qint32 t : types) {
         r->AddField(field(QStringLiteral("F%1_%2").arg(i).arg(t), t, i));
@@ -164,9 +164,9 @@ inline std::unique_ptr<ombGridReport> everyKind()
         r->AddGroup(g);
     }
     QList<ombGridParamPtr> prompts;
-    const QVariant values[] = {42, QStringLiteral("north"), QStringLiteral("a"), QDate(2026, 12, 31), 2.5,
-                               omb::dbNull()};
-    const qint32 types2[] = {3, 200, 129, 133, 5, 131};
+    const QVariant values[]
+        = { 42, QStringLiteral("north"), QStringLiteral("a"), QDate(2026, 12, 31), 2.5, omb::dbNull() };
+    const qint32 types2[] = { 3, 200, 129, 133, 5, 131 };
     for (int k = ombPromptTypeValue; k <= ombPromptTypeDBListValue; ++k) {
         auto p = prompt(QStringLiteral("P%1").arg(k), types2[k], ombPromptTypes(k), values[k]);
         p->setParmOffset(k);
@@ -213,11 +213,8 @@ struct Sample
 
 inline QList<Sample> all()
 {
-    return {{"empty", [] { return std::make_unique<ombGridReport>(); }},
-            {"customers", customers},
-            {"markup", markup},
-            {"everyKind", everyKind},
-            {"extremes", extremes}};
+    return { { "empty", [] { return std::make_unique<ombGridReport>(); } }, { "customers", customers },
+        { "markup", markup }, { "everyKind", everyKind }, { "extremes", extremes } };
 }
 
 inline QString valueText(const QVariant &v)
@@ -247,12 +244,17 @@ inline QStringList describe(const ombGridReport &r, bool withMergeType = true)
                .arg(r.TotalRowBackgroundColor())
                .arg(r.TotalRowForeGroundColor())
         << QStringLiteral("UseOutlines=%1").arg(r.UseOutlines())
-        << QStringLiteral("Font=%1 %2 %3 %4").arg(r.FontName()).arg(QString::number(double(r.FontSize()), 'g', 17)).arg(r.FontBold()).arg(r.FontItalic());
+        << QStringLiteral("Font=%1 %2 %3 %4")
+               .arg(r.FontName())
+               .arg(QString::number(double(r.FontSize()), 'g', 17))
+               .arg(r.FontBold())
+               .arg(r.FontItalic());
     if (withMergeType)
         out << QStringLiteral("MergeType=%1").arg(r.MergeType());
     for (const ombGridFieldPtr &f : *r.Fields())
-        out << QStringLiteral("Field %1 type %2/%3 offset %4 col %5 header %6 align %7/%8 width %9 hidden %10 merge %11 "
-                              "format [%12]")
+        out << QStringLiteral(
+            "Field %1 type %2/%3 offset %4 col %5 header %6 align %7/%8 width %9 hidden %10 merge %11 "
+            "format [%12]")
                    .arg(f->FieldName())
                    .arg(f->DataType())
                    .arg(f->FGDataType())

@@ -3,12 +3,12 @@
 #include <ombGridReport/ombGridErrors.h>
 #include <ombGridReport/ombGridReport.h>
 
+#include "OdbcExec.h"
+#include "SqliteOdbcTest.h"
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/OmbError.h>
-#include "OdbcExec.h"
-#include "SqliteOdbcTest.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +33,12 @@ protected:
     {
         SqliteOdbcTest::SetUp();
         OdbcExec db(connectionString());
-        ASSERT_TRUE(db.execAll(
-            {QStringLiteral("create table customer (custno integer, name varchar(30), region char(4), "
-                            "balance double, big bigint, small smallint, real4 real, opened date, "
-                            "at_time time, stamp timestamp, notes text)"),
-             QStringLiteral("insert into customer values (1, 'Ann', 'N', 10.5, 5000000000, 3, 1.5, '2026-01-02', "
-                            "'10:11:12', '2026-01-02 10:11:12', 'x')")}))
+        ASSERT_TRUE(
+            db.execAll({ QStringLiteral("create table customer (custno integer, name varchar(30), region char(4), "
+                                        "balance double, big bigint, small smallint, real4 real, opened date, "
+                                        "at_time time, stamp timestamp, notes text)"),
+                QStringLiteral("insert into customer values (1, 'Ann', 'N', 10.5, 5000000000, 3, 1.5, '2026-01-02', "
+                               "'10:11:12', '2026-01-02 10:11:12', 'x')") }))
             << db.lastError().toStdString();
         m_conn = AdoConnection::create();
         m_conn->Open(connectionString());
@@ -66,8 +66,9 @@ TEST_F(ombGridReportAdoTest, ReportFromARecordsetHasTheRecordNumberThenEveryColu
     r.SetupFromStatement(*rs);
 
     EXPECT_EQ(r.SQLStatement(), sql);
-    EXPECT_EQ(fieldNames(r), QStringList({"R#", "custno", "name", "region", "balance", "big", "small", "real4",
-                                          "opened", "at_time", "stamp", "notes"}));
+    EXPECT_EQ(fieldNames(r),
+        QStringList({ "R#", "custno", "name", "region", "balance", "big", "small", "real4", "opened", "at_time",
+            "stamp", "notes" }));
     // Each field: its ADO type as the driver reports it, and what that type gives.
     struct Expect
     {
@@ -75,10 +76,18 @@ TEST_F(ombGridReportAdoTest, ReportFromARecordsetHasTheRecordNumberThenEveryColu
         qint32 ado, fg, head, detail, offset;
     };
     const Expect expected[] = {
-        {"R#", 3, 20, 8, 7, -1},         {"custno", 3, 20, 8, 7, 0},     {"name", 200, 8, 2, 0, 1},
-        {"region", 200, 8, 2, 0, 2},     {"balance", 5, 5, 8, 7, 3},     {"big", 20, 20, 8, 7, 4},
-        {"small", 2, 2, 8, 7, 5},        {"real4", 5, 5, 8, 7, 6},       {"opened", 133, 7, 5, 4, 7},
-        {"at_time", 134, 12, 5, 4, 8},   {"stamp", 135, 7, 5, 4, 9},     {"notes", 201, 8, 2, 0, 10},
+        { "R#", 3, 20, 8, 7, -1 },
+        { "custno", 3, 20, 8, 7, 0 },
+        { "name", 200, 8, 2, 0, 1 },
+        { "region", 200, 8, 2, 0, 2 },
+        { "balance", 5, 5, 8, 7, 3 },
+        { "big", 20, 20, 8, 7, 4 },
+        { "small", 2, 2, 8, 7, 5 },
+        { "real4", 5, 5, 8, 7, 6 },
+        { "opened", 133, 7, 5, 4, 7 },
+        { "at_time", 134, 12, 5, 4, 8 },
+        { "stamp", 135, 7, 5, 4, 9 },
+        { "notes", 201, 8, 2, 0, 10 },
     };
     for (const Expect &e : expected) {
         const ombGridFieldPtr f = r.Field(QString::fromLatin1(e.name));
@@ -151,7 +160,7 @@ TEST_F(ombGridReportAdoTest, ACommandWithoutParametersGivesAnEmptyPromptCollecti
     r.SetupFromStatement(*rs);
     ASSERT_NE(r.Prompts(), nullptr);
     EXPECT_EQ(r.Prompts()->Count(), 0);
-    EXPECT_EQ(fieldNames(r), QStringList({"R#", "custno"}));
+    EXPECT_EQ(fieldNames(r), QStringList({ "R#", "custno" }));
 }
 
 TEST_F(ombGridReportAdoTest, RepeatedColumnNamesFailAtTheSecond)
@@ -160,7 +169,7 @@ TEST_F(ombGridReportAdoTest, RepeatedColumnNamesFailAtTheSecond)
     rs->Open(QStringLiteral("select custno as ID, name, custno as id from customer"), m_conn);
     ombGridReport r;
     EXPECT_EQ(errorOf([&] { r.SetupFromStatement(*rs); }), ombGridErrors::DuplicateKey);
-    EXPECT_EQ(fieldNames(r), QStringList({"R#", "ID", "name"}));
+    EXPECT_EQ(fieldNames(r), QStringList({ "R#", "ID", "name" }));
     EXPECT_EQ(r.Prompts(), nullptr);
 
     auto rs2 = AdoRecordset::create();
@@ -174,6 +183,6 @@ TEST_F(ombGridReportAdoTest, ARecordsetWithoutColumnsGivesTheRecordNumberAlone)
     AdoRecordset rs;
     ombGridReport r;
     r.SetupFromStatement(rs);
-    EXPECT_EQ(fieldNames(r), QStringList({"R#"}));
+    EXPECT_EQ(fieldNames(r), QStringList({ "R#" }));
     EXPECT_EQ(r.PromptCount(), 0);
 }

@@ -48,11 +48,11 @@ TEST(ombGridFlexTargetTest, ReportColumnsAreLaidOntoTheGrid)
 
     ASSERT_EQ(grid.cols(), 4);
     EXPECT_EQ(grid.rows(), 1);
-    const QStringList keys = {"R#", "NAME", "OPENED", "NOTE"};
-    const QStringList headings = {"R#", "Customer", "OPENED", QString(400, QLatin1Char('W'))};
-    const int types[] = {20, 31, 7, 8};
-    const int colAlign[] = {7, 0, 4, 0};
-    const int headAlign[] = {8, 2, 5, 2};
+    const QStringList keys = { "R#", "NAME", "OPENED", "NOTE" };
+    const QStringList headings = { "R#", "Customer", "OPENED", QString(400, QLatin1Char('W')) };
+    const int types[] = { 20, 31, 7, 8 };
+    const int colAlign[] = { 7, 0, 4, 0 };
+    const int headAlign[] = { 8, 2, 5, 2 };
     for (int c = 0; c < 4; ++c) {
         EXPECT_EQ(grid.colKey(c), keys[c]);
         EXPECT_EQ(grid.colIndex(keys[c]), c);

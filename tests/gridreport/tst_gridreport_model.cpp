@@ -122,17 +122,16 @@ TEST_P(ombGridFieldTypeTest, DataTypeSetsGridTypeAndBothAlignments)
     EXPECT_EQ(f.DetailsAlignment(), c.detail);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AdoTypes, ombGridFieldTypeTest,
-    ::testing::Values(TypeCase{2, 2, 8, 7}, TypeCase{3, 20, 8, 7}, TypeCase{20, 20, 8, 7}, TypeCase{4, 4, 8, 7},
-                      TypeCase{5, 5, 8, 7}, TypeCase{14, 14, 8, 7}, TypeCase{7, 7, 5, 4}, TypeCase{133, 7, 5, 4},
-                      TypeCase{135, 7, 5, 4}, TypeCase{134, 12, 5, 4}, TypeCase{12, 12, 2, 0},
-                      TypeCase{129, 8, 2, 0}, TypeCase{200, 8, 2, 0}, TypeCase{201, 8, 2, 0},
-                      TypeCase{130, 31, 2, 0}, TypeCase{202, 31, 2, 0}, TypeCase{203, 31, 2, 0},
-                      // currency, Boolean, numeric, unsigned and tiny integers, binary
-                      TypeCase{6, 12, 8, 7}, TypeCase{11, 12, 8, 7}, TypeCase{131, 12, 8, 7},
-                      TypeCase{16, 12, 8, 7}, TypeCase{17, 12, 8, 7}, TypeCase{21, 12, 8, 7},
-                      TypeCase{128, 12, 8, 7}, TypeCase{205, 12, 8, 7}, TypeCase{0, 12, 8, 7}));
+INSTANTIATE_TEST_SUITE_P(AdoTypes, ombGridFieldTypeTest,
+    ::testing::Values(TypeCase { 2, 2, 8, 7 }, TypeCase { 3, 20, 8, 7 }, TypeCase { 20, 20, 8, 7 },
+        TypeCase { 4, 4, 8, 7 }, TypeCase { 5, 5, 8, 7 }, TypeCase { 14, 14, 8, 7 }, TypeCase { 7, 7, 5, 4 },
+        TypeCase { 133, 7, 5, 4 }, TypeCase { 135, 7, 5, 4 }, TypeCase { 134, 12, 5, 4 }, TypeCase { 12, 12, 2, 0 },
+        TypeCase { 129, 8, 2, 0 }, TypeCase { 200, 8, 2, 0 }, TypeCase { 201, 8, 2, 0 }, TypeCase { 130, 31, 2, 0 },
+        TypeCase { 202, 31, 2, 0 }, TypeCase { 203, 31, 2, 0 },
+        // currency, Boolean, numeric, unsigned and tiny integers, binary
+        TypeCase { 6, 12, 8, 7 }, TypeCase { 11, 12, 8, 7 }, TypeCase { 131, 12, 8, 7 }, TypeCase { 16, 12, 8, 7 },
+        TypeCase { 17, 12, 8, 7 }, TypeCase { 21, 12, 8, 7 }, TypeCase { 128, 12, 8, 7 }, TypeCase { 205, 12, 8, 7 },
+        TypeCase { 0, 12, 8, 7 }));
 
 TEST(ombGridFieldTest, OnlyThreeSettersReachOtherProperties)
 {
@@ -159,8 +158,8 @@ TEST(ombGridReportTest, FieldsAreKeyedWithoutRegardToCase)
     r.AddField(field(QStringLiteral("R#"), 3, -1));
     r.AddField(field(QStringLiteral("ID"), 3, 0));
     EXPECT_EQ(errorOf([&] { r.AddField(field(QStringLiteral("id"), 3, 1)); }), ombGridErrors::DuplicateKey);
-    EXPECT_EQ(names(r.Fields()), QStringList({"R#", "ID"}));
-    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({"R#", "ID"}));
+    EXPECT_EQ(names(r.Fields()), QStringList({ "R#", "ID" }));
+    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({ "R#", "ID" }));
     EXPECT_EQ(r.Field(QStringLiteral("id"))->FieldName(), "ID");
     EXPECT_EQ(r.Field(2)->FieldName(), "ID");
     // A number is a position; text is a key even when it reads as a number.
@@ -177,50 +176,50 @@ TEST(ombGridReportTest, FieldsAreKeyedWithoutRegardToCase)
 TEST(ombGridReportTest, RemovedFieldKeepsItsGridColumnAndCannotComeBackHalfway)
 {
     ombGridReport r;
-    for (const char *n : {"R#", "A", "B"})
+    for (const char *n : { "R#", "A", "B" })
         r.AddField(field(QString::fromLatin1(n)));
     r.RemoveField(QStringLiteral("a"));
-    EXPECT_EQ(names(r.Fields()), QStringList({"R#", "B"}));
-    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({"R#", "A", "B"}));
+    EXPECT_EQ(names(r.Fields()), QStringList({ "R#", "B" }));
+    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({ "R#", "A", "B" }));
     // Refused as a whole: neither collection takes the new field.
     EXPECT_EQ(errorOf([&] { r.AddField(field(QStringLiteral("A"))); }), ombGridErrors::DuplicateKey);
-    EXPECT_EQ(names(r.Fields()), QStringList({"R#", "B"}));
-    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({"R#", "A", "B"}));
+    EXPECT_EQ(names(r.Fields()), QStringList({ "R#", "B" }));
+    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({ "R#", "A", "B" }));
     r.RemoveField(2);
-    EXPECT_EQ(names(r.Fields()), QStringList({"R#"}));
+    EXPECT_EQ(names(r.Fields()), QStringList({ "R#" }));
 }
 
 TEST(ombGridReportTest, MoveFieldFollowsTheGridAndLeavesFieldsAlone)
 {
     ombGridReport r;
-    for (const char *n : {"R#", "A", "B", "C", "D"})
+    for (const char *n : { "R#", "A", "B", "C", "D" })
         r.AddField(field(QString::fromLatin1(n)));
     r.MoveField(QStringLiteral("B"), 4);
-    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({"R#", "A", "C", "D", "B"}));
+    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({ "R#", "A", "C", "D", "B" }));
     r.MoveField(QStringLiteral("D"), 1);
-    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({"R#", "D", "A", "C", "B"}));
+    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({ "R#", "D", "A", "C", "B" }));
     r.MoveField(QStringLiteral("r#"), 2);
-    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({"D", "A", "R#", "C", "B"}));
-    EXPECT_EQ(names(r.Fields()), QStringList({"R#", "A", "B", "C", "D"}));
+    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({ "D", "A", "R#", "C", "B" }));
+    EXPECT_EQ(names(r.Fields()), QStringList({ "R#", "A", "B", "C", "D" }));
     EXPECT_EQ(r.Field(QStringLiteral("B"))->DisplayColumn(), 1); // made for column 1, moved since
 
     // A column outside the grid or an unknown field changes nothing.
     EXPECT_EQ(errorOf([&] { r.MoveField(QStringLiteral("A"), 5); }), ombGridErrors::InvalidArgument);
     EXPECT_EQ(errorOf([&] { r.MoveField(QStringLiteral("A"), -1); }), ombGridErrors::InvalidArgument);
     EXPECT_EQ(errorOf([&] { r.MoveField(QStringLiteral("X"), 1); }), ombGridErrors::InvalidArgument);
-    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({"D", "A", "R#", "C", "B"}));
+    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({ "D", "A", "R#", "C", "B" }));
 }
 
 TEST(ombGridReportTest, MoveFieldToTheLastColumnAfterARemovedField)
 {
     ombGridReport r;
-    for (const char *n : {"R#", "A", "B", "C"})
+    for (const char *n : { "R#", "A", "B", "C" })
         r.AddField(field(QString::fromLatin1(n)));
     r.RemoveField(QStringLiteral("C")); // its grid column stays
     r.MoveField(QStringLiteral("A"), 2);
-    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({"R#", "B", "A", "C"}));
+    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({ "R#", "B", "A", "C" }));
     r.MoveField(QStringLiteral("R#"), 3);
-    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({"B", "A", "C", "R#"}));
+    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({ "B", "A", "C", "R#" }));
 }
 
 TEST(ombGridReportTest, GroupTakesNumericTextAsAPosition)
@@ -281,7 +280,7 @@ TEST(ombGridReportTest, NewPartsStartEmpty)
     EXPECT_EQ(f.DataType(), 0);
     EXPECT_EQ(ombPromptTypeCaption(ombPtomptTypeListValue), "List of Values");
     EXPECT_EQ(ombPromptTypeComboList(),
-              "#0;Value|#1;List|#2;List of Values|#3;Date Picker|#4;List from DB|#5;List/Value from DB");
+        "#0;Value|#1;List|#2;List of Values|#3;Date Picker|#4;List from DB|#5;List/Value from DB");
 }
 
 struct ValueCase
@@ -308,26 +307,22 @@ TEST_P(ombGridParamValueTest, ValueOKJudgesByType)
     EXPECT_EQ(msg, QString::fromLatin1(c.ok ? "untouched" : c.message));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, ombGridParamValueTest,
-    ::testing::Values(ValueCase{3, 0, QStringLiteral("42"), true, ""},
-                      ValueCase{131, 0, QStringLiteral(" -1.5 "), true, ""},
-                      ValueCase{5, 0, 2.5, true, ""},
-                      ValueCase{20, 0, QStringLiteral("12a"), false, "Data is not numeric"},
-                      ValueCase{14, 0, omb::dbNull(), false, "Data is not numeric"},
-                      ValueCase{139, 0, QStringLiteral(""), false, "Data is not numeric"},
-                      ValueCase{133, 0, QStringLiteral("2026-12-31"), true, ""},
-                      ValueCase{135, 0, QDate(2026, 1, 2), true, ""},
-                      ValueCase{133, 0, QStringLiteral("someday"), false, "Data is not a date"},
-                      // the date type 7 and the time type 134 are judged by length
-                      ValueCase{7, 10, QStringLiteral("2026-12-31"), true, ""},
-                      ValueCase{7, 9, QStringLiteral("2026-12-31"), false,
-                                "Length of string is greater than target field"},
-                      ValueCase{200, 0, QStringLiteral(""), true, ""},
-                      ValueCase{200, 0, QStringLiteral("x"), false, "Length of string is greater than target field"},
-                      ValueCase{201, 3, QStringLiteral("abc"), true, ""},
-                      ValueCase{201, 3, 1234, false, "Length of string is greater than target field"},
-                      ValueCase{200, 0, omb::dbNull(), true, ""}));
+INSTANTIATE_TEST_SUITE_P(Types, ombGridParamValueTest,
+    ::testing::Values(ValueCase { 3, 0, QStringLiteral("42"), true, "" },
+        ValueCase { 131, 0, QStringLiteral(" -1.5 "), true, "" }, ValueCase { 5, 0, 2.5, true, "" },
+        ValueCase { 20, 0, QStringLiteral("12a"), false, "Data is not numeric" },
+        ValueCase { 14, 0, omb::dbNull(), false, "Data is not numeric" },
+        ValueCase { 139, 0, QStringLiteral(""), false, "Data is not numeric" },
+        ValueCase { 133, 0, QStringLiteral("2026-12-31"), true, "" }, ValueCase { 135, 0, QDate(2026, 1, 2), true, "" },
+        ValueCase { 133, 0, QStringLiteral("someday"), false, "Data is not a date" },
+        // the date type 7 and the time type 134 are judged by length
+        ValueCase { 7, 10, QStringLiteral("2026-12-31"), true, "" },
+        ValueCase { 7, 9, QStringLiteral("2026-12-31"), false, "Length of string is greater than target field" },
+        ValueCase { 200, 0, QStringLiteral(""), true, "" },
+        ValueCase { 200, 0, QStringLiteral("x"), false, "Length of string is greater than target field" },
+        ValueCase { 201, 3, QStringLiteral("abc"), true, "" },
+        ValueCase { 201, 3, 1234, false, "Length of string is greater than target field" },
+        ValueCase { 200, 0, omb::dbNull(), true, "" }));
 
 namespace {
 
@@ -350,13 +345,22 @@ public:
     void setForeColorFixed(qint32 c) override { calls << QStringLiteral("fixedfore %1").arg(c); }
     void setGridLines(int s) override { calls << QStringLiteral("lines %1").arg(s); }
     void setGridLinesFixed(int s) override { calls << QStringLiteral("fixedlines %1").arg(s); }
-    void setTextMatrix(int r, int c, const QString &t) override { calls << QStringLiteral("text %1,%2 %3").arg(r).arg(c).arg(t); }
-    void setCellAlignment(int r, int c, int a) override { calls << QStringLiteral("cellalign %1,%2 %3").arg(r).arg(c).arg(a); }
+    void setTextMatrix(int r, int c, const QString &t) override
+    {
+        calls << QStringLiteral("text %1,%2 %3").arg(r).arg(c).arg(t);
+    }
+    void setCellAlignment(int r, int c, int a) override
+    {
+        calls << QStringLiteral("cellalign %1,%2 %3").arg(r).arg(c).arg(a);
+    }
     void setColAlignment(int c, int a) override { calls << QStringLiteral("colalign %1 %2").arg(c).arg(a); }
     void setColDataType(int c, int t) override { calls << QStringLiteral("type %1 %2").arg(c).arg(t); }
     void setColKey(int c, const QString &k) override { calls << QStringLiteral("key %1 %2").arg(c).arg(k); }
     void setColWidthMax(int t) override { calls << QStringLiteral("widthmax %1").arg(t); }
-    void autoSize(int c1, int c2, int extra) override { calls << QStringLiteral("autosize %1-%2 +%3").arg(c1).arg(c2).arg(extra); }
+    void autoSize(int c1, int c2, int extra) override
+    {
+        calls << QStringLiteral("autosize %1-%2 +%3").arg(c1).arg(c2).arg(extra);
+    }
 };
 
 } // namespace
@@ -372,12 +376,10 @@ TEST(ombGridReportTest, MapToGridSetupLaysOutFieldsInOrderOfAddition)
     r.MoveField(QStringLiteral("WHEN"), 0); // the mapping follows Fields, not the grid order
     RecordingTarget t;
     r.MapToGridSetup(t);
-    const QStringList expected = {
-        "clear", "cols 3", "rows 1", "bold 0,0-0,2 1",
-        "back 100", "alt 102", "fore 101", "fixedback 103", "fixedfore 104", "lines 7", "fixedlines 2",
-        "text 0,0 R#", "cellalign 0,0 8", "colalign 0 7", "type 0 20", "key 0 R#", "widthmax 9120",
-        "text 0,1 Customer", "cellalign 0,1 2", "colalign 1 0", "type 1 8", "key 1 NAME", "widthmax 9120",
-        "text 0,2 WHEN", "cellalign 0,2 5", "colalign 2 4", "type 2 7", "key 2 WHEN", "widthmax 9120",
-        "autosize 0-2 +200"};
+    const QStringList expected = { "clear", "cols 3", "rows 1", "bold 0,0-0,2 1", "back 100", "alt 102", "fore 101",
+        "fixedback 103", "fixedfore 104", "lines 7", "fixedlines 2", "text 0,0 R#", "cellalign 0,0 8", "colalign 0 7",
+        "type 0 20", "key 0 R#", "widthmax 9120", "text 0,1 Customer", "cellalign 0,1 2", "colalign 1 0", "type 1 8",
+        "key 1 NAME", "widthmax 9120", "text 0,2 WHEN", "cellalign 0,2 5", "colalign 2 4", "type 2 7", "key 2 WHEN",
+        "widthmax 9120", "autosize 0-2 +200" };
     EXPECT_EQ(t.calls, expected);
 }

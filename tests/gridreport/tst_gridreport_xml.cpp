@@ -42,14 +42,14 @@ QString readAll(const QString &path)
 }
 
 // A report element with every setting, to be changed by each case.
-const char *const kMinimalElement =
-    "<GridQuery StmtDesc=\"Mini\"><StmtClass>C</StmtClass><StmtSubClass>S</StmtSubClass>"
-    "<FirstColFixed>True</FirstColFixed><SQLStatement>select 1</SQLStatement><HdrLines>1</HdrLines>"
-    "<SubtotalPos>0</SubtotalPos><GridLinesFixed>1</GridLinesFixed><DtlBackColor>1</DtlBackColor>"
-    "<DtlForeColor>2</DtlForeColor><DtlBackColorAlt>3</DtlBackColorAlt><HdrBackColor>4</HdrBackColor>"
-    "<HdrForeColor>5</HdrForeColor><TotalBackColor>6</TotalBackColor><TotalForeColor>7</TotalForeColor>"
-    "<UseOutlines>False</UseOutlines><GridLinesDetail>0</GridLinesDetail><FontName>Arial</FontName>"
-    "<FontSize>10</FontSize><FontBold>False</FontBold><FontItalic>False</FontItalic>%1</GridQuery>";
+const char *const kMinimalElement
+    = "<GridQuery StmtDesc=\"Mini\"><StmtClass>C</StmtClass><StmtSubClass>S</StmtSubClass>"
+      "<FirstColFixed>True</FirstColFixed><SQLStatement>select 1</SQLStatement><HdrLines>1</HdrLines>"
+      "<SubtotalPos>0</SubtotalPos><GridLinesFixed>1</GridLinesFixed><DtlBackColor>1</DtlBackColor>"
+      "<DtlForeColor>2</DtlForeColor><DtlBackColorAlt>3</DtlBackColorAlt><HdrBackColor>4</HdrBackColor>"
+      "<HdrForeColor>5</HdrForeColor><TotalBackColor>6</TotalBackColor><TotalForeColor>7</TotalForeColor>"
+      "<UseOutlines>False</UseOutlines><GridLinesDetail>0</GridLinesDetail><FontName>Arial</FontName>"
+      "<FontSize>10</FontSize><FontBold>False</FontBold><FontItalic>False</FontItalic>%1</GridQuery>";
 
 QString element(const QString &children = QString())
 {
@@ -90,14 +90,15 @@ TEST_P(ombGridReportXmlTest, ReportsComeBackWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, ombGridReportXmlTest, ::testing::ValuesIn(all()),
-                         [](const ::testing::TestParamInfo<Sample> &param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<Sample> &param) { return std::string(param.param.name); });
 
 // The golden files fix the file format byte for byte; rewrite one only when the
 // format is meant to change.
 TEST(ombGridReportFileTest, GoldenFiles)
 {
     using Make = std::unique_ptr<ombGridReport> (*)();
-    const std::pair<const char *, Make> goldens[] = {{"golden_customers.xml", &customers}, {"golden_markup.xml", &markup}};
+    const std::pair<const char *, Make> goldens[]
+        = { { "golden_customers.xml", &customers }, { "golden_markup.xml", &markup } };
     for (const auto &[name, make] : goldens) {
         const auto report = make();
         ombGridReportFile file;
@@ -125,7 +126,7 @@ TEST(ombGridReportFileTest, GoldenCustomersKeepsMergeModeAndGridOrder)
     QStringList order;
     for (const ombGridFieldPtr &f : *r.FieldsByGridOffset())
         order << f->FieldName();
-    EXPECT_EQ(order, QStringList({"R#", "REGION", "CUSTNO", "NAME", "BALANCE", "CREATED"}));
+    EXPECT_EQ(order, QStringList({ "R#", "REGION", "CUSTNO", "NAME", "BALANCE", "CREATED" }));
     EXPECT_FLOAT_EQ(r.FontSize(), 8.25f);
 }
 
@@ -139,10 +140,11 @@ TEST(ombGridReportXmlTest, FontSizeIsWrittenTheSameUnderEveryLocaleAndReadInBoth
     QLocale::setDefault(before);
     EXPECT_TRUE(xml.contains(QLatin1String("<FontSize>10.5</FontSize>"))) << xml.toStdString();
 
-    for (const char *text : {"10.5", "10,5", " 10.5 ", "1.05e1"}) {
+    for (const char *text : { "10.5", "10,5", " 10.5 ", "1.05e1" }) {
         ombGridReport loaded;
         QString e = element();
-        e.replace(QLatin1String("<FontSize>10</FontSize>"), QStringLiteral("<FontSize>%1</FontSize>").arg(QLatin1String(text)));
+        e.replace(QLatin1String("<FontSize>10</FontSize>"),
+            QStringLiteral("<FontSize>%1</FontSize>").arg(QLatin1String(text)));
         ASSERT_TRUE(loaded.setXML(e));
         EXPECT_FLOAT_EQ(loaded.FontSize(), 10.5f) << text;
     }
@@ -151,19 +153,19 @@ TEST(ombGridReportXmlTest, FontSizeIsWrittenTheSameUnderEveryLocaleAndReadInBoth
 TEST(ombGridReportXmlTest, NewPartsWriteEveryChildInOrder)
 {
     EXPECT_EQ(ombGridGroup().XML(),
-              "<GridGroup><SortDir>0</SortDir><ForeColor>0</ForeColor><BackColor>0</BackColor><Bold>False</Bold>"
-              "<Caption/><GroupField/><GroupNumber>0</GroupNumber></GridGroup>");
+        "<GridGroup><SortDir>0</SortDir><ForeColor>0</ForeColor><BackColor>0</BackColor><Bold>False</Bold>"
+        "<Caption/><GroupField/><GroupNumber>0</GroupNumber></GridGroup>");
     EXPECT_EQ(ombGridSubtotal().XML(),
-              "<GridSubtotal><SubtotalField/><TotalType>0</TotalType><TotalOnly>False</TotalOnly><FormatString/>"
-              "<GrandTotal>False</GrandTotal></GridSubtotal>");
+        "<GridSubtotal><SubtotalField/><TotalType>0</TotalType><TotalOnly>False</TotalOnly><FormatString/>"
+        "<GrandTotal>False</GrandTotal></GridSubtotal>");
     EXPECT_EQ(ombGridField().XML(),
-              "<GridField><FieldName/><DataType>0</DataType><MergeCol>False</MergeCol><Offset>0</Offset>"
-              "<GridCol>0</GridCol><Header/><HeadAlign>0</HeadAlign><DetailAlign>0</DetailAlign>"
-              "<GridWidth>0</GridWidth><Hidden>False</Hidden><FormatString/><FGDataType>0</FGDataType></GridField>");
+        "<GridField><FieldName/><DataType>0</DataType><MergeCol>False</MergeCol><Offset>0</Offset>"
+        "<GridCol>0</GridCol><Header/><HeadAlign>0</HeadAlign><DetailAlign>0</DetailAlign>"
+        "<GridWidth>0</GridWidth><Hidden>False</Hidden><FormatString/><FGDataType>0</FGDataType></GridField>");
     EXPECT_EQ(ombGridParam().XML(),
-              "<ombPrompt><ParamName/><ParamDesc/><DataType>0</DataType><ParmValue/><ParmOffset>0</ParmOffset>"
-              "<PromptType>0</PromptType><ParmLen>0</ParmLen><ParmPrec>0</ParmPrec><FormatString/><PromptList/>"
-              "<PromptSQLStmt/><NumericScale>0</NumericScale></ombPrompt>");
+        "<ombPrompt><ParamName/><ParamDesc/><DataType>0</DataType><ParmValue/><ParmOffset>0</ParmOffset>"
+        "<PromptType>0</PromptType><ParmLen>0</ParmLen><ParmPrec>0</ParmPrec><FormatString/><PromptList/>"
+        "<PromptSQLStmt/><NumericScale>0</NumericScale></ombPrompt>");
     EXPECT_EQ(ombGridReport::NodeName(), "GridQuery");
     EXPECT_EQ(ombGridField::NodeName(), "GridField");
     EXPECT_EQ(ombGridGroup::NodeName(), "GridGroup");
@@ -257,7 +259,7 @@ TEST_P(ombGridReportBadElementTest, FailedLoadLeavesTheReportWhole)
         "<GridWidth>0</GridWidth><Hidden>False</Hidden><FormatString/><FGDataType>20</FGDataType></GridField>");
     QString e = element(QStringLiteral("<GridSubtotal><SubtotalField>FIRST</SubtotalField><TotalType>0</TotalType>"
                                        "<TotalOnly>False</TotalOnly><GrandTotal>True</GrandTotal></GridSubtotal>")
-                        + field.arg(QStringLiteral("FIRST")) + field.arg(QStringLiteral("A")));
+        + field.arg(QStringLiteral("FIRST")) + field.arg(QStringLiteral("A")));
     ASSERT_TRUE(e.contains(QLatin1String(c.from))) << c.name;
     e.replace(e.lastIndexOf(QLatin1String(c.from)), int(qstrlen(c.from)), QLatin1String(c.to));
 
@@ -269,24 +271,21 @@ TEST_P(ombGridReportBadElementTest, FailedLoadLeavesTheReportWhole)
     EXPECT_EQ(report->Fields(), oldFields) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ombGridReportBadElementTest,
-    ::testing::Values(BadCase{"missing FontSize", "<FontSize>10</FontSize>", "", ombGridErrors::TypeMismatch},
-                      BadCase{"empty HdrLines", "<HdrLines>1</HdrLines>", "<HdrLines/>", ombGridErrors::TypeMismatch},
-                      BadCase{"HdrLines too big", "<HdrLines>1</HdrLines>", "<HdrLines>40000</HdrLines>",
-                              ombGridErrors::Overflow},
-                      BadCase{"colour too big", "<DtlBackColor>1</DtlBackColor>",
-                              "<DtlBackColor>4294967296</DtlBackColor>", ombGridErrors::Overflow},
-                      BadCase{"Boolean word", "<UseOutlines>False</UseOutlines>", "<UseOutlines>Yes</UseOutlines>",
-                              ombGridErrors::TypeMismatch},
-                      BadCase{"last field's type", "<DataType>3</DataType>", "<DataType>three</DataType>",
-                              ombGridErrors::TypeMismatch},
-                      BadCase{"subtotal flag", "<TotalOnly>False</TotalOnly>", "", ombGridErrors::TypeMismatch},
-                      BadCase{"repeated field", "<FieldName>A</FieldName>", "<FieldName>first</FieldName>",
-                              ombGridErrors::DuplicateKey},
-                      BadCase{"MergeType present but bad", "<FontItalic>False</FontItalic>",
-                              "<FontItalic>False</FontItalic><MergeType>x</MergeType>",
-                              ombGridErrors::TypeMismatch}),
+INSTANTIATE_TEST_SUITE_P(Cases, ombGridReportBadElementTest,
+    ::testing::Values(BadCase { "missing FontSize", "<FontSize>10</FontSize>", "", ombGridErrors::TypeMismatch },
+        BadCase { "empty HdrLines", "<HdrLines>1</HdrLines>", "<HdrLines/>", ombGridErrors::TypeMismatch },
+        BadCase { "HdrLines too big", "<HdrLines>1</HdrLines>", "<HdrLines>40000</HdrLines>", ombGridErrors::Overflow },
+        BadCase { "colour too big", "<DtlBackColor>1</DtlBackColor>", "<DtlBackColor>4294967296</DtlBackColor>",
+            ombGridErrors::Overflow },
+        BadCase { "Boolean word", "<UseOutlines>False</UseOutlines>", "<UseOutlines>Yes</UseOutlines>",
+            ombGridErrors::TypeMismatch },
+        BadCase {
+            "last field's type", "<DataType>3</DataType>", "<DataType>three</DataType>", ombGridErrors::TypeMismatch },
+        BadCase { "subtotal flag", "<TotalOnly>False</TotalOnly>", "", ombGridErrors::TypeMismatch },
+        BadCase {
+            "repeated field", "<FieldName>A</FieldName>", "<FieldName>first</FieldName>", ombGridErrors::DuplicateKey },
+        BadCase { "MergeType present but bad", "<FontItalic>False</FontItalic>",
+            "<FontItalic>False</FontItalic><MergeType>x</MergeType>", ombGridErrors::TypeMismatch }),
     [](const ::testing::TestParamInfo<BadCase> &param) {
         std::string n = param.param.name;
         for (char &ch : n)
@@ -334,11 +333,12 @@ TEST(ombGridReportXmlTest, GridOrderNeedsEveryPosition)
         return o;
     };
     ombGridReport r;
-    ASSERT_TRUE(r.setXML(element(f.arg("A", "<GridPos>2</GridPos>") + f.arg("B", "<GridPos>0</GridPos>")
-                                 + f.arg("C", "<GridPos>1</GridPos>"))));
-    EXPECT_EQ(order(r), QStringList({"B", "C", "A"}));
-    ASSERT_TRUE(r.setXML(element(f.arg("A", "<GridPos>2</GridPos>") + f.arg("B", "") + f.arg("C", "<GridPos>1</GridPos>"))));
-    EXPECT_EQ(order(r), QStringList({"A", "B", "C"}));
+    ASSERT_TRUE(r.setXML(element(
+        f.arg("A", "<GridPos>2</GridPos>") + f.arg("B", "<GridPos>0</GridPos>") + f.arg("C", "<GridPos>1</GridPos>"))));
+    EXPECT_EQ(order(r), QStringList({ "B", "C", "A" }));
+    ASSERT_TRUE(
+        r.setXML(element(f.arg("A", "<GridPos>2</GridPos>") + f.arg("B", "") + f.arg("C", "<GridPos>1</GridPos>"))));
+    EXPECT_EQ(order(r), QStringList({ "A", "B", "C" }));
 }
 
 TEST(ombGridReportXmlTest, GetNodeTextNeverFails)
@@ -387,21 +387,21 @@ TEST(ombGridReportFileTest, FilesThatAreNotReportFilesAreTold)
     EXPECT_EQ(file.load(write("empty.xml", "")), ombGridReportFile::NotXml);
     EXPECT_EQ(file.load(dir.filePath(QStringLiteral("absent.xml"))), ombGridReportFile::NotXml);
     EXPECT_EQ(file.load(write("other.xml", "<Workbench><GridQuery StmtDesc=\"a\"/></Workbench>")),
-              ombGridReportFile::NotOmbrix);
+        ombGridReportFile::NotOmbrix);
     // The list reads any root's reports; the caller decides whether to.
     ASSERT_EQ(file.reports().size(), 1);
     EXPECT_EQ(file.load(write("case.xml", "<ombrix/>")), ombGridReportFile::NotOmbrix);
     EXPECT_EQ(file.load(write("decl.xml", "<?xml version=\"1.0\"?>\n<!-- saved by hand -->\n<Ombrix/>")),
-              ombGridReportFile::Ok);
+        ombGridReportFile::Ok);
     EXPECT_EQ(file.load(write("bom.xml", "\xEF\xBB\xBF<Ombrix/>")), ombGridReportFile::Ok);
 }
 
 TEST(ombGridReportFileTest, DescriptionsWithQuotesFindOnlyTheirOwnReport)
 {
     ombGridReportFile file;
-    const QStringList descs = {QStringLiteral("plain"), QStringLiteral("O'Brien's"), QStringLiteral("say \"hi\""),
-                               QStringLiteral("both ' and \""), QStringLiteral("x\"] | //GridQuery[@StmtDesc=\"plain"),
-                               QStringLiteral("x') or ('1'='1"), QStringLiteral("two\r\nlines\tand a tab")};
+    const QStringList descs = { QStringLiteral("plain"), QStringLiteral("O'Brien's"), QStringLiteral("say \"hi\""),
+        QStringLiteral("both ' and \""), QStringLiteral("x\"] | //GridQuery[@StmtDesc=\"plain"),
+        QStringLiteral("x') or ('1'='1"), QStringLiteral("two\r\nlines\tand a tab") };
     for (const QString &d : descs) {
         ombGridReport r;
         r.setStmtDesc(d);
@@ -426,11 +426,14 @@ TEST(ombGridReportFileTest, DescriptionsWithQuotesFindOnlyTheirOwnReport)
 
 TEST(ombGridReportFileTest, WritingReplacesTheFirstReportOfTheDescriptionAndReadingLetsTheLastCount)
 {
-    const QString e1 = element().replace(QLatin1String("<StmtClass>C</StmtClass>"), QLatin1String("<StmtClass>one</StmtClass>"));
-    const QString e2 = element().replace(QLatin1String("<StmtClass>C</StmtClass>"), QLatin1String("<StmtClass>two</StmtClass>"));
+    const QString e1
+        = element().replace(QLatin1String("<StmtClass>C</StmtClass>"), QLatin1String("<StmtClass>one</StmtClass>"));
+    const QString e2
+        = element().replace(QLatin1String("<StmtClass>C</StmtClass>"), QLatin1String("<StmtClass>two</StmtClass>"));
     const QString other = element().replace(QLatin1String("\"Mini\""), QLatin1String("\"Other\""));
     ombGridReportFile file;
-    ASSERT_EQ(file.loadText(QStringLiteral("<Ombrix>") + e1 + other + e2 + QStringLiteral("</Ombrix>")), ombGridReportFile::Ok);
+    ASSERT_EQ(file.loadText(QStringLiteral("<Ombrix>") + e1 + other + e2 + QStringLiteral("</Ombrix>")),
+        ombGridReportFile::Ok);
     ASSERT_EQ(file.reports().size(), 3);
     EXPECT_EQ(file.readReport(QStringLiteral("Mini"))->StmtClass(), "two");
 
@@ -441,7 +444,7 @@ TEST(ombGridReportFileTest, WritingReplacesTheFirstReportOfTheDescriptionAndRead
     QStringList classes;
     for (const auto &entry : file.reports())
         classes << entry.StmtDesc + "/" + entry.StmtClass;
-    EXPECT_EQ(classes, QStringList({"Other/C", "Mini/two", "Mini/three"}));
+    EXPECT_EQ(classes, QStringList({ "Other/C", "Mini/two", "Mini/three" }));
     EXPECT_TRUE(file.removeReport(QStringLiteral("Mini")));
     EXPECT_TRUE(file.removeReport(QStringLiteral("Mini")));
     EXPECT_FALSE(file.removeReport(QStringLiteral("Mini")));
@@ -458,12 +461,14 @@ TEST(ombGridReportFileTest, IndentedFilesReadLikeCompactOnes)
     const QString text = QStringLiteral(
         "<Ombrix>\n  <GridQuery StmtDesc=\"Indented\">\n    <StmtClass>  Sales  </StmtClass>\n"
         "    <FirstColFixed>True</FirstColFixed>\n    <HdrLines> 2 </HdrLines>\n    <SubtotalPos>0</SubtotalPos>\n"
-        "    <GridLinesFixed>1</GridLinesFixed>\n    <DtlBackColor>1</DtlBackColor>\n    <DtlForeColor>2</DtlForeColor>\n"
+        "    <GridLinesFixed>1</GridLinesFixed>\n    <DtlBackColor>1</DtlBackColor>\n    "
+        "<DtlForeColor>2</DtlForeColor>\n"
         "    <DtlBackColorAlt>3</DtlBackColorAlt>\n    <HdrBackColor>4</HdrBackColor>\n"
         "    <HdrForeColor>5</HdrForeColor>\n    <TotalBackColor>6</TotalBackColor>\n"
         "    <TotalForeColor>7</TotalForeColor>\n    <UseOutlines>False</UseOutlines>\n"
         "    <GridLinesDetail>0</GridLinesDetail>\n    <FontSize>10</FontSize>\n    <FontBold>False</FontBold>\n"
-        "    <FontItalic>False</FontItalic>\n    <GridGroup>\n      <SortDir>1</SortDir>\n      <ForeColor>0</ForeColor>\n"
+        "    <FontItalic>False</FontItalic>\n    <GridGroup>\n      <SortDir>1</SortDir>\n      "
+        "<ForeColor>0</ForeColor>\n"
         "      <BackColor>0</BackColor>\n      <Bold>False</Bold>\n      <Caption>   </Caption>\n"
         "      <GroupField>G</GroupField>\n      <GroupNumber>0</GroupNumber>\n    </GridGroup>\n"
         "  </GridQuery>\n</Ombrix>\n");

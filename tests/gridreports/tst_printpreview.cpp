@@ -1,12 +1,12 @@
 #include "CommonDialog.h"
 #include "ErrDisplay.h"
 #include "Ombrix40MainMod.h"
-#include "frmMain.h"
-#include "mruListClass.h"
 #include "PrintDoc.h"
 #include "PrintPageView.h"
 #include "PrintPreview.h"
 #include "ScriptedUserPrompt.h"
+#include "frmMain.h"
+#include "mruListClass.h"
 
 #include <QAction>
 #include <QFile>
@@ -15,11 +15,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QScrollBar>
-#include <QRegularExpression>
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,7 +33,7 @@ namespace {
 QString pdfText(const QString &file)
 {
     QProcess process;
-    process.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {file, QStringLiteral("-")});
+    process.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), { file, QStringLiteral("-") });
     process.waitForFinished(20000);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -41,7 +41,7 @@ QString pdfText(const QString &file)
 int pdfPages(const QString &file)
 {
     QProcess process;
-    process.start(QStandardPaths::findExecutable(QStringLiteral("pdfinfo")), {file});
+    process.start(QStandardPaths::findExecutable(QStringLiteral("pdfinfo")), { file });
     process.waitForFinished(20000);
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
@@ -131,18 +131,18 @@ TEST_F(PrintPreviewTest, AFreshWindowHasItsToolbarAndShowsNoPages)
     EXPECT_EQ(m_preview->VP().zoom(), 100);
     EXPECT_EQ(m_preview->VP().zoomMode(), PrintDoc::ZoomPercentage);
     ASSERT_TRUE(m_preview->findChild<QToolBar *>(QStringLiteral("Toolbar1")));
-    EXPECT_TRUE(m_preview->findChild<QWidget *>(QStringLiteral("Picture1"))->findChild<QLabel *>(
-        QStringLiteral("Label1")));
+    EXPECT_TRUE(
+        m_preview->findChild<QWidget *>(QStringLiteral("Picture1"))->findChild<QLabel *>(QStringLiteral("Label1")));
 
     const QList<std::pair<const char *, const char *>> tips = {
-        {"DOCBEG", "First Page"},
-        {"DOCPREV", "Back one page"},
-        {"DOCNEXT", "Advance one page"},
-        {"DOCLAST", "Last Page"},
-        {"FIND", "Find a string in this document"},
-        {"ZOOM", "Zoom Settings"},
-        {"PRINT", "Print this document"},
-        {"PDF", "Print to PDF"},
+        { "DOCBEG", "First Page" },
+        { "DOCPREV", "Back one page" },
+        { "DOCNEXT", "Advance one page" },
+        { "DOCLAST", "Last Page" },
+        { "FIND", "Find a string in this document" },
+        { "ZOOM", "Zoom Settings" },
+        { "PRINT", "Print this document" },
+        { "PDF", "Print to PDF" },
     };
     for (const auto &[key, tip] : tips) {
         QAction *a = m_preview->findChild<QAction *>(QLatin1String(key));
@@ -154,10 +154,10 @@ TEST_F(PrintPreviewTest, AFreshWindowHasItsToolbarAndShowsNoPages)
     QStringList menu;
     for (QAction *a : zoom->menu()->actions())
         menu << a->objectName() + QLatin1Char('=') + a->text();
-    EXPECT_EQ(menu, QStringList({QStringLiteral("WP=Whole Page"), QStringLiteral("PW=Page Width"),
-                                 QStringLiteral("TP=Two Pages"), QStringLiteral("TN=Thumbnails"),
-                                 QStringLiteral("Z200=200 %"), QStringLiteral("Z150=150 %"),
-                                 QStringLiteral("Z100=100 %"), QStringLiteral("Z75=75%")}));
+    EXPECT_EQ(menu,
+        QStringList({ QStringLiteral("WP=Whole Page"), QStringLiteral("PW=Page Width"), QStringLiteral("TP=Two Pages"),
+            QStringLiteral("TN=Thumbnails"), QStringLiteral("Z200=200 %"), QStringLiteral("Z150=150 %"),
+            QStringLiteral("Z100=100 %"), QStringLiteral("Z75=75%") }));
 
     // Paging and searching an empty document do nothing.
     trigger("DOCNEXT");
@@ -174,7 +174,7 @@ TEST_F(PrintPreviewTest, PagingButtonsMoveWithinTheDocument)
     EXPECT_EQ(label(), QStringLiteral("1 / 5"));
     trigger("DOCNEXT");
     EXPECT_EQ(label(), QStringLiteral("2 / 5"));
-    EXPECT_EQ(view()->pagesShown(), QList<int>{2});
+    EXPECT_EQ(view()->pagesShown(), QList<int> { 2 });
     trigger("DOCLAST");
     EXPECT_EQ(label(), QStringLiteral("5 / 5"));
     trigger("DOCNEXT");
@@ -215,8 +215,8 @@ TEST_F(PrintPreviewTest, ZoomModesChangeTheScale)
     QRectF page = v->pageRect(1);
     EXPECT_LE(page.height(), v->viewport()->height());
     EXPECT_LE(page.width(), v->viewport()->width());
-    EXPECT_TRUE(qAbs(page.height() - (v->viewport()->height() - 24)) < 1 ||
-                qAbs(page.width() - (v->viewport()->width() - 24)) < 1);
+    EXPECT_TRUE(qAbs(page.height() - (v->viewport()->height() - 24)) < 1
+        || qAbs(page.width() - (v->viewport()->width() - 24)) < 1);
     EXPECT_EQ(m_preview->VP().zoomMode(), PrintDoc::ZoomWholePage);
 
     trigger("PW");
@@ -225,11 +225,11 @@ TEST_F(PrintPreviewTest, ZoomModesChangeTheScale)
     EXPECT_GT(page.height(), v->viewport()->height()); // a letter page at window width is taller than it
 
     trigger("TP");
-    EXPECT_EQ(v->pagesShown(), QList<int>({1, 2}));
+    EXPECT_EQ(v->pagesShown(), QList<int>({ 1, 2 }));
     EXPECT_LE(v->pageRect(2).right(), v->viewport()->width());
 
     trigger("TN");
-    EXPECT_EQ(v->pagesShown(), QList<int>({1, 2, 3, 4, 5}));
+    EXPECT_EQ(v->pagesShown(), QList<int>({ 1, 2, 3, 4, 5 }));
     EXPECT_LT(v->scale(), screen / 3);
     // A click on a thumbnail shows that page.
     const QPoint at = v->pageRect(4).center().toPoint();
@@ -238,7 +238,7 @@ TEST_F(PrintPreviewTest, ZoomModesChangeTheScale)
 
     trigger("Z75");
     EXPECT_NEAR(v->scale(), 0.75 * screen, 1e-9);
-    EXPECT_EQ(v->pagesShown(), QList<int>{4});
+    EXPECT_EQ(v->pagesShown(), QList<int> { 4 });
 
     // The button itself always returns to 100 percent.
     trigger("TP");

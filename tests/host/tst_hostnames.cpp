@@ -5,12 +5,31 @@
 
 TEST(HostNamesTest, SystemNamesFollowTheHostRules)
 {
-    const struct { const char *name; bool valid; } cases[] = {
-        { "DEMOLIB", true },     { "demolib", true },     { "QSQLSRC", true },    { "$LIB", true },
-        { "#A1", true },         { "@X_9", true },        { "ABCDEFGHIJ", true }, { "ABCDEFGHIJK", false },
-        { "", false },           { "1ABC", false },       { "_ABC", false },      { "A.B", false },
-        { "A B", false },        { "A/B", false },        { "LIB)", false },      { "\"Lib\"", false },
-        { "X'Y", false },        { "A;B", false },        { "ÄBC", false },       { "A-B", false },
+    const struct
+    {
+        const char *name;
+        bool valid;
+    } cases[] = {
+        { "DEMOLIB", true },
+        { "demolib", true },
+        { "QSQLSRC", true },
+        { "$LIB", true },
+        { "#A1", true },
+        { "@X_9", true },
+        { "ABCDEFGHIJ", true },
+        { "ABCDEFGHIJK", false },
+        { "", false },
+        { "1ABC", false },
+        { "_ABC", false },
+        { "A.B", false },
+        { "A B", false },
+        { "A/B", false },
+        { "LIB)", false },
+        { "\"Lib\"", false },
+        { "X'Y", false },
+        { "A;B", false },
+        { "ÄBC", false },
+        { "A-B", false },
     };
     for (const auto &c : cases)
         EXPECT_EQ(HostNames::isSystemName(QString::fromUtf8(c.name)), c.valid) << c.name;
@@ -19,8 +38,8 @@ TEST(HostNamesTest, SystemNamesFollowTheHostRules)
 TEST(HostNamesTest, CheckedNamesAreTrimmedAndInCapitals)
 {
     QString error;
-    EXPECT_EQ(HostNames::checked(QStringLiteral("  demolib "), QStringLiteral("Library"), &error),
-              QStringLiteral("DEMOLIB"));
+    EXPECT_EQ(
+        HostNames::checked(QStringLiteral("  demolib "), QStringLiteral("Library"), &error), QStringLiteral("DEMOLIB"));
     EXPECT_TRUE(HostNames::checked(QStringLiteral("DEMOLIB) MBR(X"), QStringLiteral("Library"), &error).isEmpty());
     EXPECT_TRUE(error.startsWith(QStringLiteral("Library name \"DEMOLIB) MBR(X\" is not a valid name")));
     EXPECT_TRUE(HostNames::checked(QStringLiteral("   "), QStringLiteral("Member"), &error).isEmpty());

@@ -77,15 +77,16 @@ TEST_F(odbcstmtHostTest, WrongPasswordIsAFalseWithTheServersReason)
 TEST_F(odbcstmtHostTest, ExactNumbersWideIntegersAndFractionsSurvive)
 {
     exec(QStringLiteral("create table %1 (n numeric(30,10), small numeric(12,2), b bigint, ts timestamp(3), "
-                        "c char(6), v varchar(8), d date, tm time)").arg(t("v")));
+                        "c char(6), v varchar(8), d date, tm time)")
+             .arg(t("v")));
     auto ins = made();
     ASSERT_TRUE(ins->Prep(QStringLiteral("insert into %1 values (?, ?, ?, ?, ?, ?, ?, ?)").arg(t("v"))));
     EXPECT_EQ(ins->pType(1), SQL_NUMERIC);
     EXPECT_EQ(ins->pType(3), SQL_BIGINT);
     const QDateTime ts(QDate(2024, 2, 29), QTime(13, 14, 15, 123));
-    ASSERT_TRUE(ins->Bind({QStringLiteral("12345678901234567890.0123456789"), 1234567890.25,
-                           qint64(9007199254740993LL), ts, QStringLiteral("ab"), QStringLiteral("Grüße €"),
-                           QDateTime(QDate(1999, 12, 31), QTime(0, 0)), omb::dbNull()}))
+    ASSERT_TRUE(ins->Bind({ QStringLiteral("12345678901234567890.0123456789"), 1234567890.25,
+        qint64(9007199254740993LL), ts, QStringLiteral("ab"), QStringLiteral("Grüße €"),
+        QDateTime(QDate(1999, 12, 31), QTime(0, 0)), omb::dbNull() }))
         << ins->ErrorDescription().toStdString();
     ASSERT_TRUE(ins->Execute()) << ins->ErrorDescription().toStdString();
 
@@ -118,7 +119,8 @@ TEST_F(odbcstmtHostTest, ExactNumbersWideIntegersAndFractionsSurvive)
 TEST_F(odbcstmtHostTest, ProcedureParametersComeBackAfterPlainCall)
 {
     exec(QStringLiteral("create procedure %1(a integer, inout b integer, inout c varchar(10)) language plpgsql "
-                        "as $$ begin b := a + b; c := 'c' || a; end $$").arg(t("p_inout")));
+                        "as $$ begin b := a + b; c := 'c' || a; end $$")
+             .arg(t("p_inout")));
     auto s = made();
     ASSERT_TRUE(s->ProcPrep(QStringLiteral("call %1(?, ?, ?)").arg(t("p_inout")), 10))
         << s->ErrorDescription().toStdString();
@@ -141,8 +143,7 @@ TEST_F(odbcstmtHostTest, ProcedureParametersComeBackAfterPlainCall)
     ASSERT_TRUE(s->Execute());
     EXPECT_EQ(s->GetParm(2).toInt(), 42);
 
-    const VariantMatrix procs = VariantMatrix::from(
-        s->ProcedureList(QString(), m_schema, QStringLiteral("p_inout")));
+    const VariantMatrix procs = VariantMatrix::from(s->ProcedureList(QString(), m_schema, QStringLiteral("p_inout")));
     ASSERT_EQ(procs.ubound(1), 5);
     EXPECT_EQ(procs.at(3, 0).toString(), QStringLiteral("p_inout"));
     EXPECT_EQ(procs.at(5, 0).metaType(), QMetaType::fromType<std::int16_t>());
@@ -243,8 +244,8 @@ TEST_F(odbcstmtHostTest, CursorNamesAndStatementErrors)
     if (prepared) {
         EXPECT_FALSE(s->Execute());
     }
-    EXPECT_TRUE(s->VBerr() == errorNumber(11050) || s->VBerr() == errorNumber(11051)
-                || s->VBerr() == errorNumber(11043))
+    EXPECT_TRUE(
+        s->VBerr() == errorNumber(11050) || s->VBerr() == errorNumber(11051) || s->VBerr() == errorNumber(11043))
         << s->VBerr();
     const QString text = s->ErrorDescription();
     EXPECT_TRUE(text.contains(QStringLiteral("42P01"))) << text.toStdString();

@@ -188,17 +188,10 @@ TEST_F(odbcstmtSqliteTest, TextIsTrimmedOfAsciiAndUnicodeBlanksWhateverTheRowArg
     // the blank is not ASCII or the text starts or ends with a non-ASCII letter;
     // long values (beyond a short copy) alike.
     const QString nbsp(QChar(0x00a0)), ideographic(QChar(0x3000));
-    const QStringList values = {QStringLiteral("x"),
-                                QStringLiteral(" x"),
-                                QStringLiteral("x "),
-                                QStringLiteral("\tx y\r\n"),
-                                QStringLiteral("x") + nbsp,
-                                ideographic + QStringLiteral("été") + nbsp,
-                                QStringLiteral("été"),
-                                QStringLiteral("   "),
-                                QString(),
-                                QStringLiteral("\x0b") + QString(600, QLatin1Char('z')) + QStringLiteral(" "),
-                                QString(600, QLatin1Char('z'))};
+    const QStringList values = { QStringLiteral("x"), QStringLiteral(" x"), QStringLiteral("x "),
+        QStringLiteral("\tx y\r\n"), QStringLiteral("x") + nbsp, ideographic + QStringLiteral("été") + nbsp,
+        QStringLiteral("été"), QStringLiteral("   "), QString(),
+        QStringLiteral("\x0b") + QString(600, QLatin1Char('z')) + QStringLiteral(" "), QString(600, QLatin1Char('z')) };
     exec(QStringLiteral("create table t (k integer, v varchar(700))"));
     for (int k = 0; k < values.size(); ++k) {
         QString literal = values[k];
@@ -233,7 +226,7 @@ TEST_F(odbcstmtSqliteTest, LongTextIsCutAtItsSlotNotOverrun)
     const QString big(40000, QLatin1Char('x'));
     auto ins = made();
     ASSERT_TRUE(ins->Prep(QStringLiteral("insert into t values (?)")));
-    ASSERT_TRUE(ins->Bind({big}));
+    ASSERT_TRUE(ins->Bind({ big }));
     ASSERT_TRUE(ins->Execute());
     ins->Kill();
     auto s = made();
@@ -346,25 +339,26 @@ TEST_F(odbcstmtSqliteTest, BindLaysOutValuesByTheirTypes)
     EXPECT_EQ(s->pType(1), SQL_LONGVARCHAR); // the SQLite driver describes every parameter so
     EXPECT_FALSE(s->Bind({}));
     const QDateTime when(QDate(2023, 12, 31), QTime(23, 59, 58, 500));
-    ASSERT_TRUE(s->Bind({5, QStringLiteral("Grüße"), omb::dbNull(), when, 2.5, qint64(1) << 40}));
+    ASSERT_TRUE(s->Bind({ 5, QStringLiteral("Grüße"), omb::dbNull(), when, 2.5, qint64(1) << 40 }));
     ASSERT_TRUE(s->Execute());
     EXPECT_EQ(s->RowCount(), 1);
     // Values change, bindings follow.
-    ASSERT_TRUE(s->Bind({-7, QString(), QStringLiteral("x"), omb::dbNull(), omb::dbNull(), omb::dbNull()}));
+    ASSERT_TRUE(s->Bind({ -7, QString(), QStringLiteral("x"), omb::dbNull(), omb::dbNull(), omb::dbNull() }));
     ASSERT_TRUE(s->Execute());
 
     const std::int32_t before = s->VBerr();
-    EXPECT_FALSE(s->Bind({true, 1, 1, 1, 1, 1})); // Boolean is not a bindable type
+    EXPECT_FALSE(s->Bind({ true, 1, 1, 1, 1, 1 })); // Boolean is not a bindable type
     EXPECT_EQ(s->VBerr(), before);
-    EXPECT_FALSE(s->Bind({1, 2}));
-    EXPECT_FALSE(s->Bind({QVariant(), 1, 1, 1, 1, 1}));
+    EXPECT_FALSE(s->Bind({ 1, 2 }));
+    EXPECT_FALSE(s->Bind({ QVariant(), 1, 1, 1, 1, 1 }));
 
     const auto rows = m_exec->query(QStringLiteral("select i, s, n, d, f, b from t order by i desc"));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0][0].toInt(), 5);
     EXPECT_EQ(rows[0][1].toString(), QStringLiteral("Grüße"));
     EXPECT_FALSE(rows[0][2].isValid());
-    EXPECT_TRUE(rows[0][3].toString().startsWith(QStringLiteral("2023-12-31 23:59:58.5"))) << rows[0][3].toString().toStdString();
+    EXPECT_TRUE(rows[0][3].toString().startsWith(QStringLiteral("2023-12-31 23:59:58.5")))
+        << rows[0][3].toString().toStdString();
     EXPECT_EQ(rows[0][4].toDouble(), 2.5);
     EXPECT_EQ(rows[0][5].toLongLong(), qint64(1) << 40);
     EXPECT_EQ(rows[1][0].toInt(), -7);
@@ -374,7 +368,7 @@ TEST_F(odbcstmtSqliteTest, BindLaysOutValuesByTheirTypes)
     // Parameters in a query.
     auto q = made();
     ASSERT_TRUE(q->Prep(QStringLiteral("select s from t where i = ?")));
-    ASSERT_TRUE(q->Bind({5}));
+    ASSERT_TRUE(q->Bind({ 5 }));
     ASSERT_TRUE(q->Execute());
     ASSERT_TRUE(q->Fetch());
     EXPECT_EQ(q->Getc(1).toString(), QStringLiteral("Grüße"));
@@ -392,7 +386,7 @@ TEST_F(odbcstmtSqliteTest, ProcedureStyleParametersAreBoundOnceAndRewritten)
     EXPECT_TRUE(omb::isDbNull(s->GetParm(1)));
     EXPECT_EQ(VbErrorValue::codeOf(s->GetParm(3)), 1);
     ASSERT_TRUE(s->Execute()); // all NULL
-    ASSERT_TRUE(s->BindProcParmA({12.7, QStringLiteral("abc")}));
+    ASSERT_TRUE(s->BindProcParmA({ 12.7, QStringLiteral("abc") }));
     EXPECT_EQ(s->GetParm(2).toString(), QStringLiteral("abc"));
     ASSERT_TRUE(s->Execute());
     EXPECT_TRUE(s->BindProcParm(omb::dbNull(), 2));
@@ -433,11 +427,11 @@ TEST_F(odbcstmtSqliteTest, ParameterArraysSendManyRowsInOneExecute)
     ASSERT_TRUE(s->MrExecute(2));
     EXPECT_EQ(m_exec->scalar(QStringLiteral("select count(*) from t")).toInt(), 5);
     // A single-row bind refuses a parameter array.
-    EXPECT_FALSE(s->Bind({1, 2, 3}));
+    EXPECT_FALSE(s->Bind({ 1, 2, 3 }));
 
     // A later single-row statement on the same handle is not sent as an array.
     ASSERT_TRUE(s->Prep(QStringLiteral("insert into t values (?, ?, ?)")));
-    ASSERT_TRUE(s->Bind({100, QStringLiteral("one"), omb::dbNull()}));
+    ASSERT_TRUE(s->Bind({ 100, QStringLiteral("one"), omb::dbNull() }));
     ASSERT_TRUE(s->Execute());
     EXPECT_EQ(m_exec->scalar(QStringLiteral("select count(*) from t")).toInt(), 6);
 }
@@ -489,31 +483,31 @@ TEST_F(odbcstmtSqliteTest, EverySlotKindTakesTheSameValuesThroughArraysAndPutBD)
         int sqlType;
         int precision;
         QVariant value;
-        QString stored;  // what the row holds after MrBindParm; null when it refuses the value
+        QString stored; // what the row holds after MrBindParm; null when it refuses the value
         long putBdError; // what PutBD raises; 0 when it writes the value as MrBindParm does
     };
     // Whole minutes: a described timestamp is bound with a column size of 16 characters.
     const QDateTime when(QDate(2023, 12, 31), QTime(23, 59));
     const QList<Case> cases = {
-        {"integer", SQL_INTEGER, 0, 42, QStringLiteral("42"), 0},
-        {"integer from text", SQL_INTEGER, 0, QStringLiteral("17"), QStringLiteral("17"), 0},
-        {"integer from no number", SQL_INTEGER, 0, QStringLiteral("abc"), QString(), 13},
-        {"integer beyond 32 bits", SQL_INTEGER, 0, qint64(1) << 40, QString(), 13},
-        {"bigint beyond a double's digits", SQL_BIGINT, 0, qint64(9007199254740993LL),
-         QStringLiteral("9007199254740993"), 0},
-        {"bigint from a double", SQL_BIGINT, 0, 1e15, QStringLiteral("1000000000000000"), 0},
-        {"bigint beyond 64 bits", SQL_BIGINT, 0, 1e19, QString(), 13},
-        {"double", SQL_DOUBLE, 0, 2.5, QStringLiteral("2.5"), 0},
-        {"text counted in characters", SQL_VARCHAR, 5, QStringLiteral("Grüße"), QStringLiteral("Grüße"), 0},
-        {"text longer than declared", SQL_VARCHAR, 5, QStringLiteral("Grüßen"), QString(), errorNumber(11304)},
+        { "integer", SQL_INTEGER, 0, 42, QStringLiteral("42"), 0 },
+        { "integer from text", SQL_INTEGER, 0, QStringLiteral("17"), QStringLiteral("17"), 0 },
+        { "integer from no number", SQL_INTEGER, 0, QStringLiteral("abc"), QString(), 13 },
+        { "integer beyond 32 bits", SQL_INTEGER, 0, qint64(1) << 40, QString(), 13 },
+        { "bigint beyond a double's digits", SQL_BIGINT, 0, qint64(9007199254740993LL),
+            QStringLiteral("9007199254740993"), 0 },
+        { "bigint from a double", SQL_BIGINT, 0, 1e15, QStringLiteral("1000000000000000"), 0 },
+        { "bigint beyond 64 bits", SQL_BIGINT, 0, 1e19, QString(), 13 },
+        { "double", SQL_DOUBLE, 0, 2.5, QStringLiteral("2.5"), 0 },
+        { "text counted in characters", SQL_VARCHAR, 5, QStringLiteral("Grüße"), QStringLiteral("Grüße"), 0 },
+        { "text longer than declared", SQL_VARCHAR, 5, QStringLiteral("Grüßen"), QString(), errorNumber(11304) },
         // Arrays format other values; PutBD takes text alone.
-        {"number for text", SQL_VARCHAR, 5, 12, QStringLiteral("12"), errorNumber(11303)},
-        {"bytes for text", SQL_VARCHAR, 5, QByteArray("ab"), QString(), errorNumber(11303)},
-        {"date", SQL_DATE, 0, QDate(2020, 1, 3), QStringLiteral("2020-01-03"), 0},
-        {"date from no date", SQL_DATE, 0, QStringLiteral("no date"), QString(), 13},
-        {"time", SQL_TIME, 0, QTime(13, 14, 15), QStringLiteral("13:14:15"), 0},
-        {"timestamp", SQL_TIMESTAMP, 0, when, QStringLiteral("2023-12-31 23:59:00.000"), 0},
-        {"null", SQL_INTEGER, 0, omb::dbNull(), QString(), 0},
+        { "number for text", SQL_VARCHAR, 5, 12, QStringLiteral("12"), errorNumber(11303) },
+        { "bytes for text", SQL_VARCHAR, 5, QByteArray("ab"), QString(), errorNumber(11303) },
+        { "date", SQL_DATE, 0, QDate(2020, 1, 3), QStringLiteral("2020-01-03"), 0 },
+        { "date from no date", SQL_DATE, 0, QStringLiteral("no date"), QString(), 13 },
+        { "time", SQL_TIME, 0, QTime(13, 14, 15), QStringLiteral("13:14:15"), 0 },
+        { "timestamp", SQL_TIMESTAMP, 0, when, QStringLiteral("2023-12-31 23:59:00.000"), 0 },
+        { "null", SQL_INTEGER, 0, omb::dbNull(), QString(), 0 },
     };
     exec(QStringLiteral("create table t (v)"));
     for (const Case &c : cases) {
@@ -575,8 +569,8 @@ TEST_F(odbcstmtSqliteTest, CatalogFunctionsReturnColumnByRowArrays)
 
     EXPECT_TRUE(omb::isDbNull(s->ColumnList(omb::dbNull(), omb::dbNull(), QStringLiteral("nosuch"), omb::dbNull())));
 
-    const VariantMatrix tables = VariantMatrix::from(s->TableList(omb::dbNull(), QStringLiteral("%"),
-                                                                  QStringLiteral("%"), QStringLiteral("TABLE")));
+    const VariantMatrix tables = VariantMatrix::from(
+        s->TableList(omb::dbNull(), QStringLiteral("%"), QStringLiteral("%"), QStringLiteral("TABLE")));
     ASSERT_EQ(tables.ubound(1), 5);
     QStringList names;
     for (int r = 0; r <= tables.ubound(2); ++r)
@@ -589,15 +583,15 @@ TEST_F(odbcstmtSqliteTest, CatalogFunctionsReturnColumnByRowArrays)
     EXPECT_EQ(pk.at(4, 0).toString(), QStringLiteral("id"));
     EXPECT_EQ(pk.at(5, 0).toInt(), 1);
 
-    const VariantMatrix fk = VariantMatrix::from(s->ForeignKeyList(QString(), QString(), QStringLiteral("parent"),
-                                                                   QString(), QString(), QString()));
+    const VariantMatrix fk = VariantMatrix::from(
+        s->ForeignKeyList(QString(), QString(), QStringLiteral("parent"), QString(), QString(), QString()));
     ASSERT_EQ(fk.ubound(1), 13);
     EXPECT_EQ(fk.at(7, 0).toString(), QStringLiteral("child"));
     EXPECT_EQ(fk.at(8, 0).toString(), QStringLiteral("pid"));
     EXPECT_EQ(fk.at(9, 0).metaType(), QMetaType::fromType<QString>()); // KEY_SEQ as text
 
-    const VariantMatrix st = VariantMatrix::from(
-        s->Statistics(QString(), QString(), QStringLiteral("child"), SQL_INDEX_ALL, SQL_QUICK));
+    const VariantMatrix st
+        = VariantMatrix::from(s->Statistics(QString(), QString(), QStringLiteral("child"), SQL_INDEX_ALL, SQL_QUICK));
     ASSERT_EQ(st.ubound(1), 13);
     bool found = false;
     for (int r = 0; r <= st.ubound(2); ++r)
@@ -647,11 +641,12 @@ TEST_F(odbcstmtSqliteTest, HourglassShowsDuringBlockingCalls)
 {
     int pointer = 0;
     int shown = 0;
-    odbcmodules::setHourglassHook([&] { return pointer; }, [&](int p) {
-        pointer = p;
-        if (p == odbcmodules::HourglassPointer)
-            ++shown;
-    });
+    odbcmodules::setHourglassHook([&] { return pointer; },
+        [&](int p) {
+            pointer = p;
+            if (p == odbcmodules::HourglassPointer)
+                ++shown;
+        });
     auto s = made();
     ASSERT_TRUE(s->Prep(QStringLiteral("select 1")));
     ASSERT_TRUE(s->Execute());

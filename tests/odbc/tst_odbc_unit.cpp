@@ -65,12 +65,12 @@ TEST(odbcmodulesTest, CollectionInsertAtIsOneBased)
     EXPECT_TRUE(CollectionInsertAt(c, 2, 2));
     EXPECT_FALSE(CollectionInsertAt(c, 9, 0));
     EXPECT_TRUE(CollectionAppend(c, 4));
-    EXPECT_EQ(c, (QVariantList{1, 2, 3, 4}));
+    EXPECT_EQ(c, (QVariantList { 1, 2, 3, 4 }));
 }
 
 TEST(odbcmodulesTest, BufToStrCopiesExactlyTheBytesAsked)
 {
-    const std::vector<unsigned char> buf = {'a', 'b', 0, 'c', 0xC3, 0xBC};
+    const std::vector<unsigned char> buf = { 'a', 'b', 0, 'c', 0xC3, 0xBC };
     EXPECT_EQ(BufToStr(buf, 0, 0), QString());
     EXPECT_EQ(BufToStr(buf, 0, 4), QString::fromUtf8("ab\0c", 4));
     EXPECT_EQ(BufToStr(buf, 3, 3), QString::fromUtf8("c\xC3\xBC"));
@@ -82,10 +82,11 @@ TEST(odbcmodulesTest, HourglassNestsAndRestoresThePointer)
 {
     int pointer = 3;
     int changes = 0;
-    setHourglassHook([&] { return pointer; }, [&](int p) {
-        pointer = p;
-        ++changes;
-    });
+    setHourglassHook([&] { return pointer; },
+        [&](int p) {
+            pointer = p;
+            ++changes;
+        });
     odbcenv env;
     PopHourglass(); // a pop without a push changes nothing
     EXPECT_EQ(hourglassDepth(), 0);
@@ -106,10 +107,9 @@ TEST(odbcmodulesTest, HourglassNestsAndRestoresThePointer)
 
 TEST(odbcstmtTypesTest, OdbcToAdo)
 {
-    const std::pair<int, int> cases[] = {{1, 129}, {2, 131}, {3, 14}, {4, 3}, {5, 2}, {6, 5}, {8, 5}, {7, 4},
-                                         {9, 7}, {10, 134}, {11, 135}, {12, 200}, {-1, 201}, {-2, 128},
-                                         {-3, 128}, {-4, 205}, {-5, 20}, {-6, 16}, {-7, 11}, {-8, 130},
-                                         {-9, 202}, {-10, 203}, {-11, 72}, {99, 0}};
+    const std::pair<int, int> cases[] = { { 1, 129 }, { 2, 131 }, { 3, 14 }, { 4, 3 }, { 5, 2 }, { 6, 5 }, { 8, 5 },
+        { 7, 4 }, { 9, 7 }, { 10, 134 }, { 11, 135 }, { 12, 200 }, { -1, 201 }, { -2, 128 }, { -3, 128 }, { -4, 205 },
+        { -5, 20 }, { -6, 16 }, { -7, 11 }, { -8, 130 }, { -9, 202 }, { -10, 203 }, { -11, 72 }, { 99, 0 } };
     for (const auto &[odbc, ado] : cases)
         EXPECT_EQ(odbcstmt::ODBCtoADOType(odbc), ado) << odbc;
 }

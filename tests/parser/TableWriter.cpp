@@ -54,25 +54,24 @@ void TableWriter::record(const std::vector<Entry> &entries)
 }
 
 void TableWriter::parameters(const std::u16string &name, bool caseSensitive, int16_t startSymbol,
-                             const std::u16string &version, const std::u16string &author,
-                             const std::u16string &about)
+    const std::u16string &version, const std::u16string &author, const std::u16string &about)
 {
-    record({b('P'), S(name), S(version), S(author), S(about), B(caseSensitive), I(startSymbol)});
+    record({ b('P'), S(name), S(version), S(author), S(about), B(caseSensitive), I(startSymbol) });
 }
 
 void TableWriter::counts(int16_t symbols, int16_t charSets, int16_t rules, int16_t dfaStates, int16_t lalrStates)
 {
-    record({b('T'), I(symbols), I(charSets), I(rules), I(dfaStates), I(lalrStates)});
+    record({ b('T'), I(symbols), I(charSets), I(rules), I(dfaStates), I(lalrStates) });
 }
 
 void TableWriter::initialStates(int16_t dfa, int16_t lalr)
 {
-    record({b('I'), I(dfa), I(lalr)});
+    record({ b('I'), I(dfa), I(lalr) });
 }
 
 void TableWriter::symbol(int16_t index, const std::u16string &name, int16_t kind, bool fourthEntry)
 {
-    std::vector<Entry> e {b('S'), I(index), S(name), I(kind)};
+    std::vector<Entry> e { b('S'), I(index), S(name), I(kind) };
     if (fourthEntry)
         e.push_back(E());
     record(e);
@@ -80,21 +79,21 @@ void TableWriter::symbol(int16_t index, const std::u16string &name, int16_t kind
 
 void TableWriter::charSet(int16_t index, const std::u16string &chars)
 {
-    record({b('C'), I(index), S(chars)});
+    record({ b('C'), I(index), S(chars) });
 }
 
 void TableWriter::rule(int16_t index, int16_t head, const std::vector<int16_t> &rhs)
 {
-    std::vector<Entry> e {b('R'), I(index), I(head), E()};
+    std::vector<Entry> e { b('R'), I(index), I(head), E() };
     for (int16_t s : rhs)
         e.push_back(I(s));
     record(e);
 }
 
-void TableWriter::dfaState(int16_t index, bool accepting, int16_t acceptSymbol,
-                           const std::vector<std::pair<int16_t, int16_t>> &edges)
+void TableWriter::dfaState(
+    int16_t index, bool accepting, int16_t acceptSymbol, const std::vector<std::pair<int16_t, int16_t>> &edges)
 {
-    std::vector<Entry> e {b('D'), I(index), B(accepting), I(acceptSymbol), E()};
+    std::vector<Entry> e { b('D'), I(index), B(accepting), I(acceptSymbol), E() };
     for (const auto &[set, target] : edges) {
         e.push_back(I(set));
         e.push_back(I(target));
@@ -105,7 +104,7 @@ void TableWriter::dfaState(int16_t index, bool accepting, int16_t acceptSymbol,
 
 void TableWriter::lalrState(int16_t index, const std::vector<Action> &actions)
 {
-    std::vector<Entry> e {b('L'), I(index), E()};
+    std::vector<Entry> e { b('L'), I(index), E() };
     for (const auto &a : actions) {
         e.push_back(I(a.symbol));
         e.push_back(I(a.action));

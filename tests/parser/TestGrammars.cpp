@@ -19,7 +19,9 @@ std::vector<uint8_t> table(const Options &options)
     TableWriter w;
     w.header();
 
-    std::vector<std::function<void()>> params {[&] { w.parameters(u"Arithmetic", options.caseSensitive, Expression); }};
+    std::vector<std::function<void()>> params { [&] {
+        w.parameters(u"Arithmetic", options.caseSensitive, Expression);
+    } };
     std::vector<std::function<void()>> head {
         [&] { w.counts(SymbolCount, 8, RuleCount, 14, 12); },
         [&] { w.initialStates(0, 0); },
@@ -55,45 +57,108 @@ std::vector<uint8_t> table(const Options &options)
     };
 
     std::vector<std::function<void()>> rules {
-        [&] { w.rule(ExprPlus, Expression, {Expression, Plus, Term}); },
-        [&] { w.rule(ExprTerm, Expression, {Term}); },
-        [&] { w.rule(TermTimes, Term, {Term, Times, Factor}); },
-        [&] { w.rule(TermFactor, Term, {Factor}); },
-        [&] { w.rule(FactorParen, Factor, {LParen, Expression, RParen}); },
-        [&] { w.rule(FactorId, Factor, {Id}); },
+        [&] {
+            w.rule(ExprPlus, Expression, { Expression, Plus, Term });
+        },
+        [&] { w.rule(ExprTerm, Expression, { Term }); },
+        [&] {
+            w.rule(TermTimes, Term, { Term, Times, Factor });
+        },
+        [&] { w.rule(TermFactor, Term, { Factor }); },
+        [&] {
+            w.rule(FactorParen, Factor, { LParen, Expression, RParen });
+        },
+        [&] { w.rule(FactorId, Factor, { Id }); },
     };
 
     std::vector<std::function<void()>> dfa {
-        [&] { w.dfaState(0, false, 0, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 9}}); },
-        [&] { w.dfaState(1, true, Whitespace, {{0, 1}}); },
-        [&] { w.dfaState(2, true, Id, {{1, 2}}); },
+        [&] {
+            w.dfaState(0, false, 0, { { 0, 1 }, { 1, 2 }, { 2, 3 }, { 3, 4 }, { 4, 5 }, { 5, 6 }, { 6, 7 }, { 7, 9 } });
+        },
+        [&] {
+            w.dfaState(1, true, Whitespace, { { 0, 1 } });
+        },
+        [&] {
+            w.dfaState(2, true, Id, { { 1, 2 } });
+        },
         [&] { w.dfaState(3, true, LParen, {}); },
         [&] { w.dfaState(4, true, RParen, {}); },
-        [&] { w.dfaState(5, true, Times, {{7, 11}}); },
-        [&] { w.dfaState(6, true, Plus, {{5, 12}}); },
-        [&] { w.dfaState(7, false, Id, {{6, 8}}); }, // a non-accepting state still carries an index
+        [&] {
+            w.dfaState(5, true, Times, { { 7, 11 } });
+        },
+        [&] {
+            w.dfaState(6, true, Plus, { { 5, 12 } });
+        },
+        [&] {
+            w.dfaState(7, false, Id, { { 6, 8 } });
+        }, // a non-accepting state still carries an index
         [&] { w.dfaState(8, true, CommentLine, {}); },
-        [&] { w.dfaState(9, false, 0, {{4, 10}}); },
+        [&] {
+            w.dfaState(9, false, 0, { { 4, 10 } });
+        },
         [&] { w.dfaState(10, true, CommentStart, {}); },
         [&] { w.dfaState(11, true, CommentEnd, {}); },
-        [&] { w.dfaState(12, false, 0, {{5, 13}}); },
+        [&] {
+            w.dfaState(12, false, 0, { { 5, 13 } });
+        },
         [&] { w.dfaState(13, true, PlusPlusPlus, {}); },
     };
 
     using A = TableWriter::Action;
     std::vector<std::function<void()>> lalr {
-        [&] { w.lalrState(0, {A {LParen, kShift, 4}, A {Id, kShift, 5}, A {Expression, kGoto, 1}, A {Term, kGoto, 2}, A {Factor, kGoto, 3}}); },
-        [&] { w.lalrState(1, {A {Eof, kAccept, 0}, A {Plus, kShift, 6}}); },
-        [&] { w.lalrState(2, {A {Eof, kReduce, ExprTerm}, A {RParen, kReduce, ExprTerm}, A {Times, kShift, 7}, A {Plus, kReduce, ExprTerm}}); },
-        [&] { w.lalrState(3, {A {Eof, kReduce, TermFactor}, A {RParen, kReduce, TermFactor}, A {Times, kReduce, TermFactor}, A {Plus, kReduce, TermFactor}}); },
-        [&] { w.lalrState(4, {A {LParen, kShift, 4}, A {Id, kShift, 5}, A {Expression, kGoto, 8}, A {Term, kGoto, 2}, A {Factor, kGoto, 3}}); },
-        [&] { w.lalrState(5, {A {Eof, kReduce, FactorId}, A {RParen, kReduce, FactorId}, A {Times, kReduce, FactorId}, A {Plus, kReduce, FactorId}}); },
-        [&] { w.lalrState(6, {A {LParen, kShift, 4}, A {Id, kShift, 5}, A {Term, kGoto, 9}, A {Factor, kGoto, 3}}); },
-        [&] { w.lalrState(7, {A {LParen, kShift, 4}, A {Id, kShift, 5}, A {Factor, kGoto, 10}}); },
-        [&] { w.lalrState(8, {A {RParen, kShift, 11}, A {Plus, kShift, 6}}); },
-        [&] { w.lalrState(9, {A {Eof, kReduce, ExprPlus}, A {RParen, kReduce, ExprPlus}, A {Times, kShift, 7}, A {Plus, kReduce, ExprPlus}}); },
-        [&] { w.lalrState(10, {A {Eof, kReduce, TermTimes}, A {RParen, kReduce, TermTimes}, A {Times, kReduce, TermTimes}, A {Plus, kReduce, TermTimes}}); },
-        [&] { w.lalrState(11, {A {Eof, kReduce, FactorParen}, A {RParen, kReduce, FactorParen}, A {Times, kReduce, FactorParen}, A {Plus, kReduce, FactorParen}}); },
+        [&] {
+            w.lalrState(0,
+                { A { LParen, kShift, 4 }, A { Id, kShift, 5 }, A { Expression, kGoto, 1 }, A { Term, kGoto, 2 },
+                    A { Factor, kGoto, 3 } });
+        },
+        [&] {
+            w.lalrState(1, { A { Eof, kAccept, 0 }, A { Plus, kShift, 6 } });
+        },
+        [&] {
+            w.lalrState(2,
+                { A { Eof, kReduce, ExprTerm }, A { RParen, kReduce, ExprTerm }, A { Times, kShift, 7 },
+                    A { Plus, kReduce, ExprTerm } });
+        },
+        [&] {
+            w.lalrState(3,
+                { A { Eof, kReduce, TermFactor }, A { RParen, kReduce, TermFactor }, A { Times, kReduce, TermFactor },
+                    A { Plus, kReduce, TermFactor } });
+        },
+        [&] {
+            w.lalrState(4,
+                { A { LParen, kShift, 4 }, A { Id, kShift, 5 }, A { Expression, kGoto, 8 }, A { Term, kGoto, 2 },
+                    A { Factor, kGoto, 3 } });
+        },
+        [&] {
+            w.lalrState(5,
+                { A { Eof, kReduce, FactorId }, A { RParen, kReduce, FactorId }, A { Times, kReduce, FactorId },
+                    A { Plus, kReduce, FactorId } });
+        },
+        [&] {
+            w.lalrState(
+                6, { A { LParen, kShift, 4 }, A { Id, kShift, 5 }, A { Term, kGoto, 9 }, A { Factor, kGoto, 3 } });
+        },
+        [&] {
+            w.lalrState(7, { A { LParen, kShift, 4 }, A { Id, kShift, 5 }, A { Factor, kGoto, 10 } });
+        },
+        [&] {
+            w.lalrState(8, { A { RParen, kShift, 11 }, A { Plus, kShift, 6 } });
+        },
+        [&] {
+            w.lalrState(9,
+                { A { Eof, kReduce, ExprPlus }, A { RParen, kReduce, ExprPlus }, A { Times, kShift, 7 },
+                    A { Plus, kReduce, ExprPlus } });
+        },
+        [&] {
+            w.lalrState(10,
+                { A { Eof, kReduce, TermTimes }, A { RParen, kReduce, TermTimes }, A { Times, kReduce, TermTimes },
+                    A { Plus, kReduce, TermTimes } });
+        },
+        [&] {
+            w.lalrState(11,
+                { A { Eof, kReduce, FactorParen }, A { RParen, kReduce, FactorParen },
+                    A { Times, kReduce, FactorParen }, A { Plus, kReduce, FactorParen } });
+        },
     };
 
     auto run = [](const std::vector<std::function<void()>> &fs, bool backwards) {
@@ -158,24 +223,24 @@ std::vector<uint8_t> table()
         letters.push_back(c);
     w.charSet(0, u" \t\r\n");
     w.charSet(1, letters);
-    w.rule(0, List, {Item, List});
+    w.rule(0, List, { Item, List });
     w.rule(1, List, {});
-    w.rule(2, Item, {Id});
-    w.dfaState(0, false, 0, {{0, 1}, {1, 2}});
-    w.dfaState(1, true, Whitespace, {{0, 1}});
-    w.dfaState(2, true, Id, {{1, 2}});
-    w.lalrState(0, {A {Id, kShift, 2}, A {Eof, kReduce, 1}, A {List, kGoto, 1}, A {Item, kGoto, 3}});
-    w.lalrState(1, {A {Eof, kAccept, 0}});
-    w.lalrState(2, {A {Id, kReduce, 2}, A {Eof, kReduce, 2}});
-    w.lalrState(3, {A {Id, kShift, 2}, A {Eof, kReduce, 1}, A {List, kGoto, 4}, A {Item, kGoto, 3}});
-    w.lalrState(4, {A {Eof, kReduce, 0}});
+    w.rule(2, Item, { Id });
+    w.dfaState(0, false, 0, { { 0, 1 }, { 1, 2 } });
+    w.dfaState(1, true, Whitespace, { { 0, 1 } });
+    w.dfaState(2, true, Id, { { 1, 2 } });
+    w.lalrState(0, { A { Id, kShift, 2 }, A { Eof, kReduce, 1 }, A { List, kGoto, 1 }, A { Item, kGoto, 3 } });
+    w.lalrState(1, { A { Eof, kAccept, 0 } });
+    w.lalrState(2, { A { Id, kReduce, 2 }, A { Eof, kReduce, 2 } });
+    w.lalrState(3, { A { Id, kShift, 2 }, A { Eof, kReduce, 1 }, A { List, kGoto, 4 }, A { Item, kGoto, 3 } });
+    w.lalrState(4, { A { Eof, kReduce, 0 } });
     return w.bytes();
 }
 
 } // namespace list
 
-std::vector<uint8_t> symbolsTable(const std::vector<NamedSymbol> &symbols,
-                                  const std::vector<std::vector<int16_t>> &rules)
+std::vector<uint8_t> symbolsTable(
+    const std::vector<NamedSymbol> &symbols, const std::vector<std::vector<int16_t>> &rules)
 {
     TableWriter w;
     w.header();

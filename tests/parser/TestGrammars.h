@@ -19,13 +19,27 @@
 // that accepts, then one that does not ("++").
 namespace arith {
 enum Sym : int16_t {
-    Eof = 0, Error, Whitespace, CommentEnd, CommentLine, CommentStart,
-    LParen, RParen, Times, Plus, PlusPlusPlus, Id, Expression, Term, Factor,
+    Eof = 0,
+    Error,
+    Whitespace,
+    CommentEnd,
+    CommentLine,
+    CommentStart,
+    LParen,
+    RParen,
+    Times,
+    Plus,
+    PlusPlusPlus,
+    Id,
+    Expression,
+    Term,
+    Factor,
     SymbolCount
 };
 enum RuleIx : int16_t { ExprPlus = 0, ExprTerm, TermTimes, TermFactor, FactorParen, FactorId, RuleCount };
 
-struct Options {
+struct Options
+{
     bool caseSensitive = true;
     // Writes the records in an unusual order: parameters last, states before sets,
     // rules and states backwards, and a stray symbol record replaced by a later one.
@@ -48,12 +62,13 @@ std::vector<uint8_t> table();
 // A complete minimal table whose symbols have the given names and kinds (plus EOF and
 // Error in front), and whose rules are given by symbol indexes (head first), for
 // checking the display texts of symbols and rules.
-struct NamedSymbol {
+struct NamedSymbol
+{
     std::u16string name;
     int16_t kind;
 };
-std::vector<uint8_t> symbolsTable(const std::vector<NamedSymbol> &symbols,
-                                  const std::vector<std::vector<int16_t>> &rules);
+std::vector<uint8_t> symbolsTable(
+    const std::vector<NamedSymbol> &symbols, const std::vector<std::vector<int16_t>> &rules);
 
 // A directory removed with everything in it when the object goes.
 class TempDir

@@ -43,7 +43,7 @@ std::vector<uint8_t> mutate(std::vector<uint8_t> bytes, std::mt19937 &rng)
 TEST(ParserFuzzSmoke, MutatedTables)
 {
     std::mt19937 rng(20240611);
-    const std::vector<std::vector<uint8_t>> seeds {arith::table(), arith::table({false, true}), list::table()};
+    const std::vector<std::vector<uint8_t>> seeds { arith::table(), arith::table({ false, true }), list::table() };
     for (const auto &seed : seeds)
         fuzzTableBytes(seed.data(), seed.size());
     for (int i = 0; i < 3000; ++i) {
@@ -56,8 +56,8 @@ TEST(ParserFuzzSmoke, MutatedTables)
 TEST(ParserFuzzSmoke, RandomTexts)
 {
     std::mt19937 rng(42);
-    const std::string alphabet[] = {"a", "b", "Z", "1", "+", "*", "(", ")", "/", "-", "--", "/*", "*/",
-                                    "\n", "\r", "\r\n", " ", "\t", "?", "\xC3\xA4", "\xF0\x9F\x98\x80", "\xFF"};
+    const std::string alphabet[] = { "a", "b", "Z", "1", "+", "*", "(", ")", "/", "-", "--", "/*", "*/", "\n", "\r",
+        "\r\n", " ", "\t", "?", "\xC3\xA4", "\xF0\x9F\x98\x80", "\xFF" };
     for (int i = 0; i < 4000; ++i) {
         std::string text(1, static_cast<char>(rng() % 2));
         const size_t pieces = rng() % 60;

@@ -145,9 +145,9 @@ TEST(SymbolTextTest, DisplayFormsOfSymbolsAndRules)
     TempDir dir;
     GOLDParser p;
     // Indexes: 0 EOF, 1 Error, then the list below from 2.
-    const auto table = symbolsTable({{u"Select Stmt", 0}, {u"Query", 0}, {u";", 1}, {u"Whitespace", 2},
-                                     {u"SELECT", 1}, {u"<>", 1}, {u"Comment Start", 4}},
-                                    {{3, 2, 4}, {3}, {2, 3}, {2, 6}});
+    const auto table = symbolsTable({ { u"Select Stmt", 0 }, { u"Query", 0 }, { u";", 1 }, { u"Whitespace", 2 },
+                                        { u"SELECT", 1 }, { u"<>", 1 }, { u"Comment Start", 4 } },
+        { { 3, 2, 4 }, { 3 }, { 2, 3 }, { 2, 6 } });
     ASSERT_TRUE(p.LoadCompiledGrammar(dir.write("s.cgt", table))) << u8(p.LoadError());
     EXPECT_EQ(u8(p.SymbolTableEntry(0)->Text()), "(EOF)");
     EXPECT_EQ(u8(p.SymbolTableEntry(1)->Text()), "(Error)");

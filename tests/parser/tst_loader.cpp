@@ -14,7 +14,8 @@ using A = TableWriter::Action;
 namespace {
 
 // A complete one-rule grammar (<S> ::= x) whose records the tests can spoil one at a time.
-struct TinyTable {
+struct TinyTable
+{
     int16_t dfaTarget = 1;
     int16_t acceptSymbol = 2;
     int16_t shiftTarget = 1;
@@ -40,12 +41,12 @@ struct TinyTable {
         w.symbol(2, u"x", 1);
         w.symbol(3, u"S", 0);
         w.charSet(0, u"x");
-        w.rule(0, 3, {ruleSymbol});
-        w.dfaState(0, false, 0, {{0, dfaTarget}});
+        w.rule(0, 3, { ruleSymbol });
+        w.dfaState(0, false, 0, { { 0, dfaTarget } });
         w.dfaState(1, true, acceptSymbol, {});
-        w.lalrState(0, {A {2, 1, shiftTarget}, A {3, 3, 2}});
-        w.lalrState(1, {A {0, 2, reduceRule}});
-        w.lalrState(2, {A {0, 4, 0}});
+        w.lalrState(0, { A { 2, 1, shiftTarget }, A { 3, 3, 2 } });
+        w.lalrState(1, { A { 0, 2, reduceRule } });
+        w.lalrState(2, { A { 0, 4, 0 } });
         return w.bytes();
     }
 };
@@ -64,7 +65,7 @@ TEST_F(LoaderTest, WriterProducesTheFormatsOwnExample)
 {
     TableWriter w;
     w.initialStates(0, 0);
-    EXPECT_EQ(w.bytes(), (std::vector<uint8_t> {0x4D, 0x03, 0x00, 0x62, 0x49, 0x49, 0x00, 0x00, 0x49, 0x00, 0x00}));
+    EXPECT_EQ(w.bytes(), (std::vector<uint8_t> { 0x4D, 0x03, 0x00, 0x62, 0x49, 0x49, 0x00, 0x00, 0x49, 0x00, 0x00 }));
 }
 
 TEST_F(LoaderTest, TinyTableLoadsAndParses)
@@ -72,7 +73,7 @@ TEST_F(LoaderTest, TinyTableLoadsAndParses)
     ASSERT_TRUE(load(TinyTable().bytes())) << u8(parser.LoadError());
     EXPECT_TRUE(parser.LoadError().empty());
     parser.OpenTextString(u"x");
-    EXPECT_EQ(trace(parser), (Strings {"tok x 'x'", "tok EOF ''", "red 0", "accept"}));
+    EXPECT_EQ(trace(parser), (Strings { "tok x 'x'", "tok EOF ''", "red 0", "accept" }));
 }
 
 TEST_F(LoaderTest, HeaderIsComparedIgnoringCase)
@@ -87,7 +88,7 @@ TEST_F(LoaderTest, HeaderIsComparedIgnoringCase)
 
 TEST_F(LoaderTest, RecordsOutOfTheUsualOrderLoadTheSameGrammar)
 {
-    ASSERT_TRUE(load(arith::table({true, true}))) << u8(parser.LoadError());
+    ASSERT_TRUE(load(arith::table({ true, true }))) << u8(parser.LoadError());
     EXPECT_EQ(u8(parser.SymbolTableEntry(arith::Id)->Name()), "Id") << "the later record replaced the stray one";
     EXPECT_EQ(u8(parser.Parameter(u"Start Symbol")), "Expression");
     parser.OpenTextString(u"a+b*(c)");
@@ -100,7 +101,8 @@ TEST_F(LoaderTest, RecordsOutOfTheUsualOrderLoadTheSameGrammar)
 
 TEST_F(LoaderTest, RefusedFilesSayWhy)
 {
-    struct Case {
+    struct Case
+    {
         std::string name;
         std::vector<uint8_t> bytes;
         std::string why;
@@ -117,10 +119,10 @@ TEST_F(LoaderTest, RefusedFilesSayWhy)
     unknownKind.parameters(u"U", true, 0);
     unknownKind.counts(2, 0, 0, 0, 0);
     unknownKind.symbol(0, u"Start", 0);
-    unknownKind.record({TableWriter::b('Q'), TableWriter::I(1)});
+    unknownKind.record({ TableWriter::b('Q'), TableWriter::I(1) });
     TableWriter badEntry;
     badEntry.header();
-    badEntry.record({TableWriter::b('P'), {'Z', 0, {}}, TableWriter::S(u"x")});
+    badEntry.record({ TableWriter::b('P'), { 'Z', 0, {} }, TableWriter::S(u"x") });
 
     TinyTable noParams;
     noParams.withParameters = false;
@@ -144,22 +146,22 @@ TEST_F(LoaderTest, RefusedFilesSayWhy)
     badInitial.initialLALR = -1;
 
     const std::vector<Case> cases {
-        {"wrong header", wrongHeader.bytes(), "is not a grammar table file"},
-        {"empty file", {}, "is not a grammar table file"},
-        {"header only", headerOnly.bytes(), "no parameters record"},
-        {"record mark", badMark.bytes(), "does not begin with the record mark"},
-        {"unknown kind", unknownKind.bytes(), "unknown kind (81)"},
-        {"unknown entry type", badEntry.bytes(), "Error on CGT read: unknown entry type 0x5A"},
-        {"no parameters", noParams.bytes(), "no parameters record"},
-        {"no counts", noCounts.bytes(), "no table counts record"},
-        {"dfa target", badTarget.bytes(), "tokenizer state 0 leads to state 5"},
-        {"accept symbol", badAccept.bytes(), "tokenizer state 1 accepts a symbol outside"},
-        {"shift target", badShift.bytes(), "parser state 0 leads to state 3"},
-        {"reduce rule", badReduce.bytes(), "parser state 1 reduces by rule 1"},
-        {"rule symbol", badRuleSymbol.bytes(), "rule 0 names a symbol outside"},
-        {"no end symbol", noEnd.bytes(), "end of the input"},
-        {"no error symbol", noError.bytes(), "unrecognised character"},
-        {"initial state", badInitial.bytes(), "initial parser state -1"},
+        { "wrong header", wrongHeader.bytes(), "is not a grammar table file" },
+        { "empty file", {}, "is not a grammar table file" },
+        { "header only", headerOnly.bytes(), "no parameters record" },
+        { "record mark", badMark.bytes(), "does not begin with the record mark" },
+        { "unknown kind", unknownKind.bytes(), "unknown kind (81)" },
+        { "unknown entry type", badEntry.bytes(), "Error on CGT read: unknown entry type 0x5A" },
+        { "no parameters", noParams.bytes(), "no parameters record" },
+        { "no counts", noCounts.bytes(), "no table counts record" },
+        { "dfa target", badTarget.bytes(), "tokenizer state 0 leads to state 5" },
+        { "accept symbol", badAccept.bytes(), "tokenizer state 1 accepts a symbol outside" },
+        { "shift target", badShift.bytes(), "parser state 0 leads to state 3" },
+        { "reduce rule", badReduce.bytes(), "parser state 1 reduces by rule 1" },
+        { "rule symbol", badRuleSymbol.bytes(), "rule 0 names a symbol outside" },
+        { "no end symbol", noEnd.bytes(), "end of the input" },
+        { "no error symbol", noError.bytes(), "unrecognised character" },
+        { "initial state", badInitial.bytes(), "initial parser state -1" },
     };
     for (const auto &c : cases) {
         GOLDParser fresh;
@@ -178,7 +180,7 @@ TEST_F(LoaderTest, UnknownRecordKindKeepsWhatWasReadBefore)
     w.counts(2, 0, 0, 0, 0);
     w.symbol(0, u"EOF", 3);
     w.symbol(1, u"Start Here", 0);
-    w.record({TableWriter::b('Z')});
+    w.record({ TableWriter::b('Z') });
     EXPECT_FALSE(load(w.bytes()));
     EXPECT_EQ(parser.SymbolTableCount(), 2);
     EXPECT_EQ(u8(parser.SymbolTableEntry(1)->Name()), "Start Here");
@@ -221,7 +223,7 @@ TEST_F(LoaderTest, SymbolAndStateRecordDetails)
     // state that still names a symbol: neither changes what is loaded.
     ASSERT_TRUE(load(arith::table()));
     EXPECT_EQ(u8(parser.SymbolTableEntry(arith::Whitespace)->Text()), "(Whitespace)");
-    EXPECT_EQ(tokens(parser, u"-"), (Strings {"Error '-'", "EOF ''"}));
+    EXPECT_EQ(tokens(parser, u"-"), (Strings { "Error '-'", "EOF ''" }));
 }
 
 TEST(SimpleDataBaseTest, ReadsRecordsEntryByEntry)
@@ -229,8 +231,8 @@ TEST(SimpleDataBaseTest, ReadsRecordsEntryByEntry)
     TempDir dir;
     TableWriter w;
     w.header(u"Simple DataBase");
-    w.record({TableWriter::b('X'), TableWriter::B(true), TableWriter::B(false), TableWriter::E(),
-              TableWriter::I(-2), TableWriter::S(u"héllo"), TableWriter::b(200)});
+    w.record({ TableWriter::b('X'), TableWriter::B(true), TableWriter::B(false), TableWriter::E(), TableWriter::I(-2),
+        TableWriter::S(u"héllo"), TableWriter::b(200) });
     w.record({});
     const std::string path = dir.write("db.bin", w.bytes());
 
@@ -279,14 +281,14 @@ TEST_F(LoaderTest, TablesThatNeverShiftAgainEndInAnInternalError)
         w.symbol(3, u"S", 0);
         w.charSet(0, u"x");
         w.rule(0, 3, rhs);
-        w.dfaState(0, false, 0, {{0, 1}});
+        w.dfaState(0, false, 0, { { 0, 1 } });
         w.dfaState(1, true, 2, {});
         w.lalrState(0, state0);
         return w.bytes();
     };
 
     // An empty rule whose goto leads back to the same state: a reduction per call, forever.
-    ASSERT_TRUE(load(table({}, {A {0, 2, 0}, A {3, 3, 0}}))) << u8(parser.LoadError());
+    ASSERT_TRUE(load(table({}, { A { 0, 2, 0 }, A { 3, 3, 0 } }))) << u8(parser.LoadError());
     parser.OpenTextString(u"");
     int reductions = 0;
     GPMessageConstants m;
@@ -295,15 +297,15 @@ TEST_F(LoaderTest, TablesThatNeverShiftAgainEndInAnInternalError)
     EXPECT_EQ(m, gpMsgInternalError);
 
     // A unit rule that leads back to itself: with trimming the loop is inside one call.
-    ASSERT_TRUE(load(table({3}, {A {0, 2, 0}, A {3, 3, 0}})));
+    ASSERT_TRUE(load(table({ 3 }, { A { 0, 2, 0 }, A { 3, 3, 0 } })));
     parser.OpenTextString(u"");
     EXPECT_EQ(parser.Parse(), gpMsgTokenRead);
     EXPECT_EQ(parser.Parse(), gpMsgInternalError);
 
     // An explicit error action refuses the token like a missing action and is not
     // itself listed as expected.
-    ASSERT_TRUE(load(table({2}, {A {2, 5, 0}, A {0, 4, 0}})));
+    ASSERT_TRUE(load(table({ 2 }, { A { 2, 5, 0 }, A { 0, 4, 0 } })));
     parser.OpenTextString(u"x");
-    EXPECT_EQ(trace(parser), (Strings {"tok x 'x'", "syntax"}));
-    EXPECT_EQ(expectedNames(parser), (Strings {"EOF"}));
+    EXPECT_EQ(trace(parser), (Strings { "tok x 'x'", "syntax" }));
+    EXPECT_EQ(expectedNames(parser), (Strings { "EOF" }));
 }

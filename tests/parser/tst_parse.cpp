@@ -18,7 +18,7 @@ protected:
     {
         ASSERT_TRUE(parser.LoadCompiledGrammar(dir.write("grammar.cgt", table))) << u8(parser.LoadError());
     }
-    void loadArith(bool caseSensitive = true) { load(arith::table({caseSensitive, false})); }
+    void loadArith(bool caseSensitive = true) { load(arith::table({ caseSensitive, false })); }
 
     TempDir dir;
     GOLDParser parser;
@@ -62,15 +62,18 @@ TEST_F(GOLDParserTest, LoadedTableShowsParametersSymbolsAndRules)
 TEST_F(GOLDParserTest, MessageSequenceWithAndWithoutTrimming)
 {
     loadArith();
-    struct Case {
+    struct Case
+    {
         bool trim;
         Strings expected;
     };
     const std::vector<Case> cases {
-        {true, {"tok Id 'a'", "tok + '+'", "red 5", "tok Id 'b'", "tok * '*'", "red 5", "tok Id 'c'",
-                "tok EOF ''", "red 5", "red 2", "red 0", "accept"}},
-        {false, {"tok Id 'a'", "tok + '+'", "red 5", "red 3", "red 1", "tok Id 'b'", "tok * '*'", "red 5",
-                 "red 3", "tok Id 'c'", "tok EOF ''", "red 5", "red 2", "red 0", "accept"}},
+        { true,
+            { "tok Id 'a'", "tok + '+'", "red 5", "tok Id 'b'", "tok * '*'", "red 5", "tok Id 'c'", "tok EOF ''",
+                "red 5", "red 2", "red 0", "accept" } },
+        { false,
+            { "tok Id 'a'", "tok + '+'", "red 5", "red 3", "red 1", "tok Id 'b'", "tok * '*'", "red 5", "red 3",
+                "tok Id 'c'", "tok EOF ''", "red 5", "red 2", "red 0", "accept" } },
     };
     for (const auto &c : cases) {
         parser.OpenTextString(u"a + b*c");
@@ -106,8 +109,8 @@ TEST_F(GOLDParserTest, TreesKeepRightHandOrderAndTrimmingRelabelsTheChild)
     parser.OpenTextString(u"a+b*(c)");
     ASSERT_EQ(trace(parser).back(), "accept");
     EXPECT_EQ(tree(parser.CurrentReduction()),
-              "<Expression>[<Expression>[<Term>[<Factor>[a]]] + <Term>[<Term>[<Factor>[b]] * <Factor>[( "
-              "<Expression>[<Term>[<Factor>[c]]] )]]]");
+        "<Expression>[<Expression>[<Term>[<Factor>[a]]] + <Term>[<Term>[<Factor>[b]] * <Factor>[( "
+        "<Expression>[<Term>[<Factor>[c]]] )]]]");
 }
 
 TEST_F(GOLDParserTest, TreeOutlivesTheEngine)
@@ -159,7 +162,8 @@ TEST_F(GOLDParserTest, CurrentReductionOnlyAfterReductionOrAccept)
 TEST_F(GOLDParserTest, SyntaxErrorsListTheExpectedTokensInTableOrder)
 {
     loadArith();
-    struct Case {
+    struct Case
+    {
         std::u16string text;
         std::string offending;
         Strings expected;
@@ -167,13 +171,13 @@ TEST_F(GOLDParserTest, SyntaxErrorsListTheExpectedTokensInTableOrder)
     };
     const std::vector<Case> cases {
         // A state with terminals and nonterminals lists only the terminals.
-        {u"a+", "EOF", {"(", "Id"}, 1},
-        {u"\n\n)", ")", {"(", "Id"}, 3},
+        { u"a+", "EOF", { "(", "Id" }, 1 },
+        { u"\n\n)", ")", { "(", "Id" }, 3 },
         // The end symbol is listed with the terminals.
-        {u"a b", "Id", {"EOF", ")", "*", "+"}, 1},
-        {u"a\r\n)", ")", {"EOF", "+"}, 2},
-        {u"(a", "EOF", {")", "+"}, 1},
-        {u"a +++ b", "+++", {"EOF", ")", "*", "+"}, 1},
+        { u"a b", "Id", { "EOF", ")", "*", "+" }, 1 },
+        { u"a\r\n)", ")", { "EOF", "+" }, 2 },
+        { u"(a", "EOF", { ")", "+" }, 1 },
+        { u"a +++ b", "+++", { "EOF", ")", "*", "+" }, 1 },
     };
     for (const auto &c : cases) {
         parser.OpenTextString(c.text);
@@ -209,38 +213,39 @@ TEST_F(GOLDParserTest, LexicalErrorKeepsTheCharacterUntilPopped)
 {
     loadArith();
     parser.OpenTextString(u"a+\n  ?b");
-    EXPECT_EQ(trace(parser), (Strings {"tok Id 'a'", "tok + '+'", "red 5", "tok Error '?'", "lexical"}));
+    EXPECT_EQ(trace(parser), (Strings { "tok Id 'a'", "tok + '+'", "red 5", "tok Error '?'", "lexical" }));
     EXPECT_EQ(parser.CurrentToken()->Kind(), SymbolTypeError);
     EXPECT_EQ(parser.CurrentLineNumber(), 2);
     EXPECT_EQ(parser.Parse(), gpMsgLexicalError);
     EXPECT_EQ(u8(parser.PopInputToken()->DataText()), "?");
-    EXPECT_EQ(trace(parser), (Strings {"tok Id 'b'", "tok EOF ''", "red 5", "red 0", "accept"}));
+    EXPECT_EQ(trace(parser), (Strings { "tok Id 'b'", "tok EOF ''", "red 5", "red 0", "accept" }));
 }
 
 TEST_F(GOLDParserTest, CommentsNestAndVanish)
 {
     loadArith();
-    struct Case {
+    struct Case
+    {
         std::u16string text;
         std::string result;
         int line;
     };
     const std::vector<Case> cases {
-        {u"a /* x */ + b", "accept", 1},
-        {u"a /* x /* y */ z */ + b", "accept", 1},
-        {u"a /* x /* y */ z", "comment", 1},
-        {u"/* unclosed\n\n", "comment", 3},
-        {u"a -- + junk ) (\n+ b", "accept", 2},
-        {u"a /* -- a line comment inside a block does not skip its line */ + b", "accept", 1},
-        {u"a /* ? $ are no tokens but comments take anything */ + b", "accept", 1},
-        {u"a /*\n\n*/ + b", "accept", 3},
+        { u"a /* x */ + b", "accept", 1 },
+        { u"a /* x /* y */ z */ + b", "accept", 1 },
+        { u"a /* x /* y */ z", "comment", 1 },
+        { u"/* unclosed\n\n", "comment", 3 },
+        { u"a -- + junk ) (\n+ b", "accept", 2 },
+        { u"a /* -- a line comment inside a block does not skip its line */ + b", "accept", 1 },
+        { u"a /* ? $ are no tokens but comments take anything */ + b", "accept", 1 },
+        { u"a /*\n\n*/ + b", "accept", 3 },
         // A comment end outside a comment is an ordinary token.
-        {u"a */ b", "syntax", 1},
+        { u"a */ b", "syntax", 1 },
         // Only comments and whitespace: like the empty text, which this grammar refuses.
-        {u"-- only a comment\r\n/* and a block */\r\n", "syntax", 3},
+        { u"-- only a comment\r\n/* and a block */\r\n", "syntax", 3 },
         // An empty line after a line comment is a line of its own.
-        {u"-- c\n\n\n)", "syntax", 4},
-        {u"-- c\r\n\r\n)", "syntax", 3},
+        { u"-- c\n\n\n)", "syntax", 4 },
+        { u"-- c\r\n\r\n)", "syntax", 3 },
     };
     for (const auto &c : cases) {
         parser.OpenTextString(c.text);
@@ -258,17 +263,18 @@ TEST_F(GOLDParserTest, CommentsNestAndVanish)
 TEST_F(GOLDParserTest, LineNumbersCountEveryKindOfLineBreak)
 {
     loadArith();
-    struct Case {
+    struct Case
+    {
         std::u16string text;
         int line;
     };
     const std::vector<Case> cases {
-        {u"a+\r\n\r\nb+\n\n)", 5},
-        {u"a+\r\r)", 3},
-        {u"a+\n\r)", 3},
-        {u"a+\r\n)", 2},
-        {u"a+\n)", 2},
-        {u"a+ )", 1},
+        { u"a+\r\n\r\nb+\n\n)", 5 },
+        { u"a+\r\r)", 3 },
+        { u"a+\n\r)", 3 },
+        { u"a+\r\n)", 2 },
+        { u"a+\n)", 2 },
+        { u"a+ )", 1 },
     };
     for (const auto &c : cases) {
         parser.OpenTextString(c.text);
@@ -280,21 +286,22 @@ TEST_F(GOLDParserTest, LineNumbersCountEveryKindOfLineBreak)
 TEST_F(GOLDParserTest, TokenizerTakesTheLongestMatchAndFallsBack)
 {
     loadArith();
-    struct Case {
+    struct Case
+    {
         std::u16string text;
         Strings tokens;
     };
     const std::vector<Case> cases {
-        {u"+++", {"+++ '+++'", "EOF ''"}},
+        { u"+++", { "+++ '+++'", "EOF ''" } },
         // "++" leads on to "+++" but accepts nothing: the scan falls back to "+".
-        {u"++a", {"+ '+'", "+ '+'", "Id 'a'", "EOF ''"}},
-        {u"++", {"+ '+'", "+ '+'", "EOF ''"}},
+        { u"++a", { "+ '+'", "+ '+'", "Id 'a'", "EOF ''" } },
+        { u"++", { "+ '+'", "+ '+'", "EOF ''" } },
         // "-" alone is no token: an error token of one character, then a fresh scan.
-        {u"-a", {"Error '-'", "Id 'a'", "EOF ''"}},
-        {u"*/*", {"Comment End '*/'", "* '*'", "EOF ''"}},
-        {u"abc12 x", {"Id 'abc12'", "Id 'x'", "EOF ''"}},
-        {u"", {"EOF ''"}},
-        {u" \t ", {"EOF ''"}},
+        { u"-a", { "Error '-'", "Id 'a'", "EOF ''" } },
+        { u"*/*", { "Comment End '*/'", "* '*'", "EOF ''" } },
+        { u"abc12 x", { "Id 'abc12'", "Id 'x'", "EOF ''" } },
+        { u"", { "EOF ''" } },
+        { u" \t ", { "EOF ''" } },
     };
     for (const auto &c : cases)
         EXPECT_EQ(tokens(parser, c.text), c.tokens) << u8(c.text);
@@ -312,13 +319,13 @@ TEST_F(GOLDParserTest, TokenizerTakesTheLongestMatchAndFallsBack)
 TEST_F(GOLDParserTest, CaseSensitivityFollowsTheTable)
 {
     loadArith(true);
-    EXPECT_EQ(tokens(parser, u"aB"), (Strings {"Id 'a'", "Error 'B'", "EOF ''"}));
+    EXPECT_EQ(tokens(parser, u"aB"), (Strings { "Id 'a'", "Error 'B'", "EOF ''" }));
     parser.OpenTextString(u"A+b");
     EXPECT_EQ(trace(parser).back(), "lexical");
 
     loadArith(false);
     EXPECT_EQ(u8(parser.Parameter(u"Case Sensitive")), "False");
-    EXPECT_EQ(tokens(parser, u"aB"), (Strings {"Id 'aB'", "EOF ''"}));
+    EXPECT_EQ(tokens(parser, u"aB"), (Strings { "Id 'aB'", "EOF ''" }));
     parser.OpenTextString(u"A+b*Ä");
     EXPECT_EQ(trace(parser).back(), "lexical") << "Ä is in no set in any case";
     parser.OpenTextString(u"XY + b");
@@ -331,7 +338,7 @@ TEST_F(GOLDParserTest, EmptyTextAcceptedByAGrammarWithAnEmptyRule)
 {
     load(list::table());
     parser.OpenTextString(u"");
-    EXPECT_EQ(trace(parser), (Strings {"tok EOF ''", "red 1", "accept"}));
+    EXPECT_EQ(trace(parser), (Strings { "tok EOF ''", "red 1", "accept" }));
     const auto root = parser.CurrentReduction();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->TokenCount(), 0);
@@ -343,7 +350,7 @@ TEST_F(GOLDParserTest, EmptyTextAcceptedByAGrammarWithAnEmptyRule)
 
     loadArith();
     parser.OpenTextString(u"");
-    EXPECT_EQ(trace(parser), (Strings {"tok EOF ''", "syntax"}));
+    EXPECT_EQ(trace(parser), (Strings { "tok EOF ''", "syntax" }));
 }
 
 TEST_F(GOLDParserTest, UnicodeTextIsTokenizedByCodeUnit)
@@ -351,15 +358,15 @@ TEST_F(GOLDParserTest, UnicodeTextIsTokenizedByCodeUnit)
     load(list::table());
     const std::u16string text = u"Ünïcödé ελληνικά кириллица 一丁 ÿ";
     EXPECT_EQ(tokens(parser, text),
-              (Strings {"Id 'Ünïcödé'", "Id 'ελληνικά'", "Id 'кириллица'", "Id '一丁'", "Id 'ÿ'", "EOF ''"}));
+        (Strings { "Id 'Ünïcödé'", "Id 'ελληνικά'", "Id 'кириллица'", "Id '一丁'", "Id 'ÿ'", "EOF ''" }));
     parser.OpenTextString(text);
     EXPECT_EQ(trace(parser).back(), "accept");
     EXPECT_EQ(tree(parser.CurrentReduction()),
-              "<List>[<Item>[Ünïcödé] <List>[<Item>[ελληνικά] <List>[<Item>[кириллица] <List>[<Item>[一丁] "
-              "<List>[<Item>[ÿ] <List>[]]]]]]");
+        "<List>[<Item>[Ünïcödé] <List>[<Item>[ελληνικά] <List>[<Item>[кириллица] <List>[<Item>[一丁] "
+        "<List>[<Item>[ÿ] <List>[]]]]]]");
 
     // The list grammar ignores case: capitals of the small Greek and Cyrillic letters match.
-    EXPECT_EQ(tokens(parser, u"ΑΒΓ ЖЗ"), (Strings {"Id 'ΑΒΓ'", "Id 'ЖЗ'", "EOF ''"}));
+    EXPECT_EQ(tokens(parser, u"ΑΒΓ ЖЗ"), (Strings { "Id 'ΑΒΓ'", "Id 'ЖЗ'", "EOF ''" }));
 
     // A character outside the basic plane is two code units; the error token is the first.
     parser.OpenTextString(u"ab \U0001F600");
@@ -371,7 +378,8 @@ TEST_F(GOLDParserTest, ReadsTextFilesIncludingLongAndUnicodeOnes)
 {
     loadArith();
     // A byte-order mark and Windows line ends, as editors on that platform write them.
-    const std::string small = "\xEF\xBB\xBF" "a +\r\n b\r\n*c";
+    const std::string small = "\xEF\xBB\xBF"
+                              "a +\r\n b\r\n*c";
     EXPECT_TRUE(parser.OpenFile(dir.writeText("small.sql", small)));
     EXPECT_EQ(trace(parser).back(), "accept");
     EXPECT_EQ(tree(parser.CurrentReduction()), "<Expression>[<Factor>[a] + <Term>[<Factor>[b] * <Factor>[c]]]");
@@ -418,8 +426,7 @@ TEST_F(GOLDParserTest, VeryLongInputParsesAndTheDeepTreeIsReleased)
         text += u"+a";
     parser.OpenTextString(text);
     GPMessageConstants m;
-    while ((m = parser.Parse()) == gpMsgTokenRead || m == gpMsgReduction) {
-    }
+    while ((m = parser.Parse()) == gpMsgTokenRead || m == gpMsgReduction) { }
     EXPECT_EQ(m, gpMsgAccept);
     auto root = parser.CurrentReduction();
     ASSERT_NE(root, nullptr);
@@ -473,7 +480,7 @@ TEST_F(GOLDParserTest, SecondTableReplacesTheFirst)
     parser.Reset();
     EXPECT_FALSE(parser.TrimReductions()) << "Reset leaves the trimming choice";
     parser.OpenTextString(u"A");
-    EXPECT_EQ(trace(parser), (Strings {"tok Id 'A'", "tok EOF ''", "red 5", "red 3", "red 1", "accept"}));
+    EXPECT_EQ(trace(parser), (Strings { "tok Id 'A'", "tok EOF ''", "red 5", "red 3", "red 1", "accept" }));
 }
 
 TEST_F(GOLDParserTest, YieldCallbackRunsPerCharacter)
@@ -508,7 +515,7 @@ TEST_F(GOLDParserTest, OverlappingSetsGoToTheFirstEdgeInTableOrder)
         w.charSet(1, u"ab\u00E9\u0101\u4E00");
         w.charSet(2, u"bc\u00C9\u0100\u4E00\u4E01");
         // Whitespace first, so that the overlapping sets are not the state's first edges.
-        w.dfaState(0, false, 0, {{0, 1}, {1, 2}, {2, 3}});
+        w.dfaState(0, false, 0, { { 0, 1 }, { 1, 2 }, { 2, 3 } });
         w.dfaState(1, true, Whitespace, {});
         w.dfaState(2, true, A, {});
         w.dfaState(3, true, B, {});
@@ -519,11 +526,11 @@ TEST_F(GOLDParserTest, OverlappingSetsGoToTheFirstEdgeInTableOrder)
 
     load(table(true));
     EXPECT_EQ(tokens(parser, text),
-              (Strings {"A 'a'", "A 'b'", "B 'c'", "A '\u00E9'", "B '\u00C9'", "B '\u0100'", "A '\u0101'", "A '\u4E00'",
-                        "B '\u4E01'", "Error 'C'", "EOF ''"}));
+        (Strings { "A 'a'", "A 'b'", "B 'c'", "A '\u00E9'", "B '\u00C9'", "B '\u0100'", "A '\u0101'", "A '\u4E00'",
+            "B '\u4E01'", "Error 'C'", "EOF ''" }));
 
     load(table(false));
     EXPECT_EQ(tokens(parser, text),
-              (Strings {"A 'a'", "A 'b'", "B 'c'", "A '\u00E9'", "A '\u00C9'", "A '\u0100'", "A '\u0101'", "A '\u4E00'",
-                        "B '\u4E01'", "B 'C'", "EOF ''"}));
+        (Strings { "A 'a'", "A 'b'", "B 'c'", "A '\u00E9'", "A '\u00C9'", "A '\u0100'", "A '\u0101'", "A '\u4E00'",
+            "B '\u4E01'", "B 'C'", "EOF ''" }));
 }

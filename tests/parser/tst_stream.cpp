@@ -39,16 +39,17 @@ TEST(LookaheadStreamTest, ReadUntilAndReadLine)
     EXPECT_EQ(u8(s.ReadUntil(u";x")), "a") << "only the first character counts";
     EXPECT_EQ(u8(s.ReadUntil(u"#")), "b;c") << "the data ends first";
 
-    struct Case {
+    struct Case
+    {
         std::u16string text;
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases {
-        {u"a\r\nb", {"a", "b"}},
-        {u"a\n\nb", {"a", "b"}}, // two line feeds are one break here
-        {u"a\n\rb", {"a", "b"}},
-        {u"whole text", {"whole text"}},
-        {u"x\r", {"x"}},
+        { u"a\r\nb", { "a", "b" } },
+        { u"a\n\nb", { "a", "b" } }, // two line feeds are one break here
+        { u"a\n\rb", { "a", "b" } },
+        { u"whole text", { "whole text" } },
+        { u"x\r", { "x" } },
     };
     for (const auto &c : cases) {
         s.SetText(c.text);
@@ -63,11 +64,13 @@ TEST(LookaheadStreamTest, ReadUntilAndReadLine)
 TEST(LookaheadStreamTest, BinaryValuesFromAFile)
 {
     TempDir dir;
-    struct IntCase {
+    struct IntCase
+    {
         std::vector<uint8_t> bytes;
         int16_t value;
     };
-    for (const auto &c : std::vector<IntCase> {{{0xFF, 0xFF}, -1}, {{0x00, 0x80}, -32768}, {{0x34, 0x12}, 4660}}) {
+    for (const auto &c :
+        std::vector<IntCase> { { { 0xFF, 0xFF }, -1 }, { { 0x00, 0x80 }, -32768 }, { { 0x34, 0x12 }, 4660 } }) {
         LookaheadStream s;
         ASSERT_TRUE(s.OpenFile(dir.write("int.bin", c.bytes), true));
         EXPECT_EQ(s.ReadVariable(gpVarInteger).toInt(), c.value);
@@ -77,12 +80,12 @@ TEST(LookaheadStreamTest, BinaryValuesFromAFile)
 
     LookaheadStream u;
     u.SetStringType(StreamStringTypeUnicode);
-    ASSERT_TRUE(u.OpenFile(dir.write("u.bin", {0x41, 0x00, 0x42, 0x00, 0x00, 0x00, 0x07}), true));
+    ASSERT_TRUE(u.OpenFile(dir.write("u.bin", { 0x41, 0x00, 0x42, 0x00, 0x00, 0x00, 0x07 }), true));
     EXPECT_EQ(u8(u.ReadVariable(gpVarString).toText()), "AB");
     EXPECT_EQ(u.ReadVariable(gpVarByte).toInt(), 7) << "all six bytes of the text were consumed";
 
     LookaheadStream a;
-    ASSERT_TRUE(a.OpenFile(dir.write("a.bin", {0x41, 0x42, 0x00, 0xE9, 0x03}), true));
+    ASSERT_TRUE(a.OpenFile(dir.write("a.bin", { 0x41, 0x42, 0x00, 0xE9, 0x03 }), true));
     EXPECT_EQ(u8(a.ReadVariable(gpVarString).toText()), "AB");
     EXPECT_EQ(a.ReadVariable(gpVarBoolean).type(), GPValue::Empty) << "an unknown code reads nothing";
     EXPECT_EQ(a.ReadVariable(gpVarLong).type(), GPValue::Empty);
@@ -91,14 +94,14 @@ TEST(LookaheadStreamTest, BinaryValuesFromAFile)
     EXPECT_THROW(a.ReadVariable(gpVarByte), GPError);
 
     LookaheadStream t;
-    ASSERT_TRUE(t.OpenFile(dir.write("t.bin", {'h', 'i', 0, 'x'}), false));
+    ASSERT_TRUE(t.OpenFile(dir.write("t.bin", { 'h', 'i', 0, 'x' }), false));
     EXPECT_EQ(u8(t.ReadVariable(gpVarInteger).toText()), "hi") << "text mode reads up to a 0 character";
 }
 
 TEST(LookaheadStreamTest, FilesEndExactlyAfterTheirLastCharacter)
 {
     TempDir dir;
-    for (size_t size : {size_t(1024), size_t(1025), size_t(5000)}) {
+    for (size_t size : { size_t(1024), size_t(1025), size_t(5000) }) {
         LookaheadStream s;
         ASSERT_TRUE(s.OpenFile(dir.write("f.bin", std::vector<uint8_t>(size, 'z')), true));
         EXPECT_FALSE(s.Done());
@@ -144,7 +147,10 @@ TEST(LookaheadStreamTest, TextFilesAreUtf8)
     TempDir dir;
     LookaheadStream s;
     // Byte-order mark, a two-, a three- and a four-byte character, and a broken byte.
-    ASSERT_TRUE(s.OpenFile(dir.writeText("u.txt", "\xEF\xBB\xBF" "\xC3\xA4\xE4\xB8\x80\xF0\x9F\x98\x80\xFFz"), false));
+    ASSERT_TRUE(s.OpenFile(dir.writeText("u.txt",
+                               "\xEF\xBB\xBF"
+                               "\xC3\xA4\xE4\xB8\x80\xF0\x9F\x98\x80\xFFz"),
+        false));
     const std::u16string all = s.Read(100);
     EXPECT_EQ(all, u"ä一\U0001F600\uFFFDz");
 }

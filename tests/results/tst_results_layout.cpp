@@ -1,11 +1,11 @@
 #include "FlexGrid.h"
 #include "GridReportLayout.h"
 #include "ResultsTestHelpers.h"
-#include <ombRuntime/WinColor.h>
 #include "ombGridFlexTarget.h"
 #include <ombGridReport/ombGridGroup.h>
 #include <ombGridReport/ombGridReport.h>
 #include <ombGridReport/ombGridSubtotal.h>
+#include <ombRuntime/WinColor.h>
 
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ class GridReportLayoutTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char *name : {"R#", "A", "B", "V"}) {
+        for (const char *name : { "R#", "A", "B", "V" }) {
             auto f = std::make_shared<ombGridField>();
             f->setFieldName(QString::fromLatin1(name));
             f->setDataType(name[0] == 'V' || name[0] == 'R' ? 3 : 200);
@@ -27,8 +27,8 @@ protected:
         }
         ombGridFlexTarget target(grid);
         report.MapToGridSetup(target);
-        tester = std::make_unique<QAbstractItemModelTester>(grid.gridModel(),
-                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            grid.gridModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
     void rows(const QStringList &data)
     {
@@ -87,28 +87,28 @@ protected:
 
 TEST(GridReportLayoutCodes, TotalTypesMapToTheGridsAggregates)
 {
-    const int expected[][2] = {{0, 2}, {1, 4}, {2, 3}, {3, 5}, {4, 6}, {5, 7}, {6, 8}, {7, 10}, {8, 9}, {9, 11},
-                               {-1, -1}, {10, -1}, {99, -1}};
+    const int expected[][2] = { { 0, 2 }, { 1, 4 }, { 2, 3 }, { 3, 5 }, { 4, 6 }, { 5, 7 }, { 6, 8 }, { 7, 10 },
+        { 8, 9 }, { 9, 11 }, { -1, -1 }, { 10, -1 }, { 99, -1 } };
     for (const auto &e : expected)
         EXPECT_EQ(GridReportLayout::gridAggregate(e[0]), e[1]) << e[0];
 }
 
 TEST_F(GridReportLayoutTest, AReportWithoutGroupsOrTotalsInsertsNothing)
 {
-    rows({"x\tp\t1", "y\tq\t2"});
+    rows({ "x\tp\t1", "y\tq\t2" });
     GridReportLayout::apply(report, grid);
     EXPECT_EQ(grid.rows(), 3);
-    EXPECT_EQ(keys(), QStringList({"R#", "A", "B", "V"}));
+    EXPECT_EQ(keys(), QStringList({ "R#", "A", "B", "V" }));
     EXPECT_EQ(subtotalRows(), 0);
 }
 
 TEST_F(GridReportLayoutTest, GrandTotalBelowOrAbove)
 {
-    rows({"x\tp\t1", "y\tq\t2", "z\tr\t4"});
+    rows({ "x\tp\t1", "y\tq\t2", "z\tr\t4" });
     total("V", 0, true);
     report.setTotalRowBackgroundColor(0x0000FF); // red in Windows colours
     report.setTotalRowForeGroundColor(0xFFFFFF);
-    for (int position : {0, 1}) {
+    for (int position : { 0, 1 }) {
         report.setSubtotalPosition(position);
         GridReportLayout::apply(report, grid);
         ASSERT_EQ(grid.rows(), 5);
@@ -124,7 +124,7 @@ TEST_F(GridReportLayoutTest, GrandTotalBelowOrAbove)
 
 TEST_F(GridReportLayoutTest, TwoGroupLevelsSortNestAndGiveTheColumnsBack)
 {
-    rows({"b\tq\t1", "a\tq\t2", "b\tp\t4", "a\tp\t8", "b\tq\t16"});
+    rows({ "b\tq\t1", "a\tq\t2", "b\tp\t4", "a\tp\t8", "b\tq\t16" });
     // The user had moved V to the front.
     grid.setColPosition(3, 0);
     const QStringList before = keys();
@@ -149,16 +149,17 @@ TEST_F(GridReportLayoutTest, TwoGroupLevelsSortNestAndGiveTheColumnsBack)
                 out << a[r - 1] + b[r - 1];
         return out;
     }();
-    EXPECT_EQ(dataRows, QStringList({"aq", "ap", "bq", "bq", "bp"}));
+    EXPECT_EQ(dataRows, QStringList({ "aq", "ap", "bq", "bq", "bp" }));
     // Heading rows, in order, with their sums of V and counts of R#.
     QStringList headings;
     for (int r = 1; r < grid.rows(); ++r)
         if (grid.isSubtotal(r))
-            headings << QStringList({grid.textMatrix(r, grid.colIndex("A")), grid.textMatrix(r, grid.colIndex("B")),
-                                     v[r - 1], n[r - 1]})
+            headings << QStringList(
+                { grid.textMatrix(r, grid.colIndex("A")), grid.textMatrix(r, grid.colIndex("B")), v[r - 1], n[r - 1] })
                             .join("|");
-    EXPECT_EQ(headings, QStringList({"|B q|2|1", "|B p|8|1", "A a||10|2", "|B q|17|2", "|B p|4|1", "A b||21|3",
-                                     "Grand Totals||31|5"}))
+    EXPECT_EQ(headings,
+        QStringList(
+            { "|B q|2|1", "|B p|8|1", "A a||10|2", "|B q|17|2", "|B p|4|1", "A b||21|3", "Grand Totals||31|5" }))
         << gridTexts(grid).join("\n").toStdString();
 
     // Running it again gives the same grid.
@@ -169,10 +170,10 @@ TEST_F(GridReportLayoutTest, TwoGroupLevelsSortNestAndGiveTheColumnsBack)
 
 TEST_F(GridReportLayoutTest, OnlyDirectionOneSortsAscending)
 {
-    for (int direction : {0, 1, 2}) {
+    for (int direction : { 0, 1, 2 }) {
         SCOPED_TRACE(direction);
         grid.setRows(1);
-        rows({"b\tp\t1", "c\tp\t2", "a\tp\t3"});
+        rows({ "b\tp\t1", "c\tp\t2", "a\tp\t3" });
         report.ClearGroups();
         group("A", direction);
         GridReportLayout::apply(report, grid);
@@ -180,13 +181,13 @@ TEST_F(GridReportLayoutTest, OnlyDirectionOneSortsAscending)
         for (int r = 1; r < grid.rows(); ++r)
             if (!grid.isSubtotal(r))
                 data << grid.textMatrix(r, grid.colIndex("A"));
-        EXPECT_EQ(data, direction == 1 ? QStringList({"a", "b", "c"}) : QStringList({"c", "b", "a"}));
+        EXPECT_EQ(data, direction == 1 ? QStringList({ "a", "b", "c" }) : QStringList({ "c", "b", "a" }));
     }
 }
 
 TEST_F(GridReportLayoutTest, ColumnSettingsOfTheFields)
 {
-    rows({"x\tp\t1000", "y\tq\t2"});
+    rows({ "x\tp\t1000", "y\tq\t2" });
     ombGridFieldPtr r = report.Field(QString("R#"));
     ombGridFieldPtr v = report.Field(QString("V"));
     r->setHidden(true);
@@ -229,7 +230,7 @@ TEST_F(GridReportLayoutTest, ColumnSettingsOfTheFields)
 
 TEST_F(GridReportLayoutTest, NamesTheGridDoesNotHoldAndUnknownTotalTypesAreLeftOut)
 {
-    rows({"x\tp\t1", "y\tq\t2"});
+    rows({ "x\tp\t1", "y\tq\t2" });
     group("Missing", 1);
     total("Missing", 0, true);
     total("V", 42, true);

@@ -1,23 +1,23 @@
-#include <ombRuntime/Commands.h>
 #include "ResultsTestHelpers.h"
+#include <ombRuntime/Commands.h>
 
 #include "DataWindowStatusBar.h"
-#include <ombRuntime/DbNull.h>
 #include "ErrDisplay.h"
 #include "HostOdbcTest.h"
 #include "OdbcExec.h"
 #include "ResultCellText.h"
 #include "ResultWindows.h"
-#include <ombRuntime/Session.h>
 #include "SqliteOdbcTest.h"
-#include <ombRuntime/VbFormat.h>
-#include <ombRuntime/WinColor.h>
 #include "frmFetchRemaining.h"
 #include "frmMain.h"
-#include <ombODBC400/odbcenv.h>
 #include <ombGridReport/ombGridGroup.h>
 #include <ombGridReport/ombGridReport.h>
 #include <ombGridReport/ombGridSubtotal.h>
+#include <ombODBC400/odbcenv.h>
+#include <ombRuntime/DbNull.h>
+#include <ombRuntime/Session.h>
+#include <ombRuntime/VbFormat.h>
+#include <ombRuntime/WinColor.h>
 
 #include <QLineEdit>
 #include <QMdiArea>
@@ -513,7 +513,8 @@ TEST_F(DataWindowTest, WidgetsAreFoundByNameAndByAccessor)
 {
     // Exit runs the program's shutdown command and follows its availability.
     QObject shutdownOwner;
-    Commands::registerHandler(CommandId::ShutdownProgram, [] {}, &shutdownOwner);
+    Commands::registerHandler(
+        CommandId::ShutdownProgram, [] {}, &shutdownOwner);
     auto *w = new DataWindow;
     QPointer<DataWindow> alive = w;
     EXPECT_EQ(w->findChild<omb::FlexGrid *>("DG"), w->grid());
@@ -687,7 +688,8 @@ TEST_F(DataWindowHostTest, BatchesNullsAndReadAllOnTheHost)
 
 TEST_F(DataWindowHostTest, AHostJobEndedDuringReadAllKeepsTheRowsAndSaysWhy)
 {
-    const int pid = Session::instance().MainConnection()->Execute("select pg_backend_pid()")->Fields().Item(0).Value().toInt();
+    const int pid
+        = Session::instance().MainConnection()->Execute("select pg_backend_pid()")->Fields().Item(0).Value().toInt();
     ASSERT_GT(pid, 0);
     WindowRun run = runQuery("select g as n from generate_series(1, 200000) as x(g) order by g", 250);
     ASSERT_TRUE(run.window);

@@ -1,10 +1,10 @@
 #pragma once
-#include <ombRuntime/AdoFields.h>
 #include "IDataWindow.h"
+#include "SQLStmtRunner.h"
+#include <ombRuntime/AdoFields.h>
 #include <ombRuntime/ResultCursor.h>
 #include <ombRuntime/ResultRow.h>
 #include <ombRuntime/RowSink.h>
-#include "SQLStmtRunner.h"
 #include <ombRuntime/Windows.h>
 
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include <ombRuntime/DbNull.h>
 #include "ErrDisplay.h"
 #include "Ombrix40MainMod.h"
 #include "ScopedSession.h"
 #include "fBindParms.h"
 #include "frmMain.h"
+#include <ombRuntime/DbNull.h>
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,10 +1,10 @@
-#include <ombRuntime/DbNull.h>
 #include "HostSessionTest.h"
 #include "IProcedureStatus.h"
 #include "RunnerTestHelpers.h"
 #include "RunnerWindows.h"
 #include "fBindParms.h"
 #include "frmProcedureResults.h"
+#include <ombRuntime/DbNull.h>
 
 #include <QLabel>
 #include <QLineEdit>

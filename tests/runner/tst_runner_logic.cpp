@@ -1,8 +1,8 @@
 #include "AdoHelpers.h"
-#include <ombRuntime/AdoTypes.h>
 #include "BindValue.h"
-#include <ombRuntime/DbNull.h>
 #include "SQLStmtRunner.h"
+#include <ombRuntime/AdoTypes.h>
+#include <ombRuntime/DbNull.h>
 
 #include <QDateTime>
 #include <gtest/gtest.h>

@@ -1,16 +1,16 @@
-#include <ombRuntime/Commands.h>
-#include <ombRuntime/DbNull.h>
 #include "IBrowse3dSetup.h"
 #include "ICrossTabWindow.h"
 #include "IExportWizard.h"
 #include "IPageWizard.h"
-#include <ombRuntime/OmbError.h>
 #include "RunnerTestHelpers.h"
 #include "RunnerWindows.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
 #include "SqliteOdbcTest.h"
 #include "fBindParms.h"
+#include <ombRuntime/Commands.h>
+#include <ombRuntime/DbNull.h>
+#include <ombRuntime/OmbError.h>
 
 #include <QLineEdit>
 #include <QPushButton>

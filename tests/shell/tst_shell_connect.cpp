@@ -1,5 +1,3 @@
-#include <ombRuntime/AdoConnection.h>
-#include <ombRuntime/Commands.h>
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
 #include "HostOdbcTest.h"
@@ -8,13 +6,15 @@
 #include "Ombrix40MainMod.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
-#include <ombRuntime/SettingsStore.h>
 #include "SqliteOdbcTest.h"
-#include <ombRuntime/StartupSettings.h>
 #include "frmMain.h"
 #include "frmODBCLogon.h"
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcenv.h>
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/Commands.h>
+#include <ombRuntime/SettingsStore.h>
+#include <ombRuntime/StartupSettings.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,3 @@
-#include <ombRuntime/AdoConnection.h>
 #include "CatalogModel.h"
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
@@ -7,6 +6,7 @@
 #include "OdbcExec.h"
 #include "ScopedSession.h"
 #include "SqliteOdbcTest.h"
+#include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/WinColor.h>
 
 #include <QAbstractItemModelTester>

@@ -1,9 +1,9 @@
 #include "OdbcTestEnv.h"
 #include "RegOP.h"
-#include <ombRuntime/RegistryStore.h>
-#include <ombRuntime/SettingsStore.h>
 #include "ShellUtilities.h"
 #include "mruListClass.h"
+#include <ombRuntime/RegistryStore.h>
+#include <ombRuntime/SettingsStore.h>
 
 #include <QCursor>
 #include <QDir>

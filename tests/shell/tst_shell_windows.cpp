@@ -1,4 +1,3 @@
-#include <ombRuntime/Commands.h>
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
 #include "IHostJobLog.h"
@@ -8,17 +7,18 @@
 #include "OptionsApply.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
-#include <ombRuntime/SettingsStore.h>
 #include "SharedCommands.h"
 #include "SharedMenus.h"
 #include "ShellUtilities.h"
-#include <ombRuntime/StartupSettings.h>
 #include "WidgetUserPrompt.h"
-#include <ombRuntime/Windows.h>
 #include "frmAbout.h"
 #include "frmMain.h"
 #include "frmOptions.h"
 #include "frmProcPopup.h"
+#include <ombRuntime/Commands.h>
+#include <ombRuntime/SettingsStore.h>
+#include <ombRuntime/StartupSettings.h>
+#include <ombRuntime/Windows.h>
 
 #include <QAction>
 #include <QCheckBox>

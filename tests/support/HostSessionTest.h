@@ -1,9 +1,9 @@
 #pragma once
-#include <ombRuntime/AdoConnection.h>
 #include "HostOdbcTest.h"
 #include "ScopedSession.h"
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcenv.h>
+#include <ombRuntime/AdoConnection.h>
 
 #include <memory>
 

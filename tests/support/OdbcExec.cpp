@@ -16,8 +16,8 @@ OdbcExec::OdbcExec(const QString &connectionString)
     QByteArray cs = connectionString.toUtf8();
     SQLCHAR out[1024];
     SQLSMALLINT outLen = 0;
-    const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, out,
-                                          sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc = SQLDriverConnect(
+        dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, out, sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
         recordError(SQL_HANDLE_DBC, dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
@@ -38,13 +38,13 @@ OdbcExec::~OdbcExec()
 
 void OdbcExec::recordError(short handleType, void *handle)
 {
-    SQLCHAR state[6] = {0};
-    SQLCHAR text[1024] = {0};
+    SQLCHAR state[6] = { 0 };
+    SQLCHAR text[1024] = { 0 };
     SQLINTEGER native = 0;
     SQLSMALLINT len = 0;
     if (SQL_SUCCEEDED(SQLGetDiagRec(handleType, handle, 1, state, &native, text, sizeof text, &len)))
-        m_lastError = QStringLiteral("[%1] %2").arg(QString::fromLatin1(reinterpret_cast<char *>(state)),
-                                                    QString::fromUtf8(reinterpret_cast<char *>(text)));
+        m_lastError = QStringLiteral("[%1] %2").arg(
+            QString::fromLatin1(reinterpret_cast<char *>(state)), QString::fromUtf8(reinterpret_cast<char *>(text)));
     else
         m_lastError = QStringLiteral("unknown ODBC error");
 }

@@ -87,8 +87,7 @@ void OdbcTestEnv::init()
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
 
     QString ini;
-    ini += QStringLiteral("[%1]\nDriver=SQLite3\nDatabase=%2\nStepAPI=1\n\n")
-               .arg(sqliteDsn(), sqliteDatabasePath());
+    ini += QStringLiteral("[%1]\nDriver=SQLite3\nDatabase=%2\nStepAPI=1\n\n").arg(sqliteDsn(), sqliteDatabasePath());
     const QString hostIni = hostVar("OMBRIX_HOST_ODBCINI");
     if (!hostIni.isEmpty()) {
         QFile f(hostIni);

@@ -94,10 +94,14 @@ static Header *header(SQLHANDLE handle, int tag)
 static int tagOf(SQLSMALLINT handleType)
 {
     switch (handleType) {
-    case SQL_HANDLE_ENV: return TagEnv;
-    case SQL_HANDLE_DBC: return TagDbc;
-    case SQL_HANDLE_STMT: return TagStmt;
-    default: return 0;
+    case SQL_HANDLE_ENV:
+        return TagEnv;
+    case SQL_HANDLE_DBC:
+        return TagDbc;
+    case SQL_HANDLE_STMT:
+        return TagStmt;
+    default:
+        return 0;
     }
 }
 
@@ -221,7 +225,7 @@ SQLRETURN SQLSetEnvAttr(SQLHENV handle, SQLINTEGER attribute, SQLPOINTER value, 
 }
 
 SQLRETURN SQLDriverConnect(SQLHDBC handle, SQLHWND window, SQLCHAR *in, SQLSMALLINT inLength, SQLCHAR *out,
-                           SQLSMALLINT outSize, SQLSMALLINT *outLength, SQLUSMALLINT completion)
+    SQLSMALLINT outSize, SQLSMALLINT *outLength, SQLUSMALLINT completion)
 {
     trace("SQLDriverConnect");
     Dbc *dbc = (Dbc *)header(handle, TagDbc);
@@ -268,26 +272,67 @@ SQLRETURN SQLGetInfo(SQLHDBC handle, SQLUSMALLINT info, SQLPOINTER value, SQLSMA
     SQLUINTEGER number = 0;
     int shortNumber = 0;
     switch (info) {
-    case SQL_DBMS_NAME: text = "Nodescribe"; break;
-    case SQL_DBMS_VER: text = "01.00.0000"; break;
-    case SQL_SERVER_NAME: text = "nodescribe"; break;
-    case SQL_DATA_SOURCE_NAME: text = ""; break;
-    case SQL_DATABASE_NAME: text = "main"; break;
-    case SQL_USER_NAME: text = ""; break;
-    case SQL_DRIVER_NAME: text = "libomb_test_odbcdriver.so"; break;
-    case SQL_DRIVER_VER: text = "01.00.0000"; break;
-    case SQL_DRIVER_ODBC_VER: text = "03.00"; break;
-    case SQL_CATALOG_TERM: text = "catalog"; break;
-    case SQL_SCHEMA_TERM: text = "schema"; break;
-    case SQL_TABLE_TERM: text = "table"; break;
-    case SQL_PROCEDURE_TERM: text = "procedure"; break;
-    case SQL_IDENTIFIER_QUOTE_CHAR: text = "\""; break;
-    case SQL_CATALOG_NAME_SEPARATOR: text = "."; break;
-    case SQL_DATA_SOURCE_READ_ONLY: text = "N"; break;
-    case SQL_MULT_RESULT_SETS: text = "N"; break;
-    case SQL_MAX_DRIVER_CONNECTIONS: shortNumber = 1; number = 0; break;
-    case SQL_MAX_ROW_SIZE: number = 0; break;
-    case SQL_TXN_ISOLATION_OPTION: number = SQL_TXN_READ_COMMITTED; break;
+    case SQL_DBMS_NAME:
+        text = "Nodescribe";
+        break;
+    case SQL_DBMS_VER:
+        text = "01.00.0000";
+        break;
+    case SQL_SERVER_NAME:
+        text = "nodescribe";
+        break;
+    case SQL_DATA_SOURCE_NAME:
+        text = "";
+        break;
+    case SQL_DATABASE_NAME:
+        text = "main";
+        break;
+    case SQL_USER_NAME:
+        text = "";
+        break;
+    case SQL_DRIVER_NAME:
+        text = "libomb_test_odbcdriver.so";
+        break;
+    case SQL_DRIVER_VER:
+        text = "01.00.0000";
+        break;
+    case SQL_DRIVER_ODBC_VER:
+        text = "03.00";
+        break;
+    case SQL_CATALOG_TERM:
+        text = "catalog";
+        break;
+    case SQL_SCHEMA_TERM:
+        text = "schema";
+        break;
+    case SQL_TABLE_TERM:
+        text = "table";
+        break;
+    case SQL_PROCEDURE_TERM:
+        text = "procedure";
+        break;
+    case SQL_IDENTIFIER_QUOTE_CHAR:
+        text = "\"";
+        break;
+    case SQL_CATALOG_NAME_SEPARATOR:
+        text = ".";
+        break;
+    case SQL_DATA_SOURCE_READ_ONLY:
+        text = "N";
+        break;
+    case SQL_MULT_RESULT_SETS:
+        text = "N";
+        break;
+    case SQL_MAX_DRIVER_CONNECTIONS:
+        shortNumber = 1;
+        number = 0;
+        break;
+    case SQL_MAX_ROW_SIZE:
+        number = 0;
+        break;
+    case SQL_TXN_ISOLATION_OPTION:
+        number = SQL_TXN_READ_COMMITTED;
+        break;
     default:
         return fail(&dbc->h, "HY096", "Information type out of range");
     }
@@ -321,15 +366,21 @@ SQLRETURN SQLSetConnectAttr(SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER val
     clearDiag(&dbc->h);
     const SQLUINTEGER v = (SQLUINTEGER)(SQLULEN)value;
     switch (attribute) {
-    case SQL_ATTR_AUTOCOMMIT: dbc->autocommit = v; return SQL_SUCCESS;
-    case SQL_ATTR_TXN_ISOLATION: dbc->isolation = v; return SQL_SUCCESS;
-    case SQL_ATTR_LOGIN_TIMEOUT: dbc->loginTimeout = v; return SQL_SUCCESS;
-    default: return fail(&dbc->h, "HYC00", "Optional feature not implemented");
+    case SQL_ATTR_AUTOCOMMIT:
+        dbc->autocommit = v;
+        return SQL_SUCCESS;
+    case SQL_ATTR_TXN_ISOLATION:
+        dbc->isolation = v;
+        return SQL_SUCCESS;
+    case SQL_ATTR_LOGIN_TIMEOUT:
+        dbc->loginTimeout = v;
+        return SQL_SUCCESS;
+    default:
+        return fail(&dbc->h, "HYC00", "Optional feature not implemented");
     }
 }
 
-SQLRETURN SQLGetConnectAttr(SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER size,
-                            SQLINTEGER *length)
+SQLRETURN SQLGetConnectAttr(SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER size, SQLINTEGER *length)
 {
     traceNumber("SQLGetConnectAttr", attribute);
     Dbc *dbc = (Dbc *)header(handle, TagDbc);
@@ -338,11 +389,20 @@ SQLRETURN SQLGetConnectAttr(SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER val
     clearDiag(&dbc->h);
     SQLUINTEGER v = 0;
     switch (attribute) {
-    case SQL_ATTR_AUTOCOMMIT: v = dbc->autocommit; break;
-    case SQL_ATTR_TXN_ISOLATION: v = dbc->isolation; break;
-    case SQL_ATTR_LOGIN_TIMEOUT: v = dbc->loginTimeout; break;
-    case SQL_ATTR_CONNECTION_DEAD: v = dbc->connected ? SQL_CD_FALSE : SQL_CD_TRUE; break;
-    default: return fail(&dbc->h, "HYC00", "Optional feature not implemented");
+    case SQL_ATTR_AUTOCOMMIT:
+        v = dbc->autocommit;
+        break;
+    case SQL_ATTR_TXN_ISOLATION:
+        v = dbc->isolation;
+        break;
+    case SQL_ATTR_LOGIN_TIMEOUT:
+        v = dbc->loginTimeout;
+        break;
+    case SQL_ATTR_CONNECTION_DEAD:
+        v = dbc->connected ? SQL_CD_FALSE : SQL_CD_TRUE;
+        break;
+    default:
+        return fail(&dbc->h, "HYC00", "Optional feature not implemented");
     }
     if (value)
         *(SQLUINTEGER *)value = v;
@@ -381,8 +441,8 @@ SQLRETURN SQLNumParams(SQLHSTMT handle, SQLSMALLINT *count)
 }
 
 #ifdef NODESCRIBE_EXPORT_DESCRIBE
-SQLRETURN SQLDescribeParam(SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT *type, SQLULEN *size,
-                           SQLSMALLINT *digits, SQLSMALLINT *nullable)
+SQLRETURN SQLDescribeParam(
+    SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT *type, SQLULEN *size, SQLSMALLINT *digits, SQLSMALLINT *nullable)
 {
     traceNumber("SQLDescribeParam", number);
     Stmt *st = (Stmt *)header(handle, TagStmt);
@@ -408,7 +468,7 @@ SQLRETURN SQLFreeStmt(SQLHSTMT handle, SQLUSMALLINT option)
 /* The driver manager reads a driver's diagnostics only when it has both
  * SQLGetDiagField and SQLGetDiagRec; with one alone it reports its own HY000. */
 SQLRETURN SQLGetDiagField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value,
-                          SQLSMALLINT size, SQLSMALLINT *length)
+    SQLSMALLINT size, SQLSMALLINT *length)
 {
     traceNumber("SQLGetDiagField", field);
     Header *h = header(handle, tagOf(type));
@@ -432,8 +492,12 @@ SQLRETURN SQLGetDiagField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record
         return SQL_NO_DATA;
     const char *text = NULL;
     switch (field) {
-    case SQL_DIAG_SQLSTATE: text = h->diag.state; break;
-    case SQL_DIAG_MESSAGE_TEXT: text = h->diag.text; break;
+    case SQL_DIAG_SQLSTATE:
+        text = h->diag.state;
+        break;
+    case SQL_DIAG_MESSAGE_TEXT:
+        text = h->diag.text;
+        break;
     case SQL_DIAG_NATIVE:
         if (value)
             *(SQLINTEGER *)value = 0;
@@ -451,7 +515,7 @@ SQLRETURN SQLGetDiagField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record
 }
 
 SQLRETURN SQLGetDiagRec(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLCHAR *state, SQLINTEGER *native,
-                        SQLCHAR *text, SQLSMALLINT size, SQLSMALLINT *length)
+    SQLCHAR *text, SQLSMALLINT size, SQLSMALLINT *length)
 {
     traceNumber("SQLGetDiagRec", record);
     Header *h = header(handle, tagOf(type));

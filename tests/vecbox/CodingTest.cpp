@@ -1,5 +1,5 @@
-#include "vecbox.h"
 #include "HuffmanTables.h"
+#include "vecbox.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,15 @@ using Bytes = std::vector<uint8_t>;
 
 TEST(CodingTest, MoveToFront)
 {
-    Bytes v{1, 1, 0};
+    Bytes v { 1, 1, 0 };
     cfbvmtfenc(v.data(), 3);
-    EXPECT_EQ(v, (Bytes{1, 0, 1}));
+    EXPECT_EQ(v, (Bytes { 1, 0, 1 }));
     cfbvmtfdec(v.data(), 3);
-    EXPECT_EQ(v, (Bytes{1, 1, 0}));
+    EXPECT_EQ(v, (Bytes { 1, 1, 0 }));
 
-    Bytes seq{255, 255, 0, 255, 3};
+    Bytes seq { 255, 255, 0, 255, 3 };
     cfbvmtfenc(seq.data(), 5);
-    EXPECT_EQ(seq, (Bytes{255, 0, 1, 1, 4}));
+    EXPECT_EQ(seq, (Bytes { 255, 0, 1, 1, 4 }));
 
     std::mt19937 rng(5);
     for (int round = 0; round < 20; ++round) {
@@ -35,10 +35,10 @@ TEST(CodingTest, MoveToFront)
         cfbvmtfdec(work.data(), static_cast<int32_t>(work.size()));
         ASSERT_EQ(work, data);
     }
-    Bytes untouched{9, 8};
+    Bytes untouched { 9, 8 };
     cfbvmtfenc(untouched.data(), 0);
     cfbvmtfdec(untouched.data(), -1);
-    EXPECT_EQ(untouched, (Bytes{9, 8}));
+    EXPECT_EQ(untouched, (Bytes { 9, 8 }));
 }
 
 Bytes zeroRunEncode(const Bytes &in)
@@ -54,28 +54,32 @@ Bytes zeroRunEncode(const Bytes &in)
 
 TEST(CodingTest, ZeroRunKnownCodes)
 {
-    struct Case { Bytes in, code; const char *what; };
+    struct Case
+    {
+        Bytes in, code;
+        const char *what;
+    };
     const Case cases[] = {
-        {Bytes(5, 0), {0xF9, 0x00}, "five zeros: 4 then a literal zero"},
-        {Bytes(300, 0), {0xFF, 0xFC, 0xFA, 0xF9}, "300 = 256 + 32 + 8 + 4"},
-        {Bytes(256, 0), {0xFF}, "exactly 256"},
-        {Bytes(2, 0), {0xF8}, "a pair"},
-        {{0x41, 0x00, 0x42}, {0x41, 0x00, 0x42}, "a lone zero stays a literal"},
-        {{0x00}, {0x00}, "a single zero"},
-        {{0xF5, 0x01, 0x02}, {0xF2, 0xF5, 0x01, 0x02}, "a high byte opens a literal run"},
-        {{0xF5, 1, 1, 1, 1, 1, 1, 1, 1}, {0xF7, 0xF5, 1, 1, 1, 1, 1, 1, 1, 0x01}, "a run holds at most 8"},
-        {{0xF5, 0x00, 0x00, 0x07}, {0xF0, 0xF5, 0xF8, 0x07}, "a zero run closes the literal run"},
-        {{0xF5, 0x00, 0x07}, {0xF2, 0xF5, 0x00, 0x07}, "a lone zero and what follows join the literal run"},
-        {{0xEF, 0xF0, 0xFF}, {0xEF, 0xF1, 0xF0, 0xFF}, "0xEF is the last plain literal"},
-        {{0x00, 0x00, 0x00, 0xF0}, {0xF8, 0x00, 0xF0, 0xF0}, "zeros flushed before a literal run"},
+        { Bytes(5, 0), { 0xF9, 0x00 }, "five zeros: 4 then a literal zero" },
+        { Bytes(300, 0), { 0xFF, 0xFC, 0xFA, 0xF9 }, "300 = 256 + 32 + 8 + 4" },
+        { Bytes(256, 0), { 0xFF }, "exactly 256" },
+        { Bytes(2, 0), { 0xF8 }, "a pair" },
+        { { 0x41, 0x00, 0x42 }, { 0x41, 0x00, 0x42 }, "a lone zero stays a literal" },
+        { { 0x00 }, { 0x00 }, "a single zero" },
+        { { 0xF5, 0x01, 0x02 }, { 0xF2, 0xF5, 0x01, 0x02 }, "a high byte opens a literal run" },
+        { { 0xF5, 1, 1, 1, 1, 1, 1, 1, 1 }, { 0xF7, 0xF5, 1, 1, 1, 1, 1, 1, 1, 0x01 }, "a run holds at most 8" },
+        { { 0xF5, 0x00, 0x00, 0x07 }, { 0xF0, 0xF5, 0xF8, 0x07 }, "a zero run closes the literal run" },
+        { { 0xF5, 0x00, 0x07 }, { 0xF2, 0xF5, 0x00, 0x07 }, "a lone zero and what follows join the literal run" },
+        { { 0xEF, 0xF0, 0xFF }, { 0xEF, 0xF1, 0xF0, 0xFF }, "0xEF is the last plain literal" },
+        { { 0x00, 0x00, 0x00, 0xF0 }, { 0xF8, 0x00, 0xF0, 0xF0 }, "zeros flushed before a literal run" },
     };
     for (const Case &c : cases) {
         const Bytes code = zeroRunEncode(c.in);
         EXPECT_EQ(code, c.code) << c.what;
         Bytes back(c.in.size() + 1, 0xEE);
         EXPECT_EQ(bvrleffdeclen(code.data(), static_cast<int32_t>(code.size())), static_cast<int32_t>(c.in.size()));
-        EXPECT_EQ(bvdecrleff(code.data(), back.data(), static_cast<int32_t>(code.size())),
-                  static_cast<int32_t>(c.in.size()));
+        EXPECT_EQ(
+            bvdecrleff(code.data(), back.data(), static_cast<int32_t>(code.size())), static_cast<int32_t>(c.in.size()));
         EXPECT_EQ(Bytes(back.begin(), back.end() - 1), c.in) << c.what;
         EXPECT_EQ(back.back(), 0xEE);
     }
@@ -114,16 +118,16 @@ TEST(CodingTest, ZeroRunRoundTripsAndBound)
 TEST(CodingTest, ZeroRunDecoderStopsAtTheEndOfTruncatedCode)
 {
     // A literal-run header promising four bytes where only one follows.
-    const Bytes code{0x41, 0xF3, 0x42};
+    const Bytes code { 0x41, 0xF3, 0x42 };
     EXPECT_EQ(bvrleffdeclen(code.data(), 3), 2);
     Bytes out(3, 0xEE);
     EXPECT_EQ(bvdecrleff(code.data(), out.data(), 3), 2);
-    EXPECT_EQ(out, (Bytes{0x41, 0x42, 0xEE}));
+    EXPECT_EQ(out, (Bytes { 0x41, 0x42, 0xEE }));
 }
 
 std::array<uint8_t, 256> mixedLengths()
 {
-    std::array<uint8_t, 256> l{};
+    std::array<uint8_t, 256> l {};
     l[0] = 1;
     l[1] = 2;
     for (int s = 2; s < 254; ++s)
@@ -135,12 +139,12 @@ std::array<uint8_t, 256> mixedLengths()
 
 TEST(CodingTest, HuffmanWordLayout)
 {
-    std::array<uint32_t, 256> codes{};
-    std::array<uint8_t, 256> lengths{};
+    std::array<uint32_t, 256> codes {};
+    std::array<uint8_t, 256> lengths {};
     codes[1] = 0xABCDE, lengths[1] = 20;
     codes[2] = 0x12345, lengths[2] = 20;
-    const uint8_t src[] = {1, 2};
-    std::array<uint32_t, 3> words{0xFFFFFFFFu, 0xFFFFFFFFu, 0x5555AAAAu};
+    const uint8_t src[] = { 1, 2 };
+    std::array<uint32_t, 3> words { 0xFFFFFFFFu, 0xFFFFFFFFu, 0x5555AAAAu };
     EXPECT_EQ(hfencbv(src, 2, words.data(), 0, codes.data(), lengths.data()), 40);
     EXPECT_EQ(words[0], 0x345ABCDEu);
     EXPECT_EQ(words[1], 0x12u);
@@ -149,8 +153,8 @@ TEST(CodingTest, HuffmanWordLayout)
 
     // From bit 37: bits 0-4 of the second word survive, the rest of it is cleared.
     codes[3] = 0x5, lengths[3] = 3;
-    const uint8_t one[] = {3};
-    std::array<uint32_t, 3> w2{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    const uint8_t one[] = { 3 };
+    std::array<uint32_t, 3> w2 { 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu };
     EXPECT_EQ(hfencbv(one, 1, w2.data(), 37, codes.data(), lengths.data()), 3);
     EXPECT_EQ(w2[0], 0xFFFFFFFFu);
     EXPECT_EQ(w2[1], 0x1Fu | (0x5u << 5));
@@ -159,13 +163,13 @@ TEST(CodingTest, HuffmanWordLayout)
     // A code that ends exactly on a word boundary leaves the next word alone.
     codes[4] = 0x7FFFFFFF, lengths[4] = 31;
     codes[5] = 1, lengths[5] = 1;
-    const uint8_t fill[] = {4, 5};
-    std::array<uint32_t, 2> w3{0, 0xCAFEBABEu};
+    const uint8_t fill[] = { 4, 5 };
+    std::array<uint32_t, 2> w3 { 0, 0xCAFEBABEu };
     EXPECT_EQ(hfencbv(fill, 2, w3.data(), 0, codes.data(), lengths.data()), 32);
     EXPECT_EQ(w3[0], 0xFFFFFFFFu);
     EXPECT_EQ(w3[1], 0xCAFEBABEu);
 
-    std::array<uint32_t, 1> w4{0x12345678u};
+    std::array<uint32_t, 1> w4 { 0x12345678u };
     EXPECT_EQ(hfencbv(src, 0, w4.data(), 4, codes.data(), lengths.data()), 0);
     EXPECT_EQ(w4[0], 0x12345678u);
     EXPECT_EQ(hfbvtlen(src, -1, lengths.data()), 0);
@@ -175,7 +179,7 @@ TEST(CodingTest, HuffmanRoundTripAtOffsets)
 {
     const HuffmanTables h(mixedLengths());
     std::mt19937 rng(23);
-    for (int32_t offset : {0, 1, 5, 31, 32, 37, 63, 100}) {
+    for (int32_t offset : { 0, 1, 5, 31, 32, 37, 63, 100 }) {
         Bytes src(500);
         for (auto &b : src) {
             const int pick = rng() % 10;
@@ -234,7 +238,7 @@ TEST(CodingTest, CrcCheckValues)
 TEST(CodingTest, CrcTablesAreRemaindersAndResidueIsZero)
 {
     // Entry i is i * x^32 modulo the polynomial, by long division bit by bit.
-    for (uint32_t poly : {0x04C11DB7u, 0x1EDC6F41u, 0x80000001u}) {
+    for (uint32_t poly : { 0x04C11DB7u, 0x1EDC6F41u, 0x80000001u }) {
         std::array<uint32_t, 256> t;
         inicrct32(poly, t.data());
         for (uint32_t i = 0; i < 256; ++i) {

@@ -17,29 +17,124 @@ namespace {
 
 const std::set<std::string> kExports = {
     // memory
-    "cfmove", "cfrptr", "cfputw", "cfputd", "cfputf", "cfgetw", "cfgetd", "cfgetf", "cfmsetb", "cflocc",
-    "cfgetb", "cfputb", "cfloccn", "cfcmpm", "cfcmpmo", "cfxlatb", "cfmtessel", "cfapencode", "cfapdecode",
-    "cfsortfta", "cfsortftd",
+    "cfmove",
+    "cfrptr",
+    "cfputw",
+    "cfputd",
+    "cfputf",
+    "cfgetw",
+    "cfgetd",
+    "cfgetf",
+    "cfmsetb",
+    "cflocc",
+    "cfgetb",
+    "cfputb",
+    "cfloccn",
+    "cfcmpm",
+    "cfcmpmo",
+    "cfxlatb",
+    "cfmtessel",
+    "cfapencode",
+    "cfapdecode",
+    "cfsortfta",
+    "cfsortftd",
     // rasters
-    "cfbyrset", "cfbyrandv", "cfbyrorv", "cfbyrxorv", "cfbyrmove", "cfbyrhist", "cfbyrbf44", "cfbasum",
-    "cfbasum2", "cflasum", "grpintrp", "grlintrp", "cfgrintrp", "cfpkbyr21", "cfpkbyr32", "cfpkbyr43",
+    "cfbyrset",
+    "cfbyrandv",
+    "cfbyrorv",
+    "cfbyrxorv",
+    "cfbyrmove",
+    "cfbyrhist",
+    "cfbyrbf44",
+    "cfbasum",
+    "cfbasum2",
+    "cflasum",
+    "grpintrp",
+    "grlintrp",
+    "cfgrintrp",
+    "cfpkbyr21",
+    "cfpkbyr32",
+    "cfpkbyr43",
     // byte vectors and bits
-    "cfbvhist", "cfbvdiff", "cfbvcum", "cfbvmovaa", "cfbvaddaa", "cfbvsubaa", "cfbvrsubaa", "cfbvxorvv",
-    "cfbvaddvv", "cfbvsubvv", "cfbvnbits", "cfbvpack1", "cfbvpack2", "cfbvpack3", "cfbvpack4", "cfbvpack5",
-    "cfbvpack6", "cfbvunpack1", "cfbvunpack2", "cfbvunpack3", "cfbvunpack4", "cfbvunpack5", "cfbvunpack6",
-    "cfdvgetbits", "cfdvputbits", "bitlist", "ulnbits",
+    "cfbvhist",
+    "cfbvdiff",
+    "cfbvcum",
+    "cfbvmovaa",
+    "cfbvaddaa",
+    "cfbvsubaa",
+    "cfbvrsubaa",
+    "cfbvxorvv",
+    "cfbvaddvv",
+    "cfbvsubvv",
+    "cfbvnbits",
+    "cfbvpack1",
+    "cfbvpack2",
+    "cfbvpack3",
+    "cfbvpack4",
+    "cfbvpack5",
+    "cfbvpack6",
+    "cfbvunpack1",
+    "cfbvunpack2",
+    "cfbvunpack3",
+    "cfbvunpack4",
+    "cfbvunpack5",
+    "cfbvunpack6",
+    "cfdvgetbits",
+    "cfdvputbits",
+    "bitlist",
+    "ulnbits",
     // arithmetic, GF(2), vectors, matrices
-    "dfround", "dfscalep10", "slshl", "slshr", "ulshl", "ulshr", "g2plyprd", "g2plysqr", "g2plypwr", "dvmove",
-    "dvswap", "dvfill", "dvscprd", "dvsum", "dvssqr", "dvadds", "dvmpys", "dvaddwv", "dvaddvv", "dvsubvv",
-    "dvmpyvv", "dvdivvv", "dvaff2", "dmmove", "dmmpyv", "dmmpym", "dmaddfvwt",
+    "dfround",
+    "dfscalep10",
+    "slshl",
+    "slshr",
+    "ulshl",
+    "ulshr",
+    "g2plyprd",
+    "g2plysqr",
+    "g2plypwr",
+    "dvmove",
+    "dvswap",
+    "dvfill",
+    "dvscprd",
+    "dvsum",
+    "dvssqr",
+    "dvadds",
+    "dvmpys",
+    "dvaddwv",
+    "dvaddvv",
+    "dvsubvv",
+    "dvmpyvv",
+    "dvdivvv",
+    "dvaff2",
+    "dmmove",
+    "dmmpyv",
+    "dmmpym",
+    "dmaddfvwt",
     // stream coding and checksums
-    "cfbvmtfenc", "cfbvmtfdec", "bvencrleff", "bvdecrleff", "bvrleffenclen", "bvrleffdeclen", "hfencbv",
-    "hfdecbv", "hfbvtlen", "crc32", "crc16", "inicrct32", "inicrct16",
+    "cfbvmtfenc",
+    "cfbvmtfdec",
+    "bvencrleff",
+    "bvdecrleff",
+    "bvrleffenclen",
+    "bvrleffdeclen",
+    "hfencbv",
+    "hfdecbv",
+    "hfbvtlen",
+    "crc32",
+    "crc16",
+    "inicrct32",
+    "inicrct16",
     // twelve-level codes
-    "ic12addba", "ic12subba", "ic12csq22", "ic12dsq22", "ic12dsq44",
+    "ic12addba",
+    "ic12subba",
+    "ic12csq22",
+    "ic12dsq22",
+    "ic12dsq44",
 };
 
-struct DynamicInfo {
+struct DynamicInfo
+{
     std::set<std::string> definedFunctions;
     std::set<std::string> definedOther; // data or other kinds exported by mistake
     std::vector<std::string> needed;
@@ -96,9 +191,9 @@ TEST(ExportsTest, ExactlyTheNamedRoutines)
     const DynamicInfo info = readDynamic(VECBOX_PATH);
     std::vector<std::string> missing, extra;
     std::set_difference(kExports.begin(), kExports.end(), info.definedFunctions.begin(), info.definedFunctions.end(),
-                        std::back_inserter(missing));
+        std::back_inserter(missing));
     std::set_difference(info.definedFunctions.begin(), info.definedFunctions.end(), kExports.begin(), kExports.end(),
-                        std::back_inserter(extra));
+        std::back_inserter(extra));
     EXPECT_TRUE(missing.empty()) << "missing: " << testing::PrintToString(missing);
     EXPECT_TRUE(extra.empty()) << "exported beyond the interface: " << testing::PrintToString(extra);
     EXPECT_TRUE(info.definedOther.empty()) << testing::PrintToString(info.definedOther);
@@ -110,8 +205,8 @@ TEST(ExportsTest, LinksOnlyTheCRuntime)
     ASSERT_FALSE(info.needed.empty());
     for (const std::string &lib : info.needed) {
         // Sanitizer builds add their runtimes; nothing else may appear.
-        const bool allowed = lib == "libc.so.6" || lib.rfind("ld-linux", 0) == 0 || lib.rfind("libasan", 0) == 0 ||
-                             lib.rfind("libubsan", 0) == 0;
+        const bool allowed = lib == "libc.so.6" || lib.rfind("ld-linux", 0) == 0 || lib.rfind("libasan", 0) == 0
+            || lib.rfind("libubsan", 0) == 0;
         EXPECT_TRUE(allowed) << lib;
     }
 }

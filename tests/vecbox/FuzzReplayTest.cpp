@@ -14,8 +14,17 @@ using Target = int (*)(const uint8_t *, size_t);
 void replay(Target target, unsigned seed)
 {
     const std::vector<std::vector<uint8_t>> seeds = {
-        {}, {0}, {0xFF}, {0xF7}, {0xF0, 0x41}, {0, 0, 0}, {1, 2, 3}, {2, 37, 0xFF, 0xFF, 0xFF, 0xFF},
-        std::vector<uint8_t>(300, 0), std::vector<uint8_t>(300, 0xFF), std::vector<uint8_t>(64, 0xF3),
+        {},
+        { 0 },
+        { 0xFF },
+        { 0xF7 },
+        { 0xF0, 0x41 },
+        { 0, 0, 0 },
+        { 1, 2, 3 },
+        { 2, 37, 0xFF, 0xFF, 0xFF, 0xFF },
+        std::vector<uint8_t>(300, 0),
+        std::vector<uint8_t>(300, 0xFF),
+        std::vector<uint8_t>(64, 0xF3),
     };
     for (const auto &s : seeds)
         target(s.data(), s.size());
@@ -24,13 +33,25 @@ void replay(Target target, unsigned seed)
         std::vector<uint8_t> in(rng() % 600);
         const int style = i % 4;
         for (auto &b : in)
-            b = static_cast<uint8_t>(style == 0 ? rng() : style == 1 ? 0xF0 + rng() % 16 : style == 2 ? rng() % 12 : (rng() % 5 ? 0 : rng()));
+            b = static_cast<uint8_t>(style == 0 ? rng()
+                    : style == 1                ? 0xF0 + rng() % 16
+                    : style == 2                ? rng() % 12
+                                                : (rng() % 5 ? 0 : rng()));
         target(in.data(), in.size());
     }
 }
 
-TEST(FuzzReplayTest, ZeroRunDecoder) { replay(vecboxFuzzZeroRun, 1); }
-TEST(FuzzReplayTest, HuffmanDecoder) { replay(vecboxFuzzHuffman, 2); }
-TEST(FuzzReplayTest, TwelveLevelDecoders) { replay(vecboxFuzzTwelveLevel, 3); }
+TEST(FuzzReplayTest, ZeroRunDecoder)
+{
+    replay(vecboxFuzzZeroRun, 1);
+}
+TEST(FuzzReplayTest, HuffmanDecoder)
+{
+    replay(vecboxFuzzHuffman, 2);
+}
+TEST(FuzzReplayTest, TwelveLevelDecoders)
+{
+    replay(vecboxFuzzTwelveLevel, 3);
+}
 
 } // namespace

@@ -8,13 +8,15 @@
 
 // A prefix code given by lengths, with codes written least significant bit
 // first and the decoding tree that reads them.
-struct HuffmanTables {
-    std::array<uint32_t, 256> codes{};
-    std::array<uint8_t, 256> lengths{};
+struct HuffmanTables
+{
+    std::array<uint32_t, 256> codes {};
+    std::array<uint8_t, 256> lengths {};
     std::vector<int32_t> next;
     std::vector<uint8_t> flags;
 
-    explicit HuffmanTables(const std::array<uint8_t, 256> &lens) : lengths(lens)
+    explicit HuffmanTables(const std::array<uint8_t, 256> &lens)
+        : lengths(lens)
     {
         std::vector<int> order;
         for (int s = 0; s < 256; ++s)
@@ -55,4 +57,3 @@ struct HuffmanTables {
         }
     }
 };
-

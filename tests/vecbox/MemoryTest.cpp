@@ -20,7 +20,7 @@ std::vector<uint8_t> iota(size_t n, uint8_t start = 0)
 
 TEST(MemoryTest, MoveWithNonPositiveCountTouchesNothing)
 {
-    for (int32_t count : {0, -5, std::numeric_limits<int32_t>::min()}) {
+    for (int32_t count : { 0, -5, std::numeric_limits<int32_t>::min() }) {
         auto buf = iota(8);
         const auto before = buf;
         // Null addresses prove that no byte is read or written.
@@ -32,8 +32,11 @@ TEST(MemoryTest, MoveWithNonPositiveCountTouchesNothing)
 
 TEST(MemoryTest, MoveOverlappingBothDirections)
 {
-    struct Case { int from, to; };
-    for (Case c : {Case{0, 3}, Case{3, 0}, Case{0, 1}, Case{1, 0}, Case{2, 2}}) {
+    struct Case
+    {
+        int from, to;
+    };
+    for (Case c : { Case { 0, 3 }, Case { 3, 0 }, Case { 0, 1 }, Case { 1, 0 }, Case { 2, 2 } }) {
         auto buf = iota(16, 100);
         const auto before = buf;
         EXPECT_EQ(cfmove(buf.data() + c.from, buf.data() + c.to, 10), 10);
@@ -58,10 +61,15 @@ TEST(MemoryTest, AddressOfVariable)
 
 TEST(MemoryTest, WordStoreKeepsLowHalfLittleEndian)
 {
-    struct Case { int32_t value; uint8_t lo, hi; int32_t result; };
-    for (Case c : {Case{70000, 0x70, 0x11, 4464}, Case{-1, 0xFF, 0xFF, 65535},
-                   Case{0x12345678, 0x78, 0x56, 0x5678}, Case{0, 0, 0, 0}}) {
-        std::array<uint8_t, 4> buf{0xEE, 0xEE, 0xEE, 0xEE};
+    struct Case
+    {
+        int32_t value;
+        uint8_t lo, hi;
+        int32_t result;
+    };
+    for (Case c : { Case { 70000, 0x70, 0x11, 4464 }, Case { -1, 0xFF, 0xFF, 65535 },
+             Case { 0x12345678, 0x78, 0x56, 0x5678 }, Case { 0, 0, 0, 0 } }) {
+        std::array<uint8_t, 4> buf { 0xEE, 0xEE, 0xEE, 0xEE };
         EXPECT_EQ(cfputw(buf.data() + 1, c.value), c.result);
         EXPECT_EQ(buf[0], 0xEE);
         EXPECT_EQ(buf[1], c.lo);
@@ -75,7 +83,7 @@ TEST(MemoryTest, WordStoreKeepsLowHalfLittleEndian)
 
 TEST(MemoryTest, ByteAndDwordAccessUnaligned)
 {
-    std::array<uint8_t, 9> buf{};
+    std::array<uint8_t, 9> buf {};
     EXPECT_EQ(cfputb(buf.data() + 2, 0x1FE), 0xFE);
     EXPECT_EQ(buf[2], 0xFE);
     EXPECT_EQ(cfgetb(buf.data() + 2), 0xFE);
@@ -90,11 +98,10 @@ TEST(MemoryTest, ByteAndDwordAccessUnaligned)
 
 TEST(MemoryTest, DoubleRoundTripBitForBit)
 {
-    const double values[] = {0.0, -0.0, 1.5, -1e308, std::numeric_limits<double>::infinity(),
-                             -std::numeric_limits<double>::infinity(),
-                             std::numeric_limits<double>::denorm_min(), std::nan("")};
+    const double values[] = { 0.0, -0.0, 1.5, -1e308, std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::denorm_min(), std::nan("") };
     for (double v : values) {
-        std::array<uint8_t, 11> buf{};
+        std::array<uint8_t, 11> buf {};
         const double stored = cfputf(buf.data() + 3, v);
         const double back = cfgetf(buf.data() + 3);
         EXPECT_EQ(std::memcmp(&stored, &v, 8), 0);
@@ -105,7 +112,7 @@ TEST(MemoryTest, DoubleRoundTripBitForBit)
 
 TEST(MemoryTest, FillWritesExactlyCount)
 {
-    for (int32_t count : {1, 3, 4, 5, 513}) {
+    for (int32_t count : { 1, 3, 4, 5, 513 }) {
         std::vector<uint8_t> buf(count + 8, 0x11);
         EXPECT_EQ(cfmsetb(buf.data() + 4, 0x3AB, count), count);
         for (int i = 0; i < count + 8; ++i)
@@ -126,7 +133,7 @@ TEST(MemoryTest, LocateByte)
     EXPECT_EQ(cflocc(0, nullptr, 0), 0);
     EXPECT_EQ(cflocc(0, nullptr, -3), -3);
     EXPECT_EQ(cflocc(321, text.data(), 255), 0); // 321 & 255 == 65
-    EXPECT_EQ(cflocc(0x43, text.data(), 2), 2);  // beyond the count is not seen
+    EXPECT_EQ(cflocc(0x43, text.data(), 2), 2); // beyond the count is not seen
 
     EXPECT_EQ(cfloccn(0x41, text.data(), 255), 1);
     EXPECT_EQ(cfloccn(0x41, text.data(), 1), 1);
@@ -137,8 +144,8 @@ TEST(MemoryTest, LocateByte)
 
 TEST(MemoryTest, CompareUnsigned)
 {
-    const uint8_t a[] = {1, 2, 0x80, 4};
-    const uint8_t b[] = {1, 2, 0x7F, 9};
+    const uint8_t a[] = { 1, 2, 0x80, 4 };
+    const uint8_t b[] = { 1, 2, 0x7F, 9 };
     EXPECT_EQ(cfcmpm(a, b, 4), 1);
     EXPECT_EQ(cfcmpm(b, a, 4), -1);
     EXPECT_EQ(cfcmpm(a, b, 2), 0);
@@ -150,10 +157,10 @@ TEST(MemoryTest, CompareUnsigned)
     EXPECT_EQ(off, 0);
     EXPECT_EQ(cfcmpmo(a, b, 4, &off), 1);
     EXPECT_EQ(off, 2);
-    const uint8_t z[] = {0x00}, f[] = {0xFF};
+    const uint8_t z[] = { 0x00 }, f[] = { 0xFF };
     EXPECT_EQ(cfcmpmo(z, f, 1, &off), -255);
     EXPECT_EQ(cfcmpmo(f, z, 1, &off), 255);
-    const uint8_t six[] = {9, 8, 7, 6, 5, 4};
+    const uint8_t six[] = { 9, 8, 7, 6, 5, 4 };
     EXPECT_EQ(cfcmpmo(six, six, 6, &off), 0);
     EXPECT_EQ(off, 6);
     EXPECT_EQ(cfcmpmo(nullptr, nullptr, -2, &off), 0);
@@ -165,9 +172,9 @@ TEST(MemoryTest, TranslateThroughTable)
     std::array<uint8_t, 256> table;
     for (int i = 0; i < 256; ++i)
         table[i] = static_cast<uint8_t>(255 - i);
-    std::array<uint8_t, 5> buf{0, 1, 128, 255, 77};
+    std::array<uint8_t, 5> buf { 0, 1, 128, 255, 77 };
     EXPECT_EQ(cfxlatb(buf.data(), 4, table.data()), 4);
-    EXPECT_EQ(buf, (std::array<uint8_t, 5>{255, 254, 127, 0, 77}));
+    EXPECT_EQ(buf, (std::array<uint8_t, 5> { 255, 254, 127, 0, 77 }));
     EXPECT_EQ(cfxlatb(buf.data(), 0, table.data()), 0);
     EXPECT_EQ(cfxlatb(buf.data(), -1, table.data()), 0);
     EXPECT_EQ(buf[0], 255);
@@ -184,7 +191,7 @@ TEST(MemoryTest, Tessellate)
     EXPECT_EQ(buf[10], 0);
     EXPECT_EQ(buf[11], 0);
 
-    std::vector<uint8_t> one{1, 2, 3, 99};
+    std::vector<uint8_t> one { 1, 2, 3, 99 };
     EXPECT_EQ(cfmtessel(one.data(), 3, 1), 3);
     EXPECT_EQ(one[3], 99);
     EXPECT_EQ(cfmtessel(one.data(), 3, 0), 0);
@@ -202,13 +209,13 @@ TEST(MemoryTest, Tessellate)
 
 TEST(MemoryTest, LetterCoding)
 {
-    const uint8_t src[] = {0x5A, 0x00, 0xFF};
+    const uint8_t src[] = { 0x5A, 0x00, 0xFF };
     uint8_t letters[7];
     std::memset(letters, '#', sizeof letters);
     cfapencode(src, letters, 3);
     EXPECT_EQ(std::string(reinterpret_cast<char *>(letters), 7), "KFAAPP#");
 
-    uint8_t out[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    uint8_t out[4] = { 0xEE, 0xEE, 0xEE, 0xEE };
     cfapdecode(letters, out, 2);
     EXPECT_EQ(out[0], 0x5A);
     EXPECT_EQ(out[1], 0xEE);
@@ -217,7 +224,7 @@ TEST(MemoryTest, LetterCoding)
     EXPECT_EQ(out[1], 0x00);
     EXPECT_EQ(out[2], 0xEE);
     // Letters outside A..P are taken modulo 16.
-    const uint8_t odd[] = {'Q', 'a'};
+    const uint8_t odd[] = { 'Q', 'a' };
     cfapdecode(odd, out, 2);
     EXPECT_EQ(out[0], ((('a' - 65) & 15) << 4) | ((('Q' - 65) & 15)));
 
@@ -234,9 +241,12 @@ TEST(MemoryTest, LetterCoding)
 
 TEST(MemoryTest, SortRecordsByKey)
 {
-    struct Rec { int32_t payload, key; };
+    struct Rec
+    {
+        int32_t payload, key;
+    };
     static_assert(sizeof(Rec) == 8);
-    std::vector<Rec> r{{1, 30}, {2, -4}, {3, 7}};
+    std::vector<Rec> r { { 1, 30 }, { 2, -4 }, { 3, 7 } };
     cfsortfta(r.data(), 3);
     EXPECT_EQ(r[0].key, -4);
     EXPECT_EQ(r[0].payload, 2);
@@ -250,7 +260,7 @@ TEST(MemoryTest, SortRecordsByKey)
     EXPECT_EQ(r[2].key, -4);
     EXPECT_EQ(r[2].payload, 2);
 
-    std::vector<Rec> s{{5, 3}, {6, 1}};
+    std::vector<Rec> s { { 5, 3 }, { 6, 1 } };
     cfsortfta(s.data(), 1);
     cfsortfta(s.data(), 0);
     cfsortftd(s.data(), -1);
@@ -258,7 +268,8 @@ TEST(MemoryTest, SortRecordsByKey)
     EXPECT_EQ(s[1].payload, 6);
 
     // Extremes of the signed key compare without overflow.
-    std::vector<Rec> x{{0, std::numeric_limits<int32_t>::max()}, {1, std::numeric_limits<int32_t>::min()}, {2, 0}};
+    std::vector<Rec> x { { 0, std::numeric_limits<int32_t>::max() }, { 1, std::numeric_limits<int32_t>::min() },
+        { 2, 0 } };
     cfsortfta(x.data(), 3);
     EXPECT_EQ(x[0].payload, 1);
     EXPECT_EQ(x[1].payload, 2);

@@ -12,22 +12,30 @@ constexpr int32_t kHalf = 524288;
 
 // A raster of rows x width samples inside a larger buffer so that strides and
 // untouched bytes outside the raster are visible.
-struct Canvas {
+struct Canvas
+{
     int32_t rows, width, stride;
     std::vector<uint8_t> bytes;
-    Canvas(int32_t r, int32_t w, int32_t s, uint8_t fill) : rows(r), width(w), stride(s), bytes(r * s, fill) {}
+    Canvas(int32_t r, int32_t w, int32_t s, uint8_t fill)
+        : rows(r)
+        , width(w)
+        , stride(s)
+        , bytes(r * s, fill)
+    {
+    }
     uint8_t *data() { return bytes.data(); }
     uint8_t &at(int32_t r, int32_t c) { return bytes[r * stride + c]; }
 };
 
 TEST(RasterTest, FillAndLogicKeepOutsideBytes)
 {
-    struct Case {
+    struct Case
+    {
         void (*fn)(void *, int32_t, int32_t, int32_t, int32_t);
         uint8_t expected;
     };
     // Start 0xA5, value 0x10F: only the low byte 0x0F counts.
-    const Case cases[] = {{cfbyrset, 0x0F}, {cfbyrandv, 0x05}, {cfbyrorv, 0xAF}, {cfbyrxorv, 0xAA}};
+    const Case cases[] = { { cfbyrset, 0x0F }, { cfbyrandv, 0x05 }, { cfbyrorv, 0xAF }, { cfbyrxorv, 0xAA } };
     for (const Case &c : cases) {
         Canvas cv(3, 5, 8, 0xA5);
         c.fn(cv.data(), 3, 5, 8, 0x10F);
@@ -61,7 +69,7 @@ TEST(RasterTest, MoveRowsOverlapSafe)
     // Different strides: pack a 3 x 2 window of a 4-wide raster densely.
     std::vector<uint8_t> dense(6, 0);
     cfbyrmove(before.data() + 1, 4, dense.data(), 2, 2, 3);
-    EXPECT_EQ(dense, (std::vector<uint8_t>{1, 2, 5, 6, 9, 10}));
+    EXPECT_EQ(dense, (std::vector<uint8_t> { 1, 2, 5, 6, 9, 10 }));
 }
 
 TEST(RasterTest, HistogramAdds)
@@ -83,7 +91,7 @@ TEST(RasterTest, EnlargeFourByFour)
     // 9 rows x 10 columns: two block rows and two block columns; the ninth row
     // and the last two columns stay as they were.
     Canvas cv(9, 10, 12, 0xEE);
-    const uint8_t src[] = {1, 2, 3, 4, 0x99};
+    const uint8_t src[] = { 1, 2, 3, 4, 0x99 };
     cfbyrbf44(cv.data(), 9, 10, 12, src);
     for (int r = 0; r < 9; ++r) {
         for (int c = 0; c < 12; ++c) {
@@ -101,7 +109,7 @@ TEST(RasterTest, EnlargeFourByFour)
 
 TEST(RasterTest, ByteSums)
 {
-    const uint8_t v[] = {255, 1, 255, 2, 255, 3};
+    const uint8_t v[] = { 255, 1, 255, 2, 255, 3 };
     EXPECT_EQ(cfbasum(v, 3, 2), 765);
     EXPECT_EQ(cfbasum(v + 1, 3, 2), 6);
     EXPECT_EQ(cfbasum(v + 5, 3, -2), 6);
@@ -115,45 +123,50 @@ TEST(RasterTest, ByteSums)
 
 TEST(RasterTest, LongSumIsExact)
 {
-    const int32_t big[] = {INT32_MAX, 0, INT32_MAX, 0, INT32_MAX};
+    const int32_t big[] = { INT32_MAX, 0, INT32_MAX, 0, INT32_MAX };
     EXPECT_EQ(cflasum(big, 3, 2), 3.0 * INT32_MAX);
-    const int32_t mixed[] = {INT32_MIN, INT32_MIN, 5};
+    const int32_t mixed[] = { INT32_MIN, INT32_MIN, 5 };
     EXPECT_EQ(cflasum(mixed, 3, 1), 2.0 * INT32_MIN + 5);
     EXPECT_EQ(cflasum(mixed + 2, 3, -1), 2.0 * INT32_MIN + 5);
     EXPECT_EQ(cflasum(mixed, 0, 1), 0.0);
 }
 
 // 3 x 4 raster with a padded row stride; background 200.
-struct Sampler {
-    std::array<uint8_t, 3 * 6> data{};
-    vecbox_raster raster{};
+struct Sampler
+{
+    std::array<uint8_t, 3 * 6> data {};
+    vecbox_raster raster {};
     Sampler()
     {
-        const uint8_t rows[3][4] = {{10, 11, 20, 30}, {40, 50, 60, 70}, {0, 2, 80, 90}};
+        const uint8_t rows[3][4] = { { 10, 11, 20, 30 }, { 40, 50, 60, 70 }, { 0, 2, 80, 90 } };
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 4; ++c)
                 data[r * 6 + c] = rows[r][c];
-        raster = {data.data(), 3, 4, 6, 1, 200};
+        raster = { data.data(), 3, 4, 6, 1, 200 };
     }
 };
 
 TEST(RasterTest, PointSampleCases)
 {
     Sampler s;
-    struct Case { int32_t y, fy, x, fx, expected; const char *what; };
+    struct Case
+    {
+        int32_t y, fy, x, fx, expected;
+        const char *what;
+    };
     const Case cases[] = {
-        {3, 0, 0, 0, 200, "row equal to the row count"},
-        {0, 0, -2, 0, 200, "column -2"},
-        {-2, 0, 0, 0, 200, "row -2"},
-        {0, 0, 4, 0, 200, "column equal to the column count"},
-        {1, 0, 2, 0, 60, "whole position returns the sample"},
-        {0, 0, 0, 0, 10, "corner sample"},
-        {-1, 0, 0, 0, 200, "row -1 without fraction is background"},
-        {0, 0, 0, kHalf, 11, "halves round up: 10 and 11 give 11"},
-        {0, kHalf, 0, 0, 25, "vertical half of 10 and 40"},
-        {-1, kHalf, 0, 0, 105, "half way between background and row 0"},
-        {0, 0, -1, kHalf, 105, "column -1 takes background on the left"},
-        {0, 0, 3, kHalf, 115, "last column takes background on the right"},
+        { 3, 0, 0, 0, 200, "row equal to the row count" },
+        { 0, 0, -2, 0, 200, "column -2" },
+        { -2, 0, 0, 0, 200, "row -2" },
+        { 0, 0, 4, 0, 200, "column equal to the column count" },
+        { 1, 0, 2, 0, 60, "whole position returns the sample" },
+        { 0, 0, 0, 0, 10, "corner sample" },
+        { -1, 0, 0, 0, 200, "row -1 without fraction is background" },
+        { 0, 0, 0, kHalf, 11, "halves round up: 10 and 11 give 11" },
+        { 0, kHalf, 0, 0, 25, "vertical half of 10 and 40" },
+        { -1, kHalf, 0, 0, 105, "half way between background and row 0" },
+        { 0, 0, -1, kHalf, 105, "column -1 takes background on the left" },
+        { 0, 0, 3, kHalf, 115, "last column takes background on the right" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(grpintrp(&s.raster, c.y, c.fy, c.x, c.fx), c.expected) << c.what;
@@ -163,26 +176,26 @@ TEST(RasterTest, EdgeRowsInterpolateAcrossFirst)
 {
     // Samples 0 and 2 next to a background of 3, both fractions one half:
     // across then down gives 2, down then across gives 3.
-    const uint8_t last[2 * 2] = {9, 9, 0, 2};
-    const vecbox_raster edge{last, 2, 2, 2, 1, 3};
+    const uint8_t last[2 * 2] = { 9, 9, 0, 2 };
+    const vecbox_raster edge { last, 2, 2, 2, 1, 3 };
     EXPECT_EQ(grpintrp(&edge, 1, kHalf, 0, kHalf), 2);
 
     // The same neighbourhood in an interior row goes down first.
-    const uint8_t inner[3 * 2] = {9, 9, 0, 2, 3, 3};
-    const vecbox_raster interior{inner, 3, 2, 2, 1, 3};
+    const uint8_t inner[3 * 2] = { 9, 9, 0, 2, 3, 3 };
+    const vecbox_raster interior { inner, 3, 2, 2, 1, 3 };
     EXPECT_EQ(grpintrp(&interior, 1, kHalf, 0, kHalf), 3);
 
     // Above the first row: background on top, row 0 across.
-    const uint8_t first[2 * 2] = {0, 2, 9, 9};
-    const vecbox_raster top{first, 2, 2, 2, 1, 3};
+    const uint8_t first[2 * 2] = { 0, 2, 9, 9 };
+    const vecbox_raster top { first, 2, 2, 2, 1, 3 };
     // across: (0, 2) -> 1; down from background 3 to 1 at a half -> 2
     EXPECT_EQ(grpintrp(&top, -1, kHalf, 0, kHalf), 2);
 }
 
 TEST(RasterTest, LineSamplingCarriesFractions)
 {
-    const uint8_t row[4] = {0, 16, 32, 48};
-    const vecbox_raster r{row, 1, 4, 4, 1, 0};
+    const uint8_t row[4] = { 0, 16, 32, 48 };
+    const vecbox_raster r { row, 1, 4, 4, 1, 0 };
     std::array<uint8_t, 6> out;
     out.fill(0xEE);
     // x fraction 15/16, fraction step 2/16: the second sample is at 1 + 1/16.
@@ -201,9 +214,10 @@ TEST(RasterTest, LineSamplingCarriesFractions)
     EXPECT_EQ(out[0], 32);
 }
 
-struct Source {
+struct Source
+{
     static constexpr int rows = 4, cols = 5, stride = 7;
-    std::array<uint8_t, rows * stride> data{};
+    std::array<uint8_t, rows * stride> data {};
     Source()
     {
         for (int r = 0; r < rows; ++r)
@@ -242,10 +256,10 @@ TEST(RasterTest, AffineResampleCopiesAndMirrors)
             EXPECT_EQ(out[r * 4 + c], s.at(3 - c, r)) << r << "," << c;
 
     // Half steps interpolate; positions beyond the source read background.
-    const uint8_t line[2] = {0, 100};
-    std::array<uint8_t, 5> half{};
+    const uint8_t line[2] = { 0, 100 };
+    std::array<uint8_t, 5> half {};
     cfgrintrp(line, 1, 2, 2, 1, 0.0, 0.0, 0.5, 0.0, 0.0, 0.0, half.data(), 5, 1, 1, 5, 0);
-    EXPECT_EQ(half, (std::array<uint8_t, 5>{0, 50, 100, 50, 0}));
+    EXPECT_EQ(half, (std::array<uint8_t, 5> { 0, 50, 100, 50, 0 }));
 
     // Nothing is written without output rows or columns.
     out.fill(0xEE);
@@ -284,28 +298,29 @@ std::vector<std::vector<int>> shrinkOf(Shrink fn, const std::vector<std::vector<
 
 TEST(RasterTest, ShrinkTwoToOne)
 {
-    EXPECT_EQ(shrinkOf(cfpkbyr21, {{1, 2}, {3, 4}}, 1, 1), (std::vector<std::vector<int>>{{3}}));
+    EXPECT_EQ(shrinkOf(cfpkbyr21, { { 1, 2 }, { 3, 4 } }, 1, 1), (std::vector<std::vector<int>> { { 3 } }));
     // 3 x 3: block (1+2+4+5+2)/4 = 3; last column (3+6+1)/2 = 5; last row (7+8+1)/2 = 8; corner copied.
-    EXPECT_EQ(shrinkOf(cfpkbyr21, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, 2, 2),
-              (std::vector<std::vector<int>>{{3, 5}, {8, 9}}));
+    EXPECT_EQ(shrinkOf(cfpkbyr21, { { 1, 2, 3 }, { 4, 5, 6 }, { 7, 8, 9 } }, 2, 2),
+        (std::vector<std::vector<int>> { { 3, 5 }, { 8, 9 } }));
     // Rounding: (0+0+0+2+2)/4 = 1, (0+0+0+1+2)/4 = 0
-    EXPECT_EQ(shrinkOf(cfpkbyr21, {{0, 0, 0, 0}, {0, 2, 0, 1}}, 2, 1), (std::vector<std::vector<int>>{{1, 0}}));
+    EXPECT_EQ(
+        shrinkOf(cfpkbyr21, { { 0, 0, 0, 0 }, { 0, 2, 0, 1 } }, 2, 1), (std::vector<std::vector<int>> { { 1, 0 } }));
 }
 
 TEST(RasterTest, ShrinkThreeToTwoBlock)
 {
     // Corner 4, edge neighbours 2, centre 1, over 9 with 4 added.
-    const std::vector<std::vector<int>> b{{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
+    const std::vector<std::vector<int>> b { { 10, 20, 30 }, { 40, 50, 60 }, { 70, 80, 90 } };
     const auto out = shrinkOf(cfpkbyr32, b, 2, 2);
     EXPECT_EQ(out[0][0], (4 * 10 + 2 * 20 + 2 * 40 + 50 + 4) / 9);
     EXPECT_EQ(out[0][1], (4 * 30 + 2 * 20 + 2 * 60 + 50 + 4) / 9);
     EXPECT_EQ(out[1][0], (4 * 70 + 2 * 40 + 2 * 80 + 50 + 4) / 9);
     EXPECT_EQ(out[1][1], (4 * 90 + 2 * 60 + 2 * 80 + 50 + 4) / 9);
     // Leftover column pair and row: 4 x 4 gives 3 x 3.
-    const std::vector<std::vector<int>> r{{0, 0, 0, 9}, {0, 0, 0, 3}, {0, 0, 0, 0}, {6, 0, 3, 7}};
+    const std::vector<std::vector<int>> r { { 0, 0, 0, 9 }, { 0, 0, 0, 3 }, { 0, 0, 0, 0 }, { 6, 0, 3, 7 } };
     const auto o = shrinkOf(cfpkbyr32, r, 3, 3);
-    EXPECT_EQ(o[0][2], (2 * 9 + 3 + 1) / 3);  // (2a + b + 1) / 3
-    EXPECT_EQ(o[1][2], (3 + 2 * 0 + 1) / 3);  // (b + 2c + 1) / 3
+    EXPECT_EQ(o[0][2], (2 * 9 + 3 + 1) / 3); // (2a + b + 1) / 3
+    EXPECT_EQ(o[1][2], (3 + 2 * 0 + 1) / 3); // (b + 2c + 1) / 3
     EXPECT_EQ(o[2][0], (2 * 6 + 0 + 1) / 3);
     EXPECT_EQ(o[2][1], (0 + 2 * 3 + 1) / 3);
     EXPECT_EQ(o[2][2], 7);
@@ -340,13 +355,21 @@ TEST(RasterTest, ShrinkFourToThreeFiveByFive)
 
 TEST(RasterTest, ShrinkKeepsUniformRastersUniform)
 {
-    struct Case { Shrink fn; int w, h, outW, outH; };
+    struct Case
+    {
+        Shrink fn;
+        int w, h, outW, outH;
+    };
     const Case cases[] = {
-        {cfpkbyr21, 7, 5, 4, 3}, {cfpkbyr32, 8, 7, 6, 5}, {cfpkbyr32, 6, 3, 4, 2},
-        {cfpkbyr43, 7, 6, 6, 5}, {cfpkbyr43, 11, 9, 9, 7}, {cfpkbyr43, 3, 2, 3, 2},
+        { cfpkbyr21, 7, 5, 4, 3 },
+        { cfpkbyr32, 8, 7, 6, 5 },
+        { cfpkbyr32, 6, 3, 4, 2 },
+        { cfpkbyr43, 7, 6, 6, 5 },
+        { cfpkbyr43, 11, 9, 9, 7 },
+        { cfpkbyr43, 3, 2, 3, 2 },
     };
     for (const Case &c : cases) {
-        for (int v : {0, 1, 137, 255}) {
+        for (int v : { 0, 1, 137, 255 }) {
             const std::vector<std::vector<int>> src(c.h, std::vector<int>(c.w, v));
             const auto out = shrinkOf(c.fn, src, c.outW, c.outH);
             for (const auto &row : out)
@@ -358,8 +381,8 @@ TEST(RasterTest, ShrinkKeepsUniformRastersUniform)
 
 TEST(RasterTest, ShrinkWithoutSizeWritesNothing)
 {
-    uint8_t src[4] = {1, 2, 3, 4}, dst[4] = {0xEE, 0xEE, 0xEE, 0xEE};
-    for (Shrink fn : {cfpkbyr21, cfpkbyr32, cfpkbyr43}) {
+    uint8_t src[4] = { 1, 2, 3, 4 }, dst[4] = { 0xEE, 0xEE, 0xEE, 0xEE };
+    for (Shrink fn : { cfpkbyr21, cfpkbyr32, cfpkbyr43 }) {
         fn(0, 2, src, 1, 2, dst, 1, 2);
         fn(2, 0, src, 1, 2, dst, 1, 2);
         fn(-1, 2, src, 1, 2, dst, 1, 2);

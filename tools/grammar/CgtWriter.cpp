@@ -35,7 +35,10 @@ std::u16string toUtf16(const std::string &s)
 class RecordWriter
 {
 public:
-    explicit RecordWriter(std::vector<std::uint8_t> &out) : m_out(out) {}
+    explicit RecordWriter(std::vector<std::uint8_t> &out)
+        : m_out(out)
+    {
+    }
 
     void begin(char kind)
     {
@@ -46,7 +49,8 @@ public:
     void end()
     {
         if (m_entries > 32767)
-            throw GrammarError("a table record holds " + std::to_string(m_entries) + " entries; the format allows 32767");
+            throw GrammarError(
+                "a table record holds " + std::to_string(m_entries) + " entries; the format allows 32767");
         m_out.push_back('M');
         put16(m_out, m_entries);
         m_out.insert(m_out.end(), m_record.begin(), m_record.end());
@@ -71,7 +75,8 @@ public:
     void intEntry(int v, const char *what)
     {
         if (v < -32768 || v > 32767)
-            throw GrammarError(std::string(what) + " " + std::to_string(v) + " does not fit the table format's 16 bits");
+            throw GrammarError(
+                std::string(what) + " " + std::to_string(v) + " does not fit the table format's 16 bits");
         m_record.push_back('I');
         put16(m_record, v);
         ++m_entries;

@@ -82,7 +82,7 @@ void CharSet::subtract(const CharSet &other)
 
 bool CharSet::contains(char32_t c) const
 {
-    auto it = std::upper_bound(m_ranges.begin(), m_ranges.end(), Range{c, MaxUnit + 1});
+    auto it = std::upper_bound(m_ranges.begin(), m_ranges.end(), Range { c, MaxUnit + 1 });
     if (it == m_ranges.begin())
         return false;
     --it;

@@ -8,7 +8,16 @@ namespace omb::grammar {
 // The tables of a compiled grammar, in the form the table file stores them.
 struct CompiledGrammar
 {
-    enum SymbolKind { Nonterminal = 0, Terminal = 1, Whitespace = 2, End = 3, CommentStart = 4, CommentEnd = 5, CommentLine = 6, Error = 7 };
+    enum SymbolKind {
+        Nonterminal = 0,
+        Terminal = 1,
+        Whitespace = 2,
+        End = 3,
+        CommentStart = 4,
+        CommentEnd = 5,
+        CommentLine = 6,
+        Error = 7
+    };
 
     struct Symbol
     {

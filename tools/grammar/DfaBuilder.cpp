@@ -12,13 +12,16 @@ struct NfaState
 {
     std::vector<int> epsilon;
     std::vector<std::pair<int, int>> edges; // (set id, target)
-    int token = -1;                         // index into the token list when accepting
+    int token = -1; // index into the token list when accepting
 };
 
 class Nfa
 {
 public:
-    explicit Nfa(bool caseSensitive) : m_caseSensitive(caseSensitive) {}
+    explicit Nfa(bool caseSensitive)
+        : m_caseSensitive(caseSensitive)
+    {
+    }
 
     int newState()
     {
@@ -42,7 +45,7 @@ public:
         case Regex::Kind::Chars: {
             int a = newState(), b = newState();
             m_states[a].edges.emplace_back(setId(r.chars), b);
-            return {a, b};
+            return { a, b };
         }
         case Regex::Kind::Concat: {
             std::pair<int, int> whole = fragment(r.children.front());
@@ -60,7 +63,7 @@ public:
                 m_states[a].epsilon.push_back(part.first);
                 m_states[part.second].epsilon.push_back(b);
             }
-            return {a, b};
+            return { a, b };
         }
         case Regex::Kind::Star:
         case Regex::Kind::Plus:
@@ -73,10 +76,10 @@ public:
                 m_states[a].epsilon.push_back(b);
             if (r.kind != Regex::Kind::Optional)
                 m_states[part.second].epsilon.push_back(part.first);
-            return {a, b};
+            return { a, b };
         }
         }
-        return {newState(), newState()};
+        return { newState(), newState() };
     }
 
     std::vector<NfaState> m_states;
@@ -89,7 +92,8 @@ private:
 
 // Splits the alphabet into classes: two characters are in one class when every set
 // contains both or neither. Returns the classes and, per set, the classes it covers.
-void partition(const std::vector<CharSet> &sets, std::vector<CharSet> &classes, std::vector<std::vector<int>> &setClasses)
+void partition(
+    const std::vector<CharSet> &sets, std::vector<CharSet> &classes, std::vector<std::vector<int>> &setClasses)
 {
     std::set<char32_t> cuts;
     for (const CharSet &s : sets) {
@@ -161,7 +165,7 @@ std::vector<DfaState> DfaBuilder::build(const std::vector<DfaToken> &tokens, boo
     std::map<std::vector<int>, int> ids;
     std::vector<std::vector<int>> subsets;
     std::vector<std::vector<int>> moves; // per DFA state, per class: target or -1
-    subsets.push_back(closure({start}));
+    subsets.push_back(closure({ start }));
     ids[subsets[0]] = 0;
     for (std::size_t d = 0; d < subsets.size(); ++d) {
         std::vector<std::vector<int>> targets(classCount);
@@ -203,7 +207,7 @@ std::vector<DfaState> DfaBuilder::build(const std::vector<DfaToken> &tokens, boo
         for (int t : candidates) {
             if (t != best && tokens[t].priority == tokens[best].priority && tokens[t].symbol != tokens[best].symbol)
                 throw GrammarError("terminals " + tokens[best].name + " and " + tokens[t].name
-                                   + " accept the same text; the tokenizer cannot tell them apart");
+                    + " accept the same text; the tokenizer cannot tell them apart");
         }
         accept[d] = tokens[best].symbol;
     }
@@ -242,7 +246,7 @@ std::vector<DfaState> DfaBuilder::build(const std::vector<DfaToken> &tokens, boo
             representative[block[d]] = d;
     }
     std::vector<int> order(blockCount, -1);
-    std::vector<int> queue{block[0]};
+    std::vector<int> queue { block[0] };
     order[block[0]] = 0;
     int numbered = 1;
     for (std::size_t q = 0; q < queue.size(); ++q) {
@@ -271,9 +275,9 @@ std::vector<DfaState> DfaBuilder::build(const std::vector<DfaToken> &tokens, boo
                 byTarget[order[block[moves[d][c]]]].add(classes[c]);
         }
         for (auto &[target, chars] : byTarget)
-            state.edges.push_back({chars, target});
+            state.edges.push_back({ chars, target });
         std::sort(state.edges.begin(), state.edges.end(),
-                  [](const DfaEdge &x, const DfaEdge &y) { return x.chars.ranges().front() < y.chars.ranges().front(); });
+            [](const DfaEdge &x, const DfaEdge &y) { return x.chars.ranges().front() < y.chars.ranges().front(); });
     }
     return result;
 }

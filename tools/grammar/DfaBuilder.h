@@ -11,10 +11,10 @@ namespace omb::grammar {
 // One token definition handed to the DFA construction.
 struct DfaToken
 {
-    int symbol = -1;        // the symbol index written as the accepting state's symbol
-    std::string name;       // for diagnostics
+    int symbol = -1; // the symbol index written as the accepting state's symbol
+    std::string name; // for diagnostics
     const Regex *regex = nullptr;
-    int priority = 0;       // a fixed text (keyword, operator) beats a pattern (identifier)
+    int priority = 0; // a fixed text (keyword, operator) beats a pattern (identifier)
 };
 
 struct DfaEdge

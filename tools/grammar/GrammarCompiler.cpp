@@ -35,7 +35,7 @@ int specialKind(const std::string &name)
 
 Regex literalRegex(const std::string &text)
 {
-    Regex cat{Regex::Kind::Concat, {}, {}};
+    Regex cat { Regex::Kind::Concat, {}, {} };
     for (std::size_t i = 0; i < text.size();) {
         unsigned char c = static_cast<unsigned char>(text[i++]);
         char32_t cp = c;
@@ -45,7 +45,7 @@ Regex literalRegex(const std::string &text)
             for (int k = 0; k < extra && i < text.size(); ++k)
                 cp = (cp << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
         }
-        cat.children.push_back(Regex{Regex::Kind::Chars, CharSet::single(cp), {}});
+        cat.children.push_back(Regex { Regex::Kind::Chars, CharSet::single(cp), {} });
     }
     return cat;
 }
@@ -93,7 +93,7 @@ GrammarCompiler::Result GrammarCompiler::compile(const GrammarDefinition &def)
     for (const TerminalDefinition &t : def.terminals) {
         if (!terminalByKey.emplace(lower(t.name), static_cast<int>(terminals.size())).second)
             throw GrammarError("terminal " + t.name + " is defined twice", t.line);
-        terminals.push_back({t.name, t.regex, specialKind(t.name), t.line, false});
+        terminals.push_back({ t.name, t.regex, specialKind(t.name), t.line, false });
     }
     std::set<std::string> nonterminalNames;
     for (const RuleDefinition &r : def.rules)
@@ -108,14 +108,15 @@ GrammarCompiler::Result GrammarCompiler::compile(const GrammarDefinition &def)
             auto it = terminalByKey.find(lower(item.name));
             if (it == terminalByKey.end()) {
                 it = terminalByKey.emplace(lower(item.name), static_cast<int>(terminals.size())).first;
-                terminals.push_back({item.name, literalRegex(item.name), CompiledGrammar::Terminal, r.line, false});
+                terminals.push_back({ item.name, literalRegex(item.name), CompiledGrammar::Terminal, r.line, false });
             } else if (terminals[it->second].name != item.name) {
                 throw GrammarError("terminal " + item.name + " is also written " + terminals[it->second].name
-                                       + "; write a terminal the same way everywhere",
-                                   r.line);
+                        + "; write a terminal the same way everywhere",
+                    r.line);
             }
             if (terminals[it->second].kind != CompiledGrammar::Terminal)
-                throw GrammarError(item.name + " is a whitespace or comment symbol and cannot appear in a rule", r.line);
+                throw GrammarError(
+                    item.name + " is a whitespace or comment symbol and cannot appear in a rule", r.line);
             terminals[it->second].used = true;
         }
     }
@@ -123,8 +124,8 @@ GrammarCompiler::Result GrammarCompiler::compile(const GrammarDefinition &def)
         throw GrammarError("the start symbol <" + startName + "> has no rule");
 
     // Symbol table.
-    g.symbols.push_back({"EOF", CompiledGrammar::End});
-    g.symbols.push_back({"Error", CompiledGrammar::Error});
+    g.symbols.push_back({ "EOF", CompiledGrammar::End });
+    g.symbols.push_back({ "Error", CompiledGrammar::Error });
     std::vector<int> specialOrder, plainOrder;
     for (std::size_t i = 0; i < terminals.size(); ++i)
         (terminals[i].kind == CompiledGrammar::Terminal ? plainOrder : specialOrder).push_back(static_cast<int>(i));
@@ -135,31 +136,33 @@ GrammarCompiler::Result GrammarCompiler::compile(const GrammarDefinition &def)
     std::sort(specialOrder.begin(), specialOrder.end(), byName);
     std::sort(plainOrder.begin(), plainOrder.end(), byName);
     std::vector<int> terminalSymbol(terminals.size(), -1);
-    for (const std::vector<int> *order : {&specialOrder, &plainOrder}) {
+    for (const std::vector<int> *order : { &specialOrder, &plainOrder }) {
         for (int t : *order) {
             if (g.symbolIndex(terminals[t].name) >= 0)
-                throw GrammarError("the name " + terminals[t].name + " is taken by a built-in symbol", terminals[t].line);
+                throw GrammarError(
+                    "the name " + terminals[t].name + " is taken by a built-in symbol", terminals[t].line);
             terminalSymbol[t] = static_cast<int>(g.symbols.size());
-            g.symbols.push_back({terminals[t].name, terminals[t].kind});
+            g.symbols.push_back({ terminals[t].name, terminals[t].kind });
             if (terminals[t].kind == CompiledGrammar::Terminal && !terminals[t].used)
                 result.warnings.push_back("terminal " + terminals[t].name + " is defined but used in no rule");
         }
     }
     std::vector<std::string> nonterminalOrder(nonterminalNames.begin(), nonterminalNames.end());
     std::stable_sort(nonterminalOrder.begin(), nonterminalOrder.end(),
-                     [](const std::string &a, const std::string &b) { return lower(a) < lower(b); });
+        [](const std::string &a, const std::string &b) { return lower(a) < lower(b); });
     std::map<std::string, int> nonterminalSymbol;
     for (const std::string &n : nonterminalOrder) {
         nonterminalSymbol[n] = static_cast<int>(g.symbols.size());
-        g.symbols.push_back({n, CompiledGrammar::Nonterminal});
+        g.symbols.push_back({ n, CompiledGrammar::Nonterminal });
     }
     g.startSymbol = nonterminalSymbol[startName];
 
     // Rules, in source order.
     for (const RuleDefinition &r : def.rules) {
-        CompiledGrammar::Rule rule{nonterminalSymbol[r.head], {}};
+        CompiledGrammar::Rule rule { nonterminalSymbol[r.head], {} };
         for (const RuleItem &item : r.items)
-            rule.rhs.push_back(item.nonterminal ? nonterminalSymbol[item.name] : terminalSymbol[terminalByKey[lower(item.name)]]);
+            rule.rhs.push_back(
+                item.nonterminal ? nonterminalSymbol[item.name] : terminalSymbol[terminalByKey[lower(item.name)]]);
         g.rules.push_back(std::move(rule));
     }
     for (std::size_t i = 0; i < g.rules.size(); ++i) {
@@ -189,7 +192,7 @@ GrammarCompiler::Result GrammarCompiler::compile(const GrammarDefinition &def)
                 throw GrammarError("<" + name + "> can never be completed: each of its rules needs itself");
         }
         std::vector<char> reached(g.symbols.size(), 0);
-        std::vector<int> todo{g.startSymbol};
+        std::vector<int> todo { g.startSymbol };
         reached[g.startSymbol] = 1;
         while (!todo.empty()) {
             int s = todo.back();
@@ -214,17 +217,18 @@ GrammarCompiler::Result GrammarCompiler::compile(const GrammarDefinition &def)
     // Tokenizer.
     std::vector<DfaToken> tokens;
     for (std::size_t t = 0; t < terminals.size(); ++t)
-        tokens.push_back({terminalSymbol[t], terminals[t].name, &terminals[t].regex, terminals[t].regex.isFixedText() ? 1 : 0});
+        tokens.push_back(
+            { terminalSymbol[t], terminals[t].name, &terminals[t].regex, terminals[t].regex.isFixedText() ? 1 : 0 });
     const std::vector<DfaState> dfa = DfaBuilder::build(tokens, g.caseSensitive);
     std::map<CharSet, int> charSetIndex;
     std::vector<CharSet> charSets;
     for (const DfaState &st : dfa) {
-        CompiledGrammar::DfaState out{st.acceptSymbol, {}};
+        CompiledGrammar::DfaState out { st.acceptSymbol, {} };
         for (const DfaEdge &e : st.edges) {
             auto [it, inserted] = charSetIndex.emplace(e.chars, static_cast<int>(charSets.size()));
             if (inserted)
                 charSets.push_back(e.chars);
-            out.edges.push_back({it->second, e.target});
+            out.edges.push_back({ it->second, e.target });
         }
         g.dfaStates.push_back(std::move(out));
     }
@@ -236,8 +240,9 @@ GrammarCompiler::Result GrammarCompiler::compile(const GrammarDefinition &def)
             accepted.insert(st.acceptSymbol);
         for (std::size_t t = 0; t < terminals.size(); ++t) {
             if (!accepted.count(terminalSymbol[t]))
-                throw GrammarError("terminal " + terminals[t].name + " can never be read: another terminal always wins its text",
-                                   terminals[t].line);
+                throw GrammarError(
+                    "terminal " + terminals[t].name + " can never be read: another terminal always wins its text",
+                    terminals[t].line);
         }
     }
 
@@ -250,7 +255,7 @@ GrammarCompiler::Result GrammarCompiler::compile(const GrammarDefinition &def)
     in.endSymbol = 0;
     in.startSymbol = g.startSymbol;
     for (std::size_t i = 0; i < g.rules.size(); ++i)
-        in.rules.push_back({g.rules[i].head, g.rules[i].rhs, def.rules[i].preferred});
+        in.rules.push_back({ g.rules[i].head, g.rules[i].rhs, def.rules[i].preferred });
     LalrBuilder::Result lalr = LalrBuilder::build(in);
     result.resolutions = lalr.resolutions;
     if (!lalr.conflicts.empty()) {
@@ -262,7 +267,7 @@ GrammarCompiler::Result GrammarCompiler::compile(const GrammarDefinition &def)
     for (const LalrState &st : lalr.states) {
         CompiledGrammar::LalrState out;
         for (const LalrAction &a : st.actions)
-            out.actions.push_back({a.symbol, a.kind, a.value});
+            out.actions.push_back({ a.symbol, a.kind, a.value });
         g.lalrStates.push_back(std::move(out));
     }
     return result;

@@ -29,8 +29,8 @@ struct Regex
 {
     enum class Kind { Chars, Concat, Alternation, Star, Plus, Optional };
     Kind kind = Kind::Chars;
-    CharSet chars;                // Kind::Chars
-    std::vector<Regex> children;  // the operands of the other kinds
+    CharSet chars; // Kind::Chars
+    std::vector<Regex> children; // the operands of the other kinds
 
     // The fixed text this expression matches when it matches exactly one text of
     // one character per position; such terminals win over pattern terminals.
@@ -46,7 +46,7 @@ struct TerminalDefinition
 
 struct RuleItem
 {
-    std::string name;       // nonterminal without brackets, terminal without quotes
+    std::string name; // nonterminal without brackets, terminal without quotes
     bool nonterminal = false;
 };
 
@@ -64,7 +64,7 @@ struct RuleDefinition
 struct GrammarDefinition
 {
     std::map<std::string, std::string> parameters; // keys in the case written
-    std::map<std::string, CharSet> sets;           // user and predefined sets, by name
+    std::map<std::string, CharSet> sets; // user and predefined sets, by name
     std::vector<TerminalDefinition> terminals;
     std::vector<RuleDefinition> rules;
 

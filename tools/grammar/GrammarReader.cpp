@@ -12,7 +12,7 @@ bool Regex::isFixedText() const
     case Kind::Chars:
         // One character, or the two cases of one letter.
         return chars.size() == 1
-               || (chars.size() == 2 && CharSet::single(chars.ranges().front().first).caseClosed() == chars);
+            || (chars.size() == 2 && CharSet::single(chars.ranges().front().first).caseClosed() == chars);
     case Kind::Concat:
         for (const Regex &c : children) {
             if (!c.isFixedText())
@@ -30,7 +30,8 @@ std::string GrammarDefinition::parameter(const std::string &name, const std::str
         if (key.size() == name.size()) {
             bool same = true;
             for (std::size_t i = 0; i < key.size() && same; ++i)
-                same = std::tolower(static_cast<unsigned char>(key[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+                same = std::tolower(static_cast<unsigned char>(key[i]))
+                    == std::tolower(static_cast<unsigned char>(name[i]));
             if (same)
                 return value;
         }
@@ -45,7 +46,7 @@ enum class Tok { Param, SetName, SetCode, Nonterminal, Literal, Chars, Word, Ann
 struct Token
 {
     Tok type = Tok::End;
-    std::string text;      // names without their brackets, literal text unescaped, operators as written
+    std::string text; // names without their brackets, literal text unescaped, operators as written
     char32_t from = 0, to = 0; // Tok::SetCode
     int line = 0;
 };
@@ -76,13 +77,16 @@ CharSet textChars(const std::string &text, std::size_t pos)
 bool isWordChar(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-'
-           || static_cast<unsigned char>(c) >= 0x80;
+        || static_cast<unsigned char>(c) >= 0x80;
 }
 
 class Lexer
 {
 public:
-    explicit Lexer(const std::string &text) : m_text(text) {}
+    explicit Lexer(const std::string &text)
+        : m_text(text)
+    {
+    }
 
     std::vector<Token> run()
     {
@@ -90,7 +94,7 @@ public:
         while (m_pos < m_text.size()) {
             char c = m_text[m_pos];
             if (c == '\n') {
-                out.push_back({Tok::Newline, "", 0, 0, m_line});
+                out.push_back({ Tok::Newline, "", 0, 0, m_line });
                 ++m_line;
                 ++m_pos;
             } else if (c == ' ' || c == '\t' || c == '\r') {
@@ -111,25 +115,25 @@ public:
                 std::size_t start = ++m_pos;
                 while (m_pos < m_text.size() && std::isalpha(static_cast<unsigned char>(m_text[m_pos])))
                     ++m_pos;
-                out.push_back({Tok::Annotation, m_text.substr(start, m_pos - start), 0, 0, m_line});
+                out.push_back({ Tok::Annotation, m_text.substr(start, m_pos - start), 0, 0, m_line });
             } else if (m_text.compare(m_pos, 3, "::=") == 0) {
-                out.push_back({Tok::Op, "::=", 0, 0, m_line});
+                out.push_back({ Tok::Op, "::=", 0, 0, m_line });
                 m_pos += 3;
             } else if (std::string("=|+-*?()").find(c) != std::string::npos
-                       && !(c == '-' && m_pos + 1 < m_text.size() && isWordChar(m_text[m_pos + 1]) && startsWord())) {
-                out.push_back({Tok::Op, std::string(1, c), 0, 0, m_line});
+                && !(c == '-' && m_pos + 1 < m_text.size() && isWordChar(m_text[m_pos + 1]) && startsWord())) {
+                out.push_back({ Tok::Op, std::string(1, c), 0, 0, m_line });
                 ++m_pos;
             } else if (isWordChar(c)) {
                 std::size_t start = m_pos;
                 while (m_pos < m_text.size() && isWordChar(m_text[m_pos]))
                     ++m_pos;
-                out.push_back({Tok::Word, m_text.substr(start, m_pos - start), 0, 0, m_line});
+                out.push_back({ Tok::Word, m_text.substr(start, m_pos - start), 0, 0, m_line });
             } else {
                 throw GrammarError(std::string("unexpected character '") + c + "'", m_line);
             }
         }
-        out.push_back({Tok::Newline, "", 0, 0, m_line});
-        out.push_back({Tok::End, "", 0, 0, m_line});
+        out.push_back({ Tok::Newline, "", 0, 0, m_line });
+        out.push_back({ Tok::End, "", 0, 0, m_line });
         return out;
     }
 
@@ -168,7 +172,7 @@ private:
         if (end == std::string::npos || m_text.find('\n', start) < end)
             throw GrammarError(std::string("missing ") + close, m_line);
         m_pos = end + 1;
-        return {type, m_text.substr(start, end - start), 0, 0, m_line};
+        return { type, m_text.substr(start, end - start), 0, 0, m_line };
     }
 
     static char32_t codeValue(const std::string &s, int line)
@@ -214,7 +218,7 @@ private:
             }
             raw += c;
         }
-        return {Tok::Chars, raw, 0, 0, m_line};
+        return { Tok::Chars, raw, 0, 0, m_line };
     }
 
     Token literal()
@@ -235,7 +239,7 @@ private:
             }
             value += c;
         }
-        return {Tok::Literal, value, 0, 0, m_line};
+        return { Tok::Literal, value, 0, 0, m_line };
     }
 
     const std::string &m_text;
@@ -246,7 +250,11 @@ private:
 class Parser
 {
 public:
-    explicit Parser(std::vector<Token> tokens) : m_tokens(std::move(tokens)) { predefineSets(); }
+    explicit Parser(std::vector<Token> tokens)
+        : m_tokens(std::move(tokens))
+    {
+        predefineSets();
+    }
 
     GrammarDefinition run()
     {
@@ -348,7 +356,7 @@ private:
                 name += next().text;
             }
             expectOp("=");
-            TerminalDefinition term{name, regexAlternation(), line};
+            TerminalDefinition term { name, regexAlternation(), line };
             if (!atLineEnd())
                 throw GrammarError("unexpected text after the definition of " + name, peek().line);
             m_def.terminals.push_back(std::move(term));
@@ -405,7 +413,7 @@ private:
 
     Regex regexAlternation()
     {
-        Regex alt{Regex::Kind::Alternation, {}, {}};
+        Regex alt { Regex::Kind::Alternation, {}, {} };
         alt.children.push_back(regexConcat());
         while (!atLineEnd() && peek().type == Tok::Op && peek().text == "|") {
             next();
@@ -418,7 +426,7 @@ private:
 
     Regex regexConcat()
     {
-        Regex cat{Regex::Kind::Concat, {}, {}};
+        Regex cat { Regex::Kind::Concat, {}, {} };
         while (!regexStops())
             cat.children.push_back(regexPostfix());
         if (cat.children.empty())
@@ -433,7 +441,10 @@ private:
         Regex r = regexAtom();
         while (peek().type == Tok::Op && (peek().text == "*" || peek().text == "+" || peek().text == "?")) {
             const std::string op = next().text;
-            Regex wrapped{op == "*" ? Regex::Kind::Star : op == "+" ? Regex::Kind::Plus : Regex::Kind::Optional, {}, {}};
+            Regex wrapped { op == "*" ? Regex::Kind::Star
+                    : op == "+"       ? Regex::Kind::Plus
+                                      : Regex::Kind::Optional,
+                {}, {} };
             wrapped.children.push_back(std::move(r));
             r = std::move(wrapped);
         }
@@ -453,18 +464,18 @@ private:
             next();
             if (t.text.empty())
                 throw GrammarError("empty literal in a regular expression", t.line);
-            Regex cat{Regex::Kind::Concat, {}, {}};
+            Regex cat { Regex::Kind::Concat, {}, {} };
             std::size_t i = 0;
             while (i < t.text.size()) {
                 char32_t c = decodeUtf8(t.text, i);
-                cat.children.push_back(Regex{Regex::Kind::Chars, CharSet::single(c), {}});
+                cat.children.push_back(Regex { Regex::Kind::Chars, CharSet::single(c), {} });
             }
             if (cat.children.size() == 1)
                 return std::move(cat.children.front());
             return cat;
         }
         if (t.type == Tok::SetName || t.type == Tok::SetCode || t.type == Tok::Chars)
-            return Regex{Regex::Kind::Chars, setOperand(), {}};
+            return Regex { Regex::Kind::Chars, setOperand(), {} };
         throw GrammarError("unexpected token in a regular expression: " + t.text, t.line);
     }
 
@@ -473,18 +484,18 @@ private:
         const Token &head = next();
         expectOp("::=");
         while (true) {
-            RuleDefinition rule{head.text, {}, false, peek().line};
+            RuleDefinition rule { head.text, {}, false, peek().line };
             while (!atLineEnd() && !(peek().type == Tok::Op && peek().text == "|")) {
                 const Token &t = next();
                 switch (t.type) {
                 case Tok::Nonterminal:
-                    rule.items.push_back({t.text, true});
+                    rule.items.push_back({ t.text, true });
                     break;
                 case Tok::Word:
                 case Tok::Literal:
                     if (t.text.empty())
                         throw GrammarError("empty terminal in a rule", t.line);
-                    rule.items.push_back({t.text, false});
+                    rule.items.push_back({ t.text, false });
                     break;
                 case Tok::Annotation:
                     if (t.text != "prefer")

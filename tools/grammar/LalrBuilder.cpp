@@ -13,7 +13,10 @@ namespace {
 class Bits
 {
 public:
-    explicit Bits(std::size_t n = 0) : m_words((n + 63) / 64, 0) {}
+    explicit Bits(std::size_t n = 0)
+        : m_words((n + 63) / 64, 0)
+    {
+    }
     void set(std::size_t i) { m_words[i / 64] |= std::uint64_t(1) << (i % 64); }
     bool test(std::size_t i) const { return (m_words[i / 64] >> (i % 64)) & 1; }
     // Returns whether this set grew.
@@ -58,7 +61,7 @@ LalrBuilder::Result LalrBuilder::build(const LalrInput &original)
     const int symbolCount = static_cast<int>(in.symbolNames.size());
     const int augmentedHead = symbolCount;
     const int augmentedRule = static_cast<int>(in.rules.size());
-    in.rules.push_back({augmentedHead, {in.startSymbol}, false});
+    in.rules.push_back({ augmentedHead, { in.startSymbol }, false });
     const int ruleCount = static_cast<int>(in.rules.size());
     auto terminal = [&](int s) { return s < symbolCount && in.isTerminal[s]; };
 
@@ -143,7 +146,7 @@ LalrBuilder::Result LalrBuilder::build(const LalrInput &original)
         }
         return it->second;
     };
-    addState({itemBase[augmentedRule]}, -1, -1);
+    addState({ itemBase[augmentedRule] }, -1, -1);
     for (std::size_t s = 0; s < states.size(); ++s) {
         std::vector<int> items = states[s].kernel;
         for (std::size_t k = 0; k < items.size(); ++k) {
@@ -252,14 +255,15 @@ LalrBuilder::Result LalrBuilder::build(const LalrInput &original)
             if (!hasShift && !hasReduce)
                 continue;
             if (!terminal(x)) {
-                actions.push_back({x, LalrAction::Goto, shift->second});
+                actions.push_back({ x, LalrAction::Goto, shift->second });
                 continue;
             }
-            std::vector<int> rules = hasReduce ? red->second : std::vector<int>{};
+            std::vector<int> rules = hasReduce ? red->second : std::vector<int> {};
             if (rules.size() + (hasShift ? 1 : 0) > 1) {
                 std::ostringstream msg;
-                msg << (hasShift ? "shift/reduce" : "reduce/reduce") << " conflict in state " << s << " on " << in.symbolNames[x]
-                    << "\n  reached by: " << pathTo(static_cast<int>(s)) << "\n  items of the state:";
+                msg << (hasShift ? "shift/reduce" : "reduce/reduce") << " conflict in state " << s << " on "
+                    << in.symbolNames[x] << "\n  reached by: " << pathTo(static_cast<int>(s))
+                    << "\n  items of the state:";
                 for (int item : st.kernel)
                     msg << "\n    " << ruleText(in, itemRule[item], itemDot[item]);
                 if (hasShift)
@@ -280,11 +284,11 @@ LalrBuilder::Result LalrBuilder::build(const LalrInput &original)
                 }
             }
             if (hasShift)
-                actions.push_back({x, LalrAction::Shift, shift->second});
+                actions.push_back({ x, LalrAction::Shift, shift->second });
             else if (rules.front() == augmentedRule)
-                actions.push_back({x, LalrAction::Accept, 0});
+                actions.push_back({ x, LalrAction::Accept, 0 });
             else
-                actions.push_back({x, LalrAction::Reduce, rules.front()});
+                actions.push_back({ x, LalrAction::Reduce, rules.front() });
         }
         result.states[s].actions = std::move(actions);
     }

@@ -27,8 +27,8 @@ struct LalrState
 
 struct LalrInput
 {
-    std::vector<std::string> symbolNames;   // by symbol index
-    std::vector<bool> isTerminal;           // terminals and the end symbol
+    std::vector<std::string> symbolNames; // by symbol index
+    std::vector<bool> isTerminal; // terminals and the end symbol
     int endSymbol = -1;
     int startSymbol = -1;
     std::vector<LalrRule> rules;
@@ -48,7 +48,7 @@ public:
     struct Result
     {
         std::vector<LalrState> states;
-        std::vector<std::string> conflicts;   // unresolved: the build must fail
+        std::vector<std::string> conflicts; // unresolved: the build must fail
         std::vector<std::string> resolutions; // resolved by a preferred rule
     };
 

@@ -21,7 +21,8 @@ void writeReport(const std::string &path, const GrammarCompiler::Result &r)
     std::ofstream out(path);
     const CompiledGrammar &g = r.grammar;
     out << "Symbols\n";
-    static const char *kinds[] = {"Nonterminal", "Terminal", "Whitespace", "End", "Comment Start", "Comment End", "Comment Line", "Error"};
+    static const char *kinds[]
+        = { "Nonterminal", "Terminal", "Whitespace", "End", "Comment Start", "Comment End", "Comment Line", "Error" };
     for (std::size_t i = 0; i < g.symbols.size(); ++i)
         out << "  " << i << "\t" << kinds[g.symbols[i].kind] << "\t" << g.symbols[i].name << "\n";
     out << "\nRules\n";
@@ -58,11 +59,12 @@ int main(int argc, char **argv)
         CgtWriter::writeFile(result.grammar, files[1]);
         if (!report.empty())
             writeReport(report, result);
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+        const auto ms
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
         const CompiledGrammar &g = result.grammar;
-        std::cout << files[1] << ": " << g.symbols.size() << " symbols, " << g.rules.size() << " rules, " << g.dfaStates.size()
-                  << " DFA states, " << g.lalrStates.size() << " LALR states, " << result.resolutions.size()
-                  << " conflicts resolved by %prefer (" << ms << " ms)\n";
+        std::cout << files[1] << ": " << g.symbols.size() << " symbols, " << g.rules.size() << " rules, "
+                  << g.dfaStates.size() << " DFA states, " << g.lalrStates.size() << " LALR states, "
+                  << result.resolutions.size() << " conflicts resolved by %prefer (" << ms << " ms)\n";
     } catch (const GrammarError &e) {
         std::cerr << files[0] << ": error: " << e.what() << "\n";
         return 1;

@@ -1,6 +1,6 @@
+#include "AdoOdbc.h"
 #include <ombRuntime/AdoErrors.h>
 #include <ombRuntime/AdoFields.h>
-#include "AdoOdbc.h"
 #include <ombRuntime/AdoProperties.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/AdoTypes.h>
@@ -9,9 +9,9 @@ namespace {
 [[noreturn]] void notFound(const QString &what)
 {
     AdoOdbc::raise(AdoErrorCode::adErrItemNotFound,
-                   QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal. (%1)")
-                       .arg(what),
-                   QStringLiteral("ADODB.Fields"));
+        QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal. (%1)")
+            .arg(what),
+        QStringLiteral("ADODB.Fields"));
 }
 } // namespace
 
@@ -119,35 +119,58 @@ AdoField &AdoFields::add(const QString &name, int type, long definedSize, long a
 void AdoFields::Append(const QString &name, int type, long definedSize, long attributes, const QVariant &fieldValue)
 {
     if (m_owner && m_owner->State() != adStateClosed)
-        AdoOdbc::raise(AdoErrorCode::adErrObjectOpen, QStringLiteral("Operation is not allowed when the object is open."),
-                       QStringLiteral("ADODB.Fields"));
+        AdoOdbc::raise(AdoErrorCode::adErrObjectOpen,
+            QStringLiteral("Operation is not allowed when the object is open."), QStringLiteral("ADODB.Fields"));
     if (indexOf(name) >= 0)
         AdoOdbc::raise(AdoErrorCode::adErrObjectInCollection,
-                       QStringLiteral("Object is already in collection. Cannot append. (%1)").arg(name),
-                       QStringLiteral("ADODB.Fields"));
+            QStringLiteral("Object is already in collection. Cannot append. (%1)").arg(name),
+            QStringLiteral("ADODB.Fields"));
     long size = definedSize;
     if (size <= 0 && AdoTypes::fixedSize(type) > 0 && type != adChar && type != adWChar && type != adBinary)
         size = AdoTypes::fixedSize(type);
     AdoField &f = add(name, type, size, attributes == adFldUnspecified ? 0 : attributes);
     m_defaults.last() = fieldValue;
     switch (type) {
-    case adTinyInt: case adUnsignedTinyInt: f.m_precision = 3; break;
-    case adSmallInt: case adUnsignedSmallInt: f.m_precision = 5; break;
-    case adInteger: case adUnsignedInt: f.m_precision = 10; break;
-    case adBigInt: f.m_precision = 19; break;
-    case adSingle: f.m_precision = 7; break;
-    case adDouble: f.m_precision = 15; break;
-    case adDBTimeStamp: f.m_precision = 19; f.m_numericScale = 0; break;
-    case adNumeric: case adDecimal: f.m_precision = 18; f.m_numericScale = 0; break;
-    default: break;
+    case adTinyInt:
+    case adUnsignedTinyInt:
+        f.m_precision = 3;
+        break;
+    case adSmallInt:
+    case adUnsignedSmallInt:
+        f.m_precision = 5;
+        break;
+    case adInteger:
+    case adUnsignedInt:
+        f.m_precision = 10;
+        break;
+    case adBigInt:
+        f.m_precision = 19;
+        break;
+    case adSingle:
+        f.m_precision = 7;
+        break;
+    case adDouble:
+        f.m_precision = 15;
+        break;
+    case adDBTimeStamp:
+        f.m_precision = 19;
+        f.m_numericScale = 0;
+        break;
+    case adNumeric:
+    case adDecimal:
+        f.m_precision = 18;
+        f.m_numericScale = 0;
+        break;
+    default:
+        break;
     }
 }
 
 void AdoFields::Delete(int index)
 {
     if (m_owner && m_owner->State() != adStateClosed)
-        AdoOdbc::raise(AdoErrorCode::adErrObjectOpen, QStringLiteral("Operation is not allowed when the object is open."),
-                       QStringLiteral("ADODB.Fields"));
+        AdoOdbc::raise(AdoErrorCode::adErrObjectOpen,
+            QStringLiteral("Operation is not allowed when the object is open."), QStringLiteral("ADODB.Fields"));
     if (index < 0 || index >= int(m_items.size()))
         notFound(QString::number(index));
     m_items.erase(m_items.begin() + index);

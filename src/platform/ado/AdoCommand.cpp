@@ -1,9 +1,9 @@
 #include <ombRuntime/AdoCommand.h>
 
-#include <ombRuntime/AdoConnection.h>
 #include "AdoOdbc.h"
 #include "AdoParameterBuffers.h"
 #include "AdoServerCursor.h"
+#include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/DbNull.h>
 
 #include <QDate>
@@ -20,8 +20,8 @@ const QString kSource = QStringLiteral("ADODB.Command");
 // and whether a return value leads the markers.
 bool parseCall(const QString &text, QStringList &nameParts, bool &hasReturn)
 {
-    static const QRegularExpression re(QStringLiteral(R"(^\s*\{?\s*(\?\s*=\s*)?call\s+([^\s(]+))"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*\{?\s*(\?\s*=\s*)?call\s+([^\s(]+))"), QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(text);
     if (!m.hasMatch())
         return false;
@@ -56,12 +56,12 @@ QList<ProcColumn> procedureColumns(AdoConnection &conn, const QStringList &parts
     const QByteArray proc = arg(1), schema = arg(2), catalog = arg(3);
     auto ptr = [](const QByteArray &b) { return b.isNull() ? nullptr : (SQLCHAR *)b.constData(); };
     if (AdoOdbc::succeeded(SQLProcedureColumns(st, ptr(catalog), catalog.isNull() ? 0 : SQL_NTS, ptr(schema),
-                                               schema.isNull() ? 0 : SQL_NTS, ptr(proc), SQL_NTS, nullptr, 0))) {
+            schema.isNull() ? 0 : SQL_NTS, ptr(proc), SQL_NTS, nullptr, 0))) {
         while (AdoOdbc::succeeded(SQLFetch(st))) {
             const int type = AdoOdbc::getText(st, 5).toInt();
             if (type == SQL_PARAM_INPUT || type == SQL_PARAM_INPUT_OUTPUT || type == SQL_PARAM_OUTPUT
                 || type == SQL_RETURN_VALUE)
-                out.append({type, AdoOdbc::getText(st, 4).toString()});
+                out.append({ type, AdoOdbc::getText(st, 4).toString() });
         }
     }
     SQLFreeHandle(SQL_HANDLE_STMT, st);
@@ -71,10 +71,14 @@ QList<ProcColumn> procedureColumns(AdoConnection &conn, const QStringList &parts
 int directionFor(int odbcColumnType)
 {
     switch (odbcColumnType) {
-    case SQL_PARAM_INPUT_OUTPUT: return adParamInputOutput;
-    case SQL_PARAM_OUTPUT: return adParamOutput;
-    case SQL_RETURN_VALUE: return adParamReturnValue;
-    default: return adParamInput;
+    case SQL_PARAM_INPUT_OUTPUT:
+        return adParamInputOutput;
+    case SQL_PARAM_OUTPUT:
+        return adParamOutput;
+    case SQL_RETURN_VALUE:
+        return adParamReturnValue;
+    default:
+        return adParamInput;
     }
 }
 
@@ -86,8 +90,8 @@ AdoParameter &AdoParameters::Item(int index)
 {
     if (index < 0 || index >= m_items.size())
         AdoOdbc::raise(AdoErrorCode::adErrItemNotFound,
-                       QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."),
-                       QStringLiteral("ADODB.Parameters"));
+            QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."),
+            QStringLiteral("ADODB.Parameters"));
     return *m_items[index];
 }
 
@@ -97,15 +101,15 @@ AdoParameter &AdoParameters::Item(const QString &name)
         if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
             return *p;
     AdoOdbc::raise(AdoErrorCode::adErrItemNotFound,
-                   QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."),
-                   QStringLiteral("ADODB.Parameters"));
+        QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."),
+        QStringLiteral("ADODB.Parameters"));
 }
 
 void AdoParameters::Append(const AdoParameterPtr &parameter)
 {
     if (!parameter)
         AdoOdbc::raise(AdoErrorCode::adErrInvalidArgument, QStringLiteral("No parameter given."),
-                       QStringLiteral("ADODB.Parameters"));
+            QStringLiteral("ADODB.Parameters"));
     m_items.append(parameter);
 }
 
@@ -134,15 +138,16 @@ void AdoParameters::Refresh()
     {
         SQLHSTMT h;
         ~Free() { SQLFreeHandle(SQL_HANDLE_STMT, h); }
-    } guard{st};
-    AdoOdbc::check(SQLPrepare(st, (SQLCHAR *)sql.constData(), SQL_NTS), SQL_HANDLE_STMT, st, &conn,
-                   QStringLiteral("Prepare"));
+    } guard { st };
+    AdoOdbc::check(
+        SQLPrepare(st, (SQLCHAR *)sql.constData(), SQL_NTS), SQL_HANDLE_STMT, st, &conn, QStringLiteral("Prepare"));
     SQLSMALLINT n = 0;
     AdoOdbc::check(SQLNumParams(st, &n), SQL_HANDLE_STMT, st, &conn, QStringLiteral("NumParams"));
     const auto unavailable = [&] {
-        const QString text = QStringLiteral(
-            "Provider cannot derive parameter information and SetParameterInfo has not been called.");
-        conn.Errors().replace({AdoError(AdoErrorCode::DB_E_PARAMUNAVAILABLE, text, QString(), 0, AdoOdbc::providerSource())});
+        const QString text
+            = QStringLiteral("Provider cannot derive parameter information and SetParameterInfo has not been called.");
+        conn.Errors().replace(
+            { AdoError(AdoErrorCode::DB_E_PARAMUNAVAILABLE, text, QString(), 0, AdoOdbc::providerSource()) });
         AdoOdbc::raise(AdoErrorCode::DB_E_PARAMUNAVAILABLE, text, AdoOdbc::providerSource());
     };
     SQLUSMALLINT supported = SQL_FALSE;
@@ -168,7 +173,8 @@ void AdoParameters::Refresh()
         p->setType(ado);
         p->setOdbcDescription(type, (unsigned long)size, digits);
         const bool numeric = ado == adNumeric || ado == adDecimal;
-        p->setSize(AdoTypes::fixedSize(ado) && !numeric ? AdoTypes::fixedSize(ado) : long(qMin<SQLULEN>(size, 0x7fffffff)));
+        p->setSize(
+            AdoTypes::fixedSize(ado) && !numeric ? AdoTypes::fixedSize(ado) : long(qMin<SQLULEN>(size, 0x7fffffff)));
         p->setPrecision(numeric ? int(size) : 0);
         p->setNumericScale(numeric ? digits : 0);
         long attrs = 0;
@@ -189,8 +195,9 @@ void AdoParameters::Refresh()
         if (cols.isEmpty())
             cols = procedureColumns(conn, parts, true);
         if (!hasReturn)
-            cols.erase(std::remove_if(cols.begin(), cols.end(), [](const ProcColumn &c) { return c.type == SQL_RETURN_VALUE; }),
-                       cols.end());
+            cols.erase(std::remove_if(
+                           cols.begin(), cols.end(), [](const ProcColumn &c) { return c.type == SQL_RETURN_VALUE; }),
+                cols.end());
         if (cols.size() == params.size()) {
             for (int i = 0; i < cols.size(); ++i) {
                 params[i]->setDirection(directionFor(cols[i].type));
@@ -208,15 +215,30 @@ namespace {
 int sqlTypeForValue(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::Bool: return SQL_BIT;
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: return SQL_INTEGER;
-    case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::Long: case QMetaType::ULongLong: return SQL_BIGINT;
-    case QMetaType::Double: case QMetaType::Float: return SQL_DOUBLE;
-    case QMetaType::QDate: return SQL_TYPE_DATE;
-    case QMetaType::QTime: return SQL_TYPE_TIME;
-    case QMetaType::QDateTime: return SQL_TYPE_TIMESTAMP;
-    case QMetaType::QByteArray: return SQL_VARBINARY;
-    default: return SQL_VARCHAR;
+    case QMetaType::Bool:
+        return SQL_BIT;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return SQL_INTEGER;
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULongLong:
+        return SQL_BIGINT;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return SQL_DOUBLE;
+    case QMetaType::QDate:
+        return SQL_TYPE_DATE;
+    case QMetaType::QTime:
+        return SQL_TYPE_TIME;
+    case QMetaType::QDateTime:
+        return SQL_TYPE_TIMESTAMP;
+    case QMetaType::QByteArray:
+        return SQL_VARBINARY;
+    default:
+        return SQL_VARCHAR;
     }
 }
 } // namespace
@@ -244,12 +266,12 @@ void AdoParameterBuffers::bind(SQLHSTMT stmt, const QList<AdoParameterPtr> &para
             io = SQL_PARAM_INPUT_OUTPUT;
 
         QByteArray text;
-        if (io != SQL_PARAM_INPUT || !(v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::Int
-                                       || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double
-                                       || v.typeId() == QMetaType::Float || v.typeId() == QMetaType::QDate
-                                       || v.typeId() == QMetaType::QTime || v.typeId() == QMetaType::QDateTime
-                                       || v.typeId() == QMetaType::QByteArray || v.typeId() == QMetaType::UInt
-                                       || v.typeId() == QMetaType::Short)) {
+        if (io != SQL_PARAM_INPUT
+            || !(v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
+                || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float || v.typeId() == QMetaType::QDate
+                || v.typeId() == QMetaType::QTime || v.typeId() == QMetaType::QDateTime
+                || v.typeId() == QMetaType::QByteArray || v.typeId() == QMetaType::UInt
+                || v.typeId() == QMetaType::Short)) {
             // Text carries every other value, and every value that comes back.
             s.cType = SQL_C_CHAR;
             if (!isNull) {
@@ -271,8 +293,9 @@ void AdoParameterBuffers::bind(SQLHSTMT stmt, const QList<AdoParameterPtr> &para
             s.data.assign(room, 0);
             std::memcpy(s.data.data(), text.constData(), size_t(text.size()));
             s.ind = isNull ? SQL_NULL_DATA : SQLLEN(text.size());
-            if (colSize < SQLULEN(text.size()) && (sqlType == SQL_CHAR || sqlType == SQL_VARCHAR || sqlType == SQL_LONGVARCHAR
-                                                   || sqlType == SQL_WCHAR || sqlType == SQL_WVARCHAR || sqlType == SQL_WLONGVARCHAR))
+            if (colSize < SQLULEN(text.size())
+                && (sqlType == SQL_CHAR || sqlType == SQL_VARCHAR || sqlType == SQL_LONGVARCHAR || sqlType == SQL_WCHAR
+                    || sqlType == SQL_WVARCHAR || sqlType == SQL_WLONGVARCHAR))
                 colSize = SQLULEN(text.size());
         } else if (v.typeId() == QMetaType::Bool) {
             s.cType = SQL_C_BIT;
@@ -287,30 +310,34 @@ void AdoParameterBuffers::bind(SQLHSTMT stmt, const QList<AdoParameterPtr> &para
         } else if (v.typeId() == QMetaType::QDate) {
             s.cType = SQL_C_TYPE_DATE;
             const QDate d = v.toDate();
-            DATE_STRUCT ds{SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day())};
+            DATE_STRUCT ds { SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day()) };
             s.data.assign(sizeof ds, 0);
             std::memcpy(s.data.data(), &ds, sizeof ds);
             s.ind = sizeof ds;
-            if (!colSize) colSize = 10;
+            if (!colSize)
+                colSize = 10;
         } else if (v.typeId() == QMetaType::QTime) {
             s.cType = SQL_C_TYPE_TIME;
             const QTime t = v.toTime();
-            TIME_STRUCT ts{SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()), SQLUSMALLINT(t.second())};
+            TIME_STRUCT ts { SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()), SQLUSMALLINT(t.second()) };
             s.data.assign(sizeof ts, 0);
             std::memcpy(s.data.data(), &ts, sizeof ts);
             s.ind = sizeof ts;
-            if (!colSize) colSize = 8;
+            if (!colSize)
+                colSize = 8;
         } else if (v.typeId() == QMetaType::QDateTime) {
             s.cType = SQL_C_TYPE_TIMESTAMP;
             const QDateTime dt = v.toDateTime();
-            TIMESTAMP_STRUCT ts{SQLSMALLINT(dt.date().year()), SQLUSMALLINT(dt.date().month()), SQLUSMALLINT(dt.date().day()),
-                                SQLUSMALLINT(dt.time().hour()), SQLUSMALLINT(dt.time().minute()),
-                                SQLUSMALLINT(dt.time().second()), SQLUINTEGER(dt.time().msec()) * 1000000u};
+            TIMESTAMP_STRUCT ts { SQLSMALLINT(dt.date().year()), SQLUSMALLINT(dt.date().month()),
+                SQLUSMALLINT(dt.date().day()), SQLUSMALLINT(dt.time().hour()), SQLUSMALLINT(dt.time().minute()),
+                SQLUSMALLINT(dt.time().second()), SQLUINTEGER(dt.time().msec()) * 1000000u };
             s.data.assign(sizeof ts, 0);
             std::memcpy(s.data.data(), &ts, sizeof ts);
             s.ind = sizeof ts;
-            if (!colSize) colSize = 23;
-            if (!digits) digits = 3;
+            if (!colSize)
+                colSize = 23;
+            if (!digits)
+                digits = 3;
         } else if (v.typeId() == QMetaType::QByteArray) {
             s.cType = SQL_C_BINARY;
             const QByteArray b = v.toByteArray();
@@ -328,8 +355,8 @@ void AdoParameterBuffers::bind(SQLHSTMT stmt, const QList<AdoParameterPtr> &para
         if (!colSize)
             colSize = 1;
         AdoOdbc::check(SQLBindParameter(stmt, SQLUSMALLINT(i + 1), io, s.cType, SQLSMALLINT(sqlType), colSize, digits,
-                                        s.data.data(), SQLLEN(s.data.size()), &s.ind),
-                       SQL_HANDLE_STMT, stmt, connection, QStringLiteral("BindParameter"));
+                           s.data.data(), SQLLEN(s.data.size()), &s.ind),
+            SQL_HANDLE_STMT, stmt, connection, QStringLiteral("BindParameter"));
     }
 }
 
@@ -343,7 +370,8 @@ void AdoParameterBuffers::readBack(const QList<AdoParameterPtr> &params) const
             params[i]->setValue(omb::dbNull());
             continue;
         }
-        const SQLLEN len = (s.ind == SQL_NO_TOTAL || s.ind >= SQLLEN(s.data.size())) ? SQLLEN(s.data.size()) - 1 : s.ind;
+        const SQLLEN len
+            = (s.ind == SQL_NO_TOTAL || s.ind >= SQLLEN(s.data.size())) ? SQLLEN(s.data.size()) - 1 : s.ind;
         const QString text = QString::fromUtf8(s.data.data(), len);
         const QVariant v = adoValueFromText(s.adoType, text);
         params[i]->setValue(isUndeliverable(v) ? QVariant(text) : v);
@@ -352,12 +380,13 @@ void AdoParameterBuffers::readBack(const QList<AdoParameterPtr> &params) const
 
 // --- AdoCommand
 
-AdoCommand::AdoCommand() : m_parameters(this)
+AdoCommand::AdoCommand()
+    : m_parameters(this)
 {
     m_properties.set(QStringLiteral("Force no parameter rebinding when executing a command"), adBoolean, false,
-                     adPropRead | adPropWrite);
+        adPropRead | adPropWrite);
     m_properties.set(QStringLiteral("Force no command preparation when executing a parameterized command"), adBoolean,
-                     false, adPropRead | adPropWrite);
+        false, adPropRead | adPropWrite);
     m_properties.set(QStringLiteral("Preserve on Commit"), adBoolean, true, adPropRead);
     m_properties.set(QStringLiteral("Preserve on Abort"), adBoolean, true, adPropRead);
 }
@@ -380,14 +409,14 @@ AdoConnection &AdoCommand::connection() const
 {
     if (!m_connection || m_connection->State() != adStateOpen)
         AdoOdbc::raise(AdoErrorCode::adErrInvalidConnection,
-                       QStringLiteral("The connection cannot be used to perform this operation. It is either closed or "
-                                      "invalid in this context."),
-                       kSource);
+            QStringLiteral("The connection cannot be used to perform this operation. It is either closed or "
+                           "invalid in this context."),
+            kSource);
     return *m_connection;
 }
 
-AdoParameterPtr AdoCommand::CreateParameter(const QString &name, int type, int direction, long size,
-                                            const QVariant &value) const
+AdoParameterPtr AdoCommand::CreateParameter(
+    const QString &name, int type, int direction, long size, const QVariant &value) const
 {
     return std::make_shared<AdoParameter>(name, type, direction, size, value);
 }
@@ -419,7 +448,7 @@ std::unique_ptr<AdoServerCursor> AdoCommand::run(long *recordsAffected, int curs
             if (!handed)
                 SQLFreeHandle(SQL_HANDLE_STMT, h);
         }
-    } guard{st, handedOver};
+    } guard { st, handedOver };
     if (m_timeout > 0)
         SQLSetStmtAttr(st, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(m_timeout)), 0);
     std::shared_ptr<AdoParameterBuffers> buffers;

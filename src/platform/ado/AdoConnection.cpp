@@ -1,8 +1,8 @@
 #include <ombRuntime/AdoConnection.h>
 
-#include <ombRuntime/AdoCommand.h>
 #include "AdoOdbc.h"
 #include "AdoServerCursor.h"
+#include <ombRuntime/AdoCommand.h>
 
 #include <QRegularExpression>
 
@@ -45,7 +45,7 @@ QList<Pair> parsePairs(const QString &text)
             i = semi < 0 ? n : semi;
         }
         if (!key.isEmpty())
-            out.append({key, value});
+            out.append({ key, value });
     }
     return out;
 }
@@ -69,8 +69,9 @@ QString joinPairs(const QList<Pair> &pairs, bool mask)
     QStringList parts;
     for (const Pair &p : pairs) {
         QString v = p.value;
-        if (mask && (p.key.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0
-                     || p.key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0))
+        if (mask
+            && (p.key.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0
+                || p.key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0))
             v = QStringLiteral("****");
         if (v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('{')) || v.startsWith(QLatin1Char(' '))
             || v.endsWith(QLatin1Char(' ')))
@@ -83,7 +84,7 @@ QString joinPairs(const QList<Pair> &pairs, bool mask)
 bool isJet(const QString &provider)
 {
     return provider.startsWith(QLatin1String("Microsoft.Jet.OLEDB"), Qt::CaseInsensitive)
-           || provider.startsWith(QLatin1String("Microsoft.ACE.OLEDB"), Qt::CaseInsensitive);
+        || provider.startsWith(QLatin1String("Microsoft.ACE.OLEDB"), Qt::CaseInsensitive);
 }
 
 bool isOdbcProvider(const QString &provider)
@@ -94,7 +95,7 @@ bool isOdbcProvider(const QString &provider)
 // The driver's own name of a data source, from odbc.ini.
 QString dsnValue(const QString &dsn, const QString &key)
 {
-    char buf[1024] = {0};
+    char buf[1024] = { 0 };
     const QByteArray d = dsn.toUtf8(), k = key.toUtf8();
     const int n = SQLGetPrivateProfileString(d.constData(), k.constData(), "\x01", buf, sizeof buf, "odbc.ini");
     if (n <= 0 || buf[0] == '\x01')
@@ -119,8 +120,8 @@ AdoConnection::~AdoConnection()
 void AdoConnection::setProvider(const QString &provider)
 {
     if (m_dbc)
-        AdoOdbc::raise(AdoErrorCode::adErrObjectOpen, QStringLiteral("Operation is not allowed when the object is open."),
-                       kSource);
+        AdoOdbc::raise(AdoErrorCode::adErrObjectOpen,
+            QStringLiteral("Operation is not allowed when the object is open."), kSource);
     m_provider = provider;
 }
 
@@ -132,12 +133,12 @@ int AdoConnection::State() const
 void AdoConnection::checkOpen() const
 {
     if (!m_dbc)
-        AdoOdbc::raise(AdoErrorCode::adErrObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."),
-                       kSource);
+        AdoOdbc::raise(AdoErrorCode::adErrObjectClosed,
+            QStringLiteral("Operation is not allowed when the object is closed."), kSource);
 }
 
 QString AdoConnection::odbcConnectionString(const QString &providerIn, const QString &connectionString,
-                                            const QString &userId, const QString &password, bool mask)
+    const QString &userId, const QString &password, bool mask)
 {
     QList<Pair> pairs = parsePairs(connectionString);
     QString provider = providerIn;
@@ -149,16 +150,15 @@ QString AdoConnection::odbcConnectionString(const QString &providerIn, const QSt
     if (isJet(provider)) {
         // The local work database: a SQLite file in place of the Jet one. Opening
         // never creates it; AdoxCatalog::Create does.
-        out.append({QStringLiteral("Driver"), QStringLiteral("SQLite3")});
-        out.append({QStringLiteral("Database"), valueOf(pairs, QStringLiteral("Data Source"))});
-        out.append({QStringLiteral("NoCreat"), QStringLiteral("1")});
-        out.append({QStringLiteral("StepAPI"), QStringLiteral("1")});
+        out.append({ QStringLiteral("Driver"), QStringLiteral("SQLite3") });
+        out.append({ QStringLiteral("Database"), valueOf(pairs, QStringLiteral("Data Source")) });
+        out.append({ QStringLiteral("NoCreat"), QStringLiteral("1") });
+        out.append({ QStringLiteral("StepAPI"), QStringLiteral("1") });
         return joinPairs(out, mask);
     }
     if (!isOdbcProvider(provider))
         AdoOdbc::raise(AdoErrorCode::adErrProviderNotFound,
-                       QStringLiteral("Provider cannot be found. It may not be properly installed. (%1)").arg(provider),
-                       kSource);
+            QStringLiteral("Provider cannot be found. It may not be properly installed. (%1)").arg(provider), kSource);
     if (const int i = findKey(pairs, QStringLiteral("Extended Properties")); i >= 0) {
         const QList<Pair> inner = parsePairs(pairs[i].value);
         pairs.removeAt(i);
@@ -172,13 +172,13 @@ QString AdoConnection::odbcConnectionString(const QString &providerIn, const QSt
             || k.compare(QLatin1String("Mode"), Qt::CaseInsensitive) == 0)
             continue;
         if (k.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0)
-            out.append({QStringLiteral("DSN"), p.value});
+            out.append({ QStringLiteral("DSN"), p.value });
         else if (k.compare(QLatin1String("User ID"), Qt::CaseInsensitive) == 0)
-            out.append({QStringLiteral("UID"), p.value});
+            out.append({ QStringLiteral("UID"), p.value });
         else if (k.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0)
-            out.append({QStringLiteral("PWD"), p.value});
+            out.append({ QStringLiteral("PWD"), p.value });
         else if (k.compare(QLatin1String("Initial Catalog"), Qt::CaseInsensitive) == 0)
-            out.append({QStringLiteral("DATABASE"), p.value});
+            out.append({ QStringLiteral("DATABASE"), p.value });
         else
             out.append(p);
     }
@@ -186,13 +186,13 @@ QString AdoConnection::odbcConnectionString(const QString &providerIn, const QSt
         if (const int i = findKey(out, QStringLiteral("UID")); i >= 0)
             out[i].value = userId;
         else
-            out.append({QStringLiteral("UID"), userId});
+            out.append({ QStringLiteral("UID"), userId });
     }
     if (!password.isEmpty()) {
         if (const int i = findKey(out, QStringLiteral("PWD")); i >= 0)
             out[i].value = password;
         else
-            out.append({QStringLiteral("PWD"), password});
+            out.append({ QStringLiteral("PWD"), password });
     }
 
     // Both drivers read a whole result into memory at execute unless told to
@@ -202,18 +202,17 @@ QString AdoConnection::odbcConnectionString(const QString &providerIn, const QSt
     QString driver = valueOf(out, QStringLiteral("Driver"));
     if (driver.isEmpty() && !dsn.isEmpty())
         driver = dsnValue(dsn, QStringLiteral("Driver"));
-    const auto absent = [&](const QString &key) {
-        return findKey(out, key) < 0 && (dsn.isEmpty() || dsnValue(dsn, key).isNull());
-    };
+    const auto absent
+        = [&](const QString &key) { return findKey(out, key) < 0 && (dsn.isEmpty() || dsnValue(dsn, key).isNull()); };
     if (driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive)) {
         if (absent(QStringLiteral("StepAPI")))
-            out.append({QStringLiteral("StepAPI"), QStringLiteral("1")});
+            out.append({ QStringLiteral("StepAPI"), QStringLiteral("1") });
     } else if (driver.contains(QLatin1String("postgres"), Qt::CaseInsensitive)
-               || driver.contains(QLatin1String("psqlodbc"), Qt::CaseInsensitive)) {
+        || driver.contains(QLatin1String("psqlodbc"), Qt::CaseInsensitive)) {
         if (absent(QStringLiteral("UseDeclareFetch"))) {
-            out.append({QStringLiteral("UseDeclareFetch"), QStringLiteral("1")});
+            out.append({ QStringLiteral("UseDeclareFetch"), QStringLiteral("1") });
             if (absent(QStringLiteral("Fetch")))
-                out.append({QStringLiteral("Fetch"), QStringLiteral("250")});
+                out.append({ QStringLiteral("Fetch"), QStringLiteral("250") });
         }
     }
     return joinPairs(out, mask);
@@ -222,8 +221,8 @@ QString AdoConnection::odbcConnectionString(const QString &providerIn, const QSt
 void AdoConnection::Open(const QString &connectionString, const QString &userId, const QString &password, long)
 {
     if (m_dbc)
-        AdoOdbc::raise(AdoErrorCode::adErrObjectOpen, QStringLiteral("Operation is not allowed when the object is open."),
-                       kSource);
+        AdoOdbc::raise(AdoErrorCode::adErrObjectOpen,
+            QStringLiteral("Operation is not allowed when the object is open."), kSource);
     if (!connectionString.isEmpty())
         m_connectionString = connectionString;
     QString provider = m_provider;
@@ -238,14 +237,14 @@ void AdoConnection::Open(const QString &connectionString, const QString &userId,
         SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(m_connectionTimeout)), 0);
     SQLCHAR out[2048];
     SQLSMALLINT outLen = 0;
-    const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, (SQLCHAR *)odbc.constData(), SQL_NTS, out, sizeof out, &outLen,
-                                          SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc = SQLDriverConnect(
+        dbc, nullptr, (SQLCHAR *)odbc.constData(), SQL_NTS, out, sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
     if (!AdoOdbc::succeeded(rc)) {
         QList<AdoError> errs = AdoOdbc::diagnostics(SQL_HANDLE_DBC, dbc, true);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         if (errs.isEmpty())
-            errs.append(AdoError(AdoErrorCode::E_FAIL, QStringLiteral("The connection could not be opened."), QString(), 0,
-                                 AdoOdbc::providerSource()));
+            errs.append(AdoError(AdoErrorCode::E_FAIL, QStringLiteral("The connection could not be opened."), QString(),
+                0, AdoOdbc::providerSource()));
         m_errors.replace(errs);
         AdoOdbc::raise(errs.first().Number(), errs.first().Description(), AdoOdbc::providerSource());
     }
@@ -270,11 +269,20 @@ void AdoConnection::Open(const QString &connectionString, const QString &userId,
     SQLULEN iso = 0;
     if (AdoOdbc::succeeded(SQLGetConnectAttr(dbc, SQL_ATTR_TXN_ISOLATION, &iso, 0, nullptr))) {
         switch (iso) {
-        case SQL_TXN_READ_UNCOMMITTED: m_isolation = adXactReadUncommitted; break;
-        case SQL_TXN_READ_COMMITTED: m_isolation = adXactReadCommitted; break;
-        case SQL_TXN_REPEATABLE_READ: m_isolation = adXactRepeatableRead; break;
-        case SQL_TXN_SERIALIZABLE: m_isolation = adXactSerializable; break;
-        default: break;
+        case SQL_TXN_READ_UNCOMMITTED:
+            m_isolation = adXactReadUncommitted;
+            break;
+        case SQL_TXN_READ_COMMITTED:
+            m_isolation = adXactReadCommitted;
+            break;
+        case SQL_TXN_REPEATABLE_READ:
+            m_isolation = adXactRepeatableRead;
+            break;
+        case SQL_TXN_SERIALIZABLE:
+            m_isolation = adXactSerializable;
+            break;
+        default:
+            break;
         }
     }
     loadProperties();
@@ -311,7 +319,7 @@ void *AdoConnection::allocStatement()
     checkOpen();
     SQLHSTMT st = SQL_NULL_HSTMT;
     AdoOdbc::check(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(m_dbc), &st), SQL_HANDLE_DBC, m_dbc, this,
-                   QStringLiteral("AllocStmt"));
+        QStringLiteral("AllocStmt"));
     return st;
 }
 
@@ -329,11 +337,11 @@ long AdoConnection::BeginTrans()
 {
     checkOpen();
     if (m_inTransaction)
-        AdoOdbc::raise(static_cast<qint32>(0x8004D013u), QStringLiteral("Only one transaction can be active on this session."),
-                       AdoOdbc::providerSource());
+        AdoOdbc::raise(static_cast<qint32>(0x8004D013u),
+            QStringLiteral("Only one transaction can be active on this session."), AdoOdbc::providerSource());
     AdoOdbc::check(SQLSetConnectAttr(static_cast<SQLHDBC>(m_dbc), SQL_ATTR_AUTOCOMMIT,
-                                     reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
-                   SQL_HANDLE_DBC, m_dbc, this, QStringLiteral("BeginTrans"));
+                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+        SQL_HANDLE_DBC, m_dbc, this, QStringLiteral("BeginTrans"));
     m_inTransaction = true;
     return 1;
 }
@@ -342,10 +350,12 @@ void AdoConnection::CommitTrans()
 {
     checkOpen();
     if (!m_inTransaction)
-        AdoOdbc::raise(static_cast<qint32>(0x8004D00Eu), QStringLiteral("No transaction is active."), AdoOdbc::providerSource());
+        AdoOdbc::raise(
+            static_cast<qint32>(0x8004D00Eu), QStringLiteral("No transaction is active."), AdoOdbc::providerSource());
     AdoOdbc::check(SQLEndTran(SQL_HANDLE_DBC, static_cast<SQLHDBC>(m_dbc), SQL_COMMIT), SQL_HANDLE_DBC, m_dbc, this,
-                   QStringLiteral("CommitTrans"));
-    SQLSetConnectAttr(static_cast<SQLHDBC>(m_dbc), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        QStringLiteral("CommitTrans"));
+    SQLSetConnectAttr(
+        static_cast<SQLHDBC>(m_dbc), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     m_inTransaction = false;
 }
 
@@ -353,10 +363,12 @@ void AdoConnection::RollbackTrans()
 {
     checkOpen();
     if (!m_inTransaction)
-        AdoOdbc::raise(static_cast<qint32>(0x8004D00Eu), QStringLiteral("No transaction is active."), AdoOdbc::providerSource());
+        AdoOdbc::raise(
+            static_cast<qint32>(0x8004D00Eu), QStringLiteral("No transaction is active."), AdoOdbc::providerSource());
     AdoOdbc::check(SQLEndTran(SQL_HANDLE_DBC, static_cast<SQLHDBC>(m_dbc), SQL_ROLLBACK), SQL_HANDLE_DBC, m_dbc, this,
-                   QStringLiteral("RollbackTrans"));
-    SQLSetConnectAttr(static_cast<SQLHDBC>(m_dbc), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        QStringLiteral("RollbackTrans"));
+    SQLSetConnectAttr(
+        static_cast<SQLHDBC>(m_dbc), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     m_inTransaction = false;
 }
 
@@ -374,8 +386,9 @@ void AdoConnection::setIsolationLevel(long level)
     else
         odbc = SQL_TXN_SERIALIZABLE;
     if (m_dbc)
-        AdoOdbc::check(SQLSetConnectAttr(static_cast<SQLHDBC>(m_dbc), SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(odbc), 0),
-                       SQL_HANDLE_DBC, m_dbc, this, QStringLiteral("IsolationLevel"));
+        AdoOdbc::check(SQLSetConnectAttr(
+                           static_cast<SQLHDBC>(m_dbc), SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(odbc), 0),
+            SQL_HANDLE_DBC, m_dbc, this, QStringLiteral("IsolationLevel"));
     m_isolation = level;
 }
 
@@ -437,13 +450,16 @@ void AdoConnection::loadProperties()
     text("Identifier Quote Character", SQL_IDENTIFIER_QUOTE_CHAR);
     text("Catalog Separator", SQL_CATALOG_NAME_SEPARATOR);
     m_properties.set(QStringLiteral("Read-Only Data Source"), adBoolean,
-                     AdoOdbc::getInfoString(dbc, SQL_DATA_SOURCE_READ_ONLY) == QLatin1String("Y"), r);
+        AdoOdbc::getInfoString(dbc, SQL_DATA_SOURCE_READ_ONLY) == QLatin1String("Y"), r);
     m_properties.set(QStringLiteral("Multiple Results"), adInteger,
-                     AdoOdbc::getInfoString(dbc, SQL_MULT_RESULT_SETS) == QLatin1String("Y") ? 1 : 0, r);
-    m_properties.set(QStringLiteral("Active Sessions"), adInteger, int(AdoOdbc::getInfoNumber(dbc, SQL_MAX_DRIVER_CONNECTIONS, 2)), r);
-    m_properties.set(QStringLiteral("Maximum Row Size"), adInteger, int(AdoOdbc::getInfoNumber(dbc, SQL_MAX_ROW_SIZE, 4)), r);
-    m_properties.set(QStringLiteral("Isolation Levels"), adInteger, int(AdoOdbc::getInfoNumber(dbc, SQL_TXN_ISOLATION_OPTION, 4)), r);
+        AdoOdbc::getInfoString(dbc, SQL_MULT_RESULT_SETS) == QLatin1String("Y") ? 1 : 0, r);
+    m_properties.set(QStringLiteral("Active Sessions"), adInteger,
+        int(AdoOdbc::getInfoNumber(dbc, SQL_MAX_DRIVER_CONNECTIONS, 2)), r);
+    m_properties.set(
+        QStringLiteral("Maximum Row Size"), adInteger, int(AdoOdbc::getInfoNumber(dbc, SQL_MAX_ROW_SIZE, 4)), r);
+    m_properties.set(QStringLiteral("Isolation Levels"), adInteger,
+        int(AdoOdbc::getInfoNumber(dbc, SQL_TXN_ISOLATION_OPTION, 4)), r);
     // The string without its password: properties are shown in windows.
     m_properties.set(QStringLiteral("Extended Properties"), adBSTR,
-                     odbcConnectionString(m_provider, m_connectionString, QString(), QString(), true), r);
+        odbcConnectionString(m_provider, m_connectionString, QString(), QString(), true), r);
 }

@@ -2,8 +2,8 @@
 #include <ombRuntime/AdoConnection.h>
 
 #include "AdoOdbc.h"
-#include <ombRuntime/AdoRecordset.h>
 #include "AdoServerCursor.h"
+#include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/DbNull.h>
 
 #include <functional>
@@ -38,7 +38,7 @@ QList<QList<QVariant>> catalogRows(AdoConnection &conn, const std::function<SQLR
     {
         SQLHSTMT h;
         ~Free() { SQLFreeHandle(SQL_HANDLE_STMT, h); }
-    } guard{st};
+    } guard { st };
     AdoOdbc::check(call(st), SQL_HANDLE_STMT, st, &conn, QStringLiteral("Catalog"));
     SQLSMALLINT n = 0;
     SQLNumResultCols(st, &n);
@@ -77,10 +77,14 @@ AdoRecordsetPtr makeRowset(const QList<Col> &cols, const QList<QList<QVariant>> 
 QString ruleText(const QVariant &v)
 {
     switch (v.toString().toInt()) {
-    case SQL_CASCADE: return QStringLiteral("CASCADE");
-    case SQL_SET_NULL: return QStringLiteral("SET NULL");
-    case SQL_SET_DEFAULT: return QStringLiteral("SET DEFAULT");
-    default: return QStringLiteral("NO ACTION");
+    case SQL_CASCADE:
+        return QStringLiteral("CASCADE");
+    case SQL_SET_NULL:
+        return QStringLiteral("SET NULL");
+    case SQL_SET_DEFAULT:
+        return QStringLiteral("SET DEFAULT");
+    default:
+        return QStringLiteral("NO ACTION");
     }
 }
 
@@ -110,34 +114,41 @@ AdoRecordsetPtr AdoConnection::OpenSchema(int schema, const QList<QVariant> &res
 
     switch (schema) {
     case adSchemaDBInfoLiterals: {
-        const QList<Col> cols = {{"LiteralName", adVarWChar}, {"LiteralValue", adVarWChar}, {"InvalidChars", adVarWChar},
-                                 {"InvalidStartingChars", adVarWChar}, {"Literal", adInteger}, {"Supported", adBoolean},
-                                 {"Maxlen", adInteger}};
+        const QList<Col> cols = { { "LiteralName", adVarWChar }, { "LiteralValue", adVarWChar },
+            { "InvalidChars", adVarWChar }, { "InvalidStartingChars", adVarWChar }, { "Literal", adInteger },
+            { "Supported", adBoolean }, { "Maxlen", adInteger } };
         QList<QList<QVariant>> rows;
         const QString sep = AdoOdbc::getInfoString(dbc, SQL_CATALOG_NAME_SEPARATOR);
         if (!sep.isEmpty())
-            rows.append({QStringLiteral("CATALOG_SEPARATOR"), sep, omb::dbNull(), omb::dbNull(), 3, true, sep.size()});
+            rows.append(
+                { QStringLiteral("CATALOG_SEPARATOR"), sep, omb::dbNull(), omb::dbNull(), 3, true, sep.size() });
         const QString quote = AdoOdbc::getInfoString(dbc, SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
         if (!quote.isEmpty()) {
-            rows.append({QStringLiteral("QUOTE_PREFIX"), quote, omb::dbNull(), omb::dbNull(), 15, true, quote.size()});
-            rows.append({QStringLiteral("QUOTE_SUFFIX"), quote, omb::dbNull(), omb::dbNull(), 28, true, quote.size()});
+            rows.append(
+                { QStringLiteral("QUOTE_PREFIX"), quote, omb::dbNull(), omb::dbNull(), 15, true, quote.size() });
+            rows.append(
+                { QStringLiteral("QUOTE_SUFFIX"), quote, omb::dbNull(), omb::dbNull(), 28, true, quote.size() });
         }
         if (!escape.isEmpty()) {
-            rows.append({QStringLiteral("ESCAPE_PERCENT_PREFIX"), escape, omb::dbNull(), omb::dbNull(), 5, true, escape.size()});
-            rows.append({QStringLiteral("ESCAPE_UNDERSCORE_PREFIX"), escape, omb::dbNull(), omb::dbNull(), 7, true, escape.size()});
+            rows.append({ QStringLiteral("ESCAPE_PERCENT_PREFIX"), escape, omb::dbNull(), omb::dbNull(), 5, true,
+                escape.size() });
+            rows.append({ QStringLiteral("ESCAPE_UNDERSCORE_PREFIX"), escape, omb::dbNull(), omb::dbNull(), 7, true,
+                escape.size() });
         }
-        rows.append({QStringLiteral("LIKE_PERCENT"), QStringLiteral("%"), omb::dbNull(), omb::dbNull(), 13, true, 1});
-        rows.append({QStringLiteral("LIKE_UNDERSCORE"), QStringLiteral("_"), omb::dbNull(), omb::dbNull(), 14, true, 1});
+        rows.append({ QStringLiteral("LIKE_PERCENT"), QStringLiteral("%"), omb::dbNull(), omb::dbNull(), 13, true, 1 });
+        rows.append(
+            { QStringLiteral("LIKE_UNDERSCORE"), QStringLiteral("_"), omb::dbNull(), omb::dbNull(), 14, true, 1 });
         return makeRowset(cols, rows);
     }
     case adSchemaSchemata: {
         // A source without schemas (SQLite) has no schemata rowset.
         if (AdoOdbc::getInfoNumber(dbc, SQL_SCHEMA_USAGE, 4) <= 0)
             AdoOdbc::raise(AdoErrorCode::DB_E_NOTSUPPORTED,
-                           QStringLiteral("Object or provider is not capable of performing requested operation."),
-                           AdoOdbc::providerSource());
+                QStringLiteral("Object or provider is not capable of performing requested operation."),
+                AdoOdbc::providerSource());
         const auto raw = catalogRows(*this, [&](SQLHSTMT st) {
-            return SQLTables(st, (SQLCHAR *)"", 0, (SQLCHAR *)SQL_ALL_SCHEMAS, SQL_NTS, (SQLCHAR *)"", 0, (SQLCHAR *)"", 0);
+            return SQLTables(
+                st, (SQLCHAR *)"", 0, (SQLCHAR *)SQL_ALL_SCHEMAS, SQL_NTS, (SQLCHAR *)"", 0, (SQLCHAR *)"", 0);
         });
         const QByteArray want = arg(1, false);
         QList<QList<QVariant>> rows;
@@ -147,26 +158,27 @@ AdoRecordsetPtr AdoConnection::OpenSchema(int schema, const QList<QVariant> &res
             if (name.isEmpty() || seen.contains(name) || (!want.isNull() && name != QString::fromUtf8(want)))
                 continue;
             seen << name;
-            rows.append({nullable(r.value(1)), name, omb::dbNull(), omb::dbNull(), omb::dbNull(), omb::dbNull()});
+            rows.append({ nullable(r.value(1)), name, omb::dbNull(), omb::dbNull(), omb::dbNull(), omb::dbNull() });
         }
-        return makeRowset({{"CATALOG_NAME", adVarWChar}, {"SCHEMA_NAME", adVarWChar}, {"SCHEMA_OWNER", adVarWChar},
-                           {"DEFAULT_CHARACTER_SET_CATALOG", adVarWChar}, {"DEFAULT_CHARACTER_SET_SCHEMA", adVarWChar},
-                           {"DEFAULT_CHARACTER_SET_NAME", adVarWChar}},
-                          rows);
+        return makeRowset(
+            { { "CATALOG_NAME", adVarWChar }, { "SCHEMA_NAME", adVarWChar }, { "SCHEMA_OWNER", adVarWChar },
+                { "DEFAULT_CHARACTER_SET_CATALOG", adVarWChar }, { "DEFAULT_CHARACTER_SET_SCHEMA", adVarWChar },
+                { "DEFAULT_CHARACTER_SET_NAME", adVarWChar } },
+            rows);
     }
     case adSchemaTables: {
         const QByteArray cat = arg(0, false), sch = arg(1, true), tab = arg(2, true), typ = arg(3, false);
-        const auto raw = catalogRows(*this, [&](SQLHSTMT st) {
-            return SQLTables(st, p(cat), l(cat), p(sch), l(sch), p(tab), l(tab), p(typ), l(typ));
-        });
+        const auto raw = catalogRows(*this,
+            [&](SQLHSTMT st) { return SQLTables(st, p(cat), l(cat), p(sch), l(sch), p(tab), l(tab), p(typ), l(typ)); });
         QList<QList<QVariant>> rows;
         for (const auto &r : raw)
-            rows.append({nullable(r.value(1)), nullable(r.value(2)), nullable(r.value(3)), nullable(r.value(4)),
-                         omb::dbNull(), nullable(r.value(5)), omb::dbNull(), omb::dbNull(), omb::dbNull()});
-        return makeRowset({{"TABLE_CATALOG", adVarWChar}, {"TABLE_SCHEMA", adVarWChar}, {"TABLE_NAME", adVarWChar},
-                           {"TABLE_TYPE", adVarWChar}, {"TABLE_GUID", adGUID}, {"DESCRIPTION", adVarWChar},
-                           {"TABLE_PROPID", adUnsignedInt}, {"DATE_CREATED", adDate}, {"DATE_MODIFIED", adDate}},
-                          rows);
+            rows.append({ nullable(r.value(1)), nullable(r.value(2)), nullable(r.value(3)), nullable(r.value(4)),
+                omb::dbNull(), nullable(r.value(5)), omb::dbNull(), omb::dbNull(), omb::dbNull() });
+        return makeRowset(
+            { { "TABLE_CATALOG", adVarWChar }, { "TABLE_SCHEMA", adVarWChar }, { "TABLE_NAME", adVarWChar },
+                { "TABLE_TYPE", adVarWChar }, { "TABLE_GUID", adGUID }, { "DESCRIPTION", adVarWChar },
+                { "TABLE_PROPID", adUnsignedInt }, { "DATE_CREATED", adDate }, { "DATE_MODIFIED", adDate } },
+            rows);
     }
     case adSchemaColumns: {
         const QByteArray cat = arg(0, false), sch = arg(1, true), tab = arg(2, true), col = arg(3, true);
@@ -184,53 +196,51 @@ AdoRecordsetPtr AdoConnection::OpenSchema(int schema, const QList<QVariant> &res
             adoDescribe(c);
             const int t = c.adoType;
             const bool charLike = t == adChar || t == adVarChar || t == adWChar || t == adVarWChar || t == adLongVarChar
-                                  || t == adLongVarWChar || t == adBinary || t == adVarBinary || t == adLongVarBinary;
-            const bool numeric = t == adNumeric || t == adDecimal || (AdoTypes::fixedSize(t) && t < adDBDate && t != adBoolean
-                                                                       && !charLike && t != adGUID && t != adDate);
+                || t == adLongVarWChar || t == adBinary || t == adVarBinary || t == adLongVarBinary;
+            const bool numeric = t == adNumeric || t == adDecimal
+                || (AdoTypes::fixedSize(t) && t < adDBDate && t != adBoolean && !charLike && t != adGUID
+                    && t != adDate);
             const bool datetime = t == adDBDate || t == adDBTime || t == adDBTimeStamp || t == adDate;
             const QVariant def = r.value(13);
             long flags = c.attributes & (adFldFixed | adFldIsNullable | adFldMayBeNull | adFldLong);
             flags |= adFldUnknownUpdatable;
             const QVariant octet = r.value(16);
-            rows.append({nullable(r.value(1)), nullable(r.value(2)), nullable(r.value(3)), nullable(r.value(4)),
-                         omb::dbNull(), omb::dbNull(),
-                         r.value(17).isValid() ? toInt(r.value(17)) : omb::dbNull(),
-                         def.isValid(), nullable(def), int(flags),
-                         c.nullable != SQL_NO_NULLS, t, omb::dbNull(),
-                         charLike ? QVariant(int(c.definedSize)) : omb::dbNull(),
-                         charLike ? (octet.isValid() ? toInt(octet) : QVariant(int(c.definedSize))) : omb::dbNull(),
-                         numeric ? QVariant(c.precision == 255 ? int(c.size) : c.precision) : omb::dbNull(),
-                         (t == adNumeric || t == adDecimal) ? QVariant(int(c.digits)) : omb::dbNull(),
-                         datetime ? QVariant(int(c.digits)) : omb::dbNull(),
-                         omb::dbNull(), omb::dbNull(), omb::dbNull(), omb::dbNull(), omb::dbNull(), omb::dbNull(),
-                         omb::dbNull(), omb::dbNull(), omb::dbNull(), nullable(r.value(12))});
+            rows.append({ nullable(r.value(1)), nullable(r.value(2)), nullable(r.value(3)), nullable(r.value(4)),
+                omb::dbNull(), omb::dbNull(), r.value(17).isValid() ? toInt(r.value(17)) : omb::dbNull(), def.isValid(),
+                nullable(def), int(flags), c.nullable != SQL_NO_NULLS, t, omb::dbNull(),
+                charLike ? QVariant(int(c.definedSize)) : omb::dbNull(),
+                charLike ? (octet.isValid() ? toInt(octet) : QVariant(int(c.definedSize))) : omb::dbNull(),
+                numeric ? QVariant(c.precision == 255 ? int(c.size) : c.precision) : omb::dbNull(),
+                (t == adNumeric || t == adDecimal) ? QVariant(int(c.digits)) : omb::dbNull(),
+                datetime ? QVariant(int(c.digits)) : omb::dbNull(), omb::dbNull(), omb::dbNull(), omb::dbNull(),
+                omb::dbNull(), omb::dbNull(), omb::dbNull(), omb::dbNull(), omb::dbNull(), omb::dbNull(),
+                nullable(r.value(12)) });
         }
-        return makeRowset({{"TABLE_CATALOG", adVarWChar}, {"TABLE_SCHEMA", adVarWChar}, {"TABLE_NAME", adVarWChar},
-                           {"COLUMN_NAME", adVarWChar}, {"COLUMN_GUID", adGUID}, {"COLUMN_PROPID", adUnsignedInt},
-                           {"ORDINAL_POSITION", adUnsignedInt}, {"COLUMN_HASDEFAULT", adBoolean},
-                           {"COLUMN_DEFAULT", adVarWChar}, {"COLUMN_FLAGS", adUnsignedInt}, {"IS_NULLABLE", adBoolean},
-                           {"DATA_TYPE", adUnsignedSmallInt}, {"TYPE_GUID", adGUID},
-                           {"CHARACTER_MAXIMUM_LENGTH", adUnsignedInt}, {"CHARACTER_OCTET_LENGTH", adUnsignedInt},
-                           {"NUMERIC_PRECISION", adUnsignedSmallInt}, {"NUMERIC_SCALE", adSmallInt},
-                           {"DATETIME_PRECISION", adUnsignedInt}, {"CHARACTER_SET_CATALOG", adVarWChar},
-                           {"CHARACTER_SET_SCHEMA", adVarWChar}, {"CHARACTER_SET_NAME", adVarWChar},
-                           {"COLLATION_CATALOG", adVarWChar}, {"COLLATION_SCHEMA", adVarWChar},
-                           {"COLLATION_NAME", adVarWChar}, {"DOMAIN_CATALOG", adVarWChar}, {"DOMAIN_SCHEMA", adVarWChar},
-                           {"DOMAIN_NAME", adVarWChar}, {"DESCRIPTION", adVarWChar}},
-                          rows);
+        return makeRowset(
+            { { "TABLE_CATALOG", adVarWChar }, { "TABLE_SCHEMA", adVarWChar }, { "TABLE_NAME", adVarWChar },
+                { "COLUMN_NAME", adVarWChar }, { "COLUMN_GUID", adGUID }, { "COLUMN_PROPID", adUnsignedInt },
+                { "ORDINAL_POSITION", adUnsignedInt }, { "COLUMN_HASDEFAULT", adBoolean },
+                { "COLUMN_DEFAULT", adVarWChar }, { "COLUMN_FLAGS", adUnsignedInt }, { "IS_NULLABLE", adBoolean },
+                { "DATA_TYPE", adUnsignedSmallInt }, { "TYPE_GUID", adGUID },
+                { "CHARACTER_MAXIMUM_LENGTH", adUnsignedInt }, { "CHARACTER_OCTET_LENGTH", adUnsignedInt },
+                { "NUMERIC_PRECISION", adUnsignedSmallInt }, { "NUMERIC_SCALE", adSmallInt },
+                { "DATETIME_PRECISION", adUnsignedInt }, { "CHARACTER_SET_CATALOG", adVarWChar },
+                { "CHARACTER_SET_SCHEMA", adVarWChar }, { "CHARACTER_SET_NAME", adVarWChar },
+                { "COLLATION_CATALOG", adVarWChar }, { "COLLATION_SCHEMA", adVarWChar },
+                { "COLLATION_NAME", adVarWChar }, { "DOMAIN_CATALOG", adVarWChar }, { "DOMAIN_SCHEMA", adVarWChar },
+                { "DOMAIN_NAME", adVarWChar }, { "DESCRIPTION", adVarWChar } },
+            rows);
     }
     case adSchemaIndexes: {
         const QByteArray cat = arg(0, false), sch = arg(1, false), tab = arg(4, false);
         const QString indexName = restrictions.value(2).toString();
         if (tab.isNull())
             AdoOdbc::raise(AdoErrorCode::DB_E_NOTSUPPORTED,
-                           QStringLiteral("The indexes schema rowset needs a table name restriction."),
-                           AdoOdbc::providerSource());
+                QStringLiteral("The indexes schema rowset needs a table name restriction."), AdoOdbc::providerSource());
         QString pkName;
         try {
-            const auto pk = catalogRows(*this, [&](SQLHSTMT st) {
-                return SQLPrimaryKeys(st, p(cat), l(cat), p(sch), l(sch), p(tab), l(tab));
-            });
+            const auto pk = catalogRows(
+                *this, [&](SQLHSTMT st) { return SQLPrimaryKeys(st, p(cat), l(cat), p(sch), l(sch), p(tab), l(tab)); });
             if (!pk.isEmpty())
                 pkName = pk.first().value(6).toString();
         } catch (...) {
@@ -246,82 +256,83 @@ AdoRecordsetPtr AdoConnection::OpenSchema(int schema, const QList<QVariant> &res
             if (!indexName.isEmpty() && name != indexName)
                 continue;
             const int type = r.value(7).toInt();
-            rows.append({nullable(r.value(1)), nullable(r.value(2)), nullable(r.value(3)), nullable(r.value(5)),
-                         nullable(r.value(2)), name, !pkName.isEmpty() && name == pkName, r.value(4).toInt() == 0,
-                         type == SQL_INDEX_CLUSTERED, type == SQL_INDEX_HASHED ? 2 : 1, omb::dbNull(), omb::dbNull(),
-                         omb::dbNull(), false, true, omb::dbNull(), toInt(r.value(8)), nullable(r.value(9)),
-                         omb::dbNull(), omb::dbNull(),
-                         // ODBC's ASC_OR_DESC text ("A", "D") is passed as it stands
-                         nullable(r.value(10)), toInt(r.value(11)), toInt(r.value(12)), nullable(r.value(13)),
-                         omb::dbNull()});
+            rows.append({ nullable(r.value(1)), nullable(r.value(2)), nullable(r.value(3)), nullable(r.value(5)),
+                nullable(r.value(2)), name, !pkName.isEmpty() && name == pkName, r.value(4).toInt() == 0,
+                type == SQL_INDEX_CLUSTERED, type == SQL_INDEX_HASHED ? 2 : 1, omb::dbNull(), omb::dbNull(),
+                omb::dbNull(), false, true, omb::dbNull(), toInt(r.value(8)), nullable(r.value(9)), omb::dbNull(),
+                omb::dbNull(),
+                // ODBC's ASC_OR_DESC text ("A", "D") is passed as it stands
+                nullable(r.value(10)), toInt(r.value(11)), toInt(r.value(12)), nullable(r.value(13)), omb::dbNull() });
         }
-        return makeRowset({{"TABLE_CATALOG", adVarWChar}, {"TABLE_SCHEMA", adVarWChar}, {"TABLE_NAME", adVarWChar},
-                           {"INDEX_CATALOG", adVarWChar}, {"INDEX_SCHEMA", adVarWChar}, {"INDEX_NAME", adVarWChar},
-                           {"PRIMARY_KEY", adBoolean}, {"UNIQUE", adBoolean}, {"CLUSTERED", adBoolean},
-                           {"TYPE", adUnsignedSmallInt}, {"FILL_FACTOR", adInteger}, {"INITIAL_SIZE", adInteger},
-                           {"NULLS", adInteger}, {"SORT_BOOKMARKS", adBoolean}, {"AUTO_UPDATE", adBoolean},
-                           {"NULL_COLLATION", adInteger}, {"ORDINAL_POSITION", adUnsignedInt}, {"COLUMN_NAME", adVarWChar},
-                           {"COLUMN_GUID", adGUID}, {"COLUMN_PROPID", adUnsignedInt}, {"COLLATION", adVarWChar},
-                           {"CARDINALITY", adUnsignedBigInt}, {"PAGES", adInteger}, {"FILTER_CONDITION", adVarWChar},
-                           {"INTEGRATED", adBoolean}},
-                          rows);
+        return makeRowset(
+            { { "TABLE_CATALOG", adVarWChar }, { "TABLE_SCHEMA", adVarWChar }, { "TABLE_NAME", adVarWChar },
+                { "INDEX_CATALOG", adVarWChar }, { "INDEX_SCHEMA", adVarWChar }, { "INDEX_NAME", adVarWChar },
+                { "PRIMARY_KEY", adBoolean }, { "UNIQUE", adBoolean }, { "CLUSTERED", adBoolean },
+                { "TYPE", adUnsignedSmallInt }, { "FILL_FACTOR", adInteger }, { "INITIAL_SIZE", adInteger },
+                { "NULLS", adInteger }, { "SORT_BOOKMARKS", adBoolean }, { "AUTO_UPDATE", adBoolean },
+                { "NULL_COLLATION", adInteger }, { "ORDINAL_POSITION", adUnsignedInt }, { "COLUMN_NAME", adVarWChar },
+                { "COLUMN_GUID", adGUID }, { "COLUMN_PROPID", adUnsignedInt }, { "COLLATION", adVarWChar },
+                { "CARDINALITY", adUnsignedBigInt }, { "PAGES", adInteger }, { "FILTER_CONDITION", adVarWChar },
+                { "INTEGRATED", adBoolean } },
+            rows);
     }
     case adSchemaPrimaryKeys: {
         const QByteArray cat = arg(0, false), sch = arg(1, false), tab = arg(2, false);
-        const auto raw = catalogRows(*this, [&](SQLHSTMT st) {
-            return SQLPrimaryKeys(st, p(cat), l(cat), p(sch), l(sch), p(tab), l(tab));
-        });
+        const auto raw = catalogRows(
+            *this, [&](SQLHSTMT st) { return SQLPrimaryKeys(st, p(cat), l(cat), p(sch), l(sch), p(tab), l(tab)); });
         QList<QList<QVariant>> rows;
         for (const auto &r : raw)
-            rows.append({nullable(r.value(1)), nullable(r.value(2)), nullable(r.value(3)), nullable(r.value(4)),
-                         omb::dbNull(), omb::dbNull(), toInt(r.value(5)), nullable(r.value(6))});
-        return makeRowset({{"TABLE_CATALOG", adVarWChar}, {"TABLE_SCHEMA", adVarWChar}, {"TABLE_NAME", adVarWChar},
-                           {"COLUMN_NAME", adVarWChar}, {"COLUMN_GUID", adGUID}, {"COLUMN_PROPID", adUnsignedInt},
-                           {"ORDINAL", adUnsignedInt}, {"PK_NAME", adVarWChar}},
-                          rows);
+            rows.append({ nullable(r.value(1)), nullable(r.value(2)), nullable(r.value(3)), nullable(r.value(4)),
+                omb::dbNull(), omb::dbNull(), toInt(r.value(5)), nullable(r.value(6)) });
+        return makeRowset(
+            { { "TABLE_CATALOG", adVarWChar }, { "TABLE_SCHEMA", adVarWChar }, { "TABLE_NAME", adVarWChar },
+                { "COLUMN_NAME", adVarWChar }, { "COLUMN_GUID", adGUID }, { "COLUMN_PROPID", adUnsignedInt },
+                { "ORDINAL", adUnsignedInt }, { "PK_NAME", adVarWChar } },
+            rows);
     }
     case adSchemaForeignKeys: {
         const QByteArray pc = arg(0, false), ps = arg(1, false), pt = arg(2, false);
         const QByteArray fc = arg(3, false), fs = arg(4, false), ft = arg(5, false);
         const auto raw = catalogRows(*this, [&](SQLHSTMT st) {
-            return SQLForeignKeys(st, p(pc), l(pc), p(ps), l(ps), p(pt), l(pt), p(fc), l(fc), p(fs), l(fs), p(ft), l(ft));
+            return SQLForeignKeys(
+                st, p(pc), l(pc), p(ps), l(ps), p(pt), l(pt), p(fc), l(fc), p(fs), l(fs), p(ft), l(ft));
         });
         QList<QList<QVariant>> rows;
         for (const auto &r : raw)
-            rows.append({nullable(r.value(1)), nullable(r.value(2)), nullable(r.value(3)), nullable(r.value(4)),
-                         omb::dbNull(), omb::dbNull(), nullable(r.value(5)), nullable(r.value(6)), nullable(r.value(7)),
-                         nullable(r.value(8)), omb::dbNull(), omb::dbNull(), toInt(r.value(9)), ruleText(r.value(10)),
-                         ruleText(r.value(11)), nullable(r.value(13)), nullable(r.value(12)), toInt(r.value(14))});
-        return makeRowset({{"PK_TABLE_CATALOG", adVarWChar}, {"PK_TABLE_SCHEMA", adVarWChar}, {"PK_TABLE_NAME", adVarWChar},
-                           {"PK_COLUMN_NAME", adVarWChar}, {"PK_COLUMN_GUID", adGUID}, {"PK_COLUMN_PROPID", adUnsignedInt},
-                           {"FK_TABLE_CATALOG", adVarWChar}, {"FK_TABLE_SCHEMA", adVarWChar}, {"FK_TABLE_NAME", adVarWChar},
-                           {"FK_COLUMN_NAME", adVarWChar}, {"FK_COLUMN_GUID", adGUID}, {"FK_COLUMN_PROPID", adUnsignedInt},
-                           {"ORDINAL", adUnsignedInt}, {"UPDATE_RULE", adVarWChar}, {"DELETE_RULE", adVarWChar},
-                           {"PK_NAME", adVarWChar}, {"FK_NAME", adVarWChar}, {"DEFERRABILITY", adSmallInt}},
-                          rows);
+            rows.append({ nullable(r.value(1)), nullable(r.value(2)), nullable(r.value(3)), nullable(r.value(4)),
+                omb::dbNull(), omb::dbNull(), nullable(r.value(5)), nullable(r.value(6)), nullable(r.value(7)),
+                nullable(r.value(8)), omb::dbNull(), omb::dbNull(), toInt(r.value(9)), ruleText(r.value(10)),
+                ruleText(r.value(11)), nullable(r.value(13)), nullable(r.value(12)), toInt(r.value(14)) });
+        return makeRowset(
+            { { "PK_TABLE_CATALOG", adVarWChar }, { "PK_TABLE_SCHEMA", adVarWChar }, { "PK_TABLE_NAME", adVarWChar },
+                { "PK_COLUMN_NAME", adVarWChar }, { "PK_COLUMN_GUID", adGUID }, { "PK_COLUMN_PROPID", adUnsignedInt },
+                { "FK_TABLE_CATALOG", adVarWChar }, { "FK_TABLE_SCHEMA", adVarWChar }, { "FK_TABLE_NAME", adVarWChar },
+                { "FK_COLUMN_NAME", adVarWChar }, { "FK_COLUMN_GUID", adGUID }, { "FK_COLUMN_PROPID", adUnsignedInt },
+                { "ORDINAL", adUnsignedInt }, { "UPDATE_RULE", adVarWChar }, { "DELETE_RULE", adVarWChar },
+                { "PK_NAME", adVarWChar }, { "FK_NAME", adVarWChar }, { "DEFERRABILITY", adSmallInt } },
+            rows);
     }
     case adSchemaProcedures: {
         const QByteArray cat = arg(0, false), sch = arg(1, true), name = arg(2, true);
-        const auto raw = catalogRows(*this, [&](SQLHSTMT st) {
-            return SQLProcedures(st, p(cat), l(cat), p(sch), l(sch), p(name), l(name));
-        });
+        const auto raw = catalogRows(
+            *this, [&](SQLHSTMT st) { return SQLProcedures(st, p(cat), l(cat), p(sch), l(sch), p(name), l(name)); });
         QList<QList<QVariant>> rows;
         for (const auto &r : raw) {
             const int odbcType = r.value(8).toInt();
             const int oledb = odbcType == SQL_PT_PROCEDURE ? 2 : odbcType == SQL_PT_FUNCTION ? 3 : 1;
-            rows.append({nullable(r.value(1)), nullable(r.value(2)), nullable(r.value(3)), oledb, omb::dbNull(),
-                         nullable(r.value(7)), omb::dbNull(), omb::dbNull()});
+            rows.append({ nullable(r.value(1)), nullable(r.value(2)), nullable(r.value(3)), oledb, omb::dbNull(),
+                nullable(r.value(7)), omb::dbNull(), omb::dbNull() });
         }
-        return makeRowset({{"PROCEDURE_CATALOG", adVarWChar}, {"PROCEDURE_SCHEMA", adVarWChar},
-                           {"PROCEDURE_NAME", adVarWChar}, {"PROCEDURE_TYPE", adSmallInt},
-                           {"PROCEDURE_DEFINITION", adVarWChar}, {"DESCRIPTION", adVarWChar}, {"DATE_CREATED", adDate},
-                           {"DATE_MODIFIED", adDate}},
-                          rows);
+        return makeRowset(
+            { { "PROCEDURE_CATALOG", adVarWChar }, { "PROCEDURE_SCHEMA", adVarWChar }, { "PROCEDURE_NAME", adVarWChar },
+                { "PROCEDURE_TYPE", adSmallInt }, { "PROCEDURE_DEFINITION", adVarWChar }, { "DESCRIPTION", adVarWChar },
+                { "DATE_CREATED", adDate }, { "DATE_MODIFIED", adDate } },
+            rows);
     }
     default:
         AdoOdbc::raise(AdoErrorCode::adErrFeatureNotAvailable,
-                       QStringLiteral("Object or provider is not capable of performing requested operation. (schema %1)")
-                           .arg(schema),
-                       QStringLiteral("ADODB.Connection"));
+            QStringLiteral("Object or provider is not capable of performing requested operation. (schema %1)")
+                .arg(schema),
+            QStringLiteral("ADODB.Connection"));
     }
 }

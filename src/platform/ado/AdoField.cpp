@@ -5,8 +5,12 @@
 #include <ombRuntime/DbNull.h>
 
 AdoField::AdoField(AdoRecordset *owner, int index, QString name, int type, long definedSize, long attributes)
-    : m_owner(owner), m_index(index), m_name(std::move(name)), m_type(type), m_definedSize(definedSize),
-      m_attributes(attributes)
+    : m_owner(owner)
+    , m_index(index)
+    , m_name(std::move(name))
+    , m_type(type)
+    , m_definedSize(definedSize)
+    , m_attributes(attributes)
 {
 }
 
@@ -70,8 +74,8 @@ QVariant AdoField::GetChunk(long length)
 void AdoField::checkClosedForDefinition() const
 {
     if (m_owner && m_owner->State() != adStateClosed)
-        AdoOdbc::raise(AdoErrorCode::adErrObjectOpen, QStringLiteral("Operation is not allowed when the object is open."),
-                       QStringLiteral("ADODB.Field"));
+        AdoOdbc::raise(AdoErrorCode::adErrObjectOpen,
+            QStringLiteral("Operation is not allowed when the object is open."), QStringLiteral("ADODB.Field"));
 }
 
 void AdoField::setPrecision(int precision)

@@ -37,7 +37,7 @@ QList<AdoError> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, bool faile
     if (!handle)
         return out;
     for (SQLSMALLINT rec = 1; rec < 64; ++rec) {
-        SQLCHAR state[6] = {0};
+        SQLCHAR state[6] = { 0 };
         SQLINTEGER native = 0;
         SQLCHAR text[4096];
         SQLSMALLINT len = 0;
@@ -67,7 +67,7 @@ void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, AdoConnection
     QList<AdoError> errs = diagnostics(handleType, handle, failed);
     if (failed && errs.isEmpty())
         errs.append(AdoError(AdoErrorCode::E_FAIL, QStringLiteral("%1 failed (ODBC return code %2)").arg(what).arg(rc),
-                             QString(), 0, providerSource()));
+            QString(), 0, providerSource()));
     if (connection && !errs.isEmpty())
         connection->Errors().replace(errs);
     if (failed)
@@ -76,7 +76,7 @@ void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, AdoConnection
 
 QString getInfoString(SQLHDBC dbc, SQLUSMALLINT info)
 {
-    char buf[1024] = {0};
+    char buf[1024] = { 0 };
     SQLSMALLINT len = 0;
     if (!succeeded(SQLGetInfo(dbc, info, buf, sizeof buf, &len)))
         return QString();
@@ -110,7 +110,8 @@ QVariant getText(SQLHSTMT stmt, SQLUSMALLINT column)
             return acc.isEmpty() ? QVariant() : QVariant(QString::fromUtf8(acc));
         if (ind == SQL_NULL_DATA)
             return QVariant();
-        const qsizetype got = (ind == SQL_NO_TOTAL || ind >= SQLLEN(sizeof buf)) ? qsizetype(sizeof buf - 1) : qsizetype(ind);
+        const qsizetype got
+            = (ind == SQL_NO_TOTAL || ind >= SQLLEN(sizeof buf)) ? qsizetype(sizeof buf - 1) : qsizetype(ind);
         acc.append(buf, got);
         if (rc == SQL_SUCCESS)
             break;

@@ -17,7 +17,10 @@ namespace AdoOdbc {
 // The one ODBC 3 environment of the process.
 SQLHENV environment();
 
-inline bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+inline bool succeeded(SQLRETURN rc)
+{
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
 
 // Every diagnostic record of a handle, numbered as the ODBC provider of ADO numbers them.
 QList<AdoError> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, bool failed);
@@ -30,8 +33,7 @@ long numberForState(const QString &sqlState);
 
 // Records the diagnostics of a handle in the connection's Errors (when there are
 // any) and, when rc is a failure, raises the first of them.
-void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, AdoConnection *connection,
-           const QString &what);
+void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, AdoConnection *connection, const QString &what);
 
 QString getInfoString(SQLHDBC dbc, SQLUSMALLINT info);
 qint64 getInfoNumber(SQLHDBC dbc, SQLUSMALLINT info, int bytes);
@@ -40,6 +42,9 @@ qint64 getInfoNumber(SQLHDBC dbc, SQLUSMALLINT info, int bytes);
 QVariant getText(SQLHSTMT stmt, SQLUSMALLINT column);
 
 // A struct holding the source name of provider errors.
-inline QString providerSource() { return QStringLiteral("Microsoft OLE DB Provider for ODBC Drivers"); }
+inline QString providerSource()
+{
+    return QStringLiteral("Microsoft OLE DB Provider for ODBC Drivers");
+}
 
 } // namespace AdoOdbc

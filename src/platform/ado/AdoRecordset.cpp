@@ -1,17 +1,16 @@
 #include <ombRuntime/AdoRecordset.h>
 
-#include <ombRuntime/AdoCommand.h>
-#include <ombRuntime/AdoConnection.h>
 #include "AdoOdbc.h"
 #include "AdoRowStore.h"
 #include "AdoServerCursor.h"
+#include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/DbNull.h>
 
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
-
 
 namespace {
 
@@ -20,24 +19,24 @@ const QString kSource = QStringLiteral("ADODB.Recordset");
 [[noreturn]] void raiseNoCurrent()
 {
     AdoOdbc::raise(AdoErrorCode::adErrNoCurrentRecord,
-                   QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested "
-                                  "operation requires a current record."),
-                   kSource);
+        QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested "
+                       "operation requires a current record."),
+        kSource);
 }
 
 [[noreturn]] void raiseNotUpdatable()
 {
     AdoOdbc::raise(AdoErrorCode::adErrFeatureNotAvailable,
-                   QStringLiteral("Current Recordset does not support updating. This may be a limitation of the "
-                                  "provider, or of the selected locktype."),
-                   kSource);
+        QStringLiteral("Current Recordset does not support updating. This may be a limitation of the "
+                       "provider, or of the selected locktype."),
+        kSource);
 }
 
 [[noreturn]] void raiseConversion(const QString &field)
 {
     AdoOdbc::raise(AdoErrorCode::DB_E_ERRORSOCCURRED,
-                   QStringLiteral("Multiple-step operation generated errors. Check each status value. (field %1)").arg(field),
-                   kSource);
+        QStringLiteral("Multiple-step operation generated errors. Check each status value. (field %1)").arg(field),
+        kSource);
 }
 
 // A bare table name ("T", "LIB.T", "\"My T\"") rather than a statement.
@@ -46,7 +45,7 @@ bool looksLikeTableName(const QString &source)
     static const QRegularExpression re(QStringLiteral(R"(^\s*([\w$#@]+|"[^"]+")(\s*[./]\s*([\w$#@]+|"[^"]+"))*\s*$)"));
     if (!re.match(source).hasMatch())
         return false;
-    static const QStringList verbs = {QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"), QStringLiteral("VALUES")};
+    static const QStringList verbs = { QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"), QStringLiteral("VALUES") };
     return !verbs.contains(source.trimmed().toUpper());
 }
 
@@ -58,13 +57,25 @@ QVariant coerce(const AdoField &f, const QVariant &v)
     const int t = f.Type();
     QVariant out;
     switch (t) {
-    case adVariant: case adEmpty: case adIDispatch: case adIUnknown: case adPropVariant:
+    case adVariant:
+    case adEmpty:
+    case adIDispatch:
+    case adIUnknown:
+    case adPropVariant:
         return v;
-    case adChar: case adVarChar: case adWChar: case adVarWChar: case adLongVarChar: case adLongVarWChar: case adBSTR:
+    case adChar:
+    case adVarChar:
+    case adWChar:
+    case adVarWChar:
+    case adLongVarChar:
+    case adLongVarWChar:
+    case adBSTR:
         if (v.typeId() == QMetaType::QDateTime)
             return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         return v.toString();
-    case adBinary: case adVarBinary: case adLongVarBinary:
+    case adBinary:
+    case adVarBinary:
+    case adLongVarBinary:
         return v.toByteArray();
     case adDBDate:
         if (v.typeId() == QMetaType::QDate)
@@ -78,13 +89,16 @@ QVariant coerce(const AdoField &f, const QVariant &v)
         if (v.typeId() == QMetaType::QDateTime)
             return v.toDateTime().time();
         break;
-    case adDate: case adDBTimeStamp:
+    case adDate:
+    case adDBTimeStamp:
         if (v.typeId() == QMetaType::QDateTime)
             return v;
         if (v.typeId() == QMetaType::QDate)
             return QDateTime(v.toDate(), QTime(0, 0));
         break;
-    case adNumeric: case adDecimal: case adVarNumeric:
+    case adNumeric:
+    case adDecimal:
+    case adVarNumeric:
         if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
             return QString::number(v.toDouble(), 'g', 17);
         if (v.canConvert<qlonglong>() && v.typeId() != QMetaType::QString)
@@ -100,11 +114,14 @@ QVariant coerce(const AdoField &f, const QVariant &v)
         if (v.typeId() != QMetaType::QString)
             return QVariant(v.toFloat());
         break;
-    case adDouble: case adCurrency:
+    case adDouble:
+    case adCurrency:
         if (v.typeId() != QMetaType::QString)
             return QVariant(v.toDouble());
         break;
-    case adBigInt: case adUnsignedInt: case adUnsignedBigInt:
+    case adBigInt:
+    case adUnsignedInt:
+    case adUnsignedBigInt:
         if (v.typeId() != QMetaType::QString) {
             bool ok = false;
             const qlonglong n = v.toLongLong(&ok);
@@ -112,7 +129,11 @@ QVariant coerce(const AdoField &f, const QVariant &v)
                 return QVariant(n);
         }
         break;
-    case adSmallInt: case adInteger: case adTinyInt: case adUnsignedTinyInt: case adUnsignedSmallInt:
+    case adSmallInt:
+    case adInteger:
+    case adTinyInt:
+    case adUnsignedTinyInt:
+    case adUnsignedSmallInt:
         if (v.typeId() != QMetaType::QString) {
             bool ok = false;
             const double d = v.toDouble(&ok);
@@ -132,7 +153,10 @@ QVariant coerce(const AdoField &f, const QVariant &v)
 
 } // namespace
 
-AdoRecordset::AdoRecordset() : m_fields(this) {}
+AdoRecordset::AdoRecordset()
+    : m_fields(this)
+{
+}
 
 AdoRecordset::~AdoRecordset() = default;
 
@@ -144,15 +168,15 @@ int AdoRecordset::State() const
 void AdoRecordset::checkOpen() const
 {
     if (!m_open)
-        AdoOdbc::raise(AdoErrorCode::adErrObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."),
-                       kSource);
+        AdoOdbc::raise(AdoErrorCode::adErrObjectClosed,
+            QStringLiteral("Operation is not allowed when the object is closed."), kSource);
 }
 
 void AdoRecordset::checkClosed() const
 {
     if (m_open)
-        AdoOdbc::raise(AdoErrorCode::adErrObjectOpen, QStringLiteral("Operation is not allowed when the object is open."),
-                       kSource);
+        AdoOdbc::raise(AdoErrorCode::adErrObjectOpen,
+            QStringLiteral("Operation is not allowed when the object is open."), kSource);
 }
 
 void AdoRecordset::checkCurrent() const
@@ -168,8 +192,9 @@ void AdoRecordset::setCacheSize(long rows)
 {
     if (rows < 1)
         AdoOdbc::raise(AdoErrorCode::adErrInvalidArgument,
-                       QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."),
-                       kSource);
+            QStringLiteral(
+                "Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."),
+            kSource);
     m_cacheSize = rows;
 }
 
@@ -196,15 +221,15 @@ void AdoRecordset::setActiveConnection(const AdoConnectionPtr &connection)
     if (!connection) {
         if (m_server && m_server->isLive())
             AdoOdbc::raise(AdoErrorCode::adErrFeatureNotAvailable,
-                           QStringLiteral("Operation is not allowed in this context: a server-side cursor cannot be "
-                                          "disconnected."),
-                           kSource);
+                QStringLiteral("Operation is not allowed in this context: a server-side cursor cannot be "
+                               "disconnected."),
+                kSource);
         m_connection.reset();
         return;
     }
     if (m_open)
-        AdoOdbc::raise(AdoErrorCode::adErrObjectOpen, QStringLiteral("Operation is not allowed when the object is open."),
-                       kSource);
+        AdoOdbc::raise(AdoErrorCode::adErrObjectOpen,
+            QStringLiteral("Operation is not allowed when the object is open."), kSource);
     m_connection = connection;
 }
 
@@ -230,9 +255,9 @@ void AdoRecordset::Open()
     checkClosed();
     if (m_fields.Count() == 0)
         AdoOdbc::raise(AdoErrorCode::adErrInvalidConnection,
-                       QStringLiteral("The connection cannot be used to perform this operation. It is either closed or "
-                                      "invalid in this context."),
-                       kSource);
+            QStringLiteral("The connection cannot be used to perform this operation. It is either closed or "
+                           "invalid in this context."),
+            kSource);
     m_store = std::make_shared<AdoRowStore>();
     m_cursorLocation = adUseClient;
     m_cursorType = adOpenStatic;
@@ -241,8 +266,8 @@ void AdoRecordset::Open()
     m_pos = 0;
 }
 
-void AdoRecordset::Open(const QString &source, const AdoConnectionPtr &connection, int cursorType, int lockType,
-                        int options)
+void AdoRecordset::Open(
+    const QString &source, const AdoConnectionPtr &connection, int cursorType, int lockType, int options)
 {
     checkClosed();
     const AdoConnectionPtr conn = connection ? connection : m_connection;
@@ -253,12 +278,12 @@ void AdoRecordset::Open(const QString &source, const AdoConnectionPtr &connectio
             return;
         }
         AdoOdbc::raise(AdoErrorCode::adErrInvalidConnection,
-                       QStringLiteral("The connection cannot be used to perform this operation. It is either closed or "
-                                      "invalid in this context."),
-                       kSource);
+            QStringLiteral("The connection cannot be used to perform this operation. It is either closed or "
+                           "invalid in this context."),
+            kSource);
     }
     const bool table = options == adCmdTable || options == adCmdTableDirect
-                       || ((options == adCmdUnspecified || options == adCmdUnknown) && looksLikeTableName(text));
+        || ((options == adCmdUnspecified || options == adCmdUnknown) && looksLikeTableName(text));
     QString sql = text;
     QString tableName;
     if (table) {
@@ -282,7 +307,7 @@ void AdoRecordset::Open(const AdoCommandPtr &command, int cursorType, int lockTy
 }
 
 void AdoRecordset::openResult(const QString &source, const AdoConnectionPtr &connection, int cursorType, int lockType,
-                              const AdoCommandPtr &command, const QString &table)
+    const AdoCommandPtr &command, const QString &table)
 {
     if (cursorType != adOpenUnspecified)
         m_cursorType = cursorType;
@@ -313,10 +338,14 @@ void AdoRecordset::definitionFromCursor()
         AdoField &f = m_fields.add(c.name, c.adoType, c.definedSize, c.attributes);
         f.m_precision = c.precision;
         f.m_numericScale = c.scale;
-        f.m_properties.set(QStringLiteral("BASECOLUMNNAME"), adVarWChar, c.baseColumn.isEmpty() ? omb::dbNull() : QVariant(c.baseColumn));
-        f.m_properties.set(QStringLiteral("BASETABLENAME"), adVarWChar, c.baseTable.isEmpty() ? omb::dbNull() : QVariant(c.baseTable));
-        f.m_properties.set(QStringLiteral("BASESCHEMANAME"), adVarWChar, c.baseSchema.isEmpty() ? omb::dbNull() : QVariant(c.baseSchema));
-        f.m_properties.set(QStringLiteral("BASECATALOGNAME"), adVarWChar, c.baseCatalog.isEmpty() ? omb::dbNull() : QVariant(c.baseCatalog));
+        f.m_properties.set(QStringLiteral("BASECOLUMNNAME"), adVarWChar,
+            c.baseColumn.isEmpty() ? omb::dbNull() : QVariant(c.baseColumn));
+        f.m_properties.set(
+            QStringLiteral("BASETABLENAME"), adVarWChar, c.baseTable.isEmpty() ? omb::dbNull() : QVariant(c.baseTable));
+        f.m_properties.set(QStringLiteral("BASESCHEMANAME"), adVarWChar,
+            c.baseSchema.isEmpty() ? omb::dbNull() : QVariant(c.baseSchema));
+        f.m_properties.set(QStringLiteral("BASECATALOGNAME"), adVarWChar,
+            c.baseCatalog.isEmpty() ? omb::dbNull() : QVariant(c.baseCatalog));
         f.m_properties.set(QStringLiteral("ISAUTOINCREMENT"), adBoolean, c.autoIncrement);
         f.m_properties.set(QStringLiteral("Type Name"), adVarWChar, c.typeName);
     }
@@ -405,7 +434,7 @@ void AdoRecordset::MovePrevious()
         raiseNoCurrent();
     if (m_server && m_pos == 0)
         AdoOdbc::raise(static_cast<qint32>(0x80040E24u), QStringLiteral("Rowset does not support fetching backward."),
-                       AdoOdbc::providerSource());
+            AdoOdbc::providerSource());
     --m_pos;
 }
 
@@ -419,7 +448,7 @@ void AdoRecordset::MoveFirst()
         if (m_pos == 0 || m_server->blockRows() == 0)
             return;
         AdoOdbc::raise(static_cast<qint32>(0x80040E24u), QStringLiteral("Rowset does not support fetching backward."),
-                       AdoOdbc::providerSource());
+            AdoOdbc::providerSource());
     }
     m_pos = 0;
 }
@@ -430,7 +459,7 @@ void AdoRecordset::MoveLast()
     leaveEditMode();
     if (m_server)
         AdoOdbc::raise(static_cast<qint32>(0x80040E24u), QStringLiteral("Rowset does not support fetching backward."),
-                       AdoOdbc::providerSource());
+            AdoOdbc::providerSource());
     m_pos = long(m_store->rows.size()) - 1;
     if (m_pos < 0)
         m_pos = 0;
@@ -447,7 +476,7 @@ void AdoRecordset::Move(long rows)
     }
     if (m_server)
         AdoOdbc::raise(static_cast<qint32>(0x80040E24u), QStringLiteral("Rowset does not support fetching backward."),
-                       AdoOdbc::providerSource());
+            AdoOdbc::providerSource());
     m_pos = qMax<long>(-1, m_pos + rows);
 }
 
@@ -491,7 +520,7 @@ QVariant AdoRecordset::fieldValue(int index) const
     // common case of a server cursor on a current row goes straight to the
     // block, and a value it cannot give (invalid) takes the checked way.
     QVariant v = m_server && m_editMode == adEditNone && index < m_fields.Count() ? m_server->blockValue(m_pos, index)
-                                                                                    : QVariant();
+                                                                                  : QVariant();
     if (!v.isValid())
         v = checkedFieldValue(index);
     return v;
@@ -513,9 +542,9 @@ QVariant AdoRecordset::checkedFieldValue(int index) const
     }
     if (isUndeliverable(v))
         AdoOdbc::raise(AdoErrorCode::DB_E_ERRORSOCCURRED,
-                       QStringLiteral("Errors occurred: the provider could not deliver the value of field %1.")
-                           .arg(m_fields.Item(index).Name()),
-                       AdoOdbc::providerSource());
+            QStringLiteral("Errors occurred: the provider could not deliver the value of field %1.")
+                .arg(m_fields.Item(index).Name()),
+            AdoOdbc::providerSource());
     return v;
 }
 
@@ -618,15 +647,16 @@ void AdoRecordset::insertRowIntoTable(const QList<QVariant> &row)
         if (!v.isValid() || (omb::isDbNull(v) && !m_fields.m_defaults.value(i).isValid()))
             continue; // unset fields keep the table's default
         const AdoField &f = m_fields.Item(i);
-        names << m_connection->quoteName(QLatin1Char('"') + QString(f.Name()).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
+        names << m_connection->quoteName(
+            QLatin1Char('"') + QString(f.Name()).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
         marks << QStringLiteral("?");
         cmd->Parameters().Append(cmd->CreateParameter(f.Name(), f.Type(), adParamInput, f.DefinedSize(), v));
     }
     if (names.isEmpty())
         cmd->setCommandText(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table));
     else
-        cmd->setCommandText(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_table, names.join(QLatin1Char(',')),
-                                                                                    marks.join(QLatin1Char(','))));
+        cmd->setCommandText(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(m_table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     long affected = 0;
     cmd->Execute(&affected);
 }
@@ -636,9 +666,9 @@ AdoRecordsetPtr AdoRecordset::Clone(int lockType)
     checkOpen();
     if (m_server)
         AdoOdbc::raise(AdoErrorCode::adErrFeatureNotAvailable,
-                       QStringLiteral("Object or provider is not capable of performing requested operation: a "
-                                      "forward-only server cursor cannot be cloned."),
-                       kSource);
+            QStringLiteral("Object or provider is not capable of performing requested operation: a "
+                           "forward-only server cursor cannot be cloned."),
+            kSource);
     leaveEditMode();
     AdoRecordsetPtr c = create();
     for (const AdoField &f : m_fields) {
@@ -702,7 +732,7 @@ void AdoRecordset::refreshProperties()
     const long odbcType = m_server ? m_server->odbcCursorType() : (m_open ? long(SQL_CURSOR_STATIC) : 0L);
     m_properties.set(QStringLiteral("ODBC Cursor Type"), adInteger, int(odbcType));
     m_properties.set(QStringLiteral("ODBC Concurrency Type"), adInteger,
-                     m_lockType == adLockReadOnly ? int(SQL_CONCUR_READ_ONLY) : int(SQL_CONCUR_VALUES));
+        m_lockType == adLockReadOnly ? int(SQL_CONCUR_READ_ONLY) : int(SQL_CONCUR_VALUES));
     m_properties.set(QStringLiteral("Bookmarkable"), adBoolean, m_open && !m_server);
     m_properties.set(QStringLiteral("Fetch Backwards"), adBoolean, m_open && !m_server);
     m_properties.set(QStringLiteral("Scroll Backwards"), adBoolean, m_open && !m_server);

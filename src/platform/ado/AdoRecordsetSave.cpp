@@ -1,9 +1,9 @@
 // Recordset.Save in ADO's XML persistence format (the rowset schema with
 // s:Schema / s:ElementType / s:AttributeType and rs:data / z:row).
 #include "AdoOdbc.h"
-#include <ombRuntime/AdoRecordset.h>
 #include "AdoRowStore.h"
 #include "AdoServerCursor.h"
+#include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/DbNull.h>
 
 #include <QDate>
@@ -28,31 +28,61 @@ struct XmlType
 XmlType xmlType(int t)
 {
     switch (t) {
-    case adTinyInt: return {"i1", nullptr};
-    case adUnsignedTinyInt: return {"ui1", nullptr};
-    case adSmallInt: return {"i2", nullptr};
-    case adUnsignedSmallInt: return {"ui2", nullptr};
-    case adInteger: return {"int", nullptr};
-    case adUnsignedInt: return {"ui4", nullptr};
-    case adBigInt: return {"i8", nullptr};
-    case adUnsignedBigInt: return {"ui8", nullptr};
-    case adSingle: return {"r4", nullptr};
-    case adDouble: return {"float", nullptr};
-    case adCurrency: return {"i8", "currency"};
-    case adDecimal: return {"number", "decimal"};
-    case adNumeric: return {"number", "numeric"};
-    case adVarNumeric: return {"number", "varnumeric"};
-    case adBoolean: return {"boolean", nullptr};
-    case adDate: return {"dateTime", "variantdate"};
-    case adDBDate: return {"date", nullptr};
-    case adDBTime: return {"time", nullptr};
-    case adDBTimeStamp: return {"dateTime", "timestamp"};
-    case adFileTime: case adDBFileTime: return {"dateTime", "filetime"};
-    case adGUID: return {"uuid", nullptr};
-    case adBinary: case adVarBinary: case adLongVarBinary: return {"bin.hex", nullptr};
-    case adChar: case adVarChar: case adLongVarChar: return {"string", "str"};
-    case adVariant: return {"string", "variant"};
-    default: return {"string", nullptr};
+    case adTinyInt:
+        return { "i1", nullptr };
+    case adUnsignedTinyInt:
+        return { "ui1", nullptr };
+    case adSmallInt:
+        return { "i2", nullptr };
+    case adUnsignedSmallInt:
+        return { "ui2", nullptr };
+    case adInteger:
+        return { "int", nullptr };
+    case adUnsignedInt:
+        return { "ui4", nullptr };
+    case adBigInt:
+        return { "i8", nullptr };
+    case adUnsignedBigInt:
+        return { "ui8", nullptr };
+    case adSingle:
+        return { "r4", nullptr };
+    case adDouble:
+        return { "float", nullptr };
+    case adCurrency:
+        return { "i8", "currency" };
+    case adDecimal:
+        return { "number", "decimal" };
+    case adNumeric:
+        return { "number", "numeric" };
+    case adVarNumeric:
+        return { "number", "varnumeric" };
+    case adBoolean:
+        return { "boolean", nullptr };
+    case adDate:
+        return { "dateTime", "variantdate" };
+    case adDBDate:
+        return { "date", nullptr };
+    case adDBTime:
+        return { "time", nullptr };
+    case adDBTimeStamp:
+        return { "dateTime", "timestamp" };
+    case adFileTime:
+    case adDBFileTime:
+        return { "dateTime", "filetime" };
+    case adGUID:
+        return { "uuid", nullptr };
+    case adBinary:
+    case adVarBinary:
+    case adLongVarBinary:
+        return { "bin.hex", nullptr };
+    case adChar:
+    case adVarChar:
+    case adLongVarChar:
+        return { "string", "str" };
+    case adVariant:
+        return { "string", "variant" };
+    default:
+        return { "string", nullptr };
     }
 }
 
@@ -73,12 +103,18 @@ QString xmlValue(int t, const QVariant &v)
         if (t == adDBTimeStamp || t == adDate)
             return v.toDate().toString(Qt::ISODate) + QStringLiteral("T00:00:00");
         return v.toDate().toString(Qt::ISODate);
-    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QByteArray: return QString::fromLatin1(v.toByteArray().toHex());
-    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 17);
-    case QMetaType::Float: return QString::number(double(v.toFloat()), 'g', 9);
-    default: return v.toString();
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(v.toByteArray().toHex());
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::Float:
+        return QString::number(double(v.toFloat()), 'g', 9);
+    default:
+        return v.toString();
     }
 }
 
@@ -94,11 +130,11 @@ void AdoRecordset::Save(const QString &fileName, int persistFormat)
 {
     checkOpen();
     if (persistFormat != adPersistXML)
-        AdoOdbc::raise(AdoErrorCode::adErrFeatureNotAvailable, QStringLiteral("Only the XML persistence format is written."),
-                       QStringLiteral("ADODB.Recordset"));
+        AdoOdbc::raise(AdoErrorCode::adErrFeatureNotAvailable,
+            QStringLiteral("Only the XML persistence format is written."), QStringLiteral("ADODB.Recordset"));
     if (QFile::exists(fileName))
         AdoOdbc::raise(static_cast<qint32>(0x80030050u), QStringLiteral("File already exists: %1").arg(fileName),
-                       QStringLiteral("ADODB.Recordset"));
+            QStringLiteral("ADODB.Recordset"));
     leaveEditMode();
 
     pugi::xml_document doc;
@@ -118,7 +154,8 @@ void AdoRecordset::Save(const QString &fileName, int persistFormat)
 
     QList<QByteArray> attrNames;
     for (const AdoField &f : m_fields) {
-        const QByteArray name = validXmlName(f.Name()) ? f.Name().toUtf8() : QByteArray("c") + QByteArray::number(f.index());
+        const QByteArray name
+            = validXmlName(f.Name()) ? f.Name().toUtf8() : QByteArray("c") + QByteArray::number(f.index());
         attrNames << name;
         pugi::xml_node at = element.append_child("s:AttributeType");
         at.append_attribute("name") = name.constData();
@@ -180,10 +217,10 @@ void AdoRecordset::Save(const QString &fileName, int persistFormat)
     std::ofstream out(QFile::encodeName(fileName).constData(), std::ios::binary);
     if (!out)
         AdoOdbc::raise(AdoErrorCode::E_FAIL, QStringLiteral("The file %1 cannot be written.").arg(fileName),
-                       QStringLiteral("ADODB.Recordset"));
+            QStringLiteral("ADODB.Recordset"));
     doc.save(out, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
     out.close();
     if (!out)
         AdoOdbc::raise(AdoErrorCode::E_FAIL, QStringLiteral("The file %1 cannot be written.").arg(fileName),
-                       QStringLiteral("ADODB.Recordset"));
+            QStringLiteral("ADODB.Recordset"));
 }

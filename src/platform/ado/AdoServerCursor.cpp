@@ -1,7 +1,7 @@
 #include "AdoServerCursor.h"
 
-#include <ombRuntime/AdoConnection.h>
 #include "AdoParameterBuffers.h"
+#include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoTypes.h>
 #include <ombRuntime/DbNull.h>
 
@@ -46,7 +46,8 @@ bool parseDate(const QString &s, QDate &d)
 bool parseTime(const QString &s, int pos, QTime &t)
 {
     int h, mi, se = 0;
-    if (!digitsAt(s, pos, 2, h) || s.size() < pos + 5 || s.at(pos + 2) != QLatin1Char(':') || !digitsAt(s, pos + 3, 2, mi))
+    if (!digitsAt(s, pos, 2, h) || s.size() < pos + 5 || s.at(pos + 2) != QLatin1Char(':')
+        || !digitsAt(s, pos + 3, 2, mi))
         return false;
     int p = pos + 5;
     if (p < s.size() && s.at(p) == QLatin1Char(':')) {
@@ -149,9 +150,8 @@ bool leapYear(int y)
 // goes the general way.
 QDate civilDate(int y, int m, int d)
 {
-    static constexpr unsigned char monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1
-        || (d > monthDays[m - 1] && !(m == 2 && d == 29 && leapYear(y))))
+    static constexpr unsigned char monthDays[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || (d > monthDays[m - 1] && !(m == 2 && d == 29 && leapYear(y))))
         return QDate(y, m, d);
     const int yy = m <= 2 ? y - 1 : y;
     const int era = yy / 400;
@@ -167,33 +167,39 @@ QDate civilDate(int y, int m, int d)
 QVariant adoValueFromText(int adoType, const QString &text)
 {
     switch (adoType) {
-    case adSmallInt: case adInteger: case adTinyInt: case adUnsignedTinyInt: case adUnsignedSmallInt: {
+    case adSmallInt:
+    case adInteger:
+    case adTinyInt:
+    case adUnsignedTinyInt:
+    case adUnsignedSmallInt: {
         bool ok = false;
         const int v = text.trimmed().toInt(&ok);
         if (ok)
             return v;
         const double d = text.trimmed().toDouble(&ok);
-        return ok ? QVariant(int(qRound(d))) : QVariant::fromValue(AdoUndeliverable{});
+        return ok ? QVariant(int(qRound(d))) : QVariant::fromValue(AdoUndeliverable {});
     }
-    case adBigInt: case adUnsignedInt: {
+    case adBigInt:
+    case adUnsignedInt: {
         bool ok = false;
         const qlonglong v = text.trimmed().toLongLong(&ok);
-        return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable{});
+        return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable {});
     }
     case adUnsignedBigInt: {
         bool ok = false;
         const qulonglong v = text.trimmed().toULongLong(&ok);
-        return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable{});
+        return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable {});
     }
     case adSingle: {
         bool ok = false;
         const float v = text.trimmed().toFloat(&ok);
-        return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable{});
+        return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable {});
     }
-    case adDouble: case adCurrency: {
+    case adDouble:
+    case adCurrency: {
         bool ok = false;
         const double v = text.trimmed().toDouble(&ok);
-        return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable{});
+        return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable {});
     }
     case adBoolean: {
         const QString t = text.trimmed().toLower();
@@ -203,27 +209,30 @@ QVariant adoValueFromText(int adoType, const QString &text)
         if (t == QLatin1String("0") || t == QLatin1String("f") || t == QLatin1String("false") || t == QLatin1String("n")
             || t == QLatin1String("no"))
             return false;
-        return QVariant::fromValue(AdoUndeliverable{});
+        return QVariant::fromValue(AdoUndeliverable {});
     }
     case adDBDate: {
         QDate d;
-        return parseDate(text.trimmed(), d) ? QVariant(d) : QVariant::fromValue(AdoUndeliverable{});
+        return parseDate(text.trimmed(), d) ? QVariant(d) : QVariant::fromValue(AdoUndeliverable {});
     }
     case adDBTime: {
         QTime t;
-        return parseTime(text.trimmed(), 0, t) ? QVariant(t) : QVariant::fromValue(AdoUndeliverable{});
+        return parseTime(text.trimmed(), 0, t) ? QVariant(t) : QVariant::fromValue(AdoUndeliverable {});
     }
-    case adDBTimeStamp: case adDate: {
+    case adDBTimeStamp:
+    case adDate: {
         const QString s = text.trimmed();
         QDate d;
         if (!parseDate(s, d))
-            return QVariant::fromValue(AdoUndeliverable{});
+            return QVariant::fromValue(AdoUndeliverable {});
         QTime t(0, 0);
         if (s.size() > 10 && !parseTime(s, 11, t))
-            return QVariant::fromValue(AdoUndeliverable{});
+            return QVariant::fromValue(AdoUndeliverable {});
         return QDateTime(d, t);
     }
-    case adNumeric: case adDecimal: case adVarNumeric:
+    case adNumeric:
+    case adDecimal:
+    case adVarNumeric:
         // the driver's digits, all of them
         return text.trimmed();
     default:
@@ -236,7 +245,7 @@ void adoDescribe(AdoColumn &c)
     c.adoType = AdoTypes::fromOdbc(c.sqlType, c.isUnsigned, c.typeName);
     const int t = c.adoType;
     const bool charLike = t == adChar || t == adVarChar || t == adWChar || t == adVarWChar || t == adLongVarChar
-                          || t == adLongVarWChar || t == adBinary || t == adVarBinary || t == adLongVarBinary;
+        || t == adLongVarWChar || t == adBinary || t == adVarBinary || t == adLongVarBinary;
     if (charLike) {
         c.definedSize = (c.size == 0 || c.size > 0x7fffffff) ? 0x7fffffffL : long(c.size);
     } else if (t == adVarChar) {
@@ -245,18 +254,46 @@ void adoDescribe(AdoColumn &c)
         c.definedSize = AdoTypes::fixedSize(t) ? AdoTypes::fixedSize(t) : long(qMin<SQLULEN>(c.size, 0x7fffffff));
     }
     switch (t) {
-    case adNumeric: c.precision = int(c.size); c.scale = c.digits; break;
-    case adTinyInt: case adUnsignedTinyInt: c.precision = 3; break;
-    case adSmallInt: case adUnsignedSmallInt: c.precision = 5; break;
-    case adInteger: case adUnsignedInt: c.precision = 10; break;
-    case adBigInt: c.precision = 19; break;
-    case adUnsignedBigInt: c.precision = 20; break;
-    case adSingle: c.precision = 7; break;
-    case adDouble: c.precision = 15; break;
-    case adDBDate: c.precision = 10; break;
-    case adDBTime: c.precision = 8; break;
-    case adDBTimeStamp: c.precision = 19; c.scale = c.digits; break;
-    default: break;
+    case adNumeric:
+        c.precision = int(c.size);
+        c.scale = c.digits;
+        break;
+    case adTinyInt:
+    case adUnsignedTinyInt:
+        c.precision = 3;
+        break;
+    case adSmallInt:
+    case adUnsignedSmallInt:
+        c.precision = 5;
+        break;
+    case adInteger:
+    case adUnsignedInt:
+        c.precision = 10;
+        break;
+    case adBigInt:
+        c.precision = 19;
+        break;
+    case adUnsignedBigInt:
+        c.precision = 20;
+        break;
+    case adSingle:
+        c.precision = 7;
+        break;
+    case adDouble:
+        c.precision = 15;
+        break;
+    case adDBDate:
+        c.precision = 10;
+        break;
+    case adDBTime:
+        c.precision = 8;
+        break;
+    case adDBTimeStamp:
+        c.precision = 19;
+        c.scale = c.digits;
+        break;
+    default:
+        break;
     }
     long a = 0;
     if (c.nullable == SQL_NULLABLE)
@@ -274,9 +311,11 @@ void adoDescribe(AdoColumn &c)
     c.attributes = a;
 }
 
-AdoServerCursor::AdoServerCursor(std::shared_ptr<AdoConnection> connection, SQLHSTMT stmt,
-                                 std::shared_ptr<AdoParameterBuffers> params)
-    : m_connection(std::move(connection)), m_stmt(stmt), m_params(std::move(params))
+AdoServerCursor::AdoServerCursor(
+    std::shared_ptr<AdoConnection> connection, SQLHSTMT stmt, std::shared_ptr<AdoParameterBuffers> params)
+    : m_connection(std::move(connection))
+    , m_stmt(stmt)
+    , m_params(std::move(params))
 {
     if (m_connection)
         m_connection->registerCursor(this);
@@ -313,22 +352,39 @@ AdoColumn::ReadAs readAsFor(const AdoColumn &c)
 {
     using R = AdoColumn::ReadAs;
     switch (c.cType) {
-    case SQL_C_SLONG: return R::Int32;
-    case SQL_C_SBIGINT: return R::Int64;
-    case SQL_C_FLOAT: return R::Float;
-    case SQL_C_DOUBLE: return R::Double;
-    case SQL_C_TYPE_DATE: return R::Date;
-    case SQL_C_TYPE_TIME: return R::Time;
-    case SQL_C_TYPE_TIMESTAMP: return R::Timestamp;
-    case SQL_C_BINARY: return R::Binary;
-    default: break;
+    case SQL_C_SLONG:
+        return R::Int32;
+    case SQL_C_SBIGINT:
+        return R::Int64;
+    case SQL_C_FLOAT:
+        return R::Float;
+    case SQL_C_DOUBLE:
+        return R::Double;
+    case SQL_C_TYPE_DATE:
+        return R::Date;
+    case SQL_C_TYPE_TIME:
+        return R::Time;
+    case SQL_C_TYPE_TIMESTAMP:
+        return R::Timestamp;
+    case SQL_C_BINARY:
+        return R::Binary;
+    default:
+        break;
     }
     switch (c.adoType) {
-    case adChar: case adVarChar: case adWChar: case adVarWChar: case adLongVarChar: case adLongVarWChar:
+    case adChar:
+    case adVarChar:
+    case adWChar:
+    case adVarWChar:
+    case adLongVarChar:
+    case adLongVarWChar:
         return R::Text;
-    case adNumeric: case adDecimal: case adVarNumeric:
+    case adNumeric:
+    case adDecimal:
+    case adVarNumeric:
         return R::DecimalText;
-    case adDBDate: case adDBTimeStamp:
+    case adDBDate:
+    case adDBTimeStamp:
         return R::DateText;
     default:
         return R::OtherText;
@@ -349,12 +405,12 @@ void AdoServerCursor::describe()
     const bool textDates = m_connection && m_connection->isSqlite();
     for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
         AdoColumn &c = m_cols[i - 1];
-        SQLCHAR name[512] = {0};
+        SQLCHAR name[512] = { 0 };
         SQLSMALLINT nameLen = 0;
         SQLDescribeCol(m_stmt, i, name, sizeof name, &nameLen, &c.sqlType, &c.size, &c.digits, &c.nullable);
         c.name = QString::fromUtf8(reinterpret_cast<char *>(name), qMin<int>(nameLen, sizeof name - 1));
         auto text = [&](SQLUSMALLINT field) {
-            char buf[512] = {0};
+            char buf[512] = { 0 };
             SQLSMALLINT len = 0;
             if (!AdoOdbc::succeeded(SQLColAttribute(m_stmt, i, field, buf, sizeof buf, &len, nullptr)))
                 return QString();
@@ -372,22 +428,45 @@ void AdoServerCursor::describe()
         c.baseSchema = text(SQL_DESC_SCHEMA_NAME);
         c.baseCatalog = text(SQL_DESC_CATALOG_NAME);
         c.isUnsigned = number(SQL_DESC_UNSIGNED, SQL_FALSE) == SQL_TRUE
-                       && (c.sqlType == SQL_INTEGER || c.sqlType == SQL_SMALLINT || c.sqlType == SQL_BIGINT
-                           || c.sqlType == SQL_TINYINT);
+            && (c.sqlType == SQL_INTEGER || c.sqlType == SQL_SMALLINT || c.sqlType == SQL_BIGINT
+                || c.sqlType == SQL_TINYINT);
         c.autoIncrement = number(SQL_DESC_AUTO_UNIQUE_VALUE, SQL_FALSE) == SQL_TRUE;
         c.updatable = number(SQL_DESC_UPDATABLE, SQL_ATTR_READWRITE_UNKNOWN);
         adoDescribe(c);
 
         switch (c.adoType) {
-        case adSmallInt: case adInteger: case adTinyInt: case adUnsignedTinyInt: case adUnsignedSmallInt:
-            c.cType = SQL_C_SLONG; c.bufLen = sizeof(SQLINTEGER); break;
-        case adBigInt: case adUnsignedInt:
-            c.cType = SQL_C_SBIGINT; c.bufLen = sizeof(SQLBIGINT); break;
-        case adSingle: c.cType = SQL_C_FLOAT; c.bufLen = sizeof(SQLREAL); break;
-        case adDouble: c.cType = SQL_C_DOUBLE; c.bufLen = sizeof(SQLDOUBLE); break;
-        case adBoolean: c.cType = SQL_C_CHAR; c.bufLen = 16; break;
-        case adNumeric: c.cType = SQL_C_CHAR; c.bufLen = 40; break;
-        case adDBDate: case adDBTime: case adDBTimeStamp:
+        case adSmallInt:
+        case adInteger:
+        case adTinyInt:
+        case adUnsignedTinyInt:
+        case adUnsignedSmallInt:
+            c.cType = SQL_C_SLONG;
+            c.bufLen = sizeof(SQLINTEGER);
+            break;
+        case adBigInt:
+        case adUnsignedInt:
+            c.cType = SQL_C_SBIGINT;
+            c.bufLen = sizeof(SQLBIGINT);
+            break;
+        case adSingle:
+            c.cType = SQL_C_FLOAT;
+            c.bufLen = sizeof(SQLREAL);
+            break;
+        case adDouble:
+            c.cType = SQL_C_DOUBLE;
+            c.bufLen = sizeof(SQLDOUBLE);
+            break;
+        case adBoolean:
+            c.cType = SQL_C_CHAR;
+            c.bufLen = 16;
+            break;
+        case adNumeric:
+            c.cType = SQL_C_CHAR;
+            c.bufLen = 40;
+            break;
+        case adDBDate:
+        case adDBTime:
+        case adDBTimeStamp:
             if (textDates) {
                 c.cType = SQL_C_CHAR;
                 c.bufLen = 64;
@@ -402,8 +481,13 @@ void AdoServerCursor::describe()
                 c.bufLen = sizeof(TIMESTAMP_STRUCT);
             }
             break;
-        case adGUID: c.cType = SQL_C_CHAR; c.bufLen = 48; break;
-        case adBinary: case adVarBinary: case adLongVarBinary:
+        case adGUID:
+            c.cType = SQL_C_CHAR;
+            c.bufLen = 48;
+            break;
+        case adBinary:
+        case adVarBinary:
+        case adLongVarBinary:
             c.cType = SQL_C_BINARY;
             if (c.size == 0 || c.size > kMaxBoundChars || AdoTypes::isLong(c.adoType))
                 m_bound = false;
@@ -488,23 +572,29 @@ QVariant AdoServerCursor::readGetData(const AdoColumn &c, SQLUSMALLINT number)
 {
     SQLLEN ind = 0;
     switch (c.adoType) {
-    case adSmallInt: case adInteger: case adTinyInt: case adUnsignedTinyInt: case adUnsignedSmallInt:
-    case adBigInt: case adUnsignedInt: {
+    case adSmallInt:
+    case adInteger:
+    case adTinyInt:
+    case adUnsignedTinyInt:
+    case adUnsignedSmallInt:
+    case adBigInt:
+    case adUnsignedInt: {
         SQLBIGINT v = 0;
         const SQLRETURN rc = SQLGetData(m_stmt, number, SQL_C_SBIGINT, &v, sizeof v, &ind);
         if (!AdoOdbc::succeeded(rc))
-            return QVariant::fromValue(AdoUndeliverable{});
+            return QVariant::fromValue(AdoUndeliverable {});
         if (ind == SQL_NULL_DATA)
             return omb::dbNull();
         if (c.adoType == adBigInt || c.adoType == adUnsignedInt)
             return QVariant(qlonglong(v));
         return QVariant(int(v));
     }
-    case adSingle: case adDouble: {
+    case adSingle:
+    case adDouble: {
         SQLDOUBLE v = 0;
         const SQLRETURN rc = SQLGetData(m_stmt, number, SQL_C_DOUBLE, &v, sizeof v, &ind);
         if (!AdoOdbc::succeeded(rc))
-            return QVariant::fromValue(AdoUndeliverable{});
+            return QVariant::fromValue(AdoUndeliverable {});
         if (ind == SQL_NULL_DATA)
             return omb::dbNull();
         return c.adoType == adSingle ? QVariant(float(v)) : QVariant(double(v));
@@ -516,11 +606,12 @@ QVariant AdoServerCursor::readGetData(const AdoColumn &c, SQLUSMALLINT number)
     QByteArray acc;
     std::vector<char> buf(65536);
     for (;;) {
-        const SQLRETURN rc = SQLGetData(m_stmt, number, binary ? SQL_C_BINARY : SQL_C_CHAR, buf.data(), SQLLEN(buf.size()), &ind);
+        const SQLRETURN rc
+            = SQLGetData(m_stmt, number, binary ? SQL_C_BINARY : SQL_C_CHAR, buf.data(), SQLLEN(buf.size()), &ind);
         if (rc == SQL_NO_DATA)
             break;
         if (!AdoOdbc::succeeded(rc))
-            return QVariant::fromValue(AdoUndeliverable{});
+            return QVariant::fromValue(AdoUndeliverable {});
         if (ind == SQL_NULL_DATA)
             return omb::dbNull();
         const SQLLEN room = SQLLEN(buf.size()) - (binary ? 0 : 1);
@@ -533,7 +624,12 @@ QVariant AdoServerCursor::readGetData(const AdoColumn &c, SQLUSMALLINT number)
         return acc;
     const QString text = QString::fromUtf8(acc);
     switch (c.adoType) {
-    case adChar: case adVarChar: case adWChar: case adVarWChar: case adLongVarChar: case adLongVarWChar:
+    case adChar:
+    case adVarChar:
+    case adWChar:
+    case adVarWChar:
+    case adLongVarChar:
+    case adLongVarWChar:
         return text;
     default:
         return adoValueFromText(c.adoType, text);
@@ -588,7 +684,8 @@ QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
         TIMESTAMP_STRUCT t;
         std::memcpy(&t, p, sizeof t);
         const QDate date = civilDate(t.year, t.month, t.day);
-        const QTime time(t.hour, t.minute, t.second, int((t.fraction + 500000) / 1000000 > 999 ? 999 : (t.fraction + 500000) / 1000000));
+        const QTime time(t.hour, t.minute, t.second,
+            int((t.fraction + 500000) / 1000000 > 999 ? 999 : (t.fraction + 500000) / 1000000));
         if (date.isValid() && time.isValid())
             return QDateTime(date, time);
         break;
@@ -635,7 +732,7 @@ QVariant AdoServerCursor::value(long row, int column) const
         return QVariant();
     QVariant v = blockValue(row, column);
     if (!v.isValid())
-        v = QVariant::fromValue(AdoUndeliverable{});
+        v = QVariant::fromValue(AdoUndeliverable {});
     return v;
 }
 

@@ -21,7 +21,10 @@ struct AdoUndeliverable
 };
 Q_DECLARE_METATYPE(AdoUndeliverable)
 
-inline bool isUndeliverable(const QVariant &v) { return v.metaType() == QMetaType::fromType<AdoUndeliverable>(); }
+inline bool isUndeliverable(const QVariant &v)
+{
+    return v.metaType() == QMetaType::fromType<AdoUndeliverable>();
+}
 
 struct AdoColumn
 {
@@ -41,11 +44,18 @@ struct AdoColumn
     long attributes = 0;
     // binding
     enum class ReadAs : unsigned char {
-        Int32, Int64, Float, Double, Date, Time, Timestamp, Binary,
-        Text,        // character data as it stands
+        Int32,
+        Int64,
+        Float,
+        Double,
+        Date,
+        Time,
+        Timestamp,
+        Binary,
+        Text, // character data as it stands
         DecimalText, // exact digits, trimmed
-        DateText,    // dates and timestamps the driver gives as text (SQLite)
-        OtherText    // converted by adoValueFromText
+        DateText, // dates and timestamps the driver gives as text (SQLite)
+        OtherText // converted by adoValueFromText
     };
     ReadAs readAs = ReadAs::OtherText;
     SQLSMALLINT cType = SQL_C_CHAR;
@@ -64,8 +74,8 @@ class AdoServerCursor
 {
 public:
     // Takes over an executed statement; params are the buffers bound to it.
-    AdoServerCursor(std::shared_ptr<AdoConnection> connection, SQLHSTMT stmt,
-                    std::shared_ptr<AdoParameterBuffers> params = {});
+    AdoServerCursor(
+        std::shared_ptr<AdoConnection> connection, SQLHSTMT stmt, std::shared_ptr<AdoParameterBuffers> params = {});
     ~AdoServerCursor();
     AdoServerCursor(const AdoServerCursor &) = delete;
     AdoServerCursor &operator=(const AdoServerCursor &) = delete;

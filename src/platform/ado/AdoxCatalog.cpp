@@ -1,7 +1,7 @@
 #include <ombRuntime/AdoxCatalog.h>
 
-#include <ombRuntime/AdoConnection.h>
 #include "AdoOdbc.h"
+#include <ombRuntime/AdoConnection.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +9,8 @@
 std::shared_ptr<AdoConnection> AdoxCatalog::Create(const QString &connectionString)
 {
     // The Jet string names the file; without NoCreat the SQLite driver makes it.
-    QString odbc = AdoConnection::odbcConnectionString(QStringLiteral("MSDASQL"), connectionString, QString(), QString());
+    QString odbc
+        = AdoConnection::odbcConnectionString(QStringLiteral("MSDASQL"), connectionString, QString(), QString());
     QString path;
     for (const QString &part : connectionString.split(QLatin1Char(';'))) {
         const int eq = part.indexOf(QLatin1Char('='));
@@ -17,11 +18,11 @@ std::shared_ptr<AdoConnection> AdoxCatalog::Create(const QString &connectionStri
             path = part.mid(eq + 1).trimmed();
     }
     if (path.isEmpty())
-        AdoOdbc::raise(AdoErrorCode::adErrInvalidArgument, QStringLiteral("The connection string names no Data Source."),
-                       QStringLiteral("ADOX.Catalog"));
+        AdoOdbc::raise(AdoErrorCode::adErrInvalidArgument,
+            QStringLiteral("The connection string names no Data Source."), QStringLiteral("ADOX.Catalog"));
     if (QFileInfo::exists(path))
         AdoOdbc::raise(static_cast<qint32>(0x80040E17u), QStringLiteral("Database already exists: %1").arg(path),
-                       QStringLiteral("ADOX.Catalog"));
+            QStringLiteral("ADOX.Catalog"));
     auto conn = AdoConnection::create();
     conn->Open(QStringLiteral("Driver=SQLite3;Database=%1;StepAPI=1").arg(path));
     // SQLite writes the file at the first change; make it a real database now.
@@ -29,7 +30,7 @@ std::shared_ptr<AdoConnection> AdoxCatalog::Create(const QString &connectionStri
     conn->Close();
     if (!QFileInfo::exists(path))
         AdoOdbc::raise(AdoErrorCode::E_FAIL, QStringLiteral("The database %1 could not be created.").arg(path),
-                       QStringLiteral("ADOX.Catalog"));
+            QStringLiteral("ADOX.Catalog"));
     Q_UNUSED(odbc);
     auto opened = AdoConnection::create();
     opened->setProvider(QStringLiteral("Microsoft.Jet.OLEDB.4.0"));

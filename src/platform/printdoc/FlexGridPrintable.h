@@ -11,7 +11,10 @@
 class FlexGridPrintable : public PrintTableSource, public Printable
 {
 public:
-    explicit FlexGridPrintable(const omb::FlexPrintSource &grid) : m_grid(grid) {}
+    explicit FlexGridPrintable(const omb::FlexPrintSource &grid)
+        : m_grid(grid)
+    {
+    }
 
     void renderInto(PrintDoc &doc) override { doc.drawTable(*this); }
 
@@ -39,8 +42,8 @@ public:
     {
         const omb::FlexCellRange r = m_grid.printMergedRange(row, col);
         if (!r.isValid())
-            return {row, col, row, col};
-        return {r.row1, r.col1, r.row2, r.col2};
+            return { row, col, row, col };
+        return { r.row1, r.col1, r.row2, r.col2 };
     }
     int gridLines(bool fixedCells) const override { return linesOf(m_grid.printGridLines(fixedCells)); }
     QColor gridColor() const override { return m_grid.printGridColor(); }
@@ -50,10 +53,20 @@ public:
     static int linesOf(int style)
     {
         switch (style) {
-        case 0: return LinesNone;                // none
-        case 4: case 5: case 6: case 11: return LinesHorizontal; // ...Horz, skip vertical
-        case 7: case 8: case 9: case 10: return LinesVertical;   // skip horizontal, ...Vert
-        default: return LinesBoth;
+        case 0:
+            return LinesNone; // none
+        case 4:
+        case 5:
+        case 6:
+        case 11:
+            return LinesHorizontal; // ...Horz, skip vertical
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+            return LinesVertical; // skip horizontal, ...Vert
+        default:
+            return LinesBoth;
         }
     }
 

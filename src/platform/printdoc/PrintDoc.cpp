@@ -69,7 +69,9 @@ bool readingOrderLess(const QRectF &a, const QRectF &b)
 } // namespace
 
 PrintDoc::PrintDoc(QObject *parent)
-    : QObject(parent), m_headerFont(QStringLiteral("Arial"), 10), m_font(QStringLiteral("Arial"), 10)
+    : QObject(parent)
+    , m_headerFont(QStringLiteral("Arial"), 10)
+    , m_font(QStringLiteral("Arial"), 10)
 {
     m_pen = QPen(Qt::black, 15, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     m_brush = QBrush(Qt::white, Qt::SolidPattern);
@@ -97,7 +99,7 @@ QRectF PrintDoc::printableRect() const
 {
     const QSizeF size = m_pages.isEmpty() ? QSizeF(pageWidth(), pageHeight()) : m_pages.last().size;
     return QRectF(m_marginLeft, m_marginTop, qMax(0.0, size.width() - m_marginLeft - m_marginRight),
-                  qMax(0.0, size.height() - m_marginTop - m_marginBottom));
+        qMax(0.0, size.height() - m_marginTop - m_marginBottom));
 }
 
 QFont PrintDoc::twipsFont(const QFont &font)
@@ -186,7 +188,7 @@ void PrintDoc::drawHeaderFooter(PrintDocPage &page, int number)
     const QFont font = twipsFont(m_headerFont);
     const double lineHeight = QFontMetricsF(font).lineSpacing();
     const double width = qMax(0.0, page.size.width() - m_marginLeft - m_marginRight);
-    const int aligns[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    const int aligns[3] = { Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight };
     auto draw = [&](const QString &spec, const QRectF &band) {
         if (spec.isEmpty())
             return;
@@ -249,7 +251,7 @@ void PrintDoc::paragraph(const QString &text)
     PrintTextRun run;
     run.text = text;
     run.font = m_font;
-    paragraphRuns({run});
+    paragraphRuns({ run });
 }
 
 void PrintDoc::paragraphRuns(const QList<PrintTextRun> &runs)
@@ -297,8 +299,8 @@ void PrintDoc::paragraphRuns(const QList<PrintTextRun> &runs)
             m_y += height;
             continue;
         }
-        const double width = qMax(1.0, (m_pages.isEmpty() ? pageWidth() : m_pages.last().size.width()) -
-                                            m_marginLeft - m_marginRight);
+        const double width
+            = qMax(1.0, (m_pages.isEmpty() ? pageWidth() : m_pages.last().size.width()) - m_marginLeft - m_marginRight);
         QTextLayout layout(text, formats.first().format.font());
         layout.setFormats(formats);
         QTextOption option;
@@ -437,8 +439,8 @@ QRectF PrintDoc::placePicture(const QPicture &picture, const QRectF &sourceRect,
     const double width = qMax(1.0, area.width());
     const double fullHeight = qMax(1.0, area.height());
     const double bottom = area.bottom();
-    const double scaleFull = std::min({1.0, width / w, fullHeight / h});
-    double scale = std::min({1.0, width / w, qMax(1.0, bottom - m_y) / h});
+    const double scaleFull = std::min({ 1.0, width / w, fullHeight / h });
+    double scale = std::min({ 1.0, width / w, qMax(1.0, bottom - m_y) / h });
     if (scale < scaleFull && bottom - m_y < fullHeight / 2 && m_y > m_marginTop + Slack) {
         newPage();
         scale = scaleFull;
@@ -498,8 +500,7 @@ void PrintDoc::clearOverlay(int page)
 
 // --- search ---
 
-PrintFindResult PrintDoc::find(const QString &text, int fromPage, double fromY, bool matchCase,
-                               bool wholeWord) const
+PrintFindResult PrintDoc::find(const QString &text, int fromPage, double fromY, bool matchCase, bool wholeWord) const
 {
     if (text.isEmpty())
         return {};
@@ -512,12 +513,11 @@ PrintFindResult PrintDoc::find(const QString &text, int fromPage, double fromY, 
         for (const PrintDocItem &item : m_pages.at(p - 1).items) {
             if (item.kind != PrintDocItem::Text && item.kind != PrintDocItem::FindText)
                 continue;
-            for (qsizetype at = item.text.indexOf(text, 0, cs); at >= 0;
-                 at = item.text.indexOf(text, at + 1, cs)) {
+            for (qsizetype at = item.text.indexOf(text, 0, cs); at >= 0; at = item.text.indexOf(text, at + 1, cs)) {
                 if (wholeWord) {
                     const qsizetype end = at + text.size();
-                    if ((at > 0 && isWordChar(item.text.at(at - 1))) ||
-                        (end < item.text.size() && isWordChar(item.text.at(end))))
+                    if ((at > 0 && isWordChar(item.text.at(at - 1)))
+                        || (end < item.text.size() && isWordChar(item.text.at(end))))
                         continue;
                 }
                 const QRectF r = matchRect(item, at, text.size());
@@ -530,7 +530,7 @@ PrintFindResult PrintDoc::find(const QString &text, int fromPage, double fromY, 
             }
         }
         if (found)
-            return {p, best};
+            return { p, best };
     }
     return {};
 }
@@ -545,7 +545,7 @@ QString PrintDoc::pageText(int page) const
             texts.append(&item);
     }
     std::stable_sort(texts.begin(), texts.end(),
-                     [](const PrintDocItem *a, const PrintDocItem *b) { return readingOrderLess(a->rect, b->rect); });
+        [](const PrintDocItem *a, const PrintDocItem *b) { return readingOrderLess(a->rect, b->rect); });
     QString out;
     const PrintDocItem *previous = nullptr;
     for (const PrintDocItem *item : texts) {
@@ -605,7 +605,7 @@ void drawItem(QPainter &painter, const PrintDocItem &item)
         // device's resolution; the scale above already maps it, so that is undone.
         if (const QPaintDevice *device = painter.device()) {
             painter.scale(double(item.picture.logicalDpiX()) / device->logicalDpiX(),
-                          double(item.picture.logicalDpiY()) / device->logicalDpiY());
+                double(item.picture.logicalDpiY()) / device->logicalDpiY());
         }
         painter.drawPicture(QPointF(0, 0), item.picture);
         painter.restore();
@@ -620,9 +620,8 @@ QPageLayout layoutFor(const QSizeF &twips)
 {
     const bool landscape = twips.width() > twips.height();
     const QSizeF upright = landscape ? twips.transposed() : twips;
-    QPageLayout layout(QPageSize(upright / 1440.0, QPageSize::Inch), landscape ? QPageLayout::Landscape
-                                                                              : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0));
+    QPageLayout layout(QPageSize(upright / 1440.0, QPageSize::Inch),
+        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
     // The document draws its own margins: the painter's origin is the paper's corner.
     layout.setMode(QPageLayout::FullPageMode);
     return layout;

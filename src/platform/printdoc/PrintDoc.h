@@ -155,8 +155,8 @@ public:
     // Searches from fromPage (below 1: the first page), taking only text whose
     // top lies at or below fromY on that page, then the following pages. Hits
     // come in reading order: top to bottom, then left to right.
-    PrintFindResult find(const QString &text, int fromPage = 1, double fromY = 0, bool matchCase = false,
-                         bool wholeWord = false) const;
+    PrintFindResult find(
+        const QString &text, int fromPage = 1, double fromY = 0, bool matchCase = false, bool wholeWord = false) const;
     // The page's text in reading order, one line per drawn line of text.
     QString pageText(int page) const;
 

@@ -33,14 +33,26 @@ int qtAlignment(int code, const QString &text)
         return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     }
     switch (code / 3) {
-    case 0: horizontal = Qt::AlignLeft; break;
-    case 1: horizontal = Qt::AlignHCenter; break;
-    default: horizontal = Qt::AlignRight; break;
+    case 0:
+        horizontal = Qt::AlignLeft;
+        break;
+    case 1:
+        horizontal = Qt::AlignHCenter;
+        break;
+    default:
+        horizontal = Qt::AlignRight;
+        break;
     }
     switch (code % 3) {
-    case 0: vertical = Qt::AlignTop; break;
-    case 1: vertical = Qt::AlignVCenter; break;
-    default: vertical = Qt::AlignBottom; break;
+    case 0:
+        vertical = Qt::AlignTop;
+        break;
+    case 1:
+        vertical = Qt::AlignVCenter;
+        break;
+    default:
+        vertical = Qt::AlignBottom;
+        break;
     }
     return horizontal | vertical;
 }
@@ -120,7 +132,7 @@ void PrintDoc::drawTable(const PrintTableSource &table)
         QList<Slot> colSlots;
         double x = m_marginLeft;
         for (int c : headCols + bands.at(b)) {
-            colSlots.append({c, x, table.colWidth(c)});
+            colSlots.append({ c, x, table.colWidth(c) });
             x += table.colWidth(c);
         }
         ensureRoom(headHeight + (bodyRows.isEmpty() ? 0 : rowHeight(bodyRows.first())));
@@ -131,7 +143,7 @@ void PrintDoc::drawTable(const PrintTableSource &table)
             QList<Slot> rowSlots;
             double y = m_y;
             for (int r : headRows) {
-                rowSlots.append({r, y, rowHeight(r)});
+                rowSlots.append({ r, y, rowHeight(r) });
                 y += rowHeight(r);
             }
             const double bodyTop = y;
@@ -140,7 +152,7 @@ void PrintDoc::drawTable(const PrintTableSource &table)
                 // At least one row per page, however tall, so the layout always ends.
                 if (y + h > bottom + 0.5 && y > bodyTop + 0.5)
                     break;
-                rowSlots.append({bodyRows.at(next), y, h});
+                rowSlots.append({ bodyRows.at(next), y, h });
                 y += h;
                 ++next;
             }
@@ -160,7 +172,7 @@ void PrintDoc::drawTable(const PrintTableSource &table)
                         continue;
                     PrintTableSource::Range range = table.mergedRange(rs.index, cs.index);
                     if (range.row1 < 0 || range.col1 < 0)
-                        range = {rs.index, cs.index, rs.index, cs.index};
+                        range = { rs.index, cs.index, rs.index, cs.index };
                     // A merged block shows once per page, over the part of it that is on the page.
                     QRectF rect(cs.pos, rs.pos, cs.size, rs.size);
                     for (const Slot &r2 : rowSlots) {
@@ -174,8 +186,8 @@ void PrintDoc::drawTable(const PrintTableSource &table)
                         }
                     }
                     const bool inMerge = range.row1 != range.row2 || range.col1 != range.col2;
-                    const PrintTableSource::Cell cell =
-                        table.cell(inMerge ? range.row1 : rs.index, inMerge ? range.col1 : cs.index);
+                    const PrintTableSource::Cell cell
+                        = table.cell(inMerge ? range.row1 : rs.index, inMerge ? range.col1 : cs.index);
                     const bool fixedCell = rs.index < fixedRows || cs.index < fixedCols;
 
                     if (cell.backColor.isValid()) {
@@ -212,8 +224,8 @@ void PrintDoc::drawTable(const PrintTableSource &table)
                         item.kind = PrintDocItem::Rect;
                         item.rect = box;
                         item.pen = QPen(Qt::black, LineWidth);
-                        item.brush = cell.checked == PrintTableSource::CheckGrayed ? QBrush(Qt::lightGray)
-                                                                                    : QBrush(Qt::white);
+                        item.brush
+                            = cell.checked == PrintTableSource::CheckGrayed ? QBrush(Qt::lightGray) : QBrush(Qt::white);
                         addItem(item);
                         if (cell.checked == PrintTableSource::CheckChecked) {
                             pen = QPen(Qt::black, 20);

@@ -1,7 +1,9 @@
 #include "PrintTable.h"
 
 PrintTable::PrintTable(const QList<double> &colWidths, int fixedRows, int fixedCols)
-    : m_widths(colWidths), m_fixedRows(fixedRows), m_fixedCols(fixedCols)
+    : m_widths(colWidths)
+    , m_fixedRows(fixedRows)
+    , m_fixedCols(fixedCols)
 {
 }
 
@@ -28,7 +30,7 @@ void PrintTable::setRowVisible(int row, bool visible)
 
 void PrintTable::merge(int row1, int col1, int row2, int col2)
 {
-    m_merges.append({qMin(row1, row2), qMin(col1, col2), qMax(row1, row2), qMax(col1, col2)});
+    m_merges.append({ qMin(row1, row2), qMin(col1, col2), qMax(row1, row2), qMax(col1, col2) });
 }
 
 int PrintTable::addRow(const QStringList &texts)
@@ -77,5 +79,5 @@ PrintTableSource::Range PrintTable::mergedRange(int row, int col) const
         if (row >= r.row1 && row <= r.row2 && col >= r.col1 && col <= r.col2)
             return r;
     }
-    return {row, col, row, col};
+    return { row, col, row, col };
 }

@@ -53,7 +53,7 @@ public:
     virtual double rowHeight(int row) const { return 0; }
     virtual Cell cell(int row, int col) const = 0;
     // The merged block that holds the cell; the cell alone when it is not merged.
-    virtual Range mergedRange(int row, int col) const { return {row, col, row, col}; }
+    virtual Range mergedRange(int row, int col) const { return { row, col, row, col }; }
     virtual int gridLines(bool fixedCells) const { return LinesBoth; }
     virtual QColor gridColor() const { return QColor(128, 128, 128); }
 };

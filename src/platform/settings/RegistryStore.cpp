@@ -25,7 +25,7 @@ QString rootName(quint32 root)
 std::unique_ptr<QSettings> open(quint32 root)
 {
     auto s = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ombrix"),
-                                         QStringLiteral("registry-") + rootName(root));
+        QStringLiteral("registry-") + rootName(root));
     return s;
 }
 

@@ -25,8 +25,8 @@ QString SettingsStore::textForm(const QVariant &value)
     }
 }
 
-QString SettingsStore::getSetting(const QString &application, const QString &section, const QString &key,
-                                  const QVariant &defaultValue)
+QString SettingsStore::getSetting(
+    const QString &application, const QString &section, const QString &key, const QVariant &defaultValue)
 {
     RegistryStore::Value v;
     if (RegistryStore::findValue(RegistryStore::CurrentUser, registryPath(application, section), key, &v)) {
@@ -39,8 +39,8 @@ QString SettingsStore::getSetting(const QString &application, const QString &sec
     return textForm(defaultValue);
 }
 
-void SettingsStore::saveSetting(const QString &application, const QString &section, const QString &key,
-                                const QVariant &value)
+void SettingsStore::saveSetting(
+    const QString &application, const QString &section, const QString &key, const QVariant &value)
 {
     RegistryStore::Value v;
     v.name = key;

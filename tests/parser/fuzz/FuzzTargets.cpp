@@ -59,7 +59,7 @@ int fuzzTableBytes(const uint8_t *data, size_t size)
         if (auto r = parser.RuleTableEntry(i))
             (void)r->Text();
     // Partly loaded tables must be as safe to parse with as complete ones.
-    for (bool trim : {true, false}) {
+    for (bool trim : { true, false }) {
         parser.OpenTextString(u"a+b*(c) -- x\n/* y /* z */ */ ? +++ A");
         parser.SetTrimReductions(trim);
         drive(parser, loaded ? 5000 : 500);
@@ -72,7 +72,7 @@ int fuzzText(const uint8_t *data, size_t size)
     static GOLDParser *parser = [] {
         auto *p = new GOLDParser;
         const std::string path = scratchFile("arith.cgt");
-        saveBytes(path, arith::table({false, false}));
+        saveBytes(path, arith::table({ false, false }));
         p->LoadCompiledGrammar(path);
         unlink(path.c_str());
         return p;

@@ -6,12 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 #include <QFile>
+#include <malloc.h>
 
 // Runs f and returns the number of the OmbError it raised, 0 when none.
-template<typename F>
-long errorNumberOf(F &&f)
+template <typename F> long errorNumberOf(F &&f)
 {
     try {
         f();

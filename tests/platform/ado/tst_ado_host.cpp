@@ -1,8 +1,8 @@
+#include "AdoTestHelpers.h"
+#include "HostOdbcTest.h"
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
-#include "AdoTestHelpers.h"
-#include "HostOdbcTest.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -51,8 +51,8 @@ TEST_F(AdoHostTest, PropertiesAndIsolationLevels)
             sep = lit->Fields().Item(1).Value().toString();
     EXPECT_EQ(sep, QStringLiteral("."));
 
-    const std::pair<long, const char *> levels[] = {{256, "read uncommitted"}, {4096, "read committed"},
-                                                   {65536, "repeatable read"}, {1048576, "serializable"}};
+    const std::pair<long, const char *> levels[] = { { 256, "read uncommitted" }, { 4096, "read committed" },
+        { 65536, "repeatable read" }, { 1048576, "serializable" } };
     for (const auto &[ado, pg] : levels) {
         m_conn->setIsolationLevel(ado);
         EXPECT_EQ(m_conn->IsolationLevel(), ado);
@@ -85,8 +85,9 @@ TEST_F(AdoHostTest, ServerCursorReadsInBlocksAndKeepsMemoryFlat)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "resident memory is meaningless under AddressSanitizer (freed blocks stay quarantined)";
 #endif
-    m_conn->Execute(QStringLiteral("create table seq as select n, repeat('x', 200) as t from generate_series(1, 200000) n"));
-    for (long cache : {1L, 20L, 250L}) {
+    m_conn->Execute(
+        QStringLiteral("create table seq as select n, repeat('x', 200) as t from generate_series(1, 200000) n"));
+    for (long cache : { 1L, 20L, 250L }) {
         auto rs = AdoRecordset::create();
         rs->setCacheSize(cache);
         rs->Open(QStringLiteral("select n from seq where n <= 5000 order by n"), m_conn);
@@ -108,34 +109,36 @@ TEST_F(AdoHostTest, ServerCursorReadsInBlocksAndKeepsMemoryFlat)
 
 TEST_F(AdoHostTest, TypeCodesValuesAndCaseInsensitiveNames)
 {
-    m_conn->Execute(QStringLiteral(
-        "create table ty (i integer, si smallint, bi bigint, d double precision, r real, nm numeric(31,10), nu numeric, "
-        "vc varchar(20), ch char(10), tx text, dt date, tm time, ts timestamp, by bytea, bo boolean)"));
+    m_conn->Execute(
+        QStringLiteral("create table ty (i integer, si smallint, bi bigint, d double precision, r real, nm "
+                       "numeric(31,10), nu numeric, "
+                       "vc varchar(20), ch char(10), tx text, dt date, tm time, ts timestamp, by bytea, bo boolean)"));
     m_conn->Execute(QStringLiteral(
         "insert into ty values (7, 2, 9007199254740993, 0.25, 1.5, 123456789012345678901.0123456789, "
         "1234567890.123456789012, 'v', 'c', 'long', '2024-01-02', '10:11:12', '2024-01-02 10:11:12.345678', "
         "'\\x00ff10', true)"));
     m_conn->Execute(QStringLiteral("insert into ty (i, vc) values (8, '')"));
     auto rs = m_conn->Execute(QStringLiteral("select * from ty order by i"));
-    const QList<std::pair<const char *, int>> expected = {
-        {"I", adInteger}, {"SI", adSmallInt}, {"BI", adBigInt}, {"D", adDouble}, {"R", adSingle}, {"NM", adNumeric},
-        {"NU", adNumeric}, {"VC", adVarChar}, {"CH", adChar}, {"TX", adLongVarChar}, {"DT", adDBDate},
-        {"TM", adDBTime}, {"TS", adDBTimeStamp}, {"BY", adLongVarBinary}, {"BO", adBoolean}};
+    const QList<std::pair<const char *, int>> expected = { { "I", adInteger }, { "SI", adSmallInt }, { "BI", adBigInt },
+        { "D", adDouble }, { "R", adSingle }, { "NM", adNumeric }, { "NU", adNumeric }, { "VC", adVarChar },
+        { "CH", adChar }, { "TX", adLongVarChar }, { "DT", adDBDate }, { "TM", adDBTime }, { "TS", adDBTimeStamp },
+        { "BY", adLongVarBinary }, { "BO", adBoolean } };
     for (const auto &[name, type] : expected)
         EXPECT_EQ(rs->Fields().Item(QString::fromLatin1(name)).Type(), type) << name;
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("NM")).Precision(), 31);
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("NM")).NumericScale(), 10);
-    EXPECT_EQ(rs->Fields().Item(QStringLiteral("NM")).Value().toString(),
-              QStringLiteral("123456789012345678901.0123456789"));
+    EXPECT_EQ(
+        rs->Fields().Item(QStringLiteral("NM")).Value().toString(), QStringLiteral("123456789012345678901.0123456789"));
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("NU")).Value().toString(), QStringLiteral("1234567890.123456789012"));
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("BI")).Value().toLongLong(), 9007199254740993LL);
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("CH")).Value().toString(), QStringLiteral("c         "));
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("TS")).Value().toDateTime(),
-              QDateTime(QDate(2024, 1, 2), QTime(10, 11, 12, 346)));
+        QDateTime(QDate(2024, 1, 2), QTime(10, 11, 12, 346)));
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("BO")).Value(), QVariant(true));
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("BY")).Value().toByteArray(), QByteArray("\x00\xff\x10", 3));
-    EXPECT_EQ(rs->Fields().Item(QStringLiteral("vc")).Properties().Item(QStringLiteral("BASECOLUMNNAME")).Value().toString(),
-              QStringLiteral("vc"));
+    EXPECT_EQ(
+        rs->Fields().Item(QStringLiteral("vc")).Properties().Item(QStringLiteral("BASECOLUMNNAME")).Value().toString(),
+        QStringLiteral("vc"));
     rs->MoveNext();
     EXPECT_TRUE(omb::isDbNull(rs->Fields().Item(QStringLiteral("BO")).Value()));
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("VC")).Value(), QVariant(QString()));
@@ -174,7 +177,8 @@ TEST_F(AdoHostTest, DatesAndTimestampsReadAsTheirCalendarDays)
 TEST_F(AdoHostTest, ParameterDiscoveryAndProcedureCalls)
 {
     m_conn->Execute(QStringLiteral("create table t (a integer, b varchar(30), c numeric(9,2), d date)"));
-    m_conn->Execute(QStringLiteral("insert into t values (1, 'one', 1.50, '2024-01-01'), (2, 'two', 2.50, '2024-01-02')"));
+    m_conn->Execute(
+        QStringLiteral("insert into t values (1, 'one', 1.50, '2024-01-01'), (2, 'two', 2.50, '2024-01-02')"));
     auto cmd = AdoCommand::create();
     cmd->setActiveConnection(m_conn);
     cmd->setCommandText(QStringLiteral("select a, b from t where a >= ? and b <> ? and c < ? and d <= ?"));
@@ -185,7 +189,7 @@ TEST_F(AdoHostTest, ParameterDiscoveryAndProcedureCalls)
     EXPECT_EQ(cmd->Parameters().Item(1).Type(), adLongVarChar);
     EXPECT_EQ(cmd->Parameters().Item(2).Type(), adNumeric);
     EXPECT_EQ(cmd->Parameters().Item(3).Type(), adDBDate);
-    auto rs = cmd->Execute(nullptr, {1, QStringLiteral("one"), QStringLiteral("9.99"), QDate(2024, 12, 31)});
+    auto rs = cmd->Execute(nullptr, { 1, QStringLiteral("one"), QStringLiteral("9.99"), QDate(2024, 12, 31) });
     ASSERT_FALSE(rs->Eof());
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("A")).Value().toInt(), 2);
 
@@ -214,7 +218,7 @@ TEST_F(AdoHostTest, ParameterDiscoveryAndProcedureCalls)
     m_conn->Errors().Clear();
     const long number = errorNumberOf([&] {
         escaped->Parameters().Refresh();
-        escaped->Execute(nullptr, {1, 2});
+        escaped->Execute(nullptr, { 1, 2 });
     });
     EXPECT_NE(number, 0);
     EXPECT_GT(m_conn->Errors().Count(), 0);
@@ -231,7 +235,8 @@ TEST_F(AdoHostTest, NoticesAreRecordedNotRaised)
 
 TEST_F(AdoHostTest, SchemaRowsetsOnTablesOfTheTest)
 {
-    m_conn->Execute(QStringLiteral("create table parent (id integer primary key, name varchar(30) not null default 'x')"));
+    m_conn->Execute(
+        QStringLiteral("create table parent (id integer primary key, name varchar(30) not null default 'x')"));
     m_conn->Execute(QStringLiteral("create table child (cid integer, pid integer, amount numeric(9,2), constraint "
                                    "child_fk foreign key (pid) references parent(id) on delete cascade)"));
     m_conn->Execute(QStringLiteral("create unique index child_ix on child (cid desc)"));
@@ -243,15 +248,17 @@ TEST_F(AdoHostTest, SchemaRowsetsOnTablesOfTheTest)
         names << schemata->Fields().Item(QStringLiteral("SCHEMA_NAME")).Value().toString();
     EXPECT_TRUE(names.contains(m_schema.toUpper())); // libraries are listed as the host spells them
 
-    auto tables = m_conn->OpenSchema(adSchemaTables, {QVariant(), m_schema, QVariant(), QVariant()});
+    auto tables = m_conn->OpenSchema(adSchemaTables, { QVariant(), m_schema, QVariant(), QVariant() });
     QStringList found;
     for (; !tables->Eof(); tables->MoveNext())
         found << tables->Fields().Item(QStringLiteral("TABLE_NAME")).Value().toString() + QLatin1Char(':')
-                     + tables->Fields().Item(QStringLiteral("TABLE_TYPE")).Value().toString();
+                + tables->Fields().Item(QStringLiteral("TABLE_TYPE")).Value().toString();
     found.sort();
-    EXPECT_EQ(found, (QStringList{QStringLiteral("child:TABLE"), QStringLiteral("parent:TABLE"), QStringLiteral("v_child:VIEW")}));
+    EXPECT_EQ(found,
+        (QStringList {
+            QStringLiteral("child:TABLE"), QStringLiteral("parent:TABLE"), QStringLiteral("v_child:VIEW") }));
 
-    auto cols = m_conn->OpenSchema(adSchemaColumns, {QVariant(), m_schema, QStringLiteral("CHILD"), QVariant()});
+    auto cols = m_conn->OpenSchema(adSchemaColumns, { QVariant(), m_schema, QStringLiteral("CHILD"), QVariant() });
     ASSERT_EQ(cols->RecordCount(), 3);
     cols->MoveLast();
     EXPECT_EQ(cols->Fields().Item(QStringLiteral("DATA_TYPE")).Value().toInt(), adNumeric);
@@ -259,18 +266,19 @@ TEST_F(AdoHostTest, SchemaRowsetsOnTablesOfTheTest)
     EXPECT_EQ(cols->Fields().Item(QStringLiteral("NUMERIC_SCALE")).Value().toInt(), 2);
     EXPECT_EQ(cols->Fields().Item(QStringLiteral("ORDINAL_POSITION")).Value().toInt(), 3);
 
-    auto ix = m_conn->OpenSchema(adSchemaIndexes, {QVariant(), m_schema, QVariant(), QVariant(), QStringLiteral("child")});
+    auto ix = m_conn->OpenSchema(
+        adSchemaIndexes, { QVariant(), m_schema, QVariant(), QVariant(), QStringLiteral("child") });
     ASSERT_EQ(ix->RecordCount(), 1);
     EXPECT_EQ(ix->Fields().Item(QStringLiteral("INDEX_NAME")).Value().toString(), QStringLiteral("child_ix"));
     EXPECT_EQ(ix->Fields().Item(QStringLiteral("UNIQUE")).Value().toBool(), true);
     EXPECT_EQ(ix->Fields().Item(QStringLiteral("TABLE_SCHEMA")).Value().toString(), m_schema);
 
-    auto pk = m_conn->OpenSchema(adSchemaPrimaryKeys, {QVariant(), m_schema, QStringLiteral("parent")});
+    auto pk = m_conn->OpenSchema(adSchemaPrimaryKeys, { QVariant(), m_schema, QStringLiteral("parent") });
     ASSERT_EQ(pk->RecordCount(), 1);
     EXPECT_EQ(pk->Fields().Item(QStringLiteral("PK_NAME")).Value().toString(), QStringLiteral("parent_pkey"));
 
-    auto fk = m_conn->OpenSchema(adSchemaForeignKeys, {QVariant(), m_schema, QStringLiteral("parent"), QVariant(),
-                                                       QVariant(), QVariant()});
+    auto fk = m_conn->OpenSchema(
+        adSchemaForeignKeys, { QVariant(), m_schema, QStringLiteral("parent"), QVariant(), QVariant(), QVariant() });
     ASSERT_EQ(fk->RecordCount(), 1);
     EXPECT_EQ(fk->Fields().Item(QStringLiteral("FK_NAME")).Value().toString(), QStringLiteral("child_fk"));
     EXPECT_EQ(fk->Fields().Item(QStringLiteral("FK_TABLE_NAME")).Value().toString(), QStringLiteral("child"));
@@ -278,7 +286,7 @@ TEST_F(AdoHostTest, SchemaRowsetsOnTablesOfTheTest)
     EXPECT_EQ(fk->Fields().Item(QStringLiteral("ORDINAL")).Value().toInt(), 1);
 
     m_conn->Execute(QStringLiteral("create procedure p_x(in a integer) language sql as $$ select 1 $$"));
-    auto procs = m_conn->OpenSchema(adSchemaProcedures, {QVariant(), m_schema, QVariant(), QVariant()});
+    auto procs = m_conn->OpenSchema(adSchemaProcedures, { QVariant(), m_schema, QVariant(), QVariant() });
     ASSERT_EQ(procs->RecordCount(), 1);
     EXPECT_EQ(procs->Fields().Item(QStringLiteral("PROCEDURE_NAME")).Value().toString(), QStringLiteral("p_x"));
 }

@@ -1,5 +1,5 @@
-#include <ombRuntime/AdoRecordset.h>
 #include "AdoTestHelpers.h"
+#include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/AdoTypes.h>
 
 #include <QDate>
@@ -66,16 +66,17 @@ TEST(AdoMemoryTest, DefinitionErrorsAndTypeConversionErrors)
     auto rs = AdoRecordset::create();
     rs->Fields().Append(QStringLiteral("N"), adInteger);
     EXPECT_EQ(errorNumberOf([&] { rs->Fields().Append(QStringLiteral("n"), adInteger); }),
-              AdoErrorCode::adErrObjectInCollection);
+        AdoErrorCode::adErrObjectInCollection);
     EXPECT_EQ(errorNumberOf([&] { rs->Fields().Item(QStringLiteral("missing")); }), AdoErrorCode::adErrItemNotFound);
     rs->Fields().Item(0).setPrecision(9);
     rs->Open();
-    EXPECT_EQ(errorNumberOf([&] { rs->Fields().Append(QStringLiteral("M"), adInteger); }), AdoErrorCode::adErrObjectOpen);
+    EXPECT_EQ(
+        errorNumberOf([&] { rs->Fields().Append(QStringLiteral("M"), adInteger); }), AdoErrorCode::adErrObjectOpen);
     EXPECT_EQ(errorNumberOf([&] { rs->Fields().Item(0).setPrecision(3); }), AdoErrorCode::adErrObjectOpen);
     EXPECT_EQ(errorNumberOf([&] { rs->Fields().Item(0).Value(); }), AdoErrorCode::adErrNoCurrentRecord);
     rs->AddNew();
     EXPECT_EQ(errorNumberOf([&] { rs->Fields().Item(0).setValue(QStringLiteral("abc")); }),
-              AdoErrorCode::DB_E_ERRORSOCCURRED);
+        AdoErrorCode::DB_E_ERRORSOCCURRED);
     EXPECT_EQ(errorNumberOf([&] { rs->Fields().Item(0).setValue(1e12); }), AdoErrorCode::DB_E_ERRORSOCCURRED);
     rs->Fields().Item(0).setValue(QStringLiteral(" 42 "));
     rs->Update();
@@ -88,7 +89,7 @@ TEST(AdoMemoryTest, CloneSharesRowsButNotPosition)
 {
     auto rs = parameterSet();
     for (int i = 0; i < 4; ++i)
-        rs->AddNew({QStringLiteral("ParmNum"), QStringLiteral("Value")}, {i, QStringLiteral("v%1").arg(i)});
+        rs->AddNew({ QStringLiteral("ParmNum"), QStringLiteral("Value") }, { i, QStringLiteral("v%1").arg(i) });
     auto last = rs->Clone();
     EXPECT_EQ(last->AbsolutePosition(), 1);
     EXPECT_EQ(rs->AbsolutePosition(), 4);
@@ -110,14 +111,14 @@ TEST(AdoMemoryTest, GetRowsIsFieldMajorAndAdvances)
 {
     auto rs = parameterSet();
     for (int i = 0; i < 5; ++i)
-        rs->AddNew({QStringLiteral("ParmNum")}, {i});
+        rs->AddNew({ QStringLiteral("ParmNum") }, { i });
     rs->MoveFirst();
     auto two = rs->GetRows(2);
     ASSERT_EQ(two.size(), 5);
     ASSERT_EQ(two[0].size(), 2);
     EXPECT_EQ(two[0][1].toInt(), 1);
     EXPECT_EQ(rs->Fields().Item(0).Value().toInt(), 2);
-    auto rest = rs->GetRows(-1, {QStringLiteral("ParmNum")});
+    auto rest = rs->GetRows(-1, { QStringLiteral("ParmNum") });
     ASSERT_EQ(rest.size(), 1);
     EXPECT_EQ(rest[0].size(), 3);
     EXPECT_TRUE(rs->Eof());
@@ -133,17 +134,19 @@ TEST(AdoMemoryTest, TypeMapFollowsTheOdbcProvider)
         const char *typeName;
         int ado;
     };
-    const Case cases[] = {
-        {SQL_CHAR, false, "", adChar}, {SQL_VARCHAR, false, "", adVarChar}, {SQL_VARCHAR, false, "bool", adBoolean},
-        {SQL_LONGVARCHAR, false, "", adLongVarChar}, {SQL_WCHAR, false, "", adWChar}, {SQL_WVARCHAR, false, "", adVarWChar},
-        {SQL_WLONGVARCHAR, false, "", adLongVarWChar}, {SQL_DECIMAL, false, "", adNumeric}, {SQL_NUMERIC, false, "", adNumeric},
-        {SQL_SMALLINT, false, "", adSmallInt}, {SQL_INTEGER, false, "", adInteger}, {SQL_INTEGER, true, "", adUnsignedInt},
-        {SQL_BIGINT, false, "", adBigInt}, {SQL_TINYINT, false, "", adTinyInt}, {SQL_REAL, false, "", adSingle},
-        {SQL_FLOAT, false, "float8", adDouble}, {SQL_DOUBLE, false, "", adDouble}, {SQL_BIT, false, "", adBoolean},
-        {SQL_BINARY, false, "", adBinary}, {SQL_VARBINARY, false, "", adVarBinary},
-        {SQL_LONGVARBINARY, false, "", adLongVarBinary}, {SQL_TYPE_DATE, false, "", adDBDate},
-        {SQL_TYPE_TIME, false, "", adDBTime}, {SQL_TYPE_TIMESTAMP, false, "", adDBTimeStamp},
-        {SQL_GUID, false, "", adGUID}, {-150, false, "interval", adVarChar}};
+    const Case cases[] = { { SQL_CHAR, false, "", adChar }, { SQL_VARCHAR, false, "", adVarChar },
+        { SQL_VARCHAR, false, "bool", adBoolean }, { SQL_LONGVARCHAR, false, "", adLongVarChar },
+        { SQL_WCHAR, false, "", adWChar }, { SQL_WVARCHAR, false, "", adVarWChar },
+        { SQL_WLONGVARCHAR, false, "", adLongVarWChar }, { SQL_DECIMAL, false, "", adNumeric },
+        { SQL_NUMERIC, false, "", adNumeric }, { SQL_SMALLINT, false, "", adSmallInt },
+        { SQL_INTEGER, false, "", adInteger }, { SQL_INTEGER, true, "", adUnsignedInt },
+        { SQL_BIGINT, false, "", adBigInt }, { SQL_TINYINT, false, "", adTinyInt }, { SQL_REAL, false, "", adSingle },
+        { SQL_FLOAT, false, "float8", adDouble }, { SQL_DOUBLE, false, "", adDouble },
+        { SQL_BIT, false, "", adBoolean }, { SQL_BINARY, false, "", adBinary },
+        { SQL_VARBINARY, false, "", adVarBinary }, { SQL_LONGVARBINARY, false, "", adLongVarBinary },
+        { SQL_TYPE_DATE, false, "", adDBDate }, { SQL_TYPE_TIME, false, "", adDBTime },
+        { SQL_TYPE_TIMESTAMP, false, "", adDBTimeStamp }, { SQL_GUID, false, "", adGUID },
+        { -150, false, "interval", adVarChar } };
     for (const Case &c : cases)
         EXPECT_EQ(AdoTypes::fromOdbc(c.sql, c.isUnsigned, QString::fromLatin1(c.typeName)), c.ado) << c.sql;
 }
@@ -162,12 +165,12 @@ TEST(AdoMemoryTest, SaveWritesThePersistedXmlFormat)
     rs->Fields().Append(QStringLiteral("Bytes"), adVarBinary, 8, adFldIsNullable);
     rs->Fields().Append(QStringLiteral("Order Date"), adVarChar, 10, adFldIsNullable);
     rs->Open();
-    rs->AddNew({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Amount"), QStringLiteral("When"),
-                QStringLiteral("Day"), QStringLiteral("Ok"), QStringLiteral("Bytes"), QStringLiteral("Order Date")},
-               {1, QStringLiteral("A & <b> 'q'"), QStringLiteral("123456789.25"),
-                QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 250)), QDate(2024, 5, 6), true, QByteArray("\x00\xff", 2),
-                QStringLiteral("x")});
-    rs->AddNew({QStringLiteral("ID"), QStringLiteral("Name")}, {2, QString()});
+    rs->AddNew({ QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Amount"), QStringLiteral("When"),
+                   QStringLiteral("Day"), QStringLiteral("Ok"), QStringLiteral("Bytes"), QStringLiteral("Order Date") },
+        { 1, QStringLiteral("A & <b> 'q'"), QStringLiteral("123456789.25"),
+            QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 250)), QDate(2024, 5, 6), true, QByteArray("\x00\xff", 2),
+            QStringLiteral("x") });
+    rs->AddNew({ QStringLiteral("ID"), QStringLiteral("Name") }, { 2, QString() });
     rs->MoveFirst();
 
     QTemporaryDir dir;

@@ -1,6 +1,6 @@
+#include "AdoTestHelpers.h"
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
-#include "AdoTestHelpers.h"
 
 // Both real drivers here describe parameters, so the refusal path of parameter
 // discovery runs against two small test drivers: one without SQLDescribeParam
@@ -14,8 +14,8 @@ struct RefusingDriver
 };
 
 const RefusingDriver kDrivers[] = {
-    {"WithoutDescribeParam", OMB_TEST_DRIVER_NODESCRIBE},
-    {"DescribeParamAnswersHYC00", OMB_TEST_DRIVER_HYC00},
+    { "WithoutDescribeParam", OMB_TEST_DRIVER_NODESCRIBE },
+    { "DescribeParamAnswersHYC00", OMB_TEST_DRIVER_HYC00 },
 };
 
 class AdoRefusalTest : public ::testing::TestWithParam<RefusingDriver>
@@ -77,7 +77,7 @@ TEST_P(AdoRefusalTest, StatementWithoutMarkersRefreshesToNoParameters)
 {
     auto c = open();
     // A question mark inside a literal is text, not a marker.
-    for (const QString &text : {QStringLiteral("select * from t"), QStringLiteral("select * from t where a = '?'")}) {
+    for (const QString &text : { QStringLiteral("select * from t"), QStringLiteral("select * from t where a = '?'") }) {
         SCOPED_TRACE(text.toStdString());
         auto cmd = command(c, text);
         c->Errors().Clear();
@@ -89,4 +89,4 @@ TEST_P(AdoRefusalTest, StatementWithoutMarkersRefreshesToNoParameters)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AdoRefusalTest, ::testing::ValuesIn(kDrivers),
-                         [](const ::testing::TestParamInfo<RefusingDriver> &param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<RefusingDriver> &param) { return std::string(param.param.name); });

@@ -1,11 +1,11 @@
+#include "AdoTestHelpers.h"
+#include "OdbcExec.h"
+#include "SqliteOdbcTest.h"
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoLocalDatabase.h>
 #include <ombRuntime/AdoRecordset.h>
-#include "AdoTestHelpers.h"
 #include <ombRuntime/AdoxCatalog.h>
-#include "OdbcExec.h"
-#include "SqliteOdbcTest.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -28,9 +28,10 @@ protected:
     void sequence(const AdoConnectionPtr &c, int rows)
     {
         c->Execute(QStringLiteral("create table seq (n integer, s varchar(40))"));
-        c->Execute(QStringLiteral("insert into seq with recursive r(n) as (select 1 union all select n + 1 from r where "
-                                  "n < %1) select n, 'row ' || n from r")
-                       .arg(rows));
+        c->Execute(
+            QStringLiteral("insert into seq with recursive r(n) as (select 1 union all select n + 1 from r where "
+                           "n < %1) select n, 'row ' || n from r")
+                .arg(rows));
     }
 };
 
@@ -54,23 +55,22 @@ TEST_F(AdoSqliteTest, OpensWithAdoAndOdbcStringsAndReportsProperties)
 TEST_F(AdoSqliteTest, ConnectionStringTranslationAddsStreamingOnlyWhenUnset)
 {
     const QString odbc = AdoConnection::odbcConnectionString(QStringLiteral("MSDASQL"),
-                                                             QStringLiteral("Provider=MSDASQL;Driver=SQLite3;Database=x.db"),
-                                                             QString(), QString());
+        QStringLiteral("Provider=MSDASQL;Driver=SQLite3;Database=x.db"), QString(), QString());
     EXPECT_TRUE(odbc.contains(QLatin1String("StepAPI=1")));
     EXPECT_FALSE(odbc.contains(QLatin1String("Provider")));
-    const QString own = AdoConnection::odbcConnectionString(QString(), QStringLiteral("Driver=SQLite3;Database=x;StepAPI=0"),
-                                                            QString(), QString());
+    const QString own = AdoConnection::odbcConnectionString(
+        QString(), QStringLiteral("Driver=SQLite3;Database=x;StepAPI=0"), QString(), QString());
     EXPECT_TRUE(own.contains(QLatin1String("StepAPI=0")));
     EXPECT_FALSE(own.contains(QLatin1String("StepAPI=1")));
-    const QString pg = AdoConnection::odbcConnectionString(QString(), QStringLiteral("Driver={PostgreSQL Unicode};PWD=a;b"),
-                                                           QStringLiteral("u"), QString(), true);
+    const QString pg = AdoConnection::odbcConnectionString(
+        QString(), QStringLiteral("Driver={PostgreSQL Unicode};PWD=a;b"), QStringLiteral("u"), QString(), true);
     EXPECT_TRUE(pg.contains(QLatin1String("UseDeclareFetch=1")));
     EXPECT_TRUE(pg.contains(QLatin1String("PWD=****")));
     EXPECT_EQ(errorNumberOf([] {
-                  AdoConnection::odbcConnectionString(QString(), QStringLiteral("Provider=MSDataShape;Data Provider=NONE;"),
-                                                      QString(), QString());
-              }),
-              AdoErrorCode::adErrProviderNotFound);
+        AdoConnection::odbcConnectionString(
+            QString(), QStringLiteral("Provider=MSDataShape;Data Provider=NONE;"), QString(), QString());
+    }),
+        AdoErrorCode::adErrProviderNotFound);
 }
 
 TEST_F(AdoSqliteTest, MissingDataSourceFailsWithErrorsAndStaysClosed)
@@ -87,7 +87,7 @@ TEST_F(AdoSqliteTest, ServerCursorReadsInBlocksOfCacheSize)
 {
     auto c = open();
     sequence(c, 5000);
-    for (long cache : {1L, 20L, 250L}) {
+    for (long cache : { 1L, 20L, 250L }) {
         auto rs = AdoRecordset::create();
         rs->setCacheSize(cache);
         rs->Open(QStringLiteral("select n, s from seq order by n"), c);
@@ -112,8 +112,9 @@ TEST_F(AdoSqliteTest, ServerCursorMemoryStaysFlat)
 #endif
     auto c = open();
     c->Execute(QStringLiteral("create table wide (n integer, t text)"));
-    c->Execute(QStringLiteral("insert into wide with recursive r(n) as (select 1 union all select n + 1 from r where n < "
-                              "200000) select n, printf('%0200d', n) from r"));
+    c->Execute(
+        QStringLiteral("insert into wide with recursive r(n) as (select 1 union all select n + 1 from r where n < "
+                       "200000) select n, printf('%0200d', n) from r"));
     auto rs = AdoRecordset::create();
     rs->setCacheSize(250);
     rs->Open(QStringLiteral("select n, t from wide"), c);
@@ -138,7 +139,7 @@ TEST_F(AdoSqliteTest, NullStaysDistinctFromEmptyInBoundAndLongColumns)
     c->Execute(QStringLiteral("create table nv (k integer, v varchar(10), t text, d date)"));
     c->Execute(QStringLiteral("insert into nv values (1, '', '', null)"));
     c->Execute(QStringLiteral("insert into nv values (2, null, null, '2024-02-29')"));
-    for (const char *sql : {"select k, v, d from nv order by k", "select k, v, d, t from nv order by k"}) {
+    for (const char *sql : { "select k, v, d from nv order by k", "select k, v, d, t from nv order by k" }) {
         auto rs = c->Execute(QString::fromLatin1(sql));
         ASSERT_FALSE(rs->Eof());
         EXPECT_FALSE(omb::isDbNull(rs->Fields().Item(QStringLiteral("v")).Value()));
@@ -154,15 +155,15 @@ TEST_F(AdoSqliteTest, NullStaysDistinctFromEmptyInBoundAndLongColumns)
 TEST_F(AdoSqliteTest, TypeCodesFollowTheDeclaredTypes)
 {
     auto c = open();
-    c->Execute(QStringLiteral("create table ty (i integer, si smallint, bi bigint, d double, r real, nm numeric(12,2), "
-                              "vc varchar(20), ch char(10), tx text, dt date, tm time, ts timestamp, bl blob, bo bit)"));
+    c->Execute(
+        QStringLiteral("create table ty (i integer, si smallint, bi bigint, d double, r real, nm numeric(12,2), "
+                       "vc varchar(20), ch char(10), tx text, dt date, tm time, ts timestamp, bl blob, bo bit)"));
     c->Execute(QStringLiteral("insert into ty values (7, 2, 9007199254740993, 0.5, 1.5, 100.25, 'v', 'c', 'long', "
                               "'2024-01-02', '10:11:12', '2024-01-02 10:11:12.789', x'00ff10', 1)"));
     auto rs = c->Execute(QStringLiteral("select * from ty"));
-    const QList<std::pair<const char *, int>> expected = {
-        {"i", adInteger}, {"si", adSmallInt}, {"bi", adBigInt}, {"d", adDouble}, {"r", adDouble},
-        {"nm", adDouble}, {"vc", adVarChar}, {"ch", adVarChar}, {"tx", adLongVarChar}, {"dt", adDBDate},
-        {"tm", adDBTime}, {"ts", adDBTimeStamp}, {"bo", adBoolean}};
+    const QList<std::pair<const char *, int>> expected = { { "i", adInteger }, { "si", adSmallInt }, { "bi", adBigInt },
+        { "d", adDouble }, { "r", adDouble }, { "nm", adDouble }, { "vc", adVarChar }, { "ch", adVarChar },
+        { "tx", adLongVarChar }, { "dt", adDBDate }, { "tm", adDBTime }, { "ts", adDBTimeStamp }, { "bo", adBoolean } };
     for (const auto &[name, type] : expected)
         EXPECT_EQ(rs->Fields().Item(QString::fromLatin1(name)).Type(), type) << name;
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("vc")).DefinedSize(), 20);
@@ -171,7 +172,7 @@ TEST_F(AdoSqliteTest, TypeCodesFollowTheDeclaredTypes)
     EXPECT_TRUE(rs->Fields().Item(QStringLiteral("i")).Attributes() & adFldFixed);
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("bi")).Value().toLongLong(), 9007199254740993LL);
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("ts")).Value().toDateTime(),
-              QDateTime(QDate(2024, 1, 2), QTime(10, 11, 12, 789)));
+        QDateTime(QDate(2024, 1, 2), QTime(10, 11, 12, 789)));
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("tm")).Value().toTime(), QTime(10, 11, 12));
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("bo")).Value().toBool(), true);
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("tx")).GetChunk(2).toString(), QStringLiteral("lo"));
@@ -277,7 +278,7 @@ TEST_F(AdoSqliteTest, ClientCursorCountsMovesDetachesClonesAndGetsRows)
     clone->MoveLast();
     EXPECT_EQ(rs->AbsolutePosition(), 1);
     rs->Move(27);
-    const auto rows = rs->GetRows(-1, {QStringLiteral("s"), QStringLiteral("0")});
+    const auto rows = rs->GetRows(-1, { QStringLiteral("s"), QStringLiteral("0") });
     ASSERT_EQ(rows.size(), 2);
     ASSERT_EQ(rows[0].size(), 3);
     EXPECT_EQ(rows[0][0].toString(), QStringLiteral("row 28"));
@@ -305,18 +306,19 @@ TEST_F(AdoSqliteTest, SchemaRowsetsUseOleDbNames)
 {
     auto c = open();
     c->Execute(QStringLiteral("create table parent (id integer primary key, name varchar(30) not null default 'x')"));
-    c->Execute(QStringLiteral("create table child (cid integer, pid integer references parent(id), amount numeric(9,2))"));
+    c->Execute(
+        QStringLiteral("create table child (cid integer, pid integer references parent(id), amount numeric(9,2))"));
     c->Execute(QStringLiteral("create unique index child_ix on child (cid)"));
 
     auto t = c->OpenSchema(adSchemaTables);
     QStringList tables;
     for (; !t->Eof(); t->MoveNext())
         tables << t->Fields().Item(QStringLiteral("TABLE_NAME")).Value().toString() + QLatin1Char(':')
-                      + t->Fields().Item(QStringLiteral("TABLE_TYPE")).Value().toString();
+                + t->Fields().Item(QStringLiteral("TABLE_TYPE")).Value().toString();
     EXPECT_TRUE(tables.contains(QStringLiteral("parent:TABLE")));
     EXPECT_TRUE(tables.contains(QStringLiteral("child:TABLE")));
 
-    auto cols = c->OpenSchema(adSchemaColumns, {QVariant(), QVariant(), QStringLiteral("parent"), QVariant()});
+    auto cols = c->OpenSchema(adSchemaColumns, { QVariant(), QVariant(), QStringLiteral("parent"), QVariant() });
     ASSERT_EQ(cols->RecordCount(), 2);
     cols->MoveLast();
     EXPECT_EQ(cols->Fields().Item(QStringLiteral("COLUMN_NAME")).Value().toString(), QStringLiteral("name"));
@@ -326,19 +328,20 @@ TEST_F(AdoSqliteTest, SchemaRowsetsUseOleDbNames)
     EXPECT_EQ(cols->Fields().Item(QStringLiteral("COLUMN_HASDEFAULT")).Value().toBool(), true);
     EXPECT_EQ(cols->Fields().Item(QStringLiteral("ORDINAL_POSITION")).Value().toInt(), 2);
 
-    auto ix = c->OpenSchema(adSchemaIndexes, {QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("child")});
+    auto ix
+        = c->OpenSchema(adSchemaIndexes, { QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("child") });
     ASSERT_GE(ix->RecordCount(), 1);
     EXPECT_EQ(ix->Fields().Item(QStringLiteral("INDEX_NAME")).Value().toString(), QStringLiteral("child_ix"));
     EXPECT_EQ(ix->Fields().Item(QStringLiteral("UNIQUE")).Value().toBool(), true);
     EXPECT_EQ(ix->Fields().Item(QStringLiteral("COLLATION")).Value().toString(), QStringLiteral("A"));
 
-    auto pk = c->OpenSchema(adSchemaPrimaryKeys, {QVariant(), QVariant(), QStringLiteral("parent")});
+    auto pk = c->OpenSchema(adSchemaPrimaryKeys, { QVariant(), QVariant(), QStringLiteral("parent") });
     ASSERT_EQ(pk->RecordCount(), 1);
     EXPECT_EQ(pk->Fields().Item(QStringLiteral("COLUMN_NAME")).Value().toString(), QStringLiteral("id"));
     EXPECT_EQ(pk->Fields().Item(QStringLiteral("ORDINAL")).Value().toInt(), 1);
 
-    auto fk = c->OpenSchema(adSchemaForeignKeys,
-                            {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("child")});
+    auto fk = c->OpenSchema(
+        adSchemaForeignKeys, { QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("child") });
     ASSERT_EQ(fk->RecordCount(), 1);
     EXPECT_EQ(fk->Fields().Item(QStringLiteral("PK_TABLE_NAME")).Value().toString(), QStringLiteral("parent"));
     EXPECT_EQ(fk->Fields().Item(QStringLiteral("FK_COLUMN_NAME")).Value().toString(), QStringLiteral("pid"));
@@ -402,7 +405,8 @@ TEST_F(AdoSqliteTest, LocalDatabaseIsCreatedOpenedAndTakesRowsThroughATableRecor
     EXPECT_STREQ(rows[1].node().attribute("Message").value(), "Arrival <sequence> & \"used\"");
     EXPECT_STREQ(rows[0].node().attribute("Time_Sent").value(), "2025-03-04T05:06:07");
     EXPECT_TRUE(rows[0].node().attribute("MessageData").empty()); // NULL is left out
-    EXPECT_TRUE(doc.select_node("/xml/s:Schema/s:ElementType/s:AttributeType[@name='Message_Severity']/s:datatype[@dt:type='int']"));
+    EXPECT_TRUE(doc.select_node(
+        "/xml/s:Schema/s:ElementType/s:AttributeType[@name='Message_Severity']/s:datatype[@dt:type='int']"));
 
     auto reopened = AdoLocalDatabase::openOrCreate(path);
     EXPECT_EQ(reopened->State(), adStateOpen);

@@ -1,6 +1,6 @@
 #include "CheckedGridModel.h"
-#include <ombRuntime/DbNull.h>
 #include "FlexGridModel.h"
+#include <ombRuntime/DbNull.h>
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -31,8 +31,8 @@ QStringList bodyTexts(const PrintDoc &doc, int page)
     QStringList out;
     const PrintDocPage *p = doc.page(page);
     for (const PrintDocItem *item : textItems(doc, page)) {
-        if (item->rect.top() >= doc.marginTop() - Slack &&
-            item->rect.bottom() <= p->size.height() - doc.marginBottom() + Slack)
+        if (item->rect.top() >= doc.marginTop() - Slack
+            && item->rect.bottom() <= p->size.height() - doc.marginBottom() + Slack)
             out.append(item->text);
     }
     return out;
@@ -126,8 +126,7 @@ TEST(PrintDocTest, LongLinesWrapAtWordsWithinTheWidth)
             all += item->text;
         }
     }
-    EXPECT_EQ(all.simplified().remove(QLatin1Char(' ')),
-              (words.join(QString()) + QString(400, QLatin1Char('W'))));
+    EXPECT_EQ(all.simplified().remove(QLatin1Char(' ')), (words.join(QString()) + QString(400, QLatin1Char('W'))));
     EXPECT_GT(textItems(doc, 1).size(), 5);
 }
 
@@ -246,8 +245,8 @@ TEST(PrintDocTest, StyledRunsKeepTheirColoursAndTabsExpandByColumn)
     QFont mono(QStringLiteral("DejaVu Sans Mono"), 9);
     QFont bold = mono;
     bold.setBold(true);
-    doc.paragraphRuns({{QStringLiteral("SELECT"), bold, Qt::blue, QColor()},
-                       {QStringLiteral("\tx -- note"), mono, Qt::darkGreen, Qt::yellow}});
+    doc.paragraphRuns({ { QStringLiteral("SELECT"), bold, Qt::blue, QColor() },
+        { QStringLiteral("\tx -- note"), mono, Qt::darkGreen, Qt::yellow } });
     doc.endDoc();
     const auto items = textItems(doc, 1);
     ASSERT_EQ(items.size(), 2);
@@ -291,10 +290,10 @@ namespace {
 
 PrintTable longTable(int rows)
 {
-    PrintTable table({1500, 3000, 2000}, 1, 0);
-    table.addRow({QStringLiteral("No"), QStringLiteral("Name"), QStringLiteral("Amount")});
+    PrintTable table({ 1500, 3000, 2000 }, 1, 0);
+    table.addRow({ QStringLiteral("No"), QStringLiteral("Name"), QStringLiteral("Amount") });
     for (int r = 1; r <= rows; ++r)
-        table.addRow({QString::number(r), QStringLiteral("name%1").arg(r), QStringLiteral("%1.50").arg(r * 10)});
+        table.addRow({ QString::number(r), QStringLiteral("name%1").arg(r), QStringLiteral("%1.50").arg(r * 10) });
     return table;
 }
 
@@ -339,9 +338,9 @@ TEST(PrintDocTest, TableRowsBreakOntoPagesWithTheHeadingRepeated)
 TEST(PrintDocTest, NumbersAlignRightAndTextLeftUnlessTheCellSaysOtherwise)
 {
     PrintDoc doc;
-    PrintTable table({2000, 2000});
-    table.addRow({QStringLiteral("12.50"), QStringLiteral("text")});
-    table.addRow({QStringLiteral("x"), QStringLiteral("y")});
+    PrintTable table({ 2000, 2000 });
+    table.addRow({ QStringLiteral("12.50"), QStringLiteral("text") });
+    table.addRow({ QStringLiteral("x"), QStringLiteral("y") });
     table.cellRef(1, 1).alignment = PrintTableSource::CenterCenter;
     table.cellRef(1, 1).bold = true;
     table.cellRef(1, 1).backColor = Qt::yellow;
@@ -367,16 +366,16 @@ TEST(PrintDocTest, WideTablesPrintInColumnBandsWithTheFixedColumnRepeated)
     doc.setMarginLeft(720);
     doc.setMarginRight(720);
     // 10800 twips between the margins: the key column and four 2000-twip columns per band.
-    QList<double> widths{1500};
+    QList<double> widths { 1500 };
     for (int c = 1; c <= 10; ++c)
         widths << 2000;
     PrintTable table(widths, 1, 1);
-    QStringList heading{QStringLiteral("Key")};
+    QStringList heading { QStringLiteral("Key") };
     for (int c = 1; c <= 10; ++c)
         heading << QStringLiteral("C%1").arg(c);
     table.addRow(heading);
     for (int r = 1; r <= 5; ++r) {
-        QStringList row{QStringLiteral("k%1").arg(r)};
+        QStringList row { QStringLiteral("k%1").arg(r) };
         for (int c = 1; c <= 10; ++c)
             row << QStringLiteral("r%1c%2").arg(r).arg(c);
         table.addRow(row);
@@ -406,10 +405,10 @@ TEST(PrintDocTest, WideTablesPrintInColumnBandsWithTheFixedColumnRepeated)
 TEST(PrintDocTest, MergedCellsShowOncePerPageAndHiddenRowsNotAtAll)
 {
     PrintDoc doc;
-    PrintTable table({2000, 2000});
-    table.addRow({QStringLiteral("group A"), QStringLiteral("1")});
-    table.addRow({QStringLiteral("group A"), QStringLiteral("2")});
-    table.addRow({QStringLiteral("secret"), QStringLiteral("3")});
+    PrintTable table({ 2000, 2000 });
+    table.addRow({ QStringLiteral("group A"), QStringLiteral("1") });
+    table.addRow({ QStringLiteral("group A"), QStringLiteral("2") });
+    table.addRow({ QStringLiteral("secret"), QStringLiteral("3") });
     table.merge(0, 0, 1, 0);
     table.setRowVisible(2, false);
     doc.drawTable(table);
@@ -445,7 +444,7 @@ public:
         c.checked = (row == 1 && col == 1) ? 1 : 0;
         return c;
     }
-    omb::FlexCellRange printMergedRange(int row, int col) const override { return {row, col, row, col}; }
+    omb::FlexCellRange printMergedRange(int row, int col) const override { return { row, col, row, col }; }
     int printGridLines(bool fixedCells) const override { return fixedCells ? 0 : 5; }
     QColor printGridColor() const override { return Qt::red; }
 };
@@ -464,7 +463,7 @@ TEST(PrintDocTest, GridPrintsEveryVisibleRowAndColumn)
     EXPECT_TRUE(texts.contains(QStringLiteral("H0")));
     EXPECT_TRUE(texts.contains(QStringLiteral("g5_1")));
     EXPECT_FALSE(texts.contains(QStringLiteral("g4_0"))); // hidden row
-    EXPECT_FALSE(texts.contains(QStringLiteral("H2")));   // hidden column
+    EXPECT_FALSE(texts.contains(QStringLiteral("H2"))); // hidden column
     EXPECT_EQ(texts.size(), 2 * 5);
     int vertical = 0;
     int horizontal = 0;
@@ -606,7 +605,7 @@ TEST(PrintDocTest, PagesReplayScaledOntoAnyPainter)
 
     // 72 pixels to the inch: the square covers 72..144.
     QImage image(612, 792, QImage::Format_RGB32);
-    for (bool overlay : {false, true}) {
+    for (bool overlay : { false, true }) {
         image.fill(Qt::white);
         QPainter painter(&image);
         painter.scale(72.0 / 1440, 72.0 / 1440);

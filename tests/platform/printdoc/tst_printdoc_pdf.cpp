@@ -50,23 +50,23 @@ TEST_F(PrintDocPdfTest, TheFileHoldsEveryPageWithItsText)
     doc.paragraph(QStringLiteral("SQL Statement:"));
     doc.horizontalRule();
     doc.paragraph(QStringLiteral("SELECT CUSNUM, LSTNAM FROM QIWS.QCUSTCDT"));
-    PrintTable table({2000, 4000}, 1);
-    table.addRow({QStringLiteral("CUSNUM"), QStringLiteral("LSTNAM")});
+    PrintTable table({ 2000, 4000 }, 1);
+    table.addRow({ QStringLiteral("CUSNUM"), QStringLiteral("LSTNAM") });
     for (int r = 1; r <= 120; ++r)
-        table.addRow({QString::number(100000 + r), QStringLiteral("Name%1 Grüße").arg(r)});
+        table.addRow({ QString::number(100000 + r), QStringLiteral("Name%1 Grüße").arg(r) });
     doc.drawTable(table);
     doc.endDoc();
     ASSERT_GE(doc.pageCount(), 3);
 
     const QString file = path(QStringLiteral("out.pdf"));
     ASSERT_TRUE(doc.saveAsPdf(file, QStringLiteral("Sales"))) << doc.errorString().toStdString();
-    const QString info = poppler(QStringLiteral("pdfinfo"), {file});
+    const QString info = poppler(QStringLiteral("pdfinfo"), { file });
     if (!info.isEmpty()) {
         EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(doc.pageCount()))))
             << info.toStdString();
         EXPECT_TRUE(info.contains(QStringLiteral("612 x 792 pts"))) << info.toStdString();
     }
-    const QString text = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    const QString text = poppler(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file, QStringLiteral("-") });
     EXPECT_TRUE(text.contains(QStringLiteral("SELECT CUSNUM, LSTNAM FROM QIWS.QCUSTCDT"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Name120 Grüße")));
     EXPECT_TRUE(text.contains(QStringLiteral("Monthly Sales")));
@@ -90,8 +90,8 @@ TEST_F(PrintDocPdfTest, PaperAndOrientationCarryIntoTheFile)
     doc.endDoc();
     const QString file = path(QStringLiteral("legal.pdf"));
     ASSERT_TRUE(doc.saveAsPdf(file));
-    const QString first = poppler(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                                             QStringLiteral("-l"), QStringLiteral("2"), file});
+    const QString first = poppler(QStringLiteral("pdfinfo"),
+        { QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("2"), file });
     if (first.isEmpty())
         GTEST_SKIP() << "pdfinfo is not installed";
     EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("Page\\s+1 size:\\s+1008 x 612 pts"))))
@@ -108,7 +108,8 @@ TEST_F(PrintDocPdfTest, ExportFileIsWrittenWhenTheDocumentEnds)
     doc.paragraph(QStringLiteral("exported text"));
     EXPECT_FALSE(QFile::exists(file));
     doc.endDoc();
-    EXPECT_TRUE(poppler(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).contains(QStringLiteral("exported text")));
+    EXPECT_TRUE(
+        poppler(QStringLiteral("pdftotext"), { file, QStringLiteral("-") }).contains(QStringLiteral("exported text")));
 }
 
 TEST_F(PrintDocPdfTest, FailuresAreReportedNotHidden)
@@ -143,7 +144,7 @@ TEST_F(PrintDocPdfTest, PicturesKeepTheirPlaceAndLabelsOnPaper)
     const QString file = path(QStringLiteral("diagram.pdf"));
     ASSERT_TRUE(doc.saveAsPdf(file));
 
-    const QString html = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    const QString html = poppler(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), file, QStringLiteral("-") });
     const QRegularExpression word(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
                                                  "yMax=\"([0-9.]+)\">ORDERS</word>"));
     const QRegularExpressionMatch m = word.match(html);

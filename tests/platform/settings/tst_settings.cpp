@@ -17,12 +17,13 @@ protected:
 TEST_F(RegistryStoreTest, ValuesKeepTheirTypesAndOrder)
 {
     const QString key = "Software\\OmbrixTest\\Types";
-    ASSERT_TRUE(RegistryStore::setValue(HKCU, key, {"Zeta", RegistryStore::RegSz, QString("@literal, with comma")}));
-    ASSERT_TRUE(RegistryStore::setValue(HKCU, key, {"Count", RegistryStore::RegDword, quint32(42)}));
-    ASSERT_TRUE(RegistryStore::setValue(HKCU, key, {"List", RegistryStore::RegMultiSz, QStringList{"a", "b,c", ""}}));
-    ASSERT_TRUE(RegistryStore::setValue(HKCU, key, {"Path", RegistryStore::RegExpandSz, QString("%TEMP%\\x")}));
-    ASSERT_TRUE(RegistryStore::setValue(HKCU, key, {"Raw", RegistryStore::RegBinary, QByteArray("\x00\x01", 2)}));
-    ASSERT_TRUE(RegistryStore::setValue(HKCU, key, {"a/b=c;d", RegistryStore::RegSz, QString("odd name")}));
+    ASSERT_TRUE(RegistryStore::setValue(HKCU, key, { "Zeta", RegistryStore::RegSz, QString("@literal, with comma") }));
+    ASSERT_TRUE(RegistryStore::setValue(HKCU, key, { "Count", RegistryStore::RegDword, quint32(42) }));
+    ASSERT_TRUE(
+        RegistryStore::setValue(HKCU, key, { "List", RegistryStore::RegMultiSz, QStringList { "a", "b,c", "" } }));
+    ASSERT_TRUE(RegistryStore::setValue(HKCU, key, { "Path", RegistryStore::RegExpandSz, QString("%TEMP%\\x") }));
+    ASSERT_TRUE(RegistryStore::setValue(HKCU, key, { "Raw", RegistryStore::RegBinary, QByteArray("\x00\x01", 2) }));
+    ASSERT_TRUE(RegistryStore::setValue(HKCU, key, { "a/b=c;d", RegistryStore::RegSz, QString("odd name") }));
 
     const auto values = RegistryStore::values(HKCU, key);
     ASSERT_EQ(values.size(), 6);
@@ -30,7 +31,7 @@ TEST_F(RegistryStoreTest, ValuesKeepTheirTypesAndOrder)
     EXPECT_EQ(values[0].data.toString(), "@literal, with comma");
     EXPECT_EQ(values[1].type, RegistryStore::RegDword);
     EXPECT_EQ(values[1].data.toUInt(), 42u);
-    EXPECT_EQ(values[2].data.toStringList(), (QStringList{"a", "b,c", ""}));
+    EXPECT_EQ(values[2].data.toStringList(), (QStringList { "a", "b,c", "" }));
     EXPECT_EQ(values[3].type, RegistryStore::RegExpandSz);
     EXPECT_EQ(values[4].data.toByteArray(), QByteArray("\x00\x01", 2));
     EXPECT_EQ(values[5].name, "a/b=c;d");
@@ -39,13 +40,13 @@ TEST_F(RegistryStoreTest, ValuesKeepTheirTypesAndOrder)
 TEST_F(RegistryStoreTest, NamesCompareWithoutCaseAndKeepTheirFirstSpelling)
 {
     const QString key = "Software\\OmbrixTest\\Case";
-    RegistryStore::setValue(HKCU, key, {"MainLeft", RegistryStore::RegSz, QString("1")});
-    RegistryStore::setValue(HKCU, "SOFTWARE\\ombrixtest\\CASE", {"mainleft", RegistryStore::RegSz, QString("2")});
+    RegistryStore::setValue(HKCU, key, { "MainLeft", RegistryStore::RegSz, QString("1") });
+    RegistryStore::setValue(HKCU, "SOFTWARE\\ombrixtest\\CASE", { "mainleft", RegistryStore::RegSz, QString("2") });
     const auto values = RegistryStore::values(HKCU, key);
     ASSERT_EQ(values.size(), 1);
     EXPECT_EQ(values[0].name, "MainLeft");
     EXPECT_EQ(values[0].data.toString(), "2");
-    EXPECT_EQ(RegistryStore::subKeys(HKCU, "software\\OMBRIXTEST"), QStringList{"Case"});
+    EXPECT_EQ(RegistryStore::subKeys(HKCU, "software\\OMBRIXTEST"), QStringList { "Case" });
 }
 
 TEST_F(RegistryStoreTest, KeysExistWithoutValuesAndDeleteRespectsChildren)
@@ -74,12 +75,12 @@ TEST(SettingsStoreTest, TextValuesWithDefaults)
     EXPECT_EQ(SettingsStore::getSetting("OmbrixTestApp", "Startup", "PrivateQAQQINI", false), "True");
     EXPECT_EQ(SettingsStore::getSetting("OmbrixTestApp", "Startup", "Nskip", 0), "5");
     EXPECT_EQ(SettingsStore::getSetting("OmbrixTestApp", "Startup", "MainLeft", 0), "1234.5");
-    EXPECT_EQ(SettingsStore::keys("OmbrixTestApp", "Startup"), (QStringList{"PrivateQAQQINI", "Nskip", "MainLeft"}));
+    EXPECT_EQ(SettingsStore::keys("OmbrixTestApp", "Startup"), (QStringList { "PrivateQAQQINI", "Nskip", "MainLeft" }));
 
     // The store is the registry's: the same value seen through it.
     RegistryStore::Value v;
-    ASSERT_TRUE(RegistryStore::findValue(RegistryStore::CurrentUser,
-                                         "Software\\VB and VBA Program Settings\\OmbrixTestApp\\Startup", "nskip", &v));
+    ASSERT_TRUE(RegistryStore::findValue(
+        RegistryStore::CurrentUser, "Software\\VB and VBA Program Settings\\OmbrixTestApp\\Startup", "nskip", &v));
     EXPECT_EQ(v.data.toString(), "5");
     EXPECT_TRUE(QFile::exists(RegistryStore::fileName(RegistryStore::CurrentUser)));
 }

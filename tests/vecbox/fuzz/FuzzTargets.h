@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#define VECBOX_FUZZ_CHECK(cond)                                                                   \
-    do {                                                                                          \
-        if (!(cond))                                                                              \
-            std::abort();                                                                         \
+#define VECBOX_FUZZ_CHECK(cond)                                                                                        \
+    do {                                                                                                               \
+        if (!(cond))                                                                                                   \
+            std::abort();                                                                                              \
     } while (0)
 
 int vecboxFuzzZeroRun(const uint8_t *data, size_t size);

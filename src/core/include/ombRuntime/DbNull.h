@@ -1,6 +1,6 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <QVariant>
+#include <ombRuntime/RuntimeExport.h>
 
 // A database NULL travels as a QVariant holding std::nullptr_t, so that it stays
 // distinct from an empty (invalid) QVariant and from an empty string. Every

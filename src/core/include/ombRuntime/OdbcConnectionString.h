@@ -1,6 +1,6 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <QString>
+#include <ombRuntime/RuntimeExport.h>
 
 // Values spliced into ODBC connection strings. A value holding ';', braces,
 // '=' or blanks at either end is wrapped in braces (a '}' inside doubled), as

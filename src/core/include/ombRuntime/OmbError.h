@@ -1,7 +1,7 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <QString>
 #include <exception>
+#include <ombRuntime/RuntimeExport.h>
 
 // The one exception type for numbered errors: a number, the source word that
 // raised it and a readable description.

@@ -1,6 +1,6 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <QString>
+#include <ombRuntime/RuntimeExport.h>
 
 // The one quoting helper for SQL text the program writes itself: names and
 // values read from catalogs or typed by the user must not change what a

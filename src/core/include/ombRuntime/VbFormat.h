@@ -1,8 +1,8 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <ombRuntime/RuntimeExport.h>
 
 // The VB-style conversions that windows use again and again, with VB's rules:
 // Format with VB format strings ("##,##0.000", "0.00%", "hh:mm:ss",

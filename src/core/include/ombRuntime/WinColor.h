@@ -1,7 +1,7 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <QColor>
 #include <QtGlobal>
+#include <ombRuntime/RuntimeExport.h>
 
 // Colours are stored in settings as Windows colour values: red in the low byte,
 // then green, then blue.

@@ -17,8 +17,7 @@
 // Collections are handed out as shared pointers: the report replaces a whole
 // collection (ClearGroups, reading a report element), and a caller that still
 // holds the old one keeps the old items.
-template <class T>
-class ombGridCollection
+template <class T> class ombGridCollection
 {
     struct Entry
     {
@@ -29,7 +28,10 @@ class ombGridCollection
 public:
     using ItemPtr = std::shared_ptr<T>;
 
-    explicit ombGridCollection(QString source = QStringLiteral("Collection")) : m_source(std::move(source)) {}
+    explicit ombGridCollection(QString source = QStringLiteral("Collection"))
+        : m_source(std::move(source))
+    {
+    }
 
     int Count() const { return int(m_items.size()); }
 
@@ -55,8 +57,7 @@ public:
         checkItem(item);
         if (Contains(key))
             ombGridErrors::raise(ombGridErrors::DuplicateKey, m_source,
-                                 QStringLiteral("This key is already associated with an element of this collection: %1")
-                                     .arg(key));
+                QStringLiteral("This key is already associated with an element of this collection: %1").arg(key));
         insert(item, key, true, before);
     }
     // Appends without a key.
@@ -75,7 +76,10 @@ public:
     {
     public:
         using Inner = typename QList<std::pair<Entry, ItemPtr>>::const_iterator;
-        explicit const_iterator(Inner it) : m_it(it) {}
+        explicit const_iterator(Inner it)
+            : m_it(it)
+        {
+        }
         const ItemPtr &operator*() const { return m_it->second; }
         const ItemPtr *operator->() const { return &m_it->second; }
         const_iterator &operator++()
@@ -113,8 +117,8 @@ private:
     {
         if (before != 0 && (before < 1 || before > m_items.size()))
             ombGridErrors::raise(ombGridErrors::InvalidArgument, m_source,
-                                 QStringLiteral("Invalid position %1 to insert before").arg(before));
-        std::pair<Entry, ItemPtr> e{Entry{key, keyed}, item};
+                QStringLiteral("Invalid position %1 to insert before").arg(before));
+        std::pair<Entry, ItemPtr> e { Entry { key, keyed }, item };
         if (before == 0)
             m_items.append(std::move(e));
         else
@@ -134,7 +138,7 @@ private:
         const int i = findKey(key);
         if (i < 0)
             ombGridErrors::raise(ombGridErrors::InvalidArgument, m_source,
-                                 QStringLiteral("No item with the key %1 in the collection").arg(key));
+                QStringLiteral("No item with the key %1 in the collection").arg(key));
         return i;
     }
 
@@ -142,9 +146,7 @@ private:
     {
         if (position < 1 || position > m_items.size())
             ombGridErrors::raise(ombGridErrors::SubscriptOutOfRange, m_source,
-                                 QStringLiteral("Position %1 is outside the collection (1 to %2)")
-                                     .arg(position)
-                                     .arg(m_items.size()));
+                QStringLiteral("Position %1 is outside the collection (1 to %2)").arg(position).arg(m_items.size()));
         return position - 1;
     }
 
@@ -176,7 +178,7 @@ private:
         }
         default:
             ombGridErrors::raise(ombGridErrors::TypeMismatch, m_source,
-                                 QStringLiteral("A collection item is found by a text key or a number"));
+                QStringLiteral("A collection item is found by a text key or a number"));
         }
     }
 

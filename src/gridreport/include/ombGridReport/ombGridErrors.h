@@ -7,9 +7,9 @@
 // windows built on the model show and test them as such.
 namespace ombGridErrors {
 
-constexpr long InvalidArgument = 5;  // also: a key that is not in a collection
+constexpr long InvalidArgument = 5; // also: a key that is not in a collection
 constexpr long Overflow = 6;
-constexpr long SubscriptOutOfRange = 9;  // a position outside 1..Count
+constexpr long SubscriptOutOfRange = 9; // a position outside 1..Count
 constexpr long TypeMismatch = 13;
 constexpr long ObjectNotSet = 91;
 constexpr long DuplicateKey = 457;

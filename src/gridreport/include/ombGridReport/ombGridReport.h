@@ -63,8 +63,8 @@ public:
 
     // Takes the program-wide display settings.
     void Setup(qint32 vGridLinesFixedStyle, qint32 vDetailBackgroundColor, qint32 vDetailForeGroundColor,
-               qint32 vDetailBackgroundColorAlt, qint32 vHeaderBackgroundColor, qint32 vHeaderForeGroundColor,
-               qint32 vTotalRowBackgroundColor, qint32 vTotalRowForeGroundColor, qint32 vGridLinesDetailStyle);
+        qint32 vDetailBackgroundColorAlt, qint32 vHeaderBackgroundColor, qint32 vHeaderForeGroundColor,
+        qint32 vTotalRowBackgroundColor, qint32 vTotalRowForeGroundColor, qint32 vGridLinesDetailStyle);
 
     // --- grouping levels, in the order they are applied
     void AddGroup(const ombGridGroupPtr &group);

@@ -11,9 +11,9 @@ namespace ombodbc::detail::OdbcDiag {
 
 struct Record
 {
-    int rc = 0;          // return code of the diagnostic call
-    int native = -1;     // driver's native error; -1 when the call did not succeed
-    QString state;       // SQLSTATE
+    int rc = 0; // return code of the diagnostic call
+    int native = -1; // driver's native error; -1 when the call did not succeed
+    QString state; // SQLSTATE
     QString message;
 
     QVariantList toList() const;

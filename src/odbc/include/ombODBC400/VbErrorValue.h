@@ -10,7 +10,7 @@ struct OMB_ODBC_EXPORT VbErrorValue
 {
     int code = 0;
 
-    static QVariant make(int code) { return QVariant::fromValue(VbErrorValue{code}); }
+    static QVariant make(int code) { return QVariant::fromValue(VbErrorValue { code }); }
     static bool is(const QVariant &v) { return v.metaType() == QMetaType::fromType<VbErrorValue>(); }
     // The code of an error value; 0 for anything else.
     static int codeOf(const QVariant &v) { return is(v) ? v.value<VbErrorValue>().code : 0; }

@@ -30,12 +30,12 @@ public:
 
     bool Connect(const std::shared_ptr<odbcenv> &e, const QString &db, const QString &Usr, const QString &pw);
     bool DriverConnect(const std::shared_ptr<odbcenv> &e, void *hWind, const QString &ConnectionString,
-                       int ConnectOption = 0 /* SQL_DRIVER_NOPROMPT */);
+        int ConnectOption = 0 /* SQL_DRIVER_NOPROMPT */);
     // The untrapped body of DriverConnect: a failure raises into the caller.
     void DriverConnect_XX(const std::shared_ptr<odbcenv> &e, void *hWind, const QString &ConnectionString,
-                          int ConnectOption = 0 /* SQL_DRIVER_NOPROMPT */);
+        int ConnectOption = 0 /* SQL_DRIVER_NOPROMPT */);
     bool DrvConnect(const std::shared_ptr<odbcenv> &e, void *hWind, const QString &DRV, const QString &db,
-                    const QString &Usr, const QString &pwd);
+        const QString &Usr, const QString &pwd);
     bool Disconnect();
     bool Commit();
     bool Rollback();
@@ -71,8 +71,8 @@ public:
 
 private:
     void connectBody(const std::shared_ptr<odbcenv> &e, const QString &db, const QString &Usr, const QString &pw);
-    void driverConnectBody(const std::shared_ptr<odbcenv> &e, const QString &connectionString, int option,
-                           int allocCode, int connectCode);
+    void driverConnectBody(
+        const std::shared_ptr<odbcenv> &e, const QString &connectionString, int option, int allocCode, int connectCode);
     SQLHDBC allocate(const std::shared_ptr<odbcenv> &e, int failCode);
     void failConnect(SQLHDBC h, int code);
     void registerIn(const std::shared_ptr<odbcenv> &e, SQLHDBC h);
@@ -91,8 +91,8 @@ private:
     std::int32_t m_vberr = 0;
     int m_result = 0;
     QMap<QString, std::shared_ptr<odbcstmt>> m_statements;
-    std::array<SQLUSMALLINT, 101> m_functions{};
-    std::array<std::int32_t, 5> m_isolation{};
+    std::array<SQLUSMALLINT, 101> m_functions {};
+    std::array<std::int32_t, 5> m_isolation {};
     SQLSMALLINT m_diagNext = 1;
     // Diagnostics of a failed connect, whose handle is already freed.
     QList<ombodbc::detail::OdbcDiag::Record> m_connectDiag;

@@ -46,8 +46,7 @@ OMB_ODBC_EXPORT void PushHourglass();
 OMB_ODBC_EXPORT void PopHourglass();
 OMB_ODBC_EXPORT int hourglassDepth();
 inline constexpr int HourglassPointer = 11;
-OMB_ODBC_EXPORT void setHourglassHook(std::function<int()> currentPointer,
-                                      std::function<void(int)> setPointer);
+OMB_ODBC_EXPORT void setHourglassHook(std::function<int()> currentPointer, std::function<void(int)> setPointer);
 
 // Where Errd shows its text. Code without a window never asks the user itself:
 // the program installs a hook that shows a message box; without a hook the

@@ -95,11 +95,8 @@ public:
     // QVariant is made and taken apart per value. Only an int picks it, so that
     // other row types keep their conversion.
     template <typename Row>
-        requires std::same_as<Row, int>
-    QVariant Getc(int C, Row r) const
-    {
-        return valueAt(C, r);
-    }
+    requires std::same_as<Row, int> QVariant Getc(int C, Row r)
+    const { return valueAt(C, r); }
     // The values of one rowset row; element 0 is column 1.
     QVariant GetRow(const QVariant &ra = QVariant()) const;
     QVariant GetRows(int rl, int rh) const;
@@ -151,9 +148,9 @@ public:
     QVariant TablePrivilegeList(const QString &Qual, const QString &Owner, const QString &Name);
     QVariant PrimaryKeyList(const QString &Qual, const QString &Owner, const QString &Name);
     QVariant ForeignKeyList(const QString &Qual, const QString &Owner, const QString &Name, const QString &Fqual,
-                            const QString &Fowner, const QString &Fname);
-    QVariant SpecialColumns(int ColType, const QString &Qual, const QString &Owner, const QString &Name, int Scope,
-                            int fNullable);
+        const QString &Fowner, const QString &Fname);
+    QVariant SpecialColumns(
+        int ColType, const QString &Qual, const QString &Owner, const QString &Name, int Scope, int fNullable);
     QVariant Statistics(const QString &Qual, const QString &Owner, const QString &Tname, int fUnique, int fAccuracy);
     QVariant ProcedureList(const QString &Qual, const QString &Owner, const QString &Name);
     QVariant ProcColumns(const QString &Qual, const QString &Owner, const QString &ProcName, const QString &ColName);
@@ -184,8 +181,8 @@ private:
     struct CatalogColumn
     {
         int column; // the standard's column number
-        int kind;   // 0 text, 16 or 32 bit integer
-        int width;  // text slot bytes
+        int kind; // 0 text, 16 or 32 bit integer
+        int width; // text slot bytes
     };
 
     int track(int rc);

@@ -84,11 +84,13 @@ public:
     void SetYieldCallback(std::function<void()> callback) { m_yield = std::move(callback); }
 
 private:
-    struct CompactEdge {
+    struct CompactEdge
+    {
         int16_t set;
         int16_t target;
     };
-    struct CompactState {
+    struct CompactState
+    {
         int16_t accept = -1;
         std::vector<CompactEdge> edges;
     };
@@ -149,7 +151,8 @@ private:
     std::vector<CompactState> m_compactStates;
     // Large sets as bitmaps over the 16-bit code units, small ones as sorted units,
     // so that a table of many tiny sets cannot make the engine allocate a bitmap each.
-    struct CharSetLookup {
+    struct CharSetLookup
+    {
         std::vector<uint64_t> bits;
         std::u16string sorted;
     };
@@ -165,7 +168,8 @@ private:
     // in one cell: the step then reads one small array instead of following pointers
     // to objects that the growing tree pushes out of the cache. Empty when the table
     // would be unreasonably large.
-    struct ActionCell {
+    struct ActionCell
+    {
         uint8_t kind = kNoAction; // ActionConstants, kNoAction, or kOtherAction
         int16_t value = 0;
     };
@@ -176,7 +180,8 @@ private:
     static ActionCell CellOf(const LRAction &action);
     ActionCell FindAction(int16_t state, const LRActionTable &table, int16_t symbolIndex) const;
     // Right-hand side length and whether the rule is a single nonterminal, per rule.
-    struct RuleShape {
+    struct RuleShape
+    {
         int16_t count = 0;
         bool single = false;
     };

@@ -9,8 +9,7 @@ namespace ombparser {
 // Objects by position, counted from 0. Reads outside the list give nothing and
 // stores outside it do nothing, so a table file with a stray index cannot grow
 // or corrupt a table.
-template<class T>
-class ObjectList
+template <class T> class ObjectList
 {
 public:
     void Clear() { m_items.clear(); }

@@ -25,7 +25,8 @@ public:
     int16_t VariableIndex(const std::u16string &name) const;
 
 private:
-    struct Entry {
+    struct Entry
+    {
         std::u16string name;
         std::u16string value;
     };

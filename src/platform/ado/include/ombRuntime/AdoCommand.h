@@ -1,8 +1,8 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <ombRuntime/AdoParameters.h>
 #include <ombRuntime/AdoProperties.h>
 #include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/RuntimeExport.h>
 
 #include <QString>
 
@@ -40,12 +40,12 @@ public:
 
     AdoParameters &Parameters() { return m_parameters; }
     AdoParameterPtr CreateParameter(const QString &name = QString(), int type = adEmpty, int direction = adParamInput,
-                                    long size = 0, const QVariant &value = QVariant()) const;
+        long size = 0, const QVariant &value = QVariant()) const;
     AdoProperties &Properties() { return m_properties; }
 
     // parameters, when given, replace the values of the collection by position.
-    AdoRecordsetPtr Execute(long *recordsAffected = nullptr, const QList<QVariant> &parameters = {},
-                            int options = adCmdUnspecified);
+    AdoRecordsetPtr Execute(
+        long *recordsAffected = nullptr, const QList<QVariant> &parameters = {}, int options = adCmdUnspecified);
     // Cancels a running execution of this command (from another event handler).
     void Cancel();
 

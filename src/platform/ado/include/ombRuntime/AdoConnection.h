@@ -1,8 +1,8 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <ombRuntime/AdoErrors.h>
 #include <ombRuntime/AdoProperties.h>
 #include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/RuntimeExport.h>
 
 #include <QString>
 #include <QVariant>
@@ -51,7 +51,7 @@ public:
     void setCursorLocation(int location) { m_cursorLocation = location; }
 
     void Open(const QString &connectionString = QString(), const QString &userId = QString(),
-              const QString &password = QString(), long options = -1);
+        const QString &password = QString(), long options = -1);
     void Close();
     int State() const;
 
@@ -83,8 +83,8 @@ public:
     void *allocStatement();
     // The text, translated to an ODBC connection string (for tests and logs the
     // password is masked when mask is true).
-    static QString odbcConnectionString(const QString &provider, const QString &connectionString,
-                                        const QString &userId, const QString &password, bool mask = false);
+    static QString odbcConnectionString(const QString &provider, const QString &connectionString, const QString &userId,
+        const QString &password, bool mask = false);
     // Quotes an identifier or a dotted name for SQL the stand-in writes itself.
     QString quoteName(const QString &name) const;
 

@@ -1,6 +1,6 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <QString>
+#include <ombRuntime/RuntimeExport.h>
 
 // One provider error or warning, as ADO's Error object: Number is the HRESULT
 // (signed 32-bit), NativeError the driver's own code, SQLState the five-character state.
@@ -9,8 +9,11 @@ class OMB_RUNTIME_EXPORT AdoError
 public:
     AdoError() = default;
     AdoError(long number, QString description, QString sqlState, long nativeError, QString source)
-        : m_number(number), m_description(std::move(description)), m_sqlState(std::move(sqlState)),
-          m_nativeError(nativeError), m_source(std::move(source))
+        : m_number(number)
+        , m_description(std::move(description))
+        , m_sqlState(std::move(sqlState))
+        , m_nativeError(nativeError)
+        , m_source(std::move(source))
     {
     }
 

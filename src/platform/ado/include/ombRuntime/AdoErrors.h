@@ -1,6 +1,6 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <ombRuntime/AdoError.h>
+#include <ombRuntime/RuntimeExport.h>
 
 #include <QList>
 
@@ -15,7 +15,7 @@ public:
     const AdoError &Item(int index) const; // raises adErrItemNotFound out of range
     const AdoError &operator[](int index) const { return Item(index); }
     void Clear() { m_items.clear(); }
-    void Refresh() {}
+    void Refresh() { }
 
     void replace(QList<AdoError> errors) { m_items = std::move(errors); }
     void append(const AdoError &error) { m_items.append(error); }

@@ -1,7 +1,7 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <ombRuntime/AdoProperties.h>
 #include <ombRuntime/AdoTypes.h>
+#include <ombRuntime/RuntimeExport.h>
 
 #include <QString>
 #include <QVariant>

@@ -1,6 +1,6 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <ombRuntime/AdoField.h>
+#include <ombRuntime/RuntimeExport.h>
 
 #include <memory>
 #include <vector>
@@ -14,7 +14,10 @@ class AdoRecordset;
 class OMB_RUNTIME_EXPORT AdoFields
 {
 public:
-    explicit AdoFields(AdoRecordset *owner) : m_owner(owner) {}
+    explicit AdoFields(AdoRecordset *owner)
+        : m_owner(owner)
+    {
+    }
     AdoFields(const AdoFields &) = delete;
     AdoFields &operator=(const AdoFields &) = delete;
 
@@ -36,19 +39,26 @@ public:
     // unspecified (no flags). A value given here fills the field of the row an
     // AddNew starts when nothing else is given.
     void Append(const QString &name, int type, long definedSize = 0, long attributes = adFldUnspecified,
-                const QVariant &fieldValue = QVariant());
+        const QVariant &fieldValue = QVariant());
     void Delete(const QString &name);
     void Delete(int index);
-    void Refresh() {}
+    void Refresh() { }
 
     class iterator
     {
     public:
         using Inner = std::vector<std::unique_ptr<AdoField>>::const_iterator;
-        explicit iterator(Inner it) : m_it(it) {}
+        explicit iterator(Inner it)
+            : m_it(it)
+        {
+        }
         AdoField &operator*() const { return **m_it; }
         AdoField *operator->() const { return m_it->get(); }
-        iterator &operator++() { ++m_it; return *this; }
+        iterator &operator++()
+        {
+            ++m_it;
+            return *this;
+        }
         bool operator!=(const iterator &o) const { return m_it != o.m_it; }
         bool operator==(const iterator &o) const { return m_it == o.m_it; }
 
@@ -61,7 +71,11 @@ public:
 private:
     friend class AdoRecordset;
     AdoField &add(const QString &name, int type, long definedSize, long attributes);
-    void clear() { m_items.clear(); m_defaults.clear(); }
+    void clear()
+    {
+        m_items.clear();
+        m_defaults.clear();
+    }
 
     AdoRecordset *m_owner;
     std::vector<std::unique_ptr<AdoField>> m_items;

@@ -1,6 +1,6 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <QString>
+#include <ombRuntime/RuntimeExport.h>
 
 #include <memory>
 
@@ -14,8 +14,8 @@ class AdoConnection;
 class OMB_RUNTIME_EXPORT AdoLocalDatabase
 {
 public:
-    static QString fileName();        // "OmbrixTemp.MDB"
-    static QString defaultPath();     // the folder above, created on demand, plus fileName()
+    static QString fileName(); // "OmbrixTemp.MDB"
+    static QString defaultPath(); // the folder above, created on demand, plus fileName()
     // The Jet connection string the start-up uses: "Data Source=" & path.
     static QString connectionString(const QString &path);
     // Opens the database at path with the Jet provider name, creating it when it

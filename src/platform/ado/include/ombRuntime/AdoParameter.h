@@ -1,7 +1,7 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <ombRuntime/AdoProperties.h>
 #include <ombRuntime/AdoTypes.h>
+#include <ombRuntime/RuntimeExport.h>
 
 #include <QString>
 #include <QVariant>
@@ -16,7 +16,11 @@ class OMB_RUNTIME_EXPORT AdoParameter
 public:
     AdoParameter() = default;
     AdoParameter(QString name, int type, int direction, long size, QVariant value)
-        : m_name(std::move(name)), m_type(type), m_direction(direction), m_size(size), m_value(std::move(value))
+        : m_name(std::move(name))
+        , m_type(type)
+        , m_direction(direction)
+        , m_size(size)
+        , m_value(std::move(value))
     {
     }
 

@@ -1,6 +1,6 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <ombRuntime/AdoParameter.h>
+#include <ombRuntime/RuntimeExport.h>
 
 #include <QList>
 
@@ -15,7 +15,10 @@ class AdoCommand;
 class OMB_RUNTIME_EXPORT AdoParameters
 {
 public:
-    explicit AdoParameters(AdoCommand *owner) : m_owner(owner) {}
+    explicit AdoParameters(AdoCommand *owner)
+        : m_owner(owner)
+    {
+    }
 
     int Count() const { return int(m_items.size()); }
     AdoParameter &Item(int index);

@@ -1,6 +1,6 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <ombRuntime/AdoProperty.h>
+#include <ombRuntime/RuntimeExport.h>
 
 #include <QList>
 
@@ -23,7 +23,7 @@ public:
     QVariant value(const QString &name) const;
 
     // Providers re-read their values on demand here; nothing is cached that could go stale.
-    void Refresh() {}
+    void Refresh() { }
 
     // Adds an entry or replaces the one of the same name.
     void set(const QString &name, int type, const QVariant &value, long attributes = adPropRead);

@@ -1,6 +1,6 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <ombRuntime/AdoTypes.h>
+#include <ombRuntime/RuntimeExport.h>
 
 #include <QString>
 #include <QVariant>
@@ -12,7 +12,10 @@ class OMB_RUNTIME_EXPORT AdoProperty
 public:
     AdoProperty() = default;
     AdoProperty(QString name, int type, QVariant value, long attributes)
-        : m_name(std::move(name)), m_type(type), m_value(std::move(value)), m_attributes(attributes)
+        : m_name(std::move(name))
+        , m_type(type)
+        , m_value(std::move(value))
+        , m_attributes(attributes)
     {
     }
 

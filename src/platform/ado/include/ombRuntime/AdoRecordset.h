@@ -1,8 +1,8 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <ombRuntime/AdoFields.h>
 #include <ombRuntime/AdoProperties.h>
 #include <ombRuntime/AdoTypes.h>
+#include <ombRuntime/RuntimeExport.h>
 
 #include <QStringList>
 #include <QVariant>
@@ -48,7 +48,7 @@ public:
     void Open();
     // source: SQL text or a table name; options: an AdoCommandType or -1.
     void Open(const QString &source, const AdoConnectionPtr &connection, int cursorType = adOpenUnspecified,
-              int lockType = adLockUnspecified, int options = adCmdUnspecified);
+        int lockType = adLockUnspecified, int options = adCmdUnspecified);
     // source: a command with its connection, text and parameter values.
     void Open(const AdoCommandPtr &command, int cursorType = adOpenUnspecified, int lockType = adLockUnspecified);
     void Close();
@@ -133,7 +133,7 @@ private:
     bool isServerCursor() const { return m_server != nullptr; }
     void openFromStatement(std::unique_ptr<AdoServerCursor> cursor, bool clientSide);
     void openResult(const QString &sql, const AdoConnectionPtr &connection, int cursorType, int lockType,
-                    const AdoCommandPtr &command, const QString &table);
+        const AdoCommandPtr &command, const QString &table);
     void openSchemaRows(const QList<QList<QVariant>> &rows);
     void definitionFromCursor();
     void readAllFromCursor();

@@ -1,6 +1,6 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <QString>
+#include <ombRuntime/RuntimeExport.h>
 
 // ADO's enumerations with their ADO values, so that code written against ADO
 // reads the same here, and the one place where ODBC SQL types become ADO types.
@@ -89,7 +89,13 @@ enum AdoLockType : int {
     adLockBatchOptimistic = 4,
 };
 
-enum AdoObjectState : int { adStateClosed = 0, adStateOpen = 1, adStateConnecting = 2, adStateExecuting = 4, adStateFetching = 8 };
+enum AdoObjectState : int {
+    adStateClosed = 0,
+    adStateOpen = 1,
+    adStateConnecting = 2,
+    adStateExecuting = 4,
+    adStateFetching = 8
+};
 
 enum AdoEditMode : int { adEditNone = 0, adEditInProgress = 1, adEditAdd = 2, adEditDelete = 4 };
 
@@ -163,16 +169,16 @@ constexpr long DB_E_INTEGRITYVIOLATION = static_cast<qint32>(0x80040E2Fu);
 constexpr long DB_SEC_E_AUTH_FAILED = static_cast<qint32>(0x80040E4Du);
 constexpr long DB_E_NOTABLE = static_cast<qint32>(0x80040E37u);
 // ADO's own errors (VB shows them as 3021, 3265, ... ORed into 0x800A0000).
-constexpr long adErrNoCurrentRecord = static_cast<qint32>(0x800A0BCDu);   // 3021
-constexpr long adErrItemNotFound = static_cast<qint32>(0x800A0CC1u);      // 3265
+constexpr long adErrNoCurrentRecord = static_cast<qint32>(0x800A0BCDu); // 3021
+constexpr long adErrItemNotFound = static_cast<qint32>(0x800A0CC1u); // 3265
 constexpr long adErrObjectInCollection = static_cast<qint32>(0x800A0D27u); // 3367
-constexpr long adErrInvalidArgument = static_cast<qint32>(0x800A0BB9u);  // 3001
+constexpr long adErrInvalidArgument = static_cast<qint32>(0x800A0BB9u); // 3001
 constexpr long adErrFeatureNotAvailable = static_cast<qint32>(0x800A0CB3u); // 3251
-constexpr long adErrObjectClosed = static_cast<qint32>(0x800A0E78u);     // 3704
-constexpr long adErrObjectOpen = static_cast<qint32>(0x800A0E79u);       // 3705
+constexpr long adErrObjectClosed = static_cast<qint32>(0x800A0E78u); // 3704
+constexpr long adErrObjectOpen = static_cast<qint32>(0x800A0E79u); // 3705
 constexpr long adErrProviderNotFound = static_cast<qint32>(0x800A0E7Au); // 3706
 constexpr long adErrInvalidConnection = static_cast<qint32>(0x800A0E7Du); // 3709
-constexpr long adErrDataConversion = static_cast<qint32>(0x800A0D5Cu);   // 3421
+constexpr long adErrDataConversion = static_cast<qint32>(0x800A0D5Cu); // 3421
 } // namespace AdoErrorCode
 
 namespace AdoTypes {

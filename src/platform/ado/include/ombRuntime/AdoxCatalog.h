@@ -1,6 +1,6 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <QString>
+#include <ombRuntime/RuntimeExport.h>
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <ombRuntime/RuntimeExport.h>
 
 // The per-user registry of the desktop: a tree of keys below a few roots, each key
 // holding typed, named values. Kept in one INI file per root under the user's

@@ -1,8 +1,8 @@
 #pragma once
-#include <ombRuntime/RuntimeExport.h>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <ombRuntime/RuntimeExport.h>
 
 // The per-user settings store: text values addressed by application, section and
 // key, read with a default. It lives in the per-user registry under
@@ -13,10 +13,10 @@ class OMB_RUNTIME_EXPORT SettingsStore
 public:
     // The stored text, or the default's text form when the key is absent.
     static QString getSetting(const QString &application, const QString &section, const QString &key,
-                              const QVariant &defaultValue = QString());
+        const QVariant &defaultValue = QString());
     // Stores the value's text form (numbers as plain decimal, Booleans "True"/"False").
-    static void saveSetting(const QString &application, const QString &section, const QString &key,
-                            const QVariant &value);
+    static void saveSetting(
+        const QString &application, const QString &section, const QString &key, const QVariant &value);
     static void deleteSetting(const QString &application, const QString &section, const QString &key = QString());
     static QStringList keys(const QString &application, const QString &section);
 
