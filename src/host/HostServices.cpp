@@ -1,13 +1,11 @@
 #include "HostServices.h"
 
+#include "DatabaseConnection.h"
 #include "ErrDisplay.h"
 #include "Ombrix40MainMod.h"
 #include "WYKJobLog.h"
 #include "frmMain.h"
 #include "myJobLog.h"
-#include <ombODBC400/odbccon.h>
-#include <ombODBC400/odbcenv.h>
-#include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/Commands.h>
 #include <ombRuntime/OmbError.h>
 #include <ombRuntime/Session.h>
@@ -23,35 +21,11 @@ namespace HostServices {
 
 namespace {
 
-template <typename F> void ignoring(F &&f)
-{
-    try {
-        f();
-    } catch (const std::exception &) {
-    }
-}
-
 // Another copy of the program holds the job log table: it stays the only one.
 void endProgramOnLockedTable()
 {
     UserPrompt::current().ask({ .text = WYKJobLog::lockedTableMessage(), .title = QApplication::applicationName() });
-    const Session &s = Session::instance();
-    ignoring([&] {
-        if (s.MainConnection())
-            s.MainConnection()->Close();
-    });
-    ignoring([&] {
-        if (s.LocalConnection())
-            s.LocalConnection()->Close();
-    });
-    ignoring([&] {
-        if (s.MainOdbcConnection())
-            s.MainOdbcConnection()->Disconnect();
-    });
-    ignoring([&] {
-        if (s.OdbcEnvironment())
-            s.OdbcEnvironment()->Sql_End();
-    });
+    Ombrix40MainMod::CloseConnections();
     std::exit(0);
 }
 

@@ -254,14 +254,18 @@ bool RecycleConnection()
     return ConnectToDatabase();
 }
 
-void ShutdownProgram()
+namespace {
+template <typename F> void ignoring(F &&f)
 {
-    auto ignoring = [](auto &&f) {
-        try {
-            f();
-        } catch (const std::exception &) {
-        }
-    };
+    try {
+        f();
+    } catch (const std::exception &) {
+    }
+}
+} // namespace
+
+void CloseConnections()
+{
     const Session &s = Session::instance();
     ignoring([&] {
         if (s.MainOdbcConnection())
@@ -279,6 +283,11 @@ void ShutdownProgram()
         if (s.LocalConnection() && s.LocalConnection()->State() != 0)
             s.LocalConnection()->Close();
     });
+}
+
+void ShutdownProgram()
+{
+    CloseConnections();
     ignoring([] {
         if (RecentFiles)
             RecentFiles->SaveMRUFileList();

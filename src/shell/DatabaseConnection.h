@@ -14,6 +14,9 @@ bool ConnectToDatabase();
 // Closes and reopens both connections with the logon data kept in memory.
 bool RecycleConnection();
 // Releases the connections, saves the recent files and ends the program.
+// Ends the ODBC and ADO connections of the session; a failure to end one does
+// not keep the others open.
+void CloseConnections();
 void ShutdownProgram();
 void GetCatalogSeparator();
 QString GetServerInfo();
