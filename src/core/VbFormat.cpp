@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace omb {
 
@@ -223,7 +224,8 @@ QString formatNumberSection(double value, const QString &section, bool withSign)
         v /= 1000.0;
 
     int exponent = 0;
-    if (expAt >= 0 && v != 0.0) {
+    // Infinity and NaN carry no digits; they print as the mantissa-only forms do.
+    if (expAt >= 0 && v != 0.0 && std::isfinite(v)) {
         int intPlaces = 0;
         for (int i = 0; i < intEnd; ++i)
             if (isDigitPlaceholder(toks[i]))
@@ -762,6 +764,43 @@ QString vbFormat(const QVariant &value, const QString &format)
     return value.toString();
 }
 
+namespace {
+
+int radixDigit(QChar c, int radix)
+{
+    const char16_t u = c.toUpper().unicode();
+    int d = -1;
+    if (u >= u'0' && u <= u'9')
+        d = u - u'0';
+    else if (u >= u'A' && u <= u'F')
+        d = u - u'A' + 10;
+    return d < radix ? d : -1;
+}
+
+} // namespace
+
+bool vbRadixLiteral(const QString &text, qint64 *value)
+{
+    if (text.size() < 2 || text.at(0) != QLatin1Char('&'))
+        return false;
+    const QChar kind = text.at(1).toUpper();
+    if (kind != QLatin1Char('H') && kind != QLatin1Char('O'))
+        return false;
+    const int radix = kind == QLatin1Char('H') ? 16 : 8;
+    const quint64 limit = quint64(std::numeric_limits<qint64>::max());
+    quint64 v = 0;
+    for (int i = 2; i < text.size(); ++i) {
+        const int d = radixDigit(text.at(i), radix);
+        if (d < 0)
+            break;
+        if (v > (limit - quint64(d)) / quint64(radix))
+            return false;
+        v = v * quint64(radix) + quint64(d);
+    }
+    *value = qint64(v);
+    return true;
+}
+
 double vbVal(const QString &text)
 {
     QString s;
@@ -769,18 +808,21 @@ double vbVal(const QString &text)
     for (const QChar c : text)
         if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
             s += c;
+    qint64 whole = 0;
+    if (vbRadixLiteral(s, &whole))
+        return double(whole);
     if (s.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)
         || s.startsWith(QLatin1String("&O"), Qt::CaseInsensitive)) {
-        const bool hex = s.at(1).toUpper() == QLatin1Char('H');
-        qint64 v = 0;
+        // Beyond a signed 64-bit integer: the magnitude, as near as a double holds it.
+        const int radix = s.at(1).toUpper() == QLatin1Char('H') ? 16 : 8;
+        double v = 0;
         for (int i = 2; i < s.size(); ++i) {
-            bool valid = false;
-            const int d = QString(s.at(i)).toInt(&valid, hex ? 16 : 8);
-            if (!valid)
+            const int d = radixDigit(s.at(i), radix);
+            if (d < 0)
                 break;
-            v = v * (hex ? 16 : 8) + d;
+            v = v * radix + d;
         }
-        return double(v);
+        return v;
     }
     static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?"));
     const auto m = re.match(s);

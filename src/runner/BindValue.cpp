@@ -47,9 +47,17 @@ bool parseNumber(const QString &text, double *value, QString *decimalText)
     QString t = text.trimmed();
     if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)
         || t.startsWith(QLatin1String("&O"), Qt::CaseInsensitive)) {
-        *value = omb::vbVal(t);
+        qint64 whole = 0;
+        if (!omb::vbRadixLiteral(t, &whole)) {
+            // Too large for any integer the literal can stand for.
+            *value = std::numeric_limits<double>::infinity();
+            if (decimalText)
+                decimalText->clear();
+            return true;
+        }
+        *value = double(whole);
         if (decimalText)
-            *decimalText = QString::number(qlonglong(*value));
+            *decimalText = QString::number(whole);
         return true;
     }
     bool negative = false;

@@ -23,6 +23,8 @@ bool convert(int adoType, qint64 length, const QString &text, int n, QVariant *v
 // test accepts: thousands separators, a currency sign, parentheses or a
 // trailing sign for negatives, an exponent, and the &H and &O prefixes.
 // decimalText receives the value as exact digits when the text has no exponent.
+// An &H or &O literal beyond a signed 64-bit integer gives infinity, which the
+// conversion reports as out of range.
 bool parseNumber(const QString &text, double *value, QString *decimalText);
 
 } // namespace BindValue

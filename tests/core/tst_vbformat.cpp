@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 struct FormatCase
 {
@@ -112,6 +114,58 @@ TEST(VbFormatTest, ValReadsTheLeadingNumber)
     };
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(omb::vbVal(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
+
+TEST(VbFormatTest, RadixLiteralsStopAtTheSigned64BitLimit)
+{
+    const struct
+    {
+        const char *text;
+        bool fits;
+        qint64 value;
+        double val; // what Val reads either way
+    } cases[] = {
+        { "&H7FFFFFFFFFFFFFFF", true, std::numeric_limits<qint64>::max(), 9223372036854775807.0 },
+        { "&O777777777777777777777", true, std::numeric_limits<qint64>::max(), 9223372036854775807.0 },
+        { "&HFFFFFFFF", true, 4294967295LL, 4294967295.0 },
+        { "&h1fz", true, 31, 31 },
+        { "&H", true, 0, 0 },
+        { "&H8000000000000000", false, 0, 9223372036854775808.0 },
+        { "&HFFFFFFFFFFFFFFFF", false, 0, 18446744073709551615.0 },
+        { "&O1000000000000000000000", false, 0, 9223372036854775808.0 },
+        { "&O7777777777777777777777", false, 0, 73786976294838206463.0 },
+        { "12", false, 0, 12 },
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        qint64 v = 0;
+        EXPECT_EQ(omb::vbRadixLiteral(text, &v), c.fits) << c.text;
+        if (c.fits) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+        EXPECT_DOUBLE_EQ(omb::vbVal(text), c.val) << c.text;
+    }
+}
+
+TEST(VbFormatTest, InfinityAndNaNFormatAlikeWithAndWithoutExponent)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        const char *format;
+        const char *expected;
+    } cases[] = {
+        { "0.00", "0.00" },
+        { "0.00E+00", "0.00E+00" },
+        { "0.00E-00", "0.00E00" },
+        { "##0.0e+0", "0.0e+0" },
+        { "0.00%", "0.00%" },
+    };
+    for (const double v : { inf, -inf, nan })
+        for (const auto &c : cases)
+            EXPECT_EQ(omb::vbFormat(v, QString::fromLatin1(c.format)), QString::fromLatin1(c.expected))
+                << c.format << " " << v;
 }
 
 TEST(VbFormatTest, IsNumericAndIsDate)

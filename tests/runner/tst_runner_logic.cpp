@@ -177,6 +177,32 @@ TEST(BindValueTest, NumbersAreCheckedAndConverted)
     EXPECT_EQ(bind(adInteger, 10, "1e12").message, "Bind data # 1 is out of range!");
 }
 
+TEST(BindValueTest, HexAndOctalLiteralsBeyondASigned64BitIntegerAreOutOfRange)
+{
+    const struct
+    {
+        int type;
+        const char *text;
+        bool ok;
+        const char *decimal; // adDecimal value, or the message
+    } cases[] = {
+        { adDecimal, "&H7FFFFFFFFFFFFFFF", true, "9223372036854775807" },
+        { adDecimal, "&O777777777777777777777", true, "9223372036854775807" },
+        { adDecimal, "&HFFFFFFFF", true, "4294967295" },
+        { adDecimal, "&HFFFFFFFFFFFFFFFF", false, "Bind data # 2 is out of range!" },
+        { adDecimal, "&H8000000000000000", false, "Bind data # 2 is out of range!" },
+        { adDouble, "&HFFFFFFFFFFFFFFFF", false, "Bind data # 2 is out of range!" },
+        { adDecimal, "&O1000000000000000000000", false, "Bind data # 2 is out of range!" },
+        { adDecimal, "&O7777777777777777777777", false, "Bind data # 2 is out of range!" },
+        { adInteger, "&O7777777777777777777777", false, "Bind data # 2 is out of range!" },
+    };
+    for (const auto &c : cases) {
+        const Bound b = bind(c.type, 31, QString::fromLatin1(c.text), 2);
+        EXPECT_EQ(b.ok, c.ok) << c.text;
+        EXPECT_EQ(c.ok ? b.value.toString() : b.message, QString::fromLatin1(c.decimal)) << c.text;
+    }
+}
+
 TEST(BindValueTest, DatesKeepTheirTimeOfDay)
 {
     const Bound morning = bind(adDBTimeStamp, 0, "2024-03-05 09:15:00");

@@ -15,6 +15,10 @@ namespace omb {
 OMB_RUNTIME_EXPORT QString vbFormat(const QVariant &value, const QString &format);
 // VB Val: the leading number of a text ("12abc" -> 12, "&H1F" -> 31, " 1 2" -> 12), 0 when none.
 OMB_RUNTIME_EXPORT double vbVal(const QString &text);
+// The value of an "&H" (hex) or "&O" (octal) literal, read up to its first
+// character that is no digit of the radix. False when text is no such literal
+// or its value does not fit a signed 64-bit integer.
+OMB_RUNTIME_EXPORT bool vbRadixLiteral(const QString &text, qint64 *value);
 // VB IsNumeric / IsDate on a value (text is parsed; numbers and dates are themselves).
 OMB_RUNTIME_EXPORT bool vbIsNumeric(const QVariant &value);
 OMB_RUNTIME_EXPORT bool vbIsDate(const QVariant &value);
