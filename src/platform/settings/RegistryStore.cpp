@@ -34,6 +34,19 @@ QStringList components(const QString &path)
     return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
 }
 
+// A key name may hold '/', which QSettings takes as a group separator. It is
+// stored as '\\', the one character no key name can hold, so names stored
+// before keep reading as themselves.
+QString storedGroup(const QString &keyName)
+{
+    return QString(keyName).replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+QString keyName(const QString &storedGroupName)
+{
+    return QString(storedGroupName).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
 // Walks the path in the settings, matching each component without regard to
 // case. Returns the group path as stored ("" for the root itself), or a null
 // string when a component is missing and create is false.
@@ -47,8 +60,9 @@ QString resolve(QSettings &s, const QString &path, bool create)
         if (!prefix.isEmpty())
             s.endGroup();
         QString match;
+        const QString stored = storedGroup(part);
         for (const QString &g : groups)
-            if (g.compare(part, Qt::CaseInsensitive) == 0) {
+            if (g.compare(stored, Qt::CaseInsensitive) == 0) {
                 match = g;
                 break;
             }
@@ -56,7 +70,7 @@ QString resolve(QSettings &s, const QString &path, bool create)
         if (created) {
             if (!create)
                 return QString();
-            match = part;
+            match = stored;
         }
         prefix = prefix.isEmpty() ? match : prefix + QLatin1Char('/') + match;
         if (created)
@@ -242,7 +256,9 @@ QStringList RegistryStore::subKeys(quint32 root, const QString &path)
         return {};
     if (!group.isEmpty())
         s->beginGroup(group);
-    QStringList keys = s->childGroups();
+    QStringList keys;
+    for (const QString &g : s->childGroups())
+        keys << keyName(g);
     if (!group.isEmpty())
         s->endGroup();
     return keys;

@@ -2,6 +2,7 @@
 #include <ombRuntime/SettingsStore.h>
 
 #include <QFile>
+#include <QSettings>
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,6 +59,43 @@ TEST_F(RegistryStoreTest, KeysExistWithoutValuesAndDeleteRespectsChildren)
     EXPECT_TRUE(RegistryStore::deleteKey(HKCU, "Software\\OmbrixTest\\A", true));
     EXPECT_FALSE(RegistryStore::keyExists(HKCU, "Software\\OmbrixTest\\A\\B"));
     EXPECT_FALSE(RegistryStore::deleteValue(HKCU, "Software\\OmbrixTest\\Missing", "x"));
+}
+
+TEST_F(RegistryStoreTest, EveryKeyWrittenReadsBack)
+{
+    const char *const names[] = { "a/b", "/lead", "trail/", "//", "x/y/z", "100%", "%2F", "plain" };
+    for (const char *n : names) {
+        const QString name = QString::fromLatin1(n);
+        const QString key = "Software\\OmbrixTest\\Slash\\" + name;
+        ASSERT_TRUE(RegistryStore::setValue(HKCU, key, { "Value", RegistryStore::RegSz, name })) << n;
+        EXPECT_TRUE(RegistryStore::keyExists(HKCU, key)) << n;
+        RegistryStore::Value v;
+        ASSERT_TRUE(RegistryStore::findValue(HKCU, key, "value", &v)) << n;
+        EXPECT_EQ(v.data.toString(), name) << n;
+        EXPECT_TRUE(RegistryStore::subKeys(HKCU, "Software\\OmbrixTest\\Slash").contains(name)) << n;
+        ASSERT_TRUE(RegistryStore::createKey(HKCU, key + "\\Child")) << n;
+        EXPECT_EQ(RegistryStore::subKeys(HKCU, key), QStringList { "Child" }) << n;
+    }
+    EXPECT_EQ(RegistryStore::subKeys(HKCU, "Software\\OmbrixTest\\Slash").size(), int(std::size(names)));
+    EXPECT_FALSE(RegistryStore::keyExists(HKCU, "Software\\OmbrixTest\\Slash\\a"));
+    EXPECT_FALSE(RegistryStore::deleteKey(HKCU, "Software\\OmbrixTest\\Slash\\A/B", false));
+    EXPECT_TRUE(RegistryStore::deleteKey(HKCU, "Software\\OmbrixTest\\Slash\\A/B", true));
+    EXPECT_FALSE(RegistryStore::keyExists(HKCU, "Software\\OmbrixTest\\Slash\\a/b"));
+    EXPECT_TRUE(RegistryStore::keyExists(HKCU, "Software\\OmbrixTest\\Slash\\x/y/z\\child"));
+}
+
+TEST_F(RegistryStoreTest, AFileWrittenBeforeReadsAsItWas)
+{
+    {
+        QSettings file(RegistryStore::fileName(HKCU), QSettings::IniFormat);
+        file.setValue("Software/OmbrixTest/Old Key/@key", QString());
+        file.setValue("Software/OmbrixTest/Old Key/@order", QString::fromLatin1(QByteArray("Top").toHex()));
+        file.setValue("Software/OmbrixTest/Old Key/v_" + QString::fromLatin1(QByteArray("Top").toHex()), "100");
+    }
+    EXPECT_EQ(RegistryStore::subKeys(HKCU, "Software\\OmbrixTest"), QStringList { "Old Key" });
+    RegistryStore::Value v;
+    ASSERT_TRUE(RegistryStore::findValue(HKCU, "software\\ombrixtest\\old key", "TOP", &v));
+    EXPECT_EQ(v.data.toString(), "100");
 }
 
 TEST(SettingsStoreTest, TextValuesWithDefaults)
