@@ -298,7 +298,11 @@ void ShutdownProgram()
 void OpenLocalDatabase()
 {
     try {
-        Session::instance().setLocalConnection(AdoLocalDatabase::openOrCreate(AdoLocalDatabase::defaultPath()));
+        QString notice;
+        Session::instance().setLocalConnection(
+            AdoLocalDatabase::openOrCreate(AdoLocalDatabase::defaultPath(), &notice));
+        if (!notice.isEmpty())
+            showMessage(notice);
     } catch (const OmbError &e) {
         showMessage(QStringLiteral("Error creating local Access Database"));
         showMessage(QStringLiteral("%1 %2").arg(e.number()).arg(e.description()));

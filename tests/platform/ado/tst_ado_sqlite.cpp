@@ -429,3 +429,36 @@ TEST_F(AdoSqliteTest, ForeignFileIsNoLocalDatabase)
     EXPECT_NE(errorNumberOf([&] { local->Open(QStringLiteral("Data Source=") + path); }), 0);
     EXPECT_EQ(local->State(), adStateClosed);
 }
+
+TEST_F(AdoSqliteTest, DamagedLocalDatabaseIsMovedAsideAndMadeAnew)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(AdoLocalDatabase::fileName());
+    const QByteArray garbage[] = { QByteArray(4096, 'J'), QByteArray("SQLite format 3\0 torn", 22) };
+    const QString asides[] = { path + ".damaged", path + ".damaged2" };
+    for (int k = 0; k < 2; ++k) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(garbage[k]);
+        f.close();
+
+        QString notice;
+        std::shared_ptr<AdoConnection> local;
+        EXPECT_EQ(errorNumberOf([&] { local = AdoLocalDatabase::openOrCreate(path, &notice); }), 0) << k;
+        ASSERT_TRUE(local) << k;
+        ASSERT_EQ(local->State(), adStateOpen) << k;
+        local->Execute(QStringLiteral("create table TempJobLog (Message text)"));
+        EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(asides[k]))) << notice.toStdString();
+        QFile kept(asides[k]);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << k;
+        EXPECT_EQ(kept.readAll(), garbage[k]);
+        local->Close();
+        QFile::remove(path);
+    }
+
+    QString notice = QStringLiteral("stale");
+    auto fresh = AdoLocalDatabase::openOrCreate(dir.filePath(QStringLiteral("fresh.MDB")), &notice);
+    EXPECT_EQ(fresh->State(), adStateOpen);
+    EXPECT_TRUE(notice.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("fresh.MDB.damaged"))));
+}
