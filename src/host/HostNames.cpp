@@ -17,9 +17,11 @@ bool isNameChar(QChar c)
 
 bool HostNames::isSystemName(const QString &name)
 {
-    if (name.isEmpty() || name.size() > 10)
-        return false;
+    // Measured after folding: some letters grow when folded (ß -> SS), and the
+    // folded text is what the host receives.
     const QString upper = name.toUpper();
+    if (upper.isEmpty() || upper.size() > 10)
+        return false;
     if (!isNameStart(upper.at(0)))
         return false;
     for (QChar c : upper) {

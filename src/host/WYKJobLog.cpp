@@ -15,6 +15,7 @@
 #include <ombRuntime/ClText.h>
 #include <ombRuntime/OmbError.h>
 #include <ombRuntime/Session.h>
+#include <ombRuntime/SqlText.h>
 #include <ombRuntime/StartupSettings.h>
 #include <ombRuntime/TextPad.h>
 
@@ -341,8 +342,8 @@ void WYKJobLog::SetQueryTimeOut(qint32 seconds)
     const QString value = seconds == 0 ? QStringLiteral("*NOMAX") : QString::number(seconds);
     const QString command = QStringLiteral("chgqrya QRYTIMLMT(%1)").arg(value);
     if (m_qaqqiniEnabled) {
-        execute(QStringLiteral("Update QTEMP") + separator() + QStringLiteral("QAQQINI SET QQVAL='") + value
-            + QStringLiteral("' WHERE QQPARM='QUERY_TIME_LIMIT'  with none"));
+        execute(QStringLiteral("Update QTEMP") + separator() + QStringLiteral("QAQQINI SET QQVAL=")
+            + omb::sqlLiteral(value) + QStringLiteral(" WHERE QQPARM='QUERY_TIME_LIMIT'  with none"));
         hostCommand(command);
     } else {
         ignoring([&] { hostCommand(command); });

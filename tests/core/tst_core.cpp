@@ -106,3 +106,56 @@ TEST(SqlTextTest, NamesAndValuesCannotEndTheirQuotes)
     for (const auto &n : names)
         EXPECT_EQ(omb::db2Name(n.in), n.out) << n.in;
 }
+
+TEST(SqlTextTest, NamesStayOneNameWhateverTheirQuotes)
+{
+    const struct
+    {
+        const char *in;
+        const char *quote;
+        const char *out;
+    } cases[] = {
+        { "CUSTOMER", "\"", "CUSTOMER" },
+        { "main.t_1", "\"", "main.t_1" },
+        { " lib . file ", "\"", "lib.file" },
+        { "my table", "\"", "\"my table\"" },
+        { "lib.my file", "\"", "lib.\"my file\"" },
+        { "\"Mixed Case\"", "\"", "\"Mixed Case\"" },
+        { "\"a.b\".\"c\"", "\"", "\"a.b\".\"c\"" },
+        { "\"say \"\"hi\"\"\"", "\"", "\"say \"\"hi\"\"\"" },
+        { "\"Mixed Case\"", "`", "`Mixed Case`" },
+        { "\"say \"\"hi\"\"\"", "`", "`say \"hi\"`" },
+        { "a`b", "`", "`a``b`" },
+        { "", "\"", "\"\"" },
+        // Anything that is no complete delimited identifier is one name, its quotes doubled.
+        { "\"t\" UNION SELECT name FROM secret --\"", "\"", "\"\"\"t\"\" UNION SELECT name FROM secret --\"\"\"" },
+        { "\"t\" UNION SELECT name FROM secret --\"", "`", "`\"t\" UNION SELECT name FROM secret --\"`" },
+        { "\"unclosed", "\"", "\"\"\"unclosed\"" },
+        { "\"a\"\"", "\"", "\"\"\"a\"\"\"\"\"" },
+        { "x.a\"b", "\"", "\"x.a\"\"b\"" },
+        { "\"a\"b", "\"", "\"\"\"a\"\"b\"" },
+        { "\"a\" . \"b\" x", "\"", "\"\"\"a\"\" . \"\"b\"\" x\"" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(omb::sqlName(QString::fromUtf8(c.in), QString::fromUtf8(c.quote)), QString::fromUtf8(c.out))
+            << c.in << " with " << c.quote;
+
+    const struct
+    {
+        const char *text;
+        bool delimited;
+    } delimited[] = {
+        { "\"a\"", true },
+        { "\"\"", true },
+        { "\"a\"\"b\"", true },
+        { "\"a.b\"", true },
+        { "a", false },
+        { "\"", false },
+        { "\"a\"\"", false },
+        { "\"a\" \"b\"", false },
+        { "\"t\" UNION SELECT 1 --\"", false },
+    };
+    for (const auto &d : delimited)
+        EXPECT_EQ(omb::isSqlDelimitedName(QString::fromUtf8(d.text)), d.delimited) << d.text;
+    EXPECT_EQ(omb::sqlDelimitedName(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
+}

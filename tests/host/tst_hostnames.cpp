@@ -30,6 +30,10 @@ TEST(HostNamesTest, SystemNamesFollowTheHostRules)
         { "A;B", false },
         { "ÄBC", false },
         { "A-B", false },
+        { "ßßßßß", true },
+        { "ßßßßßß", false },
+        { "ABCDEFGHIß", false },
+        { "ßßßßßßßßßß", false },
     };
     for (const auto &c : cases)
         EXPECT_EQ(HostNames::isSystemName(QString::fromUtf8(c.name)), c.valid) << c.name;
@@ -42,6 +46,12 @@ TEST(HostNamesTest, CheckedNamesAreTrimmedAndInCapitals)
         HostNames::checked(QStringLiteral("  demolib "), QStringLiteral("Library"), &error), QStringLiteral("DEMOLIB"));
     EXPECT_TRUE(HostNames::checked(QStringLiteral("DEMOLIB) MBR(X"), QStringLiteral("Library"), &error).isEmpty());
     EXPECT_TRUE(error.startsWith(QStringLiteral("Library name \"DEMOLIB) MBR(X\" is not a valid name")));
+    EXPECT_TRUE(HostNames::checked(QStringLiteral("   "), QStringLiteral("Member"), &error).isEmpty());
+    EXPECT_EQ(error, QStringLiteral("Member name is missing."));
+    // The name is checked as it is sent: folded to capitals, where ß becomes SS.
+    EXPECT_EQ(HostNames::checked(QStringLiteral("straße"), QStringLiteral("File"), &error), QStringLiteral("STRASSE"));
+    EXPECT_TRUE(HostNames::checked(QString(10, QChar(0xDF)), QStringLiteral("File"), &error).isEmpty());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("File name \"")));
     EXPECT_TRUE(HostNames::checked(QStringLiteral("   "), QStringLiteral("Member"), &error).isEmpty());
     EXPECT_EQ(error, QStringLiteral("Member name is missing."));
 }

@@ -3,8 +3,7 @@
 #include "AdoOdbc.h"
 #include "AdoServerCursor.h"
 #include <ombRuntime/AdoCommand.h>
-
-#include <QRegularExpression>
+#include <ombRuntime/SqlText.h>
 
 #include <odbcinst.h>
 
@@ -394,33 +393,7 @@ void AdoConnection::setIsolationLevel(long level)
 
 QString AdoConnection::quoteName(const QString &name) const
 {
-    static const QRegularExpression plain(QStringLiteral(R"(^[A-Za-z_][\w$#@]*$)"));
-    QStringList parts;
-    QString cur;
-    bool inQuote = false;
-    for (const QChar ch : name) {
-        if (ch == QLatin1Char('"'))
-            inQuote = !inQuote;
-        if (!inQuote && ch == QLatin1Char('.')) {
-            parts << cur;
-            cur.clear();
-        } else {
-            cur += ch;
-        }
-    }
-    parts << cur;
-    for (QString &p : parts) {
-        p = p.trimmed();
-        if (plain.match(p).hasMatch())
-            continue;
-        if (p.size() >= 2 && p.startsWith(QLatin1Char('"')) && p.endsWith(QLatin1Char('"'))) {
-            if (m_quote == QLatin1String("\""))
-                continue;
-            p = p.mid(1, p.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-        }
-        p = m_quote + QString(p).replace(m_quote, m_quote + m_quote) + m_quote;
-    }
-    return parts.join(QLatin1Char('.'));
+    return omb::sqlName(name, m_quote);
 }
 
 void AdoConnection::loadProperties()

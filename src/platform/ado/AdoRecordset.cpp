@@ -6,6 +6,7 @@
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/SqlText.h>
 
 #include <QDate>
 #include <QDateTime>
@@ -647,8 +648,7 @@ void AdoRecordset::insertRowIntoTable(const QList<QVariant> &row)
         if (!v.isValid() || (omb::isDbNull(v) && !m_fields.m_defaults.value(i).isValid()))
             continue; // unset fields keep the table's default
         const AdoField &f = m_fields.Item(i);
-        names << m_connection->quoteName(
-            QLatin1Char('"') + QString(f.Name()).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
+        names << m_connection->quoteName(omb::sqlDelimitedName(f.Name()));
         marks << QStringLiteral("?");
         cmd->Parameters().Append(cmd->CreateParameter(f.Name(), f.Type(), adParamInput, f.DefinedSize(), v));
     }

@@ -462,3 +462,58 @@ TEST_F(AdoSqliteTest, DamagedLocalDatabaseIsMovedAsideAndMadeAnew)
     EXPECT_TRUE(notice.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("fresh.MDB.damaged"))));
 }
+
+TEST_F(AdoSqliteTest, TableNamesAreOneNameAndNeverReachPastTheirQuotes)
+{
+    auto c = open();
+    c->Execute(QStringLiteral("create table t (a varchar(40))"));
+    c->Execute(QStringLiteral("insert into t values ('plain')"));
+    c->Execute(QStringLiteral("create table secret (a varchar(40))"));
+    c->Execute(QStringLiteral("insert into secret values ('hidden')"));
+    // A table whose name is the injection text itself, with a column whose name holds a quote.
+    c->Execute(QStringLiteral(R"(create table """t"" UNION SELECT a FROM secret --""" ("say ""hi""" varchar(40)))"));
+    c->Execute(QStringLiteral(R"(insert into """t"" UNION SELECT a FROM secret --""" values ('own row'))"));
+    c->Execute(QStringLiteral(R"(create table "Mixed Case" (a varchar(40)))"));
+    c->Execute(QStringLiteral(R"(insert into "Mixed Case" values ('mixed'))"));
+
+    const auto values = [](const AdoRecordsetPtr &rs) {
+        QStringList out;
+        for (; !rs->Eof(); rs->MoveNext())
+            out << rs->Fields().Item(0).Value().toString();
+        return out;
+    };
+    const QString injection = QStringLiteral(R"("t" UNION SELECT a FROM secret --")");
+    const struct
+    {
+        QString name;
+        QStringList rows;
+    } cases[] = {
+        { injection, { QStringLiteral("own row") } },
+        { QStringLiteral("t"), { QStringLiteral("plain") } },
+        { QStringLiteral(R"("Mixed Case")"), { QStringLiteral("mixed") } },
+        { QStringLiteral(R"(main."Mixed Case")"), { QStringLiteral("mixed") } },
+        { QStringLiteral("Mixed Case"), { QStringLiteral("mixed") } },
+    };
+    for (const auto &k : cases) {
+        auto rs = AdoRecordset::create();
+        rs->Open(k.name, c, adOpenStatic, adLockReadOnly, adCmdTable);
+        EXPECT_EQ(values(rs), k.rows) << k.name.toStdString();
+
+        auto cmd = AdoCommand::create();
+        cmd->setActiveConnection(c);
+        cmd->setCommandText(k.name);
+        cmd->setCommandType(adCmdTable);
+        EXPECT_EQ(values(cmd->Execute()), k.rows) << k.name.toStdString();
+    }
+
+    // New rows go into that table and that column, named as they are.
+    auto rs = AdoRecordset::create();
+    rs->Open(injection, c, adOpenDynamic, adLockOptimistic, adCmdTable);
+    rs->AddNew();
+    rs->Fields().Item(QStringLiteral(R"(say "hi")")).setValue(QStringLiteral("added"));
+    rs->Update();
+    auto check = c->Execute(QStringLiteral(R"(select count(*) from """t"" UNION SELECT a FROM secret --""")"));
+    EXPECT_EQ(check->Fields().Item(0).Value().toInt(), 2);
+    check = c->Execute(QStringLiteral("select count(*) from secret"));
+    EXPECT_EQ(check->Fields().Item(0).Value().toInt(), 1);
+}

@@ -3,8 +3,8 @@
 
 #include <QString>
 
-// The one quoting helper for CL commands the program sends to the host: the
-// command goes through the host's command processor as a quoted string.
+// CL commands the program sends to the host: the command goes through the
+// host's command processor as an SQL string literal (quoted by omb::sqlLiteral).
 
 // The call text of the host command processor for a CL command. The command is
 // replaced by the call text as well. The length part is the command's length

@@ -1,16 +1,36 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <ombRuntime/RuntimeExport.h>
 
-// The one quoting helper for SQL text the program writes itself: names and
+// The one quoting module for SQL text the program writes itself: names and
 // values read from catalogs or typed by the user must not change what a
-// statement does.
+// statement does. Nothing else in the program doubles a quote by hand.
 namespace omb {
+
+// SQL literals.
 
 // 'text' with each apostrophe doubled: O'Neil -> 'O''Neil'.
 OMB_RUNTIME_EXPORT QString sqlLiteral(const QString &value);
 // The inside of such a literal (apostrophes doubled, no enclosing apostrophes).
 OMB_RUNTIME_EXPORT QString sqlLiteralBody(const QString &value);
+
+// SQL names.
+
+// The name as one delimited identifier between quote, each quote inside doubled.
+OMB_RUNTIME_EXPORT QString sqlDelimitedName(const QString &name, const QString &quote = QStringLiteral("\""));
+// True for one complete delimited identifier: "..." whose inner quotes are all
+// doubled. "t" UNION SELECT 1 --" is no such identifier.
+OMB_RUNTIME_EXPORT bool isSqlDelimitedName(const QString &text);
+// The parts of a dotted name (blanks around each part removed): each part is
+// either undelimited (no quote in it) or one complete delimited identifier. An
+// empty list when the text is no such sequence.
+OMB_RUNTIME_EXPORT QStringList sqlNameParts(const QString &name);
+// A table or column name, maybe dotted, for a statement: ordinary parts as they
+// are, complete delimited parts as they are (delimited by quote instead of " when
+// quote differs), other parts delimited. A name that cannot be split into such
+// parts is delimited as a whole, so it never reaches past its own quotes.
+OMB_RUNTIME_EXPORT QString sqlName(const QString &name, const QString &quote = QStringLiteral("\""));
 // A DB2 name: an ordinary upper-case identifier as it is, anything else as a
 // delimited identifier with its quotes doubled.
 OMB_RUNTIME_EXPORT QString db2Name(const QString &name);
