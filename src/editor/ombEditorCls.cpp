@@ -17,14 +17,33 @@ QString fromUtf8(const char *s)
     return QString::fromUtf8(s);
 }
 
+bool isText(const pugi::xml_node &node)
+{
+    return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+}
+
+// Walks the subtree through parent links rather than by recursion, so that
+// elements nested to any depth cannot exhaust the stack.
 void appendText(const pugi::xml_node &node, QString &out)
 {
-    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+    if (isText(node)) {
         out += fromUtf8(node.value());
         return;
     }
-    for (const pugi::xml_node &child : node.children())
-        appendText(child, out);
+    pugi::xml_node n = node.first_child();
+    while (n) {
+        if (isText(n)) {
+            out += fromUtf8(n.value());
+        } else if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != node && !n.next_sibling())
+            n = n.parent();
+        if (n == node)
+            break;
+        n = n.next_sibling();
+    }
 }
 
 // The node's text as an XML DOM reports it: the text of the node and all its descendants.

@@ -24,13 +24,23 @@ bool isPlainName(const QString &name)
     return plain.match(name).hasMatch();
 }
 
+// Walks the subtree through parent links rather than by recursion, so that
+// elements nested to any depth cannot exhaust the stack.
 void collectText(const pugi::xml_node &node, QByteArray &out)
 {
-    for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
+    pugi::xml_node n = node.first_child();
+    while (n) {
         if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
             out.append(n.value());
-        else if (n.type() == pugi::node_element)
-            collectText(n, out);
+        else if (n.type() == pugi::node_element && n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != node && !n.next_sibling())
+            n = n.parent();
+        if (n == node)
+            break;
+        n = n.next_sibling();
     }
 }
 

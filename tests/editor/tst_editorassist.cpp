@@ -250,6 +250,29 @@ int countArguments(const QString &prototype)
     return n;
 }
 
+// Text deep inside nested elements is read without using the call stack per level.
+TEST_F(EditorAssistFilesTest, DeeplyNestedTextIsRead)
+{
+    constexpr int depth = 200000;
+    const auto nested = [](const char *text) {
+        return QByteArray("<n>").repeated(depth) + text + QByteArray("</n>").repeated(depth);
+    };
+    QByteArray grammar(GoodGrammar);
+    grammar.replace("<Keyword>FROM</Keyword>", "<Keyword>" + nested("FR<x>OM</x>") + "</Keyword>");
+    QByteArray help(GoodHelp);
+    help.replace("SELECT * FROM t;", nested("SELECT * FROM t;"));
+    help.replace("<H>Part of a string.</H>", "<H>" + nested("Part of a string.") + "</H>");
+    writeBoth(grammar, help);
+    const auto e = load();
+    ASSERT_EQ(e->EditorState(), 1) << e->grammarError().toStdString();
+    const auto sql2 = CodeEditorGlobals::findLanguage(QStringLiteral("SQL2"));
+    ASSERT_TRUE(sql2);
+    EXPECT_TRUE(sql2->keywords().contains(QStringLiteral("FROM"), Qt::CaseInsensitive));
+    EXPECT_EQ(e->GetReplaceMentText(QStringLiteral("Select all")), "SELECT * FROM t;");
+    ASSERT_EQ(e->items().size(), 2);
+    EXPECT_EQ(e->items().at(1).HelpText(), "Part of a string.");
+}
+
 TEST(EditorAssistProgramFilesTest, BothFilesLoadFromTheProgramFolder)
 {
     ombEditorCls a;

@@ -296,3 +296,63 @@ TEST(GrammarBuilderTest, WriterRefusesValuesBeyondSixteenBits)
     g.startSymbol = 40000;
     EXPECT_THROW(CgtWriter::toBytes(g), GrammarError);
 }
+
+TEST(GrammarBuilderTest, RegularExpressionsNestedTooDeeplyFailWithTheirLine)
+{
+    const int limit = GrammarReader::MaxRegexDepth;
+    const auto repeat = [](const std::string &s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    struct Case
+    {
+        const char *name;
+        std::string regex;
+        bool fits;
+    };
+    const Case cases[] = {
+        { "operators up to the limit", "'a'" + repeat("+", limit - 1), true },
+        { "one operator more", "'a'" + repeat("+", limit), false },
+        { "a long run of operators", "'a'" + repeat("*", 200000), false },
+        { "parentheses up to the limit", repeat("(", limit) + "'a'" + repeat(")", limit), true },
+        { "one pair more", repeat("(", limit + 1) + "'a'" + repeat(")", limit + 1), false },
+        { "deeply nested parentheses", repeat("(", 200000) + "'a'" + repeat(")", 200000), false },
+        { "operators on nested groups", repeat("(", 600) + "'a'" + repeat(")+?", 600), false },
+        { "alternatives and sequences in groups", repeat("('b' | 'c' ", 600) + "'a'" + repeat(")", 600), false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = compileError("\"Start Symbol\" = <S>\nX = " + c.regex + "\n<S> ::= X\n");
+        if (c.fits)
+            EXPECT_EQ(error, "");
+        else
+            EXPECT_EQ(error, "line 2: regular expression nested deeper than " + std::to_string(limit) + " levels");
+    }
+}
+
+// FIRST sets travel the whole chain: <X> is reduced only before the terminal at
+// its far end.
+TEST(GrammarBuilderTest, LongChainOfNonterminalsCompiles)
+{
+    constexpr int links = 50000;
+    std::string source = "\"Start Symbol\" = <S>\n<S> ::= <X> <N0>\n<X> ::= b\n";
+    for (int i = 0; i < links; ++i)
+        source += "<N" + std::to_string(i) + "> ::= <N" + std::to_string(i + 1) + ">\n";
+    source += "<N" + std::to_string(links) + "> ::= a\n";
+    const CompiledGrammar g = GrammarCompiler::compile(GrammarReader::read(source)).grammar;
+    const int a = g.symbolIndex("a");
+    const int b = g.symbolIndex("b");
+    int afterB = -1;
+    for (const CompiledGrammar::Action &act : g.lalrStates[g.initialLalrState].actions) {
+        if (act.symbol == b && act.action == 1)
+            afterB = act.value;
+    }
+    ASSERT_GE(afterB, 0);
+    const std::vector<CompiledGrammar::Action> &actions = g.lalrStates[afterB].actions;
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].symbol, a);
+    EXPECT_EQ(actions[0].action, 2);
+    EXPECT_EQ(g.ruleText(actions[0].value), "<X> ::= b");
+}

@@ -358,6 +358,26 @@ TEST(ombGridReportXmlTest, GetNodeTextNeverFails)
     EXPECT_EQ(ombGridReport::GetNodeText(pugi::xml_node(), QStringLiteral("x")), "");
 }
 
+// Text deep inside nested elements is read without using the call stack per level.
+TEST(ombGridReportXmlTest, DeeplyNestedValueTextIsRead)
+{
+    constexpr int depth = 200000;
+    const QString deep = QStringLiteral("<b>").repeated(depth) + QStringLiteral("select <i>2</i>")
+        + QStringLiteral("</b>").repeated(depth) + QStringLiteral(" from t");
+    QString e = element();
+    e.replace(QStringLiteral("select 1"), deep);
+    ombGridReport r;
+    ASSERT_TRUE(r.setXML(e));
+    EXPECT_EQ(r.SQLStatement(), "select 2 from t");
+    EXPECT_EQ(r.StmtDesc(), "Mini");
+
+    pugi::xml_document doc;
+    const QByteArray utf8 = e.toUtf8();
+    ASSERT_TRUE(doc.load_buffer(utf8.constData(), size_t(utf8.size())));
+    EXPECT_EQ(ombGridReport::GetNodeText(doc.document_element(), QStringLiteral("SQLStatement")), "select 2 from t");
+    EXPECT_EQ(ombGridReport::GetNodeText(doc.document_element(), QStringLiteral("SQLStatement/b")), "select 2");
+}
+
 // --- the report file
 
 TEST(ombGridReportFileTest, NewFileIsTheEmptyRootAlone)

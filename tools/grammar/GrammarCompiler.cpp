@@ -165,42 +165,70 @@ GrammarCompiler::Result GrammarCompiler::compile(const GrammarDefinition &def)
                 item.nonterminal ? nonterminalSymbol[item.name] : terminalSymbol[terminalByKey[lower(item.name)]]);
         g.rules.push_back(std::move(rule));
     }
-    for (std::size_t i = 0; i < g.rules.size(); ++i) {
-        for (std::size_t j = 0; j < i; ++j) {
-            if (g.rules[i].head == g.rules[j].head && g.rules[i].rhs == g.rules[j].rhs)
+    {
+        std::set<std::pair<int, std::vector<int>>> written;
+        for (std::size_t i = 0; i < g.rules.size(); ++i) {
+            if (!written.emplace(g.rules[i].head, g.rules[i].rhs).second)
                 throw GrammarError("rule " + g.ruleText(static_cast<int>(i)) + " is written twice", def.rules[i].line);
         }
     }
 
     // Nonterminals that derive no text, or that the start symbol never reaches.
     {
+        // A worklist, so that a long chain of nonterminals costs one visit per
+        // link rather than one pass over all rules per link.
         std::vector<char> productive(g.symbols.size(), 0);
-        for (std::size_t s = 0; s < g.symbols.size(); ++s)
-            productive[s] = g.symbols[s].kind != CompiledGrammar::Nonterminal;
-        for (bool changed = true; changed;) {
-            changed = false;
-            for (const auto &r : g.rules) {
-                if (!productive[r.head]
-                    && std::all_of(r.rhs.begin(), r.rhs.end(), [&](int s) { return productive[s] != 0; })) {
-                    productive[r.head] = 1;
-                    changed = true;
+        std::vector<int> pending(g.rules.size(), 0); // symbols of the rule not yet known productive
+        std::vector<std::vector<int>> usedIn(g.symbols.size());
+        std::vector<int> todo;
+        for (std::size_t s = 0; s < g.symbols.size(); ++s) {
+            if (g.symbols[s].kind != CompiledGrammar::Nonterminal) {
+                productive[s] = 1;
+                todo.push_back(static_cast<int>(s));
+            }
+        }
+        for (std::size_t i = 0; i < g.rules.size(); ++i) {
+            for (int x : g.rules[i].rhs) {
+                if (g.symbols[x].kind == CompiledGrammar::Nonterminal) {
+                    ++pending[i];
+                    usedIn[x].push_back(static_cast<int>(i));
                 }
+            }
+        }
+        auto complete = [&](int rule) {
+            const int head = g.rules[rule].head;
+            if (!productive[head]) {
+                productive[head] = 1;
+                todo.push_back(head);
+            }
+        };
+        for (std::size_t i = 0; i < g.rules.size(); ++i) {
+            if (pending[i] == 0)
+                complete(static_cast<int>(i));
+        }
+        while (!todo.empty()) {
+            const int s = todo.back();
+            todo.pop_back();
+            for (int rule : usedIn[s]) {
+                if (--pending[rule] == 0)
+                    complete(rule);
             }
         }
         for (const auto &[name, index] : nonterminalSymbol) {
             if (!productive[index])
                 throw GrammarError("<" + name + "> can never be completed: each of its rules needs itself");
         }
+        std::vector<std::vector<int>> rulesOf(g.symbols.size());
+        for (std::size_t i = 0; i < g.rules.size(); ++i)
+            rulesOf[g.rules[i].head].push_back(static_cast<int>(i));
         std::vector<char> reached(g.symbols.size(), 0);
-        std::vector<int> todo { g.startSymbol };
+        todo = { g.startSymbol };
         reached[g.startSymbol] = 1;
         while (!todo.empty()) {
             int s = todo.back();
             todo.pop_back();
-            for (const auto &r : g.rules) {
-                if (r.head != s)
-                    continue;
-                for (int x : r.rhs) {
+            for (int rule : rulesOf[s]) {
+                for (int x : g.rules[rule].rhs) {
                     if (!reached[x]) {
                         reached[x] = 1;
                         todo.push_back(x);

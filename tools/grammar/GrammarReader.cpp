@@ -1,5 +1,6 @@
 #include "GrammarReader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -356,7 +357,8 @@ private:
                 name += next().text;
             }
             expectOp("=");
-            TerminalDefinition term { name, regexAlternation(), line };
+            int depth = 0;
+            TerminalDefinition term { name, regexAlternation(depth), line };
             if (!atLineEnd())
                 throw GrammarError("unexpected text after the definition of " + name, peek().line);
             m_def.terminals.push_back(std::move(term));
@@ -411,35 +413,55 @@ private:
         return t.type == Tok::Op && (t.text == "|" || t.text == ")");
     }
 
-    Regex regexAlternation()
+    // Every level of a regular expression costs stack in the reader and in every
+    // later pass over it, so the levels are counted and limited. depth is set to
+    // the number of levels of the returned expression.
+    static void checkDepth(int depth, int line)
+    {
+        if (depth > GrammarReader::MaxRegexDepth)
+            throw GrammarError(
+                "regular expression nested deeper than " + std::to_string(GrammarReader::MaxRegexDepth) + " levels",
+                line);
+    }
+
+    Regex regexAlternation(int &depth)
     {
         Regex alt { Regex::Kind::Alternation, {}, {} };
-        alt.children.push_back(regexConcat());
+        alt.children.push_back(regexConcat(depth));
+        int childDepth = 0;
         while (!atLineEnd() && peek().type == Tok::Op && peek().text == "|") {
             next();
-            alt.children.push_back(regexConcat());
+            alt.children.push_back(regexConcat(childDepth));
+            depth = std::max(depth, childDepth);
         }
         if (alt.children.size() == 1)
             return std::move(alt.children.front());
+        checkDepth(++depth, peek().line);
         return alt;
     }
 
-    Regex regexConcat()
+    Regex regexConcat(int &depth)
     {
         Regex cat { Regex::Kind::Concat, {}, {} };
-        while (!regexStops())
-            cat.children.push_back(regexPostfix());
+        depth = 0;
+        while (!regexStops()) {
+            int childDepth = 0;
+            cat.children.push_back(regexPostfix(childDepth));
+            depth = std::max(depth, childDepth);
+        }
         if (cat.children.empty())
             throw GrammarError("empty regular expression", peek().line);
         if (cat.children.size() == 1)
             return std::move(cat.children.front());
+        checkDepth(++depth, peek().line);
         return cat;
     }
 
-    Regex regexPostfix()
+    Regex regexPostfix(int &depth)
     {
-        Regex r = regexAtom();
+        Regex r = regexAtom(depth);
         while (peek().type == Tok::Op && (peek().text == "*" || peek().text == "+" || peek().text == "?")) {
+            checkDepth(++depth, peek().line);
             const std::string op = next().text;
             Regex wrapped { op == "*" ? Regex::Kind::Star
                     : op == "+"       ? Regex::Kind::Plus
@@ -451,13 +473,18 @@ private:
         return r;
     }
 
-    Regex regexAtom()
+    Regex regexAtom(int &depth)
     {
         const Token &t = peek();
+        depth = 1;
         if (t.type == Tok::Op && t.text == "(") {
+            // Parentheses add no level to the expression but one to the reader's
+            // recursion, so they are limited on their own.
+            checkDepth(++m_parens, t.line);
             next();
-            Regex inner = regexAlternation();
+            Regex inner = regexAlternation(depth);
             expectOp(")");
+            --m_parens;
             return inner;
         }
         if (t.type == Tok::Literal || t.type == Tok::Word) {
@@ -472,6 +499,7 @@ private:
             }
             if (cat.children.size() == 1)
                 return std::move(cat.children.front());
+            depth = 2;
             return cat;
         }
         if (t.type == Tok::SetName || t.type == Tok::SetCode || t.type == Tok::Chars)
@@ -515,6 +543,7 @@ private:
 
     std::vector<Token> m_tokens;
     std::size_t m_pos = 0;
+    int m_parens = 0;
     GrammarDefinition m_def;
 };
 

@@ -19,6 +19,10 @@ namespace omb::grammar {
 class GrammarReader
 {
 public:
+    // Levels of a terminal's regular expression, and of parentheses in it, beyond
+    // which reading fails instead of exhausting the stack.
+    static constexpr int MaxRegexDepth = 1000;
+
     static GrammarDefinition read(const std::string &text);
     static GrammarDefinition readFile(const std::string &path);
 };

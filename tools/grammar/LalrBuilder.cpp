@@ -86,40 +86,94 @@ LalrBuilder::Result LalrBuilder::build(const LalrInput &original)
     for (int r = 0; r < ruleCount; ++r)
         rulesOf[in.rules[r].head].push_back(r);
 
-    // Nullable nonterminals and FIRST sets.
-    std::vector<char> nullable(symbolCount + 1, 0);
-    std::vector<Bits> first(symbolCount + 1, Bits(symbolCount));
+    // Lookahead sets hold terminals only, numbered densely so that their size
+    // does not grow with the number of nonterminals.
+    std::vector<int> terminalIndex(symbolCount + 1, -1);
+    std::vector<int> terminals;
     for (int s = 0; s < symbolCount; ++s) {
-        if (terminal(s))
-            first[s].set(s);
+        if (terminal(s)) {
+            terminalIndex[s] = static_cast<int>(terminals.size());
+            terminals.push_back(s);
+        }
     }
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (const LalrRule &r : in.rules) {
-            bool allNullable = true;
-            for (int s : r.rhs) {
-                changed |= first[r.head].unite(first[s]);
-                if (!nullable[s]) {
-                    allNullable = false;
-                    break;
-                }
+    const std::size_t terminalCount = terminals.size();
+
+    // Nullable nonterminals: a rule is complete once every symbol of it is.
+    std::vector<char> nullable(symbolCount + 1, 0);
+    {
+        std::vector<int> pending(ruleCount, 0);
+        std::vector<std::vector<int>> usedIn(symbolCount + 1);
+        std::vector<int> todo;
+        auto complete = [&](int rule) {
+            const int head = in.rules[rule].head;
+            if (!nullable[head]) {
+                nullable[head] = 1;
+                todo.push_back(head);
             }
-            if (allNullable && !nullable[r.head]) {
-                nullable[r.head] = 1;
-                changed = true;
+        };
+        for (int r = 0; r < ruleCount; ++r) {
+            for (int s : in.rules[r].rhs) {
+                ++pending[r];
+                usedIn[s].push_back(r);
+            }
+            if (pending[r] == 0)
+                complete(r);
+        }
+        while (!todo.empty()) {
+            const int s = todo.back();
+            todo.pop_back();
+            for (int r : usedIn[s]) {
+                if (--pending[r] == 0)
+                    complete(r);
             }
         }
     }
-    // FIRST of what follows the symbol after the dot, and whether it can be empty.
-    std::vector<Bits> firstAfter(itemCount, Bits(symbolCount));
+    // FIRST sets: FIRST(head) takes in FIRST of every symbol of a rule up to its
+    // first symbol that cannot be empty. A worklist passes growth along those
+    // links, so a long chain of nonterminals costs one visit per link.
+    std::vector<Bits> first(symbolCount + 1, Bits(terminalCount));
+    {
+        std::vector<std::vector<int>> feeds(symbolCount + 1);
+        for (const LalrRule &r : in.rules) {
+            for (int s : r.rhs) {
+                feeds[s].push_back(r.head);
+                if (!nullable[s])
+                    break;
+            }
+        }
+        std::deque<int> work;
+        std::vector<char> queued(symbolCount + 1, 0);
+        for (int s : terminals) {
+            first[s].set(static_cast<std::size_t>(terminalIndex[s]));
+            work.push_back(s);
+            queued[s] = 1;
+        }
+        while (!work.empty()) {
+            const int s = work.front();
+            work.pop_front();
+            queued[s] = 0;
+            for (int head : feeds[s]) {
+                if (first[head].unite(first[s]) && !queued[head]) {
+                    queued[head] = 1;
+                    work.push_back(head);
+                }
+            }
+        }
+    }
+    // FIRST of what follows the symbol after the dot, and whether it can be
+    // empty; built from the end of each rule so that long rules stay linear.
+    std::vector<Bits> firstAfter(itemCount, Bits(terminalCount));
     std::vector<char> nullableAfter(itemCount, 1);
-    for (int item = 0; item < itemCount; ++item) {
-        const LalrRule &r = in.rules[itemRule[item]];
-        for (std::size_t k = itemDot[item] + 1; k < r.rhs.size(); ++k) {
-            firstAfter[item].unite(first[r.rhs[k]]);
-            if (!nullable[r.rhs[k]]) {
-                nullableAfter[item] = 0;
-                break;
+    for (int r = 0; r < ruleCount; ++r) {
+        const int size = static_cast<int>(in.rules[r].rhs.size());
+        for (int dot = size - 2; dot >= 0; --dot) {
+            const int item = itemBase[r] + dot;
+            const int s = in.rules[r].rhs[dot + 1];
+            firstAfter[item] = first[s];
+            nullableAfter[item] = 0;
+            if (nullable[s]) {
+                firstAfter[item].unite(firstAfter[item + 1]);
+                nullableAfter[item] = nullableAfter[item + 1];
             }
         }
     }
@@ -176,7 +230,7 @@ LalrBuilder::Result LalrBuilder::build(const LalrInput &original)
     for (std::size_t s = 0; s < states.size(); ++s)
         nodeBase[s + 1] = nodeBase[s] + static_cast<int>(states[s].items.size());
     const int nodeCount = nodeBase[states.size()];
-    std::vector<Bits> lookahead(nodeCount, Bits(symbolCount));
+    std::vector<Bits> lookahead(nodeCount, Bits(terminalCount));
     std::vector<std::vector<int>> edges(nodeCount);
     std::vector<int> dotZeroPos(ruleCount, -1);
     for (std::size_t s = 0; s < states.size(); ++s) {
@@ -204,7 +258,7 @@ LalrBuilder::Result LalrBuilder::build(const LalrInput &original)
             edges[node].push_back(nodeBase[st.gotoOn.at(x)] + static_cast<int>(pos));
         }
     }
-    lookahead[0].set(in.endSymbol);
+    lookahead[0].set(static_cast<std::size_t>(terminalIndex[in.endSymbol]));
     std::deque<int> work;
     std::vector<char> queued(nodeCount, 1);
     for (int n = 0; n < nodeCount; ++n)
@@ -241,19 +295,25 @@ LalrBuilder::Result LalrBuilder::build(const LalrInput &original)
             const int item = st.items[p];
             if (nextSymbol(item) >= 0)
                 continue;
-            for (int t = 0; t < symbolCount; ++t) {
-                if (terminal(t) && lookahead[nodeBase[s] + p].test(t))
-                    reduces[t].push_back(itemRule[item]);
+            for (std::size_t k = 0; k < terminalCount; ++k) {
+                if (lookahead[nodeBase[s] + p].test(k))
+                    reduces[terminals[k]].push_back(itemRule[item]);
             }
         }
+        // The symbols with a shift, goto or reduce, in ascending order.
+        std::vector<int> acting;
+        for (const auto &entry : st.gotoOn)
+            acting.push_back(entry.first);
+        for (const auto &entry : reduces)
+            acting.push_back(entry.first);
+        std::sort(acting.begin(), acting.end());
+        acting.erase(std::unique(acting.begin(), acting.end()), acting.end());
         std::vector<LalrAction> actions;
-        for (int x = 0; x < symbolCount; ++x) {
+        for (int x : acting) {
             const auto shift = st.gotoOn.find(x);
             const auto red = reduces.find(x);
             const bool hasShift = shift != st.gotoOn.end();
             const bool hasReduce = red != reduces.end();
-            if (!hasShift && !hasReduce)
-                continue;
             if (!terminal(x)) {
                 actions.push_back({ x, LalrAction::Goto, shift->second });
                 continue;
