@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrinter>
@@ -197,8 +198,23 @@ void EditorFileCommands::showMessage(const QString &text, const QString &title) 
 
 bool EditorFileCommands::writeTo(const QString &path, QString *error)
 {
+    error->clear();
+    const CodeEditor::FileEncoding encoding = m_editor->fileEncoding();
+    if (!m_editor->fileEncodingHoldsText()) {
+        const auto answer = UserPrompt::current().ask(
+            { .text = QStringLiteral("The text has characters that %1 cannot hold.\n\nSave %2 as UTF-8?")
+                          .arg(CodeEditor::encodingName(encoding), QFileInfo(path).fileName()),
+                .title = programTitle(),
+                .buttons = UserPrompt::Yes | UserPrompt::No,
+                .icon = UserPrompt::Icon::Question });
+        // Declined: nothing is written and there is no error to show.
+        if (answer != UserPrompt::Yes)
+            return false;
+        m_editor->setFileEncoding(CodeEditor::Utf8);
+    }
     if (m_editor->saveFile(path))
         return true;
+    m_editor->setFileEncoding(encoding);
     *error = m_editor->lastError();
     return false;
 }
@@ -261,7 +277,8 @@ bool EditorFileCommands::Save()
     if (!current.isEmpty()) {
         if (writeTo(current, &error))
             return true;
-        showMessage(QStringLiteral("Save Error: ") + error, QStringLiteral("Error Saving File"));
+        if (!error.isEmpty())
+            showMessage(QStringLiteral("Save Error: ") + error, QStringLiteral("Error Saving File"));
         return false;
     }
     CommonDialog &dlg = commonDialog();
@@ -274,7 +291,8 @@ bool EditorFileCommands::Save()
         return false;
     const QString path = dlg.FileName;
     if (!writeTo(path, &error)) {
-        showMessage(QStringLiteral("Save Error: ") + error, QStringLiteral("Error Saving File"));
+        if (!error.isEmpty())
+            showMessage(QStringLiteral("Save Error: ") + error, QStringLiteral("Error Saving File"));
         return false;
     }
     // The code window keeps no name from a plain Save: its next Save asks again.
@@ -297,7 +315,8 @@ bool EditorFileCommands::SaveAs()
         m_host.setFileName(path);
     QString error;
     if (!writeTo(path, &error)) {
-        showMessage(QStringLiteral("Error Saving File: ") + error, QStringLiteral("Error Saving File"));
+        if (!error.isEmpty())
+            showMessage(QStringLiteral("Error Saving File: ") + error, QStringLiteral("Error Saving File"));
         return false;
     }
     return true;

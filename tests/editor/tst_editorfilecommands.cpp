@@ -433,3 +433,44 @@ TEST_F(EditorFileCommandsTest, EditFamilyOfTheCodeWindowUsesTheClipboardAsText)
     w.item(QStringLiteral("mnuEditUndo"))->trigger();
     EXPECT_EQ(w.editor->text(), QStringLiteral(" beta"));
 }
+
+TEST_F(EditorFileCommandsTest, SavingTextTheFilesCodePageCannotHoldAsksForUtf8)
+{
+    const QString file = path("old.sql");
+    const QByteArray old("-- \x80 M\xfcller");
+    write(file, old);
+    ScriptWindow w;
+    ASSERT_TRUE(w.editor->openFile(file));
+    w.setFileName(file);
+
+    // Unedited, the script goes back byte for byte without a question.
+    w.editor->setModified(true);
+    EXPECT_TRUE(w.commands->Save());
+    EXPECT_EQ(read(file), old);
+    EXPECT_TRUE(m_prompt.questions().isEmpty());
+
+    w.editor->setCaret(0, 0);
+    w.editor->replaceSelection(QString::fromUtf8("\u65e5 "));
+    // No: nothing is written, no error follows, and closing stops.
+    m_prompt.answer(UserPrompt::No);
+    EXPECT_FALSE(w.commands->Save());
+    ASSERT_EQ(m_prompt.questions().size(), 1);
+    const UserPrompt::Question question = m_prompt.questions().at(0);
+    EXPECT_TRUE(question.text.contains(QStringLiteral("Windows-1252"))) << question.text.toStdString();
+    EXPECT_TRUE(question.text.contains(QStringLiteral("UTF-8"))) << question.text.toStdString();
+    EXPECT_EQ(question.buttons, UserPrompt::Yes | UserPrompt::No);
+    EXPECT_EQ(read(file), old);
+    EXPECT_TRUE(w.editor->isModified());
+    m_prompt.answer(UserPrompt::Yes);
+    m_prompt.answer(UserPrompt::No);
+    EXPECT_FALSE(w.commands->SavePrompt());
+    EXPECT_EQ(read(file), old);
+
+    // Yes: the script is written as UTF-8 from then on.
+    m_prompt.answer(UserPrompt::Yes);
+    EXPECT_TRUE(w.commands->Save());
+    EXPECT_EQ(read(file), QByteArray("\xe6\x97\xa5 -- \xe2\x82\xac M\xc3\xbcller"));
+    EXPECT_FALSE(w.editor->isModified());
+    EXPECT_EQ(w.editor->fileEncoding(), CodeEditor::Utf8);
+    EXPECT_EQ(m_prompt.questions().size(), 4);
+}

@@ -56,10 +56,23 @@ public:
     explicit CodeEditor(QWidget *parent = nullptr);
     ~CodeEditor() override;
 
-    // Text and files. Loading and saving clear the modified flag.
+    // How a file's text is stored. A file that is not valid UTF-8 is read as
+    // Windows-1252, the code page of scripts written on Windows; every one of its
+    // bytes reads back as itself.
+    enum FileEncoding { Utf8, Utf8Bom, Windows1252 };
+
+    // Text and files. Loading and saving clear the modified flag. A file is saved
+    // in the encoding it was read in; a failed save leaves the file as it was and
+    // the text modified, and lastError() says why.
     void setText(const QString &text) override;
     bool openFile(const QString &path);
     bool saveFile(const QString &path);
+    FileEncoding fileEncoding() const { return m_fileEncoding; }
+    void setFileEncoding(FileEncoding encoding) { m_fileEncoding = encoding; }
+    static QString encodingName(FileEncoding encoding);
+    // False when the text has characters the file encoding cannot store; saveFile
+    // then refuses until the encoding is changed.
+    bool fileEncodingHoldsText() const;
     QString lastError() const { return m_lastError; }
     int lineCount() const { return lines(); }
     QString lineText(int line) const;
@@ -153,6 +166,7 @@ protected:
 
 private:
     QByteArray lineBytes(int line) const;
+    QString documentText() const;
     int caretPosition() const;
     void checkState();
     void updateTip();
@@ -164,6 +178,7 @@ private:
     QsciLexer *m_lexer = nullptr;
     QString m_languageName;
     QString m_lastError;
+    FileEncoding m_fileEncoding = Utf8;
     CodeList m_codeList;
     QList<QIcon> m_codeListImages;
     CodeListPopup *m_popup = nullptr;

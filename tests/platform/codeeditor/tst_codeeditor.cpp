@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -13,6 +16,11 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -612,6 +620,147 @@ TEST_F(CodeEditorTest, FilesLoadAndSaveAndClearTheModifiedFlag)
     EXPECT_TRUE(other.lastError().contains(QStringLiteral("missing.sql")));
     EXPECT_FALSE(other.saveFile(dir.filePath(QStringLiteral("no/such/folder/x.sql"))));
     EXPECT_EQ(other.text(), QStringLiteral("-- Müller"));
+}
+
+namespace {
+
+// A 64 KiB tmpfs mounted for one test, so that a save can run out of room.
+class SmallDisk
+{
+public:
+    SmallDisk()
+    {
+        if (geteuid() != 0) {
+            m_reason = QStringLiteral("mounting a tmpfs needs root");
+            return;
+        }
+        if (::mount("tmpfs", m_dir.path().toLocal8Bit().constData(), "tmpfs", 0, "size=64k") != 0) {
+            m_reason = QStringLiteral("mount failed: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+            return;
+        }
+        m_mounted = true;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_dir.path().toLocal8Bit().constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    QString reason() const { return m_reason; }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    QString m_reason;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+TEST_F(CodeEditorTest, ASaveOnAFullDiskKeepsTheOldFileAndTheModifiedText)
+{
+    SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    const QString path = disk.filePath(QStringLiteral("script.sql"));
+    const QByteArray old("SELECT 1 FROM SYSIBM.SYSDUMMY1");
+    ASSERT_TRUE(writeAll(path, old));
+    ASSERT_TRUE(m_editor.openFile(path));
+
+    // Twice the size of the disk: the new copy cannot fit beside the old one.
+    const QString big = QStringLiteral("-- %1\n").arg(QString(70, QLatin1Char('x'))).repeated(1800);
+    m_editor.setText(big);
+    ASSERT_TRUE(m_editor.isModified());
+    EXPECT_FALSE(m_editor.saveFile(path));
+    EXPECT_TRUE(m_editor.lastError().contains(path)) << m_editor.lastError().toStdString();
+    EXPECT_TRUE(m_editor.lastError().contains(QStringLiteral("space"), Qt::CaseInsensitive))
+        << m_editor.lastError().toStdString();
+    EXPECT_EQ(readAll(path), old);
+    EXPECT_TRUE(m_editor.isModified());
+    EXPECT_EQ(m_editor.text(), big);
+    // Nothing of the failed copy is left to fill the disk.
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList { QStringLiteral("script.sql") });
+
+    m_editor.setText(QStringLiteral("SELECT 2"));
+    ASSERT_TRUE(m_editor.saveFile(path)) << m_editor.lastError().toStdString();
+    EXPECT_EQ(readAll(path), QByteArray("SELECT 2"));
+    EXPECT_FALSE(m_editor.isModified());
+}
+
+TEST_F(CodeEditorTest, FilesAreWrittenBackInTheEncodingTheyWereReadIn)
+{
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte.append(char(b));
+    QByteArray mixed("-- caf\xc3\xa9 ");
+    mixed.append('\0');
+    mixed.append(" \xe2\x82\xac");
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        CodeEditor::FileEncoding encoding;
+    } cases[] = {
+        { "every byte of a single-byte code page", everyByte, CodeEditor::Windows1252 },
+        { "Windows-1252 punctuation", QByteArray("-- \x93quoted\x94 \x80 5 \x85\r\n"), CodeEditor::Windows1252 },
+        { "UTF-8 with a zero byte", mixed, CodeEditor::Utf8 },
+        { "UTF-8 with a byte order mark", QByteArray("\xef\xbb\xbfSELECT '\xc3\xbc'\r\n"), CodeEditor::Utf8Bom },
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("in.sql"));
+        ASSERT_TRUE(writeAll(path, c.bytes));
+        CodeEditor editor;
+        ASSERT_TRUE(editor.openFile(path)) << editor.lastError().toStdString();
+        EXPECT_EQ(editor.fileEncoding(), c.encoding);
+        EXPECT_FALSE(editor.isModified());
+        const QString out = dir.filePath(QStringLiteral("out.sql"));
+        ASSERT_TRUE(editor.saveFile(out)) << editor.lastError().toStdString();
+        EXPECT_EQ(readAll(out), c.bytes);
+    }
+
+    // Windows-1252 reads 0x80 as the euro sign, 0x93/0x94 as curly quotes.
+    const QString path = dir.filePath(QStringLiteral("cp.sql"));
+    ASSERT_TRUE(writeAll(path, QByteArray("\x80\x93x\x94\xfc")));
+    ASSERT_TRUE(m_editor.openFile(path));
+    EXPECT_EQ(m_editor.text(), QString::fromUtf8("\u20ac\u201cx\u201d\u00fc"));
+    EXPECT_TRUE(m_editor.fileEncodingHoldsText());
+}
+
+TEST_F(CodeEditorTest, TextTheFileEncodingCannotHoldIsNotSavedUntilTheEncodingChanges)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.sql"));
+    const QByteArray old("-- M\xfcller \x80");
+    ASSERT_TRUE(writeAll(path, old));
+    ASSERT_TRUE(m_editor.openFile(path));
+    ASSERT_EQ(m_editor.fileEncoding(), CodeEditor::Windows1252);
+    m_editor.setCaret(0, 0);
+    m_editor.replaceSelection(QString::fromUtf8("\u65e5 "));
+    EXPECT_FALSE(m_editor.fileEncodingHoldsText());
+    EXPECT_FALSE(m_editor.saveFile(path));
+    EXPECT_TRUE(m_editor.lastError().contains(QStringLiteral("Windows-1252"))) << m_editor.lastError().toStdString();
+    EXPECT_EQ(readAll(path), old);
+    EXPECT_TRUE(m_editor.isModified());
+
+    m_editor.setFileEncoding(CodeEditor::Utf8);
+    EXPECT_TRUE(m_editor.fileEncodingHoldsText());
+    ASSERT_TRUE(m_editor.saveFile(path)) << m_editor.lastError().toStdString();
+    EXPECT_EQ(readAll(path), QByteArray("\xe6\x97\xa5 -- M\xc3\xbcller \xe2\x82\xac"));
+    EXPECT_FALSE(m_editor.isModified());
 }
 
 TEST_F(CodeEditorTest, PrintLinesCarryTheStylesOfTheText)
