@@ -120,6 +120,9 @@ def rewrite(sql):
     # System naming LIB/FILE after the keywords that name a table or routine.
     code = re.sub(r"\b(FROM|JOIN|INTO|UPDATE|TABLE|CALL)(\s+)([A-Za-z_#$@][\w#$@]*)/([A-Za-z_#$@][\w#$@]*)",
                   r"\1\2\3.\4", code, flags=re.I)
+    # QTEMP.X is the job's own file: the unqualified name finds the job's
+    # temporary view first, else the shared qtemp.x that reports it missing.
+    code = re.sub(r"(?<![\w#$@.\x00])QTEMP\s*\.\s*(?=[A-Za-z_#$@\x00])", "", code, flags=re.I)
     # Column aliases that are reserved words in PostgreSQL but not in DB2.
     code = re.sub(r"\bAS(\s+)(%s)\b" % _RESERVED_ALIASES,
                   lambda m: 'AS%s"%s"' % (m.group(1), m.group(2).lower()), code, flags=re.I)
@@ -128,7 +131,7 @@ def rewrite(sql):
                   code, flags=re.I)
     code = re.sub(r"\bCURRENT\s+SERVER\b", "current_database()", code, flags=re.I)
     code = re.sub(r"\bSET\s+(?:CURRENT\s+)?SCHEMA\s*=?\s*([A-Za-z_#$@][\w#$@]*)\s*(?=;|$)",
-                  r'SET search_path = \1, "$user", public, sysibm', code, flags=re.I)
+                  r'SET search_path = \1, "$user", public, sysibm, qtemp', code, flags=re.I)
     code = re.sub(r"\bCURRENT\s+SCHEMA\b", "CURRENT_SCHEMA", code, flags=re.I)
     # DROP SPECIFIC PROCEDURE/FUNCTION name: the specific name is the routine name.
     code = re.sub(r"\bDROP\s+SPECIFIC\s+(PROCEDURE|FUNCTION|ROUTINE)\b", r"DROP \1", code, flags=re.I)

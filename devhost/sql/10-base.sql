@@ -3,7 +3,7 @@
 
 CREATE SCHEMA qsys;      -- system library: cross-reference files, QCMDEXC, QAQQINI
 CREATE SCHEMA qsys2;     -- SQL catalog views
-CREATE SCHEMA qtemp;     -- per-job library (views over job-keyed storage)
+CREATE SCHEMA qtemp;     -- "not found" views for QTEMP names; a job's files are its temporary views
 CREATE SCHEMA qiws;      -- database monitor API
 CREATE SCHEMA qusrsys;   -- monitor records
 CREATE SCHEMA sysibm;    -- DB2 built-in functions missing from PostgreSQL
@@ -15,7 +15,7 @@ GRANT USAGE ON SCHEMA qsys, qsys2, qtemp, qiws, qusrsys, sysibm, syscat, kestlib
 GRANT CREATE ON DATABASE :"DBNAME" TO :"role";
 
 -- Unqualified DB2 function names (ifnull, value, digits ...) resolve through sysibm.
-ALTER ROLE :"role" SET search_path = "$user", public, sysibm;
+ALTER ROLE :"role" SET search_path = "$user", public, sysibm, qtemp;
 
 -- DB2 scalar functions ------------------------------------------------------
 

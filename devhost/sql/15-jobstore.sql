@@ -1,5 +1,5 @@
 -- Storage of the host jobs' state. A job is a PostgreSQL backend: its QTEMP
--- objects, overrides, attributes and job log are rows keyed by the backend pid
+-- file list and source members, overrides, attributes and job log are rows keyed by the backend pid
 -- (job 0 holds what belongs to no job, like the members of source files in
 -- user libraries). Rows of ended jobs are purged when a new job starts.
 
@@ -93,8 +93,8 @@ CREATE TABLE qsysjob.qrydfn (
   formsource text[] NOT NULL DEFAULT ARRAY['H QM4 05 F 01 E V W E R 01 03'],
   PRIMARY KEY (lib, name));
 
--- Outfile record formats. Each QTEMP file gets its own storage table made LIKE
--- its format (qsysjob.qt_<name>), keyed by job, under the view qtemp.<name>.
+-- Outfile record formats. A job's QTEMP outfile is its temporary table made
+-- LIKE its format (pg_temp.qt_<name>) under its temporary view <name>.
 CREATE TABLE qsysjob.f_mbrlist (      -- DSPFD TYPE(*MBRLIST), format QWHFDML
   job integer NOT NULL DEFAULT pg_backend_pid(),
   mlfile char(10), mllib char(10), mlfila char(4), mlname char(10), mlseu2 char(10),

@@ -99,34 +99,64 @@ BEGIN
   RETURN true;
 END $$;
 
+-- A job's QTEMP file is a temporary view of its backend, so no other job can
+-- see, replace or drop it. The front end reads QTEMP.X as the unqualified X:
+-- the job's temporary view comes first, else the shared view qtemp.x, which
+-- only raises "not found" and is never dropped or changed.
+CREATE FUNCTION qsys.qtemp_stub(p_name text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob SET client_min_messages = warning AS $$
+#variable_conflict use_variable
+BEGIN
+  IF to_regclass('qtemp.' || quote_ident(lower(p_name))) IS NOT NULL THEN
+    RETURN;
+  END IF;
+  BEGIN
+    EXECUTE format('CREATE VIEW qtemp.%I AS SELECT NULL::integer AS not_found WHERE qsys.qtemp_check(%L)',
+                   lower(p_name), upper(p_name));
+    EXECUTE format('GRANT SELECT ON qtemp.%I TO PUBLIC', lower(p_name));
+  EXCEPTION WHEN duplicate_table OR unique_violation THEN
+    NULL;  -- another job made it at the same time
+  END;
+END $$;
+
+-- Drops this job's QTEMP objects named p_name (view, and the outfile storage behind it).
+CREATE FUNCTION qsys.qtemp_drop(p_name text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob SET client_min_messages = warning AS $$
+#variable_conflict use_variable
+BEGIN
+  IF to_regclass('pg_temp.' || quote_ident(lower(p_name))) IS NOT NULL THEN
+    EXECUTE format('DROP VIEW pg_temp.%I', lower(p_name));
+  END IF;
+  EXECUTE format('DROP TABLE IF EXISTS pg_temp.%I', 'qt_' || lower(p_name));
+END $$;
+
 -- Creates (or re-creates, replacing the job's rows) the QTEMP file p_name of format p_fmt.
+-- Its rows are in the job's temporary table pg_temp.qt_<name>.
 CREATE FUNCTION qsys.qtemp_file(p_name text, p_fmt text, p_replace boolean DEFAULT true) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob SET client_min_messages = warning AS $$
 #variable_conflict use_variable
 DECLARE
   store text := 'qt_' || lower(p_name);
-  view_fmt text;
+  had text;
   cols text;
 BEGIN
-  SELECT obj_description(c.oid, 'pg_class') INTO view_fmt
-  FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-  WHERE n.nspname = 'qsysjob' AND c.relname = store;
-  IF view_fmt IS DISTINCT FROM p_fmt THEN
-    EXECUTE format('DROP VIEW IF EXISTS qtemp.%I', lower(p_name));
-    EXECUTE format('DROP TABLE IF EXISTS qsysjob.%I', store);
-    EXECUTE format('CREATE TABLE qsysjob.%I (LIKE qsysjob.%I INCLUDING DEFAULTS)', store, 'f_' || p_fmt);
-    EXECUTE format('CREATE INDEX ON qsysjob.%I (job)', store);
-    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON qsysjob.%I TO PUBLIC', store);
-    EXECUTE format('COMMENT ON TABLE qsysjob.%I IS %L', store, p_fmt);
+  SELECT f.fmt INTO had FROM qsysjob.qtemp_files f WHERE f.job = pg_backend_pid() AND f.name = upper(p_name);
+  IF had IS DISTINCT FROM p_fmt OR to_regclass('pg_temp.' || quote_ident(store)) IS NULL THEN
+    PERFORM qsys.qtemp_drop(p_name);
+    DELETE FROM qsysjob.srcdata s WHERE s.job = pg_backend_pid() AND s.lib = 'QTEMP' AND s.file = upper(p_name);
+    DELETE FROM qsysjob.members m WHERE m.job = pg_backend_pid() AND m.lib = 'QTEMP' AND m.file = upper(p_name);
+    DELETE FROM qsysjob.srcpf s WHERE s.job = pg_backend_pid() AND s.lib = 'QTEMP' AND s.file = upper(p_name);
+    EXECUTE format('CREATE TEMP TABLE %I (LIKE qsysjob.%I INCLUDING DEFAULTS)', store, 'f_' || p_fmt);
+    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON pg_temp.%I TO PUBLIC', store);
     SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) INTO cols
-    FROM pg_attribute a WHERE a.attrelid = ('qsysjob.' || quote_ident(store))::regclass
+    FROM pg_attribute a WHERE a.attrelid = ('pg_temp.' || quote_ident(store))::regclass
       AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> 'job';
-    EXECUTE format('CREATE VIEW qtemp.%I AS SELECT %s FROM qsysjob.%I WHERE job = pg_backend_pid()'
-                   ' AND qsys.qtemp_check(%L)', lower(p_name), cols, store, upper(p_name));
-    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON qtemp.%I TO PUBLIC', lower(p_name));
+    EXECUTE format('CREATE TEMP VIEW %I AS SELECT %s FROM pg_temp.%I', lower(p_name), cols, store);
+    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON pg_temp.%I TO PUBLIC', lower(p_name));
   ELSIF p_replace THEN
-    EXECUTE format('DELETE FROM qsysjob.%I WHERE job = pg_backend_pid()', store);
+    EXECUTE format('DELETE FROM pg_temp.%I', store);
   END IF;
+  PERFORM qsys.qtemp_stub(p_name);
   INSERT INTO qsysjob.qtemp_files VALUES (pg_backend_pid(), upper(p_name), p_fmt)
   ON CONFLICT (job, name) DO UPDATE SET fmt = EXCLUDED.fmt;
 END $$;
@@ -147,10 +177,11 @@ CREATE FUNCTION qsys.srcpf_dml() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
 #variable_conflict use_variable
 DECLARE
-  l text := upper(TG_TABLE_SCHEMA);
+  -- A QTEMP source file is a view in the job's temporary schema.
+  l text := CASE WHEN TG_TABLE_SCHEMA LIKE 'pg\_temp\_%' THEN 'QTEMP' ELSE upper(TG_TABLE_SCHEMA) END;
   f text := upper(TG_TABLE_NAME);
-  j integer := CASE WHEN upper(TG_TABLE_SCHEMA) = 'QTEMP' THEN pg_backend_pid() ELSE 0 END;
-  m text := qsys.current_member(upper(TG_TABLE_SCHEMA), upper(TG_TABLE_NAME));
+  j integer := CASE WHEN l = 'QTEMP' THEN pg_backend_pid() ELSE 0 END;
+  m text := qsys.current_member(l, f);
   seq numeric;
 BEGIN
   IF m IS NULL THEN
@@ -182,29 +213,28 @@ RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsy
 DECLARE
   j integer := CASE WHEN p_lib = 'QTEMP' THEN pg_backend_pid() ELSE 0 END;
   dta integer := greatest(p_rcdlen - 12, 1);
+  -- A QTEMP source file is a temporary view of the job (see qsys.qtemp_file).
+  nsp text := CASE WHEN j = 0 THEN lower(p_lib) ELSE 'pg_temp' END;
 BEGIN
   IF j <> 0 THEN
-    -- QTEMP views are shared by all jobs; a file of the same name of another
-    -- job keeps its rows, which are keyed by job.
-    EXECUTE format('DROP VIEW IF EXISTS qtemp.%I', lower(p_file));
-    EXECUTE format('DROP TABLE IF EXISTS qsysjob.%I', 'qt_' || lower(p_file));
+    PERFORM qsys.qtemp_drop(p_file);
     DELETE FROM qsysjob.srcpf s WHERE s.job = j AND s.lib = 'QTEMP' AND s.file = p_file;
   END IF;
   INSERT INTO qsysjob.srcpf (job, lib, file, rcdlen, text) VALUES (j, p_lib, p_file, p_rcdlen, p_text);
   EXECUTE format(
-    'CREATE OR REPLACE VIEW %I.%I AS SELECT srcseq, srcdat, rpad(srcdta, %s)::char(%s) AS srcdta'
+    'CREATE OR REPLACE %sVIEW %I.%I AS SELECT srcseq, srcdat, rpad(srcdta, %s)::char(%s) AS srcdta'
     ' FROM qsysjob.srcdata WHERE job = %s AND lib = %L AND file = %L'
-    ' AND mbr = qsys.current_member(%L, %L)%s',
-    lower(p_lib), lower(p_file), dta, dta,
-    CASE WHEN j = 0 THEN '0' ELSE 'pg_backend_pid()' END, p_lib, p_file, p_lib, p_file,
-    CASE WHEN j = 0 THEN '' ELSE format(' AND qsys.qtemp_check(%L)', p_file) END);
+    ' AND mbr = qsys.current_member(%L, %L)',
+    CASE WHEN j = 0 THEN '' ELSE 'TEMP ' END, nsp, lower(p_file), dta, dta,
+    CASE WHEN j = 0 THEN '0' ELSE 'pg_backend_pid()' END, p_lib, p_file, p_lib, p_file);
   EXECUTE format('CREATE TRIGGER srcpf_dml INSTEAD OF INSERT OR UPDATE OR DELETE ON %I.%I'
-                 ' FOR EACH ROW EXECUTE FUNCTION qsys.srcpf_dml()', lower(p_lib), lower(p_file));
-  EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON %I.%I TO PUBLIC', lower(p_lib), lower(p_file));
+                 ' FOR EACH ROW EXECUTE FUNCTION qsys.srcpf_dml()', nsp, lower(p_file));
+  EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON %I.%I TO PUBLIC', nsp, lower(p_file));
   IF p_text IS NOT NULL THEN
-    EXECUTE format('COMMENT ON VIEW %I.%I IS %L', lower(p_lib), lower(p_file), p_text);
+    EXECUTE format('COMMENT ON VIEW %I.%I IS %L', nsp, lower(p_file), p_text);
   END IF;
   IF j <> 0 THEN
+    PERFORM qsys.qtemp_stub(p_file);
     INSERT INTO qsysjob.qtemp_files VALUES (j, p_file, 'src')
     ON CONFLICT (job, name) DO UPDATE SET fmt = 'src';
   END IF;

@@ -140,7 +140,7 @@ BEGIN
     PERFORM qsys.cl_fail(p_cmd, 'CPF9899', format('Library %s not allowed for outfiles: this host writes outfiles only into QTEMP.', q.lib));
   END IF;
   PERFORM qsys.qtemp_file(q.obj, p_fmt, coalesce(p ->> 'OUTMBR', '') NOT LIKE '%*ADD%');
-  RETURN 'qsysjob.' || quote_ident('qt_' || lower(q.obj));
+  RETURN 'pg_temp.' || quote_ident('qt_' || lower(q.obj));
 END $$;
 
 -- Distinct values of the first 1..4 key columns of a keyed file.
@@ -431,9 +431,7 @@ BEGIN
     DELETE FROM qsysjob.srcdata WHERE job = pg_backend_pid() AND lib = 'QTEMP' AND file = q.obj;
     DELETE FROM qsysjob.members WHERE job = pg_backend_pid() AND lib = 'QTEMP' AND file = q.obj;
     DELETE FROM qsysjob.srcpf WHERE job = pg_backend_pid() AND lib = 'QTEMP' AND file = q.obj;
-    IF to_regclass('qsysjob.' || quote_ident('qt_' || lower(q.obj))) IS NOT NULL THEN
-      EXECUTE format('DELETE FROM qsysjob.%I WHERE job = pg_backend_pid()', 'qt_' || lower(q.obj));
-    END IF;
+    PERFORM qsys.qtemp_drop(q.obj);
     RETURN;
   END IF;
   SELECT * INTO f FROM qsys.files x WHERE x.lib = q.lib AND x.sysname = q.obj;
@@ -470,7 +468,7 @@ BEGIN
   END IF;
   PERFORM qsys.qtemp_file('QAQQINI', 'qaqqini');
   IF coalesce(p ->> 'DATA', '*NO') = '*YES' THEN
-    INSERT INTO qtemp.qaqqini (qqparm, qqval, qqtext) SELECT qqparm, qqval, qqtext FROM qsys.qaqqini;
+    INSERT INTO pg_temp.qaqqini (qqparm, qqval, qqtext) SELECT qqparm, qqval, qqtext FROM qsys.qaqqini;
   END IF;
 END $$;
 

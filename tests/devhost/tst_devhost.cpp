@@ -573,6 +573,67 @@ TEST_F(DevhostTest, QtempBelongsToOneJob)
     EXPECT_EQ(other.query(QStringLiteral("select mlname from qtemp.ml")).size(), 2);
 }
 
+// Two jobs make a QTEMP file of one name; whatever the second job creates,
+// replaces or deletes under that name, the first job's file keeps its columns
+// and its rows.
+TEST_F(DevhostTest, QtempFileOfAnotherJobNeverChangesTheJobsOwn)
+{
+    struct Case
+    {
+        const char *name;
+        QString otherCreates;
+    };
+    const Case cases[] = {
+        { "same format", QStringLiteral("CRTDUPOBJ OBJ(QAQQINI) FROMLIB(QSYS) OBJTYPE(*FILE) TOLIB(QTEMP) DATA(*NO)") },
+        { "source file", QStringLiteral("CRTSRCPF FILE(QTEMP/QAQQINI) RCDLEN(92)") },
+        { "outfile",
+            QStringLiteral("DSPFD FILE(DEMOLIB/QSQLSRC) TYPE(*MBRLIST) OUTPUT(*OUTFILE) OUTFILE(QTEMP/QAQQINI)") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OdbcExec a(connectionString());
+        OdbcExec b(connectionString());
+        ASSERT_TRUE(a.connected() && b.connected());
+        ASSERT_TRUE(a.exec(
+            qcmdexc(QStringLiteral("CRTDUPOBJ OBJ(QAQQINI) FROMLIB(QSYS) OBJTYPE(*FILE) TOLIB(QTEMP) DATA(*NO)"))))
+            << a.lastError().toStdString();
+        ASSERT_TRUE(a.exec(QStringLiteral("INSERT INTO QTEMP.QAQQINI (QQPARM, QQVAL) VALUES ('MINE', 'A')")))
+            << a.lastError().toStdString();
+        const QString readA = QStringLiteral("select trim(qqparm), trim(qqval) from QTEMP/QAQQINI");
+
+        ASSERT_TRUE(b.exec(qcmdexc(c.otherCreates))) << b.lastError().toStdString();
+        ASSERT_TRUE(b.exec(QStringLiteral("select * from qtemp.qaqqini"))) << b.lastError().toStdString();
+        auto rowsA = a.query(readA);
+        ASSERT_EQ(rowsA.size(), 1) << a.lastError().toStdString();
+        EXPECT_EQ(rowsA[0][0].toString(), "MINE");
+
+        // B replaces its file by one of another format, then deletes it.
+        ASSERT_TRUE(b.exec(qcmdexc(QStringLiteral("DLTF FILE(QTEMP/QAQQINI)")))) << b.lastError().toStdString();
+        ASSERT_TRUE(b.exec(qcmdexc(QStringLiteral("CRTSRCPF FILE(QTEMP/QAQQINI) RCDLEN(200)"))))
+            << b.lastError().toStdString();
+        ASSERT_TRUE(b.exec(qcmdexc(QStringLiteral("ADDPFM FILE(QTEMP/QAQQINI) MBR(M)"))))
+            << b.lastError().toStdString();
+        ASSERT_TRUE(b.exec(QStringLiteral("insert into qtemp.qaqqini values (1, 0, 'theirs')")))
+            << b.lastError().toStdString();
+        EXPECT_EQ(b.scalar(QStringLiteral("select trim(srcdta) from QTEMP.QAQQINI")).toString(), "theirs");
+        rowsA = a.query(readA);
+        ASSERT_EQ(rowsA.size(), 1) << a.lastError().toStdString();
+        EXPECT_EQ(rowsA[0][1].toString(), "A");
+        ASSERT_TRUE(b.exec(qcmdexc(QStringLiteral("DLTF FILE(QTEMP/QAQQINI)")))) << b.lastError().toStdString();
+        EXPECT_FALSE(b.exec(QStringLiteral("select * from qtemp.qaqqini")));
+        EXPECT_TRUE(b.lastError().contains("SQL0204")) << b.lastError().toStdString();
+
+        // A replacing its own file empties only its own rows.
+        ASSERT_TRUE(b.exec(qcmdexc(c.otherCreates))) << b.lastError().toStdString();
+        const int rowsB = b.query(QStringLiteral("select * from qtemp.qaqqini")).size();
+        ASSERT_TRUE(a.exec(qcmdexc(QStringLiteral("DLTF FILE(QTEMP/QAQQINI)"))));
+        ASSERT_TRUE(a.exec(
+            qcmdexc(QStringLiteral("CRTDUPOBJ OBJ(QAQQINI) FROMLIB(QSYS) OBJTYPE(*FILE) TOLIB(QTEMP) DATA(*NO)"))));
+        EXPECT_EQ(a.query(readA).size(), 0) << a.lastError().toStdString();
+        EXPECT_EQ(b.query(QStringLiteral("select * from qtemp.qaqqini")).size(), rowsB);
+    }
+}
+
 TEST_F(DevhostTest, OverrideSelectsTheMemberThatSqlReadsAndWrites)
 {
     run(QStringLiteral("CRTSRCPF FILE(%1/SRC) RCDLEN(112) TEXT('Test source')").arg(m_lib));
