@@ -1,5 +1,6 @@
 -- Libraries of the host and the DB2 functions PostgreSQL lacks.
--- Loaded as superuser; :role is the login role of the program.
+-- Loaded as superuser; :role is the login role of the program, :guest a second
+-- login role, and :users the group of both that holds the users' rights.
 
 CREATE SCHEMA qsys;      -- system library: cross-reference files, QCMDEXC, QAQQINI
 CREATE SCHEMA qsys2;     -- SQL catalog views
@@ -11,11 +12,12 @@ CREATE SCHEMA syscat;    -- DB2 for LUW catalog views
 CREATE SCHEMA kestlib;   -- the procedure library of the job-log programs
 CREATE SCHEMA qsysjob;   -- storage behind QTEMP, source members, job state (not a library)
 
-GRANT USAGE ON SCHEMA qsys, qsys2, qtemp, qiws, qusrsys, sysibm, syscat, kestlib TO :"role";
-GRANT CREATE ON DATABASE :"DBNAME" TO :"role";
+GRANT USAGE ON SCHEMA qsys, qsys2, qtemp, qiws, qusrsys, sysibm, syscat, kestlib TO :"users";
+GRANT CREATE ON DATABASE :"DBNAME" TO :"users";
 
 -- Unqualified DB2 function names (ifnull, value, digits ...) resolve through sysibm.
 ALTER ROLE :"role" SET search_path = "$user", public, sysibm, qtemp;
+ALTER ROLE :"guest" SET search_path = "$user", public, sysibm, qtemp;
 
 -- DB2 scalar functions ------------------------------------------------------
 

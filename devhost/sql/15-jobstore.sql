@@ -137,5 +137,5 @@ CREATE TABLE qsysjob.f_qaqqini (      -- query options file
   job integer NOT NULL DEFAULT pg_backend_pid(),
   qqparm char(256), qqval char(256), qqtext varchar(1000));
 
-GRANT USAGE ON SCHEMA qsysjob TO :"role";
-GRANT SELECT ON ALL TABLES IN SCHEMA qsysjob TO :"role";
+GRANT USAGE ON SCHEMA qsysjob TO :"users";
+GRANT SELECT ON ALL TABLES IN SCHEMA qsysjob TO :"users";

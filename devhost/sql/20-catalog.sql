@@ -17,7 +17,7 @@ CREATE TABLE qsys.parm_attr (
   lib varchar(128) NOT NULL, routine varchar(128) NOT NULL, ordinal integer NOT NULL,
   length integer, scale integer,
   PRIMARY KEY (lib, routine, ordinal));
-GRANT SELECT, INSERT, UPDATE, DELETE ON qsys.dds_files, qsys.routine_attr, qsys.parm_attr TO :"role";
+GRANT SELECT, INSERT, UPDATE, DELETE ON qsys.dds_files, qsys.routine_attr, qsys.parm_attr TO :"users";
 
 CREATE FUNCTION qsys.is_user_lib(n name) RETURNS boolean
   LANGUAGE sql IMMUTABLE AS $$
@@ -162,7 +162,7 @@ CROSS JOIN LATERAL (SELECT k0.sub + 1) AS k(ord)
 JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[k.ord - 1]
 WHERE k.ord <= i.indnkeyatts;
 
-GRANT SELECT ON qsys.files, qsys.fields, qsys.keyfields TO :"role";
+GRANT SELECT ON qsys.files, qsys.fields, qsys.keyfields TO :"users";
 
 -- QSYS cross-reference files ------------------------------------------------
 
@@ -460,4 +460,4 @@ SELECT r.name AS funcname, r.lib AS funcschema, r.specific AS specificname,
        'N'::char(1) AS dbinfo, 'N'::char(1) AS cast_function
 FROM qsys.routines r WHERE r.prokind = 'f';
 
-GRANT SELECT ON ALL TABLES IN SCHEMA qsys, qsys2, syscat TO :"role";
+GRANT SELECT ON ALL TABLES IN SCHEMA qsys, qsys2, syscat TO :"users";

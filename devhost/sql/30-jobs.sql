@@ -206,7 +206,28 @@ BEGIN
   RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
 END $$;
 
--- Creates the source physical file p_lib/p_file as a view over its members.
+-- The host's object rights, read from PostgreSQL's: creating a file in a library
+-- needs CREATE on its schema; changing or deleting one needs its ownership or
+-- the table privilege p_priv (NULL: ownership only). QTEMP is the job's own.
+CREATE FUNCTION qsys.may_create_in(p_user name, p_lib text) RETURNS boolean
+  LANGUAGE sql STABLE AS $$
+    SELECT p_lib = 'QTEMP' OR coalesce((SELECT has_schema_privilege(p_user, n.oid, 'CREATE')
+                                        FROM pg_namespace n WHERE n.nspname = lower(p_lib)), false) $$;
+CREATE FUNCTION qsys.may_change(p_user name, p_lib text, p_rel oid, p_priv text DEFAULT NULL) RETURNS boolean
+  LANGUAGE sql STABLE AS $$
+    SELECT p_lib = 'QTEMP' OR coalesce((SELECT pg_has_role(p_user, c.relowner, 'USAGE')
+                                               OR (p_priv IS NOT NULL AND has_table_privilege(p_user, c.oid, p_priv))
+                                        FROM pg_class c WHERE c.oid = p_rel), false) $$;
+-- The relation of a library's file, found without rights to the library.
+CREATE FUNCTION qsys.rel_of(p_lib text, p_file text) RETURNS oid
+  LANGUAGE sql STABLE AS $$
+    SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+    WHERE n.nspname = lower(p_lib) AND c.relname = lower(p_file) $$;
+CREATE FUNCTION qsys.not_authorized_text(p_lib text, p_obj text) RETURNS text
+  LANGUAGE sql IMMUTABLE AS $$ SELECT format('Not authorized to object %s in library %s type *FILE.', p_obj, p_lib) $$;
+
+-- Creates the source physical file p_lib/p_file as a view over its members,
+-- owned by the user of the job.
 CREATE FUNCTION qsys.create_srcpf(p_lib text, p_file text, p_rcdlen integer DEFAULT 92, p_text text DEFAULT NULL)
 RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob SET client_min_messages = warning AS $$
 #variable_conflict use_variable
@@ -216,6 +237,10 @@ DECLARE
   -- A QTEMP source file is a temporary view of the job (see qsys.qtemp_file).
   nsp text := CASE WHEN j = 0 THEN lower(p_lib) ELSE 'pg_temp' END;
 BEGIN
+  -- Runs with the rights of its owner, so it checks those of the job's user itself.
+  IF NOT qsys.may_create_in(session_user, p_lib) THEN
+    RAISE EXCEPTION 'CPF2189 %', qsys.not_authorized_text(p_lib, p_file) USING ERRCODE = '38501';
+  END IF;
   IF j <> 0 THEN
     PERFORM qsys.qtemp_drop(p_file);
     DELETE FROM qsysjob.srcpf s WHERE s.job = j AND s.lib = 'QTEMP' AND s.file = p_file;
@@ -229,7 +254,11 @@ BEGIN
     CASE WHEN j = 0 THEN '0' ELSE 'pg_backend_pid()' END, p_lib, p_file, p_lib, p_file);
   EXECUTE format('CREATE TRIGGER srcpf_dml INSTEAD OF INSERT OR UPDATE OR DELETE ON %I.%I'
                  ' FOR EACH ROW EXECUTE FUNCTION qsys.srcpf_dml()', nsp, lower(p_file));
-  EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON %I.%I TO PUBLIC', nsp, lower(p_file));
+  IF j = 0 THEN
+    EXECUTE format('ALTER VIEW %I.%I OWNER TO %I', nsp, lower(p_file), session_user);
+  ELSE
+    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON %I.%I TO PUBLIC', nsp, lower(p_file));
+  END IF;
   IF p_text IS NOT NULL THEN
     EXECUTE format('COMMENT ON VIEW %I.%I IS %L', nsp, lower(p_file), p_text);
   END IF;

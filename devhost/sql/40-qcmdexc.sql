@@ -380,6 +380,10 @@ BEGIN
     END IF;
     PERFORM qsys.cl_fail(p_cmd, 'CPF3012', format('File %s in library %s not found.', q.obj, q.lib));
   END IF;
+  IF NOT qsys.may_change(current_user, s.lib, qsys.rel_of(s.lib, s.file),
+                         CASE WHEN cmd = 'ADDPFM' THEN 'INSERT' ELSE 'DELETE' END) THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF2189', qsys.not_authorized_text(s.lib, s.file));
+  END IF;
   IF mbr IS NULL THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPD0071', 'Parameter MBR required.');
   END IF;
@@ -409,6 +413,9 @@ BEGIN
   IF lib <> 'QTEMP' AND NOT EXISTS (SELECT 1 FROM pg_namespace WHERE nspname = lower(lib)) THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF2110', format('Library %s not found.', lib));
   END IF;
+  IF NOT qsys.may_create_in(current_user, lib) THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF2189', qsys.not_authorized_text(lib, q.obj));
+  END IF;
   IF EXISTS (SELECT 1 FROM qsysjob.qtemp_files WHERE lib = 'QTEMP' AND job = pg_backend_pid() AND name = q.obj)
      OR (lib <> 'QTEMP' AND EXISTS (SELECT 1 FROM qsys.files f WHERE f.lib = lib AND f.sysname = q.obj)) THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF5813', format('File %s in library %s already exists.', q.obj, lib));
@@ -437,6 +444,9 @@ BEGIN
   SELECT * INTO f FROM qsys.files x WHERE x.lib = q.lib AND x.sysname = q.obj;
   IF NOT FOUND THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF2105', format('Object %s in %s type *FILE not found.', q.obj, q.lib));
+  END IF;
+  IF NOT qsys.may_change(current_user, f.lib, f.reloid) THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF2189', qsys.not_authorized_text(f.lib, q.obj));
   END IF;
   IF f.dtyp = 'S' THEN
     EXECUTE format('DROP VIEW %s', f.reloid::regclass);
@@ -493,6 +503,10 @@ BEGIN
   j := CASE WHEN sf.lib = 'QTEMP' THEN pg_backend_pid() ELSE 0 END;
   IF NOT EXISTS (SELECT 1 FROM qsysjob.srcpf s WHERE s.job = j AND s.lib = sf.lib AND s.file = sf.obj) THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF9812', format('File %s in library %s not found.', sf.obj, sf.lib));
+  END IF;
+  IF NOT qsys.may_change(current_user, sf.lib, qsys.rel_of(sf.lib, sf.obj), 'INSERT')
+     OR NOT qsys.may_change(current_user, sf.lib, qsys.rel_of(sf.lib, sf.obj), 'DELETE') THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF2189', qsys.not_authorized_text(sf.lib, sf.obj));
   END IF;
   src := CASE WHEN cmd = 'RTVQMQRY' THEN d.qmsource ELSE d.formsource END;
   DELETE FROM qsysjob.srcdata x WHERE x.job = j AND x.lib = sf.lib AND x.file = sf.obj AND x.mbr = mbr;
@@ -619,6 +633,7 @@ END $$;
 
 -- The host answers a command with success or an error, never with notices.
 ALTER PROCEDURE qsys.qcmdexc(varchar, numeric) SET client_min_messages = warning;
-GRANT EXECUTE ON PROCEDURE qsys.qcmdexc(varchar, numeric) TO PUBLIC;
-GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA qsysjob TO :"role";
-GRANT USAGE ON ALL SEQUENCES IN SCHEMA qsysjob TO :"role";
+REVOKE ALL ON PROCEDURE qsys.qcmdexc(varchar, numeric) FROM PUBLIC;
+GRANT EXECUTE ON PROCEDURE qsys.qcmdexc(varchar, numeric) TO :"users";
+GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA qsysjob TO :"users";
+GRANT USAGE ON ALL SEQUENCES IN SCHEMA qsysjob TO :"users";

@@ -11,7 +11,7 @@ INSERT INTO qsys.qaqqini (qqparm, qqval, qqtext) VALUES
   ('OPTIMIZATION_GOAL', '*DEFAULT', 'Optimize for first I/O or all I/O'),
   ('IGNORE_LIKE_REDUNDANT_SHIFTS', '*DEFAULT', 'Shift characters in LIKE patterns'),
   ('UDF_TIME_OUT', '*DEFAULT', 'Time out of user-defined functions');
-GRANT SELECT ON qsys.qaqqini TO :"role";
+GRANT SELECT ON qsys.qaqqini TO :"users";
 
 -- Database monitor records (the monitor API writes one row per monitor it starts).
 CREATE TABLE qusrsys.qaugdbpmd2 (
@@ -24,7 +24,7 @@ CREATE TABLE qusrsys.qaugdbpmd2 (
   enddt00001 char(9),
   endtm00001 char(7),
   active0001 char(1) NOT NULL DEFAULT 'Y');
-GRANT SELECT ON qusrsys.qaugdbpmd2 TO :"role";
+GRANT SELECT ON qusrsys.qaugdbpmd2 TO :"users";
 
 CREATE SEQUENCE qusrsys.monitor_number;
 
@@ -55,7 +55,6 @@ BEGIN
     RAISE EXCEPTION 'CPF3CF1 Error code parameter not valid: function % unknown.', p1 USING ERRCODE = '38501';
   END IF;
 END $$;
-GRANT EXECUTE ON FUNCTION qiws.qzdgdbpm TO PUBLIC;
 
 -- Job-log programs of the procedure library. Message types as the job log API
 -- gives them: 01 completion, 02 diagnostic, 04 informational, 08 request, 15 escape.
@@ -113,6 +112,3 @@ BEGIN
     || 'They return the messages of the job from a message key on.&P'
     || 'Recovery  . . . :   None.');
 END $$;
-
-GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA kestlib, qsys, qiws TO PUBLIC;
-GRANT EXECUTE ON ALL PROCEDURES IN SCHEMA kestlib, qsys TO PUBLIC;

@@ -3,6 +3,7 @@
 #include "OdbcExec.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -114,6 +115,17 @@ CatalogResult catalogColumn(const QString &connectionString, const std::function
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     SQLFreeHandle(SQL_HANDLE_ENV, env);
     return r;
+}
+
+// A variable of the host's env file ("export A=x B=y" lines).
+QString hostEnvValue(const QString &name)
+{
+    QFile f(OdbcTestEnv::hostEnvFile());
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QRegularExpression re(QStringLiteral("(?:^|\\s)%1=(\\S*)").arg(QRegularExpression::escape(name)));
+    const QRegularExpressionMatch m = re.match(QString::fromUtf8(f.readAll()));
+    return m.hasMatch() ? m.captured(1) : QString();
 }
 
 } // namespace
@@ -779,4 +791,74 @@ TEST_F(DevhostTest, LibraryListThroughOdbcIsInUpperCaseAsOnTheHost)
     EXPECT_EQ(m_db->scalar(QStringLiteral("select nspname from pg_catalog.pg_namespace where nspname = 'demolib'"))
                   .toString(),
         "demolib");
+}
+
+// A second user, who owns nothing of the host's, works in its own library only:
+// the commands check the user's rights, not those of the stand-in's superuser.
+TEST_F(DevhostTest, CommandsOnALibraryCheckTheUsersOwnRights)
+{
+    const QString guestUid = hostEnvValue(QStringLiteral("OMBRIX_HOST_GUEST_UID"));
+    ASSERT_FALSE(guestUid.isEmpty()) << "devhost/start names no second user in "
+                                     << OdbcTestEnv::hostEnvFile().toStdString();
+    OdbcExec guest(QStringLiteral("DSN=%1;UID=%2;PWD=%3")
+                       .arg(dsn(), guestUid, hostEnvValue(QStringLiteral("OMBRIX_HOST_GUEST_PWD"))));
+    ASSERT_TRUE(guest.connected()) << guest.lastError().toStdString();
+    const QString own = m_lib + QLatin1Char('G');
+    guest.exec(QStringLiteral("drop schema if exists %1 cascade").arg(own));
+    ASSERT_TRUE(guest.exec(QStringLiteral("create schema %1").arg(own))) << guest.lastError().toStdString();
+    createObjects();
+
+    const struct
+    {
+        QString command;
+        QString lib;
+        QString object;
+    } denied[] = {
+        { QStringLiteral("CRTSRCPF FILE(QSYS2/GSRC)"), QStringLiteral("QSYS2"), QStringLiteral("GSRC") },
+        { QStringLiteral("CRTSRCPF FILE(SYSIBM/GSRC) RCDLEN(100)"), QStringLiteral("SYSIBM"), QStringLiteral("GSRC") },
+        { QStringLiteral("CRTSRCPF FILE(INFORMATION_SCHEMA/GSRC)"), QStringLiteral("INFORMATION_SCHEMA"),
+            QStringLiteral("GSRC") },
+        { QStringLiteral("CRTSRCPF FILE(%1/GSRC)").arg(m_lib), m_lib, QStringLiteral("GSRC") },
+        { QStringLiteral("ADDPFM FILE(DEMOLIB/QSQLSRC) MBR(GUEST)"), QStringLiteral("DEMOLIB"),
+            QStringLiteral("QSQLSRC") },
+        { QStringLiteral("RMVM FILE(DEMOLIB/QSQLSRC) MBR(CUSTLIST)"), QStringLiteral("DEMOLIB"),
+            QStringLiteral("QSQLSRC") },
+        { QStringLiteral("DLTF FILE(DEMOLIB/QCLSRC)"), QStringLiteral("DEMOLIB"), QStringLiteral("QCLSRC") },
+        { QStringLiteral("DLTF FILE(%1/ITEM)").arg(m_lib), m_lib, QStringLiteral("ITEM") },
+    };
+    for (const auto &c : denied) {
+        EXPECT_FALSE(guest.exec(qcmdexc(c.command))) << c.command.toStdString();
+        const QString expected
+            = QStringLiteral("CPF2189 Not authorized to object %1 in library %2 type *FILE.").arg(c.object, c.lib);
+        EXPECT_TRUE(guest.lastError().contains(expected))
+            << c.command.toStdString() << ": " << guest.lastError().toStdString();
+    }
+    // Nor do the stand-in's own functions, called directly, create anything for the user.
+    EXPECT_FALSE(guest.exec(QStringLiteral("select qsys.create_srcpf('QSYS2', 'GSRC')")));
+    EXPECT_FALSE(guest.exec(QStringLiteral("select qsys.add_member('DEMOLIB', 'QSQLSRC', 'GUEST', '', 'SQL')")));
+    EXPECT_EQ(
+        m_db->scalar(QStringLiteral("select count(*) from pg_catalog.pg_class where relname = 'gsrc'")).toInt(), 0);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from qsysjob.members where mbr = 'GUEST'")).toInt(), 0);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from demolib.qsqlsrc")).toInt() > 0, true);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from %1.item").arg(m_lib)).toInt(), 3);
+
+    // In its own library the user creates, fills and deletes a source file, which it owns.
+    for (const QString &command : { QStringLiteral("CRTSRCPF FILE(%1/GSRC) TEXT('mine')").arg(own),
+             QStringLiteral("ADDPFM FILE(%1/GSRC) MBR(A)").arg(own) })
+        ASSERT_TRUE(guest.exec(qcmdexc(command))) << command.toStdString() << ": " << guest.lastError().toStdString();
+    ASSERT_TRUE(guest.exec(QStringLiteral("insert into %1.gsrc values (1, 0, 'select 1')").arg(own)))
+        << guest.lastError().toStdString();
+    EXPECT_EQ(guest.scalar(QStringLiteral("select trim(srcdta) from %1.gsrc").arg(own)).toString(), "select 1");
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select trim(table_owner) from qsys2.systables where table_schema = '%1' "
+                                          "and table_name = 'GSRC'")
+                               .arg(own))
+                  .toString(),
+        guestUid.toUpper());
+    // The library's owner may not change the user's file either.
+    EXPECT_FALSE(m_db->exec(qcmdexc(QStringLiteral("RMVM FILE(%1/GSRC) MBR(A)").arg(own))));
+    EXPECT_TRUE(m_db->lastError().contains(QLatin1String("CPF2189"))) << m_db->lastError().toStdString();
+    for (const QString &command :
+        { QStringLiteral("RMVM FILE(%1/GSRC) MBR(A)").arg(own), QStringLiteral("DLTF FILE(%1/GSRC)").arg(own) })
+        EXPECT_TRUE(guest.exec(qcmdexc(command))) << command.toStdString() << ": " << guest.lastError().toStdString();
+    EXPECT_TRUE(guest.exec(QStringLiteral("drop schema %1 cascade").arg(own))) << guest.lastError().toStdString();
 }

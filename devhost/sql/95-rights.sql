@@ -1,0 +1,26 @@
+-- Functions that run with their owner's (the superuser's) rights are no one's
+-- by default: the users get only those the program's work reaches (QCMDEXC,
+-- the QTEMP views and the job-log programs), and those check the user's own
+-- rights where they touch a library.
+
+DO $$
+DECLARE
+  r record;
+BEGIN
+  FOR r IN SELECT p.oid::regprocedure AS sig, CASE WHEN p.prokind = 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END AS kind
+           FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
+           WHERE p.prosecdef AND n.nspname IN ('qsys', 'qsys2', 'qtemp', 'qiws', 'qusrsys', 'sysibm', 'syscat',
+                                               'kestlib', 'qsysjob', 'public')
+  LOOP
+    EXECUTE format('REVOKE ALL ON %s %s FROM PUBLIC', r.kind, r.sig);
+  END LOOP;
+END $$;
+
+GRANT EXECUTE ON FUNCTION
+  qsys.job_init(), qsys.log_message(text, text, integer, text, text, text, boolean),
+  qsys.qtemp_check(text), qsys.qtemp_stub(text), qsys.qtemp_drop(text), qsys.qtemp_file(text, text, boolean),
+  qsys.current_member(text, text), qsys.create_srcpf(text, text, integer, text),
+  kestlib.wykrjobl(varchar, varchar, varchar, integer), kestlib.wykrjobm(varchar, varchar, varchar, integer),
+  qiws.qzdgdbpm
+  TO :"users";
+GRANT EXECUTE ON PROCEDURE kestlib.wykrcusp() TO :"users";
