@@ -313,20 +313,30 @@ bool AS400Utils::SaveToMember(
         dropScratch();
         return true;
     }
-    // Check the old records are whole; put them back should the host not have
-    // rolled the write back. Either way the scratch member keeps the new text.
+    // The member still holds its old records when the host rolled the unit back
+    // or refused it (a file without a journal takes no commitment control). The
+    // new text is whole in the scratch member meanwhile, so the member is written
+    // once more directly; should that fail, the old records are put back.
     QString restoreError;
-    if (holds(old, &restoreError) || (clearMember(&restoreError) && writeRecords(old, &restoreError))) {
+    bool oldKept = holds(old, &restoreError);
+    if (oldKept) {
+        if (clearMember(&error) && writeLines(member, T, &error)) {
+            dropScratch();
+            return true;
+        }
+        oldKept = holds(old, &restoreError);
+    }
+    if (oldKept || (clearMember(&restoreError) && writeRecords(old, &restoreError))) {
         if (dropScratch())
             return fail(SaveResult::HostError, QStringLiteral("The member keeps its old text. %1").arg(error));
         return fail(
             SaveResult::HostError, QStringLiteral("The member keeps its old text. %1\n%2").arg(error, newTextKept));
     }
-    // Without a connection nothing can be checked: the uncommitted write was
-    // rolled back when the job ended, and the new text is in the scratch member.
+    // The connection is gone: an uncommitted unit was rolled back when the job
+    // ended, and the new text is whole in the scratch member.
     return fail(SaveResult::Lost,
         QStringLiteral("The member could not be replaced and its old text could not be checked (%1). "
-                       "The member holds its old text unless the host finished the write. %2")
+                       "The member holds its old text unless the host finished writing the new one. %2")
             .arg(restoreError, newTextKept));
 }
 

@@ -209,6 +209,25 @@ TEST_F(SaveToMemberTest, AFailureAfterClearingPutsTheOldRecordsBack)
     EXPECT_EQ(members(), QStringList { "SCRIPT" });
 }
 
+TEST_F(SaveToMemberTest, AUnitOfWorkTheHostRollsBackIsFollowedByOneDirectWrite)
+{
+    seed(QStringLiteral("SCRIPT"), numbered(27, QStringLiteral("old")));
+    // Only the first write of the member fails, as on a file that takes no unit of work.
+    int memberWrites = 0;
+    AS400Utils::setBlockHook([&](const QString &member, int firstLine) {
+        if (member != QLatin1String("SCRIPT") || firstLine != 26)
+            return true;
+        return ++memberWrites > 1;
+    });
+    AS400Utils utils;
+    ASSERT_TRUE(utils.SaveToMember(
+        QStringLiteral("DEMOLIB"), m_file, QStringLiteral("SCRIPT"), true, numbered(60, QStringLiteral("new"))))
+        << utils.errorText().toStdString();
+    EXPECT_EQ(memberWrites, 2);
+    EXPECT_EQ(lines(QStringLiteral("SCRIPT")), numbered(60, QStringLiteral("new")));
+    EXPECT_EQ(members(), QStringList { "SCRIPT" });
+}
+
 TEST_F(SaveToMemberTest, AJobEndedBetweenBlocksLeavesOneWholeVersionWhereTheMessageSays)
 {
     const QStringList old = numbered(27, QStringLiteral("old"));
