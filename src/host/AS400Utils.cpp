@@ -8,6 +8,8 @@
 
 #include <QRandomGenerator>
 
+#include <sqlext.h>
+
 namespace {
 
 // Rows per execution of the prepared insert.
@@ -216,6 +218,7 @@ bool AS400Utils::SaveToMember(
     if (m_file.isEmpty())
         return fail(SaveResult::InvalidName, error);
     const QString member = HostNames::checked(vMember, QStringLiteral("Member"), &error);
+    m_member = member;
     if (member.isEmpty())
         return fail(SaveResult::InvalidName, error);
     if (T.size() > MaxLines)
@@ -282,30 +285,93 @@ bool AS400Utils::SaveToMember(
             QStringLiteral("No scratch member could be added to %1/%2 to write the text first.")
                 .arg(m_library, m_file));
     QString ignored;
-    auto dropScratch
-        = [&] { hostCommand(QStringLiteral("RMVM FILE(%1/%2) MBR(%3)").arg(m_library, m_file, scratch), &ignored); };
+    // True when the scratch member is gone; otherwise a message must say where it is.
+    auto dropScratch = [&] {
+        return hostCommand(QStringLiteral("RMVM FILE(%1/%2) MBR(%3)").arg(m_library, m_file, scratch), &ignored);
+    };
     if (!overrideTo(scratch, &error) || !writeLines(scratch, T, &error)) {
-        dropScratch();
+        const bool dropped = dropScratch();
         overrideTo(member, &ignored);
-        return fail(SaveResult::HostError, QStringLiteral("The member was not changed. %1").arg(error));
+        QString text = QStringLiteral("The member was not changed. %1").arg(error);
+        if (!dropped)
+            text += QStringLiteral("\nMember %1 of %2/%3 holds an incomplete copy of the new text.")
+                        .arg(scratch, m_library, m_file);
+        return fail(SaveResult::HostError, text);
     }
+    const QString newTextKept
+        = QStringLiteral("The new text is complete in member %1 of %2/%3.").arg(scratch, m_library, m_file);
 
     if (!overrideTo(member, &error)) {
-        dropScratch();
-        return fail(SaveResult::HostError, QStringLiteral("The member was not changed. %1").arg(error));
+        if (dropScratch())
+            return fail(SaveResult::HostError, QStringLiteral("The member was not changed. %1").arg(error));
+        return fail(
+            SaveResult::HostError, QStringLiteral("The member was not changed. %1\n%2").arg(error, newTextKept));
     }
-    if (clearMember(&error) && writeLines(member, T, &error)) {
+    // Clearing and writing the member is one unit of work: should the job end
+    // half way, the host rolls it back and the member keeps its old records.
+    if (replaceInOneUnit(T, &error)) {
         dropScratch();
         return true;
     }
-    // Put the old records back; should that fail too, the scratch member keeps the new text.
+    // The member still holds its old records when the host rolled the unit back
+    // or refused it (a file without a journal takes no commitment control). The
+    // new text is whole in the scratch member meanwhile, so the member is written
+    // once more directly; should that fail, the old records are put back.
     QString restoreError;
-    if (clearMember(&restoreError) && writeRecords(old, &restoreError)) {
-        dropScratch();
-        return fail(SaveResult::HostError, QStringLiteral("The member keeps its old text. %1").arg(error));
+    bool oldKept = holds(old, &restoreError);
+    if (oldKept) {
+        if (clearMember(&error) && writeLines(member, T, &error)) {
+            dropScratch();
+            return true;
+        }
+        oldKept = holds(old, &restoreError);
     }
+    if (oldKept || (clearMember(&restoreError) && writeRecords(old, &restoreError))) {
+        if (dropScratch())
+            return fail(SaveResult::HostError, QStringLiteral("The member keeps its old text. %1").arg(error));
+        return fail(
+            SaveResult::HostError, QStringLiteral("The member keeps its old text. %1\n%2").arg(error, newTextKept));
+    }
+    // The connection is gone: an uncommitted unit was rolled back when the job
+    // ended, and the new text is whole in the scratch member.
     return fail(SaveResult::Lost,
-        QStringLiteral("The member could not be replaced and its old text could not be put "
-                       "back (%1). The new text is in member %2 of %3/%4.")
-            .arg(restoreError, scratch, m_library, m_file));
+        QStringLiteral("The member could not be replaced and its old text could not be checked (%1). "
+                       "The member holds its old text unless the host finished writing the new one. %2")
+            .arg(restoreError, newTextKept));
+}
+
+// True when the member holds exactly these records; false as well when it cannot be read.
+bool AS400Utils::holds(const QList<Record> &records, QString *error)
+{
+    QList<Record> now;
+    if (!readRecords(&now, error))
+        return false;
+    if (now.size() != records.size())
+        return false;
+    for (int i = 0; i < now.size(); ++i) {
+        if (now.at(i).seq.toDouble() != records.at(i).seq.toDouble() || now.at(i).text != records.at(i).text)
+            return false;
+    }
+    return true;
+}
+
+bool AS400Utils::replaceInOneUnit(const QStringList &lines, QString *error)
+{
+    const std::shared_ptr<odbccon> con = Session::instance().MainOdbcConnection();
+    SQLULEN autocommit = SQL_AUTOCOMMIT_ON;
+    SQLGetConnectAttr(con->HANDLE(), SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr);
+    if (autocommit != SQL_AUTOCOMMIT_OFF && !con->SetACOff()) {
+        *error = QStringLiteral("The host did not start a unit of work.");
+        return false;
+    }
+    bool ok = clearMember(error) && writeLines(m_member, lines, error);
+    if (ok && !con->Commit()) {
+        *error = QStringLiteral("The host did not commit the new text.");
+        ok = false;
+    }
+    if (!ok)
+        con->Rollback();
+    if (autocommit != SQL_AUTOCOMMIT_OFF)
+        con->SetACOn();
+    return ok;
 }

@@ -28,8 +28,8 @@ public:
         NotConnected,
         // The host refused a step; the member keeps what it held before.
         HostError,
-        // Replacing failed after the old records were cleared and they could not
-        // be put back; the new text is kept in the member named in errorText().
+        // Replacing failed and the connection was gone before the member could be
+        // checked; the new text is kept whole in the member named in errorText().
         Lost,
     };
 
@@ -39,8 +39,10 @@ public:
     // Writes the lines, in order, as records with the sequence numbers 1, 2, 3...
     // and today's source date. A member that does not exist is added. A member
     // that holds records is replaced only when overwrite is set, and only after
-    // the whole new text was written to the file first, so that a failure leaves
-    // the old records as they were.
+    // the whole new text was written to a scratch member of the file first; the
+    // member is then cleared and written in one unit of work, so that at every
+    // moment one whole version is in the member or in the scratch member, which
+    // errorText() names whenever it is left behind.
     bool SaveToMember(const QString &vLibrary, const QString &vFileName, const QString &vMember, bool vOverWrite,
         const QStringList &T);
 
@@ -70,6 +72,8 @@ private:
     bool clearMember(QString *error);
     bool writeLines(const QString &member, const QStringList &lines, QString *error);
     bool writeRecords(const QList<Record> &records, QString *error);
+    bool holds(const QList<Record> &records, QString *error);
+    bool replaceInOneUnit(const QStringList &lines, QString *error);
     bool countIs(qint64 expected, QString *error);
     QString scratchMember();
     QString statementError();
@@ -77,6 +81,7 @@ private:
     std::shared_ptr<odbcstmt> m_stmt;
     QString m_library;
     QString m_file;
+    QString m_member;
     QString m_sqlName;
     SaveResult m_result = SaveResult::Saved;
     QString m_error;

@@ -10,6 +10,7 @@
 #include "PrintPreview.h"
 #include "ScriptedUserPrompt.h"
 #include "frmSaveToMember.h"
+#include <ombODBC400/odbcstmt.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -261,4 +263,51 @@ TEST_F(CodeWindowHostTest, SaveToMemberStoresTrimmedLinesOfAnyLength)
     ASSERT_EQ(prompt.questions().size(), 1);
     EXPECT_EQ(prompt.questions().at(0).text, QStringLiteral("Member exists and overwrite was not checked"));
     EXPECT_EQ(lines(QStringLiteral("GENCODE")), (QStringList { "Dim A", longLine, "End" }));
+}
+
+TEST_F(CodeWindowHostTest, SaveToMemberWhoseJobEndsSaysWhereTheTextIsAndKeepsItModified)
+{
+    ASSERT_TRUE(m_check->exec(call(QStringLiteral("ADDPFM FILE(DEMOLIB/%1) MBR(GENCODE)").arg(m_file))));
+    ASSERT_TRUE(m_check->exec(
+        call(QStringLiteral("OVRDBF FILE(%1) TOFILE(DEMOLIB/%1) MBR(GENCODE) OVRSCOPE(*JOB)").arg(m_file))));
+    ASSERT_TRUE(m_check->exec(QStringLiteral("insert into demolib.%1 values (1, 100101, 'old')").arg(m_file)));
+    session->recall().LastLibraryName = QStringLiteral("DEMOLIB");
+    session->recall().LastMemberFile = m_file;
+    session->recall().LastMemberName = QStringLiteral("GENCODE");
+    frmSaveToMember::setResponder([](frmSaveToMember &) { return true; });
+
+    auto stmt = odbcstmt::create();
+    ASSERT_TRUE(stmt->Make(session->MainOdbcConnection()));
+    ASSERT_TRUE(stmt->CEX(QStringLiteral("select pg_backend_pid()")) && stmt->Fetch());
+    const int pid = stmt->Getc(1).toInt();
+    stmt->Kill();
+    // The job ends between the first and the second block written to the member.
+    OdbcExec *check = m_check.get();
+    AS400Utils::setBlockHook([&](const QString &member, int firstLine) {
+        if (member == QLatin1String("GENCODE") && firstLine == 26) {
+            EXPECT_TRUE(check->exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)));
+        }
+        return true;
+    });
+
+    QStringList text;
+    for (int i = 1; i <= 40; ++i)
+        text << QStringLiteral("line %1").arg(i);
+    CodeWindow w;
+    w.LoadCode(text.join(QStringLiteral("\r\n")), QStringLiteral("VB"));
+    w.editor()->setText(text.join(QStringLiteral("\r\n")));
+    ASSERT_TRUE(w.editor()->isModified());
+    ScriptedUserPrompt prompt;
+    prompt.answer(UserPrompt::Ok);
+    EXPECT_FALSE(w.commands()->SaveToMember());
+    AS400Utils::setBlockHook({});
+
+    EXPECT_TRUE(w.editor()->isModified());
+    EXPECT_EQ(lines(QStringLiteral("GENCODE")), QStringList { "old" });
+    ASSERT_EQ(prompt.questions().size(), 1);
+    const QString message = prompt.questions().at(0).text;
+    const QRegularExpressionMatch scratch
+        = QRegularExpression(QStringLiteral("complete in member (OMB\\d+)")).match(message);
+    ASSERT_TRUE(scratch.hasMatch()) << message.toStdString();
+    EXPECT_EQ(lines(scratch.captured(1)), text);
 }

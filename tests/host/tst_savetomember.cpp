@@ -5,11 +5,14 @@
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
 #include "frmSaveToMember.h"
+#include <ombODBC400/odbccon.h>
+#include <ombODBC400/odbcstmt.h>
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -204,6 +207,83 @@ TEST_F(SaveToMemberTest, AFailureAfterClearingPutsTheOldRecordsBack)
         EXPECT_EQ(after.at(i).value(2).toString(), old.at(i));
     }
     EXPECT_EQ(members(), QStringList { "SCRIPT" });
+}
+
+TEST_F(SaveToMemberTest, AUnitOfWorkTheHostRollsBackIsFollowedByOneDirectWrite)
+{
+    seed(QStringLiteral("SCRIPT"), numbered(27, QStringLiteral("old")));
+    // Only the first write of the member fails, as on a file that takes no unit of work.
+    int memberWrites = 0;
+    AS400Utils::setBlockHook([&](const QString &member, int firstLine) {
+        if (member != QLatin1String("SCRIPT") || firstLine != 26)
+            return true;
+        return ++memberWrites > 1;
+    });
+    AS400Utils utils;
+    ASSERT_TRUE(utils.SaveToMember(
+        QStringLiteral("DEMOLIB"), m_file, QStringLiteral("SCRIPT"), true, numbered(60, QStringLiteral("new"))))
+        << utils.errorText().toStdString();
+    EXPECT_EQ(memberWrites, 2);
+    EXPECT_EQ(lines(QStringLiteral("SCRIPT")), numbered(60, QStringLiteral("new")));
+    EXPECT_EQ(members(), QStringList { "SCRIPT" });
+}
+
+TEST_F(SaveToMemberTest, AJobEndedBetweenBlocksLeavesOneWholeVersionWhereTheMessageSays)
+{
+    const QStringList old = numbered(27, QStringLiteral("old"));
+    const QStringList text = numbered(60, QStringLiteral("new"));
+    // Where the job ends: the member the block goes to (the member being replaced
+    // or the scratch member) and the block's first line.
+    const struct
+    {
+        bool inScratch;
+        int firstLine;
+    } cases[] = { { true, 1 }, { true, 26 }, { false, 1 }, { false, 26 }, { false, 51 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.inScratch ? "scratch" : "member") << " line " << c.firstLine);
+        if (const std::shared_ptr<odbccon> odbc = session->MainOdbcConnection())
+            odbc->Disconnect();
+        ASSERT_TRUE(openOdbcConnection());
+        const QString member = QStringLiteral("SCR%1").arg(c.firstLine) + (c.inScratch ? u'S' : u'M');
+        seed(member, old);
+
+        auto stmt = odbcstmt::create();
+        ASSERT_TRUE(stmt->Make(session->MainOdbcConnection()));
+        ASSERT_TRUE(stmt->CEX(QStringLiteral("select pg_backend_pid()")) && stmt->Fetch());
+        const int pid = stmt->Getc(1).toInt();
+        stmt->Kill();
+        ASSERT_GT(pid, 0);
+        OdbcExec *check = m_check.get();
+        AS400Utils::setBlockHook([&](const QString &to, int firstLine) {
+            if ((to == member) != !c.inScratch || firstLine != c.firstLine)
+                return true;
+            EXPECT_TRUE(check->exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)));
+            return true;
+        });
+        AS400Utils utils;
+        EXPECT_FALSE(utils.SaveToMember(QStringLiteral("DEMOLIB"), m_file, member, true, text));
+        AS400Utils::setBlockHook({});
+        const QString message = utils.errorText();
+
+        // The member holds one whole version, whichever it is.
+        const QStringList now = lines(member);
+        EXPECT_TRUE(now == old || now == text) << message.toStdString();
+        if (now == old) {
+            EXPECT_TRUE(message.contains(QStringLiteral("not changed")) || message.contains(QStringLiteral("old text")))
+                << message.toStdString();
+        }
+        // A scratch member left behind is named, and holds the new text whole when the message says so.
+        for (const QString &scratch : members().filter(QRegularExpression(QStringLiteral("^OMB")))) {
+            EXPECT_TRUE(message.contains(scratch)) << message.toStdString();
+            if (message.contains(QStringLiteral("complete in member %1").arg(scratch))) {
+                EXPECT_EQ(lines(scratch), text);
+            }
+            m_check->exec(qcmdexc(QStringLiteral("RMVM FILE(DEMOLIB/%1) MBR(%2)").arg(m_file, scratch)));
+        }
+        // The text reached the member or the message says where it is whole.
+        EXPECT_TRUE(now == text || message.contains(QStringLiteral("new text is complete in member")) || c.inScratch)
+            << message.toStdString();
+    }
 }
 
 TEST_F(SaveToMemberTest, NamesBreakingTheHostRulesNeverReachACommand)
