@@ -26,8 +26,13 @@ function(omb_fuzz_instrumented lib outvar)
       endif()
     endforeach()
     add_library(${copy} STATIC ${files})
-    foreach(prop INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_LIBRARIES
-                 INTERFACE_INCLUDE_DIRECTORIES INTERFACE_COMPILE_DEFINITIONS INTERFACE_LINK_LIBRARIES
+    # A static copy hands all of the library's own dependencies on to the program.
+    get_target_property(deps ${lib} LINK_LIBRARIES)
+    if(deps)
+      target_link_libraries(${copy} PUBLIC ${deps})
+    endif()
+    foreach(prop INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS
+                 INTERFACE_INCLUDE_DIRECTORIES INTERFACE_COMPILE_DEFINITIONS
                  C_STANDARD C_STANDARD_REQUIRED C_EXTENSIONS CXX_STANDARD CXX_STANDARD_REQUIRED)
       get_target_property(value ${lib} ${prop})
       if(value)
