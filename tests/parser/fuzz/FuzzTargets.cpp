@@ -6,6 +6,7 @@
 #include <ombDB2Parser/GOLDParser.h>
 #include <ombDB2Parser/GPText.h>
 
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -75,6 +76,22 @@ int fuzzText(const uint8_t *data, size_t size)
         saveBytes(path, arith::table({ false, false }));
         p->LoadCompiledGrammar(path);
         unlink(path.c_str());
+        return p;
+    }();
+    if (size == 0)
+        return 0;
+    parser->OpenTextString(gptext::fromUtf8(std::string_view(reinterpret_cast<const char *>(data + 1), size - 1)));
+    parser->SetTrimReductions(data[0] & 1);
+    drive(*parser, 64 * (size + 16));
+    return 0;
+}
+
+int fuzzSqlText(const char *tablePath, const uint8_t *data, size_t size)
+{
+    static GOLDParser *parser = [tablePath] {
+        auto *p = new GOLDParser;
+        if (!p->LoadCompiledGrammar(tablePath))
+            abort();
         return p;
     }();
     if (size == 0)

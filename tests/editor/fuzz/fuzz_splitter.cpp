@@ -1,0 +1,25 @@
+// The bytes are a script for the splitter: it must split it into statements and
+// errors, and answer position look-ups over it, for any text.
+#include "SQLPrs1.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    SQLPrs1 splitter;
+    splitter.ScanScript(SQLPrs1::fromEditorText(text));
+    splitter.ScanScript(text);
+    const qint32 lines = static_cast<qint32>(text.count(QLatin1Char('\n'))) + 2;
+    for (qint32 line = -1; line <= lines; ++line) {
+        (void)splitter.Findline(line);
+        (void)splitter.FindStmt(line);
+        (void)splitter.FindRowCol(line, line % 7);
+    }
+    for (qint32 offset = -1; offset <= static_cast<qint32>(text.size()) + 1; offset += 3)
+        (void)splitter.FindOffset(offset);
+    return 0;
+}
