@@ -1,6 +1,8 @@
+#include "ASPWizard.h"
 #include "HostServices.h"
 #include "OmbVersion.h"
 #include "Ombrix40MainMod.h"
+#include "QueryDriver.h"
 #include "ResultWindows.h"
 #include "RunnerWindows.h"
 #include "Startup.h"
@@ -28,6 +30,8 @@ int main(int argc, char *argv[])
     ResultWindows::registerWindows();
     frmDocument::registerWindow();
     HostServices::registerServices();
+    ASPWizard::registerWindow();
+    QueryDriver::registerWindow();
 
     StartupHooks hooks;
     hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };
