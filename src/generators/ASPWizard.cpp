@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -101,19 +102,21 @@ ASPWizard::ASPWizard(QWidget *parent)
     buttons->addStretch();
     buttons->addWidget(m_cmdPrev);
     buttons->addWidget(m_cmdNext);
+    // The pages share one area, as large as the largest page needs.
+    m_pages = new QStackedWidget(this);
+    m_pages->addWidget(m_frmGlobals);
+    m_pages->addWidget(m_frmChoose);
+    m_pages->addWidget(m_frmLayout);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_frmGlobals, 1);
-    layout->addWidget(m_frmChoose, 1);
-    layout->addWidget(m_frmLayout, 1);
+    layout->addWidget(m_pages, 1);
     layout->addLayout(buttons);
 
     connect(m_cmdNext, &QPushButton::clicked, this, &ASPWizard::cmdNextClick);
     connect(m_cmdPrev, &QPushButton::clicked, this, &ASPWizard::cmdPrevClick);
 
     m_cmdPrev->setEnabled(false);
-    m_frmChoose->hide();
-    m_frmLayout->hide();
-    resize(px(9495), px(5295));
+    m_pages->setCurrentWidget(m_frmGlobals);
+    resize(sizeHint().expandedTo(QSize(px(9495), px(5295))));
 }
 
 ASPWizard::~ASPWizard() = default;
@@ -325,42 +328,43 @@ void ASPWizard::Show()
     }
 }
 
-void ASPWizard::ClearFP()
+namespace {
+
+// The heading row of the two field grids.
+void fieldHeadings(FlexGrid *grid, bool fixedHeading)
 {
-    m_fieldPRops->clear();
-    m_fieldPRops->setCols(FieldColumns);
-    m_fieldPRops->setRows(1);
-    m_fieldPRops->setFixedRows(1);
-    m_fieldPRops->setFixedCols(0);
+    grid->clear();
+    grid->setCols(FieldColumns);
+    grid->setRows(1);
+    grid->setFixedRows(fixedHeading ? 1 : 0);
+    grid->setFixedCols(0);
     const char *heads[FieldColumns] = { "Field #", "Name", "Type", "Size", "Scale", "Precision" };
-    const int widths[FieldColumns] = { 610, 1670, 1870, 470, 580, 830 };
+    // "Field #" needs a little more than 610 twips (about 820) to show whole in an ordinary row.
+    const int widths[FieldColumns] = { 820, 1670, 1870, 470, 580, 830 };
     for (int c = 0; c < FieldColumns; ++c) {
-        m_fieldPRops->setTextMatrix(0, c, QString::fromLatin1(heads[c]));
-        m_fieldPRops->setColWidth(c, widths[c]);
+        grid->setTextMatrix(0, c, QString::fromLatin1(heads[c]));
+        grid->setColWidth(c, widths[c]);
     }
 }
 
+} // namespace
+
+void ASPWizard::ClearFP()
+{
+    fieldHeadings(m_fieldPRops, true);
+}
+
+// The chosen grid's heading row is an ordinary row, so it can be selected.
 void ASPWizard::ClearTG()
 {
-    m_TG->clear();
-    m_TG->setCols(FieldColumns);
-    m_TG->setRows(1);
-    m_TG->setFixedRows(0);
-    m_TG->setFixedCols(0);
-    const char *heads[FieldColumns] = { "Field #", "Name", "Type", "Size", "Scale", "Precision" };
-    const int widths[FieldColumns] = { 610, 1670, 1870, 470, 580, 830 };
-    for (int c = 0; c < FieldColumns; ++c) {
-        m_TG->setTextMatrix(0, c, QString::fromLatin1(heads[c]));
-        m_TG->setColWidth(c, widths[c]);
-    }
+    fieldHeadings(m_TG, false);
 }
 
 void ASPWizard::Setup(const AdoCommandPtr &cmd, const AdoRecordsetPtr &rs)
 {
     m_pageCommand = cmd;
     m_pageRecordset = rs;
-    m_frmGlobals->show();
-    m_frmChoose->hide();
+    m_pages->setCurrentWidget(m_frmGlobals);
     ClearTG();
     ClearFP();
     m_allFields.clear();
@@ -420,9 +424,7 @@ void ASPWizard::fillParameterGrid()
 
 void ASPWizard::showPage(qint16 step)
 {
-    m_frmGlobals->setVisible(step == -1);
-    m_frmChoose->setVisible(step == 0);
-    m_frmLayout->setVisible(step == 1);
+    m_pages->setCurrentWidget(step == -1 ? m_frmGlobals : step == 0 ? m_frmChoose : m_frmLayout);
     m_cmdPrev->setEnabled(step != -1);
     m_pageStep = step;
 }

@@ -16,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 namespace omb {
 class FlexGrid;
 }
@@ -86,6 +87,7 @@ private:
     qint16 m_pageStep = -1;
     int m_layoutCol = -1;
 
+    QStackedWidget *m_pages;
     QGroupBox *m_frmGlobals;
     QCheckBox *m_cbCSSInclude;
     QLineEdit *m_CSSName;

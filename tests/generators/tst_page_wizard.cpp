@@ -202,6 +202,8 @@ TEST_F(ASPWizardTest, ChoosingAndOrderingFields)
     QTest::mouseClick(child<QPushButton>("cmdMoveDown"), Qt::LeftButton);
     EXPECT_EQ(chosen(), QStringList({ "price", "name", "qty", "city" }));
     EXPECT_EQ(tg->row(), 2);
+    QDir().mkpath(QDir::currentPath() + "/artifacts");
+    EXPECT_TRUE(w->grab().save(QDir::currentPath() + "/artifacts/page_wizard_fields.png"));
 
     next();
     EXPECT_EQ(w->PageStep(), 1);
