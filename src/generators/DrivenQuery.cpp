@@ -11,17 +11,6 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-namespace {
-
-QString describe(const std::exception &e)
-{
-    if (const auto *ombError = dynamic_cast<const OmbError *>(&e))
-        return ombError->description();
-    return QString::fromLocal8Bit(e.what());
-}
-
-} // namespace
-
 // Copies every value of the source row, so the row can be run again after the
 // cursor has moved on. A value the provider cannot deliver fails the row, not
 // the cursor.
@@ -53,6 +42,13 @@ public:
 private:
     DrivenQuery &m_q;
 };
+
+QString DrivenQuery::describe(const std::exception &e)
+{
+    if (const auto *ombError = dynamic_cast<const OmbError *>(&e))
+        return ombError->description();
+    return QString::fromLocal8Bit(e.what());
+}
 
 DrivenQuery::DrivenQuery(QObject *parent)
     : QObject(parent)

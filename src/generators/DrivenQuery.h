@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QVariant>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,9 @@ public:
     QString lastFailure() const { return m_failure; }
     // Run stopped at a row because the owner asked for it.
     bool stopped() const { return m_stopAfterRow; }
+
+    // The text of a failure: a numbered error's description, else what() says.
+    static QString describe(const std::exception &e);
 
     // Optional: told the rows read against the source's row count after every
     // row; cancelled() stops the run after that row as Exec's stop flag does.

@@ -31,13 +31,6 @@ namespace {
 const qint32 AllRows = 999999999;
 const qint32 LogLimit = 100;
 
-QString describe(const std::exception &e)
-{
-    if (const auto *ombError = dynamic_cast<const OmbError *>(&e))
-        return ombError->description();
-    return QString::fromLocal8Bit(e.what());
-}
-
 QString valueText(const QVariant &v)
 {
     return omb::isDbNull(v) ? QStringLiteral("#NULL#") : v.toString();
@@ -255,6 +248,13 @@ void QueryDriver::dropRun()
     m_sourceRows.reset();
 }
 
+void QueryDriver::endRun(const QString &status)
+{
+    ShowStatus(status);
+    dropRun();
+    updateButtons();
+}
+
 void QueryDriver::CBRunClick()
 {
     if (m_running)
@@ -285,10 +285,8 @@ void QueryDriver::CBRunClick()
         repaint();
         m_qd->setRs(m_sourceRows);
     } catch (const std::exception &e) {
-        ShowErrors(describe(e));
-        ShowStatus(QStringLiteral("Select failed"));
-        dropRun();
-        updateButtons();
+        ShowErrors(DrivenQuery::describe(e));
+        endRun(QStringLiteral("Select failed"));
         return;
     }
     try {
@@ -299,9 +297,7 @@ void QueryDriver::CBRunClick()
         cmd->Parameters().Refresh();
         if (cmd->Parameters().Count() == 0) {
             m_Text1->setPlainText(QStringLiteral("No parameters in query"));
-            ShowStatus(QStringLiteral("Prepare failed"));
-            dropRun();
-            updateButtons();
+            endRun(QStringLiteral("Prepare failed"));
             return;
         }
         m_qd->setCommand(cmd);
@@ -309,10 +305,8 @@ void QueryDriver::CBRunClick()
         m_qd->LogErrors = m_option[1]->isChecked() || m_option[2]->isChecked();
         m_qd->setLoglimit(LogLimit);
     } catch (const std::exception &e) {
-        ShowErrors(describe(e));
-        ShowStatus(QStringLiteral("Prepare failed"));
-        dropRun();
-        updateButtons();
+        ShowErrors(DrivenQuery::describe(e));
+        endRun(QStringLiteral("Prepare failed"));
         return;
     }
     runEngine();
@@ -343,7 +337,7 @@ void QueryDriver::runEngine()
         m_qd->Run(AllRows);
     } catch (const std::exception &e) {
         failed = true;
-        ShowErrors(describe(e));
+        ShowErrors(DrivenQuery::describe(e));
     }
     m_runNanos += m_runClock.nsecsElapsed();
     m_runClock.invalidate();

@@ -58,6 +58,8 @@ private:
     void runEngine();
     void finishRun();
     void dropRun();
+    // The run ends before it started: status, nothing kept.
+    void endRun(const QString &status);
     void updateButtons();
     void updateCounters();
 
