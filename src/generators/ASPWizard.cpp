@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -167,6 +168,7 @@ void ASPWizard::buildGlobalsPage()
             m_CSSName->setFocus();
         }
     });
+    m_gParms->installEventFilter(this);
     connect(m_gParms, &FlexGrid::beforeEdit, this,
         [](int, int col, bool *cancel) { *cancel = col != ParmSourceColumn && col != ParmDefaultColumn; });
     connect(m_gParms, &FlexGrid::validateEdit, this, [](int, int, bool *cancel, QString *text) {
@@ -176,6 +178,17 @@ void ASPWizard::buildGlobalsPage()
             *cancel = true;
         }
     });
+}
+
+bool ASPWizard::eventFilter(QObject *watched, QEvent *event)
+{
+    // The page tells the user that Insert edits a parameter's cell.
+    if (watched == m_gParms && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Insert && !m_gParms->isEditing()) {
+        m_gParms->editCell();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ASPWizard::buildChoosePage()

@@ -58,6 +58,9 @@ public:
     std::shared_ptr<aspFields> field(const QString &name) const;
     const QList<std::shared_ptr<aspFields>> &printFields() const { return m_printFields; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildGlobalsPage();
     void buildChoosePage();

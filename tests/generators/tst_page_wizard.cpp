@@ -143,10 +143,24 @@ TEST_F(ASPWizardTest, SetupFillsTheGridsAndTheGlobalPage)
     cancel = false;
     emit parms->beforeEdit(1, 4, &cancel);
     EXPECT_FALSE(cancel);
-    QString text = QStringLiteral("min qty");
-    emit parms->validateEdit(1, 2, &cancel, &text);
-    EXPECT_TRUE(cancel);
+    // Insert edits the current cell; a blank in it is refused.
+    const QString before = parms->textMatrix(1, 2);
+    parms->setFocus();
+    parms->select(1, 2);
+    QTest::keyClick(parms, Qt::Key_Insert);
+    ASSERT_TRUE(parms->isEditing());
+    parms->setEditText(QStringLiteral("min qty"));
+    parms->finishEditing(true);
+    EXPECT_EQ(parms->textMatrix(1, 2), before);
     EXPECT_EQ(errorDescription(), "Field can not contain a space!");
+    parms->finishEditing(false);
+    parms->select(1, 4);
+    QTest::keyClick(parms, Qt::Key_Insert);
+    ASSERT_TRUE(parms->isEditing());
+    parms->setEditText(QStringLiteral("7"));
+    parms->finishEditing(true);
+    EXPECT_EQ(parms->textMatrix(1, 4), "7");
+    EXPECT_EQ(w->pageSettings().Parameters.at(0).Default, "7");
 
     QDir().mkpath(QDir::currentPath() + "/artifacts");
     EXPECT_TRUE(w->grab().save(QDir::currentPath() + "/artifacts/page_wizard_globals.png"));
