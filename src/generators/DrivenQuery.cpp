@@ -151,7 +151,8 @@ void DrivenQuery::MakeLogEntry()
     LogEntry &entry = m_log[size_t(m_logCount - 1)];
     entry.recordNumber = m_nrec;
     entry.recordsAffected = m_recordsAffected;
-    entry.values = QList<QVariant>(m_parmCount);
+    // The slot is reused: it was sized for the parameters when the log or the command was set.
+    entry.values.resize(m_parmCount);
     for (qint32 i = 0; m_command && i < m_parmCount; ++i)
         entry.values[i] = m_command->Parameters().Item(i).Value();
     entry.error = errorText();
