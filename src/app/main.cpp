@@ -6,6 +6,7 @@
 #include "Startup.h"
 #include "WidgetUserPrompt.h"
 #include "frmDocument.h"
+#include "frmQueryDiagram.h"
 #include "ombEditorCls.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     RunnerWindows::registerWindows();
     ResultWindows::registerWindows();
     frmDocument::registerWindow();
+    frmQueryDiagram::registerWindow();
     HostServices::registerServices();
 
     StartupHooks hooks;
