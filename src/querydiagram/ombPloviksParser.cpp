@@ -255,7 +255,8 @@ sqlTableAbstractPtr ombPloviksParser::BuildTableExpression(const Reduction &R)
     const QString h = headOf(*x);
     if (h == QLatin1String("<Single Table>"))
         return BuildSimpleTable(*x);
-    if (h == QLatin1String("<TableExpressions>") || h == QLatin1String("<TableExpression>")) {
+    if (h == QLatin1String("<TableExpressions>") || h == QLatin1String("<TableExpression>")
+        || h == QLatin1String("<Cross Join>")) {
         auto j = std::make_shared<sqlJoin>();
         BuildJoin(*x, *j);
         return j;
@@ -382,7 +383,8 @@ sqlTableAbstractPtr ombPloviksParser::buildOperand(const Reduction &data, bool j
         return BuildSimpleTable(data);
     if (h == QLatin1String("<NestedTableExpression>"))
         return buildNestedOperand(data);
-    if (h == QLatin1String("<TableExpression>") || (joinsAllowed && h == QLatin1String("<TableExpressions>"))) {
+    if (h == QLatin1String("<TableExpression>") || h == QLatin1String("<Cross Join>")
+        || (joinsAllowed && h == QLatin1String("<TableExpressions>"))) {
         auto j = std::make_shared<sqlJoin>();
         BuildJoin(data, *j);
         return j;
@@ -393,6 +395,13 @@ sqlTableAbstractPtr ombPloviksParser::buildOperand(const Reduction &data, bool j
 void ombPloviksParser::BuildJoin(const Reduction &R, sqlJoin &J)
 {
     const bool six = R.TokenCount() == 6;
+    if (headOf(R) == QLatin1String("<Cross Join>")) {
+        // <left> CROSS JOIN <right>, nested to the left like the other joins.
+        J.setJoinType(sqlJoin::CrossJoin);
+        J.Left = buildOperand(*reductionAt(R, 0), false);
+        J.Right = buildOperand(*reductionAt(R, 3), false);
+        return;
+    }
     if (headOf(R) == QLatin1String("<TableExpressions>")) {
         J.setJoinType(sqlJoin::CrossJoin);
     } else {

@@ -3,6 +3,7 @@
 #include "CatalogTestSession.h"
 #include "LibDef.h"
 #include "OdbcExec.h"
+#include "SqlStatements.h"
 #include "SqliteOdbcTest.h"
 #include "StatementDiagram.h"
 #include "TableDef.h"
@@ -218,6 +219,22 @@ TEST_F(ombPloviksParserTest, TreesAndBoxesOfStatements)
             EXPECT_EQ(p->LENumber, 0) << c.sql;
         } catch (const OmbError &e) {
             ADD_FAILURE() << c.sql << ": " << e.description().toStdString();
+        }
+    }
+}
+
+TEST_F(ombPloviksParserTest, Db2ForIConstructsGiveTheirTrees)
+{
+    for (const auto &c : SqlStatements::constructs()) {
+        const QString sql = QString::fromStdString(c.text);
+        try {
+            const auto p = parse(sql);
+            EXPECT_EQ(treeText(p->TableAbstract).toStdString(), c.tree) << c.construct << ": " << c.text;
+            EXPECT_TRUE(p->BoxThings) << c.text;
+        } catch (const OmbError &e) {
+            // A statement without FROM clause is refused by number; every other must draw.
+            if (!c.tree.empty() || e.number() != ombPloviksParser::NoFromClause)
+                ADD_FAILURE() << c.construct << ": " << c.text << ": " << e.description().toStdString();
         }
     }
 }
