@@ -55,6 +55,15 @@ ICatalogReports *reports()
     }
 }
 
+void showText(const QString &text, const QString &title)
+{
+    UserPrompt::Question q;
+    q.text = text;
+    q.title = title;
+    q.buttons = UserPrompt::Ok;
+    UserPrompt::current().ask(q);
+}
+
 void report(const QString &operation, const std::exception &e)
 {
     if (const auto *o = dynamic_cast<const OmbError *>(&e))
@@ -238,20 +247,12 @@ void frmQueryDiagram::CombinedIndexes()
 
 void frmQueryDiagram::ShowOnClause()
 {
-    UserPrompt::Question q;
-    q.text = m_currentJoin ? m_currentJoin->OnClause : QString();
-    q.title = tr("SQL On Clause");
-    q.buttons = UserPrompt::Ok;
-    UserPrompt::current().ask(q);
+    showText(m_currentJoin ? m_currentJoin->OnClause : QString(), tr("SQL On Clause"));
 }
 
 void frmQueryDiagram::ShowSql()
 {
-    UserPrompt::Question q;
-    q.text = m_currentNestedTE ? m_currentNestedTE->ExpressionText : QString();
-    q.title = tr("Table Expression Text");
-    q.buttons = UserPrompt::Ok;
-    UserPrompt::current().ask(q);
+    showText(m_currentNestedTE ? m_currentNestedTE->ExpressionText : QString(), tr("Table Expression Text"));
 }
 
 void frmQueryDiagram::ExplodeView()

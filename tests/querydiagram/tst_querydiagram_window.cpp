@@ -1,12 +1,10 @@
 // The query diagram window on the offscreen platform, over a SQLite catalog
 // (generic ODBC mode): what it draws, the node menus and commands, zoom, printing.
-#include "CatalogTestSession.h"
 #include "FlowLink.h"
 #include "LibDef.h"
-#include "OdbcExec.h"
 #include "PrintPreview.h"
 #include "QueryDiagramFixture.h"
-#include "SqliteOdbcTest.h"
+#include "QueryDiagramSqliteTest.h"
 #include "sqlJoin.h"
 
 #include <PrintDoc.h>
@@ -17,21 +15,14 @@
 #include <QMenu>
 #include <QToolBar>
 
-class frmQueryDiagramTest : public SqliteOdbcTest
+class frmQueryDiagramTest : public QueryDiagramSqliteTest
 {
 protected:
     void SetUp() override
     {
-        SqliteOdbcTest::SetUp();
-        m_exec = std::make_unique<OdbcExec>(connectionString());
-        ASSERT_TRUE(m_exec->connected()) << m_exec->lastError().toStdString();
-        ASSERT_TRUE(m_exec->execAll({
-            "create table customer (cust_no integer primary key, cust_name varchar(40))",
-            "create table orders (order_no integer, cust_no integer)",
-            "create view cust_orders as select c.cust_no, o.order_no from customer c join orders o on o.cust_no = "
-            "c.cust_no",
-        })) << m_exec->lastError().toStdString();
-        m_ctx.open(QStringLiteral("Provider=MSDASQL;DSN=%1;UID=;PWD=;").arg(dsn()));
+        QueryDiagramSqliteTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_ctx.session.changeOptions([](SessionOptions &o) {
             o.DiagramTableFill = 0x00E0FFE0;
             o.DiagramTableFont = 0x00000080;
@@ -43,16 +34,6 @@ protected:
             o.DiagramNTEFont = 0x00404040;
         });
     }
-    void TearDown() override
-    {
-        if (m_ctx.connection() && m_ctx.connection()->State())
-            m_ctx.connection()->Close();
-        m_exec.reset();
-        SqliteOdbcTest::TearDown();
-    }
-
-    CatalogTestSession m_ctx;
-    std::unique_ptr<OdbcExec> m_exec;
     QueryDiagramWindows m_w;
 };
 

@@ -15,6 +15,16 @@ template <typename T> bool ContainsObject(const QList<T *> &list, const T *objec
     return list.contains(object);
 }
 
+// The members of from, in its order, that are not in other (by identity).
+template <typename T> QList<T *> without(const QList<T *> &from, const QList<T *> &other)
+{
+    QList<T *> out;
+    for (T *t : from)
+        if (!ContainsObject(other, t))
+            out << t;
+    return out;
+}
+
 template <typename T> QList<T *> alive(const QList<QPointer<T>> &list)
 {
     QList<T *> out;
@@ -98,44 +108,22 @@ FlowLink *FCClass1::NewLink(FlowNode *FromNode, FlowNode *ToNode, const QVariant
 
 QList<FlowLink *> FCClass1::DeSelectedLinks() const
 {
-    const QList<FlowLink *> now = m_fc ? m_fc->selectedLinks() : QList<FlowLink *>();
-    QList<FlowLink *> out;
-    for (FlowLink *l : alive(m_prevSelLinks))
-        if (!ContainsObject(now, l))
-            out << l;
-    return out;
+    return without(alive(m_prevSelLinks), m_fc ? m_fc->selectedLinks() : QList<FlowLink *>());
 }
 
 QList<FlowLink *> FCClass1::NewlySelectedLinks() const
 {
-    const QList<FlowLink *> before = alive(m_prevSelLinks);
-    QList<FlowLink *> out;
-    if (m_fc)
-        for (FlowLink *l : m_fc->selectedLinks())
-            if (!ContainsObject(before, l))
-                out << l;
-    return out;
+    return without(m_fc ? m_fc->selectedLinks() : QList<FlowLink *>(), alive(m_prevSelLinks));
 }
 
 QList<FlowNode *> FCClass1::NewlySelectedNodes() const
 {
-    const QList<FlowNode *> before = alive(m_prevSelNodes);
-    QList<FlowNode *> out;
-    if (m_fc)
-        for (FlowNode *n : m_fc->selectedNodes())
-            if (!ContainsObject(before, n))
-                out << n;
-    return out;
+    return without(m_fc ? m_fc->selectedNodes() : QList<FlowNode *>(), alive(m_prevSelNodes));
 }
 
 QList<FlowNode *> FCClass1::DeSelectedNodes() const
 {
-    const QList<FlowNode *> now = m_fc ? m_fc->selectedNodes() : QList<FlowNode *>();
-    QList<FlowNode *> out;
-    for (FlowNode *n : alive(m_prevSelNodes))
-        if (!ContainsObject(now, n))
-            out << n;
-    return out;
+    return without(alive(m_prevSelNodes), m_fc ? m_fc->selectedNodes() : QList<FlowNode *>());
 }
 
 void FCClass1::recordSelection()

@@ -17,6 +17,16 @@ namespace {
 // The scene's unit is the twip; at 100 % a screen pixel shows 15 of them.
 constexpr double TwipsPerPixel = 15.0;
 
+// The scene's items of one kind, in the order they were added.
+template <typename T> QList<T *> itemsOf(const QGraphicsScene *scene)
+{
+    QList<T *> out;
+    for (QGraphicsItem *i : scene->items(Qt::AscendingOrder))
+        if (auto *t = dynamic_cast<T *>(i))
+            out << t;
+    return out;
+}
+
 } // namespace
 
 FlowChart::FlowChart(QWidget *parent)
@@ -42,10 +52,16 @@ FlowChart::FlowChart(QWidget *parent)
 
 FlowChart::~FlowChart()
 {
-    // Links first, so that no node outlives a link that points to it.
+    // The scene goes first, while this control still stands: its items must not
+    // report selection changes to a control that is half destroyed.
+    disconnect(m_scene, nullptr, this, nullptr);
+    for (FlowNode *n : nodes())
+        n->m_chart = nullptr;
     const QList<FlowLink *> ls = links();
     for (FlowLink *l : ls)
         delete l;
+    setScene(nullptr);
+    delete m_scene;
 }
 
 FlowNode *FlowChart::addNode(double left, double top, double width, double height)
@@ -58,21 +74,12 @@ FlowNode *FlowChart::addNode(double left, double top, double width, double heigh
 
 QList<FlowNode *> FlowChart::nodes() const
 {
-    QList<FlowNode *> out;
-    // The scene lists items in no fixed order; creation order is kept by the sequence property.
-    for (QGraphicsItem *i : m_scene->items(Qt::AscendingOrder))
-        if (auto *n = dynamic_cast<FlowNode *>(i))
-            out << n;
-    return out;
+    return itemsOf<FlowNode>(m_scene);
 }
 
 QList<FlowLink *> FlowChart::links() const
 {
-    QList<FlowLink *> out;
-    for (QGraphicsItem *i : m_scene->items(Qt::AscendingOrder))
-        if (auto *l = dynamic_cast<FlowLink *>(i))
-            out << l;
-    return out;
+    return itemsOf<FlowLink>(m_scene);
 }
 
 FlowNode *FlowChart::node(const QString &key) const

@@ -15,6 +15,15 @@ namespace {
 // Scene units are twips: a point is 20 of them.
 constexpr double TwipsPerPoint = 20.0;
 
+QList<FlowLink *> live(const QList<QPointer<FlowLink>> &links)
+{
+    QList<FlowLink *> out;
+    for (const auto &l : links)
+        if (l)
+            out << l;
+    return out;
+}
+
 } // namespace
 
 FlowNode::FlowNode(FlowChart *chart, const QRectF &rect)
@@ -65,12 +74,7 @@ void FlowNode::setSize(double width, double height)
 {
     prepareGeometryChange();
     m_size = QSizeF(qMax(0.0, width), qMax(0.0, height));
-    for (const auto &l : std::as_const(m_out))
-        if (l)
-            l->updatePath();
-    for (const auto &l : std::as_const(m_in))
-        if (l)
-            l->updatePath();
+    rerouteLinks();
     changed();
 }
 
@@ -125,20 +129,18 @@ void FlowNode::setPicture(const QImage &picture)
 
 QList<FlowLink *> FlowNode::outLinks() const
 {
-    QList<FlowLink *> out;
-    for (const auto &l : m_out)
-        if (l)
-            out << l;
-    return out;
+    return live(m_out);
 }
 
 QList<FlowLink *> FlowNode::inLinks() const
 {
-    QList<FlowLink *> out;
-    for (const auto &l : m_in)
-        if (l)
-            out << l;
-    return out;
+    return live(m_in);
+}
+
+void FlowNode::rerouteLinks()
+{
+    for (FlowLink *l : live(m_out) + live(m_in))
+        l->updatePath();
 }
 
 FlowLink *FlowNode::addLink(FlowNode *destination)
@@ -242,12 +244,7 @@ void FlowNode::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, 
 QVariant FlowNode::itemChange(GraphicsItemChange change, const QVariant &value)
 {
     if (change == ItemPositionHasChanged) {
-        for (const auto &l : std::as_const(m_out))
-            if (l)
-                l->updatePath();
-        for (const auto &l : std::as_const(m_in))
-            if (l)
-                l->updatePath();
+        rerouteLinks();
         if (m_chart)
             m_chart->nodeMoved();
         emit moved(this);

@@ -84,6 +84,7 @@ private:
     friend class FlowChart;
     QPainterPath outline() const;
     void changed();
+    void rerouteLinks();
 
     FlowChart *m_chart;
     QSizeF m_size;
