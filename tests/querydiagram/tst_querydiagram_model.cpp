@@ -200,6 +200,8 @@ TEST_F(ombPloviksParserTest, TreesAndBoxesOfStatements)
         { "SELECT * FROM (SELECT * FROM LIB.T) Q", "NQ(LIB.T)", "" },
         { "SELECT * FROM D INNER JOIN (SELECT * FROM E JOIN F ON 1 = 1) AS X ON X.K = D.K", "J1(D, NX(J1(E, F)))", "" },
         { "SELECT * FROM (SELECT * FROM E) X INNER JOIN D ON X.K = D.K", "J1(NX(E), D)", "" },
+        // In parentheses the nested query keeps its box and name.
+        { "SELECT * FROM ((SELECT * FROM E) X INNER JOIN D ON X.K = D.K)", "J1(NX(E), D)", "" },
         { "SELECT * FROM (VALUES (1, 'A')) AS T (N, S)", "NT(-)", "" },
         { "WITH D AS (SELECT * FROM EMP) SELECT * FROM D JOIN DEPT ON D.X = DEPT.X", "EMP", "" },
         { "SELECT A FROM T1 UNION SELECT A FROM T2", "T1", "" },
