@@ -69,6 +69,8 @@ FlowNode *FlowChart::addNode(double left, double top, double width, double heigh
     auto *n = new FlowNode(this, QRectF(left, top, width, height));
     m_scene->addItem(n);
     markChanged();
+    if (m_redraw)
+        fitSceneRect();
     return n;
 }
 
@@ -211,9 +213,15 @@ void FlowChart::setRedraw(bool on)
     m_redraw = on;
     viewport()->setUpdatesEnabled(on);
     if (on) {
-        m_scene->setSceneRect(m_scene->itemsBoundingRect().adjusted(0, 0, 600, 600) | QRectF(0, 0, 1, 1));
+        fitSceneRect();
         viewport()->update();
     }
+}
+
+void FlowChart::fitSceneRect()
+{
+    // From the origin to a margin beyond the last node, so that scrolling reaches every node.
+    m_scene->setSceneRect(m_scene->itemsBoundingRect().adjusted(0, 0, 600, 600) | QRectF(0, 0, 1, 1));
 }
 
 void FlowChart::setXZoom(int percent)
@@ -300,7 +308,7 @@ void FlowChart::mouseReleaseEvent(QMouseEvent *event)
         QGraphicsView::mouseReleaseEvent(event);
     if (m_pressMoved) {
         m_lastAction = MovedNodes;
-        m_scene->setSceneRect(m_scene->itemsBoundingRect().adjusted(0, 0, 600, 600) | QRectF(0, 0, 1, 1));
+        fitSceneRect();
     } else {
         m_lastAction = m_scene->selectedItems().isEmpty() ? Clicked : Selected;
     }

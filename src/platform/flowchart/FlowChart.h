@@ -91,6 +91,7 @@ private:
     friend class FlowNode;
     friend class FlowLink;
     void applyZoom();
+    void fitSceneRect();
     void trackSelection();
     void nodeMoved();
     QPointF twipsOf(const QPoint &viewportPos) const;
