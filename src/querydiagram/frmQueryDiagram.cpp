@@ -110,7 +110,7 @@ void frmQueryDiagram::buildMenus()
     bar->setObjectName(QStringLiteral("menuBar"));
     auto *file = new QMenu(tr("&File"), this);
     file->setObjectName(QStringLiteral("mnuFile"));
-    // New, Open and Exit have nothing to do in a diagram; the rest stay disabled.
+    // New and Open have nothing to do in a diagram; Exit ends the program as from every other window.
     SharedMenus::addItem(file, "mnuFileNew", tr("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
     SharedMenus::addItem(file, "mnuFileOpen", tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     SharedMenus::addItem(file, "mnuFileClose", tr("&Close"))->setEnabled(false);
@@ -119,7 +119,7 @@ void frmQueryDiagram::buildMenus()
         ->setEnabled(false);
     SharedMenus::addItem(file, "mnuFilePageSetup", tr("Page Set&up..."))->setEnabled(false);
     SharedMenus::addItem(file, "mnuFilePrint", tr("&Print..."))->setEnabled(false);
-    SharedMenus::addItem(file, "mnuFileExit", tr("E&xit Program")); // as in the frame's copy: no action here
+    SharedMenus::addCommandItem(file, "mnuFileExit", tr("E&xit Program"), CommandId::ShutdownProgram);
     auto *edit = new QMenu(tr("&Edit"), this);
     edit->setObjectName(QStringLiteral("mnuEdit"));
     edit->menuAction()->setEnabled(false);
