@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QToolBar>
 
@@ -283,4 +284,20 @@ TEST_F(frmQueryDiagramTest, DiagramFailuresNameTheParseError)
     const auto syntax = StatementDiagram::draw(QStringLiteral("SELECT * FORM T"));
     ASSERT_TRUE(syntax);
     EXPECT_TRUE(syntax->description.startsWith(QStringLiteral("Syntax Error. Token Id found.")));
+}
+
+TEST_F(frmQueryDiagramTest, LongNamesStayInsideTheirBoxes)
+{
+    frmQueryDiagram *w = m_w.diagram(QStringLiteral("SELECT * FROM QSYS2.SYSTABLE_STATISTICS_HISTORY long_alias_name "
+                                                    "LEFT OUTER JOIN customer c ON c.cust_no = long_alias_name.x"));
+    ASSERT_TRUE(w);
+    FlowNode *first = QueryDiagramWindows::nodeNumbered(w, 1);
+    ASSERT_TRUE(first);
+    const QRectF need
+        = QFontMetricsF(first->textFont()).boundingRect(first->textRect(), first->textFlags(), first->text());
+    EXPECT_LE(need.width(), first->textRect().width() + 0.5);
+    EXPECT_LE(need.height(), first->textRect().height() + 0.5);
+    w->resize(700, 400);
+    QApplication::processEvents();
+    QueryDiagramWindows::saveShot(w, QStringLiteral("query-diagram-long-names.png"));
 }

@@ -3,6 +3,7 @@
 #include "FlowChart.h"
 #include "FlowLink.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
@@ -199,6 +200,44 @@ QPainterPath FlowNode::outline() const
     return p;
 }
 
+QRectF FlowNode::textRect() const
+{
+    return QRectF(QPointF(0, 0), m_size).adjusted(60, 40, -60, -40);
+}
+
+QFont FlowNode::textFont() const
+{
+    return fitText().first;
+}
+
+int FlowNode::textFlags() const
+{
+    return fitText().second;
+}
+
+std::pair<QFont, int> FlowNode::fitText() const
+{
+    // A text too large for the node is drawn a little smaller first; a name still too
+    // wide then breaks inside words rather than spill over the outline.
+    QFont f = m_font;
+    const int full = qMax(1, int(std::lround((m_font.pointSizeF() > 0 ? m_font.pointSizeF() : 8) * TwipsPerPoint)));
+    const QRectF inner = textRect();
+    const auto fits = [&](int size, int flags) {
+        f.setPixelSize(size);
+        const QRectF need = QFontMetricsF(f).boundingRect(inner, flags, m_text);
+        return need.width() <= inner.width() + 0.5 && need.height() <= inner.height() + 0.5;
+    };
+    const int step = qMax(1, full / 10);
+    for (int flags : { m_alignment | int(Qt::TextWordWrap), m_alignment | int(Qt::TextWrapAnywhere) }) {
+        const int least = flags & Qt::TextWrapAnywhere ? full / 2 : full * 3 / 4;
+        for (int size = full; size >= least; size -= step)
+            if (fits(size, flags))
+                return { f, flags };
+    }
+    f.setPixelSize(full / 2);
+    return { f, m_alignment | int(Qt::TextWrapAnywhere) };
+}
+
 QRectF FlowNode::boundingRect() const
 {
     const double pad = 30; // the outline's pen and the selection frame
@@ -219,7 +258,7 @@ void FlowNode::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, 
     const QPainterPath path = outline();
     painter->drawPath(path);
 
-    const QRectF inner = QRectF(QPointF(0, 0), m_size).adjusted(60, 40, -60, -40);
+    const QRectF inner = textRect();
     if (!m_picture.isNull()) {
         // Scaled into the node, keeping its shape, centred.
         QSizeF s = m_picture.size();
@@ -228,11 +267,13 @@ void FlowNode::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, 
         painter->drawImage(target, m_picture);
     }
     if (!m_text.isEmpty()) {
-        QFont f = m_font;
-        f.setPixelSize(qMax(1, int(std::lround((m_font.pointSizeF() > 0 ? m_font.pointSizeF() : 8) * TwipsPerPoint))));
-        painter->setFont(f);
+        painter->save();
+        const auto [font, flags] = fitText();
+        painter->setFont(font);
         painter->setPen(m_textColor);
-        painter->drawText(inner, m_alignment | Qt::TextWordWrap, m_text);
+        painter->setClipRect(QRectF(QPointF(0, 0), m_size), Qt::IntersectClip);
+        painter->drawText(textRect(), flags, m_text);
+        painter->restore();
     }
     if (option->state & QStyle::State_Selected) {
         painter->setPen(QPen(QColor(0, 120, 215), 20, Qt::DashLine));

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <utility>
+
 class FlowChart;
 class FlowLink;
 
@@ -62,6 +64,12 @@ public:
     void setAlignment(int alignment);
     QImage picture() const { return m_picture; }
     void setPicture(const QImage &picture);
+    // Where the text goes and the font it is drawn in (sizes in twips): the node's font,
+    // made smaller when the text would not fit.
+    QRectF textRect() const;
+    QFont textFont() const;
+    // Word wrap, or wrap anywhere when a word is wider than the node.
+    int textFlags() const;
 
     // Links that leave this node, in the order they were added.
     QList<FlowLink *> outLinks() const;
@@ -85,6 +93,7 @@ private:
     QPainterPath outline() const;
     void changed();
     void rerouteLinks();
+    std::pair<QFont, int> fitText() const;
 
     FlowChart *m_chart;
     QSizeF m_size;

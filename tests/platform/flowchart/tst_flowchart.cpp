@@ -292,3 +292,19 @@ TEST_F(FlowChartTest, PrintsIntoThePrintDocumentWithSearchableTexts)
     QDir().mkpath(out);
     EXPECT_TRUE(m_chart.grab().save(out + QStringLiteral("/flowchart.png")));
 }
+
+TEST_F(FlowChartTest, LongTextsBreakOrShrinkToStayInsideTheirNode)
+{
+    FlowNode *shortText = m_chart.addNode(0, 0, 1500, 1100);
+    shortText->setText(QStringLiteral("SQL Table: 1\r\nT"));
+    FlowNode *longText = m_chart.addNode(0, 2000, 1500, 1100);
+    longText->setText(QStringLiteral("SQL Table: 1\r\nCUSTOMER_STATISTICS\r\nAlias: cs"));
+    EXPECT_EQ(shortText->textFont().pixelSize(), 160) << "8 points";
+    const QFont f = longText->textFont();
+    EXPECT_NE(longText->textFlags() & Qt::TextWrapAnywhere, 0) << "a name wider than the node";
+    EXPECT_GE(f.pixelSize(), 80);
+    const QRectF need = QFontMetricsF(f).boundingRect(longText->textRect(), longText->textFlags(), longText->text());
+    EXPECT_LE(need.width(), longText->textRect().width() + 0.5);
+    EXPECT_LE(need.height(), longText->textRect().height() + 0.5);
+    EXPECT_EQ(shortText->textFlags() & Qt::TextWrapAnywhere, 0);
+}
