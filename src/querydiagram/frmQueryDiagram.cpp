@@ -99,9 +99,7 @@ void frmQueryDiagram::registerWindow(QObject *owner)
 
 QAction *frmQueryDiagram::menuAction(const QString &objectName) const
 {
-    for (QAction *a : findChildren<QAction *>(objectName))
-        return a;
-    return nullptr;
+    return findChild<QAction *>(objectName);
 }
 
 void frmQueryDiagram::buildMenus()
