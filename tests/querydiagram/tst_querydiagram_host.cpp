@@ -1,5 +1,6 @@
 // The query diagram against the AS/400 host stand-in: the demo library's view
 // drawn from the host catalog, exploded into its own diagram, and printed.
+#include "AS400Utils.h"
 #include "CatalogModel.h"
 #include "HostSessionTest.h"
 #include "LibDef.h"
@@ -130,4 +131,39 @@ TEST_F(frmQueryDiagramHostTest, ExplodingATableWithoutDefinitionReportsIt)
     EXPECT_EQ(QueryDiagramWindows::errorOperation(), QStringLiteral("AS400Utils"));
     EXPECT_EQ(QueryDiagramWindows::errorDescription(), QStringLiteral("View Definition is not available"));
     EXPECT_EQ(QueryDiagramWindows::diagrams().size(), 1);
+}
+
+TEST_F(frmQueryDiagramHostTest, ViewDefinitionsComeFromTheHostCrossReference)
+{
+    AS400Utils utils;
+    const QString definition = utils.GetViewDefinition(QStringLiteral("DEMOLIB"), QStringLiteral("CUST_ORDERS"));
+    EXPECT_TRUE(definition.contains(QStringLiteral("demolib.customer c"), Qt::CaseInsensitive))
+        << definition.toStdString();
+    EXPECT_FALSE(definition.endsWith(QLatin1Char(';')));
+    try {
+        utils.GetViewDefinition(QStringLiteral("DEMOLIB"), QStringLiteral("NOSUCH"));
+        ADD_FAILURE() << "no such view";
+    } catch (const OmbError &e) {
+        EXPECT_EQ(e.number(), 123321123);
+        EXPECT_EQ(e.source(), QStringLiteral("AS400Utils"));
+        EXPECT_EQ(e.description(), QStringLiteral("Error Retrieveing View Definition"));
+    }
+}
+
+TEST_F(frmQueryDiagramHostTest, EveryExplosionOpensAWindowOfItsOwn)
+{
+    // Each explosion opens one more window; the diagram it came from stays as it was.
+    frmQueryDiagram *w = m_w.diagram(
+        QStringLiteral("select * from demolib.cust_orders v join demolib.customer c on c.cust_no = v.cust_no"));
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->flowChart()->nodes().size(), 4);
+    QueryDiagramWindows::rightClick(w, QueryDiagramWindows::nodeNumbered(w, 1));
+    w->tableMenu()->hide();
+    w->menuAction(QStringLiteral("mnuTableExplodeView"))->trigger();
+    EXPECT_EQ(QueryDiagramWindows::diagrams().size(), 2);
+    QueryDiagramWindows::rightClick(w, QueryDiagramWindows::nodeNumbered(w, 1));
+    w->tableMenu()->hide();
+    w->menuAction(QStringLiteral("mnuTableExplodeView"))->trigger();
+    EXPECT_EQ(QueryDiagramWindows::diagrams().size(), 3);
+    EXPECT_EQ(QueryDiagramWindows::errorDescription(), QString());
 }
