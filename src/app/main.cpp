@@ -8,6 +8,7 @@
 #include "Startup.h"
 #include "WidgetUserPrompt.h"
 #include "frmDocument.h"
+#include "frmQueryDiagram.h"
 #include "ombEditorCls.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     RunnerWindows::registerWindows();
     ResultWindows::registerWindows();
     frmDocument::registerWindow();
+    frmQueryDiagram::registerWindow();
     HostServices::registerServices();
     ASPWizard::registerWindow();
     QueryDriver::registerWindow();

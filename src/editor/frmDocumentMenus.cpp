@@ -1,10 +1,13 @@
 // The SQL editor's toolbar and menus.
 #include "CodeEditor.h"
+#include "ErrDisplay.h"
 #include "IPageWizard.h"
 #include "SQLStmtRunner.h"
 #include "SharedMenus.h"
+#include "StatementDiagram.h"
 #include "ToolbarIcons.h"
 #include "frmDocument.h"
+#include "frmDocumentStatusBar.h"
 #include <ombRuntime/Commands.h>
 #include <ombRuntime/Session.h>
 #include <ombRuntime/Windows.h>
@@ -227,7 +230,30 @@ void frmDocument::buildStatementMenu()
     connect(exec, &QAction::triggered, this, [this] { ExecuteCurrentStatement(); });
     QAction *all = SharedMenus::addItem(m_mnuStatement, "mnuStatementExecuteAll", tr("Execute &All From Cursor Pos"));
     connect(all, &QAction::triggered, this, [this] { ExecuteAllFromPos(); });
-    addPending(m_mnuStatement, "mnuStatementDiagram", tr("&Diagram Current"));
+    QAction *diagram = SharedMenus::addItem(m_mnuStatement, "mnuStatementDiagram", tr("&Diagram Current"));
+    diagram->setEnabled(StatementDiagram::available());
+    connect(m_mnuStatement, &QMenu::aboutToShow, diagram,
+        [diagram] { diagram->setEnabled(StatementDiagram::available()); });
+    connect(diagram, &QAction::triggered, this, [this] {
+        const auto say = [this](const QString &text) {
+            m_stBar->setPanelText(3, text);
+            m_stBar->repaintNow();
+        };
+        say(QStringLiteral("Grabbing Statement..."));
+        const QString stmt = GetSqlStmt();
+        if (stmt.isEmpty()) {
+            ErrDisplay::ErrDisp(QStringLiteral("No Statement"),
+                QStringLiteral("Please ensure that your cursor is in a valid SQL statement to execute this function"),
+                QString(), QString());
+            return;
+        }
+        const auto failure = StatementDiagram::draw(stmt, say);
+        m_rtfTexT->setMarkedLine(-1);
+        if (failure)
+            ErrDisplay::ErrDisp(failure->operation, failure->description, QString(), QString());
+        else
+            m_stBar->setPanelText(3, QString());
+    });
     m_mnuStatement->addSeparator()->setObjectName(QStringLiteral("mnuStatementBar1"));
     QAction *clear = SharedMenus::addItem(m_mnuStatement, "mnuStatementClearLog", tr("&Clear Log Window"));
     connect(clear, &QAction::triggered, this, [this] { ClearLog(); });

@@ -3,7 +3,12 @@
 #include "HostNames.h"
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcstmt.h>
+#include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/AdoParameters.h>
+#include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/ClText.h>
+#include <ombRuntime/DbNull.h>
+#include <ombRuntime/OmbError.h>
 #include <ombRuntime/Session.h>
 
 #include <QRandomGenerator>
@@ -374,4 +379,37 @@ bool AS400Utils::replaceInOneUnit(const QStringList &lines, QString *error)
     if (autocommit != SQL_AUTOCOMMIT_OFF)
         con->SetACOn();
     return ok;
+}
+
+QString AS400Utils::GetViewDefinition(const QString &library, const QString &view)
+{
+    const AdoCommandPtr cmd = AdoCommand::create();
+    cmd->setActiveConnection(Session::instance().MainConnection());
+    cmd->setCommandText(QStringLiteral("select DBXDFN from qsys") + catalogSeparator()
+        + QStringLiteral("qadbxlfi where DBXLIB=? and DBXLFI = ?"));
+    cmd->setCommandType(adCmdText);
+    cmd->Parameters().Append(cmd->CreateParameter(QStringLiteral("P1"), adVarChar, adParamInput, 128, library));
+    cmd->Parameters().Append(cmd->CreateParameter(QStringLiteral("P2"), adVarChar, adParamInput, 128, view));
+    const AdoRecordsetPtr rs = AdoRecordset::create();
+    rs->setCursorLocation(adUseClient);
+    rs->Open(cmd);
+    const QString source = QStringLiteral("AS400Utils");
+    if (rs->Eof())
+        throw OmbError(123321123, source, QStringLiteral("Error Retrieveing View Definition"));
+    const QVariant definition = rs->Fields().Item(0).Value();
+    rs->Close();
+    if (omb::isDbNull(definition) || definition.isNull())
+        throw OmbError(123321123, source, QStringLiteral("View Definition is not available"));
+    // One statement per definition: line breaks kept, trailing blanks and terminator dropped.
+    QStringList lines = definition.toString().split(QLatin1Char('\n'));
+    for (QString &l : lines) {
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+        while (!l.isEmpty() && l.back().isSpace())
+            l.chop(1);
+    }
+    QString text = lines.join(QStringLiteral("\r\n")).trimmed();
+    if (text.endsWith(QLatin1Char(';')))
+        text.chop(1);
+    return text;
 }

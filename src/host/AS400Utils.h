@@ -46,6 +46,11 @@ public:
     bool SaveToMember(const QString &vLibrary, const QString &vFileName, const QString &vMember, bool vOverWrite,
         const QStringList &T);
 
+    // The text of a view's definition from the host's cross-reference (QADBXLFI) on
+    // the main connection. Raises OmbError 123321123 (source "AS400Utils") when the
+    // host has no such view or keeps no definition for it.
+    QString GetViewDefinition(const QString &library, const QString &view);
+
     SaveResult lastResult() const { return m_result; }
     QString errorText() const { return m_error; }
 

@@ -1,5 +1,7 @@
 #include "FromClauseReader.h"
 
+#include <algorithm>
+
 std::string FromClauseReader::Element::describe() const
 {
     switch (kind) {
@@ -96,7 +98,7 @@ std::shared_ptr<FromClauseReader::Element> FromClauseReader::buildTableExpressio
     const std::string h = head(*x);
     if (h == "<Single Table>")
         return buildSimpleTable(*x);
-    if (h == "<TableExpressions>" || h == "<TableExpression>") {
+    if (h == "<TableExpressions>" || h == "<TableExpression>" || h == "<Cross Join>") {
         auto j = std::make_shared<Element>();
         j->kind = Element::Join;
         buildJoin(*x, *j);
@@ -106,8 +108,8 @@ std::shared_ptr<FromClauseReader::Element> FromClauseReader::buildTableExpressio
         auto n = std::make_shared<Element>();
         n->kind = Element::Nested;
         n->inner = buildTableExpression(reduction(token(*x, 1)));
-        const Token &t0 = token(r, 0);
-        n->expressionText = m_t.name(t0.symbol) == "FullSelect" ? text(reduction(t0)) : text(reduction(token(r, 1)));
+        // The nested query's own text, also when it is the whole FROM clause.
+        n->expressionText = text(reduction(token(*x, 1)));
         n->correlation = nestedCorrelation(*x);
         return n;
     }
@@ -117,6 +119,8 @@ std::shared_ptr<FromClauseReader::Element> FromClauseReader::buildTableExpressio
 std::string FromClauseReader::nestedCorrelation(const Reduction &n) const
 {
     const Reduction &c = reduction(token(n, 3));
+    if (c.tokens.empty())
+        return "NTE" + std::to_string(++m_unnamed); // written without a correlation name
     if (c.tokens.size() == 2)
         return data(token(reduction(token(c, 1)), 0));
     return data(token(c, 0));
@@ -127,23 +131,29 @@ std::shared_ptr<FromClauseReader::Element> FromClauseReader::buildSimpleTable(co
     auto e = std::make_shared<Element>();
     e->kind = Element::Table;
     const Reduction &n = reduction(token(p, 0));
-    switch (n.tokens.size()) {
-    case 5:
-        e->table = data(token(reduction(token(n, 4)), 0));
-        e->schema = data(token(reduction(token(n, 2)), 0));
-        e->host = data(token(reduction(token(n, 0)), 0));
-        break;
-    case 4:
-        e->table = data(token(reduction(token(n, 0)), 0));
-        break;
-    case 3:
-        e->table = data(token(reduction(token(n, 2)), 0));
-        e->schema = data(token(reduction(token(n, 0)), 0));
-        break;
-    default:
-        e->table = data(token(n, 0));
-        break;
-    }
+    if (head(n) == "<Table Function>") {
+        // TABLE(function(...)): the function names the table.
+        std::string name = text(reduction(token(n, 2)));
+        name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+        e->table = name;
+    } else
+        switch (n.tokens.size()) {
+        case 5:
+            e->table = data(token(reduction(token(n, 4)), 0));
+            e->schema = data(token(reduction(token(n, 2)), 0));
+            e->host = data(token(reduction(token(n, 0)), 0));
+            break;
+        case 4:
+            e->table = data(token(reduction(token(n, 0)), 0));
+            break;
+        case 3:
+            e->table = data(token(reduction(token(n, 2)), 0));
+            e->schema = data(token(reduction(token(n, 0)), 0));
+            break;
+        default:
+            e->table = data(token(n, 0));
+            break;
+        }
     const Reduction &c = reduction(token(p, 1));
     try {
         if (c.tokens.size() == 2)
@@ -158,9 +168,16 @@ std::shared_ptr<FromClauseReader::Element> FromClauseReader::buildSimpleTable(co
 
 int FromClauseReader::joinTypeFromKeywords(const Reduction &k) const
 {
+    for (const Token &t : k.tokens) {
+        const std::string s = m_t.text(t.symbol);
+        if (s == "EXCEPTION" || s == "<Exception Side>")
+            return 5;
+    }
     if (k.tokens.size() == 1)
-        return 6;
+        return 1; // plain JOIN is an inner join
     const std::string t0 = m_t.text(token(k, 0).symbol);
+    if (t0 == "FULL")
+        return 10;
     if (t0 == "LEFT")
         return k.tokens.size() == 3 ? 2 : 6;
     if (t0 == "RIGHT")
@@ -185,7 +202,8 @@ std::shared_ptr<FromClauseReader::Element> FromClauseReader::operand(
         n->correlation = nestedCorrelation(d);
         return n;
     }
-    if (h == "<TableExpression>" || crossRight || (allowExpressions && h == "<TableExpressions>")) {
+    if (h == "<TableExpression>" || h == "<Cross Join>" || crossRight
+        || (allowExpressions && h == "<TableExpressions>")) {
         auto j = std::make_shared<Element>();
         j->kind = Element::Join;
         buildJoin(d, *j);
@@ -198,6 +216,12 @@ void FromClauseReader::buildJoin(const Reduction &r, Element &j) const
 {
     const std::string h = head(r);
     const bool six = r.tokens.size() == 6;
+    if (h == "<Cross Join>") {
+        j.joinType = 4;
+        j.left = operand(token(r, 0), false, false);
+        j.right = operand(token(r, 3), false, false);
+        return;
+    }
     if (h == "<TableExpressions>") {
         j.joinType = 4;
     } else {
@@ -205,13 +229,7 @@ void FromClauseReader::buildJoin(const Reduction &r, Element &j) const
         j.onClause = onClause(reduction(token(r, six ? 4 : 3)));
     }
     if (six) {
-        const Reduction &l = reduction(token(r, 1));
-        if (head(l) == "<NestedTableExpression>") {
-            j.correlation.clear();
-            j.left = buildTableExpression(reduction(token(l, 1)));
-        } else {
-            j.left = operand(token(r, 1), false, false);
-        }
+        j.left = operand(token(r, 1), false, false);
         j.right = operand(token(r, 3), true, false);
         return;
     }

@@ -38,7 +38,11 @@ public:
     {
     }
 
-    std::shared_ptr<Element> build(const TableParser::Reduction &root) const { return buildTableExpression(root); }
+    std::shared_ptr<Element> build(const TableParser::Reduction &root) const
+    {
+        m_unnamed = 0;
+        return buildTableExpression(root);
+    }
 
     // The head text of a reduction, "<" name ">".
     std::string head(const TableParser::Reduction &r) const;
@@ -64,4 +68,5 @@ private:
     std::string onClause(const Reduction &f) const;
 
     const CgtTables &m_t;
+    mutable int m_unnamed = 0;
 };

@@ -153,7 +153,10 @@ inline const std::vector<Rejected> &rejected()
         { "SELECT A,\r\nB,\r\nFROM T", 3, "FROM" },
         { "SELECT * FROM A JOIN B WHERE A.K = B.K", 1, "WHERE" },
         { "SELECT * FROM A LEFT OUTER B ON A.K = B.K", 1, "B" },
-        { "SELECT * FROM (SELECT * FROM T)", 1, "" },
+        { "SELECT * FROM (SELECT * FROM T", 1, "" },
+        { "SELECT * FROM TABLE(F(A => ))", 1, ")" },
+        { "SELECT * FROM A CROSS JOIN B ON A.K = B.K", 1, "ON" },
+        { "SELECT JSON_OBJECT(KEY A VALUE B) FROM T", 1, "A" },
         { "SELECT * FROM T ORDER A", 1, "A" },
         { "SELECT * FROM T GROUP BY", 1, "" },
         { "SELECT (A FROM T", 1, "FROM" },
@@ -196,21 +199,101 @@ inline const std::vector<FromTree> &fromTrees()
         { "SELECT * FROM A LEFT EXCEPTION JOIN B ON 1 = 1", "J5(A, B)" },
         { "SELECT * FROM A RIGHT EXCEPTION JOIN B ON 1 = 1", "J5(A, B)" },
         { "SELECT * FROM A CROSS JOIN B", "J4(A, B)" },
-        { "SELECT * FROM A X JOIN B Y ON X.K = Y.K LEFT OUTER JOIN C Z ON Z.K = Y.K", "J2(J6(A X, B Y), C Z)" },
+        { "SELECT * FROM A X JOIN B Y ON X.K = Y.K LEFT OUTER JOIN C Z ON Z.K = Y.K", "J2(J1(A X, B Y), C Z)" },
         { "SELECT * FROM A INNER JOIN (B INNER JOIN C ON B.K = C.K) ON A.K = B.K", "J1(A, J1(B, C))" },
         { "SELECT * FROM (A INNER JOIN B ON A.K = B.K) INNER JOIN C ON C.K = A.K", "J1(J1(A, B), C)" },
         { "SELECT * FROM A INNER JOIN B ON A.K = B.K CROSS JOIN C", "J4(J1(A, B), C)" },
-        { "SELECT * FROM A CROSS JOIN B INNER JOIN C ON B.K = C.K", "J4(A, J1(B, C))" },
+        { "SELECT * FROM A CROSS JOIN B INNER JOIN C ON B.K = C.K", "J1(J4(A, B), C)" },
+        { "SELECT * FROM A JOIN B ON 1 = 1", "J1(A, B)" },
+        { "SELECT * FROM A FULL OUTER JOIN B ON 1 = 1", "J10(A, B)" },
+        { "SELECT * FROM A FULL JOIN B ON 1 = 1", "J10(A, B)" },
         { "SELECT * FROM (SELECT * FROM LIB.T) AS Q", "NQ(LIB.T)" },
         { "SELECT * FROM (SELECT * FROM LIB.T) Q", "NQ(LIB.T)" },
         { "SELECT * FROM (SELECT * FROM T) AS Q (A, B)", "NQ(T)" },
-        { "SELECT * FROM D INNER JOIN (SELECT * FROM E JOIN F ON 1 = 1) AS X ON X.K = D.K", "J1(D, NX(J6(E, F)))" },
+        { "SELECT * FROM D INNER JOIN (SELECT * FROM E JOIN F ON 1 = 1) AS X ON X.K = D.K", "J1(D, NX(J1(E, F)))" },
         { "SELECT * FROM (SELECT * FROM E) X INNER JOIN D ON X.K = D.K", "J1(NX(E), D)" },
         { "SELECT A FROM T1 UNION SELECT A FROM T2", "T1" },
         { "INSERT INTO T SELECT * FROM U INNER JOIN V ON U.K = V.K", "J1(U, V)" },
         { "CREATE VIEW V AS SELECT * FROM LIB/T1 A, LIB/T2 B", "J4(LIB.T1 A, LIB.T2 B)" },
         { "SELECT * FROM \"My Lib\".\"Order Lines\" \"ol\"", "\"My Lib\".\"Order Lines\" \"ol\"" },
         { "SELECT * FROM T; SELECT * FROM U", "T" },
+    };
+    return list;
+}
+
+struct Construct
+{
+    std::string construct;
+    std::string text;
+    std::string tree; // FromClauseReader::Element::describe(); empty for a statement without FROM
+};
+
+// DB2 for i that users write, by construct, with the FROM-clause tree the diagram reads.
+inline const std::vector<Construct> &constructs()
+{
+    static const std::vector<Construct> list = {
+        { "named arguments",
+            "SELECT JOB_NAME, AUTHORIZATION_NAME FROM TABLE(QSYS2.ACTIVE_JOB_INFO(DETAILED_INFO => 'ALL', "
+            "SUBSYSTEM_LIST_FILTER => 'QBATCH')) X WHERE JOB_TYPE = 'BCH'",
+            "QSYS2.ACTIVE_JOB_INFO X" },
+        { "named arguments",
+            "SELECT * FROM TABLE(QSYS2.OBJECT_STATISTICS(OBJECT_SCHEMA => 'QSYS2', OBJTYPELIST => "
+            "'*FILE', OBJECT_NAME => '*ALL')) AS O ORDER BY OBJNAME",
+            "QSYS2.OBJECT_STATISTICS O" },
+        { "named arguments",
+            "SELECT * FROM TABLE(QSYS2.JOBLOG_INFO('*')) A JOIN TABLE(QSYS2.ACTIVE_JOB_INFO("
+            "JOB_NAME_FILTER => '*ALL', DETAILED_INFO => 'NONE')) B ON A.FROM_JOB = B.JOB_NAME",
+            "J1(QSYS2.JOBLOG_INFO A, QSYS2.ACTIVE_JOB_INFO B)" },
+        { "named arguments", "SELECT SYSTOOLS.LPRINTF(FMT => 'x', VAL => CURRENT DATE), F(1, B => 2) FROM T", "T" },
+        { "named arguments", "VALUES QSYS2.QCMDEXC(COMMAND => 'DSPLIB QGPL')", "" },
+        { "no correlation name", "SELECT * FROM (SELECT * FROM QSYS2.SYSTABLES)", "NNTE1(QSYS2.SYSTABLES)" },
+        { "no correlation name", "SELECT * FROM A, LATERAL (SELECT * FROM B WHERE B.K = A.K)", "J4(A, NNTE1(B))" },
+        { "no correlation name", "SELECT * FROM (SELECT * FROM A) JOIN (SELECT * FROM B) ON 1 = 1",
+            "J1(NNTE1(A), NNTE2(B))" },
+        { "no correlation name", "SELECT * FROM (SELECT * FROM A) AS X, (SELECT * FROM B)", "J4(NX(A), NNTE1(B))" },
+        { "JSON_TABLE",
+            "SELECT T.* FROM JSON_TABLE(:DOC, 'lax $' COLUMNS(ID INTEGER PATH 'lax $.id', NAME VARCHAR(50) "
+            "PATH 'lax $.name' NULL ON EMPTY)) AS T",
+            "JSON_TABLE T" },
+        { "JSON_TABLE",
+            "SELECT * FROM JSON_TABLE(SYSTOOLS.HTTPGETCLOB('http://x', NULL), '$.items[*]' AS ITEMS "
+            "COLUMNS(SEQ FOR ORDINALITY, ITEM CLOB(1M) FORMAT JSON PATH '$.item' DEFAULT 'none' ON ERROR, "
+            "NESTED PATH '$.tags[*]' COLUMNS(TAG VARCHAR(20) PATH '$')) ERROR ON ERROR) X",
+            "JSON_TABLE X" },
+        { "JSON_TABLE",
+            "SELECT * FROM CUSTOMER C CROSS JOIN JSON_TABLE(C.DOC, '$' COLUMNS(A INT PATH '$.a', "
+            "NESTED '$.b' COLUMNS(B INT))) J",
+            "J4(CUSTOMER C, JSON_TABLE J)" },
+        { "XMLTABLE",
+            "SELECT X.* FROM XMLTABLE('$d/emps/emp' PASSING DOC AS \"d\" COLUMNS EMPNO CHAR(6) PATH '@id', "
+            "NAME VARCHAR(30) DEFAULT '' PATH 'name', SEQ FOR ORDINALITY) AS X",
+            "XMLTABLE X" },
+        { "JSON_OBJECT", "SELECT JSON_OBJECT('id' : EMPNO, 'name' : TRIM(LASTNAME)) FROM EMPLOYEE", "EMPLOYEE" },
+        { "JSON_OBJECT",
+            "SELECT JSON_OBJECT(KEY 'id' VALUE EMPNO, KEY 'dept' VALUE WORKDEPT FORMAT JSON ABSENT ON "
+            "NULL), JSON_OBJECT() FROM EMPLOYEE E",
+            "EMPLOYEE E" },
+        { "host variables", "SELECT * FROM EMPLOYEE WHERE EMPNO = :EMPREC.EMPNO AND WORKDEPT = :DEPT:DEPTIND",
+            "EMPLOYEE" },
+        { "host variables",
+            "SELECT LASTNAME INTO :EMPREC.LASTNAME :IND FROM EMPLOYEE WHERE BONUS > :MINBONUS INDICATOR "
+            ":MININD",
+            "EMPLOYEE" },
+        { "host variables", "UPDATE EMPLOYEE SET BONUS = :BONUS :BONUSIND WHERE EMPNO = :DS.EMPNO", "" },
+        { "FOR SYSTEM NAME",
+            "CREATE VIEW MYLIB.CUSTOMER_ORDERS FOR SYSTEM NAME CUSTORD AS SELECT * FROM MYLIB.CUSTOMER "
+            "C JOIN MYLIB.ORDERS O ON O.CUSNO = C.CUSNO",
+            "J1(MYLIB.CUSTOMER C, MYLIB.ORDERS O)" },
+        { "FOR SYSTEM NAME", "CREATE OR REPLACE VIEW V FOR SYSTEM NAME VSHORT (A, B) AS SELECT A, B FROM T", "T" },
+        { "keyword names", "SELECT J.USER, J.TYPE, J.VALUE, J.YEAR, LIB.J.KEY FROM JOBS J", "JOBS J" },
+        { "keyword names", "SELECT A AS USER, B AS KEY, C AS POSITION, D AS CURRENT_DATE, TYPE, DATA FROM T", "T" },
+        { "keyword names", "INSERT INTO T (USER, YEAR, MONTH, VALUE, SYSTEM) VALUES (USER, 2024, 1, 'X', 'S')", "" },
+        { "keyword names", "SELECT * FROM T X (USER, TYPE) WHERE X.USER = CURRENT USER", "T" },
+        { "cross join nesting", "SELECT * FROM A CROSS JOIN B JOIN C ON A.K = C.K", "J1(J4(A, B), C)" },
+        { "cross join nesting", "SELECT * FROM A CROSS JOIN B CROSS JOIN C", "J4(J4(A, B), C)" },
+        { "cross join nesting", "SELECT * FROM A CROSS JOIN B LEFT OUTER JOIN C ON C.X = A.X AND C.Y = B.Y, D",
+            "J4(J2(J4(A, B), C), D)" },
+        { "cross join nesting", "SELECT * FROM A JOIN B ON A.K = B.K CROSS JOIN C", "J4(J1(A, B), C)" },
     };
     return list;
 }

@@ -213,6 +213,42 @@ TEST_F(SqlGrammarTest, EveryAcceptedQueryGivesACompleteFromTree)
     }
 }
 
+TEST_F(SqlGrammarTest, Db2ForIConstructsAsTheDiagramReadsThem)
+{
+    FromClauseReader reader(tables());
+    for (const auto &c : SqlStatements::constructs()) {
+        const auto o = parse(c.text);
+        ASSERT_EQ(o.result, TableParser::Result::Accept) << c.construct << ": " << c.text;
+        if (c.tree.empty()) {
+            EXPECT_FALSE(reader.findFrom(*o.root)) << c.text;
+            continue;
+        }
+        try {
+            const auto tree = reader.build(*o.root);
+            ASSERT_TRUE(tree) << c.text;
+            EXPECT_EQ(tree->describe(), c.tree) << c.construct << ": " << c.text;
+        } catch (const FromClauseReader::ObjectError &e) {
+            ADD_FAILURE() << c.text << ": " << e.what();
+        }
+    }
+}
+
+TEST_F(SqlGrammarTest, CrossJoinsAreJoinsOfTheChain)
+{
+    const CgtTables &t = tables();
+    ASSERT_GE(t.symbol("Cross Join"), 0);
+    int crossRules = 0;
+    for (std::size_t r = 0; r < t.rules.size(); ++r) {
+        if (t.name(t.rules[r].head) != "Cross Join")
+            continue;
+        ++crossRules;
+        ASSERT_EQ(t.rules[r].rhs.size(), 4u);
+        EXPECT_EQ(t.name(t.rules[r].rhs[1]), "CROSS");
+        EXPECT_EQ(t.name(t.rules[r].rhs[2]), "JOIN");
+    }
+    EXPECT_EQ(crossRules, 1);
+}
+
 TEST_F(SqlGrammarTest, JoinConditionAndNestedQueryTexts)
 {
     FromClauseReader reader(tables());

@@ -218,3 +218,29 @@ TEST_F(SqlGrammarEngineTest, NamePartsAndCorrelationClausesHaveTheirIdentifierAt
     EXPECT_EQ(single->tokens[0].reduction->tokens[0].text, u"mytab");
     EXPECT_EQ(single->tokens[1].reduction->tokens[0].text, u"x");
 }
+
+TEST_F(SqlGrammarEngineTest, Db2ForIConstructsParseWithTheirFromTrees)
+{
+    TableParser reference(*s_tables);
+    FromClauseReader reader(*s_tables);
+    for (const auto &c : SqlStatements::constructs()) {
+        const EngineResult r = run(*s_engine, c.text);
+        ASSERT_EQ(r.result, gpMsgAccept) << c.construct << ": " << c.text << "\nline " << r.line << " token "
+                                         << toUtf8(r.tokenData);
+        const auto expected = reference.parse(toUtf16(c.text));
+        ASSERT_EQ(expected.result, TableParser::Result::Accept) << c.text;
+        EXPECT_TRUE(sameTree(*convert(r.root), *expected.root)) << c.text;
+        const auto root = convert(r.root);
+        if (c.tree.empty()) {
+            EXPECT_FALSE(reader.findFrom(*root)) << c.text;
+            continue;
+        }
+        try {
+            const auto tree = reader.build(*root);
+            ASSERT_TRUE(tree) << c.text;
+            EXPECT_EQ(tree->describe(), c.tree) << c.construct << ": " << c.text;
+        } catch (const FromClauseReader::ObjectError &e) {
+            ADD_FAILURE() << c.text << ": " << e.what();
+        }
+    }
+}

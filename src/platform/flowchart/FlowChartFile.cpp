@@ -1,0 +1,189 @@
+#include "FlowChartFile.h"
+
+#include "FlowChart.h"
+#include "FlowLink.h"
+#include "FlowNode.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <exception>
+
+namespace {
+
+const QString Format = QStringLiteral("Ombrix Flowchart");
+constexpr int Version = 1;
+
+QString imageText(const QImage &image)
+{
+    if (image.isNull())
+        return QString();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QImage imageOf(const QString &text)
+{
+    if (text.isEmpty())
+        return QImage();
+    return QImage::fromData(QByteArray::fromBase64(text.toLatin1()), "PNG");
+}
+
+QColor colorOf(const QJsonValue &v, const QColor &fallback)
+{
+    const QColor c = QColor::fromString(v.toString());
+    return c.isValid() ? c : fallback;
+}
+
+} // namespace
+
+bool FlowChartFile::save(const FlowChart &chart, const QString &path, QString *error)
+{
+    QJsonArray nodes;
+    QHash<const FlowNode *, int> index;
+    const QList<FlowNode *> ns = chart.nodes();
+    for (FlowNode *n : ns) {
+        index.insert(n, int(nodes.size()));
+        nodes.append(QJsonObject {
+            { QStringLiteral("key"), n->key() },
+            { QStringLiteral("text"), n->text() },
+            { QStringLiteral("tag"), n->tag() },
+            { QStringLiteral("tooltip"), n->tooltip() },
+            { QStringLiteral("userData"), double(n->userData()) },
+            { QStringLiteral("left"), n->left() },
+            { QStringLiteral("top"), n->top() },
+            { QStringLiteral("width"), n->width() },
+            { QStringLiteral("height"), n->height() },
+            { QStringLiteral("shape"), int(n->shape_()) },
+            { QStringLiteral("fill"), n->fillColor().name() },
+            { QStringLiteral("textColor"), n->textColor().name() },
+            { QStringLiteral("outline"), n->outlineColor().name() },
+            { QStringLiteral("outlineStyle"), int(n->outlineStyle()) },
+            { QStringLiteral("font"), n->font().toString() },
+            { QStringLiteral("alignment"), n->alignment() },
+            { QStringLiteral("picture"), imageText(n->picture()) },
+        });
+    }
+    QJsonArray links;
+    for (FlowLink *l : chart.links()) {
+        if (!l->from() || !l->to())
+            continue;
+        links.append(QJsonObject {
+            { QStringLiteral("from"), index.value(l->from()) },
+            { QStringLiteral("to"), index.value(l->to()) },
+            { QStringLiteral("key"), l->key() },
+            { QStringLiteral("text"), l->text() },
+            { QStringLiteral("color"), l->color().name() },
+            { QStringLiteral("style"), l->lineStyle() },
+            { QStringLiteral("arrow"), l->arrow() },
+            { QStringLiteral("hidden"), l->isHidden() },
+            { QStringLiteral("selectable"), l->isSelectable() },
+        });
+    }
+    const QJsonObject root { { QStringLiteral("format"), Format }, { QStringLiteral("version"), Version },
+        { QStringLiteral("background"), chart.backColor().name() }, { QStringLiteral("nodes"), nodes },
+        { QStringLiteral("links"), links } };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool FlowChartFile::load(FlowChart &chart, const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonObject root = doc.object();
+    if (doc.isNull() || root.value(QStringLiteral("format")).toString() != Format) {
+        *error = QStringLiteral("%1 is not a flowchart file.").arg(path);
+        return false;
+    }
+    if (root.value(QStringLiteral("version")).toInt() > Version) {
+        *error = QStringLiteral("%1 was written by a newer version of the program.").arg(path);
+        return false;
+    }
+    const QJsonArray nodes = root.value(QStringLiteral("nodes")).toArray();
+    const QJsonArray links = root.value(QStringLiteral("links")).toArray();
+    // Checked before anything is replaced.
+    QStringList keys;
+    for (const QJsonValue &v : nodes + links) {
+        const QString key = v.toObject().value(QStringLiteral("key")).toString();
+        if (!key.isEmpty() && keys.contains(key)) {
+            *error = QStringLiteral("%1 uses the key %2 twice.").arg(path, key);
+            return false;
+        }
+        keys << key;
+    }
+    for (const QJsonValue &v : links) {
+        const QJsonObject o = v.toObject();
+        const int from = o.value(QStringLiteral("from")).toInt(-1), to = o.value(QStringLiteral("to")).toInt(-1);
+        if (from < 0 || to < 0 || from >= nodes.size() || to >= nodes.size()) {
+            *error = QStringLiteral("%1 has a link to a node it does not hold.").arg(path);
+            return false;
+        }
+    }
+
+    const bool redraw = chart.redraw();
+    chart.setRedraw(false);
+    chart.clear();
+    chart.setBackColor(colorOf(root.value(QStringLiteral("background")), chart.backColor()));
+    QList<FlowNode *> made;
+    for (const QJsonValue &v : nodes) {
+        const QJsonObject o = v.toObject();
+        FlowNode *n
+            = chart.addNode(o.value(QStringLiteral("left")).toDouble(), o.value(QStringLiteral("top")).toDouble(),
+                o.value(QStringLiteral("width")).toDouble(), o.value(QStringLiteral("height")).toDouble());
+        n->setKey(o.value(QStringLiteral("key")).toString());
+        n->setText(o.value(QStringLiteral("text")).toString());
+        n->setTag(o.value(QStringLiteral("tag")).toString());
+        n->setTooltip(o.value(QStringLiteral("tooltip")).toString());
+        n->setUserData(qint64(o.value(QStringLiteral("userData")).toDouble()));
+        n->setShape(FlowNode::Shape(qBound(0, o.value(QStringLiteral("shape")).toInt(), int(FlowNode::Octagon))));
+        n->setFillColor(colorOf(o.value(QStringLiteral("fill")), Qt::white));
+        n->setTextColor(colorOf(o.value(QStringLiteral("textColor")), Qt::black));
+        n->setOutlineColor(colorOf(o.value(QStringLiteral("outline")), Qt::black));
+        n->setOutlineStyle(Qt::PenStyle(qBound(0, o.value(QStringLiteral("outlineStyle")).toInt(1), 5)));
+        QFont f = n->font();
+        if (f.fromString(o.value(QStringLiteral("font")).toString()))
+            n->setFont(f);
+        n->setAlignment(o.value(QStringLiteral("alignment")).toInt(Qt::AlignCenter));
+        n->setPicture(imageOf(o.value(QStringLiteral("picture")).toString()));
+        made << n;
+    }
+    for (const QJsonValue &v : links) {
+        const QJsonObject o = v.toObject();
+        FlowLink *l
+            = made[o.value(QStringLiteral("from")).toInt()]->addLink(made[o.value(QStringLiteral("to")).toInt()]);
+        if (!l)
+            continue;
+        l->setKey(o.value(QStringLiteral("key")).toString());
+        l->setText(o.value(QStringLiteral("text")).toString());
+        l->setColor(colorOf(o.value(QStringLiteral("color")), Qt::black));
+        l->setLineStyle(o.value(QStringLiteral("style")).toInt());
+        l->setArrow(o.value(QStringLiteral("arrow")).toBool(true));
+        l->setHidden(o.value(QStringLiteral("hidden")).toBool());
+        l->setSelectable(o.value(QStringLiteral("selectable")).toBool(true));
+    }
+    chart.setRedraw(redraw);
+    return true;
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include <QColor>
+#include <QGraphicsObject>
+#include <QPointer>
+
+class FlowNode;
+
+// A link between two nodes of the flowchart control, drawn from the origin's edge
+// to the destination's edge with an arrow head.
+class FlowLink : public QGraphicsObject
+{
+    Q_OBJECT
+public:
+    // 0 a straight line, 1 a right-angled line through the middle, 2 a dashed straight line.
+    enum LineStyle { Straight = 0, RightAngle = 1, Dashed = 2 };
+
+    FlowLink(FlowNode *from, FlowNode *to);
+    ~FlowLink() override;
+
+    FlowNode *from() const { return m_from; }
+    FlowNode *to() const { return m_to; }
+    QString key() const { return m_key; }
+    // Throws std::invalid_argument when another node or link of the control has the key.
+    void setKey(const QString &key);
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    QColor color() const { return m_color; }
+    void setColor(const QColor &c);
+    int lineStyle() const { return m_style; }
+    void setLineStyle(int style);
+    bool arrow() const { return m_arrow; }
+    void setArrow(bool on);
+    bool isHidden() const { return !isVisible(); }
+    void setHidden(bool hidden) { setVisible(!hidden); }
+    bool isSelectable() const { return flags() & ItemIsSelectable; }
+    void setSelectable(bool on);
+    // The points of the line in scene twips, first at the origin's edge.
+    QList<QPointF> points() const;
+
+    void updatePath();
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+private:
+    QPointer<FlowNode> m_from;
+    QPointer<FlowNode> m_to;
+    QString m_key;
+    QString m_text;
+    QColor m_color = Qt::black;
+    int m_style = Straight;
+    bool m_arrow = true;
+    QPainterPath m_path;
+    QPolygonF m_head;
+};

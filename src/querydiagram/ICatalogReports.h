@@ -1,0 +1,25 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class sqlSimpleTable;
+
+// The catalog reports the query diagram's nodes run, each shown on the screen in a
+// new print preview. The catalog reports module registers it as a service
+// (Windows::registerService<ICatalogReports>); without it the commands are disabled.
+// A report shows its own failures; what it raises the caller reports.
+class ICatalogReports
+{
+public:
+    virtual ~ICatalogReports() = default;
+    virtual void ReportBasicFileAttributes(const QString &library, const QString &table, bool screenOnly) = 0;
+    virtual void ReportTableColumns(const QString &library, const QString &table, bool screenOnly) = 0;
+    virtual void ReportTableIndexes(const QString &library, const QString &table, bool screenOnly) = 0;
+    virtual void ReportSqlUsableIndexes(const QString &library, const QString &table, bool screenOnly) = 0;
+    virtual void ReportIndexStatistics(const QString &library, const QString &table, bool screenOnly) = 0;
+    virtual void ReportDatabaseRelations(const QString &library, const QString &table, bool screenOnly) = 0;
+    virtual void ReportUniqueValues(const QString &library, const QString &table, bool screenOnly) = 0;
+    virtual void ReportCombinedIndexes(const QList<std::shared_ptr<sqlSimpleTable>> &tables, bool screenOnly) = 0;
+};

@@ -1,0 +1,35 @@
+#pragma once
+#include <QString>
+
+#include <memory>
+
+class sqlTableAbstract;
+using sqlTableAbstractPtr = std::shared_ptr<sqlTableAbstract>;
+
+// One element of a statement's FROM clause: a table, a join of two elements or a
+// nested table expression. The plain class answers 0, the empty text or nothing to
+// every member. Trees are built once by the statement parser and never changed.
+class sqlTableAbstract : public std::enable_shared_from_this<sqlTableAbstract>
+{
+public:
+    sqlTableAbstract() = default;
+    sqlTableAbstract(const sqlTableAbstract &) = delete;
+    sqlTableAbstract &operator=(const sqlTableAbstract &) = delete;
+    virtual ~sqlTableAbstract();
+
+    // Height of the element's subtree; a table counts 1.
+    virtual qint32 Depth() const { return 0; }
+    virtual QString JoinText() const { return QString(); }
+    virtual qint32 JoinType() const { return 0; }
+    // The operand at the 1-based index; nothing outside the element's operands.
+    virtual sqlTableAbstractPtr Joinees(qint32 vIndex) const;
+    virtual QString CorrelationName() const { return QString(); }
+    virtual QString Name() const { return QString(); }
+    virtual qint32 NJoinees() const { return 0; }
+};
+
+// The larger of two values, the first when they are equal.
+inline qint32 MaxLong(qint32 a, qint32 b)
+{
+    return b > a ? b : a;
+}

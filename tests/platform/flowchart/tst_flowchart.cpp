@@ -1,0 +1,310 @@
+// The flowchart control and its wrapper on the offscreen platform.
+#include "FCClass1.h"
+#include "FlowChart.h"
+#include "FlowLink.h"
+#include "FlowNode.h"
+
+#include <PrintDoc.h>
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+class FlowChartTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_chart.resize(600, 400);
+        m_wrapper.Setup(&m_chart);
+    }
+    // The viewport pixel at which a diagram point (twips) is shown.
+    QPoint pixelOf(const QPointF &twips) const { return m_chart.mapFromScene(twips); }
+
+    FlowChart m_chart;
+    FCClass1 m_wrapper;
+};
+
+TEST_F(FlowChartTest, GeneratedKeysCountEveryCallAndStayUniqueAcrossWrappers)
+{
+    FlowNode *a = m_wrapper.NewNode(0, 0, 1000, 500);
+    FlowNode *b = m_wrapper.NewNode(2000, 0, 1000, 500, QStringLiteral("mine"));
+    FlowNode *c = m_wrapper.NewNode(4000, 0, 1000, 500);
+    EXPECT_EQ(a->key(), QStringLiteral("k1"));
+    EXPECT_EQ(b->key(), QStringLiteral("mine"));
+    EXPECT_EQ(c->key(), QStringLiteral("k3"));
+    FlowLink *l = m_wrapper.NewLink(a, c);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->key(), QStringLiteral("k4"));
+    EXPECT_EQ(l->lineStyle(), FlowLink::Straight);
+    EXPECT_EQ(m_wrapper.NewLink(a, b, QStringLiteral("ab"), true)->lineStyle(), FlowLink::RightAngle);
+
+    // A second wrapper over the same control never hands out a key the control holds.
+    FCClass1 second;
+    second.Setup(&m_chart);
+    FlowNode *d = second.NewNode(0, 2000, 1000, 500);
+    EXPECT_EQ(d->key(), QStringLiteral("k2"));
+    FlowNode *e = second.NewNode(0, 4000, 1000, 500);
+    EXPECT_EQ(e->key(), QStringLiteral("k5"));
+    EXPECT_EQ(m_chart.node(QStringLiteral("k3")), c);
+
+    // A given key the control holds already is refused and leaves nothing behind.
+    const int nodes = int(m_chart.nodes().size());
+    EXPECT_THROW(m_wrapper.NewNode(0, 0, 10, 10, QStringLiteral("mine")), std::invalid_argument);
+    EXPECT_EQ(m_chart.nodes().size(), nodes);
+}
+
+TEST_F(FlowChartTest, ALinkTheControlDoesNotMakeLeavesTheCounter)
+{
+    FlowChart other;
+    FlowNode *a = m_wrapper.NewNode(0, 0, 1000, 500);
+    FlowNode *foreign = other.addNode(0, 0, 100, 100);
+    const int before = m_wrapper.KeyCounter();
+    EXPECT_EQ(m_wrapper.NewLink(a, foreign), nullptr);
+    EXPECT_EQ(m_wrapper.NewLink(a, nullptr), nullptr);
+    EXPECT_EQ(m_wrapper.KeyCounter(), before);
+    EXPECT_TRUE(a->outLinks().isEmpty());
+}
+
+TEST_F(FlowChartTest, NodeCentresRoundHalvesToEven)
+{
+    struct Case
+    {
+        double left, top, width, height;
+        int x, y;
+    };
+    const std::vector<Case> cases = { { 0, 0, 1000, 500, 500, 250 }, { 100, 200, 1001, 1003, 600, 701 },
+        { 0, 0, 2.5, 3.5, 1, 2 }, { 10.5, 11.5, 0, 0, 10, 12 } };
+    for (const Case &c : cases) {
+        FlowNode *n = m_chart.addNode(c.left, c.top, c.width, c.height);
+        qint32 x = 0, y = 0;
+        m_wrapper.GetNodeCenter(n, x, y);
+        EXPECT_EQ(x, c.x) << c.left << " " << c.width;
+        EXPECT_EQ(y, c.y) << c.top << " " << c.height;
+    }
+}
+
+TEST_F(FlowChartTest, SelectionChangesAreReportedByMemberWithTheSetsOfChange)
+{
+    FlowNode *a = m_wrapper.NewNode(0, 0, 1000, 500);
+    FlowNode *b = m_wrapper.NewNode(3000, 0, 1000, 500);
+    FlowLink *l = m_wrapper.NewLink(a, b);
+    QSignalSpy spy(&m_wrapper, &FCClass1::SelChange);
+    m_wrapper.CheckSelChange(); // the additions set the changed flag
+    EXPECT_EQ(spy.count(), 1);
+    m_wrapper.CheckSelChange();
+    EXPECT_EQ(spy.count(), 1) << "nothing changed since the last check";
+    EXPECT_TRUE(m_wrapper.DeSelectedLinks().isEmpty());
+
+    a->setSelected(true);
+    m_chart.clearChanged();
+    m_wrapper.CheckSelChange();
+    EXPECT_EQ(spy.count(), 2);
+
+    // Same count, another member: still a change.
+    a->setSelected(false);
+    b->setSelected(true);
+    l->setSelected(true);
+    int seen = -1;
+    QObject::connect(&m_wrapper, &FCClass1::SelChange, &m_wrapper, [&] {
+        EXPECT_EQ(m_wrapper.NewlySelectedNodes(), QList<FlowNode *>({ b }));
+        EXPECT_EQ(m_wrapper.DeSelectedNodes(), QList<FlowNode *>({ a }));
+        EXPECT_EQ(m_wrapper.NewlySelectedLinks(), QList<FlowLink *>({ l }));
+        EXPECT_TRUE(m_wrapper.DeSelectedLinks().isEmpty());
+        seen = spy.count();
+    });
+    m_wrapper.CheckSelChange();
+    EXPECT_EQ(spy.count(), 3);
+    EXPECT_EQ(seen, 3);
+    EXPECT_TRUE(m_wrapper.NewlySelectedNodes().isEmpty()) << "the selection was recorded";
+    EXPECT_EQ(m_chart.selectedNode(), b);
+}
+
+TEST_F(FlowChartTest, MouseEventsPassOnAndOnlyButtonsCheckTheSelection)
+{
+    m_chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_chart));
+    FlowNode *a = m_wrapper.NewNode(300, 300, 1500, 900);
+    m_wrapper.CheckSelChange();
+    QSignalSpy sel(&m_wrapper, &FCClass1::SelChange);
+    QSignalSpy down(&m_wrapper, &FCClass1::MouseDown);
+    QSignalSpy click(&m_wrapper, &FCClass1::Click);
+    QSignalSpy move(&m_wrapper, &FCClass1::MouseMove);
+    const QPoint p = pixelOf(a->sceneRectTwips().center());
+    QMouseEvent hover(QEvent::MouseMove, QPointF(p + QPoint(20, 10)), m_chart.viewport()->mapToGlobal(QPointF(p)),
+        Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(m_chart.viewport(), &hover);
+    EXPECT_EQ(move.count(), 1);
+    EXPECT_EQ(sel.count(), 0);
+    QTest::mouseClick(m_chart.viewport(), Qt::LeftButton, {}, p);
+    EXPECT_TRUE(a->isSelected());
+    ASSERT_GE(down.count(), 1);
+    EXPECT_EQ(down.first().at(0).value<qint16>(), 1);
+    EXPECT_NEAR(down.first().at(2).toFloat(), p.x() * 15.0, 0.5);
+    EXPECT_EQ(click.count(), 1);
+    EXPECT_GE(sel.count(), 1);
+    EXPECT_EQ(m_chart.lastUserAction(), FlowChart::Selected);
+}
+
+TEST_F(FlowChartTest, DraggingANodeIsAMoveAndMarksTheDiagramChanged)
+{
+    m_chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_chart));
+    FlowNode *a = m_wrapper.NewNode(300, 300, 1500, 900);
+    FlowNode *b = m_wrapper.NewNode(3000, 300, 1500, 900);
+    FlowLink *l = m_wrapper.NewLink(a, b);
+    m_wrapper.CheckSelChange();
+    QSignalSpy sel(&m_wrapper, &FCClass1::SelChange);
+    const QPoint p = pixelOf(a->sceneRectTwips().center());
+    QTest::mousePress(m_chart.viewport(), Qt::LeftButton, {}, p);
+    for (int i = 1; i <= 5; ++i) {
+        QMouseEvent ev(QEvent::MouseMove, QPointF(p + QPoint(i * 10, i * 8)),
+            m_chart.viewport()->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_chart.viewport(), &ev);
+    }
+    QTest::mouseRelease(m_chart.viewport(), Qt::LeftButton, {}, p + QPoint(50, 40));
+    EXPECT_GT(a->left(), 300 + 500);
+    EXPECT_EQ(m_chart.lastUserAction(), FlowChart::MovedNodes);
+    EXPECT_EQ(m_wrapper.LastUserAction(), 3);
+    // The move set the changed flag, which the release's check reported and cleared.
+    EXPECT_GE(sel.count(), 1);
+    EXPECT_FALSE(m_chart.isChanged());
+    // The link follows its node.
+    EXPECT_TRUE(l->points().first().x() > 300 + 500);
+}
+
+TEST_F(FlowChartTest, ZoomAndScrollMapPointerPositionsToTheDiagram)
+{
+    m_chart.resize(300, 200);
+    m_chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_chart));
+    FlowNode *far = m_chart.addNode(20000, 15000, 1500, 1100);
+    m_chart.addNode(200, 200, 1500, 1100);
+    for (int zoom : { 25, 100, 200 }) {
+        m_chart.setXZoom(zoom);
+        m_chart.setYZoom(zoom);
+        m_chart.centerOn(far);
+        QApplication::processEvents();
+        const QPoint p = pixelOf(far->sceneRectTwips().center());
+        // As the diagram windows do it: scroll position plus pointer times 100 over the zoom.
+        const QPointF diagram(
+            m_chart.scrollX() + p.x() * 15.0 * 100 / zoom, m_chart.scrollY() + p.y() * 15.0 * 100 / zoom);
+        EXPECT_EQ(m_chart.nodeAt(diagram), far) << zoom;
+    }
+    EXPECT_EQ(m_chart.nodeAt(QPointF(10000, 10000)), nullptr);
+}
+
+TEST_F(FlowChartTest, SavedDiagramsLoadBackWholeAndBadFilesChangeNothing)
+{
+    QTemporaryDir dir;
+    FlowNode *a = m_wrapper.NewNode(100, 200, 1500, 1100);
+    a->setText(QStringLiteral("1\r\nCUSTOMER"));
+    a->setTag(QStringLiteral("TABLE"));
+    a->setTooltip(QStringLiteral("tip"));
+    a->setUserData(7);
+    a->setShape(FlowNode::RoundRect);
+    a->setFillColor(QColor(0xfd, 0xb8, 0xb9));
+    QImage pic(8, 8, QImage::Format_ARGB32);
+    pic.fill(Qt::red);
+    a->setPicture(pic);
+    FlowNode *b = m_wrapper.NewNode(3000, 200, 1500, 1100, QStringLiteral("B"));
+    FlowLink *l = m_wrapper.NewLink(a, b, QStringLiteral("L"), true);
+    l->setText(QStringLiteral("joins"));
+    const QString path = dir.filePath(QStringLiteral("d.ofc"));
+    ASSERT_TRUE(m_chart.save(path)) << m_chart.errorString().toStdString();
+    EXPECT_FALSE(m_chart.isChanged());
+
+    FlowChart copy;
+    ASSERT_TRUE(copy.load(path)) << copy.errorString().toStdString();
+    ASSERT_EQ(copy.nodes().size(), 2);
+    FlowNode *a2 = copy.node(QStringLiteral("k1"));
+    ASSERT_TRUE(a2);
+    EXPECT_EQ(a2->text(), a->text());
+    EXPECT_EQ(a2->tag(), QStringLiteral("TABLE"));
+    EXPECT_EQ(a2->tooltip(), QStringLiteral("tip"));
+    EXPECT_EQ(a2->userData(), 7);
+    EXPECT_EQ(a2->shape_(), FlowNode::RoundRect);
+    EXPECT_EQ(a2->fillColor(), a->fillColor());
+    EXPECT_EQ(a2->picture().pixelColor(3, 3), QColor(Qt::red));
+    EXPECT_EQ(a2->sceneRectTwips(), a->sceneRectTwips());
+    ASSERT_EQ(a2->outLinks().size(), 1);
+    EXPECT_EQ(a2->outLinks().first()->key(), QStringLiteral("L"));
+    EXPECT_EQ(a2->outLinks().first()->to()->key(), QStringLiteral("B"));
+    EXPECT_EQ(a2->outLinks().first()->lineStyle(), FlowLink::RightAngle);
+    EXPECT_EQ(a2->outLinks().first()->text(), QStringLiteral("joins"));
+
+    const QString bad = dir.filePath(QStringLiteral("bad.ofc"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"format": "Ombrix Flowchart", "version": 1, "nodes": [], "links": [{"from": 0, "to": 3}]})");
+    f.close();
+    EXPECT_FALSE(copy.load(bad));
+    EXPECT_FALSE(copy.errorString().isEmpty());
+    EXPECT_EQ(copy.nodes().size(), 2);
+    EXPECT_FALSE(copy.load(dir.filePath(QStringLiteral("missing.ofc"))));
+}
+
+TEST_F(FlowChartTest, RemovingANodeTakesItsLinksAndDeleteSelectionRemovesTheSelected)
+{
+    FlowNode *a = m_wrapper.NewNode(0, 0, 1000, 500);
+    FlowNode *b = m_wrapper.NewNode(2000, 0, 1000, 500);
+    FlowNode *c = m_wrapper.NewNode(4000, 0, 1000, 500);
+    m_wrapper.NewLink(a, b);
+    m_wrapper.NewLink(b, c);
+    EXPECT_TRUE(m_chart.removeNode(QStringLiteral("k2")));
+    EXPECT_FALSE(m_chart.removeNode(QStringLiteral("k2")));
+    EXPECT_TRUE(m_chart.links().isEmpty());
+    c->setSelected(true);
+    m_chart.deleteSelection();
+    EXPECT_EQ(m_chart.nodes(), QList<FlowNode *>({ a }));
+}
+
+TEST_F(FlowChartTest, PrintsIntoThePrintDocumentWithSearchableTexts)
+{
+    FlowNode *a = m_wrapper.NewNode(200, 200, 1500, 1100);
+    a->setText(QStringLiteral("SQL Table: 1\r\nCUSTOMER"));
+    FlowNode *b = m_wrapper.NewNode(4000, 2000, 1500, 1100);
+    b->setText(QStringLiteral("ORDERS"));
+    m_wrapper.NewLink(a, b);
+    a->setSelected(true);
+    PrintDoc doc;
+    doc.startDoc();
+    doc.paragraph(QStringLiteral("SELECT * FROM CUSTOMER"));
+    doc.render(m_chart);
+    doc.endDoc();
+    EXPECT_EQ(doc.pageCount(), 1);
+    EXPECT_TRUE(doc.find(QStringLiteral("CUSTOMER")).found());
+    EXPECT_TRUE(doc.find(QStringLiteral("ORDERS")).found());
+    EXPECT_TRUE(a->isSelected()) << "printing leaves the selection";
+    QTemporaryDir dir;
+    EXPECT_TRUE(doc.saveAsPdf(dir.filePath(QStringLiteral("d.pdf"))));
+    EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("d.pdf"))).size(), 500);
+
+    m_chart.resize(500, 300);
+    m_chart.show();
+    QTest::qWait(20);
+    const QString out = QDir::currentPath() + QStringLiteral("/artifacts");
+    QDir().mkpath(out);
+    EXPECT_TRUE(m_chart.grab().save(out + QStringLiteral("/flowchart.png")));
+}
+
+TEST_F(FlowChartTest, LongTextsBreakOrShrinkToStayInsideTheirNode)
+{
+    FlowNode *shortText = m_chart.addNode(0, 0, 1500, 1100);
+    shortText->setText(QStringLiteral("SQL Table: 1\r\nT"));
+    FlowNode *longText = m_chart.addNode(0, 2000, 1500, 1100);
+    longText->setText(QStringLiteral("SQL Table: 1\r\nCUSTOMER_STATISTICS\r\nAlias: cs"));
+    EXPECT_EQ(shortText->textFont().pixelSize(), 160) << "8 points";
+    const QFont f = longText->textFont();
+    EXPECT_NE(longText->textFlags() & Qt::TextWrapAnywhere, 0) << "a name wider than the node";
+    EXPECT_GE(f.pixelSize(), 80);
+    const QRectF need = QFontMetricsF(f).boundingRect(longText->textRect(), longText->textFlags(), longText->text());
+    EXPECT_LE(need.width(), longText->textRect().width() + 0.5);
+    EXPECT_LE(need.height(), longText->textRect().height() + 0.5);
+    EXPECT_EQ(shortText->textFlags() & Qt::TextWrapAnywhere, 0);
+}
