@@ -261,6 +261,8 @@ void Browse3dSetup::cancel()
     if (m_configuring || m_finished)
         return;
     m_finished = true;
+    // The dialog may hold the runner's last reference: it must live through its handler.
+    const std::shared_ptr<SQLStmtRunner> runner = m_runner;
     release();
     if (m_canceled)
         m_canceled();
@@ -294,6 +296,7 @@ void Browse3dSetup::closeEvent(QCloseEvent *event)
     if (!m_finished) {
         // Closed through its frame: the runner must still close the result and end its run.
         m_finished = true;
+        const std::shared_ptr<SQLStmtRunner> runner = m_runner;
         release();
         if (m_canceled)
             m_canceled();
