@@ -33,11 +33,17 @@ QWidget *F3::frameWindow()
 {
     if (!parentWidget() && Ombrix40MainMod::MainFrame) {
         QMdiSubWindow *sub = Ombrix40MainMod::MainFrame->addChild(this);
+        sub->resize(sub->sizeHint());
         sub->move(omb::twipsToPixels(kDesignLeft), omb::twipsToPixels(kDesignTop));
     }
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
         return sub;
     return this;
+}
+
+QSize F3::sizeHint() const
+{
+    return { omb::twipsToPixels(kDesignWidth), omb::twipsToPixels(kDesignHeight) };
 }
 
 bool F3::windowMaximized()

@@ -19,6 +19,8 @@ public:
     void Release() override { }
     QObject *qobject() override { return this; }
 
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

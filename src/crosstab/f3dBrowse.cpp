@@ -277,9 +277,11 @@ void f3dBrowse::placeZList()
     int labelLeft = 75;
     if (inner > 4750)
         labelLeft = inner - 4740;
-    m_label6->setGeometry(omb::twipsToPixels(labelLeft), 0, omb::twipsToPixels(kZLabelTwips), height);
-    m_cbCurrentZ->setGeometry(
-        omb::twipsToPixels(labelLeft + kZLabelTwips), 2, omb::twipsToPixels(kZListTwips), std::max(height - 4, 1));
+    const int listLeft = omb::twipsToPixels(labelLeft + kZLabelTwips);
+    m_cbCurrentZ->setGeometry(listLeft, 2, omb::twipsToPixels(kZListTwips), std::max(height - 4, 1));
+    // A label text wider than the design's label grows to the left, never under the list.
+    const int labelWidth = std::max(omb::twipsToPixels(kZLabelTwips), m_label6->sizeHint().width() + 6);
+    m_label6->setGeometry(std::max(0, listLeft - labelWidth), 0, std::min(labelWidth, listLeft), height);
 }
 
 // ------------------------------------------------------------------ loading

@@ -256,6 +256,11 @@ TEST_F(f3dBrowseTest, ThreeDimensionsZListLayersAndSwaps)
     EXPECT_EQ(z->itemText(0), "#NULL#");
     EXPECT_EQ(sheet(*w->grid()).at(0), QStringList({ "", "2023", "2024", "Total" }));
     EXPECT_EQ(sheet(*w->grid()).at(2), QStringList({ "B", "7", "0", "7" }));
+
+    subWindowOf(w)->setGeometry(0, 0, 760, 420);
+    QCoreApplication::processEvents();
+    QDir().mkpath(QDir::currentPath() + "/artifacts");
+    EXPECT_TRUE(frame->grab().save(QDir::currentPath() + "/artifacts/crosstab-window-3d.png"));
 }
 
 TEST_F(f3dBrowseTest, CopySheetAndSelection)
@@ -336,6 +341,10 @@ TEST_F(f3dBrowseTest, ChartsOfRowColumnGridAndRegion)
     trigger(w, "mnuGraphCurrentRow");
     EXPECT_EQ(charts().size(), 4) << "after Selected Region the shared window is filled again";
     EXPECT_EQ(region->title(omb::ChartControl::TitleTop), "yr 2023 by region");
+
+    flushDeletes();
+    QDir().mkpath(QDir::currentPath() + "/artifacts");
+    EXPECT_TRUE(frame->grab().save(QDir::currentPath() + "/artifacts/crosstab-charts.png"));
 }
 
 TEST_F(f3dBrowseTest, ChartsIncludingZ)

@@ -252,7 +252,12 @@ void ChartControl::draw()
     }
     const int seriesCount = m_table.seriesCount();
     const int pointCount = m_table.pointCount();
-    m_chart->legend()->setVisible(seriesCount > 0 && seriesCount <= kMaxLegendEntries);
+    bool named = false;
+    for (int s = 0; s < seriesCount && !named; ++s)
+        named = !m_table.seriesLegend(s).isEmpty();
+    // A legend of blank entries says nothing; a pie's legend names its slices.
+    m_chart->legend()->setVisible(
+        (named || m_type == ChartType::Pie) && seriesCount > 0 && seriesCount <= kMaxLegendEntries);
 
     if (m_type == ChartType::Pie) {
         drawPie();

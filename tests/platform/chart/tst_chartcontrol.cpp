@@ -90,6 +90,7 @@ TEST_F(ChartControlTest, ValueReadsBackFromTheCurrentSeries)
     EXPECT_DOUBLE_EQ(chart.value(1), 0.0);
     chart.closeData();
     EXPECT_DOUBLE_EQ(chart.value(1, 1), 7.5);
+    EXPECT_FALSE(chart.chart()->legend()->isVisible()) << "no series has a legend";
 }
 
 TEST_F(ChartControlTest, AxisMaximumHoldsUntilTheNextTable)
