@@ -1,9 +1,8 @@
 #include "Browse3dSetup.h"
 
 #include "AdoHelpers.h"
+#include "CrossTabMdi.h"
 #include "ErrDisplay.h"
-#include "Ombrix40MainMod.h"
-#include "frmMain.h"
 #include <ombRuntime/AdoFields.h>
 #include <ombRuntime/Twips.h>
 
@@ -14,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -140,11 +138,7 @@ void Browse3dSetup::Show()
 {
     if (m_finished)
         return;
-    if (!parentWidget() && Ombrix40MainMod::MainFrame)
-        Ombrix40MainMod::MainFrame->addChild(this);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->show();
-    show();
+    CrossTabMdi::show(this);
 }
 
 int Browse3dSetup::browseType() const
@@ -281,10 +275,7 @@ void Browse3dSetup::Unload()
         return;
     m_unloaded = true;
     m_finished = true;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    CrossTabMdi::close(this);
 }
 
 void Browse3dSetup::closeEvent(QCloseEvent *event)

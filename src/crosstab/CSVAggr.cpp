@@ -161,10 +161,17 @@ CrossTabCube CSVAggr::Qry1(int ka) const
 CrossTabCube CSVAggr::Qry2(int ka, int kb) const
 {
     checkQuery({ ka, kb });
+    return sum2(ka, kb, 0, 0);
+}
+
+CrossTabCube CSVAggr::sum2(int ka, int kb, int kc, int z) const
+{
     CrossTabCube r(m_valueCount + 1, NumVals(ka) + 1, NumVals(kb) + 1);
     const std::size_t width = std::size_t(m_valueCount) + 1;
     for (std::int32_t row = 0; row < m_rowCount; ++row) {
         const std::int32_t *keys = &m_rowKeys[std::size_t(row) * std::size_t(m_keyCount)];
+        if (z != 0 && keys[kc - 1] != z)
+            continue;
         const int x = keys[ka - 1], y = keys[kb - 1];
         const double *values = &m_rowValues[std::size_t(row) * width];
         for (int j = 0; j <= m_valueCount; ++j) {
@@ -207,21 +214,5 @@ CrossTabCube CSVAggr::Layer(int ka, int kb, int kc, int z) const
     checkQuery({ ka, kb, kc });
     if (z < 0 || z > NumVals(kc))
         throw std::invalid_argument("CSVAggr::Layer: no such layer");
-    CrossTabCube r(m_valueCount + 1, NumVals(ka) + 1, NumVals(kb) + 1);
-    const std::size_t width = std::size_t(m_valueCount) + 1;
-    for (std::int32_t row = 0; row < m_rowCount; ++row) {
-        const std::int32_t *keys = &m_rowKeys[std::size_t(row) * std::size_t(m_keyCount)];
-        if (z != 0 && keys[kc - 1] != z)
-            continue;
-        const int x = keys[ka - 1], y = keys[kb - 1];
-        const double *values = &m_rowValues[std::size_t(row) * width];
-        for (int j = 0; j <= m_valueCount; ++j) {
-            const double v = values[j];
-            r.at(j, 0, 0) += v;
-            r.at(j, x, 0) += v;
-            r.at(j, 0, y) += v;
-            r.at(j, x, y) += v;
-        }
-    }
-    return r;
+    return sum2(ka, kb, kc, z);
 }

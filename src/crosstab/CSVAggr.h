@@ -76,6 +76,8 @@ private:
     };
 
     std::int32_t FindRow(const RowKeyT &key) const;
+    // Qry2 (ka, kb) over the rows of layer z of dimension kc (z 0: every row).
+    CrossTabCube sum2(int ka, int kb, int kc, int z) const;
     void checkDimension(int k) const;
     void checkQuery(std::initializer_list<int> dims) const;
     static double numberOf(const QVariant &value);

@@ -103,51 +103,41 @@ void CrossTabGraphs::CopySheet()
 
 void CrossTabGraphs::CurrentRow()
 {
-    IChartWindow *window = Windows::service<IChartWindow>();
-    if (!window)
-        return;
-    const omb::FlexGrid &grid = *m_window.grid();
-    const int R = grid.row(), X = m_window.XCount();
-    if (!window->windowMaximized())
-        window->moveTo(kChartTop, kChartLeft);
-    omb::ChartControl *chart = window->ChartFX1();
-    chart->setPointLabels(true);
-    chart->openData(1, X);
-    chart->setCurrentSeries(0);
-    chart->setTitle(omb::ChartControl::TitleTop,
-        yField() + QLatin1Char(' ') + grid.textMatrix(R, 0) + QStringLiteral(" by ") + xField());
-    double max = 0;
-    for (int p = 0; p < X; ++p) {
-        const double v = CrossTabText::chartValue(grid.textMatrix(R, p + 1));
-        chart->setValue(p, v);
-        max = std::max(max, chart->value(p));
-        chart->setPointLegend(p, grid.textMatrix(0, p + 1));
-    }
-    chart->closeData();
-    chart->setAxisMaximum(0, max);
-    window->Show();
-    window->Release();
+    currentLine(true);
 }
 
 void CrossTabGraphs::CurrentColumn()
+{
+    currentLine(false);
+}
+
+// The current row over the data columns, or the current column over the data
+// rows, in the shared chart window, which is let go after showing.
+void CrossTabGraphs::currentLine(bool row)
 {
     IChartWindow *window = Windows::service<IChartWindow>();
     if (!window)
         return;
     const omb::FlexGrid &grid = *m_window.grid();
-    const int C = grid.col(), Y = m_window.YCount();
+    const int R = grid.row(), C = grid.col();
+    const int points = row ? m_window.XCount() : m_window.YCount();
     if (!window->windowMaximized())
         window->moveTo(kChartTop, kChartLeft);
     omb::ChartControl *chart = window->ChartFX1();
-    chart->openData(1, Y);
+    // One series of a row reads best with its values on the bars.
+    if (row)
+        chart->setPointLabels(true);
+    chart->openData(1, points);
     chart->setCurrentSeries(0);
     chart->setTitle(omb::ChartControl::TitleTop,
-        xField() + QLatin1Char(' ') + grid.textMatrix(0, C) + QStringLiteral(" by ") + yField());
+        row ? yField() + QLatin1Char(' ') + grid.textMatrix(R, 0) + QStringLiteral(" by ") + xField()
+            : xField() + QLatin1Char(' ') + grid.textMatrix(0, C) + QStringLiteral(" by ") + yField());
     double max = 0;
-    for (int p = 0; p < Y; ++p) {
-        chart->setValue(p, CrossTabText::chartValue(grid.textMatrix(p + 1, C)));
+    for (int p = 0; p < points; ++p) {
+        const QString text = row ? grid.textMatrix(R, p + 1) : grid.textMatrix(p + 1, C);
+        chart->setValue(p, CrossTabText::chartValue(text));
         max = std::max(max, chart->value(p));
-        chart->setPointLegend(p, grid.textMatrix(p + 1, 0));
+        chart->setPointLegend(p, row ? grid.textMatrix(0, p + 1) : grid.textMatrix(p + 1, 0));
     }
     chart->closeData();
     chart->setAxisMaximum(0, max);

@@ -37,6 +37,7 @@ private:
     // The chart's title pieces: an axis's field name.
     QString xField() const;
     QString yField() const;
+    void currentLine(bool row);
     void alongZ(bool row);
 
     f3dBrowse &m_window;

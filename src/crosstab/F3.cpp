@@ -1,8 +1,7 @@
 #include "F3.h"
 
 #include "ChartControl.h"
-#include "Ombrix40MainMod.h"
-#include "frmMain.h"
+#include "CrossTabMdi.h"
 #include <ombRuntime/Twips.h>
 
 #include <QMdiSubWindow>
@@ -31,14 +30,10 @@ F3::~F3() = default;
 
 QWidget *F3::frameWindow()
 {
-    if (!parentWidget() && Ombrix40MainMod::MainFrame) {
-        QMdiSubWindow *sub = Ombrix40MainMod::MainFrame->addChild(this);
+    return CrossTabMdi::frameOf(this, [](QMdiSubWindow *sub) {
         sub->resize(sub->sizeHint());
         sub->move(omb::twipsToPixels(kDesignLeft), omb::twipsToPixels(kDesignTop));
-    }
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        return sub;
-    return this;
+    });
 }
 
 QSize F3::sizeHint() const

@@ -2,11 +2,10 @@
 
 #include "CrossTabGraphs.h"
 #include "CrossTabLoader.h"
+#include "CrossTabMdi.h"
 #include "CrossTabText.h"
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
-#include "Ombrix40MainMod.h"
-#include "frmMain.h"
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/OmbError.h>
 #include <ombRuntime/Progress.h>
@@ -24,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -243,11 +241,7 @@ void f3dBrowse::Show()
 {
     if (m_closed)
         return;
-    if (!parentWidget() && Ombrix40MainMod::MainFrame)
-        Ombrix40MainMod::MainFrame->addChild(this);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->show();
-    show();
+    CrossTabMdi::show(this);
 }
 
 void f3dBrowse::closeEvent(QCloseEvent *event)
@@ -361,10 +355,7 @@ void f3dBrowse::RunBrowseR(const AdoRecordsetPtr &rs, int browseType, const QStr
     if (m_closeRequested) {
         busy.reset();
         m_rs.reset();
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
+        CrossTabMdi::close(this);
         return;
     }
 
@@ -481,12 +472,7 @@ void f3dBrowse::SetupZAxis()
     m_cbCurrentZ->setEnabled(false);
     m_actions.value(QStringLiteral("mnuRotateZX"))->setEnabled(false);
     m_actions.value(QStringLiteral("mnuRotateYZ"))->setEnabled(false);
-    m_grid->setRedraw(false);
-    m_grid->clear();
-    DrawColumnHeadings();
-    DrawRowHeadings();
-    RefreshGrid();
-    m_grid->setRedraw(true);
+    zListClick();
 }
 
 void f3dBrowse::selectZ(int index)
