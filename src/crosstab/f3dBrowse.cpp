@@ -416,8 +416,35 @@ void headingFormat(omb::FlexGrid &grid, int row, int col, bool total)
 
 } // namespace
 
+bool f3dBrowse::sheetFits()
+{
+    const qint64 columns = qint64(m_aggregator->NumVals(m_xAxis.dimension)) + 2;
+    const qint64 rows = qint64(m_aggregator->NumVals(m_yAxis.dimension)) + 2;
+    if (columns * rows <= m_maxSheetCells) {
+        m_tooLarge = false;
+        return true;
+    }
+    m_tooLarge = true;
+    m_xCount = 0;
+    m_yCount = 0;
+    m_grid->clear();
+    m_grid->setRows(1);
+    m_grid->setCols(1);
+    m_grid->setRedraw(true);
+    ErrDisplay::ErrDisp(QStringLiteral("Drawing Sheet"),
+        QStringLiteral("A sheet of %1 columns by %2 rows is more than %3 cells. Swap an axis with fewer values "
+                       "into X or Y.")
+            .arg(columns)
+            .arg(rows)
+            .arg(m_maxSheetCells),
+        QString(), QString());
+    return false;
+}
+
 void f3dBrowse::DrawHeaders()
 {
+    if (!sheetFits())
+        return;
     DrawColumnHeadings();
     DrawRowHeadings();
     SetupZAxis();
@@ -486,7 +513,7 @@ void f3dBrowse::selectZ(int index)
 
 void f3dBrowse::zListClick()
 {
-    if (m_loading || !m_aggregator->Totaled())
+    if (m_loading || !m_aggregator->Totaled() || !sheetFits())
         return;
     m_grid->setRedraw(false);
     m_grid->clear();
@@ -503,7 +530,7 @@ int f3dBrowse::currentZ() const
 
 void f3dBrowse::RefreshGrid()
 {
-    if (m_loading || !m_aggregator->Totaled())
+    if (m_loading || !m_aggregator->Totaled() || m_tooLarge)
         return;
     BusyCursor busy;
     const bool redraw = m_grid->redraw();

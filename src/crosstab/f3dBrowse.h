@@ -92,6 +92,10 @@ public:
     void selectZ(int index);
     // The time source of the load's duration (tests give a fixed one).
     void setLoadClock(std::function<double()> secondsSinceStart) { m_loadClock = std::move(secondsSinceStart); }
+    // The most cells a sheet may have; a larger one is refused with a message
+    // (the axes can still be swapped).
+    void setMaxSheetCells(qint64 cells) { m_maxSheetCells = cells; }
+    bool sheetTooLarge() const { return m_tooLarge; }
     // Lets events run after every row while loading (tests).
     void setYieldInterval(int ms) { m_yieldIntervalMs = ms; }
     void setYieldHook(std::function<void(qint64 rows)> hook) { m_yieldHook = std::move(hook); }
@@ -116,6 +120,9 @@ private:
     void sortRows(int sortColumn, int sortMode);
     void rotate(Axis &a, Axis &b, bool keepZ);
     void placeZList();
+    // Whether the sheet of the current X and Y axes can be drawn; when not,
+    // says so and leaves an empty sheet.
+    bool sheetFits();
     int currentZ() const;
 
     QWidget *m_zStrip;
@@ -149,6 +156,8 @@ private:
     View m_view = View::RawNumber;
     // The data rows are in another order than the ranks (a sort since the headings were drawn).
     bool m_rowsSorted = false;
+    qint64 m_maxSheetCells = 4000000;
+    bool m_tooLarge = false;
 
     bool m_started = false;
     bool m_loading = false;

@@ -463,3 +463,36 @@ TEST_F(f3dBrowseTest, ClosingTheWindowWhileLoadingStopsTheRead)
     EXPECT_FALSE(setupAlive) << "the setup dialog went as well";
     EXPECT_TRUE(childWindows<f3dBrowse>(frame).isEmpty());
 }
+
+TEST_F(f3dBrowseTest, ASheetTooLargeIsRefusedUntilASwapMakesItFit)
+{
+    Browse3dSetup *setup = startBrowse(kSales);
+    ASSERT_NE(setup, nullptr) << errors.join("; ").toStdString();
+    Windows::registerFactory<ICrossTabWindow>(
+        []() -> ICrossTabWindow * {
+            auto *w = new f3dBrowse;
+            w->setMaxSheetCells(20);
+            return w;
+        },
+        &owner);
+    // region (4 values) by yr (2): 6 columns by 4 rows, 24 cells.
+    f3dBrowse *w = configure(setup, 1, "region", "yr", "product", { "amount" });
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->sheetTooLarge());
+    EXPECT_EQ(shownError().first, "Drawing Sheet");
+    EXPECT_TRUE(shownError().second.startsWith("A sheet of 6 columns by 4 rows is more than 20 cells."))
+        << shownError().second.toStdString();
+    EXPECT_EQ(w->grid()->rows(), 1);
+    EXPECT_EQ(w->grid()->cols(), 1);
+    trigger(w, "mnuCalcPctX");
+    trigger(w, "mnuSortRowsCCD");
+    trigger(w, "mnuCalcFindMax");
+    EXPECT_EQ(w->grid()->rows(), 1) << "the commands leave the empty sheet alone";
+
+    // product (2 values) into X: 4 columns by 4 rows.
+    trigger(w, "mnuRotateZX");
+    EXPECT_FALSE(w->sheetTooLarge());
+    EXPECT_EQ(sheet(*w->grid()).at(0), QStringList({ "", "A", "B", "Total" }));
+    EXPECT_EQ(sheet(*w->grid()).at(1), QStringList({ "2023", ".00", "100.00", "7" }))
+        << "the view chosen meanwhile applies, in the first layer (#NULL#)";
+}
