@@ -4,6 +4,7 @@
 #include <ombRuntime/AdoTypes.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -72,6 +73,12 @@ TEST_F(Browse3dSetupTest, StartsInTwoDimensionsWithEveryField)
     EXPECT_TRUE(setup->findChild<QLabel *>("Label3")->text().startsWith("Choose the type of browse"));
     for (const char *name : { "txtX", "txtY", "txtZ" })
         EXPECT_FALSE(setup->findChild<QLineEdit *>(name)->isEnabled()) << name;
+
+    setAxis(setup, "REGION", "Command1");
+    addAggregate(setup, "AMOUNT");
+    QCoreApplication::processEvents();
+    QDir().mkpath(QDir::currentPath() + "/artifacts");
+    EXPECT_TRUE(setup->grab().save(QDir::currentPath() + "/artifacts/crosstab-setup.png"));
 }
 
 TEST_F(Browse3dSetupTest, AxesMoveFieldsAndUnsettingPutsThemLast)
