@@ -46,16 +46,21 @@ QString FitToWidth(const QString &text, int width)
 
 QString heading(const QVariant &value)
 {
+    return valueText(value).trimmed();
+}
+
+QString valueText(const QVariant &value)
+{
     if (omb::isDbNull(value) || omb::isEmptyValue(value))
         return nullText();
     if (value.typeId() == qMetaTypeId<CrossTabDecimal>())
-        return value.value<CrossTabDecimal>().text().trimmed();
+        return value.value<CrossTabDecimal>().text();
     // Values apart by less than a second must not read alike.
     if (value.typeId() == QMetaType::QDateTime && value.toDateTime().time().msec() != 0)
         return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
     if (value.typeId() == QMetaType::QTime && value.toTime().msec() != 0)
         return value.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
-    return omb::vbFormat(value, QString()).trimmed();
+    return omb::vbFormat(value, QString());
 }
 
 namespace {

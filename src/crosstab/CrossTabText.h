@@ -30,7 +30,9 @@ QString sortKey(const QString &text);
 QString seconds(double value);
 // Right-aligned in width characters; a longer text is returned whole.
 QString FitToWidth(const QString &text, int width);
-// The text of a heading value: "#NULL#" for NULL, else the value's plain text.
+// The text of a value: "#NULL#" for NULL, else the value's plain text.
+QString valueText(const QVariant &value);
+// A heading: the value's text, trimmed.
 QString heading(const QVariant &value);
 
 // a * 100 / b; none when a or b is NULL or b is 0.

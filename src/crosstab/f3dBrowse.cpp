@@ -487,7 +487,7 @@ void f3dBrowse::SetupZAxis()
         m_zCount = m_aggregator->NumVals(m_zAxis.dimension);
         m_cbCurrentZ->clear();
         for (const QVariant &value : m_aggregator->Keylist(m_zAxis.dimension))
-            m_cbCurrentZ->addItem(omb::isDbNull(value) ? CrossTabText::nullText() : CrossTabText::heading(value));
+            m_cbCurrentZ->addItem(CrossTabText::valueText(value));
         m_cbCurrentZ->addItem(QStringLiteral("Z Totals"));
         selectZ(0);
         return;

@@ -450,6 +450,8 @@ TEST(CrossTabTextTest, Patterns)
         { "fit to width longer", CrossTabText::FitToWidth("12,345,678,901", 13), "12,345,678,901" },
         { "heading of NULL", CrossTabText::heading(dbNull()), "#NULL#" },
         { "heading trimmed", CrossTabText::heading(QString("  ab  ")), "ab" },
+        { "value text as it is", CrossTabText::valueText(QString("  ab  ")), "  ab  " },
+        { "value text of NULL", CrossTabText::valueText(dbNull()), "#NULL#" },
         { "heading of a decimal", CrossTabText::heading(dec("12.50")), "12.50" },
         { "heading of a sub-second timestamp", CrossTabText::heading(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 6))),
             "2024-01-02 03:04:05.006" },
