@@ -60,8 +60,9 @@ public:
         if (!m_window)
             return;
         m_window->m_rowsLoaded = done;
+        // Painted when the read next lets events run: a repaint per step would cost more than the rows.
         if (done > 0 && done % ResultCursor::StepRows == 0)
-            m_window->setStatus(1, QStringLiteral("Rows: ") + QString::number(done));
+            m_window->m_panels[1]->setText(QStringLiteral("Rows: ") + QString::number(done));
     }
     bool cancelled() const override
     {
