@@ -388,6 +388,7 @@ void f3dBrowse::RunBrowseR(const AdoRecordsetPtr &rs, int browseType, const QStr
         setCommandsEnabled(true);
     } else {
         busy.reset();
+        m_rs.reset();
         if (failure.isEmpty())
             ErrDisplay::ErrDisp(
                 QStringLiteral("Information..."), QStringLiteral("No records in result set..."), QString(), QString());
