@@ -345,6 +345,13 @@ TEST_F(f3dBrowseTest, ChartsOfRowColumnGridAndRegion)
     flushDeletes();
     QDir().mkpath(QDir::currentPath() + "/artifacts");
     EXPECT_TRUE(frame->grab().save(QDir::currentPath() + "/artifacts/crosstab-charts.png"));
+
+    // Two dimensions have no Z list: the chart over Z has no series, but is shown.
+    trigger(w, "mnuGraphZAxisRow");
+    ASSERT_EQ(charts().size(), 5);
+    EXPECT_EQ(charts().at(4)->ChartFX1()->seriesCount(), 0);
+    EXPECT_EQ(charts().at(4)->ChartFX1()->pointCount(), 4);
+    EXPECT_TRUE(charts().at(4)->isVisible());
 }
 
 TEST_F(f3dBrowseTest, ChartsIncludingZ)
