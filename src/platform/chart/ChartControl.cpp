@@ -296,6 +296,8 @@ void ChartControl::draw()
                 drawnSeries << line;
             } else {
                 auto *area = new QAreaSeries(line);
+                // An area series does not own its boundary line.
+                line->setParent(area);
                 area->setName(line->name());
                 area->setPointLabelsVisible(m_pointLabels);
                 drawnSeries << area;
