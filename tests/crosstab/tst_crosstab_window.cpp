@@ -128,6 +128,11 @@ TEST_F(f3dBrowseTest, VariablesMenuShowsTheSecondAggregate)
     EXPECT_EQ(w->currentAggregate(), 2);
     EXPECT_EQ(sheet(*w->grid()).at(1), QStringList({ "2023", "1", "3", "4", "0", "8" }));
     EXPECT_EQ(sheet(*w->grid()).at(3), QStringList({ "Total", "1", "6", "9", "6", "22" }));
+
+    // The ratio of the first aggregate to the second; 0 where the second is 0.
+    w->CostovInch();
+    EXPECT_EQ(sheet(*w->grid()).at(1), QStringList({ "2023", "7.00", "10.00", "1.25", "0.00", "5.25" }));
+    EXPECT_EQ(sheet(*w->grid()).at(3).at(5), "3.95");
 }
 
 TEST_F(f3dBrowseTest, SortKeepsHeadingsWithTheirRowsAndARefillRestoresRankOrder)
