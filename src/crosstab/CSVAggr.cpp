@@ -1,0 +1,218 @@
+#include "CSVAggr.h"
+
+#include "CrossTabDecimal.h"
+#include <ombRuntime/DbNull.h>
+
+#include <stdexcept>
+
+void CSVAggr::Setup(int kc, int vc)
+{
+    if (kc < 1 || kc > MaxKeys || vc < 0)
+        throw std::invalid_argument("CSVAggr::Setup: 1 to 3 dimensions and no negative value count");
+    m_keyCount = kc;
+    m_valueCount = vc;
+    m_rowCount = 0;
+    m_rowCapacity = CapacityStep;
+    m_rowKeys.assign(std::size_t(kc) * std::size_t(m_rowCapacity), 0);
+    m_rowValues.assign(std::size_t(vc + 1) * std::size_t(m_rowCapacity), 0.0);
+    m_rowIndex.clear();
+    m_dimensions.assign(std::size_t(kc), CSVenum());
+    m_sortedValues.assign(std::size_t(kc), {});
+    m_distinctCounts.assign(std::size_t(kc), 0);
+    m_totaled = false;
+}
+
+void CSVAggr::checkDimension(int k) const
+{
+    if (k < 1 || k > m_keyCount)
+        throw std::invalid_argument("CSVAggr: no such dimension");
+}
+
+void CSVAggr::checkQuery(std::initializer_list<int> dims) const
+{
+    if (!m_totaled)
+        throw std::invalid_argument("CSVAggr: query before Total");
+    for (int k : dims)
+        checkDimension(k);
+}
+
+std::int32_t CSVAggr::NumVals(int k) const
+{
+    checkDimension(k);
+    return m_distinctCounts[std::size_t(k - 1)];
+}
+
+const QList<QVariant> &CSVAggr::Keylist(int k) const
+{
+    checkDimension(k);
+    return m_sortedValues[std::size_t(k - 1)];
+}
+
+const CSVenum &CSVAggr::Dimension(int k) const
+{
+    checkDimension(k);
+    return m_dimensions[std::size_t(k - 1)];
+}
+
+std::int32_t CSVAggr::FindRow(const RowKeyT &key) const
+{
+    return m_rowIndex.value(key, 0);
+}
+
+double CSVAggr::numberOf(const QVariant &value)
+{
+    if (value.typeId() == qMetaTypeId<CrossTabDecimal>())
+        return value.value<CrossTabDecimal>().toDouble();
+    if (omb::isDbNull(value))
+        return 0.0;
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+void CSVAggr::AddObsV(std::span<const QVariant> v)
+{
+    if (m_totaled || m_keyCount == 0)
+        throw std::logic_error("CSVAggr::AddObsV: observations go in after Setup and before Total");
+    if (v.size() < std::size_t(m_keyCount + m_valueCount))
+        throw std::invalid_argument("CSVAggr::AddObsV: too few values in the observation");
+    RowKeyT key;
+    for (int i = 0; i < m_keyCount; ++i)
+        key.codes[std::size_t(i)] = m_dimensions[std::size_t(i)].Encode(v[std::size_t(i)]);
+    std::int32_t row = FindRow(key);
+    const std::size_t width = std::size_t(m_valueCount) + 1;
+    if (row != 0) {
+        double *values = &m_rowValues[std::size_t(row - 1) * width];
+        values[0] += 1.0;
+        for (int j = 1; j <= m_valueCount; ++j)
+            values[j] += numberOf(v[std::size_t(m_keyCount + j - 1)]);
+        return;
+    }
+    row = ++m_rowCount;
+    m_rowIndex.insert(key, row);
+    if (m_rowCount > m_rowCapacity) {
+        m_rowCapacity += CapacityStep;
+        m_rowKeys.resize(std::size_t(m_keyCount) * std::size_t(m_rowCapacity), 0);
+        m_rowValues.resize(width * std::size_t(m_rowCapacity), 0.0);
+    }
+    for (int i = 0; i < m_keyCount; ++i)
+        m_rowKeys[std::size_t(row - 1) * std::size_t(m_keyCount) + std::size_t(i)] = key.codes[std::size_t(i)];
+    double *values = &m_rowValues[std::size_t(row - 1) * width];
+    values[0] = 1.0;
+    for (int j = 1; j <= m_valueCount; ++j)
+        values[j] = numberOf(v[std::size_t(m_keyCount + j - 1)]);
+}
+
+void CSVAggr::Total()
+{
+    if (m_totaled || m_keyCount == 0)
+        return;
+    std::vector<std::vector<std::int32_t>> ranks;
+    ranks.resize(std::size_t(m_keyCount));
+    for (int i = 0; i < m_keyCount; ++i) {
+        const CSVenum &dim = m_dimensions[std::size_t(i)];
+        if (std::optional<CSVenum::SortResult> r = dim.Sort()) {
+            m_sortedValues[std::size_t(i)] = std::move(r->values);
+            ranks[std::size_t(i)] = std::move(r->rank);
+        }
+        m_distinctCounts[std::size_t(i)] = dim.NumVals();
+    }
+    for (std::int32_t row = 1; row <= m_rowCount; ++row)
+        for (int j = 0; j < m_keyCount; ++j) {
+            std::int32_t &code = m_rowKeys[std::size_t(row - 1) * std::size_t(m_keyCount) + std::size_t(j)];
+            code = ranks[std::size_t(j)][std::size_t(code)];
+        }
+    // Lookups by code end here; the index is the largest part of the memory.
+    m_rowIndex = {};
+    m_totaled = true;
+}
+
+std::int32_t CSVAggr::RowKey(std::int32_t row, int k) const
+{
+    checkDimension(k);
+    if (row < 1 || row > m_rowCount)
+        throw std::invalid_argument("CSVAggr: no such row");
+    return m_rowKeys[std::size_t(row - 1) * std::size_t(m_keyCount) + std::size_t(k - 1)];
+}
+
+double CSVAggr::RowValue(std::int32_t row, int j) const
+{
+    if (row < 1 || row > m_rowCount || j < 0 || j > m_valueCount)
+        throw std::invalid_argument("CSVAggr: no such row or value");
+    return m_rowValues[std::size_t(row - 1) * (std::size_t(m_valueCount) + 1) + std::size_t(j)];
+}
+
+CrossTabCube CSVAggr::Qry1(int ka) const
+{
+    checkQuery({ ka });
+    CrossTabCube r(m_valueCount + 1, NumVals(ka) + 1);
+    const std::size_t width = std::size_t(m_valueCount) + 1;
+    for (std::int32_t row = 0; row < m_rowCount; ++row) {
+        const int x = m_rowKeys[std::size_t(row) * std::size_t(m_keyCount) + std::size_t(ka - 1)];
+        const double *values = &m_rowValues[std::size_t(row) * width];
+        for (int j = 0; j <= m_valueCount; ++j) {
+            r.at(j, x) += values[j];
+            r.at(j, 0) += values[j];
+        }
+    }
+    return r;
+}
+
+CrossTabCube CSVAggr::Qry2(int ka, int kb) const
+{
+    checkQuery({ ka, kb });
+    return sum2(ka, kb, 0, 0);
+}
+
+CrossTabCube CSVAggr::sum2(int ka, int kb, int kc, int z) const
+{
+    CrossTabCube r(m_valueCount + 1, NumVals(ka) + 1, NumVals(kb) + 1);
+    const std::size_t width = std::size_t(m_valueCount) + 1;
+    for (std::int32_t row = 0; row < m_rowCount; ++row) {
+        const std::int32_t *keys = &m_rowKeys[std::size_t(row) * std::size_t(m_keyCount)];
+        if (z != 0 && keys[kc - 1] != z)
+            continue;
+        const int x = keys[ka - 1], y = keys[kb - 1];
+        const double *values = &m_rowValues[std::size_t(row) * width];
+        for (int j = 0; j <= m_valueCount; ++j) {
+            const double v = values[j];
+            r.at(j, 0, 0) += v;
+            r.at(j, x, 0) += v;
+            r.at(j, 0, y) += v;
+            r.at(j, x, y) += v;
+        }
+    }
+    return r;
+}
+
+CrossTabCube CSVAggr::Qry3(int ka, int kb, int kc) const
+{
+    checkQuery({ ka, kb, kc });
+    CrossTabCube r(m_valueCount + 1, NumVals(ka) + 1, NumVals(kb) + 1, NumVals(kc) + 1);
+    const std::size_t width = std::size_t(m_valueCount) + 1;
+    for (std::int32_t row = 0; row < m_rowCount; ++row) {
+        const std::int32_t *keys = &m_rowKeys[std::size_t(row) * std::size_t(m_keyCount)];
+        const int x = keys[ka - 1], y = keys[kb - 1], z = keys[kc - 1];
+        const double *values = &m_rowValues[std::size_t(row) * width];
+        for (int j = 0; j <= m_valueCount; ++j) {
+            const double v = values[j];
+            r.at(j, 0, 0, 0) += v;
+            r.at(j, x, 0, 0) += v;
+            r.at(j, 0, y, 0) += v;
+            r.at(j, x, y, 0) += v;
+            r.at(j, 0, 0, z) += v;
+            r.at(j, x, 0, z) += v;
+            r.at(j, 0, y, z) += v;
+            r.at(j, x, y, z) += v;
+        }
+    }
+    return r;
+}
+
+CrossTabCube CSVAggr::Layer(int ka, int kb, int kc, int z) const
+{
+    checkQuery({ ka, kb, kc });
+    if (z < 0 || z > NumVals(kc))
+        throw std::invalid_argument("CSVAggr::Layer: no such layer");
+    return sum2(ka, kb, kc, z);
+}

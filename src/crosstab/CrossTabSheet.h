@@ -1,0 +1,46 @@
+#pragma once
+#include <functional>
+
+namespace omb {
+class FlexGrid;
+}
+
+// What the cross-tab window does with its sheet once it is laid out: the four
+// calculation views that fill the data cells, the row sort and the minimum and
+// maximum search. The sheet has Y + 2 rows and X + 2 columns: row 0 and column
+// 0 hold the headings, row Y + 1 and column X + 1 the totals.
+class CrossTabSheet
+{
+public:
+    enum class View { RawNumber, PctTotalX, PctTotalY, PctGrandTotal };
+    // V(x, y): the sum for X rank x and Y rank y; 0 stands for the total over that axis.
+    using CellValues = std::function<double(int x, int y)>;
+
+    explicit CrossTabSheet(omb::FlexGrid &grid);
+
+    // Writes every data cell (rows 1 .. Y + 1, columns 1 .. X + 1) in the view.
+    void fill(View view, const CellValues &V, int X, int Y);
+    void Dsum(const CellValues &V, int X, int Y);
+    void PctX(const CellValues &V, int X, int Y);
+    void PctY(const CellValues &V, int X, int Y);
+    void PctGT(const CellValues &V, int X, int Y);
+
+    // Sorts the data rows (1 .. Y) on the column with the grid's order code (1
+    // generic ascending, 3 numeric ascending, 4 numeric descending); whole rows
+    // move with their headings, the Total row stays last.
+    void SortGridRows(int sortColumn, int sortMode, bool rawView);
+
+    // The largest number among the body cells (the Totals left out), or the
+    // smallest among all data cells, becomes the current, visible cell; the
+    // heading corner when no cell holds a number. Ties: the leftmost column,
+    // then the topmost row.
+    void FindMaximum();
+    void FindMinimum();
+
+private:
+    void goTo(int row, int col);
+    // The scan of both searches: columns 1 .. lastCol, rows 1 .. lastRow in each.
+    void find(int lastRow, int lastCol, bool maximum);
+
+    omb::FlexGrid &m_grid;
+};
