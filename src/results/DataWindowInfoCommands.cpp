@@ -2,10 +2,14 @@
 
 #include "AdoHelpers.h"
 #include "AdoPropertySheets.h"
+#include "ChartControl.h"
 #include "CodeWindow.h"
 #include "DataWindow.h"
+#include "DataWindowClipboard.h"
 #include "ErrDisplay.h"
+#include "FlexGrid.h"
 #include "G.h"
+#include "IChartWindow.h"
 #include "SharedMenus.h"
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
@@ -13,6 +17,9 @@
 #include <ombRuntime/ResultCursor.h>
 #include <ombRuntime/Session.h>
 #include <ombRuntime/SqlText.h>
+#include <ombRuntime/UserPrompt.h>
+#include <ombRuntime/VbFormat.h>
+#include <ombRuntime/Windows.h>
 
 #include <QAction>
 #include <QRegularExpression>
@@ -51,6 +58,9 @@ DataWindowInfoCommands::DataWindowInfoCommands(DataWindow &window)
     bind("mnuDWRecordsetProperties", [this] { mnuDWRecordsetProperties_Click(); });
     bind("mnuDWFieldInformation", [this] { mnuDWFieldInformation_Click(); });
     bind("mnuDWParmInformation", [this] { mnuDWParmInformation_Click(); });
+    // The chart window is the cross-tab module's: the item works while it is registered.
+    if (Windows::available<IChartWindow>())
+        bind("mnuDWGraphSelectedCells", [this] { mnuDWGraphSelectedCells_Click(); });
 }
 
 AdoRecordsetPtr DataWindowInfoCommands::recordset() const
@@ -148,4 +158,50 @@ void DataWindowInfoCommands::mnuDWParmInformation_Click()
     }
 }
 
-void DataWindowInfoCommands::mnuDWGraphSelectedCells_Click() { }
+void DataWindowInfoCommands::mnuDWGraphSelectedCells_Click()
+{
+    const omb::FlexGrid &grid = *m_window.grid();
+    const omb::FlexCellRange range = DataWindowClipboard::selection(grid);
+    if (range.isSingleCell()) {
+        ErrDisplay::ErrDisp(QStringLiteral("Information..."),
+            QStringLiteral("Only selecting one cell would make a boring graph....."), QString(), QString());
+        return;
+    }
+    const bool labels = UserPrompt::current().ask({ .text = QStringLiteral("Is the first Column Labels?"),
+                            .title = QStringLiteral("User Input"),
+                            .buttons = UserPrompt::Yes | UserPrompt::No,
+                            .icon = UserPrompt::Icon::Question })
+        == UserPrompt::Yes;
+    IChartWindow *window = Windows::service<IChartWindow>();
+    if (!window)
+        return;
+    // From here on a failing step is passed over, as with a chart that refuses a value.
+    auto step = [](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const std::exception &) {
+        }
+    };
+    const int firstSeriesCol = labels ? range.col1 + 1 : range.col1;
+    const int series = range.col2 - firstSeriesCol + 1;
+    const int points = range.row2 - range.row1 + 1;
+    omb::ChartControl *chart = window->ChartFX1();
+    step([&] { window->moveTo(20, 20); });
+    step([&] { chart->openData(series, points); });
+    step([&] { chart->setTitle(omb::ChartControl::TitleTop, QStringLiteral("Grid Chart")); });
+    for (int k = 0; k < series; ++k) {
+        const int col = firstSeriesCol + k;
+        step([&] { chart->setCurrentSeries(k); });
+        step([&] { chart->setSeriesLegend(k, grid.textMatrix(0, col)); });
+        for (int p = 0; p < points; ++p) {
+            const QString text = grid.textMatrix(range.row1 + p, col);
+            const double value = omb::vbIsNumeric(text) ? omb::vbVal(text) : 0.0;
+            step([&] { chart->setValue(p, value); });
+        }
+    }
+    // The point labels come from the first column whether or not it is a series.
+    for (int p = 0; p < points; ++p)
+        step([&] { chart->setPointLegend(p, grid.textMatrix(range.row1 + p, range.col1)); });
+    step([&] { chart->closeData(); });
+    step([&] { window->Show(); });
+}

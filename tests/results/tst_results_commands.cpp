@@ -1,12 +1,15 @@
 #include "ResultsTestHelpers.h"
 
 #include "AdoHelpers.h"
+#include "ChartControl.h"
 #include "CodeEditor.h"
 #include "CodeWindow.h"
+#include "CrossTabWindows.h"
 #include "DataWindowClipboard.h"
 #include "DataWindowInfoCommands.h"
 #include "DataWindowReportCommands.h"
 #include "G.h"
+#include "IChartWindow.h"
 #include "IGridDesigner.h"
 #include "IGridOutputConfigure.h"
 #include "IGridReportSave.h"
@@ -110,6 +113,7 @@ protected:
     {
         SqliteOdbcTest::SetUp();
         ResultWindows::registerWindows(&registrations);
+        CrossTabWindows::registerWindows(&registrations);
         ASSERT_TRUE(connectMain(dsn(), QString(), QString()));
         OdbcExec ex(connectionString());
         ASSERT_TRUE(ex.execAll({ "create table t (n integer, grp varchar(10), amt double, txt varchar(20))",
@@ -640,4 +644,67 @@ TEST_F(DataWindowCommandsTest, TheDesignerEditsTheLiveReportUntilItGoes)
     designers[1]->m_dying();
     EXPECT_EQ(w->reportCommands().gridDesigner(), nullptr);
     qDeleteAll(designers);
+}
+
+TEST_F(DataWindowCommandsTest, GraphSelectedCellsFillsTheSharedChartWindow)
+{
+    DataWindow *w = open();
+    omb::FlexGrid *g = w->grid();
+    const int grp = g->colIndex("grp");
+    const int amt = g->colIndex("amt");
+    ScriptedUserPrompt prompt;
+    g->select(2, grp, 2, grp);
+    trigger(w, "mnuDWGraphSelectedCells");
+    EXPECT_EQ(shownError(),
+        qMakePair(QString("Information..."), QString("Only selecting one cell would make a boring graph.....")));
+    EXPECT_TRUE(prompt.questions().isEmpty());
+
+    struct Case
+    {
+        const char *name;
+        omb::FlexCellRange corners; // cursor row, col, far row, col
+        UserPrompt::Answer labels;
+        QStringList legends;
+        QList<QList<double>> values;
+        QStringList points;
+    };
+    const Case cases[] = {
+        { "labels", { 1, grp, 3, amt }, UserPrompt::Yes, { "amt" }, { { 10.5, 20, 30 } }, { "A", "B", "A" } },
+        { "dragged backwards", { 3, amt, 1, grp }, UserPrompt::Yes, { "amt" }, { { 10.5, 20, 30 } },
+            { "A", "B", "A" } },
+        { "no labels", { 3, grp, 4, amt }, UserPrompt::No, { "grp", "amt" }, { { 0, 0 }, { 30, 40 } }, { "A", "B" } },
+        { "text and null plot as 0", { 3, amt, 4, g->colIndex("txt") }, UserPrompt::No, { "amt", "txt" },
+            { { 30, 40 }, { 0, 0 } }, { "30", "40" } },
+        { "one column answered yes", { 1, grp, 2, grp }, UserPrompt::Yes, {}, {}, {} },
+    };
+    IChartWindow *chartWindow = nullptr;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g->select(c.corners.row1, c.corners.col1, c.corners.row2, c.corners.col2);
+        prompt.answer(c.labels);
+        trigger(w, "mnuDWGraphSelectedCells");
+        ASSERT_FALSE(prompt.questions().isEmpty());
+        EXPECT_EQ(prompt.questions().last().text, "Is the first Column Labels?");
+        EXPECT_EQ(prompt.questions().last().title, "User Input");
+        IChartWindow *shared = Windows::madeService<IChartWindow>();
+        ASSERT_TRUE(shared);
+        if (chartWindow) {
+            EXPECT_EQ(shared->qobject(), chartWindow->qobject()) << "the same window is refilled";
+        }
+        chartWindow = shared;
+        omb::ChartControl *chart = shared->ChartFX1();
+        EXPECT_EQ(chart->title(omb::ChartControl::TitleTop), "Grid Chart");
+        ASSERT_EQ(chart->seriesCount(), c.legends.size());
+        ASSERT_EQ(chart->pointCount(),
+            int(c.corners.row2 > c.corners.row1 ? c.corners.row2 - c.corners.row1 + 1
+                                                : c.corners.row1 - c.corners.row2 + 1));
+        for (int k = 0; k < c.legends.size(); ++k) {
+            EXPECT_EQ(chart->seriesLegend(k), c.legends[k]);
+            for (int p = 0; p < chart->pointCount(); ++p)
+                EXPECT_DOUBLE_EQ(chart->value(k, p), c.values[k][p]) << k << "," << p;
+        }
+        for (int p = 0; p < c.points.size(); ++p)
+            EXPECT_EQ(chart->pointLegend(p), c.points[p]);
+        EXPECT_TRUE(qobject_cast<QWidget *>(shared->qobject())->isVisible());
+    }
 }
