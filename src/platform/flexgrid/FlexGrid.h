@@ -56,9 +56,10 @@ public:
     }
     // Binds a recordset as the data source: a heading row of field names after the
     // fixed columns, then one row per record from the first (the recordset is
-    // moved to its first record when it can be, and is left at its end). NULL
-    // shows as an empty cell, Booleans as "True" and "False".
-    void setDataSource(AdoRecordset &rs);
+    // moved to its first record when it can be, and is left at its end). By
+    // default NULL shows as an empty cell, Booleans as "True" and "False";
+    // cellText gives the texts of the caller's choice instead.
+    void setDataSource(AdoRecordset &rs, const std::function<QString(const QVariant &)> &cellText = {});
     // Drawing off while many changes are made; on again shows them all at once.
     bool redraw() const { return m_model->redraw(); }
     void setRedraw(bool on);

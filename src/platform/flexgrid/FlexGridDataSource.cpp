@@ -22,7 +22,7 @@ QString boundText(const QVariant &value)
 
 } // namespace
 
-void FlexGrid::setDataSource(AdoRecordset &rs)
+void FlexGrid::setDataSource(AdoRecordset &rs, const std::function<QString(const QVariant &)> &cellText)
 {
     const bool drawing = redraw();
     setRedraw(false);
@@ -46,7 +46,7 @@ void FlexGrid::setDataSource(AdoRecordset &rs)
             for (int c = 0; c < fixed; ++c)
                 texts << QString();
             for (int i = 0; i < fields; ++i)
-                texts << boundText(rs.Fields().Item(i).Value());
+                texts << (cellText ? cellText(rs.Fields().Item(i).Value()) : boundText(rs.Fields().Item(i).Value()));
             addRow(texts);
             rs.MoveNext();
         }
