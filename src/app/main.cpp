@@ -1,4 +1,5 @@
 #include "CrossTabWindows.h"
+#include "FormulaHelper.h"
 #include "HostServices.h"
 #include "OmbVersion.h"
 #include "Ombrix40MainMod.h"
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
     frmDocument::registerWindow();
     HostServices::registerServices();
     CrossTabWindows::registerWindows();
+    FormulaHelper::registerCommand();
 
     StartupHooks hooks;
     hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };
