@@ -363,6 +363,12 @@ void FormulaHelper::cmdColumnsRefresh_Click()
     }
     g.setFixedRows(1);
     g.setFixedCols(0);
+    // Wider than the design where a column's texts need it, never narrower.
+    for (int c = 0; c < 10; ++c) {
+        const int design = g.colWidth(c);
+        g.autoSize(c);
+        g.setColWidth(c, std::max(design, g.colWidth(c)));
+    }
     if (g.rows() > 1) {
         g.select(1, 0);
         g.setFocus();

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -285,4 +286,18 @@ TEST_F(FormulaHelperTest, EditCommandsWorkOnTheEditorAndCopyOnTheGridWhenItHasTh
     ASSERT_EQ(QApplication::focusWidget(), g);
     w->mnuEditCopy_Click();
     EXPECT_EQ(clipboard->text(), "cust_no\t1\rcust_name\t2");
+}
+
+TEST_F(FormulaHelperTest, Screenshot)
+{
+    refresh("<Default>", "customer");
+    w->findChild<QTabWidget *>("SSTab1")->setCurrentIndex(1);
+    w->editor()->setText("cust_no * 2 + credit");
+    QTest::qWait(20);
+    const QString dir = QDir::currentPath() + "/artifacts";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w->grab().save(dir + "/formula-editor.png"));
+    w->findChild<QTabWidget *>("SSTab1")->setCurrentIndex(0);
+    QTest::qWait(20);
+    EXPECT_TRUE(w->grab().save(dir + "/formula-editor-functions.png"));
 }

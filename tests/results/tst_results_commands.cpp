@@ -708,3 +708,46 @@ TEST_F(DataWindowCommandsTest, GraphSelectedCellsFillsTheSharedChartWindow)
         EXPECT_TRUE(qobject_cast<QWidget *>(shared->qobject())->isVisible());
     }
 }
+
+// Pictures for a person to look at: a result window with groups and totals,
+// its field list and a chart of its cells.
+TEST_F(DataWindowCommandsTest, Screenshots)
+{
+    // The program's default colours, as start-up reads them from empty settings.
+    SessionOptions options = Session::instance().options();
+    const SessionOptions saved = options;
+    options.RowColor1 = 16770017;
+    options.RowColor2 = 16777215;
+    options.FixedBackColor = 14737632;
+    options.TotalRowBackColor = 14737632;
+    Session::instance().setOptions(options);
+    DataWindow *w = open();
+    w->resize(700, 360);
+    selectColumns(w, "grp", "grp");
+    trigger(w, "mnuDWGroupBy");
+    selectColumns(w, "amt", "amt");
+    trigger(w, "mnuDWTotalSum");
+    trigger(w, "mnuDWFormatFixed2");
+    QTest::qWait(20);
+    const QString dir = QDir::currentPath() + "/artifacts";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w->grab().save(dir + "/result-window-totals.png"));
+
+    trigger(w, "mnuDWFieldInformation");
+    G *fields = G::fieldListSheet();
+    QTest::qWait(20);
+    EXPECT_TRUE(fields->grab().save(dir + "/property-sheet-fields.png"));
+
+    ScriptedUserPrompt prompt;
+    prompt.answer(UserPrompt::Yes);
+    DataWindow *plain = open("select txt, n, amt from t order by n");
+    plain->grid()->select(1, 1, 4, 3);
+    trigger(plain, "mnuDWGraphSelectedCells");
+    IChartWindow *chart = Windows::madeService<IChartWindow>();
+    ASSERT_TRUE(chart);
+    auto *chartWidget = qobject_cast<QWidget *>(chart->qobject());
+    chartWidget->resize(600, 400);
+    QTest::qWait(50);
+    EXPECT_TRUE(chartWidget->grab().save(dir + "/grid-chart.png"));
+    Session::instance().setOptions(saved);
+}

@@ -242,3 +242,25 @@ TEST_F(GridReportLayoutTest, NamesTheGridDoesNotHoldAndUnknownTotalTypesAreLeftO
     EXPECT_EQ(grid.textMatrix(last, grid.colIndex("A")), "2");
     EXPECT_EQ(grid.textMatrix(last, grid.colIndex("V")), "");
 }
+
+TEST_F(GridReportLayoutTest, HeaderLinesBeyondTheLargestHeightStillLayTheReportOn)
+{
+    rows({ "x\tp\t1", "y\tq\t2" });
+    total("V", 0, true);
+    for (int lines : { 136, 137, 500, 32767 }) {
+        report.setHeaderLines(qint16(lines));
+        GridReportLayout::apply(report, grid);
+        EXPECT_EQ(grid.rowHeight(0), std::min(lines * 240, 32767)) << lines;
+        EXPECT_EQ(subtotalRows(), 1) << lines;
+    }
+}
+
+TEST_F(GridReportLayoutTest, WidthsFitTheFormattedTexts)
+{
+    rows({ "x\tp\t1000000", "y\tq\t2" });
+    GridReportLayout::apply(report, grid);
+    const int plain = grid.colWidth(grid.colIndex("V"));
+    report.Field(QString("V"))->setFormatString("$#,###,###,###.00");
+    GridReportLayout::apply(report, grid);
+    EXPECT_GT(grid.colWidth(grid.colIndex("V")), plain);
+}
