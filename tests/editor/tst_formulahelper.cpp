@@ -1,5 +1,6 @@
 #include "CatalogModel.h"
 #include "CodeEditor.h"
+#include "EditorTestHelpers.h"
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
 #include "FormulaHelper.h"
@@ -32,10 +33,7 @@ namespace {
 
 QPair<QString, QString> shownError()
 {
-    if (!ErrDisplay::exists())
-        return {};
-    return { ErrDisplay::instance()->findChild<QLineEdit *>("Operation")->text(),
-        ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText() };
+    return { errOperation(), errDescription() };
 }
 
 class FormulaHelperTest : public SqliteOdbcTest

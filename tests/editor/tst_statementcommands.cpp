@@ -1,5 +1,6 @@
 #include "CodeEditor.h"
 #include "CodeWindow.h"
+#include "EditorTestHelpers.h"
 #include "ErrDisplay.h"
 #include "IExportWizard.h"
 #include "IPageWizard.h"
@@ -26,17 +27,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString errOperation()
-{
-    return ErrDisplay::exists() ? ErrDisplay::instance()->findChild<QLineEdit *>("Operation")->text() : QString();
-}
-
-QString errDescription()
-{
-    return ErrDisplay::exists() ? ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText()
-                                : QString();
-}
 
 QList<CodeWindow *> codeWindows()
 {
