@@ -250,10 +250,12 @@ TEST_F(frmDocumentStatementCommandsTest, NetClassDescribesTheColumnsAndRefusesAF
 
 TEST_F(frmDocumentStatementCommandsTest, AdoParameterDeclarationsForEachParameterOrNothing)
 {
-    setScript("select * from t where id = ? and name = ?;", 0);
+    setScript("select * from t where \"id\" = ? and name = ?;", 0);
     trigger("mnuStatementAdoParms");
     ASSERT_EQ(codeWindows().size(), 1);
     const QString code = codeWindows()[0]->editor()->text();
+    EXPECT_TRUE(code.contains("STMT = \"select * from t where \"\"id\"\" = ? and name = ?\"\r\n"))
+        << code.toStdString();
     EXPECT_TRUE(code.contains("Cmd1.CreateParameter(\"P0\","));
     EXPECT_TRUE(code.contains("Cmd1.CreateParameter(\"P1\","));
     EXPECT_TRUE(code.contains(",adParamInput,"));

@@ -9,6 +9,7 @@
 #include "DataWindowInfoCommands.h"
 #include "DataWindowReportCommands.h"
 #include "G.h"
+#include "HostOdbcTest.h"
 #include "IChartWindow.h"
 #include "IGridDesigner.h"
 #include "IGridOutputConfigure.h"
@@ -750,4 +751,72 @@ TEST_F(DataWindowCommandsTest, Screenshots)
     QTest::qWait(50);
     EXPECT_TRUE(chartWidget->grab().save(dir + "/grid-chart.png"));
     Session::instance().setOptions(saved);
+}
+
+namespace {
+
+class DataWindowCommandsHostTest : public HostOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        HostOdbcTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        ResultWindows::registerWindows(&registrations);
+        ASSERT_TRUE(connectMain(dsn(), user(), password()));
+        Session::instance().setAS400SpecificMode(true);
+    }
+    void TearDown() override
+    {
+        closeAllWindows();
+        closeAll<G>();
+        closeAll<CodeWindow>();
+        flushDeletes();
+        Session::instance().setAS400SpecificMode(false);
+        if (Session::instance().MainConnection() && Session::instance().MainConnection()->State())
+            Session::instance().MainConnection()->Close();
+    }
+    QObject registrations;
+};
+
+} // namespace
+
+TEST_F(DataWindowCommandsHostTest, CreateTableTextMakesTheResultsColumnsOnTheHost)
+{
+    const QString sql = "select 7 as \"Order No\", cast('ab' as varchar(10)) as lower_name, "
+                        "cast(12.5 as decimal(9,2)) as AMT, cast('x' as char(3)) as \"x\"\"y\"";
+    WindowRun run = runQuery(sql, 250);
+    ASSERT_TRUE(run.window);
+    const QString text = DataWindowInfoCommands::createTableText(*run.window->cursor()->recordset());
+    EXPECT_TRUE(text.contains("\t\"Order No\"  INTEGER,\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\t\"x\"\"y\"  Char(3))")) << text.toStdString();
+    QString create = text;
+    create.replace("<table-name>", "QTEMP.RESULTCOPY");
+    const AdoConnectionPtr con = Session::instance().MainConnection();
+    try {
+        con->Execute("drop table QTEMP.RESULTCOPY");
+    } catch (const std::exception &) {
+        // none left from an earlier run
+    }
+    con->Execute(create);
+    con->Execute("insert into QTEMP.RESULTCOPY " + sql);
+    WindowRun copy = runQuery("select * from QTEMP.RESULTCOPY", 250);
+    ASSERT_TRUE(copy.window);
+    const AdoRecordset &rs = *copy.window->cursor()->recordset();
+    QStringList names;
+    for (int i = 0; i < rs.Fields().Count(); ++i)
+        names << rs.Fields().Item(i).Name();
+    EXPECT_EQ(names.size(), 4);
+    EXPECT_EQ(names[0], "Order No");
+    EXPECT_EQ(names[3], "x\"y");
+    EXPECT_EQ(copy.window->grid()->textMatrix(1, copy.window->grid()->colIndex(names[0])), "7");
+
+    // The connection's properties on the host.
+    QAction *connectionProperties = copy.window->menuAction("mnuDWConnectionProperties");
+    ASSERT_TRUE(connectionProperties->isEnabled());
+    connectionProperties->trigger();
+    const QList<G *> sheets = openWindows<G>();
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0]->grid()->rows(), con->Properties().Count() + 1);
 }
