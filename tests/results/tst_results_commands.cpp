@@ -734,6 +734,13 @@ TEST_F(DataWindowCommandsTest, Screenshots)
     QDir().mkpath(dir);
     EXPECT_TRUE(w->grab().save(dir + "/result-window-totals.png"));
 
+    w->toolbarButton("Print")->trigger();
+    QList<PrintPreview *> previews = openWindows<PrintPreview>();
+    ASSERT_EQ(previews.size(), 1);
+    previews[0]->resize(800, 600);
+    QTest::qWait(50);
+    EXPECT_TRUE(previews[0]->grab().save(dir + "/result-print-preview.png"));
+
     trigger(w, "mnuDWFieldInformation");
     G *fields = G::fieldListSheet();
     QTest::qWait(20);
