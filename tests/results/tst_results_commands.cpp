@@ -18,8 +18,10 @@
 #include "PrintDoc.h"
 #include "PrintPreview.h"
 #include "ResultWindows.h"
+#include "RunnerWindows.h"
 #include "ScriptedUserPrompt.h"
 #include "SqliteOdbcTest.h"
+#include "fBindParms.h"
 #include <ombGridReport/ombGridField.h>
 #include <ombGridReport/ombGridGroup.h>
 #include <ombGridReport/ombGridReport.h>
@@ -31,6 +33,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -826,4 +830,39 @@ TEST_F(DataWindowCommandsHostTest, CreateTableTextMakesTheResultsColumnsOnTheHos
     const QList<G *> sheets = openWindows<G>();
     ASSERT_EQ(sheets.size(), 1);
     EXPECT_EQ(sheets[0]->grid()->rows(), con->Properties().Count() + 1);
+}
+
+// Two runs with bound values: each window's "Parameter Information" lists its own.
+TEST_F(DataWindowCommandsTest, EachWindowListsTheValuesItsStatementWasBoundWith)
+{
+    RunnerWindows::registerWindows(&registrations);
+    auto runWith = [](const QString &value) -> QPointer<DataWindow> {
+        auto runner = SQLStmtRunner::create();
+        runner->RunStatement("select n, grp from t where n = ?", Session::instance().MainConnection(), true);
+        fBindParms *dialog = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<fBindParms *>(w); d && d->isVisible())
+                dialog = d;
+        if (!dialog)
+            return nullptr;
+        dialog->findChild<QLineEdit *>("BindData_0")->setText(value);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+        IDataWindow *w = runner->mDw();
+        return w ? qobject_cast<DataWindow *>(w->qobject()) : nullptr;
+    };
+    QPointer<DataWindow> first = runWith("2");
+    ASSERT_TRUE(first);
+    QPointer<DataWindow> second = runWith("3");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(columnTexts(first, "grp"), QStringList({ "B" }));
+    trigger(first, "mnuDWParmInformation");
+    QList<G *> sheets = openWindows<G>();
+    ASSERT_EQ(sheets.size(), 1);
+    const omb::FlexGrid *pg = sheets[0]->grid();
+    int value = -1;
+    for (int c = 0; c < pg->cols(); ++c)
+        if (pg->textMatrix(0, c) == "Value")
+            value = c;
+    ASSERT_GE(value, 0);
+    EXPECT_EQ(pg->textMatrix(1, value), "2");
 }
