@@ -133,6 +133,8 @@ protected:
         closeAll<CodeWindow>();
         closeAll<PrintPreview>();
         flushDeletes();
+        // The program-wide bound set a test made goes with it.
+        Session::instance().recall().LastBoundParms.reset();
         if (Session::instance().MainConnection() && Session::instance().MainConnection()->State())
             Session::instance().MainConnection()->Close();
         SqliteOdbcTest::TearDown();
