@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDrag>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -123,6 +124,7 @@ FormulaHelper::FormulaHelper(QWidget *parent)
     connect(m_fgColumns, &omb::FlexGrid::dblClick, this, [this] { fgColumns_DblClick(); });
     connect(m_fgColumns, &omb::FlexGrid::rowColChange, this, [this] { fgColumns_EnterCell(); });
     m_fgColumns->viewport()->installEventFilter(this);
+    m_fgColumns->installEventFilter(this);
 
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Formula Editor"));
@@ -473,6 +475,14 @@ void FormulaHelper::startDrag()
 
 bool FormulaHelper::eventFilter(QObject *watched, QEvent *event)
 {
+    // Ctrl+C in the column grid copies the selected cells, as the Copy item does.
+    if (watched == m_fgColumns && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+        if (event->type() == QEvent::KeyPress)
+            mnuEditCopy_Click();
+        event->accept();
+        return true;
+    }
     if (watched == m_fgColumns->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {

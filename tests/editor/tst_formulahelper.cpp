@@ -284,6 +284,9 @@ TEST_F(FormulaHelperTest, EditCommandsWorkOnTheEditorAndCopyOnTheGridWhenItHasTh
     ASSERT_EQ(QApplication::focusWidget(), g);
     w->mnuEditCopy_Click();
     EXPECT_EQ(clipboard->text(), "cust_no\t1\rcust_name\t2");
+    clipboard->setText("x");
+    QTest::keyClick(g, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), "cust_no\t1\rcust_name\t2");
 }
 
 TEST_F(FormulaHelperTest, Screenshot)
