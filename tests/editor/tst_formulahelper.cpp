@@ -10,6 +10,7 @@
 #include "ScopedSession.h"
 #include "SqliteOdbcTest.h"
 #include "TableDef.h"
+#include "frmMain.h"
 #include "ombEditorCls.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/Commands.h>
@@ -22,6 +23,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -92,6 +95,12 @@ protected:
     QPointer<FormulaHelper> w;
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
+
+void flushEvents()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
 
 } // namespace
 
@@ -301,4 +310,30 @@ TEST_F(FormulaHelperTest, Screenshot)
     w->findChild<QTabWidget *>("SSTab1")->setCurrentIndex(0);
     QTest::qWait(20);
     EXPECT_TRUE(w->grab().save(dir + "/formula-editor-functions.png"));
+}
+
+TEST_F(FormulaHelperTest, InTheFrameAsAChildWindow)
+{
+    delete w.data();
+    flushEvents();
+    auto *frame = new frmMain;
+    Ombrix40MainMod::MainFrame = frame;
+    frame->resize(900, 600);
+    frame->show();
+    Commands::run(CommandId::ShowFormulaHelper);
+    w = FormulaHelper::instance();
+    ASSERT_TRUE(w);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_TRUE(sub);
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_EQ(sub->windowTitle(), "Formula Editor");
+    // The whole window fits the frame's area.
+    EXPECT_TRUE(frame->findChild<QMdiArea *>()->viewport()->rect().contains(sub->geometry()));
+    QTest::qWait(20);
+    const QString dir = QDir::currentPath() + "/artifacts";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(frame->grab().save(dir + "/formula-editor-in-frame.png"));
+    Ombrix40MainMod::MainFrame = nullptr;
+    delete w.data();
+    delete frame;
 }
