@@ -6,6 +6,7 @@
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
 #include <ombODBC400/odbcenv.h>
+#include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/Session.h>
 
 #include <QAbstractItemModelTester>
@@ -135,4 +136,10 @@ inline void closeAllWindows()
     for (const QPointer<DataWindow> &w : windows)
         delete w.data();
     flushDeletes();
+}
+
+inline void closeMainConnection()
+{
+    if (Session::instance().MainConnection() && Session::instance().MainConnection()->State())
+        Session::instance().MainConnection()->Close();
 }

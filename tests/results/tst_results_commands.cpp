@@ -135,8 +135,7 @@ protected:
         flushDeletes();
         // The program-wide bound set a test made goes with it.
         Session::instance().recall().LastBoundParms.reset();
-        if (Session::instance().MainConnection() && Session::instance().MainConnection()->State())
-            Session::instance().MainConnection()->Close();
+        closeMainConnection();
         SqliteOdbcTest::TearDown();
     }
     DataWindow *open(const QString &sql = "select n, grp, amt, txt from t order by n")
@@ -787,8 +786,7 @@ protected:
         closeAll<CodeWindow>();
         flushDeletes();
         Session::instance().setAS400SpecificMode(false);
-        if (Session::instance().MainConnection() && Session::instance().MainConnection()->State())
-            Session::instance().MainConnection()->Close();
+        closeMainConnection();
     }
     QObject registrations;
 };

@@ -58,8 +58,7 @@ protected:
     void TearDown() override
     {
         closeAllWindows();
-        if (Session::instance().MainConnection() && Session::instance().MainConnection()->State())
-            Session::instance().MainConnection()->Close();
+        closeMainConnection();
         SqliteOdbcTest::TearDown();
     }
     // n, a group of three, an amount and a text per row.
@@ -613,8 +612,7 @@ protected:
     void TearDown() override
     {
         closeAllWindows();
-        if (Session::instance().MainConnection() && Session::instance().MainConnection()->State())
-            Session::instance().MainConnection()->Close();
+        closeMainConnection();
     }
     // What the test registers goes with it.
     QObject registrations;
