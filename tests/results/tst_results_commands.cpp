@@ -767,28 +767,22 @@ TEST_F(DataWindowCommandsTest, Screenshots)
 
 namespace {
 
-class DataWindowCommandsHostTest : public HostOdbcTest
+class DataWindowCommandsHostTest : public DataWindowHostTest
 {
 protected:
     void SetUp() override
     {
-        HostOdbcTest::SetUp();
-        if (IsSkipped() || HasFailure())
-            return;
-        ResultWindows::registerWindows(&registrations);
-        ASSERT_TRUE(connectMain(dsn(), user(), password()));
+        DataWindowHostTest::SetUp();
         Session::instance().setAS400SpecificMode(true);
     }
     void TearDown() override
     {
-        closeAllWindows();
         closeAll<G>();
         closeAll<CodeWindow>();
         flushDeletes();
         Session::instance().setAS400SpecificMode(false);
-        closeMainConnection();
+        DataWindowHostTest::TearDown();
     }
-    QObject registrations;
 };
 
 } // namespace

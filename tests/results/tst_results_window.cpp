@@ -596,30 +596,6 @@ TEST_F(DataWindowTest, AConnectionClosedUnderTheReadKeepsTheRowsAndSaysWhy)
 
 // --- the AS/400 host stand-in
 
-namespace {
-
-class DataWindowHostTest : public HostOdbcTest
-{
-protected:
-    void SetUp() override
-    {
-        HostOdbcTest::SetUp();
-        if (IsSkipped() || HasFailure())
-            return;
-        ResultWindows::registerWindows(&registrations);
-        ASSERT_TRUE(connectMain(dsn(), user(), password()));
-    }
-    void TearDown() override
-    {
-        closeAllWindows();
-        closeMainConnection();
-    }
-    // What the test registers goes with it.
-    QObject registrations;
-};
-
-} // namespace
-
 TEST_F(DataWindowHostTest, BatchesNullsAndReadAllOnTheHost)
 {
     const QString sql = "select g as n, case when mod(g, 7) = 0 then null else 'v' || g end as s "
