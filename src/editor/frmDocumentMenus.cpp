@@ -1,16 +1,12 @@
 // The SQL editor's toolbar and menus.
 #include "CodeEditor.h"
 #include "ErrDisplay.h"
-#include "IPageWizard.h"
-#include "SQLStmtRunner.h"
 #include "SharedMenus.h"
 #include "StatementDiagram.h"
 #include "ToolbarIcons.h"
 #include "frmDocument.h"
 #include "frmDocumentStatusBar.h"
 #include <ombRuntime/Commands.h>
-#include <ombRuntime/Session.h>
-#include <ombRuntime/Windows.h>
 
 #include <QAction>
 #include <QApplication>
@@ -263,17 +259,7 @@ void frmDocument::buildStatementMenu()
     exportMenu->menuAction()->setObjectName(QStringLiteral("mnuStatementExportMenu"));
     addPending(exportMenu, "mnuStatementExportXml", tr("&Output XML Recordset"));
     addPending(exportMenu, "mnuStatementExportWizard", tr("&Wizard"));
-    QAction *asp = SharedMenus::addItem(m_mnuStatement, "mnuStatementAsp", tr("&Create Active Server Page"));
-    asp->setEnabled(Windows::available<IPageWizard>());
-    connect(asp, &QAction::triggered, this, [this] {
-        const QString stmt = GetSqlStmt();
-        if (stmt.isEmpty())
-            return;
-        resetPanels();
-        newRunner();
-        const std::shared_ptr<SQLStmtRunner> runner = m_xx;
-        runner->MakeAspPage(stmt, Session::instance().MainConnection());
-    });
+    addPending(m_mnuStatement, "mnuStatementAsp", tr("&Create Active Server Page"));
     addPending(m_mnuStatement, "mnuStatementAdoParms", tr("&Create ADO Parameter Declaration"));
     addPending(m_mnuStatement, "mnuStatementReport", tr("&Create Report"));
     addPending(m_mnuStatement, "mnuStatement3d", tr("Create 3D Spreadsheet"));

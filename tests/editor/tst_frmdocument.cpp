@@ -1,4 +1,5 @@
 #include "CodeEditor.h"
+#include "EditorTestHelpers.h"
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
 #include "IQuickPick.h"
@@ -38,17 +39,6 @@
 using namespace Ombrix40MainMod;
 
 namespace {
-
-QString errOperation()
-{
-    return ErrDisplay::exists() ? ErrDisplay::instance()->findChild<QLineEdit *>("Operation")->text() : QString();
-}
-
-QString errDescription()
-{
-    return ErrDisplay::exists() ? ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText()
-                                : QString();
-}
 
 // A quick pick that answers from the test.
 class ScriptedQuickPick : public IQuickPick
@@ -161,8 +151,10 @@ TEST_F(frmDocumentTest, ANewWindowShowsItsInitialPanelsAndAnEmptyHistory)
         EXPECT_TRUE(doc->menuAction(name)->isEnabled()) << name;
     }
     // Items whose windows come later are there, waiting.
-    ASSERT_TRUE(doc->menuAction("mnuStatementBreakVB"));
-    EXPECT_FALSE(doc->menuAction("mnuStatementBreakVB")->isEnabled());
+    ASSERT_TRUE(doc->menuAction("mnuStatementReport"));
+    EXPECT_FALSE(doc->menuAction("mnuStatementReport")->isEnabled());
+    EXPECT_FALSE(doc->menuAction("mnuStatementExportWizard")->isEnabled());
+    EXPECT_TRUE(doc->menuAction("mnuStatementBreakVB")->isEnabled());
     EXPECT_TRUE(doc->menuAction("mnuToolsSourceRetriever"));
     EXPECT_TRUE(doc->menuAction("mnuToolsQuickPickSetup"));
 }

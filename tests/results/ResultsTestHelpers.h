@@ -3,14 +3,20 @@
 #include "DataWindowReader.h"
 #include "DatabaseConnection.h"
 #include "FlexGrid.h"
+#include "HostOdbcTest.h"
 #include "Ombrix40MainMod.h"
+#include "ResultWindows.h"
 #include "SQLStmtRunner.h"
+#include <ombODBC400/odbcenv.h>
+#include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/Session.h>
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -98,3 +104,65 @@ inline void flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
+
+// A failed connect says why through the prompt, which fails the test.
+inline bool connectMain(const QString &dsn, const QString &user, const QString &password)
+{
+    Session &session = Session::instance();
+    if (!session.OdbcEnvironment()) {
+        auto environment = std::make_shared<odbcenv>();
+        environment->Sql_Init();
+        session.setOdbcConnection(environment, session.MainOdbcConnection());
+    }
+    session.setAS400SpecificMode(false);
+    session.setLogon({ "DSN=" + dsn + ";UID=" + user + ";PWD=" + password + ";", dsn, user, password });
+    return Ombrix40MainMod::ConnectToDatabase();
+}
+
+// The operation and description the error window shows, or empty texts when it is not shown.
+inline QPair<QString, QString> shownError()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "ErrDisplay" && w->isVisible())
+            return { w->findChild<QLineEdit *>("Operation")->text(),
+                w->findChild<QPlainTextEdit *>("Description")->toPlainText() };
+    return {};
+}
+
+inline void closeAllWindows()
+{
+    QList<QPointer<DataWindow>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<DataWindow *>(w))
+            windows << d;
+    for (const QPointer<DataWindow> &w : windows)
+        delete w.data();
+    flushDeletes();
+}
+
+inline void closeMainConnection()
+{
+    if (Session::instance().MainConnection() && Session::instance().MainConnection()->State())
+        Session::instance().MainConnection()->Close();
+}
+
+// Result windows on the host stand-in: the main connection is the host's.
+class DataWindowHostTest : public HostOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        HostOdbcTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        ResultWindows::registerWindows(&registrations);
+        ASSERT_TRUE(connectMain(dsn(), user(), password()));
+    }
+    void TearDown() override
+    {
+        closeAllWindows();
+        closeMainConnection();
+    }
+    // What the test registers goes with it.
+    QObject registrations;
+};
