@@ -327,12 +327,16 @@ std::pair<char *, quint32> FlexCellStore::allocate(std::size_t bytes)
     }
     if (m_nextPageSize == 0)
         m_nextPageSize = kFirstPage;
-    if (bytes > m_nextPageSize / 2 && m_openPage >= 0) {
-        // A long row gets a page of its own, and the open page stays open.
+    if (bytes > kMaxPage / 2 && m_openPage >= 0) {
+        // A very long row gets a page of its own, and the open page stays open.
         auto *data = static_cast<char *>(blockAlloc(bytes));
         m_pages.push_back(Page { data, bytes, bytes });
         return { data, ref(m_pages.size() - 1, 0) };
     }
+    // Pages grow with the rows, so that pages rather than rows run out only
+    // when the store holds gigabytes: every page but the last few is full size.
+    while (bytes > m_nextPageSize / 2 && m_nextPageSize < kMaxPage)
+        m_nextPageSize *= 2;
     const std::size_t size = std::max(bytes, m_nextPageSize);
     auto *data = static_cast<char *>(blockAlloc(size));
     m_pages.push_back(Page { data, size, size });
