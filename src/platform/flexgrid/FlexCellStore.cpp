@@ -23,6 +23,8 @@ constexpr std::size_t kFirstPage = 4096;
 constexpr std::size_t kMaxPage = std::size_t(1) << 20;
 // Dead text a small grid may keep before its pages are compacted.
 constexpr std::size_t kDeadSlack = 64 * 1024;
+// Longer than any number's text: 309 digits of the largest double, separators and signs.
+constexpr int kLongestNumber = 512;
 
 struct BlobHeader
 {
@@ -611,7 +613,9 @@ void FlexCellStore::setRowTexts(int row, std::span<const QStringView> texts, int
 bool FlexCellStore::number(int row, int col, double *value) const
 {
     const auto [p, len] = rawText(row, col);
-    if (len == 0)
+    // No number is written in more than a few hundred characters; a long text
+    // is not decoded only to find that out.
+    if (len == 0 || len > kLongestNumber)
         return false;
     if (parseNumberFast(p, len, value))
         return true;

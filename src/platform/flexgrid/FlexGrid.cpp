@@ -261,8 +261,8 @@ void FlexGrid::autoSize(int col1, int col2, bool equal, int extraTwips)
     const int checkWidth = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 6;
     const int f = fixedRows();
     const int n = rows();
-    // A million rows cannot all be measured; the longest texts by length can.
-    constexpr int MeasureAll = 5000;
+    // A million rows cannot all be measured, nor a value of a megabyte: the
+    // longest texts by length are, each only as far as a column may grow.
     constexpr int Longest = 300;
     std::vector<int> widths;
     for (int c = col1; c <= col2; ++c) {
@@ -271,7 +271,7 @@ void FlexGrid::autoSize(int col1, int col2, bool equal, int extraTwips)
             for (const QString &line : m_model->headerData(c, Qt::Horizontal).toString().split(QLatin1Char('\n')))
                 w = std::max(w, fmHead.horizontalAdvance(line) + margin + 8);
         std::vector<int> candidates;
-        if (n - f <= MeasureAll) {
+        if (n - f <= Longest) {
             for (int r = f; r < n; ++r)
                 candidates.push_back(r);
         } else {
@@ -298,7 +298,7 @@ void FlexGrid::autoSize(int col1, int col2, bool equal, int extraTwips)
         for (int r : candidates) {
             if (!m_model->rowVisible(r))
                 continue;
-            const QString t = m_model->textDisplay(r, c);
+            const QString t = m_model->textForFitting(r, c);
             int cw = (m_model->effectiveBold(r, c) ? fmBold : fm).horizontalAdvance(t) + margin;
             if (m_model->cellChecked(r, c) != CheckNone || m_model->colDataType(c) == TypeBoolean)
                 cw += checkWidth;

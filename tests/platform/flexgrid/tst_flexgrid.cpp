@@ -346,6 +346,54 @@ TEST(FlexGridAutoSize, ALargeGridFitsItsLongestTextsWhereverTheyAre)
     EXPECT_LT(twipsToPixels(grid.colWidth(1)), fm.horizontalAdvance(wide));
 }
 
+TEST(FlexGridAutoSize, LongValuesAreFittedAndShownByTheirStart)
+{
+    // A value of a megabyte fits its column as its first characters do, and the
+    // cell shows that start elided; short values beside it fit as before.
+    FlexGrid grid;
+    QAbstractItemModelTester tester(grid.gridModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    grid.resize(600, 300);
+    grid.setCols(3);
+    const QString head = QStringLiteral("The start of a long value, ");
+    QString huge = head;
+    while (huge.size() < (1 << 20))
+        huge += QStringLiteral("0123456789 ");
+    // the same value's start with a few accented letters, so that the cut falls inside a character
+    const QString accented = QLatin1Char('a') + QString(FlexGridModel::FitChars * 3, QChar(0xE9));
+    QStringList cells(3);
+    for (int r = 0; r < 100; ++r) {
+        cells[0] = QString::number(r);
+        cells[1] = huge;
+        cells[2] = accented;
+        grid.addRow(cells);
+    }
+    grid.autoSize(0, 2);
+    const int fitted = grid.colWidth(1);
+    const int fittedAccented = grid.colWidth(2);
+    for (int r = 1; r <= 100; ++r) {
+        grid.setTextMatrix(r, 1, huge.left(FlexGridModel::FitChars));
+        grid.setTextMatrix(r, 2, accented.left(FlexGridModel::FitChars));
+    }
+    grid.autoSize(0, 2);
+    EXPECT_EQ(grid.colWidth(1), fitted);
+    EXPECT_EQ(grid.colWidth(2), fittedAccented);
+    EXPECT_EQ(grid.gridModel()->textForFitting(1, 2), accented.left(FlexGridModel::FitChars));
+
+    grid.setTextMatrix(1, 1, huge);
+    struct Delegate : FlexGridDelegate
+    {
+        using FlexGridDelegate::FlexGridDelegate;
+        using FlexGridDelegate::initStyleOption;
+    } delegate(&grid);
+    QStyleOptionViewItem option;
+    option.initFrom(&grid);
+    option.rect = QRect(0, 0, 200, 20);
+    delegate.initStyleOption(&option, grid.gridModel()->indexOf(1, 1));
+    EXPECT_TRUE(option.text.startsWith(head));
+    EXPECT_LE(option.text.size(), 200 + 64);
+    EXPECT_EQ(option.textElideMode, Qt::ElideRight);
+}
+
 TEST_F(FlexGridTest, OutlineCollapseHidesRowsInTheView)
 {
     grid->setOutlineBar(OutlineBarComplete);
