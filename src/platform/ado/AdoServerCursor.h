@@ -58,6 +58,9 @@ struct AdoColumn
         OtherText // converted by adoValueFromText
     };
     ReadAs readAs = ReadAs::OtherText;
+    // Read value by value with SQLGetData after the bound columns: long data,
+    // or (where the driver allows no other order) a column after it.
+    bool deferred = false;
     SQLSMALLINT cType = SQL_C_CHAR;
     SQLLEN bufLen = 0;
     std::vector<char> data;
@@ -114,6 +117,8 @@ private:
     long fetchBound(long n);
     long fetchByGetData(long n);
     QVariant readGetData(const AdoColumn &c, SQLUSMALLINT number);
+    QVariant readLongData(const AdoColumn &c, SQLUSMALLINT number);
+    static QVariant adoTextValue(const AdoColumn &c, const QString &text);
     QVariant boundValue(const AdoColumn &c, long row) const;
     QVariant getDataValue(long row, int column) const;
 
@@ -122,7 +127,11 @@ private:
     std::shared_ptr<AdoParameterBuffers> m_params;
     std::vector<AdoColumn> m_cols;
     int m_columnCount = 0;
-    bool m_bound = true; // false: a long column forces row-by-row SQLGetData
+    // false: a deferred column makes the rows come one at a time, the others
+    // still bound (in row 0 of their arrays)
+    bool m_bound = true;
+    // Where SQLGetData writes each piece; reused by every value, never cleared.
+    std::unique_ptr<char[]> m_pieceBuf;
     long m_capacity = 0; // rows the bound arrays hold
     SQLULEN m_fetched = 0;
     std::vector<SQLUSMALLINT> m_status;
