@@ -164,7 +164,7 @@ TEST_F(DataWindowTest, NullAndUnreadableValuesAreVisible)
     EXPECT_EQ(g.textMatrix(1, g.colIndex("d")), "++++++++");
     EXPECT_EQ(g.textMatrix(1, g.colIndex("n")), "5");
     EXPECT_EQ(g.textMatrix(1, g.colIndex("s")), "#NULL#");
-    EXPECT_EQ(g.textMatrix(2, g.colIndex("d")), omb::vbFormat(QDate(2024, 1, 2), QString()));
+    EXPECT_EQ(g.textMatrix(2, g.colIndex("d")), "2024-01-02"); // ISO 8601 under the C locale of the tests
     EXPECT_EQ(g.textMatrix(2, g.colIndex("n")), "#NULL#");
     EXPECT_EQ(g.textMatrix(2, g.colIndex("s")), "x");
 }
@@ -715,14 +715,46 @@ TEST_F(DataWindowHostTest, AHostJobEndedDuringReadAllKeepsTheRowsAndSaysWhy)
     EXPECT_TRUE(w->isVisible());
 }
 
+TEST(ResultCellTextTest, DatesAndTimesInTheLocalesShortFormatAndIsoUnderC)
+{
+    const struct
+    {
+        QVariant value;
+        const char *c, *enUS, *deDE;
+    } cases[] = {
+        { QDate(2024, 1, 2), "2024-01-02", "1/2/2024", "02.01.2024" },
+        { QDate(1999, 12, 31), "1999-12-31", "12/31/1999", "31.12.1999" },
+        { QDate(1, 1, 1), "0001-01-01", "1/1/0001", "01.01.0001" },
+        { QTime(0, 0, 0), "00:00:00", "12:00:00\u202FAM", "00:00:00" },
+        { QTime(13, 5, 9), "13:05:09", "1:05:09\u202FPM", "13:05:09" },
+        { QTime(23, 59, 59, 120), "23:59:59.120", "11:59:59.120\u202FPM", "23:59:59,120" },
+        { QDateTime(QDate(2024, 2, 29), QTime(13, 1, 2)), "2024-02-29T13:01:02", "2/29/2024 1:01:02\u202FPM",
+            "29.02.2024 13:01:02" },
+        // midnight is the day alone, the day zero the time alone, as VB shows them
+        { QDateTime(QDate(2024, 2, 29), QTime(0, 0)), "2024-02-29", "2/29/2024", "29.02.2024" },
+        { QDateTime(QDate(1899, 12, 30), QTime(0, 0)), "1899-12-30", "12/30/1899", "30.12.1899" },
+        { QDateTime(QDate(1899, 12, 30), QTime(7, 0)), "07:00:00", "7:00:00\u202FAM", "07:00:00" },
+    };
+    const QLocale saved;
+    for (const auto &c : cases) {
+        const std::string what = c.value.toString().toStdString();
+        QLocale::setDefault(QLocale::c());
+        EXPECT_EQ(ResultCellText::text(c.value), QString::fromUtf8(c.c)) << what;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        // the space before AM/PM is whatever the locale data of this Qt has
+        EXPECT_EQ(ResultCellText::text(c.value).replace(QChar(0x202F), QLatin1Char(' ')),
+            QString::fromUtf8(c.enUS).replace(QChar(0x202F), QLatin1Char(' ')))
+            << what;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        EXPECT_EQ(ResultCellText::text(c.value), QString::fromUtf8(c.deDE)) << what;
+    }
+    QLocale::setDefault(saved);
+}
+
 TEST(ResultCellTextTest, DirectTextsEqualTheGeneralConversion)
 {
-    QList<QVariant> values = { QVariant(QDate(2024, 1, 2)), QVariant(QDate(1999, 12, 31)), QVariant(QDate(1, 1, 1)),
-        QVariant(QTime(0, 0, 0)), QVariant(QTime(12, 5, 9)), QVariant(QTime(23, 59, 59, 999)),
-        QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 1, 2))), QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0))),
-        QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), QVariant(QDateTime(QDate(1899, 12, 30), QTime(7, 0))),
-        QVariant(0.0), QVariant(-0.0), QVariant(1e15), QVariant(1e-4), QVariant(9.99e-5), QVariant(123456789012345.6),
-        QVariant(0.1f), QVariant(float(1e20)), QVariant(1.0 / 3.0), QVariant(-2.5) };
+    QList<QVariant> values = { QVariant(0.0), QVariant(-0.0), QVariant(1e15), QVariant(1e-4), QVariant(9.99e-5),
+        QVariant(123456789012345.6), QVariant(0.1f), QVariant(float(1e20)), QVariant(1.0 / 3.0), QVariant(-2.5) };
     // and a sweep of magnitudes and digit patterns
     double v = 1.0 / 7.0;
     for (int i = 0; i < 400; ++i) {
