@@ -19,6 +19,7 @@
 #include <ombRuntime/VbFormat.h>
 #include <ombRuntime/WinColor.h>
 
+#include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -167,6 +168,37 @@ TEST_F(DataWindowTest, NullAndUnreadableValuesAreVisible)
     EXPECT_EQ(g.textMatrix(2, g.colIndex("d")), "2024-01-02"); // ISO 8601 under the C locale of the tests
     EXPECT_EQ(g.textMatrix(2, g.colIndex("n")), "#NULL#");
     EXPECT_EQ(g.textMatrix(2, g.colIndex("s")), "x");
+}
+
+TEST_F(DataWindowTest, ResultWindowScreenshot)
+{
+    // Numbers, texts, dates and a long value side by side: one vertical
+    // alignment, long values elided, nothing painted right of the last column.
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({ "create table shot (n integer, name varchar(30), born date, amount double, note text)",
+        "insert into shot values (1, 'Alpha', '2024-01-02', 12.5, 'short note')",
+        "insert into shot values (2, 'Beta', '1999-12-31', -3.25, printf('%.*c', 5000, 'x'))",
+        "insert into shot values (3, null, null, 1e6, 'three')" }));
+    // the colours a first start reads from its settings
+    SessionOptions options = Session::instance().options();
+    options.RowColor1 = 16770017;
+    options.RowColor2 = 16777215;
+    options.FixedBackColor = 14737632;
+    options.TotalRowBackColor = 14737632;
+    Session::instance().setOptions(options);
+    WindowRun run = runQuery("select n, name, born, amount, note from shot order by n", 250);
+    ASSERT_TRUE(run.window);
+    run.window->resize(900, 300);
+    run.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(run.window));
+    QTest::qWait(50);
+    if (qEnvironmentVariableIsSet("OMB_HOLD_SCREENSHOT"))
+        QTest::qWait(qEnvironmentVariableIntValue("OMB_HOLD_SCREENSHOT"));
+    const QImage shot = run.window->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    const QString dir = QDir::currentPath() + "/artifacts";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(shot.save(dir + "/result-window.png"));
 }
 
 TEST_F(DataWindowTest, CellTextsOfValues)

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -220,6 +221,41 @@ void FlexGrid::syncAppearance()
     setPalette(pal);
     viewport()->update();
     horizontalHeader()->viewport()->update();
+}
+
+void FlexGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    // The area beyond the last column and below the last row holds no cells:
+    // it keeps the background of the window, not the colour of the rows.
+    const QAbstractItemModel *m = model();
+    if (!m)
+        return;
+    int right = 0;
+    for (int c = horizontalHeader()->count() - 1; c >= 0; --c) {
+        const int logical = horizontalHeader()->logicalIndex(c);
+        if (!isColumnHidden(logical)) {
+            right = columnViewportPosition(logical) + columnWidth(logical);
+            break;
+        }
+    }
+    int bottom = 0;
+    for (int r = m->rowCount() - 1; r >= 0; --r) {
+        const int logical = verticalHeader()->logicalIndex(r);
+        if (!isRowHidden(logical)) {
+            bottom = rowViewportPosition(logical) + QTableView::rowHeight(logical);
+            break;
+        }
+    }
+    const QRect area = viewport()->rect();
+    const QColor empty = palette().color(QPalette::Window);
+    QPainter p(viewport());
+    if (right < area.right() + 1)
+        p.fillRect(QRect(QPoint(std::max(right, 0), area.top()), area.bottomRight()), empty);
+    if (bottom < area.bottom() + 1)
+        p.fillRect(QRect(QPoint(area.left(), std::max(bottom, 0)),
+                       QPoint(std::min(right, area.right() + 1) - 1, area.bottom())),
+            empty);
 }
 
 // ---------------------------------------------------------------- columns and rows

@@ -394,6 +394,45 @@ TEST(FlexGridAutoSize, LongValuesAreFittedAndShownByTheirStart)
     EXPECT_EQ(option.textElideMode, Qt::ElideRight);
 }
 
+TEST_F(FlexGridTest, RowsShareOneVerticalAlignmentAndTheEmptyAreaIsNoRow)
+{
+    // Texts aligned to the top and numbers centred sit on one line in a row one
+    // line high; a tall row keeps the top, so that it reads from its first line.
+    grid->setColAlignment(0, AlignLeftTop);
+    grid->setColAlignment(1, AlignRightCenter);
+    struct Delegate : FlexGridDelegate
+    {
+        using FlexGridDelegate::FlexGridDelegate;
+        using FlexGridDelegate::initStyleOption;
+    } delegate(grid.get());
+    const auto alignmentIn = [&](int col, int height) {
+        QStyleOptionViewItem option;
+        option.initFrom(grid.get());
+        option.rect = QRect(0, 0, 100, height);
+        delegate.initStyleOption(&option, grid->gridModel()->indexOf(1, col));
+        return option.displayAlignment;
+    };
+    const int line = grid->fontMetrics().lineSpacing();
+    EXPECT_EQ(alignmentIn(0, line + 6), Qt::AlignLeft | Qt::AlignVCenter);
+    EXPECT_EQ(alignmentIn(1, line + 6), Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_EQ(alignmentIn(0, 3 * line), Qt::AlignLeft | Qt::AlignTop);
+
+    // Right of the last column and below the last row the window shows, not the rows' colour.
+    const QColor rows(255, 240, 200);
+    grid->setBackColor(rows);
+    grid->setBackColorAlt(rows);
+    grid->resize(700, 300);
+    grid->refresh();
+    QTest::qWait(10);
+    const QImage shot = grid->viewport()->grab().toImage();
+    const int x = grid->columnViewportPosition(2) + grid->columnWidth(2);
+    ASSERT_LT(x + 10, shot.width());
+    const int y = grid->rowViewportPosition(0) + grid->QTableView::rowHeight(0) / 2;
+    EXPECT_EQ(QColor(shot.pixel(x - 5, y)), rows);
+    EXPECT_EQ(QColor(shot.pixel(x + 10, y)), grid->palette().color(QPalette::Window));
+    EXPECT_EQ(QColor(shot.pixel(5, shot.height() - 5)), grid->palette().color(QPalette::Window));
+}
+
 TEST_F(FlexGridTest, OutlineCollapseHidesRowsInTheView)
 {
     grid->setOutlineBar(OutlineBarComplete);
