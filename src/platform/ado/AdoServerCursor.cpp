@@ -7,16 +7,21 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <algorithm>
 #include <cstring>
+#include <odbcinst.h>
 
 namespace {
 
 // Text columns wider than this (in characters) are read value by value rather
 // than bound into block arrays.
 constexpr SQLULEN kMaxBoundChars = 4000;
+// The bound arrays of one rowset hold about this much, and at most this many rows.
+constexpr std::size_t kRowsetBytes = 1 << 20;
+constexpr long kMaxRowsetRows = 1000;
 // Bytes SQLGetData delivers per call of a long value.
 constexpr SQLLEN kPieceBytes = 65536;
 
@@ -541,23 +546,62 @@ long AdoServerCursor::fetchBlock(long n)
 {
     if (n < 1)
         n = 1;
+    const long previous = m_blockRows;
     m_blockRows = 0;
     m_rows.clear();
     if (m_exhausted || m_stmt == SQL_NULL_HSTMT || m_cols.empty())
         return 0;
-    m_blockRows = m_bound ? fetchBound(n) : fetchByGetData(n);
+    m_blockRows = m_bound ? fetchBound(n, previous) : fetchByGetData(n);
     return m_blockRows;
 }
 
-long AdoServerCursor::fetchBound(long n)
+long AdoServerCursor::rowsetFor(long n)
 {
-    if (n != m_capacity) {
-        if (n > m_capacity)
-            bindColumns(n);
-        else
-            m_capacity = n; // arrays are big enough; only the rowset shrinks
-        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(n)), 0);
+    if (m_ownFetchSize < 0) {
+        m_ownFetchSize = 0;
+        if (m_connection && !m_connection->isSqlite()) {
+            static const QRegularExpression fetchKey(
+                QStringLiteral("(^|;)\\s*Fetch\\s*="), QRegularExpression::CaseInsensitiveOption);
+            static const QRegularExpression dsnKey(QStringLiteral("(^|;)\\s*(DSN|Data Source)\\s*=\\s*([^;]*)"),
+                QRegularExpression::CaseInsensitiveOption);
+            const QString cs = m_connection->ConnectionString();
+            bool own = cs.contains(fetchKey);
+            if (const QRegularExpressionMatch m = dsnKey.match(cs); !own && m.hasMatch()) {
+                char buf[64] = { 0 };
+                const QByteArray dsn = m.captured(3).trimmed().toUtf8();
+                own = SQLGetPrivateProfileString(dsn.constData(), "Fetch", "\x01", buf, sizeof buf, "odbc.ini") > 0
+                    && buf[0] != '\x01';
+            }
+            m_ownFetchSize = own ? 1 : 0;
+        }
     }
+    if (m_ownFetchSize == 1)
+        return n;
+    std::size_t rowBytes = sizeof(SQLUSMALLINT);
+    for (const AdoColumn &c : m_cols)
+        if (!c.deferred)
+            rowBytes += std::size_t(c.bufLen) + sizeof(SQLLEN);
+    const long fits = long(kRowsetBytes / rowBytes);
+    return std::max(n, std::min(fits, kMaxRowsetRows));
+}
+
+long AdoServerCursor::fetchBound(long n, long previous)
+{
+    // The rest of the last rowset first.
+    if (previous > 0 && m_base + previous < m_rowsetRows) {
+        m_base += previous;
+        return std::min(n, m_rowsetRows - m_base);
+    }
+    const long rows = rowsetFor(n);
+    if (rows != m_capacity) {
+        if (rows > m_capacity)
+            bindColumns(rows);
+        else
+            m_capacity = rows; // arrays are big enough; only the rowset shrinks
+        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(rows)), 0);
+    }
+    m_base = 0;
+    m_rowsetRows = 0;
     m_fetched = 0;
     const SQLRETURN rc = SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0);
     if (rc == SQL_NO_DATA) {
@@ -565,7 +609,8 @@ long AdoServerCursor::fetchBound(long n)
         return 0;
     }
     AdoOdbc::check(rc, SQL_HANDLE_STMT, m_stmt, m_connection.get(), QStringLiteral("Fetch"));
-    return long(m_fetched);
+    m_rowsetRows = long(m_fetched);
+    return std::min(n, m_rowsetRows);
 }
 
 long AdoServerCursor::fetchByGetData(long n)
