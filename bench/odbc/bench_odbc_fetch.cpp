@@ -44,7 +44,8 @@ const char *SqlitePath = "/tmp/ombrix-bench-odbc.db";
 QHash<QString, QString> hostEnv()
 {
     QHash<QString, QString> out;
-    QFile f(QStringLiteral("/tmp/ombrix-devhost/env"));
+    // The same host as the tests: OMBRIX_HOST_DIR, or devhost's default folder.
+    QFile f(qEnvironmentVariable("OMBRIX_HOST_DIR", QStringLiteral("/tmp/ombrix-devhost")) + QStringLiteral("/env"));
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return out;
     const QStringList words = QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\\s+")));
