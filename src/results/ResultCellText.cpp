@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -107,6 +108,27 @@ char *putIsoTime(char *p, const QTime &t)
     return p;
 }
 
+// out = the Latin-1 text, in out's own buffer when it has room: a grid sink
+// keeps one string per column, so most cells then cost no allocation.
+void setLatin1(QString &out, const char *p, qsizetype n)
+{
+    if (!out.isDetached() || out.capacity() < n) {
+        out = QString::fromLatin1(p, n);
+        return;
+    }
+    out.resize(n);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < n; ++i)
+        d[i] = char16_t(static_cast<unsigned char>(p[i]));
+}
+
+template <typename Int> void setInteger(QString &out, Int v)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    setLatin1(out, buf, r.ptr - buf);
+}
+
 QString dateText(const QDate &d)
 {
     const DateFormats &f = DateFormats::current();
@@ -127,14 +149,14 @@ QString timeText(const QTime &t)
     return QString::fromLatin1(buf, int(putIsoTime(buf, t) - buf));
 }
 
-bool fastText(const QVariant &value, QString *out)
+bool fastText(const QVariant &value, QString &out)
 {
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float: {
         const double v = value.toDouble();
         if (v == 0.0) {
-            *out = QStringLiteral("0");
+            setLatin1(out, "0", 1);
             return true;
         }
         // Fifteen significant digits print without an exponent in this range,
@@ -144,23 +166,27 @@ bool fastText(const QVariant &value, QString *out)
             return false;
         char buf[40];
         const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-        if (r.ec != std::errc())
+        if (r.ec != std::errc() || std::memchr(buf, 'e', std::size_t(r.ptr - buf)))
             return false;
-        *out = QString::fromLatin1(buf, int(r.ptr - buf));
-        return !out->contains(QLatin1Char('e'));
+        setLatin1(out, buf, r.ptr - buf);
+        return true;
     }
     case QMetaType::QDate: {
         const QDate d = value.toDate();
         if (!d.isValid())
             return false;
-        *out = dateText(d);
+        char buf[16];
+        if (char *end = DateFormats::current().iso ? putIsoDate(buf, d) : nullptr)
+            setLatin1(out, buf, end - buf);
+        else
+            out = dateText(d);
         return true;
     }
     case QMetaType::QTime: {
         const QTime t = value.toTime();
         if (!t.isValid())
             return false;
-        *out = timeText(t);
+        out = timeText(t);
         return true;
     }
     case QMetaType::QDateTime: {
@@ -172,12 +198,21 @@ bool fastText(const QVariant &value, QString *out)
         // As VB shows them: midnight is the day alone, and the day zero the time alone.
         const bool hasTime = t != QTime(0, 0);
         const bool hasDate = d != QDate(1899, 12, 30) || !hasTime;
-        if (!hasTime)
-            *out = dateText(d);
+        char buf[48];
+        char *p = buf;
+        if (DateFormats::current().iso && (!hasDate || (p = putIsoDate(p, d)))) {
+            if (hasTime) {
+                if (hasDate)
+                    *p++ = 'T';
+                p = putIsoTime(p, t);
+            }
+            setLatin1(out, buf, p - buf);
+        } else if (!hasTime)
+            out = dateText(d);
         else if (!hasDate)
-            *out = timeText(t);
+            out = timeText(t);
         else
-            *out = dateText(d) + QLatin1Char(DateFormats::current().iso ? 'T' : ' ') + timeText(t);
+            out = dateText(d) + QLatin1Char(DateFormats::current().iso ? 'T' : ' ') + timeText(t);
         return true;
     }
     default:
@@ -189,45 +224,69 @@ bool fastText(const QVariant &value, QString *out)
 
 QString ResultCellText::text(const QVariant &value)
 {
+    QString out;
+    textInto(value, out);
+    return out;
+}
+
+void ResultCellText::textInto(const QVariant &value, QString &out)
+{
     // The common column types go straight to text: a million-row read calls this
     // for every cell.
     switch (value.typeId()) {
     case QMetaType::QString:
-        return value.toString();
+        out = value.toString();
+        return;
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::SChar:
-        return QString::number(value.toInt());
+        setInteger(out, value.toInt());
+        return;
     case QMetaType::UInt:
     case QMetaType::UShort:
     case QMetaType::UChar:
-        return QString::number(value.toUInt());
+        setInteger(out, value.toUInt());
+        return;
     case QMetaType::LongLong:
     case QMetaType::Long:
-        return QString::number(value.toLongLong());
+        setInteger(out, value.toLongLong());
+        return;
     case QMetaType::ULongLong:
     case QMetaType::ULong:
-        return QString::number(value.toULongLong());
+        setInteger(out, value.toULongLong());
+        return;
     default:
         break;
     }
-    if (omb::isDbNull(value))
-        return nullText();
-    QString out;
-    if (fastText(value, &out))
-        return out;
-    return omb::vbFormat(value, QString());
+    if (omb::isDbNull(value)) {
+        out = nullText();
+        return;
+    }
+    if (!fastText(value, out))
+        out = omb::vbFormat(value, QString());
 }
 
 QString ResultCellText::read(const ResultRow &row, int index, bool *failed)
 {
+    QString out;
+    readInto(row, index, out, failed);
+    return out;
+}
+
+void ResultCellText::readInto(const ResultRow &row, int index, QString &out, bool *failed)
+{
     if (failed)
         *failed = false;
     try {
-        return text(row.value(index));
+        textInto(row.value(index), out);
     } catch (const std::exception &) {
         if (failed)
             *failed = true;
-        return errorText();
+        out = errorText();
     }
+}
+
+void ResultCellText::numberInto(qint64 number, QString &out)
+{
+    setInteger(out, number);
 }

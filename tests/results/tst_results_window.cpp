@@ -799,6 +799,28 @@ TEST(ResultCellTextTest, DirectTextsEqualTheGeneralConversion)
         EXPECT_EQ(ResultCellText::text(value), omb::vbFormat(value, QString())) << value.toString().toStdString();
 }
 
+TEST(ResultCellTextTest, OneStringPerColumnGivesTheSameTexts)
+{
+    // A grid sink writes every row's texts over the last row's: whatever stood
+    // there before, each text is the value's own.
+    const QList<QVariant> values = { QVariant(123456789), QVariant(7), QVariant(-2.5), QVariant(0.0),
+        QVariant(1.0 / 3.0), QVariant(qlonglong(-9007199254740993LL)), QVariant(QDate(2024, 1, 2)),
+        QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 1, 2, 5))), QVariant(QDateTime(QDate(5, 1, 1), QTime(1, 0))),
+        QVariant(QStringLiteral("a text")), omb::dbNull(), QVariant(1e300), QVariant(true), QVariant(42u) };
+    QString slot;
+    for (int round = 0; round < 3; ++round) {
+        for (const QVariant &v : values) {
+            ResultCellText::textInto(v, slot);
+            EXPECT_EQ(slot, ResultCellText::text(v)) << v.toString().toStdString();
+        }
+    }
+    for (qint64 n : { 1LL, 999LL, 1000000LL, 7LL }) {
+        ResultCellText::numberInto(n, slot);
+        EXPECT_EQ(slot, QString::number(n));
+    }
+    EXPECT_EQ(ResultCellText::text(QDateTime(QDate(5, 1, 1), QTime(1, 0))), "0005-01-01T01:00:00");
+}
+
 TEST(FetchRemainingDialogTest, CountAndRateFormats)
 {
     frmFetchRemaining d;

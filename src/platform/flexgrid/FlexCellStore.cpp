@@ -92,6 +92,11 @@ quint32 readOffset(const char *table, int width, int i)
 // since almost every cell of a result is ASCII.
 char *encodeUtf8(char *out, QStringView s)
 {
+    // Long texts go to Qt's encoder, which converts ASCII many characters at a time.
+    if (s.size() > 64) {
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        return encoder.appendToBuffer(out, s);
+    }
     const char16_t *p = s.utf16();
     const char16_t *const end = p + s.size();
     while (p < end && *p < 0x80)

@@ -297,9 +297,10 @@ void FlexGrid::autoSize(int col1, int col2, bool equal, int extraTwips)
     const int checkWidth = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 6;
     const int f = fixedRows();
     const int n = rows();
-    // A million rows cannot all be measured, nor a value of a megabyte: the
-    // longest texts by length are, each only as far as a column may grow.
-    constexpr int Longest = 300;
+    // A million rows cannot all be measured, nor a value of a megabyte, and a
+    // first batch of wide rows must show at once: the forty longest texts by
+    // length are, each only as far as a column may grow.
+    constexpr int Longest = 40;
     std::vector<int> widths;
     for (int c = col1; c <= col2; ++c) {
         int w = 0;

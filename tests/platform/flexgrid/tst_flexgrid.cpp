@@ -321,7 +321,7 @@ TEST_F(FlexGridTest, WidthsHeightsAndHiddenColumnsInTwips)
 
 TEST(FlexGridAutoSize, ALargeGridFitsItsLongestTextsWhereverTheyAre)
 {
-    // Past a few thousand rows only the longest texts are measured; the widest
+    // Past a few dozen rows only the longest texts are measured; the widest
     // text must be among them whether it is near the top or the last row.
     FlexGrid grid;
     QAbstractItemModelTester tester(grid.gridModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
