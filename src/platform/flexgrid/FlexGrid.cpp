@@ -298,8 +298,8 @@ void FlexGrid::autoSize(int col1, int col2, bool equal, int extraTwips)
     const int f = fixedRows();
     const int n = rows();
     // A million rows cannot all be measured, nor a value of a megabyte, and a
-    // first batch of wide rows must show at once: the forty longest texts by
-    // length are, each only as far as a column may grow.
+    // first batch of wide rows must show at once: of the forty longest texts by
+    // length the longest are, each only as far as a column may grow.
     constexpr int Longest = 40;
     std::vector<int> widths;
     for (int c = col1; c <= col2; ++c) {
@@ -332,9 +332,18 @@ void FlexGrid::autoSize(int col1, int col2, bool equal, int extraTwips)
             for (const auto &l : longest)
                 candidates.push_back(l.second);
         }
+        // Longest first, and only so many characters per column: measuring costs
+        // by the character, and among long texts of about one length the first
+        // few tell the width as well as all of them.
+        const auto lengthOf = [&](int r) { return m_model->store().rawText(r, c).second; };
+        std::sort(candidates.begin(), candidates.end(), [&](int a, int b) { return lengthOf(a) > lengthOf(b); });
+        int budget = 2 * 4 * FlexGridModel::FitChars;
         for (int r : candidates) {
+            if (budget <= 0)
+                break;
             if (!m_model->rowVisible(r))
                 continue;
+            budget -= std::clamp(lengthOf(r), 1, 4 * FlexGridModel::FitChars);
             const QString t = m_model->textForFitting(r, c);
             int cw = (m_model->effectiveBold(r, c) ? fmBold : fm).horizontalAdvance(t) + margin;
             if (m_model->cellChecked(r, c) != CheckNone || m_model->colDataType(c) == TypeBoolean)
