@@ -78,20 +78,7 @@ QString sqlitePath()
     return QDir::tempPath() + QStringLiteral("/ombrix-bench-shapes.db");
 }
 
-QHash<QString, QString> hostEnv()
-{
-    QHash<QString, QString> out;
-    QFile f(qEnvironmentVariable("OMBRIX_HOST_DIR", QStringLiteral("/tmp/ombrix-devhost")) + QStringLiteral("/env"));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return out;
-    const QStringList words = QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\\s+")));
-    for (const QString &w : words) {
-        const qsizetype eq = w.indexOf(QLatin1Char('='));
-        if (eq > 0)
-            out.insert(w.left(eq), w.mid(eq + 1));
-    }
-    return out;
-}
+using ombbench::hostEnv;
 
 bool hostAvailable()
 {

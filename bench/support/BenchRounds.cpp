@@ -1,5 +1,6 @@
 #include "BenchRounds.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -9,6 +10,21 @@
 #include <cstdio>
 
 namespace ombbench {
+
+QHash<QString, QString> hostEnv()
+{
+    QHash<QString, QString> out;
+    QFile f(qEnvironmentVariable("OMBRIX_HOST_DIR", QStringLiteral("/tmp/ombrix-devhost")) + QStringLiteral("/env"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return out;
+    const QStringList words = QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\\s+")));
+    for (const QString &w : words) {
+        const qsizetype eq = w.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            out.insert(w.left(eq), w.mid(eq + 1));
+    }
+    return out;
+}
 
 void report(const Run &run)
 {

@@ -3,6 +3,7 @@
 // each run in a child process of its own (so that its peak memory is its own),
 // reference and paths in interleaved rounds (so that a busy machine slows them
 // alike), and the paired ratios reported as min, median and max.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,11 @@
 #include <vector>
 
 namespace ombbench {
+
+// The host stand-in's settings (OMBRIX_HOST_PGPORT, _DB, _UID, _PWD, ...) from
+// the env file devhost/start writes, found as the tests find it: in
+// OMBRIX_HOST_DIR, or devhost's default folder. Empty when no host runs.
+QHash<QString, QString> hostEnv();
 
 // What one child reports: one line "result rows=<n> seconds=<s> peak=<KiB> first=<ms> text=<bytes>".
 struct Run
