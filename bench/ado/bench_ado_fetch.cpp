@@ -2,7 +2,7 @@
 // Builds a table of (int, varchar(20), double, date, numeric(12,2)) rows in a
 // SQLite file and, when the devhost cluster runs, in PostgreSQL; then, for each
 // driver, reads it in child processes, in turn (plain, ado, plain, ...) `rounds`
-// times (default 7): once with a plain C loop over a bound rowset of 250 rows
+// times (default 7): once with a plain C loop over a bound rowset of 1,000 rows
 // and once through AdoRecordset (server cursor, CacheSize 250) reading every
 // field's Value. Prints the median rows per second of each, the median of the
 // ratios of each pair and the peak resident memory of the children.
@@ -111,7 +111,8 @@ long plainLoop(const QString &conn)
             dbc, nullptr, (SQLCHAR *)cs.constData(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
         return -1;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
-    const SQLULEN n = 250;
+    // The loop's own block, as a plain reader would choose it, not the stand-in's CacheSize.
+    const SQLULEN n = 1000;
     SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(n), 0);
     SQLULEN fetched = 0;
     SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);

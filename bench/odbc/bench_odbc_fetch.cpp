@@ -12,6 +12,7 @@
 // reached directly on its PostgreSQL port; OMBRIX_BENCH_VIA_DSN=1 goes through
 // the devhost data source (and its dialect relay) instead. SQLite uses a file in
 // /tmp with StepAPI=1.
+#include "BenchRounds.h"
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcenv.h>
 #include <ombODBC400/odbcstmt.h>
@@ -41,20 +42,7 @@ constexpr int Rows = 1000000;
 constexpr int Rowset = 1000;
 const char *SqlitePath = "/tmp/ombrix-bench-odbc.db";
 
-QHash<QString, QString> hostEnv()
-{
-    QHash<QString, QString> out;
-    QFile f(QStringLiteral("/tmp/ombrix-devhost/env"));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return out;
-    const QStringList words = QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\\s+")));
-    for (const QString &w : words) {
-        const int eq = int(w.indexOf(QLatin1Char('=')));
-        if (eq > 0)
-            out.insert(w.left(eq), w.mid(eq + 1));
-    }
-    return out;
-}
+using ombbench::hostEnv;
 
 QString connectionString(const QString &target)
 {

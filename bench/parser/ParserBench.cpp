@@ -6,7 +6,9 @@
 // round, so that the load of other work on the machine falls on all sizes alike;
 // medians over the rounds are reported. The client keeps the whole tree, as the
 // statement diagram does: the time to release it is reported apart, and includes
-// handing the freed blocks back to the C library's free lists (malloc_trim). Left
+// handing the freed blocks back to the C library's free lists (malloc_trim). The
+// memory the engine holds for a script while its tree is kept is reported per
+// byte of SQL (the C library's bytes in use, before and after the parse). Left
 // to itself, glibc merges the millions of small blocks of a released tree at the
 // next large allocation, which is the next parse's first step: a 100 KB parse after
 // a 10 MB release would be charged a second of the larger tree's cleanup.
@@ -83,6 +85,7 @@ struct Script
     std::vector<double> parse;
     std::vector<double> cpu;
     std::vector<double> release;
+    std::vector<double> held;
 };
 
 struct Run
@@ -93,11 +96,20 @@ struct Run
     double parseSeconds = 0;
     double cpuSeconds = 0;
     double releaseSeconds = 0;
+    double heldBytes = 0;
 };
+
+// Bytes the C library has handed out, from its arenas and mapped blocks.
+double heapInUse()
+{
+    const struct mallinfo2 mi = mallinfo2();
+    return double(mi.uordblks) + double(mi.hblkhd);
+}
 
 Run parseOnce(GOLDParser &engine, const Script &script, bool fromFile)
 {
     Run run;
+    const double heapBefore = heapInUse();
     const double cpuStart = threadCpuSeconds();
     const auto start = Clock::now();
     if (fromFile)
@@ -120,6 +132,8 @@ Run parseOnce(GOLDParser &engine, const Script &script, bool fromFile)
         std::fprintf(stderr, "the %zu KB script was not accepted: result %d at line %d, token \"%s\"\n", script.kib,
             static_cast<int>(m), engine.CurrentLineNumber(), token ? toUtf8(token->DataText()).c_str() : "");
     }
+    // What the engine holds for the script while the client keeps the tree.
+    run.heldBytes = heapInUse() - heapBefore;
     // The tree lives until the engine is reset; time its release on its own.
     const auto releaseStart = Clock::now();
     engine.Reset();
@@ -221,6 +235,7 @@ int main(int argc, char **argv)
             s.parse.push_back(run.parseSeconds);
             s.cpu.push_back(run.cpuSeconds);
             s.release.push_back(run.releaseSeconds);
+            s.held.push_back(run.heldBytes);
         }
         std::vector<double> times;
         for (const Script &s : scripts)
@@ -234,15 +249,18 @@ int main(int argc, char **argv)
 
     std::printf(
         "engine on SELECT scripts (%s), %d rounds, medians\n", fromFile ? "OpenFile, UTF-8" : "OpenTextString", rounds);
-    std::printf("%9s %10s %9s %10s %10s %9s %9s %9s %8s %8s %8s\n", "size", "statements", "tokens", "reductions",
-        "parse ms", "min ms", "cpu ms", "MB/s", "cpu MB/s", "ns/tok", "free ms");
+    std::printf("%9s %10s %9s %10s %10s %9s %9s %9s %8s %8s %8s %9s %8s\n", "size", "statements", "tokens",
+        "reductions", "parse ms", "min ms", "cpu ms", "MB/s", "cpu MB/s", "ns/tok", "free ms", "held MB", "B/byte");
     for (const Script &s : scripts) {
         const double t = median(s.parse);
         const double c = median(s.cpu);
         const double mb = static_cast<double>(s.text.size()) / (1024.0 * 1024.0);
-        std::printf("%7zuKB %10zu %9ld %10ld %10.2f %9.2f %9.2f %9.2f %8.2f %8.1f %8.2f\n", s.kib, s.statements,
-            s.tokens, s.reductions, t * 1e3, *std::min_element(s.parse.begin(), s.parse.end()) * 1e3, c * 1e3, mb / t,
-            mb / c, t * 1e9 / double(s.tokens), median(s.release) * 1e3);
+        // Memory per byte of SQL text (one byte per character: the scripts are ASCII).
+        const double held = median(s.held);
+        std::printf("%7zuKB %10zu %9ld %10ld %10.2f %9.2f %9.2f %9.2f %8.2f %8.1f %8.2f %9.1f %8.1f\n", s.kib,
+            s.statements, s.tokens, s.reductions, t * 1e3, *std::min_element(s.parse.begin(), s.parse.end()) * 1e3,
+            c * 1e3, mb / t, mb / c, t * 1e9 / double(s.tokens), median(s.release) * 1e3, held / 1048576.0,
+            held / double(s.text.size()));
     }
 
     bool over = false;

@@ -382,7 +382,7 @@ QString frmDocument::GetSqlStmt()
         ErrDisplay::ErrDisp(QStringLiteral("Parse Error"), s->Errors.first()->Text, QString(), QString());
         return QString();
     }
-    // Marking a line clears the previous mark (each call walks the whole text).
+    // Marking a line clears the previous mark.
     m_rtfTexT->setMarkedLine(s->BodyStartLine - 1);
     return s->Text;
 }

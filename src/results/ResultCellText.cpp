@@ -5,9 +5,11 @@
 #include <ombRuntime/VbFormat.h>
 
 #include <QDateTime>
+#include <QLocale>
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -32,40 +34,129 @@ char *putNumber(char *p, int v, int minDigits = 1)
     return p;
 }
 
-// "m/d/yyyy" for years of four digits.
-char *putDate(char *p, const QDate &d)
+// How dates and times read: the user's locale's short formats, with all four
+// digits of a year and the seconds; ISO 8601 under the C locale, written
+// directly since a result may hold millions of them.
+struct DateFormats
 {
-    if (!d.isValid() || d.year() < 1000 || d.year() > 9999)
+    QLocale locale;
+    bool iso = true;
+    QString date, time, timeMs;
+
+    static const DateFormats &current()
+    {
+        static DateFormats f = make(QLocale());
+        const QLocale now;
+        if (now != f.locale)
+            f = make(now);
+        return f;
+    }
+
+    static DateFormats make(const QLocale &l)
+    {
+        DateFormats f;
+        f.locale = l;
+        f.iso = l.language() == QLocale::C;
+        if (f.iso)
+            return f;
+        f.date = l.dateFormat(QLocale::ShortFormat);
+        if (!f.date.contains(QLatin1String("yyyy")))
+            f.date.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+        f.time = l.timeFormat(QLocale::ShortFormat);
+        if (!f.time.contains(QLatin1Char('s'))) {
+            const qsizetype mm = f.time.lastIndexOf(QLatin1String("mm"));
+            if (mm >= 0)
+                f.time.insert(mm + 2, QLatin1String(":ss"));
+        }
+        f.timeMs = f.time;
+        const qsizetype ss = f.timeMs.lastIndexOf(QLatin1String("ss"));
+        if (ss >= 0)
+            f.timeMs.insert(ss + 2, QString(l.decimalPoint()) + QLatin1String("zzz"));
+        return f;
+    }
+
+    QString dateText(const QDate &d) const { return locale.toString(d, date); }
+    QString timeText(const QTime &t) const { return locale.toString(t, t.msec() ? timeMs : time); }
+};
+
+// "yyyy-mm-dd" for years of four digits; one calendar conversion.
+char *putIsoDate(char *p, const QDate &d)
+{
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    if (!d.isValid() || year < 1000 || year > 9999)
         return nullptr;
-    p = putNumber(p, d.month());
-    *p++ = '/';
-    p = putNumber(p, d.day());
-    *p++ = '/';
-    return putNumber(p, d.year());
+    p = putNumber(p, year);
+    *p++ = '-';
+    p = putNumber(p, month, 2);
+    *p++ = '-';
+    return putNumber(p, day, 2);
 }
 
-// "h:nn:ss AM/PM"
-char *putTime(char *p, const QTime &t)
+// "hh:mm:ss", and ".zzz" when the milliseconds are not zero
+char *putIsoTime(char *p, const QTime &t)
 {
-    p = putNumber(p, t.hour() % 12 == 0 ? 12 : t.hour() % 12);
+    p = putNumber(p, t.hour(), 2);
     *p++ = ':';
     p = putNumber(p, t.minute(), 2);
     *p++ = ':';
     p = putNumber(p, t.second(), 2);
-    *p++ = ' ';
-    *p++ = t.hour() < 12 ? 'A' : 'P';
-    *p++ = 'M';
+    if (t.msec() != 0) {
+        *p++ = '.';
+        p = putNumber(p, t.msec(), 3);
+    }
     return p;
 }
 
-bool fastText(const QVariant &value, QString *out)
+// out = the Latin-1 text, in out's own buffer when it has room: a grid sink
+// keeps one string per column, so most cells then cost no allocation.
+void setLatin1(QString &out, const char *p, qsizetype n)
+{
+    if (!out.isDetached() || out.capacity() < n) {
+        out = QString::fromLatin1(p, n);
+        return;
+    }
+    out.resize(n);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < n; ++i)
+        d[i] = char16_t(static_cast<unsigned char>(p[i]));
+}
+
+template <typename Int> void setInteger(QString &out, Int v)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    setLatin1(out, buf, r.ptr - buf);
+}
+
+QString dateText(const QDate &d)
+{
+    const DateFormats &f = DateFormats::current();
+    if (!f.iso)
+        return f.dateText(d);
+    char buf[16];
+    if (char *end = putIsoDate(buf, d))
+        return QString::fromLatin1(buf, int(end - buf));
+    return d.toString(Qt::ISODate);
+}
+
+QString timeText(const QTime &t)
+{
+    const DateFormats &f = DateFormats::current();
+    if (!f.iso)
+        return f.timeText(t);
+    char buf[16];
+    return QString::fromLatin1(buf, int(putIsoTime(buf, t) - buf));
+}
+
+bool fastText(const QVariant &value, QString &out)
 {
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float: {
         const double v = value.toDouble();
         if (v == 0.0) {
-            *out = QStringLiteral("0");
+            setLatin1(out, "0", 1);
             return true;
         }
         // Fifteen significant digits print without an exponent in this range,
@@ -75,25 +166,27 @@ bool fastText(const QVariant &value, QString *out)
             return false;
         char buf[40];
         const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-        if (r.ec != std::errc())
+        if (r.ec != std::errc() || std::memchr(buf, 'e', std::size_t(r.ptr - buf)))
             return false;
-        *out = QString::fromLatin1(buf, int(r.ptr - buf));
-        return !out->contains(QLatin1Char('e'));
+        setLatin1(out, buf, r.ptr - buf);
+        return true;
     }
     case QMetaType::QDate: {
-        char buf[32];
-        char *end = putDate(buf, value.toDate());
-        if (!end)
+        const QDate d = value.toDate();
+        if (!d.isValid())
             return false;
-        *out = QString::fromLatin1(buf, int(end - buf));
+        char buf[16];
+        if (char *end = DateFormats::current().iso ? putIsoDate(buf, d) : nullptr)
+            setLatin1(out, buf, end - buf);
+        else
+            out = dateText(d);
         return true;
     }
     case QMetaType::QTime: {
         const QTime t = value.toTime();
         if (!t.isValid())
             return false;
-        char buf[32];
-        *out = QString::fromLatin1(buf, int(putTime(buf, t) - buf));
+        out = timeText(t);
         return true;
     }
     case QMetaType::QDateTime: {
@@ -102,18 +195,24 @@ bool fastText(const QVariant &value, QString *out)
             return false;
         const QDate d = dt.date();
         const QTime t = dt.time();
+        // As VB shows them: midnight is the day alone, and the day zero the time alone.
         const bool hasTime = t != QTime(0, 0);
         const bool hasDate = d != QDate(1899, 12, 30) || !hasTime;
-        char buf[64];
+        char buf[48];
         char *p = buf;
-        if (hasDate && !(p = putDate(p, d)))
-            return false;
-        if (hasTime) {
-            if (hasDate)
-                *p++ = ' ';
-            p = putTime(p, t);
-        }
-        *out = QString::fromLatin1(buf, int(p - buf));
+        if (DateFormats::current().iso && (!hasDate || (p = putIsoDate(p, d)))) {
+            if (hasTime) {
+                if (hasDate)
+                    *p++ = 'T';
+                p = putIsoTime(p, t);
+            }
+            setLatin1(out, buf, p - buf);
+        } else if (!hasTime)
+            out = dateText(d);
+        else if (!hasDate)
+            out = timeText(t);
+        else
+            out = dateText(d) + QLatin1Char(DateFormats::current().iso ? 'T' : ' ') + timeText(t);
         return true;
     }
     default:
@@ -125,45 +224,69 @@ bool fastText(const QVariant &value, QString *out)
 
 QString ResultCellText::text(const QVariant &value)
 {
+    QString out;
+    textInto(value, out);
+    return out;
+}
+
+void ResultCellText::textInto(const QVariant &value, QString &out)
+{
     // The common column types go straight to text: a million-row read calls this
     // for every cell.
     switch (value.typeId()) {
     case QMetaType::QString:
-        return value.toString();
+        out = value.toString();
+        return;
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::SChar:
-        return QString::number(value.toInt());
+        setInteger(out, value.toInt());
+        return;
     case QMetaType::UInt:
     case QMetaType::UShort:
     case QMetaType::UChar:
-        return QString::number(value.toUInt());
+        setInteger(out, value.toUInt());
+        return;
     case QMetaType::LongLong:
     case QMetaType::Long:
-        return QString::number(value.toLongLong());
+        setInteger(out, value.toLongLong());
+        return;
     case QMetaType::ULongLong:
     case QMetaType::ULong:
-        return QString::number(value.toULongLong());
+        setInteger(out, value.toULongLong());
+        return;
     default:
         break;
     }
-    if (omb::isDbNull(value))
-        return nullText();
-    QString out;
-    if (fastText(value, &out))
-        return out;
-    return omb::vbFormat(value, QString());
+    if (omb::isDbNull(value)) {
+        out = nullText();
+        return;
+    }
+    if (!fastText(value, out))
+        out = omb::vbFormat(value, QString());
 }
 
 QString ResultCellText::read(const ResultRow &row, int index, bool *failed)
 {
+    QString out;
+    readInto(row, index, out, failed);
+    return out;
+}
+
+void ResultCellText::readInto(const ResultRow &row, int index, QString &out, bool *failed)
+{
     if (failed)
         *failed = false;
     try {
-        return text(row.value(index));
+        textInto(row.value(index), out);
     } catch (const std::exception &) {
         if (failed)
             *failed = true;
-        return errorText();
+        out = errorText();
     }
+}
+
+void ResultCellText::numberInto(qint64 number, QString &out)
+{
+    setInteger(out, number);
 }

@@ -19,4 +19,10 @@ public:
     // Reads field `index` of the row; never raises. `failed` (optional) tells
     // whether the read failed.
     static QString read(const ResultRow &row, int index, bool *failed = nullptr);
+    // The same into out, reusing its buffer where it can: for readers that
+    // keep one string per column from row to row.
+    static void textInto(const QVariant &value, QString &out);
+    static void readInto(const ResultRow &row, int index, QString &out, bool *failed = nullptr);
+    // A record number's text ("1234"), the same way.
+    static void numberInto(qint64 number, QString &out);
 };

@@ -36,15 +36,17 @@ void ResultGridSink::row(const ResultRow &row)
     if (m_rowTexts.size() != cols)
         m_rowTexts.resize(cols);
     if (m_recordCol >= 0 && m_recordCol < cols)
-        m_rowTexts[m_recordCol] = QString::number(row.number());
+        ResultCellText::numberInto(row.number(), m_rowTexts[m_recordCol]);
     for (std::size_t i = 0; i < m_fieldCols.size(); ++i) {
         const int c = m_fieldCols[i];
         if (c < 0 || c >= cols)
             continue;
-        m_rowTexts[c] = ResultCellText::read(row, int(i));
+        ResultCellText::readInto(row, int(i), m_rowTexts[c]);
     }
-    // Each value goes whole into its cell, TABs and all.
+    // Each value goes whole into its cell, TABs and all. The texts stay for the
+    // next row to write over, without allocating; long ones are let go.
     m_grid.addRow(m_rowTexts);
     for (QString &t : m_rowTexts)
-        t.clear();
+        if (t.capacity() > 64 || !t.isDetached())
+            t = QString();
 }

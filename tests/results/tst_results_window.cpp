@@ -19,6 +19,7 @@
 #include <ombRuntime/VbFormat.h>
 #include <ombRuntime/WinColor.h>
 
+#include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -128,9 +129,40 @@ TEST_F(DataWindowTest, NullAndUnreadableValuesAreVisible)
     EXPECT_EQ(g.textMatrix(1, g.colIndex("d")), "++++++++");
     EXPECT_EQ(g.textMatrix(1, g.colIndex("n")), "5");
     EXPECT_EQ(g.textMatrix(1, g.colIndex("s")), "#NULL#");
-    EXPECT_EQ(g.textMatrix(2, g.colIndex("d")), omb::vbFormat(QDate(2024, 1, 2), QString()));
+    EXPECT_EQ(g.textMatrix(2, g.colIndex("d")), "2024-01-02"); // ISO 8601 under the C locale of the tests
     EXPECT_EQ(g.textMatrix(2, g.colIndex("n")), "#NULL#");
     EXPECT_EQ(g.textMatrix(2, g.colIndex("s")), "x");
+}
+
+TEST_F(DataWindowTest, ResultWindowScreenshot)
+{
+    // Numbers, texts, dates and a long value side by side: one vertical
+    // alignment, long values elided, nothing painted right of the last column.
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({ "create table shot (n integer, name varchar(30), born date, amount double, note text)",
+        "insert into shot values (1, 'Alpha', '2024-01-02', 12.5, 'short note')",
+        "insert into shot values (2, 'Beta', '1999-12-31', -3.25, printf('%.*c', 5000, 'x'))",
+        "insert into shot values (3, null, null, 1e6, 'three')" }));
+    // the colours a first start reads from its settings
+    SessionOptions options = Session::instance().options();
+    options.RowColor1 = 16770017;
+    options.RowColor2 = 16777215;
+    options.FixedBackColor = 14737632;
+    options.TotalRowBackColor = 14737632;
+    Session::instance().setOptions(options);
+    WindowRun run = runQuery("select n, name, born, amount, note from shot order by n", 250);
+    ASSERT_TRUE(run.window);
+    run.window->resize(900, 300);
+    run.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(run.window));
+    QTest::qWait(50);
+    if (qEnvironmentVariableIsSet("OMB_HOLD_SCREENSHOT"))
+        QTest::qWait(qEnvironmentVariableIntValue("OMB_HOLD_SCREENSHOT"));
+    const QImage shot = run.window->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    const QString dir = QDir::currentPath() + "/artifacts";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(shot.save(dir + "/result-window.png"));
 }
 
 TEST_F(DataWindowTest, CellTextsOfValues)
@@ -657,14 +689,46 @@ TEST_F(DataWindowHostTest, AHostJobEndedDuringReadAllKeepsTheRowsAndSaysWhy)
     EXPECT_TRUE(w->isVisible());
 }
 
+TEST(ResultCellTextTest, DatesAndTimesInTheLocalesShortFormatAndIsoUnderC)
+{
+    const struct
+    {
+        QVariant value;
+        const char *c, *enUS, *deDE;
+    } cases[] = {
+        { QDate(2024, 1, 2), "2024-01-02", "1/2/2024", "02.01.2024" },
+        { QDate(1999, 12, 31), "1999-12-31", "12/31/1999", "31.12.1999" },
+        { QDate(1, 1, 1), "0001-01-01", "1/1/0001", "01.01.0001" },
+        { QTime(0, 0, 0), "00:00:00", "12:00:00\u202FAM", "00:00:00" },
+        { QTime(13, 5, 9), "13:05:09", "1:05:09\u202FPM", "13:05:09" },
+        { QTime(23, 59, 59, 120), "23:59:59.120", "11:59:59.120\u202FPM", "23:59:59,120" },
+        { QDateTime(QDate(2024, 2, 29), QTime(13, 1, 2)), "2024-02-29T13:01:02", "2/29/2024 1:01:02\u202FPM",
+            "29.02.2024 13:01:02" },
+        // midnight is the day alone, the day zero the time alone, as VB shows them
+        { QDateTime(QDate(2024, 2, 29), QTime(0, 0)), "2024-02-29", "2/29/2024", "29.02.2024" },
+        { QDateTime(QDate(1899, 12, 30), QTime(0, 0)), "1899-12-30", "12/30/1899", "30.12.1899" },
+        { QDateTime(QDate(1899, 12, 30), QTime(7, 0)), "07:00:00", "7:00:00\u202FAM", "07:00:00" },
+    };
+    const QLocale saved;
+    for (const auto &c : cases) {
+        const std::string what = c.value.toString().toStdString();
+        QLocale::setDefault(QLocale::c());
+        EXPECT_EQ(ResultCellText::text(c.value), QString::fromUtf8(c.c)) << what;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        // the space before AM/PM is whatever the locale data of this Qt has
+        EXPECT_EQ(ResultCellText::text(c.value).replace(QChar(0x202F), QLatin1Char(' ')),
+            QString::fromUtf8(c.enUS).replace(QChar(0x202F), QLatin1Char(' ')))
+            << what;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        EXPECT_EQ(ResultCellText::text(c.value), QString::fromUtf8(c.deDE)) << what;
+    }
+    QLocale::setDefault(saved);
+}
+
 TEST(ResultCellTextTest, DirectTextsEqualTheGeneralConversion)
 {
-    QList<QVariant> values = { QVariant(QDate(2024, 1, 2)), QVariant(QDate(1999, 12, 31)), QVariant(QDate(1, 1, 1)),
-        QVariant(QTime(0, 0, 0)), QVariant(QTime(12, 5, 9)), QVariant(QTime(23, 59, 59, 999)),
-        QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 1, 2))), QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0))),
-        QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), QVariant(QDateTime(QDate(1899, 12, 30), QTime(7, 0))),
-        QVariant(0.0), QVariant(-0.0), QVariant(1e15), QVariant(1e-4), QVariant(9.99e-5), QVariant(123456789012345.6),
-        QVariant(0.1f), QVariant(float(1e20)), QVariant(1.0 / 3.0), QVariant(-2.5) };
+    QList<QVariant> values = { QVariant(0.0), QVariant(-0.0), QVariant(1e15), QVariant(1e-4), QVariant(9.99e-5),
+        QVariant(123456789012345.6), QVariant(0.1f), QVariant(float(1e20)), QVariant(1.0 / 3.0), QVariant(-2.5) };
     // and a sweep of magnitudes and digit patterns
     double v = 1.0 / 7.0;
     for (int i = 0; i < 400; ++i) {
@@ -675,6 +739,28 @@ TEST(ResultCellTextTest, DirectTextsEqualTheGeneralConversion)
     }
     for (const QVariant &value : values)
         EXPECT_EQ(ResultCellText::text(value), omb::vbFormat(value, QString())) << value.toString().toStdString();
+}
+
+TEST(ResultCellTextTest, OneStringPerColumnGivesTheSameTexts)
+{
+    // A grid sink writes every row's texts over the last row's: whatever stood
+    // there before, each text is the value's own.
+    const QList<QVariant> values = { QVariant(123456789), QVariant(7), QVariant(-2.5), QVariant(0.0),
+        QVariant(1.0 / 3.0), QVariant(qlonglong(-9007199254740993LL)), QVariant(QDate(2024, 1, 2)),
+        QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 1, 2, 5))), QVariant(QDateTime(QDate(5, 1, 1), QTime(1, 0))),
+        QVariant(QStringLiteral("a text")), omb::dbNull(), QVariant(1e300), QVariant(true), QVariant(42u) };
+    QString slot;
+    for (int round = 0; round < 3; ++round) {
+        for (const QVariant &v : values) {
+            ResultCellText::textInto(v, slot);
+            EXPECT_EQ(slot, ResultCellText::text(v)) << v.toString().toStdString();
+        }
+    }
+    for (qint64 n : { 1LL, 999LL, 1000000LL, 7LL }) {
+        ResultCellText::numberInto(n, slot);
+        EXPECT_EQ(slot, QString::number(n));
+    }
+    EXPECT_EQ(ResultCellText::text(QDateTime(QDate(5, 1, 1), QTime(1, 0))), "0005-01-01T01:00:00");
 }
 
 TEST(FetchRemainingDialogTest, CountAndRateFormats)

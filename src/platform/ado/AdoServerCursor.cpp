@@ -7,15 +7,23 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
 #include <cstring>
+#include <odbcinst.h>
 
 namespace {
 
 // Text columns wider than this (in characters) are read value by value rather
 // than bound into block arrays.
 constexpr SQLULEN kMaxBoundChars = 4000;
+// The bound arrays of one rowset hold about this much, and at most this many rows.
+constexpr std::size_t kRowsetBytes = 1 << 20;
+constexpr long kMaxRowsetRows = 1000;
+// Bytes SQLGetData delivers per call of a long value.
+constexpr SQLLEN kPieceBytes = 65536;
 
 bool digitsAt(const QString &s, int pos, int count, int &out)
 {
@@ -489,19 +497,32 @@ void AdoServerCursor::describe()
         case adVarBinary:
         case adLongVarBinary:
             c.cType = SQL_C_BINARY;
-            if (c.size == 0 || c.size > kMaxBoundChars || AdoTypes::isLong(c.adoType))
-                m_bound = false;
+            c.deferred = c.size == 0 || c.size > kMaxBoundChars || AdoTypes::isLong(c.adoType);
             c.bufLen = SQLLEN(qMax<SQLULEN>(c.size, 1));
             break;
         default:
             c.cType = SQL_C_CHAR;
-            if (c.size == 0 || c.size > kMaxBoundChars || AdoTypes::isLong(c.adoType))
-                m_bound = false;
+            c.deferred = c.size == 0 || c.size > kMaxBoundChars || AdoTypes::isLong(c.adoType);
             c.bufLen = SQLLEN(qMax<SQLULEN>(c.size, 16) * 4 + 1);
             break;
         }
         c.readAs = readAsFor(c);
     }
+    const auto firstDeferred
+        = std::find_if(m_cols.begin(), m_cols.end(), [](const AdoColumn &c) { return c.deferred; });
+    if (firstDeferred == m_cols.end())
+        return;
+    m_bound = false;
+    // Unless the driver reads any column, SQLGetData reaches only columns after
+    // the last bound one: every column after a long one waits too. The deferred
+    // columns are read in column order, which every driver allows.
+    SQLUINTEGER extensions = 0;
+    if (!m_connection
+        || !AdoOdbc::succeeded(SQLGetInfo(
+            SQLHDBC(m_connection->handle()), SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))
+        || !(extensions & SQL_GD_ANY_COLUMN))
+        for (auto it = firstDeferred; it != m_cols.end(); ++it)
+            it->deferred = true;
 }
 
 void AdoServerCursor::bindColumns(long n)
@@ -513,6 +534,8 @@ void AdoServerCursor::bindColumns(long n)
     SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, &m_fetched, 0);
     for (size_t i = 0; i < m_cols.size(); ++i) {
         AdoColumn &c = m_cols[i];
+        if (c.deferred)
+            continue;
         c.data.assign(size_t(c.bufLen) * size_t(n), 0);
         c.ind.assign(size_t(n), 0);
         SQLBindCol(m_stmt, SQLUSMALLINT(i + 1), c.cType, c.data.data(), c.bufLen, c.ind.data());
@@ -523,23 +546,62 @@ long AdoServerCursor::fetchBlock(long n)
 {
     if (n < 1)
         n = 1;
+    const long previous = m_blockRows;
     m_blockRows = 0;
     m_rows.clear();
     if (m_exhausted || m_stmt == SQL_NULL_HSTMT || m_cols.empty())
         return 0;
-    m_blockRows = m_bound ? fetchBound(n) : fetchByGetData(n);
+    m_blockRows = m_bound ? fetchBound(n, previous) : fetchByGetData(n);
     return m_blockRows;
 }
 
-long AdoServerCursor::fetchBound(long n)
+long AdoServerCursor::rowsetFor(long n)
 {
-    if (n != m_capacity) {
-        if (n > m_capacity)
-            bindColumns(n);
-        else
-            m_capacity = n; // arrays are big enough; only the rowset shrinks
-        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(n)), 0);
+    if (m_ownFetchSize < 0) {
+        m_ownFetchSize = 0;
+        if (m_connection && !m_connection->isSqlite()) {
+            static const QRegularExpression fetchKey(
+                QStringLiteral("(^|;)\\s*Fetch\\s*="), QRegularExpression::CaseInsensitiveOption);
+            static const QRegularExpression dsnKey(QStringLiteral("(^|;)\\s*(DSN|Data Source)\\s*=\\s*([^;]*)"),
+                QRegularExpression::CaseInsensitiveOption);
+            const QString cs = m_connection->ConnectionString();
+            bool own = cs.contains(fetchKey);
+            if (const QRegularExpressionMatch m = dsnKey.match(cs); !own && m.hasMatch()) {
+                char buf[64] = { 0 };
+                const QByteArray dsn = m.captured(3).trimmed().toUtf8();
+                own = SQLGetPrivateProfileString(dsn.constData(), "Fetch", "\x01", buf, sizeof buf, "odbc.ini") > 0
+                    && buf[0] != '\x01';
+            }
+            m_ownFetchSize = own ? 1 : 0;
+        }
     }
+    if (m_ownFetchSize == 1)
+        return n;
+    std::size_t rowBytes = sizeof(SQLUSMALLINT);
+    for (const AdoColumn &c : m_cols)
+        if (!c.deferred)
+            rowBytes += std::size_t(c.bufLen) + sizeof(SQLLEN);
+    const long fits = long(kRowsetBytes / rowBytes);
+    return std::max(n, std::min(fits, kMaxRowsetRows));
+}
+
+long AdoServerCursor::fetchBound(long n, long previous)
+{
+    // The rest of the last rowset first.
+    if (previous > 0 && m_base + previous < m_rowsetRows) {
+        m_base += previous;
+        return std::min(n, m_rowsetRows - m_base);
+    }
+    const long rows = rowsetFor(n);
+    if (rows != m_capacity) {
+        if (rows > m_capacity)
+            bindColumns(rows);
+        else
+            m_capacity = rows; // arrays are big enough; only the rowset shrinks
+        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(rows)), 0);
+    }
+    m_base = 0;
+    m_rowsetRows = 0;
     m_fetched = 0;
     const SQLRETURN rc = SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0);
     if (rc == SQL_NO_DATA) {
@@ -547,22 +609,38 @@ long AdoServerCursor::fetchBound(long n)
         return 0;
     }
     AdoOdbc::check(rc, SQL_HANDLE_STMT, m_stmt, m_connection.get(), QStringLiteral("Fetch"));
-    return long(m_fetched);
+    m_rowsetRows = long(m_fetched);
+    return std::min(n, m_rowsetRows);
 }
 
 long AdoServerCursor::fetchByGetData(long n)
 {
+    // SQLGetData needs a rowset of one row; the columns that are not deferred
+    // are still bound, into row 0 of their arrays.
+    if (m_capacity != 1)
+        bindColumns(1);
     for (long r = 0; r < n; ++r) {
+        m_status[0] = SQL_ROW_NOROW;
         const SQLRETURN rc = SQLFetch(m_stmt);
         if (rc == SQL_NO_DATA) {
             close();
             break;
         }
         AdoOdbc::check(rc, SQL_HANDLE_STMT, m_stmt, m_connection.get(), QStringLiteral("Fetch"));
+        const bool rowError = m_status[0] == SQL_ROW_ERROR;
         QList<QVariant> row;
         row.reserve(qsizetype(m_cols.size()));
-        for (size_t i = 0; i < m_cols.size(); ++i)
-            row.append(readGetData(m_cols[i], SQLUSMALLINT(i + 1)));
+        for (size_t i = 0; i < m_cols.size(); ++i) {
+            const AdoColumn &c = m_cols[i];
+            if (c.deferred)
+                row.append(readGetData(c, SQLUSMALLINT(i + 1)));
+            else if (rowError)
+                row.append(QVariant::fromValue(AdoUndeliverable {}));
+            else {
+                QVariant v = boundValue(c, 0);
+                row.append(v.isValid() ? std::move(v) : QVariant::fromValue(AdoUndeliverable {}));
+            }
+        }
         m_rows.push_back(std::move(row));
     }
     return long(m_rows.size());
@@ -602,27 +680,51 @@ QVariant AdoServerCursor::readGetData(const AdoColumn &c, SQLUSMALLINT number)
     default:
         break;
     }
+    return readLongData(c, number);
+}
+
+QVariant AdoServerCursor::readLongData(const AdoColumn &c, SQLUSMALLINT number)
+{
     const bool binary = c.cType == SQL_C_BINARY;
+    if (!m_pieceBuf)
+        m_pieceBuf.reset(new char[std::size_t(kPieceBytes)]);
+    char *const buf = m_pieceBuf.get();
+    const SQLLEN room = kPieceBytes - (binary ? 0 : 1);
+    SQLLEN ind = 0;
+    SQLRETURN rc = SQLGetData(m_stmt, number, binary ? SQL_C_BINARY : SQL_C_CHAR, buf, kPieceBytes, &ind);
+    if (rc == SQL_NO_DATA)
+        return binary ? QVariant(QByteArray()) : adoTextValue(c, QString());
+    if (!AdoOdbc::succeeded(rc))
+        return QVariant::fromValue(AdoUndeliverable {});
+    if (ind == SQL_NULL_DATA)
+        return omb::dbNull();
     QByteArray acc;
-    std::vector<char> buf(65536);
-    for (;;) {
-        const SQLRETURN rc
-            = SQLGetData(m_stmt, number, binary ? SQL_C_BINARY : SQL_C_CHAR, buf.data(), SQLLEN(buf.size()), &ind);
-        if (rc == SQL_NO_DATA)
-            break;
-        if (!AdoOdbc::succeeded(rc))
-            return QVariant::fromValue(AdoUndeliverable {});
-        if (ind == SQL_NULL_DATA)
-            return omb::dbNull();
-        const SQLLEN room = SQLLEN(buf.size()) - (binary ? 0 : 1);
-        const SQLLEN got = (ind == SQL_NO_TOTAL || ind > room) ? room : ind;
-        acc.append(buf.data(), got);
-        if (rc == SQL_SUCCESS)
-            break;
+    const char *bytes = buf;
+    SQLLEN length = (ind == SQL_NO_TOTAL || ind > room) ? room : ind;
+    if (rc != SQL_SUCCESS) {
+        // A value longer than one piece: gathered once, at its full size when the driver tells it.
+        acc.reserve(ind > room ? qsizetype(ind) : 4 * qsizetype(room));
+        acc.append(buf, length);
+        for (;;) {
+            rc = SQLGetData(m_stmt, number, binary ? SQL_C_BINARY : SQL_C_CHAR, buf, kPieceBytes, &ind);
+            if (rc == SQL_NO_DATA)
+                break;
+            if (!AdoOdbc::succeeded(rc))
+                return QVariant::fromValue(AdoUndeliverable {});
+            acc.append(buf, (ind == SQL_NO_TOTAL || ind > room) ? room : ind);
+            if (rc == SQL_SUCCESS)
+                break;
+        }
+        bytes = acc.constData();
+        length = acc.size();
     }
     if (binary)
-        return acc;
-    const QString text = QString::fromUtf8(acc);
+        return acc.isEmpty() ? QByteArray(bytes, length) : acc;
+    return adoTextValue(c, QString::fromUtf8(bytes, length));
+}
+
+QVariant AdoServerCursor::adoTextValue(const AdoColumn &c, const QString &text)
+{
     switch (c.adoType) {
     case adChar:
     case adVarChar:

@@ -58,6 +58,9 @@ struct AdoColumn
         OtherText // converted by adoValueFromText
     };
     ReadAs readAs = ReadAs::OtherText;
+    // Read value by value with SQLGetData after the bound columns: long data,
+    // or (where the driver allows no other order) a column after it.
+    bool deferred = false;
     SQLSMALLINT cType = SQL_C_CHAR;
     SQLLEN bufLen = 0;
     std::vector<char> data;
@@ -95,9 +98,9 @@ public:
             return QVariant();
         if (!m_bound)
             return getDataValue(row, column);
-        if (m_status[size_t(row)] == SQL_ROW_ERROR)
+        if (m_status[size_t(m_base + row)] == SQL_ROW_ERROR)
             return QVariant();
-        return boundValue(m_cols[size_t(column)], row);
+        return boundValue(m_cols[size_t(column)], m_base + row);
     }
     // All remaining rows, as values.
     void readAll(std::vector<QList<QVariant>> &rows, long blockSize);
@@ -111,9 +114,16 @@ public:
 private:
     void describe();
     void bindColumns(long n);
-    long fetchBound(long n);
+    long fetchBound(long n, long previous);
+    // Rows one SQLFetchScroll reads for a block of n: more than n when rows are
+    // narrow, so that a driver that fetches as many rows from its server as
+    // the rowset holds (psqlODBC) makes fewer round trips; n where the data
+    // source sets its own fetch size.
+    long rowsetFor(long n);
     long fetchByGetData(long n);
     QVariant readGetData(const AdoColumn &c, SQLUSMALLINT number);
+    QVariant readLongData(const AdoColumn &c, SQLUSMALLINT number);
+    static QVariant adoTextValue(const AdoColumn &c, const QString &text);
     QVariant boundValue(const AdoColumn &c, long row) const;
     QVariant getDataValue(long row, int column) const;
 
@@ -122,11 +132,18 @@ private:
     std::shared_ptr<AdoParameterBuffers> m_params;
     std::vector<AdoColumn> m_cols;
     int m_columnCount = 0;
-    bool m_bound = true; // false: a long column forces row-by-row SQLGetData
+    // false: a deferred column makes the rows come one at a time, the others
+    // still bound (in row 0 of their arrays)
+    bool m_bound = true;
+    // Where SQLGetData writes each piece; reused by every value, never cleared.
+    std::unique_ptr<char[]> m_pieceBuf;
     long m_capacity = 0; // rows the bound arrays hold
     SQLULEN m_fetched = 0;
     std::vector<SQLUSMALLINT> m_status;
     long m_blockRows = 0;
+    long m_base = 0; // where the block starts in the bound arrays
+    long m_rowsetRows = 0; // rows the last SQLFetchScroll put into them
+    int m_ownFetchSize = -1; // whether the data source sets Fetch; -1 not yet asked
     bool m_exhausted = false;
     std::vector<QList<QVariant>> m_rows; // the block in getdata mode
 };

@@ -357,15 +357,29 @@ int CodeEditor::caretColumn() const
 
 // ---- marked line ----------------------------------------------------------
 
+bool CodeEditor::markIsAt(int line) const
+{
+    return line >= 0 && (SendScintilla(SCI_MARKERGET, line) & (1L << MarkerLine)) != 0;
+}
+
 void CodeEditor::setMarkedLine(int line)
 {
-    markerDeleteAll(MarkerLine);
-    if (line >= 0 && line < lines())
+    if (markIsAt(m_markLine))
+        markerDelete(m_markLine, MarkerLine);
+    else if (m_markLine >= 0)
+        markerDeleteAll(MarkerLine); // moved by an edit, or gone with the text
+    m_markLine = -1;
+    if (line >= 0 && line < lines()) {
         markerAdd(line, MarkerLine);
+        m_markLine = line;
+    }
 }
 
 int CodeEditor::markedLine() const
 {
+    // Only setMarkedLine puts this marker anywhere.
+    if (m_markLine < 0 || markIsAt(m_markLine))
+        return m_markLine;
     return static_cast<int>(SendScintilla(SCI_MARKERNEXT, 0, 1L << MarkerLine));
 }
 

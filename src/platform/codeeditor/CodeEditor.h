@@ -165,6 +165,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    bool markIsAt(int line) const;
     QByteArray lineBytes(int line) const;
     QString documentText() const;
     int caretPosition() const;
@@ -188,6 +189,9 @@ private:
     int m_tipPos = 0;
     bool m_inTipUpdate = false;
     CodeRange m_lastRange;
+    // Where the marked line was put: clearing it there costs nothing, while
+    // clearing a marker everywhere walks every line of the text.
+    int m_markLine = -1;
     bool m_textChanged = false;
     bool m_inCheck = false;
     QsciMacro *m_macro = nullptr;

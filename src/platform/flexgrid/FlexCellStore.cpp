@@ -23,6 +23,8 @@ constexpr std::size_t kFirstPage = 4096;
 constexpr std::size_t kMaxPage = std::size_t(1) << 20;
 // Dead text a small grid may keep before its pages are compacted.
 constexpr std::size_t kDeadSlack = 64 * 1024;
+// Longer than any number's text: 309 digits of the largest double, separators and signs.
+constexpr int kLongestNumber = 512;
 
 struct BlobHeader
 {
@@ -90,6 +92,11 @@ quint32 readOffset(const char *table, int width, int i)
 // since almost every cell of a result is ASCII.
 char *encodeUtf8(char *out, QStringView s)
 {
+    // Long texts go to Qt's encoder, which converts ASCII many characters at a time.
+    if (s.size() > 64) {
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        return encoder.appendToBuffer(out, s);
+    }
     const char16_t *p = s.utf16();
     const char16_t *const end = p + s.size();
     while (p < end && *p < 0x80)
@@ -327,12 +334,16 @@ std::pair<char *, quint32> FlexCellStore::allocate(std::size_t bytes)
     }
     if (m_nextPageSize == 0)
         m_nextPageSize = kFirstPage;
-    if (bytes > m_nextPageSize / 2 && m_openPage >= 0) {
-        // A long row gets a page of its own, and the open page stays open.
+    if (bytes > kMaxPage / 2 && m_openPage >= 0) {
+        // A very long row gets a page of its own, and the open page stays open.
         auto *data = static_cast<char *>(blockAlloc(bytes));
         m_pages.push_back(Page { data, bytes, bytes });
         return { data, ref(m_pages.size() - 1, 0) };
     }
+    // Pages grow with the rows, so that pages rather than rows run out only
+    // when the store holds gigabytes: every page but the last few is full size.
+    while (bytes > m_nextPageSize / 2 && m_nextPageSize < kMaxPage)
+        m_nextPageSize *= 2;
     const std::size_t size = std::max(bytes, m_nextPageSize);
     auto *data = static_cast<char *>(blockAlloc(size));
     m_pages.push_back(Page { data, size, size });
@@ -607,7 +618,9 @@ void FlexCellStore::setRowTexts(int row, std::span<const QStringView> texts, int
 bool FlexCellStore::number(int row, int col, double *value) const
 {
     const auto [p, len] = rawText(row, col);
-    if (len == 0)
+    // No number is written in more than a few hundred characters; a long text
+    // is not decoded only to find that out.
+    if (len == 0 || len > kLongestNumber)
         return false;
     if (parseNumberFast(p, len, value))
         return true;

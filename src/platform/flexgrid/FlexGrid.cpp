@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -222,6 +223,41 @@ void FlexGrid::syncAppearance()
     horizontalHeader()->viewport()->update();
 }
 
+void FlexGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    // The area beyond the last column and below the last row holds no cells:
+    // it keeps the background of the window, not the colour of the rows.
+    const QAbstractItemModel *m = model();
+    if (!m)
+        return;
+    int right = 0;
+    for (int c = horizontalHeader()->count() - 1; c >= 0; --c) {
+        const int logical = horizontalHeader()->logicalIndex(c);
+        if (!isColumnHidden(logical)) {
+            right = columnViewportPosition(logical) + columnWidth(logical);
+            break;
+        }
+    }
+    int bottom = 0;
+    for (int r = m->rowCount() - 1; r >= 0; --r) {
+        const int logical = verticalHeader()->logicalIndex(r);
+        if (!isRowHidden(logical)) {
+            bottom = rowViewportPosition(logical) + QTableView::rowHeight(logical);
+            break;
+        }
+    }
+    const QRect area = viewport()->rect();
+    const QColor empty = palette().color(QPalette::Window);
+    QPainter p(viewport());
+    if (right < area.right() + 1)
+        p.fillRect(QRect(QPoint(std::max(right, 0), area.top()), area.bottomRight()), empty);
+    if (bottom < area.bottom() + 1)
+        p.fillRect(QRect(QPoint(area.left(), std::max(bottom, 0)),
+                       QPoint(std::min(right, area.right() + 1) - 1, area.bottom())),
+            empty);
+}
+
 // ---------------------------------------------------------------- columns and rows
 
 int FlexGrid::colWidth(int col) const
@@ -261,9 +297,10 @@ void FlexGrid::autoSize(int col1, int col2, bool equal, int extraTwips)
     const int checkWidth = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 6;
     const int f = fixedRows();
     const int n = rows();
-    // A million rows cannot all be measured; the longest texts by length can.
-    constexpr int MeasureAll = 5000;
-    constexpr int Longest = 300;
+    // A million rows cannot all be measured, nor a value of a megabyte, and a
+    // first batch of wide rows must show at once: of the forty longest texts by
+    // length the longest are, each only as far as a column may grow.
+    constexpr int Longest = 40;
     std::vector<int> widths;
     for (int c = col1; c <= col2; ++c) {
         int w = 0;
@@ -271,7 +308,7 @@ void FlexGrid::autoSize(int col1, int col2, bool equal, int extraTwips)
             for (const QString &line : m_model->headerData(c, Qt::Horizontal).toString().split(QLatin1Char('\n')))
                 w = std::max(w, fmHead.horizontalAdvance(line) + margin + 8);
         std::vector<int> candidates;
-        if (n - f <= MeasureAll) {
+        if (n - f <= Longest) {
             for (int r = f; r < n; ++r)
                 candidates.push_back(r);
         } else {
@@ -295,10 +332,19 @@ void FlexGrid::autoSize(int col1, int col2, bool equal, int extraTwips)
             for (const auto &l : longest)
                 candidates.push_back(l.second);
         }
+        // Longest first, and only so many characters per column: measuring costs
+        // by the character, and among long texts of about one length the first
+        // few tell the width as well as all of them.
+        const auto lengthOf = [&](int r) { return m_model->store().rawText(r, c).second; };
+        std::sort(candidates.begin(), candidates.end(), [&](int a, int b) { return lengthOf(a) > lengthOf(b); });
+        int budget = 2 * 4 * FlexGridModel::FitChars;
         for (int r : candidates) {
+            if (budget <= 0)
+                break;
             if (!m_model->rowVisible(r))
                 continue;
-            const QString t = m_model->textDisplay(r, c);
+            budget -= std::clamp(lengthOf(r), 1, 4 * FlexGridModel::FitChars);
+            const QString t = m_model->textForFitting(r, c);
             int cw = (m_model->effectiveBold(r, c) ? fmBold : fm).horizontalAdvance(t) + margin;
             if (m_model->cellChecked(r, c) != CheckNone || m_model->colDataType(c) == TypeBoolean)
                 cw += checkWidth;

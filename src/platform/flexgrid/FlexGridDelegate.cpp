@@ -151,6 +151,18 @@ void FlexGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QMode
     // Cells keep their own colours when selected only through the highlight; the
     // check indicator is kept for boolean columns whose text is hidden.
     option->textElideMode = Qt::ElideRight;
+    // In a row one line high, top and bottom put a text a few pixels off the
+    // numbers beside it: every cell sits centred. A taller row keeps its codes,
+    // so that its cells read from their first line.
+    if (option->rect.height() < 2 * option->fontMetrics.lineSpacing()
+        && (option->displayAlignment & (Qt::AlignTop | Qt::AlignBottom)))
+        option->displayAlignment = (option->displayAlignment & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter;
+    // Laying out a long value costs by its length, not by what shows: no
+    // character is narrower than a pixel, so a prefix as long as the cell is
+    // wide shows the same, elided.
+    const qsizetype shown = qsizetype(std::max(option->rect.width(), 0)) + 64;
+    if (option->text.size() > shown)
+        option->text.truncate(shown);
 }
 
 QRect FlexGridDelegate::outlineBox(const QStyleOptionViewItem &option, const QModelIndex &index) const

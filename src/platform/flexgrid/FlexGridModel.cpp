@@ -228,6 +228,22 @@ QString FlexGridModel::textDisplay(int row, int col) const
     return formatForDisplay(row, col, m_store.text(row, col));
 }
 
+QString FlexGridModel::textForFitting(int row, int col) const
+{
+    if (!validCell(row, col))
+        return QString();
+    auto [p, len] = m_store.rawText(row, col);
+    // Up to four bytes a character: a shorter text is whole, and gets its format.
+    constexpr int FitBytes = 4 * FitChars;
+    if (len <= FitBytes)
+        return textDisplay(row, col);
+    // Cut on a character boundary: UTF-8 continuation bytes are 10xxxxxx.
+    len = FitBytes;
+    while (len > 0 && (quint8(p[len]) & 0xC0) == 0x80)
+        --len;
+    return QString::fromUtf8(p, len).left(FitChars);
+}
+
 template <typename Fill> int FlexGridModel::insertRow(int index, Fill fill)
 {
     const int at = (index < 0 || index > rows()) ? rows() : index;

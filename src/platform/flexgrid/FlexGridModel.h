@@ -73,6 +73,10 @@ public:
     void setTextMatrix(int row, int col, const QString &text);
     // The text as shown: column format, combo-list texts of "#n;text" items.
     QString textDisplay(int row, int col) const;
+    // What column fitting measures: the shown text, or of a longer one only its
+    // first FitChars characters, decoded without the rest.
+    static constexpr int FitChars = 256;
+    QString textForFitting(int row, int col) const;
     // Appends (index < 0) or inserts a row filled from TAB-separated text; returns its index.
     int addItem(const QString &tabbedText, int index = -1);
     // Appends (index < 0) or inserts a row whose cell i holds texts[i] as it stands: a TAB

@@ -107,6 +107,12 @@ TEST_F(AdoHostTest, ServerCursorReadsInBlocksAndKeepsMemoryFlat)
     EXPECT_LT(residentKb() - before, 8 * 1024);
 }
 
+TEST_F(AdoHostTest, LongColumnReadsBesideBoundColumns)
+{
+    expectLongColumnAmongBound(*m_conn, QStringLiteral("lb"), QStringLiteral("text"));
+    expectLongColumnAmongBound(*m_conn, QStringLiteral("lbv"), QStringLiteral("varchar(200000)"));
+}
+
 TEST_F(AdoHostTest, TypeCodesValuesAndCaseInsensitiveNames)
 {
     m_conn->Execute(

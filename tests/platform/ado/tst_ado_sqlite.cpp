@@ -152,6 +152,12 @@ TEST_F(AdoSqliteTest, NullStaysDistinctFromEmptyInBoundAndLongColumns)
     }
 }
 
+TEST_F(AdoSqliteTest, LongColumnReadsBesideBoundColumns)
+{
+    auto c = open();
+    expectLongColumnAmongBound(*c, QStringLiteral("lb"), QStringLiteral("text"));
+}
+
 TEST_F(AdoSqliteTest, TypeCodesFollowTheDeclaredTypes)
 {
     auto c = open();

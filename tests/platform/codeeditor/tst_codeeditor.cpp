@@ -252,8 +252,37 @@ TEST_F(CodeEditorTest, OneMarkedLineThatMovesWithTheText)
     EXPECT_EQ(m_editor.markersAtLine(2), 0u);
     m_editor.insertTextAt(0, 0, QStringLiteral("new\n"));
     EXPECT_EQ(m_editor.markedLine(), 2);
+    // the mark moved away from where it was put: moving it again still leaves one
+    m_editor.setMarkedLine(4);
+    EXPECT_EQ(m_editor.markedLine(), 4);
+    EXPECT_EQ(m_editor.markersAtLine(2), 0u);
     m_editor.setMarkedLine(-1);
     EXPECT_EQ(m_editor.markedLine(), -1);
+
+    // A batch marks statement after statement: one line is marked at any time,
+    // also after the text was replaced under a mark.
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << QStringLiteral("insert into t values (%1);").arg(i);
+    m_editor.setText(lines.join(QLatin1Char('\n')));
+    const auto marked = [this] {
+        QList<int> at;
+        for (int l = 0; l < m_editor.lines(); ++l)
+            if (m_editor.markersAtLine(l) != 0)
+                at << l;
+        return at;
+    };
+    for (int l : { 0, 1, 150, 299, 7 }) {
+        m_editor.setMarkedLine(l);
+        EXPECT_EQ(marked(), QList<int> { l });
+        EXPECT_EQ(m_editor.markedLine(), l);
+    }
+    m_editor.setText(lines.mid(0, 20).join(QLatin1Char('\n')));
+    EXPECT_EQ(m_editor.markedLine(), -1);
+    m_editor.setMarkedLine(3);
+    EXPECT_EQ(marked(), QList<int> { 3 });
+    m_editor.setMarkedLine(-1);
+    EXPECT_TRUE(marked().isEmpty());
 }
 
 TEST_F(CodeEditorTest, WordsAndTokenKindAtTheCaret)

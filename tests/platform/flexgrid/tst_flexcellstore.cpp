@@ -246,3 +246,50 @@ TEST(FlexCellStore, AppendedRowsCostTheirTextAndAFewBytes)
     EXPECT_LT(s.memoryUsage(), text + std::size_t(rows) * perRow * 5 / 4 + std::size_t(2) * 1024 * 1024)
         << "text " << text;
 }
+
+TEST(FlexCellStore, HoldsRowsOfAnyLength)
+{
+    // Rows longer than a small page used to take a page each, and the store ran
+    // out of page numbers after about 4,000 of them. Each shape reads back whole
+    // and costs about its text.
+    struct Shape
+    {
+        const char *name;
+        int rows;
+        int cols;
+        int chars; // per cell
+        int longEvery; // every n-th row holds one value of `longChars` in column 0
+        int longChars;
+    };
+    const Shape shapes[] = {
+        { "50 x varchar(200)", 20000, 50, 200, 0, 0 },
+        { "values of 1 MB", 100, 2, 10, 1, 1 << 20 },
+        { "short rows and 100 KB values", 20000, 5, 12, 200, 100 * 1024 },
+        { "rows just over half a page", 9000, 1, 2100, 0, 0 },
+    };
+    for (const Shape &sh : shapes) {
+        SCOPED_TRACE(sh.name);
+        FlexCellStore s;
+        s.setColCount(sh.cols);
+        std::size_t text = 0;
+        QList<QString> texts(sh.cols);
+        for (int r = 0; r < sh.rows; ++r) {
+            for (int c = 0; c < sh.cols; ++c) {
+                const bool isLong = c == 0 && sh.longEvery > 0 && r % sh.longEvery == 0;
+                texts[c] = QString(isLong ? sh.longChars : sh.chars, QChar(u'a' + (r + c) % 26));
+                text += std::size_t(texts[c].size());
+            }
+            s.setRowCount(r + 1);
+            ASSERT_NO_THROW(setRow(s, r, texts)) << "row " << r;
+        }
+        ASSERT_EQ(s.rowCount(), sh.rows);
+        for (int r : { 0, sh.rows / 2, sh.rows - 1 }) {
+            const bool isLong = sh.longEvery > 0 && r % sh.longEvery == 0;
+            EXPECT_EQ(s.text(r, 0), QString(isLong ? sh.longChars : sh.chars, QChar(u'a' + r % 26))) << "row " << r;
+            EXPECT_EQ(s.text(r, sh.cols - 1).size(), isLong && sh.cols == 1 ? sh.longChars : sh.chars);
+        }
+        EXPECT_LT(
+            s.memoryUsage(), text * 5 / 4 + std::size_t(sh.rows) * (16 + 4 * sh.cols) + std::size_t(4) * 1024 * 1024)
+            << "text " << text;
+    }
+}

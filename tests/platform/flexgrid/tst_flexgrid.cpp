@@ -321,7 +321,7 @@ TEST_F(FlexGridTest, WidthsHeightsAndHiddenColumnsInTwips)
 
 TEST(FlexGridAutoSize, ALargeGridFitsItsLongestTextsWhereverTheyAre)
 {
-    // Past a few thousand rows only the longest texts are measured; the widest
+    // Past a few dozen rows only the longest texts are measured; the widest
     // text must be among them whether it is near the top or the last row.
     FlexGrid grid;
     QAbstractItemModelTester tester(grid.gridModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -344,6 +344,93 @@ TEST(FlexGridAutoSize, ALargeGridFitsItsLongestTextsWhereverTheyAre)
     }
     grid.autoSize(1, 1);
     EXPECT_LT(twipsToPixels(grid.colWidth(1)), fm.horizontalAdvance(wide));
+}
+
+TEST(FlexGridAutoSize, LongValuesAreFittedAndShownByTheirStart)
+{
+    // A value of a megabyte fits its column as its first characters do, and the
+    // cell shows that start elided; short values beside it fit as before.
+    FlexGrid grid;
+    QAbstractItemModelTester tester(grid.gridModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    grid.resize(600, 300);
+    grid.setCols(3);
+    const QString head = QStringLiteral("The start of a long value, ");
+    QString huge = head;
+    while (huge.size() < (1 << 20))
+        huge += QStringLiteral("0123456789 ");
+    // the same value's start with a few accented letters, so that the cut falls inside a character
+    const QString accented = QLatin1Char('a') + QString(FlexGridModel::FitChars * 3, QChar(0xE9));
+    QStringList cells(3);
+    for (int r = 0; r < 100; ++r) {
+        cells[0] = QString::number(r);
+        cells[1] = huge;
+        cells[2] = accented;
+        grid.addRow(cells);
+    }
+    grid.autoSize(0, 2);
+    const int fitted = grid.colWidth(1);
+    const int fittedAccented = grid.colWidth(2);
+    for (int r = 1; r <= 100; ++r) {
+        grid.setTextMatrix(r, 1, huge.left(FlexGridModel::FitChars));
+        grid.setTextMatrix(r, 2, accented.left(FlexGridModel::FitChars));
+    }
+    grid.autoSize(0, 2);
+    EXPECT_EQ(grid.colWidth(1), fitted);
+    EXPECT_EQ(grid.colWidth(2), fittedAccented);
+    EXPECT_EQ(grid.gridModel()->textForFitting(1, 2), accented.left(FlexGridModel::FitChars));
+
+    grid.setTextMatrix(1, 1, huge);
+    struct Delegate : FlexGridDelegate
+    {
+        using FlexGridDelegate::FlexGridDelegate;
+        using FlexGridDelegate::initStyleOption;
+    } delegate(&grid);
+    QStyleOptionViewItem option;
+    option.initFrom(&grid);
+    option.rect = QRect(0, 0, 200, 20);
+    delegate.initStyleOption(&option, grid.gridModel()->indexOf(1, 1));
+    EXPECT_TRUE(option.text.startsWith(head));
+    EXPECT_LE(option.text.size(), 200 + 64);
+    EXPECT_EQ(option.textElideMode, Qt::ElideRight);
+}
+
+TEST_F(FlexGridTest, RowsShareOneVerticalAlignmentAndTheEmptyAreaIsNoRow)
+{
+    // Texts aligned to the top and numbers centred sit on one line in a row one
+    // line high; a tall row keeps the top, so that it reads from its first line.
+    grid->setColAlignment(0, AlignLeftTop);
+    grid->setColAlignment(1, AlignRightCenter);
+    struct Delegate : FlexGridDelegate
+    {
+        using FlexGridDelegate::FlexGridDelegate;
+        using FlexGridDelegate::initStyleOption;
+    } delegate(grid.get());
+    const auto alignmentIn = [&](int col, int height) {
+        QStyleOptionViewItem option;
+        option.initFrom(grid.get());
+        option.rect = QRect(0, 0, 100, height);
+        delegate.initStyleOption(&option, grid->gridModel()->indexOf(1, col));
+        return option.displayAlignment;
+    };
+    const int line = grid->fontMetrics().lineSpacing();
+    EXPECT_EQ(alignmentIn(0, line + 6), Qt::AlignLeft | Qt::AlignVCenter);
+    EXPECT_EQ(alignmentIn(1, line + 6), Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_EQ(alignmentIn(0, 3 * line), Qt::AlignLeft | Qt::AlignTop);
+
+    // Right of the last column and below the last row the window shows, not the rows' colour.
+    const QColor rows(255, 240, 200);
+    grid->setBackColor(rows);
+    grid->setBackColorAlt(rows);
+    grid->resize(700, 300);
+    grid->refresh();
+    QTest::qWait(10);
+    const QImage shot = grid->viewport()->grab().toImage();
+    const int x = grid->columnViewportPosition(2) + grid->columnWidth(2);
+    ASSERT_LT(x + 10, shot.width());
+    const int y = grid->rowViewportPosition(0) + grid->QTableView::rowHeight(0) / 2;
+    EXPECT_EQ(QColor(shot.pixel(x - 5, y)), rows);
+    EXPECT_EQ(QColor(shot.pixel(x + 10, y)), grid->palette().color(QPalette::Window));
+    EXPECT_EQ(QColor(shot.pixel(5, shot.height() - 5)), grid->palette().color(QPalette::Window));
 }
 
 TEST_F(FlexGridTest, OutlineCollapseHidesRowsInTheView)

@@ -1,0 +1,137 @@
+#include "BenchRounds.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace ombbench {
+
+QHash<QString, QString> hostEnv()
+{
+    QHash<QString, QString> out;
+    QFile f(qEnvironmentVariable("OMBRIX_HOST_DIR", QStringLiteral("/tmp/ombrix-devhost")) + QStringLiteral("/env"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return out;
+    const QStringList words = QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\\s+")));
+    for (const QString &w : words) {
+        const qsizetype eq = w.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            out.insert(w.left(eq), w.mid(eq + 1));
+    }
+    return out;
+}
+
+void report(const Run &run)
+{
+    std::printf("result rows=%lld seconds=%.6f peak=%ld first=%.3f text=%lld\n", run.rows, run.seconds, run.peakKiB,
+        run.firstMs, run.textBytes);
+    std::fflush(stdout);
+}
+
+long peakKiB()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return long(u.ru_maxrss);
+}
+
+long childrenPeakKiB()
+{
+    rusage u {};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return long(u.ru_maxrss);
+}
+
+Run runChild(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(-1);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression re(
+        QStringLiteral("result rows=(\\d+) seconds=([0-9.]+) peak=(\\d+) first=(-?[0-9.]+) text=(-?\\d+)"));
+    const QRegularExpressionMatch m = re.match(out);
+    Run r;
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !m.hasMatch()) {
+        std::fprintf(stderr, "child %s failed: %s%s\n", qPrintable(args.join(QLatin1Char(' '))), qPrintable(out),
+            p.readAllStandardError().constData());
+        return r;
+    }
+    r.ok = true;
+    r.rows = m.captured(1).toLongLong();
+    r.seconds = m.captured(2).toDouble();
+    r.peakKiB = m.captured(3).toLong();
+    r.firstMs = m.captured(4).toDouble();
+    r.textBytes = m.captured(5).toLongLong();
+    return r;
+}
+
+Spread spread(std::vector<double> v)
+{
+    if (v.empty())
+        return {};
+    std::sort(v.begin(), v.end());
+    const std::size_t h = v.size() / 2;
+    return { v.front(), v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2, v.back() };
+}
+
+std::vector<PathResult> interleave(
+    const QString &program, const Path &reference, const std::vector<Path> &paths, int rounds, const QString &label)
+{
+    std::vector<PathResult> results(paths.size() + 1);
+    results[0].name = reference.name;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        results[i + 1].name = paths[i].name;
+    const auto add = [](PathResult &into, const Run &run, double referenceRate) {
+        into.rates.push_back(run.rate());
+        into.ratios.push_back(referenceRate > 0 ? run.rate() / referenceRate : 0);
+        if (run.firstMs >= 0)
+            into.firstMs.push_back(run.firstMs);
+        into.peakKiB = std::max(into.peakKiB, run.peakKiB);
+        into.textBytes = run.textBytes;
+        into.rows = run.rows;
+    };
+    for (int round = 1; round <= rounds; ++round) {
+        const Run ref = runChild(program, reference.args);
+        if (!ref.ok)
+            return {};
+        add(results[0], ref, ref.rate());
+        std::printf("  %s round %d: %s %.0f rows/s", qPrintable(label), round, qPrintable(reference.name), ref.rate());
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const Run run = runChild(program, paths[i].args);
+            if (!run.ok)
+                return {};
+            add(results[i + 1], run, ref.rate());
+            std::printf(", %s %.0f (%.2fx)", qPrintable(paths[i].name), run.rate(), run.rate() / ref.rate());
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    return results;
+}
+
+void printSummary(const QString &label, const std::vector<PathResult> &results)
+{
+    for (const PathResult &r : results) {
+        const Spread rate = spread(r.rates);
+        const Spread ratio = spread(r.ratios);
+        std::printf("%s %-9s %lld rows: median %.0f rows/s; ratio to %s min %.2f median %.2f max %.2f; peak %ld MiB",
+            qPrintable(label), qPrintable(r.name), r.rows, rate.median, qPrintable(results.front().name), ratio.min,
+            ratio.median, ratio.max, r.peakKiB / 1024);
+        if (!r.firstMs.empty()) {
+            const Spread first = spread(r.firstMs);
+            std::printf("; first rows shown in %.1f ms (min %.1f, max %.1f)", first.median, first.min, first.max);
+        }
+        if (r.textBytes > 0)
+            std::printf("; grid text %.1f MiB", double(r.textBytes) / 1048576.0);
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
+} // namespace ombbench

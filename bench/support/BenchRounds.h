@@ -1,0 +1,72 @@
+#pragma once
+// The benchmarks' one way to compare a path of the program with its reference:
+// each run in a child process of its own (so that its peak memory is its own),
+// reference and paths in interleaved rounds (so that a busy machine slows them
+// alike), and the paired ratios reported as min, median and max.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace ombbench {
+
+// The host stand-in's settings (OMBRIX_HOST_PGPORT, _DB, _UID, _PWD, ...) from
+// the env file devhost/start writes, found as the tests find it: in
+// OMBRIX_HOST_DIR, or devhost's default folder. Empty when no host runs.
+QHash<QString, QString> hostEnv();
+
+// What one child reports: one line "result rows=<n> seconds=<s> peak=<KiB> first=<ms> text=<bytes>".
+struct Run
+{
+    bool ok = false;
+    long long rows = 0;
+    double seconds = 0;
+    long peakKiB = 0;
+    double firstMs = -1; // the first rows on screen, where the path shows any
+    long long textBytes = -1; // the cell text a grid holds, where the path fills one
+    double rate() const { return seconds > 0 ? double(rows) / seconds : 0; }
+};
+
+// Prints a Run in the child, for runChild to read.
+void report(const Run &run);
+// Peak resident memory of this process in KiB.
+long peakKiB();
+// The largest peak resident memory of this process's finished children, in KiB.
+long childrenPeakKiB();
+// Runs program with args and reads its report; not ok when it fails or reports nothing.
+Run runChild(const QString &program, const QStringList &args);
+
+struct Spread
+{
+    double min = 0, median = 0, max = 0;
+};
+Spread spread(std::vector<double> values);
+
+struct Path
+{
+    QString name;
+    QStringList args; // the child's arguments
+};
+
+struct PathResult
+{
+    QString name;
+    std::vector<double> ratios; // path rate / reference rate, per round
+    std::vector<double> rates;
+    std::vector<double> firstMs;
+    long peakKiB = 0;
+    long long textBytes = -1;
+    long long rows = 0;
+};
+
+// `rounds` rounds of: the reference, then each path. Returns the reference's
+// result (its ratios all 1) followed by each path's; prints every round.
+std::vector<PathResult> interleave(
+    const QString &program, const Path &reference, const std::vector<Path> &paths, int rounds, const QString &label);
+
+// One line per path: median rate, ratio min/median/max, peak memory, first rows.
+void printSummary(const QString &label, const std::vector<PathResult> &results);
+
+} // namespace ombbench
