@@ -1,3 +1,4 @@
+#include "ExportWindows.h"
 #include "HostServices.h"
 #include "OmbVersion.h"
 #include "Ombrix40MainMod.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     ResultWindows::registerWindows();
     frmDocument::registerWindow();
     HostServices::registerServices();
+    ExportWindows::registerWindows();
 
     StartupHooks hooks;
     hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };
