@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -97,14 +98,30 @@ std::optional<QString> decimalText(const QVariant &v, int precision, int scale, 
     } else {
         raw = v.toString().trimmed();
     }
-    static const QRegularExpression shape(QStringLiteral(R"(^([+-]?)(\d*)(?:\.(\d*))?$)"));
-    const QRegularExpressionMatch m = shape.match(raw);
-    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) {
+    // sign, digits, optional point and digits: read by hand, as this runs for every value
+    qsizetype i = 0;
+    const qsizetype n = raw.size();
+    QChar sign;
+    if (i < n && (raw[i] == u'+' || raw[i] == u'-'))
+        sign = raw[i++];
+    const qsizetype wholeStart = i;
+    while (i < n && raw[i].isDigit() && raw[i].unicode() < 128)
+        ++i;
+    const qsizetype wholeEnd = i;
+    qsizetype fractionStart = i;
+    qsizetype fractionEnd = i;
+    if (i < n && raw[i] == u'.') {
+        fractionStart = ++i;
+        while (i < n && raw[i].isDigit() && raw[i].unicode() < 128)
+            ++i;
+        fractionEnd = i;
+    }
+    if (i != n || (wholeEnd == wholeStart && fractionEnd == fractionStart)) {
         *why = QStringLiteral("is not a number");
         return std::nullopt;
     }
-    QString whole = m.captured(2);
-    QString fraction = m.captured(3);
+    QString whole = raw.mid(wholeStart, wholeEnd - wholeStart);
+    QString fraction = raw.mid(fractionStart, fractionEnd - fractionStart);
     while (whole.size() > 1 && whole.front() == u'0')
         whole.remove(0, 1);
     if (whole.isEmpty())
@@ -121,7 +138,7 @@ std::optional<QString> decimalText(const QVariant &v, int precision, int scale, 
         return std::nullopt;
     }
     fraction = fraction.leftJustified(scale, u'0');
-    const bool negative = m.captured(1) == u"-" && (whole != u"0" || fraction.count(u'0') != fraction.size());
+    const bool negative = sign == u'-' && (whole != u"0" || fraction.count(u'0') != fraction.size());
     QString out = negative ? QStringLiteral("-") : QString();
     out += whole;
     if (scale > 0)
@@ -151,6 +168,30 @@ std::optional<QVariant> dateTimeValue(const QVariant &v)
     if (const QTime t = QTime::fromString(s, Qt::ISODateWithMs); t.isValid())
         return QVariant(t);
     return std::nullopt;
+}
+
+// yyyy-MM-dd without the calendar machinery of QDate::toString, which costs
+// more than the rest of a row.
+void appendDate(QString &out, const QDate &d)
+{
+    const int y = d.year();
+    if (y < 1 || y > 9999) {
+        out += d.toString(Qt::ISODate);
+        return;
+    }
+    char b[11];
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d", y, d.month(), d.day());
+    out += QLatin1String(b, 10);
+}
+
+void appendTime(QString &out, const QTime &t)
+{
+    char b[13];
+    if (t.msec())
+        std::snprintf(b, sizeof b, "%02d:%02d:%02d.%03d", t.hour(), t.minute(), t.second(), t.msec());
+    else
+        std::snprintf(b, sizeof b, "%02d:%02d:%02d", t.hour(), t.minute(), t.second());
+    out += QLatin1String(b);
 }
 
 } // namespace
@@ -245,16 +286,23 @@ QString text(const QVariant &value)
     if (omb::isDbNull(value) || omb::isEmptyValue(value))
         return {};
     switch (value.typeId()) {
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDate: {
+        QString out;
+        appendDate(out, value.toDate());
+        return out;
+    }
     case QMetaType::QTime: {
-        const QTime t = value.toTime();
-        return t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+        QString out;
+        appendTime(out, value.toTime());
+        return out;
     }
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        return dt.toString(
-            dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QString out;
+        appendDate(out, dt.date());
+        out += u' ';
+        appendTime(out, dt.time());
+        return out;
     }
     case QMetaType::Double:
     case QMetaType::Float:
