@@ -288,6 +288,7 @@ TEST_F(WizExport3Test, StopAndCloseDuringARunStopItAndASecondStartIsRefused)
         EXPECT_TRUE(w->running());
         EXPECT_FALSE(child<QTabWidget>(w, "SSTab1")->isVisible());
         EXPECT_TRUE(child<QStatusBar>(w, "MsB")->isVisible());
+        EXPECT_TRUE(w->grab().save(QDir::currentPath() + "/artifacts/export_wizard_running.png"));
         // What a second press would do: nothing.
         QMetaObject::invokeMethod(child<QPushButton>(w, "cmdExport"), "click");
         ++secondStarts;
