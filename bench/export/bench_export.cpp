@@ -38,6 +38,22 @@ struct NoStop : Progress
     bool cancelled() const override { return false; }
 };
 
+AdoConnectionPtr connect(const QString &source)
+{
+    auto con = AdoConnection::create();
+    con->Open(QStringLiteral("Driver=SQLite3;Database=%1;StepAPI=1").arg(source));
+    return con;
+}
+
+// The query's rows as the export wizard gets them from the statement runner.
+AdoRecordsetPtr openResult(const AdoConnectionPtr &con)
+{
+    AdoRecordsetPtr rs = AdoRecordset::create();
+    rs->setCacheSize(250);
+    rs->Open(QString::fromLatin1(kQuery), con);
+    return rs;
+}
+
 bool makeSource(const QString &path, long rows)
 {
     QFile::remove(path);
@@ -57,14 +73,10 @@ bool makeSource(const QString &path, long rows)
 qint64 exportWithProgram(
     const QString &source, IsamTarget::Format format, const QString &targetPath, const QString &openPath, long expected)
 {
-    auto con = AdoConnection::create();
-    con->Open(QStringLiteral("Driver=SQLite3;Database=%1;StepAPI=1").arg(source));
+    const AdoConnectionPtr con = connect(source);
     QElapsedTimer t;
     t.start();
-    AdoRecordsetPtr rs = AdoRecordset::create();
-    rs->setCacheSize(250);
-    rs->Open(QString::fromLatin1(kQuery), con);
-    ResultCursor cursor(rs);
+    ResultCursor cursor(openResult(con));
     QString error;
     if (format == IsamTarget::Format::Access && !IsamTarget::createEmpty(format, targetPath, &error))
         return -1;
@@ -105,14 +117,10 @@ qint64 readAlone(const QString &source)
         }
         qint64 values = 0;
     } sink;
-    auto con = AdoConnection::create();
-    con->Open(QStringLiteral("Driver=SQLite3;Database=%1;StepAPI=1").arg(source));
+    const AdoConnectionPtr con = connect(source);
     QElapsedTimer t;
     t.start();
-    AdoRecordsetPtr rs = AdoRecordset::create();
-    rs->setCacheSize(250);
-    rs->Open(QString::fromLatin1(kQuery), con);
-    ResultCursor cursor(rs);
+    ResultCursor cursor(openResult(con));
     NoStop progress;
     cursor.readAll(sink, progress);
     return t.elapsed();

@@ -316,4 +316,17 @@ QString text(const QVariant &value)
     }
 }
 
+bool fitsDouble(const QString &decimal)
+{
+    int n = 0;
+    bool leading = true;
+    for (const QChar c : decimal) {
+        if (!c.isDigit() || (leading && c == u'0'))
+            continue;
+        leading = false;
+        ++n;
+    }
+    return n <= 15;
+}
+
 } // namespace IsamValue

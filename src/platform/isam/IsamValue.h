@@ -22,4 +22,8 @@ QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QStri
 // hexadecimal; empty for NULL.
 QString text(const QVariant &value);
 
+// Whether a decimal text keeps every digit as a double (15 significant digits
+// or fewer); spreadsheet targets write longer ones as text.
+bool fitsDouble(const QString &decimal);
+
 } // namespace IsamValue

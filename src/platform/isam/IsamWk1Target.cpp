@@ -29,19 +29,6 @@ void putU16(QByteArray &out, quint16 v)
     out.append(b, 2);
 }
 
-int significantDigits(const QString &decimal)
-{
-    int n = 0;
-    bool leading = true;
-    for (const QChar c : decimal) {
-        if (!c.isDigit() || (leading && c == u'0'))
-            continue;
-        leading = false;
-        ++n;
-    }
-    return n;
-}
-
 } // namespace
 
 IsamWk1Target::IsamWk1Target(const QString &file)
@@ -138,7 +125,7 @@ bool IsamWk1Target::appendRow(const QList<QVariant> &values)
         const IsamType::Kind kind = types()[c].kind;
         const QString text = v.typeId() == QMetaType::QString ? v.toString() : IsamValue::text(v);
         const bool decimalNumber
-            = (kind == IsamType::Kind::Decimal || kind == IsamType::Kind::Currency) && significantDigits(text) <= 15;
+            = (kind == IsamType::Kind::Decimal || kind == IsamType::Kind::Currency) && IsamValue::fitsDouble(text);
         if (v.typeId() == QMetaType::LongLong && v.toLongLong() >= -32768 && v.toLongLong() <= 32767) {
             m_cells[c] = cellHead(c, m_nextRow);
             char b[2];

@@ -28,22 +28,6 @@ lxw_datetime toLxw(const QVariant &v)
     return d;
 }
 
-// Digits a decimal text holds: more than a double keeps are written as text.
-int significantDigits(const QString &decimal)
-{
-    int n = 0;
-    bool leading = true;
-    for (const QChar c : decimal) {
-        if (!c.isDigit())
-            continue;
-        if (leading && c == u'0')
-            continue;
-        leading = false;
-        ++n;
-    }
-    return n;
-}
-
 } // namespace
 
 IsamXlsxTarget::IsamXlsxTarget(const QString &file)
@@ -155,7 +139,7 @@ bool IsamXlsxTarget::appendRow(const QList<QVariant> &values)
         default: {
             const QString s = v.typeId() == QMetaType::QString ? v.toString() : IsamValue::text(v);
             const bool number
-                = (kind == IsamType::Kind::Decimal || kind == IsamType::Kind::Currency) && significantDigits(s) <= 15;
+                = (kind == IsamType::Kind::Decimal || kind == IsamType::Kind::Currency) && IsamValue::fitsDouble(s);
             e = number ? worksheet_write_number(m_sheet, r, col, s.toDouble(), nullptr)
                        : worksheet_write_string(m_sheet, r, col, s.toUtf8().constData(), nullptr);
             break;
