@@ -42,8 +42,11 @@ bool IsamHtmlTarget::appendRow(const QList<QVariant> &values)
     out.append("<tr>");
     for (const QVariant &v : m_row) {
         out.append("<td>");
-        if (!omb::isDbNull(v))
-            appendEscaped(out, v.typeId() == QMetaType::QString ? v.toString() : IsamValue::text(v));
+        // Numbers, dates, True/False and hexadecimal need no escaping.
+        if (v.typeId() == QMetaType::QString)
+            appendEscaped(out, v.toString());
+        else
+            IsamValue::appendUtf8(out, v);
         out.append("</td>");
     }
     out.append("</tr>\r\n");

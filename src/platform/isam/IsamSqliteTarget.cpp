@@ -208,9 +208,30 @@ bool IsamSqliteTarget::appendRow(const QList<QVariant> &values)
             sqlite3_bind_blob(m_insert, p, b.constData(), int(b.size()), SQLITE_TRANSIENT);
             break;
         }
-        default: {
-            const QByteArray t = (v.typeId() == QMetaType::QString ? v.toString() : IsamValue::text(v)).toUtf8();
+        case QMetaType::QString: {
+            const IsamType::Kind kind = types()[i].kind;
+            if (kind == IsamType::Kind::Decimal || kind == IsamType::Kind::Currency) {
+                // What the column's NUMERIC affinity would make of the text, without the text.
+                const QString decimal = v.toString();
+                bool whole = false;
+                const qlonglong n = decimal.contains(u'.') ? 0 : decimal.toLongLong(&whole);
+                if (whole) {
+                    sqlite3_bind_int64(m_insert, p, n);
+                    break;
+                }
+                if (IsamValue::fitsDouble(decimal)) {
+                    sqlite3_bind_double(m_insert, p, decimal.toDouble());
+                    break;
+                }
+            }
+            const QByteArray t = v.toString().toUtf8();
             sqlite3_bind_text(m_insert, p, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            m_scratch.clear();
+            IsamValue::appendUtf8(m_scratch, v);
+            sqlite3_bind_text(m_insert, p, m_scratch.constData(), int(m_scratch.size()), SQLITE_TRANSIENT);
             break;
         }
         }

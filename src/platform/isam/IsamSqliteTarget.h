@@ -12,9 +12,9 @@ struct sqlite3_stmt;
 class IsamSqliteTarget : public IsamTarget
 {
 public:
-    // Rows per transaction: few commits for speed, while a stopped export keeps
-    // what it wrote.
-    static constexpr int RowsPerCommit = 20000;
+    // Rows per transaction: few commits, since each waits for the disk; a
+    // stopped export still keeps every row it wrote (finish() commits them).
+    static constexpr int RowsPerCommit = 250000;
 
     static std::unique_ptr<IsamSqliteTarget> open(const QString &path, QString *error);
     static bool createDatabase(const QString &path, QString *error);
@@ -39,4 +39,5 @@ private:
     bool m_inTransaction = false;
     int m_sinceCommit = 0;
     QList<QVariant> m_row;
+    QByteArray m_scratch;
 };

@@ -62,7 +62,7 @@ bool IsamTextTarget::appendRow(const QList<QVariant> &values)
             appendQuoted(out, IsamValue::text(v));
             break;
         default:
-            out.append(IsamValue::text(v).toUtf8());
+            IsamValue::appendUtf8(out, v);
             break;
         }
     }

@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -170,28 +169,47 @@ std::optional<QVariant> dateTimeValue(const QVariant &v)
     return std::nullopt;
 }
 
-// yyyy-MM-dd without the calendar machinery of QDate::toString, which costs
-// more than the rest of a row.
-void appendDate(QString &out, const QDate &d)
+void putDigits(char *p, int value, int count)
 {
-    const int y = d.year();
-    if (y < 1 || y > 9999) {
-        out += d.toString(Qt::ISODate);
-        return;
+    for (int i = count - 1; i >= 0; --i) {
+        p[i] = char('0' + value % 10);
+        value /= 10;
     }
-    char b[11];
-    std::snprintf(b, sizeof b, "%04d-%02d-%02d", y, d.month(), d.day());
-    out += QLatin1String(b, 10);
 }
 
-void appendTime(QString &out, const QTime &t)
+// yyyy-MM-dd by hand: QDate::toString's calendar machinery costs more than
+// the rest of a row.
+void appendDate(QByteArray &out, const QDate &d)
 {
-    char b[13];
-    if (t.msec())
-        std::snprintf(b, sizeof b, "%02d:%02d:%02d.%03d", t.hour(), t.minute(), t.second(), t.msec());
-    else
-        std::snprintf(b, sizeof b, "%02d:%02d:%02d", t.hour(), t.minute(), t.second());
-    out += QLatin1String(b);
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (y < 1 || y > 9999) {
+        out += d.toString(Qt::ISODate).toLatin1();
+        return;
+    }
+    char b[10];
+    putDigits(b, y, 4);
+    b[4] = '-';
+    putDigits(b + 5, m, 2);
+    b[7] = '-';
+    putDigits(b + 8, day, 2);
+    out.append(b, 10);
+}
+
+void appendTime(QByteArray &out, const QTime &t)
+{
+    char b[12];
+    putDigits(b, t.hour(), 2);
+    b[2] = ':';
+    putDigits(b + 3, t.minute(), 2);
+    b[5] = ':';
+    putDigits(b + 6, t.second(), 2);
+    const int ms = t.msec();
+    if (ms) {
+        b[8] = '.';
+        putDigits(b + 9, ms, 3);
+    }
+    out.append(b, ms ? 12 : 8);
 }
 
 } // namespace
@@ -281,39 +299,53 @@ QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QStri
     return refuse(error, QStringLiteral("the column has no type"));
 }
 
-QString text(const QVariant &value)
+void appendUtf8(QByteArray &out, const QVariant &value)
 {
     if (omb::isDbNull(value) || omb::isEmptyValue(value))
-        return {};
+        return;
     switch (value.typeId()) {
-    case QMetaType::QDate: {
-        QString out;
+    case QMetaType::QString:
+        out += value.toString().toUtf8();
+        return;
+    case QMetaType::LongLong:
+        out += QByteArray::number(value.toLongLong());
+        return;
+    case QMetaType::QDate:
         appendDate(out, value.toDate());
-        return out;
-    }
-    case QMetaType::QTime: {
-        QString out;
+        return;
+    case QMetaType::QTime:
         appendTime(out, value.toTime());
-        return out;
-    }
+        return;
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        QString out;
         appendDate(out, dt.date());
-        out += u' ';
+        out += ' ';
         appendTime(out, dt.time());
-        return out;
+        return;
     }
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        out += QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return;
     case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        out += value.toBool() ? "True" : "False";
+        return;
     case QMetaType::QByteArray:
-        return QString::fromLatin1(value.toByteArray().toHex());
+        out += value.toByteArray().toHex();
+        return;
     default:
-        return value.toString();
+        out += value.toString().toUtf8();
+        return;
     }
+}
+
+QString text(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return value.toString();
+    QByteArray out;
+    appendUtf8(out, value);
+    return QString::fromUtf8(out);
 }
 
 bool fitsDouble(const QString &decimal)

@@ -21,6 +21,8 @@ QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QStri
 // zero), the shortest exact text of a double, "True"/"False", binary data in
 // hexadecimal; empty for NULL.
 QString text(const QVariant &value);
+// The same text appended in UTF-8, without a QString on the way.
+void appendUtf8(QByteArray &out, const QVariant &value);
 
 // Whether a decimal text keeps every digit as a double (15 significant digits
 // or fewer); spreadsheet targets write longer ones as text.
