@@ -480,9 +480,9 @@ void WizExport3::cmdExport_Click()
         break;
     }
     m_running = false;
-    // Only a complete export ends the window's work; after a stop or a failure
-    // another attempt (under another table name) may follow.
-    m_cmdExport->setEnabled(outcome != ExportRun::Outcome::Complete);
+    // The source is read once, forward: once rows were copied, however the copy
+    // ended, no second export of this window could start from its first row.
+    m_cmdExport->setEnabled(false);
     m_ErrG->setRedraw(true);
     showDone(counts.failed > 0);
     emit exportFinished();

@@ -298,7 +298,7 @@ TEST_F(WizExport3Test, StopAndCloseDuringARunStopItAndASecondStartIsRefused)
     EXPECT_EQ(secondStarts, 1);
     EXPECT_FALSE(w->running());
     EXPECT_EQ(panel(w, 1), QStringLiteral("Stopped!"));
-    EXPECT_TRUE(child<QPushButton>(w, "cmdExport")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(w, "cmdExport")->isEnabled());
     const qint64 written = w->counts().written;
     EXPECT_GT(written, 0);
     EXPECT_LT(written, 200000);
