@@ -377,7 +377,8 @@ void WizExport3::showCounts(const ExportRun::Counts &counts)
     const qint64 ms = m_clock.isValid() ? m_clock.elapsed() : 0;
     // No measurable time yet: no rate rather than an infinite one.
     m_panels[4]->setText(ms > 0 ? QString::number(double(counts.written) * 1000.0 / double(ms), 'f', 1) : QString());
-    m_MsB->repaint();
+    // Painted when the run next yields to the event loop, not on every 25th row.
+    m_MsB->update();
 }
 
 void WizExport3::addFailedRow(const ExportRun::FailedRow &row)
