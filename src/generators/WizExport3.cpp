@@ -161,7 +161,7 @@ void WizExport3::buildUi()
     layout->addWidget(m_MsB);
 
     connect(m_cmdExport, &QPushButton::clicked, this, &WizExport3::cmdExport_Click);
-    connect(m_Command2, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_Command2, &QPushButton::clicked, this, &WizExport3::closeWindow);
     connect(m_Command3, &QPushButton::clicked, this, &WizExport3::Command3_Click);
     connect(m_cmdStop, &QPushButton::clicked, this, [this] { m_stopRequested = true; });
     connect(m_Combo2, &QComboBox::currentIndexChanged, this, &WizExport3::updateByteOrderMarkState);
@@ -199,6 +199,12 @@ QWidget *WizExport3::frameWidget()
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
         return sub;
     return this;
+}
+
+void WizExport3::closeWindow()
+{
+    // In the frame the MDI child's own frame closes, taking the wizard with it.
+    frameWidget()->close();
 }
 
 void WizExport3::Show()
@@ -450,7 +456,7 @@ void WizExport3::cmdExport_Click()
         m_cmdExport->setEnabled(true);
         showReady();
         if (m_closeAfterRun)
-            close();
+            closeWindow();
         return;
     }
 
@@ -488,7 +494,7 @@ void WizExport3::cmdExport_Click()
     showDone(counts.failed > 0);
     emit exportFinished();
     if (m_closeAfterRun)
-        close();
+        closeWindow();
 }
 
 void WizExport3::closeEvent(QCloseEvent *event)

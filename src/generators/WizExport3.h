@@ -46,6 +46,8 @@ public:
     // IExportWizard
     void SetupExport(const AdoRecordsetPtr &rs) override { SetStmt(rs); }
     void Show() override;
+    // Closes the window, in the frame or alone; during a run, once it has stopped.
+    void closeWindow();
 
     // Keeps the recordset (read forward from its current row) and fills the table grid.
     void SetStmt(const AdoRecordsetPtr &rs);

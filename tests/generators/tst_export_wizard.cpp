@@ -4,10 +4,12 @@
 #include "ExportWindows.h"
 #include "FlexGrid.h"
 #include "IsamTarget.h"
+#include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
 #include "WizExport3.h"
+#include "frmMain.h"
 #include <ombRuntime/Windows.h>
 
 #include <QAbstractItemModelTester>
@@ -17,6 +19,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -342,4 +346,54 @@ TEST_F(WizExport3Test, TheStatementRunnerHandsItsResultToANewWizard)
     const IsamReadBack back = IsamReadBack::file(QStringLiteral("html"), m_dir.filePath(QStringLiteral("REGIONS.htm")));
     EXPECT_EQ(back.rows.size(), 5);
     EXPECT_EQ(back.meta.value(QLatin1String("caption")).toString(), QStringLiteral("REGIONS"));
+}
+
+TEST_F(WizExport3Test, InTheFrameTheWizardIsAFixedChildWhoseCloseWaitsForTheRun)
+{
+    auto *frame = new frmMain;
+    Ombrix40MainMod::MainFrame = frame;
+    frame->resize(1100, 800);
+    frame->show();
+    QPointer<WizExport3> w = wizard(QStringLiteral("SELECT * FROM ORDER_LINE"));
+    QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_TRUE(sub) << "the wizard is an MDI child of the frame";
+    EXPECT_FALSE(sub->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(sub->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("Export Wizard"));
+    const int readyHeight = sub->height();
+    EXPECT_TRUE(frame->grab().save(QDir::currentPath() + "/artifacts/export_wizard_in_frame.png"));
+
+    choose(w, 14, QStringLiteral("FRAMED"), m_dir.path());
+    int runningHeight = 0;
+    bool openDuringRun = false;
+    QTimer::singleShot(30, w, [&] {
+        runningHeight = sub->height();
+        sub->close();
+        openDuringRun = sub && w && w->running();
+    });
+    pressExport(w);
+    EXPECT_TRUE(openDuringRun);
+    EXPECT_GT(runningHeight, 0);
+    EXPECT_LT(runningHeight, readyHeight) << "while it runs only the caption and the status bar show";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w);
+    EXPECT_FALSE(sub);
+    EXPECT_TRUE(frame->mdiArea()->subWindowList().isEmpty());
+    const qint64 rows
+        = IsamReadBack::file(QStringLiteral("text"), m_dir.filePath(QStringLiteral("FRAMED.txt"))).rows.size();
+    EXPECT_GT(rows, 0);
+    EXPECT_LT(rows, 200000);
+
+    // "&Close" closes the child's frame too.
+    QPointer<WizExport3> other = wizard(QStringLiteral("SELECT * FROM REGION"));
+    QPointer<QMdiSubWindow> otherSub = qobject_cast<QMdiSubWindow *>(other->parentWidget());
+    ASSERT_TRUE(otherSub);
+    child<QTabWidget>(other, "SSTab1")->setCurrentIndex(WizExport3::SetupTable);
+    QTest::mouseClick(child<QPushButton>(other, "Command2"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(other);
+    EXPECT_FALSE(otherSub);
+    EXPECT_TRUE(frame->mdiArea()->subWindowList().isEmpty());
+    Ombrix40MainMod::MainFrame = nullptr;
+    delete frame;
 }
