@@ -13,6 +13,7 @@
 
 IsamDbfTarget::IsamDbfTarget(const QString &folder)
     : IsamFileTarget(Place::Folder, folder, { QStringLiteral(".dbf") })
+    , m_encoder("windows-1252", QStringConverter::Flag::Stateless)
 {
 }
 
@@ -73,7 +74,8 @@ bool IsamDbfTarget::createTable(const QString &name, const QList<IsamColumn> &co
                             .arg(MaxNameLength));
         kept.insert(stored);
     }
-    m_dbf = DBFCreateEx(QFile::encodeName(filePath()).constData(), "UTF-8");
+    // Language driver 87: Windows ANSI, the code page dBASE readers take the text in.
+    m_dbf = DBFCreateEx(QFile::encodeName(filePath()).constData(), "LDID/87");
     if (!m_dbf)
         return fail(QStringLiteral("The file %1 cannot be made.").arg(filePath()));
     m_fields.clear();
@@ -93,7 +95,7 @@ bool IsamDbfTarget::createTable(const QString &name, const QList<IsamColumn> &co
     return true;
 }
 
-QByteArray IsamDbfTarget::fieldBytes(int index, const QVariant &v, QString *why) const
+QByteArray IsamDbfTarget::fieldBytes(int index, const QVariant &v, QString *why)
 {
     const Field &f = m_fields[index];
     const IsamType &t = types()[index];
@@ -122,7 +124,13 @@ QByteArray IsamDbfTarget::fieldBytes(int index, const QVariant &v, QString *why)
     }
     default: {
         const QString text = v.typeId() == QMetaType::QString ? v.toString() : IsamValue::text(v);
-        out = text.toUtf8();
+        QChar missing;
+        if (!IsamValue::encode(m_encoder, text, out, &missing)) {
+            *why = QStringLiteral("the character %1 cannot be written in a dBASE file, which holds Windows-1252 "
+                                  "text")
+                       .arg(QString(missing));
+            return {};
+        }
         if (out.contains('\0')) {
             *why = QStringLiteral("the text holds a NUL character, which dBASE cannot keep");
             return {};
@@ -163,8 +171,8 @@ bool IsamDbfTarget::appendRow(const QList<QVariant> &values)
     }
     const int record = DBFGetRecordCount(m_dbf);
     for (int i = 0; i < m_row.size(); ++i) {
-        const bool ok = omb::isDbNull(m_row[i]) ? DBFWriteNULLAttribute(m_dbf, record, i)
-                                                : DBFWriteAttributeDirectly(m_dbf, record, i, m_bytes[i].data());
+        // A NULL is a blank field, as dBASE leaves a field nobody filled.
+        const bool ok = DBFWriteAttributeDirectly(m_dbf, record, i, m_bytes[i].data());
         if (!ok)
             return refuseRow(QStringLiteral("%1: the value cannot be written").arg(columns()[i].name));
     }

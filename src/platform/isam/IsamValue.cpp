@@ -361,4 +361,25 @@ bool fitsDouble(const QString &decimal)
     return n <= 15;
 }
 
+bool encode(QStringEncoder &encoder, const QString &text, QByteArray &out, QChar *missing)
+{
+    out = encoder(text);
+    if (!encoder.hasError())
+        return true;
+    // An encoder stays in error once it met a character it lacks: the search
+    // for that character and the next value each take a new one.
+    const QByteArray name = encoder.name();
+    *missing = QChar(u'?');
+    for (const QChar c : text) {
+        QStringEncoder one(name.constData(), QStringConverter::Flag::Stateless);
+        const QByteArray ignored = one(QString(c));
+        if (one.hasError()) {
+            *missing = c;
+            break;
+        }
+    }
+    encoder = QStringEncoder(name.constData(), QStringConverter::Flag::Stateless);
+    return false;
+}
+
 } // namespace IsamValue

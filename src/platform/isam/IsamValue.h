@@ -2,6 +2,7 @@
 #include "IsamType.h"
 
 #include <QString>
+#include <QStringEncoder>
 #include <QVariant>
 
 // Values on their way into an export target. Every target checks a whole row
@@ -23,6 +24,11 @@ QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QStri
 QString text(const QVariant &value);
 // The same text appended in UTF-8, without a QString on the way.
 void appendUtf8(QByteArray &out, const QVariant &value);
+
+// The text in the encoder's single-byte code page; false with the first
+// character the code page lacks in *missing (the encoder is then replaced by a
+// fresh one for the next value).
+bool encode(QStringEncoder &encoder, const QString &text, QByteArray &out, QChar *missing);
 
 // Whether a decimal text keeps every digit as a double (15 significant digits
 // or fewer); spreadsheet targets write longer ones as text.

@@ -33,6 +33,7 @@ void putU16(QByteArray &out, quint16 v)
 
 IsamWk1Target::IsamWk1Target(const QString &file)
     : IsamFileTarget(Place::Workbook, file, {})
+    , m_encoder("IBM437", QStringConverter::Flag::Stateless)
 {
 }
 
@@ -64,15 +65,16 @@ QByteArray IsamWk1Target::labelBody(int col, int row, const QString &text, QStri
         *why = QStringLiteral("a WK1 label holds at most %1 characters").arg(MaxLabel);
         return {};
     }
-    for (const QChar c : text)
-        if (c.unicode() > 0xFF || c.unicode() == 0) {
-            *why = QStringLiteral("the character %1 cannot be written in a WK1 worksheet, which holds Latin-1 text")
-                       .arg(QString(c));
-            return {};
-        }
+    QByteArray encoded;
+    QChar missing;
+    if (!IsamValue::encode(m_encoder, text, encoded, &missing) || encoded.contains('\0')) {
+        *why = QStringLiteral("the character %1 cannot be written in a WK1 worksheet, which holds code page 437 text")
+                   .arg(encoded.contains('\0') ? QStringLiteral("NUL") : QString(missing));
+        return {};
+    }
     QByteArray b = cellHead(col, row);
     b.append('\'');
-    b.append(text.toLatin1());
+    b.append(encoded);
     b.append('\0');
     return b;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -59,6 +61,81 @@ struct IsamReadBack
             out.rows << row;
         }
         out.meta = o.value(QLatin1String("meta")).toObject();
+        return out;
+    }
+
+    // Whether LibreOffice is there to open spreadsheets and dBASE files.
+    static bool haveLibreOffice()
+    {
+        QProcess p;
+        p.start(QStringLiteral("soffice"), { QStringLiteral("--version") });
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    }
+
+    // The first sheet as LibreOffice Calc reads the file, converted to CSV in
+    // outDir (LibreOffice's own filter for the file's kind, picked by its
+    // name). Every cell comes back as Calc shows it; an empty cell is "".
+    // inFilter names the import filter and its options where Calc would ask
+    // (for a dBASE file: its character set, "dBase:ANSI").
+    static IsamReadBack libreOffice(const QString &path, const QString &outDir, const QString &inFilter = {})
+    {
+        IsamReadBack out;
+        QProcess p;
+        p.setWorkingDirectory(outDir);
+        QStringList args { QStringLiteral("-env:UserInstallation=file://") + outDir + QStringLiteral("/lo-profile"),
+            QStringLiteral("--headless") };
+        if (!inFilter.isEmpty())
+            args << QStringLiteral("--infilter=") + inFilter;
+        p.start(QStringLiteral("soffice"),
+            args
+                + QStringList { QStringLiteral("--convert-to"),
+                    QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), QStringLiteral("--outdir"), outDir,
+                    path });
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+            out.failure = QStringLiteral("soffice: ") + QString::fromUtf8(p.readAllStandardError());
+            return out;
+        }
+        const QString csv = outDir + u'/' + QFileInfo(path).completeBaseName() + QStringLiteral(".csv");
+        QFile f(csv);
+        if (!f.open(QIODevice::ReadOnly)) {
+            out.failure = QStringLiteral("no CSV from soffice: ") + QString::fromUtf8(p.readAllStandardOutput());
+            return out;
+        }
+        QList<QStringList> rows;
+        const QString text = QString::fromUtf8(f.readAll());
+        QStringList row;
+        QString cell;
+        bool quoted = false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (quoted) {
+                if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                    cell += u'"';
+                    ++i;
+                } else if (c == u'"') {
+                    quoted = false;
+                } else {
+                    cell += c;
+                }
+            } else if (c == u'"') {
+                quoted = true;
+            } else if (c == u',') {
+                row << cell;
+                cell.clear();
+            } else if (c == u'\n') {
+                row << cell;
+                cell.clear();
+                rows << row;
+                row.clear();
+            } else if (c != u'\r') {
+                cell += c;
+            }
+        }
+        if (!cell.isEmpty() || !row.isEmpty())
+            rows << (row << cell);
+        if (!rows.isEmpty())
+            out.columns = rows.takeFirst();
+        out.rows = rows;
         return out;
     }
 

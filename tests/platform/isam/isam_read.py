@@ -21,6 +21,8 @@ from datetime import datetime, timedelta
 def read_dbf(path):
     data = open(path, "rb").read()
     version = data[0]
+    # language driver 0x57 (87): Windows ANSI
+    codepage = {0x57: "cp1252", 0x03: "cp1252", 0x01: "cp437", 0x02: "cp850"}.get(data[29], "utf-8")
     count, header_len, record_len = struct.unpack_from("<IHH", data, 4)
     fields = []
     pos = 32
@@ -39,18 +41,18 @@ def read_dbf(path):
             raw = rec[off:off + length]
             off += length
             if ftype == "C":
-                row.append(raw.decode("utf-8").rstrip(" "))
+                row.append(raw.decode(codepage).rstrip(" "))
             elif ftype in "NF":
                 s = raw.decode("ascii").strip()
                 row.append(None if s == "" or set(s) == {"*"} else s)
             elif ftype == "L":
                 s = raw.decode("ascii")
-                row.append(None if s in "? " else ("T" if s in "TtYy" else "F"))
+                row.append(None if s in ("?", " ") else ("T" if s in "TtYy" else "F"))
             else:
                 row.append(raw.decode("latin-1"))
         rows.append(row)
     return {"columns": [f[0] for f in fields], "rows": rows,
-            "meta": {"version": version, "types": ["%s%d.%d" % (f[1], f[2], f[3]) for f in fields],
+            "meta": {"version": version, "ldid": data[29], "types": ["%s%d.%d" % (f[1], f[2], f[3]) for f in fields],
                      "deleted": [1 for r in range(count) if data[header_len + r * record_len] == 0x2A]}}
 
 
@@ -139,7 +141,7 @@ def read_wk1(path):
             grid[(r, c)] = repr(v)
         elif op == 0x000F:
             _, c, r = struct.unpack_from("<BHH", body)
-            grid[(r, c)] = body[6:].split(b"\0")[0].decode("latin-1")
+            grid[(r, c)] = body[6:].split(b"\0")[0].decode("cp437")
         elif op == 0x0001:
             meta["eof"] = True
             break

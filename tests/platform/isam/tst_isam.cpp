@@ -333,6 +333,8 @@ TEST_F(IsamTargetTest, DbaseRefusesNamesItWouldCutAndTextsItWouldCut)
     EXPECT_FALSE(u->appendRow({ 1, QString(300, u'x') }));
     EXPECT_TRUE(u->rowError().contains(u"MEMO")) << u->rowError().toStdString();
     EXPECT_TRUE(u->appendRow({ 2, QString(254, u'y') }));
+    EXPECT_FALSE(u->appendRow({ 3, QStringLiteral("\u65e5\u672c") }));
+    EXPECT_TRUE(u->rowError().contains(u"Windows-1252")) << u->rowError().toStdString();
     ASSERT_TRUE(u->finish());
     const IsamReadBack back = IsamReadBack::file(QStringLiteral("dbf"), path(QStringLiteral("LONGTEXT.dbf")));
     ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
@@ -341,7 +343,7 @@ TEST_F(IsamTargetTest, DbaseRefusesNamesItWouldCutAndTextsItWouldCut)
     EXPECT_EQ(back.meta.value(QLatin1String("version")).toInt(), 3);
 }
 
-TEST_F(IsamTargetTest, Wk1RefusesTextOutsideLatin1RowByRow)
+TEST_F(IsamTargetTest, Wk1RefusesTextOutsideItsCodePageRowByRow)
 {
     auto t = openTarget(Format::Lotus, QStringLiteral("t.wk1"));
     ASSERT_TRUE(t->createTable(QStringLiteral("T"), { { QStringLiteral("A"), QStringLiteral("VarChar(20)") } }));
@@ -371,5 +373,49 @@ TEST_F(IsamTargetTest, TextAndHtmlStartWithAByteOrderMarkOnlyWhenAsked)
             EXPECT_EQ(back.meta.value(QLatin1String("bom")).toBool(), bom);
             EXPECT_EQ(back.rows, QList<QStringList> { { QStringLiteral("\u00e5") } });
         }
+    }
+}
+
+// The files as a spreadsheet program opens them: LibreOffice Calc's own
+// importers for xlsx, Lotus WK1 and dBASE (told the character set, as its
+// dBASE dialog asks the user).
+TEST_F(IsamTargetTest, LibreOfficeOpensTheSpreadsheetAndDbaseFiles)
+{
+    ASSERT_TRUE(IsamReadBack::haveLibreOffice()) << "scripts/setup installs libreoffice-calc-nogui";
+    struct Case
+    {
+        Format format;
+        QString file;
+        QString inFilter;
+        QString yes, no;
+        QString price;
+    };
+    const Case cases[] = {
+        { Format::Excel, QStringLiteral("book.xlsx"), {}, QStringLiteral("TRUE"), QStringLiteral("FALSE"), "12.5" },
+        { Format::Lotus, QStringLiteral("sheet.wk1"), {}, QStringLiteral("True"), QStringLiteral("False"), "12.5" },
+        { Format::DBase, QStringLiteral("DEMO.dbf"), QStringLiteral("dBase:ANSI"), QStringLiteral("TRUE"),
+            QStringLiteral("FALSE"), "12.50" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        auto t = openTarget(c.format, c.file);
+        ASSERT_TRUE(t);
+        ASSERT_TRUE(t->createTable(QStringLiteral("DEMO"), demoColumns())) << t->error().toStdString();
+        for (const QList<QVariant> &row : demoRows())
+            t->appendRow(row);
+        ASSERT_TRUE(t->finish()) << t->error().toStdString();
+        QTemporaryDir out;
+        const IsamReadBack back = IsamReadBack::libreOffice(path(c.file), out.path(), c.inFilter);
+        ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+        QStringList names;
+        for (const QString &h : back.columns)
+            names << h.section(u',', 0, 0); // Calc's dBASE headings carry the field's type
+        EXPECT_EQ(names, QStringList({ "ID", "NAME", "PRICE", "WHEN_AT", "OK", "NOTE" }));
+        const QList<QStringList> expected = {
+            { "1", "Ann", c.price, "2024-03-01", c.yes, "first" },
+            { "2", "  O'Neil \"x\"", "-0.05", "2024-03-02 13:05:00", c.no, "" },
+            { "3", "Zo\u00eb <b>&", "", "", "", "" },
+        };
+        EXPECT_EQ(back.rows, expected);
     }
 }
