@@ -56,12 +56,12 @@ QString fileFilter(Family family)
         return QStringLiteral("dBase Files|*.dbf");
     case Family::Paradox:
         return QStringLiteral("Paradox Databases|*.db");
-    // The files written are .xlsx workbooks and WK1 worksheets: their own
-    // names come first so that a new file gets the name its content has.
+    // The files written are .xlsx workbooks and WK1 and WK3 worksheets: their
+    // own names come first so that a new file gets the name its content has.
     case Family::Excel:
         return QStringLiteral("Excel Spreadsheets|*.xlsx;*.xls");
     case Family::Lotus:
-        return QStringLiteral("Lotus Worksheets|*.wk1;*.wks");
+        return QStringLiteral("Lotus Worksheets|*.wk1;*.wk3;*.wks");
     case Family::Html:
         return QStringLiteral("HTML Files|*.htm;*.html");
     case Family::Text:

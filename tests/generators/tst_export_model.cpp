@@ -137,7 +137,7 @@ TEST(ombExportWizTest, FileFilters)
     EXPECT_EQ(w.GetFileFilter(7), QStringLiteral("dBase Files|*.dbf"));
     EXPECT_EQ(w.GetFileFilter(10), QStringLiteral("Paradox Databases|*.db"));
     EXPECT_EQ(w.GetFileFilter(14), QStringLiteral("Excel Spreadsheets|*.xlsx;*.xls"));
-    EXPECT_EQ(w.GetFileFilter(17), QStringLiteral("Lotus Worksheets|*.wk1;*.wks"));
+    EXPECT_EQ(w.GetFileFilter(17), QStringLiteral("Lotus Worksheets|*.wk1;*.wk3;*.wks"));
     EXPECT_EQ(w.GetFileFilter(19), QStringLiteral("Text Files|*.txt;*.csv"));
     EXPECT_EQ(w.GetFileFilter(20), QString());
     EXPECT_EQ(w.GetFileFilter(-1), QString());

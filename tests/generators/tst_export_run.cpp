@@ -29,6 +29,7 @@ struct TargetKind
     const char *suffix; // the table's file in the folder, or the file itself
     bool folder;
     bool nullIsEmpty; // the format cannot keep NULL apart from an empty text
+    const char *version = ""; // the export type's name, where it chooses the file's version
 };
 
 const TargetKind Kinds[] = {
@@ -36,9 +37,13 @@ const TargetKind Kinds[] = {
     { "Dbf", Format::DBase, "dbf", ".dbf", true, true },
     { "Xlsx", Format::Excel, "xlsx", ".xlsx", false, false },
     { "Wk1", Format::Lotus, "wk1", ".wk1", false, false },
+    { "Wk3", Format::Lotus, "wk3", ".wk3", false, false, "Lotus WK3;" },
     { "Html", Format::Html, "html", ".htm", true, true },
     { "Text", Format::Text, "text", ".txt", true, false },
 };
+
+const TargetKind &SqliteKind = Kinds[0];
+const TargetKind &TextKind = Kinds[6];
 
 class ExportRunTest : public ExportDemoTest
 {
@@ -63,7 +68,9 @@ protected:
         if (k.format == Format::Access) {
             EXPECT_TRUE(IsamTarget::createEmpty(k.format, file, &error)) << error.toStdString();
         }
-        auto t = IsamTarget::open(k.format, k.folder ? m_dir.path() : file, {}, &error);
+        IsamTarget::Options options;
+        options.versionName = QString::fromLatin1(k.version);
+        auto t = IsamTarget::open(k.format, k.folder ? m_dir.path() : file, options, &error);
         EXPECT_TRUE(t) << error.toStdString();
         return t;
     }
@@ -187,7 +194,7 @@ TEST_F(ExportRunTest, CountsAreReportedEvery25RowsBeforeThatRowIsWritten)
     };
     const Case cases[] = { { 24, {} }, { 25, { { 25, 24 } } }, { 51, { { 25, 24 }, { 50, 49 } } } };
     for (const Case &c : cases) {
-        const Export e = runExport(Kinds[5], QStringLiteral("C%1").arg(c.rows),
+        const Export e = runExport(TextKind, QStringLiteral("C%1").arg(c.rows),
             open(QStringLiteral("SELECT CUSTOMER_ID FROM CUSTOMER WHERE CUSTOMER_ID <= %1").arg(c.rows)));
         QList<QPair<int, int>> got;
         for (const ExportRun::Counts &r : e.reports)
@@ -211,9 +218,9 @@ TEST_F(ExportRunTest, FixedLengthTextLosesItsPaddingButKeepsLeadingBlanks)
         { QStringLiteral("  ab    "), QStringLiteral(" cd     "), QStringLiteral("  ab    ") });
     rs->Update();
     rs->MoveFirst();
-    const Export e = runExport(Kinds[5], QStringLiteral("PADS"), rs);
+    const Export e = runExport(TextKind, QStringLiteral("PADS"), rs);
     EXPECT_EQ(e.counts.written, 1);
-    const IsamReadBack back = readBack(Kinds[5], e, QStringLiteral("PADS"));
+    const IsamReadBack back = readBack(TextKind, e, QStringLiteral("PADS"));
     ASSERT_EQ(back.rows.size(), 1);
     EXPECT_EQ(back.rows[0], QStringList({ QStringLiteral("  ab"), QStringLiteral(" cd"), QStringLiteral("  ab    ") }));
 }
@@ -223,18 +230,18 @@ TEST_F(ExportRunTest, AStoppedExportKeepsWhatItWrote)
     ScriptedProgress progress;
     bool stop = false;
     progress.stop = [&] { return stop; };
-    const Export e = runExport(Kinds[0], QStringLiteral("STOPPED"), open(QStringLiteral("SELECT * FROM ORDERS")), {},
+    const Export e = runExport(SqliteKind, QStringLiteral("STOPPED"), open(QStringLiteral("SELECT * FROM ORDERS")), {},
         &progress, [&](const ExportRun::Counts &c) { stop = c.read >= 1000; });
     EXPECT_EQ(int(e.outcome), int(ExportRun::Outcome::Stopped));
     EXPECT_GE(e.counts.read, 1000);
     EXPECT_LT(e.counts.read, 40000);
-    const IsamReadBack back = readBack(Kinds[0], e, QStringLiteral("STOPPED"));
+    const IsamReadBack back = readBack(SqliteKind, e, QStringLiteral("STOPPED"));
     EXPECT_EQ(back.rows.size(), e.counts.written);
 }
 
 TEST_F(ExportRunTest, ASourceThatCannotBeReadEndsTheRunAsFailed)
 {
-    const Export e = runExport(Kinds[5], QStringLiteral("BROKEN"), open(QStringLiteral("SELECT * FROM ORDERS"), 10), {},
+    const Export e = runExport(TextKind, QStringLiteral("BROKEN"), open(QStringLiteral("SELECT * FROM ORDERS"), 10), {},
         nullptr, [&](const ExportRun::Counts &c) {
             if (c.read == 50)
                 m_con->Close();
@@ -242,7 +249,7 @@ TEST_F(ExportRunTest, ASourceThatCannotBeReadEndsTheRunAsFailed)
     EXPECT_EQ(int(e.outcome), int(ExportRun::Outcome::SourceFailed));
     EXPECT_FALSE(e.failure.isEmpty());
     EXPECT_LT(e.counts.read, 100);
-    const IsamReadBack back = readBack(Kinds[5], e, QStringLiteral("BROKEN"));
+    const IsamReadBack back = readBack(TextKind, e, QStringLiteral("BROKEN"));
     EXPECT_EQ(back.rows.size(), e.counts.written);
 }
 

@@ -397,3 +397,24 @@ TEST_F(WizExport3Test, InTheFrameTheWizardIsAFixedChildWhoseCloseWaitsForTheRun)
     Ombrix40MainMod::MainFrame = nullptr;
     delete frame;
 }
+
+TEST_F(WizExport3Test, TheTwoLotusEntriesWriteTheirOwnReleases)
+{
+    const struct
+    {
+        int type;
+        const char *file;
+        int version;
+    } cases[] = { { 11, "regions.wk1", 0x0406 }, { 12, "regions.wk3", 0x1000 } };
+    for (const auto &c : cases) {
+        WizExport3 *w = wizard(QStringLiteral("SELECT * FROM REGION ORDER BY REGION_ID"));
+        choose(w, c.type, QStringLiteral("REGIONS"), m_dir.filePath(QString::fromLatin1(c.file)));
+        pressExport(w);
+        EXPECT_EQ(panel(w, 1), QStringLiteral("Complete!")) << shownError().second.toStdString();
+        const IsamReadBack back
+            = IsamReadBack::file(QStringLiteral("wk1"), m_dir.filePath(QString::fromLatin1(c.file)));
+        EXPECT_EQ(back.meta.value(QLatin1String("version")).toInt(), c.version) << c.file;
+        ASSERT_EQ(back.rows.size(), 5);
+        EXPECT_EQ(back.rows[4].value(1), QStringLiteral("Central"));
+    }
+}

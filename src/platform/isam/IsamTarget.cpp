@@ -2,10 +2,10 @@
 
 #include "IsamDbfTarget.h"
 #include "IsamHtmlTarget.h"
+#include "IsamLotusTarget.h"
 #include "IsamSqliteTarget.h"
 #include "IsamTextTarget.h"
 #include "IsamValue.h"
-#include "IsamWk1Target.h"
 #include "IsamXlsxTarget.h"
 
 #include <QDir>
@@ -86,7 +86,9 @@ std::unique_ptr<IsamTarget> IsamTarget::open(Format format, const QString &path,
     case Format::Lotus:
         if (!checkNewFile(path, error))
             return nullptr;
-        return std::make_unique<IsamWk1Target>(path);
+        return std::make_unique<IsamLotusTarget>(path,
+            options.versionName.contains(QLatin1String("WK3"), Qt::CaseInsensitive) ? IsamLotusTarget::Release::Wk3
+                                                                                    : IsamLotusTarget::Release::Wk1);
     case Format::Paradox:
         no(error,
             QStringLiteral("%1 tables cannot be written here: the Paradox library at hand writes only Paradox 7 "

@@ -23,7 +23,7 @@ public:
         DBase, // a folder; the table is <name>.dbf (dBASE III)
         Paradox, // cannot be written here: open() says so
         Excel, // a new .xlsx workbook file; the table is its worksheet
-        Lotus, // a new WK1 worksheet file
+        Lotus, // a new WK1 worksheet file, or WK3 when the version name says so
         Html, // a folder; the table is <name>.htm
         Text // a folder; the table is <name>.txt (comma-separated)
     };
@@ -33,7 +33,8 @@ public:
         // HTML and text: start the file with a UTF-8 byte-order mark, which
         // spreadsheet programs need to read UTF-8.
         bool utf8ByteOrderMark = false;
-        // Paradox: the version the user asked for ("Paradox 5.x;"), for the message.
+        // The export type's name ("Lotus WK3;", "Paradox 5.x;"): Lotus writes
+        // WK3 for a name holding "WK3", Paradox names the version it cannot write.
         QString versionName {};
     };
 

@@ -120,7 +120,17 @@ def read_xlsx(path):
     return {"columns": table[0] if table else [], "rows": table[1:], "meta": {"sheets": sheets}}
 
 
+def real10(body):
+    """A WK3 10-byte real: 64-bit mantissa with its leading bit, then sign and exponent."""
+    mantissa, se = struct.unpack_from("<QH", body)
+    if mantissa == 0:
+        return 0.0
+    value = mantissa * 2.0 ** ((se & 0x7FFF) - 16383 - 63)
+    return -value if se & 0x8000 else value
+
+
 def read_wk1(path):
+    """WK1 and WK3 worksheets (the BOF's version tells them apart)."""
     data = open(path, "rb").read()
     pos = 0
     grid = {}
@@ -131,6 +141,14 @@ def read_wk1(path):
         pos += 4 + length
         if op == 0x0000:
             meta["version"] = struct.unpack_from("<H", body)[0]
+            if meta["version"] >= 0x1000:
+                meta["extent"] = list(struct.unpack_from("<HBB", body, 8))
+        elif op == 0x0016 and meta.get("version", 0) >= 0x1000:
+            r, _, c = struct.unpack_from("<HBB", body)
+            grid[(r, c)] = body[5:].split(b"\0")[0].decode("cp437")
+        elif op == 0x0017 and meta.get("version", 0) >= 0x1000:
+            r, _, c = struct.unpack_from("<HBB", body)
+            grid[(r, c)] = repr(real10(body[4:14]))
         elif op == 0x0006:
             meta["range"] = list(struct.unpack_from("<HHHH", body))
         elif op == 0x000D:
@@ -225,5 +243,6 @@ def read_text(path):
 
 
 if __name__ == "__main__":
-    readers = {"dbf": read_dbf, "xlsx": read_xlsx, "wk1": read_wk1, "html": read_html, "text": read_text}
+    readers = {"dbf": read_dbf, "xlsx": read_xlsx, "wk1": read_wk1, "wk3": read_wk1, "html": read_html,
+               "text": read_text}
     json.dump(readers[sys.argv[1]](sys.argv[2]), sys.stdout)

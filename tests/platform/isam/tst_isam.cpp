@@ -45,6 +45,7 @@ struct TargetCase
     const char *reader; // isam_read.py format, or "sqlite"
     QString fileName; // inside the folder: what the reader opens
     QStringList expected[3];
+    const char *version = ""; // the export type's name, where it chooses the file's version
 };
 
 void PrintTo(const TargetCase &c, std::ostream *os)
@@ -72,6 +73,13 @@ protected:
         return t;
     }
 
+    std::unique_ptr<IsamTarget> openCase(const TargetCase &c)
+    {
+        IsamTarget::Options options;
+        options.versionName = QString::fromLatin1(c.version);
+        return openTarget(c.format, c.fileName, options);
+    }
+
     IsamReadBack readBack(const TargetCase &c, const QString &table)
     {
         const QString file = path(c.fileName);
@@ -85,7 +93,7 @@ protected:
 TEST_P(IsamTargetTest, WritesEveryGoodRowAndRefusesTheBadOneAlone)
 {
     const TargetCase &c = GetParam();
-    auto target = openTarget(c.format, c.fileName);
+    auto target = openCase(c);
     ASSERT_TRUE(target);
     ASSERT_TRUE(target->createTable(QStringLiteral("DEMO"), demoColumns())) << target->error().toStdString();
     const QList<QList<QVariant>> rows = demoRows();
@@ -123,6 +131,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, IsamTargetTest,
             { { "1", "Ann", "12.5", "2024-03-01", "True", "first" },
                 { "2", "  O'Neil \"x\"", "-0.05", "2024-03-02 13:05:00", "False", N },
                 { "3", "Zo\u00eb <b>&", N, N, N, "" } } },
+        TargetCase { "Wk3", Format::Lotus, "wk3", QStringLiteral("out.wk3"),
+            { { "1.0", "Ann", "12.5", "2024-03-01", "True", "first" },
+                { "2.0", "  O'Neil \"x\"", "-0.05", "2024-03-02 13:05:00", "False", N },
+                { "3.0", "Zo\u00eb <b>&", N, N, N, "" } },
+            "Lotus WK3;" },
         TargetCase { "Html", Format::Html, "html", QStringLiteral("DEMO.htm"),
             { { "1", "Ann", "12.50", "2024-03-01", "True", "first" },
                 { "2", "  O'Neil \"x\"", "-0.05", "2024-03-02 13:05:00", "False", "" },
@@ -389,16 +402,21 @@ TEST_F(IsamTargetTest, LibreOfficeOpensTheSpreadsheetAndDbaseFiles)
         QString inFilter;
         QString yes, no;
         QString price;
+        QString version {};
     };
     const Case cases[] = {
         { Format::Excel, QStringLiteral("book.xlsx"), {}, QStringLiteral("TRUE"), QStringLiteral("FALSE"), "12.5" },
         { Format::Lotus, QStringLiteral("sheet.wk1"), {}, QStringLiteral("True"), QStringLiteral("False"), "12.5" },
+        { Format::Lotus, QStringLiteral("sheet3.wk3"), {}, QStringLiteral("True"), QStringLiteral("False"), "12.5",
+            QStringLiteral("Lotus WK3;") },
         { Format::DBase, QStringLiteral("DEMO.dbf"), QStringLiteral("dBase:ANSI"), QStringLiteral("TRUE"),
             QStringLiteral("FALSE"), "12.50" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
-        auto t = openTarget(c.format, c.file);
+        IsamTarget::Options options;
+        options.versionName = c.version;
+        auto t = openTarget(c.format, c.file, options);
         ASSERT_TRUE(t);
         ASSERT_TRUE(t->createTable(QStringLiteral("DEMO"), demoColumns())) << t->error().toStdString();
         for (const QList<QVariant> &row : demoRows())
