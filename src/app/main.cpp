@@ -1,5 +1,6 @@
 #include "ASPWizard.h"
 #include "CrossTabWindows.h"
+#include "ExportWindows.h"
 #include "FormulaHelper.h"
 #include "HostServices.h"
 #include "OmbVersion.h"
@@ -38,6 +39,7 @@ int main(int argc, char *argv[])
     QueryDriver::registerWindow();
     CrossTabWindows::registerWindows();
     FormulaHelper::registerCommand();
+    ExportWindows::registerWindows();
 
     StartupHooks hooks;
     hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };

@@ -1,0 +1,7 @@
+#include "ExportLastInputs.h"
+
+ExportLastInputs &ExportLastInputs::instance()
+{
+    static ExportLastInputs inputs;
+    return inputs;
+}

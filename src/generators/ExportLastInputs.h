@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+// What the last press of "&Export" was given, offered by every export wizard
+// opened later in the same program run; never saved in the settings store.
+struct ExportLastInputs
+{
+    int typeIndex = 0;
+    QString tableName {};
+    QString targetPath {};
+    bool utf8ByteOrderMark = false;
+
+    static ExportLastInputs &instance();
+};

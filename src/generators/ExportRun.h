@@ -1,0 +1,69 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class IsamTarget;
+class Progress;
+class ResultCursor;
+
+// Copies every remaining row of a result into an export target's new table:
+// the copy behind the export wizard's "&Export", without a window. The table
+// must be made already; the run appends each row, counts it as written or
+// failed (a failed row is handed on with its values and the target's reason,
+// and the run goes on), reports its counts every 25 rows, and at the end
+// makes the target keep its rows.
+//
+// Fixed-length character values (CHAR, NCHAR) lose their trailing blanks, the
+// padding of the fixed length; leading blanks are data and stay.
+//
+// The run stops early, keeping what it wrote, when progress is cancelled, when
+// the source can no longer be read, or when the target fails as a whole (the
+// disk is full); the outcome says which.
+class ExportRun
+{
+public:
+    static constexpr int ReportEvery = 25;
+
+    struct Counts
+    {
+        qint64 read = 0;
+        qint64 written = 0;
+        qint64 failed = 0;
+    };
+    struct FailedRow
+    {
+        qint64 number = 0; // the running number of the failure, from 1
+        qint64 sourceRow = 0; // the row of the result, from 1
+        QStringList values; // the row's values as text, empty for NULL
+        QString reason;
+    };
+    enum class Outcome {
+        Complete, // every row was read and the target kept the rows
+        Stopped, // progress was cancelled
+        SourceFailed, // the result could not be read to its end
+        TargetFailed // the target could not take more rows or keep them
+    };
+
+    ExportRun(ResultCursor &source, IsamTarget &target);
+
+    // Sent when `read` reaches a multiple of ReportEvery, before that row is written.
+    std::function<void(const Counts &)> countsReported;
+    std::function<void(const FailedRow &)> rowFailed;
+
+    Outcome run(Progress &progress);
+    Counts counts() const { return m_counts; }
+    // Why the run did not complete.
+    QString failure() const { return m_failure; }
+
+private:
+    class Sink;
+    class StopOnTargetFailure;
+
+    ResultCursor &m_source;
+    IsamTarget &m_target;
+    Counts m_counts;
+    QString m_failure;
+};

@@ -1,0 +1,104 @@
+#include "ExportTableStructure.h"
+
+#include <ombRuntime/AdoFields.h>
+
+namespace ExportTableStructure {
+
+namespace {
+
+// Text and binary columns up to this size keep their size; longer ones are long columns.
+constexpr long LongFrom = 256;
+constexpr int MaxPrecision = 38;
+
+QString sized(const char *shortName, const char *longName, long size)
+{
+    if (size >= LongFrom || size <= 0)
+        return QString::fromLatin1(longName);
+    return QStringLiteral("%1(%2)").arg(QLatin1String(shortName)).arg(size);
+}
+
+} // namespace
+
+QString TypeAsStr(const AdoField &field)
+{
+    switch (field.Type()) {
+    case adSmallInt:
+    case adTinyInt:
+    case adUnsignedTinyInt:
+        return QStringLiteral("Short");
+    case adInteger:
+    case adUnsignedSmallInt:
+        return QStringLiteral("Long");
+    case adUnsignedInt:
+        return QStringLiteral("Decimal(10,0)");
+    case adBigInt:
+        return QStringLiteral("Decimal(19,0)");
+    case adUnsignedBigInt:
+        return QStringLiteral("Decimal(20,0)");
+    case adSingle:
+        return QStringLiteral("Single");
+    case adDouble:
+        return QStringLiteral("Double");
+    case adCurrency:
+        return QStringLiteral("Currency");
+    case adBoolean:
+        return QStringLiteral("Bit");
+    case adBinary:
+    case adVarBinary:
+        return sized("VarBinary", "LongBinary", field.DefinedSize());
+    case adLongVarBinary:
+        return QStringLiteral("LongBinary");
+    case adChar:
+    case adVarChar:
+    case adWChar:
+    case adVarWChar:
+        return sized("VarChar", "LongText", field.DefinedSize());
+    case adLongVarChar:
+    case adLongVarWChar:
+    case adBSTR:
+        return QStringLiteral("LongText");
+    case adGUID:
+        return QStringLiteral("VarChar(38)");
+    case adNumeric:
+    case adDecimal:
+    case adVarNumeric: {
+        // A driver that gives no precision gets the widest decimal, so no digit is refused.
+        const int p = field.Precision() >= 1 && field.Precision() <= MaxPrecision ? field.Precision() : MaxPrecision;
+        const int s = field.NumericScale() >= 0 && field.NumericScale() <= p ? field.NumericScale() : 0;
+        return QStringLiteral("Decimal(%1,%2)").arg(p).arg(s);
+    }
+    case adDate:
+    case adDBDate:
+    case adDBTime:
+    case adDBTimeStamp:
+        return QStringLiteral("DateTime");
+    default:
+        return {};
+    }
+}
+
+Line lineFor(const AdoField &field)
+{
+    Line l;
+    l.sourceName = field.Name();
+    l.adoType = QString::number(field.Type());
+    l.typeDesc = TypeAsStr(field);
+    l.length = QString::number(field.Precision() == 255 ? field.DefinedSize() : long(field.Precision()));
+    l.scale = QString::number(field.NumericScale() == 255 ? 0 : field.NumericScale());
+    // A field the source may give NULL for takes NULL in the target; updatable,
+    // fixed or long flags say nothing about that.
+    const long attributes = field.Attributes() < 0 ? 0 : field.Attributes();
+    l.nulls = attributes & (adFldIsNullable | adFldMayBeNull) ? QStringLiteral("Y") : QStringLiteral("N");
+    l.targetName = field.Name();
+    return l;
+}
+
+QList<Line> linesFor(const AdoFields &fields)
+{
+    QList<Line> out;
+    for (const AdoField &f : fields)
+        out << lineFor(f);
+    return out;
+}
+
+} // namespace ExportTableStructure

@@ -1,0 +1,511 @@
+#include "WizExport3.h"
+
+#include "ErrDisplay.h"
+#include "ExportLastInputs.h"
+#include "ExportTableStructure.h"
+#include "ExportTypeList.h"
+#include "FlexGrid.h"
+#include "IsamTarget.h"
+#include "Ombrix40MainMod.h"
+#include "frmMain.h"
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/ResultCursor.h>
+#include <ombRuntime/Twips.h>
+#include <ombRuntime/UserPrompt.h>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Col { ColSqlName = 0, ColSqlType, ColTypeDesc, ColLength, ColPrec, ColNulls, ColTargetName, ColCount };
+
+void inputError(const QString &description)
+{
+    ErrDisplay::ErrDisp(QStringLiteral("Input Error"), description, QString(), QString());
+}
+
+} // namespace
+
+WizExport3::WizExport3(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildUi();
+    // Load: the last inputs of this program run.
+    const ExportLastInputs &last = ExportLastInputs::instance();
+    m_Combo2->setCurrentIndex(qBound(0, last.typeIndex, m_Combo2->count() - 1));
+    m_txtTable->setText(last.tableName);
+    m_TargetFileName->setText(last.targetPath);
+    m_chkByteOrderMark->setChecked(last.utf8ByteOrderMark);
+    updateByteOrderMarkState();
+    showReady();
+}
+
+WizExport3::~WizExport3() = default;
+
+void WizExport3::buildUi()
+{
+    setObjectName(QStringLiteral("WizExport3"));
+    setWindowTitle(QStringLiteral("Export Wizard"));
+
+    m_SSTab1 = new QTabWidget(this);
+    auto *destination = new QWidget;
+    auto *setup = new QWidget;
+    auto *errors = new QWidget;
+    m_Label8 = new QLabel(QStringLiteral("Export Type"), destination);
+    m_Combo2 = new QComboBox(destination);
+    m_Label7 = new QLabel(QStringLiteral("Export Table Name"), destination);
+    m_txtTable = new QLineEdit(destination);
+    m_Label2 = new QLabel(QStringLiteral("Output Database Path or ISAM Filename"), destination);
+    m_TargetFileName = new QLineEdit(destination);
+    m_Command3 = new QPushButton(QStringLiteral("..."), destination);
+    m_chkByteOrderMark
+        = new QCheckBox(QStringLiteral("Start HTML and text files with a UTF-8 byte-order mark"), destination);
+    m_Label3 = new QLabel(
+        QStringLiteral(
+            "Choose the export type and enter the database path and the desired table name.  If the export type is "
+            "Excell, Lotus or Access, the output database path field should point to a worksheet or access MDB "
+            "file.  If you want Ombrix to create a blank MDB file, enter the database path and filename and press "
+            "the Create Access Database button.  For dBase, HTML and Text exports, set the output database path "
+            "field to a directory on your computer and set the Export Table Name field to the desired ISAM "
+            "filename.  Once finished, press the Setup Table tab to change the column names and initiate the "
+            "export."),
+        destination);
+    m_Label1 = new QLabel(QStringLiteral("Table Structure"), setup);
+    m_EG = new omb::FlexGrid(setup);
+    m_Text1 = new QLineEdit(m_EG->viewport());
+    m_cmdExport = new QPushButton(QStringLiteral("&Export"), setup);
+    m_Command2 = new QPushButton(QStringLiteral("&Close"), setup);
+    m_ErrG = new omb::FlexGrid(errors);
+    m_lblErrorReason = new QLabel(errors);
+    m_MsB = new QStatusBar(this);
+    const char *panelTexts[5] = { "Status:", "Read:", "Written:", "Errors:", "RPS:" };
+    const char *panelTips[5] = { "", "Records Read from Source", "Records written to destination",
+        "Current error count", "Records per Second" };
+    for (int i = 0; i < 5; ++i) {
+        m_panels[i] = new QLabel(QString::fromLatin1(panelTexts[i]), m_MsB);
+        m_panels[i]->setToolTip(QString::fromLatin1(panelTips[i]));
+    }
+    m_cmdStop = new QPushButton(QStringLiteral("&Stop"), m_MsB);
+
+    destination->setObjectName(QStringLiteral("TabChooseDestination"));
+    setup->setObjectName(QStringLiteral("TabSetupTable"));
+    errors->setObjectName(QStringLiteral("TabErrors"));
+    m_SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    m_Label8->setObjectName(QStringLiteral("Label8"));
+    m_Combo2->setObjectName(QStringLiteral("Combo2"));
+    m_Label7->setObjectName(QStringLiteral("Label7"));
+    m_txtTable->setObjectName(QStringLiteral("txtTable"));
+    m_Label2->setObjectName(QStringLiteral("Label2"));
+    m_TargetFileName->setObjectName(QStringLiteral("TargetFileName"));
+    m_Command3->setObjectName(QStringLiteral("Command3"));
+    m_chkByteOrderMark->setObjectName(QStringLiteral("chkByteOrderMark"));
+    m_Label3->setObjectName(QStringLiteral("Label3"));
+    m_Label1->setObjectName(QStringLiteral("Label1"));
+    m_EG->setObjectName(QStringLiteral("EG"));
+    m_Text1->setObjectName(QStringLiteral("Text1"));
+    m_cmdExport->setObjectName(QStringLiteral("cmdExport"));
+    m_Command2->setObjectName(QStringLiteral("Command2"));
+    m_ErrG->setObjectName(QStringLiteral("ErrG"));
+    m_lblErrorReason->setObjectName(QStringLiteral("lblErrorReason"));
+    m_MsB->setObjectName(QStringLiteral("MsB"));
+    for (int i = 0; i < 5; ++i)
+        m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+    m_cmdStop->setObjectName(QStringLiteral("cmdStop"));
+
+    auto *destLayout = new QGridLayout(destination);
+    destLayout->addWidget(m_Label8, 0, 0);
+    destLayout->addWidget(m_Label7, 0, 1);
+    destLayout->addWidget(m_Combo2, 1, 0);
+    destLayout->addWidget(m_txtTable, 1, 1);
+    destLayout->addWidget(m_Label2, 2, 0, 1, 2);
+    auto *pathRow = new QHBoxLayout;
+    pathRow->addWidget(m_TargetFileName, 1);
+    pathRow->addWidget(m_Command3);
+    destLayout->addLayout(pathRow, 3, 0, 1, 2);
+    destLayout->addWidget(m_chkByteOrderMark, 4, 0, 1, 2);
+    destLayout->addWidget(m_Label3, 5, 0, 1, 2);
+    destLayout->setRowStretch(5, 1);
+    auto *setupLayout = new QGridLayout(setup);
+    setupLayout->addWidget(m_Label1, 0, 0);
+    setupLayout->addWidget(m_EG, 1, 0, 3, 1);
+    setupLayout->addWidget(m_cmdExport, 1, 1);
+    setupLayout->addWidget(m_Command2, 2, 1);
+    setupLayout->setRowStretch(3, 1);
+    setupLayout->setColumnStretch(0, 1);
+    auto *errorsLayout = new QVBoxLayout(errors);
+    errorsLayout->addWidget(m_ErrG, 1);
+    errorsLayout->addWidget(m_lblErrorReason);
+    m_SSTab1->addTab(destination, QStringLiteral("Choose Destination"));
+    m_SSTab1->addTab(setup, QStringLiteral("Setup Table"));
+    m_SSTab1->addTab(errors, QStringLiteral("Errors"));
+    for (int i = 0; i < 5; ++i)
+        m_MsB->addWidget(m_panels[i], i == 0 ? 2 : 1);
+    m_MsB->addPermanentWidget(m_cmdStop);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 0);
+    layout->addWidget(m_SSTab1, 1);
+    layout->addWidget(m_MsB);
+
+    connect(m_cmdExport, &QPushButton::clicked, this, &WizExport3::cmdExport_Click);
+    connect(m_Command2, &QPushButton::clicked, this, &WizExport3::closeWindow);
+    connect(m_Command3, &QPushButton::clicked, this, &WizExport3::Command3_Click);
+    connect(m_cmdStop, &QPushButton::clicked, this, [this] { m_stopRequested = true; });
+    connect(m_Combo2, &QComboBox::currentIndexChanged, this, &WizExport3::updateByteOrderMarkState);
+    connect(m_ErrG, &omb::FlexGrid::rowColChange, this, [this] {
+        const int r = m_ErrG->row();
+        m_lblErrorReason->setText(
+            r >= 0 && r < m_ErrG->rows() ? m_ErrG->cell(omb::FlexGridModel::CellData, r, 0).toString() : QString());
+    });
+    m_EG->installEventFilter(this);
+    m_Text1->installEventFilter(this);
+
+    m_Combo2->addItems(ExportTypeList::wizardEntries());
+    m_Command3->setToolTip(QStringLiteral("Browse for directory/filename"));
+    m_chkByteOrderMark->setToolTip(QStringLiteral("Spreadsheet programs need the mark to read a UTF-8 file as UTF-8"));
+    m_Label3->setWordWrap(true);
+    m_lblErrorReason->setWordWrap(true);
+    m_Label3->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_EG->setEditable(false);
+    m_ErrG->setEditable(false);
+    m_Text1->hide();
+    m_cmdStop->hide();
+    m_SSTab1->setTabEnabled(Errors, false);
+    m_SSTab1->setCurrentIndex(ChooseDestination);
+    m_widthPixels = omb::twipsToPixels(WidthTwips);
+    resize(m_widthPixels, omb::twipsToPixels(ReadyHeightTwips));
+}
+
+QString WizExport3::TypeAsStr(const AdoField &field)
+{
+    return ExportTableStructure::TypeAsStr(field);
+}
+
+QWidget *WizExport3::frameWidget()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        return sub;
+    return this;
+}
+
+void WizExport3::closeWindow()
+{
+    // In the frame the MDI child's own frame closes, taking the wizard with it.
+    frameWidget()->close();
+}
+
+void WizExport3::Show()
+{
+    if (!parentWidget() && Ombrix40MainMod::MainFrame) {
+        QMdiSubWindow *sub = Ombrix40MainMod::MainFrame->addChild(this);
+        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        sub->setWindowTitle(windowTitle());
+    }
+    setWindowHeight(ReadyHeightTwips);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->show();
+    show();
+}
+
+void WizExport3::SetStmt(const AdoRecordsetPtr &rs)
+{
+    m_source = std::make_unique<ResultCursor>(rs);
+    m_EG->setRedraw(false);
+    const QList<ExportTableStructure::Line> lines = ExportTableStructure::linesFor(m_source->fields());
+    m_EG->setCols(ColCount);
+    m_EG->setRows(int(lines.size()) + 1);
+    m_EG->setFixedRows(1);
+    m_EG->setFixedCols(1);
+    const int widths[ColCount] = { 2000, 500, 1000, 500, 500, -1, 2000 };
+    for (int c = 0; c < ColCount; ++c)
+        if (widths[c] > 0)
+            m_EG->setColWidth(c, widths[c]);
+    const char *headings[ColCount]
+        = { "SQL Col Name", "SQL Type", "Type Desc", "Length", "Prec", "Nulls", "Target Col Name" };
+    for (int c = 0; c < ColCount; ++c)
+        m_EG->setTextMatrix(0, c, QString::fromLatin1(headings[c]));
+    for (int i = 0; i < lines.size(); ++i) {
+        const ExportTableStructure::Line &l = lines[i];
+        const QString texts[ColCount]
+            = { l.sourceName, l.adoType, l.typeDesc, l.length, l.scale, l.nulls, l.targetName };
+        for (int c = 0; c < ColCount; ++c)
+            m_EG->setTextMatrix(i + 1, c, texts[c]);
+    }
+    // The design's widths suit its font; no heading or type may be cut off in ours.
+    for (int c = 0; c < ColCount; ++c) {
+        const int designed = widths[c] > 0 ? widths[c] : m_EG->colWidth(c);
+        m_EG->autoSize(c, c, false, 120);
+        m_EG->setColWidth(c, qMax(designed, m_EG->colWidth(c)));
+    }
+    m_EG->setRedraw(true);
+    int gridTwips = 0;
+    for (int c = 0; c < ColCount; ++c)
+        gridTwips += m_EG->colWidth(c);
+    const int gridPixels = omb::twipsToPixels(gridTwips) + m_EG->verticalScrollBar()->sizeHint().width()
+        + 2 * m_EG->frameWidth() + m_cmdExport->sizeHint().width() + 40;
+    m_widthPixels = qBound(omb::twipsToPixels(WidthTwips), gridPixels, 1100);
+    if (!m_running)
+        setWindowHeight(ReadyHeightTwips);
+}
+
+bool WizExport3::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (watched == m_EG && key == Qt::Key_Insert && !m_running) {
+            startCellEdit();
+            return true;
+        }
+        if (watched == m_Text1 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            finishCellEdit();
+            return true;
+        }
+        if (watched == m_Text1 && key == Qt::Key_Escape) {
+            cancelCellEdit();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WizExport3::startCellEdit()
+{
+    const int r = m_EG->row();
+    const int c = m_EG->col();
+    if (r < 1 || c < 1 || r >= m_EG->rows() || c >= m_EG->cols())
+        return;
+    m_Text1->setGeometry(m_EG->visualRect(m_EG->gridModel()->indexOf(r, c)));
+    m_Text1->setText(m_EG->textMatrix(r, c));
+    m_Text1->show();
+    m_Text1->setFocus();
+}
+
+void WizExport3::finishCellEdit()
+{
+    const QString text = m_Text1->text().trimmed();
+    if (text.contains(u' ')) {
+        ErrDisplay::ErrDisp(
+            QStringLiteral("Input Error"), QStringLiteral("Field can not contain null values!"), QString(), QString());
+        return;
+    }
+    m_EG->setTextMatrix(m_EG->row(), m_EG->col(), text);
+    m_Text1->hide();
+    m_EG->setFocus();
+}
+
+void WizExport3::cancelCellEdit()
+{
+    m_Text1->hide();
+    m_EG->setFocus();
+}
+
+void WizExport3::Command3_Click()
+{
+    UserPrompt::FileDialogSpec spec;
+    spec.filter = ExportTypeList::fileFilter(ExportTypeList::wizardFamily(m_Combo2->currentIndex()));
+    spec.fileName = m_TargetFileName->text();
+    // A cancelled dialog leaves the path as it was: no file name of an earlier
+    // browse is taken for the user's choice.
+    const std::optional<QString> chosen = UserPrompt::current().openFile(spec);
+    if (chosen && !chosen->isEmpty())
+        m_TargetFileName->setText(*chosen);
+}
+
+void WizExport3::updateByteOrderMarkState()
+{
+    const ExportTypeList::Family f = ExportTypeList::wizardFamily(m_Combo2->currentIndex());
+    m_chkByteOrderMark->setEnabled(f == ExportTypeList::Family::Html || f == ExportTypeList::Family::Text);
+}
+
+void WizExport3::setWindowHeight(int twips)
+{
+    QWidget *frame = frameWidget();
+    const int extraWidth = frame != this ? frame->width() - width() : 0;
+    const int extraHeight = frame != this ? frame->height() - height() : 0;
+    const int w = m_widthPixels;
+    // Never lower than what the shown parts need at this width (the wrapped
+    // explanation on the first tab among them), so nothing is cut off.
+    QLayout *l = layout();
+    const int needed = l->hasHeightForWidth() ? l->totalHeightForWidth(w) : l->totalMinimumSize().height();
+    frame->resize(w + extraWidth, qMax(omb::twipsToPixels(twips), needed) + extraHeight);
+}
+
+void WizExport3::showReady()
+{
+    m_MsB->hide();
+    m_cmdStop->hide();
+    m_SSTab1->show();
+    setWindowHeight(ReadyHeightTwips);
+}
+
+void WizExport3::showRunning()
+{
+    m_SSTab1->hide();
+    m_MsB->show();
+    m_cmdStop->show();
+    m_panels[0]->setText(QStringLiteral("Creating Table..."));
+    setWindowHeight(720);
+    m_MsB->repaint();
+}
+
+void WizExport3::showDone(bool withErrors)
+{
+    m_cmdStop->hide();
+    m_SSTab1->show();
+    m_MsB->show();
+    if (withErrors) {
+        m_SSTab1->setTabEnabled(Errors, true);
+        m_ErrG->setRedraw(true);
+    }
+    setWindowHeight(DoneHeightTwips);
+    repaint();
+}
+
+void WizExport3::showCounts(const ExportRun::Counts &counts)
+{
+    m_counts = counts;
+    m_panels[1]->setText(QString::number(counts.read));
+    m_panels[2]->setText(QString::number(counts.written));
+    m_panels[3]->setText(QString::number(counts.failed));
+    const qint64 ms = m_clock.isValid() ? m_clock.elapsed() : 0;
+    // No measurable time yet: no rate rather than an infinite one.
+    m_panels[4]->setText(ms > 0 ? QString::number(double(counts.written) * 1000.0 / double(ms), 'f', 1) : QString());
+    // Painted when the run next yields to the event loop, not on every 25th row.
+    m_MsB->update();
+}
+
+void WizExport3::addFailedRow(const ExportRun::FailedRow &row)
+{
+    QStringList texts;
+    texts << QString::number(row.number) << row.values;
+    const int r = m_ErrG->addRow(texts);
+    m_ErrG->setCell(omb::FlexGridModel::CellData, r, 0, row.reason);
+}
+
+void WizExport3::cmdExport_Click()
+{
+    if (m_running)
+        return;
+    ExportLastInputs &last = ExportLastInputs::instance();
+    last.typeIndex = m_Combo2->currentIndex();
+    last.tableName = m_txtTable->text();
+    last.targetPath = m_TargetFileName->text();
+    last.utf8ByteOrderMark = m_chkByteOrderMark->isChecked();
+
+    if (!m_source || (!m_source->moreRows() && !m_source->failed())) {
+        inputError(QStringLiteral("No records in the result set from your statement, can not export"));
+        return;
+    }
+    if (m_source->failed()) {
+        inputError(QStringLiteral("The result can no longer be read: %1").arg(m_source->failure()));
+        return;
+    }
+    const QString table = m_txtTable->text().trimmed();
+    if (table.isEmpty()) {
+        inputError(QStringLiteral("Table name can not be blank."));
+        return;
+    }
+    if (m_Text1->isVisible()) {
+        inputError(QStringLiteral("Please finish editing field names before attempting to continue!"));
+        return;
+    }
+
+    const ExportTypeList::Family family = ExportTypeList::wizardFamily(m_Combo2->currentIndex());
+    IsamTarget::Options options;
+    options.utf8ByteOrderMark = m_chkByteOrderMark->isChecked();
+    options.versionName = m_Combo2->currentText();
+    QString why;
+    std::unique_ptr<IsamTarget> target
+        = IsamTarget::open(ExportTypeList::targetFormat(family), m_TargetFileName->text(), options, &why);
+    if (!target) {
+        ErrDisplay::ErrDisp(QStringLiteral("No Database"), why, QString(), QString());
+        return;
+    }
+
+    m_running = true;
+    m_stopRequested = false;
+    m_cmdExport->setEnabled(false);
+    showRunning();
+
+    m_ErrG->setRedraw(false);
+    m_ErrG->setFixedRows(0);
+    m_ErrG->setFixedCols(0);
+    m_ErrG->setRows(0);
+    m_ErrG->setCols(m_EG->rows());
+
+    QList<IsamColumn> columns;
+    for (int r = 1; r < m_EG->rows(); ++r)
+        columns << IsamColumn { m_EG->textMatrix(r, ColTargetName), m_EG->textMatrix(r, ColTypeDesc),
+            m_EG->textMatrix(r, ColNulls) == u"N" };
+    if (!target->createTable(table, columns)) {
+        ErrDisplay::ErrDisp(QStringLiteral("Create Table Failed"), target->error(), QString(), QString());
+        m_running = false;
+        m_cmdExport->setEnabled(true);
+        showReady();
+        if (m_closeAfterRun)
+            closeWindow();
+        return;
+    }
+
+    m_panels[0]->setText(QStringLiteral("Fetching!"));
+    m_clock.start();
+    ExportRun run(*m_source, *target);
+    run.countsReported = [this](const ExportRun::Counts &c) { showCounts(c); };
+    run.rowFailed = [this](const ExportRun::FailedRow &f) { addFailedRow(f); };
+    const ExportRun::Outcome outcome = run.run(*this);
+    const ExportRun::Counts counts = run.counts();
+    showCounts(counts);
+    switch (outcome) {
+    case ExportRun::Outcome::Complete:
+        m_panels[0]->setText(QStringLiteral("Complete!"));
+        break;
+    case ExportRun::Outcome::Stopped:
+        m_panels[0]->setText(QStringLiteral("Stopped!"));
+        break;
+    case ExportRun::Outcome::SourceFailed:
+        m_panels[0]->setText(QStringLiteral("Read Failed!"));
+        ErrDisplay::ErrDisp(QStringLiteral("Export Failed"),
+            QStringLiteral("The result could not be read after %1 rows: %2").arg(counts.read).arg(run.failure()),
+            QString(), QString());
+        break;
+    case ExportRun::Outcome::TargetFailed:
+        m_panels[0]->setText(QStringLiteral("Write Failed!"));
+        ErrDisplay::ErrDisp(QStringLiteral("Export Failed"), run.failure(), QString(), QString());
+        break;
+    }
+    m_running = false;
+    // The source is read once, forward: once rows were copied, however the copy
+    // ended, no second export of this window could start from its first row.
+    m_cmdExport->setEnabled(false);
+    m_ErrG->setRedraw(true);
+    showDone(counts.failed > 0);
+    emit exportFinished();
+    if (m_closeAfterRun)
+        closeWindow();
+}
+
+void WizExport3::closeEvent(QCloseEvent *event)
+{
+    if (m_running) {
+        // The run yields to the event loop: it stops at its next row, keeps what
+        // it wrote, and the window closes after it.
+        m_stopRequested = true;
+        m_closeAfterRun = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}

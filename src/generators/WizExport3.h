@@ -1,0 +1,118 @@
+#pragma once
+#include "ExportRun.h"
+#include "IExportWizard.h"
+#include <ombRuntime/Progress.h>
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class ResultCursor;
+namespace omb {
+class FlexGrid;
+}
+
+// The export wizard: copies every row of one open result into a new table of
+// a desktop database or file format. "Choose Destination" takes the export
+// type, the table name and the target path; "Setup Table" shows the table to
+// be made (the user may change target names, types and nulls with Insert,
+// Enter and Escape) and starts the export; "Errors" lists the rows the target
+// refused, and below them why the current one was refused.
+//
+// While the export runs the window shows only its status bar (state, rows
+// read, written, failed, rows per second) and a Stop key. A second start is
+// refused, and closing the window stops the run, keeping what was written,
+// and closes it once the run has ended.
+class WizExport3 : public QWidget, public IExportWizard, private Progress
+{
+    Q_OBJECT
+public:
+    enum Tab { ChooseDestination = 0, SetupTable = 1, Errors = 2 };
+    static constexpr int WidthTwips = 8175;
+    static constexpr int ReadyHeightTwips = 3960;
+    static constexpr int DoneHeightTwips = 4236;
+
+    explicit WizExport3(QWidget *parent = nullptr);
+    ~WizExport3() override;
+
+    // IExportWizard
+    void SetupExport(const AdoRecordsetPtr &rs) override { SetStmt(rs); }
+    void Show() override;
+    // Closes the window, in the frame or alone; during a run, once it has stopped.
+    void closeWindow();
+
+    // Keeps the recordset (read forward from its current row) and fills the table grid.
+    void SetStmt(const AdoRecordsetPtr &rs);
+    static QString TypeAsStr(const AdoField &field);
+
+    bool running() const { return m_running; }
+    ExportRun::Counts counts() const { return m_counts; }
+    omb::FlexGrid *tableGrid() const { return m_EG; }
+    omb::FlexGrid *errorGrid() const { return m_ErrG; }
+
+signals:
+    // The export has ended (completed, stopped or failed) and the window is ready again.
+    void exportFinished();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Progress
+    void step(qint64, qint64) override { }
+    bool cancelled() const override { return m_stopRequested; }
+
+    void buildUi();
+    void cmdExport_Click();
+    void Command3_Click();
+    void startCellEdit();
+    void finishCellEdit();
+    void cancelCellEdit();
+    void showReady();
+    void showRunning();
+    void showDone(bool withErrors);
+    void setWindowHeight(int twips);
+    void showCounts(const ExportRun::Counts &counts);
+    void addFailedRow(const ExportRun::FailedRow &row);
+    void updateByteOrderMarkState();
+    QWidget *frameWidget();
+
+    std::unique_ptr<ResultCursor> m_source;
+    QTabWidget *m_SSTab1;
+    QLabel *m_Label8;
+    QComboBox *m_Combo2;
+    QLabel *m_Label7;
+    QLineEdit *m_txtTable;
+    QLabel *m_Label2;
+    QLineEdit *m_TargetFileName;
+    QPushButton *m_Command3;
+    QCheckBox *m_chkByteOrderMark;
+    QLabel *m_Label3;
+    QLabel *m_Label1;
+    omb::FlexGrid *m_EG;
+    QLineEdit *m_Text1;
+    QPushButton *m_cmdExport;
+    QPushButton *m_Command2;
+    omb::FlexGrid *m_ErrG;
+    // Why the target refused the failed row the cursor stands on.
+    QLabel *m_lblErrorReason;
+    QStatusBar *m_MsB;
+    QLabel *m_panels[5];
+    QPushButton *m_cmdStop;
+
+    int m_widthPixels = 0;
+    bool m_running = false;
+    bool m_stopRequested = false;
+    bool m_closeAfterRun = false;
+    ExportRun::Counts m_counts;
+    QElapsedTimer m_clock;
+};

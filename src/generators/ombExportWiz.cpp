@@ -1,0 +1,108 @@
+#include "ombExportWiz.h"
+
+#include "IsamTarget.h"
+#include <ombRuntime/OdbcConnectionString.h>
+
+#include <QDir>
+
+using Family = ExportTypeList::Family;
+
+namespace {
+
+const QString Prefix = QStringLiteral("provider=Microsoft.Jet.OLEDB.4.0;Data Source=");
+
+} // namespace
+
+ombExportWiz::ombExportWiz()
+    : JetTypeNames({ QStringLiteral("Access"), QStringLiteral("FoxPro 2.0;"), QStringLiteral("FoxPro 2.5;"),
+        QStringLiteral("FoxPro 2.6;"), QStringLiteral("FoxPro 3.0;"), QStringLiteral("FoxPro DBC;"),
+        QStringLiteral("dBASE III;"), QStringLiteral("dBASE IV;"), QStringLiteral("dBASE 5.0;"),
+        QStringLiteral("Paradox 3.x;"), QStringLiteral("Paradox 4.x;"), QStringLiteral("Paradox 5.x;"),
+        QStringLiteral("Excel 3.0;"), QStringLiteral("Excel 4.0;"), QStringLiteral("Excel 5.0;"),
+        QStringLiteral("Excel 8.0;"), QStringLiteral("Lotus WK1;"), QStringLiteral("Lotus WK3;"),
+        QStringLiteral("HTML Export;"), QStringLiteral("Text;") })
+{
+}
+
+Family ombExportWiz::family(int typeIndex)
+{
+    if (typeIndex <= 0)
+        return Family::Access;
+    if (typeIndex <= 5)
+        return Family::FoxPro;
+    if (typeIndex <= 8)
+        return Family::DBase;
+    if (typeIndex <= 11)
+        return Family::Paradox;
+    if (typeIndex <= 15)
+        return Family::Excel;
+    if (typeIndex <= 17)
+        return Family::Lotus;
+    if (typeIndex == 18)
+        return Family::Html;
+    return Family::Text;
+}
+
+QString ombExportWiz::GetFileFilter(int typeIndex) const
+{
+    if (typeIndex < 0 || typeIndex >= JetTypeNames.size())
+        return {};
+    return ExportTypeList::fileFilter(family(typeIndex));
+}
+
+QString ombExportWiz::accessPath(const QString &db) const
+{
+    return m_catalogue.isEmpty() ? db : QDir(m_catalogue).filePath(db);
+}
+
+QString ombExportWiz::ProviderString() const
+{
+    if (m_type == NoType)
+        return {};
+    if (m_type == 0)
+        return Prefix + omb::odbcQuoteValue(QDir(m_catalogue).filePath(m_fileName));
+    return Prefix + omb::odbcQuoteValue(m_catalogue) + QStringLiteral(";Extended Properties=")
+        + JetTypeNames.value(m_type) + u';';
+}
+
+QString ombExportWiz::ProviderStringDB(const QString &db) const
+{
+    if (m_type == NoType)
+        return {};
+    if (m_type == 0)
+        return Prefix + omb::odbcQuoteValue(accessPath(db));
+    return Prefix + omb::odbcQuoteValue(db) + QStringLiteral(";Extended Properties=") + JetTypeNames.value(m_type)
+        + u';';
+}
+
+bool ombExportWiz::CreateDatabase(const QString &db) const
+{
+    if (m_type == NoType)
+        return true;
+    if (m_type == 0)
+        return IsamTarget::createEmpty(IsamTarget::Format::Access, accessPath(db), nullptr);
+    return !db.isEmpty() && QDir().mkpath(db);
+}
+
+bool ombExportWiz::DatabaseExists(const QString &db, const QString &, const QString &) const
+{
+    // Files have no logins: the user id and password are not used.
+    if (m_type < 0 || m_type >= NoType)
+        return false;
+    const QString path = m_type == 0 ? accessPath(db) : db;
+    return IsamTarget::open(ExportTypeList::targetFormat(family(m_type)), path, {}, nullptr) != nullptr;
+}
+
+bool ombExportWiz::TableExists(const QString &name) const
+{
+    if (m_type < 0 || m_type >= NoType)
+        return false;
+    const QString path = m_type == 0 ? QDir(m_catalogue).filePath(m_fileName) : m_catalogue;
+    const auto target = IsamTarget::open(ExportTypeList::targetFormat(family(m_type)), path, {}, nullptr);
+    return target && target->tableExists(name);
+}
+
+bool ombExportWiz::MakeSourceFromRecordset(const AdoFields &) const
+{
+    return false;
+}

@@ -1,0 +1,283 @@
+#include "IsamSqliteTarget.h"
+
+#include "IsamValue.h"
+#include <ombRuntime/DbNull.h>
+#include <ombRuntime/SqlText.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+
+bool no(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+} // namespace
+
+IsamSqliteTarget::IsamSqliteTarget(sqlite3 *db)
+    : m_db(db)
+{
+}
+
+IsamSqliteTarget::~IsamSqliteTarget()
+{
+    close();
+}
+
+std::unique_ptr<IsamSqliteTarget> IsamSqliteTarget::open(const QString &path, QString *error)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        no(error,
+            QStringLiteral("%1 cannot be opened: %2")
+                .arg(QDir::toNativeSeparators(path), QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))));
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    // Reading the schema is what tells a database from another kind of file.
+    char *message = nullptr;
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &message) != SQLITE_OK) {
+        no(error,
+            QStringLiteral("%1 is not a database file: %2")
+                .arg(QDir::toNativeSeparators(path), QString::fromUtf8(message ? message : sqlite3_errmsg(db))));
+        sqlite3_free(message);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return std::unique_ptr<IsamSqliteTarget>(new IsamSqliteTarget(db));
+}
+
+bool IsamSqliteTarget::createDatabase(const QString &path, QString *error)
+{
+    if (path.trimmed().isEmpty())
+        return no(error, QStringLiteral("No database file is given."));
+    if (QFileInfo::exists(path))
+        return no(error, QStringLiteral("%1 exists already.").arg(QDir::toNativeSeparators(path)));
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(
+        QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    bool ok = rc == SQLITE_OK;
+    QString why;
+    if (ok) {
+        // A table made and dropped writes the file's header, so the file is a
+        // database and not merely an empty file.
+        char *message = nullptr;
+        ok = sqlite3_exec(db, "CREATE TABLE omb_new(x); DROP TABLE omb_new;", nullptr, nullptr, &message) == SQLITE_OK;
+        if (!ok)
+            why = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+        sqlite3_free(message);
+    } else {
+        why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    }
+    sqlite3_close(db);
+    if (!ok)
+        return no(error, QStringLiteral("%1 cannot be made: %2").arg(QDir::toNativeSeparators(path), why));
+    return true;
+}
+
+QString IsamSqliteTarget::lastMessage() const
+{
+    return QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+bool IsamSqliteTarget::exec(const char *sql)
+{
+    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+QString IsamSqliteTarget::declaredType(const IsamType &t)
+{
+    using Kind = IsamType::Kind;
+    switch (t.kind) {
+    case Kind::Short:
+        return QStringLiteral("SMALLINT");
+    case Kind::Long:
+        return QStringLiteral("INTEGER");
+    case Kind::Single:
+        return QStringLiteral("REAL");
+    case Kind::Double:
+        return QStringLiteral("DOUBLE");
+    case Kind::Currency:
+        return QStringLiteral("DECIMAL(19,4)");
+    case Kind::Decimal:
+        return QStringLiteral("DECIMAL(%1,%2)").arg(t.precision).arg(t.scale);
+    case Kind::Text:
+        return QStringLiteral("VARCHAR(%1)").arg(t.size);
+    case Kind::LongText:
+        return QStringLiteral("TEXT");
+    case Kind::Binary:
+    case Kind::LongBinary:
+        return QStringLiteral("BLOB");
+    case Kind::DateTime:
+        return QStringLiteral("DATETIME");
+    case Kind::Bit:
+        return QStringLiteral("BOOLEAN");
+    case Kind::Invalid:
+        break;
+    }
+    return {};
+}
+
+bool IsamSqliteTarget::tableExists(const QString &name) const
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(m_db,
+            "SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE", -1, &st, nullptr)
+        != SQLITE_OK)
+        return false;
+    const QByteArray n = name.toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+}
+
+bool IsamSqliteTarget::createTable(const QString &name, const QList<IsamColumn> &cols)
+{
+    if (name.trimmed().isEmpty())
+        return fail(QStringLiteral("The table name is empty."));
+    if (!prepareColumns(cols))
+        return false;
+    if (tableExists(name))
+        return fail(QStringLiteral("The table %1 exists already.").arg(name));
+    QStringList defs;
+    QStringList marks;
+    for (int i = 0; i < cols.size(); ++i) {
+        defs << omb::sqlDelimitedName(cols[i].name) + u' ' + declaredType(types()[i])
+                + (cols[i].notNull ? QStringLiteral(" NOT NULL") : QString());
+        marks << QStringLiteral("?");
+    }
+    const QString table = omb::sqlDelimitedName(name);
+    const QByteArray create = QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(u',')).toUtf8();
+    if (!exec("BEGIN"))
+        return fail(lastMessage());
+    m_inTransaction = true;
+    if (!exec(create.constData())) {
+        const QString why = lastMessage();
+        exec("ROLLBACK");
+        m_inTransaction = false;
+        return fail(why);
+    }
+    const QByteArray insert = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, marks.join(u',')).toUtf8();
+    if (sqlite3_prepare_v2(m_db, insert.constData(), int(insert.size()), &m_insert, nullptr) != SQLITE_OK) {
+        const QString why = lastMessage();
+        exec("ROLLBACK");
+        m_inTransaction = false;
+        return fail(why);
+    }
+    // The empty table is kept even when no row follows.
+    if (!exec("COMMIT") || !exec("BEGIN"))
+        return fail(lastMessage());
+    return true;
+}
+
+bool IsamSqliteTarget::appendRow(const QList<QVariant> &values)
+{
+    if (!m_insert)
+        return refuseRow(QStringLiteral("The table has not been made."));
+    if (!coerceRow(values, m_row))
+        return false;
+    for (int i = 0; i < m_row.size(); ++i) {
+        const QVariant &v = m_row[i];
+        const int p = i + 1;
+        if (omb::isDbNull(v)) {
+            sqlite3_bind_null(m_insert, p);
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+            sqlite3_bind_int64(m_insert, p, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            sqlite3_bind_double(m_insert, p, v.toDouble());
+            break;
+        case QMetaType::Bool:
+            sqlite3_bind_int(m_insert, p, v.toBool() ? 1 : 0);
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob(m_insert, p, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QString: {
+            const IsamType::Kind kind = types()[i].kind;
+            if (kind == IsamType::Kind::Decimal || kind == IsamType::Kind::Currency) {
+                // What the column's NUMERIC affinity would make of the text, without the text.
+                const QString decimal = v.toString();
+                bool whole = false;
+                const qlonglong n = decimal.contains(u'.') ? 0 : decimal.toLongLong(&whole);
+                if (whole) {
+                    sqlite3_bind_int64(m_insert, p, n);
+                    break;
+                }
+                if (IsamValue::fitsDouble(decimal)) {
+                    sqlite3_bind_double(m_insert, p, decimal.toDouble());
+                    break;
+                }
+            }
+            const QByteArray t = v.toString().toUtf8();
+            sqlite3_bind_text(m_insert, p, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            m_scratch.clear();
+            IsamValue::appendUtf8(m_scratch, v);
+            sqlite3_bind_text(m_insert, p, m_scratch.constData(), int(m_scratch.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    const int rc = sqlite3_step(m_insert);
+    const QString why = rc == SQLITE_DONE ? QString() : lastMessage();
+    sqlite3_reset(m_insert);
+    sqlite3_clear_bindings(m_insert);
+    if (rc != SQLITE_DONE)
+        return refuseRow(why);
+    noteRowAppended();
+    if (++m_sinceCommit >= RowsPerCommit) {
+        m_sinceCommit = 0;
+        // The row is in; a failed commit is finish()'s to report.
+        if (!exec("COMMIT") || !exec("BEGIN"))
+            fail(lastMessage());
+    }
+    return true;
+}
+
+bool IsamSqliteTarget::finish()
+{
+    if (!m_db)
+        return fail(QStringLiteral("The database is closed."));
+    sqlite3_finalize(m_insert);
+    m_insert = nullptr;
+    bool ok = true;
+    if (m_inTransaction) {
+        ok = exec("COMMIT");
+        if (!ok)
+            fail(lastMessage());
+        m_inTransaction = false;
+    }
+    close();
+    return ok;
+}
+
+void IsamSqliteTarget::close()
+{
+    if (!m_db)
+        return;
+    sqlite3_finalize(m_insert);
+    m_insert = nullptr;
+    if (m_inTransaction)
+        exec("COMMIT");
+    m_inTransaction = false;
+    sqlite3_close(m_db);
+    m_db = nullptr;
+}

@@ -1,0 +1,59 @@
+#include "IsamStreamTarget.h"
+
+namespace {
+constexpr qsizetype FlushBytes = 1 << 18;
+}
+
+IsamStreamTarget::IsamStreamTarget(const QString &folder, QStringList suffixes, bool byteOrderMark)
+    : IsamFileTarget(Place::Folder, folder, std::move(suffixes))
+    , m_byteOrderMark(byteOrderMark)
+{
+}
+
+IsamStreamTarget::~IsamStreamTarget()
+{
+    if (m_file.isOpen()) {
+        writeBuffer();
+        m_file.close();
+    }
+}
+
+bool IsamStreamTarget::openFile()
+{
+    m_file.setFileName(filePath());
+    // NewOnly: a file that appeared since the name was checked is never replaced.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(QStringLiteral("%1 cannot be made: %2").arg(filePath(), m_file.errorString()));
+    m_buffer.clear();
+    if (m_byteOrderMark)
+        m_buffer.append("\xEF\xBB\xBF");
+    return true;
+}
+
+bool IsamStreamTarget::writeBuffer()
+{
+    const bool ok = m_file.write(m_buffer) == m_buffer.size();
+    m_buffer.clear();
+    return ok;
+}
+
+void IsamStreamTarget::rowWritten()
+{
+    noteRowAppended();
+    if (m_buffer.size() >= FlushBytes && !writeBuffer())
+        fail(QStringLiteral("%1 cannot be written: %2").arg(filePath(), m_file.errorString()));
+}
+
+bool IsamStreamTarget::finish()
+{
+    if (!m_file.isOpen())
+        return fail(QStringLiteral("The table has not been made."));
+    m_buffer.append(trailer());
+    bool ok = writeBuffer();
+    ok = m_file.flush() && ok;
+    const QString why = m_file.errorString();
+    m_file.close();
+    if (!ok)
+        return fail(QStringLiteral("%1 could not be written: %2").arg(filePath(), why));
+    return error().isEmpty();
+}

@@ -1,0 +1,163 @@
+#include "IsamTarget.h"
+
+#include "IsamDbfTarget.h"
+#include "IsamHtmlTarget.h"
+#include "IsamLotusTarget.h"
+#include "IsamSqliteTarget.h"
+#include "IsamTextTarget.h"
+#include "IsamValue.h"
+#include "IsamXlsxTarget.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+IsamTarget::~IsamTarget() = default;
+
+namespace {
+
+bool no(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+bool checkFolder(const QString &path, QString *error)
+{
+    if (path.trimmed().isEmpty())
+        return no(error, QStringLiteral("No folder is given for the table's file."));
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return no(error, QStringLiteral("The folder %1 does not exist.").arg(native(path)));
+    if (!fi.isDir())
+        return no(error,
+            QStringLiteral("%1 is not a folder; give the folder in which the table's file is to be made.")
+                .arg(native(path)));
+    return true;
+}
+
+bool checkNewFile(const QString &path, QString *error)
+{
+    if (path.trimmed().isEmpty())
+        return no(error, QStringLiteral("No file name is given."));
+    const QFileInfo fi(path);
+    if (fi.isDir())
+        return no(error, QStringLiteral("%1 is a folder; give the name of the file to write.").arg(native(path)));
+    if (!fi.absoluteDir().exists())
+        return no(error, QStringLiteral("The folder %1 does not exist.").arg(native(fi.absolutePath())));
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<IsamTarget> IsamTarget::open(Format format, const QString &path, const Options &options, QString *error)
+{
+    switch (format) {
+    case Format::Access: {
+        const QFileInfo fi(path);
+        if (path.trimmed().isEmpty() || !fi.exists() || fi.isDir()) {
+            no(error, QStringLiteral("The database file %1 does not exist.").arg(native(path)));
+            return nullptr;
+        }
+        return IsamSqliteTarget::open(path, error);
+    }
+    case Format::DBase:
+        if (!checkFolder(path, error))
+            return nullptr;
+        return std::make_unique<IsamDbfTarget>(path);
+    case Format::Html:
+        if (!checkFolder(path, error))
+            return nullptr;
+        return std::make_unique<IsamHtmlTarget>(path, options.utf8ByteOrderMark);
+    case Format::Text:
+        if (!checkFolder(path, error))
+            return nullptr;
+        return std::make_unique<IsamTextTarget>(path, options.utf8ByteOrderMark);
+    case Format::Excel:
+        if (!checkNewFile(path, error))
+            return nullptr;
+        return std::make_unique<IsamXlsxTarget>(path);
+    case Format::Lotus:
+        if (!checkNewFile(path, error))
+            return nullptr;
+        return std::make_unique<IsamLotusTarget>(path,
+            options.versionName.contains(QLatin1String("WK3"), Qt::CaseInsensitive) ? IsamLotusTarget::Release::Wk3
+                                                                                    : IsamLotusTarget::Release::Wk1);
+    case Format::Paradox:
+        no(error,
+            QStringLiteral("%1 tables cannot be written here: the Paradox library at hand writes only Paradox 7 "
+                           "tables, which Paradox 3, 4 and 5 cannot read. Choose another export type.")
+                .arg(options.versionName.isEmpty() ? QStringLiteral("Paradox")
+                                                   : QString(options.versionName).remove(u';').trimmed()));
+        return nullptr;
+    }
+    no(error, QStringLiteral("Unknown export target."));
+    return nullptr;
+}
+
+bool IsamTarget::createEmpty(Format format, const QString &path, QString *error)
+{
+    switch (format) {
+    case Format::Access:
+        return IsamSqliteTarget::createDatabase(path, error);
+    case Format::DBase:
+    case Format::Html:
+    case Format::Text:
+    case Format::Paradox:
+        if (path.trimmed().isEmpty())
+            return no(error, QStringLiteral("No folder is given."));
+        if (!QDir().mkpath(path))
+            return no(error, QStringLiteral("The folder %1 cannot be made.").arg(native(path)));
+        return true;
+    case Format::Excel:
+    case Format::Lotus:
+        return true;
+    }
+    return no(error, QStringLiteral("Unknown export target."));
+}
+
+bool IsamTarget::prepareColumns(const QList<IsamColumn> &cols)
+{
+    if (cols.isEmpty())
+        return fail(QStringLiteral("The table has no columns."));
+    QSet<QString> seen;
+    QList<IsamType> parsed;
+    for (const IsamColumn &c : cols) {
+        if (c.name.trimmed().isEmpty())
+            return fail(QStringLiteral("A column has no name."));
+        if (seen.contains(c.name.toLower()))
+            return fail(QStringLiteral("The column name %1 is given twice.").arg(c.name));
+        seen.insert(c.name.toLower());
+        const IsamType t = IsamType::parse(c.typeText);
+        if (!t.valid())
+            return fail(c.typeText.trimmed().isEmpty()
+                    ? QStringLiteral("The column %1 has no type.").arg(c.name)
+                    : QStringLiteral("The column %1 has the type \"%2\", which the target does not know.")
+                          .arg(c.name, c.typeText));
+        parsed << t;
+    }
+    m_columns = cols;
+    m_types = parsed;
+    return true;
+}
+
+bool IsamTarget::coerceRow(const QList<QVariant> &values, QList<QVariant> &out)
+{
+    if (values.size() != m_columns.size())
+        return refuseRow(
+            QStringLiteral("The row has %1 values for %2 columns.").arg(values.size()).arg(m_columns.size()));
+    out.resize(values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        QString why;
+        out[i] = IsamValue::coerce(m_types[i], m_columns[i].notNull, values[i], &why);
+        if (!out[i].isValid())
+            return refuseRow(QStringLiteral("%1: %2").arg(m_columns[i].name, why));
+    }
+    return true;
+}

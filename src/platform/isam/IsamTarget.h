@@ -1,0 +1,99 @@
+#pragma once
+#include "IsamColumn.h"
+#include "IsamType.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+// An export target: a desktop database file or a folder of table files, into
+// which an export creates one table and appends rows. Open one with open();
+// then createTable() once, appendRow() per row, and finish() to make the rows
+// lasting. A refused row (appendRow() false) leaves the target as it was
+// before it, so the next row goes in cleanly; rowError() says why it was
+// refused. Nothing here asks the user: every failure is a return value with
+// its reason in error().
+class IsamTarget
+{
+public:
+    enum class Format {
+        Access, // a SQLite database file that exists; the table goes into it
+        DBase, // a folder; the table is <name>.dbf (dBASE III)
+        Paradox, // cannot be written here: open() says so
+        Excel, // a new .xlsx workbook file; the table is its worksheet
+        Lotus, // a new WK1 worksheet file, or WK3 when the version name says so
+        Html, // a folder; the table is <name>.htm
+        Text // a folder; the table is <name>.txt (comma-separated)
+    };
+
+    struct Options
+    {
+        // HTML and text: start the file with a UTF-8 byte-order mark, which
+        // spreadsheet programs need to read UTF-8.
+        bool utf8ByteOrderMark = false;
+        // The export type's name ("Lotus WK3;", "Paradox 5.x;"): Lotus writes
+        // WK3 for a name holding "WK3", Paradox names the version it cannot write.
+        QString versionName {};
+    };
+
+    virtual ~IsamTarget();
+    IsamTarget(const IsamTarget &) = delete;
+    IsamTarget &operator=(const IsamTarget &) = delete;
+
+    // The target at `path`, or null with the reason in *error.
+    static std::unique_ptr<IsamTarget> open(Format format, const QString &path, const Options &options, QString *error);
+    // Makes an empty target at `path`: an empty database file for Access, the
+    // folder for the folder formats; Excel and Lotus need nothing made. False
+    // with the reason in *error when it cannot.
+    static bool createEmpty(Format format, const QString &path, QString *error);
+
+    // Whether the target holds a table of that name already.
+    virtual bool tableExists(const QString &name) const = 0;
+    // False with the reason in error() when the table cannot be made (a bad or
+    // taken name, a column type the target does not know, no room on disk).
+    virtual bool createTable(const QString &name, const QList<IsamColumn> &columns) = 0;
+    // One value per column, in column order.
+    virtual bool appendRow(const QList<QVariant> &values) = 0;
+    // Makes every appended row lasting and closes the target; false with the
+    // reason in error() when the rows could not be kept.
+    virtual bool finish() = 0;
+
+    QString error() const { return m_error; }
+    QString rowError() const { return m_rowError; }
+    qint64 rowsAppended() const { return m_rowsAppended; }
+
+protected:
+    IsamTarget() = default;
+    // Reads the column types and checks the names (not empty, no two alike
+    // regardless of case); false with the reason in error().
+    bool prepareColumns(const QList<IsamColumn> &columns);
+    // Checks a whole row against the columns; false with the reason in
+    // rowError(), else the values in their normal forms (IsamValue) in out.
+    bool coerceRow(const QList<QVariant> &values, QList<QVariant> &out);
+    const QList<IsamColumn> &columns() const { return m_columns; }
+    const QList<IsamType> &types() const { return m_types; }
+    bool fail(const QString &why)
+    {
+        m_error = why;
+        return false;
+    }
+    bool refuseRow(const QString &why)
+    {
+        m_rowError = why;
+        return false;
+    }
+    void noteRowAppended()
+    {
+        m_rowError.clear();
+        ++m_rowsAppended;
+    }
+
+private:
+    QList<IsamColumn> m_columns;
+    QList<IsamType> m_types;
+    QString m_error;
+    QString m_rowError;
+    qint64 m_rowsAppended = 0;
+};

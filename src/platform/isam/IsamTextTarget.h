@@ -1,0 +1,24 @@
+#pragma once
+#include "IsamStreamTarget.h"
+
+#include <QList>
+
+// The text target: <folder>/<table>.txt (or the name as given when it ends in
+// .txt or .csv), comma-separated UTF-8 with CR LF line ends: a first line of
+// column names, then a line per row. Texts and binary data (in hexadecimal)
+// are quoted with inner quotes doubled, so a NULL (nothing between the
+// commas) stays distinct from an empty text (""); numbers, dates (ISO) and
+// True/False are not quoted.
+class IsamTextTarget : public IsamStreamTarget
+{
+public:
+    IsamTextTarget(const QString &folder, bool byteOrderMark);
+
+    bool createTable(const QString &name, const QList<IsamColumn> &columns) override;
+    bool appendRow(const QList<QVariant> &values) override;
+
+    static void appendQuoted(QByteArray &out, const QString &text);
+
+private:
+    QList<QVariant> m_row;
+};

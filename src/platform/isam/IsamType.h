@@ -1,0 +1,44 @@
+#pragma once
+#include <QString>
+
+// A column type of an export target, read from the type text the export wizard
+// shows and the user may edit. The words are those of desktop database DDL:
+// Short, Long, Byte, Single, Double, Currency, Decimal(p,s), VarChar(n),
+// Text(n), LongText, Memo, VarBinary(n), LongBinary, DateTime, Bit; a few
+// common synonyms (Integer, SmallInt, Char(n), Numeric(p,s), Float, Real,
+// Boolean, YesNo, Date, Time, Timestamp) are read as well. Case does not
+// matter; blanks around the words and numbers are allowed.
+struct IsamType
+{
+    enum class Kind {
+        Invalid,
+        Short,
+        Long,
+        Single,
+        Double,
+        Currency,
+        Decimal,
+        Text,
+        LongText,
+        Binary,
+        LongBinary,
+        DateTime,
+        Bit
+    };
+
+    Kind kind = Kind::Invalid;
+    // Text and Binary: the most characters or bytes.
+    int size = 0;
+    // Decimal: digits in all and after the point.
+    int precision = 0;
+    int scale = 0;
+
+    bool valid() const { return kind != Kind::Invalid; }
+    bool isNumber() const
+    {
+        return kind == Kind::Short || kind == Kind::Long || kind == Kind::Single || kind == Kind::Double
+            || kind == Kind::Currency || kind == Kind::Decimal;
+    }
+
+    static IsamType parse(const QString &text);
+};

@@ -1,0 +1,385 @@
+#include "IsamValue.h"
+
+#include <ombRuntime/DbNull.h>
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+QVariant refuse(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return {};
+}
+
+bool isText(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray;
+}
+
+// The value as a whole number, if it is one.
+std::optional<qlonglong> wholeNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? -1 : 0;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+        return v.toLongLong();
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        if (v.toULongLong() > quint64(std::numeric_limits<qlonglong>::max()))
+            return std::nullopt;
+        return v.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 9.2e18)
+            return qlonglong(d);
+        return std::nullopt;
+    }
+    default: {
+        bool ok = false;
+        const qlonglong n = v.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return n;
+        // "12.000" from a decimal column is a whole number too
+        static const QRegularExpression zeros(QStringLiteral(R"(^\s*([+-]?\d+)\.0*\s*$)"));
+        const QRegularExpressionMatch m = zeros.match(v.toString());
+        if (m.hasMatch()) {
+            const qlonglong w = m.captured(1).toLongLong(&ok);
+            if (ok)
+                return w;
+        }
+        return std::nullopt;
+    }
+    }
+}
+
+std::optional<double> realNumber(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? -1.0 : 0.0;
+    bool ok = false;
+    const double d = isText(v) ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+// The decimal text of the value with at most `scale` decimals and `precision`
+// digits in all, or nothing when it does not fit.
+std::optional<QString> decimalText(const QVariant &v, int precision, int scale, QString *why)
+{
+    QString raw;
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        const std::optional<double> d = realNumber(v);
+        if (!d) {
+            *why = QStringLiteral("is not a number");
+            return std::nullopt;
+        }
+        raw = QString::number(*d, 'f', scale);
+    } else if (const std::optional<qlonglong> n = v.typeId() == QMetaType::QString ? std::nullopt : wholeNumber(v)) {
+        raw = QString::number(*n);
+    } else {
+        raw = v.toString().trimmed();
+    }
+    // sign, digits, optional point and digits: read by hand, as this runs for every value
+    qsizetype i = 0;
+    const qsizetype n = raw.size();
+    QChar sign;
+    if (i < n && (raw[i] == u'+' || raw[i] == u'-'))
+        sign = raw[i++];
+    const qsizetype wholeStart = i;
+    while (i < n && raw[i].isDigit() && raw[i].unicode() < 128)
+        ++i;
+    const qsizetype wholeEnd = i;
+    qsizetype fractionStart = i;
+    qsizetype fractionEnd = i;
+    if (i < n && raw[i] == u'.') {
+        fractionStart = ++i;
+        while (i < n && raw[i].isDigit() && raw[i].unicode() < 128)
+            ++i;
+        fractionEnd = i;
+    }
+    if (i != n || (wholeEnd == wholeStart && fractionEnd == fractionStart)) {
+        *why = QStringLiteral("is not a number");
+        return std::nullopt;
+    }
+    QString whole = raw.mid(wholeStart, wholeEnd - wholeStart);
+    QString fraction = raw.mid(fractionStart, fractionEnd - fractionStart);
+    while (whole.size() > 1 && whole.front() == u'0')
+        whole.remove(0, 1);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    while (fraction.size() > scale && fraction.back() == u'0')
+        fraction.chop(1);
+    if (fraction.size() > scale) {
+        *why = QStringLiteral("has more than %1 decimal places").arg(scale);
+        return std::nullopt;
+    }
+    const int wholeDigits = whole == u"0" ? 0 : int(whole.size());
+    if (wholeDigits > precision - scale) {
+        *why = QStringLiteral("has more than %1 digits before the decimal point").arg(precision - scale);
+        return std::nullopt;
+    }
+    fraction = fraction.leftJustified(scale, u'0');
+    const bool negative = sign == u'-' && (whole != u"0" || fraction.count(u'0') != fraction.size());
+    QString out = negative ? QStringLiteral("-") : QString();
+    out += whole;
+    if (scale > 0)
+        out += u'.' + fraction;
+    return out;
+}
+
+std::optional<QVariant> dateTimeValue(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+        return v;
+    default:
+        break;
+    }
+    const QString s = v.toString().trimmed();
+    if (const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd")); d.isValid())
+        return QVariant(d);
+    if (const QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs); dt.isValid())
+        return QVariant(dt);
+    if (const QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); dt.isValid())
+        return QVariant(dt);
+    if (const QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss")); dt.isValid())
+        return QVariant(dt);
+    if (const QTime t = QTime::fromString(s, Qt::ISODateWithMs); t.isValid())
+        return QVariant(t);
+    return std::nullopt;
+}
+
+void putDigits(char *p, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        p[i] = char('0' + value % 10);
+        value /= 10;
+    }
+}
+
+// yyyy-MM-dd by hand: QDate::toString's calendar machinery costs more than
+// the rest of a row.
+void appendDate(QByteArray &out, const QDate &d)
+{
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (y < 1 || y > 9999) {
+        out += d.toString(Qt::ISODate).toLatin1();
+        return;
+    }
+    char b[10];
+    putDigits(b, y, 4);
+    b[4] = '-';
+    putDigits(b + 5, m, 2);
+    b[7] = '-';
+    putDigits(b + 8, day, 2);
+    out.append(b, 10);
+}
+
+void appendTime(QByteArray &out, const QTime &t)
+{
+    char b[12];
+    putDigits(b, t.hour(), 2);
+    b[2] = ':';
+    putDigits(b + 3, t.minute(), 2);
+    b[5] = ':';
+    putDigits(b + 6, t.second(), 2);
+    const int ms = t.msec();
+    if (ms) {
+        b[8] = '.';
+        putDigits(b + 9, ms, 3);
+    }
+    out.append(b, ms ? 12 : 8);
+}
+
+} // namespace
+
+namespace IsamValue {
+
+QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QString *error)
+{
+    using Kind = IsamType::Kind;
+    if (omb::isDbNull(value) || omb::isEmptyValue(value)) {
+        if (notNull)
+            return refuse(error, QStringLiteral("NULL is not allowed here"));
+        return omb::dbNull();
+    }
+    switch (type.kind) {
+    case Kind::Short:
+    case Kind::Long: {
+        const std::optional<qlonglong> n = wholeNumber(value);
+        const qlonglong low = type.kind == Kind::Short ? -32768 : std::numeric_limits<qint32>::min();
+        const qlonglong high = type.kind == Kind::Short ? 32767 : std::numeric_limits<qint32>::max();
+        if (!n)
+            return refuse(error, QStringLiteral("'%1' is not a whole number").arg(value.toString()));
+        if (*n < low || *n > high)
+            return refuse(error, QStringLiteral("%1 is outside %2 to %3").arg(*n).arg(low).arg(high));
+        return QVariant(*n);
+    }
+    case Kind::Single:
+    case Kind::Double: {
+        const std::optional<double> d = realNumber(value);
+        if (!d)
+            return refuse(error, QStringLiteral("'%1' is not a number").arg(value.toString()));
+        if (type.kind == Kind::Single && std::abs(*d) > double(std::numeric_limits<float>::max()))
+            return refuse(error, QStringLiteral("%1 is too large for Single").arg(*d));
+        return QVariant(*d);
+    }
+    case Kind::Currency:
+    case Kind::Decimal: {
+        const int p = type.kind == Kind::Currency ? 19 : type.precision;
+        const int s = type.kind == Kind::Currency ? 4 : type.scale;
+        QString why;
+        const std::optional<QString> t = decimalText(value, p, s, &why);
+        if (!t)
+            return refuse(error, QStringLiteral("'%1' %2").arg(value.toString(), why));
+        return QVariant(*t);
+    }
+    case Kind::Text:
+    case Kind::LongText: {
+        const QString s = value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray())
+            : value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QTime
+                || value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::Double
+                || value.typeId() == QMetaType::Float || value.typeId() == QMetaType::Bool
+            ? text(value)
+            : value.toString();
+        if (type.kind == Kind::Text && s.size() > type.size)
+            return refuse(
+                error, QStringLiteral("the text has %1 characters, more than %2").arg(s.size()).arg(type.size));
+        return QVariant(s);
+    }
+    case Kind::Binary:
+    case Kind::LongBinary: {
+        const QByteArray b = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+        if (type.kind == Kind::Binary && b.size() > type.size)
+            return refuse(error, QStringLiteral("the value has %1 bytes, more than %2").arg(b.size()).arg(type.size));
+        return QVariant(b);
+    }
+    case Kind::DateTime: {
+        const std::optional<QVariant> v = dateTimeValue(value);
+        if (!v)
+            return refuse(error, QStringLiteral("'%1' is not a date or time").arg(value.toString()));
+        return *v;
+    }
+    case Kind::Bit: {
+        if (value.typeId() == QMetaType::Bool)
+            return value;
+        const QString s = value.toString().trimmed().toLower();
+        if (s == u"true" || s == u"yes" || s == u"t" || s == u"y")
+            return QVariant(true);
+        if (s == u"false" || s == u"no" || s == u"f" || s == u"n")
+            return QVariant(false);
+        if (const std::optional<qlonglong> n = wholeNumber(value))
+            return QVariant(*n != 0);
+        return refuse(error, QStringLiteral("'%1' is not True or False").arg(value.toString()));
+    }
+    case Kind::Invalid:
+        break;
+    }
+    return refuse(error, QStringLiteral("the column has no type"));
+}
+
+void appendUtf8(QByteArray &out, const QVariant &value)
+{
+    if (omb::isDbNull(value) || omb::isEmptyValue(value))
+        return;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        out += value.toString().toUtf8();
+        return;
+    case QMetaType::LongLong:
+        out += QByteArray::number(value.toLongLong());
+        return;
+    case QMetaType::QDate:
+        appendDate(out, value.toDate());
+        return;
+    case QMetaType::QTime:
+        appendTime(out, value.toTime());
+        return;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        appendDate(out, dt.date());
+        out += ' ';
+        appendTime(out, dt.time());
+        return;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        out += QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return;
+    case QMetaType::Bool:
+        out += value.toBool() ? "True" : "False";
+        return;
+    case QMetaType::QByteArray:
+        out += value.toByteArray().toHex();
+        return;
+    default:
+        out += value.toString().toUtf8();
+        return;
+    }
+}
+
+QString text(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return value.toString();
+    QByteArray out;
+    appendUtf8(out, value);
+    return QString::fromUtf8(out);
+}
+
+bool fitsDouble(const QString &decimal)
+{
+    int n = 0;
+    bool leading = true;
+    for (const QChar c : decimal) {
+        if (!c.isDigit() || (leading && c == u'0'))
+            continue;
+        leading = false;
+        ++n;
+    }
+    return n <= 15;
+}
+
+bool encode(QStringEncoder &encoder, const QString &text, QByteArray &out, QChar *missing)
+{
+    out = encoder(text);
+    if (!encoder.hasError())
+        return true;
+    // An encoder stays in error once it met a character it lacks: the search
+    // for that character and the next value each take a new one.
+    const QByteArray name = encoder.name();
+    *missing = QChar(u'?');
+    for (const QChar c : text) {
+        QStringEncoder one(name.constData(), QStringConverter::Flag::Stateless);
+        const QByteArray ignored = one(QString(c));
+        if (one.hasError()) {
+            *missing = c;
+            break;
+        }
+    }
+    encoder = QStringEncoder(name.constData(), QStringConverter::Flag::Stateless);
+    return false;
+}
+
+} // namespace IsamValue

@@ -1,0 +1,37 @@
+#pragma once
+#include "IsamType.h"
+
+#include <QString>
+#include <QStringEncoder>
+#include <QVariant>
+
+// Values on their way into an export target. Every target checks a whole row
+// with coerce() before it writes any of it, so a refused row leaves nothing
+// half-written, and all targets refuse the same values for the same reasons.
+namespace IsamValue {
+
+// The value as the column keeps it, or an invalid QVariant with the reason in
+// *error. Normal forms: omb::dbNull() for NULL; qlonglong for Short and Long;
+// double for Single and Double; the decimal text ("-12.50" with the column's
+// scale) for Decimal and Currency; QString for Text and LongText; QByteArray
+// for Binary and LongBinary; QDate, QTime or QDateTime for DateTime; bool for Bit.
+QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QString *error);
+
+// The text of a normal-form value for text targets: ISO dates and times
+// ("2024-03-01", "13:05:00", "2024-03-01 13:05:00", milliseconds only when not
+// zero), the shortest exact text of a double, "True"/"False", binary data in
+// hexadecimal; empty for NULL.
+QString text(const QVariant &value);
+// The same text appended in UTF-8, without a QString on the way.
+void appendUtf8(QByteArray &out, const QVariant &value);
+
+// The text in the encoder's single-byte code page; false with the first
+// character the code page lacks in *missing (the encoder is then replaced by a
+// fresh one for the next value).
+bool encode(QStringEncoder &encoder, const QString &text, QByteArray &out, QChar *missing);
+
+// Whether a decimal text keeps every digit as a double (15 significant digits
+// or fewer); spreadsheet targets write longer ones as text.
+bool fitsDouble(const QString &decimal);
+
+} // namespace IsamValue

@@ -1,0 +1,38 @@
+#pragma once
+#include "IsamFileTarget.h"
+
+#include <QList>
+
+typedef struct lxw_workbook lxw_workbook;
+typedef struct lxw_worksheet lxw_worksheet;
+typedef struct lxw_format lxw_format;
+
+// The Excel target (all four Excel entries): a new .xlsx workbook through
+// libxlsxwriter whose one worksheet, named after the table, has the column
+// names in its first row and a row per exported row below. Numbers, dates and
+// Yes/No values are typed cells; a decimal of more than 15 digits is kept as
+// text so that no digit is lost. A worksheet holds 1,048,575 rows below the
+// names and 32,767 characters a cell: more is refused row by row.
+class IsamXlsxTarget : public IsamFileTarget
+{
+public:
+    static constexpr int MaxRows = 1048576;
+    static constexpr int MaxCellText = 32767;
+    static constexpr int MaxSheetName = 31;
+
+    explicit IsamXlsxTarget(const QString &file);
+    ~IsamXlsxTarget() override;
+
+    bool createTable(const QString &name, const QList<IsamColumn> &columns) override;
+    bool appendRow(const QList<QVariant> &values) override;
+    bool finish() override;
+
+private:
+    lxw_workbook *m_book = nullptr;
+    lxw_worksheet *m_sheet = nullptr;
+    lxw_format *m_dateFormat = nullptr;
+    lxw_format *m_dateTimeFormat = nullptr;
+    lxw_format *m_timeFormat = nullptr;
+    int m_nextRow = 1;
+    QList<QVariant> m_row;
+};

@@ -1,0 +1,248 @@
+#!/usr/bin/env python3
+"""Reads an export target's file back without any code of the program.
+
+    isam_read.py FORMAT FILE [TABLE]
+
+FORMAT is dbf, xlsx, wk1, html or text; the SQLite target is read with the
+sqlite3 program instead. Prints JSON: {"columns": [...], "rows": [[...]],
+"meta": {...}} with every value as text, or null where the format keeps a
+NULL apart from an empty value.
+"""
+import html.parser
+import json
+import re
+import struct
+import sys
+import zipfile
+import xml.etree.ElementTree as ET
+from datetime import datetime, timedelta
+
+
+def read_dbf(path):
+    data = open(path, "rb").read()
+    version = data[0]
+    # language driver 0x57 (87): Windows ANSI
+    codepage = {0x57: "cp1252", 0x03: "cp1252", 0x01: "cp437", 0x02: "cp850"}.get(data[29], "utf-8")
+    count, header_len, record_len = struct.unpack_from("<IHH", data, 4)
+    fields = []
+    pos = 32
+    while data[pos] != 0x0D:
+        name = data[pos:pos + 11].split(b"\0")[0].decode("ascii")
+        ftype = chr(data[pos + 11])
+        length, decimals = data[pos + 16], data[pos + 17]
+        fields.append((name, ftype, length, decimals))
+        pos += 32
+    rows = []
+    for r in range(count):
+        rec = data[header_len + r * record_len: header_len + (r + 1) * record_len]
+        off = 1
+        row = []
+        for name, ftype, length, decimals in fields:
+            raw = rec[off:off + length]
+            off += length
+            if ftype == "C":
+                row.append(raw.decode(codepage).rstrip(" "))
+            elif ftype in "NF":
+                s = raw.decode("ascii").strip()
+                row.append(None if s == "" or set(s) == {"*"} else s)
+            elif ftype == "L":
+                s = raw.decode("ascii")
+                row.append(None if s in ("?", " ") else ("T" if s in "TtYy" else "F"))
+            else:
+                row.append(raw.decode("latin-1"))
+        rows.append(row)
+    return {"columns": [f[0] for f in fields], "rows": rows,
+            "meta": {"version": version, "ldid": data[29], "types": ["%s%d.%d" % (f[1], f[2], f[3]) for f in fields],
+                     "deleted": [1 for r in range(count) if data[header_len + r * record_len] == 0x2A]}}
+
+
+NS = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
+
+
+def col_index(ref):
+    letters = re.match(r"[A-Z]+", ref).group(0)
+    n = 0
+    for ch in letters:
+        n = n * 26 + ord(ch) - 64
+    return n - 1
+
+
+def read_xlsx(path):
+    z = zipfile.ZipFile(path)
+    book = ET.fromstring(z.read("xl/workbook.xml"))
+    sheets = [s.get("name") for s in book.find("m:sheets", NS)]
+    shared = []
+    if "xl/sharedStrings.xml" in z.namelist():
+        for si in ET.fromstring(z.read("xl/sharedStrings.xml")).findall("m:si", NS):
+            shared.append("".join(t.text or "" for t in si.iter("{%s}t" % NS["m"])))
+    styles = ET.fromstring(z.read("xl/styles.xml"))
+    formats = {}
+    numfmts = styles.find("m:numFmts", NS)
+    if numfmts is not None:
+        for f in numfmts:
+            formats[int(f.get("numFmtId"))] = f.get("formatCode")
+    xfs = [int(x.get("numFmtId", "0")) for x in styles.find("m:cellXfs", NS)]
+    sheet = ET.fromstring(z.read("xl/worksheets/sheet1.xml"))
+    grid = {}
+    width = 0
+    for row in sheet.find("m:sheetData", NS):
+        r = int(row.get("r")) - 1
+        for c in row.findall("m:c", NS):
+            ci = col_index(c.get("r"))
+            width = max(width, ci + 1)
+            t = c.get("t", "n")
+            v = c.find("m:v", NS)
+            if t == "s":
+                val = shared[int(v.text)]
+            elif t == "inlineStr":
+                val = "".join(x.text or "" for x in c.iter("{%s}t" % NS["m"]))
+            elif t == "b":
+                val = "True" if v.text == "1" else "False"
+            elif t == "str":
+                val = v.text or ""
+            else:
+                val = v.text
+                code = formats.get(xfs[int(c.get("s", "0"))], "")
+                if val is not None and ("yy" in code or "hh" in code):
+                    moment = datetime(1899, 12, 30) + timedelta(days=float(val))
+                    moment = moment.replace(microsecond=round(moment.microsecond / 1000) * 1000)
+                    if moment.microsecond >= 1000000:
+                        moment = moment.replace(microsecond=0) + timedelta(seconds=1)
+                    if "yy" in code and "hh" in code:
+                        val = moment.strftime("%Y-%m-%d %H:%M:%S")
+                    elif "yy" in code:
+                        val = moment.strftime("%Y-%m-%d")
+                    else:
+                        val = moment.strftime("%H:%M:%S")
+            grid[(r, ci)] = val
+    height = max([k[0] for k in grid] + [-1]) + 1
+    table = [[grid.get((r, c)) for c in range(width)] for r in range(height)]
+    return {"columns": table[0] if table else [], "rows": table[1:], "meta": {"sheets": sheets}}
+
+
+def real10(body):
+    """A WK3 10-byte real: 64-bit mantissa with its leading bit, then sign and exponent."""
+    mantissa, se = struct.unpack_from("<QH", body)
+    if mantissa == 0:
+        return 0.0
+    value = mantissa * 2.0 ** ((se & 0x7FFF) - 16383 - 63)
+    return -value if se & 0x8000 else value
+
+
+def read_wk1(path):
+    """WK1 and WK3 worksheets (the BOF's version tells them apart)."""
+    data = open(path, "rb").read()
+    pos = 0
+    grid = {}
+    meta = {}
+    while pos < len(data):
+        op, length = struct.unpack_from("<HH", data, pos)
+        body = data[pos + 4:pos + 4 + length]
+        pos += 4 + length
+        if op == 0x0000:
+            meta["version"] = struct.unpack_from("<H", body)[0]
+            if meta["version"] >= 0x1000:
+                meta["extent"] = list(struct.unpack_from("<HBB", body, 8))
+        elif op == 0x0016 and meta.get("version", 0) >= 0x1000:
+            r, _, c = struct.unpack_from("<HBB", body)
+            grid[(r, c)] = body[5:].split(b"\0")[0].decode("cp437")
+        elif op == 0x0017 and meta.get("version", 0) >= 0x1000:
+            r, _, c = struct.unpack_from("<HBB", body)
+            grid[(r, c)] = repr(real10(body[4:14]))
+        elif op == 0x0006:
+            meta["range"] = list(struct.unpack_from("<HHHH", body))
+        elif op == 0x000D:
+            _, c, r, v = struct.unpack_from("<BHHh", body)
+            grid[(r, c)] = str(v)
+        elif op == 0x000E:
+            _, c, r, v = struct.unpack_from("<BHHd", body)
+            grid[(r, c)] = repr(v)
+        elif op == 0x000F:
+            _, c, r = struct.unpack_from("<BHH", body)
+            grid[(r, c)] = body[6:].split(b"\0")[0].decode("cp437")
+        elif op == 0x0001:
+            meta["eof"] = True
+            break
+    height = max([k[0] for k in grid] + [-1]) + 1
+    width = max([k[1] for k in grid] + [-1]) + 1
+    table = [[grid.get((r, c)) for c in range(width)] for r in range(height)]
+    return {"columns": table[0] if table else [], "rows": table[1:], "meta": meta}
+
+
+class TableParser(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.rows, self.cell, self.caption, self.in_caption = [], None, "", False
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "tr":
+            self.rows.append([])
+        elif tag in ("td", "th"):
+            self.cell = ""
+        elif tag == "caption":
+            self.in_caption = True
+
+    def handle_endtag(self, tag):
+        if tag in ("td", "th"):
+            self.rows[-1].append(self.cell)
+            self.cell = None
+        elif tag == "caption":
+            self.in_caption = False
+
+    def handle_data(self, text):
+        if self.cell is not None:
+            self.cell += text
+        elif self.in_caption:
+            self.caption += text
+
+
+def read_html(path):
+    raw = open(path, "rb").read()
+    bom = raw.startswith(b"\xef\xbb\xbf")
+    p = TableParser()
+    p.feed(raw.decode("utf-8-sig"))
+    return {"columns": p.rows[0], "rows": p.rows[1:], "meta": {"bom": bom, "caption": p.caption}}
+
+
+def split_csv(text):
+    """Rows of fields; an unquoted empty field is None, a quoted one ''."""
+    rows, row, i, n = [], [], 0, len(text)
+    while i < n:
+        if text[i] == '"':
+            i += 1
+            val = ""
+            while True:
+                j = text.index('"', i)
+                val += text[i:j]
+                if j + 1 < n and text[j + 1] == '"':
+                    val += '"'
+                    i = j + 2
+                else:
+                    i = j + 1
+                    break
+            row.append(val)
+        else:
+            m = re.compile(r"[^,\r\n]*").match(text, i)
+            row.append(m.group(0) if m.group(0) != "" else None)
+            i = m.end()
+        if i >= n or text.startswith("\r\n", i):
+            rows.append(row)
+            row = []
+            i += 2
+        elif text[i] == ",":
+            i += 1
+    return rows
+
+
+def read_text(path):
+    raw = open(path, "rb").read()
+    bom = raw.startswith(b"\xef\xbb\xbf")
+    rows = split_csv(raw.decode("utf-8-sig"))
+    return {"columns": rows[0] if rows else [], "rows": rows[1:],
+            "meta": {"bom": bom, "crlf": raw.count(b"\r\n") == raw.count(b"\n")}}
+
+
+if __name__ == "__main__":
+    readers = {"dbf": read_dbf, "xlsx": read_xlsx, "wk1": read_wk1, "wk3": read_wk1, "html": read_html,
+               "text": read_text}
+    json.dump(readers[sys.argv[1]](sys.argv[2]), sys.stdout)

@@ -1,0 +1,439 @@
+#include "IsamReadBack.h"
+#include "IsamTarget.h"
+#include "IsamType.h"
+#include "IsamValue.h"
+#include <ombRuntime/DbNull.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using Format = IsamTarget::Format;
+
+namespace {
+
+const QString N = IsamReadBack::nullText();
+
+QList<IsamColumn> demoColumns()
+{
+    return { { QStringLiteral("ID"), QStringLiteral("Long"), true },
+        { QStringLiteral("NAME"), QStringLiteral("VarChar(20)") },
+        { QStringLiteral("PRICE"), QStringLiteral("Decimal(9,2)") },
+        { QStringLiteral("WHEN_AT"), QStringLiteral("DateTime") }, { QStringLiteral("OK"), QStringLiteral("Bit") },
+        { QStringLiteral("NOTE"), QStringLiteral("LongText") } };
+}
+
+// Three good rows with a refused one (NULL in the NOT NULL column) between
+// the first and the second.
+QList<QList<QVariant>> demoRows()
+{
+    return {
+        { 1, QStringLiteral("Ann"), QStringLiteral("12.50"), QDate(2024, 3, 1), true, QStringLiteral("first") },
+        { omb::dbNull(), QStringLiteral("refused"), QStringLiteral("1.00"), QDate(2024, 1, 1), true, QString() },
+        { qlonglong(2), QStringLiteral("  O'Neil \"x\""), QStringLiteral("-0.05"),
+            QDateTime(QDate(2024, 3, 2), QTime(13, 5)), false, omb::dbNull() },
+        { 3, QStringLiteral("Zo\u00eb <b>&"), omb::dbNull(), omb::dbNull(), omb::dbNull(), QStringLiteral("") },
+    };
+}
+
+struct TargetCase
+{
+    const char *label;
+    Format format;
+    const char *reader; // isam_read.py format, or "sqlite"
+    QString fileName; // inside the folder: what the reader opens
+    QStringList expected[3];
+    const char *version = ""; // the export type's name, where it chooses the file's version
+};
+
+void PrintTo(const TargetCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class IsamTargetTest : public ::testing::TestWithParam<TargetCase>
+{
+protected:
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name = {}) const { return name.isEmpty() ? m_dir.path() : m_dir.filePath(name); }
+
+    // The target opened on the folder, or on the file for the file formats.
+    std::unique_ptr<IsamTarget> openTarget(Format f, const QString &fileName, IsamTarget::Options options = {})
+    {
+        QString error;
+        const bool folder = f == Format::DBase || f == Format::Html || f == Format::Text;
+        if (f == Format::Access) {
+            EXPECT_TRUE(IsamTarget::createEmpty(f, path(fileName), &error)) << error.toStdString();
+        }
+        auto t = IsamTarget::open(f, folder ? path() : path(fileName), options, &error);
+        EXPECT_TRUE(t) << error.toStdString();
+        return t;
+    }
+
+    std::unique_ptr<IsamTarget> openCase(const TargetCase &c)
+    {
+        IsamTarget::Options options;
+        options.versionName = QString::fromLatin1(c.version);
+        return openTarget(c.format, c.fileName, options);
+    }
+
+    IsamReadBack readBack(const TargetCase &c, const QString &table)
+    {
+        const QString file = path(c.fileName);
+        return QString::fromLatin1(c.reader) == u"sqlite" ? IsamReadBack::sqlite(file, table)
+                                                          : IsamReadBack::file(QString::fromLatin1(c.reader), file);
+    }
+};
+
+} // namespace
+
+TEST_P(IsamTargetTest, WritesEveryGoodRowAndRefusesTheBadOneAlone)
+{
+    const TargetCase &c = GetParam();
+    auto target = openCase(c);
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(target->createTable(QStringLiteral("DEMO"), demoColumns())) << target->error().toStdString();
+    const QList<QList<QVariant>> rows = demoRows();
+    EXPECT_TRUE(target->appendRow(rows[0])) << target->rowError().toStdString();
+    EXPECT_FALSE(target->appendRow(rows[1]));
+    EXPECT_TRUE(target->rowError().startsWith(u"ID:")) << target->rowError().toStdString();
+    EXPECT_TRUE(target->appendRow(rows[2])) << target->rowError().toStdString();
+    EXPECT_TRUE(target->appendRow(rows[3])) << target->rowError().toStdString();
+    ASSERT_TRUE(target->finish()) << target->error().toStdString();
+    EXPECT_EQ(target->rowsAppended(), 3);
+
+    const IsamReadBack back = readBack(c, QStringLiteral("DEMO"));
+    ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+    EXPECT_EQ(back.columns, QStringList({ "ID", "NAME", "PRICE", "WHEN_AT", "OK", "NOTE" }));
+    ASSERT_EQ(back.rows.size(), 3);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(back.rows[r], c.expected[r]) << "row " << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, IsamTargetTest,
+    ::testing::Values(TargetCase { "Sqlite", Format::Access, "sqlite", QStringLiteral("out.db"),
+                          { { "1", "Ann", "12.5", "2024-03-01", "1", "first" },
+                              { "2", "  O'Neil \"x\"", "-0.05", "2024-03-02 13:05:00", "0", N },
+                              { "3", "Zo\u00eb <b>&", N, N, N, "" } } },
+        TargetCase { "Dbf", Format::DBase, "dbf", QStringLiteral("DEMO.dbf"),
+            { { "1", "Ann", "12.50", "2024-03-01", "T", "first" },
+                { "2", "  O'Neil \"x\"", "-0.05", "2024-03-02 13:05:00", "F", "" },
+                { "3", "Zo\u00eb <b>&", N, "", N, "" } } },
+        // libxlsxwriter writes an empty text as an empty cell.
+        TargetCase { "Xlsx", Format::Excel, "xlsx", QStringLiteral("out.xlsx"),
+            { { "1", "Ann", "12.5", "2024-03-01", "True", "first" },
+                { "2", "  O'Neil \"x\"", "-0.05", "2024-03-02 13:05:00", "False", N },
+                { "3", "Zo\u00eb <b>&", N, N, N, N } } },
+        TargetCase { "Wk1", Format::Lotus, "wk1", QStringLiteral("out.wk1"),
+            { { "1", "Ann", "12.5", "2024-03-01", "True", "first" },
+                { "2", "  O'Neil \"x\"", "-0.05", "2024-03-02 13:05:00", "False", N },
+                { "3", "Zo\u00eb <b>&", N, N, N, "" } } },
+        TargetCase { "Wk3", Format::Lotus, "wk3", QStringLiteral("out.wk3"),
+            { { "1.0", "Ann", "12.5", "2024-03-01", "True", "first" },
+                { "2.0", "  O'Neil \"x\"", "-0.05", "2024-03-02 13:05:00", "False", N },
+                { "3.0", "Zo\u00eb <b>&", N, N, N, "" } },
+            "Lotus WK3;" },
+        TargetCase { "Html", Format::Html, "html", QStringLiteral("DEMO.htm"),
+            { { "1", "Ann", "12.50", "2024-03-01", "True", "first" },
+                { "2", "  O'Neil \"x\"", "-0.05", "2024-03-02 13:05:00", "False", "" },
+                { "3", "Zo\u00eb <b>&", "", "", "", "" } } },
+        TargetCase { "Text", Format::Text, "text", QStringLiteral("DEMO.txt"),
+            { { "1", "Ann", "12.50", "2024-03-01", "True", "first" },
+                { "2", "  O'Neil \"x\"", "-0.05", "2024-03-02 13:05:00", "False", N },
+                { "3", "Zo\u00eb <b>&", N, N, N, "" } } }),
+    [](const ::testing::TestParamInfo<TargetCase> &p) { return std::string(p.param.label); });
+
+TEST(IsamTypeTest, ReadsTheWizardsTypeTexts)
+{
+    struct Case
+    {
+        const char *text;
+        IsamType::Kind kind;
+        int size, precision, scale;
+    };
+    using K = IsamType::Kind;
+    const Case cases[] = {
+        { "VarChar(10)", K::Text, 10, 0, 0 },
+        { " varchar ( 255 ) ", K::Text, 255, 0, 0 },
+        { "VarChar(256)", K::Invalid, 0, 0, 0 },
+        { "LongText", K::LongText, 0, 0, 0 },
+        { "Decimal(10,2)", K::Decimal, 0, 10, 2 },
+        { "Decimal(19,0)", K::Decimal, 0, 19, 0 },
+        { "Decimal(2,3)", K::Invalid, 0, 0, 0 },
+        { "Short", K::Short, 0, 0, 0 },
+        { "Long", K::Long, 0, 0, 0 },
+        { "DateTime", K::DateTime, 0, 0, 0 },
+        { "Bit", K::Bit, 0, 0, 0 },
+        { "VarBinary(16)", K::Binary, 16, 0, 0 },
+        { "LongBinary", K::LongBinary, 0, 0, 0 },
+        { "", K::Invalid, 0, 0, 0 },
+        { "Long)", K::Invalid, 0, 0, 0 },
+        { "Text; DROP TABLE x", K::Invalid, 0, 0, 0 },
+        { "Short(3)", K::Invalid, 0, 0, 0 },
+    };
+    for (const Case &c : cases) {
+        const IsamType t = IsamType::parse(QString::fromUtf8(c.text));
+        EXPECT_EQ(int(t.kind), int(c.kind)) << c.text;
+        EXPECT_EQ(t.size, c.size) << c.text;
+        EXPECT_EQ(t.precision, c.precision) << c.text;
+        EXPECT_EQ(t.scale, c.scale) << c.text;
+    }
+}
+
+TEST(IsamValueTest, RefusesWhatDoesNotFitAndNormalisesTheRest)
+{
+    struct Case
+    {
+        const char *type;
+        bool notNull;
+        QVariant value;
+        QVariant expected; // invalid: refused
+    };
+    const Case cases[] = {
+        { "Short", false, 40000, {} },
+        { "Short", false, -32768, qlonglong(-32768) },
+        { "Long", false, QStringLiteral("12.000"), qlonglong(12) },
+        { "Long", false, QStringLiteral("twelve"), {} },
+        { "Decimal(5,2)", false, QStringLiteral("123.456"), {} },
+        { "Decimal(5,2)", false, QStringLiteral("1234.5"), {} },
+        { "Decimal(5,2)", false, QStringLiteral("-012.400"), QStringLiteral("-12.40") },
+        { "Decimal(5,2)", false, 3.14159, QStringLiteral("3.14") },
+        { "Decimal(19,0)", false, qlonglong(9223372036854775807LL), QStringLiteral("9223372036854775807") },
+        { "VarChar(3)", false, QStringLiteral("abcd"), {} },
+        { "VarChar(3)", false, QStringLiteral(" ab"), QStringLiteral(" ab") },
+        { "VarChar(3)", true, omb::dbNull(), {} },
+        { "VarChar(3)", false, omb::dbNull(), omb::dbNull() },
+        { "DateTime", false, QStringLiteral("2024-03-01"), QDate(2024, 3, 1) },
+        { "DateTime", false, QStringLiteral("2024-03-01 10:11:12"), QDateTime(QDate(2024, 3, 1), QTime(10, 11, 12)) },
+        { "DateTime", false, QStringLiteral("yesterday"), {} },
+        { "Bit", false, QStringLiteral("True"), true },
+        { "Bit", false, 0, false },
+        { "Bit", false, QStringLiteral("maybe"), {} },
+    };
+    for (const Case &c : cases) {
+        QString why;
+        const QVariant got = IsamValue::coerce(IsamType::parse(QString::fromUtf8(c.type)), c.notNull, c.value, &why);
+        EXPECT_EQ(got.isValid(), c.expected.isValid()) << c.type << " " << c.value.toString().toStdString();
+        if (got.isValid() && c.expected.isValid()) {
+            EXPECT_EQ(omb::isDbNull(got), omb::isDbNull(c.expected)) << c.type;
+            EXPECT_EQ(got, c.expected) << c.type << " " << got.toString().toStdString();
+        } else if (!got.isValid()) {
+            EXPECT_FALSE(why.isEmpty()) << c.type;
+        }
+    }
+}
+
+TEST_F(IsamTargetTest, SqliteKeepsNamesThatLookLikeSqlAsNames)
+{
+    auto target = openTarget(Format::Access, QStringLiteral("names.db"));
+    ASSERT_TRUE(target);
+    const QString table = QStringLiteral("T\"; DROP TABLE victim; --");
+    ASSERT_TRUE(target->createTable(table, { { QStringLiteral("a b\"c"), QStringLiteral("Long") } }))
+        << target->error().toStdString();
+    ASSERT_TRUE(target->appendRow({ 7 }));
+    ASSERT_TRUE(target->finish());
+    const IsamReadBack back = IsamReadBack::sqlite(path(QStringLiteral("names.db")), table);
+    ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+    EXPECT_EQ(back.columns, QStringList { QStringLiteral("a b\"c") });
+    EXPECT_EQ(back.rows, QList<QStringList> { { QStringLiteral("7") } });
+}
+
+TEST_F(IsamTargetTest, ATableThatIsThereAlreadyIsNotMadeAgain)
+{
+    for (const Format f : { Format::Access, Format::DBase, Format::Html, Format::Text }) {
+        const QString file = f == Format::Access ? QStringLiteral("again.db") : QString();
+        {
+            auto first = openTarget(f, file);
+            ASSERT_TRUE(first);
+            ASSERT_TRUE(first->createTable(QStringLiteral("T1"), { { QStringLiteral("A"), QStringLiteral("Long") } }));
+            ASSERT_TRUE(first->appendRow({ 1 }));
+            ASSERT_TRUE(first->finish());
+        }
+        QString error;
+        auto second = IsamTarget::open(f, f == Format::Access ? path(file) : path(), {}, &error);
+        ASSERT_TRUE(second) << error.toStdString();
+        EXPECT_TRUE(second->tableExists(QStringLiteral("t1")) || f != Format::Access);
+        EXPECT_TRUE(second->tableExists(QStringLiteral("T1")));
+        EXPECT_FALSE(second->createTable(QStringLiteral("T1"), { { QStringLiteral("A"), QStringLiteral("Long") } }));
+        EXPECT_TRUE(second->error().contains(u"exists already")) << second->error().toStdString();
+        QDir(path()).removeRecursively();
+        QDir().mkpath(path());
+    }
+}
+
+TEST_F(IsamTargetTest, AWorkbookIsNeverWrittenOverAnother)
+{
+    QFile existing(path(QStringLiteral("mine.xlsx")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("someone's workbook");
+    existing.close();
+    for (const Format f : { Format::Excel, Format::Lotus }) {
+        QString error;
+        auto t = IsamTarget::open(f, existing.fileName(), {}, &error);
+        ASSERT_TRUE(t) << error.toStdString();
+        EXPECT_FALSE(t->createTable(QStringLiteral("S"), { { QStringLiteral("A"), QStringLiteral("Long") } }));
+        EXPECT_TRUE(t->error().contains(u"choose a new file name")) << t->error().toStdString();
+    }
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), QByteArray("someone's workbook"));
+}
+
+TEST_F(IsamTargetTest, AFolderTargetWritesOnlyInsideItsFolder)
+{
+    for (const Format f : { Format::DBase, Format::Html, Format::Text }) {
+        auto t = openTarget(f, {});
+        ASSERT_TRUE(t);
+        for (const QString &name :
+            { QStringLiteral("../escape"), QStringLiteral("a/b"), QStringLiteral(".."), QStringLiteral("a\\b") }) {
+            EXPECT_FALSE(t->createTable(name, { { QStringLiteral("A"), QStringLiteral("Long") } }))
+                << name.toStdString();
+            EXPECT_FALSE(t->error().isEmpty());
+        }
+    }
+    QDir parent(path());
+    parent.cdUp();
+    EXPECT_FALSE(QFile::exists(parent.filePath(QStringLiteral("escape.txt"))));
+    EXPECT_FALSE(QFile::exists(parent.filePath(QStringLiteral("escape.dbf"))));
+}
+
+TEST_F(IsamTargetTest, OpeningSaysWhatIsMissing)
+{
+    struct Case
+    {
+        Format format;
+        QString path;
+        const char *says;
+    };
+    QFile notADatabase(path(QStringLiteral("plain.txt")));
+    ASSERT_TRUE(notADatabase.open(QIODevice::WriteOnly));
+    notADatabase.write("this is no database, not even close to one; it is long enough to be read as a header");
+    notADatabase.close();
+    IsamTarget::Options paradox;
+    paradox.versionName = QStringLiteral("Paradox 5.x;");
+    const Case cases[] = {
+        { Format::Access, path(QStringLiteral("missing.db")), "does not exist" },
+        { Format::Access, path(QStringLiteral("plain.txt")), "not a database" },
+        { Format::DBase, path(QStringLiteral("nofolder")), "does not exist" },
+        { Format::Text, path(QStringLiteral("plain.txt")), "is not a folder" },
+        { Format::Excel, path(QStringLiteral("nofolder/out.xlsx")), "does not exist" },
+        { Format::Lotus, path(), "is a folder" },
+        { Format::Paradox, path(), "Paradox 5.x tables cannot be written" },
+    };
+    for (const Case &c : cases) {
+        QString error;
+        auto t = IsamTarget::open(c.format, c.path, paradox, &error);
+        EXPECT_FALSE(t) << c.says;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
+    }
+}
+
+TEST_F(IsamTargetTest, DbaseRefusesNamesItWouldCutAndTextsItWouldCut)
+{
+    auto t = openTarget(Format::DBase, {});
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(t->createTable(QStringLiteral("T"),
+        { { QStringLiteral("CUSTOMER_NAME"), QStringLiteral("Long") },
+            { QStringLiteral("CUSTOMER_NUMBER"), QStringLiteral("Long") } }));
+    EXPECT_TRUE(t->error().contains(u"first 10")) << t->error().toStdString();
+    EXPECT_FALSE(t->createTable(QStringLiteral("T"), { { QStringLiteral("A B"), QStringLiteral("Long") } }));
+
+    auto u = openTarget(Format::DBase, {});
+    ASSERT_TRUE(u->createTable(QStringLiteral("LONGTEXT"),
+        { { QStringLiteral("N"), QStringLiteral("Long") }, { QStringLiteral("MEMO"), QStringLiteral("LongText") } }));
+    EXPECT_FALSE(u->appendRow({ 1, QString(300, u'x') }));
+    EXPECT_TRUE(u->rowError().contains(u"MEMO")) << u->rowError().toStdString();
+    EXPECT_TRUE(u->appendRow({ 2, QString(254, u'y') }));
+    EXPECT_FALSE(u->appendRow({ 3, QStringLiteral("\u65e5\u672c") }));
+    EXPECT_TRUE(u->rowError().contains(u"Windows-1252")) << u->rowError().toStdString();
+    ASSERT_TRUE(u->finish());
+    const IsamReadBack back = IsamReadBack::file(QStringLiteral("dbf"), path(QStringLiteral("LONGTEXT.dbf")));
+    ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+    ASSERT_EQ(back.rows.size(), 1);
+    EXPECT_EQ(back.rows[0], QStringList({ QStringLiteral("2"), QString(254, u'y') }));
+    EXPECT_EQ(back.meta.value(QLatin1String("version")).toInt(), 3);
+}
+
+TEST_F(IsamTargetTest, Wk1RefusesTextOutsideItsCodePageRowByRow)
+{
+    auto t = openTarget(Format::Lotus, QStringLiteral("t.wk1"));
+    ASSERT_TRUE(t->createTable(QStringLiteral("T"), { { QStringLiteral("A"), QStringLiteral("VarChar(20)") } }));
+    EXPECT_FALSE(t->appendRow({ QStringLiteral("\u20ac 5") }));
+    EXPECT_TRUE(t->appendRow({ QStringLiteral("caf\u00e9") }));
+    ASSERT_TRUE(t->finish());
+    const IsamReadBack back = IsamReadBack::file(QStringLiteral("wk1"), path(QStringLiteral("t.wk1")));
+    EXPECT_EQ(back.rows, QList<QStringList> { { QStringLiteral("caf\u00e9") } });
+    EXPECT_EQ(back.meta.value(QLatin1String("version")).toInt(), 0x0406);
+    EXPECT_EQ(back.meta.value(QLatin1String("range")).toArray().at(3).toInt(), 1);
+}
+
+TEST_F(IsamTargetTest, TextAndHtmlStartWithAByteOrderMarkOnlyWhenAsked)
+{
+    for (const bool bom : { false, true }) {
+        IsamTarget::Options options;
+        options.utf8ByteOrderMark = bom;
+        for (const Format f : { Format::Text, Format::Html }) {
+            auto t = openTarget(f, {}, options);
+            const QString name = QStringLiteral("B%1").arg(int(bom));
+            ASSERT_TRUE(t->createTable(name, { { QStringLiteral("A"), QStringLiteral("VarChar(9)") } }));
+            ASSERT_TRUE(t->appendRow({ QStringLiteral("\u00e5") }));
+            ASSERT_TRUE(t->finish());
+            const bool text = f == Format::Text;
+            const IsamReadBack back = IsamReadBack::file(
+                text ? QStringLiteral("text") : QStringLiteral("html"), path(name + (text ? ".txt" : ".htm")));
+            EXPECT_EQ(back.meta.value(QLatin1String("bom")).toBool(), bom);
+            EXPECT_EQ(back.rows, QList<QStringList> { { QStringLiteral("\u00e5") } });
+        }
+    }
+}
+
+// The files as a spreadsheet program opens them: LibreOffice Calc's own
+// importers for xlsx, Lotus WK1 and dBASE (told the character set, as its
+// dBASE dialog asks the user).
+TEST_F(IsamTargetTest, LibreOfficeOpensTheSpreadsheetAndDbaseFiles)
+{
+    ASSERT_TRUE(IsamReadBack::haveLibreOffice()) << "scripts/setup installs libreoffice-calc-nogui";
+    struct Case
+    {
+        Format format;
+        QString file;
+        QString inFilter;
+        QString yes, no;
+        QString price;
+        QString version {};
+    };
+    const Case cases[] = {
+        { Format::Excel, QStringLiteral("book.xlsx"), {}, QStringLiteral("TRUE"), QStringLiteral("FALSE"), "12.5" },
+        { Format::Lotus, QStringLiteral("sheet.wk1"), {}, QStringLiteral("True"), QStringLiteral("False"), "12.5" },
+        { Format::Lotus, QStringLiteral("sheet3.wk3"), {}, QStringLiteral("True"), QStringLiteral("False"), "12.5",
+            QStringLiteral("Lotus WK3;") },
+        { Format::DBase, QStringLiteral("DEMO.dbf"), QStringLiteral("dBase:ANSI"), QStringLiteral("TRUE"),
+            QStringLiteral("FALSE"), "12.50" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        IsamTarget::Options options;
+        options.versionName = c.version;
+        auto t = openTarget(c.format, c.file, options);
+        ASSERT_TRUE(t);
+        ASSERT_TRUE(t->createTable(QStringLiteral("DEMO"), demoColumns())) << t->error().toStdString();
+        for (const QList<QVariant> &row : demoRows())
+            t->appendRow(row);
+        ASSERT_TRUE(t->finish()) << t->error().toStdString();
+        QTemporaryDir out;
+        const IsamReadBack back = IsamReadBack::libreOffice(path(c.file), out.path(), c.inFilter);
+        ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+        QStringList names;
+        for (const QString &h : back.columns)
+            names << h.section(u',', 0, 0); // Calc's dBASE headings carry the field's type
+        EXPECT_EQ(names, QStringList({ "ID", "NAME", "PRICE", "WHEN_AT", "OK", "NOTE" }));
+        const QList<QStringList> expected = {
+            { "1", "Ann", c.price, "2024-03-01", c.yes, "first" },
+            { "2", "  O'Neil \"x\"", "-0.05", "2024-03-02 13:05:00", c.no, "" },
+            { "3", "Zo\u00eb <b>&", "", "", "", "" },
+        };
+        EXPECT_EQ(back.rows, expected);
+    }
+}
