@@ -5,6 +5,7 @@
 #include "Ombrix40MainMod.h"
 #include "PrintDoc.h"
 #include "PrintPageView.h"
+#include "ToolbarIcons.h"
 #include "frmMain.h"
 #include <ombRuntime/UserPrompt.h>
 
@@ -55,7 +56,6 @@ PrintPreview::PrintPreview(QWidget *parent)
     m_find->setObjectName(QStringLiteral("txtFind"));
     m_zoom->setObjectName(QStringLiteral("ZOOM"));
 
-    const QStyle *st = style();
     auto command = [this](const char *key, const QIcon &icon, const QString &text, const QString &tip) {
         QAction *a = new QAction(icon, text, this);
         a->setObjectName(QLatin1String(key));
@@ -63,21 +63,20 @@ PrintPreview::PrintPreview(QWidget *parent)
         return a;
     };
     QAction *first
-        = command("DOCBEG", st->standardIcon(QStyle::SP_MediaSkipBackward), tr("First"), QStringLiteral("First Page"));
-    QAction *previous = command(
-        "DOCPREV", st->standardIcon(QStyle::SP_MediaSeekBackward), tr("Back"), QStringLiteral("Back one page"));
+        = command("DOCBEG", ToolbarIcons::icon(QStringLiteral("First")), tr("First"), QStringLiteral("First Page"));
+    QAction *previous
+        = command("DOCPREV", ToolbarIcons::icon(QStringLiteral("Back")), tr("Back"), QStringLiteral("Back one page"));
     QAction *next = command(
-        "DOCNEXT", st->standardIcon(QStyle::SP_MediaSeekForward), tr("Next"), QStringLiteral("Advance one page"));
+        "DOCNEXT", ToolbarIcons::icon(QStringLiteral("Next")), tr("Next"), QStringLiteral("Advance one page"));
     QAction *last
-        = command("DOCLAST", st->standardIcon(QStyle::SP_MediaSkipForward), tr("Last"), QStringLiteral("Last Page"));
-    QAction *find = command("FIND", QIcon::fromTheme(QStringLiteral("edit-find")), tr("Find"),
+        = command("DOCLAST", ToolbarIcons::icon(QStringLiteral("Last")), tr("Last"), QStringLiteral("Last Page"));
+    QAction *find = command("FIND", ToolbarIcons::icon(QStringLiteral("Find")), tr("Find"),
         QStringLiteral("Find a string in this document"));
-    QAction *zoom = command(
-        "ZOOM", QIcon::fromTheme(QStringLiteral("zoom-original")), tr("Zoom"), QStringLiteral("Zoom Settings"));
-    QAction *print = command("PRINT", QIcon::fromTheme(QStringLiteral("document-print")), tr("Print"),
-        QStringLiteral("Print this document"));
-    QAction *pdf = command(
-        "PDF", QIcon::fromTheme(QStringLiteral("application-pdf")), tr("PDF"), QStringLiteral("Print to PDF"));
+    QAction *zoom
+        = command("ZOOM", ToolbarIcons::icon(QStringLiteral("Zoom")), tr("Zoom"), QStringLiteral("Zoom Settings"));
+    QAction *print = command(
+        "PRINT", ToolbarIcons::icon(QStringLiteral("Print")), tr("Print"), QStringLiteral("Print this document"));
+    QAction *pdf = command("PDF", ToolbarIcons::icon(QStringLiteral("PDF")), tr("PDF"), QStringLiteral("Print to PDF"));
 
     struct ZoomItem
     {

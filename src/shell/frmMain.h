@@ -57,9 +57,12 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    // Shrinks and moves a child so that all of it lies inside the workspace.
+    void placeInsideWorkspace(QMdiSubWindow *sub) const;
     void buildMenus();
     QAction *addMruItem();
     void showMenusOf(QMdiSubWindow *sub);

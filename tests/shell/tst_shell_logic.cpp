@@ -199,16 +199,33 @@ TEST(RegOPTest, DeleteKeyRemovesTheLastComponentAndStaysOnTheParent)
 }
 
 #include "ToolbarIcons.h"
+#include <QImage>
+#include <QPixmap>
 
 TEST(ToolbarIconsTest, EveryKeyHasAPictureAndUnknownKeysNone)
 {
     ASSERT_EQ(ToolbarIcons::keys().size(), 48);
     EXPECT_EQ(ToolbarIcons::keys().first(), "New");
     EXPECT_EQ(ToolbarIcons::keys().last(), "lt");
-    for (const QString &key : ToolbarIcons::keys())
-        EXPECT_FALSE(ToolbarIcons::icon(key).isNull()) << key.toStdString();
-    EXPECT_FALSE(ToolbarIcons::icon("fetchrest").isNull()); // keys ignore letter case
+    // A picture is drawn from the compiled-in files: some of its pixels are opaque.
+    const auto drawn = [](const QIcon &icon) {
+        const QImage image = icon.pixmap(22, 22).toImage();
+        if (image.isNull())
+            return false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    return true;
+        return false;
+    };
+    for (const QString &key : ToolbarIcons::keys() + ToolbarIcons::extraKeys())
+        EXPECT_TRUE(drawn(ToolbarIcons::icon(key))) << key.toStdString();
+    EXPECT_TRUE(drawn(ToolbarIcons::icon("fetchrest"))); // keys ignore letter case
     EXPECT_TRUE(ToolbarIcons::icon("NoSuchKey").isNull());
-    EXPECT_FALSE(ToolbarIcons::editorImage(0).isNull());
-    EXPECT_FALSE(ToolbarIcons::editorImage(1).isNull());
+    EXPECT_TRUE(drawn(ToolbarIcons::editorImage(0)));
+    EXPECT_TRUE(drawn(ToolbarIcons::editorImage(1)));
+    EXPECT_TRUE(drawn(ToolbarIcons::applicationIcon()));
+    // Copy and Paste look different (no lettered tiles of one style).
+    EXPECT_NE(
+        ToolbarIcons::icon("Copy").pixmap(22, 22).toImage(), ToolbarIcons::icon("Paste").pixmap(22, 22).toImage());
 }

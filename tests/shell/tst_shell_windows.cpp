@@ -520,8 +520,11 @@ TEST_F(FrameTest, ArrangementCodesAndPlacement)
 
 TEST_F(FrameTest, DefaultPlacementAndUnavailableJobLog)
 {
-    // 1000 and 6500 twips at 96 dots per inch.
-    EXPECT_EQ(frame->geometry(), QRect(67, 67, 433, 433));
+    // With no placement saved the frame takes nine tenths of the screen, centred.
+    const QRect screen = frame->screen()->availableGeometry();
+    EXPECT_EQ(frame->geometry().size(), QSize(screen.width() * 9 / 10, screen.height() * 9 / 10));
+    EXPECT_LE(std::abs(frame->geometry().center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(frame->geometry().center().y() - screen.center().y()), 1);
     // Without a viewer the item is disabled.
     EXPECT_FALSE(action("mnuEnvironmentJobLogViewer")->isEnabled());
 
@@ -544,6 +547,37 @@ TEST_F(FrameTest, DefaultPlacementAndUnavailableJobLog)
     action("mnuEnvironmentJobLogViewer")->trigger();
     frame->JoblogViewer();
     EXPECT_EQ(opened, 2);
+}
+
+TEST_F(FrameTest, ChildrenOpenInsideTheWorkspaceAndFixedWindowsKeepTheirSize)
+{
+    frame->show();
+    QCoreApplication::processEvents();
+    const QSize area = frame->mdiArea()->viewport()->size();
+    // A child wider and taller than the workspace, placed left of it.
+    auto *wide = new QWidget;
+    wide->resize(area.width() + 300, area.height() + 200);
+    QMdiSubWindow *wideSub = frame->addChild(wide);
+    wideSub->move(-150, 20);
+    wideSub->show();
+    QCoreApplication::processEvents();
+    const QRect inside(QPoint(0, 0), area);
+    EXPECT_TRUE(inside.contains(wideSub->geometry())) << wideSub->geometry().x() << "," << wideSub->geometry().y()
+                                                      << " " << wideSub->width() << "x" << wideSub->height();
+
+    // While a maximised child is active, a window that cannot be maximised opens at its own size.
+    wideSub->showMaximized();
+    QCoreApplication::processEvents();
+    auto *fixed = new QWidget;
+    fixed->setFixedSize(240, 160);
+    QMdiSubWindow *fixedSub = frame->addChild(fixed);
+    fixedSub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    fixedSub->show();
+    frame->mdiArea()->setActiveSubWindow(fixedSub);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fixedSub->isMaximized());
+    EXPECT_EQ(fixed->size(), QSize(240, 160));
 }
 
 TEST_F(FrameTest, GeneratedStatementsGoToTheClipboardAndANewEditor)
