@@ -61,4 +61,11 @@ void mruListClass::SaveMRUFileList() const
 {
     for (int p = 0; p < m_items.size(); ++p)
         SettingsStore::saveSetting(programTitle(), Section, QString::number(p + 1), m_items.at(p));
+    // Keys above the count hold entries that were dropped; left in place they would come back at the next start.
+    for (const QString &key : SettingsStore::keys(programTitle(), Section)) {
+        bool numeric = false;
+        const int n = key.toInt(&numeric);
+        if (!numeric || n > m_items.size())
+            SettingsStore::deleteSetting(programTitle(), Section, key);
+    }
 }

@@ -128,10 +128,12 @@ TEST_F(mruListClassTest, LoadsStoredOrderSkippingMissingAndStopsAtAGap)
     {
         mruListClass mru;
         EXPECT_EQ(mru.ReturnMRUList(), (QStringList { a, b, c }));
-    } // saved on destruction: keys 1..3 rewritten, higher keys left alone
+    } // saved on destruction: keys 1..3 rewritten, the keys above deleted
     EXPECT_EQ(SettingsStore::getSetting("Ombrix Enterprise", "MRUFiles", "2"), b);
-    EXPECT_EQ(SettingsStore::getSetting("Ombrix Enterprise", "MRUFiles", "5"), c);
-    EXPECT_EQ(SettingsStore::getSetting("Ombrix Enterprise", "MRUFiles", "7"), d);
+    EXPECT_EQ(SettingsStore::keys("Ombrix Enterprise", "MRUFiles"), (QStringList { "1", "2", "3" }));
+    // The dropped entries stay dropped at the next start, even when the gap is gone.
+    mruListClass again;
+    EXPECT_EQ(again.ReturnMRUList(), (QStringList { a, b, c }));
 }
 
 TEST(RegOPTest, ReadsThroughACacheAndPicksTypesFromValues)
