@@ -18,9 +18,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <type_traits>
@@ -134,6 +137,92 @@ TEST_F(ConnectSqliteTest, StoredIsolationLevelsReachTheConnection)
     EXPECT_TRUE(ConnectToDatabase());
 }
 
+namespace {
+// Runs an insert on the main connection, then Commit or Rollback from the menu;
+// returns the rows the table holds afterwards.
+// With autocommit on, the unit of work is one the user began by statement.
+int rowsAfter(const AdoConnectionPtr &main, const QString &table, CommandId command, const QString &begin = QString())
+{
+    if (!begin.isEmpty())
+        main->Execute(begin);
+    main->Execute("delete from " + table);
+    Commands::run(CommandId::CommitWork);
+    if (!begin.isEmpty())
+        main->Execute(begin);
+    main->Execute("insert into " + table + " values (1)");
+    Commands::run(command);
+    return main->Execute("select count(*) from " + table)->Fields().Item(0).Value().toInt();
+}
+} // namespace
+
+TEST_F(ConnectSqliteTest, AutocommitClearedMakesCommitAndRollbackMeanWhatTheySay)
+{
+    logon(dsn(), "", "", "DSN=" + dsn() + ";");
+    registerConnectionCommands(&registrations);
+    ErrDisplay::unload();
+    const struct
+    {
+        const char *level;
+        bool autoCommit;
+        const char *begin;
+    } cases[] = { { "AC", true, "begin" }, { "CS", false, "" }, { "RR", false, "" } };
+    for (const auto &c : cases) {
+        SaveStartupSetting("IsolationLevel", c.level);
+        ASSERT_TRUE(ConnectToDatabase()) << c.level;
+        EXPECT_EQ(main()->AutoCommit(), c.autoCommit) << c.level;
+        main()->Execute("create table if not exists work (n integer)");
+        EXPECT_EQ(rowsAfter(main(), "work", CommandId::CommitWork, c.begin), 1) << c.level;
+        EXPECT_EQ(rowsAfter(main(), "work", CommandId::RollbackWork, c.begin), 0) << c.level;
+        EXPECT_FALSE(ErrDisplay::exists())
+            << c.level << " "
+            << ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText().toStdString();
+        ErrDisplay::unload();
+    }
+    // Uncommitted work does not keep the connection from closing: it is rolled back.
+    main()->Execute("insert into work values (2)");
+    main()->Close();
+    EXPECT_EQ(main()->State(), 0);
+}
+
+TEST_F(ConnectSqliteTest, OptionsInGenericModeSetTheLevelThroughTheConnectionWithoutAnError)
+{
+    logon(dsn(), "", "", "DSN=" + dsn() + ";");
+    ASSERT_TRUE(ConnectToDatabase());
+    registerConnectionCommands(&registrations);
+    ErrDisplay::unload();
+    frame->show();
+    Commands::run(CommandId::ShowOptions);
+    auto *options = frame->findChild<QDialog *>("frmOptions");
+    ASSERT_NE(options, nullptr);
+    options->findChild<QCheckBox *>("cbAutoCommit")->setChecked(false);
+    options->findChild<QRadioButton *>("rbIsolationLevel_1")->setChecked(true);
+    QTest::mouseClick(options->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ErrDisplay::exists() && ErrDisplay::instance()->isVisible())
+        << ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText().toStdString();
+    EXPECT_EQ(main()->IsolationLevel(), 4096);
+    EXPECT_FALSE(main()->AutoCommit());
+    EXPECT_EQ(GetStartupSetting("IsolationLevel", ""), "CS");
+}
+
+TEST_F(ConnectSqliteTest, TheErrorWindowBelongsToTheFrameNotToTheClosingDialog)
+{
+    ErrDisplay::unload();
+    frame->show();
+    auto *dialog = new QDialog(frame);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog);
+    ErrDisplay::ErrDisp("Options", "a report", QVariant(), QVariant());
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(ErrDisplay::exists());
+    EXPECT_EQ(ErrDisplay::instance()->parentWidget(), frame);
+    EXPECT_TRUE(ErrDisplay::instance()->isVisible());
+    ErrDisplay::unload();
+}
+
 TEST_F(ConnectSqliteTest, AMissingDataSourceShowsTheProviderMessage)
 {
     logon("", "", "", "DSN=NoSuchDataSourceAnywhere;UID=a;PWD=b;");
@@ -232,6 +321,30 @@ TEST_F(ConnectHostTest, As400ModeReadsTheJobIdentityAndWritesTheHostStatus)
     ASSERT_EQ(prompt.questions().size(), 1);
     const QString message = prompt.questions().at(0).text;
     EXPECT_TRUE(message.contains("password", Qt::CaseInsensitive)) << message.toStdString();
+}
+
+TEST_F(ConnectHostTest, AutocommitClearedHoldsWorkUntilCommitOnTheHost)
+{
+    logon(dsn(), user(), password(), connectionString() + ";");
+    registerConnectionCommands(&registrations);
+    ErrDisplay::unload();
+    const QString table = "QTEMP.WORK" + QString::number(QCoreApplication::applicationPid());
+    const struct
+    {
+        const char *level;
+        int afterRollback;
+    } cases[] = { { "AC", 1 }, { "CS", 0 } };
+    for (const auto &c : cases) {
+        SaveStartupSetting("IsolationLevel", c.level);
+        ASSERT_TRUE(ConnectToDatabase()) << c.level;
+        main()->Execute("create table " + table + " (n integer)");
+        Commands::run(CommandId::CommitWork);
+        EXPECT_EQ(rowsAfter(main(), table, CommandId::CommitWork), 1) << c.level;
+        EXPECT_EQ(rowsAfter(main(), table, CommandId::RollbackWork), c.afterRollback) << c.level;
+        EXPECT_FALSE(ErrDisplay::exists()) << c.level;
+        main()->Execute("drop table " + table);
+        Commands::run(CommandId::CommitWork);
+    }
 }
 
 TEST_F(ConnectSqliteTest, LoggedOnFrameScreenshot)
