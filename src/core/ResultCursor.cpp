@@ -77,6 +77,19 @@ void ResultCursor::fail(const std::exception &e)
         m_failure = QString::fromLocal8Bit(e.what());
 }
 
+bool ResultCursor::checkRowsLost()
+{
+    if (m_failed || m_atEnd || m_reading || !m_rs->rowsLost())
+        return m_failed;
+    try {
+        throw OmbError(AdoErrorCode::adErrObjectClosed, QStringLiteral("ResultCursor"),
+            QStringLiteral("The connection was closed before the last row of the result was read."));
+    } catch (const std::exception &e) {
+        fail(e);
+    }
+    return true;
+}
+
 void ResultCursor::checkEnd()
 {
     // A server cursor whose connection was closed under it stops giving rows as

@@ -678,6 +678,16 @@ void frmDocument::xx_StatementError(
     QApplication::beep();
 }
 
+void frmDocument::noteResultError(const QString &operation, const QString &description)
+{
+    const int row = m_history.addRow(QStringLiteral("Error"), description);
+    m_history.colourRow(row, frmDocumentHistory::Red, frmDocumentHistory::White);
+    m_fgHist->setRowData(row, QVariantMap { { QStringLiteral("Operation"), operation } });
+    m_history.fitColumns();
+    m_history.fitRowHeights();
+    m_history.showLastRow();
+}
+
 void frmDocument::xx_RunCanceled()
 {
     // The user cancelled the parameter dialog: the run is over and nothing ran.

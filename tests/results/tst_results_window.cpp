@@ -4,6 +4,7 @@
 #include "DataWindowStatusBar.h"
 #include "ErrDisplay.h"
 #include "HostOdbcTest.h"
+#include "IRunHistory.h"
 #include "OdbcExec.h"
 #include "ResultCellText.h"
 #include "ResultWindows.h"
@@ -612,7 +613,8 @@ TEST_F(DataWindowTest, AConnectionClosedUnderTheReadKeepsTheRowsAndSaysWhy)
         EXPECT_EQ(columnTexts(w, "n"), numbers(1, rows));
         EXPECT_FALSE(run.runner->MoreRows());
         EXPECT_EQ(run.runner->TotalRecords(), rows);
-        EXPECT_EQ(panel(w, 3), QString::number(rows));
+        // The count is never presented as the whole result.
+        EXPECT_EQ(panel(w, 3), QString::number(rows) + " (incomplete)");
         const auto error = shownError();
         EXPECT_EQ(error.first, readAll ? "Fetch Remaining Records" : "Fetch");
         EXPECT_EQ(error.second, w->cursor()->failure());
@@ -625,6 +627,61 @@ TEST_F(DataWindowTest, AConnectionClosedUnderTheReadKeepsTheRowsAndSaysWhy)
         w->close();
         flushDeletes();
     }
+}
+
+namespace {
+// The history of the window that started a run, as the editor keeps it.
+class RecordingHistory : public QObject, public IRunHistory
+{
+public:
+    void noteResultError(const QString &operation, const QString &description) override
+    {
+        notes << operation + ": " + description;
+    }
+    QStringList notes;
+};
+} // namespace
+
+TEST_F(DataWindowTest, RecycleMarksAnOpenWindowWhoseCursorDied)
+{
+    fill(500);
+    RecordingHistory history;
+    SessionOptions options = Session::instance().options();
+    options.RecordsetCacheSize = 250;
+    Session::instance().setOptions(options);
+    const std::shared_ptr<SQLStmtRunner> runner = SQLStmtRunner::create();
+    runner->Caller = &history;
+    runner->RunStatement("select n from t order by n", Session::instance().MainConnection(), true);
+    ASSERT_TRUE(runner->mDw());
+    QPointer<DataWindow> w = qobject_cast<DataWindow *>(runner->mDw()->qobject());
+    ASSERT_TRUE(w);
+    const int rows = w->grid()->rows() - 1;
+    ASSERT_EQ(rows, 249);
+    EXPECT_EQ(panel(w, 3), "249...");
+    ErrDisplay::unload();
+
+    ASSERT_TRUE(RecycleConnection());
+    // Said at once, without a read: in the status and in the run's history.
+    EXPECT_FALSE(runner->MoreRows());
+    EXPECT_TRUE(w->cursor()->failed());
+    EXPECT_EQ(panel(w, 3), "249 (incomplete)");
+    ASSERT_EQ(history.notes.size(), 1);
+    EXPECT_TRUE(history.notes.first().startsWith("Fetch: ")) << history.notes.first().toStdString();
+    EXPECT_TRUE(history.notes.first().contains(w->cursor()->failure()));
+    // Nothing more is read, and nothing looks complete.
+    w->FetchRest();
+    moveToLastRow(w);
+    EXPECT_EQ(w->grid()->rows() - 1, rows);
+    EXPECT_EQ(panel(w, 3), "249 (incomplete)");
+    // A second recycle says nothing new.
+    ASSERT_TRUE(RecycleConnection());
+    EXPECT_EQ(history.notes.size(), 1);
+    // A window opened after the recycle reads on the new connection.
+    WindowRun after = runQuery("select n from t order by n", 250);
+    ASSERT_TRUE(after.window);
+    EXPECT_EQ(panel(after.window, 3), "249...");
+    w->close();
+    flushDeletes();
 }
 
 // --- the AS/400 host stand-in

@@ -295,7 +295,7 @@ void AdoConnection::Close()
     checkOpen();
     const std::vector<AdoServerCursor *> cursors = m_cursors;
     for (AdoServerCursor *c : cursors)
-        c->close();
+        c->abandon();
     m_cursors.clear();
     SQLHDBC dbc = static_cast<SQLHDBC>(m_dbc);
     // Work not committed is rolled back; with it open the driver manager refuses to disconnect.

@@ -411,6 +411,11 @@ void AdoRecordset::leaveEditMode()
         Update();
 }
 
+bool AdoRecordset::rowsLost() const
+{
+    return m_server && m_server->lost();
+}
+
 void AdoRecordset::MoveNext()
 {
     checkOpen();
@@ -420,7 +425,7 @@ void AdoRecordset::MoveNext()
     ++m_pos;
     if (m_server) {
         m_bofServer = false;
-        if (m_pos >= m_server->blockRows() && !m_server->exhausted()) {
+        if (m_pos >= m_server->blockRows() && (!m_server->exhausted() || m_server->lost())) {
             m_server->fetchBlock(m_cacheSize);
             m_pos = 0;
         }

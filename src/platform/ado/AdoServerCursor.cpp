@@ -338,6 +338,13 @@ void AdoServerCursor::close()
     m_exhausted = true;
 }
 
+void AdoServerCursor::abandon()
+{
+    if (!m_exhausted)
+        m_lost = true;
+    close();
+}
+
 long AdoServerCursor::odbcCursorType() const
 {
     SQLULEN v = SQL_CURSOR_FORWARD_ONLY;
@@ -525,6 +532,10 @@ long AdoServerCursor::fetchBlock(long n)
         n = 1;
     m_blockRows = 0;
     m_rows.clear();
+    if (m_lost)
+        AdoOdbc::raise(AdoErrorCode::adErrObjectClosed,
+            QStringLiteral("The connection was closed before the last row of the result was read."),
+            AdoOdbc::providerSource());
     if (m_exhausted || m_stmt == SQL_NULL_HSTMT || m_cols.empty())
         return 0;
     m_blockRows = m_bound ? fetchBound(n) : fetchByGetData(n);

@@ -103,6 +103,10 @@ public:
     void readAll(std::vector<QList<QVariant>> &rows, long blockSize);
     // Frees the statement; the block already read stays readable.
     void close();
+    // Closed by its connection: rows not yet read are lost, and a further read
+    // says so instead of reporting the end of the result.
+    void abandon();
+    bool lost() const { return m_lost; }
     bool isLive() const { return m_stmt != SQL_NULL_HSTMT; }
     SQLHSTMT handle() const { return m_stmt; }
     const std::shared_ptr<AdoConnection> &connection() const { return m_connection; }
@@ -128,5 +132,6 @@ private:
     std::vector<SQLUSMALLINT> m_status;
     long m_blockRows = 0;
     bool m_exhausted = false;
+    bool m_lost = false;
     std::vector<QList<QVariant>> m_rows; // the block in getdata mode
 };
