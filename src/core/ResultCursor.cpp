@@ -96,8 +96,9 @@ void ResultCursor::checkEnd()
     // if it had reached its end; its remaining rows are lost, not absent.
     if (!m_atEnd || m_total >= 0)
         return;
+    // Closed and opened again (a recycle), the connection looks open: the cursor knows.
     const std::shared_ptr<AdoConnection> connection = m_rs->ActiveConnection();
-    if (!connection || connection->State() != adStateClosed)
+    if (!m_rs->rowsLost() && (!connection || connection->State() != adStateClosed))
         return;
     m_atEnd = false;
     try {

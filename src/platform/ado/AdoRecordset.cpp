@@ -425,7 +425,7 @@ void AdoRecordset::MoveNext()
     ++m_pos;
     if (m_server) {
         m_bofServer = false;
-        if (m_pos >= m_server->blockRows() && (!m_server->exhausted() || m_server->lost())) {
+        if (m_pos >= m_server->blockRows() && !m_server->exhausted()) {
             m_server->fetchBlock(m_cacheSize);
             m_pos = 0;
         }

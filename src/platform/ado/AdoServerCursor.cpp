@@ -532,10 +532,6 @@ long AdoServerCursor::fetchBlock(long n)
         n = 1;
     m_blockRows = 0;
     m_rows.clear();
-    if (m_lost)
-        AdoOdbc::raise(AdoErrorCode::adErrObjectClosed,
-            QStringLiteral("The connection was closed before the last row of the result was read."),
-            AdoOdbc::providerSource());
     if (m_exhausted || m_stmt == SQL_NULL_HSTMT || m_cols.empty())
         return 0;
     m_blockRows = m_bound ? fetchBound(n) : fetchByGetData(n);

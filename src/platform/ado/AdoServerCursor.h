@@ -103,8 +103,8 @@ public:
     void readAll(std::vector<QList<QVariant>> &rows, long blockSize);
     // Frees the statement; the block already read stays readable.
     void close();
-    // Closed by its connection: rows not yet read are lost, and a further read
-    // says so instead of reporting the end of the result.
+    // Closed by its connection: rows not yet read are lost (the recordset then
+    // ends after the block already read; lost() tells that end from the real one).
     void abandon();
     bool lost() const { return m_lost; }
     bool isLive() const { return m_stmt != SQL_NULL_HSTMT; }
