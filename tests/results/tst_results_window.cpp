@@ -684,6 +684,61 @@ TEST_F(DataWindowTest, RecycleMarksAnOpenWindowWhoseCursorDied)
     flushDeletes();
 }
 
+TEST_F(DataWindowTest, TheCursorStaysPutWhenAFurtherBatchLoads)
+{
+    fill(100);
+    WindowRun run = runQuery("select n, txt from t order by n", 20);
+    ASSERT_TRUE(run.window);
+    DataWindow *w = run.window;
+    omb::FlexGrid *grid = w->grid();
+    grid->setFocus();
+    // Arrow keys from the first row down past the last one read: the batch loads
+    // and the cursor goes on from where it was, one row at a time.
+    grid->select(1, 2);
+    // Between keys the event loop runs, as it does for a user.
+    const auto key = [grid](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+        QTest::keyClick(grid, k, m);
+        QCoreApplication::processEvents();
+    };
+    for (int i = 1; i < 19; ++i)
+        key(Qt::Key_Down);
+    ASSERT_EQ(grid->row(), 19);
+    EXPECT_EQ(rowsRead(run), 37);
+    EXPECT_EQ(grid->col(), 2);
+    EXPECT_EQ(panel(w, 1), "19");
+    key(Qt::Key_Down);
+    EXPECT_EQ(grid->row(), 20);
+    EXPECT_EQ(grid->col(), 2);
+    EXPECT_EQ(grid->currentIndex().row() + grid->fixedRows(), 20);
+    EXPECT_EQ(panel(w, 1), "20");
+    key(Qt::Key_Left);
+    EXPECT_EQ(grid->row(), 20);
+    EXPECT_EQ(grid->col(), 1);
+
+    // Ctrl+End reads a batch at the last row; the next arrow key moves from there.
+    key(Qt::Key_End, Qt::ControlModifier);
+    const int last = grid->row();
+    EXPECT_EQ(rowsRead(run), 55);
+    EXPECT_EQ(panel(w, 1), QString::number(last));
+    key(Qt::Key_Down);
+    EXPECT_EQ(grid->row(), last + 1);
+    EXPECT_EQ(panel(w, 1), QString::number(last + 1));
+
+    // A click on the last row: the highlighted row is the one the status names.
+    const int lastRow = grid->rows() - 1;
+    const QModelIndex lastCell = grid->model()->index(lastRow - grid->fixedRows(), 1);
+    grid->scrollTo(lastCell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(lastCell).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->row(), lastRow);
+    EXPECT_EQ(grid->currentIndex().row() + grid->fixedRows(), lastRow);
+    EXPECT_EQ(panel(w, 1), QString::number(lastRow));
+    const QModelIndexList selected = grid->selectionModel()->selectedIndexes();
+    ASSERT_FALSE(selected.isEmpty());
+    for (const QModelIndex &i : selected)
+        EXPECT_EQ(i.row() + grid->fixedRows(), lastRow);
+}
+
 // --- the AS/400 host stand-in
 
 namespace {
