@@ -478,6 +478,7 @@ void frmDocument::ExecuteAllFromPos()
             m_statementFailed = false;
             m_batchRunning = false;
             endBatchPainting();
+            m_history.showLastRow();
             return;
         }
         if (m_batchPaused) {
