@@ -869,6 +869,14 @@ TEST(FetchRemainingDialogTest, CountAndRateFormats)
     }
     d.showRate(1234.5);
     EXPECT_EQ(d.rateLabel()->text(), "1,234.5000");
+    // Shown, the widest count and a rate of millions of rows a second fit their labels.
+    d.show();
+    d.showCount(999999999);
+    d.showRate(12345678.1234);
+    QCoreApplication::processEvents();
+    EXPECT_GE(d.countLabel()->width(), d.countLabel()->sizeHint().width());
+    EXPECT_GE(d.rateLabel()->width(), d.rateLabel()->sizeHint().width());
+    EXPECT_LE(d.rateLabel()->geometry().right(), d.width());
 }
 
 TEST(FetchRemainingDialogTest, ShowsTheStepsAndAnswersCancel)
