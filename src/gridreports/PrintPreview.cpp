@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrinter>
@@ -150,6 +151,18 @@ PrintPreview::PrintPreview(QWidget *parent)
 
     m_doc->setZoom(100);
     resize(800, 600);
+
+    auto *file = new QMenu(tr("&File"), this);
+    file->setObjectName(QStringLiteral("mnuFile"));
+    QAction *close = SharedMenus::addItem(file, "mnuFileClose", tr("&Close"));
+    connect(close, &QAction::triggered, this, [this] {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->close();
+        else
+            this->close();
+    });
+    m_menus = { file, SharedMenus::buildWindowMenu(this, SharedMenus::WindowKind::ResultWindow),
+        SharedMenus::buildHelpMenu(this, SharedMenus::WindowKind::ResultWindow) };
 }
 
 PrintPreview::~PrintPreview() = default;
@@ -157,8 +170,21 @@ PrintPreview::~PrintPreview() = default;
 void PrintPreview::showPreview()
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    const QString caption = QStringLiteral("Print Preview");
+    if (windowTitle() != caption) {
+        m_documentName = windowTitle();
+        setWindowTitle(caption);
+    }
     if (Ombrix40MainMod::MainFrame) {
+        // The fresh view (100 %) shows a corner of the page: open on the whole width.
+        if (m_doc->zoomMode() == PrintDoc::ZoomPercentage && m_doc->zoom() == 100)
+            m_doc->setZoomMode(PrintDoc::ZoomPageWidth);
         QMdiSubWindow *sub = Ombrix40MainMod::MainFrame->addChild(this);
+        const QSize area = Ombrix40MainMod::MainFrame->mdiArea()->viewport()->size();
+        if (!area.isEmpty()) {
+            sub->resize(area.width() * 9 / 10, area.height() * 9 / 10);
+            sub->move((area.width() - sub->width()) / 2, (area.height() - sub->height()) / 2);
+        }
         sub->show();
     }
     show();
@@ -244,7 +270,7 @@ void PrintPreview::PrintDocument()
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(windowTitle());
+    printer.setDocName(documentName());
     printer.setFromTo(1, m_doc->pageCount());
     if (!UserPrompt::current().printer(printer))
         return;
@@ -269,6 +295,6 @@ void PrintPreview::SaveAsPdf()
     dialog.ShowSave();
     if (dialog.FileName.isEmpty())
         return;
-    if (!m_doc->saveAsPdf(dialog.FileName, windowTitle()))
+    if (!m_doc->saveAsPdf(dialog.FileName, documentName()))
         ErrDisplay::ErrDisp(QStringLiteral("Print to PDF"), m_doc->errorString(), QString(), QString());
 }
