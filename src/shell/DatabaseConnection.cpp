@@ -1,4 +1,5 @@
 #include "DatabaseConnection.h"
+#include "LogonFailure.h"
 
 #include "CatalogModel.h"
 #include "ErrDisplay.h"
@@ -213,7 +214,16 @@ bool ConnectToDatabase()
             if (busy)
                 EndBusy();
             const OmbError *oe = dynamic_cast<const OmbError *>(&e);
-            showMessage(firstErrorOr(oe ? oe->description() : QString::fromLocal8Bit(e.what())));
+            const QString detail = firstErrorOr(oe ? oe->description() : QString::fromLocal8Bit(e.what()));
+            QString state;
+            if (main && main->Errors().Count() > 0)
+                state = main->Errors().Item(0).SQLState();
+            QString dsn = s.logon().LogonDsn;
+            if (dsn.isEmpty())
+                dsn = LogonFailure::dataSourceOf(s.logon().ConnectString);
+            UserPrompt::current().ask({ .text = LogonFailure::message(dsn, state, detail),
+                .title = programTitle(),
+                .icon = UserPrompt::Icon::Warning });
             Commands::refresh();
             return false;
         }

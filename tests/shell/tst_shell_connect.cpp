@@ -20,10 +20,13 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <type_traits>
@@ -232,6 +235,50 @@ TEST_F(ConnectSqliteTest, AMissingDataSourceShowsTheProviderMessage)
     EXPECT_FALSE(prompt.questions().at(0).text.isEmpty());
     EXPECT_EQ(prompt.questions().at(0).title, programTitle());
     EXPECT_EQ(main()->State(), 0);
+    // A warning: a plain sentence, then the driver manager's own text.
+    const UserPrompt::Question &q = prompt.questions().at(0);
+    EXPECT_EQ(q.icon, UserPrompt::Icon::Warning);
+    EXPECT_TRUE(q.text.startsWith("The data source \"NoSuchDataSourceAnywhere\" is not defined.\n\n"))
+        << q.text.toStdString();
+    EXPECT_TRUE(q.text.contains("Data source name not found", Qt::CaseInsensitive)) << q.text.toStdString();
+}
+
+TEST_F(ConnectSqliteTest, ADatabaseFileThatCannotBeOpenedIsSaidPlainly)
+{
+    logon("", "", "", "Driver=SQLite3;Database=/no/such/folder/anywhere/x.db;");
+    prompt.answer(UserPrompt::Ok);
+    EXPECT_FALSE(ConnectToDatabase());
+    ASSERT_EQ(prompt.questions().size(), 1);
+    const UserPrompt::Question &q = prompt.questions().at(0);
+    EXPECT_EQ(q.icon, UserPrompt::Icon::Warning);
+    EXPECT_TRUE(q.text.startsWith("The database file could not be opened.\n\n")) << q.text.toStdString();
+}
+
+TEST_F(ConnectSqliteTest, WithNoDataSourceTheLogonDialogSaysHowToAddOne)
+{
+    QTemporaryDir empty;
+    const QByteArray userIni = qgetenv("ODBCINI");
+    const QByteArray systemDir = qgetenv("ODBCSYSINI");
+    QFile(empty.filePath("odbc.ini")).open(QIODevice::WriteOnly);
+    QFile(empty.filePath("odbcinst.ini")).open(QIODevice::WriteOnly);
+    qputenv("ODBCINI", empty.filePath("odbc.ini").toLocal8Bit());
+    qputenv("ODBCSYSINI", empty.path().toLocal8Bit());
+    {
+        frmODBCLogon dialog;
+        dialog.show();
+        EXPECT_EQ(dialog.findChild<QComboBox *>("cboDSNList")->count(), 0);
+        auto *hint = dialog.findChild<QLabel *>("lblNoDataSource");
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(hint->isVisible());
+        EXPECT_TRUE(hint->text().contains("~/.odbc.ini"));
+        EXPECT_TRUE(hint->text().contains("Driver=SQLite3"));
+    }
+    qputenv("ODBCINI", userIni);
+    qputenv("ODBCSYSINI", systemDir);
+    frmODBCLogon dialog;
+    dialog.show();
+    ASSERT_GT(dialog.findChild<QComboBox *>("cboDSNList")->count(), 0);
+    EXPECT_FALSE(dialog.findChild<QLabel *>("lblNoDataSource")->isVisible());
 }
 
 TEST_F(ConnectSqliteTest, LogonDialogListsSourcesAndConnectsWithStoredDefaults)

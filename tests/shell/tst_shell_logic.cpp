@@ -231,3 +231,42 @@ TEST(ToolbarIconsTest, EveryKeyHasAPictureAndUnknownKeysNone)
     EXPECT_NE(
         ToolbarIcons::icon("Copy").pixmap(22, 22).toImage(), ToolbarIcons::icon("Paste").pixmap(22, 22).toImage());
 }
+
+#include "LogonFailure.h"
+
+TEST(LogonFailureTest, APlainSentenceAboveTheDriverManagersText)
+{
+    const struct
+    {
+        const char *dsn;
+        const char *state;
+        const char *text;
+        const char *sentence;
+    } cases[] = {
+        { "Sales", "IM002", "[unixODBC][Driver Manager]Data source name not found and no default driver specified",
+            "The data source \"Sales\" is not defined." },
+        { "Sales", "01000", "[unixODBC][Driver Manager]Can't open lib 'Oracle 21' : file not found",
+            "The data source \"Sales\" has no driver installed." },
+        { "Sales", "IM003", "Specified driver could not be loaded",
+            "The data source \"Sales\" has no driver installed." },
+        { "Local", "HY000", "[SQLite]unable to open database file (14)", "The database file could not be opened." },
+        { "", "S1000", "[SQLite]connect failed", "The database file could not be opened." },
+        { "Host", "28P01", "FATAL: password authentication failed for user \"X\"",
+            "The user name or password was not accepted." },
+        { "Host", "08001", "could not connect to server: Connection refused",
+            "The server of \"Host\" could not be reached." },
+        { "Odd", "HY000", "something else", "The connection to \"Odd\" failed." },
+        { "", "HY000", "something else", "The connection to the data source failed." },
+        { "", "IM002", "Data source name not found", "The data source is not defined." },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(LogonFailure::sentence(c.dsn, c.state, c.text), c.sentence) << c.text;
+        EXPECT_EQ(LogonFailure::message(c.dsn, c.state, c.text), QString(c.sentence) + "\n\n" + c.text);
+    }
+    EXPECT_EQ(LogonFailure::message("A", "IM002", ""), "The data source \"A\" is not defined.");
+    EXPECT_EQ(LogonFailure::dataSourceOf("DSN=Sales;UID=a;PWD=b;"), "Sales");
+    EXPECT_EQ(LogonFailure::dataSourceOf("uid={a;b}}c}; dsn = {My;Source} ;"), "My;Source");
+    EXPECT_EQ(LogonFailure::dataSourceOf("UID=a;dsn={Plain}"), "Plain");
+    EXPECT_EQ(LogonFailure::dataSourceOf("Driver=SQLite3;Database=x"), "");
+    EXPECT_TRUE(LogonFailure::noDataSourceHint().contains("Driver=SQLite3"));
+}
