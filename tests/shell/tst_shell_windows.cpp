@@ -1,5 +1,6 @@
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
+#include "HelpWindow.h"
 #include "IHostJobLog.h"
 #include "ISqlEditor.h"
 #include "ModalHelpers.h"
@@ -25,6 +26,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -42,6 +44,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -578,6 +582,48 @@ TEST_F(FrameTest, ChildrenOpenInsideTheWorkspaceAndFixedWindowsKeepTheirSize)
     QCoreApplication::processEvents();
     EXPECT_FALSE(fixedSub->isMaximized());
     EXPECT_EQ(fixed->size(), QSize(240, 160));
+}
+
+TEST_F(FrameTest, HelpContentsOpenInTheProgramsOwnHelpWindow)
+{
+    QTemporaryDir dir;
+    const QString page = dir.filePath("index.html");
+    const QString other = dir.filePath("other.html");
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body><h1>Logging on</h1><a href=\"other.html\">more</a></body></html>");
+        QFile g(other);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write("<html><body><h1>Other page</h1></body></html>");
+    }
+    SharedCommands::setHelpFile(page);
+    ErrDisplay::unload();
+    frame->show();
+    action("mnuHelpContents")->trigger();
+    EXPECT_FALSE(ErrDisplay::exists());
+    auto *help = frame->findChild<HelpWindow *>("frmHelp");
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->windowTitle(), "Ombrix Help");
+    EXPECT_TRUE(help->browser()->toPlainText().contains("Logging on"));
+    EXPECT_EQ(frame->mdiArea()->activeSubWindow()->widget(), help);
+    // Links move within the window; Back returns.
+    help->browser()->setSource(QUrl::fromLocalFile(other));
+    EXPECT_TRUE(help->browser()->toPlainText().contains("Other page"));
+    help->findChild<QAction *>("HelpBack")->trigger();
+    EXPECT_TRUE(help->browser()->toPlainText().contains("Logging on"));
+    // A second request brings the same window forward.
+    action("mnuHelpContents")->trigger();
+    EXPECT_EQ(frame->findChildren<HelpWindow *>().size(), 1);
+    // The browser stays an option.
+    ASSERT_NE(help->findChild<QAction *>("HelpBrowser"), nullptr);
+    QAction *prefer = help->findChild<QAction *>("HelpPreferBrowser");
+    ASSERT_NE(prefer, nullptr);
+    prefer->setChecked(true);
+    EXPECT_EQ(GetStartupSetting("HelpInBrowser", ""), "True");
+    prefer->setChecked(false);
+    EXPECT_EQ(GetStartupSetting("HelpInBrowser", ""), "False");
+    SharedCommands::setHelpFile(QString());
 }
 
 TEST_F(FrameTest, GeneratedStatementsGoToTheClipboardAndANewEditor)
