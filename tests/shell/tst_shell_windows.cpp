@@ -6,6 +6,7 @@
 #include "ModalHelpers.h"
 #include "Ombrix40MainMod.h"
 #include "OptionsApply.h"
+#include "PageSetupDialog.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
 #include "SharedCommands.h"
@@ -26,6 +27,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -855,12 +857,62 @@ TEST_F(WidgetUserPromptTest, ThePrinterDialogOffersThePrintersRangeAndPageSetupH
     EXPECT_EQ(maxPage, 5);
     EXPECT_TRUE(pageRange);
 
+    // A real printer gets the platform's dialog, the PDF target (no printer installed) the program's own.
     QString title;
     whenModalOpens([&](QWidget *w) {
-        if (qobject_cast<QPageSetupDialog *>(w))
+        if (printer.outputFormat() == QPrinter::NativeFormat ? qobject_cast<QPageSetupDialog *>(w) != nullptr
+                                                             : qobject_cast<PageSetupDialog *>(w) != nullptr)
             title = w->windowTitle();
         static_cast<QDialog *>(w)->reject();
     });
     EXPECT_FALSE(m_prompt.pageSetup(printer));
     EXPECT_EQ(title, "Page Setup");
+}
+
+namespace {
+QStringList g_warnings;
+void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type != QtDebugMsg)
+        g_warnings << text;
+}
+} // namespace
+
+TEST_F(WidgetUserPromptTest, PageSetupForThePdfTargetOffersPaperOrientationAndMargins)
+{
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageLayout(QPageLayout(
+        QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 12, 10, 12), QPageLayout::Millimeter));
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    bool shownAsBefore = false;
+    whenModalOpens([&](QWidget *w) {
+        auto *dlg = qobject_cast<PageSetupDialog *>(w);
+        ASSERT_NE(dlg, nullptr);
+        auto *paper = dlg->findChild<QComboBox *>("cboPaper");
+        shownAsBefore = paper->currentText() == QPageSize::name(QPageSize::A4)
+            && dlg->findChild<QRadioButton *>("optPortrait")->isChecked()
+            && dlg->findChild<QDoubleSpinBox *>("txtMarginTop")->value() == 12;
+        paper->setCurrentIndex(paper->findText(QPageSize::name(QPageSize::Letter)));
+        dlg->findChild<QRadioButton *>("optLandscape")->setChecked(true);
+        dlg->findChild<QDoubleSpinBox *>("txtMarginLeft")->setValue(25);
+        dlg->accept();
+    });
+    EXPECT_TRUE(m_prompt.pageSetup(printer));
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(shownAsBefore);
+    const QPageLayout layout = printer.pageLayout();
+    EXPECT_EQ(layout.pageSize().id(), QPageSize::Letter);
+    EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+    EXPECT_NEAR(layout.margins(QPageLayout::Millimeter).left(), 25, 0.5);
+    EXPECT_NEAR(layout.margins(QPageLayout::Millimeter).top(), 12, 0.5);
+    // Nothing about a dialog that cannot serve the target (the offscreen platform has its own notes).
+    for (const QString &w : g_warnings)
+        EXPECT_FALSE(w.contains("PageSetup", Qt::CaseInsensitive) || w.contains("non-native")) << w.toStdString();
+
+    // Cancel leaves the printer as it was.
+    whenModalOpens([&](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+    EXPECT_FALSE(m_prompt.pageSetup(printer));
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::Letter);
 }
