@@ -97,13 +97,6 @@ HelpWindow *HelpWindow::showPage(const QString &file)
         }
     }
     g_help->setSource(QUrl::fromLocalFile(file));
-    g_help->show();
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(g_help->parentWidget())) {
-        sub->show();
-        sub->raise();
-        sub->mdiArea()->setActiveSubWindow(sub);
-    } else {
-        g_help->raise();
-    }
+    frmMain::bringForward(g_help);
     return g_help;
 }

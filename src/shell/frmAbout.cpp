@@ -90,14 +90,7 @@ frmAbout *frmAbout::showShared()
             sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         }
     }
-    g_about->show();
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(g_about->parentWidget())) {
-        sub->show();
-        sub->raise();
-        sub->mdiArea()->setActiveSubWindow(sub);
-    } else {
-        g_about->raise();
-    }
+    frmMain::bringForward(g_about);
     return g_about;
 }
 

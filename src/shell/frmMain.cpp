@@ -189,6 +189,18 @@ QMdiSubWindow *frmMain::addChild(QWidget *child)
     return sub;
 }
 
+void frmMain::bringForward(QWidget *window)
+{
+    window->show();
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget())) {
+        sub->show();
+        sub->raise();
+        sub->mdiArea()->setActiveSubWindow(sub);
+    } else {
+        window->raise();
+    }
+}
+
 void frmMain::placeInsideWorkspace(QMdiSubWindow *sub) const
 {
     if (sub->isMaximized() || sub->isMinimized())

@@ -21,6 +21,9 @@ public:
     QMdiArea *mdiArea() const { return m_mdiArea; }
     // Adds a window as an MDI child and returns its frame.
     QMdiSubWindow *addChild(QWidget *child);
+    // Shows a window and brings it forward: its sub-window active when it is a
+    // child of the frame, the window raised otherwise.
+    static void bringForward(QWidget *window);
     // 0 cascade, 1 tile horizontally (stacked), 2 tile vertically (side by side), 3 arrange minimised windows.
     void Arrange(int code);
     void ArrangeIcons_Click() { Arrange(3); }
