@@ -1,6 +1,7 @@
 #include "CodeEditor.h"
 #include "DataWindow.h"
 #include "DatabaseConnection.h"
+#include "ErrDisplay.h"
 #include "FlexGrid.h"
 #include "ModalHelpers.h"
 #include "OdbcExec.h"
@@ -9,6 +10,7 @@
 #include "RunnerWindows.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
+#include "SharedCommands.h"
 #include "SqliteOdbcTest.h"
 #include "Startup.h"
 #include "frmDocument.h"
@@ -181,6 +183,22 @@ TEST_F(WorkbenchTest, ScreenshotsOfTheMainWindows)
     logon.show();
     QTest::qWait(20);
     EXPECT_TRUE(logon.grab().save(dir + "/logon.png"));
+
+    // The print preview of the editor, and the help window.
+    doc->toolbarButton("Print")->trigger();
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    EXPECT_TRUE(frame->grab().save(dir + "/print-preview.png"));
+    for (QMdiSubWindow *s : frame->mdiArea()->subWindowList())
+        if (s->widget()->windowTitle() == "Print Preview")
+            s->close();
+    SharedCommands::setHelpFile(QCoreApplication::applicationDirPath() + "/help/index.html");
+    ErrDisplay::unload();
+    frame->findChild<QAction *>("mnuHelpContents")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ErrDisplay::exists());
+    QTest::qWait(50);
+    EXPECT_TRUE(frame->grab().save(dir + "/help.png"));
 
     // About, over a maximised child: it keeps its own size.
     children<DataWindow>().first()->parentWidget()->showMaximized();

@@ -389,6 +389,10 @@ TEST_F(ConnectHostTest, AutocommitClearedHoldsWorkUntilCommitOnTheHost)
         EXPECT_EQ(rowsAfter(main(), table, CommandId::CommitWork), 1) << c.level;
         EXPECT_EQ(rowsAfter(main(), table, CommandId::RollbackWork), c.afterRollback) << c.level;
         EXPECT_FALSE(ErrDisplay::exists()) << c.level;
+        // A failing statement inside the unit of work leaves the connection usable.
+        EXPECT_ANY_THROW(main()->Execute("select * from NO_SUCH_TABLE_ANYWHERE"));
+        EXPECT_EQ(main()->Execute("select count(*) from " + table)->Fields().Item(0).Value().toInt(), c.afterRollback)
+            << c.level;
         main()->Execute("drop table " + table);
         Commands::run(CommandId::CommitWork);
     }
