@@ -191,6 +191,10 @@ void frmODBCLogon::okClicked()
     session.setLogon(logon);
     if (m_autoCommit->isChecked())
         SaveStartupSetting(QStringLiteral("IsolationLevel"), QStringLiteral("AC"));
+    else if (GetStartupSetting(QStringLiteral("IsolationLevel"), QStringLiteral("AC")) == QLatin1String("AC"))
+        // Cleared, autocommit gives way to commitment control: cursor stability
+        // unless the options chose another level.
+        SaveStartupSetting(QStringLiteral("IsolationLevel"), QStringLiteral("CS"));
     bool numeric = false;
     const double limit = m_queryTimeLimit->text().trimmed().toDouble(&numeric);
     SessionOptions options = session.options();

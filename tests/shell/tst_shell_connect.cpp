@@ -306,6 +306,30 @@ TEST_F(ConnectSqliteTest, LogonDialogListsSourcesAndConnectsWithStoredDefaults)
     EXPECT_EQ(session->options().QueryTimeLimitSecs, 120);
 }
 
+TEST_F(ConnectSqliteTest, AutocommitClearedAtLogonHoldsWorkUntilCommit)
+{
+    SaveStartupSetting("AS400Default", dsn());
+    SaveStartupSetting("IsolationLevel", "AC");
+    registerConnectionCommands(&registrations);
+    ErrDisplay::unload();
+    frmODBCLogon logon;
+    logon.findChild<QCheckBox *>("cbAutoCommit")->setChecked(false);
+    QTest::mouseClick(logon.findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+    ASSERT_TRUE(logon.LoginSuccess);
+    EXPECT_EQ(GetStartupSetting("IsolationLevel", ""), "CS");
+    EXPECT_FALSE(main()->AutoCommit());
+    main()->Execute("create table if not exists held (n integer)");
+    EXPECT_EQ(rowsAfter(main(), "held", CommandId::RollbackWork), 0);
+    EXPECT_EQ(rowsAfter(main(), "held", CommandId::CommitWork), 1);
+    EXPECT_FALSE(ErrDisplay::exists());
+    // A level the options chose stays when the box stays cleared.
+    SaveStartupSetting("IsolationLevel", "RR");
+    frmODBCLogon again;
+    EXPECT_FALSE(again.findChild<QCheckBox *>("cbAutoCommit")->isChecked());
+    QTest::mouseClick(again.findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+    EXPECT_EQ(GetStartupSetting("IsolationLevel", ""), "RR");
+}
+
 TEST_F(ConnectSqliteTest, BeforeTheFirstLogonTheLauncherNamesTheSource)
 {
     qputenv("OMBRIX_LOGON_DSN", dsn().toUtf8());

@@ -189,6 +189,14 @@ TEST(OptionsTest, DialogShowsStoredValuesAndTheResultFollowsTheControls)
     QTest::mouseClick(dlg.findChild<QPushButton *>("Command1"), Qt::LeftButton);
     EXPECT_EQ(seen.isolationLevel, "AC");
     EXPECT_EQ(dlg.result().isolationLevel, "AC");
+
+    // Autocommit cleared with *None chosen: commitment control at cursor stability.
+    dlg.findChild<QCheckBox *>("cbAutoCommit")->setChecked(false);
+    dlg.findChild<QRadioButton *>("rbIsolationLevel_0")->setChecked(true);
+    EXPECT_EQ(dlg.result().isolationLevel, "CS");
+    QTest::mouseClick(dlg.findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(seen.isolationLevel, "CS");
+    EXPECT_TRUE(dlg.findChild<QRadioButton *>("rbIsolationLevel_1")->isChecked());
 }
 
 TEST(OptionsTest, ApplyingStoresAndAppliesEveryValue)
