@@ -77,14 +77,28 @@ void ResultCursor::fail(const std::exception &e)
         m_failure = QString::fromLocal8Bit(e.what());
 }
 
+bool ResultCursor::checkRowsLost()
+{
+    if (m_failed || m_atEnd || m_reading || !m_rs->rowsLost())
+        return m_failed;
+    try {
+        throw OmbError(AdoErrorCode::adErrObjectClosed, QStringLiteral("ResultCursor"),
+            QStringLiteral("The connection was closed before the last row of the result was read."));
+    } catch (const std::exception &e) {
+        fail(e);
+    }
+    return true;
+}
+
 void ResultCursor::checkEnd()
 {
     // A server cursor whose connection was closed under it stops giving rows as
     // if it had reached its end; its remaining rows are lost, not absent.
     if (!m_atEnd || m_total >= 0)
         return;
+    // Closed and opened again (a recycle), the connection looks open: the cursor knows.
     const std::shared_ptr<AdoConnection> connection = m_rs->ActiveConnection();
-    if (!connection || connection->State() != adStateClosed)
+    if (!m_rs->rowsLost() && (!connection || connection->State() != adStateClosed))
         return;
     m_atEnd = false;
     try {

@@ -219,6 +219,7 @@ void SQLPrs1::ScanStatement()
     m_current->BodyStartLine = m_lineNo;
     m_current->StartOffset = m_offset;
     m_stmtText.clear();
+    m_nesting.reset();
     SkipLeadingBlanks();
 
     for (;;) {
@@ -240,11 +241,13 @@ void SQLPrs1::ScanStatement()
         qsizetype at = 0;
         const Delimiter d = FirstDelimiter(&at);
         if (d == Delimiter::None) {
+            m_nesting.feed(rest());
             AppendPiece(rest());
             SkipRestOfLine();
             NextLine();
             continue;
         }
+        m_nesting.feed(QStringView(m_text).mid(m_restBegin, at - m_restBegin));
         AppendPiece(QStringView(m_text).mid(m_restBegin, at - m_restBegin));
         Advance(at - m_restBegin);
         switch (d) {
@@ -266,6 +269,13 @@ void SQLPrs1::ScanStatement()
             ScanString(QLatin1Char('"'));
             continue;
         case Delimiter::Semicolon:
+            if (m_nesting.semicolonInsideBody()) {
+                // It ends a statement of the body: it stays in the text, joined to what it ends.
+                m_stmtText += QLatin1Char(';');
+                Advance(1);
+                continue;
+            }
+            break;
         case Delimiter::None:
             break;
         }

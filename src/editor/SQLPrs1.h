@@ -1,4 +1,5 @@
 #pragma once
+#include "CompoundNesting.h"
 #include "LexErr.h"
 #include "Lexeme.h"
 
@@ -6,9 +7,10 @@
 #include <QString>
 
 // The script splitter: cuts an SQL script into statements ended by ";" and says
-// where each lies and what is amiss. It knows only five delimiters (the two
-// quotes, "--", "/*" and ";"), so a ";" inside a literal or a comment ends
-// nothing, and "--" or "/*" inside a literal opens no comment.
+// where each lies and what is amiss. It knows five delimiters (the two quotes,
+// "--", "/*" and ";"), so a ";" inside a literal or a comment ends nothing, and
+// "--" or "/*" inside a literal opens no comment; and a ";" inside the body of a
+// compound statement (CompoundNesting) ends nothing either: it stays in the text.
 //
 // Lines are divided at CR LF only and count from 1; columns count from 1 and
 // offsets from 0, a line break counting as two characters. Text taken from a
@@ -86,4 +88,5 @@ private:
     qint32 m_pending = 0;
     QString m_stmtText;
     LexemePtr m_current;
+    CompoundNesting m_nesting;
 };

@@ -486,6 +486,7 @@ void frmDocument::ExecuteAllFromPos()
             m_statementFailed = false;
             m_batchRunning = false;
             endBatchPainting();
+            m_history.showLastRow();
             return;
         }
         if (m_batchPaused) {
@@ -684,6 +685,16 @@ void frmDocument::xx_StatementError(
     m_history.showLastRow();
     m_rtfTexT->setFocus();
     QApplication::beep();
+}
+
+void frmDocument::noteResultError(const QString &operation, const QString &description)
+{
+    const int row = m_history.addRow(QStringLiteral("Error"), description);
+    m_history.colourRow(row, frmDocumentHistory::Red, frmDocumentHistory::White);
+    m_fgHist->setRowData(row, QVariantMap { { QStringLiteral("Operation"), operation } });
+    m_history.fitColumns();
+    m_history.fitRowHeights();
+    m_history.showLastRow();
 }
 
 void frmDocument::xx_RunCanceled()

@@ -1,5 +1,6 @@
 #pragma once
 #include "CodeRange.h"
+#include "IRunHistory.h"
 #include "ISqlEditor.h"
 #include "SQLPrs1.h"
 #include "SharedMenus.h"
@@ -35,10 +36,12 @@ class FlexGrid;
 // status bar and logs in its history grid. The window holds one runner at a
 // time (xx): every run replaces it, and a replaced runner's remaining events no
 // longer reach the window.
-class frmDocument : public QWidget, public ChildMenus, public ISqlEditor
+class frmDocument : public QWidget, public ChildMenus, public ISqlEditor, public IRunHistory
 {
     Q_OBJECT
 public:
+    // IRunHistory: a red row in the history pane, shown.
+    void noteResultError(const QString &operation, const QString &description) override;
     explicit frmDocument(QWidget *parent = nullptr);
     ~frmDocument() override;
 

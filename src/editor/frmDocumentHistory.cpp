@@ -4,6 +4,7 @@
 #include <ombRuntime/Twips.h>
 #include <ombRuntime/WinColor.h>
 
+#include <QPointer>
 #include <QStyle>
 #include <QTime>
 
@@ -91,7 +92,19 @@ void frmDocumentHistory::showLastRow()
     // With drawing off the view does not know the new rows yet.
     if (!m_grid->redraw())
         return;
+    fitColumns();
+    fitRowHeights();
+    // Row heights the grid would lay out later change where the last row lies:
+    // lay them out first, and scroll again once the view has settled.
+    m_grid->refresh();
     m_grid->showCell(m_grid->rows() - 1, 0);
+    QMetaObject::invokeMethod(
+        m_grid,
+        [grid = QPointer<FlexGrid>(m_grid)] {
+            if (grid && grid->redraw())
+                grid->showCell(grid->rows() - 1, 0);
+        },
+        Qt::QueuedConnection);
 }
 
 int frmDocumentHistory::rowCount() const

@@ -5,6 +5,7 @@
 #include "Ombrix40MainMod.h"
 #include "PrintDoc.h"
 #include "PrintPageView.h"
+#include "ToolbarIcons.h"
 #include "frmMain.h"
 #include <ombRuntime/UserPrompt.h>
 
@@ -13,6 +14,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrinter>
@@ -55,7 +57,6 @@ PrintPreview::PrintPreview(QWidget *parent)
     m_find->setObjectName(QStringLiteral("txtFind"));
     m_zoom->setObjectName(QStringLiteral("ZOOM"));
 
-    const QStyle *st = style();
     auto command = [this](const char *key, const QIcon &icon, const QString &text, const QString &tip) {
         QAction *a = new QAction(icon, text, this);
         a->setObjectName(QLatin1String(key));
@@ -63,21 +64,20 @@ PrintPreview::PrintPreview(QWidget *parent)
         return a;
     };
     QAction *first
-        = command("DOCBEG", st->standardIcon(QStyle::SP_MediaSkipBackward), tr("First"), QStringLiteral("First Page"));
-    QAction *previous = command(
-        "DOCPREV", st->standardIcon(QStyle::SP_MediaSeekBackward), tr("Back"), QStringLiteral("Back one page"));
+        = command("DOCBEG", ToolbarIcons::icon(QStringLiteral("First")), tr("First"), QStringLiteral("First Page"));
+    QAction *previous
+        = command("DOCPREV", ToolbarIcons::icon(QStringLiteral("Back")), tr("Back"), QStringLiteral("Back one page"));
     QAction *next = command(
-        "DOCNEXT", st->standardIcon(QStyle::SP_MediaSeekForward), tr("Next"), QStringLiteral("Advance one page"));
+        "DOCNEXT", ToolbarIcons::icon(QStringLiteral("Next")), tr("Next"), QStringLiteral("Advance one page"));
     QAction *last
-        = command("DOCLAST", st->standardIcon(QStyle::SP_MediaSkipForward), tr("Last"), QStringLiteral("Last Page"));
-    QAction *find = command("FIND", QIcon::fromTheme(QStringLiteral("edit-find")), tr("Find"),
+        = command("DOCLAST", ToolbarIcons::icon(QStringLiteral("Last")), tr("Last"), QStringLiteral("Last Page"));
+    QAction *find = command("FIND", ToolbarIcons::icon(QStringLiteral("Find")), tr("Find"),
         QStringLiteral("Find a string in this document"));
-    QAction *zoom = command(
-        "ZOOM", QIcon::fromTheme(QStringLiteral("zoom-original")), tr("Zoom"), QStringLiteral("Zoom Settings"));
-    QAction *print = command("PRINT", QIcon::fromTheme(QStringLiteral("document-print")), tr("Print"),
-        QStringLiteral("Print this document"));
-    QAction *pdf = command(
-        "PDF", QIcon::fromTheme(QStringLiteral("application-pdf")), tr("PDF"), QStringLiteral("Print to PDF"));
+    QAction *zoom
+        = command("ZOOM", ToolbarIcons::icon(QStringLiteral("Zoom")), tr("Zoom"), QStringLiteral("Zoom Settings"));
+    QAction *print = command(
+        "PRINT", ToolbarIcons::icon(QStringLiteral("Print")), tr("Print"), QStringLiteral("Print this document"));
+    QAction *pdf = command("PDF", ToolbarIcons::icon(QStringLiteral("PDF")), tr("PDF"), QStringLiteral("Print to PDF"));
 
     struct ZoomItem
     {
@@ -151,6 +151,18 @@ PrintPreview::PrintPreview(QWidget *parent)
 
     m_doc->setZoom(100);
     resize(800, 600);
+
+    auto *file = new QMenu(tr("&File"), this);
+    file->setObjectName(QStringLiteral("mnuFile"));
+    QAction *close = SharedMenus::addItem(file, "mnuFileClose", tr("&Close"));
+    connect(close, &QAction::triggered, this, [this] {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->close();
+        else
+            this->close();
+    });
+    m_menus = { file, SharedMenus::buildWindowMenu(this, SharedMenus::WindowKind::ResultWindow),
+        SharedMenus::buildHelpMenu(this, SharedMenus::WindowKind::ResultWindow) };
 }
 
 PrintPreview::~PrintPreview() = default;
@@ -158,8 +170,21 @@ PrintPreview::~PrintPreview() = default;
 void PrintPreview::showPreview()
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    const QString caption = QStringLiteral("Print Preview");
+    if (windowTitle() != caption) {
+        m_documentName = windowTitle();
+        setWindowTitle(caption);
+    }
     if (Ombrix40MainMod::MainFrame) {
+        // The fresh view (100 %) shows a corner of the page: open on the whole width.
+        if (m_doc->zoomMode() == PrintDoc::ZoomPercentage && m_doc->zoom() == 100)
+            m_doc->setZoomMode(PrintDoc::ZoomPageWidth);
         QMdiSubWindow *sub = Ombrix40MainMod::MainFrame->addChild(this);
+        const QSize area = Ombrix40MainMod::MainFrame->mdiArea()->viewport()->size();
+        if (!area.isEmpty()) {
+            sub->resize(area.width() * 9 / 10, area.height() * 9 / 10);
+            sub->move((area.width() - sub->width()) / 2, (area.height() - sub->height()) / 2);
+        }
         sub->show();
     }
     show();
@@ -245,7 +270,7 @@ void PrintPreview::PrintDocument()
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(windowTitle());
+    printer.setDocName(documentName());
     printer.setFromTo(1, m_doc->pageCount());
     if (!UserPrompt::current().printer(printer))
         return;
@@ -270,6 +295,6 @@ void PrintPreview::SaveAsPdf()
     dialog.ShowSave();
     if (dialog.FileName.isEmpty())
         return;
-    if (!m_doc->saveAsPdf(dialog.FileName, windowTitle()))
+    if (!m_doc->saveAsPdf(dialog.FileName, documentName()))
         ErrDisplay::ErrDisp(QStringLiteral("Print to PDF"), m_doc->errorString(), QString(), QString());
 }

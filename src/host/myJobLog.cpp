@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QLocale>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -161,6 +162,15 @@ void myJobLog::addMessageRow()
         cells << cellText(f.Item(QString::fromLatin1(c.field)).Value());
     const int row = m_grid->addItem(cells.join(QLatin1Char('\t')));
     m_grid->setRowHeight(row >= 0 ? row : m_grid->rows() - 1, RowHeightMin);
+    // The short columns (number, message id, time) grow to their widest text;
+    // the description keeps its width and the rest shows in the help.
+    const QFontMetrics fm(m_grid->font());
+    const int margin = 2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1) + 8;
+    for (int c : { 0, 1, 4 }) {
+        const int twips = int(omb::pixelsToTwips(fm.horizontalAdvance(cells.at(c)) + margin) + 0.5);
+        if (twips > m_grid->colWidth(c))
+            m_grid->setColWidth(c, twips);
+    }
 }
 
 void myJobLog::enterCell()
@@ -199,7 +209,15 @@ void myJobLog::showHelp(int row)
     if (!ok)
         return;
     const HostJob &job = Session::instance().job();
-    m_help->setPlainText(log->RJobLogHelpMsg(job.HostJobUser, job.HostJobName, job.HostJobNumber, key).toString());
+    const QVariant help = log->RJobLogHelpMsg(job.HostJobUser, job.HostJobName, job.HostJobNumber, key);
+    // No value: the host could not be asked, and the job log has said why.
+    if (!help.isValid()) {
+        m_help->clear();
+        return;
+    }
+    const QString text = help.toString();
+    m_help->setPlainText(
+        text.trimmed().isEmpty() ? QStringLiteral("No help text is available for this message.") : text);
 }
 
 void myJobLog::onDoubleClick()

@@ -293,34 +293,39 @@ QString BufToStr(const std::vector<unsigned char> &buffer, qsizetype offset, qsi
 
 namespace {
 
-// A byte that is a whole character and not white space to QString::trimmed:
-// text that starts and ends with one needs no trimming.
+// A byte that is a whole character and not white space: text that ends with
+// one needs no trimming.
 inline bool visibleAscii(unsigned char c)
 {
     return c < 0x80 && c != ' ' && (c < '\t' || c > '\r');
 }
 
-QString trimmedUtf8(const char *bytes, qsizetype n)
+QString rightTrimmedUtf8(const char *bytes, qsizetype n)
 {
-    if (visibleAscii(static_cast<unsigned char>(bytes[0])) && visibleAscii(static_cast<unsigned char>(bytes[n - 1])))
+    if (visibleAscii(static_cast<unsigned char>(bytes[n - 1])))
         return QString::fromUtf8(bytes, n);
-    return QString::fromUtf8(bytes, n).trimmed();
+    QString text = QString::fromUtf8(bytes, n);
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    text.truncate(end);
+    return text;
 }
 
 } // namespace
 
-QString BufToTrimmedStr(const std::vector<unsigned char> &buffer, qsizetype offset, qsizetype n)
+QString BufToRightTrimmedStr(const std::vector<unsigned char> &buffer, qsizetype offset, qsizetype n)
 {
     if (n < 1)
         return QString();
     char local[512];
     if (n <= qsizetype(sizeof local)) {
         odbcmem::move(buffer.data() + offset, local, n);
-        return trimmedUtf8(local, n);
+        return rightTrimmedUtf8(local, n);
     }
     QByteArray bytes(n, Qt::Uninitialized);
     odbcmem::move(buffer.data() + offset, bytes.data(), n);
-    return trimmedUtf8(bytes.constData(), n);
+    return rightTrimmedUtf8(bytes.constData(), n);
 }
 
 QByteArray BufToBytes(const std::vector<unsigned char> &buffer, qsizetype offset, qsizetype n)

@@ -5,6 +5,7 @@
 #include "OdbcMemory.h"
 #include "OdbcParmKind.h"
 #include "OdbcTrap.h"
+#include <ombODBC400/OdbcTimestamp.h>
 #include <ombODBC400/VbErrorValue.h>
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcmodules.h>
@@ -98,9 +99,8 @@ QVariant odbcstmt::readColValue(int c, int r) const
             n = odbcmem::locate(0, p, width - 1);
         else if (ind > 0)
             n = qsizetype(qMin<SQLLEN>(ind, width - 1));
-        // Decimals keep their exact text; trimmed already, it is the value
-        // OdbcLayout::decimalValue gives.
-        return BufToTrimmedStr(m_colBuf, at, n);
+        // Decimals keep their exact text, the value OdbcLayout::decimalValue gives.
+        return BufToRightTrimmedStr(m_colBuf, at, n);
     }
     case SQL_C_LONG:
         return QVariant(int(odbcmem::getD(p)));
@@ -118,8 +118,10 @@ QVariant odbcstmt::readColValue(int c, int r) const
         return OdbcLayout::timeValue(odbcmem::getW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4));
     case SQL_C_TIMESTAMP: {
         const std::uint32_t fraction = std::uint32_t(odbcmem::getD(p + 12));
-        return OdbcLayout::dateFromParts(odbcmem::getSW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4),
-            odbcmem::getW(p + 6), odbcmem::getW(p + 8), odbcmem::getW(p + 10), int(fraction / 1000000u));
+        return OdbcTimestamp::make(
+            OdbcLayout::dateFromParts(odbcmem::getSW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4),
+                odbcmem::getW(p + 6), odbcmem::getW(p + 8), odbcmem::getW(p + 10), 0),
+            fraction);
     }
     case SQL_C_BINARY:
         return BufToBytes(m_colBuf, at, ind > 0 ? qsizetype(qMin<SQLLEN>(ind, width)) : 0);
@@ -231,14 +233,16 @@ QVariant odbcstmt::readParmValue(int c) const
         const qsizetype n = ind > 0 ? qsizetype(qMin<SQLLEN>(ind, m_parmMaxLen[size_t(c)])) : 0;
         if (m_parmCType[size_t(c)] == SQL_C_BINARY)
             return BufToBytes(m_parmBuf, at, n);
-        return BufToTrimmedStr(m_parmBuf, at, n);
+        return BufToRightTrimmedStr(m_parmBuf, at, n);
     }
     case pkDate:
         return OdbcLayout::dateValue(odbcmem::getSW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4));
     case pkTimestamp: {
         const std::uint32_t fraction = std::uint32_t(odbcmem::getD(p + 12));
-        return OdbcLayout::dateFromParts(odbcmem::getSW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4),
-            odbcmem::getW(p + 6), odbcmem::getW(p + 8), odbcmem::getW(p + 10), int(fraction / 1000000u));
+        return OdbcTimestamp::make(
+            OdbcLayout::dateFromParts(odbcmem::getSW(p), odbcmem::getW(p + 2), odbcmem::getW(p + 4),
+                odbcmem::getW(p + 6), odbcmem::getW(p + 8), odbcmem::getW(p + 10), 0),
+            fraction);
     }
     default:
         return VbErrorValue::make(2);

@@ -1,4 +1,5 @@
 #include "DataWindow.h"
+#include "IRunHistory.h"
 
 #include "DataWindowClipboard.h"
 #include "DataWindowFileCommands.h"
@@ -64,6 +65,8 @@ DataWindow::DataWindow(QWidget *parent)
     connect(m_grid, &omb::FlexGrid::afterMoveColumn, this,
         [this](int col, int position) { m_report->columnMoved(col, position); });
     connect(m_grid, &omb::FlexGrid::mouseDown, this, [this](int button, int, int, int) { DG_MouseDown(button); });
+    connect(&Session::instance(), &Session::connectionChanged, this, &DataWindow::checkCursorAlive);
+    connect(&Session::instance(), &Session::serverChanged, this, &DataWindow::checkCursorAlive);
 
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("SQL Statement Data Window"));
@@ -122,6 +125,19 @@ void DataWindow::setYieldHook(std::function<void()> hook)
 void DataWindow::setMyStmtRunner(const std::shared_ptr<SQLStmtRunner> &runner)
 {
     m_runner = runner;
+    if (runner && runner->Caller)
+        m_caller = runner->Caller;
+}
+
+void DataWindow::checkCursorAlive()
+{
+    const std::shared_ptr<ResultCursor> &cursor = m_reader->cursor();
+    if (!cursor || cursor->failed() || !cursor->checkRowsLost())
+        return;
+    UpdateStatusBar();
+    if (auto *history = dynamic_cast<IRunHistory *>(m_caller.data()))
+        history->noteResultError(QStringLiteral("Fetch"),
+            QStringLiteral("%1 (%2 rows read): %3").arg(windowTitle()).arg(cursor->rowsRead()).arg(cursor->failure()));
 }
 
 void DataWindow::releaseRunner()
@@ -294,7 +310,10 @@ void DataWindow::UpdateStatusBar()
     if (m_reportMode || !m_runner || !cursor)
         records = QString::number(m_grid->rows() - 1);
     else
-        records = QString::number(cursor->rowsRead()) + (cursor->moreRows() ? QStringLiteral("...") : QString());
+        records = QString::number(cursor->rowsRead())
+            + (cursor->moreRows()      ? QStringLiteral("...")
+                    : cursor->failed() ? QStringLiteral(" (incomplete)")
+                                       : QString());
     m_statusBar->showState(m_grid->row(), m_grid->col(), records);
 }
 

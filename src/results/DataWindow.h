@@ -6,6 +6,7 @@
 #include <ombRuntime/ResultCursor.h>
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -125,6 +126,9 @@ private:
 
     void DG_RowColChange();
     void DG_MouseDown(int button);
+    // After the connection changed (closed, recycled): a cursor whose remaining
+    // rows were lost says so in the status and in the history of its run.
+    void checkCursorAlive();
     // The grid with the report's columns and drawing off, before rows are read.
     void layOutGrid();
     // Shows the filled grid: drawing on, the window visible, the first cell current.
@@ -146,6 +150,8 @@ private:
     std::unique_ptr<DataWindowInfoCommands> m_infoCommands;
 
     std::shared_ptr<SQLStmtRunner> m_runner;
+    // The window that started the run, for its history.
+    QPointer<QObject> m_caller;
     AdoCommandPtr m_command;
     bool m_reportMode = false;
     bool m_closePending = false;

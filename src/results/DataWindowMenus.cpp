@@ -2,6 +2,8 @@
 // unless a command family connects it: each family finds its items by name.
 #include "DataWindow.h"
 
+#include "ToolbarIcons.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
@@ -131,7 +133,7 @@ void DataWindow::buildToolBar()
             m_toolBar->addSeparator();
             continue;
         }
-        QAction *a = m_toolBar->addAction(QString::fromLatin1(b.key));
+        QAction *a = m_toolBar->addAction(ToolbarIcons::icon(QString::fromLatin1(b.key)), QString::fromLatin1(b.key));
         a->setObjectName(QString::fromLatin1(b.key));
         a->setToolTip(QString::fromLatin1(b.tip));
         a->setEnabled(false);

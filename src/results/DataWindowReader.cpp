@@ -134,6 +134,16 @@ bool DataWindowReader::readAtLastRow()
         return false;
     grid.select(row, col);
     grid.refresh();
+    // Reached by the view's own cursor move, the batch reset the view in the
+    // middle of that move: the view ends it without a current cell, and the
+    // grid can show its cursor again only once the move is over.
+    QMetaObject::invokeMethod(
+        &grid,
+        [g = QPointer<omb::FlexGrid>(&grid)] {
+            if (g)
+                g->refresh();
+        },
+        Qt::QueuedConnection);
     m_ignoreRowColChange = false;
     m_readingBatch = false;
     return true;

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 frmFetchRemaining::frmFetchRemaining(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
 {
@@ -31,13 +33,16 @@ frmFetchRemaining::frmFetchRemaining(QWidget *parent)
     layout->addWidget(m_command1, 0, 4);
     m_label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_label2->setMinimumWidth(omb::twipsToPixels(900));
-    m_label4->setMinimumWidth(omb::twipsToPixels(900));
+    // Room for the widest values: nine-digit counts and rates of millions of rows a second.
+    m_label2->setMinimumWidth(std::max(
+        omb::twipsToPixels(900), m_label2->fontMetrics().horizontalAdvance(QStringLiteral("999,999,999")) + 4));
+    m_label4->setMinimumWidth(std::max(
+        omb::twipsToPixels(900), m_label4->fontMetrics().horizontalAdvance(QStringLiteral("99,999,999.9999")) + 4));
 
     connect(m_command1, &QPushButton::clicked, this, [this] { m_cancelled = true; });
 
     setWindowTitle(QStringLiteral("Fetching Remaining Records"));
-    resize(omb::twipsToPixels(3645), omb::twipsToPixels(600));
+    resize(std::max(omb::twipsToPixels(3645), sizeHint().width()), omb::twipsToPixels(600));
     setModal(false);
 }
 

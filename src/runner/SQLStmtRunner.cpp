@@ -19,6 +19,8 @@
 #include <ombRuntime/VbFormat.h>
 #include <ombRuntime/Windows.h>
 
+#include <chrono>
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
@@ -40,14 +42,14 @@ void pumpEvents()
     QCoreApplication::processEvents();
 }
 
-QString spanText(float end, float start, const char *format)
+QString spanText(double end, double start, const char *format)
 {
-    return omb::vbFormat(QVariant(double(float(end - start))), QString::fromLatin1(format));
+    return omb::vbFormat(QVariant(end - start), QString::fromLatin1(format));
 }
 
-QString rateText(double count, float span, const char *format)
+QString rateText(double count, double span, const char *format)
 {
-    if (!(span > 0.0f) || !(count > 0.0))
+    if (!(span > 0.0) || !(count > 0.0))
         return QStringLiteral("N/A");
     return omb::vbFormat(QVariant(count / double(span)), QString::fromLatin1(format));
 }
@@ -74,9 +76,10 @@ std::shared_ptr<SQLStmtRunner> SQLStmtRunner::keepAlive()
     return weak_from_this().lock();
 }
 
-float SQLStmtRunner::clockReading()
+double SQLStmtRunner::clockReading()
 {
-    return float(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f;
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 // --- classification
@@ -207,13 +210,14 @@ QString SQLStmtRunner::TimeFetch() const
 QString SQLStmtRunner::TimeLastRender() const
 {
     const qint64 ns = m_cursor ? m_cursor->timings().lastBatch : 0;
-    return spanText(float(double(ns) / 1e9), 0.0f, "##,##0.000");
+    return spanText(double(ns) / 1e9, 0.0, "##,##0.000");
 }
 
 QString SQLStmtRunner::TimeTotal() const
 {
-    const float total = (mvarExecEnd - mvarExecStart) + (mvarPrepEnd - mvarPrepStart) + (mvarFetchEnd - mvarFetchStart);
-    return omb::vbFormat(QVariant(double(total)), QStringLiteral("##,##0.000"));
+    const double total
+        = (mvarExecEnd - mvarExecStart) + (mvarPrepEnd - mvarPrepStart) + (mvarFetchEnd - mvarFetchStart);
+    return omb::vbFormat(QVariant(total), QStringLiteral("##,##0.000"));
 }
 
 QString SQLStmtRunner::RPS() const
@@ -534,7 +538,7 @@ void SQLStmtRunner::executeProcedureCall()
     m_procStatusObject = status ? status->qobject() : nullptr;
     if (status) {
         status->Show();
-        status->setExecuteSeconds(clockReading() - mvarExecStart);
+        status->setExecuteSeconds(float(clockReading() - mvarExecStart));
     }
 }
 

@@ -117,8 +117,9 @@ public:
     void Run3dBrowse(const QString &SQLStatement, const AdoConnectionPtr &Conn);
     void MakeAspPage(const QString &SQLStatement, const AdoConnectionPtr &Conn);
 
-    // Seconds since midnight, the clock all timings are read from.
-    static float clockReading();
+    // Seconds on a monotonic clock (not the time of day, which jumps at midnight
+    // and with clock changes), the clock all timings are read from.
+    static double clockReading();
 
 public slots:
     // The parameter dialog's events.
@@ -183,14 +184,14 @@ private:
     bool mvarPendingBrowse = false;
     bool mvarPendingAspPage = false;
     QString mvarDupFieldName;
-    float mvarPrepStart = 0;
-    float mvarPrepEnd = 0;
-    float mvarExecStart = 0;
-    float mvarExecEnd = 0;
-    float mvarFetchStart = 0;
-    float mvarFetchEnd = 0;
-    float mvarRenderStart = 0;
-    float mvarRenderEnd = 0;
+    double mvarPrepStart = 0;
+    double mvarPrepEnd = 0;
+    double mvarExecStart = 0;
+    double mvarExecEnd = 0;
+    double mvarFetchStart = 0;
+    double mvarFetchEnd = 0;
+    double mvarRenderStart = 0;
+    double mvarRenderEnd = 0;
 
     std::shared_ptr<ResultCursor> m_cursor;
     IDataWindow *m_dw = nullptr;

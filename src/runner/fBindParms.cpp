@@ -23,6 +23,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace Ombrix40MainMod;
 
 namespace {
@@ -34,11 +37,10 @@ int px(double twips)
 
 const int kLineTops[fBindParms::Lines] = { 852, 1176, 1488, 1800, 2112, 2436, 2748 };
 
-QLineEdit *lineBox(QWidget *parent, const QString &name, int index, int left, int top, int width, bool locked)
+QLineEdit *lineBox(QWidget *parent, const QString &name, int index, bool locked)
 {
     auto *box = new QLineEdit(parent);
     box->setObjectName(QStringLiteral("%1_%2").arg(name).arg(index));
-    box->setGeometry(px(left), px(top), px(width), px(300));
     box->setReadOnly(locked);
     // Tab walks the value boxes only, wrapping from the last line to the first.
     box->setFocusPolicy(locked ? Qt::ClickFocus : Qt::StrongFocus);
@@ -52,61 +54,91 @@ fBindParms::fBindParms(QWidget *parent)
 {
     setObjectName(QStringLiteral("fBindParms"));
     setWindowTitle(tr("Parameters Wizard"));
-    setFixedSize(px(9225), px(3525));
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
     m_label7 = new QLabel(this);
     m_label7->setObjectName(QStringLiteral("Label7"));
     m_label7->setWordWrap(true);
-    m_label7->setGeometry(px(240), 0, px(8820), px(585));
     m_label7->setText(QStringLiteral(
         "The statement that you have submited for execution requires parameters.  Please input the values that you "
         "wish to bind to the statement in the appropriate Data to Bind field(s).  Execution of the statement will not "
         "continue until all parameters are bound with appropriate values.   To specify a null values, use the keyword "
         "#NULL#."));
+    // The instruction takes as many lines as the font needs; everything below moves down by the extra.
+    const int textHeight = std::max(px(585), m_label7->heightForWidth(px(8820)));
+    m_label7->setGeometry(px(240), 0, px(8820), textHeight);
+    const int down = textHeight - px(585);
 
+    // Columns at the design's places and widths, widened where a heading needs
+    // more room; the value column gives up what the others take.
     const struct
     {
-        const char *name;
+        const char *label;
         const char *text;
+        const char *box;
         int left;
-        int top;
-    } heads[] = { { "Label1", "Parm #", 24, 648 }, { "Label2", "Data Type", 552, 648 },
-        { "Label3", "Nulls?", 2040, 648 }, { "Label4", "Length", 2496, 648 }, { "Label5", "Scale", 3480, 648 },
-        { "Label6", "Data to Bind", 4500, 660 } };
-    for (const auto &h : heads) {
-        auto *l = new QLabel(QString::fromLatin1(h.text), this);
-        l->setObjectName(QString::fromLatin1(h.name));
-        l->move(px(h.left), px(h.top));
+        int width;
+        bool locked;
+    } columns[] = { { "Label1", "Parm #", "Parm", 36, 450, true },
+        { "Label2", "Data Type", "DataType", 540, 1470, true }, { "Label3", "Nulls?", "Nullable", 2052, 405, true },
+        { "Label4", "Length", "Length", 2496, 960, true }, { "Label5", "Scale", "pScale", 3492, 960, true },
+        { "Label6", "Data to Bind", "BindData", 4500, 4425, false } };
+    const int columnCount = int(std::size(columns));
+    QList<QLabel *> headings;
+    int x = px(columns[0].left);
+    int extra = 0;
+    QList<int> lefts;
+    QList<int> widths;
+    for (int i = 0; i < columnCount; ++i) {
+        auto *l = new QLabel(QString::fromLatin1(columns[i].text), this);
+        l->setObjectName(QString::fromLatin1(columns[i].label));
+        headings << l;
+        int width = px(columns[i].width);
+        if (i + 1 < columnCount) {
+            const int need = l->sizeHint().width() + 4;
+            extra += std::max(0, need - width);
+            width = std::max(width, need);
+        } else {
+            width = std::max(px(2400), width - extra);
+        }
+        lefts << x;
+        widths << width;
+        if (i + 1 < columnCount)
+            x += width + px(columns[i + 1].left - columns[i].left - columns[i].width);
     }
+    const int headingTop = px(648) + down;
+    for (int i = 0; i < columnCount; ++i)
+        headings[i]->setGeometry(lefts[i], headingTop, widths[i], headings[i]->sizeHint().height());
 
+    QList<QLineEdit *> *boxes[] = { &m_parm, &m_dataType, &m_nullable, &m_length, &m_pScale, &m_bindData };
     for (int k = 0; k < Lines; ++k) {
-        const int top = kLineTops[k];
-        m_parm << lineBox(this, QStringLiteral("Parm"), k, 36, top, 450, true);
-        m_dataType << lineBox(this, QStringLiteral("DataType"), k, k == 0 ? 528 : 540, top, 1470, true);
-        m_nullable << lineBox(this, QStringLiteral("Nullable"), k, k == 0 ? 2040 : 2052, top, 405, true);
-        m_length << lineBox(this, QStringLiteral("Length"), k, 2496, top, 960, true);
-        m_pScale << lineBox(this, QStringLiteral("pScale"), k, 3492, top, 960, true);
-        m_bindData << lineBox(this, QStringLiteral("BindData"), k, 4500, top, 4425, false);
+        const int top = px(kLineTops[k]) + down;
+        for (int i = 0; i < columnCount; ++i) {
+            QLineEdit *box = lineBox(this, QString::fromLatin1(columns[i].box), k, columns[i].locked);
+            box->setGeometry(lefts[i], top, widths[i], px(300));
+            *boxes[i] << box;
+        }
     }
     for (int k = 0; k < Lines; ++k)
         if (k > 0)
             setTabOrder(m_bindData[k - 1], m_bindData[k]);
 
+    const int right = lefts.last() + widths.last();
     m_pS = new QScrollBar(Qt::Vertical, this);
     m_pS->setObjectName(QStringLiteral("pS"));
-    m_pS->setGeometry(px(8952), px(840), px(255), px(2205));
+    m_pS->setGeometry(right + px(27), px(840) + down, px(255), px(2205));
     m_pS->setFocusPolicy(Qt::NoFocus);
 
     m_command1 = new QPushButton(tr("&Bind Parameters"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setGeometry(px(1560), px(3108), px(1755), px(375));
+    m_command1->setGeometry(px(1560), px(3108) + down, px(1755), px(375));
     m_command1->setDefault(true);
     m_command1->setFocusPolicy(Qt::ClickFocus);
     m_command2 = new QPushButton(tr("&Cancel Statement"), this);
     m_command2->setObjectName(QStringLiteral("Command2"));
-    m_command2->setGeometry(px(5544), px(3108), px(1755), px(375));
+    m_command2->setGeometry(px(5544), px(3108) + down, px(1755), px(375));
     m_command2->setFocusPolicy(Qt::ClickFocus);
+    setFixedSize(std::max(px(9225), right + px(27 + 255 + 18)), px(3525) + down);
 
     buildMenus();
 
@@ -290,7 +322,7 @@ void fBindParms::ParmsSetup(const AdoCommandPtr &cmd)
         QVariantList &row = m_parmGrid[i];
         row[0] = i + 1;
         row[1] = AdoHelpers::DecodeADODataType(p.Type());
-        row[2] = p.Attributes() != 0 ? QStringLiteral("Y") : QStringLiteral("N");
+        row[2] = (p.Attributes() & adParamNullable) != 0 ? QStringLiteral("Y") : QStringLiteral("N");
         row[3] = numeric ? qlonglong(p.Precision()) : qlonglong(p.Size());
         row[4] = numeric ? p.NumericScale() : 0;
         const QVariant value = m_parmSet->Fields().Item(QStringLiteral("Value")).Value();

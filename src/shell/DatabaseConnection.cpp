@@ -1,4 +1,5 @@
 #include "DatabaseConnection.h"
+#include "LogonFailure.h"
 
 #include "CatalogModel.h"
 #include "ErrDisplay.h"
@@ -66,6 +67,22 @@ void executeOnMain(const QString &sql)
     if (!main || main->State() == 0)
         throw OmbError(3704, QStringLiteral("Ombrix40"), QStringLiteral("The main connection is not open."));
     main->Execute(sql);
+}
+
+// Commits or rolls back the main connection's work: through the driver when
+// autocommit is off (the statement text would leave the driver's own
+// transaction state behind), else by statement, as the host takes it.
+void endWork(bool commit)
+{
+    const AdoConnectionPtr main = Session::instance().MainConnection();
+    if (main && main->State() != 0 && !main->AutoCommit()) {
+        if (commit)
+            main->CommitTrans();
+        else
+            main->RollbackTrans();
+        return;
+    }
+    executeOnMain(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
 }
 
 QString connectedStatusText()
@@ -169,6 +186,7 @@ bool ConnectToDatabase()
         const QString level = GetStartupSetting(QStringLiteral("IsolationLevel"), QStringLiteral("AC"));
         const int ado = adoIsolationValue(level);
         if (ado >= 0) {
+            main->setAutoCommit(level == QLatin1String("AC"));
             main->setIsolationLevel(ado);
             if (s.AS400SpecificMode())
                 main->Execute(isolationStatement(level));
@@ -196,7 +214,16 @@ bool ConnectToDatabase()
             if (busy)
                 EndBusy();
             const OmbError *oe = dynamic_cast<const OmbError *>(&e);
-            showMessage(firstErrorOr(oe ? oe->description() : QString::fromLocal8Bit(e.what())));
+            const QString detail = firstErrorOr(oe ? oe->description() : QString::fromLocal8Bit(e.what()));
+            QString state;
+            if (main && main->Errors().Count() > 0)
+                state = main->Errors().Item(0).SQLState();
+            QString dsn = s.logon().LogonDsn;
+            if (dsn.isEmpty())
+                dsn = LogonFailure::dataSourceOf(s.logon().ConnectString);
+            UserPrompt::current().ask({ .text = LogonFailure::message(dsn, state, detail),
+                .title = programTitle(),
+                .icon = UserPrompt::Icon::Warning });
             Commands::refresh();
             return false;
         }
@@ -330,8 +357,10 @@ void showOptions()
             OptionsTarget target;
             const Session &s = Session::instance();
             if (const AdoConnectionPtr main = s.MainConnection(); main && main->State() != 0) {
+                target.setAutoCommit = [main](bool on) { main->setAutoCommit(on); };
                 target.setIsolationLevel = [main](int v) { main->setIsolationLevel(v); };
-                target.execute = [](const QString &sql) { executeOnMain(sql); };
+                if (s.AS400SpecificMode())
+                    target.execute = [](const QString &sql) { executeOnMain(sql); };
             }
             target.catalogSeparator = s.CatalogSeparator().isEmpty() ? QStringLiteral(".") : s.CatalogSeparator();
             target.jobLog = Windows::service<IHostJobLog>();
@@ -367,7 +396,7 @@ void registerConnectionCommands(QObject *owner)
         CommandId::CommitWork,
         [] {
             try {
-                executeOnMain(QStringLiteral("COMMIT"));
+                endWork(true);
             } catch (const OmbError &e) {
                 reportProviderFailure(QStringLiteral("Commit"), e);
             }
@@ -377,7 +406,7 @@ void registerConnectionCommands(QObject *owner)
         CommandId::RollbackWork,
         [] {
             try {
-                executeOnMain(QStringLiteral("ROLLBACK"));
+                endWork(false);
             } catch (const OmbError &e) {
                 reportProviderFailure(QStringLiteral("Rollback"), e);
             }

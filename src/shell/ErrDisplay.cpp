@@ -1,4 +1,6 @@
 #include "ErrDisplay.h"
+#include "Ombrix40MainMod.h"
+#include "frmMain.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -68,8 +70,10 @@ ErrDisplay::ErrDisplay(QWidget *parent)
 
 ErrDisplay *ErrDisplay::instance()
 {
+    // Owned by the frame, never by the window that reports: that one may be
+    // closing (a dialog's OK), and would take the report with it.
     if (!g_instance)
-        g_instance = new ErrDisplay(QApplication::activeWindow());
+        g_instance = new ErrDisplay(Ombrix40MainMod::MainFrame);
     return g_instance;
 }
 

@@ -51,9 +51,11 @@ QStringList ApplyOptions(const OptionsResult &o, const OptionsTarget &t)
     step(errors, QStringLiteral("Isolation level"), [&] {
         if (o.isolationLevel.isEmpty())
             return;
+        SaveStartupSetting(QStringLiteral("IsolationLevel"), o.isolationLevel);
+        if (t.setAutoCommit)
+            t.setAutoCommit(o.isolationLevel == QLatin1String("AC"));
         if (t.setIsolationLevel)
             t.setIsolationLevel(adoIsolationValue(o.isolationLevel));
-        SaveStartupSetting(QStringLiteral("IsolationLevel"), o.isolationLevel);
         if (t.execute)
             t.execute(isolationStatement(o.isolationLevel));
     });

@@ -12,7 +12,10 @@ class IHostJobLog;
 struct OptionsTarget
 {
     std::function<void(int adoIsolationValue)> setIsolationLevel;
-    // Executes a statement on the main connection; throws on failure.
+    // The connection's autocommit attribute: on for "AC", off for the levels under commitment control.
+    std::function<void(bool on)> setAutoCommit;
+    // Executes a statement on the main connection; throws on failure. Set in
+    // AS/400 mode only, where the level is also set by statement.
     std::function<void(const QString &sql)> execute;
     QString catalogSeparator = QStringLiteral(".");
     IHostJobLog *jobLog = nullptr;

@@ -1,8 +1,10 @@
 #include "SharedCommands.h"
 
 #include "ErrDisplay.h"
+#include "HelpWindow.h"
 #include "ShellUtilities.h"
 #include "frmAbout.h"
+#include <ombRuntime/StartupSettings.h>
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -68,9 +70,12 @@ void ShowHelpContents()
             QStringLiteral("The help file %1 cannot be found.").arg(g_helpFile), QString(), QString());
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(g_helpFile)))
-        ErrDisplay::ErrDisp(QStringLiteral("Program Exception"),
-            QStringLiteral("No program is available to show the help page %1.").arg(g_helpFile), QString(), QString());
+    // The desktop's browser when the user asked for it (and one answers);
+    // otherwise, and as the fallback, the program's own help window.
+    if (GetStartupSetting(QStringLiteral("HelpInBrowser"), QStringLiteral("False")) == QLatin1String("True")
+        && QDesktopServices::openUrl(QUrl::fromLocalFile(g_helpFile)))
+        return;
+    HelpWindow::showPage(g_helpFile);
 }
 
 } // namespace SharedCommands

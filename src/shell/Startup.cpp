@@ -1,4 +1,5 @@
 #include "Startup.h"
+#include <ombODBC400/odbcmodules.h>
 
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
@@ -13,6 +14,7 @@
 #include <ombRuntime/Commands.h>
 #include <ombRuntime/OmbError.h>
 #include <ombRuntime/Session.h>
+#include <ombRuntime/StartupSettings.h>
 #include <ombRuntime/UserPrompt.h>
 
 #include <QApplication>
@@ -37,6 +39,14 @@ int Main(const QStringList &arguments, const StartupHooks &hooks)
     }
     const QString help = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/index.html"));
     SharedCommands::setHelpFile(help);
+    // The ODBC classes' messages are the user's, in a message box, not the console's;
+    // the program's run ends with the hook.
+    odbcmodules::setMessageHook(
+        [](const QString &text) { UserPrompt::current().ask({ .text = text, .title = programTitle() }); });
+    struct HookRelease
+    {
+        ~HookRelease() { odbcmodules::setMessageHook(nullptr); }
+    } releaseHook;
 
     Session &session = Session::instance();
     try {

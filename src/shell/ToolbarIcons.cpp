@@ -1,31 +1,92 @@
 #include "ToolbarIcons.h"
 
-#include <QApplication>
 #include <QHash>
-#include <QPainter>
-#include <QPixmap>
-#include <QStyle>
+
+// Q_INIT_RESOURCE must be used outside a namespace; the call also keeps the
+// static library's resource object in every program that asks for a picture.
+static void initIconResource()
+{
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace {
 
-// A small picture for keys the style has no icon for: the key's initials on a
-// coloured tile, so buttons stay distinguishable.
-QIcon lettered(const QString &text, const QColor &tile)
+void ensureResource()
 {
-    QPixmap pm(20, 20);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(tile);
-    p.setPen(tile.darker(140));
-    p.drawRoundedRect(QRectF(0.5, 0.5, 19, 19), 4, 4);
-    QFont f = p.font();
-    f.setPixelSize(text.size() > 2 ? 7 : 9);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(pm.rect(), Qt::AlignCenter, text);
-    return QIcon(pm);
+    static const bool done = [] {
+        initIconResource();
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+// Key (lower case) -> picture file in the resource.
+const QHash<QString, QString> &pictures()
+{
+    static const QHash<QString, QString> map = {
+        { "new", "document-new" },
+        { "al", "link" },
+        { "lf", "view-filter" },
+        { "pf", "table" },
+        { "tb", "insert-table" },
+        { "vw", "view-preview" },
+        { "dbrefresh", "view-refresh" },
+        { "preview", "document-print-preview" },
+        { "redo", "edit-redo" },
+        { "undo", "edit-undo" },
+        { "recordmacro", "media-record" },
+        { "drop", "edit-delete" },
+        { "find", "edit-find" },
+        { "catalogue", "server-database" },
+        { "sortasc", "view-sort-ascending" },
+        { "sortdesc", "view-sort-descending" },
+        { "open", "document-open" },
+        { "save", "document-save" },
+        { "print", "document-print" },
+        { "cut", "edit-cut" },
+        { "copy", "edit-copy" },
+        { "paste", "edit-paste" },
+        { "catalog1", "document-open-folder" },
+        { "as400debug", "debug-run" },
+        { "lightoff", "flashlight-off" },
+        { "lighton", "flashlight-on" },
+        { "joblog1", "view-history" },
+        { "joblogviewer", "view-list-text" },
+        { "formulahelper", "insert-math-expression" },
+        { "export", "document-export" },
+        { "report", "office-report" },
+        { "compile", "run-build" },
+        { "vbscript", "text-x-script" },
+        { "fetchrest", "arrow-down-double" },
+        { "printproperties", "document-print-direct" },
+        { "label", "draw-text" },
+        { "properties", "document-properties" },
+        { "relationships", "distribute-graph" },
+        { "viewreport", "configure" },
+        { "setfilter", "view-filter" },
+        { "querywizard", "tools-wizard" },
+        { "tableviewer", "table" },
+        { "execute", "media-playback-start" },
+        { "addlib", "list-add" },
+        { "sortrec", "format-list-ordered" },
+        { "reload", "document-revert" },
+        { "refresh", "view-refresh" },
+        { "lt", "go-previous" },
+        { "first", "go-first" },
+        { "back", "go-previous" },
+        { "next", "go-next" },
+        { "last", "go-last" },
+        { "zoom", "zoom-original" },
+        { "pagewidth", "zoom-fit-width" },
+        { "pdf", "application-pdf" },
+        { "home", "go-home" },
+        { "up", "go-up" },
+        { "down", "go-down" },
+        { "help", "help-contents" },
+        { "about", "help-about" },
+        { "details", "view-list-details" },
+    };
+    return map;
 }
 
 } // namespace
@@ -41,75 +102,36 @@ const QStringList &ToolbarIcons::keys()
     return list;
 }
 
+const QStringList &ToolbarIcons::extraKeys()
+{
+    static const QStringList list = { "First", "Back", "Next", "Last", "Zoom", "PageWidth", "PDF", "Home", "Up", "Down",
+        "Help", "About", "Details" };
+    return list;
+}
+
 QIcon ToolbarIcons::icon(const QString &key)
 {
     static QHash<QString, QIcon> cache;
     const QString k = key.toLower();
     if (const auto it = cache.constFind(k); it != cache.constEnd())
         return it.value();
-    QString canonical;
-    for (const QString &known : keys())
-        if (known.toLower() == k)
-            canonical = known;
-    if (canonical.isEmpty())
+    const auto file = pictures().constFind(k);
+    if (file == pictures().constEnd())
         return QIcon();
-
-    QStyle *style = QApplication::style();
-    const QHash<QString, QStyle::StandardPixmap> standard = {
-        { "new", QStyle::SP_FileIcon },
-        { "open", QStyle::SP_DialogOpenButton },
-        { "save", QStyle::SP_DialogSaveButton },
-        { "drop", QStyle::SP_TrashIcon },
-        { "dbrefresh", QStyle::SP_BrowserReload },
-        { "reload", QStyle::SP_BrowserReload },
-        { "refresh", QStyle::SP_BrowserReload },
-        { "undo", QStyle::SP_ArrowBack },
-        { "redo", QStyle::SP_ArrowForward },
-        { "sortasc", QStyle::SP_ArrowUp },
-        { "sortdesc", QStyle::SP_ArrowDown },
-        { "execute", QStyle::SP_MediaPlay },
-        { "fetchrest", QStyle::SP_MediaSeekForward },
-        { "properties", QStyle::SP_FileDialogInfoView },
-        { "printproperties", QStyle::SP_FileDialogDetailedView },
-        { "as400debug", QStyle::SP_MessageBoxWarning },
-        { "lightoff", QStyle::SP_DialogNoButton },
-        { "lighton", QStyle::SP_DialogYesButton },
-        { "catalogue", QStyle::SP_DirIcon },
-        { "catalog1", QStyle::SP_DirOpenIcon },
-        { "addlib", QStyle::SP_FileDialogNewFolder },
-        { "lt", QStyle::SP_ArrowLeft },
-        { "preview", QStyle::SP_FileDialogContentsView },
-    };
-    const QHash<QString, QString> themed = {
-        { "print", "document-print" },
-        { "cut", "edit-cut" },
-        { "copy", "edit-copy" },
-        { "paste", "edit-paste" },
-        { "find", "edit-find" },
-        { "export", "document-export" },
-    };
-    QIcon result;
-    if (const auto s = standard.constFind(k); s != standard.constEnd())
-        result = style->standardIcon(s.value());
-    if (result.isNull())
-        if (const auto t = themed.constFind(k); t != themed.constEnd())
-            result = QIcon::fromTheme(t.value());
-    if (result.isNull()) {
-        QString initials;
-        for (const QChar c : canonical)
-            if (c.isUpper() || c.isDigit())
-                initials += c;
-        if (initials.size() < 2)
-            initials = canonical.left(2);
-        const int hue = int(qHash(k) % 360);
-        result = lettered(initials.left(3), QColor::fromHsv(hue, 150, 170));
-    }
+    ensureResource();
+    const QIcon result(QStringLiteral(":/icons/%1.svg").arg(file.value()));
     cache.insert(k, result);
     return result;
 }
 
 QIcon ToolbarIcons::editorImage(int index)
 {
-    return index == 0 ? lettered(QStringLiteral("f"), QColor(40, 110, 190))
-                      : lettered(QStringLiteral("{}"), QColor(60, 150, 80));
+    ensureResource();
+    return QIcon(index == 0 ? QStringLiteral(":/icons/code-function.svg") : QStringLiteral(":/icons/code-block.svg"));
+}
+
+QIcon ToolbarIcons::applicationIcon()
+{
+    ensureResource();
+    return QIcon(QStringLiteral(":/icons/ombrix.svg"));
 }

@@ -2,14 +2,21 @@
 #include <QIcon>
 #include <QStringList>
 
-// The keyed toolbar pictures the frame lends to every window's toolbar, and the
-// code-list pictures (0 a function, 1 a snippet) of the code editors.
+// Every toolbar and window picture of the program, by key: the Breeze pictures
+// compiled into the program (src/shell/icons), so it looks the same on every
+// desktop, and the program's own picture.
 class ToolbarIcons
 {
 public:
-    // The 48 keys, in list order.
+    // The 48 keys of the frame's toolbar list, in list order.
     static const QStringList &keys();
+    // Further keys for windows' own buttons ("First", "Back", "Next", "Last",
+    // "Zoom", "PageWidth", "PDF", "Home", "Up", "Down", "Help", "About",
+    // "Details").
+    static const QStringList &extraKeys();
     // The picture of a key (without regard to case); a null icon for an unknown key.
     static QIcon icon(const QString &key);
     static QIcon editorImage(int index);
+    // The program's own picture, for the frame and every child window.
+    static QIcon applicationIcon();
 };

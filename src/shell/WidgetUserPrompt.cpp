@@ -1,4 +1,5 @@
 #include "WidgetUserPrompt.h"
+#include "PageSetupDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -117,6 +118,15 @@ std::optional<QString> WidgetUserPrompt::fileDialog(const FileDialogSpec &spec, 
 
 bool WidgetUserPrompt::pageSetup(QPrinter &printer)
 {
+    // The platform's dialog serves real printers only; for the PDF and preview
+    // target (no printer installed) the program offers paper, orientation and margins.
+    if (printer.outputFormat() != QPrinter::NativeFormat) {
+        PageSetupDialog dialog(printer.pageLayout(), QApplication::activeWindow());
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        printer.setPageLayout(dialog.pageLayout());
+        return true;
+    }
     QPageSetupDialog dialog(&printer, QApplication::activeWindow());
     dialog.setWindowTitle(QStringLiteral("Page Setup"));
     return dialog.exec() == QDialog::Accepted;

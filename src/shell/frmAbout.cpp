@@ -2,6 +2,7 @@
 #include "OmbVersion.h"
 
 #include "Ombrix40MainMod.h"
+#include "ToolbarIcons.h"
 #include "frmMain.h"
 #include <ombRuntime/StartupSettings.h>
 #include <ombRuntime/UserPrompt.h>
@@ -65,7 +66,7 @@ frmAbout::frmAbout(QWidget *parent)
     connect(m_sysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
 
     setWindowTitle(QStringLiteral("About ") + programTitle());
-    icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
+    icon->setPixmap(ToolbarIcons::applicationIcon().pixmap(48, 48));
     QFont f = m_title->font();
     f.setPointSizeF(13.5);
     m_title->setFont(f);
@@ -89,14 +90,7 @@ frmAbout *frmAbout::showShared()
             sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         }
     }
-    g_about->show();
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(g_about->parentWidget())) {
-        sub->show();
-        sub->raise();
-        sub->mdiArea()->setActiveSubWindow(sub);
-    } else {
-        g_about->raise();
-    }
+    frmMain::bringForward(g_about);
     return g_about;
 }
 

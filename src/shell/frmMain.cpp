@@ -6,6 +6,7 @@
 #include "ISqlEditor.h"
 #include "Ombrix40MainMod.h"
 #include "SharedMenus.h"
+#include "ToolbarIcons.h"
 #include "mruListClass.h"
 #include <ombRuntime/Commands.h>
 #include <ombRuntime/SettingsStore.h>
@@ -23,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -72,6 +74,9 @@ frmMain::frmMain(QWidget *parent)
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &frmMain::showMenusOf);
 
     setWindowTitle(QStringLiteral("Ombrix " OMB_VERSION_TEXT " Enterprise Edition"));
+    // Child windows without a picture of their own show the program's.
+    QApplication::setWindowIcon(ToolbarIcons::applicationIcon());
+    setWindowIcon(ToolbarIcons::applicationIcon());
     m_mdiArea->setBackground(palette().brush(QPalette::Dark));
     loadPlacement();
     RefreshMruMenu();
@@ -174,7 +179,59 @@ QMdiSubWindow *frmMain::addChild(QWidget *child)
 {
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->installEventFilter(this);
+    // The workspace opens a window maximised while the active one is; a window
+    // that cannot be maximised keeps its own size.
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [sub](Qt::WindowStates, Qt::WindowStates now) {
+        if ((now & Qt::WindowMaximized) && !(sub->windowFlags() & Qt::WindowMaximizeButtonHint))
+            QMetaObject::invokeMethod(sub, &QWidget::showNormal, Qt::QueuedConnection);
+    });
     return sub;
+}
+
+void frmMain::bringForward(QWidget *window)
+{
+    window->show();
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget())) {
+        sub->show();
+        sub->raise();
+        sub->mdiArea()->setActiveSubWindow(sub);
+    } else {
+        window->raise();
+    }
+}
+
+void frmMain::placeInsideWorkspace(QMdiSubWindow *sub) const
+{
+    if (sub->isMaximized() || sub->isMinimized())
+        return;
+    const QSize area = m_mdiArea->viewport()->size();
+    if (area.isEmpty())
+        return;
+    QRect g = sub->geometry();
+    g.setWidth(std::min(g.width(), area.width()));
+    g.setHeight(std::min(g.height(), area.height()));
+    g.moveLeft(std::clamp(g.left(), 0, area.width() - g.width()));
+    g.moveTop(std::clamp(g.top(), 0, area.height() - g.height()));
+    if (g != sub->geometry())
+        sub->setGeometry(g);
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show)
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(watched)) {
+            placeInsideWorkspace(sub);
+            // The workspace may still place the window after this event.
+            QMetaObject::invokeMethod(
+                this,
+                [this, guarded = QPointer<QMdiSubWindow>(sub)] {
+                    if (guarded)
+                        placeInsideWorkspace(guarded);
+                },
+                Qt::QueuedConnection);
+        }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmMain::setStatusText(const QString &text)
@@ -239,15 +296,23 @@ void frmMain::loadPlacement()
 {
     const QString title = programTitle();
     const char *keys[] = { "MainLeft", "MainTop", "MainWidth", "MainHeight" };
-    const double defaults[] = { 1000, 1000, 6500, 6500 };
     double values[4];
+    bool saved = true;
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
         const double v
-            = SettingsStore::getSetting(title, QStringLiteral("Settings"), QString::fromLatin1(keys[i]), defaults[i])
-                  .toDouble(&ok);
-        // A value that is not a number keeps the default rather than failing the load.
-        values[i] = ok && std::isfinite(v) ? v : defaults[i];
+            = SettingsStore::getSetting(title, QStringLiteral("Settings"), QString::fromLatin1(keys[i])).toDouble(&ok);
+        // A missing value, or one that is not a number, means no usable placement was saved.
+        saved = saved && ok && std::isfinite(v);
+        values[i] = v;
+    }
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    if (!saved) {
+        // First start: most of the screen, centred, so a first editor fits inside the workspace.
+        const QSize size(available.width() * 9 / 10, available.height() * 9 / 10);
+        setGeometry(QRect(available.center() - QPoint(size.width() / 2, size.height() / 2), size));
+        return;
     }
     const double dpi = screenDpi(this);
     setGeometry(omb::twipsToPixels(values[0], dpi), omb::twipsToPixels(values[1], dpi),

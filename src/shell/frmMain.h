@@ -21,6 +21,9 @@ public:
     QMdiArea *mdiArea() const { return m_mdiArea; }
     // Adds a window as an MDI child and returns its frame.
     QMdiSubWindow *addChild(QWidget *child);
+    // Shows a window and brings it forward: its sub-window active when it is a
+    // child of the frame, the window raised otherwise.
+    static void bringForward(QWidget *window);
     // 0 cascade, 1 tile horizontally (stacked), 2 tile vertically (side by side), 3 arrange minimised windows.
     void Arrange(int code);
     void ArrangeIcons_Click() { Arrange(3); }
@@ -57,9 +60,12 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    // Shrinks and moves a child so that all of it lies inside the workspace.
+    void placeInsideWorkspace(QMdiSubWindow *sub) const;
     void buildMenus();
     QAction *addMruItem();
     void showMenusOf(QMdiSubWindow *sub);

@@ -1,4 +1,5 @@
 #include "frmODBCLogon.h"
+#include "LogonFailure.h"
 
 #include "DatabaseConnection.h"
 #include <ombRuntime/OdbcConnectionString.h>
@@ -10,6 +11,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -33,6 +35,7 @@ frmODBCLogon::frmODBCLogon(QWidget *parent)
 {
     auto *values = new QGroupBox(tr("Connection Values"));
     m_dsnList = new QComboBox;
+    m_noSource = new QLabel(LogonFailure::noDataSourceHint());
     m_uid = new QLineEdit;
     m_pwd = new QLineEdit;
     auto *options = new QGroupBox(tr("AS/400 Options"));
@@ -46,6 +49,7 @@ frmODBCLogon::frmODBCLogon(QWidget *parent)
     setObjectName(QStringLiteral("frmODBCLogon"));
     values->setObjectName(QStringLiteral("fraStep3_0"));
     m_dsnList->setObjectName(QStringLiteral("cboDSNList"));
+    m_noSource->setObjectName(QStringLiteral("lblNoDataSource"));
     m_uid->setObjectName(QStringLiteral("txtUID"));
     m_pwd->setObjectName(QStringLiteral("txtPWD"));
     options->setObjectName(QStringLiteral("Frame3"));
@@ -67,6 +71,7 @@ frmODBCLogon::frmODBCLogon(QWidget *parent)
     optLayout->addRow(tr("Query Time Limit"), m_queryTimeLimit);
     auto *valuesLayout = new QVBoxLayout(values);
     valuesLayout->addLayout(form);
+    valuesLayout->addWidget(m_noSource);
     valuesLayout->addWidget(options);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -84,6 +89,8 @@ frmODBCLogon::frmODBCLogon(QWidget *parent)
 
     setWindowTitle(tr("Ombrix Login"));
     m_pwd->setEchoMode(QLineEdit::Password);
+    m_noSource->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_noSource->setVisible(false);
     m_autoCommit->setChecked(true);
     m_ok->setDefault(true);
     LoginSuccess = false;
@@ -127,6 +134,7 @@ void frmODBCLogon::GetDSNsAndDrivers()
     m_dsnList->addItems(dataSourceNames());
     if (m_dsnList->count() > 0)
         m_dsnList->setCurrentIndex(0);
+    m_noSource->setVisible(m_dsnList->count() == 0);
 }
 
 void frmODBCLogon::SetupScreenFromRegistry()
@@ -183,6 +191,10 @@ void frmODBCLogon::okClicked()
     session.setLogon(logon);
     if (m_autoCommit->isChecked())
         SaveStartupSetting(QStringLiteral("IsolationLevel"), QStringLiteral("AC"));
+    else if (GetStartupSetting(QStringLiteral("IsolationLevel"), QStringLiteral("AC")) == QLatin1String("AC"))
+        // Cleared, autocommit gives way to commitment control: cursor stability
+        // unless the options chose another level.
+        SaveStartupSetting(QStringLiteral("IsolationLevel"), QStringLiteral("CS"));
     bool numeric = false;
     const double limit = m_queryTimeLimit->text().trimmed().toDouble(&numeric);
     SessionOptions options = session.options();

@@ -5,6 +5,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -32,6 +33,8 @@ private:
     void okClicked();
 
     QComboBox *m_dsnList;
+    // Says how to define a data source while none is defined.
+    QLabel *m_noSource;
     QLineEdit *m_uid;
     QLineEdit *m_pwd;
     QCheckBox *m_usePrivate;

@@ -290,6 +290,9 @@ OptionsResult frmOptions::result() const
         for (int i = 0; i < 4; ++i)
             if (m_isolation[i]->isChecked())
                 r.isolationLevel = QString::fromLatin1(codes[i]);
+        // Autocommit cleared with *None chosen means commitment control at cursor stability.
+        if (r.isolationLevel == QLatin1String("AC"))
+            r.isolationLevel = QStringLiteral("CS");
     }
     r.procReturnsResultSet = m_optProcResultSet->isChecked();
     r.procedureLibrary = m_procedureLibrary->text();
@@ -327,6 +330,8 @@ void frmOptions::okClicked()
 {
     if (m_autoCommit->isChecked())
         m_isolation[0]->setChecked(true);
+    else if (m_isolation[0]->isChecked())
+        m_isolation[1]->setChecked(true);
     emit optionsAccepted(result());
     accept();
 }

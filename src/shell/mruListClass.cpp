@@ -4,6 +4,8 @@
 #include <ombRuntime/SettingsStore.h>
 #include <ombRuntime/StartupSettings.h>
 
+#include <QCoreApplication>
+
 namespace {
 const QString Section = QStringLiteral("MRUFiles");
 }
@@ -25,7 +27,10 @@ mruListClass::mruListClass()
 
 mruListClass::~mruListClass()
 {
-    SaveMRUFileList();
+    // The settings store needs the application object; a list destroyed at
+    // program exit after it (the program saves at shutdown) writes nothing.
+    if (QCoreApplication::instance())
+        SaveMRUFileList();
 }
 
 QString mruListClass::OpenMRUItem(int i)
@@ -61,4 +66,9 @@ void mruListClass::SaveMRUFileList() const
 {
     for (int p = 0; p < m_items.size(); ++p)
         SettingsStore::saveSetting(programTitle(), Section, QString::number(p + 1), m_items.at(p));
+    // Keys above the count hold entries that were dropped; left in place they
+    // would come back at the next start. The list never holds more than
+    // MaxEntries, and the loader stops at the first gap.
+    for (int key = int(m_items.size()) + 1; key <= MaxEntries; ++key)
+        SettingsStore::deleteSetting(programTitle(), Section, QString::number(key));
 }

@@ -4,6 +4,7 @@
 #include "ResultWindows.h"
 #include "RunnerWindows.h"
 #include "ScopedSession.h"
+#include "ScriptedUserPrompt.h"
 #include "SqliteOdbcTest.h"
 #include "Startup.h"
 #include "frmDocument.h"
@@ -17,6 +18,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <ombODBC400/odbcmodules.h>
+
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -81,8 +84,17 @@ TEST_F(StartupTest, ALogonOpensTheFrameWithOneEmptyEditorUntilTheFrameCloses)
     QString status;
     bool enabled = false;
     // Once the program runs its event loop: look at the frame, then close it.
+    QStringList odbcMessages;
     QTimer::singleShot(300, [&] {
         ASSERT_NE(MainFrame, nullptr);
+        // A message of the ODBC classes goes to the user, not to the console.
+        {
+            ScriptedUserPrompt prompt;
+            prompt.answer(UserPrompt::Ok);
+            odbcmodules::showMessage("a message of the ODBC classes");
+            for (const UserPrompt::Question &q : prompt.questions())
+                odbcMessages << q.text;
+        }
         enabled = MainFrame->isEnabled();
         status = MainFrame->statusText();
         editors = 0;
@@ -95,6 +107,7 @@ TEST_F(StartupTest, ALogonOpensTheFrameWithOneEmptyEditorUntilTheFrameCloses)
     });
     EXPECT_EQ(Main({ "Ombrix40", "1" }, programHooks()), 0);
     EXPECT_EQ(editors, 1);
+    EXPECT_EQ(odbcMessages, QStringList { "a message of the ODBC classes" });
     EXPECT_TRUE(enabled);
     EXPECT_TRUE(status.startsWith("Logged into: ")) << status.toStdString();
     EXPECT_EQ(GetStartupSetting("AS400Default", ""), dsn());

@@ -1,6 +1,7 @@
 #include "CodeEditor.h"
 #include "DataWindow.h"
 #include "DatabaseConnection.h"
+#include "ErrDisplay.h"
 #include "FlexGrid.h"
 #include "ModalHelpers.h"
 #include "OdbcExec.h"
@@ -9,15 +10,18 @@
 #include "RunnerWindows.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
+#include "SharedCommands.h"
 #include "SqliteOdbcTest.h"
 #include "Startup.h"
 #include "frmDocument.h"
 #include "frmMain.h"
+#include "frmODBCLogon.h"
 #include "ombEditorCls.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/Commands.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -143,4 +147,63 @@ TEST_F(WorkbenchTest, AFileThatCannotBeReadLeavesNoEmptyEditor)
     EXPECT_EQ(open, 0);
     ASSERT_EQ(prompt.questions().size(), 1);
     EXPECT_FALSE(prompt.questions().at(0).text.isEmpty());
+}
+
+TEST_F(WorkbenchTest, ScreenshotsOfTheMainWindows)
+{
+    const QString dir = QDir::currentPath() + "/artifacts";
+    QDir().mkpath(dir);
+    // The frame with an editor and a result window, as they open.
+    frame->findChild<QMenu *>("mnuFile")->findChild<QAction *>("mnuFileNew")->trigger();
+    frmDocument *doc = children<frmDocument>().value(0);
+    ASSERT_NE(doc, nullptr);
+    doc->editor()->setText("select ID, NAME, PRICE from ITEMS order by ID;\nselect * from NO_SUCH_TABLE;\n");
+    doc->editor()->setCaret(0, 0);
+    doc->ExecuteAllFromPos();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(children<DataWindow>().size(), 1);
+    QTest::qWait(50);
+    // Every child lies inside the workspace.
+    const QRect area(QPoint(0, 0), frame->mdiArea()->viewport()->size());
+    for (QMdiSubWindow *s : frame->mdiArea()->subWindowList())
+        EXPECT_TRUE(area.contains(s->geometry())) << s->windowTitle().toStdString();
+    EXPECT_TRUE(frame->grab().save(dir + "/frame-editor-results.png"));
+
+    // The options dialog.
+    Commands::run(CommandId::ShowOptions);
+    QCoreApplication::processEvents();
+    auto *options = frame->findChild<QDialog *>("frmOptions");
+    ASSERT_NE(options, nullptr);
+    QTest::qWait(20);
+    EXPECT_TRUE(options->grab().save(dir + "/options.png"));
+    options->close();
+
+    // The logon dialog.
+    frmODBCLogon logon;
+    logon.show();
+    QTest::qWait(20);
+    EXPECT_TRUE(logon.grab().save(dir + "/logon.png"));
+
+    // The print preview of the editor, and the help window.
+    doc->toolbarButton("Print")->trigger();
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    EXPECT_TRUE(frame->grab().save(dir + "/print-preview.png"));
+    for (QMdiSubWindow *s : frame->mdiArea()->subWindowList())
+        if (s->widget()->windowTitle() == "Print Preview")
+            s->close();
+    SharedCommands::setHelpFile(QCoreApplication::applicationDirPath() + "/help/index.html");
+    ErrDisplay::unload();
+    frame->findChild<QAction *>("mnuHelpContents")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ErrDisplay::exists());
+    QTest::qWait(50);
+    EXPECT_TRUE(frame->grab().save(dir + "/help.png"));
+
+    // About, over a maximised child: it keeps its own size.
+    children<DataWindow>().first()->parentWidget()->showMaximized();
+    Commands::run(CommandId::ShowAbout);
+    QCoreApplication::processEvents();
+    QTest::qWait(20);
+    EXPECT_TRUE(frame->grab().save(dir + "/about-over-maximised.png"));
 }

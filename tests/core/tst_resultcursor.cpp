@@ -307,6 +307,40 @@ TEST_F(ResultCursorTest, AClosedConnectionIsAFailureNeverTheEnd)
     }
 }
 
+TEST_F(ResultCursorTest, AConnectionClosedAndOpenedAgainIsAFailureToo)
+{
+    // A recycle: closed and opened again, the connection looks open when the cursor reads on.
+    for (bool checkFirst : { true, false }) {
+        SCOPED_TRACE(checkFirst);
+        auto cursor = open("select n from t order by n", 10);
+        RecordingSink sink;
+        ASSERT_EQ(cursor->readBatch(10, sink), 10);
+        EXPECT_FALSE(cursor->checkRowsLost());
+        m_con->Close();
+        m_con->Open(connectionString());
+        if (checkFirst) {
+            // Told without a read.
+            EXPECT_TRUE(cursor->checkRowsLost());
+            EXPECT_EQ(cursor->rowsRead(), 10);
+        } else {
+            cursor->readBatch(1000, sink);
+        }
+        EXPECT_TRUE(cursor->failed());
+        EXPECT_FALSE(cursor->atEnd());
+        EXPECT_FALSE(cursor->moreRows());
+        EXPECT_LT(cursor->rowsRead(), 1000);
+        expectRows(sink, 1, cursor->rowsRead());
+    }
+    // A cursor read to its end lost nothing.
+    auto whole = open("select n from t where n <= 5 order by n", 10);
+    RecordingSink sink;
+    EXPECT_EQ(whole->readBatch(100, sink), 5);
+    m_con->Close();
+    m_con->Open(connectionString());
+    EXPECT_FALSE(whole->checkRowsLost());
+    EXPECT_TRUE(whole->atEnd());
+}
+
 // --- PostgreSQL through the AS/400 host stand-in
 
 namespace {

@@ -283,6 +283,17 @@ TEST_F(frmDocumentTest, WithoutAConnectionARunEndsInAnErrorRow)
     EXPECT_EQ(errOperation(), "");
 }
 
+TEST_F(frmDocumentTest, AResultWindowsLateErrorBecomesARedHistoryRow)
+{
+    IRunHistory *history = doc.get();
+    history->noteResultError("Fetch", "SQL Statement Data Window (249 rows read): the connection was closed");
+    EXPECT_EQ(historyActions(), QStringList { "Error" });
+    EXPECT_EQ(doc->history().cellText(1, 2), "SQL Statement Data Window (249 rows read): the connection was closed");
+    EXPECT_EQ(doc->historyGrid()->rowData(1).toMap().value("Operation").toString(), "Fetch");
+    EXPECT_EQ(
+        doc->historyGrid()->cell(omb::FlexGridModel::CellBackColor, 1, 1).value<QColor>(), omb::fromWinColor(255));
+}
+
 // The window against a real SQLite database.
 class frmDocumentSqliteTest : public SqliteOdbcTest
 {
@@ -457,6 +468,47 @@ TEST_F(frmDocumentSqliteTest, AFailingStatementIsLoggedRedAndStopsTheBatch)
     EXPECT_TRUE(doc->history().cellText(1, 2).contains("no_such_table")) << doc->history().cellText(1, 2).toStdString();
     EXPECT_TRUE(doc->StatementFailed());
     EXPECT_EQ(doc->editor()->markedLine(), -1);
+}
+
+TEST_F(frmDocumentSqliteTest, TheHistoryShowsItsNewestRowWithColumnsWideEnoughToRead)
+{
+    doc->resize(700, 400);
+    QCoreApplication::processEvents();
+    omb::FlexGrid *grid = doc->historyGrid();
+    // The newest row lies inside the visible area, the columns hold their text.
+    const auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        QCoreApplication::processEvents();
+        const int last = grid->rows() - 1;
+        const QRect row = grid->visualRect(grid->model()->index(last - grid->fixedRows(), 1));
+        EXPECT_TRUE(grid->viewport()->rect().contains(row))
+            << row.y() << "+" << row.height() << " in " << grid->viewport()->height();
+        const QFontMetrics fm(grid->font());
+        for (int r = grid->fixedRows(); r <= last; ++r)
+            for (int c = 0; c < 3; ++c)
+                for (const QString &line : grid->textMatrix(r, c).split('\n'))
+                    EXPECT_GE(grid->columnWidth(c), fm.horizontalAdvance(line))
+                        << "row " << r << " column " << c << ": " << line.toStdString();
+    };
+    // A new editor whose first run fails.
+    doc->editor()->setText("select * from no_such_table_with_a_long_name;");
+    doc->ExecuteCurrentStatement();
+    check("first error");
+    // A batch longer than the pane ends in its End Batch row.
+    QStringList script;
+    for (int i = 0; i < 40; ++i)
+        script << QStringLiteral("select %1;").arg(i);
+    doc->editor()->setText(script.join('\n'));
+    doc->editor()->setCaret(0, 0);
+    doc->ExecuteAllFromPos();
+    ASSERT_EQ(grid->textMatrix(grid->rows() - 1, 1), "End Batch");
+    check("end of batch");
+    // A batch ending in an error.
+    doc->editor()->setText("select 1;\nselect * from still_no_such_table;");
+    doc->editor()->setCaret(0, 0);
+    doc->ExecuteAllFromPos();
+    ASSERT_EQ(grid->textMatrix(grid->rows() - 1, 1), "Error");
+    check("error in a batch");
 }
 
 TEST_F(frmDocumentSqliteTest, AStatementWithParameterMarkersPausesTheBatch)

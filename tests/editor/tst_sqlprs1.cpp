@@ -128,6 +128,80 @@ INSTANTIATE_TEST_SUITE_P(Scripts, SplitterTable,
             { "Multiple statements on line.@1:10:9" } }),
     [](const ::testing::TestParamInfo<Case> &param) { return std::string(param.param.name); });
 
+// Compound bodies stay whole; everything around them splits as before.
+struct CompoundCase
+{
+    const char *name;
+    QStringList lines;
+    std::vector<std::string> texts;
+};
+
+void PrintTo(const CompoundCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CompoundTable : public ::testing::TestWithParam<CompoundCase>
+{
+};
+
+TEST_P(CompoundTable, BodiesStayOneStatement)
+{
+    const CompoundCase &c = GetParam();
+    SQLPrs1 p;
+    p.ScanScript(crlf(c.lines));
+    std::vector<std::string> texts;
+    for (const LexemePtr &s : p.Statements)
+        texts.push_back(s->Text.toStdString());
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ(errTexts(p.AllErrors), none);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, CompoundTable,
+    ::testing::Values(
+        CompoundCase { "Db2ProcedureWithIfAndLoop",
+            { "CREATE PROCEDURE LIB.P (IN N INT)", "LANGUAGE SQL", "BEGIN", "  DECLARE I INT DEFAULT 0;",
+                "  IF N > 0 THEN", "    SET I = N;", "  ELSE", "    SET I = 0;", "  END IF;", "  L1: LOOP",
+                "    SET I = I - 1;", "    IF I <= 0 THEN LEAVE L1; END IF;", "  END LOOP L1;",
+                "  WHILE I < 3 DO SET I = I + 1; END WHILE;", "END;", "select 1 from sysibm.sysdummy1;" },
+            { "CREATE PROCEDURE LIB.P (IN N INT) LANGUAGE SQL BEGIN DECLARE I INT DEFAULT 0; IF N > 0 THEN SET I = "
+              "N; ELSE SET I = 0; END IF; L1: LOOP SET I = I - 1; IF I <= 0 THEN LEAVE L1; END IF; END LOOP L1; "
+              "WHILE I < 3 DO SET I = I + 1; END WHILE; END",
+                "select 1 from sysibm.sysdummy1" } },
+        CompoundCase { "FunctionWithCaseStatementAndCaseExpression",
+            { "create or replace function f(x int) returns int", "begin", "  declare r int;", "  case x",
+                "    when 1 then set r = case when x > 0 then 1 else 0 end;", "    else set r = 2;", "  end case;",
+                "  return r;", "end;", "values f(1);" },
+            { "create or replace function f(x int) returns int begin declare r int; case x when 1 then set r = case "
+              "when x > 0 then 1 else 0 end; else set r = 2; end case; return r; end",
+                "values f(1)" } },
+        CompoundCase { "SqliteTriggerWithNestedBlockWordsInLiteralsAndComments",
+            { "CREATE TEMP TRIGGER t AFTER INSERT ON a BEGIN", "  INSERT INTO log VALUES ('end;'); -- end;",
+                "  UPDATE a SET n = n + 1; /* END; */", "END;", "select * from log;" },
+            { "CREATE TEMP TRIGGER t AFTER INSERT ON a BEGIN INSERT INTO log VALUES ( 'end;' ); UPDATE a SET n = n "
+              "+ 1; END",
+                "select * from log" } },
+        CompoundCase { "BlockWithNestedBlockAndLabel",
+            { "BEGIN ATOMIC", "  inner: BEGIN", "    DELETE FROM T;", "  END inner;", "  INSERT INTO T VALUES 1;",
+                "END;", "select 2;" },
+            { "BEGIN ATOMIC inner: BEGIN DELETE FROM T; END inner; INSERT INTO T VALUES 1; END", "select 2" } },
+        CompoundCase { "LabelledBlockAtTheStart", { "main: BEGIN", "  SET x = 1;", "END main;", "select 3;" },
+            { "main: BEGIN SET x = 1; END main", "select 3" } },
+        CompoundCase { "TransactionBeginsStillSplit",
+            { "BEGIN;", "insert into t values (1);", "COMMIT;", "begin transaction;", "delete from t;", "rollback;",
+                "BEGIN WORK;", "end;" },
+            { "BEGIN", "insert into t values (1)", "COMMIT", "begin transaction", "delete from t", "rollback",
+                "BEGIN WORK", "end" } },
+        CompoundCase { "CaseExpressionsAndBeginWordsElsewhereSplitAsBefore",
+            { "select case when a = 1 then 'x' else 'y' end from t;", "create table t2 (begin_date date, \"END\" int);",
+                "create table t3 (begin int);", "select 1;" },
+            { "select case when a = 1 then 'x' else 'y' end from t", "create table t2 (begin_date date, \"END\" int)",
+                "create table t3 (begin int)", "select 1" } },
+        CompoundCase { "FunctionWithoutABodySplitsAtItsSemicolon",
+            { "CREATE FUNCTION f() RETURNS INT LANGUAGE SQL RETURN 1;", "select f();" },
+            { "CREATE FUNCTION f() RETURNS INT LANGUAGE SQL RETURN 1", "select f()" } }),
+    [](const ::testing::TestParamInfo<CompoundCase> &param) { return std::string(param.param.name); });
+
 TEST(SQLPrs1, StatementFoundForLinesOffsetsAndPositions)
 {
     SQLPrs1 p;

@@ -468,3 +468,44 @@ TEST(PrintPreviewFrameTest, ThePreviewIsAChildOfTheFrameAndUsesItsCommonDialog)
     delete frame;
     Ombrix40MainMod::RecentFiles.reset();
 }
+
+TEST(PrintPreviewFrameTest, ThePreviewOpensLargeOnThePageWidthCaptionedAndClosesFromItsFileMenu)
+{
+    Ombrix40MainMod::RecentFiles = std::make_unique<mruListClass>();
+    auto *frame = new frmMain;
+    Ombrix40MainMod::MainFrame = frame;
+    frame->resize(1000, 700);
+    frame->show();
+    QCoreApplication::processEvents();
+
+    QPointer<PrintPreview> preview = new PrintPreview;
+    preview->VP().paragraph(QStringLiteral("a page"));
+    preview->VP().endDoc();
+    preview->setWindowTitle(QStringLiteral("SQL Editor - report.sql"));
+    preview->showPreview();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Print Preview"));
+    EXPECT_EQ(preview->documentName(), QStringLiteral("SQL Editor - report.sql"));
+    EXPECT_EQ(preview->VP().zoomMode(), PrintDoc::ZoomPageWidth);
+    QMdiSubWindow *sub = frame->mdiArea()->subWindowList().value(0);
+    ASSERT_TRUE(sub);
+    const QSize area = frame->mdiArea()->viewport()->size();
+    EXPECT_GE(sub->width(), area.width() * 8 / 10);
+    EXPECT_GE(sub->height(), area.height() * 8 / 10);
+    EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(sub->geometry()));
+
+    // The frame shows the preview's File menu; its Close closes the preview.
+    frame->mdiArea()->setActiveSubWindow(sub);
+    QAction *close = nullptr;
+    for (QMenu *m : preview->menus())
+        if (m->objectName() == QStringLiteral("mnuFile"))
+            close = m->findChild<QAction *>(QStringLiteral("mnuFileClose"));
+    ASSERT_TRUE(close);
+    EXPECT_TRUE(close->isEnabled());
+    close->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(preview.isNull());
+    Ombrix40MainMod::MainFrame = nullptr;
+    delete frame;
+    Ombrix40MainMod::RecentFiles.reset();
+}

@@ -607,6 +607,25 @@ TEST_F(JobLogViewerTest, TheViewerShowsTheMirrorAndGrowsWithNewMessages)
     tabs->setCurrentIndex(1);
     EXPECT_TRUE(viewer->helpText().contains("Recovery"));
 
+    // The short columns show their whole text.
+    const QFontMetrics fm(grid->font());
+    for (int r = 1; r < grid->rows(); ++r)
+        for (int c : { 0, 1, 4 })
+            EXPECT_GE(grid->columnWidth(c), fm.horizontalAdvance(grid->textMatrix(r, c)))
+                << "row " << r << " column " << c << ": " << grid->textMatrix(r, c).toStdString();
+    // A message without help text says so instead of showing an empty tab.
+    send(QStringLiteral("a message without help"));
+    log()->Refresh();
+    int plainRow = -1;
+    for (int r = 1; r < grid->rows(); ++r)
+        if (grid->textMatrix(r, 3).contains("a message without help"))
+            plainRow = r;
+    ASSERT_GT(plainRow, 0);
+    tabs->setCurrentIndex(0);
+    grid->setRow(plainRow);
+    emit grid->dblClick();
+    EXPECT_EQ(viewer->helpText(), "No help text is available for this message.");
+
     // Closing one viewer clears the flag although the other stays.
     viewers().at(1)->parentWidget()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -2,6 +2,7 @@
 #include "HostOdbcTest.h"
 #include "OdbcExec.h"
 
+#include <ombODBC400/OdbcTimestamp.h>
 #include <ombODBC400/VariantMatrix.h>
 #include <ombODBC400/VbErrorValue.h>
 #include <ombODBC400/odbccon.h>
@@ -74,6 +75,21 @@ TEST_F(odbcstmtHostTest, WrongPasswordIsAFalseWithTheServersReason)
     EXPECT_FALSE(shown.contains(QStringLiteral("not-the-password")));
 }
 
+TEST_F(odbcstmtHostTest, LeadingBlanksAndMicrosecondsSurvive)
+{
+    exec(QStringLiteral("create table %1 (c char(8), v varchar(8), ts timestamp(6))").arg(t("b")));
+    exec(QStringLiteral("insert into %1 values ('  ab', '   x  ', '2024-02-29 13:14:15.123456')").arg(t("b")));
+    auto s = made();
+    ASSERT_TRUE(s->Prep(QStringLiteral("select c, v, ts from %1").arg(t("b")), 5));
+    ASSERT_TRUE(s->Execute());
+    QVariant n;
+    ASSERT_TRUE(s->ExtFetchNext(n));
+    EXPECT_EQ(s->Getc(1).toString(), QStringLiteral("  ab"));
+    EXPECT_EQ(s->Getc(2).toString(), QStringLiteral("   x"));
+    EXPECT_EQ(s->Getc(3).toString(), QStringLiteral("2024-02-29 13:14:15.123456"));
+    EXPECT_EQ(s->Getc(3).toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15, 123)));
+}
+
 TEST_F(odbcstmtHostTest, ExactNumbersWideIntegersAndFractionsSurvive)
 {
     exec(QStringLiteral("create table %1 (n numeric(30,10), small numeric(12,2), b bigint, ts timestamp(3), "
@@ -104,7 +120,7 @@ TEST_F(odbcstmtHostTest, ExactNumbersWideIntegersAndFractionsSurvive)
     EXPECT_EQ(s->Getc(2).toString(), QStringLiteral("1234567890.25"));
     EXPECT_EQ(s->Getc(3).toLongLong(), 9007199254740993LL);
     EXPECT_EQ(s->Getc(4).toDateTime(), ts);
-    EXPECT_EQ(s->Getc(5).toString(), QStringLiteral("ab")); // the driver pads, the reader trims
+    EXPECT_EQ(s->Getc(5).toString(), QStringLiteral("ab")); // the driver pads, the reader trims the padding
     EXPECT_EQ(s->Getc(6).toString(), QStringLiteral("Grüße €"));
     EXPECT_EQ(s->Getc(7), QVariant(QDate(1999, 12, 31)));
     EXPECT_TRUE(omb::isDbNull(s->Getc(8)));

@@ -2,6 +2,7 @@
 #include "OdbcExec.h"
 #include "SqliteOdbcTest.h"
 
+#include <ombODBC400/OdbcTimestamp.h>
 #include <ombODBC400/VariantMatrix.h>
 #include <ombODBC400/VbErrorValue.h>
 #include <ombODBC400/odbccon.h>
@@ -154,7 +155,8 @@ TEST_F(odbcstmtSqliteTest, EveryColumnTypeReadsFromTheBoundRowset)
     EXPECT_EQ(s->Getc(2).toLongLong(), 9007199254740993LL);
     EXPECT_EQ(s->Getc(3).toInt(), -3);
     EXPECT_EQ(s->Getc(4).toString(), QStringLiteral("Grüße €"));
-    EXPECT_EQ(s->Getc(5).toString(), QStringLiteral("AB"));
+    // Leading blanks are part of the value; trailing ones are the column's padding.
+    EXPECT_EQ(s->Getc(5).toString(), QStringLiteral("  AB"));
     EXPECT_DOUBLE_EQ(s->Getc(6).toDouble(), 0.25);
     EXPECT_DOUBLE_EQ(s->Getc(7).toDouble(), 12.5);
     EXPECT_EQ(s->Getc(8), QVariant(QDate(2024, 2, 29)));
@@ -182,11 +184,17 @@ TEST_F(odbcstmtSqliteTest, EveryColumnTypeReadsFromTheBoundRowset)
     EXPECT_EQ(s->result(), SQL_NO_DATA);
 }
 
-TEST_F(odbcstmtSqliteTest, TextIsTrimmedOfAsciiAndUnicodeBlanksWhateverTheRowArgument)
+TEST_F(odbcstmtSqliteTest, TextLosesTrailingAsciiAndUnicodeBlanksWhateverTheRowArgument)
 {
-    // Values read from a rowset come trimmed as QString::trimmed trims, also when
-    // the blank is not ASCII or the text starts or ends with a non-ASCII letter;
-    // long values (beyond a short copy) alike.
+    // Values read from a rowset lose the trailing white space (a fixed-width
+    // column's padding) as QString::trimmed would trim it, also when the blank is
+    // not ASCII or the text ends with a non-ASCII letter; leading blanks are part
+    // of the value. Long values (beyond a short copy) alike.
+    const auto rightTrimmed = [](QString text) {
+        while (!text.isEmpty() && text.back().isSpace())
+            text.chop(1);
+        return text;
+    };
     const QString nbsp(QChar(0x00a0)), ideographic(QChar(0x3000));
     const QStringList values = { QStringLiteral("x"), QStringLiteral(" x"), QStringLiteral("x "),
         QStringLiteral("\tx y\r\n"), QStringLiteral("x") + nbsp, ideographic + QStringLiteral("été") + nbsp,
@@ -208,7 +216,7 @@ TEST_F(odbcstmtSqliteTest, TextIsTrimmedOfAsciiAndUnicodeBlanksWhateverTheRowArg
     for (int k = 0; k < values.size(); ++k) {
         const QVariant byInt = s->Getc(1, k);
         EXPECT_EQ(byInt.typeId(), QMetaType::QString) << k;
-        EXPECT_EQ(byInt.toString(), values[k].trimmed()) << k;
+        EXPECT_EQ(byInt.toString(), rightTrimmed(values[k])) << k;
         EXPECT_EQ(s->Getc(1, QVariant(k)), byInt) << k;
         EXPECT_EQ(s->Getc(1, QVariant(QString::number(k))), byInt) << k;
     }
@@ -328,6 +336,27 @@ TEST_F(odbcstmtSqliteTest, UnsupportedColumnTypeFailsThePrepareAtThatColumn)
     // The next prepare starts clean.
     ASSERT_TRUE(s->Prep(QStringLiteral("select a from t")));
     EXPECT_EQ(s->Failindex(), 0);
+}
+
+TEST_F(odbcstmtSqliteTest, TimestampsKeepTheDriversWholeFraction)
+{
+    exec(QStringLiteral("create table t (k integer, ts timestamp)"));
+    exec(QStringLiteral("insert into t values (1, '2024-02-29 13:14:15.123456'), (2, '2024-02-29 13:14:15.250'), "
+                        "(3, '2024-02-29 13:14:15')"));
+    auto s = made();
+    ASSERT_TRUE(s->Prep(QStringLiteral("select ts from t order by k"), 5));
+    ASSERT_TRUE(s->Execute());
+    QVariant n;
+    ASSERT_TRUE(s->ExtFetchNext(n));
+    ASSERT_EQ(n.toInt(), 3);
+    const QVariant fine = s->Getc(1, 0);
+    ASSERT_TRUE(OdbcTimestamp::is(fine));
+    EXPECT_EQ(fine.value<OdbcTimestamp>().fraction, 123456000u);
+    EXPECT_EQ(fine.toString(), QStringLiteral("2024-02-29 13:14:15.123456"));
+    EXPECT_EQ(fine.toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15, 123)));
+    // Whole milliseconds and whole seconds stay plain date-times.
+    EXPECT_EQ(s->Getc(1, 1), QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15, 250))));
+    EXPECT_EQ(s->Getc(1, 2), QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15))));
 }
 
 TEST_F(odbcstmtSqliteTest, BindLaysOutValuesByTheirTypes)

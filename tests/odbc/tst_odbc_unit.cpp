@@ -5,6 +5,9 @@
 #include <ombODBC400/odbcenv.h>
 #include <ombODBC400/odbcmodules.h>
 #include <ombODBC400/odbcstmt.h>
+#include <sqlext.h>
+// After the ODBC headers: their macros survive it.
+#include <ombODBC400/OdbcOptionEnums.h>
 
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/OmbError.h>
@@ -181,4 +184,11 @@ TEST(odbcenvTest, EndWithoutInitNeedsNoDriverAndErrdReportsInvalidHandle)
     EXPECT_EQ(env.Errd(), -1);
     EXPECT_EQ(shown, QStringLiteral("Error return -2 during call to SQLERROR."));
     setMessageHook(nullptr);
+}
+
+TEST(OdbcOptionEnumsTest, TheOdbcHeadersMacrosSurviveTheEnumerations)
+{
+    EXPECT_EQ(SQL_ATTR_ROW_ARRAY_SIZE, 27);
+    EXPECT_EQ(SQL_DRIVER_NOPROMPT, 0);
+    EXPECT_EQ(int(ODBCCursorTypes(SQL_CURSOR_STATIC)), 3);
 }

@@ -4,6 +4,7 @@
 #include "DataWindowStatusBar.h"
 #include "ErrDisplay.h"
 #include "HostOdbcTest.h"
+#include "IRunHistory.h"
 #include "OdbcExec.h"
 #include "ResultCellText.h"
 #include "ResultWindows.h"
@@ -611,7 +612,8 @@ TEST_F(DataWindowTest, AConnectionClosedUnderTheReadKeepsTheRowsAndSaysWhy)
         EXPECT_EQ(columnTexts(w, "n"), numbers(1, rows));
         EXPECT_FALSE(run.runner->MoreRows());
         EXPECT_EQ(run.runner->TotalRecords(), rows);
-        EXPECT_EQ(panel(w, 3), QString::number(rows));
+        // The count is never presented as the whole result.
+        EXPECT_EQ(panel(w, 3), QString::number(rows) + " (incomplete)");
         const auto error = shownError();
         EXPECT_EQ(error.first, readAll ? "Fetch Remaining Records" : "Fetch");
         EXPECT_EQ(error.second, w->cursor()->failure());
@@ -624,6 +626,116 @@ TEST_F(DataWindowTest, AConnectionClosedUnderTheReadKeepsTheRowsAndSaysWhy)
         w->close();
         flushDeletes();
     }
+}
+
+namespace {
+// The history of the window that started a run, as the editor keeps it.
+class RecordingHistory : public QObject, public IRunHistory
+{
+public:
+    void noteResultError(const QString &operation, const QString &description) override
+    {
+        notes << operation + ": " + description;
+    }
+    QStringList notes;
+};
+} // namespace
+
+TEST_F(DataWindowTest, RecycleMarksAnOpenWindowWhoseCursorDied)
+{
+    fill(500);
+    RecordingHistory history;
+    SessionOptions options = Session::instance().options();
+    options.RecordsetCacheSize = 250;
+    Session::instance().setOptions(options);
+    const std::shared_ptr<SQLStmtRunner> runner = SQLStmtRunner::create();
+    runner->Caller = &history;
+    runner->RunStatement("select n from t order by n", Session::instance().MainConnection(), true);
+    ASSERT_TRUE(runner->mDw());
+    QPointer<DataWindow> w = qobject_cast<DataWindow *>(runner->mDw()->qobject());
+    ASSERT_TRUE(w);
+    const int rows = w->grid()->rows() - 1;
+    ASSERT_EQ(rows, 249);
+    EXPECT_EQ(panel(w, 3), "249...");
+    ErrDisplay::unload();
+
+    ASSERT_TRUE(RecycleConnection());
+    // Said at once, without a read: in the status and in the run's history.
+    EXPECT_FALSE(runner->MoreRows());
+    EXPECT_TRUE(w->cursor()->failed());
+    EXPECT_EQ(panel(w, 3), "249 (incomplete)");
+    ASSERT_EQ(history.notes.size(), 1);
+    EXPECT_TRUE(history.notes.first().startsWith("Fetch: ")) << history.notes.first().toStdString();
+    EXPECT_TRUE(history.notes.first().contains(w->cursor()->failure()));
+    // Nothing more is read, and nothing looks complete.
+    w->FetchRest();
+    moveToLastRow(w);
+    EXPECT_EQ(w->grid()->rows() - 1, rows);
+    EXPECT_EQ(panel(w, 3), "249 (incomplete)");
+    // A second recycle says nothing new.
+    ASSERT_TRUE(RecycleConnection());
+    EXPECT_EQ(history.notes.size(), 1);
+    // A window opened after the recycle reads on the new connection.
+    WindowRun after = runQuery("select n from t order by n", 250);
+    ASSERT_TRUE(after.window);
+    EXPECT_EQ(panel(after.window, 3), "249...");
+    w->close();
+    flushDeletes();
+}
+
+TEST_F(DataWindowTest, TheCursorStaysPutWhenAFurtherBatchLoads)
+{
+    fill(100);
+    WindowRun run = runQuery("select n, txt from t order by n", 20);
+    ASSERT_TRUE(run.window);
+    DataWindow *w = run.window;
+    omb::FlexGrid *grid = w->grid();
+    grid->setFocus();
+    // Arrow keys from the first row down past the last one read: the batch loads
+    // and the cursor goes on from where it was, one row at a time.
+    grid->select(1, 2);
+    // Between keys the event loop runs, as it does for a user.
+    const auto key = [grid](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+        QTest::keyClick(grid, k, m);
+        QCoreApplication::processEvents();
+    };
+    for (int i = 1; i < 19; ++i)
+        key(Qt::Key_Down);
+    ASSERT_EQ(grid->row(), 19);
+    EXPECT_EQ(rowsRead(run), 37);
+    EXPECT_EQ(grid->col(), 2);
+    EXPECT_EQ(panel(w, 1), "19");
+    key(Qt::Key_Down);
+    EXPECT_EQ(grid->row(), 20);
+    EXPECT_EQ(grid->col(), 2);
+    EXPECT_EQ(grid->currentIndex().row() + grid->fixedRows(), 20);
+    EXPECT_EQ(panel(w, 1), "20");
+    key(Qt::Key_Left);
+    EXPECT_EQ(grid->row(), 20);
+    EXPECT_EQ(grid->col(), 1);
+
+    // Ctrl+End reads a batch at the last row; the next arrow key moves from there.
+    key(Qt::Key_End, Qt::ControlModifier);
+    const int last = grid->row();
+    EXPECT_EQ(rowsRead(run), 55);
+    EXPECT_EQ(panel(w, 1), QString::number(last));
+    key(Qt::Key_Down);
+    EXPECT_EQ(grid->row(), last + 1);
+    EXPECT_EQ(panel(w, 1), QString::number(last + 1));
+
+    // A click on the last row: the highlighted row is the one the status names.
+    const int lastRow = grid->rows() - 1;
+    const QModelIndex lastCell = grid->model()->index(lastRow - grid->fixedRows(), 1);
+    grid->scrollTo(lastCell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(lastCell).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->row(), lastRow);
+    EXPECT_EQ(grid->currentIndex().row() + grid->fixedRows(), lastRow);
+    EXPECT_EQ(panel(w, 1), QString::number(lastRow));
+    const QModelIndexList selected = grid->selectionModel()->selectedIndexes();
+    ASSERT_FALSE(selected.isEmpty());
+    for (const QModelIndex &i : selected)
+        EXPECT_EQ(i.row() + grid->fixedRows(), lastRow);
 }
 
 // --- the AS/400 host stand-in
@@ -785,6 +897,14 @@ TEST(FetchRemainingDialogTest, CountAndRateFormats)
     }
     d.showRate(1234.5);
     EXPECT_EQ(d.rateLabel()->text(), "1,234.5000");
+    // Shown, the widest count and a rate of millions of rows a second fit their labels.
+    d.show();
+    d.showCount(999999999);
+    d.showRate(12345678.1234);
+    QCoreApplication::processEvents();
+    EXPECT_GE(d.countLabel()->width(), d.countLabel()->sizeHint().width());
+    EXPECT_GE(d.rateLabel()->width(), d.rateLabel()->sizeHint().width());
+    EXPECT_LE(d.rateLabel()->geometry().right(), d.width());
 }
 
 TEST(FetchRemainingDialogTest, ShowsTheStepsAndAnswersCancel)

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -94,6 +95,49 @@ TEST_F(BindParmsTest, OneParameterShowsOneLine)
     for (QMenu *m : dlg->menus())
         titles << m->objectName();
     EXPECT_EQ(titles, QStringList({ "mnuFile", "mnuEdit", "mnuTools", "mnuEnvironment", "mnuWindow", "mnuHelp" }));
+}
+
+TEST_F(BindParmsTest, NullsShowsTheNullableFlagOnly)
+{
+    const struct
+    {
+        long attributes;
+        const char *shown;
+    } cases[] = { { 0, "N" }, { adParamSigned, "N" }, { adParamLong, "N" }, { adParamSigned | adParamLong, "N" },
+        { adParamNullable, "Y" }, { adParamNullable | adParamSigned | adParamLong, "Y" } };
+    AdoCommandPtr cmd = AdoCommand::create();
+    int i = 0;
+    for (const auto &c : cases) {
+        AdoParameterPtr p = cmd->CreateParameter(QStringLiteral("P%1").arg(++i), adInteger, adParamInput, 4);
+        p->setAttributes(c.attributes);
+        cmd->Parameters().Append(p);
+    }
+    open(cmd);
+    for (int k = 0; k < int(std::size(cases)); ++k)
+        EXPECT_EQ(box("Nullable", k)->text(), cases[k].shown) << "attributes " << cases[k].attributes;
+}
+
+TEST_F(BindParmsTest, InstructionAndHeadingsAreNotClipped)
+{
+    open(commandWith({ adInteger }));
+    auto *text = dlg->findChild<QLabel *>("Label7");
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    QList<QLabel *> headings;
+    for (const char *name : { "Label1", "Label2", "Label3", "Label4", "Label5", "Label6" }) {
+        auto *l = dlg->findChild<QLabel *>(name);
+        ASSERT_NE(l, nullptr) << name;
+        EXPECT_GE(l->width(), l->sizeHint().width()) << name;
+        EXPECT_GE(l->y(), text->geometry().bottom()) << name;
+        EXPECT_LE(l->geometry().right(), dlg->width()) << name;
+        headings << l;
+    }
+    for (int i = 1; i < headings.size(); ++i)
+        EXPECT_LT(headings[i - 1]->geometry().right(), headings[i]->x()) << i;
+    // Each heading stands over its column.
+    EXPECT_EQ(headings[2]->x(), box("Nullable", 0)->x());
+    EXPECT_EQ(headings[5]->x(), box("BindData", 0)->x());
+    EXPECT_LE(box("BindData", 6)->geometry().bottom(), dlg->findChild<QPushButton *>("Command1")->y());
 }
 
 TEST_F(BindParmsTest, SevenParametersFitWithoutScrolling)

@@ -5,6 +5,7 @@
 #include <ombRuntime/DbNull.h>
 
 #include <QDateTime>
+#include <QThread>
 #include <gtest/gtest.h>
 
 TEST(SQLStmtRunnerTest, ClassifiesStatementsByTheirFirstWord)
@@ -82,9 +83,30 @@ TEST(SQLStmtRunnerTest, FreshRunnerReportsItsStateAndFormats)
     ASSERT_TRUE(r->CMD1);
     EXPECT_EQ(r->mDw(), nullptr);
     r->Kill(); // no result window: nothing happens
-    const float t = SQLStmtRunner::clockReading();
-    EXPECT_GE(t, 0.0f);
-    EXPECT_LT(t, 86400.0f);
+}
+
+TEST(SQLStmtRunnerTest, TimingsComeFromAMonotonicClockFinerThanAMillisecond)
+{
+    // Never backwards (a time-of-day reading goes negative across midnight) and
+    // fine at any time of day (a float of seconds since midnight is coarse late in the day).
+    double last = SQLStmtRunner::clockReading();
+    for (int i = 0; i < 10000; ++i) {
+        const double now = SQLStmtRunner::clockReading();
+        ASSERT_GE(now, last);
+        last = now;
+    }
+    const double start = SQLStmtRunner::clockReading();
+    QThread::usleep(1500);
+    const double span = SQLStmtRunner::clockReading() - start;
+    EXPECT_GE(span, 0.0015);
+    EXPECT_LT(span, 1.0);
+    // Distinct readings a few microseconds apart are distinguishable.
+    const double a = SQLStmtRunner::clockReading();
+    double b = a;
+    for (int i = 0; i < 1000000 && b == a; ++i)
+        b = SQLStmtRunner::clockReading();
+    EXPECT_GT(b, a);
+    EXPECT_LT(b - a, 0.001);
 }
 
 TEST(AdoHelpersTest, NamesAndDefaultsOfTypeCodes)

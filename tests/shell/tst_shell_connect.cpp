@@ -18,9 +18,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <type_traits>
@@ -134,6 +140,92 @@ TEST_F(ConnectSqliteTest, StoredIsolationLevelsReachTheConnection)
     EXPECT_TRUE(ConnectToDatabase());
 }
 
+namespace {
+// Runs an insert on the main connection, then Commit or Rollback from the menu;
+// returns the rows the table holds afterwards.
+// With autocommit on, the unit of work is one the user began by statement.
+int rowsAfter(const AdoConnectionPtr &main, const QString &table, CommandId command, const QString &begin = QString())
+{
+    if (!begin.isEmpty())
+        main->Execute(begin);
+    main->Execute("delete from " + table);
+    Commands::run(CommandId::CommitWork);
+    if (!begin.isEmpty())
+        main->Execute(begin);
+    main->Execute("insert into " + table + " values (1)");
+    Commands::run(command);
+    return main->Execute("select count(*) from " + table)->Fields().Item(0).Value().toInt();
+}
+} // namespace
+
+TEST_F(ConnectSqliteTest, AutocommitClearedMakesCommitAndRollbackMeanWhatTheySay)
+{
+    logon(dsn(), "", "", "DSN=" + dsn() + ";");
+    registerConnectionCommands(&registrations);
+    ErrDisplay::unload();
+    const struct
+    {
+        const char *level;
+        bool autoCommit;
+        const char *begin;
+    } cases[] = { { "AC", true, "begin" }, { "CS", false, "" }, { "RR", false, "" } };
+    for (const auto &c : cases) {
+        SaveStartupSetting("IsolationLevel", c.level);
+        ASSERT_TRUE(ConnectToDatabase()) << c.level;
+        EXPECT_EQ(main()->AutoCommit(), c.autoCommit) << c.level;
+        main()->Execute("create table if not exists work (n integer)");
+        EXPECT_EQ(rowsAfter(main(), "work", CommandId::CommitWork, c.begin), 1) << c.level;
+        EXPECT_EQ(rowsAfter(main(), "work", CommandId::RollbackWork, c.begin), 0) << c.level;
+        EXPECT_FALSE(ErrDisplay::exists())
+            << c.level << " "
+            << ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText().toStdString();
+        ErrDisplay::unload();
+    }
+    // Uncommitted work does not keep the connection from closing: it is rolled back.
+    main()->Execute("insert into work values (2)");
+    main()->Close();
+    EXPECT_EQ(main()->State(), 0);
+}
+
+TEST_F(ConnectSqliteTest, OptionsInGenericModeSetTheLevelThroughTheConnectionWithoutAnError)
+{
+    logon(dsn(), "", "", "DSN=" + dsn() + ";");
+    ASSERT_TRUE(ConnectToDatabase());
+    registerConnectionCommands(&registrations);
+    ErrDisplay::unload();
+    frame->show();
+    Commands::run(CommandId::ShowOptions);
+    auto *options = frame->findChild<QDialog *>("frmOptions");
+    ASSERT_NE(options, nullptr);
+    options->findChild<QCheckBox *>("cbAutoCommit")->setChecked(false);
+    options->findChild<QRadioButton *>("rbIsolationLevel_1")->setChecked(true);
+    QTest::mouseClick(options->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ErrDisplay::exists() && ErrDisplay::instance()->isVisible())
+        << ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText().toStdString();
+    EXPECT_EQ(main()->IsolationLevel(), 4096);
+    EXPECT_FALSE(main()->AutoCommit());
+    EXPECT_EQ(GetStartupSetting("IsolationLevel", ""), "CS");
+}
+
+TEST_F(ConnectSqliteTest, TheErrorWindowBelongsToTheFrameNotToTheClosingDialog)
+{
+    ErrDisplay::unload();
+    frame->show();
+    auto *dialog = new QDialog(frame);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog);
+    ErrDisplay::ErrDisp("Options", "a report", QVariant(), QVariant());
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(ErrDisplay::exists());
+    EXPECT_EQ(ErrDisplay::instance()->parentWidget(), frame);
+    EXPECT_TRUE(ErrDisplay::instance()->isVisible());
+    ErrDisplay::unload();
+}
+
 TEST_F(ConnectSqliteTest, AMissingDataSourceShowsTheProviderMessage)
 {
     logon("", "", "", "DSN=NoSuchDataSourceAnywhere;UID=a;PWD=b;");
@@ -143,6 +235,50 @@ TEST_F(ConnectSqliteTest, AMissingDataSourceShowsTheProviderMessage)
     EXPECT_FALSE(prompt.questions().at(0).text.isEmpty());
     EXPECT_EQ(prompt.questions().at(0).title, programTitle());
     EXPECT_EQ(main()->State(), 0);
+    // A warning: a plain sentence, then the driver manager's own text.
+    const UserPrompt::Question &q = prompt.questions().at(0);
+    EXPECT_EQ(q.icon, UserPrompt::Icon::Warning);
+    EXPECT_TRUE(q.text.startsWith("The data source \"NoSuchDataSourceAnywhere\" is not defined.\n\n"))
+        << q.text.toStdString();
+    EXPECT_TRUE(q.text.contains("Data source name not found", Qt::CaseInsensitive)) << q.text.toStdString();
+}
+
+TEST_F(ConnectSqliteTest, ADatabaseFileThatCannotBeOpenedIsSaidPlainly)
+{
+    logon("", "", "", "Driver=SQLite3;Database=/no/such/folder/anywhere/x.db;");
+    prompt.answer(UserPrompt::Ok);
+    EXPECT_FALSE(ConnectToDatabase());
+    ASSERT_EQ(prompt.questions().size(), 1);
+    const UserPrompt::Question &q = prompt.questions().at(0);
+    EXPECT_EQ(q.icon, UserPrompt::Icon::Warning);
+    EXPECT_TRUE(q.text.startsWith("The database file could not be opened.\n\n")) << q.text.toStdString();
+}
+
+TEST_F(ConnectSqliteTest, WithNoDataSourceTheLogonDialogSaysHowToAddOne)
+{
+    QTemporaryDir empty;
+    const QByteArray userIni = qgetenv("ODBCINI");
+    const QByteArray systemDir = qgetenv("ODBCSYSINI");
+    QFile(empty.filePath("odbc.ini")).open(QIODevice::WriteOnly);
+    QFile(empty.filePath("odbcinst.ini")).open(QIODevice::WriteOnly);
+    qputenv("ODBCINI", empty.filePath("odbc.ini").toLocal8Bit());
+    qputenv("ODBCSYSINI", empty.path().toLocal8Bit());
+    {
+        frmODBCLogon dialog;
+        dialog.show();
+        EXPECT_EQ(dialog.findChild<QComboBox *>("cboDSNList")->count(), 0);
+        auto *hint = dialog.findChild<QLabel *>("lblNoDataSource");
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(hint->isVisible());
+        EXPECT_TRUE(hint->text().contains("~/.odbc.ini"));
+        EXPECT_TRUE(hint->text().contains("Driver=SQLite3"));
+    }
+    qputenv("ODBCINI", userIni);
+    qputenv("ODBCSYSINI", systemDir);
+    frmODBCLogon dialog;
+    dialog.show();
+    ASSERT_GT(dialog.findChild<QComboBox *>("cboDSNList")->count(), 0);
+    EXPECT_FALSE(dialog.findChild<QLabel *>("lblNoDataSource")->isVisible());
 }
 
 TEST_F(ConnectSqliteTest, LogonDialogListsSourcesAndConnectsWithStoredDefaults)
@@ -168,6 +304,30 @@ TEST_F(ConnectSqliteTest, LogonDialogListsSourcesAndConnectsWithStoredDefaults)
     EXPECT_EQ(GetStartupSetting("AS400DefaultU", ""), "ME");
     EXPECT_EQ(GetStartupSetting("QueryTimeLimit", 0), "120");
     EXPECT_EQ(session->options().QueryTimeLimitSecs, 120);
+}
+
+TEST_F(ConnectSqliteTest, AutocommitClearedAtLogonHoldsWorkUntilCommit)
+{
+    SaveStartupSetting("AS400Default", dsn());
+    SaveStartupSetting("IsolationLevel", "AC");
+    registerConnectionCommands(&registrations);
+    ErrDisplay::unload();
+    frmODBCLogon logon;
+    logon.findChild<QCheckBox *>("cbAutoCommit")->setChecked(false);
+    QTest::mouseClick(logon.findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+    ASSERT_TRUE(logon.LoginSuccess);
+    EXPECT_EQ(GetStartupSetting("IsolationLevel", ""), "CS");
+    EXPECT_FALSE(main()->AutoCommit());
+    main()->Execute("create table if not exists held (n integer)");
+    EXPECT_EQ(rowsAfter(main(), "held", CommandId::RollbackWork), 0);
+    EXPECT_EQ(rowsAfter(main(), "held", CommandId::CommitWork), 1);
+    EXPECT_FALSE(ErrDisplay::exists());
+    // A level the options chose stays when the box stays cleared.
+    SaveStartupSetting("IsolationLevel", "RR");
+    frmODBCLogon again;
+    EXPECT_FALSE(again.findChild<QCheckBox *>("cbAutoCommit")->isChecked());
+    QTest::mouseClick(again.findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+    EXPECT_EQ(GetStartupSetting("IsolationLevel", ""), "RR");
 }
 
 TEST_F(ConnectSqliteTest, BeforeTheFirstLogonTheLauncherNamesTheSource)
@@ -232,6 +392,34 @@ TEST_F(ConnectHostTest, As400ModeReadsTheJobIdentityAndWritesTheHostStatus)
     ASSERT_EQ(prompt.questions().size(), 1);
     const QString message = prompt.questions().at(0).text;
     EXPECT_TRUE(message.contains("password", Qt::CaseInsensitive)) << message.toStdString();
+}
+
+TEST_F(ConnectHostTest, AutocommitClearedHoldsWorkUntilCommitOnTheHost)
+{
+    logon(dsn(), user(), password(), connectionString() + ";");
+    registerConnectionCommands(&registrations);
+    ErrDisplay::unload();
+    const QString table = "QTEMP.WORK" + QString::number(QCoreApplication::applicationPid());
+    const struct
+    {
+        const char *level;
+        int afterRollback;
+    } cases[] = { { "AC", 1 }, { "CS", 0 } };
+    for (const auto &c : cases) {
+        SaveStartupSetting("IsolationLevel", c.level);
+        ASSERT_TRUE(ConnectToDatabase()) << c.level;
+        main()->Execute("create table " + table + " (n integer)");
+        Commands::run(CommandId::CommitWork);
+        EXPECT_EQ(rowsAfter(main(), table, CommandId::CommitWork), 1) << c.level;
+        EXPECT_EQ(rowsAfter(main(), table, CommandId::RollbackWork), c.afterRollback) << c.level;
+        EXPECT_FALSE(ErrDisplay::exists()) << c.level;
+        // A failing statement inside the unit of work leaves the connection usable.
+        EXPECT_ANY_THROW(main()->Execute("select * from NO_SUCH_TABLE_ANYWHERE"));
+        EXPECT_EQ(main()->Execute("select count(*) from " + table)->Fields().Item(0).Value().toInt(), c.afterRollback)
+            << c.level;
+        main()->Execute("drop table " + table);
+        Commands::run(CommandId::CommitWork);
+    }
 }
 
 TEST_F(ConnectSqliteTest, LoggedOnFrameScreenshot)

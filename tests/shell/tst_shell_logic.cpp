@@ -128,10 +128,12 @@ TEST_F(mruListClassTest, LoadsStoredOrderSkippingMissingAndStopsAtAGap)
     {
         mruListClass mru;
         EXPECT_EQ(mru.ReturnMRUList(), (QStringList { a, b, c }));
-    } // saved on destruction: keys 1..3 rewritten, higher keys left alone
+    } // saved on destruction: keys 1..3 rewritten, the keys above deleted
     EXPECT_EQ(SettingsStore::getSetting("Ombrix Enterprise", "MRUFiles", "2"), b);
-    EXPECT_EQ(SettingsStore::getSetting("Ombrix Enterprise", "MRUFiles", "5"), c);
-    EXPECT_EQ(SettingsStore::getSetting("Ombrix Enterprise", "MRUFiles", "7"), d);
+    EXPECT_EQ(SettingsStore::keys("Ombrix Enterprise", "MRUFiles"), (QStringList { "1", "2", "3" }));
+    // The dropped entries stay dropped at the next start, even when the gap is gone.
+    mruListClass again;
+    EXPECT_EQ(again.ReturnMRUList(), (QStringList { a, b, c }));
 }
 
 TEST(RegOPTest, ReadsThroughACacheAndPicksTypesFromValues)
@@ -199,16 +201,72 @@ TEST(RegOPTest, DeleteKeyRemovesTheLastComponentAndStaysOnTheParent)
 }
 
 #include "ToolbarIcons.h"
+#include <QImage>
+#include <QPixmap>
 
 TEST(ToolbarIconsTest, EveryKeyHasAPictureAndUnknownKeysNone)
 {
     ASSERT_EQ(ToolbarIcons::keys().size(), 48);
     EXPECT_EQ(ToolbarIcons::keys().first(), "New");
     EXPECT_EQ(ToolbarIcons::keys().last(), "lt");
-    for (const QString &key : ToolbarIcons::keys())
-        EXPECT_FALSE(ToolbarIcons::icon(key).isNull()) << key.toStdString();
-    EXPECT_FALSE(ToolbarIcons::icon("fetchrest").isNull()); // keys ignore letter case
+    // A picture is drawn from the compiled-in files: some of its pixels are opaque.
+    const auto drawn = [](const QIcon &icon) {
+        const QImage image = icon.pixmap(22, 22).toImage();
+        if (image.isNull())
+            return false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    return true;
+        return false;
+    };
+    for (const QString &key : ToolbarIcons::keys() + ToolbarIcons::extraKeys())
+        EXPECT_TRUE(drawn(ToolbarIcons::icon(key))) << key.toStdString();
+    EXPECT_TRUE(drawn(ToolbarIcons::icon("fetchrest"))); // keys ignore letter case
     EXPECT_TRUE(ToolbarIcons::icon("NoSuchKey").isNull());
-    EXPECT_FALSE(ToolbarIcons::editorImage(0).isNull());
-    EXPECT_FALSE(ToolbarIcons::editorImage(1).isNull());
+    EXPECT_TRUE(drawn(ToolbarIcons::editorImage(0)));
+    EXPECT_TRUE(drawn(ToolbarIcons::editorImage(1)));
+    EXPECT_TRUE(drawn(ToolbarIcons::applicationIcon()));
+    // Copy and Paste look different (no lettered tiles of one style).
+    EXPECT_NE(
+        ToolbarIcons::icon("Copy").pixmap(22, 22).toImage(), ToolbarIcons::icon("Paste").pixmap(22, 22).toImage());
+}
+
+#include "LogonFailure.h"
+
+TEST(LogonFailureTest, APlainSentenceAboveTheDriverManagersText)
+{
+    const struct
+    {
+        const char *dsn;
+        const char *state;
+        const char *text;
+        const char *sentence;
+    } cases[] = {
+        { "Sales", "IM002", "[unixODBC][Driver Manager]Data source name not found and no default driver specified",
+            "The data source \"Sales\" is not defined." },
+        { "Sales", "01000", "[unixODBC][Driver Manager]Can't open lib 'Oracle 21' : file not found",
+            "The data source \"Sales\" has no driver installed." },
+        { "Sales", "IM003", "Specified driver could not be loaded",
+            "The data source \"Sales\" has no driver installed." },
+        { "Local", "HY000", "[SQLite]unable to open database file (14)", "The database file could not be opened." },
+        { "", "S1000", "[SQLite]connect failed", "The database file could not be opened." },
+        { "Host", "28P01", "FATAL: password authentication failed for user \"X\"",
+            "The user name or password was not accepted." },
+        { "Host", "08001", "could not connect to server: Connection refused",
+            "The server of \"Host\" could not be reached." },
+        { "Odd", "HY000", "something else", "The connection to \"Odd\" failed." },
+        { "", "HY000", "something else", "The connection to the data source failed." },
+        { "", "IM002", "Data source name not found", "The data source is not defined." },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(LogonFailure::sentence(c.dsn, c.state, c.text), c.sentence) << c.text;
+        EXPECT_EQ(LogonFailure::message(c.dsn, c.state, c.text), QString(c.sentence) + "\n\n" + c.text);
+    }
+    EXPECT_EQ(LogonFailure::message("A", "IM002", ""), "The data source \"A\" is not defined.");
+    EXPECT_EQ(LogonFailure::dataSourceOf("DSN=Sales;UID=a;PWD=b;"), "Sales");
+    EXPECT_EQ(LogonFailure::dataSourceOf("uid={a;b}}c}; dsn = {My;Source} ;"), "My;Source");
+    EXPECT_EQ(LogonFailure::dataSourceOf("UID=a;dsn={Plain}"), "Plain");
+    EXPECT_EQ(LogonFailure::dataSourceOf("Driver=SQLite3;Database=x"), "");
+    EXPECT_TRUE(LogonFailure::noDataSourceHint().contains("Driver=SQLite3"));
 }

@@ -1,10 +1,12 @@
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
+#include "HelpWindow.h"
 #include "IHostJobLog.h"
 #include "ISqlEditor.h"
 #include "ModalHelpers.h"
 #include "Ombrix40MainMod.h"
 #include "OptionsApply.h"
+#include "PageSetupDialog.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
 #include "SharedCommands.h"
@@ -25,6 +27,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -42,6 +46,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -183,6 +189,14 @@ TEST(OptionsTest, DialogShowsStoredValuesAndTheResultFollowsTheControls)
     QTest::mouseClick(dlg.findChild<QPushButton *>("Command1"), Qt::LeftButton);
     EXPECT_EQ(seen.isolationLevel, "AC");
     EXPECT_EQ(dlg.result().isolationLevel, "AC");
+
+    // Autocommit cleared with *None chosen: commitment control at cursor stability.
+    dlg.findChild<QCheckBox *>("cbAutoCommit")->setChecked(false);
+    dlg.findChild<QRadioButton *>("rbIsolationLevel_0")->setChecked(true);
+    EXPECT_EQ(dlg.result().isolationLevel, "CS");
+    QTest::mouseClick(dlg.findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(seen.isolationLevel, "CS");
+    EXPECT_TRUE(dlg.findChild<QRadioButton *>("rbIsolationLevel_1")->isChecked());
 }
 
 TEST(OptionsTest, ApplyingStoresAndAppliesEveryValue)
@@ -520,8 +534,11 @@ TEST_F(FrameTest, ArrangementCodesAndPlacement)
 
 TEST_F(FrameTest, DefaultPlacementAndUnavailableJobLog)
 {
-    // 1000 and 6500 twips at 96 dots per inch.
-    EXPECT_EQ(frame->geometry(), QRect(67, 67, 433, 433));
+    // With no placement saved the frame takes nine tenths of the screen, centred.
+    const QRect screen = frame->screen()->availableGeometry();
+    EXPECT_EQ(frame->geometry().size(), QSize(screen.width() * 9 / 10, screen.height() * 9 / 10));
+    EXPECT_LE(std::abs(frame->geometry().center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(frame->geometry().center().y() - screen.center().y()), 1);
     // Without a viewer the item is disabled.
     EXPECT_FALSE(action("mnuEnvironmentJobLogViewer")->isEnabled());
 
@@ -544,6 +561,79 @@ TEST_F(FrameTest, DefaultPlacementAndUnavailableJobLog)
     action("mnuEnvironmentJobLogViewer")->trigger();
     frame->JoblogViewer();
     EXPECT_EQ(opened, 2);
+}
+
+TEST_F(FrameTest, ChildrenOpenInsideTheWorkspaceAndFixedWindowsKeepTheirSize)
+{
+    frame->show();
+    QCoreApplication::processEvents();
+    const QSize area = frame->mdiArea()->viewport()->size();
+    // A child wider and taller than the workspace, placed left of it.
+    auto *wide = new QWidget;
+    wide->resize(area.width() + 300, area.height() + 200);
+    QMdiSubWindow *wideSub = frame->addChild(wide);
+    wideSub->move(-150, 20);
+    wideSub->show();
+    QCoreApplication::processEvents();
+    const QRect inside(QPoint(0, 0), area);
+    EXPECT_TRUE(inside.contains(wideSub->geometry())) << wideSub->geometry().x() << "," << wideSub->geometry().y()
+                                                      << " " << wideSub->width() << "x" << wideSub->height();
+
+    // While a maximised child is active, a window that cannot be maximised opens at its own size.
+    wideSub->showMaximized();
+    QCoreApplication::processEvents();
+    auto *fixed = new QWidget;
+    fixed->setFixedSize(240, 160);
+    QMdiSubWindow *fixedSub = frame->addChild(fixed);
+    fixedSub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    fixedSub->show();
+    frame->mdiArea()->setActiveSubWindow(fixedSub);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fixedSub->isMaximized());
+    EXPECT_EQ(fixed->size(), QSize(240, 160));
+}
+
+TEST_F(FrameTest, HelpContentsOpenInTheProgramsOwnHelpWindow)
+{
+    QTemporaryDir dir;
+    const QString page = dir.filePath("index.html");
+    const QString other = dir.filePath("other.html");
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body><h1>Logging on</h1><a href=\"other.html\">more</a></body></html>");
+        QFile g(other);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write("<html><body><h1>Other page</h1></body></html>");
+    }
+    SharedCommands::setHelpFile(page);
+    ErrDisplay::unload();
+    frame->show();
+    action("mnuHelpContents")->trigger();
+    EXPECT_FALSE(ErrDisplay::exists());
+    auto *help = frame->findChild<HelpWindow *>("frmHelp");
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->windowTitle(), "Ombrix Help");
+    EXPECT_TRUE(help->browser()->toPlainText().contains("Logging on"));
+    EXPECT_EQ(frame->mdiArea()->activeSubWindow()->widget(), help);
+    // Links move within the window; Back returns.
+    help->browser()->setSource(QUrl::fromLocalFile(other));
+    EXPECT_TRUE(help->browser()->toPlainText().contains("Other page"));
+    help->findChild<QAction *>("HelpBack")->trigger();
+    EXPECT_TRUE(help->browser()->toPlainText().contains("Logging on"));
+    // A second request brings the same window forward.
+    action("mnuHelpContents")->trigger();
+    EXPECT_EQ(frame->findChildren<HelpWindow *>().size(), 1);
+    // The browser stays an option.
+    ASSERT_NE(help->findChild<QAction *>("HelpBrowser"), nullptr);
+    QAction *prefer = help->findChild<QAction *>("HelpPreferBrowser");
+    ASSERT_NE(prefer, nullptr);
+    prefer->setChecked(true);
+    EXPECT_EQ(GetStartupSetting("HelpInBrowser", ""), "True");
+    prefer->setChecked(false);
+    EXPECT_EQ(GetStartupSetting("HelpInBrowser", ""), "False");
+    SharedCommands::setHelpFile(QString());
 }
 
 TEST_F(FrameTest, GeneratedStatementsGoToTheClipboardAndANewEditor)
@@ -775,12 +865,62 @@ TEST_F(WidgetUserPromptTest, ThePrinterDialogOffersThePrintersRangeAndPageSetupH
     EXPECT_EQ(maxPage, 5);
     EXPECT_TRUE(pageRange);
 
+    // A real printer gets the platform's dialog, the PDF target (no printer installed) the program's own.
     QString title;
     whenModalOpens([&](QWidget *w) {
-        if (qobject_cast<QPageSetupDialog *>(w))
+        if (printer.outputFormat() == QPrinter::NativeFormat ? qobject_cast<QPageSetupDialog *>(w) != nullptr
+                                                             : qobject_cast<PageSetupDialog *>(w) != nullptr)
             title = w->windowTitle();
         static_cast<QDialog *>(w)->reject();
     });
     EXPECT_FALSE(m_prompt.pageSetup(printer));
     EXPECT_EQ(title, "Page Setup");
+}
+
+namespace {
+QStringList g_warnings;
+void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type != QtDebugMsg)
+        g_warnings << text;
+}
+} // namespace
+
+TEST_F(WidgetUserPromptTest, PageSetupForThePdfTargetOffersPaperOrientationAndMargins)
+{
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageLayout(QPageLayout(
+        QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 12, 10, 12), QPageLayout::Millimeter));
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    bool shownAsBefore = false;
+    whenModalOpens([&](QWidget *w) {
+        auto *dlg = qobject_cast<PageSetupDialog *>(w);
+        ASSERT_NE(dlg, nullptr);
+        auto *paper = dlg->findChild<QComboBox *>("cboPaper");
+        shownAsBefore = paper->currentText() == QPageSize::name(QPageSize::A4)
+            && dlg->findChild<QRadioButton *>("optPortrait")->isChecked()
+            && dlg->findChild<QDoubleSpinBox *>("txtMarginTop")->value() == 12;
+        paper->setCurrentIndex(paper->findText(QPageSize::name(QPageSize::Letter)));
+        dlg->findChild<QRadioButton *>("optLandscape")->setChecked(true);
+        dlg->findChild<QDoubleSpinBox *>("txtMarginLeft")->setValue(25);
+        dlg->accept();
+    });
+    EXPECT_TRUE(m_prompt.pageSetup(printer));
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(shownAsBefore);
+    const QPageLayout layout = printer.pageLayout();
+    EXPECT_EQ(layout.pageSize().id(), QPageSize::Letter);
+    EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+    EXPECT_NEAR(layout.margins(QPageLayout::Millimeter).left(), 25, 0.5);
+    EXPECT_NEAR(layout.margins(QPageLayout::Millimeter).top(), 12, 0.5);
+    // Nothing about a dialog that cannot serve the target (the offscreen platform has its own notes).
+    for (const QString &w : g_warnings)
+        EXPECT_FALSE(w.contains("PageSetup", Qt::CaseInsensitive) || w.contains("non-native")) << w.toStdString();
+
+    // Cancel leaves the printer as it was.
+    whenModalOpens([&](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+    EXPECT_FALSE(m_prompt.pageSetup(printer));
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::Letter);
 }

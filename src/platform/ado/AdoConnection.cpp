@@ -265,6 +265,9 @@ void AdoConnection::Open(const QString &connectionString, const QString &userId,
             throw;
         }
     }
+    if (!m_autoCommit)
+        AdoOdbc::check(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+            SQL_HANDLE_DBC, m_dbc, this, QStringLiteral("AutoCommit"));
     SQLULEN iso = 0;
     if (AdoOdbc::succeeded(SQLGetConnectAttr(dbc, SQL_ATTR_TXN_ISOLATION, &iso, 0, nullptr))) {
         switch (iso) {
@@ -292,10 +295,11 @@ void AdoConnection::Close()
     checkOpen();
     const std::vector<AdoServerCursor *> cursors = m_cursors;
     for (AdoServerCursor *c : cursors)
-        c->close();
+        c->abandon();
     m_cursors.clear();
     SQLHDBC dbc = static_cast<SQLHDBC>(m_dbc);
-    if (m_inTransaction)
+    // Work not committed is rolled back; with it open the driver manager refuses to disconnect.
+    if (m_inTransaction || !m_autoCommit)
         SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
     SQLDisconnect(dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
@@ -338,9 +342,10 @@ long AdoConnection::BeginTrans()
     if (m_inTransaction)
         AdoOdbc::raise(static_cast<qint32>(0x8004D013u),
             QStringLiteral("Only one transaction can be active on this session."), AdoOdbc::providerSource());
-    AdoOdbc::check(SQLSetConnectAttr(static_cast<SQLHDBC>(m_dbc), SQL_ATTR_AUTOCOMMIT,
-                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
-        SQL_HANDLE_DBC, m_dbc, this, QStringLiteral("BeginTrans"));
+    if (m_autoCommit)
+        AdoOdbc::check(SQLSetConnectAttr(static_cast<SQLHDBC>(m_dbc), SQL_ATTR_AUTOCOMMIT,
+                           reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+            SQL_HANDLE_DBC, m_dbc, this, QStringLiteral("BeginTrans"));
     m_inTransaction = true;
     return 1;
 }
@@ -348,27 +353,38 @@ long AdoConnection::BeginTrans()
 void AdoConnection::CommitTrans()
 {
     checkOpen();
-    if (!m_inTransaction)
+    if (!m_inTransaction && m_autoCommit)
         AdoOdbc::raise(
             static_cast<qint32>(0x8004D00Eu), QStringLiteral("No transaction is active."), AdoOdbc::providerSource());
     AdoOdbc::check(SQLEndTran(SQL_HANDLE_DBC, static_cast<SQLHDBC>(m_dbc), SQL_COMMIT), SQL_HANDLE_DBC, m_dbc, this,
         QStringLiteral("CommitTrans"));
-    SQLSetConnectAttr(
-        static_cast<SQLHDBC>(m_dbc), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    if (m_autoCommit)
+        SQLSetConnectAttr(
+            static_cast<SQLHDBC>(m_dbc), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     m_inTransaction = false;
 }
 
 void AdoConnection::RollbackTrans()
 {
     checkOpen();
-    if (!m_inTransaction)
+    if (!m_inTransaction && m_autoCommit)
         AdoOdbc::raise(
             static_cast<qint32>(0x8004D00Eu), QStringLiteral("No transaction is active."), AdoOdbc::providerSource());
     AdoOdbc::check(SQLEndTran(SQL_HANDLE_DBC, static_cast<SQLHDBC>(m_dbc), SQL_ROLLBACK), SQL_HANDLE_DBC, m_dbc, this,
         QStringLiteral("RollbackTrans"));
-    SQLSetConnectAttr(
-        static_cast<SQLHDBC>(m_dbc), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    if (m_autoCommit)
+        SQLSetConnectAttr(
+            static_cast<SQLHDBC>(m_dbc), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     m_inTransaction = false;
+}
+
+void AdoConnection::setAutoCommit(bool on)
+{
+    if (m_dbc && !m_inTransaction)
+        AdoOdbc::check(SQLSetConnectAttr(static_cast<SQLHDBC>(m_dbc), SQL_ATTR_AUTOCOMMIT,
+                           reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0),
+            SQL_HANDLE_DBC, m_dbc, this, QStringLiteral("AutoCommit"));
+    m_autoCommit = on;
 }
 
 void AdoConnection::setIsolationLevel(long level)

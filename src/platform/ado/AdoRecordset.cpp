@@ -411,6 +411,11 @@ void AdoRecordset::leaveEditMode()
         Update();
 }
 
+bool AdoRecordset::rowsLost() const
+{
+    return m_server && m_server->lost();
+}
+
 void AdoRecordset::MoveNext()
 {
     checkOpen();

@@ -346,6 +346,13 @@ void AdoServerCursor::close()
     m_exhausted = true;
 }
 
+void AdoServerCursor::abandon()
+{
+    if (!m_exhausted)
+        m_lost = true;
+    close();
+}
+
 long AdoServerCursor::odbcCursorType() const
 {
     SQLULEN v = SQL_CURSOR_FORWARD_ONLY;

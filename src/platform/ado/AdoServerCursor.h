@@ -106,6 +106,10 @@ public:
     void readAll(std::vector<QList<QVariant>> &rows, long blockSize);
     // Frees the statement; the block already read stays readable.
     void close();
+    // Closed by its connection: rows not yet read are lost (the recordset then
+    // ends after the block already read; lost() tells that end from the real one).
+    void abandon();
+    bool lost() const { return m_lost; }
     bool isLive() const { return m_stmt != SQL_NULL_HSTMT; }
     SQLHSTMT handle() const { return m_stmt; }
     const std::shared_ptr<AdoConnection> &connection() const { return m_connection; }
@@ -145,5 +149,6 @@ private:
     long m_rowsetRows = 0; // rows the last SQLFetchScroll put into them
     int m_ownFetchSize = -1; // whether the data source sets Fetch; -1 not yet asked
     bool m_exhausted = false;
+    bool m_lost = false;
     std::vector<QList<QVariant>> m_rows; // the block in getdata mode
 };

@@ -306,6 +306,54 @@ TEST_F(AdoSqliteTest, CloseOfTheConnectionEndsItsLiveCursors)
         ++n;
     }
     EXPECT_EQ(n, 10); // the block already read stays; nothing more comes
+    // ... and the recordset knows its rest was lost, not absent.
+    EXPECT_TRUE(rs->rowsLost());
+
+    // A cursor read to its end has lost nothing when the connection closes.
+    c->Open(QStringLiteral("Provider=MSDASQL;DSN=%1;UID=;PWD=;").arg(dsn()));
+    auto whole = AdoRecordset::create();
+    whole->setCacheSize(10);
+    whole->Open(QStringLiteral("select n from seq where n <= 25"), c);
+    while (!whole->Eof())
+        whole->MoveNext();
+    c->Close();
+    EXPECT_FALSE(whole->rowsLost());
+}
+
+TEST_F(AdoSqliteTest, AutocommitOffKeepsWorkUntilCommitOrRollback)
+{
+    auto c = open();
+    c->Execute(QStringLiteral("create table work (n integer)"));
+    EXPECT_TRUE(c->AutoCommit());
+    const auto count
+        = [&c] { return c->Execute(QStringLiteral("select count(*) from work"))->Fields().Item(0).Value().toInt(); };
+    c->setAutoCommit(false);
+    EXPECT_FALSE(c->AutoCommit());
+    c->Execute(QStringLiteral("insert into work values (1)"));
+    c->RollbackTrans(); // no BeginTrans needed: the driver keeps the unit of work open
+    EXPECT_EQ(count(), 0);
+    c->Execute(QStringLiteral("insert into work values (2)"));
+    c->CommitTrans();
+    EXPECT_EQ(count(), 1);
+    // BeginTrans and CommitTrans keep autocommit off.
+    c->BeginTrans();
+    c->Execute(QStringLiteral("insert into work values (3)"));
+    c->CommitTrans();
+    c->Execute(QStringLiteral("insert into work values (4)"));
+    c->RollbackTrans();
+    EXPECT_EQ(count(), 2);
+    // Pending work is rolled back when the connection closes, and the setting outlives it.
+    c->Execute(QStringLiteral("insert into work values (5)"));
+    c->Close();
+    c->Open(QStringLiteral("Provider=MSDASQL;DSN=%1;UID=;PWD=;").arg(dsn()));
+    EXPECT_FALSE(c->AutoCommit());
+    EXPECT_EQ(count(), 2);
+    c->RollbackTrans();
+    // With autocommit on again, Commit without a transaction is refused as before.
+    c->setAutoCommit(true);
+    EXPECT_THROW(c->CommitTrans(), OmbError);
+    c->Execute(QStringLiteral("insert into work values (6)"));
+    EXPECT_EQ(count(), 3);
 }
 
 TEST_F(AdoSqliteTest, SchemaRowsetsUseOleDbNames)

@@ -68,6 +68,10 @@ public:
     // When the cursor failed, raises the error that stopped it again (for callers
     // that pass failures on); otherwise does nothing.
     void rethrowFailure() const;
+    // Fails at once, without reading, when the recordset's remaining rows were
+    // lost (its connection was closed or recycled under it), so that nobody
+    // takes the rows read for the whole result; returns failed().
+    bool checkRowsLost();
     // A read is running (it may be yielding to the event loop).
     bool reading() const { return m_reading; }
     Timings timings() const { return m_timings; }

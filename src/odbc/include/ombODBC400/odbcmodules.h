@@ -58,9 +58,10 @@ OMB_ODBC_EXPORT bool SqlOK(int rc);
 
 // n bytes from buffer[offset] as text (UTF-8 at the ODBC boundary), not trimmed.
 OMB_ODBC_EXPORT QString BufToStr(const std::vector<unsigned char> &buffer, qsizetype offset, qsizetype n);
-// The same text with white space trimmed from both ends, as the value readers
-// return it; values that need no trimming are not copied a second time.
-OMB_ODBC_EXPORT QString BufToTrimmedStr(const std::vector<unsigned char> &buffer, qsizetype offset, qsizetype n);
+// The same text without the trailing white space of fixed-width columns, as
+// the value readers return it; leading blanks are part of the value. Values
+// that need no trimming are not copied a second time.
+OMB_ODBC_EXPORT QString BufToRightTrimmedStr(const std::vector<unsigned char> &buffer, qsizetype offset, qsizetype n);
 OMB_ODBC_EXPORT QByteArray BufToBytes(const std::vector<unsigned char> &buffer, qsizetype offset, qsizetype n);
 
 // Raises the numbered error of operation code n (an OmbError).

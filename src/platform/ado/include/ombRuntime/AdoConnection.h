@@ -60,8 +60,15 @@ public:
 
     // Returns the nesting level (1).
     long BeginTrans();
+    // Commit and rollback end the transaction that BeginTrans began, or, with
+    // autocommit off, the one the driver keeps open.
     void CommitTrans();
     void RollbackTrans();
+    // The driver's autocommit attribute: on (the default), every statement is
+    // its own unit of work; off, work stays open until CommitTrans or
+    // RollbackTrans. Kept across Close and Open.
+    bool AutoCommit() const { return m_autoCommit; }
+    void setAutoCommit(bool on);
     // ADO values (256 read uncommitted, 4096 read committed / cursor stability,
     // 65536 repeatable read, 1048576 serializable), applied to the driver at once.
     long IsolationLevel() const { return m_isolation; }
@@ -100,6 +107,7 @@ private:
     long m_isolation = adXactReadCommitted;
     void *m_dbc = nullptr;
     bool m_inTransaction = false;
+    bool m_autoCommit = true;
     bool m_sqlite = false;
     QString m_quote = QStringLiteral("\"");
     AdoErrors m_errors;

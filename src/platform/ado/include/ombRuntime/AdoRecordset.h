@@ -88,6 +88,9 @@ public:
     void Move(long rows);
     // -1 for a server cursor (rows not yet known)
     long RecordCount() const;
+    // A server cursor closed by its connection before its last row was read:
+    // it ends after the rows already fetched, and the rest are lost, not absent.
+    bool rowsLost() const;
     // 1-based; adPosUnknown (-1) for a server cursor, adPosBOF (-2), adPosEOF (-3)
     long AbsolutePosition() const;
     void setAbsolutePosition(long position);
