@@ -150,10 +150,20 @@ void LibDef::loadTablesAdoUnchecked()
         : QList<QVariant> { QString(), QString(), QString(), QString() };
     const AdoRecordsetPtr rs = conn->OpenSchema(adSchemaTables, restrictions);
     AdoFields &f = rs->Fields();
+    const bool withoutSchemas = !CatalogModel::SchemasSupported();
     for (; !rs->Eof(); rs->MoveNext()) {
         const TableDefPtr t = TableDef::create();
         const QString tableName = f.Item(QStringLiteral("TABLE_NAME")).Value().toString();
-        t->SetId(m_name, tableName);
+        const QString schema = text(f.Item(QStringLiteral("TABLE_SCHEMA")).Value());
+        // A library without schemas holds the tables of every schema: a second
+        // table of a name is keyed by its schema and name, and every table keeps
+        // its schema for the queries that load its columns and keys.
+        QString name = tableName;
+        if (withoutSchemas && !schema.isEmpty() && m_tables.Contains(tableName))
+            name = schema + QLatin1Char('.') + tableName;
+        t->SetId(m_name, name);
+        if (withoutSchemas)
+            t->setSourceSchema(schema);
         t->setSysName(tableName);
         t->setText(text(f.Item(QStringLiteral("DESCRIPTION")).Value()));
         t->setNcols(0);

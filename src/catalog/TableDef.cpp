@@ -106,6 +106,8 @@ void TableDef::ClearIndexes()
 {
     if (!m_keysLoaded)
         return;
+    // The primary key and the foreign keys stay until the next pass replaces them.
+    m_keys.Clear();
     m_keysLoaded = false;
 }
 
@@ -227,10 +229,8 @@ void TableDef::LoadColumns400()
 void TableDef::LoadColumnsADO()
 {
     const auto conn = CatalogQuery::requireConnection();
-    const QList<QVariant> restrictions = CatalogModel::SchemasSupported()
-        ? QList<QVariant> { QString(), m_libName, m_name, QString() }
-        : QList<QVariant> { QString(), QString(), m_name, QString() };
-    const AdoRecordsetPtr rs = conn->OpenSchema(adSchemaColumns, restrictions);
+    const AdoRecordsetPtr rs
+        = conn->OpenSchema(adSchemaColumns, { QString(), restrictionSchema(), restrictionName(), QString() });
     m_columns.Clear();
     const QString key = QualName();
     AdoFields &f = rs->Fields();
