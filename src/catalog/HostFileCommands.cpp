@@ -1,6 +1,7 @@
 #include "HostFileCommands.h"
 
 #include "CatalogModel.h"
+#include "CatalogQuery.h"
 #include "HostNames.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
@@ -57,7 +58,7 @@ void run(const std::shared_ptr<AdoConnection> &connection, const QString &comman
 {
     QString call = command;
     MakeQcmdexcCall(call, CatalogModel::Separator());
-    connection->Execute(call);
+    CatalogQuery::execute(connection, call);
 }
 
 std::shared_ptr<AdoRecordset> open(const std::shared_ptr<AdoConnection> &connection, const QString &sql)
@@ -66,6 +67,7 @@ std::shared_ptr<AdoRecordset> open(const std::shared_ptr<AdoConnection> &connect
     rs->setCacheSize(1000);
     rs->setCursorLocation(adUseClient);
     rs->Open(sql, connection);
+    CatalogQuery::countRoundTrip();
     return rs;
 }
 

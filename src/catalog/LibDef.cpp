@@ -1,6 +1,7 @@
 #include "LibDef.h"
 
 #include "CatalogModel.h"
+#include "CatalogQuery.h"
 #include "HostTableListLoader.h"
 #include "TableDef.h"
 #include <ombRuntime/AdoConnection.h>
@@ -148,7 +149,7 @@ void LibDef::loadTablesAdoUnchecked()
     const QList<QVariant> restrictions = CatalogModel::SchemasSupported()
         ? QList<QVariant> { QString(), m_name, QString(), QString() }
         : QList<QVariant> { QString(), QString(), QString(), QString() };
-    const AdoRecordsetPtr rs = conn->OpenSchema(adSchemaTables, restrictions);
+    const AdoRecordsetPtr rs = CatalogQuery::schema(conn, adSchemaTables, restrictions);
     AdoFields &f = rs->Fields();
     const bool withoutSchemas = !CatalogModel::SchemasSupported();
     for (; !rs->Eof(); rs->MoveNext()) {

@@ -230,7 +230,7 @@ void TableDef::LoadColumnsADO()
 {
     const auto conn = CatalogQuery::requireConnection();
     const AdoRecordsetPtr rs
-        = conn->OpenSchema(adSchemaColumns, { QString(), restrictionSchema(), restrictionName(), QString() });
+        = CatalogQuery::schema(conn, adSchemaColumns, { QString(), restrictionSchema(), restrictionName(), QString() });
     m_columns.Clear();
     const QString key = QualName();
     AdoFields &f = rs->Fields();

@@ -127,6 +127,10 @@ public:
     // Removes that index object from Keys.
     void KeyDrop(const KeyDef *key);
     const std::optional<OmbError> &KeyLoadError() const { return m_keyLoadError; }
+    // The indexes that index-column rows describe, as the passes build them:
+    // grouped by library and index name, columns in key position order, each
+    // keyed by its name (a second index of one name by library and name).
+    KeyCollection buildKeys(const QList<KeyColTemp> &rows) const;
 
     // --- keys in other shapes
     // The primary key and indexes, each with its columns (INDEX_NAME, PRIMARY, UNIQUE; SCOLS).
@@ -177,8 +181,6 @@ private:
     // The schema and table name the generic catalog rowsets are asked for.
     QString restrictionSchema() const;
     QString restrictionName() const;
-    // Groups index-column rows by library and index into KeyDef objects.
-    KeyCollection buildKeys(const QList<KeyColTemp> &rows) const;
     void commitKeys(KeyCollection keys);
     void keyPass(PKDefPtr &primary, FKCollection &foreign, FKCollection &related);
     // A schema and table name of a key rowset as this catalog names them.

@@ -212,8 +212,8 @@ void TableDef::LoadIndexesADO()
     if (!m_columnsLoaded)
         LoadColumns();
     const auto conn = CatalogQuery::requireConnection();
-    const AdoRecordsetPtr rs = conn->OpenSchema(
-        adSchemaIndexes, { QString(), restrictionSchema(), QString(), QString(), restrictionName() });
+    const AdoRecordsetPtr rs = CatalogQuery::schema(
+        conn, adSchemaIndexes, { QString(), restrictionSchema(), QString(), QString(), restrictionName() });
     QList<KeyColTemp> rows;
     AdoFields &f = rs->Fields();
     for (; !rs->Eof(); rs->MoveNext()) {
@@ -277,8 +277,8 @@ void TableDef::commitKeys(KeyCollection keys)
 std::shared_ptr<AdoRecordset> TableDef::ADOPrimaryKey()
 {
     try {
-        return CatalogQuery::requireConnection()->OpenSchema(
-            adSchemaPrimaryKeys, { QString(), restrictionSchema(), restrictionName() });
+        return CatalogQuery::schema(CatalogQuery::requireConnection(), adSchemaPrimaryKeys,
+            { QString(), restrictionSchema(), restrictionName() });
     } catch (...) {
         return nullptr;
     }
@@ -287,7 +287,7 @@ std::shared_ptr<AdoRecordset> TableDef::ADOPrimaryKey()
 std::shared_ptr<AdoRecordset> TableDef::ADOForeignKeys()
 {
     try {
-        return CatalogQuery::requireConnection()->OpenSchema(adSchemaForeignKeys,
+        return CatalogQuery::schema(CatalogQuery::requireConnection(), adSchemaForeignKeys,
             { QString(), QString(), QString(), QString(), restrictionSchema(), restrictionName() });
     } catch (...) {
         return nullptr;
@@ -297,7 +297,7 @@ std::shared_ptr<AdoRecordset> TableDef::ADOForeignKeys()
 std::shared_ptr<AdoRecordset> TableDef::ADORelatedKeys()
 {
     try {
-        return CatalogQuery::requireConnection()->OpenSchema(adSchemaForeignKeys,
+        return CatalogQuery::schema(CatalogQuery::requireConnection(), adSchemaForeignKeys,
             { QString(), restrictionSchema(), restrictionName(), QString(), QString(), QString() });
     } catch (...) {
         return nullptr;

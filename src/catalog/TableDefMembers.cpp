@@ -47,6 +47,7 @@ void TableDef::LoadMembers()
         const AdoRecordsetPtr rs = AdoRecordset::create();
         rs->setCacheSize(1000);
         rs->Open(HostFileCommands::memberListSql(), conn, adOpenForwardOnly, adLockReadOnly);
+        CatalogQuery::countRoundTrip();
         AdoFields &f = rs->Fields();
         for (; !rs->Eof(); rs->MoveNext()) {
             const MlistPtr m = std::make_shared<Mlist>();
