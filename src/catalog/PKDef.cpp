@@ -48,7 +48,9 @@ void PKDef::Setup(AdoRecordset &rows)
             const QVariant schema = f.Item(QStringLiteral("TABLE_SCHEMA")).Value();
             LibName = !schema.isValid() || omb::isDbNull(schema) ? QString() : schema.toString();
             TableName = required(f, "TABLE_NAME");
-            PK_Name = required(f, "PK_NAME");
+            // SQLite names no primary keys: a key without a name is still the key.
+            const QVariant name = f.Item(QStringLiteral("PK_NAME")).Value();
+            PK_Name = !name.isValid() || omb::isDbNull(name) ? QString() : name.toString();
             first = false;
         }
         const QString column = required(f, "COLUMN_NAME");

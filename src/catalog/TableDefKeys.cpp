@@ -222,7 +222,7 @@ void TableDef::LoadIndexesADO()
         KeyColTemp k;
         const QVariant schema = f.Item(QStringLiteral("TABLE_SCHEMA")).Value();
         // Sources without schemas (SQLite) leave it null: the index is the table's library's.
-        k.IndexLib = isNull(schema) ? m_libName : schema.toString();
+        k.IndexLib = isNull(schema) || schema.toString().isEmpty() ? m_libName : schema.toString();
         k.setColnum(required(f, QStringLiteral("ORDINAL_POSITION")).toInt());
         k.Index = f.Item(QStringLiteral("INDEX_NAME")).Value().toString();
         k.IxType = QStringLiteral("IX");
