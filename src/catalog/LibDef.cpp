@@ -3,10 +3,13 @@
 #include "CatalogModel.h"
 #include "CatalogQuery.h"
 #include "HostTableListLoader.h"
+#include "LibraryBulkLoader.h"
 #include "TableDef.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/DbNull.h>
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -188,6 +191,26 @@ void LibDef::registerTable(const TableDefPtr &table)
         m_tables.Remove(table->Name());
         throw;
     }
+}
+
+bool LibDef::LoadAllColumns(Progress *progress)
+{
+    if (m_bulkLoading)
+        return false;
+    const LibDefPtr self = shared_from_this();
+    m_bulkLoading = true;
+    const auto done = qScopeGuard([this] { m_bulkLoading = false; });
+    return LibraryBulkLoader(self, progress).loadColumns();
+}
+
+bool LibDef::LoadAllKeys(Progress *progress)
+{
+    if (m_bulkLoading)
+        return false;
+    const LibDefPtr self = shared_from_this();
+    m_bulkLoading = true;
+    const auto done = qScopeGuard([this] { m_bulkLoading = false; });
+    return LibraryBulkLoader(self, progress).loadKeys();
 }
 
 TableCollection LibDef::SelectedTables(const QString &prefix)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class AdoFields;
 class AdoRecordset;
 class ShapedRecordset;
 
@@ -173,6 +174,21 @@ public:
     void LoadColumnsADO();
 
     const std::optional<OmbError> &ColumnLoadError() const { return m_columnLoadError; }
+
+    // --- for the loaders of a whole library (LibraryBulkLoader)
+    // Takes the columns of a complete load, as a column load would.
+    void setColumns(ColumnCollection columns);
+    // Runs the key pass on index-column rows read for the whole library;
+    // never raises (KeyLoadError).
+    void setIndexRows(const QList<KeyColTemp> &rows);
+    // An index-column row of the host query.
+    static KeyColTemp hostIndexRow(AdoFields &fields);
+    // The host query of a table's index-column rows (parameters: system name
+    // and library, twice), or of a whole library's (parameter: the library,
+    // twice; BASED_ON names the indexed file's system name).
+    static QString hostIndexListSql(bool wholeLibrary);
+    // The host column query of one table, or of a whole library (TABLE_NAME last).
+    static QString hostColumnsSql(bool wholeLibrary);
 
 private:
     void ensureColumns();

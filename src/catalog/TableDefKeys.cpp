@@ -72,35 +72,6 @@ void addNamed(CatalogCollection<T> &coll, const T &item, const QString &name, co
         coll.Add(item);
 }
 
-QString hostIndexListSql()
-{
-    const QString s = CatalogModel::Separator();
-    return QStringLiteral(
-               "SELECT  trim(DBFLDP) AS LIBRARY,     trim(DBFFDP) AS FILENAME,     trim(DBXTXT) AS SHORT_DESC,     "
-               "DBKPOS AS ORDINAL_POS,     trim(DBILFL) AS KEY_FIELD,     DBITYP AS DATA_TYPE,     DBITXT AS "
-               "FIELD_DESC,     DBICLN AS CHARACTER_LEN,     DBINLN AS NUMERIC_LEN,     DBINSC AS NUMERIC_SCALE,     "
-               "DBXREL AS RELATIONAL,     DBkORD AS COLLATION,     dbxatr AS TYPE,     (CASE dbxunq WHEN 'U' THEN 'Y' "
-               "ELSE 'N' END) AS UNIQUE From QSYS")
-        + s + QStringLiteral("QADBLDEP    LEFT JOIN QSYS") + s
-        + QStringLiteral("QADBXLFI         ON (dbffdp=dbxfil AND dbfldp=dbxlib)    LEFT JOIN QSYS") + s
-        + QStringLiteral("QADBKATR         ON (DBFFDP=DBKFIL AND             DBFLDP = DBKLIB AND             DBFRDP = "
-                         "DBKFMT)    LEFT JOIN QSYS")
-        + s
-        + QStringLiteral(
-            "QADBIATR         ON (DBFFDP=DBIFIL AND             DBFLDP=DBILIB AND             "
-            "DBFRDP=DBIFMT AND             DBKFLD=DBIFLD) WHERE dbffil=? AND dbflib=?    AND DBXATR IN "
-            "('LF','IX') AND dbxrel='Y' UNION  SELECT  TRIM(DBILIB) AS LIBRARY,     TRIM(DBIFIL) AS "
-            "FILENAME,     TRIM(DBXTXT) AS SHORT_DESC,     DBKPOS AS ORDINAL_POS,     TRIM(DBILFL) AS "
-            "KEY_FIELD,     DBITYP AS DATA_TYPE,     DBITXT AS FIELD_DESC,     DBICLN AS CHARACTER_LEN,    "
-            " DBINLN AS NUMERIC_LEN,     DBINSC AS NUMERIC_SCALE,     DBXREL AS RELATIONAL,     DBkORD "
-            "AS COLLATION,     dbxatr AS TYPE,     (CASE dbxunq WHEN 'U' THEN 'Y' ELSE 'N' END) AS "
-            "UNIQUE FROM QSYS")
-        + s + QStringLiteral("QADBXLFI LEFT JOIN QSYS") + s
-        + QStringLiteral("QADBKATR         ON (DBXFIL=DBKFIL AND             DBXLIB = DBKLIB)    LEFT JOIN QSYS") + s
-        + QStringLiteral("QADBIATR         ON (DBKFIL=DBIFIL AND             DBKLIB=DBILIB AND             "
-                         "DBKFMT=DBIFMT AND             DBKFLD=DBIFLD) WHERE dbIFIL=? AND dbIlib=?");
-}
-
 } // namespace
 
 void TableDef::ensureKeys()
@@ -167,10 +138,44 @@ QString TableDef::restrictionName() const
     return m_sysName.isEmpty() || CatalogModel::AS400Mode() ? m_name : m_sysName;
 }
 
+QString TableDef::hostIndexListSql(bool wholeLibrary)
+{
+    const QString s = CatalogModel::Separator();
+    const QString basedOn1 = wholeLibrary ? QStringLiteral(", trim(dbffil) AS BASED_ON") : QString();
+    const QString basedOn2 = wholeLibrary ? QStringLiteral(", TRIM(DBIFIL) AS BASED_ON") : QString();
+    const QString where1 = wholeLibrary ? QStringLiteral("dbflib=?") : QStringLiteral("dbffil=? AND dbflib=?");
+    const QString where2 = wholeLibrary ? QStringLiteral("dbIlib=?") : QStringLiteral("dbIFIL=? AND dbIlib=?");
+    return QStringLiteral(
+               "SELECT  trim(DBFLDP) AS LIBRARY,     trim(DBFFDP) AS FILENAME,     trim(DBXTXT) AS SHORT_DESC,     "
+               "DBKPOS AS ORDINAL_POS,     trim(DBILFL) AS KEY_FIELD,     DBITYP AS DATA_TYPE,     DBITXT AS "
+               "FIELD_DESC,     DBICLN AS CHARACTER_LEN,     DBINLN AS NUMERIC_LEN,     DBINSC AS NUMERIC_SCALE,     "
+               "DBXREL AS RELATIONAL,     DBkORD AS COLLATION,     dbxatr AS TYPE,     (CASE dbxunq WHEN 'U' THEN 'Y' "
+               "ELSE 'N' END) AS UNIQUE")
+        + basedOn1 + QStringLiteral(" From QSYS") + s + QStringLiteral("QADBLDEP    LEFT JOIN QSYS") + s
+        + QStringLiteral("QADBXLFI         ON (dbffdp=dbxfil AND dbfldp=dbxlib)    LEFT JOIN QSYS") + s
+        + QStringLiteral("QADBKATR         ON (DBFFDP=DBKFIL AND             DBFLDP = DBKLIB AND             DBFRDP = "
+                         "DBKFMT)    LEFT JOIN QSYS")
+        + s
+        + QStringLiteral("QADBIATR         ON (DBFFDP=DBIFIL AND             DBFLDP=DBILIB AND             "
+                         "DBFRDP=DBIFMT AND             DBKFLD=DBIFLD) WHERE ")
+        + where1
+        + QStringLiteral("    AND DBXATR IN ('LF','IX') AND dbxrel='Y' UNION  SELECT  TRIM(DBILIB) AS LIBRARY,     "
+                         "TRIM(DBIFIL) AS FILENAME,     TRIM(DBXTXT) AS SHORT_DESC,     DBKPOS AS ORDINAL_POS,     "
+                         "TRIM(DBILFL) AS KEY_FIELD,     DBITYP AS DATA_TYPE,     DBITXT AS FIELD_DESC,     DBICLN AS "
+                         "CHARACTER_LEN,     DBINLN AS NUMERIC_LEN,     DBINSC AS NUMERIC_SCALE,     DBXREL AS "
+                         "RELATIONAL,     DBkORD AS COLLATION,     dbxatr AS TYPE,     (CASE dbxunq WHEN 'U' THEN 'Y' "
+                         "ELSE 'N' END) AS UNIQUE")
+        + basedOn2 + QStringLiteral(" FROM QSYS") + s + QStringLiteral("QADBXLFI LEFT JOIN QSYS") + s
+        + QStringLiteral("QADBKATR         ON (DBXFIL=DBKFIL AND             DBXLIB = DBKLIB)    LEFT JOIN QSYS") + s
+        + QStringLiteral("QADBIATR         ON (DBKFIL=DBIFIL AND             DBKLIB=DBILIB AND             "
+                         "DBKFMT=DBIFMT AND             DBKFLD=DBIFLD) WHERE ")
+        + where2;
+}
+
 std::shared_ptr<AdoRecordset> TableDef::ADOIndexList()
 {
     const auto conn = CatalogQuery::requireConnection();
-    const AdoRecordsetPtr rs = CatalogQuery::open(conn, hostIndexListSql(),
+    const AdoRecordsetPtr rs = CatalogQuery::open(conn, hostIndexListSql(false),
         { m_sysName.trimmed(), m_libName.trimmed(), m_sysName.trimmed(), m_libName.trimmed() }, 500,
         CatalogQuery::Cursor::Client);
     rs->setActiveConnection(nullptr);
@@ -186,23 +191,40 @@ void TableDef::LoadIndexes400()
     const AdoRecordsetPtr rs = ADOIndexList();
     QList<KeyColTemp> rows;
     AdoFields &f = rs->Fields();
-    const QString tableLib = m_libName;
-    for (; !rs->Eof(); rs->MoveNext()) {
-        KeyColTemp k;
-        k.IndexLib = required(f, QStringLiteral("LIBRARY")).trimmed();
-        k.setColnum(required(f, QStringLiteral("ORDINAL_POS")).toInt());
-        k.Index = required(f, QStringLiteral("FILENAME")).trimmed();
-        k.IxType = required(f, QStringLiteral("TYPE")).trimmed();
-        k.Name = required(f, QStringLiteral("KEY_FIELD")).trimmed();
-        // A file without text is described by an empty text, not a failed pass.
-        k.short_desc = optionalText(f, QStringLiteral("SHORT_DESC")).trimmed();
-        k.Unique = optionalText(f, QStringLiteral("UNIQUE")).trimmed() == QLatin1String("Y");
-        k.Collate = optionalText(f, QStringLiteral("COLLATION")).trimmed() == QLatin1String("A") ? 1 : 2;
-        rows << k;
-    }
+    for (; !rs->Eof(); rs->MoveNext())
+        rows << hostIndexRow(f);
+
     rs->Close();
     KeyCollection keys = buildKeys(rows);
     commitKeys(std::move(keys));
+}
+
+KeyColTemp TableDef::hostIndexRow(AdoFields &f)
+{
+    KeyColTemp k;
+    k.IndexLib = required(f, QStringLiteral("LIBRARY")).trimmed();
+    k.setColnum(required(f, QStringLiteral("ORDINAL_POS")).toInt());
+    k.Index = required(f, QStringLiteral("FILENAME")).trimmed();
+    k.IxType = required(f, QStringLiteral("TYPE")).trimmed();
+    k.Name = required(f, QStringLiteral("KEY_FIELD")).trimmed();
+    // A file without text is described by an empty text, not a failed pass.
+    k.short_desc = optionalText(f, QStringLiteral("SHORT_DESC")).trimmed();
+    k.Unique = optionalText(f, QStringLiteral("UNIQUE")).trimmed() == QLatin1String("Y");
+    k.Collate = optionalText(f, QStringLiteral("COLLATION")).trimmed() == QLatin1String("A") ? 1 : 2;
+    return k;
+}
+
+void TableDef::setIndexRows(const QList<KeyColTemp> &rows)
+{
+    if (m_keysLoaded)
+        return;
+    m_keyLoadError.reset();
+    const TableDefPtr self = shared_from_this();
+    try {
+        commitKeys(buildKeys(rows));
+    } catch (const std::exception &e) {
+        m_keyLoadError = asOmbError(e);
+    }
 }
 
 void TableDef::LoadIndexesADO()

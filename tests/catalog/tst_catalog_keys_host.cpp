@@ -395,3 +395,64 @@ TEST_F(CatalogKeysHostTest, LargeLibraryListShowsItsProgress)
     EXPECT_EQ(lib->Tables().Item(kTables)->Name(), QStringLiteral("T%1").arg(kTables, 5, 10, QLatin1Char('0')));
     EXPECT_TRUE(exec.exec("drop schema catbulk cascade")) << exec.lastError().toStdString();
 }
+
+TEST_F(CatalogKeysHostTest, AWholeLibraryLoadsWithOneQueryPerKindAndGivesWhatLazyLoadsGive)
+{
+    // What each table gives when it loads on its own.
+    QStringList lazy;
+    const auto describe = [](const TableDefPtr &t) {
+        QStringList keys;
+        for (const KeyDefPtr &k : t->Keys())
+            keys << k->IndexName + "(" + k->ColList().join(',') + ")" + k->IndexType;
+        QStringList fks;
+        for (const FKdefPtr &fk : t->Foreignkeys())
+            fks << fk->FK_NAME + ">" + fk->PrimaryTableName;
+        return t->Name() + ":" + t->ColList().join(',') + "|" + keys.join(',') + "|" + fks.join(',') + "|"
+            + (t->PrimaryKey() ? t->PrimaryKey()->ColList().join(',') : QString()) + "|"
+            + QString::number(t->Relatedkeys().Count());
+    };
+    for (const TableDefPtr &t : hostLibrary("CATDEMO")->Tables())
+        lazy << describe(t);
+
+    DropLibrary("CATDEMO");
+    const LibDefPtr lib = hostLibrary("CATDEMO");
+    const int tables = lib->Tables().Count();
+    RecordedProgress progress;
+    qint64 mark = CatalogQuery::roundTrips();
+    ASSERT_TRUE(lib->LoadAllColumns(&progress));
+    EXPECT_EQ(CatalogQuery::roundTrips() - mark, 1) << "one column query for the library";
+    ASSERT_FALSE(progress.steps.isEmpty());
+    EXPECT_EQ(progress.steps.last(), qMakePair(qint64(tables), qint64(tables)));
+
+    mark = CatalogQuery::roundTrips();
+    ASSERT_TRUE(lib->LoadAllKeys(&progress));
+    EXPECT_EQ(CatalogQuery::roundTrips() - mark, 1 + 3 * tables)
+        << "one index query for the library, and each table's three key rowsets";
+    mark = CatalogQuery::roundTrips();
+    QStringList bulk;
+    for (const TableDefPtr &t : lib->Tables()) {
+        EXPECT_TRUE(t->ColumnsLoaded() && t->KeysLoaded()) << t->Name().toStdString();
+        bulk << describe(t);
+    }
+    EXPECT_EQ(CatalogQuery::roundTrips(), mark) << "nothing left to load";
+    EXPECT_EQ(bulk, lazy);
+    EXPECT_TRUE(lib->LoadAllKeys()) << "a second run finds everything loaded";
+    EXPECT_EQ(CatalogQuery::roundTrips(), mark);
+}
+
+TEST_F(CatalogKeysHostTest, ACancelledLibraryLoadLeavesTheRestToLoadOnFirstUse)
+{
+    const LibDefPtr lib = hostLibrary("CATDEMO");
+    RecordedProgress progress;
+    progress.cancelAfter = 3;
+    ASSERT_TRUE(lib->LoadAllColumns());
+    EXPECT_FALSE(lib->LoadAllKeys(&progress));
+    int loaded = 0;
+    for (const TableDefPtr &t : lib->tableCollection())
+        loaded += t->KeysLoaded() ? 1 : 0;
+    EXPECT_EQ(loaded, 3);
+    const TableDefPtr last = lib->tableCollection().Item(lib->tableCollection().Count());
+    EXPECT_FALSE(last->KeysLoaded());
+    last->Keys();
+    EXPECT_TRUE(last->KeysLoaded());
+}

@@ -191,6 +191,35 @@ TEST_F(CatalogPostgresTest, WithoutSchemataTwoTablesOfOneNameBothLoadIntoDefault
     }
 }
 
+TEST_F(CatalogPostgresTest, AWholeLibraryReadsItsColumnsInOneQuery)
+{
+    open();
+    const LibDefPtr b = GetLibrary("genb");
+    const int tables = b->Tables().Count();
+    ASSERT_EQ(tables, 4);
+    qint64 mark = CatalogQuery::roundTrips();
+    ASSERT_TRUE(b->LoadAllColumns());
+    EXPECT_EQ(CatalogQuery::roundTrips() - mark, 1);
+    EXPECT_EQ(columnNames(b->Table("item")->Columns()), (QStringList { "code", "qty" }));
+    EXPECT_EQ(columnNames(b->Table("o'hara")->Columns()), (QStringList { "hara_no", "item_id" }));
+    EXPECT_EQ(b->Table("item")->Column("qty")->colnum(), 2);
+    mark = CatalogQuery::roundTrips();
+    ASSERT_TRUE(b->LoadAllKeys());
+    EXPECT_EQ(CatalogQuery::roundTrips() - mark, 4 * tables) << "the indexes rowset comes per table";
+    EXPECT_EQ(b->Table("usage")->Foreignkeys().Count(), 1);
+}
+
+TEST_F(CatalogPostgresTest, WithoutSchemataAWholeLoadKeepsTablesOfOneNameApart)
+{
+    m_ctx->session->setMainConnection(AdoConnection::create());
+    GetLibraries();
+    open();
+    const LibDefPtr def = GetLibrary("<Default>");
+    ASSERT_TRUE(def->LoadAllColumns());
+    EXPECT_EQ(columnNames(def->Table("item")->Columns()), (QStringList { "id", "name" }));
+    EXPECT_EQ(columnNames(def->Table("genb.item")->Columns()), (QStringList { "code", "qty" }));
+}
+
 TEST_F(CatalogPostgresTest, ColumnMatchQueryFindsOtherTablesAndNeverTheTableItself)
 {
     open();
