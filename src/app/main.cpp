@@ -2,6 +2,7 @@
 #include "CrossTabWindows.h"
 #include "FormulaHelper.h"
 #include "HostServices.h"
+#include "InsUpdDelWiz.h"
 #include "OmbVersion.h"
 #include "Ombrix40MainMod.h"
 #include "QueryDriver.h"
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
     HostServices::registerServices();
     ASPWizard::registerWindow();
     QueryDriver::registerWindow();
+    InsUpdDelWiz::registerWindows();
     CrossTabWindows::registerWindows();
     FormulaHelper::registerCommand();
 
