@@ -101,17 +101,17 @@ InsUpdDelWiz::InsUpdDelWiz(QWidget *parent)
     m_Nextcmd = button("Nextcmd", tr("&Next->"), QString(), this);
     m_Finishcmd = button("Finishcmd", tr("&Finish"), QString(), this);
 
-    auto *pages = new QStackedLayout;
+    m_pages = new QStackedLayout;
     for (QWidget *page :
         { m_TableListFrame, m_ColumnListFrame, static_cast<QWidget *>(m_WhereFrame), m_InsertGeneratorFrame })
-        pages->addWidget(page);
+        m_pages->addWidget(page);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_Prevcmd);
     buttons->addWidget(m_Nextcmd);
     buttons->addWidget(m_Finishcmd);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(pages, 1);
+    layout->addLayout(m_pages, 1);
     layout->addLayout(buttons);
 
     connect(m_Prevcmd, &QPushButton::clicked, this, &InsUpdDelWiz::PrevClick);
@@ -377,9 +377,11 @@ void InsUpdDelWiz::loadLibraries()
 
 void InsUpdDelWiz::showPage(QWidget *page)
 {
-    for (QWidget *p :
-        { m_TableListFrame, m_ColumnListFrame, static_cast<QWidget *>(m_WhereFrame), m_InsertGeneratorFrame })
-        p->setVisible(p == page);
+    // The pages share one area: the new page takes it at once rather than at
+    // the next layout pass, so that its controls have their places as it shows.
+    const QRect area = m_pages->currentWidget()->geometry();
+    m_pages->setCurrentWidget(page);
+    page->setGeometry(area);
 }
 
 void InsUpdDelWiz::cmdRefreshTableListClick()

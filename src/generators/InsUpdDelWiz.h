@@ -16,6 +16,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
+class QStackedLayout;
 
 namespace omb {
 class FlexGrid;
@@ -117,6 +118,8 @@ private:
     QRadioButton *m_InsertGenOption3;
     CodeEditor *m_InsertCodeText;
 
+    // The four page frames on one area, one shown at a time.
+    QStackedLayout *m_pages;
     QPushButton *m_Prevcmd;
     QPushButton *m_Nextcmd;
     QPushButton *m_Finishcmd;
