@@ -134,7 +134,7 @@ InsUpdDelWiz::InsUpdDelWiz(QWidget *parent)
     showPage(m_TableListFrame);
     m_Prevcmd->setEnabled(false);
     updateKindCaptions();
-    resize(omb::twipsToPixels(11400), omb::twipsToPixels(7200));
+    resize(omb::twipsToPixels(13500), omb::twipsToPixels(7500));
 }
 
 InsUpdDelWiz::~InsUpdDelWiz() = default;

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -120,9 +121,9 @@ InsUpdDelWizWhere::InsUpdDelWizWhere(omb::FlexGrid *tableList, QWidget *parent)
     funcs->addWidget(m_WhereFuns, 1);
     auto *top = new QHBoxLayout;
     top->addLayout(filter);
-    top->addLayout(columnBox, 3);
-    top->addLayout(relationBox, 1);
-    top->addLayout(funcs, 2);
+    top->addLayout(columnBox, 1);
+    top->addLayout(relationBox);
+    top->addLayout(funcs);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(top, 3);
@@ -143,6 +144,19 @@ InsUpdDelWizWhere::InsUpdDelWizWhere(omb::FlexGrid *tableList, QWidget *parent)
 
     m_optWhereColumnName->setChecked(true);
     m_WhereRelations->addItems(relations());
+    // The pick lists are as wide as their longest item, so none is cut off;
+    // the column grid takes the rest.
+    const auto widest = [](QListWidget *list, const QStringList &items) {
+        int width = 0;
+        for (const QString &item : items)
+            width = std::max(width, list->fontMetrics().horizontalAdvance(item));
+        list->setFixedWidth(width + list->verticalScrollBar()->sizeHint().width() + 4 * list->frameWidth() + 8);
+    };
+    widest(m_WhereRelations, relations());
+    QStringList allFunctions;
+    for (const QString &kind : functionKinds())
+        allFunctions << functions(kind);
+    widest(m_WhereFuns, allFunctions);
     m_WhereFunctionType->addItems(functionKinds());
     m_WhereFunctionType->setCurrentIndex(-1);
     m_WhereClause->setLanguage(QStringLiteral("SQL"));

@@ -24,6 +24,10 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         CatalogModel::Reset();
+        session.changeOptions([](SessionOptions &o) {
+            o.RowColor1 = 0xFFFFFF;
+            o.RowColor2 = 0xF0FFF0;
+        });
         con = openMainConnection();
     }
     void TearDown() override

@@ -1,6 +1,7 @@
 // The statement wizard walked through its pages offscreen in generic ODBC mode,
 // on SQLite, whose catalog keeps every table in the library "<Default>".
 #include "CatalogModel.h"
+#include "InsUpdDelWizWhere.h"
 #include "ModalHelpers.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
@@ -27,6 +28,10 @@ protected:
         CatalogModel::Reset();
         session->setAS400SpecificMode(false);
         session->setCatalogSeparator(QStringLiteral("."));
+        session.changeOptions([](SessionOptions &o) {
+            o.RowColor1 = 0xFFFFFF;
+            o.RowColor2 = 0xF0FFF0;
+        });
         con = AdoConnection::create();
         con->Open(connectionString());
         session->setMainConnection(con);
@@ -299,6 +304,49 @@ TEST_F(InsUpdDelWizTest, DeleteGoesStraightToTheWherePageAndWarnsWithoutWhere)
     click("GenerateInsertCode");
     EXPECT_EQ(prompt.questions().size(), 2);
     EXPECT_TRUE(code().contains("adoCmd1.Parameters(\"P0\").Value = <parmvalue>"));
+}
+
+TEST_F(InsUpdDelWizTest, ATableGoneSinceItWasListedLeavesNoColumnsAndNoFailure)
+{
+    open(CommandId::ShowInsertWizard);
+    chooseTable("orders");
+    con->Execute(QStringLiteral("drop table orders"));
+    click("Nextcmd");
+    EXPECT_EQ(w->WizPage(), 2);
+    EXPECT_TRUE(w->ColumnInfo().isEmpty());
+    EXPECT_EQ(grid("ColumnList")->rows(), 1) << "headings only";
+    click("Command3");
+    click("Nextcmd");
+    EXPECT_EQ(errorDescription(), "No columns selected!");
+    QStringList lines { "kept" };
+    w->make_parms(lines);
+    EXPECT_EQ(lines, QStringList({ "kept" }));
+}
+
+TEST_F(InsUpdDelWizTest, FunctionTemplatesByKind)
+{
+    struct Case
+    {
+        const char *kind;
+        int count;
+        QStringList some;
+    };
+    const Case cases[] = {
+        { "String Functions", 16, { "CHARACTER_LENGTH(x)", "UCASE(x)" } },
+        { "Date/Time Functions", 17, { "CURDATE", "DAYOFYEAR( )", "YEAR( )" } },
+        { "Numeric Functions", 25, { "MOD(x,y)", "TRUNCATE(x,y)", "ANTILOG(x)" } },
+        { "Grouping Functions", 8, { "COUNT(*)", "VAR(x)" } },
+        { "Conversion Functions", 16, { "BIGINT(x)", "ZONED(x,y,z)" } },
+        { "Logical Functions", 11, { "CAST (x AS y)", "NULLIF(x,y)", "XOR(x,y,...z)" } },
+        { "No such kind", 0, {} },
+    };
+    for (const Case &c : cases) {
+        const QStringList functions = InsUpdDelWizWhere::functions(QString::fromLatin1(c.kind));
+        EXPECT_EQ(functions.size(), c.count) << c.kind;
+        for (const QString &f : c.some)
+            EXPECT_TRUE(functions.contains(f)) << c.kind << " " << f.toStdString();
+    }
+    EXPECT_EQ(InsUpdDelWizWhere::functionKinds().size(), 6);
 }
 
 TEST_F(InsUpdDelWizTest, AddLibraryUpperCasesAndAddsOnce)
