@@ -72,7 +72,17 @@ public:
             texts << g->textMatrix(r, col);
         return texts;
     }
+    // Clicks the named columns of the available-columns grid, in order.
+    void choose(const QStringList &columns)
+    {
+        for (const QString &c : columns) {
+            const int row = findRow("ColumnList", c);
+            ASSERT_GT(row, 0) << c.toStdString();
+            clickRow("ColumnList", row);
+        }
+    }
     QStringList chosen() const { return w->chosenColumns(); }
+    QString code() const { return editor("InsertCodeText")->text(); }
     QString errorDescription() const
     {
         return ErrDisplay::exists()

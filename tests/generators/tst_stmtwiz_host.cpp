@@ -50,15 +50,6 @@ protected:
         click("Nextcmd");
         ASSERT_EQ(errorDescription(), "");
     }
-    void choose(const QStringList &columns)
-    {
-        for (const QString &c : columns) {
-            const int row = findRow("ColumnList", c);
-            ASSERT_GT(row, 0) << c.toStdString();
-            clickRow("ColumnList", row);
-        }
-    }
-    QString code() const { return editor("InsertCodeText")->text(); }
 
     ScriptedUserPrompt prompt;
     AdoConnectionPtr con;

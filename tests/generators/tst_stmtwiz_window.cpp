@@ -57,15 +57,6 @@ protected:
         ASSERT_GT(row, 0) << name.toStdString();
         grid("TableList")->setRow(row);
     }
-    void choose(const QStringList &columns)
-    {
-        for (const QString &c : columns) {
-            const int row = findRow("ColumnList", c);
-            ASSERT_GT(row, 0) << c.toStdString();
-            clickRow("ColumnList", row);
-        }
-    }
-    QString code() const { return editor("InsertCodeText")->text(); }
 
     ScopedSession session;
     ScriptedUserPrompt prompt;
