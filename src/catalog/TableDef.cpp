@@ -10,17 +10,6 @@
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/DbNull.h>
 
-namespace {
-
-OmbError asOmbError(const std::exception &e)
-{
-    if (const auto *o = dynamic_cast<const OmbError *>(&e))
-        return *o;
-    return OmbError(-1, QStringLiteral("Catalog"), QString::fromLocal8Bit(e.what()));
-}
-
-} // namespace
-
 void TableDef::SetId(const QString &libraryName, const QString &tableName)
 {
     m_libName = libraryName;
@@ -156,7 +145,7 @@ void TableDef::LoadColumns()
         else
             LoadColumnsADO();
     } catch (const std::exception &e) {
-        m_columnLoadError = asOmbError(e);
+        m_columnLoadError = CatalogQuery::asError(e);
     }
 }
 
@@ -186,7 +175,7 @@ void TableDef::LoadColumnsADO()
         = CatalogQuery::schema(conn, adSchemaColumns, { QString(), restrictionSchema(), restrictionName(), QString() });
     m_columns.Clear();
     const QString key = QualName();
-    AdoFields &f = rs->Fields();
+    const ColDef::SchemaFields f(rs->Fields());
     int counter = 0;
     for (; !rs->Eof(); rs->MoveNext()) {
         ++counter;

@@ -15,26 +15,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QStringList tableNames(const TableCollection &tables)
-{
-    QStringList out;
-    for (const TableDefPtr &t : tables)
-        out << t->Name();
-    return out;
-}
-
-QStringList columnNames(const ColumnCollection &cols)
-{
-    QStringList out;
-    for (const ColDefPtr &c : cols)
-        out << c->Name();
-    return out;
-}
-
-} // namespace
-
 class CatalogSqliteTest : public SqliteOdbcTest
 {
 protected:
