@@ -187,6 +187,10 @@ TEST_F(CatalogKeysHostTest, RelationshipsShowTheColumnsOnTheOtherSide)
         (QStringList { "FOREIGN|FK_WH|CATDEMO|WAREHOUSE|WAREHOUSES", "PRIMARY|FK_BIN|CATDEMO|STOCK|STOCK BY BIN" }));
     EXPECT_EQ(upper(rows(*rel.Child(1))), QStringList { "FK_WH|WH_NO|INTEGER|" });
     EXPECT_EQ(upper(rows(*rel.Child(2))), (QStringList { "FK_BIN|WH_NO|INTEGER|", "FK_BIN|BIN_NO|SMALLINT|" }));
+    // SQL names reach 128 characters: the name fields are that wide.
+    for (const char *field : { "CONSTRAINT_NAME", "LIBRARY", "TABLE_NAME" })
+        EXPECT_EQ(rel.Parent()->Fields().Item(QLatin1String(field)).DefinedSize(), 128) << field;
+    EXPECT_EQ(rel.Child(1)->Fields().Item(QStringLiteral("CONSTRAINT_NAME")).DefinedSize(), 128);
 
     // A table without keys of either kind.
     const TableDefPtr history = table("SHIPMENT_HISTORY");
@@ -455,4 +459,44 @@ TEST_F(CatalogKeysHostTest, ACancelledLibraryLoadLeavesTheRestToLoadOnFirstUse)
     EXPECT_FALSE(last->KeysLoaded());
     last->Keys();
     EXPECT_TRUE(last->KeysLoaded());
+}
+
+TEST_F(CatalogKeysHostTest, DemoLibraryKeysMembersAndStatistics)
+{
+    const LibDefPtr lib = hostLibrary("DEMOLIB");
+    const TableDefPtr customer = lib->Table("CUSTOMER");
+    const TableDefPtr orders = lib->Table("ORDERS");
+    const TableDefPtr lines = lib->Table("ORDER_LINE");
+    ASSERT_TRUE(customer && orders && lines);
+
+    // The chain CUSTOMER <- ORDERS <- ORDER_LINE.
+    ASSERT_EQ(orders->Foreignkeys().Count(), 1);
+    EXPECT_EQ(orders->Foreignkeys().Item(1)->PrimaryTable(), customer);
+    ASSERT_EQ(customer->Relatedkeys().Count(), 1);
+    EXPECT_EQ(customer->Relatedkeys().Item(1)->ForeignTable(), orders);
+    ASSERT_EQ(orders->Relatedkeys().Count(), 1);
+    EXPECT_EQ(orders->Relatedkeys().Item(1)->ForeignTable(), lines);
+    QStringList referenced;
+    for (const FKdefPtr &fk : lines->Foreignkeys())
+        referenced << fk->PrimaryTableName.toUpper() + ":" + fk->DeleteRule.toString();
+    EXPECT_EQ(referenced, (QStringList { "ORDERS:CASCADE", "PRODUCT:NO ACTION" }));
+    EXPECT_EQ(upper(lines->PrimaryKey()->ColList()), (QStringList { "ORDER_NO", "LINE_NO" }));
+
+    // The logical file over CUSTOMER and the table's own keyed access path.
+    EXPECT_EQ(keyNames(customer->Keys()), (QStringList { "CUSTBYNAME", "CUSTOMER" }));
+    EXPECT_EQ(customer->Keys().Item(QStringLiteral("CUSTBYNAME"))->IndexType, "LF");
+    EXPECT_EQ(orders->Keys().Item(QStringLiteral("ORDBYDATE"))->ColList(), (QStringList { "ORDER_DATE", "CUST_NO" }));
+
+    // A view has neither keys nor members of its own here.
+    const TableDefPtr view = lib->Table("CUST_ORDERS");
+    EXPECT_EQ(view->Keys().Count(), 0);
+    EXPECT_EQ(view->PrimaryKey(), nullptr);
+
+    QStringList members;
+    for (const MlistPtr &m : lib->Table("QSQLSRC")->GetMembers())
+        members << m->Name + ":" + m->Description;
+    EXPECT_EQ(members, (QStringList { "CUSTLIST:List customers", "ORDSUM:Order totals" }));
+    customer->GetBasicStats();
+    EXPECT_EQ(customer->TotalEntries(), 4);
+    EXPECT_EQ(customer->Keys().Item(QStringLiteral("CUSTBYNAME"))->NumKeyVals(1), 4);
 }

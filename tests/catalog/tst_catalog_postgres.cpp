@@ -35,14 +35,6 @@ QString hostSetting(const char *name)
     return re.match(QString::fromUtf8(f.readAll())).captured(1);
 }
 
-QStringList columnNames(const ColumnCollection &cols)
-{
-    QStringList out;
-    for (const ColDefPtr &c : cols)
-        out << c->Name();
-    return out;
-}
-
 } // namespace
 
 class CatalogPostgresTest : public HostOdbcTest
