@@ -237,7 +237,18 @@ TEST(InsUpdDelWizCodeTest, QuotesOfTheStatementAreDoubledInTheBasicLiterals)
             "DIM STMT AS String\r\nSTMT = \"\"\r\nSTMT = STMT & \"DELETE FROM L.X      WHERE \"\r\nSTMT = STMT & \"\"\""
                 + QString(60, 'N') + "\"\" = ? and B = 'x'\"\r\n" },
     };
-    for (const Case &c : cases) {
+    // A delimited name too long to cut at a blank: the pieces never part the
+    // two quotes of a doubled one.
+    const QString name78 = QString(78, QLatin1Char('N'));
+    const QString tightWhere = "\"" + name78 + "\" = ?";
+    const Case more[] = {
+        { "long, cut beside a doubled quote", "DELETE FROM L.X\r\n\t WHERE " + tightWhere,
+            "DIM STMT AS String\r\nSTMT = \"\"\r\nSTMT = STMT & \"DELETE FROM L.X      WHERE \"\r\nSTMT = STMT & \"\"\""
+                + name78 + "\"\r\nSTMT = STMT & \"\"\" = ?\"\r\n" },
+    };
+    QList<Case> all(std::begin(cases), std::end(cases));
+    all.append(more[0]);
+    for (const Case &c : all) {
         const QString code = codeFor(Kind::Delete, InsUpdDelWizCode::VBScript, c.statement, {}, {});
         EXPECT_TRUE(code.contains(NL + c.stmtLines + "\r\nadoCmd1.commandtext = STMT" + NL)) << c.label << "\n"
                                                                                              << code.toStdString();
