@@ -30,9 +30,11 @@ public:
     InsUpdDelWiz *open(CommandId command)
     {
         InsUpdDelWiz::registerWindows(&registrations);
+        const QWidgetList before = QApplication::topLevelWidgets();
         Commands::run(command);
+        w = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *wiz = qobject_cast<InsUpdDelWiz *>(top); wiz && wiz != w)
+            if (auto *wiz = qobject_cast<InsUpdDelWiz *>(top); wiz && !before.contains(top))
                 w = wiz;
         return w;
     }

@@ -100,6 +100,23 @@ TEST_F(InsUpdDelWizTest, OpensOnTheTablePageWithTheGenericKindCaptions)
     EXPECT_EQ(errorDescription(), "Please select a table before selecting the next button");
 }
 
+TEST_F(InsUpdDelWizTest, EachToolsCommandOpensANewWizardOfItsKind)
+{
+    const QPair<CommandId, int> cases[] = { { CommandId::ShowInsertWizard, InsUpdDelWizText::Insert },
+        { CommandId::ShowUpdateWizard, InsUpdDelWizText::Update },
+        { CommandId::ShowDeleteWizard, InsUpdDelWizText::Delete } };
+    QList<QPointer<InsUpdDelWiz>> opened;
+    for (const auto &[command, kind] : cases) {
+        ASSERT_NE(open(command), nullptr);
+        EXPECT_TRUE(Commands::available(command));
+        EXPECT_EQ(w->WizType(), kind);
+        EXPECT_FALSE(opened.contains(w)) << "a new window per use";
+        opened << w;
+    }
+    for (const QPointer<InsUpdDelWiz> &wiz : opened)
+        delete wiz.data();
+}
+
 TEST_F(InsUpdDelWizTest, InsertWalkChoosesColumnsAndGeneratesCode)
 {
     open(CommandId::ShowInsertWizard);
