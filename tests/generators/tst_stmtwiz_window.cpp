@@ -225,6 +225,14 @@ TEST_F(InsUpdDelWizTest, UpdateWhereClauseFromThePickLists)
     EXPECT_TRUE(page("WhereFrame")->isVisible());
     EXPECT_EQ(gridColumn("WhereColumnList"), QStringList({ "cust_no", "cust_name", "city", "credit" }));
 
+    // The where page's own filter.
+    child<QLineEdit>("txtWhereColumnFilter")->setText("CUST");
+    click("cmdFilterWhere");
+    EXPECT_EQ(gridColumn("WhereColumnList"), QStringList({ "cust_no", "cust_name" }));
+    child<QLineEdit>("txtWhereColumnFilter")->clear();
+    click("cmdFilterWhere");
+    EXPECT_EQ(grid("WhereColumnList")->rows(), 5);
+
     CodeEditor *where = editor("WhereClause");
     clickRow("WhereColumnList", 1);
     EXPECT_EQ(where->text(), " cust_no ");
