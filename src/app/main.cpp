@@ -3,6 +3,7 @@
 #include "ExportWindows.h"
 #include "FormulaHelper.h"
 #include "HostServices.h"
+#include "InsUpdDelWiz.h"
 #include "OmbVersion.h"
 #include "Ombrix40MainMod.h"
 #include "QueryDriver.h"
@@ -37,6 +38,7 @@ int main(int argc, char *argv[])
     HostServices::registerServices();
     ASPWizard::registerWindow();
     QueryDriver::registerWindow();
+    InsUpdDelWiz::registerWindows();
     CrossTabWindows::registerWindows();
     FormulaHelper::registerCommand();
     ExportWindows::registerWindows();

@@ -46,9 +46,17 @@ QString WrapStatementForVB(const QString &statement)
                     break;
                 }
             }
-            // No comma or blank in reach: cut after 81 characters so the loop advances.
-            if (cut < 0)
+            // No comma or blank in reach: cut after 81 characters so the loop advances,
+            // but not between the two quotes of a doubled quote, which would end the
+            // literal there.
+            if (cut < 0) {
                 cut = std::min(pos + 80, n - 1);
+                int run = 0;
+                for (int i = cut; i >= pos && text.at(i) == quote; --i)
+                    ++run;
+                if (run % 2 == 1 && cut + 1 < n && text.at(cut + 1) == quote && cut > pos)
+                    --cut;
+            }
             piece = text.mid(pos, cut - pos + 1);
             pos = cut + 1;
         }
