@@ -1,6 +1,7 @@
 #include "ASPWizard.h"
 #include "CrossTabWindows.h"
 #include "HostServices.h"
+#include "HostToolWindows.h"
 #include "OmbVersion.h"
 #include "Ombrix40MainMod.h"
 #include "QueryDriver.h"
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
     frmDocument::registerWindow();
     frmQueryDiagram::registerWindow();
     HostServices::registerServices();
+    HostToolWindows::registerWindows();
     ASPWizard::registerWindow();
     QueryDriver::registerWindow();
     CrossTabWindows::registerWindows();

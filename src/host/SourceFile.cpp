@@ -79,6 +79,14 @@ std::optional<QString> SourceFile::GetSource(const QString &member)
         m_error = QStringLiteral("There is no connection to the host.");
         return std::nullopt;
     }
+    // The host opens no member that the file does not have; the list says which it has.
+    const MemberCollection &members = GetMembers();
+    if (m_loaded && !members.Contains(mbr.leftJustified(10))) {
+        m_error = QStringLiteral("Member %1 not found in file %2 in library %3.").arg(mbr, file, lib);
+        return std::nullopt;
+    }
+    if (!m_error.isEmpty())
+        return std::nullopt;
     QString text;
     bool overridden = false;
     try {
