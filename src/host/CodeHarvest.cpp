@@ -50,6 +50,8 @@ CodeHarvest::CodeHarvest(QWidget *parent)
     grid->addWidget(m_sourceFilesList, 3, 0, 1, 2);
     grid->addWidget(new QLabel(tr("Members"), this), 4, 0);
     grid->addWidget(m_mbrList, 5, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    m_cmdAddLibrary->setFixedWidth(m_cmdAddLibrary->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : { m_cmdRetrieve, m_cmdRefresh, m_cmdRefreshMBRList, m_cmdCancel })
         buttons->addWidget(b);

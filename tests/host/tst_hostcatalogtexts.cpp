@@ -196,3 +196,22 @@ TEST_F(HostCatalogTextsTest, QueryDefinitionRetrievedAsSqlThatRuns)
     EXPECT_TRUE(parser.lastError().contains(QStringLiteral("CPF9801"))) << parser.lastError().toStdString();
     EXPECT_FALSE(parser.RetrieveQuerySQL(m_main, QStringLiteral("DEMOLIB"), QStringLiteral("X') DLTF(Y")));
 }
+
+TEST_F(HostCatalogTextsTest, ViewTextRunsAgainAsTheSameView)
+{
+    AS400Utils utils;
+    const QString text = utils.GetViewDefinition(QStringLiteral("DEMOLIB"), QStringLiteral("CUST_ORDERS"));
+    ASSERT_FALSE(text.isEmpty());
+    m_main->Execute(QStringLiteral("drop view if exists demolib.cust_orders_again"));
+    m_main->Execute(QStringLiteral("CREATE VIEW DEMOLIB.CUST_ORDERS_AGAIN AS ") + text);
+    const QString columns
+        = QStringLiteral("select column_name || ' ' || data_type || ' ' || coalesce(length, 0) || ' ' "
+                         "|| coalesce(numeric_scale, 0) from qsys2.syscolumns where table_schema = "
+                         "'DEMOLIB' and table_name = '%1' order by ordinal_position");
+    const QStringList original = column(m_main, columns.arg(QStringLiteral("CUST_ORDERS")));
+    EXPECT_EQ(original.size(), 5);
+    EXPECT_EQ(column(m_main, columns.arg(QStringLiteral("CUST_ORDERS_AGAIN"))), original);
+    EXPECT_EQ(column(m_main, QStringLiteral("select count(*) from demolib.cust_orders_again")),
+        column(m_main, QStringLiteral("select count(*) from demolib.cust_orders")));
+    m_main->Execute(QStringLiteral("drop view demolib.cust_orders_again"));
+}
