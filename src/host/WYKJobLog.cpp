@@ -134,6 +134,12 @@ void WYKJobLog::Refresh()
 
 void WYKJobLog::LogonAndLoad()
 {
+    // A logon starts a new host job: its job log and its QTEMP start empty, so
+    // neither the last key read nor the private options of the job before count.
+    m_lastMessageKey = 0;
+    m_qaqqiniEnabled = false;
+    m_forceJoinOrderRowAdded = false;
+    m_cursorLimitRowsAdded = false;
     const std::shared_ptr<odbccon> con = Session::instance().MainOdbcConnection();
     if (!con)
         throw hostError(QStringLiteral("There is no ODBC connection to the host."));
@@ -356,13 +362,13 @@ void WYKJobLog::SetQAQQINIForceJoinOrder(bool on)
         return;
     if (m_forceJoinOrderRowAdded) {
         ignoring([&] {
-            execute(
-                QStringLiteral("UPDATE QTEMP.QAQQINI SET QQVAL = '*YES' WHERE QQPARM='FORCE_JOIN_ORDER'  with none"));
+            execute(QStringLiteral("UPDATE QTEMP") + separator()
+                + QStringLiteral("QAQQINI SET QQVAL = '*YES' WHERE QQPARM='FORCE_JOIN_ORDER'  with none"));
         });
     } else {
         ignoring([&] {
-            execute(QStringLiteral(
-                "INSERT INTO QTEMP.QAQQINI (QQPARM, QQVAL) VALUES ('FORCE_JOIN_ORDER','*YES')  with none"));
+            execute(QStringLiteral("INSERT INTO QTEMP") + separator()
+                + QStringLiteral("QAQQINI (QQPARM, QQVAL) VALUES ('FORCE_JOIN_ORDER','*YES')  with none"));
         });
         m_forceJoinOrderRowAdded = true;
     }
@@ -380,18 +386,18 @@ void WYKJobLog::SetQAQQINICursorLimits(qint32 threshold, qint32 closeCount)
     const QString th = QString::number(threshold);
     const QString cc = QString::number(closeCount);
     if (m_cursorLimitRowsAdded) {
-        execute(
-            QStringLiteral("UPDATE QTEMP.QAQQINI SET QQVAL = '%1' WHERE QQPARM = 'OPEN_CURSOR_THRESHOLD'  with none")
-                .arg(th));
-        execute(
-            QStringLiteral("UPDATE QTEMP.QAQQINI SET QQVAL = '%1' WHERE QQPARM = 'OPEN_CURSOR_CLOSE_COUNT'  with none")
-                .arg(cc));
+        execute((QStringLiteral("UPDATE QTEMP") + separator()
+            + QStringLiteral("QAQQINI SET QQVAL = '%1' WHERE QQPARM = 'OPEN_CURSOR_THRESHOLD'  with none"))
+                    .arg(th));
+        execute((QStringLiteral("UPDATE QTEMP") + separator()
+            + QStringLiteral("QAQQINI SET QQVAL = '%1' WHERE QQPARM = 'OPEN_CURSOR_CLOSE_COUNT'  with none"))
+                    .arg(cc));
     } else {
-        execute(
-            QStringLiteral("INSERT INTO QTEMP.QAQQINI (QQPARM, QQVAL) VALUES ('OPEN_CURSOR_THRESHOLD','%1')  with none")
-                .arg(th));
-        execute(QStringLiteral(
-            "INSERT INTO QTEMP.QAQQINI (QQPARM, QQVAL) VALUES ('OPEN_CURSOR_CLOSE_COUNT','%1')  with none")
+        execute((QStringLiteral("INSERT INTO QTEMP") + separator()
+            + QStringLiteral("QAQQINI (QQPARM, QQVAL) VALUES ('OPEN_CURSOR_THRESHOLD','%1')  with none"))
+                    .arg(th));
+        execute((QStringLiteral("INSERT INTO QTEMP") + separator()
+            + QStringLiteral("QAQQINI (QQPARM, QQVAL) VALUES ('OPEN_CURSOR_CLOSE_COUNT','%1')  with none"))
                     .arg(cc));
         m_cursorLimitRowsAdded = true;
     }

@@ -58,6 +58,14 @@ QString cellText(const QVariant &value)
 
 } // namespace
 
+namespace {
+int &openViewers()
+{
+    static int count = 0;
+    return count;
+}
+} // namespace
+
 myJobLog::myJobLog(QWidget *parent)
     : QWidget(parent)
 {
@@ -94,6 +102,7 @@ myJobLog::myJobLog(QWidget *parent)
         return;
     }
     m_loaded = true;
+    ++openViewers();
     Session::instance().recall().JobLogViewerOpen = true;
 
     m_grid->setRedraw(false);
@@ -233,7 +242,8 @@ void myJobLog::unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    // The runner refreshes the job log while any viewer is open.
     if (m_loaded)
-        Session::instance().recall().JobLogViewerOpen = false;
+        Session::instance().recall().JobLogViewerOpen = --openViewers() > 0;
     Parent = nullptr;
 }

@@ -421,6 +421,55 @@ TEST_F(WYKJobLogTest, PrivateQueryOptionsActOnTheCopyAndTheJob)
     EXPECT_NO_THROW(log.SetQAQQINIForceJoinOrder(true));
 }
 
+TEST_F(WYKJobLogTest, ALogonStartsAfreshInTheNewJob)
+{
+    WYKJobLog log;
+    log.LogonAndLoad();
+    for (int i = 0; i < 3; ++i)
+        send(QStringLiteral("before the reconnect %1").arg(i));
+    log.Refresh();
+    EXPECT_GT(log.GetCurrentMsg(), 0);
+    ASSERT_TRUE(log.EnableQAQQINI());
+    log.SetQAQQINIForceJoinOrder(true);
+
+    // The connections are made again, as RecycleConnection does: a new host job.
+    session->MainOdbcConnection()->Disconnect();
+    session->setOdbcConnection(nullptr, nullptr);
+    session->MainConnection()->Close();
+    openMainConnection();
+    ASSERT_TRUE(openOdbcConnection());
+    Ombrix40MainMod::GetServerInfo();
+    log.LogonAndLoad();
+    EXPECT_EQ(log.GetCurrentMsg(), 0);
+    EXPECT_FALSE(log.QAQQINIEnabled());
+    // The new job's options copy is made, and its rows are added, not updated.
+    ASSERT_TRUE(log.EnableQAQQINI());
+    log.SetQAQQINIForceJoinOrder(true);
+    EXPECT_EQ(option("FORCE_JOIN_ORDER"), "*YES");
+    log.SetQAQQINICursorLimits(3, 4);
+    EXPECT_EQ(option("OPEN_CURSOR_THRESHOLD"), "3");
+    // The new job's messages are read from its first one.
+    send(QStringLiteral("after the reconnect"));
+    log.Refresh();
+    // The command's request and its message.
+    EXPECT_EQ(local("select count(*) from TempJobLog where Message like '%after the reconnect%'").value(0).toInt(), 2);
+}
+
+TEST_F(WYKJobLogTest, PrivateOptionsUseTheSystemNamingSeparator)
+{
+    session->setCatalogSeparator(QStringLiteral("/"));
+    WYKJobLog log;
+    ASSERT_TRUE(log.EnableQAQQINI());
+    log.SetQAQQINIForceJoinOrder(true);
+    log.SetQAQQINICursorLimits(7, 8);
+    log.SetQAQQINICursorLimits(9, 10);
+    log.SetQAQQINIMessageDebug(true);
+    EXPECT_EQ(option("FORCE_JOIN_ORDER"), "*YES");
+    EXPECT_EQ(option("OPEN_CURSOR_THRESHOLD"), "9");
+    EXPECT_EQ(option("OPEN_CURSOR_CLOSE_COUNT"), "10");
+    EXPECT_EQ(option("MESSAGES_DEBUG"), "*YES");
+}
+
 TEST_F(WYKJobLogTest, AFailedCopyLeavesThePrivateOptionsOff)
 {
     WYKJobLog log;
@@ -607,8 +656,12 @@ TEST_F(JobLogViewerTest, TheViewerShowsTheMirrorAndGrowsWithNewMessages)
     tabs->setCurrentIndex(1);
     EXPECT_TRUE(viewer->helpText().contains("Recovery"));
 
-    // Closing one viewer clears the flag although the other stays.
+    // The runner refreshes while any viewer is open: closing one keeps the flag, closing the last clears it.
     viewers().at(1)->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(viewers().size(), 1);
+    EXPECT_TRUE(session->recall().JobLogViewerOpen);
+    viewers().at(0)->parentWidget()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(session->recall().JobLogViewerOpen);
 }
