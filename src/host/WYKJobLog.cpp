@@ -315,7 +315,8 @@ QVariant WYKJobLog::RJobLogHelpMsg(
     } catch (const std::exception &) {
         emit HelpMessageFailed(QStringLiteral("Information..."),
             QStringLiteral("Job log viewer will not be available as required stored procedures are "
-                           "not installed in the KESTLIB library or have not been declared."));
+                           "not installed in the %1 library or have not been declared.")
+                .arg(procedureLibrary()));
         if (stmt)
             ignoring([&] { stmt->Kill(); });
         return {};

@@ -97,7 +97,8 @@ myJobLog::myJobLog(QWidget *parent)
     if (!log || !log->JobLogAvailable()) {
         ErrDisplay::ErrDisp(QStringLiteral("Information"),
             QStringLiteral("Job log viewer not available as stored procedures do not exist in the "
-                           "KESTLIB library."),
+                           "%1 library.")
+                .arg(log ? log->SPLIB() : QStringLiteral("KESTLIB")),
             QString(), QString());
         return;
     }

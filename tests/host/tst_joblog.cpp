@@ -311,8 +311,8 @@ TEST_F(WYKJobLogTest, HelpTextIsExpandedCachedAndFailuresAreReported)
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed.at(0).at(0).toString(), "Information...");
     EXPECT_EQ(failed.at(0).at(1).toString(),
-        "Job log viewer will not be available as required stored procedures are not installed in the KESTLIB library "
-        "or have not been declared.");
+        "Job log viewer will not be available as required stored procedures are not installed in the NOSUCHLIB "
+        "library or have not been declared.");
     EXPECT_FALSE(ErrDisplay::exists());
     log.setSPLIB(QStringLiteral("KESTLIB"));
     EXPECT_TRUE(log.RJobLogHelpMsg(job().HostJobUser, job().HostJobName, job().HostJobNumber, first).isValid());
