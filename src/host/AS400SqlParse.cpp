@@ -1,33 +1,7 @@
 // The line breaker of texts rebuilt from the host catalog.
 #include "AS400Utils.h"
 
-namespace {
-
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#')
-        || c == QLatin1Char('@');
-}
-
-// The end (exclusive) of the quoted token that starts at `at`; a doubled quote stays inside.
-qsizetype quotedEnd(const QString &text, qsizetype at)
-{
-    const QChar quote = text.at(at);
-    qsizetype i = at + 1;
-    while (i < text.size()) {
-        if (text.at(i) == quote) {
-            if (i + 1 < text.size() && text.at(i + 1) == quote) {
-                i += 2;
-                continue;
-            }
-            return i + 1;
-        }
-        ++i;
-    }
-    return text.size();
-}
-
-} // namespace
+#include "SqlScan.h"
 
 QString AS400Utils::SQLParse(const QString &text)
 {
@@ -40,7 +14,7 @@ QString AS400Utils::SQLParse(const QString &text)
         const QChar c = text.at(i);
         const QChar next = i + 1 < n ? text.at(i + 1) : QChar();
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const qsizetype end = quotedEnd(text, i);
+            const qsizetype end = SqlScan::quotedEnd(text, i);
             out += QStringView(text).mid(i, end - i);
             i = end;
         } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
@@ -57,9 +31,9 @@ QString AS400Utils::SQLParse(const QString &text)
         } else if (c == QLatin1Char(';')) {
             out += QLatin1Char(';') + crlf;
             ++i;
-        } else if (isWordChar(c)) {
+        } else if (SqlScan::isNameChar(c)) {
             qsizetype end = i;
-            while (end < n && isWordChar(text.at(end)))
+            while (end < n && SqlScan::isNameChar(text.at(end)))
                 ++end;
             const QStringView word = QStringView(text).mid(i, end - i);
             if (word == QLatin1String("SELECT")) {
@@ -67,7 +41,7 @@ QString AS400Utils::SQLParse(const QString &text)
             } else if (word == QLatin1String("FROM") || word == QLatin1String("WHERE")) {
                 out += crlf + QStringLiteral("   ") + word.toString();
             } else if (word == QLatin1String("ORDER") && QStringView(text).mid(end, 3) == QLatin1String(" BY")
-                && (end + 3 >= n || !isWordChar(text.at(end + 3)))) {
+                && (end + 3 >= n || !SqlScan::isNameChar(text.at(end + 3)))) {
                 out += crlf + QStringLiteral("   ORDER BY");
                 end += 3;
             } else {

@@ -2,17 +2,12 @@
 
 #include "HostCatalogQuery.h"
 #include "HostNames.h"
+#include "SqlScan.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/OmbError.h>
 
 namespace {
-
-bool isNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#')
-        || c == QLatin1Char('@');
-}
 
 // The words of a line outside its literals, each with its position.
 struct Word
@@ -28,21 +23,10 @@ QList<Word> words(const QString &line)
     while (i < line.size()) {
         const QChar c = line.at(i);
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            qsizetype j = i + 1;
-            while (j < line.size()) {
-                if (line.at(j) == c) {
-                    if (j + 1 < line.size() && line.at(j + 1) == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            i = j + 1;
-        } else if (isNameChar(c)) {
+            i = SqlScan::quotedEnd(line, i);
+        } else if (SqlScan::isNameChar(c)) {
             qsizetype j = i;
-            while (j < line.size() && isNameChar(line.at(j)))
+            while (j < line.size() && SqlScan::isNameChar(line.at(j)))
                 ++j;
             out.append({ i, line.mid(i, j - i) });
             i = j;
@@ -84,7 +68,7 @@ QString fromLine(const QString &line, bool *inFrom, const QString &separator)
         const Word &right = ws.at(k + 1);
         if (left.at + left.text.size() != ws.at(k).at || ws.at(k).at + 1 != right.at)
             continue;
-        if (!isNameChar(left.text.at(0)) || left.text.at(0).isDigit() || !isNameChar(right.text.at(0))
+        if (!SqlScan::isNameChar(left.text.at(0)) || left.text.at(0).isDigit() || !SqlScan::isNameChar(right.text.at(0))
             || right.text.at(0).isDigit())
             continue;
         // What stands before the library name: a table reference starts there.

@@ -2,6 +2,7 @@
 // override that is removed again, and Query/400 definitions as SQL.
 #include "AS400Utils.h"
 #include "HostSessionTest.h"
+#include "HostTestTools.h"
 #include "QMParse.h"
 #include "SourceFiles.h"
 #include <Mlist.h>
@@ -9,27 +10,10 @@
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/OmbError.h>
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
-
-QStringList column(const AdoConnectionPtr &connection, const QString &sql)
-{
-    QStringList out;
-    const auto rs = AdoRecordset::create();
-    rs->Open(sql, connection);
-    for (; !rs->Eof(); rs->MoveNext())
-        out << rs->Fields().Item(0).Value().toString();
-    rs->Close();
-    return out;
-}
-
-} // namespace
+using HostTestTools::column;
 
 class HostCatalogTextsTest : public HostSessionTest
 {
@@ -123,18 +107,9 @@ TEST_F(HostCatalogTextsTest, CallCodeForADemoProcedure)
             "Cmd1.parameters(\"P_FACTOR\").NumericScale = 2\r\n"));
 
     const QString java = utils.GenJavaProcedureCode(QStringLiteral("DEMOLIB"), QStringLiteral("CUST_SUMMARY"));
-    const QString javac = QStandardPaths::findExecutable(QStringLiteral("javac"));
-    ASSERT_FALSE(javac.isEmpty()) << "javac is needed: scripts/setup installs a JDK";
     QTemporaryDir dir;
-    QFile f(dir.filePath(AS400Utils::javaClassName(QStringLiteral("CUST_SUMMARY")) + QStringLiteral(".java")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(java.toUtf8());
-    f.close();
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(javac, { QStringLiteral("-d"), dir.path(), f.fileName() });
-    ASSERT_TRUE(p.waitForFinished(120000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString() << java.toStdString();
+    const QString className = AS400Utils::javaClassName(QStringLiteral("CUST_SUMMARY"));
+    EXPECT_TRUE(HostTestTools::javaCompiles(dir.path(), className, java));
 }
 
 TEST_F(HostCatalogTextsTest, SourceMembersAreReadAndTheOverrideGoesAgain)

@@ -1,13 +1,11 @@
 // Texts the host services build without asking the host: the SQL line breaker,
 // parameter types, declarations, call code and Query/400 source as SQL.
 #include "AS400Utils.h"
+#include "HostTestTools.h"
 #include "QMParse.h"
 #include "RoutineParm.h"
 
-#include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -158,8 +156,6 @@ TEST(AS400UtilsTest, VisualBasicCallCodeMatchesTheGoldenFiles)
 
 TEST(AS400UtilsTest, JavaCallCodeCompiles)
 {
-    const QString javac = QStandardPaths::findExecutable(QStringLiteral("javac"));
-    ASSERT_FALSE(javac.isEmpty()) << "javac is needed: scripts/setup installs a JDK";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const struct
@@ -175,20 +171,11 @@ TEST(AS400UtilsTest, JavaCallCodeCompiles)
             "com.example.calls" },
     };
     for (const auto &c : cases) {
-        const QString code = AS400Utils::javaProcedureCode(
-            QStringLiteral("DEMOLIB"), QString::fromLatin1(c.procedure), c.parms, QString::fromLatin1(c.package));
         const QString className = AS400Utils::javaClassName(QString::fromLatin1(c.procedure));
-        const QString sub = dir.filePath(className);
-        QDir().mkpath(sub);
-        QFile f(sub + QLatin1Char('/') + className + QStringLiteral(".java"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(code.toUtf8());
-        f.close();
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(javac, { QStringLiteral("-d"), sub, f.fileName() });
-        ASSERT_TRUE(p.waitForFinished(120000));
-        EXPECT_EQ(p.exitCode(), 0) << c.procedure << ":\n" << p.readAll().toStdString() << "\n" << code.toStdString();
+        EXPECT_TRUE(HostTestTools::javaCompiles(dir.filePath(className), className,
+            AS400Utils::javaProcedureCode(
+                QStringLiteral("DEMOLIB"), QString::fromLatin1(c.procedure), c.parms, QString::fromLatin1(c.package))))
+            << c.procedure;
     }
     const QString code = AS400Utils::javaProcedureCode(QStringLiteral("DEMOLIB"), QStringLiteral("P"),
         { parm("IN", QVariant(), "INTEGER"), parm("INOUT", QStringLiteral("CUST_NO"), "DECIMAL", {}, 9, 2) });

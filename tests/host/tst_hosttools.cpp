@@ -6,6 +6,7 @@
 #include "DatabaseConnection.h"
 #include "HostInputBox.h"
 #include "HostSessionTest.h"
+#include "HostTestTools.h"
 #include "Ombrix40MainMod.h"
 #include "ScriptedUserPrompt.h"
 #include "WYKJobLog.h"
@@ -28,18 +29,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
+using HostTestTools::column;
 
-QStringList column(const AdoConnectionPtr &connection, const QString &sql)
-{
-    QStringList out;
-    const auto rs = AdoRecordset::create();
-    rs->Open(sql, connection);
-    for (; !rs->Eof(); rs->MoveNext())
-        out << rs->Fields().Item(0).Value().toString().trimmed();
-    rs->Close();
-    return out;
-}
+namespace {
 
 QStringList items(const QComboBox *box)
 {
