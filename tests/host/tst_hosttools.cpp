@@ -147,6 +147,17 @@ TEST_F(HostToolsTest, OverrideDialogPointsTheFileAtTheChosenMember)
         QStringLiteral("SELECT ORDER_NO, SUM(AMOUNT)"));
     m_main->Execute(QStringLiteral("call qsys.qcmdexc('DLTOVR FILE(QSQLSRC)', 20)"));
 
+    // A table whose SQL name is longer than ten characters is overridden by its system name.
+    dialog.ovTables()->setCurrentText(QStringLiteral("CUSTOMER_STATISTICS"));
+    ASSERT_EQ(dialog.ovTables()->currentText(), QStringLiteral("CUSTOMER_STATISTICS"));
+    EXPECT_TRUE(dialog.confirm());
+    const QStringList overridden = column(m_main,
+        QStringLiteral("select tofile from qsysjob.overrides where job = pg_backend_pid() and tolib = 'DEMOLIB'"));
+    ASSERT_EQ(overridden.size(), 1);
+    EXPECT_TRUE(overridden.first().startsWith(QStringLiteral("CUSTO"))) << overridden.first().toStdString();
+    EXPECT_EQ(overridden.first().size(), 10);
+    m_main->Execute(QStringLiteral("call qsys.qcmdexc('DLTOVR FILE(*ALL)', 17)"));
+
     // Nothing chosen: the user is told and nothing is sent.
     dialog.ovMembers()->setCurrentIndex(-1);
     m_prompt.answer(UserPrompt::Ok);
