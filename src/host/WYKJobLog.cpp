@@ -260,11 +260,9 @@ QVariant WYKJobLog::RJobLogHelpMsgHTML(
     rs->Open(QStringLiteral("select message_id,MessageData from TempJobLog where LastMessageNumber = ")
             + QString::number(msgid),
         Session::instance().LocalConnection());
-    if (rs->Eof()) {
-        rs->Close();
-        return RJobLogHelpMsg(userName, jobName, jobNumber, msgid);
-    }
-    return {};
+    // A message the mirror holds has its help text as much as one it does not hold yet.
+    rs->Close();
+    return RJobLogHelpMsg(userName, jobName, jobNumber, msgid);
 }
 
 bool WYKJobLog::IsHelpCached(qint32 msgid) const

@@ -316,8 +316,8 @@ TEST_F(WYKJobLogTest, HelpTextIsExpandedCachedAndFailuresAreReported)
     EXPECT_FALSE(ErrDisplay::exists());
     log.setSPLIB(QStringLiteral("KESTLIB"));
     EXPECT_TRUE(log.RJobLogHelpMsg(job().HostJobUser, job().HostJobName, job().HostJobNumber, first).isValid());
-    // A key the mirror holds answers nothing through the local lookup; another goes to the host.
-    EXPECT_FALSE(log.RJobLogHelpMsgHTML(job().HostJobUser, job().HostJobName, job().HostJobNumber, key).isValid());
+    // A key the mirror holds gets its help text through the local lookup too.
+    EXPECT_EQ(log.RJobLogHelpMsgHTML(job().HostJobUser, job().HostJobName, job().HostJobNumber, key).toString(), text);
     EXPECT_FALSE(log.GetMsgData(key).isValid());
 }
 
