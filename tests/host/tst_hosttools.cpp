@@ -18,6 +18,7 @@
 #include <ombRuntime/AdoLocalDatabase.h>
 #include <ombRuntime/AdoRecordset.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -178,6 +179,8 @@ TEST_F(HostToolsTest, OverrideDialogPointsTheFileAtTheChosenMember)
 TEST_F(HostToolsTest, Query400ListRetrievesSqlToTheClipboard)
 {
     frmQuery400List list;
+    QAbstractItemModelTester listTester(
+        list.queryList()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     list.load();
     // A library that is listed already is not added again.
     const int libraries = list.comboLibList()->count();
@@ -226,6 +229,8 @@ TEST_F(HostToolsTest, ProfilerListsTheOptimizerMessagesOfTheJobLog)
         log.LogonAndLoad();
         log.Refresh();
         frmQueryProfiler profiler;
+        QAbstractItemModelTester tester(
+            profiler.grid()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         profiler.setJobLog(&log);
         // The optimizer's messages as a query run with message debug leaves them in the job log.
         const struct
