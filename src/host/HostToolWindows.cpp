@@ -38,6 +38,8 @@ template <typename W> W *showShared(QPointer<W> &instance, bool *created)
         sub->raise();
         sub->activateWindow();
     } else {
+        // Without a frame the window is on its own and goes when it is closed.
+        w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
         w->raise();
     }

@@ -7,6 +7,7 @@
 #include "HostInputBox.h"
 #include "HostSessionTest.h"
 #include "HostTestTools.h"
+#include "HostToolWindows.h"
 #include "Ombrix40MainMod.h"
 #include "ScriptedUserPrompt.h"
 #include "WYKJobLog.h"
@@ -17,6 +18,7 @@
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoLocalDatabase.h>
 #include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/Commands.h>
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -261,4 +263,34 @@ TEST_F(HostToolsTest, ProfilerListsTheOptimizerMessagesOfTheJobLog)
     if (const AdoConnectionPtr local = session->LocalConnection(); local && local->State())
         local->Close();
     session->setLocalConnection(nullptr);
+}
+
+TEST_F(HostToolsTest, TheThreeCommandsOpenTheirSharedWindows)
+{
+    QObject owner;
+    HostToolWindows::registerWindows(&owner);
+    const struct
+    {
+        CommandId id;
+        const char *objectName;
+        const char *caption;
+    } cases[] = {
+        { CommandId::ShowSourceRetriever, "CodeHarvest", "Code Harvester" },
+        { CommandId::ShowOverrideDatabaseFile, "frmOvrDbf", "Override Database File" },
+        { CommandId::ShowQuery400List, "frmQuery400List", "Query400 Query and Report Retriever" },
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(Commands::available(c.id)) << c.objectName;
+        Commands::run(c.id);
+        Commands::run(c.id);
+        int shown = 0;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String(c.objectName) && w->isVisible()) {
+                ++shown;
+                EXPECT_EQ(w->windowTitle(), QLatin1String(c.caption));
+                w->close();
+            }
+        }
+        EXPECT_EQ(shown, 1) << c.objectName;
+    }
 }
