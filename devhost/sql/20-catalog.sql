@@ -291,7 +291,8 @@ SELECT p.oid, upper(n.nspname)::varchar(128) AS lib, upper(p.proname)::varchar(1
        p.provolatile, p.proisstrict, p.proretset, p.prorettype, p.prosrc, p.probin,
        obj_description(p.oid, 'pg_proc') AS text,
        coalesce(p.proargmodes, array_fill('i'::"char", ARRAY[p.pronargs])) AS modes,
-       coalesce(p.proallargtypes, p.proargtypes::oid[]) AS types,
+       -- proargtypes is an oidvector, indexed from 0: re-based to 1 like the modes.
+       coalesce(p.proallargtypes, ARRAY(SELECT unnest(p.proargtypes::oid[]))) AS types,
        p.proargnames AS argnames
 FROM pg_proc p
 JOIN pg_namespace n ON n.oid = p.pronamespace

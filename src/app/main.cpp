@@ -3,6 +3,7 @@
 #include "ExportWindows.h"
 #include "FormulaHelper.h"
 #include "HostServices.h"
+#include "HostToolWindows.h"
 #include "InsUpdDelWiz.h"
 #include "OmbVersion.h"
 #include "Ombrix40MainMod.h"
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
     frmDocument::registerWindow();
     frmQueryDiagram::registerWindow();
     HostServices::registerServices();
+    HostToolWindows::registerWindows();
     ASPWizard::registerWindow();
     QueryDriver::registerWindow();
     InsUpdDelWiz::registerWindows();

@@ -9,6 +9,8 @@
 #include <memory>
 
 class odbcstmt;
+class AdoConnection;
+class RoutineParm;
 
 // Host utilities. The class keeps no state between calls: make one for each use.
 //
@@ -50,6 +52,54 @@ public:
     // the main connection. Raises OmbError 123321123 (source "AS400Utils") when the
     // host has no such view or keeps no definition for it.
     QString GetViewDefinition(const QString &library, const QString &view);
+
+    // --- Texts rebuilt from the host catalog. Lines end with CR LF; a null
+    // catalog value adds nothing. The connection is the caller's (the main
+    // connection); the separator joins library and object ("." or "/", anything
+    // else reads as "."). Data-access errors reach the caller.
+
+    // The SQL text broken into lines: after each ";" and before SELECT, FROM,
+    // WHERE and ORDER BY written as words in capitals. Literals, delimited names
+    // and comments are left as they are, so the text means what it meant.
+    static QString SQLParse(const QString &text);
+
+    // The whole CREATE PROCEDURE / CREATE FUNCTION statement: the declaration,
+    // a marker comment and the body kept by the catalog. Raises OmbError
+    // 123321123 "Error Retrieveing Procedure Code" when the catalog has no routine.
+    QString RetrieveProcedureDef(const QString &specificSchema, const QString &specificName,
+        const QString &procedureName, const std::shared_ptr<AdoConnection> &connection, const QString &separator);
+    QString RetrieveFunctionDef(const QString &specificSchema, const QString &specificName, const QString &functionName,
+        const std::shared_ptr<AdoConnection> &connection, const QString &separator);
+    // The declarations alone. Raise OmbError 123321123 when the catalog has no routine.
+    QString ParseProcHeader(const QString &library, const QString &procedureName, const QString &specificName,
+        const std::shared_ptr<AdoConnection> &connection, const QString &separator);
+    QString ParseFuncHeader(const QString &library, const QString &functionName, const QString &specificName,
+        const std::shared_ptr<AdoConnection> &connection, const QString &separator);
+    // The CREATE TRIGGER statement; empty when the catalog does not know the trigger.
+    QString ParseTrigger(const QString &triggerName, const QString &triggerSchema,
+        const std::shared_ptr<AdoConnection> &connection, const QString &separator);
+
+    // Client code that calls a procedure, from its parameter rows read on the
+    // main connection (library = specific schema, procedure = specific name).
+    QString GenVBProcedureCode(const QString &library, const QString &procedure);
+    // A Java class "as4_<procedure>_sp"; the package line only when a package is given.
+    QString GenJavaProcedureCode(
+        const QString &library, const QString &procedure, const QString &packageName = QString());
+    // The same texts from parameter rows in hand.
+    static QString vbProcedureCode(const QString &library, const QString &procedure, const QList<RoutineParm> &parms);
+    static QString javaProcedureCode(const QString &library, const QString &procedure, const QList<RoutineParm> &parms,
+        const QString &packageName = QString());
+    // The class name the Java code declares (and so its file's name without ".java").
+    static QString javaClassName(const QString &procedure);
+    // The declaration text of procedure and function parameter lists.
+    static QString procedureParmList(const QList<RoutineParm> &parms);
+    static QString functionParmList(const QList<RoutineParm> &parms);
+    // First character in capitals, the rest in small letters.
+    static QString Proper(const QString &value);
+
+    // The parameter rows of a routine, in ordinal order.
+    static QList<RoutineParm> readParms(const std::shared_ptr<AdoConnection> &connection, const QString &separator,
+        const QString &library, const QString &specificName);
 
     SaveResult lastResult() const { return m_result; }
     QString errorText() const { return m_error; }

@@ -134,6 +134,12 @@ void WYKJobLog::Refresh()
 
 void WYKJobLog::LogonAndLoad()
 {
+    // A logon starts a new host job: its job log and its QTEMP start empty, so
+    // neither the last key read nor the private options of the job before count.
+    m_lastMessageKey = 0;
+    m_qaqqiniEnabled = false;
+    m_forceJoinOrderRowAdded = false;
+    m_cursorLimitRowsAdded = false;
     const std::shared_ptr<odbccon> con = Session::instance().MainOdbcConnection();
     if (!con)
         throw hostError(QStringLiteral("There is no ODBC connection to the host."));
@@ -254,11 +260,9 @@ QVariant WYKJobLog::RJobLogHelpMsgHTML(
     rs->Open(QStringLiteral("select message_id,MessageData from TempJobLog where LastMessageNumber = ")
             + QString::number(msgid),
         Session::instance().LocalConnection());
-    if (rs->Eof()) {
-        rs->Close();
-        return RJobLogHelpMsg(userName, jobName, jobNumber, msgid);
-    }
-    return {};
+    // A message the mirror holds has its help text as much as one it does not hold yet.
+    rs->Close();
+    return RJobLogHelpMsg(userName, jobName, jobNumber, msgid);
 }
 
 bool WYKJobLog::IsHelpCached(qint32 msgid) const
@@ -309,7 +313,8 @@ QVariant WYKJobLog::RJobLogHelpMsg(
     } catch (const std::exception &) {
         emit HelpMessageFailed(QStringLiteral("Information..."),
             QStringLiteral("Job log viewer will not be available as required stored procedures are "
-                           "not installed in the KESTLIB library or have not been declared."));
+                           "not installed in the %1 library or have not been declared.")
+                .arg(procedureLibrary()));
         if (stmt)
             ignoring([&] { stmt->Kill(); });
         return {};
@@ -356,13 +361,13 @@ void WYKJobLog::SetQAQQINIForceJoinOrder(bool on)
         return;
     if (m_forceJoinOrderRowAdded) {
         ignoring([&] {
-            execute(
-                QStringLiteral("UPDATE QTEMP.QAQQINI SET QQVAL = '*YES' WHERE QQPARM='FORCE_JOIN_ORDER'  with none"));
+            execute(QStringLiteral("UPDATE QTEMP") + separator()
+                + QStringLiteral("QAQQINI SET QQVAL = '*YES' WHERE QQPARM='FORCE_JOIN_ORDER'  with none"));
         });
     } else {
         ignoring([&] {
-            execute(QStringLiteral(
-                "INSERT INTO QTEMP.QAQQINI (QQPARM, QQVAL) VALUES ('FORCE_JOIN_ORDER','*YES')  with none"));
+            execute(QStringLiteral("INSERT INTO QTEMP") + separator()
+                + QStringLiteral("QAQQINI (QQPARM, QQVAL) VALUES ('FORCE_JOIN_ORDER','*YES')  with none"));
         });
         m_forceJoinOrderRowAdded = true;
     }
@@ -380,18 +385,18 @@ void WYKJobLog::SetQAQQINICursorLimits(qint32 threshold, qint32 closeCount)
     const QString th = QString::number(threshold);
     const QString cc = QString::number(closeCount);
     if (m_cursorLimitRowsAdded) {
-        execute(
-            QStringLiteral("UPDATE QTEMP.QAQQINI SET QQVAL = '%1' WHERE QQPARM = 'OPEN_CURSOR_THRESHOLD'  with none")
-                .arg(th));
-        execute(
-            QStringLiteral("UPDATE QTEMP.QAQQINI SET QQVAL = '%1' WHERE QQPARM = 'OPEN_CURSOR_CLOSE_COUNT'  with none")
-                .arg(cc));
+        execute((QStringLiteral("UPDATE QTEMP") + separator()
+            + QStringLiteral("QAQQINI SET QQVAL = '%1' WHERE QQPARM = 'OPEN_CURSOR_THRESHOLD'  with none"))
+                    .arg(th));
+        execute((QStringLiteral("UPDATE QTEMP") + separator()
+            + QStringLiteral("QAQQINI SET QQVAL = '%1' WHERE QQPARM = 'OPEN_CURSOR_CLOSE_COUNT'  with none"))
+                    .arg(cc));
     } else {
-        execute(
-            QStringLiteral("INSERT INTO QTEMP.QAQQINI (QQPARM, QQVAL) VALUES ('OPEN_CURSOR_THRESHOLD','%1')  with none")
-                .arg(th));
-        execute(QStringLiteral(
-            "INSERT INTO QTEMP.QAQQINI (QQPARM, QQVAL) VALUES ('OPEN_CURSOR_CLOSE_COUNT','%1')  with none")
+        execute((QStringLiteral("INSERT INTO QTEMP") + separator()
+            + QStringLiteral("QAQQINI (QQPARM, QQVAL) VALUES ('OPEN_CURSOR_THRESHOLD','%1')  with none"))
+                    .arg(th));
+        execute((QStringLiteral("INSERT INTO QTEMP") + separator()
+            + QStringLiteral("QAQQINI (QQPARM, QQVAL) VALUES ('OPEN_CURSOR_CLOSE_COUNT','%1')  with none"))
                     .arg(cc));
         m_cursorLimitRowsAdded = true;
     }

@@ -59,6 +59,14 @@ QString cellText(const QVariant &value)
 
 } // namespace
 
+namespace {
+int &openViewers()
+{
+    static int count = 0;
+    return count;
+}
+} // namespace
+
 myJobLog::myJobLog(QWidget *parent)
     : QWidget(parent)
 {
@@ -90,11 +98,13 @@ myJobLog::myJobLog(QWidget *parent)
     if (!log || !log->JobLogAvailable()) {
         ErrDisplay::ErrDisp(QStringLiteral("Information"),
             QStringLiteral("Job log viewer not available as stored procedures do not exist in the "
-                           "KESTLIB library."),
+                           "%1 library.")
+                .arg(log ? log->SPLIB() : QStringLiteral("KESTLIB")),
             QString(), QString());
         return;
     }
     m_loaded = true;
+    ++openViewers();
     Session::instance().recall().JobLogViewerOpen = true;
 
     m_grid->setRedraw(false);
@@ -251,7 +261,8 @@ void myJobLog::unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    // The runner refreshes the job log while any viewer is open.
     if (m_loaded)
-        Session::instance().recall().JobLogViewerOpen = false;
+        Session::instance().recall().JobLogViewerOpen = --openViewers() > 0;
     Parent = nullptr;
 }

@@ -311,13 +311,13 @@ TEST_F(WYKJobLogTest, HelpTextIsExpandedCachedAndFailuresAreReported)
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed.at(0).at(0).toString(), "Information...");
     EXPECT_EQ(failed.at(0).at(1).toString(),
-        "Job log viewer will not be available as required stored procedures are not installed in the KESTLIB library "
-        "or have not been declared.");
+        "Job log viewer will not be available as required stored procedures are not installed in the NOSUCHLIB "
+        "library or have not been declared.");
     EXPECT_FALSE(ErrDisplay::exists());
     log.setSPLIB(QStringLiteral("KESTLIB"));
     EXPECT_TRUE(log.RJobLogHelpMsg(job().HostJobUser, job().HostJobName, job().HostJobNumber, first).isValid());
-    // A key the mirror holds answers nothing through the local lookup; another goes to the host.
-    EXPECT_FALSE(log.RJobLogHelpMsgHTML(job().HostJobUser, job().HostJobName, job().HostJobNumber, key).isValid());
+    // A key the mirror holds gets its help text through the local lookup too.
+    EXPECT_EQ(log.RJobLogHelpMsgHTML(job().HostJobUser, job().HostJobName, job().HostJobNumber, key).toString(), text);
     EXPECT_FALSE(log.GetMsgData(key).isValid());
 }
 
@@ -419,6 +419,55 @@ TEST_F(WYKJobLogTest, PrivateQueryOptionsActOnTheCopyAndTheJob)
     EXPECT_EQ(jobAttribute("QRYTIMLMT"), "*NOMAX"); // the command after the failed update is not sent
     EXPECT_THROW(log.SetQAQQINIMessageDebug(true), std::exception);
     EXPECT_NO_THROW(log.SetQAQQINIForceJoinOrder(true));
+}
+
+TEST_F(WYKJobLogTest, ALogonStartsAfreshInTheNewJob)
+{
+    WYKJobLog log;
+    log.LogonAndLoad();
+    for (int i = 0; i < 3; ++i)
+        send(QStringLiteral("before the reconnect %1").arg(i));
+    log.Refresh();
+    EXPECT_GT(log.GetCurrentMsg(), 0);
+    ASSERT_TRUE(log.EnableQAQQINI());
+    log.SetQAQQINIForceJoinOrder(true);
+
+    // The connections are made again, as RecycleConnection does: a new host job.
+    session->MainOdbcConnection()->Disconnect();
+    session->setOdbcConnection(nullptr, nullptr);
+    session->MainConnection()->Close();
+    openMainConnection();
+    ASSERT_TRUE(openOdbcConnection());
+    Ombrix40MainMod::GetServerInfo();
+    log.LogonAndLoad();
+    EXPECT_EQ(log.GetCurrentMsg(), 0);
+    EXPECT_FALSE(log.QAQQINIEnabled());
+    // The new job's options copy is made, and its rows are added, not updated.
+    ASSERT_TRUE(log.EnableQAQQINI());
+    log.SetQAQQINIForceJoinOrder(true);
+    EXPECT_EQ(option("FORCE_JOIN_ORDER"), "*YES");
+    log.SetQAQQINICursorLimits(3, 4);
+    EXPECT_EQ(option("OPEN_CURSOR_THRESHOLD"), "3");
+    // The new job's messages are read from its first one.
+    send(QStringLiteral("after the reconnect"));
+    log.Refresh();
+    // The command's request and its message.
+    EXPECT_EQ(local("select count(*) from TempJobLog where Message like '%after the reconnect%'").value(0).toInt(), 2);
+}
+
+TEST_F(WYKJobLogTest, PrivateOptionsUseTheSystemNamingSeparator)
+{
+    session->setCatalogSeparator(QStringLiteral("/"));
+    WYKJobLog log;
+    ASSERT_TRUE(log.EnableQAQQINI());
+    log.SetQAQQINIForceJoinOrder(true);
+    log.SetQAQQINICursorLimits(7, 8);
+    log.SetQAQQINICursorLimits(9, 10);
+    log.SetQAQQINIMessageDebug(true);
+    EXPECT_EQ(option("FORCE_JOIN_ORDER"), "*YES");
+    EXPECT_EQ(option("OPEN_CURSOR_THRESHOLD"), "9");
+    EXPECT_EQ(option("OPEN_CURSOR_CLOSE_COUNT"), "10");
+    EXPECT_EQ(option("MESSAGES_DEBUG"), "*YES");
 }
 
 TEST_F(WYKJobLogTest, AFailedCopyLeavesThePrivateOptionsOff)
@@ -626,8 +675,12 @@ TEST_F(JobLogViewerTest, TheViewerShowsTheMirrorAndGrowsWithNewMessages)
     emit grid->dblClick();
     EXPECT_EQ(viewer->helpText(), "No help text is available for this message.");
 
-    // Closing one viewer clears the flag although the other stays.
+    // The runner refreshes while any viewer is open: closing one keeps the flag, closing the last clears it.
     viewers().at(1)->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(viewers().size(), 1);
+    EXPECT_TRUE(session->recall().JobLogViewerOpen);
+    viewers().at(0)->parentWidget()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(session->recall().JobLogViewerOpen);
 }

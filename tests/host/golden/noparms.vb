@@ -1,0 +1,3 @@
+Dim Cmd1 as new ADODB.Command
+Cmd1.CommandText = "{Call DEMOLIB.NOPARMS ()}"
+

@@ -1,0 +1,192 @@
+// Texts rebuilt from the host stand-in's catalog, source members read through an
+// override that is removed again, and Query/400 definitions as SQL.
+#include "AS400Utils.h"
+#include "HostSessionTest.h"
+#include "HostTestTools.h"
+#include "QMParse.h"
+#include "SourceFiles.h"
+#include <Mlist.h>
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/OmbError.h>
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using HostTestTools::column;
+
+class HostCatalogTextsTest : public HostSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        HostSessionTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_main = openMainConnection();
+    }
+
+    AdoConnectionPtr m_main;
+};
+
+TEST_F(HostCatalogTextsTest, ProcedureDeclarationAndSourceFromTheCatalog)
+{
+    AS400Utils utils;
+    const QString header = utils.ParseProcHeader(
+        QStringLiteral("DEMOLIB"), QStringLiteral("CUST_SUMMARY"), QStringLiteral("CUST_SUMMARY"), m_main, ".");
+    EXPECT_EQ(header,
+        QStringLiteral("CREATE PROCEDURE DEMOLIB.CUST_SUMMARY\r\n( IN P_CUST INTEGER ,\r\nOUT P_COUNT INTEGER ,\r\n"
+                       "INOUT P_FACTOR DECIMAL(9,2))\r\n RESULT SETS 0\r\n LANGUAGE SQL NOT DETERMINISTIC \r\n"
+                       " MODIFIES SQL DATA \r\n  "));
+    const QString source = utils.RetrieveProcedureDef(
+        QStringLiteral("DEMOLIB"), QStringLiteral("CUST_SUMMARY"), QStringLiteral("CUST_SUMMARY"), m_main, "/");
+    EXPECT_TRUE(source.startsWith(QStringLiteral("CREATE PROCEDURE DEMOLIB/CUST_SUMMARY\r\n"))) << source.toStdString();
+    EXPECT_TRUE(source.contains(QStringLiteral("  /*Begin Procedure Code*/\r\n"))) << source.toStdString();
+    EXPECT_TRUE(source.contains(QStringLiteral("\r\n   FROM demolib.orders \r\n   WHERE cust_no = p_cust;\r\n")))
+        << source.toStdString();
+
+    try {
+        utils.RetrieveProcedureDef(
+            QStringLiteral("DEMOLIB"), QStringLiteral("NO_SUCH"), QStringLiteral("NO_SUCH"), m_main, ".");
+        ADD_FAILURE() << "no error for a routine the catalog does not hold";
+    } catch (const OmbError &e) {
+        EXPECT_EQ(e.number(), 123321123);
+        EXPECT_EQ(e.source(), QStringLiteral("AS400Utils"));
+        EXPECT_EQ(e.description(), QStringLiteral("Error Retrieveing Procedure Code"));
+    }
+    EXPECT_THROW(utils.ParseProcHeader(
+                     QStringLiteral("DEMOLIB"), QStringLiteral("NO_SUCH"), QStringLiteral("NO_SUCH"), m_main, "."),
+        OmbError);
+}
+
+TEST_F(HostCatalogTextsTest, FunctionDeclarationClosesItsParameterList)
+{
+    AS400Utils utils;
+    const QString source = utils.RetrieveFunctionDef(
+        QStringLiteral("DEMOLIB"), QStringLiteral("ORDER_TOTAL"), QStringLiteral("ORDER_TOTAL"), m_main, ".");
+    EXPECT_TRUE(source.startsWith(QStringLiteral("CREATE FUNCTION DEMOLIB.ORDER_TOTAL\r\n( \tP_ORDER INTEGER )\r\n"
+                                                 " LANGUAGE SQL\r\n NOT DETERMINISTIC \r\n READS SQL DATA \r\n")))
+        << source.toStdString();
+    EXPECT_TRUE(source.contains(QStringLiteral(" DISALLOW PARALLEL \r\n  /*Begin Function Code*/\r\n")))
+        << source.toStdString();
+    EXPECT_FALSE(source.contains(QStringLiteral("SCRATCHPAD")));
+}
+
+TEST_F(HostCatalogTextsTest, TriggerDeclarationsFromTheCatalog)
+{
+    AS400Utils utils;
+    const QString insert = utils.ParseTrigger(QStringLiteral("LINETOTAL"), QStringLiteral("DEMOLIB"), m_main, ".");
+    EXPECT_TRUE(insert.startsWith(QStringLiteral("CREATE TRIGGER DEMOLIB.LINETOTAL\r\n\tAFTER INSERT\r\n\tON "
+                                                 "DEMOLIB.ORDER_LINE\r\n\tFOR EACH ROW\r\n\tMODE DB2ROW\r\n"
+                                                 "/*Procedure Definition*/\r\n")))
+        << insert.toStdString();
+    EXPECT_TRUE(insert.endsWith(QStringLiteral("  ")));
+    // The update columns come from SYSTRIGUPD under either separator.
+    for (const char *separator : { ".", "/" }) {
+        const QString update
+            = utils.ParseTrigger(QStringLiteral("LINEQTY"), QStringLiteral("DEMOLIB"), m_main, separator);
+        EXPECT_TRUE(update.startsWith(QStringLiteral("CREATE TRIGGER DEMOLIB%1LINEQTY\r\n\tBEFORE UPDATE\r\n OF \r\n"
+                                                     "\tQTY, \r\nAMOUNT\r\n\tON DEMOLIB%1ORDER_LINE\r\n")
+                                          .arg(QLatin1String(separator))))
+            << update.toStdString();
+    }
+    EXPECT_EQ(utils.ParseTrigger(QStringLiteral("NO_SUCH"), QStringLiteral("DEMOLIB"), m_main, "."), QString());
+}
+
+TEST_F(HostCatalogTextsTest, CallCodeForADemoProcedure)
+{
+    AS400Utils utils;
+    const QString vb = utils.GenVBProcedureCode(QStringLiteral("DEMOLIB"), QStringLiteral("CUST_SUMMARY"));
+    EXPECT_EQ(vb,
+        QStringLiteral(
+            "Dim Cmd1 as new ADODB.Command\r\nCmd1.CommandText = \"{Call DEMOLIB.CUST_SUMMARY (?,?,?)}\"\r\n\r\n"
+            "Cmd1.parameters.append Cmd1.createparameter(\"P_CUST\",adInteger,adParamInput, ,0)\r\n"
+            "Cmd1.parameters.append Cmd1.createparameter(\"P_COUNT\",adInteger,adParamOutput, ,0)\r\n"
+            "Cmd1.parameters.append Cmd1.createparameter(\"P_FACTOR\",adDecimal,adParamInputOutput,9,0)\r\n"
+            "Cmd1.parameters(\"P_FACTOR\").Precision = 9\r\n"
+            "Cmd1.parameters(\"P_FACTOR\").NumericScale = 2\r\n"));
+
+    const QString java = utils.GenJavaProcedureCode(QStringLiteral("DEMOLIB"), QStringLiteral("CUST_SUMMARY"));
+    QTemporaryDir dir;
+    const QString className = AS400Utils::javaClassName(QStringLiteral("CUST_SUMMARY"));
+    EXPECT_TRUE(HostTestTools::javaCompiles(dir.path(), className, java));
+}
+
+TEST_F(HostCatalogTextsTest, SourceMembersAreReadAndTheOverrideGoesAgain)
+{
+    SourceFiles files;
+    EXPECT_EQ(files.GetFileList(), nullptr);
+    files.Library = QStringLiteral("DEMOLIB");
+    const SourceFileCollection *list = files.GetFileList();
+    ASSERT_NE(list, nullptr);
+    QStringList names;
+    for (const SourceFilePtr &f : *list)
+        names << f->FileName;
+    EXPECT_TRUE(names.contains(QStringLiteral("QSQLSRC"))) << names.join(',').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("QCLSRC")));
+
+    const MemberCollection members = files.MemberList(QStringLiteral("QSQLSRC"));
+    QStringList memberNames;
+    for (const MlistPtr &m : members)
+        memberNames << m->Name;
+    EXPECT_EQ(memberNames, QStringList({ "CUSTLIST  ", "ORDSUM    " }));
+    EXPECT_EQ(members.Item(1)->Description, QStringLiteral("List customers"));
+    EXPECT_EQ(files.MemberList(QStringLiteral("NOSUCHFILE")).Count(), 0);
+
+    const SourceFilePtr sql = files.GetFile(QStringLiteral("QSQLSRC"));
+    ASSERT_TRUE(sql);
+    const std::optional<QString> text = sql->GetSource(QStringLiteral("ORDSUM"));
+    ASSERT_TRUE(text) << sql->lastError().toStdString();
+    EXPECT_EQ(
+        *text, QStringLiteral("SELECT ORDER_NO, SUM(AMOUNT)\r\n  FROM DEMOLIB.ORDER_LINE\r\n GROUP BY ORDER_NO\r\n"));
+    // The job reads the file's first member again.
+    EXPECT_EQ(column(m_main, QStringLiteral("select srcdta from DEMOLIB.QSQLSRC order by srcseq")).value(0).trimmed(),
+        QStringLiteral("SELECT CUST_NO, CUST_NAME"));
+
+    // A member that does not exist: an error, and no override left behind.
+    EXPECT_FALSE(sql->GetSource(QStringLiteral("NOSUCH")));
+    EXPECT_EQ(column(m_main, QStringLiteral("select count(*) from qsysjob.overrides where job = pg_backend_pid()")),
+        QStringList({ "0" }));
+    // A name that would change the command is refused before the host sees it.
+    EXPECT_FALSE(sql->GetSource(QStringLiteral("A) MBR(B")));
+    EXPECT_FALSE(sql->lastError().isEmpty());
+}
+
+TEST_F(HostCatalogTextsTest, QueryDefinitionRetrievedAsSqlThatRuns)
+{
+    QMParse parser;
+    const std::optional<QString> sql
+        = parser.RetrieveQuerySQL(m_main, QStringLiteral("DEMOLIB"), QStringLiteral("CUSTQRY"));
+    ASSERT_TRUE(sql) << parser.lastError().toStdString();
+    EXPECT_TRUE(sql->startsWith(QStringLiteral("/* Customers with open orders */\r\nSELECT\r\n")))
+        << sql->toStdString();
+    EXPECT_TRUE(sql->contains(QStringLiteral("FROM      DEMOLIB.CUSTOMER T01 INNER JOIN\r\nDEMOLIB.ORDERS T02")))
+        << sql->toStdString();
+    // The statement runs on the host: the open orders of Acme Tools and Bergmann.
+    QString statement = *sql;
+    statement.remove(0, statement.indexOf(QStringLiteral("SELECT")));
+    EXPECT_EQ(column(m_main, statement).size(), 2);
+
+    EXPECT_FALSE(parser.RetrieveQuerySQL(m_main, QStringLiteral("DEMOLIB"), QStringLiteral("NOSUCHQRY")));
+    EXPECT_TRUE(parser.lastError().contains(QStringLiteral("CPF9801"))) << parser.lastError().toStdString();
+    EXPECT_FALSE(parser.RetrieveQuerySQL(m_main, QStringLiteral("DEMOLIB"), QStringLiteral("X') DLTF(Y")));
+}
+
+TEST_F(HostCatalogTextsTest, ViewTextRunsAgainAsTheSameView)
+{
+    AS400Utils utils;
+    const QString text = utils.GetViewDefinition(QStringLiteral("DEMOLIB"), QStringLiteral("CUST_ORDERS"));
+    ASSERT_FALSE(text.isEmpty());
+    m_main->Execute(QStringLiteral("drop view if exists demolib.cust_orders_again"));
+    m_main->Execute(QStringLiteral("CREATE VIEW DEMOLIB.CUST_ORDERS_AGAIN AS ") + text);
+    const QString columns
+        = QStringLiteral("select column_name || ' ' || data_type || ' ' || coalesce(length, 0) || ' ' "
+                         "|| coalesce(numeric_scale, 0) from qsys2.syscolumns where table_schema = "
+                         "'DEMOLIB' and table_name = '%1' order by ordinal_position");
+    const QStringList original = column(m_main, columns.arg(QStringLiteral("CUST_ORDERS")));
+    EXPECT_EQ(original.size(), 5);
+    EXPECT_EQ(column(m_main, columns.arg(QStringLiteral("CUST_ORDERS_AGAIN"))), original);
+    EXPECT_EQ(column(m_main, QStringLiteral("select count(*) from demolib.cust_orders_again")),
+        column(m_main, QStringLiteral("select count(*) from demolib.cust_orders")));
+    m_main->Execute(QStringLiteral("drop view demolib.cust_orders_again"));
+}
