@@ -1,4 +1,5 @@
 #include "ASPWizard.h"
+#include "CrossTabWindows.h"
 #include "HostServices.h"
 #include "OmbVersion.h"
 #include "Ombrix40MainMod.h"
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
     HostServices::registerServices();
     ASPWizard::registerWindow();
     QueryDriver::registerWindow();
+    CrossTabWindows::registerWindows();
 
     StartupHooks hooks;
     hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };

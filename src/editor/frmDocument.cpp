@@ -10,6 +10,7 @@
 #include "IQuickPick.h"
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
+#include "frmDocumentStatementCommands.h"
 #include "frmDocumentStatusBar.h"
 #include "frmMain.h"
 #include <ombRuntime/ClText.h>
@@ -81,6 +82,7 @@ frmDocument::frmDocument(QWidget *parent)
 
     buildToolBar();
     buildMenus();
+    m_statementCommands = new frmDocumentStatementCommands(*this);
 
     // The window passes its focus on to the editor.
     setFocusProxy(m_rtfTexT);
@@ -411,6 +413,12 @@ void frmDocument::newRunner()
     connect(r, &SQLStmtRunner::RunComplete, this, &frmDocument::XX_RunComplete);
     connect(r, &SQLStmtRunner::StatementError, this, &frmDocument::xx_StatementError);
     connect(r, &SQLStmtRunner::RunCanceled, this, &frmDocument::xx_RunCanceled);
+}
+
+std::shared_ptr<SQLStmtRunner> frmDocument::startRunner()
+{
+    newRunner();
+    return m_xx;
 }
 
 void frmDocument::dropRunner()

@@ -22,6 +22,7 @@ class QMenu;
 class QSplitter;
 class QToolBar;
 class SQLStmtRunner;
+class frmDocumentStatementCommands;
 class frmDocumentStatusBar;
 namespace omb {
 class FlexGrid;
@@ -79,6 +80,10 @@ public:
     CodeRange LastSelection() const { return m_lastSelection; }
     // The current runner; empty between runs.
     std::shared_ptr<SQLStmtRunner> xx() const { return m_xx; }
+    // A new runner in xx whose events reach this window (replacing the one before).
+    std::shared_ptr<SQLStmtRunner> startRunner();
+    // The Statement menu's generators and hand-offs.
+    frmDocumentStatementCommands *statementCommands() const { return m_statementCommands; }
     // The window's splitter, made at its first use.
     SQLPrs1 &splitter();
     // The editor's text as the splitter reads it: TABs as blanks, CR LF line breaks.
@@ -163,6 +168,7 @@ private:
     frmDocumentStatusBar *m_stBar;
     frmDocumentHistory m_history;
     EditorAssistHandlers *m_assistHandlers = nullptr;
+    frmDocumentStatementCommands *m_statementCommands = nullptr;
 
     QList<QMenu *> m_menus;
     QMenu *m_mnuFile = nullptr;

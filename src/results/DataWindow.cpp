@@ -1,8 +1,11 @@
 #include "DataWindow.h"
 
+#include "DataWindowClipboard.h"
 #include "DataWindowFileCommands.h"
+#include "DataWindowInfoCommands.h"
 #include "DataWindowReader.h"
 #include "DataWindowReport.h"
+#include "DataWindowReportCommands.h"
 #include "DataWindowStatusBar.h"
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
@@ -52,6 +55,9 @@ DataWindow::DataWindow(QWidget *parent)
     m_report = std::make_unique<DataWindowReport>(*m_grid);
     m_reader = std::make_unique<DataWindowReader>(*this);
     m_fileCommands = std::make_unique<DataWindowFileCommands>(*this);
+    m_reportCommands = std::make_unique<DataWindowReportCommands>(*this);
+    m_clipboard = std::make_unique<DataWindowClipboard>(*this);
+    m_infoCommands = std::make_unique<DataWindowInfoCommands>(*this);
 
     connect(m_grid, &omb::FlexGrid::rowColChange, this, &DataWindow::DG_RowColChange);
     connect(m_grid, &omb::FlexGrid::afterMoveColumn, this,
@@ -180,6 +186,10 @@ void DataWindow::SetupDW(const std::shared_ptr<ResultCursor> &cursor, const AdoC
     if (!m_runner || !cursor)
         return;
     m_command = command;
+    // The values this statement was bound with, not whatever a later run binds.
+    const AdoRecordsetPtr bound = Session::instance().recall().LastBoundParms;
+    if (command && command->Parameters().Count() > 0 && bound && bound->State() != adStateClosed)
+        m_infoCommands->noteBoundParameters(bound->Clone());
     m_reader->setCursor(cursor);
     m_reader->setIgnoreRowColChange(true);
     try {

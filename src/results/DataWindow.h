@@ -11,9 +11,12 @@
 #include <functional>
 #include <memory>
 
+class DataWindowClipboard;
 class DataWindowFileCommands;
+class DataWindowInfoCommands;
 class DataWindowReader;
 class DataWindowReport;
+class DataWindowReportCommands;
 class DataWindowStatusBar;
 class QAction;
 class QMenu;
@@ -41,11 +44,10 @@ class FlexGrid;
 // The window holds its widgets, menus and the runner link; each family of
 // commands is a class of its own that connects its menu items and toolbar keys
 // by name: reading (DataWindowReader), the grid report (DataWindowReport), the
-// status bar (DataWindowStatusBar), file and close (DataWindowFileCommands).
-// The families still to come attach the same way: totals, groups and column
-// formats; the clipboard and the CREATE TABLE text; charts of selected cells;
-// the connection, command, recordset, field and parameter property sheets; the
-// grid designer and grid-report printing.
+// status bar (DataWindowStatusBar), file and close (DataWindowFileCommands),
+// totals, groups, formats, the designer, printing and saving
+// (DataWindowReportCommands), the Edit menu (DataWindowClipboard), and the
+// CREATE TABLE text, property sheets and charts (DataWindowInfoCommands).
 class DataWindow : public QWidget, public IDataWindow, public ChildMenus
 {
     Q_OBJECT
@@ -105,6 +107,9 @@ public:
     QAction *toolbarButton(const QString &key) const { return m_toolbarButtons.value(key); }
     DataWindowReader &reader() const { return *m_reader; }
     DataWindowReport &report() const { return *m_report; }
+    DataWindowReportCommands &reportCommands() const { return *m_reportCommands; }
+    DataWindowClipboard &clipboard() const { return *m_clipboard; }
+    DataWindowInfoCommands &infoCommands() const { return *m_infoCommands; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -134,6 +139,9 @@ private:
     std::unique_ptr<DataWindowReport> m_report;
     std::unique_ptr<DataWindowReader> m_reader;
     std::unique_ptr<DataWindowFileCommands> m_fileCommands;
+    std::unique_ptr<DataWindowReportCommands> m_reportCommands;
+    std::unique_ptr<DataWindowClipboard> m_clipboard;
+    std::unique_ptr<DataWindowInfoCommands> m_infoCommands;
 
     std::shared_ptr<SQLStmtRunner> m_runner;
     AdoCommandPtr m_command;

@@ -104,8 +104,8 @@ void GridReportLayout::apply(const ombGridReport &report, omb::FlexGrid &grid)
         const int c = grid.colIndex(f->FieldName());
         if (c < 0)
             continue;
-        if (!f->FormatString().isEmpty())
-            grid.setColFormat(c, f->FormatString());
+        // An emptied format clears the column's, so a format taken back shows the raw values again.
+        grid.setColFormat(c, f->FormatString());
         grid.setMergeCol(c, f->MergeCol());
         if (f->Hidden())
             grid.setColWidth(c, 0);

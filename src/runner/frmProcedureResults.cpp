@@ -1,15 +1,14 @@
 #include "frmProcedureResults.h"
 
 #include "BindValue.h"
+#include "FlexGrid.h"
 #include "Ombrix40MainMod.h"
 #include "frmMain.h"
 #include <ombRuntime/Twips.h>
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTableWidget>
 
 namespace {
 int px(double twips)
@@ -46,10 +45,13 @@ frmProcedureResults::frmProcedureResults(QWidget *parent)
     m_lblFetch = label(this, "lblFetch", QStringLiteral("Fetch: 00.0000"), 4290, 90);
     m_lblNREF = label(this, "lblNREF", QStringLiteral("Number of Rows Effected: 00.0000"), 5580, 90);
     label(this, "Label8", tr("Parameters"), 60, 420);
-    m_gridOutParms = new QTableWidget(this);
+    m_gridOutParms = new omb::FlexGrid(this);
     m_gridOutParms->setObjectName(QStringLiteral("gridOutParms"));
     m_gridOutParms->setGeometry(px(60), px(630), px(8025), px(1305));
-    m_gridOutParms->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_gridOutParms->setFixedCols(0);
+    m_gridOutParms->setRows(1);
+    m_gridOutParms->setCols(0);
+    m_gridOutParms->setAllowUserResizing(1);
     m_command1 = new QPushButton(tr("&OK"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setGeometry(px(6870), px(2070), px(1245), px(345));
@@ -89,26 +91,13 @@ void frmProcedureResults::setExecuteSeconds(float seconds)
 
 void frmProcedureResults::showParameters(const AdoRecordsetPtr &parms)
 {
-    m_gridOutParms->clear();
-    if (!parms || parms->State() == adStateClosed)
+    if (!parms || parms->State() == adStateClosed) {
+        m_gridOutParms->clear();
+        m_gridOutParms->setRows(1);
+        m_gridOutParms->setCols(0);
         return;
-    const int columns = parms->Fields().Count();
-    QStringList heads;
-    for (int c = 0; c < columns; ++c)
-        heads << parms->Fields().Item(c).Name();
-    m_gridOutParms->setColumnCount(columns);
-    m_gridOutParms->setHorizontalHeaderLabels(heads);
-    m_gridOutParms->setRowCount(0);
-    parms->MoveFirst();
-    int row = 0;
-    while (!parms->Eof()) {
-        m_gridOutParms->insertRow(row);
-        for (int c = 0; c < columns; ++c)
-            m_gridOutParms->setItem(
-                row, c, new QTableWidgetItem(BindValue::displayText(parms->Fields().Item(c).Value())));
-        parms->MoveNext();
-        ++row;
     }
+    m_gridOutParms->setDataSource(*parms, [](const QVariant &v) { return BindValue::displayText(v); });
     m_gridOutParms->setWordWrap(false);
-    m_gridOutParms->resizeColumnsToContents();
+    m_gridOutParms->autoSize(0, m_gridOutParms->cols() - 1, false, 120);
 }

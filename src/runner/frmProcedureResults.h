@@ -5,11 +5,14 @@
 
 class QLabel;
 class QPushButton;
-class QTableWidget;
+namespace omb {
+class FlexGrid;
+}
 
 // The procedure run status window: the time the call took and, when the values
 // came from the parameter dialog, every parameter with the value bound and the
-// value the procedure returned. It stays open after the run until OK.
+// value the procedure returned, in the program's grid bound to the parameter
+// set. It stays open after the run until OK.
 class frmProcedureResults : public QWidget, public IProcedureStatus
 {
     Q_OBJECT
@@ -26,6 +29,6 @@ private:
     QLabel *m_lblExecute;
     QLabel *m_lblFetch;
     QLabel *m_lblNREF;
-    QTableWidget *m_gridOutParms;
+    omb::FlexGrid *m_gridOutParms;
     QPushButton *m_command1;
 };

@@ -161,8 +161,10 @@ TEST_F(frmDocumentTest, ANewWindowShowsItsInitialPanelsAndAnEmptyHistory)
         EXPECT_TRUE(doc->menuAction(name)->isEnabled()) << name;
     }
     // Items whose windows come later are there, waiting.
-    ASSERT_TRUE(doc->menuAction("mnuStatementBreakVB"));
-    EXPECT_FALSE(doc->menuAction("mnuStatementBreakVB")->isEnabled());
+    ASSERT_TRUE(doc->menuAction("mnuStatementReport"));
+    EXPECT_FALSE(doc->menuAction("mnuStatementReport")->isEnabled());
+    EXPECT_FALSE(doc->menuAction("mnuStatementExportWizard")->isEnabled());
+    EXPECT_TRUE(doc->menuAction("mnuStatementBreakVB")->isEnabled());
     EXPECT_TRUE(doc->menuAction("mnuToolsSourceRetriever"));
     EXPECT_TRUE(doc->menuAction("mnuToolsQuickPickSetup"));
 }

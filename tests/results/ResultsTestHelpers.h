@@ -5,12 +5,15 @@
 #include "FlexGrid.h"
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
+#include <ombODBC400/odbcenv.h>
 #include <ombRuntime/Session.h>
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -97,4 +100,39 @@ inline void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+// A failed connect says why through the prompt, which fails the test.
+inline bool connectMain(const QString &dsn, const QString &user, const QString &password)
+{
+    Session &session = Session::instance();
+    if (!session.OdbcEnvironment()) {
+        auto environment = std::make_shared<odbcenv>();
+        environment->Sql_Init();
+        session.setOdbcConnection(environment, session.MainOdbcConnection());
+    }
+    session.setAS400SpecificMode(false);
+    session.setLogon({ "DSN=" + dsn + ";UID=" + user + ";PWD=" + password + ";", dsn, user, password });
+    return Ombrix40MainMod::ConnectToDatabase();
+}
+
+// The operation and description the error window shows, or empty texts when it is not shown.
+inline QPair<QString, QString> shownError()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "ErrDisplay" && w->isVisible())
+            return { w->findChild<QLineEdit *>("Operation")->text(),
+                w->findChild<QPlainTextEdit *>("Description")->toPlainText() };
+    return {};
+}
+
+inline void closeAllWindows()
+{
+    QList<QPointer<DataWindow>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<DataWindow *>(w))
+            windows << d;
+    for (const QPointer<DataWindow> &w : windows)
+        delete w.data();
+    flushDeletes();
 }

@@ -214,7 +214,7 @@ TEST_F(GridReportLayoutTest, ColumnSettingsOfTheFields)
     EXPECT_EQ(grid.mergeCells(), 2);
     EXPECT_EQ(grid.outlineBar(), 1);
 
-    // Shown again: an automatic width; an emptied format keeps the one set before.
+    // Shown again: an automatic width; an emptied format clears the column's.
     r->setHidden(false);
     v->setFormatString(QString());
     report.setHeaderLines(1);
@@ -222,7 +222,8 @@ TEST_F(GridReportLayoutTest, ColumnSettingsOfTheFields)
     report.setUseOutlines(false);
     GridReportLayout::apply(report, grid);
     EXPECT_GT(grid.colWidth(rc), 0);
-    EXPECT_EQ(grid.textDisplay(1, vc), "1,000.00");
+    EXPECT_EQ(grid.colFormat(vc), "");
+    EXPECT_EQ(grid.textDisplay(1, vc), "1000");
     EXPECT_EQ(grid.rowHeight(0), 240);
     EXPECT_EQ(grid.fixedCols(), 1);
     EXPECT_EQ(grid.outlineBar(), 0);

@@ -31,41 +31,6 @@ using namespace Ombrix40MainMod;
 
 namespace {
 
-// A failed connect says why through the prompt, which fails the test.
-bool connectMain(const QString &dsn, const QString &user, const QString &password)
-{
-    Session &session = Session::instance();
-    if (!session.OdbcEnvironment()) {
-        auto environment = std::make_shared<odbcenv>();
-        environment->Sql_Init();
-        session.setOdbcConnection(environment, session.MainOdbcConnection());
-    }
-    session.setAS400SpecificMode(false);
-    session.setLogon({ "DSN=" + dsn + ";UID=" + user + ";PWD=" + password + ";", dsn, user, password });
-    return ConnectToDatabase();
-}
-
-// The operation and description the error window shows, or empty texts when it is not shown.
-QPair<QString, QString> shownError()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == "ErrDisplay" && w->isVisible())
-            return { w->findChild<QLineEdit *>("Operation")->text(),
-                w->findChild<QPlainTextEdit *>("Description")->toPlainText() };
-    return {};
-}
-
-void closeAllWindows()
-{
-    QList<QPointer<DataWindow>> windows;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<DataWindow *>(w))
-            windows << d;
-    for (const QPointer<DataWindow> &w : windows)
-        delete w.data();
-    flushDeletes();
-}
-
 // The rows a result window holds after its first batch and after each further
 // batch, for a result of `total` rows read with the cache size.
 QList<int> expectedBatches(int cache, int total)
@@ -534,8 +499,8 @@ TEST_F(DataWindowTest, WidgetsAreFoundByNameAndByAccessor)
         const char *name;
         bool enabled;
     } items[] = { { "mnuFileClose", true }, { "mnuFileExit", true }, { "mnuDWFetchRemaining", true },
-        { "mnuFileSave", false }, { "mnuEditCopy", false }, { "mnuDWConnectionProperties", false },
-        { "mnuDWGraphSelectedCells", false }, { "mnuDWTotalSum", false }, { "mnuDWGroupBy", false } };
+        { "mnuFileSave", false }, { "mnuEditCopy", true }, { "mnuDWConnectionProperties", true },
+        { "mnuDWTotalSum", true }, { "mnuDWGroupBy", true }, { "mnuEditFind", false }, { "mnuEditUndo", false } };
     for (const auto &item : items) {
         QAction *a = w->menuAction(item.name);
         ASSERT_TRUE(a) << item.name;
@@ -544,7 +509,10 @@ TEST_F(DataWindowTest, WidgetsAreFoundByNameAndByAccessor)
     Commands::unregisterHandler(CommandId::ShutdownProgram);
     EXPECT_FALSE(w->menuAction("mnuFileExit")->isEnabled());
     EXPECT_TRUE(w->toolbarButton("FetchRest")->isEnabled());
-    for (const char *key : { "Copy", "Print", "Save", "SortRec", "ViewReport", "SortAsc" })
+    for (const char *key : { "Copy", "Print", "SortRec", "SortAsc" })
+        EXPECT_TRUE(w->toolbarButton(key)->isEnabled()) << key;
+    // The designer and the save dialog are other modules' windows, not registered here.
+    for (const char *key : { "Save", "ViewReport" })
         EXPECT_FALSE(w->toolbarButton(key)->isEnabled()) << key;
     delete w;
     EXPECT_FALSE(alive);

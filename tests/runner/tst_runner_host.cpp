@@ -1,3 +1,4 @@
+#include "FlexGrid.h"
 #include "HostSessionTest.h"
 #include "IProcedureStatus.h"
 #include "RunnerTestHelpers.h"
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -175,14 +175,14 @@ TEST_F(RunnerHostTest, ProcedureCallReturnsItsParameters)
     auto *status = findTopLevel<frmProcedureResults>(QStringLiteral("frmProcedureResults"));
     ASSERT_TRUE(status);
     EXPECT_TRUE(status->findChild<QLabel *>("lblExecute")->text().startsWith("Execute: "));
-    auto *grid = status->findChild<QTableWidget *>("gridOutParms");
-    ASSERT_EQ(grid->rowCount(), 3);
+    auto *grid = status->findChild<omb::FlexGrid *>("gridOutParms");
+    ASSERT_EQ(grid->rows() - grid->fixedRows(), 3);
     int returnColumn = -1;
-    for (int c = 0; c < grid->columnCount(); ++c)
-        if (grid->horizontalHeaderItem(c)->text() == "ReturnVal")
+    for (int c = 0; c < grid->cols(); ++c)
+        if (grid->textMatrix(0, c) == "ReturnVal")
             returnColumn = c;
     ASSERT_GE(returnColumn, 0);
-    EXPECT_EQ(grid->item(1, returnColumn)->text(), "2");
+    EXPECT_EQ(grid->textMatrix(2, returnColumn), "2");
     EXPECT_EQ(rec.runner()->ProcStatus(), nullptr);
 }
 
@@ -214,7 +214,8 @@ TEST_F(RunnerHostTest, ProcedureWithoutParametersRunsAtOnce)
     EXPECT_EQ(dialog(), nullptr);
     auto *status = findTopLevel<frmProcedureResults>(QStringLiteral("frmProcedureResults"));
     ASSERT_TRUE(status);
-    EXPECT_EQ(status->findChild<QTableWidget *>("gridOutParms")->rowCount(), 0);
+    const omb::FlexGrid *grid = status->findChild<omb::FlexGrid *>("gridOutParms");
+    EXPECT_EQ(grid->rows() - grid->fixedRows(), 0);
 }
 
 TEST_F(RunnerHostTest, CatalogNamesCannotChangeTheCall)

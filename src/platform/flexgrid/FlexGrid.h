@@ -5,6 +5,8 @@
 #include <QTableView>
 #include <functional>
 
+class AdoRecordset;
+
 namespace omb {
 
 class FlexGridDelegate;
@@ -52,6 +54,12 @@ public:
     {
         m_model->loadArray(rowsOfValues, firstRow, firstCol, nullText);
     }
+    // Binds a recordset as the data source: a heading row of field names after the
+    // fixed columns, then one row per record from the first (the recordset is
+    // moved to its first record when it can be, and is left at its end). By
+    // default NULL shows as an empty cell, Booleans as "True" and "False";
+    // cellText gives the texts of the caller's choice instead.
+    void setDataSource(AdoRecordset &rs, const std::function<QString(const QVariant &)> &cellText = {});
     // Drawing off while many changes are made; on again shows them all at once.
     bool redraw() const { return m_model->redraw(); }
     void setRedraw(bool on);

@@ -1,0 +1,359 @@
+#include "CodeEditor.h"
+#include "CodeWindow.h"
+#include "ErrDisplay.h"
+#include "IExportWizard.h"
+#include "IPageWizard.h"
+#include "OdbcExec.h"
+#include "RunnerWindows.h"
+#include "ScopedSession.h"
+#include "ScriptedUserPrompt.h"
+#include "SqliteOdbcTest.h"
+#include "StatementCodeText.h"
+#include "frmDocument.h"
+#include "frmDocumentStatementCommands.h"
+#include <ombODBC400/odbccon.h>
+#include <ombODBC400/odbcenv.h>
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/Windows.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString errOperation()
+{
+    return ErrDisplay::exists() ? ErrDisplay::instance()->findChild<QLineEdit *>("Operation")->text() : QString();
+}
+
+QString errDescription()
+{
+    return ErrDisplay::exists() ? ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText()
+                                : QString();
+}
+
+QList<CodeWindow *> codeWindows()
+{
+    QList<CodeWindow *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *c = qobject_cast<CodeWindow *>(w))
+            out << c;
+    return out;
+}
+
+QString readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+// --- the generated texts
+
+TEST(StatementCodeTextTest, BasicLinesKeepTheStatementsLinesQuotesAndLiterals)
+{
+    const struct
+    {
+        const char *statement;
+        const char *expected;
+    } cases[] = {
+        { "select 1", "Dim Stmt as String\r\nStmt = \"\"\r\nSTMT = STMT & \"select 1\"\r\n" },
+        { "select a\r\nfrom t\r\nwhere x = 'a;b'",
+            "Dim Stmt as String\r\nStmt = \"\"\r\nSTMT = STMT & \"select a\" & vbCrLf\r\n"
+            "STMT = STMT & \"from t\" & vbCrLf\r\nSTMT = STMT & \"where x = 'a;b'\"\r\n" },
+        { "select \"Order No\" -- the \"key\"\nfrom t",
+            "Dim Stmt as String\r\nStmt = \"\"\r\nSTMT = STMT & \"select \"\"Order No\"\" -- the \"\"key\"\"\" & "
+            "vbCrLf\r\n"
+            "STMT = STMT & \"from t\"\r\n" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StatementCodeText::vbLines(QString::fromUtf8(c.statement)), QString::fromUtf8(c.expected))
+            << c.statement;
+}
+
+TEST(StatementCodeTextTest, ClassTypeWordsByAdoType)
+{
+    const struct
+    {
+        int type;
+        const char *words;
+    } cases[] = { { 2, " as integer" }, { 3, " as integer" }, { 16, " as integer" }, { 20, " as integer" },
+        { 4, " as double" }, { 5, " as double" }, { 131, " as double" }, { 6, " AS DECIMAL" }, { 14, " AS DECIMAL" },
+        { 7, " AS DATE" }, { 133, " AS DATE" }, { 134, " AS DATE" }, { 135, " AS DATE" }, { 129, " as string " },
+        { 130, " as string " }, { 200, " as string " }, { 201, " as string " }, { 202, " as string " },
+        { 203, " as string " }, { 11, " as object" }, { 17, " as object" }, { 0, " as object" } };
+    for (const auto &c : cases)
+        EXPECT_EQ(StatementCodeText::classTypeWords(c.type), c.words) << c.type;
+}
+
+TEST(StatementCodeTextTest, ClassTextHasAFieldAndAPropertyPerColumnInOrder)
+{
+    const QString text
+        = StatementCodeText::classText({ { "ID", 3 }, { "AMT", 14 }, { "NAME", 200 } }, "STMT LINES\r\n");
+    EXPECT_EQ(text,
+        "Public Class xxxxxxx\r\n\r\n"
+        "\r\nprivate _ID  as integer\r\n\r\nprivate _AMT  AS DECIMAL\r\n\r\nprivate _NAME  as string \r\n"
+        "\r\n\r\nSTMT LINES\r\n\r\n\r\n"
+        "\r\n public readonly property ID  as integer\r\n   Get\r\n       return _ID\r\n   End Get\r\nEnd Property\r\n"
+        "\r\n public readonly property AMT  AS DECIMAL\r\n   Get\r\n       return _AMT\r\n   End Get\r\nEnd "
+        "Property\r\n"
+        "\r\n public readonly property NAME  as string \r\n   Get\r\n       return _NAME\r\n   End Get\r\n"
+        "End Property\r\nEnd Class");
+}
+
+TEST(StatementCodeTextTest, AdoCodeDeclaresEachParameterWithItsOwnDirection)
+{
+    const QString code = StatementCodeText::adoParameterCode("STMT = \"call p(?,?,?)\"",
+        { { 3, 1, 4, 0, 10, 64 }, { 200, 2, 20, 0, 0, 64 }, { 131, 3, 19, 2, 11, 80 }, { 3, 4, 4, 0, 10, 0 } });
+    EXPECT_EQ(code,
+        "set Con1 = server.createobject(\"ADODB.Connection\")\r\n"
+        "set Cmd1 = server.createobject(\"ADODB.Command\")\r\n"
+        "Con1.open <replace-with-connection-info>\r\n"
+        "Cmd1.ActiveConnection = Con1 \r\n"
+        "STMT = \"call p(?,?,?)\"\r\n"
+        "Cmd1.commandtext = STMT\r\n"
+        "\r\nCmd1.Parameters.Append Cmd1.CreateParameter(\"P0\",adInteger,adParamInput,4)\r\n"
+        "Cmd1.Parameters(\"P0\").numericscale = 0\r\nCmd1.Parameters(\"P0\").Precision = 10\r\n"
+        "Cmd1.Parameters(\"P0\").Attributes = 64"
+        "\r\nCmd1.Parameters.Append Cmd1.CreateParameter(\"P1\",adVarChar,adParamOutput,20)\r\n"
+        "Cmd1.Parameters(\"P1\").numericscale = 0\r\nCmd1.Parameters(\"P1\").Precision = 0\r\n"
+        "Cmd1.Parameters(\"P1\").Attributes = 64"
+        "\r\nCmd1.Parameters.Append Cmd1.CreateParameter(\"P2\",adNumeric,adParamInputOutput,19)\r\n"
+        "Cmd1.Parameters(\"P2\").numericscale = 2\r\nCmd1.Parameters(\"P2\").Precision = 11\r\n"
+        "Cmd1.Parameters(\"P2\").Attributes = 80"
+        "\r\nCmd1.Parameters.Append Cmd1.CreateParameter(\"P3\",adInteger,adParamReturnValue,4)\r\n"
+        "Cmd1.Parameters(\"P3\").numericscale = 0\r\nCmd1.Parameters(\"P3\").Precision = 10\r\n"
+        "Cmd1.Parameters(\"P3\").Attributes = 0"
+        "\r\n\r\n'Following are the values statements for the parameters\r\n"
+        "\r\nCmd1.Parameters(\"P0\").Value = <parmvalue>"
+        "\r\nCmd1.Parameters(\"P2\").Value = <parmvalue>");
+    EXPECT_EQ(StatementCodeText::directionName(0), "adParamUnknown");
+}
+
+// --- the commands of the window
+
+namespace {
+
+class FakeExportWizard : public IExportWizard
+{
+public:
+    explicit FakeExportWizard(QList<AdoRecordsetPtr> &given)
+        : m_given(given)
+    {
+    }
+    void SetupExport(const AdoRecordsetPtr &rs) override { m_given << rs; }
+    void Show() override { delete this; }
+    QList<AdoRecordsetPtr> &m_given;
+};
+
+class FakePageWizard : public IPageWizard
+{
+public:
+    explicit FakePageWizard(QList<AdoRecordsetPtr> &given)
+        : m_given(given)
+    {
+    }
+    void SetupPage(const AdoCommandPtr &, const AdoRecordsetPtr &rs) override { m_given << rs; }
+    void Show() override { delete this; }
+    QList<AdoRecordsetPtr> &m_given;
+};
+
+class frmDocumentStatementCommandsTest : public SqliteOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        SqliteOdbcTest::SetUp();
+        RunnerWindows::registerWindows(&registrations);
+        ErrDisplay::unload();
+        db = std::make_unique<OdbcExec>(connectionString());
+        ASSERT_TRUE(db->execAll({ "create table t (id integer, amt double, name varchar(20))",
+            "insert into t values (1, 2.5, 'a \"quoted\" name')", "insert into t values (2, 3, 'b')" }));
+        const AdoConnectionPtr main = AdoConnection::create();
+        main->Open(connectionString());
+        session->setMainConnection(main);
+        auto env = std::make_shared<odbcenv>();
+        env->Sql_Init();
+        auto odbc = std::make_shared<odbccon>();
+        ASSERT_TRUE(odbc->DriverConnect(env, nullptr, connectionString(), 0));
+        session->setOdbcConnection(env, odbc);
+        doc = std::make_unique<frmDocument>();
+        doc->show();
+    }
+    void TearDown() override
+    {
+        for (CodeWindow *w : codeWindows())
+            delete w;
+        doc.reset();
+        if (session->MainConnection()->State())
+            session->MainConnection()->Close();
+        ErrDisplay::unload();
+        db.reset();
+        SqliteOdbcTest::TearDown();
+    }
+    void setScript(const QString &text, int caretLine)
+    {
+        doc->editor()->setText(text);
+        doc->editor()->setCaret(caretLine, 0);
+    }
+    void trigger(const char *name)
+    {
+        QAction *a = doc->menuAction(QString::fromLatin1(name));
+        ASSERT_TRUE(a) << name;
+        doc->statementCommands()->refreshAvailability();
+        ASSERT_TRUE(a->isEnabled()) << name;
+        a->trigger();
+    }
+    QObject registrations;
+    ScopedSession session;
+    std::unique_ptr<OdbcExec> db;
+    std::unique_ptr<frmDocument> doc;
+};
+
+} // namespace
+
+TEST_F(frmDocumentStatementCommandsTest, BreakStatementForVBOpensTheLinesInACodeWindow)
+{
+    setScript("select 1;\nselect name\n  from t\n  where name <> 'x;y';\nselect 3;", 2);
+    trigger("mnuStatementBreakVB");
+    const QList<CodeWindow *> windows = codeWindows();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows[0]->editor()->text(),
+        "Dim Stmt as String\r\nStmt = \"\"\r\nSTMT = STMT & \"select name\" & vbCrLf\r\n"
+        "STMT = STMT & \"  from t\" & vbCrLf\r\nSTMT = STMT & \"  where name <> 'x;y'\"\r\n");
+    EXPECT_EQ(doc->editor()->markedLine(), -1);
+
+    // No statement: the report, and still a window (empty).
+    setScript("   ", 0);
+    trigger("mnuStatementBreakVB");
+    EXPECT_EQ(errOperation(), "No Statement");
+    EXPECT_EQ(codeWindows().size(), 2);
+}
+
+TEST_F(frmDocumentStatementCommandsTest, NetClassDescribesTheColumnsAndRefusesAFailedPrepare)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText("before");
+    setScript("select id, amt, name from t;", 0);
+    trigger("mnuStatementNetClass");
+    const QString text = clipboard->text();
+    EXPECT_TRUE(text.startsWith("Public Class xxxxxxx\r\n\r\n\r\nprivate _id  as integer\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("private _amt  as double\r\n"));
+    EXPECT_TRUE(text.contains("private _name  as string \r\n"));
+    EXPECT_TRUE(text.contains("STMT = STMT & \"select id, amt, name from t\"\r\n"));
+    EXPECT_TRUE(text.endsWith("End Property\r\nEnd Class"));
+
+    clipboard->setText("before");
+    setScript("select nosuch from t;", 0);
+    trigger("mnuStatementNetClass");
+    EXPECT_EQ(clipboard->text(), "before");
+    EXPECT_EQ(errOperation(), "Statement Prepare");
+    EXPECT_TRUE(errDescription().contains("nosuch")) << errDescription().toStdString();
+}
+
+TEST_F(frmDocumentStatementCommandsTest, AdoParameterDeclarationsForEachParameterOrNothing)
+{
+    setScript("select * from t where id = ? and name = ?;", 0);
+    trigger("mnuStatementAdoParms");
+    ASSERT_EQ(codeWindows().size(), 1);
+    const QString code = codeWindows()[0]->editor()->text();
+    EXPECT_TRUE(code.contains("Cmd1.CreateParameter(\"P0\","));
+    EXPECT_TRUE(code.contains("Cmd1.CreateParameter(\"P1\","));
+    EXPECT_TRUE(code.contains(",adParamInput,"));
+    EXPECT_TRUE(code.endsWith("\r\nCmd1.Parameters(\"P0\").Value = <parmvalue>\r\nCmd1.Parameters(\"P1\").Value = "
+                              "<parmvalue>"));
+    EXPECT_EQ(doc->editor()->markedLine(), -1);
+
+    setScript("select * from t;", 0);
+    trigger("mnuStatementAdoParms");
+    EXPECT_EQ(codeWindows().size(), 1);
+    EXPECT_EQ(errOperation(), "");
+}
+
+TEST_F(frmDocumentStatementCommandsTest, OutputXmlRecordsetWritesQueriesOnlyAndKeepsTheOldFileOnFailure)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("out.XML");
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    ScriptedUserPrompt prompt;
+    setScript("select id, name from t order by id;", 0);
+    prompt.chooseSave(target);
+    trigger("mnuStatementExportXml");
+    ASSERT_EQ(prompt.fileDialogs().size(), 1);
+    EXPECT_EQ(prompt.fileDialogs()[0].title, "Save As");
+    EXPECT_EQ(prompt.fileDialogs()[0].filter, "XML Files (*.XML)|*.XML");
+    const QString xml = readFile(target);
+    EXPECT_TRUE(xml.contains("rs:data")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("a &quot;quoted&quot; name") || xml.contains("a \"quoted\" name"));
+    EXPECT_EQ(xml.count("<z:row "), 2);
+
+    // A statement that fails leaves the file as it was; so does a cancel.
+    setScript("select nosuch from t;", 0);
+    prompt.chooseSave(target);
+    trigger("mnuStatementExportXml");
+    EXPECT_EQ(errOperation(), "Output XML Recordset");
+    EXPECT_EQ(readFile(target), xml);
+    setScript("select id from t;", 0);
+    prompt.cancelSave();
+    trigger("mnuStatementExportXml");
+    EXPECT_EQ(readFile(target), xml);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({ "out.XML" })) << "no partial file is left";
+
+    // An UPDATE is not run and no dialog is shown.
+    setScript("update t set name = 'changed';", 0);
+    const qsizetype dialogs = prompt.fileDialogs().size();
+    trigger("mnuStatementExportXml");
+    EXPECT_EQ(errOperation(), "User Error");
+    EXPECT_EQ(prompt.fileDialogs().size(), dialogs);
+    EXPECT_EQ(db->scalar("select count(*) from t where name = 'changed'").toInt(), 0);
+}
+
+TEST_F(frmDocumentStatementCommandsTest, HandOffsAreEnabledExactlyWhenTheirWindowsAreRegistered)
+{
+    QAction *exportWizard = doc->menuAction("mnuStatementExportWizard");
+    QAction *page = doc->menuAction("mnuStatementAsp");
+    QAction *crossTab = doc->menuAction("mnuStatement3d");
+    doc->statementCommands()->refreshAvailability();
+    EXPECT_FALSE(exportWizard->isEnabled());
+    EXPECT_FALSE(page->isEnabled());
+    EXPECT_FALSE(crossTab->isEnabled());
+    EXPECT_FALSE(doc->menuAction("mnuStatementReport")->isEnabled());
+
+    QList<AdoRecordsetPtr> exported;
+    QList<AdoRecordsetPtr> paged;
+    {
+        QObject owner;
+        Windows::registerFactory<IExportWizard>(
+            [&exported]() -> IExportWizard * { return new FakeExportWizard(exported); }, &owner);
+        Windows::registerFactory<IPageWizard>(
+            [&paged]() -> IPageWizard * { return new FakePageWizard(paged); }, &owner);
+        setScript("select id from t;", 0);
+        trigger("mnuStatementExportWizard");
+        ASSERT_EQ(exported.size(), 1);
+        EXPECT_EQ(exported[0]->Fields().Item(0).Name(), "id");
+        EXPECT_EQ(doc->editor()->markedLine(), -1);
+        trigger("mnuStatementAsp");
+        EXPECT_EQ(paged.size(), 1);
+        EXPECT_TRUE(doc->xx());
+
+        // An empty script: the export wizard says so itself.
+        setScript("  ", 0);
+        trigger("mnuStatementExportWizard");
+        EXPECT_EQ(errOperation(), "No Statement");
+        EXPECT_EQ(exported.size(), 1);
+    }
+    doc->statementCommands()->refreshAvailability();
+    EXPECT_FALSE(exportWizard->isEnabled());
+    EXPECT_FALSE(page->isEnabled());
+}
