@@ -1,5 +1,6 @@
 #include "ASPWizard.h"
 #include "CrossTabWindows.h"
+#include "GridReportWindows.h"
 #include "HostServices.h"
 #include "OmbVersion.h"
 #include "Ombrix40MainMod.h"
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     ASPWizard::registerWindow();
     QueryDriver::registerWindow();
     CrossTabWindows::registerWindows();
+    GridReportWindows::registerWindows();
 
     StartupHooks hooks;
     hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };
