@@ -1,13 +1,9 @@
 // The SQL editor's toolbar and menus.
 #include "CodeEditor.h"
-#include "IPageWizard.h"
-#include "SQLStmtRunner.h"
 #include "SharedMenus.h"
 #include "ToolbarIcons.h"
 #include "frmDocument.h"
 #include <ombRuntime/Commands.h>
-#include <ombRuntime/Session.h>
-#include <ombRuntime/Windows.h>
 
 #include <QAction>
 #include <QApplication>
@@ -237,17 +233,8 @@ void frmDocument::buildStatementMenu()
     exportMenu->menuAction()->setObjectName(QStringLiteral("mnuStatementExportMenu"));
     addPending(exportMenu, "mnuStatementExportXml", tr("&Output XML Recordset"));
     addPending(exportMenu, "mnuStatementExportWizard", tr("&Wizard"));
-    QAction *asp = SharedMenus::addItem(m_mnuStatement, "mnuStatementAsp", tr("&Create Active Server Page"));
-    asp->setEnabled(Windows::available<IPageWizard>());
-    connect(asp, &QAction::triggered, this, [this] {
-        const QString stmt = GetSqlStmt();
-        if (stmt.isEmpty())
-            return;
-        resetPanels();
-        newRunner();
-        const std::shared_ptr<SQLStmtRunner> runner = m_xx;
-        runner->MakeAspPage(stmt, Session::instance().MainConnection());
-    });
+    // Bound by the statement commands (frmDocumentStatementCommands).
+    addPending(m_mnuStatement, "mnuStatementAsp", tr("&Create Active Server Page"));
     addPending(m_mnuStatement, "mnuStatementAdoParms", tr("&Create ADO Parameter Declaration"));
     addPending(m_mnuStatement, "mnuStatementReport", tr("&Create Report"));
     addPending(m_mnuStatement, "mnuStatement3d", tr("Create 3D Spreadsheet"));
