@@ -290,6 +290,7 @@ void frmGridDesigner::buildGroupsTab(QWidget *tab)
     connect(m_groups, &omb::FlexGrid::cellButtonClick, this, &frmGridDesigner::groupsCellButton);
     connect(m_aggregates, &omb::FlexGrid::beforeEdit, this, &frmGridDesigner::aggregatesBeforeEdit);
 
+    m_available->setMaximumWidth(180);
     m_available->setDragEnabled(true);
     m_available->setDragDropMode(QAbstractItemView::DragOnly);
 
@@ -303,10 +304,12 @@ void frmGridDesigner::buildGroupsTab(QWidget *tab)
         int width;
     } groupCols[] = { { "", 255 }, { "Group Column", 1425 }, { "Sort Dir", 675 }, { "Total Text", 3255 },
         { "  Fore Color  ", 1485 }, { "BackColor", 1500 }, { "Bold?", 960 } };
-    for (int c = 0; c < 7; ++c) {
+    for (int c = 0; c < 7; ++c)
         m_groups->setTextMatrix(0, c, QString::fromLatin1(groupCols[c].heading));
-        m_groups->setColWidth(c, groupCols[c].width);
-    }
+    // The design's widths, or the heading's when the font needs more.
+    m_groups->autoSize(0, 6, false, 150);
+    for (int c = 0; c < 7; ++c)
+        m_groups->setColWidth(c, qMax(groupCols[c].width, m_groups->colWidth(c)));
     m_groups->setColComboList(GSort, QStringLiteral("#1;Asc|#2;Desc"));
     m_groups->setColSwatch(GFore, true);
     m_groups->setColSwatch(GBack, true);
@@ -322,10 +325,11 @@ void frmGridDesigner::buildGroupsTab(QWidget *tab)
         const char *heading;
         int width;
     } aggregateCols[] = { { "Column", 2775 }, { "Total Type", 1905 }, { " Grand Total ", 1530 } };
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < 3; ++c)
         m_aggregates->setTextMatrix(0, c, QString::fromLatin1(aggregateCols[c].heading));
-        m_aggregates->setColWidth(c, aggregateCols[c].width);
-    }
+    m_aggregates->autoSize(0, 2, false, 150);
+    for (int c = 0; c < 3; ++c)
+        m_aggregates->setColWidth(c, qMax(aggregateCols[c].width, m_aggregates->colWidth(c)));
     m_aggregates->setColComboList(AType, TotalTypeList());
     m_aggregates->setEditable(true);
     m_aggregates->setOleDropEnabled(true);
@@ -375,8 +379,8 @@ void frmGridDesigner::buildColorsTab(QWidget *tab)
     lineLayout->addWidget(new QLabel(QStringLiteral("Grid Headers"), lines), 1, 0);
     lineLayout->addWidget(m_gridLinesFixed, 1, 1);
     auto *layout = new QHBoxLayout(tab);
-    layout->addWidget(colors);
-    layout->addWidget(lines);
+    layout->addWidget(colors, 0, Qt::AlignTop);
+    layout->addWidget(lines, 0, Qt::AlignTop);
     layout->addStretch();
 
     m_gridLinesFixed->addItems(LineStyleNames());

@@ -33,7 +33,7 @@ struct PromptColumn
 constexpr PromptColumn promptColumns[] = { { "ParmOffset", "P #", 405 }, { "ParamName", "Parm\nName", 885 },
     { "DataType", "Data Type", 1515 }, { "PromptType", "Prompt Type", 1425 }, { "PromptSQLStmt", "DB\nSQL", 570 },
     { "FormatString", "Format\nString", 825 }, { "ParmLen", "Len", 450 }, { "ParmPrec", "Prec", 480 },
-    { "PromptList", "Set\nList", 480 }, { "ParamDesc", "Prompt Description", 960 } };
+    { "PromptList", "Set\nList", 480 }, { "ParamDesc", "Prompt Description", 2400 } };
 
 void userError(const QString &text, const QString &title = QStringLiteral("User Error"))
 {

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -129,6 +130,12 @@ TEST_F(GridDesignerTest, OpensOnTheReport)
     EXPECT_EQ(child<ColorPicker>("cBoxTotalRowBack")->value(), 14737632u);
     designer->resize(760, 460);
     EXPECT_TRUE(saveScreenshot(designer, QStringLiteral("grid-designer.png")));
+    ASSERT_TRUE(designer->dropOnGroups(QStringLiteral("GRP")));
+    auto *tabs = child<QTabWidget>("SSTab1");
+    tabs->setCurrentIndex(1);
+    EXPECT_TRUE(saveScreenshot(designer, QStringLiteral("grid-designer-groups.png")));
+    tabs->setCurrentIndex(2);
+    EXPECT_TRUE(saveScreenshot(designer, QStringLiteral("grid-designer-colors.png")));
 }
 
 TEST_F(GridDesignerTest, ConfigureWritesEverySettingAndTellsTheWindow)

@@ -73,6 +73,15 @@ protected:
         ResultWindows::registerWindows(&registrations);
         GridReportWindows::registerWindows(&registrations);
         ASSERT_TRUE(connectMain(dsn(), QString(), QString()));
+        // The grid colours a user's settings give, so that the pictures show what a user sees.
+        SessionOptions options = Session::instance().options();
+        options.RowColor1 = 16777215;
+        options.RowColor2 = 16770017;
+        options.FixedBackColor = 14737632;
+        options.TotalRowBackColor = 14737632;
+        options.GridLinesFixedStyle = 1;
+        options.GridLinesStyle = 1;
+        Session::instance().setOptions(options);
         OdbcExec ex(connectionString());
         ASSERT_TRUE(ex.execAll({ "create table t (n integer, grp varchar(10), amt double, txt varchar(20))",
             "insert into t values (1, 'A', 10.5, 'one')", "insert into t values (2, 'B', 20, 'two')",
@@ -198,6 +207,7 @@ TEST_F(GridReportsRunTest, ADesignedReportSavedListedAndRunGivesTheSameGrid)
 {
     DataWindow *w = open();
     ASSERT_TRUE(w);
+    w->resize(700, 360);
     QAction *view = w->toolbarButton(QStringLiteral("ViewReport"));
     ASSERT_TRUE(view && view->isEnabled());
     view->trigger();
