@@ -401,6 +401,9 @@ void frmGridDesigner::Setup(QWidget *callingWindow, const std::shared_ptr<ombGri
         connect(callingWindow, &QObject::destroyed, this, [this] {
             m_callingWindow = nullptr;
             m_grid = nullptr;
+            // The window is being destroyed: nothing may call back into it.
+            m_configured = {};
+            m_dying = {};
             if (QWidget *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
                 sub->close();
             else

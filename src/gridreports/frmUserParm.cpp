@@ -123,6 +123,8 @@ void frmUserParm::Setup(const std::shared_ptr<ombGridReport> &report)
         m_choices << list;
     }
     m_grid->autoSize(0, 2, false, 150);
+    // Room to type a value.
+    m_grid->setColWidth(2, qMax(m_grid->colWidth(2), 2400));
     m_grid->setEditable(true);
 }
 
@@ -229,6 +231,8 @@ bool frmUserParm::ask(const std::shared_ptr<ombGridReport> &report)
     if (Ombrix40MainMod::MainFrame) {
         sub = Ombrix40MainMod::MainFrame->addChild(dialog);
         sub->setWindowFlags(sub->windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        // Wide enough for the caption.
+        sub->resize(qMax(sub->width(), 620), qMax(sub->height(), 340));
         sub->show();
     }
     dialog->setAttribute(Qt::WA_DeleteOnClose);

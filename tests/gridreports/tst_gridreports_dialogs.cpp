@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -326,12 +327,15 @@ TEST(GridDesignerWindowTest, ClosingTheWindowClosesTheDesigner)
     QPointer<frmGridDesigner> d = new frmGridDesigner;
     d->Setup(
         window, report, grid, [] {}, [&] { ++dying; });
+    QSignalSpy died(d.data(), &frmGridDesigner::Dying);
     d->Show();
     delete window;
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(dying, 1);
     EXPECT_FALSE(d);
+    EXPECT_EQ(died.count(), 1);
+    // The window is gone: the designer does not call back into it.
+    EXPECT_EQ(dying, 0);
 }
 
 // --- print configuration
