@@ -2,6 +2,7 @@
 
 #include "CommonDialog.h"
 #include "DataWindow.h"
+#include "EditorFileCommands.h"
 #include "FlexGrid.h"
 #include "GridReportRun.h"
 #include "Ombrix40MainMod.h"
@@ -26,14 +27,6 @@
 namespace {
 
 constexpr int DescriptionCol = 2;
-
-CommonDialog &commonDialog()
-{
-    if (Ombrix40MainMod::MainFrame)
-        return Ombrix40MainMod::MainFrame->dlgCommonDialog();
-    static CommonDialog own;
-    return own;
-}
 
 // The frame's caption and state while a report's statement runs, put back however the run ends.
 class FrameRunningState
@@ -185,7 +178,7 @@ DataWindow *frmGridReports::RunReport(const QString &description)
 
 frmGridReports *frmGridReports::OpenGridReports()
 {
-    CommonDialog &dlg = commonDialog();
+    CommonDialog &dlg = EditorFileCommands::commonDialog();
     dlg.DialogTitle = QStringLiteral("Open");
     dlg.CancelError = false;
     dlg.Filter = QStringLiteral("XML Files (*.XML)|*.XML");
