@@ -348,11 +348,25 @@ TEST_F(GridReportsRunTest, PromptValuesAreCheckedAndCancelEndsTheRun)
             + promptXml(QStringLiteral("T"), 200, 10, 0));
     frmGridReports *l = list(path);
     // Cancel, then the close box: no window, no message.
-    whenPromptsAsked(
-        [](frmUserParm *p) { QTest::mouseClick(p->findChild<QPushButton *>("cmdCancel"), Qt::LeftButton); });
+    whenPromptsAsked([l](frmUserParm *p) {
+        // A second run while the first waits for its values does not start.
+        EXPECT_TRUE(l->running());
+        EXPECT_FALSE(l->RunReport(QStringLiteral("P")));
+        EXPECT_EQ(openWindows<frmUserParm>().size(), 1);
+        QTest::mouseClick(p->findChild<QPushButton *>("cmdCancel"), Qt::LeftButton);
+    });
     EXPECT_FALSE(runFromList(l, QStringLiteral("P")));
     whenPromptsAsked([](frmUserParm *p) { p->close(); });
     EXPECT_FALSE(runFromList(l, QStringLiteral("P")));
+    // The list closed while its prompt dialog waits: the run ends there.
+    auto *closing = list(path);
+    whenPromptsAsked([closing](frmUserParm *p) {
+        delete closing;
+        p->cmdCancel_Click();
+    });
+    QPointer<frmGridReports> guard(closing);
+    EXPECT_FALSE(closing->RunReport(QStringLiteral("P")));
+    EXPECT_FALSE(guard);
     EXPECT_TRUE(prompt.questions().isEmpty());
 
     // A value too long for its parameter is refused as it is typed; OK names the
