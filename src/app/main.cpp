@@ -1,5 +1,6 @@
 #include "ASPWizard.h"
 #include "CrossTabWindows.h"
+#include "FormulaHelper.h"
 #include "GridReportWindows.h"
 #include "HostServices.h"
 #include "OmbVersion.h"
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
     QueryDriver::registerWindow();
     CrossTabWindows::registerWindows();
     GridReportWindows::registerWindows();
+    FormulaHelper::registerCommand();
 
     StartupHooks hooks;
     hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };

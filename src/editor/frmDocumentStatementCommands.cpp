@@ -172,7 +172,11 @@ void frmDocumentStatementCommands::mnuStatementCreateADO_Click()
         const AdoParameter &p = parameters.Item(i);
         list.append({ p.Type(), p.Direction(), p.Size(), p.NumericScale(), p.Precision(), p.Attributes() });
     }
-    CodeWindow::OpenCode(StatementCodeText::adoParameterCode(WrapStatementForVB(sql), list), QStringLiteral("VB"));
+    // Quotes doubled, so the Basic literals hold the statement as it is; a
+    // doubled quote has no blank in it, so the wrapping never cuts one apart.
+    QString quoted = sql;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    CodeWindow::OpenCode(StatementCodeText::adoParameterCode(WrapStatementForVB(quoted), list), QStringLiteral("VB"));
     m_editor.editor()->setMarkedLine(-1);
 }
 

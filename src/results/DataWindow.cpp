@@ -19,6 +19,7 @@
 #include <ombRuntime/WinColor.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -275,7 +276,15 @@ void DataWindow::ApplyGridReport()
     // in the middle would put aggregate rows among the rows still being appended.
     if (m_reader->readingAll())
         return;
-    m_report->apply();
+    // Sorting and totalling a large result takes a moment; the pointer says so.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        m_report->apply();
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
 }
 
 void DataWindow::UpdateStatusBar()

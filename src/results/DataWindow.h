@@ -105,6 +105,8 @@ public:
     QAction *menuAction(const QString &objectName) const { return m_menuActions.value(objectName); }
     // A toolbar button by its key ("FetchRest", "ViewReport", ...); null for none.
     QAction *toolbarButton(const QString &key) const { return m_toolbarButtons.value(key); }
+    // Makes a menu item or toolbar button (when there is one) run the command, and enables it.
+    void bindItem(QAction *item, std::function<void()> command);
     DataWindowReader &reader() const { return *m_reader; }
     DataWindowReport &report() const { return *m_report; }
     DataWindowReportCommands &reportCommands() const { return *m_reportCommands; }

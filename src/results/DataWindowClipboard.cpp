@@ -41,12 +41,7 @@ ActiveText activeText()
 DataWindowClipboard::DataWindowClipboard(DataWindow &window)
     : m_window(window)
 {
-    auto bind = [&window](QAction *a, std::function<void()> action) {
-        if (!a)
-            return;
-        a->setEnabled(true);
-        QObject::connect(a, &QAction::triggered, &window, [action = std::move(action)] { action(); });
-    };
+    auto bind = [&window](QAction *a, std::function<void()> action) { window.bindItem(a, std::move(action)); };
     bind(window.menuAction(QStringLiteral("mnuEditCopy")), [this] { mnuEditCopy_Click(); });
     bind(window.menuAction(QStringLiteral("mnuEditCut")), [this] { mnuEditCut_Click(); });
     bind(window.menuAction(QStringLiteral("mnuEditPaste")), [this] { mnuEditPaste_Click(); });

@@ -47,10 +47,7 @@ DataWindowInfoCommands::DataWindowInfoCommands(DataWindow &window)
     : m_window(window)
 {
     auto bind = [&window](const char *name, std::function<void()> action) {
-        if (QAction *a = window.menuAction(QString::fromLatin1(name))) {
-            a->setEnabled(true);
-            QObject::connect(a, &QAction::triggered, &window, [action = std::move(action)] { action(); });
-        }
+        window.bindItem(window.menuAction(QString::fromLatin1(name)), std::move(action));
     };
     bind("mnuDWBuildSQLCreate", [this] { mnuDWBuildSQLCreate_Click(); });
     bind("mnuDWConnectionProperties", [this] { mnuDWConnectionProperties_Click(); });

@@ -21,6 +21,14 @@ QAction *DataWindow::addMenuItem(
     return a;
 }
 
+void DataWindow::bindItem(QAction *item, std::function<void()> command)
+{
+    if (!item)
+        return;
+    item->setEnabled(true);
+    connect(item, &QAction::triggered, this, [command = std::move(command)] { command(); });
+}
+
 void DataWindow::buildMenus()
 {
     // New, Open, Save, Save As, Page Setup and Print stay disabled: a result

@@ -40,10 +40,7 @@ DataWindowReportCommands::DataWindowReportCommands(DataWindow &window)
     : m_window(window)
 {
     auto bind = [&window](const char *name, std::function<void()> action) {
-        if (QAction *a = window.menuAction(QString::fromLatin1(name))) {
-            a->setEnabled(true);
-            QObject::connect(a, &QAction::triggered, &window, [action = std::move(action)] { action(); });
-        }
+        window.bindItem(window.menuAction(QString::fromLatin1(name)), std::move(action));
     };
     const struct
     {
@@ -66,10 +63,7 @@ DataWindowReportCommands::DataWindowReportCommands(DataWindow &window)
     bind("mnuDWMergeColumn", [this] { MergeSelectedColumns(); });
 
     auto key = [&window](const char *name, std::function<void()> action) {
-        if (QAction *a = window.toolbarButton(QString::fromLatin1(name))) {
-            a->setEnabled(true);
-            QObject::connect(a, &QAction::triggered, &window, [action = std::move(action)] { action(); });
-        }
+        window.bindItem(window.toolbarButton(QString::fromLatin1(name)), std::move(action));
     };
     key("Print", [this] { Print(); });
     key("Save", [this] { SaveAsGridReport(); });

@@ -58,6 +58,14 @@ QString parameterText(const QVariant &v)
     return v.toString();
 }
 
+// The design's width, or wider where the texts need it, so that nothing is cut off.
+void fitColumn(omb::FlexGrid &grid, int col, int designTwips)
+{
+    grid.autoSize(col);
+    if (grid.colWidth(col) < designTwips)
+        grid.setColWidth(col, designTwips);
+}
+
 } // namespace
 
 G::G(QWidget *parent)
@@ -152,8 +160,9 @@ void G::DecodeProperties(const AdoProperties &properties)
     try {
         m_pg->setDataSource(*m_myRs);
         const int widths[] = { 300, 1964, 1950, 1604, 1995 };
-        for (int c = 0; c < 5 && c < m_pg->cols(); ++c)
-            m_pg->setColWidth(c, widths[c]);
+        m_pg->setColWidth(0, widths[0]);
+        for (int c = 1; c < 5 && c < m_pg->cols(); ++c)
+            fitColumn(*m_pg, c, widths[c]);
         m_pg->setAllowUserResizing(1);
         setSizeTwips(8100, m_pg->rows() * m_pg->rowHeight(0) + 500, true);
     } catch (const std::exception &) {
@@ -180,26 +189,40 @@ void G::ShowFieldAttributes(const QStringList &labels)
     setSizeTwips(3400, m_pg->rowHeight(0) * m_pg->rows() + 500, false);
 }
 
-void G::ShowFields(const AdoRecordsetPtr &rs)
+void G::startList(const AdoRecordsetPtr &rs, const QString &caption, Kind kind, int columns)
 {
     m_listed = rs;
-    setWindowTitle(QStringLiteral("Recordset Properties"));
-    m_kind = Kind::FieldList;
+    setWindowTitle(caption);
+    m_kind = kind;
     m_pg->clear();
     m_pg->setFixedRows(0);
     m_pg->setFixedCols(0);
     m_pg->setRows(1);
-    m_pg->setCols(8);
+    m_pg->setCols(columns);
+}
+
+void G::endList(int rowTwips, const std::function<int(int)> &designWidth)
+{
+    m_pg->setAllowUserResizing(3);
+    if (m_pg->rows() > 1)
+        m_pg->setFixedRows(1);
+    for (int c = 0; c < m_pg->cols(); ++c)
+        fitColumn(*m_pg, c, designWidth(c));
+    setSizeTwips(10000, m_pg->rows() * rowTwips + 300, true);
+    showSheet();
+}
+
+void G::ShowFields(const AdoRecordsetPtr &rs)
+{
+    startList(rs, QStringLiteral("Recordset Properties"), Kind::FieldList, 8);
     const struct
     {
         const char *heading;
         int width;
     } columns[] = { { "Field #", 610 }, { "Name", 1670 }, { "Type", 1870 }, { "Size", 470 }, { "Scale", 580 },
         { "Precision", 830 }, { "", 1450 }, { "", 1530 } };
-    for (int c = 0; c < 8; ++c) {
+    for (int c = 0; c < 8; ++c)
         m_pg->setTextMatrix(0, c, QString::fromLatin1(columns[c].heading));
-        m_pg->setColWidth(c, columns[c].width);
-    }
     m_pg->setColAlignment(6, omb::flex::AlignCenterCenter);
     m_pg->setColAlignment(7, omb::flex::AlignCenterCenter);
     const AdoFields &fields = rs->Fields();
@@ -209,30 +232,16 @@ void G::ShowFields(const AdoRecordsetPtr &rs)
             QString::number(f.DefinedSize()), QString::number(f.NumericScale()), QString::number(f.Precision()),
             QStringLiteral("View Properties"), QStringLiteral("View Attributes") });
     }
-    m_pg->setAllowUserResizing(3);
-    if (m_pg->rows() > 1)
-        m_pg->setFixedRows(1);
-    setSizeTwips(10000, m_pg->rows() * 310 + 300, true);
-    showSheet();
+    endList(310, [&columns](int c) { return columns[c].width; });
 }
 
 void G::ShowParameters(const AdoRecordsetPtr &rs)
 {
-    m_listed = rs;
-    setWindowTitle(QStringLiteral("Parameters"));
-    m_kind = Kind::ParameterList;
-    m_pg->clear();
-    m_pg->setFixedRows(0);
-    m_pg->setFixedCols(0);
-    m_pg->setRows(1);
     const AdoFields &fields = rs->Fields();
-    m_pg->setCols(fields.Count());
+    startList(rs, QStringLiteral("Parameters"), Kind::ParameterList, fields.Count());
     const int widths[] = { 610, 1670, 1870, 1500, 1500, 1500, 1450, 1530, 1450 };
-    for (int c = 0; c < fields.Count(); ++c) {
+    for (int c = 0; c < fields.Count(); ++c)
         m_pg->setTextMatrix(0, c, fields.Item(c).Name());
-        if (c < 9)
-            m_pg->setColWidth(c, widths[c]);
-    }
     rs->MoveFirst();
     while (!rs->Eof()) {
         QStringList texts;
@@ -241,11 +250,7 @@ void G::ShowParameters(const AdoRecordsetPtr &rs)
         m_pg->addRow(texts);
         rs->MoveNext();
     }
-    m_pg->setAllowUserResizing(3);
-    if (m_pg->rows() > 1)
-        m_pg->setFixedRows(1);
-    setSizeTwips(10000, m_pg->rows() * 510 + 300, true);
-    showSheet();
+    endList(510, [&widths](int c) { return c < 9 ? widths[c] : 1450; });
 }
 
 void G::PG_Click(int row, int col)

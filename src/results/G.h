@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class AdoField;
 class AdoProperties;
 namespace omb {
@@ -57,6 +59,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The field and parameter lists: an emptied grid of the columns, and after
+    // the rows a fixed heading, widths and the window's size, shown.
+    void startList(const AdoRecordsetPtr &rs, const QString &caption, Kind kind, int columns);
+    void endList(int rowTwips, const std::function<int(int)> &designWidth);
     // Window sizes in twips, the height limited to the screen's less 3000 when it does not fit.
     void setSizeTwips(int width, int height, bool screenLimit);
 

@@ -96,10 +96,6 @@ void GridReportLayout::apply(const ombGridReport &report, omb::FlexGrid &grid)
             grid.setColPosition(c, p);
     }
 
-    grid.autoSize(0, count - 1);
-    // The heading height is kept in 16 bits; more lines than fit stay at the largest height.
-    grid.setRowHeight(0, std::clamp(int(report.HeaderLines()) * 240, 0, 32767));
-
     for (const ombGridFieldPtr &f : *report.Fields()) {
         const int c = grid.colIndex(f->FieldName());
         if (c < 0)
@@ -107,12 +103,19 @@ void GridReportLayout::apply(const ombGridReport &report, omb::FlexGrid &grid)
         // An emptied format clears the column's, so a format taken back shows the raw values again.
         grid.setColFormat(c, f->FormatString());
         grid.setMergeCol(c, f->MergeCol());
-        if (f->Hidden())
-            grid.setColWidth(c, 0);
         grid.setTextMatrix(0, c, f->Header());
         grid.setCell(omb::FlexGridModel::CellAlignment, 0, c, 0, c, f->HeaderAlignment());
         grid.setColAlignment(c, f->DetailsAlignment());
     }
+    // Widths fit the texts as shown: formatted, headed and with the bold total rows.
+    grid.autoSize(0, count - 1);
+    for (const ombGridFieldPtr &f : *report.Fields()) {
+        const int c = grid.colIndex(f->FieldName());
+        if (c >= 0 && f->Hidden())
+            grid.setColWidth(c, 0);
+    }
+    // The heading height is kept in 16 bits; more lines than fit stay at the largest height.
+    grid.setRowHeight(0, std::clamp(int(report.HeaderLines()) * 240, 0, 32767));
     grid.setMergeCells(report.MergeType());
     grid.setFixedCols(report.FirstColumnFixed() ? 1 : 0);
 }

@@ -1,4 +1,5 @@
 #include "CodeEditor.h"
+#include "EditorTestHelpers.h"
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
 #include "IQuickPick.h"
@@ -38,17 +39,6 @@
 using namespace Ombrix40MainMod;
 
 namespace {
-
-QString errOperation()
-{
-    return ErrDisplay::exists() ? ErrDisplay::instance()->findChild<QLineEdit *>("Operation")->text() : QString();
-}
-
-QString errDescription()
-{
-    return ErrDisplay::exists() ? ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText()
-                                : QString();
-}
 
 // A quick pick that answers from the test.
 class ScriptedQuickPick : public IQuickPick

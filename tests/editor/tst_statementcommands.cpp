@@ -1,5 +1,6 @@
 #include "CodeEditor.h"
 #include "CodeWindow.h"
+#include "EditorTestHelpers.h"
 #include "ErrDisplay.h"
 #include "IExportWizard.h"
 #include "IPageWizard.h"
@@ -26,17 +27,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString errOperation()
-{
-    return ErrDisplay::exists() ? ErrDisplay::instance()->findChild<QLineEdit *>("Operation")->text() : QString();
-}
-
-QString errDescription()
-{
-    return ErrDisplay::exists() ? ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText()
-                                : QString();
-}
 
 QList<CodeWindow *> codeWindows()
 {
@@ -260,10 +250,12 @@ TEST_F(frmDocumentStatementCommandsTest, NetClassDescribesTheColumnsAndRefusesAF
 
 TEST_F(frmDocumentStatementCommandsTest, AdoParameterDeclarationsForEachParameterOrNothing)
 {
-    setScript("select * from t where id = ? and name = ?;", 0);
+    setScript("select * from t where \"id\" = ? and name = ?;", 0);
     trigger("mnuStatementAdoParms");
     ASSERT_EQ(codeWindows().size(), 1);
     const QString code = codeWindows()[0]->editor()->text();
+    EXPECT_TRUE(code.contains("STMT = \"select * from t where \"\"id\"\" = ? and name = ?\"\r\n"))
+        << code.toStdString();
     EXPECT_TRUE(code.contains("Cmd1.CreateParameter(\"P0\","));
     EXPECT_TRUE(code.contains("Cmd1.CreateParameter(\"P1\","));
     EXPECT_TRUE(code.contains(",adParamInput,"));

@@ -3,9 +3,12 @@
 #include "DataWindowReader.h"
 #include "DatabaseConnection.h"
 #include "FlexGrid.h"
+#include "HostOdbcTest.h"
 #include "Ombrix40MainMod.h"
+#include "ResultWindows.h"
 #include "SQLStmtRunner.h"
 #include <ombODBC400/odbcenv.h>
+#include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/Session.h>
 
 #include <QAbstractItemModelTester>
@@ -136,3 +139,30 @@ inline void closeAllWindows()
         delete w.data();
     flushDeletes();
 }
+
+inline void closeMainConnection()
+{
+    if (Session::instance().MainConnection() && Session::instance().MainConnection()->State())
+        Session::instance().MainConnection()->Close();
+}
+
+// Result windows on the host stand-in: the main connection is the host's.
+class DataWindowHostTest : public HostOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        HostOdbcTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        ResultWindows::registerWindows(&registrations);
+        ASSERT_TRUE(connectMain(dsn(), user(), password()));
+    }
+    void TearDown() override
+    {
+        closeAllWindows();
+        closeMainConnection();
+    }
+    // What the test registers goes with it.
+    QObject registrations;
+};

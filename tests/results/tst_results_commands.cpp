@@ -9,6 +9,7 @@
 #include "DataWindowInfoCommands.h"
 #include "DataWindowReportCommands.h"
 #include "G.h"
+#include "HostOdbcTest.h"
 #include "IChartWindow.h"
 #include "IGridDesigner.h"
 #include "IGridOutputConfigure.h"
@@ -17,8 +18,10 @@
 #include "PrintDoc.h"
 #include "PrintPreview.h"
 #include "ResultWindows.h"
+#include "RunnerWindows.h"
 #include "ScriptedUserPrompt.h"
 #include "SqliteOdbcTest.h"
+#include "fBindParms.h"
 #include <ombGridReport/ombGridField.h>
 #include <ombGridReport/ombGridGroup.h>
 #include <ombGridReport/ombGridReport.h>
@@ -30,6 +33,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -128,8 +133,9 @@ protected:
         closeAll<CodeWindow>();
         closeAll<PrintPreview>();
         flushDeletes();
-        if (Session::instance().MainConnection() && Session::instance().MainConnection()->State())
-            Session::instance().MainConnection()->Close();
+        // The program-wide bound set a test made goes with it.
+        Session::instance().recall().LastBoundParms.reset();
+        closeMainConnection();
         SqliteOdbcTest::TearDown();
     }
     DataWindow *open(const QString &sql = "select n, grp, amt, txt from t order by n")
@@ -707,4 +713,150 @@ TEST_F(DataWindowCommandsTest, GraphSelectedCellsFillsTheSharedChartWindow)
             EXPECT_EQ(chart->pointLegend(p), c.points[p]);
         EXPECT_TRUE(qobject_cast<QWidget *>(shared->qobject())->isVisible());
     }
+}
+
+// Pictures for a person to look at: a result window with groups and totals,
+// its field list and a chart of its cells.
+TEST_F(DataWindowCommandsTest, Screenshots)
+{
+    // The program's default colours, as start-up reads them from empty settings.
+    SessionOptions options = Session::instance().options();
+    const SessionOptions saved = options;
+    options.RowColor1 = 16770017;
+    options.RowColor2 = 16777215;
+    options.FixedBackColor = 14737632;
+    options.TotalRowBackColor = 14737632;
+    Session::instance().setOptions(options);
+    DataWindow *w = open();
+    w->resize(700, 360);
+    selectColumns(w, "grp", "grp");
+    trigger(w, "mnuDWGroupBy");
+    selectColumns(w, "amt", "amt");
+    trigger(w, "mnuDWTotalSum");
+    trigger(w, "mnuDWFormatFixed2");
+    QTest::qWait(20);
+    const QString dir = QDir::currentPath() + "/artifacts";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w->grab().save(dir + "/result-window-totals.png"));
+
+    w->toolbarButton("Print")->trigger();
+    QList<PrintPreview *> previews = openWindows<PrintPreview>();
+    ASSERT_EQ(previews.size(), 1);
+    previews[0]->resize(800, 600);
+    QTest::qWait(50);
+    EXPECT_TRUE(previews[0]->grab().save(dir + "/result-print-preview.png"));
+
+    trigger(w, "mnuDWFieldInformation");
+    G *fields = G::fieldListSheet();
+    QTest::qWait(20);
+    EXPECT_TRUE(fields->grab().save(dir + "/property-sheet-fields.png"));
+
+    ScriptedUserPrompt prompt;
+    prompt.answer(UserPrompt::Yes);
+    DataWindow *plain = open("select txt, n, amt from t order by n");
+    plain->grid()->select(1, 1, 4, 3);
+    trigger(plain, "mnuDWGraphSelectedCells");
+    IChartWindow *chart = Windows::madeService<IChartWindow>();
+    ASSERT_TRUE(chart);
+    auto *chartWidget = qobject_cast<QWidget *>(chart->qobject());
+    chartWidget->resize(600, 400);
+    QTest::qWait(50);
+    EXPECT_TRUE(chartWidget->grab().save(dir + "/grid-chart.png"));
+    Session::instance().setOptions(saved);
+}
+
+namespace {
+
+class DataWindowCommandsHostTest : public DataWindowHostTest
+{
+protected:
+    void SetUp() override
+    {
+        DataWindowHostTest::SetUp();
+        Session::instance().setAS400SpecificMode(true);
+    }
+    void TearDown() override
+    {
+        closeAll<G>();
+        closeAll<CodeWindow>();
+        flushDeletes();
+        Session::instance().setAS400SpecificMode(false);
+        DataWindowHostTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(DataWindowCommandsHostTest, CreateTableTextMakesTheResultsColumnsOnTheHost)
+{
+    const QString sql = "select 7 as \"Order No\", cast('ab' as varchar(10)) as lower_name, "
+                        "cast(12.5 as decimal(9,2)) as AMT, cast('x' as char(3)) as \"x\"\"y\"";
+    WindowRun run = runQuery(sql, 250);
+    ASSERT_TRUE(run.window);
+    const QString text = DataWindowInfoCommands::createTableText(*run.window->cursor()->recordset());
+    EXPECT_TRUE(text.contains("\t\"Order No\"  INTEGER,\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\t\"x\"\"y\"  Char(3))")) << text.toStdString();
+    QString create = text;
+    create.replace("<table-name>", "QTEMP.RESULTCOPY");
+    const AdoConnectionPtr con = Session::instance().MainConnection();
+    try {
+        con->Execute("drop table QTEMP.RESULTCOPY");
+    } catch (const std::exception &) {
+        // none left from an earlier run
+    }
+    con->Execute(create);
+    con->Execute("insert into QTEMP.RESULTCOPY " + sql);
+    WindowRun copy = runQuery("select * from QTEMP.RESULTCOPY", 250);
+    ASSERT_TRUE(copy.window);
+    const AdoRecordset &rs = *copy.window->cursor()->recordset();
+    QStringList names;
+    for (int i = 0; i < rs.Fields().Count(); ++i)
+        names << rs.Fields().Item(i).Name();
+    EXPECT_EQ(names.size(), 4);
+    EXPECT_EQ(names[0], "Order No");
+    EXPECT_EQ(names[3], "x\"y");
+    EXPECT_EQ(copy.window->grid()->textMatrix(1, copy.window->grid()->colIndex(names[0])), "7");
+
+    // The connection's properties on the host.
+    QAction *connectionProperties = copy.window->menuAction("mnuDWConnectionProperties");
+    ASSERT_TRUE(connectionProperties->isEnabled());
+    connectionProperties->trigger();
+    const QList<G *> sheets = openWindows<G>();
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0]->grid()->rows(), con->Properties().Count() + 1);
+}
+
+// Two runs with bound values: each window's "Parameter Information" lists its own.
+TEST_F(DataWindowCommandsTest, EachWindowListsTheValuesItsStatementWasBoundWith)
+{
+    RunnerWindows::registerWindows(&registrations);
+    auto runWith = [](const QString &value) -> QPointer<DataWindow> {
+        auto runner = SQLStmtRunner::create();
+        runner->RunStatement("select n, grp from t where n = ?", Session::instance().MainConnection(), true);
+        fBindParms *dialog = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<fBindParms *>(w); d && d->isVisible())
+                dialog = d;
+        if (!dialog)
+            return nullptr;
+        dialog->findChild<QLineEdit *>("BindData_0")->setText(value);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+        IDataWindow *w = runner->mDw();
+        return w ? qobject_cast<DataWindow *>(w->qobject()) : nullptr;
+    };
+    QPointer<DataWindow> first = runWith("2");
+    ASSERT_TRUE(first);
+    QPointer<DataWindow> second = runWith("3");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(columnTexts(first, "grp"), QStringList({ "B" }));
+    trigger(first, "mnuDWParmInformation");
+    QList<G *> sheets = openWindows<G>();
+    ASSERT_EQ(sheets.size(), 1);
+    const omb::FlexGrid *pg = sheets[0]->grid();
+    int value = -1;
+    for (int c = 0; c < pg->cols(); ++c)
+        if (pg->textMatrix(0, c) == "Value")
+            value = c;
+    ASSERT_GE(value, 0);
+    EXPECT_EQ(pg->textMatrix(1, value), "2");
 }

@@ -1,14 +1,19 @@
 #include "FlexGrid.h"
+#include "GridReportFileStore.h"
 #include "GridReportLayout.h"
 #include "ResultsTestHelpers.h"
 #include "ombGridFlexTarget.h"
 #include <ombGridReport/ombGridGroup.h>
 #include <ombGridReport/ombGridReport.h>
+#include <ombGridReport/ombGridReportFile.h>
 #include <ombGridReport/ombGridSubtotal.h>
 #include <ombRuntime/WinColor.h>
 
 #include <QAbstractItemModelTester>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 namespace {
 
@@ -241,4 +246,67 @@ TEST_F(GridReportLayoutTest, NamesTheGridDoesNotHoldAndUnknownTotalTypesAreLeftO
     const int last = grid.rows() - 1;
     EXPECT_EQ(grid.textMatrix(last, grid.colIndex("A")), "2");
     EXPECT_EQ(grid.textMatrix(last, grid.colIndex("V")), "");
+}
+
+TEST_F(GridReportLayoutTest, HeaderLinesBeyondTheLargestHeightStillLayTheReportOn)
+{
+    rows({ "x\tp\t1", "y\tq\t2" });
+    total("V", 0, true);
+    for (int lines : { 136, 137, 500, 32767 }) {
+        report.setHeaderLines(qint16(lines));
+        GridReportLayout::apply(report, grid);
+        EXPECT_EQ(grid.rowHeight(0), std::min(lines * 240, 32767)) << lines;
+        EXPECT_EQ(subtotalRows(), 1) << lines;
+    }
+}
+
+TEST_F(GridReportLayoutTest, WidthsFitTheFormattedTexts)
+{
+    rows({ "x\tp\t1000000", "y\tq\t2" });
+    GridReportLayout::apply(report, grid);
+    const int plain = grid.colWidth(grid.colIndex("V"));
+    report.Field(QString("V"))->setFormatString("$#,###,###,###.00");
+    GridReportLayout::apply(report, grid);
+    EXPECT_GT(grid.colWidth(grid.colIndex("V")), plain);
+}
+
+TEST(GridReportFileStoreTest, TwoSavesOnOneFileKeepBothReportsAndAskBeforeReplacing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("reports.xml");
+    ombGridReport first;
+    first.setStmtDesc("First");
+    first.setSQLStatement("select 1");
+    ombGridReport second;
+    second.setStmtDesc("Second");
+    // Both dialogs were opened on the new file; each confirms in turn.
+    EXPECT_EQ(GridReportFileStore::store(path, first, {}), GridReportFileStore::Stored);
+    EXPECT_EQ(GridReportFileStore::store(path, second, {}), GridReportFileStore::Stored);
+    ombGridReportFile file;
+    ASSERT_EQ(file.load(path), ombGridReportFile::Ok);
+    EXPECT_TRUE(file.contains("First"));
+    EXPECT_TRUE(file.contains("Second"));
+
+    // The same description again: only with the user's yes, and then once.
+    int asked = 0;
+    first.setSQLStatement("select 2");
+    EXPECT_EQ(
+        GridReportFileStore::store(path, first, [&asked] { return ++asked, false; }), GridReportFileStore::Declined);
+    EXPECT_EQ(GridReportFileStore::store(path, first, [&asked] { return ++asked, true; }), GridReportFileStore::Stored);
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(file.load(path), ombGridReportFile::Ok);
+    EXPECT_EQ(file.findReports("First").size(), 1);
+    EXPECT_EQ(file.readReport("First")->SQLStatement(), "select 2");
+
+    // Another kind of file is left alone.
+    const QString other = dir.filePath("other.xml");
+    QFile f(other);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<Other/>");
+    f.close();
+    QString error;
+    EXPECT_EQ(GridReportFileStore::store(other, second, {}, &error), GridReportFileStore::Failed);
+    EXPECT_EQ(error, "File is not an Ombrix XML file, either pick and OMBX file or create a new file.");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "<Other/>");
 }

@@ -58,8 +58,7 @@ protected:
     void TearDown() override
     {
         closeAllWindows();
-        if (Session::instance().MainConnection() && Session::instance().MainConnection()->State())
-            Session::instance().MainConnection()->Close();
+        closeMainConnection();
         SqliteOdbcTest::TearDown();
     }
     // n, a group of three, an amount and a text per row.
@@ -596,31 +595,6 @@ TEST_F(DataWindowTest, AConnectionClosedUnderTheReadKeepsTheRowsAndSaysWhy)
 }
 
 // --- the AS/400 host stand-in
-
-namespace {
-
-class DataWindowHostTest : public HostOdbcTest
-{
-protected:
-    void SetUp() override
-    {
-        HostOdbcTest::SetUp();
-        if (IsSkipped() || HasFailure())
-            return;
-        ResultWindows::registerWindows(&registrations);
-        ASSERT_TRUE(connectMain(dsn(), user(), password()));
-    }
-    void TearDown() override
-    {
-        closeAllWindows();
-        if (Session::instance().MainConnection() && Session::instance().MainConnection()->State())
-            Session::instance().MainConnection()->Close();
-    }
-    // What the test registers goes with it.
-    QObject registrations;
-};
-
-} // namespace
 
 TEST_F(DataWindowHostTest, BatchesNullsAndReadAllOnTheHost)
 {
