@@ -512,6 +512,8 @@ TEST_F(GridReportsRunTest, WhatTheSaveDialogRefuses)
     EXPECT_TRUE(prompt.questions().last().text.startsWith(QStringLiteral("The grid report file")));
     EXPECT_EQ(prompt.questions().last().title, "Error");
     EXPECT_TRUE(d->isVisible());
+    // Nothing was stored, so the report keeps its names.
+    EXPECT_TRUE(w->gridReport()->StmtDesc().isEmpty());
     // A file spoilt since the dialog opened is not written over.
     writeFile(path, QStringLiteral("<Other/>"));
     d->setTxtFileName(path);
