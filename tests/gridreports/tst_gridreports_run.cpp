@@ -605,3 +605,20 @@ TEST_F(GridReportsRunTest, PrintingGoesThroughTheConfigurationIntoThePreview)
     flushDeletes();
     EXPECT_EQ(openWindows<PrintPreview>().size(), 1);
 }
+
+TEST_F(GridReportsRunTest, ARunWithoutAnOpenConnectionSaysWhy)
+{
+    DataWindow *w = open(QStringLiteral("select n from t order by n"));
+    ASSERT_TRUE(w);
+    w->gridReport()->setStmtDesc(QStringLiteral("n"));
+    ombGridReportFile file;
+    file.writeReport(*w->gridReport());
+    ASSERT_TRUE(file.save(path));
+    frmGridReports *l = list(path);
+    Session::instance().MainConnection()->Close();
+    prompt.answer(UserPrompt::Ok);
+    EXPECT_FALSE(runFromList(l, QStringLiteral("n")));
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_FALSE(prompt.questions().last().text.isEmpty());
+    EXPECT_FALSE(l->running());
+}
