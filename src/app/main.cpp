@@ -2,6 +2,7 @@
 #include "CrossTabWindows.h"
 #include "ExportWindows.h"
 #include "FormulaHelper.h"
+#include "GridReportWindows.h"
 #include "HostServices.h"
 #include "HostToolWindows.h"
 #include "InsUpdDelWiz.h"
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
     QueryDriver::registerWindow();
     InsUpdDelWiz::registerWindows();
     CrossTabWindows::registerWindows();
+    GridReportWindows::registerWindows();
     FormulaHelper::registerCommand();
     ExportWindows::registerWindows();
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -102,7 +103,8 @@ TEST_F(QueryDriverTest, FinishedRunShowsItsLastCounters)
     EXPECT_EQ(w->panelText(2), "25");
     EXPECT_EQ(w->panelText(3), "25");
     EXPECT_EQ(w->panelText(4), "0");
-    EXPECT_GT(w->panelText(5).toDouble(), 0.0);
+    // The rate is shown in the locale's digits, with group separators past 999.
+    EXPECT_GT(QLocale().toDouble(w->panelText(5)), 0.0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from dst")).toInt(), 25);
     EXPECT_FALSE(button("CBContinue")->isEnabled());
     // Continue with nothing stopped does nothing.
