@@ -2,6 +2,7 @@
 #include "CrossTabWindows.h"
 #include "ExportWindows.h"
 #include "FormulaHelper.h"
+#include "GridReportWindows.h"
 #include "HostServices.h"
 #include "OmbVersion.h"
 #include "Ombrix40MainMod.h"
@@ -40,6 +41,7 @@ int main(int argc, char *argv[])
     CrossTabWindows::registerWindows();
     FormulaHelper::registerCommand();
     ExportWindows::registerWindows();
+    GridReportWindows::registerWindows();
 
     StartupHooks hooks;
     hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };

@@ -259,6 +259,7 @@ void frmDocument::buildStatementMenu()
     exportMenu->menuAction()->setObjectName(QStringLiteral("mnuStatementExportMenu"));
     addPending(exportMenu, "mnuStatementExportXml", tr("&Output XML Recordset"));
     addPending(exportMenu, "mnuStatementExportWizard", tr("&Wizard"));
+    // Bound by the statement commands (frmDocumentStatementCommands).
     addPending(m_mnuStatement, "mnuStatementAsp", tr("&Create Active Server Page"));
     addPending(m_mnuStatement, "mnuStatementAdoParms", tr("&Create ADO Parameter Declaration"));
     addPending(m_mnuStatement, "mnuStatementReport", tr("&Create Report"));

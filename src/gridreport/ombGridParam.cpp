@@ -35,6 +35,30 @@ bool ombGridParam::isDateType(qint32 adoType)
     return adoType == 133 || adoType == 135;
 }
 
+bool ombGridParam::isLengthType(qint32 adoType)
+{
+    switch (adoType) {
+    case 128: // binary
+    case 129: // char
+    case 130: // wide char
+    case 200: // varchar
+    case 201: // long varchar
+    case 202: // wide varchar
+    case 203: // long wide varchar
+    case 204: // varbinary
+    case 205: // long varbinary
+        return true;
+    default:
+        return false;
+    }
+}
+
+qint32 ombGridParam::MaxTextLength() const
+{
+    // A character parameter's size is its length; its precision is 0.
+    return isLengthType(m_dataType) ? m_parmLen : m_parmPrec;
+}
+
 bool ombGridParam::ValueOK(const QVariant &inValue, QString &msgBack) const
 {
     if (isNumericType(m_dataType)) {
@@ -51,7 +75,8 @@ bool ombGridParam::ValueOK(const QVariant &inValue, QString &msgBack) const
     }
     if (omb::isDbNull(inValue))
         return true; // NULL has no length
-    if (ombGridXml::variantText(inValue).size() > m_parmPrec) {
+    const qint32 limit = MaxTextLength();
+    if (limit > 0 && ombGridXml::variantText(inValue).size() > limit) {
         msgBack = QStringLiteral("Length of string is greater than target field");
         return false;
     }

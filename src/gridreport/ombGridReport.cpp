@@ -155,7 +155,12 @@ ombGridFieldPtr ombGridReport::Field(const QVariant &fieldName) const
 
 void ombGridReport::RemoveField(const QVariant &fieldKey)
 {
+    const ombGridFieldPtr field = m_fields->Item(fieldKey);
     m_fields->Remove(fieldKey);
+    // Both collections hold the same fields: a field gone from one is gone from the other.
+    const int position = m_fieldsByGridOffset->PositionOf(field.get());
+    if (position > 0)
+        m_fieldsByGridOffset->Remove(position);
 }
 
 // --- builders

@@ -173,20 +173,24 @@ TEST(ombGridReportTest, FieldsAreKeyedWithoutRegardToCase)
     EXPECT_TRUE(r.FieldsByGridOffset()->Item(2)->Hidden());
 }
 
-TEST(ombGridReportTest, RemovedFieldKeepsItsGridColumnAndCannotComeBackHalfway)
+TEST(ombGridReportTest, RemovedFieldLeavesBothOrdersAndCanComeBack)
 {
     ombGridReport r;
     for (const char *n : { "R#", "A", "B" })
         r.AddField(field(QString::fromLatin1(n)));
+    r.MoveField(QStringLiteral("B"), 0);
     r.RemoveField(QStringLiteral("a"));
     EXPECT_EQ(names(r.Fields()), QStringList({ "R#", "B" }));
-    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({ "R#", "A", "B" }));
-    // Refused as a whole: neither collection takes the new field.
-    EXPECT_EQ(errorOf([&] { r.AddField(field(QStringLiteral("A"))); }), ombGridErrors::DuplicateKey);
-    EXPECT_EQ(names(r.Fields()), QStringList({ "R#", "B" }));
-    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({ "R#", "A", "B" }));
+    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({ "B", "R#" }));
+    // The name is free again in both collections.
+    r.AddField(field(QStringLiteral("A")));
+    EXPECT_EQ(names(r.Fields()), QStringList({ "R#", "B", "A" }));
+    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({ "B", "R#", "A" }));
     r.RemoveField(2);
-    EXPECT_EQ(names(r.Fields()), QStringList({ "R#" }));
+    EXPECT_EQ(names(r.Fields()), QStringList({ "R#", "A" }));
+    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({ "R#", "A" }));
+    EXPECT_EQ(errorOf([&] { r.RemoveField(QStringLiteral("B")); }), ombGridErrors::InvalidArgument);
+    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({ "R#", "A" }));
 }
 
 TEST(ombGridReportTest, MoveFieldFollowsTheGridAndLeavesFieldsAlone)
@@ -215,11 +219,11 @@ TEST(ombGridReportTest, MoveFieldToTheLastColumnAfterARemovedField)
     ombGridReport r;
     for (const char *n : { "R#", "A", "B", "C" })
         r.AddField(field(QString::fromLatin1(n)));
-    r.RemoveField(QStringLiteral("C")); // its grid column stays
+    r.RemoveField(QStringLiteral("C"));
     r.MoveField(QStringLiteral("A"), 2);
-    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({ "R#", "B", "A", "C" }));
-    r.MoveField(QStringLiteral("R#"), 3);
-    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({ "B", "A", "C", "R#" }));
+    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({ "R#", "B", "A" }));
+    r.MoveField(QStringLiteral("R#"), 0);
+    EXPECT_EQ(names(r.FieldsByGridOffset()), QStringList({ "R#", "B", "A" }));
 }
 
 TEST(ombGridReportTest, GroupTakesNumericTextAsAPosition)
@@ -286,6 +290,7 @@ TEST(ombGridReportTest, NewPartsStartEmpty)
 struct ValueCase
 {
     qint32 adoType;
+    qint32 parmLen;
     qint32 parmPrec;
     QVariant value;
     bool ok;
@@ -301,6 +306,7 @@ TEST_P(ombGridParamValueTest, ValueOKJudgesByType)
     const ValueCase c = GetParam();
     ombGridParam p;
     p.setDataType(c.adoType);
+    p.setParmLen(c.parmLen);
     p.setParmPrec(c.parmPrec);
     QString msg = QStringLiteral("untouched");
     EXPECT_EQ(p.ValueOK(c.value, msg), c.ok);
@@ -308,21 +314,28 @@ TEST_P(ombGridParamValueTest, ValueOKJudgesByType)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ombGridParamValueTest,
-    ::testing::Values(ValueCase { 3, 0, QStringLiteral("42"), true, "" },
-        ValueCase { 131, 0, QStringLiteral(" -1.5 "), true, "" }, ValueCase { 5, 0, 2.5, true, "" },
-        ValueCase { 20, 0, QStringLiteral("12a"), false, "Data is not numeric" },
-        ValueCase { 14, 0, omb::dbNull(), false, "Data is not numeric" },
-        ValueCase { 139, 0, QStringLiteral(""), false, "Data is not numeric" },
-        ValueCase { 133, 0, QStringLiteral("2026-12-31"), true, "" }, ValueCase { 135, 0, QDate(2026, 1, 2), true, "" },
-        ValueCase { 133, 0, QStringLiteral("someday"), false, "Data is not a date" },
-        // the date type 7 and the time type 134 are judged by length
-        ValueCase { 7, 10, QStringLiteral("2026-12-31"), true, "" },
-        ValueCase { 7, 9, QStringLiteral("2026-12-31"), false, "Length of string is greater than target field" },
-        ValueCase { 200, 0, QStringLiteral(""), true, "" },
-        ValueCase { 200, 0, QStringLiteral("x"), false, "Length of string is greater than target field" },
-        ValueCase { 201, 3, QStringLiteral("abc"), true, "" },
-        ValueCase { 201, 3, 1234, false, "Length of string is greater than target field" },
-        ValueCase { 200, 0, omb::dbNull(), true, "" }));
+    ::testing::Values(ValueCase { 3, 4, 0, QStringLiteral("42"), true, "" },
+        ValueCase { 131, 19, 10, QStringLiteral(" -1.5 "), true, "" }, ValueCase { 5, 8, 0, 2.5, true, "" },
+        ValueCase { 20, 8, 0, QStringLiteral("12a"), false, "Data is not numeric" },
+        ValueCase { 14, 0, 0, omb::dbNull(), false, "Data is not numeric" },
+        ValueCase { 139, 0, 0, QStringLiteral(""), false, "Data is not numeric" },
+        ValueCase { 133, 0, 0, QStringLiteral("2026-12-31"), true, "" },
+        ValueCase { 135, 0, 0, QDate(2026, 1, 2), true, "" },
+        ValueCase { 133, 0, 0, QStringLiteral("someday"), false, "Data is not a date" },
+        // the date type 7 and the time type 134 are judged by their precision
+        ValueCase { 7, 8, 10, QStringLiteral("2026-12-31"), true, "" },
+        ValueCase { 7, 8, 9, QStringLiteral("2026-12-31"), false, "Length of string is greater than target field" },
+        // a character parameter by its size, whatever its precision (0, as drivers report it)
+        ValueCase { 200, 10, 0, QStringLiteral("ten chars!"), true, "" },
+        ValueCase { 200, 10, 0, QStringLiteral("eleven char"), false, "Length of string is greater than target field" },
+        ValueCase { 129, 3, 200, QStringLiteral("abcd"), false, "Length of string is greater than target field" },
+        ValueCase { 201, 3, 0, QStringLiteral("abc"), true, "" },
+        ValueCase { 202, 3, 0, 1234, false, "Length of string is greater than target field" },
+        ValueCase { 200, 0, 0, QStringLiteral(""), true, "" },
+        // no known limit: any text
+        ValueCase { 200, 0, 0, QStringLiteral("x"), true, "" },
+        ValueCase { 134, 0, 0, QStringLiteral("12:30:00"), true, "" },
+        ValueCase { 200, 5, 0, omb::dbNull(), true, "" }));
 
 namespace {
 

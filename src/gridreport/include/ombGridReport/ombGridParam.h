@@ -49,9 +49,12 @@ public:
 
     // Whether a value the user typed suits the parameter: a number for the
     // numeric types, a date for the date and time-stamp types, otherwise a text
-    // no longer than ParmPrec. On false msgBack holds the reason; on true it is
-    // left alone.
+    // no longer than MaxTextLength (0: no limit is known). On false msgBack
+    // holds the reason; on true it is left alone.
     bool ValueOK(const QVariant &inValue, QString &msgBack) const;
+    // The longest text the parameter takes: the size (ParmLen) of a character
+    // or byte parameter, the precision of any other; 0 when unknown.
+    qint32 MaxTextLength() const;
 
     static QString NodeName() { return QStringLiteral("ombPrompt"); }
     QString XML() const;
@@ -63,6 +66,8 @@ public:
 
     static bool isNumericType(qint32 adoType);
     static bool isDateType(qint32 adoType);
+    // Character and byte types, whose size is a length.
+    static bool isLengthType(qint32 adoType);
 
 private:
     QString m_promptSqlStmt;

@@ -92,7 +92,7 @@ public:
     ombGridFieldPtr Field(const QVariant &fieldName) const;
     std::shared_ptr<ombGridFields> Fields() const { return m_fields; }
     std::shared_ptr<ombGridFields> FieldsByGridOffset() const { return m_fieldsByGridOffset; }
-    // Removes from Fields only: the grid still has the column until it is laid out again.
+    // Removes the field from Fields and FieldsByGridOffset alike.
     void RemoveField(const QVariant &fieldKey);
 
     // --- aggregates

@@ -1,0 +1,218 @@
+#include "frmGridReportSave.h"
+
+#include "FlexGrid.h"
+#include <ombGridReport/ombGridParam.h>
+#include <ombGridReport/ombGridReport.h>
+#include <ombGridReport/ombGridReportFile.h>
+#include <ombGridReport/ombPromptTypes.h>
+#include <ombRuntime/Twips.h>
+#include <ombRuntime/UserPrompt.h>
+
+#include <pugixml.hpp>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct PromptColumn
+{
+    const char *key;
+    const char *heading;
+    int width;
+};
+
+// Headings of two lines are two words, one above the other.
+constexpr PromptColumn promptColumns[] = { { "ParmOffset", "P #", 405 }, { "ParamName", "Parm\nName", 885 },
+    { "DataType", "Data Type", 1515 }, { "PromptType", "Prompt Type", 1425 }, { "PromptSQLStmt", "DB\nSQL", 570 },
+    { "FormatString", "Format\nString", 825 }, { "ParmLen", "Len", 450 }, { "ParmPrec", "Prec", 480 },
+    { "PromptList", "Set\nList", 480 }, { "ParamDesc", "Prompt Description", 2400 } };
+
+void userError(const QString &text, const QString &title = QStringLiteral("User Error"))
+{
+    UserPrompt::current().ask({ .text = text, .title = title, .icon = UserPrompt::Icon::Warning });
+}
+
+} // namespace
+
+frmGridReportSave::frmGridReportSave(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    m_class = new QLineEdit(this);
+    m_subClass = new QLineEdit(this);
+    m_description = new QLineEdit(this);
+    m_prompts = new omb::FlexGrid(this);
+    m_ok = new QPushButton(QStringLiteral("&OK"), this);
+    m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+
+    setObjectName(QStringLiteral("frmGridReportSave"));
+    m_class->setObjectName(QStringLiteral("txtClass"));
+    m_subClass->setObjectName(QStringLiteral("txtSubClass"));
+    m_description->setObjectName(QStringLiteral("txtReportDescription"));
+    m_prompts->setObjectName(QStringLiteral("gridPrompts"));
+    m_ok->setObjectName(QStringLiteral("cmdOK"));
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    setWindowTitle(QStringLiteral("Save Ombrix GridReport"));
+
+    auto *boxes = new QGridLayout;
+    boxes->addWidget(new QLabel(QStringLiteral("Class"), this), 0, 0);
+    boxes->addWidget(m_class, 1, 0);
+    boxes->addWidget(new QLabel(QStringLiteral("Subclass"), this), 0, 1);
+    boxes->addWidget(m_subClass, 1, 1);
+    boxes->addWidget(new QLabel(QStringLiteral("Report Short Description"), this), 0, 2);
+    boxes->addWidget(m_description, 1, 2);
+    boxes->setColumnStretch(2, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(boxes);
+    layout->addWidget(new QLabel(QStringLiteral("Define Prompts for any listed parameters"), this));
+    layout->addWidget(m_prompts, 1);
+    layout->addLayout(buttons);
+
+    connect(m_ok, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(m_cancel, &QPushButton::clicked, this, &frmGridReportSave::cmdCancel_Click);
+    connect(m_prompts, &omb::FlexGrid::beforeEdit, this, &frmGridReportSave::beforeEdit);
+
+    m_prompts->setCols(int(std::size(promptColumns)));
+    m_prompts->setRows(1);
+    m_prompts->setFixedRows(1);
+    m_prompts->setFixedCols(1);
+    for (int c = 0; c < m_prompts->cols(); ++c) {
+        m_prompts->setColKey(c, QString::fromLatin1(promptColumns[c].key));
+        m_prompts->setTextMatrix(0, c, QString::fromLatin1(promptColumns[c].heading));
+        m_prompts->setColWidth(c, promptColumns[c].width);
+    }
+    m_prompts->setRowHeight(0, 480);
+    m_prompts->setEditable(true);
+    m_ok->setDefault(true);
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(omb::twipsToPixels(9855), omb::twipsToPixels(3810));
+}
+
+frmGridReportSave::~frmGridReportSave() = default;
+
+void frmGridReportSave::Setup(const std::shared_ptr<ombGridReport> &report, const QString &fileName)
+{
+    m_report = report;
+    m_fileName = fileName;
+    m_description->setText(report->StmtDesc());
+    m_class->setText(report->StmtClass());
+    m_subClass->setText(report->StmtSubClass());
+    m_prompts->setRows(1);
+    m_prompts->setColComboList(m_prompts->colIndex(QStringLiteral("PromptType")), ombPromptTypeComboList());
+    const auto col = [this](const char *key) { return m_prompts->colIndex(QString::fromLatin1(key)); };
+    for (int i = 1; i <= report->PromptCount(); ++i) {
+        const ombGridParamPtr p = report->Prompt(i);
+        const int r = m_prompts->addRow(QStringList());
+        m_prompts->setTextMatrix(r, col("ParmOffset"), QString::number(p->ParmOffset()));
+        m_prompts->setTextMatrix(r, col("DataType"), QString::number(p->DataType()));
+        m_prompts->setTextMatrix(r, col("ParmLen"), QString::number(p->ParmLen()));
+        m_prompts->setTextMatrix(r, col("ParmPrec"), QString::number(p->ParmPrec()));
+        m_prompts->setTextMatrix(r, col("PromptType"), QString::number(int(p->PromptType())));
+        m_prompts->setTextMatrix(r, col("FormatString"), p->FormatString());
+        m_prompts->setTextMatrix(r, col("ParamDesc"), p->ParamDesc());
+        m_prompts->setTextMatrix(r, col("ParamName"), p->ParamName());
+        m_prompts->setCell(omb::FlexGridModel::CellData, r, col("PromptSQLStmt"), p->PromptSQLStmt());
+        m_prompts->setCell(omb::FlexGridModel::CellData, r, col("PromptList"), p->PromptList());
+    }
+}
+
+void frmGridReportSave::Show()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmGridReportSave::beforeEdit(int /*row*/, int col, bool *cancel)
+{
+    const QString key = m_prompts->colKey(col);
+    if (key == QLatin1String("ParamName") || key == QLatin1String("DataType") || key == QLatin1String("ParmLen")
+        || key == QLatin1String("ParmPrec"))
+        *cancel = true;
+    else if (key == QLatin1String("PromptSQLStmt") || key == QLatin1String("PromptList"))
+        m_prompts->setComboList(QStringLiteral("..."));
+}
+
+bool frmGridReportSave::cmdOK_Click()
+{
+    const QString path = m_fileName.trimmed();
+    if (path.isEmpty()) {
+        userError(QStringLiteral("You must either pick and existing file or supply a valid filename!"));
+        return false;
+    }
+    const QString description = m_description->text();
+    if (description.trimmed().isEmpty()) {
+        userError(QStringLiteral("Report must have a description in order to be saved."));
+        return false;
+    }
+    // The file as it is now, not as it was when the dialog opened: another
+    // dialog may have saved into it since.
+    ombGridReportFile file;
+    if (QFileInfo::exists(path)) {
+        switch (file.load(path)) {
+        case ombGridReportFile::NotXml:
+            userError(QStringLiteral("File is not an Valid XML File, Pick another file."));
+            return false;
+        case ombGridReportFile::NotOmbrix:
+            userError(
+                QStringLiteral("File is not an Ombrix XML file, either pick and OMBX file or create a new file."));
+            return false;
+        case ombGridReportFile::Ok:
+            break;
+        }
+    }
+    if (file.contains(description)) {
+        const UserPrompt::Answer a
+            = UserPrompt::current().ask({ .text = QStringLiteral("Element exists in document, overwrite?"),
+                .title = QStringLiteral("User Action Required"),
+                .buttons = UserPrompt::Ok | UserPrompt::Cancel,
+                .icon = UserPrompt::Icon::Question });
+        if (a != UserPrompt::Ok)
+            return false;
+    }
+    const int descCol = m_prompts->colIndex(QStringLiteral("ParamDesc"));
+    for (int r = 1; r < m_prompts->rows() && r <= m_report->PromptCount(); ++r)
+        m_report->Prompt(r)->setParamDesc(m_prompts->textMatrix(r, descCol));
+    m_report->setStmtClass(m_class->text());
+    m_report->setStmtSubClass(m_subClass->text());
+    m_report->setStmtDesc(description);
+    file.writeReport(*m_report, true);
+    if (!file.save(path)) {
+        UserPrompt::current().ask({ .text = QStringLiteral("The grid report file %1 could not be written: %2")
+                                                .arg(QDir::toNativeSeparators(path), file.errorString()),
+            .title = QStringLiteral("Error"),
+            .icon = UserPrompt::Icon::Critical });
+        return false;
+    }
+    close();
+    return true;
+}
+
+void frmGridReportSave::cmdCancel_Click()
+{
+    close();
+}
+
+void frmGridReportSave::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        cmdCancel_Click();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        cmdOK_Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
