@@ -1,4 +1,5 @@
 #include "ASPWizard.h"
+#include "CatalogReports.h"
 #include "CrossTabWindows.h"
 #include "ExportWindows.h"
 #include "FormulaHelper.h"
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
     FormulaHelper::registerCommand();
     ExportWindows::registerWindows();
     GridReportWindows::registerWindows();
+    CatalogReports::registerService();
 
     StartupHooks hooks;
     hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };
