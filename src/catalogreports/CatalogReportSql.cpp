@@ -24,7 +24,8 @@ QString columnsQuery(const QString &where)
                           "   T.SYSTEM_TABLE_NAME  =  C.SYSTEM_TABLE_NAME AND "
                           "   T.SYSTEM_TABLE_SCHEMA  =  C.SYSTEM_TABLE_SCHEMA  ) "
                           " ) ")
-        + where + QStringLiteral("ORDER BY TABLE_NAME ASC , ORDINAL_POSITION ASC  ");
+        // A blank after the last marker: the host reads "?ORDER" as well, the host stand-in does not.
+        + where + QStringLiteral(" ORDER BY TABLE_NAME ASC , ORDINAL_POSITION ASC  ");
 }
 
 } // namespace
