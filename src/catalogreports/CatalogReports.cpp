@@ -1,13 +1,16 @@
 #include "CatalogReports.h"
 
 #include "CatalogReportData.h"
+#include "IndexReportRows.h"
 #include "PrintDoc.h"
 #include "PrintPreview.h"
 #include "ReportEngine.h"
 #include "ReportRoute.h"
 #include "ShellUtilities.h"
 #include "frmReportRouter.h"
+#include "sqlSimpleTable.h"
 #include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/AdoTypes.h>
 #include <ombRuntime/OmbError.h>
 #include <ombRuntime/Session.h>
 #include <ombRuntime/UserPrompt.h>
@@ -75,7 +78,7 @@ void CatalogReports::RenderReport(ReportEngine &engine, const ReportDestination 
         engine.RenderToFile(destination.fileName, ReportDestination::formatCode(destination.route));
 }
 
-bool CatalogReports::run(bool screenOnly, const QString &layoutName, const RowSource &rows)
+bool CatalogReports::run(bool screenOnly, const QString &layoutName, const RowSource &rows, const QString &whenEmpty)
 {
     ReportDestination destination;
     if (screenOnly) {
@@ -87,80 +90,91 @@ bool CatalogReports::run(bool screenOnly, const QString &layoutName, const RowSo
     if (destination.none())
         return true;
     QString failure;
+    bool empty = false;
     {
         BusyScope busy;
         try {
-            const std::shared_ptr<AdoRecordset> recordset = rows();
-            ReportEngine engine;
-            engine.Load(ReportEngine::programLayoutFile(), layoutName);
-            engine.setRecordSource(QString());
-            engine.setRecordset(recordset);
-            RenderReport(engine, destination);
-            if (recordset->State() != 0)
-                recordset->Close();
+            const std::shared_ptr<AdoRecordset> recordset = rows.open();
+            empty = rows.skipEmpty && recordset->Bof() && recordset->Eof();
+            if (!empty) {
+                ReportEngine engine;
+                engine.Load(ReportEngine::programLayoutFile(), layoutName);
+                engine.setRecordSource(QString());
+                engine.setRecordset(recordset);
+                RenderReport(engine, destination);
+                if (recordset->State() != 0)
+                    recordset->Close();
+            }
         } catch (const OmbError &e) {
             failure = e.description();
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
         }
     }
-    if (failure.isEmpty())
-        return true;
-    showFailure(layoutName, failure);
-    return false;
-}
-
-void CatalogReports::unavailable(const QString &layoutName)
-{
-    showFailure(layoutName, QStringLiteral("This report is not available in this version."));
+    if (!failure.isEmpty()) {
+        showFailure(layoutName, failure);
+        return false;
+    }
+    if (empty && !whenEmpty.isEmpty())
+        UserPrompt::current().ask({ whenEmpty, QStringLiteral("Ombrix Enterprise"), UserPrompt::Ok });
+    return true;
 }
 
 void CatalogReports::ReportBasicFileAttributes(const QString &library, const QString &table, bool screenOnly)
 {
     run(screenOnly, QStringLiteral("Basic File Attributes"),
-        [&] { return CatalogReportData::fileAttributes(Session::instance().MainConnection(), library, table); });
+        { [&] { return CatalogReportData::fileAttributes(Session::instance().MainConnection(), library, table); } });
 }
 
 void CatalogReports::ReportDatabaseRelations(const QString &library, const QString &table, bool screenOnly)
 {
     run(screenOnly, QStringLiteral("DSPDBR Basic"),
-        [&] { return CatalogReportData::databaseRelations(Session::instance().MainConnection(), library, table); });
+        { [&] { return CatalogReportData::databaseRelations(Session::instance().MainConnection(), library, table); } });
 }
 
 void CatalogReports::ReportTableIndexes(const QString &library, const QString &table, bool screenOnly)
 {
     run(screenOnly, QStringLiteral("TableIndexes"),
-        [&] { return CatalogReportData::tableIndexes(Session::instance().MainConnection(), library, table); });
+        { [&] { return CatalogReportData::tableIndexes(Session::instance().MainConnection(), library, table); } });
 }
 
 void CatalogReports::ReportSchemaColumns(const QString &library)
 {
     run(false, QStringLiteral("ColumnsList"),
-        [&] { return CatalogReportData::schemaColumns(Session::instance().MainConnection(), library); });
+        { [&] { return CatalogReportData::schemaColumns(Session::instance().MainConnection(), library); } });
 }
 
 void CatalogReports::ReportTableColumns(const QString &library, const QString &table, bool screenOnly)
 {
     run(screenOnly, QStringLiteral("ColumnsList"),
-        [&] { return CatalogReportData::tableColumns(Session::instance().MainConnection(), library, table); });
+        { [&] { return CatalogReportData::tableColumns(Session::instance().MainConnection(), library, table); } });
 }
 
-void CatalogReports::ReportSqlUsableIndexes(const QString &, const QString &, bool)
+void CatalogReports::ReportSqlUsableIndexes(const QString &library, const QString &table, bool screenOnly)
 {
-    unavailable(QStringLiteral("SQL Usable Indexes"));
+    run(screenOnly, QStringLiteral("SQL Usable Indexes"),
+        { [&] { return IndexReportRows::usableIndexes(library, table); }, true });
 }
 
-void CatalogReports::ReportIndexStatistics(const QString &, const QString &, bool)
+void CatalogReports::ReportIndexStatistics(const QString &library, const QString &table, bool screenOnly)
 {
-    unavailable(QStringLiteral("Index Statistics"));
+    run(screenOnly, QStringLiteral("Index Statistics"),
+        { [&] { return IndexReportRows::indexStatistics(library, table); }, true },
+        QStringLiteral("No Indexes on this physical file!"));
 }
 
-void CatalogReports::ReportUniqueValues(const QString &, const QString &, bool)
+void CatalogReports::ReportUniqueValues(const QString &library, const QString &table, bool screenOnly)
 {
-    unavailable(QStringLiteral("Unique Values Report"));
+    run(screenOnly, QStringLiteral("Unique Values Report"),
+        { [&] { return IndexReportRows::uniqueValues(library, table); }, true });
 }
 
-void CatalogReports::ReportCombinedIndexes(const QList<std::shared_ptr<sqlSimpleTable>> &, bool)
+void CatalogReports::ReportCombinedIndexes(const QList<std::shared_ptr<sqlSimpleTable>> &tables, bool screenOnly)
 {
-    unavailable(QStringLiteral("Combined Indexes"));
+    QList<IndexReportRows::TableRef> refs;
+    for (const std::shared_ptr<sqlSimpleTable> &t : tables)
+        if (t)
+            refs.append({ t->Schema, t->TableName });
+    run(screenOnly, QStringLiteral("Combined Indexes"),
+        { [&] { return IndexReportRows::combinedIndexes(refs); }, true });
 }

@@ -39,8 +39,12 @@ public:
     static void RenderReport(ReportEngine &engine, const ReportDestination &destination);
 
 private:
-    using RowSource = std::function<std::shared_ptr<AdoRecordset>()>;
+    struct RowSource
+    {
+        std::function<std::shared_ptr<AdoRecordset>()> open;
+        // No rows: no report (with the message whenEmpty, if any) instead of an empty one.
+        bool skipEmpty = false;
+    };
     // The one report run. Returns false when it failed (the user was told).
-    bool run(bool screenOnly, const QString &layoutName, const RowSource &rows);
-    void unavailable(const QString &layoutName);
+    bool run(bool screenOnly, const QString &layoutName, const RowSource &rows, const QString &whenEmpty = QString());
 };

@@ -1,13 +1,16 @@
+#include "CatalogModel.h"
 #include "CatalogReportData.h"
 #include "CatalogReportSql.h"
 #include "CatalogReports.h"
 #include "HostSessionTest.h"
+#include "IndexReportRows.h"
 #include "ModalHelpers.h"
 #include "PrintDoc.h"
 #include "PrintPreview.h"
 #include "ReportRoute.h"
 #include "ScriptedUserPrompt.h"
 #include "ShellUtilities.h"
+#include "sqlSimpleTable.h"
 #include <ombRuntime/AdoFields.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/OmbError.h>
@@ -65,6 +68,8 @@ protected:
             return;
         ASSERT_TRUE(m_dir.isValid());
         openMainConnection();
+        // Every test reads the catalog afresh, statistics included.
+        DropLibrary(QStringLiteral("CATDEMO"));
     }
     void TearDown() override
     {
@@ -270,6 +275,126 @@ TEST_F(CatalogReportsTest, TheLayoutFileIsFoundFromAnyCurrentDirectory)
     ASSERT_NE(onlyPreview(), nullptr);
     EXPECT_TRUE(onlyPreview()->VP().pageText(1).contains(QStringLiteral("SHIPBYCARR")));
     EXPECT_TRUE(m_prompt.asked().isEmpty());
+}
+
+// Rows as "field=value|field=value" for the fields named.
+QStringList rowTexts(AdoRecordset &rs, const QStringList &fields)
+{
+    QStringList out;
+    if (rs.Bof() && rs.Eof())
+        return out;
+    rs.MoveFirst();
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList parts;
+        for (const QString &f : fields)
+            parts.append(rs.Fields().Item(f).Value().toString().trimmed());
+        out.append(parts.join(QLatin1Char('|')));
+    }
+    return out;
+}
+
+TEST_F(CatalogReportsTest, IndexStatisticsOfEveryKeyColumn)
+{
+    const AdoRecordsetPtr rs = IndexReportRows::indexStatistics(QStringLiteral("CATDEMO"), QStringLiteral("SHIPMENT"));
+    EXPECT_EQ(rowTexts(*rs,
+                  { QStringLiteral("IXTBL"), QStringLiteral("IXCOLNUM"), QStringLiteral("IXCOL"),
+                      QStringLiteral("ASCDESC"), QStringLiteral("ISUNIQUE"), QStringLiteral("IXLIB"),
+                      QStringLiteral("NUNI"), QStringLiteral("TBLRECS"), QStringLiteral("IXRECS") }),
+        (QStringList { QStringLiteral("SHIPBYCARR|1|CARRIER|Asc|Y|CATDEMO|3|5|5"),
+            QStringLiteral("SHIPBYCARR|2|SHIP_NO|Asc|Y|CATDEMO|5|5|5"),
+            QStringLiteral("SHIPBYDATE|1|SHIPPED|Desc|N|CATDEMO|4|5|5"),
+            QStringLiteral("SHIPBYWGT|1|WEIGHT|Asc|N|CATDEMO|3|5|5"),
+            QStringLiteral("SHIPBYWGT|2|CARRIER|Asc|N|CATDEMO|5|5|5"),
+            QStringLiteral("SHIPMENT|1|SHIP_NO|Asc|Y|CATDEMO|5|5|5") }));
+    // The index's own text, and the column's beside it.
+    EXPECT_TRUE(rowTexts(*rs, { QStringLiteral("IXDESC") }).contains(QStringLiteral("Shipments by weight")));
+    expectInTextAndPdf(
+        [&] { m_reports.ReportIndexStatistics(QStringLiteral("CATDEMO"), QStringLiteral("SHIPMENT"), false); },
+        QStringLiteral("statistics"),
+        { QStringLiteral("Index Statistics"), QStringLiteral("Index: SHIPBYWGT"), QStringLiteral("SHIPPED"),
+            QStringLiteral("Desc") });
+}
+
+TEST_F(CatalogReportsTest, UsableIndexesKeepTheUniqueFlagOnceStatisticsAreRead)
+{
+    const QStringList fields { QStringLiteral("IXTBL"), QStringLiteral("IXCOLNUM"), QStringLiteral("ISUNIQUE"),
+        QStringLiteral("ASCDESC"), QStringLiteral("DATATYPE") };
+    const AdoRecordsetPtr before
+        = IndexReportRows::usableIndexes(QStringLiteral("CATDEMO"), QStringLiteral("SHIPMENT"));
+    const QStringList rows = rowTexts(*before, fields);
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_TRUE(rows.contains(QStringLiteral("SHIPBYWGT|1|N|Asc|DECIMAL"))) << rows.join('\n').toStdString();
+    // Statistics read (by the unique values report) do not turn every index unique.
+    const AdoRecordsetPtr unique = IndexReportRows::uniqueValues(QStringLiteral("CATDEMO"), QStringLiteral("SHIPMENT"));
+    EXPECT_EQ(rowTexts(*unique,
+                  { QStringLiteral("IXTBL"), QStringLiteral("IXCOL"), QStringLiteral("NUNI"), QStringLiteral("TBLRECS"),
+                      QStringLiteral("ABSSEL"), QStringLiteral("RELSEL") }),
+        (QStringList { QStringLiteral("SHIPBYCARR|CARRIER|3|5|1.6666666666666667|0.6"),
+            QStringLiteral("SHIPBYDATE|SHIPPED|4|5|1.25|0.8"),
+            QStringLiteral("SHIPBYWGT|WEIGHT|3|5|1.6666666666666667|0.6"),
+            QStringLiteral("SHIPMENT|SHIP_NO|5|5|1|1") }));
+    const AdoRecordsetPtr after = IndexReportRows::usableIndexes(QStringLiteral("CATDEMO"), QStringLiteral("SHIPMENT"));
+    EXPECT_EQ(rowTexts(*after, fields), rows);
+    expectInTextAndPdf(
+        [&] { m_reports.ReportUniqueValues(QStringLiteral("CATDEMO"), QStringLiteral("SHIPMENT"), false); },
+        QStringLiteral("unique"),
+        { QStringLiteral("Unique Values"), QStringLiteral("SHIPBYDATE"), QStringLiteral("1.6667") });
+    expectInTextAndPdf(
+        [&] { m_reports.ReportSqlUsableIndexes(QStringLiteral("CATDEMO"), QStringLiteral("SHIPMENT"), false); },
+        QStringLiteral("usable"), { QStringLiteral("SQL Usable Indexes"), QStringLiteral("Index: SHIPBYCARR") });
+}
+
+TEST_F(CatalogReportsTest, CombinedIndexesFindUnqualifiedTablesWhereTheyAre)
+{
+    auto ref = [](const QString &schema, const QString &table) {
+        auto t = std::make_shared<sqlSimpleTable>();
+        t->Schema = schema;
+        t->TableName = table;
+        return t;
+    };
+    // A library without BIN comes first in the catalog's order: BIN is still found in CATDEMO.
+    GetLibrary(QStringLiteral("ALIBWITHOUTBIN"));
+    const AdoRecordsetPtr rs = IndexReportRows::combinedIndexes(
+        { { QStringLiteral("CATDEMO"), QStringLiteral("SHIPMENT") }, { QString(), QStringLiteral("BIN") } });
+    const QStringList tables = rowTexts(*rs, { QStringLiteral("TABLE_NAME"), QStringLiteral("IXTBL") });
+    EXPECT_TRUE(tables.contains(QStringLiteral("BIN|BIN"))) << tables.join(',').toStdString();
+    EXPECT_TRUE(tables.contains(QStringLiteral("SHIPMENT|SHIPBYWGT")));
+
+    m_reports.ReportCombinedIndexes({ ref(QStringLiteral("CATDEMO"), QStringLiteral("SHIPMENT")),
+                                        ref(QStringLiteral("CATDEMO"), QStringLiteral("SHIPMENT")) },
+        true);
+    ASSERT_NE(onlyPreview(), nullptr);
+    EXPECT_EQ(onlyPreview()->VP().find(QStringLiteral("Index: SHIPBYWGT")).found(), true);
+
+    m_prompt.answer(UserPrompt::Ok);
+    m_reports.ReportCombinedIndexes({ ref(QString(), QStringLiteral("NOSUCHTABLE")) }, true);
+    ASSERT_EQ(m_prompt.questions().size(), 1);
+    EXPECT_TRUE(m_prompt.questions().first().text.contains(
+        QStringLiteral("NOSUCHTABLE could not be found in the collections of table data.")));
+    EXPECT_EQ(BusyDepth(), 0);
+    DropLibrary(QStringLiteral("ALIBWITHOUTBIN"));
+}
+
+TEST_F(CatalogReportsTest, ATableWithoutIndexesGivesNoReport)
+{
+    m_prompt.answer(UserPrompt::Ok);
+    m_reports.ReportIndexStatistics(QStringLiteral("CATDEMO"), QStringLiteral("SHIPMENT_HISTORY"), true);
+    ASSERT_EQ(m_prompt.questions().size(), 1);
+    EXPECT_EQ(m_prompt.questions().first().text, QStringLiteral("No Indexes on this physical file!"));
+    m_reports.ReportSqlUsableIndexes(QStringLiteral("CATDEMO"), QStringLiteral("SHIPMENT_HISTORY"), true);
+    m_reports.ReportUniqueValues(QStringLiteral("CATDEMO"), QStringLiteral("SHIPMENT_HISTORY"), true);
+    EXPECT_EQ(m_prompt.questions().size(), 1);
+    EXPECT_EQ(onlyPreview(), nullptr);
+    EXPECT_EQ(BusyDepth(), 0);
+
+    // A table the library does not hold says so, and the pointer comes back.
+    m_prompt.answer(UserPrompt::Ok);
+    m_reports.ReportIndexStatistics(QStringLiteral("CATDEMO"), QStringLiteral("NOSUCHTABLE"), true);
+    ASSERT_EQ(m_prompt.questions().size(), 2);
+    EXPECT_TRUE(m_prompt.questions().last().text.contains(QStringLiteral("NOSUCHTABLE")))
+        << qPrintable(m_prompt.questions().last().text);
+    EXPECT_FALSE(m_prompt.questions().last().text.contains(QStringLiteral("higher user authority")));
+    EXPECT_EQ(BusyDepth(), 0);
 }
 
 } // namespace

@@ -31,6 +31,14 @@ QString displayText(const QVariant &value)
         return value.toDate().toString(QStringLiteral("MM/dd/yyyy"));
     case QMetaType::QDateTime:
         return value.toDateTime().toString(QStringLiteral("MM/dd/yyyy hh:mm:ss"));
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        // Ratios read best with four decimals at most.
+        QString t = QString::number(value.toDouble(), 'f', 4);
+        while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.'))))
+            t.chop(1);
+        return t;
+    }
     case QMetaType::QByteArray:
         return QString::fromUtf8(value.toByteArray().toHex());
     default:
