@@ -62,6 +62,7 @@ void TableDef::ClearColumns()
         c->Drop();
     m_columns.Clear();
     m_colsByName = std::make_shared<ColumnCollection>();
+    m_sortByName = false;
 }
 
 void TableDef::ClearIndexes()
@@ -106,6 +107,11 @@ ColDefPtr TableDef::Column(int position)
 std::shared_ptr<ColumnCollection> TableDef::ColsByName()
 {
     ensureColumns();
+    if (m_sortByName) {
+        m_colsByName = std::make_shared<ColumnCollection>(
+            SortCollection(m_columns, [](const ColDefPtr &c) { return c->Name(); }));
+        m_sortByName = false;
+    }
     return m_colsByName;
 }
 
@@ -213,8 +219,8 @@ void TableDef::finishColumnLoad()
         m_columnNames.clear();
         for (const ColDefPtr &c : m_columns)
             m_columnNames << c->Name();
-        m_colsByName = std::make_shared<ColumnCollection>(
-            SortCollection(m_columns, [](const ColDefPtr &c) { return c->Name(); }));
+        // Sorted when first asked for: few callers want it, and a whole library loads thousands of tables.
+        m_sortByName = true;
     }
     m_columnsLoaded = true;
     m_whenColumnsLoaded = QDateTime::currentDateTime();

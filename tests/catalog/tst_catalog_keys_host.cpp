@@ -379,11 +379,22 @@ TEST_F(CatalogKeysHostTest, LargeLibraryListShowsItsProgress)
     OdbcExec exec(connectionString());
     ASSERT_TRUE(exec.connected()) << exec.lastError().toStdString();
     constexpr int kTables = 2500;
-    ASSERT_TRUE(exec.execAll({ "drop schema if exists catbulk cascade", "create schema catbulk",
-        QStringLiteral("do $$ begin for i in 1..%1 loop execute format('create table catbulk.t%s (id integer, "
-                       "v varchar(10))', lpad(i::text, 5, '0')); end loop; end $$")
-            .arg(kTables) }))
-        << exec.lastError().toStdString();
+    // In batches, each its own transaction: one transaction may not lock thousands of tables.
+    const auto batches = [&](const char *perTable) {
+        QStringList out;
+        for (int from = 1; from <= kTables; from += 250)
+            out << QStringLiteral("do $$ begin for i in %1..%2 loop execute format('%3', lpad(i::text, 5, '0')); end "
+                                  "loop; end $$")
+                       .arg(from)
+                       .arg(qMin(kTables, from + 249))
+                       .arg(QLatin1String(perTable));
+        return out;
+    };
+    const QStringList dropAll = QStringList { "create schema if not exists catbulk" }
+        + batches("drop table if exists catbulk.t%s") + QStringList { "drop schema catbulk" };
+    const QStringList setup = dropAll + QStringList { "create schema catbulk" }
+        + batches("create table catbulk.t%s (id integer, v varchar(10))");
+    ASSERT_TRUE(exec.execAll(setup)) << exec.lastError().toStdString();
 
     const LibDefPtr lib = GetLibrary("CATBULK");
     const qint64 before = CatalogQuery::roundTrips();
@@ -397,7 +408,7 @@ TEST_F(CatalogKeysHostTest, LargeLibraryListShowsItsProgress)
     EXPECT_EQ(log.value, kTables);
     EXPECT_EQ(lib->Table("T00001")->Ncols(), 2);
     EXPECT_EQ(lib->Tables().Item(kTables)->Name(), QStringLiteral("T%1").arg(kTables, 5, 10, QLatin1Char('0')));
-    EXPECT_TRUE(exec.exec("drop schema catbulk cascade")) << exec.lastError().toStdString();
+    EXPECT_TRUE(exec.execAll(dropAll)) << exec.lastError().toStdString();
 }
 
 TEST_F(CatalogKeysHostTest, AWholeLibraryLoadsWithOneQueryPerKindAndGivesWhatLazyLoadsGive)
