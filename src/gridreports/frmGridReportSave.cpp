@@ -1,17 +1,14 @@
 #include "frmGridReportSave.h"
 
 #include "FlexGrid.h"
+#include "GridReportFileStore.h"
 #include <ombGridReport/ombGridParam.h>
 #include <ombGridReport/ombGridReport.h>
-#include <ombGridReport/ombGridReportFile.h>
 #include <ombGridReport/ombPromptTypes.h>
 #include <ombRuntime/Twips.h>
 #include <ombRuntime/UserPrompt.h>
 
-#include <pugixml.hpp>
-
 #include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -156,43 +153,56 @@ bool frmGridReportSave::cmdOK_Click()
         userError(QStringLiteral("Report must have a description in order to be saved."));
         return false;
     }
-    // The file as it is now, not as it was when the dialog opened: another
-    // dialog may have saved into it since.
-    ombGridReportFile file;
-    if (QFileInfo::exists(path)) {
-        switch (file.load(path)) {
-        case ombGridReportFile::NotXml:
-            userError(QStringLiteral("File is not an Valid XML File, Pick another file."));
-            return false;
-        case ombGridReportFile::NotOmbrix:
-            userError(
-                QStringLiteral("File is not an Ombrix XML file, either pick and OMBX file or create a new file."));
-            return false;
-        case ombGridReportFile::Ok:
-            break;
-        }
-    }
-    if (file.contains(description)) {
-        const UserPrompt::Answer a
-            = UserPrompt::current().ask({ .text = QStringLiteral("Element exists in document, overwrite?"),
-                .title = QStringLiteral("User Action Required"),
-                .buttons = UserPrompt::Ok | UserPrompt::Cancel,
-                .icon = UserPrompt::Icon::Question });
-        if (a != UserPrompt::Ok)
-            return false;
-    }
+    // Everything typed goes into the report only once the file has taken it,
+    // so that a declined overwrite leaves the report as it was.
+    struct Typed
+    {
+        QString cls, subClass, desc;
+        QStringList promptDescs;
+    };
+    const auto current = [this] {
+        Typed t { m_report->StmtClass(), m_report->StmtSubClass(), m_report->StmtDesc(), {} };
+        for (int i = 1; i <= m_report->PromptCount(); ++i)
+            t.promptDescs << m_report->Prompt(i)->ParamDesc();
+        return t;
+    };
+    const auto apply = [this](const Typed &t) {
+        m_report->setStmtClass(t.cls);
+        m_report->setStmtSubClass(t.subClass);
+        m_report->setStmtDesc(t.desc);
+        for (int i = 1; i <= m_report->PromptCount() && i <= t.promptDescs.size(); ++i)
+            m_report->Prompt(i)->setParamDesc(t.promptDescs.at(i - 1));
+    };
+    const Typed before = current();
+    Typed typed { m_class->text(), m_subClass->text(), description, before.promptDescs };
     const int descCol = m_prompts->colIndex(QStringLiteral("ParamDesc"));
-    for (int r = 1; r < m_prompts->rows() && r <= m_report->PromptCount(); ++r)
-        m_report->Prompt(r)->setParamDesc(m_prompts->textMatrix(r, descCol));
-    m_report->setStmtClass(m_class->text());
-    m_report->setStmtSubClass(m_subClass->text());
-    m_report->setStmtDesc(description);
-    file.writeReport(*m_report, true);
-    if (!file.save(path)) {
-        UserPrompt::current().ask({ .text = QStringLiteral("The grid report file %1 could not be written: %2")
-                                                .arg(QDir::toNativeSeparators(path), file.errorString()),
-            .title = QStringLiteral("Error"),
-            .icon = UserPrompt::Icon::Critical });
+    for (int r = 1; r < m_prompts->rows() && r <= typed.promptDescs.size(); ++r)
+        typed.promptDescs[r - 1] = m_prompts->textMatrix(r, descCol);
+    apply(typed);
+    QString error;
+    // The file is read now, not when the dialog opened: another dialog may have saved into it since.
+    const GridReportFileStore::Result stored = GridReportFileStore::store(
+        path, *m_report,
+        [] {
+            return UserPrompt::current().ask({ .text = QStringLiteral("Element exists in document, overwrite?"),
+                       .title = QStringLiteral("User Action Required"),
+                       .buttons = UserPrompt::Ok | UserPrompt::Cancel,
+                       .icon = UserPrompt::Icon::Question })
+                == UserPrompt::Ok;
+        },
+        &error);
+    if (stored != GridReportFileStore::Stored) {
+        apply(before);
+        if (stored != GridReportFileStore::Failed)
+            return false;
+        // A file that is not a grid report file is the user's to change; a write that failed is told as such.
+        if (error.startsWith(QLatin1String("File is not an")))
+            userError(error);
+        else
+            UserPrompt::current().ask({ .text = QStringLiteral("The grid report file %1 could not be written: %2")
+                                                    .arg(QDir::toNativeSeparators(path), error),
+                .title = QStringLiteral("Error"),
+                .icon = UserPrompt::Icon::Critical });
         return false;
     }
     close();

@@ -130,11 +130,17 @@ DataWindow *frmGridReports::RunReport(const QString &description)
     if (m_running)
         return nullptr;
     m_running = true;
+    // The list may be closed while the prompt dialog waits.
+    QPointer<frmGridReports> self(this);
     struct Reset
     {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset { m_running };
+        QPointer<frmGridReports> &list;
+        ~Reset()
+        {
+            if (list)
+                list->m_running = false;
+        }
+    } reset { self };
 
     const QList<pugi::xml_node> nodes = m_file->findReports(description);
     if (nodes.isEmpty())
@@ -143,7 +149,6 @@ DataWindow *frmGridReports::RunReport(const QString &description)
     // Only this run's failures may be reported from the error list.
     if (connection)
         connection->Errors().Clear();
-    QPointer<frmGridReports> self(this);
     std::optional<FrameRunningState> frame;
     try {
         auto report = std::make_shared<ombGridReport>();

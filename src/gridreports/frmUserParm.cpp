@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -211,7 +212,9 @@ void frmUserParm::cmdCancel_Click()
 void frmUserParm::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    emit finished();
+    // A minimised frame hides its children too; only the dialog's own hiding ends the wait.
+    if (!event->spontaneous())
+        emit finished();
 }
 
 void frmUserParm::keyPressEvent(QKeyEvent *event)

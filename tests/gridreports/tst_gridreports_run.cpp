@@ -348,11 +348,25 @@ TEST_F(GridReportsRunTest, PromptValuesAreCheckedAndCancelEndsTheRun)
             + promptXml(QStringLiteral("T"), 200, 10, 0));
     frmGridReports *l = list(path);
     // Cancel, then the close box: no window, no message.
-    whenPromptsAsked(
-        [](frmUserParm *p) { QTest::mouseClick(p->findChild<QPushButton *>("cmdCancel"), Qt::LeftButton); });
+    whenPromptsAsked([l](frmUserParm *p) {
+        // A second run while the first waits for its values does not start.
+        EXPECT_TRUE(l->running());
+        EXPECT_FALSE(l->RunReport(QStringLiteral("P")));
+        EXPECT_EQ(openWindows<frmUserParm>().size(), 1);
+        QTest::mouseClick(p->findChild<QPushButton *>("cmdCancel"), Qt::LeftButton);
+    });
     EXPECT_FALSE(runFromList(l, QStringLiteral("P")));
     whenPromptsAsked([](frmUserParm *p) { p->close(); });
     EXPECT_FALSE(runFromList(l, QStringLiteral("P")));
+    // The list closed while its prompt dialog waits: the run ends there.
+    auto *closing = list(path);
+    whenPromptsAsked([closing](frmUserParm *p) {
+        delete closing;
+        p->cmdCancel_Click();
+    });
+    QPointer<frmGridReports> guard(closing);
+    EXPECT_FALSE(closing->RunReport(QStringLiteral("P")));
+    EXPECT_FALSE(guard);
     EXPECT_TRUE(prompt.questions().isEmpty());
 
     // A value too long for its parameter is refused as it is typed; OK names the
@@ -498,6 +512,8 @@ TEST_F(GridReportsRunTest, WhatTheSaveDialogRefuses)
     EXPECT_TRUE(prompt.questions().last().text.startsWith(QStringLiteral("The grid report file")));
     EXPECT_EQ(prompt.questions().last().title, "Error");
     EXPECT_TRUE(d->isVisible());
+    // Nothing was stored, so the report keeps its names.
+    EXPECT_TRUE(w->gridReport()->StmtDesc().isEmpty());
     // A file spoilt since the dialog opened is not written over.
     writeFile(path, QStringLiteral("<Other/>"));
     d->setTxtFileName(path);
@@ -588,4 +604,21 @@ TEST_F(GridReportsRunTest, PrintingGoesThroughTheConfigurationIntoThePreview)
     print->trigger();
     flushDeletes();
     EXPECT_EQ(openWindows<PrintPreview>().size(), 1);
+}
+
+TEST_F(GridReportsRunTest, ARunWithoutAnOpenConnectionSaysWhy)
+{
+    DataWindow *w = open(QStringLiteral("select n from t order by n"));
+    ASSERT_TRUE(w);
+    w->gridReport()->setStmtDesc(QStringLiteral("n"));
+    ombGridReportFile file;
+    file.writeReport(*w->gridReport());
+    ASSERT_TRUE(file.save(path));
+    frmGridReports *l = list(path);
+    Session::instance().MainConnection()->Close();
+    prompt.answer(UserPrompt::Ok);
+    EXPECT_FALSE(runFromList(l, QStringLiteral("n")));
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_FALSE(prompt.questions().last().text.isEmpty());
+    EXPECT_FALSE(l->running());
 }
