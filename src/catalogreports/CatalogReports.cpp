@@ -17,6 +17,7 @@
 #include <ombRuntime/Windows.h>
 
 #include <QApplication>
+#include <QScopeGuard>
 
 namespace {
 
@@ -80,6 +81,11 @@ void CatalogReports::RenderReport(ReportEngine &engine, const ReportDestination 
 
 bool CatalogReports::run(bool screenOnly, const QString &layoutName, const RowSource &rows, const QString &whenEmpty)
 {
+    // A report yields while it asks and reads; a second one started meanwhile waits its turn.
+    if (m_running)
+        return false;
+    m_running = true;
+    const auto done = qScopeGuard([this] { m_running = false; });
     ReportDestination destination;
     if (screenOnly) {
         ReportRoute::setValue(ReportRoute::Screen);

@@ -45,6 +45,9 @@ private:
         // No rows: no report (with the message whenEmpty, if any) instead of an empty one.
         bool skipEmpty = false;
     };
-    // The one report run. Returns false when it failed (the user was told).
+    // The one report run. Returns false when it failed (the user was told) or
+    // another report of this object is still running.
     bool run(bool screenOnly, const QString &layoutName, const RowSource &rows, const QString &whenEmpty = QString());
+
+    bool m_running = false;
 };

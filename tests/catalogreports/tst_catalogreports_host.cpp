@@ -266,6 +266,28 @@ TEST_F(CatalogReportsTest, NoDestinationRunsNothing)
     EXPECT_EQ(BusyDepth(), 0);
 }
 
+TEST_F(CatalogReportsTest, ASecondReportWhileOneAsksIsNotStarted)
+{
+    int routers = 0;
+    whenModalOpens([&](QWidget *router) {
+        ++routers;
+        // The user starts another report from the diagram while the router waits.
+        m_reports.ReportTableColumns(QStringLiteral("CATDEMO"), QStringLiteral("BIN"), true);
+        router->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    m_reports.ReportTableColumns(QStringLiteral("CATDEMO"), QStringLiteral("WAREHOUSE"), false);
+    EXPECT_EQ(routers, 1);
+    ASSERT_NE(onlyPreview(), nullptr);
+    EXPECT_TRUE(onlyPreview()->VP().pageText(1).contains(QStringLiteral("WAREHOUSE")));
+    EXPECT_EQ(BusyDepth(), 0);
+    // Once it is done the next one runs.
+    m_reports.ReportTableColumns(QStringLiteral("CATDEMO"), QStringLiteral("BIN"), true);
+    int previews = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        previews += qobject_cast<PrintPreview *>(w) ? 1 : 0;
+    EXPECT_EQ(previews, 2);
+}
+
 TEST_F(CatalogReportsTest, TheLayoutFileIsFoundFromAnyCurrentDirectory)
 {
     const QString before = QDir::currentPath();
