@@ -26,6 +26,22 @@ int alignment(ReportLayout::Align align)
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
+// Right-aligned figures keep a wider gap to a left-aligned neighbour.
+constexpr double Gap = 90;
+constexpr double RightGap = 200;
+
+double innerWidth(const ReportLayout::Column &c, double w)
+{
+    return qMax(60.0, w - (c.align == ReportLayout::Right ? RightGap : Gap));
+}
+
+// A text longer than its column ends in "…" instead of running into the next one.
+QString fitted(const QFont &font, const QString &text, double width)
+{
+    const QFontMetricsF metrics(PrintDoc::twipsFont(font));
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
 class Writer
 {
 public:
@@ -37,12 +53,19 @@ public:
         m_bold = m_body;
         m_bold.setBold(true);
         m_title = QFont(QStringLiteral("DejaVu Sans"), 14, QFont::Bold);
-        // Columns wider than the page are narrowed together, so every column stays on it.
+        // A column is at least as wide as its heading; columns wider than the
+        // page together are narrowed alike, so every column stays on it.
+        const QFontMetricsF heading(PrintDoc::twipsFont(m_bold));
         double total = 0;
-        for (const ReportLayout::Column &c : layout.columns)
-            total += c.width;
+        for (const ReportLayout::Column &c : layout.columns) {
+            const double gap = c.align == ReportLayout::Right ? RightGap : Gap;
+            m_widths.append(qMax(double(c.width), heading.horizontalAdvance(c.caption) + gap + 30));
+            total += m_widths.constLast();
+        }
         const double room = doc.printableRect().width();
-        m_scale = total > room ? room / total : 1.0;
+        if (total > room)
+            for (double &w : m_widths)
+                w *= room / total;
     }
 
     void title()
@@ -91,8 +114,10 @@ public:
         double x = m_doc.printableRect().left();
         for (qsizetype i = 0; i < m_layout.columns.size(); ++i) {
             const ReportLayout::Column &c = m_layout.columns.at(i);
-            const double w = c.width * m_scale;
-            m_doc.drawText(QRectF(x, m_doc.currentY(), w - 60, RowHeight), cells.value(i), alignment(c.align));
+            const double w = m_widths.at(i);
+            const double inner = innerWidth(c, w);
+            m_doc.drawText(QRectF(x, m_doc.currentY(), inner, RowHeight), fitted(m_body, cells.value(i), inner),
+                alignment(c.align));
             x += w;
         }
         m_doc.setCurrentY(m_doc.currentY() + RowHeight);
@@ -104,9 +129,12 @@ public:
         m_doc.setFont(m_bold);
         const QRectF r = m_doc.printableRect();
         double x = r.left();
-        for (const ReportLayout::Column &c : m_layout.columns) {
-            const double w = c.width * m_scale;
-            m_doc.drawText(QRectF(x, m_doc.currentY(), w - 60, HeadingHeight), c.caption, alignment(c.align));
+        for (qsizetype i = 0; i < m_layout.columns.size(); ++i) {
+            const ReportLayout::Column &c = m_layout.columns.at(i);
+            const double w = m_widths.at(i);
+            const double inner = innerWidth(c, w);
+            m_doc.drawText(QRectF(x, m_doc.currentY(), inner, HeadingHeight), fitted(m_bold, c.caption, inner),
+                alignment(c.align));
             x += w;
         }
         const double y = m_doc.currentY() + HeadingHeight;
@@ -139,7 +167,7 @@ private:
     QFont m_body;
     QFont m_bold;
     QFont m_title;
-    double m_scale = 1.0;
+    QList<double> m_widths;
     QStringList m_lastKeys;
 };
 

@@ -1,4 +1,5 @@
 #include "PrintDoc.h"
+#include "ReportDocWriter.h"
 #include "ReportEngine.h"
 #include "ReportFileWriter.h"
 #include "ReportLayout.h"
@@ -211,6 +212,20 @@ TEST_F(ReportEngineTest, PdfHoldsTheRowsAndAFailedWriteKeepsTheOldFile)
     EXPECT_THROW(engine.RenderToFile(m_dir.filePath(QStringLiteral("no/such/dir/r.pdf")), ReportEngine::Pdf), OmbError);
     EXPECT_THROW(
         engine.RenderToFile(m_dir.filePath(QStringLiteral("no/such/dir/r.txt")), ReportEngine::Text), OmbError);
+}
+
+TEST_F(ReportEngineTest, LongValuesEndInAnEllipsisInsteadOfRunningIntoTheNextColumn)
+{
+    const ReportLayout layout = ReportLayout::load(layoutFile(), QStringLiteral("Grouped"));
+    const QString longBin = QStringLiteral("B").repeated(60);
+    PrintDoc doc;
+    ReportDocWriter::write(doc, layout,
+        ReportRows::fromCells(layout, { { QStringLiteral("W"), longBin, QStringLiteral("7"), QStringLiteral("n") } }));
+    const QString page = doc.pageText(1);
+    EXPECT_FALSE(page.contains(longBin)) << qPrintable(page);
+    EXPECT_TRUE(page.contains(QStringLiteral("BBB\u2026"))) << qPrintable(page);
+    // Headings are never cut: their column widens instead.
+    EXPECT_TRUE(page.contains(QStringLiteral("Quantity")));
 }
 
 TEST_F(ReportEngineTest, AnEmptyResultStillRendersItsHeadings)
