@@ -1,4 +1,5 @@
 #include "ASPWizard.h"
+#include "CatalogReports.h"
 #include "CrossTabWindows.h"
 #include "ExportWindows.h"
 #include "FormulaHelper.h"
@@ -43,9 +44,10 @@ int main(int argc, char *argv[])
     QueryDriver::registerWindow();
     InsUpdDelWiz::registerWindows();
     CrossTabWindows::registerWindows();
-    GridReportWindows::registerWindows();
     FormulaHelper::registerCommand();
     ExportWindows::registerWindows();
+    GridReportWindows::registerWindows();
+    CatalogReports::registerService();
 
     StartupHooks hooks;
     hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };

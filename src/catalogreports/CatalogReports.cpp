@@ -1,0 +1,186 @@
+#include "CatalogReports.h"
+
+#include "CatalogReportData.h"
+#include "IndexReportRows.h"
+#include "PrintDoc.h"
+#include "PrintPreview.h"
+#include "ReportEngine.h"
+#include "ReportRoute.h"
+#include "ShellUtilities.h"
+#include "frmReportRouter.h"
+#include "sqlSimpleTable.h"
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/AdoTypes.h>
+#include <ombRuntime/OmbError.h>
+#include <ombRuntime/Session.h>
+#include <ombRuntime/UserPrompt.h>
+#include <ombRuntime/Windows.h>
+
+#include <QApplication>
+#include <QScopeGuard>
+
+namespace {
+
+// Ends the busy cursor on every way out of a report.
+class BusyScope
+{
+public:
+    BusyScope() { BeginBusy(); }
+    ~BusyScope() { EndBusy(); }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+};
+
+void showFailure(const QString &layoutName, const QString &message)
+{
+    UserPrompt::current().ask({ QStringLiteral("The report \"%1\" failed:\n\n%2").arg(layoutName, message),
+        QStringLiteral("Ombrix Enterprise"), UserPrompt::Ok, UserPrompt::Icon::Critical });
+}
+
+} // namespace
+
+void CatalogReports::registerService()
+{
+    Windows::registerService<ICatalogReports>([] { return std::make_unique<CatalogReports>(); });
+}
+
+ReportDestination CatalogReports::ChooseReportDestination()
+{
+    ReportDestination destination;
+    destination.route = frmReportRouter::choose(QApplication::activeWindow());
+    destination.fileName = ReportDestination::lastFileName();
+    if (destination.route <= 0 || destination.none())
+        return destination;
+    UserPrompt::FileDialogSpec spec;
+    spec.filter = ReportDestination::filter(destination.route);
+    spec.fileName = ReportDestination::lastFileName();
+    const std::optional<QString> chosen = UserPrompt::current().openFile(spec);
+    if (!chosen || chosen->isEmpty()) {
+        ReportDestination::setLastFileName(QString());
+        ReportRoute::setValue(ReportRoute::None);
+        return {};
+    }
+    ReportDestination::setLastFileName(*chosen);
+    destination.fileName = *chosen;
+    return destination;
+}
+
+void CatalogReports::RenderReport(ReportEngine &engine, const ReportDestination &destination)
+{
+    if (destination.screen()) {
+        auto *preview = new PrintPreview();
+        preview->showPreview();
+        preview->VP().setZoomMode(PrintDoc::ZoomPageWidth);
+        engine.Render(preview->VP());
+        preview->VP().setZoomMode(PrintDoc::ZoomPageWidth);
+        return;
+    }
+    if (!destination.none())
+        engine.RenderToFile(destination.fileName, ReportDestination::formatCode(destination.route));
+}
+
+bool CatalogReports::run(bool screenOnly, const QString &layoutName, const RowSource &rows, const QString &whenEmpty)
+{
+    // A report yields while it asks and reads; a second one started meanwhile waits its turn.
+    if (m_running)
+        return false;
+    m_running = true;
+    const auto done = qScopeGuard([this] { m_running = false; });
+    ReportDestination destination;
+    if (screenOnly) {
+        ReportRoute::setValue(ReportRoute::Screen);
+        destination.route = ReportRoute::Screen;
+    } else {
+        destination = ChooseReportDestination();
+    }
+    if (destination.none())
+        return true;
+    QString failure;
+    bool empty = false;
+    {
+        BusyScope busy;
+        try {
+            const std::shared_ptr<AdoRecordset> recordset = rows.open();
+            empty = rows.skipEmpty && recordset->Bof() && recordset->Eof();
+            if (!empty) {
+                ReportEngine engine;
+                engine.Load(ReportEngine::programLayoutFile(), layoutName);
+                engine.setRecordSource(QString());
+                engine.setRecordset(recordset);
+                RenderReport(engine, destination);
+                if (recordset->State() != 0)
+                    recordset->Close();
+            }
+        } catch (const OmbError &e) {
+            failure = e.description();
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    }
+    if (!failure.isEmpty()) {
+        showFailure(layoutName, failure);
+        return false;
+    }
+    if (empty && !whenEmpty.isEmpty())
+        UserPrompt::current().ask({ whenEmpty, QStringLiteral("Ombrix Enterprise"), UserPrompt::Ok });
+    return true;
+}
+
+void CatalogReports::ReportBasicFileAttributes(const QString &library, const QString &table, bool screenOnly)
+{
+    run(screenOnly, QStringLiteral("Basic File Attributes"),
+        { [&] { return CatalogReportData::fileAttributes(Session::instance().MainConnection(), library, table); } });
+}
+
+void CatalogReports::ReportDatabaseRelations(const QString &library, const QString &table, bool screenOnly)
+{
+    run(screenOnly, QStringLiteral("DSPDBR Basic"),
+        { [&] { return CatalogReportData::databaseRelations(Session::instance().MainConnection(), library, table); } });
+}
+
+void CatalogReports::ReportTableIndexes(const QString &library, const QString &table, bool screenOnly)
+{
+    run(screenOnly, QStringLiteral("TableIndexes"),
+        { [&] { return CatalogReportData::tableIndexes(Session::instance().MainConnection(), library, table); } });
+}
+
+void CatalogReports::ReportSchemaColumns(const QString &library)
+{
+    run(false, QStringLiteral("ColumnsList"),
+        { [&] { return CatalogReportData::schemaColumns(Session::instance().MainConnection(), library); } });
+}
+
+void CatalogReports::ReportTableColumns(const QString &library, const QString &table, bool screenOnly)
+{
+    run(screenOnly, QStringLiteral("ColumnsList"),
+        { [&] { return CatalogReportData::tableColumns(Session::instance().MainConnection(), library, table); } });
+}
+
+void CatalogReports::ReportSqlUsableIndexes(const QString &library, const QString &table, bool screenOnly)
+{
+    run(screenOnly, QStringLiteral("SQL Usable Indexes"),
+        { [&] { return IndexReportRows::usableIndexes(library, table); }, true });
+}
+
+void CatalogReports::ReportIndexStatistics(const QString &library, const QString &table, bool screenOnly)
+{
+    run(screenOnly, QStringLiteral("Index Statistics"),
+        { [&] { return IndexReportRows::indexStatistics(library, table); }, true },
+        QStringLiteral("No Indexes on this physical file!"));
+}
+
+void CatalogReports::ReportUniqueValues(const QString &library, const QString &table, bool screenOnly)
+{
+    run(screenOnly, QStringLiteral("Unique Values Report"),
+        { [&] { return IndexReportRows::uniqueValues(library, table); }, true });
+}
+
+void CatalogReports::ReportCombinedIndexes(const QList<std::shared_ptr<sqlSimpleTable>> &tables, bool screenOnly)
+{
+    QList<IndexReportRows::TableRef> refs;
+    for (const std::shared_ptr<sqlSimpleTable> &t : tables)
+        if (t)
+            refs.append({ t->Schema, t->TableName });
+    run(screenOnly, QStringLiteral("Combined Indexes"),
+        { [&] { return IndexReportRows::combinedIndexes(refs); }, true });
+}
