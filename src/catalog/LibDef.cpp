@@ -1,11 +1,15 @@
 #include "LibDef.h"
 
 #include "CatalogModel.h"
+#include "CatalogQuery.h"
 #include "HostTableListLoader.h"
+#include "LibraryBulkLoader.h"
 #include "TableDef.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/DbNull.h>
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -148,12 +152,22 @@ void LibDef::loadTablesAdoUnchecked()
     const QList<QVariant> restrictions = CatalogModel::SchemasSupported()
         ? QList<QVariant> { QString(), m_name, QString(), QString() }
         : QList<QVariant> { QString(), QString(), QString(), QString() };
-    const AdoRecordsetPtr rs = conn->OpenSchema(adSchemaTables, restrictions);
+    const AdoRecordsetPtr rs = CatalogQuery::schema(conn, adSchemaTables, restrictions);
     AdoFields &f = rs->Fields();
+    const bool withoutSchemas = !CatalogModel::SchemasSupported();
     for (; !rs->Eof(); rs->MoveNext()) {
         const TableDefPtr t = TableDef::create();
         const QString tableName = f.Item(QStringLiteral("TABLE_NAME")).Value().toString();
-        t->SetId(m_name, tableName);
+        const QString schema = text(f.Item(QStringLiteral("TABLE_SCHEMA")).Value());
+        // A library without schemas holds the tables of every schema: a second
+        // table of a name is keyed by its schema and name, and every table keeps
+        // its schema for the queries that load its columns and keys.
+        QString name = tableName;
+        if (withoutSchemas && !schema.isEmpty() && m_tables.Contains(tableName))
+            name = schema + QLatin1Char('.') + tableName;
+        t->SetId(m_name, name);
+        if (withoutSchemas)
+            t->setSourceSchema(schema);
         t->setSysName(tableName);
         t->setText(text(f.Item(QStringLiteral("DESCRIPTION")).Value()));
         t->setNcols(0);
@@ -177,6 +191,26 @@ void LibDef::registerTable(const TableDefPtr &table)
         m_tables.Remove(table->Name());
         throw;
     }
+}
+
+bool LibDef::LoadAllColumns(Progress *progress)
+{
+    if (m_bulkLoading)
+        return false;
+    const LibDefPtr self = shared_from_this();
+    m_bulkLoading = true;
+    const auto done = qScopeGuard([this] { m_bulkLoading = false; });
+    return LibraryBulkLoader(self, progress).loadColumns();
+}
+
+bool LibDef::LoadAllKeys(Progress *progress)
+{
+    if (m_bulkLoading)
+        return false;
+    const LibDefPtr self = shared_from_this();
+    m_bulkLoading = true;
+    const auto done = qScopeGuard([this] { m_bulkLoading = false; });
+    return LibraryBulkLoader(self, progress).loadKeys();
 }
 
 TableCollection LibDef::SelectedTables(const QString &prefix)
