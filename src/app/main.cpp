@@ -1,5 +1,6 @@
 #include "ASPWizard.h"
 #include "CrossTabWindows.h"
+#include "ExplorerWindows.h"
 #include "HostServices.h"
 #include "OmbVersion.h"
 #include "Ombrix40MainMod.h"
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
     ASPWizard::registerWindow();
     QueryDriver::registerWindow();
     CrossTabWindows::registerWindows();
+    ExplorerWindows::registerWindows();
 
     StartupHooks hooks;
     hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };
