@@ -101,5 +101,11 @@ void IndexesListing::DrawIndexes(const QString &library, const QString &table)
     }
     if (g.rows() > 1)
         g.setFixedRows(1);
+    // The design widths clip longer names and headings; a column only grows.
+    for (int c = 0; c < ColumnCount; ++c) {
+        const int designed = g.colWidth(c);
+        g.autoSize(c);
+        g.setColWidth(c, std::max(designed, g.colWidth(c)));
+    }
     g.setRedraw(true);
 }

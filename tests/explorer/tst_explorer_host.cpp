@@ -35,6 +35,10 @@ protected:
             return;
         CatalogModel::Reset();
         openMainConnection();
+        session.changeOptions([](SessionOptions &o) {
+            o.RowColor1 = 16770017;
+            o.RowColor2 = 16777215;
+        });
         m_w = std::make_unique<ExplorerWindowsFixture>();
     }
     void TearDown() override

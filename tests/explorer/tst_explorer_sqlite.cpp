@@ -93,6 +93,10 @@ protected:
         })) << m_exec->lastError().toStdString();
         m_ctx = std::make_unique<CatalogTestSession>();
         m_ctx->open(QStringLiteral("Provider=MSDASQL;DSN=%1;UID=;PWD=;").arg(dsn()));
+        m_ctx->session.changeOptions([](SessionOptions &o) {
+            o.RowColor1 = 16770017;
+            o.RowColor2 = 16777215;
+        });
         m_w = std::make_unique<ExplorerWindowsFixture>();
         g_calls.clear();
     }
@@ -161,6 +165,13 @@ TEST_F(ExplorerSqliteTest, GenericModeListsTablesAndViewsAndFiltersByDescription
     names = ExplorerWindowsFixture::column(*e->grid(), 0);
     names.sort();
     EXPECT_EQ(names, (QStringList { "customer", "orders" }));
+    ExplorerWindowsFixture::saveShot(e, "explorer_generic.png");
+
+    // The frame's and the SQL editor's Explorer key shows the one explorer.
+    EXPECT_TRUE(Commands::available(CommandId::ShowDatabaseExplorer));
+    Commands::run(CommandId::ShowDatabaseExplorer);
+    EXPECT_EQ(ColumnsExplorer::shared(), e);
+    EXPECT_EQ(ExplorerWindowsFixture::windows<ColumnsExplorer>().size(), 1);
 }
 
 TEST_F(ExplorerSqliteTest, AddLibraryTrimsAndUpperCasesAndIgnoresKnownNames)
