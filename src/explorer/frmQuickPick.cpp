@@ -53,8 +53,6 @@ void frmQuickPick::Setup(int &top, int &left)
     g.setColAlignment(1, omb::flex::AlignLeftTop);
     g.setFixedRows(1);
     g.setFixedCols(1);
-    g.setColHidden(0, true);
-    g.setColHidden(4, true);
     for (const QuickTables::TablePtr &t : QuickTables::tables())
         for (const auto &c : t->columns())
             g.addRow(QStringList { QStringLiteral(" "), t->Library + QLatin1Char('/') + t->TableName, c->Description,
@@ -63,7 +61,7 @@ void frmQuickPick::Setup(int &top, int &left)
     if (g.rows() > 1) {
         g.setMergeCells(omb::flex::MergeFree);
         g.setMergeCol(1, true);
-        g.autoSize(0, 4);
+        g.autoSize(1, 3);
         g.setRow(1);
         g.setCol(3);
         for (int c = 1; c <= 3; ++c)
@@ -71,6 +69,8 @@ void frmQuickPick::Setup(int &top, int &left)
         width += 650;
         resize(omb::twipsToPixels(width), omb::twipsToPixels(3000));
     }
+    g.setColHidden(0, true);
+    g.setColHidden(4, true);
     g.setRedraw(true);
     const int client = clientWidthTwips();
     if (left + width > client)
