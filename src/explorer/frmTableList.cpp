@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -58,6 +59,11 @@ frmTableList::frmTableList(QWidget *parent)
     m_TableList->setEditable(false);
     // A click selects one row, Ctrl+click adds or removes rows.
     m_TableList->setSelectionMode(omb::flex::SelectionListBox);
+    // Chosen rows in white on pure blue, whatever the desktop's colours.
+    QPalette look = m_TableList->palette();
+    look.setColor(QPalette::Highlight, QColor(0, 0, 255));
+    look.setColor(QPalette::HighlightedText, Qt::white);
+    m_TableList->setPalette(look);
     connect(m_cmdOK, &QPushButton::clicked, this, &frmTableList::ok);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_TableList, &omb::FlexGrid::dblClick, this, [this] {

@@ -337,3 +337,24 @@ TEST_F(ExplorerSqliteTest, DiagramAndReportItemsWaitForTheirModulesAndReachTheRi
     e->menuAction("mnuExplorerFindRelatedTables")->trigger();
     EXPECT_EQ(ExplorerWindowsFixture::errorDescription(), "Skip characters must be numeric!");
 }
+
+TEST_F(ExplorerSqliteTest, AClickInThePickerFlipsTheRowsMarkOnce)
+{
+    ColumnsExplorer *e = explorer();
+    e->grid()->setRow(ExplorerWindowsFixture::rowOf(*e->grid(), 0, "customer"));
+    e->menuAction("mnuExplorerQuickSelect")->trigger();
+    const QList<frmQuickSelect *> pickers = ExplorerWindowsFixture::windows<frmQuickSelect>();
+    ASSERT_EQ(pickers.size(), 1);
+    frmQuickSelect *p = pickers.first();
+    p->resize(700, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(ExplorerWindowsFixture::column(*p->grid(), 1), (QStringList { "cust_no", "cust_name", "credit" }));
+    for (int col : { 0, 2 }) {
+        const QRect cell = p->grid()->visualRect(p->grid()->model()->index(1, col));
+        QTest::mouseClick(p->grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_EQ(p->grid()->textMatrix(2, 0), "True") << "column " << col;
+        QTest::mouseClick(p->grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_EQ(p->grid()->textMatrix(2, 0), "False") << "column " << col;
+    }
+    ExplorerWindowsFixture::saveShot(p, "explorer_quickselect.png");
+}
