@@ -265,3 +265,17 @@ TEST_F(ExplorerHostTest, QuickPickSetupAddsFromTheCrossReferenceAndF4InsertsACol
     const QString first = t->columns().Item(1)->ColumnName;
     EXPECT_EQ(doc->editor()->text(), "select 1T." + first + " from x");
 }
+
+TEST_F(ExplorerHostTest, ThePickerFindsATableByItsSystemName)
+{
+    const TableDefPtr stats = GetLibrary("DEMOLIB")->Table("CUSTOMER_STATISTICS");
+    ASSERT_TRUE(stats);
+    ASSERT_NE(stats->SysName().trimmed(), stats->Name());
+    auto *p = new frmQuickSelect;
+    ASSERT_TRUE(p->Setup(stats->SysName(), "DEMOLIB", 0));
+    EXPECT_EQ(p->vTbl(), "CUSTOMER_STATISTICS");
+    EXPECT_EQ(p->grid()->rows(), 5);
+    EXPECT_FALSE(p->Setup("NOSUCHFILE", "DEMOLIB", 0));
+    EXPECT_EQ(ExplorerWindowsFixture::errorOperation(), "Input Error");
+    delete p;
+}
