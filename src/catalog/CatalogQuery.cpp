@@ -19,6 +19,20 @@ qint64 roundTrips()
     return g_roundTrips;
 }
 
+OmbError asError(const std::exception &e)
+{
+    if (const auto *o = dynamic_cast<const OmbError *>(&e))
+        return *o;
+    return OmbError(-1, QStringLiteral("Catalog"), QString::fromLocal8Bit(e.what()));
+}
+
+OmbError noCurrentRecord(const QString &source)
+{
+    return OmbError(AdoErrorCode::adErrNoCurrentRecord, source,
+        QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested "
+                       "operation requires a current record."));
+}
+
 void countRoundTrip()
 {
     ++g_roundTrips;

@@ -1,5 +1,7 @@
 #pragma once
 #include <QList>
+#include <ombRuntime/OmbError.h>
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -34,6 +36,10 @@ void execute(const std::shared_ptr<AdoConnection> &connection, const QString &sq
 // trip, so that tests and benchmarks can tell a load that asks once per kind
 // from one that asks once per table.
 qint64 roundTrips();
+// The error a failed load keeps for the window that asked.
+OmbError asError(const std::exception &e);
+// ADO's error for a read without a current row.
+OmbError noCurrentRecord(const QString &source);
 // For a query the catalog opens itself.
 void countRoundTrip();
 

@@ -3,6 +3,7 @@
 #include "CatalogModel.h"
 #include "CatalogSql.h"
 #include "TableDef.h"
+#include <ombRuntime/AdoField.h>
 #include <ombRuntime/AdoFields.h>
 #include <ombRuntime/AdoTypes.h>
 #include <ombRuntime/DbNull.h>
@@ -66,25 +67,42 @@ ColDefPtr ColDef::fromHostRow(AdoFields &f, const QString &key)
     return c;
 }
 
-ColDefPtr ColDef::fromSchemaRow(AdoFields &f, const QString &key, int counter)
+ColDef::SchemaFields::SchemaFields(AdoFields &f)
+    : name(f.Item(QStringLiteral("COLUMN_NAME")))
+    , nullable(f.Item(QStringLiteral("IS_NULLABLE")))
+    , type(f.Item(QStringLiteral("DATA_TYPE")))
+    , hasDefault(f.Item(QStringLiteral("COLUMN_HASDEFAULT")))
+    , defaultValue(f.Item(QStringLiteral("COLUMN_DEFAULT")))
+    , scale(f.Item(QStringLiteral("NUMERIC_SCALE")))
+    , precision(f.Item(QStringLiteral("NUMERIC_PRECISION")))
+    , maxLength(f.Item(QStringLiteral("CHARACTER_MAXIMUM_LENGTH")))
+    , octetLength(f.Item(QStringLiteral("CHARACTER_OCTET_LENGTH")))
+    , flags(f.Item(QStringLiteral("COLUMN_FLAGS")))
+    , dateTimePrecision(f.Item(QStringLiteral("DATETIME_PRECISION")))
+    , description(f.Item(QStringLiteral("DESCRIPTION")))
+    , ordinal(f.Item(QStringLiteral("ORDINAL_POSITION")))
+{
+}
+
+ColDefPtr ColDef::fromSchemaRow(const SchemaFields &f, const QString &key, int counter)
 {
     const ColDefPtr c = ColDef::create();
-    c->SetId(key, text(f.Item(QStringLiteral("COLUMN_NAME")).Value()));
-    c->setNullable(truth(f.Item(QStringLiteral("IS_NULLABLE")).Value()));
-    c->setDtype(AdoTypes::constantName(f.Item(QStringLiteral("DATA_TYPE")).Value().toInt()));
-    c->setHasDefault(truth(f.Item(QStringLiteral("COLUMN_HASDEFAULT")).Value()));
-    c->setDefaultValue(nullable(f.Item(QStringLiteral("COLUMN_DEFAULT")).Value()));
-    c->setnScale(nullable(f.Item(QStringLiteral("NUMERIC_SCALE")).Value()));
-    c->setnPrec(nullable(f.Item(QStringLiteral("NUMERIC_PRECISION")).Value()));
-    const QVariant cmax = nullable(f.Item(QStringLiteral("CHARACTER_MAXIMUM_LENGTH")).Value());
+    c->SetId(key, text(f.name.Value()));
+    c->setNullable(truth(f.nullable.Value()));
+    c->setDtype(AdoTypes::constantName(f.type.Value().toInt()));
+    c->setHasDefault(truth(f.hasDefault.Value()));
+    c->setDefaultValue(nullable(f.defaultValue.Value()));
+    c->setnScale(nullable(f.scale.Value()));
+    c->setnPrec(nullable(f.precision.Value()));
+    const QVariant cmax = nullable(f.maxLength.Value());
     c->setCMaxLng(cmax);
     c->setLng(isNull(cmax) ? 0 : cmax.toInt());
-    c->setCOctLng(nullable(f.Item(QStringLiteral("CHARACTER_OCTET_LENGTH")).Value()));
-    c->setFlags(nullable(f.Item(QStringLiteral("COLUMN_FLAGS")).Value()));
-    c->setDateTimePrecision(nullable(f.Item(QStringLiteral("DATETIME_PRECISION")).Value()));
-    c->setHeading(text(f.Item(QStringLiteral("DESCRIPTION")).Value()));
+    c->setCOctLng(nullable(f.octetLength.Value()));
+    c->setFlags(nullable(f.flags.Value()));
+    c->setDateTimePrecision(nullable(f.dateTimePrecision.Value()));
+    c->setHeading(text(f.description.Value()));
     c->setText(c->Heading());
-    const QVariant ordinal = f.Item(QStringLiteral("ORDINAL_POSITION")).Value();
+    const QVariant ordinal = f.ordinal.Value();
     c->setColnum(isNull(ordinal) ? counter : ordinal.toInt());
     return c;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+class AdoField;
 class AdoFields;
 
 // One column of a catalog table. It knows its table by key (the table's
@@ -21,7 +22,14 @@ public:
     // LoadColumns400 selects them) or of the columns schema rowset; counter is
     // the row's number within its table, for a rowset without ordinals.
     static ColDefPtr fromHostRow(AdoFields &fields, const QString &tableKey);
-    static ColDefPtr fromSchemaRow(AdoFields &fields, const QString &tableKey, int counter);
+    // The fields of the columns schema rowset, looked up once per rowset.
+    struct SchemaFields
+    {
+        explicit SchemaFields(AdoFields &fields);
+        AdoField &name, &nullable, &type, &hasDefault, &defaultValue, &scale, &precision, &maxLength, &octetLength,
+            &flags, &dateTimePrecision, &description, &ordinal;
+    };
+    static ColDefPtr fromSchemaRow(const SchemaFields &fields, const QString &tableKey, int counter);
 
     QString SysName() const { return m_sysName; }
     void setSysName(const QString &v) { m_sysName = v; }

@@ -2,7 +2,6 @@
 
 #include "CatalogModel.h"
 #include "CatalogQuery.h"
-#include "HostNames.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/ClText.h>
@@ -13,7 +12,7 @@ QString dspfd(const QString &library, const QString &file, const QString &rest)
 {
     const QString lib = library.trimmed();
     const QString f = file.trimmed();
-    if (!HostNames::isSystemName(lib) || !HostNames::isSystemName(f))
+    if (!isHostSystemName(lib) || !isHostSystemName(f))
         return QString();
     return QStringLiteral("DSPFD FILE(") + lib + QLatin1Char('/') + f + QStringLiteral(") ") + rest;
 }

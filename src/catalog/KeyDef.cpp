@@ -165,9 +165,7 @@ void KeyDef::GetBasicStats()
         return;
     rs->MoveFirst();
     if (rs->Eof())
-        throw OmbError(AdoErrorCode::adErrNoCurrentRecord, QStringLiteral("KeyDef"),
-            QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested "
-                           "operation requires a current record."));
+        throw CatalogQuery::noCurrentRecord(QStringLiteral("KeyDef"));
     AdoFields &f = rs->Fields();
     TotalEntries = number(f.Item(QStringLiteral("NUM_ENTRIES")).Value());
     SelectOmit = text(f.Item(QStringLiteral("SELECT_OMIT")).Value()) == QLatin1String("Y");

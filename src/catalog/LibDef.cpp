@@ -18,13 +18,6 @@ QString text(const QVariant &v)
     return omb::isDbNull(v) ? QString() : v.toString();
 }
 
-OmbError asOmbError(const std::exception &e)
-{
-    if (const auto *o = dynamic_cast<const OmbError *>(&e))
-        return *o;
-    return OmbError(-1, QStringLiteral("Catalog"), QString::fromLocal8Bit(e.what()));
-}
-
 } // namespace
 
 TableCollection &LibDef::Tables()
@@ -118,7 +111,7 @@ void LibDef::LoadTables400()
         HostTableListLoader loader(shared_from_this());
         loader.run();
     } catch (const std::exception &e) {
-        m_loadError = asOmbError(e);
+        m_loadError = CatalogQuery::asError(e);
         throw;
     }
 }
@@ -129,7 +122,7 @@ void LibDef::LoadTablesADO()
     try {
         loadTablesAdoUnchecked();
     } catch (const std::exception &e) {
-        m_loadError = asOmbError(e);
+        m_loadError = CatalogQuery::asError(e);
         throw;
     }
 }
@@ -193,24 +186,25 @@ void LibDef::registerTable(const TableDefPtr &table)
     }
 }
 
-bool LibDef::LoadAllColumns(Progress *progress)
+bool LibDef::bulkLoad(Progress *progress, bool keys)
 {
     if (m_bulkLoading)
         return false;
     const LibDefPtr self = shared_from_this();
     m_bulkLoading = true;
     const auto done = qScopeGuard([this] { m_bulkLoading = false; });
-    return LibraryBulkLoader(self, progress).loadColumns();
+    LibraryBulkLoader loader(self, progress);
+    return keys ? loader.loadKeys() : loader.loadColumns();
+}
+
+bool LibDef::LoadAllColumns(Progress *progress)
+{
+    return bulkLoad(progress, false);
 }
 
 bool LibDef::LoadAllKeys(Progress *progress)
 {
-    if (m_bulkLoading)
-        return false;
-    const LibDefPtr self = shared_from_this();
-    m_bulkLoading = true;
-    const auto done = qScopeGuard([this] { m_bulkLoading = false; });
-    return LibraryBulkLoader(self, progress).loadKeys();
+    return bulkLoad(progress, true);
 }
 
 TableCollection LibDef::SelectedTables(const QString &prefix)

@@ -76,6 +76,7 @@ public:
 
 private:
     void loadTablesAdoUnchecked();
+    bool bulkLoad(Progress *progress, bool keys);
 
     bool m_tablesLoaded = false;
     QDateTime m_whenTablesLoaded;

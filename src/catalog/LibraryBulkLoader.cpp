@@ -6,6 +6,7 @@
 #include "LibDef.h"
 #include "TableDef.h"
 #include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoField.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/Progress.h>
@@ -28,6 +29,7 @@ QString text(const QVariant &v)
 struct Pending
 {
     TableDefPtr table;
+    QString key;
     ColumnCollection columns;
     int counter = 0;
     bool failed = false;
@@ -80,7 +82,7 @@ bool LibraryBulkLoader::loadColumnsHost(const std::vector<TableDefPtr> &tables)
 {
     QHash<QString, Pending> pending;
     for (const TableDefPtr &t : tables)
-        pending.insert(t->Name(), Pending { t, {}, 0, false });
+        pending.insert(t->Name(), Pending { t, t->QualName(), {}, 0, false });
     const auto conn = CatalogQuery::requireConnection();
     const AdoRecordsetPtr rs = CatalogQuery::open(
         conn, TableDef::hostColumnsSql(true), { m_library->Name().trimmed() }, 1000, CatalogQuery::Cursor::Client);
@@ -97,15 +99,15 @@ bool LibraryBulkLoader::loadColumnsHost(const std::vector<TableDefPtr> &tables)
         }
         const auto p = pending.find(table);
         if (p != pending.end())
-            p->add(ColDef::fromHostRow(f, p->table->QualName()));
+            p->add(ColDef::fromHostRow(f, p->key));
         if (++rows % kYieldRows == 0 && !step(qMin(done, total), total))
             return false;
     }
     rs->Close();
     for (const TableDefPtr &t : tables) {
-        const Pending &p = pending[t->Name()];
+        Pending &p = pending[t->Name()];
         if (!p.failed && !t->ColumnsLoaded())
-            t->setColumns(p.columns);
+            t->setColumns(std::move(p.columns));
     }
     return step(total, total);
 }
@@ -117,20 +119,22 @@ bool LibraryBulkLoader::loadColumnsGeneric(const std::vector<TableDefPtr> &table
     const QChar sep(0x1f);
     QHash<QString, Pending> pending;
     for (const TableDefPtr &t : tables)
-        pending.insert((schemas ? QString() : t->SourceSchema()) + sep + t->SysName(), Pending { t, {}, 0, false });
+        pending.insert(
+            (schemas ? QString() : t->SourceSchema()) + sep + t->SysName(), Pending { t, t->QualName(), {}, 0, false });
     const auto conn = CatalogQuery::requireConnection();
     const AdoRecordsetPtr rs = CatalogQuery::schema(
         conn, adSchemaColumns, { QString(), schemas ? m_library->Name() : QString(), QString(), QString() });
-    AdoFields &f = rs->Fields();
+    AdoField &schemaField = rs->Fields().Item(QStringLiteral("TABLE_SCHEMA"));
+    AdoField &nameField = rs->Fields().Item(QStringLiteral("TABLE_NAME"));
+    const ColDef::SchemaFields f(rs->Fields());
     const int total = int(tables.size());
     int rows = 0;
     for (; !rs->Eof(); rs->MoveNext()) {
-        const QString key = (schemas ? QString() : text(f.Item(QStringLiteral("TABLE_SCHEMA")).Value())) + sep
-            + text(f.Item(QStringLiteral("TABLE_NAME")).Value());
+        const QString key = (schemas ? QString() : text(schemaField.Value())) + sep + text(nameField.Value());
         const auto p = pending.find(key);
         if (p != pending.end()) {
             ++p->counter;
-            const ColDefPtr c = ColDef::fromSchemaRow(f, p->table->QualName(), p->counter);
+            const ColDefPtr c = ColDef::fromSchemaRow(f, p->key, p->counter);
             // The PostgreSQL driver numbers ORDINAL_POSITION through the whole
             // result, not per table; the rows of a table come in column order.
             c->setColnum(p->counter);
@@ -141,9 +145,9 @@ bool LibraryBulkLoader::loadColumnsGeneric(const std::vector<TableDefPtr> &table
     }
     rs->Close();
     for (const TableDefPtr &t : tables) {
-        const Pending &p = pending[(schemas ? QString() : t->SourceSchema()) + sep + t->SysName()];
+        Pending &p = pending[(schemas ? QString() : t->SourceSchema()) + sep + t->SysName()];
         if (!p.failed && !t->ColumnsLoaded())
-            t->setColumns(p.columns);
+            t->setColumns(std::move(p.columns));
     }
     return step(total, total);
 }

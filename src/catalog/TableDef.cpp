@@ -10,17 +10,6 @@
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/DbNull.h>
 
-namespace {
-
-OmbError asOmbError(const std::exception &e)
-{
-    if (const auto *o = dynamic_cast<const OmbError *>(&e))
-        return *o;
-    return OmbError(-1, QStringLiteral("Catalog"), QString::fromLocal8Bit(e.what()));
-}
-
-} // namespace
-
 void TableDef::SetId(const QString &libraryName, const QString &tableName)
 {
     m_libName = libraryName;
@@ -73,6 +62,7 @@ void TableDef::ClearColumns()
         c->Drop();
     m_columns.Clear();
     m_colsByName = std::make_shared<ColumnCollection>();
+    m_sortByName = false;
 }
 
 void TableDef::ClearIndexes()
@@ -117,6 +107,11 @@ ColDefPtr TableDef::Column(int position)
 std::shared_ptr<ColumnCollection> TableDef::ColsByName()
 {
     ensureColumns();
+    if (m_sortByName) {
+        m_colsByName = std::make_shared<ColumnCollection>(
+            SortCollection(m_columns, [](const ColDefPtr &c) { return c->Name(); }));
+        m_sortByName = false;
+    }
     return m_colsByName;
 }
 
@@ -156,7 +151,7 @@ void TableDef::LoadColumns()
         else
             LoadColumnsADO();
     } catch (const std::exception &e) {
-        m_columnLoadError = asOmbError(e);
+        m_columnLoadError = CatalogQuery::asError(e);
     }
 }
 
@@ -186,7 +181,7 @@ void TableDef::LoadColumnsADO()
         = CatalogQuery::schema(conn, adSchemaColumns, { QString(), restrictionSchema(), restrictionName(), QString() });
     m_columns.Clear();
     const QString key = QualName();
-    AdoFields &f = rs->Fields();
+    const ColDef::SchemaFields f(rs->Fields());
     int counter = 0;
     for (; !rs->Eof(); rs->MoveNext()) {
         ++counter;
@@ -224,8 +219,8 @@ void TableDef::finishColumnLoad()
         m_columnNames.clear();
         for (const ColDefPtr &c : m_columns)
             m_columnNames << c->Name();
-        m_colsByName = std::make_shared<ColumnCollection>(
-            SortCollection(m_columns, [](const ColDefPtr &c) { return c->Name(); }));
+        // Sorted when first asked for: few callers want it, and a whole library loads thousands of tables.
+        m_sortByName = true;
     }
     m_columnsLoaded = true;
     m_whenColumnsLoaded = QDateTime::currentDateTime();

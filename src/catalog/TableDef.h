@@ -231,6 +231,7 @@ private:
     ColumnCollection m_columns;
     QStringList m_columnNames;
     std::shared_ptr<ColumnCollection> m_colsByName;
+    bool m_sortByName = false;
     std::optional<OmbError> m_columnLoadError;
     QString m_sourceSchema;
 

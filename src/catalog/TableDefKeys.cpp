@@ -51,13 +51,6 @@ bool truth(const QVariant &v)
         || s.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
 }
 
-OmbError asOmbError(const std::exception &e)
-{
-    if (const auto *o = dynamic_cast<const OmbError *>(&e))
-        return *o;
-    return OmbError(-1, QStringLiteral("Catalog"), QString::fromLocal8Bit(e.what()));
-}
-
 // A key goes into its collection under its own name; a second one of that
 // name (another library's index over the table, another table's foreign key)
 // under its qualified name, so that neither hides the other.
@@ -122,7 +115,7 @@ void TableDef::LoadIndexes()
         else
             LoadIndexesADO();
     } catch (const std::exception &e) {
-        m_keyLoadError = asOmbError(e);
+        m_keyLoadError = CatalogQuery::asError(e);
     }
 }
 
@@ -223,7 +216,7 @@ void TableDef::setIndexRows(const QList<KeyColTemp> &rows)
     try {
         commitKeys(buildKeys(rows));
     } catch (const std::exception &e) {
-        m_keyLoadError = asOmbError(e);
+        m_keyLoadError = CatalogQuery::asError(e);
     }
 }
 
@@ -296,34 +289,35 @@ void TableDef::commitKeys(KeyCollection keys)
     m_whenKeysLoaded = QDateTime::currentDateTime();
 }
 
-std::shared_ptr<AdoRecordset> TableDef::ADOPrimaryKey()
+namespace {
+
+// The key lookups answer nothing when the rowset cannot be had.
+std::shared_ptr<AdoRecordset> keyRowset(int kind, const QList<QVariant> &restrictions)
 {
     try {
-        return CatalogQuery::schema(CatalogQuery::requireConnection(), adSchemaPrimaryKeys,
-            { QString(), restrictionSchema(), restrictionName() });
+        return CatalogQuery::schema(CatalogQuery::requireConnection(), kind, restrictions);
     } catch (...) {
         return nullptr;
     }
+}
+
+} // namespace
+
+std::shared_ptr<AdoRecordset> TableDef::ADOPrimaryKey()
+{
+    return keyRowset(adSchemaPrimaryKeys, { QString(), restrictionSchema(), restrictionName() });
 }
 
 std::shared_ptr<AdoRecordset> TableDef::ADOForeignKeys()
 {
-    try {
-        return CatalogQuery::schema(CatalogQuery::requireConnection(), adSchemaForeignKeys,
-            { QString(), QString(), QString(), QString(), restrictionSchema(), restrictionName() });
-    } catch (...) {
-        return nullptr;
-    }
+    return keyRowset(
+        adSchemaForeignKeys, { QString(), QString(), QString(), QString(), restrictionSchema(), restrictionName() });
 }
 
 std::shared_ptr<AdoRecordset> TableDef::ADORelatedKeys()
 {
-    try {
-        return CatalogQuery::schema(CatalogQuery::requireConnection(), adSchemaForeignKeys,
-            { QString(), restrictionSchema(), restrictionName(), QString(), QString(), QString() });
-    } catch (...) {
-        return nullptr;
-    }
+    return keyRowset(
+        adSchemaForeignKeys, { QString(), restrictionSchema(), restrictionName(), QString(), QString(), QString() });
 }
 
 void TableDef::catalogName(QString &schema, QString &table) const

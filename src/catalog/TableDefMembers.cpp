@@ -85,9 +85,7 @@ void TableDef::GetBasicStats()
     if (rs->State() != adStateOpen)
         return;
     if (rs->Eof())
-        throw OmbError(AdoErrorCode::adErrNoCurrentRecord, QStringLiteral("TableDef"),
-            QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested "
-                           "operation requires a current record."));
+        throw CatalogQuery::noCurrentRecord(QStringLiteral("TableDef"));
     AdoFields &f = rs->Fields();
     m_totalEntries = number(f.Item(QStringLiteral("NUM_ENTRIES")).Value());
     m_deletedEntries = number(f.Item(QStringLiteral("DELETED_ENTRIES")).Value());

@@ -1,7 +1,9 @@
 #pragma once
 #include "CatalogModel.h"
+#include "ColDef.h"
 #include "ITableLoadProgress.h"
 #include "ScopedSession.h"
+#include "TableDef.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/Progress.h>
 #include <ombRuntime/Windows.h>
@@ -12,6 +14,23 @@
 
 #include <functional>
 #include <memory>
+
+// Names of a collection's items, in collection order.
+inline QStringList tableNames(const TableCollection &tables)
+{
+    QStringList out;
+    for (const TableDefPtr &t : tables)
+        out << t->Name();
+    return out;
+}
+
+inline QStringList columnNames(const ColumnCollection &cols)
+{
+    QStringList out;
+    for (const ColDefPtr &c : cols)
+        out << c->Name();
+    return out;
+}
 
 // What a progress window would have shown, for the host table-list load.
 struct ProgressLog

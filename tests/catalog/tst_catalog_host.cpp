@@ -13,18 +13,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QStringList tableNames(const TableCollection &tables)
-{
-    QStringList out;
-    for (const TableDefPtr &t : tables)
-        out << t->Name();
-    return out;
-}
-
-} // namespace
-
 TEST_F(CatalogHostTest, DemoLibraryListsEveryKindInSystemNameOrder)
 {
     const LibDefPtr lib = hostLibrary("DEMOLIB");

@@ -187,6 +187,10 @@ TEST_F(CatalogKeysHostTest, RelationshipsShowTheColumnsOnTheOtherSide)
         (QStringList { "FOREIGN|FK_WH|CATDEMO|WAREHOUSE|WAREHOUSES", "PRIMARY|FK_BIN|CATDEMO|STOCK|STOCK BY BIN" }));
     EXPECT_EQ(upper(rows(*rel.Child(1))), QStringList { "FK_WH|WH_NO|INTEGER|" });
     EXPECT_EQ(upper(rows(*rel.Child(2))), (QStringList { "FK_BIN|WH_NO|INTEGER|", "FK_BIN|BIN_NO|SMALLINT|" }));
+    // SQL names reach 128 characters: the name fields are that wide.
+    for (const char *field : { "CONSTRAINT_NAME", "LIBRARY", "TABLE_NAME" })
+        EXPECT_EQ(rel.Parent()->Fields().Item(QLatin1String(field)).DefinedSize(), 128) << field;
+    EXPECT_EQ(rel.Child(1)->Fields().Item(QStringLiteral("CONSTRAINT_NAME")).DefinedSize(), 128);
 
     // A table without keys of either kind.
     const TableDefPtr history = table("SHIPMENT_HISTORY");
@@ -375,11 +379,22 @@ TEST_F(CatalogKeysHostTest, LargeLibraryListShowsItsProgress)
     OdbcExec exec(connectionString());
     ASSERT_TRUE(exec.connected()) << exec.lastError().toStdString();
     constexpr int kTables = 2500;
-    ASSERT_TRUE(exec.execAll({ "drop schema if exists catbulk cascade", "create schema catbulk",
-        QStringLiteral("do $$ begin for i in 1..%1 loop execute format('create table catbulk.t%s (id integer, "
-                       "v varchar(10))', lpad(i::text, 5, '0')); end loop; end $$")
-            .arg(kTables) }))
-        << exec.lastError().toStdString();
+    // In batches, each its own transaction: one transaction may not lock thousands of tables.
+    const auto batches = [&](const char *perTable) {
+        QStringList out;
+        for (int from = 1; from <= kTables; from += 250)
+            out << QStringLiteral("do $$ begin for i in %1..%2 loop execute format('%3', lpad(i::text, 5, '0')); end "
+                                  "loop; end $$")
+                       .arg(from)
+                       .arg(qMin(kTables, from + 249))
+                       .arg(QLatin1String(perTable));
+        return out;
+    };
+    const QStringList dropAll = QStringList { "create schema if not exists catbulk" }
+        + batches("drop table if exists catbulk.t%s") + QStringList { "drop schema catbulk" };
+    const QStringList setup = dropAll + QStringList { "create schema catbulk" }
+        + batches("create table catbulk.t%s (id integer, v varchar(10))");
+    ASSERT_TRUE(exec.execAll(setup)) << exec.lastError().toStdString();
 
     const LibDefPtr lib = GetLibrary("CATBULK");
     const qint64 before = CatalogQuery::roundTrips();
@@ -393,7 +408,7 @@ TEST_F(CatalogKeysHostTest, LargeLibraryListShowsItsProgress)
     EXPECT_EQ(log.value, kTables);
     EXPECT_EQ(lib->Table("T00001")->Ncols(), 2);
     EXPECT_EQ(lib->Tables().Item(kTables)->Name(), QStringLiteral("T%1").arg(kTables, 5, 10, QLatin1Char('0')));
-    EXPECT_TRUE(exec.exec("drop schema catbulk cascade")) << exec.lastError().toStdString();
+    EXPECT_TRUE(exec.execAll(dropAll)) << exec.lastError().toStdString();
 }
 
 TEST_F(CatalogKeysHostTest, AWholeLibraryLoadsWithOneQueryPerKindAndGivesWhatLazyLoadsGive)
@@ -455,4 +470,44 @@ TEST_F(CatalogKeysHostTest, ACancelledLibraryLoadLeavesTheRestToLoadOnFirstUse)
     EXPECT_FALSE(last->KeysLoaded());
     last->Keys();
     EXPECT_TRUE(last->KeysLoaded());
+}
+
+TEST_F(CatalogKeysHostTest, DemoLibraryKeysMembersAndStatistics)
+{
+    const LibDefPtr lib = hostLibrary("DEMOLIB");
+    const TableDefPtr customer = lib->Table("CUSTOMER");
+    const TableDefPtr orders = lib->Table("ORDERS");
+    const TableDefPtr lines = lib->Table("ORDER_LINE");
+    ASSERT_TRUE(customer && orders && lines);
+
+    // The chain CUSTOMER <- ORDERS <- ORDER_LINE.
+    ASSERT_EQ(orders->Foreignkeys().Count(), 1);
+    EXPECT_EQ(orders->Foreignkeys().Item(1)->PrimaryTable(), customer);
+    ASSERT_EQ(customer->Relatedkeys().Count(), 1);
+    EXPECT_EQ(customer->Relatedkeys().Item(1)->ForeignTable(), orders);
+    ASSERT_EQ(orders->Relatedkeys().Count(), 1);
+    EXPECT_EQ(orders->Relatedkeys().Item(1)->ForeignTable(), lines);
+    QStringList referenced;
+    for (const FKdefPtr &fk : lines->Foreignkeys())
+        referenced << fk->PrimaryTableName.toUpper() + ":" + fk->DeleteRule.toString();
+    EXPECT_EQ(referenced, (QStringList { "ORDERS:CASCADE", "PRODUCT:NO ACTION" }));
+    EXPECT_EQ(upper(lines->PrimaryKey()->ColList()), (QStringList { "ORDER_NO", "LINE_NO" }));
+
+    // The logical file over CUSTOMER and the table's own keyed access path.
+    EXPECT_EQ(keyNames(customer->Keys()), (QStringList { "CUSTBYNAME", "CUSTOMER" }));
+    EXPECT_EQ(customer->Keys().Item(QStringLiteral("CUSTBYNAME"))->IndexType, "LF");
+    EXPECT_EQ(orders->Keys().Item(QStringLiteral("ORDBYDATE"))->ColList(), (QStringList { "ORDER_DATE", "CUST_NO" }));
+
+    // A view has neither keys nor members of its own here.
+    const TableDefPtr view = lib->Table("CUST_ORDERS");
+    EXPECT_EQ(view->Keys().Count(), 0);
+    EXPECT_EQ(view->PrimaryKey(), nullptr);
+
+    QStringList members;
+    for (const MlistPtr &m : lib->Table("QSQLSRC")->GetMembers())
+        members << m->Name + ":" + m->Description;
+    EXPECT_EQ(members, (QStringList { "CUSTLIST:List customers", "ORDSUM:Order totals" }));
+    customer->GetBasicStats();
+    EXPECT_EQ(customer->TotalEntries(), 4);
+    EXPECT_EQ(customer->Keys().Item(QStringLiteral("CUSTBYNAME"))->NumKeyVals(1), 4);
 }

@@ -35,14 +35,6 @@ QString hostSetting(const char *name)
     return re.match(QString::fromUtf8(f.readAll())).captured(1);
 }
 
-QStringList columnNames(const ColumnCollection &cols)
-{
-    QStringList out;
-    for (const ColDefPtr &c : cols)
-        out << c->Name();
-    return out;
-}
-
 } // namespace
 
 class CatalogPostgresTest : public HostOdbcTest
@@ -88,6 +80,16 @@ protected:
     }
 
     void open() { m_ctx->open(m_connectionString); }
+
+    // "<Default>" holds every schema's tables, other tests' too: ours are found by schema.
+    static TableDefPtr fromSchema(const LibDefPtr &lib, const char *schema, const char *name)
+    {
+        for (const TableDefPtr &t : lib->Tables())
+            if (t->SourceSchema() == QLatin1String(schema) && t->SysName() == QLatin1String(name))
+                return t;
+        ADD_FAILURE() << schema << "." << name << " not found";
+        return TableDefPtr();
+    }
 
     QString m_connectionString;
     std::unique_ptr<OdbcExec> m_exec;
@@ -164,13 +166,12 @@ TEST_F(CatalogPostgresTest, WithoutSchemataTwoTablesOfOneNameBothLoadIntoDefault
     def->Tables();
     ASSERT_FALSE(def->LoadError().has_value()) << def->LoadError()->description().toStdString();
     EXPECT_TRUE(def->TablesLoaded()) << "the load finishes";
-    const TableDefPtr first = def->Table("item");
-    const TableDefPtr second = def->Table("genb.item");
+    const TableDefPtr first = fromSchema(def, "gena", "item");
+    const TableDefPtr second = fromSchema(def, "genb", "item");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(first->SourceSchema(), "gena");
-    EXPECT_EQ(second->SourceSchema(), "genb");
-    EXPECT_EQ(second->SysName(), "item");
+    EXPECT_EQ(second->Name(), "genb.item") << "the later of two tables of one name is keyed by schema and name";
+    EXPECT_EQ(def->Table(second->Name()), second);
     EXPECT_EQ(second->QualName(), "<Default>.genb.item");
 
     EXPECT_EQ(columnNames(first->Columns()), (QStringList { "id", "name" }));
@@ -182,7 +183,8 @@ TEST_F(CatalogPostgresTest, WithoutSchemataTwoTablesOfOneNameBothLoadIntoDefault
     EXPECT_EQ(second->Keys().Count(), 1);
 
     // Keys name their tables as the library does.
-    const TableDefPtr lot = def->Table("lot");
+    const TableDefPtr lot = fromSchema(def, "gena", "lot");
+    ASSERT_NE(lot, nullptr);
     ASSERT_EQ(lot->Foreignkeys().Count(), 2);
     for (const FKdefPtr &fk : lot->Foreignkeys()) {
         EXPECT_EQ(fk->PrimaryLibName, "<Default>");
@@ -216,8 +218,11 @@ TEST_F(CatalogPostgresTest, WithoutSchemataAWholeLoadKeepsTablesOfOneNameApart)
     open();
     const LibDefPtr def = GetLibrary("<Default>");
     ASSERT_TRUE(def->LoadAllColumns());
-    EXPECT_EQ(columnNames(def->Table("item")->Columns()), (QStringList { "id", "name" }));
-    EXPECT_EQ(columnNames(def->Table("genb.item")->Columns()), (QStringList { "code", "qty" }));
+    const TableDefPtr first = fromSchema(def, "gena", "item");
+    const TableDefPtr second = fromSchema(def, "genb", "item");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(columnNames(first->Columns()), (QStringList { "id", "name" }));
+    EXPECT_EQ(columnNames(second->Columns()), (QStringList { "code", "qty" }));
 }
 
 TEST_F(CatalogPostgresTest, ColumnMatchQueryFindsOtherTablesAndNeverTheTableItself)

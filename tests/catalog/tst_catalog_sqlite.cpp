@@ -13,27 +13,9 @@
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/DbNull.h>
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
-
-namespace {
-
-QStringList tableNames(const TableCollection &tables)
-{
-    QStringList out;
-    for (const TableDefPtr &t : tables)
-        out << t->Name();
-    return out;
-}
-
-QStringList columnNames(const ColumnCollection &cols)
-{
-    QStringList out;
-    for (const ColDefPtr &c : cols)
-        out << c->Name();
-    return out;
-}
-
-} // namespace
 
 class CatalogSqliteTest : public SqliteOdbcTest
 {
@@ -398,4 +380,42 @@ TEST_F(CatalogSqliteTest, ColumnMatchQueryShapesInGenericMode)
 
     m_ctx.session.changeOptions([](SessionOptions &o) { o.SkipCharCount = 2; });
     EXPECT_EQ(cust->Column("city")->SQLEqvExpr(), "substring(column_name,3,length(trim(column_name))-2) = 'ty' ");
+}
+
+TEST_F(CatalogSqliteTest, AWholeLibraryLoadGivesWhatLazyLoadsGiveAndRefusesASecondRunWhileItYields)
+{
+    ASSERT_TRUE(m_exec->execAll({
+        "create table parent (id integer primary key, label varchar(10))",
+        "create table child (cid integer primary key, pid integer references parent(id), note text)",
+        "create index child_by_parent on child (pid)",
+    })) << m_exec->lastError().toStdString();
+
+    QStringList lazy;
+    for (const TableDefPtr &t : GetLibrary("<Default>")->Tables())
+        lazy << t->Name() + ":" + columnNames(t->Columns()).join(',') + ":" + QString::number(t->Keys().Count());
+    DropLibrary("<Default>");
+
+    const LibDefPtr lib = GetLibrary("<Default>");
+    lib->Tables();
+    bool secondRun = true;
+    QTimer::singleShot(0, [&] { secondRun = lib->LoadAllKeys(); });
+    RecordedProgress progress;
+    ASSERT_TRUE(lib->LoadAllKeys(&progress));
+    EXPECT_FALSE(secondRun) << "a second run while the first yields returns at once";
+    EXPECT_EQ(progress.steps.last(), qMakePair(qint64(lazy.size()), qint64(lazy.size())));
+    QStringList bulk;
+    for (const TableDefPtr &t : lib->Tables()) {
+        EXPECT_TRUE(t->ColumnsLoaded());
+        EXPECT_TRUE(t->KeysLoaded());
+        bulk << t->Name() + ":" + columnNames(t->Columns()).join(',') + ":" + QString::number(t->Keys().Count());
+    }
+    EXPECT_EQ(bulk, lazy);
+    EXPECT_EQ(lib->Table("customer")->Column("credit")->colnum(), 4);
+
+    // A library dropped while the load yields ends the load.
+    DropLibrary("<Default>");
+    const LibDefPtr again = GetLibrary("<Default>");
+    again->Tables();
+    QTimer::singleShot(0, [] { DropLibrary("<Default>"); });
+    EXPECT_FALSE(again->LoadAllColumns());
 }
