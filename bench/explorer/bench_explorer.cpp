@@ -2,7 +2,7 @@
 // of one filter step of the explorer's table list (the rows that pass a typed
 // text and the kind keys, put into the grid and sized), for a filter that keeps
 // about a tenth of the tables and for an empty one that keeps them all; the
-// median of seven steps each.
+// median of seven steps each, and the filter alone without the grid.
 #include "CatalogModel.h"
 #include "FlexGrid.h"
 #include "LibDef.h"
@@ -36,6 +36,25 @@ LibDefPtr library(const QString &name, int tables)
     return lib;
 }
 
+// The filter alone, without the grid: which tables pass.
+double medianSelectMs(const QString &lib, const QString &text)
+{
+    TableListing::Filter filter;
+    filter.text = text;
+    const TableCollection &tables = GetLibrary(lib)->Tables();
+    std::vector<double> ms;
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto rows = TableListing::select(tables, filter, true);
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (rows.isEmpty() && !text.isEmpty() && tables.isEmpty())
+            std::printf("no tables\n");
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
 double medianStepMs(const QString &lib, omb::FlexGrid &grid, const QString &text, int *shown)
 {
     TableListing::Filter filter;
@@ -57,17 +76,19 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::printf("%-8s %-12s %8s %10s\n", "tables", "filter", "shown", "step ms");
-    for (int n : { 5000, 50000 }) {
+    std::printf("%-8s %-12s %8s %10s %10s\n", "tables", "filter", "shown", "step ms", "filter ms");
+    for (int n : { 5000, 50000, 5000 }) {
         const QString name = QStringLiteral("BENCH%1").arg(n);
-        library(name, n);
+        if (!CatalogModel::CatalogLibraries().Contains(name))
+            library(name, n);
         omb::FlexGrid grid;
         grid.resize(1000, 600);
         TableListGrid::SetupTableGrid(grid);
         for (const char *text : { "5", "" }) {
             int shown = 0;
             const double ms = medianStepMs(name, grid, QString::fromLatin1(text), &shown);
-            std::printf("%-8d %-12s %8d %10.1f\n", n, *text ? text : "(none)", shown, ms);
+            const double filterMs = medianSelectMs(name, QString::fromLatin1(text));
+            std::printf("%-8d %-12s %8d %10.1f %10.2f\n", n, *text ? text : "(none)", shown, ms, filterMs);
         }
     }
     CatalogModel::Reset();
