@@ -197,12 +197,16 @@ void ColumnsExplorer::ListTables()
         return;
     }
     const int field = m_filterByName ? 0 : 2;
+    QPointer<ColumnsExplorer> self(this);
     try {
         TableListGrid::FillTableGrid(
             m_tbToolBar->library(), *m_TableList, m_tbToolBar->filter(field), Session::instance().AS400SpecificMode());
     } catch (const std::exception &) {
         // A library whose objects cannot be read lists what was read.
     }
+    // The host's table-list load lets events run: the window may have closed meanwhile.
+    if (!self)
+        return;
     UpdateListStatus();
     m_TableList->setFocus();
 }

@@ -6,7 +6,11 @@
 #include "ShellUtilities.h"
 #include "TableDef.h"
 
-#include <QApplication>
+#include <QPointer>
+
+namespace {
+const char *const FillingProperty = "ombFilling";
+} // namespace
 
 void TableListGrid::SetupTableGrid(omb::FlexGrid &grid)
 {
@@ -47,13 +51,27 @@ void TableListGrid::ClearRows(omb::FlexGrid &grid)
 TableListGrid::FillResult TableListGrid::FillTableGrid(
     const QString &library, omb::FlexGrid &grid, const TableListing::Filter &filter, bool as400Mode)
 {
-    BeginBusy();
-    struct Busy
+    // The busy cursor and the host's table-list load let events run: a second
+    // fill of this grid meanwhile is dropped, and a grid closed meanwhile is not touched.
+    if (grid.property(FillingProperty).toBool())
+        return {};
+    QPointer<omb::FlexGrid> alive(&grid);
+    grid.setProperty(FillingProperty, true);
+    struct Done
     {
-        ~Busy() { EndBusy(); }
-    } busy;
+        QPointer<omb::FlexGrid> &grid;
+        ~Done()
+        {
+            if (grid)
+                grid->setProperty(FillingProperty, false);
+            EndBusy();
+        }
+    } done { alive };
+    BeginBusy();
     const LibDefPtr lib = GetLibrary(library);
     const TableCollection &tables = lib->Tables();
+    if (!alive)
+        return {};
     ClearRows(grid);
     grid.setRedraw(false);
     const QList<TableDefPtr> rows = TableListing::select(tables, filter, as400Mode);
@@ -64,7 +82,7 @@ TableListGrid::FillResult TableListGrid::FillTableGrid(
     grid.setCol(0);
     grid.autoSize(0, TableListing::ColumnCount - 1);
     grid.setRedraw(true);
-    return { int(rows.size()), tables.Count() };
+    return { int(rows.size()), tables.Count(), true };
 }
 
 QString TableListGrid::currentCell(const omb::FlexGrid &grid, const QString &key)

@@ -21,6 +21,8 @@ public:
     {
         int shown = 0;
         int total = 0;
+        // False when the fill did not run: one was running already, or the grid went meanwhile.
+        bool filled = false;
     };
     // Fills the rows for the library (registered when new); the header must be built.
     static FillResult FillTableGrid(

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -109,9 +110,12 @@ void frmTableList::refreshlist()
     }
     // The chooser matches the text in the name, the system name and the description alike.
     TableListing::Filter filter = m_tbToolBar->filter(TableListing::AnyField);
+    QPointer<frmTableList> self(this);
     try {
         const TableListGrid::FillResult r = TableListGrid::FillTableGrid(
             m_tbToolBar->library(), *m_TableList, filter, Session::instance().AS400SpecificMode());
+        if (!self || !r.filled)
+            return;
         const SessionOptions &o = Session::instance().options();
         m_TableList->setBackColor(omb::fromWinColor(o.RowColor1));
         m_TableList->setBackColorAlt(omb::fromWinColor(o.RowColor2));

@@ -3,6 +3,7 @@
 // and indexes windows, the quick select and QuickPick from the host's file
 // cross-reference.
 #include "CatalogModel.h"
+#include "CatalogTestSession.h"
 #include "ColDef.h"
 #include "CreateTableStatement.h"
 #include "ExplorerWindowsFixture.h"
@@ -278,4 +279,28 @@ TEST_F(ExplorerHostTest, ThePickerFindsATableByItsSystemName)
     EXPECT_FALSE(p->Setup("NOSUCHFILE", "DEMOLIB", 0));
     EXPECT_EQ(ExplorerWindowsFixture::errorOperation(), "Input Error");
     delete p;
+}
+
+TEST_F(ExplorerHostTest, AFillWhileTheHostLoadYieldsIsDroppedAndAClosedExplorerIsLeftAlone)
+{
+    QObject owner;
+    auto log = std::make_shared<ProgressLog>();
+    Windows::registerFactory<ITableLoadProgress>(
+        [log]() -> ITableLoadProgress * { return new RecordingProgress(log); }, &owner);
+    ColumnsExplorer *e = ColumnsExplorer::ShowDatabaseExplorer();
+    int nested = 0;
+    log->whileLoading = [&] {
+        ++nested;
+        e->ListTables();
+    };
+    ExplorerWindowsFixture::explorerOn("DEMOLIB");
+    EXPECT_GE(nested, 1);
+    EXPECT_TRUE(ExplorerWindowsFixture::column(*e->grid(), 0).contains("ORDERS"));
+
+    DropLibrary("DEMOLIB");
+    QPointer<ColumnsExplorer> watched(e);
+    log->whileLoading = [&] { delete e; };
+    e->ListTables();
+    EXPECT_FALSE(watched);
+    log->whileLoading = nullptr;
 }
