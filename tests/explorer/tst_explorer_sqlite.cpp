@@ -358,3 +358,22 @@ TEST_F(ExplorerSqliteTest, AClickInThePickerFlipsTheRowsMarkOnce)
     }
     ExplorerWindowsFixture::saveShot(p, "explorer_quickselect.png");
 }
+
+TEST_F(ExplorerSqliteTest, OtherModulesOpenTheColumnsWindowThroughTheRegistry)
+{
+    const QString lib = GetLibraries().Item(1)->Name();
+    ITableColumns *w = Windows::create<ITableColumns>();
+    ASSERT_TRUE(w);
+    w->InvokeColumnsDisplay(lib, "orders");
+    const QList<TableColumns *> windows = ExplorerWindowsFixture::windows<TableColumns>();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows.first()->windowTitle(), lib + " / orders");
+    EXPECT_TRUE(windows.first()->isVisible());
+    EXPECT_EQ(ExplorerWindowsFixture::column(*windows.first()->grid(), 0), (QStringList { "order_no", "cust_no" }));
+
+    // A table the catalog does not know.
+    Windows::create<ITableColumns>()->InvokeColumnsDisplay(lib, "nosuch");
+    EXPECT_EQ(ExplorerWindowsFixture::errorOperation(), "Input Error");
+    EXPECT_EQ(
+        ExplorerWindowsFixture::errorDescription(), "Invalid Library or not pointing to a table in the table list");
+}
