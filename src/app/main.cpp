@@ -1,6 +1,7 @@
 #include "ASPWizard.h"
 #include "CatalogReports.h"
 #include "CrossTabWindows.h"
+#include "ExplorerWindows.h"
 #include "ExportWindows.h"
 #include "FormulaHelper.h"
 #include "GridReportWindows.h"
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
     ExportWindows::registerWindows();
     GridReportWindows::registerWindows();
     CatalogReports::registerService();
+    ExplorerWindows::registerWindows();
 
     StartupHooks hooks;
     hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };
