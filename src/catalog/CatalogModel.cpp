@@ -1,4 +1,5 @@
 #include "CatalogModel.h"
+#include "CatalogQuery.h"
 
 #include "LibDef.h"
 #include <ombRuntime/AdoConnection.h>
@@ -94,7 +95,7 @@ void LoadLibraries()
         if (!conn)
             throw OmbError(
                 AdoErrorCode::adErrInvalidConnection, QStringLiteral("Catalog"), QStringLiteral("No connection."));
-        const AdoRecordsetPtr rs = conn->OpenSchema(adSchemaSchemata);
+        const AdoRecordsetPtr rs = CatalogQuery::schema(conn, adSchemaSchemata);
         for (; !rs->Eof(); rs->MoveNext()) {
             const QString name = rs->Fields().Item(QStringLiteral("SCHEMA_NAME")).Value().toString();
             const LibDefPtr lib = LibDef::create();

@@ -6,7 +6,53 @@
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/OmbError.h>
 
+namespace {
+
+qint64 g_roundTrips = 0;
+
+} // namespace
+
 namespace CatalogQuery {
+
+qint64 roundTrips()
+{
+    return g_roundTrips;
+}
+
+OmbError asError(const std::exception &e)
+{
+    if (const auto *o = dynamic_cast<const OmbError *>(&e))
+        return *o;
+    return OmbError(-1, QStringLiteral("Catalog"), QString::fromLocal8Bit(e.what()));
+}
+
+OmbError noCurrentRecord(const QString &source)
+{
+    return OmbError(AdoErrorCode::adErrNoCurrentRecord, source,
+        QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested "
+                       "operation requires a current record."));
+}
+
+void countRoundTrip()
+{
+    ++g_roundTrips;
+}
+
+std::shared_ptr<AdoRecordset> schema(
+    const std::shared_ptr<AdoConnection> &connection, int schemaKind, const QList<QVariant> &restrictions)
+{
+    if (!connection)
+        throw OmbError(
+            AdoErrorCode::adErrInvalidConnection, QStringLiteral("Catalog"), QStringLiteral("No connection."));
+    ++g_roundTrips;
+    return connection->OpenSchema(schemaKind, restrictions);
+}
+
+void execute(const std::shared_ptr<AdoConnection> &connection, const QString &sql)
+{
+    ++g_roundTrips;
+    connection->Execute(sql);
+}
 
 std::shared_ptr<AdoConnection> requireConnection()
 {
@@ -47,6 +93,7 @@ std::shared_ptr<AdoRecordset> open(const std::shared_ptr<AdoConnection> &connect
     rs->setCacheSize(cacheSize);
     if (cursor == Cursor::Client)
         rs->setCursorLocation(adUseClient);
+    ++g_roundTrips;
     rs->Open(cmd);
     return rs;
 }

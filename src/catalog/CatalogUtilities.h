@@ -47,5 +47,6 @@ CatalogCollection<T> SortCollection(const CatalogCollection<T> &collection, KeyF
 }
 
 // The predicate tail for a column: " = 'X' " for one value, " in ('X','Y') "
-// otherwise (" in ('') " for none). Apostrophes inside values are doubled.
+// otherwise (" in ('') " for none, which would look for an empty name: callers
+// leave empty lists out). Apostrophes inside values are doubled.
 QString MakeInClause(const QStringList &values);

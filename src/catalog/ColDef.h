@@ -4,6 +4,9 @@
 #include <QString>
 #include <QVariant>
 
+class AdoField;
+class AdoFields;
+
 // One column of a catalog table. It knows its table by key (the table's
 // QualName at load time), not by object, and finds it again through the
 // program-wide table list.
@@ -15,6 +18,18 @@ class ColDef
 {
 public:
     static ColDefPtr create() { return std::make_shared<ColDef>(); }
+    // A column from a row of the host column query (columns numbered from 0 as
+    // LoadColumns400 selects them) or of the columns schema rowset; counter is
+    // the row's number within its table, for a rowset without ordinals.
+    static ColDefPtr fromHostRow(AdoFields &fields, const QString &tableKey);
+    // The fields of the columns schema rowset, looked up once per rowset.
+    struct SchemaFields
+    {
+        explicit SchemaFields(AdoFields &fields);
+        AdoField &name, &nullable, &type, &hasDefault, &defaultValue, &scale, &precision, &maxLength, &octetLength,
+            &flags, &dateTimePrecision, &description, &ordinal;
+    };
+    static ColDefPtr fromSchemaRow(const SchemaFields &fields, const QString &tableKey, int counter);
 
     QString SysName() const { return m_sysName; }
     void setSysName(const QString &v) { m_sysName = v; }

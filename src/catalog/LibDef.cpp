@@ -1,24 +1,21 @@
 #include "LibDef.h"
 
 #include "CatalogModel.h"
+#include "CatalogQuery.h"
 #include "HostTableListLoader.h"
+#include "LibraryBulkLoader.h"
 #include "TableDef.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/DbNull.h>
+
+#include <QScopeGuard>
 
 namespace {
 
 QString text(const QVariant &v)
 {
     return omb::isDbNull(v) ? QString() : v.toString();
-}
-
-OmbError asOmbError(const std::exception &e)
-{
-    if (const auto *o = dynamic_cast<const OmbError *>(&e))
-        return *o;
-    return OmbError(-1, QStringLiteral("Catalog"), QString::fromLocal8Bit(e.what()));
 }
 
 } // namespace
@@ -114,7 +111,7 @@ void LibDef::LoadTables400()
         HostTableListLoader loader(shared_from_this());
         loader.run();
     } catch (const std::exception &e) {
-        m_loadError = asOmbError(e);
+        m_loadError = CatalogQuery::asError(e);
         throw;
     }
 }
@@ -125,7 +122,7 @@ void LibDef::LoadTablesADO()
     try {
         loadTablesAdoUnchecked();
     } catch (const std::exception &e) {
-        m_loadError = asOmbError(e);
+        m_loadError = CatalogQuery::asError(e);
         throw;
     }
 }
@@ -148,12 +145,22 @@ void LibDef::loadTablesAdoUnchecked()
     const QList<QVariant> restrictions = CatalogModel::SchemasSupported()
         ? QList<QVariant> { QString(), m_name, QString(), QString() }
         : QList<QVariant> { QString(), QString(), QString(), QString() };
-    const AdoRecordsetPtr rs = conn->OpenSchema(adSchemaTables, restrictions);
+    const AdoRecordsetPtr rs = CatalogQuery::schema(conn, adSchemaTables, restrictions);
     AdoFields &f = rs->Fields();
+    const bool withoutSchemas = !CatalogModel::SchemasSupported();
     for (; !rs->Eof(); rs->MoveNext()) {
         const TableDefPtr t = TableDef::create();
         const QString tableName = f.Item(QStringLiteral("TABLE_NAME")).Value().toString();
-        t->SetId(m_name, tableName);
+        const QString schema = text(f.Item(QStringLiteral("TABLE_SCHEMA")).Value());
+        // A library without schemas holds the tables of every schema: a second
+        // table of a name is keyed by its schema and name, and every table keeps
+        // its schema for the queries that load its columns and keys.
+        QString name = tableName;
+        if (withoutSchemas && !schema.isEmpty() && m_tables.Contains(tableName))
+            name = schema + QLatin1Char('.') + tableName;
+        t->SetId(m_name, name);
+        if (withoutSchemas)
+            t->setSourceSchema(schema);
         t->setSysName(tableName);
         t->setText(text(f.Item(QStringLiteral("DESCRIPTION")).Value()));
         t->setNcols(0);
@@ -177,6 +184,27 @@ void LibDef::registerTable(const TableDefPtr &table)
         m_tables.Remove(table->Name());
         throw;
     }
+}
+
+bool LibDef::bulkLoad(Progress *progress, bool keys)
+{
+    if (m_bulkLoading)
+        return false;
+    const LibDefPtr self = shared_from_this();
+    m_bulkLoading = true;
+    const auto done = qScopeGuard([this] { m_bulkLoading = false; });
+    LibraryBulkLoader loader(self, progress);
+    return keys ? loader.loadKeys() : loader.loadColumns();
+}
+
+bool LibDef::LoadAllColumns(Progress *progress)
+{
+    return bulkLoad(progress, false);
+}
+
+bool LibDef::LoadAllKeys(Progress *progress)
+{
+    return bulkLoad(progress, true);
 }
 
 TableCollection LibDef::SelectedTables(const QString &prefix)

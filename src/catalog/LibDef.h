@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+class Progress;
+
 // One library (schema) of the catalog with its table list, loaded on first use:
 // from the host cross-reference in AS/400 mode, from the tables schema rowset
 // otherwise. A library loads its table list at most once in its life; a fresh
@@ -53,6 +55,12 @@ public:
     // The loaders themselves: they raise, and keep the error in LoadError too.
     void LoadTables400();
     void LoadTablesADO();
+    // The columns, and the indexes and keys, of every table not loaded yet, with
+    // one catalog query per kind for the library where the catalog allows it
+    // (LibraryBulkLoader). False when cancelled; raises the query's error. A
+    // second call while one runs (its loop lets events run) returns false at once.
+    bool LoadAllColumns(Progress *progress = nullptr);
+    bool LoadAllKeys(Progress *progress = nullptr);
     // The tables whose name begins with the prefix (case-sensitive), without keys.
     TableCollection SelectedTables(const QString &prefix);
 
@@ -68,6 +76,7 @@ public:
 
 private:
     void loadTablesAdoUnchecked();
+    bool bulkLoad(Progress *progress, bool keys);
 
     bool m_tablesLoaded = false;
     QDateTime m_whenTablesLoaded;
@@ -77,5 +86,6 @@ private:
     QString m_name;
     TableCollection m_tables;
     bool m_loadStarted = false;
+    bool m_bulkLoading = false;
     std::optional<OmbError> m_loadError;
 };

@@ -1,4 +1,5 @@
 #include "RSAbstract.h"
+#include "CatalogQuery.h"
 
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/AdoTypes.h>
@@ -14,9 +15,7 @@ void RSAbstract::Setup(AdoRecordset &recordset)
         fx.Add(c, names[c]);
     recordset.MoveFirst();
     if (recordset.Eof())
-        throw OmbError(AdoErrorCode::adErrNoCurrentRecord, QStringLiteral("RSAbstract"),
-            QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested "
-                           "operation requires a current record."));
+        throw CatalogQuery::noCurrentRecord(QStringLiteral("RSAbstract"));
     m_grid = recordset.GetRows();
     m_names = names;
     m_fx = fx;

@@ -10,44 +10,6 @@
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/DbNull.h>
 
-namespace {
-
-bool isNull(const QVariant &v)
-{
-    return !v.isValid() || omb::isDbNull(v);
-}
-
-QString text(const QVariant &v)
-{
-    return isNull(v) ? QString() : v.toString();
-}
-
-// Values that the catalog may leave null keep the NULL; everything else arrives as it was read.
-QVariant nullable(const QVariant &v)
-{
-    return v.isValid() ? v : omb::dbNull();
-}
-
-bool truth(const QVariant &v)
-{
-    if (isNull(v))
-        return false;
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    const QString s = v.toString().trimmed();
-    return s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1")
-        || s.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
-}
-
-OmbError asOmbError(const std::exception &e)
-{
-    if (const auto *o = dynamic_cast<const OmbError *>(&e))
-        return *o;
-    return OmbError(-1, QStringLiteral("Catalog"), QString::fromLocal8Bit(e.what()));
-}
-
-} // namespace
-
 void TableDef::SetId(const QString &libraryName, const QString &tableName)
 {
     m_libName = libraryName;
@@ -106,6 +68,8 @@ void TableDef::ClearIndexes()
 {
     if (!m_keysLoaded)
         return;
+    // The primary key and the foreign keys stay until the next pass replaces them.
+    m_keys.Clear();
     m_keysLoaded = false;
 }
 
@@ -181,20 +145,14 @@ void TableDef::LoadColumns()
         else
             LoadColumnsADO();
     } catch (const std::exception &e) {
-        m_columnLoadError = asOmbError(e);
+        m_columnLoadError = CatalogQuery::asError(e);
     }
 }
 
 void TableDef::LoadColumns400()
 {
     const auto conn = CatalogQuery::requireConnection();
-    const QString sql
-        = QStringLiteral(
-              "select trim(column_name),is_nullable,trim(data_Type),length,numeric_scale, numeric_precision, "
-              "character_maximum_length, character_octet_length, trim(ifnull(column_heading,'')), "
-              "trim(ifnull(column_text,'')), ordinal_position,has_default,system_column_name from qsys2")
-        + CatalogModel::Separator()
-        + QStringLiteral("syscolumns where table_schema = ? and table_name=? order by ordinal_position");
+    const QString sql = hostColumnsSql(false);
     const AdoRecordsetPtr rs
         = CatalogQuery::open(conn, sql, { m_libName.trimmed(), m_name.trimmed() }, 1000, CatalogQuery::Cursor::Client);
     m_columns.Clear();
@@ -202,21 +160,7 @@ void TableDef::LoadColumns400()
     if (rs->State() == adStateOpen) {
         AdoFields &f = rs->Fields();
         for (; !rs->Eof(); rs->MoveNext()) {
-            const ColDefPtr c = ColDef::create();
-            c->SetId(key, text(f.Item(0).Value()));
-            c->setNullable(text(f.Item(1).Value()).trimmed() == QLatin1String("Y"));
-            c->setDtype(text(f.Item(2).Value()));
-            const QVariant lng = f.Item(3).Value();
-            c->setLng(isNull(lng) ? 0 : lng.toInt());
-            c->setnScale(nullable(f.Item(4).Value()));
-            c->setnPrec(nullable(f.Item(5).Value()));
-            c->setCMaxLng(nullable(f.Item(6).Value()));
-            c->setCOctLng(nullable(f.Item(7).Value()));
-            c->setHeading(text(f.Item(8).Value()));
-            c->setText(text(f.Item(9).Value()));
-            c->setColnum(f.Item(10).Value().toInt());
-            c->setHasDefault(text(f.Item(11).Value()).trimmed() == QLatin1String("Y"));
-            c->setSysName(text(f.Item(12).Value()).trimmed());
+            const ColDefPtr c = ColDef::fromHostRow(f, key);
             m_columns.Add(c, c->Name());
         }
         rs->setActiveConnection(nullptr);
@@ -227,37 +171,38 @@ void TableDef::LoadColumns400()
 void TableDef::LoadColumnsADO()
 {
     const auto conn = CatalogQuery::requireConnection();
-    const QList<QVariant> restrictions = CatalogModel::SchemasSupported()
-        ? QList<QVariant> { QString(), m_libName, m_name, QString() }
-        : QList<QVariant> { QString(), QString(), m_name, QString() };
-    const AdoRecordsetPtr rs = conn->OpenSchema(adSchemaColumns, restrictions);
+    const AdoRecordsetPtr rs
+        = CatalogQuery::schema(conn, adSchemaColumns, { QString(), restrictionSchema(), restrictionName(), QString() });
     m_columns.Clear();
     const QString key = QualName();
-    AdoFields &f = rs->Fields();
+    const ColDef::SchemaFields f(rs->Fields());
     int counter = 0;
     for (; !rs->Eof(); rs->MoveNext()) {
         ++counter;
-        const ColDefPtr c = ColDef::create();
-        c->SetId(key, text(f.Item(QStringLiteral("COLUMN_NAME")).Value()));
-        c->setNullable(truth(f.Item(QStringLiteral("IS_NULLABLE")).Value()));
-        c->setDtype(AdoTypes::constantName(f.Item(QStringLiteral("DATA_TYPE")).Value().toInt()));
-        c->setHasDefault(truth(f.Item(QStringLiteral("COLUMN_HASDEFAULT")).Value()));
-        c->setDefaultValue(nullable(f.Item(QStringLiteral("COLUMN_DEFAULT")).Value()));
-        c->setnScale(nullable(f.Item(QStringLiteral("NUMERIC_SCALE")).Value()));
-        c->setnPrec(nullable(f.Item(QStringLiteral("NUMERIC_PRECISION")).Value()));
-        const QVariant cmax = nullable(f.Item(QStringLiteral("CHARACTER_MAXIMUM_LENGTH")).Value());
-        c->setCMaxLng(cmax);
-        c->setLng(isNull(cmax) ? 0 : cmax.toInt());
-        c->setCOctLng(nullable(f.Item(QStringLiteral("CHARACTER_OCTET_LENGTH")).Value()));
-        c->setFlags(nullable(f.Item(QStringLiteral("COLUMN_FLAGS")).Value()));
-        c->setDateTimePrecision(nullable(f.Item(QStringLiteral("DATETIME_PRECISION")).Value()));
-        c->setHeading(text(f.Item(QStringLiteral("DESCRIPTION")).Value()));
-        c->setText(c->Heading());
-        const QVariant ordinal = f.Item(QStringLiteral("ORDINAL_POSITION")).Value();
-        c->setColnum(isNull(ordinal) ? counter : ordinal.toInt());
+        const ColDefPtr c = ColDef::fromSchemaRow(f, key, counter);
         m_columns.Add(c, c->Name());
     }
     rs->Close();
+    finishColumnLoad();
+}
+
+QString TableDef::hostColumnsSql(bool wholeLibrary)
+{
+    return QStringLiteral(
+               "select trim(column_name),is_nullable,trim(data_Type),length,numeric_scale, numeric_precision, "
+               "character_maximum_length, character_octet_length, trim(ifnull(column_heading,'')), "
+               "trim(ifnull(column_text,'')), ordinal_position,has_default,system_column_name")
+        + (wholeLibrary ? QStringLiteral(",trim(table_name) from qsys2") : QStringLiteral(" from qsys2"))
+        + CatalogModel::Separator()
+        + (wholeLibrary
+                ? QStringLiteral("syscolumns where table_schema = ? order by table_name,ordinal_position")
+                : QStringLiteral("syscolumns where table_schema = ? and table_name=? order by ordinal_position"));
+}
+
+void TableDef::setColumns(ColumnCollection columns)
+{
+    m_columnLoadError.reset();
+    m_columns = std::move(columns);
     finishColumnLoad();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "CatalogPointers.h"
+#include "KeyColTemp.h"
 #include <ombRuntime/OmbError.h>
 
 #include <QDateTime>
@@ -10,14 +11,22 @@
 #include <memory>
 #include <optional>
 
+class AdoFields;
+class AdoRecordset;
+class ShapedRecordset;
+
 // One table of a library: an SQL table or view, a physical or logical file, or
 // an alias. The table-list loaders create it with the list's facts; its columns
 // load on first use (SYSCOLUMNS in AS/400 mode, the columns schema rowset
-// otherwise). Indexes, keys, members and statistics hang off the same object.
+// otherwise), its indexes and keys in one pass on first use (the host's
+// cross-reference files or the indexes rowset, then the key rowsets), its
+// members and statistics on request (DSPFD outfiles).
 //
 // The lazy members never raise: a failing column load leaves the columns read
 // so far, ColumnsLoaded false (so the next access tries again), and the error
-// in ColumnLoadError().
+// in ColumnLoadError(). A failing key pass changes nothing of what the table
+// held before, leaves KeysLoaded false (the next access tries again) and keeps
+// its error in KeyLoadError().
 class TableDef : public std::enable_shared_from_this<TableDef>
 {
 public:
@@ -89,6 +98,59 @@ public:
     // Only when the keys are loaded.
     void ClearIndexes();
     void RefreshColumns();
+    void RefreshIndexes();
+
+    // --- members and statistics of the first member (AS/400 mode)
+    // The members of the file, read once per object; a failure ends the list silently.
+    MemberCollection &GetMembers();
+    bool MembersLoaded() const { return m_membersLoaded; }
+    // Once per object: TotalEntries and DeletedEntries of the first member.
+    // Raises when the statistics have no row.
+    void GetBasicStats();
+    bool StatsFetched() const { return m_statsFetched; }
+
+    // --- indexes and keys, loaded in one pass on first use
+    KeyCollection &Keys();
+    PKDefPtr PrimaryKey();
+    FKCollection &Foreignkeys();
+    FKCollection &Relatedkeys();
+    // Runs the mode's pass when the keys are not loaded; never raises.
+    void LoadIndexes();
+    // The passes themselves; they raise, and commit nothing when they do.
+    void LoadIndexes400();
+    void LoadIndexesADO();
+    // The host index-column rows of the table; raises the provider's error.
+    std::shared_ptr<AdoRecordset> ADOIndexList();
+    // The key rowsets; nullptr when the lookup failed.
+    std::shared_ptr<AdoRecordset> ADOPrimaryKey();
+    std::shared_ptr<AdoRecordset> ADOForeignKeys();
+    std::shared_ptr<AdoRecordset> ADORelatedKeys();
+    // Removes that index object from Keys.
+    void KeyDrop(const KeyDef *key);
+    const std::optional<OmbError> &KeyLoadError() const { return m_keyLoadError; }
+    // The indexes that index-column rows describe, as the passes build them:
+    // grouped by library and index name, columns in key position order, each
+    // keyed by its name (a second index of one name by library and name).
+    KeyCollection buildKeys(const QList<KeyColTemp> &rows) const;
+
+    // --- keys in other shapes
+    // The primary key and indexes, each with its columns (INDEX_NAME, PRIMARY, UNIQUE; SCOLS).
+    ShapedRecordset IndexSetRS();
+    // The referenced and the referencing tables, each with the columns on the other side.
+    ShapedRecordset RelationshipRS();
+    // The columns in the primary key, foreign keys or indexes as loaded, in column order.
+    ColumnCollection AllKeyColumns(bool checkPrimary, bool checkForeign, bool checkIndices);
+    // A catalog query listing other tables' columns whose match names equal those
+    // of the chosen columns (all columns when cols is not given). Empty lists
+    // restrict nothing. Raises when a chosen column is not a column of the table.
+    QString MatchQuery1(const std::optional<QStringList> &libs, const std::optional<QStringList> &tbls,
+        const std::optional<QStringList> &cols);
+
+    // The schema the generic table list found the table in; the catalog
+    // queries of a library without schemas ("<Default>") restrict by it, so that
+    // two tables of one name in different schemas keep their own columns and keys.
+    QString SourceSchema() const { return m_sourceSchema; }
+    void setSourceSchema(const QString &schema) { m_sourceSchema = schema; }
 
     // --- columns, loaded on first use
     ColumnCollection &Columns();
@@ -113,9 +175,34 @@ public:
 
     const std::optional<OmbError> &ColumnLoadError() const { return m_columnLoadError; }
 
+    // --- for the loaders of a whole library (LibraryBulkLoader)
+    // Takes the columns of a complete load, as a column load would.
+    void setColumns(ColumnCollection columns);
+    // Runs the key pass on index-column rows read for the whole library;
+    // never raises (KeyLoadError).
+    void setIndexRows(const QList<KeyColTemp> &rows);
+    // An index-column row of the host query.
+    static KeyColTemp hostIndexRow(AdoFields &fields);
+    // The host query of a table's index-column rows (parameters: system name
+    // and library, twice), or of a whole library's (parameter: the library,
+    // twice; BASED_ON names the indexed file's system name).
+    static QString hostIndexListSql(bool wholeLibrary);
+    // The host column query of one table, or of a whole library (TABLE_NAME last).
+    static QString hostColumnsSql(bool wholeLibrary);
+
 private:
     void ensureColumns();
+    void ensureKeys();
     void finishColumnLoad();
+    // The schema and table name the generic catalog rowsets are asked for.
+    QString restrictionSchema() const;
+    QString restrictionName() const;
+    void commitKeys(KeyCollection keys);
+    void keyPass(PKDefPtr &primary, FKCollection &foreign, FKCollection &related);
+    // A schema and table name of a key rowset as this catalog names them.
+    void catalogName(QString &schema, QString &table) const;
+    void LoadMembers();
+    std::shared_ptr<AdoRecordset> OpenMemberStats();
 
     qint32 m_totalEntries = 0;
     qint32 m_deletedEntries = 0;
@@ -145,4 +232,15 @@ private:
     QStringList m_columnNames;
     std::shared_ptr<ColumnCollection> m_colsByName;
     std::optional<OmbError> m_columnLoadError;
+    QString m_sourceSchema;
+
+    KeyCollection m_keys;
+    PKDefPtr m_primaryKey;
+    FKCollection m_foreignkeys;
+    FKCollection m_relatedkeys;
+    std::optional<OmbError> m_keyLoadError;
+
+    MemberCollection m_members;
+    bool m_membersLoaded = false;
+    bool m_statsFetched = false;
 };

@@ -1,14 +1,36 @@
 #pragma once
 #include "CatalogModel.h"
+#include "ColDef.h"
 #include "ITableLoadProgress.h"
 #include "ScopedSession.h"
+#include "TableDef.h"
 #include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/Progress.h>
 #include <ombRuntime/Windows.h>
 
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+
+// Names of a collection's items, in collection order.
+inline QStringList tableNames(const TableCollection &tables)
+{
+    QStringList out;
+    for (const TableDefPtr &t : tables)
+        out << t->Name();
+    return out;
+}
+
+inline QStringList columnNames(const ColumnCollection &cols)
+{
+    QStringList out;
+    for (const ColDefPtr &c : cols)
+        out << c->Name();
+    return out;
+}
 
 // What a progress window would have shown, for the host table-list load.
 struct ProgressLog
@@ -50,6 +72,25 @@ public:
 
 private:
     std::shared_ptr<ProgressLog> m_log;
+};
+
+// A progress interface that records its steps and cancels after a number of them.
+class RecordedProgress : public Progress
+{
+public:
+    void step(qint64 done, qint64 total) override
+    {
+        steps << qMakePair(done, total);
+        if (cancelAfter >= 0 && steps.size() >= cancelAfter)
+            m_cancelled = true;
+    }
+    bool cancelled() const override { return m_cancelled; }
+
+    QList<QPair<qint64, qint64>> steps;
+    int cancelAfter = -1;
+
+private:
+    bool m_cancelled = false;
 };
 
 // A Session of the test's own, which the catalog model reads, and a recorded

@@ -1,7 +1,7 @@
 // The catalog against the AS/400 host stand-in: the host table list from the
 // cross-reference file and the columns from SYSCOLUMNS in AS/400 mode, and the
 // schema rowsets of a source with schemas in generic mode.
-#include "CatalogTestSession.h"
+#include "CatalogHostTest.h"
 #include "ColDef.h"
 #include "HostOdbcTest.h"
 #include "LibDef.h"
@@ -12,48 +12,6 @@
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-QStringList tableNames(const TableCollection &tables)
-{
-    QStringList out;
-    for (const TableDefPtr &t : tables)
-        out << t->Name();
-    return out;
-}
-
-} // namespace
-
-class CatalogHostTest : public HostOdbcTest
-{
-protected:
-    void SetUp() override
-    {
-        HostOdbcTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        m_ctx = std::make_unique<CatalogTestSession>();
-        m_ctx->session->setAS400SpecificMode(true);
-        m_ctx->open(QStringLiteral("DSN=%1;UID=%2;PWD=%3;").arg(dsn(), user(), password()));
-    }
-    void TearDown() override
-    {
-        if (m_ctx && m_ctx->connection() && m_ctx->connection()->State())
-            m_ctx->connection()->Close();
-        m_ctx.reset();
-    }
-
-    // The host lists its libraries in upper case, as its catalog files spell them.
-    LibDefPtr hostLibrary(const QString &name)
-    {
-        const LibDefPtr lib = GetLibrary(name);
-        EXPECT_EQ(lib->Name(), name) << "the library list spells the name differently";
-        return lib;
-    }
-
-    std::unique_ptr<CatalogTestSession> m_ctx;
-};
 
 TEST_F(CatalogHostTest, DemoLibraryListsEveryKindInSystemNameOrder)
 {

@@ -2,33 +2,18 @@
 // rowset: every table lands in the pseudo library "<Default>".
 #include "CatalogTestSession.h"
 #include "ColDef.h"
+#include "FKdef.h"
+#include "KeyDef.h"
 #include "LibDef.h"
 #include "OdbcExec.h"
+#include "PKDef.h"
+#include "ShapedRecordset.h"
 #include "SqliteOdbcTest.h"
 #include "TableDef.h"
+#include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/DbNull.h>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-QStringList tableNames(const TableCollection &tables)
-{
-    QStringList out;
-    for (const TableDefPtr &t : tables)
-        out << t->Name();
-    return out;
-}
-
-QStringList columnNames(const ColumnCollection &cols)
-{
-    QStringList out;
-    for (const ColDefPtr &c : cols)
-        out << c->Name();
-    return out;
-}
-
-} // namespace
 
 class CatalogSqliteTest : public SqliteOdbcTest
 {
@@ -309,4 +294,88 @@ TEST_F(CatalogSqliteTest, OddNamesReachTheCatalogIntactAndRestrictExactly)
         "select count(*) from (select 'o''col' as column_name union all select 'x' union all select 'o') where "
         + predicate);
     EXPECT_EQ(hits.toInt(), 1) << predicate.toStdString();
+}
+
+TEST_F(CatalogSqliteTest, KeysWithoutSchemasOrConstraintNames)
+{
+    ASSERT_TRUE(m_exec->execAll({
+        "create table warehouse (wh_no integer primary key, wh_name varchar(30) not null)",
+        "create unique index wh_by_name on warehouse (wh_name)",
+        "create table bin (wh_no integer not null, bin_no smallint not null, aisle char(3), primary key (wh_no, "
+        "bin_no), constraint fk_wh foreign key (wh_no) references warehouse(wh_no))",
+        "create table stock (stock_no integer primary key, wh_no integer not null, bin_no smallint not null, "
+        "foreign key (wh_no, bin_no) references bin(wh_no, bin_no) on delete cascade)",
+        // Two nameless keys of one table to the same table stay two keys.
+        "create table move (move_no integer primary key, from_wh integer references warehouse(wh_no), to_wh integer "
+        "references warehouse(wh_no))",
+    })) << m_exec->lastError().toStdString();
+
+    const LibDefPtr lib = GetLibrary("<Default>");
+    const TableDefPtr warehouse = lib->Table("warehouse");
+    const TableDefPtr bin = lib->Table("bin");
+    const TableDefPtr stock = lib->Table("stock");
+    ASSERT_TRUE(warehouse && bin && stock);
+
+    ASSERT_NE(bin->PrimaryKey(), nullptr)
+        << (bin->KeyLoadError() ? bin->KeyLoadError()->description().toStdString() : "");
+    EXPECT_EQ(bin->PrimaryKey()->ColList(), (QStringList { "wh_no", "bin_no" }));
+    EXPECT_EQ(bin->PrimaryKey()->LibName, "<Default>");
+    EXPECT_EQ(bin->PrimaryKey()->TblDef(), bin);
+    ASSERT_EQ(stock->Foreignkeys().Count(), 1);
+    const FKdefPtr toBin = stock->Foreignkeys().Item(1);
+    EXPECT_EQ(toBin->ColList(), (QStringList { "wh_no", "bin_no" }));
+    EXPECT_EQ(toBin->PrimaryTable(), bin);
+    EXPECT_EQ(toBin->PrimaryColumn(2), "bin_no");
+    EXPECT_EQ(toBin->DeleteRule.toString(), "CASCADE");
+    EXPECT_EQ(bin->Relatedkeys().Count(), 1);
+    EXPECT_EQ(lib->Table("move")->Foreignkeys().Count(), 2);
+    EXPECT_EQ(warehouse->Relatedkeys().Count(), 3) << "bin, and move twice";
+
+    const KeyDefPtr byName = warehouse->Keys().Item(QStringLiteral("wh_by_name"));
+    ASSERT_NE(byName, nullptr);
+    EXPECT_TRUE(byName->Unique);
+    EXPECT_EQ(byName->IndexLib, "<Default>");
+    EXPECT_EQ(byName->ColList(), QStringList { "wh_name" });
+
+    ShapedRecordset set = warehouse->IndexSetRS();
+    AdoRecordset &parent = *set.Parent();
+    ASSERT_GE(parent.RecordCount(), 2);
+    EXPECT_EQ(parent.Fields().Item(QStringLiteral("PRIMARY")).Value().toString(), "Y");
+    EXPECT_EQ(set.Child(1)->Fields().Item(QStringLiteral("COLUMN_NAME")).Value().toString(), "wh_no");
+    EXPECT_EQ(set.Child(1)->Fields().Item(QStringLiteral("DATA_TYPE")).Value().toString().trimmed(), "adInteger");
+
+    ShapedRecordset rel = bin->RelationshipRS();
+    QStringList relations;
+    AdoRecordset &rp = *rel.Parent();
+    for (rp.MoveFirst(); !rp.Eof(); rp.MoveNext())
+        relations << rp.Fields().Item(QStringLiteral("RELATION_TYPE")).Value().toString() + " "
+                + rp.Fields().Item(QStringLiteral("TABLE_NAME")).Value().toString() + " "
+                + QString::number(rel.Child()->RecordCount());
+    EXPECT_EQ(relations, (QStringList { "Foreign warehouse 1", "Primary stock 2" }));
+}
+
+TEST_F(CatalogSqliteTest, ColumnMatchQueryShapesInGenericMode)
+{
+    const TableDefPtr cust = GetLibrary("<Default>")->Table("customer");
+    ASSERT_NE(cust, nullptr);
+    const QString head = "select distinct a.table_schema,a.table_name,a.column_name from INFORMATION_SCHEMA.columns a "
+                         "left join INFORMATION_SCHEMA.tables b on (a.table_schema=b.table_schema and a.table_name = "
+                         "b.table_name) where (a.table_schema <> '<Default>' or a.table_name <> 'customer') ";
+    const QString tail = " order by a.table_schema,a.table_name";
+    EXPECT_EQ(cust->MatchQuery1(std::nullopt, std::nullopt, QStringList { "city" }),
+        head + " and column_name = 'city' " + tail);
+    EXPECT_EQ(cust->MatchQuery1(QStringList { "S1" }, QStringList { "T1", "T'2" }, QStringList { "city", "credit" }),
+        head
+            + " and a.table_schema  = 'S1'  and a.table_name  in ('T1','T''2')  and ((column_name = 'city' ) or "
+              "(column_name = 'credit' ))"
+            + tail);
+    const QString all = cust->MatchQuery1(std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_TRUE(all.contains("((column_name = 'cust_no' ) or (column_name = 'cust_name' ) or (column_name = 'city' ) "
+                             "or (column_name = 'credit' ))"))
+        << all.toStdString();
+    EXPECT_EQ(cust->MatchQuery1(std::nullopt, std::nullopt, QStringList {}), head + " and 1 = 0" + tail)
+        << "no column matches nothing";
+
+    m_ctx.session.changeOptions([](SessionOptions &o) { o.SkipCharCount = 2; });
+    EXPECT_EQ(cust->Column("city")->SQLEqvExpr(), "substring(column_name,3,length(trim(column_name))-2) = 'ty' ");
 }

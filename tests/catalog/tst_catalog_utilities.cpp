@@ -5,9 +5,12 @@
 #include "CatalogSql.h"
 #include "CatalogUtilities.h"
 #include "ColDef.h"
+#include "KeyColTemp.h"
+#include "KeyDef.h"
 #include "L2Coll.h"
 #include "RSAbstract.h"
 #include "ScopedSession.h"
+#include "TableDef.h"
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/DbNull.h>
 
@@ -286,4 +289,105 @@ TEST(ColDefTest, SameTypeIgnoresNullsButNotKnownDifferences)
     EXPECT_FALSE(dec.SameType(col("DECIMAL", 11, 11, 3)));
     EXPECT_FALSE(dec.SameType(col("decimal", 11, 11, 2)));
     EXPECT_FALSE(dec.SameType(col("DECIMAL", 9, 11, 2)));
+}
+
+namespace {
+
+KeyColTemp keyRow(const char *index, const char *lib, int position, const char *column, bool unique = false)
+{
+    KeyColTemp k;
+    k.Index = QLatin1String(index);
+    k.IndexLib = QLatin1String(lib);
+    k.setColnum(position);
+    k.Name = QLatin1String(column);
+    k.Unique = unique;
+    k.IxType = QStringLiteral("IX");
+    k.Collate = 1;
+    return k;
+}
+
+} // namespace
+
+TEST(KeyDefTest, KeyPositionsSortAsNumbersAndIndexesAreKeyedByLibraryAndName)
+{
+    ScopedSession session;
+    EXPECT_EQ(keyRow("I", "L", 1, "A").CNString(), "   1");
+    EXPECT_EQ(keyRow("I", "L", 12, "A").CNString(), "  12");
+
+    const TableDefPtr t = TableDef::create();
+    t->SetId(QStringLiteral("L1"), QStringLiteral("T"));
+    const KeyCollection keys = t->buildKeys({
+        keyRow("IX1", "L1", 10, "C10"),
+        keyRow("IX1", "L1", 1, "C1", true),
+        keyRow("IX2", "L1", 3, "B3"),
+        keyRow("ix1", "L1", 2, "C2"),
+        keyRow("IX1", "L1", 1, "DUPLICATE"),
+        keyRow("IX2", "L1", 1, "B1"),
+        // The same index name in another library over the table is another index.
+        keyRow("IX1", "L2", 1, "OTHER"),
+    });
+    ASSERT_EQ(keys.Count(), 3);
+    const KeyDefPtr ix1 = keys.Item(QStringLiteral("ix1"));
+    ASSERT_NE(ix1, nullptr);
+    EXPECT_EQ(ix1->ColList(), (QStringList { "C1", "C2", "C10" }))
+        << "positions 1, 2, 10; the first of a position stays";
+    EXPECT_TRUE(ix1->Unique) << "index-level fields from the first row in key order";
+    EXPECT_EQ(ix1->IndexLib, "L1");
+    EXPECT_EQ(ix1->FullID(), "L1.T;IX1");
+    EXPECT_EQ(keys.Item(QStringLiteral("IX2"))->ColList(), (QStringList { "B1", "B3" }));
+    const KeyDefPtr other = keys.Item(QStringLiteral("L2.IX1"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->ColList(), QStringList { "OTHER" });
+    EXPECT_EQ(other->IndexLib, "L2");
+    EXPECT_EQ(other->ColName(0), "") << "outside 1..Ncols";
+    EXPECT_EQ(other->Collation(2), 0);
+}
+
+TEST(KeyDefTest, SelectivityFigures)
+{
+    ScopedSession session;
+    const TableDefPtr t = TableDef::create();
+    t->SetId(QStringLiteral("L"), QStringLiteral("T"));
+    const auto index = [&](int columns, bool unique) {
+        QList<KeyColTemp> rows;
+        for (int i = 1; i <= columns; ++i)
+            rows << keyRow("IX", "L", i, qPrintable(QStringLiteral("C%1").arg(i)), unique);
+        const KeyDefPtr k = KeyDef::create();
+        k->Setup(*t, rows);
+        return k;
+    };
+
+    const KeyDefPtr two = index(2, false);
+    EXPECT_EQ(two->IsUnique(-1), QVariant(false)) << "no statistics yet: the unique flag";
+    EXPECT_EQ(two->RelativeSelectivity(2), -1);
+    two->setStatistics(1000, 10, { 50, 990 }, false);
+    EXPECT_EQ(two->RecordCount(), 990);
+    EXPECT_EQ(two->NumKeyVals(0), 990);
+    qint32 n = 1;
+    EXPECT_DOUBLE_EQ(two->AbsoluteSelectivity(n), 19.8);
+    n = 2;
+    EXPECT_DOUBLE_EQ(two->AbsoluteSelectivity(n), 1.0);
+    EXPECT_DOUBLE_EQ(two->RelativeSelectivity(2), 19.8);
+    EXPECT_DOUBLE_EQ(two->IsUnique(-1).toDouble(), 1.0);
+    n = -1;
+    two->AbsoluteSelectivity(n);
+    EXPECT_EQ(n, 2);
+
+    const KeyDefPtr selectOmit = index(2, false);
+    selectOmit->setStatistics(1000, 10, { 50, 990 }, true);
+    n = 1;
+    EXPECT_DOUBLE_EQ(selectOmit->AbsoluteSelectivity(n), 20.0);
+
+    const KeyDefPtr six = index(6, false);
+    six->setStatistics(100, 0, { 10, 20, 30, 40, 50, 60 }, false);
+    n = 5;
+    EXPECT_EQ(six->AbsoluteSelectivity(n), -1) << "only four key prefixes are counted";
+    EXPECT_EQ(six->NumKeyVals(6), 0);
+
+    const KeyDefPtr three = index(3, true);
+    EXPECT_EQ(three->IsUnique(9), QVariant(true));
+    three->setStatistics(100, 0, { 10, 50, 100 }, false);
+    qint32 all = 3;
+    EXPECT_EQ(three->IsUnique(9).toDouble(), three->AbsoluteSelectivity(all));
+    EXPECT_EQ(three->WeightedSelectivity(2), 0.0);
 }

@@ -1,0 +1,273 @@
+// bench_catalog [tables] [generic|host|both]
+// Needs the host stand-in (devhost/start; OMBRIX_HOST_DIR names its folder).
+// Creates the schema CATBENCH of n tables (default 5000), each with a primary
+// key, an index and a foreign key to the table before it, then loads it:
+//  - generic mode on PostgreSQL as a plain source: the table list, every
+//    table's columns (LoadAllColumns) and indexes and keys (LoadAllKeys),
+//    against SQLTables, SQLColumns and, per table, SQLStatistics,
+//    SQLPrimaryKeys and SQLForeignKeys both ways called directly;
+//  - AS/400 mode through the host front end: the host table list, columns and
+//    index rows, and the key rowsets, against the same direct calls there.
+// Prints the times, their ratio (target: at most 1.5) and the catalog round
+// trips of each kind. Drops the schema at the end.
+#include "CatalogModel.h"
+#include "CatalogQuery.h"
+#include "LibDef.h"
+#include "TableDef.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/Session.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QString hostSetting(const char *name)
+{
+    const QByteArray env = qgetenv(name);
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    const QByteArray dir = qgetenv("OMBRIX_HOST_DIR");
+    QFile f(
+        (dir.isEmpty() ? QStringLiteral("/tmp/ombrix-devhost") : QString::fromLocal8Bit(dir)) + QStringLiteral("/env"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    const QRegularExpression re(QStringLiteral("\\b%1=(\\S+)").arg(QLatin1String(name)));
+    return re.match(QString::fromUtf8(f.readAll())).captured(1);
+}
+
+// Plain ODBC: a connection, and catalog calls whose every row and column is read.
+class Direct
+{
+public:
+    explicit Direct(const QString &connectionString)
+    {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
+        SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
+        const QByteArray cs = connectionString.toUtf8();
+        m_ok = SQL_SUCCEEDED(SQLDriverConnect(
+            m_dbc, nullptr, (SQLCHAR *)cs.constData(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+    }
+    ~Direct()
+    {
+        SQLDisconnect(m_dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+    }
+    bool ok() const { return m_ok; }
+
+    // Runs a statement in its own transaction (the driver's autocommit); false on failure.
+    bool exec(const QString &sql)
+    {
+        SQLHSTMT st = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &st);
+        const QByteArray text = sql.toUtf8();
+        const SQLRETURN rc = SQLExecDirect(st, (SQLCHAR *)text.constData(), SQL_NTS);
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+        return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+    }
+
+    // Runs one catalog call; returns the rows, with the text of column `keep` (from 1) in names.
+    long call(const std::function<SQLRETURN(SQLHSTMT)> &fn, int keep = 0, QStringList *names = nullptr)
+    {
+        SQLHSTMT st = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &st);
+        long rows = 0;
+        if (SQL_SUCCEEDED(fn(st))) {
+            SQLSMALLINT n = 0;
+            SQLNumResultCols(st, &n);
+            char buf[1024];
+            while (SQL_SUCCEEDED(SQLFetch(st))) {
+                ++rows;
+                for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(n); ++c) {
+                    SQLLEN ind = 0;
+                    SQLGetData(st, c, SQL_C_CHAR, buf, sizeof buf, &ind);
+                    if (names && c == keep && ind != SQL_NULL_DATA)
+                        *names << QString::fromUtf8(buf);
+                }
+            }
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+        return rows;
+    }
+
+    SQLHDBC dbc() const { return m_dbc; }
+
+private:
+    SQLHENV m_env = SQL_NULL_HENV;
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+    bool m_ok = false;
+};
+
+struct Timed
+{
+    double tablesAndColumns = 0;
+    double withIndexes = 0;
+    double withKeys = 0;
+};
+
+Timed direct(const QString &connectionString, const QString &schema)
+{
+    Direct d(connectionString);
+    if (!d.ok()) {
+        std::fprintf(stderr, "direct connection failed\n");
+        return {};
+    }
+    const QByteArray s = schema.toUtf8();
+    auto *sp = (SQLCHAR *)s.constData();
+    QElapsedTimer t;
+    t.start();
+    QStringList tables;
+    d.call([&](SQLHSTMT st) { return SQLTables(st, nullptr, 0, sp, SQL_NTS, nullptr, 0, nullptr, 0); }, 3, &tables);
+    d.call([&](SQLHSTMT st) { return SQLColumns(st, nullptr, 0, sp, SQL_NTS, nullptr, 0, nullptr, 0); });
+    Timed out;
+    out.tablesAndColumns = double(t.nsecsElapsed()) / 1e9;
+    for (const QString &name : tables) {
+        const QByteArray n = name.toUtf8();
+        auto *np = (SQLCHAR *)n.constData();
+        d.call([&](SQLHSTMT st) {
+            return SQLStatistics(st, nullptr, 0, sp, SQL_NTS, np, SQL_NTS, SQL_INDEX_ALL, SQL_QUICK);
+        });
+    }
+    out.withIndexes = double(t.nsecsElapsed()) / 1e9;
+    for (const QString &name : tables) {
+        const QByteArray n = name.toUtf8();
+        auto *np = (SQLCHAR *)n.constData();
+        d.call([&](SQLHSTMT st) { return SQLPrimaryKeys(st, nullptr, 0, sp, SQL_NTS, np, SQL_NTS); });
+        d.call([&](SQLHSTMT st) {
+            return SQLForeignKeys(st, nullptr, 0, sp, SQL_NTS, np, SQL_NTS, nullptr, 0, nullptr, 0, nullptr, 0);
+        });
+        d.call([&](SQLHSTMT st) {
+            return SQLForeignKeys(st, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, sp, SQL_NTS, np, SQL_NTS);
+        });
+    }
+    out.withKeys = double(t.nsecsElapsed()) / 1e9;
+    return out;
+}
+
+Timed catalog(const QString &connectionString, bool hostMode, const QString &library, qint64 trips[3], int *tables)
+{
+    CatalogModel::Reset();
+    Session::instance().setAS400SpecificMode(hostMode);
+    Session::instance().setCatalogSeparator(QStringLiteral("."));
+    const AdoConnectionPtr conn = AdoConnection::create();
+    conn->Open(connectionString);
+    Session::instance().setMainConnection(conn);
+    GetLibraries();
+
+    Timed out;
+    QElapsedTimer t;
+    t.start();
+    qint64 mark = CatalogQuery::roundTrips();
+    const LibDefPtr lib = GetLibrary(library);
+    *tables = lib->Tables().Count();
+    trips[0] = CatalogQuery::roundTrips() - mark;
+    mark = CatalogQuery::roundTrips();
+    lib->LoadAllColumns();
+    trips[1] = CatalogQuery::roundTrips() - mark;
+    out.tablesAndColumns = double(t.nsecsElapsed()) / 1e9;
+    mark = CatalogQuery::roundTrips();
+    lib->LoadAllKeys();
+    trips[2] = CatalogQuery::roundTrips() - mark;
+    out.withKeys = double(t.nsecsElapsed()) / 1e9;
+    conn->Close();
+    Session::instance().setMainConnection(nullptr);
+    CatalogModel::Reset();
+    return out;
+}
+
+void report(const char *mode, int tables, const Timed &ours, const Timed &theirs, const qint64 trips[3])
+{
+    std::printf("%s, %d tables\n", mode, tables);
+    std::printf("  tables + columns:        catalog %7.2f s   direct %7.2f s   ratio %.2f (target <= 1.5)\n",
+        ours.tablesAndColumns, theirs.tablesAndColumns, ours.tablesAndColumns / theirs.tablesAndColumns);
+    std::printf("  + indexes and keys:      catalog %7.2f s   direct %7.2f s   ratio %.2f (target <= 1.5)\n",
+        ours.withKeys, theirs.withKeys, ours.withKeys / theirs.withKeys);
+    std::printf("  direct SQLStatistics only after tables + columns: %.2f s\n", theirs.withIndexes);
+    std::printf("  catalog round trips: table list %lld, columns %lld, indexes and keys %lld\n", (long long)trips[0],
+        (long long)trips[1], (long long)trips[2]);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int n = argc > 1 ? std::atoi(argv[1]) : 5000;
+    const QString modes = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("both");
+    const QString user = hostSetting("OMBRIX_HOST_UID");
+    const QString password = hostSetting("OMBRIX_HOST_PWD");
+    if (user.isEmpty()) {
+        std::fprintf(stderr, "no host stand-in: run devhost/start and set OMBRIX_HOST_DIR\n");
+        return 2;
+    }
+    const QString plain = QStringLiteral("Driver={PostgreSQL Unicode};Servername=127.0.0.1;Port=%1;Database=%2;UID=%3;"
+                                         "PWD=%4;UseDeclareFetch=0")
+                              .arg(hostSetting("OMBRIX_HOST_PGPORT"), hostSetting("OMBRIX_HOST_DB"), user, password);
+    const QString host = QStringLiteral("Driver={PostgreSQL Unicode};Servername=127.0.0.1;Port=%1;Database=%2;UID=%3;"
+                                        "PWD=%4;UseDeclareFetch=0")
+                             .arg(hostSetting("OMBRIX_HOST_PORT"), hostSetting("OMBRIX_HOST_DB"), user, password);
+
+    Session session;
+    Session::install(&session);
+    // In batches, each its own transaction: one transaction may not lock
+    // thousands of tables.
+    const auto batches = [n](Direct &d, const QString &statement) {
+        for (int from = 1; from <= n; from += 200)
+            if (!d.exec(statement.arg(from).arg(qMin(n, from + 199))))
+                return false;
+        return true;
+    };
+    const QString dropBatch = QStringLiteral("do $$ begin for i in reverse %2..%1 loop execute format('drop table if "
+                                             "exists catbench.t%s cascade', lpad(i::text, 5, '0')); end loop; end $$");
+    {
+        Direct d(plain);
+        std::printf("creating %d tables...\n", n);
+        std::fflush(stdout);
+        QElapsedTimer t;
+        t.start();
+        d.exec(QStringLiteral("create schema if not exists catbench"));
+        if (!batches(d, dropBatch)
+            || !batches(d,
+                QStringLiteral(
+                    "do $$ begin for i in %1..%2 loop execute format('create table catbench.t%s (id integer primary "
+                    "key, parent integer %s, name varchar(30), amount numeric(11,2), created date)', lpad(i::text, 5, "
+                    "'0'), case when i > 1 then format('references catbench.t%s(id)', lpad((i - 1)::text, 5, '0')) "
+                    "else '' end); execute format('create index t%s_name on catbench.t%s (name, amount desc)', "
+                    "lpad(i::text, 5, '0'), lpad(i::text, 5, '0')); end loop; end $$"))) {
+            std::fprintf(stderr, "creating the tables failed\n");
+            return 1;
+        }
+        std::printf("created in %.1f s\n", double(t.elapsed()) / 1000);
+    }
+
+    qint64 trips[3] = {};
+    int tables = 0;
+    if (modes != QLatin1String("host")) {
+        const Timed directPlain = direct(plain, QStringLiteral("catbench"));
+        const Timed ours = catalog(plain, false, QStringLiteral("catbench"), trips, &tables);
+        report("generic mode, PostgreSQL", tables, ours, directPlain, trips);
+    }
+    if (modes != QLatin1String("generic")) {
+        const Timed directHost = direct(host, QStringLiteral("CATBENCH"));
+        const Timed hostOurs = catalog(host, true, QStringLiteral("CATBENCH"), trips, &tables);
+        report("AS/400 mode, host stand-in", tables, hostOurs, directHost, trips);
+    }
+
+    Direct d(plain);
+    batches(d, dropBatch);
+    d.exec(QStringLiteral("drop schema catbench"));
+    Session::install(nullptr);
+    return 0;
+}
