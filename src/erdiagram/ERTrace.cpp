@@ -376,8 +376,8 @@ LinkCandidatePtr ERTrace::IXmatch(const TableDefPtr &ft, const KeyDefPtr &index)
     return c;
 }
 
-L2Coll<LinkCandidatePtr> ERTrace::DrawCrossMatch(const TableDefPtr &table, bool uniqueOnly, bool allLibs,
-    const std::optional<QStringList> &cols, bool drawGraph)
+L2Coll<LinkCandidatePtr> ERTrace::DrawCrossMatch(
+    const TableDefPtr &table, bool uniqueOnly, bool allLibs, const std::optional<QStringList> &cols, bool drawGraph)
 {
     BusyScope busy(this);
     Clear();
@@ -479,28 +479,28 @@ L2Coll<LinkCandidatePtr> ERTrace::CrossMatch(const TableDefPtr &source, const st
         const TableDefPtr other = m.other;
         const QString group = other->QualName();
         // sourceIsOrigin: Tbl1 is the source and Cols1 its columns.
-        const auto make = [&](const char *reason, const char *progress, char letter, bool sourceIsOrigin,
-                              const LinkCandidate::RelationRef &relation, const QStringList &keyColumns, int k,
-                              bool consume) {
-            auto c = LinkCandidate::create();
-            c->ReasonCode = QString::fromUtf8(reason);
-            c->Relation = relation;
-            c->Tbl1 = sourceIsOrigin ? source : other;
-            c->Tbl2 = sourceIsOrigin ? other : source;
-            emit FoundCandidate(QString::fromUtf8(progress), numMatches, matchNo);
-            for (int j = 0; j < k; ++j) {
-                const QString mn = StripSkipChars(keyColumns[j]);
-                const qsizetype at = m.matchNames.indexOf(mn);
-                if (at < 0)
-                    continue;
-                c->Cols1 << (sourceIsOrigin ? m.source[at] : m.target[at]);
-                c->Cols2 << (sourceIsOrigin ? m.target[at] : m.source[at]);
-                if (consume)
-                    m.remove(mn);
-            }
-            c->Key = QLatin1Char(letter) + QString::number(++counter);
-            result.Add(c, group, c->Key);
-        };
+        const auto make
+            = [&](const char *reason, const char *progress, char letter, bool sourceIsOrigin,
+                  const LinkCandidate::RelationRef &relation, const QStringList &keyColumns, int k, bool consume) {
+                  auto c = LinkCandidate::create();
+                  c->ReasonCode = QString::fromUtf8(reason);
+                  c->Relation = relation;
+                  c->Tbl1 = sourceIsOrigin ? source : other;
+                  c->Tbl2 = sourceIsOrigin ? other : source;
+                  emit FoundCandidate(QString::fromUtf8(progress), numMatches, matchNo);
+                  for (int j = 0; j < k; ++j) {
+                      const QString mn = StripSkipChars(keyColumns[j]);
+                      const qsizetype at = m.matchNames.indexOf(mn);
+                      if (at < 0)
+                          continue;
+                      c->Cols1 << (sourceIsOrigin ? m.source[at] : m.target[at]);
+                      c->Cols2 << (sourceIsOrigin ? m.target[at] : m.source[at]);
+                      if (consume)
+                          m.remove(mn);
+                  }
+                  c->Key = QLatin1Char(letter) + QString::number(++counter);
+                  result.Add(c, group, c->Key);
+              };
         for (const FKdefPtr &fk : source->Foreignkeys().items()) {
             if (fk->PrimaryLibName != other->LibName() || fk->PrimaryTableName != other->Name())
                 continue;
@@ -523,8 +523,7 @@ L2Coll<LinkCandidatePtr> ERTrace::CrossMatch(const TableDefPtr &source, const st
         for (const KeyDefPtr &ix : source->Keys().items()) {
             const qint32 k = SALeadMatch(m.names(m.source), ix->ColList());
             if (k > 0 && (!uniqueOnly || ix->IsUnique(k).toDouble() != 0))
-                make("Infrence From` Source` Key", "Infrence From`Source Key", 'x', false, ix, ix->ColList(), k,
-                    false);
+                make("Infrence From` Source` Key", "Infrence From`Source Key", 'x', false, ix, ix->ColList(), k, false);
         }
         if (const PKDefPtr pk = other->PrimaryKey()) {
             const qint32 k = SALeadMatch(m.names(m.target), pk->ColList());

@@ -28,8 +28,7 @@ ERTraceDrawing::ERTraceDrawing(ERTrace *trace, QObject *parent)
     , m_trace(trace)
 {
     connect(trace, &ERTrace::linkRemoving, this, &ERTraceDrawing::UndrawLink);
-    connect(trace, &ERTrace::nodeRemoving, this,
-        [this](const ERDnodePtr &node) { removeBox(node->QualName(), true); });
+    connect(trace, &ERTrace::nodeRemoving, this, [this](const ERDnodePtr &node) { removeBox(node->QualName(), true); });
     // A cleared graph lets go of its boxes; what they drew stays on the control.
     connect(trace, &ERTrace::clearing, this, [this] {
         const QStringList keys = m_boxes.keys();
@@ -123,8 +122,8 @@ ERDnodePtr ERTraceDrawing::AddTable(
     return node;
 }
 
-L2Coll<LinkCandidatePtr> ERTraceDrawing::DrawCrossMatch(const TableDefPtr &table, bool uniqueOnly, bool allLibs,
-    const std::optional<QStringList> &cols, bool drawOnScreen)
+L2Coll<LinkCandidatePtr> ERTraceDrawing::DrawCrossMatch(
+    const TableDefPtr &table, bool uniqueOnly, bool allLibs, const std::optional<QStringList> &cols, bool drawOnScreen)
 {
     L2Coll<LinkCandidatePtr> result = m_trace->DrawCrossMatch(table, uniqueOnly, allLibs, cols, drawOnScreen);
     if (drawOnScreen && m_fco)

@@ -32,6 +32,6 @@ public:
     virtual void BlankDrawing() = 0;
     virtual void DrawERD(const TableDefPtr &table) = 0;
     // The chosen column names; none given matches every column of the table.
-    virtual L2Coll<LinkCandidatePtr> DrawXmatch(
-        const TableDefPtr &table, const QStringList &columns, bool drawOnScreen) = 0;
+    virtual L2Coll<LinkCandidatePtr> DrawXmatch(const TableDefPtr &table, const QStringList &columns, bool drawOnScreen)
+        = 0;
 };

@@ -89,8 +89,8 @@ void LinkCandidate::LoadFKDef(const FKdefPtr &fk)
     const QStringList referenced = fk->ReferencedColumns();
     for (int i = 1; i <= fk->Ncols(); ++i) {
         const ColDefPtr from = Tbl1->Column(fk->Column(i));
-        const QString toName = i <= referenced.size() && !referenced[i - 1].isEmpty() ? referenced[i - 1]
-                                                                                      : fk->PrimaryColumn(i);
+        const QString toName
+            = i <= referenced.size() && !referenced[i - 1].isEmpty() ? referenced[i - 1] : fk->PrimaryColumn(i);
         const ColDefPtr to = Tbl2->Column(toName);
         if (from && to) {
             Cols1 << from;

@@ -1,6 +1,6 @@
 #pragma once
-#include <Qt>
 #include <QVariant>
+#include <Qt>
 
 class FlowNode;
 

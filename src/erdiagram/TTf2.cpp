@@ -204,8 +204,8 @@ void TTf2::newTracer()
     m_trace = new ERTrace(this);
     m_drawing = new ERTraceDrawing(m_trace, this);
     connect(m_trace, &ERTrace::SelChange, this, &TTf2::onSelChange);
-    connect(m_trace, &ERTrace::Tracing, this,
-        [this](const TableDefPtr &t) { showStatus(tr("Tracing: ") + t->Name()); });
+    connect(
+        m_trace, &ERTrace::Tracing, this, [this](const TableDefPtr &t) { showStatus(tr("Tracing: ") + t->Name()); });
 }
 
 void TTf2::reportError(const QString &operation, const std::exception &e)
@@ -249,8 +249,8 @@ L2Coll<LinkCandidatePtr> TTf2::DrawXmatch(const TableDefPtr &table, const QStrin
         reportError(tr("Find Non Declared Related Tables"), e);
         return result;
     }
-    auto *status = new frmTraceStatus(Ombrix40MainMod::MainFrame ? static_cast<QWidget *>(Ombrix40MainMod::MainFrame)
-                                                                 : static_cast<QWidget *>(this));
+    auto *status = new frmTraceStatus(
+        Ombrix40MainMod::MainFrame ? static_cast<QWidget *>(Ombrix40MainMod::MainFrame) : static_cast<QWidget *>(this));
     status->setAttribute(Qt::WA_DeleteOnClose);
     m_status = status;
     status->show();
@@ -273,8 +273,8 @@ L2Coll<LinkCandidatePtr> TTf2::DrawXmatch(const TableDefPtr &table, const QStrin
     try {
         RedrawOff off(m_af);
         m_drawing->setFCO(m_flowWrapper);
-        result = m_drawing->DrawCrossMatch(table, false, false,
-            columns.isEmpty() ? std::nullopt : std::optional<QStringList>(columns), drawOnScreen);
+        result = m_drawing->DrawCrossMatch(
+            table, false, false, columns.isEmpty() ? std::nullopt : std::optional<QStringList>(columns), drawOnScreen);
     } catch (const std::exception &e) {
         if (m_status)
             m_status->close();

@@ -39,7 +39,8 @@ public:
     void Release() override;
     void BlankDrawing() override;
     void DrawERD(const TableDefPtr &table) override;
-    L2Coll<LinkCandidatePtr> DrawXmatch(const TableDefPtr &table, const QStringList &columns, bool drawOnScreen) override;
+    L2Coll<LinkCandidatePtr> DrawXmatch(
+        const TableDefPtr &table, const QStringList &columns, bool drawOnScreen) override;
 
     ERTrace *ERtobj() const;
     ERTraceDrawing *drawing() const;

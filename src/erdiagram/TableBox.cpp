@@ -161,7 +161,8 @@ void TableBox::follow(FlowNode *moved)
 void TableBox::DrawHeader()
 {
     const double l = m_tnode->left(), t = m_tnode->top(), w = m_tnode->width();
-    m_header = NewNode(l + PixelX, t + PixelY, w - 2 * PixelX, HEADER_HEIGHT, QString());
+    // Keys of the box's own rather than the wrapper's "k" keys, which the tracer gives its links.
+    m_header = NewNode(l + PixelX, t + PixelY, w - 2 * PixelX, HEADER_HEIGHT, m_tnode->key() + QStringLiteral("|"));
     NodeLook::setDrawStyleCode(*m_header, 5);
     m_header->setFillColor(QApplication::palette().color(QPalette::Button));
     NodeLook::setSetting(*m_header, "AutoSize", 0);
@@ -176,8 +177,9 @@ void TableBox::DrawHeader()
 void TableBox::DrawColumns(const ColDefPtr &column, int position)
 {
     const double l = m_tnode->left(), t = m_tnode->top(), w = m_tnode->width();
-    FlowNode *row = NewNode(l + PixelX + FIELD_OFFSET, t + PixelY + HEADER_HEIGHT + double(FIELD_HEIGHT) * (position - 1),
-        w - 2 * (PixelX + FIELD_OFFSET), FIELD_HEIGHT, QString());
+    FlowNode *row
+        = NewNode(l + PixelX + FIELD_OFFSET, t + PixelY + HEADER_HEIGHT + double(FIELD_HEIGHT) * (position - 1),
+            w - 2 * (PixelX + FIELD_OFFSET), FIELD_HEIGHT, m_tnode->key() + QStringLiteral("|") + column->Name());
     m_cnodeIndex.insert(column->Name().toLower(), int(m_cnodes.size()));
     m_cnodes << row;
     NodeLook::setSetting(*row, "AutoSize", 0);
@@ -221,9 +223,7 @@ void TableBox::UnDrawContent()
 
 void TableBox::Clear()
 {
-    for (auto it = m_lastPos.keyBegin(); it != m_lastPos.keyEnd(); ++it)
-        if (*it)
-            disconnect(*it, nullptr, this, nullptr);
+    // Moves of nodes the box let go of find no recorded position and move nothing.
     m_lastPos.clear();
     m_fcObj = nullptr;
     m_tnode = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 #include "CatalogPointers.h"
-#include "FlowChart.h"
 #include "FCClass1.h"
+#include "FlowChart.h"
 #include "FlowNode.h"
 
 #include <QHash>
@@ -14,14 +14,14 @@
 #include <optional>
 #include <vector>
 
-
 // One table of the ER diagram drawn as nodes of the flowchart control: a frame
 // the size of the box, a header naming library, table and description, and a row
 // per listed column. The inner nodes move with the frame. The box keeps anchor
 // sites evenly spaced round its frame, numbered clockwise from the top left,
 // where relation links start and end; BestSite picks the free site that faces a
 // point, moved aside when that site and its neighbours carry links already.
-// Positions and sizes are twips.
+// The header is keyed by the frame's key and "|", a row by that and its column
+// name. Positions and sizes are twips.
 class TableBox : public QObject
 {
     Q_OBJECT

@@ -25,16 +25,16 @@
 
 namespace {
 
-const char *const FlagNames[] = { "Transparent", "Hidden", "Selectable", "Logical", "Moveable", "Sizeable",
-    "XScrollable", "YScrollable" };
+const char *const FlagNames[]
+    = { "Transparent", "Hidden", "Selectable", "Logical", "Moveable", "Sizeable", "XScrollable", "YScrollable" };
 
 const char *const ShapeNames[] = { "Ellipse", "Rectangle", "RoundRect", "Losange", "NorthTriangle", "SouthTriangle",
     "EastTriangle", "WestTriangle", "Hexagon", "RectEdgeBump", "RectEdgeEtched", "RectEdgeRaised", "RectEdgeSunken",
-    "TriangleRectangle", "Pentagon", "Octogon", "Process", "AlternateProcess", "Decision", "Data",
-    "PredefinedProcess", "InternalStorage", "Document", "MultiDocument", "Termination", "Preparation", "ManualInput",
-    "ManualOperation", "Connector", "OffPageConnection", "Card", "PunchedTape", "SummingJunction", "Or", "Collate",
-    "Sort", "Extract", "Merge", "StoredData", "Delay", "SequentialAccessStorage", "MagneticDisk",
-    "DirectAccessStorage", "Display", "Transport", "Process (Iso 9000)" };
+    "TriangleRectangle", "Pentagon", "Octogon", "Process", "AlternateProcess", "Decision", "Data", "PredefinedProcess",
+    "InternalStorage", "Document", "MultiDocument", "Termination", "Preparation", "ManualInput", "ManualOperation",
+    "Connector", "OffPageConnection", "Card", "PunchedTape", "SummingJunction", "Or", "Collate", "Sort", "Extract",
+    "Merge", "StoredData", "Delay", "SequentialAccessStorage", "MagneticDisk", "DirectAccessStorage", "Display",
+    "Transport", "Process (Iso 9000)" };
 
 QComboBox *combo(const QString &name, const QStringList &items, QWidget *parent)
 {
@@ -77,9 +77,9 @@ frmPropNode::frmPropNode(FlowNode *node, QWidget *parent)
     m_orientation = combo(QStringLiteral("ComboOrientation"),
         { QStringLiteral("0°"), QStringLiteral("90°"), QStringLiteral("180°"), QStringLiteral("270°") }, styles);
     m_alignment = combo(QStringLiteral("ComboAlignment"),
-        { "0 - Left Justify - TOP", "1 - Left Justify - MIDDLE", "2 - Left Justify - BOTTOM",
-            "3 - Right Justify - TOP", "4 - Right Justify - MIDDLE", "5 - Right Justify - BOTTOM", "6 - Center - TOP",
-            "7 - Center - MIDDLE", "8 - Center - BOTTOM" },
+        { "0 - Left Justify - TOP", "1 - Left Justify - MIDDLE", "2 - Left Justify - BOTTOM", "3 - Right Justify - TOP",
+            "4 - Right Justify - MIDDLE", "5 - Right Justify - BOTTOM", "6 - Center - TOP", "7 - Center - MIDDLE",
+            "8 - Center - BOTTOM" },
         styles);
     m_autoSize = combo(QStringLiteral("ComboAutoSize"),
         { "0 - None", "1 - Adjust Picture Size to Node", "2 - Adjust Node Size to Picture",
@@ -295,8 +295,8 @@ void frmPropNode::load(const Values &v)
     setSwatch(m_draw, v.drawColor);
     setSwatch(m_fore, v.foreColor);
     setSwatch(m_fill, v.fillColor);
-    const bool flags[] = { v.transparent, v.hidden, v.selectable, v.logical, v.moveable, v.sizeable, v.xScrollable,
-        v.yScrollable };
+    const bool flags[]
+        = { v.transparent, v.hidden, v.selectable, v.logical, v.moveable, v.sizeable, v.xScrollable, v.yScrollable };
     for (int i = 0; i < m_flags.size(); ++i)
         m_flags[i]->setChecked(flags[i]);
     m_marked->setChecked(v.marked);
@@ -399,8 +399,8 @@ void frmPropNode::ok()
         write(*m_node, v);
     } catch (const std::exception &e) {
         // A key that another node or link of the diagram has: nothing else is lost, the dialog stays.
-        UserPrompt::current().ask({ QString::fromLocal8Bit(e.what()), tr("Node Properties"), UserPrompt::Ok,
-            UserPrompt::Icon::Warning });
+        UserPrompt::current().ask(
+            { QString::fromLocal8Bit(e.what()), tr("Node Properties"), UserPrompt::Ok, UserPrompt::Icon::Warning });
         return;
     }
     emit applied(true);

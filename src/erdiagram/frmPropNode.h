@@ -29,8 +29,8 @@ public:
         int drawStyle = 0;
         int picturePosition = 0;
         double drawWidth = 1;
-        bool transparent = false, hidden = false, selectable = true, logical = false, moveable = true,
-             sizeable = false, xScrollable = false, yScrollable = false, marked = false;
+        bool transparent = false, hidden = false, selectable = true, logical = false, moveable = true, sizeable = false,
+             xScrollable = false, yScrollable = false, marked = false;
         quint32 fillColor = 16777215, drawColor = 0, foreColor = 0;
         QString text, tag, key, toolTip;
         qint64 userData = 0;

@@ -41,8 +41,8 @@ TEST(ERTraceNames, LeadMatchCountsTheLeadingRunFoundInTheFirstList)
     {
         QStringList t;
         int expected;
-    } cases[] = { { { "B", "A", "X", "C" }, 2 }, { { "X", "A" }, 0 }, { {}, 0 }, { { "C", "B", "A" }, 3 },
-        { { "a" }, 0 } };
+    } cases[]
+        = { { { "B", "A", "X", "C" }, 2 }, { { "X", "A" }, 0 }, { {}, 0 }, { { "C", "B", "A" }, 3 }, { { "a" }, 0 } };
     for (const auto &c : cases)
         EXPECT_EQ(ERTrace::SALeadMatch(abc, c.t), c.expected) << c.t.join(',').toStdString();
     EXPECT_TRUE(ERTrace::SAmemq(abc, "B"));
@@ -107,8 +107,8 @@ TEST_F(ERTraceTest, TheChainTracedFromTheMiddleLiesInThreeLevels)
     EXPECT_EQ(t.MinLevel(), -1);
     EXPECT_EQ(t.MaxLevel(), 1);
     // Each key registered once, by the table that came into the graph later.
-    EXPECT_EQ(linkNames(t),
-        (QStringList { "k0 bin(wh_no)->warehouse(wh_no)", "k1 stock(wh_no,bin_no)->bin(wh_no,bin_no)" }));
+    EXPECT_EQ(
+        linkNames(t), (QStringList { "k0 bin(wh_no)->warehouse(wh_no)", "k1 stock(wh_no,bin_no)->bin(wh_no,bin_no)" }));
     const LinkCandidatePtr k1 = t.GetLink("k1");
     ASSERT_TRUE(k1);
     EXPECT_EQ(k1->ReasonCode, "Relational constraint");
