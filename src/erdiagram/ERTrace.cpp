@@ -55,6 +55,18 @@ struct ColumnMatch
     }
 };
 
+// Key column names as the table's columns spell them: a catalog may give a key's
+// columns in another letter case than the table's column list.
+QStringList canonical(const TableDefPtr &table, const QStringList &names)
+{
+    QStringList out;
+    for (const QString &n : names) {
+        const ColDefPtr c = table ? table->Column(n) : nullptr;
+        out << (c ? c->Name() : n);
+    }
+    return out;
+}
+
 QString fieldText(AdoRecordset &rs, const QString &name)
 {
     return rs.Fields().Item(name).Value().toString().trimmed();
@@ -359,7 +371,7 @@ LinkCandidatePtr ERTrace::PKmatch(const TableDefPtr &ft, const TableDefPtr &tt) 
     const PKDefPtr pk = tt->PrimaryKey();
     if (!pk)
         return nullptr;
-    LinkCandidatePtr c = keyMatch(ft, tt, pk->ColList());
+    LinkCandidatePtr c = keyMatch(ft, tt, canonical(tt, pk->ColList()));
     if (c)
         c->Relation = pk;
     return c;
@@ -370,7 +382,7 @@ LinkCandidatePtr ERTrace::IXmatch(const TableDefPtr &ft, const KeyDefPtr &index)
     const TableDefPtr tt = GetLibrary(index->LibName)->Table(index->TableName);
     if (!tt)
         return nullptr;
-    LinkCandidatePtr c = keyMatch(ft, tt, index->ColList());
+    LinkCandidatePtr c = keyMatch(ft, tt, canonical(tt, index->ColList()));
     if (c)
         c->Relation = index;
     return c;
@@ -504,36 +516,42 @@ L2Coll<LinkCandidatePtr> ERTrace::CrossMatch(const TableDefPtr &source, const st
         for (const FKdefPtr &fk : source->Foreignkeys().items()) {
             if (fk->PrimaryLibName != other->LibName() || fk->PrimaryTableName != other->Name())
                 continue;
-            const qint32 k = SALeadMatch(m.names(m.source), fk->ColList());
+            const QStringList keyCols = canonical(source, fk->ColList());
+            const qint32 k = SALeadMatch(m.names(m.source), keyCols);
             if (k > 0)
-                make("FK Ref From Source", "Referential constraint", 'r', true, fk, fk->ColList(), k, true);
+                make("FK Ref From Source", "Referential constraint", 'r', true, fk, keyCols, k, true);
         }
         for (const FKdefPtr &fk : other->Foreignkeys().items()) {
             if (fk->PrimaryLibName != source->LibName() || fk->PrimaryTableName != source->Name())
                 continue;
-            const qint32 k = SALeadMatch(m.names(m.target), fk->ColList());
+            const QStringList keyCols = canonical(other, fk->ColList());
+            const qint32 k = SALeadMatch(m.names(m.target), keyCols);
             if (k > 0)
-                make("FK Ref From`Target", "Referential constraint", 'r', false, fk, fk->ColList(), k, true);
+                make("FK Ref From`Target", "Referential constraint", 'r', false, fk, keyCols, k, true);
         }
         if (const PKDefPtr pk = source->PrimaryKey()) {
-            const qint32 k = SALeadMatch(m.names(m.source), pk->ColList());
+            const QStringList keyCols = canonical(source, pk->ColList());
+            const qint32 k = SALeadMatch(m.names(m.source), keyCols);
             if (k > 0)
-                make("Primary Key From Source", "PK Reference", 'p', false, pk, pk->ColList(), k, false);
+                make("Primary Key From Source", "PK Reference", 'p', false, pk, keyCols, k, false);
         }
         for (const KeyDefPtr &ix : source->Keys().items()) {
-            const qint32 k = SALeadMatch(m.names(m.source), ix->ColList());
+            const QStringList keyCols = canonical(source, ix->ColList());
+            const qint32 k = SALeadMatch(m.names(m.source), keyCols);
             if (k > 0 && (!uniqueOnly || ix->IsUnique(k).toDouble() != 0))
-                make("Infrence From` Source` Key", "Infrence From`Source Key", 'x', false, ix, ix->ColList(), k, false);
+                make("Infrence From` Source` Key", "Infrence From`Source Key", 'x', false, ix, keyCols, k, false);
         }
         if (const PKDefPtr pk = other->PrimaryKey()) {
-            const qint32 k = SALeadMatch(m.names(m.target), pk->ColList());
+            const QStringList keyCols = canonical(other, pk->ColList());
+            const qint32 k = SALeadMatch(m.names(m.target), keyCols);
             if (k > 0)
-                make("Primary Key from `Target", "Primary Key of`Target", 'p', true, pk, pk->ColList(), k, false);
+                make("Primary Key from `Target", "Primary Key of`Target", 'p', true, pk, keyCols, k, false);
         }
         for (const KeyDefPtr &ix : other->Keys().items()) {
-            const qint32 k = SALeadMatch(m.names(m.target), ix->ColList());
+            const QStringList keyCols = canonical(other, ix->ColList());
+            const qint32 k = SALeadMatch(m.names(m.target), keyCols);
             if (k > 0 && (!uniqueOnly || ix->IsUnique(k).toDouble() != 0))
-                make("Inference from Target Key", "Infrence from`Target", 'x', true, ix, ix->ColList(), k, false);
+                make("Inference from Target Key", "Infrence from`Target", 'x', true, ix, keyCols, k, false);
         }
     }
     return result;

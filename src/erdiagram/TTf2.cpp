@@ -276,13 +276,11 @@ L2Coll<LinkCandidatePtr> TTf2::DrawXmatch(const TableDefPtr &table, const QStrin
         result = m_drawing->DrawCrossMatch(
             table, false, false, columns.isEmpty() ? std::nullopt : std::optional<QStringList>(columns), drawOnScreen);
     } catch (const std::exception &e) {
-        if (m_status)
-            m_status->close();
+        delete m_status.data();
         reportError(tr("Find Non Declared Related Tables"), e);
         result = {};
     }
-    if (m_status)
-        m_status->close();
+    delete m_status.data();
     if (m_closeRequested)
         close();
     return result;
