@@ -45,7 +45,11 @@ FlowLink::FlowLink(FlowNode *from, FlowNode *to)
     setZValue(0);
 }
 
-FlowLink::~FlowLink() = default;
+FlowLink::~FlowLink()
+{
+    if (m_from && m_from->chart())
+        m_from->chart()->indexKey(m_key, QString(), this);
+}
 
 void FlowLink::setKey(const QString &key)
 {
@@ -53,6 +57,8 @@ void FlowLink::setKey(const QString &key)
         return;
     if (m_from && m_from->chart() && m_from->chart()->keyInUse(key))
         throw std::invalid_argument("the key is already used by another node or link of the control");
+    if (m_from && m_from->chart())
+        m_from->chart()->indexKey(m_key, key, this);
     m_key = key;
 }
 
