@@ -1,5 +1,6 @@
 #pragma once
 #include "ErdSqliteTest.h"
+#include "ErdTestHelpers.h"
 #include "ErrDisplay.h"
 #include "FlowChart.h"
 #include "FlowLink.h"
@@ -42,12 +43,7 @@ protected:
         }
         return m_window;
     }
-    static QString errorDescription()
-    {
-        return ErrDisplay::exists()
-            ? ErrDisplay::instance()->findChild<QPlainTextEdit *>(QStringLiteral("Description"))->toPlainText()
-            : QString();
-    }
+    static QString errorDescription() { return ErdTestHelpers::errorDescription(); }
     static FlowLink *link(TTf2 *w, const QString &key)
     {
         for (FlowLink *l : w->AF()->links())
@@ -55,12 +51,7 @@ protected:
                 return l;
         return nullptr;
     }
-    static void saveShot(QWidget *w, const QString &name)
-    {
-        const QString dir = QDir::currentPath() + QStringLiteral("/artifacts");
-        QDir().mkpath(dir);
-        EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + name));
-    }
+    static void saveShot(QWidget *w, const QString &name) { ErdTestHelpers::saveShot(w, name); }
 
     ScriptedUserPrompt prompt;
     QPointer<TTf2> m_window;

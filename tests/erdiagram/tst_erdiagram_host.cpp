@@ -3,10 +3,12 @@
 // inferred, a blank diagram filled by drops, saved, reloaded and printed to PDF.
 #include "CatalogHostTest.h"
 #include "ERTraceDrawing.h"
+#include "ErdTestHelpers.h"
 #include "ErrDisplay.h"
 #include "FlowChart.h"
 #include "FlowLink.h"
 #include "FlowNode.h"
+#include "OdbcExec.h"
 #include "PKDef.h"
 #include "PrintPreview.h"
 #include "ScriptedUserPrompt.h"
@@ -61,18 +63,8 @@ protected:
             out << QStringLiteral("%1->%2(%3)").arg(c->Tbl1->Name(), c->Tbl2->Name(), c->FromCols());
         return out;
     }
-    static QString errorDescription()
-    {
-        return ErrDisplay::exists()
-            ? ErrDisplay::instance()->findChild<QPlainTextEdit *>(QStringLiteral("Description"))->toPlainText()
-            : QString();
-    }
-    static void saveShot(QWidget *w, const QString &name)
-    {
-        const QString dir = QDir::currentPath() + QStringLiteral("/artifacts");
-        QDir().mkpath(dir);
-        EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + name));
-    }
+    static QString errorDescription() { return ErdTestHelpers::errorDescription(); }
+    static void saveShot(QWidget *w, const QString &name) { ErdTestHelpers::saveShot(w, name); }
 
     ScriptedUserPrompt prompt;
     QPointer<TTf2> m_window;
@@ -180,4 +172,26 @@ TEST_F(ErDiagramHostTest, ABlankDiagramTakesDropsAndIsSavedReloadedAndPrinted)
     EXPECT_TRUE(f.read(5).startsWith("%PDF"));
     preview->close();
     delete preview;
+}
+
+TEST_F(ErDiagramHostTest, ColumnNamesWithQuotesReachTheMatchQueryIntact)
+{
+    OdbcExec exec(QStringLiteral("DSN=%1;UID=%2;PWD=%3;").arg(dsn(), user(), password()));
+    ASSERT_TRUE(exec.connected()) << exec.lastError().toStdString();
+    exec.execAll({ "drop schema if exists erdq cascade" });
+    ASSERT_TRUE(
+        exec.execAll({ "create schema erdq", "create table erdq.src (\"O'K\" integer primary key, note char(4))",
+            "create table erdq.dst (dst_no integer primary key, \"O'K\" integer)" }))
+        << exec.lastError().toStdString();
+    const TableDefPtr src = GetLibrary(QStringLiteral("ERDQ"))->Table(QStringLiteral("SRC"));
+    ASSERT_TRUE(src);
+    ASSERT_TRUE(src->Column(QStringLiteral("O'K"))) << "the catalog lists the column";
+    const L2Coll<LinkCandidatePtr> found = m_window->DrawXmatch(src, QStringList { "O'K" }, true);
+    EXPECT_EQ(errorDescription(), QString());
+    ASSERT_EQ(found.Count(), 1);
+    const LinkCandidatePtr c = found.El().Item(1)->Item(1);
+    EXPECT_EQ(c->ReasonCode, "Primary Key From Source");
+    EXPECT_EQ(c->Tbl1->Name(), "DST");
+    EXPECT_EQ(c->FromCols(), "O'K");
+    exec.execAll({ "drop schema if exists erdq cascade" });
 }
