@@ -194,6 +194,12 @@ void ERTraceDrawing::DrawLink(const LinkCandidatePtr &c)
     from->TagSite(c->FromSite);
     c->ToSite = to->BestSite(from->xc, from->yc);
     to->TagSite(c->ToSite);
+    // Each end at its site, leaving the box at a right angle for one row's height.
+    l->setAnchors(
+        QPointF(from->SiteX(c->FromSite) - from->Tnode()->left(), from->SiteY(c->FromSite) - from->Tnode()->top()),
+        from->SiteSide(c->FromSite),
+        QPointF(to->SiteX(c->ToSite) - to->Tnode()->left(), to->SiteY(c->ToSite) - to->Tnode()->top()),
+        to->SiteSide(c->ToSite), from->FIELD_HEIGHT);
     l->setLineStyle(FlowLink::RightAngle);
     l->setProperty("ReasonCode", c->ReasonCode);
     if (const FKdefPtr fk = c->Constraint()) {

@@ -97,6 +97,23 @@ TEST_F(TableBoxTest, BestSiteMovesAsideFromTaggedSites)
     EXPECT_EQ(box.BestSite(box.xc, box.yc), box.SiteIndex(self + 2));
 }
 
+TEST_F(TableBoxTest, ALinkLeavingATopSiteNearTheTopBendsNoHigherThanOne)
+{
+    FlowNode *a = m_wrapper.NewNode(500, 200, 2000, 1000);
+    FlowNode *b = m_wrapper.NewNode(4000, 3000, 2000, 1000);
+    FlowLink *l = m_wrapper.NewLink(a, b);
+    ASSERT_TRUE(l);
+    l->setAnchors(QPointF(300, 0), 0, QPointF(0, 500), 3, 300);
+    const QList<QPointF> pts = l->points();
+    ASSERT_EQ(pts.size(), 4);
+    EXPECT_EQ(pts[0], QPointF(800, 200));
+    EXPECT_EQ(pts[1], QPointF(800, 1)) << "not -100";
+    EXPECT_EQ(pts[2], QPointF(3700, 3500));
+    EXPECT_EQ(pts[3], QPointF(4000, 3500));
+    b->setPos(4100, 3000);
+    EXPECT_EQ(l->points().last(), QPointF(4100, 3500)) << "the end moves with its node";
+}
+
 TEST_F(TableBoxTest, ColumnColoursAndPrimaryKeyMarks)
 {
     TableBox box;
@@ -160,6 +177,16 @@ TEST_F(TTf2Test, TheChainIsDrawnInLevelColumnsWithKeyLinks)
     EXPECT_EQ(omb::toWinColor(k1->color()), 0u);
     EXPECT_EQ(k1->property("FromCols").toString(), "wh_no,bin_no");
     EXPECT_EQ(k1->property("ReasonCode").toString(), "Relational constraint");
+    // The link leaves and enters its boxes at their sites, at right angles, one row's height out.
+    const LinkCandidatePtr c1 = w->ERtobj()->GetLink("k1");
+    const QList<QPointF> pts = k1->points();
+    ASSERT_EQ(pts.size(), 4);
+    EXPECT_EQ(pts[0], QPointF(stock->SiteX(c1->FromSite), stock->SiteY(c1->FromSite)));
+    EXPECT_EQ(stock->SiteSide(c1->FromSite), 3) << "bin lies left of stock";
+    EXPECT_EQ(pts[1], pts[0] - QPointF(300, 0));
+    EXPECT_EQ(pts[3], QPointF(bin->SiteX(c1->ToSite), bin->SiteY(c1->ToSite)));
+    EXPECT_EQ(bin->SiteSide(c1->ToSite), 1);
+    EXPECT_GT(stock->SiteWeight(c1->FromSite), 0);
 
     // Selecting the link colours it and its columns; deselecting puts both back.
     k1->setSelected(true);
