@@ -211,6 +211,9 @@ void TTf2::newTracer()
 void TTf2::reportError(const QString &operation, const std::exception &e)
 {
     const auto *err = dynamic_cast<const OmbError *>(&e);
+    // The user closed the window during the trace: that is no error to show.
+    if (m_closeRequested && err && err->number() == 15101)
+        return;
     ErrDisplay::ErrDisp(operation, err ? err->description() : QString::fromLocal8Bit(e.what()), QString(), QString());
 }
 
@@ -228,6 +231,7 @@ void TTf2::DrawERD(const TableDefPtr &table)
 {
     try {
         newTracer();
+        emit drawingStarted();
         RedrawOff off(m_af);
         m_trace->Build(table, ERTrace::FullDepth);
         m_drawing->DrawColumnar(m_flowWrapper);
@@ -270,6 +274,7 @@ L2Coll<LinkCandidatePtr> TTf2::DrawXmatch(const TableDefPtr &table, const QStrin
     connect(m_trace, &ERTrace::FoundCandidate, status, [status](const QString &type, qint32 n, qint32 i) {
         status->setStatus(type + tr(" found, ") + QString::number(i) + tr(" of ") + QString::number(n));
     });
+    emit drawingStarted();
     try {
         RedrawOff off(m_af);
         m_drawing->setFCO(m_flowWrapper);

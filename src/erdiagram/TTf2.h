@@ -65,6 +65,10 @@ public:
     // False when nothing was written (cancelled or failed; a failure is shown).
     bool Save();
 
+signals:
+    // A drawing call made its new tracer (ERtobj) and is about to use it.
+    void drawingStarted();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

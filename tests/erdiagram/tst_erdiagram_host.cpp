@@ -15,6 +15,9 @@
 #include "TTf2.h"
 #include "TableBox.h"
 #include "TableDef.h"
+#include "frmTraceStatus.h"
+
+#include <QLabel>
 
 #include <PrintDoc.h>
 #include <ombRuntime/Session.h>
@@ -124,7 +127,26 @@ TEST_F(ErDiagramHostTest, InferenceFindsTheUndeclaredRelationOfTheStatistics)
     EXPECT_EQ(c->ToCols(), "CUST_NO");
     EXPECT_TRUE(c->IsUnique());
 
+    // The status window follows the search, step and status line.
+    QStringList shown;
+    QObject::connect(m_window, &TTf2::drawingStarted, m_window, [this, &shown] {
+        const auto record = [this, &shown] {
+            if (frmTraceStatus *s = m_window->traceStatus())
+                shown << s->Label1()->text() + " | " + s->Label2()->text();
+        };
+        ERTrace *t = m_window->ERtobj();
+        QObject::connect(t, &ERTrace::TablesRecovered, m_window, record);
+        QObject::connect(t, &ERTrace::EvalingLinkCandidates, m_window, record);
+        QObject::connect(t, &ERTrace::FoundCandidate, m_window, record);
+    });
     const L2Coll<LinkCandidatePtr> drawn = m_window->DrawXmatch(stats, QStringList { "CUST_NO" }, true);
+    ASSERT_GE(shown.size(), 3);
+    EXPECT_TRUE(shown.first().startsWith("Processing Tables | ")) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().endsWith(" found"));
+    EXPECT_TRUE(shown.contains("Evaluating Candidates | 2 found") || shown.contains("Evaluating Candidates | 1 found"))
+        << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown.last().startsWith("Evaluating Candidates | Infrence from`Target found, "))
+        << shown.last().toStdString();
     EXPECT_EQ(drawn.FullCount(), hidden.FullCount());
     EXPECT_EQ(m_window->traceStatus(), nullptr);
     const ERDnodePtr customer = m_window->ERtobj()->GetNode(demo("CUSTOMER")->QualName());

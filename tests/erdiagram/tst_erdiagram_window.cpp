@@ -434,3 +434,15 @@ TEST_F(TTf2Test, ADrawingErrorIsReportedAndLeavesTheWindowUsable)
     w->DrawERD(table("bin"));
     EXPECT_EQ(w->ERtobj()->NodesByTable().Count(), 3);
 }
+
+TEST_F(TTf2Test, ClosingTheWindowDuringATraceStopsItQuietly)
+{
+    QPointer<TTf2> w = window();
+    QObject::connect(
+        w, &TTf2::drawingStarted, w, [w] { QObject::connect(w->ERtobj(), &ERTrace::Tracing, w, [w] { w->close(); }); });
+    w->DrawERD(table("bin"));
+    EXPECT_EQ(errorDescription(), QString()) << "a stop the user asked for is no error";
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull()) << "the window closed once the trace had ended";
+}
