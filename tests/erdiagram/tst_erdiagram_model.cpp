@@ -4,9 +4,12 @@
 #include "ERTrace.h"
 #include "ErdSqliteTest.h"
 #include "FKdef.h"
+#include "IRelationCandidates.h"
 #include "PKDef.h"
+#include "RelationCandidates.h"
 
 #include <ombRuntime/OmbError.h>
+#include <ombRuntime/Windows.h>
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -210,4 +213,38 @@ TEST_F(ERTraceTest, ASecondTraceFromAnEventIsRefusedAndStopEndsTheTrace)
     EXPECT_FALSE(t.busy());
     t.Build(table("lonely"), 1);
     EXPECT_EQ(t.NodesByTable().Count(), 1) << "the tracer works again after a stop";
+}
+
+namespace {
+
+struct RecordingSheet : IRelationCandidates
+{
+    static inline QStringList shown;
+    void ShowCandidates(const TableDefPtr &source, const L2Coll<LinkCandidatePtr> &candidates) override
+    {
+        shown << QStringLiteral("%1 %2").arg(source->Name()).arg(candidates.FullCount());
+        delete this;
+    }
+};
+
+} // namespace
+
+TEST_F(ERTraceTest, CandidatesGoToTheSheetOnlyWhileOneIsRegistered)
+{
+    L2Coll<LinkCandidatePtr> candidates;
+    auto c = LinkCandidate::create();
+    c->Tbl1 = table("visit");
+    c->Tbl2 = table("warehouse");
+    candidates.Add(c, qual("warehouse"), "p1");
+    EXPECT_FALSE(RelationCandidates::available());
+    EXPECT_FALSE(RelationCandidates::handOn(table("visit"), candidates));
+    {
+        QObject owner;
+        Windows::registerFactory<IRelationCandidates>(
+            []() -> IRelationCandidates * { return new RecordingSheet; }, &owner);
+        EXPECT_TRUE(RelationCandidates::available());
+        EXPECT_TRUE(RelationCandidates::handOn(table("visit"), candidates));
+        EXPECT_EQ(RecordingSheet::shown, QStringList { "visit 1" });
+    }
+    EXPECT_FALSE(RelationCandidates::available()) << "gone with its owner";
 }
