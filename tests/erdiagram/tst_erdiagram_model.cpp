@@ -248,3 +248,17 @@ TEST_F(ERTraceTest, CandidatesGoToTheSheetOnlyWhileOneIsRegistered)
     }
     EXPECT_FALSE(RelationCandidates::available()) << "gone with its owner";
 }
+
+TEST_F(ERTraceTest, AKeyReferringToAUniqueColumnPairsWithThatColumn)
+{
+    ASSERT_TRUE(m_exec->execAll({ "create table tag (tag_no integer primary key, wh_name varchar(30) references "
+                                  "warehouse(wh_name))" }))
+        << m_exec->lastError().toStdString();
+    ERTrace t;
+    t.Build(table("tag"), ERTrace::FullDepth);
+    const QList<LinkCandidatePtr> links = t.LinksByOD(table("tag"), table("warehouse"));
+    ASSERT_EQ(links.size(), 1);
+    const LinkCandidatePtr c = links.first();
+    EXPECT_EQ(c->FromCols(), "wh_name");
+    EXPECT_EQ(c->ToCols(), "wh_name") << "not the primary key's wh_no";
+}
