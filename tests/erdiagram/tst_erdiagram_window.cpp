@@ -202,6 +202,13 @@ TEST_F(TTf2Test, TheChainIsDrawnInLevelColumnsWithKeyLinks)
     EXPECT_EQ(w->statusText(), QString());
     saveShot(w, QStringLiteral("er-diagram-chain.png"));
 
+    d->UndrawColumns();
+    EXPECT_EQ(bin->Cnodes().size(), 0);
+    EXPECT_EQ(bin->HeaderNode(), nullptr);
+    d->RedrawColumns();
+    EXPECT_EQ(bin->Cnodes().size(), 3);
+    EXPECT_EQ(bin->HeaderNode()->key(), qual("bin") + "|");
+
     // Removing a link that is selected gives its columns their colour back.
     k1->setSelected(true);
     w->FlowWrapper()->CheckSelChange();
