@@ -14,6 +14,7 @@
 #include "ResultWindows.h"
 #include "RunnerWindows.h"
 #include "Startup.h"
+#include "TTf2.h"
 #include "WidgetUserPrompt.h"
 #include "frmDocument.h"
 #include "frmQueryDiagram.h"
@@ -39,6 +40,7 @@ int main(int argc, char *argv[])
     ResultWindows::registerWindows();
     frmDocument::registerWindow();
     frmQueryDiagram::registerWindow();
+    TTf2::registerWindow();
     HostServices::registerServices();
     HostToolWindows::registerWindows();
     ASPWizard::registerWindow();

@@ -88,23 +88,23 @@ FlowNode *FlowChart::node(const QString &key) const
 {
     if (key.isEmpty())
         return nullptr;
-    for (FlowNode *n : nodes())
-        if (n->key() == key)
-            return n;
-    return nullptr;
+    return qobject_cast<FlowNode *>(m_keyIndex.value(key).data());
 }
 
 bool FlowChart::keyInUse(const QString &key) const
 {
-    if (key.isEmpty())
-        return false;
-    for (QGraphicsItem *i : m_scene->items()) {
-        if (auto *n = dynamic_cast<FlowNode *>(i); n && n->key() == key)
-            return true;
-        if (auto *l = dynamic_cast<FlowLink *>(i); l && l->key() == key)
-            return true;
+    return !key.isEmpty() && !m_keyIndex.value(key).isNull();
+}
+
+void FlowChart::indexKey(const QString &oldKey, const QString &newKey, QGraphicsObject *item)
+{
+    if (!oldKey.isEmpty()) {
+        const auto it = m_keyIndex.constFind(oldKey);
+        if (it != m_keyIndex.constEnd() && (it->isNull() || it->data() == item))
+            m_keyIndex.remove(oldKey);
     }
-    return false;
+    if (!newKey.isEmpty())
+        m_keyIndex.insert(newKey, item);
 }
 
 bool FlowChart::removeNode(const QString &key)

@@ -1,8 +1,11 @@
 #pragma once
 #include <Printable.h>
 
+#include <QGraphicsObject>
 #include <QGraphicsView>
+#include <QHash>
 #include <QList>
+#include <QPointer>
 
 class FlowLink;
 class FlowNode;
@@ -94,6 +97,8 @@ private:
     void fitSceneRect();
     void trackSelection();
     void nodeMoved();
+    // Keeps the key index: the item now under newKey and no longer under oldKey.
+    void indexKey(const QString &oldKey, const QString &newKey, QGraphicsObject *item);
     QPointF twipsOf(const QPoint &viewportPos) const;
     static int buttonCode(Qt::MouseButtons buttons);
     static int shiftCode(Qt::KeyboardModifiers modifiers);
@@ -108,4 +113,6 @@ private:
     QFont m_font;
     QList<QGraphicsItem *> m_selectionOrder;
     QString m_error;
+    // Nodes and links by key, so that key checks and lookups stay cheap in large diagrams.
+    QHash<QString, QPointer<QGraphicsObject>> m_keyIndex;
 };

@@ -8,6 +8,7 @@
 #include <QPainterPathStroker>
 #include <QStyleOptionGraphicsItem>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -45,7 +46,11 @@ FlowLink::FlowLink(FlowNode *from, FlowNode *to)
     setZValue(0);
 }
 
-FlowLink::~FlowLink() = default;
+FlowLink::~FlowLink()
+{
+    if (m_from && m_from->chart())
+        m_from->chart()->indexKey(m_key, QString(), this);
+}
 
 void FlowLink::setKey(const QString &key)
 {
@@ -53,6 +58,8 @@ void FlowLink::setKey(const QString &key)
         return;
     if (m_from && m_from->chart() && m_from->chart()->keyInUse(key))
         throw std::invalid_argument("the key is already used by another node or link of the control");
+    if (m_from && m_from->chart())
+        m_from->chart()->indexKey(m_key, key, this);
     m_key = key;
 }
 
@@ -85,11 +92,54 @@ void FlowLink::setSelectable(bool on)
     setFlag(ItemIsSelectable, on);
 }
 
+void FlowLink::setAnchors(const QPointF &fromOffset, int fromSide, const QPointF &toOffset, int toSide, double stub)
+{
+    m_anchored = true;
+    m_fromOffset = fromOffset;
+    m_toOffset = toOffset;
+    m_fromSide = fromSide;
+    m_toSide = toSide;
+    m_stub = stub;
+    updatePath();
+}
+
+void FlowLink::clearAnchors()
+{
+    m_anchored = false;
+    updatePath();
+}
+
+namespace {
+
+QPointF offSide(const QPointF &p, int side, double d)
+{
+    switch (side) {
+    case 0:
+        return QPointF(p.x(), std::max(p.y() - d, 1.0));
+    case 1:
+        return QPointF(p.x() + d, p.y());
+    case 2:
+        return QPointF(p.x(), p.y() + d);
+    case 3:
+        return QPointF(std::max(p.x() - d, 1.0), p.y());
+    default:
+        return p;
+    }
+}
+
+} // namespace
+
 QList<QPointF> FlowLink::points() const
 {
     QList<QPointF> pts;
     if (!m_from || !m_to)
         return pts;
+    if (m_anchored) {
+        const QPointF a = m_from->pos() + m_fromOffset;
+        const QPointF b = m_to->pos() + m_toOffset;
+        pts << a << offSide(a, m_fromSide, m_stub) << offSide(b, m_toSide, m_stub) << b;
+        return pts;
+    }
     const QPointF a = m_from->sceneRectTwips().center();
     const QPointF b = m_to->sceneRectTwips().center();
     if (m_style == RightAngle && qAbs(a.y() - b.y()) > 1 && qAbs(a.x() - b.x()) > 1) {

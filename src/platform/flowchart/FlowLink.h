@@ -36,6 +36,14 @@ public:
     void setSelectable(bool on);
     // The points of the line in scene twips, first at the origin's edge.
     QList<QPointF> points() const;
+    // Fixes where the link leaves its origin and enters its destination, as offsets
+    // from each node's top left, each end leaving its side (0 top, 1 right, 2
+    // bottom, 3 left) at a right angle for `stub` twips, never left of or above
+    // coordinate 1; the ends move with their nodes. Unset, the link runs between
+    // the nodes' edges.
+    void setAnchors(const QPointF &fromOffset, int fromSide, const QPointF &toOffset, int toSide, double stub);
+    void clearAnchors();
+    bool anchored() const { return m_anchored; }
 
     void updatePath();
     QRectF boundingRect() const override;
@@ -52,4 +60,10 @@ private:
     bool m_arrow = true;
     QPainterPath m_path;
     QPolygonF m_head;
+    bool m_anchored = false;
+    QPointF m_fromOffset;
+    QPointF m_toOffset;
+    int m_fromSide = 0;
+    int m_toSide = 0;
+    double m_stub = 0;
 };

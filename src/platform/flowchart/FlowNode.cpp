@@ -37,7 +37,11 @@ FlowNode::FlowNode(FlowChart *chart, const QRectF &rect)
     setZValue(1);
 }
 
-FlowNode::~FlowNode() = default;
+FlowNode::~FlowNode()
+{
+    if (m_chart)
+        m_chart->indexKey(m_key, QString(), this);
+}
 
 void FlowNode::changed()
 {
@@ -52,6 +56,8 @@ void FlowNode::setKey(const QString &key)
         return;
     if (m_chart && m_chart->keyInUse(key))
         throw std::invalid_argument("the key is already used by another node or link of the control");
+    if (m_chart)
+        m_chart->indexKey(m_key, key, this);
     m_key = key;
 }
 
