@@ -156,6 +156,13 @@ def _pg_types(text):
     return re.sub(r"\bDOUBLE\b(?!\s+PRECISION)", "double precision", text, flags=re.I)
 
 
+def _pl_assignments(body):
+    """SQL PL's assignment statement SET x = e is x := e in PL/pgSQL (only
+    where a statement starts, so UPDATE ... SET stays)."""
+    return re.sub(r"((?:^|;|\bBEGIN(?:\s+ATOMIC)?|\bTHEN|\bELSE|\bDO)\s*)SET\s+([A-Za-z_#$@][\w#$@.]*)\s*=",
+                  r"\1\2 :=", body, flags=re.I)
+
+
 def _is_comment(code, pos, kept):
     m = re.match(r"\s*\x00(\d+)\x00", code[pos:])
     if m and kept[int(m.group(1))].startswith(("/*", "--")):
@@ -203,7 +210,7 @@ def _sql_routine(code, kept, sql):
     function = m.group("kind").upper() == "FUNCTION"
     if _PLPGSQL_BODY.match(body):
         language = "plpgsql"
-        body = re.sub(r"^BEGIN\s+ATOMIC\b", "BEGIN", body, flags=re.I)
+        body = _pl_assignments(re.sub(r"^BEGIN\s+ATOMIC\b", "BEGIN", body, flags=re.I))
     elif function and re.match(r"RETURN\b", body, re.I):
         language, body = "plpgsql", "BEGIN\n" + body + ";\nEND"
     else:
@@ -267,7 +274,7 @@ def _sql_trigger(code, kept, sql):
     lib = m.group("lib") or re.match(r"(?:(%s)\s*[./])?" % _NAME, m.group("table")).group(1)
     return "SELECT qsys.create_sql_trigger(%s, '%s', %s, %s, %s)" % (
         "'%s'" % lib if lib else "NULL", m.group("name"), _dollar(_restore(head, kept), sql),
-        "'DECLARE\n%s'" % aliases if aliases else "NULL", _dollar(_restore(body, kept), sql))
+        "'DECLARE\n%s'" % aliases if aliases else "NULL", _dollar(_restore(_pl_assignments(body), kept), sql))
 
 
 def _drop_trigger(code):
