@@ -271,6 +271,21 @@ TEST_F(HostToolsTest, ProfilerListsTheOptimizerMessagesOfTheJobLog)
         EXPECT_EQ(column(m_main, QStringLiteral("select 1 from sysibm.sysdummy1")).size(), 1);
         log.RJobLog(job.HostJobUser, job.HostJobName, job.HostJobNumber);
         EXPECT_EQ(grid->rowCount(), before);
+
+        // Only the four optimizer messages are listed, by their exact IDs; a table
+        // scan message without data still names the scan.
+        const struct
+        {
+            const char *id;
+            const char *data;
+        } messages[] = { { "CPI4322", "not listed" }, { "cpi4329", "not listed either" }, { "CPI4329", "" } };
+        for (const auto &m : messages)
+            m_main->Execute(QStringLiteral("select qsys.log_message('%1', '*INFO', 0, 'Optimizer message', NULL, '%2')")
+                                .arg(QLatin1String(m.id), QLatin1String(m.data)));
+        log.RJobLog(job.HostJobUser, job.HostJobName, job.HostJobNumber);
+        ASSERT_EQ(grid->rowCount(), before + 1);
+        EXPECT_EQ(grid->item(before, 1)->text(), QStringLiteral("CPI4329"));
+        EXPECT_EQ(grid->item(before, 3)->text(), QStringLiteral("TABLE SCAN! "));
         screenshot(&profiler, QStringLiteral("query-profiler.png"));
     }
     if (const AdoConnectionPtr local = session->LocalConnection(); local && local->State())
