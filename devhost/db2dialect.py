@@ -10,6 +10,7 @@ Everything the server can do itself stays in devhost/sql.
 
 usage: db2dialect.py LISTEN_PORT UPSTREAM_PORT [--pidfile FILE]
 """
+import collections
 import os
 import re
 import socket
@@ -104,6 +105,186 @@ def _upper_library_list(code):
     return _SCHEMA_LIST.sub(r"\1upper(nspname) AS nspname\2 nspname !~ '^pg_' AND", code, count=1)
 
 
+# --- SQL routines and triggers in the host's form ----------------------------
+
+_NAME = r"[A-Za-z_#$@][\w#$@]*"
+_QUALIFIED = r"(?:(?P<lib>%s)\s*[./]\s*)?(?P<name>%s)" % (_NAME, _NAME)
+_ROUTINE = re.compile(r"^\s*CREATE\s+(?P<replace>OR\s+REPLACE\s+)?(?P<kind>PROCEDURE|FUNCTION)\s+%s\s*" % _QUALIFIED,
+                      re.I)
+_TYPE = r"(?:DOUBLE\s+PRECISION|CHAR(?:ACTER)?\s+VARYING|[A-Za-z_]\w*)(?:\s*\(\s*\d+\s*[KMG]?\s*(?:,\s*\d+\s*)?\))?"
+# The clauses of CREATE PROCEDURE/FUNCTION ... LANGUAGE SQL, with what each
+# means to PostgreSQL (None: nothing, the host's own business).
+_ROUTINE_CLAUSES = [(re.compile(r"\s*(?:%s)" % c, re.I), what) for c, what in [
+    (r"RETURNS\s+NULL\s+ON\s+NULL\s+INPUT", "strict"),
+    (r"CALLED\s+ON\s+NULL\s+INPUT", None),
+    (r"RETURNS\s+(?P<type>%s)" % _TYPE, "returns"),
+    (r"LANGUAGE\s+SQL\b", None),
+    (r"SPECIFIC\s+%s(?:\s*[./]\s*%s)?" % (_NAME, _NAME), None),
+    (r"NOT\s+DETERMINISTIC\b", None),
+    (r"DETERMINISTIC\b", "deterministic"),
+    (r"NO\s+SQL\b|CONTAINS\s+SQL\b|READS\s+SQL\s+DATA\b", None),
+    (r"MODIFIES\s+SQL\s+DATA\b", "modifies"),
+    (r"(?:NO\s+)?EXTERNAL\s+ACTION\b", None),
+    (r"NO\s+SCRATCHPAD\b|SCRATCHPAD(?:\s+\d+)?\b", None),
+    (r"(?:NO\s+)?FINAL\s+CALL\b", None),
+    (r"(?:ALLOW|DISALLOW)\s+PARALLEL\b", None),
+    (r"(?:NO\s+)?DBINFO\b", None),
+    (r"(?:DYNAMIC\s+)?RESULT\s+SETS?\s+\d+", None),
+    (r"(?:NOT\s+)?FENCED\b", None),
+    (r"INHERIT\s+SPECIAL\s+REGISTERS\b", None),
+    (r"STATIC\s+DISPATCH\b", None),
+    (r"COMMIT\s+ON\s+RETURN\s+(?:YES|NO)\b", None),
+    (r"(?:OLD|NEW)\s+SAVEPOINT\s+LEVEL\b", None),
+    (r"PROGRAM\s+TYPE\s+(?:SUB|MAIN)\b", None),
+]]
+_PLPGSQL_BODY = re.compile(r"(?:BEGIN|DECLARE)\b|#|<<", re.I)
+_TRIGGER = re.compile(r"""^\s*CREATE\s+(?:OR\s+REPLACE\s+)?TRIGGER\s+%s\s+
+    (?P<time>NO\s+CASCADE\s+BEFORE|BEFORE|AFTER|INSTEAD\s+OF)\s+(?P<event>INSERT|DELETE|UPDATE)
+    (?:\s+OF\s+(?P<cols>%s(?:\s*,\s*%s)*))?
+    \s+ON\s+(?P<table>%s(?:\s*[./]\s*%s)?)
+    (?P<refs>\s+REFERENCING(?:\s+(?:(?:OLD|NEW)(?:\s+ROW|\s+TABLE)?|OLD_TABLE|NEW_TABLE)\s+(?:AS\s+)?%s)+)?
+    \s+FOR\s+EACH\s+(?P<each>ROW|STATEMENT)
+    (?:\s+MODE\s+DB2(?:ROW|SQL))?\s*""" % (_QUALIFIED, _NAME, _NAME, _NAME, _NAME, _NAME), re.I | re.X)
+_DROP_TRIGGER = re.compile(r"^\s*DROP\s+TRIGGER\s+%s\s*;?\s*$" % _QUALIFIED, re.I)
+
+
+def _pg_types(text):
+    text = re.sub(r"\bTIMESTMP\b", "timestamp", text, flags=re.I)
+    text = re.sub(r"\b(?:DB)?CLOB\b(?:\s*\(\s*\d+\s*[KMG]?\s*\))?", "text", text, flags=re.I)
+    text = re.sub(r"\bBLOB\b(?:\s*\(\s*\d+\s*[KMG]?\s*\))?", "bytea", text, flags=re.I)
+    text = re.sub(r"\b(?:VAR)?GRAPHIC\b", "varchar", text, flags=re.I)
+    return re.sub(r"\bDOUBLE\b(?!\s+PRECISION)", "double precision", text, flags=re.I)
+
+
+def _pl_assignments(body):
+    """SQL PL's assignment statement SET x = e is x := e in PL/pgSQL (only
+    where a statement starts, so UPDATE ... SET stays)."""
+    return re.sub(r"((?:^|;|\bBEGIN(?:\s+ATOMIC)?|\bTHEN|\bELSE|\bDO)\s*)SET\s+([A-Za-z_#$@][\w#$@.]*)\s*=",
+                  r"\1\2 :=", body, flags=re.I)
+
+
+def _is_comment(code, pos, kept):
+    m = re.match(r"\s*\x00(\d+)\x00", code[pos:])
+    if m and kept[int(m.group(1))].startswith(("/*", "--")):
+        return m.end()
+    return 0
+
+
+def _dollar(text, sql):
+    tag = "db2body"
+    while "$%s$" % tag in sql:
+        tag += "x"
+    return "$%s$%s$%s$" % (tag, text, tag)
+
+
+def _sql_routine(code, kept, sql):
+    """CREATE PROCEDURE/FUNCTION ... LANGUAGE SQL <body> as PostgreSQL's
+    CREATE ... LANGUAGE plpgsql|sql AS $$<body>$$."""
+    m = _ROUTINE.match(code)
+    if not m or not re.search(r"\bLANGUAGE\s+SQL\b", code, re.I) or re.search(r"\bAS\s*\x00", code, re.I):
+        return None
+    pos = m.end()
+    parms = "()"
+    if code[pos:pos + 1] == "(":
+        close = _close_paren(code, pos)
+        if close < 0:
+            return None
+        parms = code[pos:close + 1]
+        pos = close + 1
+    found = {}
+    while True:
+        skipped = _is_comment(code, pos, kept)
+        if skipped:
+            pos += skipped
+            continue
+        for clause, what in _ROUTINE_CLAUSES:
+            c = clause.match(code, pos)
+            if c:
+                if what:
+                    found[what] = c.groupdict().get("type") or True
+                pos = c.end()
+                break
+        else:
+            break
+    body = code[pos:].strip().rstrip(";").strip()
+    function = m.group("kind").upper() == "FUNCTION"
+    if _PLPGSQL_BODY.match(body):
+        language = "plpgsql"
+        body = _pl_assignments(re.sub(r"^BEGIN\s+ATOMIC\b", "BEGIN", body, flags=re.I))
+    elif function and re.match(r"RETURN\b", body, re.I):
+        language, body = "plpgsql", "BEGIN\n" + body + ";\nEND"
+    else:
+        language = "sql"
+    name = (m.group("lib") + "." if m.group("lib") else "") + m.group("name")
+    out = "CREATE %s%s %s%s" % ("OR REPLACE " if m.group("replace") else "", m.group("kind").upper(), name,
+                                 _pg_types(parms))
+    if function:
+        if "returns" in found:
+            out += " RETURNS " + _pg_types(found["returns"])
+        out += " LANGUAGE " + language
+        out += (" IMMUTABLE" if "deterministic" in found else " VOLATILE" if "modifies" in found else " STABLE")
+        if "strict" in found:
+            out += " STRICT"
+    else:
+        out += " LANGUAGE " + language
+    return out + " AS " + _dollar(_restore(body, kept), sql)
+
+
+def _sql_trigger(code, kept, sql):
+    """CREATE TRIGGER in the host's form as a call of qsys.create_sql_trigger."""
+    m = _TRIGGER.match(code)
+    if not m:
+        return None
+    pos = m.end()
+    when = ""
+    w = re.match(r"WHEN\s*(?=\()", code[pos:], re.I)
+    if w:
+        open_at = pos + w.end()
+        close = _close_paren(code, open_at)
+        if close < 0:
+            return None
+        when = code[open_at:close + 1]
+        pos = close + 1
+    while _is_comment(code, pos, kept):
+        pos += _is_comment(code, pos, kept)
+    body = code[pos:].strip()
+    if not body or re.match(r"EXECUTE\s+(?:FUNCTION|PROCEDURE)\b", body, re.I):
+        return None
+    aliases = ""
+    tables = ""
+    for ref in re.finditer(r"(OLD|NEW)(?:\s+(ROW|TABLE))?|(OLD_TABLE|NEW_TABLE)", m.group("refs") or "", re.I):
+        rest = re.match(r"\s+(?:AS\s+)?(%s)" % _NAME, (m.group("refs") or "")[ref.end():], re.I)
+        alias = rest.group(1)
+        side = (ref.group(1) or ref.group(3)[:3]).upper()
+        if (ref.group(2) or "").upper() == "TABLE" or ref.group(3):
+            tables += " %s TABLE AS %s" % (side, alias)
+        else:
+            aliases += "  %s ALIAS FOR %s;\n" % (alias, side)
+            when = re.sub(r"\b%s\s*\." % re.escape(alias), side + ".", when, flags=re.I)
+    time = "BEFORE" if m.group("time").upper().endswith("BEFORE") else m.group("time").upper()
+    head = "%s %s" % (time, m.group("event").upper())
+    if m.group("cols"):
+        head += " OF " + re.sub(r"\s+", " ", m.group("cols"))
+    head += " ON " + re.sub(r"\s*/\s*", ".", m.group("table"))
+    if tables:
+        head += " REFERENCING" + tables
+    head += " FOR EACH " + m.group("each").upper()
+    if when:
+        head += " WHEN " + when
+    lib = m.group("lib") or re.match(r"(?:(%s)\s*[./])?" % _NAME, m.group("table")).group(1)
+    return "SELECT qsys.create_sql_trigger(%s, '%s', %s, %s, %s)" % (
+        "'%s'" % lib if lib else "NULL", m.group("name"), _dollar(_restore(head, kept), sql),
+        "'DECLARE\n%s'" % aliases if aliases else "NULL", _dollar(_restore(_pl_assignments(body), kept), sql))
+
+
+def _drop_trigger(code):
+    m = _DROP_TRIGGER.match(code)
+    if not m:
+        return None
+    return "SELECT qsys.drop_trigger(%s, '%s')" % ("'%s'" % m.group("lib") if m.group("lib") else "NULL",
+                                                   m.group("name"))
+
+
 def rewrite(sql):
     code, kept = _protect(sql)
     original = code
@@ -118,7 +299,7 @@ def rewrite(sql):
     code = re.sub(r"\bSET\s+TRANSACTION\s+ISOLATION\s+LEVEL\b",
                   "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL", code, flags=re.I)
     # System naming LIB/FILE after the keywords that name a table or routine.
-    code = re.sub(r"\b(FROM|JOIN|INTO|UPDATE|TABLE|CALL)(\s+)([A-Za-z_#$@][\w#$@]*)/([A-Za-z_#$@][\w#$@]*)",
+    code = re.sub(r"\b(FROM|JOIN|INTO|UPDATE|TABLE|CALL|PROCEDURE|FUNCTION|VIEW|TRIGGER|INDEX)(\s+)([A-Za-z_#$@][\w#$@]*)/([A-Za-z_#$@][\w#$@]*)",
                   r"\1\2\3.\4", code, flags=re.I)
     # QTEMP.X is the job's own file: the unqualified name finds the job's
     # temporary view first, else the shared qtemp.x that reports it missing.
@@ -137,6 +318,15 @@ def rewrite(sql):
     code = re.sub(r"\bDROP\s+SPECIFIC\s+(PROCEDURE|FUNCTION|ROUTINE)\b", r"DROP \1", code, flags=re.I)
     # OPTIMIZE FOR n ROWS has no PostgreSQL counterpart and changes no result.
     code = re.sub(r"\s+OPTIMIZE\s+FOR\s+\d+\s+ROWS?\b", "", code, flags=re.I)
+    # SQL routines and triggers: whole statements of their own.
+    prefix = _SAVEPOINTS.match(code).end()
+    for ddl in (_sql_routine, _sql_trigger):
+        statement = ddl(code[prefix:], kept, sql)
+        if statement is not None:
+            return _restore(code[:prefix], kept) + statement
+    dropped = _drop_trigger(code[prefix:])
+    if dropped is not None:
+        return _restore(code[:prefix], kept) + dropped
     if code == original:
         return sql
     return _restore(code, kept)
@@ -154,20 +344,98 @@ def _recv_exact(sock, n):
     return bytes(buf)
 
 
-def _rewrite_message(kind, body):
+# --- optimizer debug messages ---------------------------------------------
+
+# A query, also as psqlodbc declares a cursor for it (UseDeclareFetch).
+_QUERY = re.compile(r"""\s*(?:DECLARE\s+(?:"[^"]*"|\S+)\s+(?:BINARY\s+)?(?:(?:NO\s+)?SCROLL\s+)?CURSOR\s+
+                        (?:WITH(?:OUT)?\s+HOLD\s+)?FOR\s+)?(?=(?:SELECT|WITH|VALUES)\b)""", re.I | re.X)
+_DEBUG_WORDS = re.compile(r"MESSAGES_DEBUG|STRDBG", re.I)
+
+
+# psqlodbc runs a statement of a transaction behind savepoint statements of
+# its own, in the same text.
+# psqlodbc runs a statement of a transaction behind statements of its own
+# (BEGIN, savepoints) in the same text.
+_SAVEPOINTS = re.compile(r"""^(?:\s*(?:(?:SAVEPOINT|RELEASE(?:\s+SAVEPOINT)?|ROLLBACK\s+TO(?:\s+SAVEPOINT)?)\s+[\w$]+
+                                  |BEGIN(?:\s+(?:WORK|TRANSACTION))?)\s*;)*""", re.I | re.X)
+
+
+def debug_query(sql):
+    """The query a text runs (without a cursor declaration or the statements
+    around it), or None."""
+    code, kept = _protect(sql)
+    m = _QUERY.match(code, _SAVEPOINTS.match(code).end())
+    if not m:
+        return None
+    return _restore(code[m.end():].split(";")[0], kept)
+
+
+class Channel:
+    """One client connection. After each request (a simple query or an
+    extended-protocol Sync) that ran a query, a connection that has spoken of
+    message debug gets qsys.optimizer_debug(query) run on its backend, as the
+    optimizer writes its messages into the job log; the client never sees the
+    answer to that call. The server answers requests in order, so a queue of
+    'drop this answer' flags, one per request, sorts the answers out."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.answers = collections.deque()
+        self.watching = False
+        self.pending = None
+
+    def sql_seen(self, sql):
+        if not self.watching and _DEBUG_WORDS.search(sql):
+            self.watching = True
+        if self.watching:
+            query = debug_query(sql)
+            if query is not None:
+                self.pending = query
+
+    def request_starts(self):
+        """Before a Query or Sync message goes out: its answer is the client's."""
+        with self.lock:
+            self.answers.append(False)
+
+    def request_sent(self, server):
+        """After a Query or Sync message, the end of a request."""
+        if self.pending is None:
+            return
+        query, self.pending = self.pending, None
+        call = ("SELECT qsys.optimizer_debug('%s')" % query.replace("'", "''")).encode("utf-8", "surrogateescape")
+        with self.lock:
+            self.answers.append(True)
+        server.sendall(b"Q" + struct.pack("!I", len(call) + 5) + call + b"\x00")
+
+    def dropping(self):
+        with self.lock:
+            return bool(self.answers) and self.answers[0]
+
+    def answered(self):
+        with self.lock:
+            if self.answers:
+                self.answers.popleft()
+
+
+def _rewrite_message(kind, body, channel=None):
     if kind == b"Q":
         sql = body[:-1].decode("utf-8", "surrogateescape")
-        return rewrite(sql).encode("utf-8", "surrogateescape") + b"\x00"
+        new_sql = rewrite(sql)
+        if channel:
+            channel.sql_seen(new_sql)
+        return new_sql.encode("utf-8", "surrogateescape") + b"\x00"
     if kind == b"P":
         name_end = body.index(b"\x00")
         sql_end = body.index(b"\x00", name_end + 1)
         sql = body[name_end + 1:sql_end].decode("utf-8", "surrogateescape")
-        new_sql = rewrite(sql).encode("utf-8", "surrogateescape")
-        return body[:name_end + 1] + new_sql + body[sql_end:]
+        new_sql = rewrite(sql)
+        if channel:
+            channel.sql_seen(new_sql)
+        return body[:name_end + 1] + new_sql.encode("utf-8", "surrogateescape") + body[sql_end:]
     return body
 
 
-def _client_to_server(client, server):
+def _client_to_server(client, server, channel):
     try:
         while True:  # untyped start-up packets
             head = _recv_exact(client, 4)
@@ -185,10 +453,14 @@ def _client_to_server(client, server):
             body = _recv_exact(client, length - 4)
             if kind in (b"Q", b"P"):
                 try:
-                    body = _rewrite_message(kind, body)
+                    body = _rewrite_message(kind, body, channel)
                 except Exception:  # a text we cannot read goes to the server as it came
                     pass
+            if kind in (b"Q", b"S"):
+                channel.request_starts()
             server.sendall(kind + struct.pack("!I", len(body) + 4) + body)
+            if kind in (b"Q", b"S"):
+                channel.request_sent(server)
     except (EOFError, OSError):
         pass
     finally:
@@ -199,13 +471,39 @@ def _client_to_server(client, server):
                 pass
 
 
-def _server_to_client(server, client):
+def _server_to_client(server, client, channel):
+    buf = bytearray()
+    started = False
     try:
         while True:
             data = server.recv(65536)
             if not data:
                 break
-            client.sendall(data)
+            buf += data
+            out = bytearray()
+            pos = 0
+            while pos < len(buf):
+                kind = buf[pos:pos + 1]
+                if not started and kind in (b"N", b"S", b"G"):
+                    # The one-byte answer to an SSL or GSS request.
+                    out += kind
+                    pos += 1
+                    continue
+                if len(buf) - pos < 5:
+                    break
+                (length,) = struct.unpack("!I", buf[pos + 1:pos + 5])
+                if len(buf) - pos < 1 + length:
+                    break
+                started = True
+                drop = channel.dropping()
+                if not drop:
+                    out += buf[pos:pos + 1 + length]
+                if kind == b"Z":
+                    channel.answered()
+                pos += 1 + length
+            del buf[:pos]
+            if out:
+                client.sendall(out)
     except OSError:
         pass
     finally:
@@ -224,9 +522,10 @@ def _serve(client, upstream_port):
         return
     for s in (client, server):
         s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-    back = threading.Thread(target=_server_to_client, args=(server, client), daemon=True)
+    channel = Channel()
+    back = threading.Thread(target=_server_to_client, args=(server, client, channel), daemon=True)
     back.start()
-    _client_to_server(client, server)
+    _client_to_server(client, server, channel)
     back.join()
     client.close()
     server.close()

@@ -76,6 +76,8 @@ CREATE TABLE qsysjob.joblog (
   msghelp text,
   msgdata text,
   sent timestamp NOT NULL DEFAULT localtimestamp(0));
+-- A host's message keys run past five digits once its job logs have been busy a while.
+ALTER SEQUENCE qsysjob.joblog_msgkey_seq RESTART WITH 100000;
 CREATE INDEX joblog_job ON qsysjob.joblog (job, msgkey);
 
 -- Query definitions (*QRYDFN) and their Query Manager source.

@@ -332,7 +332,26 @@ SELECT p.lib AS specific_schema, p.specific AS specific_name,
        p.lib AS specific_schema_system,
        'P'::char(1) AS row_type,
        NULL::varchar(2000) AS long_comment
-FROM qsys.routine_parms p;
+FROM qsys.routine_parms p
+UNION ALL
+-- A scalar function's result is a row of its own after the parameters, as on
+-- the host: mode OUT, no name, row type 'R' (sizes in qsys.parm_attr under
+-- that ordinal).
+SELECT r.lib, r.specific, (cardinality(r.modes) + 1)::integer, 'OUT'::varchar(5), NULL::varchar(128),
+       qsys.db2_type(r.prorettype)::varchar(128),
+       CASE WHEN r.prorettype = 'numeric'::regtype THEN coalesce(pa.scale, 5)
+            ELSE qsys.db2_scale(r.prorettype, -1) END,
+       CASE WHEN r.prorettype = 'numeric'::regtype THEN coalesce(pa.length, 15)
+            ELSE qsys.db2_precision(r.prorettype, -1) END,
+       CASE WHEN r.prorettype IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(pa.length, 256)
+            WHEN r.prorettype = 'text'::regtype THEN 1048576 END,
+       CASE WHEN r.prorettype IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(pa.length, 256)
+            WHEN r.prorettype = 'text'::regtype THEN 1048576 END,
+       CASE WHEN r.prorettype IN ('bpchar'::regtype, 'varchar'::regtype, 'text'::regtype) THEN 37 END,
+       'YES'::varchar(3), r.lib, 'R'::char(1), NULL::varchar(2000)
+FROM qsys.routines r
+LEFT JOIN qsys.parm_attr pa ON pa.lib = r.lib AND pa.routine = r.name AND pa.ordinal = cardinality(r.modes) + 1
+WHERE r.prokind = 'f' AND NOT r.proretset AND r.prorettype NOT IN ('record'::regtype, 'void'::regtype);
 
 CREATE VIEW qsys2.sysroutines AS
 SELECT r.lib AS specific_schema, r.specific AS specific_name,

@@ -76,7 +76,9 @@ CREATE FUNCTION demolib.order_total(p_order integer) RETURNS numeric
 LANGUAGE sql STABLE AS $$ SELECT coalesce(sum(amount), 0) FROM demolib.order_line WHERE order_no = p_order $$;
 COMMENT ON FUNCTION demolib.order_total IS 'Sum of the lines of an order';
 
-CREATE FUNCTION demolib.upd_order_total() RETURNS trigger
+-- A trigger program is named after its trigger, as the host names the program it
+-- creates for an SQL trigger.
+CREATE FUNCTION demolib.linetotal() RETURNS trigger
 LANGUAGE plpgsql AS $$
 #variable_conflict use_variable
 BEGIN
@@ -84,8 +86,8 @@ BEGIN
   RETURN NEW;
 END $$;
 CREATE TRIGGER linetotal AFTER INSERT ON demolib.order_line
-  FOR EACH ROW EXECUTE FUNCTION demolib.upd_order_total();
-CREATE FUNCTION demolib.chk_qty() RETURNS trigger
+  FOR EACH ROW EXECUTE FUNCTION demolib.linetotal();
+CREATE FUNCTION demolib.lineqty() RETURNS trigger
 LANGUAGE plpgsql AS $$
 #variable_conflict use_variable
 BEGIN
@@ -95,7 +97,7 @@ BEGIN
   RETURN NEW;
 END $$;
 CREATE TRIGGER lineqty BEFORE UPDATE OF qty, amount ON demolib.order_line
-  FOR EACH ROW EXECUTE FUNCTION demolib.chk_qty();
+  FOR EACH ROW EXECUTE FUNCTION demolib.lineqty();
 
 INSERT INTO demolib.customer (cust_no, cust_name, city, country, credit_limit, created) VALUES
   (1, 'Acme Tools', 'Springfield', 'US', 5000, '2020-01-15'),

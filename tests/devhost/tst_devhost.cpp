@@ -377,6 +377,95 @@ TEST_F(DevhostTest, Db2OnlySqlFormsRunThroughTheDialectFrontEnd)
     EXPECT_EQ(m_db->scalar(QStringLiteral("show default_transaction_isolation")).toString(), "repeatable read");
 }
 
+TEST_F(DevhostTest, HostFormRoutinesAndTriggersRunThroughTheDialectFrontEnd)
+{
+    createObjects();
+    const QStringList statements {
+        QStringLiteral("CREATE FUNCTION %1.TWICE (X INTEGER) RETURNS INTEGER LANGUAGE SQL SPECIFIC %1.TWICE "
+                       "DETERMINISTIC NO EXTERNAL ACTION RETURNS NULL ON NULL INPUT NOT FENCED RETURN X * 2"),
+        QStringLiteral("CREATE PROCEDURE %1/BUMP (IN N DECIMAL(5,2)) DYNAMIC RESULT SETS 0 LANGUAGE SQL "
+                       "MODIFIES SQL DATA /* the body */ BEGIN ATOMIC UPDATE %1.ITEM SET PRICE = PRICE + N; END"),
+        QStringLiteral("CREATE TRIGGER %1.ITEMNAME NO CASCADE BEFORE INSERT ON %1/ITEM REFERENCING NEW AS N "
+                       "FOR EACH ROW MODE DB2ROW WHEN (N.ITEM_NAME <> 'keep') BEGIN ATOMIC "
+                       "SET N.ITEM_NAME = UPPER(N.ITEM_NAME); END"),
+    };
+    for (const QString &statement : statements)
+        EXPECT_TRUE(m_db->exec(statement.arg(m_lib))) << statement.toStdString() << m_db->lastError().toStdString();
+
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select %1.twice(21) from sysibm.sysdummy1").arg(m_lib)).toInt(), 42);
+    EXPECT_FALSE(m_db->scalar(QStringLiteral("select %1.twice(null) from sysibm.sysdummy1").arg(m_lib)).isValid());
+    // The function's result is a parameter row of its own, after the parameters.
+    const auto parms = m_db->query(
+        QStringLiteral("select parameter_mode, coalesce(parameter_name, '-'), data_type, row_type from qsys2.sysparms "
+                       "where specific_schema = '%1' and specific_name = 'TWICE' order by ordinal_position")
+            .arg(m_lib));
+    ASSERT_EQ(parms.size(), 2) << m_db->lastError().toStdString();
+    EXPECT_EQ(column(parms), QStringList({ "IN", "OUT" }));
+    EXPECT_EQ(column(parms, 1), QStringList({ "X", "-" }));
+    EXPECT_EQ(column(parms, 2), QStringList({ "INTEGER", "INTEGER" }));
+    EXPECT_EQ(column(parms, 3), QStringList({ "P", "R" }));
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select is_deterministic || is_null_call from qsys2.sysfuncs where "
+                                          "specific_schema = '%1' and specific_name = 'TWICE'")
+                               .arg(m_lib))
+                  .toString(),
+        "YESNO");
+
+    EXPECT_TRUE(m_db->exec(QStringLiteral("call %1.bump(1.25)").arg(m_lib))) << m_db->lastError().toStdString();
+    EXPECT_EQ(
+        m_db->scalar(QStringLiteral("select price from %1.item where item_no = 1").arg(m_lib)).toString(), "2.75");
+
+    EXPECT_TRUE(m_db->exec(
+        QStringLiteral("insert into %1.item (item_no, item_name) values (4, 'washer'), (5, 'keep')").arg(m_lib)));
+    EXPECT_EQ(column(m_db->query(
+                  QStringLiteral("select item_name from %1.item where item_no >= 4 order by item_no").arg(m_lib))),
+        QStringList({ "WASHER", "keep" }));
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select trigger_program_name from qsys2.systriggers where trigger_schema "
+                                          "= '%1' and trigger_name = 'ITEMNAME'")
+                               .arg(m_lib))
+                  .toString()
+                  .trimmed(),
+        "ITEMNAME");
+
+    // DROP TRIGGER takes the host's qualified name and takes the trigger program with it.
+    EXPECT_TRUE(m_db->exec(QStringLiteral("DROP TRIGGER %1/ITEMNAME").arg(m_lib))) << m_db->lastError().toStdString();
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from pg_proc p join pg_namespace n on n.oid = "
+                                          "p.pronamespace where n.nspname = lower('%1') and p.proname = 'itemname'")
+                               .arg(m_lib))
+                  .toInt(),
+        0);
+    EXPECT_FALSE(m_db->exec(QStringLiteral("DROP TRIGGER %1.ITEMNAME").arg(m_lib)));
+    EXPECT_TRUE(m_db->lastError().contains(QStringLiteral("SQL0204"))) << m_db->lastError().toStdString();
+}
+
+TEST_F(DevhostTest, MessageDebugLeavesTheOptimizersMessagesInTheJobLog)
+{
+    createObjects();
+    const QString query = QStringLiteral("select count(*) from %1.item where item_no = 1.5").arg(m_lib);
+    const QString messages = QStringLiteral("select msgid, coalesce(msgdata, '') from qsysjob.joblog where job = "
+                                            "pg_backend_pid() and msgid like 'CPI43%' order by msgkey");
+    ASSERT_EQ(m_db->scalar(query).toInt(), 0);
+    EXPECT_EQ(m_db->query(messages).size(), 0);
+
+    // Debug mode (STRDBG) puts the optimizer's messages into the job log of the job that runs the query.
+    ASSERT_TRUE(m_db->exec(qcmdexc(QStringLiteral("STRDBG UPDPROD(*YES)")))) << m_db->lastError().toStdString();
+    ASSERT_EQ(m_db->scalar(query).toInt(), 0);
+    auto rows = m_db->query(messages);
+    EXPECT_EQ(column(rows), QStringList({ "CPI4329", "CPI432E", "CPI4323" })) << m_db->lastError().toStdString();
+    EXPECT_EQ(column(rows, 1).value(0), "ITEM");
+    // A query of no library file and a statement that is no query leave nothing.
+    ASSERT_EQ(m_db->scalar(QStringLiteral("select 1 from sysibm.sysdummy1")).toInt(), 1);
+    ASSERT_TRUE(m_db->exec(QStringLiteral("update %1.item set code = 'X' where item_no = 2").arg(m_lib)));
+    EXPECT_EQ(m_db->query(messages).size(), 3);
+    // Another job is not in debug mode.
+    OdbcExec other(connectionString());
+    ASSERT_EQ(other.scalar(query).toInt(), 0);
+    EXPECT_EQ(other.query(messages).size(), 0);
+
+    ASSERT_TRUE(m_db->exec(qcmdexc(QStringLiteral("ENDDBG"))));
+    ASSERT_EQ(m_db->scalar(query).toInt(), 0);
+    EXPECT_EQ(m_db->query(messages).size(), 3);
+}
+
 TEST_F(DevhostTest, CommandProcessorRunsTheProgramsCommandsIntoQtemp)
 {
     // The exact texts the program builds, quotes doubled.

@@ -65,6 +65,7 @@ TEST_F(HostCatalogTextsTest, FunctionDeclarationClosesItsParameterList)
     const QString source = utils.RetrieveFunctionDef(
         QStringLiteral("DEMOLIB"), QStringLiteral("ORDER_TOTAL"), QStringLiteral("ORDER_TOTAL"), m_main, ".");
     EXPECT_TRUE(source.startsWith(QStringLiteral("CREATE FUNCTION DEMOLIB.ORDER_TOTAL\r\n( \tP_ORDER INTEGER )\r\n"
+                                                 " RETURNS  DECIMAL(15,5)\r\n"
                                                  " LANGUAGE SQL\r\n NOT DETERMINISTIC \r\n READS SQL DATA \r\n")))
         << source.toStdString();
     EXPECT_TRUE(source.contains(QStringLiteral(" DISALLOW PARALLEL \r\n  /*Begin Function Code*/\r\n")))
@@ -189,4 +190,98 @@ TEST_F(HostCatalogTextsTest, ViewTextRunsAgainAsTheSameView)
     EXPECT_EQ(column(m_main, QStringLiteral("select count(*) from demolib.cust_orders_again")),
         column(m_main, QStringLiteral("select count(*) from demolib.cust_orders")));
     m_main->Execute(QStringLiteral("drop view demolib.cust_orders_again"));
+}
+
+namespace {
+// The catalog rows of the demo's procedure, function, triggers and view that
+// the host keeps from their DDL (comments are separate statements there).
+QStringList demoCatalogRows(const AdoConnectionPtr &connection)
+{
+    const QString routines = QStringLiteral("('CUST_SUMMARY', 'ORDER_TOTAL')");
+    const QStringList queries {
+        QStringLiteral("select specific_name || '|' || routine_type || '|' || routine_body || '|' || parameter_style "
+                       "|| '|' || is_deterministic || '|' || sql_data_access || '|' || in_parms || '|' || out_parms "
+                       "|| '|' || inout_parms || '|' || result_sets || '|' || routine_definer || '|' || "
+                       "trim(regexp_replace(routine_definition, '\\s+', ' ', 'g')) from qsys2.sysroutines where "
+                       "specific_schema = 'DEMOLIB' and specific_name in %1 order by 1")
+            .arg(routines),
+        QStringLiteral("select specific_name || '|' || ordinal_position || '|' || parameter_mode || '|' || "
+                       "coalesce(parameter_name, '-') || '|' || data_type || '|' || coalesce(numeric_scale, -1) || '|' "
+                       "|| coalesce(numeric_precision, -1) || '|' || coalesce(character_maximum_length, -1) || '|' || "
+                       "row_type from qsys2.sysparms where specific_schema = 'DEMOLIB' and specific_name in %1 "
+                       "order by specific_name, ordinal_position")
+            .arg(routines),
+        QStringLiteral("select specific_name || '|' || function_type || '|' || is_null_call || '|' || external_action "
+                       "|| '|' || return_type || '|' || function_origin from qsys2.sysfuncs where specific_schema = "
+                       "'DEMOLIB' and specific_name in %1")
+            .arg(routines),
+        QStringLiteral(
+            "select trigger_name || '|' || event_manipulation || '|' || event_object_table || '|' || "
+            "action_order || '|' || coalesce(action_condition, '-') || '|' || action_orientation || '|' "
+            "|| action_timing || '|' || trigger_mode || '|' || trigger_program_name || '|' || "
+            "trigger_program_library || '|' || operative || '|' || trigger_update_condition || '|' || "
+            "trigger_definer || '|' || trim(regexp_replace(action_statement, '\\s+', ' ', 'g')) from "
+            "qsys2.systriggers where trigger_schema = 'DEMOLIB' and event_object_table = 'ORDER_LINE' order by 1"),
+        QStringLiteral("select trigger_name || '|' || triggered_update_columns from qsys2.systrigupd where "
+                       "trigger_schema = 'DEMOLIB' order by 1"),
+        QStringLiteral("select table_type || '|' || column_count || '|' || row_length || '|' || file_type from "
+                       "qsys2.systables where table_schema = 'DEMOLIB' and table_name = 'CUST_ORDERS'"),
+        QStringLiteral("select column_name || ' ' || data_type || ' ' || coalesce(length, 0) || ' ' || "
+                       "coalesce(numeric_scale, 0) || ' ' || is_nullable from qsys2.syscolumns where table_schema = "
+                       "'DEMOLIB' and table_name = 'CUST_ORDERS' order by ordinal_position"),
+    };
+    QStringList rows;
+    for (const QString &sql : queries)
+        rows << QStringLiteral("-- ") + sql.left(40) << column(connection, sql);
+    return rows;
+}
+} // namespace
+
+TEST_F(HostCatalogTextsTest, RebuiltDdlRunsAgainAsTheSameObjects)
+{
+    AS400Utils utils;
+    const QString procedure = utils.RetrieveProcedureDef(
+        QStringLiteral("DEMOLIB"), QStringLiteral("CUST_SUMMARY"), QStringLiteral("CUST_SUMMARY"), m_main, ".");
+    const QString function = utils.RetrieveFunctionDef(
+        QStringLiteral("DEMOLIB"), QStringLiteral("ORDER_TOTAL"), QStringLiteral("ORDER_TOTAL"), m_main, "/");
+    const QString insertTrigger
+        = utils.ParseTrigger(QStringLiteral("LINETOTAL"), QStringLiteral("DEMOLIB"), m_main, "/");
+    const QString updateTrigger = utils.ParseTrigger(QStringLiteral("LINEQTY"), QStringLiteral("DEMOLIB"), m_main, ".");
+    const QString view = utils.GetViewDefinition(QStringLiteral("DEMOLIB"), QStringLiteral("CUST_ORDERS"));
+    ASSERT_FALSE(view.isEmpty());
+    const QStringList before = demoCatalogRows(m_main);
+    // Two routines with their parameter rows (the function's result among them), two triggers.
+    EXPECT_EQ(before.count(), 7 + 2 + 5 + 1 + 2 + 2 + 1 + 5) << before.join('\n').toStdString();
+
+    // In a transaction that is rolled back: the demo stays as it was for everyone else.
+    m_main->BeginTrans();
+    const QStringList drops { "DROP PROCEDURE DEMOLIB.CUST_SUMMARY", "DROP FUNCTION DEMOLIB/ORDER_TOTAL",
+        "DROP TRIGGER DEMOLIB/LINETOTAL", "DROP TRIGGER DEMOLIB.LINEQTY", "DROP VIEW DEMOLIB.CUST_ORDERS" };
+    try {
+        for (const QString &drop : drops)
+            m_main->Execute(drop);
+        EXPECT_EQ(column(m_main,
+                      QStringLiteral(
+                          "select (select count(*) from qsys2.sysroutines where specific_schema = 'DEMOLIB' "
+                          "and specific_name in ('CUST_SUMMARY', 'ORDER_TOTAL')) + (select count(*) from "
+                          "qsys2.systriggers where trigger_schema = 'DEMOLIB' and event_object_table = 'ORDER_LINE')")),
+            QStringList({ "0" }));
+        for (const QString &ddl : { procedure, function, insertTrigger, updateTrigger })
+            m_main->Execute(ddl);
+        m_main->Execute(QStringLiteral("CREATE VIEW DEMOLIB.CUST_ORDERS AS ") + view);
+        EXPECT_EQ(demoCatalogRows(m_main), before);
+
+        // The objects work as before: the insert trigger sums the lines into the order,
+        // the update trigger refuses a quantity of zero, the procedure counts and doubles.
+        m_main->Execute(QStringLiteral("insert into DEMOLIB.ORDER_LINE values (1003, 2, 'P200', 1, 39.90)"));
+        EXPECT_EQ(column(m_main, QStringLiteral("select total from DEMOLIB.ORDERS where order_no = 1003")),
+            QStringList({ "164.90" }));
+        EXPECT_THROW(m_main->Execute(
+                         QStringLiteral("update DEMOLIB.ORDER_LINE set qty = 0 where order_no = 1003 and line_no = 2")),
+            OmbError);
+    } catch (const OmbError &e) {
+        ADD_FAILURE() << e.description().toStdString();
+    }
+    m_main->RollbackTrans();
+    EXPECT_EQ(demoCatalogRows(m_main), before);
 }

@@ -234,30 +234,58 @@ TEST_F(HostToolsTest, ProfilerListsTheOptimizerMessagesOfTheJobLog)
         QAbstractItemModelTester tester(
             profiler.grid()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         profiler.setJobLog(&log);
-        // The optimizer's messages as a query run with message debug leaves them in the job log.
+        const HostJob &job = session->job();
+        QTableWidget *grid = profiler.grid();
+        // A join whose selection compares an integer field with a decimal.
+        const QString query = QStringLiteral("select count(*) from DEMOLIB.ORDERS o join DEMOLIB.CUSTOMER c "
+                                             "on c.cust_no = o.cust_no where o.cust_no = 1.5");
+
+        // Without message debug the optimizer keeps its messages to itself.
+        EXPECT_EQ(column(m_main, query), QStringList({ "0" }));
+        log.RJobLog(job.HostJobUser, job.HostJobName, job.HostJobNumber);
+        EXPECT_EQ(grid->rowCount(), 0);
+
+        ASSERT_TRUE(log.EnableQAQQINI());
+        log.SetQAQQINIMessageDebug(true);
+        EXPECT_EQ(column(m_main, query), QStringList({ "0" }));
+        log.RJobLog(job.HostJobUser, job.HostJobName, job.HostJobNumber);
+        QStringList ids;
+        QStringList texts;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            ids << grid->item(r, 1)->text();
+            texts << grid->item(r, 3)->text();
+            EXPECT_EQ(grid->item(r, 2)->text(), QStringLiteral(" "));
+            EXPECT_FALSE(grid->item(r, 0)->text().isEmpty());
+        }
+        ASSERT_TRUE(texts.contains(QStringLiteral("TABLE SCAN! ORDERS")))
+            << ids.join('|').toStdString() << " " << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("TABLE SCAN! CUSTOMER"))) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Attribute Mapping Problem"))) << texts.join('|').toStdString();
+        EXPECT_TRUE(ids.contains(QStringLiteral("CPI4321"))) << ids.join('|').toStdString();
+        // One rebuilt access plan per query, after the messages about its files.
+        EXPECT_EQ(ids.count(QStringLiteral("CPI4323")), 1) << ids.join('|').toStdString();
+        EXPECT_EQ(ids.value(ids.size() - 1), QStringLiteral("CPI4323"));
+
+        // A query that reads no file of a library leaves no message.
+        const int before = grid->rowCount();
+        EXPECT_EQ(column(m_main, QStringLiteral("select 1 from sysibm.sysdummy1")).size(), 1);
+        log.RJobLog(job.HostJobUser, job.HostJobName, job.HostJobNumber);
+        EXPECT_EQ(grid->rowCount(), before);
+
+        // Only the four optimizer messages are listed, by their exact IDs; a table
+        // scan message without data still names the scan.
         const struct
         {
             const char *id;
             const char *data;
-        } messages[] = { { "CPI4329", "ORDERS" }, { "CPI4321", "Access path built for file ORDERS." },
-            { "CPI432E", "" }, { "CPI4323", "Query options" }, { "CPI4322", "not listed" },
-            { "cpi4329", "not listed either" }, { "CPI4329", "" } };
+        } messages[] = { { "CPI4322", "not listed" }, { "cpi4329", "not listed either" }, { "CPI4329", "" } };
         for (const auto &m : messages)
             m_main->Execute(QStringLiteral("select qsys.log_message('%1', '*INFO', 0, 'Optimizer message', NULL, '%2')")
                                 .arg(QLatin1String(m.id), QLatin1String(m.data)));
-        const HostJob &job = session->job();
         log.RJobLog(job.HostJobUser, job.HostJobName, job.HostJobNumber);
-        QTableWidget *grid = profiler.grid();
-        ASSERT_EQ(grid->rowCount(), 5);
-        const QStringList ids { "CPI4329", "CPI4321", "CPI432E", "CPI4323", "CPI4329" };
-        const QStringList texts { "TABLE SCAN! ORDERS", "Access path built for file ORDERS.",
-            "Attribute Mapping Problem", "Query options", "TABLE SCAN! " };
-        for (int r = 0; r < grid->rowCount(); ++r) {
-            EXPECT_EQ(grid->item(r, 1)->text(), ids.at(r));
-            EXPECT_EQ(grid->item(r, 2)->text(), QStringLiteral(" "));
-            EXPECT_EQ(grid->item(r, 3)->text(), texts.at(r));
-            EXPECT_FALSE(grid->item(r, 0)->text().isEmpty());
-        }
+        ASSERT_EQ(grid->rowCount(), before + 1);
+        EXPECT_EQ(grid->item(before, 1)->text(), QStringLiteral("CPI4329"));
+        EXPECT_EQ(grid->item(before, 3)->text(), QStringLiteral("TABLE SCAN! "));
         screenshot(&profiler, QStringLiteral("query-profiler.png"));
     }
     if (const AdoConnectionPtr local = session->LocalConnection(); local && local->State())

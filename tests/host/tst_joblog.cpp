@@ -192,6 +192,8 @@ TEST_F(WYKJobLogTest, RefreshMirrorsNewMessagesInOrderAndRaisesTheEvents)
     // The new message is the mirror's current record while its event runs.
     EXPECT_EQ(ev.current, hostKeys);
     EXPECT_EQ(ev.ids.first(), "CPIAD02");
+    // Keys of more than five digits keep every digit in the mirror.
+    EXPECT_GT(hostKeys.first().toLongLong(), 99999);
     EXPECT_EQ(log.GetCurrentMsg(), hostKeys.last().toInt());
 
     QStringList mirrored;
