@@ -78,8 +78,9 @@ AdoRecordsetPtr sheet(const TableDefPtr &table, const L2Coll<LinkCandidatePtr> &
         const Kind k = kind(*c, c->Tbl1 && c->Tbl1 == table);
         const QStringList values { target.name, target.library, target.text, from.name, from.library, from.text,
             to.name, to.library, to.text, k.direction, fromField, c->ColList2().value(0),
-            fromColumn ? fromColumn->dtype() : QString(), fromColumn ? QString::number(fromColumn->Lng()) : QString(),
-            k.description, k.indexFile, k.indexLibrary, k.type, c->ReasonCode };
+            fromColumn ? fromColumn->dtype() : QString(),
+            fromColumn && fromColumn->Lng() > 0 ? QString::number(fromColumn->Lng()) : QString(), k.description,
+            k.indexFile, k.indexLibrary, k.type, c->ReasonCode };
         rs->AddNew();
         for (int i = 0; i < values.size(); ++i)
             rs->Fields().Item(i).setValue(values[i]);
