@@ -78,15 +78,6 @@ public:
     void ReportSchemaColumns(const QString &l) override { rec("SchemaColumns", l, QString()); }
 };
 
-// Answers the next input box with the text (or cancels it).
-void answerInputBox(const QString &text, bool ok = true)
-{
-    whenModalOpens([text, ok](QWidget *box) {
-        box->findChild<QLineEdit *>("txtInput")->setText(text);
-        box->findChild<QPushButton *>(ok ? "cmdOK" : "cmdCancel")->click();
-    });
-}
-
 } // namespace
 
 class ExplorerSqliteTest : public SqliteOdbcTest
@@ -193,16 +184,16 @@ TEST_F(ExplorerSqliteTest, AddLibraryTrimsAndUpperCasesAndIgnoresKnownNames)
 {
     ColumnsExplorer *e = explorer();
     const int before = e->toolBar()->libraryBox()->count();
-    answerInputBox("  mylib ");
+    ExplorerWindowsFixture::answerInputBox("  mylib ");
     e->toolBar()->button("ADDLIB")->trigger();
     EXPECT_EQ(e->toolBar()->libraryBox()->count(), before + 1);
     EXPECT_EQ(e->toolBar()->library(), "MYLIB");
     EXPECT_TRUE(e->statusBar()->currentMessage().startsWith("Library: MYLIB "))
         << e->statusBar()->currentMessage().toStdString();
-    answerInputBox("MYLIB");
+    ExplorerWindowsFixture::answerInputBox("MYLIB");
     e->toolBar()->button("ADDLIB")->trigger();
     EXPECT_EQ(e->toolBar()->libraryBox()->count(), before + 1);
-    answerInputBox("x", false);
+    ExplorerWindowsFixture::answerInputBox("x", false);
     e->toolBar()->button("ADDLIB")->trigger();
     EXPECT_EQ(e->toolBar()->libraryBox()->count(), before + 1);
 }
@@ -326,7 +317,7 @@ TEST_F(ExplorerSqliteTest, DiagramAndReportItemsWaitForTheirModulesAndReachTheRi
 
     // Extended relations: the skip count, the picker, then the candidates without a diagram.
     g_calls.clear();
-    answerInputBox("3");
+    ExplorerWindowsFixture::answerInputBox("3");
     e->menuAction("mnuExplorerReportsRelationsExtended")->trigger();
     EXPECT_EQ(Session::instance().options().SkipCharCount, 3);
     frmQuickSelect *picker = e->diagramCommands()->CSelFrm();
@@ -340,10 +331,10 @@ TEST_F(ExplorerSqliteTest, DiagramAndReportItemsWaitForTheirModulesAndReachTheRi
 
     // A second search replaces the first: the first picker's Go draws nothing.
     g_calls.clear();
-    answerInputBox("0");
+    ExplorerWindowsFixture::answerInputBox("0");
     e->menuAction("mnuExplorerFindRelatedTables")->trigger();
     QPointer<frmQuickSelect> first = e->diagramCommands()->CSelFrm();
-    answerInputBox("0");
+    ExplorerWindowsFixture::answerInputBox("0");
     e->menuAction("mnuExplorerFindRelatedTables")->trigger();
     frmQuickSelect *second = e->diagramCommands()->CSelFrm();
     ASSERT_TRUE(first && second && first != second);
@@ -355,7 +346,7 @@ TEST_F(ExplorerSqliteTest, DiagramAndReportItemsWaitForTheirModulesAndReachTheRi
     EXPECT_EQ(g_calls, (QStringList { "caption " + lib, "show", "xmatch orders order_no,cust_no draw" }));
 
     // A cancelled skip prompt.
-    answerInputBox("", false);
+    ExplorerWindowsFixture::answerInputBox("", false);
     e->menuAction("mnuExplorerFindRelatedTables")->trigger();
     EXPECT_EQ(ExplorerWindowsFixture::errorDescription(), "Skip characters must be numeric!");
 }
