@@ -14,10 +14,12 @@
 #include "IndexesListing.h"
 #include "LibDef.h"
 #include "OdbcExec.h"
+#include "Ombrix40MainMod.h"
 #include "RelationCandidatesSheet.h"
 #include "TTf2.h"
 #include "TableColumns.h"
 #include "TableDef.h"
+#include "frmMain.h"
 #include "frmQuickPickSetup.h"
 
 #include <FlowChart.h>
@@ -28,6 +30,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -316,12 +320,16 @@ TEST_F(ExplorerHostTest, AFillWhileTheHostLoadYieldsIsDroppedAndAClosedExplorerI
 
 namespace {
 
-// The ER diagram windows open now.
+// The ER diagram windows open now, in the frame.
 QList<TTf2 *> diagrams()
 {
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return ExplorerWindowsFixture::windows<TTf2>();
+    QList<TTf2 *> out;
+    for (QMdiSubWindow *s : Ombrix40MainMod::MainFrame->mdiArea()->subWindowList())
+        if (auto *d = qobject_cast<TTf2 *>(s->widget()))
+            out << d;
+    return out;
 }
 
 QStringList nodeNames(TTf2 *d)
@@ -353,18 +361,28 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         session->dimensions().InitDimensions();
+        // The windows open in a frame, as in the program.
+        m_frame = new frmMain;
+        Ombrix40MainMod::MainFrame = m_frame;
+        m_frame->resize(1280, 800);
+        m_frame->show();
         TTf2::registerWindow(&m_owner);
         RelationCandidatesSheet::registerWindow(&m_owner);
     }
     void TearDown() override
     {
-        for (TTf2 *d : ExplorerWindowsFixture::windows<TTf2>())
-            delete d;
-        delete RelationCandidatesSheet::sheet();
+        if (m_frame) {
+            m_frame->mdiArea()->closeAllSubWindows();
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            delete m_frame;
+            Ombrix40MainMod::MainFrame = nullptr;
+        }
         ExplorerHostTest::TearDown();
     }
 
     QObject m_owner;
+    frmMain *m_frame = nullptr;
 };
 
 TEST_F(ExplorerDiagramHostTest, TheFourDiagramCommandsOpenDrawAndTakeATableDraggedFromTheList)
@@ -383,7 +401,9 @@ TEST_F(ExplorerDiagramHostTest, TheFourDiagramCommandsOpenDrawAndTakeATableDragg
     EXPECT_TRUE(blank->isVisible());
     EXPECT_EQ(blank->windowTitle(), "Blank Database Diagram");
     EXPECT_EQ(blank->ERtobj()->NodesByTable().Count(), 0);
-    blank->resize(900, 600);
+    // The window opens at its own size, not squeezed to the diagram control's hint.
+    EXPECT_GE(blank->width(), 600);
+    EXPECT_GE(blank->height(), 380);
 
     omb::FlexGrid *g = e->grid();
     const int ordersRow = ExplorerWindowsFixture::rowOf(*g, 0, "ORDERS");
@@ -417,7 +437,6 @@ TEST_F(ExplorerDiagramHostTest, TheFourDiagramCommandsOpenDrawAndTakeATableDragg
     EXPECT_EQ(related->windowTitle(), "DEMOLIB / ORDERS");
     EXPECT_EQ(nodeNames(related), (QStringList { "CUSTOMER", "ORDERS", "ORDER_LINE", "PRODUCT" }));
     EXPECT_EQ(related->ERtobj()->LinksByKey().Count(), 3);
-    related->resize(1000, 700);
     ExplorerWindowsFixture::saveShot(related, "explorer_fk_diagram.png");
     EXPECT_EQ(ExplorerWindowsFixture::errorDescription(), QString());
 
@@ -442,7 +461,6 @@ TEST_F(ExplorerDiagramHostTest, TheFourDiagramCommandsOpenDrawAndTakeATableDragg
     EXPECT_TRUE(nodeNames(inferred).contains("CUSTOMER")) << nodeNames(inferred).join(',').toStdString();
     EXPECT_TRUE(nodeNames(inferred).contains("CUSTOMER_STATISTICS"));
     EXPECT_GE(inferred->ERtobj()->LinksByKey().Count(), 1);
-    inferred->resize(1000, 700);
     ExplorerWindowsFixture::saveShot(inferred, "explorer_inferred_diagram.png");
 
     // "Extended DB Replations": no diagram stays; the candidates sheet lists the customer.
@@ -462,4 +480,10 @@ TEST_F(ExplorerDiagramHostTest, TheFourDiagramCommandsOpenDrawAndTakeATableDragg
     EXPECT_EQ(pg->textMatrix(customerRow, 10), "PK TO");
     EXPECT_EQ(pg->textMatrix(customerRow, 11), "CUST_NO");
     EXPECT_EQ(ExplorerWindowsFixture::errorDescription(), QString());
+    auto *sheetWindow = qobject_cast<QMdiSubWindow *>(sheet->parentWidget());
+    ASSERT_TRUE(sheetWindow) << "the sheet is a window of the frame";
+    EXPECT_EQ(m_frame->mdiArea()->activeSubWindow(), sheetWindow);
+    EXPECT_EQ(sheetWindow->windowTitle(), "Relation Candidates: DEMOLIB / CUSTOMER_STATISTICS");
+    QApplication::processEvents();
+    ExplorerWindowsFixture::saveShot(m_frame, "explorer_diagrams_and_candidates.png");
 }
