@@ -11,6 +11,7 @@
 #include "OmbVersion.h"
 #include "Ombrix40MainMod.h"
 #include "QueryDriver.h"
+#include "RelationCandidatesSheet.h"
 #include "ResultWindows.h"
 #include "RunnerWindows.h"
 #include "Startup.h"
@@ -51,6 +52,7 @@ int main(int argc, char *argv[])
     ExportWindows::registerWindows();
     GridReportWindows::registerWindows();
     CatalogReports::registerService();
+    RelationCandidatesSheet::registerWindow();
     ExplorerWindows::registerWindows();
 
     StartupHooks hooks;

@@ -144,14 +144,6 @@ void CatalogReports::ReportTableIndexes(const QString &library, const QString &t
         { [&] { return CatalogReportData::tableIndexes(Session::instance().MainConnection(), library, table); } });
 }
 
-void CatalogReports::ShowRelationCandidates(
-    const std::shared_ptr<TableDef> &, const std::shared_ptr<L2Coll<std::shared_ptr<LinkCandidate>>> &)
-{
-    // The candidates sheet needs the ER diagram's name matching, which this build does not have yet.
-    throw OmbError(
-        0, QStringLiteral("CatalogReports"), QStringLiteral("The relation candidates sheet is not available."));
-}
-
 void CatalogReports::ReportSchemaColumns(const QString &library)
 {
     run(false, QStringLiteral("ColumnsList"),

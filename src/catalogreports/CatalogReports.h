@@ -31,8 +31,6 @@ public:
     void ReportCombinedIndexes(const QList<std::shared_ptr<sqlSimpleTable>> &tables, bool screenOnly) override;
     // Always asks where the output goes.
     void ReportSchemaColumns(const QString &library) override;
-    void ShowRelationCandidates(const std::shared_ptr<TableDef> &table,
-        const std::shared_ptr<L2Coll<std::shared_ptr<LinkCandidate>>> &candidates) override;
 
     // The report router, then for a file route the file dialog; a cancelled
     // dialog gives no route.

@@ -169,8 +169,11 @@ void TTf2::SetCaption(const QString &caption)
 void TTf2::Show()
 {
     if (Ombrix40MainMod::MainFrame) {
+        const QSize designed = size();
         QMdiSubWindow *sub = Ombrix40MainMod::MainFrame->addChild(this);
         sub->setWindowTitle(windowTitle());
+        // The frame's window would otherwise open at the small size hint of the diagram control.
+        sub->resize(designed);
         sub->show();
     } else {
         show();

@@ -4,9 +4,10 @@
 #include "ColumnsExplorer.h"
 #include "ErrDisplay.h"
 #include "ICatalogReports.h"
-#include "IERDiagram.h"
+#include "IErDiagram.h"
 #include "InputBox.h"
 #include "LibDef.h"
+#include "RelationCandidates.h"
 #include "SharedMenus.h"
 #include "TableDef.h"
 #include "TableListToolBar.h"
@@ -112,15 +113,16 @@ void ExplorerDiagramCommands::addReportsMenu(QMenu *menu)
 
 void ExplorerDiagramCommands::refreshAvailability()
 {
-    const bool diagrams = Windows::available<IERDiagram>();
+    const bool diagrams = Windows::available<IErDiagram>();
     const bool haveReports = reports() != nullptr;
     for (const char *name : DiagramItems)
         m_explorer->menuAction(QString::fromLatin1(name))->setEnabled(diagrams);
     for (QAction *a : m_explorer->findChild<QMenu *>(QStringLiteral("mnuExplorerReports"))->actions()) {
         if (a->isSeparator())
             continue;
-        a->setEnabled(a->objectName() == QLatin1String("mnuExplorerReportsRelationsExtended") ? diagrams && haveReports
-                                                                                              : haveReports);
+        a->setEnabled(a->objectName() == QLatin1String("mnuExplorerReportsRelationsExtended")
+                ? diagrams && RelationCandidates::available()
+                : haveReports);
     }
 }
 
@@ -156,10 +158,10 @@ void ExplorerDiagramCommands::report(
 
 void ExplorerDiagramCommands::BlankDiagram()
 {
-    IERDiagram *d = Windows::create<IERDiagram>();
+    IErDiagram *d = Windows::create<IErDiagram>();
     if (!d)
         return;
-    d->setCaption(tr("Blank Database Diagram"));
+    d->SetCaption(tr("Blank Database Diagram"));
     d->BlankDrawing();
     d->Show();
 }
@@ -173,12 +175,13 @@ void ExplorerDiagramCommands::DiagramRelated()
         ErrDisplay::ErrDisp(UserError, MessageA, QString(), QString());
         return;
     }
-    IERDiagram *d = Windows::create<IERDiagram>();
+    IErDiagram *d = Windows::create<IErDiagram>();
     if (!d)
         return;
-    d->setCaption(table->LibName() + QStringLiteral(" / ") + table->Name());
-    d->DrawERD(table, false);
+    d->SetCaption(table->LibName() + QStringLiteral(" / ") + table->Name());
+    // Shown first, so that the user sees the trace and may close the window to end it.
     d->Show();
+    d->DrawERD(table);
 }
 
 std::optional<qint16> ExplorerDiagramCommands::skipCount(const QString &answer)
@@ -229,21 +232,20 @@ void ExplorerDiagramCommands::Done(frmQuickSelect *picker, const QStringList &co
     if (!ok || columns.isEmpty())
         return;
     const TableDefPtr table = findTable(library, tableName);
-    IERDiagram *d = table ? Windows::create<IERDiagram>() : nullptr;
+    IErDiagram *d = table ? Windows::create<IErDiagram>() : nullptr;
     if (!d)
         return;
-    d->setCaption(library);
+    d->SetCaption(library);
     try {
         if (mode == 1) {
-            d->DrawXmatch(table, columns, true);
             d->Show();
+            d->DrawXmatch(table, columns, true);
             return;
         }
-        const std::shared_ptr<LinkCandidates> candidates = d->DrawXmatch(table, columns, false);
+        const L2Coll<LinkCandidatePtr> candidates = d->DrawXmatch(table, columns, false);
         // The search draws nothing worth showing: the window goes at once.
-        d->Unload();
-        if (ICatalogReports *r = reports())
-            r->ShowRelationCandidates(table, candidates);
+        d->Release();
+        RelationCandidates::handOn(table, candidates);
     } catch (const std::exception &e) {
         ErrDisplay::ErrDisp(QStringLiteral("Related Tables"), QString::fromLocal8Bit(e.what()), QString(), QString());
     }

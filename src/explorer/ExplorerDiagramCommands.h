@@ -11,8 +11,9 @@ class QMenu;
 class frmQuickSelect;
 
 // The explorer's diagram, related-table and report items: ER diagrams through
-// IERDiagram, the catalog reports through ICatalogReports. Items whose window or
-// report module is not in the program stay disabled.
+// IErDiagram, the relation candidates sheet through RelationCandidates, the
+// catalog reports through ICatalogReports. Items whose window or report module
+// is not in the program stay disabled.
 class ExplorerDiagramCommands : public QObject
 {
     Q_OBJECT

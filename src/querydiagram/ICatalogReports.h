@@ -4,10 +4,7 @@
 
 #include <memory>
 
-class LinkCandidate;
-class TableDef;
 class sqlSimpleTable;
-template <typename T> class L2Coll;
 
 // The catalog reports the query diagram's nodes and the explorer run, each shown on the screen in a
 // new print preview. The catalog reports module registers it as a service
@@ -27,9 +24,4 @@ public:
     virtual void ReportCombinedIndexes(const QList<std::shared_ptr<sqlSimpleTable>> &tables, bool screenOnly) = 0;
     // Every column of every table of the library; it always asks for the destination.
     virtual void ReportSchemaColumns(const QString &library) = 0;
-    // The relation candidates the ER diagram's name matching found for the table,
-    // one row per column pair, in a grid window.
-    virtual void ShowRelationCandidates(const std::shared_ptr<TableDef> &table,
-        const std::shared_ptr<L2Coll<std::shared_ptr<LinkCandidate>>> &candidates)
-        = 0;
 };

@@ -3,6 +3,7 @@
 #include "ErrDisplay.h"
 #include "ExplorerWindows.h"
 #include "FlexGrid.h"
+#include "ModalHelpers.h"
 #include "QuickTables.h"
 #include "ScriptedUserPrompt.h"
 #include "TableListToolBar.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -96,6 +98,14 @@ public:
             if (g.textMatrix(r, col).compare(text, Qt::CaseInsensitive) == 0)
                 return r;
         return -1;
+    }
+    // Answers the next input box with the text (or cancels it).
+    static void answerInputBox(const QString &text, bool ok = true)
+    {
+        whenModalOpens([text, ok](QWidget *box) {
+            box->findChild<QLineEdit *>(QStringLiteral("txtInput"))->setText(text);
+            box->findChild<QPushButton *>(ok ? QStringLiteral("cmdOK") : QStringLiteral("cmdCancel"))->click();
+        });
     }
     static void saveShot(QWidget *w, const QString &name)
     {

@@ -1,19 +1,28 @@
 // The explorer against the AS/400 host stand-in: the demo library browsed and
 // filtered, its CREATE TABLE text run again into another library, the columns
 // and indexes windows, the quick select and QuickPick from the host's file
-// cross-reference.
+// cross-reference, and its diagram commands opening real ER diagrams and the
+// relation candidates sheet.
 #include "CatalogModel.h"
 #include "CatalogTestSession.h"
 #include "ColDef.h"
 #include "CreateTableStatement.h"
+#include "ERTrace.h"
+#include "ExplorerDiagramCommands.h"
 #include "ExplorerWindowsFixture.h"
 #include "HostSessionTest.h"
 #include "IndexesListing.h"
 #include "LibDef.h"
 #include "OdbcExec.h"
+#include "Ombrix40MainMod.h"
+#include "RelationCandidatesSheet.h"
+#include "TTf2.h"
 #include "TableColumns.h"
 #include "TableDef.h"
+#include "frmMain.h"
 #include "frmQuickPickSetup.h"
+
+#include <FlowChart.h>
 
 #include <CodeEditor.h>
 
@@ -21,6 +30,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -303,4 +316,174 @@ TEST_F(ExplorerHostTest, AFillWhileTheHostLoadYieldsIsDroppedAndAClosedExplorerI
     e->ListTables();
     EXPECT_FALSE(watched);
     log->whileLoading = nullptr;
+}
+
+namespace {
+
+// The ER diagram windows open now, in the frame.
+QList<TTf2 *> diagrams()
+{
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<TTf2 *> out;
+    for (QMdiSubWindow *s : Ombrix40MainMod::MainFrame->mdiArea()->subWindowList())
+        if (auto *d = qobject_cast<TTf2 *>(s->widget()))
+            out << d;
+    return out;
+}
+
+QStringList nodeNames(TTf2 *d)
+{
+    QStringList out;
+    for (const ERDnodePtr &n : d->ERtobj()->NodesByTable().Items())
+        out << n->Table->Name();
+    out.sort();
+    return out;
+}
+
+// Marks the picker's row of the column and presses "&Go!".
+void pickAndGo(frmQuickSelect *picker, const QString &column)
+{
+    const int row = ExplorerWindowsFixture::rowOf(*picker->grid(), 1, column);
+    ASSERT_GT(row, 0) << column.toStdString();
+    picker->grid()->setTextMatrix(row, 0, QStringLiteral("True"));
+    picker->findChild<QPushButton *>(QStringLiteral("cmdMakeSel"))->click();
+}
+
+} // namespace
+
+class ExplorerDiagramHostTest : public ExplorerHostTest
+{
+protected:
+    void SetUp() override
+    {
+        ExplorerHostTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        session->dimensions().InitDimensions();
+        // The windows open in a frame, as in the program.
+        m_frame = new frmMain;
+        Ombrix40MainMod::MainFrame = m_frame;
+        m_frame->resize(1280, 800);
+        m_frame->show();
+        TTf2::registerWindow(&m_owner);
+        RelationCandidatesSheet::registerWindow(&m_owner);
+    }
+    void TearDown() override
+    {
+        if (m_frame) {
+            m_frame->mdiArea()->closeAllSubWindows();
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            delete m_frame;
+            Ombrix40MainMod::MainFrame = nullptr;
+        }
+        ExplorerHostTest::TearDown();
+    }
+
+    QObject m_owner;
+    frmMain *m_frame = nullptr;
+};
+
+TEST_F(ExplorerDiagramHostTest, TheFourDiagramCommandsOpenDrawAndTakeATableDraggedFromTheList)
+{
+    ColumnsExplorer *e = ExplorerWindowsFixture::explorerOn("DEMOLIB");
+    emit e->explorerMenu()->aboutToShow();
+    for (const char *item : { "mnuExplorerBlankDiagram", "mnuExplorerDiagram", "mnuExplorerFindRelatedTables",
+             "mnuExplorerReportsRelationsExtended" })
+        EXPECT_TRUE(e->menuAction(item)->isEnabled()) << item;
+
+    // "&Blank Diagram", then a table row of the list dragged onto it.
+    e->menuAction("mnuExplorerBlankDiagram")->trigger();
+    QList<TTf2 *> open = diagrams();
+    ASSERT_EQ(open.size(), 1);
+    TTf2 *blank = open.first();
+    EXPECT_TRUE(blank->isVisible());
+    EXPECT_EQ(blank->windowTitle(), "Blank Database Diagram");
+    EXPECT_EQ(blank->ERtobj()->NodesByTable().Count(), 0);
+    // The window opens at its own size, not squeezed to the diagram control's hint.
+    EXPECT_GE(blank->width(), 600);
+    EXPECT_GE(blank->height(), 380);
+
+    omb::FlexGrid *g = e->grid();
+    const int ordersRow = ExplorerWindowsFixture::rowOf(*g, 0, "ORDERS");
+    ASSERT_GT(ordersRow, 0);
+    g->setRow(ordersRow);
+    const QPoint cell = g->visualRect(g->gridModel()->indexOf(ordersRow, 0)).center();
+    QTest::mousePress(g->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, cell);
+    QString dragText;
+    emit g->oleStartDrag(&dragText);
+    ASSERT_EQ(dragText, "ORDERS\tDEMOLIB");
+    QMimeData mime;
+    mime.setText(dragText);
+    QWidget *target = blank->AF()->viewport();
+    const QPoint at(80, 80);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_EQ(nodeNames(blank), QStringList { "ORDERS" }) << blank->statusText().toStdString();
+    EXPECT_FALSE(blank->AF()->nodes().isEmpty());
+    ExplorerWindowsFixture::saveShot(blank, "explorer_blank_diagram_drop.png");
+
+    // "Diagram FK Related Table": the declared chain around the orders.
+    e->menuAction("mnuExplorerDiagram")->trigger();
+    open = diagrams();
+    ASSERT_EQ(open.size(), 2);
+    TTf2 *related = open.first() == blank ? open.last() : open.first();
+    EXPECT_TRUE(related->isVisible());
+    EXPECT_EQ(related->windowTitle(), "DEMOLIB / ORDERS");
+    EXPECT_EQ(nodeNames(related), (QStringList { "CUSTOMER", "ORDERS", "ORDER_LINE", "PRODUCT" }));
+    EXPECT_EQ(related->ERtobj()->LinksByKey().Count(), 3);
+    ExplorerWindowsFixture::saveShot(related, "explorer_fk_diagram.png");
+    EXPECT_EQ(ExplorerWindowsFixture::errorDescription(), QString());
+
+    // "Find Non Declared Related Tables": the statistics drawn with the customer they refer to.
+    const int statsRow = ExplorerWindowsFixture::rowOf(*g, 0, "CUSTOMER_STATISTICS");
+    ASSERT_GT(statsRow, 0);
+    g->setRow(statsRow);
+    ExplorerWindowsFixture::answerInputBox("0");
+    e->menuAction("mnuExplorerFindRelatedTables")->trigger();
+    ASSERT_TRUE(e->diagramCommands()->CSelFrm());
+    EXPECT_EQ(e->diagramCommands()->CSelFrm()->Mymode(), 1);
+    pickAndGo(e->diagramCommands()->CSelFrm(), "CUST_NO");
+    open = diagrams();
+    ASSERT_EQ(open.size(), 3);
+    TTf2 *inferred = nullptr;
+    for (TTf2 *d : open)
+        if (d != blank && d != related)
+            inferred = d;
+    ASSERT_TRUE(inferred);
+    EXPECT_TRUE(inferred->isVisible());
+    EXPECT_EQ(inferred->windowTitle(), "DEMOLIB");
+    EXPECT_TRUE(nodeNames(inferred).contains("CUSTOMER")) << nodeNames(inferred).join(',').toStdString();
+    EXPECT_TRUE(nodeNames(inferred).contains("CUSTOMER_STATISTICS"));
+    EXPECT_GE(inferred->ERtobj()->LinksByKey().Count(), 1);
+    ExplorerWindowsFixture::saveShot(inferred, "explorer_inferred_diagram.png");
+
+    // "Extended DB Replations": no diagram stays; the candidates sheet lists the customer.
+    ExplorerWindowsFixture::answerInputBox("0");
+    e->menuAction("mnuExplorerReportsRelationsExtended")->trigger();
+    ASSERT_TRUE(e->diagramCommands()->CSelFrm());
+    EXPECT_EQ(e->diagramCommands()->CSelFrm()->Mymode(), 2);
+    pickAndGo(e->diagramCommands()->CSelFrm(), "CUST_NO");
+    EXPECT_EQ(diagrams().size(), 3) << "the search's own window went";
+    RelationCandidatesSheet *sheet = RelationCandidatesSheet::sheet();
+    ASSERT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowTitle(), "Relation Candidates: DEMOLIB / CUSTOMER_STATISTICS");
+    omb::FlexGrid *pg = sheet->grid();
+    const int customerRow = ExplorerWindowsFixture::rowOf(*pg, 7, "CUSTOMER");
+    ASSERT_GT(customerRow, 0);
+    EXPECT_EQ(pg->textMatrix(customerRow, 4), "CUSTOMER_STATISTICS");
+    EXPECT_EQ(pg->textMatrix(customerRow, 10), "PK TO");
+    EXPECT_EQ(pg->textMatrix(customerRow, 11), "CUST_NO");
+    EXPECT_EQ(ExplorerWindowsFixture::errorDescription(), QString());
+    auto *sheetWindow = qobject_cast<QMdiSubWindow *>(sheet->parentWidget());
+    ASSERT_TRUE(sheetWindow) << "the sheet is a window of the frame";
+    EXPECT_EQ(m_frame->mdiArea()->activeSubWindow(), sheetWindow);
+    EXPECT_EQ(sheetWindow->windowTitle(), "Relation Candidates: DEMOLIB / CUSTOMER_STATISTICS");
+    QApplication::processEvents();
+    ExplorerWindowsFixture::saveShot(m_frame, "explorer_diagrams_and_candidates.png");
 }

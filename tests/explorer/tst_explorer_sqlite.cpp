@@ -6,7 +6,8 @@
 #include "ExplorerDiagramCommands.h"
 #include "ExplorerWindowsFixture.h"
 #include "ICatalogReports.h"
-#include "IERDiagram.h"
+#include "IErDiagram.h"
+#include "IRelationCandidates.h"
 #include "LibDef.h"
 #include "ModalHelpers.h"
 #include "OdbcExec.h"
@@ -27,22 +28,38 @@ namespace {
 
 QStringList g_calls;
 
-class RecordingDiagram : public IERDiagram
+class RecordingDiagram : public IErDiagram
 {
 public:
-    void setCaption(const QString &caption) override { g_calls << "caption " + caption; }
+    void SetCaption(const QString &caption) override { g_calls << "caption " + caption; }
     void Show() override { g_calls << "show"; }
-    void Unload() override
+    void Release() override
     {
-        g_calls << "unload";
+        g_calls << "release";
         delete this;
     }
     void BlankDrawing() override { g_calls << "blank"; }
-    void DrawERD(const TableDefPtr &t, bool) override { g_calls << "erd " + t->Name(); }
-    std::shared_ptr<LinkCandidates> DrawXmatch(const TableDefPtr &t, const QStringList &cols, bool draw) override
+    void DrawERD(const TableDefPtr &t) override { g_calls << "erd " + t->Name(); }
+    L2Coll<LinkCandidatePtr> DrawXmatch(const TableDefPtr &t, const QStringList &cols, bool draw) override
     {
         g_calls << QStringLiteral("xmatch %1 %2 %3").arg(t->Name(), cols.join(','), draw ? "draw" : "search");
-        return std::make_shared<LinkCandidates>();
+        L2Coll<LinkCandidatePtr> found;
+        if (!draw) {
+            auto c = LinkCandidate::create();
+            c->Tbl1 = t;
+            found.Add(c, "group", "item");
+        }
+        return found;
+    }
+};
+
+class RecordingSheet : public IRelationCandidates
+{
+public:
+    void ShowCandidates(const TableDefPtr &t, const L2Coll<LinkCandidatePtr> &c) override
+    {
+        g_calls << QStringLiteral("candidates %1 %2").arg(t->Name()).arg(c.FullCount());
+        delete this;
     }
 };
 
@@ -59,21 +76,7 @@ public:
     void ReportUniqueValues(const QString &l, const QString &t, bool) override { rec("Unique", l, t); }
     void ReportCombinedIndexes(const QList<std::shared_ptr<sqlSimpleTable>> &, bool) override { }
     void ReportSchemaColumns(const QString &l) override { rec("SchemaColumns", l, QString()); }
-    void ShowRelationCandidates(
-        const std::shared_ptr<TableDef> &t, const std::shared_ptr<L2Coll<std::shared_ptr<LinkCandidate>>> &c) override
-    {
-        g_calls << QStringLiteral("candidates %1 %2").arg(t->Name()).arg(c ? c->Count() : -1);
-    }
 };
-
-// Answers the next input box with the text (or cancels it).
-void answerInputBox(const QString &text, bool ok = true)
-{
-    whenModalOpens([text, ok](QWidget *box) {
-        box->findChild<QLineEdit *>("txtInput")->setText(text);
-        box->findChild<QPushButton *>(ok ? "cmdOK" : "cmdCancel")->click();
-    });
-}
 
 } // namespace
 
@@ -103,7 +106,8 @@ protected:
     void TearDown() override
     {
         m_w.reset();
-        Windows::unregisterFactory<IERDiagram>();
+        Windows::unregisterFactory<IErDiagram>();
+        Windows::unregisterFactory<IRelationCandidates>();
         Windows::unregisterService<ICatalogReports>();
         if (m_ctx && m_ctx->connection() && m_ctx->connection()->State())
             m_ctx->connection()->Close();
@@ -119,8 +123,10 @@ protected:
     }
     void registerDiagramsAndReports()
     {
-        Windows::registerFactory<IERDiagram>([]() -> IERDiagram * { return new RecordingDiagram; }, &m_owner);
+        Windows::registerFactory<IErDiagram>([]() -> IErDiagram * { return new RecordingDiagram; }, &m_owner);
         Windows::registerService<ICatalogReports>([] { return std::make_unique<RecordingReports>(); }, &m_owner);
+        Windows::registerFactory<IRelationCandidates>(
+            []() -> IRelationCandidates * { return new RecordingSheet; }, &m_owner);
     }
 
     QObject m_owner;
@@ -178,16 +184,16 @@ TEST_F(ExplorerSqliteTest, AddLibraryTrimsAndUpperCasesAndIgnoresKnownNames)
 {
     ColumnsExplorer *e = explorer();
     const int before = e->toolBar()->libraryBox()->count();
-    answerInputBox("  mylib ");
+    ExplorerWindowsFixture::answerInputBox("  mylib ");
     e->toolBar()->button("ADDLIB")->trigger();
     EXPECT_EQ(e->toolBar()->libraryBox()->count(), before + 1);
     EXPECT_EQ(e->toolBar()->library(), "MYLIB");
     EXPECT_TRUE(e->statusBar()->currentMessage().startsWith("Library: MYLIB "))
         << e->statusBar()->currentMessage().toStdString();
-    answerInputBox("MYLIB");
+    ExplorerWindowsFixture::answerInputBox("MYLIB");
     e->toolBar()->button("ADDLIB")->trigger();
     EXPECT_EQ(e->toolBar()->libraryBox()->count(), before + 1);
-    answerInputBox("x", false);
+    ExplorerWindowsFixture::answerInputBox("x", false);
     e->toolBar()->button("ADDLIB")->trigger();
     EXPECT_EQ(e->toolBar()->libraryBox()->count(), before + 1);
 }
@@ -287,6 +293,13 @@ TEST_F(ExplorerSqliteTest, DiagramAndReportItemsWaitForTheirModulesAndReachTheRi
     EXPECT_TRUE(e->menuAction("mnuExplorerBlankDiagram")->isEnabled());
     EXPECT_TRUE(e->menuAction("mnuExplorerReportsSQLIndexes")->isEnabled());
     EXPECT_TRUE(e->menuAction("mnuExplorerReportsRelationsExtended")->isEnabled());
+    Windows::unregisterFactory<IRelationCandidates>();
+    emit e->explorerMenu()->aboutToShow();
+    EXPECT_FALSE(e->menuAction("mnuExplorerReportsRelationsExtended")->isEnabled()) << "no sheet for the candidates";
+    EXPECT_TRUE(e->menuAction("mnuExplorerReportsRelations")->isEnabled());
+    EXPECT_TRUE(e->menuAction("mnuExplorerFindRelatedTables")->isEnabled());
+    registerDiagramsAndReports();
+    emit e->explorerMenu()->aboutToShow();
 
     e->menuAction("mnuExplorerBlankDiagram")->trigger();
     EXPECT_EQ(g_calls, (QStringList { "caption Blank Database Diagram", "blank", "show" }));
@@ -300,11 +313,11 @@ TEST_F(ExplorerSqliteTest, DiagramAndReportItemsWaitForTheirModulesAndReachTheRi
     e->menuAction("mnuExplorerDiagram")->trigger();
     EXPECT_EQ(g_calls,
         (QStringList { "SqlUsable " + lib + " orders", "TableIndexes " + lib + " " + e->CurrentSystemName(),
-            "SchemaColumns " + lib + " ", "caption " + lib + " / orders", "erd orders", "show" }));
+            "SchemaColumns " + lib + " ", "caption " + lib + " / orders", "show", "erd orders" }));
 
     // Extended relations: the skip count, the picker, then the candidates without a diagram.
     g_calls.clear();
-    answerInputBox("3");
+    ExplorerWindowsFixture::answerInputBox("3");
     e->menuAction("mnuExplorerReportsRelationsExtended")->trigger();
     EXPECT_EQ(Session::instance().options().SkipCharCount, 3);
     frmQuickSelect *picker = e->diagramCommands()->CSelFrm();
@@ -313,15 +326,15 @@ TEST_F(ExplorerSqliteTest, DiagramAndReportItemsWaitForTheirModulesAndReachTheRi
     picker->findChild<QPushButton *>("cmdSelectAll")->click();
     picker->findChild<QPushButton *>("cmdMakeSel")->click();
     EXPECT_EQ(g_calls,
-        (QStringList { "caption " + lib, "xmatch orders order_no,cust_no search", "unload", "candidates orders 0" }));
+        (QStringList { "caption " + lib, "xmatch orders order_no,cust_no search", "release", "candidates orders 1" }));
     EXPECT_FALSE(e->diagramCommands()->CSelFrm());
 
     // A second search replaces the first: the first picker's Go draws nothing.
     g_calls.clear();
-    answerInputBox("0");
+    ExplorerWindowsFixture::answerInputBox("0");
     e->menuAction("mnuExplorerFindRelatedTables")->trigger();
     QPointer<frmQuickSelect> first = e->diagramCommands()->CSelFrm();
-    answerInputBox("0");
+    ExplorerWindowsFixture::answerInputBox("0");
     e->menuAction("mnuExplorerFindRelatedTables")->trigger();
     frmQuickSelect *second = e->diagramCommands()->CSelFrm();
     ASSERT_TRUE(first && second && first != second);
@@ -330,10 +343,10 @@ TEST_F(ExplorerSqliteTest, DiagramAndReportItemsWaitForTheirModulesAndReachTheRi
     EXPECT_TRUE(g_calls.isEmpty());
     second->SelectAll(true);
     second->Go();
-    EXPECT_EQ(g_calls, (QStringList { "caption " + lib, "xmatch orders order_no,cust_no draw", "show" }));
+    EXPECT_EQ(g_calls, (QStringList { "caption " + lib, "show", "xmatch orders order_no,cust_no draw" }));
 
     // A cancelled skip prompt.
-    answerInputBox("", false);
+    ExplorerWindowsFixture::answerInputBox("", false);
     e->menuAction("mnuExplorerFindRelatedTables")->trigger();
     EXPECT_EQ(ExplorerWindowsFixture::errorDescription(), "Skip characters must be numeric!");
 }
