@@ -142,6 +142,14 @@ inline bool visibleAscii(unsigned char c)
 
 // QString::fromUtf8(p, n).trimmed(), without the second string when nothing
 // needs trimming (the usual case).
+// A bound value of a fixed-size C type, wherever its bytes sit in the array.
+template <typename T> T loadBound(const char *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 QString trimmedUtf8(const char *p, SQLLEN n)
 {
     if (n > 0 && visibleAscii(static_cast<unsigned char>(p[0])) && visibleAscii(static_cast<unsigned char>(p[n - 1])))
@@ -754,16 +762,10 @@ QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
     const char *p = c.data.data() + size_t(row) * size_t(c.bufLen);
     using R = AdoColumn::ReadAs;
     switch (c.readAs) {
-    case R::Int32: {
-        SQLINTEGER v;
-        std::memcpy(&v, p, sizeof v);
-        return QVariant(int(v));
-    }
-    case R::Int64: {
-        SQLBIGINT v;
-        std::memcpy(&v, p, sizeof v);
-        return QVariant(qlonglong(v));
-    }
+    case R::Int32:
+        return QVariant(int(loadBound<SQLINTEGER>(p)));
+    case R::Int64:
+        return QVariant(qlonglong(loadBound<SQLBIGINT>(p)));
     case R::Float: {
         SQLREAL v;
         std::memcpy(&v, p, sizeof v);
@@ -866,16 +868,10 @@ bool AdoServerCursor::boundText(const AdoColumn &c, long row, QString &out)
     const char *p = c.data.data() + size_t(row) * size_t(c.bufLen);
     using R = AdoColumn::ReadAs;
     switch (c.readAs) {
-    case R::Int32: {
-        SQLINTEGER v;
-        std::memcpy(&v, p, sizeof v);
-        return setDecimal(out, v);
-    }
-    case R::Int64: {
-        SQLBIGINT v;
-        std::memcpy(&v, p, sizeof v);
-        return setDecimal(out, v);
-    }
+    case R::Int32:
+        return setDecimal(out, loadBound<SQLINTEGER>(p));
+    case R::Int64:
+        return setDecimal(out, loadBound<SQLBIGINT>(p));
     case R::Text:
         return ind < c.bufLen && setAscii(out, p, ind);
     case R::DecimalText:
