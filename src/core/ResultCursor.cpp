@@ -168,7 +168,9 @@ ResultCursor::ReadResult ResultCursor::readAll(RowSink &sink, Progress &progress
             break;
         if (m_rowsRead % StepRows == 0)
             progress.step(m_rowsRead, m_total);
-        if (m_yieldIntervalMs > 0 && sinceYield.elapsed() < m_yieldIntervalMs)
+        // Reading the clock costs as much as handing on a narrow row: it is read
+        // every ClockRows rows, which still comes round well within the interval.
+        if (m_yieldIntervalMs > 0 && (m_rowsRead % ClockRows != 0 || sinceYield.elapsed() < m_yieldIntervalMs))
             continue;
         announce();
         QCoreApplication::processEvents();

@@ -149,6 +149,18 @@ QString timeText(const QTime &t)
     return QString::fromLatin1(buf, int(putIsoTime(buf, t) - buf));
 }
 
+// The digits of a number in fixed notation from its first one that is not zero
+// on: its significant digits, or more when an integer ends in zeros.
+int significantDigits(const char *p, const char *end)
+{
+    while (p < end && (*p == '-' || *p == '0' || *p == '.'))
+        ++p;
+    int n = 0;
+    for (; p < end; ++p)
+        n += *p != '.';
+    return n;
+}
+
 bool fastText(const QVariant &value, QString &out)
 {
     switch (value.typeId()) {
@@ -165,7 +177,16 @@ bool fastText(const QVariant &value, QString &out)
         if (!(a >= 1e-4 && a < 1e15))
             return false;
         char buf[40];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+        // The shortest digits that read back as v are those fifteen significant
+        // digits give whenever there are no more than fifteen of them (v lies
+        // closer to them than half a unit of the fifteenth digit), and they are
+        // found far faster than a rounding to fifteen digits.
+        auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+        if (r.ec == std::errc() && significantDigits(buf, r.ptr) <= 15) {
+            setLatin1(out, buf, r.ptr - buf);
+            return true;
+        }
+        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
         if (r.ec != std::errc() || std::memchr(buf, 'e', std::size_t(r.ptr - buf)))
             return false;
         setLatin1(out, buf, r.ptr - buf);
@@ -278,7 +299,8 @@ void ResultCellText::readInto(const ResultRow &row, int index, QString &out, boo
     if (failed)
         *failed = false;
     try {
-        textInto(row.value(index), out);
+        if (!row.text(index, out))
+            textInto(row.value(index), out);
     } catch (const std::exception &) {
         if (failed)
             *failed = true;

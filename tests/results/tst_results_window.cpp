@@ -21,12 +21,18 @@
 #include <ombRuntime/WinColor.h>
 
 #include <QDir>
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
+
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 using namespace Ombrix40MainMod;
@@ -174,6 +180,70 @@ TEST_F(DataWindowTest, CellTextsOfValues)
     EXPECT_EQ(ResultCellText::text(QVariant(QStringLiteral("12.50"))), "12.50");
     EXPECT_EQ(ResultCellText::text(QVariant(true)), "True");
     EXPECT_EQ(ResultCellText::text(QVariant(0.5)), omb::vbFormat(0.5, QString()));
+}
+
+TEST(ResultCellTextTest, DoublesReadAsFifteenSignificantDigits)
+{
+    // The reference: fifteen significant digits, never an exponent in this range.
+    const auto fifteen = [](double v) {
+        char buf[40];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+        return QString::fromLatin1(buf, r.ptr - buf);
+    };
+    const double table[] = { 0.5, -0.5, 1.0, 0.1, 0.2 + 0.1, 1.0 / 3, 2.0 / 3, 100000.0, 120000.0, 1e14,
+        99999999999999.9, 999999999999999.0, 123456789012345.0, 123456789012345.6, 0.0001, 0.00012345678901234567,
+        -1234.5678, 12.34, 1e-4 * 3, 4503599627370495.5 / 10, 0.1 * 3 * 1e10, 987654321.123456789 };
+    for (const double v : table)
+        EXPECT_EQ(ResultCellText::text(QVariant(v)), fifteen(v)) << v;
+    // Every magnitude of the range, with every length of digits.
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double mantissa = double(state >> 11) / double(1ULL << 53);
+        const int exponent = int((state >> 3) % 19) - 4;
+        double v = (1 + mantissa * 9) * std::pow(10.0, exponent);
+        if (i % 3 == 0)
+            v = std::round(v * 100) / 100; // money-like values with short digits
+        if (i % 2)
+            v = -v;
+        if (std::fabs(v) < 1e-4 || std::fabs(v) >= 1e15)
+            continue;
+        ASSERT_EQ(ResultCellText::text(QVariant(v)), fifteen(v)) << v;
+    }
+}
+
+TEST_F(DataWindowTest, CellsReadAsTextShowWhatTheirValuesShow)
+{
+    // Integers, characters and exact digits go to their cells as text straight
+    // from the driver's buffers; they must read as the same values read one by one.
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({ "create table cells (i integer, b bigint, s varchar(20), n numeric(12,2), t text)",
+        "insert into cells values (42, 9007199254740993, 'plain', 12.5, 'Gr\u00fc\u00dfe')",
+        "insert into cells values (-7, -1, '', 0, 'a b ')",
+        "insert into cells values (2147483647, "
+        "-9223372036854775808, ' x ', -0.01, '')",
+        "insert into cells values (null, null, null, null, null)" }));
+    const QString sql = QStringLiteral("select i, b, s, n, t from cells");
+    WindowRun run = runQuery(sql, 250);
+    ASSERT_TRUE(run.window);
+    const omb::FlexGrid &g = *run.window->grid();
+    auto c = AdoConnection::create();
+    c->setCursorLocation(adUseClient);
+    c->Open(connectionString());
+    auto rs = AdoRecordset::create();
+    rs->Open(sql, c);
+    int row = 1;
+    for (; !rs->Eof(); rs->MoveNext(), ++row) {
+        ASSERT_LT(row, g.rows());
+        for (int f = 0; f < 5; ++f)
+            EXPECT_EQ(g.textMatrix(row, f + 1), ResultCellText::text(rs->Fields().Item(f).Value())) << row << " " << f;
+    }
+    EXPECT_EQ(row, g.rows());
+    EXPECT_EQ(g.textMatrix(1, 3), "plain");
+    EXPECT_EQ(g.textMatrix(1, 5), QString::fromUtf8("Gr\u00fc\u00dfe"));
+    EXPECT_EQ(g.textMatrix(2, 5), "a b ");
+    EXPECT_EQ(g.textMatrix(3, 2), "-9223372036854775808");
+    EXPECT_EQ(g.textMatrix(4, 1), "#NULL#");
 }
 
 TEST_F(DataWindowTest, ValuesWithTabsStayInTheirCells)

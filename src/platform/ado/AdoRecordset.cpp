@@ -532,6 +532,11 @@ QVariant AdoRecordset::fieldValue(int index) const
     return v;
 }
 
+bool AdoRecordset::fieldText(int index, QString &out) const
+{
+    return m_server && m_editMode == adEditNone && index < m_fields.Count() && m_server->blockText(m_pos, index, out);
+}
+
 QVariant AdoRecordset::checkedFieldValue(int index) const
 {
     checkOpen();

@@ -11,6 +11,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <odbcinst.h>
 
@@ -141,6 +142,14 @@ inline bool visibleAscii(unsigned char c)
 
 // QString::fromUtf8(p, n).trimmed(), without the second string when nothing
 // needs trimming (the usual case).
+// A bound value of a fixed-size C type, wherever its bytes sit in the array.
+template <typename T> T loadBound(const char *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 QString trimmedUtf8(const char *p, SQLLEN n)
 {
     if (n > 0 && visibleAscii(static_cast<unsigned char>(p[0])) && visibleAscii(static_cast<unsigned char>(p[n - 1])))
@@ -753,16 +762,10 @@ QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
     const char *p = c.data.data() + size_t(row) * size_t(c.bufLen);
     using R = AdoColumn::ReadAs;
     switch (c.readAs) {
-    case R::Int32: {
-        SQLINTEGER v;
-        std::memcpy(&v, p, sizeof v);
-        return QVariant(int(v));
-    }
-    case R::Int64: {
-        SQLBIGINT v;
-        std::memcpy(&v, p, sizeof v);
-        return QVariant(qlonglong(v));
-    }
+    case R::Int32:
+        return QVariant(int(loadBound<SQLINTEGER>(p)));
+    case R::Int64:
+        return QVariant(qlonglong(loadBound<SQLBIGINT>(p)));
     case R::Float: {
         SQLREAL v;
         std::memcpy(&v, p, sizeof v);
@@ -827,6 +830,57 @@ QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
     }
     }
     return QVariant(); // undeliverable
+}
+
+namespace {
+
+// out = the ASCII text p[0..n), in out's own buffer when it has room.
+bool setAscii(QString &out, const char *p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return false;
+    if (!out.isDetached() || out.capacity() < n) {
+        out = QString::fromLatin1(p, n);
+        return true;
+    }
+    out.resize(n);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < n; ++i)
+        d[i] = char16_t(p[i]);
+    return true;
+}
+
+template <typename Int> bool setDecimal(QString &out, Int v)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return setAscii(out, buf, r.ptr - buf);
+}
+
+} // namespace
+
+bool AdoServerCursor::boundText(const AdoColumn &c, long row, QString &out)
+{
+    const SQLLEN ind = c.ind[size_t(row)];
+    if (ind < 0)
+        return false; // NULL or no length
+    const char *p = c.data.data() + size_t(row) * size_t(c.bufLen);
+    using R = AdoColumn::ReadAs;
+    switch (c.readAs) {
+    case R::Int32:
+        return setDecimal(out, loadBound<SQLINTEGER>(p));
+    case R::Int64:
+        return setDecimal(out, loadBound<SQLBIGINT>(p));
+    case R::Text:
+        return ind < c.bufLen && setAscii(out, p, ind);
+    case R::DecimalText:
+        // As trimmedUtf8 reads them, when there is nothing to trim.
+        return ind > 0 && ind < c.bufLen && visibleAscii(static_cast<unsigned char>(p[0]))
+            && visibleAscii(static_cast<unsigned char>(p[ind - 1])) && setAscii(out, p, ind);
+    default:
+        return false;
+    }
 }
 
 QVariant AdoServerCursor::getDataValue(long row, int column) const

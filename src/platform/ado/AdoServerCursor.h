@@ -102,6 +102,17 @@ public:
             return QVariant();
         return boundValue(m_cols[size_t(column)], m_base + row);
     }
+    // The text of a bound value whose text is its value as it stands (character
+    // data, exact digits, integers) written into out's own buffer; false for
+    // anything else (NULL, other types, truncated, not plain ASCII, outside the
+    // block), which the caller reads as a value.
+    bool blockText(long row, int column, QString &out) const
+    {
+        if (!m_bound || row < 0 || row >= m_blockRows || column < 0 || column >= m_columnCount
+            || m_status[size_t(m_base + row)] == SQL_ROW_ERROR)
+            return false;
+        return boundText(m_cols[size_t(column)], m_base + row, out);
+    }
     // All remaining rows, as values.
     void readAll(std::vector<QList<QVariant>> &rows, long blockSize);
     // Frees the statement; the block already read stays readable.
@@ -129,6 +140,7 @@ private:
     QVariant readLongData(const AdoColumn &c, SQLUSMALLINT number);
     static QVariant adoTextValue(const AdoColumn &c, const QString &text);
     QVariant boundValue(const AdoColumn &c, long row) const;
+    static bool boundText(const AdoColumn &c, long row, QString &out);
     QVariant getDataValue(long row, int column) const;
 
     std::shared_ptr<AdoConnection> m_connection;

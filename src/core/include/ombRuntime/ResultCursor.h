@@ -47,6 +47,7 @@ public:
     // readAll() reports a step to its Progress after every this many rows (and
     // when it starts).
     static constexpr qint64 StepRows = 100;
+    static constexpr qint64 ClockRows = 16;
 
     // Takes the recordset from its current row on. Looks at once whether a row
     // is there: for a server cursor that is the first fetch.

@@ -121,6 +121,10 @@ public:
 
     // --- used by the fields
     QVariant fieldValue(int index) const;
+    // The text of field `index` on the current row straight from the provider's
+    // buffers, where that text is the value as it stands (characters, exact
+    // digits, integers); false where the caller must read the value instead.
+    bool fieldText(int index, QString &out) const;
     QVariant fieldOriginalValue(int index) const;
     void setFieldValue(int index, const QVariant &value);
     long currentRowKey() const;
