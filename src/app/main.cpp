@@ -6,6 +6,7 @@
 #include "OmbVersion.h"
 #include "Ombrix40MainMod.h"
 #include "QueryDriver.h"
+#include "QueryWizardWindows.h"
 #include "ResultWindows.h"
 #include "RunnerWindows.h"
 #include "Startup.h"
@@ -40,6 +41,7 @@ int main(int argc, char *argv[])
     CrossTabWindows::registerWindows();
     FormulaHelper::registerCommand();
     ExportWindows::registerWindows();
+    QueryWizardWindows::registerWindows();
 
     StartupHooks hooks;
     hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };

@@ -1,0 +1,82 @@
+#include "frmQWAddQuery.h"
+
+#include "CodeEditor.h"
+#include "QWMessages.h"
+
+#include <ombQueryWizard/ombQueryWizard.h>
+#include <ombRuntime/OmbError.h>
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+frmQWAddQuery::frmQWAddQuery(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmQWAddQuery"));
+    setWindowTitle(tr("Ombrix Query Wizard: Add Query to Data Sources"));
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(tr("Alias/Query Name"), this), 0, 0);
+    auto *hint = new QLabel(tr("Enter your query into the editor below, or paste the query into the editor using the "
+                               "Shift+Insert key. You must supply an alias value to use a query as a data source in "
+                               "the Ombrix Query Wizard"),
+        this);
+    hint->setWordWrap(true);
+    grid->addWidget(hint, 0, 1, 2, 3);
+    m_alias = new QLineEdit(this);
+    m_alias->setObjectName(QStringLiteral("txtAlias"));
+    grid->addWidget(m_alias, 1, 0);
+    grid->addWidget(new QLabel(tr("Query Text"), this), 2, 0);
+    m_text = new CodeEditor(this);
+    m_text->setObjectName(QStringLiteral("txtQueryText"));
+    grid->addWidget(m_text, 3, 0, 1, 4);
+    grid->setRowStretch(3, 1);
+    grid->setColumnStretch(1, 1);
+    auto *cancel = new QPushButton(tr("&Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cmdPrevious"));
+    cancel->setAutoDefault(false);
+    auto *okButton = new QPushButton(tr("&OK"), this);
+    okButton->setObjectName(QStringLiteral("cmdNext"));
+    okButton->setDefault(true);
+    grid->addWidget(cancel, 4, 2);
+    grid->addWidget(okButton, 4, 3);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &frmQWAddQuery::ok);
+    resize(885, 335);
+}
+
+void frmQWAddQuery::Setup(ombQueryWizard *model, const QString &alias)
+{
+    m_model = model;
+    if (!alias.isEmpty() && model && model->Objects()->AliasUsed(alias)) {
+        m_editMode = true;
+        const auto o = model->Objects()->Item(alias);
+        m_alias->setText(o->ObjectName());
+        m_text->setText(o->ObjectSource());
+    }
+}
+
+void frmQWAddQuery::ok()
+{
+    const QString alias = m_alias->text().trimmed();
+    m_alias->setText(alias);
+    const char *problem = alias.isEmpty() ? "You must enter an alias name for the query!"
+        : alias.contains(QLatin1Char(' '))  ? "Alias names can not contain a space character!"
+                                            : nullptr;
+    if (problem) {
+        QWMessages::tell(tr(problem), tr("Validation"));
+        m_alias->setFocus();
+        return;
+    }
+    if (!m_editMode && m_model) {
+        QString used = alias;
+        try {
+            m_model->AddQuery(used, m_text->text());
+        } catch (const OmbError &e) {
+            QWMessages::loadFailed(e.description());
+            return;
+        }
+    }
+    accept();
+}
