@@ -3,10 +3,10 @@
 #include "ErrDisplay.h"
 #include "HelpWindow.h"
 #include "IQueryWizardController.h"
+#include "Ombrix40MainMod.h"
 #include "ShellUtilities.h"
 #include "frmAbout.h"
 #include "frmMain.h"
-#include "Ombrix40MainMod.h"
 #include <ombQueryWizard/ombQueryWizard.h>
 #include <ombRuntime/Session.h>
 #include <ombRuntime/StartupSettings.h>

@@ -6,8 +6,7 @@
 
 void QWMessages::tell(const QString &text, const QString &title)
 {
-    UserPrompt::current().ask(
-        { .text = text, .title = title.isEmpty() ? QCoreApplication::applicationName() : title });
+    UserPrompt::current().ask({ .text = text, .title = title.isEmpty() ? QCoreApplication::applicationName() : title });
 }
 
 void QWMessages::loadFailed(const QString &description)

@@ -6,6 +6,5 @@
 
 void QueryWizardWindows::registerWindows(QObject *owner)
 {
-    Windows::registerFactory<IQueryWizardController>(
-        []() -> IQueryWizardController * { return new ombIMQW; }, owner);
+    Windows::registerFactory<IQueryWizardController>([]() -> IQueryWizardController * { return new ombIMQW; }, owner);
 }

@@ -61,9 +61,9 @@ void frmQWAddQuery::ok()
 {
     const QString alias = m_alias->text().trimmed();
     m_alias->setText(alias);
-    const char *problem = alias.isEmpty() ? "You must enter an alias name for the query!"
-        : alias.contains(QLatin1Char(' '))  ? "Alias names can not contain a space character!"
-                                            : nullptr;
+    const char *problem = alias.isEmpty()  ? "You must enter an alias name for the query!"
+        : alias.contains(QLatin1Char(' ')) ? "Alias names can not contain a space character!"
+                                           : nullptr;
     if (problem) {
         QWMessages::tell(tr(problem), tr("Validation"));
         m_alias->setFocus();

@@ -94,8 +94,8 @@ frmQWChooseColumns::frmQWChooseColumns(QWidget *parent)
     connect(m_group, &QCheckBox::toggled, this, &frmQWChooseColumns::groupQueryChanged);
     connect(button("cmdRemove", tr("&Remove"), tr("Remove Selected Column from Selected Columns")),
         &QPushButton::clicked, this, &frmQWChooseColumns::removeColumn);
-    connect(button("cmdNext", tr("&Generate SQL"), QString()), &QPushButton::clicked, this,
-        &frmQWChooseColumns::generate);
+    connect(
+        button("cmdNext", tr("&Generate SQL"), QString()), &QPushButton::clicked, this, &frmQWChooseColumns::generate);
     connect(button("cmdClose", tr("&Close Window"), QString()), &QPushButton::clicked, this, &QWidget::close);
     right->addStretch(1);
     connect(button("cmdPrevious", tr("&Previous"), QString()), &QPushButton::clicked, this, [this] {
@@ -140,8 +140,8 @@ void frmQWChooseColumns::fillAvailable()
         return;
     int n = 0;
     for (const auto &e : *m_model->Expressions())
-        m_available->addRow({ kExpressions, QString::number(n++), e->ExpressionName,
-            odbcstmt::AdoTypeText(e->DataType), QString::number(e->DataLength), QString(), QString() });
+        m_available->addRow({ kExpressions, QString::number(n++), e->ExpressionName, odbcstmt::AdoTypeText(e->DataType),
+            QString::number(e->DataLength), QString(), QString() });
     const auto all = m_model->AllColumns();
     for (const auto &c : *all)
         QWGrids::addColumnRow(*m_available, *c, c->Offset);
@@ -335,8 +335,8 @@ void frmQWChooseColumns::validateEdit(int row, int col, bool *cancel, QString *t
         return;
     const auto column = m_model->DisplayColumns()->Item(col);
     QString error;
-    const QString accepted = QWCriterion::accept(
-        *text, columnType(*column), column->DisplayColumnType() == sqlQWExpressionColumn, &error);
+    const QString accepted
+        = QWCriterion::accept(*text, columnType(*column), column->DisplayColumnType() == sqlQWExpressionColumn, &error);
     if (!error.isEmpty()) {
         QWMessages::tell(error, tr("User Error"));
         *cancel = true;
@@ -354,9 +354,9 @@ void frmQWChooseColumns::afterEdit(int row, int col)
         column->setShow(m_selected->cellChecked(3, col) == omb::flex::CheckChecked);
     } else if (row == 4) {
         const QString t = m_selected->textMatrix(4, col);
-        column->setSortOrder(t == QLatin1String("Ascending")  ? ombQWDCSortAscending
-                : t == QLatin1String("Descending") ? ombqwDSSortDescending
-                                                   : ombqwDSSortNone);
+        column->setSortOrder(t == QLatin1String("Ascending") ? ombQWDCSortAscending
+                : t == QLatin1String("Descending")           ? ombqwDSSortDescending
+                                                             : ombqwDSSortNone);
     } else if (row == 5) {
         const int g = groupFromText(m_selected->textMatrix(5, col));
         if (g >= 0)
@@ -375,7 +375,8 @@ void frmQWChooseColumns::storeCriteria(int col)
         if (!m_selected->textMatrix(r, col).isEmpty())
             criteria.append(m_selected->textMatrix(r, col));
     for (int r = FirstCriteriaRow; r < m_selected->rows(); ++r)
-        m_selected->setTextMatrix(r, col, r - FirstCriteriaRow < criteria.size() ? criteria.at(r - FirstCriteriaRow) : QString());
+        m_selected->setTextMatrix(
+            r, col, r - FirstCriteriaRow < criteria.size() ? criteria.at(r - FirstCriteriaRow) : QString());
     if (FirstCriteriaRow + criteria.size() >= m_selected->rows())
         m_selected->setRows(m_selected->rows() + 1);
     m_model->DisplayColumns()->Item(col)->setORList(criteria);

@@ -163,8 +163,7 @@ void frmQWJoinExpressions::addPair()
             tr("User Mistake"));
         return;
     }
-    m_pairs->addRow({ QString(),
-        m_sourceCols->textMatrix(s, 0) + QLatin1Char('.') + m_sourceCols->textMatrix(s, 2),
+    m_pairs->addRow({ QString(), m_sourceCols->textMatrix(s, 0) + QLatin1Char('.') + m_sourceCols->textMatrix(s, 2),
         m_comparison->currentText(),
         m_targetCols->textMatrix(t, 0) + QLatin1Char('.') + m_targetCols->textMatrix(t, 2) });
     m_pairs->autoSize(0, 3);

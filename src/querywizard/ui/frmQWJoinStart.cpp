@@ -105,8 +105,8 @@ void frmQWJoinStart::RefreshJoinScreen()
         QString pairs;
         for (const auto &p : *j->JoinColumns())
             pairs += p->SourceColumn->TableAlias + QLatin1Char('.') + p->SourceColumn->ColumnName
-                + p->LinkExpressionText() + p->TargetColumn->TableAlias + QLatin1Char('.')
-                + p->TargetColumn->ColumnName + QStringLiteral("\r\n");
+                + p->LinkExpressionText() + p->TargetColumn->TableAlias + QLatin1Char('.') + p->TargetColumn->ColumnName
+                + QStringLiteral("\r\n");
         const int row = m_joins->addRow({ QString(), j->SourceObject()->ObjectName(), j->JoinTypeText(),
             j->TargetObject()->ObjectName(), pairs.trimmed() });
         m_joins->setRowHeight(row, 240 * qMax(1, int(j->JoinColumns()->Count())));

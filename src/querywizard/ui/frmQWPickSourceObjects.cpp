@@ -82,8 +82,8 @@ void frmQWPickSourceObjects::fillList()
         for (const auto &o : *m_model->Objects()) {
             if (o->QueryObjectType() == ombJoinAggregate)
                 continue;
-            m_list->addRow({ QStringLiteral(" "), o->QueryObjectTypeText(), o->ObjectName(), o->Qualifier(),
-                o->ObjectSource() });
+            m_list->addRow(
+                { QStringLiteral(" "), o->QueryObjectTypeText(), o->ObjectName(), o->Qualifier(), o->ObjectSource() });
         }
     }
     m_list->autoSize(0, 4);

@@ -59,8 +59,8 @@ void ombIMQW::closePage(QWidget *page)
 {
     if (!page)
         return;
-    QWidget *top = page->parentWidget() && qobject_cast<QMdiSubWindow *>(page->parentWidget()) ? page->parentWidget()
-                                                                                                 : page;
+    QWidget *top
+        = page->parentWidget() && qobject_cast<QMdiSubWindow *>(page->parentWidget()) ? page->parentWidget() : page;
     top->close();
     if (top != page && page == m_sources.data())
         return;
