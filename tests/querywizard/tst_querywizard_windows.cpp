@@ -74,6 +74,12 @@ protected:
         HostSessionTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // The program's default grid colours.
+        SessionOptions options = session->options();
+        options.RowColor1 = 16770017;
+        options.RowColor2 = 16777215;
+        options.FixedBackColor = 14737632;
+        session->setOptions(options);
         openMainConnection();
         ASSERT_TRUE(openOdbcConnection());
         frame = new frmMain;
@@ -222,6 +228,16 @@ TEST_F(QueryWizardWindowsTest, TwoTablesJoinedFilteredAndRun)
     click(wizard()->DJoinForm(), "cmdNext");
     auto *again = wizard()->DChooseCol()->selected();
     EXPECT_EQ(again->textMatrix(8, 1), "= 'Acme Tools'");
+
+    // Back to the data sources, which show the same list, and forward again.
+    click(wizard()->DChooseCol(), "cmdPrevious");
+    click(wizard()->DJoinForm(), "cmdPrevious");
+    EXPECT_EQ(wizard()->State(), 0);
+    ASSERT_EQ(wizard()->DSourceForm()->list()->rows(), 3);
+    EXPECT_TRUE(wizard()->DSourceForm()->isVisible());
+    click(wizard()->DSourceForm(), "cmdNext");
+    EXPECT_EQ(wizard()->DJoinForm()->findChild<omb::FlexGrid *>("fgJoins")->rows(), 2);
+    click(wizard()->DJoinForm(), "cmdNext");
 
     // Closing the page ends the wizard; a new one can start.
     QPointer<ombIMQW> old = wizard();

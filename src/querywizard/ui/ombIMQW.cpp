@@ -22,6 +22,7 @@ ombIMQW::~ombIMQW()
             static_cast<QWPage *>(page)->setLeaving(true);
             closePage(page);
         }
+    delete m_sources.data();
 }
 
 void ombIMQW::setHandlers(std::function<void()> finished, std::function<void()> cancelled)
@@ -44,28 +45,43 @@ void ombIMQW::StartQW(QWidget *owner)
 
 void ombIMQW::show(QWidget *page)
 {
-    if (frmMain *frame = Ombrix40MainMod::MainFrame) {
-        QMdiSubWindow *sub = page->parentWidget() ? qobject_cast<QMdiSubWindow *>(page->parentWidget()) : nullptr;
-        if (!sub)
-            sub = frame->addChild(page);
-        sub->show();
-        frmMain::bringForward(page);
-    } else {
+    frmMain *frame = Ombrix40MainMod::MainFrame;
+    if (!frame) {
         page->show();
+        return;
     }
+    auto *sub = qobject_cast<QMdiSubWindow *>(page->parentWidget());
+    if (!sub) {
+        const QSize wanted = page->size();
+        sub = frame->addChild(page);
+        sub->show();
+        // The frame's margins around the page's own designed size.
+        sub->resize(wanted + (sub->size() - page->size()));
+    }
+    frmMain::bringForward(page);
 }
 
 void ombIMQW::closePage(QWidget *page)
 {
     if (!page)
         return;
-    QWidget *top
-        = page->parentWidget() && qobject_cast<QMdiSubWindow *>(page->parentWidget()) ? page->parentWidget() : page;
-    top->close();
-    if (top != page && page == m_sources.data())
+    auto *sub = qobject_cast<QMdiSubWindow *>(page->parentWidget());
+    if (page == m_sources.data()) {
+        // Kept for the way back: taken out of its frame before the frame goes.
+        page->hide();
+        if (sub) {
+            const QSize size = page->size();
+            sub->setWidget(nullptr);
+            page->setParent(nullptr);
+            page->resize(size);
+            sub->close();
+        }
         return;
-    if (top != page)
-        top->deleteLater();
+    }
+    if (sub)
+        sub->close();
+    else
+        page->close();
 }
 
 void ombIMQW::showSources()
