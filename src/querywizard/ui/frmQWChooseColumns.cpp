@@ -380,4 +380,5 @@ void frmQWChooseColumns::storeCriteria(int col)
     if (FirstCriteriaRow + criteria.size() >= m_selected->rows())
         m_selected->setRows(m_selected->rows() + 1);
     m_model->DisplayColumns()->Item(col)->setORList(criteria);
+    m_selected->autoSize(0, m_selected->cols() - 1);
 }
