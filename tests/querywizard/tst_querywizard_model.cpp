@@ -372,3 +372,16 @@ TEST(ombQueryWizardTest, JoinTypeTexts)
         QStringList({ "Inner Join", "Left Outer Join", "Exception Join", "Cross Join" }));
     EXPECT_EQ(ombQWJoin::JoinTypeText(9), "");
 }
+
+TEST(ombQWJoinTest, ChosenComparisonIsGenerated)
+{
+    ombQueryWizard qw;
+    handTable(qw, "A", "L", "TA", { "X" });
+    handTable(qw, "B", "L", "TB", { "Y" });
+    auto j = std::make_shared<ombQWJoin>();
+    j->setSourceObject(qw.Objects()->Item("A"));
+    j->setTargetObject(qw.Objects()->Item("B"));
+    j->Add(qw.Objects()->Item("A")->Columns()->Item(1), qw.Objects()->Item("B")->Columns()->Item(1),
+        ombQWLinkTypeGreaterEqual);
+    EXPECT_EQ(j->OnClause(), "\t ON ( A.X  >=  B.Y\t ) " + CRLF);
+}

@@ -72,6 +72,14 @@ TEST_F(ombQueryWizardSqliteTest, TablesLoadTheirColumnsUnderUniqueAliases)
     m_qw.AddTable("cust", "<DEFAULT>", third);
     EXPECT_EQ(third, "cust_2");
     EXPECT_EQ(m_qw.Objects()->Count(), 3);
+
+    // An alias the user already gave in the numbered form is not taken twice.
+    QString numbered = "cust_4";
+    m_qw.AddTable("ord", "<DEFAULT>", numbered);
+    QString fourth = "cust";
+    m_qw.AddTable("cust", "<DEFAULT>", fourth);
+    EXPECT_EQ(fourth, "cust_5");
+    EXPECT_EQ(m_qw.Objects()->Count(), 5);
 }
 
 TEST_F(ombQueryWizardSqliteTest, LoadFailuresAddNothing)
