@@ -30,7 +30,6 @@ void registerCommands(QObject *owner)
         CommandId::ShowImportWizard, [] {}, owner);
     Commands::registerHandler(
         CommandId::ShowAbout, [] { frmAbout::showShared(); }, owner);
-    Commands::registerHandler(CommandId::StartQueryWizard, &StartQueryWizard, owner);
 }
 
 void StartQueryWizard()

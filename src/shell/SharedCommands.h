@@ -23,7 +23,9 @@ void registerDatabaseExplorer(std::function<void()> open, QObject *owner = nullp
 
 void ShowHelpContents();
 
-// Starts the one query wizard; a second start while one runs is refused.
+// Starts the one query wizard; a second start while one runs is refused. The
+// wizard's module registers it as the StartQueryWizard command together with
+// its controller.
 void StartQueryWizard();
 
 // The folder of the help pages (data/help beside the executable) and the page the

@@ -3,20 +3,34 @@
 #include "FlexGrid.h"
 #include "ShellUtilities.h"
 
-void QWGrids::setupColumnList(omb::FlexGrid &grid)
+omb::FlexGrid *QWGrids::makeList(QWidget *parent, const char *objectName, std::initializer_list<Column> columns)
+{
+    auto *grid = new omb::FlexGrid(parent);
+    grid->setObjectName(QString::fromLatin1(objectName));
+    setupList(*grid, columns);
+    return grid;
+}
+
+void QWGrids::setupList(omb::FlexGrid &grid, std::initializer_list<Column> columns)
 {
     grid.setRows(1);
-    grid.setCols(7);
+    grid.setCols(int(columns.size()));
     grid.setFixedRows(1);
     grid.setFixedCols(0);
-    const char *headings[] = { "Table Name", "C#", "Colname", "Type", "Length", "Text", "Heading" };
-    const int widths[] = { 1185, 330, 2550, 960, 960, 3195, 960 };
-    for (int c = 0; c < 7; ++c) {
-        grid.setTextMatrix(0, c, QString::fromLatin1(headings[c]));
-        grid.setColWidth(c, widths[c]);
+    int c = 0;
+    for (const Column &column : columns) {
+        grid.setTextMatrix(0, c, QString::fromLatin1(column.heading));
+        grid.setColWidth(c++, column.width);
     }
     grid.setEditable(false);
     ApplyGridColors(grid);
+}
+
+void QWGrids::setupColumnList(omb::FlexGrid &grid)
+{
+    setupList(grid,
+        { { "Table Name", 1185 }, { "C#", 330 }, { "Colname", 2550 }, { "Type", 960 }, { "Length", 960 },
+            { "Text", 3195 }, { "Heading", 960 } });
 }
 
 void QWGrids::addColumnRow(omb::FlexGrid &grid, const ombQWColumn &column, int number)

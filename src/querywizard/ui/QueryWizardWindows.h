@@ -2,7 +2,7 @@
 
 class QObject;
 
-// Registers the query wizard's controller with the window registry.
+// Registers the query wizard's controller and its start command.
 namespace QueryWizardWindows {
 void registerWindows(QObject *owner = nullptr);
 }

@@ -71,34 +71,28 @@ frmQWChooseColumns::frmQWChooseColumns(QWidget *parent)
     outer->addLayout(left, 1);
 
     auto *right = new QVBoxLayout;
-    auto button = [&](const char *name, const QString &caption, const QString &tip) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(tip);
-        right->addWidget(b);
-        return b;
-    };
-    connect(button("cmdAddAll", tr("&Add All"), tr("Add All Unselected Columns to Selected Columns")),
+    connect(addButton(right, "cmdAddAll", tr("&Add All"), tr("Add All Unselected Columns to Selected Columns")),
         &QPushButton::clicked, this, &frmQWChooseColumns::addAll);
-    connect(button("cmdAddTable", tr("Add &Table"), tr("Add All Unselected Columns from Currently Selected Table")),
+    connect(addButton(
+                right, "cmdAddTable", tr("Add &Table"), tr("Add All Unselected Columns from Currently Selected Table")),
         &QPushButton::clicked, this, &frmQWChooseColumns::addTable);
-    connect(button("cmdAddSelected", tr("Add &Selected"), tr("Add All Selected Columns")), &QPushButton::clicked, this,
-        &frmQWChooseColumns::addSelected);
-    connect(button("cmdCreateExpression", tr("&Create Expression"), QString()), &QPushButton::clicked, this,
+    connect(addButton(right, "cmdAddSelected", tr("Add &Selected"), tr("Add All Selected Columns")),
+        &QPushButton::clicked, this, &frmQWChooseColumns::addSelected);
+    connect(addButton(right, "cmdCreateExpression", tr("&Create Expression"), QString()), &QPushButton::clicked, this,
         &frmQWChooseColumns::createExpression);
-    connect(button("cmdEditExpression", tr("&Edit Expression"), QString()), &QPushButton::clicked, this,
+    connect(addButton(right, "cmdEditExpression", tr("&Edit Expression"), QString()), &QPushButton::clicked, this,
         &frmQWChooseColumns::editExpression);
     m_group = new QCheckBox(tr("Group Query?"), this);
     m_group->setObjectName(QStringLiteral("cbGroupQuery"));
     right->addWidget(m_group);
     connect(m_group, &QCheckBox::toggled, this, &frmQWChooseColumns::groupQueryChanged);
-    connect(button("cmdRemove", tr("&Remove"), tr("Remove Selected Column from Selected Columns")),
+    connect(addButton(right, "cmdRemove", tr("&Remove"), tr("Remove Selected Column from Selected Columns")),
         &QPushButton::clicked, this, &frmQWChooseColumns::removeColumn);
-    connect(
-        button("cmdNext", tr("&Generate SQL"), QString()), &QPushButton::clicked, this, &frmQWChooseColumns::generate);
-    connect(button("cmdClose", tr("&Close Window"), QString()), &QPushButton::clicked, this, &QWidget::close);
+    connect(addButton(right, "cmdNext", tr("&Generate SQL"), QString()), &QPushButton::clicked, this,
+        &frmQWChooseColumns::generate);
+    connect(addButton(right, "cmdClose", tr("&Close Window"), QString()), &QPushButton::clicked, this, &QWidget::close);
     right->addStretch(1);
-    connect(button("cmdPrevious", tr("&Previous"), QString()), &QPushButton::clicked, this, [this] {
+    connect(addButton(right, "cmdPrevious", tr("&Previous"), QString()), &QPushButton::clicked, this, [this] {
         setLeaving(true);
         emit PrevButton();
     });

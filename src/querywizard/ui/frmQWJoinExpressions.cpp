@@ -69,20 +69,8 @@ frmQWJoinExpressions::frmQWJoinExpressions(QWidget *parent)
     add->setAutoDefault(false);
     grid->addWidget(add, 2, 2);
     grid->addWidget(new QLabel(tr("Current Join Criteria"), this), 3, 0);
-    m_pairs = new omb::FlexGrid(this);
-    m_pairs->setObjectName(QStringLiteral("JExp"));
-    m_pairs->setRows(1);
-    m_pairs->setCols(4);
-    m_pairs->setFixedRows(1);
-    m_pairs->setFixedCols(0);
-    const char *headings[] = { "", "Table 1 Col", "Expression", "Table 2 Col" };
-    const int widths[] = { 285, 3615, 1305, 2520 };
-    for (int c = 0; c < 4; ++c) {
-        m_pairs->setTextMatrix(0, c, QString::fromLatin1(headings[c]));
-        m_pairs->setColWidth(c, widths[c]);
-    }
-    m_pairs->setEditable(false);
-    ApplyGridColors(*m_pairs);
+    m_pairs = QWGrids::makeList(
+        this, "JExp", { { "", 285 }, { "Table 1 Col", 3615 }, { "Expression", 1305 }, { "Table 2 Col", 2520 } });
     grid->addWidget(m_pairs, 4, 0, 1, 4);
     auto *cancel = new QPushButton(tr("&Cancel"), this);
     cancel->setObjectName(QStringLiteral("Command3"));

@@ -1,6 +1,7 @@
 #include "frmQWJoinStart.h"
 
 #include "FlexGrid.h"
+#include "QWGrids.h"
 #include "QWMessages.h"
 #include "ShellUtilities.h"
 #include "frmQWJoinExpressions.h"
@@ -41,39 +42,22 @@ frmQWJoinStart::frmQWJoinStart(QWidget *parent)
     top->setColumnStretch(2, 1);
     layout->addLayout(top);
     layout->addWidget(new QLabel(tr("Defined Joins"), this));
-    m_joins = new omb::FlexGrid(this);
-    m_joins->setObjectName(QStringLiteral("fgJoins"));
-    m_joins->setRows(1);
-    m_joins->setCols(5);
-    m_joins->setFixedRows(1);
-    m_joins->setFixedCols(0);
-    const char *headings[] = { "", "Source Table", "Join Type", "Target Table", "Join Expression" };
-    const int widths[] = { 225, 1725, 1365, 1950, 960 };
-    for (int c = 0; c < 5; ++c) {
-        m_joins->setTextMatrix(0, c, QString::fromLatin1(headings[c]));
-        m_joins->setColWidth(c, widths[c]);
-    }
-    m_joins->setEditable(false);
+    m_joins = QWGrids::makeList(this, "fgJoins",
+        { { "", 225 }, { "Source Table", 1725 }, { "Join Type", 1365 }, { "Target Table", 1950 },
+            { "Join Expression", 960 } });
     m_joins->setWordWrap(true);
-    ApplyGridColors(*m_joins);
     layout->addWidget(m_joins, 1);
 
     auto *buttons = new QHBoxLayout;
-    auto button = [&](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    button("cmdJoinChangeSelected", tr("&Change Selected"))->setEnabled(false);
-    connect(button("cmdJoinRemoveSelected", tr("&Remove Selected")), &QPushButton::clicked, this,
+    addButton(buttons, "cmdJoinChangeSelected", tr("&Change Selected"))->setEnabled(false);
+    connect(addButton(buttons, "cmdJoinRemoveSelected", tr("&Remove Selected")), &QPushButton::clicked, this,
         &frmQWJoinStart::removeSelected);
     buttons->addStretch(1);
-    connect(button("cmdPrevious", tr("&Previous")), &QPushButton::clicked, this, [this] {
+    connect(addButton(buttons, "cmdPrevious", tr("&Previous")), &QPushButton::clicked, this, [this] {
         setLeaving(true);
         emit PreviousButton();
     });
-    m_next = button("cmdNext", tr("&Next"));
+    m_next = addButton(buttons, "cmdNext", tr("&Next"));
     m_next->setDefault(true);
     m_next->setEnabled(false);
     connect(m_next, &QPushButton::clicked, this, [this] {

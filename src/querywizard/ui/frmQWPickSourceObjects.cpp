@@ -1,6 +1,7 @@
 #include "frmQWPickSourceObjects.h"
 
 #include "FlexGrid.h"
+#include "QWGrids.h"
 #include "ShellUtilities.h"
 #include "frmQWAddQuery.h"
 #include "frmQWAddTable.h"
@@ -24,40 +25,23 @@ frmQWPickSourceObjects::frmQWPickSourceObjects(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(tr("Selected Tables/Queries"), this));
-    m_list = new omb::FlexGrid(this);
-    m_list->setObjectName(QStringLiteral("fgOList"));
-    m_list->setRows(1);
-    m_list->setCols(5);
-    m_list->setFixedRows(1);
-    m_list->setFixedCols(0);
-    const char *headings[] = { "", "Object\r\nType", "Alias", "Qualifier", "Source" };
-    const int widths[] = { 255, 960, 960, 960, 960 };
-    for (int c = 0; c < 5; ++c) {
-        m_list->setTextMatrix(0, c, QString::fromLatin1(headings[c]));
-        m_list->setColWidth(c, widths[c]);
-    }
-    m_list->setEditable(false);
+    m_list = QWGrids::makeList(this, "fgOList",
+        { { "", 255 }, { "Object\r\nType", 960 }, { "Alias", 960 }, { "Qualifier", 960 }, { "Source", 960 } });
     m_list->setAcceptDrops(true);
-    ApplyGridColors(*m_list);
     layout->addWidget(m_list, 1);
     connect(m_list, &omb::FlexGrid::textDropped, this, [this](const QString &text, int, int) { dropText(text); });
 
     auto *buttons = new QHBoxLayout;
-    auto button = [&](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    connect(button("cmdAddTable", tr("Add &Table/View")), &QPushButton::clicked, this, [this] { addTable(); });
-    connect(button("Command1", tr("Add &Query")), &QPushButton::clicked, this, [this] { addQuery(); });
-    connect(button("Command2", tr("&Remove Selected")), &QPushButton::clicked, this,
+    connect(
+        addButton(buttons, "cmdAddTable", tr("Add &Table/View")), &QPushButton::clicked, this, [this] { addTable(); });
+    connect(addButton(buttons, "Command1", tr("Add &Query")), &QPushButton::clicked, this, [this] { addQuery(); });
+    connect(addButton(buttons, "Command2", tr("&Remove Selected")), &QPushButton::clicked, this,
         &frmQWPickSourceObjects::removeSelected);
-    auto *change = button("cmdChangeSelected", tr("&Change Selected"));
+    auto *change = addButton(buttons, "cmdChangeSelected", tr("&Change Selected"));
     change->setEnabled(false);
     change->setVisible(false);
     buttons->addStretch(1);
-    m_next = button("cmdNext", tr("&Next"));
+    m_next = addButton(buttons, "cmdNext", tr("&Next"));
     m_next->setDefault(true);
     m_next->setEnabled(false);
     connect(m_next, &QPushButton::clicked, this, [this] {
