@@ -1,6 +1,7 @@
 #include "frmQWAddQuery.h"
 
 #include "CodeEditor.h"
+#include "QWDialogKeys.h"
 #include "QWMessages.h"
 
 #include <ombQueryWizard/ombQueryWizard.h>
@@ -33,16 +34,7 @@ frmQWAddQuery::frmQWAddQuery(QWidget *parent)
     grid->addWidget(m_text, 3, 0, 1, 4);
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(1, 1);
-    auto *cancel = new QPushButton(tr("&Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cmdPrevious"));
-    cancel->setAutoDefault(false);
-    auto *okButton = new QPushButton(tr("&OK"), this);
-    okButton->setObjectName(QStringLiteral("cmdNext"));
-    okButton->setDefault(true);
-    grid->addWidget(cancel, 4, 2);
-    grid->addWidget(okButton, 4, 3);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(okButton, &QPushButton::clicked, this, &frmQWAddQuery::ok);
+    QWDialogKeys::addCancelOk(this, grid, 4, 2, [this] { ok(); });
     resize(885, 335);
 }
 

@@ -2,6 +2,7 @@
 
 #include "CatalogModel.h"
 #include "LibDef.h"
+#include "QWDialogKeys.h"
 #include "QWMessages.h"
 #include "TableDef.h"
 
@@ -41,16 +42,7 @@ frmQWAddTable::frmQWAddTable(QWidget *parent)
     m_alias = new QLineEdit(this);
     m_alias->setObjectName(QStringLiteral("txtObjectName"));
     grid->addWidget(m_alias, 1, 3);
-    auto *cancel = new QPushButton(tr("&Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cmdPrevious"));
-    cancel->setAutoDefault(false);
-    auto *okButton = new QPushButton(tr("&OK"), this);
-    okButton->setObjectName(QStringLiteral("cmdNext"));
-    okButton->setDefault(true);
-    grid->addWidget(cancel, 2, 2);
-    grid->addWidget(okButton, 2, 3);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(okButton, &QPushButton::clicked, this, &frmQWAddTable::ok);
+    QWDialogKeys::addCancelOk(this, grid, 2, 2, [this] { ok(); });
     connect(list, &QPushButton::clicked, this, &frmQWAddTable::listTables);
     connect(m_table, &QLineEdit::editingFinished, this, &frmQWAddTable::tableNameLeft);
     resize(560, 110);
