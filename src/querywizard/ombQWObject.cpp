@@ -227,3 +227,26 @@ void ombQWObject::LoadTableColumns(const std::shared_ptr<odbccon> &con, const QS
     }
     m_columns = columns;
 }
+
+std::shared_ptr<ombQWTermAbstract> ombQWObject::Arg(std::int32_t i) const
+{
+    if (m_type != ombJoinAggregate || !m_join)
+        return nullptr;
+    if (i == 1)
+        return m_join->SourceObject();
+    if (i == 2)
+        return m_join->TargetObject();
+    return nullptr;
+}
+
+std::int32_t ombQWObject::Arity() const
+{
+    switch (m_type) {
+    case ombJoinAggregate:
+        return 3;
+    case ombQuery:
+        return 7;
+    default:
+        return 0;
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <ombQueryWizard/ombQWColumns.h>
 #include <ombQueryWizard/ombQWEnums.h>
+#include <ombQueryWizard/ombQWTermAbstract.h>
 
 #include <QString>
 
@@ -11,9 +12,17 @@ class odbccon;
 
 // One data source of the query: a table or view, a typed-in query used as a
 // derived table, or the aggregate that stands for a join of two others.
-class OMB_QUERYWIZARD_EXPORT ombQWObject
+class OMB_QUERYWIZARD_EXPORT ombQWObject : public ombQWTermAbstract
 {
 public:
+    // As a term: a join aggregate has its join's source and target as
+    // arguments 1 and 2 (arity 3), a query arity 7, a table 0; the name is the alias.
+    std::shared_ptr<ombQWTermAbstract> Arg(std::int32_t i) const override;
+    ombQWTermEnums TermType() const override { return ombQWTableTableExpressionTerm; }
+    QString TermName() const override { return m_name; }
+    void setTermName(const QString &v) override { m_name = v; }
+    std::int32_t Arity() const override;
+
     std::shared_ptr<ombQWJoin> Join() const { return m_join; }
     void setJoin(std::shared_ptr<ombQWJoin> join) { m_join = std::move(join); }
     bool TopLevel() const { return m_topLevel; }
