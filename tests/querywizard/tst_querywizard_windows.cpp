@@ -13,6 +13,7 @@
 #include "QueryWizardWindows.h"
 #include "SharedCommands.h"
 #include "frmMain.h"
+#include "frmQWCreateExpression.h"
 #include "ombIMQW.h"
 
 #include <ombRuntime/Commands.h>
@@ -247,4 +248,53 @@ TEST_F(QueryWizardWindowsTest, TwoTablesJoinedFilteredAndRun)
     EXPECT_TRUE(old.isNull());
     Commands::run(CommandId::StartQueryWizard);
     EXPECT_NE(wizard(), nullptr);
+}
+
+TEST_F(QueryWizardWindowsTest, ExpressionsAreCheckedByTheHost)
+{
+    ombQueryWizard model;
+    model.MyConn = session->MainOdbcConnection();
+    model.AS400Specific = true;
+    QString alias = "C";
+    model.AddTable("CUSTOMER", "DEMOLIB", alias);
+
+    {
+        frmQWCreateExpression dialog(frame);
+        dialog.Setup(&model);
+        dialog.name()->setText("  double limit ");
+        dialog.expression()->setText("C.CREDIT_LIMIT * 2");
+        prompt.answer(UserPrompt::Ok);
+        dialog.findChild<QPushButton *>("cmdOK")->click();
+        EXPECT_EQ(prompt.questions().last().text, "Expression name can not contain embedded blanks!");
+        EXPECT_EQ(dialog.name()->text(), "DOUBLE LIMIT");
+        dialog.name()->setText(" double ");
+        dialog.findChild<QPushButton *>("cmdOK")->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    ASSERT_TRUE(model.Expressions()->Exists("DOUBLE"));
+    EXPECT_EQ(model.Expressions()->Item("DOUBLE")->ExpressionText, "C.CREDIT_LIMIT * 2");
+    model.Expressions()->AddExpression("OTHER", "1", 3, 10, 0);
+
+    {
+        // A misspelt column: the server's message, nothing stored.
+        frmQWCreateExpression dialog(frame);
+        dialog.Setup(&model);
+        dialog.name()->setText("bad");
+        dialog.expression()->setText("C.NO_SUCH_COLUMN + 1");
+        prompt.answer(UserPrompt::Ok);
+        dialog.findChild<QPushButton *>("cmdOK")->click();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_FALSE(model.Expressions()->Exists("BAD"));
+    }
+    {
+        // Renamed onto another expression's name: refused, both stay as they were.
+        frmQWCreateExpression dialog(frame);
+        dialog.EditSetup(&model, "DOUBLE", "C.CREDIT_LIMIT * 2");
+        dialog.name()->setText("other");
+        prompt.answer(UserPrompt::Ok);
+        dialog.findChild<QPushButton *>("cmdOK")->click();
+        EXPECT_TRUE(prompt.questions().last().text.startsWith("An expression of that name already exists."));
+        EXPECT_EQ(model.Expressions()->Item("OTHER")->ExpressionText, "1");
+        EXPECT_EQ(model.Expressions()->Count(), 2);
+    }
 }
