@@ -230,6 +230,18 @@ TEST_F(QueryWizardWindowsTest, TwoTablesJoinedFilteredAndRun)
     auto *again = wizard()->DChooseCol()->selected();
     EXPECT_EQ(again->textMatrix(8, 1), "= 'Acme Tools'");
 
+    // The group switch: numeric columns default to Sum, others to Group By; a
+    // new page shows the switch as the model holds it.
+    wizard()->DChooseCol()->findChild<QCheckBox *>("cbGroupQuery")->setChecked(true);
+    EXPECT_EQ(again->textMatrix(5, 1), "Group By");
+    EXPECT_EQ(again->textMatrix(5, 2), "Sum");
+    click(wizard()->DChooseCol(), "cmdPrevious");
+    click(wizard()->DJoinForm(), "cmdNext");
+    auto *group = wizard()->DChooseCol()->findChild<QCheckBox *>("cbGroupQuery");
+    EXPECT_TRUE(group->isChecked());
+    group->setChecked(false);
+    EXPECT_EQ(wizard()->DChooseCol()->selected()->textMatrix(5, 2), " ");
+
     // Back to the data sources, which show the same list, and forward again.
     click(wizard()->DChooseCol(), "cmdPrevious");
     click(wizard()->DJoinForm(), "cmdPrevious");
