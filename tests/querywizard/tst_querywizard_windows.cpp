@@ -10,6 +10,7 @@
 #include "FlexGrid.h"
 #include "ISqlEditor.h"
 #include "Ombrix40MainMod.h"
+#include "QWCriterion.h"
 #include "QueryWizardWindows.h"
 #include "SharedCommands.h"
 #include "frmMain.h"
@@ -308,5 +309,23 @@ TEST_F(QueryWizardWindowsTest, ExpressionsAreCheckedByTheHost)
         EXPECT_TRUE(prompt.questions().last().text.startsWith("An expression of that name already exists."));
         EXPECT_EQ(model.Expressions()->Item("OTHER")->ExpressionText, "1");
         EXPECT_EQ(model.Expressions()->Count(), 2);
+    }
+}
+
+TEST_F(QueryWizardWindowsTest, DateAndTimestampCriteriaReadByTheHost)
+{
+    // Dates in USA form, timestamps in ISO form: the forms DB2 for i reads.
+    QString error;
+    const QString date = QWCriterion::accept(">=2021-01-01", 133, false, &error);
+    const QString stamp = QWCriterion::accept(">=2021-01-01 00:00:00", 135, false, &error);
+    ASSERT_TRUE(error.isEmpty());
+    OdbcExec exec(connectionString());
+    const auto reference = exec.query("select count(*) from DEMOLIB.CUSTOMER where CREATED >= '2021-01-01'");
+    ASSERT_EQ(reference.size(), 1);
+    for (const QString &condition : { "CREATED " + date, "cast(CREATED as timestamp) " + stamp }) {
+        const auto rows = exec.query("select count(*) from DEMOLIB.CUSTOMER where " + condition);
+        ASSERT_TRUE(exec.lastError().isEmpty()) << condition.toStdString() << exec.lastError().toStdString();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0][0].toInt(), reference[0][0].toInt()) << condition.toStdString();
     }
 }
