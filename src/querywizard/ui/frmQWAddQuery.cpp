@@ -1,6 +1,8 @@
 #include "frmQWAddQuery.h"
 
 #include "CodeEditor.h"
+#include "EditorAssistHandlers.h"
+#include "Ombrix40MainMod.h"
 #include "QWDialogKeys.h"
 #include "QWMessages.h"
 
@@ -31,6 +33,9 @@ frmQWAddQuery::frmQWAddQuery(QWidget *parent)
     grid->addWidget(new QLabel(tr("Query Text"), this), 2, 0);
     m_text = new CodeEditor(this);
     m_text->setObjectName(QStringLiteral("txtQueryText"));
+    // Code lists and tips as in every SQL code editor of the program.
+    EditorAssistHandlers::chooseLanguage(m_text, Ombrix40MainMod::EditorAssist);
+    new EditorAssistHandlers(m_text, Ombrix40MainMod::EditorAssist, this);
     grid->addWidget(m_text, 3, 0, 1, 4);
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(1, 1);

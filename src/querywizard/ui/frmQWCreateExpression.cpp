@@ -1,7 +1,9 @@
 #include "frmQWCreateExpression.h"
 
 #include "CodeEditor.h"
+#include "EditorAssistHandlers.h"
 #include "FlexGrid.h"
+#include "Ombrix40MainMod.h"
 #include "QWGrids.h"
 #include "QWMessages.h"
 
@@ -42,6 +44,9 @@ frmQWCreateExpression::frmQWCreateExpression(QWidget *parent)
     grid->addWidget(new QLabel(tr("Expression"), this), 4, 0);
     m_text = new CodeEditor(this);
     m_text->setObjectName(QStringLiteral("procText"));
+    // Code lists and tips as in every SQL code editor of the program.
+    EditorAssistHandlers::chooseLanguage(m_text, Ombrix40MainMod::EditorAssist);
+    new EditorAssistHandlers(m_text, Ombrix40MainMod::EditorAssist, this);
     grid->addWidget(m_text, 5, 0, 1, 2);
     grid->setRowStretch(3, 1);
     grid->setRowStretch(5, 1);
