@@ -11,6 +11,7 @@
 #include "OmbVersion.h"
 #include "Ombrix40MainMod.h"
 #include "QueryDriver.h"
+#include "QueryWizardWindows.h"
 #include "RelationCandidatesSheet.h"
 #include "ResultWindows.h"
 #include "RunnerWindows.h"
@@ -54,6 +55,7 @@ int main(int argc, char *argv[])
     CatalogReports::registerService();
     RelationCandidatesSheet::registerWindow();
     ExplorerWindows::registerWindows();
+    QueryWizardWindows::registerWindows();
 
     StartupHooks hooks;
     hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };

@@ -2,9 +2,16 @@
 
 #include "ErrDisplay.h"
 #include "HelpWindow.h"
+#include "IQueryWizardController.h"
+#include "Ombrix40MainMod.h"
 #include "ShellUtilities.h"
 #include "frmAbout.h"
+#include "frmMain.h"
+#include <ombQueryWizard/ombQueryWizard.h>
+#include <ombRuntime/Session.h>
 #include <ombRuntime/StartupSettings.h>
+#include <ombRuntime/UserPrompt.h>
+#include <ombRuntime/Windows.h>
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -23,6 +30,38 @@ void registerCommands(QObject *owner)
         CommandId::ShowImportWizard, [] {}, owner);
     Commands::registerHandler(
         CommandId::ShowAbout, [] { frmAbout::showShared(); }, owner);
+}
+
+void StartQueryWizard()
+{
+    frmMain *frame = Ombrix40MainMod::MainFrame;
+    if (frame && frame->IQW()) {
+        UserPrompt::current().ask({ .text = QObject::tr("Only one instance of the wizard can run at any given time!"),
+            .title = QObject::tr("User Error") });
+        return;
+    }
+    auto *controller = Windows::create<IQueryWizardController>();
+    if (!controller)
+        return;
+    auto *object = dynamic_cast<QObject *>(controller);
+    if (frame)
+        frame->setIQW(object);
+    Session &session = Session::instance();
+    ombQueryWizard &model = controller->QueryWizard();
+    model.nSkipChars = session.options().SkipCharCount;
+    model.SQLSepChar = session.CatalogSeparator();
+    model.AS400Specific = session.AS400SpecificMode();
+    model.MyConn = session.MainOdbcConnection();
+    controller->setHandlers(
+        [controller, frame] {
+            if (frame)
+                frame->IQW_Finished(controller->QueryWizard().MakeStatement());
+        },
+        [frame, object] {
+            if (frame && frame->IQW() == object)
+                frame->IQW_UserCancel();
+        });
+    controller->StartQW(frame);
 }
 
 void registerDatabaseExplorer(std::function<void()> open, QObject *owner)

@@ -23,6 +23,11 @@ void registerDatabaseExplorer(std::function<void()> open, QObject *owner = nullp
 
 void ShowHelpContents();
 
+// Starts the one query wizard; a second start while one runs is refused. The
+// wizard's module registers it as the StartQueryWizard command together with
+// its controller.
+void StartQueryWizard();
+
 // The folder of the help pages (data/help beside the executable) and the page the
 // contents command opens; empty when the program has no help.
 QString helpFile();

@@ -3,6 +3,10 @@
 #include "Ombrix40MainMod.h"
 #include "frmMain.h"
 
+#include "FlexGrid.h"
+#include <ombRuntime/Session.h>
+#include <ombRuntime/WinColor.h>
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFileInfo>
@@ -124,4 +128,14 @@ void SetStatusText(const QString &text)
 {
     if (Ombrix40MainMod::MainFrame)
         Ombrix40MainMod::MainFrame->setStatusText(text);
+}
+
+void ApplyGridColors(omb::FlexGrid &grid)
+{
+    const SessionOptions &o = Session::instance().options();
+    grid.setForeColor(omb::fromWinColor(o.DetailForeColor));
+    grid.setBackColor(omb::fromWinColor(o.RowColor2));
+    grid.setBackColorAlt(omb::fromWinColor(o.RowColor1));
+    grid.setBackColorFixed(omb::fromWinColor(o.FixedBackColor));
+    grid.setForeColorFixed(omb::fromWinColor(o.FixedForeColor));
 }

@@ -3,7 +3,14 @@
 #include <QVariant>
 #include <QVariantList>
 
+namespace omb {
+class FlexGrid;
+}
+
 // Small operations the windows share.
+
+// The user's grid colours: text, rows, alternate rows and headings.
+void ApplyGridColors(omb::FlexGrid &grid);
 
 // Alternates a row colour between the two user row colours.
 void NextRowColor(quint32 &color, quint32 rowColor1, quint32 rowColor2);

@@ -1,0 +1,147 @@
+// Column loads of the query model against the SQLite ODBC driver.
+#include "OdbcExec.h"
+#include "SqliteOdbcTest.h"
+
+#include <ombQueryWizard/ombQWErrors.h>
+#include <ombQueryWizard/ombQueryWizard.h>
+
+#include <ombODBC400/odbccon.h>
+#include <ombODBC400/odbcenv.h>
+#include <ombODBC400/odbcmodules.h>
+#include <ombRuntime/OmbError.h>
+
+class ombQueryWizardSqliteTest : public SqliteOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        SqliteOdbcTest::SetUp();
+        OdbcExec exec(connectionString());
+        ASSERT_TRUE(exec.connected()) << exec.lastError().toStdString();
+        ASSERT_TRUE(exec.exec("create table cust (id integer, name varchar(30), born date, paid decimal(9,2))"));
+        ASSERT_TRUE(exec.exec("create table ord (id integer, cust integer, total decimal(9,2))"));
+        ASSERT_TRUE(exec.exec("insert into cust values (1, 'Ann', '1990-01-02', 10.5), (2, 'Bob', null, 2000)"));
+        ASSERT_TRUE(exec.exec("insert into ord values (10, 1, 5), (11, 1, 7), (12, 2, 9)"));
+        m_env = odbcenv::create();
+        ASSERT_TRUE(m_env->Sql_Init());
+        m_con = odbccon::create();
+        ASSERT_TRUE(m_con->Connect(m_env, dsn(), QString(), QString())) << m_con->VBerr();
+        m_qw.MyConn = m_con;
+        m_qw.AS400Specific = false;
+        m_qw.SQLSepChar = ".";
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(odbcmodules::hourglassDepth(), 0);
+        m_env->Sql_End();
+        SqliteOdbcTest::TearDown();
+    }
+    OmbError failureOf(const std::function<void()> &f)
+    {
+        try {
+            f();
+        } catch (const OmbError &e) {
+            return e;
+        }
+        return OmbError(0, {}, {});
+    }
+
+    std::shared_ptr<odbcenv> m_env;
+    std::shared_ptr<odbccon> m_con;
+    ombQueryWizard m_qw;
+};
+
+TEST_F(ombQueryWizardSqliteTest, TablesLoadTheirColumnsUnderUniqueAliases)
+{
+    QString alias = "C";
+    m_qw.AddTable("cust", "<DEFAULT>", alias);
+    EXPECT_EQ(alias, "C");
+    auto c = m_qw.Objects()->Item("C");
+    ASSERT_EQ(c->Columns()->Count(), 4);
+    EXPECT_EQ(c->Columns()->Item("C.name")->Offset, 2);
+    EXPECT_EQ(c->Columns()->Item(1)->TableAlias, "C");
+    // A generic-mode date is an ODBC date (ADO 7) and keeps the catalog's size.
+    EXPECT_EQ(c->Columns()->Item("C.born")->ColumnType, 7);
+    EXPECT_EQ(c->Columns()->Item("C.name")->Length, 30);
+    EXPECT_EQ(c->Columns()->Item("C.name")->ColumnTypeText(), "VARCHAR");
+
+    QString again;
+    m_qw.AddTable("cust", "<DEFAULT>", again);
+    EXPECT_EQ(again, "cust");
+    QString third = "cust";
+    m_qw.AddTable("cust", "<DEFAULT>", third);
+    EXPECT_EQ(third, "cust_2");
+    EXPECT_EQ(m_qw.Objects()->Count(), 3);
+
+    // An alias the user already gave in the numbered form is not taken twice.
+    QString numbered = "cust_4";
+    m_qw.AddTable("ord", "<DEFAULT>", numbered);
+    QString fourth = "cust";
+    m_qw.AddTable("cust", "<DEFAULT>", fourth);
+    EXPECT_EQ(fourth, "cust_5");
+    EXPECT_EQ(m_qw.Objects()->Count(), 5);
+}
+
+TEST_F(ombQueryWizardSqliteTest, LoadFailuresAddNothing)
+{
+    QString alias = "X";
+    OmbError e = failureOf([&] { m_qw.AddTable("no_such_table", "<DEFAULT>", alias); });
+    EXPECT_EQ(e.number(), ombQWErrors::BadTable);
+    EXPECT_EQ(e.source(), "TABLE");
+    EXPECT_EQ(e.description(), "The table name or qualifier is not valid!");
+
+    QString q = "Q";
+    e = failureOf([&] { m_qw.AddQuery(q, "select id, 2 from cust"); });
+    EXPECT_EQ(e.number(), ombQWErrors::ColumnsPrepare);
+    EXPECT_EQ(e.description(),
+        "Column 2 has an invalid alias of 2. Please edit the query and give that column a valid alias using the AS "
+        "clause.");
+
+    e = failureOf([&] { m_qw.AddQuery(q, "select id from no_such_table"); });
+    EXPECT_EQ(e.number(), ombQWErrors::SqlPrepare);
+    EXPECT_EQ(e.source(), "SQLPREPARE");
+    EXPECT_FALSE(e.description().isEmpty());
+    EXPECT_EQ(m_qw.Objects()->Count(), 0);
+}
+
+TEST_F(ombQueryWizardSqliteTest, GeneratedJoinRunsOnTheServer)
+{
+    QString c = "C";
+    QString o = "O";
+    m_qw.AddTable("cust", "main", c);
+    m_qw.AddTable("ord", "main", o);
+    QString q = "BIG";
+    m_qw.AddQuery(q, "select cust as cid, total as amount from ord where total > 6");
+    ASSERT_EQ(m_qw.Objects()->Item("BIG")->Columns()->Count(), 2);
+
+    auto j = std::make_shared<ombQWJoin>();
+    j->setSourceObject(m_qw.Objects()->Item("C"));
+    j->setTargetObject(m_qw.Objects()->Item("O"));
+    j->Add(m_qw.Objects()->Item("C")->Columns()->Item("C.id"), m_qw.Objects()->Item("O")->Columns()->Item("O.cust"),
+        ombQWLinkTypeEqual);
+    m_qw.AddJoin(j);
+    auto j2 = std::make_shared<ombQWJoin>();
+    j2->setSourceObject(m_qw.Objects()->Item("C & O"));
+    j2->setTargetObject(m_qw.Objects()->Item("BIG"));
+    j2->Add(m_qw.Objects()->Item("C")->Columns()->Item("C.id"), m_qw.Objects()->Item("BIG")->Columns()->Item("BIG.cid"),
+        ombQWLinkTypeEqual);
+    m_qw.AddJoin(j2);
+
+    auto cols = m_qw.DisplayColumns();
+    cols->AddDBColumn("C", "name")->setSortOrder(ombQWDCSortAscending);
+    auto id = cols->AddDBColumn("O", "id");
+    id->AddOrList("= 11");
+    id->AddOrList("= 12");
+    cols->AddDBColumn("BIG", "amount");
+
+    const QString sql = m_qw.MakeStatement();
+    OdbcExec exec(connectionString());
+    const auto rows = exec.query(sql);
+    ASSERT_TRUE(exec.lastError().isEmpty()) << sql.toStdString() << exec.lastError().toStdString();
+    ASSERT_EQ(rows.size(), 2) << sql.toStdString();
+    EXPECT_EQ(rows[0][0].toString(), "Ann");
+    EXPECT_EQ(rows[0][1].toInt(), 11);
+    EXPECT_EQ(rows[0][2].toInt(), 7);
+    EXPECT_EQ(rows[1][0].toString(), "Bob");
+    EXPECT_EQ(rows[1][2].toInt(), 9);
+}

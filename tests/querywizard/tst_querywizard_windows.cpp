@@ -1,0 +1,331 @@
+// The query wizard's windows on the host stand-in, end to end: the shell's
+// start command, two tables added (one by a drop), joined, columns chosen with
+// criteria, the statement handed to a new editor and run on the host.
+#include "HostSessionTest.h"
+#include "ModalHelpers.h"
+#include "OdbcExec.h"
+#include "ScriptedUserPrompt.h"
+
+#include "CodeEditor.h"
+#include "FlexGrid.h"
+#include "ISqlEditor.h"
+#include "Ombrix40MainMod.h"
+#include "QWCriterion.h"
+#include "QueryWizardWindows.h"
+#include "SharedCommands.h"
+#include "frmMain.h"
+#include "frmQWCreateExpression.h"
+#include "ombIMQW.h"
+
+#include <ombRuntime/Commands.h>
+#include <ombRuntime/Windows.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using Ombrix40MainMod::MainFrame;
+
+namespace {
+
+// The editor the frame opens for the statement: it keeps the text.
+class CapturedEditor : public ISqlEditor
+{
+public:
+    inline static QStringList scripts;
+    bool OpenFile(const QString &) override { return false; }
+    void setScript(const QString &text) override { scripts.append(text); }
+    void Unload() override { }
+};
+
+void click(QWidget *parent, const char *name)
+{
+    auto *b = parent->findChild<QPushButton *>(QString::fromLatin1(name));
+    ASSERT_NE(b, nullptr) << name;
+    ASSERT_TRUE(b->isEnabled()) << name;
+    b->click();
+}
+
+int rowOf(omb::FlexGrid *grid, int col, const QString &text)
+{
+    for (int r = 1; r < grid->rows(); ++r)
+        if (grid->textMatrix(r, col) == text)
+            return r;
+    return -1;
+}
+
+void saveShot(QWidget *w, const QString &name)
+{
+    const QString dir = QDir::currentPath() + "/artifacts";
+    QDir().mkpath(dir);
+    w->grab().save(dir + "/" + name + ".png");
+}
+
+} // namespace
+
+class QueryWizardWindowsTest : public HostSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        HostSessionTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The program's default grid colours.
+        SessionOptions options = session->options();
+        options.RowColor1 = 16770017;
+        options.RowColor2 = 16777215;
+        options.FixedBackColor = 14737632;
+        session->setOptions(options);
+        openMainConnection();
+        ASSERT_TRUE(openOdbcConnection());
+        frame = new frmMain;
+        MainFrame = frame;
+        frame->resize(1100, 760);
+        frame->show();
+        SharedCommands::registerCommands(frame);
+        QueryWizardWindows::registerWindows(frame);
+        Windows::registerFactory<ISqlEditor>([]() -> ISqlEditor * { return new CapturedEditor; }, frame);
+        CapturedEditor::scripts.clear();
+    }
+    void TearDown() override
+    {
+        delete frame;
+        MainFrame = nullptr;
+        HostSessionTest::TearDown();
+    }
+    ombIMQW *wizard() const { return dynamic_cast<ombIMQW *>(frame->IQW()); }
+
+    frmMain *frame = nullptr;
+    ScriptedUserPrompt prompt;
+};
+
+TEST_F(QueryWizardWindowsTest, TwoTablesJoinedFilteredAndRun)
+{
+    Commands::run(CommandId::StartQueryWizard);
+    ASSERT_NE(wizard(), nullptr);
+    // A second start is refused while the wizard runs.
+    prompt.answer(UserPrompt::Ok);
+    Commands::run(CommandId::StartQueryWizard);
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_EQ(prompt.questions().at(0).text, "Only one instance of the wizard can run at any given time!");
+    EXPECT_EQ(prompt.questions().at(0).title, "User Error");
+    EXPECT_EQ(wizard()->QueryWizard().SQLSepChar, ".");
+    EXPECT_TRUE(wizard()->QueryWizard().AS400Specific);
+
+    auto *sources = wizard()->DSourceForm();
+    ASSERT_NE(sources, nullptr);
+    EXPECT_FALSE(sources->findChild<QPushButton *>("cmdNext")->isEnabled());
+
+    // Typed in lower case: stored in capitals.
+    whenModalOpens([](QWidget *w) {
+        w->findChild<QComboBox *>("txtQualifier")->setCurrentText("demolib");
+        w->findChild<QLineEdit *>("txtTableName")->setText("customer");
+        w->findChild<QLineEdit *>("txtObjectName")->setText("c");
+        w->findChild<QPushButton *>("cmdNext")->click();
+    });
+    click(sources, "cmdAddTable");
+    // A row of the explorer's table list dropped on the page.
+    whenModalOpens([](QWidget *w) {
+        EXPECT_EQ(w->findChild<QComboBox *>("txtQualifier")->currentText(), "DEMOLIB");
+        EXPECT_EQ(w->findChild<QLineEdit *>("txtTableName")->text(), "ORDERS");
+        w->findChild<QPushButton *>("cmdNext")->click();
+    });
+    sources->dropText("ORDERS\tDEMOLIB");
+    auto *list = sources->list();
+    ASSERT_EQ(list->rows(), 3);
+    EXPECT_EQ(list->textMatrix(1, 2), "C");
+    EXPECT_EQ(list->textMatrix(1, 3), "DEMOLIB");
+    EXPECT_EQ(list->textMatrix(2, 2), "ORDERS");
+    saveShot(frame, "querywizard-sources");
+    click(sources, "cmdNext");
+    EXPECT_EQ(wizard()->State(), 1);
+
+    auto *joins = wizard()->DJoinForm();
+    ASSERT_NE(joins, nullptr);
+    joins->findChild<QComboBox *>("Combo1")->setCurrentText("C");
+    joins->findChild<QComboBox *>("Combo2")->setCurrentText("ORDERS");
+    whenModalOpens([](QWidget *w) {
+        auto *src = w->findChild<omb::FlexGrid *>("tb1Cols");
+        auto *tgt = w->findChild<omb::FlexGrid *>("tb2Cols");
+        const int r = rowOf(src, 2, "CUST_NO");
+        ASSERT_GT(r, 0);
+        src->setRow(r);
+        emit src->click();
+        EXPECT_EQ(tgt->textMatrix(tgt->row(), 2), "CUST_NO");
+        w->findChild<QPushButton *>("Command1")->click();
+        w->findChild<QPushButton *>("Command2")->click();
+    });
+    click(joins, "Command1");
+    auto *joinGrid = joins->findChild<omb::FlexGrid *>("fgJoins");
+    ASSERT_EQ(joinGrid->rows(), 2);
+    EXPECT_EQ(joinGrid->textMatrix(1, 2), "Inner Join");
+    EXPECT_EQ(joinGrid->textMatrix(1, 4), "C.CUST_NO = ORDERS.CUST_NO");
+    saveShot(frame, "querywizard-joins");
+    click(joins, "cmdNext");
+    EXPECT_EQ(wizard()->State(), 3);
+
+    auto *columns = wizard()->DChooseCol();
+    ASSERT_NE(columns, nullptr);
+    auto *available = columns->available();
+    const int name = rowOf(available, 2, "CUST_NAME");
+    const int order = rowOf(available, 2, "ORDER_NO");
+    ASSERT_GT(name, 0);
+    ASSERT_GT(order, 0);
+    available->setIsSelected(name, true);
+    available->setIsSelected(order, true);
+    click(columns, "cmdAddSelected");
+    auto *selected = columns->selected();
+    ASSERT_EQ(selected->cols(), 3);
+    EXPECT_EQ(selected->textMatrix(1, 1), "C.CUST_NAME");
+    // Criteria as the user types them: checked and written in the stored form.
+    auto type = [&](int row, int col, const QString &typed) {
+        bool cancel = false;
+        QString text = typed;
+        emit selected->validateEdit(row, col, &cancel, &text);
+        if (!cancel) {
+            selected->setTextMatrix(row, col, text);
+            emit selected->afterEdit(row, col);
+        }
+        return cancel;
+    };
+    prompt.answer(UserPrompt::Ok);
+    EXPECT_TRUE(type(6, 2, "abc"));
+    EXPECT_TRUE(prompt.questions().last().text.contains(" is not numeric"));
+    EXPECT_FALSE(type(6, 2, ">=1002"));
+    EXPECT_EQ(selected->textMatrix(6, 2), ">= 1002");
+    EXPECT_FALSE(type(6, 1, "Bergmann GmbH"));
+    EXPECT_FALSE(type(7, 1, "O'Neil"));
+    EXPECT_EQ(selected->textMatrix(7, 1), "= 'O''Neil'");
+    EXPECT_FALSE(type(8, 1, "Acme Tools"));
+    // The third criterion is kept and shown again by a new page.
+    auto display = wizard()->QueryWizard().DisplayColumns()->Item(1);
+    EXPECT_EQ(display->ORList().size(), 3);
+    saveShot(frame, "querywizard-columns");
+
+    click(columns, "cmdNext");
+    ASSERT_EQ(CapturedEditor::scripts.size(), 1);
+    QString sql = CapturedEditor::scripts.first();
+    ASSERT_TRUE(sql.endsWith(" ;"));
+    sql.chop(2);
+    EXPECT_EQ(QApplication::clipboard()->text(), sql);
+    OdbcExec exec(connectionString());
+    const auto rows = exec.query(sql);
+    ASSERT_TRUE(exec.lastError().isEmpty()) << sql.toStdString() << exec.lastError().toStdString();
+    ASSERT_EQ(rows.size(), 2) << sql.toStdString();
+    QStringList got;
+    for (const auto &r : rows)
+        got.append(r[0].toString() + "/" + r[1].toString());
+    got.sort();
+    EXPECT_EQ(got, QStringList({ "Acme Tools/1002", "Bergmann GmbH/1003" }));
+
+    // Back to the joins page and forward again: a new columns page shows the model.
+    click(columns, "cmdPrevious");
+    EXPECT_EQ(wizard()->State(), 1);
+    click(wizard()->DJoinForm(), "cmdNext");
+    auto *again = wizard()->DChooseCol()->selected();
+    EXPECT_EQ(again->textMatrix(8, 1), "= 'Acme Tools'");
+
+    // The group switch: numeric columns default to Sum, others to Group By; a
+    // new page shows the switch as the model holds it.
+    wizard()->DChooseCol()->findChild<QCheckBox *>("cbGroupQuery")->setChecked(true);
+    EXPECT_EQ(again->textMatrix(5, 1), "Group By");
+    EXPECT_EQ(again->textMatrix(5, 2), "Sum");
+    click(wizard()->DChooseCol(), "cmdPrevious");
+    click(wizard()->DJoinForm(), "cmdNext");
+    auto *group = wizard()->DChooseCol()->findChild<QCheckBox *>("cbGroupQuery");
+    EXPECT_TRUE(group->isChecked());
+    group->setChecked(false);
+    EXPECT_EQ(wizard()->DChooseCol()->selected()->textMatrix(5, 2), " ");
+
+    // Back to the data sources, which show the same list, and forward again.
+    click(wizard()->DChooseCol(), "cmdPrevious");
+    click(wizard()->DJoinForm(), "cmdPrevious");
+    EXPECT_EQ(wizard()->State(), 0);
+    ASSERT_EQ(wizard()->DSourceForm()->list()->rows(), 3);
+    EXPECT_TRUE(wizard()->DSourceForm()->isVisible());
+    click(wizard()->DSourceForm(), "cmdNext");
+    EXPECT_EQ(wizard()->DJoinForm()->findChild<omb::FlexGrid *>("fgJoins")->rows(), 2);
+    click(wizard()->DJoinForm(), "cmdNext");
+
+    // Closing the page ends the wizard; a new one can start.
+    QPointer<ombIMQW> old = wizard();
+    wizard()->DChooseCol()->parentWidget()->close();
+    QTest::qWait(20);
+    EXPECT_EQ(frame->IQW(), nullptr);
+    EXPECT_TRUE(old.isNull());
+    Commands::run(CommandId::StartQueryWizard);
+    EXPECT_NE(wizard(), nullptr);
+}
+
+TEST_F(QueryWizardWindowsTest, ExpressionsAreCheckedByTheHost)
+{
+    ombQueryWizard model;
+    model.MyConn = session->MainOdbcConnection();
+    model.AS400Specific = true;
+    QString alias = "C";
+    model.AddTable("CUSTOMER", "DEMOLIB", alias);
+
+    {
+        frmQWCreateExpression dialog(frame);
+        dialog.Setup(&model);
+        dialog.name()->setText("  double limit ");
+        dialog.expression()->setText("C.CREDIT_LIMIT * 2");
+        prompt.answer(UserPrompt::Ok);
+        dialog.findChild<QPushButton *>("cmdOK")->click();
+        EXPECT_EQ(prompt.questions().last().text, "Expression name can not contain embedded blanks!");
+        EXPECT_EQ(dialog.name()->text(), "DOUBLE LIMIT");
+        dialog.name()->setText(" double ");
+        dialog.findChild<QPushButton *>("cmdOK")->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    ASSERT_TRUE(model.Expressions()->Exists("DOUBLE"));
+    EXPECT_EQ(model.Expressions()->Item("DOUBLE")->ExpressionText, "C.CREDIT_LIMIT * 2");
+    model.Expressions()->AddExpression("OTHER", "1", 3, 10, 0);
+
+    {
+        // A misspelt column: the server's message, nothing stored.
+        frmQWCreateExpression dialog(frame);
+        dialog.Setup(&model);
+        dialog.name()->setText("bad");
+        dialog.expression()->setText("C.NO_SUCH_COLUMN + 1");
+        prompt.answer(UserPrompt::Ok);
+        dialog.findChild<QPushButton *>("cmdOK")->click();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_FALSE(model.Expressions()->Exists("BAD"));
+    }
+    {
+        // Renamed onto another expression's name: refused, both stay as they were.
+        frmQWCreateExpression dialog(frame);
+        dialog.EditSetup(&model, "DOUBLE", "C.CREDIT_LIMIT * 2");
+        dialog.name()->setText("other");
+        prompt.answer(UserPrompt::Ok);
+        dialog.findChild<QPushButton *>("cmdOK")->click();
+        EXPECT_TRUE(prompt.questions().last().text.startsWith("An expression of that name already exists."));
+        EXPECT_EQ(model.Expressions()->Item("OTHER")->ExpressionText, "1");
+        EXPECT_EQ(model.Expressions()->Count(), 2);
+    }
+}
+
+TEST_F(QueryWizardWindowsTest, DateAndTimestampCriteriaReadByTheHost)
+{
+    // Dates in USA form, timestamps in ISO form: the forms DB2 for i reads.
+    QString error;
+    const QString date = QWCriterion::accept(">=2021-01-01", 133, false, &error);
+    const QString stamp = QWCriterion::accept(">=2021-01-01 00:00:00", 135, false, &error);
+    ASSERT_TRUE(error.isEmpty());
+    OdbcExec exec(connectionString());
+    const auto reference = exec.query("select count(*) from DEMOLIB.CUSTOMER where CREATED >= '2021-01-01'");
+    ASSERT_EQ(reference.size(), 1);
+    for (const QString &condition : { "CREATED " + date, "cast(CREATED as timestamp) " + stamp }) {
+        const auto rows = exec.query("select count(*) from DEMOLIB.CUSTOMER where " + condition);
+        ASSERT_TRUE(exec.lastError().isEmpty()) << condition.toStdString() << exec.lastError().toStdString();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0][0].toInt(), reference[0][0].toInt()) << condition.toStdString();
+    }
+}
