@@ -1,8 +1,12 @@
 #include "FunctionDeclaration.h"
 #include "ProcedureDeclaration.h"
+#include "RoutineCommands.h"
+#include "RoutineLists.h"
 #include "RoutineTypeText.h"
 #include "TriggerDeclaration.h"
 #include "TriggerReferencing.h"
+
+#include <ombRuntime/OmbError.h>
 
 #include <gtest/gtest.h>
 
@@ -317,4 +321,45 @@ TEST(TriggerDeclarationTextTest, UpdateColumnsAndEmptyNames)
     d.library.clear();
     EXPECT_EQ(d.text(sep),
         QStringLiteral("CREATE TRIGGER TR\r\nBEFORE UPDATE\r\n ON T\r\nFOR EACH ROW MODE DB2SQL\r\nBEGIN"));
+}
+
+// ------------------------------------------------------------ names and statements
+
+TEST(RoutineNamesTest, GetProcNameFindsTheNameAfterTheKeyword)
+{
+    struct Case
+    {
+        const char *text;
+        const char *name;
+    };
+    const Case cases[] = {
+        { "CREATE PROCEDURE MYLIB.P1\r\n\t( IN A INTEGER)", "P1" },
+        { "CREATE PROCEDURE MYLIB/P2\r\n\t( )", "P2" },
+        { "create procedure p3 (x int)", "p3" },
+        { "-- uses max(a)\r\nCREATE PROCEDURE L.P4\r\n\t( )", "P4" },
+        { "CREATE PROCEDURE P5(A INT)", "P5" },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RoutineLists::GetProcName(QString::fromLatin1(c.text)), QString::fromLatin1(c.name)) << c.text;
+    EXPECT_THROW(RoutineLists::GetProcName(QStringLiteral("CREATE PROCEDURE P")), OmbError);
+    EXPECT_THROW(RoutineLists::GetProcName(QStringLiteral("SELECT (1)")), OmbError);
+}
+
+TEST(RoutineNamesTest, StatementsQuoteWhatTheProgramSplices)
+{
+    using K = RoutineCommands::RoutineKind;
+    EXPECT_EQ(RoutineCommands::dropStatement(K::Procedure, QStringLiteral("LIB"), QStringLiteral("P1"), sep),
+        QStringLiteral("drop specific procedure LIB.P1"));
+    EXPECT_EQ(RoutineCommands::dropStatement(K::Function, QStringLiteral("LIB"), QStringLiteral("my fn"), sep),
+        QStringLiteral("drop specific function LIB.\"my fn\""));
+    EXPECT_EQ(
+        RoutineCommands::dropStatement(K::Trigger, QStringLiteral("LIB"), QStringLiteral("T\"X"), QStringLiteral("/")),
+        QStringLiteral("drop trigger LIB/\"T\"\"X\""));
+    EXPECT_EQ(RoutineLists::procedureSqlDb2({ QStringLiteral("O'X"), false }).section(QStringLiteral("and "), 1),
+        QStringLiteral("routineschema='O''X'"));
+    EXPECT_FALSE(RoutineLists::procedureSqlDb2({ RoutineLists::allLibraries(), true }).contains(QStringLiteral("and")));
+    EXPECT_TRUE(RoutineLists::procedureSql400(sep, true).endsWith(
+        QStringLiteral("sysprocs  where specific_schema=? order by 1,2")));
+    EXPECT_TRUE(
+        RoutineLists::triggerSql(QStringLiteral("/"), false).contains(QStringLiteral("qsys2/systriggers ORDER BY")));
 }
