@@ -1,5 +1,6 @@
 #include "ASPWizard.h"
 #include "CrossTabWindows.h"
+#include "ExplorerWindows.h"
 #include "ExportWindows.h"
 #include "FormulaHelper.h"
 #include "GridReportWindows.h"
@@ -46,6 +47,7 @@ int main(int argc, char *argv[])
     GridReportWindows::registerWindows();
     FormulaHelper::registerCommand();
     ExportWindows::registerWindows();
+    ExplorerWindows::registerWindows();
 
     StartupHooks hooks;
     hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };

@@ -56,6 +56,12 @@ public:
             names << t->TableName;
         record("CombinedIndexes", names.join(QLatin1Char(',')), QString());
     }
+    void ReportSchemaColumns(const QString &l) override { record("SchemaColumns", l, QString()); }
+    void ShowRelationCandidates(
+        const std::shared_ptr<TableDef> &, const std::shared_ptr<L2Coll<std::shared_ptr<LinkCandidate>>> &) override
+    {
+        record("RelationCandidates", QString(), QString());
+    }
 };
 
 class RecordingColumns : public ITableColumns

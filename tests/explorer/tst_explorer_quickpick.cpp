@@ -1,0 +1,109 @@
+// The QuickPick pop-up and its setup window over quick tables set by the test:
+// what Enter and Escape pick, where the pop-up goes, removing a table and
+// editing an alias.
+#include "ExplorerWindowsFixture.h"
+#include "ScopedSession.h"
+#include "frmQuickPick.h"
+#include "frmQuickPickSetup.h"
+
+#include <QCheckBox>
+#include <QTest>
+#include <QTimer>
+
+class QuickPickTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        add("MYLIB", "ORDERS", "1T", { "ORDNO", "CUSTNO" });
+        add("MYLIB", "ITEMS", "2T", { "ITEMNO" });
+    }
+    static void add(const char *lib, const char *table, const char *alias, const QStringList &columns)
+    {
+        auto t = std::make_shared<QuickTable>();
+        t->Library = QString::fromLatin1(lib);
+        t->TableName = QString::fromLatin1(table);
+        t->Alias = QString::fromLatin1(alias);
+        for (const QString &c : columns)
+            t->columns().Add(c, c, "CHAR", c.toLower() + " text", 10, 1, c);
+        QuickTables::Add(t);
+    }
+    // Picks with the key once the pop-up shows; returns the pick.
+    static QString pickWith(Qt::Key key, int row = 1)
+    {
+        auto *p = new frmQuickPick;
+        QTimer::singleShot(0, [p, key, row] {
+            p->grid()->setRow(row);
+            QTest::keyClick(p->grid(), key);
+        });
+        return p->Pick(nullptr, 100, 100);
+    }
+
+    ScopedSession m_session;
+    ExplorerWindowsFixture m_w;
+};
+
+TEST_F(QuickPickTest, ThePopUpListsEveryColumnAndEnterPicksOne)
+{
+    frmQuickPick p;
+    int top = 100, left = 100;
+    p.Setup(top, left);
+    QAbstractItemModelTester tester(p.grid()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(ExplorerWindowsFixture::column(*p.grid(), 3), (QStringList { "ORDNO", "CUSTNO", "ITEMNO" }));
+    EXPECT_EQ(
+        ExplorerWindowsFixture::column(*p.grid(), 1), (QStringList { "MYLIB/ORDERS", "MYLIB/ORDERS", "MYLIB/ITEMS" }));
+    EXPECT_TRUE(p.grid()->colHidden(0));
+    EXPECT_TRUE(p.grid()->colHidden(4));
+    EXPECT_EQ(p.grid()->row(), 1);
+    EXPECT_EQ(p.grid()->col(), 3);
+
+    QuickTables::setIncludeAlias(false);
+    EXPECT_EQ(pickWith(Qt::Key_Return, 2), "CUSTNO");
+    QuickTables::setIncludeAlias(true);
+    EXPECT_EQ(pickWith(Qt::Key_Return, 3), "2T.ITEMNO");
+    EXPECT_EQ(pickWith(Qt::Key_Escape), "");
+}
+
+TEST_F(QuickPickTest, APopUpNearTheRightEdgeMovesLeft)
+{
+    frmQuickPick p;
+    const int client = frmQuickPick::clientWidthTwips();
+    int top = 300;
+    int left = client - 100;
+    p.Setup(top, left);
+    EXPECT_LT(left, client - 100);
+    EXPECT_EQ(left + p.grid()->colWidth(1) + p.grid()->colWidth(2) + p.grid()->colWidth(3) + 650, client);
+    EXPECT_EQ(top, 300);
+}
+
+TEST_F(QuickPickTest, TheSetupWindowRemovesTablesAndTakesEditedAliases)
+{
+    frmQuickPickSetup *s = frmQuickPickSetup::showShared();
+    EXPECT_EQ(s->windowTitle(), "Setup QuickPick!");
+    ASSERT_EQ(s->grid()->rows(), 3);
+    EXPECT_EQ(s->grid()->textMatrix(0, 2), "Description               ");
+    EXPECT_EQ(ExplorerWindowsFixture::column(*s->grid(), 3), (QStringList { "1T", "2T" }));
+
+    s->grid()->setTextMatrix(2, 3, "IT");
+    emit s->grid()->afterEdit(2, 3);
+    EXPECT_EQ(QuickTables::Item("MYLIB.ITEMS")->Alias, "IT");
+
+    m_w.prompt.answer(UserPrompt::Cancel);
+    s->RemoveRow(1);
+    EXPECT_EQ(QuickTables::Count(), 2);
+    m_w.prompt.answer(UserPrompt::Ok);
+    s->RemoveRow(1);
+    ASSERT_EQ(m_w.prompt.asked().size(), 2);
+    EXPECT_EQ(m_w.prompt.asked().at(1).question.text, "Delete table ORDERS from list?");
+    EXPECT_EQ(m_w.prompt.asked().at(1).question.title, "Decision");
+    EXPECT_EQ(QuickTables::Count(), 1);
+    EXPECT_EQ(s->grid()->rows(), 2);
+    EXPECT_EQ(Session::instance().recall().QuickPickTables, QStringList { "MYLIB.ITEMS" });
+
+    // The option counts only with OK.
+    s->includeAlias()->setChecked(true);
+    EXPECT_FALSE(QuickTables::IncludeAlias());
+    s->OK();
+    EXPECT_TRUE(QuickTables::IncludeAlias());
+    EXPECT_TRUE(Commands::available(CommandId::ShowQuickPickSetup));
+}

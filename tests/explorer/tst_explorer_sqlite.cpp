@@ -1,0 +1,379 @@
+// The explorer in generic ODBC mode on SQLite: listing and filters, the
+// CREATE TABLE text run again, the table chooser, the drag text, and the
+// diagram and report commands reaching the ER diagram and catalog reports.
+#include "CatalogTestSession.h"
+#include "ColDef.h"
+#include "ExplorerDiagramCommands.h"
+#include "ExplorerWindowsFixture.h"
+#include "ICatalogReports.h"
+#include "IERDiagram.h"
+#include "LibDef.h"
+#include "ModalHelpers.h"
+#include "OdbcExec.h"
+#include "SqliteOdbcTest.h"
+#include "TableColumns.h"
+#include "TableDef.h"
+#include "frmTableList.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+namespace {
+
+QStringList g_calls;
+
+class RecordingDiagram : public IERDiagram
+{
+public:
+    void setCaption(const QString &caption) override { g_calls << "caption " + caption; }
+    void Show() override { g_calls << "show"; }
+    void Unload() override
+    {
+        g_calls << "unload";
+        delete this;
+    }
+    void BlankDrawing() override { g_calls << "blank"; }
+    void DrawERD(const TableDefPtr &t, bool) override { g_calls << "erd " + t->Name(); }
+    std::shared_ptr<LinkCandidates> DrawXmatch(const TableDefPtr &t, const QStringList &cols, bool draw) override
+    {
+        g_calls << QStringLiteral("xmatch %1 %2 %3").arg(t->Name(), cols.join(','), draw ? "draw" : "search");
+        return std::make_shared<LinkCandidates>();
+    }
+};
+
+class RecordingReports : public ICatalogReports
+{
+public:
+    void rec(const char *n, const QString &l, const QString &t) { g_calls << QStringLiteral("%1 %2 %3").arg(n, l, t); }
+    void ReportBasicFileAttributes(const QString &l, const QString &t, bool) override { rec("Basic", l, t); }
+    void ReportTableColumns(const QString &l, const QString &t, bool) override { rec("TableColumns", l, t); }
+    void ReportTableIndexes(const QString &l, const QString &t, bool) override { rec("TableIndexes", l, t); }
+    void ReportSqlUsableIndexes(const QString &l, const QString &t, bool) override { rec("SqlUsable", l, t); }
+    void ReportIndexStatistics(const QString &l, const QString &t, bool) override { rec("IndexStats", l, t); }
+    void ReportDatabaseRelations(const QString &l, const QString &t, bool) override { rec("Relations", l, t); }
+    void ReportUniqueValues(const QString &l, const QString &t, bool) override { rec("Unique", l, t); }
+    void ReportCombinedIndexes(const QList<std::shared_ptr<sqlSimpleTable>> &, bool) override { }
+    void ReportSchemaColumns(const QString &l) override { rec("SchemaColumns", l, QString()); }
+    void ShowRelationCandidates(
+        const std::shared_ptr<TableDef> &t, const std::shared_ptr<L2Coll<std::shared_ptr<LinkCandidate>>> &c) override
+    {
+        g_calls << QStringLiteral("candidates %1 %2").arg(t->Name()).arg(c ? c->Count() : -1);
+    }
+};
+
+// Answers the next input box with the text (or cancels it).
+void answerInputBox(const QString &text, bool ok = true)
+{
+    whenModalOpens([text, ok](QWidget *box) {
+        box->findChild<QLineEdit *>("txtInput")->setText(text);
+        box->findChild<QPushButton *>(ok ? "cmdOK" : "cmdCancel")->click();
+    });
+}
+
+} // namespace
+
+class ExplorerSqliteTest : public SqliteOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        SqliteOdbcTest::SetUp();
+        m_exec = std::make_unique<OdbcExec>(connectionString());
+        ASSERT_TRUE(m_exec->connected()) << m_exec->lastError().toStdString();
+        ASSERT_TRUE(m_exec->execAll({
+            "create table customer (cust_no integer not null, cust_name varchar(40), credit decimal(9,2) default 0)",
+            "create table orders (order_no integer, cust_no integer)",
+            "create view cust_orders as select c.cust_no, o.order_no from customer c join orders o on o.cust_no = "
+            "c.cust_no",
+        })) << m_exec->lastError().toStdString();
+        m_ctx = std::make_unique<CatalogTestSession>();
+        m_ctx->open(QStringLiteral("Provider=MSDASQL;DSN=%1;UID=;PWD=;").arg(dsn()));
+        m_ctx->session.changeOptions([](SessionOptions &o) {
+            o.RowColor1 = 16770017;
+            o.RowColor2 = 16777215;
+        });
+        m_w = std::make_unique<ExplorerWindowsFixture>();
+        g_calls.clear();
+    }
+    void TearDown() override
+    {
+        m_w.reset();
+        Windows::unregisterFactory<IERDiagram>();
+        Windows::unregisterService<ICatalogReports>();
+        if (m_ctx && m_ctx->connection() && m_ctx->connection()->State())
+            m_ctx->connection()->Close();
+        m_ctx.reset();
+        m_exec.reset();
+        SqliteOdbcTest::TearDown();
+    }
+    ColumnsExplorer *explorer()
+    {
+        ColumnsExplorer *e = ColumnsExplorer::ShowDatabaseExplorer();
+        EXPECT_GT(e->toolBar()->libraryBox()->count(), 0);
+        return e;
+    }
+    void registerDiagramsAndReports()
+    {
+        Windows::registerFactory<IERDiagram>([]() -> IERDiagram * { return new RecordingDiagram; }, &m_owner);
+        Windows::registerService<ICatalogReports>([] { return std::make_unique<RecordingReports>(); }, &m_owner);
+    }
+
+    QObject m_owner;
+    std::unique_ptr<OdbcExec> m_exec;
+    std::unique_ptr<CatalogTestSession> m_ctx;
+    std::unique_ptr<ExplorerWindowsFixture> m_w;
+};
+
+TEST_F(ExplorerSqliteTest, GenericModeListsTablesAndViewsAndFiltersByDescriptionOnRequest)
+{
+    ColumnsExplorer *e = explorer();
+    EXPECT_EQ(e->windowTitle(), "Database Explorer");
+    EXPECT_EQ(e->toolBar()->button("PF")->toolTip(), "System Tables");
+    EXPECT_EQ(e->toolBar()->button("LF")->toolTip(), "System Views");
+    QAbstractItemModelTester tester(e->grid()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QStringList names = ExplorerWindowsFixture::column(*e->grid(), 0);
+    names.sort();
+    EXPECT_EQ(names, (QStringList { "cust_orders", "customer", "orders" }));
+
+    // Clicking the checked "Object Name" switches the filter to descriptions, which are empty here.
+    e->toolBar()->filterBox()->setText("ord");
+    e->ListTables();
+    EXPECT_EQ(e->grid()->rows(), 3);
+    e->menuAction("mnuExpFilterObjectName")->trigger();
+    EXPECT_FALSE(e->menuAction("mnuExpFilterObjectName")->isChecked());
+    EXPECT_TRUE(e->menuAction("mnuExpFilterObjectDesc")->isChecked());
+    EXPECT_EQ(e->grid()->rows(), 1);
+    EXPECT_EQ(e->grid()->row(), 0);
+    EXPECT_TRUE(e->CurrentTableName().isEmpty());
+    // Row commands without a table.
+    e->menuAction("mnuExplorerQuickSelect")->trigger();
+    EXPECT_EQ(ExplorerWindowsFixture::errorDescription(),
+        "Must be pointing to a table in the Table Selector Window to use this function.");
+    e->menuAction("mnuExplorerShowColumns")->trigger();
+    EXPECT_TRUE(ExplorerWindowsFixture::windows<TableColumns>().isEmpty());
+
+    // Views off.
+    e->menuAction("mnuExpFilterObjectDesc")->trigger();
+    e->toolBar()->filterBox()->clear();
+    e->toolBar()->button("VW")->trigger();
+    EXPECT_FALSE(e->menuAction("mnuExpViewSQLViews")->isChecked());
+    names = ExplorerWindowsFixture::column(*e->grid(), 0);
+    names.sort();
+    EXPECT_EQ(names, (QStringList { "customer", "orders" }));
+    ExplorerWindowsFixture::saveShot(e, "explorer_generic.png");
+
+    // The frame's and the SQL editor's Explorer key shows the one explorer.
+    EXPECT_TRUE(Commands::available(CommandId::ShowDatabaseExplorer));
+    Commands::run(CommandId::ShowDatabaseExplorer);
+    EXPECT_EQ(ColumnsExplorer::shared(), e);
+    EXPECT_EQ(ExplorerWindowsFixture::windows<ColumnsExplorer>().size(), 1);
+}
+
+TEST_F(ExplorerSqliteTest, AddLibraryTrimsAndUpperCasesAndIgnoresKnownNames)
+{
+    ColumnsExplorer *e = explorer();
+    const int before = e->toolBar()->libraryBox()->count();
+    answerInputBox("  mylib ");
+    e->toolBar()->button("ADDLIB")->trigger();
+    EXPECT_EQ(e->toolBar()->libraryBox()->count(), before + 1);
+    EXPECT_EQ(e->toolBar()->library(), "MYLIB");
+    EXPECT_TRUE(e->statusBar()->currentMessage().startsWith("Library: MYLIB "))
+        << e->statusBar()->currentMessage().toStdString();
+    answerInputBox("MYLIB");
+    e->toolBar()->button("ADDLIB")->trigger();
+    EXPECT_EQ(e->toolBar()->libraryBox()->count(), before + 1);
+    answerInputBox("x", false);
+    e->toolBar()->button("ADDLIB")->trigger();
+    EXPECT_EQ(e->toolBar()->libraryBox()->count(), before + 1);
+}
+
+TEST_F(ExplorerSqliteTest, TheCreateTableTextRecreatesTheTable)
+{
+    ColumnsExplorer *e = explorer();
+    e->grid()->setRow(ExplorerWindowsFixture::rowOf(*e->grid(), 0, "customer"));
+    e->menuAction("mnuExplorerRetrieveStatment")->trigger();
+    const QString sql = QApplication::clipboard()->text();
+    ASSERT_TRUE(sql.startsWith("CREATE TABLE \"customer\"\r\n(")) << sql.toStdString();
+    QString copy = sql;
+    copy.replace("\"customer\"", "\"customer_copy\"");
+    ASSERT_TRUE(m_exec->exec(copy)) << m_exec->lastError().toStdString() << "\n" << sql.toStdString();
+    DropLibrary(e->toolBar()->library());
+    const LibDefPtr lib = GetLibrary(e->toolBar()->library());
+    const TableDefPtr a = lib->Table("customer");
+    const TableDefPtr b = lib->Table("customer_copy");
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(b->Columns().Count(), 3);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(b->Column(i)->Name(), a->Column(i)->Name());
+        EXPECT_EQ(b->Column(i)->dtype(), a->Column(i)->dtype()) << a->Column(i)->Name().toStdString();
+        EXPECT_EQ(b->Column(i)->Nullable(), a->Column(i)->Nullable()) << a->Column(i)->Name().toStdString();
+    }
+    EXPECT_EQ(
+        m_exec->scalar("select count(*) from pragma_table_info('customer_copy') where dflt_value = '0'").toInt(), 1);
+}
+
+TEST_F(ExplorerSqliteTest, TheChooserReturnsTheChosenTable)
+{
+    std::optional<frmTableList::Choice> choice;
+    whenModalOpens([](QWidget *w) {
+        auto *d = qobject_cast<frmTableList *>(w);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->windowTitle(), "Choose a table(s)");
+        QStringList names = ExplorerWindowsFixture::column(*d->grid(), 0);
+        names.sort();
+        EXPECT_EQ(names, (QStringList { "cust_orders", "orders" }));
+        EXPECT_TRUE(d->statusLabel()->text().endsWith(" 2 of 3 objects displayed"))
+            << d->statusLabel()->text().toStdString();
+        const int row = ExplorerWindowsFixture::rowOf(*d->grid(), 0, "orders");
+        d->grid()->setRow(row);
+        d->grid()->setIsSelected(row, true);
+        d->findChild<QPushButton *>("cmdOK")->click();
+    });
+    choice = frmTableList::choose(GetLibraries().Item(1)->Name(), "ORD");
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->TableName, "orders");
+    EXPECT_EQ(choice->Library, GetLibraries().Item(1)->Name());
+
+    whenModalOpens([](QWidget *w) { w->findChild<QPushButton *>("cmdCancel")->click(); });
+    EXPECT_FALSE(frmTableList::choose(GetLibraries().Item(1)->Name(), QString()));
+}
+
+TEST(ColumnsExplorerDragTest, DragTextRules)
+{
+    struct Case
+    {
+        bool as400;
+        int button, shift, row, col;
+        const char *expected;
+    } cases[] = {
+        { true, 1, 0, 1, 0, "ORDERS\tMYLIB" },
+        { true, 2, 0, 1, 4, "ORDERS\tMYLIB" },
+        { true, 1, 0, 1, 4, "" },
+        { true, 1, 3, 1, 0, "" },
+        { true, 1, 1, 1, 0, "ORDERS\tMYLIB" },
+        { true, 1, 0, 0, 0, "" },
+        { false, 1, 0, 1, 0, "" },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ColumnsExplorer::DragText(c.as400, c.button, c.shift, c.row, c.col, "ORDERS", "MYLIB"), c.expected)
+            << c.button << " " << c.shift << " " << c.row << " " << c.col;
+}
+
+TEST(ExplorerDiagramCommandsTest, SkipCountAnswers)
+{
+    EXPECT_EQ(ExplorerDiagramCommands::skipCount("3"), 3);
+    EXPECT_EQ(ExplorerDiagramCommands::skipCount(" 2.5 "), 2);
+    EXPECT_EQ(ExplorerDiagramCommands::skipCount("3.5"), 4);
+    EXPECT_FALSE(ExplorerDiagramCommands::skipCount(""));
+    EXPECT_FALSE(ExplorerDiagramCommands::skipCount("abc"));
+    EXPECT_FALSE(ExplorerDiagramCommands::skipCount("-1"));
+    EXPECT_FALSE(ExplorerDiagramCommands::skipCount("40000"));
+}
+
+TEST_F(ExplorerSqliteTest, DiagramAndReportItemsWaitForTheirModulesAndReachTheRightReport)
+{
+    ColumnsExplorer *e = explorer();
+    emit e->explorerMenu()->aboutToShow();
+    EXPECT_FALSE(e->menuAction("mnuExplorerBlankDiagram")->isEnabled());
+    EXPECT_FALSE(e->menuAction("mnuExplorerReportsSQLIndexes")->isEnabled());
+
+    registerDiagramsAndReports();
+    emit e->explorerMenu()->aboutToShow();
+    EXPECT_TRUE(e->menuAction("mnuExplorerBlankDiagram")->isEnabled());
+    EXPECT_TRUE(e->menuAction("mnuExplorerReportsSQLIndexes")->isEnabled());
+    EXPECT_TRUE(e->menuAction("mnuExplorerReportsRelationsExtended")->isEnabled());
+
+    e->menuAction("mnuExplorerBlankDiagram")->trigger();
+    EXPECT_EQ(g_calls, (QStringList { "caption Blank Database Diagram", "blank", "show" }));
+
+    const QString lib = e->toolBar()->library();
+    e->grid()->setRow(ExplorerWindowsFixture::rowOf(*e->grid(), 0, "orders"));
+    g_calls.clear();
+    e->menuAction("mnuExplorerReportsSQLIndexes")->trigger();
+    e->menuAction("mnuExplorerReportsDBIndexes")->trigger();
+    e->menuAction("mnuExplorerReportsSQLColumns")->trigger();
+    e->menuAction("mnuExplorerDiagram")->trigger();
+    EXPECT_EQ(g_calls,
+        (QStringList { "SqlUsable " + lib + " orders", "TableIndexes " + lib + " " + e->CurrentSystemName(),
+            "SchemaColumns " + lib + " ", "caption " + lib + " / orders", "erd orders", "show" }));
+
+    // Extended relations: the skip count, the picker, then the candidates without a diagram.
+    g_calls.clear();
+    answerInputBox("3");
+    e->menuAction("mnuExplorerReportsRelationsExtended")->trigger();
+    EXPECT_EQ(Session::instance().options().SkipCharCount, 3);
+    frmQuickSelect *picker = e->diagramCommands()->CSelFrm();
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->Mymode(), 2);
+    picker->findChild<QPushButton *>("cmdSelectAll")->click();
+    picker->findChild<QPushButton *>("cmdMakeSel")->click();
+    EXPECT_EQ(g_calls,
+        (QStringList { "caption " + lib, "xmatch orders order_no,cust_no search", "unload", "candidates orders 0" }));
+    EXPECT_FALSE(e->diagramCommands()->CSelFrm());
+
+    // A second search replaces the first: the first picker's Go draws nothing.
+    g_calls.clear();
+    answerInputBox("0");
+    e->menuAction("mnuExplorerFindRelatedTables")->trigger();
+    QPointer<frmQuickSelect> first = e->diagramCommands()->CSelFrm();
+    answerInputBox("0");
+    e->menuAction("mnuExplorerFindRelatedTables")->trigger();
+    frmQuickSelect *second = e->diagramCommands()->CSelFrm();
+    ASSERT_TRUE(first && second && first != second);
+    first->SelectAll(true);
+    first->Go();
+    EXPECT_TRUE(g_calls.isEmpty());
+    second->SelectAll(true);
+    second->Go();
+    EXPECT_EQ(g_calls, (QStringList { "caption " + lib, "xmatch orders order_no,cust_no draw", "show" }));
+
+    // A cancelled skip prompt.
+    answerInputBox("", false);
+    e->menuAction("mnuExplorerFindRelatedTables")->trigger();
+    EXPECT_EQ(ExplorerWindowsFixture::errorDescription(), "Skip characters must be numeric!");
+}
+
+TEST_F(ExplorerSqliteTest, AClickInThePickerFlipsTheRowsMarkOnce)
+{
+    ColumnsExplorer *e = explorer();
+    e->grid()->setRow(ExplorerWindowsFixture::rowOf(*e->grid(), 0, "customer"));
+    e->menuAction("mnuExplorerQuickSelect")->trigger();
+    const QList<frmQuickSelect *> pickers = ExplorerWindowsFixture::windows<frmQuickSelect>();
+    ASSERT_EQ(pickers.size(), 1);
+    frmQuickSelect *p = pickers.first();
+    p->resize(700, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(ExplorerWindowsFixture::column(*p->grid(), 1), (QStringList { "cust_no", "cust_name", "credit" }));
+    for (int col : { 0, 2 }) {
+        const QRect cell = p->grid()->visualRect(p->grid()->model()->index(1, col));
+        QTest::mouseClick(p->grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_EQ(p->grid()->textMatrix(2, 0), "True") << "column " << col;
+        QTest::mouseClick(p->grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_EQ(p->grid()->textMatrix(2, 0), "False") << "column " << col;
+    }
+    ExplorerWindowsFixture::saveShot(p, "explorer_quickselect.png");
+}
+
+TEST_F(ExplorerSqliteTest, OtherModulesOpenTheColumnsWindowThroughTheRegistry)
+{
+    const QString lib = GetLibraries().Item(1)->Name();
+    ITableColumns *w = Windows::create<ITableColumns>();
+    ASSERT_TRUE(w);
+    w->InvokeColumnsDisplay(lib, "orders");
+    const QList<TableColumns *> windows = ExplorerWindowsFixture::windows<TableColumns>();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows.first()->windowTitle(), lib + " / orders");
+    EXPECT_TRUE(windows.first()->isVisible());
+    EXPECT_EQ(ExplorerWindowsFixture::column(*windows.first()->grid(), 0), (QStringList { "order_no", "cust_no" }));
+
+    // A table the catalog does not know.
+    Windows::create<ITableColumns>()->InvokeColumnsDisplay(lib, "nosuch");
+    EXPECT_EQ(ExplorerWindowsFixture::errorOperation(), "Input Error");
+    EXPECT_EQ(
+        ExplorerWindowsFixture::errorDescription(), "Invalid Library or not pointing to a table in the table list");
+}
