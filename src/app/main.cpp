@@ -11,6 +11,7 @@
 #include "Ombrix40MainMod.h"
 #include "QueryDriver.h"
 #include "ResultWindows.h"
+#include "RoutineWindows.h"
 #include "RunnerWindows.h"
 #include "Startup.h"
 #include "WidgetUserPrompt.h"
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
     FormulaHelper::registerCommand();
     ExportWindows::registerWindows();
     ExplorerWindows::registerWindows();
+    RoutineWindows::registerWindows();
 
     StartupHooks hooks;
     hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };

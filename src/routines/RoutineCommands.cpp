@@ -12,6 +12,7 @@ RoutineCommands::Outcome RoutineCommands::failure(AdoConnection &connection, con
     if (connection.Errors().Count() > 0) {
         const AdoError &e = connection.Errors().Item(0);
         out.nativeError = e.NativeError();
+        out.sqlState = e.SQLState();
         out.details
             = e.Description() + QLatin1Char(' ') + e.SQLState() + QLatin1Char('/') + QString::number(e.NativeError());
     } else {

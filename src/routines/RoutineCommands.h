@@ -20,6 +20,7 @@ public:
         // The first error of the connection: description, blank, SQL state, "/", native error.
         QString details;
         long nativeError = 0;
+        QString sqlState {};
     };
 
     // Runs the text as one statement after deleting QTEMP/QSQLSRC and
