@@ -42,7 +42,6 @@ const ToolbarButton Buttons[] = {
     { "JobLogViewer", "Job Log Viewer", false },
     { "Catalogue", "Database Explorer", true },
     { "QueryWizard", "Query Wizard", false },
-    { "ProcedureEditor", "Procedure Editor", false },
 };
 
 // The keys that run a shared command; each is enabled exactly while its command is available.
@@ -56,7 +55,6 @@ const struct
     { "JobLogViewer", CommandId::ShowJobLogViewer },
     { "Catalogue", CommandId::ShowDatabaseExplorer },
     { "QueryWizard", CommandId::StartQueryWizard },
-    { "ProcedureEditor", CommandId::ShowProcedureEditor },
 };
 
 QIcon fallbackIcon(const QString &key)

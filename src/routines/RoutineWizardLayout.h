@@ -2,7 +2,11 @@
 
 #include <QString>
 
+#include <QList>
+
+class QComboBox;
 class QGridLayout;
+class QPushButton;
 class QWidget;
 
 // Shared bits of the declaration wizards' forms.
@@ -14,4 +18,11 @@ public:
     // The library names of the catalog model; none when the catalog cannot be read.
     static QStringList libraryNames();
     static QString catalogSeparator();
+    // The wizard's layout: header, the hint with the grid's buttons, the grid,
+    // and Cancel and OK at the bottom right.
+    static void arrange(QWidget *window, QWidget *header, const QString &hint, const QList<QPushButton *> &gridButtons,
+        QWidget *grid, QPushButton *cancel, QPushButton *ok);
+    // The lists the procedure and function wizards share.
+    static void fillRoutineLists(QComboBox *language, QComboBox *sqlUse, QComboBox *parameterStyle);
+    static QString parameterHint();
 };

@@ -99,22 +99,8 @@ frmFunctionWizard::frmFunctionWizard(QWidget *parent)
     RoutineWizardLayout::addField(grid, 4, 1, tr("Length"), m_txtLength);
     RoutineWizardLayout::addField(grid, 4, 2, tr("Precision"), m_txtPrecision);
 
-    auto *hint = new QLabel(
-        tr("Enter the procedure parameters in the grid below. Use SHIFT+Iinsert to add rows to the grid."), this);
-    hint->setWordWrap(true);
-    auto *gridButtons = new QHBoxLayout;
-    gridButtons->addWidget(hint, 1);
-    gridButtons->addWidget(m_cmdAdd);
-    gridButtons->addWidget(m_cmdDelete);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(m_cmdCancel);
-    bottom->addWidget(m_cmdOK);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(header);
-    layout->addLayout(gridButtons);
-    layout->addWidget(m_gParms, 1);
-    layout->addLayout(bottom);
+    RoutineWizardLayout::arrange(
+        this, header, RoutineWizardLayout::parameterHint(), { m_cmdAdd, m_cmdDelete }, m_gParms, m_cmdCancel, m_cmdOK);
     resize(780, 540);
 
     m_parms = new RoutineParmGrid(m_gParms, RoutineTypeText::Style::Function, this);
@@ -126,9 +112,7 @@ frmFunctionWizard::frmFunctionWizard(QWidget *parent)
 
     m_cbLibrary->addItems(RoutineWizardLayout::libraryNames());
     m_cbLibrary->setCurrentIndex(-1);
-    m_cbLanguage->addItems({ "C", "C++", "CL", "COBOL", "FORTRAN", "JAVA", "PL1", "REXX", "RPG", "RPGLE" });
-    m_cbSQLUse->addItems({ "NO SQL", "CONTAINS SQL", "MODIFIES SQL DATA", "READS SQL DATA" });
-    m_cbParmStyle->addItems({ "SQL", "DB2GENERAL", "DB2SQL", "GENERAL", "GENERAL WITH NULLS", "JAVA" });
+    RoutineWizardLayout::fillRoutineLists(m_cbLanguage, m_cbSQLUse, m_cbParmStyle);
     m_cbExternalAction->addItems({ "NO EXTERNAL ACTION", "EXTERNAL ACTION" });
     m_cbReturnDataType->addItems(RoutineTypeText::dataTypes());
     m_cboxSQLProcedure->setChecked(true);
@@ -142,13 +126,7 @@ frmFunctionWizard *frmFunctionWizard::current()
 
 frmFunctionWizard *frmFunctionWizard::showWizard()
 {
-    if (s_instance) {
-        RoutineMdi::bringForward(s_instance);
-        return s_instance;
-    }
-    s_instance = new frmFunctionWizard;
-    RoutineMdi::show(s_instance);
-    return s_instance;
+    return RoutineMdi::showOne(s_instance);
 }
 
 void frmFunctionWizard::applySqlFunctionRule()

@@ -88,22 +88,8 @@ frmProcWizard::frmProcWizard(QWidget *parent)
     checks->addWidget(m_cboxCalledOnNull);
     grid->addLayout(checks, 2, 2, 1, 2, Qt::AlignBottom);
 
-    auto *hint = new QLabel(
-        tr("Enter the procedure parameters in the grid below. Use SHIFT+Iinsert to add rows to the grid."), this);
-    hint->setWordWrap(true);
-    auto *gridButtons = new QHBoxLayout;
-    gridButtons->addWidget(hint, 1);
-    gridButtons->addWidget(m_cmdAdd);
-    gridButtons->addWidget(m_cmdDelete);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(m_cmdCancel);
-    bottom->addWidget(m_cmdOK);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(header);
-    layout->addLayout(gridButtons);
-    layout->addWidget(m_gParms, 1);
-    layout->addLayout(bottom);
+    RoutineWizardLayout::arrange(
+        this, header, RoutineWizardLayout::parameterHint(), { m_cmdAdd, m_cmdDelete }, m_gParms, m_cmdCancel, m_cmdOK);
     resize(760, 460);
 
     m_parms = new RoutineParmGrid(m_gParms, RoutineTypeText::Style::Procedure, this);
@@ -116,9 +102,7 @@ frmProcWizard::frmProcWizard(QWidget *parent)
 
     m_cbLibrary->addItems(RoutineWizardLayout::libraryNames());
     m_cbLibrary->setCurrentIndex(-1);
-    m_cbLanguage->addItems({ "C", "C++", "CL", "COBOL", "FORTRAN", "JAVA", "PL1", "REXX", "RPG", "RPGLE" });
-    m_cbSQLUse->addItems({ "NO SQL", "CONTAINS SQL", "MODIFIES SQL DATA", "READS SQL DATA" });
-    m_cbParmStyle->addItems({ "SQL", "DB2GENERAL", "DB2SQL", "GENERAL", "GENERAL WITH NULLS", "JAVA" });
+    RoutineWizardLayout::fillRoutineLists(m_cbLanguage, m_cbSQLUse, m_cbParmStyle);
     m_cbResultSets->addItems({ "NONE", "RESULT SET", "DYNAMIC RESULT SETS" });
     applyResultSetRule();
     m_cboxSQLProcedure->setChecked(true);
@@ -132,13 +116,7 @@ frmProcWizard *frmProcWizard::current()
 
 frmProcWizard *frmProcWizard::showWizard()
 {
-    if (s_instance) {
-        RoutineMdi::bringForward(s_instance);
-        return s_instance;
-    }
-    s_instance = new frmProcWizard;
-    RoutineMdi::show(s_instance);
-    return s_instance;
+    return RoutineMdi::showOne(s_instance);
 }
 
 void frmProcWizard::applySqlProcedureRule()

@@ -109,22 +109,10 @@ frmTriggerWizard::frmTriggerWizard(QWidget *parent)
     RoutineWizardLayout::addField(refGrid, 0, 3, tr("New Table As"), m_txtRefNewTable);
     grid->addWidget(refs, 4, 0, 1, 2);
 
-    auto *hint = new QLabel(tr("If making an update trigger, you can optionally check the columns that you would "
-                               "like to cause the trigger to fire."),
-        this);
-    hint->setWordWrap(true);
-    auto *gridButtons = new QHBoxLayout;
-    gridButtons->addWidget(hint, 1);
-    gridButtons->addWidget(m_cmdRefresh);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(m_cmdCancel);
-    bottom->addWidget(m_cmdOK);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(header);
-    layout->addLayout(gridButtons);
-    layout->addWidget(m_gParms, 1);
-    layout->addLayout(bottom);
+    RoutineWizardLayout::arrange(this, header,
+        tr("If making an update trigger, you can optionally check the columns that you "
+           "would like to cause the trigger to fire."),
+        { m_cmdRefresh }, m_gParms, m_cmdCancel, m_cmdOK);
     resize(680, 560);
 
     connect(m_cmdAddLibrary, &QPushButton::clicked, this, &frmTriggerWizard::addLibrary);
@@ -164,13 +152,7 @@ frmTriggerWizard *frmTriggerWizard::current()
 
 frmTriggerWizard *frmTriggerWizard::showWizard()
 {
-    if (s_instance) {
-        RoutineMdi::bringForward(s_instance);
-        return s_instance;
-    }
-    s_instance = new frmTriggerWizard;
-    RoutineMdi::show(s_instance);
-    return s_instance;
+    return RoutineMdi::showOne(s_instance);
 }
 
 void frmTriggerWizard::LogicMatrix()

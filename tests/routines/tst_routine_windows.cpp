@@ -336,6 +336,7 @@ TEST_F(frmProcedureEditorTest, ListsRetrievesAndAsksBeforeReplacing)
     prompt.answer(UserPrompt::Ok);
     QTest::mouseClick(editor->lists()->cmdRefreshFunctionsList(), Qt::LeftButton);
     EXPECT_EQ(prompt.questions().last().title, "User Error");
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::ProcedureTab);
     editor->resize(900, 600);
     EXPECT_TRUE(editor->grab().save(artifactDir() + "/routine-editor.png"));
 }
