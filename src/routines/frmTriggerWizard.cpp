@@ -75,6 +75,8 @@ frmTriggerWizard::frmTriggerWizard(QWidget *parent)
         { m_cmdCancel, "cmdCancel" }, { m_cmdOK, "cmdOK" } };
     for (const auto &n : names)
         n.w->setObjectName(QString::fromLatin1(n.name));
+    m_cmdAddLibrary->setFixedWidth(m_cmdAddLibrary->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
+    m_cmdTableLookup->setFixedWidth(m_cmdAddLibrary->width());
     m_cmdAddLibrary->setToolTip(tr("Add a library to the list of libraries"));
     m_cmdTableLookup->setToolTip(tr("Lookup a table using the Table Lookup form."));
     m_cmdRefresh->setToolTip(tr("Refresh List of Update Columns"));

@@ -128,6 +128,7 @@ TEST_F(RoutineWizardTest, ProcedureWizardWritesIntoAnEmptyEditor)
     EXPECT_TRUE(w->findChild<QLineEdit *>("txtNRS")->isEnabled());
     EXPECT_EQ(w->findChild<QLineEdit *>("txtNRS")->text(), "1");
 
+    EXPECT_TRUE(w->grab().save(artifactDir() + "/procedure-wizard.png"));
     QTest::mouseClick(w->findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
     QApplication::processEvents();
     frmProcedureEditor *editor = frmProcedureEditor::existing();
@@ -184,6 +185,7 @@ TEST_F(RoutineWizardTest, FunctionParametersStayIn)
     f->findChild<QCheckBox *>("cboxSQLProcedure")->setChecked(false);
     EXPECT_TRUE(f->findChild<QCheckBox *>("cboxFinalCall")->isEnabled());
     EXPECT_EQ(f->declaration().parameters.size(), 1);
+    EXPECT_TRUE(f->grab().save(artifactDir() + "/function-wizard.png"));
     QTest::mouseClick(f->findChild<QPushButton *>("cmdDelete"), Qt::LeftButton);
     EXPECT_EQ(grid->rows(), 1);
 }
@@ -222,6 +224,7 @@ TEST_F(RoutineWizardTest, TriggerWizardFollowsTheMatrixAndAddsLibraries)
     auto *libs = t->findChild<QComboBox *>("cbLibrary");
     EXPECT_EQ(libs->count(), 1);
     EXPECT_EQ(libs->currentText(), "MYLIB");
+    EXPECT_TRUE(t->grab().save(artifactDir() + "/trigger-wizard.png"));
 }
 
 // ------------------------------------------------------------ the editor on the host
@@ -430,6 +433,44 @@ TEST_F(frmProcedureEditorTest, DropActsOnTheFunctionTab)
     AdoRecordsetPtr rs = m_conn->Execute(
         QStringLiteral("select count(*) from qsys2.sysprocs where specific_schema = '") + m_lib + QStringLiteral("'"));
     EXPECT_EQ(rs->Fields().Item(0).Value().toInt(), 1) << "the procedure stays";
+}
+
+TEST_F(frmProcedureEditorTest, TriggerWizardListsTheUpdateColumnsOfATable)
+{
+    ScriptedUserPrompt prompt;
+    frmTriggerWizard *t = frmTriggerWizard::showWizard();
+    auto *libs = t->findChild<QComboBox *>("cbLibrary");
+    // The catalog's library list is read once per run; the "..." key adds one.
+    HostInputBox::setResponder([](const QString &, const QString &) { return QString("demolib"); });
+    QTest::mouseClick(t->findChild<QPushButton *>("cmdAddLibrary"), Qt::LeftButton);
+    HostInputBox::setResponder({});
+    ASSERT_EQ(libs->currentText(), "DEMOLIB");
+    t->findChild<QComboBox *>("cbEvent")->setCurrentText("UPDATE");
+    t->findChild<QLineEdit *>("txtTableName")->setText("NO_SUCH_TABLE");
+    prompt.answer(UserPrompt::Ok);
+    QTest::mouseClick(t->findChild<QPushButton *>("cmdRefresh"), Qt::LeftButton);
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_EQ(prompt.questions().at(0).title, "User Error");
+    auto *grid = t->findChild<omb::FlexGrid *>("gParms");
+    EXPECT_EQ(grid->rows(), 1);
+
+    t->findChild<QLineEdit *>("txtTableName")->setText("ORDER_LINE");
+    QTest::mouseClick(t->findChild<QPushButton *>("cmdRefresh"), Qt::LeftButton);
+    ASSERT_GT(grid->rows(), 2);
+    QStringList ticked;
+    for (int r = 1; r < grid->rows(); ++r) {
+        const QString name = grid->textMatrix(r, 1);
+        if (name.compare("QTY", Qt::CaseInsensitive) == 0 || name.compare("AMOUNT", Qt::CaseInsensitive) == 0) {
+            grid->setCellChecked(r, 0, omb::flex::CheckChecked);
+            ticked << name;
+        }
+    }
+    ASSERT_EQ(ticked.size(), 2);
+    t->findChild<QLineEdit *>("txtProcedureName")->setText("TRQ");
+    const QString text = t->declaration().text(".");
+    EXPECT_TRUE(text.startsWith("CREATE TRIGGER DEMOLIB.TRQ\r\nBEFORE UPDATE OF " + ticked.at(0) + ", \r\n\t"
+        + ticked.at(1) + "\r\n ON DEMOLIB.ORDER_LINE\r\n"))
+        << qPrintable(text);
 }
 
 TEST_F(frmProcedureEditorTest, Db2NtListsAndTextFollowTheDbmsName)
