@@ -192,7 +192,8 @@ void ProcedureLists::layoutGrid(omb::FlexGrid *grid, int columns, bool fitHeadin
         grid->autoSizeRows(0);
     grid->setRowHeight(0, 500);
     grid->setExplorerBar(omb::flex::ExplorerSort);
-    grid->autoSize(0, grid->cols() - 1);
+    // Room for the sort arrow a heading shows once clicked.
+    grid->autoSize(0, grid->cols() - 1, false, 240);
     grid->setFocus();
 }
 
