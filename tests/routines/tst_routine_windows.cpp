@@ -227,6 +227,25 @@ TEST_F(RoutineWizardTest, TriggerWizardFollowsTheMatrixAndAddsLibraries)
     EXPECT_TRUE(t->grab().save(artifactDir() + "/trigger-wizard.png"));
 }
 
+TEST_F(RoutineWizardTest, AListThatCannotBeReadIsReportedAndTheWindowStays)
+{
+    ScriptedUserPrompt prompt;
+    ErrDisplay::unload();
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    editor->lists()->LibCombo()->setEditText("ANYLIB");
+    QTest::mouseClick(editor->lists()->cmdProcList(), Qt::LeftButton);
+    EXPECT_TRUE(ErrDisplay::exists());
+    EXPECT_EQ(editor->lists()->procGrid()->rows(), 1);
+    EXPECT_TRUE(frmProcedureEditor::existing());
+    // Call code without a connection is reported the same way, and opens no window.
+    editor->lists()->procGrid()->setRows(2);
+    editor->lists()->procGrid()->setRow(1);
+    editor->lists()->procGrid()->setCol(0);
+    ErrDisplay::unload();
+    editor->menuAction("mnuProcedureMakeVBCall")->trigger();
+    EXPECT_TRUE(ErrDisplay::exists());
+}
+
 // ------------------------------------------------------------ the editor on the host
 
 class frmProcedureEditorTest : public HostSessionTest
