@@ -14,6 +14,7 @@
 #include "QueryWizardWindows.h"
 #include "RelationCandidatesSheet.h"
 #include "ResultWindows.h"
+#include "RoutineWindows.h"
 #include "RunnerWindows.h"
 #include "Startup.h"
 #include "TTf2.h"
@@ -56,6 +57,7 @@ int main(int argc, char *argv[])
     RelationCandidatesSheet::registerWindow();
     ExplorerWindows::registerWindows();
     QueryWizardWindows::registerWindows();
+    RoutineWindows::registerWindows();
 
     StartupHooks hooks;
     hooks.createEditorAssist = [] { Ombrix40MainMod::EditorAssist = new ombEditorCls(); };

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class AdoConnection;
+
+// The routine editor's work on the server: compiling the editor text, reading
+// the C source the host leaves in QTEMP, dropping a routine, the host debug mode
+// and the routine text of a DB2 for LUW server. Nothing here asks the user.
+class RoutineCommands
+{
+public:
+    enum class RoutineKind { Procedure, Function, Trigger };
+
+    struct Outcome
+    {
+        bool ok = false;
+        // The first error of the connection: description, blank, SQL state, "/", native error.
+        QString details;
+        long nativeError = 0;
+        QString sqlState {};
+    };
+
+    // Runs the text as one statement after deleting QTEMP/QSQLSRC and
+    // QTEMP/QSQLTEMP; only errors of the statement itself count.
+    static Outcome compile(
+        const std::shared_ptr<AdoConnection> &connection, const QString &separator, const QString &text);
+    // The records of a QTEMP source file, each followed by CR LF; "" when it is
+    // absent or unreadable.
+    static QString readQtempSource(
+        const std::shared_ptr<AdoConnection> &connection, const QString &separator, const QString &file);
+    static QString dropStatement(
+        RoutineKind kind, const QString &schema, const QString &name, const QString &separator);
+    static Outcome drop(const std::shared_ptr<AdoConnection> &connection, RoutineKind kind, const QString &schema,
+        const QString &name, const QString &separator);
+    // STRDBG UPDPROD(*YES) or ENDDBG through the host command processor.
+    static Outcome setHostDebug(const std::shared_ptr<AdoConnection> &connection, const QString &separator, bool on);
+    // Runs one CL command through QCMDEXC; failures come back in the outcome.
+    static Outcome runHostCommand(
+        const std::shared_ptr<AdoConnection> &connection, const QString &separator, const QString &command);
+    // The text of a routine from SYSCAT.ROUTINES. Raises OmbError 123321123
+    // (source "AS400Utils") when the catalog has no such routine.
+    static QString RetrieveRoutineTextDB2U(
+        const std::shared_ptr<AdoConnection> &connection, const QString &schema, const QString &specificName);
+
+private:
+    static Outcome failure(AdoConnection &connection, const QString &fallback);
+};

@@ -1,0 +1,250 @@
+#include "HostSessionTest.h"
+#include "RoutineCommands.h"
+#include "RoutineLists.h"
+
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoField.h>
+#include <ombRuntime/AdoFields.h>
+#include <ombRuntime/AdoProperties.h>
+#include <ombRuntime/AdoProperty.h>
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/OmbError.h>
+
+#include <QCoreApplication>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList column(const AdoRecordsetPtr &rs, const QString &field)
+{
+    QStringList values;
+    if (!(rs->Bof() && rs->Eof()))
+        rs->MoveFirst();
+    while (!rs->Eof()) {
+        values << rs->Fields().Item(field).Value().toString().trimmed().toUpper();
+        rs->MoveNext();
+    }
+    return values;
+}
+
+QStringList fieldNames(const AdoRecordsetPtr &rs)
+{
+    QStringList names;
+    for (int i = 0; i < rs->Fields().Count(); ++i)
+        names << rs->Fields().Item(i).Name().toUpper();
+    return names;
+}
+
+} // namespace
+
+class RoutineListsTest : public HostSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        HostSessionTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_conn = openMainConnection();
+    }
+    AdoConnectionPtr m_conn;
+};
+
+TEST_F(RoutineListsTest, HostListsOfOneLibraryAndOfAll)
+{
+    const LibraryChoice demo { QStringLiteral("DEMOLIB"), false };
+    const LibraryChoice all { RoutineLists::allLibraries(), true };
+
+    AdoRecordsetPtr rs = RoutineLists::procedures(m_conn, QStringLiteral("."), RoutineSource::Host, demo);
+    EXPECT_EQ(fieldNames(rs),
+        QStringList({ "SPECIFIC_SCHEMA", "SPECIFIC_NAME", "EXTERNAL_NAME", "IN_PARMS", "OUT_PARMS", "INOUT_PARMS",
+            "LNG", "ROUTINE_NAME" }));
+    EXPECT_TRUE(column(rs, QStringLiteral("SPECIFIC_NAME")).contains(QStringLiteral("CUST_SUMMARY")));
+    const QStringList demoSchemas = column(rs, QStringLiteral("SPECIFIC_SCHEMA"));
+    EXPECT_EQ(QSet<QString>(demoSchemas.begin(), demoSchemas.end()), QSet<QString>({ QStringLiteral("DEMOLIB") }));
+    EXPECT_FALSE(rs->ActiveConnection()) << "the host lists need the connection no more";
+
+    rs = RoutineLists::procedures(m_conn, QStringLiteral("."), RoutineSource::Host, all);
+    const QStringList schemas = column(rs, QStringLiteral("SPECIFIC_SCHEMA"));
+    EXPECT_TRUE(schemas.contains(QStringLiteral("DEMOLIB")));
+    EXPECT_TRUE(schemas.contains(QStringLiteral("KESTLIB")));
+    QStringList sorted = schemas;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(schemas, sorted) << "ordered by library";
+
+    rs = RoutineLists::functions(m_conn, QStringLiteral("."), RoutineSource::Host, demo);
+    EXPECT_EQ(rs->Fields().Count(), 20);
+    EXPECT_TRUE(column(rs, QStringLiteral("ROUTINE_NAME")).contains(QStringLiteral("ORDER_TOTAL")));
+    EXPECT_TRUE(column(rs, QStringLiteral("LNG")).contains(QStringLiteral("SQL")));
+
+    rs = RoutineLists::triggers(m_conn, QStringLiteral("."), demo);
+    EXPECT_EQ(rs->Fields().Count(), 16);
+    const QStringList triggers = column(rs, QStringLiteral("TRIGGER_NAME"));
+    EXPECT_TRUE(triggers.contains(QStringLiteral("LINETOTAL")));
+    EXPECT_TRUE(triggers.contains(QStringLiteral("LINEQTY")));
+
+    rs = RoutineLists::triggers(m_conn, QStringLiteral("."), { QStringLiteral("NOSUCHLIB"), false });
+    EXPECT_TRUE(rs->Eof());
+}
+
+TEST_F(RoutineListsTest, Db2NtListsFollowTheReportedDbmsName)
+{
+    m_conn->Properties().Item(QStringLiteral("DBMS Name")).setValue(QStringLiteral("DB2/NT"));
+    ASSERT_EQ(routineSourceOf(false, m_conn.get()), RoutineSource::Db2Nt);
+    EXPECT_EQ(routineSourceOf(true, m_conn.get()), RoutineSource::Host);
+
+    AdoRecordsetPtr rs = RoutineLists::procedures(
+        m_conn, QStringLiteral("."), RoutineSource::Db2Nt, { QStringLiteral("DEMOLIB"), false });
+    EXPECT_TRUE(column(rs, QStringLiteral("RoutineName")).contains(QStringLiteral("CUST_SUMMARY")));
+    rs = RoutineLists::functions(
+        m_conn, QStringLiteral("."), RoutineSource::Db2Nt, { QStringLiteral("DEMOLIB"), false });
+    EXPECT_TRUE(column(rs, QStringLiteral("funcname")).contains(QStringLiteral("ORDER_TOTAL")));
+
+    // A library typed with an apostrophe is a value, not SQL.
+    rs = RoutineLists::procedures(m_conn, QStringLiteral("."), RoutineSource::Db2Nt, { QStringLiteral("O'X"), false });
+    EXPECT_TRUE(rs->Eof());
+    rs = RoutineLists::functions(
+        m_conn, QStringLiteral("."), RoutineSource::Db2Nt, { QStringLiteral("X' or '1'='1"), false });
+    EXPECT_TRUE(rs->Eof());
+
+    const QString text
+        = RoutineCommands::RetrieveRoutineTextDB2U(m_conn, QStringLiteral("DEMOLIB"), QStringLiteral("CUST_SUMMARY"));
+    EXPECT_TRUE(text.contains(QStringLiteral("count(*)"))) << qPrintable(text);
+    try {
+        RoutineCommands::RetrieveRoutineTextDB2U(m_conn, QStringLiteral("DEMOLIB"), QStringLiteral("NO'SUCH"));
+        ADD_FAILURE() << "a missing routine raises";
+    } catch (const OmbError &e) {
+        EXPECT_EQ(e.number(), 123321123);
+        EXPECT_EQ(e.description(), QStringLiteral("Error Retrieveing Procedure Code"));
+    }
+}
+
+TEST_F(RoutineListsTest, OtherSourcesUseTheSchemaRowsetsWithoutTouchingTheTimeout)
+{
+    m_conn->setCommandTimeout(17);
+    ASSERT_EQ(routineSourceOf(false, m_conn.get()), RoutineSource::Other);
+    m_conn->Properties().Item(QStringLiteral("DBMS Name")).setValue(QStringLiteral("Microsoft SQL Server"));
+    ASSERT_EQ(routineSourceOf(false, m_conn.get()), RoutineSource::SqlServer);
+    AdoRecordsetPtr rs = RoutineLists::procedures(
+        m_conn, QStringLiteral("."), RoutineSource::SqlServer, { QStringLiteral("demolib"), false });
+    EXPECT_TRUE(
+        column(rs, QStringLiteral("PROCEDURE_NAME")).join(QLatin1Char(' ')).contains(QStringLiteral("CUST_SUMMARY")));
+    try {
+        rs = RoutineLists::functions(m_conn, QStringLiteral("."), RoutineSource::Other, { QString(), true });
+    } catch (const OmbError &) {
+        // A provider without the functions rowset refuses it; the window shows that.
+    }
+    EXPECT_EQ(m_conn->CommandTimeout(), 17);
+}
+
+class RoutineCommandsTest : public RoutineListsTest
+{
+protected:
+    void SetUp() override
+    {
+        RoutineListsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_lib = QStringLiteral("RTN%1").arg(QCoreApplication::applicationPid() % 100000);
+        m_conn->Execute(QStringLiteral("create schema ") + m_lib);
+    }
+    void TearDown() override
+    {
+        if (m_conn && m_conn->State() && !m_lib.isEmpty()) {
+            try {
+                m_conn->Execute(QStringLiteral("drop schema ") + m_lib + QStringLiteral(" cascade"));
+            } catch (const OmbError &) {
+            }
+        }
+        RoutineListsTest::TearDown();
+    }
+    QString procedureText() const
+    {
+        return QStringLiteral("CREATE PROCEDURE ") + m_lib
+            + QStringLiteral(".P1\r\n\t( IN A INTEGER,\r\n\t  OUT B INTEGER,\r\n\t  INOUT C INTEGER)\r\n"
+                             "LANGUAGE plpgsql AS $$ BEGIN B := A * 2; C := C + 1; END $$");
+    }
+    QString m_lib;
+};
+
+TEST_F(RoutineCommandsTest, CompileListsAndDropsAProcedure)
+{
+    // QTEMP holds no QSQLSRC, so the deletions before the statement fail; the
+    // compile must not take their errors for its own.
+    RoutineCommands::Outcome out = RoutineCommands::compile(m_conn, QStringLiteral("."), procedureText());
+    ASSERT_TRUE(out.ok) << qPrintable(out.details);
+    EXPECT_EQ(RoutineLists::GetProcName(procedureText()), QStringLiteral("P1"));
+
+    AdoRecordsetPtr rs = RoutineLists::procedures(m_conn, QStringLiteral("."), RoutineSource::Host, { m_lib, false });
+    EXPECT_EQ(column(rs, QStringLiteral("SPECIFIC_NAME")), QStringList({ "P1" }));
+    EXPECT_EQ(column(rs, QStringLiteral("INOUT_PARMS")), QStringList({ "1" }));
+
+    out = RoutineCommands::compile(m_conn, QStringLiteral("."), procedureText());
+    EXPECT_FALSE(out.ok);
+    EXPECT_TRUE(out.details.contains(QStringLiteral("already exists"))) << qPrintable(out.details);
+    EXPECT_EQ(m_conn->Errors().Count(), 0) << "the compile's errors are cleared after they are read";
+
+    out = RoutineCommands::compile(m_conn, QStringLiteral("."), QStringLiteral("CREATE PROCEDURE nonsense ("));
+    EXPECT_FALSE(out.ok);
+    EXPECT_TRUE(out.details.contains(QLatin1Char('/'))) << "description, SQL state and native error";
+
+    out = RoutineCommands::drop(
+        m_conn, RoutineCommands::RoutineKind::Procedure, m_lib, QStringLiteral("P1"), QStringLiteral("."));
+    EXPECT_TRUE(out.ok) << qPrintable(out.details);
+    rs = RoutineLists::procedures(m_conn, QStringLiteral("."), RoutineSource::Host, { m_lib, false });
+    EXPECT_TRUE(rs->Eof());
+    out = RoutineCommands::drop(
+        m_conn, RoutineCommands::RoutineKind::Procedure, m_lib, QStringLiteral("P1"), QStringLiteral("."));
+    EXPECT_FALSE(out.ok);
+    EXPECT_FALSE(out.details.isEmpty());
+}
+
+TEST_F(RoutineCommandsTest, DropsAFunctionByItsOwnStatement)
+{
+    m_conn->Execute(QStringLiteral("create function ") + m_lib
+        + QStringLiteral(".f1(a integer) returns integer language sql as 'select a + 1'"));
+    ASSERT_FALSE(RoutineLists::functions(m_conn, QStringLiteral("."), RoutineSource::Host, { m_lib, false })->Eof());
+    const RoutineCommands::Outcome out = RoutineCommands::drop(
+        m_conn, RoutineCommands::RoutineKind::Function, m_lib, QStringLiteral("F1"), QStringLiteral("."));
+    EXPECT_TRUE(out.ok) << qPrintable(out.details);
+    EXPECT_TRUE(RoutineLists::functions(m_conn, QStringLiteral("."), RoutineSource::Host, { m_lib, false })->Eof());
+}
+
+TEST_F(RoutineCommandsTest, HarvestReadsTheQtempSourceFiles)
+{
+    auto run = [&](const char *cmd) {
+        const RoutineCommands::Outcome out
+            = RoutineCommands::runHostCommand(m_conn, QStringLiteral("."), QString::fromLatin1(cmd));
+        ASSERT_TRUE(out.ok) << cmd << ": " << qPrintable(out.details);
+    };
+    run("CRTSRCPF FILE(QTEMP/QSQLSRC) RCDLEN(92)");
+    run("ADDPFM FILE(QTEMP/QSQLSRC) MBR(QSQLSRC)");
+    m_conn->Execute(QStringLiteral("insert into QTEMP.QSQLSRC (srcseq, srcdat, srcdta) values (2, 0, 'int main()  '), "
+                                   "(1, 0, '#include <sqlproc.h>')"));
+    // Records keep their trailing blanks: the text is the file's, line for line.
+    const QString harvested = RoutineCommands::readQtempSource(m_conn, QStringLiteral("."), QStringLiteral("QSQLSRC"));
+    const QStringList lines = harvested.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3) << qPrintable(harvested);
+    EXPECT_EQ(lines.at(0).trimmed(), QStringLiteral("#include <sqlproc.h>"));
+    EXPECT_EQ(lines.at(1).trimmed(), QStringLiteral("int main()"));
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("int main()  ")));
+    EXPECT_EQ(lines.at(2), QString());
+    EXPECT_EQ(RoutineCommands::readQtempSource(m_conn, QStringLiteral("."), QStringLiteral("QSQLTEMP")), QString());
+    EXPECT_EQ(m_conn->Errors().Count(), 0);
+
+    // A compile starts by deleting what an earlier one left.
+    ASSERT_TRUE(RoutineCommands::compile(m_conn, QStringLiteral("."), procedureText()).ok);
+    EXPECT_EQ(RoutineCommands::readQtempSource(m_conn, QStringLiteral("."), QStringLiteral("QSQLSRC")), QString());
+}
+
+TEST_F(RoutineCommandsTest, HostDebugModeReportsTheHostsAnswer)
+{
+    EXPECT_TRUE(RoutineCommands::setHostDebug(m_conn, QStringLiteral("."), true).ok);
+    EXPECT_TRUE(RoutineCommands::setHostDebug(m_conn, QStringLiteral("."), false).ok);
+    EXPECT_FALSE(RoutineCommands::setHostDebug(nullptr, QStringLiteral("."), true).ok);
+    const RoutineCommands::Outcome bad
+        = RoutineCommands::runHostCommand(m_conn, QStringLiteral("."), QStringLiteral("NOSUCHCMD"));
+    EXPECT_FALSE(bad.ok);
+    EXPECT_TRUE(bad.details.contains(QStringLiteral("CPD0030"))) << qPrintable(bad.details);
+}

@@ -1,0 +1,559 @@
+#include "CodeEditor.h"
+#include "ErrDisplay.h"
+#include "FlexGrid.h"
+#include "HostInputBox.h"
+#include "HostSessionTest.h"
+#include "ModalHelpers.h"
+#include "Ombrix40MainMod.h"
+#include "ProcedureCommands.h"
+#include "ProcedureLists.h"
+#include "RoutineParmGrid.h"
+#include "RunnerWindows.h"
+#include "ScopedSession.h"
+#include "ScriptedUserPrompt.h"
+#include "frmFunctionWizard.h"
+#include "frmProcWizard.h"
+#include "frmProcedureEditor.h"
+#include "frmTriggerWizard.h"
+
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoProperties.h>
+#include <ombRuntime/AdoProperty.h>
+#include <ombRuntime/Commands.h>
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+void closeRoutineWindows()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        const QString name = w->objectName();
+        if (name == QLatin1String("frmProcedureEditor") || name.endsWith(QLatin1String("Wizard"))
+            || name == QLatin1String("fBindParms") || name == QLatin1String("frmProcedureResults")
+            || name == QLatin1String("CodeWindow")) {
+            if (auto *editor = qobject_cast<frmProcedureEditor *>(w))
+                editor->procText()->setModified(false);
+            w->close();
+        }
+    }
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QString artifactDir()
+{
+    const QString dir = QDir::currentPath() + QStringLiteral("/artifacts");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ wizards without a host
+
+class RoutineWizardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Ombrix40MainMod::MainFrame = nullptr;
+        session->setCatalogSeparator(QStringLiteral("."));
+    }
+    void TearDown() override { closeRoutineWindows(); }
+    ScopedSession session;
+};
+
+TEST_F(RoutineWizardTest, ProcedureWizardWritesIntoAnEmptyEditor)
+{
+    ScriptedUserPrompt prompt;
+    frmProcWizard *w = frmProcWizard::showWizard();
+    EXPECT_EQ(frmProcWizard::showWizard(), w) << "one instance";
+    EXPECT_EQ(w->windowTitle(), "Procedure Declaration Wizard");
+    auto *sql = w->findChild<QCheckBox *>("cboxSQLProcedure");
+    ASSERT_TRUE(sql);
+    EXPECT_TRUE(sql->isChecked());
+    EXPECT_FALSE(w->findChild<QLineEdit *>("txtExternalName")->isEnabled());
+    EXPECT_FALSE(w->findChild<QLineEdit *>("txtNRS")->isEnabled());
+    sql->setChecked(false);
+    EXPECT_TRUE(w->findChild<QLineEdit *>("txtExternalName")->isEnabled());
+    sql->setChecked(true);
+
+    auto *grid = w->findChild<omb::FlexGrid *>("gParms");
+    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QTest::mouseClick(w->findChild<QPushButton *>("cmdAdd"), Qt::LeftButton);
+    grid->finishEditing(true);
+    QTest::mouseClick(w->findChild<QPushButton *>("cmdAdd"), Qt::LeftButton);
+    grid->finishEditing(true);
+    ASSERT_EQ(grid->rows(), 3);
+    EXPECT_EQ(grid->textMatrix(1, RoutineParmGrid::Name), "P1");
+    EXPECT_EQ(grid->textMatrix(2, RoutineParmGrid::Name), "P2");
+    EXPECT_EQ(grid->textMatrix(1, RoutineParmGrid::Direction), "INOUT");
+    EXPECT_EQ(grid->textMatrix(1, RoutineParmGrid::DataType), "INTEGER");
+    // Cell rules: an INTEGER has no length, a DECIMAL has a precision.
+    // Entering a cell starts its edit unless the rules refuse it.
+    grid->editCell(1, RoutineParmGrid::Length);
+    EXPECT_FALSE(grid->isEditing());
+    grid->editCell(1, RoutineParmGrid::Precision);
+    EXPECT_FALSE(grid->isEditing());
+    grid->setTextMatrix(2, RoutineParmGrid::DataType, "DECIMAL");
+    grid->setTextMatrix(2, RoutineParmGrid::Length, "9");
+    grid->setTextMatrix(2, RoutineParmGrid::Direction, "OUT");
+    grid->editCell(2, RoutineParmGrid::Precision);
+    ASSERT_TRUE(grid->isEditing());
+    grid->setEditText("2");
+    grid->finishEditing(true);
+    grid->editCell(2, RoutineParmGrid::Modifier1);
+    EXPECT_FALSE(grid->isEditing());
+
+    w->findChild<QComboBox *>("cbLibrary")->setEditText("MYLIB");
+    w->findChild<QLineEdit *>("txtProcedureName")->setText("PROC1");
+    auto *sets = w->findChild<QComboBox *>("cbResultSets");
+    sets->setCurrentIndex(1);
+    emit sets->activated(1);
+    EXPECT_TRUE(w->findChild<QLineEdit *>("txtNRS")->isEnabled());
+    EXPECT_EQ(w->findChild<QLineEdit *>("txtNRS")->text(), "1");
+
+    EXPECT_TRUE(w->grab().save(artifactDir() + "/procedure-wizard.png"));
+    QTest::mouseClick(w->findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+    QApplication::processEvents();
+    frmProcedureEditor *editor = frmProcedureEditor::existing();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->procText()->text(),
+        "CREATE PROCEDURE MYLIB.PROC1\r\n\t( INOUT P1 INTEGER,\r\n\t  OUT P2 DECIMAL(9,2))\r\nLANGUAGE SQL\r\n"
+        "RESULT SET 1\r\nNOT DETERMINISTIC\r\nNO SQL\r\nBEGIN\r\n");
+    EXPECT_EQ(editor->SSTab1()->currentIndex(), frmProcedureEditor::EditorTab);
+    EXPECT_TRUE(prompt.questions().isEmpty()) << "an empty editor takes the text without a question";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frmProcWizard::current()) << "the wizard closes";
+}
+
+TEST_F(RoutineWizardTest, HandOverAsksBeforeOverwritingAndOffersTheClipboard)
+{
+    ScriptedUserPrompt prompt;
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    editor->procText()->setText("-- my work");
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::ProcedureTab);
+    QApplication::clipboard()->clear();
+
+    prompt.answer(UserPrompt::Cancel);
+    frmFunctionWizard *f = frmFunctionWizard::showWizard();
+    f->findChild<QLineEdit *>("txtProcedureName")->setText("F1");
+    QTest::mouseClick(f->findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_EQ(prompt.questions().at(0).title, "Information");
+    EXPECT_EQ(editor->procText()->text(), "-- my work");
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith("CREATE FUNCTION F1\r\n"));
+    EXPECT_EQ(editor->SSTab1()->currentIndex(), frmProcedureEditor::EditorTab);
+
+    prompt.answer(UserPrompt::Ok);
+    frmTriggerWizard *t = frmTriggerWizard::showWizard();
+    t->findChild<QComboBox *>("cbLibrary")->clear();
+    t->findChild<QLineEdit *>("txtProcedureName")->setText("TR1");
+    t->findChild<QLineEdit *>("txtTableName")->setText("T1");
+    QTest::mouseClick(t->findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+    EXPECT_EQ(editor->procText()->text(),
+        "CREATE TRIGGER TR1\r\nBEFORE INSERT\r\n ON T1\r\nFOR EACH ROW MODE DB2SQL\r\nBEGIN");
+}
+
+TEST_F(RoutineWizardTest, FunctionParametersStayIn)
+{
+    frmFunctionWizard *f = frmFunctionWizard::showWizard();
+    auto *grid = f->findChild<omb::FlexGrid *>("gParms");
+    QTest::mouseClick(f->findChild<QPushButton *>("cmdAdd"), Qt::LeftButton);
+    grid->finishEditing(true);
+    EXPECT_EQ(grid->textMatrix(1, RoutineParmGrid::Direction), "IN");
+    grid->setTextMatrix(1, RoutineParmGrid::Direction, "OUT");
+    grid->editCell(1, RoutineParmGrid::Direction);
+    EXPECT_FALSE(grid->isEditing());
+    EXPECT_EQ(grid->textMatrix(1, RoutineParmGrid::Direction), "IN");
+    EXPECT_FALSE(f->findChild<QCheckBox *>("cboxFinalCall")->isEnabled());
+    f->findChild<QCheckBox *>("cboxSQLProcedure")->setChecked(false);
+    EXPECT_TRUE(f->findChild<QCheckBox *>("cboxFinalCall")->isEnabled());
+    EXPECT_EQ(f->declaration().parameters.size(), 1);
+    EXPECT_TRUE(f->grab().save(artifactDir() + "/function-wizard.png"));
+    QTest::mouseClick(f->findChild<QPushButton *>("cmdDelete"), Qt::LeftButton);
+    EXPECT_EQ(grid->rows(), 1);
+}
+
+TEST_F(RoutineWizardTest, TriggerWizardFollowsTheMatrixAndAddsLibraries)
+{
+    ScriptedUserPrompt prompt;
+    frmTriggerWizard *t = frmTriggerWizard::showWizard();
+    // Without a connection the catalog knows no library of ours.
+    t->findChild<QComboBox *>("cbLibrary")->clear();
+    auto enabled = [&] {
+        QString s;
+        for (const char *n : { "txtRefOldRow", "txtRefNewRow", "txtRefOldTable", "txtRefNewTable" })
+            s += t->findChild<QLineEdit *>(n)->isEnabled() ? '1' : '0';
+        return s;
+    };
+    EXPECT_EQ(enabled(), "0100");
+    EXPECT_FALSE(t->findChild<QPushButton *>("cmdRefresh")->isEnabled());
+    t->findChild<QComboBox *>("cbTiming")->setCurrentText("AFTER");
+    t->findChild<QComboBox *>("cbEvent")->setCurrentText("UPDATE");
+    EXPECT_EQ(enabled(), "1111");
+    EXPECT_TRUE(t->findChild<QPushButton *>("cmdRefresh")->isEnabled());
+    t->findChild<QComboBox *>("cbForEach")->setCurrentText("FOR EACH STATEMENT");
+    EXPECT_EQ(enabled(), "0011");
+
+    // No library: the table lookup says so.
+    prompt.answer(UserPrompt::Ok);
+    QTest::mouseClick(t->findChild<QPushButton *>("cmdTableLookup"), Qt::LeftButton);
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_EQ(prompt.questions().at(0).text, "Must name a library to list tables");
+
+    HostInputBox::setResponder([](const QString &, const QString &) { return QString("  mylib "); });
+    QTest::mouseClick(t->findChild<QPushButton *>("cmdAddLibrary"), Qt::LeftButton);
+    QTest::mouseClick(t->findChild<QPushButton *>("cmdAddLibrary"), Qt::LeftButton);
+    HostInputBox::setResponder({});
+    auto *libs = t->findChild<QComboBox *>("cbLibrary");
+    EXPECT_EQ(libs->count(), 1);
+    EXPECT_EQ(libs->currentText(), "MYLIB");
+    EXPECT_TRUE(t->grab().save(artifactDir() + "/trigger-wizard.png"));
+}
+
+TEST_F(RoutineWizardTest, AListThatCannotBeReadIsReportedAndTheWindowStays)
+{
+    ScriptedUserPrompt prompt;
+    ErrDisplay::unload();
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    editor->lists()->LibCombo()->setEditText("ANYLIB");
+    QTest::mouseClick(editor->lists()->cmdProcList(), Qt::LeftButton);
+    EXPECT_TRUE(ErrDisplay::exists());
+    EXPECT_EQ(editor->lists()->procGrid()->rows(), 1);
+    EXPECT_TRUE(frmProcedureEditor::existing());
+    // Call code without a connection is reported the same way, and opens no window.
+    editor->lists()->procGrid()->setRows(2);
+    editor->lists()->procGrid()->setRow(1);
+    editor->lists()->procGrid()->setCol(0);
+    ErrDisplay::unload();
+    editor->menuAction("mnuProcedureMakeVBCall")->trigger();
+    EXPECT_TRUE(ErrDisplay::exists());
+}
+
+// ------------------------------------------------------------ the editor on the host
+
+class frmProcedureEditorTest : public HostSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        HostSessionTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Ombrix40MainMod::MainFrame = nullptr;
+        RunnerWindows::registerWindows(&registrations);
+        m_conn = openMainConnection();
+        m_lib = QStringLiteral("RTW%1").arg(QCoreApplication::applicationPid() % 100000);
+        m_conn->Execute(QStringLiteral("create schema ") + m_lib);
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    void TearDown() override
+    {
+        closeRoutineWindows();
+        if (m_conn && m_conn->State()) {
+            try {
+                m_conn->Execute(QStringLiteral("drop schema ") + m_lib + QStringLiteral(" cascade"));
+            } catch (...) {
+            }
+        }
+        HostSessionTest::TearDown();
+    }
+    void listProcedures(frmProcedureEditor *editor, const QString &library)
+    {
+        editor->SSTab1()->setCurrentIndex(frmProcedureEditor::ProcedureTab);
+        editor->lists()->LibCombo()->setEditText(library);
+        QTest::mouseClick(editor->lists()->cmdProcList(), Qt::LeftButton);
+    }
+    int findRow(omb::FlexGrid *grid, const QString &key, const QString &value)
+    {
+        const int col = grid->colIndex(key);
+        for (int r = 1; r < grid->rows(); ++r)
+            if (col >= 0 && grid->textMatrix(r, col).trimmed() == value)
+                return r;
+        return -1;
+    }
+    QString procedureText() const
+    {
+        return QStringLiteral("CREATE PROCEDURE ") + m_lib
+            + QStringLiteral(".P1\r\n\t( IN A INTEGER,\r\n\t  OUT B INTEGER,\r\n\t  INOUT C INTEGER)\r\n"
+                             "LANGUAGE plpgsql AS $$ BEGIN B := A * 2; C := C + 1; END $$");
+    }
+    AdoConnectionPtr m_conn;
+    QString m_lib;
+    QTemporaryDir m_dir;
+    QObject registrations;
+};
+
+TEST_F(frmProcedureEditorTest, ListsRetrievesAndAsksBeforeReplacing)
+{
+    ScriptedUserPrompt prompt;
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    EXPECT_EQ(editor->windowTitle(), "AS/400 Stored Procedure Editor");
+    EXPECT_EQ(editor->SSTab1()->currentIndex(), frmProcedureEditor::ProcedureTab);
+    EXPECT_EQ(editor->lists()->LibCombo()->itemText(0), "<All Libraries>");
+    QAbstractItemModelTester tester(
+        editor->lists()->procGrid()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    listProcedures(editor, "demolib");
+    omb::FlexGrid *grid = editor->lists()->procGrid();
+    const int row = findRow(grid, "SPECIFIC_NAME", "CUST_SUMMARY");
+    ASSERT_GT(row, 0) << "typed text filters in upper case";
+    EXPECT_EQ(grid->textMatrix(0, 0), "Procedure\rLibrary");
+    EXPECT_TRUE(editor->menuAction("mnuProcedureDrop")->isEnabled());
+    EXPECT_FALSE(editor->menuAction("mnuProcedureCompile")->isEnabled());
+    EXPECT_EQ(editor->menuAction("mnuProcedureRetrieveCode")->text(), "Retrieve SQL Procedure Code");
+    grid->setRow(row);
+    grid->setCol(0);
+
+    // Unsaved work is not replaced without asking.
+    editor->procText()->setText("-- unsaved");
+    editor->procText()->setModified(true);
+    prompt.answer(UserPrompt::No);
+    editor->menuAction("mnuProcedureRetrieveDef")->trigger();
+    EXPECT_EQ(editor->procText()->text(), "-- unsaved");
+    prompt.answer(UserPrompt::Yes);
+    editor->menuAction("mnuProcedureRetrieveDef")->trigger();
+    EXPECT_TRUE(editor->procText()->text().contains("CUST_SUMMARY", Qt::CaseInsensitive))
+        << qPrintable(editor->procText()->text());
+    EXPECT_EQ(editor->SSTab1()->currentIndex(), frmProcedureEditor::EditorTab);
+
+    // Triggers; one the catalog no longer holds leaves the editor alone.
+    editor->procText()->setModified(false);
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::TriggerTab);
+    editor->lists()->cmbTrig()->setEditText("DEMOLIB");
+    QTest::mouseClick(editor->lists()->cmdTriggerList(), Qt::LeftButton);
+    omb::FlexGrid *trigs = editor->lists()->fgTrigs();
+    const int trow = findRow(trigs, "TRIGGER_NAME", "LINEQTY");
+    ASSERT_GT(trow, 0);
+    trigs->setRow(trow);
+    trigs->setCol(0);
+    editor->menuAction("mnuProcedureRetrieveCode")->trigger();
+    EXPECT_TRUE(editor->procText()->text().contains("LINEQTY", Qt::CaseInsensitive));
+    const QString before = editor->procText()->text();
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::TriggerTab);
+    trigs->setTextMatrix(trow, trigs->colIndex("TRIGGER_NAME"), "GONE");
+    editor->menuAction("mnuProcedureRetrieveCode")->trigger();
+    EXPECT_EQ(editor->procText()->text(), before);
+
+    // Nothing typed and nothing chosen.
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::FunctionTab);
+    editor->lists()->cmbFuncs()->setCurrentIndex(-1);
+    editor->lists()->cmbFuncs()->setEditText(QString());
+    prompt.answer(UserPrompt::Ok);
+    QTest::mouseClick(editor->lists()->cmdRefreshFunctionsList(), Qt::LeftButton);
+    EXPECT_EQ(prompt.questions().last().title, "User Error");
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::ProcedureTab);
+    editor->resize(900, 600);
+    EXPECT_TRUE(editor->grab().save(artifactDir() + "/routine-editor.png"));
+}
+
+TEST_F(frmProcedureEditorTest, CompileDropAndTestRunWithParameters)
+{
+    ScriptedUserPrompt prompt;
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::EditorTab);
+    editor->procText()->setText(procedureText());
+    prompt.answer(UserPrompt::No); // no harvest
+    editor->toolbarButton("Execute")->trigger();
+    omb::FlexGrid *hist = editor->fgHist();
+    ASSERT_EQ(hist->rows(), 2);
+    EXPECT_EQ(hist->textMatrix(1, 1), "Compiled");
+    EXPECT_EQ(prompt.questions().last().title, "Ploviks Procedure Harvester");
+
+    // The second compile finds the procedure there.
+    editor->toolbarButton("Execute")->trigger();
+    EXPECT_EQ(hist->rows(), 2) << "the already-exists message goes to the error window";
+    EXPECT_TRUE(ErrDisplay::exists());
+    editor->procText()->setText("CREATE PROCEDURE broken (");
+    editor->menuAction("mnuProcedureCompile")->trigger();
+    ASSERT_EQ(hist->rows(), 3);
+    EXPECT_EQ(hist->textMatrix(2, 1), "Input Error");
+
+    // Test run with IN, OUT and INOUT values.
+    listProcedures(editor, m_lib);
+    omb::FlexGrid *grid = editor->lists()->procGrid();
+    const int row = findRow(grid, "SPECIFIC_NAME", "P1");
+    ASSERT_GT(row, 0);
+    grid->setRow(row);
+    grid->setCol(3);
+    whenModalOpens([](QWidget *w) { QTest::mouseClick(w->findChild<QPushButton *>("cmdOK"), Qt::LeftButton); });
+    editor->toolbarButton("Execute")->trigger();
+    EXPECT_EQ(grid->col(), 1);
+    QWidget *bind = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "fBindParms" && w->isVisible())
+            bind = w;
+    ASSERT_TRUE(bind);
+    const char *values[] = { "3", "0", "4" };
+    for (int i = 0; i < 3; ++i)
+        bind->findChild<QLineEdit *>(QStringLiteral("BindData_%1").arg(i))->setText(values[i]);
+    QTest::mouseClick(bind->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    QStringList tags;
+    for (int r = 1; r < hist->rows(); ++r)
+        tags << hist->textMatrix(r, 1);
+    EXPECT_TRUE(tags.contains("Execute Complete")) << tags.join(",").toStdString();
+    EXPECT_TRUE(tags.contains("Compelte")) << tags.join(",").toStdString();
+    EXPECT_FALSE(editor->commands()->runner()) << "the runner is let go when the run completes";
+
+    // Call code.
+    editor->menuAction("mnuProcedureMakeJavaCall")->trigger();
+    QWidget *code = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "CodeWindow" && w->isVisible())
+            code = w;
+    ASSERT_TRUE(code);
+    EXPECT_TRUE(code->findChild<CodeEditor *>()->text().contains("as4_"));
+
+    // Drop from the procedure tab.
+    grid->setRow(row);
+    prompt.answer(UserPrompt::Ok);
+    const int before = grid->rows();
+    editor->menuAction("mnuProcedureDrop")->trigger();
+    EXPECT_EQ(prompt.questions().last().title, "Decision");
+    EXPECT_EQ(grid->rows(), before - 1);
+}
+
+TEST_F(frmProcedureEditorTest, DropActsOnTheFunctionTab)
+{
+    ScriptedUserPrompt prompt;
+    m_conn->Execute(QStringLiteral("create function ") + m_lib
+        + QStringLiteral(".f1(a integer) returns integer language sql as 'select a + 1'"));
+    m_conn->Execute(QStringLiteral("create procedure ") + m_lib + QStringLiteral(".keep() language sql as 'select 1'"));
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    listProcedures(editor, m_lib);
+    editor->lists()->procGrid()->setRow(1);
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::FunctionTab);
+    editor->lists()->cmbFuncs()->setEditText(m_lib);
+    QTest::mouseClick(editor->lists()->cmdRefreshFunctionsList(), Qt::LeftButton);
+    omb::FlexGrid *funcs = editor->lists()->fgFuncs();
+    ASSERT_EQ(funcs->rows(), 2);
+    funcs->setRow(1);
+    funcs->setCol(0);
+    prompt.answer(UserPrompt::Ok);
+    editor->menuAction("mnuProcedureDrop")->trigger();
+    EXPECT_TRUE(prompt.questions().last().text.startsWith("Are you sure you want to drop function F1"));
+    EXPECT_EQ(funcs->rows(), 1);
+    AdoRecordsetPtr rs = m_conn->Execute(
+        QStringLiteral("select count(*) from qsys2.sysprocs where specific_schema = '") + m_lib + QStringLiteral("'"));
+    EXPECT_EQ(rs->Fields().Item(0).Value().toInt(), 1) << "the procedure stays";
+}
+
+TEST_F(frmProcedureEditorTest, TriggerWizardListsTheUpdateColumnsOfATable)
+{
+    ScriptedUserPrompt prompt;
+    frmTriggerWizard *t = frmTriggerWizard::showWizard();
+    auto *libs = t->findChild<QComboBox *>("cbLibrary");
+    // The catalog's library list is read once per run; the "..." key adds one.
+    HostInputBox::setResponder([](const QString &, const QString &) { return QString("demolib"); });
+    QTest::mouseClick(t->findChild<QPushButton *>("cmdAddLibrary"), Qt::LeftButton);
+    HostInputBox::setResponder({});
+    ASSERT_EQ(libs->currentText(), "DEMOLIB");
+    t->findChild<QComboBox *>("cbEvent")->setCurrentText("UPDATE");
+    t->findChild<QLineEdit *>("txtTableName")->setText("NO_SUCH_TABLE");
+    prompt.answer(UserPrompt::Ok);
+    QTest::mouseClick(t->findChild<QPushButton *>("cmdRefresh"), Qt::LeftButton);
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_EQ(prompt.questions().at(0).title, "User Error");
+    auto *grid = t->findChild<omb::FlexGrid *>("gParms");
+    EXPECT_EQ(grid->rows(), 1);
+
+    t->findChild<QLineEdit *>("txtTableName")->setText("ORDER_LINE");
+    QTest::mouseClick(t->findChild<QPushButton *>("cmdRefresh"), Qt::LeftButton);
+    ASSERT_GT(grid->rows(), 2);
+    QStringList ticked;
+    for (int r = 1; r < grid->rows(); ++r) {
+        const QString name = grid->textMatrix(r, 1);
+        if (name.compare("QTY", Qt::CaseInsensitive) == 0 || name.compare("AMOUNT", Qt::CaseInsensitive) == 0) {
+            grid->setCellChecked(r, 0, omb::flex::CheckChecked);
+            ticked << name;
+        }
+    }
+    ASSERT_EQ(ticked.size(), 2);
+    t->findChild<QLineEdit *>("txtProcedureName")->setText("TRQ");
+    const QString text = t->declaration().text(".");
+    EXPECT_TRUE(text.startsWith("CREATE TRIGGER DEMOLIB.TRQ\r\nBEFORE UPDATE OF " + ticked.at(0) + ", \r\n\t"
+        + ticked.at(1) + "\r\n ON DEMOLIB.ORDER_LINE\r\n"))
+        << qPrintable(text);
+}
+
+TEST_F(frmProcedureEditorTest, Db2NtListsAndTextFollowTheDbmsName)
+{
+    ScriptedUserPrompt prompt;
+    session->setAS400SpecificMode(false);
+    m_conn->Properties().Item(QStringLiteral("DBMS Name")).setValue(QStringLiteral("DB2/NT"));
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    listProcedures(editor, "DEMOLIB");
+    omb::FlexGrid *grid = editor->lists()->procGrid();
+    EXPECT_EQ(grid->textMatrix(0, 2), "Specific\rName");
+    const int row = findRow(grid, "ROUTINENAME", "CUST_SUMMARY");
+    ASSERT_GT(row, 0);
+    grid->setRow(row);
+    grid->setCol(0);
+    editor->menuAction("mnuProcedureRetrieveCode")->trigger();
+    EXPECT_TRUE(editor->procText()->text().contains("count(*)")) << qPrintable(editor->procText()->text());
+}
+
+TEST_F(frmProcedureEditorTest, FilesCloseAndDebugKey)
+{
+    ScriptedUserPrompt prompt;
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::EditorTab);
+    editor->procText()->setText("CREATE PROCEDURE X ( ) BEGIN END");
+    const QString path = m_dir.filePath("one.SQLP");
+    prompt.chooseSave(path);
+    ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(editor->windowTitle(), path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "CREATE PROCEDURE X ( ) BEGIN END");
+
+    // The next save offers this window's file; a file that cannot be written is told.
+    prompt.chooseSave(m_dir.filePath("no/such/dir/two.SQLP"));
+    EXPECT_FALSE(editor->Save());
+    EXPECT_EQ(prompt.fileDialogs().last().fileName, path);
+    EXPECT_EQ(prompt.fileDialogs().last().filter, "SQL Procedures (*.SQLP)|*.SQLP");
+    EXPECT_TRUE(ErrDisplay::exists());
+    EXPECT_EQ(editor->windowTitle(), path);
+
+    prompt.chooseOpen(path);
+    editor->procText()->setText("changed");
+    editor->procText()->setModified(false);
+    ASSERT_TRUE(editor->Open());
+    EXPECT_EQ(editor->procText()->text(), "CREATE PROCEDURE X ( ) BEGIN END");
+
+    // Debug mode: the key shows what the host did.
+    QAction *debug = editor->toolbarButton("AS400Debug");
+    debug->trigger();
+    EXPECT_TRUE(debug->isChecked());
+    debug->trigger();
+    EXPECT_FALSE(debug->isChecked());
+    session->setMainConnection(nullptr);
+    debug->trigger();
+    EXPECT_FALSE(debug->isChecked()) << "a refused command leaves the key up";
+    EXPECT_EQ(editor->fgHist()->textMatrix(editor->fgHist()->rows() - 1, 1), "Debug Error");
+
+    // Closing with unsaved text asks.
+    editor->procText()->setText("new work");
+    editor->procText()->setModified(true);
+    prompt.answer(UserPrompt::Cancel);
+    EXPECT_FALSE(editor->close());
+    EXPECT_TRUE(frmProcedureEditor::existing());
+    prompt.answer(UserPrompt::No);
+    EXPECT_TRUE(editor->close());
+}
