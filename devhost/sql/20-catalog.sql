@@ -189,7 +189,7 @@ SELECT f.sysname::char(10) AS dbxfil, f.lib::char(10) AS dbxlib,
        f.attr AS dbxatr, f.dtyp AS dbxtyp, f.upd AS dbxupd,
        localtimestamp(0) AS dbxats, f.nkeys AS dbxnkf,
        f.owner::char(10) AS dbxown, 'Y'::char(1) AS dbxrel, f.unq AS dbxunq,
-       f.dfn AS dbxdfn, f.text AS dbxrem
+       f.text AS dbxrem, f.reloid, f.relkind
 FROM qsys.files f
 LEFT JOIN qsys.filesizes z ON z.reloid = f.reloid;
 
@@ -236,7 +236,14 @@ CREATE FUNCTION qsys.katr_rows() RETURNS SETOF qsys.katr_set
 CREATE FUNCTION qsys.iatr_rows() RETURNS SETOF qsys.iatr_set
   LANGUAGE plpgsql STABLE ROWS 100000 AS $$ BEGIN RETURN QUERY SELECT * FROM qsys.iatr_set; END $$;
 
-CREATE VIEW qsys.qadbxlfi AS SELECT * FROM qsys.xlfi_rows();
+-- View texts only for the rows asked for: pg_get_viewdef opens the view, and
+-- another session may be dropping a view in some other library meanwhile.
+CREATE VIEW qsys.qadbxlfi AS
+SELECT x.dbxfil, x.dbxlib, x.dbxlfi, x.dbxtxt, x.dbxnfl, x.dbxrdl, x.dbxatr, x.dbxtyp, x.dbxupd, x.dbxats,
+       x.dbxnkf, x.dbxown, x.dbxrel, x.dbxunq,
+       CASE WHEN x.relkind IN ('v', 'm') THEN pg_get_viewdef(x.reloid) END AS dbxdfn,
+       x.dbxrem
+FROM qsys.xlfi_rows() x;
 
 CREATE VIEW qsys.qadbxfil AS
 SELECT dbxfil, dbxlib, dbxlfi, dbxtxt, dbxatr, dbxtyp, dbxnfl, dbxrdl, dbxnkf, dbxown, dbxrel, dbxunq
