@@ -1,4 +1,4 @@
-// bench_catalog [tables] [generic|host|both]
+// bench_catalog [tables] [generic|host|both] [columns]
 // Needs the host stand-in (devhost/start; OMBRIX_HOST_DIR names its folder).
 // Creates the schema CATBENCH of n tables (default 5000), each with a primary
 // key, an index and a foreign key to the table before it, then loads it:
@@ -9,7 +9,8 @@
 //  - AS/400 mode through the host front end: the host table list, columns and
 //    index rows, and the key rowsets, against the same direct calls there.
 // Prints the times, their ratio (target: at most 1.5) and the catalog round
-// trips of each kind. Drops the schema at the end.
+// trips of each kind. Drops the schema at the end. "columns" stops after the
+// table lists and columns (indexes and keys take most of a run).
 #include "CatalogModel.h"
 #include "CatalogQuery.h"
 #include "LibDef.h"
@@ -116,6 +117,8 @@ struct Timed
     double withKeys = 0;
 };
 
+bool g_columnsOnly = false;
+
 Timed direct(const QString &connectionString, const QString &schema)
 {
     Direct d(connectionString);
@@ -132,6 +135,8 @@ Timed direct(const QString &connectionString, const QString &schema)
     d.call([&](SQLHSTMT st) { return SQLColumns(st, nullptr, 0, sp, SQL_NTS, nullptr, 0, nullptr, 0); });
     Timed out;
     out.tablesAndColumns = double(t.nsecsElapsed()) / 1e9;
+    if (g_columnsOnly)
+        return out;
     for (const QString &name : tables) {
         const QByteArray n = name.toUtf8();
         auto *np = (SQLCHAR *)n.constData();
@@ -176,10 +181,12 @@ Timed catalog(const QString &connectionString, bool hostMode, const QString &lib
     lib->LoadAllColumns();
     trips[1] = CatalogQuery::roundTrips() - mark;
     out.tablesAndColumns = double(t.nsecsElapsed()) / 1e9;
-    mark = CatalogQuery::roundTrips();
-    lib->LoadAllKeys();
-    trips[2] = CatalogQuery::roundTrips() - mark;
-    out.withKeys = double(t.nsecsElapsed()) / 1e9;
+    if (!g_columnsOnly) {
+        mark = CatalogQuery::roundTrips();
+        lib->LoadAllKeys();
+        trips[2] = CatalogQuery::roundTrips() - mark;
+        out.withKeys = double(t.nsecsElapsed()) / 1e9;
+    }
     conn->Close();
     Session::instance().setMainConnection(nullptr);
     CatalogModel::Reset();
@@ -191,6 +198,11 @@ void report(const char *mode, int tables, const Timed &ours, const Timed &theirs
     std::printf("%s, %d tables\n", mode, tables);
     std::printf("  tables + columns:        catalog %7.2f s   direct %7.2f s   ratio %.2f (target <= 1.5)\n",
         ours.tablesAndColumns, theirs.tablesAndColumns, ours.tablesAndColumns / theirs.tablesAndColumns);
+    if (g_columnsOnly) {
+        std::printf("  catalog round trips: table list %lld, columns %lld\n", (long long)trips[0], (long long)trips[1]);
+        std::fflush(stdout);
+        return;
+    }
     std::printf("  + indexes and keys:      catalog %7.2f s   direct %7.2f s   ratio %.2f (target <= 1.5)\n",
         ours.withKeys, theirs.withKeys, ours.withKeys / theirs.withKeys);
     std::printf("  direct SQLStatistics only after tables + columns: %.2f s\n", theirs.withIndexes);
@@ -206,6 +218,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 5000;
     const QString modes = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("both");
+    g_columnsOnly = argc > 3 && QLatin1String(argv[3]) == QLatin1String("columns");
     const QString user = hostSetting("OMBRIX_HOST_UID");
     const QString password = hostSetting("OMBRIX_HOST_PWD");
     if (user.isEmpty()) {

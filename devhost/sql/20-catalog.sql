@@ -115,11 +115,9 @@ SELECT c.oid AS reloid,
        CASE WHEN s.file IS NOT NULL THEN 'S' ELSE 'D' END::char(1) AS dtyp,
        coalesce(s.text, obj_description(c.oid, 'pg_class')) AS text,
        upper(pg_get_userbyid(c.relowner))::varchar(128) AS owner,
-       CASE WHEN c.relkind = 'i' THEN i.indnkeyatts
-            ELSE coalesce((SELECT pk.indnkeyatts FROM pg_index pk
-                           WHERE pk.indrelid = c.oid AND pk.indisprimary), 0) END::smallint AS nkeys,
+       CASE WHEN c.relkind = 'i' THEN i.indnkeyatts ELSE coalesce(pk.indnkeyatts, 0) END::smallint AS nkeys,
        CASE WHEN c.relkind = 'i' THEN CASE WHEN i.indisunique THEN 'U' ELSE 'N' END
-            WHEN EXISTS (SELECT 1 FROM pg_index pk WHERE pk.indrelid = c.oid AND pk.indisprimary) THEN 'U'
+            WHEN pk.indrelid IS NOT NULL THEN 'U'
             ELSE 'N' END::char(1) AS unq,
        CASE WHEN c.relkind IN ('v', 'm') THEN pg_get_viewdef(c.oid) END AS dfn,
        CASE WHEN c.relkind IN ('r', 'p') OR s.file IS NOT NULL THEN 'Y'
@@ -127,6 +125,8 @@ SELECT c.oid AS reloid,
 FROM pg_class c
 JOIN pg_namespace n ON n.oid = c.relnamespace
 LEFT JOIN pg_index i ON i.indexrelid = c.oid
+-- A table has at most one primary key.
+LEFT JOIN pg_index pk ON c.relkind <> 'i' AND pk.indrelid = c.oid AND pk.indisprimary
 LEFT JOIN qsys.dds_files d ON d.lib = upper(n.nspname) AND d.file = upper(c.relname)
 LEFT JOIN qsysjob.srcpf s ON s.job = 0 AND s.lib = upper(n.nspname) AND s.file = upper(c.relname)
 WHERE qsys.is_user_lib(n.nspname)
@@ -165,30 +165,36 @@ WHERE k.ord <= i.indnkeyatts;
 GRANT SELECT ON qsys.files, qsys.fields, qsys.keyfields TO :"users";
 
 -- QSYS cross-reference files ------------------------------------------------
+-- Each is computed set-based for every user library at once (joins by oid, no
+-- per-row subqueries) and read through a function that keeps its rows for the
+-- query. The program joins these files by system names, which the planner
+-- cannot estimate (computed names): it would expect one row and repeat the
+-- whole inner view for every outer row. A function result is computed once
+-- per query whatever the plan, and its row count estimate favours hash joins.
 
-CREATE VIEW qsys.qadbxlfi AS
+-- Field count and record length of every file, in one pass over pg_attribute.
+CREATE VIEW qsys.filesizes AS
+SELECT f.reloid, count(*)::smallint AS nfields,
+       sum(qsys.db2_storage(a.atttypid, a.atttypmod))::integer AS reclen
+FROM qsys.files f
+JOIN pg_attribute a ON a.attrelid = f.baseoid AND a.attnum > 0 AND NOT a.attisdropped
+GROUP BY f.reloid;
+
+CREATE VIEW qsys.xlfi_set AS
 SELECT f.sysname::char(10) AS dbxfil, f.lib::char(10) AS dbxlib,
        f.name::varchar(128) AS dbxlfi,
        left(coalesce(f.text, ''), 50)::char(50) AS dbxtxt,
-       (SELECT count(*) FROM qsys.fields x WHERE x.reloid = f.reloid)::smallint AS dbxnfl,
-       (SELECT coalesce(sum(qsys.db2_storage(x.typid, x.typmod)), 0) FROM qsys.fields x
-         WHERE x.reloid = f.reloid)::integer AS dbxrdl,
+       coalesce(z.nfields, 0)::smallint AS dbxnfl,
+       coalesce(z.reclen, 0)::integer AS dbxrdl,
        f.attr AS dbxatr, f.dtyp AS dbxtyp, f.upd AS dbxupd,
        localtimestamp(0) AS dbxats, f.nkeys AS dbxnkf,
        f.owner::char(10) AS dbxown, 'Y'::char(1) AS dbxrel, f.unq AS dbxunq,
-       f.dfn AS dbxdfn, f.text AS dbxrem
-FROM qsys.files f;
-
-CREATE VIEW qsys.qadbxfil AS
-SELECT dbxfil, dbxlib, dbxlfi, dbxtxt, dbxatr, dbxtyp, dbxnfl, dbxrdl, dbxnkf, dbxown, dbxrel, dbxunq
-FROM qsys.qadbxlfi;
-
-CREATE VIEW qsys.qadbxatr AS
-SELECT dbxfil, dbxlib, dbxlfi, dbxtxt, dbxrem, dbxatr, dbxtyp
-FROM qsys.qadbxlfi;
+       f.text AS dbxrem, f.reloid, f.relkind
+FROM qsys.files f
+LEFT JOIN qsys.filesizes z ON z.reloid = f.reloid;
 
 -- Dependents of a file: its indexes and logical files ('I') and the views over it ('V').
-CREATE VIEW qsys.qadbldep AS
+CREATE VIEW qsys.ldep_set AS
 SELECT bf.sysname::char(10) AS dbffil, bf.lib::char(10) AS dbflib,
        f.sysname::char(10) AS dbffdp, f.lib::char(10) AS dbfldp,
        bf.sysname::char(10) AS dbfrdp, 'I'::char(1) AS dbftdp
@@ -203,12 +209,12 @@ JOIN qsys.files vf ON vf.reloid = r.ev_class
 JOIN qsys.files bf ON bf.reloid = d.refobjid AND d.refclassid = 'pg_class'::regclass
 WHERE bf.reloid <> vf.reloid AND bf.relkind IN ('r', 'p', 'v', 'm');
 
-CREATE VIEW qsys.qadbkatr AS
+CREATE VIEW qsys.katr_set AS
 SELECT sysname::char(10) AS dbkfil, lib::char(10) AS dbklib, fmt::char(10) AS dbkfmt,
        syscolname::char(10) AS dbkfld, pos::smallint AS dbkpos, ord AS dbkord
 FROM qsys.keyfields;
 
-CREATE VIEW qsys.qadbiatr AS
+CREATE VIEW qsys.iatr_set AS
 SELECT sysname::char(10) AS dbifil, lib::char(10) AS dbilib, fmt::char(10) AS dbifmt,
        syscolname::char(10) AS dbifld, colname::varchar(128) AS dbilfl,
        qsys.db2_typecode(typid) AS dbityp,
@@ -219,6 +225,37 @@ SELECT sysname::char(10) AS dbifil, lib::char(10) AS dbilib, fmt::char(10) AS db
        pos::smallint AS dbipos,
        qsys.db2_storage(typid, typmod) AS dbifln
 FROM qsys.fields;
+
+-- PL/pgSQL so that the planner never inlines them.
+CREATE FUNCTION qsys.xlfi_rows() RETURNS SETOF qsys.xlfi_set
+  LANGUAGE plpgsql STABLE ROWS 100000 AS $$ BEGIN RETURN QUERY SELECT * FROM qsys.xlfi_set; END $$;
+CREATE FUNCTION qsys.ldep_rows() RETURNS SETOF qsys.ldep_set
+  LANGUAGE plpgsql STABLE ROWS 100000 AS $$ BEGIN RETURN QUERY SELECT * FROM qsys.ldep_set; END $$;
+CREATE FUNCTION qsys.katr_rows() RETURNS SETOF qsys.katr_set
+  LANGUAGE plpgsql STABLE ROWS 100000 AS $$ BEGIN RETURN QUERY SELECT * FROM qsys.katr_set; END $$;
+CREATE FUNCTION qsys.iatr_rows() RETURNS SETOF qsys.iatr_set
+  LANGUAGE plpgsql STABLE ROWS 100000 AS $$ BEGIN RETURN QUERY SELECT * FROM qsys.iatr_set; END $$;
+
+-- View texts only for the rows asked for: pg_get_viewdef opens the view, and
+-- another session may be dropping a view in some other library meanwhile.
+CREATE VIEW qsys.qadbxlfi AS
+SELECT x.dbxfil, x.dbxlib, x.dbxlfi, x.dbxtxt, x.dbxnfl, x.dbxrdl, x.dbxatr, x.dbxtyp, x.dbxupd, x.dbxats,
+       x.dbxnkf, x.dbxown, x.dbxrel, x.dbxunq,
+       CASE WHEN x.relkind IN ('v', 'm') THEN pg_get_viewdef(x.reloid) END AS dbxdfn,
+       x.dbxrem
+FROM qsys.xlfi_rows() x;
+
+CREATE VIEW qsys.qadbxfil AS
+SELECT dbxfil, dbxlib, dbxlfi, dbxtxt, dbxatr, dbxtyp, dbxnfl, dbxrdl, dbxnkf, dbxown, dbxrel, dbxunq
+FROM qsys.qadbxlfi;
+
+CREATE VIEW qsys.qadbxatr AS
+SELECT dbxfil, dbxlib, dbxlfi, dbxtxt, dbxrem, dbxatr, dbxtyp
+FROM qsys.qadbxlfi;
+
+CREATE VIEW qsys.qadbldep AS SELECT * FROM qsys.ldep_rows();
+CREATE VIEW qsys.qadbkatr AS SELECT * FROM qsys.katr_rows();
+CREATE VIEW qsys.qadbiatr AS SELECT * FROM qsys.iatr_rows();
 
 CREATE VIEW qsys.qadbilfi AS
 SELECT lib::char(10) AS dbilib, name::varchar(128) AS dbilfi, sysname::char(10) AS dbifil,
@@ -235,8 +272,8 @@ SELECT f.name::varchar(128) AS table_name,
        f.owner::varchar(128) AS table_owner,
        CASE f.attr WHEN 'TB' THEN 'T' WHEN 'PF' THEN 'P' WHEN 'VW' THEN 'V' WHEN 'LF' THEN 'L' END::char(1)
          AS table_type,
-       x.dbxnfl::integer AS column_count,
-       x.dbxrdl AS row_length,
+       coalesce(z.nfields, 0)::integer AS column_count,
+       coalesce(z.reclen, 0)::integer AS row_length,
        left(f.text, 50)::varchar(50) AS table_text,
        f.text::varchar(2000) AS long_comment,
        f.lib::varchar(128) AS table_schema,
@@ -246,7 +283,7 @@ SELECT f.name::varchar(128) AS table_name,
        CASE WHEN f.upd = 'Y' THEN 'YES' ELSE 'NO' END::varchar(3) AS is_insertable_into,
        localtimestamp(0) AS last_altered_timestamp
 FROM qsys.files f
-JOIN qsys.qadbxlfi x ON x.dbxlib = f.lib AND x.dbxfil = f.sysname
+LEFT JOIN qsys.filesizes z ON z.reloid = f.reloid
 WHERE f.attr <> 'IX';
 
 CREATE VIEW qsys2.syscolumns AS

@@ -30,8 +30,28 @@ QVariant toInt(const QVariant &v)
     return ok ? QVariant(n) : omb::dbNull();
 }
 
-// Runs one catalog call and returns its rows as text by ordinal, from 1.
-QList<QList<QVariant>> catalogRows(AdoConnection &conn, const std::function<SQLRETURN(SQLHSTMT)> &call)
+// One value as text; most catalog values fit the buffer and are converted
+// without an intermediate byte array.
+QVariant catalogText(SQLHSTMT st, SQLUSMALLINT column)
+{
+    char buf[512];
+    SQLLEN ind = 0;
+    const SQLRETURN rc = SQLGetData(st, column, SQL_C_CHAR, buf, sizeof buf, &ind);
+    if (rc == SQL_SUCCESS && ind != SQL_NULL_DATA && ind != SQL_NO_TOTAL && ind >= 0 && ind < SQLLEN(sizeof buf))
+        return QString::fromUtf8(buf, qsizetype(ind));
+    if (rc == SQL_NO_DATA || !SQL_SUCCEEDED(rc) || ind == SQL_NULL_DATA)
+        return QVariant();
+    // Longer than the buffer: the rest comes from the general reader.
+    const qsizetype got
+        = (ind == SQL_NO_TOTAL || ind >= SQLLEN(sizeof buf)) ? qsizetype(sizeof buf - 1) : qsizetype(ind);
+    const QVariant rest = AdoOdbc::getText(st, column);
+    return QString::fromUtf8(buf, got) + rest.toString();
+}
+
+// Runs one catalog call and hands each row, as text by ordinal from 1, to
+// `take` while it is read: a library's columns are not held twice.
+void forEachCatalogRow(AdoConnection &conn, const std::function<SQLRETURN(SQLHSTMT)> &call,
+    const std::function<void(const QList<QVariant> &)> &take)
 {
     SQLHSTMT st = static_cast<SQLHSTMT>(conn.allocStatement());
     struct Free
@@ -42,36 +62,23 @@ QList<QList<QVariant>> catalogRows(AdoConnection &conn, const std::function<SQLR
     AdoOdbc::check(call(st), SQL_HANDLE_STMT, st, &conn, QStringLiteral("Catalog"));
     SQLSMALLINT n = 0;
     SQLNumResultCols(st, &n);
-    QList<QList<QVariant>> rows;
+    QList<QVariant> row(qsizetype(n) + 1);
     for (;;) {
         const SQLRETURN rc = SQLFetch(st);
         if (rc == SQL_NO_DATA)
             break;
         AdoOdbc::check(rc, SQL_HANDLE_STMT, st, &conn, QStringLiteral("Fetch"));
-        QList<QVariant> row;
-        row.append(QVariant()); // ordinals from 1
         for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(n); ++c)
-            row.append(AdoOdbc::getText(st, c));
-        rows.append(row);
+            row[c] = catalogText(st, c);
+        take(row);
     }
-    return rows;
 }
 
-AdoRecordsetPtr makeRowset(const QList<Col> &cols, const QList<QList<QVariant>> &rows)
+QList<QList<QVariant>> catalogRows(AdoConnection &conn, const std::function<SQLRETURN(SQLHSTMT)> &call)
 {
-    AdoRecordsetPtr rs = AdoRecordset::create();
-    for (const Col &c : cols)
-        rs->Fields().Append(QString::fromLatin1(c.name), c.type, 0, adFldIsNullable | adFldMayBeNull);
-    rs->Open();
-    for (const QList<QVariant> &r : rows) {
-        rs->AddNew();
-        for (int i = 0; i < cols.size() && i < r.size(); ++i)
-            rs->Fields().Item(i).setValue(r[i]);
-        rs->Update();
-    }
-    if (rs->RecordCount() > 0)
-        rs->MoveFirst();
-    return rs;
+    QList<QList<QVariant>> rows;
+    forEachCatalogRow(conn, call, [&](const QList<QVariant> &r) { rows.append(r); });
+    return rows;
 }
 
 QString ruleText(const QVariant &v)
@@ -111,6 +118,13 @@ AdoRecordsetPtr AdoConnection::OpenSchema(int schema, const QList<QVariant> &res
     };
     auto p = [](const QByteArray &b) { return b.isNull() ? nullptr : (SQLCHAR *)b.constData(); };
     auto l = [](const QByteArray &b) { return SQLSMALLINT(b.isNull() ? 0 : SQL_NTS); };
+    const auto makeRowset = [](const QList<Col> &cols, QList<QList<QVariant>> &&rows) {
+        AdoRecordsetPtr rs = AdoRecordset::create();
+        for (const Col &c : cols)
+            rs->Fields().Append(QString::fromLatin1(c.name), c.type, 0, adFldIsNullable | adFldMayBeNull);
+        rs->openSchemaRows(std::move(rows));
+        return rs;
+    };
 
     switch (schema) {
     case adSchemaDBInfoLiterals: {
@@ -138,7 +152,7 @@ AdoRecordsetPtr AdoConnection::OpenSchema(int schema, const QList<QVariant> &res
         rows.append({ QStringLiteral("LIKE_PERCENT"), QStringLiteral("%"), omb::dbNull(), omb::dbNull(), 13, true, 1 });
         rows.append(
             { QStringLiteral("LIKE_UNDERSCORE"), QStringLiteral("_"), omb::dbNull(), omb::dbNull(), 14, true, 1 });
-        return makeRowset(cols, rows);
+        return makeRowset(cols, std::move(rows));
     }
     case adSchemaSchemata: {
         // A source without schemas (SQLite) has no schemata rowset.
@@ -164,29 +178,29 @@ AdoRecordsetPtr AdoConnection::OpenSchema(int schema, const QList<QVariant> &res
             { { "CATALOG_NAME", adVarWChar }, { "SCHEMA_NAME", adVarWChar }, { "SCHEMA_OWNER", adVarWChar },
                 { "DEFAULT_CHARACTER_SET_CATALOG", adVarWChar }, { "DEFAULT_CHARACTER_SET_SCHEMA", adVarWChar },
                 { "DEFAULT_CHARACTER_SET_NAME", adVarWChar } },
-            rows);
+            std::move(rows));
     }
     case adSchemaTables: {
         const QByteArray cat = arg(0, false), sch = arg(1, true), tab = arg(2, true), typ = arg(3, false);
-        const auto raw = catalogRows(*this,
-            [&](SQLHSTMT st) { return SQLTables(st, p(cat), l(cat), p(sch), l(sch), p(tab), l(tab), p(typ), l(typ)); });
         QList<QList<QVariant>> rows;
-        for (const auto &r : raw)
-            rows.append({ nullable(r.value(1)), nullable(r.value(2)), nullable(r.value(3)), nullable(r.value(4)),
-                omb::dbNull(), nullable(r.value(5)), omb::dbNull(), omb::dbNull(), omb::dbNull() });
+        forEachCatalogRow(
+            *this,
+            [&](SQLHSTMT st) { return SQLTables(st, p(cat), l(cat), p(sch), l(sch), p(tab), l(tab), p(typ), l(typ)); },
+            [&](const QList<QVariant> &r) {
+                rows.append({ nullable(r.value(1)), nullable(r.value(2)), nullable(r.value(3)), nullable(r.value(4)),
+                    omb::dbNull(), nullable(r.value(5)), omb::dbNull(), omb::dbNull(), omb::dbNull() });
+            });
         return makeRowset(
             { { "TABLE_CATALOG", adVarWChar }, { "TABLE_SCHEMA", adVarWChar }, { "TABLE_NAME", adVarWChar },
                 { "TABLE_TYPE", adVarWChar }, { "TABLE_GUID", adGUID }, { "DESCRIPTION", adVarWChar },
                 { "TABLE_PROPID", adUnsignedInt }, { "DATE_CREATED", adDate }, { "DATE_MODIFIED", adDate } },
-            rows);
+            std::move(rows));
     }
     case adSchemaColumns: {
         const QByteArray cat = arg(0, false), sch = arg(1, true), tab = arg(2, true), col = arg(3, true);
-        const auto raw = catalogRows(*this, [&](SQLHSTMT st) {
-            return SQLColumns(st, p(cat), l(cat), p(sch), l(sch), p(tab), l(tab), p(col), l(col));
-        });
         QList<QList<QVariant>> rows;
-        for (const auto &r : raw) {
+        const QVariant null = omb::dbNull();
+        const auto take = [&](const QList<QVariant> &r) {
             AdoColumn c;
             c.sqlType = SQLSMALLINT(r.value(5).toInt());
             c.typeName = r.value(6).toString();
@@ -205,17 +219,19 @@ AdoRecordsetPtr AdoConnection::OpenSchema(int schema, const QList<QVariant> &res
             long flags = c.attributes & (adFldFixed | adFldIsNullable | adFldMayBeNull | adFldLong);
             flags |= adFldUnknownUpdatable;
             const QVariant octet = r.value(16);
-            rows.append({ nullable(r.value(1)), nullable(r.value(2)), nullable(r.value(3)), nullable(r.value(4)),
-                omb::dbNull(), omb::dbNull(), r.value(17).isValid() ? toInt(r.value(17)) : omb::dbNull(), def.isValid(),
-                nullable(def), int(flags), c.nullable != SQL_NO_NULLS, t, omb::dbNull(),
-                charLike ? QVariant(int(c.definedSize)) : omb::dbNull(),
-                charLike ? (octet.isValid() ? toInt(octet) : QVariant(int(c.definedSize))) : omb::dbNull(),
-                numeric ? QVariant(c.precision == 255 ? int(c.size) : c.precision) : omb::dbNull(),
-                (t == adNumeric || t == adDecimal) ? QVariant(int(c.digits)) : omb::dbNull(),
-                datetime ? QVariant(int(c.digits)) : omb::dbNull(), omb::dbNull(), omb::dbNull(), omb::dbNull(),
-                omb::dbNull(), omb::dbNull(), omb::dbNull(), omb::dbNull(), omb::dbNull(), omb::dbNull(),
+            rows.append({ nullable(r.value(1)), nullable(r.value(2)), nullable(r.value(3)), nullable(r.value(4)), null,
+                null, r.value(17).isValid() ? toInt(r.value(17)) : null, def.isValid(), nullable(def), int(flags),
+                c.nullable != SQL_NO_NULLS, t, null, charLike ? QVariant(int(c.definedSize)) : null,
+                charLike ? (octet.isValid() ? toInt(octet) : QVariant(int(c.definedSize))) : null,
+                numeric ? QVariant(c.precision == 255 ? int(c.size) : c.precision) : null,
+                (t == adNumeric || t == adDecimal) ? QVariant(int(c.digits)) : null,
+                datetime ? QVariant(int(c.digits)) : null, null, null, null, null, null, null, null, null, null,
                 nullable(r.value(12)) });
-        }
+        };
+        forEachCatalogRow(
+            *this,
+            [&](SQLHSTMT st) { return SQLColumns(st, p(cat), l(cat), p(sch), l(sch), p(tab), l(tab), p(col), l(col)); },
+            take);
         return makeRowset(
             { { "TABLE_CATALOG", adVarWChar }, { "TABLE_SCHEMA", adVarWChar }, { "TABLE_NAME", adVarWChar },
                 { "COLUMN_NAME", adVarWChar }, { "COLUMN_GUID", adGUID }, { "COLUMN_PROPID", adUnsignedInt },
@@ -229,7 +245,7 @@ AdoRecordsetPtr AdoConnection::OpenSchema(int schema, const QList<QVariant> &res
                 { "COLLATION_CATALOG", adVarWChar }, { "COLLATION_SCHEMA", adVarWChar },
                 { "COLLATION_NAME", adVarWChar }, { "DOMAIN_CATALOG", adVarWChar }, { "DOMAIN_SCHEMA", adVarWChar },
                 { "DOMAIN_NAME", adVarWChar }, { "DESCRIPTION", adVarWChar } },
-            rows);
+            std::move(rows));
     }
     case adSchemaIndexes: {
         const QByteArray cat = arg(0, false), sch = arg(1, false), tab = arg(4, false);
@@ -274,7 +290,7 @@ AdoRecordsetPtr AdoConnection::OpenSchema(int schema, const QList<QVariant> &res
                 { "COLUMN_GUID", adGUID }, { "COLUMN_PROPID", adUnsignedInt }, { "COLLATION", adVarWChar },
                 { "CARDINALITY", adUnsignedBigInt }, { "PAGES", adInteger }, { "FILTER_CONDITION", adVarWChar },
                 { "INTEGRATED", adBoolean } },
-            rows);
+            std::move(rows));
     }
     case adSchemaPrimaryKeys: {
         const QByteArray cat = arg(0, false), sch = arg(1, false), tab = arg(2, false);
@@ -288,7 +304,7 @@ AdoRecordsetPtr AdoConnection::OpenSchema(int schema, const QList<QVariant> &res
             { { "TABLE_CATALOG", adVarWChar }, { "TABLE_SCHEMA", adVarWChar }, { "TABLE_NAME", adVarWChar },
                 { "COLUMN_NAME", adVarWChar }, { "COLUMN_GUID", adGUID }, { "COLUMN_PROPID", adUnsignedInt },
                 { "ORDINAL", adUnsignedInt }, { "PK_NAME", adVarWChar } },
-            rows);
+            std::move(rows));
     }
     case adSchemaForeignKeys: {
         const QByteArray pc = arg(0, false), ps = arg(1, false), pt = arg(2, false);
@@ -310,7 +326,7 @@ AdoRecordsetPtr AdoConnection::OpenSchema(int schema, const QList<QVariant> &res
                 { "FK_COLUMN_NAME", adVarWChar }, { "FK_COLUMN_GUID", adGUID }, { "FK_COLUMN_PROPID", adUnsignedInt },
                 { "ORDINAL", adUnsignedInt }, { "UPDATE_RULE", adVarWChar }, { "DELETE_RULE", adVarWChar },
                 { "PK_NAME", adVarWChar }, { "FK_NAME", adVarWChar }, { "DEFERRABILITY", adSmallInt } },
-            rows);
+            std::move(rows));
     }
     case adSchemaProcedures: {
         const QByteArray cat = arg(0, false), sch = arg(1, true), name = arg(2, true);
@@ -327,7 +343,7 @@ AdoRecordsetPtr AdoConnection::OpenSchema(int schema, const QList<QVariant> &res
             { { "PROCEDURE_CATALOG", adVarWChar }, { "PROCEDURE_SCHEMA", adVarWChar }, { "PROCEDURE_NAME", adVarWChar },
                 { "PROCEDURE_TYPE", adSmallInt }, { "PROCEDURE_DEFINITION", adVarWChar }, { "DESCRIPTION", adVarWChar },
                 { "DATE_CREATED", adDate }, { "DATE_MODIFIED", adDate } },
-            rows);
+            std::move(rows));
     }
     default:
         AdoOdbc::raise(AdoErrorCode::adErrFeatureNotAvailable,

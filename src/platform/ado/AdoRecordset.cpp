@@ -375,11 +375,32 @@ void AdoRecordset::readAllFromCursor()
     m_pos = 0;
 }
 
-void AdoRecordset::openSchemaRows(const QList<QList<QVariant>> &rows)
+void AdoRecordset::openSchemaRows(QList<QList<QVariant>> &&rows)
 {
+    // The values AddNew and Update would store, without their per-value edit
+    // buffer: a schema rowset may hold hundreds of thousands of values.
     Open();
-    m_store->rows.assign(rows.begin(), rows.end());
-    m_lockType = adLockReadOnly;
+    const int width = m_fields.Count();
+    const QList<QVariant> empty = emptyRow();
+    m_store->rows.reserve(size_t(rows.size()));
+    for (QList<QVariant> &r : rows) {
+        if (r.size() > width)
+            r.resize(width);
+        for (int i = 0; i < r.size(); ++i) {
+            QVariant &v = r[i];
+            if (!v.isValid() || omb::isDbNull(v))
+                continue;
+            const int t = m_fields.Item(i).Type();
+            // Text for a text field stays as it is.
+            if (v.typeId() == QMetaType::QString && (t == adVarWChar || t == adWChar || t == adVarChar || t == adChar))
+                continue;
+            v = coerce(m_fields.Item(i), v);
+        }
+        for (int i = int(r.size()); i < width; ++i)
+            r.append(empty[i]);
+        m_store->rows.push_back(std::move(r));
+    }
+    rows.clear();
     m_pos = 0;
 }
 

@@ -6,6 +6,7 @@
 #include <ombRuntime/AdoLocalDatabase.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/AdoxCatalog.h>
+#include <ombRuntime/DbNull.h>
 
 #include <QDate>
 #include <QDateTime>
@@ -409,6 +410,26 @@ TEST_F(AdoSqliteTest, SchemaRowsetsUseOleDbNames)
     auto procs = c->OpenSchema(adSchemaProcedures);
     EXPECT_EQ(procs->RecordCount(), 0);
     EXPECT_EQ(procs->Fields().Item(3).Name(), QStringLiteral("PROCEDURE_TYPE"));
+}
+
+// Catalog values longer than the reader's buffer arrive whole; schema rowsets
+// stay open for additions as before.
+TEST_F(AdoSqliteTest, SchemaRowsetsKeepLongValuesWhole)
+{
+    auto c = open();
+    const QString longDefault = QString(1500, QLatin1Char('y'));
+    c->Execute(QStringLiteral("create table wide (id integer, note varchar(2000) default '%1')").arg(longDefault));
+    auto cols = c->OpenSchema(adSchemaColumns, { QVariant(), QVariant(), QStringLiteral("wide"), QVariant() });
+    ASSERT_EQ(cols->RecordCount(), 2);
+    cols->MoveLast();
+    EXPECT_EQ(cols->Fields().Item(QStringLiteral("COLUMN_NAME")).Value().toString(), QStringLiteral("note"));
+    EXPECT_TRUE(cols->Fields().Item(QStringLiteral("COLUMN_DEFAULT")).Value().toString().contains(longDefault));
+    EXPECT_TRUE(omb::isDbNull(cols->Fields().Item(QStringLiteral("COLUMN_GUID")).Value()));
+    EXPECT_EQ(cols->LockType(), adLockBatchOptimistic);
+    cols->AddNew();
+    cols->Fields().Item(QStringLiteral("COLUMN_NAME")).setValue(QStringLiteral("added"));
+    cols->Update();
+    EXPECT_EQ(cols->RecordCount(), 3);
 }
 
 TEST_F(AdoSqliteTest, LocalDatabaseIsCreatedOpenedAndTakesRowsThroughATableRecordset)

@@ -141,7 +141,7 @@ private:
     void openFromStatement(std::unique_ptr<AdoServerCursor> cursor, bool clientSide);
     void openResult(const QString &sql, const AdoConnectionPtr &connection, int cursorType, int lockType,
         const AdoCommandPtr &command, const QString &table);
-    void openSchemaRows(const QList<QList<QVariant>> &rows);
+    void openSchemaRows(QList<QList<QVariant>> &&rows);
     void definitionFromCursor();
     void readAllFromCursor();
     void insertRowIntoTable(const QList<QVariant> &row);
