@@ -3,6 +3,7 @@
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
+#include "MainFrameTest.h"
 #include "ModalHelpers.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
@@ -11,7 +12,6 @@
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
 #include "SharedCommands.h"
-#include "SqliteOdbcTest.h"
 #include "Startup.h"
 #include "frmDocument.h"
 #include "frmMain.h"
@@ -33,56 +33,35 @@ using namespace Ombrix40MainMod;
 
 namespace {
 
-class WorkbenchTest : public SqliteOdbcTest
+class WorkbenchTest : public MainFrameTest
 {
 protected:
-    void SetUp() override
+    WorkbenchTest()
+        : MainFrameTest(QSize(1000, 700))
     {
-        SqliteOdbcTest::SetUp();
+    }
+    void prepareDatabase() override
+    {
         OdbcExec db(connectionString());
         QStringList sql { "create table ITEMS (ID integer primary key, NAME varchar(20), PRICE numeric(9,2))" };
         for (int i = 1; i <= 600; ++i)
             sql << QString("insert into ITEMS values (%1, 'item %1', %2)").arg(i).arg(i * 1.5);
         ASSERT_TRUE(db.execAll(sql)) << db.lastError().toStdString();
-
-        LoadDisplaySettings(); // the colours and cache size a fresh user starts with
         if (!EditorAssist)
             EditorAssist = new ombEditorCls(QCoreApplication::applicationDirPath());
-        frame = new frmMain;
-        MainFrame = frame;
-        frame->resize(1000, 700);
-        frame->show();
-        // As the program's main registers, with the test as the owner.
-        registerShell(&registrations);
+    }
+    void registerWindows() override
+    {
         RunnerWindows::registerWindows(&registrations);
         ResultWindows::registerWindows(&registrations);
         frmDocument::registerWindow(&registrations);
-        session->setLogon({ "DSN=" + dsn() + ";", dsn(), QString(), QString() });
-        ASSERT_TRUE(ConnectToDatabase());
     }
     void TearDown() override
     {
         for (frmDocument *doc : children<frmDocument>())
             doc->editor()->setModified(false); // typed scripts are not to be saved here
-        frame->mdiArea()->closeAllSubWindows();
-        QCoreApplication::processEvents();
-        delete frame;
-        MainFrame = nullptr;
-        if (session->MainConnection() && session->MainConnection()->State())
-            session->MainConnection()->Close();
-        SqliteOdbcTest::TearDown();
+        MainFrameTest::TearDown();
     }
-    template <typename T> QList<T *> children()
-    {
-        QList<T *> out;
-        for (QMdiSubWindow *s : frame->mdiArea()->subWindowList())
-            if (auto *w = qobject_cast<T *>(s->widget()))
-                out << w;
-        return out;
-    }
-    QObject registrations;
-    ScopedSession session;
-    frmMain *frame = nullptr;
 };
 
 } // namespace

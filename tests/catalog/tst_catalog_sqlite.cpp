@@ -8,7 +8,7 @@
 #include "OdbcExec.h"
 #include "PKDef.h"
 #include "ShapedRecordset.h"
-#include "SqliteOdbcTest.h"
+#include "SqliteCatalogTest.h"
 #include "TableDef.h"
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/DbNull.h>
@@ -17,33 +17,19 @@
 
 #include <gtest/gtest.h>
 
-class CatalogSqliteTest : public SqliteOdbcTest
+class CatalogSqliteTest : public SqliteCatalogTest
 {
 protected:
-    void SetUp() override
+    QStringList schema() const override
     {
-        SqliteOdbcTest::SetUp();
-        m_exec = std::make_unique<OdbcExec>(connectionString());
-        ASSERT_TRUE(m_exec->connected()) << m_exec->lastError().toStdString();
-        ASSERT_TRUE(m_exec->execAll({
+        return {
             "create table customer (cust_no integer not null primary key, cust_name varchar(40) not null, "
             "city char(20), credit numeric(11,2) default 0)",
             "create table orders (order_no integer not null, cust_no integer, placed date)",
             "create view cust_orders as select c.cust_no, c.cust_name, o.order_no from customer c join orders o "
             "on o.cust_no = c.cust_no",
-        })) << m_exec->lastError().toStdString();
-        m_ctx.open(QStringLiteral("Provider=MSDASQL;DSN=%1;UID=;PWD=;").arg(dsn()));
+        };
     }
-    void TearDown() override
-    {
-        if (m_ctx.connection() && m_ctx.connection()->State())
-            m_ctx.connection()->Close();
-        m_exec.reset();
-        SqliteOdbcTest::TearDown();
-    }
-
-    CatalogTestSession m_ctx;
-    std::unique_ptr<OdbcExec> m_exec;
 };
 
 TEST_F(CatalogSqliteTest, WithoutSchemataTheOneLibraryIsDefaultAndLookupsNeverFail)

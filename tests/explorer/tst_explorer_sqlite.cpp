@@ -1,7 +1,6 @@
 // The explorer in generic ODBC mode on SQLite: listing and filters, the
 // CREATE TABLE text run again, the table chooser, the drag text, and the
 // diagram and report commands reaching the ER diagram and catalog reports.
-#include "CatalogTestSession.h"
 #include "ColDef.h"
 #include "ExplorerDiagramCommands.h"
 #include "ExplorerWindowsFixture.h"
@@ -11,7 +10,7 @@
 #include "LibDef.h"
 #include "ModalHelpers.h"
 #include "OdbcExec.h"
-#include "SqliteOdbcTest.h"
+#include "SqliteCatalogTest.h"
 #include "TableColumns.h"
 #include "TableDef.h"
 #include "frmTableList.h"
@@ -80,23 +79,24 @@ public:
 
 } // namespace
 
-class ExplorerSqliteTest : public SqliteOdbcTest
+class ExplorerSqliteTest : public SqliteCatalogTest
 {
 protected:
-    void SetUp() override
+    QStringList schema() const override
     {
-        SqliteOdbcTest::SetUp();
-        m_exec = std::make_unique<OdbcExec>(connectionString());
-        ASSERT_TRUE(m_exec->connected()) << m_exec->lastError().toStdString();
-        ASSERT_TRUE(m_exec->execAll({
+        return {
             "create table customer (cust_no integer not null, cust_name varchar(40), credit decimal(9,2) default 0)",
             "create table orders (order_no integer, cust_no integer)",
             "create view cust_orders as select c.cust_no, o.order_no from customer c join orders o on o.cust_no = "
             "c.cust_no",
-        })) << m_exec->lastError().toStdString();
-        m_ctx = std::make_unique<CatalogTestSession>();
-        m_ctx->open(QStringLiteral("Provider=MSDASQL;DSN=%1;UID=;PWD=;").arg(dsn()));
-        m_ctx->session.changeOptions([](SessionOptions &o) {
+        };
+    }
+    void SetUp() override
+    {
+        SqliteCatalogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_ctx.session.changeOptions([](SessionOptions &o) {
             o.RowColor1 = 16770017;
             o.RowColor2 = 16777215;
         });
@@ -109,11 +109,7 @@ protected:
         Windows::unregisterFactory<IErDiagram>();
         Windows::unregisterFactory<IRelationCandidates>();
         Windows::unregisterService<ICatalogReports>();
-        if (m_ctx && m_ctx->connection() && m_ctx->connection()->State())
-            m_ctx->connection()->Close();
-        m_ctx.reset();
-        m_exec.reset();
-        SqliteOdbcTest::TearDown();
+        SqliteCatalogTest::TearDown();
     }
     ColumnsExplorer *explorer()
     {
@@ -130,8 +126,6 @@ protected:
     }
 
     QObject m_owner;
-    std::unique_ptr<OdbcExec> m_exec;
-    std::unique_ptr<CatalogTestSession> m_ctx;
     std::unique_ptr<ExplorerWindowsFixture> m_w;
 };
 

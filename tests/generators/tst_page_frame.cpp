@@ -3,11 +3,11 @@
 #include "CodeWindow.h"
 #include "DatabaseConnection.h"
 #include "FlexGrid.h"
+#include "MainFrameTest.h"
 #include "Ombrix40MainMod.h"
 #include "QueryDriver.h"
 #include "RunnerWindows.h"
 #include "ScopedSession.h"
-#include "SqliteOdbcTest.h"
 #include "Startup.h"
 #include "frmDocument.h"
 #include "frmMain.h"
@@ -28,24 +28,21 @@ namespace {
 
 // The page wizard and the driven query as the program starts them: from the
 // SQL editor's Statement menu and the shared Tools menu, as children of the frame.
-class PageFrameTest : public SqliteOdbcTest
+class PageFrameTest : public MainFrameTest
 {
 protected:
-    void SetUp() override
+    void registerWindows() override
     {
-        SqliteOdbcTest::SetUp();
-        LoadDisplaySettings();
-        frame = new frmMain;
-        MainFrame = frame;
-        frame->resize(1100, 760);
-        frame->show();
-        registerShell(&registrations);
         RunnerWindows::registerWindows(&registrations);
         frmDocument::registerWindow(&registrations);
         ASPWizard::registerWindow(&registrations);
         QueryDriver::registerWindow(&registrations);
-        session->setLogon({ "DSN=" + dsn() + ";", dsn(), QString(), QString() });
-        ASSERT_TRUE(ConnectToDatabase());
+    }
+    void SetUp() override
+    {
+        MainFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
         const AdoConnectionPtr con = session->MainConnection();
         con->Execute("create table ITEMS (ID integer primary key, NAME varchar(20), PRICE numeric(9,2))");
         con->Execute("insert into ITEMS values (1, 'one', 1.5)");
@@ -55,31 +52,8 @@ protected:
     {
         for (frmDocument *doc : children<frmDocument>())
             doc->editor()->setModified(false);
-        frame->mdiArea()->closeAllSubWindows();
-        QCoreApplication::processEvents();
-        delete frame;
-        MainFrame = nullptr;
-        if (session->MainConnection() && session->MainConnection()->State())
-            session->MainConnection()->Close();
-        SqliteOdbcTest::TearDown();
+        MainFrameTest::TearDown();
     }
-    template <typename T> QList<T *> children()
-    {
-        QList<T *> out;
-        for (QMdiSubWindow *s : frame->mdiArea()->subWindowList())
-            if (auto *w = qobject_cast<T *>(s->widget()))
-                out << w;
-        return out;
-    }
-    void shot(const char *name)
-    {
-        QTest::qWait(50);
-        QDir().mkpath(QDir::currentPath() + "/artifacts");
-        EXPECT_TRUE(frame->grab().save(QDir::currentPath() + "/artifacts/" + name));
-    }
-    QObject registrations;
-    ScopedSession session;
-    frmMain *frame = nullptr;
 };
 
 } // namespace

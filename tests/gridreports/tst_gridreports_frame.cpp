@@ -3,12 +3,12 @@
 #include "FlexGrid.h"
 #include "GridReportWindows.h"
 #include "GridReportsTestHelpers.h"
+#include "MainFrameTest.h"
 #include "Ombrix40MainMod.h"
 #include "ResultWindows.h"
 #include "RunnerWindows.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
-#include "SqliteOdbcTest.h"
 #include "Startup.h"
 #include "frmGridDesigner.h"
 #include "frmGridReports.h"
@@ -37,23 +37,20 @@ namespace {
 
 // The grid report windows as the program shows them: children of the frame,
 // opened from its Tools menu.
-class GridReportsFrameTest : public SqliteOdbcTest
+class GridReportsFrameTest : public MainFrameTest
 {
 protected:
-    void SetUp() override
+    void registerWindows() override
     {
-        SqliteOdbcTest::SetUp();
-        LoadDisplaySettings();
-        frame = new frmMain;
-        MainFrame = frame;
-        frame->resize(1100, 760);
-        frame->show();
-        registerShell(&registrations);
         RunnerWindows::registerWindows(&registrations);
         ResultWindows::registerWindows(&registrations);
         GridReportWindows::registerWindows(&registrations);
-        session->setLogon({ "DSN=" + dsn() + ";", dsn(), QString(), QString() });
-        ASSERT_TRUE(ConnectToDatabase());
+    }
+    void SetUp() override
+    {
+        MainFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
         const AdoConnectionPtr con = session->MainConnection();
         con->Execute("create table ITEMS (ID integer primary key, NAME varchar(20), PRICE double)");
         con->Execute("insert into ITEMS values (1, 'one', 1.5)");
@@ -61,17 +58,6 @@ protected:
         con->Execute("insert into ITEMS values (3, 'three', 3)");
         path = dir.filePath(QStringLiteral("items.xml"));
         writeReportFile();
-    }
-    void TearDown() override
-    {
-        frame->mdiArea()->closeAllSubWindows();
-        QCoreApplication::processEvents();
-        delete frame;
-        MainFrame = nullptr;
-        const AdoConnectionPtr con = Session::instance().MainConnection();
-        if (con && con->State())
-            con->Close();
-        SqliteOdbcTest::TearDown();
     }
     // One report over ITEMS with a prompt for the least ID.
     void writeReportFile()
@@ -97,14 +83,6 @@ protected:
         ASSERT_EQ(file.loadText(QStringLiteral("<Ombrix>") + xml + QStringLiteral("</Ombrix>")), ombGridReportFile::Ok);
         ASSERT_TRUE(file.save(path));
     }
-    template <typename T> QList<T *> children()
-    {
-        QList<T *> out;
-        for (QMdiSubWindow *s : frame->mdiArea()->subWindowList())
-            if (auto *w = qobject_cast<T *>(s->widget()))
-                out << w;
-        return out;
-    }
     QAction *toolsItem(const char *name)
     {
         for (QAction *a : frame->findChildren<QAction *>(QString::fromLatin1(name)))
@@ -122,9 +100,6 @@ protected:
         return lists.isEmpty() ? nullptr : lists.last();
     }
 
-    ScopedSession session;
-    frmMain *frame = nullptr;
-    QObject registrations;
     QTemporaryDir dir;
     QString path;
     ScriptedUserPrompt prompt;

@@ -5,6 +5,7 @@
 #include "GridReportsTestHelpers.h"
 #include "ModalHelpers.h"
 #include "OdbcExec.h"
+#include "OpenWidgets.h"
 #include "PrintDoc.h"
 #include "PrintPreview.h"
 #include "ResultWindows.h"
@@ -35,21 +36,6 @@
 #include <pugixml.hpp>
 
 namespace {
-
-template <class T> QList<T *> openWindows()
-{
-    QList<T *> out;
-    for (QWidget *w : QApplication::allWidgets())
-        if (auto *t = qobject_cast<T *>(w))
-            out << t;
-    return out;
-}
-
-template <class T> void closeAll()
-{
-    for (T *w : openWindows<T>())
-        delete w;
-}
 
 QString readFile(const QString &path)
 {

@@ -15,6 +15,7 @@
 #include "IGridOutputConfigure.h"
 #include "IGridReportSave.h"
 #include "OdbcExec.h"
+#include "OpenWidgets.h"
 #include "PrintDoc.h"
 #include "PrintPreview.h"
 #include "ResultWindows.h"
@@ -40,21 +41,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <class T> QList<T *> openWindows()
-{
-    QList<T *> out;
-    for (QWidget *w : QApplication::allWidgets())
-        if (auto *t = qobject_cast<T *>(w))
-            out << t;
-    return out;
-}
-
-template <class T> void closeAll()
-{
-    for (T *w : openWindows<T>())
-        delete w;
-}
 
 class FakeDesigner : public QObject, public IGridDesigner
 {
