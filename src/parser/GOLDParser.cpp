@@ -403,7 +403,7 @@ std::shared_ptr<Token> GOLDParser::ScanNextToken()
             return nullptr;
         auto end = MakeToken();
         end->SetParentSymbol(m_endSymbol);
-        end->SetData(std::u16string());
+        end->SetText({});
         return end;
     }
 
@@ -467,7 +467,7 @@ std::shared_ptr<Token> GOLDParser::ScanNextToken()
         text = m_source->Read(acceptedLength);
     }
     CountLines(text);
-    token->SetData(std::move(text));
+    token->SetText(text);
     return token;
 }
 
@@ -482,7 +482,7 @@ void GOLDParser::FillExpected(const LRActionTable &state)
         if (symbol->Kind() == SymbolTypeTerminal || symbol->Kind() == SymbolTypeEnd) {
             auto t = std::make_shared<Token>();
             t->SetParentSymbol(symbol);
-            t->SetData(std::u16string());
+            t->SetText({});
             m_expected.Push(std::move(t));
         }
     }
@@ -557,7 +557,7 @@ ParseStepResult GOLDParser::TakeParseStep(const std::shared_ptr<Token> &token)
             m_haveReduction = true;
             auto reduction = MakeReduction(m_rules.Member(value), count);
             head = MakeToken();
-            head->SetData(std::move(reduction));
+            head->SetReduction(std::move(reduction));
             head->SetParentSymbol(rule->m_head);
             result = ParseStepReduce;
         }

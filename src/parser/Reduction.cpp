@@ -22,7 +22,7 @@ Reduction::~Reduction()
         pending.pop_back();
         if (!token || token.use_count() != 1)
             continue;
-        auto *child = std::any_cast<std::shared_ptr<Reduction>>(&token->m_data);
+        auto *child = token->ReductionSlot();
         if (!child || !*child || child->use_count() != 1)
             continue;
         (*child)->TakeTokens(pending);
