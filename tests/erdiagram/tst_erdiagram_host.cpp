@@ -95,6 +95,7 @@ TEST_F(ErDiagramHostTest, TheDemoKeyChainIsTracedBothWays)
     EXPECT_TRUE(customer->GetCnode("CUST_NO")->font().bold());
     EXPECT_EQ(m_window->AF()->links().size() - 2 * int(m_window->AF()->nodes().size() - 4), 3)
         << "three relation links besides the ties of the boxes";
+    ErdTestHelpers::expectLinkTextsClear(m_window->AF());
     saveShot(m_window, QStringLiteral("er-diagram-demo-orders.png"));
 
     m_window->DrawERD(demo("CUSTOMER"));
@@ -160,6 +161,7 @@ TEST_F(ErDiagramHostTest, InferenceFindsTheUndeclaredRelationOfTheStatistics)
             l = x;
     ASSERT_TRUE(l);
     EXPECT_EQ(omb::toWinColor(l->color()), 255u);
+    ErdTestHelpers::expectLinkTextsClear(m_window->AF());
     saveShot(m_window, QStringLiteral("er-diagram-inferred.png"));
 }
 
