@@ -3,6 +3,7 @@
 // inferred, a blank diagram filled by drops, saved, reloaded and printed to PDF.
 #include "CatalogHostTest.h"
 #include "ERTraceDrawing.h"
+#include "ErdLinkTextChecks.h"
 #include "ErdTestHelpers.h"
 #include "ErrDisplay.h"
 #include "FlowChart.h"

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -236,20 +237,12 @@ void FlowLink::placeLabel()
         double cost;
     };
     std::vector<Candidate> candidates;
-    const double gap = 40;
-    QPainterPathStroker stroker;
-    stroker.setWidth(2 * gap);
-    const QPainterPath line = stroker.createStroke(m_path);
     for (int a = 0; a < anchors.size(); ++a) {
         const QPointF p = anchors[a];
         for (int iy = -8; iy <= 8; ++iy) {
             for (int ix = -8; ix <= 8; ++ix) {
                 const QRectF r(p.x() - w / 2 + ix * w / 4, p.y() - h / 2 + iy * h / 2, w, h);
-                double cost = distanceTo(r, p) + a * h;
-                // Beside the line rather than on it.
-                if (line.intersects(r))
-                    cost += h;
-                candidates.push_back({ r, cost });
+                candidates.push_back({ r, distanceTo(r, p) + a * h });
             }
         }
     }
@@ -272,11 +265,20 @@ void FlowLink::placeLabel()
         }
         return false;
     };
+    // A place on the line itself costs one text height more than one beside it; the
+    // extra cost is only ever added, so the walk ends once the plain cost alone is higher.
+    QPainterPathStroker stroker;
+    stroker.setWidth(80);
+    const QPainterPath line = stroker.createStroke(m_path);
     QRectF chosen = candidates.front().rect;
+    double best = std::numeric_limits<double>::infinity();
     for (const Candidate &c : candidates) {
-        if (!blocked(c.rect)) {
-            chosen = c.rect;
+        if (c.cost >= best)
             break;
+        const double cost = c.cost + (line.intersects(c.rect) ? h : 0);
+        if (cost < best && !blocked(c.rect)) {
+            chosen = c.rect;
+            best = cost;
         }
     }
     m_label->place(m_text, chosen);
