@@ -265,8 +265,16 @@ void FlowLink::placeLabel()
         }
         return false;
     };
-    // A place on the line itself costs one text height more than one beside it; the
-    // extra cost is only ever added, so the walk ends once the plain cost alone is higher.
+    const auto crossesOtherLink = [this](const QRectF &r) {
+        for (QGraphicsItem *i : scene()->items(r, Qt::IntersectsItemBoundingRect)) {
+            auto *l = dynamic_cast<FlowLink *>(i);
+            if (l && l != this && l->isVisible() && l->m_path.intersects(r))
+                return true;
+        }
+        return false;
+    };
+    // A place on a line costs one text height more than one beside it; the
+    // extra costs are only ever added, so the walk ends once the plain cost alone is higher.
     QPainterPathStroker stroker;
     stroker.setWidth(80);
     const QPainterPath line = stroker.createStroke(m_path);
@@ -275,7 +283,9 @@ void FlowLink::placeLabel()
     for (const Candidate &c : candidates) {
         if (c.cost >= best)
             break;
-        const double cost = c.cost + (line.intersects(c.rect) ? h : 0);
+        double cost = c.cost + (line.intersects(c.rect) ? h : 0);
+        if (cost < best && crossesOtherLink(c.rect))
+            cost += h;
         if (cost < best && !blocked(c.rect)) {
             chosen = c.rect;
             best = cost;
