@@ -3,6 +3,7 @@
 // inferred, a blank diagram filled by drops, saved, reloaded and printed to PDF.
 #include "CatalogHostTest.h"
 #include "ERTraceDrawing.h"
+#include "ErdLinkTextChecks.h"
 #include "ErdTestHelpers.h"
 #include "ErrDisplay.h"
 #include "FlowChart.h"
@@ -95,6 +96,25 @@ TEST_F(ErDiagramHostTest, TheDemoKeyChainIsTracedBothWays)
     EXPECT_TRUE(customer->GetCnode("CUST_NO")->font().bold());
     EXPECT_EQ(m_window->AF()->links().size() - 2 * int(m_window->AF()->nodes().size() - 4), 3)
         << "three relation links besides the ties of the boxes";
+    // A link end sits at the free site of its box that faces the other box's centre;
+    // the rows of the paired columns do not place it.
+    for (const LinkCandidatePtr &c : m_window->ERtobj()->LinksByKey().Items()) {
+        TableBox *from = d->box(c->Tbl1->QualName());
+        TableBox *to = d->box(c->Tbl2->QualName());
+        FlowLink *l = d->GetAFLink(c);
+        ASSERT_TRUE(from && to && l) << c->Key.toStdString();
+        const QList<QPointF> pts = l->points();
+        ASSERT_EQ(pts.size(), 4);
+        EXPECT_EQ(pts.first(), QPointF(from->SiteX(c->FromSite), from->SiteY(c->FromSite)));
+        EXPECT_EQ(from->SiteSide(c->FromSite), from->GetSide(to->xc, to->yc));
+        EXPECT_EQ(pts.last(), QPointF(to->SiteX(c->ToSite), to->SiteY(c->ToSite)));
+        EXPECT_EQ(to->SiteSide(c->ToSite), to->GetSide(from->xc, from->yc));
+    }
+    const LinkCandidatePtr toProduct = m_window->ERtobj()->LinksByKey().Items().at(1);
+    ASSERT_EQ(toProduct->Tbl2, demo("PRODUCT"));
+    EXPECT_EQ(line->SiteSide(toProduct->FromSite), 3) << "the product box lies below and left of the order line";
+    EXPECT_EQ(product->SiteSide(toProduct->ToSite), 0);
+    ErdTestHelpers::expectLinkTextsClear(m_window->AF());
     saveShot(m_window, QStringLiteral("er-diagram-demo-orders.png"));
 
     m_window->DrawERD(demo("CUSTOMER"));
@@ -160,6 +180,7 @@ TEST_F(ErDiagramHostTest, InferenceFindsTheUndeclaredRelationOfTheStatistics)
             l = x;
     ASSERT_TRUE(l);
     EXPECT_EQ(omb::toWinColor(l->color()), 255u);
+    ErdTestHelpers::expectLinkTextsClear(m_window->AF());
     saveShot(m_window, QStringLiteral("er-diagram-inferred.png"));
 }
 

@@ -1,15 +1,20 @@
 #include "FlowLink.h"
 
 #include "FlowChart.h"
+#include "FlowLinkLabel.h"
 #include "FlowNode.h"
 
+#include <QGraphicsScene>
 #include <QLineF>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QStyleOptionGraphicsItem>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -48,6 +53,7 @@ FlowLink::FlowLink(FlowNode *from, FlowNode *to)
 
 FlowLink::~FlowLink()
 {
+    delete m_label;
     if (m_from && m_from->chart())
         m_from->chart()->indexKey(m_key, QString(), this);
 }
@@ -72,6 +78,8 @@ void FlowLink::setText(const QString &text)
 void FlowLink::setColor(const QColor &c)
 {
     m_color = c;
+    if (m_label)
+        m_label->setTextColor(c);
     update();
 }
 
@@ -158,8 +166,10 @@ void FlowLink::updatePath()
     m_path = QPainterPath();
     m_head.clear();
     const QList<QPointF> pts = points();
-    if (pts.size() < 2)
+    if (pts.size() < 2) {
+        placeLabel();
         return;
+    }
     m_path.moveTo(pts.first());
     for (int i = 1; i < pts.size(); ++i)
         m_path.lineTo(pts[i]);
@@ -174,6 +184,125 @@ void FlowLink::updatePath()
             m_head << last.p2() << l1.p2() << l2.p2();
         }
     }
+    placeLabel();
+}
+
+QRectF FlowLink::labelRect() const
+{
+    return m_label && m_label->isVisible() ? m_label->sceneBoundingRect() : QRectF();
+}
+
+namespace {
+
+// The distance from a point to a rectangle, 0 inside it.
+double distanceTo(const QRectF &r, const QPointF &p)
+{
+    const double dx = std::max({ r.left() - p.x(), 0.0, p.x() - r.right() });
+    const double dy = std::max({ r.top() - p.y(), 0.0, p.y() - r.bottom() });
+    return std::hypot(dx, dy);
+}
+
+} // namespace
+
+// The text goes to the free place nearest to the middle of the line: one that covers no
+// node's text and no other link's text and lies inside the drawing's positive quarter.
+// Boxes may be overlapped where they are empty; the label stays above them.
+void FlowLink::placeLabel()
+{
+    const bool wanted = !m_text.isEmpty() && scene() && isVisible() && !m_path.isEmpty();
+    if (!wanted) {
+        if (m_label)
+            m_label->setVisible(false);
+        return;
+    }
+    if (!m_label) {
+        m_label = new FlowLinkLabel;
+        m_label->setTextColor(m_color);
+    }
+    if (m_label->scene() != scene())
+        scene()->addItem(m_label);
+    const QSizeF size = FlowLinkLabel::textSize(m_text);
+    const double w = size.width(), h = size.height();
+
+    // The middle segment of an anchored link runs between the two bend points.
+    QList<QPointF> anchors;
+    const QList<QPointF> pts = points();
+    if (m_anchored && pts.size() == 4)
+        anchors << (pts[1] + pts[2]) / 2;
+    anchors << m_path.pointAtPercent(0.5) << m_path.pointAtPercent(0.3) << m_path.pointAtPercent(0.7);
+
+    struct Candidate
+    {
+        QRectF rect;
+        double cost;
+    };
+    std::vector<Candidate> candidates;
+    for (int a = 0; a < anchors.size(); ++a) {
+        const QPointF p = anchors[a];
+        for (int iy = -8; iy <= 8; ++iy) {
+            for (int ix = -8; ix <= 8; ++ix) {
+                const QRectF r(p.x() - w / 2 + ix * w / 4, p.y() - h / 2 + iy * h / 2, w, h);
+                candidates.push_back({ r, distanceTo(r, p) + a * h });
+            }
+        }
+    }
+    std::stable_sort(
+        candidates.begin(), candidates.end(), [](const Candidate &x, const Candidate &y) { return x.cost < y.cost; });
+
+    const auto blocked = [this](const QRectF &r) {
+        if (r.left() < 0 || r.top() < 0)
+            return true;
+        for (QGraphicsItem *i : scene()->items(r, Qt::IntersectsItemBoundingRect)) {
+            if (!i->isVisible() || i == m_label)
+                continue;
+            if (auto *n = dynamic_cast<FlowNode *>(i)) {
+                if (n->textInkRect().intersects(r))
+                    return true;
+            } else if (auto *other = dynamic_cast<FlowLinkLabel *>(i)) {
+                if (!other->text().isEmpty() && other->sceneBoundingRect().intersects(r))
+                    return true;
+            }
+        }
+        return false;
+    };
+    const auto crossesOtherLink = [this](const QRectF &r) {
+        for (QGraphicsItem *i : scene()->items(r, Qt::IntersectsItemBoundingRect)) {
+            auto *l = dynamic_cast<FlowLink *>(i);
+            if (l && l != this && l->isVisible() && l->m_path.intersects(r))
+                return true;
+        }
+        return false;
+    };
+    // A place on a line costs one text height more than one beside it; the
+    // extra costs are only ever added, so the walk ends once the plain cost alone is higher.
+    QPainterPathStroker stroker;
+    stroker.setWidth(80);
+    const QPainterPath line = stroker.createStroke(m_path);
+    QRectF chosen = candidates.front().rect;
+    double best = std::numeric_limits<double>::infinity();
+    for (const Candidate &c : candidates) {
+        if (c.cost >= best)
+            break;
+        double cost = c.cost + (line.intersects(c.rect) ? h : 0);
+        if (cost < best && crossesOtherLink(c.rect))
+            cost += h;
+        if (cost < best && !blocked(c.rect)) {
+            chosen = c.rect;
+            best = cost;
+        }
+    }
+    m_label->place(m_text, chosen);
+    m_label->setVisible(true);
+}
+
+QVariant FlowLink::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change == ItemVisibleHasChanged || change == ItemSceneHasChanged) {
+        if (m_label && !scene() && m_label->scene())
+            m_label->scene()->removeItem(m_label);
+        placeLabel();
+    }
+    return QGraphicsObject::itemChange(change, value);
 }
 
 QRectF FlowLink::boundingRect() const
@@ -202,12 +331,5 @@ void FlowLink::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, 
         painter->setPen(QPen(c, 10));
         painter->setBrush(c);
         painter->drawPolygon(m_head);
-    }
-    if (!m_text.isEmpty() && !m_path.isEmpty()) {
-        QFont f = painter->font();
-        f.setPixelSize(160);
-        painter->setFont(f);
-        painter->setPen(m_color);
-        painter->drawText(m_path.pointAtPercent(0.5) + QPointF(40, -40), m_text);
     }
 }

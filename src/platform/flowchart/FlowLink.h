@@ -3,6 +3,7 @@
 #include <QGraphicsObject>
 #include <QPointer>
 
+class FlowLinkLabel;
 class FlowNode;
 
 // A link between two nodes of the flowchart control, drawn from the origin's edge
@@ -45,12 +46,21 @@ public:
     void clearAnchors();
     bool anchored() const { return m_anchored; }
 
+    // Where the text stands, in scene twips: beside the line, clear of the nodes'
+    // texts and of other links' texts where the drawing leaves room; empty without text.
+    QRectF labelRect() const;
+
     void updatePath();
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
 private:
+    void placeLabel();
+
     QPointer<FlowNode> m_from;
     QPointer<FlowNode> m_to;
     QString m_key;
@@ -66,4 +76,5 @@ private:
     int m_fromSide = 0;
     int m_toSide = 0;
     double m_stub = 0;
+    FlowLinkLabel *m_label = nullptr;
 };

@@ -244,6 +244,15 @@ std::pair<QFont, int> FlowNode::fitText() const
     return { f, m_alignment | int(Qt::TextWrapAnywhere) };
 }
 
+QRectF FlowNode::textInkRect() const
+{
+    if (m_text.isEmpty())
+        return {};
+    const auto [font, flags] = fitText();
+    const QRectF ink = QFontMetricsF(font).boundingRect(textRect(), flags, m_text);
+    return mapRectToScene(ink & QRectF(QPointF(0, 0), m_size));
+}
+
 QRectF FlowNode::boundingRect() const
 {
     const double pad = 30; // the outline's pen and the selection frame

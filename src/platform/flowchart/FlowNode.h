@@ -70,6 +70,8 @@ public:
     QFont textFont() const;
     // Word wrap, or wrap anywhere when a word is wider than the node.
     int textFlags() const;
+    // Where the drawn text lies, in scene twips; empty without text.
+    QRectF textInkRect() const;
 
     // Links that leave this node, in the order they were added.
     QList<FlowLink *> outLinks() const;

@@ -308,3 +308,69 @@ TEST_F(FlowChartTest, LongTextsBreakOrShrinkToStayInsideTheirNode)
     EXPECT_LE(need.height(), longText->textRect().height() + 0.5);
     EXPECT_EQ(shortText->textFlags() & Qt::TextWrapAnywhere, 0);
 }
+
+namespace {
+
+// A box as the diagrams draw it: a frame with left-aligned rows of names.
+FlowNode *rowBox(FCClass1 &w, double left, double top, const QStringList &rows)
+{
+    FlowNode *frame = w.NewNode(left, top, 2000, 300 * rows.size() + 600);
+    for (int i = 0; i < rows.size(); ++i) {
+        FlowNode *row = w.NewNode(left + 50, top + 600 + 300 * i, 1900, 300);
+        row->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        row->setText(rows[i]);
+    }
+    return frame;
+}
+
+} // namespace
+
+TEST_F(FlowChartTest, LinkTextsStandClearOfNodeTextsAndOfEachOther)
+{
+    const QStringList rows { "ORDER_NO", "CUST_NO", "ORDER_DATE", "STATUS", "TOTAL" };
+    FlowNode *left = rowBox(m_wrapper, 200, 150, rows);
+    FlowNode *right = rowBox(m_wrapper, 3500, 150, rows);
+    struct Case
+    {
+        double fromY, toY;
+        QString text;
+    };
+    // Two links across a gap narrower than their texts, and one leaving near the drawing's top.
+    const std::vector<Case> cases { { 900, 1000, "orders_cust_no_fkey" }, { 1000, 900, "DEMOLIB\r\nSTATS_CUST_IX" },
+        { 10, 10, "a_name_near_the_top_edge" } };
+    QList<FlowLink *> links;
+    for (const Case &c : cases) {
+        FlowLink *l = m_wrapper.NewLink(right, left);
+        l->setAnchors(QPointF(0, c.fromY), 3, QPointF(2000, c.toY), 1, 300);
+        l->setText(c.text);
+        links << l;
+    }
+    const auto check = [&] {
+        for (FlowLink *l : links) {
+            const QRectF r = l->labelRect();
+            ASSERT_FALSE(r.isEmpty());
+            EXPECT_GE(r.left(), 0);
+            EXPECT_GE(r.top(), 0);
+            for (FlowNode *n : m_chart.nodes())
+                EXPECT_FALSE(n->textInkRect().intersects(r))
+                    << l->text().toStdString() << " covers " << n->text().toStdString();
+            for (FlowLink *o : links)
+                EXPECT_TRUE(o == l || !o->labelRect().intersects(r))
+                    << l->text().toStdString() << " overlaps " << o->text().toStdString();
+        }
+    };
+    check();
+    // Texts follow their links when a box moves.
+    right->setPos(right->pos() + QPointF(800, 1200));
+    for (FlowNode *n : m_chart.nodes())
+        if (n != right && n->pos().x() >= 3500 && n->pos().x() < 4000)
+            n->setPos(n->pos() + QPointF(800, 1200));
+    check();
+
+    // A hidden link shows no text; a removed one leaves none behind.
+    links[0]->setHidden(true);
+    EXPECT_TRUE(links[0]->labelRect().isEmpty());
+    const qsizetype items = m_chart.scene()->items().size();
+    m_chart.removeLink(links[1]);
+    EXPECT_EQ(m_chart.scene()->items().size(), items - 2) << "the link and its text";
+}
