@@ -317,6 +317,7 @@ TEST_F(QueryWizardWindowsTest, TheListButtonPicksATableFromTheChooser)
             ASSERT_GT(row, 0);
             chooser->grid()->setRow(row);
             chooser->grid()->setIsSelected(row, true);
+            saveShot(chooser, "querywizard-tablechooser");
             chooser->findChild<QPushButton *>("cmdOK")->click();
         });
         dialog->findChild<QPushButton *>("cmdListTables")->click();
@@ -325,6 +326,7 @@ TEST_F(QueryWizardWindowsTest, TheListButtonPicksATableFromTheChooser)
         seen->alias = dialog->findChild<QLineEdit *>("txtObjectName")->text();
         if (QWidget *f = dialog->focusWidget())
             seen->focus = f->objectName();
+        saveShot(dialog, choose ? "querywizard-addtable-chosen" : "querywizard-addtable-cancelled");
     };
     whenModalOpens([&](QWidget *w) {
         pick(w, false, &cancelled);
