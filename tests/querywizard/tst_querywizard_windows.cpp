@@ -15,6 +15,7 @@
 #include "SharedCommands.h"
 #include "frmMain.h"
 #include "frmQWCreateExpression.h"
+#include "frmTableList.h"
 #include "ombIMQW.h"
 
 #include <ombRuntime/Commands.h>
@@ -28,6 +29,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 using Ombrix40MainMod::MainFrame;
 
@@ -57,6 +62,24 @@ int rowOf(omb::FlexGrid *grid, int col, const QString &text)
         if (grid->textMatrix(r, col) == text)
             return r;
     return -1;
+}
+
+// Answers the table chooser once it is the modal window: the add-table dialog
+// stays the modal window while the chooser loads the library.
+void whenChooserOpens(std::function<void(frmTableList *)> handler)
+{
+    auto *timer = new QTimer;
+    auto remaining = std::make_shared<int>(500);
+    QObject::connect(timer, &QTimer::timeout, [timer, handler, remaining] {
+        auto *chooser = qobject_cast<frmTableList *>(QApplication::activeModalWidget());
+        if (chooser || --*remaining <= 0) {
+            timer->stop();
+            timer->deleteLater();
+        }
+        if (chooser)
+            handler(chooser);
+    });
+    timer->start(10);
 }
 
 void saveShot(QWidget *w, const QString &name)
@@ -261,6 +284,89 @@ TEST_F(QueryWizardWindowsTest, TwoTablesJoinedFilteredAndRun)
     EXPECT_TRUE(old.isNull());
     Commands::run(CommandId::StartQueryWizard);
     EXPECT_NE(wizard(), nullptr);
+}
+
+TEST_F(QueryWizardWindowsTest, TheListButtonPicksATableFromTheChooser)
+{
+    Commands::run(CommandId::StartQueryWizard);
+    ASSERT_NE(wizard(), nullptr);
+    auto *sources = wizard()->DSourceForm();
+    ASSERT_NE(sources, nullptr);
+
+    struct Seen
+    {
+        QString title, library, table, alias, focus;
+        QStringList listed;
+    };
+    Seen chosen, cancelled;
+    // Opens the chooser from the add-table dialog with a library and a filter,
+    // chooses ORDERS (or cancels) and records what the dialog then holds.
+    auto pick = [](QWidget *dialog, bool choose, Seen *seen) {
+        dialog->findChild<QComboBox *>("txtQualifier")->setCurrentText("DEMOLIB");
+        dialog->findChild<QLineEdit *>("txtTableName")->setText("ord");
+        dialog->findChild<QLineEdit *>("txtObjectName")->clear();
+        whenChooserOpens([choose, seen](frmTableList *chooser) {
+            seen->title = chooser->windowTitle();
+            for (int r = 1; r < chooser->grid()->rows(); ++r)
+                seen->listed.append(chooser->grid()->textMatrix(r, 0));
+            if (!choose) {
+                chooser->findChild<QPushButton *>("cmdCancel")->click();
+                return;
+            }
+            const int row = rowOf(chooser->grid(), 0, "ORDERS");
+            ASSERT_GT(row, 0);
+            chooser->grid()->setRow(row);
+            chooser->grid()->setIsSelected(row, true);
+            saveShot(chooser, "querywizard-tablechooser");
+            chooser->findChild<QPushButton *>("cmdOK")->click();
+        });
+        dialog->findChild<QPushButton *>("cmdListTables")->click();
+        seen->library = dialog->findChild<QComboBox *>("txtQualifier")->currentText();
+        seen->table = dialog->findChild<QLineEdit *>("txtTableName")->text();
+        seen->alias = dialog->findChild<QLineEdit *>("txtObjectName")->text();
+        if (QWidget *f = dialog->focusWidget())
+            seen->focus = f->objectName();
+        saveShot(dialog, choose ? "querywizard-addtable-chosen" : "querywizard-addtable-cancelled");
+    };
+    whenModalOpens([&](QWidget *w) {
+        pick(w, false, &cancelled);
+        pick(w, true, &chosen);
+        w->findChild<QPushButton *>("cmdNext")->click();
+    });
+    click(sources, "cmdAddTable");
+
+    EXPECT_EQ(cancelled.title, "Choose a table(s)");
+    // The chooser lists the library filtered by the table-name box.
+    cancelled.listed.sort();
+    EXPECT_TRUE(cancelled.listed.contains("ORDERS")) << cancelled.listed.join(",").toStdString();
+    EXPECT_TRUE(cancelled.listed.contains("ORDER_LINE")) << cancelled.listed.join(",").toStdString();
+    EXPECT_FALSE(cancelled.listed.contains("CUSTOMER")) << cancelled.listed.join(",").toStdString();
+    // Cancelled: the dialog keeps what was typed.
+    EXPECT_EQ(cancelled.table, "ord");
+    EXPECT_EQ(cancelled.alias, "");
+    // Chosen: library, table and alias from the chooser's row, focus on OK.
+    EXPECT_EQ(chosen.library, "DEMOLIB");
+    EXPECT_EQ(chosen.table, "ORDERS");
+    EXPECT_EQ(chosen.alias, "ORDERS");
+    EXPECT_EQ(chosen.focus, "cmdNext");
+    auto *list = sources->list();
+    ASSERT_EQ(list->rows(), 2);
+    EXPECT_EQ(list->textMatrix(1, 2), "ORDERS");
+    EXPECT_EQ(list->textMatrix(1, 3), "DEMOLIB");
+    EXPECT_EQ(list->textMatrix(1, 4), "ORDERS");
+
+    // Without a library the chooser does not open.
+    prompt.answer(UserPrompt::Ok);
+    whenModalOpens([](QWidget *w) {
+        w->findChild<QComboBox *>("txtQualifier")->setCurrentText(QString());
+        w->findChild<QPushButton *>("cmdListTables")->click();
+        w->findChild<QPushButton *>("cmdPrevious")->click();
+    });
+    click(sources, "cmdAddTable");
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_EQ(prompt.questions().at(0).text, "Must name a library to list tables");
+    EXPECT_EQ(prompt.questions().at(0).title, "User Error");
+    EXPECT_EQ(list->rows(), 2);
 }
 
 TEST_F(QueryWizardWindowsTest, ExpressionsAreCheckedByTheHost)

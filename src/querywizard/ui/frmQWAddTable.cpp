@@ -4,7 +4,7 @@
 #include "LibDef.h"
 #include "QWDialogKeys.h"
 #include "QWMessages.h"
-#include "TableDef.h"
+#include "frmTableList.h"
 
 #include <ombQueryWizard/ombQueryWizard.h>
 #include <ombRuntime/OmbError.h>
@@ -12,10 +12,11 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <optional>
 
 frmQWAddTable::frmQWAddTable(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -98,25 +99,19 @@ void frmQWAddTable::listTables()
         QWMessages::tell(tr("Must name a library to list tables"), tr("User Error"));
         return;
     }
-    QStringList tables;
+    std::optional<frmTableList::Choice> chosen;
     try {
-        const LibDefPtr lib = GetLibrary(name);
-        if (!lib->TablesLoaded())
-            lib->LoadTables();
-        const QString filter = m_table->text().trimmed().toUpper();
-        for (const auto &t : lib->Tables())
-            if (filter.isEmpty() || t->Name().toUpper().startsWith(filter))
-                tables.append(t->Name());
+        chosen = frmTableList::choose(name, m_table->text().trimmed());
     } catch (const OmbError &e) {
         QWMessages::tell(e.description());
         return;
     }
-    bool chosen = false;
-    const QString table = QInputDialog::getItem(this, windowTitle(), tr("Table/View Name"), tables, 0, false, &chosen);
-    if (!chosen || table.isEmpty())
+    if (!chosen)
         return;
-    m_table->setText(table);
-    m_alias->setText(table);
+    m_table->setText(chosen->TableName);
+    m_library->setCurrentIndex(m_library->findText(chosen->Library));
+    m_library->setCurrentText(chosen->Library);
+    m_alias->setText(chosen->TableName);
     findChild<QPushButton *>(QStringLiteral("cmdNext"))->setFocus();
 }
 
