@@ -8,12 +8,10 @@
 #include "frmMain.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
-#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -39,21 +37,20 @@ struct Button
     const char *key;
     const char *hover;
     bool separatorBefore;
-    QStyle::StandardPixmap fallback;
 };
 
 const Button Buttons[] = {
-    { "New", "New Editor", false, QStyle::SP_FileIcon },
-    { "Open", "Open SQL Script", false, QStyle::SP_DialogOpenButton },
-    { "Save", "Save SQL Script", false, QStyle::SP_DialogSaveButton },
-    { "Print", "Print", true, QStyle::SP_CustomBase },
-    { "Cut", "Cut", true, QStyle::SP_CustomBase },
-    { "Copy", "Copy", false, QStyle::SP_CustomBase },
-    { "Paste", "Paste", false, QStyle::SP_CustomBase },
-    { "Find", "Find Text", true, QStyle::SP_FileDialogContentsView },
-    { "Undo", "Undo", true, QStyle::SP_ArrowBack },
-    { "Redo", "Redo last edit", false, QStyle::SP_ArrowForward },
-    { "RecordMacro", "Record Macro", true, QStyle::SP_CustomBase },
+    { "New", "New Editor", false },
+    { "Open", "Open SQL Script", false },
+    { "Save", "Save SQL Script", false },
+    { "Print", "Print", true },
+    { "Cut", "Cut", true },
+    { "Copy", "Copy", false },
+    { "Paste", "Paste", false },
+    { "Find", "Find Text", true },
+    { "Undo", "Undo", true },
+    { "Redo", "Redo last edit", false },
+    { "RecordMacro", "Record Macro", true },
 };
 
 } // namespace
@@ -136,10 +133,7 @@ void CodeWindow::buildToolBar()
         if (b.separatorBefore)
             m_tbToolBar->addSeparator();
         const QString key = QString::fromLatin1(b.key);
-        QIcon icon = ToolbarIcons::icon(key);
-        if (icon.isNull() && b.fallback != QStyle::SP_CustomBase)
-            icon = QApplication::style()->standardIcon(b.fallback);
-        QAction *a = m_tbToolBar->addAction(icon, key);
+        QAction *a = m_tbToolBar->addAction(ToolbarIcons::icon(key), key);
         a->setObjectName(key);
         a->setToolTip(QString::fromLatin1(b.hover));
         // New and Open carry no action in this window.

@@ -9,9 +9,7 @@
 #include <ombRuntime/Commands.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
-#include <QStyle>
 #include <QToolBar>
 
 namespace {
@@ -57,32 +55,6 @@ const struct
     { "QueryWizard", CommandId::StartQueryWizard },
 };
 
-QIcon fallbackIcon(const QString &key)
-{
-    QStyle *s = QApplication::style();
-    static const struct
-    {
-        const char *key;
-        QStyle::StandardPixmap pixmap;
-    } icons[] = {
-        { "New", QStyle::SP_FileIcon },
-        { "Open", QStyle::SP_DialogOpenButton },
-        { "Save", QStyle::SP_DialogSaveButton },
-        { "Find", QStyle::SP_FileDialogContentsView },
-        { "Undo", QStyle::SP_ArrowBack },
-        { "Redo", QStyle::SP_ArrowForward },
-        { "Execute", QStyle::SP_MediaPlay },
-        { "JobLogViewer", QStyle::SP_FileDialogDetailedView },
-        { "Catalogue", QStyle::SP_DirIcon },
-        { "AS400Debug", QStyle::SP_MessageBoxWarning },
-    };
-    for (const auto &i : icons) {
-        if (key == QLatin1String(i.key))
-            return s->standardIcon(i.pixmap);
-    }
-    return {};
-}
-
 // An item whose command another part of the editor supplies; it stays disabled until then.
 QAction *addPending(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut = {})
 {
@@ -99,10 +71,7 @@ void frmDocument::buildToolBar()
         if (b.separatorBefore)
             m_tbToolBar->addSeparator();
         const QString key = QString::fromLatin1(b.key);
-        QIcon icon = ToolbarIcons::icon(key);
-        if (icon.isNull())
-            icon = fallbackIcon(key);
-        QAction *a = m_tbToolBar->addAction(icon, key);
+        QAction *a = m_tbToolBar->addAction(ToolbarIcons::icon(key), key);
         a->setObjectName(key);
         a->setToolTip(QString::fromLatin1(b.hover));
         m_toolbarButtons.insert(key, a);
