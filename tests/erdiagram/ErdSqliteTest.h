@@ -1,29 +1,20 @@
 #pragma once
-#include "CatalogTestSession.h"
 #include "LibDef.h"
-#include "OdbcExec.h"
-#include "SqliteOdbcTest.h"
+#include "SqliteCatalogTest.h"
 #include "TableDef.h"
 
-#include <ombRuntime/AdoConnection.h>
-
 #include <QStringList>
-
-#include <memory>
 
 // A SQLite database with declared keys, read by the catalog in generic mode: every
 // table is in "<Default>". The chain stock -> bin -> warehouse, the pair ping <->
 // pong referring to each other, a table without keys, and a table that shares
 // the warehouse's key column without declaring it.
-class ErdSqliteTest : public SqliteOdbcTest
+class ErdSqliteTest : public SqliteCatalogTest
 {
 protected:
-    void SetUp() override
+    QStringList schema() const override
     {
-        SqliteOdbcTest::SetUp();
-        m_exec = std::make_unique<OdbcExec>(connectionString());
-        ASSERT_TRUE(m_exec->connected()) << m_exec->lastError().toStdString();
-        ASSERT_TRUE(m_exec->execAll({
+        return {
             "create table warehouse (wh_no integer primary key, wh_name varchar(30) not null)",
             "create unique index wh_by_name on warehouse (wh_name)",
             "create table bin (wh_no integer not null, bin_no smallint not null, aisle char(3), primary key (wh_no, "
@@ -34,21 +25,15 @@ protected:
             "create table pong (pong_no integer primary key, ping_no integer references ping(ping_no))",
             "create table lonely (a integer, b integer)",
             "create table visit (visit_no integer primary key, wh_no integer, wh_name varchar(30))",
-        })) << m_exec->lastError().toStdString();
+        };
+    }
+    void SetUp() override
+    {
+        // Table boxes take their sizes from the diagram dimensions, which the program sets at start-up.
         m_ctx.session->dimensions().InitDimensions();
         m_ctx.session->setAS400SpecificMode(false);
-        m_ctx.open(QStringLiteral("Provider=MSDASQL;DSN=%1;UID=;PWD=;").arg(dsn()));
-    }
-    void TearDown() override
-    {
-        if (m_ctx.connection() && m_ctx.connection()->State())
-            m_ctx.connection()->Close();
-        m_exec.reset();
-        SqliteOdbcTest::TearDown();
+        SqliteCatalogTest::SetUp();
     }
     static TableDefPtr table(const char *name) { return GetLibrary(QStringLiteral("<Default>"))->Table(name); }
     static QString qual(const char *name) { return table(name)->QualName(); }
-
-    CatalogTestSession m_ctx;
-    std::unique_ptr<OdbcExec> m_exec;
 };
