@@ -32,14 +32,7 @@ const TypeChoice Types[] = {
     { "ASP", "HTML", "Active Server Pages (*.ASP)|*.ASP" },
 };
 
-struct Button
-{
-    const char *key;
-    const char *hover;
-    bool separatorBefore;
-};
-
-const Button Buttons[] = {
+const ToolbarIcons::Key Buttons[] = {
     { "New", "New Editor", false },
     { "Open", "Open SQL Script", false },
     { "Save", "Save SQL Script", false },
@@ -129,13 +122,9 @@ CodeWindow *CodeWindow::OpenCode(const QString &code, const QString &type, const
 
 void CodeWindow::buildToolBar()
 {
-    for (const Button &b : Buttons) {
-        if (b.separatorBefore)
-            m_tbToolBar->addSeparator();
-        const QString key = QString::fromLatin1(b.key);
-        QAction *a = m_tbToolBar->addAction(ToolbarIcons::icon(key), key);
-        a->setObjectName(key);
-        a->setToolTip(QString::fromLatin1(b.hover));
+    for (const ToolbarIcons::Key &b : Buttons) {
+        QAction *a = ToolbarIcons::addKey(m_tbToolBar, b);
+        const QString key = a->objectName();
         // New and Open carry no action in this window.
         std::function<void()> action = m_commands->toolbarAction(key);
         if (action)
@@ -235,17 +224,7 @@ QAction *CodeWindow::toolbarButton(const QString &key) const
 
 QAction *CodeWindow::menuAction(const QString &objectName) const
 {
-    for (QMenu *m : m_menus) {
-        for (QAction *a : m->findChildren<QAction *>()) {
-            if (a->objectName() == objectName)
-                return a;
-        }
-        for (QAction *a : m->actions()) {
-            if (a->objectName() == objectName)
-                return a;
-        }
-    }
-    return nullptr;
+    return SharedMenus::findItem(m_menus, objectName);
 }
 
 QString CodeWindow::panelText(int index) const

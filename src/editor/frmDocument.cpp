@@ -10,6 +10,7 @@
 #include "IQuickPick.h"
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
+#include "SharedMenus.h"
 #include "frmDocumentStatementCommands.h"
 #include "frmDocumentStatusBar.h"
 #include "frmMain.h"
@@ -326,12 +327,7 @@ QAction *frmDocument::toolbarButton(const QString &key) const
 
 QAction *frmDocument::menuAction(const QString &objectName) const
 {
-    // Menus own their items, submenus included.
-    for (QMenu *m : m_menus) {
-        if (auto *a = m->findChild<QAction *>(objectName))
-            return a;
-    }
-    return nullptr;
+    return SharedMenus::findItem(m_menus, objectName);
 }
 
 QList<QMenu *> frmDocument::menus() const

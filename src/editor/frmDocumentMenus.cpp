@@ -14,15 +14,8 @@
 
 namespace {
 
-struct ToolbarButton
-{
-    const char *key;
-    const char *hover;
-    bool separatorBefore;
-};
-
 // In their order on the bar.
-const ToolbarButton Buttons[] = {
+const ToolbarIcons::Key Buttons[] = {
     { "New", "New Editor", false },
     { "Open", "Open SQL Script", false },
     { "Save", "Save SQL Script", false },
@@ -67,13 +60,9 @@ QAction *addPending(QMenu *menu, const char *name, const QString &caption, const
 
 void frmDocument::buildToolBar()
 {
-    for (const ToolbarButton &b : Buttons) {
-        if (b.separatorBefore)
-            m_tbToolBar->addSeparator();
-        const QString key = QString::fromLatin1(b.key);
-        QAction *a = m_tbToolBar->addAction(ToolbarIcons::icon(key), key);
-        a->setObjectName(key);
-        a->setToolTip(QString::fromLatin1(b.hover));
+    for (const ToolbarIcons::Key &b : Buttons) {
+        QAction *a = ToolbarIcons::addKey(m_tbToolBar, b);
+        const QString key = a->objectName();
         m_toolbarButtons.insert(key, a);
         if (key == QLatin1String("AS400Debug")) {
             a->setCheckable(true);

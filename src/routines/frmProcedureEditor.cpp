@@ -13,6 +13,7 @@
 #include "RoutineCommands.h"
 #include "RoutineMdi.h"
 #include "RoutineWizardLayout.h"
+#include "SharedMenus.h"
 #include "ToolbarIcons.h"
 #include "frmFunctionWizard.h"
 #include "frmProcWizard.h"
@@ -43,14 +44,7 @@ bool s_languageRegistered = false;
 const QString kFilter = QStringLiteral("SQL Procedures (*.SQLP)|*.SQLP");
 const QString kCaption = QStringLiteral("AS/400 Stored Procedure Editor");
 
-struct Button
-{
-    const char *key;
-    const char *hover;
-    bool separatorBefore;
-};
-
-const Button Buttons[] = {
+const ToolbarIcons::Key Buttons[] = {
     { "New", "New Editor", false },
     { "Open", "Open SQL Procedure", false },
     { "Save", "Save SQL Procedure", false },
@@ -185,13 +179,9 @@ void frmProcedureEditor::RegisterProcLang()
 
 void frmProcedureEditor::buildToolBar()
 {
-    for (const Button &b : Buttons) {
-        if (b.separatorBefore)
-            m_tbToolBar->addSeparator();
-        const QString key = QString::fromLatin1(b.key);
-        QAction *a = m_tbToolBar->addAction(ToolbarIcons::icon(key), key);
-        a->setObjectName(key);
-        a->setToolTip(QString::fromLatin1(b.hover));
+    for (const ToolbarIcons::Key &b : Buttons) {
+        QAction *a = ToolbarIcons::addKey(m_tbToolBar, b);
+        const QString key = a->objectName();
         m_buttons.insert(key, a);
         if (key == QLatin1String("AS400Debug")) {
             a->setCheckable(true);
@@ -341,17 +331,7 @@ void frmProcedureEditor::buildMenus()
 
 QAction *frmProcedureEditor::menuAction(const QString &objectName) const
 {
-    for (QMenu *m : m_menus) {
-        for (QAction *a : m->findChildren<QAction *>()) {
-            if (a->objectName() == objectName)
-                return a;
-        }
-        for (QAction *a : m->actions()) {
-            if (a->objectName() == objectName)
-                return a;
-        }
-    }
-    return nullptr;
+    return SharedMenus::findItem(m_menus, objectName);
 }
 
 void frmProcedureEditor::tabChanged(int index)

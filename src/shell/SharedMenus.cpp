@@ -45,6 +45,19 @@ QAction *addSeparator(QMenu *menu, const char *name)
 
 } // namespace
 
+QAction *findItem(const QList<QMenu *> &menus, const QString &objectName)
+{
+    for (QMenu *m : menus) {
+        if (auto *a = m->findChild<QAction *>(objectName))
+            return a;
+        for (QAction *a : m->actions()) {
+            if (a->objectName() == objectName)
+                return a;
+        }
+    }
+    return nullptr;
+}
+
 QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut)
 {
     QAction *a = menu->addAction(caption);

@@ -38,6 +38,9 @@ QMenu *buildHelpMenu(QWidget *owner, WindowKind kind);
 // A window's own menu item under its control name; a shortcut acts only while
 // the window (an MDI child) has the focus.
 QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut = {});
+// A window's menu item by its object name: owned by one of the menus (submenus
+// included) or added to one of them; null when none has it.
+QAction *findItem(const QList<QMenu *> &menus, const QString &objectName);
 // A window's own item that runs a command (bindCommand).
 QAction *addCommandItem(
     QMenu *menu, const char *name, const QString &caption, CommandId command, const QKeySequence &shortcut = {});

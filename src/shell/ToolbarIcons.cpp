@@ -1,6 +1,8 @@
 #include "ToolbarIcons.h"
 
+#include <QAction>
 #include <QHash>
+#include <QToolBar>
 
 // Q_INIT_RESOURCE must be used outside a namespace; the call also keeps the
 // static library's resource object in every program that asks for a picture.
@@ -134,4 +136,15 @@ QIcon ToolbarIcons::applicationIcon()
 {
     ensureResource();
     return QIcon(QStringLiteral(":/icons/ombrix.svg"));
+}
+
+QAction *ToolbarIcons::addKey(QToolBar *bar, const Key &key)
+{
+    if (key.separatorBefore)
+        bar->addSeparator();
+    const QString name = QString::fromLatin1(key.key);
+    QAction *a = bar->addAction(icon(name), name);
+    a->setObjectName(name);
+    a->setToolTip(QString::fromLatin1(key.hover));
+    return a;
 }

@@ -2,6 +2,9 @@
 #include <QIcon>
 #include <QStringList>
 
+class QAction;
+class QToolBar;
+
 // Every toolbar and window picture of the program, by key: the Breeze pictures
 // compiled into the program (src/shell/icons), so it looks the same on every
 // desktop, and the program's own picture.
@@ -19,4 +22,15 @@ public:
     static QIcon editorImage(int index);
     // The program's own picture, for the frame and every child window.
     static QIcon applicationIcon();
+
+    // A toolbar key as the windows list them: the key names its picture and is
+    // the action's object name; a separator may stand before it.
+    struct Key
+    {
+        const char *key;
+        const char *hover;
+        bool separatorBefore;
+    };
+    // Adds the key to the bar with its picture and hover text.
+    static QAction *addKey(QToolBar *bar, const Key &key);
 };
