@@ -1,10 +1,60 @@
 #include <ombRuntime/SqlText.h>
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
 const QChar kQuote = QLatin1Char('"');
+
+// Words DB2 reserves: as names they must be delimited, or a statement built
+// with them fails (a column called ORDER or WHEN).
+bool isDb2ReservedWord(const QString &name)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> set;
+        for (const char *line : {
+                 "ADD AFTER ALIAS ALL ALLOCATE ALLOW ALTER AND ANY AS ASENSITIVE AT ATTRIBUTES AUTHORIZATION BEFORE "
+                 "BEGIN",
+                 "BETWEEN BINARY BY CACHE CALL CALLED CARDINALITY CASE CAST CCSID CHAR CHARACTER CHECK CLOSE "
+                 "COLLECTION COLUMN",
+                 "COMMENT COMMIT CONCAT CONDITION CONNECT CONNECTION CONSTRAINT CONTAINS CONTINUE COUNT COUNT_BIG "
+                 "CREATE CROSS",
+                 "CURRENT CURRENT_DATE CURRENT_PATH CURRENT_SCHEMA CURRENT_SERVER CURRENT_TIME CURRENT_TIMESTAMP "
+                 "CURRENT_TIMEZONE",
+                 "CURRENT_USER CURSOR CYCLE DATA DATABASE DATE DAY DAYS DEALLOCATE DECLARE DEFAULT DELETE DESCRIBE "
+                 "DESCRIPTOR",
+                 "DETERMINISTIC DIAGNOSTICS DISALLOW DISCONNECT DISTINCT DO DOUBLE DROP DYNAMIC EACH ELSE ELSEIF END "
+                 "ESCAPE",
+                 "EXCEPT EXCEPTION EXCLUSIVE EXECUTE EXISTS EXIT EXTERNAL EXTRACT FETCH FILE FINAL FOR FOREIGN FREE "
+                 "FROM FULL",
+                 "FUNCTION GENERAL GENERATED GET GLOBAL GO GOTO GRANT GRAPHIC GROUP HANDLER HAVING HOLD HOUR HOURS "
+                 "IDENTITY IF",
+                 "IMMEDIATE IN INDEX INDICATOR INNER INOUT INSENSITIVE INSERT INTERSECT INTO IS ISOLATION ITERATE JAVA "
+                 "JOIN KEY",
+                 "LABEL LANGUAGE LATERAL LEAVE LEFT LIKE LOCAL LOCALTIME LOCALTIMESTAMP LOCK LONG LOOP MICROSECOND "
+                 "MICROSECONDS",
+                 "MINUTE MINUTES MODE MODIFIES MONTH MONTHS NEW NEXTVAL NO NONE NOT NULL NULLS OF OLD ON OPEN OPTIMIZE "
+                 "OPTION OR",
+                 "ORDER OUT OUTER OVER OVERRIDING PACKAGE PARAMETER PARTITION PATH POSITION PRECISION PREPARE PREVVAL "
+                 "PRIMARY",
+                 "PRIVILEGES PROCEDURE PROGRAM QUERY RANGE RCDFMT READ READS REFERENCES REFERENCING RELEASE RENAME "
+                 "REPEAT",
+                 "RESIGNAL RESTART RESULT RETURN RETURNS REVOKE RIGHT ROLLBACK ROUTINE ROW ROWS RRN RUN SAVEPOINT "
+                 "SCHEMA SCROLL",
+                 "SECOND SECONDS SELECT SENSITIVE SEQUENCE SESSION_USER SET SIGNAL SIMPLE SOME SOURCE SPECIFIC SQL "
+                 "SQLID STATIC",
+                 "SUBSTRING SYSTEM_USER TABLE THEN TIME TIMESTAMP TO TRANSACTION TRIGGER TRIM UNDO UNION UNIQUE UNTIL "
+                 "UPDATE",
+                 "USAGE USER USING VALUE VALUES VARIABLE VIEW VOLATILE WHEN WHENEVER WHERE WHILE WITH WITHOUT WRITE "
+                 "YEAR YEARS",
+             })
+            for (const QString &w : QString::fromLatin1(line).split(QLatin1Char(' ')))
+                set.insert(w);
+        return set;
+    }();
+    return words.contains(name);
+}
 
 // The length of the delimited identifier that starts with the quote at from,
 // through its closing quote; 0 when it is never closed.
@@ -109,7 +159,7 @@ QString sqlName(const QString &name, const QString &quote)
 QString db2Name(const QString &name)
 {
     static const QRegularExpression ordinary(QStringLiteral("^[A-Z@#$][A-Z0-9_@#$]*$"));
-    if (ordinary.match(name).hasMatch())
+    if (ordinary.match(name).hasMatch() && !isDb2ReservedWord(name))
         return name;
     return sqlDelimitedName(name);
 }

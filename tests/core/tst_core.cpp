@@ -102,6 +102,10 @@ TEST(SqlTextTest, NamesAndValuesCannotEndTheirQuotes)
         { "A B", "\"A B\"" },
         { "X\"; DROP", "\"X\"\"; DROP\"" },
         { "", "\"\"" },
+        { "ORDER", "\"ORDER\"" },
+        { "WHEN", "\"WHEN\"" },
+        { "SELECT", "\"SELECT\"" },
+        { "ORDERS", "ORDERS" },
     };
     for (const auto &n : names)
         EXPECT_EQ(omb::db2Name(n.in), n.out) << n.in;
