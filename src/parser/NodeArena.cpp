@@ -3,6 +3,7 @@
 #include <ombDB2Parser/Symbol.h>
 #include <ombDB2Parser/Token.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -40,49 +41,66 @@ NodeArena::~NodeArena()
     // Kept objects may be other arenas' tokens: released before the blocks, in
     // case one of them is reached only through this arena.
     m_kept.clear();
-    for (void *block : m_blocks)
-        std::free(block);
+    for (void *chunk : m_chunks)
+        std::free(chunk);
 }
 
-char *NodeArena::NewBlock(std::size_t size)
+namespace {
+char *alignUp(char *p, std::size_t align)
 {
-    m_blocks.reserve(m_blocks.size() + 1);
-    void *block = std::aligned_alloc(kBlockSize, size);
-    if (!block)
+    const auto v = reinterpret_cast<std::uintptr_t>(p);
+    return reinterpret_cast<char *>((v + align - 1) & ~(std::uintptr_t(align) - 1));
+}
+} // namespace
+
+char *NodeArena::NewChunk(std::size_t bytes)
+{
+    const std::size_t size = std::max(m_chunkSize, (bytes + kSegment - 1) / kSegment * kSegment);
+    m_chunks.reserve(m_chunks.size() + 1);
+    void *chunk = std::malloc(size + kSegment - 1);
+    if (!chunk)
         throw std::bad_alloc();
-    *static_cast<NodeArena **>(block) = this;
-    m_blocks.push_back(block);
-    return static_cast<char *>(block);
+    m_chunks.push_back(chunk);
+    m_chunkSize = std::min(m_chunkSize * 2, kLargestChunk);
+    char *first = alignUp(static_cast<char *>(chunk), kSegment);
+    m_chunkEnd = first + size;
+    return first;
 }
 
 void *NodeArena::Allocate(std::size_t bytes, std::size_t align)
 {
     if (align > kHeader)
         throw std::bad_alloc();
-    if (bytes > kBlockSize / 4) {
-        // A large object (a reduction of a very long rule) gets blocks of its own,
-        // and the current block stays open for the small ones.
-        const std::size_t size = (kHeader + bytes + kBlockSize - 1) / kBlockSize * kBlockSize;
-        return NewBlock(size) + kHeader;
+    if (m_next) {
+        char *p = alignUp(m_next, align);
+        if (p <= m_segmentEnd && bytes <= static_cast<std::size_t>(m_segmentEnd - p)) {
+            m_next = p + bytes;
+            return p;
+        }
     }
-    const auto aligned = [align](char *q) {
-        const auto v = reinterpret_cast<std::uintptr_t>(q);
-        return reinterpret_cast<char *>((v + align - 1) & ~(std::uintptr_t(align) - 1));
-    };
-    char *p = m_next ? aligned(m_next) : nullptr;
-    if (!p || bytes > static_cast<std::size_t>(m_end - p)) {
-        char *block = NewBlock(kBlockSize);
-        m_end = block + kBlockSize;
-        p = block + kHeader;
+    // The object starts a segment of its own, the next one of the chunk or the
+    // first of a new chunk.
+    char *segment = m_segmentEnd;
+    if (!segment || segment >= m_chunkEnd || bytes > static_cast<std::size_t>(m_chunkEnd - segment) - kHeader)
+        segment = NewChunk(kHeader + bytes);
+    *reinterpret_cast<NodeArena **>(segment) = this;
+    char *p = segment + kHeader;
+    char *end = p + bytes;
+    if (end <= segment + kSegment) {
+        m_next = end;
+        m_segmentEnd = segment + kSegment;
+    } else {
+        // It reaches into later segments, whose starts it covers: the next object
+        // starts after it, in a segment of its own.
+        m_next = m_segmentEnd = alignUp(end, kSegment);
     }
-    m_next = p + bytes;
     return p;
 }
 
 NodeArena *NodeArena::Of(const void *object)
 {
-    const auto block = reinterpret_cast<std::uintptr_t>(object) & ~(std::uintptr_t(kBlockSize) - 1);
-    return *reinterpret_cast<NodeArena *const *>(block);
+    const auto segment = reinterpret_cast<std::uintptr_t>(object) & ~(std::uintptr_t(kSegment) - 1);
+    return *reinterpret_cast<NodeArena *const *>(segment);
 }
 
 } // namespace ombparser

@@ -32,8 +32,12 @@ struct GrammarObjects
 // std::shared_ptr that shares the arena's count. Keeping any one of them keeps the
 // whole tree, as keeping the root does.
 //
-// Every block starts at a multiple of its size with a pointer to its arena, so an
-// object made here finds its arena from its own address.
+// An object made here finds its arena from its own address: the arena's memory is
+// cut into segments that start at multiples of their size, each with a pointer to
+// the arena, and every object starts in such a segment (a large one may reach
+// into the next ones). The chunks of segments come from the C library without any
+// alignment of their own, which on glibc would cost up to the alignment again in
+// memory that is counted as used.
 //
 // The engine makes objects only from its own thread; the arena may be released
 // from any thread.
@@ -65,18 +69,23 @@ public:
     void ReleaseWithArena(Token *token) { m_owners.push_back(token); }
 
 private:
-    static constexpr std::size_t kBlockSize = 256 * 1024;
+    static constexpr std::size_t kSegment = 4096;
     static constexpr std::size_t kHeader = 16;
+    static constexpr std::size_t kFirstChunk = 16 * 1024;
+    static constexpr std::size_t kLargestChunk = 1024 * 1024;
 
     explicit NodeArena(std::shared_ptr<const GrammarObjects> grammar);
-    char *NewBlock(std::size_t size);
+    // The first segment of a new chunk of at least bytes in whole segments.
+    char *NewChunk(std::size_t bytes);
 
     std::shared_ptr<const GrammarObjects> m_grammar;
     std::vector<std::shared_ptr<const void>> m_kept;
     std::vector<Token *> m_owners;
-    std::vector<void *> m_blocks;
+    std::vector<void *> m_chunks;
+    std::size_t m_chunkSize = kFirstChunk;
     char *m_next = nullptr;
-    char *m_end = nullptr;
+    char *m_segmentEnd = nullptr;
+    char *m_chunkEnd = nullptr;
 };
 
 } // namespace ombparser
