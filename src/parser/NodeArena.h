@@ -64,7 +64,12 @@ public:
     const GrammarObjects *Grammar() const { return m_grammar.get(); }
     // Keeps an object made elsewhere (a client's token, another parse's token) that
     // objects of this arena point at.
-    void Keep(std::shared_ptr<const void> object) { m_kept.push_back(std::move(object)); }
+    void Keep(std::shared_ptr<const void> object)
+    {
+        // A client that pushes the same token again and again keeps it once.
+        if (m_kept.empty() || m_kept.back() != object)
+            m_kept.push_back(std::move(object));
+    }
     // A token of this arena that owns something on the heap, released with the arena.
     void ReleaseWithArena(Token *token) { m_owners.push_back(token); }
 
