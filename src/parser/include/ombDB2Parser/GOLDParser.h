@@ -34,6 +34,12 @@ struct GrammarObjects;
 // answers gpMsgAccept or an error (gpMsgNotLoadedError .. gpMsgInternalError). Between
 // calls CurrentToken, CurrentReduction, CurrentLineNumber and TokenCount/Tokens tell
 // what happened. Parse errors are results, never exceptions; no member shows anything.
+//
+// The tokens and reductions of a parse are made in memory of the parse's own, and
+// what the engine gives out of it (a token, a reduction, the symbol of a token, the
+// rule of a reduction) shares one reference count: keeping any one of them keeps
+// the whole tree and the grammar's symbols and rules, past Reset, Clear, another
+// grammar or the engine's end; the tree is released at once when the last goes.
 class OMB_PARSER_EXPORT GOLDParser
 {
 public:
