@@ -8,7 +8,10 @@
 // statement diagram does: the time to release it is reported apart, and includes
 // handing the freed blocks back to the C library's free lists (malloc_trim). The
 // memory the engine holds for a script while its tree is kept is reported per
-// byte of SQL (the C library's bytes in use, before and after the parse). Left
+// byte of SQL (the C library's bytes in use, before and after the parse, with the
+// engine's copy of the previous script already let go: what is counted is the
+// tree and the engine's copy of this script), median and range over the rounds;
+// the target is at most 40 bytes per byte for the scripts of 1 MB and more. Left
 // to itself, glibc merges the millions of small blocks of a released tree at the
 // next large allocation, which is the next parse's first step: a 100 KB parse after
 // a 10 MB release would be charged a second of the larger tree's cleanup.
@@ -18,7 +21,7 @@
 // the median of the ratios within a round (the steadier of the two on a busy
 // machine), and as the median ratio of the thread's processor time, which is
 // steadier still. Exits with 3 when the two wall-clock ratios are both over the
-// limit, 1 when a script is not accepted.
+// limit, 4 when only the memory is over its target, 1 when a script is not accepted.
 //
 // --file parses the scripts from UTF-8 files through OpenFile instead of from
 // memory through OpenTextString. For a profile of one size:
@@ -109,6 +112,10 @@ double heapInUse()
 Run parseOnce(GOLDParser &engine, const Script &script, bool fromFile)
 {
     Run run;
+    // The engine keeps its copy of the text it parsed last until the next one.
+    engine.OpenTextString(std::u16string());
+    engine.Reset();
+    malloc_trim(0);
     const double heapBefore = heapInUse();
     const double cpuStart = threadCpuSeconds();
     const auto start = Clock::now();
@@ -249,19 +256,31 @@ int main(int argc, char **argv)
 
     std::printf(
         "engine on SELECT scripts (%s), %d rounds, medians\n", fromFile ? "OpenFile, UTF-8" : "OpenTextString", rounds);
-    std::printf("%9s %10s %9s %10s %10s %9s %9s %9s %8s %8s %8s %9s %8s\n", "size", "statements", "tokens",
-        "reductions", "parse ms", "min ms", "cpu ms", "MB/s", "cpu MB/s", "ns/tok", "free ms", "held MB", "B/byte");
+    std::printf("%9s %10s %9s %10s %10s %9s %9s %9s %8s %8s %8s %9s %8s %13s\n", "size", "statements", "tokens",
+        "reductions", "parse ms", "min ms", "cpu ms", "MB/s", "cpu MB/s", "ns/tok", "free ms", "held MB", "B/byte",
+        "B/byte range");
+    double worstPerByte = 0;
     for (const Script &s : scripts) {
         const double t = median(s.parse);
         const double c = median(s.cpu);
         const double mb = static_cast<double>(s.text.size()) / (1024.0 * 1024.0);
         // Memory per byte of SQL text (one byte per character: the scripts are ASCII).
         const double held = median(s.held);
-        std::printf("%7zuKB %10zu %9ld %10ld %10.2f %9.2f %9.2f %9.2f %8.2f %8.1f %8.2f %9.1f %8.1f\n", s.kib,
-            s.statements, s.tokens, s.reductions, t * 1e3, *std::min_element(s.parse.begin(), s.parse.end()) * 1e3,
-            c * 1e3, mb / t, mb / c, t * 1e9 / double(s.tokens), median(s.release) * 1e3, held / 1048576.0,
-            held / double(s.text.size()));
+        const double bytes = double(s.text.size());
+        const auto [heldMin, heldMax] = std::minmax_element(s.held.begin(), s.held.end());
+        std::printf("%7zuKB %10zu %9ld %10ld %10.2f %9.2f %9.2f %9.2f %8.2f %8.1f %8.2f %9.1f %8.1f %6.1f-%-6.1f\n",
+            s.kib, s.statements, s.tokens, s.reductions, t * 1e3,
+            *std::min_element(s.parse.begin(), s.parse.end()) * 1e3, c * 1e3, mb / t, mb / c,
+            t * 1e9 / double(s.tokens), median(s.release) * 1e3, held / 1048576.0, held / bytes, *heldMin / bytes,
+            *heldMax / bytes);
+        if (s.kib >= 1024)
+            worstPerByte = std::max(worstPerByte, held / bytes);
     }
+    constexpr double kPerByteTarget = 40;
+    const bool memoryOver = worstPerByte > kPerByteTarget;
+    if (worstPerByte > 0)
+        std::printf("memory per byte of SQL, scripts of 1 MB and more: %.1f (target <= %.0f)%s\n", worstPerByte,
+            kPerByteTarget, memoryOver ? "  OVER" : "");
 
     bool over = false;
     for (size_t i = 1; i < scripts.size(); ++i) {
@@ -285,5 +304,5 @@ int main(int argc, char **argv)
         over = over || thisOver;
     }
     std::printf("peak resident memory: %.1f MB\n", double(peakRssKib()) / 1024.0);
-    return over ? 3 : 0;
+    return over ? 3 : memoryOver ? 4 : 0;
 }

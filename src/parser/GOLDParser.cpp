@@ -1,6 +1,6 @@
 #include <ombDB2Parser/GOLDParser.h>
 
-#include "NodeAllocator.h"
+#include "NodeArena.h"
 
 #include <ombDB2Parser/GPText.h>
 
@@ -15,42 +15,53 @@ GOLDParser::GOLDParser()
     m_trimReductions = true;
 }
 
-GOLDParser::~GOLDParser()
-{
-    if (m_arena)
-        m_arena->Detach();
-}
+GOLDParser::~GOLDParser() = default;
 
 NodeArena *GOLDParser::Arena()
 {
-    if (!m_arena)
-        m_arena = NodeArena::Create();
-    return m_arena;
-}
-
-// Within Parse only, whose scope makes the parse's arena the current one.
-std::shared_ptr<Token> GOLDParser::MakeToken()
-{
-    return std::allocate_shared<Token>(NodeAllocator<Token>());
-}
-
-std::shared_ptr<Reduction> GOLDParser::MakeReduction(std::shared_ptr<Rule> rule, int16_t count)
-{
-    auto reduction = std::allocate_shared<Reduction>(NodeAllocator<Reduction>());
-    reduction->SetParentRule(std::move(rule));
-    if (count > 0) {
-        using TokenPtr = std::shared_ptr<Token>;
-        auto *tokens = static_cast<TokenPtr *>(
-            NodeArena::Current()->Allocate(sizeof(TokenPtr) * static_cast<size_t>(count), alignof(TokenPtr)));
-        auto &stack = m_stack.m_items;
-        const size_t first = stack.size() - static_cast<size_t>(count);
-        for (int16_t i = 0; i < count; ++i)
-            new (tokens + i) TokenPtr(std::move(stack[first + static_cast<size_t>(i)]));
-        stack.resize(first);
-        reduction->m_tokens = tokens;
-        reduction->m_tokenCount = count;
+    if (!m_arena) {
+        if (!m_grammarObjects) {
+            auto grammar = std::make_shared<GrammarObjects>();
+            grammar->symbols.reserve(static_cast<size_t>(m_symbols.Count()));
+            for (int32_t i = 0; i < m_symbols.Count(); ++i)
+                grammar->symbols.push_back(m_symbols.Member(i));
+            grammar->rules.reserve(static_cast<size_t>(m_rules.Count()));
+            for (int32_t i = 0; i < m_rules.Count(); ++i)
+                grammar->rules.push_back(m_rules.Member(i));
+            grammar->extra = { m_errorSymbol, m_endSymbol };
+            m_grammarObjects = std::move(grammar);
+        }
+        m_arena = NodeArena::Create(m_grammarObjects);
     }
+    return m_arena.get();
+}
+
+// Within a parse, whose arena exists.
+Token *GOLDParser::MakeToken()
+{
+    return Token::MakeIn(*m_arena);
+}
+
+Reduction *GOLDParser::MakeReduction(Rule *rule, int16_t count)
+{
+    const size_t first = m_stack.size() - static_cast<size_t>(count > 0 ? count : 0);
+    Reduction *reduction = Reduction::MakeIn(*m_arena, rule, m_stack.data() + first, count);
+    m_stack.resize(first);
     return reduction;
+}
+
+std::shared_ptr<Token> GOLDParser::Share(Token *token) const
+{
+    // A token from elsewhere on the stacks is kept by the current parse.
+    return Token::Share(token, m_arena.get());
+}
+
+void GOLDParser::SetHeadSymbol(Token *token, const Rule &rule)
+{
+    if (token->InArena() && NodeArena::Of(token) == m_arena.get())
+        token->SetSymbol(rule.m_head.get());
+    else
+        token->SetParentSymbol(rule.m_head);
 }
 
 void GOLDParser::CloseFile()
@@ -60,41 +71,48 @@ void GOLDParser::CloseFile()
 
 std::shared_ptr<Token> GOLDParser::CurrentToken() const
 {
-    return m_inputTokens.Top();
+    return m_inputTokens.empty() ? nullptr : Share(m_inputTokens.back());
 }
 
 std::shared_ptr<Token> GOLDParser::PopInputToken()
 {
-    return m_inputTokens.Pop();
+    if (m_inputTokens.empty())
+        return nullptr;
+    auto token = Share(m_inputTokens.back());
+    m_inputTokens.pop_back();
+    return token;
 }
 
 void GOLDParser::PushInputToken(std::shared_ptr<Token> token)
 {
-    m_inputTokens.Push(std::move(token));
+    if (!token)
+        return;
+    Token *raw = token.get();
+    NodeArena *arena = Arena();
+    if (!raw->InArena() || NodeArena::Of(raw) != arena)
+        arena->Keep(std::move(token));
+    m_inputTokens.push_back(raw);
 }
 
 std::shared_ptr<Reduction> GOLDParser::CurrentReduction() const
 {
-    if (!m_haveReduction)
+    if (!m_haveReduction || m_stack.empty())
         return nullptr;
-    const auto top = m_stack.Top();
-    return top ? top->DataReduction() : nullptr;
+    return m_stack.back()->DataReduction();
 }
 
 std::any GOLDParser::CurrentReductionObject() const
 {
-    if (!m_haveReduction)
+    if (!m_haveReduction || m_stack.empty())
         return {};
-    const auto top = m_stack.Top();
-    return top ? top->Data() : std::any();
+    return m_stack.back()->Data();
 }
 
 void GOLDParser::SetCurrentReduction(std::any object)
 {
-    if (!m_haveReduction)
+    if (!m_haveReduction || m_stack.empty())
         return;
-    if (const auto top = m_stack.Top())
-        top->SetData(std::move(object));
+    m_stack.back()->SetData(std::move(object));
 }
 
 void GOLDParser::Clear()
@@ -108,8 +126,9 @@ void GOLDParser::Clear()
     m_lalrStates.Clear();
     m_parameters.ClearValues();
     m_expected.Clear();
-    m_inputTokens.Clear();
+    m_inputTokens.clear();
     m_scannerDirty = true;
+    m_grammarObjects = nullptr;
     Reset();
 }
 
@@ -153,7 +172,10 @@ bool GOLDParser::LoadCompiledGrammar(const std::string &fileName)
     Reset();
     m_loadError.clear();
     m_scannerDirty = true;
-    return ReadGrammarTables(fileName);
+    m_grammarObjects = nullptr;
+    const bool loaded = ReadGrammarTables(fileName);
+    m_grammarObjects = nullptr;
+    return loaded;
 }
 
 bool GOLDParser::OpenTextString(const std::u16string &text)
@@ -177,6 +199,8 @@ bool GOLDParser::OpenFile(const std::string &fileName)
 
 void GOLDParser::Reset()
 {
+    const auto errorSymbol = m_errorSymbol;
+    const auto endSymbol = m_endSymbol;
     for (int32_t i = 0; i < m_symbols.Count(); ++i) {
         const auto s = m_symbols.Member(i);
         if (!s)
@@ -186,6 +210,8 @@ void GOLDParser::Reset()
         else if (s->Kind() == SymbolTypeEnd)
             m_endSymbol = s;
     }
+    if (m_errorSymbol != errorSymbol || m_endSymbol != endSymbol)
+        m_grammarObjects = nullptr;
     m_compareMode = m_parameters.Value(u"Case Sensitive") == u"True" ? 0 : 1;
     m_lineNumber = 1;
     m_lastWasCR = false;
@@ -194,23 +220,21 @@ void GOLDParser::Reset()
     m_commentDepth = 0;
     m_haveReduction = false;
     m_expected.Clear();
-    m_inputTokens.Clear();
-    m_stack.Clear();
+    m_inputTokens.clear();
+    m_stack.clear();
     m_reductionsSinceShift = 0;
     m_depthAtShift = 0;
-    if (m_arena) {
-        m_arena->Detach();
-        m_arena = nullptr;
-    }
+    m_arena = nullptr;
 }
 
 void GOLDParser::PushStartToken()
 {
-    auto start = std::make_shared<Token>();
-    start->SetParentSymbol(m_symbols.Member(m_startSymbol));
+    Arena();
+    Token *start = MakeToken();
+    start->SetSymbol(m_symbols.Get(m_startSymbol));
     start->SetParserState(m_initialLALRState);
-    m_stack.Push(std::move(start));
-    m_depthAtShift = m_stack.Count();
+    m_stack.push_back(start);
+    m_depthAtShift = static_cast<int64_t>(m_stack.size());
 }
 
 void GOLDParser::SkipLineRemainder()
@@ -396,13 +420,14 @@ int16_t GOLDParser::EdgeTarget(int32_t state, char16_t c) const
     return -1;
 }
 
-std::shared_ptr<Token> GOLDParser::ScanNextToken()
+Token *GOLDParser::ScanNextToken(bool &whitespace)
 {
+    whitespace = false;
     if (m_source->Done()) {
         if (!m_endSymbol)
             return nullptr;
-        auto end = MakeToken();
-        end->SetParentSymbol(m_endSymbol);
+        Token *end = MakeToken();
+        end->SetSymbol(m_endSymbol.get());
         end->SetText({});
         return end;
     }
@@ -438,32 +463,29 @@ std::shared_ptr<Token> GOLDParser::ScanNextToken()
         const int16_t accept = m_compactStates[static_cast<size_t>(lastAccepting)].accept;
         const Symbol *symbol = m_symbols.Get(accept);
         if (symbol && symbol->Kind() == SymbolTypeWhitespace) {
-            // Parse drops whitespace as soon as it is read, so one token object stands
-            // for all of it and its characters are only looked at for line breaks.
-            // The scan above has already brought them into the buffer.
+            // Parse drops whitespace as soon as it is read, so it needs no token and
+            // its characters are only looked at for line breaks. The scan above has
+            // already brought them into the buffer.
             CountLines(
                 std::u16string_view(m_source->m_buffer).substr(m_source->m_pos, static_cast<size_t>(acceptedLength)));
             m_source->Advance(acceptedLength);
-            if (!m_whitespace)
-                m_whitespace = std::make_shared<Token>();
-            if (m_whitespace->m_parentSymbol.get() != symbol)
-                m_whitespace->SetParentSymbol(m_symbols.Member(accept));
-            return m_whitespace;
+            whitespace = true;
+            return nullptr;
         }
     }
 
-    auto token = MakeToken();
+    Token *token = MakeToken();
     std::u16string text;
     if (lastAccepting == -1) {
         if (!m_errorSymbol)
             return nullptr;
-        token->SetParentSymbol(m_errorSymbol);
+        token->SetSymbol(m_errorSymbol.get());
         text = m_source->Read(1);
     } else {
-        auto symbol = m_symbols.Member(m_compactStates[static_cast<size_t>(lastAccepting)].accept);
+        Symbol *symbol = m_symbols.Get(m_compactStates[static_cast<size_t>(lastAccepting)].accept);
         if (!symbol)
             return nullptr;
-        token->SetParentSymbol(std::move(symbol));
+        token->SetSymbol(symbol);
         text = m_source->Read(acceptedLength);
     }
     CountLines(text);
@@ -488,12 +510,12 @@ void GOLDParser::FillExpected(const LRActionTable &state)
     }
 }
 
-ParseStepResult GOLDParser::TakeParseStep(const std::shared_ptr<Token> &token)
+ParseStepResult GOLDParser::TakeParseStep(Token *token)
 {
     // Plain pointers into the tables: they live as long as the loaded grammar, and a
     // reference count per look would cost more than the lookup itself.
     const LRActionTable *state = m_lalrStates.Get(m_currentLALR);
-    const Symbol *symbol = token ? token->m_parentSymbol.get() : nullptr;
+    const Symbol *symbol = token ? token->SymbolPointer() : nullptr;
     if (!state || !symbol)
         return ParseStepInternalError;
 
@@ -521,13 +543,13 @@ ParseStepResult GOLDParser::TakeParseStep(const std::shared_ptr<Token> &token)
             return ParseStepInternalError;
         m_currentLALR = value;
         token->SetParserState(value);
-        m_stack.Push(token);
+        m_stack.push_back(token);
         m_reductionsSinceShift = 0;
-        m_depthAtShift = m_stack.Count();
+        m_depthAtShift = static_cast<int64_t>(m_stack.size());
         return ParseStepShift;
 
     case ActionReduce: {
-        const Rule *rule = m_rules.Get(value);
+        Rule *rule = m_rules.Get(value);
         if (!rule || !rule->m_head)
             return ParseStepInternalError;
         // A sound table shifts again after a bounded number of reductions; one
@@ -542,27 +564,26 @@ ParseStepResult GOLDParser::TakeParseStep(const std::shared_ptr<Token> &token)
         const int16_t count = shape.count;
         const bool trim = m_trimReductions && shape.single;
         // The reduced tokens and one more (whose state is uncovered) must be there.
-        if (m_stack.Count() < (trim ? 1 : count) + 1)
+        if (m_stack.size() < static_cast<size_t>((trim ? 1 : count) + 1))
             return ParseStepInternalError;
 
-        auto &stack = m_stack.m_items;
-        std::shared_ptr<Token> head;
+        Token *head = nullptr;
         ParseStepResult result;
         if (trim) {
-            head = std::move(stack.back());
-            stack.pop_back();
-            head->SetParentSymbol(rule->m_head);
+            head = m_stack.back();
+            m_stack.pop_back();
+            SetHeadSymbol(head, *rule);
             result = ParseStepTrimmed;
         } else {
             m_haveReduction = true;
-            auto reduction = MakeReduction(m_rules.Member(value), count);
+            Reduction *reduction = MakeReduction(rule, count);
             head = MakeToken();
-            head->SetReduction(std::move(reduction));
-            head->SetParentSymbol(rule->m_head);
+            head->SetReduction(reduction);
+            head->SetSymbol(rule->m_head.get());
             result = ParseStepReduce;
         }
 
-        const int16_t uncoveredState = stack.back()->ParserState();
+        const int16_t uncoveredState = m_stack.back()->ParserState();
         const LRActionTable *uncovered = m_lalrStates.Get(uncoveredState);
         const ActionCell gotoAction
             = uncovered ? FindAction(uncoveredState, *uncovered, head->TableIndex()) : ActionCell();
@@ -570,7 +591,7 @@ ParseStepResult GOLDParser::TakeParseStep(const std::shared_ptr<Token> &token)
             return ParseStepInternalError;
         m_currentLALR = gotoAction.value;
         head->SetParserState(m_currentLALR);
-        m_stack.Push(std::move(head));
+        m_stack.push_back(head);
         return result;
     }
 
@@ -584,25 +605,26 @@ GPMessageConstants GOLDParser::Parse()
     if (m_dfaStates.Count() == 0 || m_lalrStates.Count() == 0)
         return gpMsgNotLoadedError;
     PrepareScanner();
-    // The tokens and reductions made below belong to this parse's arena.
-    const NodeArena::Scope arena(Arena());
+    Arena();
 
     for (;;) {
-        if (m_inputTokens.Count() == 0) {
-            auto token = ScanNextToken();
+        if (m_inputTokens.empty()) {
+            bool whitespace = false;
+            Token *token = ScanNextToken(whitespace);
+            if (whitespace)
+                continue;
             if (!token)
                 return gpMsgInternalError;
             const SymbolTypeConstants kind = token->Kind();
-            if (kind == SymbolTypeWhitespace)
-                continue;
-            m_inputTokens.Push(std::move(token));
+            m_inputTokens.push_back(token);
             if (kind == SymbolTypeCommentLine || kind == SymbolTypeCommentStart || m_commentDepth != 0)
                 continue;
             return gpMsgTokenRead;
         }
 
         if (m_commentDepth > 0) {
-            const auto token = m_inputTokens.Pop();
+            const Token *token = m_inputTokens.back();
+            m_inputTokens.pop_back();
             switch (token->Kind()) {
             case SymbolTypeEnd:
                 return gpMsgCommentError;
@@ -618,16 +640,16 @@ GPMessageConstants GOLDParser::Parse()
             continue;
         }
 
-        const std::shared_ptr<Token> &token = m_inputTokens.m_items.back();
-        if (!token->m_parentSymbol)
+        Token *token = m_inputTokens.back();
+        if (!token->SymbolPointer())
             return gpMsgInternalError;
         switch (token->Kind()) {
         case SymbolTypeCommentStart:
             ++m_commentDepth;
-            m_inputTokens.Pop();
+            m_inputTokens.pop_back();
             continue;
         case SymbolTypeCommentLine:
-            m_inputTokens.Pop();
+            m_inputTokens.pop_back();
             SkipLineRemainder();
             continue;
         case SymbolTypeError:
@@ -640,7 +662,7 @@ GPMessageConstants GOLDParser::Parse()
         case ParseStepAccept:
             return gpMsgAccept;
         case ParseStepShift:
-            m_inputTokens.Pop();
+            m_inputTokens.pop_back();
             continue;
         case ParseStepReduce:
             return gpMsgReduction;

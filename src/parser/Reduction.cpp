@@ -2,61 +2,49 @@
 
 #include "NodeArena.h"
 
+#include <new>
+
 namespace ombparser {
 
+static_assert(sizeof(void *) != 8 || sizeof(Reduction) == 16);
+static_assert(sizeof(Reduction) % alignof(Token *) == 0);
+
 Reduction::Reduction() = default;
+// A reduction of a parse is released with the parse's memory, a whole tree at once
+// and without recursion however deep the tree.
+Reduction::~Reduction() = default;
 
-// A tree of a long left- or right-recursive list is as deep as the list is long;
-// releasing it recursively would overflow the stack, so subtrees that nobody
-// else holds are taken apart level by level here.
-Reduction::~Reduction()
+Reduction *Reduction::MakeIn(NodeArena &arena, Rule *rule, Token *const *tokens, int16_t count)
 {
-    // Subtrees taken apart below arrive here empty: only the root of a release
-    // needs the list.
-    if (m_tokenCount == 0)
-        return;
-    std::vector<std::shared_ptr<Token>> pending;
-    TakeTokens(pending);
-    while (!pending.empty()) {
-        std::shared_ptr<Token> token = std::move(pending.back());
-        pending.pop_back();
-        if (!token || token.use_count() != 1)
-            continue;
-        auto *child = token->ReductionSlot();
-        if (!child || !*child || child->use_count() != 1)
-            continue;
-        (*child)->TakeTokens(pending);
-    }
+    const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
+    void *memory = arena.Allocate(sizeof(Reduction) + sizeof(Token *) * n, alignof(Reduction));
+    auto *reduction = new (memory) Reduction();
+    reduction->m_rule = rule;
+    reduction->m_inArena = true;
+    // The tokens follow the reduction in the same piece of memory.
+    auto **children = reinterpret_cast<Token **>(reduction + 1);
+    for (std::size_t i = 0; i < n; ++i)
+        children[i] = tokens[i];
+    reduction->m_tokenCount = static_cast<int16_t>(n);
+    return reduction;
 }
 
-void Reduction::TakeTokens(std::vector<std::shared_ptr<Token>> &out)
+Token *const *Reduction::Children() const
 {
-    for (int16_t i = 0; i < m_tokenCount; ++i)
-        out.push_back(std::move(m_tokens[i]));
-    FreeTokens();
+    return reinterpret_cast<Token *const *>(this + 1);
 }
 
-void Reduction::FreeTokens()
+std::shared_ptr<Rule> Reduction::ParentRule() const
 {
-    if (!m_tokens)
-        return;
-    for (int16_t i = 0; i < m_tokenCount; ++i)
-        m_tokens[i].~shared_ptr();
-    NodeArena::ReleaseAt(m_tokens);
-    m_tokens = nullptr;
-    m_tokenCount = 0;
-}
-
-int16_t Reduction::TokenCount() const
-{
-    return m_tokenCount;
+    // Only the engine sets a rule, on reductions of a parse, which keeps it.
+    return m_rule && m_inArena ? NodeArena::Of(this)->Share(m_rule) : nullptr;
 }
 
 std::shared_ptr<Token> Reduction::Tokens(int16_t index) const
 {
-    if (index < 0 || index >= m_tokenCount)
+    if (index < 0 || index >= m_tokenCount || !m_inArena)
         return nullptr;
-    return m_tokens[index];
+    return Token::Share(Children()[index], NodeArena::Of(this));
 }
 
 } // namespace ombparser

@@ -9,39 +9,105 @@
 
 namespace ombparser {
 
+// Every word of a script and every reduction make one: the size is what a parse
+// tree costs per node.
+static_assert(sizeof(void *) != 8 || sizeof(Token) == 24);
+
 Token::Token()
-    : m_text(nullptr)
+    : m_symbol(nullptr)
+    , m_text(nullptr)
 {
 }
 
 Token::~Token()
 {
+    ReleaseOwned();
+}
+
+Token *Token::MakeIn(NodeArena &arena)
+{
+    Token *token = arena.Make<Token>();
+    token->m_flags = kInArena;
+    return token;
+}
+
+NodeArena *Token::Arena() const
+{
+    return InArena() ? NodeArena::Of(this) : nullptr;
+}
+
+std::shared_ptr<Token> Token::Share(Token *token, NodeArena *keeper)
+{
+    if (!token)
+        return nullptr;
+    if (token->InArena())
+        return NodeArena::Of(token)->Share(token);
+    return keeper ? keeper->Share(token) : nullptr;
+}
+
+void Token::ReleaseOwned()
+{
     ClearData();
+    ReleaseSymbol();
+}
+
+void Token::ReleaseWithArena()
+{
+    if (!InArena() || (m_flags & kReleasedWithArena))
+        return;
+    m_flags |= kReleasedWithArena;
+    Arena()->ReleaseWithArena(this);
 }
 
 void Token::ClearData()
 {
-    switch (m_kind) {
-    case DataKind::Text:
-        if (m_text)
-            NodeArena::ReleaseAt(m_text);
-        break;
-    case DataKind::Reduction:
-        m_reduction.~shared_ptr();
-        break;
-    case DataKind::Other:
+    if (m_kind == DataKind::Other)
         delete m_other;
-        break;
-    case DataKind::None:
-        break;
-    }
+    // Characters and reductions are in the parse's memory and go with it.
     m_kind = DataKind::None;
     m_text = nullptr;
 }
 
+void Token::ReleaseSymbol()
+{
+    if (m_flags & kBoxedSymbol) {
+        delete m_symbolBox;
+        m_flags &= static_cast<uint8_t>(~kBoxedSymbol);
+    }
+    m_symbol = nullptr;
+}
+
+void Token::SetSymbol(Symbol *symbol)
+{
+    ReleaseSymbol();
+    m_symbol = symbol;
+}
+
+void Token::SetParentSymbol(std::shared_ptr<Symbol> symbol)
+{
+    ReleaseSymbol();
+    NodeArena *arena = Arena();
+    if (!symbol || (arena && arena->Grammar() && arena->Grammar()->Holds(symbol.get()))) {
+        m_symbol = symbol.get();
+        return;
+    }
+    m_symbolBox = new std::shared_ptr<Symbol>(std::move(symbol));
+    m_flags |= kBoxedSymbol;
+    ReleaseWithArena();
+}
+
+std::shared_ptr<Symbol> Token::ParentSymbol() const
+{
+    if (m_flags & kBoxedSymbol)
+        return *m_symbolBox;
+    // An unboxed symbol of a heap token is one the engine set on a token it made.
+    NodeArena *arena = Arena();
+    return arena && m_symbol ? arena->Share(m_symbol) : nullptr;
+}
+
 void Token::SetText(std::u16string_view text)
 {
-    NodeArena *arena = NodeArena::Current();
+    NodeArena *arena = Arena();
     if (!arena && !text.empty()) {
         SetData(std::u16string(text));
         return;
@@ -57,16 +123,11 @@ void Token::SetText(std::u16string_view text)
     m_text = block;
 }
 
-void Token::SetReduction(std::shared_ptr<Reduction> reduction)
+void Token::SetReduction(Reduction *reduction)
 {
     ClearData();
-    new (&m_reduction) std::shared_ptr<Reduction>(std::move(reduction));
+    m_reduction = reduction;
     m_kind = DataKind::Reduction;
-}
-
-std::shared_ptr<Reduction> *Token::ReductionSlot()
-{
-    return m_kind == DataKind::Reduction ? &m_reduction : nullptr;
 }
 
 void Token::SetData(std::any data)
@@ -74,8 +135,17 @@ void Token::SetData(std::any data)
     ClearData();
     if (!data.has_value())
         return;
+    // A reduction of this token's own parse goes back in as a plain pointer: held
+    // by a handle it would keep the parse from ever being released.
+    if (NodeArena *arena = Arena())
+        if (const auto *red = std::any_cast<std::shared_ptr<Reduction>>(&data))
+            if (*red && (*red)->InArena() && NodeArena::Of(red->get()) == arena) {
+                SetReduction(red->get());
+                return;
+            }
     m_other = new std::any(std::move(data));
     m_kind = DataKind::Other;
+    ReleaseWithArena();
 }
 
 std::any Token::Data() const
@@ -84,7 +154,7 @@ std::any Token::Data() const
     case DataKind::Text:
         return DataText();
     case DataKind::Reduction:
-        return m_reduction;
+        return DataReduction();
     case DataKind::Other:
         return *m_other;
     case DataKind::None:
@@ -95,22 +165,26 @@ std::any Token::Data() const
 
 SymbolTypeConstants Token::Kind() const
 {
-    return m_parentSymbol ? m_parentSymbol->Kind() : SymbolTypeError;
+    const Symbol *symbol = SymbolPointer();
+    return symbol ? symbol->Kind() : SymbolTypeError;
 }
 
 std::u16string Token::Name() const
 {
-    return m_parentSymbol ? m_parentSymbol->Name() : std::u16string();
+    const Symbol *symbol = SymbolPointer();
+    return symbol ? symbol->Name() : std::u16string();
 }
 
 int16_t Token::TableIndex() const
 {
-    return m_parentSymbol ? m_parentSymbol->TableIndex() : int16_t(-1);
+    const Symbol *symbol = SymbolPointer();
+    return symbol ? symbol->TableIndex() : int16_t(-1);
 }
 
 std::u16string Token::Text() const
 {
-    return m_parentSymbol ? m_parentSymbol->Text() : std::u16string();
+    const Symbol *symbol = SymbolPointer();
+    return symbol ? symbol->Text() : std::u16string();
 }
 
 std::u16string Token::DataText() const
@@ -126,7 +200,7 @@ std::u16string Token::DataText() const
 std::shared_ptr<Reduction> Token::DataReduction() const
 {
     if (m_kind == DataKind::Reduction)
-        return m_reduction;
+        return NodeArena::Of(this)->Share(m_reduction);
     if (m_kind == DataKind::Other)
         if (const auto *red = std::any_cast<std::shared_ptr<Reduction>>(m_other))
             return *red;

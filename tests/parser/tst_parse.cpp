@@ -453,6 +453,19 @@ TEST_F(GOLDParserTest, PushedNonterminalIsTakenLikeAShift)
     EXPECT_EQ(parser.Parse(), gpMsgInternalError);
 }
 
+// Pushing no token at all used to put a hole on the input that the next Parse fell into.
+TEST_F(GOLDParserTest, PushingNoTokenChangesNothing)
+{
+    loadArith();
+    parser.OpenTextString(u"a+b");
+    ASSERT_EQ(parser.Parse(), gpMsgTokenRead);
+    const auto a = parser.CurrentToken();
+    parser.PushInputToken(nullptr);
+    EXPECT_EQ(parser.CurrentToken(), a);
+    EXPECT_EQ(trace(parser).back(), "accept");
+    EXPECT_EQ(tree(parser.CurrentReduction()), "<Expression>[<Factor>[a] + <Factor>[b]]");
+}
+
 TEST_F(GOLDParserTest, ClearEmptiesTheGrammar)
 {
     loadArith();

@@ -25,6 +25,7 @@
 namespace ombparser {
 
 class NodeArena;
+struct GrammarObjects;
 
 // Table-driven parser engine: loads a compiled grammar table (GOLD Parser Tables/v1.0),
 // tokenizes with the table's DFA and parses with its LALR tables.
@@ -33,6 +34,12 @@ class NodeArena;
 // answers gpMsgAccept or an error (gpMsgNotLoadedError .. gpMsgInternalError). Between
 // calls CurrentToken, CurrentReduction, CurrentLineNumber and TokenCount/Tokens tell
 // what happened. Parse errors are results, never exceptions; no member shows anything.
+//
+// The tokens and reductions of a parse are made in memory of the parse's own, and
+// what the engine gives out of it (a token, a reduction, the symbol of a token, the
+// rule of a reduction) shares one reference count: keeping any one of them keeps
+// the whole tree and the grammar's symbols and rules, past Reset, Clear, another
+// grammar or the engine's end; the tree is released at once when the last goes.
 class OMB_PARSER_EXPORT GOLDParser
 {
 public:
@@ -95,17 +102,24 @@ private:
         std::vector<CompactEdge> edges;
     };
 
-    // Tokens and reductions of the current parse come from its own arena, which a
-    // reset leaves to the objects made in it.
-    NodeArena *m_arena = nullptr;
+    // Tokens and reductions of the current parse are made in its own arena, which
+    // a reset leaves to the handles the client still holds.
+    std::shared_ptr<NodeArena> m_arena;
     NodeArena *Arena();
-    std::shared_ptr<Token> MakeToken();
+    // The symbols and rules of the loaded grammar, which every parse keeps.
+    std::shared_ptr<const GrammarObjects> m_grammarObjects;
+    Token *MakeToken();
     // A reduction of the top count tokens of the stack, which it takes off.
-    std::shared_ptr<Reduction> MakeReduction(std::shared_ptr<Rule> rule, int16_t count);
-    std::shared_ptr<Token> m_whitespace;
+    Reduction *MakeReduction(Rule *rule, int16_t count);
+    // A handle on a token of the stacks.
+    std::shared_ptr<Token> Share(Token *token) const;
+    // A reduction's head symbol on the token that stands for it.
+    void SetHeadSymbol(Token *token, const Rule &rule);
 
-    std::shared_ptr<Token> ScanNextToken();
-    ParseStepResult TakeParseStep(const std::shared_ptr<Token> &token);
+    // nullptr when no token can be made; whitespace then says whether the
+    // characters read were whitespace, which needs no token.
+    Token *ScanNextToken(bool &whitespace);
+    ParseStepResult TakeParseStep(Token *token);
     bool ReadGrammarTables(const std::string &fileName);
     std::u16string CheckTables() const;
     void SkipLineRemainder();
@@ -128,8 +142,9 @@ private:
     std::shared_ptr<Symbol> m_endSymbol;
     int32_t m_compareMode = 1;
     int16_t m_currentLALR = 0;
-    TokenStack m_stack;
-    TokenStack m_inputTokens;
+    // Tokens of the parse, or tokens from elsewhere that the parse keeps.
+    std::vector<Token *> m_stack;
+    std::vector<Token *> m_inputTokens;
     TokenStack m_expected;
     bool m_haveReduction = false;
     bool m_trimReductions = true;

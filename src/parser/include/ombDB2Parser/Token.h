@@ -13,6 +13,7 @@
 namespace ombparser {
 
 class GOLDParser;
+class NodeArena;
 class Reduction;
 
 // One token of the parse: read by the tokenizer (data: its characters as
@@ -20,11 +21,13 @@ class Reduction;
 // whatever object the client put in its place). Kind, Name, TableIndex and Text
 // come from the parent symbol.
 //
-// A parse makes a token per word of the script and one per reduction and the client
-// keeps them all, so the engine's own two kinds of data are held without std::any
-// (which would put each on the heap): the characters in the parse's memory beside
-// the token, the reduction as a pointer of its own. Anything else a client sets is
-// kept in a std::any.
+// The engine makes its tokens in the memory of the parse (see GOLDParser): a parse
+// makes a token per word of the script and one per reduction and the client keeps
+// them all, so such a token is a plain object of 24 bytes. Its symbol, characters
+// and reduction are plain pointers into the grammar and the parse, which the parse
+// keeps; the handles it gives out (ParentSymbol, DataReduction, Data) share the
+// parse's reference count. A token made with new or std::make_shared (a client's
+// own, to push into the engine) keeps its symbol by a reference of its own.
 class OMB_PARSER_EXPORT Token
 {
 public:
@@ -39,8 +42,8 @@ public:
     // The symbol's display text, not the token's characters (those are the data).
     std::u16string Text() const;
 
-    std::shared_ptr<Symbol> ParentSymbol() const { return m_parentSymbol; }
-    void SetParentSymbol(std::shared_ptr<Symbol> symbol) { m_parentSymbol = std::move(symbol); }
+    std::shared_ptr<Symbol> ParentSymbol() const;
+    void SetParentSymbol(std::shared_ptr<Symbol> symbol);
 
     std::any Data() const;
     void SetData(std::any data);
@@ -52,32 +55,53 @@ public:
 
 private:
     friend class GOLDParser;
+    friend class NodeArena;
     friend class Reduction;
+
+    // Made by the engine in the parse's memory.
+    static Token *MakeIn(NodeArena &arena);
+    bool InArena() const { return m_flags & kInArena; }
+    // The parse that holds the token; nullptr for a token made on the heap.
+    NodeArena *Arena() const;
+    // A handle on a token that an object of keeper's parse points at.
+    static std::shared_ptr<Token> Share(Token *token, NodeArena *keeper);
+
+    const Symbol *SymbolPointer() const { return (m_flags & kBoxedSymbol) ? m_symbolBox->get() : m_symbol; }
+    // The engine's own symbols, which the parse keeps; tokens of the parse only.
+    void SetSymbol(Symbol *symbol);
     void SetParserState(int16_t state) { m_parserState = state; }
     int16_t ParserState() const { return m_parserState; }
     // The engine's thread, within a parse: the characters go to the parse's memory.
     void SetText(std::u16string_view text);
-    void SetReduction(std::shared_ptr<Reduction> reduction);
-    // The reduction of a token made by a reduction, without a reference of its own.
-    std::shared_ptr<Reduction> *ReductionSlot();
+    // A reduction of the same parse.
+    void SetReduction(Reduction *reduction);
     void ClearData();
+    void ReleaseSymbol();
+    // Whatever the token owns on the heap, before its memory goes.
+    void ReleaseOwned();
+    void ReleaseWithArena();
 
     enum class DataKind : uint8_t { None, Text, Reduction, Other };
-    // Length first, then the characters, in memory of the engine's NodeArena.
+    enum : uint8_t { kInArena = 1, kBoxedSymbol = 2, kReleasedWithArena = 4 };
+    // Length first, then the characters, in the parse's memory.
     struct TextBlock
     {
         uint32_t length;
         char16_t chars[1];
     };
 
-    std::shared_ptr<Symbol> m_parentSymbol;
+    union {
+        Symbol *m_symbol;
+        std::shared_ptr<Symbol> *m_symbolBox;
+    };
     union {
         TextBlock *m_text;
-        std::shared_ptr<Reduction> m_reduction;
+        Reduction *m_reduction;
         std::any *m_other;
     };
     int16_t m_parserState = 0;
     DataKind m_kind = DataKind::None;
+    uint8_t m_flags = 0;
 };
 
 } // namespace ombparser
