@@ -10,6 +10,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
+
 namespace {
 
 bool no(QString *error, const QString &why)
@@ -21,9 +23,15 @@ bool no(QString *error, const QString &why)
 
 } // namespace
 
-IsamSqliteTarget::IsamSqliteTarget(sqlite3 *db)
+IsamSqliteTarget::IsamSqliteTarget(sqlite3 *db, bool empty)
     : m_db(db)
+    , m_empty(empty)
 {
+}
+
+bool IsamSqliteTarget::configureLibrary()
+{
+    return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 }
 
 IsamSqliteTarget::~IsamSqliteTarget()
@@ -45,7 +53,12 @@ std::unique_ptr<IsamSqliteTarget> IsamSqliteTarget::open(const QString &path, QS
     sqlite3_busy_timeout(db, 2000);
     // Reading the schema is what tells a database from another kind of file.
     char *message = nullptr;
-    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &message) != SQLITE_OK) {
+    long long objects = -1;
+    const auto count = [](void *out, int, char **values, char **) {
+        *static_cast<long long *>(out) = values[0] ? std::atoll(values[0]) : -1;
+        return 0;
+    };
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", count, &objects, &message) != SQLITE_OK) {
         no(error,
             QStringLiteral("%1 is not a database file: %2")
                 .arg(QDir::toNativeSeparators(path), QString::fromUtf8(message ? message : sqlite3_errmsg(db))));
@@ -53,7 +66,7 @@ std::unique_ptr<IsamSqliteTarget> IsamSqliteTarget::open(const QString &path, QS
         sqlite3_close(db);
         return nullptr;
     }
-    return std::unique_ptr<IsamSqliteTarget>(new IsamSqliteTarget(db));
+    return std::unique_ptr<IsamSqliteTarget>(new IsamSqliteTarget(db, objects == 0));
 }
 
 bool IsamSqliteTarget::createDatabase(const QString &path, QString *error)
@@ -156,6 +169,9 @@ bool IsamSqliteTarget::createTable(const QString &name, const QList<IsamColumn> 
                 + (cols[i].notNull ? QStringLiteral(" NOT NULL") : QString());
         marks << QStringLiteral("?");
     }
+    // Set before the first write of the export; see the class comment.
+    if (m_empty && (!exec("PRAGMA journal_mode=MEMORY") || !exec("PRAGMA synchronous=OFF")))
+        return fail(lastMessage());
     const QString table = omb::sqlDelimitedName(name);
     const QByteArray create = QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(u',')).toUtf8();
     if (!exec("BEGIN"))
@@ -167,6 +183,7 @@ bool IsamSqliteTarget::createTable(const QString &name, const QList<IsamColumn> 
         m_inTransaction = false;
         return fail(why);
     }
+    m_bound.assign(std::size_t(cols.size()), QByteArray());
     const QByteArray insert = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, marks.join(u',')).toUtf8();
     if (sqlite3_prepare_v2(m_db, insert.constData(), int(insert.size()), &m_insert, nullptr) != SQLITE_OK) {
         const QString why = lastMessage();
@@ -204,8 +221,12 @@ bool IsamSqliteTarget::appendRow(const QList<QVariant> &values)
             sqlite3_bind_int(m_insert, p, v.toBool() ? 1 : 0);
             break;
         case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            sqlite3_bind_blob(m_insert, p, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            // Kept until the parameter is bound again, after the row's step:
+            // no copy in the statement, and no allocation by the database's own
+            // allocator, whose lock the reading thread's driver may be taking.
+            QByteArray &b = m_bound[i];
+            b = v.toByteArray();
+            sqlite3_bind_blob(m_insert, p, b.constData(), int(b.size()), SQLITE_STATIC);
             break;
         }
         case QMetaType::QString: {
@@ -224,22 +245,25 @@ bool IsamSqliteTarget::appendRow(const QList<QVariant> &values)
                     break;
                 }
             }
-            const QByteArray t = v.toString().toUtf8();
-            sqlite3_bind_text(m_insert, p, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            QByteArray &t = m_bound[i];
+            t.clear();
+            IsamValue::appendText(t, *static_cast<const QString *>(v.constData()));
+            sqlite3_bind_text(m_insert, p, t.constData(), int(t.size()), SQLITE_STATIC);
             break;
         }
         default: {
-            m_scratch.clear();
-            IsamValue::appendUtf8(m_scratch, v);
-            sqlite3_bind_text(m_insert, p, m_scratch.constData(), int(m_scratch.size()), SQLITE_TRANSIENT);
+            QByteArray &t = m_bound[i];
+            t.clear();
+            IsamValue::appendUtf8(t, v);
+            sqlite3_bind_text(m_insert, p, t.constData(), int(t.size()), SQLITE_STATIC);
             break;
         }
         }
     }
     const int rc = sqlite3_step(m_insert);
     const QString why = rc == SQLITE_DONE ? QString() : lastMessage();
+    // Every parameter is bound again for the next row: no clearing needed.
     sqlite3_reset(m_insert);
-    sqlite3_clear_bindings(m_insert);
     if (rc != SQLITE_DONE)
         return refuseRow(why);
     noteRowAppended();

@@ -1,0 +1,192 @@
+#include "ExportWriter.h"
+
+#include "IsamTarget.h"
+#include "IsamValue.h"
+#include <ombRuntime/DbNull.h>
+
+#include <exception>
+
+#include <pthread.h>
+
+ExportWriter::ExportWriter(IsamTarget &target, QList<bool> trim)
+    : m_target(target)
+    , m_trim(std::move(trim))
+{
+}
+
+ExportWriter::~ExportWriter()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_abandon = true;
+        m_closed = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void ExportWriter::write(const QVariant *values, int count, qint64 number, const QString &unreadable)
+{
+    if (targetFailed())
+        return;
+    m_row.resize(count);
+    for (int i = 0; i < count; ++i) {
+        QVariant &v = m_row[i];
+        // A copy, not a move: the values are let go where they were made, on
+        // the reading thread, when it fills the block again; memory freed on
+        // another thread than it came from costs both threads a lock.
+        v = values[i];
+        if (i < m_trim.size() && m_trim[i] && v.typeId() == QMetaType::QString) {
+            const QString s = v.toString();
+            qsizetype end = s.size();
+            while (end > 0 && s.at(end - 1) == u' ')
+                --end;
+            if (end < s.size())
+                v = s.left(end);
+        }
+    }
+    bool ok = false;
+    try {
+        ok = unreadable.isEmpty() && m_target.appendRow(m_row);
+    } catch (const std::exception &e) {
+        targetFailedWith(QString::fromLocal8Bit(e.what()));
+        return;
+    }
+    if (!m_target.error().isEmpty())
+        targetFailedWith(m_target.error());
+    if (ok) {
+        m_written.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    ExportRun::FailedRow f;
+    f.sourceRow = number;
+    f.reason = unreadable.isEmpty() ? m_target.rowError() : unreadable;
+    f.values.reserve(count);
+    for (const QVariant &v : std::as_const(m_row))
+        f.values << (omb::isDbNull(v) ? QString() : IsamValue::text(v));
+    std::lock_guard lock(m_mutex);
+    // Numbered and counted together, so that a count taken with the list
+    // always includes the rows in it.
+    f.number = m_failed.load(std::memory_order_relaxed) + 1;
+    m_failures << std::move(f);
+    m_failed.fetch_add(1, std::memory_order_relaxed);
+    m_failuresWaiting.store(true, std::memory_order_release);
+}
+
+void ExportWriter::start()
+{
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { run(); });
+}
+
+std::unique_ptr<ExportWriter::Block> ExportWriter::emptyBlock(int columns)
+{
+    std::unique_ptr<Block> b;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_spare.empty()) {
+            b = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+    }
+    if (!b)
+        b = std::make_unique<Block>();
+    b->columns = columns;
+    b->rows = 0;
+    b->values.resize(std::size_t(columns) * BlockRows);
+    b->numbers.resize(BlockRows);
+    b->unreadable.clear();
+    return b;
+}
+
+void ExportWriter::push(std::unique_ptr<Block> block)
+{
+    {
+        std::unique_lock lock(m_mutex);
+        // A failed target takes blocks only to drop them: never wait for it.
+        m_room.wait(lock, [this] { return int(m_queue.size()) < QueuedBlocks || m_abandon || targetFailed(); });
+        m_queue.push_back(std::move(block));
+    }
+    m_wake.notify_one();
+}
+
+void ExportWriter::finish()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void ExportWriter::run()
+{
+    // Named for profilers and debuggers.
+    pthread_setname_np(pthread_self(), "omb-export");
+    for (;;) {
+        std::unique_ptr<Block> block;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return !m_queue.empty() || m_closed; });
+            if (m_abandon || m_queue.empty())
+                return;
+            block = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        m_room.notify_one();
+        writeBlock(*block);
+        std::lock_guard lock(m_mutex);
+        m_spare.push_back(std::move(block));
+    }
+}
+
+void ExportWriter::writeBlock(Block &block)
+{
+    std::size_t next = 0;
+    for (int r = 0; r < block.rows; ++r) {
+        QString unreadable;
+        if (next < block.unreadable.size() && block.unreadable[next].first == r)
+            unreadable = block.unreadable[next++].second;
+        try {
+            write(block.row(r), block.columns, block.numbers[std::size_t(r)], unreadable);
+        } catch (const std::exception &e) {
+            // Nothing may leave the thread: a failure here ends the export as the target's.
+            targetFailedWith(QString::fromLocal8Bit(e.what()));
+        }
+        if (targetFailed())
+            break;
+    }
+}
+
+void ExportWriter::targetFailedWith(const QString &why)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_targetFailure.isEmpty())
+            m_targetFailure = why.isEmpty() ? QStringLiteral("The target failed.") : why;
+    }
+    m_targetFailed.store(true, std::memory_order_release);
+    m_room.notify_all();
+}
+
+QString ExportWriter::targetFailure() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_targetFailure;
+}
+
+QList<ExportRun::FailedRow> ExportWriter::takeFailures(qint64 *written, qint64 *failed)
+{
+    std::lock_guard lock(m_mutex);
+    QList<ExportRun::FailedRow> out;
+    out.swap(m_failures);
+    m_failuresWaiting.store(false, std::memory_order_relaxed);
+    if (written)
+        *written = m_written.load(std::memory_order_relaxed);
+    if (failed)
+        *failed = m_failed.load(std::memory_order_relaxed);
+    return out;
+}
