@@ -26,8 +26,15 @@ public:
         if (m_writer)
             return;
         QList<bool> trim;
-        for (const AdoField &f : fields)
-            trim << (f.Type() == adChar || f.Type() == adWChar);
+        m_textual.clear();
+        for (const AdoField &f : fields) {
+            const int t = f.Type();
+            trim << (t == adChar || t == adWChar);
+            // The types whose values are texts: read as text where the provider
+            // has them so, without a string of their own.
+            m_textual.push_back(t == adChar || t == adVarChar || t == adWChar || t == adVarWChar || t == adLongVarChar
+                || t == adLongVarWChar || t == adNumeric || t == adDecimal || t == adVarNumeric);
+        }
         m_writer = std::make_unique<ExportWriter>(m_run.m_target, std::move(trim));
     }
 
@@ -43,27 +50,33 @@ public:
         }
         const int n = row.count();
         if (!m_block) {
-            m_values.resize(n);
+            QList<QVariant> &values = m_writer->row();
+            values.resize(n);
             QString unreadable;
-            readValues(row, m_values.data(), n, unreadable);
-            m_writer->write(m_values.data(), n, row.number(), unreadable);
+            for (int i = 0; i < n; ++i)
+                values[i] = readValue(row, i, unreadable);
+            m_writer->write(row.number(), unreadable);
             if (m_writer->failuresWaiting())
                 deliverFailures();
             return;
         }
-        if (n != m_block->columns) {
+        if (n != m_block->columns()) {
             // The fields cannot change within a read; a block holds rows of one width.
             flush();
             m_columns = n;
             m_block = m_writer->emptyBlock(n);
         }
-        const int r = m_block->rows++;
-        m_block->numbers[std::size_t(r)] = row.number();
+        m_block->beginRow(row.number());
         QString unreadable;
-        readValues(row, m_block->row(r), n, unreadable);
+        for (int i = 0; i < n; ++i) {
+            if (std::size_t(i) < m_textual.size() && m_textual[std::size_t(i)] && row.text(i, m_text))
+                m_block->addText(m_text);
+            else
+                m_block->addValue(readValue(row, i, unreadable));
+        }
         if (!unreadable.isEmpty())
-            m_block->unreadable.emplace_back(r, unreadable);
-        if (m_block->rows == ExportWriter::BlockRows) {
+            m_block->setUnreadable(unreadable);
+        if (m_block->rows() == ExportWriter::BlockRows) {
             m_writer->push(std::move(m_block));
             m_block = m_writer->emptyBlock(m_columns);
         }
@@ -87,24 +100,23 @@ public:
 private:
     static constexpr qint64 SyncRows = ExportWriter::BlockRows;
 
-    static void readValues(const ResultRow &row, QVariant *out, int n, QString &unreadable)
+    // The value of field i; an empty one, with the first such failure of the
+    // row in unreadable, when the provider cannot give it.
+    static QVariant readValue(const ResultRow &row, int i, QString &unreadable)
     {
-        for (int i = 0; i < n; ++i) {
-            try {
-                out[i] = row.value(i);
-            } catch (const std::exception &e) {
-                out[i] = QVariant();
-                if (unreadable.isEmpty())
-                    unreadable = QStringLiteral("field %1 could not be read: %2")
-                                     .arg(i + 1)
-                                     .arg(QString::fromLocal8Bit(e.what()));
-            }
+        try {
+            return row.value(i);
+        } catch (const std::exception &e) {
+            if (unreadable.isEmpty())
+                unreadable
+                    = QStringLiteral("field %1 could not be read: %2").arg(i + 1).arg(QString::fromLocal8Bit(e.what()));
+            return QVariant();
         }
     }
 
     void flush()
     {
-        if (m_block && m_block->rows > 0)
+        if (m_block && m_block->rows() > 0)
             m_writer->push(std::move(m_block));
         m_block.reset();
     }
@@ -130,8 +142,9 @@ private:
     ExportRun &m_run;
     int m_columns = 0;
     std::unique_ptr<ExportWriter> m_writer;
-    std::unique_ptr<ExportWriter::Block> m_block;
-    QList<QVariant> m_values;
+    std::unique_ptr<ExportRowBlock> m_block;
+    std::vector<bool> m_textual;
+    QString m_text; // a text read in place, before it goes into the block
 };
 
 // The caller's progress, and a stop as soon as the target has failed as a whole.

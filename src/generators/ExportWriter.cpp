@@ -26,18 +26,14 @@ ExportWriter::~ExportWriter()
         m_thread.join();
 }
 
-void ExportWriter::write(const QVariant *values, int count, qint64 number, const QString &unreadable)
+void ExportWriter::write(qint64 number, const QString &unreadable)
 {
     if (targetFailed())
         return;
-    m_row.resize(count);
-    for (int i = 0; i < count; ++i) {
+    const int count = int(m_row.size());
+    for (int i = 0; i < count && i < m_trim.size(); ++i) {
         QVariant &v = m_row[i];
-        // A copy, not a move: the values are let go where they were made, on
-        // the reading thread, when it fills the block again; memory freed on
-        // another thread than it came from costs both threads a lock.
-        v = values[i];
-        if (i < m_trim.size() && m_trim[i] && v.typeId() == QMetaType::QString) {
+        if (m_trim[i] && v.typeId() == QMetaType::QString) {
             const QString s = v.toString();
             qsizetype end = s.size();
             while (end > 0 && s.at(end - 1) == u' ')
@@ -80,9 +76,9 @@ void ExportWriter::start()
         m_thread = std::thread([this] { run(); });
 }
 
-std::unique_ptr<ExportWriter::Block> ExportWriter::emptyBlock(int columns)
+std::unique_ptr<ExportRowBlock> ExportWriter::emptyBlock(int columns)
 {
-    std::unique_ptr<Block> b;
+    std::unique_ptr<ExportRowBlock> b;
     {
         std::lock_guard lock(m_mutex);
         if (!m_spare.empty()) {
@@ -91,16 +87,12 @@ std::unique_ptr<ExportWriter::Block> ExportWriter::emptyBlock(int columns)
         }
     }
     if (!b)
-        b = std::make_unique<Block>();
-    b->columns = columns;
-    b->rows = 0;
-    b->values.resize(std::size_t(columns) * BlockRows);
-    b->numbers.resize(BlockRows);
-    b->unreadable.clear();
+        b = std::make_unique<ExportRowBlock>();
+    b->reset(columns);
     return b;
 }
 
-void ExportWriter::push(std::unique_ptr<Block> block)
+void ExportWriter::push(std::unique_ptr<ExportRowBlock> block)
 {
     {
         std::unique_lock lock(m_mutex);
@@ -127,7 +119,7 @@ void ExportWriter::run()
     // Named for profilers and debuggers.
     pthread_setname_np(pthread_self(), "omb-export");
     for (;;) {
-        std::unique_ptr<Block> block;
+        std::unique_ptr<ExportRowBlock> block;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return !m_queue.empty() || m_closed; });
@@ -143,15 +135,16 @@ void ExportWriter::run()
     }
 }
 
-void ExportWriter::writeBlock(Block &block)
+void ExportWriter::writeBlock(const ExportRowBlock &block)
 {
-    std::size_t next = 0;
-    for (int r = 0; r < block.rows; ++r) {
-        QString unreadable;
-        if (next < block.unreadable.size() && block.unreadable[next].first == r)
-            unreadable = block.unreadable[next++].second;
+    ExportRowBlock::Reader reader(block);
+    qint64 number = 0;
+    QString unreadable;
+    for (;;) {
         try {
-            write(block.row(r), block.columns, block.numbers[std::size_t(r)], unreadable);
+            if (!reader.next(m_row, number, unreadable))
+                break;
+            write(number, unreadable);
         } catch (const std::exception &e) {
             // Nothing may leave the thread: a failure here ends the export as the target's.
             targetFailedWith(QString::fromLocal8Bit(e.what()));

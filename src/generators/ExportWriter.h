@@ -1,4 +1,5 @@
 #pragma once
+#include "ExportRowBlock.h"
 #include "ExportRun.h"
 
 #include <QList>
@@ -30,19 +31,6 @@ public:
     static constexpr int BlockRows = 1000;
     static constexpr int QueuedBlocks = 4;
 
-    // One block of rows, values row by row.
-    struct Block
-    {
-        int columns = 0;
-        int rows = 0;
-        std::vector<QVariant> values;
-        std::vector<qint64> numbers; // each row's row of the result, from 1
-        // rows whose values could not all be read: the row in the block, and why
-        std::vector<std::pair<int, QString>> unreadable;
-
-        QVariant *row(int r) { return values.data() + std::size_t(r) * std::size_t(columns); }
-    };
-
     // trim: per column, whether its text loses its trailing blanks (fixed-length text).
     ExportWriter(IsamTarget &target, QList<bool> trim);
     // Stops the thread, if any, without writing what still waits, and joins it.
@@ -50,17 +38,18 @@ public:
     ExportWriter(const ExportWriter &) = delete;
     ExportWriter &operator=(const ExportWriter &) = delete;
 
-    // On the caller's thread: writes one row of `count` values; `unreadable`
-    // non-empty fails the row with that reason.
-    void write(const QVariant *values, int count, qint64 number, const QString &unreadable);
+    // On the caller's thread: the row to fill with one value per column, then
+    // written by write(); `unreadable` non-empty fails the row with that reason.
+    QList<QVariant> &row() { return m_row; }
+    void write(qint64 number, const QString &unreadable);
 
     // From here on rows go through push(), written by the writer's thread.
     void start();
     bool started() const { return m_thread.joinable(); }
     // An empty block of `columns` values per row, for the reader to fill.
-    std::unique_ptr<Block> emptyBlock(int columns);
+    std::unique_ptr<ExportRowBlock> emptyBlock(int columns);
     // Hands a filled block to the thread; waits while QueuedBlocks wait already.
-    void push(std::unique_ptr<Block> block);
+    void push(std::unique_ptr<ExportRowBlock> block);
     // Writes every block handed over, then ends and joins the thread.
     void finish();
 
@@ -76,7 +65,7 @@ public:
 
 private:
     void run();
-    void writeBlock(Block &block);
+    void writeBlock(const ExportRowBlock &block);
     void targetFailedWith(const QString &why);
 
     IsamTarget &m_target;
@@ -91,8 +80,8 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake; // a block or the end waits for the thread
     std::condition_variable m_room; // the queue has room again
-    std::deque<std::unique_ptr<Block>> m_queue;
-    std::vector<std::unique_ptr<Block>> m_spare;
+    std::deque<std::unique_ptr<ExportRowBlock>> m_queue;
+    std::vector<std::unique_ptr<ExportRowBlock>> m_spare;
     bool m_closed = false; // no block follows
     bool m_abandon = false; // stop without writing what waits
     QList<ExportRun::FailedRow> m_failures;

@@ -264,16 +264,55 @@ bool IsamSqliteTarget::appendRow(const QList<QVariant> &values)
     const QString why = rc == SQLITE_DONE ? QString() : lastMessage();
     // Every parameter is bound again for the next row: no clearing needed.
     sqlite3_reset(m_insert);
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
+        if (wholeDatabaseFailed(rc))
+            databaseFailed(why);
         return refuseRow(why);
+    }
     noteRowAppended();
     if (++m_sinceCommit >= RowsPerCommit) {
         m_sinceCommit = 0;
         // The row is in; a failed commit is finish()'s to report.
         if (!exec("COMMIT") || !exec("BEGIN"))
             fail(lastMessage());
+        else
+            m_committedRows = rowsAppended();
     }
     return true;
+}
+
+bool IsamSqliteTarget::wholeDatabaseFailed(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PROTOCOL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void IsamSqliteTarget::databaseFailed(const QString &why)
+{
+    // After some of these errors SQLite has rolled the open transaction back
+    // by itself: the rows since the last commit are gone.
+    if (m_inTransaction && sqlite3_get_autocommit(m_db)) {
+        m_inTransaction = false;
+        fail(QStringLiteral("The database cannot take more rows: %1. It keeps the first %2 rows of the export; "
+                            "the rows after them are lost.")
+                 .arg(why)
+                 .arg(m_committedRows));
+        return;
+    }
+    fail(QStringLiteral("The database cannot take more rows: %1").arg(why));
 }
 
 bool IsamSqliteTarget::finish()

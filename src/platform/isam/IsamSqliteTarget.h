@@ -50,6 +50,10 @@ public:
 private:
     IsamSqliteTarget(sqlite3 *db, bool empty);
     bool exec(const char *sql);
+    // Whether a failed INSERT means the database can take no more rows (the
+    // disk is full, the file cannot be written), rather than a refused row.
+    static bool wholeDatabaseFailed(int rc);
+    void databaseFailed(const QString &why);
     QString lastMessage() const;
     void close();
 
@@ -60,6 +64,7 @@ private:
     sqlite3_stmt *m_insert = nullptr;
     bool m_inTransaction = false;
     int m_sinceCommit = 0;
+    qint64 m_committedRows = 0;
     QList<QVariant> m_row;
     // Each parameter's text or bytes while it is bound.
     std::vector<QByteArray> m_bound;
