@@ -9,7 +9,7 @@
 // in interleaved rounds (default 5); prints the time ratios' median (min-max)
 // (target: at most 2).
 //
-// bench_export child <read|csv|text|loop|sqlite> <source> <folder> <rows>
+// bench_export child <read|read2|csv|text|loop|sqlite> <source> <folder> <rows>
 // runs one path and reports it.
 #include "BenchRounds.h"
 #include "ExportRun.h"
@@ -34,6 +34,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -183,7 +184,14 @@ int runPath(const QString &path, const QString &source, const QString &folder, l
     qint64 ms = -1;
     if (path == u"read")
         ms = readAlone(source);
-    else if (path == u"csv")
+    else if (path == u"read2") {
+        // Once a process has had a second thread, the C library's locks (taken
+        // by the driver manager and SQLite for every value) use atomic
+        // instructions: the GUI program always has other threads, and an
+        // export has its writer.
+        std::thread([] {}).join();
+        ms = readAlone(source);
+    } else if (path == u"csv")
         ms = sqlite3Csv(source, QDir(folder).filePath(QStringLiteral("sqlite3.csv")));
     else if (path == u"text")
         ms = exportWithProgram(source, IsamTarget::Format::Text, QString(), folder, rows);
@@ -281,15 +289,16 @@ int main(int argc, char *argv[])
               return all;
           };
     std::printf("rows: %ld, %d rounds\n", rows, rounds);
-    const auto text
-        = run(path("sqlite3 -csv", "csv"), { path("read", "read"), path("text", "text") }, QStringLiteral("text"));
+    const auto text = run(path("sqlite3 -csv", "csv"),
+        { path("read", "read"), path("read, threads", "read2"), path("text", "text") }, QStringLiteral("text"));
     const auto db = run(path("insert loop", "loop"), { path("sqlite", "sqlite") }, QStringLiteral("sqlite"));
     if (text.empty() || db.empty())
         return 1;
     ombbench::printSummary(QStringLiteral("text"), text);
     ombbench::printSummary(QStringLiteral("sqlite"), db);
     printTimes(QStringLiteral("read alone"), text[0], text[1]);
-    printTimes(QStringLiteral("text"), text[0], text[2]);
+    printTimes(QStringLiteral("read alone, threaded process"), text[0], text[2]);
+    printTimes(QStringLiteral("text"), text[0], text[3]);
     printTimes(QStringLiteral("sqlite"), db[0], db[1]);
     return 0;
 }

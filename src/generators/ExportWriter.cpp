@@ -148,6 +148,8 @@ void ExportWriter::writeBlock(const ExportRowBlock &block)
         } catch (const std::exception &e) {
             // Nothing may leave the thread: a failure here ends the export as the target's.
             targetFailedWith(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            targetFailedWith(QStringLiteral("The rows could not be written."));
         }
         if (targetFailed())
             break;
@@ -157,11 +159,13 @@ void ExportWriter::writeBlock(const ExportRowBlock &block)
 void ExportWriter::targetFailedWith(const QString &why)
 {
     {
+        // Set under the lock, so that a reader about to wait for room sees it
+        // or is woken by it.
         std::lock_guard lock(m_mutex);
         if (m_targetFailure.isEmpty())
             m_targetFailure = why.isEmpty() ? QStringLiteral("The target failed.") : why;
+        m_targetFailed.store(true, std::memory_order_release);
     }
-    m_targetFailed.store(true, std::memory_order_release);
     m_room.notify_all();
 }
 

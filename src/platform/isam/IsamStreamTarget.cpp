@@ -25,6 +25,7 @@ bool IsamStreamTarget::openFile()
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return fail(QStringLiteral("%1 cannot be made: %2").arg(filePath(), m_file.errorString()));
     m_buffer.clear();
+    m_buffer.reserve(FlushBytes + FlushBytes / 4);
     if (m_byteOrderMark)
         m_buffer.append("\xEF\xBB\xBF");
     return true;
@@ -33,7 +34,8 @@ bool IsamStreamTarget::openFile()
 bool IsamStreamTarget::writeBuffer()
 {
     const bool ok = m_file.write(m_buffer) == m_buffer.size();
-    m_buffer.clear();
+    // Emptied, not let go: the next rows go into the same memory.
+    m_buffer.truncate(0);
     return ok;
 }
 

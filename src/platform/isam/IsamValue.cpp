@@ -352,9 +352,20 @@ void appendUtf8(QByteArray &out, const QVariant &value)
         return;
     }
     case QMetaType::Double:
-    case QMetaType::Float:
-        out += QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        // The C++ library's shortest text is Qt's, and found faster, for every
+        // value short of 1e16 but zero (Qt writes zeros, not the exact digits,
+        // beyond, and no sign for -0).
+        if (d != 0 && std::abs(d) < 1e16) {
+            char b[32];
+            const auto r = std::to_chars(b, b + sizeof b, d);
+            out.append(b, r.ptr - b);
+            return;
+        }
+        out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
         return;
+    }
     case QMetaType::Bool:
         out += value.toBool() ? "True" : "False";
         return;
