@@ -4,8 +4,6 @@
 
 #include <QDate>
 
-#include <algorithm>
-
 void ExportRowBlock::reset(int columns)
 {
     m_columns = columns;
@@ -19,16 +17,22 @@ void ExportRowBlock::addText(QStringView text)
 {
     const qint32 n = qint32(text.size());
     const char16_t *s = text.utf16();
-    const bool latin1 = std::all_of(s, s + n, [](char16_t c) { return c < 0x100; });
-    putTag(latin1 ? Latin1 : Utf16);
+    const std::size_t at = m_used;
+    // Written as Latin-1 at once, in one pass that also tells whether it was.
+    putTag(Latin1);
     put(n);
-    if (!latin1) {
-        std::memcpy(room(std::size_t(n) * 2), s, std::size_t(n) * 2);
-        return;
-    }
     char *p = room(std::size_t(n));
-    for (qint32 i = 0; i < n; ++i)
+    char16_t high = 0;
+    for (qint32 i = 0; i < n; ++i) {
+        high |= s[i];
         p[i] = char(s[i]);
+    }
+    if (high < 0x100)
+        return;
+    m_used = at;
+    putTag(Utf16);
+    put(n);
+    std::memcpy(room(std::size_t(n) * 2), s, std::size_t(n) * 2);
 }
 
 void ExportRowBlock::addValue(QVariant &&value)

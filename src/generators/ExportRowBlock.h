@@ -4,6 +4,7 @@
 #include <QStringView>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>

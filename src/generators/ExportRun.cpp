@@ -32,8 +32,8 @@ public:
             trim << (t == adChar || t == adWChar);
             // The types whose values are texts: read as text where the provider
             // has them so, without a string of their own.
-            m_textual.push_back(t == adChar || t == adVarChar || t == adWChar || t == adVarWChar || t == adLongVarChar
-                || t == adLongVarWChar || t == adNumeric || t == adDecimal || t == adVarNumeric);
+            m_textual.push_back(char(t == adChar || t == adVarChar || t == adWChar || t == adVarWChar
+                || t == adLongVarChar || t == adLongVarWChar || t == adNumeric || t == adDecimal || t == adVarNumeric));
         }
         m_writer = std::make_unique<ExportWriter>(m_run.m_target, std::move(trim));
     }
@@ -69,7 +69,7 @@ public:
         m_block->beginRow(row.number());
         QString unreadable;
         for (int i = 0; i < n; ++i) {
-            if (std::size_t(i) < m_textual.size() && m_textual[std::size_t(i)] && row.text(i, m_text))
+            if (std::size_t(i) < m_textual.size() && m_textual[std::size_t(i)] != 0 && row.text(i, m_text))
                 m_block->addText(m_text);
             else
                 m_block->addValue(readValue(row, i, unreadable));
@@ -143,7 +143,7 @@ private:
     int m_columns = 0;
     std::unique_ptr<ExportWriter> m_writer;
     std::unique_ptr<ExportRowBlock> m_block;
-    std::vector<bool> m_textual;
+    std::vector<char> m_textual;
     QString m_text; // a text read in place, before it goes into the block
 };
 
