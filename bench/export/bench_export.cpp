@@ -181,6 +181,9 @@ qint64 plainInsertLoop(const QString &source, const QString &targetPath)
 // One path in this process: its rows and seconds for the parent.
 int runPath(const QString &path, const QString &source, const QString &folder, long rows)
 {
+    // A path writes the same files every round: the last round's go first.
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
     qint64 ms = -1;
     if (path == u"read")
         ms = readAlone(source);
@@ -252,7 +255,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QString program = app.applicationFilePath();
-    // Each child writes into a folder of its own, emptied after it.
+    // Each path writes into a folder of its own.
     int serial = 0;
     const auto path = [&](const char *name, const char *mode) {
         return ombbench::Path { QLatin1String(name),
@@ -261,32 +264,11 @@ int main(int argc, char *argv[])
     };
     const auto run
         = [&](const ombbench::Path &reference, const std::vector<ombbench::Path> &paths, const QString &label) {
-              for (const ombbench::Path &p : paths)
-                  QDir().mkpath(p.args[3]);
-              QDir().mkpath(reference.args[3]);
-              // A path writes the same files each round: they go before the next one.
-              std::vector<ombbench::PathResult> all;
-              for (int round = 0; round < rounds; ++round) {
-                  for (const ombbench::Path &p : paths)
-                      QDir(p.args[3]).removeRecursively(), QDir().mkpath(p.args[3]);
-                  QDir(reference.args[3]).removeRecursively();
-                  QDir().mkpath(reference.args[3]);
-                  auto r = ombbench::interleave(program, reference, paths, 1, label);
-                  if (r.empty())
-                      return std::vector<ombbench::PathResult> {};
-                  if (all.empty())
-                      all = r;
-                  else
-                      for (std::size_t i = 0; i < r.size(); ++i) {
-                          all[i].rates.push_back(r[i].rates.front());
-                          all[i].ratios.push_back(r[i].ratios.front());
-                          all[i].peakKiB = std::max(all[i].peakKiB, r[i].peakKiB);
-                      }
-              }
+              auto results = ombbench::interleave(program, reference, paths, rounds, label);
               for (const ombbench::Path &p : paths)
                   QDir(p.args[3]).removeRecursively();
               QDir(reference.args[3]).removeRecursively();
-              return all;
+              return results;
           };
     std::printf("rows: %ld, %d rounds\n", rows, rounds);
     const auto text = run(path("sqlite3 -csv", "csv"),
