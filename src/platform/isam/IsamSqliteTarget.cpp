@@ -42,7 +42,11 @@ IsamSqliteTarget::~IsamSqliteTarget()
 std::unique_ptr<IsamSqliteTarget> IsamSqliteTarget::open(const QString &path, QString *error)
 {
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // No lock of its own around every call: the connection is used by one
+    // thread at a time (an export hands it to its writing thread and takes it
+    // back when that has ended).
+    const int rc = sqlite3_open_v2(
+        QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         no(error,
             QStringLiteral("%1 cannot be opened: %2")
@@ -246,14 +250,14 @@ bool IsamSqliteTarget::appendRow(const QList<QVariant> &values)
                 }
             }
             QByteArray &t = m_bound[i];
-            t.clear();
+            t.truncate(0); // emptied, its memory kept
             IsamValue::appendText(t, *static_cast<const QString *>(v.constData()));
             sqlite3_bind_text(m_insert, p, t.constData(), int(t.size()), SQLITE_STATIC);
             break;
         }
         default: {
             QByteArray &t = m_bound[i];
-            t.clear();
+            t.truncate(0); // emptied, its memory kept
             IsamValue::appendUtf8(t, v);
             sqlite3_bind_text(m_insert, p, t.constData(), int(t.size()), SQLITE_STATIC);
             break;
