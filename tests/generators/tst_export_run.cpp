@@ -7,6 +7,7 @@
 #include <ombRuntime/ResultCursor.h>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -464,6 +465,11 @@ TEST_F(ExportRunLargeTest, ATargetThatFailsMidwayStopsTheReadAndKeepsWhatReached
     }
     EXPECT_EQ(int(e.outcome), int(ExportRun::Outcome::TargetFailed));
     EXPECT_TRUE(e.failure.contains(u"cannot be written")) << e.failure.toStdString();
+    // The failure says how many rows the file keeps for sure.
+    static const QRegularExpression kept(QStringLiteral("keeps the first (\\d+) rows"));
+    const QRegularExpressionMatch keptMatch = kept.match(e.failure);
+    ASSERT_TRUE(keptMatch.hasMatch()) << e.failure.toStdString();
+    const qint64 keptRows = keptMatch.captured(1).toLongLong();
     EXPECT_LT(e.counts.read, ManyRows);
     EXPECT_EQ(e.counts.failed, 0);
     QFile file(e.file);
@@ -479,7 +485,8 @@ TEST_F(ExportRunLargeTest, ATargetThatFailsMidwayStopsTheReadAndKeepsWhatReached
     out.close();
     const IsamReadBack back = IsamReadBack::file(QStringLiteral("text"), whole);
     ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
-    EXPECT_GT(back.rows.size(), 10000);
+    EXPECT_GT(keptRows, 10000);
+    EXPECT_GE(back.rows.size(), keptRows);
     EXPECT_LE(back.rows.size(), e.counts.written);
     EXPECT_EQ(ids(back), firstIds(int(back.rows.size())));
 }

@@ -36,14 +36,25 @@ bool IsamStreamTarget::writeBuffer()
     const bool ok = m_file.write(m_buffer) == m_buffer.size();
     // Emptied, not let go: the next rows go into the same memory.
     m_buffer.truncate(0);
+    if (ok && m_writable)
+        m_rowsInFile = rowsAppended();
+    m_writable = m_writable && ok;
     return ok;
+}
+
+QString IsamStreamTarget::writeFailure(const QString &why) const
+{
+    return QStringLiteral("%1 cannot be written: %2. The file keeps the first %3 rows of the export; of the "
+                          "later ones at most a part reached it.")
+        .arg(filePath(), why)
+        .arg(m_rowsInFile);
 }
 
 void IsamStreamTarget::rowWritten()
 {
     noteRowAppended();
     if (m_buffer.size() >= FlushBytes && !writeBuffer())
-        fail(QStringLiteral("%1 cannot be written: %2").arg(filePath(), m_file.errorString()));
+        fail(writeFailure(m_file.errorString()));
 }
 
 bool IsamStreamTarget::finish()
@@ -56,6 +67,6 @@ bool IsamStreamTarget::finish()
     const QString why = m_file.errorString();
     m_file.close();
     if (!ok)
-        return fail(QStringLiteral("%1 could not be written: %2").arg(filePath(), why));
+        return fail(writeFailure(why));
     return error().isEmpty();
 }
