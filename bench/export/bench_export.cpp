@@ -1,13 +1,20 @@
-// bench_export [rows]
+// bench_export [rows [rounds]]
 // Exports a result of (integer, varchar(20), double, date, numeric(12,2)) rows
 // from a SQLite file, read through the ADO stand-in as the export wizard reads
 // it (server cursor, CacheSize 250), to a text file and to a SQLite file. Each
 // is timed against what the same rows cost without the program: the sqlite3
 // program's CSV output of the query, and a plain loop of the SQLite C API that
 // reads the rows and inserts them through one prepared statement in one
-// transaction. Prints the times and the ratios (target: at most 2).
+// transaction. Every run is a child process of its own, reference and export
+// in interleaved rounds (default 5); prints the time ratios' median (min-max)
+// (target: at most 2).
+//
+// bench_export child <read|read2|csv|text|loop|sqlite> <source> <folder> <rows>
+// runs one path and reports it.
+#include "BenchRounds.h"
 #include "ExportRun.h"
 #include "ExportTableStructure.h"
+#include "IsamSqliteTarget.h"
 #include "IsamTarget.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
@@ -27,6 +34,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -170,31 +178,109 @@ qint64 plainInsertLoop(const QString &source, const QString &targetPath)
     return t.elapsed();
 }
 
+// One path in this process: its rows and seconds for the parent.
+int runPath(const QString &path, const QString &source, const QString &folder, long rows)
+{
+    // A path writes the same files every round: the last round's go first.
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    qint64 ms = -1;
+    if (path == u"read")
+        ms = readAlone(source);
+    else if (path == u"read2") {
+        // Once a process has had a second thread, the C library's locks (taken
+        // by the driver manager and SQLite for every value) use atomic
+        // instructions: the GUI program always has other threads, and an
+        // export has its writer.
+        std::thread([] {}).join();
+        ms = readAlone(source);
+    } else if (path == u"csv")
+        ms = sqlite3Csv(source, QDir(folder).filePath(QStringLiteral("sqlite3.csv")));
+    else if (path == u"text")
+        ms = exportWithProgram(source, IsamTarget::Format::Text, QString(), folder, rows);
+    else if (path == u"loop")
+        ms = plainInsertLoop(source, QDir(folder).filePath(QStringLiteral("loop.db")));
+    else if (path == u"sqlite") {
+        const QString target = QDir(folder).filePath(QStringLiteral("export.db"));
+        ms = exportWithProgram(source, IsamTarget::Format::Access, target, target, rows);
+    }
+    if (ms < 0)
+        return 1;
+    ombbench::Run run;
+    run.ok = true;
+    run.rows = rows;
+    run.seconds = double(ms) / 1000.0;
+    run.peakKiB = path == u"csv" ? ombbench::childrenPeakKiB() : ombbench::peakKiB();
+    ombbench::report(run);
+    return 0;
+}
+
+// The time ratios (export time / reference time) of a path's rounds.
+void printTimes(const QString &label, const ombbench::PathResult &reference, const ombbench::PathResult &path)
+{
+    std::vector<double> ratios;
+    std::vector<double> seconds;
+    for (std::size_t i = 0; i < path.rates.size() && i < reference.rates.size(); ++i) {
+        ratios.push_back(path.rates[i] > 0 ? reference.rates[i] / path.rates[i] : 0);
+        seconds.push_back(path.rates[i] > 0 ? double(path.rows) / path.rates[i] : 0);
+    }
+    std::vector<double> refSeconds;
+    for (double r : reference.rates)
+        refSeconds.push_back(r > 0 ? double(reference.rows) / r : 0);
+    const ombbench::Spread t = ombbench::spread(seconds);
+    const ombbench::Spread rt = ombbench::spread(refSeconds);
+    const ombbench::Spread q = ombbench::spread(ratios);
+    std::printf("%s: %s %.2f s (%.2f-%.2f), %s %.2f s (%.2f-%.2f); time ratio %.2f (%.2f-%.2f), target <= 2\n",
+        qPrintable(label), qPrintable(path.name), t.median, t.min, t.max, qPrintable(reference.name), rt.median, rt.min,
+        rt.max, q.median, q.min, q.max);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     std::setlocale(LC_ALL, "");
+    // As the program does at its start: every path runs with the same library settings.
+    IsamSqliteTarget::configureLibrary();
     QCoreApplication app(argc, argv);
-    const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 5 && args[0] == u"child")
+        return runPath(args[1], args[2], args[3], args[4].toLong());
+    const long rows = args.size() > 0 ? args[0].toLong() : 1000000;
+    const int rounds = args.size() > 1 ? std::max(1, args[1].toInt()) : 5;
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source.db"));
     if (!makeSource(source, rows)) {
         std::fprintf(stderr, "cannot make the source database\n");
         return 1;
     }
-    const qint64 read = readAlone(source);
-    const qint64 csv = sqlite3Csv(source, dir.filePath(QStringLiteral("sqlite3.csv")));
-    const qint64 text = exportWithProgram(source, IsamTarget::Format::Text, QString(), dir.path(), rows);
-    const qint64 loop = plainInsertLoop(source, dir.filePath(QStringLiteral("loop.db")));
-    const QString target = dir.filePath(QStringLiteral("export.db"));
-    const qint64 db = exportWithProgram(source, IsamTarget::Format::Access, target, target, rows);
-    if (csv < 0 || text < 0 || loop < 0 || db < 0)
+    const QString program = app.applicationFilePath();
+    // Each path writes into a folder of its own.
+    int serial = 0;
+    const auto path = [&](const char *name, const char *mode) {
+        return ombbench::Path { QLatin1String(name),
+            { QStringLiteral("child"), QLatin1String(mode), source, dir.filePath(QStringLiteral("out%1").arg(++serial)),
+                QString::number(rows) } };
+    };
+    const auto run
+        = [&](const ombbench::Path &reference, const std::vector<ombbench::Path> &paths, const QString &label) {
+              auto results = ombbench::interleave(program, reference, paths, rounds, label);
+              for (const ombbench::Path &p : paths)
+                  QDir(p.args[3]).removeRecursively();
+              QDir(reference.args[3]).removeRecursively();
+              return results;
+          };
+    std::printf("rows: %ld, %d rounds\n", rows, rounds);
+    const auto text = run(path("sqlite3 -csv", "csv"),
+        { path("read", "read"), path("read, threads", "read2"), path("text", "text") }, QStringLiteral("text"));
+    const auto db = run(path("insert loop", "loop"), { path("sqlite", "sqlite") }, QStringLiteral("sqlite"));
+    if (text.empty() || db.empty())
         return 1;
-    std::printf("rows: %ld; reading them alone through ODBC and the ADO stand-in: %lld ms\n", rows, read);
-    std::printf("text:   export %lld ms, sqlite3 -csv %lld ms, ratio %.2f (target <= 2)\n", text, csv,
-        double(text) / double(qMax<qint64>(csv, 1)));
-    std::printf("sqlite: export %lld ms, plain insert loop %lld ms, ratio %.2f (target <= 2)\n", db, loop,
-        double(db) / double(qMax<qint64>(loop, 1)));
+    ombbench::printSummary(QStringLiteral("text"), text);
+    ombbench::printSummary(QStringLiteral("sqlite"), db);
+    printTimes(QStringLiteral("read alone"), text[0], text[1]);
+    printTimes(QStringLiteral("read alone, threaded process"), text[0], text[2]);
+    printTimes(QStringLiteral("text"), text[0], text[3]);
+    printTimes(QStringLiteral("sqlite"), db[0], db[1]);
     return 0;
 }

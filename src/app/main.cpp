@@ -8,6 +8,7 @@
 #include "HostServices.h"
 #include "HostToolWindows.h"
 #include "InsUpdDelWiz.h"
+#include "IsamSqliteTarget.h"
 #include "OmbVersion.h"
 #include "Ombrix40MainMod.h"
 #include "QueryDriver.h"
@@ -30,6 +31,8 @@ int main(int argc, char *argv[])
 {
     // The ODBC driver manager converts text with the C library's locale.
     std::setlocale(LC_ALL, "");
+    // Before the first database is opened (see there).
+    IsamSqliteTarget::configureLibrary();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ombrix40"));
     QApplication::setOrganizationName(QStringLiteral("Ombrix"));

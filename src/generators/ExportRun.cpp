@@ -1,14 +1,17 @@
 #include "ExportRun.h"
 
+#include "ExportWriter.h"
 #include "IsamTarget.h"
-#include "IsamValue.h"
 #include <ombRuntime/AdoFields.h>
-#include <ombRuntime/DbNull.h>
 #include <ombRuntime/Progress.h>
 #include <ombRuntime/ResultCursor.h>
 #include <ombRuntime/ResultRow.h>
 #include <ombRuntime/RowSink.h>
 
+// Reads each row's values on the reading thread and hands them to the writer:
+// the first rows one by one, written at once, so that a short export costs no
+// thread and reports exact counts; from SyncRows on in blocks for the writer's
+// own thread, which writes them while the next ones are read.
 class ExportRun::Sink : public RowSink
 {
 public:
@@ -19,66 +22,129 @@ public:
 
     void begin(const AdoFields &fields) override
     {
-        m_trim.clear();
-        for (const AdoField &f : fields)
-            m_trim << (f.Type() == adChar || f.Type() == adWChar);
+        m_columns = fields.Count();
+        if (m_writer)
+            return;
+        QList<bool> trim;
+        m_textual.clear();
+        for (const AdoField &f : fields) {
+            const int t = f.Type();
+            trim << (t == adChar || t == adWChar);
+            // The types whose values are texts: read as text where the provider
+            // has them so, without a string of their own.
+            m_textual.push_back(char(t == adChar || t == adVarChar || t == adWChar || t == adVarWChar
+                || t == adLongVarChar || t == adLongVarWChar || t == adNumeric || t == adDecimal || t == adVarNumeric));
+        }
+        m_writer = std::make_unique<ExportWriter>(m_run.m_target, std::move(trim));
     }
 
     void row(const ResultRow &row) override
     {
         Counts &c = m_run.m_counts;
         ++c.read;
-        if (c.read % ReportEvery == 0 && m_run.countsReported)
-            m_run.countsReported(c);
+        if (c.read % ReportEvery == 0)
+            report();
+        if (!m_writer->started() && c.read > SyncRows) {
+            m_writer->start();
+            m_block = m_writer->emptyBlock(m_columns);
+        }
         const int n = row.count();
-        m_values.resize(n);
+        if (!m_block) {
+            QList<QVariant> &values = m_writer->row();
+            values.resize(n);
+            QString unreadable;
+            for (int i = 0; i < n; ++i)
+                values[i] = readValue(row, i, unreadable);
+            m_writer->write(row.number(), unreadable);
+            if (m_writer->failuresWaiting())
+                deliverFailures();
+            return;
+        }
+        if (n != m_block->columns()) {
+            // The fields cannot change within a read; a block holds rows of one width.
+            flush();
+            m_columns = n;
+            m_block = m_writer->emptyBlock(n);
+        }
+        m_block->beginRow(row.number());
         QString unreadable;
         for (int i = 0; i < n; ++i) {
-            try {
-                QVariant v = row.value(i);
-                if (i < m_trim.size() && m_trim[i] && v.typeId() == QMetaType::QString) {
-                    QString s = v.toString();
-                    qsizetype end = s.size();
-                    while (end > 0 && s.at(end - 1) == u' ')
-                        --end;
-                    s.truncate(end);
-                    v = s;
-                }
-                m_values[i] = v;
-            } catch (const std::exception &e) {
-                m_values[i] = QVariant();
-                if (unreadable.isEmpty())
-                    unreadable = QStringLiteral("field %1 could not be read: %2")
-                                     .arg(i + 1)
-                                     .arg(QString::fromLocal8Bit(e.what()));
-            }
+            if (std::size_t(i) < m_textual.size() && m_textual[std::size_t(i)] != 0 && row.text(i, m_text))
+                m_block->addText(m_text);
+            else
+                m_block->addValue(readValue(row, i, unreadable));
         }
-        const bool ok = unreadable.isEmpty() && m_run.m_target.appendRow(m_values);
-        if (!m_run.m_target.error().isEmpty())
-            m_targetFailed = true;
-        if (ok) {
-            ++c.written;
-            return;
+        if (!unreadable.isEmpty())
+            m_block->setUnreadable(unreadable);
+        if (m_block->rows() == ExportWriter::BlockRows) {
+            m_writer->push(std::move(m_block));
+            m_block = m_writer->emptyBlock(m_columns);
         }
-        ++c.failed;
-        if (!m_run.rowFailed)
-            return;
-        FailedRow f;
-        f.number = c.failed;
-        f.sourceRow = row.number();
-        f.reason = unreadable.isEmpty() ? m_run.m_target.rowError() : unreadable;
-        for (const QVariant &v : std::as_const(m_values))
-            f.values << (omb::isDbNull(v) ? QString() : IsamValue::text(v));
-        m_run.rowFailed(f);
     }
 
-    bool targetFailed() const { return m_targetFailed; }
+    // Every row read is written (unless the target failed); the counts are final.
+    void finish()
+    {
+        if (!m_writer)
+            return;
+        flush();
+        m_writer->finish();
+        deliverFailures();
+        m_run.m_counts.written = m_writer->written();
+        m_run.m_counts.failed = m_writer->failed();
+    }
+
+    bool targetFailed() const { return m_writer && m_writer->targetFailed(); }
+    QString targetFailure() const { return m_writer ? m_writer->targetFailure() : QString(); }
 
 private:
+    static constexpr qint64 SyncRows = ExportWriter::BlockRows;
+
+    // The value of field i; an empty one, with the first such failure of the
+    // row in unreadable, when the provider cannot give it.
+    static QVariant readValue(const ResultRow &row, int i, QString &unreadable)
+    {
+        try {
+            return row.value(i);
+        } catch (const std::exception &e) {
+            if (unreadable.isEmpty())
+                unreadable
+                    = QStringLiteral("field %1 could not be read: %2").arg(i + 1).arg(QString::fromLocal8Bit(e.what()));
+            return QVariant();
+        }
+    }
+
+    void flush()
+    {
+        if (m_block && m_block->rows() > 0)
+            m_writer->push(std::move(m_block));
+        m_block.reset();
+    }
+
+    // Hands on the rows that failed since the last time, in their order, and
+    // takes the counts that include them.
+    void deliverFailures()
+    {
+        Counts &c = m_run.m_counts;
+        const QList<FailedRow> failures = m_writer->takeFailures(&c.written, &c.failed);
+        if (m_run.rowFailed)
+            for (const FailedRow &f : failures)
+                m_run.rowFailed(f);
+    }
+
+    void report()
+    {
+        deliverFailures();
+        if (m_run.countsReported)
+            m_run.countsReported(m_run.m_counts);
+    }
+
     ExportRun &m_run;
-    QList<bool> m_trim;
-    QList<QVariant> m_values;
-    bool m_targetFailed = false;
+    int m_columns = 0;
+    std::unique_ptr<ExportWriter> m_writer;
+    std::unique_ptr<ExportRowBlock> m_block;
+    std::vector<char> m_textual;
+    QString m_text; // a text read in place, before it goes into the block
 };
 
 // The caller's progress, and a stop as soon as the target has failed as a whole.
@@ -111,10 +177,13 @@ ExportRun::Outcome ExportRun::run(Progress &progress)
     Sink sink(*this);
     StopOnTargetFailure guard(progress, sink);
     const ResultCursor::ReadResult read = m_source.readAll(sink, guard);
+    // The rows read are written before the target closes; an exception above
+    // leaves the sink's destructor to stop and join the writer's thread.
+    sink.finish();
     // What was written stays written, however the copy ended.
     const bool kept = m_target.finish();
     if (sink.targetFailed()) {
-        m_failure = m_target.error();
+        m_failure = sink.targetFailure();
         return Outcome::TargetFailed;
     }
     switch (read) {

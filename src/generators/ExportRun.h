@@ -13,8 +13,15 @@ class ResultCursor;
 // the copy behind the export wizard's "&Export", without a window. The table
 // must be made already; the run appends each row, counts it as written or
 // failed (a failed row is handed on with its values and the target's reason,
-// and the run goes on), reports its counts every 25 rows, and at the end
-// makes the target keep its rows.
+// in the order of the rows, and the run goes on), reports its counts every 25
+// rows, and at the end makes the target keep its rows.
+//
+// The first thousand rows are written as they are read. After them, rows go in
+// blocks to a writing thread, which converts and writes them while the next
+// ones are read; the callbacks still come on the caller's thread, and a report
+// then counts the rows written so far, which trail the rows read by up to a
+// few blocks. Every row read is written before run() returns (unless the
+// target failed), so the final counts always add up.
 //
 // Fixed-length character values (CHAR, NCHAR) lose their trailing blanks, the
 // padding of the fixed length; leading blanks are data and stay.
@@ -49,7 +56,8 @@ public:
 
     ExportRun(ResultCursor &source, IsamTarget &target);
 
-    // Sent when `read` reaches a multiple of ReportEvery, before that row is written.
+    // Sent when `read` reaches a multiple of ReportEvery, before that row is
+    // written, with the rows written and failed until then.
     std::function<void(const Counts &)> countsReported;
     std::function<void(const FailedRow &)> rowFailed;
 

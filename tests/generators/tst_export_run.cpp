@@ -7,8 +7,14 @@
 #include <ombRuntime/ResultCursor.h>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <stdexcept>
+
+#include <sys/resource.h>
 
 using Format = IsamTarget::Format;
 
@@ -269,4 +275,262 @@ TEST_F(ExportRunTest, ATargetThatCannotKeepItsRowsIsAFailureNotACompleteExport)
         EXPECT_EQ(int(run.run(none)), int(ExportRun::Outcome::TargetFailed));
         EXPECT_FALSE(run.failure().isEmpty());
     }
+}
+
+namespace {
+
+// A result large enough that most of its rows go through the writing thread:
+// ROWS rows of (ID, NAME, AMOUNT, DAY, PRICE) in ID order; the rows whose IDs
+// are in `longNames` get a NAME of 27 characters, the others one of 12 at most.
+class ExportRunLargeTest : public ExportRunTest
+{
+protected:
+    static constexpr int ManyRows = 200000;
+
+    void makeTable(int rows, const QList<int> &longNames = {})
+    {
+        QStringList ids;
+        for (int id : longNames)
+            ids << QString::number(id);
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"),
+            { databasePath(),
+                QStringLiteral("DROP TABLE IF EXISTS BIG; CREATE TABLE BIG (ID INTEGER, NAME VARCHAR(30), AMOUNT "
+                               "DOUBLE, DAY DATE, PRICE NUMERIC(12,2)); INSERT INTO BIG WITH RECURSIVE r(n) AS "
+                               "(SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < %1) SELECT n, CASE WHEN n IN (%2) "
+                               "THEN 'a name that is far too long' ELSE 'name ' || n END, n / 4.0, "
+                               "date('2000-01-01', '+' || (n % 9000) || ' days'), (n % 100000) / 100.0 FROM r;")
+                    .arg(rows)
+                    .arg(ids.isEmpty() ? QStringLiteral("0") : ids.join(u',')) });
+        ASSERT_TRUE(sqlite.waitForFinished(120000));
+        ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+    }
+
+    // In ID order without a sort, which could need temporary files: a table
+    // without a key is read in the order its rows went in.
+    static QString bigQuery() { return QStringLiteral("SELECT ID, NAME, AMOUNT, DAY, PRICE FROM BIG"); }
+
+    // The IDs of the rows read back, in the file's order.
+    static QList<int> ids(const IsamReadBack &back)
+    {
+        QList<int> out;
+        for (const QStringList &r : back.rows)
+            out << r.value(0).toInt();
+        return out;
+    }
+    static QList<int> firstIds(int n)
+    {
+        QList<int> out;
+        for (int id = 1; id <= n; ++id)
+            out << id;
+        return out;
+    }
+};
+
+// RLIMIT_FSIZE for as long as it lives: a write past the limit fails as on a
+// full disk (EFBIG, with SIGXFSZ ignored).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = SIG_DFL;
+};
+
+} // namespace
+
+TEST_F(ExportRunLargeTest, RefusedRowsAmongManyAreListedInTheirOrderAndTheOthersWritten)
+{
+    // Refused rows among the first rows, which are written as they are read,
+    // and among the later ones, which the writing thread writes in blocks.
+    const QList<int> refused = { 10, 1500, 3001, 3002, 5999 };
+    const int rows = 6000;
+    makeTable(rows, refused);
+    const IsamReadBack source = sourceRows(bigQuery(),
+        { QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("AMOUNT"), QStringLiteral("DAY"),
+            QStringLiteral("PRICE") });
+    ASSERT_TRUE(source.failure.isEmpty()) << source.failure.toStdString();
+    QList<QStringList> expected;
+    for (const QStringList &r : source.rows)
+        if (!refused.contains(r.value(0).toInt()))
+            expected << r;
+    for (const TargetKind &k : { Kinds[0], Kinds[1], Kinds[5], Kinds[6] }) {
+        SCOPED_TRACE(k.label);
+        const Export e = runExport(k, QStringLiteral("BIG"), open(bigQuery()),
+            [](QList<IsamColumn> &cols) { cols[1].typeText = QStringLiteral("VarChar(12)"); });
+        EXPECT_EQ(int(e.outcome), int(ExportRun::Outcome::Complete)) << e.failure.toStdString();
+        EXPECT_EQ(e.counts.read, rows);
+        EXPECT_EQ(e.counts.written, rows - refused.size());
+        EXPECT_EQ(e.counts.failed, refused.size());
+        ASSERT_EQ(e.failures.size(), refused.size());
+        for (int i = 0; i < refused.size(); ++i) {
+            EXPECT_EQ(e.failures[i].number, i + 1);
+            EXPECT_EQ(e.failures[i].sourceRow, refused[i]);
+            EXPECT_EQ(e.failures[i].values.value(0), QString::number(refused[i]));
+            EXPECT_EQ(e.failures[i].values.value(1), QStringLiteral("a name that is far too long"));
+            EXPECT_TRUE(e.failures[i].reason.contains(u"NAME")) << e.failures[i].reason.toStdString();
+        }
+        // Every report counts only rows before its own; within the first
+        // thousand rows exactly those.
+        qint64 lastWritten = 0;
+        for (const ExportRun::Counts &r : e.reports) {
+            EXPECT_EQ(r.read % ExportRun::ReportEvery, 0);
+            EXPECT_LE(r.written + r.failed, r.read - 1);
+            if (r.read <= 1000) {
+                EXPECT_EQ(r.written + r.failed, r.read - 1) << r.read;
+            }
+            EXPECT_GE(r.written, lastWritten);
+            lastWritten = r.written;
+        }
+        const IsamReadBack back = readBack(k, e, QStringLiteral("BIG"));
+        ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+        ASSERT_EQ(back.rows.size(), expected.size());
+        for (int r = 0; r < expected.size(); ++r)
+            for (int c = 0; c < expected[r].size(); ++c)
+                ASSERT_EQ(comparable(back.rows[r].value(c), k.nullIsEmpty), comparable(expected[r][c], k.nullIsEmpty))
+                    << "row " << r << " column " << c;
+    }
+}
+
+TEST_F(ExportRunLargeTest, AStopMidwayKeepsEveryRowReadInItsOrder)
+{
+    makeTable(ManyRows);
+    for (const TargetKind &k : { SqliteKind, TextKind }) {
+        SCOPED_TRACE(k.label);
+        ScriptedProgress progress;
+        bool stop = false;
+        progress.stop = [&] { return stop; };
+        const Export e = runExport(k, QStringLiteral("STOPPED"), open(bigQuery()), {}, &progress,
+            [&](const ExportRun::Counts &c) { stop = c.read >= 20000; });
+        EXPECT_EQ(int(e.outcome), int(ExportRun::Outcome::Stopped));
+        EXPECT_GE(e.counts.read, 20000);
+        EXPECT_LT(e.counts.read, ManyRows);
+        EXPECT_EQ(e.counts.written, e.counts.read);
+        EXPECT_EQ(e.counts.failed, 0);
+        const IsamReadBack back = readBack(k, e, QStringLiteral("STOPPED"));
+        ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+        EXPECT_EQ(ids(back), firstIds(int(e.counts.written)));
+    }
+}
+
+TEST_F(ExportRunLargeTest, ASourceThatFailsMidReadKeepsTheRowsBeforeIt)
+{
+    makeTable(ManyRows);
+    for (const TargetKind &k : { SqliteKind, TextKind }) {
+        SCOPED_TRACE(k.label);
+        const Export e
+            = runExport(k, QStringLiteral("BROKEN"), open(bigQuery()), {}, nullptr, [&](const ExportRun::Counts &c) {
+                  if (c.read == 20000)
+                      m_con->Close();
+              });
+        EXPECT_EQ(int(e.outcome), int(ExportRun::Outcome::SourceFailed));
+        EXPECT_FALSE(e.failure.isEmpty());
+        EXPECT_GE(e.counts.read, 20000);
+        EXPECT_LT(e.counts.read, 21000);
+        EXPECT_EQ(e.counts.written, e.counts.read);
+        const IsamReadBack back = readBack(k, e, QStringLiteral("BROKEN"));
+        ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+        EXPECT_EQ(ids(back), firstIds(int(e.counts.written)));
+        m_con = AdoConnection::create();
+        m_con->Open(connectionString());
+    }
+}
+
+TEST_F(ExportRunLargeTest, ATargetThatFailsMidwayStopsTheReadAndKeepsWhatReachedTheFile)
+{
+    makeTable(ManyRows);
+    // The text target writes in pieces of 256 KiB: the first two fit, the third
+    // is cut off.
+    const rlim_t limit = 600000;
+    Export e;
+    {
+        FileSizeLimit full(limit);
+        e = runExport(TextKind, QStringLiteral("FULL"), open(bigQuery()));
+    }
+    EXPECT_EQ(int(e.outcome), int(ExportRun::Outcome::TargetFailed));
+    EXPECT_TRUE(e.failure.contains(u"cannot be written")) << e.failure.toStdString();
+    // The failure says how many rows the file keeps for sure.
+    static const QRegularExpression kept(QStringLiteral("keeps the first (\\d+) rows"));
+    const QRegularExpressionMatch keptMatch = kept.match(e.failure);
+    ASSERT_TRUE(keptMatch.hasMatch()) << e.failure.toStdString();
+    const qint64 keptRows = keptMatch.captured(1).toLongLong();
+    EXPECT_LT(e.counts.read, ManyRows);
+    EXPECT_EQ(e.counts.failed, 0);
+    QFile file(e.file);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes.size(), qint64(limit));
+    // The rows whose lines reached the file whole are the first ones, in order.
+    bytes.truncate(bytes.lastIndexOf("\r\n") + 2);
+    const QString whole = m_dir.filePath(QStringLiteral("WHOLE.txt"));
+    QFile out(whole);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    const IsamReadBack back = IsamReadBack::file(QStringLiteral("text"), whole);
+    ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+    EXPECT_GT(keptRows, 10000);
+    EXPECT_GE(back.rows.size(), keptRows);
+    EXPECT_LE(back.rows.size(), e.counts.written);
+    EXPECT_EQ(ids(back), firstIds(int(back.rows.size())));
+}
+
+TEST_F(ExportRunLargeTest, ACallbackThatThrowsEndsTheRunWithItsWriterStopped)
+{
+    makeTable(ManyRows);
+    ResultCursor cursor(open(bigQuery()));
+    auto target = openTarget(SqliteKind, QStringLiteral("THROWN"));
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(target->createTable(QStringLiteral("THROWN"), columnsOf(cursor.fields())));
+    ExportRun run(cursor, *target);
+    run.countsReported = [](const ExportRun::Counts &c) {
+        if (c.read == 30000)
+            throw std::runtime_error("the window went away");
+    };
+    ScriptedProgress none;
+    EXPECT_THROW(run.run(none), std::runtime_error);
+    // The writing thread has ended: the target is the caller's again.
+    EXPECT_TRUE(target->finish()) << target->error().toStdString();
+    const IsamReadBack back
+        = IsamReadBack::sqlite(m_dir.filePath(QStringLiteral("THROWN.db")), QStringLiteral("THROWN"));
+    ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+    EXPECT_LT(back.rows.size(), 30000);
+    EXPECT_EQ(ids(back), firstIds(int(back.rows.size())));
+}
+
+TEST_F(ExportRunLargeTest, ADatabaseThatCannotGrowEndsTheExportInsteadOfRefusingEveryRow)
+{
+    makeTable(ManyRows);
+    Export e;
+    {
+        // Far less than the rows need: the database's page cache spills into
+        // the file before the first commit, and the file cannot grow.
+        FileSizeLimit full(1000000);
+        e = runExport(SqliteKind, QStringLiteral("FULL"), open(bigQuery()));
+    }
+    EXPECT_EQ(int(e.outcome), int(ExportRun::Outcome::TargetFailed));
+    EXPECT_TRUE(e.failure.contains(u"cannot take more rows")) << e.failure.toStdString();
+    EXPECT_LT(e.counts.read, ManyRows);
+    EXPECT_LE(e.counts.failed, 1);
+    // The file is a sound database with the table and the rows it kept, the first ones.
+    const IsamReadBack back = readBack(SqliteKind, e, QStringLiteral("FULL"));
+    ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+    EXPECT_EQ(back.columns.size(), 5);
+    EXPECT_EQ(ids(back), firstIds(int(back.rows.size())));
 }

@@ -10,6 +10,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
+
 namespace {
 
 bool no(QString *error, const QString &why)
@@ -21,9 +23,15 @@ bool no(QString *error, const QString &why)
 
 } // namespace
 
-IsamSqliteTarget::IsamSqliteTarget(sqlite3 *db)
+IsamSqliteTarget::IsamSqliteTarget(sqlite3 *db, bool empty)
     : m_db(db)
+    , m_empty(empty)
 {
+}
+
+bool IsamSqliteTarget::configureLibrary()
+{
+    return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 }
 
 IsamSqliteTarget::~IsamSqliteTarget()
@@ -34,7 +42,11 @@ IsamSqliteTarget::~IsamSqliteTarget()
 std::unique_ptr<IsamSqliteTarget> IsamSqliteTarget::open(const QString &path, QString *error)
 {
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // No lock of its own around every call: the connection is used by one
+    // thread at a time (an export hands it to its writing thread and takes it
+    // back when that has ended).
+    const int rc = sqlite3_open_v2(
+        QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         no(error,
             QStringLiteral("%1 cannot be opened: %2")
@@ -45,7 +57,12 @@ std::unique_ptr<IsamSqliteTarget> IsamSqliteTarget::open(const QString &path, QS
     sqlite3_busy_timeout(db, 2000);
     // Reading the schema is what tells a database from another kind of file.
     char *message = nullptr;
-    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &message) != SQLITE_OK) {
+    long long objects = -1;
+    const auto count = [](void *out, int, char **values, char **) {
+        *static_cast<long long *>(out) = values[0] ? std::atoll(values[0]) : -1;
+        return 0;
+    };
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", count, &objects, &message) != SQLITE_OK) {
         no(error,
             QStringLiteral("%1 is not a database file: %2")
                 .arg(QDir::toNativeSeparators(path), QString::fromUtf8(message ? message : sqlite3_errmsg(db))));
@@ -53,7 +70,7 @@ std::unique_ptr<IsamSqliteTarget> IsamSqliteTarget::open(const QString &path, QS
         sqlite3_close(db);
         return nullptr;
     }
-    return std::unique_ptr<IsamSqliteTarget>(new IsamSqliteTarget(db));
+    return std::unique_ptr<IsamSqliteTarget>(new IsamSqliteTarget(db, objects == 0));
 }
 
 bool IsamSqliteTarget::createDatabase(const QString &path, QString *error)
@@ -156,6 +173,9 @@ bool IsamSqliteTarget::createTable(const QString &name, const QList<IsamColumn> 
                 + (cols[i].notNull ? QStringLiteral(" NOT NULL") : QString());
         marks << QStringLiteral("?");
     }
+    // Set before the first write of the export; see the class comment.
+    if (m_empty && (!exec("PRAGMA journal_mode=MEMORY") || !exec("PRAGMA synchronous=OFF")))
+        return fail(lastMessage());
     const QString table = omb::sqlDelimitedName(name);
     const QByteArray create = QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(u',')).toUtf8();
     if (!exec("BEGIN"))
@@ -167,6 +187,7 @@ bool IsamSqliteTarget::createTable(const QString &name, const QList<IsamColumn> 
         m_inTransaction = false;
         return fail(why);
     }
+    m_bound.assign(std::size_t(cols.size()), QByteArray());
     const QByteArray insert = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, marks.join(u',')).toUtf8();
     if (sqlite3_prepare_v2(m_db, insert.constData(), int(insert.size()), &m_insert, nullptr) != SQLITE_OK) {
         const QString why = lastMessage();
@@ -204,8 +225,12 @@ bool IsamSqliteTarget::appendRow(const QList<QVariant> &values)
             sqlite3_bind_int(m_insert, p, v.toBool() ? 1 : 0);
             break;
         case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            sqlite3_bind_blob(m_insert, p, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            // Kept until the parameter is bound again, after the row's step:
+            // no copy in the statement, and no allocation by the database's own
+            // allocator, whose lock the reading thread's driver may be taking.
+            QByteArray &b = m_bound[i];
+            b = v.toByteArray();
+            sqlite3_bind_blob(m_insert, p, b.constData(), int(b.size()), SQLITE_STATIC);
             break;
         }
         case QMetaType::QString: {
@@ -224,32 +249,74 @@ bool IsamSqliteTarget::appendRow(const QList<QVariant> &values)
                     break;
                 }
             }
-            const QByteArray t = v.toString().toUtf8();
-            sqlite3_bind_text(m_insert, p, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            QByteArray &t = m_bound[i];
+            t.truncate(0); // emptied, its memory kept
+            IsamValue::appendText(t, *static_cast<const QString *>(v.constData()));
+            sqlite3_bind_text(m_insert, p, t.constData(), int(t.size()), SQLITE_STATIC);
             break;
         }
         default: {
-            m_scratch.clear();
-            IsamValue::appendUtf8(m_scratch, v);
-            sqlite3_bind_text(m_insert, p, m_scratch.constData(), int(m_scratch.size()), SQLITE_TRANSIENT);
+            QByteArray &t = m_bound[i];
+            t.truncate(0); // emptied, its memory kept
+            IsamValue::appendUtf8(t, v);
+            sqlite3_bind_text(m_insert, p, t.constData(), int(t.size()), SQLITE_STATIC);
             break;
         }
         }
     }
     const int rc = sqlite3_step(m_insert);
     const QString why = rc == SQLITE_DONE ? QString() : lastMessage();
+    // Every parameter is bound again for the next row: no clearing needed.
     sqlite3_reset(m_insert);
-    sqlite3_clear_bindings(m_insert);
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
+        if (wholeDatabaseFailed(rc))
+            databaseFailed(why);
         return refuseRow(why);
+    }
     noteRowAppended();
     if (++m_sinceCommit >= RowsPerCommit) {
         m_sinceCommit = 0;
         // The row is in; a failed commit is finish()'s to report.
         if (!exec("COMMIT") || !exec("BEGIN"))
             fail(lastMessage());
+        else
+            m_committedRows = rowsAppended();
     }
     return true;
+}
+
+bool IsamSqliteTarget::wholeDatabaseFailed(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PROTOCOL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void IsamSqliteTarget::databaseFailed(const QString &why)
+{
+    // After some of these errors SQLite has rolled the open transaction back
+    // by itself: the rows since the last commit are gone.
+    if (m_inTransaction && sqlite3_get_autocommit(m_db)) {
+        m_inTransaction = false;
+        fail(QStringLiteral("The database cannot take more rows: %1. It keeps the first %2 rows of the export; "
+                            "the rows after them are lost.")
+                 .arg(why)
+                 .arg(m_committedRows));
+        return;
+    }
+    fail(QStringLiteral("The database cannot take more rows: %1").arg(why));
 }
 
 bool IsamSqliteTarget::finish()

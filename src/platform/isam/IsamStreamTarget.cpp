@@ -25,6 +25,7 @@ bool IsamStreamTarget::openFile()
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return fail(QStringLiteral("%1 cannot be made: %2").arg(filePath(), m_file.errorString()));
     m_buffer.clear();
+    m_buffer.reserve(FlushBytes + FlushBytes / 4);
     if (m_byteOrderMark)
         m_buffer.append("\xEF\xBB\xBF");
     return true;
@@ -33,15 +34,27 @@ bool IsamStreamTarget::openFile()
 bool IsamStreamTarget::writeBuffer()
 {
     const bool ok = m_file.write(m_buffer) == m_buffer.size();
-    m_buffer.clear();
+    // Emptied, not let go: the next rows go into the same memory.
+    m_buffer.truncate(0);
+    if (ok && m_writable)
+        m_rowsInFile = rowsAppended();
+    m_writable = m_writable && ok;
     return ok;
+}
+
+QString IsamStreamTarget::writeFailure(const QString &why) const
+{
+    return QStringLiteral("%1 cannot be written: %2. The file keeps the first %3 rows of the export; of the "
+                          "later ones at most a part reached it.")
+        .arg(filePath(), why)
+        .arg(m_rowsInFile);
 }
 
 void IsamStreamTarget::rowWritten()
 {
     noteRowAppended();
     if (m_buffer.size() >= FlushBytes && !writeBuffer())
-        fail(QStringLiteral("%1 cannot be written: %2").arg(filePath(), m_file.errorString()));
+        fail(writeFailure(m_file.errorString()));
 }
 
 bool IsamStreamTarget::finish()
@@ -54,6 +67,6 @@ bool IsamStreamTarget::finish()
     const QString why = m_file.errorString();
     m_file.close();
     if (!ok)
-        return fail(QStringLiteral("%1 could not be written: %2").arg(filePath(), why));
+        return fail(writeFailure(why));
     return error().isEmpty();
 }

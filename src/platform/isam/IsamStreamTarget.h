@@ -28,8 +28,13 @@ protected:
 
 private:
     bool writeBuffer();
+    // Why the file failed, and how much of the export it keeps.
+    QString writeFailure(const QString &why) const;
 
     QFile m_file;
     QByteArray m_buffer;
     bool m_byteOrderMark;
+    // Rows whose every byte reached the file, before any write failed.
+    qint64 m_rowsInFile = 0;
+    bool m_writable = true;
 };

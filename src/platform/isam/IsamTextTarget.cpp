@@ -11,11 +11,14 @@ IsamTextTarget::IsamTextTarget(const QString &folder, bool byteOrderMark)
 void IsamTextTarget::appendQuoted(QByteArray &out, const QString &text)
 {
     out.append('"');
-    const QByteArray utf8 = text.toUtf8();
-    if (utf8.contains('"'))
-        out.append(QByteArray(utf8).replace("\"", "\"\""));
-    else
-        out.append(utf8);
+    const qsizetype start = out.size();
+    IsamValue::appendText(out, text);
+    // A quote is one byte in UTF-8, never part of another character.
+    if (out.indexOf('"', start) >= 0) {
+        const QByteArray doubled = out.mid(start).replace("\"", "\"\"");
+        out.truncate(start);
+        out.append(doubled);
+    }
     out.append('"');
 }
 
@@ -49,15 +52,13 @@ bool IsamTextTarget::appendRow(const QList<QVariant> &values)
         switch (v.typeId()) {
         case QMetaType::QString: {
             const IsamType::Kind kind = types()[c].kind;
+            const QString &text = *static_cast<const QString *>(v.constData());
             if (kind == IsamType::Kind::Decimal || kind == IsamType::Kind::Currency)
-                out.append(v.toString().toLatin1());
+                IsamValue::appendText(out, text);
             else
-                appendQuoted(out, v.toString());
+                appendQuoted(out, text);
             break;
         }
-        case QMetaType::LongLong:
-            out.append(QByteArray::number(v.toLongLong()));
-            break;
         case QMetaType::QByteArray:
             appendQuoted(out, IsamValue::text(v));
             break;

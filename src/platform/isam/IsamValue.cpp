@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -81,7 +82,8 @@ std::optional<double> realNumber(const QVariant &v)
 }
 
 // The decimal text of the value with at most `scale` decimals and `precision`
-// digits in all, or nothing when it does not fit.
+// digits in all, or nothing when it does not fit. A text in that form already
+// is given back as it is, without a copy: this runs for every decimal value.
 std::optional<QString> decimalText(const QVariant &v, int precision, int scale, QString *why)
 {
     QString raw;
@@ -92,26 +94,33 @@ std::optional<QString> decimalText(const QVariant &v, int precision, int scale, 
             return std::nullopt;
         }
         raw = QString::number(*d, 'f', scale);
-    } else if (const std::optional<qlonglong> n = v.typeId() == QMetaType::QString ? std::nullopt : wholeNumber(v)) {
+    } else if (v.typeId() == QMetaType::QString) {
+        raw = *static_cast<const QString *>(v.constData());
+    } else if (const std::optional<qlonglong> n = wholeNumber(v)) {
         raw = QString::number(*n);
     } else {
-        raw = v.toString().trimmed();
+        raw = v.toString();
     }
-    // sign, digits, optional point and digits: read by hand, as this runs for every value
+    const QStringView all(raw);
+    const QStringView text = all.trimmed();
+    // sign, digits, optional point and digits: read by hand
     qsizetype i = 0;
-    const qsizetype n = raw.size();
+    const qsizetype n = text.size();
+    const auto isDigit = [&](qsizetype k) { return text[k].unicode() >= u'0' && text[k].unicode() <= u'9'; };
     QChar sign;
-    if (i < n && (raw[i] == u'+' || raw[i] == u'-'))
-        sign = raw[i++];
-    const qsizetype wholeStart = i;
-    while (i < n && raw[i].isDigit() && raw[i].unicode() < 128)
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        sign = text[i++];
+    qsizetype wholeStart = i;
+    while (i < n && isDigit(i))
         ++i;
     const qsizetype wholeEnd = i;
+    bool point = false;
     qsizetype fractionStart = i;
     qsizetype fractionEnd = i;
-    if (i < n && raw[i] == u'.') {
+    if (i < n && text[i] == u'.') {
+        point = true;
         fractionStart = ++i;
-        while (i < n && raw[i].isDigit() && raw[i].unicode() < 128)
+        while (i < n && isDigit(i))
             ++i;
         fractionEnd = i;
     }
@@ -119,29 +128,45 @@ std::optional<QString> decimalText(const QVariant &v, int precision, int scale, 
         *why = QStringLiteral("is not a number");
         return std::nullopt;
     }
-    QString whole = raw.mid(wholeStart, wholeEnd - wholeStart);
-    QString fraction = raw.mid(fractionStart, fractionEnd - fractionStart);
-    while (whole.size() > 1 && whole.front() == u'0')
-        whole.remove(0, 1);
-    if (whole.isEmpty())
-        whole = QStringLiteral("0");
-    while (fraction.size() > scale && fraction.back() == u'0')
-        fraction.chop(1);
-    if (fraction.size() > scale) {
+    while (wholeEnd - wholeStart > 1 && text[wholeStart] == u'0')
+        ++wholeStart;
+    const qsizetype givenFraction = fractionEnd - fractionStart;
+    while (fractionEnd - fractionStart > scale && text[fractionEnd - 1] == u'0')
+        --fractionEnd;
+    if (fractionEnd - fractionStart > scale) {
         *why = QStringLiteral("has more than %1 decimal places").arg(scale);
         return std::nullopt;
     }
-    const int wholeDigits = whole == u"0" ? 0 : int(whole.size());
+    const bool wholeZero = wholeEnd == wholeStart || (wholeEnd - wholeStart == 1 && text[wholeStart] == u'0');
+    const int wholeDigits = wholeZero ? 0 : int(wholeEnd - wholeStart);
     if (wholeDigits > precision - scale) {
         *why = QStringLiteral("has more than %1 digits before the decimal point").arg(precision - scale);
         return std::nullopt;
     }
-    fraction = fraction.leftJustified(scale, u'0');
-    const bool negative = sign == u'-' && (whole != u"0" || fraction.count(u'0') != fraction.size());
-    QString out = negative ? QStringLiteral("-") : QString();
-    out += whole;
-    if (scale > 0)
-        out += u'.' + fraction;
+    bool fractionZero = true;
+    for (qsizetype k = fractionStart; k < fractionEnd; ++k)
+        fractionZero = fractionZero && text[k] == u'0';
+    const bool negative = sign == u'-' && !(wholeZero && fractionZero);
+    // Already "-123.45" with the scale's decimals, nothing around it.
+    const bool normal = text.size() == all.size() && sign != u'+' && (sign != u'-' || negative)
+        && wholeStart == (sign.isNull() ? 0 : 1) && wholeEnd > wholeStart && point == (scale > 0)
+        && givenFraction == scale && fractionEnd - fractionStart == scale;
+    if (normal)
+        return raw;
+    QString out;
+    out.reserve(wholeDigits + scale + 3);
+    if (negative)
+        out += u'-';
+    if (wholeZero)
+        out += u'0';
+    else
+        out += text.sliced(wholeStart, wholeEnd - wholeStart);
+    if (scale > 0) {
+        out += u'.';
+        out += text.sliced(fractionStart, fractionEnd - fractionStart);
+        for (qsizetype k = fractionEnd - fractionStart; k < scale; ++k)
+            out += u'0';
+    }
     return out;
 }
 
@@ -305,11 +330,14 @@ void appendUtf8(QByteArray &out, const QVariant &value)
         return;
     switch (value.typeId()) {
     case QMetaType::QString:
-        out += value.toString().toUtf8();
+        appendText(out, *static_cast<const QString *>(value.constData()));
         return;
-    case QMetaType::LongLong:
-        out += QByteArray::number(value.toLongLong());
+    case QMetaType::LongLong: {
+        char b[24];
+        const auto r = std::to_chars(b, b + sizeof b, value.toLongLong());
+        out.append(b, r.ptr - b);
         return;
+    }
     case QMetaType::QDate:
         appendDate(out, value.toDate());
         return;
@@ -324,9 +352,20 @@ void appendUtf8(QByteArray &out, const QVariant &value)
         return;
     }
     case QMetaType::Double:
-    case QMetaType::Float:
-        out += QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        // The C++ library's shortest text is Qt's, and found faster, for every
+        // value short of 1e16 but zero (Qt writes zeros, not the exact digits,
+        // beyond, and no sign for -0).
+        if (d != 0 && std::abs(d) < 1e16) {
+            char b[32];
+            const auto r = std::to_chars(b, b + sizeof b, d);
+            out.append(b, r.ptr - b);
+            return;
+        }
+        out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
         return;
+    }
     case QMetaType::Bool:
         out += value.toBool() ? "True" : "False";
         return;
@@ -337,6 +376,33 @@ void appendUtf8(QByteArray &out, const QVariant &value)
         out += value.toString().toUtf8();
         return;
     }
+}
+
+void appendText(QByteArray &out, QStringView text)
+{
+    const qsizetype start = out.size();
+    // Three bytes per UTF-16 unit at most; the bytes past the end are cut again.
+    out.resize(start + 3 * text.size());
+    char *d = out.data() + start;
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c < 0x80) {
+            *d++ = char(c);
+        } else if (c < 0x800) {
+            *d++ = char(0xC0 | (c >> 6));
+            *d++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isSurrogate(c)) {
+            // Pairs and strays take the general conversion, whatever it makes of them.
+            out.truncate(start);
+            out += text.toUtf8();
+            return;
+        } else {
+            *d++ = char(0xE0 | (c >> 12));
+            *d++ = char(0x80 | ((c >> 6) & 0x3F));
+            *d++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    out.truncate(d - out.constData());
 }
 
 QString text(const QVariant &value)

@@ -24,6 +24,9 @@ QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QStri
 QString text(const QVariant &value);
 // The same text appended in UTF-8, without a QString on the way.
 void appendUtf8(QByteArray &out, const QVariant &value);
+// A text appended in UTF-8, as QString::toUtf8() gives it, without a
+// QByteArray of its own on the way.
+void appendText(QByteArray &out, QStringView text);
 
 // The text in the encoder's single-byte code page; false with the first
 // character the code page lacks in *missing (the encoder is then replaced by a

@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <vector>
+
 using Format = IsamTarget::Format;
 
 namespace {
@@ -223,6 +227,76 @@ TEST(IsamValueTest, RefusesWhatDoesNotFitAndNormalisesTheRest)
         } else if (!got.isValid()) {
             EXPECT_FALSE(why.isEmpty()) << c.type;
         }
+    }
+}
+
+TEST(IsamValueTest, DecimalsComeInOneFormWhateverTheirText)
+{
+    struct Case
+    {
+        const char *type;
+        const char *text;
+        const char *expected; // null: refused
+    };
+    const Case cases[] = {
+        { "Decimal(5,2)", "12.50", "12.50" },
+        { "Decimal(5,2)", "12.5", "12.50" },
+        { "Decimal(5,2)", " +.5 ", "0.50" },
+        { "Decimal(5,2)", "-.5", "-0.50" },
+        { "Decimal(5,2)", "-0.00", "0.00" },
+        { "Decimal(5,2)", "-000.010", "-0.01" },
+        { "Decimal(5,2)", "999.99", "999.99" },
+        { "Decimal(5,2)", "1000", nullptr },
+        { "Decimal(5,2)", "1.2.3", nullptr },
+        { "Decimal(5,2)", "-", nullptr },
+        { "Decimal(5,2)", ".", nullptr },
+        { "Decimal(5,2)", "1e3", nullptr },
+        { "Decimal(5,0)", "0012.", "12" },
+        { "Decimal(5,0)", "12.0", "12" },
+        { "Decimal(5,0)", "12.5", nullptr },
+        { "Decimal(5,0)", "0", "0" },
+        { "Currency", "-7", "-7.0000" },
+        { "Currency", "1234.5678", "1234.5678" },
+    };
+    for (const Case &c : cases) {
+        QString why;
+        const QVariant got
+            = IsamValue::coerce(IsamType::parse(QString::fromLatin1(c.type)), false, QString::fromLatin1(c.text), &why);
+        if (!c.expected) {
+            EXPECT_FALSE(got.isValid()) << c.type << " " << c.text << " -> " << got.toString().toStdString();
+            EXPECT_FALSE(why.isEmpty()) << c.type << " " << c.text;
+            continue;
+        }
+        EXPECT_EQ(got.typeId(), QMetaType::QString) << c.type << " " << c.text;
+        EXPECT_EQ(got.toString(), QString::fromLatin1(c.expected)) << c.type << " " << c.text;
+    }
+}
+
+TEST(IsamValueTest, NumbersAndTextsAreWrittenAsQtWritesThem)
+{
+    // The text targets write doubles and texts through their own fast ways:
+    // the bytes must be those of Qt's conversions.
+    std::vector<double> doubles = { 0.0, -0.0, 0.1, 1.0 / 3, -2.5, 1e-5, 0.0001, 100000, 1e15 + 0.5, 9999999999999998.0,
+        1e16, -1e16, 123456789012345678.0, 1e21, 1e300, -1e-300, 5e-324, 123456.789, 42, -7.25e-3 };
+    std::mt19937_64 random(33);
+    for (int i = 0; i < 20000; ++i) {
+        const double magnitude = std::pow(10.0, double(random() % 4000) / 100.0 - 20.0);
+        doubles.push_back((i % 2 ? -1.0 : 1.0) * magnitude * double(random() % 1000000) / 1000.0);
+    }
+    for (const double d : doubles)
+        ASSERT_EQ(IsamValue::text(d), QString::number(d, 'g', QLocale::FloatingPointShortest)) << d;
+
+    const QString texts[]
+        = { QString(), QStringLiteral(""), QStringLiteral("plain"), QStringLiteral("Müller, \"café\""),
+              QStringLiteral("\u20ac 5 \u4e2d\u6587"), QString::fromUtf16(u"\U0001F600 smile"),
+              QString(QChar(0xD800)) + QStringLiteral(" stray"), QStringLiteral("end ") + QChar(0xDC00) };
+    for (const QString &t : texts) {
+        QByteArray out("x");
+        IsamValue::appendText(out, t);
+        EXPECT_EQ(out, "x" + t.toUtf8()) << t.toStdString();
+        QByteArray viaValue("y");
+        IsamValue::appendUtf8(viaValue, QVariant(t));
+        EXPECT_EQ(viaValue, "y" + t.toUtf8());
     }
 }
 
