@@ -61,7 +61,8 @@ QString connectionString(const QString &target, long long rows)
 
 QString table(const QString &target, long long rows)
 {
-    return target == QLatin1String("sqlite") ? QStringLiteral("bench") : QStringLiteral("odbc_bench.bench_%1").arg(rows);
+    return target == QLatin1String("sqlite") ? QStringLiteral("bench")
+                                             : QStringLiteral("odbc_bench.bench_%1").arg(rows);
 }
 
 QString selectText(const QString &target, long long rows)
@@ -242,7 +243,8 @@ int main(int argc, char **argv)
             QStringList { QStringLiteral("run"), target, QStringLiteral("plain") } + tail };
         const ombbench::Path classes { QStringLiteral("odbcstmt"),
             QStringList { QStringLiteral("run"), target, QStringLiteral("odbcstmt") } + tail };
-        const QString label = QStringLiteral("%1%2").arg(target, fetchOnly(args, 5) ? QStringLiteral(" fetch") : QString());
+        const QString label
+            = QStringLiteral("%1%2").arg(target, fetchOnly(args, 5) ? QStringLiteral(" fetch") : QString());
         const auto results = ombbench::interleave(app.applicationFilePath(), reference, { classes }, rounds, label);
         if (results.empty())
             return 1;
