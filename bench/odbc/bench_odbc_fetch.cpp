@@ -1,16 +1,20 @@
 // Fetch throughput of odbcstmt bound rowsets against a plain ODBC loop with the
-// same bindings, over 1,000,000 rows of (integer, varchar(20), double, date,
-// numeric(12,2)).
+// same bindings, over rows of (integer, varchar(20), double, date, numeric(12,2)).
 //
-// usage: bench_odbc_fetch setup|run|compare sqlite|pg [plain|odbcstmt | rounds]
-//   setup fills the table once; run prints rows/s and peak RSS of one mode, so
-//   that each mode's memory is measured in a process of its own; compare runs
-//   the two modes in turn (plain, odbcstmt, plain, ...) `rounds` times (default
-//   7) in child processes and prints the medians and the median of the ratios
-//   of each pair, which is steadier than best-of runs on a shared machine.
-// The PostgreSQL side uses the devhost cluster with UseDeclareFetch=1, Fetch=1000,
-// reached directly on its PostgreSQL port; OMBRIX_BENCH_VIA_DSN=1 goes through
-// the devhost data source (and its dialect relay) instead. SQLite uses a file in
+// usage: bench_odbc_fetch setup <target> [rows]
+//        bench_odbc_fetch compare <target> [rounds] [rows] [fetch]
+//        bench_odbc_fetch run <target> plain|odbcstmt [rows] [fetch]
+//   target is sqlite or pg; rows 1000000 unless given (setup fills a table of
+//   its own per row count). compare runs the plain loop and the classes in
+//   interleaved rounds (default 7), each in a child process of its own, and
+//   prints min/median/max of the paired ratios and the peak memory of each
+//   (bench/support BenchRounds). "fetch" only fetches, decoding nothing: it
+//   shows the driver's own share apart from the readers'.
+// Both sides use one rowset of 1,000 rows and the same column-wise bindings
+// (odbcstmt's). PostgreSQL is the host stand-in's cluster (found through
+// OMBRIX_HOST_DIR, as the tests find it) with UseDeclareFetch=1 and Fetch=1000,
+// reached on its PostgreSQL port; OMBRIX_BENCH_VIA_DSN=1 goes through the
+// host's data source (and its dialect relay) instead. SQLite uses a file in
 // /tmp with StepAPI=1.
 #include "BenchRounds.h"
 #include <ombODBC400/odbccon.h>
@@ -19,35 +23,29 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDateTime>
+#include <QDate>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHash>
-#include <QProcess>
-#include <QRegularExpression>
 
 #include <sql.h>
 #include <sqlext.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
 
-constexpr int Rows = 1000000;
+constexpr long long DefaultRows = 1000000;
 constexpr int Rowset = 1000;
-const char *SqlitePath = "/tmp/ombrix-bench-odbc.db";
 
 using ombbench::hostEnv;
 
-QString connectionString(const QString &target)
+QString connectionString(const QString &target, long long rows)
 {
     if (target == QLatin1String("sqlite"))
-        return QStringLiteral("Driver=SQLite3;Database=%1;StepAPI=1").arg(QLatin1String(SqlitePath));
+        return QStringLiteral("Driver=SQLite3;Database=/tmp/ombrix-bench-odbc-%1.db;StepAPI=1").arg(rows);
     const auto env = hostEnv();
     if (qEnvironmentVariableIntValue("OMBRIX_BENCH_VIA_DSN") == 1) {
         qputenv("ODBCINI", env.value(QStringLiteral("OMBRIX_HOST_ODBCINI")).toLocal8Bit());
@@ -61,9 +59,15 @@ QString connectionString(const QString &target)
             env.value(QStringLiteral("OMBRIX_HOST_UID")), env.value(QStringLiteral("OMBRIX_HOST_PWD")));
 }
 
-QString table(const QString &target)
+QString table(const QString &target, long long rows)
 {
-    return target == QLatin1String("sqlite") ? QStringLiteral("bench") : QStringLiteral("odbc_bench.bench");
+    return target == QLatin1String("sqlite") ? QStringLiteral("bench")
+                                             : QStringLiteral("odbc_bench.bench_%1").arg(rows);
+}
+
+QString selectText(const QString &target, long long rows)
+{
+    return QStringLiteral("select i, s, d, dt, n from %1").arg(table(target, rows));
 }
 
 // User and system time of this process so far.
@@ -71,21 +75,14 @@ double cpuSeconds()
 {
     rusage u {};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-long peakKiB()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-bool setup(const QString &target)
+bool setup(const QString &target, long long rows)
 {
     auto env = odbcenv::create();
     auto con = odbccon::create();
-    if (!env->Sql_Init() || !con->DriverConnect(env, nullptr, connectionString(target)))
+    if (!env->Sql_Init() || !con->DriverConnect(env, nullptr, connectionString(target, rows)))
         return false;
     auto s = odbcstmt::create();
     s->Make(con);
@@ -96,15 +93,17 @@ bool setup(const QString &target)
             << QStringLiteral("insert into bench with recursive c(x) as (select 1 union all select x + 1 from c "
                               "where x < %1) select x, 'name ' || x, x / 3.0, date('2000-01-01', '+' || (x % 9000) "
                               "|| ' days'), round(x / 7.0, 2) from c")
-                   .arg(Rows);
+                   .arg(rows);
     } else {
         sql << QStringLiteral("create schema if not exists odbc_bench")
-            << QStringLiteral("drop table if exists odbc_bench.bench")
-            << QStringLiteral("create table odbc_bench.bench (i integer, s varchar(20), d double precision, dt date, "
+            << QStringLiteral("drop table if exists %1").arg(table(target, rows))
+            << QStringLiteral("create table %1 (i integer, s varchar(20), d double precision, dt date, "
                               "n numeric(12,2))")
-            << QStringLiteral("insert into odbc_bench.bench select x, 'name ' || x, x / 3.0, date '2000-01-01' + "
-                              "(x % 9000), round(x / 7.0, 2) from generate_series(1, %1) x")
-                   .arg(Rows);
+                   .arg(table(target, rows))
+            << QStringLiteral("insert into %1 select x, 'name ' || x, x / 3.0, date '2000-01-01' + "
+                              "(x % 9000), round(x / 7.0, 2) from generate_series(1, %2) x")
+                   .arg(table(target, rows))
+                   .arg(rows);
     }
     for (const QString &q : sql) {
         if (!s->CEX(q)) {
@@ -118,7 +117,7 @@ bool setup(const QString &target)
 
 // The reference: one statement, the same column-wise bindings odbcstmt makes
 // (SQLite describes numeric(12,2) as a double, PostgreSQL as NUMERIC, read as text).
-long long plain(const QString &target, double *sum)
+long long plain(const QString &target, long long expected, bool decode, double *sum, QElapsedTimer *clock)
 {
     SQLHENV env;
     SQLHDBC dbc;
@@ -126,7 +125,8 @@ long long plain(const QString &target, double *sum)
     SQLAllocHandle(SQL_HANDLE_ENV, nullptr, &env);
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    QByteArray cs = connectionString(target).toUtf8();
+    clock->start();
+    QByteArray cs = connectionString(target, expected).toUtf8();
     if (!SQL_SUCCEEDED(SQLDriverConnect(
             dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
         return -1;
@@ -141,7 +141,7 @@ long long plain(const QString &target, double *sum)
     std::vector<char> n(size_t(Rowset) * 64);
     std::vector<double> nd(Rowset);
     std::vector<SQLLEN> ind(size_t(Rowset) * 5);
-    QByteArray q = QStringLiteral("select i, s, d, dt, n from %1").arg(table(target)).toUtf8();
+    QByteArray q = selectText(target, expected).toUtf8();
     SQLPrepare(st, reinterpret_cast<SQLCHAR *>(q.data()), SQL_NTS);
     SQLSMALLINT nType = 0;
     SQLDescribeCol(st, 5, nullptr, 0, nullptr, &nType, nullptr, nullptr, nullptr);
@@ -157,15 +157,15 @@ long long plain(const QString &target, double *sum)
     SQLExecute(st);
     long long rows = 0;
     while (SQL_SUCCEEDED(SQLFetchScroll(st, SQL_FETCH_NEXT, 0))) {
-        for (SQLULEN r = 0; r < fetched; ++r) {
+        for (SQLULEN r = 0; decode && r < fetched; ++r) {
             // Decode every value the way a reader must: text and numbers out of the buffer.
             const QString text = QString::fromUtf8(&s[r * 81], int(ind[Rowset + r]));
             double num = 0;
             if (numericAsText)
-                num = QString::fromUtf8(&n[r * 64], int(ind[4 * Rowset + r])).size();
+                num = double(QString::fromUtf8(&n[r * 64], int(ind[4 * Rowset + r])).size());
             else
                 num = nd[r];
-            *sum += i[r] + d[r] + dt[r].day + text.size() + num;
+            *sum += i[r] + d[r] + dt[r].day + double(text.size()) + num;
         }
         rows += qint64(fetched);
     }
@@ -176,25 +176,28 @@ long long plain(const QString &target, double *sum)
     return rows;
 }
 
-long long throughOdbcstmt(const QString &target, double *sum)
+long long throughOdbcstmt(const QString &target, long long expected, bool decode, double *sum, QElapsedTimer *clock)
 {
     auto env = odbcenv::create();
     auto con = odbccon::create();
-    if (!env->Sql_Init() || !con->DriverConnect(env, nullptr, connectionString(target)))
+    if (!env->Sql_Init())
+        return -1;
+    clock->start();
+    if (!con->DriverConnect(env, nullptr, connectionString(target, expected)))
         return -1;
     auto s = odbcstmt::create();
     s->Make(con);
-    if (!s->Prep(QStringLiteral("select i, s, d, dt, n from %1").arg(table(target)), Rowset) || !s->Execute())
+    if (!s->Prep(selectText(target, expected), Rowset) || !s->Execute())
         return -1;
     long long rows = 0;
     QVariant n;
     while (s->ExtFetchNext(n)) {
         const int k = n.toInt();
-        for (int r = 0; r < k; ++r) {
+        for (int r = 0; decode && r < k; ++r) {
             // NUMERIC is exact text from PostgreSQL and a double from SQLite.
             const QVariant num = s->Getc(5, r);
             *sum += s->Getc(1, r).toInt() + s->Getc(3, r).toDouble() + s->Getc(4, r).toDate().day()
-                + s->Getc(2, r).toString().size()
+                + double(s->Getc(2, r).toString().size())
                 + (num.typeId() == QMetaType::QString ? double(num.toString().size()) : num.toDouble());
         }
         rows += k;
@@ -203,65 +206,14 @@ long long throughOdbcstmt(const QString &target, double *sum)
     return rows;
 }
 
-struct Run
+long long rowsArgument(const QStringList &args, int at)
 {
-    double rowsPerSecond = 0;
-    long peakKiB = 0;
-    double cpu = 0;
-};
-
-// One mode in a child process: its rate and peak memory, or a zero rate.
-Run child(const QString &program, const QString &target, const QString &mode)
-{
-    QProcess p;
-    p.start(program, { QStringLiteral("run"), target, mode });
-    p.waitForFinished(-1);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression re(QStringLiteral("= (\\d+) rows/s, peak RSS (\\d+) KiB, client cpu ([0-9.]+) s"));
-    const auto m = re.match(out);
-    if (p.exitCode() != 0 || !m.hasMatch()) {
-        std::fprintf(stderr, "%s %s failed: %s%s", qPrintable(target), qPrintable(mode), qPrintable(out),
-            p.readAllStandardError().constData());
-        return {};
-    }
-    return { m.captured(1).toDouble(), m.captured(2).toLong(), m.captured(3).toDouble() };
+    return args.size() > at ? qMax(1LL, args.at(at).toLongLong()) : DefaultRows;
 }
 
-double median(std::vector<double> v)
+bool fetchOnly(const QStringList &args, int at)
 {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t h = v.size() / 2;
-    return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
-}
-
-int compare(const QString &program, const QString &target, int rounds)
-{
-    std::vector<double> plainRate, oursRate, ratio, cpuRatio;
-    long plainPeak = 0, oursPeak = 0;
-    for (int i = 0; i < rounds; ++i) {
-        const Run a = child(program, target, QStringLiteral("plain"));
-        const Run b = child(program, target, QStringLiteral("odbcstmt"));
-        if (a.rowsPerSecond <= 0 || b.rowsPerSecond <= 0)
-            return 1;
-        plainRate.push_back(a.rowsPerSecond);
-        oursRate.push_back(b.rowsPerSecond);
-        ratio.push_back(b.rowsPerSecond / a.rowsPerSecond);
-        cpuRatio.push_back(a.cpu / b.cpu);
-        plainPeak = std::max(plainPeak, a.peakKiB);
-        oursPeak = std::max(oursPeak, b.peakKiB);
-        std::printf("  round %d: plain %.0f, odbcstmt %.0f rows/s, ratio %.3f (client cpu %.3f / %.3f s)\n", i + 1,
-            a.rowsPerSecond, b.rowsPerSecond, ratio.back(), a.cpu, b.cpu);
-        std::fflush(stdout);
-    }
-    std::printf("%s plain: median %.0f rows/s, peak RSS %ld KiB\n", qPrintable(target), median(plainRate), plainPeak);
-    std::printf("%s odbcstmt: median %.0f rows/s, peak RSS %ld KiB\n", qPrintable(target), median(oursRate), oursPeak);
-    std::printf("%s ratio odbcstmt/plain: median %.3f over %d rounds (min %.3f, max %.3f)\n", qPrintable(target),
-        median(ratio), rounds, *std::min_element(ratio.begin(), ratio.end()),
-        *std::max_element(ratio.begin(), ratio.end()));
-    std::printf("%s client cpu ratio plain/odbcstmt: median %.3f\n", qPrintable(target), median(cpuRatio));
-    return 0;
+    return args.size() > at && args.at(at) == QLatin1String("fetch");
 }
 
 } // namespace
@@ -272,29 +224,57 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: bench_odbc_fetch setup|run|compare sqlite|pg [plain|odbcstmt | rounds]\n");
+        std::fprintf(stderr,
+            "usage: bench_odbc_fetch setup <sqlite|pg> [rows]\n"
+            "       bench_odbc_fetch compare <sqlite|pg> [rounds] [rows] [fetch]\n"
+            "       bench_odbc_fetch run <sqlite|pg> plain|odbcstmt [rows] [fetch]\n");
         return 2;
     }
     const QString target = args.at(2);
     if (args.at(1) == QLatin1String("setup"))
-        return setup(target) ? 0 : 1;
-    if (args.at(1) == QLatin1String("compare"))
-        return compare(app.applicationFilePath(), target, args.size() > 3 ? qMax(1, args.at(3).toInt()) : 7);
-    const bool viaClasses = args.size() > 3 && args.at(3) == QLatin1String("odbcstmt");
+        return setup(target, rowsArgument(args, 3)) ? 0 : 1;
+    if (args.at(1) == QLatin1String("compare")) {
+        const int rounds = args.size() > 3 ? qMax(1, args.at(3).toInt()) : 7;
+        const long long rows = rowsArgument(args, 4);
+        QStringList tail { QString::number(rows) };
+        if (fetchOnly(args, 5))
+            tail << QStringLiteral("fetch");
+        const ombbench::Path reference { QStringLiteral("plain"),
+            QStringList { QStringLiteral("run"), target, QStringLiteral("plain") } + tail };
+        const ombbench::Path classes { QStringLiteral("odbcstmt"),
+            QStringList { QStringLiteral("run"), target, QStringLiteral("odbcstmt") } + tail };
+        const QString label
+            = QStringLiteral("%1%2").arg(target, fetchOnly(args, 5) ? QStringLiteral(" fetch") : QString());
+        const auto results = ombbench::interleave(app.applicationFilePath(), reference, { classes }, rounds, label);
+        if (results.empty())
+            return 1;
+        ombbench::printSummary(label, results);
+        return 0;
+    }
+    if (args.size() < 4)
+        return 2;
+    const bool viaClasses = args.at(3) == QLatin1String("odbcstmt");
+    const long long expected = rowsArgument(args, 4);
+    const bool decode = !fetchOnly(args, 5);
     double sum = 0;
-    QElapsedTimer t;
+    QElapsedTimer clock;
     const double cpu0 = cpuSeconds();
-    t.start();
-    const long long rows = viaClasses ? throughOdbcstmt(target, &sum) : plain(target, &sum);
-    const double secs = t.nsecsElapsed() / 1e9;
+    const long long rows = viaClasses ? throughOdbcstmt(target, expected, decode, &sum, &clock)
+                                      : plain(target, expected, decode, &sum, &clock);
+    const double secs = double(clock.nsecsElapsed()) / 1e9;
     const double cpu = cpuSeconds() - cpu0;
-    if (rows != Rows) {
-        std::fprintf(stderr, "read %lld rows, expected %d\n", rows, Rows);
+    if (rows != expected) {
+        std::fprintf(stderr, "read %lld rows, expected %lld\n", rows, expected);
         return 1;
     }
     // The client's own processor time beside the wall time: on a busy machine it
     // shows what the loop itself costs, apart from waits for the server and the CPU.
-    std::printf("%s %s: %lld rows in %.3f s = %.0f rows/s, peak RSS %ld KiB, client cpu %.3f s (checksum %.1f)\n",
-        qPrintable(target), viaClasses ? "odbcstmt" : "plain", rows, secs, rows / secs, peakKiB(), cpu, sum);
+    std::printf("%s %s: %lld rows in %.3f s = %.0f rows/s, client cpu %.3f s (checksum %.1f)\n", qPrintable(target),
+        viaClasses ? "odbcstmt" : "plain", rows, secs, double(rows) / secs, cpu, sum);
+    ombbench::Run run;
+    run.rows = rows;
+    run.seconds = secs;
+    run.peakKiB = ombbench::peakKiB();
+    ombbench::report(run);
     return 0;
 }

@@ -309,10 +309,19 @@ int rowsetArgument(const QVariant &ra)
 {
     if (!ra.isValid())
         return 1;
-    const QVariant n = SafeCLng(ra);
-    if (VbErrorValue::is(n))
-        RaiseRuntimeError(13);
-    const int v = n.toInt();
+    int v = 0;
+    if (ra.metaType() == QMetaType::fromType<int>()) {
+        // An int, the usual argument, is taken as it is: the general conversion
+        // registers the error value's type at its first use, and those heap
+        // blocks, placed between psqlODBC's connection and its first fetch,
+        // slowed every later fetch by a sixth (bench_odbc_fetch).
+        v = *static_cast<const int *>(ra.constData());
+    } else {
+        const QVariant n = SafeCLng(ra);
+        if (VbErrorValue::is(n))
+            RaiseRuntimeError(13);
+        v = n.toInt();
+    }
     if (v < -32768 || v > 32767)
         RaiseRuntimeError(6);
     return v;

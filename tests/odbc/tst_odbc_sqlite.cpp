@@ -325,6 +325,47 @@ TEST_F(odbcstmtSqliteTest, PrepareErrorsCarryNumbersAndDiagnostics)
     EXPECT_EQ(s->Ncols(), 0);
 }
 
+TEST_F(odbcstmtSqliteTest, RowsetSizeIsTakenFromAnyNumberAndCheckedAlike)
+{
+    exec(QStringLiteral("create table t (a integer)"));
+    exec(QStringLiteral("insert into t values (1), (2), (3), (4), (5), (6), (7)"));
+    struct Case
+    {
+        const char *name;
+        QVariant rowset;
+        int rows; // 0: the prepare fails with error
+        std::int32_t error;
+    };
+    const Case cases[] = {
+        { "int", QVariant(5), 5, 0 },
+        { "64-bit", QVariant::fromValue(qint64(3)), 3, 0 },
+        { "double rounds half to even", QVariant(2.5), 2, 0 },
+        { "numeric text", QVariant(QStringLiteral("4")), 4, 0 },
+        { "int over the limit", QVariant(40000), 0, 6 },
+        { "64-bit over the limit", QVariant::fromValue(qint64(40000)), 0, 6 },
+        { "int below the limit", QVariant(-40000), 0, 6 },
+        { "zero", QVariant(0), 0, errorNumber(11070) },
+        { "text that is no number", QVariant(QStringLiteral("many")), 0, 13 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = made();
+        const bool prepared = s->Prep(QStringLiteral("select a from t order by a"), c.rowset);
+        if (c.rows == 0) {
+            EXPECT_FALSE(prepared);
+            EXPECT_EQ(s->VBerr(), c.error);
+            continue;
+        }
+        ASSERT_TRUE(prepared) << s->VBerr();
+        EXPECT_EQ(s->RowSetSize(), c.rows);
+        ASSERT_TRUE(s->Execute());
+        QVariant n;
+        ASSERT_TRUE(s->ExtFetchNext(n));
+        EXPECT_EQ(n.toInt(), c.rows);
+        EXPECT_EQ(s->Getc(1, c.rows - 1).toInt(), c.rows);
+    }
+}
+
 TEST_F(odbcstmtSqliteTest, UnsupportedColumnTypeFailsThePrepareAtThatColumn)
 {
     exec(QStringLiteral("create table t (a integer, f boolean)"));
