@@ -38,6 +38,36 @@ private:
     QElapsedTimer m_clock;
 };
 
+// Reading ahead for the extent of one readAll, paused while it yields; ends
+// however the read ends, with no fetch in flight.
+class ResultCursor::ReadAheadScope
+{
+public:
+    ReadAheadScope(AdoRecordset &rs, bool wanted)
+        : m_rs(rs)
+        , m_wanted(wanted)
+    {
+        resume();
+    }
+    ~ReadAheadScope() { pause(); }
+    ReadAheadScope(const ReadAheadScope &) = delete;
+    ReadAheadScope &operator=(const ReadAheadScope &) = delete;
+    void pause()
+    {
+        if (m_wanted)
+            m_rs.setReadAhead(false);
+    }
+    void resume()
+    {
+        if (m_wanted)
+            m_rs.setReadAhead(true);
+    }
+
+private:
+    AdoRecordset &m_rs;
+    bool m_wanted;
+};
+
 ResultCursor::ResultCursor(std::shared_ptr<AdoRecordset> rs)
     : m_rs(rs ? std::move(rs) : AdoRecordset::create())
 {
@@ -155,6 +185,9 @@ ResultCursor::ReadResult ResultCursor::readAll(RowSink &sink, Progress &progress
     if (progress.cancelled())
         return ReadResult::Cancelled;
     sink.begin(fields());
+    // Held here: the recordset outlives the loop even when the event loop drops the cursor's users.
+    const std::shared_ptr<AdoRecordset> rs = m_rs;
+    ReadAheadScope ahead(*rs, sink.allowsReadAhead());
     qint64 announced = m_rowsRead;
     const auto announce = [&] {
         if (announced != m_rowsRead)
@@ -172,6 +205,7 @@ ResultCursor::ReadResult ResultCursor::readAll(RowSink &sink, Progress &progress
         // every ClockRows rows, which still comes round well within the interval.
         if (m_yieldIntervalMs > 0 && (m_rowsRead % ClockRows != 0 || sinceYield.elapsed() < m_yieldIntervalMs))
             continue;
+        ahead.pause();
         announce();
         QCoreApplication::processEvents();
         emit yielded();
@@ -179,8 +213,10 @@ ResultCursor::ReadResult ResultCursor::readAll(RowSink &sink, Progress &progress
         // must not be called again.
         if (progress.cancelled())
             return m_atEnd ? ReadResult::Complete : ReadResult::Cancelled;
+        ahead.resume();
         sinceYield.restart();
     }
+    ahead.pause();
     announce();
     return m_failed ? ReadResult::Failed : ReadResult::Complete;
 }

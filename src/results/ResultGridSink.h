@@ -26,6 +26,8 @@ public:
 
     void begin(const AdoFields &fields) override;
     void row(const ResultRow &row) override;
+    // Only the grid is written to: the source's connection is not touched.
+    bool allowsReadAhead() const override { return true; }
 
 private:
     omb::FlexGrid &m_grid;

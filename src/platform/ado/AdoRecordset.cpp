@@ -432,6 +432,12 @@ void AdoRecordset::leaveEditMode()
         Update();
 }
 
+void AdoRecordset::setReadAhead(bool on)
+{
+    if (m_server)
+        m_server->setReadAhead(on);
+}
+
 bool AdoRecordset::rowsLost() const
 {
     return m_server && m_server->lost();

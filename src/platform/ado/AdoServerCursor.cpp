@@ -12,8 +12,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <odbcinst.h>
+#include <thread>
 
 namespace {
 
@@ -339,13 +342,105 @@ AdoServerCursor::AdoServerCursor(
     describe();
 }
 
+// The one thread that fetches a cursor's next rowset ahead: started with the
+// cursor's first fetch ahead, and joined when the cursor closes.
+class AdoServerCursor::FetchWorker
+{
+public:
+    FetchWorker()
+        : m_thread([this] { run(); })
+    {
+    }
+    ~FetchWorker()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    FetchWorker(const FetchWorker &) = delete;
+    FetchWorker &operator=(const FetchWorker &) = delete;
+
+    void start(SQLHSTMT stmt)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stmt = stmt;
+            m_busy = true;
+        }
+        m_wake.notify_one();
+    }
+    // The fetch's return code, once it has returned.
+    SQLRETURN wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return !m_busy; });
+        return m_rc;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || m_stmt != SQL_NULL_HSTMT; });
+            if (m_stmt == SQL_NULL_HSTMT)
+                return; // stopped
+            const SQLHSTMT stmt = m_stmt;
+            m_stmt = SQL_NULL_HSTMT;
+            lock.unlock();
+            const SQLRETURN rc = SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0);
+            lock.lock();
+            m_rc = rc;
+            m_busy = false;
+            m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+    SQLRETURN m_rc = SQL_SUCCESS;
+    bool m_busy = false;
+    bool m_stop = false;
+    std::thread m_thread; // last: started once the rest is set up
+};
+
 AdoServerCursor::~AdoServerCursor()
 {
     close();
 }
 
+void AdoServerCursor::settle() const
+{
+    if (m_ahead == Ahead::Running) {
+        m_aheadRc = m_worker->wait();
+        m_ahead = Ahead::Ready;
+    }
+}
+
+void AdoServerCursor::setReadAhead(bool on)
+{
+    if (!on) {
+        settle();
+        m_readAhead = false;
+        return;
+    }
+    // SQLGetData reads the current row: rows read value by value cannot be fetched ahead.
+    m_readAhead = m_bound;
+    if (m_readAhead && m_ahead == Ahead::None && m_stmt != SQL_NULL_HSTMT && !m_exhausted && m_rowsetRows > 0)
+        startAhead();
+}
+
 void AdoServerCursor::close()
 {
+    settle();
+    m_ahead = Ahead::None; // a rowset read ahead is lost with the statement
+    m_worker.reset();
+    m_readAhead = false;
     if (m_stmt != SQL_NULL_HSTMT) {
         SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
         m_stmt = SQL_NULL_HSTMT;
@@ -357,6 +452,7 @@ void AdoServerCursor::close()
 
 void AdoServerCursor::abandon()
 {
+    settle();
     if (!m_exhausted)
         m_lost = true;
     close();
@@ -365,7 +461,9 @@ void AdoServerCursor::abandon()
 long AdoServerCursor::odbcCursorType() const
 {
     SQLULEN v = SQL_CURSOR_FORWARD_ONLY;
-    if (m_stmt)
+    settle();
+    // A rowset read ahead keeps its diagnostics on the statement until it is taken.
+    if (m_stmt && m_ahead == Ahead::None)
         SQLGetStmtAttr(m_stmt, SQL_ATTR_CURSOR_TYPE, &v, 0, nullptr);
     return long(v);
 }
@@ -544,6 +642,7 @@ void AdoServerCursor::describe()
 void AdoServerCursor::bindColumns(long n)
 {
     m_capacity = n;
+    m_bindingsOnAhead = false;
     m_status.assign(size_t(n), SQL_ROW_NOROW);
     SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
     SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, m_status.data(), 0);
@@ -608,25 +707,85 @@ long AdoServerCursor::fetchBound(long n, long previous)
         m_base += previous;
         return std::min(n, m_rowsetRows - m_base);
     }
-    const long rows = rowsetFor(n);
-    if (rows != m_capacity) {
-        if (rows > m_capacity)
-            bindColumns(rows);
-        else
-            m_capacity = rows; // arrays are big enough; only the rowset shrinks
-        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(rows)), 0);
-    }
     m_base = 0;
     m_rowsetRows = 0;
+    if (m_ahead != Ahead::None) {
+        settle();
+        m_ahead = Ahead::None;
+        swapSets();
+        return finishFetch(m_aheadRc, n);
+    }
+    // The set the statement writes into becomes the one read.
+    if (m_bindingsOnAhead)
+        swapSets();
+    const long rows = rowsetFor(n);
+    if (rows > m_capacity)
+        bindColumns(rows);
+    if (rows != m_arraySize) {
+        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(rows)), 0);
+        m_arraySize = rows;
+    }
     m_fetched = 0;
-    const SQLRETURN rc = SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0);
+    return finishFetch(SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0), n);
+}
+
+long AdoServerCursor::finishFetch(SQLRETURN rc, long n)
+{
     if (rc == SQL_NO_DATA) {
         close();
         return 0;
     }
     AdoOdbc::check(rc, SQL_HANDLE_STMT, m_stmt, m_connection.get(), QStringLiteral("Fetch"));
     m_rowsetRows = long(m_fetched);
+    if (m_readAhead && m_rowsetRows > 0)
+        startAhead();
     return std::min(n, m_rowsetRows);
+}
+
+void AdoServerCursor::swapSets()
+{
+    for (AdoColumn &c : m_cols) {
+        if (c.deferred)
+            continue;
+        c.data.swap(c.aheadData);
+        c.ind.swap(c.aheadInd);
+    }
+    m_status.swap(m_aheadStatus);
+    std::swap(m_capacity, m_aheadCapacity);
+    m_bindingsOnAhead = !m_bindingsOnAhead;
+}
+
+void AdoServerCursor::bindAheadSet()
+{
+    const long rows = m_arraySize;
+    if (m_aheadCapacity < rows) {
+        for (AdoColumn &c : m_cols) {
+            if (c.deferred)
+                continue;
+            c.aheadData.assign(size_t(c.bufLen) * size_t(rows), 0);
+            c.aheadInd.assign(size_t(rows), 0);
+        }
+        m_aheadStatus.assign(size_t(rows), SQL_ROW_NOROW);
+        m_aheadCapacity = rows;
+    }
+    SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, m_aheadStatus.data(), 0);
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        AdoColumn &c = m_cols[i];
+        if (!c.deferred)
+            SQLBindCol(m_stmt, SQLUSMALLINT(i + 1), c.cType, c.aheadData.data(), c.bufLen, c.aheadInd.data());
+    }
+    m_bindingsOnAhead = true;
+}
+
+void AdoServerCursor::startAhead()
+{
+    if (!m_bindingsOnAhead)
+        bindAheadSet();
+    m_fetched = 0;
+    if (!m_worker)
+        m_worker = std::make_unique<FetchWorker>();
+    m_ahead = Ahead::Running;
+    m_worker->start(m_stmt);
 }
 
 long AdoServerCursor::fetchByGetData(long n)

@@ -65,6 +65,10 @@ struct AdoColumn
     SQLLEN bufLen = 0;
     std::vector<char> data;
     std::vector<SQLLEN> ind;
+    // The second set of arrays, which a fetch ahead fills while the block in
+    // data and ind is read.
+    std::vector<char> aheadData;
+    std::vector<SQLLEN> aheadInd;
 };
 
 // Derives ADO's view of a column (type, sizes, flags) from what ODBC described.
@@ -126,7 +130,34 @@ public:
     const std::shared_ptr<AdoConnection> &connection() const { return m_connection; }
     long odbcCursorType() const;
 
+    // Reading ahead: while on, each rowset taken starts the fetch of the next one
+    // on a worker thread, into the second set of arrays, so that the driver's
+    // fetch runs while the caller turns the current block into text. Only for
+    // a caller that makes no other ODBC call on this connection (nor lets
+    // anything else run that might) until it turns it off again. Off waits for
+    // a fetch in flight; the rowset it read stays for the next fetchBlock, and
+    // so does its error. Rows read value by value (long columns) are never read
+    // ahead.
+    void setReadAhead(bool on);
+    bool readAhead() const { return m_readAhead; }
+
 private:
+    class FetchWorker;
+    enum class Ahead : unsigned char {
+        None, // no fetch ahead
+        Running, // the worker is fetching into the second set
+        Ready // the second set holds the next rowset (or its end, or its error)
+    };
+    // Waits for a fetch in flight; every ODBC call on the statement comes after it.
+    void settle() const;
+    // Starts the fetch of the next rowset into the second set of arrays.
+    void startAhead();
+    // Makes the rowset read ahead the current one; returns its rows.
+    long takeAhead(long n);
+    // Points the bindings, the row status and the fetched count at the other set.
+    void swapSets();
+    void bindAheadSet();
+    long finishFetch(SQLRETURN rc, long n);
     void describe();
     void bindColumns(long n);
     long fetchBound(long n, long previous);
@@ -163,4 +194,12 @@ private:
     bool m_exhausted = false;
     bool m_lost = false;
     std::vector<QList<QVariant>> m_rows; // the block in getdata mode
+    std::vector<SQLUSMALLINT> m_aheadStatus; // the second set's row status
+    long m_aheadCapacity = 0; // rows the second set's arrays hold
+    long m_arraySize = 0; // rows one SQLFetchScroll asks for
+    bool m_bindingsOnAhead = false; // the statement writes into the second set
+    bool m_readAhead = false;
+    mutable Ahead m_ahead = Ahead::None;
+    mutable SQLRETURN m_aheadRc = SQL_SUCCESS;
+    std::unique_ptr<FetchWorker> m_worker;
 };

@@ -99,6 +99,7 @@ signals:
 
 private:
     class ReadScope;
+    class ReadAheadScope;
     // Hands the current row to the sink and moves to the next one.
     void readRow(RowSink &sink);
     // Inside a catch: the cursor stops with the exception being handled.
