@@ -3,12 +3,14 @@
 #include "SqliteOdbcTest.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/OmbError.h>
 #include <ombRuntime/Progress.h>
 #include <ombRuntime/ResultCursor.h>
 #include <ombRuntime/ResultRow.h>
 #include <ombRuntime/RowSink.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -35,7 +37,9 @@ public:
         if (onRow)
             onRow(row);
     }
+    bool allowsReadAhead() const override { return ahead; }
 
+    bool ahead = false;
     QList<QStringList> begins;
     QList<qint64> numbers;
     QList<qint64> values;
@@ -65,6 +69,40 @@ QList<qint64> range(qint64 from, qint64 to)
         out << i;
     return out;
 }
+
+// Every value of every row as text, and how many threads the process had at
+// most while the rows came (a fetch ahead runs on a thread of its own).
+class TextSink : public RowSink
+{
+public:
+    explicit TextSink(bool ahead)
+        : m_ahead(ahead)
+    {
+    }
+    void begin(const AdoFields &) override { }
+    void row(const ResultRow &row) override
+    {
+        QStringList texts;
+        for (int i = 0; i < row.count(); ++i) {
+            const QVariant v = row.value(i);
+            texts << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+        rows << texts.join(QLatin1Char('|'));
+        if (row.number() % 97 == 0)
+            maxThreads = std::max(maxThreads, threadCount());
+    }
+    bool allowsReadAhead() const override { return m_ahead; }
+    static int threadCount()
+    {
+        return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    }
+
+    QStringList rows;
+    int maxThreads = 0;
+
+private:
+    bool m_ahead;
+};
 
 // The row values a cursor over "n from 1 to N" must give: exactly once each, in order.
 void expectRows(const RecordingSink &sink, qint64 from, qint64 to)
@@ -270,13 +308,16 @@ TEST_F(ResultCursorTest, ASecondReadWhileOneYieldsIsRefused)
 
 TEST_F(ResultCursorTest, AClosedConnectionIsAFailureNeverTheEnd)
 {
-    // Closed between reads, and closed while the read of all rows yields.
-    for (bool duringReadAll : { false, true }) {
-        SCOPED_TRACE(duringReadAll);
+    // Closed between reads, and closed while the read of all rows yields, with
+    // and without the next rows fetched ahead.
+    for (const auto &[duringReadAll, ahead] :
+        { std::pair(false, false), std::pair(true, false), std::pair(true, true) }) {
+        SCOPED_TRACE(testing::Message() << "during read-all " << duringReadAll << ", ahead " << ahead);
         if (m_con->State() != adStateOpen)
             m_con->Open(connectionString());
         auto cursor = open("select n from t order by n", 10);
         RecordingSink sink;
+        sink.ahead = ahead;
         ScriptedProgress progress;
         ASSERT_EQ(cursor->readBatch(25, sink), 25);
         if (duringReadAll) {
@@ -395,40 +436,197 @@ TEST_F(ResultCursorHostTest, BatchesAndReadAllWithCancel)
 
 TEST_F(ResultCursorHostTest, AServerSessionEndedUnderTheReadIsAFailure)
 {
-    auto victim = AdoConnection::create();
-    victim->Open(connectionString());
-    const int pid = victim->Execute(QStringLiteral("select pg_backend_pid()"))->Fields().Item(0).Value().toInt();
-    ASSERT_GT(pid, 0);
-    auto cursor = open(victim, 200000, 50);
-    RecordingSink sink;
-    ASSERT_EQ(cursor->readBatch(120, sink), 120);
+    for (bool ahead : { false, true }) {
+        SCOPED_TRACE(ahead);
+        auto victim = AdoConnection::create();
+        victim->Open(connectionString());
+        const int pid = victim->Execute(QStringLiteral("select pg_backend_pid()"))->Fields().Item(0).Value().toInt();
+        ASSERT_GT(pid, 0);
+        auto cursor = open(victim, 200000, 50);
+        RecordingSink sink;
+        sink.ahead = ahead;
+        ASSERT_EQ(cursor->readBatch(120, sink), 120);
 
-    ScriptedProgress progress;
-    cursor->setYieldInterval(0);
-    bool terminated = false;
-    QObject::connect(cursor.get(), &ResultCursor::yielded, [&] {
-        if (cursor->rowsRead() == 300 && !terminated) {
-            m_con->Execute(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
-            terminated = true;
+        ScriptedProgress progress;
+        cursor->setYieldInterval(0);
+        bool terminated = false;
+        QObject::connect(cursor.get(), &ResultCursor::yielded, [&] {
+            if (cursor->rowsRead() == 300 && !terminated) {
+                m_con->Execute(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+                terminated = true;
+            }
+        });
+        EXPECT_EQ(cursor->readAll(sink, progress), ResultCursor::ReadResult::Failed);
+        EXPECT_TRUE(terminated);
+        EXPECT_TRUE(cursor->failed());
+        EXPECT_FALSE(cursor->failure().isEmpty());
+        EXPECT_FALSE(cursor->atEnd());
+        EXPECT_FALSE(cursor->moreRows());
+        EXPECT_GE(cursor->rowsRead(), 300);
+        EXPECT_LT(cursor->rowsRead(), 200000);
+        expectRows(sink, 1, cursor->rowsRead());
+
+        const qint64 rows = cursor->rowsRead();
+        EXPECT_EQ(cursor->readAll(sink, progress), ResultCursor::ReadResult::Failed);
+        EXPECT_EQ(cursor->readBatch(10, sink), 0);
+        EXPECT_EQ(cursor->rowsRead(), rows);
+        try {
+            victim->Close();
+        } catch (...) {
+            // the session is gone already
         }
-    });
-    EXPECT_EQ(cursor->readAll(sink, progress), ResultCursor::ReadResult::Failed);
-    EXPECT_TRUE(terminated);
-    EXPECT_TRUE(cursor->failed());
-    EXPECT_FALSE(cursor->failure().isEmpty());
-    EXPECT_FALSE(cursor->atEnd());
-    EXPECT_FALSE(cursor->moreRows());
-    EXPECT_GE(cursor->rowsRead(), 300);
-    EXPECT_LT(cursor->rowsRead(), 200000);
-    expectRows(sink, 1, cursor->rowsRead());
-
-    const qint64 rows = cursor->rowsRead();
-    EXPECT_EQ(cursor->readAll(sink, progress), ResultCursor::ReadResult::Failed);
-    EXPECT_EQ(cursor->readBatch(10, sink), 0);
-    EXPECT_EQ(cursor->rowsRead(), rows);
-    try {
-        victim->Close();
-    } catch (...) {
-        // the session is gone already
     }
+}
+
+// --- reading ahead: the next rowset fetched on a second thread during readAll
+
+namespace {
+
+struct AheadCase
+{
+    long cache;
+    int firstBatch;
+    int yieldMs;
+};
+const AheadCase kAheadCases[] = { { 1, 0, 20 }, { 10, 3, 0 }, { 250, 249, 20 }, { 1000, 5, 0 }, { 5000, 1, 20 } };
+
+// Reads a cursor as the result window does (a first batch, then all the
+// rest), with or without fetching ahead; the sink gets every row.
+ResultCursor::ReadResult readThrough(ResultCursor &cursor, const AheadCase &c, TextSink &sink)
+{
+    cursor.readBatch(c.firstBatch, sink);
+    cursor.setYieldInterval(c.yieldMs);
+    ScriptedProgress progress;
+    return cursor.readAll(sink, progress);
+}
+
+// Every case read ahead gives exactly the rows read without it, and a second
+// thread did the fetching.
+void expectSameRowsAhead(const std::function<std::shared_ptr<ResultCursor>(long cache)> &open, int rows)
+{
+    TextSink plain(false);
+    {
+        auto cursor = open(1);
+        ASSERT_EQ(readThrough(*cursor, { 1, 0, 20 }, plain), ResultCursor::ReadResult::Complete);
+    }
+    ASSERT_EQ(plain.rows.size(), rows);
+    for (const AheadCase &c : kAheadCases) {
+        SCOPED_TRACE(
+            testing::Message() << "cache " << c.cache << ", first batch " << c.firstBatch << ", yield " << c.yieldMs);
+        auto cursor = open(c.cache);
+        const int threadsBefore = TextSink::threadCount();
+        TextSink ahead(true);
+        EXPECT_EQ(readThrough(*cursor, c, ahead), ResultCursor::ReadResult::Complete);
+        EXPECT_EQ(cursor->rowsRead(), rows);
+        EXPECT_TRUE(cursor->atEnd());
+        EXPECT_FALSE(cursor->failed());
+        EXPECT_EQ(ahead.rows, plain.rows);
+        EXPECT_GT(ahead.maxThreads, threadsBefore);
+    }
+}
+
+// A result that fails at one row in the middle: read ahead, it fails where it
+// fails without, with the same rows before it and the same text.
+void expectSameFailureAhead(const std::function<std::shared_ptr<ResultCursor>()> &open)
+{
+    TextSink plain(false);
+    auto plainCursor = open();
+    EXPECT_EQ(readThrough(*plainCursor, { 250, 10, 20 }, plain), ResultCursor::ReadResult::Failed);
+    ASSERT_TRUE(plainCursor->failed());
+    for (int yieldMs : { 0, 20 }) {
+        SCOPED_TRACE(yieldMs);
+        TextSink ahead(true);
+        auto cursor = open();
+        EXPECT_EQ(readThrough(*cursor, { 250, 10, yieldMs }, ahead), ResultCursor::ReadResult::Failed);
+        EXPECT_TRUE(cursor->failed());
+        EXPECT_FALSE(cursor->atEnd());
+        EXPECT_EQ(cursor->failure(), plainCursor->failure());
+        EXPECT_EQ(cursor->rowsRead(), plainCursor->rowsRead());
+        EXPECT_EQ(ahead.rows, plain.rows);
+        EXPECT_THROW(cursor->rethrowFailure(), OmbError);
+        // Failed is final, with or without reading ahead.
+        ScriptedProgress progress;
+        EXPECT_EQ(cursor->readAll(ahead, progress), ResultCursor::ReadResult::Failed);
+        EXPECT_EQ(cursor->rowsRead(), plainCursor->rowsRead());
+    }
+}
+
+} // namespace
+
+TEST_F(ResultCursorTest, ReadAheadGivesEveryValueOnceInOrder)
+{
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({ "create table mixed (n integer, s varchar(20), d double, dt date, num numeric(12,2))",
+        "insert into mixed with recursive c(x) as (select 1 union all select x + 1 from c where x < 5000) "
+        "select x, case when x % 13 = 0 then null else 'v' || x end, x * 0.5, date('2000-01-01', '+' || x || "
+        "' days'), x * 1.25 from c" }))
+        << ex.lastError().toStdString();
+    expectSameRowsAhead([&](long cache) { return open("select n, s, d, dt, num from mixed order by n", cache); }, 5000);
+    TextSink plain(false);
+    auto cursor = open("select n, s, d, dt, num from mixed order by n", 1);
+    cursor->readBatch(13, plain);
+    EXPECT_EQ(plain.rows.first(), QStringLiteral("1|v1|0.5|2000-01-02|1.25"));
+    EXPECT_EQ(plain.rows.last(), QStringLiteral("13|<null>|6.5|2000-01-14|16.25"));
+}
+
+TEST_F(ResultCursorTest, ReadAheadStopsWhereTheFetchFails)
+{
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({ "create table many (n integer)",
+        "insert into many with recursive c(x) as (select 1 union all select x + 1 from c where x < 5000) "
+        "select x from c" }))
+        << ex.lastError().toStdString();
+    // abs() of the smallest integer overflows: SQLite fails that row's step.
+    expectSameFailureAhead([&] {
+        return open("select n, case when n = 3500 then abs(-9223372036854775807 - 1) else n end from many", 250);
+    });
+}
+
+TEST_F(ResultCursorTest, RowsReadAheadAreKeptForTheNextRead)
+{
+    // Cancelled at a yield with the next rowset fetched ahead: a batch read
+    // after it, and a second read of all, get those rows and no other.
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({ "create table many (n integer)",
+        "insert into many with recursive c(x) as (select 1 union all select x + 1 from c where x < 5000) "
+        "select x from c" }))
+        << ex.lastError().toStdString();
+    auto cursor = open("select n from many order by n", 10);
+    RecordingSink sink;
+    sink.ahead = true;
+    cursor->setYieldInterval(0);
+    ScriptedProgress stopping;
+    stopping.stopWhen = [&] { return cursor->rowsRead() == 5; };
+    EXPECT_EQ(cursor->readAll(sink, stopping), ResultCursor::ReadResult::Cancelled);
+    EXPECT_EQ(cursor->readBatch(1500, sink), 1500);
+    ScriptedProgress going;
+    EXPECT_EQ(cursor->readAll(sink, going), ResultCursor::ReadResult::Complete);
+    expectRows(sink, 1, 5000);
+    EXPECT_TRUE(cursor->atEnd());
+}
+
+TEST_F(ResultCursorHostTest, ReadAheadGivesEveryValueOnceInOrder)
+{
+    expectSameRowsAhead(
+        [&](long cache) {
+            auto rs = AdoRecordset::create();
+            rs->setCacheSize(cache);
+            rs->Open(QStringLiteral(
+                         "select g, case when g % 13 = 0 then null else ('v' || g)::varchar(20) end, g * 0.5::float8, "
+                         "date '2000-01-01' + g, (g * 1.25)::numeric(12, 2) "
+                         "from generate_series(1, 5000) as x(g) order by g"),
+                m_con);
+            return std::make_shared<ResultCursor>(rs);
+        },
+        5000);
+}
+
+TEST_F(ResultCursorHostTest, ReadAheadStopsWhereTheFetchFails)
+{
+    expectSameFailureAhead([&] {
+        auto rs = AdoRecordset::create();
+        rs->setCacheSize(250);
+        rs->Open(QStringLiteral("select g, 10 / (3500 - g) from generate_series(1, 5000) as x(g)"), m_con);
+        return std::make_shared<ResultCursor>(rs);
+    });
 }

@@ -592,3 +592,74 @@ TEST_F(AdoSqliteTest, TableNamesAreOneNameAndNeverReachPastTheirQuotes)
     check = c->Execute(QStringLiteral("select count(*) from secret"));
     EXPECT_EQ(check->Fields().Item(0).Value().toInt(), 1);
 }
+
+TEST_F(AdoSqliteTest, ReadAheadKeepsEveryRowWhateverTurnsItOnAndOff)
+{
+    auto c = open();
+    sequence(c, 5000);
+    for (long cache : { 1L, 20L, 250L, 1500L }) {
+        SCOPED_TRACE(cache);
+        auto rs = AdoRecordset::create();
+        rs->setCacheSize(cache);
+        rs->Open(QStringLiteral("select n, s from seq order by n"), c);
+        rs->setReadAhead(true);
+        long n = 0;
+        while (!rs->Eof()) {
+            ++n;
+            ASSERT_EQ(rs->Fields().Item(0).Value().toLongLong(), n);
+            ASSERT_EQ(rs->Fields().Item(1).Value().toString(), QStringLiteral("row %1").arg(n));
+            // Off and on again at odd places, with a call on the statement
+            // between while a rowset read ahead waits.
+            if (n % 777 == 0) {
+                rs->setReadAhead(false);
+                EXPECT_EQ(rs->Properties().Item(QStringLiteral("Bookmarkable")).Value().toBool(), false);
+            } else if (n % 777 == 400) {
+                rs->setReadAhead(true);
+            }
+            rs->MoveNext();
+        }
+        EXPECT_EQ(n, 5000);
+        rs->Close();
+    }
+    // Rows read value by value (a long column) are read as ever.
+    c->Execute(QStringLiteral("create table lt (n integer, t text)"));
+    c->Execute(QStringLiteral("insert into lt select n, s from seq where n <= 300"));
+    auto rs = AdoRecordset::create();
+    rs->setCacheSize(50);
+    rs->Open(QStringLiteral("select n, t from lt order by n"), c);
+    rs->setReadAhead(true);
+    EXPECT_EQ(readSequence(*rs), 300);
+}
+
+TEST_F(AdoSqliteTest, ReadAheadInFlightEndsWithItsCursor)
+{
+    // The fetch ahead is running when the cursor ends: by its connection's
+    // Close, its own Close, or its last reference going.
+    auto c = open();
+    sequence(c, 5000);
+    for (int how = 0; how < 3; ++how) {
+        SCOPED_TRACE(how);
+        if (c->State() != adStateOpen)
+            c->Open(QStringLiteral("Provider=MSDASQL;DSN=%1;UID=;PWD=;").arg(dsn()));
+        auto rs = AdoRecordset::create();
+        rs->setCacheSize(10);
+        rs->Open(QStringLiteral("select n from seq order by n"), c);
+        rs->setReadAhead(true);
+        if (how == 0) {
+            c->Close();
+            // As without reading ahead: the block already read stays, the rest is lost.
+            EXPECT_EQ(readSequence(*rs), 10);
+            EXPECT_TRUE(rs->rowsLost());
+        } else if (how == 1) {
+            rs->Close();
+            EXPECT_EQ(rs->State(), adStateClosed);
+        } else {
+            rs.reset();
+        }
+        // The connection works on: nothing of the cursor's is left running.
+        if (c->State() == adStateOpen) {
+            auto count = c->Execute(QStringLiteral("select count(*) from seq"));
+            EXPECT_EQ(count->Fields().Item(0).Value().toLongLong(), 5000);
+        }
+    }
+}
