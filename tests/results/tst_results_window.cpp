@@ -426,6 +426,74 @@ TEST_F(DataWindowTest, AWindowDeletedWhileItsReadYieldsIsNotUsedAgain)
         EXPECT_FALSE(qobject_cast<frmFetchRemaining *>(t) && t->isVisible());
 }
 
+TEST_F(DataWindowTest, ReadAllOverManyRowsetsEndsWhereverItIsStopped)
+{
+    // Rows past the first rowsets, which the read fetches ahead of the grid:
+    // read whole, and stopped at a yield by each way a read of all rows ends.
+    fill(5000);
+    enum class Stop { None, CloseWindow, DeleteWindow, Kill, CloseConnection };
+    for (const auto &[stop, at] :
+        { std::pair(Stop::None, 0), std::pair(Stop::CloseWindow, 1400), std::pair(Stop::DeleteWindow, 2300),
+            std::pair(Stop::Kill, 3100), std::pair(Stop::CloseConnection, 1200) }) {
+        SCOPED_TRACE(int(stop));
+        if (Session::instance().MainConnection()->State() != adStateOpen)
+            Session::instance().MainConnection()->Open(connectionString());
+        ErrDisplay::unload();
+        WindowRun run = runQuery("select n, txt from t order by n", 250);
+        ASSERT_TRUE(run.window);
+        QPointer<DataWindow> w = run.window;
+        w->setYieldInterval(0);
+        w->setYieldHook([&, stop = stop, at = at] {
+            if (rowsRead(run) != at)
+                return;
+            switch (stop) {
+            case Stop::CloseWindow:
+                w->close();
+                break;
+            case Stop::DeleteWindow:
+                delete w.data();
+                break;
+            case Stop::Kill:
+                run.runner->Kill();
+                break;
+            case Stop::CloseConnection:
+                Session::instance().MainConnection()->Close();
+                break;
+            case Stop::None:
+                break;
+            }
+        });
+        w->FetchRest();
+        flushDeletes();
+        if (stop == Stop::None) {
+            ASSERT_TRUE(w);
+            EXPECT_EQ(rowsRead(run), 5000);
+            EXPECT_EQ(columnTexts(w, "n"), numbers(1, 5000));
+            EXPECT_EQ(columnTexts(w, "R#"), numbers(1, 5000));
+            EXPECT_EQ(w->grid()->textMatrix(5000, w->grid()->colIndex(QStringLiteral("txt"))), "row 5000");
+        } else if (stop == Stop::CloseConnection) {
+            ASSERT_TRUE(w);
+            EXPECT_EQ(w->lastFetchAll(), ResultCursor::ReadResult::Failed);
+            // The block in hand when the connection closed is read to its end.
+            EXPECT_GE(rowsRead(run), at);
+            EXPECT_LT(rowsRead(run), 5000);
+            EXPECT_EQ(columnTexts(w, "n"), numbers(1, rowsRead(run)));
+        } else {
+            EXPECT_FALSE(w);
+            EXPECT_EQ(rowsRead(run), at);
+        }
+        if (w) {
+            w->close();
+            flushDeletes();
+        }
+        // Nothing of the read is left running on the connection.
+        if (Session::instance().MainConnection()->State() == adStateOpen) {
+            auto count = Session::instance().MainConnection()->Execute(QStringLiteral("select count(*) from t"));
+            EXPECT_EQ(count->Fields().Item(0).Value().toInt(), 5000);
+        }
+    }
+}
+
 TEST_F(DataWindowTest, TheRunnersKillDuringReadAllEndsTheReadAndTheWindow)
 {
     fill(1000);
