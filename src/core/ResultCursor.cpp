@@ -165,6 +165,8 @@ int ResultCursor::readBatch(int rows, RowSink &sink)
     while (n < rows && moreRows()) {
         readRow(sink);
         ++n;
+        if (sink.batchFull())
+            break;
     }
     m_timings.lastBatch = scope.elapsed();
     m_timings.lastBatchRows = n;

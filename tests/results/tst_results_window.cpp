@@ -7,6 +7,7 @@
 #include "IRunHistory.h"
 #include "OdbcExec.h"
 #include "ResultCellText.h"
+#include "ResultGridSink.h"
 #include "ResultWindows.h"
 #include "SqliteOdbcTest.h"
 #include "frmFetchRemaining.h"
@@ -122,6 +123,37 @@ TEST_F(DataWindowTest, BatchesFollowTheCacheSize)
             flushDeletes();
         }
     }
+}
+
+TEST_F(DataWindowTest, BatchesOfLongValuesStopAtTheirTextsSize)
+{
+    // Values of 400,000 characters: a batch ends with the row that brings its
+    // text past ResultGridSink::BatchChars, whatever the cache size allows.
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({ "create table big (n integer, v text)",
+        "insert into big with recursive c(x) as (select 1 union all select x + 1 from c where x < 12) "
+        "select x, substr(replace(hex(zeroblob(200000)), '0', 'x'), 1, 400000) from c",
+        "insert into big values (13, 'short')" }))
+        << ex.lastError().toStdString();
+    constexpr int perBatch = int((ResultGridSink::BatchChars + 399999) / 400000);
+    static_assert(perBatch == 3);
+    WindowRun run = runQuery("select n, v from big order by n", 250);
+    ASSERT_TRUE(run.window);
+    DataWindow *w = run.window;
+    EXPECT_EQ(rowsRead(run), perBatch);
+    EXPECT_TRUE(run.runner->MoreRows());
+    EXPECT_EQ(panel(w, 3), QString::number(perBatch) + "...");
+    moveToLastRow(w);
+    EXPECT_EQ(rowsRead(run), 2 * perBatch);
+    EXPECT_EQ(columnTexts(w, "n"), numbers(1, 2 * perBatch));
+    const int v = w->grid()->colIndex(QStringLiteral("v"));
+    EXPECT_EQ(w->grid()->textMatrix(2 * perBatch, v), QString(400000, QLatin1Char('x')));
+    // A read of all rows is not bounded.
+    w->FetchRest();
+    EXPECT_EQ(rowsRead(run), 13);
+    EXPECT_EQ(columnTexts(w, "n"), numbers(1, 13));
+    EXPECT_EQ(w->grid()->textMatrix(13, v), "short");
+    EXPECT_EQ(w->grid()->textMatrix(12, v).size(), 400000);
 }
 
 TEST_F(DataWindowTest, NullAndUnreadableValuesAreVisible)

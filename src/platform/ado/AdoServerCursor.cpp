@@ -794,6 +794,7 @@ long AdoServerCursor::fetchByGetData(long n)
     // are still bound, into row 0 of their arrays.
     if (m_capacity != 1)
         bindColumns(1);
+    qint64 blockBytes = 0;
     for (long r = 0; r < n; ++r) {
         m_status[0] = SQL_ROW_NOROW;
         const SQLRETURN rc = SQLFetch(m_stmt);
@@ -807,9 +808,14 @@ long AdoServerCursor::fetchByGetData(long n)
         row.reserve(qsizetype(m_cols.size()));
         for (size_t i = 0; i < m_cols.size(); ++i) {
             const AdoColumn &c = m_cols[i];
-            if (c.deferred)
+            if (c.deferred) {
                 row.append(readGetData(c, SQLUSMALLINT(i + 1)));
-            else if (rowError)
+                const QVariant &v = row.constLast();
+                if (v.typeId() == QMetaType::QString)
+                    blockBytes += 2 * static_cast<const QString *>(v.constData())->size();
+                else if (v.typeId() == QMetaType::QByteArray)
+                    blockBytes += static_cast<const QByteArray *>(v.constData())->size();
+            } else if (rowError)
                 row.append(QVariant::fromValue(AdoUndeliverable {}));
             else {
                 QVariant v = boundValue(c, 0);
@@ -817,6 +823,10 @@ long AdoServerCursor::fetchByGetData(long n)
             }
         }
         m_rows.push_back(std::move(row));
+        // A block of long values stops at about a rowset's bytes, so that the
+        // first rows of a result of large values come at once.
+        if (blockBytes >= qint64(kRowsetBytes))
+            break;
     }
     return long(m_rows.size());
 }

@@ -88,7 +88,8 @@ public:
     AdoServerCursor &operator=(const AdoServerCursor &) = delete;
 
     const std::vector<AdoColumn> &columns() const { return m_cols; }
-    // Reads the next block of up to n rows; returns the rows read, 0 at the end.
+    // Reads the next block of up to n rows (fewer at the end of a rowset, or once
+    // long values fill about a rowset's bytes); returns the rows read, 0 at the end.
     long fetchBlock(long n);
     long blockRows() const { return m_blockRows; }
     bool exhausted() const { return m_exhausted; }

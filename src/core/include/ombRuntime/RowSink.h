@@ -19,4 +19,8 @@ public:
     // Progress it is read with, makes no ODBC call and runs no event loop in
     // row() (or step()), since the source's connection is busy meanwhile.
     virtual bool allowsReadAhead() const { return false; }
+    // True once the sink holds as much as one batch should (counted from
+    // begin()): ResultCursor::readBatch stops after that row. Lets a batch of
+    // long values show its first rows at once.
+    virtual bool batchFull() const { return false; }
 };
