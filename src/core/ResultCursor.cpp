@@ -197,16 +197,30 @@ ResultCursor::ReadResult ResultCursor::readAll(RowSink &sink, Progress &progress
     };
     QElapsedTimer sinceYield;
     sinceYield.start();
+    // A yield that has come due while rows are read ahead waits for the end of
+    // the rowset in hand: yielding stops the fetch ahead, and there the read
+    // waits for that fetch anyway. It waits one interval more at most.
+    bool yieldDue = false;
     while (moreRows()) {
         readRow(sink);
         if (m_failed)
             break;
         if (m_rowsRead % StepRows == 0)
             progress.step(m_rowsRead, m_total);
-        // Reading the clock costs as much as handing on a narrow row: it is read
-        // every ClockRows rows, which still comes round well within the interval.
-        if (m_yieldIntervalMs > 0 && (m_rowsRead % ClockRows != 0 || sinceYield.elapsed() < m_yieldIntervalMs))
-            continue;
+        if (m_yieldIntervalMs > 0) {
+            // Reading the clock costs as much as handing on a narrow row: it is read
+            // every ClockRows rows, which still comes round well within the interval.
+            const bool clock = m_rowsRead % ClockRows == 0;
+            if (!yieldDue) {
+                if (!clock || sinceYield.elapsed() < m_yieldIntervalMs)
+                    continue;
+                yieldDue = true;
+            }
+            if (rs->readsAhead() && !rs->atReadAheadBoundary()
+                && (!clock || sinceYield.elapsed() < 2 * qint64(m_yieldIntervalMs)))
+                continue;
+            yieldDue = false;
+        }
         ahead.pause();
         announce();
         QCoreApplication::processEvents();

@@ -757,6 +757,8 @@ void AdoServerCursor::swapSets()
 
 void AdoServerCursor::bindAheadSet()
 {
+    // As large as the rowset in hand: a failing fetch loses the rows of its
+    // rowset before the failure, as many as it would without reading ahead.
     const long rows = m_arraySize;
     if (m_aheadCapacity < rows) {
         for (AdoColumn &c : m_cols) {

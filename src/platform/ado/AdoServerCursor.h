@@ -141,6 +141,9 @@ public:
     // ahead.
     void setReadAhead(bool on);
     bool readAhead() const { return m_readAhead; }
+    // The block read is the last of its rowset and the next rowset is read
+    // ahead: the next fetchBlock waits for the worker (or finds it done).
+    bool atRowsetEnd() const { return m_ahead != Ahead::None && m_base + m_blockRows >= m_rowsetRows; }
 
 private:
     class FetchWorker;
