@@ -131,6 +131,15 @@ protected:
             m_con->Close();
         SqliteOdbcTest::TearDown();
     }
+    // "many": n from 1 to 5,000, several rowsets of the server cursor.
+    void fillMany()
+    {
+        OdbcExec ex(connectionString());
+        ASSERT_TRUE(ex.execAll({ "create table many (n integer)",
+            "insert into many with recursive c(x) as (select 1 union all select x + 1 from c where x < 5000) "
+            "select x from c" }))
+            << ex.lastError().toStdString();
+    }
     std::shared_ptr<ResultCursor> open(const QString &sql, long cache, int location = adUseServer)
     {
         auto rs = AdoRecordset::create();
@@ -571,11 +580,7 @@ TEST_F(ResultCursorTest, ReadAheadGivesEveryValueOnceInOrder)
 
 TEST_F(ResultCursorTest, ReadAheadStopsWhereTheFetchFails)
 {
-    OdbcExec ex(connectionString());
-    ASSERT_TRUE(ex.execAll({ "create table many (n integer)",
-        "insert into many with recursive c(x) as (select 1 union all select x + 1 from c where x < 5000) "
-        "select x from c" }))
-        << ex.lastError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(fillMany());
     // abs() of the smallest integer overflows: SQLite fails that row's step.
     expectSameFailureAhead([&] {
         return open("select n, case when n = 3500 then abs(-9223372036854775807 - 1) else n end from many", 250);
@@ -586,11 +591,7 @@ TEST_F(ResultCursorTest, RowsReadAheadAreKeptForTheNextRead)
 {
     // Cancelled at a yield with the next rowset fetched ahead: a batch read
     // after it, and a second read of all, get those rows and no other.
-    OdbcExec ex(connectionString());
-    ASSERT_TRUE(ex.execAll({ "create table many (n integer)",
-        "insert into many with recursive c(x) as (select 1 union all select x + 1 from c where x < 5000) "
-        "select x from c" }))
-        << ex.lastError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(fillMany());
     auto cursor = open("select n from many order by n", 10);
     RecordingSink sink;
     sink.ahead = true;
