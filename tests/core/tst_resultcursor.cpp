@@ -131,12 +131,12 @@ protected:
             m_con->Close();
         SqliteOdbcTest::TearDown();
     }
-    // "many": n from 1 to 5,000, several rowsets of the server cursor.
+    // "many": n from 1 to 20,000, several rowsets of the server cursor.
     void fillMany()
     {
         OdbcExec ex(connectionString());
         ASSERT_TRUE(ex.execAll({ "create table many (n integer)",
-            "insert into many with recursive c(x) as (select 1 union all select x + 1 from c where x < 5000) "
+            "insert into many with recursive c(x) as (select 1 union all select x + 1 from c where x < 20000) "
             "select x from c" }))
             << ex.lastError().toStdString();
     }
@@ -497,7 +497,9 @@ struct AheadCase
     int firstBatch;
     int yieldMs;
 };
-const AheadCase kAheadCases[] = { { 1, 0, 20 }, { 10, 3, 0 }, { 250, 249, 20 }, { 1000, 5, 0 }, { 5000, 1, 20 } };
+const AheadCase kAheadCases[] = { { 1, 0, 20 }, { 10, 3, 0 }, { 250, 249, 20 }, { 1000, 5, 0 }, { 6000, 1, 20 } };
+// Rows enough for several rowsets of narrow rows.
+constexpr int kAheadRows = 15000;
 
 // Reads a cursor as the result window does (a first batch, then all the
 // rest), with or without fetching ahead; the sink gets every row.
@@ -536,12 +538,14 @@ void expectSameRowsAhead(const std::function<std::shared_ptr<ResultCursor>(long 
 
 // A result that fails at one row in the middle: read ahead, it fails where it
 // fails without, with the same rows before it and the same text.
-void expectSameFailureAhead(const std::function<std::shared_ptr<ResultCursor>()> &open)
+void expectSameFailureAhead(const std::function<std::shared_ptr<ResultCursor>()> &open, int atLeast)
 {
     TextSink plain(false);
     auto plainCursor = open();
     EXPECT_EQ(readThrough(*plainCursor, { 250, 10, 20 }, plain), ResultCursor::ReadResult::Failed);
     ASSERT_TRUE(plainCursor->failed());
+    // Past the first rowset, so that the failing fetch is one read ahead.
+    EXPECT_GE(plainCursor->rowsRead(), atLeast);
     for (int yieldMs : { 0, 20 }) {
         SCOPED_TRACE(yieldMs);
         TextSink ahead(true);
@@ -566,11 +570,12 @@ TEST_F(ResultCursorTest, ReadAheadGivesEveryValueOnceInOrder)
 {
     OdbcExec ex(connectionString());
     ASSERT_TRUE(ex.execAll({ "create table mixed (n integer, s varchar(20), d double, dt date, num numeric(12,2))",
-        "insert into mixed with recursive c(x) as (select 1 union all select x + 1 from c where x < 5000) "
+        "insert into mixed with recursive c(x) as (select 1 union all select x + 1 from c where x < 15000) "
         "select x, case when x % 13 = 0 then null else 'v' || x end, x * 0.5, date('2000-01-01', '+' || x || "
         "' days'), x * 1.25 from c" }))
         << ex.lastError().toStdString();
-    expectSameRowsAhead([&](long cache) { return open("select n, s, d, dt, num from mixed order by n", cache); }, 5000);
+    expectSameRowsAhead(
+        [&](long cache) { return open("select n, s, d, dt, num from mixed order by n", cache); }, kAheadRows);
     TextSink plain(false);
     auto cursor = open("select n, s, d, dt, num from mixed order by n", 1);
     cursor->readBatch(13, plain);
@@ -582,9 +587,11 @@ TEST_F(ResultCursorTest, ReadAheadStopsWhereTheFetchFails)
 {
     ASSERT_NO_FATAL_FAILURE(fillMany());
     // abs() of the smallest integer overflows: SQLite fails that row's step.
-    expectSameFailureAhead([&] {
-        return open("select n, case when n = 3500 then abs(-9223372036854775807 - 1) else n end from many", 250);
-    });
+    expectSameFailureAhead(
+        [&] {
+            return open("select n, case when n = 14000 then abs(-9223372036854775807 - 1) else n end from many", 250);
+        },
+        10000);
 }
 
 TEST_F(ResultCursorTest, RowsReadAheadAreKeptForTheNextRead)
@@ -599,10 +606,10 @@ TEST_F(ResultCursorTest, RowsReadAheadAreKeptForTheNextRead)
     ScriptedProgress stopping;
     stopping.stopWhen = [&] { return cursor->rowsRead() == 5; };
     EXPECT_EQ(cursor->readAll(sink, stopping), ResultCursor::ReadResult::Cancelled);
-    EXPECT_EQ(cursor->readBatch(1500, sink), 1500);
+    EXPECT_EQ(cursor->readBatch(6000, sink), 6000);
     ScriptedProgress going;
     EXPECT_EQ(cursor->readAll(sink, going), ResultCursor::ReadResult::Complete);
-    expectRows(sink, 1, 5000);
+    expectRows(sink, 1, 20000);
     EXPECT_TRUE(cursor->atEnd());
 }
 
@@ -615,19 +622,21 @@ TEST_F(ResultCursorHostTest, ReadAheadGivesEveryValueOnceInOrder)
             rs->Open(QStringLiteral(
                          "select g, case when g % 13 = 0 then null else ('v' || g)::varchar(20) end, g * 0.5::float8, "
                          "date '2000-01-01' + g, (g * 1.25)::numeric(12, 2) "
-                         "from generate_series(1, 5000) as x(g) order by g"),
+                         "from generate_series(1, 15000) as x(g) order by g"),
                 m_con);
             return std::make_shared<ResultCursor>(rs);
         },
-        5000);
+        kAheadRows);
 }
 
 TEST_F(ResultCursorHostTest, ReadAheadStopsWhereTheFetchFails)
 {
-    expectSameFailureAhead([&] {
-        auto rs = AdoRecordset::create();
-        rs->setCacheSize(250);
-        rs->Open(QStringLiteral("select g, 10 / (3500 - g) from generate_series(1, 5000) as x(g)"), m_con);
-        return std::make_shared<ResultCursor>(rs);
-    });
+    expectSameFailureAhead(
+        [&] {
+            auto rs = AdoRecordset::create();
+            rs->setCacheSize(250);
+            rs->Open(QStringLiteral("select g, 10 / (14000 - g) from generate_series(1, 20000) as x(g)"), m_con);
+            return std::make_shared<ResultCursor>(rs);
+        },
+        10000);
 }

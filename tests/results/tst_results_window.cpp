@@ -462,11 +462,11 @@ TEST_F(DataWindowTest, ReadAllOverManyRowsetsEndsWhereverItIsStopped)
 {
     // Rows past the first rowsets, which the read fetches ahead of the grid:
     // read whole, and stopped at a yield by each way a read of all rows ends.
-    fill(5000);
+    fill(20000);
     enum class Stop { None, CloseWindow, DeleteWindow, Kill, CloseConnection };
     for (const auto &[stop, at] :
-        { std::pair(Stop::None, 0), std::pair(Stop::CloseWindow, 1400), std::pair(Stop::DeleteWindow, 2300),
-            std::pair(Stop::Kill, 3100), std::pair(Stop::CloseConnection, 1200) }) {
+        { std::pair(Stop::None, 0), std::pair(Stop::CloseWindow, 5400), std::pair(Stop::DeleteWindow, 9300),
+            std::pair(Stop::Kill, 13100), std::pair(Stop::CloseConnection, 1200) }) {
         SCOPED_TRACE(int(stop));
         if (Session::instance().MainConnection()->State() != adStateOpen)
             Session::instance().MainConnection()->Open(connectionString());
@@ -499,16 +499,16 @@ TEST_F(DataWindowTest, ReadAllOverManyRowsetsEndsWhereverItIsStopped)
         flushDeletes();
         if (stop == Stop::None) {
             ASSERT_TRUE(w);
-            EXPECT_EQ(rowsRead(run), 5000);
-            EXPECT_EQ(columnTexts(w, "n"), numbers(1, 5000));
-            EXPECT_EQ(columnTexts(w, "R#"), numbers(1, 5000));
-            EXPECT_EQ(w->grid()->textMatrix(5000, w->grid()->colIndex(QStringLiteral("txt"))), "row 5000");
+            EXPECT_EQ(rowsRead(run), 20000);
+            EXPECT_EQ(columnTexts(w, "n"), numbers(1, 20000));
+            EXPECT_EQ(columnTexts(w, "R#"), numbers(1, 20000));
+            EXPECT_EQ(w->grid()->textMatrix(20000, w->grid()->colIndex(QStringLiteral("txt"))), "row 20000");
         } else if (stop == Stop::CloseConnection) {
             ASSERT_TRUE(w);
             EXPECT_EQ(w->lastFetchAll(), ResultCursor::ReadResult::Failed);
             // The block in hand when the connection closed is read to its end.
             EXPECT_GE(rowsRead(run), at);
-            EXPECT_LT(rowsRead(run), 5000);
+            EXPECT_LT(rowsRead(run), 20000);
             EXPECT_EQ(columnTexts(w, "n"), numbers(1, rowsRead(run)));
         } else {
             EXPECT_FALSE(w);
@@ -521,7 +521,7 @@ TEST_F(DataWindowTest, ReadAllOverManyRowsetsEndsWhereverItIsStopped)
         // Nothing of the read is left running on the connection.
         if (Session::instance().MainConnection()->State() == adStateOpen) {
             auto count = Session::instance().MainConnection()->Execute(QStringLiteral("select count(*) from t"));
-            EXPECT_EQ(count->Fields().Item(0).Value().toInt(), 5000);
+            EXPECT_EQ(count->Fields().Item(0).Value().toInt(), 20000);
         }
     }
 }

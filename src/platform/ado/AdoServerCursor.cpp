@@ -23,9 +23,11 @@ namespace {
 // Text columns wider than this (in characters) are read value by value rather
 // than bound into block arrays.
 constexpr SQLULEN kMaxBoundChars = 4000;
-// The bound arrays of one rowset hold about this much, and at most this many rows.
+// The bound arrays of one rowset hold about this much, and at most this many
+// rows: a narrow result comes in a few hundred fetches per million rows, each
+// of which costs two thread hand-overs when the rows are read ahead.
 constexpr std::size_t kRowsetBytes = 1 << 20;
-constexpr long kMaxRowsetRows = 1000;
+constexpr long kMaxRowsetRows = 4000;
 // Bytes SQLGetData delivers per call of a long value.
 constexpr SQLLEN kPieceBytes = 65536;
 

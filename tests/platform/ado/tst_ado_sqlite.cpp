@@ -596,7 +596,7 @@ TEST_F(AdoSqliteTest, TableNamesAreOneNameAndNeverReachPastTheirQuotes)
 TEST_F(AdoSqliteTest, ReadAheadKeepsEveryRowWhateverTurnsItOnAndOff)
 {
     auto c = open();
-    sequence(c, 5000);
+    sequence(c, 12000);
     for (long cache : { 1L, 20L, 250L, 1500L }) {
         SCOPED_TRACE(cache);
         auto rs = AdoRecordset::create();
@@ -618,7 +618,7 @@ TEST_F(AdoSqliteTest, ReadAheadKeepsEveryRowWhateverTurnsItOnAndOff)
             }
             rs->MoveNext();
         }
-        EXPECT_EQ(n, 5000);
+        EXPECT_EQ(n, 12000);
         rs->Close();
     }
     // Rows read value by value (a long column) are read as ever.
@@ -636,7 +636,7 @@ TEST_F(AdoSqliteTest, ReadAheadInFlightEndsWithItsCursor)
     // The fetch ahead is running when the cursor ends: by its connection's
     // Close, its own Close, or its last reference going.
     auto c = open();
-    sequence(c, 5000);
+    sequence(c, 12000);
     for (int how = 0; how < 3; ++how) {
         SCOPED_TRACE(how);
         if (c->State() != adStateOpen)
@@ -659,7 +659,7 @@ TEST_F(AdoSqliteTest, ReadAheadInFlightEndsWithItsCursor)
         // The connection works on: nothing of the cursor's is left running.
         if (c->State() == adStateOpen) {
             auto count = c->Execute(QStringLiteral("select count(*) from seq"));
-            EXPECT_EQ(count->Fields().Item(0).Value().toLongLong(), 5000);
+            EXPECT_EQ(count->Fields().Item(0).Value().toLongLong(), 12000);
         }
     }
 }
