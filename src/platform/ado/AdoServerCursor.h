@@ -156,11 +156,13 @@ private:
     void settle() const;
     // Starts the fetch of the next rowset into the second set of arrays.
     void startAhead();
-    // Makes the rowset read ahead the current one; returns its rows.
-    long takeAhead(long n);
-    // Points the bindings, the row status and the fetched count at the other set.
+    // Exchanges the two sets of arrays (and their row status): the one read
+    // becomes the second, the bindings stay where they point.
     void swapSets();
+    // Binds every column and the row status to the second set, as large as the rowset in hand.
     void bindAheadSet();
+    // What follows a fetch of a rowset, in this thread or ahead: the end
+    // closes, an error is raised, rows start the next fetch ahead when on.
     long finishFetch(SQLRETURN rc, long n);
     void describe();
     void bindColumns(long n);
