@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -639,4 +641,40 @@ TEST_F(ResultCursorHostTest, ReadAheadStopsWhereTheFetchFails)
             return std::make_shared<ResultCursor>(rs);
         },
         10000);
+}
+
+TEST_F(ResultCursorTest, ReadingAheadStillYieldsWithinTwoIntervals)
+{
+    // A slow consumer: the read lasts several yield intervals. Reading ahead,
+    // a yield that comes due waits for the end of the rowset in hand, but no
+    // longer than one interval more; between yields no fetch is in flight.
+    ASSERT_NO_FATAL_FAILURE(fillMany());
+    auto cursor = open("select n from many order by n", 250);
+    RecordingSink sink;
+    sink.ahead = true;
+    sink.onRow = [](const ResultRow &row) {
+        if (row.number() % 20 == 0)
+            QThread::usleep(1000);
+    };
+    constexpr int interval = 20;
+    cursor->setYieldInterval(interval);
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    int yields = 0;
+    QObject::connect(cursor.get(), &ResultCursor::yielded, [&] {
+        ++yields;
+        longest = std::max(longest, clock.elapsed() - last);
+        EXPECT_FALSE(cursor->recordset()->readsAhead()); // paused while the event loop runs
+        last = clock.elapsed();
+    });
+    ScriptedProgress progress;
+    clock.start();
+    EXPECT_EQ(cursor->readAll(sink, progress), ResultCursor::ReadResult::Complete);
+    const qint64 total = clock.elapsed();
+    expectRows(sink, 1, 20000);
+    // A thousand pauses of 1 ms, a rowset taking about 200 ms: yields come
+    // every two intervals at most, not once a rowset (with room for a loaded
+    // machine's sleeps that overrun).
+    EXPECT_GE(yields, int(total / (6 * interval)));
+    EXPECT_LE(longest, 6 * interval);
 }
