@@ -28,8 +28,10 @@ constexpr SQLULEN kMaxBoundChars = 4000;
 // of which costs two thread hand-overs when the rows are read ahead.
 constexpr std::size_t kRowsetBytes = 1 << 20;
 constexpr long kMaxRowsetRows = 4000;
-// Bytes SQLGetData delivers per call of a long value.
+// Bytes SQLGetData delivers per call of a long value, and at least in the
+// first call for each value.
 constexpr SQLLEN kPieceBytes = 65536;
+constexpr SQLLEN kFirstPieceBytes = 256;
 
 bool digitsAt(const QString &s, int pos, int count, int &out)
 {
@@ -811,7 +813,7 @@ long AdoServerCursor::fetchByGetData(long n)
         QList<QVariant> row;
         row.reserve(qsizetype(m_cols.size()));
         for (size_t i = 0; i < m_cols.size(); ++i) {
-            const AdoColumn &c = m_cols[i];
+            AdoColumn &c = m_cols[i];
             if (c.deferred) {
                 row.append(readGetData(c, SQLUSMALLINT(i + 1)));
                 const QVariant &v = row.constLast();
@@ -835,7 +837,7 @@ long AdoServerCursor::fetchByGetData(long n)
     return long(m_rows.size());
 }
 
-QVariant AdoServerCursor::readGetData(const AdoColumn &c, SQLUSMALLINT number)
+QVariant AdoServerCursor::readGetData(AdoColumn &c, SQLUSMALLINT number)
 {
     SQLLEN ind = 0;
     switch (c.adoType) {
@@ -872,15 +874,20 @@ QVariant AdoServerCursor::readGetData(const AdoColumn &c, SQLUSMALLINT number)
     return readLongData(c, number);
 }
 
-QVariant AdoServerCursor::readLongData(const AdoColumn &c, SQLUSMALLINT number)
+QVariant AdoServerCursor::readLongData(AdoColumn &c, SQLUSMALLINT number)
 {
     const bool binary = c.cType == SQL_C_BINARY;
+    const SQLSMALLINT cType = binary ? SQL_C_BINARY : SQL_C_CHAR;
     if (!m_pieceBuf)
         m_pieceBuf.reset(new char[std::size_t(kPieceBytes)]);
     char *const buf = m_pieceBuf.get();
-    const SQLLEN room = kPieceBytes - (binary ? 0 : 1);
+    const SQLLEN terminator = binary ? 0 : 1;
+    // The first piece is sized after the column's last value: a driver may
+    // fill the rest of the buffer it is given (SQLite's pads it with zeros),
+    // which for a short value in a piece of 64 KB costs more than the value.
+    const SQLLEN first = c.firstPiece;
     SQLLEN ind = 0;
-    SQLRETURN rc = SQLGetData(m_stmt, number, binary ? SQL_C_BINARY : SQL_C_CHAR, buf, kPieceBytes, &ind);
+    SQLRETURN rc = SQLGetData(m_stmt, number, cType, buf, first, &ind);
     if (rc == SQL_NO_DATA)
         return binary ? QVariant(QByteArray()) : adoTextValue(c, QString());
     if (!AdoOdbc::succeeded(rc))
@@ -889,13 +896,14 @@ QVariant AdoServerCursor::readLongData(const AdoColumn &c, SQLUSMALLINT number)
         return omb::dbNull();
     QByteArray acc;
     const char *bytes = buf;
-    SQLLEN length = (ind == SQL_NO_TOTAL || ind > room) ? room : ind;
+    SQLLEN length = (ind == SQL_NO_TOTAL || ind > first - terminator) ? first - terminator : ind;
     if (rc != SQL_SUCCESS) {
         // A value longer than one piece: gathered once, at its full size when the driver tells it.
-        acc.reserve(ind > room ? qsizetype(ind) : 4 * qsizetype(room));
+        const SQLLEN room = kPieceBytes - terminator;
+        acc.reserve(ind > length ? qsizetype(ind) : 4 * qsizetype(room));
         acc.append(buf, length);
         for (;;) {
-            rc = SQLGetData(m_stmt, number, binary ? SQL_C_BINARY : SQL_C_CHAR, buf, kPieceBytes, &ind);
+            rc = SQLGetData(m_stmt, number, cType, buf, kPieceBytes, &ind);
             if (rc == SQL_NO_DATA)
                 break;
             if (!AdoOdbc::succeeded(rc))
@@ -907,6 +915,7 @@ QVariant AdoServerCursor::readLongData(const AdoColumn &c, SQLUSMALLINT number)
         bytes = acc.constData();
         length = acc.size();
     }
+    c.firstPiece = std::clamp<SQLLEN>(2 * length + 1 + terminator, kFirstPieceBytes, kPieceBytes);
     if (binary)
         return acc.isEmpty() ? QByteArray(bytes, length) : acc;
     return adoTextValue(c, QString::fromUtf8(bytes, length));

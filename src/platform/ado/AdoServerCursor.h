@@ -61,6 +61,9 @@ struct AdoColumn
     // Read value by value with SQLGetData after the bound columns: long data,
     // or (where the driver allows no other order) a column after it.
     bool deferred = false;
+    // Bytes asked for in the first SQLGetData of a deferred value: twice the
+    // last value's, within 256 bytes and 64 KB.
+    SQLLEN firstPiece = 256;
     SQLSMALLINT cType = SQL_C_CHAR;
     SQLLEN bufLen = 0;
     std::vector<char> data;
@@ -173,8 +176,8 @@ private:
     // source sets its own fetch size.
     long rowsetFor(long n);
     long fetchByGetData(long n);
-    QVariant readGetData(const AdoColumn &c, SQLUSMALLINT number);
-    QVariant readLongData(const AdoColumn &c, SQLUSMALLINT number);
+    QVariant readGetData(AdoColumn &c, SQLUSMALLINT number);
+    QVariant readLongData(AdoColumn &c, SQLUSMALLINT number);
     static QVariant adoTextValue(const AdoColumn &c, const QString &text);
     QVariant boundValue(const AdoColumn &c, long row) const;
     static bool boundText(const AdoColumn &c, long row, QString &out);

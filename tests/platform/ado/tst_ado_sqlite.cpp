@@ -7,6 +7,7 @@
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/AdoxCatalog.h>
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/SqlText.h>
 
 #include <QDate>
 #include <QDateTime>
@@ -662,4 +663,37 @@ TEST_F(AdoSqliteTest, ReadAheadInFlightEndsWithItsCursor)
             EXPECT_EQ(count->Fields().Item(0).Value().toLongLong(), 12000);
         }
     }
+}
+
+TEST_F(AdoSqliteTest, LongValuesOfEveryLengthReadWholeInAnyOrder)
+{
+    // The first piece of a long value follows the length of the one before:
+    // lengths around each piece size, growing, shrinking and alternating, with
+    // a character of two bytes astride the boundaries.
+    auto c = open();
+    c->Execute(QStringLiteral("create table lv (k integer, t text)"));
+    const QList<int> lengths = { 0, 1, 254, 255, 256, 257, 100, 511, 512, 513, 3, 1023, 1025, 65534, 65535, 65536,
+        65537, 10, 131073, 2, 300000, 255, 4000, 1 };
+    const auto textOf = [](int k, int length) {
+        QString t;
+        t.reserve(length);
+        for (int i = 0; t.size() < length; ++i)
+            t += (i + k) % 7 == 0 ? QChar(0x00e9) : QChar(u'a' + (i + k) % 26);
+        return t;
+    };
+    for (int k = 0; k < lengths.size(); ++k) {
+        const QString t = textOf(k, lengths[k]);
+        c->Execute(QStringLiteral("insert into lv values (%1, %2)").arg(k).arg(omb::sqlLiteral(t)));
+    }
+    auto rs = AdoRecordset::create();
+    rs->setCacheSize(7);
+    rs->Open(QStringLiteral("select k, t from lv order by k"), c);
+    int k = 0;
+    for (; !rs->Eof(); rs->MoveNext(), ++k) {
+        SCOPED_TRACE(lengths[k]);
+        ASSERT_EQ(rs->Fields().Item(0).Value().toInt(), k);
+        const QString expected = textOf(k, lengths[k]);
+        EXPECT_EQ(rs->Fields().Item(1).Value().toString(), expected) << "length " << lengths[k];
+    }
+    EXPECT_EQ(k, lengths.size());
 }
