@@ -571,49 +571,29 @@ void expectSameFailureAhead(const std::function<std::shared_ptr<ResultCursor>()>
 TEST_F(ResultCursorTest, ReadAheadGivesEveryValueOnceInOrder)
 {
     OdbcExec ex(connectionString());
-    ASSERT_TRUE(
-        ex.execAll({ "create table mixed (n integer, s varchar(20), d double, dt date, num numeric(12,2), t text)",
-            "insert into mixed with recursive c(x) as (select 1 union all select x + 1 from c where x < 15000) "
-            "select x, case when x % 13 = 0 then null else 'v' || x end, x * 0.5, date('2000-01-01', '+' || x || "
-            "' days'), x * 1.25, case when x % 7 = 0 then null else substr('long text ', 1 + x % 9) || x end from c" }))
+    ASSERT_TRUE(ex.execAll({ "create table mixed (n integer, s varchar(20), d double, dt date, num numeric(12,2))",
+        "insert into mixed with recursive c(x) as (select 1 union all select x + 1 from c where x < 15000) "
+        "select x, case when x % 13 = 0 then null else 'v' || x end, x * 0.5, date('2000-01-01', '+' || x || "
+        "' days'), x * 1.25 from c" }))
         << ex.lastError().toStdString();
-    // Bound rowsets, and rows read value by value (a text column).
-    for (const char *sql :
-        { "select n, s, d, dt, num from mixed order by n", "select n, t, s, d, dt, num from mixed order by n" }) {
-        SCOPED_TRACE(sql);
-        expectSameRowsAhead([&](long cache) { return open(sql, cache); }, kAheadRows);
-    }
+    expectSameRowsAhead(
+        [&](long cache) { return open("select n, s, d, dt, num from mixed order by n", cache); }, kAheadRows);
     TextSink plain(false);
     auto cursor = open("select n, s, d, dt, num from mixed order by n", 1);
     cursor->readBatch(13, plain);
     EXPECT_EQ(plain.rows.first(), QStringLiteral("1|v1|0.5|2000-01-02|1.25"));
     EXPECT_EQ(plain.rows.last(), QStringLiteral("13|<null>|6.5|2000-01-14|16.25"));
-    TextSink texts(false);
-    auto withText = open("select n, t from mixed order by n", 1);
-    withText->readBatch(7, texts);
-    EXPECT_EQ(texts.rows.first(), QStringLiteral("1|ong text 1"));
-    EXPECT_EQ(texts.rows.last(), QStringLiteral("7|<null>"));
 }
 
 TEST_F(ResultCursorTest, ReadAheadStopsWhereTheFetchFails)
 {
     ASSERT_NO_FATAL_FAILURE(fillMany());
-    OdbcExec ex(connectionString());
-    ASSERT_TRUE(ex.exec("create table manyt as select n, 'row ' || n as t from many")) << ex.lastError().toStdString();
-    // abs() of the smallest integer overflows: SQLite fails that row's step,
-    // in a bound rowset and among rows read value by value (t is text).
-    for (const char *text : { "", ", t" }) {
-        SCOPED_TRACE(text);
-        expectSameFailureAhead(
-            [&] {
-                return open(
-                    QStringLiteral(
-                        "select n%1, case when n = 14000 then abs(-9223372036854775807 - 1) else n end from manyt")
-                        .arg(QLatin1String(text)),
-                    250);
-            },
-            10000);
-    }
+    // abs() of the smallest integer overflows: SQLite fails that row's step.
+    expectSameFailureAhead(
+        [&] {
+            return open("select n, case when n = 14000 then abs(-9223372036854775807 - 1) else n end from many", 250);
+        },
+        10000);
 }
 
 TEST_F(ResultCursorTest, RowsReadAheadAreKeptForTheNextRead)
@@ -637,39 +617,30 @@ TEST_F(ResultCursorTest, RowsReadAheadAreKeptForTheNextRead)
 
 TEST_F(ResultCursorHostTest, ReadAheadGivesEveryValueOnceInOrder)
 {
-    // Bound rowsets, and rows read value by value (a text column).
-    for (const char *type : { "varchar(20)", "text" }) {
-        SCOPED_TRACE(type);
-        expectSameRowsAhead(
-            [&](long cache) {
-                auto rs = AdoRecordset::create();
-                rs->setCacheSize(cache);
-                rs->Open(QStringLiteral("select g, case when g % 13 = 0 then null else ('v' || g)::%1 end, "
-                                        "g * 0.5::float8, date '2000-01-01' + g, (g * 1.25)::numeric(12, 2) "
-                                        "from generate_series(1, 15000) as x(g) order by g")
-                             .arg(QLatin1String(type)),
-                    m_con);
-                return std::make_shared<ResultCursor>(rs);
-            },
-            kAheadRows);
-    }
+    expectSameRowsAhead(
+        [&](long cache) {
+            auto rs = AdoRecordset::create();
+            rs->setCacheSize(cache);
+            rs->Open(QStringLiteral(
+                         "select g, case when g % 13 = 0 then null else ('v' || g)::varchar(20) end, g * 0.5::float8, "
+                         "date '2000-01-01' + g, (g * 1.25)::numeric(12, 2) "
+                         "from generate_series(1, 15000) as x(g) order by g"),
+                m_con);
+            return std::make_shared<ResultCursor>(rs);
+        },
+        kAheadRows);
 }
 
 TEST_F(ResultCursorHostTest, ReadAheadStopsWhereTheFetchFails)
 {
-    for (const char *text : { "", ", g::text" }) {
-        SCOPED_TRACE(text);
-        expectSameFailureAhead(
-            [&] {
-                auto rs = AdoRecordset::create();
-                rs->setCacheSize(250);
-                rs->Open(QStringLiteral("select g%1, 10 / (14000 - g) from generate_series(1, 20000) as x(g)")
-                             .arg(QLatin1String(text)),
-                    m_con);
-                return std::make_shared<ResultCursor>(rs);
-            },
-            10000);
-    }
+    expectSameFailureAhead(
+        [&] {
+            auto rs = AdoRecordset::create();
+            rs->setCacheSize(250);
+            rs->Open(QStringLiteral("select g, 10 / (14000 - g) from generate_series(1, 20000) as x(g)"), m_con);
+            return std::make_shared<ResultCursor>(rs);
+        },
+        10000);
 }
 
 TEST_F(ResultCursorTest, ReadingAheadStillYieldsWithinTwoIntervals)

@@ -14,7 +14,6 @@
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
-#include <functional>
 #include <mutex>
 #include <odbcinst.h>
 #include <thread>
@@ -347,9 +346,8 @@ AdoServerCursor::AdoServerCursor(
     describe();
 }
 
-// The one thread that reads a cursor's next rowset (or block of rows read value
-// by value) ahead: started with the cursor's first read ahead, and joined when
-// the cursor closes.
+// The one thread that fetches a cursor's next rowset ahead: started with the
+// cursor's first fetch ahead, and joined when the cursor closes.
 class AdoServerCursor::FetchWorker
 {
 public:
@@ -369,16 +367,16 @@ public:
     FetchWorker(const FetchWorker &) = delete;
     FetchWorker &operator=(const FetchWorker &) = delete;
 
-    void start(std::function<SQLRETURN()> job)
+    void start(SQLHSTMT stmt)
     {
         {
             const std::lock_guard lock(m_mutex);
-            m_job = std::move(job);
+            m_stmt = stmt;
             m_busy = true;
         }
         m_wake.notify_one();
     }
-    // The job's return code, once it has returned.
+    // The fetch's return code, once it has returned.
     SQLRETURN wait()
     {
         std::unique_lock lock(m_mutex);
@@ -391,13 +389,13 @@ private:
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_stop || m_job; });
-            if (!m_job)
+            m_wake.wait(lock, [this] { return m_stop || m_stmt != SQL_NULL_HSTMT; });
+            if (m_stmt == SQL_NULL_HSTMT)
                 return; // stopped
-            const std::function<SQLRETURN()> job = std::move(m_job);
-            m_job = nullptr;
+            const SQLHSTMT stmt = m_stmt;
+            m_stmt = SQL_NULL_HSTMT;
             lock.unlock();
-            const SQLRETURN rc = job();
+            const SQLRETURN rc = SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0);
             lock.lock();
             m_rc = rc;
             m_busy = false;
@@ -408,7 +406,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
-    std::function<SQLRETURN()> m_job;
+    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
     SQLRETURN m_rc = SQL_SUCCESS;
     bool m_busy = false;
     bool m_stop = false;
@@ -435,9 +433,9 @@ void AdoServerCursor::setReadAhead(bool on)
         m_readAhead = false;
         return;
     }
-    m_readAhead = true;
-    if (m_ahead == Ahead::None && m_stmt != SQL_NULL_HSTMT && !m_exhausted
-        && (m_bound ? m_rowsetRows > 0 : m_blockRows > 0))
+    // SQLGetData reads the current row: rows read value by value cannot be fetched ahead.
+    m_readAhead = m_bound;
+    if (m_readAhead && m_ahead == Ahead::None && m_stmt != SQL_NULL_HSTMT && !m_exhausted && m_rowsetRows > 0)
         startAhead();
 }
 
@@ -445,7 +443,6 @@ void AdoServerCursor::close()
 {
     settle();
     m_ahead = Ahead::None; // a rowset read ahead is lost with the statement
-    m_aheadRows.clear();
     m_worker.reset();
     m_readAhead = false;
     if (m_stmt != SQL_NULL_HSTMT) {
@@ -673,7 +670,6 @@ long AdoServerCursor::fetchBlock(long n)
     m_rows.clear();
     if (m_exhausted || m_stmt == SQL_NULL_HSTMT || m_cols.empty())
         return 0;
-    m_blockWanted = n;
     m_blockRows = m_bound ? fetchBound(n, previous) : fetchByGetData(n);
     return m_blockRows;
 }
@@ -789,20 +785,13 @@ void AdoServerCursor::bindAheadSet()
 
 void AdoServerCursor::startAhead()
 {
-    if (!m_worker)
-        m_worker = std::make_unique<FetchWorker>();
-    m_ahead = Ahead::Running;
-    if (!m_bound) {
-        // SQLGetData reads the row just fetched: the fetch and the values of a
-        // whole block are read on the worker, into rows of their own.
-        m_aheadRows.clear();
-        m_worker->start([this, n = m_blockWanted] { return readRowsByGetData(n, m_aheadRows, true); });
-        return;
-    }
     if (!m_bindingsOnAhead)
         bindAheadSet();
     m_fetched = 0;
-    m_worker->start([stmt = m_stmt] { return SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0); });
+    if (!m_worker)
+        m_worker = std::make_unique<FetchWorker>();
+    m_ahead = Ahead::Running;
+    m_worker->start(m_stmt);
 }
 
 long AdoServerCursor::fetchByGetData(long n)
@@ -811,77 +800,41 @@ long AdoServerCursor::fetchByGetData(long n)
     // are still bound, into row 0 of their arrays.
     if (m_capacity != 1)
         bindColumns(1);
-    SQLRETURN rc = SQL_SUCCESS;
-    if (m_ahead != Ahead::None) {
-        settle();
-        m_ahead = Ahead::None;
-        m_rows.swap(m_aheadRows);
-        m_aheadRows.clear();
-        rc = m_aheadRc;
-        if (rc == SQL_SUCCESS_WITH_INFO) {
-            // The worker stops at a fetch with warnings: they are recorded,
-            // and that row read, here.
-            AdoOdbc::check(rc, SQL_HANDLE_STMT, m_stmt, m_connection.get(), QStringLiteral("Fetch"));
-            qint64 bytes = 0;
-            m_rows.push_back(readFetchedRow(bytes));
-            rc = SQL_SUCCESS;
-        }
-    } else {
-        rc = readRowsByGetData(n, m_rows, false);
-    }
-    if (rc == SQL_NO_DATA) {
-        close();
-    } else if (!AdoOdbc::succeeded(rc)) {
-        // As a fetch that fails: the block read before it is not given.
-        m_rows.clear();
-        AdoOdbc::check(rc, SQL_HANDLE_STMT, m_stmt, m_connection.get(), QStringLiteral("Fetch"));
-    } else if (m_readAhead && !m_rows.empty()) {
-        startAhead();
-    }
-    return long(m_rows.size());
-}
-
-SQLRETURN AdoServerCursor::readRowsByGetData(long n, std::vector<QList<QVariant>> &rows, bool ahead)
-{
     qint64 blockBytes = 0;
     for (long r = 0; r < n; ++r) {
         m_status[0] = SQL_ROW_NOROW;
         const SQLRETURN rc = SQLFetch(m_stmt);
-        if (rc == SQL_NO_DATA || !AdoOdbc::succeeded(rc) || (ahead && rc != SQL_SUCCESS))
-            return rc;
-        if (rc != SQL_SUCCESS)
-            AdoOdbc::check(rc, SQL_HANDLE_STMT, m_stmt, m_connection.get(), QStringLiteral("Fetch"));
-        rows.push_back(readFetchedRow(blockBytes));
+        if (rc == SQL_NO_DATA) {
+            close();
+            break;
+        }
+        AdoOdbc::check(rc, SQL_HANDLE_STMT, m_stmt, m_connection.get(), QStringLiteral("Fetch"));
+        const bool rowError = m_status[0] == SQL_ROW_ERROR;
+        QList<QVariant> row;
+        row.reserve(qsizetype(m_cols.size()));
+        for (size_t i = 0; i < m_cols.size(); ++i) {
+            AdoColumn &c = m_cols[i];
+            if (c.deferred) {
+                row.append(readGetData(c, SQLUSMALLINT(i + 1)));
+                const QVariant &v = row.constLast();
+                if (v.typeId() == QMetaType::QString)
+                    blockBytes += 2 * static_cast<const QString *>(v.constData())->size();
+                else if (v.typeId() == QMetaType::QByteArray)
+                    blockBytes += static_cast<const QByteArray *>(v.constData())->size();
+            } else if (rowError)
+                row.append(QVariant::fromValue(AdoUndeliverable {}));
+            else {
+                QVariant v = boundValue(c, 0);
+                row.append(v.isValid() ? std::move(v) : QVariant::fromValue(AdoUndeliverable {}));
+            }
+        }
+        m_rows.push_back(std::move(row));
         // A block of long values stops at about a rowset's bytes, so that the
         // first rows of a result of large values come at once.
         if (blockBytes >= qint64(kRowsetBytes))
             break;
     }
-    return SQL_SUCCESS;
-}
-
-QList<QVariant> AdoServerCursor::readFetchedRow(qint64 &blockBytes)
-{
-    const bool rowError = m_status[0] == SQL_ROW_ERROR;
-    QList<QVariant> row;
-    row.reserve(qsizetype(m_cols.size()));
-    for (size_t i = 0; i < m_cols.size(); ++i) {
-        AdoColumn &c = m_cols[i];
-        if (c.deferred) {
-            row.append(readGetData(c, SQLUSMALLINT(i + 1)));
-            const QVariant &v = row.constLast();
-            if (v.typeId() == QMetaType::QString)
-                blockBytes += 2 * static_cast<const QString *>(v.constData())->size();
-            else if (v.typeId() == QMetaType::QByteArray)
-                blockBytes += static_cast<const QByteArray *>(v.constData())->size();
-        } else if (rowError) {
-            row.append(QVariant::fromValue(AdoUndeliverable {}));
-        } else {
-            QVariant v = boundValue(c, 0);
-            row.append(v.isValid() ? std::move(v) : QVariant::fromValue(AdoUndeliverable {}));
-        }
-    }
-    return row;
+    return long(m_rows.size());
 }
 
 QVariant AdoServerCursor::readGetData(AdoColumn &c, SQLUSMALLINT number)

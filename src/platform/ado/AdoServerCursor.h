@@ -140,14 +140,13 @@ public:
     // a caller that makes no other ODBC call on this connection (nor lets
     // anything else run that might) until it turns it off again. Off waits for
     // a fetch in flight; the rowset it read stays for the next fetchBlock, and
-    // so does its error. Rows read value by value (long columns) are read ahead
-    // a block at a time: the fetches and the values of the next block, both on
-    // the worker.
+    // so does its error. Rows read value by value (long columns) are never read
+    // ahead.
     void setReadAhead(bool on);
     bool readAhead() const { return m_readAhead; }
     // The block read is the last of its rowset and the next rowset is read
     // ahead: the next fetchBlock waits for the worker (or finds it done).
-    bool atRowsetEnd() const { return m_ahead != Ahead::None && (!m_bound || m_base + m_blockRows >= m_rowsetRows); }
+    bool atRowsetEnd() const { return m_ahead != Ahead::None && m_base + m_blockRows >= m_rowsetRows; }
 
 private:
     class FetchWorker;
@@ -177,13 +176,6 @@ private:
     // source sets its own fetch size.
     long rowsetFor(long n);
     long fetchByGetData(long n);
-    // Fetches and reads up to n rows value by value into rows. SQL_SUCCESS when
-    // the block is read; else the code of the fetch that ended it: SQL_NO_DATA,
-    // an error, or (ahead, where warnings cannot be recorded) one with
-    // warnings, whose row is fetched but not read.
-    SQLRETURN readRowsByGetData(long n, std::vector<QList<QVariant>> &rows, bool ahead);
-    // The values of the row just fetched; adds the bytes of its long values.
-    QList<QVariant> readFetchedRow(qint64 &blockBytes);
     QVariant readGetData(AdoColumn &c, SQLUSMALLINT number);
     QVariant readLongData(AdoColumn &c, SQLUSMALLINT number);
     static QVariant adoTextValue(const AdoColumn &c, const QString &text);
@@ -219,6 +211,4 @@ private:
     mutable Ahead m_ahead = Ahead::None;
     mutable SQLRETURN m_aheadRc = SQL_SUCCESS;
     std::unique_ptr<FetchWorker> m_worker;
-    std::vector<QList<QVariant>> m_aheadRows; // the next block in getdata mode, read ahead
-    long m_blockWanted = 1; // rows the caller asked the last block for
 };

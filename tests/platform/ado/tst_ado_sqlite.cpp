@@ -634,38 +634,33 @@ TEST_F(AdoSqliteTest, ReadAheadKeepsEveryRowWhateverTurnsItOnAndOff)
 
 TEST_F(AdoSqliteTest, ReadAheadInFlightEndsWithItsCursor)
 {
-    // The read ahead is running when the cursor ends: by its connection's
-    // Close, its own Close, or its last reference going; for bound rowsets
-    // and for rows read value by value (t is text).
+    // The fetch ahead is running when the cursor ends: by its connection's
+    // Close, its own Close, or its last reference going.
     auto c = open();
     sequence(c, 12000);
-    c->Execute(QStringLiteral("create table seqt as select n, 'row ' || n as t from seq"));
-    for (const QString &sql :
-        { QStringLiteral("select n from seq order by n"), QStringLiteral("select n, t from seqt order by n") }) {
-        for (int how = 0; how < 3; ++how) {
-            SCOPED_TRACE(testing::Message() << sql.toStdString() << ", " << how);
-            if (c->State() != adStateOpen)
-                c->Open(QStringLiteral("Provider=MSDASQL;DSN=%1;UID=;PWD=;").arg(dsn()));
-            auto rs = AdoRecordset::create();
-            rs->setCacheSize(10);
-            rs->Open(sql, c);
-            rs->setReadAhead(true);
-            if (how == 0) {
-                c->Close();
-                // As without reading ahead: the block already read stays, the rest is lost.
-                EXPECT_EQ(readSequence(*rs), 10);
-                EXPECT_TRUE(rs->rowsLost());
-            } else if (how == 1) {
-                rs->Close();
-                EXPECT_EQ(rs->State(), adStateClosed);
-            } else {
-                rs.reset();
-            }
-            // The connection works on: nothing of the cursor's is left running.
-            if (c->State() == adStateOpen) {
-                auto count = c->Execute(QStringLiteral("select count(*) from seq"));
-                EXPECT_EQ(count->Fields().Item(0).Value().toLongLong(), 12000);
-            }
+    for (int how = 0; how < 3; ++how) {
+        SCOPED_TRACE(how);
+        if (c->State() != adStateOpen)
+            c->Open(QStringLiteral("Provider=MSDASQL;DSN=%1;UID=;PWD=;").arg(dsn()));
+        auto rs = AdoRecordset::create();
+        rs->setCacheSize(10);
+        rs->Open(QStringLiteral("select n from seq order by n"), c);
+        rs->setReadAhead(true);
+        if (how == 0) {
+            c->Close();
+            // As without reading ahead: the block already read stays, the rest is lost.
+            EXPECT_EQ(readSequence(*rs), 10);
+            EXPECT_TRUE(rs->rowsLost());
+        } else if (how == 1) {
+            rs->Close();
+            EXPECT_EQ(rs->State(), adStateClosed);
+        } else {
+            rs.reset();
+        }
+        // The connection works on: nothing of the cursor's is left running.
+        if (c->State() == adStateOpen) {
+            auto count = c->Execute(QStringLiteral("select count(*) from seq"));
+            EXPECT_EQ(count->Fields().Item(0).Value().toLongLong(), 12000);
         }
     }
 }

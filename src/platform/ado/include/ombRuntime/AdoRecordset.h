@@ -125,7 +125,8 @@ public:
     // loop. Off waits for the fetch in flight; nothing it read is lost.
     // Other recordsets ignore it.
     void setReadAhead(bool on);
-    // Reading ahead is on (a server cursor with rows left).
+    // Reading ahead is on and this recordset's rows can be read ahead (a
+    // server cursor whose columns are all bound).
     bool readsAhead() const;
     // The row after the current one is the first of a rowset read ahead: a
     // pause here costs the fetch nothing, as the move waits for it anyway.
