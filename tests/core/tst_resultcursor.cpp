@@ -25,6 +25,10 @@ namespace {
 class RecordingSink : public RowSink
 {
 public:
+    explicit RecordingSink(bool readAhead = false)
+        : ahead(readAhead)
+    {
+    }
     void begin(const AdoFields &fields) override
     {
         QStringList names;
@@ -413,6 +417,13 @@ protected:
         if (m_con && m_con->State() == adStateOpen)
             m_con->Close();
     }
+    std::shared_ptr<ResultCursor> openSql(const QString &sql, long cache)
+    {
+        auto rs = AdoRecordset::create();
+        rs->setCacheSize(cache);
+        rs->Open(sql, m_con);
+        return std::make_shared<ResultCursor>(rs);
+    }
     std::shared_ptr<ResultCursor> open(const AdoConnectionPtr &con, qint64 rows, long cache)
     {
         auto rs = AdoRecordset::create();
@@ -602,8 +613,7 @@ TEST_F(ResultCursorTest, RowsReadAheadAreKeptForTheNextRead)
     // after it, and a second read of all, get those rows and no other.
     ASSERT_NO_FATAL_FAILURE(fillMany());
     auto cursor = open("select n from many order by n", 10);
-    RecordingSink sink;
-    sink.ahead = true;
+    RecordingSink sink(true);
     cursor->setYieldInterval(0);
     ScriptedProgress stopping;
     stopping.stopWhen = [&] { return cursor->rowsRead() == 5; };
@@ -619,14 +629,10 @@ TEST_F(ResultCursorHostTest, ReadAheadGivesEveryValueOnceInOrder)
 {
     expectSameRowsAhead(
         [&](long cache) {
-            auto rs = AdoRecordset::create();
-            rs->setCacheSize(cache);
-            rs->Open(QStringLiteral(
-                         "select g, case when g % 13 = 0 then null else ('v' || g)::varchar(20) end, g * 0.5::float8, "
-                         "date '2000-01-01' + g, (g * 1.25)::numeric(12, 2) "
-                         "from generate_series(1, 15000) as x(g) order by g"),
-                m_con);
-            return std::make_shared<ResultCursor>(rs);
+            return openSql(QStringLiteral("select g, case when g % 13 = 0 then null else ('v' || g)::varchar(20) end, "
+                                          "g * 0.5::float8, date '2000-01-01' + g, (g * 1.25)::numeric(12, 2) "
+                                          "from generate_series(1, 15000) as x(g) order by g"),
+                cache);
         },
         kAheadRows);
 }
@@ -635,10 +641,7 @@ TEST_F(ResultCursorHostTest, ReadAheadStopsWhereTheFetchFails)
 {
     expectSameFailureAhead(
         [&] {
-            auto rs = AdoRecordset::create();
-            rs->setCacheSize(250);
-            rs->Open(QStringLiteral("select g, 10 / (14000 - g) from generate_series(1, 20000) as x(g)"), m_con);
-            return std::make_shared<ResultCursor>(rs);
+            return openSql(QStringLiteral("select g, 10 / (14000 - g) from generate_series(1, 20000) as x(g)"), 250);
         },
         10000);
 }
@@ -650,8 +653,7 @@ TEST_F(ResultCursorTest, ReadingAheadStillYieldsWithinTwoIntervals)
     // longer than one interval more; between yields no fetch is in flight.
     ASSERT_NO_FATAL_FAILURE(fillMany());
     auto cursor = open("select n from many order by n", 250);
-    RecordingSink sink;
-    sink.ahead = true;
+    RecordingSink sink(true);
     sink.onRow = [](const ResultRow &row) {
         if (row.number() % 20 == 0)
             QThread::usleep(1000);
