@@ -4,10 +4,12 @@
 // driver, reads it in child processes, in turn (plain, ado, plain, ...) `rounds`
 // times (default 7): once with a plain C loop over a bound rowset of 1,000 rows
 // and once through AdoRecordset (server cursor, CacheSize 250) reading every
-// field's Value. Prints the median rows per second of each, the median of the
-// ratios of each pair and the peak resident memory of the children.
+// field's Value, and the same again with the recordset reading ahead (the
+// loop makes no other ODBC call, as reading ahead asks). Prints the median
+// rows per second of each, the median of the ratios to the plain loop of the
+// same round and the peak resident memory of the children.
 //   bench_ado_fetch setup sqlite|pg [rows]   only builds the table
-//   bench_ado_fetch --child plain|ado sqlite|pg   one timed read: rows, seconds, peak KiB
+//   bench_ado_fetch --child plain|ado|ahead sqlite|pg   one timed read: rows, seconds, peak KiB
 // PostgreSQL is reached directly on the devhost cluster's own port;
 // OMBRIX_BENCH_VIA_DSN=1 goes through the devhost data source (and its
 // dialect relay) instead.
@@ -142,13 +144,14 @@ long plainLoop(const QString &conn)
     return rows;
 }
 
-long adoLoop(const QString &conn)
+long adoLoop(const QString &conn, bool ahead)
 {
     auto c = AdoConnection::create();
     c->Open(conn);
     auto rs = AdoRecordset::create();
     rs->setCacheSize(250);
     rs->Open(QString::fromLatin1(kQuery), c);
+    rs->setReadAhead(ahead);
     AdoFields &f = rs->Fields();
     long rows = 0;
     double sum = 0;
@@ -219,7 +222,8 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         const double cpu0 = cpuSeconds();
         t.start();
-        const long rows = args[2] == QLatin1String("plain") ? plainLoop(conn) : adoLoop(conn);
+        const long rows
+            = args[2] == QLatin1String("plain") ? plainLoop(conn) : adoLoop(conn, args[2] == QLatin1String("ahead"));
         const double secs = t.nsecsElapsed() / 1e9;
         const double cpu = cpuSeconds() - cpu0;
         rusage ru {};
@@ -242,26 +246,31 @@ int main(int argc, char **argv)
     for (const auto &[name, conn] : drivers) {
         std::fprintf(stderr, "setting up %ld rows on %s\n", rows, qPrintable(name));
         setup(conn, name == QLatin1String("sqlite"), rows);
-        std::vector<double> plainRate, adoRate, ratio, cpuRatio;
+        std::vector<double> plainRate, adoRate, ratio, cpuRatio, aheadRatio;
         double plainPeak = 0, adoPeak = 0;
         for (int i = 0; i < rounds; ++i) {
             const Run a = child(app.applicationFilePath(), QStringLiteral("plain"), name, rows);
             const Run b = child(app.applicationFilePath(), QStringLiteral("ado"), name, rows);
-            if (a.rowsPerSecond <= 0 || b.rowsPerSecond <= 0)
+            const Run ahead = child(app.applicationFilePath(), QStringLiteral("ahead"), name, rows);
+            if (a.rowsPerSecond <= 0 || b.rowsPerSecond <= 0 || ahead.rowsPerSecond <= 0)
                 continue;
+            aheadRatio.push_back(ahead.rowsPerSecond / a.rowsPerSecond);
             plainRate.push_back(a.rowsPerSecond);
             adoRate.push_back(b.rowsPerSecond);
             ratio.push_back(b.rowsPerSecond / a.rowsPerSecond);
             cpuRatio.push_back(a.cpu / b.cpu);
             plainPeak = qMax(plainPeak, a.peakMiB);
             adoPeak = qMax(adoPeak, b.peakMiB);
-            out << QStringLiteral("  round %1: plain %2, ado %3 rows/s, ratio %4 (client cpu %5 / %6 s)")
+            out << QStringLiteral("  round %1: plain %2, ado %3 rows/s, ratio %4 (client cpu %5 / %6 s), reading "
+                                  "ahead %7 rows/s, ratio %8")
                        .arg(i + 1)
                        .arg(a.rowsPerSecond, 0, 'f', 0)
                        .arg(b.rowsPerSecond, 0, 'f', 0)
                        .arg(ratio.back(), 0, 'f', 3)
                        .arg(a.cpu, 0, 'f', 3)
                        .arg(b.cpu, 0, 'f', 3)
+                       .arg(ahead.rowsPerSecond, 0, 'f', 0)
+                       .arg(aheadRatio.back(), 0, 'f', 3)
                 << Qt::endl;
         }
         if (ratio.empty()) {
@@ -286,6 +295,12 @@ int main(int argc, char **argv)
                    .arg(*std::max_element(ratio.begin(), ratio.end()), 0, 'f', 3)
             << Qt::endl;
         out << QStringLiteral("%1 client cpu ratio plain/ado: median %2").arg(name).arg(median(cpuRatio), 0, 'f', 3)
+            << Qt::endl;
+        out << QStringLiteral("%1 ratio ado reading ahead/plain: median %2 (min %3, max %4)")
+                   .arg(name)
+                   .arg(median(aheadRatio), 0, 'f', 3)
+                   .arg(*std::min_element(aheadRatio.begin(), aheadRatio.end()), 0, 'f', 3)
+                   .arg(*std::max_element(aheadRatio.begin(), aheadRatio.end()), 0, 'f', 3)
             << Qt::endl;
         auto c = AdoConnection::create();
         c->Open(conn);

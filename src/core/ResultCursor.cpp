@@ -38,6 +38,36 @@ private:
     QElapsedTimer m_clock;
 };
 
+// Reading ahead for the extent of one readAll, paused while it yields; ends
+// however the read ends, with no fetch in flight.
+class ResultCursor::ReadAheadScope
+{
+public:
+    ReadAheadScope(AdoRecordset &rs, bool wanted)
+        : m_rs(rs)
+        , m_wanted(wanted)
+    {
+        resume();
+    }
+    ~ReadAheadScope() { pause(); }
+    ReadAheadScope(const ReadAheadScope &) = delete;
+    ReadAheadScope &operator=(const ReadAheadScope &) = delete;
+    void pause()
+    {
+        if (m_wanted)
+            m_rs.setReadAhead(false);
+    }
+    void resume()
+    {
+        if (m_wanted)
+            m_rs.setReadAhead(true);
+    }
+
+private:
+    AdoRecordset &m_rs;
+    bool m_wanted;
+};
+
 ResultCursor::ResultCursor(std::shared_ptr<AdoRecordset> rs)
     : m_rs(rs ? std::move(rs) : AdoRecordset::create())
 {
@@ -135,6 +165,8 @@ int ResultCursor::readBatch(int rows, RowSink &sink)
     while (n < rows && moreRows()) {
         readRow(sink);
         ++n;
+        if (sink.batchFull())
+            break;
     }
     m_timings.lastBatch = scope.elapsed();
     m_timings.lastBatchRows = n;
@@ -155,6 +187,9 @@ ResultCursor::ReadResult ResultCursor::readAll(RowSink &sink, Progress &progress
     if (progress.cancelled())
         return ReadResult::Cancelled;
     sink.begin(fields());
+    // Held here: the recordset outlives the loop even when the event loop drops the cursor's users.
+    const std::shared_ptr<AdoRecordset> rs = m_rs;
+    ReadAheadScope ahead(*rs, sink.allowsReadAhead());
     qint64 announced = m_rowsRead;
     const auto announce = [&] {
         if (announced != m_rowsRead)
@@ -162,16 +197,31 @@ ResultCursor::ReadResult ResultCursor::readAll(RowSink &sink, Progress &progress
     };
     QElapsedTimer sinceYield;
     sinceYield.start();
+    // A yield that has come due while rows are read ahead waits for the end of
+    // the rowset in hand: yielding stops the fetch ahead, and there the read
+    // waits for that fetch anyway. It waits one interval more at most.
+    bool yieldDue = false;
     while (moreRows()) {
         readRow(sink);
         if (m_failed)
             break;
         if (m_rowsRead % StepRows == 0)
             progress.step(m_rowsRead, m_total);
-        // Reading the clock costs as much as handing on a narrow row: it is read
-        // every ClockRows rows, which still comes round well within the interval.
-        if (m_yieldIntervalMs > 0 && (m_rowsRead % ClockRows != 0 || sinceYield.elapsed() < m_yieldIntervalMs))
-            continue;
+        if (m_yieldIntervalMs > 0) {
+            // Reading the clock costs as much as handing on a narrow row: it is read
+            // every ClockRows rows, which still comes round well within the interval.
+            const bool clock = m_rowsRead % ClockRows == 0;
+            if (!yieldDue) {
+                if (!clock || sinceYield.elapsed() < m_yieldIntervalMs)
+                    continue;
+                yieldDue = true;
+            }
+            if (rs->readsAhead() && !rs->atReadAheadBoundary()
+                && (!clock || sinceYield.elapsed() < 2 * qint64(m_yieldIntervalMs)))
+                continue;
+            yieldDue = false;
+        }
+        ahead.pause();
         announce();
         QCoreApplication::processEvents();
         emit yielded();
@@ -179,8 +229,10 @@ ResultCursor::ReadResult ResultCursor::readAll(RowSink &sink, Progress &progress
         // must not be called again.
         if (progress.cancelled())
             return m_atEnd ? ReadResult::Complete : ReadResult::Cancelled;
+        ahead.resume();
         sinceYield.restart();
     }
+    ahead.pause();
     announce();
     return m_failed ? ReadResult::Failed : ReadResult::Complete;
 }

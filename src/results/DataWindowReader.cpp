@@ -81,7 +81,7 @@ QString DataWindowReader::readFirstBatch()
         return {};
     const long cache = m_cursor->recordset()->CacheSize();
     const long limit = cache == 1 ? 20 : std::max(0L, cache - 1);
-    ResultGridSink sink(*m_window.grid(), ResultGridSink::Columns::ByPosition);
+    ResultGridSink sink(*m_window.grid(), ResultGridSink::Columns::ByPosition, ResultGridSink::BatchChars);
     m_cursor->readBatch(int(std::min(limit, long(INT_MAX))), sink);
     return m_cursor->failed() ? m_cursor->failure() : QString();
 }
@@ -95,7 +95,7 @@ void DataWindowReader::readNextBatch()
     omb::FlexGrid &grid = *m_window.grid();
     grid.setRedraw(false);
     grid.subtotal(omb::flex::AggClear);
-    ResultGridSink sink(grid, ResultGridSink::Columns::ByKey);
+    ResultGridSink sink(grid, ResultGridSink::Columns::ByKey, ResultGridSink::BatchChars);
     // A cache size below two reads nothing here: the rest needs FetchRest.
     const long limit = std::clamp(cursor->recordset()->CacheSize() - 2, 0L, long(INT_MAX));
     cursor->readBatch(int(limit), sink);

@@ -26,7 +26,9 @@ public:
     void setCursor(std::shared_ptr<ResultCursor> cursor) { m_cursor = std::move(cursor); }
 
     // SetupDW's first batch, each field under its position's column: up to the
-    // cache size less one rows (20 at a cache size of one). Returns the
+    // cache size less one rows (20 at a cache size of one), and no more than
+    // about ResultGridSink::BatchChars of text (the further batches too), so
+    // long values show at once. Returns the
     // cursor's failure, or "" when it has not failed.
     QString readFirstBatch();
     // A further batch of the cache size less two rows when the grid's cursor

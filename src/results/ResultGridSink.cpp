@@ -9,15 +9,17 @@ namespace {
 const QString kRecordKey = QStringLiteral("R#");
 }
 
-ResultGridSink::ResultGridSink(omb::FlexGrid &grid, Columns columns)
+ResultGridSink::ResultGridSink(omb::FlexGrid &grid, Columns columns, qint64 batchChars)
     : m_grid(grid)
     , m_columns(columns)
+    , m_batchChars(batchChars)
 {
 }
 
 void ResultGridSink::begin(const AdoFields &fields)
 {
     const int count = fields.Count();
+    m_chars = 0;
     m_fieldCols.assign(std::size_t(count), -1);
     if (m_columns == Columns::ByPosition) {
         for (int i = 0; i < count; ++i)
@@ -46,7 +48,10 @@ void ResultGridSink::row(const ResultRow &row)
     // Each value goes whole into its cell, TABs and all. The texts stay for the
     // next row to write over, without allocating; long ones are let go.
     m_grid.addRow(m_rowTexts);
-    for (QString &t : m_rowTexts)
+    for (QString &t : m_rowTexts) {
+        if (m_batchChars > 0)
+            m_chars += t.size();
         if (t.capacity() > 64 || !t.isDetached())
             t = QString();
+    }
 }

@@ -2,6 +2,7 @@
 #include <ombRuntime/RowSink.h>
 
 #include <QStringList>
+#include <QtGlobal>
 
 #include <vector>
 
@@ -22,16 +23,24 @@ public:
         // Each field under the column keyed by its name, wherever the user moved it.
         ByKey
     };
-    ResultGridSink(omb::FlexGrid &grid, Columns columns);
+    // A batch holds about this many characters of cell text at most (and one row at least).
+    static constexpr qint64 BatchChars = 1 << 20;
+    // batchChars 0: no bound (reads of all rows).
+    ResultGridSink(omb::FlexGrid &grid, Columns columns, qint64 batchChars = 0);
 
     void begin(const AdoFields &fields) override;
     void row(const ResultRow &row) override;
+    // Only the grid is written to: the source's connection is not touched.
+    bool allowsReadAhead() const override { return true; }
+    bool batchFull() const override { return m_batchChars > 0 && m_chars >= m_batchChars; }
 
 private:
     omb::FlexGrid &m_grid;
     Columns m_columns;
     std::vector<int> m_fieldCols;
     int m_recordCol = -1;
+    qint64 m_batchChars;
+    qint64 m_chars = 0; // cell text added since begin()
     // One row's texts, kept between rows so their storage is reused.
     QStringList m_rowTexts;
 };

@@ -3,12 +3,16 @@
 #include "SqliteOdbcTest.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/OmbError.h>
 #include <ombRuntime/Progress.h>
 #include <ombRuntime/ResultCursor.h>
 #include <ombRuntime/ResultRow.h>
 #include <ombRuntime/RowSink.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -21,6 +25,10 @@ namespace {
 class RecordingSink : public RowSink
 {
 public:
+    explicit RecordingSink(bool readAhead = false)
+        : ahead(readAhead)
+    {
+    }
     void begin(const AdoFields &fields) override
     {
         QStringList names;
@@ -35,7 +43,9 @@ public:
         if (onRow)
             onRow(row);
     }
+    bool allowsReadAhead() const override { return ahead; }
 
+    bool ahead = false;
     QList<QStringList> begins;
     QList<qint64> numbers;
     QList<qint64> values;
@@ -66,6 +76,40 @@ QList<qint64> range(qint64 from, qint64 to)
     return out;
 }
 
+// Every value of every row as text, and how many threads the process had at
+// most while the rows came (a fetch ahead runs on a thread of its own).
+class TextSink : public RowSink
+{
+public:
+    explicit TextSink(bool ahead)
+        : m_ahead(ahead)
+    {
+    }
+    void begin(const AdoFields &) override { }
+    void row(const ResultRow &row) override
+    {
+        QStringList texts;
+        for (int i = 0; i < row.count(); ++i) {
+            const QVariant v = row.value(i);
+            texts << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+        rows << texts.join(QLatin1Char('|'));
+        if (row.number() % 97 == 0)
+            maxThreads = std::max(maxThreads, threadCount());
+    }
+    bool allowsReadAhead() const override { return m_ahead; }
+    static int threadCount()
+    {
+        return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    }
+
+    QStringList rows;
+    int maxThreads = 0;
+
+private:
+    bool m_ahead;
+};
+
 // The row values a cursor over "n from 1 to N" must give: exactly once each, in order.
 void expectRows(const RecordingSink &sink, qint64 from, qint64 to)
 {
@@ -92,6 +136,15 @@ protected:
         if (m_con && m_con->State() == adStateOpen)
             m_con->Close();
         SqliteOdbcTest::TearDown();
+    }
+    // "many": n from 1 to 20,000, several rowsets of the server cursor.
+    void fillMany()
+    {
+        OdbcExec ex(connectionString());
+        ASSERT_TRUE(ex.execAll({ "create table many (n integer)",
+            "insert into many with recursive c(x) as (select 1 union all select x + 1 from c where x < 20000) "
+            "select x from c" }))
+            << ex.lastError().toStdString();
     }
     std::shared_ptr<ResultCursor> open(const QString &sql, long cache, int location = adUseServer)
     {
@@ -270,13 +323,16 @@ TEST_F(ResultCursorTest, ASecondReadWhileOneYieldsIsRefused)
 
 TEST_F(ResultCursorTest, AClosedConnectionIsAFailureNeverTheEnd)
 {
-    // Closed between reads, and closed while the read of all rows yields.
-    for (bool duringReadAll : { false, true }) {
-        SCOPED_TRACE(duringReadAll);
+    // Closed between reads, and closed while the read of all rows yields, with
+    // and without the next rows fetched ahead.
+    for (const auto &[duringReadAll, ahead] :
+        { std::pair(false, false), std::pair(true, false), std::pair(true, true) }) {
+        SCOPED_TRACE(testing::Message() << "during read-all " << duringReadAll << ", ahead " << ahead);
         if (m_con->State() != adStateOpen)
             m_con->Open(connectionString());
         auto cursor = open("select n from t order by n", 10);
         RecordingSink sink;
+        sink.ahead = ahead;
         ScriptedProgress progress;
         ASSERT_EQ(cursor->readBatch(25, sink), 25);
         if (duringReadAll) {
@@ -361,6 +417,13 @@ protected:
         if (m_con && m_con->State() == adStateOpen)
             m_con->Close();
     }
+    std::shared_ptr<ResultCursor> openSql(const QString &sql, long cache)
+    {
+        auto rs = AdoRecordset::create();
+        rs->setCacheSize(cache);
+        rs->Open(sql, m_con);
+        return std::make_shared<ResultCursor>(rs);
+    }
     std::shared_ptr<ResultCursor> open(const AdoConnectionPtr &con, qint64 rows, long cache)
     {
         auto rs = AdoRecordset::create();
@@ -395,40 +458,225 @@ TEST_F(ResultCursorHostTest, BatchesAndReadAllWithCancel)
 
 TEST_F(ResultCursorHostTest, AServerSessionEndedUnderTheReadIsAFailure)
 {
-    auto victim = AdoConnection::create();
-    victim->Open(connectionString());
-    const int pid = victim->Execute(QStringLiteral("select pg_backend_pid()"))->Fields().Item(0).Value().toInt();
-    ASSERT_GT(pid, 0);
-    auto cursor = open(victim, 200000, 50);
-    RecordingSink sink;
-    ASSERT_EQ(cursor->readBatch(120, sink), 120);
+    for (bool ahead : { false, true }) {
+        SCOPED_TRACE(ahead);
+        auto victim = AdoConnection::create();
+        victim->Open(connectionString());
+        const int pid = victim->Execute(QStringLiteral("select pg_backend_pid()"))->Fields().Item(0).Value().toInt();
+        ASSERT_GT(pid, 0);
+        auto cursor = open(victim, 200000, 50);
+        RecordingSink sink;
+        sink.ahead = ahead;
+        ASSERT_EQ(cursor->readBatch(120, sink), 120);
 
-    ScriptedProgress progress;
-    cursor->setYieldInterval(0);
-    bool terminated = false;
-    QObject::connect(cursor.get(), &ResultCursor::yielded, [&] {
-        if (cursor->rowsRead() == 300 && !terminated) {
-            m_con->Execute(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
-            terminated = true;
+        ScriptedProgress progress;
+        cursor->setYieldInterval(0);
+        bool terminated = false;
+        QObject::connect(cursor.get(), &ResultCursor::yielded, [&] {
+            if (cursor->rowsRead() == 300 && !terminated) {
+                m_con->Execute(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+                terminated = true;
+            }
+        });
+        EXPECT_EQ(cursor->readAll(sink, progress), ResultCursor::ReadResult::Failed);
+        EXPECT_TRUE(terminated);
+        EXPECT_TRUE(cursor->failed());
+        EXPECT_FALSE(cursor->failure().isEmpty());
+        EXPECT_FALSE(cursor->atEnd());
+        EXPECT_FALSE(cursor->moreRows());
+        EXPECT_GE(cursor->rowsRead(), 300);
+        EXPECT_LT(cursor->rowsRead(), 200000);
+        expectRows(sink, 1, cursor->rowsRead());
+
+        const qint64 rows = cursor->rowsRead();
+        EXPECT_EQ(cursor->readAll(sink, progress), ResultCursor::ReadResult::Failed);
+        EXPECT_EQ(cursor->readBatch(10, sink), 0);
+        EXPECT_EQ(cursor->rowsRead(), rows);
+        try {
+            victim->Close();
+        } catch (...) {
+            // the session is gone already
         }
-    });
-    EXPECT_EQ(cursor->readAll(sink, progress), ResultCursor::ReadResult::Failed);
-    EXPECT_TRUE(terminated);
-    EXPECT_TRUE(cursor->failed());
-    EXPECT_FALSE(cursor->failure().isEmpty());
-    EXPECT_FALSE(cursor->atEnd());
-    EXPECT_FALSE(cursor->moreRows());
-    EXPECT_GE(cursor->rowsRead(), 300);
-    EXPECT_LT(cursor->rowsRead(), 200000);
-    expectRows(sink, 1, cursor->rowsRead());
-
-    const qint64 rows = cursor->rowsRead();
-    EXPECT_EQ(cursor->readAll(sink, progress), ResultCursor::ReadResult::Failed);
-    EXPECT_EQ(cursor->readBatch(10, sink), 0);
-    EXPECT_EQ(cursor->rowsRead(), rows);
-    try {
-        victim->Close();
-    } catch (...) {
-        // the session is gone already
     }
+}
+
+// --- reading ahead: the next rowset fetched on a second thread during readAll
+
+namespace {
+
+struct AheadCase
+{
+    long cache;
+    int firstBatch;
+    int yieldMs;
+};
+const AheadCase kAheadCases[] = { { 1, 0, 20 }, { 10, 3, 0 }, { 250, 249, 20 }, { 1000, 5, 0 }, { 6000, 1, 20 } };
+// Rows enough for several rowsets of narrow rows.
+constexpr int kAheadRows = 15000;
+
+// Reads a cursor as the result window does (a first batch, then all the
+// rest), with or without fetching ahead; the sink gets every row.
+ResultCursor::ReadResult readThrough(ResultCursor &cursor, const AheadCase &c, TextSink &sink)
+{
+    cursor.readBatch(c.firstBatch, sink);
+    cursor.setYieldInterval(c.yieldMs);
+    ScriptedProgress progress;
+    return cursor.readAll(sink, progress);
+}
+
+// Every case read ahead gives exactly the rows read without it, and a second
+// thread did the fetching.
+void expectSameRowsAhead(const std::function<std::shared_ptr<ResultCursor>(long cache)> &open, int rows)
+{
+    TextSink plain(false);
+    {
+        auto cursor = open(1);
+        ASSERT_EQ(readThrough(*cursor, { 1, 0, 20 }, plain), ResultCursor::ReadResult::Complete);
+    }
+    ASSERT_EQ(plain.rows.size(), rows);
+    for (const AheadCase &c : kAheadCases) {
+        SCOPED_TRACE(
+            testing::Message() << "cache " << c.cache << ", first batch " << c.firstBatch << ", yield " << c.yieldMs);
+        auto cursor = open(c.cache);
+        const int threadsBefore = TextSink::threadCount();
+        TextSink ahead(true);
+        EXPECT_EQ(readThrough(*cursor, c, ahead), ResultCursor::ReadResult::Complete);
+        EXPECT_EQ(cursor->rowsRead(), rows);
+        EXPECT_TRUE(cursor->atEnd());
+        EXPECT_FALSE(cursor->failed());
+        EXPECT_EQ(ahead.rows, plain.rows);
+        EXPECT_GT(ahead.maxThreads, threadsBefore);
+    }
+}
+
+// A result that fails at one row in the middle: read ahead, it fails where it
+// fails without, with the same rows before it and the same text.
+void expectSameFailureAhead(const std::function<std::shared_ptr<ResultCursor>()> &open, int atLeast)
+{
+    TextSink plain(false);
+    auto plainCursor = open();
+    EXPECT_EQ(readThrough(*plainCursor, { 250, 10, 20 }, plain), ResultCursor::ReadResult::Failed);
+    ASSERT_TRUE(plainCursor->failed());
+    // Past the first rowset, so that the failing fetch is one read ahead.
+    EXPECT_GE(plainCursor->rowsRead(), atLeast);
+    for (int yieldMs : { 0, 20 }) {
+        SCOPED_TRACE(yieldMs);
+        TextSink ahead(true);
+        auto cursor = open();
+        EXPECT_EQ(readThrough(*cursor, { 250, 10, yieldMs }, ahead), ResultCursor::ReadResult::Failed);
+        EXPECT_TRUE(cursor->failed());
+        EXPECT_FALSE(cursor->atEnd());
+        EXPECT_EQ(cursor->failure(), plainCursor->failure());
+        EXPECT_EQ(cursor->rowsRead(), plainCursor->rowsRead());
+        EXPECT_EQ(ahead.rows, plain.rows);
+        EXPECT_THROW(cursor->rethrowFailure(), OmbError);
+        // Failed is final, with or without reading ahead.
+        ScriptedProgress progress;
+        EXPECT_EQ(cursor->readAll(ahead, progress), ResultCursor::ReadResult::Failed);
+        EXPECT_EQ(cursor->rowsRead(), plainCursor->rowsRead());
+    }
+}
+
+} // namespace
+
+TEST_F(ResultCursorTest, ReadAheadGivesEveryValueOnceInOrder)
+{
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({ "create table mixed (n integer, s varchar(20), d double, dt date, num numeric(12,2))",
+        "insert into mixed with recursive c(x) as (select 1 union all select x + 1 from c where x < 15000) "
+        "select x, case when x % 13 = 0 then null else 'v' || x end, x * 0.5, date('2000-01-01', '+' || x || "
+        "' days'), x * 1.25 from c" }))
+        << ex.lastError().toStdString();
+    expectSameRowsAhead(
+        [&](long cache) { return open("select n, s, d, dt, num from mixed order by n", cache); }, kAheadRows);
+    TextSink plain(false);
+    auto cursor = open("select n, s, d, dt, num from mixed order by n", 1);
+    cursor->readBatch(13, plain);
+    EXPECT_EQ(plain.rows.first(), QStringLiteral("1|v1|0.5|2000-01-02|1.25"));
+    EXPECT_EQ(plain.rows.last(), QStringLiteral("13|<null>|6.5|2000-01-14|16.25"));
+}
+
+TEST_F(ResultCursorTest, ReadAheadStopsWhereTheFetchFails)
+{
+    ASSERT_NO_FATAL_FAILURE(fillMany());
+    // abs() of the smallest integer overflows: SQLite fails that row's step.
+    expectSameFailureAhead(
+        [&] {
+            return open("select n, case when n = 14000 then abs(-9223372036854775807 - 1) else n end from many", 250);
+        },
+        10000);
+}
+
+TEST_F(ResultCursorTest, RowsReadAheadAreKeptForTheNextRead)
+{
+    // Cancelled at a yield with the next rowset fetched ahead: a batch read
+    // after it, and a second read of all, get those rows and no other.
+    ASSERT_NO_FATAL_FAILURE(fillMany());
+    auto cursor = open("select n from many order by n", 10);
+    RecordingSink sink(true);
+    cursor->setYieldInterval(0);
+    ScriptedProgress stopping;
+    stopping.stopWhen = [&] { return cursor->rowsRead() == 5; };
+    EXPECT_EQ(cursor->readAll(sink, stopping), ResultCursor::ReadResult::Cancelled);
+    EXPECT_EQ(cursor->readBatch(6000, sink), 6000);
+    ScriptedProgress going;
+    EXPECT_EQ(cursor->readAll(sink, going), ResultCursor::ReadResult::Complete);
+    expectRows(sink, 1, 20000);
+    EXPECT_TRUE(cursor->atEnd());
+}
+
+TEST_F(ResultCursorHostTest, ReadAheadGivesEveryValueOnceInOrder)
+{
+    expectSameRowsAhead(
+        [&](long cache) {
+            return openSql(QStringLiteral("select g, case when g % 13 = 0 then null else ('v' || g)::varchar(20) end, "
+                                          "g * 0.5::float8, date '2000-01-01' + g, (g * 1.25)::numeric(12, 2) "
+                                          "from generate_series(1, 15000) as x(g) order by g"),
+                cache);
+        },
+        kAheadRows);
+}
+
+TEST_F(ResultCursorHostTest, ReadAheadStopsWhereTheFetchFails)
+{
+    expectSameFailureAhead(
+        [&] {
+            return openSql(QStringLiteral("select g, 10 / (14000 - g) from generate_series(1, 20000) as x(g)"), 250);
+        },
+        10000);
+}
+
+TEST_F(ResultCursorTest, ReadingAheadStillYieldsWithinTwoIntervals)
+{
+    // A slow consumer: the read lasts several yield intervals. Reading ahead,
+    // a yield that comes due waits for the end of the rowset in hand, but no
+    // longer than one interval more; between yields no fetch is in flight.
+    ASSERT_NO_FATAL_FAILURE(fillMany());
+    auto cursor = open("select n from many order by n", 250);
+    RecordingSink sink(true);
+    sink.onRow = [](const ResultRow &row) {
+        if (row.number() % 20 == 0)
+            QThread::usleep(1000);
+    };
+    constexpr int interval = 20;
+    cursor->setYieldInterval(interval);
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    int yields = 0;
+    QObject::connect(cursor.get(), &ResultCursor::yielded, [&] {
+        ++yields;
+        longest = std::max(longest, clock.elapsed() - last);
+        EXPECT_FALSE(cursor->recordset()->readsAhead()); // paused while the event loop runs
+        last = clock.elapsed();
+    });
+    ScriptedProgress progress;
+    clock.start();
+    EXPECT_EQ(cursor->readAll(sink, progress), ResultCursor::ReadResult::Complete);
+    const qint64 total = clock.elapsed();
+    expectRows(sink, 1, 20000);
+    // A thousand pauses of 1 ms, a rowset taking about 200 ms: yields come
+    // every two intervals at most, not once a rowset (with room for a loaded
+    // machine's sleeps that overrun).
+    EXPECT_GE(yields, int(total / (6 * interval)));
+    EXPECT_LE(longest, 6 * interval);
 }

@@ -7,6 +7,7 @@
 #include "IRunHistory.h"
 #include "OdbcExec.h"
 #include "ResultCellText.h"
+#include "ResultGridSink.h"
 #include "ResultWindows.h"
 #include "SqliteOdbcTest.h"
 #include "frmFetchRemaining.h"
@@ -122,6 +123,37 @@ TEST_F(DataWindowTest, BatchesFollowTheCacheSize)
             flushDeletes();
         }
     }
+}
+
+TEST_F(DataWindowTest, BatchesOfLongValuesStopAtTheirTextsSize)
+{
+    // Values of 400,000 characters: a batch ends with the row that brings its
+    // text past ResultGridSink::BatchChars, whatever the cache size allows.
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({ "create table big (n integer, v text)",
+        "insert into big with recursive c(x) as (select 1 union all select x + 1 from c where x < 12) "
+        "select x, substr(replace(hex(zeroblob(200000)), '0', 'x'), 1, 400000) from c",
+        "insert into big values (13, 'short')" }))
+        << ex.lastError().toStdString();
+    constexpr int perBatch = int((ResultGridSink::BatchChars + 399999) / 400000);
+    static_assert(perBatch == 3);
+    WindowRun run = runQuery("select n, v from big order by n", 250);
+    ASSERT_TRUE(run.window);
+    DataWindow *w = run.window;
+    EXPECT_EQ(rowsRead(run), perBatch);
+    EXPECT_TRUE(run.runner->MoreRows());
+    EXPECT_EQ(panel(w, 3), QString::number(perBatch) + "...");
+    moveToLastRow(w);
+    EXPECT_EQ(rowsRead(run), 2 * perBatch);
+    EXPECT_EQ(columnTexts(w, "n"), numbers(1, 2 * perBatch));
+    const int v = w->grid()->colIndex(QStringLiteral("v"));
+    EXPECT_EQ(w->grid()->textMatrix(2 * perBatch, v), QString(400000, QLatin1Char('x')));
+    // A read of all rows is not bounded.
+    w->FetchRest();
+    EXPECT_EQ(rowsRead(run), 13);
+    EXPECT_EQ(columnTexts(w, "n"), numbers(1, 13));
+    EXPECT_EQ(w->grid()->textMatrix(13, v), "short");
+    EXPECT_EQ(w->grid()->textMatrix(12, v).size(), 400000);
 }
 
 TEST_F(DataWindowTest, NullAndUnreadableValuesAreVisible)
@@ -424,6 +456,74 @@ TEST_F(DataWindowTest, AWindowDeletedWhileItsReadYieldsIsNotUsedAgain)
     // No dialog is left behind.
     for (QWidget *t : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<frmFetchRemaining *>(t) && t->isVisible());
+}
+
+TEST_F(DataWindowTest, ReadAllOverManyRowsetsEndsWhereverItIsStopped)
+{
+    // Rows past the first rowsets, which the read fetches ahead of the grid:
+    // read whole, and stopped at a yield by each way a read of all rows ends.
+    fill(20000);
+    enum class Stop { None, CloseWindow, DeleteWindow, Kill, CloseConnection };
+    for (const auto &[stop, at] :
+        { std::pair(Stop::None, 0), std::pair(Stop::CloseWindow, 5400), std::pair(Stop::DeleteWindow, 9300),
+            std::pair(Stop::Kill, 13100), std::pair(Stop::CloseConnection, 1200) }) {
+        SCOPED_TRACE(int(stop));
+        if (Session::instance().MainConnection()->State() != adStateOpen)
+            Session::instance().MainConnection()->Open(connectionString());
+        ErrDisplay::unload();
+        WindowRun run = runQuery("select n, txt from t order by n", 250);
+        ASSERT_TRUE(run.window);
+        QPointer<DataWindow> w = run.window;
+        w->setYieldInterval(0);
+        w->setYieldHook([&, stop = stop, at = at] {
+            if (rowsRead(run) != at)
+                return;
+            switch (stop) {
+            case Stop::CloseWindow:
+                w->close();
+                break;
+            case Stop::DeleteWindow:
+                delete w.data();
+                break;
+            case Stop::Kill:
+                run.runner->Kill();
+                break;
+            case Stop::CloseConnection:
+                Session::instance().MainConnection()->Close();
+                break;
+            case Stop::None:
+                break;
+            }
+        });
+        w->FetchRest();
+        flushDeletes();
+        if (stop == Stop::None) {
+            ASSERT_TRUE(w);
+            EXPECT_EQ(rowsRead(run), 20000);
+            EXPECT_EQ(columnTexts(w, "n"), numbers(1, 20000));
+            EXPECT_EQ(columnTexts(w, "R#"), numbers(1, 20000));
+            EXPECT_EQ(w->grid()->textMatrix(20000, w->grid()->colIndex(QStringLiteral("txt"))), "row 20000");
+        } else if (stop == Stop::CloseConnection) {
+            ASSERT_TRUE(w);
+            EXPECT_EQ(w->lastFetchAll(), ResultCursor::ReadResult::Failed);
+            // The block in hand when the connection closed is read to its end.
+            EXPECT_GE(rowsRead(run), at);
+            EXPECT_LT(rowsRead(run), 20000);
+            EXPECT_EQ(columnTexts(w, "n"), numbers(1, rowsRead(run)));
+        } else {
+            EXPECT_FALSE(w);
+            EXPECT_EQ(rowsRead(run), at);
+        }
+        if (w) {
+            w->close();
+            flushDeletes();
+        }
+        // Nothing of the read is left running on the connection.
+        if (Session::instance().MainConnection()->State() == adStateOpen) {
+            auto count = Session::instance().MainConnection()->Execute(QStringLiteral("select count(*) from t"));
+            EXPECT_EQ(count->Fields().Item(0).Value().toInt(), 20000);
+        }
+    }
 }
 
 TEST_F(DataWindowTest, TheRunnersKillDuringReadAllEndsTheReadAndTheWindow)

@@ -432,6 +432,22 @@ void AdoRecordset::leaveEditMode()
         Update();
 }
 
+void AdoRecordset::setReadAhead(bool on)
+{
+    if (m_server)
+        m_server->setReadAhead(on);
+}
+
+bool AdoRecordset::readsAhead() const
+{
+    return m_server && m_server->readAhead();
+}
+
+bool AdoRecordset::atReadAheadBoundary() const
+{
+    return m_server && m_editMode == adEditNone && m_pos + 1 >= m_server->blockRows() && m_server->atRowsetEnd();
+}
+
 bool AdoRecordset::rowsLost() const
 {
     return m_server && m_server->lost();

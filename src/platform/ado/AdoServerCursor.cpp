@@ -12,19 +12,26 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <odbcinst.h>
+#include <thread>
 
 namespace {
 
 // Text columns wider than this (in characters) are read value by value rather
 // than bound into block arrays.
 constexpr SQLULEN kMaxBoundChars = 4000;
-// The bound arrays of one rowset hold about this much, and at most this many rows.
+// The bound arrays of one rowset hold about this much, and at most this many
+// rows: a narrow result comes in a few hundred fetches per million rows, each
+// of which costs two thread hand-overs when the rows are read ahead.
 constexpr std::size_t kRowsetBytes = 1 << 20;
-constexpr long kMaxRowsetRows = 1000;
-// Bytes SQLGetData delivers per call of a long value.
+constexpr long kMaxRowsetRows = 4000;
+// Bytes SQLGetData delivers per call of a long value, and at least in the
+// first call for each value.
 constexpr SQLLEN kPieceBytes = 65536;
+constexpr SQLLEN kFirstPieceBytes = 256;
 
 bool digitsAt(const QString &s, int pos, int count, int &out)
 {
@@ -339,13 +346,105 @@ AdoServerCursor::AdoServerCursor(
     describe();
 }
 
+// The one thread that fetches a cursor's next rowset ahead: started with the
+// cursor's first fetch ahead, and joined when the cursor closes.
+class AdoServerCursor::FetchWorker
+{
+public:
+    FetchWorker()
+        : m_thread([this] { run(); })
+    {
+    }
+    ~FetchWorker()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    FetchWorker(const FetchWorker &) = delete;
+    FetchWorker &operator=(const FetchWorker &) = delete;
+
+    void start(SQLHSTMT stmt)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stmt = stmt;
+            m_busy = true;
+        }
+        m_wake.notify_one();
+    }
+    // The fetch's return code, once it has returned.
+    SQLRETURN wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return !m_busy; });
+        return m_rc;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || m_stmt != SQL_NULL_HSTMT; });
+            if (m_stmt == SQL_NULL_HSTMT)
+                return; // stopped
+            const SQLHSTMT stmt = m_stmt;
+            m_stmt = SQL_NULL_HSTMT;
+            lock.unlock();
+            const SQLRETURN rc = SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0);
+            lock.lock();
+            m_rc = rc;
+            m_busy = false;
+            m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+    SQLRETURN m_rc = SQL_SUCCESS;
+    bool m_busy = false;
+    bool m_stop = false;
+    std::thread m_thread; // last: started once the rest is set up
+};
+
 AdoServerCursor::~AdoServerCursor()
 {
     close();
 }
 
+void AdoServerCursor::settle() const
+{
+    if (m_ahead == Ahead::Running) {
+        m_aheadRc = m_worker->wait();
+        m_ahead = Ahead::Ready;
+    }
+}
+
+void AdoServerCursor::setReadAhead(bool on)
+{
+    if (!on) {
+        settle();
+        m_readAhead = false;
+        return;
+    }
+    // SQLGetData reads the current row: rows read value by value cannot be fetched ahead.
+    m_readAhead = m_bound;
+    if (m_readAhead && m_ahead == Ahead::None && m_stmt != SQL_NULL_HSTMT && !m_exhausted && m_rowsetRows > 0)
+        startAhead();
+}
+
 void AdoServerCursor::close()
 {
+    settle();
+    m_ahead = Ahead::None; // a rowset read ahead is lost with the statement
+    m_worker.reset();
+    m_readAhead = false;
     if (m_stmt != SQL_NULL_HSTMT) {
         SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
         m_stmt = SQL_NULL_HSTMT;
@@ -357,6 +456,7 @@ void AdoServerCursor::close()
 
 void AdoServerCursor::abandon()
 {
+    settle();
     if (!m_exhausted)
         m_lost = true;
     close();
@@ -365,7 +465,9 @@ void AdoServerCursor::abandon()
 long AdoServerCursor::odbcCursorType() const
 {
     SQLULEN v = SQL_CURSOR_FORWARD_ONLY;
-    if (m_stmt)
+    settle();
+    // A rowset read ahead keeps its diagnostics on the statement until it is taken.
+    if (m_stmt && m_ahead == Ahead::None)
         SQLGetStmtAttr(m_stmt, SQL_ATTR_CURSOR_TYPE, &v, 0, nullptr);
     return long(v);
 }
@@ -544,6 +646,7 @@ void AdoServerCursor::describe()
 void AdoServerCursor::bindColumns(long n)
 {
     m_capacity = n;
+    m_bindingsOnAhead = false;
     m_status.assign(size_t(n), SQL_ROW_NOROW);
     SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
     SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, m_status.data(), 0);
@@ -608,25 +711,87 @@ long AdoServerCursor::fetchBound(long n, long previous)
         m_base += previous;
         return std::min(n, m_rowsetRows - m_base);
     }
-    const long rows = rowsetFor(n);
-    if (rows != m_capacity) {
-        if (rows > m_capacity)
-            bindColumns(rows);
-        else
-            m_capacity = rows; // arrays are big enough; only the rowset shrinks
-        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(rows)), 0);
-    }
     m_base = 0;
     m_rowsetRows = 0;
+    if (m_ahead != Ahead::None) {
+        settle();
+        m_ahead = Ahead::None;
+        swapSets();
+        return finishFetch(m_aheadRc, n);
+    }
+    // The set the statement writes into becomes the one read.
+    if (m_bindingsOnAhead)
+        swapSets();
+    const long rows = rowsetFor(n);
+    if (rows > m_capacity)
+        bindColumns(rows);
+    if (rows != m_arraySize) {
+        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(rows)), 0);
+        m_arraySize = rows;
+    }
     m_fetched = 0;
-    const SQLRETURN rc = SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0);
+    return finishFetch(SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0), n);
+}
+
+long AdoServerCursor::finishFetch(SQLRETURN rc, long n)
+{
     if (rc == SQL_NO_DATA) {
         close();
         return 0;
     }
     AdoOdbc::check(rc, SQL_HANDLE_STMT, m_stmt, m_connection.get(), QStringLiteral("Fetch"));
     m_rowsetRows = long(m_fetched);
+    if (m_readAhead && m_rowsetRows > 0)
+        startAhead();
     return std::min(n, m_rowsetRows);
+}
+
+void AdoServerCursor::swapSets()
+{
+    for (AdoColumn &c : m_cols) {
+        if (c.deferred)
+            continue;
+        c.data.swap(c.aheadData);
+        c.ind.swap(c.aheadInd);
+    }
+    m_status.swap(m_aheadStatus);
+    std::swap(m_capacity, m_aheadCapacity);
+    m_bindingsOnAhead = !m_bindingsOnAhead;
+}
+
+void AdoServerCursor::bindAheadSet()
+{
+    // As large as the rowset in hand: a failing fetch loses the rows of its
+    // rowset before the failure, as many as it would without reading ahead.
+    const long rows = m_arraySize;
+    if (m_aheadCapacity < rows) {
+        for (AdoColumn &c : m_cols) {
+            if (c.deferred)
+                continue;
+            c.aheadData.assign(size_t(c.bufLen) * size_t(rows), 0);
+            c.aheadInd.assign(size_t(rows), 0);
+        }
+        m_aheadStatus.assign(size_t(rows), SQL_ROW_NOROW);
+        m_aheadCapacity = rows;
+    }
+    SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, m_aheadStatus.data(), 0);
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        AdoColumn &c = m_cols[i];
+        if (!c.deferred)
+            SQLBindCol(m_stmt, SQLUSMALLINT(i + 1), c.cType, c.aheadData.data(), c.bufLen, c.aheadInd.data());
+    }
+    m_bindingsOnAhead = true;
+}
+
+void AdoServerCursor::startAhead()
+{
+    if (!m_bindingsOnAhead)
+        bindAheadSet();
+    m_fetched = 0;
+    if (!m_worker)
+        m_worker = std::make_unique<FetchWorker>();
+    m_ahead = Ahead::Running;
+    m_worker->start(m_stmt);
 }
 
 long AdoServerCursor::fetchByGetData(long n)
@@ -635,6 +800,7 @@ long AdoServerCursor::fetchByGetData(long n)
     // are still bound, into row 0 of their arrays.
     if (m_capacity != 1)
         bindColumns(1);
+    qint64 blockBytes = 0;
     for (long r = 0; r < n; ++r) {
         m_status[0] = SQL_ROW_NOROW;
         const SQLRETURN rc = SQLFetch(m_stmt);
@@ -647,10 +813,15 @@ long AdoServerCursor::fetchByGetData(long n)
         QList<QVariant> row;
         row.reserve(qsizetype(m_cols.size()));
         for (size_t i = 0; i < m_cols.size(); ++i) {
-            const AdoColumn &c = m_cols[i];
-            if (c.deferred)
+            AdoColumn &c = m_cols[i];
+            if (c.deferred) {
                 row.append(readGetData(c, SQLUSMALLINT(i + 1)));
-            else if (rowError)
+                const QVariant &v = row.constLast();
+                if (v.typeId() == QMetaType::QString)
+                    blockBytes += 2 * static_cast<const QString *>(v.constData())->size();
+                else if (v.typeId() == QMetaType::QByteArray)
+                    blockBytes += static_cast<const QByteArray *>(v.constData())->size();
+            } else if (rowError)
                 row.append(QVariant::fromValue(AdoUndeliverable {}));
             else {
                 QVariant v = boundValue(c, 0);
@@ -658,11 +829,15 @@ long AdoServerCursor::fetchByGetData(long n)
             }
         }
         m_rows.push_back(std::move(row));
+        // A block of long values stops at about a rowset's bytes, so that the
+        // first rows of a result of large values come at once.
+        if (blockBytes >= qint64(kRowsetBytes))
+            break;
     }
     return long(m_rows.size());
 }
 
-QVariant AdoServerCursor::readGetData(const AdoColumn &c, SQLUSMALLINT number)
+QVariant AdoServerCursor::readGetData(AdoColumn &c, SQLUSMALLINT number)
 {
     SQLLEN ind = 0;
     switch (c.adoType) {
@@ -699,15 +874,20 @@ QVariant AdoServerCursor::readGetData(const AdoColumn &c, SQLUSMALLINT number)
     return readLongData(c, number);
 }
 
-QVariant AdoServerCursor::readLongData(const AdoColumn &c, SQLUSMALLINT number)
+QVariant AdoServerCursor::readLongData(AdoColumn &c, SQLUSMALLINT number)
 {
     const bool binary = c.cType == SQL_C_BINARY;
+    const SQLSMALLINT cType = binary ? SQL_C_BINARY : SQL_C_CHAR;
     if (!m_pieceBuf)
         m_pieceBuf.reset(new char[std::size_t(kPieceBytes)]);
     char *const buf = m_pieceBuf.get();
-    const SQLLEN room = kPieceBytes - (binary ? 0 : 1);
+    const SQLLEN terminator = binary ? 0 : 1;
+    // The first piece is sized after the column's last value: a driver may
+    // fill the rest of the buffer it is given (SQLite's pads it with zeros),
+    // which for a short value in a piece of 64 KB costs more than the value.
+    const SQLLEN first = c.firstPiece;
     SQLLEN ind = 0;
-    SQLRETURN rc = SQLGetData(m_stmt, number, binary ? SQL_C_BINARY : SQL_C_CHAR, buf, kPieceBytes, &ind);
+    SQLRETURN rc = SQLGetData(m_stmt, number, cType, buf, first, &ind);
     if (rc == SQL_NO_DATA)
         return binary ? QVariant(QByteArray()) : adoTextValue(c, QString());
     if (!AdoOdbc::succeeded(rc))
@@ -716,13 +896,14 @@ QVariant AdoServerCursor::readLongData(const AdoColumn &c, SQLUSMALLINT number)
         return omb::dbNull();
     QByteArray acc;
     const char *bytes = buf;
-    SQLLEN length = (ind == SQL_NO_TOTAL || ind > room) ? room : ind;
+    SQLLEN length = (ind == SQL_NO_TOTAL || ind > first - terminator) ? first - terminator : ind;
     if (rc != SQL_SUCCESS) {
         // A value longer than one piece: gathered once, at its full size when the driver tells it.
-        acc.reserve(ind > room ? qsizetype(ind) : 4 * qsizetype(room));
+        const SQLLEN room = kPieceBytes - terminator;
+        acc.reserve(ind > length ? qsizetype(ind) : 4 * qsizetype(room));
         acc.append(buf, length);
         for (;;) {
-            rc = SQLGetData(m_stmt, number, binary ? SQL_C_BINARY : SQL_C_CHAR, buf, kPieceBytes, &ind);
+            rc = SQLGetData(m_stmt, number, cType, buf, kPieceBytes, &ind);
             if (rc == SQL_NO_DATA)
                 break;
             if (!AdoOdbc::succeeded(rc))
@@ -734,6 +915,7 @@ QVariant AdoServerCursor::readLongData(const AdoColumn &c, SQLUSMALLINT number)
         bytes = acc.constData();
         length = acc.size();
     }
+    c.firstPiece = std::clamp<SQLLEN>(2 * length + 1 + terminator, kFirstPieceBytes, kPieceBytes);
     if (binary)
         return acc.isEmpty() ? QByteArray(bytes, length) : acc;
     return adoTextValue(c, QString::fromUtf8(bytes, length));

@@ -61,10 +61,17 @@ struct AdoColumn
     // Read value by value with SQLGetData after the bound columns: long data,
     // or (where the driver allows no other order) a column after it.
     bool deferred = false;
+    // Bytes asked for in the first SQLGetData of a deferred value: twice the
+    // last value's, within 256 bytes and 64 KB.
+    SQLLEN firstPiece = 256;
     SQLSMALLINT cType = SQL_C_CHAR;
     SQLLEN bufLen = 0;
     std::vector<char> data;
     std::vector<SQLLEN> ind;
+    // The second set of arrays, which a fetch ahead fills while the block in
+    // data and ind is read.
+    std::vector<char> aheadData;
+    std::vector<SQLLEN> aheadInd;
 };
 
 // Derives ADO's view of a column (type, sizes, flags) from what ODBC described.
@@ -84,7 +91,8 @@ public:
     AdoServerCursor &operator=(const AdoServerCursor &) = delete;
 
     const std::vector<AdoColumn> &columns() const { return m_cols; }
-    // Reads the next block of up to n rows; returns the rows read, 0 at the end.
+    // Reads the next block of up to n rows (fewer at the end of a rowset, or once
+    // long values fill about a rowset's bytes); returns the rows read, 0 at the end.
     long fetchBlock(long n);
     long blockRows() const { return m_blockRows; }
     bool exhausted() const { return m_exhausted; }
@@ -126,7 +134,39 @@ public:
     const std::shared_ptr<AdoConnection> &connection() const { return m_connection; }
     long odbcCursorType() const;
 
+    // Reading ahead: while on, each rowset taken starts the fetch of the next one
+    // on a worker thread, into the second set of arrays, so that the driver's
+    // fetch runs while the caller turns the current block into text. Only for
+    // a caller that makes no other ODBC call on this connection (nor lets
+    // anything else run that might) until it turns it off again. Off waits for
+    // a fetch in flight; the rowset it read stays for the next fetchBlock, and
+    // so does its error. Rows read value by value (long columns) are never read
+    // ahead.
+    void setReadAhead(bool on);
+    bool readAhead() const { return m_readAhead; }
+    // The block read is the last of its rowset and the next rowset is read
+    // ahead: the next fetchBlock waits for the worker (or finds it done).
+    bool atRowsetEnd() const { return m_ahead != Ahead::None && m_base + m_blockRows >= m_rowsetRows; }
+
 private:
+    class FetchWorker;
+    enum class Ahead : unsigned char {
+        None, // no fetch ahead
+        Running, // the worker is fetching into the second set
+        Ready // the second set holds the next rowset (or its end, or its error)
+    };
+    // Waits for a fetch in flight; every ODBC call on the statement comes after it.
+    void settle() const;
+    // Starts the fetch of the next rowset into the second set of arrays.
+    void startAhead();
+    // Exchanges the two sets of arrays (and their row status): the one read
+    // becomes the second, the bindings stay where they point.
+    void swapSets();
+    // Binds every column and the row status to the second set, as large as the rowset in hand.
+    void bindAheadSet();
+    // What follows a fetch of a rowset, in this thread or ahead: the end
+    // closes, an error is raised, rows start the next fetch ahead when on.
+    long finishFetch(SQLRETURN rc, long n);
     void describe();
     void bindColumns(long n);
     long fetchBound(long n, long previous);
@@ -136,8 +176,8 @@ private:
     // source sets its own fetch size.
     long rowsetFor(long n);
     long fetchByGetData(long n);
-    QVariant readGetData(const AdoColumn &c, SQLUSMALLINT number);
-    QVariant readLongData(const AdoColumn &c, SQLUSMALLINT number);
+    QVariant readGetData(AdoColumn &c, SQLUSMALLINT number);
+    QVariant readLongData(AdoColumn &c, SQLUSMALLINT number);
     static QVariant adoTextValue(const AdoColumn &c, const QString &text);
     QVariant boundValue(const AdoColumn &c, long row) const;
     static bool boundText(const AdoColumn &c, long row, QString &out);
@@ -163,4 +203,12 @@ private:
     bool m_exhausted = false;
     bool m_lost = false;
     std::vector<QList<QVariant>> m_rows; // the block in getdata mode
+    std::vector<SQLUSMALLINT> m_aheadStatus; // the second set's row status
+    long m_aheadCapacity = 0; // rows the second set's arrays hold
+    long m_arraySize = 0; // rows one SQLFetchScroll asks for
+    bool m_bindingsOnAhead = false; // the statement writes into the second set
+    bool m_readAhead = false;
+    mutable Ahead m_ahead = Ahead::None;
+    mutable SQLRETURN m_aheadRc = SQL_SUCCESS;
+    std::unique_ptr<FetchWorker> m_worker;
 };

@@ -301,25 +301,26 @@ void FlexGrid::autoSize(int col1, int col2, bool equal, int extraTwips)
     // first batch of wide rows must show at once: of the forty longest texts by
     // length the longest are, each only as far as a column may grow.
     constexpr int Longest = 40;
-    std::vector<int> widths;
-    for (int c = col1; c <= col2; ++c) {
-        int w = 0;
-        for (int r = 0; r < f; ++r)
-            for (const QString &line : m_model->headerData(c, Qt::Horizontal).toString().split(QLatin1Char('\n')))
-                w = std::max(w, fmHead.horizontalAdvance(line) + margin + 8);
-        std::vector<int> candidates;
-        if (n - f <= Longest) {
+    const int colCount = col2 - col1 + 1;
+    std::vector<std::vector<int>> candidatesOf(static_cast<std::size_t>(colCount));
+    const FlexCellStore &store = m_model->store();
+    if (n - f <= Longest) {
+        for (std::vector<int> &candidates : candidatesOf)
             for (int r = f; r < n; ++r)
                 candidates.push_back(r);
-        } else {
-            // The longest texts kept in a small heap, shortest on top: a copy of every
-            // row's length would cost more than the grid's own row table.
-            std::vector<std::pair<int, int>> longest;
+    } else {
+        // The longest texts of each column kept in a small heap, shortest on
+        // top (a copy of every row's length would cost more than the grid's own
+        // row table), all columns in one pass over the rows.
+        std::vector<std::vector<std::pair<int, int>>> longestOf(static_cast<std::size_t>(colCount));
+        for (auto &longest : longestOf)
             longest.reserve(Longest);
-            const auto longer
-                = [](const std::pair<int, int> &a, const std::pair<int, int> &b) { return a.first > b.first; };
-            for (int r = f; r < n; ++r) {
-                const int len = m_model->store().rawText(r, c).second;
+        const auto longer
+            = [](const std::pair<int, int> &a, const std::pair<int, int> &b) { return a.first > b.first; };
+        for (int r = f; r < n; ++r) {
+            for (int i = 0; i < colCount; ++i) {
+                const int len = store.rawText(r, col1 + i).second;
+                auto &longest = longestOf[std::size_t(i)];
                 if (longest.size() < std::size_t(Longest)) {
                     longest.push_back({ len, r });
                     std::push_heap(longest.begin(), longest.end(), longer);
@@ -329,9 +330,18 @@ void FlexGrid::autoSize(int col1, int col2, bool equal, int extraTwips)
                     std::push_heap(longest.begin(), longest.end(), longer);
                 }
             }
-            for (const auto &l : longest)
-                candidates.push_back(l.second);
         }
+        for (int i = 0; i < colCount; ++i)
+            for (const auto &l : longestOf[std::size_t(i)])
+                candidatesOf[std::size_t(i)].push_back(l.second);
+    }
+    std::vector<int> widths;
+    for (int c = col1; c <= col2; ++c) {
+        int w = 0;
+        for (int r = 0; r < f; ++r)
+            for (const QString &line : m_model->headerData(c, Qt::Horizontal).toString().split(QLatin1Char('\n')))
+                w = std::max(w, fmHead.horizontalAdvance(line) + margin + 8);
+        std::vector<int> &candidates = candidatesOf[std::size_t(c - col1)];
         // Longest first, and only so many characters per column: measuring costs
         // by the character, and among long texts of about one length the first
         // few tell the width as well as all of them.

@@ -7,6 +7,7 @@
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/AdoxCatalog.h>
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/SqlText.h>
 
 #include <QDate>
 #include <QDateTime>
@@ -591,4 +592,108 @@ TEST_F(AdoSqliteTest, TableNamesAreOneNameAndNeverReachPastTheirQuotes)
     EXPECT_EQ(check->Fields().Item(0).Value().toInt(), 2);
     check = c->Execute(QStringLiteral("select count(*) from secret"));
     EXPECT_EQ(check->Fields().Item(0).Value().toInt(), 1);
+}
+
+TEST_F(AdoSqliteTest, ReadAheadKeepsEveryRowWhateverTurnsItOnAndOff)
+{
+    auto c = open();
+    sequence(c, 12000);
+    for (long cache : { 1L, 20L, 250L, 1500L }) {
+        SCOPED_TRACE(cache);
+        auto rs = AdoRecordset::create();
+        rs->setCacheSize(cache);
+        rs->Open(QStringLiteral("select n, s from seq order by n"), c);
+        rs->setReadAhead(true);
+        long n = 0;
+        while (!rs->Eof()) {
+            ++n;
+            ASSERT_EQ(rs->Fields().Item(0).Value().toLongLong(), n);
+            ASSERT_EQ(rs->Fields().Item(1).Value().toString(), QStringLiteral("row %1").arg(n));
+            // Off and on again at odd places, with a call on the statement
+            // between while a rowset read ahead waits.
+            if (n % 777 == 0) {
+                rs->setReadAhead(false);
+                EXPECT_EQ(rs->Properties().Item(QStringLiteral("Bookmarkable")).Value().toBool(), false);
+            } else if (n % 777 == 400) {
+                rs->setReadAhead(true);
+            }
+            rs->MoveNext();
+        }
+        EXPECT_EQ(n, 12000);
+        rs->Close();
+    }
+    // Rows read value by value (a long column) are read as ever.
+    c->Execute(QStringLiteral("create table lt (n integer, t text)"));
+    c->Execute(QStringLiteral("insert into lt select n, s from seq where n <= 300"));
+    auto rs = AdoRecordset::create();
+    rs->setCacheSize(50);
+    rs->Open(QStringLiteral("select n, t from lt order by n"), c);
+    rs->setReadAhead(true);
+    EXPECT_EQ(readSequence(*rs), 300);
+}
+
+TEST_F(AdoSqliteTest, ReadAheadInFlightEndsWithItsCursor)
+{
+    // The fetch ahead is running when the cursor ends: by its connection's
+    // Close, its own Close, or its last reference going.
+    auto c = open();
+    sequence(c, 12000);
+    for (int how = 0; how < 3; ++how) {
+        SCOPED_TRACE(how);
+        if (c->State() != adStateOpen)
+            c->Open(QStringLiteral("Provider=MSDASQL;DSN=%1;UID=;PWD=;").arg(dsn()));
+        auto rs = AdoRecordset::create();
+        rs->setCacheSize(10);
+        rs->Open(QStringLiteral("select n from seq order by n"), c);
+        rs->setReadAhead(true);
+        if (how == 0) {
+            c->Close();
+            // As without reading ahead: the block already read stays, the rest is lost.
+            EXPECT_EQ(readSequence(*rs), 10);
+            EXPECT_TRUE(rs->rowsLost());
+        } else if (how == 1) {
+            rs->Close();
+            EXPECT_EQ(rs->State(), adStateClosed);
+        } else {
+            rs.reset();
+        }
+        // The connection works on: nothing of the cursor's is left running.
+        if (c->State() == adStateOpen) {
+            auto count = c->Execute(QStringLiteral("select count(*) from seq"));
+            EXPECT_EQ(count->Fields().Item(0).Value().toLongLong(), 12000);
+        }
+    }
+}
+
+TEST_F(AdoSqliteTest, LongValuesOfEveryLengthReadWholeInAnyOrder)
+{
+    // The first piece of a long value follows the length of the one before:
+    // lengths around each piece size, growing, shrinking and alternating, with
+    // a character of two bytes astride the boundaries.
+    auto c = open();
+    c->Execute(QStringLiteral("create table lv (k integer, t text)"));
+    const QList<int> lengths = { 0, 1, 254, 255, 256, 257, 100, 511, 512, 513, 3, 1023, 1025, 65534, 65535, 65536,
+        65537, 10, 131073, 2, 300000, 255, 4000, 1 };
+    const auto textOf = [](int k, int length) {
+        QString t;
+        t.reserve(length);
+        for (int i = 0; t.size() < length; ++i)
+            t += (i + k) % 7 == 0 ? QChar(0x00e9) : QChar(u'a' + (i + k) % 26);
+        return t;
+    };
+    for (int k = 0; k < lengths.size(); ++k) {
+        const QString t = textOf(k, lengths[k]);
+        c->Execute(QStringLiteral("insert into lv values (%1, %2)").arg(k).arg(omb::sqlLiteral(t)));
+    }
+    auto rs = AdoRecordset::create();
+    rs->setCacheSize(7);
+    rs->Open(QStringLiteral("select k, t from lv order by k"), c);
+    int k = 0;
+    for (; !rs->Eof(); rs->MoveNext(), ++k) {
+        SCOPED_TRACE(lengths[k]);
+        ASSERT_EQ(rs->Fields().Item(0).Value().toInt(), k);
+        const QString expected = textOf(k, lengths[k]);
+        EXPECT_EQ(rs->Fields().Item(1).Value().toString(), expected) << "length " << lengths[k];
+    }
+    EXPECT_EQ(k, lengths.size());
 }

@@ -81,8 +81,9 @@ public:
     void setYieldInterval(int ms) { m_yieldIntervalMs = ms; }
     int yieldInterval() const { return m_yieldIntervalMs; }
 
-    // Appends up to `rows` rows to the sink; returns how many. Reads nothing when
-    // rows <= 0, at the end, after a failure or while another read runs.
+    // Appends up to `rows` rows to the sink, fewer when the sink says its batch
+    // is full (never none); returns how many. Reads nothing when rows <= 0, at
+    // the end, after a failure or while another read runs.
     int readBatch(int rows, RowSink &sink);
     // Every remaining row into the sink, letting the event loop run at the yield
     // interval and stopping as soon as progress is cancelled after a yield. The
@@ -99,6 +100,7 @@ signals:
 
 private:
     class ReadScope;
+    class ReadAheadScope;
     // Hands the current row to the sink and moves to the next one.
     void readRow(RowSink &sink);
     // Inside a catch: the cursor stops with the exception being handled.

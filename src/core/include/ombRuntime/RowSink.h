@@ -14,4 +14,13 @@ public:
     virtual ~RowSink();
     virtual void begin(const AdoFields &fields) = 0;
     virtual void row(const ResultRow &row) = 0;
+    // True lets ResultCursor::readAll fetch the next rows on a second thread
+    // while this sink handles the current ones: only for a sink that, like the
+    // Progress it is read with, makes no ODBC call and runs no event loop in
+    // row() (or step()), since the source's connection is busy meanwhile.
+    virtual bool allowsReadAhead() const { return false; }
+    // True once the sink holds as much as one batch should (counted from
+    // begin()): ResultCursor::readBatch stops after that row. Lets a batch of
+    // long values show its first rows at once.
+    virtual bool batchFull() const { return false; }
 };

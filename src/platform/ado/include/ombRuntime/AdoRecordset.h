@@ -119,6 +119,19 @@ public:
 
     AdoProperties &Properties();
 
+    // A server cursor fetches its next rowset on a second thread while the
+    // current one is read (see AdoServerCursor::setReadAhead): only while the
+    // caller makes no other ODBC call on the connection and runs no event
+    // loop. Off waits for the fetch in flight; nothing it read is lost.
+    // Other recordsets ignore it.
+    void setReadAhead(bool on);
+    // Reading ahead is on and this recordset's rows can be read ahead (a
+    // server cursor whose columns are all bound).
+    bool readsAhead() const;
+    // The row after the current one is the first of a rowset read ahead: a
+    // pause here costs the fetch nothing, as the move waits for it anyway.
+    bool atReadAheadBoundary() const;
+
     // --- used by the fields
     QVariant fieldValue(int index) const;
     // The text of field `index` on the current row straight from the provider's
