@@ -1,4 +1,4 @@
-// bench_catalog [tables] [generic|host|both] [columns]
+// bench_catalog [tables] [generic|host|both] [columns] [rounds]
 // Needs the host stand-in (devhost/start; OMBRIX_HOST_DIR names its folder).
 // Creates the schema CATBENCH of n tables (default 5000), each with a primary
 // key, an index and a foreign key to the table before it, then loads it:
@@ -8,9 +8,13 @@
 //    SQLPrimaryKeys and SQLForeignKeys both ways called directly;
 //  - AS/400 mode through the host front end: the host table list, columns and
 //    index rows, and the key rowsets, against the same direct calls there.
-// Prints the times, their ratio (target: at most 1.5) and the catalog round
-// trips of each kind. Drops the schema at the end. "columns" stops after the
-// table lists and columns (indexes and keys take most of a run).
+// Each load runs in a child process of its own, the direct calls and the
+// catalog in interleaved rounds (default 5 with "columns", 1 without), and the
+// catalog's time over the direct calls' time (target: at most 1.5) is printed
+// as median (min-max) over the rounds, with the catalog round trips of each
+// kind. Drops the schema at the end. "columns" stops after the table lists and
+// columns (indexes and keys take most of a run).
+#include "BenchRounds.h"
 #include "CatalogModel.h"
 #include "CatalogQuery.h"
 #include "LibDef.h"
@@ -119,7 +123,7 @@ struct Timed
 
 bool g_columnsOnly = false;
 
-Timed direct(const QString &connectionString, const QString &schema)
+Timed direct(const QString &connectionString, const QString &schema, int *tableCount)
 {
     Direct d(connectionString);
     if (!d.ok()) {
@@ -135,6 +139,7 @@ Timed direct(const QString &connectionString, const QString &schema)
     d.call([&](SQLHSTMT st) { return SQLColumns(st, nullptr, 0, sp, SQL_NTS, nullptr, 0, nullptr, 0); });
     Timed out;
     out.tablesAndColumns = double(t.nsecsElapsed()) / 1e9;
+    *tableCount = int(tables.size());
     if (g_columnsOnly)
         return out;
     for (const QString &name : tables) {
@@ -193,21 +198,113 @@ Timed catalog(const QString &connectionString, bool hostMode, const QString &lib
     return out;
 }
 
-void report(const char *mode, int tables, const Timed &ours, const Timed &theirs, const qint64 trips[3])
+struct Connections
 {
-    std::printf("%s, %d tables\n", mode, tables);
-    std::printf("  tables + columns:        catalog %7.2f s   direct %7.2f s   ratio %.2f (target <= 1.5)\n",
-        ours.tablesAndColumns, theirs.tablesAndColumns, ours.tablesAndColumns / theirs.tablesAndColumns);
-    if (g_columnsOnly) {
-        std::printf("  catalog round trips: table list %lld, columns %lld\n", (long long)trips[0], (long long)trips[1]);
-        std::fflush(stdout);
-        return;
+    QString plain;
+    QString host;
+};
+
+Connections connections()
+{
+    const QString user = hostSetting("OMBRIX_HOST_UID");
+    const QString password = hostSetting("OMBRIX_HOST_PWD");
+    const QString text = QStringLiteral("Driver={PostgreSQL Unicode};Servername=127.0.0.1;Port=%1;Database=%2;UID=%3;"
+                                        "PWD=%4;UseDeclareFetch=0");
+    return { text.arg(hostSetting("OMBRIX_HOST_PGPORT"), hostSetting("OMBRIX_HOST_DB"), user, password),
+        text.arg(hostSetting("OMBRIX_HOST_PORT"), hostSetting("OMBRIX_HOST_DB"), user, password) };
+}
+
+// One load in this process: "--child direct|catalog generic|host columns|all".
+int runChild(const QStringList &args)
+{
+    const bool catalogLoad = args.value(2) == QLatin1String("catalog");
+    const bool hostMode = args.value(3) == QLatin1String("host");
+    g_columnsOnly = args.value(4) == QLatin1String("columns");
+    const Connections c = connections();
+    Session session;
+    Session::install(&session);
+    int tables = 0;
+    qint64 trips[3] = {};
+    const QString connection = hostMode ? c.host : c.plain;
+    const QString schema = hostMode ? QStringLiteral("CATBENCH") : QStringLiteral("catbench");
+    const Timed t
+        = catalogLoad ? catalog(connection, hostMode, schema, trips, &tables) : direct(connection, schema, &tables);
+    Session::install(nullptr);
+    ombbench::Run run;
+    run.ok = tables > 0;
+    run.rows = tables;
+    run.seconds = g_columnsOnly ? t.tablesAndColumns : t.withKeys;
+    // Without "columns", the time the table lists and columns took goes where
+    // other benchmarks put the time to the first rows.
+    run.firstMs = g_columnsOnly ? -1 : t.tablesAndColumns * 1000;
+    run.peakKiB = ombbench::peakKiB();
+    if (!run.ok)
+        return 1;
+    ombbench::report(run);
+    return 0;
+}
+
+// The catalog's time over the direct calls' time, per round, as median (min-max).
+QString timeRatio(const std::vector<double> &catalogSeconds, const std::vector<double> &directSeconds)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < catalogSeconds.size() && i < directSeconds.size(); ++i)
+        ratios.push_back(directSeconds[i] > 0 ? catalogSeconds[i] / directSeconds[i] : 0);
+    const ombbench::Spread r = ombbench::spread(ratios);
+    return QStringLiteral("%1 (%2-%3)").arg(r.median, 0, 'f', 2).arg(r.min, 0, 'f', 2).arg(r.max, 0, 'f', 2);
+}
+
+QString seconds(const std::vector<double> &values)
+{
+    const ombbench::Spread s = ombbench::spread(values);
+    return QStringLiteral("%1 s (%2-%3)").arg(s.median, 0, 'f', 2).arg(s.min, 0, 'f', 2).arg(s.max, 0, 'f', 2);
+}
+
+bool compare(const QString &program, const QString &mode, int rounds, const QString &label)
+{
+    const QString part = g_columnsOnly ? QStringLiteral("columns") : QStringLiteral("all");
+    const std::vector<ombbench::PathResult> results = ombbench::interleave(program,
+        { QStringLiteral("direct"), { QStringLiteral("--child"), QStringLiteral("direct"), mode, part } },
+        { { QStringLiteral("catalog"), { QStringLiteral("--child"), QStringLiteral("catalog"), mode, part } } }, rounds,
+        label);
+    if (results.size() != 2)
+        return false;
+    const auto secondsOf = [](const ombbench::PathResult &r) {
+        std::vector<double> out;
+        for (double rate : r.rates)
+            out.push_back(rate > 0 ? double(r.rows) / rate : 0);
+        return out;
+    };
+    const std::vector<double> direct = secondsOf(results[0]);
+    const std::vector<double> ours = secondsOf(results[1]);
+    std::printf("%s, %lld tables, %zu rounds\n", qPrintable(label), results[1].rows, ours.size());
+    if (!g_columnsOnly) {
+        std::vector<double> directFirst, oursFirst;
+        for (double ms : results[0].firstMs)
+            directFirst.push_back(ms / 1000);
+        for (double ms : results[1].firstMs)
+            oursFirst.push_back(ms / 1000);
+        std::printf("  tables + columns:        catalog %s   direct %s   ratio %s (target <= 1.5)\n",
+            qPrintable(seconds(oursFirst)), qPrintable(seconds(directFirst)),
+            qPrintable(timeRatio(oursFirst, directFirst)));
     }
-    std::printf("  + indexes and keys:      catalog %7.2f s   direct %7.2f s   ratio %.2f (target <= 1.5)\n",
-        ours.withKeys, theirs.withKeys, ours.withKeys / theirs.withKeys);
-    std::printf("  direct SQLStatistics only after tables + columns: %.2f s\n", theirs.withIndexes);
-    std::printf("  catalog round trips: table list %lld, columns %lld, indexes and keys %lld\n", (long long)trips[0],
-        (long long)trips[1], (long long)trips[2]);
+    std::printf("  %s catalog %s   direct %s   ratio %s (target <= 1.5)\n",
+        g_columnsOnly ? "tables + columns:       " : "+ indexes and keys:     ", qPrintable(seconds(ours)),
+        qPrintable(seconds(direct)), qPrintable(timeRatio(ours, direct)));
+    std::fflush(stdout);
+    return true;
+}
+
+void printRoundTrips(const QString &connection, bool hostMode, const QString &schema)
+{
+    qint64 trips[3] = {};
+    int tables = 0;
+    catalog(connection, hostMode, schema, trips, &tables);
+    if (g_columnsOnly)
+        std::printf("  catalog round trips: table list %lld, columns %lld\n", (long long)trips[0], (long long)trips[1]);
+    else
+        std::printf("  catalog round trips: table list %lld, columns %lld, indexes and keys %lld\n",
+            (long long)trips[0], (long long)trips[1], (long long)trips[2]);
     std::fflush(stdout);
 }
 
@@ -216,21 +313,18 @@ void report(const char *mode, int tables, const Timed &ours, const Timed &theirs
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--child"))
+        return runChild(args);
     const int n = argc > 1 ? std::atoi(argv[1]) : 5000;
     const QString modes = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("both");
     g_columnsOnly = argc > 3 && QLatin1String(argv[3]) == QLatin1String("columns");
-    const QString user = hostSetting("OMBRIX_HOST_UID");
-    const QString password = hostSetting("OMBRIX_HOST_PWD");
-    if (user.isEmpty()) {
+    const int rounds = argc > 4 ? qMax(1, std::atoi(argv[4])) : (g_columnsOnly ? 5 : 1);
+    if (hostSetting("OMBRIX_HOST_UID").isEmpty()) {
         std::fprintf(stderr, "no host stand-in: run devhost/start and set OMBRIX_HOST_DIR\n");
         return 2;
     }
-    const QString plain = QStringLiteral("Driver={PostgreSQL Unicode};Servername=127.0.0.1;Port=%1;Database=%2;UID=%3;"
-                                         "PWD=%4;UseDeclareFetch=0")
-                              .arg(hostSetting("OMBRIX_HOST_PGPORT"), hostSetting("OMBRIX_HOST_DB"), user, password);
-    const QString host = QStringLiteral("Driver={PostgreSQL Unicode};Servername=127.0.0.1;Port=%1;Database=%2;UID=%3;"
-                                        "PWD=%4;UseDeclareFetch=0")
-                             .arg(hostSetting("OMBRIX_HOST_PORT"), hostSetting("OMBRIX_HOST_DB"), user, password);
+    const Connections c = connections();
 
     Session session;
     Session::install(&session);
@@ -245,7 +339,7 @@ int main(int argc, char **argv)
     const QString dropBatch = QStringLiteral("do $$ begin for i in reverse %2..%1 loop execute format('drop table if "
                                              "exists catbench.t%s cascade', lpad(i::text, 5, '0')); end loop; end $$");
     {
-        Direct d(plain);
+        Direct d(c.plain);
         std::printf("creating %d tables...\n", n);
         std::fflush(stdout);
         QElapsedTimer t;
@@ -265,22 +359,20 @@ int main(int argc, char **argv)
         std::printf("created in %.1f s\n", double(t.elapsed()) / 1000);
     }
 
-    qint64 trips[3] = {};
-    int tables = 0;
+    bool ok = true;
+    const QString program = QCoreApplication::applicationFilePath();
     if (modes != QLatin1String("host")) {
-        const Timed directPlain = direct(plain, QStringLiteral("catbench"));
-        const Timed ours = catalog(plain, false, QStringLiteral("catbench"), trips, &tables);
-        report("generic mode, PostgreSQL", tables, ours, directPlain, trips);
+        ok = compare(program, QStringLiteral("generic"), rounds, QStringLiteral("generic mode, PostgreSQL")) && ok;
+        printRoundTrips(c.plain, false, QStringLiteral("catbench"));
     }
     if (modes != QLatin1String("generic")) {
-        const Timed directHost = direct(host, QStringLiteral("CATBENCH"));
-        const Timed hostOurs = catalog(host, true, QStringLiteral("CATBENCH"), trips, &tables);
-        report("AS/400 mode, host stand-in", tables, hostOurs, directHost, trips);
+        ok = compare(program, QStringLiteral("host"), rounds, QStringLiteral("AS/400 mode, host stand-in")) && ok;
+        printRoundTrips(c.host, true, QStringLiteral("CATBENCH"));
     }
 
-    Direct d(plain);
+    Direct d(c.plain);
     batches(d, dropBatch);
     d.exec(QStringLiteral("drop schema catbench"));
     Session::install(nullptr);
-    return 0;
+    return ok ? 0 : 1;
 }

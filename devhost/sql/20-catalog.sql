@@ -31,8 +31,10 @@ CREATE FUNCTION qsys.sysname(n text, num bigint) RETURNS text
     SELECT CASE WHEN length(n) <= 10 THEN upper(n)
                 ELSE upper(left(n, 5)) || lpad((num % 100000)::text, 5, '0') END $$;
 
+-- STABLE as format_type is: an IMMUTABLE SQL function calling it would not be
+-- inlined, and SYSCOLUMNS would run it as a query of its own for every row.
 CREATE FUNCTION qsys.db2_type(t oid) RETURNS text
-  LANGUAGE sql IMMUTABLE AS $$
+  LANGUAGE sql STABLE AS $$
     SELECT CASE t
       WHEN 'int2'::regtype THEN 'SMALLINT' WHEN 'int4'::regtype THEN 'INTEGER'
       WHEN 'int8'::regtype THEN 'BIGINT' WHEN 'numeric'::regtype THEN 'DECIMAL'
@@ -113,7 +115,7 @@ SELECT c.oid AS reloid,
             WHEN c.relkind IN ('v', 'm') THEN 'VW'
             WHEN c.relkind = 'i' THEN coalesce(d.attr, 'IX') END::char(2) AS attr,
        CASE WHEN s.file IS NOT NULL THEN 'S' ELSE 'D' END::char(1) AS dtyp,
-       coalesce(s.text, obj_description(c.oid, 'pg_class')) AS text,
+       coalesce(s.text, ds.description) AS text,
        upper(pg_get_userbyid(c.relowner))::varchar(128) AS owner,
        CASE WHEN c.relkind = 'i' THEN i.indnkeyatts ELSE coalesce(pk.indnkeyatts, 0) END::smallint AS nkeys,
        CASE WHEN c.relkind = 'i' THEN CASE WHEN i.indisunique THEN 'U' ELSE 'N' END
@@ -127,13 +129,15 @@ JOIN pg_namespace n ON n.oid = c.relnamespace
 LEFT JOIN pg_index i ON i.indexrelid = c.oid
 -- A table has at most one primary key.
 LEFT JOIN pg_index pk ON c.relkind <> 'i' AND pk.indrelid = c.oid AND pk.indisprimary
+LEFT JOIN pg_description ds ON ds.objoid = c.oid AND ds.classoid = 'pg_class'::regclass AND ds.objsubid = 0
 LEFT JOIN qsys.dds_files d ON d.lib = upper(n.nspname) AND d.file = upper(c.relname)
 LEFT JOIN qsysjob.srcpf s ON s.job = 0 AND s.lib = upper(n.nspname) AND s.file = upper(c.relname)
 WHERE qsys.is_user_lib(n.nspname)
   AND c.relkind IN ('r', 'p', 'v', 'm', 'i')
   AND NOT coalesce(i.indisprimary, false);
 
--- Fields of every file; an index has the fields of its table.
+-- Fields of every file; an index has the fields of its table (whose system
+-- name is the record format). Comments are joined, not looked up per row.
 CREATE VIEW qsys.fields AS
 SELECT f.lib, f.name, f.sysname, f.attr, f.reloid,
        upper(a.attname)::varchar(128) AS colname,
@@ -142,11 +146,14 @@ SELECT f.lib, f.name, f.sysname, f.attr, f.reloid,
        a.atttypid AS typid, a.atttypmod AS typmod,
        NOT a.attnotnull AS nullable,
        a.atthasdef AS hasdef,
-       col_description(a.attrelid, a.attnum) AS text,
-       bf.sysname AS fmt
+       dc.description COLLATE "default" AS text,
+       qsys.sysname(bc.relname, bc.oid::bigint) AS fmt,
+       f.baseoid, f.owner, f.upd
 FROM qsys.files f
+JOIN pg_class bc ON bc.oid = f.baseoid
 JOIN pg_attribute a ON a.attrelid = f.baseoid AND a.attnum > 0 AND NOT a.attisdropped
-JOIN qsys.files bf ON bf.reloid = f.baseoid;
+LEFT JOIN pg_description dc ON dc.objoid = a.attrelid AND dc.classoid = 'pg_class'::regclass
+                           AND dc.objsubid = a.attnum;
 
 -- Key fields of every keyed file: indexes and the tables' own primary keys.
 CREATE VIEW qsys.keyfields AS
@@ -165,33 +172,36 @@ WHERE k.ord <= i.indnkeyatts;
 GRANT SELECT ON qsys.files, qsys.fields, qsys.keyfields TO :"users";
 
 -- QSYS cross-reference files ------------------------------------------------
--- Each is computed set-based for every user library at once (joins by oid, no
--- per-row subqueries) and read through a function that keeps its rows for the
--- query. The program joins these files by system names, which the planner
--- cannot estimate (computed names): it would expect one row and repeat the
--- whole inner view for every outer row. A function result is computed once
--- per query whatever the plan, and its row count estimate favours hash joins.
+-- The file lists (QADBXLFI and its subsets, SYSTABLES, SYSCOLUMNS) are plain
+-- views, so that a query for one library or file reads only its rows: the
+-- library and file name conditions reach pg_namespace and pg_class.
+-- The files of keys and dependents are computed set-based for every user
+-- library at once (joins by oid, no per-row subqueries) and read through a
+-- function that keeps its rows for the query. The program joins these files by
+-- system names, which the planner cannot estimate (computed names): it would
+-- expect one row and repeat the whole inner view for every outer row. A
+-- function result is computed once per query whatever the plan, and its row
+-- count estimate favours hash joins.
 
--- Field count and record length of every file, in one pass over pg_attribute.
-CREATE VIEW qsys.filesizes AS
-SELECT f.reloid, count(*)::smallint AS nfields,
-       sum(qsys.db2_storage(a.atttypid, a.atttypmod))::integer AS reclen
-FROM qsys.files f
-JOIN pg_attribute a ON a.attrelid = f.baseoid AND a.attnum > 0 AND NOT a.attisdropped
-GROUP BY f.reloid;
+-- Field count and record length of a file: one index scan of its fields.
+-- An SQL function of one query, so that the planner inlines it.
+CREATE FUNCTION qsys.file_size(base oid) RETURNS TABLE (nfields smallint, reclen integer)
+  LANGUAGE sql STABLE AS $$
+    SELECT count(*)::smallint, coalesce(sum(qsys.db2_storage(a.atttypid, a.atttypmod)), 0)::integer
+    FROM pg_attribute a WHERE a.attrelid = base AND a.attnum > 0 AND NOT a.attisdropped $$;
 
 CREATE VIEW qsys.xlfi_set AS
 SELECT f.sysname::char(10) AS dbxfil, f.lib::char(10) AS dbxlib,
        f.name::varchar(128) AS dbxlfi,
        left(coalesce(f.text, ''), 50)::char(50) AS dbxtxt,
-       coalesce(z.nfields, 0)::smallint AS dbxnfl,
-       coalesce(z.reclen, 0)::integer AS dbxrdl,
+       z.nfields AS dbxnfl,
+       z.reclen AS dbxrdl,
        f.attr AS dbxatr, f.dtyp AS dbxtyp, f.upd AS dbxupd,
        localtimestamp(0) AS dbxats, f.nkeys AS dbxnkf,
        f.owner::char(10) AS dbxown, 'Y'::char(1) AS dbxrel, f.unq AS dbxunq,
        f.text AS dbxrem, f.reloid, f.relkind
 FROM qsys.files f
-LEFT JOIN qsys.filesizes z ON z.reloid = f.reloid;
+CROSS JOIN LATERAL qsys.file_size(f.baseoid) z;
 
 -- Dependents of a file: its indexes and logical files ('I') and the views over it ('V').
 CREATE VIEW qsys.ldep_set AS
@@ -227,8 +237,6 @@ SELECT sysname::char(10) AS dbifil, lib::char(10) AS dbilib, fmt::char(10) AS db
 FROM qsys.fields;
 
 -- PL/pgSQL so that the planner never inlines them.
-CREATE FUNCTION qsys.xlfi_rows() RETURNS SETOF qsys.xlfi_set
-  LANGUAGE plpgsql STABLE ROWS 100000 AS $$ BEGIN RETURN QUERY SELECT * FROM qsys.xlfi_set; END $$;
 CREATE FUNCTION qsys.ldep_rows() RETURNS SETOF qsys.ldep_set
   LANGUAGE plpgsql STABLE ROWS 100000 AS $$ BEGIN RETURN QUERY SELECT * FROM qsys.ldep_set; END $$;
 CREATE FUNCTION qsys.katr_rows() RETURNS SETOF qsys.katr_set
@@ -243,7 +251,7 @@ SELECT x.dbxfil, x.dbxlib, x.dbxlfi, x.dbxtxt, x.dbxnfl, x.dbxrdl, x.dbxatr, x.d
        x.dbxnkf, x.dbxown, x.dbxrel, x.dbxunq,
        CASE WHEN x.relkind IN ('v', 'm') THEN pg_get_viewdef(x.reloid) END AS dbxdfn,
        x.dbxrem
-FROM qsys.xlfi_rows() x;
+FROM qsys.xlfi_set x;
 
 CREATE VIEW qsys.qadbxfil AS
 SELECT dbxfil, dbxlib, dbxlfi, dbxtxt, dbxatr, dbxtyp, dbxnfl, dbxrdl, dbxnkf, dbxown, dbxrel, dbxunq
@@ -272,8 +280,8 @@ SELECT f.name::varchar(128) AS table_name,
        f.owner::varchar(128) AS table_owner,
        CASE f.attr WHEN 'TB' THEN 'T' WHEN 'PF' THEN 'P' WHEN 'VW' THEN 'V' WHEN 'LF' THEN 'L' END::char(1)
          AS table_type,
-       coalesce(z.nfields, 0)::integer AS column_count,
-       coalesce(z.reclen, 0)::integer AS row_length,
+       z.nfields::integer AS column_count,
+       z.reclen AS row_length,
        left(f.text, 50)::varchar(50) AS table_text,
        f.text::varchar(2000) AS long_comment,
        f.lib::varchar(128) AS table_schema,
@@ -283,19 +291,19 @@ SELECT f.name::varchar(128) AS table_name,
        CASE WHEN f.upd = 'Y' THEN 'YES' ELSE 'NO' END::varchar(3) AS is_insertable_into,
        localtimestamp(0) AS last_altered_timestamp
 FROM qsys.files f
-LEFT JOIN qsys.filesizes z ON z.reloid = f.reloid
+CROSS JOIN LATERAL qsys.file_size(f.baseoid) z
 WHERE f.attr <> 'IX';
 
 CREATE VIEW qsys2.syscolumns AS
 SELECT x.colname::varchar(128) AS column_name,
        x.name::varchar(128) AS table_name,
-       f.owner::varchar(128) AS table_owner,
+       x.owner::varchar(128) AS table_owner,
        x.pos AS ordinal_position,
        qsys.db2_type(x.typid)::varchar(8) AS data_type,
        qsys.db2_length(x.typid, x.typmod) AS length,
        qsys.db2_scale(x.typid, x.typmod) AS numeric_scale,
        CASE WHEN x.nullable THEN 'Y' ELSE 'N' END::char(1) AS is_nullable,
-       CASE WHEN f.upd = 'Y' THEN 'Y' ELSE 'N' END::char(1) AS is_updatable,
+       CASE WHEN x.upd = 'Y' THEN 'Y' ELSE 'N' END::char(1) AS is_updatable,
        x.text::varchar(2000) AS long_comment,
        CASE WHEN x.hasdef THEN 'Y' ELSE 'N' END::char(1) AS has_default,
        left(coalesce(x.text, x.colname), 60)::varchar(60) AS column_heading,
@@ -314,8 +322,7 @@ SELECT x.colname::varchar(128) AS column_name,
        x.lib::char(10) AS system_table_schema,
        'NO'::varchar(3) AS is_identity
 FROM qsys.fields x
-JOIN qsys.files f ON f.reloid = x.reloid
-LEFT JOIN pg_attrdef ad ON ad.adrelid = f.baseoid AND ad.adnum = x.pos
+LEFT JOIN pg_attrdef ad ON ad.adrelid = x.baseoid AND ad.adnum = x.pos
 WHERE x.attr <> 'IX';
 
 -- Routines. A specific name is the routine name, unless the name is overloaded.

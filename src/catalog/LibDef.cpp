@@ -6,6 +6,7 @@
 #include "LibraryBulkLoader.h"
 #include "TableDef.h"
 #include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoField.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/DbNull.h>
 
@@ -147,11 +148,15 @@ void LibDef::loadTablesAdoUnchecked()
         : QList<QVariant> { QString(), QString(), QString(), QString() };
     const AdoRecordsetPtr rs = CatalogQuery::schema(conn, adSchemaTables, restrictions);
     AdoFields &f = rs->Fields();
+    AdoField &nameField = f.Item(QStringLiteral("TABLE_NAME"));
+    AdoField &schemaField = f.Item(QStringLiteral("TABLE_SCHEMA"));
+    AdoField &descriptionField = f.Item(QStringLiteral("DESCRIPTION"));
+    AdoField &typeField = f.Item(QStringLiteral("TABLE_TYPE"));
     const bool withoutSchemas = !CatalogModel::SchemasSupported();
     for (; !rs->Eof(); rs->MoveNext()) {
         const TableDefPtr t = TableDef::create();
-        const QString tableName = f.Item(QStringLiteral("TABLE_NAME")).Value().toString();
-        const QString schema = text(f.Item(QStringLiteral("TABLE_SCHEMA")).Value());
+        const QString tableName = nameField.Value().toString();
+        const QString schema = text(schemaField.Value());
         // A library without schemas holds the tables of every schema: a second
         // table of a name is keyed by its schema and name, and every table keeps
         // its schema for the queries that load its columns and keys.
@@ -162,10 +167,10 @@ void LibDef::loadTablesAdoUnchecked()
         if (withoutSchemas)
             t->setSourceSchema(schema);
         t->setSysName(tableName);
-        t->setText(text(f.Item(QStringLiteral("DESCRIPTION")).Value()));
+        t->setText(text(descriptionField.Value()));
         t->setNcols(0);
         t->setRow_length(0);
-        t->setTtype(text(f.Item(QStringLiteral("TABLE_TYPE")).Value()));
+        t->setTtype(text(typeField.Value()));
         registerTable(t);
     }
     rs->Close();

@@ -129,16 +129,29 @@ bool LibraryBulkLoader::loadColumnsGeneric(const std::vector<TableDefPtr> &table
     const ColDef::SchemaFields f(rs->Fields());
     const int total = int(tables.size());
     int rows = 0;
+    // The rows of a table come together: the table is looked up again only
+    // when the schema or name changes.
+    QString lastSchema;
+    QString lastName;
+    Pending *current = nullptr;
+    bool first = true;
     for (; !rs->Eof(); rs->MoveNext()) {
-        const QString key = (schemas ? QString() : text(schemaField.Value())) + sep + text(nameField.Value());
-        const auto p = pending.find(key);
-        if (p != pending.end()) {
-            ++p->counter;
-            const ColDefPtr c = ColDef::fromSchemaRow(f, p->key, p->counter);
+        const QString schema = schemas ? QString() : text(schemaField.Value());
+        const QString name = text(nameField.Value());
+        if (first || name != lastName || schema != lastSchema) {
+            first = false;
+            lastSchema = schema;
+            lastName = name;
+            const auto p = pending.find(schema + sep + name);
+            current = p == pending.end() ? nullptr : &*p;
+        }
+        if (current) {
+            ++current->counter;
+            const ColDefPtr c = ColDef::fromSchemaRow(f, current->key, current->counter);
             // The PostgreSQL driver numbers ORDINAL_POSITION through the whole
             // result, not per table; the rows of a table come in column order.
-            c->setColnum(p->counter);
-            p->add(c);
+            c->setColnum(current->counter);
+            current->add(c);
         }
         if (++rows % kYieldRows == 0 && !step(-1, total))
             return false;

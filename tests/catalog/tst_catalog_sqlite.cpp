@@ -405,3 +405,60 @@ TEST_F(CatalogSqliteTest, AWholeLibraryLoadGivesWhatLazyLoadsGiveAndRefusesASeco
     QTimer::singleShot(0, [] { DropLibrary("<Default>"); });
     EXPECT_FALSE(again->LoadAllColumns());
 }
+
+// The columns rowset reads repeated names (catalog, schema, table, type) once
+// per change: names longer than the read buffer, names that differ only past
+// it or in their last letter, and long defaults each reach their own columns.
+TEST_F(CatalogSqliteTest, AWholeLibraryLoadKeepsLongAndNearlyEqualNamesApart)
+{
+    const QString stem = QString(600, QLatin1Char('w'));
+    const QString longDefault = QString(1500, QLatin1Char('d'));
+    const struct
+    {
+        QString table;
+        QStringList columns;
+    } cases[] = {
+        { stem + "a", { "a1", "a2" } },
+        { stem + "b", { "b1" } },
+        { "pair1", { "p1", "p2", "p3" } },
+        { "pair2", { "q1" } },
+        { "single", { stem + "c" } },
+    };
+    for (const auto &c : cases) {
+        QStringList defs;
+        for (const QString &col : c.columns)
+            defs << "\"" + col + "\" varchar(20) default '" + longDefault + "'";
+        ASSERT_TRUE(m_exec->execAll({ "create table \"" + c.table + "\" (" + defs.join(',') + ")" }))
+            << m_exec->lastError().toStdString();
+    }
+
+    const LibDefPtr lib = GetLibrary("<Default>");
+    ASSERT_TRUE(lib->LoadAllColumns());
+    for (const auto &c : cases) {
+        const TableDefPtr t = lib->Table(c.table);
+        ASSERT_NE(t, nullptr) << c.table.left(20).toStdString();
+        EXPECT_TRUE(t->ColumnsLoaded());
+        EXPECT_EQ(columnNames(t->Columns()), c.columns) << c.table.left(20).toStdString();
+        for (const ColDefPtr &col : t->Columns()) {
+            EXPECT_EQ(col->Table(), t);
+            EXPECT_EQ(col->dtype(), "adVarChar");
+            EXPECT_EQ(col->CMaxLng().toInt(), 20);
+            EXPECT_TRUE(col->DefaultValue().toString().contains(longDefault));
+        }
+    }
+
+    // The rowset itself: each row names its own table.
+    const AdoRecordsetPtr rs
+        = m_ctx.connection()->OpenSchema(adSchemaColumns, { QVariant(), QVariant(), QVariant(), QVariant() });
+    QStringList rows;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString table = rs->Fields().Item(QStringLiteral("TABLE_NAME")).Value().toString();
+        if (table.startsWith(stem) || table.startsWith("pair") || table == "single")
+            rows << (table.startsWith(stem) ? "stem+" + table.mid(stem.size()) : table) + "."
+                    + rs->Fields().Item(QStringLiteral("COLUMN_NAME")).Value().toString().right(2);
+    }
+    rows.sort();
+    EXPECT_EQ(rows,
+        (QStringList {
+            "pair1.p1", "pair1.p2", "pair1.p3", "pair2.q1", "single.wc", "stem+a.a1", "stem+a.a2", "stem+b.b1" }));
+}

@@ -6,6 +6,7 @@
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/DbNull.h>
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -30,6 +31,17 @@ QVariant toInt(const QVariant &v)
     return ok ? QVariant(n) : omb::dbNull();
 }
 
+// A value that did not come whole in the first buffer: NULL, an error, or the
+// start of a longer text, whose rest comes from the general reader.
+QVariant restOfText(SQLHSTMT st, SQLUSMALLINT column, const char *buf, SQLLEN bufSize, SQLRETURN rc, SQLLEN ind)
+{
+    if (rc == SQL_NO_DATA || !SQL_SUCCEEDED(rc) || ind == SQL_NULL_DATA)
+        return QVariant();
+    const qsizetype got = (ind == SQL_NO_TOTAL || ind >= bufSize) ? qsizetype(bufSize - 1) : qsizetype(ind);
+    const QVariant rest = AdoOdbc::getText(st, column);
+    return QString::fromUtf8(buf, got) + rest.toString();
+}
+
 // One value as text; most catalog values fit the buffer and are converted
 // without an intermediate byte array.
 QVariant catalogText(SQLHSTMT st, SQLUSMALLINT column)
@@ -39,19 +51,53 @@ QVariant catalogText(SQLHSTMT st, SQLUSMALLINT column)
     const SQLRETURN rc = SQLGetData(st, column, SQL_C_CHAR, buf, sizeof buf, &ind);
     if (rc == SQL_SUCCESS && ind != SQL_NULL_DATA && ind != SQL_NO_TOTAL && ind >= 0 && ind < SQLLEN(sizeof buf))
         return QString::fromUtf8(buf, qsizetype(ind));
-    if (rc == SQL_NO_DATA || !SQL_SUCCEEDED(rc) || ind == SQL_NULL_DATA)
-        return QVariant();
-    // Longer than the buffer: the rest comes from the general reader.
-    const qsizetype got
-        = (ind == SQL_NO_TOTAL || ind >= SQLLEN(sizeof buf)) ? qsizetype(sizeof buf - 1) : qsizetype(ind);
-    const QVariant rest = AdoOdbc::getText(st, column);
-    return QString::fromUtf8(buf, got) + rest.toString();
+    return restOfText(st, column, buf, SQLLEN(sizeof buf), rc, ind);
 }
 
-// Runs one catalog call and hands each row, as text by ordinal from 1, to
-// `take` while it is read: a library's columns are not held twice.
-void forEachCatalogRow(AdoConnection &conn, const std::function<SQLRETURN(SQLHSTMT)> &call,
-    const std::function<void(const QList<QVariant> &)> &take)
+// An integer value read as one, without text to parse; an invalid QVariant
+// for NULL or for a value that is no integer.
+QVariant catalogInt(SQLHSTMT st, SQLUSMALLINT column)
+{
+    SQLINTEGER v = 0;
+    SQLLEN ind = 0;
+    const SQLRETURN rc = SQLGetData(st, column, SQL_C_SLONG, &v, sizeof v, &ind);
+    if (!SQL_SUCCEEDED(rc) || ind == SQL_NULL_DATA)
+        return QVariant();
+    return int(v);
+}
+
+// A text column that most rows repeat (catalog, schema, table and type
+// names): a value equal to the previous row's shares its string, so that a
+// library's columns do not hold one copy of the table name per column.
+class RepeatedText
+{
+public:
+    QVariant read(SQLHSTMT st, SQLUSMALLINT column)
+    {
+        char buf[512];
+        SQLLEN ind = 0;
+        const SQLRETURN rc = SQLGetData(st, column, SQL_C_CHAR, buf, sizeof buf, &ind);
+        if (rc == SQL_SUCCESS && ind >= 0 && ind < SQLLEN(sizeof buf)) {
+            if (!m_value.isValid() || ind != m_bytes.size()
+                || std::memcmp(buf, m_bytes.constData(), size_t(ind)) != 0) {
+                m_bytes = QByteArray(buf, qsizetype(ind));
+                m_value = QString::fromUtf8(m_bytes);
+            }
+            return m_value;
+        }
+        m_value = QVariant();
+        return restOfText(st, column, buf, SQLLEN(sizeof buf), rc, ind);
+    }
+
+private:
+    QByteArray m_bytes;
+    QVariant m_value;
+};
+
+// Runs one catalog call and hands the statement, on each row in turn, to
+// `read`, which reads what it needs of the row.
+void forEachFetchedRow(
+    AdoConnection &conn, const std::function<SQLRETURN(SQLHSTMT)> &call, const std::function<void(SQLHSTMT)> &read)
 {
     SQLHSTMT st = static_cast<SQLHSTMT>(conn.allocStatement());
     struct Free
@@ -60,18 +106,31 @@ void forEachCatalogRow(AdoConnection &conn, const std::function<SQLRETURN(SQLHST
         ~Free() { SQLFreeHandle(SQL_HANDLE_STMT, h); }
     } guard { st };
     AdoOdbc::check(call(st), SQL_HANDLE_STMT, st, &conn, QStringLiteral("Catalog"));
-    SQLSMALLINT n = 0;
-    SQLNumResultCols(st, &n);
-    QList<QVariant> row(qsizetype(n) + 1);
     for (;;) {
         const SQLRETURN rc = SQLFetch(st);
         if (rc == SQL_NO_DATA)
             break;
         AdoOdbc::check(rc, SQL_HANDLE_STMT, st, &conn, QStringLiteral("Fetch"));
-        for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(n); ++c)
+        read(st);
+    }
+}
+
+// Runs one catalog call and hands each row, as text by ordinal from 1, to
+// `take` while it is read.
+void forEachCatalogRow(AdoConnection &conn, const std::function<SQLRETURN(SQLHSTMT)> &call,
+    const std::function<void(const QList<QVariant> &)> &take)
+{
+    QList<QVariant> row;
+    forEachFetchedRow(conn, call, [&](SQLHSTMT st) {
+        if (row.isEmpty()) {
+            SQLSMALLINT n = 0;
+            SQLNumResultCols(st, &n);
+            row.resize(qsizetype(n) + 1);
+        }
+        for (SQLUSMALLINT c = 1; c < SQLUSMALLINT(row.size()); ++c)
             row[c] = catalogText(st, c);
         take(row);
-    }
+    });
 }
 
 QList<QList<QVariant>> catalogRows(AdoConnection &conn, const std::function<SQLRETURN(SQLHSTMT)> &call)
@@ -200,13 +259,25 @@ AdoRecordsetPtr AdoConnection::OpenSchema(int schema, const QList<QVariant> &res
         const QByteArray cat = arg(0, false), sch = arg(1, true), tab = arg(2, true), col = arg(3, true);
         QList<QList<QVariant>> rows;
         const QVariant null = omb::dbNull();
-        const auto take = [&](const QList<QVariant> &r) {
+        RepeatedText catalogName, schemaName, tableName, typeName;
+        // The columns the rowset needs, in ascending order (the order every
+        // driver allows SQLGetData in); numbers are read as numbers.
+        const auto read = [&](SQLHSTMT st) {
+            const QVariant catalogValue = catalogName.read(st, 1);
+            const QVariant schemaValue = schemaName.read(st, 2);
+            const QVariant tableValue = tableName.read(st, 3);
+            const QVariant columnName = catalogText(st, 4);
             AdoColumn c;
-            c.sqlType = SQLSMALLINT(r.value(5).toInt());
-            c.typeName = r.value(6).toString();
-            c.size = SQLULEN(qMax(0, r.value(7).toInt()));
-            c.digits = SQLSMALLINT(r.value(9).toInt());
-            c.nullable = SQLSMALLINT(r.value(11).isValid() ? r.value(11).toInt() : SQL_NULLABLE_UNKNOWN);
+            c.sqlType = SQLSMALLINT(catalogInt(st, 5).toInt());
+            c.typeName = typeName.read(st, 6).toString();
+            c.size = SQLULEN(qMax(0, catalogInt(st, 7).toInt()));
+            c.digits = SQLSMALLINT(catalogInt(st, 9).toInt());
+            const QVariant nullability = catalogInt(st, 11);
+            c.nullable = SQLSMALLINT(nullability.isValid() ? nullability.toInt() : SQL_NULLABLE_UNKNOWN);
+            const QVariant remarks = catalogText(st, 12);
+            const QVariant def = catalogText(st, 13);
+            const QVariant octet = catalogInt(st, 16);
+            const QVariant ordinal = catalogInt(st, 17);
             adoDescribe(c);
             const int t = c.adoType;
             const bool charLike = t == adChar || t == adVarChar || t == adWChar || t == adVarWChar || t == adLongVarChar
@@ -215,23 +286,21 @@ AdoRecordsetPtr AdoConnection::OpenSchema(int schema, const QList<QVariant> &res
                 || (AdoTypes::fixedSize(t) && t < adDBDate && t != adBoolean && !charLike && t != adGUID
                     && t != adDate);
             const bool datetime = t == adDBDate || t == adDBTime || t == adDBTimeStamp || t == adDate;
-            const QVariant def = r.value(13);
             long flags = c.attributes & (adFldFixed | adFldIsNullable | adFldMayBeNull | adFldLong);
             flags |= adFldUnknownUpdatable;
-            const QVariant octet = r.value(16);
-            rows.append({ nullable(r.value(1)), nullable(r.value(2)), nullable(r.value(3)), nullable(r.value(4)), null,
-                null, r.value(17).isValid() ? toInt(r.value(17)) : null, def.isValid(), nullable(def), int(flags),
+            rows.append({ nullable(catalogValue), nullable(schemaValue), nullable(tableValue), nullable(columnName),
+                null, null, ordinal.isValid() ? ordinal : null, def.isValid(), nullable(def), int(flags),
                 c.nullable != SQL_NO_NULLS, t, null, charLike ? QVariant(int(c.definedSize)) : null,
-                charLike ? (octet.isValid() ? toInt(octet) : QVariant(int(c.definedSize))) : null,
+                charLike ? (octet.isValid() ? octet : QVariant(int(c.definedSize))) : null,
                 numeric ? QVariant(c.precision == 255 ? int(c.size) : c.precision) : null,
                 (t == adNumeric || t == adDecimal) ? QVariant(int(c.digits)) : null,
                 datetime ? QVariant(int(c.digits)) : null, null, null, null, null, null, null, null, null, null,
-                nullable(r.value(12)) });
+                nullable(remarks) });
         };
-        forEachCatalogRow(
+        forEachFetchedRow(
             *this,
             [&](SQLHSTMT st) { return SQLColumns(st, p(cat), l(cat), p(sch), l(sch), p(tab), l(tab), p(col), l(col)); },
-            take);
+            read);
         return makeRowset(
             { { "TABLE_CATALOG", adVarWChar }, { "TABLE_SCHEMA", adVarWChar }, { "TABLE_NAME", adVarWChar },
                 { "COLUMN_NAME", adVarWChar }, { "COLUMN_GUID", adGUID }, { "COLUMN_PROPID", adUnsignedInt },
