@@ -101,6 +101,8 @@ qint64 exportWithProgram(
         return -1;
     }
     ExportRun run(cursor, *target);
+    // As the export wizard runs it.
+    run.readAhead = true;
     NoStop progress;
     const ExportRun::Outcome outcome = run.run(progress);
     const qint64 ms = t.elapsed();

@@ -38,6 +38,8 @@ public:
         m_writer = std::make_unique<ExportWriter>(m_run.m_target, std::move(trim));
     }
 
+    bool allowsReadAhead() const override { return m_run.readAhead; }
+
     void row(const ResultRow &row) override
     {
         Counts &c = m_run.m_counts;

@@ -60,6 +60,11 @@ public:
     // written, with the rows written and failed until then.
     std::function<void(const Counts &)> countsReported;
     std::function<void(const FailedRow &)> rowFailed;
+    // Lets the source fetch its next rows on a second thread while these are
+    // converted and handed on. Only for a caller whose callbacks and progress
+    // make no ODBC call on the source's connection and run no event loop: the
+    // connection is busy with that fetch meanwhile.
+    bool readAhead = false;
 
     Outcome run(Progress &progress);
     Counts counts() const { return m_counts; }

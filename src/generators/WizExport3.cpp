@@ -465,6 +465,9 @@ void WizExport3::cmdExport_Click()
     ExportRun run(*m_source, *target);
     run.countsReported = [this](const ExportRun::Counts &c) { showCounts(c); };
     run.rowFailed = [this](const ExportRun::FailedRow &f) { addFailedRow(f); };
+    // Its callbacks only set texts and add rows to the errors grid, and its
+    // progress only reads the Stop flag: nothing touches the source meanwhile.
+    run.readAhead = true;
     const ExportRun::Outcome outcome = run.run(*this);
     const ExportRun::Counts counts = run.counts();
     showCounts(counts);

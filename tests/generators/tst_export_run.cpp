@@ -55,6 +55,8 @@ class ExportRunTest : public ExportDemoTest
 {
 protected:
     QTemporaryDir m_dir;
+    // The source's fetch on a second thread, as the export wizard runs it.
+    bool m_readAhead = false;
 
     struct Export
     {
@@ -105,6 +107,7 @@ protected:
             edit(cols);
         EXPECT_TRUE(target->createTable(table, cols)) << target->error().toStdString();
         ExportRun run(cursor, *target);
+        run.readAhead = m_readAhead;
         run.countsReported = [&](const ExportRun::Counts &c) {
             out.reports << c;
             if (onReport)
@@ -370,9 +373,20 @@ TEST_F(ExportRunLargeTest, RefusedRowsAmongManyAreListedInTheirOrderAndTheOthers
     for (const QStringList &r : source.rows)
         if (!refused.contains(r.value(0).toInt()))
             expected << r;
-    for (const TargetKind &k : { Kinds[0], Kinds[1], Kinds[5], Kinds[6] }) {
-        SCOPED_TRACE(k.label);
-        const Export e = runExport(k, QStringLiteral("BIG"), open(bigQuery()),
+    // The SQLite file and the text file again with the source read ahead, as
+    // the export wizard reads it.
+    const struct
+    {
+        const TargetKind &kind;
+        bool ahead;
+    } runs[] = { { Kinds[0], false }, { Kinds[1], false }, { Kinds[5], false }, { Kinds[6], false }, { Kinds[0], true },
+        { Kinds[6], true } };
+    for (const auto &run : runs) {
+        const TargetKind &k = run.kind;
+        m_readAhead = run.ahead;
+        SCOPED_TRACE(std::string(k.label) + (run.ahead ? " read ahead" : ""));
+        const QString table = run.ahead ? QStringLiteral("BIGAHEAD") : QStringLiteral("BIG");
+        const Export e = runExport(k, table, open(bigQuery()),
             [](QList<IsamColumn> &cols) { cols[1].typeText = QStringLiteral("VarChar(12)"); });
         EXPECT_EQ(int(e.outcome), int(ExportRun::Outcome::Complete)) << e.failure.toStdString();
         EXPECT_EQ(e.counts.read, rows);
@@ -398,7 +412,7 @@ TEST_F(ExportRunLargeTest, RefusedRowsAmongManyAreListedInTheirOrderAndTheOthers
             EXPECT_GE(r.written, lastWritten);
             lastWritten = r.written;
         }
-        const IsamReadBack back = readBack(k, e, QStringLiteral("BIG"));
+        const IsamReadBack back = readBack(k, e, table);
         ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
         ASSERT_EQ(back.rows.size(), expected.size());
         for (int r = 0; r < expected.size(); ++r)
@@ -411,8 +425,11 @@ TEST_F(ExportRunLargeTest, RefusedRowsAmongManyAreListedInTheirOrderAndTheOthers
 TEST_F(ExportRunLargeTest, AStopMidwayKeepsEveryRowReadInItsOrder)
 {
     makeTable(ManyRows);
-    for (const TargetKind &k : { SqliteKind, TextKind }) {
-        SCOPED_TRACE(k.label);
+    // Into the text file with the source read ahead, as the export wizard reads it.
+    for (const bool ahead : { false, true }) {
+        const TargetKind &k = ahead ? TextKind : SqliteKind;
+        m_readAhead = ahead;
+        SCOPED_TRACE(std::string(k.label) + (ahead ? " read ahead" : ""));
         ScriptedProgress progress;
         bool stop = false;
         progress.stop = [&] { return stop; };
