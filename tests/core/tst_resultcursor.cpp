@@ -680,3 +680,68 @@ TEST_F(ResultCursorTest, ReadingAheadStillYieldsWithinTwoIntervals)
     EXPECT_GE(yields, int(total / (6 * interval)));
     EXPECT_LE(longest, 6 * interval);
 }
+
+namespace {
+
+// Each row's text of column 1 as the grid reads it (its text when the block
+// gives it, else its value) and of column 2 as a value.
+class LongTextSink : public RowSink
+{
+public:
+    explicit LongTextSink(bool ahead)
+        : m_ahead(ahead)
+    {
+    }
+    void begin(const AdoFields &) override { }
+    void row(const ResultRow &row) override
+    {
+        QString text;
+        if (!row.text(1, text)) {
+            const QVariant v = row.value(1);
+            text = v.isNull() ? QStringLiteral("<null>") : v.toString();
+        }
+        const QVariant bytes = row.value(2);
+        rows << text + QLatin1Char('|') + (bytes.isNull() ? QStringLiteral("<null>") : bytes.toString());
+    }
+    bool allowsReadAhead() const override { return m_ahead; }
+
+    QStringList rows;
+
+private:
+    bool m_ahead;
+};
+
+} // namespace
+
+TEST_F(ResultCursorTest, ValuesLongerThanTheirDeclaredSizeComeWholeReadAheadOrNot)
+{
+    // SQLite keeps what it is given whatever the declared size.
+    const int rows = 9000;
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({ "create table wide (n integer, s varchar(5), b blob(4))",
+        "insert into wide with recursive c(x) as (select 1 union all select x + 1 from c where x < 9000) "
+        "select x, v, cast(v as blob) from (select x, case when x % 3 = 0 then null else 'r' || x || ':' || "
+        "hex(zeroblob(case when x % 50 = 2 then 35000 else (x % 4) * 200 + 1 end)) end as v from c)" }))
+        << ex.lastError().toStdString();
+    QStringList expected;
+    for (int n = 1; n <= rows; ++n) {
+        const int length = n % 50 == 2 ? 35000 : (n % 4) * 200 + 1;
+        const QString v = n % 3 == 0 ? QStringLiteral("<null>")
+                                     : QStringLiteral("r%1:").arg(n) + QString(2 * length, QLatin1Char('0'));
+        expected << v + QLatin1Char('|') + v;
+    }
+    for (const AheadCase &c : kAheadCases) {
+        for (bool ahead : { false, true }) {
+            SCOPED_TRACE(testing::Message() << "cache " << c.cache << (ahead ? ", read ahead" : ""));
+            auto cursor = open("select n, s, b from wide order by n", c.cache);
+            LongTextSink sink(ahead);
+            cursor->readBatch(c.firstBatch, sink);
+            ScriptedProgress progress;
+            EXPECT_EQ(cursor->readAll(sink, progress), ResultCursor::ReadResult::Complete);
+            EXPECT_FALSE(cursor->failed());
+            ASSERT_EQ(sink.rows.size(), rows);
+            for (int i = 0; i < rows; ++i)
+                ASSERT_EQ(sink.rows[i], expected[i]) << "row " << i + 1;
+        }
+    }
+}
