@@ -90,8 +90,13 @@ public:
     {
         QStringList texts;
         for (int i = 0; i < row.count(); ++i) {
-            const QVariant v = row.value(i);
-            texts << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            // As the grid reads them: the text the block gives, else the value.
+            QString text;
+            if (!row.text(i, text)) {
+                const QVariant v = row.value(i);
+                text = v.isNull() ? QStringLiteral("<null>") : v.toString();
+            }
+            texts << text;
         }
         rows << texts.join(QLatin1Char('|'));
         if (row.number() % 97 == 0)
@@ -681,38 +686,6 @@ TEST_F(ResultCursorTest, ReadingAheadStillYieldsWithinTwoIntervals)
     EXPECT_LE(longest, 6 * interval);
 }
 
-namespace {
-
-// Each row's text of column 1 as the grid reads it (its text when the block
-// gives it, else its value) and of column 2 as a value.
-class LongTextSink : public RowSink
-{
-public:
-    explicit LongTextSink(bool ahead)
-        : m_ahead(ahead)
-    {
-    }
-    void begin(const AdoFields &) override { }
-    void row(const ResultRow &row) override
-    {
-        QString text;
-        if (!row.text(1, text)) {
-            const QVariant v = row.value(1);
-            text = v.isNull() ? QStringLiteral("<null>") : v.toString();
-        }
-        const QVariant bytes = row.value(2);
-        rows << text + QLatin1Char('|') + (bytes.isNull() ? QStringLiteral("<null>") : bytes.toString());
-    }
-    bool allowsReadAhead() const override { return m_ahead; }
-
-    QStringList rows;
-
-private:
-    bool m_ahead;
-};
-
-} // namespace
-
 TEST_F(ResultCursorTest, ValuesLongerThanTheirDeclaredSizeComeWholeReadAheadOrNot)
 {
     // SQLite keeps what it is given whatever the declared size.
@@ -728,13 +701,13 @@ TEST_F(ResultCursorTest, ValuesLongerThanTheirDeclaredSizeComeWholeReadAheadOrNo
         const int length = n % 50 == 2 ? 35000 : (n % 4) * 200 + 1;
         const QString v = n % 3 == 0 ? QStringLiteral("<null>")
                                      : QStringLiteral("r%1:").arg(n) + QString(2 * length, QLatin1Char('0'));
-        expected << v + QLatin1Char('|') + v;
+        expected << QStringLiteral("%1|%2|%2").arg(n).arg(v);
     }
     for (const AheadCase &c : kAheadCases) {
         for (bool ahead : { false, true }) {
             SCOPED_TRACE(testing::Message() << "cache " << c.cache << (ahead ? ", read ahead" : ""));
             auto cursor = open("select n, s, b from wide order by n", c.cache);
-            LongTextSink sink(ahead);
+            TextSink sink(ahead);
             cursor->readBatch(c.firstBatch, sink);
             ScriptedProgress progress;
             EXPECT_EQ(cursor->readAll(sink, progress), ResultCursor::ReadResult::Complete);
