@@ -121,8 +121,8 @@ public:
     }
     // The text of a bound value whose text is its value as it stands (character
     // data, exact digits, integers) written into out's own buffer; false for
-    // anything else (NULL, other types, truncated, not plain ASCII, outside the
-    // block), which the caller reads as a value.
+    // anything else (NULL, other types, cut and not read whole, not plain
+    // ASCII, outside the block), which the caller reads as a value.
     bool blockText(long row, int column, QString &out) const
     {
         if (!m_bound || row < 0 || row >= m_blockRows || column < 0 || column >= m_columnCount
