@@ -90,8 +90,13 @@ public:
     {
         QStringList texts;
         for (int i = 0; i < row.count(); ++i) {
-            const QVariant v = row.value(i);
-            texts << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            // As the grid reads them: the text the block gives, else the value.
+            QString text;
+            if (!row.text(i, text)) {
+                const QVariant v = row.value(i);
+                text = v.isNull() ? QStringLiteral("<null>") : v.toString();
+            }
+            texts << text;
         }
         rows << texts.join(QLatin1Char('|'));
         if (row.number() % 97 == 0)
@@ -679,4 +684,37 @@ TEST_F(ResultCursorTest, ReadingAheadStillYieldsWithinTwoIntervals)
     // machine's sleeps that overrun).
     EXPECT_GE(yields, int(total / (6 * interval)));
     EXPECT_LE(longest, 6 * interval);
+}
+
+TEST_F(ResultCursorTest, ValuesLongerThanTheirDeclaredSizeComeWholeReadAheadOrNot)
+{
+    // SQLite keeps what it is given whatever the declared size.
+    const int rows = 9000;
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({ "create table wide (n integer, s varchar(5), b blob(4))",
+        "insert into wide with recursive c(x) as (select 1 union all select x + 1 from c where x < 9000) "
+        "select x, v, cast(v as blob) from (select x, case when x % 3 = 0 then null else 'r' || x || ':' || "
+        "hex(zeroblob(case when x % 50 = 2 then 35000 else (x % 4) * 200 + 1 end)) end as v from c)" }))
+        << ex.lastError().toStdString();
+    QStringList expected;
+    for (int n = 1; n <= rows; ++n) {
+        const int length = n % 50 == 2 ? 35000 : (n % 4) * 200 + 1;
+        const QString v = n % 3 == 0 ? QStringLiteral("<null>")
+                                     : QStringLiteral("r%1:").arg(n) + QString(2 * length, QLatin1Char('0'));
+        expected << QStringLiteral("%1|%2|%2").arg(n).arg(v);
+    }
+    for (const AheadCase &c : kAheadCases) {
+        for (bool ahead : { false, true }) {
+            SCOPED_TRACE(testing::Message() << "cache " << c.cache << (ahead ? ", read ahead" : ""));
+            auto cursor = open("select n, s, b from wide order by n", c.cache);
+            TextSink sink(ahead);
+            cursor->readBatch(c.firstBatch, sink);
+            ScriptedProgress progress;
+            EXPECT_EQ(cursor->readAll(sink, progress), ResultCursor::ReadResult::Complete);
+            EXPECT_FALSE(cursor->failed());
+            ASSERT_EQ(sink.rows.size(), rows);
+            for (int i = 0; i < rows; ++i)
+                ASSERT_EQ(sink.rows[i], expected[i]) << "row " << i + 1;
+        }
+    }
 }

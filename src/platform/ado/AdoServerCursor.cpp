@@ -14,6 +14,7 @@
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <odbcinst.h>
 #include <thread>
@@ -139,6 +140,18 @@ bool quickDateTime(const char *p, SQLLEN n, bool withTime, QDate &d, QTime &t)
     }
     t = QTime(h, mi, se, ms);
     return t.isValid();
+}
+
+// The driver cut the bound value to its buffer (character data keeps a byte
+// for its terminator).
+inline bool cutToBuffer(const AdoColumn &c, SQLLEN ind)
+{
+    return ind == SQL_NO_TOTAL || (c.cType == SQL_C_BINARY ? ind > c.bufLen : ind >= c.bufLen);
+}
+
+inline bool mayBeCut(const AdoColumn &c)
+{
+    return !c.deferred && (c.cType == SQL_C_CHAR || c.cType == SQL_C_BINARY);
 }
 
 // A byte that is a whole character and not white space to QString::trimmed.
@@ -367,11 +380,11 @@ public:
     FetchWorker(const FetchWorker &) = delete;
     FetchWorker &operator=(const FetchWorker &) = delete;
 
-    void start(SQLHSTMT stmt)
+    void start(std::function<SQLRETURN()> job)
     {
         {
             const std::lock_guard lock(m_mutex);
-            m_stmt = stmt;
+            m_job = std::move(job);
             m_busy = true;
         }
         m_wake.notify_one();
@@ -389,13 +402,13 @@ private:
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_stop || m_stmt != SQL_NULL_HSTMT; });
-            if (m_stmt == SQL_NULL_HSTMT)
+            m_wake.wait(lock, [this] { return m_stop || m_job; });
+            if (!m_job)
                 return; // stopped
-            const SQLHSTMT stmt = m_stmt;
-            m_stmt = SQL_NULL_HSTMT;
+            const std::function<SQLRETURN()> job = std::move(m_job);
+            m_job = nullptr;
             lock.unlock();
-            const SQLRETURN rc = SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0);
+            const SQLRETURN rc = job();
             lock.lock();
             m_rc = rc;
             m_busy = false;
@@ -406,7 +419,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
-    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+    std::function<SQLRETURN()> m_job;
     SQLRETURN m_rc = SQL_SUCCESS;
     bool m_busy = false;
     bool m_stop = false;
@@ -628,8 +641,14 @@ void AdoServerCursor::describe()
     }
     const auto firstDeferred
         = std::find_if(m_cols.begin(), m_cols.end(), [](const AdoColumn &c) { return c.deferred; });
-    if (firstDeferred == m_cols.end())
+    if (firstDeferred == m_cols.end()) {
+        // SQLite keeps text and bytes longer than their declared size, and its
+        // driver cannot position within a rowset it streams: a value cut to
+        // its buffer is read whole only while its row is the current one.
+        m_rowByRow = m_connection && m_connection->isSqlite()
+            && std::any_of(m_cols.begin(), m_cols.end(), [](const AdoColumn &c) { return mayBeCut(c); });
         return;
+    }
     m_bound = false;
     // Unless the driver reads any column, SQLGetData reaches only columns after
     // the last bound one: every column after a long one waits too. The deferred
@@ -648,6 +667,17 @@ void AdoServerCursor::bindColumns(long n)
     m_capacity = n;
     m_bindingsOnAhead = false;
     m_status.assign(size_t(n), SQL_ROW_NOROW);
+    if (m_rowByRow) {
+        for (AdoColumn &c : m_cols) {
+            if (c.deferred)
+                continue;
+            c.data.assign(size_t(c.bufLen) * size_t(n), 0);
+            c.ind.assign(size_t(n), 0);
+        }
+        if (!m_singleBound)
+            bindSingle();
+        return;
+    }
     SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
     SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, m_status.data(), 0);
     SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, &m_fetched, 0);
@@ -658,6 +688,23 @@ void AdoServerCursor::bindColumns(long n)
         c.data.assign(size_t(c.bufLen) * size_t(n), 0);
         c.ind.assign(size_t(n), 0);
         SQLBindCol(m_stmt, SQLUSMALLINT(i + 1), c.cType, c.data.data(), c.bufLen, c.ind.data());
+    }
+}
+
+void AdoServerCursor::bindSingle()
+{
+    m_singleBound = true;
+    m_arraySize = 0;
+    SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+    SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+    SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, &m_singleStatus, 0);
+    SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, &m_singleFetched, 0);
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        AdoColumn &c = m_cols[i];
+        if (c.deferred)
+            continue;
+        c.single.assign(size_t(c.bufLen), 0);
+        SQLBindCol(m_stmt, SQLUSMALLINT(i + 1), c.cType, c.single.data(), c.bufLen, &c.singleInd);
     }
 }
 
@@ -726,11 +773,106 @@ long AdoServerCursor::fetchBound(long n, long previous)
     if (rows > m_capacity)
         bindColumns(rows);
     if (rows != m_arraySize) {
-        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(rows)), 0);
+        if (!m_rowByRow)
+            SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(rows)), 0);
         m_arraySize = rows;
     }
     m_fetched = 0;
-    return finishFetch(SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0), n);
+    return finishFetch(fetchRowset(false), n);
+}
+
+SQLRETURN AdoServerCursor::fetchRowset(bool aheadSet)
+{
+    if (!m_rowByRow) {
+        const SQLRETURN rc = SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0);
+        readTruncated(rc, aheadSet);
+        return rc;
+    }
+    std::vector<SQLUSMALLINT> &status = aheadSet ? m_aheadStatus : m_status;
+    for (AdoColumn &c : m_cols)
+        (aheadSet ? c.aheadWhole : c.whole).clear();
+    SQLRETURN result = SQL_NO_DATA;
+    long r = 0;
+    for (; r < m_arraySize; ++r) {
+        const SQLRETURN rc = SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!AdoOdbc::succeeded(rc)) {
+            // The rowset fails as a whole, as one fetch of all its rows would.
+            m_fetched = 0;
+            return rc;
+        }
+        if (result != SQL_SUCCESS_WITH_INFO)
+            result = rc;
+        status[size_t(r)] = m_singleStatus;
+        for (size_t i = 0; i < m_cols.size(); ++i) {
+            AdoColumn &c = m_cols[i];
+            if (c.deferred)
+                continue;
+            const SQLLEN ind = c.singleInd;
+            (aheadSet ? c.aheadInd : c.ind)[size_t(r)] = ind;
+            if (ind == SQL_NULL_DATA)
+                continue;
+            const bool cut = mayBeCut(c) && cutToBuffer(c, ind);
+            // Character data needs only its length; the rest of the buffer is never read.
+            const SQLLEN bytes = mayBeCut(c) && !cut ? ind : c.bufLen;
+            std::memcpy((aheadSet ? c.aheadData : c.data).data() + size_t(r) * size_t(c.bufLen), c.single.data(),
+                size_t(bytes));
+            QByteArray value;
+            if (cut && readWhole(SQLUSMALLINT(i + 1), c.cType, value))
+                (aheadSet ? c.aheadWhole : c.whole).emplace(r, std::move(value));
+        }
+    }
+    m_fetched = SQLULEN(r);
+    return result;
+}
+
+void AdoServerCursor::readTruncated(SQLRETURN rc, bool aheadSet)
+{
+    for (AdoColumn &c : m_cols)
+        (aheadSet ? c.aheadWhole : c.whole).clear();
+    if (!AdoOdbc::succeeded(rc))
+        return;
+    const std::vector<SQLUSMALLINT> &status = aheadSet ? m_aheadStatus : m_status;
+    const long rows = std::min(long(m_fetched), long(status.size()));
+    for (long r = 0; r < rows; ++r) {
+        if (status[size_t(r)] == SQL_ROW_ERROR || status[size_t(r)] == SQL_ROW_NOROW)
+            continue;
+        bool positioned = false;
+        for (size_t i = 0; i < m_cols.size(); ++i) {
+            AdoColumn &c = m_cols[i];
+            if (!mayBeCut(c) || !cutToBuffer(c, (aheadSet ? c.aheadInd : c.ind)[size_t(r)]))
+                continue;
+            // SQLGetData reads the row SQLSetPos positions on within the rowset.
+            if (!positioned
+                && !AdoOdbc::succeeded(SQLSetPos(m_stmt, SQLSETPOSIROW(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
+                return; // the driver cannot: those values stay undeliverable
+            positioned = true;
+            QByteArray bytes;
+            if (readWhole(SQLUSMALLINT(i + 1), c.cType, bytes))
+                (aheadSet ? c.aheadWhole : c.whole).emplace(r, std::move(bytes));
+        }
+    }
+}
+
+bool AdoServerCursor::readWhole(SQLUSMALLINT number, SQLSMALLINT cType, QByteArray &out) const
+{
+    char buf[16384];
+    const SQLLEN room = SQLLEN(sizeof buf) - (cType == SQL_C_BINARY ? 0 : 1);
+    out.clear();
+    for (bool first = true;; first = false) {
+        SQLLEN ind = 0;
+        const SQLRETURN rc = SQLGetData(m_stmt, number, cType, buf, SQLLEN(sizeof buf), &ind);
+        if (rc == SQL_NO_DATA)
+            return !first;
+        if (!AdoOdbc::succeeded(rc) || ind == SQL_NULL_DATA)
+            return false;
+        if (first && ind != SQL_NO_TOTAL)
+            out.reserve(qsizetype(ind));
+        out.append(buf, qsizetype(ind == SQL_NO_TOTAL || ind > room ? room : ind));
+        if (rc == SQL_SUCCESS)
+            return true;
+    }
 }
 
 long AdoServerCursor::finishFetch(SQLRETURN rc, long n)
@@ -753,6 +895,7 @@ void AdoServerCursor::swapSets()
             continue;
         c.data.swap(c.aheadData);
         c.ind.swap(c.aheadInd);
+        c.whole.swap(c.aheadWhole);
     }
     m_status.swap(m_aheadStatus);
     std::swap(m_capacity, m_aheadCapacity);
@@ -774,13 +917,15 @@ void AdoServerCursor::bindAheadSet()
         m_aheadStatus.assign(size_t(rows), SQL_ROW_NOROW);
         m_aheadCapacity = rows;
     }
+    m_bindingsOnAhead = true;
+    if (m_rowByRow)
+        return; // the rows are copied into the set from the one row bound
     SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, m_aheadStatus.data(), 0);
     for (size_t i = 0; i < m_cols.size(); ++i) {
         AdoColumn &c = m_cols[i];
         if (!c.deferred)
             SQLBindCol(m_stmt, SQLUSMALLINT(i + 1), c.cType, c.aheadData.data(), c.bufLen, c.aheadInd.data());
     }
-    m_bindingsOnAhead = true;
 }
 
 void AdoServerCursor::startAhead()
@@ -791,7 +936,7 @@ void AdoServerCursor::startAhead()
     if (!m_worker)
         m_worker = std::make_unique<FetchWorker>();
     m_ahead = Ahead::Running;
-    m_worker->start(m_stmt);
+    m_worker->start([this] { return fetchRowset(true); });
 }
 
 long AdoServerCursor::fetchByGetData(long n)
@@ -824,6 +969,12 @@ long AdoServerCursor::fetchByGetData(long n)
             } else if (rowError)
                 row.append(QVariant::fromValue(AdoUndeliverable {}));
             else {
+                // A rowset of one row: the value the driver cut reads whole
+                // where it stands, in column order with the deferred ones.
+                c.whole.clear();
+                QByteArray bytes;
+                if (mayBeCut(c) && cutToBuffer(c, c.ind[0]) && readWhole(SQLUSMALLINT(i + 1), c.cType, bytes))
+                    c.whole.emplace(0, std::move(bytes));
                 QVariant v = boundValue(c, 0);
                 row.append(v.isValid() ? std::move(v) : QVariant::fromValue(AdoUndeliverable {}));
             }
@@ -936,9 +1087,23 @@ QVariant AdoServerCursor::adoTextValue(const AdoColumn &c, const QString &text)
     }
 }
 
+bool AdoServerCursor::boundBytes(const AdoColumn &c, long row, SQLLEN ind, const char *&p, SQLLEN &n)
+{
+    if (!cutToBuffer(c, ind)) {
+        n = ind;
+        return true;
+    }
+    const auto it = c.whole.find(row);
+    if (it == c.whole.end())
+        return false;
+    p = it->second.constData();
+    n = SQLLEN(it->second.size());
+    return true;
+}
+
 QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
 {
-    const SQLLEN ind = c.ind[size_t(row)];
+    SQLLEN ind = c.ind[size_t(row)];
     if (ind == SQL_NULL_DATA)
         return omb::dbNull();
     const char *p = c.data.data() + size_t(row) * size_t(c.bufLen);
@@ -984,16 +1149,18 @@ QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
             return QDateTime(date, time);
         break;
     }
-    case R::Binary:
-        if (ind == SQL_NO_TOTAL || ind > c.bufLen)
+    case R::Binary: {
+        SQLLEN n = 0;
+        if (!boundBytes(c, row, ind, p, n))
             break;
-        return QByteArray(p, ind);
+        return QByteArray(p, n);
+    }
     case R::Text:
     case R::DecimalText:
     case R::DateText:
     case R::OtherText: {
-        if (ind == SQL_NO_TOTAL || ind >= c.bufLen)
-            break; // truncated
+        if (!boundBytes(c, row, ind, p, ind))
+            break;
         if (c.readAs == R::Text)
             return QString::fromUtf8(p, ind);
         if (c.readAs == R::DecimalText)
@@ -1054,8 +1221,10 @@ bool AdoServerCursor::boundText(const AdoColumn &c, long row, QString &out)
         return setDecimal(out, loadBound<SQLINTEGER>(p));
     case R::Int64:
         return setDecimal(out, loadBound<SQLBIGINT>(p));
-    case R::Text:
-        return ind < c.bufLen && setAscii(out, p, ind);
+    case R::Text: {
+        SQLLEN n = 0;
+        return boundBytes(c, row, ind, p, n) && setAscii(out, p, n);
+    }
     case R::DecimalText:
         // As trimmedUtf8 reads them, when there is nothing to trim.
         return ind > 0 && ind < c.bufLen && visibleAscii(static_cast<unsigned char>(p[0]))

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class AdoConnection;
@@ -72,6 +73,14 @@ struct AdoColumn
     // data and ind is read.
     std::vector<char> aheadData;
     std::vector<SQLLEN> aheadInd;
+    // Values the driver cut to the bound buffer (a database that keeps text
+    // longer than its declared size, as SQLite does), read whole by row right
+    // after the fetch that bound them; one map for each set of arrays.
+    std::unordered_map<long, QByteArray> whole;
+    std::unordered_map<long, QByteArray> aheadWhole;
+    // The one row a fetch row by row writes into.
+    std::vector<char> single;
+    SQLLEN singleInd = 0;
 };
 
 // Derives ADO's view of a column (type, sizes, flags) from what ODBC described.
@@ -112,8 +121,8 @@ public:
     }
     // The text of a bound value whose text is its value as it stands (character
     // data, exact digits, integers) written into out's own buffer; false for
-    // anything else (NULL, other types, truncated, not plain ASCII, outside the
-    // block), which the caller reads as a value.
+    // anything else (NULL, other types, cut and not read whole, not plain
+    // ASCII, outside the block), which the caller reads as a value.
     bool blockText(long row, int column, QString &out) const
     {
         if (!m_bound || row < 0 || row >= m_blockRows || column < 0 || column >= m_columnCount
@@ -167,6 +176,17 @@ private:
     // What follows a fetch of a rowset, in this thread or ahead: the end
     // closes, an error is raised, rows start the next fetch ahead when on.
     long finishFetch(SQLRETURN rc, long n);
+    // Reads whole the values a fetch of rows cut to their bound buffers, in
+    // the set the statement writes into; on the thread that fetched, before
+    // the rowset is handed over, since the statement moves on with the next.
+    void readTruncated(SQLRETURN rc, bool aheadSet);
+    // Fetches the next rowset into a set of arrays, in one call or row by row,
+    // with the values the driver cut read whole.
+    SQLRETURN fetchRowset(bool aheadSet);
+    // Binds every column to the one row of a fetch row by row.
+    void bindSingle();
+    // SQLGetData of a whole value of the statement's current row, as bytes.
+    bool readWhole(SQLUSMALLINT number, SQLSMALLINT cType, QByteArray &out) const;
     void describe();
     void bindColumns(long n);
     long fetchBound(long n, long previous);
@@ -181,6 +201,9 @@ private:
     static QVariant adoTextValue(const AdoColumn &c, const QString &text);
     QVariant boundValue(const AdoColumn &c, long row) const;
     static bool boundText(const AdoColumn &c, long row, QString &out);
+    // The bytes of a bound value: its place in the array, or the value read
+    // whole when the driver cut it; false for a cut value not read whole.
+    static bool boundBytes(const AdoColumn &c, long row, SQLLEN ind, const char *&p, SQLLEN &n);
     QVariant getDataValue(long row, int column) const;
 
     std::shared_ptr<AdoConnection> m_connection;
@@ -191,6 +214,11 @@ private:
     // false: a deferred column makes the rows come one at a time, the others
     // still bound (in row 0 of their arrays)
     bool m_bound = true;
+    // Rowsets come one row per fetch, copied into the arrays (see describe()).
+    bool m_rowByRow = false;
+    bool m_singleBound = false;
+    SQLUSMALLINT m_singleStatus = SQL_ROW_NOROW;
+    SQLULEN m_singleFetched = 0;
     // Where SQLGetData writes each piece; reused by every value, never cleared.
     std::unique_ptr<char[]> m_pieceBuf;
     long m_capacity = 0; // rows the bound arrays hold

@@ -5,6 +5,7 @@
 #include <ombRuntime/AdoRecordset.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
 
@@ -311,4 +312,48 @@ TEST_F(AdoHostTest, LiveCursorSurvivesOtherStatementsOnTheConnection)
     for (; !rs->Eof(); rs->MoveNext())
         EXPECT_EQ(rs->Fields().Item(0).Value().toLongLong(), ++n);
     EXPECT_EQ(n, 3000);
+}
+
+TEST_F(AdoHostTest, ValuesOfEveryLengthReadWholeWhereTheDriverDescribesAColumnShort)
+{
+    // The server keeps varchar(n) to its size; a varchar of no size the driver
+    // describes with a size of its own, which longer values pass.
+    m_conn->Execute(QStringLiteral("create table cut (k integer, v varchar(5), u varchar, c char(3))"));
+    m_conn->Execute(QStringLiteral(
+        "insert into cut select k, case when k % 11 = 0 then null else left(md5(k::text), k % 6) end, "
+        "case when k % 11 = 0 then null else repeat(chr(97 + k % 26), (array[10, 300, 2, 1021, 0, 3000, 1])[k % 7 + 1]"
+        " + case when k % 1000 = 1 then 70000 else 0 end) end, "
+        "case when k % 11 = 0 then null else left(md5(k::text), k % 4) end from generate_series(1, 9000) k"));
+    const auto lengthOf = [](int k) {
+        static constexpr int lengths[] = { 10, 300, 2, 1021, 0, 3000, 1 };
+        return lengths[k % 7] + (k % 1000 == 1 ? 70000 : 0);
+    };
+    for (bool ahead : { false, true }) {
+        SCOPED_TRACE(ahead);
+        auto rs = AdoRecordset::create();
+        rs->setCacheSize(7);
+        rs->Open(QStringLiteral("select k, v, u, c from cut order by k"), m_conn);
+        rs->setReadAhead(ahead);
+        int k = 0;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            ++k;
+            ASSERT_EQ(rs->Fields().Item(0).Value().toInt(), k);
+            const AdoFields &f = rs->Fields();
+            if (k % 11 == 0) {
+                EXPECT_TRUE(omb::isDbNull(f.Item(1).Value()));
+                EXPECT_TRUE(omb::isDbNull(f.Item(2).Value()));
+                continue;
+            }
+            const QString md5
+                = QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(k), QCryptographicHash::Md5).toHex());
+            ASSERT_EQ(f.Item(1).Value().toString(), md5.left(k % 6)) << k;
+            ASSERT_EQ(f.Item(2).Value().toString(), QString(lengthOf(k), QChar(u'a' + k % 26))) << k;
+            QString text;
+            ASSERT_TRUE(rs->fieldText(2, text)) << k;
+            ASSERT_EQ(text.size(), lengthOf(k)) << k;
+            ASSERT_EQ(f.Item(3).Value().toString().trimmed(), md5.left(k % 4)) << k;
+        }
+        EXPECT_EQ(k, 9000);
+        rs->Close();
+    }
 }

@@ -697,3 +697,126 @@ TEST_F(AdoSqliteTest, LongValuesOfEveryLengthReadWholeInAnyOrder)
     }
     EXPECT_EQ(k, lengths.size());
 }
+
+namespace {
+
+// Values of a table whose declared sizes SQLite does not enforce: row k holds
+// text and bytes of lengthOf(k), NULL on every eleventh row.
+int lengthOf(int k)
+{
+    static constexpr int lengths[] = { 10, 300, 2, 5, 0, 3, 4000, 1 };
+    return k % 1000 == 1 ? 70000 : lengths[k % 8];
+}
+
+QString textOf(int k)
+{
+    QString t;
+    t.reserve(lengthOf(k));
+    for (int i = 0; t.size() < lengthOf(k); ++i)
+        t += i == 0 && k % 5 == 0 ? QChar(0x00e9) : QChar(u'a' + (k + i) % 26);
+    return t;
+}
+
+QByteArray bytesOf(int k)
+{
+    QByteArray b(lengthOf(k), Qt::Uninitialized);
+    for (int i = 0; i < b.size(); ++i)
+        b[i] = char((k * 7 + i) % 256);
+    return b;
+}
+
+} // namespace
+
+TEST_F(AdoSqliteTest, ValuesLongerThanTheirDeclaredSizeReadWhole)
+{
+    auto c = open();
+    c->Execute(
+        QStringLiteral("create table cut (k integer, v varchar(5), ch char(3), b blob(10), w varbinary(10), tx text)"));
+    const int rows = 9000; // more than one rowset of the bound arrays
+    c->BeginTrans();
+    for (int k = 1; k <= rows;) {
+        QStringList values;
+        for (int end = k + 50; k < end && k <= rows; ++k) {
+            const bool null = k % 11 == 0;
+            const QString t = null ? QStringLiteral("null") : omb::sqlLiteral(textOf(k));
+            const QString b
+                = null ? QStringLiteral("null") : QStringLiteral("x'%1'").arg(QString::fromLatin1(bytesOf(k).toHex()));
+            values << QStringLiteral("(%1, %2, %2, %3, %3, 's%1')").arg(k).arg(t, b);
+        }
+        c->Execute(QStringLiteral("insert into cut values ") + values.join(QLatin1Char(',')));
+    }
+    c->CommitTrans();
+    // blockText: the text of every ASCII value comes from the block as it stands.
+    const auto expectRow = [](AdoRecordset &rs, int k, bool blockText) {
+        const AdoFields &f = rs.Fields();
+        const bool null = k % 11 == 0;
+        for (const char *name : { "v", "ch" }) {
+            SCOPED_TRACE(name);
+            const QVariant v = f.Item(QLatin1String(name)).Value();
+            if (null) {
+                EXPECT_TRUE(omb::isDbNull(v));
+                continue;
+            }
+            EXPECT_EQ(v.toString(), textOf(k));
+            QString text;
+            if (blockText && k % 5 != 0) {
+                EXPECT_TRUE(rs.fieldText(f.Item(QLatin1String(name)).index(), text));
+                EXPECT_EQ(text, textOf(k));
+            }
+        }
+        for (const char *name : { "b", "w" }) {
+            SCOPED_TRACE(name);
+            const QVariant v = f.Item(QLatin1String(name)).Value();
+            if (null)
+                EXPECT_TRUE(omb::isDbNull(v));
+            else
+                EXPECT_EQ(v.toByteArray(), bytesOf(k));
+        }
+    };
+    struct Case
+    {
+        const char *select;
+        long cache;
+        bool ahead;
+    };
+    const Case cases[] = {
+        { "select k, v, ch, b, w from cut order by k", 1, false },
+        { "select k, v, ch, b, w from cut order by k", 7, false },
+        { "select k, v, ch, b, w from cut order by k", 7, true },
+        { "select k, v, ch, b, w from cut order by k", 500, true },
+        // rows read one at a time beside a long column
+        { "select k, v, tx, ch, b, w from cut order by k", 30, false },
+        { "select k, v, tx, ch, b, w from cut order by k", 30, true },
+    };
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(cs.select);
+        SCOPED_TRACE(cs.cache);
+        SCOPED_TRACE(cs.ahead);
+        auto rs = AdoRecordset::create();
+        rs->setCacheSize(cs.cache);
+        rs->Open(QLatin1String(cs.select), c);
+        rs->setReadAhead(cs.ahead);
+        int k = 0;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            ++k;
+            ASSERT_EQ(rs->Fields().Item(0).Value().toInt(), k);
+            SCOPED_TRACE(k);
+            expectRow(*rs, k, !QLatin1String(cs.select).contains(QLatin1String("tx")));
+            if (::testing::Test::HasFailure())
+                return;
+        }
+        EXPECT_EQ(k, rows);
+        rs->Close();
+    }
+    // A client cursor reads its rows through the same cursor.
+    auto rs = AdoRecordset::create();
+    rs->setCursorLocation(adUseClient);
+    rs->Open(QStringLiteral("select k, v, ch, b, w from cut where k <= 2100 order by k"), c, adOpenStatic);
+    int k = 0;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        ++k;
+        SCOPED_TRACE(k);
+        expectRow(*rs, k, false);
+    }
+    EXPECT_EQ(k, 2100);
+}
