@@ -194,11 +194,15 @@ void TableDef::LoadColumnsADO()
 
 QString TableDef::hostColumnsSql(bool wholeLibrary)
 {
+    // Trimmed names cast back to the catalog's own sizes: bounded columns come
+    // back in blocks of rows, where unbounded text is read value by value.
     return QStringLiteral(
-               "select trim(column_name),is_nullable,trim(data_Type),length,numeric_scale, numeric_precision, "
-               "character_maximum_length, character_octet_length, trim(ifnull(column_heading,'')), "
-               "trim(ifnull(column_text,'')), ordinal_position,has_default,system_column_name")
-        + (wholeLibrary ? QStringLiteral(",trim(table_name) from qsys2") : QStringLiteral(" from qsys2"))
+               "select cast(trim(column_name) as varchar(128)),is_nullable,cast(trim(data_Type) as varchar(8)),"
+               "length,numeric_scale, numeric_precision, character_maximum_length, character_octet_length, "
+               "cast(trim(ifnull(column_heading,'')) as varchar(60)), cast(trim(ifnull(column_text,'')) as "
+               "varchar(50)), ordinal_position,has_default,system_column_name")
+        + (wholeLibrary ? QStringLiteral(",cast(trim(table_name) as varchar(128)) from qsys2")
+                        : QStringLiteral(" from qsys2"))
         + CatalogModel::Separator()
         + (wholeLibrary
                 ? QStringLiteral("syscolumns where table_schema = ? order by table_name,ordinal_position")

@@ -219,6 +219,7 @@ QString AdoConnection::odbcConnectionString(const QString &providerIn, const QSt
 
 void AdoConnection::Open(const QString &connectionString, const QString &userId, const QString &password, long)
 {
+    ++m_activity;
     if (m_dbc)
         AdoOdbc::raise(AdoErrorCode::adErrObjectOpen,
             QStringLiteral("Operation is not allowed when the object is open."), kSource);
@@ -292,6 +293,7 @@ void AdoConnection::Open(const QString &connectionString, const QString &userId,
 
 void AdoConnection::Close()
 {
+    ++m_activity;
     checkOpen();
     const std::vector<AdoServerCursor *> cursors = m_cursors;
     for (AdoServerCursor *c : cursors)
@@ -319,6 +321,7 @@ void AdoConnection::unregisterCursor(AdoServerCursor *cursor)
 
 void *AdoConnection::allocStatement()
 {
+    ++m_activity;
     checkOpen();
     SQLHSTMT st = SQL_NULL_HSTMT;
     AdoOdbc::check(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(m_dbc), &st), SQL_HANDLE_DBC, m_dbc, this,
@@ -338,6 +341,7 @@ AdoRecordsetPtr AdoConnection::Execute(const QString &commandText, long *records
 
 long AdoConnection::BeginTrans()
 {
+    ++m_activity;
     checkOpen();
     if (m_inTransaction)
         AdoOdbc::raise(static_cast<qint32>(0x8004D013u),
@@ -352,6 +356,7 @@ long AdoConnection::BeginTrans()
 
 void AdoConnection::CommitTrans()
 {
+    ++m_activity;
     checkOpen();
     if (!m_inTransaction && m_autoCommit)
         AdoOdbc::raise(
@@ -366,6 +371,7 @@ void AdoConnection::CommitTrans()
 
 void AdoConnection::RollbackTrans()
 {
+    ++m_activity;
     checkOpen();
     if (!m_inTransaction && m_autoCommit)
         AdoOdbc::raise(
@@ -380,6 +386,7 @@ void AdoConnection::RollbackTrans()
 
 void AdoConnection::setAutoCommit(bool on)
 {
+    ++m_activity;
     if (m_dbc && !m_inTransaction)
         AdoOdbc::check(SQLSetConnectAttr(static_cast<SQLHDBC>(m_dbc), SQL_ATTR_AUTOCOMMIT,
                            reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0),
@@ -389,6 +396,7 @@ void AdoConnection::setAutoCommit(bool on)
 
 void AdoConnection::setIsolationLevel(long level)
 {
+    ++m_activity;
     if (level == adXactUnspecified)
         return;
     SQLULEN odbc;

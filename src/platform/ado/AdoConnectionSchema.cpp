@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -154,11 +155,28 @@ QString ruleText(const QVariant &v)
     }
 }
 
+// How long the primary key rows an indexes rowset read stay reusable: the
+// callers that reuse them ask at once.
+constexpr qint64 kPrimaryKeyMemoMs = 2000;
+
+// One table's catalog restrictions as one key (the parts may hold any text).
+QByteArray restrictionKey(const QByteArray &catalog, const QByteArray &schema, const QByteArray &table)
+{
+    QByteArray key;
+    for (const QByteArray *part : { &catalog, &schema, &table }) {
+        key += part->isNull() ? QByteArray("N") : QByteArray::number(part->size()) + ':' + *part;
+        key += ';';
+    }
+    return key;
+}
+
 } // namespace
 
 AdoRecordsetPtr AdoConnection::OpenSchema(int schema, const QList<QVariant> &restrictions)
 {
     checkOpen();
+    // Kept rows serve only the schema call right after the one that read them.
+    PrimaryKeyMemo memo = std::exchange(m_primaryKeyMemo, {});
     SQLHDBC dbc = static_cast<SQLHDBC>(m_dbc);
     const QString escape = AdoOdbc::getInfoString(dbc, SQL_SEARCH_PATTERN_ESCAPE);
     // Restrictions are exact names; the ODBC arguments that take patterns get
@@ -323,9 +341,12 @@ AdoRecordsetPtr AdoConnection::OpenSchema(int schema, const QList<QVariant> &res
             AdoOdbc::raise(AdoErrorCode::DB_E_NOTSUPPORTED,
                 QStringLiteral("The indexes schema rowset needs a table name restriction."), AdoOdbc::providerSource());
         QString pkName;
+        QList<QList<QVariant>> pk;
+        bool pkRead = false;
         try {
-            const auto pk = catalogRows(
+            pk = catalogRows(
                 *this, [&](SQLHSTMT st) { return SQLPrimaryKeys(st, p(cat), l(cat), p(sch), l(sch), p(tab), l(tab)); });
+            pkRead = true;
             if (!pk.isEmpty())
                 pkName = pk.first().value(6).toString();
         } catch (...) {
@@ -349,7 +370,7 @@ AdoRecordsetPtr AdoConnection::OpenSchema(int schema, const QList<QVariant> &res
                 // ODBC's ASC_OR_DESC text ("A", "D") is passed as it stands
                 nullable(r.value(10)), toInt(r.value(11)), toInt(r.value(12)), nullable(r.value(13)), omb::dbNull() });
         }
-        return makeRowset(
+        AdoRecordsetPtr rowset = makeRowset(
             { { "TABLE_CATALOG", adVarWChar }, { "TABLE_SCHEMA", adVarWChar }, { "TABLE_NAME", adVarWChar },
                 { "INDEX_CATALOG", adVarWChar }, { "INDEX_SCHEMA", adVarWChar }, { "INDEX_NAME", adVarWChar },
                 { "PRIMARY_KEY", adBoolean }, { "UNIQUE", adBoolean }, { "CLUSTERED", adBoolean },
@@ -360,11 +381,26 @@ AdoRecordsetPtr AdoConnection::OpenSchema(int schema, const QList<QVariant> &res
                 { "CARDINALITY", adUnsignedBigInt }, { "PAGES", adInteger }, { "FILTER_CONDITION", adVarWChar },
                 { "INTEGRATED", adBoolean } },
             std::move(rows));
+        if (pkRead) {
+            // Callers that read a table's indexes mostly ask for its primary
+            // key next: kept for that one call (see adSchemaPrimaryKeys).
+            m_primaryKeyMemo.activity = m_activity;
+            m_primaryKeyMemo.table = restrictionKey(cat, sch, tab);
+            m_primaryKeyMemo.rows = std::move(pk);
+            m_primaryKeyMemo.age.start();
+        }
+        return rowset;
     }
     case adSchemaPrimaryKeys: {
         const QByteArray cat = arg(0, false), sch = arg(1, false), tab = arg(2, false);
-        const auto raw = catalogRows(
-            *this, [&](SQLHSTMT st) { return SQLPrimaryKeys(st, p(cat), l(cat), p(sch), l(sch), p(tab), l(tab)); });
+        // The rows the indexes rowset of the same table has just read, when no
+        // statement, transaction or reconnection ran on this connection since
+        // and they are fresh: the same answer without a second driver call.
+        const bool reuse = memo.activity == m_activity && memo.table == restrictionKey(cat, sch, tab)
+            && memo.age.isValid() && memo.age.elapsed() < kPrimaryKeyMemoMs;
+        const auto raw = reuse ? std::move(memo.rows) : catalogRows(*this, [&](SQLHSTMT st) {
+            return SQLPrimaryKeys(st, p(cat), l(cat), p(sch), l(sch), p(tab), l(tab));
+        });
         QList<QList<QVariant>> rows;
         for (const auto &r : raw)
             rows.append({ nullable(r.value(1)), nullable(r.value(2)), nullable(r.value(3)), nullable(r.value(4)),

@@ -4,6 +4,8 @@
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/RuntimeExport.h>
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -113,4 +115,17 @@ private:
     AdoErrors m_errors;
     AdoProperties m_properties;
     std::vector<AdoServerCursor *> m_cursors;
+    // Bumped by every statement handle, transaction call, Open and Close: rows
+    // one schema rowset read are reused by the next only while it is unchanged.
+    quint64 m_activity = 1;
+    // The primary key rows the last indexes rowset read, for a primary keys
+    // rowset of the same table opened right after it.
+    struct PrimaryKeyMemo
+    {
+        quint64 activity = 0;
+        QByteArray table;
+        QList<QList<QVariant>> rows;
+        QElapsedTimer age;
+    };
+    PrimaryKeyMemo m_primaryKeyMemo;
 };
