@@ -13,6 +13,7 @@
 // PostgreSQL is reached directly on the devhost cluster's own port;
 // OMBRIX_BENCH_VIA_DSN=1 goes through the devhost data source (and its
 // dialect relay) instead.
+#include "BenchRounds.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
 
@@ -33,6 +34,8 @@
 #include <vector>
 
 namespace {
+
+using ombbench::cpuSeconds;
 
 QString hostConnectionString()
 {
@@ -168,15 +171,6 @@ long adoLoop(const QString &conn, bool ahead)
     return rows;
 }
 
-// User and system time of this process so far: on a busy machine the client's
-// own processor time shows what the loop itself costs, apart from waits.
-double cpuSeconds()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 struct Run
 {
     double rowsPerSecond = 0;
@@ -198,13 +192,9 @@ Run child(const QString &program, const QString &mode, const QString &driver, lo
     return { r[0].toDouble() / r[1].toDouble(), r[2].toLong() / 1024.0, r[3].trimmed().toDouble() };
 }
 
-double median(std::vector<double> v)
+double median(const std::vector<double> &v)
 {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t h = v.size() / 2;
-    return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
+    return ombbench::spread(v).median;
 }
 
 } // namespace

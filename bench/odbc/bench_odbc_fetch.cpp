@@ -40,6 +40,7 @@ namespace {
 constexpr long long DefaultRows = 1000000;
 constexpr int Rowset = 1000;
 
+using ombbench::cpuSeconds;
 using ombbench::hostEnv;
 
 QString connectionString(const QString &target, long long rows)
@@ -68,14 +69,6 @@ QString table(const QString &target, long long rows)
 QString selectText(const QString &target, long long rows)
 {
     return QStringLiteral("select i, s, d, dt, n from %1").arg(table(target, rows));
-}
-
-// User and system time of this process so far.
-double cpuSeconds()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 bool setup(const QString &target, long long rows)

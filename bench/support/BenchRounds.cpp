@@ -40,6 +40,13 @@ long peakKiB()
     return long(u.ru_maxrss);
 }
 
+double cpuSeconds()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 long childrenPeakKiB()
 {
     rusage u {};

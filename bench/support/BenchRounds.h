@@ -33,6 +33,9 @@ struct Run
 void report(const Run &run);
 // Peak resident memory of this process in KiB.
 long peakKiB();
+// User and system time of this process so far: on a busy machine the client's
+// own processor time shows what a loop itself costs, apart from waits.
+double cpuSeconds();
 // The largest peak resident memory of this process's finished children, in KiB.
 long childrenPeakKiB();
 // Runs program with args and reads its report; not ok when it fails or reports nothing.
