@@ -25,6 +25,7 @@
 #include "BenchRounds.h"
 #include "DataWindow.h"
 #include "FlexGrid.h"
+#include "IsamSqliteTarget.h"
 #include "ResultWindows.h"
 #include "SQLStmtRunner.h"
 #include <ombODBC400/odbccon.h>
@@ -562,6 +563,9 @@ int compare(const QString &program, const QStringList &drivers, const QStringLis
 int main(int argc, char **argv)
 {
     std::setlocale(LC_ALL, "C.UTF-8");
+    // As the program does at its start: every path, the plain loop too, runs
+    // with the same library settings.
+    IsamSqliteTarget::configureLibrary();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);

@@ -553,6 +553,8 @@ void SQLStmtRunner::ExecuteAndShow()
         if (MyCon)
             MyCon->Errors().Clear();
         rs->setCacheSize(cacheSize());
+        // Its rows go to a grid or an export, which read them ahead.
+        rs->setFetchThread(true);
         mvarExecStart = clockReading();
         if (changes) {
             long affected = 0;
@@ -1039,6 +1041,8 @@ bool SQLStmtRunner::openForHandOff()
         if (MyCon)
             MyCon->Errors().Clear();
         rs->setCacheSize(cacheSize());
+        // Its rows go to a grid or an export, which read them ahead.
+        rs->setFetchThread(true);
         mvarExecStart = clockReading();
         rs->Open(CMD1);
         mvarExecEnd = clockReading();

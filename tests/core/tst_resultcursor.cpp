@@ -151,11 +151,13 @@ protected:
             "select x from c" }))
             << ex.lastError().toStdString();
     }
-    std::shared_ptr<ResultCursor> open(const QString &sql, long cache, int location = adUseServer)
+    std::shared_ptr<ResultCursor> open(
+        const QString &sql, long cache, int location = adUseServer, bool fetchThread = false)
     {
         auto rs = AdoRecordset::create();
         rs->setCacheSize(cache);
         rs->setCursorLocation(location);
+        rs->setFetchThread(fetchThread);
         rs->Open(sql, m_con);
         return std::make_shared<ResultCursor>(rs);
     }
@@ -422,10 +424,11 @@ protected:
         if (m_con && m_con->State() == adStateOpen)
             m_con->Close();
     }
-    std::shared_ptr<ResultCursor> openSql(const QString &sql, long cache)
+    std::shared_ptr<ResultCursor> openSql(const QString &sql, long cache, bool fetchThread = false)
     {
         auto rs = AdoRecordset::create();
         rs->setCacheSize(cache);
+        rs->setFetchThread(fetchThread);
         rs->Open(sql, m_con);
         return std::make_shared<ResultCursor>(rs);
     }
@@ -530,20 +533,23 @@ ResultCursor::ReadResult readThrough(ResultCursor &cursor, const AheadCase &c, T
 }
 
 // Every case read ahead gives exactly the rows read without it, and a second
-// thread did the fetching.
-void expectSameRowsAhead(const std::function<std::shared_ptr<ResultCursor>(long cache)> &open, int rows)
+// thread did the fetching; with every rowset fetched on that thread, the first
+// too, as well.
+using OpenAhead = std::function<std::shared_ptr<ResultCursor>(long cache, bool fetchThread)>;
+void expectSameRowsAhead(const OpenAhead &open, int rows)
 {
     TextSink plain(false);
     {
-        auto cursor = open(1);
+        auto cursor = open(1, false);
         ASSERT_EQ(readThrough(*cursor, { 1, 0, 20 }, plain), ResultCursor::ReadResult::Complete);
     }
     ASSERT_EQ(plain.rows.size(), rows);
     for (const AheadCase &c : kAheadCases) {
-        SCOPED_TRACE(
-            testing::Message() << "cache " << c.cache << ", first batch " << c.firstBatch << ", yield " << c.yieldMs);
-        auto cursor = open(c.cache);
+        const bool fetchThread = c.cache % 2 == 0;
+        SCOPED_TRACE(testing::Message() << "cache " << c.cache << ", first batch " << c.firstBatch << ", yield "
+                                        << c.yieldMs << (fetchThread ? ", fetch thread" : ""));
         const int threadsBefore = TextSink::threadCount();
+        auto cursor = open(c.cache, fetchThread);
         TextSink ahead(true);
         EXPECT_EQ(readThrough(*cursor, c, ahead), ResultCursor::ReadResult::Complete);
         EXPECT_EQ(cursor->rowsRead(), rows);
@@ -556,18 +562,20 @@ void expectSameRowsAhead(const std::function<std::shared_ptr<ResultCursor>(long 
 
 // A result that fails at one row in the middle: read ahead, it fails where it
 // fails without, with the same rows before it and the same text.
-void expectSameFailureAhead(const std::function<std::shared_ptr<ResultCursor>()> &open, int atLeast)
+void expectSameFailureAhead(const std::function<std::shared_ptr<ResultCursor>(bool fetchThread)> &open, int atLeast)
 {
     TextSink plain(false);
-    auto plainCursor = open();
+    auto plainCursor = open(false);
     EXPECT_EQ(readThrough(*plainCursor, { 250, 10, 20 }, plain), ResultCursor::ReadResult::Failed);
     ASSERT_TRUE(plainCursor->failed());
     // Past the first rowset, so that the failing fetch is one read ahead.
     EXPECT_GE(plainCursor->rowsRead(), atLeast);
     for (int yieldMs : { 0, 20 }) {
+        // Every rowset fetched on the second thread in one of them.
+        const bool fetchThread = yieldMs == 0;
         SCOPED_TRACE(yieldMs);
         TextSink ahead(true);
-        auto cursor = open();
+        auto cursor = open(fetchThread);
         EXPECT_EQ(readThrough(*cursor, { 250, 10, yieldMs }, ahead), ResultCursor::ReadResult::Failed);
         EXPECT_TRUE(cursor->failed());
         EXPECT_FALSE(cursor->atEnd());
@@ -593,7 +601,10 @@ TEST_F(ResultCursorTest, ReadAheadGivesEveryValueOnceInOrder)
         "' days'), x * 1.25 from c" }))
         << ex.lastError().toStdString();
     expectSameRowsAhead(
-        [&](long cache) { return open("select n, s, d, dt, num from mixed order by n", cache); }, kAheadRows);
+        [&](long cache, bool fetchThread) {
+            return open("select n, s, d, dt, num from mixed order by n", cache, adUseServer, fetchThread);
+        },
+        kAheadRows);
     TextSink plain(false);
     auto cursor = open("select n, s, d, dt, num from mixed order by n", 1);
     cursor->readBatch(13, plain);
@@ -606,8 +617,9 @@ TEST_F(ResultCursorTest, ReadAheadStopsWhereTheFetchFails)
     ASSERT_NO_FATAL_FAILURE(fillMany());
     // abs() of the smallest integer overflows: SQLite fails that row's step.
     expectSameFailureAhead(
-        [&] {
-            return open("select n, case when n = 14000 then abs(-9223372036854775807 - 1) else n end from many", 250);
+        [&](bool fetchThread) {
+            return open("select n, case when n = 14000 then abs(-9223372036854775807 - 1) else n end from many", 250,
+                adUseServer, fetchThread);
         },
         10000);
 }
@@ -633,11 +645,11 @@ TEST_F(ResultCursorTest, RowsReadAheadAreKeptForTheNextRead)
 TEST_F(ResultCursorHostTest, ReadAheadGivesEveryValueOnceInOrder)
 {
     expectSameRowsAhead(
-        [&](long cache) {
+        [&](long cache, bool fetchThread) {
             return openSql(QStringLiteral("select g, case when g % 13 = 0 then null else ('v' || g)::varchar(20) end, "
                                           "g * 0.5::float8, date '2000-01-01' + g, (g * 1.25)::numeric(12, 2) "
                                           "from generate_series(1, 15000) as x(g) order by g"),
-                cache);
+                cache, fetchThread);
         },
         kAheadRows);
 }
@@ -645,8 +657,9 @@ TEST_F(ResultCursorHostTest, ReadAheadGivesEveryValueOnceInOrder)
 TEST_F(ResultCursorHostTest, ReadAheadStopsWhereTheFetchFails)
 {
     expectSameFailureAhead(
-        [&] {
-            return openSql(QStringLiteral("select g, 10 / (14000 - g) from generate_series(1, 20000) as x(g)"), 250);
+        [&](bool fetchThread) {
+            return openSql(
+                QStringLiteral("select g, 10 / (14000 - g) from generate_series(1, 20000) as x(g)"), 250, fetchThread);
         },
         10000);
 }
@@ -705,8 +718,11 @@ TEST_F(ResultCursorTest, ValuesLongerThanTheirDeclaredSizeComeWholeReadAheadOrNo
     }
     for (const AheadCase &c : kAheadCases) {
         for (bool ahead : { false, true }) {
-            SCOPED_TRACE(testing::Message() << "cache " << c.cache << (ahead ? ", read ahead" : ""));
-            auto cursor = open("select n, s, b from wide order by n", c.cache);
+            // Every rowset fetched on the second thread, the first too, in some.
+            const bool fetchThread = ahead && c.cache % 2 == 0;
+            SCOPED_TRACE(testing::Message()
+                << "cache " << c.cache << (ahead ? ", read ahead" : "") << (fetchThread ? ", fetch thread" : ""));
+            auto cursor = open("select n, s, b from wide order by n", c.cache, adUseServer, fetchThread);
             TextSink sink(ahead);
             cursor->readBatch(c.firstBatch, sink);
             ScriptedProgress progress;

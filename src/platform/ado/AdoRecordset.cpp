@@ -363,6 +363,7 @@ void AdoRecordset::openFromStatement(std::unique_ptr<AdoServerCursor> cursor, bo
         m_cursorLocation = adUseClient;
         return;
     }
+    m_server->setFetchThread(m_fetchThread);
     m_server->fetchBlock(m_cacheSize);
     m_bofServer = m_server->blockRows() == 0;
 }

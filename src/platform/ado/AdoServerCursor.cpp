@@ -778,7 +778,17 @@ long AdoServerCursor::fetchBound(long n, long previous)
         m_arraySize = rows;
     }
     m_fetched = 0;
-    return finishFetch(fetchRowset(false), n);
+    return finishFetch(fetchNow(), n);
+}
+
+SQLRETURN AdoServerCursor::fetchNow()
+{
+    if (!m_fetchThread)
+        return fetchRowset(false);
+    if (!m_worker)
+        m_worker = std::make_unique<FetchWorker>();
+    m_worker->start([this] { return fetchRowset(false); });
+    return m_worker->wait();
 }
 
 SQLRETURN AdoServerCursor::fetchRowset(bool aheadSet)

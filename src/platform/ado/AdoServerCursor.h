@@ -153,6 +153,14 @@ public:
     // ahead.
     void setReadAhead(bool on);
     bool readAhead() const { return m_readAhead; }
+    // Every rowset fetched on the worker thread, the caller waiting for the
+    // ones not read ahead: for a result that will be read ahead, set before its
+    // first fetch. The driver's working memory for the statement then stays
+    // with the one thread that fetches; rows fetched first on the caller's
+    // thread leave it in that thread's heap, and once the fetch moves to the
+    // worker it keeps using that memory beside the caller's own allocations,
+    // about a fifth slower (measured with the SQLite driver).
+    void setFetchThread(bool on) { m_fetchThread = on; }
     // The block read is the last of its rowset and the next rowset is read
     // ahead: the next fetchBlock waits for the worker (or finds it done).
     bool atRowsetEnd() const { return m_ahead != Ahead::None && m_base + m_blockRows >= m_rowsetRows; }
@@ -168,6 +176,9 @@ private:
     void settle() const;
     // Starts the fetch of the next rowset into the second set of arrays.
     void startAhead();
+    // The fetch of a rowset into the set read, on the worker thread when the
+    // result asks for it.
+    SQLRETURN fetchNow();
     // Exchanges the two sets of arrays (and their row status): the one read
     // becomes the second, the bindings stay where they point.
     void swapSets();
@@ -236,6 +247,7 @@ private:
     long m_arraySize = 0; // rows one SQLFetchScroll asks for
     bool m_bindingsOnAhead = false; // the statement writes into the second set
     bool m_readAhead = false;
+    bool m_fetchThread = false;
     mutable Ahead m_ahead = Ahead::None;
     mutable SQLRETURN m_aheadRc = SQL_SUCCESS;
     std::unique_ptr<FetchWorker> m_worker;

@@ -31,7 +31,8 @@ IsamSqliteTarget::IsamSqliteTarget(sqlite3 *db, bool empty)
 
 bool IsamSqliteTarget::configureLibrary()
 {
-    return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    const bool memstatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    return sqlite3_config(SQLITE_CONFIG_MULTITHREAD) == SQLITE_OK && memstatus;
 }
 
 IsamSqliteTarget::~IsamSqliteTarget()

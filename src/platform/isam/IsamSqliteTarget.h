@@ -31,8 +31,14 @@ public:
     // reads: with it, every allocation of the library, in every thread, takes
     // one process-wide lock, so that an export into a SQLite file and a read
     // through the SQLite ODBC driver, running side by side, wait for each
-    // other. Only possible before the library's first use in the process: call
-    // it first thing in main(). False when it was too late.
+    // other. And drops the lock SQLite takes around every call on a connection
+    // (a fifth of the SQLite driver's time in a fetch): the program uses a
+    // connection from one thread at a time (a fetch read ahead on a second
+    // thread is waited for before any other call on its connection, and an
+    // export's target is handed to its writing thread and back), which is all
+    // SQLite's multi-thread mode asks. Only possible before the library's first
+    // use in the process: call it first thing in main(). False when it was too
+    // late.
     static bool configureLibrary();
 
     static std::unique_ptr<IsamSqliteTarget> open(const QString &path, QString *error);

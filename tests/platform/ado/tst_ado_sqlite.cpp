@@ -602,6 +602,8 @@ TEST_F(AdoSqliteTest, ReadAheadKeepsEveryRowWhateverTurnsItOnAndOff)
         SCOPED_TRACE(cache);
         auto rs = AdoRecordset::create();
         rs->setCacheSize(cache);
+        // Some with every rowset fetched on the second thread, those not read ahead too.
+        rs->setFetchThread(cache >= 250);
         rs->Open(QStringLiteral("select n, s from seq order by n"), c);
         rs->setReadAhead(true);
         long n = 0;

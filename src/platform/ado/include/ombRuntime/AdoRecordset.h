@@ -125,6 +125,10 @@ public:
     // loop. Off waits for the fetch in flight; nothing it read is lost.
     // Other recordsets ignore it.
     void setReadAhead(bool on);
+    // For a recordset that will read ahead, set before it is opened: a server
+    // cursor then fetches every rowset, the first too, on its second thread
+    // (see AdoServerCursor::setFetchThread). Other recordsets ignore it.
+    void setFetchThread(bool on) { m_fetchThread = on; }
     // Reading ahead is on and this recordset's rows can be read ahead (a
     // server cursor whose columns are all bound).
     bool readsAhead() const;
@@ -176,6 +180,7 @@ private:
     int m_cursorType = adOpenForwardOnly;
     int m_lockType = adLockReadOnly;
     bool m_open = false;
+    bool m_fetchThread = false;
     // client/in-memory position: -1 BOF, rows.size() EOF; server: row in the current block
     long m_pos = -1;
     bool m_bofServer = false;
