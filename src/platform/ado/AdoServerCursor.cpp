@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -695,16 +696,35 @@ void AdoServerCursor::bindSingle()
 {
     m_singleBound = true;
     m_arraySize = 0;
+    constexpr std::size_t line = 64;
+    const auto aligned = [](std::size_t at) { return (at + 7) & ~std::size_t(7); };
+    std::size_t at = kSingleFetchedAt + sizeof(SQLULEN);
+    for (AdoColumn &c : m_cols) {
+        if (c.deferred)
+            continue;
+        c.singleIndAt = at;
+        at += sizeof(SQLLEN);
+    }
+    for (AdoColumn &c : m_cols) {
+        if (c.deferred)
+            continue;
+        c.singleAt = at;
+        at = aligned(at + std::size_t(c.bufLen));
+    }
+    // A line before for the alignment, one after to keep the next block off it.
+    m_singleBlock.assign(at + 2 * line, 0);
+    const auto base = reinterpret_cast<std::uintptr_t>(m_singleBlock.data());
+    m_single = m_singleBlock.data() + ((line - base % line) % line);
     SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
     SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
-    SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, &m_singleStatus, 0);
-    SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, &m_singleFetched, 0);
+    SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, m_single + kSingleStatusAt, 0);
+    SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, m_single + kSingleFetchedAt, 0);
     for (size_t i = 0; i < m_cols.size(); ++i) {
         AdoColumn &c = m_cols[i];
         if (c.deferred)
             continue;
-        c.single.assign(size_t(c.bufLen), 0);
-        SQLBindCol(m_stmt, SQLUSMALLINT(i + 1), c.cType, c.single.data(), c.bufLen, &c.singleInd);
+        SQLBindCol(m_stmt, SQLUSMALLINT(i + 1), c.cType, m_single + c.singleAt, c.bufLen,
+            reinterpret_cast<SQLLEN *>(m_single + c.singleIndAt));
     }
 }
 
@@ -814,19 +834,20 @@ SQLRETURN AdoServerCursor::fetchRowset(bool aheadSet)
         }
         if (result != SQL_SUCCESS_WITH_INFO)
             result = rc;
-        status[size_t(r)] = m_singleStatus;
+        std::memcpy(&status[size_t(r)], m_single + kSingleStatusAt, sizeof(SQLUSMALLINT));
         for (size_t i = 0; i < m_cols.size(); ++i) {
             AdoColumn &c = m_cols[i];
             if (c.deferred)
                 continue;
-            const SQLLEN ind = c.singleInd;
+            SQLLEN ind;
+            std::memcpy(&ind, m_single + c.singleIndAt, sizeof ind);
             (aheadSet ? c.aheadInd : c.ind)[size_t(r)] = ind;
             if (ind == SQL_NULL_DATA)
                 continue;
             const bool cut = mayBeCut(c) && cutToBuffer(c, ind);
             // Character data needs only its length; the rest of the buffer is never read.
             const SQLLEN bytes = mayBeCut(c) && !cut ? ind : c.bufLen;
-            std::memcpy((aheadSet ? c.aheadData : c.data).data() + size_t(r) * size_t(c.bufLen), c.single.data(),
+            std::memcpy((aheadSet ? c.aheadData : c.data).data() + size_t(r) * size_t(c.bufLen), m_single + c.singleAt,
                 size_t(bytes));
             QByteArray value;
             if (cut && readWhole(SQLUSMALLINT(i + 1), c.cType, value))

@@ -78,9 +78,10 @@ struct AdoColumn
     // after the fetch that bound them; one map for each set of arrays.
     std::unordered_map<long, QByteArray> whole;
     std::unordered_map<long, QByteArray> aheadWhole;
-    // The one row a fetch row by row writes into.
-    std::vector<char> single;
-    SQLLEN singleInd = 0;
+    // Where the value and indicator of the one row a fetch row by row writes
+    // into are, in the cursor's single-row block.
+    std::size_t singleAt = 0;
+    std::size_t singleIndAt = 0;
 };
 
 // Derives ADO's view of a column (type, sizes, flags) from what ODBC described.
@@ -228,8 +229,15 @@ private:
     // Rowsets come one row per fetch, copied into the arrays (see describe()).
     bool m_rowByRow = false;
     bool m_singleBound = false;
-    SQLUSMALLINT m_singleStatus = SQL_ROW_NOROW;
-    SQLULEN m_singleFetched = 0;
+    // The one row a fetch row by row writes into, with its indicators, status
+    // and count: the driver writes them on every row, on the fetching thread,
+    // so they lie in a block of their own, a cache line clear of anything
+    // else, rather than beside the cursor's and columns' fields that the
+    // reading thread goes through for every value.
+    std::vector<char> m_singleBlock;
+    char *m_single = nullptr; // within m_singleBlock, on a cache line of its own
+    static constexpr std::size_t kSingleStatusAt = 0;
+    static constexpr std::size_t kSingleFetchedAt = 8;
     // Where SQLGetData writes each piece; reused by every value, never cleared.
     std::unique_ptr<char[]> m_pieceBuf;
     long m_capacity = 0; // rows the bound arrays hold

@@ -480,6 +480,7 @@ void FlexCellStore::setRowCount(int rows)
             blockFree(m_rows, m_rowCapacity * sizeof(Row));
             m_rows = nullptr;
             m_rowCapacity = 0;
+            m_rowsShaped = false;
         }
         maybeCompact();
         return;
@@ -780,6 +781,8 @@ void FlexCellStore::setRowFlag(int row, RowFlag f, bool on)
 {
     quint32 &meta = m_rows[row].meta;
     meta = on ? (meta | f) : (meta & ~quint32(f));
+    if (on && (f & (RowHidden | RowOutlineHidden)))
+        m_rowsShaped = true;
 }
 
 int FlexCellStore::outlineLevel(int row) const
@@ -821,6 +824,8 @@ int FlexCellStore::rowHeightTwips(int row) const
 
 void FlexCellStore::setRowHeightTwips(int row, int twips)
 {
+    if (twips >= 0)
+        m_rowsShaped = true;
     if (RowExtra *x = rowExtra(row))
         x->heightTwips = twips;
     else if (twips >= 0)

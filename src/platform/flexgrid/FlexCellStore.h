@@ -105,6 +105,9 @@ public:
     void setRowStyle(int row, const CellStyle &style);
     int rowHeightTwips(int row) const;
     void setRowHeightTwips(int row, int twips);
+    // Some row has been hidden or given a height of its own since the store
+    // last held no rows: false means every row is shown at the default height.
+    bool rowsShaped() const { return m_rowsShaped; }
     QVariant rowData(int row) const;
     void setRowData(int row, const QVariant &data);
 
@@ -211,6 +214,7 @@ private:
     Row *m_rows = nullptr;
     std::size_t m_rowCount = 0;
     std::size_t m_rowCapacity = 0;
+    bool m_rowsShaped = false;
     int m_cols = 0;
 
     std::vector<Page> m_pages;

@@ -186,6 +186,13 @@ void FlexGrid::syncRows()
     const int f = m_model->fixedRows();
     const int def = defaultRowHeightPx();
     QHeaderView *v = verticalHeader();
+    // Nothing hidden or sized row by row, in the store or in the view: the
+    // pass over every row (a million after a long read) would change nothing.
+    if (!m_model->store().rowsShaped() && !m_viewRowsSized && v->hiddenSectionCount() == 0
+        && v->defaultSectionSize() == def) {
+        m_syncingLayout = false;
+        return;
+    }
     for (int r = f; r < m_model->rows(); ++r) {
         const int mr = r - f;
         const bool hide = !m_model->rowVisible(r);
@@ -193,8 +200,10 @@ void FlexGrid::syncRows()
             QTableView::setRowHidden(mr, hide);
         const int t = m_model->rowHeight(r);
         const int px = t >= 0 ? twipsToPixels(t) : def;
-        if (!hide && v->sectionSize(mr) != px)
+        if (!hide && v->sectionSize(mr) != px) {
             QTableView::setRowHeight(mr, px);
+            m_viewRowsSized = true;
+        }
     }
     m_syncingLayout = false;
 }

@@ -321,6 +321,7 @@ private:
     int m_sortCol = -1;
     bool m_sortAscending = true;
     bool m_syncPending = false;
+    bool m_viewRowsSized = false; // a row of the view has been given a height of its own
     bool m_syncingSelection = false;
     bool m_syncingLayout = false;
     bool m_oleDrag = false;

@@ -459,6 +459,40 @@ TEST_F(FlexGridTest, OutlineCollapseHidesRowsInTheView)
     EXPECT_FALSE(grid->isRowHidden(0));
 }
 
+TEST_F(FlexGridTest, RowsHiddenOrSizedReachTheViewAndGoWithTheirRows)
+{
+    const int def = grid->verticalHeader()->defaultSectionSize();
+    // Hidden, shown again, sized, then every row gone and new rows added: the
+    // view follows each step, and the new rows are plain again.
+    grid->setRowHidden(2, true);
+    grid->refresh();
+    EXPECT_TRUE(grid->isRowHidden(1));
+    grid->setRowHidden(2, false);
+    grid->refresh();
+    EXPECT_FALSE(grid->isRowHidden(1));
+    grid->setRowHeight(3, 600);
+    grid->refresh();
+    EXPECT_EQ(grid->QTableView::rowHeight(2), twipsToPixels(600));
+    grid->setRowHidden(1, true);
+    grid->setRows(1);
+    grid->refresh();
+    grid->addItem(QStringLiteral("delta\tIN\t"));
+    grid->addItem(QStringLiteral("epsilon\tIN\t"));
+    grid->addItem(QStringLiteral("zeta\tIN\t"));
+    grid->refresh();
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_FALSE(grid->isRowHidden(r));
+        EXPECT_EQ(grid->QTableView::rowHeight(r), def);
+    }
+    // And rows never hidden nor sized keep the default.
+    grid->setRows(1);
+    grid->setRows(2000);
+    grid->refresh();
+    EXPECT_EQ(grid->verticalHeader()->hiddenSectionCount(), 0);
+    EXPECT_EQ(grid->QTableView::rowHeight(1998), def);
+}
+
 TEST_F(FlexGridTest, MergedCellsBecomeSpans)
 {
     grid->addItem(QStringLiteral("gamma\tX\t"));
