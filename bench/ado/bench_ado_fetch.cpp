@@ -14,6 +14,7 @@
 // OMBRIX_BENCH_VIA_DSN=1 goes through the devhost data source (and its
 // dialect relay) instead.
 #include "BenchRounds.h"
+#include "IsamSqliteTarget.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
 
@@ -202,6 +203,9 @@ double median(const std::vector<double> &v)
 int main(int argc, char **argv)
 {
     std::setlocale(LC_ALL, "C.UTF-8");
+    // As the program does at its start: every path, the plain loop too, runs
+    // with the same library settings.
+    IsamSqliteTarget::configureLibrary();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     auto connectionFor = [](const QString &driver) {

@@ -17,6 +17,7 @@
 // host's data source (and its dialect relay) instead. SQLite uses a file in
 // /tmp with StepAPI=1.
 #include "BenchRounds.h"
+#include "IsamSqliteTarget.h"
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcenv.h>
 #include <ombODBC400/odbcstmt.h>
@@ -214,6 +215,9 @@ bool fetchOnly(const QStringList &args, int at)
 int main(int argc, char **argv)
 {
     std::setlocale(LC_ALL, "C.UTF-8");
+    // As the program does at its start: every path, the plain loop too, runs
+    // with the same library settings.
+    IsamSqliteTarget::configureLibrary();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
