@@ -82,6 +82,15 @@ struct AdoColumn
     // into are, in the cursor's single-row block.
     std::size_t singleAt = 0;
     std::size_t singleIndAt = 0;
+
+    // Bound character or binary data, which a driver may cut to its buffer.
+    bool mayBeCut() const { return !deferred && (cType == SQL_C_CHAR || cType == SQL_C_BINARY); }
+    // The driver cut the bound value to its buffer (character data keeps a
+    // byte for its terminator).
+    bool cutToBuffer(SQLLEN indicator) const
+    {
+        return indicator == SQL_NO_TOTAL || (cType == SQL_C_BINARY ? indicator > bufLen : indicator >= bufLen);
+    }
 };
 
 // Derives ADO's view of a column (type, sizes, flags) from what ODBC described.

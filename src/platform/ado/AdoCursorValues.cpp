@@ -1,0 +1,587 @@
+#include "AdoServerCursor.h"
+
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoTypes.h>
+#include <ombRuntime/DbNull.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+// A server cursor's values: ADO's view of its columns, and each value as the
+// fields read it, from the bound arrays or value by value with SQLGetData.
+
+namespace {
+
+// Bytes SQLGetData delivers per call of a long value, and at least in the
+// first call for each value.
+constexpr SQLLEN kPieceBytes = 65536;
+constexpr SQLLEN kFirstPieceBytes = 256;
+
+bool digitsAt(const QString &s, int pos, int count, int &out)
+{
+    if (pos + count > s.size())
+        return false;
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        const QChar c = s.at(pos + i);
+        if (!c.isDigit())
+            return false;
+        v = v * 10 + c.digitValue();
+    }
+    out = v;
+    return true;
+}
+
+bool parseDate(const QString &s, QDate &d)
+{
+    int y, m, dd;
+    if (s.size() < 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-') || !digitsAt(s, 0, 4, y)
+        || !digitsAt(s, 5, 2, m) || !digitsAt(s, 8, 2, dd))
+        return false;
+    d = QDate(y, m, dd);
+    return d.isValid();
+}
+
+// "hh:mm:ss[.fraction]" from pos; the fraction rounds to milliseconds.
+bool parseTime(const QString &s, int pos, QTime &t)
+{
+    int h, mi, se = 0;
+    if (!digitsAt(s, pos, 2, h) || s.size() < pos + 5 || s.at(pos + 2) != QLatin1Char(':')
+        || !digitsAt(s, pos + 3, 2, mi))
+        return false;
+    int p = pos + 5;
+    if (p < s.size() && s.at(p) == QLatin1Char(':')) {
+        if (!digitsAt(s, p + 1, 2, se))
+            return false;
+        p += 3;
+    }
+    int ms = 0;
+    if (p < s.size() && s.at(p) == QLatin1Char('.')) {
+        ++p;
+        int scale = 100;
+        double rest = 0;
+        for (int i = 0; p < s.size() && s.at(p).isDigit(); ++p, ++i) {
+            if (scale >= 1) {
+                ms += s.at(p).digitValue() * scale;
+                scale /= 10;
+            } else if (i == 3) {
+                rest = s.at(p).digitValue();
+            }
+        }
+        if (rest >= 5 && ms < 999)
+            ++ms;
+    }
+    // Anything left must be a time zone or blanks, which the naive VB date ignores.
+    t = QTime(h, mi, se, ms);
+    return t.isValid();
+}
+
+int num(const char *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+// "YYYY-MM-DD" and, with time, "YYYY-MM-DD HH:MM:SS[.f...]"; false for anything else.
+bool quickDateTime(const char *p, SQLLEN n, bool withTime, QDate &d, QTime &t)
+{
+    if (n < 10 || p[4] != '-' || p[7] != '-')
+        return false;
+    const int y = num(p, 4), m = num(p + 5, 2), dd = num(p + 8, 2);
+    if (y < 0 || m < 0 || dd < 0)
+        return false;
+    d = QDate(y, m, dd);
+    if (!d.isValid())
+        return false;
+    if (n == 10)
+        return true;
+    if (!withTime || n < 19 || (p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':')
+        return false;
+    const int h = num(p + 11, 2), mi = num(p + 14, 2), se = num(p + 17, 2);
+    if (h < 0 || mi < 0 || se < 0)
+        return false;
+    int ms = 0;
+    if (n > 19) {
+        if (p[19] != '.')
+            return false;
+        int scale = 100;
+        for (SQLLEN i = 20; i < n; ++i) {
+            if (p[i] < '0' || p[i] > '9')
+                return false;
+            if (scale) {
+                ms += (p[i] - '0') * scale;
+                scale /= 10;
+            } else if (i == 23 && p[i] >= '5' && ms < 999) {
+                ++ms; // rounded to milliseconds, as the other readers do
+            }
+        }
+    }
+    t = QTime(h, mi, se, ms);
+    return t.isValid();
+}
+
+// A byte that is a whole character and not white space to QString::trimmed.
+inline bool visibleAscii(unsigned char c)
+{
+    return c < 0x80 && c != ' ' && (c < '\t' || c > '\r');
+}
+
+// A bound value of a fixed-size C type, wherever its bytes sit in the array.
+template <typename T> T loadBound(const char *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// QString::fromUtf8(p, n).trimmed(), without the second string when nothing
+// needs trimming (the usual case).
+QString trimmedUtf8(const char *p, SQLLEN n)
+{
+    if (n > 0 && visibleAscii(static_cast<unsigned char>(p[0])) && visibleAscii(static_cast<unsigned char>(p[n - 1])))
+        return QString::fromUtf8(p, n);
+    return QString::fromUtf8(p, n).trimmed();
+}
+
+bool leapYear(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+// QDate(y, m, d) for the years 1 to 9999 that databases give, by the civil
+// calendar's day count rather than the general calendar code; anything else
+// goes the general way.
+QDate civilDate(int y, int m, int d)
+{
+    static constexpr unsigned char monthDays[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || (d > monthDays[m - 1] && !(m == 2 && d == 29 && leapYear(y))))
+        return QDate(y, m, d);
+    const int yy = m <= 2 ? y - 1 : y;
+    const int era = yy / 400;
+    const int yoe = yy - era * 400;
+    const int doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    // days since 0000-03-01 to the Julian day number (1970-01-01 is 2440588)
+    return QDate::fromJulianDay(qint64(era) * 146097 + doe - 719468 + 2440588);
+}
+
+} // namespace
+
+QVariant adoValueFromText(int adoType, const QString &text)
+{
+    switch (adoType) {
+    case adSmallInt:
+    case adInteger:
+    case adTinyInt:
+    case adUnsignedTinyInt:
+    case adUnsignedSmallInt: {
+        bool ok = false;
+        const int v = text.trimmed().toInt(&ok);
+        if (ok)
+            return v;
+        const double d = text.trimmed().toDouble(&ok);
+        return ok ? QVariant(int(qRound(d))) : QVariant::fromValue(AdoUndeliverable {});
+    }
+    case adBigInt:
+    case adUnsignedInt: {
+        bool ok = false;
+        const qlonglong v = text.trimmed().toLongLong(&ok);
+        return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable {});
+    }
+    case adUnsignedBigInt: {
+        bool ok = false;
+        const qulonglong v = text.trimmed().toULongLong(&ok);
+        return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable {});
+    }
+    case adSingle: {
+        bool ok = false;
+        const float v = text.trimmed().toFloat(&ok);
+        return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable {});
+    }
+    case adDouble:
+    case adCurrency: {
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable {});
+    }
+    case adBoolean: {
+        const QString t = text.trimmed().toLower();
+        if (t == QLatin1String("1") || t == QLatin1String("t") || t == QLatin1String("true") || t == QLatin1String("y")
+            || t == QLatin1String("yes") || t == QLatin1String("-1"))
+            return true;
+        if (t == QLatin1String("0") || t == QLatin1String("f") || t == QLatin1String("false") || t == QLatin1String("n")
+            || t == QLatin1String("no"))
+            return false;
+        return QVariant::fromValue(AdoUndeliverable {});
+    }
+    case adDBDate: {
+        QDate d;
+        return parseDate(text.trimmed(), d) ? QVariant(d) : QVariant::fromValue(AdoUndeliverable {});
+    }
+    case adDBTime: {
+        QTime t;
+        return parseTime(text.trimmed(), 0, t) ? QVariant(t) : QVariant::fromValue(AdoUndeliverable {});
+    }
+    case adDBTimeStamp:
+    case adDate: {
+        const QString s = text.trimmed();
+        QDate d;
+        if (!parseDate(s, d))
+            return QVariant::fromValue(AdoUndeliverable {});
+        QTime t(0, 0);
+        if (s.size() > 10 && !parseTime(s, 11, t))
+            return QVariant::fromValue(AdoUndeliverable {});
+        return QDateTime(d, t);
+    }
+    case adNumeric:
+    case adDecimal:
+    case adVarNumeric:
+        // the driver's digits, all of them
+        return text.trimmed();
+    default:
+        return text;
+    }
+}
+
+void adoDescribe(AdoColumn &c)
+{
+    c.adoType = AdoTypes::fromOdbc(c.sqlType, c.isUnsigned, c.typeName);
+    const int t = c.adoType;
+    const bool charLike = t == adChar || t == adVarChar || t == adWChar || t == adVarWChar || t == adLongVarChar
+        || t == adLongVarWChar || t == adBinary || t == adVarBinary || t == adLongVarBinary;
+    if (charLike) {
+        c.definedSize = (c.size == 0 || c.size > 0x7fffffff) ? 0x7fffffffL : long(c.size);
+    } else if (t == adVarChar) {
+        c.definedSize = long(c.size);
+    } else {
+        c.definedSize = AdoTypes::fixedSize(t) ? AdoTypes::fixedSize(t) : long(qMin<SQLULEN>(c.size, 0x7fffffff));
+    }
+    switch (t) {
+    case adNumeric:
+        c.precision = int(c.size);
+        c.scale = c.digits;
+        break;
+    case adTinyInt:
+    case adUnsignedTinyInt:
+        c.precision = 3;
+        break;
+    case adSmallInt:
+    case adUnsignedSmallInt:
+        c.precision = 5;
+        break;
+    case adInteger:
+    case adUnsignedInt:
+        c.precision = 10;
+        break;
+    case adBigInt:
+        c.precision = 19;
+        break;
+    case adUnsignedBigInt:
+        c.precision = 20;
+        break;
+    case adSingle:
+        c.precision = 7;
+        break;
+    case adDouble:
+        c.precision = 15;
+        break;
+    case adDBDate:
+        c.precision = 10;
+        break;
+    case adDBTime:
+        c.precision = 8;
+        break;
+    case adDBTimeStamp:
+        c.precision = 19;
+        c.scale = c.digits;
+        break;
+    default:
+        break;
+    }
+    long a = 0;
+    if (c.nullable == SQL_NULLABLE)
+        a |= adFldIsNullable | adFldMayBeNull;
+    else if (c.nullable == SQL_NULLABLE_UNKNOWN)
+        a |= adFldMayBeNull;
+    if (AdoTypes::isFixedLength(t))
+        a |= adFldFixed;
+    if (AdoTypes::isLong(t) || (charLike && c.definedSize == 0x7fffffffL))
+        a |= adFldLong | adFldMayDefer;
+    if (c.updatable == SQL_ATTR_WRITE)
+        a |= adFldUpdatable;
+    else if (c.updatable == SQL_ATTR_READWRITE_UNKNOWN)
+        a |= adFldUnknownUpdatable;
+    c.attributes = a;
+}
+
+QVariant AdoServerCursor::readGetData(AdoColumn &c, SQLUSMALLINT number)
+{
+    SQLLEN ind = 0;
+    switch (c.adoType) {
+    case adSmallInt:
+    case adInteger:
+    case adTinyInt:
+    case adUnsignedTinyInt:
+    case adUnsignedSmallInt:
+    case adBigInt:
+    case adUnsignedInt: {
+        SQLBIGINT v = 0;
+        const SQLRETURN rc = SQLGetData(m_stmt, number, SQL_C_SBIGINT, &v, sizeof v, &ind);
+        if (!AdoOdbc::succeeded(rc))
+            return QVariant::fromValue(AdoUndeliverable {});
+        if (ind == SQL_NULL_DATA)
+            return omb::dbNull();
+        if (c.adoType == adBigInt || c.adoType == adUnsignedInt)
+            return QVariant(qlonglong(v));
+        return QVariant(int(v));
+    }
+    case adSingle:
+    case adDouble: {
+        SQLDOUBLE v = 0;
+        const SQLRETURN rc = SQLGetData(m_stmt, number, SQL_C_DOUBLE, &v, sizeof v, &ind);
+        if (!AdoOdbc::succeeded(rc))
+            return QVariant::fromValue(AdoUndeliverable {});
+        if (ind == SQL_NULL_DATA)
+            return omb::dbNull();
+        return c.adoType == adSingle ? QVariant(float(v)) : QVariant(double(v));
+    }
+    default:
+        break;
+    }
+    return readLongData(c, number);
+}
+
+QVariant AdoServerCursor::readLongData(AdoColumn &c, SQLUSMALLINT number)
+{
+    const bool binary = c.cType == SQL_C_BINARY;
+    const SQLSMALLINT cType = binary ? SQL_C_BINARY : SQL_C_CHAR;
+    if (!m_pieceBuf)
+        m_pieceBuf.reset(new char[std::size_t(kPieceBytes)]);
+    char *const buf = m_pieceBuf.get();
+    const SQLLEN terminator = binary ? 0 : 1;
+    // The first piece is sized after the column's last value: a driver may
+    // fill the rest of the buffer it is given (SQLite's pads it with zeros),
+    // which for a short value in a piece of 64 KB costs more than the value.
+    const SQLLEN first = c.firstPiece;
+    SQLLEN ind = 0;
+    SQLRETURN rc = SQLGetData(m_stmt, number, cType, buf, first, &ind);
+    if (rc == SQL_NO_DATA)
+        return binary ? QVariant(QByteArray()) : adoTextValue(c, QString());
+    if (!AdoOdbc::succeeded(rc))
+        return QVariant::fromValue(AdoUndeliverable {});
+    if (ind == SQL_NULL_DATA)
+        return omb::dbNull();
+    QByteArray acc;
+    const char *bytes = buf;
+    SQLLEN length = (ind == SQL_NO_TOTAL || ind > first - terminator) ? first - terminator : ind;
+    if (rc != SQL_SUCCESS) {
+        // A value longer than one piece: gathered once, at its full size when the driver tells it.
+        const SQLLEN room = kPieceBytes - terminator;
+        acc.reserve(ind > length ? qsizetype(ind) : 4 * qsizetype(room));
+        acc.append(buf, length);
+        for (;;) {
+            rc = SQLGetData(m_stmt, number, cType, buf, kPieceBytes, &ind);
+            if (rc == SQL_NO_DATA)
+                break;
+            if (!AdoOdbc::succeeded(rc))
+                return QVariant::fromValue(AdoUndeliverable {});
+            acc.append(buf, (ind == SQL_NO_TOTAL || ind > room) ? room : ind);
+            if (rc == SQL_SUCCESS)
+                break;
+        }
+        bytes = acc.constData();
+        length = acc.size();
+    }
+    c.firstPiece = std::clamp<SQLLEN>(2 * length + 1 + terminator, kFirstPieceBytes, kPieceBytes);
+    if (binary)
+        return acc.isEmpty() ? QByteArray(bytes, length) : acc;
+    return adoTextValue(c, QString::fromUtf8(bytes, length));
+}
+
+QVariant AdoServerCursor::adoTextValue(const AdoColumn &c, const QString &text)
+{
+    switch (c.adoType) {
+    case adChar:
+    case adVarChar:
+    case adWChar:
+    case adVarWChar:
+    case adLongVarChar:
+    case adLongVarWChar:
+        return text;
+    default:
+        return adoValueFromText(c.adoType, text);
+    }
+}
+
+bool AdoServerCursor::boundBytes(const AdoColumn &c, long row, SQLLEN ind, const char *&p, SQLLEN &n)
+{
+    if (!c.cutToBuffer(ind)) {
+        n = ind;
+        return true;
+    }
+    const auto it = c.whole.find(row);
+    if (it == c.whole.end())
+        return false;
+    p = it->second.constData();
+    n = SQLLEN(it->second.size());
+    return true;
+}
+
+QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
+{
+    SQLLEN ind = c.ind[size_t(row)];
+    if (ind == SQL_NULL_DATA)
+        return omb::dbNull();
+    const char *p = c.data.data() + size_t(row) * size_t(c.bufLen);
+    using R = AdoColumn::ReadAs;
+    switch (c.readAs) {
+    case R::Int32:
+        return QVariant(int(loadBound<SQLINTEGER>(p)));
+    case R::Int64:
+        return QVariant(qlonglong(loadBound<SQLBIGINT>(p)));
+    case R::Float: {
+        SQLREAL v;
+        std::memcpy(&v, p, sizeof v);
+        return QVariant(float(v));
+    }
+    case R::Double: {
+        SQLDOUBLE v;
+        std::memcpy(&v, p, sizeof v);
+        return QVariant(double(v));
+    }
+    case R::Date: {
+        DATE_STRUCT d;
+        std::memcpy(&d, p, sizeof d);
+        const QDate date = civilDate(d.year, d.month, d.day);
+        if (date.isValid())
+            return date;
+        break;
+    }
+    case R::Time: {
+        TIME_STRUCT t;
+        std::memcpy(&t, p, sizeof t);
+        const QTime time(t.hour, t.minute, t.second);
+        if (time.isValid())
+            return time;
+        break;
+    }
+    case R::Timestamp: {
+        TIMESTAMP_STRUCT t;
+        std::memcpy(&t, p, sizeof t);
+        const QDate date = civilDate(t.year, t.month, t.day);
+        const QTime time(t.hour, t.minute, t.second,
+            int((t.fraction + 500000) / 1000000 > 999 ? 999 : (t.fraction + 500000) / 1000000));
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time);
+        break;
+    }
+    case R::Binary: {
+        SQLLEN n = 0;
+        if (!boundBytes(c, row, ind, p, n))
+            break;
+        return QByteArray(p, n);
+    }
+    case R::Text:
+    case R::DecimalText:
+    case R::DateText:
+    case R::OtherText: {
+        if (!boundBytes(c, row, ind, p, ind))
+            break;
+        if (c.readAs == R::Text)
+            return QString::fromUtf8(p, ind);
+        if (c.readAs == R::DecimalText)
+            return trimmedUtf8(p, ind); // the driver's digits, all of them
+        if (c.readAs == R::DateText) {
+            // SQLite's dates come as text; the usual shapes are read without a QString.
+            QDate d;
+            QTime t(0, 0);
+            if (quickDateTime(p, ind, c.adoType == adDBTimeStamp, d, t))
+                return c.adoType == adDBDate ? QVariant(d) : QVariant(QDateTime(d, t));
+        }
+        QVariant v = adoValueFromText(c.adoType, QString::fromUtf8(p, ind));
+        if (isUndeliverable(v))
+            break;
+        return v;
+    }
+    }
+    return QVariant(); // undeliverable
+}
+
+namespace {
+
+// out = the ASCII text p[0..n), in out's own buffer when it has room.
+bool setAscii(QString &out, const char *p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return false;
+    if (!out.isDetached() || out.capacity() < n) {
+        out = QString::fromLatin1(p, n);
+        return true;
+    }
+    out.resize(n);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < n; ++i)
+        d[i] = char16_t(p[i]);
+    return true;
+}
+
+template <typename Int> bool setDecimal(QString &out, Int v)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return setAscii(out, buf, r.ptr - buf);
+}
+
+} // namespace
+
+bool AdoServerCursor::boundText(const AdoColumn &c, long row, QString &out)
+{
+    const SQLLEN ind = c.ind[size_t(row)];
+    if (ind < 0)
+        return false; // NULL or no length
+    const char *p = c.data.data() + size_t(row) * size_t(c.bufLen);
+    using R = AdoColumn::ReadAs;
+    switch (c.readAs) {
+    case R::Int32:
+        return setDecimal(out, loadBound<SQLINTEGER>(p));
+    case R::Int64:
+        return setDecimal(out, loadBound<SQLBIGINT>(p));
+    case R::Text: {
+        SQLLEN n = 0;
+        return boundBytes(c, row, ind, p, n) && setAscii(out, p, n);
+    }
+    case R::DecimalText:
+        // As trimmedUtf8 reads them, when there is nothing to trim.
+        return ind > 0 && ind < c.bufLen && visibleAscii(static_cast<unsigned char>(p[0]))
+            && visibleAscii(static_cast<unsigned char>(p[ind - 1])) && setAscii(out, p, ind);
+    default:
+        return false;
+    }
+}
+
+QVariant AdoServerCursor::getDataValue(long row, int column) const
+{
+    const QVariant &v = m_rows[size_t(row)][column];
+    return isUndeliverable(v) ? QVariant() : v;
+}
+
+QVariant AdoServerCursor::value(long row, int column) const
+{
+    if (row < 0 || row >= m_blockRows || column < 0 || column >= m_columnCount)
+        return QVariant();
+    QVariant v = blockValue(row, column);
+    if (!v.isValid())
+        v = QVariant::fromValue(AdoUndeliverable {});
+    return v;
+}
