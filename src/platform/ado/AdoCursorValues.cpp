@@ -410,17 +410,7 @@ QVariant AdoServerCursor::readLongData(AdoColumn &c, SQLUSMALLINT number)
 
 QVariant AdoServerCursor::adoTextValue(const AdoColumn &c, const QString &text)
 {
-    switch (c.adoType) {
-    case adChar:
-    case adVarChar:
-    case adWChar:
-    case adVarWChar:
-    case adLongVarChar:
-    case adLongVarWChar:
-        return text;
-    default:
-        return adoValueFromText(c.adoType, text);
-    }
+    return AdoTypes::isCharacter(c.adoType) ? QVariant(text) : adoValueFromText(c.adoType, text);
 }
 
 bool AdoServerCursor::boundBytes(const AdoColumn &c, long row, SQLLEN ind, const char *&p, SQLLEN &n)

@@ -195,14 +195,9 @@ AdoColumn::ReadAs readAsFor(const AdoColumn &c)
     default:
         break;
     }
-    switch (c.adoType) {
-    case adChar:
-    case adVarChar:
-    case adWChar:
-    case adVarWChar:
-    case adLongVarChar:
-    case adLongVarWChar:
+    if (AdoTypes::isCharacter(c.adoType))
         return R::Text;
+    switch (c.adoType) {
     case adNumeric:
     case adDecimal:
     case adVarNumeric:

@@ -162,6 +162,12 @@ bool isLong(int t)
     return t == adLongVarChar || t == adLongVarWChar || t == adLongVarBinary;
 }
 
+bool isCharacter(int t)
+{
+    return t == adChar || t == adVarChar || t == adWChar || t == adVarWChar || t == adLongVarChar
+        || t == adLongVarWChar;
+}
+
 long fixedSize(int t)
 {
     switch (t) {

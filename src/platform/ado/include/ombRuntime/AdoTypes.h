@@ -196,6 +196,8 @@ OMB_RUNTIME_EXPORT int toOdbc(int adoType);
 // Fixed-size types, for the adFldFixed flag and the defined size ADO reports.
 OMB_RUNTIME_EXPORT bool isFixedLength(int adoType);
 OMB_RUNTIME_EXPORT bool isLong(int adoType);
+// Character data: char and varchar, their wide and their long forms.
+OMB_RUNTIME_EXPORT bool isCharacter(int adoType);
 // ADO's defined size of a fixed type in bytes (int 4, double 8, timestamp 16, ...), 0 otherwise.
 OMB_RUNTIME_EXPORT long fixedSize(int adoType);
 
