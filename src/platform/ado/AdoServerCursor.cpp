@@ -484,10 +484,9 @@ SQLRETURN AdoServerCursor::fetchNow()
 {
     if (!m_fetchThread)
         return fetchRowset(false);
-    if (!m_worker)
-        m_worker = std::make_unique<FetchWorker>();
-    m_worker->start([this] { return fetchRowset(false); });
-    return m_worker->wait();
+    FetchWorker &w = worker();
+    w.start([this] { return fetchRowset(false); });
+    return w.wait();
 }
 
 SQLRETURN AdoServerCursor::fetchRowset(bool aheadSet)
@@ -643,10 +642,15 @@ void AdoServerCursor::startAhead()
     if (!m_bindingsOnAhead)
         bindAheadSet();
     m_fetched = 0;
+    m_ahead = Ahead::Running;
+    worker().start([this] { return fetchRowset(true); });
+}
+
+AdoServerCursor::FetchWorker &AdoServerCursor::worker()
+{
     if (!m_worker)
         m_worker = std::make_unique<FetchWorker>();
-    m_ahead = Ahead::Running;
-    m_worker->start([this] { return fetchRowset(true); });
+    return *m_worker;
 }
 
 long AdoServerCursor::fetchByGetData(long n)

@@ -189,6 +189,8 @@ private:
     // The fetch of a rowset into the set read, on the worker thread when the
     // result asks for it.
     SQLRETURN fetchNow();
+    // The worker thread, started on first use.
+    FetchWorker &worker();
     // Exchanges the two sets of arrays (and their row status): the one read
     // becomes the second, the bindings stay where they point.
     void swapSets();

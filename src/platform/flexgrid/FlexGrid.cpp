@@ -182,17 +182,15 @@ void FlexGrid::syncColumns()
 
 void FlexGrid::syncRows()
 {
-    m_syncingLayout = true;
     const int f = m_model->fixedRows();
     const int def = defaultRowHeightPx();
     QHeaderView *v = verticalHeader();
     // Nothing hidden or sized row by row, in the store or in the view: the
     // pass over every row (a million after a long read) would change nothing.
     if (!m_model->store().rowsShaped() && !m_viewRowsSized && v->hiddenSectionCount() == 0
-        && v->defaultSectionSize() == def) {
-        m_syncingLayout = false;
+        && v->defaultSectionSize() == def)
         return;
-    }
+    m_syncingLayout = true;
     for (int r = f; r < m_model->rows(); ++r) {
         const int mr = r - f;
         const bool hide = !m_model->rowVisible(r);
