@@ -257,15 +257,11 @@ void adoDescribe(AdoColumn &c)
 {
     c.adoType = AdoTypes::fromOdbc(c.sqlType, c.isUnsigned, c.typeName);
     const int t = c.adoType;
-    const bool charLike = t == adChar || t == adVarChar || t == adWChar || t == adVarWChar || t == adLongVarChar
-        || t == adLongVarWChar || t == adBinary || t == adVarBinary || t == adLongVarBinary;
-    if (charLike) {
+    const bool charLike = AdoTypes::isCharacter(t) || t == adBinary || t == adVarBinary || t == adLongVarBinary;
+    if (charLike)
         c.definedSize = (c.size == 0 || c.size > 0x7fffffff) ? 0x7fffffffL : long(c.size);
-    } else if (t == adVarChar) {
-        c.definedSize = long(c.size);
-    } else {
+    else
         c.definedSize = AdoTypes::fixedSize(t) ? AdoTypes::fixedSize(t) : long(qMin<SQLULEN>(c.size, 0x7fffffff));
-    }
     switch (t) {
     case adNumeric:
         c.precision = int(c.size);
