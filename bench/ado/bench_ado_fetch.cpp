@@ -14,9 +14,6 @@
 // OMBRIX_BENCH_VIA_DSN=1 goes through the devhost data source (and its
 // dialect relay) instead.
 #include "BenchRounds.h"
-#ifdef OMB_BENCH_PROGRAM_SQLITE_SETTINGS
-#include "IsamSqliteTarget.h"
-#endif
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
 
@@ -205,11 +202,7 @@ double median(const std::vector<double> &v)
 int main(int argc, char **argv)
 {
     std::setlocale(LC_ALL, "C.UTF-8");
-#ifdef OMB_BENCH_PROGRAM_SQLITE_SETTINGS
-    // As the program does at its start: every path, the plain loop too, runs
-    // with the same library settings.
-    IsamSqliteTarget::configureLibrary();
-#endif
+    ombbench::useProgramLibrarySettings();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     auto connectionFor = [](const QString &driver) {

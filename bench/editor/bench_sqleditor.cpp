@@ -10,8 +10,8 @@
 //    them at 1,000 statements and at the full count: without syncs the editor's
 //    cost per statement must stay within 1.25x of its cost at 1,000.
 // Exits non-zero when a target is missed.
+#include "BenchRounds.h"
 #include "CodeEditor.h"
-#include "IsamSqliteTarget.h"
 #include "SQLPrs1.h"
 #include "SQLStmtRunner.h"
 #include "frmDocument.h"
@@ -188,8 +188,7 @@ bool benchBatch(int statements, bool withDisk)
 int main(int argc, char **argv)
 {
     std::setlocale(LC_ALL, "C.UTF-8");
-    // As the program does at its start.
-    IsamSqliteTarget::configureLibrary();
+    ombbench::useProgramLibrarySettings();
     // Keep freed blocks in the heap: otherwise every run of the large script maps
     // fresh pages from the kernel and the comparison measures page faults, not the scan.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);

@@ -14,7 +14,6 @@
 #include "BenchRounds.h"
 #include "ExportRun.h"
 #include "ExportTableStructure.h"
-#include "IsamSqliteTarget.h"
 #include "IsamTarget.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
@@ -242,8 +241,7 @@ void printTimes(const QString &label, const ombbench::PathResult &reference, con
 int main(int argc, char *argv[])
 {
     std::setlocale(LC_ALL, "");
-    // As the program does at its start: every path runs with the same library settings.
-    IsamSqliteTarget::configureLibrary();
+    ombbench::useProgramLibrarySettings();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 5 && args[0] == u"child")

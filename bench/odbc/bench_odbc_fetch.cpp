@@ -17,9 +17,6 @@
 // host's data source (and its dialect relay) instead. SQLite uses a file in
 // /tmp with StepAPI=1.
 #include "BenchRounds.h"
-#ifdef OMB_BENCH_PROGRAM_SQLITE_SETTINGS
-#include "IsamSqliteTarget.h"
-#endif
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcenv.h>
 #include <ombODBC400/odbcstmt.h>
@@ -217,11 +214,7 @@ bool fetchOnly(const QStringList &args, int at)
 int main(int argc, char **argv)
 {
     std::setlocale(LC_ALL, "C.UTF-8");
-#ifdef OMB_BENCH_PROGRAM_SQLITE_SETTINGS
-    // As the program does at its start: every path, the plain loop too, runs
-    // with the same library settings.
-    IsamSqliteTarget::configureLibrary();
-#endif
+    ombbench::useProgramLibrarySettings();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {

@@ -25,7 +25,6 @@
 #include "BenchRounds.h"
 #include "DataWindow.h"
 #include "FlexGrid.h"
-#include "IsamSqliteTarget.h"
 #include "ResultWindows.h"
 #include "SQLStmtRunner.h"
 #include <ombODBC400/odbccon.h>
@@ -563,9 +562,7 @@ int compare(const QString &program, const QStringList &drivers, const QStringLis
 int main(int argc, char **argv)
 {
     std::setlocale(LC_ALL, "C.UTF-8");
-    // As the program does at its start: every path, the plain loop too, runs
-    // with the same library settings.
-    IsamSqliteTarget::configureLibrary();
+    ombbench::useProgramLibrarySettings();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);

@@ -1,5 +1,9 @@
 #include "BenchRounds.h"
 
+#ifdef OMB_BENCH_PROGRAM_SQLITE_SETTINGS
+#include "IsamSqliteTarget.h"
+#endif
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -10,6 +14,13 @@
 #include <cstdio>
 
 namespace ombbench {
+
+void useProgramLibrarySettings()
+{
+#ifdef OMB_BENCH_PROGRAM_SQLITE_SETTINGS
+    IsamSqliteTarget::configureLibrary();
+#endif
+}
 
 QHash<QString, QString> hostEnv()
 {

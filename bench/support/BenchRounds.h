@@ -29,6 +29,11 @@ struct Run
     double rate() const { return seconds > 0 ? double(rows) / seconds : 0; }
 };
 
+// The library settings the program makes first thing in main() (SQLite's), so
+// that every path, the plain loops too, runs with them. Call it first thing in
+// the benchmark's main(). Nothing where the build has no export targets.
+void useProgramLibrarySettings();
+
 // Prints a Run in the child, for runChild to read.
 void report(const Run &run);
 // Peak resident memory of this process in KiB.
