@@ -347,13 +347,14 @@ void AdoServerCursor::bindColumns(long n)
     m_capacity = n;
     m_bindingsOnAhead = false;
     m_status.assign(size_t(n), SQL_ROW_NOROW);
+    for (AdoColumn &c : m_cols) {
+        if (c.deferred)
+            continue;
+        c.data.assign(size_t(c.bufLen) * size_t(n), 0);
+        c.ind.assign(size_t(n), 0);
+    }
     if (m_rowByRow) {
-        for (AdoColumn &c : m_cols) {
-            if (c.deferred)
-                continue;
-            c.data.assign(size_t(c.bufLen) * size_t(n), 0);
-            c.ind.assign(size_t(n), 0);
-        }
+        // The rows are copied into the arrays from the one row bound.
         if (!m_singleBound)
             bindSingle();
         return;
@@ -363,11 +364,8 @@ void AdoServerCursor::bindColumns(long n)
     SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, &m_fetched, 0);
     for (size_t i = 0; i < m_cols.size(); ++i) {
         AdoColumn &c = m_cols[i];
-        if (c.deferred)
-            continue;
-        c.data.assign(size_t(c.bufLen) * size_t(n), 0);
-        c.ind.assign(size_t(n), 0);
-        SQLBindCol(m_stmt, SQLUSMALLINT(i + 1), c.cType, c.data.data(), c.bufLen, c.ind.data());
+        if (!c.deferred)
+            SQLBindCol(m_stmt, SQLUSMALLINT(i + 1), c.cType, c.data.data(), c.bufLen, c.ind.data());
     }
 }
 
