@@ -22,7 +22,7 @@ endfunction()
 # True when folder (relative to the source root) is to be configured.
 function(omb_wanted folder outvar)
   # Containers, the shared runtime and the benchmarks' shared helper are always configured.
-  if(OMB_ONLY STREQUAL "" OR folder MATCHES "^(src/core|src/platform|src/platform/ado|src/platform/settings|tests/platform|tests/support|tests/build|bench/support)$")
+  if(OMB_ONLY STREQUAL "" OR folder MATCHES "^(src/runtime|src/runtime/core|src/runtime/ado|src/runtime/settings|src/platform|tests/runtime|tests/platform|tests/support|tests/build|bench/support)$")
     set(${outvar} TRUE PARENT_SCOPE)
     return()
   endif()
