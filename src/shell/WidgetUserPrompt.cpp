@@ -109,8 +109,23 @@ std::optional<QString> WidgetUserPrompt::fileDialog(const FileDialogSpec &spec, 
         = spec.filterIndex >= 1 && spec.filterIndex <= filters.size() ? filters.at(spec.filterIndex - 1) : QString();
     const QString start = spec.fileName.isEmpty() ? spec.initialFolder : spec.fileName;
     QWidget *parent = QApplication::activeWindow();
-    const QString chosen = save ? QFileDialog::getSaveFileName(parent, spec.title, start, filter, &selectedFilter)
-                                : QFileDialog::getOpenFileName(parent, spec.title, start, filter, &selectedFilter);
+    QString chosen;
+    if (save) {
+        chosen = QFileDialog::getSaveFileName(parent, spec.title, start, filter, &selectedFilter);
+    } else if (spec.mode == FileMode::Folder) {
+        chosen = QFileDialog::getExistingDirectory(parent, spec.title, start);
+    } else if (spec.mode == FileMode::AnyFile) {
+        QFileDialog dialog(parent, spec.title, start, filter);
+        dialog.setObjectName(QStringLiteral("UserPromptFileDialog"));
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        if (!selectedFilter.isEmpty())
+            dialog.selectNameFilter(selectedFilter);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().constFirst();
+    } else {
+        chosen = QFileDialog::getOpenFileName(parent, spec.title, start, filter, &selectedFilter);
+    }
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen;

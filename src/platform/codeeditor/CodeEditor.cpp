@@ -1,5 +1,7 @@
 #include "CodeEditor.h"
 
+#include <ombRuntime/ScriptFile.h>
+
 #include "CodeEditorFindDialog.h"
 #include "CodeEditorGlobals.h"
 #include "CodeEditorLexer.h"
@@ -16,7 +18,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -26,44 +27,6 @@
 
 namespace {
 constexpr int MarkerLine = 1;
-
-constexpr char Utf8ByteOrderMark[] = "\xef\xbb\xbf";
-
-// Windows-1252 at 0x80-0x9F. The five bytes Windows leaves unassigned (0x81,
-// 0x8D, 0x8F, 0x90, 0x9D) read as the C1 controls of the same value, as Windows
-// reads them, so that every byte of a file comes back unchanged.
-constexpr char16_t Windows1252High[32] = { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
-    0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
-    0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
-
-QString decodeWindows1252(const QByteArray &bytes)
-{
-    QString text;
-    text.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        text.append(b >= 0x80 && b < 0xA0 ? QChar(Windows1252High[b - 0x80]) : QChar(b));
-    }
-    return text;
-}
-
-std::optional<QByteArray> encodeWindows1252(const QString &text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            bytes.append(static_cast<char>(u));
-            continue;
-        }
-        const auto *hit = std::find(std::begin(Windows1252High), std::end(Windows1252High), u);
-        if (hit == std::end(Windows1252High))
-            return std::nullopt;
-        bytes.append(static_cast<char>(0x80 + (hit - std::begin(Windows1252High))));
-    }
-    return bytes;
-}
 
 bool isWordChar(QChar c)
 {
@@ -147,59 +110,37 @@ void CodeEditor::setText(const QString &text)
     checkState();
 }
 
-bool CodeEditor::openFile(const QString &path)
+bool CodeEditor::openFile(const QString &path, qint64 maxBytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        m_lastError = tr("Cannot open \"%1\": %2").arg(path, f.errorString());
+    const ScriptFile file = ScriptFile::read(path, maxBytes);
+    m_lastOpenStatus = file.status();
+    if (!file.ok()) {
+        m_lastError = file.error();
         return false;
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        m_lastError = tr("Cannot read \"%1\": %2").arg(path, f.errorString());
-        return false;
-    }
-    FileEncoding encoding = Utf8;
-    QStringDecoder utf8(
-        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        encoding = Windows1252;
-        text = decodeWindows1252(bytes);
-    } else if (bytes.startsWith(Utf8ByteOrderMark)) {
-        encoding = Utf8Bom;
-        text.remove(0, 1);
     }
     closeTip();
     cancelCodeList();
     // Appended with its length: a zero byte in the file must not cut the text short.
     QsciScintilla::setText(QString());
-    const QByteArray utf8Text = text.toUtf8();
+    const QByteArray utf8Text = file.text().toUtf8();
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8Text.size()), utf8Text.constData());
     checkState();
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     setModified(false);
-    m_fileEncoding = encoding;
+    m_fileEncoding = static_cast<FileEncoding>(file.encoding());
     m_lastError.clear();
     return true;
 }
 
 QString CodeEditor::encodingName(FileEncoding encoding)
 {
-    switch (encoding) {
-    case Utf8:
-        return QStringLiteral("UTF-8");
-    case Utf8Bom:
-        return QStringLiteral("UTF-8 with byte order mark");
-    case Windows1252:
-        return QStringLiteral("Windows-1252");
-    }
-    return {};
+    return ScriptFile::encodingName(static_cast<ScriptFile::Encoding>(encoding));
 }
 
 bool CodeEditor::fileEncodingHoldsText() const
 {
-    return m_fileEncoding != Windows1252 || encodeWindows1252(documentText()).has_value();
+    return m_fileEncoding != Windows1252
+        || ScriptFile::encode(documentText(), ScriptFile::Encoding::Windows1252).has_value();
 }
 
 QString CodeEditor::documentText() const
@@ -211,40 +152,9 @@ QString CodeEditor::documentText() const
 
 bool CodeEditor::saveFile(const QString &path)
 {
-    QByteArray bytes;
-    if (m_fileEncoding == Windows1252) {
-        std::optional<QByteArray> encoded = encodeWindows1252(documentText());
-        if (!encoded) {
-            m_lastError = tr("Cannot write \"%1\": the text has characters that %2 cannot hold")
-                              .arg(path, encodingName(m_fileEncoding));
-            return false;
-        }
-        bytes = std::move(*encoded);
-    } else {
-        bytes = documentText().toUtf8();
-        if (m_fileEncoding == Utf8Bom)
-            bytes.prepend(Utf8ByteOrderMark);
-    }
-    // Every step is checked: a short write followed by a commit would replace the
-    // file with a cut-off copy.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        m_lastError = tr("Cannot write \"%1\": %2").arg(path, f.errorString());
-        return false;
-    }
-    errno = 0;
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        // QSaveFile keeps the failure of a write to itself; the system's reason is in errno.
-        const int systemError = errno;
-        m_lastError = tr("Cannot write \"%1\": %2")
-                          .arg(path,
-                              f.error() == QFileDevice::NoError && systemError != 0 ? qt_error_string(systemError)
-                                                                                    : f.errorString());
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        m_lastError = tr("Cannot write \"%1\": %2").arg(path, f.errorString());
+    QString error;
+    if (!ScriptFile::write(path, documentText(), static_cast<ScriptFile::Encoding>(m_fileEncoding), &error)) {
+        m_lastError = error;
         return false;
     }
     setModified(false);

@@ -1,4 +1,5 @@
 #pragma once
+#include <ombRuntime/ScriptFile.h>
 
 #include "CodeEditorPrintRun.h"
 #include "CodeFindOptions.h"
@@ -65,7 +66,11 @@ public:
     // in the encoding it was read in; a failed save leaves the file as it was and
     // the text modified, and lastError() says why.
     void setText(const QString &text) override;
-    bool openFile(const QString &path);
+    // Regular files only; a file larger than maxBytes is not read, and
+    // lastOpenStatus() says TooLarge so that the caller can ask its user and try
+    // again with a larger bound (-1: none).
+    bool openFile(const QString &path, qint64 maxBytes = ScriptFile::LargeFileBytes);
+    ScriptFile::Status lastOpenStatus() const { return m_lastOpenStatus; }
     bool saveFile(const QString &path);
     FileEncoding fileEncoding() const { return m_fileEncoding; }
     void setFileEncoding(FileEncoding encoding) { m_fileEncoding = encoding; }
@@ -180,6 +185,7 @@ private:
     QString m_languageName;
     QString m_lastError;
     FileEncoding m_fileEncoding = Utf8;
+    ScriptFile::Status m_lastOpenStatus = ScriptFile::Status::Ok;
     CodeList m_codeList;
     QList<QIcon> m_codeListImages;
     CodeListPopup *m_popup = nullptr;

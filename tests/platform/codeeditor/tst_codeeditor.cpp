@@ -2,6 +2,7 @@
 #include "CodeEditorFindDialog.h"
 #include "CodeEditorGlobals.h"
 #include "CodeEditorLexer.h"
+#include "SmallDisk.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -652,37 +653,6 @@ TEST_F(CodeEditorTest, FilesLoadAndSaveAndClearTheModifiedFlag)
 }
 
 namespace {
-
-// A 64 KiB tmpfs mounted for one test, so that a save can run out of room.
-class SmallDisk
-{
-public:
-    SmallDisk()
-    {
-        if (geteuid() != 0) {
-            m_reason = QStringLiteral("mounting a tmpfs needs root");
-            return;
-        }
-        if (::mount("tmpfs", m_dir.path().toLocal8Bit().constData(), "tmpfs", 0, "size=64k") != 0) {
-            m_reason = QStringLiteral("mount failed: %1").arg(QString::fromLocal8Bit(strerror(errno)));
-            return;
-        }
-        m_mounted = true;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(m_dir.path().toLocal8Bit().constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    QString reason() const { return m_reason; }
-    QString filePath(const QString &name) const { return m_dir.filePath(name); }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
-    QString m_reason;
-};
 
 QByteArray readAll(const QString &path)
 {

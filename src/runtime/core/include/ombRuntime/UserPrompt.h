@@ -34,6 +34,11 @@ public:
         Button defaultButton = NoButton;
     };
 
+    // What openFile() lets the user choose: a file that exists, a file that may
+    // not exist yet (a report or export target, without the overwrite question
+    // of saveFile()), or a folder.
+    enum class FileMode { ExistingFile, AnyFile, Folder };
+
     struct FileDialogSpec
     {
         QString title {};
@@ -45,12 +50,15 @@ public:
         QString initialFolder {};
         // The name offered; when empty the dialog starts in initialFolder.
         QString fileName {};
+        // Used by openFile(); saveFile() always asks for a file to write.
+        FileMode mode = FileMode::ExistingFile;
     };
 
     virtual ~UserPrompt();
 
     virtual Answer ask(const Question &question) = 0;
-    // The chosen path, or nothing when the dialog was cancelled.
+    // The chosen path, or nothing when the dialog was cancelled; spec.mode says
+    // what may be chosen.
     virtual std::optional<QString> openFile(const FileDialogSpec &spec) = 0;
     virtual std::optional<QString> saveFile(const FileDialogSpec &spec) = 0;
     // Both change the printer as the user chose and return false when cancelled.

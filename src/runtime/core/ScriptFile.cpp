@@ -1,0 +1,171 @@
+#include <ombRuntime/SafeFileWriter.h>
+#include <ombRuntime/ScriptFile.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr char Utf8ByteOrderMark[] = "\xef\xbb\xbf";
+
+// Windows-1252 at 0x80-0x9F. The five bytes Windows leaves unassigned (0x81,
+// 0x8D, 0x8F, 0x90, 0x9D) read as the C1 controls of the same value, as Windows
+// reads them, so that every byte of a file comes back unchanged.
+constexpr char16_t Windows1252High[32] = { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
+    0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
+    0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
+
+QString decodeWindows1252(const QByteArray &bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        text.append(b >= 0x80 && b < 0xA0 ? QChar(Windows1252High[b - 0x80]) : QChar(b));
+    }
+    return text;
+}
+
+std::optional<QByteArray> encodeWindows1252(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            bytes.append(static_cast<char>(u));
+            continue;
+        }
+        const auto *hit = std::find(std::begin(Windows1252High), std::end(Windows1252High), u);
+        if (hit == std::end(Windows1252High))
+            return std::nullopt;
+        bytes.append(static_cast<char>(0x80 + (hit - std::begin(Windows1252High))));
+    }
+    return bytes;
+}
+
+QString tr(const char *s)
+{
+    return QCoreApplication::translate("ScriptFile", s);
+}
+} // namespace
+
+QString ScriptFile::decode(const QByteArray &bytes, Encoding *encoding)
+{
+    QStringDecoder utf8(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8.decode(bytes);
+    Encoding e = Encoding::Utf8;
+    if (utf8.hasError()) {
+        e = Encoding::Windows1252;
+        text = decodeWindows1252(bytes);
+    } else if (bytes.startsWith(Utf8ByteOrderMark)) {
+        e = Encoding::Utf8Bom;
+        text.remove(0, 1);
+    }
+    if (encoding)
+        *encoding = e;
+    return text;
+}
+
+std::optional<QByteArray> ScriptFile::encode(const QString &text, Encoding encoding)
+{
+    if (encoding == Encoding::Windows1252)
+        return encodeWindows1252(text);
+    QByteArray bytes = text.toUtf8();
+    if (encoding == Encoding::Utf8Bom)
+        bytes.prepend(Utf8ByteOrderMark);
+    return bytes;
+}
+
+QString ScriptFile::encodingName(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case Encoding::Utf8Bom:
+        return QStringLiteral("UTF-8 with byte order mark");
+    case Encoding::Windows1252:
+        return QStringLiteral("Windows-1252");
+    }
+    return {};
+}
+
+ScriptFile ScriptFile::read(const QString &path, qint64 maxBytes)
+{
+    ScriptFile r;
+    const QString shown = QDir::toNativeSeparators(path);
+    const QByteArray name = QFile::encodeName(path);
+    // Opened without blocking, then checked through the open handle: a pipe
+    // opened for reading would otherwise wait for a writer that never comes.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        r.m_error = tr("Cannot open \"%1\": %2").arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
+        return r;
+    }
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        r.m_status = Status::NotRegular;
+        r.m_error = tr("Cannot open \"%1\": it is not a regular file").arg(shown);
+        return r;
+    }
+    r.m_size = st.st_size;
+    if (maxBytes >= 0 && st.st_size > maxBytes) {
+        ::close(fd);
+        r.m_status = Status::TooLarge;
+        r.m_error = tr("\"%1\" is %2 MB").arg(shown).arg(double(st.st_size) / (1024.0 * 1024.0), 0, 'f', 1);
+        return r;
+    }
+    QByteArray bytes;
+    bytes.reserve(qsizetype(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int e = errno;
+            ::close(fd);
+            r.m_error = tr("Cannot read \"%1\": %2").arg(shown, QString::fromLocal8Bit(std::strerror(e)));
+            return r;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+        // A file that grows while it is read is still held to the bound.
+        if (maxBytes >= 0 && bytes.size() > maxBytes) {
+            ::close(fd);
+            r.m_status = Status::TooLarge;
+            r.m_size = bytes.size();
+            r.m_error = tr("\"%1\" is larger than %2 MB").arg(shown).arg(maxBytes / (1024 * 1024));
+            return r;
+        }
+    }
+    ::close(fd);
+    r.m_text = decode(bytes, &r.m_encoding);
+    r.m_status = Status::Ok;
+    return r;
+}
+
+bool ScriptFile::write(const QString &path, const QString &text, Encoding encoding, QString *error)
+{
+    const std::optional<QByteArray> bytes = encode(text, encoding);
+    if (!bytes) {
+        if (error)
+            *error = tr("Cannot write \"%1\": the text has characters that %2 cannot hold")
+                         .arg(QDir::toNativeSeparators(path), encodingName(encoding));
+        return false;
+    }
+    return SafeFileWriter::writeFile(path, *bytes, error);
+}

@@ -1,0 +1,78 @@
+#pragma once
+#include <ombRuntime/RuntimeExport.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+
+// Every file the program writes goes through this writer, so that a full disk,
+// a killed program or a failing library never leaves a half-written file where
+// a good one was. The bytes go to a temporary file beside the target; every
+// write, the flush and the sync are checked; only then is the temporary renamed
+// over the target. Any failure keeps the old file, removes the temporary and
+// names the system's reason ("No space left on device").
+//
+// Two ways to use it:
+// - stream: open(), then write() or device() (for QTextStream, QPdfWriter and
+//   the like), then commit();
+// - by name, for libraries that open a file themselves (dBASE, xlsx, SQLite):
+//   temporaryPath() gives an empty file beside the target for the library to
+//   write and close, then commit().
+// Destroying the writer without commit() throws the temporary away.
+class OMB_RUNTIME_EXPORT SafeFileWriter
+{
+public:
+    explicit SafeFileWriter(const QString &targetPath);
+    ~SafeFileWriter();
+    SafeFileWriter(const SafeFileWriter &) = delete;
+    SafeFileWriter &operator=(const SafeFileWriter &) = delete;
+
+    const QString &targetPath() const { return m_target; }
+
+    bool open();
+    bool write(const char *data, qint64 size);
+    bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    // A device over the temporary file; open() must have succeeded. A failed
+    // write through it is remembered and makes commit() fail.
+    QIODevice *device();
+
+    // Creates the temporary (empty, closed) and returns its path; empty on failure.
+    QString temporaryPath();
+
+    // Syncs, closes and renames the temporary over the target.
+    bool commit();
+    // Throws the temporary away; the target is untouched.
+    void cancel();
+
+    bool failed() const { return !m_error.isEmpty(); }
+    // "Cannot write "<path>": <reason>" for the first failure; empty when none.
+    QString errorString() const { return m_error; }
+    // The system's words alone ("No space left on device").
+    QString reason() const { return m_reason; }
+
+    // Writes bytes as the whole new content of targetPath. On failure error (when
+    // given) gets errorString().
+    static bool writeFile(const QString &targetPath, const QByteArray &bytes, QString *error = nullptr);
+
+    // Records a failure found by a caller (a library's own write that failed,
+    // with errno set by it): the message names the target and the reason, and
+    // commit() will refuse. errnoValue 0 uses reasonText as it stands.
+    void fail(int errnoValue, const QString &reasonText = {});
+
+private:
+    class Device;
+    bool createTemporary();
+    void closeFd();
+    void removeTemporary();
+
+    QString m_target;
+    QString m_temp;
+    int m_fd = -1;
+    bool m_committed = false;
+    QString m_error;
+    QString m_reason;
+    std::unique_ptr<Device> m_device;
+};
