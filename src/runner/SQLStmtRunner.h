@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <exception>
 #include <memory>
 
 class IBrowse3dSetup;
@@ -144,6 +145,11 @@ signals:
     void RunCanceled();
 
 private:
+    // Shared by the statement, procedure and hand-off runs.
+    static QString catalogSeparator();
+    static void pumpEvents();
+    static QString describe(const std::exception &e);
+
     QString beginProcedureRun(
         const QString &procname, const QString &proclib, const AdoConnectionPtr &Conn, bool showdw);
     enum class HandOff { Export, Browse, AspPage };
