@@ -46,7 +46,7 @@ DataWindowClipboard::DataWindowClipboard(DataWindow &window)
     bind(window.menuAction(QStringLiteral("mnuEditCut")), [this] { mnuEditCut_Click(); });
     bind(window.menuAction(QStringLiteral("mnuEditPaste")), [this] { mnuEditPaste_Click(); });
     bind(window.menuAction(QStringLiteral("mnuEditSelectAll")), [this] { mnuEditSelectAll_Click(); });
-    bind(window.menuAction(QStringLiteral("mnuEditCopyHTML")), [this] { mnuEditHTMLCopy_Click(); });
+    bind(window.menuAction(QStringLiteral("mnuEditHTMLCopy")), [this] { mnuEditHTMLCopy_Click(); });
     bind(window.toolbarButton(QStringLiteral("Copy")), [this] { mnuEditCopy_Click(); });
     window.grid()->installEventFilter(this);
 }

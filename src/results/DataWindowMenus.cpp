@@ -58,7 +58,7 @@ void DataWindow::buildMenus()
     addMenuItem(edit, "mnuEditFind", QStringLiteral("&Find"), QKeySequence(Qt::CTRL | Qt::Key_F));
     addMenuItem(edit, "mnuEditReplace", QStringLiteral("R&eplace"), QKeySequence(Qt::CTRL | Qt::Key_E));
     addMenuItem(edit, "mnuEditSelectAll", QStringLiteral("&Select All (Including Headers)"));
-    addMenuItem(edit, "mnuEditCopyHTML", QStringLiteral("Copy Data as &HTML Table"));
+    addMenuItem(edit, "mnuEditHTMLCopy", QStringLiteral("Copy Data as &HTML Table"));
     edit->addSeparator();
     addMenuItem(edit, "mnuEditUndo", QStringLiteral("&Undo"));
     addMenuItem(edit, "mnuEditRedo", QStringLiteral("&Redo"));

@@ -151,12 +151,41 @@ TEST_F(frmDocumentTest, ANewWindowShowsItsInitialPanelsAndAnEmptyHistory)
         EXPECT_TRUE(doc->menuAction(name)->isEnabled()) << name;
     }
     // Items whose windows come later are there, waiting.
-    ASSERT_TRUE(doc->menuAction("mnuStatementReport"));
-    EXPECT_FALSE(doc->menuAction("mnuStatementReport")->isEnabled());
+    ASSERT_TRUE(doc->menuAction("mnuStatementCreateReport"));
+    EXPECT_FALSE(doc->menuAction("mnuStatementCreateReport")->isEnabled());
     EXPECT_FALSE(doc->menuAction("mnuStatementExportWizard")->isEnabled());
-    EXPECT_TRUE(doc->menuAction("mnuStatementBreakVB")->isEnabled());
+    EXPECT_TRUE(doc->menuAction("mnuStatementWrapVB")->isEnabled());
     EXPECT_TRUE(doc->menuAction("mnuToolsSourceRetriever"));
     EXPECT_TRUE(doc->menuAction("mnuToolsQuickPickSetup"));
+}
+
+TEST_F(frmDocumentTest, StatementMenuItemsCarryTheirDesignNames)
+{
+    const struct
+    {
+        const char *name;
+        const char *caption;
+    } items[] = {
+        { "mnuStatementWrapVB", "Break Statement for VB" },
+        { "mnuStatementClass", "Make .Net Class for Statement" },
+        { "mnuStatementCreateADO", "&Create ADO Parameter Declaration" },
+        { "mnuExport", "E&xport Current" },
+        { "mnuStatmentExportXML", "&Output XML Recordset" },
+        { "mnuStatementExportWizard", "&Wizard" },
+        { "mnuStatementCreateASP", "&Create Active Server Page" },
+        { "mnuStatement3DCreate", "Create 3D Spreadsheet" },
+        { "mnuStatementDiagramCurrent", "&Diagram Current" },
+        { "mnuStatementCreateReport", "&Create Report" },
+    };
+    for (const auto &item : items) {
+        QAction *action = doc->menuAction(QString::fromLatin1(item.name));
+        ASSERT_TRUE(action) << item.name;
+        EXPECT_EQ(action->text(), QString::fromLatin1(item.caption)) << item.name;
+    }
+    // The export items sit in the "E&xport Current" submenu.
+    QAction *exportItem = doc->menuAction(QStringLiteral("mnuExport"));
+    ASSERT_TRUE(exportItem->menu());
+    EXPECT_TRUE(exportItem->menu()->actions().contains(doc->menuAction(QStringLiteral("mnuStatmentExportXML"))));
 }
 
 TEST_F(frmDocumentTest, CursorPositionShowsInPanelsOneAndTwo)

@@ -212,7 +212,7 @@ protected:
 TEST_F(frmDocumentStatementCommandsTest, BreakStatementForVBOpensTheLinesInACodeWindow)
 {
     setScript("select 1;\nselect name\n  from t\n  where name <> 'x;y';\nselect 3;", 2);
-    trigger("mnuStatementBreakVB");
+    trigger("mnuStatementWrapVB");
     const QList<CodeWindow *> windows = codeWindows();
     ASSERT_EQ(windows.size(), 1);
     EXPECT_EQ(windows[0]->editor()->text(),
@@ -222,7 +222,7 @@ TEST_F(frmDocumentStatementCommandsTest, BreakStatementForVBOpensTheLinesInACode
 
     // No statement: the report, and still a window (empty).
     setScript("   ", 0);
-    trigger("mnuStatementBreakVB");
+    trigger("mnuStatementWrapVB");
     EXPECT_EQ(errOperation(), "No Statement");
     EXPECT_EQ(codeWindows().size(), 2);
 }
@@ -232,7 +232,7 @@ TEST_F(frmDocumentStatementCommandsTest, NetClassDescribesTheColumnsAndRefusesAF
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setText("before");
     setScript("select id, amt, name from t;", 0);
-    trigger("mnuStatementNetClass");
+    trigger("mnuStatementClass");
     const QString text = clipboard->text();
     EXPECT_TRUE(text.startsWith("Public Class xxxxxxx\r\n\r\n\r\nprivate _id  as integer\r\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("private _amt  as double\r\n"));
@@ -242,7 +242,7 @@ TEST_F(frmDocumentStatementCommandsTest, NetClassDescribesTheColumnsAndRefusesAF
 
     clipboard->setText("before");
     setScript("select nosuch from t;", 0);
-    trigger("mnuStatementNetClass");
+    trigger("mnuStatementClass");
     EXPECT_EQ(clipboard->text(), "before");
     EXPECT_EQ(errOperation(), "Statement Prepare");
     EXPECT_TRUE(errDescription().contains("nosuch")) << errDescription().toStdString();
@@ -251,7 +251,7 @@ TEST_F(frmDocumentStatementCommandsTest, NetClassDescribesTheColumnsAndRefusesAF
 TEST_F(frmDocumentStatementCommandsTest, AdoParameterDeclarationsForEachParameterOrNothing)
 {
     setScript("select * from t where \"id\" = ? and name = ?;", 0);
-    trigger("mnuStatementAdoParms");
+    trigger("mnuStatementCreateADO");
     ASSERT_EQ(codeWindows().size(), 1);
     const QString code = codeWindows()[0]->editor()->text();
     EXPECT_TRUE(code.contains("STMT = \"select * from t where \"\"id\"\" = ? and name = ?\"\r\n"))
@@ -264,7 +264,7 @@ TEST_F(frmDocumentStatementCommandsTest, AdoParameterDeclarationsForEachParamete
     EXPECT_EQ(doc->editor()->markedLine(), -1);
 
     setScript("select * from t;", 0);
-    trigger("mnuStatementAdoParms");
+    trigger("mnuStatementCreateADO");
     EXPECT_EQ(codeWindows().size(), 1);
     EXPECT_EQ(errOperation(), "");
 }
@@ -281,7 +281,7 @@ TEST_F(frmDocumentStatementCommandsTest, OutputXmlRecordsetWritesQueriesOnlyAndK
     ScriptedUserPrompt prompt;
     setScript("select id, name from t order by id;", 0);
     prompt.chooseSave(target);
-    trigger("mnuStatementExportXml");
+    trigger("mnuStatmentExportXML");
     ASSERT_EQ(prompt.fileDialogs().size(), 1);
     EXPECT_EQ(prompt.fileDialogs()[0].title, "Save As");
     EXPECT_EQ(prompt.fileDialogs()[0].filter, "XML Files (*.XML)|*.XML");
@@ -293,19 +293,19 @@ TEST_F(frmDocumentStatementCommandsTest, OutputXmlRecordsetWritesQueriesOnlyAndK
     // A statement that fails leaves the file as it was; so does a cancel.
     setScript("select nosuch from t;", 0);
     prompt.chooseSave(target);
-    trigger("mnuStatementExportXml");
+    trigger("mnuStatmentExportXML");
     EXPECT_EQ(errOperation(), "Output XML Recordset");
     EXPECT_EQ(readFile(target), xml);
     setScript("select id from t;", 0);
     prompt.cancelSave();
-    trigger("mnuStatementExportXml");
+    trigger("mnuStatmentExportXML");
     EXPECT_EQ(readFile(target), xml);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({ "out.XML" })) << "no partial file is left";
 
     // An UPDATE is not run and no dialog is shown.
     setScript("update t set name = 'changed';", 0);
     const qsizetype dialogs = prompt.fileDialogs().size();
-    trigger("mnuStatementExportXml");
+    trigger("mnuStatmentExportXML");
     EXPECT_EQ(errOperation(), "User Error");
     EXPECT_EQ(prompt.fileDialogs().size(), dialogs);
     EXPECT_EQ(db->scalar("select count(*) from t where name = 'changed'").toInt(), 0);
@@ -314,13 +314,13 @@ TEST_F(frmDocumentStatementCommandsTest, OutputXmlRecordsetWritesQueriesOnlyAndK
 TEST_F(frmDocumentStatementCommandsTest, HandOffsAreEnabledExactlyWhenTheirWindowsAreRegistered)
 {
     QAction *exportWizard = doc->menuAction("mnuStatementExportWizard");
-    QAction *page = doc->menuAction("mnuStatementAsp");
-    QAction *crossTab = doc->menuAction("mnuStatement3d");
+    QAction *page = doc->menuAction("mnuStatementCreateASP");
+    QAction *crossTab = doc->menuAction("mnuStatement3DCreate");
     doc->statementCommands()->refreshAvailability();
     EXPECT_FALSE(exportWizard->isEnabled());
     EXPECT_FALSE(page->isEnabled());
     EXPECT_FALSE(crossTab->isEnabled());
-    EXPECT_FALSE(doc->menuAction("mnuStatementReport")->isEnabled());
+    EXPECT_FALSE(doc->menuAction("mnuStatementCreateReport")->isEnabled());
 
     QList<AdoRecordsetPtr> exported;
     QList<AdoRecordsetPtr> paged;
@@ -335,7 +335,7 @@ TEST_F(frmDocumentStatementCommandsTest, HandOffsAreEnabledExactlyWhenTheirWindo
         ASSERT_EQ(exported.size(), 1);
         EXPECT_EQ(exported[0]->Fields().Item(0).Name(), "id");
         EXPECT_EQ(doc->editor()->markedLine(), -1);
-        trigger("mnuStatementAsp");
+        trigger("mnuStatementCreateASP");
         EXPECT_EQ(paged.size(), 1);
         EXPECT_TRUE(doc->xx());
 

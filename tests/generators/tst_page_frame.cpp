@@ -63,7 +63,7 @@ TEST_F(PageFrameTest, TheEditorsPageCommandLeadsToAPageInACodeWindow)
     frmDocument *doc = frmDocument::NewSqlEditor();
     doc->editor()->setText("select ID, NAME, PRICE from ITEMS;\n");
     doc->editor()->setCaret(0, 3);
-    QAction *asp = doc->findChild<QAction *>("mnuStatementAsp");
+    QAction *asp = doc->findChild<QAction *>("mnuStatementCreateASP");
     ASSERT_TRUE(asp);
     ASSERT_TRUE(asp->isEnabled());
     asp->trigger();

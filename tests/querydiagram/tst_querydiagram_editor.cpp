@@ -29,7 +29,7 @@ protected:
     }
     QAction *diagramItem() const
     {
-        for (QAction *a : m_doc->findChildren<QAction *>(QStringLiteral("mnuStatementDiagram")))
+        for (QAction *a : m_doc->findChildren<QAction *>(QStringLiteral("mnuStatementDiagramCurrent")))
             return a;
         return nullptr;
     }

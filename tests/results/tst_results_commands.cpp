@@ -353,7 +353,7 @@ TEST_F(DataWindowCommandsTest, HtmlCopyEscapesCellTextsAndRefusesOneCell)
     QClipboard *clipboard = QGuiApplication::clipboard();
     g->select(2, g->colIndex("n"), 2, g->colIndex("txt"));
     prompt.answer(UserPrompt::Ok);
-    trigger(w, "mnuEditCopyHTML");
+    trigger(w, "mnuEditHTMLCopy");
     EXPECT_EQ(clipboard->text(),
         "<table><tr>\r\n<th>n</th>\r\n<th>grp</th>\r\n<th>amt</th>\r\n<th>txt</th>\r\n</tr>\r\n<tr>\r\n<td>2</td>\r\n"
         "<td>B</td>\r\n<td>20</td>\r\n<td>a&lt;b &amp; c</td>\r\n</tr>\r\n</table>");
@@ -367,7 +367,7 @@ TEST_F(DataWindowCommandsTest, HtmlCopyEscapesCellTextsAndRefusesOneCell)
     clipboard->setText("kept");
     g->select(1, 1);
     prompt.answer(UserPrompt::Ok);
-    trigger(w, "mnuEditCopyHTML");
+    trigger(w, "mnuEditHTMLCopy");
     EXPECT_EQ(clipboard->text(), "kept");
     EXPECT_EQ(prompt.questions().last().text,
         "Only one column is selected, you should select multiple records/columns in order to use this function");

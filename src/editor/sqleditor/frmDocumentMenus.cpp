@@ -184,7 +184,7 @@ void frmDocument::buildStatementMenu()
     connect(exec, &QAction::triggered, this, [this] { ExecuteCurrentStatement(); });
     QAction *all = SharedMenus::addItem(m_mnuStatement, "mnuStatementExecuteAll", tr("Execute &All From Cursor Pos"));
     connect(all, &QAction::triggered, this, [this] { ExecuteAllFromPos(); });
-    QAction *diagram = SharedMenus::addItem(m_mnuStatement, "mnuStatementDiagram", tr("&Diagram Current"));
+    QAction *diagram = SharedMenus::addItem(m_mnuStatement, "mnuStatementDiagramCurrent", tr("&Diagram Current"));
     diagram->setEnabled(StatementDiagram::available());
     connect(m_mnuStatement, &QMenu::aboutToShow, diagram,
         [diagram] { diagram->setEnabled(StatementDiagram::available()); });
@@ -213,17 +213,17 @@ void frmDocument::buildStatementMenu()
     connect(clear, &QAction::triggered, this, [this] { ClearLog(); });
     m_mnuStatement->addSeparator()->setObjectName(QStringLiteral("mnuStatementBar2"));
     QMenu *exportMenu = m_mnuStatement->addMenu(tr("E&xport Current"));
-    exportMenu->setObjectName(QStringLiteral("mnuStatementExport"));
-    exportMenu->menuAction()->setObjectName(QStringLiteral("mnuStatementExportMenu"));
-    addPending(exportMenu, "mnuStatementExportXml", tr("&Output XML Recordset"));
+    exportMenu->setObjectName(QStringLiteral("mnuExport"));
+    exportMenu->menuAction()->setObjectName(QStringLiteral("mnuExport"));
+    addPending(exportMenu, "mnuStatmentExportXML", tr("&Output XML Recordset"));
     addPending(exportMenu, "mnuStatementExportWizard", tr("&Wizard"));
     // Bound by the statement commands (frmDocumentStatementCommands).
-    addPending(m_mnuStatement, "mnuStatementAsp", tr("&Create Active Server Page"));
-    addPending(m_mnuStatement, "mnuStatementAdoParms", tr("&Create ADO Parameter Declaration"));
-    addPending(m_mnuStatement, "mnuStatementReport", tr("&Create Report"));
-    addPending(m_mnuStatement, "mnuStatement3d", tr("Create 3D Spreadsheet"));
-    addPending(m_mnuStatement, "mnuStatementNetClass", tr("Make .Net Class for Statement"));
-    addPending(m_mnuStatement, "mnuStatementBreakVB", tr("Break Statement for VB"));
+    addPending(m_mnuStatement, "mnuStatementCreateASP", tr("&Create Active Server Page"));
+    addPending(m_mnuStatement, "mnuStatementCreateADO", tr("&Create ADO Parameter Declaration"));
+    addPending(m_mnuStatement, "mnuStatementCreateReport", tr("&Create Report"));
+    addPending(m_mnuStatement, "mnuStatement3DCreate", tr("Create 3D Spreadsheet"));
+    addPending(m_mnuStatement, "mnuStatementClass", tr("Make .Net Class for Statement"));
+    addPending(m_mnuStatement, "mnuStatementWrapVB", tr("Break Statement for VB"));
 }
 
 void frmDocument::refreshCommandAvailability()

@@ -56,13 +56,13 @@ frmDocumentStatementCommands::frmDocumentStatementCommands(frmDocument &editor)
         const char *name;
         void (frmDocumentStatementCommands::*handler)();
     } items[] = {
-        { "mnuStatementBreakVB", &frmDocumentStatementCommands::mnuStatementWrapVB_Click },
-        { "mnuStatementNetClass", &frmDocumentStatementCommands::mnuStatementClass_Click },
-        { "mnuStatementAdoParms", &frmDocumentStatementCommands::mnuStatementCreateADO_Click },
-        { "mnuStatementExportXml", &frmDocumentStatementCommands::mnuStatmentExportXML_Click },
+        { "mnuStatementWrapVB", &frmDocumentStatementCommands::mnuStatementWrapVB_Click },
+        { "mnuStatementClass", &frmDocumentStatementCommands::mnuStatementClass_Click },
+        { "mnuStatementCreateADO", &frmDocumentStatementCommands::mnuStatementCreateADO_Click },
+        { "mnuStatmentExportXML", &frmDocumentStatementCommands::mnuStatmentExportXML_Click },
         { "mnuStatementExportWizard", &frmDocumentStatementCommands::mnuStatementExportWizard_Click },
-        { "mnuStatementAsp", &frmDocumentStatementCommands::mnuStatementCreateASP_Click },
-        { "mnuStatement3d", &frmDocumentStatementCommands::mnuStatement3DCreate_Click },
+        { "mnuStatementCreateASP", &frmDocumentStatementCommands::mnuStatementCreateASP_Click },
+        { "mnuStatement3DCreate", &frmDocumentStatementCommands::mnuStatement3DCreate_Click },
     };
     for (const auto &item : items) {
         if (QAction *a = editor.menuAction(QString::fromLatin1(item.name))) {
@@ -82,8 +82,8 @@ void frmDocumentStatementCommands::refreshAvailability()
             a->setEnabled(on);
     };
     enable("mnuStatementExportWizard", Windows::available<IExportWizard>());
-    enable("mnuStatementAsp", Windows::available<IPageWizard>());
-    enable("mnuStatement3d", Windows::available<IBrowse3dSetup>() && Windows::available<ICrossTabWindow>());
+    enable("mnuStatementCreateASP", Windows::available<IPageWizard>());
+    enable("mnuStatement3DCreate", Windows::available<IBrowse3dSetup>() && Windows::available<ICrossTabWindow>());
 }
 
 QString frmDocumentStatementCommands::StatementAsVBCode()
