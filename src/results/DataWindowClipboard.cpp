@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -77,7 +78,35 @@ void DataWindowClipboard::mnuEditCopy_Click()
     const omb::FlexGrid &grid = *m_window.grid();
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(grid.gridModel()->clipText(selection(grid)));
+    clipboard->setText(copyText(grid, selection(grid)));
+}
+
+QString DataWindowClipboard::copyText(const omb::FlexGrid &grid, const omb::FlexCellRange &range)
+{
+    if (range.row1 < 0 || range.col1 < 0)
+        return QString();
+    const int r2 = std::min(range.row2, grid.rows() - 1);
+    const int c2 = std::min(range.col2, grid.cols() - 1);
+    QString out;
+    for (int r = range.row1; r <= r2; ++r) {
+        if (r > range.row1)
+            out += QLatin1String("\r\n");
+        for (int c = range.col1; c <= c2; ++c) {
+            if (c > range.col1)
+                out += QLatin1Char('\t');
+            const QString text = grid.textMatrix(r, c);
+            const bool quote = text.startsWith(QLatin1Char('"')) || text.contains(QLatin1Char('\t'))
+                || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+            if (quote) {
+                out += QLatin1Char('"');
+                out += QString(text).replace(QLatin1String("\""), QLatin1String("\"\""));
+                out += QLatin1Char('"');
+            } else {
+                out += text;
+            }
+        }
+    }
+    return out;
 }
 
 void DataWindowClipboard::mnuEditCut_Click()
@@ -144,8 +173,14 @@ void DataWindowClipboard::mnuEditHTMLCopy_Click()
                                                            "records/columns in order to use this function") });
         return;
     }
+    const QString table = htmlTable(grid, range);
+    // As text/html a spreadsheet or a word processor pastes a table; the markup
+    // as plain text serves editors, as the command always did.
+    auto *data = new QMimeData;
+    data->setHtml(table);
+    data->setText(table);
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(htmlTable(grid, range));
+    clipboard->setMimeData(data);
     UserPrompt::current().ask({ .text = QStringLiteral("Data pasted to windows clipboard!") });
 }

@@ -9,7 +9,8 @@ struct FlexCellRange;
 }
 
 // The result window's Edit commands: the selected cells to the clipboard as
-// the grid's text (Copy, Ctrl+C and the "Copy" key alike) or as an HTML table,
+// text (Copy, Ctrl+C and the "Copy" key alike) or as an HTML table (text/html,
+// with the markup as plain text beside it for editors),
 // Select All with the headings, and Cut and Paste for the window's active text
 // control.
 class DataWindowClipboard : public QObject
@@ -24,6 +25,11 @@ public:
     void mnuEditSelectAll_Click();
     void mnuEditHTMLCopy_Click();
 
+    // The cells of the block as text for the clipboard: cells separated by TAB,
+    // rows by CR LF, which spreadsheets and editors on every system read. A cell
+    // holding a TAB, a line break or a leading double quote is quoted as
+    // spreadsheets write it ("a ""b"""), so that it stays one cell.
+    static QString copyText(const omb::FlexGrid &grid, const omb::FlexCellRange &range);
     // The cells of the block as an HTML table: a heading row from row 0, then
     // one row per grid row; cell texts are escaped, so "<" and "&" show as text.
     static QString htmlTable(const omb::FlexGrid &grid, const omb::FlexCellRange &range);

@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -324,7 +325,8 @@ TEST_F(DataWindowCommandsTest, CopyCtrlCAndTheCopyKeyPutTheSameText)
     omb::FlexGrid *g = w->grid();
     QClipboard *clipboard = QGuiApplication::clipboard();
     g->select(1, g->colIndex("n"), 2, g->colIndex("grp"));
-    const QString expected = "1\tA\r2\tB";
+    // Rows end with CR LF, so a paste into an editor on any system keeps its lines.
+    const QString expected = "1\tA\r\n2\tB";
     clipboard->setText("x");
     trigger(w, "mnuEditCopy");
     EXPECT_EQ(clipboard->text(), expected);
@@ -339,10 +341,37 @@ TEST_F(DataWindowCommandsTest, CopyCtrlCAndTheCopyKeyPutTheSameText)
 
     trigger(w, "mnuEditSelectAll");
     trigger(w, "mnuEditCopy");
-    const QStringList lines = clipboard->text().split('\r');
+    const QStringList lines = clipboard->text().split("\r\n");
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[0], "R#\tn\tgrp\tamt\ttxt");
     EXPECT_TRUE(lines[4].startsWith("4\t4\tB\t40"));
+}
+
+TEST_F(DataWindowCommandsTest, CopyQuotesCellsThatWouldBreakTheRowsApart)
+{
+    DataWindow *w = open();
+    omb::FlexGrid *g = w->grid();
+    const int txt = g->colIndex("txt");
+    const struct
+    {
+        const char *cell;
+        const char *copied;
+    } cases[] = {
+        { "two\nlines", "\"two\nlines\"" },
+        { "cr\r\nlf", "\"cr\r\nlf\"" },
+        { "a\tb", "\"a\tb\"" },
+        { "\"quoted\" start", "\"\"\"quoted\"\" start\"" },
+        { "in \"the\" middle", "in \"the\" middle" },
+        { "", "" },
+    };
+    for (const auto &c : cases) {
+        g->setTextMatrix(1, txt, QString::fromUtf8(c.cell));
+        g->select(1, g->colIndex("amt"), 2, txt);
+        trigger(w, "mnuEditCopy");
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            QStringLiteral("10.5\t") + QString::fromUtf8(c.copied) + QStringLiteral("\r\n20\ta<b & c"))
+            << c.cell;
+    }
 }
 
 TEST_F(DataWindowCommandsTest, HtmlCopyEscapesCellTextsAndRefusesOneCell)
@@ -354,9 +383,16 @@ TEST_F(DataWindowCommandsTest, HtmlCopyEscapesCellTextsAndRefusesOneCell)
     g->select(2, g->colIndex("n"), 2, g->colIndex("txt"));
     prompt.answer(UserPrompt::Ok);
     trigger(w, "mnuEditHTMLCopy");
-    EXPECT_EQ(clipboard->text(),
-        "<table><tr>\r\n<th>n</th>\r\n<th>grp</th>\r\n<th>amt</th>\r\n<th>txt</th>\r\n</tr>\r\n<tr>\r\n<td>2</td>\r\n"
-        "<td>B</td>\r\n<td>20</td>\r\n<td>a&lt;b &amp; c</td>\r\n</tr>\r\n</table>");
+    const QString table
+        = "<table><tr>\r\n<th>n</th>\r\n<th>grp</th>\r\n<th>amt</th>\r\n<th>txt</th>\r\n</tr>\r\n<tr>\r\n<td>2</td>\r\n"
+          "<td>B</td>\r\n<td>20</td>\r\n<td>a&lt;b &amp; c</td>\r\n</tr>\r\n</table>";
+    // A spreadsheet takes the table as HTML; an editor gets the markup as text.
+    const QMimeData *data = clipboard->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->hasHtml());
+    EXPECT_TRUE(data->formats().contains("text/html"));
+    EXPECT_EQ(data->html(), table);
+    EXPECT_EQ(clipboard->text(), table);
     ASSERT_EQ(prompt.questions().size(), 1);
     EXPECT_EQ(prompt.questions()[0].text, "Data pasted to windows clipboard!");
 
