@@ -26,8 +26,8 @@ class ResultCursor;
 // on only inside that dialog's event.
 //
 // A run ends with exactly one of RunComplete, StatementError or RunCanceled (the
-// parameter dialog was cancelled or closed); the hand-offs end with their window
-// shown, StatementError or RunCanceled.
+// parameter dialog was cancelled or closed); the hand-offs end with HandedOff
+// (their window shown), StatementError or RunCanceled.
 //
 // The runner keeps itself alive while one of its members runs, so a handler may
 // drop its reference in the middle of a run. That, and the references the result
@@ -143,6 +143,10 @@ signals:
         const QString &Operation, const QString &Description, const QString &SQLState, const QVariant &NativeError);
     // The user cancelled or closed the parameter dialog: the run is over.
     void RunCanceled();
+    // A hand-off opened its result and gave it to the export wizard, the cross-tab
+    // setup or the page wizard (or found that window missing): the starter's part
+    // of the run is over, though no RunComplete follows.
+    void HandedOff();
 
 private:
     // Shared by the statement, procedure and hand-off runs.

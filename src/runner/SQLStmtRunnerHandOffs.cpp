@@ -152,6 +152,7 @@ void SQLStmtRunner::RunExport()
     } catch (...) {
         // the wizard reports its own troubles; the run is over either way
     }
+    emit HandedOff();
 }
 
 void SQLStmtRunner::RunBrowseSetup()
@@ -184,7 +185,10 @@ void SQLStmtRunner::RunBrowseSetup()
         StmtError = true;
         refreshJobLog();
         emit StatementError(QStringLiteral("Execution"), describe(e), QString(), QString());
+        return;
     }
+    // The setup dialog holds the run from here; the cross-tab reads the rows itself.
+    emit HandedOff();
 }
 
 void SQLStmtRunner::bsup_BrowseConfigured()
@@ -233,4 +237,5 @@ void SQLStmtRunner::RunAspWizard()
     } catch (...) {
     }
     Kill();
+    emit HandedOff();
 }

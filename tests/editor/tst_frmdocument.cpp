@@ -20,6 +20,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -186,6 +188,51 @@ TEST_F(frmDocumentTest, StatementMenuItemsCarryTheirDesignNames)
     QAction *exportItem = doc->menuAction(QStringLiteral("mnuExport"));
     ASSERT_TRUE(exportItem->menu());
     EXPECT_TRUE(exportItem->menu()->actions().contains(doc->menuAction(QStringLiteral("mnuStatmentExportXML"))));
+}
+
+TEST_F(frmDocumentTest, StatusPanelsStayReadableInANarrowWindow)
+{
+    frmDocumentStatusBar *bar = doc->statusBarControl();
+    doc->statusBarControl()->setPanelText(3, QStringLiteral("Last Statement Error..."));
+    doc->statusBarControl()->setPanelText(7, QStringLiteral("123,456"));
+    for (int width : { 1400, 1000, 900, 800, 640, 480, 360 }) {
+        doc->resize(width, 500);
+        QTest::qWait(10);
+        ASSERT_LE(bar->width(), width) << width;
+        QList<QRect> shown;
+        for (int i = 1; i <= frmDocumentStatusBar::PanelCount; ++i) {
+            QLabel *panel = bar->panel(i);
+            if (!panel->isVisible())
+                continue;
+            const QRect r = panel->geometry();
+            EXPECT_TRUE(bar->rect().contains(r)) << width << " panel " << i;
+            for (const QRect &other : shown)
+                EXPECT_FALSE(r.intersects(other)) << width << " panel " << i;
+            shown << r;
+        }
+        // Line, column and progress always show; a panel is either whole or hidden.
+        for (int i : { 1, 2, 3 })
+            EXPECT_TRUE(bar->panel(i)->isVisible()) << width << " panel " << i;
+        const QFontMetrics fm(bar->panel(3)->font());
+        EXPECT_GE(bar->panel(3)->width(), fm.horizontalAdvance("Ready!")) << width;
+        if (width >= 1400) {
+            for (int i = 1; i <= frmDocumentStatusBar::PanelCount; ++i)
+                EXPECT_TRUE(bar->panel(i)->isVisible()) << width << " panel " << i;
+        }
+        if (width == 800) {
+            // The counts of a run are what a user looks for first.
+            EXPECT_TRUE(bar->panel(7)->isVisible());
+            const QString dir = QDir::currentPath() + "/artifacts";
+            QDir().mkpath(dir);
+            EXPECT_TRUE(doc->grab().save(dir + "/sql-editor-800.png"));
+        }
+        // A hidden panel keeps its text for when there is room again.
+        EXPECT_EQ(doc->panelText(7), "123,456");
+    }
+    doc->resize(1400, 500);
+    QTest::qWait(10);
+    for (int i = 1; i <= frmDocumentStatusBar::PanelCount; ++i)
+        EXPECT_TRUE(bar->panel(i)->isVisible()) << "wide again, panel " << i;
 }
 
 TEST_F(frmDocumentTest, CursorPositionShowsInPanelsOneAndTwo)

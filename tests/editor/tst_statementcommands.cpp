@@ -2,16 +2,20 @@
 #include "CodeWindow.h"
 #include "EditorTestHelpers.h"
 #include "ErrDisplay.h"
+#include "IBrowse3dSetup.h"
+#include "ICrossTabWindow.h"
 #include "IExportWizard.h"
 #include "IPageWizard.h"
 #include "OdbcExec.h"
 #include "RunnerWindows.h"
+#include "SQLStmtRunner.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
 #include "SqliteOdbcTest.h"
 #include "StatementCodeText.h"
 #include "frmDocument.h"
 #include "frmDocumentStatementCommands.h"
+#include "frmDocumentStatusBar.h"
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcenv.h>
 #include <ombRuntime/AdoConnection.h>
@@ -23,7 +27,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -153,6 +160,46 @@ public:
     void SetupPage(const AdoCommandPtr &, const AdoRecordsetPtr &rs) override { m_given << rs; }
     void Show() override { delete this; }
     QList<AdoRecordsetPtr> &m_given;
+};
+
+// A cross-tab setup that is answered by the test: it keeps the runner, as the real one does.
+class FakeBrowseSetup : public QObject, public IBrowse3dSetup
+{
+public:
+    void setHandlers(std::function<void()> configured, std::function<void()> canceled) override
+    {
+        m_configured = std::move(configured);
+        m_canceled = std::move(canceled);
+    }
+    void SetupScreen(const AdoRecordsetPtr &rs, const std::shared_ptr<SQLStmtRunner> &runner) override
+    {
+        m_rs = rs;
+        m_runner = runner;
+    }
+    void Show() override { shown = this; }
+    int browseType() const override { return 0; }
+    QString xField() const override { return QStringLiteral("id"); }
+    QString yField() const override { return QStringLiteral("name"); }
+    QString zField() const override { return QString(); }
+    QStringList aggregateFields() const override { return { QStringLiteral("amt") }; }
+    void Unload() override
+    {
+        m_runner.reset();
+        deleteLater();
+    }
+    QObject *qobject() override { return this; }
+    void cancel()
+    {
+        auto canceled = m_canceled;
+        m_runner.reset();
+        canceled();
+    }
+    static inline QPointer<FakeBrowseSetup> shown;
+
+private:
+    std::function<void()> m_configured, m_canceled;
+    AdoRecordsetPtr m_rs;
+    std::shared_ptr<SQLStmtRunner> m_runner;
 };
 
 class frmDocumentStatementCommandsTest : public SqliteOdbcTest
@@ -309,6 +356,72 @@ TEST_F(frmDocumentStatementCommandsTest, OutputXmlRecordsetWritesQueriesOnlyAndK
     EXPECT_EQ(errOperation(), "User Error");
     EXPECT_EQ(prompt.fileDialogs().size(), dialogs);
     EXPECT_EQ(db->scalar("select count(*) from t where name = 'changed'").toInt(), 0);
+}
+
+TEST_F(frmDocumentStatementCommandsTest, AfterAHandOffTheProgressPanelIsIdleAgain)
+{
+    QList<AdoRecordsetPtr> exported;
+    QList<AdoRecordsetPtr> paged;
+    // Each hand-off passes through "Executing!" on its way to its window.
+    QStringList progress;
+    QObject owner;
+    Windows::registerFactory<IExportWizard>(
+        [&]() -> IExportWizard * {
+            progress << doc->panelText(3);
+            return new FakeExportWizard(exported);
+        },
+        &owner);
+    Windows::registerFactory<IPageWizard>(
+        [&]() -> IPageWizard * {
+            progress << doc->panelText(3);
+            return new FakePageWizard(paged);
+        },
+        &owner);
+    Windows::registerFactory<IBrowse3dSetup>(
+        [&]() -> IBrowse3dSetup * {
+            progress << doc->panelText(3);
+            return new FakeBrowseSetup;
+        },
+        &owner);
+    Windows::registerFactory<ICrossTabWindow>([]() -> ICrossTabWindow * { return nullptr; }, &owner);
+
+    const struct
+    {
+        const char *item;
+        const char *sql;
+    } cases[] = {
+        { "mnuStatementExportWizard", "select id from t;" },
+        { "mnuStatementCreateASP", "select id, name from t;" },
+        { "mnuStatement3DCreate", "select id, name, amt from t;" },
+    };
+    for (const auto &c : cases) {
+        setScript(QString::fromLatin1(c.sql), 0);
+        doc->statusBarControl()->setPanelText(3, QStringLiteral("before"));
+        progress.clear();
+        trigger(c.item);
+        EXPECT_EQ(progress, QStringList({ "Executing!" })) << c.item;
+        EXPECT_EQ(doc->panelText(3), "Ready!") << c.item;
+    }
+    EXPECT_EQ(exported.size(), 1);
+    EXPECT_EQ(paged.size(), 1);
+    ASSERT_TRUE(FakeBrowseSetup::shown);
+    FakeBrowseSetup::shown->cancel();
+    EXPECT_EQ(doc->panelText(3), "Ready!");
+
+    // With a parameter the hand-off goes on in the parameter dialog's Bind, and ends idle there too.
+    setScript("select id from t where id = ?;", 0);
+    trigger("mnuStatementExportWizard");
+    QWidget *dialog = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("fBindParms") && w->isVisible())
+            dialog = w;
+    }
+    ASSERT_TRUE(dialog);
+    EXPECT_NE(doc->panelText(3), "Ready!");
+    dialog->findChild<QLineEdit *>("BindData_0")->setText("2");
+    QTest::mouseClick(dialog->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    ASSERT_EQ(exported.size(), 2);
+    EXPECT_EQ(doc->panelText(3), "Ready!");
 }
 
 TEST_F(frmDocumentStatementCommandsTest, HandOffsAreEnabledExactlyWhenTheirWindowsAreRegistered)

@@ -409,6 +409,7 @@ void frmDocument::newRunner()
     connect(r, &SQLStmtRunner::RunComplete, this, &frmDocument::XX_RunComplete);
     connect(r, &SQLStmtRunner::StatementError, this, &frmDocument::xx_StatementError);
     connect(r, &SQLStmtRunner::RunCanceled, this, &frmDocument::xx_RunCanceled);
+    connect(r, &SQLStmtRunner::HandedOff, this, &frmDocument::xx_HandedOff);
 }
 
 std::shared_ptr<SQLStmtRunner> frmDocument::startRunner()
@@ -691,6 +692,16 @@ void frmDocument::noteResultError(const QString &operation, const QString &descr
     m_history.fitColumns();
     m_history.fitRowHeights();
     m_history.showLastRow();
+}
+
+void frmDocument::xx_HandedOff()
+{
+    // The export wizard, the page wizard or the cross-tab setup carries on with
+    // the result: this window's run is over, so its progress panel is idle again.
+    m_stBar->setPanelText(3, QStringLiteral("Ready!"));
+    if (m_xx)
+        m_stBar->setPanelText(5, m_xx->TimeExecute());
+    m_stBar->repaintNow();
 }
 
 void frmDocument::xx_RunCanceled()

@@ -162,6 +162,7 @@ private:
     void xx_StatementError(
         const QString &Operation, const QString &Description, const QString &SQLState, const QVariant &NativeError);
     void xx_RunCanceled();
+    void xx_HandedOff();
 
     QToolBar *m_tbToolBar;
     QSplitter *m_ElasticOne1;
