@@ -160,8 +160,10 @@ void DataWindowInfoCommands::mnuDWGraphSelectedCells_Click()
     const omb::FlexGrid &grid = *m_window.grid();
     const omb::FlexCellRange range = DataWindowClipboard::selection(grid);
     if (range.isSingleCell()) {
-        ErrDisplay::ErrDisp(QStringLiteral("Information..."),
-            QStringLiteral("Only selecting one cell would make a boring graph....."), QString(), QString());
+        // A hint, not a statement failure: it goes to an information box, not the error window.
+        UserPrompt::current().ask({ .text = QStringLiteral("Only selecting one cell would make a boring graph....."),
+            .title = QStringLiteral("Information..."),
+            .icon = UserPrompt::Icon::Information });
         return;
     }
     const bool labels = UserPrompt::current().ask({ .text = QStringLiteral("Is the first Column Labels?"),

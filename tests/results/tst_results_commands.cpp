@@ -8,6 +8,7 @@
 #include "DataWindowClipboard.h"
 #include "DataWindowInfoCommands.h"
 #include "DataWindowReportCommands.h"
+#include "ErrDisplay.h"
 #include "G.h"
 #include "HostOdbcTest.h"
 #include "IChartWindow.h"
@@ -682,10 +683,15 @@ TEST_F(DataWindowCommandsTest, GraphSelectedCellsFillsTheSharedChartWindow)
     const int amt = g->colIndex("amt");
     ScriptedUserPrompt prompt;
     g->select(2, grp, 2, grp);
+    ErrDisplay::unload();
+    prompt.answer(UserPrompt::Ok);
     trigger(w, "mnuDWGraphSelectedCells");
-    EXPECT_EQ(shownError(),
-        qMakePair(QString("Information..."), QString("Only selecting one cell would make a boring graph.....")));
-    EXPECT_TRUE(prompt.questions().isEmpty());
+    // A hint in an information box, never the statement error window.
+    EXPECT_EQ(shownError(), qMakePair(QString(), QString()));
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_EQ(prompt.questions()[0].text, "Only selecting one cell would make a boring graph.....");
+    EXPECT_EQ(prompt.questions()[0].title, "Information...");
+    EXPECT_EQ(prompt.questions()[0].icon, UserPrompt::Icon::Information);
 
     struct Case
     {
