@@ -6,9 +6,17 @@
 #include "frmMain.h"
 #include <ombRuntime/Twips.h>
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 int px(double twips)
@@ -16,12 +24,10 @@ int px(double twips)
     return omb::twipsToPixels(twips);
 }
 
-QLabel *label(QWidget *parent, const char *name, const QString &text, int left, int top)
+QLabel *label(QWidget *parent, const char *name, const QString &text)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->move(px(left), px(top));
-    l->adjustSize();
     return l;
 }
 
@@ -38,23 +44,42 @@ frmProcedureResults::frmProcedureResults(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmProcedureResults"));
     setWindowTitle(tr("Procedure Run Status"));
-    setFixedSize(px(8265), px(2505));
-    label(this, "Label2", tr("Timing Information:"), 90, 90);
-    m_lblPrep = label(this, "lblPrep", QStringLiteral("Prep: 00.0000"), 1590, 90);
-    m_lblExecute = label(this, "lblExecute", QStringLiteral("Execute: 00.0000"), 2790, 90);
-    m_lblFetch = label(this, "lblFetch", QStringLiteral("Fetch: 00.0000"), 4290, 90);
-    m_lblNREF = label(this, "lblNREF", QStringLiteral("Number of Rows Effected: 00.0000"), 5580, 90);
-    label(this, "Label8", tr("Parameters"), 60, 420);
+    auto *label2 = label(this, "Label2", tr("Timing Information:"));
+    m_lblPrep = label(this, "lblPrep", QStringLiteral("Prep: 00.0000"));
+    m_lblExecute = label(this, "lblExecute", QStringLiteral("Execute: 00.0000"));
+    m_lblFetch = label(this, "lblFetch", QStringLiteral("Fetch: 00.0000"));
+    m_lblNREF = label(this, "lblNREF", QStringLiteral("Number of Rows Effected: 00.0000"));
+    auto *label8 = label(this, "Label8", tr("Parameters"));
     m_gridOutParms = new omb::FlexGrid(this);
     m_gridOutParms->setObjectName(QStringLiteral("gridOutParms"));
-    m_gridOutParms->setGeometry(px(60), px(630), px(8025), px(1305));
+    m_command1 = new QPushButton(tr("&OK"), this);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+
+    // Timings wrap onto a second row rather than run into each other.
+    auto *timings = new QGridLayout;
+    timings->setHorizontalSpacing(px(240));
+    timings->addWidget(label2, 0, 0);
+    timings->addWidget(m_lblPrep, 0, 1);
+    timings->addWidget(m_lblExecute, 0, 2);
+    timings->addWidget(m_lblFetch, 1, 1);
+    timings->addWidget(m_lblNREF, 1, 2);
+    timings->setColumnStretch(3, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_command1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(timings);
+    layout->addSpacing(px(90));
+    layout->addWidget(label8);
+    layout->addWidget(m_gridOutParms, 1);
+    layout->addLayout(buttons);
+
     m_gridOutParms->setFixedCols(0);
     m_gridOutParms->setRows(1);
     m_gridOutParms->setCols(0);
     m_gridOutParms->setAllowUserResizing(1);
-    m_command1 = new QPushButton(tr("&OK"), this);
-    m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setGeometry(px(6870), px(2070), px(1245), px(345));
+    m_gridOutParms->setMinimumSize(px(3000), px(1305));
+    m_command1->setMinimumWidth(px(1245));
     m_command1->setDefault(true);
     connect(m_command1, &QPushButton::clicked, this, [this] {
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
@@ -64,17 +89,59 @@ frmProcedureResults::frmProcedureResults(QWidget *parent)
     });
 }
 
+QSize frmProcedureResults::sizeHint() const
+{
+    return QWidget::sizeHint().expandedTo(QSize(px(8265), px(2505)));
+}
+
 void frmProcedureResults::Show()
 {
     if (Ombrix40MainMod::MainFrame) {
         QMdiSubWindow *sub = Ombrix40MainMod::MainFrame->addChild(this);
-        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+            | Qt::WindowMinMaxButtonsHint);
+        sub->resize(sub->sizeHint());
         sub->move(px(2955), px(3270));
         sub->show();
     } else {
         setAttribute(Qt::WA_DeleteOnClose);
+        resize(sizeHint());
         show();
     }
+    fitToGrid();
+}
+
+void frmProcedureResults::fitToGrid()
+{
+    int columns = 0;
+    for (int c = 0; c < m_gridOutParms->cols(); ++c)
+        columns += m_gridOutParms->columnWidth(c);
+    const int wanted
+        = columns + 2 * m_gridOutParms->frameWidth() + m_gridOutParms->verticalScrollBar()->sizeHint().width();
+    const int extra = wanted - m_gridOutParms->viewport()->width() - 2 * m_gridOutParms->frameWidth();
+    QWidget *window = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
+    if (extra <= 0)
+        return;
+    QRect room;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window); sub && sub->mdiArea())
+        room = sub->mdiArea()->viewport()->rect();
+    else if (QScreen *screen = window->screen())
+        room = screen->availableGeometry();
+    QSize size = window->size();
+    size.setWidth(size.width() + extra);
+    if (!room.isEmpty()) {
+        size = size.boundedTo(room.size());
+        // Move back inside the workspace when the wider window would leave it.
+        QPoint at = window->pos();
+        if (window == this)
+            at = frameGeometry().topLeft();
+        const int right = room.left() + room.width();
+        const int bottom = room.top() + room.height();
+        at.setX(std::max(room.left(), std::min(at.x(), right - size.width())));
+        at.setY(std::max(room.top(), std::min(at.y(), bottom - size.height())));
+        window->move(at);
+    }
+    window->resize(size);
 }
 
 void frmProcedureResults::setExecuteSeconds(float seconds)
@@ -86,7 +153,6 @@ void frmProcedureResults::setExecuteSeconds(float seconds)
     repaint();
     setTextColor(m_lblExecute, Qt::black);
     m_lblExecute->setText(QStringLiteral("Execute: ") + QString::number(double(seconds), 'g', 7));
-    m_lblExecute->adjustSize();
 }
 
 void frmProcedureResults::showParameters(const AdoRecordsetPtr &parms)
@@ -100,4 +166,6 @@ void frmProcedureResults::showParameters(const AdoRecordsetPtr &parms)
     m_gridOutParms->setDataSource(*parms, [](const QVariant &v) { return BindValue::displayText(v); });
     m_gridOutParms->setWordWrap(false);
     m_gridOutParms->autoSize(0, m_gridOutParms->cols() - 1, false, 120);
+    if (isVisible())
+        fitToGrid();
 }

@@ -13,6 +13,11 @@ class FlexGrid;
 // came from the parameter dialog, every parameter with the value bound and the
 // value the procedure returned, in the program's grid bound to the parameter
 // set. It stays open after the run until OK.
+//
+// Laid out with layouts that grow: the timing labels in a row of their own
+// widths, the grid taking every pixel the window gains, and the window sized
+// after a call to show every column (the returned values last) as far as the
+// workspace allows.
 class frmProcedureResults : public QWidget, public IProcedureStatus
 {
     Q_OBJECT
@@ -24,7 +29,12 @@ public:
     void showParameters(const AdoRecordsetPtr &parms) override;
     QObject *qobject() override { return this; }
 
+    QSize sizeHint() const override;
+
 private:
+    // Grows the window to show the grid's columns, within the workspace.
+    void fitToGrid();
+
     QLabel *m_lblPrep;
     QLabel *m_lblExecute;
     QLabel *m_lblFetch;

@@ -1,12 +1,15 @@
 #include "ErrDisplay.h"
+#include "FlexGrid.h"
 #include "Ombrix40MainMod.h"
 #include "ScopedSession.h"
 #include "fBindParms.h"
 #include "frmMain.h"
+#include "frmProcedureResults.h"
 #include <ombRuntime/DbNull.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -14,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -307,6 +311,100 @@ TEST_F(BindParmsTest, InsideTheFrameTheDialogIsAChildWindowWithItsMenus)
     EXPECT_EQ(cancelled.count(), 1);
     EXPECT_TRUE(dlg.isNull());
     EXPECT_TRUE(frame->mdiArea()->subWindowList().isEmpty());
+    MainFrame = nullptr;
+    delete frame;
+}
+
+namespace {
+
+// A bound-values set as the parameter dialog makes it, with long names and values.
+AdoRecordsetPtr boundSet(int rows)
+{
+    AdoRecordsetPtr set = AdoRecordset::create();
+    AdoFields &f = set->Fields();
+    for (const char *name : { "ParmNum", "Name", "Type", "TextType", "NumericScale", "Precision", "Size" })
+        f.Append(QString::fromLatin1(name), adVariant, 0, adFldUnspecified);
+    f.Append(QStringLiteral("Value"), adVariant, 0, adFldIsNullable);
+    f.Append(QStringLiteral("ReturnVal"), adVariant, 0, adFldIsNullable);
+    set->Open();
+    for (int i = 0; i < rows; ++i) {
+        set->AddNew();
+        f.Item(0).setValue(i);
+        f.Item(1).setValue(QStringLiteral("CUSTOMER_BALANCE_%1").arg(i));
+        f.Item(2).setValue(adVarChar);
+        f.Item(3).setValue(QStringLiteral("VarChar"));
+        f.Item(4).setValue(0);
+        f.Item(5).setValue(0);
+        f.Item(6).setValue(40);
+        f.Item(7).setValue(QStringLiteral("value bound for parameter %1").arg(i));
+        f.Item(8).setValue(QStringLiteral("returned value of parameter %1").arg(i));
+        set->Update();
+    }
+    return set;
+}
+
+bool overlaps(const QList<QWidget *> &widgets)
+{
+    for (int i = 0; i < widgets.size(); ++i)
+        for (int j = i + 1; j < widgets.size(); ++j)
+            if (widgets[i]->geometry().intersects(widgets[j]->geometry()))
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST(ProcedureResultsTest, TimingsAndReturnedValuesShowAndTheGridGrowsWithTheWindow)
+{
+    auto *frame = new frmMain;
+    MainFrame = frame;
+    frame->resize(1280, 900);
+    frame->show();
+    QPointer<frmProcedureResults> status = new frmProcedureResults;
+    status->Show();
+    status->setExecuteSeconds(12.3456789f);
+    status->showParameters(boundSet(6));
+    QApplication::processEvents();
+    auto *sub = qobject_cast<QMdiSubWindow *>(status->parentWidget());
+    ASSERT_TRUE(sub);
+
+    // The timing labels stand apart, each showing its whole text.
+    QList<QWidget *> labels;
+    for (const char *name : { "Label2", "lblPrep", "lblExecute", "lblFetch", "lblNREF" }) {
+        auto *l = status->findChild<QLabel *>(name);
+        ASSERT_TRUE(l) << name;
+        EXPECT_GE(l->width(), l->sizeHint().width()) << name;
+        labels << l;
+    }
+    EXPECT_FALSE(overlaps(labels));
+    EXPECT_TRUE(status->findChild<QLabel *>("lblExecute")->text().startsWith("Execute: 12.34568"));
+
+    // The returned values, the last column, are in view without scrolling.
+    auto *grid = status->findChild<omb::FlexGrid *>("gridOutParms");
+    int returnColumn = -1;
+    for (int c = 0; c < grid->cols(); ++c)
+        if (grid->textMatrix(0, c) == "ReturnVal")
+            returnColumn = c;
+    ASSERT_EQ(returnColumn, grid->cols() - 1);
+    EXPECT_LE(grid->columnViewportPosition(returnColumn) + grid->columnWidth(returnColumn), grid->viewport()->width());
+    EXPECT_TRUE(frame->mdiArea()->viewport()->rect().contains(sub->geometry())) << "inside the workspace";
+    auto *ok = status->findChild<QPushButton *>("Command1");
+    EXPECT_TRUE(status->rect().contains(ok->geometry()));
+
+    const QString dir = QDir::currentPath() + "/artifacts";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(frame->grab().save(dir + "/procedure-run-status.png"));
+
+    // A bigger window is a bigger grid.
+    const QSize before = grid->size();
+    sub->resize(sub->width() + 120, sub->height() + 160);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->width(), before.width() + 120);
+    EXPECT_EQ(grid->height(), before.height() + 160);
+
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(status.isNull());
     MainFrame = nullptr;
     delete frame;
 }
