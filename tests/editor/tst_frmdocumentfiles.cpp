@@ -3,6 +3,7 @@
 #include "Ombrix40MainMod.h"
 #include "ScriptedUserPrompt.h"
 #include "frmDocument.h"
+#include <ombRuntime/ScriptFile.h>
 #include <ombRuntime/SettingsStore.h>
 #include <ombRuntime/StartupSettings.h>
 
@@ -11,6 +12,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace Ombrix40MainMod;
 
@@ -88,4 +91,65 @@ TEST_F(frmDocumentFilesTest, ClosingAModifiedScriptAsksFirst)
     ASSERT_EQ(m_prompt.questions().size(), 1);
     EXPECT_EQ(m_prompt.questions().at(0).buttons, UserPrompt::Yes | UserPrompt::No);
     EXPECT_EQ(titles(), QStringList { "Save As" });
+}
+
+TEST_F(frmDocumentFilesTest, PipesDevicesAndHugeFilesNeitherHangNorExhaustTheEditor)
+{
+    doc->editor()->setText(QStringLiteral("kept"));
+    doc->editor()->setModified(false);
+    const QString pipe = path("pipe.sql");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString &target : { pipe, QStringLiteral("/dev/zero"), m_dir.path() }) {
+        SCOPED_TRACE(target.toStdString());
+        const qsizetype asked = m_prompt.questions().size();
+        m_prompt.chooseOpen(target);
+        m_prompt.answer(UserPrompt::Ok);
+        doc->menuAction(QStringLiteral("mnuFileOpen"))->trigger();
+        ASSERT_EQ(m_prompt.questions().size(), asked + 1);
+        EXPECT_TRUE(m_prompt.questions().last().text.contains("not a regular file"))
+            << m_prompt.questions().last().text.toStdString();
+        EXPECT_EQ(doc->editor()->text(), "kept");
+        EXPECT_TRUE(doc->FileName().isEmpty());
+        // The recent-file path reads through the same door.
+        m_prompt.answer(UserPrompt::Ok);
+        EXPECT_FALSE(doc->OpenFile(target));
+    }
+
+    // A file above the bound is read only when the user says so; a sparse file
+    // has the size without the disk use.
+    const QString huge = path("huge.sql");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(ScriptFile::LargeFileBytes + 4096));
+    }
+    const qsizetype asked = m_prompt.questions().size();
+    m_prompt.chooseOpen(huge);
+    m_prompt.answer(UserPrompt::No);
+    doc->menuAction(QStringLiteral("mnuFileOpen"))->trigger();
+    ASSERT_EQ(m_prompt.questions().size(), asked + 1) << "declining says nothing more";
+    const UserPrompt::Question question = m_prompt.questions().last();
+    EXPECT_EQ(question.buttons, UserPrompt::Yes | UserPrompt::No);
+    EXPECT_EQ(question.defaultButton, UserPrompt::No);
+    EXPECT_TRUE(question.text.contains("256.0 MB")) << question.text.toStdString();
+    EXPECT_TRUE(question.text.contains("Open it anyway?"));
+    EXPECT_EQ(doc->editor()->text(), "kept");
+    EXPECT_TRUE(doc->FileName().isEmpty());
+
+    // Yes reads the whole file (here with a small bound, so the test stays small).
+    const QString big = path("big.sql");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("select 1;\n").repeated(100));
+    }
+    QString error;
+    m_prompt.answer(UserPrompt::No);
+    EXPECT_FALSE(EditorFileCommands::openScript(doc->editor(), big, &error, 64));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(doc->editor()->text(), "kept");
+    m_prompt.answer(UserPrompt::Yes);
+    EXPECT_TRUE(EditorFileCommands::openScript(doc->editor(), big, &error, 64));
+    EXPECT_EQ(doc->editor()->lineCount(), 101);
+    EXPECT_EQ(m_prompt.pending(), 0);
 }

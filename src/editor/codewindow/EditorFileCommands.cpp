@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QPrinter>
 
+#include <new>
+
 namespace {
 
 const char *const SqlFilter = "SQL Files (*.SQL)|*.SQL";
@@ -219,14 +221,43 @@ bool EditorFileCommands::writeTo(const QString &path, QString *error)
     return false;
 }
 
+bool EditorFileCommands::openScript(CodeEditor *editor, const QString &path, QString *error, qint64 bound)
+{
+    error->clear();
+    if (editor->openFile(path, bound))
+        return true;
+    if (editor->lastOpenStatus() != ScriptFile::Status::TooLarge) {
+        *error = editor->lastError();
+        return false;
+    }
+    const auto answer = UserPrompt::current().ask({ .text = editor->lastError()
+            + QStringLiteral(".\n\nReading a file this large takes a while and much memory. Open it anyway?"),
+        .title = programTitle(),
+        .buttons = UserPrompt::Yes | UserPrompt::No,
+        .icon = UserPrompt::Icon::Question,
+        .defaultButton = UserPrompt::No });
+    if (answer != UserPrompt::Yes)
+        return false;
+    try {
+        if (editor->openFile(path, -1))
+            return true;
+        *error = editor->lastError();
+    } catch (const std::bad_alloc &) {
+        *error = QStringLiteral("Cannot open \"%1\": there is not enough memory for it").arg(path);
+    }
+    return false;
+}
+
 void EditorFileCommands::openPath(const QString &path)
 {
     if (m_host.openFile) {
         m_host.openFile(path);
         return;
     }
-    if (!m_editor->openFile(path)) {
-        showMessage(m_editor->lastError(), QString());
+    QString error;
+    if (!openScript(m_editor, path, &error)) {
+        if (!error.isEmpty())
+            showMessage(error, QString());
         return;
     }
     if (m_host.setFileName)

@@ -1,5 +1,6 @@
 #pragma once
 #include "EditorFileHost.h"
+#include <ombRuntime/ScriptFile.h>
 
 #include <QHash>
 #include <QObject>
@@ -84,6 +85,12 @@ public:
     static void setPageLayout(const QPageLayout &layout);
     // The common dialog: the frame's, or one of the program's own without a frame.
     static CommonDialog &commonDialog();
+    // Reads a script into editor through the one script reader. A file above
+    // bound is read, without a bound, only when the user agrees; a pipe, a
+    // device or a folder is refused at once. False with *error saying why, or
+    // with *error empty when the user chose not to open a large file.
+    static bool openScript(
+        CodeEditor *editor, const QString &path, QString *error, qint64 bound = ScriptFile::LargeFileBytes);
 
 signals:
     // A print preview was filled and shown.

@@ -178,8 +178,10 @@ void frmDocument::setFileName(const QString &path)
 
 bool frmDocument::OpenFile(const QString &path)
 {
-    if (!m_rtfTexT->openFile(path)) {
-        showMessage(m_rtfTexT->lastError());
+    QString error;
+    if (!EditorFileCommands::openScript(m_rtfTexT, path, &error)) {
+        if (!error.isEmpty())
+            showMessage(error);
         return false;
     }
     setFileName(path);
