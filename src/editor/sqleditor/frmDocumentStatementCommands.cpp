@@ -18,26 +18,32 @@
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/OmbError.h>
+#include <ombRuntime/SafeFileWriter.h>
 #include <ombRuntime/Session.h>
 #include <ombRuntime/Windows.h>
 
 #include <QAction>
 #include <QClipboard>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <exception>
-#include <filesystem>
 
 namespace {
 
 const QString NoStatementText = QStringLiteral(
     "Ensure that 1) you have a statement in the editor and 2) the statement is ended with a ';' character");
+
+QString describe(const std::exception &e)
+{
+    if (auto *o = dynamic_cast<const OmbError *>(&e))
+        return o->description();
+    return QString::fromUtf8(e.what());
+}
 
 QString odbcErrorText(odbcstmt &stmt)
 {
@@ -204,8 +210,9 @@ void frmDocumentStatementCommands::mnuStatmentExportXML_Click()
     if (target.isEmpty())
         return;
     // The result goes into a new file beside the target, which replaces the
-    // target only once it is complete: a failing statement leaves the old file.
-    QString partial;
+    // target only once it is complete: a failing statement or a full disk
+    // leaves the old file.
+    SafeFileWriter writer(target);
     try {
         auto command = AdoCommand::create();
         command->setActiveConnection(Session::instance().MainConnection());
@@ -215,27 +222,19 @@ void frmDocumentStatementCommands::mnuStatmentExportXML_Click()
         rs->setCacheSize(1000);
         rs->Open(command);
         rs->setActiveConnection(nullptr);
-        {
-            QTemporaryFile reserve(QFileInfo(target).absoluteDir().filePath(QStringLiteral("ombrix-XXXXXX.xml")));
-            if (!reserve.open())
-                throw std::runtime_error(reserve.errorString().toStdString());
-            partial = reserve.fileName();
-        }
+        const QString partial = writer.temporaryPath();
+        if (partial.isEmpty())
+            throw std::runtime_error(writer.errorString().toStdString());
+        // The recordset writes only a file that does not exist yet.
+        QFile::remove(partial);
         rs->Save(partial);
         rs->Close();
-        // One step replaces the old file: there is no moment without either.
-        std::error_code failed;
-        std::filesystem::rename(
-            std::filesystem::path(partial.toStdString()), std::filesystem::path(target.toStdString()), failed);
-        if (failed)
-            throw std::runtime_error(QStringLiteral("The file %1 cannot be written: %2")
-                                         .arg(target, QString::fromStdString(failed.message()))
-                                         .toStdString());
+        if (!writer.commit())
+            throw std::runtime_error(writer.errorString().toStdString());
     } catch (const std::exception &e) {
-        if (!partial.isEmpty())
-            QFile::remove(partial);
+        writer.cancel();
         m_editor.editor()->setMarkedLine(-1);
-        ErrDisplay::ErrDisp(QStringLiteral("Output XML Recordset"), QString::fromUtf8(e.what()), QString(), QString());
+        ErrDisplay::ErrDisp(QStringLiteral("Output XML Recordset"), describe(e), QString(), QString());
         return;
     }
     m_editor.editor()->setMarkedLine(-1);

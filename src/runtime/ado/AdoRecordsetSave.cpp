@@ -1,10 +1,20 @@
 // Recordset.Save in ADO's XML persistence format (the rowset schema with
 // s:Schema / s:ElementType / s:AttributeType and rs:data / z:row).
+//
+// XML 1.0 cannot hold every character a value may have (NUL, the other C0
+// controls but TAB, LF and CR, U+FFFE, U+FFFF, an unpaired surrogate); a strict
+// reader rejects a whole file that has one, even as a character reference. A
+// value holding such a character is written escaped: each of them as \uXXXX
+// (its UTF-16 code unit in hex), each backslash as \\; the row then names the
+// escaped attributes, separated by blanks, in its attribute omb:escaped
+// (namespace "urn:schemas-ombrix:escaped"). Values without them, and rows
+// without such values, are written as ADO writes them.
 #include "AdoOdbc.h"
 #include "AdoRowStore.h"
 #include "AdoServerCursor.h"
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/SafeFileWriter.h>
 
 #include <QDate>
 #include <QDateTime>
@@ -14,7 +24,6 @@
 
 #include <pugixml.hpp>
 
-#include <fstream>
 #include <functional>
 
 namespace {
@@ -118,6 +127,66 @@ QString xmlValue(int t, const QVariant &v)
     }
 }
 
+bool xmlCanHold(char16_t c, bool pairedSurrogate)
+{
+    if (c < 0x20)
+        return c == 0x09 || c == 0x0A || c == 0x0D;
+    if (c == 0xFFFE || c == 0xFFFF)
+        return false;
+    if (QChar::isSurrogate(c))
+        return pairedSurrogate;
+    return true;
+}
+
+// The text as UTF-8 for an attribute; escaped (see the top of this file) when
+// it holds a character XML cannot, and *escaped says so.
+QByteArray xmlText(const QString &text, bool *escaped = nullptr)
+{
+    const qsizetype n = text.size();
+    const auto paired = [&](qsizetype i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c))
+            return i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode());
+        return i > 0 && QChar::isLowSurrogate(c) && QChar::isHighSurrogate(text.at(i - 1).unicode());
+    };
+    bool clean = true;
+    for (qsizetype i = 0; i < n && clean; ++i)
+        clean = xmlCanHold(text.at(i).unicode(), paired(i));
+    if (escaped)
+        *escaped = !clean;
+    if (clean)
+        return text.toUtf8();
+    QString out;
+    out.reserve(n + 16);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'\\')
+            out += QLatin1String("\\\\");
+        else if (xmlCanHold(c, paired(i)))
+            out += QChar(c);
+        else
+            out += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+    }
+    return out.toUtf8();
+}
+
+void setText(pugi::xml_attribute attribute, const QString &text)
+{
+    const QByteArray bytes = xmlText(text);
+    attribute.set_value(bytes.constData(), size_t(bytes.size()));
+}
+
+// pugixml's output collected in memory, for the safe writer.
+class ByteWriter : public pugi::xml_writer
+{
+public:
+    void write(const void *data, size_t size) override
+    {
+        bytes.append(static_cast<const char *>(data), qsizetype(size));
+    }
+    QByteArray bytes;
+};
+
 bool validXmlName(const QString &name)
 {
     static const QRegularExpression re(QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_.\-]*$)"));
@@ -143,6 +212,7 @@ void AdoRecordset::Save(const QString &fileName, int persistFormat)
     root.append_attribute("xmlns:dt") = "uuid:C2F41010-65B3-11d1-A29F-00AA00C14882";
     root.append_attribute("xmlns:rs") = "urn:schemas-microsoft-com:rowset";
     root.append_attribute("xmlns:z") = "#RowsetSchema";
+    pugi::xml_attribute escapeNamespace = root.append_attribute("xmlns:omb");
     pugi::xml_node schema = root.append_child("s:Schema");
     schema.append_attribute("id") = "RowsetSchema";
     pugi::xml_node element = schema.append_child("s:ElementType");
@@ -160,7 +230,7 @@ void AdoRecordset::Save(const QString &fileName, int persistFormat)
         pugi::xml_node at = element.append_child("s:AttributeType");
         at.append_attribute("name") = name.constData();
         if (name != f.Name().toUtf8())
-            at.append_attribute("rs:name") = f.Name().toUtf8().constData();
+            setText(at.append_attribute("rs:name"), f.Name());
         at.append_attribute("rs:number") = f.index() + 1;
         if (f.Attributes() & adFldIsNullable)
             at.append_attribute("rs:nullable") = "true";
@@ -171,9 +241,9 @@ void AdoRecordset::Save(const QString &fileName, int persistFormat)
         const QVariant baseColumn = f.Properties().value(QStringLiteral("BASECOLUMNNAME"));
         const QVariant baseTable = f.Properties().value(QStringLiteral("BASETABLENAME"));
         if (baseTable.isValid() && !omb::isDbNull(baseTable) && !baseTable.toString().isEmpty())
-            at.append_attribute("rs:basetable") = baseTable.toString().toUtf8().constData();
+            setText(at.append_attribute("rs:basetable"), baseTable.toString());
         if (baseColumn.isValid() && !omb::isDbNull(baseColumn) && !baseColumn.toString().isEmpty())
-            at.append_attribute("rs:basecolumn") = baseColumn.toString().toUtf8().constData();
+            setText(at.append_attribute("rs:basecolumn"), baseColumn.toString());
         pugi::xml_node dt = at.append_child("s:datatype");
         const XmlType xt = xmlType(f.Type());
         dt.append_attribute("dt:type") = xt.dtType;
@@ -194,14 +264,24 @@ void AdoRecordset::Save(const QString &fileName, int persistFormat)
     element.append_child("s:extends").append_attribute("type") = "rs:rowbase";
 
     pugi::xml_node data = root.append_child("rs:data");
+    bool anyEscaped = false;
     auto writeRow = [&](const std::function<QVariant(int)> &valueAt) {
         pugi::xml_node row = data.append_child("z:row");
+        QByteArray escapedNames;
         for (int i = 0; i < m_fields.Count(); ++i) {
             const QVariant v = valueAt(i);
             // NULL (and a value that could not be read) is written by leaving the attribute out.
             if (!v.isValid() || omb::isDbNull(v) || isUndeliverable(v))
                 continue;
-            row.append_attribute(attrNames[i].constData()) = xmlValue(m_fields.Item(i).Type(), v).toUtf8().constData();
+            bool escaped = false;
+            const QByteArray text = xmlText(xmlValue(m_fields.Item(i).Type(), v), &escaped);
+            row.append_attribute(attrNames[i].constData()).set_value(text.constData(), size_t(text.size()));
+            if (escaped)
+                escapedNames += (escapedNames.isEmpty() ? "" : " ") + attrNames[i];
+        }
+        if (!escapedNames.isEmpty()) {
+            row.append_attribute("omb:escaped").set_value(escapedNames.constData(), size_t(escapedNames.size()));
+            anyEscaped = true;
         }
     };
     if (m_server) {
@@ -214,13 +294,15 @@ void AdoRecordset::Save(const QString &fileName, int persistFormat)
             writeRow([&](int i) { return r.value(i); });
     }
 
-    std::ofstream out(QFile::encodeName(fileName).constData(), std::ios::binary);
-    if (!out)
-        AdoOdbc::raise(AdoErrorCode::E_FAIL, QStringLiteral("The file %1 cannot be written.").arg(fileName),
-            QStringLiteral("ADODB.Recordset"));
+    // The namespace is declared only where a row uses it: other files stay as ADO writes them.
+    if (anyEscaped)
+        escapeNamespace.set_value("urn:schemas-ombrix:escaped");
+    else
+        root.remove_attribute(escapeNamespace);
+
+    ByteWriter out;
     doc.save(out, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-    out.close();
-    if (!out)
-        AdoOdbc::raise(AdoErrorCode::E_FAIL, QStringLiteral("The file %1 cannot be written.").arg(fileName),
-            QStringLiteral("ADODB.Recordset"));
+    QString error;
+    if (!SafeFileWriter::writeFile(fileName, out.bytes, &error))
+        AdoOdbc::raise(AdoErrorCode::E_FAIL, error, QStringLiteral("ADODB.Recordset"));
 }
