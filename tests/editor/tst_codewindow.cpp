@@ -9,11 +9,13 @@
 #include "PrintDoc.h"
 #include "PrintPreview.h"
 #include "ScriptedUserPrompt.h"
+#include "SmallDisk.h"
 #include "frmSaveToMember.h"
 #include <ombODBC400/odbcstmt.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
@@ -310,4 +312,30 @@ TEST_F(CodeWindowHostTest, SaveToMemberWhoseJobEndsSaysWhereTheTextIsAndKeepsItM
         = QRegularExpression(QStringLiteral("complete in member (OMB\\d+)")).match(message);
     ASSERT_TRUE(scratch.hasMatch()) << message.toStdString();
     EXPECT_EQ(lines(scratch.captured(1)), text);
+}
+
+TEST_F(CodeWindowTest, GeneratedCodeSavedToAFullDiskKeepsTheOldFile)
+{
+    SmallDisk disk(QStringLiteral("64k"));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    const QString target = disk.filePath("page.asp");
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old page");
+    }
+    CodeWindow w;
+    // About 200 KB of generated code: more than the disk holds.
+    w.LoadCode(QStringLiteral("Response.Write \"row\"\r\n").repeated(8000), QStringLiteral("ASP"));
+    m_prompt.chooseSave(target);
+    m_prompt.answer(UserPrompt::Ok);
+    w.menuAction(QStringLiteral("mnuFileSaveAs"))->trigger();
+    ASSERT_FALSE(m_prompt.questions().isEmpty());
+    EXPECT_TRUE(m_prompt.questions().last().text.contains("No space left on device"))
+        << m_prompt.questions().last().text.toStdString();
+    EXPECT_EQ(read(target), QByteArray("old page"));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "page.asp" }))
+        << "no partial file is left";
+    EXPECT_TRUE(w.editor()->isModified()) << "the code is not marked saved";
 }

@@ -2,12 +2,14 @@
 #include "EditorFileCommands.h"
 #include "Ombrix40MainMod.h"
 #include "ScriptedUserPrompt.h"
+#include "SmallDisk.h"
 #include "frmDocument.h"
 #include <ombRuntime/ScriptFile.h>
 #include <ombRuntime/SettingsStore.h>
 #include <ombRuntime/StartupSettings.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -152,4 +154,33 @@ TEST_F(frmDocumentFilesTest, PipesDevicesAndHugeFilesNeitherHangNorExhaustTheEdi
     EXPECT_TRUE(EditorFileCommands::openScript(doc->editor(), big, &error, 64));
     EXPECT_EQ(doc->editor()->lineCount(), 101);
     EXPECT_EQ(m_prompt.pending(), 0);
+}
+
+TEST_F(frmDocumentFilesTest, SavingToAFullDiskKeepsTheOldFileAndTheTextUnsaved)
+{
+    SmallDisk disk(QStringLiteral("64k"));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    const QString target = disk.filePath("script.sql");
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("select 'old';");
+    }
+    m_prompt.chooseOpen(target);
+    doc->menuAction(QStringLiteral("mnuFileOpen"))->trigger();
+    ASSERT_EQ(doc->FileName(), target);
+    // About 200 KB of script: more than the disk holds.
+    doc->editor()->setText(QStringLiteral("select 'a row of the script';\n").repeated(7000));
+    m_prompt.answer(UserPrompt::Ok);
+    doc->menuAction(QStringLiteral("mnuFileSave"))->trigger();
+    ASSERT_FALSE(m_prompt.questions().isEmpty());
+    EXPECT_TRUE(m_prompt.questions().last().text.contains("No space left on device"))
+        << m_prompt.questions().last().text.toStdString();
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("select 'old';"));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "script.sql" }))
+        << "no partial file is left";
+    EXPECT_TRUE(doc->editor()->isModified()) << "the text is not marked saved";
 }
