@@ -10,7 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QSet>
+
+#include <ombRuntime/SafeFileWriter.h>
 
 #include <exception>
 
@@ -91,17 +93,7 @@ bool FlowChartFile::save(const FlowChart &chart, const QString &path, QString *e
     const QJsonObject root { { QStringLiteral("format"), Format }, { QStringLiteral("version"), Version },
         { QStringLiteral("background"), chart.backColor().name() }, { QStringLiteral("nodes"), nodes },
         { QStringLiteral("links"), links } };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return SafeFileWriter::writeFile(path, QJsonDocument(root).toJson(QJsonDocument::Indented), error);
 }
 
 bool FlowChartFile::load(FlowChart &chart, const QString &path, QString *error)
@@ -124,15 +116,21 @@ bool FlowChartFile::load(FlowChart &chart, const QString &path, QString *error)
     }
     const QJsonArray nodes = root.value(QStringLiteral("nodes")).toArray();
     const QJsonArray links = root.value(QStringLiteral("links")).toArray();
-    // Checked before anything is replaced.
-    QStringList keys;
-    for (const QJsonValue &v : nodes + links) {
-        const QString key = v.toObject().value(QStringLiteral("key")).toString();
-        if (!key.isEmpty() && keys.contains(key)) {
-            *error = QStringLiteral("%1 uses the key %2 twice.").arg(path, key);
-            return false;
+    // Everything that could make building the diagram fail is checked before the
+    // chart is touched: nodes and links share one key space in the control.
+    QSet<QString> keys;
+    keys.reserve(nodes.size() + links.size());
+    for (const QJsonArray *list : { &nodes, &links }) {
+        for (const QJsonValue &v : *list) {
+            const QString key = v.toObject().value(QStringLiteral("key")).toString();
+            if (key.isEmpty())
+                continue;
+            if (keys.contains(key)) {
+                *error = QStringLiteral("%1 uses the key %2 twice.").arg(path, key);
+                return false;
+            }
+            keys.insert(key);
         }
-        keys << key;
     }
     for (const QJsonValue &v : links) {
         const QJsonObject o = v.toObject();
