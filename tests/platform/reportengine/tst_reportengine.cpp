@@ -4,13 +4,16 @@
 #include "ReportFileWriter.h"
 #include "ReportLayout.h"
 #include "ReportRows.h"
+#include "SmallDisk.h"
 
 #include <ombRuntime/AdoFields.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/AdoTypes.h>
 #include <ombRuntime/OmbError.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -212,6 +215,40 @@ TEST_F(ReportEngineTest, PdfHoldsTheRowsAndAFailedWriteKeepsTheOldFile)
     EXPECT_THROW(engine.RenderToFile(m_dir.filePath(QStringLiteral("no/such/dir/r.pdf")), ReportEngine::Pdf), OmbError);
     EXPECT_THROW(
         engine.RenderToFile(m_dir.filePath(QStringLiteral("no/such/dir/r.txt")), ReportEngine::Text), OmbError);
+}
+
+TEST_F(ReportEngineTest, AReportLargerThanTheDiskKeepsTheOlderFileInEveryFormat)
+{
+    SmallDisk disk(QStringLiteral("128k"));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    ReportEngine small = loaded();
+    ReportEngine large = loaded(recordset(10000));
+    const struct
+    {
+        const char *file;
+        int format;
+    } cases[] = { { "r.txt", ReportEngine::Text }, { "r.html", ReportEngine::Html }, { "r.pdf", ReportEngine::Pdf } };
+    for (const auto &c : cases) {
+        const QString file = disk.filePath(QString::fromUtf8(c.file));
+        small.RenderToFile(file, c.format);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.file;
+        const QByteArray old = f.readAll();
+        f.close();
+        try {
+            large.RenderToFile(file, c.format);
+            ADD_FAILURE() << c.file << ": a report that does not fit was written: " << QFileInfo(file).size();
+        } catch (const OmbError &e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("No space left on device")))
+                << c.file << ": " << e.description().toStdString();
+        }
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old) << c.file;
+        f.close();
+        QFile::remove(file);
+        EXPECT_TRUE(QDir(disk.path()).entryList(QDir::Files).isEmpty()) << c.file;
+    }
 }
 
 TEST_F(ReportEngineTest, LongValuesEndInAnEllipsisInsteadOfRunningIntoTheNextColumn)
