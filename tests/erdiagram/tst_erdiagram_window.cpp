@@ -528,8 +528,15 @@ TEST_F(TTf2Test, ASavedDiagramOpensAgainAndNewStartsEmpty)
 {
     TTf2 *w = window();
     w->DrawERD(table("bin"));
+    FlowNode *label = w->AF()->addNode(100, 100, 1000, 500);
+    NodeLook::setShapeCode(*label, 57);
+    NodeLook::setDrawStyleCode(*label, 5);
+    label->setUserData(TTf2::LabelUserData);
     const int nodes = w->AF()->nodes().size();
     const int links = w->AF()->links().size();
+    const LinkCandidatePtr k1 = w->ERtobj()->GetLink("k1");
+    ASSERT_TRUE(k1);
+    const QList<QPointF> k1Points = link(w, "k1")->points();
     QTemporaryDir dir;
     const QString file = dir.filePath("chain.omd");
     prompt.chooseSave(file);
@@ -552,6 +559,17 @@ TEST_F(TTf2Test, ASavedDiagramOpensAgainAndNewStartsEmpty)
     EXPECT_EQ(w->AF()->links().size(), links);
     EXPECT_EQ(prompt.fileDialogs().last().mode, UserPrompt::FileMode::ExistingFile);
     EXPECT_EQ(w->windowTitle(), "chain");
+    // The label keeps the shape and style codes the properties dialog shows; the links their anchors.
+    FlowNode *labelBack = nullptr;
+    for (FlowNode *n : w->AF()->nodes())
+        if (n->userData() == TTf2::LabelUserData)
+            labelBack = n;
+    ASSERT_TRUE(labelBack);
+    EXPECT_EQ(NodeLook::shapeCode(*labelBack), 57);
+    EXPECT_EQ(NodeLook::drawStyleCode(*labelBack), 5);
+    ASSERT_TRUE(link(w, "k1"));
+    EXPECT_TRUE(link(w, "k1")->anchored());
+    EXPECT_EQ(link(w, "k1")->points(), k1Points);
     FlowNode *stockFrame = w->AF()->node(qual("stock"));
     FlowNode *stockHeader = w->AF()->node(qual("stock") + "|");
     ASSERT_TRUE(stockFrame && stockHeader);

@@ -481,3 +481,43 @@ TEST_F(FlowChartTest, ASaveOnAFullDiskFailsWithTheReasonAndKeepsTheOldFile)
     EXPECT_TRUE(copy.load(path)) << copy.errorString().toStdString();
     EXPECT_EQ(copy.nodes().size(), 1);
 }
+
+TEST_F(FlowChartTest, TheFileKeepsItemSettingsFlagsAndLinkAnchors)
+{
+    FlowNode *a = m_wrapper.NewNode(100, 200, 1500, 1100, QStringLiteral("A"));
+    FlowNode *b = m_wrapper.NewNode(4000, 200, 1500, 1100, QStringLiteral("B"));
+    a->setProperty("ombShape", 57);
+    a->setProperty("ombDrawStyle", 5);
+    a->setProperty("ombLogical", true);
+    a->setProperty("ombDrawWidth", 2.5);
+    b->setFlag(QGraphicsItem::ItemIsMovable, false);
+    b->setVisible(false);
+    FlowLink *l = m_wrapper.NewLink(a, b, QStringLiteral("L"));
+    l->setProperty("FromCols", QStringLiteral("wh_no,bin_no"));
+    l->setAnchors(QPointF(1500, 300), 1, QPointF(0, 500), 3, 300);
+    const QList<QPointF> points = l->points();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.omd"));
+    ASSERT_TRUE(m_chart.save(path)) << m_chart.errorString().toStdString();
+
+    FlowChart copy;
+    ASSERT_TRUE(copy.load(path)) << copy.errorString().toStdString();
+    FlowNode *a2 = copy.node(QStringLiteral("A"));
+    FlowNode *b2 = copy.node(QStringLiteral("B"));
+    ASSERT_TRUE(a2 && b2);
+    EXPECT_EQ(a2->property("ombShape"), QVariant(57));
+    EXPECT_EQ(a2->property("ombDrawStyle"), QVariant(5));
+    EXPECT_EQ(a2->property("ombLogical"), QVariant(true));
+    EXPECT_EQ(a2->property("ombDrawWidth"), QVariant(2.5));
+    EXPECT_FALSE(b2->flags() & QGraphicsItem::ItemIsMovable);
+    EXPECT_TRUE(b2->flags() & QGraphicsItem::ItemIsSelectable);
+    EXPECT_FALSE(b2->isVisible());
+    ASSERT_EQ(a2->outLinks().size(), 1);
+    FlowLink *l2 = a2->outLinks().first();
+    EXPECT_EQ(l2->property("FromCols"), QVariant(QStringLiteral("wh_no,bin_no")));
+    ASSERT_TRUE(l2->anchored());
+    EXPECT_EQ(l2->fromOffset(), QPointF(1500, 300));
+    EXPECT_EQ(l2->toSide(), 3);
+    EXPECT_EQ(l2->stub(), 300);
+    EXPECT_EQ(l2->points(), points);
+}
