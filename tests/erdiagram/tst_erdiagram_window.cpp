@@ -620,6 +620,37 @@ TEST_F(TTf2Test, ASavedDiagramOpensAgainAndNewStartsEmpty)
     EXPECT_EQ(errorDescription(), QString());
 }
 
+TEST_F(TTf2Test, NonDeclaredRelationsAreFoundThroughTheCatalogOnASourceWithoutInformationSchema)
+{
+    // SQLite has no INFORMATION_SCHEMA: the search matches columns through the catalog's column lists.
+    TTf2 *w = window();
+    const L2Coll<LinkCandidatePtr> found = w->DrawXmatch(table("warehouse"), QStringList { "wh_no" }, true);
+    ASSERT_EQ(errorDescription(), QString());
+    QStringList groups;
+    for (const auto &g : found.El())
+        groups << g->Item(1)->Tbl1->Name() + "->" + g->Item(1)->Tbl2->Name() + " " + g->Item(1)->ReasonCode;
+    groups.sort();
+    // Every table holding a wh_no column pairs with the warehouse's primary key.
+    EXPECT_EQ(groups,
+        (QStringList { "bin->warehouse FK Ref From`Target", "stock->warehouse Primary Key From Source",
+            "visit->warehouse Primary Key From Source" }))
+        << groups.join('\n').toStdString();
+    EXPECT_TRUE(w->AF()->node(qual("visit"))) << "drawn";
+    EXPECT_TRUE(w->AF()->node(qual("warehouse")));
+    EXPECT_EQ(w->AF()->node(qual("lonely")), nullptr);
+
+    // Every column of the table when none is chosen: wh_name pairs the visit with the unique index too.
+    const L2Coll<LinkCandidatePtr> all = w->DrawXmatch(table("warehouse"), QStringList {}, false);
+    ASSERT_EQ(errorDescription(), QString());
+    const auto visit = all.Subset(qual("visit"));
+    ASSERT_TRUE(visit);
+    QStringList visitReasons;
+    for (const LinkCandidatePtr &c : *visit)
+        visitReasons << c->ReasonCode + " " + c->FromCols();
+    EXPECT_TRUE(visitReasons.join('|').contains("wh_name")) << visitReasons.join('\n').toStdString();
+    EXPECT_EQ(w->AF()->nodes().size(), 0) << "not drawn";
+}
+
 TEST_F(TTf2Test, ADrawingErrorIsReportedAndLeavesTheWindowUsable)
 {
     TTf2 *w = window();
