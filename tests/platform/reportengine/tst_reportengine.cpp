@@ -265,6 +265,30 @@ TEST_F(ReportEngineTest, LongValuesEndInAnEllipsisInsteadOfRunningIntoTheNextCol
     EXPECT_TRUE(page.contains(QStringLiteral("Quantity")));
 }
 
+TEST_F(ReportEngineTest, TheTextReportWidensAColumnToItsLongestValueAndCutsNothing)
+{
+    const ReportLayout layout = ReportLayout::load(layoutFile(), QStringLiteral("Grouped"));
+    const QString longBin = QStringLiteral("12/13/2026 03:04:05 and more");
+    const QString text = QString::fromUtf8(ReportFileWriter::text(layout,
+        ReportRows::fromCells(layout,
+            { { QStringLiteral("W"), longBin, QStringLiteral("7"), QStringLiteral("first") },
+                { QStringLiteral("W"), QStringLiteral("B"), QStringLiteral("1234567890123"),
+                    QStringLiteral("second") } })));
+    EXPECT_TRUE(text.contains(longBin)) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("1234567890123"))) << qPrintable(text);
+    // The columns stay aligned: each row's later columns start where the headings' do.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    qsizetype headings = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines.at(i).startsWith(QStringLiteral("Bin")))
+            headings = i;
+    ASSERT_GE(headings, 0) << qPrintable(text);
+    const qsizetype noteAt = lines.at(headings).indexOf(QStringLiteral("Note"));
+    EXPECT_EQ(lines.at(headings + 2).indexOf(QStringLiteral("first")), noteAt) << qPrintable(text);
+    EXPECT_EQ(lines.at(headings + 3).indexOf(QStringLiteral("second")), noteAt) << qPrintable(text);
+    EXPECT_GT(noteAt, longBin.size());
+}
+
 TEST_F(ReportEngineTest, AnEmptyResultStillRendersItsHeadings)
 {
     const AdoRecordsetPtr rs = recordset(0);
