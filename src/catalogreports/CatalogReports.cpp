@@ -1,5 +1,7 @@
 #include "CatalogReports.h"
 
+#include "CatalogModel.h"
+#include "CatalogModelRows.h"
 #include "CatalogReportData.h"
 #include "IndexReportRows.h"
 #include "PrintDoc.h"
@@ -19,6 +21,9 @@
 #include <QApplication>
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // Ends the busy cursor on every way out of a report.
@@ -30,6 +35,17 @@ public:
     BusyScope(const BusyScope &) = delete;
     BusyScope &operator=(const BusyScope &) = delete;
 };
+
+// Errors the reports word for the user themselves: shown as they are.
+constexpr long PlainErrors[] = { 30203, 30204 };
+
+// Reports that read the host's own files or statistics.
+const QString NeedsHost = QStringLiteral("This report needs an AS/400 connection.");
+
+std::shared_ptr<AdoRecordset> hostOnly()
+{
+    throw OmbError(30206, QStringLiteral("CatalogReports"), NeedsHost);
+}
 
 void showFailure(const QString &layoutName, const QString &message)
 {
@@ -54,6 +70,8 @@ ReportDestination CatalogReports::ChooseReportDestination()
     UserPrompt::FileDialogSpec spec;
     spec.filter = ReportDestination::filter(destination.route);
     spec.fileName = ReportDestination::lastFileName();
+    // A report usually goes to a new file.
+    spec.mode = UserPrompt::FileMode::AnyFile;
     const std::optional<QString> chosen = UserPrompt::current().openFile(spec);
     if (!chosen || chosen->isEmpty()) {
         ReportDestination::setLastFileName(QString());
@@ -96,6 +114,7 @@ bool CatalogReports::run(bool screenOnly, const QString &layoutName, const RowSo
     if (destination.none())
         return true;
     QString failure;
+    bool plain = false;
     bool empty = false;
     {
         BusyScope busy;
@@ -113,12 +132,16 @@ bool CatalogReports::run(bool screenOnly, const QString &layoutName, const RowSo
             }
         } catch (const OmbError &e) {
             failure = e.description();
+            plain = std::find(std::begin(PlainErrors), std::end(PlainErrors), e.number()) != std::end(PlainErrors);
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
         }
     }
     if (!failure.isEmpty()) {
-        showFailure(layoutName, failure);
+        if (plain)
+            UserPrompt::current().ask({ failure, QStringLiteral("Ombrix Enterprise"), UserPrompt::Ok });
+        else
+            showFailure(layoutName, failure);
         return false;
     }
     if (empty && !whenEmpty.isEmpty())
@@ -128,32 +151,47 @@ bool CatalogReports::run(bool screenOnly, const QString &layoutName, const RowSo
 
 void CatalogReports::ReportBasicFileAttributes(const QString &library, const QString &table, bool screenOnly)
 {
-    run(screenOnly, QStringLiteral("Basic File Attributes"),
-        { [&] { return CatalogReportData::fileAttributes(Session::instance().MainConnection(), library, table); } });
+    run(screenOnly, QStringLiteral("Basic File Attributes"), { [&] {
+        if (!CatalogModel::AS400Mode())
+            return hostOnly();
+        return CatalogReportData::fileAttributes(Session::instance().MainConnection(), library, table);
+    } });
 }
 
 void CatalogReports::ReportDatabaseRelations(const QString &library, const QString &table, bool screenOnly)
 {
-    run(screenOnly, QStringLiteral("DSPDBR Basic"),
-        { [&] { return CatalogReportData::databaseRelations(Session::instance().MainConnection(), library, table); } });
+    run(screenOnly, QStringLiteral("DSPDBR Basic"), { [&] {
+        if (!CatalogModel::AS400Mode())
+            return hostOnly();
+        return CatalogReportData::databaseRelations(Session::instance().MainConnection(), library, table);
+    } });
 }
 
 void CatalogReports::ReportTableIndexes(const QString &library, const QString &table, bool screenOnly)
 {
-    run(screenOnly, QStringLiteral("TableIndexes"),
-        { [&] { return CatalogReportData::tableIndexes(Session::instance().MainConnection(), library, table); } });
+    run(screenOnly, QStringLiteral("TableIndexes"), { [&] {
+        if (!CatalogModel::AS400Mode())
+            return CatalogModelRows::tableIndexes(library, table);
+        return CatalogReportData::tableIndexes(Session::instance().MainConnection(), library, table);
+    } });
 }
 
 void CatalogReports::ReportSchemaColumns(const QString &library)
 {
-    run(false, QStringLiteral("ColumnsList"),
-        { [&] { return CatalogReportData::schemaColumns(Session::instance().MainConnection(), library); } });
+    run(false, QStringLiteral("ColumnsList"), { [&] {
+        if (!CatalogModel::AS400Mode())
+            return CatalogModelRows::columns(library);
+        return CatalogReportData::schemaColumns(Session::instance().MainConnection(), library);
+    } });
 }
 
 void CatalogReports::ReportTableColumns(const QString &library, const QString &table, bool screenOnly)
 {
-    run(screenOnly, QStringLiteral("ColumnsList"),
-        { [&] { return CatalogReportData::tableColumns(Session::instance().MainConnection(), library, table); } });
+    run(screenOnly, QStringLiteral("ColumnsList"), { [&] {
+        if (!CatalogModel::AS400Mode())
+            return CatalogModelRows::columns(library, table);
+        return CatalogReportData::tableColumns(Session::instance().MainConnection(), library, table);
+    } });
 }
 
 void CatalogReports::ReportSqlUsableIndexes(const QString &library, const QString &table, bool screenOnly)
@@ -165,14 +203,16 @@ void CatalogReports::ReportSqlUsableIndexes(const QString &library, const QStrin
 void CatalogReports::ReportIndexStatistics(const QString &library, const QString &table, bool screenOnly)
 {
     run(screenOnly, QStringLiteral("Index Statistics"),
-        { [&] { return IndexReportRows::indexStatistics(library, table); }, true },
+        { [&] { return CatalogModel::AS400Mode() ? IndexReportRows::indexStatistics(library, table) : hostOnly(); },
+            true },
         QStringLiteral("No Indexes on this physical file!"));
 }
 
 void CatalogReports::ReportUniqueValues(const QString &library, const QString &table, bool screenOnly)
 {
     run(screenOnly, QStringLiteral("Unique Values Report"),
-        { [&] { return IndexReportRows::uniqueValues(library, table); }, true });
+        { [&] { return CatalogModel::AS400Mode() ? IndexReportRows::uniqueValues(library, table) : hostOnly(); },
+            true });
 }
 
 void CatalogReports::ReportCombinedIndexes(const QList<std::shared_ptr<sqlSimpleTable>> &tables, bool screenOnly)

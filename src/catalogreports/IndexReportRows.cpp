@@ -24,17 +24,19 @@ struct FieldDef
 };
 
 // In append order; the three reports take the first 17, 21 or all 25.
+// Names are held whole (a source's index and table names are longer than a host
+// system name of 10).
 const FieldDef Fields[] = {
-    { "PHFILE", adChar, 10 },
-    { "PHLIB", adChar, 10 },
+    { "PHFILE", adChar, 128 },
+    { "PHLIB", adChar, 128 },
     { "TABLE_NAME", adChar, 128 },
     { "TABLE_SCHEMA", adChar, 128 },
     { "PHTXT", adChar, 50 },
     { "ISUNIQUE", adChar, 1 },
     { "IXCOLNUM", adInteger, 0 },
     { "INDEXTYPE", adChar, 10 },
-    { "IXLIB", adChar, 10 },
-    { "IXTBL", adChar, 10 },
+    { "IXLIB", adChar, 128 },
+    { "IXTBL", adChar, 128 },
     { "IXDESC", adChar, 50 },
     { "IXCOL", adChar, 128 },
     { "ASCDESC", adChar, 4 },

@@ -16,6 +16,9 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -424,17 +427,74 @@ L2Coll<LinkCandidatePtr> ERTrace::DrawCrossMatch(
     return result;
 }
 
-L2Coll<LinkCandidatePtr> ERTrace::CrossMatch(const TableDefPtr &source, const std::optional<QStringList> &libs,
-    const std::optional<QStringList> &tables, const std::optional<QStringList> &cols, bool uniqueOnly)
+QList<ERTrace::MatchRow> ERTrace::hostMatchRows(const TableDefPtr &source, const std::optional<QStringList> &libs,
+    const std::optional<QStringList> &tables, const std::optional<QStringList> &cols)
 {
-    m_ambiguous.clear();
     // The catalog quotes every name and value it puts into the query.
     const QString sql = source->MatchQuery1(libs, tables, cols);
     auto rs = AdoRecordset::create();
     rs->setCursorLocation(adUseClient);
     rs->setCacheSize(1000);
     rs->Open(sql, CatalogModel::Connection(), adOpenDynamic, adLockOptimistic);
-    const qint32 count = qint32(rs->RecordCount());
+    QList<MatchRow> rows;
+    for (; !rs->Eof(); rs->MoveNext())
+        rows << MatchRow { fieldText(*rs, QStringLiteral("table_schema")), fieldText(*rs, QStringLiteral("table_name")),
+            fieldText(*rs, QStringLiteral("column_name")) };
+    rs->Close();
+    return rows;
+}
+
+QList<ERTrace::MatchRow> ERTrace::catalogMatchRows(const TableDefPtr &source, const std::optional<QStringList> &libs,
+    const std::optional<QStringList> &tables, const std::optional<QStringList> &cols)
+{
+    // Many sources have no INFORMATION_SCHEMA: the catalog model's column lists
+    // (one schema rowset per library) give the same rows.
+    QSet<QString> wanted;
+    const QStringList names = cols ? *cols : source->ColList();
+    for (const QString &name : names) {
+        const ColDefPtr c = source->Column(name);
+        if (!c)
+            throw OmbError(3265, Source,
+                QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
+                               "ordinal: %1.%2")
+                    .arg(source->Name(), name));
+        wanted.insert(c->Matchname());
+    }
+    QList<LibDefPtr> libraries;
+    if (libs) {
+        for (const QString &name : *libs)
+            if (const LibDefPtr lib = GetLibrary(name))
+                libraries << lib;
+    } else {
+        for (const LibDefPtr &lib : GetLibraries())
+            libraries << lib;
+    }
+    QList<MatchRow> rows;
+    for (const LibDefPtr &lib : libraries) {
+        lib->LoadAllColumns(nullptr);
+        yieldEvents();
+        for (const TableDefPtr &t : lib->Tables()) {
+            if (t->QualName() == source->QualName() || (tables && !tables->contains(t->Name())))
+                continue;
+            for (const ColDefPtr &c : t->Columns())
+                if (wanted.contains(c->Matchname()))
+                    rows << MatchRow { lib->Name(), t->Name(), c->Name() };
+        }
+    }
+    // As the query orders them: by library and table, each table's rows together.
+    std::stable_sort(rows.begin(), rows.end(), [](const MatchRow &a, const MatchRow &b) {
+        return a.schema != b.schema ? a.schema < b.schema : a.table < b.table;
+    });
+    return rows;
+}
+
+L2Coll<LinkCandidatePtr> ERTrace::CrossMatch(const TableDefPtr &source, const std::optional<QStringList> &libs,
+    const std::optional<QStringList> &tables, const std::optional<QStringList> &cols, bool uniqueOnly)
+{
+    m_ambiguous.clear();
+    const QList<MatchRow> rows = CatalogModel::AS400Mode() ? hostMatchRows(source, libs, tables, cols)
+                                                           : catalogMatchRows(source, libs, tables, cols);
+    const qint32 count = qint32(rows.size());
     emit TablesRecovered(count);
 
     QList<ColumnMatch> matches;
@@ -446,40 +506,35 @@ L2Coll<LinkCandidatePtr> ERTrace::CrossMatch(const TableDefPtr &source, const st
             if (!m_ambiguous.contains(c))
                 m_ambiguous << c;
     };
-    while (!rs->Eof()) {
+    for (const MatchRow &r : rows) {
         ++row;
-        const QString schema = fieldText(*rs, QStringLiteral("table_schema"));
-        const QString name = fieldText(*rs, QStringLiteral("table_name"));
-        const QString column = fieldText(*rs, QStringLiteral("column_name"));
-        emit ProcessingTable(count, row, name);
+        emit ProcessingTable(count, row, r.table);
         yieldEvents();
-        if (!name.isEmpty()) {
-            const QString key = schema + QLatin1Char('.') + name;
-            if (key != currentKey) {
-                if (current && !current->matchNames.isEmpty())
-                    matches << *current;
-                currentKey = key;
-                current = ColumnMatch {};
-                current->other = GetLibrary(schema)->Table(name);
-            }
-            // A table the catalog does not hold under that library pairs nothing.
-            if (current->other) {
-                const QString m = StripSkipChars(column);
-                const ColumnCollection mine = source->FindMatches(m);
-                const ColumnCollection theirs = current->other->FindMatches(m);
-                if (mine.Count() > 1)
-                    addAmbiguous(mine);
-                if (theirs.Count() > 1)
-                    addAmbiguous(theirs);
-                if (mine.Count() == 1 && theirs.Count() == 1)
-                    current->add(m, mine.Item(1), theirs.Item(1));
-            }
+        if (r.table.isEmpty())
+            continue;
+        const QString key = r.schema + QLatin1Char('.') + r.table;
+        if (key != currentKey) {
+            if (current && !current->matchNames.isEmpty())
+                matches << *current;
+            currentKey = key;
+            current = ColumnMatch {};
+            current->other = GetLibrary(r.schema)->Table(r.table);
         }
-        rs->MoveNext();
+        // A table the catalog does not hold under that library pairs nothing.
+        if (current->other) {
+            const QString m = StripSkipChars(r.column);
+            const ColumnCollection mine = source->FindMatches(m);
+            const ColumnCollection theirs = current->other->FindMatches(m);
+            if (mine.Count() > 1)
+                addAmbiguous(mine);
+            if (theirs.Count() > 1)
+                addAmbiguous(theirs);
+            if (mine.Count() == 1 && theirs.Count() == 1)
+                current->add(m, mine.Item(1), theirs.Item(1));
+        }
     }
     if (current && !current->matchNames.isEmpty())
         matches << *current;
-    rs->Close();
     emit EvalingLinkCandidates(qint32(matches.size()));
 
     L2Coll<LinkCandidatePtr> result;

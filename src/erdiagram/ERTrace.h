@@ -15,7 +15,7 @@
 // candidate per relationship, declared or inferred. It traces declared foreign
 // keys in both directions (Build, TraceTable), matches columns against keys and
 // indexes (PKmatch, IXmatch) and searches for undeclared relations through the
-// column-match query (CrossMatch). It draws nothing: the drawing side listens to
+// column-match rows (CrossMatch). It draws nothing: the drawing side listens to
 // linkRemoving and nodeRemoving to take away what it drew.
 //
 // One thread: a trace lets window events run once per table, a search once per
@@ -112,6 +112,19 @@ signals:
 
 private:
     class BusyScope;
+    // One catalog row of a column whose match name is one of the source's.
+    struct MatchRow
+    {
+        QString schema;
+        QString table;
+        QString column;
+    };
+    // The column-match rows, by library and table: from the host's catalog
+    // views in AS/400 mode, from the catalog model's column lists otherwise.
+    QList<MatchRow> hostMatchRows(const TableDefPtr &source, const std::optional<QStringList> &libs,
+        const std::optional<QStringList> &tables, const std::optional<QStringList> &cols);
+    QList<MatchRow> catalogMatchRows(const TableDefPtr &source, const std::optional<QStringList> &libs,
+        const std::optional<QStringList> &tables, const std::optional<QStringList> &cols);
     void yieldEvents();
     QList<LinkCandidatePtr> LinksBetween(const QString &org, const QString &dst) const;
     LinkCandidatePtr keyMatch(const TableDefPtr &ft, const TableDefPtr &tt, const QStringList &keyColumns) const;

@@ -62,6 +62,18 @@ bool ERTraceDrawing::HasMoved(const ERDnodePtr &node) const
     return b && b->HasMoved();
 }
 
+QString ERTraceDrawing::tableOf(const FlowNode *node) const
+{
+    if (!node)
+        return {};
+    for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it) {
+        const TableBox *b = it.value();
+        if (b->Tnode() == node || b->HeaderNode() == node || b->Cnodes().contains(const_cast<FlowNode *>(node)))
+            return it.key();
+    }
+    return {};
+}
+
 void ERTraceDrawing::removeBox(const QString &qualName, bool fromControl)
 {
     TableBox *b = m_boxes.take(qualName);

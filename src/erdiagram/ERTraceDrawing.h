@@ -7,6 +7,7 @@
 
 class FCClass1;
 class FlowLink;
+class FlowNode;
 class TableBox;
 
 // Draws the graph of one ERTrace on the flowchart control: a TableBox per node,
@@ -32,6 +33,9 @@ public:
     FCClass1 *FCO() const { return m_fco; }
     void setFCO(FCClass1 *fc);
     TableBox *box(const QString &qualName) const { return m_boxes.value(qualName); }
+    // The table whose box holds the node (its frame, its header or one of its
+    // rows); empty for a node of no box.
+    QString tableOf(const FlowNode *node) const;
     bool HasMoved(const ERDnodePtr &node) const;
 
     void DrawColumnar(FCClass1 *fc);

@@ -27,8 +27,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QHash>
 #include <QInputDialog>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -36,6 +39,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -47,8 +52,8 @@ struct ToolKey
 };
 
 const ToolKey ToolKeys[] = {
-    { "New", "New", "Nothing to make new in a diagram" },
-    { "Open", "Open", "Nothing to open in a diagram" },
+    { "New", "New", "Start an empty diagram" },
+    { "Open", "Open", "Open a saved diagram" },
     { "Save", "Save", "Save the diagram to a file" },
     { "PrintProperties", "Print Properties", "Printer settings" },
     { "Print", "Print", "Print the diagram" },
@@ -76,6 +81,33 @@ private:
     QPointer<FlowChart> m_fc;
 };
 
+// The nodes of one box read back from a file, moved as one as a drawn box is.
+struct OpenedBox
+{
+    QList<QPointer<FlowNode>> members;
+    QHash<const FlowNode *, QPointF> last;
+    bool following = false;
+
+    void follow(FlowNode *moved)
+    {
+        if (following || !moved)
+            return;
+        const QPointF delta = moved->pos() - last.value(moved, moved->pos());
+        last[moved] = moved->pos();
+        if (delta.isNull())
+            return;
+        following = true;
+        for (const QPointer<FlowNode> &n : std::as_const(members)) {
+            // Nodes the user drags along (selected) move by themselves.
+            if (!n || n == moved || (n->isSelected() && moved->isSelected()))
+                continue;
+            n->setPos(n->pos() + delta);
+            last[n] = n->pos();
+        }
+        following = false;
+    }
+};
+
 } // namespace
 
 TTf2::TTf2(QWidget *parent)
@@ -99,8 +131,6 @@ TTf2::TTf2(QWidget *parent)
         a->setObjectName(key);
         a->setToolTip(tr(k.tip));
         m_toolbar->widgetForAction(a)->setObjectName(key + QStringLiteral("Button"));
-        if (key == QLatin1String("New") || key == QLatin1String("Open"))
-            a->setEnabled(false);
     }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -109,6 +139,8 @@ TTf2::TTf2(QWidget *parent)
     layout->addWidget(m_af, 1);
     layout->addWidget(m_sb1);
 
+    connect(toolbarAction(QStringLiteral("New")), &QAction::triggered, this, [this] { New(); });
+    connect(toolbarAction(QStringLiteral("Open")), &QAction::triggered, this, [this] { Open(); });
     connect(toolbarAction(QStringLiteral("Save")), &QAction::triggered, this, [this] { Save(); });
     connect(toolbarAction(QStringLiteral("PrintProperties")), &QAction::triggered, this, &TTf2::PrintProperties);
     connect(toolbarAction(QStringLiteral("Print")), &QAction::triggered, this, [this] { Print(); });
@@ -196,14 +228,15 @@ void TTf2::showStatus(const QString &text)
     m_sb1->repaint();
 }
 
-void TTf2::newTracer()
+void TTf2::newTracer(bool clearChart)
 {
     if (m_trace && m_trace->busy())
         throw OmbError(15100, QStringLiteral("TTf2"), tr("A trace is running in this diagram"));
     delete m_drawing;
     delete m_trace;
     // A new drawing starts on an empty control, so that the keys of the tables are free again.
-    m_af->clear();
+    if (clearChart)
+        m_af->clear();
     m_trace = new ERTrace(this);
     m_drawing = new ERTraceDrawing(m_trace, this);
     connect(m_trace, &ERTrace::SelChange, this, &TTf2::onSelChange);
@@ -312,6 +345,9 @@ bool TTf2::DropTable(const QString &dragText, const QPoint &viewportPos)
         const TableDefPtr table = lib ? lib->Tables().Item(tableName) : nullptr;
         if (!table) {
             showStatus(tr("%1 / %2 is not a table of the catalog").arg(libName, tableName));
+        } else if (!m_trace->GetNode(table->QualName()) && m_af->keyInUse(table->QualName())) {
+            // A box read back from a file: the tracer does not know it, the control holds its key.
+            showStatus(tr("%1 is in the diagram already").arg(table->QualName()));
         } else {
             bool newNode = false;
             m_drawing->AddTable(table, 0, newNode, x, y, false);
@@ -356,12 +392,47 @@ bool TTf2::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool TTf2::IsTableSelected()
+QString TTf2::selectedTableKey() const
 {
     const FlowNode *n = m_af->selectedNode();
-    if (!n || n->key().isEmpty())
+    if (!n)
+        return {};
+    // A click on the header or a row selects that node: the table is the box's.
+    if (m_drawing) {
+        const QString table = m_drawing->tableOf(n);
+        if (!table.isEmpty())
+            return table;
+    }
+    // A box read back from a file: its header and rows carry the frame's key, "|" and more.
+    const QString key = n->key();
+    for (qsizetype bar = key.indexOf(QLatin1Char('|')); bar > 0; bar = key.indexOf(QLatin1Char('|'), bar + 1))
+        if (m_af->node(key.left(bar)))
+            return key.left(bar);
+    return key;
+}
+
+void TTf2::removeUntracedBox(const QString &key)
+{
+    FlowNode *frame = m_af->node(key);
+    if (!frame)
+        return;
+    // The box's inner nodes are tied to its frame by hidden links.
+    const QString inner = key + QLatin1Char('|');
+    QList<FlowNode *> doomed;
+    for (FlowLink *l : frame->outLinks())
+        if (l->isHidden() && l->to() && l->to()->key().startsWith(inner))
+            doomed << l->to();
+    for (FlowNode *n : doomed)
+        m_af->removeNode(n);
+    m_af->removeNode(frame);
+}
+
+bool TTf2::IsTableSelected()
+{
+    const QString key = selectedTableKey();
+    if (key.isEmpty())
         return false;
-    showStatus(tr("Table: ") + n->key());
+    showStatus(tr("Table: ") + key);
     return true;
 }
 
@@ -391,7 +462,9 @@ void TTf2::Drop()
 {
     try {
         if (IsTableSelected()) {
-            m_trace->RemoveNode(m_af->selectedNode()->key());
+            const QString key = selectedTableKey();
+            if (!m_trace->RemoveNode(key))
+                removeUntracedBox(key);
         } else if (IsLinkSelected()) {
             if (const LinkCandidatePtr c = m_trace->GetLink(m_af->selectedLinks().first()->key()))
                 m_trace->RemoveLink(c);
@@ -459,14 +532,94 @@ bool TTf2::Save()
     UserPrompt::FileDialogSpec spec;
     spec.title = tr("Save Diagram");
     spec.filter = QStringLiteral("Diagram Files (*.omd)|*.omd|All Files (*.*)|*.*");
-    const std::optional<QString> path = UserPrompt::current().saveFile(spec);
-    if (!path || path->isEmpty())
+    const std::optional<QString> chosen = UserPrompt::current().saveFile(spec);
+    if (!chosen || chosen->trimmed().isEmpty())
         return false;
-    if (m_af->save(*path))
+    QString path = chosen->trimmed();
+    if (!path.endsWith(QLatin1String(FileExtension), Qt::CaseInsensitive)) {
+        path += QLatin1String(FileExtension);
+        // The dialog asked about the name typed, not about this one.
+        if (QFileInfo::exists(path)
+            && UserPrompt::current().ask(
+                   { tr("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(path)),
+                       tr("Save"), UserPrompt::Yes | UserPrompt::No, UserPrompt::Icon::Question })
+                != UserPrompt::Yes)
+            return false;
+    }
+    if (m_af->save(path))
         return true;
-    UserPrompt::current().ask({ tr("The diagram could not be saved to %1:\n%2").arg(*path, m_af->errorString()),
+    UserPrompt::current().ask({ tr("The diagram could not be saved to %1:\n%2").arg(path, m_af->errorString()),
         tr("Save"), UserPrompt::Ok, UserPrompt::Icon::Critical });
     return false;
+}
+
+bool TTf2::Open()
+{
+    UserPrompt::FileDialogSpec spec;
+    spec.title = tr("Open Diagram");
+    spec.filter = QStringLiteral("Diagram Files (*.omd)|*.omd|All Files (*.*)|*.*");
+    spec.mode = UserPrompt::FileMode::ExistingFile;
+    const std::optional<QString> path = UserPrompt::current().openFile(spec);
+    if (!path || path->isEmpty())
+        return false;
+    if (m_trace && m_trace->busy()) {
+        showStatus(tr("A trace is running in this diagram"));
+        return false;
+    }
+    // The file is read whole before anything is replaced: a file that cannot be
+    // read leaves the diagram and its tracer as they were.
+    if (!m_af->load(*path)) {
+        UserPrompt::current().ask({ tr("The diagram %1 could not be opened:\n%2").arg(*path, m_af->errorString()),
+            tr("Open"), UserPrompt::Ok, UserPrompt::Icon::Critical });
+        return false;
+    }
+    try {
+        newTracer(false);
+        m_drawing->setFCO(m_flowWrapper);
+    } catch (const std::exception &e) {
+        reportError(tr("Open"), e);
+    }
+    tieOpenedBoxes();
+    SetCaption(QFileInfo(*path).completeBaseName());
+    showStatus(QString());
+    return true;
+}
+
+void TTf2::tieOpenedBoxes()
+{
+    for (FlowNode *frame : m_af->nodes()) {
+        if (frame->key().isEmpty())
+            continue;
+        const QString inner = frame->key() + QLatin1Char('|');
+        auto box = std::make_shared<OpenedBox>();
+        box->members << frame;
+        for (FlowLink *l : frame->outLinks())
+            if (l->isHidden() && l->to() && l->to()->key().startsWith(inner))
+                box->members << l->to();
+        if (box->members.size() < 2)
+            continue;
+        for (const QPointer<FlowNode> &n : std::as_const(box->members)) {
+            box->last.insert(n, n->pos());
+            connect(n, &FlowNode::moved, this, [box](FlowNode *moved) { box->follow(moved); });
+        }
+    }
+}
+
+bool TTf2::New()
+{
+    if (m_trace && m_trace->busy()) {
+        showStatus(tr("A trace is running in this diagram"));
+        return false;
+    }
+    if (!m_af->nodes().isEmpty()
+        && UserPrompt::current().ask({ tr("Start a new diagram? The tables and labels shown are removed."), tr("New"),
+               UserPrompt::Yes | UserPrompt::No, UserPrompt::Icon::Question })
+            != UserPrompt::Yes)
+        return false;
+    BlankDrawing();
+    SetCaption(tr("Blank Database Diagram"));
+    showStatus(QString());
+    return true;
 }
 
 void TTf2::closeEvent(QCloseEvent *event)

@@ -63,7 +63,18 @@ public:
     PrintPreview *Print();
     void PrintProperties();
     // False when nothing was written (cancelled or failed; a failure is shown).
+    // A name without the diagram extension gets ".omd".
     bool Save();
+    // Replaces the diagram by one saved before; false when cancelled or the file
+    // cannot be read (shown; the diagram stays as it was). Tables of an opened
+    // diagram move as one and can be dropped; tracing starts again from the explorer.
+    bool Open();
+    // Starts an empty diagram, as the explorer's Blank Diagram does; asks first when
+    // the diagram holds anything. False when the user kept the diagram.
+    bool New();
+
+    // The extension of the diagram files.
+    static constexpr const char *FileExtension = ".omd";
 
 signals:
     // A drawing call made its new tracer (ERtobj) and is about to use it.
@@ -74,7 +85,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void newTracer();
+    void newTracer(bool clearChart = true);
+    // The table whose box holds the selected node, whichever of its nodes was clicked.
+    QString selectedTableKey() const;
+    // Removes a box the tracer does not know (one read back from a file).
+    void removeUntracedBox(const QString &key);
+    void tieOpenedBoxes();
     bool IsTableSelected();
     bool IsLinkSelected();
     bool IsLabelSelected() const;

@@ -4,7 +4,8 @@
 #include <ombGridReport/ombGridReport.h>
 
 #include <QFile>
-#include <QSaveFile>
+
+#include <ombRuntime/SafeFileWriter.h>
 
 using namespace ombgridreport::detail;
 
@@ -93,17 +94,7 @@ ombGridReportFile::Status ombGridReportFile::check()
 
 bool ombGridReportFile::save(const QString &path)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        m_error = f.errorString();
-        return false;
-    }
-    const QByteArray bytes = text().toUtf8();
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        m_error = f.errorString();
-        return false;
-    }
-    return true;
+    return SafeFileWriter::writeFile(path, text().toUtf8(), &m_error);
 }
 
 QString ombGridReportFile::text() const

@@ -6,6 +6,7 @@
 #include "EditorFileCommands.h"
 #include "FlexGrid.h"
 #include "FlexGridPrintable.h"
+#include "GridReportFileStore.h"
 #include "IGridDesigner.h"
 #include "IGridOutputConfigure.h"
 #include "IGridReportSave.h"
@@ -249,19 +250,20 @@ void DataWindowReportCommands::Print()
 
 void DataWindowReportCommands::SaveAsGridReport()
 {
+    // The report is added to the file, so choosing an existing file replaces nothing:
+    // the file dialog does not ask, the save dialog asks when a report would be replaced.
     CommonDialog &dlg = EditorFileCommands::commonDialog();
-    dlg.DialogTitle = QStringLiteral("Choose a File or enter a new file name");
-    dlg.CancelError = false;
-    dlg.Filter = QStringLiteral("Ombrix XML (*.XML)|*.XML");
-    dlg.ShowSave();
-    if (dlg.FileName.isEmpty())
+    const std::optional<QString> chosen
+        = UserPrompt::current().openFile({ .title = QStringLiteral("Choose a File or enter a new file name"),
+            .filter = QStringLiteral("Ombrix XML (*.XML)|*.XML"),
+            .initialFolder = dlg.InitDir,
+            .mode = UserPrompt::FileMode::AnyFile });
+    if (!chosen)
         return;
-    const QString name = dlg.FileName.trimmed();
-    if (name.right(4).toUpper() != QLatin1String(".XML")) {
-        UserPrompt::current().ask({ .text = QStringLiteral("The file name must have the extension .XML."),
-            .icon = UserPrompt::Icon::Warning });
+    const std::optional<QString> fileName = GridReportFileStore::fileNameFor(*chosen);
+    if (!fileName)
         return;
-    }
+    const QString name = *fileName;
     if (FileExists(name)) {
         ombGridReportFile file;
         switch (file.load(name)) {

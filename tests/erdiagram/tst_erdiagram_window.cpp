@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -289,18 +290,75 @@ TEST_F(TTf2Test, ADropOfAnUnknownTableAddsNothingAndSaysSo)
     EXPECT_EQ(errorDescription(), QString()) << "no error raised";
 }
 
-TEST_F(TTf2Test, TheDropKeyRemovesTablesAndLabelsButNotPartsOfABox)
+namespace {
+
+// A user's click on a node, at a point inside it clear of the nodes drawn over it.
+void clickNode(TTf2 *w, FlowNode *n, Qt::KeyboardModifiers modifiers = {})
+{
+    const QRectF r = n->sceneRectTwips();
+    QTest::mouseClick(w->AF()->viewport(), Qt::LeftButton, modifiers,
+        w->AF()->mapFromScene(QPointF(r.left() + r.width() * 0.8, r.center().y())));
+}
+
+void clickToolbar(TTf2 *w, const char *key)
+{
+    QWidget *button = w->toolBar()->widgetForAction(w->toolbarAction(QString::fromLatin1(key)));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace
+
+TEST_F(TTf2Test, AClickAnywhereOnATableBoxSelectsTheTableForDrop)
 {
     TTf2 *w = window();
     w->DrawERD(table("bin"));
-    TableBox *stock = w->drawing()->box(qual("stock"));
-    stock->HeaderNode()->setSelected(true);
-    w->toolbarAction("Drop")->trigger();
-    EXPECT_EQ(w->ERtobj()->NodesByTable().Count(), 3) << "a header is no table: nothing removed";
-    EXPECT_EQ(w->statusText(), "Table: " + qual("stock") + "|");
-    w->AF()->scene()->clearSelection();
-    w->toolbarAction("Drop")->trigger();
+    ASSERT_EQ(w->ERtobj()->NodesByTable().Count(), 3);
+    const struct
+    {
+        const char *table;
+        const char *where;
+    } cases[] = { { "stock", "header" }, { "warehouse", "row" }, { "bin", "frame" } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        TableBox *box = w->drawing()->box(qual(c.table));
+        ASSERT_TRUE(box);
+        FlowNode *target = QByteArray(c.where) == "header" ? box->HeaderNode()
+            : QByteArray(c.where) == "row"                 ? box->Cnodes().first()
+                                                           : box->Tnode();
+        if (target == box->Tnode()) {
+            // The frame shows in the margin left of its rows.
+            const QRectF r = box->Tnode()->sceneRectTwips();
+            const QRectF row = box->Cnodes().last()->sceneRectTwips();
+            ASSERT_GE(row.left() - r.left(), 30);
+            QTest::mouseClick(w->AF()->viewport(), Qt::LeftButton, {},
+                w->AF()->mapFromScene(QPointF((r.left() + row.left()) / 2, row.center().y())));
+        } else {
+            clickNode(w, target);
+        }
+        ASSERT_TRUE(target->isSelected());
+        EXPECT_EQ(w->statusText(), "Table: " + qual(c.table));
+        clickToolbar(w, "Drop");
+        EXPECT_EQ(w->ERtobj()->GetNode(qual(c.table)), nullptr);
+        EXPECT_EQ(w->drawing()->box(qual(c.table)), nullptr);
+        EXPECT_EQ(w->AF()->node(qual(c.table)), nullptr);
+    }
+    EXPECT_TRUE(w->AF()->nodes().isEmpty());
+    EXPECT_TRUE(w->AF()->links().isEmpty());
+    EXPECT_EQ(errorDescription(), QString());
+}
+
+TEST_F(TTf2Test, TheDropKeyRemovesTablesAndLabelsAndNothingWhenNothingIsSelected)
+{
+    TTf2 *w = window();
+    w->DrawERD(table("bin"));
+    // A click on empty space leaves nothing selected.
+    QTest::mouseClick(w->AF()->viewport(), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(w->AF()->selectedNodes().isEmpty());
+    EXPECT_EQ(w->statusText(), QString());
+    clickToolbar(w, "Drop");
     EXPECT_EQ(w->ERtobj()->NodesByTable().Count(), 3) << "nothing selected";
+    TableBox *stock = w->drawing()->box(qual("stock"));
     stock->Tnode()->setSelected(true);
     w->toolbarAction("Properties")->trigger();
     EXPECT_EQ(w->statusText(), "Table: " + qual("stock"));
@@ -426,6 +484,171 @@ TEST_F(TTf2Test, SaveWritesTheDiagramOrSaysWhyItCouldNot)
     EXPECT_FALSE(w->Save());
     ASSERT_EQ(prompt.questions().size(), 1);
     EXPECT_TRUE(prompt.questions().first().text.contains("could not be saved"));
+}
+
+TEST_F(TTf2Test, SaveKeepsTheDiagramExtensionAndAsksBeforeReplacingUnderIt)
+{
+    TTf2 *w = window();
+    w->DrawERD(table("bin"));
+    QTemporaryDir dir;
+    prompt.chooseSave(dir.filePath("typed"));
+    ASSERT_TRUE(w->Save());
+    EXPECT_TRUE(QFile::exists(dir.filePath("typed.omd")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("typed")));
+    EXPECT_TRUE(prompt.questions().isEmpty()) << "nothing was there to replace";
+
+    // The dialog asked about "typed"; the file written is "typed.omd", which exists now.
+    QFile old(dir.filePath("typed.omd"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    const QByteArray before = old.readAll();
+    old.close();
+    w->AF()->addNode(100, 100, 1000, 500);
+    prompt.chooseSave(dir.filePath("typed"));
+    prompt.answer(UserPrompt::No);
+    EXPECT_FALSE(w->Save());
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_TRUE(prompt.questions().last().text.contains("already exists"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), before);
+    old.close();
+    prompt.chooseSave(dir.filePath("typed"));
+    prompt.answer(UserPrompt::Yes);
+    EXPECT_TRUE(w->Save());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_NE(old.readAll(), before);
+
+    // A name with the extension in any case is taken as it is.
+    prompt.chooseSave(dir.filePath("Upper.OMD"));
+    EXPECT_TRUE(w->Save());
+    EXPECT_TRUE(QFile::exists(dir.filePath("Upper.OMD")));
+    EXPECT_EQ(prompt.questions().size(), 2);
+}
+
+TEST_F(TTf2Test, ASavedDiagramOpensAgainAndNewStartsEmpty)
+{
+    TTf2 *w = window();
+    w->DrawERD(table("bin"));
+    FlowNode *label = w->AF()->addNode(100, 100, 1000, 500);
+    NodeLook::setShapeCode(*label, 57);
+    NodeLook::setDrawStyleCode(*label, 5);
+    label->setUserData(TTf2::LabelUserData);
+    const int nodes = w->AF()->nodes().size();
+    const int links = w->AF()->links().size();
+    const LinkCandidatePtr k1 = w->ERtobj()->GetLink("k1");
+    ASSERT_TRUE(k1);
+    const QList<QPointF> k1Points = link(w, "k1")->points();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("chain.omd");
+    prompt.chooseSave(file);
+    ASSERT_TRUE(w->Save());
+
+    // New asks first when the diagram holds anything; No keeps it.
+    prompt.answer(UserPrompt::No);
+    clickToolbar(w, "New");
+    EXPECT_EQ(w->AF()->nodes().size(), nodes);
+    prompt.answer(UserPrompt::Yes);
+    clickToolbar(w, "New");
+    EXPECT_TRUE(w->AF()->nodes().isEmpty());
+    EXPECT_EQ(w->ERtobj()->NodesByTable().Count(), 0);
+    EXPECT_EQ(prompt.questions().size(), 2);
+    EXPECT_EQ(w->windowTitle(), "Blank Database Diagram");
+
+    prompt.chooseOpen(file);
+    clickToolbar(w, "Open");
+    ASSERT_EQ(w->AF()->nodes().size(), nodes);
+    EXPECT_EQ(w->AF()->links().size(), links);
+    EXPECT_EQ(prompt.fileDialogs().last().mode, UserPrompt::FileMode::ExistingFile);
+    EXPECT_EQ(w->windowTitle(), "chain");
+    // The label keeps the shape and style codes the properties dialog shows; the links their anchors.
+    FlowNode *labelBack = nullptr;
+    for (FlowNode *n : w->AF()->nodes())
+        if (n->userData() == TTf2::LabelUserData)
+            labelBack = n;
+    ASSERT_TRUE(labelBack);
+    EXPECT_EQ(NodeLook::shapeCode(*labelBack), 57);
+    EXPECT_EQ(NodeLook::drawStyleCode(*labelBack), 5);
+    ASSERT_TRUE(link(w, "k1"));
+    EXPECT_TRUE(link(w, "k1")->anchored());
+    EXPECT_EQ(link(w, "k1")->points(), k1Points);
+    FlowNode *stockFrame = w->AF()->node(qual("stock"));
+    FlowNode *stockHeader = w->AF()->node(qual("stock") + "|");
+    ASSERT_TRUE(stockFrame && stockHeader);
+    EXPECT_EQ(stockHeader->text(), w->AF()->node(qual("stock") + "|")->text());
+
+    // An opened box moves as one when its header is dragged.
+    const QPointF frameBefore = stockFrame->pos();
+    const QPoint at = w->AF()->mapFromScene(stockHeader->sceneRectTwips().center());
+    QTest::mousePress(w->AF()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseMove(w->AF()->viewport(), at + QPoint(20, 10));
+    QTest::mouseMove(w->AF()->viewport(), at + QPoint(40, 20));
+    QTest::mouseRelease(w->AF()->viewport(), Qt::LeftButton, {}, at + QPoint(40, 20));
+    EXPECT_NE(stockFrame->pos(), frameBefore);
+    EXPECT_EQ(stockHeader->pos() - stockFrame->pos(), QPointF(15, 15)) << "the header stays in its frame";
+
+    // A table of an opened diagram is dropped whole, whichever node was clicked.
+    const int binRow = w->AF()->nodes().size();
+    clickNode(w, w->AF()->node(qual("bin") + "|bin_no"));
+    EXPECT_EQ(w->statusText(), "Table: " + qual("bin"));
+    clickToolbar(w, "Drop");
+    EXPECT_EQ(w->AF()->node(qual("bin")), nullptr);
+    EXPECT_EQ(w->AF()->node(qual("bin") + "|"), nullptr);
+    EXPECT_EQ(w->AF()->node(qual("bin") + "|bin_no"), nullptr);
+    EXPECT_LT(w->AF()->nodes().size(), binRow);
+    EXPECT_TRUE(w->AF()->node(qual("stock")));
+    // A table dropped from the explorer that the opened diagram shows already adds nothing.
+    const int shown = w->AF()->nodes().size();
+    EXPECT_FALSE(w->DropTable(QStringLiteral("stock\t<Default>"), QPoint(400, 400)));
+    EXPECT_EQ(w->AF()->nodes().size(), shown);
+    EXPECT_TRUE(w->DropTable(QStringLiteral("bin\t<Default>"), QPoint(400, 400)))
+        << w->statusText().toStdString() << errorDescription().toStdString();
+
+    // A file that is no diagram leaves the diagram as it was and says why.
+    const QString bad = dir.filePath("bad.omd");
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{ not a diagram");
+    f.close();
+    const int before = w->AF()->nodes().size();
+    prompt.chooseOpen(bad);
+    prompt.answer(UserPrompt::Ok);
+    EXPECT_FALSE(w->Open());
+    EXPECT_TRUE(prompt.questions().last().text.contains("could not be opened"));
+    EXPECT_EQ(w->AF()->nodes().size(), before);
+    prompt.cancelOpen();
+    EXPECT_FALSE(w->Open());
+    EXPECT_EQ(w->AF()->nodes().size(), before);
+    EXPECT_EQ(errorDescription(), QString());
+}
+
+TEST_F(TTf2Test, NonDeclaredRelationsAreFoundThroughTheCatalogOnASourceWithoutInformationSchema)
+{
+    // SQLite has no INFORMATION_SCHEMA: the search matches columns through the catalog's column lists.
+    TTf2 *w = window();
+    const L2Coll<LinkCandidatePtr> found = w->DrawXmatch(table("warehouse"), QStringList { "wh_no" }, true);
+    ASSERT_EQ(errorDescription(), QString());
+    QStringList groups;
+    for (const auto &g : found.El())
+        groups << g->Item(1)->Tbl1->Name() + "->" + g->Item(1)->Tbl2->Name() + " " + g->Item(1)->ReasonCode;
+    groups.sort();
+    // Every table holding a wh_no column pairs with the warehouse's primary key.
+    EXPECT_EQ(groups,
+        (QStringList { "bin->warehouse FK Ref From`Target", "stock->warehouse Primary Key From Source",
+            "visit->warehouse Primary Key From Source" }))
+        << groups.join('\n').toStdString();
+    EXPECT_TRUE(w->AF()->node(qual("visit"))) << "drawn";
+    EXPECT_TRUE(w->AF()->node(qual("warehouse")));
+    EXPECT_EQ(w->AF()->node(qual("lonely")), nullptr);
+
+    // Every column of the table when none is chosen: wh_name pairs the visit with the unique index too.
+    const L2Coll<LinkCandidatePtr> all = w->DrawXmatch(table("warehouse"), QStringList {}, false);
+    ASSERT_EQ(errorDescription(), QString());
+    const auto visit = all.Subset(qual("visit"));
+    ASSERT_TRUE(visit);
+    QStringList visitReasons;
+    for (const LinkCandidatePtr &c : *visit)
+        visitReasons << c->ReasonCode + " " + c->FromCols();
+    EXPECT_TRUE(visitReasons.join('|').contains("wh_name")) << visitReasons.join('\n').toStdString();
+    EXPECT_EQ(w->AF()->nodes().size(), 0) << "not drawn";
 }
 
 TEST_F(TTf2Test, ADrawingErrorIsReportedAndLeavesTheWindowUsable)

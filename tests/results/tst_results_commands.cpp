@@ -602,14 +602,16 @@ TEST_F(DataWindowCommandsTest, SaveChecksTheFileAndHandsTheReportToTheSaveDialog
         QString path;
         QString message;
     } refused[] = {
-        { dir.filePath("report.txt"), "The file name must have the extension .XML." },
         { write("bad.xml", "not xml <"), "File is not an Valid XML File, Pick another file." },
         { write("other.xml", "<Other/>"),
+            "File is not an Ombrix XML file, either pick and OMBX file or create a new file." },
+        // The extension is added, and the file with it is the one checked.
+        { write("typed.XML", "<Other/>").chopped(4),
             "File is not an Ombrix XML file, either pick and OMBX file or create a new file." },
     };
     for (const auto &r : refused) {
         ScriptedUserPrompt prompt;
-        prompt.chooseSave(r.path);
+        prompt.chooseOpen(r.path);
         prompt.answer(UserPrompt::Ok);
         save->trigger();
         ASSERT_EQ(prompt.questions().size(), 1) << r.path.toStdString();
@@ -618,21 +620,35 @@ TEST_F(DataWindowCommandsTest, SaveChecksTheFileAndHandsTheReportToTheSaveDialog
     }
     {
         ScriptedUserPrompt prompt;
-        prompt.cancelSave();
+        prompt.cancelOpen();
         save->trigger();
         EXPECT_FALSE(dialog);
-        ASSERT_EQ(prompt.fileDialogs().size(), 1);
+        ASSERT_EQ(prompt.kinds(), QList<ScriptedUserPrompt::Kind> { ScriptedUserPrompt::Kind::OpenFile });
         EXPECT_EQ(prompt.fileDialogs()[0].title, "Choose a File or enter a new file name");
         EXPECT_EQ(prompt.fileDialogs()[0].filter, "Ombrix XML (*.XML)|*.XML");
+        // An existing file is added to, not replaced: the file dialog must not ask to replace it.
+        EXPECT_EQ(prompt.fileDialogs()[0].mode, UserPrompt::FileMode::AnyFile);
     }
-    // An XML declaration ahead of the root is read as the report list reads it.
-    for (const QString &path : { dir.filePath("new.xml"), write("reports.XML", "<Ombrix><GridQuery/></Ombrix>"),
-             write("decl.XML", "<?xml version=\"1.0\"?><Ombrix/>") }) {
+    // An XML declaration ahead of the root is read as the report list reads it;
+    // a name typed without the extension gets it.
+    const struct
+    {
+        QString typed;
+        QString fileName;
+    } taken[] = {
+        { dir.filePath("new.xml"), dir.filePath("new.xml") },
+        { write("reports.XML", "<Ombrix><GridQuery/></Ombrix>"), dir.filePath("reports.XML") },
+        { write("decl.XML", "<?xml version=\"1.0\"?><Ombrix/>"), dir.filePath("decl.XML") },
+        { dir.filePath("fresh"), dir.filePath("fresh.XML") },
+        { dir.filePath("report.txt"), dir.filePath("report.txt.XML") },
+    };
+    for (const auto &t : taken) {
         ScriptedUserPrompt prompt;
-        prompt.chooseSave("  " + path + " ");
+        prompt.chooseOpen("  " + t.typed + " ");
         save->trigger();
-        ASSERT_TRUE(dialog);
-        EXPECT_EQ(dialog->fileName, path);
+        ASSERT_TRUE(dialog) << t.typed.toStdString();
+        EXPECT_TRUE(prompt.questions().isEmpty());
+        EXPECT_EQ(dialog->fileName, t.fileName);
         EXPECT_EQ(dialog->report, w->gridReport());
         EXPECT_TRUE(dialog->shown);
         delete dialog;

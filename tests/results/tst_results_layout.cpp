@@ -2,6 +2,7 @@
 #include "GridReportFileStore.h"
 #include "GridReportLayout.h"
 #include "ResultsTestHelpers.h"
+#include "SmallDisk.h"
 #include "ombGridFlexTarget.h"
 #include <ombGridReport/ombGridGroup.h>
 #include <ombGridReport/ombGridReport.h>
@@ -10,10 +11,21 @@
 #include <ombRuntime/WinColor.h>
 
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -309,4 +321,150 @@ TEST(GridReportFileStoreTest, TwoSavesOnOneFileKeepBothReportsAndAskBeforeReplac
     EXPECT_EQ(error, "File is not an Ombrix XML file, either pick and OMBX file or create a new file.");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "<Other/>");
+}
+
+namespace {
+
+// Saves `count` reports named "<who> <n>" into one file, as one program's user would.
+bool saveReports(const QString &path, const QString &who, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        ombGridReport report;
+        report.setStmtDesc(QStringLiteral("%1 %2").arg(who).arg(i));
+        report.setSQLStatement(QStringLiteral("select %1").arg(i));
+        if (GridReportFileStore::store(path, report, {}) != GridReportFileStore::Stored)
+            return false;
+    }
+    return true;
+}
+
+QStringList descriptionsIn(const QString &path)
+{
+    ombGridReportFile file;
+    if (file.load(path) != ombGridReportFile::Ok)
+        return {};
+    QStringList out;
+    for (const ombGridReportFile::Entry &e : file.reports())
+        out << e.StmtDesc;
+    out.sort();
+    return out;
+}
+
+QStringList expectedDescriptions(const QStringList &writers, int count)
+{
+    QStringList out;
+    for (const QString &w : writers)
+        for (int i = 0; i < count; ++i)
+            out << QStringLiteral("%1 %2").arg(w).arg(i);
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+TEST(GridReportFileStoreTest, ProgramsSavingIntoOneFileAtOnceKeepEveryReport)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shared.XML");
+    constexpr int perWriter = 10;
+    const QStringList writers { "p1", "p2", "p3", "p4" };
+    std::vector<pid_t> children;
+    for (const QString &w : writers) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+            _exit(saveReports(path, w, perWriter) ? 0 : 1);
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(descriptionsIn(path), expectedDescriptions(writers, perWriter));
+    EXPECT_FALSE(QFile::exists(path + ".lock"));
+}
+
+TEST(GridReportFileStoreTest, ThreadsSavingIntoOneFileAtOnceKeepEveryReport)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("threads.XML");
+    constexpr int perWriter = 10;
+    const QStringList writers { "t1", "t2", "t3", "t4" };
+    std::vector<std::thread> threads;
+    std::atomic<int> failed { 0 };
+    for (const QString &w : writers)
+        threads.emplace_back([&, w] {
+            if (!saveReports(path, w, perWriter))
+                ++failed;
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(descriptionsIn(path), expectedDescriptions(writers, perWriter));
+}
+
+TEST(GridReportFileStoreTest, ASaveThatFindsTheFileLockedWaitsForTheOtherProgram)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("locked.XML");
+    QLockFile other(path + ".lock");
+    ASSERT_TRUE(other.lock());
+    std::atomic<bool> done { false };
+    std::thread saver([&] {
+        ombGridReport report;
+        report.setStmtDesc("Waited");
+        EXPECT_EQ(GridReportFileStore::store(path, report, {}), GridReportFileStore::Stored);
+        done = true;
+    });
+    QThread::msleep(300);
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(QFile::exists(path));
+    other.unlock();
+    saver.join();
+    EXPECT_EQ(descriptionsIn(path), QStringList { "Waited" });
+}
+
+TEST(GridReportFileStoreTest, ASaveOnAFullDiskKeepsTheFileAndSaysWhy)
+{
+    SmallDisk disk(QStringLiteral("128k"));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    const QString path = disk.filePath("reports.XML");
+    ombGridReport first;
+    first.setStmtDesc("First");
+    ASSERT_EQ(GridReportFileStore::store(path, first, {}), GridReportFileStore::Stored);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray old = f.readAll();
+    f.close();
+
+    ombGridReport big;
+    big.setStmtDesc("Big");
+    big.setSQLStatement(QString(200000, QLatin1Char('x')));
+    QString error;
+    EXPECT_EQ(GridReportFileStore::store(path, big, {}, &error), GridReportFileStore::Failed);
+    EXPECT_TRUE(error.contains("No space left on device")) << error.toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList { "reports.XML" });
+}
+
+TEST(GridReportFileStoreTest, TheFileNameGetsTheExtensionWhenTypedWithout)
+{
+    const struct
+    {
+        const char *typed;
+        std::optional<QString> name;
+    } cases[] = {
+        { "reports", QStringLiteral("reports.XML") },
+        { "/tmp/my reports", QStringLiteral("/tmp/my reports.XML") },
+        { "reports.XML", QStringLiteral("reports.XML") },
+        { "reports.xml", QStringLiteral("reports.xml") },
+        { "reports.txt", QStringLiteral("reports.txt.XML") },
+        { " reports ", QStringLiteral("reports.XML") },
+        { "  ", std::nullopt },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GridReportFileStore::fileNameFor(QString::fromUtf8(c.typed)), c.name) << c.typed;
 }

@@ -10,8 +10,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QSet>
 
+#include <ombRuntime/SafeFileWriter.h>
+
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -35,6 +38,58 @@ QImage imageOf(const QString &text)
     if (text.isEmpty())
         return QImage();
     return QImage::fromData(QByteArray::fromBase64(text.toLatin1()), "PNG");
+}
+
+// The values a diagram keeps on its items beyond what the control draws (the
+// node properties dialog's codes, a relation's columns): plain texts, numbers
+// and flags, by name.
+QJsonObject settingsOf(const QObject &item)
+{
+    QJsonObject out;
+    for (const QByteArray &name : item.dynamicPropertyNames()) {
+        if (name.startsWith("_q_"))
+            continue;
+        const QVariant v = item.property(name.constData());
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Double:
+        case QMetaType::QString:
+            out.insert(QString::fromUtf8(name), QJsonValue::fromVariant(v));
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+void applySettings(QObject &item, const QJsonValue &settings)
+{
+    const QJsonObject o = settings.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        const QByteArray name = it.key().toUtf8();
+        if (name.isEmpty() || name.startsWith("_q_"))
+            continue;
+        const QJsonValue v = it.value();
+        // Whole numbers come back as integers, as the dialog stored them.
+        if (v.isDouble() && v.toDouble() == double(qint64(v.toDouble())) && std::abs(v.toDouble()) < 2147483648.0)
+            item.setProperty(name.constData(), int(v.toDouble()));
+        else if (v.isBool() || v.isDouble() || v.isString())
+            item.setProperty(name.constData(), v.toVariant());
+    }
+}
+
+QJsonArray pointOf(const QPointF &p)
+{
+    return QJsonArray { p.x(), p.y() };
+}
+
+QPointF pointFrom(const QJsonValue &v)
+{
+    const QJsonArray a = v.toArray();
+    return QPointF(a.at(0).toDouble(), a.at(1).toDouble());
 }
 
 QColor colorOf(const QJsonValue &v, const QColor &fallback)
@@ -70,13 +125,17 @@ bool FlowChartFile::save(const FlowChart &chart, const QString &path, QString *e
             { QStringLiteral("font"), n->font().toString() },
             { QStringLiteral("alignment"), n->alignment() },
             { QStringLiteral("picture"), imageText(n->picture()) },
+            { QStringLiteral("visible"), n->isVisible() },
+            { QStringLiteral("selectable"), bool(n->flags() & QGraphicsItem::ItemIsSelectable) },
+            { QStringLiteral("movable"), bool(n->flags() & QGraphicsItem::ItemIsMovable) },
+            { QStringLiteral("settings"), settingsOf(*n) },
         });
     }
     QJsonArray links;
     for (FlowLink *l : chart.links()) {
         if (!l->from() || !l->to())
             continue;
-        links.append(QJsonObject {
+        QJsonObject link {
             { QStringLiteral("from"), index.value(l->from()) },
             { QStringLiteral("to"), index.value(l->to()) },
             { QStringLiteral("key"), l->key() },
@@ -86,22 +145,20 @@ bool FlowChartFile::save(const FlowChart &chart, const QString &path, QString *e
             { QStringLiteral("arrow"), l->arrow() },
             { QStringLiteral("hidden"), l->isHidden() },
             { QStringLiteral("selectable"), l->isSelectable() },
-        });
+            { QStringLiteral("settings"), settingsOf(*l) },
+        };
+        if (l->anchored())
+            link.insert(QStringLiteral("anchors"),
+                QJsonObject { { QStringLiteral("fromOffset"), pointOf(l->fromOffset()) },
+                    { QStringLiteral("fromSide"), l->fromSide() },
+                    { QStringLiteral("toOffset"), pointOf(l->toOffset()) }, { QStringLiteral("toSide"), l->toSide() },
+                    { QStringLiteral("stub"), l->stub() } });
+        links.append(link);
     }
     const QJsonObject root { { QStringLiteral("format"), Format }, { QStringLiteral("version"), Version },
         { QStringLiteral("background"), chart.backColor().name() }, { QStringLiteral("nodes"), nodes },
         { QStringLiteral("links"), links } };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return SafeFileWriter::writeFile(path, QJsonDocument(root).toJson(QJsonDocument::Indented), error);
 }
 
 bool FlowChartFile::load(FlowChart &chart, const QString &path, QString *error)
@@ -124,15 +181,21 @@ bool FlowChartFile::load(FlowChart &chart, const QString &path, QString *error)
     }
     const QJsonArray nodes = root.value(QStringLiteral("nodes")).toArray();
     const QJsonArray links = root.value(QStringLiteral("links")).toArray();
-    // Checked before anything is replaced.
-    QStringList keys;
-    for (const QJsonValue &v : nodes + links) {
-        const QString key = v.toObject().value(QStringLiteral("key")).toString();
-        if (!key.isEmpty() && keys.contains(key)) {
-            *error = QStringLiteral("%1 uses the key %2 twice.").arg(path, key);
-            return false;
+    // Everything that could make building the diagram fail is checked before the
+    // chart is touched: nodes and links share one key space in the control.
+    QSet<QString> keys;
+    keys.reserve(nodes.size() + links.size());
+    for (const QJsonArray *list : { &nodes, &links }) {
+        for (const QJsonValue &v : *list) {
+            const QString key = v.toObject().value(QStringLiteral("key")).toString();
+            if (key.isEmpty())
+                continue;
+            if (keys.contains(key)) {
+                *error = QStringLiteral("%1 uses the key %2 twice.").arg(path, key);
+                return false;
+            }
+            keys.insert(key);
         }
-        keys << key;
     }
     for (const QJsonValue &v : links) {
         const QJsonObject o = v.toObject();
@@ -168,6 +231,10 @@ bool FlowChartFile::load(FlowChart &chart, const QString &path, QString *error)
             n->setFont(f);
         n->setAlignment(o.value(QStringLiteral("alignment")).toInt(Qt::AlignCenter));
         n->setPicture(imageOf(o.value(QStringLiteral("picture")).toString()));
+        n->setVisible(o.value(QStringLiteral("visible")).toBool(true));
+        n->setFlag(QGraphicsItem::ItemIsSelectable, o.value(QStringLiteral("selectable")).toBool(true));
+        n->setFlag(QGraphicsItem::ItemIsMovable, o.value(QStringLiteral("movable")).toBool(true));
+        applySettings(*n, o.value(QStringLiteral("settings")));
         made << n;
     }
     for (const QJsonValue &v : links) {
@@ -183,6 +250,14 @@ bool FlowChartFile::load(FlowChart &chart, const QString &path, QString *error)
         l->setArrow(o.value(QStringLiteral("arrow")).toBool(true));
         l->setHidden(o.value(QStringLiteral("hidden")).toBool());
         l->setSelectable(o.value(QStringLiteral("selectable")).toBool(true));
+        applySettings(*l, o.value(QStringLiteral("settings")));
+        const QJsonObject anchors = o.value(QStringLiteral("anchors")).toObject();
+        if (!anchors.isEmpty())
+            l->setAnchors(pointFrom(anchors.value(QStringLiteral("fromOffset"))),
+                qBound(0, anchors.value(QStringLiteral("fromSide")).toInt(), 3),
+                pointFrom(anchors.value(QStringLiteral("toOffset"))),
+                qBound(0, anchors.value(QStringLiteral("toSide")).toInt(), 3),
+                anchors.value(QStringLiteral("stub")).toDouble());
     }
     chart.setRedraw(redraw);
     return true;

@@ -45,6 +45,11 @@ public:
     void setAnchors(const QPointF &fromOffset, int fromSide, const QPointF &toOffset, int toSide, double stub);
     void clearAnchors();
     bool anchored() const { return m_anchored; }
+    QPointF fromOffset() const { return m_fromOffset; }
+    int fromSide() const { return m_fromSide; }
+    QPointF toOffset() const { return m_toOffset; }
+    int toSide() const { return m_toSide; }
+    double stub() const { return m_stub; }
 
     // Where the text stands, in scene twips: beside the line, clear of the nodes'
     // texts and of other links' texts where the drawing leaves room; empty without text.

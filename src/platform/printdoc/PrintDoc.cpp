@@ -10,6 +10,8 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 
+#include <ombRuntime/SafeFileWriter.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -688,13 +690,31 @@ bool PrintDoc::saveAsPdf(const QString &path, const QString &title) const
         m_error = tr("The document has no pages.");
         return false;
     }
-    QPdfWriter writer(path);
-    writer.setResolution(1200);
-    writer.setCreator(QStringLiteral("Ombrix"));
-    if (!title.isEmpty())
-        writer.setTitle(title);
-    if (!renderTo(writer)) {
+    // A report that fails half way keeps the older file whole.
+    SafeFileWriter file(path);
+    if (!file.open()) {
+        m_error = file.errorString();
+        return false;
+    }
+    bool rendered;
+    {
+        QPdfWriter writer(file.device());
+        writer.setResolution(1200);
+        writer.setCreator(QStringLiteral("Ombrix"));
+        if (!title.isEmpty())
+            writer.setTitle(title);
+        rendered = renderTo(writer);
+    }
+    if (file.failed()) {
+        m_error = file.errorString();
+        return false;
+    }
+    if (!rendered) {
         m_error = tr("Cannot write the PDF file %1: %2").arg(path, m_error);
+        return false;
+    }
+    if (!file.commit()) {
+        m_error = file.errorString();
         return false;
     }
     return true;

@@ -7,10 +7,10 @@
 
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/OmbError.h>
+#include <ombRuntime/SafeFileWriter.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSaveFile>
 
 namespace {
 
@@ -67,12 +67,7 @@ void ReportEngine::RenderToFile(const QString &path, int format)
         PrintDoc doc;
         ReportDocWriter::write(doc, layout, rows);
         if (format == Pdf) {
-            // Written beside the target first, so a failure keeps what was there.
-            QSaveFile probe(path);
-            if (!probe.open(QIODevice::WriteOnly))
-                throw OmbError(
-                    30010, Source, QStringLiteral("\"%1\" cannot be written: %2").arg(path, probe.errorString()));
-            probe.cancelWriting();
+            // The PDF goes through the safe writer: a failure keeps what was there.
             if (!doc.saveAsPdf(path, layout.title))
                 throw OmbError(
                     30010, Source, QStringLiteral("\"%1\" cannot be written: %2").arg(path, doc.errorString()));
@@ -88,7 +83,7 @@ void ReportEngine::RenderToFile(const QString &path, int format)
     } else {
         bytes = ReportFileWriter::text(layout, rows);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw OmbError(30010, Source, QStringLiteral("\"%1\" cannot be written: %2").arg(path, file.errorString()));
+    SafeFileWriter file(path);
+    if (!file.open() || !file.write(bytes) || !file.commit())
+        throw OmbError(30010, Source, QStringLiteral("\"%1\" cannot be written: %2").arg(path, file.reason()));
 }

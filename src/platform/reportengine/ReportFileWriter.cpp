@@ -13,20 +13,37 @@ int textWidth(const ReportLayout::Column &c)
     return qMax(4, c.width / 120);
 }
 
-QString fit(const QString &text, int width, ReportLayout::Align align)
+QString oneLine(const QString &text)
 {
     QString t = text;
-    t.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    if (t.size() > width)
-        t = t.left(width);
+    return t.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+}
+
+QString fit(const QString &text, int width, ReportLayout::Align align)
+{
+    const QString t = oneLine(text);
     return align == ReportLayout::Right ? t.rightJustified(width) : t.leftJustified(width);
 }
 
-QString textLine(const ReportLayout &layout, const QStringList &cells)
+// A text report cuts nothing: each column is as wide as its layout width, its
+// caption or its longest value, whichever is widest.
+QList<int> textWidths(const ReportLayout &layout, const ReportRows &rows)
+{
+    QList<int> widths;
+    for (const ReportLayout::Column &c : layout.columns)
+        widths.append(qMax(textWidth(c), int(c.caption.size())));
+    for (const ReportRows::Group &group : rows.groups())
+        for (const QStringList &row : group.rows)
+            for (qsizetype i = 0; i < widths.size() && i < row.size(); ++i)
+                widths[i] = qMax(widths[i], int(oneLine(row.at(i)).size()));
+    return widths;
+}
+
+QString textLine(const ReportLayout &layout, const QList<int> &widths, const QStringList &cells)
 {
     QStringList parts;
     for (qsizetype i = 0; i < layout.columns.size(); ++i)
-        parts.append(fit(cells.value(i), textWidth(layout.columns.at(i)), layout.columns.at(i).align));
+        parts.append(fit(cells.value(i), widths.value(i), layout.columns.at(i).align));
     QString line = parts.join(QLatin1Char(' '));
     while (line.endsWith(QLatin1Char(' ')))
         line.chop(1);
@@ -99,7 +116,8 @@ QString htmlGroup(const ReportLayout &layout, const ReportRows::Group &group)
 QByteArray ReportFileWriter::text(const ReportLayout &layout, const ReportRows &rows)
 {
     QString out = layout.title + QLatin1Char('\n') + QString(layout.title.size(), QLatin1Char('=')) + QLatin1Char('\n');
-    const QString headings = textLine(layout, captions(layout));
+    const QList<int> widths = textWidths(layout, rows);
+    const QString headings = textLine(layout, widths, captions(layout));
     const QString rule(headings.size(), QLatin1Char('-'));
     if (layout.group.isEmpty())
         out += QLatin1Char('\n') + headings + QLatin1Char('\n') + rule + QLatin1Char('\n');
@@ -108,7 +126,7 @@ QByteArray ReportFileWriter::text(const ReportLayout &layout, const ReportRows &
             out += QLatin1Char('\n') + groupText(layout, group.keys) + QLatin1Char('\n') + headings + QLatin1Char('\n')
                 + rule + QLatin1Char('\n');
         for (const QStringList &row : group.rows)
-            out += textLine(layout, row) + QLatin1Char('\n');
+            out += textLine(layout, widths, row) + QLatin1Char('\n');
     }
     if (rows.rowCount() == 0)
         out += QStringLiteral("(no rows)\n");

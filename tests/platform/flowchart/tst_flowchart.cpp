@@ -3,10 +3,14 @@
 #include "FlowChart.h"
 #include "FlowLink.h"
 #include "FlowNode.h"
+#include "SmallDisk.h"
 
 #include <PrintDoc.h>
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -373,4 +377,147 @@ TEST_F(FlowChartTest, LinkTextsStandClearOfNodeTextsAndOfEachOther)
     const qsizetype items = m_chart.scene()->items().size();
     m_chart.removeLink(links[1]);
     EXPECT_EQ(m_chart.scene()->items().size(), items - 2) << "the link and its text";
+}
+
+TEST_F(FlowChartTest, ADiagramWithAKeyUsedTwiceIsRefusedBeforeTheChartChanges)
+{
+    // Link keys share the control's key space with node keys: every pair is checked.
+    const struct
+    {
+        const char *what;
+        const char *json;
+    } cases[] = {
+        { "two links with one key",
+            R"({"format": "Ombrix Flowchart", "version": 1, "nodes": [{"key": "A"}, {"key": "B"}],
+                "links": [{"from": 0, "to": 1, "key": "L"}, {"from": 1, "to": 0, "key": "L"}]})" },
+        { "a link with a node's key",
+            R"({"format": "Ombrix Flowchart", "version": 1, "nodes": [{"key": "A"}, {"key": "B"}],
+                "links": [{"from": 0, "to": 1, "key": "B"}]})" },
+        { "two nodes with one key",
+            R"({"format": "Ombrix Flowchart", "version": 1, "nodes": [{"key": "A"}, {"key": "A"}], "links": []})" },
+    };
+    QTemporaryDir dir;
+    FlowNode *kept = m_wrapper.NewNode(0, 0, 1000, 500, QStringLiteral("KEPT"));
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("twice.omd"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.json);
+        f.close();
+        bool loaded = true;
+        EXPECT_NO_THROW(loaded = m_chart.load(path)) << c.what;
+        EXPECT_FALSE(loaded) << c.what;
+        EXPECT_TRUE(m_chart.errorString().contains(QStringLiteral("twice"))) << c.what;
+        EXPECT_EQ(m_chart.nodes(), QList<FlowNode *>({ kept })) << c.what;
+    }
+    // Empty keys are no keys: any number of them load.
+    const QString path = dir.filePath(QStringLiteral("unkeyed.omd"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"format": "Ombrix Flowchart", "version": 1, "nodes": [{"key": ""}, {}],
+                "links": [{"from": 0, "to": 1}, {"from": 1, "to": 0, "key": ""}]})");
+    f.close();
+    ASSERT_TRUE(m_chart.load(path)) << m_chart.errorString().toStdString();
+    EXPECT_EQ(m_chart.nodes().size(), 2);
+    EXPECT_EQ(m_chart.links().size(), 2);
+}
+
+TEST_F(FlowChartTest, ALargeDiagramLoadsWithEveryKey)
+{
+    // Enough nodes that a key check by list scan would take seconds; the time
+    // itself is measured in bench_flowchart_file.
+    constexpr int n = 20000;
+    QJsonArray nodes, links;
+    for (int i = 0; i < n; ++i) {
+        nodes.append(QJsonObject { { QStringLiteral("key"), QStringLiteral("N%1").arg(i) },
+            { QStringLiteral("left"), (i % 200) * 1200 }, { QStringLiteral("top"), (i / 200) * 800 },
+            { QStringLiteral("width"), 1000 }, { QStringLiteral("height"), 600 } });
+        if (i > 0)
+            links.append(QJsonObject { { QStringLiteral("from"), i - 1 }, { QStringLiteral("to"), i },
+                { QStringLiteral("key"), QStringLiteral("L%1").arg(i) } });
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.omd"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(
+        QJsonObject { { QStringLiteral("format"), QStringLiteral("Ombrix Flowchart") },
+            { QStringLiteral("version"), 1 }, { QStringLiteral("nodes"), nodes }, { QStringLiteral("links"), links } })
+                .toJson());
+    f.close();
+    ASSERT_TRUE(m_chart.load(path)) << m_chart.errorString().toStdString();
+    EXPECT_EQ(m_chart.nodes().size(), n);
+    EXPECT_EQ(m_chart.links().size(), n - 1);
+    ASSERT_TRUE(m_chart.node(QStringLiteral("N%1").arg(n - 1)));
+    EXPECT_EQ(
+        m_chart.node(QStringLiteral("N%1").arg(n - 1))->inLinks().first()->key(), QStringLiteral("L%1").arg(n - 1));
+}
+
+TEST_F(FlowChartTest, ASaveOnAFullDiskFailsWithTheReasonAndKeepsTheOldFile)
+{
+    SmallDisk disk(QStringLiteral("256k"));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    const QString path = disk.filePath(QStringLiteral("d.omd"));
+    m_wrapper.NewNode(0, 0, 1000, 500, QStringLiteral("A"));
+    ASSERT_TRUE(m_chart.save(path)) << m_chart.errorString().toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray old = f.readAll();
+    f.close();
+
+    // Far more text than the disk holds.
+    for (int i = 0; i < 400; ++i)
+        m_wrapper.NewNode(0, i * 700, 1000, 500)->setText(QString(1000, QLatin1Char('x')));
+    EXPECT_FALSE(m_chart.save(path));
+    EXPECT_TRUE(m_chart.isChanged());
+    EXPECT_TRUE(m_chart.errorString().contains(QStringLiteral("No space left on device")))
+        << m_chart.errorString().toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    f.close();
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList { QStringLiteral("d.omd") });
+    FlowChart copy;
+    EXPECT_TRUE(copy.load(path)) << copy.errorString().toStdString();
+    EXPECT_EQ(copy.nodes().size(), 1);
+}
+
+TEST_F(FlowChartTest, TheFileKeepsItemSettingsFlagsAndLinkAnchors)
+{
+    FlowNode *a = m_wrapper.NewNode(100, 200, 1500, 1100, QStringLiteral("A"));
+    FlowNode *b = m_wrapper.NewNode(4000, 200, 1500, 1100, QStringLiteral("B"));
+    a->setProperty("ombShape", 57);
+    a->setProperty("ombDrawStyle", 5);
+    a->setProperty("ombLogical", true);
+    a->setProperty("ombDrawWidth", 2.5);
+    b->setFlag(QGraphicsItem::ItemIsMovable, false);
+    b->setVisible(false);
+    FlowLink *l = m_wrapper.NewLink(a, b, QStringLiteral("L"));
+    l->setProperty("FromCols", QStringLiteral("wh_no,bin_no"));
+    l->setAnchors(QPointF(1500, 300), 1, QPointF(0, 500), 3, 300);
+    const QList<QPointF> points = l->points();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.omd"));
+    ASSERT_TRUE(m_chart.save(path)) << m_chart.errorString().toStdString();
+
+    FlowChart copy;
+    ASSERT_TRUE(copy.load(path)) << copy.errorString().toStdString();
+    FlowNode *a2 = copy.node(QStringLiteral("A"));
+    FlowNode *b2 = copy.node(QStringLiteral("B"));
+    ASSERT_TRUE(a2 && b2);
+    EXPECT_EQ(a2->property("ombShape"), QVariant(57));
+    EXPECT_EQ(a2->property("ombDrawStyle"), QVariant(5));
+    EXPECT_EQ(a2->property("ombLogical"), QVariant(true));
+    EXPECT_EQ(a2->property("ombDrawWidth"), QVariant(2.5));
+    EXPECT_FALSE(b2->flags() & QGraphicsItem::ItemIsMovable);
+    EXPECT_TRUE(b2->flags() & QGraphicsItem::ItemIsSelectable);
+    EXPECT_FALSE(b2->isVisible());
+    ASSERT_EQ(a2->outLinks().size(), 1);
+    FlowLink *l2 = a2->outLinks().first();
+    EXPECT_EQ(l2->property("FromCols"), QVariant(QStringLiteral("wh_no,bin_no")));
+    ASSERT_TRUE(l2->anchored());
+    EXPECT_EQ(l2->fromOffset(), QPointF(1500, 300));
+    EXPECT_EQ(l2->toSide(), 3);
+    EXPECT_EQ(l2->stub(), 300);
+    EXPECT_EQ(l2->points(), points);
 }

@@ -1,5 +1,8 @@
 #include "PrintDoc.h"
 #include "PrintTable.h"
+#include "SmallDisk.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QPainter>
@@ -121,6 +124,39 @@ TEST_F(PrintDocPdfTest, FailuresAreReportedNotHidden)
     doc.endDoc();
     EXPECT_FALSE(doc.saveAsPdf(path(QStringLiteral("no/such/dir/x.pdf"))));
     EXPECT_TRUE(doc.errorString().contains(QStringLiteral("x.pdf")));
+}
+
+TEST_F(PrintDocPdfTest, AReportThatDoesNotFitTheDiskKeepsTheOlderFile)
+{
+    SmallDisk disk(QStringLiteral("128k"));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    const QString file = disk.filePath(QStringLiteral("report.pdf"));
+    PrintDoc small;
+    small.paragraph(QStringLiteral("older report"));
+    small.endDoc();
+    ASSERT_TRUE(small.saveAsPdf(file)) << small.errorString().toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray old = f.readAll();
+    f.close();
+
+    // Many pages of text: far more than the disk holds.
+    PrintDoc large;
+    large.startDoc();
+    PrintTable table({ 3000, 6000 }, 1);
+    for (int r = 0; r < 6000; ++r)
+        table.addRow({ QString::number(r), QStringLiteral("value %1 %2").arg(r).arg(QString(40, QLatin1Char('w'))) });
+    large.drawTable(table);
+    large.endDoc();
+    EXPECT_FALSE(large.saveAsPdf(file));
+    EXPECT_TRUE(large.errorString().contains(QStringLiteral("No space left on device")))
+        << large.errorString().toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList { QStringLiteral("report.pdf") });
+    EXPECT_TRUE(
+        poppler(QStringLiteral("pdftotext"), { file, QStringLiteral("-") }).contains(QStringLiteral("older report")));
 }
 
 TEST_F(PrintDocPdfTest, PicturesKeepTheirPlaceAndLabelsOnPaper)

@@ -4,13 +4,16 @@
 #include "ReportFileWriter.h"
 #include "ReportLayout.h"
 #include "ReportRows.h"
+#include "SmallDisk.h"
 
 #include <ombRuntime/AdoFields.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/AdoTypes.h>
 #include <ombRuntime/OmbError.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -214,6 +217,40 @@ TEST_F(ReportEngineTest, PdfHoldsTheRowsAndAFailedWriteKeepsTheOldFile)
         engine.RenderToFile(m_dir.filePath(QStringLiteral("no/such/dir/r.txt")), ReportEngine::Text), OmbError);
 }
 
+TEST_F(ReportEngineTest, AReportLargerThanTheDiskKeepsTheOlderFileInEveryFormat)
+{
+    SmallDisk disk(QStringLiteral("128k"));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    ReportEngine small = loaded();
+    ReportEngine large = loaded(recordset(10000));
+    const struct
+    {
+        const char *file;
+        int format;
+    } cases[] = { { "r.txt", ReportEngine::Text }, { "r.html", ReportEngine::Html }, { "r.pdf", ReportEngine::Pdf } };
+    for (const auto &c : cases) {
+        const QString file = disk.filePath(QString::fromUtf8(c.file));
+        small.RenderToFile(file, c.format);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.file;
+        const QByteArray old = f.readAll();
+        f.close();
+        try {
+            large.RenderToFile(file, c.format);
+            ADD_FAILURE() << c.file << ": a report that does not fit was written: " << QFileInfo(file).size();
+        } catch (const OmbError &e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("No space left on device")))
+                << c.file << ": " << e.description().toStdString();
+        }
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old) << c.file;
+        f.close();
+        QFile::remove(file);
+        EXPECT_TRUE(QDir(disk.path()).entryList(QDir::Files).isEmpty()) << c.file;
+    }
+}
+
 TEST_F(ReportEngineTest, LongValuesEndInAnEllipsisInsteadOfRunningIntoTheNextColumn)
 {
     const ReportLayout layout = ReportLayout::load(layoutFile(), QStringLiteral("Grouped"));
@@ -226,6 +263,30 @@ TEST_F(ReportEngineTest, LongValuesEndInAnEllipsisInsteadOfRunningIntoTheNextCol
     EXPECT_TRUE(page.contains(QStringLiteral("BBB\u2026"))) << qPrintable(page);
     // Headings are never cut: their column widens instead.
     EXPECT_TRUE(page.contains(QStringLiteral("Quantity")));
+}
+
+TEST_F(ReportEngineTest, TheTextReportWidensAColumnToItsLongestValueAndCutsNothing)
+{
+    const ReportLayout layout = ReportLayout::load(layoutFile(), QStringLiteral("Grouped"));
+    const QString longBin = QStringLiteral("12/13/2026 03:04:05 and more");
+    const QString text = QString::fromUtf8(ReportFileWriter::text(layout,
+        ReportRows::fromCells(layout,
+            { { QStringLiteral("W"), longBin, QStringLiteral("7"), QStringLiteral("first") },
+                { QStringLiteral("W"), QStringLiteral("B"), QStringLiteral("1234567890123"),
+                    QStringLiteral("second") } })));
+    EXPECT_TRUE(text.contains(longBin)) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("1234567890123"))) << qPrintable(text);
+    // The columns stay aligned: each row's later columns start where the headings' do.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    qsizetype headings = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines.at(i).startsWith(QStringLiteral("Bin")))
+            headings = i;
+    ASSERT_GE(headings, 0) << qPrintable(text);
+    const qsizetype noteAt = lines.at(headings).indexOf(QStringLiteral("Note"));
+    EXPECT_EQ(lines.at(headings + 2).indexOf(QStringLiteral("first")), noteAt) << qPrintable(text);
+    EXPECT_EQ(lines.at(headings + 3).indexOf(QStringLiteral("second")), noteAt) << qPrintable(text);
+    EXPECT_GT(noteAt, longBin.size());
 }
 
 TEST_F(ReportEngineTest, AnEmptyResultStillRendersItsHeadings)
