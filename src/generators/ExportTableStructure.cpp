@@ -1,6 +1,7 @@
 #include "ExportTableStructure.h"
 
 #include <ombRuntime/AdoFields.h>
+#include <ombRuntime/AdoTypeInfo.h>
 
 namespace ExportTableStructure {
 
@@ -21,60 +22,20 @@ QString sized(const char *shortName, const char *longName, long size)
 
 QString TypeAsStr(const AdoField &field)
 {
-    switch (field.Type()) {
-    case adSmallInt:
-    case adTinyInt:
-    case adUnsignedTinyInt:
-        return QStringLiteral("Short");
-    case adInteger:
-    case adUnsignedSmallInt:
-        return QStringLiteral("Long");
-    case adUnsignedInt:
-        return QStringLiteral("Decimal(10,0)");
-    case adBigInt:
-        return QStringLiteral("Decimal(19,0)");
-    case adUnsignedBigInt:
-        return QStringLiteral("Decimal(20,0)");
-    case adSingle:
-        return QStringLiteral("Single");
-    case adDouble:
-        return QStringLiteral("Double");
-    case adCurrency:
-        return QStringLiteral("Currency");
-    case adBoolean:
-        return QStringLiteral("Bit");
-    case adBinary:
-    case adVarBinary:
-        return sized("VarBinary", "LongBinary", field.DefinedSize());
-    case adLongVarBinary:
-        return QStringLiteral("LongBinary");
-    case adChar:
-    case adVarChar:
-    case adWChar:
-    case adVarWChar:
-        return sized("VarChar", "LongText", field.DefinedSize());
-    case adLongVarChar:
-    case adLongVarWChar:
-    case adBSTR:
-        return QStringLiteral("LongText");
-    case adGUID:
-        return QStringLiteral("VarChar(38)");
-    case adNumeric:
-    case adDecimal:
-    case adVarNumeric: {
+    const AdoTypeInfo &type = AdoTypes::info(field.Type());
+    switch (type.exportShape) {
+    case AdoTypeShape::Size:
+        return sized(type.exportType, type.exportLongType, field.DefinedSize());
+    case AdoTypeShape::PrecisionScale: {
         // A driver that gives no precision gets the widest decimal, so no digit is refused.
         const int p = field.Precision() >= 1 && field.Precision() <= MaxPrecision ? field.Precision() : MaxPrecision;
         const int s = field.NumericScale() >= 0 && field.NumericScale() <= p ? field.NumericScale() : 0;
-        return QStringLiteral("Decimal(%1,%2)").arg(p).arg(s);
+        return QStringLiteral("%1(%2,%3)").arg(QLatin1String(type.exportType)).arg(p).arg(s);
     }
-    case adDate:
-    case adDBDate:
-    case adDBTime:
-    case adDBTimeStamp:
-        return QStringLiteral("DateTime");
-    default:
-        return {};
+    case AdoTypeShape::Plain:
+        break;
     }
+    return AdoTypeInfo::text(type.exportType);
 }
 
 Line lineFor(const AdoField &field)

@@ -2,6 +2,7 @@
 
 #include "ombGridXml.h"
 
+#include <ombRuntime/AdoTypeInfo.h>
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/VbFormat.h>
 
@@ -9,25 +10,7 @@ using namespace ombgridreport::detail;
 
 bool ombGridParam::isNumericType(qint32 adoType)
 {
-    switch (adoType) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 14:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 131:
-    case 139:
-        return true;
-    default:
-        return false;
-    }
+    return AdoTypes::info(adoType).is(AdoTypeInfo::Numeric);
 }
 
 bool ombGridParam::isDateType(qint32 adoType)

@@ -11,6 +11,12 @@
 
 namespace ombodbc::detail::OdbcLayout {
 
+// An integer statement attribute as SQLSetStmtAttr takes it.
+inline SQLPOINTER intAttr(SQLLEN v)
+{
+    return reinterpret_cast<SQLPOINTER>(v);
+}
+
 // ODBC 3 date/time SQL types back to the ODBC 2 codes.
 inline SQLSMALLINT toOdbc2(SQLSMALLINT t)
 {

@@ -1,6 +1,7 @@
 // Execution, fetching and reading values.
 #include <ombODBC400/odbcstmt.h>
 
+#include "Hourglass.h"
 #include "OdbcLayout.h"
 #include "OdbcMemory.h"
 #include "OdbcParmKind.h"
@@ -20,14 +21,6 @@ using namespace odbcmodules;
 using namespace ombodbc::detail;
 
 namespace {
-
-struct Hourglass
-{
-    Hourglass() { PushHourglass(); }
-    ~Hourglass() { PopHourglass(); }
-    Hourglass(const Hourglass &) = delete;
-    Hourglass &operator=(const Hourglass &) = delete;
-};
 
 int rowArgument(const QVariant &ra)
 {

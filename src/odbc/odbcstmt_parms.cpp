@@ -23,15 +23,6 @@ using namespace ombodbc::detail;
 using WriteResult = ParmValueWriter::Result;
 using TextFrom = ParmValueWriter::TextFrom;
 
-namespace {
-
-SQLPOINTER intAttr(SQLLEN v)
-{
-    return reinterpret_cast<SQLPOINTER>(v);
-}
-
-} // namespace
-
 SQLLEN &odbcstmt::parmInd(int r, int C)
 {
     const int row = r - m_parmIndBase;
@@ -409,7 +400,7 @@ void odbcstmt::sizeParamArray(int n, bool)
     m_paramOperation.assign(size_t(n) + 1, SQL_PARAM_PROCEED);
     track(SQLSetStmtAttr(m_h, SQL_ATTR_PARAM_BIND_OFFSET_PTR, &m_bindOffset, 0));
     track(SQLSetStmtAttr(m_h, SQL_ATTR_PARAM_OPERATION_PTR, m_paramOperation.data(), 0));
-    track(SQLSetStmtAttr(m_h, SQL_ATTR_PARAMSET_SIZE, intAttr(n), 0));
+    track(SQLSetStmtAttr(m_h, SQL_ATTR_PARAMSET_SIZE, OdbcLayout::intAttr(n), 0));
     track(SQLSetStmtAttr(m_h, SQL_ATTR_PARAM_STATUS_PTR, m_paramStatus.data(), 0));
     track(SQLSetStmtAttr(m_h, SQL_ATTR_PARAMS_PROCESSED_PTR, &m_paramsProcessed, 0));
     m_paramArrayAttrs = true;
@@ -607,12 +598,12 @@ QVariant odbcstmt::BulkOperationsAdd(std::int64_t NumberToWrite)
     }
     clearParamArrayAttrs();
     m_paramStatus.assign(size_t(NumberToWrite) + 2, 0);
-    track(SQLSetStmtAttr(m_h, SQL_ATTR_ROW_ARRAY_SIZE, intAttr(SQLLEN(NumberToWrite)), 0));
+    track(SQLSetStmtAttr(m_h, SQL_ATTR_ROW_ARRAY_SIZE, OdbcLayout::intAttr(SQLLEN(NumberToWrite)), 0));
     track(SQLSetStmtAttr(m_h, SQL_ATTR_ROW_STATUS_PTR, m_paramStatus.data(), 0));
     track(SQLBulkOperations(m_h, SQL_ADD));
     const int rc = m_rc;
     // Later fetches get the buffer's own rowset and status array back.
-    SQLSetStmtAttr(m_h, SQL_ATTR_ROW_ARRAY_SIZE, intAttr(m_rowSetSize), 0);
+    SQLSetStmtAttr(m_h, SQL_ATTR_ROW_ARRAY_SIZE, OdbcLayout::intAttr(m_rowSetSize), 0);
     SQLSetStmtAttr(m_h, SQL_ATTR_ROW_STATUS_PTR, m_rowStatus.data(), 0);
     m_rc = rc;
     return QVariant();

@@ -1,5 +1,6 @@
 #include "AdoHelpers.h"
 
+#include <ombRuntime/AdoTypeInfo.h>
 #include <ombRuntime/AdoTypes.h>
 
 #include <QDateTime>
@@ -8,92 +9,12 @@ namespace AdoHelpers {
 
 bool isNumericType(int t)
 {
-    return (t >= 2 && t <= 6) || t == 14 || (t >= 16 && t <= 21) || t == 131 || t == 139;
+    return AdoTypes::info(t).is(AdoTypeInfo::Numeric);
 }
 
 QString decodeType(int t)
 {
-    switch (t) {
-    case adEmpty:
-        return QStringLiteral("Empty");
-    case adSmallInt:
-        return QStringLiteral("Small Integer");
-    case adInteger:
-        return QStringLiteral("Integer");
-    case adSingle:
-        return QStringLiteral("Single");
-    case adDouble:
-        return QStringLiteral("Double");
-    case adCurrency:
-        return QStringLiteral("Currency");
-    case adDate:
-        return QStringLiteral("Date, Base Double");
-    case adBSTR:
-        return QStringLiteral("Unicode String");
-    case adIDispatch:
-        return QStringLiteral("I Dispatch");
-    case adError:
-        return QStringLiteral("Error");
-    case adBoolean:
-        return QStringLiteral("Boolean");
-    case adVariant:
-        return QStringLiteral("Variant");
-    case adIUnknown:
-        return QStringLiteral("I Unknown");
-    case adDecimal:
-        return QStringLiteral("Decimal");
-    case adTinyInt:
-        return QStringLiteral("Tiny Integer");
-    case adUnsignedTinyInt:
-        return QStringLiteral("Unsigned Tinyint");
-    case adUnsignedSmallInt:
-        return QStringLiteral("Unsigned Smallint");
-    case adUnsignedInt:
-        return QStringLiteral("Unsigned Int");
-    case adBigInt:
-        return QStringLiteral("BigInt");
-    case adUnsignedBigInt:
-        return QStringLiteral("Unsigned Big Int");
-    case adFileTime:
-        return QStringLiteral("File Time");
-    case adGUID:
-        return QStringLiteral("GUID");
-    case adBinary:
-        return QStringLiteral("Binary");
-    case adChar:
-        return QStringLiteral("Character");
-    case adWChar:
-        return QStringLiteral("Char , NTS");
-    case adNumeric:
-    case adVarNumeric:
-        return QStringLiteral("Numeric");
-    case adUserDefined:
-        return QStringLiteral("User Defined");
-    case adDBDate:
-        return QStringLiteral("Date, Database");
-    case adDBTime:
-        return QStringLiteral("Time, Database");
-    case adDBTimeStamp:
-        return QStringLiteral("Timestamp, Database");
-    case adChapter:
-        return QStringLiteral("Chapter");
-    case adPropVariant:
-        return QStringLiteral("Prop Variant");
-    case adVarChar:
-        return QStringLiteral("Var Char");
-    case adLongVarChar:
-        return QStringLiteral("Long Var Char");
-    case adVarWChar:
-        return QStringLiteral("Var Char, NTS");
-    case adLongVarWChar:
-        return QStringLiteral("Long Var NTS CHAR");
-    case adVarBinary:
-        return QStringLiteral("Var Binary");
-    case adLongVarBinary:
-        return QStringLiteral("Long Var Binary");
-    default:
-        return QString();
-    }
+    return AdoTypeInfo::text(AdoTypes::info(t).description);
 }
 
 QString DecodeADODataType(int t)
@@ -191,86 +112,17 @@ bool IsNumericField(const AdoField &field)
 
 QString ADOtoSQLType(int adoType, long definedSize, int precision, int numericScale)
 {
-    const QString n = QString::number(definedSize);
-    const auto ps = [&] { return QString::number(precision) + QLatin1Char(',') + QString::number(numericScale); };
-    switch (adoType) {
-    case 0:
-        return QStringLiteral("Empty");
-    case 2:
-        return QStringLiteral("Smallint");
-    case 3:
-        return QStringLiteral("INTEGER");
-    case 4:
-        return QStringLiteral("Single");
-    case 5:
-        return QStringLiteral("Double Precision");
-    case 6:
-        return QStringLiteral("decimal(12,4)");
-    case 7:
-        return QStringLiteral("Date");
-    case 8:
-        return QStringLiteral("graphic(") + n + QLatin1Char(')');
-    case 9:
-        return QStringLiteral("I Dispatch");
-    case 10:
-        return QStringLiteral("Error");
-    case 11:
-        return QStringLiteral("smallint");
-    case 12:
-        return QStringLiteral("blob");
-    case 13:
-        return QStringLiteral("I Unknown");
-    case 14:
-        return QStringLiteral("Decimal(") + ps() + QLatin1Char(')');
-    case 16:
-    case 17:
-    case 18:
-        return QStringLiteral("Smallint");
-    case 19:
-        return QStringLiteral("INTEGER");
-    case 20:
-        return QStringLiteral("BigInt");
-    case 21:
-        return QStringLiteral("BIGINT");
-    case 64:
-        return QStringLiteral("File Time");
-    case 72:
-        return QStringLiteral("GUID");
-    case 128:
-        return QStringLiteral("graphic(") + n + QLatin1Char(')');
-    case 129:
-    case 130:
-        return QStringLiteral("Char(") + n + QLatin1Char(')');
-    case 131:
-        return QStringLiteral("Decimal(") + ps() + QLatin1Char(')');
-    case 132:
-        return QStringLiteral("User Defined");
-    case 133:
-        return QStringLiteral("Date");
-    case 134:
-        return QStringLiteral("Time");
-    case 135:
-        return QStringLiteral("Timestamp");
-    case 136:
-        return QStringLiteral("Chapter");
-    case 138:
-        return QStringLiteral("Prop Variant");
-    case 139:
-        return QStringLiteral("Numeric");
-    case 200:
-    case 202:
-        return QStringLiteral("VarChar(") + n + QLatin1Char(')');
-    case 201:
-        return QStringLiteral("Long VarChar");
-    case 203:
-        return QStringLiteral("Long Vargraphic");
-    case 204:
-        return QStringLiteral("Vargraphic(") + n + QLatin1Char(')');
-    case 205:
-        return QStringLiteral("Long Vargraphic");
-    default:
-        return QString(); // 137 too: it has no column type
+    const AdoTypeInfo &type = AdoTypes::info(adoType);
+    const QString name = AdoTypeInfo::text(type.sqlType);
+    switch (type.sqlShape) {
+    case AdoTypeShape::Size:
+        return QStringLiteral("%1(%2)").arg(name).arg(definedSize);
+    case AdoTypeShape::PrecisionScale:
+        return QStringLiteral("%1(%2,%3)").arg(name).arg(precision).arg(numericScale);
+    case AdoTypeShape::Plain:
+        break;
     }
+    return name;
 }
 
 QString ADOtoSQLType(const AdoField &field)
@@ -281,22 +133,15 @@ QString ADOtoSQLType(const AdoField &field)
     int scale = 0;
     // Only the types whose text carries a size read it, as a field without the
     // property must still give its text.
-    switch (type) {
-    case 8:
-    case 128:
-    case 129:
-    case 130:
-    case 200:
-    case 202:
-    case 204:
+    switch (AdoTypes::info(type).sqlShape) {
+    case AdoTypeShape::Size:
         size = field.DefinedSize();
         break;
-    case 14:
-    case 131:
+    case AdoTypeShape::PrecisionScale:
         precision = field.Precision();
         scale = field.NumericScale();
         break;
-    default:
+    case AdoTypeShape::Plain:
         break;
     }
     return ADOtoSQLType(type, size, precision, scale);

@@ -42,7 +42,7 @@ QString displayText(const QVariant &value)
 
 bool parseNumber(const QString &text, double *value, QString *decimalText)
 {
-    if (!omb::vbIsNumeric(QVariant(text)))
+    if (!omb::vbIsNumeric(QVariant(text)) && !omb::vbIsNumberOutOfRange(text))
         return false;
     QString t = text.trimmed();
     if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)

@@ -3,6 +3,7 @@
 #include "AdoOdbc.h"
 #include "AdoServerCursor.h"
 #include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/OdbcConnectionString.h>
 #include <ombRuntime/SqlText.h>
 
 #include <odbcinst.h>
@@ -33,9 +34,20 @@ QList<Pair> parsePairs(const QString &text)
         i = eq + 1;
         QString value;
         if (i < n && text[i] == QLatin1Char('{')) {
-            const int close = text.indexOf(QLatin1Char('}'), i);
-            value = text.mid(i + 1, (close < 0 ? n : close) - i - 1);
-            i = close < 0 ? n : close + 1;
+            // Inside braces "}}" stands for one "}" (odbcQuoteValue writes it so);
+            // a single "}" ends the value.
+            for (++i; i < n; ++i) {
+                if (text[i] == QLatin1Char('}')) {
+                    if (i + 1 < n && text[i + 1] == QLatin1Char('}')) {
+                        value += QLatin1Char('}');
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += text[i];
+            }
             while (i < n && text[i] != QLatin1Char(';'))
                 ++i;
         } else {
@@ -72,10 +84,7 @@ QString joinPairs(const QList<Pair> &pairs, bool mask)
             && (p.key.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0
                 || p.key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0))
             v = QStringLiteral("****");
-        if (v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('{')) || v.startsWith(QLatin1Char(' '))
-            || v.endsWith(QLatin1Char(' ')))
-            v = QLatin1Char('{') + v + QLatin1Char('}');
-        parts << p.key + QLatin1Char('=') + v;
+        parts << p.key + QLatin1Char('=') + omb::odbcQuoteValue(v);
     }
     return parts.join(QLatin1Char(';'));
 }

@@ -1,5 +1,7 @@
 #include <ombRuntime/VbFormat.h>
 
+#include "VbFormatParts.h"
+
 #include <ombRuntime/DbNull.h>
 
 #include <QRegularExpression>
@@ -9,7 +11,7 @@
 #include <cstdio>
 #include <limits>
 
-namespace omb {
+namespace omb::vbformat {
 
 namespace {
 
@@ -17,359 +19,7 @@ const char *const MonthNames[] = { "January", "February", "March", "April", "May
     "September", "October", "November", "December" };
 const char *const DayNames[] = { "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday" };
 
-// A non-negative decimal number as its significant digits and the position of the
-// decimal point: value = 0.DIGITS * 10^pointPos. VB works with 15 significant
-// digits, which also keeps binary noise (1.005 stored as 1.00499..) out of rounding.
-struct Decimal
-{
-    QString digits; // no leading zeros; empty for zero
-    int pointPos = 0;
-};
-
-Decimal toDecimal(double v)
-{
-    Decimal d;
-    v = std::fabs(v);
-    if (v == 0.0 || !std::isfinite(v))
-        return d;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", v); // d.dddddddddddddde±x: 15 significant digits
-    const QString s = QString::fromLatin1(buf);
-    const int e = s.indexOf(QLatin1Char('e'));
-    d.digits = s.left(1) + s.mid(2, e - 2);
-    d.pointPos = s.mid(e + 1).toInt() + 1;
-    while (d.digits.endsWith(QLatin1Char('0')))
-        d.digits.chop(1);
-    return d;
-}
-
-// Rounds half away from zero to `decimals` places (VB Format rounds this way).
-Decimal roundDecimal(Decimal d, int decimals)
-{
-    const int keep = d.pointPos + decimals; // digits that survive
-    if (keep >= d.digits.size())
-        return d;
-    if (keep < 0) {
-        return {};
-    }
-    const bool up = d.digits.at(keep) >= QLatin1Char('5');
-    QString kept = d.digits.left(keep);
-    if (up) {
-        int i = kept.size() - 1;
-        for (; i >= 0; --i) {
-            if (kept[i] == QLatin1Char('9')) {
-                kept[i] = QLatin1Char('0');
-            } else {
-                kept[i] = QChar(kept[i].unicode() + 1);
-                break;
-            }
-        }
-        if (i < 0) {
-            kept.prepend(QLatin1Char('1'));
-            d.pointPos += 1;
-        }
-    }
-    while (kept.endsWith(QLatin1Char('0')))
-        kept.chop(1);
-    d.digits = kept;
-    if (d.digits.isEmpty())
-        d.pointPos = 0;
-    return d;
-}
-
-QString intDigits(const Decimal &d)
-{
-    if (d.pointPos <= 0)
-        return {};
-    QString s = d.digits.left(d.pointPos);
-    while (s.size() < d.pointPos)
-        s += QLatin1Char('0');
-    return s;
-}
-
-QString fracDigits(const Decimal &d, int count)
-{
-    QString s;
-    for (int i = 0; i < count; ++i) {
-        const int idx = d.pointPos + i;
-        s += (idx >= 0 && idx < d.digits.size()) ? d.digits.at(idx) : QLatin1Char('0');
-    }
-    return s;
-}
-
-QString groupThousands(const QString &digits)
-{
-    QString out;
-    const int n = digits.size();
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += QLatin1Char(',');
-        out += digits.at(i);
-    }
-    return out;
-}
-
-// Splits a format at ';' outside quotes and escapes.
-QStringList splitSections(const QString &format)
-{
-    QStringList out;
-    QString cur;
-    bool quoted = false;
-    for (int i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c == QLatin1Char('"'))
-            quoted = !quoted;
-        if (!quoted && c == QLatin1Char('\\') && i + 1 < format.size()) {
-            cur += c;
-            cur += format.at(++i);
-            continue;
-        }
-        if (!quoted && c == QLatin1Char(';')) {
-            out << cur;
-            cur.clear();
-            continue;
-        }
-        cur += c;
-    }
-    out << cur;
-    return out;
-}
-
-// One token of a user-defined format: a placeholder/command character or literal text.
-struct Tok
-{
-    bool literal;
-    QString text;
-};
-
-QList<Tok> tokenize(const QString &section)
-{
-    QList<Tok> toks;
-    for (int i = 0; i < section.size(); ++i) {
-        const QChar c = section.at(i);
-        if (c == QLatin1Char('"')) {
-            const int end = section.indexOf(QLatin1Char('"'), i + 1);
-            const int stop = end < 0 ? section.size() : end;
-            toks.append({ true, section.mid(i + 1, stop - i - 1) });
-            i = stop;
-        } else if (c == QLatin1Char('\\')) {
-            if (i + 1 < section.size())
-                toks.append({ true, QString(section.at(++i)) });
-        } else {
-            toks.append({ false, QString(c) });
-        }
-    }
-    return toks;
-}
-
-bool isDigitPlaceholder(const Tok &t)
-{
-    return !t.literal && (t.text == QLatin1String("0") || t.text == QLatin1String("#"));
-}
-
-QString formatNumberSection(double value, const QString &section, bool withSign)
-{
-    QList<Tok> toks = tokenize(section);
-
-    // Locate the decimal point, the exponent and the digit placeholders.
-    int decimalAt = -1, expAt = -1;
-    for (int i = 0; i < toks.size(); ++i) {
-        if (toks[i].literal)
-            continue;
-        const QString &t = toks[i].text;
-        if (t == QLatin1String(".") && decimalAt < 0 && expAt < 0)
-            decimalAt = i;
-        if ((t == QLatin1String("E") || t == QLatin1String("e")) && i + 1 < toks.size() && !toks[i + 1].literal
-            && (toks[i + 1].text == QLatin1String("+") || toks[i + 1].text == QLatin1String("-"))) {
-            expAt = i;
-            break;
-        }
-    }
-    const int mantEnd = expAt >= 0 ? expAt : int(toks.size());
-    const int intEnd = decimalAt >= 0 ? decimalAt : mantEnd;
-
-    int firstPh = -1, lastIntPh = -1;
-    for (int i = 0; i < intEnd; ++i)
-        if (isDigitPlaceholder(toks[i])) {
-            if (firstPh < 0)
-                firstPh = i;
-            lastIntPh = i;
-        }
-    // Commas between integer placeholders group; commas right after the last one scale.
-    bool grouping = false;
-    int scaleCommas = 0;
-    for (int i = 0; i < intEnd; ++i) {
-        if (toks[i].literal || toks[i].text != QLatin1String(","))
-            continue;
-        if (firstPh >= 0 && i > firstPh && i < lastIntPh)
-            grouping = true;
-        else if (lastIntPh >= 0 && i > lastIntPh)
-            ++scaleCommas;
-    }
-    bool percent = false;
-    for (const Tok &t : toks)
-        if (!t.literal && t.text == QLatin1String("%"))
-            percent = true;
-
-    QList<int> fracPh;
-    if (decimalAt >= 0)
-        for (int i = decimalAt + 1; i < mantEnd; ++i)
-            if (isDigitPlaceholder(toks[i]))
-                fracPh << i;
-
-    double v = std::fabs(value);
-    if (percent)
-        v *= 100.0;
-    for (int i = 0; i < scaleCommas; ++i)
-        v /= 1000.0;
-
-    int exponent = 0;
-    // Infinity and NaN carry no digits; they print as the mantissa-only forms do.
-    if (expAt >= 0 && v != 0.0 && std::isfinite(v)) {
-        int intPlaces = 0;
-        for (int i = 0; i < intEnd; ++i)
-            if (isDigitPlaceholder(toks[i]))
-                ++intPlaces;
-        intPlaces = std::max(intPlaces, 1);
-        exponent = int(std::floor(std::log10(v))) - (intPlaces - 1);
-        v /= std::pow(10.0, exponent);
-        Decimal r = roundDecimal(toDecimal(v), int(fracPh.size()));
-        if (r.pointPos > intPlaces) { // rounding carried into a new digit
-            ++exponent;
-            v /= 10.0;
-        }
-    }
-
-    const Decimal num = roundDecimal(toDecimal(v), int(fracPh.size()));
-    QString ints = intDigits(num);
-    const QString frac = fracDigits(num, int(fracPh.size()));
-
-    QString out;
-    // A value that rounds to zero shows no sign ("-0.00" reads as a different number).
-    if (withSign && value < 0 && !num.digits.isEmpty())
-        out += QLatin1Char('-');
-
-    // Integer part: fill placeholders from the right; surplus digits go to the first.
-    QList<int> intPh;
-    for (int i = 0; i < intEnd; ++i)
-        if (isDigitPlaceholder(toks[i]))
-            intPh << i;
-    QHash<int, QString> fill;
-    if (!intPh.isEmpty()) {
-        int zerosNeeded = 0;
-        for (int k = 0; k < intPh.size(); ++k)
-            if (toks[intPh[k]].text == QLatin1String("0")) {
-                zerosNeeded = int(intPh.size()) - k;
-                break;
-            }
-        while (ints.size() < zerosNeeded)
-            ints.prepend(QLatin1Char('0'));
-        if (grouping) {
-            fill.insert(intPh.last(), groupThousands(ints));
-        } else {
-            int d = int(ints.size()) - 1;
-            for (int k = int(intPh.size()) - 1; k >= 0; --k) {
-                if (k == 0)
-                    fill.insert(intPh[k], d >= 0 ? ints.left(d + 1) : QString());
-                else
-                    fill.insert(intPh[k], d >= 0 ? QString(ints.at(d)) : QString());
-                --d;
-            }
-        }
-    }
-
-    // Fraction: '#' drops trailing zeros, '0' keeps them.
-    QString fracOut = frac;
-    for (int k = int(fracPh.size()) - 1; k >= 0; --k) {
-        if (toks[fracPh[k]].text == QLatin1String("#") && fracOut.endsWith(QLatin1Char('0')))
-            fracOut.chop(1);
-        else
-            break;
-    }
-
-    int fracIdx = 0;
-    for (int i = 0; i < toks.size(); ++i) {
-        const Tok &t = toks[i];
-        if (t.literal) {
-            out += t.text;
-            continue;
-        }
-        if (i == expAt) {
-            out += t.text;
-            const QString sign = toks[i + 1].text;
-            if (exponent < 0)
-                out += QLatin1Char('-');
-            else if (sign == QLatin1String("+"))
-                out += QLatin1Char('+');
-            int minDigits = 0;
-            int j = i + 2;
-            for (; j < toks.size() && isDigitPlaceholder(toks[j]); ++j)
-                if (toks[j].text == QLatin1String("0"))
-                    ++minDigits;
-            out += QString::number(std::abs(exponent)).rightJustified(minDigits, QLatin1Char('0'));
-            i = j - 1;
-            continue;
-        }
-        if (i < intEnd) {
-            if (isDigitPlaceholder(t)) {
-                if (grouping && i != intPh.last())
-                    continue;
-                out += fill.value(i);
-            } else if (t.text != QLatin1String(",")) {
-                out += t.text;
-            }
-        } else if (i == decimalAt) {
-            out += QLatin1Char('.');
-        } else if (isDigitPlaceholder(t)) {
-            if (fracIdx < fracOut.size())
-                out += fracOut.at(fracIdx);
-            ++fracIdx;
-        } else if (t.text != QLatin1String(",")) {
-            out += t.text;
-        }
-    }
-    return out;
-}
-
-// Plain text of a number as VB prints it: up to 15 significant digits, no
-// trailing zeros, exponent form only for very large or small magnitudes.
-QString plainNumber(double v)
-{
-    if (v == 0.0)
-        return QStringLiteral("0");
-    const Decimal d = toDecimal(v);
-    QString out = v < 0 ? QStringLiteral("-") : QString();
-    if (d.pointPos > 15 || d.pointPos < -14) {
-        out += d.digits.left(1);
-        if (d.digits.size() > 1)
-            out += QLatin1Char('.') + d.digits.mid(1);
-        const int e = d.pointPos - 1;
-        out += QStringLiteral("E%1%2")
-                   .arg(e < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-                   .arg(std::abs(e), 2, 10, QLatin1Char('0'));
-        return out;
-    }
-    QString ints = intDigits(d);
-    out += ints.isEmpty() ? QStringLiteral("0") : ints;
-    if (d.digits.size() > std::max(d.pointPos, 0))
-        out += QLatin1Char('.') + fracDigits(d, int(d.digits.size()) - d.pointPos);
-    return out;
-}
-
-QString formatDate(const QDateTime &dt, const QString &section, bool hasDate, bool hasTime);
-
-QString generalDate(const QDateTime &dt, bool hasDate, bool hasTime)
-{
-    QString out;
-    if (hasDate)
-        out = formatDate(dt, QStringLiteral("m/d/yyyy"), true, false);
-    if (hasTime) {
-        if (!out.isEmpty())
-            out += QLatin1Char(' ');
-        out += formatDate(dt, QStringLiteral("h:nn:ss AM/PM"), false, true);
-    }
-    return out;
-}
+} // namespace
 
 QString formatDate(const QDateTime &dt, const QString &fmt, bool hasDate, bool hasTime)
 {
@@ -528,6 +178,27 @@ QString formatDate(const QDateTime &dt, const QString &fmt, bool hasDate, bool h
     return out;
 }
 
+QString generalDate(const QDateTime &dt, bool hasDate, bool hasTime)
+{
+    QString out;
+    if (hasDate)
+        out = formatDate(dt, QStringLiteral("m/d/yyyy"), true, false);
+    if (hasTime) {
+        if (!out.isEmpty())
+            out += QLatin1Char(' ');
+        out += formatDate(dt, QStringLiteral("h:nn:ss AM/PM"), false, true);
+    }
+    return out;
+}
+
+} // namespace omb::vbformat
+
+namespace omb {
+
+using namespace vbformat;
+
+namespace {
+
 QString formatText(const QString &text, const QString &fmt)
 {
     int placeholders = 0;
@@ -681,6 +352,13 @@ bool dateValue(const QVariant &v, QDateTime *out, bool *hasDate, bool *hasTime)
     }
 }
 
+QString nonFiniteText(double v)
+{
+    if (std::isnan(v))
+        return QStringLiteral("NaN");
+    return v < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+}
+
 QString namedFormat(const QString &name)
 {
     static const QHash<QString, QString> named = {
@@ -711,6 +389,11 @@ QString vbFormat(const QVariant &value, const QString &format)
                 out += t.text;
         return out;
     }
+
+    // Infinity and NaN have no digits for any section to show: one form in
+    // every format, rather than a plausible "0.00" or "$0.00".
+    if ((value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) && !std::isfinite(value.toDouble()))
+        return nonFiniteText(value.toDouble());
 
     const QString lname = format.trimmed().toLower();
     double num = 0;
@@ -833,6 +516,40 @@ double vbVal(const QString &text)
     return num.toDouble();
 }
 
+namespace {
+
+enum class NumberText { None, Number, OutOfRange };
+
+// Whether a text is written as a number, and whether that number has a value:
+// a literal that vbRadixLiteral refuses, or that overflows a double, has none.
+NumberText readNumberText(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return NumberText::None;
+    qint64 whole = 0;
+    if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)
+        || t.startsWith(QLatin1String("&O"), Qt::CaseInsensitive)) {
+        static const QRegularExpression hex(QStringLiteral("^&[Hh][0-9A-Fa-f]{1,16}$"));
+        static const QRegularExpression oct(QStringLiteral("^&[Oo][0-7]{1,22}$"));
+        if (!hex.match(t).hasMatch() && !oct.match(t).hasMatch())
+            return NumberText::None;
+        return vbRadixLiteral(t, &whole) ? NumberText::Number : NumberText::OutOfRange;
+    }
+    if (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')')))
+        t = t.mid(1, t.size() - 2).trimmed();
+    static const QRegularExpression re(
+        QStringLiteral("^[+-]?\\s*\\$?\\s*(\\d{1,3}(,\\d{3})+|\\d+)?(\\.\\d*)?([eEdD][+-]?\\d+)?\\s*[+-]?$"));
+    const auto m = re.match(t);
+    // At least one digit in the mantissa.
+    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(3).size() <= 1))
+        return NumberText::None;
+    t.remove(QLatin1Char(',')).remove(QLatin1Char('$'));
+    return std::isfinite(vbVal(t)) ? NumberText::Number : NumberText::OutOfRange;
+}
+
+} // namespace
+
 bool vbIsNumeric(const QVariant &value)
 {
     if (isDbNull(value))
@@ -842,26 +559,12 @@ bool vbIsNumeric(const QVariant &value)
     double d;
     if (value.typeId() != QMetaType::QString)
         return numericValue(value, &d);
-    QString t = value.toString().trimmed();
-    if (t.isEmpty())
-        return false;
-    if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)) {
-        static const QRegularExpression hex(QStringLiteral("^&[Hh][0-9A-Fa-f]{1,16}$"));
-        return hex.match(t).hasMatch();
-    }
-    if (t.startsWith(QLatin1String("&O"), Qt::CaseInsensitive)) {
-        static const QRegularExpression oct(QStringLiteral("^&[Oo][0-7]{1,22}$"));
-        return oct.match(t).hasMatch();
-    }
-    if (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')')))
-        t = t.mid(1, t.size() - 2).trimmed();
-    static const QRegularExpression re(
-        QStringLiteral("^[+-]?\\s*\\$?\\s*(\\d{1,3}(,\\d{3})+|\\d+)?(\\.\\d*)?([eEdD][+-]?\\d+)?\\s*[+-]?$"));
-    const auto m = re.match(t);
-    if (!m.hasMatch())
-        return false;
-    // At least one digit in the mantissa.
-    return !(m.captured(1).isEmpty() && m.captured(3).size() <= 1);
+    return readNumberText(value.toString()) == NumberText::Number;
+}
+
+bool vbIsNumberOutOfRange(const QString &text)
+{
+    return readNumberText(text) == NumberText::OutOfRange;
 }
 
 QDateTime vbToDate(const QString &text, bool *ok)

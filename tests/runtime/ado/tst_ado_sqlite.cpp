@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <pugixml.hpp>
@@ -537,6 +538,62 @@ TEST_F(AdoSqliteTest, DamagedLocalDatabaseIsMovedAsideAndMadeAnew)
     EXPECT_EQ(fresh->State(), adStateOpen);
     EXPECT_TRUE(notice.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("fresh.MDB.damaged"))));
+}
+
+TEST_F(AdoSqliteTest, LocalDatabaseWithADamagedPageBehindASoundHeaderIsMovedAside)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(AdoLocalDatabase::fileName());
+    {
+        auto local = AdoLocalDatabase::openOrCreate(path);
+        local->Execute(QStringLiteral("create table TempJobLog (Message text)"));
+        local->Execute(QStringLiteral("insert into TempJobLog with recursive r(n) as (select 1 union all select n + 1 "
+                                      "from r where n < 2000) select printf('%0200d', n) from r"));
+        local->Close();
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray sound = f.readAll();
+    ASSERT_GT(sound.size(), 8 * 4096);
+    // The header (page 1) stays; a leaf page of the table is overwritten.
+    ASSERT_TRUE(f.seek(4 * 4096));
+    f.write(QByteArray(4096, char(0xA5)));
+    f.close();
+
+    QString notice;
+    std::shared_ptr<AdoConnection> local;
+    EXPECT_EQ(errorNumberOf([&] { local = AdoLocalDatabase::openOrCreate(path, &notice); }), 0);
+    ASSERT_TRUE(local);
+    EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(path + ".damaged"))) << notice.toStdString();
+    EXPECT_EQ(QFileInfo(path + ".damaged").size(), sound.size());
+    // The new database reads and takes rows.
+    local->Execute(QStringLiteral("create table TempJobLog (Message text)"));
+    local->Execute(QStringLiteral("insert into TempJobLog values ('x')"));
+    auto rs = local->Execute(QStringLiteral("select count(*) from TempJobLog"));
+    EXPECT_EQ(rs->Fields().Item(0).Value().toInt(), 1);
+    rs->Close();
+    local->Close();
+
+    // A sound database opens as it is, without notice.
+    notice = QStringLiteral("stale");
+    auto again = AdoLocalDatabase::openOrCreate(path, &notice);
+    EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
+    EXPECT_FALSE(QFile::exists(path + ".damaged2"));
+}
+
+TEST_F(AdoSqliteTest, BracedValuesReadADoubledClosingBraceAsOne)
+{
+    // A password such as "p}w;x" arrives braced with its "}" doubled, as every
+    // caller quotes it; it must reach the driver as the same value.
+    const QString odbc = AdoConnection::odbcConnectionString(QString(),
+        QStringLiteral("Driver={PostgreSQL Unicode};Server=h;UID=u;PWD={p}}w;x};Database=d"), QString(), QString());
+    EXPECT_TRUE(odbc.contains(QLatin1String("PWD={p}}w;x}"))) << odbc.toStdString();
+    EXPECT_TRUE(odbc.contains(QLatin1String("Database=d"))) << odbc.toStdString();
+    EXPECT_FALSE(odbc.contains(QLatin1String("PWD=p"))) << odbc.toStdString();
+    // The ADO names translate with the same reading, and "}}" at a value's end.
+    const QString ado = AdoConnection::odbcConnectionString(QStringLiteral("MSDASQL"),
+        QStringLiteral("Data Source=host;User ID={a}}};Password={}}x}}};Initial Catalog=d"), QString(), QString());
+    EXPECT_EQ(ado, QStringLiteral("DSN=host;UID={a}}};PWD={}}x}}};DATABASE=d")) << ado.toStdString();
 }
 
 TEST_F(AdoSqliteTest, TableNamesAreOneNameAndNeverReachPastTheirQuotes)

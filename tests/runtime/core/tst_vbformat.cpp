@@ -147,25 +147,86 @@ TEST(VbFormatTest, RadixLiteralsStopAtTheSigned64BitLimit)
     }
 }
 
-TEST(VbFormatTest, InfinityAndNaNFormatAlikeWithAndWithoutExponent)
+TEST(VbFormatTest, InfinityAndNaNShowOneFormInEveryFormat)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Never a plausible number ("$0.00", "($0.00)", "0.00%", "0").
+    const char *formats[] = { "", "0.00", "0.00E+00", "0.00E-00", "##0.0e+0", "0.00%", "Currency", "Fixed", "Standard",
+        "Percent", "Scientific", "General Number", "Yes/No", "#,##0;(#,##0);\\z\\e\\r\\o", "@", "yyyy-mm-dd" };
     const struct
     {
+        QVariant value;
+        const char *expected;
+    } values[] = {
+        { inf, "Infinity" },
+        { -inf, "-Infinity" },
+        { nan, "NaN" },
+        { QVariant(float(-inf)), "-Infinity" },
+    };
+    for (const auto &v : values)
+        for (const char *f : formats)
+            EXPECT_EQ(omb::vbFormat(v.value, QString::fromLatin1(f)), QString::fromLatin1(v.expected))
+                << f << " " << v.expected;
+}
+
+TEST(VbFormatTest, ExponentFormatsReachTheSmallestAndLargestDoubles)
+{
+    const struct
+    {
+        double value;
         const char *format;
         const char *expected;
     } cases[] = {
-        { "0.00", "0.00" },
-        { "0.00E+00", "0.00E+00" },
-        { "0.00E-00", "0.00E00" },
-        { "##0.0e+0", "0.0e+0" },
-        { "0.00%", "0.00%" },
+        { 4.9e-324, "0.00E+00", "4.94E-324" },
+        { -4.9e-324, "0.00E+00", "-4.94E-324" },
+        { 2.2250738585072014e-308, "0.00E+00", "2.23E-308" },
+        { std::numeric_limits<double>::max(), "0.00E+00", "1.80E+308" },
+        { 1e23, "0E+00", "1E+23" },
+        { 9.995e-300, "0.00E+00", "1.00E-299" },
+        { 123.0, "##0.0E+0", "123.0E+0" },
     };
-    for (const double v : { inf, -inf, nan })
-        for (const auto &c : cases)
-            EXPECT_EQ(omb::vbFormat(v, QString::fromLatin1(c.format)), QString::fromLatin1(c.expected))
-                << c.format << " " << v;
+    for (const auto &c : cases)
+        EXPECT_EQ(omb::vbFormat(c.value, QString::fromLatin1(c.format)), QString::fromLatin1(c.expected))
+            << c.value << " " << c.format;
+}
+
+TEST(VbFormatTest, IsNumericAgreesWithWhatTheValueParsersAccept)
+{
+    // A text is a number exactly when it has a value: literals beyond a double
+    // or a 64-bit integer are not (they are out of range), and then format as
+    // the text they are.
+    const struct
+    {
+        const char *text;
+        bool numeric;
+        bool outOfRange;
+    } cases[] = {
+        { "1e308", true, false },
+        { "1e309", false, true },
+        { "-1.5e999", false, true },
+        { "1e-400", true, false }, // underflows to zero, as VB reads it
+        { "&H7FFFFFFFFFFFFFFF", true, false },
+        { "&H8000000000000000", false, true },
+        { "&HFFFFFFFFFFFFFFFF", false, true },
+        { "&HFFFFFFFFFFFFFFFFF", false, false }, // no literal: 17 digits
+        { "&O777777777777777777777", true, false },
+        { "&O1777777777777777777777", false, true },
+        { "(1e400)", false, true },
+        { "1e4x", false, false },
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(omb::vbIsNumeric(text), c.numeric) << c.text;
+        EXPECT_EQ(omb::vbIsNumberOutOfRange(text), c.outOfRange) << c.text;
+        qint64 whole = 0;
+        if (text.startsWith(QLatin1Char('&')) && (c.numeric || c.outOfRange)) {
+            EXPECT_EQ(omb::vbRadixLiteral(text, &whole), c.numeric) << c.text;
+        }
+        if (!c.numeric) {
+            EXPECT_EQ(omb::vbFormat(text, QStringLiteral("0.00")), text) << c.text;
+        }
+    }
 }
 
 TEST(VbFormatTest, IsNumericAndIsDate)

@@ -20,7 +20,8 @@ public:
     static QString connectionString(const QString &path);
     // Opens the database at path with the Jet provider name, creating it when it
     // cannot be opened; raises when neither works. A file there that does not
-    // open is first moved to asidePath(path), and notice (when given) receives
+    // open, or opens but fails SQLite's quick check (a damaged page), is first
+    // moved to asidePath(path), and notice (when given) receives
     // the message that tells the user where it went; otherwise notice is empty.
     static std::shared_ptr<AdoConnection> openOrCreate(const QString &path, QString *notice = nullptr);
     // The first free name beside path for a damaged file: path + ".damaged",

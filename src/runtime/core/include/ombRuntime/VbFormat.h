@@ -20,7 +20,13 @@ OMB_RUNTIME_EXPORT double vbVal(const QString &text);
 // or its value does not fit a signed 64-bit integer.
 OMB_RUNTIME_EXPORT bool vbRadixLiteral(const QString &text, qint64 *value);
 // VB IsNumeric / IsDate on a value (text is parsed; numbers and dates are themselves).
+// A text is numeric exactly when it has a value: Val reads it whole, and an
+// "&H"/"&O" literal fits vbRadixLiteral.
 OMB_RUNTIME_EXPORT bool vbIsNumeric(const QVariant &value);
+// A text written as a number whose value no double holds ("1e999"), or an
+// "&H"/"&O" literal beyond a signed 64-bit integer: not numeric, but a caller
+// may tell the user it is out of range rather than no number.
+OMB_RUNTIME_EXPORT bool vbIsNumberOutOfRange(const QString &text);
 OMB_RUNTIME_EXPORT bool vbIsDate(const QVariant &value);
 // VB CDate on text: ISO dates and times, and the US form m/d/yyyy [h:mm[:ss] [AM|PM]].
 OMB_RUNTIME_EXPORT QDateTime vbToDate(const QString &text, bool *ok = nullptr);
