@@ -41,6 +41,9 @@ long peakKiB();
 // User and system time of this process so far: on a busy machine the client's
 // own processor time shows what a loop itself costs, apart from waits.
 double cpuSeconds();
+// The machine's load averages over 1, 5 and 15 minutes ("/proc/loadavg"), to
+// print beside every figure: on a shared machine a figure means little without.
+QString loadAverage();
 // The largest peak resident memory of this process's finished children, in KiB.
 long childrenPeakKiB();
 // Runs program with args and reads its report; not ok when it fails or reports nothing.

@@ -39,6 +39,15 @@ public:
     void clear() { m_model->clear(); }
     QString textMatrix(int row, int col) const { return m_model->textMatrix(row, col); }
     void setTextMatrix(int row, int col, const QString &text) { m_model->setTextMatrix(row, col, text); }
+    // A row's cells from firstCol on, set at once (see FlexGridModel::setRowTexts).
+    void setRowTexts(int row, std::span<const QString> texts, int firstCol = 0)
+    {
+        m_model->setRowTexts(row, texts, firstCol);
+    }
+    void setRowTexts(int row, const QStringList &texts, int firstCol = 0)
+    {
+        m_model->setRowTexts(row, texts, firstCol);
+    }
     QString textDisplay(int row, int col) const { return m_model->textDisplay(row, col); }
     // The current cell's text.
     QString text() const { return m_model->textMatrix(row(), col()); }

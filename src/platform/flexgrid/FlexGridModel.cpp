@@ -201,6 +201,15 @@ void FlexGridModel::setTextMatrix(int row, int col, const QString &text)
     cellsChanged(row, col, row, col);
 }
 
+void FlexGridModel::setRowTexts(int row, std::span<const QString> texts, int firstCol)
+{
+    if (!validRow(row) || !validCol(firstCol) || texts.empty())
+        return;
+    m_store.setRowTexts(row, texts, firstCol);
+    const int lastCol = int(std::min<std::size_t>(std::size_t(firstCol) + texts.size(), std::size_t(cols()))) - 1;
+    cellsChanged(row, firstCol, row, lastCol);
+}
+
 QString FlexGridModel::formatForDisplay(int row, int col, const QString &raw) const
 {
     if (raw.isEmpty() || row < m_fixedRows)
