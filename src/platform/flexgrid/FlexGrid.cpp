@@ -348,6 +348,7 @@ void FlexGrid::autoSize(int col1, int col2, bool equal, int extraTwips)
         for (int r = 0; r < f; ++r)
             for (const QString &line : m_model->headerData(c, Qt::Horizontal).toString().split(QLatin1Char('\n')))
                 w = std::max(w, fmHead.horizontalAdvance(line) + margin + 8);
+        w = std::max(w, headingWidthPx(c));
         std::vector<int> &candidates = candidatesOf[std::size_t(c - col1)];
         // Longest first, and only so many characters per column: measuring costs
         // by the character, and among long texts of about one length the first
@@ -443,6 +444,31 @@ void FlexGrid::setExplorerBar(int mode)
     horizontalHeader()->setSortIndicatorShown(mode == ExplorerSort);
 }
 
+void FlexGrid::sort(int code)
+{
+    m_model->sort(code);
+    clearSortIndicator();
+}
+
+void FlexGrid::sortRange(int row1, int col1, int row2, int col2, int code)
+{
+    m_model->sortRange(row1, col1, row2, col2, code);
+    clearSortIndicator();
+}
+
+void FlexGrid::clearSortIndicator()
+{
+    m_sortCol = -1;
+    m_sortAscending = true;
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+int FlexGrid::headingWidthPx(int col) const
+{
+    // The header's own measure: its text, margins and, where shown, the sort arrow.
+    return fixedRows() > 0 && horizontalHeader()->isSortIndicatorShown() ? horizontalHeader()->sectionSizeHint(col) : 0;
+}
+
 void FlexGrid::onHeaderClicked(int section)
 {
     if (m_explorerBar == ExplorerSort) {
@@ -451,6 +477,9 @@ void FlexGrid::onHeaderClicked(int section)
         const int code = m_sortAscending ? SortGenericAscending : SortGenericDescending;
         m_model->sortRange(fixedRows(), section, rows() - 1, section, code);
         horizontalHeader()->setSortIndicator(section, m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        // The arrow takes room beside the heading: a column fitted without it would clip the text.
+        if (columnWidth(section) < headingWidthPx(section))
+            m_model->setColWidth(section, int(pixelsToTwips(headingWidthPx(section)) + 0.5));
         emit afterSort(section, code);
     } else if (m_explorerBar == ExplorerSelect && rows() > fixedRows()) {
         m_model->select(fixedRows(), section, rows() - 1, section);

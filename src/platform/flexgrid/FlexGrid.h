@@ -193,11 +193,10 @@ public:
     {
         return m_model->aggregate(function, row1, col1, row2, col2);
     }
-    void sort(int code) { m_model->sort(code); }
-    void sortRange(int row1, int col1, int row2, int col2, int code)
-    {
-        m_model->sortRange(row1, col1, row2, col2, code);
-    }
+    // A sort by the program: the heading's sort arrow, which shows the order of
+    // the last heading click, goes.
+    void sort(int code);
+    void sortRange(int row1, int col1, int row2, int col2, int code);
     int explorerBar() const { return m_explorerBar; }
     void setExplorerBar(int mode);
 
@@ -317,6 +316,10 @@ private:
     void pushSelectionToView();
     void pullSelectionFromView();
     void onHeaderClicked(int section);
+    void clearSortIndicator();
+    // The width in pixels the header needs for column col's heading with its
+    // sort arrow, where arrows are shown; 0 otherwise.
+    int headingWidthPx(int col) const;
     void onSectionMoved(int logical, int oldVisual, int newVisual);
     void onSectionResized(int logical, int oldSize, int newSize);
     void rowResizedByUser(int logical, int oldSize, int newSize);
