@@ -487,6 +487,41 @@ TEST_F(WizExport3Test, InTheFrameTheWizardIsAFixedChildWhoseCloseWaitsForTheRun)
     delete frame;
 }
 
+// After a run the window shows its tabs and status bar again: in a small
+// workspace it stays inside it, with its buttons in sight.
+TEST_F(WizExport3Test, AfterAnExportTheWindowStaysWithinTheWorkspace)
+{
+    auto *frame = new frmMain;
+    Ombrix40MainMod::MainFrame = frame;
+    frame->resize(800, 520);
+    frame->show();
+    QPointer<WizExport3> w = wizard(QStringLiteral("SELECT REGION_ID, NAME FROM REGION ORDER BY REGION_ID"));
+    QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_TRUE(sub);
+    sub->move(120, 90);
+    editCell(w, 2, 2, QStringLiteral("VarChar(4)"));
+    choose(w, 14, QStringLiteral("SMALL"), m_dir.path());
+    pressExport(w);
+    ASSERT_EQ(panel(w, 1), QStringLiteral("Complete!"));
+    ASSERT_TRUE(child<QTabWidget>(w, "SSTab1")->isTabEnabled(WizExport3::Errors));
+    QCoreApplication::processEvents();
+    const QRect room = frame->mdiArea()->viewport()->rect();
+    EXPECT_TRUE(room.contains(sub->geometry()))
+        << sub->geometry().y() << "+" << sub->height() << " in " << room.height();
+    child<QTabWidget>(w, "SSTab1")->setCurrentIndex(WizExport3::SetupTable);
+    QCoreApplication::processEvents();
+    for (const char *name : { "cmdExport", "Command2" }) {
+        QPushButton *b = child<QPushButton>(w, name);
+        const QRect inFrame(b->mapTo(frame->mdiArea()->viewport(), QPoint(0, 0)), b->size());
+        EXPECT_TRUE(room.contains(inFrame)) << name;
+        EXPECT_FALSE(b->visibleRegion().isEmpty()) << name;
+    }
+    EXPECT_TRUE(child<QStatusBar>(w, "MsB")->isVisible());
+    EXPECT_TRUE(frame->grab().save(QDir::currentPath() + "/artifacts/export_wizard_done_in_frame.png"));
+    Ombrix40MainMod::MainFrame = nullptr;
+    delete frame;
+}
+
 TEST_F(WizExport3Test, TheTwoLotusEntriesWriteTheirOwnReleases)
 {
     const struct
