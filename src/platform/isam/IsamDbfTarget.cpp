@@ -95,9 +95,14 @@ SAOffset hookWrite(void *p, SAOffset size, SAOffset count, SAFile f)
     return SAOffset(n);
 }
 
+// A seek writes out what waits in the buffer first: on a full disk it is the
+// seek that fails.
 SAOffset hookSeek(SAFile f, SAOffset offset, int whence)
 {
-    return SAOffset(std::fseek(fileOf(f), long(offset), whence));
+    const int rc = std::fseek(fileOf(f), long(offset), whence);
+    if (rc != 0 && t_files)
+        t_files->note(errno);
+    return SAOffset(rc);
 }
 
 SAOffset hookTell(SAFile f)
@@ -448,8 +453,14 @@ bool IsamDbfTarget::appendRow(const QList<QVariant> &values)
     const int record = DBFGetRecordCount(m_dbf);
     for (int i = 0; i < m_row.size(); ++i) {
         // A NULL is a blank field, as dBASE leaves a field nobody filled.
-        if (!DBFWriteAttributeDirectly(m_dbf, record, i, m_bytes[i].data()))
+        if (!DBFWriteAttributeDirectly(m_dbf, record, i, m_bytes[i].data())) {
+            // Beginning a record writes the one before: a failure there is the file's.
+            if (m_files->error) {
+                writeFailed(systemText(m_files->error));
+                return true;
+            }
             return refuseRow(QStringLiteral("%1: the value cannot be written").arg(columns()[i].name));
+        }
     }
     noteRowAppended();
     // shapelib writes a record when the next one begins: a failed write shows
