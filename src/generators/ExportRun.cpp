@@ -184,6 +184,10 @@ ExportRun::Outcome ExportRun::run(Progress &progress)
     sink.finish();
     // What was written stays written, however the copy ended.
     const bool kept = m_target.finish();
+    // The count of rows written is what the target keeps: after a failed
+    // target that may be fewer than it took (none, for a file not made).
+    if (!kept || sink.targetFailed())
+        m_counts.written = qMin(m_counts.written, m_target.rowsKept());
     if (sink.targetFailed()) {
         m_failure = sink.targetFailure();
         return Outcome::TargetFailed;

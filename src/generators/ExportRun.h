@@ -28,7 +28,8 @@ class ResultCursor;
 //
 // The run stops early, keeping what it wrote, when progress is cancelled, when
 // the source can no longer be read, or when the target fails as a whole (the
-// disk is full); the outcome says which.
+// disk is full); the outcome says which. After a failed target the count of
+// rows written is what the target keeps (IsamTarget::rowsKept()).
 class ExportRun
 {
 public:

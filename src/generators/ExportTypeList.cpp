@@ -48,20 +48,20 @@ Family wizardFamily(int index)
 QString fileFilter(Family family)
 {
     switch (family) {
+    // What is written: the "Access" target is a SQLite database file, the
+    // Excel entries .xlsx workbooks, Lotus WK1 and WK3 worksheets.
     case Family::Access:
-        return QStringLiteral("Access Databases|*.mdb");
+        return QStringLiteral("SQLite Databases|*.db;*.sqlite;*.sqlite3");
     case Family::FoxPro:
         return QStringLiteral("FoxPro Files|*.dbf");
     case Family::DBase:
         return QStringLiteral("dBase Files|*.dbf");
     case Family::Paradox:
         return QStringLiteral("Paradox Databases|*.db");
-    // The files written are .xlsx workbooks and WK1 and WK3 worksheets: their
-    // own names come first so that a new file gets the name its content has.
     case Family::Excel:
-        return QStringLiteral("Excel Spreadsheets|*.xlsx;*.xls");
+        return QStringLiteral("Excel Spreadsheets|*.xlsx");
     case Family::Lotus:
-        return QStringLiteral("Lotus Worksheets|*.wk1;*.wk3;*.wks");
+        return QStringLiteral("Lotus Worksheets|*.wk1;*.wk3");
     case Family::Html:
         return QStringLiteral("HTML Files|*.htm;*.html");
     case Family::Text:

@@ -8,7 +8,9 @@
 #include "IsamTarget.h"
 #include "Ombrix40MainMod.h"
 #include "frmMain.h"
+#include "ombExportWiz.h"
 #include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/AdoTypes.h>
 #include <ombRuntime/ResultCursor.h>
 #include <ombRuntime/Twips.h>
 #include <ombRuntime/UserPrompt.h>
@@ -16,11 +18,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
@@ -77,12 +82,12 @@ void WizExport3::buildUi()
     m_Label3 = new QLabel(
         QStringLiteral(
             "Choose the export type and enter the database path and the desired table name.  If the export type is "
-            "Excell, Lotus or Access, the output database path field should point to a worksheet or access MDB "
-            "file.  If you want Ombrix to create a blank MDB file, enter the database path and filename and press "
-            "the Create Access Database button.  For dBase, HTML and Text exports, set the output database path "
-            "field to a directory on your computer and set the Export Table Name field to the desired ISAM "
-            "filename.  Once finished, press the Setup Table tab to change the column names and initiate the "
-            "export."),
+            "Excel, Lotus or Access, the output database path field should point to a worksheet or database file; "
+            "a worksheet file is made new.  If the Access database file does not exist, Ombrix offers to create "
+            "a blank one when you press Export.  For dBase, Paradox, HTML and Text exports, set the output "
+            "database path field to a directory on your computer and set the Export Table Name field to the "
+            "desired ISAM filename.  Once finished, press the Setup Table tab to change the column names and "
+            "initiate the export."),
         destination);
     m_Label1 = new QLabel(QStringLiteral("Table Structure"), setup);
     m_EG = new omb::FlexGrid(setup);
@@ -314,14 +319,50 @@ void WizExport3::cancelCellEdit()
 
 void WizExport3::Command3_Click()
 {
+    const ExportTypeList::Family family = ExportTypeList::wizardFamily(m_Combo2->currentIndex());
     UserPrompt::FileDialogSpec spec;
-    spec.filter = ExportTypeList::fileFilter(ExportTypeList::wizardFamily(m_Combo2->currentIndex()));
+    spec.title = m_Command3->toolTip();
+    spec.filter = ExportTypeList::fileFilter(family);
     spec.fileName = m_TargetFileName->text();
+    // The folder types make their table's file in a folder; the others write a
+    // new workbook or a database that is made when it is missing.
+    spec.mode = ExportTypeList::targetIsFolder(family) ? UserPrompt::FileMode::Folder : UserPrompt::FileMode::AnyFile;
     // A cancelled dialog leaves the path as it was: no file name of an earlier
     // browse is taken for the user's choice.
     const std::optional<QString> chosen = UserPrompt::current().openFile(spec);
     if (chosen && !chosen->isEmpty())
         m_TargetFileName->setText(*chosen);
+}
+
+bool WizExport3::offerNewDatabase()
+{
+    const QString path = m_TargetFileName->text().trimmed();
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.exists())
+        return true;
+    if (!info.absoluteDir().exists()) {
+        ErrDisplay::ErrDisp(QStringLiteral("No Database"),
+            QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(info.absolutePath())),
+            QString(), QString());
+        return false;
+    }
+    const UserPrompt::Answer answer = UserPrompt::current().ask(
+        { .text = QStringLiteral("The database %1 does not exist. Create a blank database there?")
+                      .arg(QDir::toNativeSeparators(path)),
+            .title = QStringLiteral("Export Wizard"),
+            .buttons = UserPrompt::Yes | UserPrompt::No,
+            .icon = UserPrompt::Icon::Question });
+    if (answer != UserPrompt::Yes)
+        return false;
+    ombExportWiz settings;
+    settings.setExportType(0);
+    if (!settings.CreateDatabase(path)) {
+        ErrDisplay::ErrDisp(QStringLiteral("No Database"),
+            QStringLiteral("The database %1 cannot be created.").arg(QDir::toNativeSeparators(path)), QString(),
+            QString());
+        return false;
+    }
+    return true;
 }
 
 void WizExport3::updateByteOrderMarkState()
@@ -340,7 +381,23 @@ void WizExport3::setWindowHeight(int twips)
     // explanation on the first tab among them), so nothing is cut off.
     QLayout *l = layout();
     const int needed = l->hasHeightForWidth() ? l->totalHeightForWidth(w) : l->totalMinimumSize().height();
-    frame->resize(w + extraWidth, qMax(omb::twipsToPixels(twips), needed) + extraHeight);
+    QSize size(w + extraWidth, qMax(omb::twipsToPixels(twips), needed) + extraHeight);
+    // Never past the workspace: a window taller than the frame's child area
+    // would hide its buttons below the frame's edge.
+    auto *sub = qobject_cast<QMdiSubWindow *>(frame);
+    if (QMdiArea *area = sub ? sub->mdiArea() : nullptr) {
+        const QSize room = area->viewport()->size();
+        if (room.width() > 0 && room.height() > 0) {
+            size = size.boundedTo(room);
+            QPoint at = sub->pos();
+            at.setX(qBound(0, at.x(), room.width() - size.width()));
+            at.setY(qBound(0, at.y(), room.height() - size.height()));
+            frame->resize(size);
+            sub->move(at);
+            return;
+        }
+    }
+    frame->resize(size);
 }
 
 void WizExport3::showReady()
@@ -424,6 +481,8 @@ void WizExport3::cmdExport_Click()
     }
 
     const ExportTypeList::Family family = ExportTypeList::wizardFamily(m_Combo2->currentIndex());
+    if (family == ExportTypeList::Family::Access && !offerNewDatabase())
+        return;
     IsamTarget::Options options;
     options.utf8ByteOrderMark = m_chkByteOrderMark->isChecked();
     options.versionName = m_Combo2->currentText();
@@ -449,7 +508,7 @@ void WizExport3::cmdExport_Click()
     QList<IsamColumn> columns;
     for (int r = 1; r < m_EG->rows(); ++r)
         columns << IsamColumn { m_EG->textMatrix(r, ColTargetName), m_EG->textMatrix(r, ColTypeDesc),
-            m_EG->textMatrix(r, ColNulls) == u"N" };
+            m_EG->textMatrix(r, ColNulls) == u"N", m_EG->textMatrix(r, ColSqlType).toInt() == adDBDate };
     if (!target->createTable(table, columns)) {
         ErrDisplay::ErrDisp(QStringLiteral("Create Table Failed"), target->error(), QString(), QString());
         m_running = false;

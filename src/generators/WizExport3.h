@@ -84,6 +84,9 @@ private:
     void showCounts(const ExportRun::Counts &counts);
     void addFailedRow(const ExportRun::FailedRow &row);
     void updateByteOrderMarkState();
+    // An Access target that is missing: asks whether to create it and does;
+    // false when the export is not to go on.
+    bool offerNewDatabase();
     QWidget *frameWidget();
 
     std::unique_ptr<ResultCursor> m_source;

@@ -132,12 +132,12 @@ TEST(ombExportWizTest, ConnectionTextsOfTheSettings)
 TEST(ombExportWizTest, FileFilters)
 {
     ombExportWiz w;
-    EXPECT_EQ(w.GetFileFilter(0), QStringLiteral("Access Databases|*.mdb"));
+    EXPECT_EQ(w.GetFileFilter(0), QStringLiteral("SQLite Databases|*.db;*.sqlite;*.sqlite3"));
     EXPECT_EQ(w.GetFileFilter(5), QStringLiteral("FoxPro Files|*.dbf"));
     EXPECT_EQ(w.GetFileFilter(7), QStringLiteral("dBase Files|*.dbf"));
     EXPECT_EQ(w.GetFileFilter(10), QStringLiteral("Paradox Databases|*.db"));
-    EXPECT_EQ(w.GetFileFilter(14), QStringLiteral("Excel Spreadsheets|*.xlsx;*.xls"));
-    EXPECT_EQ(w.GetFileFilter(17), QStringLiteral("Lotus Worksheets|*.wk1;*.wk3;*.wks"));
+    EXPECT_EQ(w.GetFileFilter(14), QStringLiteral("Excel Spreadsheets|*.xlsx"));
+    EXPECT_EQ(w.GetFileFilter(17), QStringLiteral("Lotus Worksheets|*.wk1;*.wk3"));
     EXPECT_EQ(w.GetFileFilter(19), QStringLiteral("Text Files|*.txt;*.csv"));
     EXPECT_EQ(w.GetFileFilter(20), QString());
     EXPECT_EQ(w.GetFileFilter(-1), QString());
@@ -181,6 +181,12 @@ TEST(ombExportWizTest, MakesOpensAndLooksIntoTargets)
     f.close();
     EXPECT_TRUE(w.TableExists(QStringLiteral("T")));
 
+    // Paradox tables are files in a folder, as text tables are.
     w.setExportType(10);
-    EXPECT_FALSE(w.DatabaseExists(folder, QString(), QString())) << "Paradox tables are not written";
+    EXPECT_TRUE(w.DatabaseExists(folder, QString(), QString()));
+    EXPECT_FALSE(w.TableExists(QStringLiteral("T")));
+    QFile px(QDir(folder).filePath(QStringLiteral("T.db")));
+    ASSERT_TRUE(px.open(QIODevice::WriteOnly));
+    px.close();
+    EXPECT_TRUE(w.TableExists(QStringLiteral("T")));
 }

@@ -2,11 +2,14 @@
 #include "ExportTableStructure.h"
 #include "ExportTestHelpers.h"
 #include "IsamTarget.h"
+#include "SmallDisk.h"
 #include <ombRuntime/AdoFields.h>
+#include <ombRuntime/AdoTypes.h>
 #include <ombRuntime/Progress.h>
 #include <ombRuntime/ResultCursor.h>
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -87,7 +90,7 @@ protected:
     {
         QList<IsamColumn> out;
         for (const ExportTableStructure::Line &l : ExportTableStructure::linesFor(fields))
-            out << IsamColumn { l.targetName, l.typeDesc, l.nulls == u"N" };
+            out << IsamColumn { l.targetName, l.typeDesc, l.nulls == u"N", l.adoType.toInt() == adDBDate };
         return out;
     }
 
@@ -260,24 +263,6 @@ TEST_F(ExportRunTest, ASourceThatCannotBeReadEndsTheRunAsFailed)
     EXPECT_LT(e.counts.read, 100);
     const IsamReadBack back = readBack(TextKind, e, QStringLiteral("BROKEN"));
     EXPECT_EQ(back.rows.size(), e.counts.written);
-}
-
-TEST_F(ExportRunTest, ATargetThatCannotKeepItsRowsIsAFailureNotACompleteExport)
-{
-    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-        GTEST_SKIP() << "no /dev/full on this system";
-    for (const Format f : { Format::Excel, Format::Lotus }) {
-        ResultCursor cursor(open(QStringLiteral("SELECT * FROM ORDERS")));
-        QString error;
-        auto target = IsamTarget::open(f, QStringLiteral("/dev/full"), {}, &error);
-        ASSERT_TRUE(target) << error.toStdString();
-        ASSERT_TRUE(target->createTable(QStringLiteral("FULL"), columnsOf(cursor.fields())))
-            << target->error().toStdString();
-        ExportRun run(cursor, *target);
-        ScriptedProgress none;
-        EXPECT_EQ(int(run.run(none)), int(ExportRun::Outcome::TargetFailed));
-        EXPECT_FALSE(run.failure().isEmpty());
-    }
 }
 
 namespace {
@@ -469,11 +454,68 @@ TEST_F(ExportRunLargeTest, ASourceThatFailsMidReadKeepsTheRowsBeforeIt)
     }
 }
 
-TEST_F(ExportRunLargeTest, ATargetThatFailsMidwayStopsTheReadAndKeepsWhatReachedTheFile)
+// Every file writer on a disk that fills up during the export: the export
+// ends with the system's reason, and the count of rows written is what the
+// target keeps. A file target makes no file at all (and leaves no temporary
+// behind); the SQLite database keeps the rows it committed, which the count
+// says.
+TEST_F(ExportRunLargeTest, OnAFullDiskEveryTargetEndsTheExportAndCountsWhatItKeeps)
 {
     makeTable(ManyRows);
-    // The text target writes in pieces of 256 KiB: the first two fit, the third
-    // is cut off.
+    const TargetKind kinds[] = { Kinds[0], Kinds[1], Kinds[2], Kinds[3], Kinds[4], Kinds[5], Kinds[6],
+        { "Paradox5", Format::Paradox, "px", ".db", true, true, "Paradox 5.x;" },
+        { "Paradox3", Format::Paradox, "px", ".db", true, true, "Paradox 3.x;" } };
+    for (const TargetKind &k : kinds) {
+        SCOPED_TRACE(k.label);
+        SmallDisk disk(QStringLiteral("256k"));
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.reason().toStdString();
+        const QString table = QStringLiteral("FULL");
+        const QString file = disk.filePath(table + QString::fromLatin1(k.suffix));
+        QString error;
+        if (k.format == Format::Access) {
+            ASSERT_TRUE(IsamTarget::createEmpty(k.format, file, &error)) << error.toStdString();
+        }
+        IsamTarget::Options options;
+        options.versionName = QString::fromLatin1(k.version);
+        auto target = IsamTarget::open(k.format, k.folder ? disk.path() : file, options, &error);
+        ASSERT_TRUE(target) << error.toStdString();
+        ResultCursor cursor(open(bigQuery()));
+        ASSERT_TRUE(target->createTable(table, columnsOf(cursor.fields()))) << target->error().toStdString();
+        ExportRun run(cursor, *target);
+        ScriptedProgress none;
+        const ExportRun::Outcome outcome = run.run(none);
+        EXPECT_EQ(int(outcome), int(ExportRun::Outcome::TargetFailed)) << run.failure().toStdString();
+        // libxlsxwriter reports no failed write before it closes the workbook.
+        if (k.format != Format::Excel) {
+            EXPECT_LT(run.counts().read, ManyRows);
+        }
+        // The database refuses the row that found the disk full; the files
+        // end the export at the first write that fails.
+        EXPECT_LE(run.counts().failed, k.format == Format::Access ? 1 : 0);
+        if (k.format == Format::Access) {
+            EXPECT_TRUE(run.failure().contains(u"full")) << run.failure().toStdString();
+            const IsamReadBack back = IsamReadBack::sqlite(file, table);
+            ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+            EXPECT_EQ(back.rows.size(), run.counts().written);
+            continue;
+        }
+        EXPECT_TRUE(run.failure().contains(QStringLiteral("No space left on device")) || k.format == Format::Excel)
+            << run.failure().toStdString();
+        EXPECT_TRUE(run.failure().contains(QStringLiteral("none of the"))) << run.failure().toStdString();
+        EXPECT_EQ(run.counts().written, 0);
+        EXPECT_EQ(target->rowsKept(), 0);
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList())
+            << "no file, no temporary";
+    }
+}
+
+// A file that may grow no further (the limit of a process, EFBIG): the text
+// target ends the export as on a full disk.
+TEST_F(ExportRunLargeTest, ATargetThatFailsMidwayStopsTheReadAndMakesNoFile)
+{
+    makeTable(ManyRows);
     const rlim_t limit = 600000;
     Export e;
     {
@@ -482,30 +524,11 @@ TEST_F(ExportRunLargeTest, ATargetThatFailsMidwayStopsTheReadAndKeepsWhatReached
     }
     EXPECT_EQ(int(e.outcome), int(ExportRun::Outcome::TargetFailed));
     EXPECT_TRUE(e.failure.contains(u"cannot be written")) << e.failure.toStdString();
-    // The failure says how many rows the file keeps for sure.
-    static const QRegularExpression kept(QStringLiteral("keeps the first (\\d+) rows"));
-    const QRegularExpressionMatch keptMatch = kept.match(e.failure);
-    ASSERT_TRUE(keptMatch.hasMatch()) << e.failure.toStdString();
-    const qint64 keptRows = keptMatch.captured(1).toLongLong();
+    EXPECT_TRUE(e.failure.contains(u"none of the")) << e.failure.toStdString();
     EXPECT_LT(e.counts.read, ManyRows);
+    EXPECT_EQ(e.counts.written, 0);
     EXPECT_EQ(e.counts.failed, 0);
-    QFile file(e.file);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray bytes = file.readAll();
-    EXPECT_EQ(bytes.size(), qint64(limit));
-    // The rows whose lines reached the file whole are the first ones, in order.
-    bytes.truncate(bytes.lastIndexOf("\r\n") + 2);
-    const QString whole = m_dir.filePath(QStringLiteral("WHOLE.txt"));
-    QFile out(whole);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(bytes);
-    out.close();
-    const IsamReadBack back = IsamReadBack::file(QStringLiteral("text"), whole);
-    ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
-    EXPECT_GT(keptRows, 10000);
-    EXPECT_GE(back.rows.size(), keptRows);
-    EXPECT_LE(back.rows.size(), e.counts.written);
-    EXPECT_EQ(ids(back), firstIds(int(back.rows.size())));
+    EXPECT_FALSE(QFile::exists(e.file));
 }
 
 TEST_F(ExportRunLargeTest, ACallbackThatThrowsEndsTheRunWithItsWriterStopped)
@@ -550,4 +573,5 @@ TEST_F(ExportRunLargeTest, ADatabaseThatCannotGrowEndsTheExportInsteadOfRefusing
     ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
     EXPECT_EQ(back.columns.size(), 5);
     EXPECT_EQ(ids(back), firstIds(int(back.rows.size())));
+    EXPECT_EQ(back.rows.size(), e.counts.written);
 }

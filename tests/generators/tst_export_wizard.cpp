@@ -4,10 +4,12 @@
 #include "ExportWindows.h"
 #include "FlexGrid.h"
 #include "IsamTarget.h"
+#include "ModalHelpers.h"
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
+#include "WidgetUserPrompt.h"
 #include "WizExport3.h"
 #include "frmMain.h"
 #include <ombRuntime/Windows.h>
@@ -17,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -208,7 +211,94 @@ TEST_F(WizExport3Test, ACancelledBrowseLeavesThePathAsItWas)
     QTest::mouseClick(child<QPushButton>(w, "Command3"), Qt::LeftButton);
     EXPECT_EQ(child<QLineEdit>(w, "TargetFileName")->text(), m_dir.filePath(QStringLiteral("chosen.xlsx")));
     ASSERT_EQ(prompt.fileDialogs().size(), 2);
-    EXPECT_EQ(prompt.fileDialogs()[0].filter, QStringLiteral("Excel Spreadsheets|*.xlsx;*.xls"));
+    EXPECT_EQ(prompt.fileDialogs()[0].filter, QStringLiteral("Excel Spreadsheets|*.xlsx"));
+}
+
+// Folder types browse to a folder, the others to a file that need not exist yet.
+TEST_F(WizExport3Test, TheBrowseDialogChoosesWhatEachExportTypeWrites)
+{
+    ScriptedUserPrompt prompt;
+    WizExport3 *w = wizard(QStringLiteral("SELECT * FROM REGION"));
+    using Mode = UserPrompt::FileMode;
+    const Mode modes[15] = { Mode::AnyFile, Mode::Folder, Mode::Folder, Mode::Folder, Mode::Folder, Mode::Folder,
+        Mode::Folder, Mode::AnyFile, Mode::AnyFile, Mode::AnyFile, Mode::AnyFile, Mode::AnyFile, Mode::AnyFile,
+        Mode::Folder, Mode::Folder };
+    for (int type = 0; type < 15; ++type) {
+        choose(w, type, QStringLiteral("T"), QString());
+        prompt.cancelOpen();
+        QTest::mouseClick(child<QPushButton>(w, "Command3"), Qt::LeftButton);
+    }
+    ASSERT_EQ(prompt.fileDialogs().size(), 15);
+    for (int type = 0; type < 15; ++type)
+        EXPECT_EQ(int(prompt.fileDialogs()[type].mode), int(modes[type])) << type;
+    EXPECT_EQ(prompt.fileDialogs()[0].filter, QStringLiteral("SQLite Databases|*.db;*.sqlite;*.sqlite3"));
+    EXPECT_EQ(prompt.fileDialogs()[11].filter, QStringLiteral("Lotus Worksheets|*.wk1;*.wk3"));
+}
+
+// The program's own prompt: a folder chooser for a folder type, and a new
+// workbook's name accepted for Excel, both driven as a user does.
+TEST_F(WizExport3Test, TheRealDialogsTakeAFolderAndANewFileName)
+{
+    WidgetUserPrompt real;
+    UserPrompt *before = UserPrompt::install(&real);
+    WizExport3 *w = wizard(QStringLiteral("SELECT * FROM REGION"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("out"));
+    struct Case
+    {
+        int type;
+        QString typed;
+        QFileDialog::FileMode mode;
+    };
+    const Case cases[] = {
+        { 13, m_dir.filePath(QStringLiteral("out")), QFileDialog::Directory },
+        { 10, m_dir.filePath(QStringLiteral("new book.xlsx")), QFileDialog::AnyFile },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        choose(w, c.type, QStringLiteral("T"), m_dir.path() + u'/');
+        QFileDialog::FileMode shown = QFileDialog::ExistingFile;
+        bool seen = false;
+        whenModalOpens([&](QWidget *modal) {
+            auto *dlg = qobject_cast<QFileDialog *>(modal);
+            if (!dlg) {
+                modal->close();
+                return;
+            }
+            seen = true;
+            shown = dlg->fileMode();
+            dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(c.typed);
+            QTest::keyClick(dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
+            if (dlg->isVisible())
+                dlg->reject();
+        });
+        QTest::mouseClick(child<QPushButton>(w, "Command3"), Qt::LeftButton);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(shown, c.mode);
+        EXPECT_EQ(QDir::cleanPath(child<QLineEdit>(w, "TargetFileName")->text()), QDir::cleanPath(c.typed));
+    }
+    UserPrompt::install(before);
+}
+
+TEST_F(WizExport3Test, AMissingAccessDatabaseIsCreatedWhenTheUserSaysSo)
+{
+    ScriptedUserPrompt prompt;
+    WizExport3 *w = wizard(QStringLiteral("SELECT REGION_ID, NAME FROM REGION ORDER BY REGION_ID"));
+    const QString db = m_dir.filePath(QStringLiteral("new.db"));
+    choose(w, 0, QStringLiteral("REGIONS"), db);
+    prompt.answer(UserPrompt::No);
+    pressExport(w);
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_TRUE(prompt.questions()[0].text.contains(u"does not exist")) << prompt.questions()[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(db));
+    EXPECT_TRUE(child<QPushButton>(w, "cmdExport")->isEnabled());
+    EXPECT_EQ(shownError(), qMakePair(QString(), QString()));
+
+    prompt.answer(UserPrompt::Yes);
+    pressExport(w);
+    EXPECT_EQ(panel(w, 1), QStringLiteral("Complete!"));
+    const IsamReadBack back = IsamReadBack::sqlite(db, QStringLiteral("REGIONS"));
+    EXPECT_EQ(back.rows.size(), 5);
+    EXPECT_FALSE(child<QLabel>(w, "Label3")->text().contains(u"Create Access Database"));
 }
 
 TEST_F(WizExport3Test, ACompleteExportShowsItsCountsAndEndsTheWindowsWork)
@@ -262,18 +352,17 @@ TEST_F(WizExport3Test, RefusedRowsAreListedOnTheErrorsTab)
 TEST_F(WizExport3Test, TargetsThatCannotBeOpenedOrMadeLeaveTheWindowReady)
 {
     WizExport3 *w = wizard(QStringLiteral("SELECT * FROM REGION"));
-    choose(w, 0, QStringLiteral("T"), m_dir.filePath(QStringLiteral("missing.mdb")));
+    choose(w, 0, QStringLiteral("T"), m_dir.filePath(QStringLiteral("nofolder/missing.db")));
     pressExport(w);
     EXPECT_EQ(shownError().first, QStringLiteral("No Database"));
     EXPECT_TRUE(shownError().second.contains(u"does not exist"));
     EXPECT_FALSE(child<QStatusBar>(w, "MsB")->isVisible());
     EXPECT_TRUE(child<QPushButton>(w, "cmdExport")->isEnabled());
 
-    choose(w, 5, QStringLiteral("T"), m_dir.path());
+    choose(w, 5, QStringLiteral("T"), m_dir.filePath(QStringLiteral("nofolder")));
     pressExport(w);
     EXPECT_EQ(shownError().first, QStringLiteral("No Database"));
-    EXPECT_TRUE(shownError().second.contains(u"Paradox 4.x tables cannot be written"))
-        << shownError().second.toStdString();
+    EXPECT_TRUE(shownError().second.contains(u"does not exist")) << shownError().second.toStdString();
 
     editCell(w, 1, 2, QString());
     choose(w, 14, QStringLiteral("T"), m_dir.path());
@@ -394,6 +483,41 @@ TEST_F(WizExport3Test, InTheFrameTheWizardIsAFixedChildWhoseCloseWaitsForTheRun)
     EXPECT_FALSE(other);
     EXPECT_FALSE(otherSub);
     EXPECT_TRUE(frame->mdiArea()->subWindowList().isEmpty());
+    Ombrix40MainMod::MainFrame = nullptr;
+    delete frame;
+}
+
+// After a run the window shows its tabs and status bar again: in a small
+// workspace it stays inside it, with its buttons in sight.
+TEST_F(WizExport3Test, AfterAnExportTheWindowStaysWithinTheWorkspace)
+{
+    auto *frame = new frmMain;
+    Ombrix40MainMod::MainFrame = frame;
+    frame->resize(800, 520);
+    frame->show();
+    QPointer<WizExport3> w = wizard(QStringLiteral("SELECT REGION_ID, NAME FROM REGION ORDER BY REGION_ID"));
+    QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_TRUE(sub);
+    sub->move(120, 90);
+    editCell(w, 2, 2, QStringLiteral("VarChar(4)"));
+    choose(w, 14, QStringLiteral("SMALL"), m_dir.path());
+    pressExport(w);
+    ASSERT_EQ(panel(w, 1), QStringLiteral("Complete!"));
+    ASSERT_TRUE(child<QTabWidget>(w, "SSTab1")->isTabEnabled(WizExport3::Errors));
+    QCoreApplication::processEvents();
+    const QRect room = frame->mdiArea()->viewport()->rect();
+    EXPECT_TRUE(room.contains(sub->geometry()))
+        << sub->geometry().y() << "+" << sub->height() << " in " << room.height();
+    child<QTabWidget>(w, "SSTab1")->setCurrentIndex(WizExport3::SetupTable);
+    QCoreApplication::processEvents();
+    for (const char *name : { "cmdExport", "Command2" }) {
+        QPushButton *b = child<QPushButton>(w, name);
+        const QRect inFrame(b->mapTo(frame->mdiArea()->viewport(), QPoint(0, 0)), b->size());
+        EXPECT_TRUE(room.contains(inFrame)) << name;
+        EXPECT_FALSE(b->visibleRegion().isEmpty()) << name;
+    }
+    EXPECT_TRUE(child<QStatusBar>(w, "MsB")->isVisible());
+    EXPECT_TRUE(frame->grab().save(QDir::currentPath() + "/artifacts/export_wizard_done_in_frame.png"));
     Ombrix40MainMod::MainFrame = nullptr;
     delete frame;
 }

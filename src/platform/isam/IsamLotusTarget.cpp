@@ -2,10 +2,19 @@
 
 #include "IsamValue.h"
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/SafeFileWriter.h>
+
+#include <QDir>
+#include <QFile>
 
 #include <QtEndian>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,10 +65,51 @@ IsamLotusTarget::IsamLotusTarget(const QString &file, Release release)
 {
 }
 
+// An unfinished worksheet is thrown away with its writer.
 IsamLotusTarget::~IsamLotusTarget()
 {
-    if (m_file.isOpen())
-        finish();
+    closeFile();
+}
+
+void IsamLotusTarget::closeFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool IsamLotusTarget::writeBytes(const QByteArray &bytes, QString *why, qint64 offset)
+{
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = offset < 0 ? ::write(m_fd, data, std::size_t(left))
+                                     : ::pwrite(m_fd, data, std::size_t(left), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        data += n;
+        left -= n;
+        if (offset >= 0)
+            offset += n;
+    }
+    return true;
+}
+
+bool IsamLotusTarget::writeFailed(const QString &why)
+{
+    const qint64 rows = rowsAppended();
+    closeFile();
+    m_writer.reset();
+    m_buffer.clear();
+    setRowsKept(0);
+    return fail(QStringLiteral("%1 cannot be written: %2. The export ends here, and the worksheet is not made: it "
+                               "keeps none of the %3 rows given to it.")
+                    .arg(QDir::toNativeSeparators(filePath()), why)
+                    .arg(rows));
 }
 
 QByteArray IsamLotusTarget::real10(double value)
@@ -150,9 +200,17 @@ bool IsamLotusTarget::createTable(const QString &name, const QList<IsamColumn> &
         if (heads.back().isEmpty())
             return fail(QStringLiteral("The column name %1 cannot be written: %2.").arg(cols[c].name, why));
     }
-    m_file.setFileName(filePath());
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(QStringLiteral("%1 cannot be written: %2").arg(filePath(), m_file.errorString()));
+    m_writer = std::make_unique<SafeFileWriter>(filePath());
+    const QString temporary = m_writer->temporaryPath();
+    if (temporary.isEmpty()) {
+        const QString why = m_writer->errorString();
+        m_writer.reset();
+        return fail(why);
+    }
+    // Written straight to the file: the rows are gathered in m_buffer already.
+    m_fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (m_fd < 0)
+        return writeFailed(QString::fromLocal8Bit(std::strerror(errno)));
     // The extent of the sheet is patched in by finish().
     QByteArray bof;
     if (m_release == Release::Wk3) {
@@ -185,7 +243,7 @@ bool IsamLotusTarget::createTable(const QString &name, const QList<IsamColumn> &
 
 bool IsamLotusTarget::appendRow(const QList<QVariant> &values)
 {
-    if (!m_file.isOpen())
+    if (m_fd < 0)
         return refuseRow(QStringLiteral("The table has not been made."));
     if (m_nextRow >= MaxRows)
         return refuseRow(QStringLiteral("A Lotus worksheet holds %1 rows below its column names.").arg(MaxRows - 1));
@@ -227,19 +285,22 @@ bool IsamLotusTarget::appendRow(const QList<QVariant> &values)
     ++m_nextRow;
     noteRowAppended();
     if (m_buffer.size() > (1 << 16)) {
-        if (m_file.write(m_buffer) != m_buffer.size())
-            fail(QStringLiteral("%1 cannot be written: %2").arg(filePath(), m_file.errorString()));
+        QString why;
+        const bool ok = writeBytes(m_buffer, &why);
         m_buffer.clear();
+        if (!ok)
+            writeFailed(why);
     }
     return true;
 }
 
 bool IsamLotusTarget::finish()
 {
-    if (!m_file.isOpen())
-        return fail(QStringLiteral("The table has not been made."));
+    if (m_fd < 0)
+        return error().isEmpty() ? fail(QStringLiteral("The table has not been made.")) : false;
     record(OpEof, {});
-    bool ok = m_file.write(m_buffer) == m_buffer.size();
+    QString why;
+    bool ok = writeBytes(m_buffer, &why);
     m_buffer.clear();
     const quint16 lastCol = quint16(qMax(0, int(columns().size()) - 1));
     const quint16 lastRow = quint16(m_nextRow - 1);
@@ -252,12 +313,17 @@ bool IsamLotusTarget::finish()
         putU16(extent, lastCol);
         putU16(extent, lastRow);
     }
-    ok = ok && m_file.seek(m_release == Release::Wk3 ? Wk3Extent : Wk1RangeEnd)
-        && m_file.write(extent) == extent.size();
-    ok = m_file.flush() && ok;
-    const QString why = m_file.errorString();
-    m_file.close();
-    if (!ok || !error().isEmpty())
-        return fail(error().isEmpty() ? QStringLiteral("%1 could not be written: %2").arg(filePath(), why) : error());
+    ok = ok && writeBytes(extent, &why, m_release == Release::Wk3 ? Wk3Extent : Wk1RangeEnd);
+    if (::close(m_fd) != 0 && ok) {
+        ok = false;
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    m_fd = -1;
+    if (!ok)
+        return writeFailed(why);
+    if (!m_writer->commit())
+        return writeFailed(m_writer->reason());
+    m_writer.reset();
+    setRowsKept(rowsAppended());
     return true;
 }

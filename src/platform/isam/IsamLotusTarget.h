@@ -2,9 +2,12 @@
 #include "IsamFileTarget.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QList>
 #include <QStringEncoder>
+
+#include <memory>
+
+class SafeFileWriter;
 
 // The Lotus targets: a new worksheet file of our own writing, WK1 (1-2-3
 // release 2) or WK3 (release 3, one sheet). Column names fill the first row;
@@ -39,9 +42,17 @@ private:
     // The label record's body, or empty with *why when the text cannot be one.
     QByteArray labelBody(int col, int row, const QString &text, QString *why);
     quint16 labelOp() const;
+    // Ends the export: the file is not made, with the reason in error().
+    bool writeFailed(const QString &why);
+    // Writes bytes at the file's end, or at `offset`; false with the system's
+    // reason in *why.
+    bool writeBytes(const QByteArray &bytes, QString *why, qint64 offset = -1);
+    void closeFile();
 
     Release m_release;
-    QFile m_file;
+    // The worksheet is written beside its name and put in place by finish().
+    std::unique_ptr<SafeFileWriter> m_writer;
+    int m_fd = -1;
     QByteArray m_buffer;
     int m_nextRow = 1;
     QList<QVariant> m_row;

@@ -311,6 +311,7 @@ void IsamSqliteTarget::databaseFailed(const QString &why)
     // by itself: the rows since the last commit are gone.
     if (m_inTransaction && sqlite3_get_autocommit(m_db)) {
         m_inTransaction = false;
+        setRowsKept(m_committedRows);
         fail(QStringLiteral("The database cannot take more rows: %1. It keeps the first %2 rows of the export; "
                             "the rows after them are lost.")
                  .arg(why)
@@ -327,13 +328,24 @@ bool IsamSqliteTarget::finish()
     sqlite3_finalize(m_insert);
     m_insert = nullptr;
     bool ok = true;
+    bool committed = false;
     if (m_inTransaction) {
-        ok = exec("COMMIT");
-        if (!ok)
-            fail(lastMessage());
+        ok = committed = exec("COMMIT");
+        if (!ok) {
+            // The rows since the last commit are not in the database.
+            const QString why = lastMessage();
+            exec("ROLLBACK");
+            fail(QStringLiteral("The database cannot keep the rows: %1. It keeps the first %2 rows of the export; "
+                                "the rows after them are lost.")
+                     .arg(why)
+                     .arg(m_committedRows));
+        }
         m_inTransaction = false;
     }
     close();
+    // After a failure that rolled the open rows back the count was set then.
+    if (committed || !ok || error().isEmpty())
+        setRowsKept(ok ? rowsAppended() : m_committedRows);
     return ok;
 }
 

@@ -1,5 +1,10 @@
 #include "IsamStreamTarget.h"
 
+#include <ombRuntime/SafeFileWriter.h>
+
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 constexpr qsizetype FlushBytes = 1 << 18;
 }
@@ -10,20 +15,17 @@ IsamStreamTarget::IsamStreamTarget(const QString &folder, QStringList suffixes, 
 {
 }
 
-IsamStreamTarget::~IsamStreamTarget()
-{
-    if (m_file.isOpen()) {
-        writeBuffer();
-        m_file.close();
-    }
-}
+// An unfinished file is thrown away with its writer.
+IsamStreamTarget::~IsamStreamTarget() = default;
 
 bool IsamStreamTarget::openFile()
 {
-    m_file.setFileName(filePath());
-    // NewOnly: a file that appeared since the name was checked is never replaced.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(QStringLiteral("%1 cannot be made: %2").arg(filePath(), m_file.errorString()));
+    m_writer = std::make_unique<SafeFileWriter>(filePath());
+    if (!m_writer->open()) {
+        const QString why = m_writer->errorString();
+        m_writer.reset();
+        return fail(why);
+    }
     m_buffer.clear();
     m_buffer.reserve(FlushBytes + FlushBytes / 4);
     if (m_byteOrderMark)
@@ -33,40 +35,46 @@ bool IsamStreamTarget::openFile()
 
 bool IsamStreamTarget::writeBuffer()
 {
-    const bool ok = m_file.write(m_buffer) == m_buffer.size();
+    const bool ok = m_writer->write(m_buffer);
     // Emptied, not let go: the next rows go into the same memory.
     m_buffer.truncate(0);
-    if (ok && m_writable)
-        m_rowsInFile = rowsAppended();
-    m_writable = m_writable && ok;
     return ok;
 }
 
-QString IsamStreamTarget::writeFailure(const QString &why) const
+bool IsamStreamTarget::writeFailure(const QString &why)
 {
-    return QStringLiteral("%1 cannot be written: %2. The file keeps the first %3 rows of the export; of the "
-                          "later ones at most a part reached it.")
-        .arg(filePath(), why)
-        .arg(m_rowsInFile);
+    const qint64 rows = rowsAppended();
+    m_writer.reset();
+    setRowsKept(0);
+    return fail(QStringLiteral("%1 cannot be written: %2. The export ends here, and the file is not made: the "
+                               "folder keeps none of the %3 rows given to it.")
+                    .arg(QDir::toNativeSeparators(filePath()), why)
+                    .arg(rows));
 }
 
 void IsamStreamTarget::rowWritten()
 {
     noteRowAppended();
     if (m_buffer.size() >= FlushBytes && !writeBuffer())
-        fail(writeFailure(m_file.errorString()));
+        writeFailure(m_writer->reason());
 }
 
 bool IsamStreamTarget::finish()
 {
-    if (!m_file.isOpen())
-        return fail(QStringLiteral("The table has not been made."));
+    if (!m_writer)
+        return error().isEmpty() ? fail(QStringLiteral("The table has not been made.")) : false;
     m_buffer.append(trailer());
-    bool ok = writeBuffer();
-    ok = m_file.flush() && ok;
-    const QString why = m_file.errorString();
-    m_file.close();
-    if (!ok)
-        return fail(writeFailure(why));
-    return error().isEmpty();
+    if (!writeBuffer())
+        return writeFailure(m_writer->reason());
+    // A file that appeared under the name meanwhile is not written over.
+    if (QFileInfo::exists(filePath())) {
+        m_writer.reset();
+        return fail(QStringLiteral("The table %1 was made by someone else during the export; the export is not kept.")
+                        .arg(QDir::toNativeSeparators(filePath())));
+    }
+    if (!m_writer->commit())
+        return writeFailure(m_writer->reason());
+    m_writer.reset();
+    setRowsKept(rowsAppended());
+    return true;
 }

@@ -2,12 +2,16 @@
 #include "IsamFileTarget.h"
 
 #include <QByteArray>
-#include <QFile>
+
+#include <memory>
+
+class SafeFileWriter;
 
 // A folder target written as one UTF-8 text file per table (HTML, text): the
-// file is made by createTable() through open(), rows are gathered in a buffer
-// and written in large pieces, and finish() makes sure every byte reached the
-// disk.
+// file is begun by createTable() through openFile() beside its name, rows are
+// gathered in a buffer and written in large pieces, and finish() puts the file
+// in place once every byte reached the disk. A failed write ends the export
+// and makes no file.
 class IsamStreamTarget : public IsamFileTarget
 {
 public:
@@ -19,7 +23,7 @@ protected:
     // Makes the file (with the byte-order mark when asked); false with the
     // reason in error().
     bool openFile();
-    bool isOpen() const { return m_file.isOpen(); }
+    bool isOpen() const { return m_writer != nullptr; }
     QByteArray &buffer() { return m_buffer; }
     // Writes the buffer out once it is large.
     void rowWritten();
@@ -28,13 +32,10 @@ protected:
 
 private:
     bool writeBuffer();
-    // Why the file failed, and how much of the export it keeps.
-    QString writeFailure(const QString &why) const;
+    // Why the file failed; the file is not made.
+    bool writeFailure(const QString &why);
 
-    QFile m_file;
+    std::unique_ptr<SafeFileWriter> m_writer;
     QByteArray m_buffer;
     bool m_byteOrderMark;
-    // Rows whose every byte reached the file, before any write failed.
-    qint64 m_rowsInFile = 0;
-    bool m_writable = true;
 };

@@ -3,6 +3,7 @@
 #include "IsamDbfTarget.h"
 #include "IsamHtmlTarget.h"
 #include "IsamLotusTarget.h"
+#include "IsamParadoxTarget.h"
 #include "IsamSqliteTarget.h"
 #include "IsamTextTarget.h"
 #include "IsamValue.h"
@@ -90,12 +91,9 @@ std::unique_ptr<IsamTarget> IsamTarget::open(Format format, const QString &path,
             options.versionName.contains(QLatin1String("WK3"), Qt::CaseInsensitive) ? IsamLotusTarget::Release::Wk3
                                                                                     : IsamLotusTarget::Release::Wk1);
     case Format::Paradox:
-        no(error,
-            QStringLiteral("%1 tables cannot be written here: the Paradox library at hand writes only Paradox 7 "
-                           "tables, which Paradox 3, 4 and 5 cannot read. Choose another export type.")
-                .arg(options.versionName.isEmpty() ? QStringLiteral("Paradox")
-                                                   : QString(options.versionName).remove(u';').trimmed()));
-        return nullptr;
+        if (!checkFolder(path, error))
+            return nullptr;
+        return std::make_unique<IsamParadoxTarget>(path, IsamParadoxTarget::levelFor(options.versionName));
     }
     no(error, QStringLiteral("Unknown export target."));
     return nullptr;
@@ -134,7 +132,8 @@ bool IsamTarget::prepareColumns(const QList<IsamColumn> &cols)
         if (seen.contains(c.name.toLower()))
             return fail(QStringLiteral("The column name %1 is given twice.").arg(c.name));
         seen.insert(c.name.toLower());
-        const IsamType t = IsamType::parse(c.typeText);
+        IsamType t = IsamType::parse(c.typeText);
+        t.dateOnly = t.kind == IsamType::Kind::DateTime && (t.dateOnly || c.dateOnly);
         if (!t.valid())
             return fail(c.typeText.trimmed().isEmpty()
                     ? QStringLiteral("The column %1 has no type.").arg(c.name)

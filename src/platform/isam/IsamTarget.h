@@ -20,8 +20,8 @@ class IsamTarget
 public:
     enum class Format {
         Access, // a SQLite database file that exists; the table goes into it
-        DBase, // a folder; the table is <name>.dbf (dBASE III)
-        Paradox, // cannot be written here: open() says so
+        DBase, // a folder; the table is <name>.dbf (dBASE III), long texts in <name>.dbt
+        Paradox, // a folder; the table is <name>.db, at the level the version name says (3.x, 4.x, 5.x)
         Excel, // a new .xlsx workbook file; the table is its worksheet
         Lotus, // a new WK1 worksheet file, or WK3 when the version name says so
         Html, // a folder; the table is <name>.htm
@@ -33,8 +33,8 @@ public:
         // HTML and text: start the file with a UTF-8 byte-order mark, which
         // spreadsheet programs need to read UTF-8.
         bool utf8ByteOrderMark = false;
-        // The export type's name ("Lotus WK3;", "Paradox 5.x;"): Lotus writes
-        // WK3 for a name holding "WK3", Paradox names the version it cannot write.
+        // The export type's name ("Lotus WK3;", "Paradox 4.x;"): Lotus writes
+        // WK3 for a name holding "WK3", Paradox the table level the name gives.
         QString versionName {};
     };
 
@@ -63,6 +63,11 @@ public:
     QString error() const { return m_error; }
     QString rowError() const { return m_rowError; }
     qint64 rowsAppended() const { return m_rowsAppended; }
+    // The rows the target keeps once finish() has returned: every row appended
+    // when it succeeded; after a failure, what the file or database holds (a
+    // file target whose file could not be written whole keeps none: its file
+    // is not made, or an older one stays as it was).
+    qint64 rowsKept() const { return m_rowsKept; }
 
 protected:
     IsamTarget() = default;
@@ -89,6 +94,7 @@ protected:
         m_rowError.clear();
         ++m_rowsAppended;
     }
+    void setRowsKept(qint64 rows) { m_rowsKept = rows; }
 
 private:
     QList<IsamColumn> m_columns;
@@ -96,4 +102,5 @@ private:
     QString m_error;
     QString m_rowError;
     qint64 m_rowsAppended = 0;
+    qint64 m_rowsKept = 0;
 };

@@ -43,8 +43,10 @@ IsamType IsamType::parse(const QString &text)
         return plain(Kind::LongText);
     if (word == u"longbinary" || word == u"image")
         return plain(Kind::LongBinary);
-    if (word == u"datetime" || word == u"date" || word == u"time" || word == u"timestamp")
+    if (word == u"datetime" || word == u"date" || word == u"time" || word == u"timestamp") {
+        t.dateOnly = word == u"date";
         return plain(Kind::DateTime);
+    }
     if (word == u"bit" || word == u"boolean" || word == u"yesno" || word == u"logical")
         return plain(Kind::Bit);
     if (word == u"decimal" || word == u"numeric") {

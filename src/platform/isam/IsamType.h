@@ -32,6 +32,9 @@ struct IsamType
     // Decimal: digits in all and after the point.
     int precision = 0;
     int scale = 0;
+    // DateTime: the values are dates alone (the type text "Date", or a DATE
+    // column of the source).
+    bool dateOnly = false;
 
     bool valid() const { return kind != Kind::Invalid; }
     bool isNumber() const

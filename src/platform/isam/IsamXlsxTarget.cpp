@@ -2,11 +2,18 @@
 
 #include "IsamValue.h"
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/SafeFileWriter.h>
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QDateTime>
 #include <QFile>
 
 #include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -60,26 +67,32 @@ bool IsamXlsxTarget::createTable(const QString &name, const QList<IsamColumn> &c
         return fail(QStringLiteral("A worksheet name cannot begin or end with an apostrophe."));
     if (cols.size() > LXW_COL_MAX)
         return fail(QStringLiteral("A worksheet has at most %1 columns.").arg(LXW_COL_MAX));
-    // The file is made now so that a folder it cannot be written to shows at
-    // once, not after the last row.
-    {
-        QFile probe(filePath());
-        if (!probe.open(QIODevice::WriteOnly))
-            return fail(QStringLiteral("%1 cannot be written: %2").arg(filePath(), probe.errorString()));
+    // The temporary file is made now so that a folder it cannot be written to
+    // shows at once, not after the last row.
+    m_writer = std::make_unique<SafeFileWriter>(filePath());
+    const QString temporary = m_writer->temporaryPath();
+    if (temporary.isEmpty()) {
+        const QString why = m_writer->errorString();
+        m_writer.reset();
+        return fail(why);
     }
     lxw_workbook_options options {};
     options.constant_memory = LXW_TRUE;
-    const QByteArray path = QFile::encodeName(filePath());
+    // The rows wait in scratch files on the disk the workbook goes to, so that
+    // a full disk is the one the user chose, not the system's temporary folder.
+    m_scratchFolder = QFile::encodeName(QFileInfo(temporary).absolutePath());
+    options.tmpdir = m_scratchFolder.data();
+    const QByteArray path = QFile::encodeName(temporary);
     m_book = workbook_new_opt(path.constData(), &options);
     if (!m_book) {
-        QFile::remove(filePath());
+        m_writer.reset();
         return fail(QStringLiteral("The workbook %1 cannot be made.").arg(filePath()));
     }
     m_sheet = workbook_add_worksheet(m_book, name.toUtf8().constData());
     if (!m_sheet) {
         workbook_close(m_book);
         m_book = nullptr;
-        QFile::remove(filePath());
+        m_writer.reset();
         return fail(QStringLiteral("%1 cannot be a worksheet name.").arg(name));
     }
     m_dateFormat = workbook_add_format(m_book);
@@ -153,15 +166,33 @@ bool IsamXlsxTarget::appendRow(const QList<QVariant> &values)
     return true;
 }
 
+bool IsamXlsxTarget::writeFailed(const QString &why)
+{
+    const qint64 rows = rowsAppended();
+    m_writer.reset();
+    setRowsKept(0);
+    return fail(QStringLiteral("%1 cannot be written: %2. The workbook is not made: it keeps none of the %3 rows "
+                               "given to it.")
+                    .arg(QDir::toNativeSeparators(filePath()), why)
+                    .arg(rows));
+}
+
 bool IsamXlsxTarget::finish()
 {
     if (!m_book)
-        return fail(QStringLiteral("The table has not been made."));
+        return error().isEmpty() ? fail(QStringLiteral("The table has not been made.")) : false;
+    errno = 0;
     const lxw_error e = workbook_close(m_book);
+    const int closeErrno = errno;
     m_book = nullptr;
     m_sheet = nullptr;
     if (e != LXW_NO_ERROR)
-        return fail(QStringLiteral("The workbook %1 could not be written: %2")
-                        .arg(filePath(), QString::fromUtf8(lxw_strerror(e))));
+        return writeFailed(closeErrno ? QStringLiteral("%1 (%2)").arg(
+                               QString::fromUtf8(lxw_strerror(e)), QString::fromLocal8Bit(std::strerror(closeErrno)))
+                                      : QString::fromUtf8(lxw_strerror(e)));
+    if (!m_writer->commit())
+        return writeFailed(m_writer->reason());
+    m_writer.reset();
+    setRowsKept(rowsAppended());
     return true;
 }

@@ -1,7 +1,12 @@
 #pragma once
 #include "IsamFileTarget.h"
 
+#include <QByteArray>
 #include <QList>
+
+#include <memory>
+
+class SafeFileWriter;
 
 typedef struct lxw_workbook lxw_workbook;
 typedef struct lxw_worksheet lxw_worksheet;
@@ -12,7 +17,9 @@ typedef struct lxw_format lxw_format;
 // names in its first row and a row per exported row below. Numbers, dates and
 // Yes/No values are typed cells; a decimal of more than 15 digits is kept as
 // text so that no digit is lost. A worksheet holds 1,048,575 rows below the
-// names and 32,767 characters a cell: more is refused row by row.
+// names and 32,767 characters a cell: more is refused row by row. The workbook
+// is written beside its name (the library's own scratch files in the same
+// folder) and appears only when it was written whole.
 class IsamXlsxTarget : public IsamFileTarget
 {
 public:
@@ -28,6 +35,10 @@ public:
     bool finish() override;
 
 private:
+    bool writeFailed(const QString &why);
+
+    std::unique_ptr<SafeFileWriter> m_writer;
+    QByteArray m_scratchFolder;
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     lxw_format *m_dateFormat = nullptr;

@@ -3,7 +3,7 @@
 
     isam_read.py FORMAT FILE [TABLE]
 
-FORMAT is dbf, xlsx, wk1, html or text; the SQLite target is read with the
+FORMAT is dbf, px (Paradox .db), xlsx, wk1, html or text; the SQLite target is read with the
 sqlite3 program instead. Prints JSON: {"columns": [...], "rows": [[...]],
 "meta": {...}} with every value as text, or null where the format keeps a
 NULL apart from an empty value.
@@ -32,6 +32,9 @@ def read_dbf(path):
         length, decimals = data[pos + 16], data[pos + 17]
         fields.append((name, ftype, length, decimals))
         pos += 32
+    memo = None
+    if any(f[1] == "M" for f in fields):
+        memo = open(re.sub(r"\.dbf$", ".dbt", path, flags=re.I), "rb").read()
     rows = []
     for r in range(count):
         rec = data[header_len + r * record_len: header_len + (r + 1) * record_len]
@@ -48,12 +51,108 @@ def read_dbf(path):
             elif ftype == "L":
                 s = raw.decode("ascii")
                 row.append(None if s in ("?", " ") else ("T" if s in "TtYy" else "F"))
+            elif ftype == "D":
+                s = raw.decode("ascii").strip()
+                row.append(None if s == "" else "%s-%s-%s" % (s[0:4], s[4:6], s[6:8]))
+            elif ftype == "M":
+                s = raw.decode("ascii").strip()
+                row.append(None if s == "" else read_dbt(memo, int(s), codepage))
             else:
                 row.append(raw.decode("latin-1"))
         rows.append(row)
     return {"columns": [f[0] for f in fields], "rows": rows,
             "meta": {"version": version, "ldid": data[29], "types": ["%s%d.%d" % (f[1], f[2], f[3]) for f in fields],
                      "deleted": [1 for r in range(count) if data[header_len + r * record_len] == 0x2A]}}
+
+
+def read_dbt(memo, block, codepage):
+    """A dBASE III memo: the text from its first block up to the end mark 1A."""
+    start = block * 512
+    end = memo.index(b"\x1a", start)
+    return memo[start:end].decode(codepage)
+
+
+def px_number(raw):
+    """A Paradox number: big-endian, sign bit set when positive, all bits turned over when negative."""
+    if raw == b"\0" * len(raw):
+        return None
+    bits = int.from_bytes(raw, "big")
+    bits = bits & ~(1 << 63) if bits & (1 << 63) else ~bits & ((1 << 64) - 1)
+    return struct.unpack(">d", bits.to_bytes(8, "big"))[0]
+
+
+def px_int(raw):
+    """A Paradox short or long integer: big-endian with the sign bit turned over; all zero is empty."""
+    if raw == b"\0" * len(raw):
+        return None
+    return int.from_bytes(bytes([raw[0] ^ 0x80]) + raw[1:], "big", signed=True)
+
+
+def iso(moment):
+    """yyyy-mm-dd hh:mm:ss with four digits of year, also before the year 1000."""
+    return "%04d-%02d-%02d %02d:%02d:%02d" % (moment.year, moment.month, moment.day, moment.hour, moment.minute,
+                                              moment.second)
+
+
+def read_px(path):
+    """A Paradox .db table as the published file format lays it out."""
+    data = open(path, "rb").read()
+    record_size, header_size = struct.unpack_from("<HH", data, 0)
+    file_type, max_table_size = data[4], data[5]
+    count = struct.unpack_from("<I", data, 6)[0]
+    first_block = struct.unpack_from("<H", data, 0x0E)[0]
+    num_fields = struct.unpack_from("<H", data, 0x21)[0]
+    version = data[0x39]
+    # Levels 4 and later carry 32 more header bytes before the field list.
+    pos = 0x78 if version >= 5 else 0x58
+    fields = []
+    for i in range(num_fields):
+        fields.append((data[pos + 2 * i], data[pos + 2 * i + 1]))
+    pos += 2 * num_fields + 4 + 4 * num_fields
+    pos += 261 if version >= 12 else 79
+    names = []
+    for i in range(num_fields):
+        end = data.index(b"\0", pos)
+        names.append(data[pos:end])
+        pos = end + 1
+    codepage = "cp437" if version < 5 else "cp1252"
+    block_size = max_table_size * 0x400
+    rows = []
+    block = first_block
+    while block:
+        start = header_size + (block - 1) * block_size
+        nxt, _prev, last = struct.unpack_from("<HHh", data, start)
+        n = last // record_size + 1 if last >= 0 else 0
+        for r in range(n):
+            rec = data[start + 6 + r * record_size: start + 6 + (r + 1) * record_size]
+            off, row = 0, []
+            for ftype, size in fields:
+                raw = rec[off:off + size]
+                off += size
+                if ftype == 0x01:
+                    text = raw.split(b"\0")[0]
+                    row.append(text.decode(codepage) if text else None)
+                elif ftype in (0x03, 0x04):
+                    row.append(None if px_int(raw) is None else str(px_int(raw)))
+                elif ftype in (0x05, 0x06):
+                    v = px_number(raw)
+                    row.append(None if v is None else repr(v))
+                elif ftype == 0x02:
+                    v = px_int(raw)
+                    row.append(None if v is None else iso(datetime(1, 1, 1) + timedelta(days=v - 1))[:10])
+                elif ftype == 0x15:
+                    v = px_number(raw)
+                    row.append(None if v is None else
+                               iso(datetime(1, 1, 1) + timedelta(milliseconds=v) - timedelta(days=1)))
+                elif ftype == 0x09:
+                    row.append(None if raw[0] == 0 else ("T" if raw[0] & 0x7F else "F"))
+                else:
+                    row.append(raw.hex())
+            rows.append(row)
+        block = nxt
+    return {"columns": [n.decode(codepage) for n in names], "rows": rows,
+            "meta": {"version": version, "count": count, "fileType": file_type,
+                     "types": ["%02x.%d" % f for f in fields]}}
 
 
 NS = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
@@ -243,6 +342,6 @@ def read_text(path):
 
 
 if __name__ == "__main__":
-    readers = {"dbf": read_dbf, "xlsx": read_xlsx, "wk1": read_wk1, "wk3": read_wk1, "html": read_html,
+    readers = {"dbf": read_dbf, "px": read_px, "xlsx": read_xlsx, "wk1": read_wk1, "wk3": read_wk1, "html": read_html,
                "text": read_text}
     json.dump(readers[sys.argv[1]](sys.argv[2]), sys.stdout)

@@ -68,7 +68,7 @@ protected:
     std::unique_ptr<IsamTarget> openTarget(Format f, const QString &fileName, IsamTarget::Options options = {})
     {
         QString error;
-        const bool folder = f == Format::DBase || f == Format::Html || f == Format::Text;
+        const bool folder = f == Format::DBase || f == Format::Html || f == Format::Text || f == Format::Paradox;
         if (f == Format::Access) {
             EXPECT_TRUE(IsamTarget::createEmpty(f, path(fileName), &error)) << error.toStdString();
         }
@@ -122,10 +122,28 @@ INSTANTIATE_TEST_SUITE_P(Formats, IsamTargetTest,
                           { { "1", "Ann", "12.5", "2024-03-01", "1", "first" },
                               { "2", "  O'Neil \"x\"", "-0.05", "2024-03-02 13:05:00", "0", N },
                               { "3", "Zo\u00eb <b>&", N, N, N, "" } } },
+        // The long text is a memo; dBASE keeps no empty text apart from NULL.
         TargetCase { "Dbf", Format::DBase, "dbf", QStringLiteral("DEMO.dbf"),
             { { "1", "Ann", "12.50", "2024-03-01", "T", "first" },
-                { "2", "  O'Neil \"x\"", "-0.05", "2024-03-02 13:05:00", "F", "" },
-                { "3", "Zo\u00eb <b>&", N, "", N, "" } } },
+                { "2", "  O'Neil \"x\"", "-0.05", "2024-03-02 13:05:00", "F", N },
+                { "3", "Zo\u00eb <b>&", N, "", N, N } } },
+        // Paradox keeps no empty text apart from NULL either; level 5 has
+        // long integers, timestamps and logicals, 4 and 3 numbers, text and shorts.
+        TargetCase { "Paradox5", Format::Paradox, "px", QStringLiteral("DEMO.db"),
+            { { "1", "Ann", "12.5", "2024-03-01 00:00:00", "T", "first" },
+                { "2", "  O'Neil \"x\"", "-0.05", "2024-03-02 13:05:00", "F", N },
+                { "3", "Zo\u00eb <b>&", N, N, N, N } },
+            "Paradox 5.x;" },
+        TargetCase { "Paradox4", Format::Paradox, "px", QStringLiteral("DEMO.db"),
+            { { "1.0", "Ann", "12.5", "2024-03-01", "1", "first" },
+                { "2.0", "  O'Neil \"x\"", "-0.05", "2024-03-02 13:05:00", "0", N },
+                { "3.0", "Zo\u00eb <b>&", N, N, N, N } },
+            "Paradox 4.x;" },
+        TargetCase { "Paradox3", Format::Paradox, "px", QStringLiteral("DEMO.db"),
+            { { "1.0", "Ann", "12.5", "2024-03-01", "1", "first" },
+                { "2.0", "  O'Neil \"x\"", "-0.05", "2024-03-02 13:05:00", "0", N },
+                { "3.0", "Zo\u00eb <b>&", N, N, N, N } },
+            "Paradox 3.x;" },
         // libxlsxwriter writes an empty text as an empty cell.
         TargetCase { "Xlsx", Format::Excel, "xlsx", QStringLiteral("out.xlsx"),
             { { "1", "Ann", "12.5", "2024-03-01", "True", "first" },
@@ -394,7 +412,7 @@ TEST_F(IsamTargetTest, OpeningSaysWhatIsMissing)
         { Format::Text, path(QStringLiteral("plain.txt")), "is not a folder" },
         { Format::Excel, path(QStringLiteral("nofolder/out.xlsx")), "does not exist" },
         { Format::Lotus, path(), "is a folder" },
-        { Format::Paradox, path(), "Paradox 5.x tables cannot be written" },
+        { Format::Paradox, path(QStringLiteral("nofolder")), "does not exist" },
     };
     for (const Case &c : cases) {
         QString error;
@@ -415,19 +433,102 @@ TEST_F(IsamTargetTest, DbaseRefusesNamesItWouldCutAndTextsItWouldCut)
     EXPECT_FALSE(t->createTable(QStringLiteral("T"), { { QStringLiteral("A B"), QStringLiteral("Long") } }));
 
     auto u = openTarget(Format::DBase, {});
-    ASSERT_TRUE(u->createTable(QStringLiteral("LONGTEXT"),
-        { { QStringLiteral("N"), QStringLiteral("Long") }, { QStringLiteral("MEMO"), QStringLiteral("LongText") } }));
-    EXPECT_FALSE(u->appendRow({ 1, QString(300, u'x') }));
-    EXPECT_TRUE(u->rowError().contains(u"MEMO")) << u->rowError().toStdString();
-    EXPECT_TRUE(u->appendRow({ 2, QString(254, u'y') }));
+    ASSERT_TRUE(u->createTable(QStringLiteral("SHORTTEXT"),
+        { { QStringLiteral("N"), QStringLiteral("Long") },
+            { QStringLiteral("NAME"), QStringLiteral("VarChar(20)") } }));
+    EXPECT_FALSE(u->appendRow({ 1, QString(21, u'x') }));
+    EXPECT_TRUE(u->rowError().contains(u"NAME")) << u->rowError().toStdString();
     EXPECT_FALSE(u->appendRow({ 3, QStringLiteral("\u65e5\u672c") }));
     EXPECT_TRUE(u->rowError().contains(u"Windows-1252")) << u->rowError().toStdString();
     ASSERT_TRUE(u->finish());
-    const IsamReadBack back = IsamReadBack::file(QStringLiteral("dbf"), path(QStringLiteral("LONGTEXT.dbf")));
+}
+
+// Texts longer than a dBASE field goes to the memo file; DATE columns are
+// date fields, date-times stay text.
+TEST_F(IsamTargetTest, DbaseKeepsLongTextsInMemosAndDatesInDateFields)
+{
+    auto t = openTarget(Format::DBase, {});
+    ASSERT_TRUE(t);
+    IsamColumn day { QStringLiteral("DAY"), QStringLiteral("DateTime") };
+    day.dateOnly = true;
+    ASSERT_TRUE(t->createTable(QStringLiteral("MEMOS"),
+        { { QStringLiteral("N"), QStringLiteral("Long") }, { QStringLiteral("NOTE"), QStringLiteral("LongText") },
+            { QStringLiteral("FULL"), QStringLiteral("VarChar(255)") }, day,
+            { QStringLiteral("AT"), QStringLiteral("DateTime") } }))
+        << t->error().toStdString();
+    const QString longText = QString(300, u'x') + QStringLiteral(" caf\u00e9 ") + QString(700, u'y');
+    const QString full(255, u'f');
+    const QDateTime at(QDate(2024, 3, 2), QTime(13, 5));
+    EXPECT_TRUE(t->appendRow({ 1, longText, full, QDate(2024, 2, 29), at })) << t->rowError().toStdString();
+    EXPECT_TRUE(t->appendRow({ 2, QStringLiteral("short"), omb::dbNull(), omb::dbNull(), omb::dbNull() }));
+    // A time of day has no place in a date field: refused, not cut.
+    EXPECT_FALSE(t->appendRow({ 3, QString(), QString(), at, at }));
+    EXPECT_TRUE(t->rowError().contains(u"DAY")) << t->rowError().toStdString();
+    EXPECT_TRUE(t->appendRow({ 4, QString(1200, u'z'), QStringLiteral("f"), QDate(1999, 12, 31), omb::dbNull() }));
+    ASSERT_TRUE(t->finish()) << t->error().toStdString();
+    EXPECT_EQ(t->rowsKept(), 3);
+    const IsamReadBack back = IsamReadBack::file(QStringLiteral("dbf"), path(QStringLiteral("MEMOS.dbf")));
     ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
-    ASSERT_EQ(back.rows.size(), 1);
-    EXPECT_EQ(back.rows[0], QStringList({ QStringLiteral("2"), QString(254, u'y') }));
-    EXPECT_EQ(back.meta.value(QLatin1String("version")).toInt(), 3);
+    EXPECT_EQ(back.meta.value(QLatin1String("version")).toInt(), 0x83);
+    EXPECT_EQ(back.meta.value(QLatin1String("types")).toArray().toVariantList(),
+        QVariantList({ "N11.0", "M10.0", "M10.0", "D8.0", "C23.0" }));
+    ASSERT_EQ(back.rows.size(), 3);
+    EXPECT_EQ(back.rows[0], QStringList({ "1", longText, full, "2024-02-29", "2024-03-02 13:05:00" }));
+    EXPECT_EQ(back.rows[1], QStringList({ "2", "short", N, N, "" }));
+    EXPECT_EQ(back.rows[2], QStringList({ "4", QString(1200, u'z'), "f", "1999-12-31", "" }));
+}
+
+TEST_F(IsamTargetTest, ParadoxWritesDatesInDateFieldsAndTheLevelItIsAskedFor)
+{
+    struct Case
+    {
+        const char *version;
+        int versionByte;
+        const char *types;
+    };
+    // Field types: 1 Alpha, 2 Date, 3 Short, 4 Long, 6 Number, 9 Logical, 0x15 Timestamp.
+    const Case cases[] = {
+        { "Paradox 3.x;", 3, "03.2 02.4 01.23 03.2 01.10" },
+        { "Paradox 4.x;", 9, "03.2 02.4 01.23 03.2 01.10" },
+        { "Paradox 5.x;", 11, "03.2 02.4 15.8 09.1 01.10" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
+        IsamTarget::Options options;
+        options.versionName = QString::fromLatin1(c.version);
+        QTemporaryDir dir;
+        QString error;
+        auto t = IsamTarget::open(Format::Paradox, dir.path(), options, &error);
+        ASSERT_TRUE(t) << error.toStdString();
+        IsamColumn day { QStringLiteral("Day"), QStringLiteral("DateTime") };
+        day.dateOnly = true;
+        ASSERT_TRUE(t->createTable(QStringLiteral("Levels"),
+            { { QStringLiteral("Short id"), QStringLiteral("Short") }, day,
+                { QStringLiteral("At"), QStringLiteral("DateTime") }, { QStringLiteral("Ok"), QStringLiteral("Bit") },
+                { QStringLiteral("Name"), QStringLiteral("VarChar(10)") } }))
+            << t->error().toStdString();
+        EXPECT_TRUE(t->appendRow(
+            { -5, QDate(1, 1, 1), QDateTime(QDate(2024, 3, 2), QTime(13, 5)), true, QStringLiteral("\u00c5se") }))
+            << t->rowError().toStdString();
+        EXPECT_FALSE(t->appendRow({ -32768, QDate(2024, 1, 1), omb::dbNull(), false, QString() }));
+        EXPECT_FALSE(t->appendRow({ 1, QDate(2024, 1, 1), omb::dbNull(), false, QString(11, u'x') }));
+        EXPECT_TRUE(t->appendRow({ 32767, QDate(2024, 12, 31), omb::dbNull(), false, omb::dbNull() }));
+        ASSERT_TRUE(t->finish()) << t->error().toStdString();
+        const IsamReadBack back = IsamReadBack::file(QStringLiteral("px"), dir.filePath(QStringLiteral("Levels.db")));
+        ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+        EXPECT_EQ(back.meta.value(QLatin1String("version")).toInt(), c.versionByte);
+        EXPECT_EQ(back.meta.value(QLatin1String("count")).toInt(), 2);
+        QStringList types;
+        for (const QJsonValue &v : back.meta.value(QLatin1String("types")).toArray())
+            types << v.toString();
+        EXPECT_EQ(types.join(u' '), QString::fromLatin1(c.types));
+        EXPECT_EQ(back.columns, QStringList({ "Short id", "Day", "At", "Ok", "Name" }));
+        const bool five = c.versionByte == 11;
+        ASSERT_EQ(back.rows.size(), 2);
+        EXPECT_EQ(
+            back.rows[0], QStringList({ "-5", "0001-01-01", "2024-03-02 13:05:00", five ? "T" : "1", "\u00c5se" }));
+        EXPECT_EQ(back.rows[1], QStringList({ "32767", "2024-12-31", N, five ? "F" : "0", N }));
+    }
 }
 
 TEST_F(IsamTargetTest, Wk1RefusesTextOutsideItsCodePageRowByRow)

@@ -1,0 +1,407 @@
+#include "IsamParadoxTarget.h"
+
+#include "IsamValue.h"
+#include <ombRuntime/DbNull.h>
+#include <ombRuntime/SafeFileWriter.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+// pxlib's header declares C functions without saying so.
+extern "C" {
+#include <paradox.h>
+}
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// Where the header keeps what this target changes.
+constexpr int HeaderSizeAt = 0x02;
+constexpr int VersionAt = 0x39;
+constexpr int Version2At = 0x58;
+// Level 4 added 32 bytes to the header before the field descriptions.
+constexpr int Level4PartAt = 0x58;
+constexpr int Level4PartSize = 0x20;
+// The file-version byte of each level's header.
+constexpr char Version3 = 0x03;
+constexpr char Version4 = 0x09;
+// Days from 1 January 1 (day 1 of a Paradox date) back to the start of the
+// Julian day count.
+constexpr qint64 JulianDayOfDayZero = 1721425;
+
+QString systemText(int e)
+{
+    return QString::fromLocal8Bit(std::strerror(e ? e : EIO));
+}
+
+void libraryError(pxdoc_t *, int, const char *message, void *data)
+{
+    auto *out = static_cast<QString *>(data);
+    if (out && out->isEmpty())
+        *out = QString::fromLocal8Bit(message).trimmed();
+}
+
+void putShort(char *data, qint16 v)
+{
+    qToBigEndian(quint16(quint16(v) ^ 0x8000u), data);
+}
+
+void putLong(char *data, qint32 v)
+{
+    qToBigEndian(quint32(quint32(v) ^ 0x80000000u), data);
+}
+
+// Numbers sort as bytes: a positive one with its sign bit set, a negative
+// one with every bit turned over.
+void putNumber(char *data, double v)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits = v >= 0 ? bits | (quint64(1) << 63) : ~bits;
+    qToBigEndian(bits, data);
+}
+
+} // namespace
+
+IsamParadoxTarget::IsamParadoxTarget(const QString &folder, Level level)
+    : IsamFileTarget(Place::Folder, folder, { QStringLiteral(".db") })
+    , m_level(level)
+    , m_encoder(level == Level::Paradox3 ? "IBM437" : "windows-1252", QStringConverter::Flag::Stateless)
+{
+}
+
+IsamParadoxTarget::~IsamParadoxTarget()
+{
+    discard();
+}
+
+IsamParadoxTarget::Level IsamParadoxTarget::levelFor(const QString &versionName)
+{
+    if (versionName.contains(QLatin1String("3.")))
+        return Level::Paradox3;
+    if (versionName.contains(QLatin1String("4.")))
+        return Level::Paradox4;
+    return Level::Paradox5;
+}
+
+void IsamParadoxTarget::discard()
+{
+    if (m_doc) {
+        PX_delete(m_doc);
+        m_doc = nullptr;
+    }
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+    m_writer.reset();
+}
+
+IsamParadoxTarget::Field IsamParadoxTarget::fieldFor(const IsamType &t) const
+{
+    using Kind = IsamType::Kind;
+    const bool five = m_level == Level::Paradox5;
+    switch (t.kind) {
+    case Kind::Short:
+        return { pxfShort, 2, 0, false, false, false };
+    case Kind::Long:
+        return five ? Field { pxfLong, 4, 0, false, false, false } : Field { pxfNumber, 8, 0, false, false, false };
+    case Kind::Single:
+    case Kind::Double:
+        return { pxfNumber, 8, 0, false, false, false };
+    case Kind::Currency:
+        return { pxfCurrency, 8, 2, false, false, false };
+    case Kind::Decimal:
+        if (t.precision <= 15)
+            return { pxfNumber, 8, 0, false, false, false };
+        return { pxfAlpha, t.precision + 2, 0, false, true, false };
+    case Kind::Text:
+        return { pxfAlpha, qMin(MaxAlpha, t.size), 0, false, false, false };
+    case Kind::LongText:
+        return { pxfAlpha, MaxAlpha, 0, false, false, false };
+    case Kind::Binary:
+        return { pxfAlpha, qMin(MaxAlpha, 2 * t.size), 0, true, false, false };
+    case Kind::LongBinary:
+        return { pxfAlpha, MaxAlpha, 0, true, false, false };
+    case Kind::DateTime:
+        if (t.dateOnly)
+            return { pxfDate, 4, 0, false, false, false };
+        return five ? Field { pxfTimestamp, 8, 0, false, false, false } : Field { pxfAlpha, 23, 0, false, true, false };
+    case Kind::Bit:
+        return five ? Field { pxfLogical, 1, 0, false, false, false } : Field { pxfShort, 2, 0, false, false, true };
+    case Kind::Invalid:
+        break;
+    }
+    return { pxfAlpha, 1, 0, false, false, false };
+}
+
+bool IsamParadoxTarget::createTable(const QString &name, const QList<IsamColumn> &cols)
+{
+    if (!prepareTable(name, cols))
+        return false;
+    if (cols.size() > MaxFields)
+        return fail(QStringLiteral("A Paradox table has at most %1 fields.").arg(MaxFields));
+    QList<QByteArray> names;
+    for (const IsamColumn &c : cols) {
+        if (c.name.size() > MaxNameLength)
+            return fail(QStringLiteral("The column name %1 is longer than the %2 characters of a Paradox field name.")
+                            .arg(c.name)
+                            .arg(MaxNameLength));
+        QByteArray encoded;
+        QChar missing;
+        if (c.name.startsWith(u' ') || !IsamValue::encode(m_encoder, c.name, encoded, &missing)
+            || encoded.contains('\0'))
+            return fail(QStringLiteral("The column name %1 cannot be a Paradox field name.").arg(c.name));
+        names << encoded;
+    }
+    m_fields.clear();
+    m_offsets.clear();
+    m_recordSize = 0;
+    for (int i = 0; i < cols.size(); ++i) {
+        m_fields << fieldFor(types()[i]);
+        m_offsets << m_recordSize;
+        m_recordSize += m_fields.back().size;
+    }
+    m_record = QByteArray(m_recordSize, '\0');
+
+    static std::once_flag booted;
+    std::call_once(booted, [] { PX_boot(); });
+    m_writer = std::make_unique<SafeFileWriter>(filePath());
+    const QString temporary = m_writer->temporaryPath();
+    if (temporary.isEmpty()) {
+        const QString why = m_writer->errorString();
+        discard();
+        return fail(why);
+    }
+    m_temporary = QFile::encodeName(temporary);
+    m_file = std::fopen(m_temporary.constData(), "w+b");
+    if (!m_file)
+        return writeFailed(systemText(errno));
+    m_libraryError.clear();
+    m_doc = PX_new3(libraryError, nullptr, nullptr, nullptr, &m_libraryError);
+    if (!m_doc)
+        return writeFailed(QStringLiteral("the Paradox library cannot start"));
+    // The library takes the field list and frees it with its own allocator.
+    auto *fields = static_cast<pxfield_t *>(
+        m_doc->malloc(m_doc, sizeof(pxfield_t) * std::size_t(cols.size()), "IsamParadoxTarget fields"));
+    for (int i = 0; i < cols.size(); ++i) {
+        fields[i].px_fname = PX_strdup(m_doc, names[i].constData());
+        fields[i].px_ftype = m_fields[i].type;
+        fields[i].px_flen = m_fields[i].size;
+        fields[i].px_fdc = m_fields[i].decimals;
+    }
+    if (PX_create_fp(m_doc, fields, int(cols.size()), m_file, pxfFileTypNonIndexDB) < 0)
+        return writeFailed(m_libraryError.isEmpty() ? QStringLiteral("the table cannot be made") : m_libraryError);
+    QByteArray tableName;
+    QChar missing;
+    IsamValue::encode(m_encoder, QFileInfo(filePath()).completeBaseName(), tableName, &missing);
+    PX_set_tablename(m_doc, tableName.constData());
+    // pxlib writes the level 5 header for any version below its own 7.
+    m_doc->px_head->px_fileversion = 50;
+    m_doc->px_head->px_doscodepage = m_level == Level::Paradox3 ? 437 : 1252;
+    if (std::ferror(m_file))
+        return writeFailed(systemText(errno));
+    return true;
+}
+
+bool IsamParadoxTarget::putField(int index, const QVariant &v, char *data, QString *why)
+{
+    const Field &f = m_fields[index];
+    switch (f.type) {
+    case pxfShort: {
+        const qlonglong n = f.bitAsShort ? (v.toBool() ? 1 : 0) : v.toLongLong();
+        // -32768 is the empty field's pattern.
+        if (n < -32767 || n > 32767) {
+            *why = QStringLiteral("%1 is outside the Paradox short number's -32767 to 32767").arg(n);
+            return false;
+        }
+        putShort(data, qint16(n));
+        return true;
+    }
+    case pxfLong: {
+        const qlonglong n = v.toLongLong();
+        if (n < -2147483647LL || n > 2147483647LL) {
+            *why = QStringLiteral("%1 is outside the Paradox long integer's range").arg(n);
+            return false;
+        }
+        putLong(data, qint32(n));
+        return true;
+    }
+    case pxfNumber:
+    case pxfCurrency: {
+        bool ok = true;
+        const double d = v.typeId() == QMetaType::QString ? v.toString().toDouble(&ok) : v.toDouble(&ok);
+        if (!ok || !std::isfinite(d)) {
+            *why = QStringLiteral("%1 is not a number a Paradox field keeps").arg(IsamValue::text(v));
+            return false;
+        }
+        putNumber(data, d);
+        return true;
+    }
+    case pxfLogical:
+        data[0] = char(v.toBool() ? 0x81 : 0x80);
+        return true;
+    case pxfDate: {
+        QDate d;
+        if (v.typeId() == QMetaType::QDate)
+            d = v.toDate();
+        else if (v.typeId() == QMetaType::QDateTime && v.toDateTime().time() == QTime(0, 0))
+            d = v.toDateTime().date();
+        if (!d.isValid() || d.year() < 1) {
+            *why = QStringLiteral("%1 is not a date alone, which is all a Paradox date field keeps")
+                       .arg(IsamValue::text(v));
+            return false;
+        }
+        putLong(data, qint32(d.toJulianDay() - JulianDayOfDayZero));
+        return true;
+    }
+    case pxfTimestamp: {
+        QDateTime dt;
+        if (v.typeId() == QMetaType::QDate)
+            dt = QDateTime(v.toDate(), QTime(0, 0));
+        else if (v.typeId() == QMetaType::QDateTime)
+            dt = v.toDateTime();
+        if (!dt.isValid() || dt.date().year() < 1) {
+            *why = QStringLiteral("%1 has no date, which a Paradox timestamp field needs").arg(IsamValue::text(v));
+            return false;
+        }
+        const double ms = double(dt.date().toJulianDay() - JulianDayOfDayZero) * 86400000.0
+            + double(dt.time().msecsSinceStartOfDay());
+        putNumber(data, ms);
+        return true;
+    }
+    default: {
+        QString text;
+        if (f.hex)
+            text = QString::fromLatin1(v.toByteArray().toHex().toUpper());
+        else
+            text = v.typeId() == QMetaType::QString ? v.toString() : IsamValue::text(v);
+        QByteArray bytes;
+        QChar missing;
+        if (!IsamValue::encode(m_encoder, text, bytes, &missing)) {
+            *why = QStringLiteral("the character %1 cannot be written in this Paradox table, which holds %2 text")
+                       .arg(QString(missing),
+                           m_level == Level::Paradox3 ? QStringLiteral("code page 437")
+                                                      : QStringLiteral("Windows-1252"));
+            return false;
+        }
+        if (bytes.contains('\0')) {
+            *why = QStringLiteral("the text holds a NUL character, which Paradox cannot keep");
+            return false;
+        }
+        if (bytes.size() > f.size) {
+            *why = QStringLiteral("the text takes %1 bytes, more than the %2 of the Paradox field")
+                       .arg(bytes.size())
+                       .arg(f.size);
+            return false;
+        }
+        std::memcpy(data, bytes.constData(), std::size_t(bytes.size()));
+        return true;
+    }
+    }
+}
+
+bool IsamParadoxTarget::appendRow(const QList<QVariant> &values)
+{
+    if (!m_doc)
+        return refuseRow(QStringLiteral("The table has not been made."));
+    if (!coerceRow(values, m_row))
+        return false;
+    m_record.fill('\0');
+    char *data = m_record.data();
+    for (int i = 0; i < m_row.size(); ++i) {
+        if (omb::isDbNull(m_row[i]))
+            continue;
+        QString why;
+        if (!putField(i, m_row[i], data + m_offsets[i], &why))
+            return refuseRow(QStringLiteral("%1: %2").arg(columns()[i].name, why));
+    }
+    errno = 0;
+    if (PX_put_record(m_doc, data) < 0 || std::ferror(m_file)) {
+        writeFailed(std::ferror(m_file)    ? systemText(errno)
+                : m_libraryError.isEmpty() ? QStringLiteral("the row cannot be put in the table")
+                                           : m_libraryError);
+        return true;
+    }
+    noteRowAppended();
+    return true;
+}
+
+bool IsamParadoxTarget::rewriteHeader(QString *why)
+{
+    if (m_level == Level::Paradox5)
+        return true;
+    QByteArray start(4, '\0');
+    if (std::fseek(m_file, 0, SEEK_SET) != 0 || std::fread(start.data(), 1, 4, m_file) != 4) {
+        *why = systemText(errno);
+        return false;
+    }
+    const int headerSize = qFromLittleEndian<quint16>(start.constData() + HeaderSizeAt);
+    QByteArray header(headerSize, '\0');
+    if (std::fseek(m_file, 0, SEEK_SET) != 0
+        || std::fread(header.data(), 1, std::size_t(headerSize), m_file) != std::size_t(headerSize)) {
+        *why = systemText(errno);
+        return false;
+    }
+    if (m_level == Level::Paradox4) {
+        header[VersionAt] = Version4;
+        header[Version2At] = Version4;
+        header[Version2At + 2] = Version4;
+    } else {
+        header[VersionAt] = Version3;
+        header.remove(Level4PartAt, Level4PartSize);
+        header.append(QByteArray(Level4PartSize, '\0'));
+    }
+    if (std::fseek(m_file, 0, SEEK_SET) != 0
+        || std::fwrite(header.constData(), 1, std::size_t(headerSize), m_file) != std::size_t(headerSize)) {
+        *why = systemText(errno);
+        return false;
+    }
+    return true;
+}
+
+bool IsamParadoxTarget::writeFailed(const QString &why)
+{
+    const qint64 rows = rowsAppended();
+    discard();
+    setRowsKept(0);
+    return fail(QStringLiteral("%1 cannot be written: %2. The export ends here, and the table is not made: "
+                               "the folder keeps none of the %3 rows given to it.")
+                    .arg(QDir::toNativeSeparators(filePath()), why)
+                    .arg(rows));
+}
+
+bool IsamParadoxTarget::finish()
+{
+    if (!m_doc)
+        return error().isEmpty() ? fail(QStringLiteral("The table has not been made.")) : false;
+    errno = 0;
+    PX_close(m_doc);
+    PX_delete(m_doc);
+    m_doc = nullptr;
+    if (std::ferror(m_file))
+        return writeFailed(systemText(errno));
+    QString why;
+    if (!rewriteHeader(&why))
+        return writeFailed(why);
+    errno = 0;
+    const bool flushed = std::fflush(m_file) == 0 && !std::ferror(m_file);
+    const int flushErrno = errno;
+    const int closed = std::fclose(m_file);
+    m_file = nullptr;
+    if (!flushed || closed != 0)
+        return writeFailed(systemText(flushed ? errno : flushErrno));
+    if (!m_writer->commit())
+        return writeFailed(m_writer->reason());
+    m_writer.reset();
+    setRowsKept(rowsAppended());
+    return true;
+}

@@ -1,0 +1,85 @@
+#pragma once
+#include "IsamFileTarget.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringEncoder>
+
+#include <cstdio>
+#include <memory>
+
+class SafeFileWriter;
+struct px_doc;
+
+// The Paradox targets: <folder>/<table>.db, a table without a primary key, at
+// the table level its export type names. pxlib writes the table; its header
+// says level 5 (the file-version field is set so), and for levels 4 and 3 the
+// header is then made the one those levels read: the same layout with the 4.x
+// version byte, or, for 3.x, without the header part that level 4 added.
+// Each level gets only the field types it knows:
+//
+// | column type        | 5.x           | 4.x and 3.x          |
+// |--------------------|---------------|----------------------|
+// | Short              | Short         | Short                |
+// | Long               | Long Integer  | Number               |
+// | Single, Double     | Number        | Number               |
+// | Currency           | Money         | Money                |
+// | Decimal            | Number up to 15 digits, else Alpha text  |
+// | Text, LongText     | Alpha (at most 255 characters a value)   |
+// | Binary             | Alpha, hexadecimal                        |
+// | DateTime           | Date for dates, else Timestamp | Date for dates, else Alpha ISO text |
+// | Bit                | Logical       | Short 1 or 0         |
+//
+// Text is kept in Windows-1252 (4.x, 5.x) or code page 437 (3.x, a DOS
+// level); a value that does not fit is refused row by row. A NULL is an empty
+// field. The file is written beside its name and put in place by finish()
+// only when every write reached the disk.
+class IsamParadoxTarget : public IsamFileTarget
+{
+public:
+    enum class Level { Paradox3, Paradox4, Paradox5 };
+    static constexpr int MaxNameLength = 25;
+    static constexpr int MaxAlpha = 255;
+    static constexpr int MaxFields = 255;
+
+    IsamParadoxTarget(const QString &folder, Level level);
+    ~IsamParadoxTarget() override;
+
+    // The level an export type's name gives ("Paradox 3.x;" ...); 5.x for any other.
+    static Level levelFor(const QString &versionName);
+
+    bool createTable(const QString &name, const QList<IsamColumn> &columns) override;
+    bool appendRow(const QList<QVariant> &values) override;
+    bool finish() override;
+
+private:
+    struct Field
+    {
+        char type; // pxlib's type code
+        int size;
+        int decimals;
+        bool hex; // Alpha holding binary data in hexadecimal
+        bool text; // Alpha holding a value's text (decimal, date-time)
+        bool bitAsShort;
+    };
+    Field fieldFor(const IsamType &type) const;
+    // Writes the field's bytes for a value in normal form; false with *why.
+    bool putField(int index, const QVariant &value, char *data, QString *why);
+    // The header as the table's level reads it.
+    bool rewriteHeader(QString *why);
+    bool writeFailed(const QString &why);
+    void discard();
+
+    Level m_level;
+    px_doc *m_doc = nullptr;
+    std::FILE *m_file = nullptr;
+    std::unique_ptr<SafeFileWriter> m_writer;
+    QByteArray m_temporary;
+    QList<Field> m_fields;
+    QList<int> m_offsets;
+    int m_recordSize = 0;
+    QByteArray m_record;
+    QList<QVariant> m_row;
+    QStringEncoder m_encoder;
+    QString m_libraryError;
+};
