@@ -190,6 +190,12 @@ QMdiSubWindow *frmMain::addChild(QWidget *child)
         sub->setProperty("ombAskedSize", asked);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->installEventFilter(this);
+    // Every child's "Close" (Ctrl+F4) is a shortcut of the whole frame, so with
+    // two children open the key is ambiguous and closes nothing: it belongs to
+    // the child that holds the focus.
+    for (QAction *action : sub->actions())
+        if (!action->shortcut().isEmpty())
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     if (opener && opener != sub)
         sub->setProperty("ombOpener", QVariant::fromValue(QPointer<QMdiSubWindow>(opener)));
     // The workspace opens a window maximised while the active one is; a window

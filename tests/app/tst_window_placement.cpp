@@ -10,6 +10,7 @@
 #include "Ombrix40MainMod.h"
 #include "ResultWindows.h"
 #include "RunnerWindows.h"
+#include "ScriptedUserPrompt.h"
 #include "frmDocument.h"
 #include "frmGridReportSave.h"
 #include "frmMain.h"
@@ -18,6 +19,7 @@
 #include "ombEditorCls.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -278,4 +280,48 @@ TEST_F(WindowPlacementTest, AWindowKeepsTheSizeItGaveItselfAndTheFormulaEditorHa
     shot("placement-formula-editor.png");
     formulaSub->close();
     settle();
+}
+
+TEST_F(WindowPlacementTest, CtrlF4ClosesTheActiveChildAndF4AloneIsTheEditorsQuickPick)
+{
+    frmDocument *first = newEditor();
+    frmDocument *second = newEditor();
+    ASSERT_TRUE(first && second);
+    DataWindow *result = runQueryIn(second);
+    ASSERT_NE(result, nullptr);
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    settle();
+
+    // In a result window: it closes, and its editor is active again.
+    ASSERT_EQ(frame->mdiArea()->activeSubWindow(), subOf(result));
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_F4, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(children<DataWindow>().isEmpty());
+    ASSERT_EQ(frame->mdiArea()->activeSubWindow(), subOf(second));
+
+    // In the SQL editor: the editor closes and no quick-pick message shows
+    // (an unscripted question would fail the test).
+    second->editor()->setModified(false);
+    second->editor()->setFocus();
+    settle();
+    focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_F4, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(children<frmDocument>().size(), 1);
+    EXPECT_EQ(children<frmDocument>().first(), first);
+
+    // F4 alone is still the quick pick.
+    ScriptedUserPrompt prompt;
+    prompt.answer(UserPrompt::Ok);
+    first->editor()->setFocus();
+    settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+    settle();
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_EQ(prompt.questions().first().text, "You have not selected any tables for quick pick!");
+    EXPECT_EQ(children<frmDocument>().size(), 1);
 }
