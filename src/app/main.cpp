@@ -11,6 +11,7 @@
 #include "IsamSqliteTarget.h"
 #include "OmbVersion.h"
 #include "Ombrix40MainMod.h"
+#include "OmbrixApplication.h"
 #include "QueryDriver.h"
 #include "QueryWizardWindows.h"
 #include "RelationCandidatesSheet.h"
@@ -33,7 +34,8 @@ int main(int argc, char *argv[])
     std::setlocale(LC_ALL, "");
     // Before the first database is opened (see there).
     IsamSqliteTarget::configureLibrary();
-    QApplication app(argc, argv);
+    // Exceptions that leave a handler are shown, and the program goes on.
+    OmbrixApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ombrix40"));
     QApplication::setOrganizationName(QStringLiteral("Ombrix"));
     QApplication::setApplicationVersion(QStringLiteral(OMB_VERSION_TEXT));

@@ -200,6 +200,10 @@ QMenu *buildWindowMenu(QWidget *owner, WindowKind)
         QMdiArea *area = Ombrix40MainMod::MainFrame->mdiArea();
         int n = 0;
         for (QMdiSubWindow *sub : area->subWindowList()) {
+            // A closed window lingers until it is deleted, and a hidden one
+            // (a dialog kept for the next use) cannot be switched to.
+            if (sub->isHidden() || !sub->widget() || sub->widget()->isHidden())
+                continue;
             QAction *a = win->addAction(QStringLiteral("&%1 %2").arg(++n).arg(sub->windowTitle()));
             a->setCheckable(true);
             a->setChecked(sub == area->activeSubWindow());

@@ -87,7 +87,8 @@ frmAbout *frmAbout::showShared()
         g_about->setAttribute(Qt::WA_DeleteOnClose);
         if (Ombrix40MainMod::MainFrame) {
             QMdiSubWindow *sub = Ombrix40MainMod::MainFrame->addChild(g_about);
-            sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+            sub->setWindowFlags(
+                Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
         }
     }
     frmMain::bringForward(g_about);

@@ -2,6 +2,7 @@
 #include "OmbVersion.h"
 
 #include "CommonDialog.h"
+#include "DialogPlacement.h"
 #include "ErrDisplay.h"
 #include "ISqlEditor.h"
 #include "Ombrix40MainMod.h"
@@ -80,6 +81,8 @@ frmMain::frmMain(QWidget *parent)
     m_mdiArea->setBackground(palette().brush(QPalette::Dark));
     loadPlacement();
     RefreshMruMenu();
+    // Every dialog the program opens from now on fits its content and the screen.
+    (new DialogPlacement(this))->install();
 }
 
 frmMain::~frmMain()
@@ -177,9 +180,24 @@ void frmMain::showMenusOf(QMdiSubWindow *sub)
 
 QMdiSubWindow *frmMain::addChild(QWidget *child)
 {
+    // The window the user was in opens this one; closing it returns there.
+    QMdiSubWindow *opener = m_mdiArea->activeSubWindow();
+    // The size a window gave itself before it was added (its design size);
+    // the workspace's own placement may shrink it.
+    const QSize asked = child->testAttribute(Qt::WA_Resized) ? child->size() : QSize();
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(child);
+    if (asked.isValid())
+        sub->setProperty("ombAskedSize", asked);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->installEventFilter(this);
+    // Every child's "Close" (Ctrl+F4) is a shortcut of the whole frame, so with
+    // two children open the key is ambiguous and closes nothing: it belongs to
+    // the child that holds the focus.
+    for (QAction *action : sub->actions())
+        if (!action->shortcut().isEmpty())
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    if (opener && opener != sub)
+        sub->setProperty("ombOpener", QVariant::fromValue(QPointer<QMdiSubWindow>(opener)));
     // The workspace opens a window maximised while the active one is; a window
     // that cannot be maximised keeps its own size.
     connect(sub, &QMdiSubWindow::windowStateChanged, this, [sub](Qt::WindowStates, Qt::WindowStates now) {
@@ -187,6 +205,11 @@ QMdiSubWindow *frmMain::addChild(QWidget *child)
             QMetaObject::invokeMethod(sub, &QWidget::showNormal, Qt::QueuedConnection);
     });
     return sub;
+}
+
+QMdiSubWindow *frmMain::openerOf(QMdiSubWindow *sub) const
+{
+    return sub->property("ombOpener").value<QPointer<QMdiSubWindow>>().data();
 }
 
 void frmMain::bringForward(QWidget *window)
@@ -199,6 +222,24 @@ void frmMain::bringForward(QWidget *window)
     } else {
         window->raise();
     }
+}
+
+QSize frmMain::openingSize(const QMdiSubWindow *sub, const QSize &area)
+{
+    QSize size = sub->size().expandedTo(sub->minimumSizeHint());
+    const QSize asked = sub->property("ombAskedSize").toSize();
+    if (asked.isValid() && sub->widget()) {
+        // The title bar and borders around the window's own area.
+        const QSize frame = sub->sizeHint() - sub->widget()->sizeHint();
+        size = size.expandedTo(asked + frame.expandedTo(QSize(0, 0)));
+    }
+    // Whatever a window asks for, its content shows.
+    size = size.expandedTo(sub->sizeHint());
+    // A window that can be maximised shows data: it opens at a good share of
+    // the workspace, not at the few columns its bare hint allows.
+    if (sub->windowFlags() & Qt::WindowMaximizeButtonHint)
+        size = size.expandedTo(QSize(area.width() * 3 / 5, area.height() * 3 / 5));
+    return size.boundedTo(area);
 }
 
 void frmMain::placeInsideWorkspace(QMdiSubWindow *sub) const
@@ -217,20 +258,73 @@ void frmMain::placeInsideWorkspace(QMdiSubWindow *sub) const
         sub->setGeometry(g);
 }
 
+void frmMain::sizeOnFirstShow(QMdiSubWindow *sub)
+{
+    if (sub->property("ombOpened").toBool())
+        return;
+    sub->setProperty("ombOpened", true);
+    if (sub->isMaximized() || sub->isMinimized())
+        return;
+    const QSize area = m_mdiArea->viewport()->size();
+    if (area.isEmpty())
+        return;
+    const QSize size = openingSize(sub, area);
+    if (size != sub->size())
+        sub->resize(size);
+}
+
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Show)
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(watched)) {
+    auto *sub = qobject_cast<QMdiSubWindow *>(watched);
+    if (!sub)
+        return QMainWindow::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Show: {
+        const bool first = !sub->property("ombOpened").toBool();
+        sizeOnFirstShow(sub);
+        placeInsideWorkspace(sub);
+        // The workspace may still place the window after this event, and the
+        // window that opened it may take the focus back in the same turn (a
+        // batch that stops for parameters): the new window ends up in front.
+        QMetaObject::invokeMethod(
+            this,
+            [this, first, guarded = QPointer<QMdiSubWindow>(sub)] {
+                if (!guarded)
+                    return;
+                placeInsideWorkspace(guarded);
+                if (first && guarded->isVisible() && !guarded->isMinimized()) {
+                    guarded->raise();
+                    m_mdiArea->setActiveSubWindow(guarded);
+                }
+            },
+            Qt::QueuedConnection);
+        break;
+    }
+    case QEvent::Resize:
+        // A window that grows itself (a wizard's next page) stays inside the workspace.
+        if (sub->isVisible())
             placeInsideWorkspace(sub);
-            // The workspace may still place the window after this event.
+        break;
+    case QEvent::Close:
+        if (m_mdiArea->activeSubWindow() == sub) {
+            // After the close is through: the workspace would otherwise activate
+            // the first window it holds, not the one the user came from.
             QMetaObject::invokeMethod(
                 this,
-                [this, guarded = QPointer<QMdiSubWindow>(sub)] {
-                    if (guarded)
-                        placeInsideWorkspace(guarded);
+                [this, closing = QPointer<QMdiSubWindow>(sub), opener = QPointer<QMdiSubWindow>(openerOf(sub))] {
+                    if (closing && closing->isVisible())
+                        return; // the close was refused
+                    if (opener && opener->isVisible() && !opener->isMinimized()) {
+                        opener->raise();
+                        m_mdiArea->setActiveSubWindow(opener);
+                    }
                 },
                 Qt::QueuedConnection);
         }
+        break;
+    default:
+        break;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

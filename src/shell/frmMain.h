@@ -24,6 +24,13 @@ public:
     // Shows a window and brings it forward: its sub-window active when it is a
     // child of the frame, the window raised otherwise.
     static void bringForward(QWidget *window);
+    // The child that was active when this one was added (null when none was,
+    // or it has gone): the window a closed child hands the focus back to.
+    QMdiSubWindow *openerOf(QMdiSubWindow *sub) const;
+    // The size a child opens at in a workspace of the given size: at least its
+    // size hint, a window that can be maximised at least a good share of the
+    // workspace, and never more than the workspace.
+    static QSize openingSize(const QMdiSubWindow *sub, const QSize &area);
     // 0 cascade, 1 tile horizontally (stacked), 2 tile vertically (side by side), 3 arrange minimised windows.
     void Arrange(int code);
     void ArrangeIcons_Click() { Arrange(3); }
@@ -66,6 +73,7 @@ protected:
 private:
     // Shrinks and moves a child so that all of it lies inside the workspace.
     void placeInsideWorkspace(QMdiSubWindow *sub) const;
+    void sizeOnFirstShow(QMdiSubWindow *sub);
     void buildMenus();
     QAction *addMruItem();
     void showMenusOf(QMdiSubWindow *sub);

@@ -1,6 +1,8 @@
 #include "frmOptions.h"
 
 #include "ColorPicker.h"
+#include "ErrDisplay.h"
+#include "HostNames.h"
 #include <ombRuntime/Session.h>
 #include <ombRuntime/StartupSettings.h>
 
@@ -328,6 +330,18 @@ OptionsResult frmOptions::result() const
 
 void frmOptions::okClicked()
 {
+    // The library goes into every call of the job-log programs: a name the host
+    // refuses would fail each of them later, far from where it was typed.
+    QString error;
+    const QString library = HostNames::checked(m_procedureLibrary->text(), tr("Stored Procedures Library"), &error);
+    if (library.isEmpty()) {
+        m_tabs->setCurrentIndex(0);
+        m_procedureLibrary->setFocus();
+        m_procedureLibrary->selectAll();
+        ErrDisplay::ErrDisp(QStringLiteral("Input Error"), error, QString(), QString());
+        return;
+    }
+    m_procedureLibrary->setText(library);
     if (m_autoCommit->isChecked())
         m_isolation[0]->setChecked(true);
     else if (m_isolation[0]->isChecked())

@@ -199,6 +199,45 @@ TEST(OptionsTest, DialogShowsStoredValuesAndTheResultFollowsTheControls)
     EXPECT_TRUE(dlg.findChild<QRadioButton *>("rbIsolationLevel_1")->isChecked());
 }
 
+TEST(OptionsTest, ALibraryNameTheHostRefusesIsNotAccepted)
+{
+    clearStartup();
+    ScopedSession session;
+    LoadDisplaySettings();
+    frmOptions dlg;
+    dlg.show();
+    int accepted = 0;
+    OptionsResult seen;
+    QObject::connect(&dlg, &frmOptions::optionsAccepted, [&](const OptionsResult &r) {
+        ++accepted;
+        seen = r;
+    });
+    auto *library = dlg.findChild<QLineEdit *>("ProcedureLibrary");
+    auto *ok = dlg.findChild<QPushButton *>("Command1");
+    for (const char *refused : { "MY LIB", "", "   ", "1LIB", "LIB.X", "\"MYLIB\"", "ABCDEFGHIJK" }) {
+        library->clear();
+        QTest::keyClicks(library, refused);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_EQ(accepted, 0) << refused;
+        EXPECT_TRUE(dlg.isVisible()) << refused;
+        ASSERT_TRUE(ErrDisplay::exists());
+        EXPECT_EQ(ErrDisplay::instance()->findChild<QLineEdit *>("Operation")->text(), "Input Error");
+        EXPECT_TRUE(ErrDisplay::instance()
+                        ->findChild<QPlainTextEdit *>("Description")
+                        ->toPlainText()
+                        .contains("Stored Procedures Library"))
+            << refused;
+    }
+    ErrDisplay::unload();
+    // A name typed in lower case is the host's name in capitals.
+    library->clear();
+    QTest::keyClicks(library, " mylib ");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(accepted, 1);
+    EXPECT_EQ(seen.procedureLibrary, "MYLIB");
+    EXPECT_FALSE(ErrDisplay::exists());
+}
+
 TEST(OptionsTest, ApplyingStoresAndAppliesEveryValue)
 {
     clearStartup();

@@ -147,7 +147,8 @@ FormulaHelper *FormulaHelper::ShowFormulaHelper()
         s_instance = new FormulaHelper;
         if (Ombrix40MainMod::MainFrame) {
             QMdiSubWindow *sub = Ombrix40MainMod::MainFrame->addChild(s_instance);
-            sub->setWindowFlags(Qt::SubWindow | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+            sub->setWindowFlags(
+                Qt::SubWindow | Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
             sub->adjustSize();
         }
     }
