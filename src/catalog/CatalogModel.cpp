@@ -28,6 +28,27 @@ const QString kDefaultLibrary = QStringLiteral("<Default>");
 
 namespace CatalogModel {
 
+namespace {
+NoticeHandler &noticeHandler()
+{
+    static NoticeHandler h;
+    return h;
+}
+} // namespace
+
+void setNoticeHandler(NoticeHandler handler)
+{
+    noticeHandler() = std::move(handler);
+}
+
+void notice(const QString &operation, const QString &description, const QString &sqlState, const QString &nativeError)
+{
+    // A copy: the handler may run the event loop, in which another may be installed.
+    const NoticeHandler h = noticeHandler();
+    if (h)
+        h(operation, description, sqlState, nativeError);
+}
+
 std::shared_ptr<AdoConnection> Connection()
 {
     return Session::instance().MainConnection();

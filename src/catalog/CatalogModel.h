@@ -44,6 +44,15 @@ QString Separator();
 bool AS400Mode();
 int SkipCharCount();
 
+// What a catalog load tells the user while it goes on, such as the host's
+// refusal of an index's statistics: an operation, the description, SQL state
+// and native error. The window side installs the handler (the shared error
+// window); with none installed the notice goes nowhere.
+using NoticeHandler = std::function<void(
+    const QString &operation, const QString &description, const QString &sqlState, const QString &nativeError)>;
+void setNoticeHandler(NoticeHandler handler);
+void notice(const QString &operation, const QString &description, const QString &sqlState, const QString &nativeError);
+
 // CatalogLibraries and CatalogTables without loading anything.
 LibraryCollection &CatalogLibraries();
 TableCollection &CatalogTables();

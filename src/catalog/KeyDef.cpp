@@ -151,8 +151,11 @@ std::shared_ptr<AdoRecordset> KeyDef::IXStats()
     HostFileCommands::run(conn, command);
     if (conn->Errors().Count() == 0)
         return HostFileCommands::open(conn, HostFileCommands::memberStatsSql(true));
-    m_statsError = conn->Errors().Item(0).Description();
+    const AdoError &first = conn->Errors().Item(0);
+    m_statsError = StatsFailure { first.Description(), first.SQLState(), QString::number(first.NativeError()) };
     conn->Errors().Clear();
+    CatalogModel::notice(QStringLiteral("User Authority Error"), m_statsError->description, m_statsError->sqlState,
+        m_statsError->nativeError);
     return nullptr;
 }
 

@@ -79,8 +79,15 @@ public:
     // The absolute selectivity once statistics were read, otherwise the Unique flag.
     QVariant IsUnique(qint32 n);
 
-    // Why the last IXStats gave no rows although its command ran.
-    const std::optional<QString> &StatsError() const { return m_statsError; }
+    // Why the last IXStats gave no rows although its command ran: the host's
+    // first error, also given to CatalogModel::notice as "User Authority Error".
+    struct StatsFailure
+    {
+        QString description;
+        QString sqlState;
+        QString nativeError;
+    };
+    const std::optional<StatsFailure> &StatsError() const { return m_statsError; }
     // The distinct-value count i, as it stands (0..Ncols; 0 outside).
     qint32 keyValues(int i) const;
     // Statistics known without asking the host (a report that read the outfile
@@ -91,5 +98,5 @@ private:
     QStringList m_colNames;
     QList<short> m_collations;
     QList<qint32> m_keyValues;
-    std::optional<QString> m_statsError;
+    std::optional<StatsFailure> m_statsError;
 };

@@ -112,6 +112,8 @@ public:
     // --- indexes and keys, loaded in one pass on first use
     KeyCollection &Keys();
     PKDefPtr PrimaryKey();
+    // The primary key as loaded, without loading; nullptr before the key pass.
+    PKDefPtr LoadedPrimaryKey() const { return m_keysLoaded ? m_primaryKey : nullptr; }
     FKCollection &Foreignkeys();
     FKCollection &Relatedkeys();
     // Runs the mode's pass when the keys are not loaded; never raises.

@@ -11,6 +11,7 @@
 #include "Ombrix40MainMod.h"
 #include "ShellUtilities.h"
 #include "TableColumns.h"
+#include "TableDef.h"
 #include "TableListGrid.h"
 #include "TableListToolBar.h"
 #include "frmMain.h"
@@ -26,11 +27,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QDrag>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -43,9 +47,9 @@ const QString NoTable
 
 // Mouse codes as the grid reports them.
 constexpr int LeftButton = 1;
-constexpr int ShiftKey = 1;
 constexpr int CtrlKey = 2;
-constexpr int DescriptionColumn = 4;
+
+QPointer<TableColumns> g_sharedColumns;
 
 } // namespace
 
@@ -72,7 +76,7 @@ ColumnsExplorer::ColumnsExplorer(QWidget *parent)
     m_StatusBar1->setSizeGripEnabled(false);
 
     connect(m_tbToolBar, &TableListToolBar::libraryChosen, this, &ColumnsExplorer::ListTables);
-    connect(m_tbToolBar, &TableListToolBar::filterEdited, this, [this] {
+    connect(m_tbToolBar, &TableListToolBar::filterEntered, this, [this] {
         m_tbToolBar->button(QStringLiteral("DBRefresh"))
             ->setChecked(!m_tbToolBar->filterBox()->text().trimmed().isEmpty());
         ListTables();
@@ -87,16 +91,7 @@ ColumnsExplorer::ColumnsExplorer(QWidget *parent)
         else
             syncKindFromToolbar(key);
     });
-    connect(m_TableList, &omb::FlexGrid::mouseDown, this, [this](int button, int shift, int, int) {
-        m_pressButton = button;
-        m_pressShift = shift;
-        m_pressRow = m_TableList->mouseRow();
-        m_pressCol = m_TableList->mouseCol();
-    });
-    connect(m_TableList, &omb::FlexGrid::oleStartDrag, this, [this](QString *text) {
-        *text = DragText(Session::instance().AS400SpecificMode(), m_pressButton, m_pressShift, m_pressRow, m_pressCol,
-            CurrentTableName(), CurrentLibrary());
-    });
+    m_TableList->viewport()->installEventFilter(this);
     connect(m_TableList, &omb::FlexGrid::mouseUp, this, [this](int button, int, int, int) {
         if (button == 2)
             m_mnuExplorer->popup(QCursor::pos());
@@ -109,7 +104,6 @@ ColumnsExplorer::ColumnsExplorer(QWidget *parent)
     m_TableList->setBackColor(omb::fromWinColor(o.RowColor1));
     m_TableList->setBackColorAlt(omb::fromWinColor(o.RowColor2));
     m_TableList->setEditable(false);
-    m_TableList->setOleDragEnabled(true);
     m_tbToolBar->fillLibraries();
     TableListGrid::SetupTableGrid(*m_TableList);
     m_firstBuild = false;
@@ -177,16 +171,85 @@ bool ColumnsExplorer::hasCurrentTable() const
     return TableListGrid::hasCurrentTable(*m_TableList);
 }
 
-QString ColumnsExplorer::DragText(
-    bool as400Mode, int button, int shift, int mouseRow, int mouseCol, const QString &table, const QString &library)
+QString ColumnsExplorer::DragText(int button, int shift, int mouseRow, const QString &columnKey,
+    const QString &relational, const QString &table, const QString &library)
 {
-    if (!as400Mode || mouseRow < 1 || (shift & (ShiftKey | CtrlKey)) == (ShiftKey | CtrlKey))
+    if (button != LeftButton || shift != CtrlKey || mouseRow < 1)
         return QString();
-    if (button == LeftButton && mouseCol == DescriptionColumn)
+    if (columnKey != QLatin1String("TableName") && columnKey != QLatin1String("SystemName"))
         return QString();
-    if (table.isEmpty())
+    if (relational != QLatin1String("Y") || table.isEmpty())
         return QString();
     return table + QLatin1Char('\t') + library;
+}
+
+QString ColumnsExplorer::pressDragText(
+    const QPoint &viewportPos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) const
+{
+    const QModelIndex idx = m_TableList->indexAt(viewportPos);
+    if (!idx.isValid())
+        return QString();
+    const int row = m_TableList->gridModel()->gridRow(idx);
+    const int tableCol = m_TableList->colIndex(QStringLiteral("TableName"));
+    const int libCol = m_TableList->colIndex(QStringLiteral("Library"));
+    if (tableCol < 0 || libCol < 0 || row >= m_TableList->rows())
+        return QString();
+    const QString table = m_TableList->textMatrix(row, tableCol);
+    const int buttonCode = button == Qt::LeftButton ? LeftButton : 0;
+    const int shift = (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? CtrlKey : 0)
+        | (modifiers & Qt::AltModifier ? 4 : 0);
+    // The catalog is asked only for a press that could start a drag.
+    if (DragText(buttonCode, shift, row, m_TableList->colKey(idx.column()), QStringLiteral("Y"), table, QString())
+            .isEmpty())
+        return QString();
+    QString relational;
+    try {
+        if (const TableDefPtr t = GetLibrary(m_tbToolBar->library())->Table(table))
+            relational = t->pRelational();
+    } catch (const std::exception &) {
+        // A table the catalog cannot name does not drag.
+    }
+    return DragText(buttonCode, shift, row, m_TableList->colKey(idx.column()), relational, table,
+        m_TableList->textMatrix(row, libCol));
+}
+
+bool ColumnsExplorer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_TableList->viewport())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        m_dragFrom = me->position().toPoint();
+        m_dragText = pressDragText(m_dragFrom, me->button(), me->modifiers());
+        break;
+    }
+    case QEvent::MouseMove: {
+        if (m_dragText.isEmpty())
+            break;
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (!(me->buttons() & Qt::LeftButton)) {
+            m_dragText.clear();
+            break;
+        }
+        // An armed press never turns into a range selection.
+        if ((me->position().toPoint() - m_dragFrom).manhattanLength() >= QApplication::startDragDistance()) {
+            auto *mime = new QMimeData;
+            mime->setText(m_dragText);
+            m_dragText.clear();
+            auto *drag = new QDrag(m_TableList);
+            drag->setMimeData(mime);
+            drag->exec(Qt::CopyAction);
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        m_dragText.clear();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ColumnsExplorer::ListTables()
@@ -309,6 +372,15 @@ void ColumnsExplorer::ShowColumns()
         return;
     auto *w = new TableColumns;
     w->InvokeColumnsDisplay(CurrentLibrary(), CurrentTableName());
+}
+
+void ColumnsExplorer::ShowColumnsInSharedWindow()
+{
+    if (!hasCurrentTable())
+        return;
+    if (!g_sharedColumns)
+        g_sharedColumns = new TableColumns;
+    g_sharedColumns->InvokeColumnsDisplay(CurrentLibrary(), CurrentTableName());
 }
 
 void ColumnsExplorer::ShowIndexes()

@@ -1,6 +1,7 @@
 #pragma once
 #include "SharedMenus.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
@@ -17,7 +18,7 @@ class FlexGrid;
 // "Database Explorer": the one shared window in which the user picks a library,
 // sees its objects in the table listing grid, narrows them by kind and text,
 // and runs the commands of the Explorer menu on the table of the current row.
-// Rows drag out as "table TAB library" (AS/400 mode).
+// Rows of relational tables drag out as "table TAB library" with Ctrl held.
 class ColumnsExplorer : public QWidget, public ChildMenus
 {
     Q_OBJECT
@@ -45,12 +46,14 @@ public:
     void ShowIndexes();
     void QuickSelect();
     void Sort(bool ascending);
+    // The current row's table in the one shared columns window.
+    void ShowColumnsInSharedWindow();
 
-    // The drag text of a press, or empty when the press starts no drag: none in
-    // generic mode, from the heading row, with Ctrl+Shift, or with the left
-    // button in the " Description " column.
-    static QString DragText(bool as400Mode, int button, int shift, int mouseRow, int mouseCol, const QString &table,
-        const QString &library);
+    // The drag text of a press, or empty when the press starts no drag: only the
+    // left button with Ctrl alone (grid codes), over a data row, in the column
+    // keyed "TableName" or "SystemName", of a table whose pRelational is "Y".
+    static QString DragText(int button, int shift, int mouseRow, const QString &columnKey, const QString &relational,
+        const QString &table, const QString &library);
 
     omb::FlexGrid *grid() const { return m_TableList; }
     TableListToolBar *toolBar() const { return m_tbToolBar; }
@@ -62,6 +65,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildMenus();
@@ -70,6 +74,7 @@ private:
     void toggleFilterField();
     void syncKindFromToolbar(const QString &key);
     void Show();
+    QString pressDragText(const QPoint &viewportPos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) const;
 
     TableListToolBar *m_tbToolBar;
     omb::FlexGrid *m_TableList;
@@ -79,8 +84,7 @@ private:
     ExplorerDiagramCommands *m_diagrams;
     bool m_firstBuild = true;
     bool m_filterByName = true;
-    int m_pressButton = 0;
-    int m_pressShift = 0;
-    int m_pressRow = -1;
-    int m_pressCol = -1;
+    // The drag a qualifying press armed, started once the mouse moves far enough.
+    QString m_dragText;
+    QPoint m_dragFrom;
 };

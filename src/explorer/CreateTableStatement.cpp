@@ -4,6 +4,7 @@
 #include "CatalogQuery.h"
 #include "ColDef.h"
 #include "LibDef.h"
+#include "PKDef.h"
 #include "TableDef.h"
 #include <ombRuntime/AdoField.h>
 #include <ombRuntime/AdoFields.h>
@@ -30,6 +31,18 @@ QString number(const QVariant &v)
 QString lengthOf(const CreateTableStatement::Column &c)
 {
     return known(c.charMaxLength) ? number(c.charMaxLength) : QString::number(c.length);
+}
+
+// "NULL", also as some drivers give it ("NULL::integer", "(NULL)").
+bool isNullDefault(const QString &expression)
+{
+    QString e = expression.trimmed();
+    while (e.startsWith(QLatin1Char('(')) && e.endsWith(QLatin1Char(')')))
+        e = e.mid(1, e.size() - 2).trimmed();
+    const qsizetype cast = e.indexOf(QStringLiteral("::"));
+    if (cast > 0)
+        e = e.left(cast).trimmed();
+    return e.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -114,14 +127,16 @@ QString CreateTableStatement::columnText(const Column &c, bool as400Mode)
         text += QStringLiteral(" NOT NULL ");
     if (c.hasDefault) {
         const QString expression = known(c.defaultValue) ? c.defaultValue.toString().trimmed() : QString();
-        text += expression.isEmpty() ? QStringLiteral(" WITH DEFAULT ")
-                                     : QStringLiteral(" DEFAULT ") + expression + QLatin1Char(' ');
+        if (expression.isEmpty())
+            text += QStringLiteral(" WITH DEFAULT ");
+        else if (!isNullDefault(expression))
+            text += QStringLiteral(" DEFAULT ") + expression + QLatin1Char(' ');
     }
     return text;
 }
 
 QString CreateTableStatement::build(const QString &library, const QString &table, const QString &separator,
-    const QList<Column> &columns, bool as400Mode)
+    const QList<Column> &columns, bool as400Mode, const QStringList &primaryKey)
 {
     QString sql = QStringLiteral("CREATE TABLE ");
     if (!library.trimmed().isEmpty())
@@ -131,6 +146,13 @@ QString CreateTableStatement::build(const QString &library, const QString &table
         sql += columnText(columns.at(i), as400Mode);
         if (i + 1 < columns.size())
             sql += QStringLiteral(", ") + CrLf;
+    }
+    if (!primaryKey.isEmpty()) {
+        QStringList names;
+        for (const QString &n : primaryKey)
+            names << omb::db2Name(n);
+        sql += QStringLiteral(", ") + CrLf + QStringLiteral(" PRIMARY KEY (") + names.join(QStringLiteral(", "))
+            + QLatin1Char(')');
     }
     return sql + QLatin1Char(')');
 }
@@ -188,6 +210,11 @@ std::optional<QString> CreateTableStatement::Retrieve(const QString &library, co
             column.defaultValue = defaults.contains(column.name) ? QVariant(defaults.value(column.name)) : QVariant();
         columns << column;
     }
+    // The key pass swallows its own failures: a table whose keys cannot be read
+    // is written without them.
+    QStringList primaryKey;
+    if (const PKDefPtr pk = tbl->PrimaryKey())
+        primaryKey = pk->ColList();
     const bool schemas = as400 || CatalogModel::SchemasSupported();
-    return build(schemas ? lib->Name() : QString(), tbl->Name(), CatalogModel::Separator(), columns, as400);
+    return build(schemas ? lib->Name() : QString(), tbl->Name(), CatalogModel::Separator(), columns, as400, primaryKey);
 }

@@ -2,6 +2,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -10,8 +11,10 @@ class ColDef;
 
 // The CREATE TABLE statement of a catalog table, rebuilt from the catalog
 // model's columns in column order: names, types with their lengths, NOT NULL
-// and the default. Names go through the DB2 name quoting; a known default is
-// written as DEFAULT and its expression, an unknown one as WITH DEFAULT.
+// and the default, then the primary key. Names go through the DB2 name
+// quoting; a known default is written as DEFAULT and its expression, an
+// unknown one as WITH DEFAULT; a default of NULL, which every column without
+// a default has, is not written (it would contradict NOT NULL).
 class CreateTableStatement
 {
 public:
@@ -37,9 +40,10 @@ public:
     static QString adoTypeText(const Column &column);
     // One column's text: a blank, the name, a blank, the type, then NOT NULL and the default.
     static QString columnText(const Column &column, bool as400Mode);
-    // The statement; library empty for a source without schemas.
+    // The statement; library empty for a source without schemas. The primary
+    // key's columns, in key order, close the column list as PRIMARY KEY.
     static QString build(const QString &library, const QString &table, const QString &separator,
-        const QList<Column> &columns, bool as400Mode);
+        const QList<Column> &columns, bool as400Mode, const QStringList &primaryKey = {});
 
     static Column fromColDef(const ColDef &column);
     // The statement of the catalog table, or nothing when the catalog knows no

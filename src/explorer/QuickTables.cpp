@@ -2,11 +2,17 @@
 
 #include "CatalogModel.h"
 #include "CatalogQuery.h"
+#include "ColDef.h"
+#include "LibDef.h"
+#include "TableDef.h"
 #include <ombRuntime/AdoField.h>
 #include <ombRuntime/AdoFields.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/OmbError.h>
 #include <ombRuntime/Session.h>
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -75,9 +81,15 @@ QString QuickTables::NextAlias(int gridRows)
                 return true;
         return false;
     };
-    while (used(QString::number(n) + QLatin1Char('T')))
+    while (used(QLatin1Char('T') + QString::number(n)))
         ++n;
-    return QString::number(n) + QLatin1Char('T');
+    return QLatin1Char('T') + QString::number(n);
+}
+
+bool QuickTables::isValidAlias(const QString &alias)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,127}$"));
+    return alias.isEmpty() || name.match(alias).hasMatch();
 }
 
 QuickTables::AddResult QuickTables::AddFromHost(
@@ -125,7 +137,40 @@ QuickTables::AddResult QuickTables::AddFromHost(
     return AddResult::Added;
 }
 
+QuickTables::AddResult QuickTables::AddFromCatalog(
+    const QString &library, const QString &table, int gridRows, TablePtr *added)
+{
+    const TableDefPtr def = GetLibrary(library.trimmed())->Table(table.trimmed());
+    if (!def)
+        return AddResult::NotFound;
+    const QString lib = def->LibName();
+    const QString tbl = def->Name();
+    for (const TablePtr &t : store())
+        if (t->TableName.compare(tbl, Qt::CaseInsensitive) == 0 && t->Library.compare(lib, Qt::CaseInsensitive) == 0)
+            return AddResult::Duplicate;
+    ColumnCollection &cols = def->Columns();
+    if (def->ColumnLoadError())
+        throw *def->ColumnLoadError();
+    if (cols.isEmpty())
+        return AddResult::NotFound;
+    auto quick = std::make_shared<QuickTable>();
+    quick->Library = lib;
+    quick->TableName = tbl;
+    quick->TableDescription = def->Text();
+    for (const ColDefPtr &c : cols) {
+        if (quick->columns().Item(c->Name()))
+            continue;
+        quick->columns().Add(c->Name(), c->SysName().isEmpty() ? c->Name() : c->SysName(), c->dtype(), c->Text(),
+            c->Lng(), c->colnum(), c->Name());
+    }
+    quick->Alias = NextAlias(gridRows);
+    Add(quick);
+    if (added)
+        *added = quick;
+    return AddResult::Added;
+}
+
 QString QuickTables::PickText(const QString &alias, const QString &column, bool includeAlias, const QString &separator)
 {
-    return includeAlias ? alias + separator + column : column;
+    return includeAlias && !alias.isEmpty() ? alias + separator + column : column;
 }

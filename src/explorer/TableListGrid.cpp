@@ -77,7 +77,7 @@ TableListGrid::FillResult TableListGrid::FillTableGrid(
     const QList<TableDefPtr> rows = TableListing::select(tables, filter, as400Mode);
     grid.reserveRows(int(rows.size()) + 1);
     for (const TableDefPtr &t : rows)
-        grid.addRow(TableListing::rowTexts(*t));
+        grid.addRow(TableListing::rowTexts(*t, as400Mode));
     grid.setRow(grid.rows() > 1 ? 1 : 0);
     grid.setCol(0);
     grid.autoSize(0, TableListing::ColumnCount - 1);

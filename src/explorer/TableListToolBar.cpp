@@ -38,6 +38,7 @@ TableListToolBar::TableListToolBar(bool refreshIsToggle, QWidget *parent)
 
     connect(m_comboLibList, &QComboBox::activated, this, [this] { emit libraryChosen(); });
     connect(m_txtTableFilter, &QLineEdit::textEdited, this, [this] { m_filterChanged = true; });
+    connect(m_txtTableFilter, &QLineEdit::returnPressed, this, [this] { emit filterEntered(); });
     m_txtTableFilter->installEventFilter(this);
 }
 

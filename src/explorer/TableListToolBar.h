@@ -42,6 +42,8 @@ signals:
     void libraryChosen();
     // The filter box lost the focus after its text changed.
     void filterEdited();
+    // Enter in the filter box.
+    void filterEntered();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

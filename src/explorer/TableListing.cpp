@@ -1,5 +1,6 @@
 #include "TableListing.h"
 
+#include "PKDef.h"
 #include "TableDef.h"
 #include <ombRuntime/DbNull.h>
 
@@ -115,13 +116,27 @@ QString TableListing::cellText(const QVariant &v)
     return v.toString();
 }
 
-QStringList TableListing::rowTexts(const TableDef &t)
+QStringList TableListing::rowTexts(const TableDef &t, bool as400Mode)
 {
+    QString cols;
+    QString rowLength;
+    QString keys;
+    if (as400Mode) {
+        cols = QString::number(qint16(t.Ncols()));
+        rowLength = QString::number(t.Row_length());
+        keys = QString::number(t.pMaxKeys());
+    } else {
+        if (t.ColumnsLoaded())
+            cols = QString::number(qint16(t.Ncols()));
+        if (t.KeysLoaded()) {
+            const PKDefPtr pk = t.LoadedPrimaryKey();
+            keys = QString::number(pk ? pk->Ncols() : 0);
+        }
+    }
     QStringList cells;
     cells.reserve(ColumnCount);
-    cells << t.Name() << t.Ttype() << QString::number(qint16(t.Ncols())) << QString::number(t.Row_length()) << t.Text()
-          << t.SysName() << t.LibName() << QString::number(t.pMaxKeys()) << t.pOwner() << t.pRelational()
-          << cellText(t.pLastChange());
+    cells << t.Name() << t.Ttype() << cols << rowLength << t.Text() << t.SysName() << t.LibName() << keys << t.pOwner()
+          << t.pRelational() << cellText(t.pLastChange());
     return cells;
 }
 

@@ -48,8 +48,11 @@ public:
     static QVariant TableCellValue(const QString &key, const TableDef &table);
     // A value as its cell shows it.
     static QString cellText(const QVariant &value);
-    // The eleven cell texts of the table's row.
-    static QStringList rowTexts(const TableDef &table);
+    // The eleven cell texts of the table's row. A generic source's table list
+    // says nothing of column count, record length or key fields: those cells
+    // show what the catalog model has loaded of the table, and stay empty
+    // (never 0) otherwise. The record length is never known there.
+    static QStringList rowTexts(const TableDef &table, bool as400Mode = true);
     // The tables that pass both filters, in collection order.
     static QList<TableDefPtr> select(const TableCollection &tables, const Filter &filter, bool as400Mode);
 

@@ -7,6 +7,7 @@
 #include "MdiChild.h"
 #include "QuickTables.h"
 #include <ombRuntime/OmbError.h>
+#include <ombRuntime/Session.h>
 #include <ombRuntime/Twips.h>
 #include <ombRuntime/UserPrompt.h>
 
@@ -79,6 +80,17 @@ frmQuickPickSetup::frmQuickPickSetup(QWidget *parent)
     });
     connect(m_gridQuickTables, &omb::FlexGrid::beforeEdit, this,
         [](int, int col, bool *cancel) { *cancel = col != AliasColumn; });
+    // An alias goes before column names in SQL text: only a name is taken.
+    connect(m_gridQuickTables, &omb::FlexGrid::validateEdit, this, [this](int, int col, bool *cancel, QString *text) {
+        if (col != AliasColumn)
+            return;
+        *text = text->trimmed();
+        if (QuickTables::isValidAlias(*text))
+            return;
+        *cancel = true;
+        UserPrompt::current().ask({ .text = tr("An alias must be a name: a letter, then letters, digits or \"_\"."),
+            .title = tr("Input Error") });
+    });
     connect(m_gridQuickTables, &omb::FlexGrid::afterEdit, this, [this](int row, int col) {
         if (col != AliasColumn)
             return;
@@ -141,7 +153,10 @@ void frmQuickPickSetup::AddTable()
     QuickTables::TablePtr added;
     QuickTables::AddResult result;
     try {
-        result = QuickTables::AddFromHost(library, table, m_gridQuickTables->rows(), &added);
+        // Generic sources have no host cross-reference: the catalog model reads their schema rowsets.
+        result = Session::instance().AS400SpecificMode()
+            ? QuickTables::AddFromHost(library, table, m_gridQuickTables->rows(), &added)
+            : QuickTables::AddFromCatalog(library, table, m_gridQuickTables->rows(), &added);
     } catch (const OmbError &e) {
         ErrDisplay::ErrDisp(QStringLiteral("Add to QuickPick"), e.description(), QString(), QString());
         return;

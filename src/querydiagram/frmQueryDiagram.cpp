@@ -292,6 +292,8 @@ PrintPreview *frmQueryDiagram::Print()
     try {
         auto *preview = new PrintPreview;
         PrintDoc &doc = preview->VP();
+        // A diagram grows to the right: it prints across the sheet, as the ER diagram does.
+        doc.setOrientation(PrintDoc::Landscape);
         doc.startDoc();
         doc.paragraph(m_queryText);
         doc.render(*m_aFd);

@@ -218,6 +218,11 @@ qint32 ombPloviksParser::CountUnions(const Reduction &vR)
 
 ombPloviksParser::ReductionPtr ombPloviksParser::FindFromAux(const Reduction &vR, bool &Found)
 {
+    return findFromAux(vR, Found, false);
+}
+
+ombPloviksParser::ReductionPtr ombPloviksParser::findFromAux(const Reduction &vR, bool &Found, bool skipWithClause)
+{
     ReductionPtr result;
     const QString head = headOf(vR);
     const QString ruleText = vR.ParentRule() ? qs(vR.ParentRule()->Text()) : QString();
@@ -232,8 +237,11 @@ ombPloviksParser::ReductionPtr ombPloviksParser::FindFromAux(const Reduction &vR
         }
         const auto t = vR.Tokens(i);
         if (!Found && t->Kind() == SymbolTypeNonterminal) {
-            if (const auto d = t->DataReduction())
-                result = FindFromAux(*d, Found);
+            if (const auto d = t->DataReduction()) {
+                if (skipWithClause && headOf(*d) == QLatin1String("<With Clause>"))
+                    continue;
+                result = findFromAux(*d, Found, skipWithClause);
+            }
         }
     }
     return result;
@@ -241,8 +249,14 @@ ombPloviksParser::ReductionPtr ombPloviksParser::FindFromAux(const Reduction &vR
 
 ombPloviksParser::ReductionPtr ombPloviksParser::FindFrom(const Reduction &vR)
 {
+    // A statement that starts with WITH is drawn from its own full select, after
+    // the common table expressions; only a full select without a FROM clause
+    // falls back to theirs.
     bool found = false;
-    return FindFromAux(vR, found);
+    if (ReductionPtr r = findFromAux(vR, found, true); found)
+        return r;
+    found = false;
+    return findFromAux(vR, found, false);
 }
 
 // ---- building the element tree ---------------------------------------------

@@ -71,6 +71,8 @@ public:
     ReductionPtr FindFromAux(const Reduction &vR, bool &Found);
 
 private:
+    // The search step; skipWithClause passes over the common table expressions.
+    ReductionPtr findFromAux(const Reduction &vR, bool &Found, bool skipWithClause);
     ombparser::GOLDParser &engine();
     [[noreturn]] void raise(qint32 number, const QString &description);
     [[noreturn]] void shapeError(const QString &what);

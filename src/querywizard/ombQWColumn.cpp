@@ -7,9 +7,9 @@ QString ombQWColumn::ColumnTypeText() const
     return odbcstmt::AdoTypeText(ColumnType);
 }
 
-QString ombQWColumn::Key() const
+QString ombQWColumn::MakeKey(const QString &tableAlias, const QString &columnName)
 {
-    QString key = TableAlias + QLatin1Char('.') + ColumnName;
+    QString key = tableAlias + QLatin1Char('.') + columnName;
     key.remove(QLatin1Char(' '));
     return key;
 }

@@ -89,7 +89,7 @@ QString ombQWDisplayColumn::SQLText() const
     if (!m_show)
         return QString();
     const QString g = SQLGroupOperationText();
-    if (m_type == sqlQWExpressionColumn) {
+    if (m_type == sqlQWDisplayColumnTypes::ombQWExpression) {
         const QString x = ExpressionText();
         if (Aggregated())
             return QStringLiteral(" ( ") + g + x + QStringLiteral(") ) AS ") + m_alias;
@@ -107,7 +107,7 @@ QString ombQWDisplayColumn::GroupByText() const
 {
     if (m_group != ombQWGroupBy || !m_show)
         return QString();
-    if (m_type == sqlQWExpressionColumn)
+    if (m_type == sqlQWDisplayColumnTypes::ombQWExpression)
         return QStringLiteral(" ( ") + ExpressionText() + QStringLiteral(" )");
     return m_tableName + QLatin1Char('.') + m_objectName;
 }
@@ -120,7 +120,7 @@ QString ombQWDisplayColumn::OrderText() const
 QString ombQWDisplayColumn::conditionSubject() const
 {
     const QString g = SQLGroupOperationText();
-    if (m_type == sqlQWExpressionColumn) {
+    if (m_type == sqlQWDisplayColumnTypes::ombQWExpression) {
         if (Aggregated())
             return g + ExpressionText() + QStringLiteral(" ) ");
         return QStringLiteral("( ") + ExpressionText() + QStringLiteral(" ) ");

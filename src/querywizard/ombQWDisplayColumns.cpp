@@ -42,7 +42,7 @@ std::shared_ptr<ombQWDisplayColumn> ombQWDisplayColumns::AddDBColumn(
     const QString &table, const QString &column, int pos)
 {
     auto c = std::make_shared<ombQWDisplayColumn>();
-    c->setDisplayColumnType(sqlQWTableColumn);
+    c->setDisplayColumnType(sqlQWDisplayColumnTypes::sqlQWTableColumn);
     c->setObjectName(column);
     c->setTableName(table);
     c->setColumnAlias(uniqueAlias(column));
@@ -53,7 +53,7 @@ std::shared_ptr<ombQWDisplayColumn> ombQWDisplayColumns::AddExpression(
     const QString &name, int pos, const std::shared_ptr<ombQWExpression> &expression)
 {
     auto c = std::make_shared<ombQWDisplayColumn>();
-    c->setDisplayColumnType(sqlQWExpressionColumn);
+    c->setDisplayColumnType(sqlQWDisplayColumnTypes::ombQWExpression);
     c->setObjectName(name);
     c->setTableName(ExpressionsTable);
     c->setExpression(expression);

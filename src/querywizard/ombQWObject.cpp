@@ -42,6 +42,12 @@ const QString kBadTable = QStringLiteral("The table name or qualifier is not val
 
 using namespace ombQW::detail;
 
+bool ombQWObject::isDefaultQualifier(const QString &qualifier)
+{
+    return qualifier.trimmed().isEmpty()
+        || qualifier.trimmed().compare(QStringLiteral("<DEFAULT>"), Qt::CaseInsensitive) == 0;
+}
+
 std::shared_ptr<ombQWColumns> ombQWObject::Columns()
 {
     if (m_type == ombJoinAggregate && m_join)
@@ -68,6 +74,9 @@ QString ombQWObject::SQLText(const QString &sepChar) const
 {
     switch (m_type) {
     case ombTable:
+        // A source without schemas lists its tables under a placeholder library, which is no SQL name.
+        if (isDefaultQualifier(m_qualifier))
+            return QLatin1Char(' ') + m_source + QStringLiteral(" AS ") + m_name;
         return QLatin1Char(' ') + m_qualifier + sepChar + m_source + QStringLiteral(" AS ") + m_name;
     case ombQuery:
         return QStringLiteral(" ( ") + m_source + QStringLiteral(" ) AS ") + m_name + QLatin1Char(' ');
@@ -169,8 +178,7 @@ void ombQWObject::LoadTableColumns(const std::shared_ptr<odbccon> &con, const QS
             }
         }
     } else {
-        // "<DEFAULT>" stands for the connection's default schema.
-        const QVariant schema = m_qualifier == QStringLiteral("<DEFAULT>") ? QVariant() : QVariant(m_qualifier);
+        const QVariant schema = isDefaultQualifier(m_qualifier) ? QVariant() : QVariant(m_qualifier);
         const QVariant list = stmt->ColumnList(QVariant(), schema, m_source, QVariant());
         if (VbErrorValue::is(list)) {
             const QString error = stmt->ErrorDescription();

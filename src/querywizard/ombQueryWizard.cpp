@@ -275,3 +275,12 @@ QString ombQueryWizard::MakeStatement() const
         statement += kCrLf + order;
     return statement;
 }
+
+std::shared_ptr<::OrderByElements> ombQueryWizard::OrderByElements() const
+{
+    if (!m_orderByElements)
+        m_orderByElements = std::make_shared<::OrderByElements>();
+    return m_orderByElements;
+}
+
+void ombQueryWizard::RecurseJoins(const QVariant &, const QVariant &, const QVariant &) const { }

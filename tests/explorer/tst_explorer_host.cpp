@@ -13,8 +13,10 @@
 #include "HostSessionTest.h"
 #include "IndexesListing.h"
 #include "LibDef.h"
+#include "MouseDrag.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
+#include "PKDef.h"
 #include "RelationCandidatesSheet.h"
 #include "TTf2.h"
 #include "TableColumns.h"
@@ -79,12 +81,15 @@ TEST_F(ExplorerHostTest, TheDemoLibraryListsFiltersAndSorts)
     EXPECT_EQ(g->colKey(6), "Library");
     EXPECT_EQ(e->CurrentLibrary(), "DEMOLIB");
 
-    // A typed filter takes effect when the filter box loses the focus.
+    // A typed filter takes effect with Enter; typing and leaving the box do not refilter.
     QLineEdit *filter = e->toolBar()->filterBox();
     filter->setFocus();
     QTest::keyClicks(filter, "ord");
     g->setFocus();
     QApplication::processEvents();
+    EXPECT_EQ(ExplorerWindowsFixture::column(*g, 0), all);
+    filter->setFocus();
+    QTest::keyClick(filter, Qt::Key_Return);
     const QStringList filtered = ExplorerWindowsFixture::column(*g, 0);
     EXPECT_FALSE(filtered.isEmpty());
     for (const QString &name : filtered)
@@ -153,6 +158,11 @@ TEST_F(ExplorerHostTest, TheCreateTableTextRecreatesTheTable)
     }
     EXPECT_EQ(CreateTableStatement::hostDefaults("EXPLRT", "ORDERS"),
         CreateTableStatement::hostDefaults("DEMOLIB", "ORDERS"));
+    // The primary key comes along.
+    ASSERT_TRUE(original->PrimaryKey());
+    EXPECT_TRUE(sql.contains("PRIMARY KEY (")) << sql.toStdString();
+    ASSERT_TRUE(made->PrimaryKey());
+    EXPECT_EQ(made->PrimaryKey()->ColList(), original->PrimaryKey()->ColList());
 }
 
 TEST_F(ExplorerHostTest, ColumnsAndIndexesWindowsOfATable)
@@ -244,7 +254,7 @@ TEST_F(ExplorerHostTest, QuickPickSetupAddsFromTheCrossReferenceAndF4InsertsACol
     ASSERT_EQ(QuickTables::Count(), 1) << ExplorerWindowsFixture::errorDescription().toStdString();
     const QuickTables::TablePtr t = QuickTables::Item(1);
     EXPECT_EQ(t->key(), "DEMOLIB.ORDERS");
-    EXPECT_EQ(t->Alias, "1T");
+    EXPECT_EQ(t->Alias, "T1");
     EXPECT_EQ(t->TableDescription, "Order headers");
     ASSERT_GE(t->columns().Count(), 5);
     EXPECT_EQ(s->grid()->rows(), 2);
@@ -277,7 +287,7 @@ TEST_F(ExplorerHostTest, QuickPickSetupAddsFromTheCrossReferenceAndF4InsertsACol
     });
     QTest::keyClick(doc->editor(), Qt::Key_F4);
     const QString first = t->columns().Item(1)->ColumnName;
-    EXPECT_EQ(doc->editor()->text(), "select 1T." + first + " from x");
+    EXPECT_EQ(doc->editor()->text(), "select T1." + first + " from x");
 }
 
 TEST_F(ExplorerHostTest, ThePickerFindsATableByItsSystemName)
@@ -408,23 +418,51 @@ TEST_F(ExplorerDiagramHostTest, TheFourDiagramCommandsOpenDrawAndTakeATableDragg
     omb::FlexGrid *g = e->grid();
     const int ordersRow = ExplorerWindowsFixture::rowOf(*g, 0, "ORDERS");
     ASSERT_GT(ordersRow, 0);
-    g->setRow(ordersRow);
-    const QPoint cell = g->visualRect(g->gridModel()->indexOf(ordersRow, 0)).center();
-    QTest::mousePress(g->viewport(), Qt::LeftButton, {}, cell);
-    QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, cell);
-    QString dragText;
-    emit g->oleStartDrag(&dragText);
-    ASSERT_EQ(dragText, "ORDERS\tDEMOLIB");
-    QMimeData mime;
-    mime.setText(dragText);
+    ASSERT_EQ(GetLibrary("DEMOLIB")->Table("ORDERS")->pRelational(), "Y");
     QWidget *target = blank->AF()->viewport();
     const QPoint at(80, 80);
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    EXPECT_EQ(nodeNames(blank), QStringList { "ORDERS" }) << blank->statusText().toStdString();
+    m_frame->mdiArea()->tileSubWindows();
+    QApplication::processEvents();
+    ASSERT_TRUE(mouseReaches(target, at));
+    ASSERT_TRUE(mouseReaches(target, at + QPoint(300, 0)));
+    auto cellAt = [g](int row, const QString &key) {
+        return g->visualRect(g->gridModel()->indexOf(row, g->colIndex(key))).center();
+    };
+    // Presses that start no drag: without Ctrl, with Ctrl and Shift, with Ctrl
+    // and Alt, in a column other than the two names.
+    struct NoDrag
+    {
+        const char *key;
+        Qt::KeyboardModifiers modifiers;
+    } noDrags[] = {
+        { "TableName", Qt::NoModifier },
+        { "TableName", Qt::ControlModifier | Qt::ShiftModifier },
+        { "TableName", Qt::ControlModifier | Qt::AltModifier },
+        { "Description", Qt::ControlModifier },
+        { "Library", Qt::ControlModifier },
+    };
+    for (const NoDrag &c : noDrags) {
+        g->scrollTo(g->gridModel()->indexOf(ordersRow, g->colIndex(c.key)));
+        EXPECT_FALSE(mouseDrag(g->viewport(), cellAt(ordersRow, c.key), c.modifiers, target, at).started)
+            << c.key << " " << c.modifiers.toInt();
+        EXPECT_EQ(blank->ERtobj()->NodesByTable().Count(), 0);
+    }
+    // The left button with Ctrl alone, in " System Name " and in " Table Name ".
+    const int dragRow = ExplorerWindowsFixture::rowOf(*g, 0, "CUSTOMER");
+    ASSERT_GT(dragRow, 0);
+    g->scrollTo(g->gridModel()->indexOf(dragRow, g->colIndex("SystemName")));
+    const MouseDragResult bySystemName
+        = mouseDrag(g->viewport(), cellAt(dragRow, "SystemName"), Qt::ControlModifier, target, at);
+    ASSERT_TRUE(bySystemName.started);
+    EXPECT_EQ(bySystemName.text, "CUSTOMER\tDEMOLIB");
+    EXPECT_EQ(bySystemName.actions, Qt::CopyAction);
+    EXPECT_TRUE(bySystemName.dropAccepted);
+    EXPECT_EQ(nodeNames(blank), QStringList { "CUSTOMER" }) << blank->statusText().toStdString();
+    g->scrollTo(g->gridModel()->indexOf(ordersRow, 0));
+    ASSERT_TRUE(
+        mouseDrag(g->viewport(), cellAt(ordersRow, "TableName"), Qt::ControlModifier, target, at + QPoint(300, 0))
+            .started);
+    EXPECT_EQ(nodeNames(blank), (QStringList { "CUSTOMER", "ORDERS" })) << blank->statusText().toStdString();
     EXPECT_FALSE(blank->AF()->nodes().isEmpty());
     ExplorerWindowsFixture::saveShot(blank, "explorer_blank_diagram_drop.png");
 

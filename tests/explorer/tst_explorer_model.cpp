@@ -111,6 +111,11 @@ TEST_F(TableListingTest, RowValuesByKeyAndStatusText)
     ASSERT_EQ(row.size(), 11);
     EXPECT_EQ(row.at(TableListing::keys().indexOf("RowLen")), "42");
     EXPECT_EQ(row.at(TableListing::keys().indexOf("LastChange")), "2026-03-04 05:06:07");
+    // A generic source cannot say them before the catalog model loads the table: empty, not 0.
+    const QStringList generic = TableListing::rowTexts(*t, false);
+    for (const char *key : { "Cols", "RowLen", "Keys" })
+        EXPECT_EQ(generic.at(TableListing::keys().indexOf(key)), "") << key;
+    EXPECT_EQ(generic.at(TableListing::keys().indexOf("TableName")), "ORDERS");
     EXPECT_EQ(TableListing::headings().first(), " Table Name ");
     EXPECT_EQ(TableListing::statusText(" MYLIB ", 12, 40), "Library: MYLIB 12 of 40 objects displayed");
 }
@@ -170,6 +175,13 @@ TEST(CreateTableStatementTest, GenericColumnTexts)
         " NAME VARCHAR(40) NOT NULL  DEFAULT 'x' ");
     EXPECT_EQ(CreateTableStatement::columnText(column("N", "adInteger", 0), false), " N INTEGER");
     EXPECT_EQ(CreateTableStatement::columnText(column("D", "adDouble", 0), false), " D DOUBLE PRECISION");
+    // A default of NULL is what a column without a default has: never written.
+    for (const char *def : { "NULL", "null", " (NULL) ", "NULL::integer" })
+        EXPECT_EQ(CreateTableStatement::columnText(column("K", "adInteger", 0, {}, {}, false, true, def), false),
+            " K INTEGER NOT NULL ")
+            << def;
+    EXPECT_EQ(CreateTableStatement::columnText(column("S", "adVarChar", 9, {}, 9, true, true, "'NULL'"), false),
+        " S VARCHAR(9) DEFAULT 'NULL' ");
 }
 
 TEST(CreateTableStatementTest, StatementJoinsColumnsAndQuotesNames)
@@ -181,6 +193,9 @@ TEST(CreateTableStatementTest, StatementJoinsColumnsAndQuotesNames)
     EXPECT_EQ(two, "CREATE TABLE \"my lib\"/ORDERS\r\n( A INTEGER, \r\n B INTEGER)");
     EXPECT_EQ(CreateTableStatement::build("", "t", ".", { column("A", "adInteger", 0) }, false),
         "CREATE TABLE \"t\"\r\n( A INTEGER)");
+    EXPECT_EQ(CreateTableStatement::build(
+                  "L", "T", ".", { column("A", "INTEGER", 4), column("b", "INTEGER", 4) }, true, { "b", "A" }),
+        "CREATE TABLE L.T\r\n( A INTEGER, \r\n \"b\" INTEGER, \r\n PRIMARY KEY (\"b\", A))");
 }
 
 TEST(QuickSelectStatementTest, MarkedColumnsOneALineAndTheTable)
@@ -212,10 +227,10 @@ protected:
 
 TEST_F(QuickTablesTest, AliasesStayDistinctAfterARemoval)
 {
-    EXPECT_EQ(quick("MYLIB", "A", 1)->Alias, "1T");
-    EXPECT_EQ(quick("MYLIB", "B", 2)->Alias, "2T");
+    EXPECT_EQ(quick("MYLIB", "A", 1)->Alias, "T1");
+    EXPECT_EQ(quick("MYLIB", "B", 2)->Alias, "T2");
     QuickTables::Remove("MYLIB.A");
-    EXPECT_EQ(quick("MYLIB", "C", 2)->Alias, "3T") << "2T belongs to B";
+    EXPECT_EQ(quick("MYLIB", "C", 2)->Alias, "T3") << "T2 belongs to B";
     EXPECT_EQ(QuickTables::Count(), 2);
     EXPECT_EQ(Session::instance().recall().QuickPickTables, (QStringList { "MYLIB.B", "MYLIB.C" }));
     QuickTables::Clear();
@@ -224,7 +239,18 @@ TEST_F(QuickTablesTest, AliasesStayDistinctAfterARemoval)
 
 TEST_F(QuickTablesTest, PickTextWithAndWithoutAlias)
 {
-    EXPECT_EQ(QuickTables::PickText("2T", "ORDNO", true, "."), "2T.ORDNO");
-    EXPECT_EQ(QuickTables::PickText("2T", "ORDNO", false, "."), "ORDNO");
-    EXPECT_EQ(QuickTables::PickText("", "ORDNO", true, "."), ".ORDNO");
+    EXPECT_EQ(QuickTables::PickText("T2", "ORDNO", true, "."), "T2.ORDNO");
+    EXPECT_EQ(QuickTables::PickText("T2", "ORDNO", false, "."), "ORDNO");
+    // No alias: the column alone, never ".ORDNO".
+    EXPECT_EQ(QuickTables::PickText("", "ORDNO", true, "."), "ORDNO");
+}
+
+TEST_F(QuickTablesTest, OnlyNamesAreAliases)
+{
+    for (const char *good : { "", "T1", "o", "Ord_2", "x_" })
+        EXPECT_TRUE(QuickTables::isValidAlias(QString::fromLatin1(good))) << good;
+    for (const char *bad : { "1T", "_a", "a b", "a.b", "a-b", "\"A\"", "a;drop" })
+        EXPECT_FALSE(QuickTables::isValidAlias(QString::fromLatin1(bad))) << bad;
+    for (int rows = 1; rows < 30; ++rows)
+        EXPECT_TRUE(QuickTables::isValidAlias(QuickTables::NextAlias(rows))) << rows;
 }

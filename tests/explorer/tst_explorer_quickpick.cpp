@@ -1,6 +1,7 @@
 // The QuickPick pop-up and its setup window over quick tables set by the test:
 // what Enter and Escape pick, where the pop-up goes, removing a table and
 // editing an alias.
+#include "CatalogModel.h"
 #include "ExplorerWindowsFixture.h"
 #include "ScopedSession.h"
 #include "frmQuickPick.h"
@@ -15,8 +16,8 @@ class QuickPickTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        add("MYLIB", "ORDERS", "1T", { "ORDNO", "CUSTNO" });
-        add("MYLIB", "ITEMS", "2T", { "ITEMNO" });
+        add("MYLIB", "ORDERS", "T1", { "ORDNO", "CUSTNO" });
+        add("MYLIB", "ITEMS", "T2", { "ITEMNO" });
     }
     static void add(const char *lib, const char *table, const char *alias, const QStringList &columns)
     {
@@ -60,7 +61,7 @@ TEST_F(QuickPickTest, ThePopUpListsEveryColumnAndEnterPicksOne)
     QuickTables::setIncludeAlias(false);
     EXPECT_EQ(pickWith(Qt::Key_Return, 2), "CUSTNO");
     QuickTables::setIncludeAlias(true);
-    EXPECT_EQ(pickWith(Qt::Key_Return, 3), "2T.ITEMNO");
+    EXPECT_EQ(pickWith(Qt::Key_Return, 3), "T2.ITEMNO");
     EXPECT_EQ(pickWith(Qt::Key_Escape), "");
 }
 
@@ -82,10 +83,25 @@ TEST_F(QuickPickTest, TheSetupWindowRemovesTablesAndTakesEditedAliases)
     EXPECT_EQ(s->windowTitle(), "Setup QuickPick!");
     ASSERT_EQ(s->grid()->rows(), 3);
     EXPECT_EQ(s->grid()->textMatrix(0, 2), "Description               ");
-    EXPECT_EQ(ExplorerWindowsFixture::column(*s->grid(), 3), (QStringList { "1T", "2T" }));
+    EXPECT_EQ(ExplorerWindowsFixture::column(*s->grid(), 3), (QStringList { "T1", "T2" }));
 
-    s->grid()->setTextMatrix(2, 3, "IT");
-    emit s->grid()->afterEdit(2, 3);
+    // An alias is checked as the edit is accepted: only a name goes before column names.
+    auto typeAlias = [s](const QString &typed) {
+        bool cancel = false;
+        QString text = typed;
+        emit s->grid()->validateEdit(2, 3, &cancel, &text);
+        if (!cancel) {
+            s->grid()->setTextMatrix(2, 3, text);
+            emit s->grid()->afterEdit(2, 3);
+        }
+        return !cancel;
+    };
+    m_w.prompt.answer(UserPrompt::Ok);
+    EXPECT_FALSE(typeAlias("1T"));
+    ASSERT_EQ(m_w.prompt.asked().size(), 1);
+    EXPECT_EQ(m_w.prompt.asked().at(0).question.title, "Input Error");
+    EXPECT_EQ(QuickTables::Item("MYLIB.ITEMS")->Alias, "T2");
+    EXPECT_TRUE(typeAlias(" IT "));
     EXPECT_EQ(QuickTables::Item("MYLIB.ITEMS")->Alias, "IT");
 
     m_w.prompt.answer(UserPrompt::Cancel);
@@ -93,9 +109,9 @@ TEST_F(QuickPickTest, TheSetupWindowRemovesTablesAndTakesEditedAliases)
     EXPECT_EQ(QuickTables::Count(), 2);
     m_w.prompt.answer(UserPrompt::Ok);
     s->RemoveRow(1);
-    ASSERT_EQ(m_w.prompt.asked().size(), 2);
-    EXPECT_EQ(m_w.prompt.asked().at(1).question.text, "Delete table ORDERS from list?");
-    EXPECT_EQ(m_w.prompt.asked().at(1).question.title, "Decision");
+    ASSERT_EQ(m_w.prompt.asked().size(), 3);
+    EXPECT_EQ(m_w.prompt.asked().at(2).question.text, "Delete table ORDERS from list?");
+    EXPECT_EQ(m_w.prompt.asked().at(2).question.title, "Decision");
     EXPECT_EQ(QuickTables::Count(), 1);
     EXPECT_EQ(s->grid()->rows(), 2);
     EXPECT_EQ(Session::instance().recall().QuickPickTables, QStringList { "MYLIB.ITEMS" });
@@ -106,4 +122,22 @@ TEST_F(QuickPickTest, TheSetupWindowRemovesTablesAndTakesEditedAliases)
     s->OK();
     EXPECT_TRUE(QuickTables::IncludeAlias());
     EXPECT_TRUE(Commands::available(CommandId::ShowQuickPickSetup));
+}
+
+// What the catalog model reports while it loads (the host's refusal of an
+// index's statistics) reaches the shared error window once the explorer's
+// windows are registered.
+TEST(CatalogNoticeTest, ANoticeShowsInTheSharedErrorWindow)
+{
+    ScopedSession session;
+    {
+        ExplorerWindowsFixture w;
+        CatalogModel::notice("User Authority Error", "Not authorized to object QTEMP/MBRINFO.", "42501", "-551");
+        EXPECT_EQ(ExplorerWindowsFixture::errorOperation(), "User Authority Error");
+        EXPECT_EQ(ExplorerWindowsFixture::errorDescription(), "Not authorized to object QTEMP/MBRINFO.");
+    }
+    // Once the windows' owner is gone the model tells nobody.
+    ErrDisplay::unload();
+    CatalogModel::notice("User Authority Error", "nobody hears this", "", "");
+    EXPECT_FALSE(ErrDisplay::exists());
 }

@@ -9,10 +9,13 @@
 #include "IRelationCandidates.h"
 #include "LibDef.h"
 #include "ModalHelpers.h"
+#include "MouseDrag.h"
 #include "OdbcExec.h"
+#include "PKDef.h"
 #include "SqliteCatalogTest.h"
 #include "TableColumns.h"
 #include "TableDef.h"
+#include "frmQuickPickSetup.h"
 #include "frmTableList.h"
 
 #include <QAction>
@@ -85,7 +88,8 @@ protected:
     QStringList schema() const override
     {
         return {
-            "create table customer (cust_no integer not null, cust_name varchar(40), credit decimal(9,2) default 0)",
+            "create table customer (cust_no integer not null, cust_name varchar(40), credit decimal(9,2) default 0, "
+            "primary key (cust_no))",
             "create table orders (order_no integer, cust_no integer)",
             "create view cust_orders as select c.cust_no, o.order_no from customer c join orders o on o.cust_no = "
             "c.cust_no",
@@ -157,6 +161,21 @@ TEST_F(ExplorerSqliteTest, GenericModeListsTablesAndViewsAndFiltersByDescription
     e->menuAction("mnuExplorerShowColumns")->trigger();
     EXPECT_TRUE(ExplorerWindowsFixture::windows<TableColumns>().isEmpty());
 
+    // # Cols, Row Len and # Keys: empty until the catalog model knows them, never 0.
+    e->toolBar()->filterBox()->clear();
+    e->ListTables();
+    const int customer = ExplorerWindowsFixture::rowOf(*e->grid(), 0, "customer");
+    ASSERT_GT(customer, 0);
+    for (const char *key : { "Cols", "RowLen", "Keys" })
+        EXPECT_EQ(e->grid()->textMatrix(customer, e->grid()->colIndex(key)), "") << key;
+    const TableDefPtr customerDef = GetLibrary(e->toolBar()->library())->Table("customer");
+    ASSERT_EQ(customerDef->Columns().Count(), 3);
+    customerDef->LoadIndexes();
+    e->ListTables();
+    EXPECT_EQ(e->grid()->textMatrix(customer, e->grid()->colIndex("Cols")), "3");
+    EXPECT_EQ(e->grid()->textMatrix(customer, e->grid()->colIndex("RowLen")), "");
+    EXPECT_EQ(e->grid()->textMatrix(customer, e->grid()->colIndex("Keys")), "1");
+
     // Views off.
     e->menuAction("mnuExpFilterObjectDesc")->trigger();
     e->toolBar()->filterBox()->clear();
@@ -172,6 +191,69 @@ TEST_F(ExplorerSqliteTest, GenericModeListsTablesAndViewsAndFiltersByDescription
     Commands::run(CommandId::ShowDatabaseExplorer);
     EXPECT_EQ(ColumnsExplorer::shared(), e);
     EXPECT_EQ(ExplorerWindowsFixture::windows<ColumnsExplorer>().size(), 1);
+}
+
+TEST_F(ExplorerSqliteTest, RowsDoNotDragInGenericModeAndTheSharedColumnsWindowFollowsTheRow)
+{
+    ColumnsExplorer *e = explorer();
+    omb::FlexGrid *g = e->grid();
+    const int row = ExplorerWindowsFixture::rowOf(*g, 0, "customer");
+    ASSERT_GT(row, 0);
+    // Generic loads leave pRelational unset, so even Ctrl with the left button starts no drag.
+    QWidget target;
+    target.setAcceptDrops(true);
+    target.resize(200, 200);
+    target.show();
+    const QPoint cell = g->visualRect(g->gridModel()->indexOf(row, 0)).center();
+    EXPECT_FALSE(mouseDrag(g->viewport(), cell, Qt::ControlModifier, &target, QPoint(50, 50)).started);
+
+    // One shared columns window, showing the current row's table each time.
+    g->setRow(row);
+    e->ShowColumnsInSharedWindow();
+    g->setRow(ExplorerWindowsFixture::rowOf(*g, 0, "orders"));
+    e->ShowColumnsInSharedWindow();
+    const QList<TableColumns *> open = ExplorerWindowsFixture::windows<TableColumns>();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.first()->MyTable(), "orders");
+    EXPECT_EQ(ExplorerWindowsFixture::column(*open.first()->grid(), 0), (QStringList { "order_no", "cust_no" }));
+    // "Show Columns Window" still opens a window of its own.
+    e->menuAction("mnuExplorerShowColumns")->trigger();
+    EXPECT_EQ(ExplorerWindowsFixture::windows<TableColumns>().size(), 2);
+}
+
+TEST_F(ExplorerSqliteTest, QuickPickSetupReadsTheCatalogModelInGenericMode)
+{
+    frmQuickPickSetup *s = frmQuickPickSetup::showShared();
+    const QString library = GetLibraries().Item(1)->Name();
+    s->libraryBox()->setEditText(library);
+    s->tableBox()->setText("CUSTOMER");
+    s->findChild<QPushButton *>("cmdTableAdd")->click();
+    ASSERT_EQ(QuickTables::Count(), 1) << ExplorerWindowsFixture::errorDescription().toStdString();
+    const QuickTables::TablePtr t = QuickTables::Item(1);
+    // The names as the catalog has them: the pick must name the real column.
+    EXPECT_EQ(t->TableName, "customer");
+    EXPECT_EQ(t->Alias, "T1");
+    ASSERT_EQ(t->columns().Count(), 3);
+    EXPECT_EQ(t->columns().Item(1)->ColumnName, "cust_no");
+    EXPECT_EQ(t->columns().Item(3)->ColumnName, "credit");
+    EXPECT_EQ(s->grid()->rows(), 2);
+
+    m_w->prompt.answer(UserPrompt::Ok);
+    s->tableBox()->setText("customer");
+    s->findChild<QPushButton *>("cmdTableAdd")->click();
+    m_w->prompt.answer(UserPrompt::Ok);
+    s->tableBox()->setText("nosuch");
+    s->findChild<QPushButton *>("cmdTableAdd")->click();
+    ASSERT_EQ(m_w->prompt.asked().size(), 2);
+    EXPECT_EQ(m_w->prompt.asked().at(0).question.text, "Table already exists in quicktables!");
+    EXPECT_EQ(m_w->prompt.asked().at(1).question.title, "Table not found");
+    EXPECT_TRUE(ExplorerWindowsFixture::errorDescription().isEmpty());
+    EXPECT_EQ(QuickTables::Count(), 1);
+
+    // The pick runs on the source.
+    EXPECT_TRUE(m_exec->exec(
+        "select " + QuickTables::PickText(t->Alias, "cust_name", true, ".") + " from customer " + t->Alias))
+        << m_exec->lastError().toStdString();
 }
 
 TEST_F(ExplorerSqliteTest, AddLibraryTrimsAndUpperCasesAndIgnoresKnownNames)
@@ -199,6 +281,9 @@ TEST_F(ExplorerSqliteTest, TheCreateTableTextRecreatesTheTable)
     e->menuAction("mnuExplorerRetrieveStatment")->trigger();
     const QString sql = QApplication::clipboard()->text();
     ASSERT_TRUE(sql.startsWith("CREATE TABLE \"customer\"\r\n(")) << sql.toStdString();
+    // The driver's "NULL" default of a column without one is not written; the key is.
+    EXPECT_FALSE(sql.contains("DEFAULT NULL")) << sql.toStdString();
+    EXPECT_TRUE(sql.endsWith(", \r\n PRIMARY KEY (\"cust_no\"))")) << sql.toStdString();
     QString copy = sql;
     copy.replace("\"customer\"", "\"customer_copy\"");
     ASSERT_TRUE(m_exec->exec(copy)) << m_exec->lastError().toStdString() << "\n" << sql.toStdString();
@@ -215,6 +300,11 @@ TEST_F(ExplorerSqliteTest, TheCreateTableTextRecreatesTheTable)
     }
     EXPECT_EQ(
         m_exec->scalar("select count(*) from pragma_table_info('customer_copy') where dflt_value = '0'").toInt(), 1);
+    EXPECT_EQ(
+        m_exec->scalar("select count(*) from pragma_table_info('customer_copy') where dflt_value is not null").toInt(),
+        1);
+    ASSERT_TRUE(b->PrimaryKey());
+    EXPECT_EQ(b->PrimaryKey()->ColList(), QStringList { "cust_no" });
 }
 
 TEST_F(ExplorerSqliteTest, TheChooserReturnsTheChosenTable)
@@ -245,23 +335,28 @@ TEST_F(ExplorerSqliteTest, TheChooserReturnsTheChosenTable)
 
 TEST(ColumnsExplorerDragTest, DragTextRules)
 {
+    // Grid codes: button 1 left, 2 right; shift 1 Shift, 2 Ctrl, 4 Alt.
     struct Case
     {
-        bool as400;
-        int button, shift, row, col;
-        const char *expected;
+        int button, shift, row;
+        const char *key, *relational, *expected;
     } cases[] = {
-        { true, 1, 0, 1, 0, "ORDERS\tMYLIB" },
-        { true, 2, 0, 1, 4, "ORDERS\tMYLIB" },
-        { true, 1, 0, 1, 4, "" },
-        { true, 1, 3, 1, 0, "" },
-        { true, 1, 1, 1, 0, "ORDERS\tMYLIB" },
-        { true, 1, 0, 0, 0, "" },
-        { false, 1, 0, 1, 0, "" },
+        { 1, 2, 1, "TableName", "Y", "ORDERS\tMYLIB" },
+        { 1, 2, 7, "SystemName", "Y", "ORDERS\tMYLIB" },
+        { 1, 0, 1, "TableName", "Y", "" },
+        { 1, 3, 1, "TableName", "Y", "" },
+        { 1, 6, 1, "TableName", "Y", "" },
+        { 2, 2, 1, "TableName", "Y", "" },
+        { 1, 2, 1, "Description", "Y", "" },
+        { 1, 2, 1, "Library", "Y", "" },
+        { 1, 2, 0, "TableName", "Y", "" },
+        { 1, 2, 1, "TableName", "N", "" },
+        { 1, 2, 1, "TableName", "", "" },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ColumnsExplorer::DragText(c.as400, c.button, c.shift, c.row, c.col, "ORDERS", "MYLIB"), c.expected)
-            << c.button << " " << c.shift << " " << c.row << " " << c.col;
+        EXPECT_EQ(
+            ColumnsExplorer::DragText(c.button, c.shift, c.row, c.key, c.relational, "ORDERS", "MYLIB"), c.expected)
+            << c.button << " " << c.shift << " " << c.row << " " << c.key << " " << c.relational;
 }
 
 TEST(ExplorerDiagramCommandsTest, SkipCountAnswers)

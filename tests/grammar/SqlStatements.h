@@ -14,6 +14,22 @@ inline const std::vector<std::string> &accepted()
     static const std::vector<std::string> list = {
         // plain selects and every clause of a subselect
         "SELECT * FROM EMPLOYEE",
+        // KEY and NESTED are not reserved in DB2 for i: they name files, fields and correlations
+        "SELECT * FROM T AS KEY",
+        "SELECT * FROM T KEY WHERE KEY.COL = 1",
+        "SELECT KEY.COL, KEY FROM T KEY ORDER BY KEY",
+        "SELECT KEY, NESTED FROM T WHERE KEY = NESTED GROUP BY KEY, NESTED",
+        "SELECT * FROM NESTED.KEY AS NESTED",
+        "SELECT NESTED.KEY FROM LIB.NESTED",
+        "SELECT * FROM T AS X (KEY, NESTED)",
+        "SELECT KEY AS NESTED, NESTED AS KEY FROM KEY",
+        "INSERT INTO KEY (KEY, NESTED) VALUES (1, 2)",
+        "UPDATE NESTED SET KEY = KEY + 1 WHERE NESTED = 0",
+        "DELETE FROM KEY NESTED WHERE NESTED.KEY = 1",
+        "CREATE VIEW NESTED (KEY) AS SELECT KEY FROM T",
+        "WITH KEY AS (SELECT NESTED FROM T) SELECT NESTED FROM KEY",
+        "SELECT JSON_OBJECT(KEY 'k' VALUE KEY, KEY 'n' VALUE NESTED) FROM T",
+        "SELECT * FROM JSON_TABLE(D, '$' COLUMNS(KEY INT PATH '$.k', NESTED PATH '$.n' COLUMNS(N INT))) AS KEY",
         "select * from employee",
         "SELECT EMPNO, LASTNAME FROM CORPDATA.EMPLOYEE WHERE WORKDEPT = 'D11'",
         "SELECT DISTINCT WORKDEPT FROM EMPLOYEE",
@@ -217,6 +233,8 @@ inline const std::vector<FromTree> &fromTrees()
         { "CREATE VIEW V AS SELECT * FROM LIB/T1 A, LIB/T2 B", "J4(LIB.T1 A, LIB.T2 B)" },
         { "SELECT * FROM \"My Lib\".\"Order Lines\" \"ol\"", "\"My Lib\".\"Order Lines\" \"ol\"" },
         { "SELECT * FROM T; SELECT * FROM U", "T" },
+        { "SELECT KEY.A FROM KEY.NESTED AS KEY", "KEY.NESTED KEY" },
+        { "SELECT * FROM NESTED N INNER JOIN KEY K ON N.KEY = K.NESTED", "J1(NESTED N, KEY K)" },
     };
     return list;
 }

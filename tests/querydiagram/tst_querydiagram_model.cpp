@@ -203,7 +203,12 @@ TEST_F(ombPloviksParserTest, TreesAndBoxesOfStatements)
         // In parentheses the nested query keeps its box and name.
         { "SELECT * FROM ((SELECT * FROM E) X INNER JOIN D ON X.K = D.K)", "J1(NX(E), D)", "" },
         { "SELECT * FROM (VALUES (1, 'A')) AS T (N, S)", "NT(-)", "" },
-        { "WITH D AS (SELECT * FROM EMP) SELECT * FROM D JOIN DEPT ON D.X = DEPT.X", "EMP", "" },
+        // A statement that starts with WITH draws its own full select, not the first common table expression.
+        { "WITH D AS (SELECT * FROM EMP) SELECT * FROM D JOIN DEPT ON D.X = DEPT.X", "J1(D, DEPT)", "" },
+        { "WITH D AS (SELECT * FROM EMP), E AS (SELECT * FROM D) SELECT * FROM E", "E", "" },
+        { "WITH D AS (SELECT * FROM EMP) SELECT * FROM (SELECT * FROM D) AS Q", "NQ(D)", "" },
+        // A full select without a FROM clause falls back to the common table expression's.
+        { "WITH D AS (SELECT * FROM EMP) VALUES (1)", "EMP", "" },
         { "SELECT A FROM T1 UNION SELECT A FROM T2", "T1", "" },
         { "INSERT INTO T SELECT * FROM U INNER JOIN V ON U.K = V.K", "J1(U, V)", "" },
         { "CREATE VIEW V AS SELECT * FROM LIB/T1 A, LIB/T2 B", "J4(LIB.T1 A, LIB.T2 B)", "" },

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QToolBar>
 
 class frmQueryDiagramTest : public QueryDiagramSqliteTest
@@ -255,6 +256,7 @@ TEST_F(frmQueryDiagramTest, PrintsTheStatementAndTheDiagramToPdf)
     PrintPreview *preview = w->Print();
     ASSERT_TRUE(preview);
     const PrintDoc &doc = preview->VP();
+    EXPECT_EQ(doc.orientation(), PrintDoc::Landscape);
     EXPECT_EQ(doc.pageCount(), 1);
     EXPECT_TRUE(doc.pageText(1).contains(sql));
     EXPECT_TRUE(doc.find(QStringLiteral("Join Result")).found());
@@ -267,6 +269,17 @@ TEST_F(frmQueryDiagramTest, PrintsTheStatementAndTheDiagramToPdf)
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5).startsWith("%PDF"));
+    f.close();
+    // The PDF's page is wider than high.
+    const QByteArray body = [&] {
+        QFile whole(pdf);
+        return whole.open(QIODevice::ReadOnly) ? whole.readAll() : QByteArray();
+    }();
+    const QRegularExpressionMatch box
+        = QRegularExpression(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)"))
+              .match(QString::fromLatin1(body));
+    ASSERT_TRUE(box.hasMatch());
+    EXPECT_GT(box.captured(1).toDouble(), box.captured(2).toDouble());
     delete preview;
 
     m_w.prompt.answerPrinter([](QPrinter &) { return false; });

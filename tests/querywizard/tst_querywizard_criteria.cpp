@@ -1,5 +1,8 @@
 // Criteria typed into the columns page, as they are checked and stored.
+#include "FlexGrid.h"
 #include "QWCriterion.h"
+#include "QueryModelBuilder.h"
+#include "frmQWChooseColumns.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +29,21 @@ TEST(QWCriterionTest, TypedCriteria)
         { "'2024-02-29 13:14:15'", 135, false, "= '2024-02-29 13:14:15'" },
         { "13:14", 134, false, "= '13:14:00'" },
         { "abc", 133, false, "" },
+        // A generic source's date column.
+        { ">=2024-01-01", 7, false, ">= '2024-01-01'" },
+        { "'2024-02-29'", 7, false, "= '2024-02-29'" },
+        { "02/29/2024", 7, false, "= '2024-02-29'" },
+        { "2024-13-01", 7, false, "" },
+        // Only numbers SQL reads: no names, no overflow.
+        { "nan", 3, false, "" },
+        { "> inf", 5, false, "" },
+        { "-Infinity", 5, false, "" },
+        { "1e999", 5, false, "" },
+        { "0x10", 3, false, "" },
+        { "1,5", 3, false, "" },
+        { "> -1.5e3", 5, false, "> -1.5e3" },
+        { "<.5", 5, false, "< .5" },
+        { "+7", 3, false, "= +7" },
         { "IS NULL", 3, true, "IS NULL" },
         { "  > A+1 ", 0, true, "> A+1" },
         { "   ", 129, false, "" },
@@ -47,4 +65,42 @@ TEST(QWCriterionTest, RefusalMessages)
     error.clear();
     QWCriterion::accept("soon", 135, false, &error);
     EXPECT_EQ(error, "Column is a date or time data type but your comparison data: soon is not temporal");
+}
+
+// The columns page closes a gap in a column's criteria with its last criterion.
+TEST(QWColumnsPageTest, ARemovedCriterionIsReplacedByTheLastOne)
+{
+    ombQueryWizard model;
+    handTable(model, "E", "PAYROLL", "EMPLOYEE", { "NAME" });
+    frmQWChooseColumns page;
+    page.Setup(&model);
+    page.addAll();
+    omb::FlexGrid *grid = page.selected();
+    ASSERT_EQ(grid->cols(), 2);
+    const int first = frmQWChooseColumns::FirstCriteriaRow;
+    auto type = [grid](int row, const QString &typed) {
+        bool cancel = false;
+        QString text = typed;
+        emit grid->validateEdit(row, 1, &cancel, &text);
+        ASSERT_FALSE(cancel) << typed.toStdString();
+        grid->setTextMatrix(row, 1, text);
+        emit grid->afterEdit(row, 1);
+    };
+    const QStringList typed { "A", "B", "C", "D" };
+    for (int i = 0; i < typed.size(); ++i)
+        type(first + i, typed.at(i));
+    // A criterion in the last row adds an empty row below it.
+    EXPECT_EQ(grid->rows(), first + 5);
+    const auto column = model.DisplayColumns()->Item(1);
+    EXPECT_EQ(column->ORList(), (QStringList { "= 'A'", "= 'B'", "= 'C'", "= 'D'" }));
+
+    type(first + 1, "");
+    EXPECT_EQ(column->ORList(), (QStringList { "= 'A'", "= 'D'", "= 'C'" }));
+    EXPECT_EQ(grid->textMatrix(first + 1, 1), "= 'D'");
+    EXPECT_EQ(grid->textMatrix(first + 3, 1), "");
+    type(first, "");
+    EXPECT_EQ(column->ORList(), (QStringList { "= 'C'", "= 'D'" }));
+    type(first + 1, "");
+    EXPECT_EQ(column->ORList(), QStringList { "= 'C'" });
+    EXPECT_EQ(column->WhereText(), "E.NAME= 'C'");
 }

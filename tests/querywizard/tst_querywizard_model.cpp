@@ -2,6 +2,7 @@
 #include "QueryModelBuilder.h"
 
 #include <ombQueryWizard/ombQWErrors.h>
+#include <ombQueryWizard/ombQWTerm.h>
 #include <ombRuntime/OmbError.h>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,12 @@ TEST(ombQueryWizardTest, FromTextOfEachKind)
     auto o = handTable(qw, "O", "LIB1", "ORDERS", { "ID", "CUST" });
     EXPECT_EQ(o->SQLText("."), " LIB1.ORDERS AS O");
     EXPECT_EQ(o->SQLText("/"), " LIB1/ORDERS AS O");
+    // A source without schemas: the catalog's placeholder library is no name.
+    for (const char *none : { "<DEFAULT>", "<Default>", "", " " }) {
+        o->setQualifier(QString::fromLatin1(none));
+        EXPECT_EQ(o->SQLText("."), " ORDERS AS O") << none;
+    }
+    o->setQualifier("LIB1");
     auto q = std::make_shared<ombQWObject>();
     q->setQueryObjectType(ombQuery);
     q->setObjectName("Q");
@@ -206,23 +213,24 @@ TEST(ombQWDisplayColumnTest, SelectItems)
     total->ExpressionName = "TOTAL";
     total->ExpressionText = "A+B";
     const SelectCase cases[] = {
-        { "NAME", sqlQWTableColumn, "NAME", ombQWGroupNone, "EMP.NAME" },
-        { "ID", sqlQWTableColumn, "ID_1", ombQWGroupNone, "EMP.ID AS ID_1" },
-        { "SALARY", sqlQWTableColumn, "SALARY", ombQWSum, "Sum(EMP.SALARY) AS SALARY" },
-        { "ID", sqlQWTableColumn, "ID_1", ombQWSum, "Sum(EMP.ID) AS ID_1" },
-        { "DEPT", sqlQWTableColumn, "DEPT", ombQWCountDistinct, "Count( Distinct EMP.DEPT) AS DEPT" },
-        { "TOTAL", sqlQWExpressionColumn, "TOTAL", ombQWGroupNone, " ( A+B ) AS TOTAL" },
-        { "TOTAL", sqlQWExpressionColumn, "TOTAL", ombQWSum, " ( Sum(A+B) ) AS TOTAL" },
-        { "TOTAL", sqlQWExpressionColumn, "TOTAL", ombQWCount, " ( Count(A+B) ) AS TOTAL" },
+        { "NAME", sqlQWDisplayColumnTypes::sqlQWTableColumn, "NAME", ombQWGroupNone, "EMP.NAME" },
+        { "ID", sqlQWDisplayColumnTypes::sqlQWTableColumn, "ID_1", ombQWGroupNone, "EMP.ID AS ID_1" },
+        { "SALARY", sqlQWDisplayColumnTypes::sqlQWTableColumn, "SALARY", ombQWSum, "Sum(EMP.SALARY) AS SALARY" },
+        { "ID", sqlQWDisplayColumnTypes::sqlQWTableColumn, "ID_1", ombQWSum, "Sum(EMP.ID) AS ID_1" },
+        { "DEPT", sqlQWDisplayColumnTypes::sqlQWTableColumn, "DEPT", ombQWCountDistinct,
+            "Count( Distinct EMP.DEPT) AS DEPT" },
+        { "TOTAL", sqlQWDisplayColumnTypes::ombQWExpression, "TOTAL", ombQWGroupNone, " ( A+B ) AS TOTAL" },
+        { "TOTAL", sqlQWDisplayColumnTypes::ombQWExpression, "TOTAL", ombQWSum, " ( Sum(A+B) ) AS TOTAL" },
+        { "TOTAL", sqlQWDisplayColumnTypes::ombQWExpression, "TOTAL", ombQWCount, " ( Count(A+B) ) AS TOTAL" },
     };
     for (const auto &c : cases) {
         ombQWDisplayColumn col;
         col.setDisplayColumnType(c.type);
-        col.setTableName(c.type == sqlQWTableColumn ? "EMP" : "_Expressions");
+        col.setTableName(c.type == sqlQWDisplayColumnTypes::sqlQWTableColumn ? "EMP" : "_Expressions");
         col.setObjectName(c.name);
         col.setColumnAlias(c.alias);
         col.setGroupOperation(c.group);
-        if (c.type == sqlQWExpressionColumn)
+        if (c.type == sqlQWDisplayColumnTypes::ombQWExpression)
             col.setExpression(total);
         EXPECT_EQ(col.SQLText(), c.expected) << c.expected;
         col.setShow(false);
@@ -384,4 +392,43 @@ TEST(ombQWJoinTest, ChosenComparisonIsGenerated)
     j->Add(qw.Objects()->Item("A")->Columns()->Item(1), qw.Objects()->Item("B")->Columns()->Item(1),
         ombQWLinkTypeGreaterEqual);
     EXPECT_EQ(j->OnClause(), "\t ON ( A.X  >=  B.Y\t ) " + CRLF);
+}
+
+TEST(ombQueryWizardTest, OrderByListRecurseJoinsAndTheAdoConnectionAreKeptForHolders)
+{
+    ombQueryWizard qw;
+    handTable(qw, "E", "PAYROLL", "EMPLOYEE", { "ID", "NAME" });
+    auto id = qw.DisplayColumns()->AddDBColumn("E", "ID");
+    id->setSortOrder(ombQWDCSortAscending);
+    const QString before = qw.MakeStatement();
+
+    EXPECT_EQ(qw.ADOCon, nullptr);
+    auto list = qw.OrderByElements();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(qw.OrderByElements(), list) << "made once, on the first read";
+    EXPECT_EQ(list->Count(), 0);
+    auto first = list->Add(sqlQWDisplayColumnTypes::sqlQWTableColumn, id, ombqwDSSortDescending, "E.ID");
+    auto second = list->Add(sqlQWDisplayColumnTypes::ombQWExpression, nullptr, ombQWDCSortAscending);
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->Item("e.id"), first);
+    EXPECT_EQ(first->DisplayColumn(), id);
+    EXPECT_EQ(first->SortOrder(), ombqwDSSortDescending);
+    EXPECT_EQ(second->OrderByColumnType(), sqlQWDisplayColumnTypes::ombQWExpression);
+    EXPECT_THROW(list->Add(sqlQWDisplayColumnTypes::sqlQWTableColumn, id, ombQWDCSortAscending, "E.ID"), OmbError);
+    EXPECT_EQ(list->Count(), 2);
+    list->Remove("E.ID");
+    EXPECT_EQ(list->Item(1), second);
+
+    // Neither the order-by list nor RecurseJoins changes the statement.
+    qw.RecurseJoins(QVariant(), QString("E"), 1);
+    EXPECT_EQ(qw.MakeStatement(), before);
+    qw.setOrderByElements(nullptr);
+    EXPECT_EQ(qw.OrderByElements()->Count(), 0);
+
+    // The two scoped enumerations keep the values of the type library.
+    EXPECT_EQ(int(sqlQWDisplayColumnTypes::sqlQWTableColumn), 0);
+    EXPECT_EQ(int(sqlQWDisplayColumnTypes::ombQWExpression), 1);
+    EXPECT_EQ(int(ombQWTermEnums::ombQWTerm), 0);
+    EXPECT_EQ(int(ombQWTermEnums::ombQWTableTableExpressionTerm), 3);
+    EXPECT_EQ(ombQWTerm().TermType(), ombQWTermEnums::ombQWTerm);
 }

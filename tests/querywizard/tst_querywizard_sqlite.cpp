@@ -82,6 +82,29 @@ TEST_F(ombQueryWizardSqliteTest, TablesLoadTheirColumnsUnderUniqueAliases)
     EXPECT_EQ(m_qw.Objects()->Count(), 5);
 }
 
+TEST_F(ombQueryWizardSqliteTest, TheDefaultLibraryNamesTheTableAloneAndADateCriterionRuns)
+{
+    // The catalog lists a source without schemas under "<Default>", which the
+    // add-table dialog passes in capitals; neither form reaches the statement.
+    for (const char *qualifier : { "<DEFAULT>", "<Default>", "" }) {
+        ombQueryWizard qw;
+        qw.MyConn = m_con;
+        qw.SQLSepChar = ".";
+        QString alias = "C";
+        qw.AddTable("cust", qualifier, alias);
+        qw.DisplayColumns()->AddDBColumn("C", "name");
+        qw.DisplayColumns()->AddDBColumn("C", "born")->AddOrList(">= '1990-01-01'");
+        const QString sql = qw.MakeStatement();
+        EXPECT_TRUE(sql.contains(" FROM  cust AS C")) << sql.toStdString();
+        EXPECT_FALSE(sql.contains('<')) << sql.toStdString();
+        OdbcExec exec(connectionString());
+        const auto rows = exec.query(sql);
+        ASSERT_TRUE(exec.lastError().isEmpty()) << sql.toStdString() << exec.lastError().toStdString();
+        ASSERT_EQ(rows.size(), 1) << sql.toStdString();
+        EXPECT_EQ(rows[0][0].toString(), "Ann");
+    }
+}
+
 TEST_F(ombQueryWizardSqliteTest, LoadFailuresAddNothing)
 {
     QString alias = "X";

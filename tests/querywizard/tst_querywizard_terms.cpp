@@ -78,8 +78,8 @@ TEST(ombQWTermTest, SetupAndArity)
     EXPECT_EQ(t.TermName(), "");
     t.Setup(nullptr, std::shared_ptr<void>());
     EXPECT_EQ(t.Arity(), 0);
-    EXPECT_EQ(b->TermType(), ombQWColumnTerm);
-    EXPECT_EQ(a->TermType(), ombQWLiteralTerm);
+    EXPECT_EQ(b->TermType(), ombQWTermEnums::ombQWColumnTerm);
+    EXPECT_EQ(a->TermType(), ombQWTermEnums::ombQWLiteralTerm);
 }
 
 TEST(ombQWTermTest, SourceObjectsAsTerms)
@@ -93,7 +93,7 @@ TEST(ombQWTermTest, SourceObjectsAsTerms)
     EXPECT_EQ(agg->Arg(1), a);
     EXPECT_EQ(agg->Arg(2), b);
     EXPECT_EQ(agg->Arg(3), nullptr);
-    EXPECT_EQ(agg->TermType(), ombQWTableTableExpressionTerm);
+    EXPECT_EQ(agg->TermType(), ombQWTermEnums::ombQWTableTableExpressionTerm);
     EXPECT_EQ(a->Arity(), 0);
     a->setQueryObjectType(ombQuery);
     EXPECT_EQ(a->Arity(), 7);

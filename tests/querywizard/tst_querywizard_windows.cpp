@@ -3,18 +3,22 @@
 // criteria, the statement handed to a new editor and run on the host.
 #include "HostSessionTest.h"
 #include "ModalHelpers.h"
+#include "MouseDrag.h"
 #include "OdbcExec.h"
 #include "ScriptedUserPrompt.h"
 
 #include "CodeEditor.h"
+#include "ColumnsExplorer.h"
 #include "FlexGrid.h"
 #include "ISqlEditor.h"
 #include "Ombrix40MainMod.h"
 #include "QWCriterion.h"
 #include "QueryWizardWindows.h"
 #include "SharedCommands.h"
+#include "TableListToolBar.h"
 #include "frmMain.h"
 #include "frmQWCreateExpression.h"
+#include "frmQWJoinExpressions.h"
 #include "frmTableList.h"
 #include "ombIMQW.h"
 
@@ -27,6 +31,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -159,7 +164,28 @@ TEST_F(QueryWizardWindowsTest, TwoTablesJoinedFilteredAndRun)
         EXPECT_EQ(w->findChild<QLineEdit *>("txtTableName")->text(), "ORDERS");
         w->findChild<QPushButton *>("cmdNext")->click();
     });
-    sources->dropText("ORDERS\tDEMOLIB");
+    // Dragged with the mouse from the explorer's table list, Ctrl held.
+    ColumnsExplorer *explorer = ColumnsExplorer::ShowDatabaseExplorer();
+    if (!explorer->toolBar()->selectLibrary("DEMOLIB")) {
+        explorer->toolBar()->libraryBox()->addItem("DEMOLIB");
+        explorer->toolBar()->selectLibrary("DEMOLIB");
+    }
+    explorer->ListTables();
+    frame->mdiArea()->tileSubWindows();
+    QApplication::processEvents();
+    omb::FlexGrid *tables = explorer->grid();
+    const int ordersRow = rowOf(tables, 0, "ORDERS");
+    ASSERT_GT(ordersRow, 0);
+    tables->scrollTo(tables->gridModel()->indexOf(ordersRow, 0));
+    const QPoint from = tables->visualRect(tables->gridModel()->indexOf(ordersRow, 0)).center();
+    const QPoint at(60, 60);
+    ASSERT_TRUE(mouseReaches(sources->list()->viewport(), at));
+    const MouseDragResult drag
+        = mouseDrag(tables->viewport(), from, Qt::ControlModifier, sources->list()->viewport(), at);
+    ASSERT_TRUE(drag.started);
+    EXPECT_EQ(drag.text, "ORDERS\tDEMOLIB");
+    EXPECT_TRUE(drag.dropAccepted);
+    explorer->close();
     auto *list = sources->list();
     ASSERT_EQ(list->rows(), 3);
     EXPECT_EQ(list->textMatrix(1, 2), "C");
@@ -434,4 +460,47 @@ TEST_F(QueryWizardWindowsTest, DateAndTimestampCriteriaReadByTheHost)
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows[0][0].toInt(), reference[0][0].toInt()) << condition.toStdString();
     }
+}
+
+TEST_F(QueryWizardWindowsTest, AJoinOnAColumnWhoseNameHoldsABlankIsMadeOnOK)
+{
+    Commands::run(CommandId::StartQueryWizard);
+    ASSERT_NE(wizard(), nullptr);
+    ombQueryWizard &model = wizard()->QueryWizard();
+    QString c = "C";
+    model.AddTable("CUSTOMER", "DEMOLIB", c);
+    QString q = "Q";
+    model.AddQuery(q, "select cust_no as \"CUST NO\", order_no as \"ORDER NO\" from DEMOLIB.ORDERS");
+    ASSERT_TRUE(model.Objects()->Item("Q")->Columns()->Count() == 2);
+
+    frmQWJoinExpressions dialog(frame);
+    dialog.Setup(&model, "C", "Q", 0);
+    auto *src = dialog.findChild<omb::FlexGrid *>("tb1Cols");
+    auto *tgt = dialog.findChild<omb::FlexGrid *>("tb2Cols");
+    const int s = rowOf(src, 2, "CUST_NO");
+    const int t = rowOf(tgt, 2, "CUST NO");
+    ASSERT_GT(s, 0);
+    ASSERT_GT(t, 0);
+    src->setRow(s);
+    tgt->setRow(t);
+    click(&dialog, "Command1");
+    // A pair added and taken away again leaves the keys of the others in step.
+    tgt->setRow(rowOf(tgt, 2, "ORDER NO"));
+    click(&dialog, "Command1");
+    auto *pairs = dialog.findChild<omb::FlexGrid *>("JExp");
+    ASSERT_EQ(pairs->rows(), 3);
+    pairs->setRow(1);
+    emit pairs->dblClick();
+    ASSERT_EQ(pairs->rows(), 2);
+    src->setRow(s);
+    tgt->setRow(t);
+    click(&dialog, "Command1");
+    click(&dialog, "Command2");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(model.Joins()->Count(), 1);
+    const auto join = model.Joins()->Item(1);
+    ASSERT_EQ(join->JoinColumns()->Count(), 2);
+    EXPECT_EQ(join->JoinColumns()->Item(1)->TargetColumn->ColumnName, "ORDER NO");
+    EXPECT_EQ(join->JoinColumns()->Item(2)->SourceColumn->ColumnName, "CUST_NO");
+    EXPECT_EQ(join->JoinColumns()->Item(2)->TargetColumn->ColumnName, "CUST NO");
 }

@@ -5,6 +5,9 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
 
 namespace {
 
@@ -62,8 +65,14 @@ QString QWCriterion::accept(const QString &typed, int adoType, bool expression, 
         value = text;
     }
     if (odbcstmt::isNumericType(adoType)) {
-        bool ok = false;
-        QLocale::c().toDouble(value, &ok);
+        // Only what SQL reads as a number goes into the statement: "nan",
+        // "inf" or "1e999" would be written as names or overflow there.
+        static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d{1,3})?$"));
+        bool ok = number.match(value).hasMatch();
+        if (ok) {
+            const double d = QLocale::c().toDouble(value, &ok);
+            ok = ok && std::isfinite(d);
+        }
         if (!ok) {
             *error = QStringLiteral("Column is a numeric type but your comparison data: %1 is not numeric").arg(value);
             return {};
@@ -81,10 +90,14 @@ QString QWCriterion::accept(const QString &typed, int adoType, bool expression, 
             return {};
         }
         // DB2 for i reads a date in USA form but a timestamp only in ISO form.
+        // A generic source's date (ADO type 7) is written in ISO form, which
+        // every source reads and which sorts as text where dates are text.
         if (adoType == 135)
             value = QLatin1Char('\'') + dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char('\'');
         else if (adoType == 133)
             value = QLatin1Char('\'') + dt.toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char('\'');
+        else if (adoType == 7)
+            value = QLatin1Char('\'') + dt.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
         else
             value = QLatin1Char('\'') + dt.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('\'');
     } else if (!isLiteral(value)) {

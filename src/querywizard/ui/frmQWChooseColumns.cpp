@@ -184,7 +184,7 @@ void frmQWChooseColumns::appendSelected(const ombQWDisplayColumn &column)
 
 int frmQWChooseColumns::columnType(const ombQWDisplayColumn &column) const
 {
-    if (column.DisplayColumnType() == sqlQWExpressionColumn)
+    if (column.DisplayColumnType() == sqlQWDisplayColumnTypes::ombQWExpression)
         return column.Expression() ? column.Expression()->DataType : 0;
     try {
         const auto object = m_model->Objects()->Item(column.TableName());
@@ -329,8 +329,8 @@ void frmQWChooseColumns::validateEdit(int row, int col, bool *cancel, QString *t
         return;
     const auto column = m_model->DisplayColumns()->Item(col);
     QString error;
-    const QString accepted
-        = QWCriterion::accept(*text, columnType(*column), column->DisplayColumnType() == sqlQWExpressionColumn, &error);
+    const QString accepted = QWCriterion::accept(
+        *text, columnType(*column), column->DisplayColumnType() == sqlQWDisplayColumnTypes::ombQWExpression, &error);
     if (!error.isEmpty()) {
         QWMessages::tell(error, tr("User Error"));
         *cancel = true;
@@ -363,16 +363,36 @@ void frmQWChooseColumns::afterEdit(int row, int col)
 
 void frmQWChooseColumns::storeCriteria(int col)
 {
-    // Close the gaps: the criteria of the column stand in consecutive rows.
+    // Close the gaps: the last criterion of the column moves into the first
+    // empty row above it, until the criteria stand in consecutive rows. The
+    // order of OR criteria does not change what the condition selects.
+    const int rows = m_selected->rows();
+    auto firstEmpty = [&] {
+        int r = FirstCriteriaRow;
+        while (r < rows && !m_selected->textMatrix(r, col).isEmpty())
+            ++r;
+        return r;
+    };
+    auto lastFilled = [&] {
+        int r = rows - 1;
+        while (r >= FirstCriteriaRow && m_selected->textMatrix(r, col).isEmpty())
+            --r;
+        return r;
+    };
+    int gap = firstEmpty();
+    int last = lastFilled();
+    while (gap < last) {
+        m_selected->setTextMatrix(gap, col, m_selected->textMatrix(last, col));
+        m_selected->setTextMatrix(last, col, QString());
+        gap = firstEmpty();
+        last = lastFilled();
+    }
+    if (gap == rows)
+        m_selected->setRows(rows + 1);
     QStringList criteria;
     for (int r = FirstCriteriaRow; r < m_selected->rows(); ++r)
         if (!m_selected->textMatrix(r, col).isEmpty())
             criteria.append(m_selected->textMatrix(r, col));
-    for (int r = FirstCriteriaRow; r < m_selected->rows(); ++r)
-        m_selected->setTextMatrix(
-            r, col, r - FirstCriteriaRow < criteria.size() ? criteria.at(r - FirstCriteriaRow) : QString());
-    if (FirstCriteriaRow + criteria.size() >= m_selected->rows())
-        m_selected->setRows(m_selected->rows() + 1);
     m_model->DisplayColumns()->Item(col)->setORList(criteria);
     m_selected->autoSize(0, m_selected->cols() - 1);
 }

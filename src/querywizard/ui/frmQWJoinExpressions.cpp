@@ -6,6 +6,7 @@
 #include "ShellUtilities.h"
 
 #include <ombQueryWizard/ombQueryWizard.h>
+#include <ombRuntime/OmbError.h>
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -88,8 +89,11 @@ frmQWJoinExpressions::frmQWJoinExpressions(QWidget *parent)
     connect(m_sourceCols, &omb::FlexGrid::click, this, &frmQWJoinExpressions::sourceClicked);
     connect(m_pairs, &omb::FlexGrid::dblClick, this, [this] {
         const int row = m_pairs->row();
-        if (row >= 1 && row < m_pairs->rows())
+        if (row >= 1 && row < m_pairs->rows()) {
             m_pairs->removeItem(row);
+            if (row - 1 < m_pairKeys.size())
+                m_pairKeys.removeAt(row - 1);
+        }
     });
     resize(719, 385);
 }
@@ -154,6 +158,8 @@ void frmQWJoinExpressions::addPair()
     m_pairs->addRow({ QString(), m_sourceCols->textMatrix(s, 0) + QLatin1Char('.') + m_sourceCols->textMatrix(s, 2),
         m_comparison->currentText(),
         m_targetCols->textMatrix(t, 0) + QLatin1Char('.') + m_targetCols->textMatrix(t, 2) });
+    m_pairKeys.append({ ombQWColumn::MakeKey(m_sourceCols->textMatrix(s, 0), m_sourceCols->textMatrix(s, 2)),
+        ombQWColumn::MakeKey(m_targetCols->textMatrix(t, 0), m_targetCols->textMatrix(t, 2)) });
     m_pairs->autoSize(0, 3);
 }
 
@@ -161,11 +167,23 @@ void frmQWJoinExpressions::ok()
 {
     const auto sourceColumns = m_join->SourceObject()->Columns();
     const auto targetColumns = m_join->TargetObject()->Columns();
-    for (int r = 1; r < m_pairs->rows(); ++r) {
-        const int type = linkType(m_pairs->textMatrix(r, 2));
-        m_join->Add(sourceColumns->Item(m_pairs->textMatrix(r, 1)), targetColumns->Item(m_pairs->textMatrix(r, 3)),
-            ombQWLinkTypes(type < 0 ? ombQWLinkTypeEqual : type));
+    // The join is built whole before the model sees it: a failure leaves the
+    // model as it was and the dialog open.
+    auto join = std::make_shared<ombQWJoin>();
+    join->setSourceObject(m_join->SourceObject());
+    join->setTargetObject(m_join->TargetObject());
+    join->setJoinType(m_join->JoinType());
+    try {
+        for (int r = 1; r < m_pairs->rows() && r - 1 < m_pairKeys.size(); ++r) {
+            const int type = linkType(m_pairs->textMatrix(r, 2));
+            join->Add(sourceColumns->Item(m_pairKeys.at(r - 1).first), targetColumns->Item(m_pairKeys.at(r - 1).second),
+                ombQWLinkTypes(type < 0 ? ombQWLinkTypeEqual : type));
+        }
+        m_model->AddJoin(join);
+    } catch (const OmbError &e) {
+        QWMessages::tell(e.description(), tr("User Error"));
+        return;
     }
-    m_model->AddJoin(m_join);
+    m_join = join;
     accept();
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include <QDialog>
+#include <QList>
 
 #include <memory>
+#include <utility>
 
 namespace omb {
 class FlexGrid;
@@ -29,4 +31,7 @@ private:
     omb::FlexGrid *m_targetCols;
     QComboBox *m_comparison;
     omb::FlexGrid *m_pairs;
+    // The column keys of each pair row (row r at r - 1): the grid shows the
+    // names as they are, the columns are keyed without blanks.
+    QList<std::pair<QString, QString>> m_pairKeys;
 };

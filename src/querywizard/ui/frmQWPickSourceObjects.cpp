@@ -27,9 +27,12 @@ frmQWPickSourceObjects::frmQWPickSourceObjects(QWidget *parent)
     layout->addWidget(new QLabel(tr("Selected Tables/Queries"), this));
     m_list = QWGrids::makeList(this, "fgOList",
         { { "", 255 }, { "Object\r\nType", 960 }, { "Alias", 960 }, { "Qualifier", 960 }, { "Source", 960 } });
-    m_list->setAcceptDrops(true);
+    m_list->setOleDropEnabled(true);
     layout->addWidget(m_list, 1);
-    connect(m_list, &omb::FlexGrid::textDropped, this, [this](const QString &text, int, int) { dropText(text); });
+    // The add dialog a drop opens waits until the drag has ended in the source.
+    connect(
+        m_list, &omb::FlexGrid::textDropped, this, [this](const QString &text, int, int) { dropText(text); },
+        Qt::QueuedConnection);
 
     auto *buttons = new QHBoxLayout;
     connect(

@@ -21,5 +21,6 @@ public:
 
     QString ColumnTypeText() const;
     // The key in ombQWColumns: alias, ".", column, with no blanks.
-    QString Key() const;
+    QString Key() const { return MakeKey(TableAlias, ColumnName); }
+    static QString MakeKey(const QString &tableAlias, const QString &columnName);
 };

@@ -61,5 +61,5 @@ private:
     QString m_alias;
     QString m_objectName;
     QString m_tableName;
-    sqlQWDisplayColumnTypes m_type = sqlQWTableColumn;
+    sqlQWDisplayColumnTypes m_type = sqlQWDisplayColumnTypes::sqlQWTableColumn;
 };

@@ -39,6 +39,7 @@ enum ombQWDCSortOrderEnums : std::int32_t {
     ombqwDSSortDescending = 2,
 };
 
-enum sqlQWDisplayColumnTypes : std::int32_t { sqlQWTableColumn = 0, sqlQWExpressionColumn = 1 };
+// Scoped: its second constant has the name of the expression class.
+enum class sqlQWDisplayColumnTypes : std::int32_t { sqlQWTableColumn = 0, ombQWExpression = 1 };
 
 enum ombQWInterfaceTypeEnum : std::int32_t { ombQWITAccess = 0, ombQWITSQL = 1 };

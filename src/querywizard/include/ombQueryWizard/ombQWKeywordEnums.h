@@ -13,8 +13,9 @@ enum ombQWOperatorTypeEnum : std::int32_t {
     ombQWScopeOperator = 7,
 };
 
-enum ombQWTermEnums : std::int32_t {
-    ombQWTermKind = 0,
+// Scoped: its first constant has the name of the term class.
+enum class ombQWTermEnums : std::int32_t {
+    ombQWTerm = 0,
     ombQWColumnTerm = 1,
     ombQWLiteralTerm = 2,
     ombQWTableTableExpressionTerm = 3,

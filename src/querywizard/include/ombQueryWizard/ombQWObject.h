@@ -18,7 +18,7 @@ public:
     // As a term: a join aggregate has its join's source and target as
     // arguments 1 and 2 (arity 3), a query arity 7, a table 0; the name is the alias.
     std::shared_ptr<ombQWTermAbstract> Arg(std::int32_t i) const override;
-    ombQWTermEnums TermType() const override { return ombQWTableTableExpressionTerm; }
+    ombQWTermEnums TermType() const override { return ombQWTermEnums::ombQWTableTableExpressionTerm; }
     QString TermName() const override { return m_name; }
     void setTermName(const QString &v) override { m_name = v; }
     std::int32_t Arity() const override;
@@ -43,6 +43,9 @@ public:
     QString QueryObjectTypeText() const;
 
     QString SQLText(const QString &sepChar) const;
+    // True for no qualifier and for the catalog's "<Default>" library of a
+    // source without schemas: the table is then named alone.
+    static bool isDefaultQualifier(const QString &qualifier);
 
     // Loads the column list; raises OmbError (see ombQWErrors) and then leaves
     // the caller to drop the object.

@@ -22,7 +22,7 @@ public:
     // Raises the index-out-of-range error (9) for a number without a slot.
     std::shared_ptr<ombQWTermAbstract> Arg(std::int32_t i) const override;
     void setArg(std::int32_t i, std::shared_ptr<ombQWTermAbstract> term) override;
-    ombQWTermEnums TermType() const override { return ombQWTermKind; }
+    ombQWTermEnums TermType() const override { return ombQWTermEnums::ombQWTerm; }
     QString TermName() const override { return m_name; }
     void setTermName(const QString &v) override { m_name = v; }
     std::int32_t Arity() const override { return m_upper; }

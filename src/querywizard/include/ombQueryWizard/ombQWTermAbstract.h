@@ -12,7 +12,7 @@ public:
     virtual void setFunctor(std::shared_ptr<ombQWKeyword>) { }
     virtual std::shared_ptr<ombQWTermAbstract> Arg(std::int32_t) const { return nullptr; }
     virtual void setArg(std::int32_t, std::shared_ptr<ombQWTermAbstract>) { }
-    virtual ombQWTermEnums TermType() const { return ombQWTermKind; }
+    virtual ombQWTermEnums TermType() const { return ombQWTermEnums::ombQWTerm; }
     virtual QString TermName() const { return QString(); }
     virtual void setTermName(const QString &) { }
     virtual std::int32_t Arity() const { return 0; }

@@ -7,7 +7,7 @@ class OMB_QUERYWIZARD_EXPORT ombQWTermColumn : public ombQWTermAbstract
 {
 public:
     std::shared_ptr<ombQWColumn> Column;
-    ombQWTermEnums TermType() const override { return ombQWColumnTerm; }
+    ombQWTermEnums TermType() const override { return ombQWTermEnums::ombQWColumnTerm; }
     QString TermName() const override { return m_name; }
     void setTermName(const QString &v) override { m_name = v; }
 

@@ -6,7 +6,7 @@ class OMB_QUERYWIZARD_EXPORT ombQWTermLiteral : public ombQWTermAbstract
 {
 public:
     QString Value;
-    ombQWTermEnums TermType() const override { return ombQWLiteralTerm; }
+    ombQWTermEnums TermType() const override { return ombQWTermEnums::ombQWLiteralTerm; }
     QString TermName() const override { return m_name; }
     void setTermName(const QString &v) override { m_name = v; }
 

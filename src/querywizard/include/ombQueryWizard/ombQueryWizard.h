@@ -1,13 +1,16 @@
 #pragma once
+#include <ombQueryWizard/OrderByElements.h>
 #include <ombQueryWizard/ombQWDisplayColumns.h>
 #include <ombQueryWizard/ombQWExpressions.h>
 #include <ombQueryWizard/ombQWJoins.h>
 #include <ombQueryWizard/ombQWObjects.h>
 
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 
+class AdoConnection;
 class odbccon;
 
 // The root of the query model: sources, joins, expressions, output columns and
@@ -19,11 +22,17 @@ public:
 
     bool AS400Specific = false;
     std::shared_ptr<odbccon> MyConn;
+    // Kept for holders of the model; nothing in the model uses it.
+    std::shared_ptr<AdoConnection> ADOCon;
     std::int32_t nSkipChars = 0;
     QString SQLSepChar = QStringLiteral(".");
 
     ombQWInterfaceTypeEnum InterfaceType() const { return m_interfaceType; }
     void setInterfaceType(ombQWInterfaceTypeEnum v) { m_interfaceType = v; }
+    // Created empty on first read. The class is named from the global scope
+    // here, beside the member of the same name.
+    std::shared_ptr<::OrderByElements> OrderByElements() const;
+    void setOrderByElements(std::shared_ptr<::OrderByElements> v) { m_orderByElements = std::move(v); }
     bool GroupQuery() const { return m_groupQuery; }
     void setGroupQuery(bool v) { m_groupQuery = v; }
     std::shared_ptr<ombQWDisplayColumns> DisplayColumns() const { return m_displayColumns; }
@@ -53,6 +62,8 @@ public:
 
     void RemoveTable(const QString &alias);
     void RemoveJoin(const QString &joinName);
+    // Kept for holders of the model: it does nothing.
+    void RecurseJoins(const QVariant &D, const QVariant &vMatch, const QVariant &c) const;
 
 private:
     QString uniqueObjectAlias(const QString &name) const;
@@ -65,4 +76,5 @@ private:
     std::shared_ptr<ombQWJoins> m_joins = std::make_shared<ombQWJoins>();
     std::shared_ptr<ombQWExpressions> m_expressions = std::make_shared<ombQWExpressions>();
     std::shared_ptr<ombQWDisplayColumns> m_displayColumns = std::make_shared<ombQWDisplayColumns>();
+    mutable std::shared_ptr<::OrderByElements> m_orderByElements;
 };
