@@ -20,6 +20,7 @@
 #include <ombRuntime/Windows.h>
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -256,7 +257,10 @@ void DataWindowReportCommands::SaveAsGridReport()
     dlg.ShowSave();
     if (dlg.FileName.isEmpty())
         return;
-    const QString name = dlg.FileName.trimmed();
+    QString name = dlg.FileName.trimmed();
+    // A name typed without an extension gets the one the filter offers.
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".XML");
     if (name.right(4).toUpper() != QLatin1String(".XML")) {
         UserPrompt::current().ask({ .text = QStringLiteral("The file name must have the extension .XML."),
             .icon = UserPrompt::Icon::Warning });

@@ -366,6 +366,19 @@ TEST_F(DataWindowCommandsTest, SaveChecksTheFileAndHandsTheReportToTheSaveDialog
         delete dialog;
         dialog = nullptr;
     }
+    // A name typed without an extension is taken with ".XML", not refused.
+    {
+        ScriptedUserPrompt prompt;
+        prompt.chooseSave(dir.filePath("monthly"));
+        save->trigger();
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(prompt.questions().isEmpty());
+        EXPECT_EQ(dialog->fileName, dir.filePath("monthly.XML"));
+        EXPECT_EQ(dialog->report, w->gridReport());
+        EXPECT_TRUE(dialog->shown);
+        delete dialog;
+        dialog = nullptr;
+    }
 }
 
 TEST_F(DataWindowCommandsTest, TheDesignerEditsTheLiveReportUntilItGoes)
