@@ -36,6 +36,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -257,6 +258,22 @@ TEST_F(DataWindowCommandsTest, TheSortAscMenuSetsWhatAHeadingClickDoes)
     }
     w->reportCommands().setHeadingClickMode(7);
     EXPECT_EQ(w->grid()->explorerBar(), 0);
+
+    // A heading click sorts with an arrow; "Sort by R#" puts the rows and the arrow back on R#.
+    omb::FlexGrid *g = w->grid();
+    items[1]->trigger();
+    QHeaderView *header = g->horizontalHeader();
+    const int amt = g->colIndex("amt");
+    const QPoint at(header->sectionViewportPosition(amt) + header->sectionSize(amt) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(header->sortIndicatorSection(), amt);
+    EXPECT_EQ(g->textMatrix(1, amt), "40");
+    w->toolbarButton("SortRec")->trigger();
+    EXPECT_EQ(g->textMatrix(1, amt), "10.5");
+    EXPECT_EQ(header->sortIndicatorSection(), g->colIndex("R#"));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    items[0]->trigger();
 
     // After a move the column commands still find their fields by key.
     w->grid()->setColPosition(w->grid()->colIndex("amt"), 1);
