@@ -21,6 +21,8 @@
 #include <ombRuntime/Windows.h>
 
 #include <QAction>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -191,6 +193,8 @@ void DataWindowReportCommands::SortDWRec()
     grid.setCol(record);
     grid.sort(omb::flex::SortNumericAscending);
     grid.setCol(current);
+    // The rows are in record order now: a heading's arrow from an earlier sort would say otherwise.
+    grid.horizontalHeader()->setSortIndicator(record, Qt::AscendingOrder);
 }
 
 void DataWindowReportCommands::setHeadingClickMode(int position)

@@ -195,6 +195,7 @@ public:
         auto canceled = m_canceled;
         m_runner.reset();
         canceled();
+        deleteLater();
     }
     static inline QPointer<FakeBrowseSetup> shown;
 

@@ -73,7 +73,14 @@ QSize frmDocumentStatusBar::minimumSizeHint() const
 
 int frmDocumentStatusBar::panelSpacing() const
 {
-    return qMax(layout() ? layout()->spacing() : 0, 0) + 6;
+    // The permanent widgets sit in a row inside the bar's own layout.
+    if (QLayout *outer = layout()) {
+        for (int i = 0; i < outer->count(); ++i) {
+            if (QLayout *row = outer->itemAt(i)->layout())
+                return qMax(row->spacing(), 0);
+        }
+    }
+    return 6;
 }
 
 QLabel *frmDocumentStatusBar::panel(int index) const
@@ -129,7 +136,6 @@ void frmDocumentStatusBar::fitPanels()
     const int spacing = panelSpacing();
     const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
     const int available = width() - margins.left() - margins.right() - 8;
-
     QList<bool> shown(PanelCount, true);
     auto needed = [&] {
         int sum = 0;

@@ -4,11 +4,12 @@
 // XML 1.0 cannot hold every character a value may have (NUL, the other C0
 // controls but TAB, LF and CR, U+FFFE, U+FFFF, an unpaired surrogate); a strict
 // reader rejects a whole file that has one, even as a character reference. A
-// value holding such a character is written escaped: each of them as \uXXXX
-// (its UTF-16 code unit in hex), each backslash as \\; the row then names the
-// escaped attributes, separated by blanks, in its attribute omb:escaped
-// (namespace "urn:schemas-ombrix:escaped"). Values without them, and rows
-// without such values, are written as ADO writes them.
+// value holding such a character is written escaped: each of them as a
+// backslash, "u" and its UTF-16 code unit in four hex digits, each backslash as
+// two backslashes; the row then names the escaped attributes, separated by
+// blanks, in its attribute omb:escaped (namespace "urn:schemas-ombrix:escaped").
+// Values without them, and rows without such values, are written as ADO
+// writes them.
 #include "AdoOdbc.h"
 #include "AdoRowStore.h"
 #include "AdoServerCursor.h"
