@@ -300,6 +300,8 @@ void frmProcedureEditor::buildMenus()
     }
 
     QMenu *tools = SharedMenus::buildToolsMenu(this, WindowKind::ProcedureEditor);
+    SharedMenus::addCommandItem(
+        tools, "mnuToolsOverrideDbf", tr("O&verride Database File"), CommandId::ShowOverrideDatabaseFile);
 
     auto *procedure = new QMenu(tr("&Procedure"), this);
     procedure->setObjectName(QStringLiteral("mnuProcedure"));
