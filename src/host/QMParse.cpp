@@ -150,6 +150,12 @@ std::shared_ptr<AdoRecordset> QMParse::retrieve(const std::shared_ptr<AdoConnect
         rs->Open(QStringLiteral("select trim(srcdta),srcseq from qtemp") + HostCatalogQuery::separator()
                 + file.toLower() + QStringLiteral(" order by 2 asc"),
             connection);
+        // Every line is read, and the lines no longer need the connection.
+        if (!rs->Eof()) {
+            rs->MoveLast();
+            rs->MoveFirst();
+        }
+        rs->setActiveConnection(nullptr);
         return rs;
     } catch (const OmbError &e) {
         m_error = e.description();
