@@ -11,6 +11,7 @@
 #include "RunnerWindows.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
+#include "SmallDisk.h"
 #include "frmFunctionWizard.h"
 #include "frmProcWizard.h"
 #include "frmProcedureEditor.h"
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -231,6 +233,87 @@ TEST_F(RoutineWizardTest, TriggerWizardFollowsTheMatrixAndAddsLibraries)
     EXPECT_EQ(libs->count(), 1);
     EXPECT_EQ(libs->currentText(), "MYLIB");
     EXPECT_TRUE(t->grab().save(artifactDir() + "/trigger-wizard.png"));
+}
+
+// Routine files are read and written as the SQL editor's scripts: a Windows-1252
+// file saved unedited keeps every byte.
+TEST_F(RoutineWizardTest, RoutineFilesKeepTheirEncoding)
+{
+    ScriptedUserPrompt prompt;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("legacy.SQLP");
+    const QByteArray bytes = "CREATE PROCEDURE X ( ) BEGIN -- Gr\xFC\xDF"
+                             "e \x80 100\r\nEND";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    prompt.chooseOpen(path);
+    ASSERT_TRUE(editor->Open());
+    EXPECT_TRUE(editor->procText()->text().contains(QStringLiteral("Gr\u00FC\u00DFe \u20AC 100")))
+        << editor->procText()->text().toStdString();
+    EXPECT_FALSE(editor->procText()->isModified());
+    prompt.chooseSave(path);
+    ASSERT_TRUE(editor->Save());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+    f.close();
+
+    // A character Windows-1252 cannot hold is saved as UTF-8 only when the user agrees.
+    editor->procText()->setText(editor->procText()->text() + QStringLiteral(" \u4E2D"));
+    prompt.chooseSave(path);
+    prompt.answer(UserPrompt::No);
+    EXPECT_FALSE(editor->Save());
+    EXPECT_TRUE(editor->procText()->isModified());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+    f.close();
+    prompt.chooseSave(path);
+    prompt.answer(UserPrompt::Yes);
+    ASSERT_TRUE(editor->Save());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), editor->procText()->text());
+    editor->procText()->setModified(false);
+}
+
+// A save that does not fit the disk fails with the system's reason, keeps the old
+// file and leaves the text marked as changed.
+TEST_F(RoutineWizardTest, ASaveOnAFullDiskKeepsTheOldFileAndTheChanges)
+{
+    SmallDisk disk(QStringLiteral("256k"));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    ScriptedUserPrompt prompt;
+    const QString path = disk.filePath("routine.SQLP");
+    const QByteArray old = "CREATE PROCEDURE OLD ( ) BEGIN END";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::EditorTab);
+    QString text = QStringLiteral("CREATE PROCEDURE BIG ( ) BEGIN\r\n");
+    const QString line = QStringLiteral("  -- ") + QString(90, QLatin1Char('x')) + QStringLiteral("\r\n");
+    while (text.size() < 3400 * 1024)
+        text += line;
+    editor->procText()->setText(text + QStringLiteral("END"));
+    ErrDisplay::unload();
+    prompt.chooseSave(path);
+    EXPECT_FALSE(editor->Save());
+    ASSERT_TRUE(ErrDisplay::exists());
+    const QString shown = ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("No space left on device"))) << shown.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_TRUE(editor->procText()->isModified());
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList { "routine.SQLP" }) << "no temporary left";
+    editor->procText()->setModified(false);
 }
 
 TEST_F(RoutineWizardTest, AListThatCannotBeReadIsReportedAndTheWindowStays)
