@@ -873,3 +873,39 @@ TEST_F(frmProcedureEditorTest, ToolsMenuOffersTheOverrideDialog)
     item->trigger();
     EXPECT_EQ(shown, 1);
 }
+
+// Generic mode on PostgreSQL: the list of all libraries is the users' routines; the
+// database's own schemas come only with "Show System Schemas".
+TEST_F(frmProcedureEditorTest, GenericModeListsTheUsersRoutinesAndTheSystemOnesOnRequest)
+{
+    ScriptedUserPrompt prompt;
+    session->setAS400SpecificMode(false);
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    ProcedureLists *lists = editor->lists();
+    QCheckBox *system = lists->chkSystemSchemas();
+    EXPECT_FALSE(system->isHidden());
+    EXPECT_FALSE(system->isChecked());
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::ProcedureTab);
+    lists->LibCombo()->setCurrentIndex(0);
+    QTest::mouseClick(lists->cmdProcList(), Qt::LeftButton);
+    omb::FlexGrid *grid = lists->procGrid();
+    const auto schemas = [grid] {
+        QSet<QString> out;
+        const int col = grid->colIndex("PROCEDURE_SCHEMA");
+        for (int r = 1; r < grid->rows(); ++r)
+            out.insert(grid->textMatrix(r, col).trimmed().toUpper());
+        return out;
+    };
+    ASSERT_GE(grid->colIndex("PROCEDURE_SCHEMA"), 0);
+    const QSet<QString> users = schemas();
+    EXPECT_TRUE(users.contains("DEMOLIB"));
+    EXPECT_FALSE(users.contains("PG_CATALOG"));
+    EXPECT_FALSE(users.contains("INFORMATION_SCHEMA"));
+    editor->resize(900, 600);
+    EXPECT_TRUE(editor->grab().save(artifactDir() + "/routine-editor-generic.png"));
+
+    QTest::mouseClick(system, Qt::LeftButton, {}, QPoint(8, system->height() / 2));
+    ASSERT_TRUE(system->isChecked());
+    QTest::mouseClick(lists->cmdProcList(), Qt::LeftButton);
+    EXPECT_TRUE(schemas().contains("PG_CATALOG"));
+}
