@@ -370,6 +370,28 @@ def debug_query(sql):
     return _restore(code[m.end():].split(";")[0], kept)
 
 
+def _message(kind, body):
+    return kind + struct.pack("!I", len(body) + 4) + body
+
+
+# The call goes through the extended protocol under a statement and portal name of
+# its own. A simple Query message (or a Parse of the unnamed statement) would drop
+# the client's unnamed prepared statement, which psqlodbc prepares in one request
+# (Parse, Describe, Sync) and binds and executes in the next: "unnamed prepared
+# statement does not exist".
+_DEBUG_NAME = b"omb_optimizer_debug\x00"
+
+
+def _debug_call(call):
+    return (_message(b"C", b"S" + _DEBUG_NAME)                       # a left-over statement of that name
+            + _message(b"P", _DEBUG_NAME + call + b"\x00" + struct.pack("!h", 0))
+            + _message(b"B", _DEBUG_NAME + _DEBUG_NAME + struct.pack("!hhh", 0, 0, 0))
+            + _message(b"E", _DEBUG_NAME + struct.pack("!I", 0))
+            + _message(b"C", b"P" + _DEBUG_NAME)
+            + _message(b"C", b"S" + _DEBUG_NAME)
+            + _message(b"S", b""))
+
+
 class Channel:
     """One client connection. After each request (a simple query or an
     extended-protocol Sync) that ran a query, a connection that has spoken of
@@ -405,7 +427,7 @@ class Channel:
         call = ("SELECT qsys.optimizer_debug('%s')" % query.replace("'", "''")).encode("utf-8", "surrogateescape")
         with self.lock:
             self.answers.append(True)
-        server.sendall(b"Q" + struct.pack("!I", len(call) + 5) + call + b"\x00")
+        server.sendall(_debug_call(call))
 
     def dropping(self):
         with self.lock:

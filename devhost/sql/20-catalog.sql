@@ -17,7 +17,6 @@ CREATE TABLE qsys.parm_attr (
   lib varchar(128) NOT NULL, routine varchar(128) NOT NULL, ordinal integer NOT NULL,
   length integer, scale integer,
   PRIMARY KEY (lib, routine, ordinal));
-GRANT SELECT, INSERT, UPDATE, DELETE ON qsys.dds_files, qsys.routine_attr, qsys.parm_attr TO :"users";
 
 CREATE FUNCTION qsys.is_user_lib(n name) RETURNS boolean
   LANGUAGE sql IMMUTABLE AS $$

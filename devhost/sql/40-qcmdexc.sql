@@ -364,7 +364,7 @@ BEGIN
 END $$;
 
 CREATE FUNCTION qsys.cmd_member(p_cmd text, cmd text, p jsonb) RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
 #variable_conflict use_variable
 DECLARE
   q record := qsys.cl_qual(coalesce(p ->> 'FILE', p ->> '#1'));
@@ -380,7 +380,7 @@ BEGIN
     END IF;
     PERFORM qsys.cl_fail(p_cmd, 'CPF3012', format('File %s in library %s not found.', q.obj, q.lib));
   END IF;
-  IF NOT qsys.may_change(current_user, s.lib, qsys.rel_of(s.lib, s.file),
+  IF NOT qsys.may_change(session_user, s.lib, qsys.rel_of(s.lib, s.file),
                          CASE WHEN cmd = 'ADDPFM' THEN 'INSERT' ELSE 'DELETE' END) THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF2189', qsys.not_authorized_text(s.lib, s.file));
   END IF;
@@ -403,7 +403,7 @@ BEGIN
 END $$;
 
 CREATE FUNCTION qsys.cmd_crtsrcpf(p_cmd text, p jsonb) RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
 #variable_conflict use_variable
 DECLARE
   q record := qsys.cl_qual(coalesce(p ->> 'FILE', p ->> '#1'));
@@ -413,7 +413,7 @@ BEGIN
   IF lib <> 'QTEMP' AND NOT EXISTS (SELECT 1 FROM pg_namespace WHERE nspname = lower(lib)) THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF2110', format('Library %s not found.', lib));
   END IF;
-  IF NOT qsys.may_create_in(current_user, lib) THEN
+  IF NOT qsys.may_create_in(session_user, lib) THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF2189', qsys.not_authorized_text(lib, q.obj));
   END IF;
   IF EXISTS (SELECT 1 FROM qsysjob.qtemp_files WHERE lib = 'QTEMP' AND job = pg_backend_pid() AND name = q.obj)
@@ -424,7 +424,7 @@ BEGIN
 END $$;
 
 CREATE FUNCTION qsys.cmd_dltf(p_cmd text, p jsonb) RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
 #variable_conflict use_variable
 DECLARE
   q record := qsys.cl_qual(coalesce(p ->> 'FILE', p ->> '#1'));
@@ -445,7 +445,7 @@ BEGIN
   IF NOT FOUND THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF2105', format('Object %s in %s type *FILE not found.', q.obj, q.lib));
   END IF;
-  IF NOT qsys.may_change(current_user, f.lib, f.reloid) THEN
+  IF NOT qsys.may_change(session_user, f.lib, f.reloid) THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF2189', qsys.not_authorized_text(f.lib, q.obj));
   END IF;
   IF f.dtyp = 'S' THEN
@@ -483,7 +483,7 @@ BEGIN
 END $$;
 
 CREATE FUNCTION qsys.cmd_rtvqm(p_cmd text, cmd text, p jsonb) RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
 #variable_conflict use_variable
 DECLARE
   q record := qsys.cl_qual(coalesce(p ->> CASE WHEN cmd = 'RTVQMQRY' THEN 'QMQRY' ELSE 'QMFORM' END, p ->> '#1'));
@@ -497,6 +497,10 @@ BEGIN
   IF NOT FOUND THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF9801', format('Object %s in library %s not found.', q.obj, q.lib));
   END IF;
+  IF NOT coalesce((SELECT has_schema_privilege(session_user, n.oid, 'USAGE') FROM pg_namespace n
+                   WHERE n.nspname = lower(q.lib)), false) THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF9802', format('Not authorized to object %s in %s type *QRYDFN.', q.obj, q.lib));
+  END IF;
   IF coalesce(p ->> 'ALWQRYDFN', '*NO') <> '*YES' THEN
     PERFORM qsys.cl_fail(p_cmd, 'QWM2701', format('%s command failed: ALWQRYDFN(*YES) is required for a query definition.', cmd));
   END IF;
@@ -504,8 +508,8 @@ BEGIN
   IF NOT EXISTS (SELECT 1 FROM qsysjob.srcpf s WHERE s.job = j AND s.lib = sf.lib AND s.file = sf.obj) THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF9812', format('File %s in library %s not found.', sf.obj, sf.lib));
   END IF;
-  IF NOT qsys.may_change(current_user, sf.lib, qsys.rel_of(sf.lib, sf.obj), 'INSERT')
-     OR NOT qsys.may_change(current_user, sf.lib, qsys.rel_of(sf.lib, sf.obj), 'DELETE') THEN
+  IF NOT qsys.may_change(session_user, sf.lib, qsys.rel_of(sf.lib, sf.obj), 'INSERT')
+     OR NOT qsys.may_change(session_user, sf.lib, qsys.rel_of(sf.lib, sf.obj), 'DELETE') THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF2189', qsys.not_authorized_text(sf.lib, sf.obj));
   END IF;
   src := CASE WHEN cmd = 'RTVQMQRY' THEN d.qmsource ELSE d.formsource END;
@@ -559,10 +563,114 @@ BEGIN
 END $$;
 
 CREATE FUNCTION qsys.set_jobattr(p jsonb) RETURNS void
-LANGUAGE sql AS $$
+LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
   INSERT INTO qsysjob.jobattr (job, attr, value)
   SELECT pg_backend_pid(), key, value FROM jsonb_each_text(p) WHERE key NOT LIKE '#%'
   ON CONFLICT (job, attr) DO UPDATE SET value = EXCLUDED.value $$;
+
+CREATE FUNCTION qsys.end_debug() RETURNS void
+LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
+  DELETE FROM qsysjob.jobattr WHERE job = pg_backend_pid() AND attr IN ('DEBUG', 'UPDPROD') $$;
+
+-- OVRDBF and DLTOVR change the overrides of the calling job only.
+CREATE FUNCTION qsys.cmd_override(p_cmd text, cmd text, p jsonb) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
+#variable_conflict use_variable
+DECLARE
+  q record;
+BEGIN
+  IF cmd = 'DLTOVR' THEN
+    DELETE FROM qsysjob.overrides o
+    WHERE o.job = pg_backend_pid() AND (coalesce(p ->> 'FILE', p ->> '#1') = '*ALL' OR o.file = coalesce(p ->> 'FILE', p ->> '#1'));
+    RETURN;
+  END IF;
+  q := qsys.cl_qual(coalesce(p ->> 'TOFILE', p ->> '#2', coalesce(p ->> 'FILE', p ->> '#1')));
+  INSERT INTO qsysjob.overrides (job, file, tolib, tofile, mbr)
+  VALUES (pg_backend_pid(), coalesce(p ->> 'FILE', p ->> '#1'),
+          CASE WHEN q.lib = '*LIBL' THEN coalesce((SELECT s.lib FROM qsysjob.srcpf s WHERE s.file = q.obj
+                                                    AND s.job IN (0, pg_backend_pid()) ORDER BY s.job DESC LIMIT 1), q.lib)
+               ELSE q.lib END,
+          CASE WHEN q.obj = '*FILE' THEN coalesce(p ->> 'FILE', p ->> '#1') ELSE q.obj END,
+          nullif(coalesce(p ->> 'MBR', p ->> '#3'), '*FIRST'))
+  ON CONFLICT (job, file) DO UPDATE SET tolib = EXCLUDED.tolib, tofile = EXCLUDED.tofile, mbr = EXCLUDED.mbr;
+END $$;
+
+-- CPYF between members of source files: the to-member is replaced (MBROPT(*REPLACE)),
+-- added to (*ADD) or must be empty (*NONE); a to-member that does not exist is added.
+-- One command is one statement, so the member holds either its old records or
+-- the whole copy, whatever happens to the job meanwhile.
+CREATE FUNCTION qsys.cmd_cpyf(p_cmd text, p jsonb) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
+#variable_conflict use_variable
+DECLARE
+  ff record := qsys.cl_qual(coalesce(p ->> 'FROMFILE', p ->> '#1'));
+  tf record := qsys.cl_qual(coalesce(p ->> 'TOFILE', p ->> '#2'));
+  fm text := coalesce(p ->> 'FROMMBR', '*FIRST');
+  tm text := coalesce(p ->> 'TOMBR', '*FIRST');
+  opt text := coalesce(p ->> 'MBROPT', '*NONE');
+  fj integer := CASE WHEN ff.lib = 'QTEMP' THEN pg_backend_pid() ELSE 0 END;
+  tj integer := CASE WHEN tf.lib = 'QTEMP' THEN pg_backend_pid() ELSE 0 END;
+  fs qsysjob.srcpf;
+  ts qsysjob.srcpf;
+  first numeric;
+BEGIN
+  SELECT * INTO fs FROM qsysjob.srcpf x WHERE x.job = fj AND x.lib = ff.lib AND x.file = ff.obj;
+  IF NOT FOUND THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF2817', format('Copy command ended because of error. CPF9812 File %s in library %s not found.', ff.obj, ff.lib));
+  END IF;
+  SELECT * INTO ts FROM qsysjob.srcpf x WHERE x.job = tj AND x.lib = tf.lib AND x.file = tf.obj;
+  IF NOT FOUND THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF2817', format('Copy command ended because of error. CPF9812 File %s in library %s not found.', tf.obj, tf.lib));
+  END IF;
+  -- Runs with its owner's rights, so it checks the job user's: reading the from-file,
+  -- adding to and clearing the to-file.
+  IF NOT qsys.may_change(session_user, fs.lib, qsys.rel_of(fs.lib, fs.file), 'SELECT') THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF2189', qsys.not_authorized_text(fs.lib, fs.file));
+  END IF;
+  IF NOT qsys.may_change(session_user, ts.lib, qsys.rel_of(ts.lib, ts.file), 'INSERT')
+     OR (opt = '*REPLACE' AND NOT qsys.may_change(session_user, ts.lib, qsys.rel_of(ts.lib, ts.file), 'DELETE')) THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF2189', qsys.not_authorized_text(ts.lib, ts.file));
+  END IF;
+  IF opt NOT IN ('*NONE', '*ADD', '*REPLACE') THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPD0084', format('Value %s for MBROPT not supported by this host (use *NONE, *ADD or *REPLACE).', opt));
+  END IF;
+  IF fm = '*FIRST' THEN
+    SELECT m.mbr INTO fm FROM qsysjob.members m WHERE m.job = fj AND m.lib = fs.lib AND m.file = fs.file ORDER BY m.seq LIMIT 1;
+  END IF;
+  IF fm IS NULL OR NOT EXISTS (SELECT 1 FROM qsysjob.members m WHERE m.job = fj AND m.lib = fs.lib AND m.file = fs.file AND m.mbr = fm) THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF2817', format('Copy command ended because of error. CPF3141 Member %s not found.', coalesce(fm, '*FIRST')));
+  END IF;
+  IF tm = '*FIRST' THEN
+    SELECT m.mbr INTO tm FROM qsysjob.members m WHERE m.job = tj AND m.lib = ts.lib AND m.file = ts.file ORDER BY m.seq LIMIT 1;
+  ELSIF tm = '*FROMMBR' THEN
+    tm := fm;
+  END IF;
+  IF tm IS NULL THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF2817', 'Copy command ended because of error. CPF3141 Member *FIRST not found.');
+  END IF;
+  IF fj = tj AND fs.lib = ts.lib AND fs.file = ts.file AND fm = tm THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF2817', format('Copy command ended because of error. CPF2864 From-member %s and to-member are the same.', fm));
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM qsysjob.members m WHERE m.job = tj AND m.lib = ts.lib AND m.file = ts.file AND m.mbr = tm) THEN
+    INSERT INTO qsysjob.members (job, lib, file, mbr, text, srctype)
+    SELECT tj, ts.lib, ts.file, tm, m.text, m.srctype FROM qsysjob.members m
+    WHERE m.job = fj AND m.lib = fs.lib AND m.file = fs.file AND m.mbr = fm;
+  ELSIF opt = '*NONE' AND EXISTS (SELECT 1 FROM qsysjob.srcdata d WHERE d.job = tj AND d.lib = ts.lib AND d.file = ts.file AND d.mbr = tm) THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF2817', format('Copy command ended because of error. CPF2869 Member %s of file %s in %s not empty: MBROPT(*ADD) or MBROPT(*REPLACE) needed.', tm, ts.file, ts.lib));
+  END IF;
+  IF opt = '*REPLACE' THEN
+    DELETE FROM qsysjob.srcdata d WHERE d.job = tj AND d.lib = ts.lib AND d.file = ts.file AND d.mbr = tm;
+    first := 0;
+  ELSE
+    SELECT coalesce(max(d.srcseq), 0) INTO first FROM qsysjob.srcdata d
+    WHERE d.job = tj AND d.lib = ts.lib AND d.file = ts.file AND d.mbr = tm;
+  END IF;
+  INSERT INTO qsysjob.srcdata (job, lib, file, mbr, srcseq, srcdat, srcdta)
+  SELECT tj, ts.lib, ts.file, tm, CASE WHEN opt = '*ADD' THEN first + row_number() OVER (ORDER BY d.srcseq) ELSE d.srcseq END,
+         d.srcdat, left(d.srcdta, greatest(ts.rcdlen - 12, 1))
+  FROM qsysjob.srcdata d WHERE d.job = fj AND d.lib = fs.lib AND d.file = fs.file AND d.mbr = fm;
+  UPDATE qsysjob.members m SET changed = localtimestamp(0) WHERE m.job = tj AND m.lib = ts.lib AND m.file = ts.file AND m.mbr = tm;
+END $$;
 
 CREATE PROCEDURE qsys.qcmdexc(command varchar, length numeric)
 LANGUAGE plpgsql AS $$
@@ -593,19 +701,7 @@ BEGIN
     WHEN 'DSPDBR' THEN PERFORM qsys.cmd_dspdbr(cmd, p);
     WHEN 'DSPOBJD' THEN PERFORM qsys.cmd_dspobjd(cmd, p);
     WHEN 'DSPJOBLOG' THEN PERFORM qsys.cmd_dspjoblog(cmd, p);
-    WHEN 'OVRDBF' THEN
-      q := qsys.cl_qual(coalesce(p ->> 'TOFILE', p ->> '#2', coalesce(p ->> 'FILE', p ->> '#1')));
-      INSERT INTO qsysjob.overrides (job, file, tolib, tofile, mbr)
-      VALUES (pg_backend_pid(), coalesce(p ->> 'FILE', p ->> '#1'),
-              CASE WHEN q.lib = '*LIBL' THEN coalesce((SELECT s.lib FROM qsysjob.srcpf s WHERE s.file = q.obj
-                                                        AND s.job IN (0, pg_backend_pid()) ORDER BY s.job DESC LIMIT 1), q.lib)
-                   ELSE q.lib END,
-              CASE WHEN q.obj = '*FILE' THEN coalesce(p ->> 'FILE', p ->> '#1') ELSE q.obj END,
-              nullif(coalesce(p ->> 'MBR', p ->> '#3'), '*FIRST'))
-      ON CONFLICT (job, file) DO UPDATE SET tolib = EXCLUDED.tolib, tofile = EXCLUDED.tofile, mbr = EXCLUDED.mbr;
-    WHEN 'DLTOVR' THEN
-      DELETE FROM qsysjob.overrides o
-      WHERE o.job = pg_backend_pid() AND (coalesce(p ->> 'FILE', p ->> '#1') = '*ALL' OR o.file = coalesce(p ->> 'FILE', p ->> '#1'));
+    WHEN 'OVRDBF', 'DLTOVR' THEN PERFORM qsys.cmd_override(cmd, parsed.name, p);
     WHEN 'ADDPFM', 'RMVM' THEN PERFORM qsys.cmd_member(cmd, parsed.name, p);
     WHEN 'CRTSRCPF' THEN PERFORM qsys.cmd_crtsrcpf(cmd, p);
     WHEN 'DLTF' THEN PERFORM qsys.cmd_dltf(cmd, p);
@@ -618,7 +714,8 @@ BEGIN
       PERFORM qsys.set_jobattr(p);
     WHEN 'CHGJOB' THEN PERFORM qsys.set_jobattr(p);
     WHEN 'STRDBG' THEN PERFORM qsys.set_jobattr(p || '{"DEBUG": "*YES"}');
-    WHEN 'ENDDBG' THEN DELETE FROM qsysjob.jobattr WHERE job = pg_backend_pid() AND attr IN ('DEBUG', 'UPDPROD');
+    WHEN 'ENDDBG' THEN PERFORM qsys.end_debug();
+    WHEN 'CPYF' THEN PERFORM qsys.cmd_cpyf(cmd, p);
     WHEN 'RTVQMQRY', 'RTVQMFORM' THEN PERFORM qsys.cmd_rtvqm(cmd, parsed.name, p);
     WHEN 'RUNSQLSTM' THEN PERFORM qsys.cmd_runsqlstm(cmd, p);
     WHEN 'CALL' THEN PERFORM qsys.cmd_call(cmd, p);
@@ -635,5 +732,6 @@ END $$;
 ALTER PROCEDURE qsys.qcmdexc(varchar, numeric) SET client_min_messages = warning;
 REVOKE ALL ON PROCEDURE qsys.qcmdexc(varchar, numeric) FROM PUBLIC;
 GRANT EXECUTE ON PROCEDURE qsys.qcmdexc(varchar, numeric) TO :"users";
-GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA qsysjob TO :"users";
-GRANT USAGE ON ALL SEQUENCES IN SCHEMA qsysjob TO :"users";
+-- The command runs with the user's rights (RUNSQLSTM and CALL run the user's
+-- own statements); the job store and the catalog tables are written only by
+-- the SECURITY DEFINER command functions, which check session_user's rights.

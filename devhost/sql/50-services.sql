@@ -58,6 +58,7 @@ END $$;
 
 -- Job-log programs of the procedure library. Message types as the job log API
 -- gives them: 01 completion, 02 diagnostic, 04 informational, 08 request, 15 escape.
+-- WYKRJOBL also gives when the host sent each message (msgsent, ISO 8601 text).
 CREATE FUNCTION qsys.msgtype_code(t text) RETURNS char(2) LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE t WHEN '*COMP' THEN '01' WHEN '*DIAG' THEN '02' WHEN '*INFO' THEN '04'
                 WHEN '*RQS' THEN '08' WHEN '*ESCAPE' THEN '15' ELSE '04' END $$;
@@ -71,7 +72,7 @@ LANGUAGE sql STABLE AS $$
 
 CREATE FUNCTION kestlib.wykrjobl(jobname varchar, jobuser varchar, jobnumber varchar, fromkey integer)
 RETURNS TABLE (msgkey integer, msgid char(7), msgtype char(2), msgfilen char(10), msgfilel char(10),
-               msgsev integer, msghelp varchar(512), msgdata varchar(3000))
+               msgsev integer, msghelp varchar(512), msgdata varchar(3000), msgsent varchar(26))
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
 #variable_conflict use_variable
 DECLARE
@@ -80,7 +81,8 @@ BEGIN
   PERFORM qsys.job_init();
   RETURN QUERY
     SELECT l.msgkey::integer, l.msgid, qsys.msgtype_code(l.msgtype), l.msgfilen, l.msgfilel, l.msgsev,
-           left(l.msgtext, 512)::varchar(512), left(coalesce(l.msgdata, ''), 3000)::varchar(3000)
+           left(l.msgtext, 512)::varchar(512), left(coalesce(l.msgdata, ''), 3000)::varchar(3000),
+           to_char(l.sent, 'YYYY-MM-DD"T"HH24:MI:SS')::varchar(26)
     FROM qsysjob.joblog l
     WHERE l.job = qsys.find_job(jobname, jobuser, jobnumber) AND l.msgkey > coalesce(from_key, 0)
     ORDER BY l.msgkey LIMIT 25;

@@ -317,15 +317,18 @@ QString AS400Utils::javaProcedureCode(
     return text;
 }
 
-QString AS400Utils::GenVBProcedureCode(const QString &library, const QString &procedure)
+QString AS400Utils::GenVBProcedureCode(const QString &library, const QString &procedure, const QString &routineName)
 {
-    return vbProcedureCode(library, procedure,
+    // The parameters are the specific routine's; the call names the routine, since
+    // an overloaded procedure's specific name is no name to call it by.
+    return vbProcedureCode(library, routineName.trimmed().isEmpty() ? procedure : routineName,
         readParms(Session::instance().MainConnection(), HostCatalogQuery::separator(), library, procedure));
 }
 
-QString AS400Utils::GenJavaProcedureCode(const QString &library, const QString &procedure, const QString &packageName)
+QString AS400Utils::GenJavaProcedureCode(
+    const QString &library, const QString &procedure, const QString &packageName, const QString &routineName)
 {
-    return javaProcedureCode(library, procedure,
+    return javaProcedureCode(library, routineName.trimmed().isEmpty() ? procedure : routineName,
         readParms(Session::instance().MainConnection(), HostCatalogQuery::separator(), library, procedure),
         packageName);
 }

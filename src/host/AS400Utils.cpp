@@ -1,9 +1,11 @@
 #include "AS400Utils.h"
 
+#include "HostCatalogQuery.h"
 #include "HostNames.h"
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcstmt.h>
 #include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoParameters.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/ClText.h>
@@ -13,8 +15,6 @@
 
 #include <QRandomGenerator>
 
-#include <sqlext.h>
-
 namespace {
 
 // Rows per execution of the prepared insert.
@@ -23,6 +23,12 @@ constexpr int BlockRows = 25;
 AS400Utils::BlockHook &blockHook()
 {
     static AS400Utils::BlockHook hook;
+    return hook;
+}
+
+AS400Utils::ReplaceHook &replaceHook()
+{
+    static AS400Utils::ReplaceHook hook;
     return hook;
 }
 
@@ -37,6 +43,11 @@ QString catalogSeparator()
 void AS400Utils::setBlockHook(BlockHook hook)
 {
     blockHook() = std::move(hook);
+}
+
+void AS400Utils::setReplaceHook(ReplaceHook hook)
+{
+    replaceHook() = std::move(hook);
 }
 
 QString AS400Utils::sourceDate(const QDate &date)
@@ -92,15 +103,6 @@ bool AS400Utils::readRecords(QList<Record> *records, QString *error)
     return true;
 }
 
-bool AS400Utils::clearMember(QString *error)
-{
-    const bool ok = m_stmt->CEX(QStringLiteral("delete from %1").arg(m_sqlName));
-    if (!ok)
-        *error = statementError();
-    m_stmt->Cancel();
-    return ok;
-}
-
 bool AS400Utils::countIs(qint64 expected, QString *error)
 {
     if (!m_stmt->CEX(QStringLiteral("select count(*) from %1").arg(m_sqlName)) || !m_stmt->Fetch()) {
@@ -154,38 +156,6 @@ bool AS400Utils::writeLines(const QString &member, const QStringList &lines, QSt
             *error = QStringLiteral("Writing lines %1 to %2 failed.").arg(at + 1).arg(at + n);
             m_stmt->Cancel();
             return false;
-        }
-        if (!m_stmt->MrExecute(n)) {
-            *error = statementError();
-            m_stmt->Cancel();
-            return false;
-        }
-    }
-    m_stmt->Cancel();
-    return countIs(records.size(), error);
-}
-
-// Puts records read earlier back, with their own sequence numbers and dates.
-bool AS400Utils::writeRecords(const QList<Record> &records, QString *error)
-{
-    if (records.isEmpty())
-        return true;
-    const QString insert = QStringLiteral("insert into %1 values (?,?,?)").arg(m_sqlName);
-    if (!m_stmt->MrPrep(insert, BlockRows)) {
-        *error = statementError();
-        m_stmt->Cancel();
-        return false;
-    }
-    for (int at = 0; at < records.size(); at += BlockRows) {
-        const int n = std::min<int>(BlockRows, int(records.size()) - at);
-        for (int r = 0; r < n; ++r) {
-            const Record &rec = records.at(at + r);
-            if (!m_stmt->MrBindParm(rec.seq, 1, r) || !m_stmt->MrBindParm(rec.date, 2, r)
-                || !m_stmt->MrBindParm(rec.text, 3, r)) {
-                *error = QStringLiteral("A record could not be put back.");
-                m_stmt->Cancel();
-                return false;
-            }
         }
         if (!m_stmt->MrExecute(n)) {
             *error = statementError();
@@ -261,29 +231,14 @@ bool AS400Utils::SaveToMember(
     if (hasRecords && !vOverWrite)
         return fail(SaveResult::MemberExists, QStringLiteral("Member exists and overwrite was not checked"));
 
-    if (!hasRecords) {
-        // The add fails for a member that exists without records, which is then written as it is.
-        QString addError;
-        const bool added
-            = hostCommand(QStringLiteral("ADDPFM FILE(%1/%2) MBR(%3)").arg(m_library, m_file, member), &addError);
-        if (!overrideTo(member, &error))
-            return fail(SaveResult::HostError, error);
-        if (writeLines(member, T, &error))
-            return true;
-        // Take back what was written, so the member is as it was: gone or empty.
-        QString ignored;
-        if (added)
-            hostCommand(QStringLiteral("RMVM FILE(%1/%2) MBR(%3)").arg(m_library, m_file, member), &ignored);
-        else
-            clearMember(&ignored);
-        return fail(SaveResult::HostError, added ? error : addError + QLatin1Char('\n') + error);
-    }
-
-    // Replacing: keep the old records, and write the new text into a scratch member
-    // of the same file first. Only a text that was written whole replaces the old.
+    // The member's records as they are, to say afterwards what it holds.
     QList<Record> old;
-    if (!readRecords(&old, &error))
+    if (hasRecords && !readRecords(&old, &error))
         return fail(SaveResult::HostError, error);
+
+    // The new text goes whole into a scratch member of the same file first, and
+    // the member is then replaced by one copy command: at no moment does the
+    // member hold part of a text, whenever the job ends.
     const QString scratch = scratchMember();
     if (scratch.isEmpty())
         return fail(SaveResult::HostError,
@@ -294,6 +249,8 @@ bool AS400Utils::SaveToMember(
     auto dropScratch = [&] {
         return hostCommand(QStringLiteral("RMVM FILE(%1/%2) MBR(%3)").arg(m_library, m_file, scratch), &ignored);
     };
+    const QString unchanged
+        = hasRecords ? QStringLiteral("The member keeps its old text.") : QStringLiteral("The member was not changed.");
     if (!overrideTo(scratch, &error) || !writeLines(scratch, T, &error)) {
         const bool dropped = dropScratch();
         overrideTo(member, &ignored);
@@ -306,78 +263,92 @@ bool AS400Utils::SaveToMember(
     const QString newTextKept
         = QStringLiteral("The new text is complete in member %1 of %2/%3.").arg(scratch, m_library, m_file);
 
-    if (!overrideTo(member, &error)) {
-        if (dropScratch())
-            return fail(SaveResult::HostError, QStringLiteral("The member was not changed. %1").arg(error));
-        return fail(
-            SaveResult::HostError, QStringLiteral("The member was not changed. %1\n%2").arg(error, newTextKept));
-    }
-    // Clearing and writing the member is one unit of work: should the job end
-    // half way, the host rolls it back and the member keeps its old records.
-    if (replaceInOneUnit(T, &error)) {
+    bool replaced = !replaceHook() || replaceHook()(member);
+    if (!replaced)
+        error = QStringLiteral("The host did not copy member %1 into member %2.").arg(scratch, member);
+    else
+        replaced = hostCommand(QStringLiteral("CPYF FROMFILE(%1/%2) TOFILE(%1/%2) FROMMBR(%3) TOMBR(%4) "
+                                              "MBROPT(*REPLACE)")
+                                   .arg(m_library, m_file, scratch, member),
+            &error);
+    // Later statements of the job read the member, as after any save.
+    const bool pointed = overrideTo(member, &ignored);
+    if (replaced) {
         dropScratch();
         return true;
     }
-    // The member still holds its old records when the host rolled the unit back
-    // or refused it (a file without a journal takes no commitment control). The
-    // new text is whole in the scratch member meanwhile, so the member is written
-    // once more directly; should that fail, the old records are put back.
-    QString restoreError;
-    bool oldKept = holds(old, &restoreError);
-    if (oldKept) {
-        if (clearMember(&error) && writeLines(member, T, &error)) {
-            dropScratch();
-            return true;
-        }
-        oldKept = holds(old, &restoreError);
+
+    // The copy failed: the member holds one whole version, and which one is read back,
+    // through the other host job when this one has ended.
+    QStringList newLines = T;
+    for (QString &line : newLines) {
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
     }
-    if (oldKept || (clearMember(&restoreError) && writeRecords(old, &restoreError))) {
+    QStringList oldLines;
+    for (const Record &r : std::as_const(old))
+        oldLines << r.text;
+    QStringList now;
+    QString readError;
+    bool read = false;
+    if (pointed) {
+        QList<Record> records;
+        read = readRecords(&records, &readError);
+        for (const Record &r : std::as_const(records))
+            now << r.text;
+    }
+    if (!read)
+        read = readThroughMainConnection(member, &now, &readError);
+    if (read && now == newLines && !(hasRecords && now == oldLines)) {
+        dropScratch();
+        return true;
+    }
+    if (read && now == oldLines) {
         if (dropScratch())
-            return fail(SaveResult::HostError, QStringLiteral("The member keeps its old text. %1").arg(error));
-        return fail(
-            SaveResult::HostError, QStringLiteral("The member keeps its old text. %1\n%2").arg(error, newTextKept));
+            return fail(SaveResult::HostError, QStringLiteral("%1 %2").arg(unchanged, error));
+        return fail(SaveResult::HostError, QStringLiteral("%1 %2\n%3").arg(unchanged, error, newTextKept));
     }
-    // The connection is gone: an uncommitted unit was rolled back when the job
-    // ended, and the new text is whole in the scratch member.
+    // Nothing could read the member: the copy is one command, so the member holds
+    // its old text or the whole new one, and the new text is kept whole meanwhile.
+    if (!read)
+        return fail(SaveResult::Lost,
+            QStringLiteral("The member holds either its old text or the whole new text: the host replaces it in one "
+                           "command, and it could not be read afterwards (%1). %2 %3")
+                .arg(readError, error, newTextKept));
     return fail(SaveResult::Lost,
-        QStringLiteral("The member could not be replaced and its old text could not be checked (%1). "
-                       "The member holds its old text unless the host finished writing the new one. %2")
-            .arg(restoreError, newTextKept));
+        QStringLiteral("The member holds neither its old text nor the new one after the copy failed. %1\n%2")
+            .arg(error, newTextKept));
 }
 
-// True when the member holds exactly these records; false as well when it cannot be read.
-bool AS400Utils::holds(const QList<Record> &records, QString *error)
+// The member's lines read through the main connection, which is a host job of
+// its own: it still answers when the job of the ODBC connection has ended.
+bool AS400Utils::readThroughMainConnection(const QString &member, QStringList *lines, QString *error)
 {
-    QList<Record> now;
-    if (!readRecords(&now, error))
-        return false;
-    if (now.size() != records.size())
-        return false;
-    for (int i = 0; i < now.size(); ++i) {
-        if (now.at(i).seq.toDouble() != records.at(i).seq.toDouble() || now.at(i).text != records.at(i).text)
-            return false;
-    }
-    return true;
-}
-
-bool AS400Utils::replaceInOneUnit(const QStringList &lines, QString *error)
-{
-    const std::shared_ptr<odbccon> con = Session::instance().MainOdbcConnection();
-    SQLULEN autocommit = SQL_AUTOCOMMIT_ON;
-    SQLGetConnectAttr(con->HANDLE(), SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr);
-    if (autocommit != SQL_AUTOCOMMIT_OFF && !con->SetACOff()) {
-        *error = QStringLiteral("The host did not start a unit of work.");
+    lines->clear();
+    const std::shared_ptr<AdoConnection> conn = Session::instance().MainConnection();
+    if (!conn || !conn->State()) {
+        *error = QStringLiteral("There is no connection to the host.");
         return false;
     }
-    bool ok = clearMember(error) && writeLines(m_member, lines, error);
-    if (ok && !con->Commit()) {
-        *error = QStringLiteral("The host did not commit the new text.");
-        ok = false;
+    bool ok = false;
+    try {
+        HostCatalogQuery::command(conn,
+            QStringLiteral("OVRDBF FILE(%1) TOFILE(%2/%1) MBR(%3) OVRSCOPE(*JOB)").arg(m_file, m_library, member));
+        try {
+            const AdoRecordsetPtr rs = HostCatalogQuery::open(
+                conn, QStringLiteral("select rtrim(srcdta), srcseq from %1 order by srcseq").arg(m_sqlName), {});
+            for (; !rs->Eof(); rs->MoveNext())
+                *lines << HostCatalogQuery::text(rs->Fields().Item(0).Value());
+            rs->Close();
+            ok = true;
+        } catch (const OmbError &e) {
+            *error = e.description();
+        }
+        HostCatalogQuery::command(conn, QStringLiteral("DLTOVR FILE(%1) LVL(*JOB)").arg(m_file));
+    } catch (const OmbError &e) {
+        if (error->isEmpty())
+            *error = e.description();
     }
-    if (!ok)
-        con->Rollback();
-    if (autocommit != SQL_AUTOCOMMIT_OFF)
-        con->SetACOn();
     return ok;
 }
 

@@ -30,8 +30,8 @@ public:
         NotConnected,
         // The host refused a step; the member keeps what it held before.
         HostError,
-        // Replacing failed and the connection was gone before the member could be
-        // checked; the new text is kept whole in the member named in errorText().
+        // The copy failed and the member could not be read back; the new text is
+        // kept whole in the scratch member named in errorText().
         Lost,
     };
 
@@ -39,12 +39,12 @@ public:
     static constexpr int MaxLines = 9999;
 
     // Writes the lines, in order, as records with the sequence numbers 1, 2, 3...
-    // and today's source date. A member that does not exist is added. A member
-    // that holds records is replaced only when overwrite is set, and only after
-    // the whole new text was written to a scratch member of the file first; the
-    // member is then cleared and written in one unit of work, so that at every
-    // moment one whole version is in the member or in the scratch member, which
-    // errorText() names whenever it is left behind.
+    // and today's source date. A member that holds records is replaced only when
+    // overwrite is set. The whole new text is written to a scratch member of the
+    // file first; the member is then replaced (or added) by one copy command on
+    // the host (CPYF ... MBROPT(*REPLACE)), so that it holds its old text or the
+    // whole new one at every moment. errorText() says which it holds, and names
+    // the scratch member whenever that is left behind.
     bool SaveToMember(const QString &vLibrary, const QString &vFileName, const QString &vMember, bool vOverWrite,
         const QStringList &T);
 
@@ -80,11 +80,13 @@ public:
         const std::shared_ptr<AdoConnection> &connection, const QString &separator);
 
     // Client code that calls a procedure, from its parameter rows read on the
-    // main connection (library = specific schema, procedure = specific name).
-    QString GenVBProcedureCode(const QString &library, const QString &procedure);
-    // A Java class "as4_<procedure>_sp"; the package line only when a package is given.
-    QString GenJavaProcedureCode(
-        const QString &library, const QString &procedure, const QString &packageName = QString());
+    // main connection (library = specific schema, procedure = specific name). The
+    // call names the routine name when one is given, else the specific name.
+    QString GenVBProcedureCode(
+        const QString &library, const QString &procedure, const QString &routineName = QString());
+    // A Java class "as4_<name called>_sp"; the package line only when a package is given.
+    QString GenJavaProcedureCode(const QString &library, const QString &procedure,
+        const QString &packageName = QString(), const QString &routineName = QString());
     // The same texts from parameter rows in hand.
     static QString vbProcedureCode(const QString &library, const QString &procedure, const QList<RoutineParm> &parms);
     static QString javaProcedureCode(const QString &library, const QString &procedure, const QList<RoutineParm> &parms,
@@ -111,6 +113,10 @@ public:
     // with the member and the first line number (from 1); false fails the block.
     using BlockHook = std::function<bool(const QString &member, int firstLine)>;
     static void setBlockHook(BlockHook hook);
+    // Tests act just before the member is replaced from the scratch member;
+    // false fails the copy as a host refusal would.
+    using ReplaceHook = std::function<bool(const QString &member)>;
+    static void setReplaceHook(ReplaceHook hook);
 
 private:
     struct Record
@@ -124,11 +130,8 @@ private:
     bool hostCommand(const QString &command, QString *error = nullptr);
     bool overrideTo(const QString &member, QString *error = nullptr);
     bool readRecords(QList<Record> *records, QString *error);
-    bool clearMember(QString *error);
     bool writeLines(const QString &member, const QStringList &lines, QString *error);
-    bool writeRecords(const QList<Record> &records, QString *error);
-    bool holds(const QList<Record> &records, QString *error);
-    bool replaceInOneUnit(const QStringList &lines, QString *error);
+    bool readThroughMainConnection(const QString &member, QStringList *lines, QString *error);
     bool countIs(qint64 expected, QString *error);
     QString scratchMember();
     QString statementError();

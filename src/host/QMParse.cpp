@@ -97,7 +97,12 @@ QString QMParse::toSql(const QStringList &lines, const QString &separator)
         const QString &line = lines.at(row);
         if (line.startsWith(QLatin1String("V 1001"))) {
             QString comment = line.mid(11);
-            comment.replace(QLatin1String("*/"), QLatin1String("* /"));
+            // DB2 for i nests bracketed comments: an opening "/*" in the description
+            // would need a second close, a "*/" would end the comment early.
+            while (comment.contains(QLatin1String("*/")) || comment.contains(QLatin1String("/*"))) {
+                comment.replace(QLatin1String("*/"), QLatin1String("* /"));
+                comment.replace(QLatin1String("/*"), QLatin1String("/ *"));
+            }
             result += QStringLiteral("/* ") + comment + QStringLiteral(" */") + crlf;
         }
         if (i == 4 || line.startsWith(QLatin1Char('S')))
@@ -145,6 +150,12 @@ std::shared_ptr<AdoRecordset> QMParse::retrieve(const std::shared_ptr<AdoConnect
         rs->Open(QStringLiteral("select trim(srcdta),srcseq from qtemp") + HostCatalogQuery::separator()
                 + file.toLower() + QStringLiteral(" order by 2 asc"),
             connection);
+        // Every line is read, and the lines no longer need the connection.
+        if (!rs->Eof()) {
+            rs->MoveLast();
+            rs->MoveFirst();
+        }
+        rs->setActiveConnection(nullptr);
         return rs;
     } catch (const OmbError &e) {
         m_error = e.description();

@@ -135,8 +135,10 @@ void WYKJobLog::Refresh()
 void WYKJobLog::LogonAndLoad()
 {
     // A logon starts a new host job: its job log and its QTEMP start empty, so
-    // neither the last key read nor the private options of the job before count.
+    // neither the last key read, nor the help texts kept by key (the new job's keys
+    // name other messages), nor the private options of the job before count.
     m_lastMessageKey = 0;
+    m_helpCache.clear();
     m_qaqqiniEnabled = false;
     m_forceJoinOrderRowAdded = false;
     m_cursorLimitRowsAdded = false;
@@ -183,6 +185,22 @@ void WYKJobLog::RJobLog(const QString &user, const QString &name, const QString 
         emit JobLogRefreshCompleted();
 }
 
+// When the host sent the message, where its job log program says so (a "msgsent"
+// column); the workstation's time of reading otherwise.
+QVariant WYKJobLog::sentTime(AdoFields &fields)
+{
+    const int at = fields.indexOf(QStringLiteral("msgsent"));
+    if (at >= 0) {
+        const QVariant value = fields.Item(at).Value();
+        QDateTime sent = value.toDateTime();
+        if (!sent.isValid())
+            sent = QDateTime::fromString(value.toString().trimmed(), Qt::ISODateWithMs);
+        if (sent.isValid())
+            return sent;
+    }
+    return QDateTime::currentDateTime();
+}
+
 bool WYKJobLog::readMessages(int *rows)
 {
     std::shared_ptr<odbcstmt> stmt;
@@ -222,7 +240,7 @@ bool WYKJobLog::readMessages(int *rows)
                 out.Item(QStringLiteral("LastMessageNumber")).setValue(key);
                 out.Item(QStringLiteral("Message_ID")).setValue(msgid);
                 out.Item(QStringLiteral("Message_Type")).setValue(f.Item(QStringLiteral("msgtype")).Value());
-                out.Item(QStringLiteral("Time_Sent")).setValue(QDateTime::currentDateTime());
+                out.Item(QStringLiteral("Time_Sent")).setValue(sentTime(f));
                 out.Item(QStringLiteral("Message_File_Name")).setValue(f.Item(QStringLiteral("msgfilen")).Value());
                 out.Item(QStringLiteral("Message_File_Library")).setValue(f.Item(QStringLiteral("msgfilel")).Value());
                 out.Item(QStringLiteral("Message_Severity")).setValue(f.Item(QStringLiteral("msgsev")).Value());
@@ -311,10 +329,11 @@ QVariant WYKJobLog::RJobLogHelpMsg(
         rs->Close();
         return out;
     } catch (const std::exception &) {
+        // The library as it stands in the options: a name the host refuses is why we are here.
         emit HelpMessageFailed(QStringLiteral("Information..."),
             QStringLiteral("Job log viewer will not be available as required stored procedures are "
                            "not installed in the %1 library or have not been declared.")
-                .arg(procedureLibrary()));
+                .arg(m_splib.trimmed()));
         if (stmt)
             ignoring([&] { stmt->Kill(); });
         return {};

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+class AdoFields;
 class odbcstmt;
 
 // Mirrors the server job's job log into the local work table TempJobLog, fetches
@@ -63,6 +64,9 @@ public:
     void StartDatabaseMonitor();
     void EndDatabaseMonitor();
 
+    // When the host sent the message of the current row of a WYKRJOBL result: its
+    // "msgsent" column where the program gives one, else the workstation's time now.
+    static QVariant sentTime(AdoFields &fields);
     // "&N" becomes a line break, "&P" an empty line; the text is replaced and returned.
     static QString ExpandHelpCodes(QString &text);
 

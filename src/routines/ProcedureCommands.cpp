@@ -236,13 +236,39 @@ void ProcedureCommands::CompileProcedure()
             UserPrompt::Yes | UserPrompt::No, UserPrompt::Icon::Question)
         != UserPrompt::Yes)
         return;
+    int shown = 0;
     for (const char *file : { "QSQLSRC", "QSQLTEMP" }) {
         const QString code
             = RoutineCommands::readQtempSource(s.MainConnection(), s.CatalogSeparator(), QString::fromLatin1(file));
-        if (!code.isEmpty())
+        if (!code.isEmpty()) {
             CodeWindow::OpenCode(code, QStringLiteral("C"),
                 QStringLiteral("Harvested Procedure Code from ") + QString::fromLatin1(file));
+            ++shown;
+        }
     }
+    // A Yes that shows nothing would leave the user guessing.
+    if (shown == 0)
+        message(tr("The compile left no C code to harvest: QTEMP/QSQLSRC and QTEMP/QSQLTEMP are absent or empty."),
+            QStringLiteral("Ploviks Procedure Harvester"), UserPrompt::Ok, UserPrompt::Icon::Information);
+}
+
+void ProcedureCommands::CompileViaRunSqlStm()
+{
+    Session &s = Session::instance();
+    QString text = m_editor->procText()->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    // The editor's last line break starts no line of its own.
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    const RoutineCommands::Outcome out
+        = RoutineCommands::compileViaRunSqlStm(s.MainConnection(), s.CatalogSeparator(), lines);
+    if (!out.ok) {
+        m_editor->LogAction(QStringLiteral("Input Error"), out.details);
+        return;
+    }
+    m_editor->LogAction(QStringLiteral("Compiled"), tr("RUNSQLSTM ran the text on the server"));
 }
 
 void ProcedureCommands::Drop()
@@ -369,10 +395,11 @@ void ProcedureCommands::makeCall(bool java)
     }
     const QString library = ProcedureLists::cell(g, row, QStringLiteral("SPECIFIC_SCHEMA"));
     const QString procedure = ProcedureLists::cell(g, row, QStringLiteral("SPECIFIC_NAME"));
+    const QString routine = ProcedureLists::cell(g, row, QStringLiteral("ROUTINE_NAME"));
     try {
         AS400Utils utils;
-        const QString code
-            = java ? utils.GenJavaProcedureCode(library, procedure) : utils.GenVBProcedureCode(library, procedure);
+        const QString code = java ? utils.GenJavaProcedureCode(library, procedure, QString(), routine)
+                                  : utils.GenVBProcedureCode(library, procedure, routine);
         CodeWindow::OpenCode(code, java ? QStringLiteral("Java") : QStringLiteral("VB"));
     } catch (const std::exception &e) {
         showFailure(java ? tr("Make Java Call") : tr("Make VB Call"), e);

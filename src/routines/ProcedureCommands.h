@@ -22,6 +22,8 @@ public:
     void RetrieveCode();
     void RetrieveDefinition();
     void CompileProcedure();
+    // The compile through a QTEMP source member and RUNSQLSTM; no menu item calls it.
+    void CompileViaRunSqlStm();
     void Drop();
     void Test();
     void MakeJavaCall();

@@ -13,6 +13,7 @@
 #include <ombRuntime/UserPrompt.h>
 #include <ombRuntime/WinColor.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QPushButton>
@@ -21,7 +22,7 @@
 
 namespace {
 
-QWidget *listPage(QWidget *parent, QComboBox *combo, QPushButton *button, omb::FlexGrid *grid)
+QWidget *listPage(QWidget *parent, QComboBox *combo, QPushButton *button, omb::FlexGrid *grid, QWidget *extra = nullptr)
 {
     auto *page = new QWidget(parent);
     combo->setParent(page);
@@ -32,6 +33,10 @@ QWidget *listPage(QWidget *parent, QComboBox *combo, QPushButton *button, omb::F
     auto *layout = new QGridLayout(page);
     layout->addWidget(combo, 0, 0);
     layout->addWidget(button, 0, 1);
+    if (extra) {
+        extra->setParent(page);
+        layout->addWidget(extra, 0, 2);
+    }
     layout->setColumnStretch(2, 1);
     layout->addWidget(grid, 1, 0, 1, 3);
     layout->setRowStretch(1, 1);
@@ -58,6 +63,7 @@ ProcedureLists::ProcedureLists(frmProcedureEditor *editor, QTabWidget *tabs)
     , m_LibCombo(new QComboBox)
     , m_cmdProcList(new QPushButton(tr("&Refresh Procedures List")))
     , m_procGrid(new omb::FlexGrid)
+    , m_chkSystemSchemas(new QCheckBox(tr("Show &System Schemas")))
     , m_cmbFuncs(new QComboBox)
     , m_cmdRefreshFunctionsList(new QPushButton(tr("&Refresh Functions List")))
     , m_fgFuncs(new omb::FlexGrid)
@@ -74,7 +80,12 @@ ProcedureLists::ProcedureLists(frmProcedureEditor *editor, QTabWidget *tabs)
     m_cmbTrig->setObjectName(QStringLiteral("cmbTrig"));
     m_cmdTriggerList->setObjectName(QStringLiteral("cmdTriggerList"));
     m_fgTrigs->setObjectName(QStringLiteral("fgTrigs"));
-    tabs->addTab(listPage(tabs, m_LibCombo, m_cmdProcList, m_procGrid), tr("Procedure List"));
+    m_chkSystemSchemas->setObjectName(QStringLiteral("chkSystemSchemas"));
+    m_chkSystemSchemas->setToolTip(tr("With <All Libraries>, list the routines of the database's own schemas "
+                                      "(pg_catalog, information_schema and the like) as well"));
+    // The host lists its libraries from its own catalog; the choice is for other sources.
+    m_chkSystemSchemas->setVisible(!Session::instance().AS400SpecificMode());
+    tabs->addTab(listPage(tabs, m_LibCombo, m_cmdProcList, m_procGrid, m_chkSystemSchemas), tr("Procedure List"));
     tabs->addTab(listPage(tabs, m_cmbFuncs, m_cmdRefreshFunctionsList, m_fgFuncs), tr("User Defined Functions"));
     tabs->addTab(listPage(tabs, m_cmbTrig, m_cmdTriggerList, m_fgTrigs), tr("Triggers"));
 
@@ -216,7 +227,8 @@ void ProcedureLists::refreshProcedures()
     try {
         if (!conn)
             throw OmbError(3709, QStringLiteral("ProcedureLists"), tr("Not connected to a database"));
-        const AdoRecordsetPtr rs = RoutineLists::procedures(conn, s.CatalogSeparator(), source, *choice);
+        const AdoRecordsetPtr rs
+            = RoutineLists::procedures(conn, s.CatalogSeparator(), source, *choice, m_chkSystemSchemas->isChecked());
         switch (source) {
         case RoutineSource::Host:
             show(m_procGrid, *rs, RoutineLists::procedureHeadings400(), true);
@@ -234,6 +246,41 @@ void ProcedureLists::refreshProcedures()
     } catch (const std::exception &e) {
         reportFailure(tr("Procedure List"), e);
     }
+}
+
+void ProcedureLists::FillProcGrid400()
+{
+    Session &s = Session::instance();
+    const AdoConnectionPtr conn = s.MainConnection();
+    // Any item but "<All Libraries>" filters, by the combo's text in upper case.
+    const bool all = m_LibCombo->currentIndex() == 0 && m_LibCombo->currentText() == m_LibCombo->itemText(0);
+    const QString library = all ? QString() : m_LibCombo->currentText().trimmed().toUpper();
+    try {
+        if (!conn)
+            throw OmbError(3709, QStringLiteral("ProcedureLists"), tr("Not connected to a database"));
+        const QStringList rows = RoutineLists::procedureRows400(conn, s.CatalogSeparator(), library);
+        SetupProcGrid();
+        m_procGrid->setRedraw(false);
+        for (const QString &row : rows)
+            m_procGrid->addItem(row);
+        m_procGrid->setFixedRows(1);
+        if (m_procGrid->rows() > 1) {
+            m_procGrid->setRow(1);
+            m_procGrid->setCol(0);
+        }
+        m_editor->SSTab1()->setCurrentIndex(frmProcedureEditor::ProcedureTab);
+        m_procGrid->autoSize(0, 7);
+        m_procGrid->setRedraw(true);
+    } catch (const std::exception &e) {
+        m_procGrid->setRedraw(true);
+        reportFailure(tr("Procedure List"), e);
+    }
+}
+
+void ProcedureLists::RefreshProcGrid()
+{
+    FillProcGrid400();
+    m_procGrid->setFocus();
 }
 
 void ProcedureLists::refreshFunctions()

@@ -8,6 +8,7 @@
 #include <optional>
 
 class AdoRecordset;
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QTabWidget;
@@ -32,6 +33,7 @@ public:
     QPushButton *cmdRefreshFunctionsList() const { return m_cmdRefreshFunctionsList; }
     QPushButton *cmdTriggerList() const { return m_cmdTriggerList; }
     omb::FlexGrid *procGrid() const { return m_procGrid; }
+    QCheckBox *chkSystemSchemas() const { return m_chkSystemSchemas; }
     omb::FlexGrid *fgFuncs() const { return m_fgFuncs; }
     omb::FlexGrid *fgTrigs() const { return m_fgTrigs; }
 
@@ -40,6 +42,10 @@ public:
     void SetupProcGrid();
 
     void refreshProcedures();
+    // The older procedure list, filled row by row from the host catalog; no control
+    // calls it. RefreshProcGrid fills it and puts the focus on the grid.
+    void FillProcGrid400();
+    void RefreshProcGrid();
     void refreshFunctions();
     void refreshTriggers();
 
@@ -61,6 +67,7 @@ private:
     QComboBox *m_LibCombo;
     QPushButton *m_cmdProcList;
     omb::FlexGrid *m_procGrid;
+    QCheckBox *m_chkSystemSchemas;
     QComboBox *m_cmbFuncs;
     QPushButton *m_cmdRefreshFunctionsList;
     omb::FlexGrid *m_fgFuncs;

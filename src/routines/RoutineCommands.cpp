@@ -1,10 +1,15 @@
 #include "RoutineCommands.h"
 
+#include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoParameter.h>
+#include <ombRuntime/AdoParameters.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/ClText.h>
 #include <ombRuntime/OmbError.h>
 #include <ombRuntime/SqlText.h>
+
+#include <QDate>
 
 RoutineCommands::Outcome RoutineCommands::failure(AdoConnection &connection, const QString &fallback)
 {
@@ -55,6 +60,53 @@ RoutineCommands::Outcome RoutineCommands::compile(
         return out;
     }
     return { true, {}, 0 };
+}
+
+RoutineCommands::Outcome RoutineCommands::compileViaRunSqlStm(
+    const std::shared_ptr<AdoConnection> &connection, const QString &separator, const QStringList &lines)
+{
+    if (!connection)
+        return { false, QStringLiteral("Not connected"), 0 };
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).size() > RunSqlStmLineLength)
+            return { false,
+                QStringLiteral("Line %1 holds %2 characters; a record of QTEMP/A holds %3.")
+                    .arg(i + 1)
+                    .arg(lines.at(i).size())
+                    .arg(RunSqlStmLineLength),
+                0 };
+    }
+    // The deletions fail whenever the files are absent, which is no failure here.
+    for (const char *command : { "dltf qtemp/qsqlsrc", "dltf qtemp/qsqltemp" })
+        runHostCommand(connection, separator, QString::fromLatin1(command));
+    for (const char *command : { "strdbg updprod(*YES)", "dltf qtemp/a" })
+        runHostCommand(connection, separator, QString::fromLatin1(command));
+    for (const char *command : { "CRTSRCPF FILE(QTEMP/A) RCDLEN(200)", "ADDPFM FILE(QTEMP/A) MBR(B)" }) {
+        const Outcome out = runHostCommand(connection, separator, QString::fromLatin1(command));
+        if (!out.ok)
+            return out;
+    }
+    // The source date as the record takes it: today as a number, month first.
+    const qlonglong date = QDate::currentDate().toString(QStringLiteral("MMddyy")).toLongLong();
+    connection->Errors().Clear();
+    try {
+        const AdoCommandPtr cmd = AdoCommand::create();
+        cmd->setActiveConnection(connection);
+        cmd->setCommandText(QStringLiteral("insert into qtemp") + separator + QStringLiteral("a values (?,?,?)"));
+        cmd->Parameters().Append(cmd->CreateParameter(QStringLiteral("SRCSEQ"), adInteger, adParamInput, 4, 0));
+        cmd->Parameters().Append(cmd->CreateParameter(QStringLiteral("SRCDAT"), adInteger, adParamInput, 4, date));
+        cmd->Parameters().Append(
+            cmd->CreateParameter(QStringLiteral("SRCDTA"), adVarChar, adParamInput, RunSqlStmLineLength, QString()));
+        for (int i = 0; i < lines.size(); ++i) {
+            cmd->Parameters().Item(0).setValue(i + 1);
+            cmd->Parameters().Item(2).setValue(lines.at(i));
+            cmd->Execute();
+        }
+    } catch (const OmbError &e) {
+        return failure(*connection, e.description());
+    }
+    return runHostCommand(
+        connection, separator, QStringLiteral("runsqlstm srcfile(qtemp/a) srcmbr(b) commit(*none) naming(*SYS)"));
 }
 
 QString RoutineCommands::readQtempSource(

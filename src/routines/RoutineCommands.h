@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -27,6 +28,14 @@ public:
     // QTEMP/QSQLTEMP; only errors of the statement itself count.
     static Outcome compile(
         const std::shared_ptr<AdoConnection> &connection, const QString &separator, const QString &text);
+    // The second compile path: the lines become the records of member B of a new
+    // source file QTEMP/A (RCDLEN(200)) in debug mode, which RUNSQLSTM then runs
+    // with system naming. A line longer than a record stops it before anything is
+    // written.
+    static Outcome compileViaRunSqlStm(
+        const std::shared_ptr<AdoConnection> &connection, const QString &separator, const QStringList &lines);
+    // The text of a record of QTEMP/A: its length less the sequence number and date.
+    static constexpr int RunSqlStmLineLength = 188;
     // The records of a QTEMP source file, each followed by CR LF; "" when it is
     // absent or unreadable.
     static QString readQtempSource(

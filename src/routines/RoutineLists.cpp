@@ -2,10 +2,15 @@
 
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoField.h>
+#include <ombRuntime/AdoFields.h>
 #include <ombRuntime/AdoParameter.h>
 #include <ombRuntime/AdoParameters.h>
+#include <ombRuntime/DbNull.h>
 #include <ombRuntime/OmbError.h>
 #include <ombRuntime/SqlText.h>
+
+#include <QSet>
 
 namespace {
 
@@ -68,6 +73,43 @@ QString RoutineLists::procedureSql400(const QString &separator, bool filtered)
         + separator
         + (filtered ? QStringLiteral("sysprocs  where specific_schema=? order by 1,2")
                     : QStringLiteral("sysprocs order by 1,2"));
+}
+
+QString RoutineLists::procedureRowsSql400(const QString &separator, bool filtered)
+{
+    return QStringLiteral("select SPECIFIC_SCHEMA, SPECIFIC_NAME, EXTERNAL_NAME, IN_PARMS,OUT_PARMS,INOUT_PARMS, "
+                          "ifnull(EXTERNAL_LANGUAGE,'SQL'), ROUTINE_NAME from qsys2")
+        + separator
+        + (filtered ? QStringLiteral("sysprocs where SPECIFIC_SCHEMA=? order by 1,2")
+                    : QStringLiteral("sysprocs order by 1,2"));
+}
+
+QStringList RoutineLists::procedureRows400(
+    const AdoConnectionPtr &connection, const QString &separator, const QString &library)
+{
+    const bool filtered = !library.isEmpty();
+    const AdoCommandPtr cmd = AdoCommand::create();
+    cmd->setActiveConnection(connection);
+    cmd->setCommandText(procedureRowsSql400(separator, filtered));
+    if (filtered) {
+        cmd->Parameters().Append(cmd->CreateParameter(
+            QStringLiteral("Library"), adVarChar, adParamInput, long(library.size()), library.toUpper()));
+    }
+    const AdoRecordsetPtr rs = AdoRecordset::create();
+    rs->setCacheSize(1000);
+    rs->Open(cmd);
+    QStringList rows;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        QStringList values;
+        AdoFields &fields = rs->Fields();
+        for (int i = 0; i < fields.Count(); ++i) {
+            const QVariant v = fields.Item(i).Value();
+            values << (omb::isDbNull(v) || v.isNull() ? QStringLiteral(" ") : v.toString());
+        }
+        rows << values.join(QLatin1Char('\t'));
+    }
+    rs->Close();
+    return rows;
 }
 
 QString RoutineLists::procedureSqlDb2(const LibraryChoice &choice)
@@ -144,8 +186,18 @@ QStringList RoutineLists::triggerHeadings()
         { "Repeated", "Change?" }, { "Update", "Condition" }, { "Trigger", "Library" }, { "Trigger", "Name" } });
 }
 
-AdoRecordsetPtr RoutineLists::procedures(
-    const AdoConnectionPtr &connection, const QString &separator, RoutineSource source, const LibraryChoice &choice)
+bool RoutineLists::isSystemSchema(const QString &schema)
+{
+    static const QSet<QString> system = { QStringLiteral("information_schema"), QStringLiteral("sys"),
+        QStringLiteral("sysibm"), QStringLiteral("sysibmadm"), QStringLiteral("syscat"), QStringLiteral("sysfun"),
+        QStringLiteral("sysproc"), QStringLiteral("sysstat"), QStringLiteral("systools"), QStringLiteral("mysql"),
+        QStringLiteral("performance_schema") };
+    const QString name = schema.trimmed().toLower();
+    return name.startsWith(QLatin1String("pg_")) || system.contains(name);
+}
+
+AdoRecordsetPtr RoutineLists::procedures(const AdoConnectionPtr &connection, const QString &separator,
+    RoutineSource source, const LibraryChoice &choice, bool includeSystemSchemas)
 {
     switch (source) {
     case RoutineSource::Host:
@@ -159,7 +211,23 @@ AdoRecordsetPtr RoutineLists::procedures(
     QList<QVariant> restrictions;
     if (!choice.allItem)
         restrictions = { QVariant(), choice.library, QVariant(), QVariant() };
-    return connection->OpenSchema(adSchemaProcedures, restrictions);
+    const AdoRecordsetPtr rs = connection->OpenSchema(adSchemaProcedures, restrictions);
+    // A library chosen by name is listed whatever it is.
+    if (choice.allItem && !includeSystemSchemas && !(rs->Bof() && rs->Eof())) {
+        rs->MoveFirst();
+        while (!rs->Eof()) {
+            if (isSystemSchema(rs->Fields().Item(QStringLiteral("PROCEDURE_SCHEMA")).Value().toString())) {
+                rs->Delete();
+                if (rs->Eof())
+                    break;
+            } else {
+                rs->MoveNext();
+            }
+        }
+        if (!(rs->Bof() && rs->Eof()))
+            rs->MoveFirst();
+    }
+    return rs;
 }
 
 AdoRecordsetPtr RoutineLists::functions(

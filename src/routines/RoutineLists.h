@@ -28,6 +28,13 @@ public:
     static QString allLibraries() { return QStringLiteral("<All Libraries>"); }
 
     static QString procedureSql400(const QString &separator, bool filtered);
+    // The older row-by-row procedure list: the same columns without names given to
+    // the language, filtered by an upper-case library.
+    static QString procedureRowsSql400(const QString &separator, bool filtered);
+    // Its rows, each record's values joined by TAB (a null value as one blank);
+    // an empty library reads every library.
+    static QStringList procedureRows400(
+        const std::shared_ptr<AdoConnection> &connection, const QString &separator, const QString &library);
     static QString procedureSqlDb2(const LibraryChoice &choice);
     static QString functionSql400(const QString &separator, bool filtered);
     static QString functionSqlDb2(const LibraryChoice &choice);
@@ -39,8 +46,12 @@ public:
     static QStringList functionHeadings400();
     static QStringList triggerHeadings();
 
+    // The schema-rowset list of all libraries leaves out the database's own
+    // schemas (pg_catalog, information_schema and the like) unless asked for them.
     static AdoRecordsetPtr procedures(const std::shared_ptr<AdoConnection> &connection, const QString &separator,
-        RoutineSource source, const LibraryChoice &choice);
+        RoutineSource source, const LibraryChoice &choice, bool includeSystemSchemas = false);
+    // A schema that belongs to the database system rather than to its users.
+    static bool isSystemSchema(const QString &schema);
     static AdoRecordsetPtr functions(const std::shared_ptr<AdoConnection> &connection, const QString &separator,
         RoutineSource source, const LibraryChoice &choice);
     static AdoRecordsetPtr triggers(

@@ -1,7 +1,5 @@
 #include "frmFunctionWizard.h"
 
-#include "FlexGrid.h"
-#include "RoutineHandOver.h"
 #include "RoutineMdi.h"
 #include "RoutineParmGrid.h"
 #include "RoutineTypeText.h"
@@ -9,14 +7,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -25,58 +20,30 @@ QPointer<frmFunctionWizard> s_instance;
 } // namespace
 
 frmFunctionWizard::frmFunctionWizard(QWidget *parent)
-    : QWidget(parent)
-    , m_cboxSQLProcedure(new QCheckBox(tr("SQL Function?"), this))
-    , m_cbLibrary(new QComboBox(this))
-    , m_txtProcedureName(new QLineEdit(this))
-    , m_txtSpecificName(new QLineEdit(this))
-    , m_cbLanguage(new QComboBox(this))
-    , m_cbSQLUse(new QComboBox(this))
-    , m_txtExternalName(new QLineEdit(this))
-    , m_cbParmStyle(new QComboBox(this))
+    : RoutineDeclarationWizard({ "frmFunctionWizard", tr("Function Declaration Wizard"), tr("SQL Function?"),
+                                   RoutineTypeText::Style::Function },
+        parent)
     , m_cbExternalAction(new QComboBox(this))
     , m_cboxAllowParallel(new QCheckBox(tr("Allow Parallel"), this))
-    , m_cboxDBInfo(new QCheckBox(tr("DBInfo?"), this))
-    , m_cboxCalledOnNull(new QCheckBox(tr("Called on Null Input?"), this))
-    , m_cboxDeterministic(new QCheckBox(tr("Deterministic?"), this))
     , m_cboxFinalCall(new QCheckBox(tr("Final Call?"), this))
     , m_cboxScratchpad(new QCheckBox(tr("Scratchpad?"), this))
     , m_txtScratchSize(new QLineEdit(QStringLiteral("0"), this))
     , m_cbReturnDataType(new QComboBox(this))
     , m_txtLength(new QLineEdit(QStringLiteral("0"), this))
     , m_txtPrecision(new QLineEdit(QStringLiteral("0"), this))
-    , m_cmdAdd(new QPushButton(tr("Add"), this))
-    , m_cmdDelete(new QPushButton(tr("Delete"), this))
-    , m_gParms(new omb::FlexGrid(this))
-    , m_cmdCancel(new QPushButton(tr("&Cancel"), this))
-    , m_cmdOK(new QPushButton(tr("&OK"), this))
 {
-    setObjectName(QStringLiteral("frmFunctionWizard"));
-    setWindowTitle(tr("Function Declaration Wizard"));
     const struct
     {
         QWidget *w;
         const char *name;
-    } names[] = { { m_cboxSQLProcedure, "cboxSQLProcedure" }, { m_cbLibrary, "cbLibrary" },
-        { m_txtProcedureName, "txtProcedureName" }, { m_txtSpecificName, "txtSpecificName" },
-        { m_cbLanguage, "cbLanguage" }, { m_cbSQLUse, "cbSQLUse" }, { m_txtExternalName, "txtExternalName" },
-        { m_cbParmStyle, "cbParmStyle" }, { m_cbExternalAction, "cbExternalAction" },
-        { m_cboxAllowParallel, "cboxAllowParallel" }, { m_cboxDBInfo, "cboxDBInfo" },
-        { m_cboxCalledOnNull, "cboxCalledOnNull" }, { m_cboxDeterministic, "cboxDeterministic" },
+    } names[] = { { m_cbExternalAction, "cbExternalAction" }, { m_cboxAllowParallel, "cboxAllowParallel" },
         { m_cboxFinalCall, "cboxFinalCall" }, { m_cboxScratchpad, "cboxScratchpad" },
         { m_txtScratchSize, "txtScratchSize" }, { m_cbReturnDataType, "cbReturnDataType" },
-        { m_txtLength, "txtLength" }, { m_txtPrecision, "txtPrecision" }, { m_cmdAdd, "cmdAdd" },
-        { m_cmdDelete, "cmdDelete" }, { m_gParms, "gParms" }, { m_cmdCancel, "cmdCancel" }, { m_cmdOK, "cmdOK" } };
+        { m_txtLength, "txtLength" }, { m_txtPrecision, "txtPrecision" } };
     for (const auto &n : names)
         n.w->setObjectName(QString::fromLatin1(n.name));
-    m_cboxDeterministic->setToolTip(tr("Check if procedure returns same results if arguments are identical"));
-    m_cbLibrary->setEditable(true);
 
-    auto *header = new QFrame(this);
-    header->setObjectName(QStringLiteral("elProcHeader"));
-    header->setFrameShape(QFrame::StyledPanel);
-    auto *grid = new QGridLayout(header);
-    grid->addWidget(m_cboxSQLProcedure, 0, 0, Qt::AlignBottom);
+    QGridLayout *grid = headerGrid();
     RoutineWizardLayout::addField(grid, 0, 1, tr("&Library"), m_cbLibrary);
     RoutineWizardLayout::addField(grid, 0, 2, tr("Function Name"), m_txtProcedureName);
     RoutineWizardLayout::addField(grid, 0, 3, tr("Specific Name"), m_txtSpecificName);
@@ -92,31 +59,16 @@ frmFunctionWizard::frmFunctionWizard(QWidget *parent)
     grid->addWidget(m_cboxFinalCall, 3, 2);
     auto *scratch = new QHBoxLayout;
     scratch->addWidget(m_cboxScratchpad);
-    scratch->addWidget(new QLabel(tr("Size"), header));
+    scratch->addWidget(new QLabel(tr("Size"), this));
     scratch->addWidget(m_txtScratchSize);
     grid->addLayout(scratch, 3, 3);
     RoutineWizardLayout::addField(grid, 4, 0, tr("Return Data Type"), m_cbReturnDataType);
     RoutineWizardLayout::addField(grid, 4, 1, tr("Length"), m_txtLength);
     RoutineWizardLayout::addField(grid, 4, 2, tr("Precision"), m_txtPrecision);
 
-    RoutineWizardLayout::arrange(
-        this, header, RoutineWizardLayout::parameterHint(), { m_cmdAdd, m_cmdDelete }, m_gParms, m_cmdCancel, m_cmdOK);
-    resize(780, 540);
-
-    m_parms = new RoutineParmGrid(m_gParms, RoutineTypeText::Style::Function, this);
-    connect(m_cboxSQLProcedure, &QCheckBox::toggled, this, &frmFunctionWizard::applySqlFunctionRule);
-    connect(m_cmdAdd, &QPushButton::clicked, m_parms, &RoutineParmGrid::addRow);
-    connect(m_cmdDelete, &QPushButton::clicked, m_parms, &RoutineParmGrid::deleteRow);
-    connect(m_cmdOK, &QPushButton::clicked, this, &frmFunctionWizard::ok);
-    connect(m_cmdCancel, &QPushButton::clicked, this, &frmFunctionWizard::cancel);
-
-    m_cbLibrary->addItems(RoutineWizardLayout::libraryNames());
-    m_cbLibrary->setCurrentIndex(-1);
-    RoutineWizardLayout::fillRoutineLists(m_cbLanguage, m_cbSQLUse, m_cbParmStyle);
     m_cbExternalAction->addItems({ "NO EXTERNAL ACTION", "EXTERNAL ACTION" });
     m_cbReturnDataType->addItems(RoutineTypeText::dataTypes());
-    m_cboxSQLProcedure->setChecked(true);
-    applySqlFunctionRule();
+    finishLayout(780, 540);
 }
 
 frmFunctionWizard *frmFunctionWizard::current()
@@ -129,7 +81,7 @@ frmFunctionWizard *frmFunctionWizard::showWizard()
     return RoutineMdi::showOne(s_instance);
 }
 
-void frmFunctionWizard::applySqlFunctionRule()
+void frmFunctionWizard::applySqlRule()
 {
     const bool sql = m_cboxSQLProcedure->isChecked();
     for (QWidget *w : { static_cast<QWidget *>(m_cboxFinalCall), static_cast<QWidget *>(m_cboxScratchpad),
@@ -166,15 +118,7 @@ FunctionDeclaration frmFunctionWizard::declaration() const
     return d;
 }
 
-void frmFunctionWizard::ok()
+QString frmFunctionWizard::headingText() const
 {
-    if (m_gParms->isEditing())
-        m_gParms->finishEditing(true);
-    RoutineHandOver::deliver(declaration().text(RoutineWizardLayout::catalogSeparator()));
-    RoutineMdi::close(this);
-}
-
-void frmFunctionWizard::cancel()
-{
-    RoutineMdi::close(this);
+    return declaration().text(RoutineWizardLayout::catalogSeparator());
 }

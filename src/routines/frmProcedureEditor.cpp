@@ -19,16 +19,16 @@
 #include "frmProcWizard.h"
 #include "frmTriggerWizard.h"
 
+#include <ombRuntime/ScriptFile.h>
 #include <ombRuntime/Session.h>
 #include <ombRuntime/UserPrompt.h>
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFile>
+#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
@@ -300,6 +300,8 @@ void frmProcedureEditor::buildMenus()
     }
 
     QMenu *tools = SharedMenus::buildToolsMenu(this, WindowKind::ProcedureEditor);
+    SharedMenus::addCommandItem(
+        tools, "mnuToolsOverrideDbf", tr("O&verride Database File"), CommandId::ShowOverrideDatabaseFile);
 
     auto *procedure = new QMenu(tr("&Procedure"), this);
     procedure->setObjectName(QStringLiteral("mnuProcedure"));
@@ -417,14 +419,25 @@ bool frmProcedureEditor::Open()
     const std::optional<QString> path = UserPrompt::current().openFile(spec);
     if (!path || path->isEmpty())
         return false;
-    QFile f(*path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        ErrDisplay::ErrDisp(QStringLiteral("File Problem!"), QStringLiteral("I can not open this document: ") + *path,
+    // Read as the SQL editor reads a script: UTF-8, else Windows-1252, regular files
+    // only, and a very large file only when the user wants it.
+    bool opened = m_procText->openFile(*path);
+    if (!opened && m_procText->lastOpenStatus() == ScriptFile::Status::TooLarge) {
+        const qint64 megabytes = QFileInfo(*path).size() / (1024 * 1024);
+        if (UserPrompt::current().ask({ .text = tr("%1 holds %2 MB. Open it anyway?").arg(*path).arg(megabytes),
+                .title = windowTitle(),
+                .buttons = UserPrompt::Yes | UserPrompt::No,
+                .icon = UserPrompt::Icon::Question })
+            != UserPrompt::Yes)
+            return false;
+        opened = m_procText->openFile(*path, -1);
+    }
+    if (!opened) {
+        ErrDisplay::ErrDisp(QStringLiteral("File Problem!"),
+            QStringLiteral("I can not open this document: ") + *path + QStringLiteral(": ") + m_procText->lastError(),
             QString(), QString());
         return false;
     }
-    m_procText->setText(QString::fromUtf8(f.readAll()));
-    m_procText->setModified(false);
     setFileName(*path);
     m_SSTab1->setCurrentIndex(EditorTab);
     return true;
@@ -442,19 +455,29 @@ bool frmProcedureEditor::saveTo(const QString &title)
     const std::optional<QString> path = UserPrompt::current().saveFile(spec);
     if (!path || path->isEmpty())
         return false;
-    QSaveFile f(*path);
-    bool ok = f.open(QIODevice::WriteOnly);
-    if (ok) {
-        f.write(m_procText->text().toUtf8());
-        ok = f.commit();
+    // Written back in the encoding it was read in; a text that encoding cannot
+    // hold goes out as UTF-8 only when the user agrees.
+    const CodeEditor::FileEncoding encoding = m_procText->fileEncoding();
+    if (!m_procText->fileEncodingHoldsText()) {
+        if (UserPrompt::current().ask(
+                { .text = tr("The text has characters that %1 cannot hold.\n\nSave %2 as UTF-8?")
+                              .arg(CodeEditor::encodingName(encoding), QFileInfo(*path).fileName()),
+                    .title = windowTitle(),
+                    .buttons = UserPrompt::Yes | UserPrompt::No,
+                    .icon = UserPrompt::Icon::Question })
+            != UserPrompt::Yes)
+            return false;
+        m_procText->setFileEncoding(CodeEditor::Utf8);
     }
-    if (!ok) {
+    // The safe writer keeps the old file whole when the new one cannot be written
+    // (a full disk), and the text stays marked as changed.
+    if (!m_procText->saveFile(*path)) {
+        m_procText->setFileEncoding(encoding);
         ErrDisplay::ErrDisp(QStringLiteral("File Problem!"),
-            QStringLiteral("I can not save this document: ") + *path + QStringLiteral(": ") + f.errorString(),
+            QStringLiteral("I can not save this document: ") + *path + QStringLiteral(": ") + m_procText->lastError(),
             QString(), QString());
         return false;
     }
-    m_procText->setModified(false);
     setFileName(*path);
     return true;
 }

@@ -185,10 +185,22 @@ TriggerDeclaration frmTriggerWizard::declaration() const
     d.oldTableAs = m_txtRefOldTable->text();
     d.newTableAs = m_txtRefNewTable->text();
     for (int r = m_gParms->fixedRows(); r < m_gParms->rows(); ++r) {
-        if (m_gParms->cellChecked(r, 0) == omb::flex::CheckChecked)
+        if (updateColumnTicked(r))
             d.updateColumns << m_gParms->textMatrix(r, 1);
     }
     return d;
+}
+
+// The "Use" column is a Boolean column: a tick by mouse or key is kept as its text
+// ("True"), a tick set by code as the cell's check state. Either one counts.
+bool frmTriggerWizard::updateColumnTicked(int row) const
+{
+    if (m_gParms->cellChecked(row, 0) == omb::flex::CheckChecked)
+        return true;
+    const QString text = m_gParms->textMatrix(row, 0).trimmed();
+    bool number = false;
+    const double value = text.toDouble(&number);
+    return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || (number && value != 0);
 }
 
 void frmTriggerWizard::addLibrary()

@@ -34,6 +34,7 @@ public:
     void cancel();
 
 private:
+    bool updateColumnTicked(int row) const;
     QComboBox *m_cbLibrary;
     QPushButton *m_cmdAddLibrary;
     QLineEdit *m_txtTableName;

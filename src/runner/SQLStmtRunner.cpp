@@ -415,6 +415,8 @@ void SQLStmtRunner::runHostCommand(const QString &command)
         failed = true;
         failure = describe(e);
     }
+    // The command's own messages (and its failure's) belong in the job log viewer now.
+    refreshJobLog();
     if (failed) {
         ErrorInfo info = firstConnectionError();
         if (info.description.isEmpty())

@@ -1,6 +1,14 @@
 // The AS/400 host stand-in (devhost/) seen through ODBC, as the program sees it.
 #include "HostOdbcTest.h"
 #include "OdbcExec.h"
+#include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoField.h>
+#include <ombRuntime/AdoFields.h>
+#include <ombRuntime/AdoParameter.h>
+#include <ombRuntime/AdoParameters.h>
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/OmbError.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -464,6 +472,43 @@ TEST_F(DevhostTest, MessageDebugLeavesTheOptimizersMessagesInTheJobLog)
     ASSERT_TRUE(m_db->exec(qcmdexc(QStringLiteral("ENDDBG"))));
     ASSERT_EQ(m_db->scalar(query).toInt(), 0);
     EXPECT_EQ(m_db->query(messages).size(), 3);
+}
+
+// A statement prepared in one request and executed with its parameters in the next
+// (as the catalog reports run theirs: parameters learnt from the server, then a
+// client cursor) works in debug mode, and leaves the optimizer's messages.
+TEST_F(DevhostTest, PreparedStatementsRunWhileMessageDebugIsOn)
+{
+    createObjects();
+    const AdoConnectionPtr conn = AdoConnection::create();
+    conn->Open(connectionString());
+    conn->setAutoCommit(false);
+    conn->Execute(qcmdexc(QStringLiteral("STRDBG UPDPROD(*YES)")));
+    for (const char *code : { "N", "M", "B" }) {
+        SCOPED_TRACE(code);
+        const AdoCommandPtr command = AdoCommand::create();
+        command->setActiveConnection(conn);
+        command->setCommandText(
+            QStringLiteral("with i as (select item_name, code from %1.item) select item_name from i where code = ? "
+                           "order by item_name")
+                .arg(m_lib));
+        command->Parameters().Refresh();
+        command->Parameters().Item(0).setValue(QString::fromLatin1(code));
+        const AdoRecordsetPtr rs = AdoRecordset::create();
+        rs->setCursorLocation(adUseClient);
+        try {
+            rs->Open(command);
+        } catch (const OmbError &e) {
+            FAIL() << e.description().toStdString();
+        }
+        ASSERT_FALSE(rs->Eof());
+        EXPECT_EQ(rs->Fields().Item(0).Value().toString().trimmed(), *code == 'B' ? "bolt" : "nut");
+        rs->Close();
+    }
+    const AdoRecordsetPtr log = conn->Execute(
+        QStringLiteral("select count(*) from qsysjob.joblog where job = pg_backend_pid() and msgid = 'CPI4323'"));
+    EXPECT_GE(log->Fields().Item(0).Value().toInt(), 1);
+    conn->Close();
 }
 
 TEST_F(DevhostTest, CommandProcessorRunsTheProgramsCommandsIntoQtemp)
@@ -950,4 +995,166 @@ TEST_F(DevhostTest, CommandsOnALibraryCheckTheUsersOwnRights)
         { QStringLiteral("RMVM FILE(%1/GSRC) MBR(A)").arg(own), QStringLiteral("DLTF FILE(%1/GSRC)").arg(own) })
         EXPECT_TRUE(guest.exec(qcmdexc(command))) << command.toStdString() << ": " << guest.lastError().toStdString();
     EXPECT_TRUE(guest.exec(QStringLiteral("drop schema %1 cascade").arg(own))) << guest.lastError().toStdString();
+}
+
+// The job store and the catalog tables are the host's own: a user changes them only
+// through the commands, which check that user's rights and touch only the user's job.
+TEST_F(DevhostTest, AUserWritesTheJobStoreOnlyThroughTheCommandsAndOnlyForItsOwnJob)
+{
+    const QString guestUid = hostEnvValue(QStringLiteral("OMBRIX_HOST_GUEST_UID"));
+    ASSERT_FALSE(guestUid.isEmpty());
+    OdbcExec guest(QStringLiteral("DSN=%1;UID=%2;PWD=%3")
+                       .arg(dsn(), guestUid, hostEnvValue(QStringLiteral("OMBRIX_HOST_GUEST_PWD"))));
+    ASSERT_TRUE(guest.connected()) << guest.lastError().toStdString();
+
+    // The other job: the program's user, with a log, an attribute and an override of its own.
+    run(QStringLiteral("SNDMSG MSG('mine')"));
+    run(QStringLiteral("CHGJOB INQMSGRPY(*RQD)"));
+    run(QStringLiteral("OVRDBF FILE(QSQLSRC) TOFILE(DEMOLIB/QSQLSRC) MBR(CUSTLIST) OVRSCOPE(*JOB)"));
+    const QString other = m_db->scalar(QStringLiteral("select pg_backend_pid()")).toString();
+    ASSERT_FALSE(other.isEmpty());
+    const QString job = QStringLiteral("job = %1").arg(other);
+    const QString demo = QStringLiteral("job = 0 and lib = 'DEMOLIB'");
+    const QStringList watched = {
+        QStringLiteral("qsysjob.jobs where ") + job,
+        QStringLiteral("qsysjob.joblog where ") + job,
+        QStringLiteral("qsysjob.overrides where ") + job,
+        QStringLiteral("qsysjob.jobattr where ") + job,
+        QStringLiteral("qsysjob.srcdata where ") + demo,
+        QStringLiteral("qsysjob.members where ") + demo,
+        QStringLiteral("qsysjob.srcpf where ") + demo,
+        QStringLiteral("qsysjob.qrydfn where lib = 'DEMOLIB'"),
+        QStringLiteral("qsys.dds_files where lib = 'DEMOLIB'"),
+        QStringLiteral("qsys.routine_attr where lib = 'DEMOLIB'"),
+        QStringLiteral("qsys.parm_attr where lib = 'DEMOLIB'"),
+    };
+    auto snapshot = [&] {
+        QStringList out;
+        for (const QString &from : watched)
+            out << m_db->scalar(QStringLiteral("select count(*) || ':' || coalesce(md5(string_agg(x::text, '|' "
+                                               "order by x::text)), '') from (select * from %1) x")
+                                    .arg(from))
+                       .toString();
+        return out;
+    };
+    const QStringList before = snapshot();
+    ASSERT_EQ(before.size(), watched.size());
+    ASSERT_FALSE(before.at(0).startsWith(QLatin1String("0:")));
+    ASSERT_FALSE(before.at(4).startsWith(QLatin1String("0:")));
+
+    const QString refused[] = {
+        // Source members of a library the user may not use.
+        QStringLiteral("update qsysjob.srcdata set srcdta = 'drop table demolib.customer' where lib = 'DEMOLIB'"),
+        QStringLiteral("insert into qsysjob.srcdata (job, lib, file, mbr, srcseq, srcdta) "
+                       "values (0, 'DEMOLIB', 'QSQLSRC', 'CUSTLIST', 99, 'x')"),
+        QStringLiteral("delete from qsysjob.members where lib = 'DEMOLIB'"),
+        QStringLiteral("delete from qsysjob.srcpf where lib = 'DEMOLIB'"),
+        QStringLiteral("insert into demolib.qsqlsrc values (99, 0, 'x')"),
+        QStringLiteral("select qsys.cmd_member('ADDPFM', 'ADDPFM', '{\"FILE\": \"DEMOLIB/QSQLSRC\", \"MBR\": \"G\"}')"),
+        QStringLiteral("select qsys.cmd_dltf('DLTF', '{\"FILE\": \"DEMOLIB/QSQLSRC\"}')"),
+        QStringLiteral("select qsys.add_member('DEMOLIB', 'QSQLSRC', 'G', '', 'SQL')"),
+        // A Query/400 definition.
+        QStringLiteral("update qsysjob.qrydfn set qmsource = array['SELECT 1']"),
+        QStringLiteral("insert into qsysjob.qrydfn (lib, name, qmsource) values ('DEMOLIB', 'EVIL', array['x'])"),
+        QStringLiteral("select qsys.cmd_rtvqm('RTVQMQRY', 'RTVQMQRY', '{\"QMQRY\": \"DEMOLIB/CUSTQRY\", "
+                       "\"SRCFILE\": \"DEMOLIB/QSQLSRC\", \"SRCMBR\": \"CUSTLIST\", \"ALWQRYDFN\": \"*YES\"}')"),
+        // Another job's file override, user, attributes and log.
+        QStringLiteral("insert into qsysjob.overrides values (%1, 'CUSTOMER', 'DEMOLIB', 'QSQLSRC', 'ORDSUM')")
+            .arg(other),
+        QStringLiteral("update qsysjob.overrides set mbr = 'ORDSUM'"),
+        QStringLiteral("update qsysjob.jobs set jobuser = 'QSECOFR'"),
+        QStringLiteral("delete from qsysjob.jobattr"),
+        QStringLiteral("delete from qsysjob.joblog"),
+        QStringLiteral("update qsysjob.joblog set msgtext = 'forged'"),
+        QStringLiteral("insert into qsysjob.joblog (job, msgid, msgtype, msgtext) "
+                       "values (%1, 'CPF9898', '*INFO', 'forged')")
+            .arg(other),
+        // The catalog's own tables.
+        QStringLiteral("insert into qsys.dds_files values ('DEMOLIB', 'CUSTOMER', 'PF')"),
+        QStringLiteral("update qsys.routine_attr set result_sets = 9"),
+        QStringLiteral("delete from qsys.parm_attr"),
+    };
+    for (const QString &sql : refused)
+        EXPECT_FALSE(guest.exec(sql)) << sql.toStdString();
+    // Nor through the commands, into or out of a library the user may not use.
+    const QString deniedCommands[] = {
+        QStringLiteral("RTVQMQRY QMQRY(DEMOLIB/CUSTQRY) SRCFILE(DEMOLIB/QSQLSRC) ALWQRYDFN(*YES)"),
+        QStringLiteral("CPYF FROMFILE(DEMOLIB/QSQLSRC) TOFILE(QTEMP/MINE) FROMMBR(CUSTLIST) TOMBR(A) "
+                       "MBROPT(*REPLACE)"),
+        QStringLiteral("CPYF FROMFILE(QTEMP/MINE) TOFILE(DEMOLIB/QSQLSRC) FROMMBR(A) TOMBR(CUSTLIST) "
+                       "MBROPT(*REPLACE)"),
+    };
+    for (const QString &command :
+        { QStringLiteral("CRTSRCPF FILE(QTEMP/MINE)"), QStringLiteral("ADDPFM FILE(QTEMP/MINE) MBR(A)") })
+        ASSERT_TRUE(guest.exec(qcmdexc(command))) << guest.lastError().toStdString();
+    for (const QString &command : deniedCommands) {
+        EXPECT_FALSE(guest.exec(qcmdexc(command))) << command.toStdString();
+        EXPECT_TRUE(guest.lastError().contains(QLatin1String("CPF2189"))
+            || guest.lastError().contains(QLatin1String("CPF9802")))
+            << command.toStdString() << ": " << guest.lastError().toStdString();
+    }
+
+    // What the user may do, it does to its own job only.
+    const QString own[] = {
+        QStringLiteral("select qsys.log_message('CPF9898', '*INFO', 0, 'from the guest')"),
+        QStringLiteral("select qsys.set_jobattr('{\"DEBUG\": \"*YES\"}')"),
+        QStringLiteral("select qsys.cmd_override('OVRDBF', 'OVRDBF', '{\"FILE\": \"QSQLSRC\", \"TOFILE\": "
+                       "\"DEMOLIB/QSQLSRC\", \"MBR\": \"ORDSUM\"}')"),
+        qcmdexc(QStringLiteral("OVRDBF FILE(CUSTOMER) TOFILE(DEMOLIB/CUSTOMER)")),
+        qcmdexc(QStringLiteral("CHGJOB INQMSGRPY(*DFT)")),
+        qcmdexc(QStringLiteral("DLTOVR FILE(*ALL)")),
+        qcmdexc(QStringLiteral("SNDMSG MSG('guest was here')")),
+    };
+    for (const QString &sql : own)
+        EXPECT_TRUE(guest.exec(sql)) << sql.toStdString() << ": " << guest.lastError().toStdString();
+    EXPECT_GE(guest
+                  .scalar(QStringLiteral("select count(*) from qsysjob.joblog where job = pg_backend_pid() "
+                                         "and msgtext in ('from the guest', 'guest was here')"))
+                  .toInt(),
+        2);
+
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select jobuser from qsysjob.jobs where %1").arg(job)).toString().trimmed(),
+        "OMBRIX");
+}
+
+// CPYF replaces a member with another member's records in one command.
+TEST_F(DevhostTest, CopyFileReplacesAMemberInOneCommand)
+{
+    run(QStringLiteral("CRTSRCPF FILE(%1/SRC) RCDLEN(32)").arg(m_lib));
+    for (const QString &mbr : { QStringLiteral("OLD"), QStringLiteral("NEW") })
+        run(QStringLiteral("ADDPFM FILE(%1/SRC) MBR(%2)").arg(m_lib, mbr));
+    auto fill = [&](const QString &mbr, const QStringList &lines) {
+        run(QStringLiteral("OVRDBF FILE(SRC) TOFILE(%1/SRC) MBR(%2) OVRSCOPE(*JOB)").arg(m_lib, mbr));
+        for (int i = 0; i < lines.size(); ++i)
+            ASSERT_TRUE(m_db->exec(
+                QStringLiteral("insert into %1.src values (%2, 260101, '%3')").arg(m_lib).arg(i + 1).arg(lines[i])));
+    };
+    auto lines = [&](const QString &mbr) {
+        EXPECT_TRUE(m_db->exec(qcmdexc(QStringLiteral("OVRDBF FILE(SRC) TOFILE(%1/SRC) MBR(%2)").arg(m_lib, mbr))));
+        return column(m_db->query(QStringLiteral("select rtrim(srcdta) from %1.src order by srcseq").arg(m_lib)));
+    };
+    fill(QStringLiteral("OLD"), { "old 1", "old 2", "old 3" });
+    fill(QStringLiteral("NEW"), { "new 1", "new 2" });
+
+    // Without *REPLACE a member that holds records is refused and kept.
+    EXPECT_FALSE(
+        m_db->exec(qcmdexc(QStringLiteral("CPYF FROMFILE(%1/SRC) TOFILE(%1/SRC) FROMMBR(NEW) TOMBR(OLD)").arg(m_lib))));
+    EXPECT_TRUE(m_db->lastError().contains(QLatin1String("CPF2817"))) << m_db->lastError().toStdString();
+    EXPECT_EQ(lines(QStringLiteral("OLD")), QStringList({ "old 1", "old 2", "old 3" }));
+
+    run(QStringLiteral("CPYF FROMFILE(%1/SRC) TOFILE(%1/SRC) FROMMBR(NEW) TOMBR(OLD) MBROPT(*REPLACE)").arg(m_lib));
+    EXPECT_EQ(lines(QStringLiteral("OLD")), QStringList({ "new 1", "new 2" }));
+    EXPECT_EQ(lines(QStringLiteral("NEW")), QStringList({ "new 1", "new 2" }));
+    run(QStringLiteral("CPYF FROMFILE(%1/SRC) TOFILE(%1/SRC) FROMMBR(NEW) TOMBR(OLD) MBROPT(*ADD)").arg(m_lib));
+    EXPECT_EQ(lines(QStringLiteral("OLD")), QStringList({ "new 1", "new 2", "new 1", "new 2" }));
+    // A to-member that does not exist is added.
+    run(QStringLiteral("CPYF FROMFILE(%1/SRC) TOFILE(%1/SRC) FROMMBR(NEW) TOMBR(ADDED) MBROPT(*REPLACE)").arg(m_lib));
+    EXPECT_EQ(lines(QStringLiteral("ADDED")), QStringList({ "new 1", "new 2" }));
+
+    // A missing from-member fails the command and leaves the to-member as it was.
+    EXPECT_FALSE(m_db->exec(qcmdexc(
+        QStringLiteral("CPYF FROMFILE(%1/SRC) TOFILE(%1/SRC) FROMMBR(NONE) TOMBR(NEW) MBROPT(*REPLACE)").arg(m_lib))));
+    EXPECT_TRUE(m_db->lastError().contains(QLatin1String("CPF3141"))) << m_db->lastError().toStdString();
+    EXPECT_EQ(lines(QStringLiteral("NEW")), QStringList({ "new 1", "new 2" }));
 }

@@ -22,6 +22,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -283,11 +284,19 @@ TEST_F(CodeWindowHostTest, SaveToMemberWhoseJobEndsSaysWhereTheTextIsAndKeepsItM
     ASSERT_TRUE(stmt->CEX(QStringLiteral("select pg_backend_pid()")) && stmt->Fetch());
     const int pid = stmt->Getc(1).toInt();
     stmt->Kill();
-    // The job ends between the first and the second block written to the member.
+    // The job ends once the new text is in the scratch member, just before the member is replaced.
     OdbcExec *check = m_check.get();
-    AS400Utils::setBlockHook([&](const QString &member, int firstLine) {
-        if (member == QLatin1String("GENCODE") && firstLine == 26) {
+    AS400Utils::setReplaceHook([&](const QString &member) {
+        if (member == QLatin1String("GENCODE")) {
             EXPECT_TRUE(check->exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)));
+            for (int i = 0; i < 100
+                 && check->scalar(QStringLiteral("select count(*) from pg_stat_activity where "
+                                                 "pid = %1")
+                                      .arg(pid))
+                         .toInt()
+                     > 0;
+                 ++i)
+                QThread::msleep(20);
         }
         return true;
     });
@@ -302,7 +311,7 @@ TEST_F(CodeWindowHostTest, SaveToMemberWhoseJobEndsSaysWhereTheTextIsAndKeepsItM
     ScriptedUserPrompt prompt;
     prompt.answer(UserPrompt::Ok);
     EXPECT_FALSE(w.commands()->SaveToMember());
-    AS400Utils::setBlockHook({});
+    AS400Utils::setReplaceHook({});
 
     EXPECT_TRUE(w.editor()->isModified());
     EXPECT_EQ(lines(QStringLiteral("GENCODE")), QStringList { "old" });

@@ -173,6 +173,34 @@ TEST_F(HostCatalogTextsTest, QueryDefinitionRetrievedAsSqlThatRuns)
     EXPECT_FALSE(parser.RetrieveQuerySQL(m_main, QStringLiteral("DEMOLIB"), QStringLiteral("X') DLTF(Y")));
 }
 
+// The report form of a query definition comes back as its source lines, detached
+// from the connection, and a failure says why.
+TEST_F(HostCatalogTextsTest, ReportFormRetrievedAsItsSourceLines)
+{
+    QMParse parser;
+    const std::shared_ptr<AdoRecordset> form
+        = parser.RetrieveQueryForm(m_main, QStringLiteral("DEMOLIB"), QStringLiteral("CUSTQRY"));
+    ASSERT_TRUE(form) << parser.lastError().toStdString();
+    EXPECT_FALSE(form->ActiveConnection()) << "the lines stay when the connection goes";
+    ASSERT_FALSE(form->Eof());
+    QStringList lines;
+    QList<int> sequence;
+    for (form->MoveFirst(); !form->Eof(); form->MoveNext()) {
+        lines << form->Fields().Item(0).Value().toString();
+        sequence << int(form->Fields().Item(1).Value().toDouble());
+    }
+    EXPECT_EQ(lines, QStringList { "H QM4 05 F 01 E V W E R 01 03" });
+    EXPECT_EQ(sequence, QList<int> { 1 });
+
+    // The form was written into QTEMP/QRYF of the job, member CUSTQRY.
+    EXPECT_EQ(column(m_main, QStringLiteral("select trim(srcdta) from qtemp.qryf")), lines);
+
+    EXPECT_FALSE(parser.RetrieveQueryForm(m_main, QStringLiteral("DEMOLIB"), QStringLiteral("NOSUCHQRY")));
+    EXPECT_TRUE(parser.lastError().contains(QStringLiteral("CPF9801"))) << parser.lastError().toStdString();
+    EXPECT_FALSE(parser.RetrieveQueryForm(m_main, QStringLiteral("DEMOLIB"), QStringLiteral("X') DLTF(Y")));
+    EXPECT_FALSE(parser.lastError().isEmpty());
+}
+
 TEST_F(HostCatalogTextsTest, ViewTextRunsAgainAsTheSameView)
 {
     AS400Utils utils;

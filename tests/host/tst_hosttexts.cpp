@@ -208,4 +208,26 @@ TEST(QMParseTest, QueryManagerSourceBecomesSql)
                                  QStringLiteral("V 1001 050 T */ x") },
                   QStringLiteral(".")),
         QStringLiteral("/* T * / x */\r\nV 1001 050 T */ x\r\n"));
+    // A description that opens or closes a comment of its own neither nests nor ends
+    // the generated comment early.
+    const struct
+    {
+        const char *description;
+        const char *comment;
+    } descriptions[] = {
+        { "Totals /* by region", "/* Totals / * by region */" },
+        { "a */ b /* c", "/* a * / b / * c */" },
+        { "/*/ and */*", "/* / * / and * / * */" },
+        { "**//", "/* ** // */" },
+    };
+    for (const auto &d : descriptions) {
+        const QString sql
+            = QMParse::toSql({ QStringLiteral("H QM4"), QStringLiteral("V 1001 050 ") + QLatin1String(d.description),
+                                 QStringLiteral("SELECT"), QStringLiteral("  1 FROM SYSIBM/SYSDUMMY1") },
+                QStringLiteral("."));
+        EXPECT_EQ(sql.section(QStringLiteral("\r\n"), 0, 0), QLatin1String(d.comment)) << d.description;
+        // Exactly one comment opens and closes in the text.
+        EXPECT_EQ(sql.count(QStringLiteral("/*")), 1) << sql.toStdString();
+        EXPECT_EQ(sql.count(QStringLiteral("*/")), 1) << sql.toStdString();
+    }
 }

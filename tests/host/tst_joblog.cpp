@@ -4,6 +4,7 @@
 #include "HostServices.h"
 #include "HostSessionTest.h"
 #include "Ombrix40MainMod.h"
+#include "SQLStmtRunner.h"
 #include "WYKJobLog.h"
 #include "frmMain.h"
 #include "myJobLog.h"
@@ -26,6 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace Ombrix40MainMod;
@@ -316,6 +318,14 @@ TEST_F(WYKJobLogTest, HelpTextIsExpandedCachedAndFailuresAreReported)
         "Job log viewer will not be available as required stored procedures are not installed in the NOSUCHLIB "
         "library or have not been declared.");
     EXPECT_FALSE(ErrDisplay::exists());
+    // A library name the host refuses fails the same way, naming it as the options hold it.
+    log.setSPLIB(QStringLiteral("MY LIB"));
+    EXPECT_NO_THROW(
+        EXPECT_FALSE(log.RJobLogHelpMsg(job().HostJobUser, job().HostJobName, job().HostJobNumber, first).isValid()));
+    ASSERT_EQ(failed.count(), 2);
+    EXPECT_EQ(failed.at(1).at(1).toString(),
+        "Job log viewer will not be available as required stored procedures are not installed in the MY LIB "
+        "library or have not been declared.");
     log.setSPLIB(QStringLiteral("KESTLIB"));
     EXPECT_TRUE(log.RJobLogHelpMsg(job().HostJobUser, job().HostJobName, job().HostJobNumber, first).isValid());
     // A key the mirror holds gets its help text through the local lookup too.
@@ -431,6 +441,8 @@ TEST_F(WYKJobLogTest, ALogonStartsAfreshInTheNewJob)
         send(QStringLiteral("before the reconnect %1").arg(i));
     log.Refresh();
     EXPECT_GT(log.GetCurrentMsg(), 0);
+    const qint32 oldKey = log.GetCurrentMsg();
+    ASSERT_TRUE(log.RJobLogHelpMsg(job().HostJobUser, job().HostJobName, job().HostJobNumber, oldKey).isValid());
     ASSERT_TRUE(log.EnableQAQQINI());
     log.SetQAQQINIForceJoinOrder(true);
 
@@ -443,6 +455,11 @@ TEST_F(WYKJobLogTest, ALogonStartsAfreshInTheNewJob)
     Ombrix40MainMod::GetServerInfo();
     log.LogonAndLoad();
     EXPECT_EQ(log.GetCurrentMsg(), 0);
+    // Help texts were kept by the old job's keys, which name other messages in the new
+    // job: the key is asked of the host again (which cannot answer without its programs).
+    log.setSPLIB(QStringLiteral("NOSUCHLIB"));
+    EXPECT_FALSE(log.RJobLogHelpMsg(job().HostJobUser, job().HostJobName, job().HostJobNumber, oldKey).isValid());
+    log.setSPLIB(QStringLiteral("KESTLIB"));
     EXPECT_FALSE(log.QAQQINIEnabled());
     // The new job's options copy is made, and its rows are added, not updated.
     ASSERT_TRUE(log.EnableQAQQINI());
@@ -728,11 +745,100 @@ TEST_F(JobLogViewerTest, AHelpTextTheHostCannotGiveIsReportedInTheErrorWindow)
     ASSERT_EQ(viewers().size(), 1);
     omb::FlexGrid *grid = viewers().first()->grid();
     ASSERT_GT(grid->rows(), 1);
-    log()->setSPLIB(QStringLiteral("NOSUCHLIB"));
-    ErrDisplay::unload();
-    grid->setRow(1);
-    emit grid->dblClick();
-    EXPECT_TRUE(viewers().first()->helpText().isEmpty());
-    ASSERT_TRUE(ErrDisplay::exists());
-    EXPECT_EQ(ErrDisplay::instance()->findChild<QLineEdit *>("Operation")->text(), "Information...");
+    // A library the host does not have, and a name it refuses ("MY LIB"): the viewer
+    // reports it and goes on.
+    for (const QString &library : { QStringLiteral("NOSUCHLIB"), QStringLiteral("MY LIB") }) {
+        SCOPED_TRACE(library.toStdString());
+        log()->setSPLIB(library);
+        ErrDisplay::unload();
+        grid->setRow(1);
+        emit grid->dblClick();
+        EXPECT_TRUE(viewers().first()->helpText().isEmpty());
+        ASSERT_TRUE(ErrDisplay::exists());
+        EXPECT_EQ(ErrDisplay::instance()->findChild<QLineEdit *>("Operation")->text(), "Information...");
+    }
+}
+
+// A "400" host command of the SQL editor refreshes an open viewer at once, so the
+// command's own messages show with it.
+TEST_F(JobLogViewerTest, AHostCommandRefreshesTheViewer)
+{
+    log()->LogonAndLoad();
+    frame->JoblogViewer();
+    ASSERT_EQ(viewers().size(), 1);
+    ASSERT_TRUE(session->recall().JobLogViewerOpen);
+    omb::FlexGrid *grid = viewers().first()->grid();
+    const int before = grid->rows();
+    const auto runner = SQLStmtRunner::create();
+    QSignalSpy done(runner.get(), &SQLStmtRunner::RunComplete);
+    runner->RunStatement(QStringLiteral("400 SNDMSG MSG('sent by a host command')"), session->MainConnection(), false);
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_EQ(
+        local("select count(*) from TempJobLog where Message like '%sent by a host command%'").value(0).toInt(), 2);
+    EXPECT_GE(grid->rows(), before + 3) << "the message, the request and its completion";
+    QStringList texts;
+    for (int r = 1; r < grid->rows(); ++r)
+        texts << grid->textMatrix(r, 3);
+    EXPECT_TRUE(texts.contains(QStringLiteral("sent by a host command"))) << texts.join("|").toStdString();
+
+    // A command the host refuses shows its messages too.
+    QSignalSpy failed(runner.get(), &SQLStmtRunner::StatementError);
+    runner->RunStatement(QStringLiteral("400 NOSUCHCMD"), session->MainConnection(), false);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_GT(local("select count(*) from TempJobLog where Message_ID = 'CPD0030'").value(0).toInt(), 0);
+}
+
+// The time of a mirrored message is when the host sent it, not when it was read.
+TEST(WYKJobLogTimeTest, TheSentTimeIsTheHostsWhereItGivesOne)
+{
+    const struct
+    {
+        QVariant sent;
+        QDateTime expected;
+    } cases[] = {
+        { QStringLiteral("2026-01-02T03:04:05"), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)) },
+        { QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59)), QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59)) },
+        { QStringLiteral("not a time"), QDateTime() },
+        { QVariant(), QDateTime() },
+    };
+    for (const auto &c : cases) {
+        const AdoRecordsetPtr rs = AdoRecordset::create();
+        rs->Fields().Append(QStringLiteral("msgkey"), adInteger, 4);
+        rs->Fields().Append(QStringLiteral("msgsent"), adVarWChar, 26, adFldIsNullable | adFldMayBeNull);
+        rs->Open();
+        rs->AddNew({ QStringLiteral("msgkey"), QStringLiteral("msgsent") }, { 1, c.sent });
+        rs->Update();
+        const QDateTime before = QDateTime::currentDateTime();
+        const QDateTime got = WYKJobLog::sentTime(rs->Fields()).toDateTime();
+        if (c.expected.isValid())
+            EXPECT_EQ(got, c.expected) << c.sent.toString().toStdString();
+        else
+            EXPECT_GE(got, before) << "no host time: the time of reading";
+    }
+}
+
+TEST_F(WYKJobLogTest, TheTimeOfAMessageIsWhenTheHostSentIt)
+{
+    WYKJobLog log;
+    log.LogonAndLoad();
+    send(QStringLiteral("sent before a pause"));
+    const QDateTime hostTime
+        = host(QStringLiteral("select sent from qsysjob.joblog where msgtext = 'sent before a pause' order by msgkey"))
+              .value(0)
+              .toDateTime();
+    ASSERT_TRUE(hostTime.isValid());
+    // The host's program says when it sent the message, to the second.
+    EXPECT_EQ(host(QStringLiteral("select msgsent from kestlib.wykrjobl('', '', '', 0) where msghelp = 'sent before "
+                                  "a pause'"))
+                  .value(0)
+                  .toString(),
+        hostTime.toString(Qt::ISODate));
+    log.Refresh();
+    const QList<QVariant> mirrored
+        = local(QStringLiteral("select Time_Sent from TempJobLog where Message = 'sent before a pause'"));
+    ASSERT_EQ(mirrored.size(), 1);
+    // The work database keeps the time to the minute.
+    const QDateTime shown = mirrored.first().toDateTime();
+    EXPECT_EQ(
+        shown.toString(QStringLiteral("yyyy-MM-dd hh:mm")), hostTime.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
 }

@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +49,7 @@ protected:
     void TearDown() override
     {
         AS400Utils::setBlockHook({});
+        AS400Utils::setReplaceHook({});
         if (m_check && !m_file.isEmpty())
             m_check->exec(qcmdexc(QStringLiteral("DLTF FILE(DEMOLIB/%1)").arg(m_file)));
         m_check.reset();
@@ -186,65 +188,62 @@ TEST_F(SaveToMemberTest, ALineTooLongForTheRecordLeavesTheOldMember)
     EXPECT_EQ(members(), QStringList { "SCRIPT" });
 }
 
-TEST_F(SaveToMemberTest, AFailureAfterClearingPutsTheOldRecordsBack)
-{
-    const QStringList old = numbered(27, QStringLiteral("old"));
-    seed(QStringLiteral("SCRIPT"), old);
-    const auto before = records(QStringLiteral("SCRIPT"));
-    // The staging copy goes through; the second block of the real member fails.
-    AS400Utils::setBlockHook(
-        [](const QString &member, int firstLine) { return !(member == QLatin1String("SCRIPT") && firstLine == 26); });
-    AS400Utils utils;
-    EXPECT_FALSE(utils.SaveToMember(
-        QStringLiteral("DEMOLIB"), m_file, QStringLiteral("SCRIPT"), true, numbered(60, QStringLiteral("new"))));
-    EXPECT_EQ(utils.lastResult(), AS400Utils::SaveResult::HostError);
-    EXPECT_TRUE(utils.errorText().contains(QStringLiteral("keeps its old text"))) << utils.errorText().toStdString();
-    const auto after = records(QStringLiteral("SCRIPT"));
-    ASSERT_EQ(after.size(), before.size());
-    for (int i = 0; i < after.size(); ++i) {
-        EXPECT_EQ(after.at(i).value(0).toDouble(), before.at(i).value(0).toDouble());
-        EXPECT_EQ(after.at(i).value(1).toString().toInt(), 100101);
-        EXPECT_EQ(after.at(i).value(2).toString(), old.at(i));
-    }
-    EXPECT_EQ(members(), QStringList { "SCRIPT" });
-}
-
-TEST_F(SaveToMemberTest, AUnitOfWorkTheHostRollsBackIsFollowedByOneDirectWrite)
+TEST_F(SaveToMemberTest, TheMemberIsReplacedByOneCopyAndNeverWrittenLineByLine)
 {
     seed(QStringLiteral("SCRIPT"), numbered(27, QStringLiteral("old")));
-    // Only the first write of the member fails, as on a file that takes no unit of work.
-    int memberWrites = 0;
-    AS400Utils::setBlockHook([&](const QString &member, int firstLine) {
-        if (member != QLatin1String("SCRIPT") || firstLine != 26)
-            return true;
-        return ++memberWrites > 1;
+    QStringList written;
+    AS400Utils::setBlockHook([&](const QString &member, int) {
+        written << member;
+        return true;
+    });
+    QStringList replaced;
+    AS400Utils::setReplaceHook([&](const QString &member) {
+        replaced << member;
+        return true;
     });
     AS400Utils utils;
     ASSERT_TRUE(utils.SaveToMember(
         QStringLiteral("DEMOLIB"), m_file, QStringLiteral("SCRIPT"), true, numbered(60, QStringLiteral("new"))))
         << utils.errorText().toStdString();
-    EXPECT_EQ(memberWrites, 2);
     EXPECT_EQ(lines(QStringLiteral("SCRIPT")), numbered(60, QStringLiteral("new")));
+    ASSERT_EQ(written.size(), 3);
+    for (const QString &member : written)
+        EXPECT_TRUE(member.startsWith(QLatin1String("OMB"))) << member.toStdString();
+    EXPECT_EQ(replaced, QStringList { "SCRIPT" });
     EXPECT_EQ(members(), QStringList { "SCRIPT" });
 }
 
-TEST_F(SaveToMemberTest, AJobEndedBetweenBlocksLeavesOneWholeVersionWhereTheMessageSays)
+TEST_F(SaveToMemberTest, ACopyTheHostRefusesLeavesTheOldTextAndSaysSo)
 {
     const QStringList old = numbered(27, QStringLiteral("old"));
+    seed(QStringLiteral("SCRIPT"), old);
+    AS400Utils::setReplaceHook([](const QString &) { return false; });
+    AS400Utils utils;
+    EXPECT_FALSE(utils.SaveToMember(
+        QStringLiteral("DEMOLIB"), m_file, QStringLiteral("SCRIPT"), true, numbered(60, QStringLiteral("new"))));
+    EXPECT_EQ(utils.lastResult(), AS400Utils::SaveResult::HostError);
+    EXPECT_TRUE(utils.errorText().startsWith(QStringLiteral("The member keeps its old text.")))
+        << utils.errorText().toStdString();
+    EXPECT_EQ(lines(QStringLiteral("SCRIPT")), old);
+    EXPECT_EQ(members(), QStringList { "SCRIPT" });
+}
+
+// The job of the ODBC connection ends while the text is written or just before the
+// member is replaced: the member keeps its old text whole, the message says so
+// exactly, and a scratch member left behind is named with what it holds.
+TEST_F(SaveToMemberTest, AJobEndedDuringTheWriteLeavesTheOldTextAndTheMessageSaysWhatIsWhere)
+{
+    openMainConnection();
+    const QStringList old = numbered(27, QStringLiteral("old"));
     const QStringList text = numbered(60, QStringLiteral("new"));
-    // Where the job ends: the member the block goes to (the member being replaced
-    // or the scratch member) and the block's first line.
-    const struct
-    {
-        bool inScratch;
-        int firstLine;
-    } cases[] = { { true, 1 }, { true, 26 }, { false, 1 }, { false, 26 }, { false, 51 } };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.inScratch ? "scratch" : "member") << " line " << c.firstLine);
+    // Where the job ends: before a block of the scratch member (its first line), or
+    // before the copy into the member (0).
+    for (const int endBefore : { 1, 26, 51, 0 }) {
+        SCOPED_TRACE(testing::Message() << "ended before " << (endBefore ? "line " : "the copy") << endBefore);
         if (const std::shared_ptr<odbccon> odbc = session->MainOdbcConnection())
             odbc->Disconnect();
         ASSERT_TRUE(openOdbcConnection());
-        const QString member = QStringLiteral("SCR%1").arg(c.firstLine) + (c.inScratch ? u'S' : u'M');
+        const QString member = QStringLiteral("END%1").arg(endBefore);
         seed(member, old);
 
         auto stmt = odbcstmt::create();
@@ -254,35 +253,48 @@ TEST_F(SaveToMemberTest, AJobEndedBetweenBlocksLeavesOneWholeVersionWhereTheMess
         stmt->Kill();
         ASSERT_GT(pid, 0);
         OdbcExec *check = m_check.get();
-        AS400Utils::setBlockHook([&](const QString &to, int firstLine) {
-            if ((to == member) != !c.inScratch || firstLine != c.firstLine)
-                return true;
+        auto endJob = [check, pid] {
             EXPECT_TRUE(check->exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)));
+            for (int i = 0; i < 100; ++i) {
+                if (check->scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid))
+                        .toInt()
+                    == 0)
+                    break;
+                QThread::msleep(20);
+            }
+        };
+        AS400Utils::setBlockHook([&](const QString &to, int firstLine) {
+            if (endBefore != 0 && to != member && firstLine == endBefore)
+                endJob();
+            return true;
+        });
+        AS400Utils::setReplaceHook([&](const QString &) {
+            if (endBefore == 0)
+                endJob();
             return true;
         });
         AS400Utils utils;
         EXPECT_FALSE(utils.SaveToMember(QStringLiteral("DEMOLIB"), m_file, member, true, text));
         AS400Utils::setBlockHook({});
+        AS400Utils::setReplaceHook({});
         const QString message = utils.errorText();
 
-        // The member holds one whole version, whichever it is.
-        const QStringList now = lines(member);
-        EXPECT_TRUE(now == old || now == text) << message.toStdString();
-        if (now == old) {
-            EXPECT_TRUE(message.contains(QStringLiteral("not changed")) || message.contains(QStringLiteral("old text")))
-                << message.toStdString();
-        }
-        // A scratch member left behind is named, and holds the new text whole when the message says so.
-        for (const QString &scratch : members().filter(QRegularExpression(QStringLiteral("^OMB")))) {
-            EXPECT_TRUE(message.contains(scratch)) << message.toStdString();
-            if (message.contains(QStringLiteral("complete in member %1").arg(scratch))) {
-                EXPECT_EQ(lines(scratch), text);
-            }
-            m_check->exec(qcmdexc(QStringLiteral("RMVM FILE(DEMOLIB/%1) MBR(%2)").arg(m_file, scratch)));
-        }
-        // The text reached the member or the message says where it is whole.
-        EXPECT_TRUE(now == text || message.contains(QStringLiteral("new text is complete in member")) || c.inScratch)
+        EXPECT_EQ(lines(member), old) << message.toStdString();
+        EXPECT_TRUE(message.startsWith(endBefore ? QStringLiteral("The member was not changed.")
+                                                 : QStringLiteral("The member keeps its old text.")))
             << message.toStdString();
+        const QStringList left = members().filter(QRegularExpression(QStringLiteral("^OMB")));
+        ASSERT_EQ(left.size(), 1) << message.toStdString();
+        const QString scratch = left.first();
+        EXPECT_TRUE(message.contains(scratch)) << message.toStdString();
+        if (endBefore == 0) {
+            EXPECT_TRUE(message.contains(QStringLiteral("The new text is complete in member %1").arg(scratch)))
+                << message.toStdString();
+            EXPECT_EQ(lines(scratch), text);
+        } else {
+            EXPECT_TRUE(message.contains(QStringLiteral("holds an incomplete copy"))) << message.toStdString();
+        }
+        m_check->exec(qcmdexc(QStringLiteral("RMVM FILE(DEMOLIB/%1) MBR(%2)").arg(m_file, scratch)));
     }
 }
 

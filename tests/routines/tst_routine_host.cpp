@@ -138,6 +138,39 @@ TEST_F(RoutineListsTest, OtherSourcesUseTheSchemaRowsetsWithoutTouchingTheTimeou
     EXPECT_EQ(m_conn->CommandTimeout(), 17);
 }
 
+// In generic mode the list of all libraries holds the users' schemas; the
+// database's own (pg_catalog with its thousands of functions, information_schema)
+// only when asked for.
+TEST_F(RoutineListsTest, OtherSourcesListTheUsersSchemasAndTheSystemOnesOnRequest)
+{
+    ASSERT_EQ(routineSourceOf(false, m_conn.get()), RoutineSource::Other);
+    const LibraryChoice all { RoutineLists::allLibraries(), true };
+    AdoRecordsetPtr rs = RoutineLists::procedures(m_conn, QStringLiteral("."), RoutineSource::Other, all);
+    const QStringList schemas = column(rs, QStringLiteral("PROCEDURE_SCHEMA"));
+    EXPECT_TRUE(schemas.contains(QStringLiteral("DEMOLIB"))) << schemas.join(' ').left(300).toStdString();
+    for (const QString &schema : schemas)
+        EXPECT_FALSE(RoutineLists::isSystemSchema(schema)) << schema.toStdString();
+    EXPECT_TRUE(column(rs, QStringLiteral("PROCEDURE_NAME")).join(' ').contains(QStringLiteral("CUST_SUMMARY")));
+
+    rs = RoutineLists::procedures(m_conn, QStringLiteral("."), RoutineSource::Other, all, true);
+    const QStringList everything = column(rs, QStringLiteral("PROCEDURE_SCHEMA"));
+    EXPECT_TRUE(everything.contains(QStringLiteral("PG_CATALOG")));
+    EXPECT_GT(everything.size(), schemas.size());
+    // A system schema chosen by name is listed.
+    rs = RoutineLists::procedures(
+        m_conn, QStringLiteral("."), RoutineSource::Other, { QStringLiteral("pg_catalog"), false });
+    EXPECT_GT(column(rs, QStringLiteral("PROCEDURE_SCHEMA")).size(), 0);
+
+    const struct
+    {
+        const char *schema;
+        bool system;
+    } names[] = { { "pg_catalog", true }, { "PG_TOAST", true }, { "information_schema", true }, { "SYSIBM", true },
+        { "public", false }, { "DEMOLIB", false }, { "pgdata", false }, { "system", false } };
+    for (const auto &n : names)
+        EXPECT_EQ(RoutineLists::isSystemSchema(QString::fromLatin1(n.schema)), n.system) << n.schema;
+}
+
 class RoutineCommandsTest : public RoutineListsTest
 {
 protected:

@@ -11,6 +11,7 @@
 #include "RunnerWindows.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
+#include "SmallDisk.h"
 #include "frmFunctionWizard.h"
 #include "frmProcWizard.h"
 #include "frmProcedureEditor.h"
@@ -30,12 +31,19 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -225,6 +233,87 @@ TEST_F(RoutineWizardTest, TriggerWizardFollowsTheMatrixAndAddsLibraries)
     EXPECT_EQ(libs->count(), 1);
     EXPECT_EQ(libs->currentText(), "MYLIB");
     EXPECT_TRUE(t->grab().save(artifactDir() + "/trigger-wizard.png"));
+}
+
+// Routine files are read and written as the SQL editor's scripts: a Windows-1252
+// file saved unedited keeps every byte.
+TEST_F(RoutineWizardTest, RoutineFilesKeepTheirEncoding)
+{
+    ScriptedUserPrompt prompt;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("legacy.SQLP");
+    const QByteArray bytes = "CREATE PROCEDURE X ( ) BEGIN -- Gr\xFC\xDF"
+                             "e \x80 100\r\nEND";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    prompt.chooseOpen(path);
+    ASSERT_TRUE(editor->Open());
+    EXPECT_TRUE(editor->procText()->text().contains(QStringLiteral("Gr\u00FC\u00DFe \u20AC 100")))
+        << editor->procText()->text().toStdString();
+    EXPECT_FALSE(editor->procText()->isModified());
+    prompt.chooseSave(path);
+    ASSERT_TRUE(editor->Save());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+    f.close();
+
+    // A character Windows-1252 cannot hold is saved as UTF-8 only when the user agrees.
+    editor->procText()->setText(editor->procText()->text() + QStringLiteral(" \u4E2D"));
+    prompt.chooseSave(path);
+    prompt.answer(UserPrompt::No);
+    EXPECT_FALSE(editor->Save());
+    EXPECT_TRUE(editor->procText()->isModified());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+    f.close();
+    prompt.chooseSave(path);
+    prompt.answer(UserPrompt::Yes);
+    ASSERT_TRUE(editor->Save());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), editor->procText()->text());
+    editor->procText()->setModified(false);
+}
+
+// A save that does not fit the disk fails with the system's reason, keeps the old
+// file and leaves the text marked as changed.
+TEST_F(RoutineWizardTest, ASaveOnAFullDiskKeepsTheOldFileAndTheChanges)
+{
+    SmallDisk disk(QStringLiteral("256k"));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    ScriptedUserPrompt prompt;
+    const QString path = disk.filePath("routine.SQLP");
+    const QByteArray old = "CREATE PROCEDURE OLD ( ) BEGIN END";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::EditorTab);
+    QString text = QStringLiteral("CREATE PROCEDURE BIG ( ) BEGIN\r\n");
+    const QString line = QStringLiteral("  -- ") + QString(90, QLatin1Char('x')) + QStringLiteral("\r\n");
+    while (text.size() < 3400 * 1024)
+        text += line;
+    editor->procText()->setText(text + QStringLiteral("END"));
+    ErrDisplay::unload();
+    prompt.chooseSave(path);
+    EXPECT_FALSE(editor->Save());
+    ASSERT_TRUE(ErrDisplay::exists());
+    const QString shown = ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("No space left on device"))) << shown.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_TRUE(editor->procText()->isModified());
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList { "routine.SQLP" }) << "no temporary left";
+    editor->procText()->setModified(false);
 }
 
 TEST_F(RoutineWizardTest, AListThatCannotBeReadIsReportedAndTheWindowStays)
@@ -492,6 +581,47 @@ TEST_F(frmProcedureEditorTest, TriggerWizardListsTheUpdateColumnsOfATable)
         << qPrintable(text);
 }
 
+// The user ticks the update column with the mouse, as in the window.
+TEST_F(frmProcedureEditorTest, TriggerWizardKeepsTheUpdateColumnsTickedWithTheMouse)
+{
+    ScriptedUserPrompt prompt;
+    frmTriggerWizard *t = frmTriggerWizard::showWizard();
+    t->resize(900, 700);
+    HostInputBox::setResponder([](const QString &, const QString &) { return QString("DEMOLIB"); });
+    QTest::mouseClick(t->findChild<QPushButton *>("cmdAddLibrary"), Qt::LeftButton);
+    HostInputBox::setResponder({});
+    t->findChild<QComboBox *>("cbLibrary")->setCurrentText("DEMOLIB");
+    t->findChild<QComboBox *>("cbEvent")->setCurrentText("UPDATE");
+    t->findChild<QLineEdit *>("txtTableName")->setText("ORDER_LINE");
+    t->findChild<QLineEdit *>("txtProcedureName")->setText("TRQ");
+    QTest::mouseClick(t->findChild<QPushButton *>("cmdRefresh"), Qt::LeftButton);
+    auto *grid = t->findChild<omb::FlexGrid *>("gParms");
+    int qty = -1;
+    for (int r = 1; r < grid->rows(); ++r)
+        if (grid->textMatrix(r, 1).compare("QTY", Qt::CaseInsensitive) == 0)
+            qty = r;
+    ASSERT_GT(qty, 0);
+    QApplication::processEvents();
+    const QModelIndex cell = grid->gridModel()->indexOf(qty, 0);
+    ASSERT_TRUE(cell.isValid());
+    grid->scrollTo(cell);
+    // The check box sits at the cell's left, centred in height.
+    QStyleOptionViewItem option;
+    option.initFrom(grid);
+    option.rect = grid->visualRect(cell);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, grid);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box.center());
+    ASSERT_EQ(grid->model()->data(cell, Qt::CheckStateRole).toInt(), int(Qt::Checked)) << "the click ticks the box";
+    EXPECT_TRUE(t->declaration().text(".").startsWith(
+        "CREATE TRIGGER DEMOLIB.TRQ\r\nBEFORE UPDATE OF " + grid->textMatrix(qty, 1) + "\r\n ON DEMOLIB.ORDER_LINE"))
+        << qPrintable(t->declaration().text("."));
+    // A second click unticks it: the event stands alone again.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_TRUE(t->declaration().text(".").startsWith("CREATE TRIGGER DEMOLIB.TRQ\r\nBEFORE UPDATE\r\n ON "))
+        << qPrintable(t->declaration().text("."));
+}
+
 TEST_F(frmProcedureEditorTest, Db2NtListsAndTextFollowTheDbmsName)
 {
     ScriptedUserPrompt prompt;
@@ -556,4 +686,226 @@ TEST_F(frmProcedureEditorTest, FilesCloseAndDebugKey)
     EXPECT_TRUE(frmProcedureEditor::existing());
     prompt.answer(UserPrompt::No);
     EXPECT_TRUE(editor->close());
+}
+
+namespace {
+
+// The code window opened by the last command: the one that was not there before.
+QString newCodeWindowText(const QSet<QWidget *> &before)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("CodeWindow") && w->isVisible() && !before.contains(w))
+            return w->findChild<CodeEditor *>()->text();
+    return {};
+}
+
+QSet<QWidget *> openCodeWindows()
+{
+    QSet<QWidget *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("CodeWindow") && w->isVisible())
+            out.insert(w);
+    return out;
+}
+
+} // namespace
+
+// An overloaded procedure's specific name is no name to call it by: the call code
+// calls the routine name, with the parameters of the specific routine chosen.
+TEST_F(frmProcedureEditorTest, CallCodeCallsTheRoutineNameOfAnOverloadedProcedure)
+{
+    ScriptedUserPrompt prompt;
+    m_conn->Execute(QStringLiteral("create procedure ") + m_lib
+        + QStringLiteral(".ov(in a integer) language plpgsql as $$ begin null; end $$"));
+    m_conn->Execute(QStringLiteral("create procedure ") + m_lib
+        + QStringLiteral(".ov(in a integer, in b varchar(10)) language plpgsql as $$ begin null; end $$"));
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    listProcedures(editor, m_lib);
+    omb::FlexGrid *grid = editor->lists()->procGrid();
+    ASSERT_EQ(grid->rows(), 3);
+    int two = -1;
+    for (int r = 1; r < grid->rows(); ++r) {
+        EXPECT_EQ(ProcedureLists::cell(grid, r, "ROUTINE_NAME").trimmed(), "OV");
+        EXPECT_NE(ProcedureLists::cell(grid, r, "SPECIFIC_NAME").trimmed(), "OV");
+        if (ProcedureLists::cell(grid, r, "IN_PARMS").trimmed() == "2")
+            two = r;
+    }
+    ASSERT_GT(two, 0);
+    grid->setRow(two);
+    grid->setCol(0);
+    for (const char *command : { "mnuProcedureMakeVBCall", "mnuProcedureMakeJavaCall" }) {
+        SCOPED_TRACE(command);
+        const QSet<QWidget *> before = openCodeWindows();
+        editor->SSTab1()->setCurrentIndex(frmProcedureEditor::ProcedureTab);
+        editor->menuAction(command)->trigger();
+        const QString code = newCodeWindowText(before);
+        ASSERT_FALSE(code.isEmpty());
+        EXPECT_TRUE(code.contains(m_lib + QStringLiteral(".OV"))) << code.toStdString();
+        EXPECT_FALSE(code.contains(QRegularExpression(QStringLiteral("OV_[0-9]")))) << code.toStdString();
+        // Both parameters of the chosen procedure, one placeholder each.
+        EXPECT_TRUE(code.contains(QStringLiteral("(?,?)")) || code.contains(QStringLiteral("(?,?) ")))
+            << code.toStdString();
+    }
+}
+
+// A trigger selected on the trigger tab is dropped through the drop command, on the host.
+TEST_F(frmProcedureEditorTest, DropRemovesATriggerFromTheHost)
+{
+    ScriptedUserPrompt prompt;
+    for (const QString &sql :
+        { QStringLiteral("create table %1.tt (a integer)"),
+            QStringLiteral("create function %1.trg1() returns trigger language plpgsql as $$ begin return new; end $$"),
+            QStringLiteral("create trigger trg1 before insert on %1.tt for each row execute function %1.trg1()") })
+        m_conn->Execute(sql.arg(m_lib));
+    auto triggersOnHost = [&] {
+        return m_conn
+            ->Execute(QStringLiteral("select count(*) from qsys2.systriggers where trigger_schema = '%1'").arg(m_lib))
+            ->Fields()
+            .Item(0)
+            .Value()
+            .toInt();
+    };
+    ASSERT_EQ(triggersOnHost(), 1);
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::TriggerTab);
+    editor->lists()->cmbTrig()->setEditText(m_lib);
+    QTest::mouseClick(editor->lists()->cmdTriggerList(), Qt::LeftButton);
+    omb::FlexGrid *trigs = editor->lists()->fgTrigs();
+    const int row = findRow(trigs, "TRIGGER_NAME", "TRG1");
+    ASSERT_GT(row, 0);
+    trigs->setRow(row);
+    trigs->setCol(0);
+    prompt.answer(UserPrompt::Ok);
+    editor->menuAction("mnuProcedureDrop")->trigger();
+    EXPECT_TRUE(prompt.questions().last().text.startsWith("Are you sure you want to drop trigger TRG1"))
+        << prompt.questions().last().text.toStdString();
+    omb::FlexGrid *hist = editor->fgHist();
+    EXPECT_EQ(hist->textMatrix(hist->rows() - 1, 1), "Dropped") << hist->textMatrix(hist->rows() - 1, 2).toStdString();
+    EXPECT_EQ(findRow(trigs, "TRIGGER_NAME", "TRG1"), -1);
+    EXPECT_EQ(triggersOnHost(), 0);
+}
+
+// The older row-by-row procedure list, and the compile through RUNSQLSTM: neither has
+// a menu item, both work on the host.
+TEST_F(frmProcedureEditorTest, RowByRowListAndCompileThroughRunSqlStm)
+{
+    ScriptedUserPrompt prompt;
+    m_conn->Execute(QStringLiteral("create procedure ") + m_lib
+        + QStringLiteral(".p2(in a integer) language plpgsql as $$ begin null; end $$"));
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    ProcedureLists *lists = editor->lists();
+    omb::FlexGrid *grid = lists->procGrid();
+
+    // A library typed in lower case reads in upper case; every library otherwise.
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::EditorTab);
+    lists->LibCombo()->setEditText(m_lib.toLower());
+    lists->RefreshProcGrid();
+    EXPECT_EQ(editor->SSTab1()->currentIndex(), frmProcedureEditor::ProcedureTab);
+    ASSERT_EQ(grid->rows(), 2);
+    EXPECT_EQ(grid->textMatrix(0, 0), "Library");
+    EXPECT_EQ(grid->textMatrix(0, 7), "Routine Name");
+    EXPECT_EQ(grid->textMatrix(1, 0).trimmed(), m_lib);
+    EXPECT_EQ(grid->textMatrix(1, 1).trimmed(), "P2");
+    EXPECT_EQ(grid->textMatrix(1, 2), " ") << "a null value is one blank";
+    EXPECT_EQ(grid->textMatrix(1, 6).trimmed(), "SQL");
+    EXPECT_EQ(grid->row(), 1);
+    lists->LibCombo()->setCurrentIndex(0);
+    lists->FillProcGrid400();
+    QStringList libraries;
+    for (int r = 1; r < grid->rows(); ++r)
+        libraries << grid->textMatrix(r, 0).trimmed();
+    EXPECT_TRUE(libraries.contains("DEMOLIB"));
+    EXPECT_TRUE(libraries.contains(m_lib));
+    EXPECT_TRUE(std::is_sorted(libraries.begin(), libraries.end()));
+
+    // RUNSQLSTM runs the editor's statements from QTEMP/A member B, in debug mode.
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::EditorTab);
+    editor->procText()->setText(QStringLiteral("create table %1.viarun (a integer,\r\n  b varchar(10));\r\n"
+                                               "insert into %1.viarun values (1, 'it''s');\r\n")
+                                    .arg(m_lib));
+    editor->commands()->CompileViaRunSqlStm();
+    omb::FlexGrid *hist = editor->fgHist();
+    EXPECT_EQ(hist->textMatrix(hist->rows() - 1, 1), "Compiled") << hist->textMatrix(hist->rows() - 1, 2).toStdString();
+    auto scalar = [&](const QString &sql) { return m_conn->Execute(sql)->Fields().Item(0).Value().toString(); };
+    EXPECT_EQ(scalar(QStringLiteral("select b from %1.viarun").arg(m_lib)), "it's");
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from qtemp.a")), "3");
+    EXPECT_EQ(scalar(QStringLiteral("select rtrim(srcdta) from qtemp.a where srcseq = 2")), "  b varchar(10));");
+    EXPECT_EQ(scalar(QStringLiteral("select value from qsysjob.jobattr where job = pg_backend_pid() and attr = "
+                                    "'DEBUG'")),
+        "*YES");
+
+    // A statement the host refuses is reported; so is a line longer than a record, before anything runs.
+    editor->procText()->setText(QStringLiteral("insert into %1.no_such_table values (1);").arg(m_lib));
+    editor->commands()->CompileViaRunSqlStm();
+    EXPECT_EQ(hist->textMatrix(hist->rows() - 1, 1), "Input Error");
+    EXPECT_TRUE(hist->textMatrix(hist->rows() - 1, 2).contains("SQL9010"))
+        << hist->textMatrix(hist->rows() - 1, 2).toStdString();
+    editor->procText()->setText(
+        QStringLiteral("drop table %1.viarun; -- ").arg(m_lib) + QString(200, QLatin1Char('x')));
+    editor->commands()->CompileViaRunSqlStm();
+    EXPECT_EQ(hist->textMatrix(hist->rows() - 1, 1), "Input Error");
+    EXPECT_TRUE(hist->textMatrix(hist->rows() - 1, 2).startsWith("Line 1 holds"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1.viarun").arg(m_lib)), "1");
+
+    // A harvest that finds no C code says so.
+    editor->procText()->setText(QStringLiteral("create table %1.harvested (a integer)").arg(m_lib));
+    prompt.answer(UserPrompt::Yes);
+    prompt.answer(UserPrompt::Ok);
+    const QSet<QWidget *> before = openCodeWindows();
+    editor->menuAction("mnuProcedureCompile")->setEnabled(true);
+    editor->menuAction("mnuProcedureCompile")->trigger();
+    EXPECT_EQ(prompt.questions().last().title, "Ploviks Procedure Harvester");
+    EXPECT_TRUE(prompt.questions().last().text.contains("no C code")) << prompt.questions().last().text.toStdString();
+    EXPECT_TRUE(newCodeWindowText(before).isEmpty());
+}
+
+TEST_F(frmProcedureEditorTest, ToolsMenuOffersTheOverrideDialog)
+{
+    QObject owner;
+    int shown = 0;
+    Commands::registerHandler(
+        CommandId::ShowOverrideDatabaseFile, [&] { ++shown; }, &owner);
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    QAction *item = editor->findChild<QAction *>("mnuToolsOverrideDbf");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), "O&verride Database File");
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_EQ(shown, 1);
+}
+
+// Generic mode on PostgreSQL: the list of all libraries is the users' routines; the
+// database's own schemas come only with "Show System Schemas".
+TEST_F(frmProcedureEditorTest, GenericModeListsTheUsersRoutinesAndTheSystemOnesOnRequest)
+{
+    ScriptedUserPrompt prompt;
+    session->setAS400SpecificMode(false);
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    ProcedureLists *lists = editor->lists();
+    QCheckBox *system = lists->chkSystemSchemas();
+    EXPECT_FALSE(system->isHidden());
+    EXPECT_FALSE(system->isChecked());
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::ProcedureTab);
+    lists->LibCombo()->setCurrentIndex(0);
+    QTest::mouseClick(lists->cmdProcList(), Qt::LeftButton);
+    omb::FlexGrid *grid = lists->procGrid();
+    const auto schemas = [grid] {
+        QSet<QString> out;
+        const int col = grid->colIndex("PROCEDURE_SCHEMA");
+        for (int r = 1; r < grid->rows(); ++r)
+            out.insert(grid->textMatrix(r, col).trimmed().toUpper());
+        return out;
+    };
+    ASSERT_GE(grid->colIndex("PROCEDURE_SCHEMA"), 0);
+    const QSet<QString> users = schemas();
+    EXPECT_TRUE(users.contains("DEMOLIB"));
+    EXPECT_FALSE(users.contains("PG_CATALOG"));
+    EXPECT_FALSE(users.contains("INFORMATION_SCHEMA"));
+    editor->resize(900, 600);
+    EXPECT_TRUE(editor->grab().save(artifactDir() + "/routine-editor-generic.png"));
+
+    QTest::mouseClick(system, Qt::LeftButton, {}, QPoint(8, system->height() / 2));
+    ASSERT_TRUE(system->isChecked());
+    QTest::mouseClick(lists->cmdProcList(), Qt::LeftButton);
+    EXPECT_TRUE(schemas().contains("PG_CATALOG"));
 }
