@@ -222,7 +222,15 @@ bool ColumnsExplorer::eventFilter(QObject *watched, QEvent *event)
         auto *me = static_cast<QMouseEvent *>(event);
         m_dragFrom = me->position().toPoint();
         m_dragText = pressDragText(m_dragFrom, me->button(), me->modifiers());
-        break;
+        if (m_dragText.isEmpty())
+            break;
+        // A drag press makes its row current without the Ctrl-click selection of the grid.
+        m_TableList->setFocus(Qt::MouseFocusReason);
+        if (const QModelIndex idx = m_TableList->indexAt(m_dragFrom); idx.isValid()) {
+            m_TableList->setRow(m_TableList->gridModel()->gridRow(idx));
+            m_TableList->setCol(idx.column());
+        }
+        return true;
     }
     case QEvent::MouseMove: {
         if (m_dragText.isEmpty())

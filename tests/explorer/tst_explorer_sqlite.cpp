@@ -175,6 +175,12 @@ TEST_F(ExplorerSqliteTest, GenericModeListsTablesAndViewsAndFiltersByDescription
     EXPECT_EQ(e->grid()->textMatrix(customer, e->grid()->colIndex("Cols")), "3");
     EXPECT_EQ(e->grid()->textMatrix(customer, e->grid()->colIndex("RowLen")), "");
     EXPECT_EQ(e->grid()->textMatrix(customer, e->grid()->colIndex("Keys")), "1");
+    // Known and unknown counts sort together: the known first when descending.
+    e->grid()->setCol(e->grid()->colIndex("Cols"));
+    e->grid()->setRow(1);
+    e->menuAction("mnuExplorerSortDesc")->trigger();
+    EXPECT_EQ(e->grid()->rows(), 4);
+    EXPECT_EQ(e->grid()->textMatrix(1, 0), "customer");
 
     // Views off.
     e->menuAction("mnuExpFilterObjectDesc")->trigger();
