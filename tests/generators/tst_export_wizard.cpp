@@ -487,6 +487,24 @@ TEST_F(WizExport3Test, InTheFrameTheWizardIsAFixedChildWhoseCloseWaitsForTheRun)
     delete frame;
 }
 
+TEST_F(WizExport3Test, TheFormulaGuardIsATextOptionOffByDefault)
+{
+    WizExport3 *w = wizard(QStringLiteral("SELECT '=1+2' AS F, NAME FROM REGION WHERE REGION_ID = 1"));
+    QCheckBox *guard = child<QCheckBox>(w, "chkFormulaGuard");
+    EXPECT_FALSE(guard->isChecked());
+    for (int type = 0; type < 15; ++type) {
+        child<QComboBox>(w, "Combo2")->setCurrentIndex(type);
+        EXPECT_EQ(guard->isEnabled(), type == 14) << type;
+    }
+    choose(w, 14, QStringLiteral("GUARDED"), m_dir.path());
+    guard->setChecked(true);
+    pressExport(w);
+    EXPECT_EQ(panel(w, 1), QStringLiteral("Complete!"));
+    const IsamReadBack back = IsamReadBack::file(QStringLiteral("text"), m_dir.filePath(QStringLiteral("GUARDED.txt")));
+    EXPECT_EQ(back.rows, QList<QStringList>({ { "'=1+2", "North" } }));
+    EXPECT_TRUE(ExportLastInputs::instance().formulaGuard);
+}
+
 // After a run the window shows its tabs and status bar again: in a small
 // workspace it stays inside it, with its buttons in sight.
 TEST_F(WizExport3Test, AfterAnExportTheWindowStaysWithinTheWorkspace)

@@ -612,3 +612,32 @@ TEST_F(IsamTargetTest, LibreOfficeOpensTheSpreadsheetAndDbaseFiles)
         EXPECT_EQ(back.rows, expected);
     }
 }
+
+// A text file meant for a spreadsheet: with the guard, texts that a
+// spreadsheet program would run as formulas begin with an apostrophe; numbers
+// and other texts are written as they are. Without it every value is exact.
+TEST_F(IsamTargetTest, TheTextTargetGuardsFormulasOnlyWhenAsked)
+{
+    const QString formula = QStringLiteral("=cmd|' /C calc'!A0");
+    const QList<QList<QVariant>> rows = { { formula, -5 }, { QStringLiteral("+1"), 1 }, { QStringLiteral("-x"), 2 },
+        { QStringLiteral("@SUM(A1)"), 3 }, { QStringLiteral("a=b"), 4 }, { QString(), 5 } };
+    for (const bool guard : { false, true }) {
+        SCOPED_TRACE(guard);
+        IsamTarget::Options options;
+        options.spreadsheetFormulaGuard = guard;
+        auto t = openTarget(Format::Text, {}, options);
+        const QString name = QStringLiteral("G%1").arg(int(guard));
+        ASSERT_TRUE(t->createTable(name,
+            { { QStringLiteral("T"), QStringLiteral("VarChar(40)") },
+                { QStringLiteral("N"), QStringLiteral("Long") } }));
+        for (const QList<QVariant> &r : rows)
+            ASSERT_TRUE(t->appendRow(r)) << t->rowError().toStdString();
+        ASSERT_TRUE(t->finish());
+        const IsamReadBack back = IsamReadBack::file(QStringLiteral("text"), path(name + ".txt"));
+        ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+        const QString q = guard ? QStringLiteral("'") : QString();
+        const QList<QStringList> expected = { { q + formula, "-5" }, { q + "+1", "1" }, { q + "-x", "2" },
+            { q + "@SUM(A1)", "3" }, { "a=b", "4" }, { "", "5" } };
+        EXPECT_EQ(back.rows, expected);
+    }
+}
