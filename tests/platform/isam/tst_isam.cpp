@@ -1,3 +1,4 @@
+#include "IsamDemoTable.h"
 #include "IsamReadBack.h"
 #include "IsamTarget.h"
 #include "IsamType.h"
@@ -19,28 +20,6 @@ using Format = IsamTarget::Format;
 namespace {
 
 const QString N = IsamReadBack::nullText();
-
-QList<IsamColumn> demoColumns()
-{
-    return { { QStringLiteral("ID"), QStringLiteral("Long"), true },
-        { QStringLiteral("NAME"), QStringLiteral("VarChar(20)") },
-        { QStringLiteral("PRICE"), QStringLiteral("Decimal(9,2)") },
-        { QStringLiteral("WHEN_AT"), QStringLiteral("DateTime") }, { QStringLiteral("OK"), QStringLiteral("Bit") },
-        { QStringLiteral("NOTE"), QStringLiteral("LongText") } };
-}
-
-// Three good rows with a refused one (NULL in the NOT NULL column) between
-// the first and the second.
-QList<QList<QVariant>> demoRows()
-{
-    return {
-        { 1, QStringLiteral("Ann"), QStringLiteral("12.50"), QDate(2024, 3, 1), true, QStringLiteral("first") },
-        { omb::dbNull(), QStringLiteral("refused"), QStringLiteral("1.00"), QDate(2024, 1, 1), true, QString() },
-        { qlonglong(2), QStringLiteral("  O'Neil \"x\""), QStringLiteral("-0.05"),
-            QDateTime(QDate(2024, 3, 2), QTime(13, 5)), false, omb::dbNull() },
-        { 3, QStringLiteral("Zo\u00eb <b>&"), omb::dbNull(), omb::dbNull(), omb::dbNull(), QStringLiteral("") },
-    };
-}
 
 struct TargetCase
 {
@@ -561,55 +540,6 @@ TEST_F(IsamTargetTest, TextAndHtmlStartWithAByteOrderMarkOnlyWhenAsked)
             EXPECT_EQ(back.meta.value(QLatin1String("bom")).toBool(), bom);
             EXPECT_EQ(back.rows, QList<QStringList> { { QStringLiteral("\u00e5") } });
         }
-    }
-}
-
-// The files as a spreadsheet program opens them: LibreOffice Calc's own
-// importers for xlsx, Lotus WK1 and dBASE (told the character set, as its
-// dBASE dialog asks the user).
-TEST_F(IsamTargetTest, LibreOfficeOpensTheSpreadsheetAndDbaseFiles)
-{
-    ASSERT_TRUE(IsamReadBack::haveLibreOffice()) << "scripts/setup installs libreoffice-calc-nogui";
-    struct Case
-    {
-        Format format;
-        QString file;
-        QString inFilter;
-        QString yes, no;
-        QString price;
-        QString version {};
-    };
-    const Case cases[] = {
-        { Format::Excel, QStringLiteral("book.xlsx"), {}, QStringLiteral("TRUE"), QStringLiteral("FALSE"), "12.5" },
-        { Format::Lotus, QStringLiteral("sheet.wk1"), {}, QStringLiteral("True"), QStringLiteral("False"), "12.5" },
-        { Format::Lotus, QStringLiteral("sheet3.wk3"), {}, QStringLiteral("True"), QStringLiteral("False"), "12.5",
-            QStringLiteral("Lotus WK3;") },
-        { Format::DBase, QStringLiteral("DEMO.dbf"), QStringLiteral("dBase:ANSI"), QStringLiteral("TRUE"),
-            QStringLiteral("FALSE"), "12.50" },
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.file.toStdString());
-        IsamTarget::Options options;
-        options.versionName = c.version;
-        auto t = openTarget(c.format, c.file, options);
-        ASSERT_TRUE(t);
-        ASSERT_TRUE(t->createTable(QStringLiteral("DEMO"), demoColumns())) << t->error().toStdString();
-        for (const QList<QVariant> &row : demoRows())
-            t->appendRow(row);
-        ASSERT_TRUE(t->finish()) << t->error().toStdString();
-        QTemporaryDir out;
-        const IsamReadBack back = IsamReadBack::libreOffice(path(c.file), out.path(), c.inFilter);
-        ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
-        QStringList names;
-        for (const QString &h : back.columns)
-            names << h.section(u',', 0, 0); // Calc's dBASE headings carry the field's type
-        EXPECT_EQ(names, QStringList({ "ID", "NAME", "PRICE", "WHEN_AT", "OK", "NOTE" }));
-        const QList<QStringList> expected = {
-            { "1", "Ann", c.price, "2024-03-01", c.yes, "first" },
-            { "2", "  O'Neil \"x\"", "-0.05", "2024-03-02 13:05:00", c.no, "" },
-            { "3", "Zo\u00eb <b>&", "", "", "", "" },
-        };
-        EXPECT_EQ(back.rows, expected);
     }
 }
 
