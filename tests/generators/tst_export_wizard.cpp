@@ -511,9 +511,12 @@ TEST_F(WizExport3Test, AfterAnExportTheWindowStaysWithinTheWorkspace)
 {
     auto *frame = new frmMain;
     Ombrix40MainMod::MainFrame = frame;
-    frame->resize(800, 520);
+    frame->resize(640, 420);
     frame->show();
-    QPointer<WizExport3> w = wizard(QStringLiteral("SELECT REGION_ID, NAME FROM REGION ORDER BY REGION_ID"));
+    // A wide result: the window widens to show its table structure whole.
+    QPointer<WizExport3> w = wizard(QStringLiteral(
+        "SELECT REGION_ID, NAME, NAME AS NAME_AGAIN, NAME AS NAME_ONCE_MORE, REGION_ID AS ID_AGAIN FROM REGION "
+        "ORDER BY REGION_ID"));
     QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
     ASSERT_TRUE(sub);
     sub->move(120, 90);
