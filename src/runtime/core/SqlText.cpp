@@ -193,12 +193,11 @@ QString sqlName(const QString &name, const QString &quote)
     return parts.join(QLatin1Char('.'));
 }
 
-QString genericSqlName(const QString &name, const QStringList &sourceKeywords)
+QString genericSqlName(const QString &name)
 {
     static const QRegularExpression ordinary(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     const QString upper = name.toUpper();
-    if (ordinary.match(name).hasMatch() && !isGenericReservedWord(upper) && !isDb2ReservedWord(upper)
-        && !sourceKeywords.contains(upper, Qt::CaseInsensitive))
+    if (ordinary.match(name).hasMatch() && !isGenericReservedWord(upper) && !isDb2ReservedWord(upper))
         return name;
     return sqlDelimitedName(name);
 }

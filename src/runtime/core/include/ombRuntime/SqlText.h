@@ -33,9 +33,9 @@ OMB_RUNTIME_EXPORT QStringList sqlNameParts(const QString &name);
 OMB_RUNTIME_EXPORT QString sqlName(const QString &name, const QString &quote = QStringLiteral("\""));
 // A name for a generic ODBC source: an ordinary identifier (letters, digits,
 // underscores) that no dialect reserves as it is; a reserved word (of the ODBC
-// and SQL standards, DB2, the common sources, or the source's own keywords as
-// the driver lists them) or any other name as a delimited identifier.
-OMB_RUNTIME_EXPORT QString genericSqlName(const QString &name, const QStringList &sourceKeywords = {});
+// and SQL standards, DB2, PostgreSQL and SQLite) or any other name as a
+// delimited identifier.
+OMB_RUNTIME_EXPORT QString genericSqlName(const QString &name);
 // A DB2 name: an ordinary upper-case identifier as it is, anything else as a
 // delimited identifier with its quotes doubled.
 OMB_RUNTIME_EXPORT QString db2Name(const QString &name);
