@@ -563,3 +563,33 @@ TEST_F(WizExport3Test, TheTwoLotusEntriesWriteTheirOwnReleases)
         EXPECT_EQ(back.rows[4].value(1), QStringLiteral("Central"));
     }
 }
+
+// Each Paradox entry writes the table level it names, and a DATE column of
+// the source is a date field in it.
+TEST_F(WizExport3Test, TheThreeParadoxEntriesWriteTheirOwnLevels)
+{
+    const struct
+    {
+        int type;
+        int versionByte;
+    } cases[] = { { 4, 3 }, { 5, 9 }, { 6, 11 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        const QString folder = m_dir.filePath(QStringLiteral("px%1").arg(c.type));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        WizExport3 *w = wizard(QStringLiteral("SELECT REGION_ID, NAME, DATE('2024-03-01') AS SINCE FROM REGION "
+                                              "ORDER BY REGION_ID"));
+        choose(w, c.type, QStringLiteral("REGIONS"), folder);
+        // SQLite names no DATE type: the column is made one, as a DATE column of another source is.
+        editCell(w, 3, 1, QStringLiteral("133"));
+        editCell(w, 3, 2, QStringLiteral("DateTime"));
+        pressExport(w);
+        EXPECT_EQ(panel(w, 1), QStringLiteral("Complete!")) << shownError().second.toStdString();
+        const IsamReadBack back = IsamReadBack::file(QStringLiteral("px"), QDir(folder).filePath("REGIONS.db"));
+        ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+        EXPECT_EQ(back.meta.value(QLatin1String("version")).toInt(), c.versionByte);
+        ASSERT_EQ(back.rows.size(), 5);
+        EXPECT_EQ(back.rows[4].value(1), QStringLiteral("Central"));
+        EXPECT_EQ(back.rows[4].value(2), QStringLiteral("2024-03-01"));
+    }
+}
