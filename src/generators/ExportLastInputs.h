@@ -9,6 +9,7 @@ struct ExportLastInputs
     QString tableName {};
     QString targetPath {};
     bool utf8ByteOrderMark = false;
+    bool formulaGuard = false;
 
     static ExportLastInputs &instance();
 };

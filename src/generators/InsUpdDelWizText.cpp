@@ -42,10 +42,7 @@ QString plain(const QString &adoType)
 
 QString InsUpdDelWizText::name(const QString &name, bool as400Mode)
 {
-    if (as400Mode)
-        return omb::db2Name(name);
-    static const QRegularExpression ordinary(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return ordinary.match(name).hasMatch() ? name : omb::sqlDelimitedName(name);
+    return as400Mode ? omb::db2Name(name) : omb::genericSqlName(name);
 }
 
 QString InsUpdDelWizText::tableReference(const QString &library, const QString &table, const QString &separator,

@@ -29,8 +29,9 @@ public:
     };
 
     // A column or table name for the statement: in AS/400 mode an ordinary
-    // upper-case DB2 name as it is, elsewhere an ordinary identifier as it is;
-    // any other name delimited with its quotes doubled.
+    // upper-case DB2 name as it is, elsewhere an ordinary identifier that no
+    // SQL dialect reserves as it is; any other name (ORDER, SELECT, a name with
+    // a blank) delimited with its quotes doubled.
     static QString name(const QString &name, bool as400Mode);
     // The table reference: library, separator, table. A table of a catalog
     // without schemas (library "<Default>") is named by the schema it was found

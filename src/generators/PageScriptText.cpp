@@ -7,10 +7,13 @@ namespace PageScriptText {
 
 namespace {
 
+// A server page ends its script block at the first "%>", inside a string
+// too: the two characters are never written side by side in a literal.
 QString quoted(const QString &line)
 {
     QString body = line;
     body.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    body.replace(QStringLiteral("%>"), QStringLiteral("%\" & \">"));
     return QLatin1Char('"') + body + QLatin1Char('"');
 }
 

@@ -8,8 +8,10 @@
 namespace PageScriptText {
 
 // A VBScript expression whose value is text: "..." with every double quote
-// doubled; a text of several lines becomes its lines joined with & vbCrLf &,
-// so a statement typed over several lines keeps its line breaks.
+// doubled and every "%>" split as "%" & ">" (a server page would end its
+// script block there, even inside a string); a text of several lines becomes
+// its lines joined with & vbCrLf &, so a statement typed over several lines
+// keeps its line breaks.
 QString vbString(const QString &text);
 // Text for HTML content or a quoted attribute value: & < > " and ' as entities.
 QString html(const QString &text);

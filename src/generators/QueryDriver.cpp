@@ -11,6 +11,7 @@
 #include <ombRuntime/OmbError.h>
 #include <ombRuntime/Session.h>
 #include <ombRuntime/Twips.h>
+#include <ombRuntime/VbFormat.h>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -87,6 +88,12 @@ QueryDriver::QueryDriver(QWidget *parent)
     const char *tips[5] = { "", "Read", "Written", "Errors", "Recs per Second" };
     const char *texts[5] = { "", "0", "0", "0", "0.0000" };
     for (int i = 0; i < 5; ++i) {
+        // A counter says what it counts: its tool tip's word before it.
+        if (i > 0) {
+            auto *caption = new QLabel(tr(tips[i]) + QLatin1Char(':'), m_sb1);
+            caption->setObjectName(QStringLiteral("sb1_caption_%1").arg(i + 1));
+            m_sb1->addWidget(caption);
+        }
         m_panels[i] = new QLabel(QString::fromLatin1(texts[i]), m_sb1);
         m_panels[i]->setObjectName(QStringLiteral("sb1_%1").arg(i + 1));
         m_panels[i]->setToolTip(tr(tips[i]));
@@ -181,6 +188,11 @@ void QueryDriver::ShowErrors(const QString &fallback)
     repaint();
 }
 
+QString QueryDriver::rateText(double recordsPerSecond)
+{
+    return omb::vbFormat(recordsPerSecond, QStringLiteral("##,###.0000"));
+}
+
 void QueryDriver::updateCounters()
 {
     if (!m_qd)
@@ -193,7 +205,7 @@ void QueryDriver::updateCounters()
         nanos += m_runClock.nsecsElapsed();
     if (nanos > 0) {
         const double rate = double(m_qd->Taff()) / (double(nanos) / 1e9);
-        m_panels[4]->setText(QLocale().toString(rate, 'f', 4));
+        m_panels[4]->setText(rateText(rate));
     }
 }
 

@@ -30,6 +30,8 @@ class QueryDriver : public QWidget
 {
     Q_OBJECT
 public:
+    // The rate panel's text: "##,###.0000", with no digit before the point below 1 (".5000").
+    static QString rateText(double recordsPerSecond);
     explicit QueryDriver(QWidget *parent = nullptr);
     ~QueryDriver() override;
 

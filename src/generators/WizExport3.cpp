@@ -55,6 +55,7 @@ WizExport3::WizExport3(QWidget *parent)
     m_txtTable->setText(last.tableName);
     m_TargetFileName->setText(last.targetPath);
     m_chkByteOrderMark->setChecked(last.utf8ByteOrderMark);
+    m_chkFormulaGuard->setChecked(last.formulaGuard);
     updateByteOrderMarkState();
     showReady();
 }
@@ -79,6 +80,9 @@ void WizExport3::buildUi()
     m_Command3 = new QPushButton(QStringLiteral("..."), destination);
     m_chkByteOrderMark
         = new QCheckBox(QStringLiteral("Start HTML and text files with a UTF-8 byte-order mark"), destination);
+    m_chkFormulaGuard = new QCheckBox(
+        QStringLiteral("Guard texts beginning with = + - @ from spreadsheet formulas (a leading apostrophe)"),
+        destination);
     m_Label3 = new QLabel(
         QStringLiteral(
             "Choose the export type and enter the database path and the desired table name.  If the export type is "
@@ -118,6 +122,7 @@ void WizExport3::buildUi()
     m_TargetFileName->setObjectName(QStringLiteral("TargetFileName"));
     m_Command3->setObjectName(QStringLiteral("Command3"));
     m_chkByteOrderMark->setObjectName(QStringLiteral("chkByteOrderMark"));
+    m_chkFormulaGuard->setObjectName(QStringLiteral("chkFormulaGuard"));
     m_Label3->setObjectName(QStringLiteral("Label3"));
     m_Label1->setObjectName(QStringLiteral("Label1"));
     m_EG->setObjectName(QStringLiteral("EG"));
@@ -142,8 +147,9 @@ void WizExport3::buildUi()
     pathRow->addWidget(m_Command3);
     destLayout->addLayout(pathRow, 3, 0, 1, 2);
     destLayout->addWidget(m_chkByteOrderMark, 4, 0, 1, 2);
-    destLayout->addWidget(m_Label3, 5, 0, 1, 2);
-    destLayout->setRowStretch(5, 1);
+    destLayout->addWidget(m_chkFormulaGuard, 5, 0, 1, 2);
+    destLayout->addWidget(m_Label3, 6, 0, 1, 2);
+    destLayout->setRowStretch(6, 1);
     auto *setupLayout = new QGridLayout(setup);
     setupLayout->addWidget(m_Label1, 0, 0);
     setupLayout->addWidget(m_EG, 1, 0, 3, 1);
@@ -181,6 +187,9 @@ void WizExport3::buildUi()
     m_Combo2->addItems(ExportTypeList::wizardEntries());
     m_Command3->setToolTip(QStringLiteral("Browse for directory/filename"));
     m_chkByteOrderMark->setToolTip(QStringLiteral("Spreadsheet programs need the mark to read a UTF-8 file as UTF-8"));
+    m_chkFormulaGuard->setToolTip(QStringLiteral(
+        "For text files meant for a spreadsheet program: a value such as =HYPERLINK(...) is then shown as text, "
+        "never run as a formula; the file no longer holds such values exactly"));
     m_Label3->setWordWrap(true);
     m_lblErrorReason->setWordWrap(true);
     m_Label3->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -369,6 +378,7 @@ void WizExport3::updateByteOrderMarkState()
 {
     const ExportTypeList::Family f = ExportTypeList::wizardFamily(m_Combo2->currentIndex());
     m_chkByteOrderMark->setEnabled(f == ExportTypeList::Family::Html || f == ExportTypeList::Family::Text);
+    m_chkFormulaGuard->setEnabled(f == ExportTypeList::Family::Text);
 }
 
 void WizExport3::setWindowHeight(int twips)
@@ -461,6 +471,7 @@ void WizExport3::cmdExport_Click()
     last.tableName = m_txtTable->text();
     last.targetPath = m_TargetFileName->text();
     last.utf8ByteOrderMark = m_chkByteOrderMark->isChecked();
+    last.formulaGuard = m_chkFormulaGuard->isChecked();
 
     if (!m_source || (!m_source->moreRows() && !m_source->failed())) {
         inputError(QStringLiteral("No records in the result set from your statement, can not export"));
@@ -485,6 +496,7 @@ void WizExport3::cmdExport_Click()
         return;
     IsamTarget::Options options;
     options.utf8ByteOrderMark = m_chkByteOrderMark->isChecked();
+    options.spreadsheetFormulaGuard = m_chkFormulaGuard->isChecked();
     options.versionName = m_Combo2->currentText();
     QString why;
     std::unique_ptr<IsamTarget> target

@@ -99,6 +99,7 @@ private:
     QLineEdit *m_TargetFileName;
     QPushButton *m_Command3;
     QCheckBox *m_chkByteOrderMark;
+    QCheckBox *m_chkFormulaGuard;
     QLabel *m_Label3;
     QLabel *m_Label1;
     omb::FlexGrid *m_EG;

@@ -9,11 +9,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -89,8 +91,27 @@ TEST_F(QueryDriverTest, OpensFromTheSharedCommandWithItsControls)
     EXPECT_TRUE(w->findChild<QCheckBox *>(QStringLiteral("Check1"))->isChecked());
     EXPECT_EQ(w->panelText(2), "0");
     EXPECT_EQ(w->panelText(5), "0.0000");
+    // Each counter has its caption beside it.
+    const char *captions[] = { "Read:", "Written:", "Errors:", "Recs per Second:" };
+    for (int i = 0; i < 4; ++i) {
+        auto *caption = w->findChild<QLabel *>(QStringLiteral("sb1_caption_%1").arg(i + 2));
+        ASSERT_TRUE(caption) << i;
+        EXPECT_EQ(caption->text(), QString::fromLatin1(captions[i]));
+    }
     EXPECT_TRUE(button("CBRun")->isEnabled());
     EXPECT_FALSE(button("CBContinue")->isEnabled());
+}
+
+TEST(QueryDriverRateTest, TheRateIsWrittenAsItsFormatWritesIt)
+{
+    const struct
+    {
+        double rate;
+        const char *text;
+    } cases[] = { { 0.5, ".5000" }, { 0.0, ".0000" }, { 1.0, "1.0000" }, { 12.34567, "12.3457" },
+        { 12345.678, "12,345.6780" }, { 1234567.0, "1,234,567.0000" } };
+    for (const auto &c : cases)
+        EXPECT_EQ(QueryDriver::rateText(c.rate), QString::fromLatin1(c.text)) << c.rate;
 }
 
 TEST_F(QueryDriverTest, FinishedRunShowsItsLastCounters)
@@ -103,8 +124,10 @@ TEST_F(QueryDriverTest, FinishedRunShowsItsLastCounters)
     EXPECT_EQ(w->panelText(2), "25");
     EXPECT_EQ(w->panelText(3), "25");
     EXPECT_EQ(w->panelText(4), "0");
-    // The rate is shown in the locale's digits, with group separators past 999.
-    EXPECT_GT(QLocale().toDouble(w->panelText(5)), 0.0);
+    // The rate as "##,###.0000" writes it.
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^(\\d{1,3}(,\\d{3})*)?\\.\\d{4}$")).match(w->panelText(5)).hasMatch())
+        << w->panelText(5).toStdString();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from dst")).toInt(), 25);
     EXPECT_FALSE(button("CBContinue")->isEnabled());
     // Continue with nothing stopped does nothing.

@@ -487,15 +487,36 @@ TEST_F(WizExport3Test, InTheFrameTheWizardIsAFixedChildWhoseCloseWaitsForTheRun)
     delete frame;
 }
 
+TEST_F(WizExport3Test, TheFormulaGuardIsATextOptionOffByDefault)
+{
+    WizExport3 *w = wizard(QStringLiteral("SELECT '=1+2' AS F, NAME FROM REGION WHERE REGION_ID = 1"));
+    QCheckBox *guard = child<QCheckBox>(w, "chkFormulaGuard");
+    EXPECT_FALSE(guard->isChecked());
+    for (int type = 0; type < 15; ++type) {
+        child<QComboBox>(w, "Combo2")->setCurrentIndex(type);
+        EXPECT_EQ(guard->isEnabled(), type == 14) << type;
+    }
+    choose(w, 14, QStringLiteral("GUARDED"), m_dir.path());
+    guard->setChecked(true);
+    pressExport(w);
+    EXPECT_EQ(panel(w, 1), QStringLiteral("Complete!"));
+    const IsamReadBack back = IsamReadBack::file(QStringLiteral("text"), m_dir.filePath(QStringLiteral("GUARDED.txt")));
+    EXPECT_EQ(back.rows, QList<QStringList>({ { "'=1+2", "North" } }));
+    EXPECT_TRUE(ExportLastInputs::instance().formulaGuard);
+}
+
 // After a run the window shows its tabs and status bar again: in a small
 // workspace it stays inside it, with its buttons in sight.
 TEST_F(WizExport3Test, AfterAnExportTheWindowStaysWithinTheWorkspace)
 {
     auto *frame = new frmMain;
     Ombrix40MainMod::MainFrame = frame;
-    frame->resize(800, 520);
+    frame->resize(640, 420);
     frame->show();
-    QPointer<WizExport3> w = wizard(QStringLiteral("SELECT REGION_ID, NAME FROM REGION ORDER BY REGION_ID"));
+    // A wide result: the window widens to show its table structure whole.
+    QPointer<WizExport3> w = wizard(QStringLiteral(
+        "SELECT REGION_ID, NAME, NAME AS NAME_AGAIN, NAME AS NAME_ONCE_MORE, REGION_ID AS ID_AGAIN FROM REGION "
+        "ORDER BY REGION_ID"));
     QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
     ASSERT_TRUE(sub);
     sub->move(120, 90);
@@ -540,5 +561,35 @@ TEST_F(WizExport3Test, TheTwoLotusEntriesWriteTheirOwnReleases)
         EXPECT_EQ(back.meta.value(QLatin1String("version")).toInt(), c.version) << c.file;
         ASSERT_EQ(back.rows.size(), 5);
         EXPECT_EQ(back.rows[4].value(1), QStringLiteral("Central"));
+    }
+}
+
+// Each Paradox entry writes the table level it names, and a DATE column of
+// the source is a date field in it.
+TEST_F(WizExport3Test, TheThreeParadoxEntriesWriteTheirOwnLevels)
+{
+    const struct
+    {
+        int type;
+        int versionByte;
+    } cases[] = { { 4, 3 }, { 5, 9 }, { 6, 11 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        const QString folder = m_dir.filePath(QStringLiteral("px%1").arg(c.type));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        WizExport3 *w = wizard(QStringLiteral("SELECT REGION_ID, NAME, DATE('2024-03-01') AS SINCE FROM REGION "
+                                              "ORDER BY REGION_ID"));
+        choose(w, c.type, QStringLiteral("REGIONS"), folder);
+        // SQLite names no DATE type: the column is made one, as a DATE column of another source is.
+        editCell(w, 3, 1, QStringLiteral("133"));
+        editCell(w, 3, 2, QStringLiteral("DateTime"));
+        pressExport(w);
+        EXPECT_EQ(panel(w, 1), QStringLiteral("Complete!")) << shownError().second.toStdString();
+        const IsamReadBack back = IsamReadBack::file(QStringLiteral("px"), QDir(folder).filePath("REGIONS.db"));
+        ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+        EXPECT_EQ(back.meta.value(QLatin1String("version")).toInt(), c.versionByte);
+        ASSERT_EQ(back.rows.size(), 5);
+        EXPECT_EQ(back.rows[4].value(1), QStringLiteral("Central"));
+        EXPECT_EQ(back.rows[4].value(2), QStringLiteral("2024-03-01"));
     }
 }

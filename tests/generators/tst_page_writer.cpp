@@ -201,8 +201,47 @@ TEST(AspPageWriterTextTest, DefaultsStayExpressionsButDatesBecomeDateLiterals)
         EXPECT_EQ(AspPageWriter::defaultExpression({ "x", c.text, c.type }), QString::fromLatin1(c.expected)) << c.text;
 }
 
+// Statement text, field names and request field names are written inside a
+// script block: none of them may end it, and a field name becomes an
+// identifier, never script.
+TEST(AspPageWriterTextTest, NoTextEndsAScriptBlockOrBecomesScript)
+{
+    AspPageSettings s = base();
+    s.CommandText = QStringLiteral("select NAME from ORDERS where NOTE LIKE '%>%' and CODE = ?");
+    s.Parameters << AspPageSettings::Parameter { QStringLiteral("code%><script>x()</script><%"), QString(), adVarChar };
+    s.PrintFields << field(QStringLiteral("x%><script>alert(1)</script><%"), adVarChar);
+    s.PrintFields.back()->TotalDef = 1;
+    s.PrintFields.back()->Decimals = 2;
+    const QString page = AspPageWriter::write(s);
+    // Read as the server reads it: a block ends at the first "%>". Every
+    // script line must then hold whole strings, and the HTML no script.
+    QString htmlParts;
+    qsizetype at = 0;
+    while (at < page.size()) {
+        const qsizetype open = page.indexOf(QStringLiteral("<%"), at);
+        htmlParts += page.mid(at, open < 0 ? -1 : open - at);
+        if (open < 0)
+            break;
+        const qsizetype close = page.indexOf(QStringLiteral("%>"), open + 2);
+        ASSERT_GE(close, 0) << "a block that never ends";
+        for (const QString &line : page.mid(open + 2, close - open - 2).split(QStringLiteral("\r\n")))
+            EXPECT_EQ(line.count(u'"') % 2, 0) << "a string cut by the end of its block: " << line.toStdString();
+        at = close + 2;
+    }
+    EXPECT_FALSE(htmlParts.contains(QStringLiteral("<script>"))) << htmlParts.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("LIKE '%\" & \">%' and CODE")));
+    EXPECT_TRUE(page.contains(QStringLiteral("PARM_1 = Request(\"code%\" & \"><script>x()</script><%\")")))
+        << page.toStdString();
+    const QString id = AspPageWriter::identifiers(s).value(0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9_]+$")).match(id).hasMatch()) << id.toStdString();
+    EXPECT_TRUE(
+        page.contains(QStringLiteral("V_%1 = rs.fields(\"x%\" & \"><script>alert(1)</script><%\").value").arg(id)))
+        << page.toStdString();
+}
+
 TEST(AspPageWriterTextTest, VbStringsAndHtml)
 {
+    EXPECT_EQ(PageScriptText::vbString("100%>50%"), "\"100%\" & \">50%\"");
     EXPECT_EQ(PageScriptText::vbString("a\"b"), "\"a\"\"b\"");
     EXPECT_EQ(PageScriptText::vbString("a\r\nb\nc"), "\"a\" & vbCrLf & \"b\" & vbCrLf & \"c\"");
     EXPECT_EQ(PageScriptText::html("<a href='x'>\"&\"</a>"), "&lt;a href=&#39;x&#39;&gt;&quot;&amp;&quot;&lt;/a&gt;");

@@ -6,6 +6,7 @@
 #include <ombRuntime/AdoTypes.h>
 #include <ombRuntime/DbNull.h>
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,6 +55,12 @@ TEST(InsUpdDelWizTextTest, StatementsOfEachKind)
         { "injected name", Kind::Insert, { "A) VALUES (1); DROP TABLE T --" }, {}, true,
             "INSERT INTO L.X\r\n\t ( \"A) VALUES (1); DROP TABLE T --\" ) \r\n\tVALUES ( ? )\r\n" },
         { "long name", Kind::Update, { LongName }, {}, true, "UPDATE L.X SET " + LongName + " = ? \r\n" },
+        // Reserved words are delimited in both modes.
+        { "generic reserved words", Kind::Insert, { "order", "select", "group", "limit", "qty" }, {}, false,
+            "INSERT INTO L.X\r\n\t ( \"order\", \"select\", \"group\", \"limit\", qty ) \r\n\tVALUES ( ?, ?, ?, "
+            "?, ? )\r\n" },
+        { "host reserved word", Kind::Update, { "ORDER", "QTY" }, {}, true,
+            "UPDATE L.X SET \"ORDER\" = ?, \r\n\tQTY = ? \r\n" },
     };
     for (const StatementCase &c : cases) {
         QString text;
@@ -65,6 +72,26 @@ TEST(InsUpdDelWizTextTest, StatementsOfEachKind)
             text = InsUpdDelWizText::deleteStatement(t, c.where);
         EXPECT_EQ(text, c.expected) << c.label;
     }
+}
+
+// What the generic mode writes for a table and columns named by reserved
+// words runs on SQLite as it stands.
+TEST(InsUpdDelWizTextTest, GenericStatementsOnReservedNamesRun)
+{
+    const QString table = InsUpdDelWizText::tableReference(QString(), QStringLiteral("order"), ".", false);
+    EXPECT_EQ(table, QStringLiteral("\"order\""));
+    QString insert = InsUpdDelWizText::insertStatement(
+        table, { QStringLiteral("order"), QStringLiteral("select"), QStringLiteral("group") }, false);
+    insert.replace(QStringLiteral("?"), QStringLiteral("7"));
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"),
+        { QStringLiteral(":memory:"),
+            QStringLiteral(
+                "CREATE TABLE \"order\" (\"order\", \"select\", \"group\"); %1; SELECT count(*) FROM \"order\";")
+                .arg(insert) });
+    ASSERT_TRUE(sqlite.waitForFinished(30000));
+    EXPECT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+    EXPECT_EQ(sqlite.readAllStandardOutput().trimmed(), QByteArray("1"));
 }
 
 TEST(InsUpdDelWizTextTest, TableReference)

@@ -79,7 +79,7 @@ std::unique_ptr<IsamTarget> IsamTarget::open(Format format, const QString &path,
     case Format::Text:
         if (!checkFolder(path, error))
             return nullptr;
-        return std::make_unique<IsamTextTarget>(path, options.utf8ByteOrderMark);
+        return std::make_unique<IsamTextTarget>(path, options.utf8ByteOrderMark, options.spreadsheetFormulaGuard);
     case Format::Excel:
         if (!checkNewFile(path, error))
             return nullptr;

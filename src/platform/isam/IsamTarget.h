@@ -33,6 +33,11 @@ public:
         // HTML and text: start the file with a UTF-8 byte-order mark, which
         // spreadsheet programs need to read UTF-8.
         bool utf8ByteOrderMark = false;
+        // Text: a text value that begins with = + - or @ gets a leading
+        // apostrophe, so that a spreadsheet program that opens the file shows
+        // it as text instead of running it as a formula. Off by default: the
+        // file then no longer holds the values exactly.
+        bool spreadsheetFormulaGuard = false;
         // The export type's name ("Lotus WK3;", "Paradox 4.x;"): Lotus writes
         // WK3 for a name holding "WK3", Paradox the table level the name gives.
         QString versionName {};

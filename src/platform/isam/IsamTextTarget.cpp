@@ -3,9 +3,18 @@
 #include "IsamValue.h"
 #include <ombRuntime/DbNull.h>
 
-IsamTextTarget::IsamTextTarget(const QString &folder, bool byteOrderMark)
+IsamTextTarget::IsamTextTarget(const QString &folder, bool byteOrderMark, bool formulaGuard)
     : IsamStreamTarget(folder, { QStringLiteral(".txt"), QStringLiteral(".csv") }, byteOrderMark)
+    , m_formulaGuard(formulaGuard)
 {
+}
+
+bool IsamTextTarget::looksLikeFormula(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.front();
+    return c == u'=' || c == u'+' || c == u'-' || c == u'@';
 }
 
 void IsamTextTarget::appendQuoted(QByteArray &out, const QString &text)
@@ -55,6 +64,8 @@ bool IsamTextTarget::appendRow(const QList<QVariant> &values)
             const QString &text = *static_cast<const QString *>(v.constData());
             if (kind == IsamType::Kind::Decimal || kind == IsamType::Kind::Currency)
                 IsamValue::appendText(out, text);
+            else if (m_formulaGuard && looksLikeFormula(text))
+                appendQuoted(out, u'\'' + text);
             else
                 appendQuoted(out, text);
             break;

@@ -8,17 +8,21 @@
 // column names, then a line per row. Texts and binary data (in hexadecimal)
 // are quoted with inner quotes doubled, so a NULL (nothing between the
 // commas) stays distinct from an empty text (""); numbers, dates (ISO) and
-// True/False are not quoted.
+// True/False are not quoted. With the formula guard, a text that begins with
+// = + - or @ is written with a leading apostrophe (see IsamTarget::Options).
 class IsamTextTarget : public IsamStreamTarget
 {
 public:
-    IsamTextTarget(const QString &folder, bool byteOrderMark);
+    IsamTextTarget(const QString &folder, bool byteOrderMark, bool formulaGuard = false);
 
     bool createTable(const QString &name, const QList<IsamColumn> &columns) override;
     bool appendRow(const QList<QVariant> &values) override;
 
     static void appendQuoted(QByteArray &out, const QString &text);
+    // Whether a spreadsheet program would read the text as a formula.
+    static bool looksLikeFormula(const QString &text);
 
 private:
+    bool m_formulaGuard;
     QList<QVariant> m_row;
 };

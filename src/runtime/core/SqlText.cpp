@@ -56,6 +56,43 @@ bool isDb2ReservedWord(const QString &name)
     return words.contains(name);
 }
 
+// Words the ODBC and SQL standards reserve, with those the common generic
+// sources (PostgreSQL, SQLite) add: a name that is one of them is delimited.
+// PUBLIC is left out: it is reserved only where a grant names it, and it is
+// the name of PostgreSQL's usual schema.
+bool isGenericReservedWord(const QString &upper)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> set;
+        for (const char *line : {
+                 "ABSOLUTE ACTION ADA ADD ALL ALLOCATE ALTER ANALYSE ANALYZE AND ANY ARE ARRAY AS ASC ASSERTION AT",
+                 "AUTHORIZATION AVG BEGIN BETWEEN BIT BIT_LENGTH BOTH BY CASCADE CASCADED CASE CAST CATALOG CHAR",
+                 "CHAR_LENGTH CHARACTER CHARACTER_LENGTH CHECK CLOSE COALESCE COLLATE COLLATION COLUMN COMMIT",
+                 "CONNECT CONNECTION CONSTRAINT CONSTRAINTS CONTINUE CONVERT CORRESPONDING COUNT CREATE CROSS",
+                 "CURRENT CURRENT_DATE CURRENT_TIME CURRENT_TIMESTAMP CURRENT_USER CURSOR DATE DAY DEALLOCATE DEC",
+                 "DECIMAL DECLARE DEFAULT DEFERRABLE DEFERRED DELETE DESC DESCRIBE DESCRIPTOR DIAGNOSTICS",
+                 "DISCONNECT DISTINCT DO DOMAIN DOUBLE DROP ELSE END ESCAPE EXCEPT EXCEPTION EXEC EXECUTE EXISTS",
+                 "EXTERNAL EXTRACT FALSE FETCH FIRST FLOAT FOR FOREIGN FORTRAN FOUND FROM FULL GET GLOB GLOBAL GO",
+                 "GOTO GRANT GROUP HAVING HOUR IDENTITY ILIKE IMMEDIATE IN INCLUDE INDEX INDICATOR INITIALLY INNER",
+                 "INPUT INSENSITIVE INSERT INT INTEGER INTERSECT INTERVAL INTO IS ISNULL ISOLATION JOIN KEY LANGUAGE",
+                 "LAST LATERAL LEADING LEFT LEVEL LIKE LIMIT LOCAL LOWER MATCH MAX MIN MINUTE MODULE MONTH NAMES",
+                 "NATIONAL NATURAL NCHAR NEXT NO NONE NOT NOTNULL NULL NULLIF NUMERIC OCTET_LENGTH OF OFFSET ON",
+                 "ONLY OPEN OPTION OR ORDER OUTER OUTPUT OVER OVERLAPS PAD PARTIAL PASCAL PLACING POSITION PRAGMA",
+                 "PRECISION PREPARE PRESERVE PRIMARY PRIOR PRIVILEGES PROCEDURE READ REAL REFERENCES REGEXP",
+                 "RELATIVE RESTRICT RETURNING REVOKE RIGHT ROLLBACK ROWS SCHEMA SCROLL SECOND SECTION SELECT",
+                 "SESSION SESSION_USER SET SIZE SMALLINT SOME SPACE SQL SQLCA SQLCODE SQLERROR SQLSTATE SQLWARNING",
+                 "SUBSTRING SUM SYMMETRIC SYSTEM_USER TABLE TEMPORARY THEN TIME TIMESTAMP TIMEZONE_HOUR",
+                 "TIMEZONE_MINUTE TO TRAILING TRANSACTION TRANSLATE TRANSLATION TRIM TRUE UNION UNIQUE UNKNOWN",
+                 "UPDATE UPPER USAGE USER USING VACUUM VALUE VALUES VARCHAR VARIADIC VARYING VIEW WHEN WHENEVER",
+                 "WHERE WINDOW WITH WORK WRITE YEAR ZONE",
+             })
+            for (const QString &w : QString::fromLatin1(line).split(QLatin1Char(' ')))
+                set.insert(w);
+        return set;
+    }();
+    return words.contains(upper);
+}
+
 // The length of the delimited identifier that starts with the quote at from,
 // through its closing quote; 0 when it is never closed.
 qsizetype delimitedLength(const QString &text, qsizetype from)
@@ -154,6 +191,15 @@ QString sqlName(const QString &name, const QString &quote)
         part = sqlDelimitedName(part, quote);
     }
     return parts.join(QLatin1Char('.'));
+}
+
+QString genericSqlName(const QString &name)
+{
+    static const QRegularExpression ordinary(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QString upper = name.toUpper();
+    if (ordinary.match(name).hasMatch() && !isGenericReservedWord(upper) && !isDb2ReservedWord(upper))
+        return name;
+    return sqlDelimitedName(name);
 }
 
 QString db2Name(const QString &name)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -43,15 +44,62 @@ struct IsamReadBack
         return p.readAllStandardOutput();
     }
 
-    // format: dbf, xlsx, wk1, html or text.
+    // One reader process for the whole test program: starting Python costs
+    // more than reading a file, so the files are handed to it one per line.
+    static QProcess *readerProcess(QString *failure)
+    {
+        static QProcess *reader = nullptr;
+        if (reader && reader->state() == QProcess::Running)
+            return reader;
+        delete reader;
+        reader = new QProcess;
+        reader->start(QStringLiteral("python3"), { QStringLiteral(OMB_ISAM_READER), QStringLiteral("--serve") });
+        if (!reader->waitForStarted(60000)) {
+            *failure = QStringLiteral("python3: ") + reader->errorString();
+            return nullptr;
+        }
+        static bool ended = false;
+        if (!ended) {
+            ended = true;
+            // Ended with the application: its input closed, it leaves by itself.
+            qAddPostRoutine([] {
+                if (!reader)
+                    return;
+                reader->closeWriteChannel();
+                reader->waitForFinished(10000);
+                delete reader;
+                reader = nullptr;
+            });
+        }
+        return reader;
+    }
+
+    // format: dbf, px, xlsx, wk1, wk3, html or text.
     static IsamReadBack file(const QString &format, const QString &path)
     {
         IsamReadBack out;
-        const QByteArray json
-            = run(QStringLiteral("python3"), { QStringLiteral(OMB_ISAM_READER), format, path }, &out.failure);
-        if (!out.failure.isEmpty())
+        QProcess *reader = readerProcess(&out.failure);
+        if (!reader)
             return out;
-        const QJsonObject o = QJsonDocument::fromJson(json).object();
+        reader->write(QJsonDocument(QJsonArray { format, path }).toJson(QJsonDocument::Compact) + '\n');
+        QByteArray line;
+        while (!line.endsWith('\n')) {
+            if (reader->canReadLine() || reader->waitForReadyRead(120000)) {
+                line += reader->readLine();
+                continue;
+            }
+            out.failure = QStringLiteral("isam_read.py gave no answer for %1: %2")
+                              .arg(path, QString::fromUtf8(reader->readAllStandardError()));
+            reader->kill();
+            reader->waitForFinished(5000);
+            return out;
+        }
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (o.contains(QLatin1String("error"))) {
+            out.failure = QStringLiteral("isam_read.py %1 %2: %3")
+                              .arg(format, path, o.value(QLatin1String("error")).toString());
+            return out;
+        }
         for (const QJsonValue &c : o.value(QLatin1String("columns")).toArray())
             out.columns << fromJson(c);
         for (const QJsonValue &r : o.value(QLatin1String("rows")).toArray()) {
@@ -72,36 +120,48 @@ struct IsamReadBack
         return p.waitForFinished(60000) && p.exitCode() == 0;
     }
 
-    // The first sheet as LibreOffice Calc reads the file, converted to CSV in
-    // outDir (LibreOffice's own filter for the file's kind, picked by its
-    // name). Every cell comes back as Calc shows it; an empty cell is "".
-    // inFilter names the import filter and its options where Calc would ask
-    // (for a dBASE file: its character set, "dBase:ANSI").
-    static IsamReadBack libreOffice(const QString &path, const QString &outDir, const QString &inFilter = {})
+    // The first sheet of each file as LibreOffice Calc reads it, every file
+    // converted to CSV in outDir by one soffice run (Calc's own filter for
+    // each file's kind, picked by its name). inFilter forces the import filter
+    // and its options for every file of the run, where Calc would ask (for
+    // dBASE files: their character set, "dBase:ANSI"). Every cell comes back
+    // as Calc shows it; an empty cell is "". One result per path, in order; a
+    // failure of the run is in every result.
+    static QList<IsamReadBack> libreOffice(
+        const QStringList &paths, const QString &outDir, int timeoutMs, const QString &inFilter = {})
     {
-        IsamReadBack out;
+        QList<IsamReadBack> results;
         QProcess p;
         p.setWorkingDirectory(outDir);
-        QStringList args { QStringLiteral("-env:UserInstallation=file://") + outDir + QStringLiteral("/lo-profile"),
-            QStringLiteral("--headless") };
-        if (!inFilter.isEmpty())
-            args << QStringLiteral("--infilter=") + inFilter;
         p.start(QStringLiteral("soffice"),
-            args
+            QStringList { QStringLiteral("-env:UserInstallation=file://") + outDir + QStringLiteral("/lo-profile"),
+                QStringLiteral("--headless") }
+                + (inFilter.isEmpty() ? QStringList() : QStringList { QStringLiteral("--infilter=") + inFilter })
                 + QStringList { QStringLiteral("--convert-to"),
-                    QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), QStringLiteral("--outdir"), outDir,
-                    path });
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-            out.failure = QStringLiteral("soffice: ") + QString::fromUtf8(p.readAllStandardError());
-            return out;
+                    QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), QStringLiteral("--outdir"), outDir }
+                + paths);
+        QString failure;
+        if (!p.waitForFinished(timeoutMs) || p.exitCode() != 0)
+            failure = QStringLiteral("soffice: ") + QString::fromUtf8(p.readAllStandardError()) + p.errorString();
+        for (const QString &path : paths) {
+            IsamReadBack out;
+            out.failure = failure;
+            if (failure.isEmpty())
+                out.readCsv(outDir + u'/' + QFileInfo(path).completeBaseName() + QStringLiteral(".csv"));
+            results << out;
         }
-        const QString csv = outDir + u'/' + QFileInfo(path).completeBaseName() + QStringLiteral(".csv");
+        return results;
+    }
+
+    // Rows of a CSV file as Calc writes it: the first line the column names.
+    void readCsv(const QString &csv)
+    {
         QFile f(csv);
         if (!f.open(QIODevice::ReadOnly)) {
-            out.failure = QStringLiteral("no CSV from soffice: ") + QString::fromUtf8(p.readAllStandardOutput());
-            return out;
+            failure = QStringLiteral("no CSV from soffice: ") + csv;
+            return;
         }
-        QList<QStringList> rows;
+        QList<QStringList> table;
         const QString text = QString::fromUtf8(f.readAll());
         QStringList row;
         QString cell;
@@ -125,18 +185,17 @@ struct IsamReadBack
             } else if (c == u'\n') {
                 row << cell;
                 cell.clear();
-                rows << row;
+                table << row;
                 row.clear();
             } else if (c != u'\r') {
                 cell += c;
             }
         }
         if (!cell.isEmpty() || !row.isEmpty())
-            rows << (row << cell);
-        if (!rows.isEmpty())
-            out.columns = rows.takeFirst();
-        out.rows = rows;
-        return out;
+            table << (row << cell);
+        if (!table.isEmpty())
+            columns = table.takeFirst();
+        rows = table;
     }
 
     // The table's rows through the sqlite3 program, values in column order.

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Reads an export target's file back without any code of the program.
 
-    isam_read.py FORMAT FILE [TABLE]
+    isam_read.py FORMAT FILE
+    isam_read.py --serve
+
 
 FORMAT is dbf, px (Paradox .db), xlsx, wk1, html or text; the SQLite target is read with the
 sqlite3 program instead. Prints JSON: {"columns": [...], "rows": [[...]],
 "meta": {...}} with every value as text, or null where the format keeps a
-NULL apart from an empty value.
+NULL apart from an empty value. With --serve it reads ["FORMAT", "FILE"] lines
+from its input and answers each with one line of JSON ({"error": ...} when the
+file cannot be read), until its input ends: one Python start for many files.
 """
 import html.parser
 import json
@@ -341,7 +345,27 @@ def read_text(path):
             "meta": {"bom": bom, "crlf": raw.count(b"\r\n") == raw.count(b"\n")}}
 
 
+READERS = {}
+
+
+def serve():
+    for line in sys.stdin:
+        if not line.strip():
+            continue
+        try:
+            fmt, path = json.loads(line)
+            answer = READERS[fmt](path)
+        except Exception as e:  # noqa: BLE001 - every failure is the test's to report
+            answer = {"error": "%s: %s" % (type(e).__name__, e)}
+        sys.stdout.write(json.dumps(answer) + "\n")
+        sys.stdout.flush()
+
+
 if __name__ == "__main__":
     readers = {"dbf": read_dbf, "px": read_px, "xlsx": read_xlsx, "wk1": read_wk1, "wk3": read_wk1, "html": read_html,
                "text": read_text}
-    json.dump(readers[sys.argv[1]](sys.argv[2]), sys.stdout)
+    READERS.update(readers)
+    if sys.argv[1] == "--serve":
+        serve()
+    else:
+        json.dump(readers[sys.argv[1]](sys.argv[2]), sys.stdout)

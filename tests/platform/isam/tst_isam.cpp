@@ -1,3 +1,4 @@
+#include "IsamDemoTable.h"
 #include "IsamReadBack.h"
 #include "IsamTarget.h"
 #include "IsamType.h"
@@ -19,28 +20,6 @@ using Format = IsamTarget::Format;
 namespace {
 
 const QString N = IsamReadBack::nullText();
-
-QList<IsamColumn> demoColumns()
-{
-    return { { QStringLiteral("ID"), QStringLiteral("Long"), true },
-        { QStringLiteral("NAME"), QStringLiteral("VarChar(20)") },
-        { QStringLiteral("PRICE"), QStringLiteral("Decimal(9,2)") },
-        { QStringLiteral("WHEN_AT"), QStringLiteral("DateTime") }, { QStringLiteral("OK"), QStringLiteral("Bit") },
-        { QStringLiteral("NOTE"), QStringLiteral("LongText") } };
-}
-
-// Three good rows with a refused one (NULL in the NOT NULL column) between
-// the first and the second.
-QList<QList<QVariant>> demoRows()
-{
-    return {
-        { 1, QStringLiteral("Ann"), QStringLiteral("12.50"), QDate(2024, 3, 1), true, QStringLiteral("first") },
-        { omb::dbNull(), QStringLiteral("refused"), QStringLiteral("1.00"), QDate(2024, 1, 1), true, QString() },
-        { qlonglong(2), QStringLiteral("  O'Neil \"x\""), QStringLiteral("-0.05"),
-            QDateTime(QDate(2024, 3, 2), QTime(13, 5)), false, omb::dbNull() },
-        { 3, QStringLiteral("Zo\u00eb <b>&"), omb::dbNull(), omb::dbNull(), omb::dbNull(), QStringLiteral("") },
-    };
-}
 
 struct TargetCase
 {
@@ -564,51 +543,31 @@ TEST_F(IsamTargetTest, TextAndHtmlStartWithAByteOrderMarkOnlyWhenAsked)
     }
 }
 
-// The files as a spreadsheet program opens them: LibreOffice Calc's own
-// importers for xlsx, Lotus WK1 and dBASE (told the character set, as its
-// dBASE dialog asks the user).
-TEST_F(IsamTargetTest, LibreOfficeOpensTheSpreadsheetAndDbaseFiles)
+// A text file meant for a spreadsheet: with the guard, texts that a
+// spreadsheet program would run as formulas begin with an apostrophe; numbers
+// and other texts are written as they are. Without it every value is exact.
+TEST_F(IsamTargetTest, TheTextTargetGuardsFormulasOnlyWhenAsked)
 {
-    ASSERT_TRUE(IsamReadBack::haveLibreOffice()) << "scripts/setup installs libreoffice-calc-nogui";
-    struct Case
-    {
-        Format format;
-        QString file;
-        QString inFilter;
-        QString yes, no;
-        QString price;
-        QString version {};
-    };
-    const Case cases[] = {
-        { Format::Excel, QStringLiteral("book.xlsx"), {}, QStringLiteral("TRUE"), QStringLiteral("FALSE"), "12.5" },
-        { Format::Lotus, QStringLiteral("sheet.wk1"), {}, QStringLiteral("True"), QStringLiteral("False"), "12.5" },
-        { Format::Lotus, QStringLiteral("sheet3.wk3"), {}, QStringLiteral("True"), QStringLiteral("False"), "12.5",
-            QStringLiteral("Lotus WK3;") },
-        { Format::DBase, QStringLiteral("DEMO.dbf"), QStringLiteral("dBase:ANSI"), QStringLiteral("TRUE"),
-            QStringLiteral("FALSE"), "12.50" },
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.file.toStdString());
+    const QString formula = QStringLiteral("=cmd|' /C calc'!A0");
+    const QList<QList<QVariant>> rows = { { formula, -5 }, { QStringLiteral("+1"), 1 }, { QStringLiteral("-x"), 2 },
+        { QStringLiteral("@SUM(A1)"), 3 }, { QStringLiteral("a=b"), 4 }, { QString(), 5 } };
+    for (const bool guard : { false, true }) {
+        SCOPED_TRACE(guard);
         IsamTarget::Options options;
-        options.versionName = c.version;
-        auto t = openTarget(c.format, c.file, options);
-        ASSERT_TRUE(t);
-        ASSERT_TRUE(t->createTable(QStringLiteral("DEMO"), demoColumns())) << t->error().toStdString();
-        for (const QList<QVariant> &row : demoRows())
-            t->appendRow(row);
-        ASSERT_TRUE(t->finish()) << t->error().toStdString();
-        QTemporaryDir out;
-        const IsamReadBack back = IsamReadBack::libreOffice(path(c.file), out.path(), c.inFilter);
+        options.spreadsheetFormulaGuard = guard;
+        auto t = openTarget(Format::Text, {}, options);
+        const QString name = QStringLiteral("G%1").arg(int(guard));
+        ASSERT_TRUE(t->createTable(name,
+            { { QStringLiteral("T"), QStringLiteral("VarChar(40)") },
+                { QStringLiteral("N"), QStringLiteral("Long") } }));
+        for (const QList<QVariant> &r : rows)
+            ASSERT_TRUE(t->appendRow(r)) << t->rowError().toStdString();
+        ASSERT_TRUE(t->finish());
+        const IsamReadBack back = IsamReadBack::file(QStringLiteral("text"), path(name + ".txt"));
         ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
-        QStringList names;
-        for (const QString &h : back.columns)
-            names << h.section(u',', 0, 0); // Calc's dBASE headings carry the field's type
-        EXPECT_EQ(names, QStringList({ "ID", "NAME", "PRICE", "WHEN_AT", "OK", "NOTE" }));
-        const QList<QStringList> expected = {
-            { "1", "Ann", c.price, "2024-03-01", c.yes, "first" },
-            { "2", "  O'Neil \"x\"", "-0.05", "2024-03-02 13:05:00", c.no, "" },
-            { "3", "Zo\u00eb <b>&", "", "", "", "" },
-        };
+        const QString q = guard ? QStringLiteral("'") : QString();
+        const QList<QStringList> expected = { { q + formula, "-5" }, { q + "+1", "1" }, { q + "-x", "2" },
+            { q + "@SUM(A1)", "3" }, { "a=b", "4" }, { "", "5" } };
         EXPECT_EQ(back.rows, expected);
     }
 }

@@ -31,6 +31,11 @@ OMB_RUNTIME_EXPORT QStringList sqlNameParts(const QString &name);
 // quote differs), other parts delimited. A name that cannot be split into such
 // parts is delimited as a whole, so it never reaches past its own quotes.
 OMB_RUNTIME_EXPORT QString sqlName(const QString &name, const QString &quote = QStringLiteral("\""));
+// A name for a generic ODBC source: an ordinary identifier (letters, digits,
+// underscores) that no dialect reserves as it is; a reserved word (of the ODBC
+// and SQL standards, DB2, PostgreSQL and SQLite) or any other name as a
+// delimited identifier.
+OMB_RUNTIME_EXPORT QString genericSqlName(const QString &name);
 // A DB2 name: an ordinary upper-case identifier as it is, anything else as a
 // delimited identifier with its quotes doubled.
 OMB_RUNTIME_EXPORT QString db2Name(const QString &name);
