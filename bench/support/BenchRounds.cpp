@@ -205,15 +205,18 @@ std::vector<PathResult> interleave(
         if (!ref.ok)
             return {};
         add(results[0], ref, ref);
-        std::printf("  %s round %d (load %s): %s %.0f rows/s cpu %.2f s", qPrintable(label), round,
-            qPrintable(loadAverage()), qPrintable(reference.name), ref.rate(), ref.cpuSeconds);
+        const auto cpuText = [](const Run &run) {
+            return run.cpuSeconds >= 0 ? QStringLiteral(" cpu %1 s").arg(run.cpuSeconds, 0, 'f', 2) : QString();
+        };
+        std::printf("  %s round %d (load %s): %s %.0f rows/s%s", qPrintable(label), round, qPrintable(loadAverage()),
+            qPrintable(reference.name), ref.rate(), qPrintable(cpuText(ref)));
         for (std::size_t i = 0; i < paths.size(); ++i) {
             const Run run = runChild(program, paths[i].args);
             if (!run.ok)
                 return {};
             add(results[i + 1], run, ref);
-            std::printf(", %s %.0f (%.2fx) cpu %.2f s", qPrintable(paths[i].name), run.rate(), run.rate() / ref.rate(),
-                run.cpuSeconds);
+            std::printf(", %s %.0f (%.2fx)%s", qPrintable(paths[i].name), run.rate(), run.rate() / ref.rate(),
+                qPrintable(cpuText(run)));
         }
         std::printf("\n");
         std::fflush(stdout);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -112,6 +113,12 @@ char *encodeUtf8(char *out, QStringView s)
 // kernel: they grow by remapping without a copy, go back whole when freed, and
 // leave no holes in the heap, so a long load peaks at what it holds.
 constexpr std::size_t kMapFrom = 256 * 1024;
+// Mapped blocks come pre-faulted: a grid fills its pages at once, and on a
+// virtual machine each first write to a fresh 4 KB page costs tens of
+// microseconds one fault at a time, against a fraction of that in one batch.
+// Full pages freed are kept for the next grid, up to this many bytes, since
+// faulting them in again costs more than holding them.
+constexpr std::size_t kSpareBytes = 64 * 1024 * 1024;
 
 std::size_t mappedSize(std::size_t bytes)
 {
@@ -119,11 +126,40 @@ std::size_t mappedSize(std::size_t bytes)
     return (bytes + page - 1) / page * page;
 }
 
+// Full pages given back, ready to be used again (the GUI thread owns the grids,
+// but a store may live on another thread: the list is shared under a lock).
+struct SparePages
+{
+    std::mutex lock;
+    std::vector<void *> blocks;
+};
+
+SparePages &spares()
+{
+    static auto *s = new SparePages; // never destroyed: stores may outlive static destruction
+    return *s;
+}
+
+void populate(void *p, std::size_t bytes)
+{
+    // Faults the range in one call; older kernels lack it and fault on first touch.
+    madvise(p, bytes, MADV_POPULATE_WRITE);
+}
+
 void *blockAlloc(std::size_t bytes)
 {
     void *p;
     if (bytes >= kMapFrom) {
-        p = mmap(nullptr, mappedSize(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (bytes == kMaxPage) {
+            SparePages &s = spares();
+            const std::lock_guard<std::mutex> hold(s.lock);
+            if (!s.blocks.empty()) {
+                p = s.blocks.back();
+                s.blocks.pop_back();
+                return p;
+            }
+        }
+        p = mmap(nullptr, mappedSize(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (p == MAP_FAILED)
             p = nullptr;
     } else {
@@ -138,6 +174,14 @@ void blockFree(void *p, std::size_t bytes)
 {
     if (!p)
         return;
+    if (bytes == kMaxPage) {
+        SparePages &s = spares();
+        const std::lock_guard<std::mutex> hold(s.lock);
+        if ((s.blocks.size() + 1) * kMaxPage <= kSpareBytes) {
+            s.blocks.push_back(p);
+            return;
+        }
+    }
     if (bytes >= kMapFrom)
         munmap(p, mappedSize(bytes));
     else
@@ -148,10 +192,12 @@ void *blockResize(void *p, std::size_t oldBytes, std::size_t newBytes)
 {
     if (!p)
         return blockAlloc(newBytes);
-    if (oldBytes >= kMapFrom && newBytes >= kMapFrom) {
+    if (oldBytes >= kMapFrom && newBytes >= kMapFrom && oldBytes != kMaxPage && newBytes != kMaxPage) {
         void *q = mremap(p, mappedSize(oldBytes), mappedSize(newBytes), MREMAP_MAYMOVE);
         if (q == MAP_FAILED)
             throw std::bad_alloc();
+        if (newBytes > oldBytes)
+            populate(static_cast<char *>(q) + mappedSize(oldBytes), mappedSize(newBytes) - mappedSize(oldBytes));
         return q;
     }
     void *q = blockAlloc(newBytes);
