@@ -20,6 +20,8 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -27,6 +29,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -484,6 +487,13 @@ TEST(ReportRouterTest, OkWithoutAChoiceIsTheScreen)
     EXPECT_EQ(router.windowTitle(), "Report Router");
     router.show();
     EXPECT_TRUE(saveScreenshot(&router, QStringLiteral("report-router.png")));
+    // Wide enough for the whole title beside the title bar's buttons, and for the content.
+    const int title = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(router.windowTitle());
+    EXPECT_GT(router.width(), title + 3 * router.style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    EXPECT_GE(router.width(), router.layout()->minimumSize().width());
+    EXPECT_GE(router.height(), router.layout()->minimumSize().height());
+    EXPECT_GE(router.findChild<QComboBox *>(QStringLiteral("Combo1"))->width(),
+        router.findChild<QComboBox *>(QStringLiteral("Combo1"))->sizeHint().width());
     QTest::mouseClick(router.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
     EXPECT_EQ(ReportRoute::value(), 0);
     EXPECT_FALSE(router.isVisible());
