@@ -552,6 +552,8 @@ TEST_F(TTf2Test, ASavedDiagramOpensAgainAndNewStartsEmpty)
     EXPECT_EQ(w->ERtobj()->NodesByTable().Count(), 0);
     EXPECT_EQ(prompt.questions().size(), 2);
     EXPECT_EQ(w->windowTitle(), "Blank Database Diagram");
+    w->SetTitle(QStringLiteral("another title"));
+    EXPECT_EQ(w->windowTitle(), "Blank Database Diagram") << "SetTitle leaves the caption";
 
     prompt.chooseOpen(file);
     clickToolbar(w, "Open");
