@@ -24,6 +24,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -198,6 +199,33 @@ TEST_F(GridDesignerTest, ConfigureWritesEverySettingAndTellsTheWindow)
     EXPECT_TRUE(report->Subtotal(2)->GrandTotal());
     QApplication::processEvents();
     EXPECT_FALSE(designer);
+}
+
+TEST_F(GridDesignerTest, ShiftEnterBreaksAHeadingLineAndEnterEndsTheEdit)
+{
+    omb::FlexGrid *format = designer->gridFormat();
+    designer->show();
+    child<QSpinBox>("txtHeaderLines")->setValue(2);
+    format->setFocus();
+    ASSERT_TRUE(format->editCell(1, column("AMT")));
+    auto *editor = format->findChild<QPlainTextEdit *>(QStringLiteral("flexEditLines"));
+    ASSERT_TRUE(editor) << "a heading cell edits several lines";
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("Total"));
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(editor, QStringLiteral("Amount"));
+    EXPECT_TRUE(format->isEditing());
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(format->isEditing());
+    EXPECT_EQ(format->textMatrix(1, column("AMT")), "Total\nAmount");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Other rows keep the one-line editor.
+    ASSERT_TRUE(format->editCell(2, column("AMT")));
+    EXPECT_FALSE(format->findChild<QPlainTextEdit *>(QStringLiteral("flexEditLines")));
+    format->finishEditing(false);
+    QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(report->Field(QStringLiteral("AMT"))->Header(), "Total\nAmount");
 }
 
 TEST_F(GridDesignerTest, CancelLeavesTheReportAsItWas)
