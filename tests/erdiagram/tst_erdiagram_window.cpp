@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDataStream>
+#include <QHash>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -415,6 +417,48 @@ TEST_F(TTf2Test, LabelsAreMadeEditedAndRemoved)
     label->setUserData(99);
     w->toolbarAction("Drop")->trigger();
     EXPECT_EQ(w->AF()->nodes().size(), 0);
+}
+
+TEST_F(TTf2Test, EveryShapeTheDialogOffersIsDrawnWithItsOwnOutline)
+{
+    TTf2 *w = window();
+    w->BlankDrawing();
+    QList<int> codes;
+    for (int c = 0; c <= 15; ++c)
+        codes << c;
+    for (int c = 50; c <= 79; ++c)
+        codes << c;
+    ASSERT_EQ(codes.size(), 46);
+    // Codes that name the same figure share its outline.
+    const QList<QList<int>> same { { 0, 62 }, { 1, 50 }, { 2, 51 }, { 3, 52 }, { 4, 70 }, { 5, 71 }, { 8, 59 } };
+    QHash<int, QByteArray> outlines;
+    int i = 0;
+    for (int code : codes) {
+        FlowNode *n = w->AF()->addNode(200 + (i % 8) * 1400, 200 + (i / 8) * 1000, 1200, 800);
+        NodeLook::setShapeCode(*n, code);
+        n->setText(QString::number(code));
+        EXPECT_EQ(NodeLook::shapeCode(*n), code);
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << n->shape();
+        outlines.insert(code, bytes);
+        ++i;
+    }
+    for (int a : codes)
+        for (int b : codes) {
+            if (a >= b)
+                continue;
+            bool shared = false;
+            for (const QList<int> &pair : same)
+                shared = shared || (pair.contains(a) && pair.contains(b));
+            if (shared)
+                EXPECT_EQ(outlines.value(a), outlines.value(b)) << a << " " << b;
+            else
+                EXPECT_NE(outlines.value(a), outlines.value(b)) << a << " and " << b << " look alike";
+        }
+    w->resize(1200, 820);
+    QApplication::processEvents();
+    saveShot(w, QStringLiteral("er-diagram-shapes.png"));
 }
 
 TEST_F(TTf2Test, ThePropertiesDialogWritesTheNodeItWasOpenedOn)
