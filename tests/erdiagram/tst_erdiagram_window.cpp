@@ -14,9 +14,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDataStream>
+#include <QDropEvent>
 #include <QHash>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -273,6 +275,36 @@ TEST_F(TTf2Test, DroppedTablesLandAtTheDropPointAndJoinByKeys)
     const int nodes = w->AF()->nodes().size();
     ASSERT_TRUE(w->DropTable(QStringLiteral("bin\t<Default>"), QPoint(600, 30)));
     EXPECT_EQ(w->AF()->nodes().size(), nodes);
+    EXPECT_EQ(errorDescription(), QString());
+}
+
+TEST_F(TTf2Test, ATableDraggedFromTheExplorerIsDroppedWhereTheMouseLetsGo)
+{
+    // The explorer's grid drags its text: table name, TAB, library.
+    TTf2 *w = window();
+    w->BlankDrawing();
+    QWidget *viewport = w->AF()->viewport();
+    QMimeData mime;
+    mime.setText(QStringLiteral("warehouse\t<Default>"));
+    const QPoint at(40, 60);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(viewport, &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    TableBox *box = w->drawing()->box(qual("warehouse"));
+    ASSERT_TRUE(box) << w->statusText().toStdString();
+    EXPECT_EQ(box->Tnode()->pos(), QPointF(600, 900)) << "the drop point in twips";
+    // Something that is not a table of the catalog adds nothing.
+    QMimeData other;
+    other.setText(QStringLiteral("just words"));
+    QDropEvent stray(QPointF(200, 200), Qt::CopyAction, &other, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &stray);
+    EXPECT_EQ(w->ERtobj()->NodesByTable().Count(), 1);
     EXPECT_EQ(errorDescription(), QString());
 }
 
