@@ -78,8 +78,8 @@ ReportDestination CatalogReports::ChooseReportDestination()
         ReportRoute::setValue(ReportRoute::None);
         return {};
     }
-    ReportDestination::setLastFileName(*chosen);
-    destination.fileName = *chosen;
+    destination.fileName = ReportDestination::withExtension(destination.route, *chosen);
+    ReportDestination::setLastFileName(destination.fileName);
     return destination;
 }
 

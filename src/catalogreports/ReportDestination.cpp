@@ -1,5 +1,7 @@
 #include "ReportDestination.h"
 
+#include <QFileInfo>
+
 namespace {
 QString g_lastFileName;
 }
@@ -20,6 +22,15 @@ QString ReportDestination::filter(qint16 route)
     default:
         return QString();
     }
+}
+
+QString ReportDestination::withExtension(qint16 route, const QString &fileName)
+{
+    static const char *const Extensions[] = { "", "", ".pdf", ".html", ".vsp", ".html", ".html" };
+    if (route < 0 || route > 6 || fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty()
+        || fileName.endsWith(QLatin1Char('/')))
+        return fileName;
+    return fileName + QLatin1String(Extensions[route]);
 }
 
 int ReportDestination::formatCode(qint16 route)

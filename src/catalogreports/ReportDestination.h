@@ -16,6 +16,9 @@ public:
 
     // "" for routes without a filter (the text file takes any name).
     static QString filter(qint16 route);
+    // The name a file route writes: a name typed without an extension gets the
+    // route's own (".pdf", ".html", ".vsp"); the text route takes any name.
+    static QString withExtension(qint16 route, const QString &fileName);
     // The engine's format code of a file route; -1 for the screen or no route.
     static int formatCode(qint16 route);
 

@@ -4,6 +4,7 @@
 #include <ombRuntime/DbNull.h>
 
 #include <stdexcept>
+#include <string>
 
 void CSVAggr::Setup(int kc, int vc)
 {
@@ -70,12 +71,48 @@ double CSVAggr::numberOf(const QVariant &value)
     return ok ? d : 0.0;
 }
 
-void CSVAggr::AddObsV(std::span<const QVariant> v)
+void CSVAggr::checkObservation(std::span<const QVariant> v, const char *member) const
 {
     if (m_totaled || m_keyCount == 0)
-        throw std::logic_error("CSVAggr::AddObsV: observations go in after Setup and before Total");
+        throw std::logic_error(std::string("CSVAggr::") + member + ": observations go in after Setup and before Total");
     if (v.size() < std::size_t(m_keyCount + m_valueCount))
-        throw std::invalid_argument("CSVAggr::AddObsV: too few values in the observation");
+        throw std::invalid_argument(std::string("CSVAggr::") + member + ": too few values in the observation");
+}
+
+void CSVAggr::AddObsV(std::span<const QVariant> v)
+{
+    checkObservation(v, "AddObsV");
+    std::vector<double> aggregates(static_cast<std::size_t>(m_valueCount));
+    for (int j = 1; j <= m_valueCount; ++j)
+        aggregates[std::size_t(j - 1)] = numberOf(v[std::size_t(m_keyCount + j - 1)]);
+    addObservation(v, aggregates);
+}
+
+void CSVAggr::AddObsVA(std::span<const QVariant> v)
+{
+    checkObservation(v, "AddObsVA");
+    // Without the Null rule every aggregate value must be a number: one that is
+    // not is refused before anything is counted.
+    std::vector<double> aggregates(static_cast<std::size_t>(m_valueCount));
+    for (int j = 1; j <= m_valueCount; ++j) {
+        const QVariant &a = v[std::size_t(m_keyCount + j - 1)];
+        bool ok = false;
+        double d = 0;
+        if (a.typeId() == qMetaTypeId<CrossTabDecimal>()) {
+            d = a.value<CrossTabDecimal>().toDouble();
+            ok = true;
+        } else if (!omb::isDbNull(a) && a.isValid()) {
+            d = a.toDouble(&ok);
+        }
+        if (!ok)
+            throw std::invalid_argument("CSVAggr::AddObsVA: aggregate value " + std::to_string(j) + " is no number");
+        aggregates[std::size_t(j - 1)] = d;
+    }
+    addObservation(v, aggregates);
+}
+
+void CSVAggr::addObservation(std::span<const QVariant> v, const std::vector<double> &aggregates)
+{
     RowKeyT key;
     for (int i = 0; i < m_keyCount; ++i)
         key.codes[std::size_t(i)] = m_dimensions[std::size_t(i)].Encode(v[std::size_t(i)]);
@@ -85,7 +122,7 @@ void CSVAggr::AddObsV(std::span<const QVariant> v)
         double *values = &m_rowValues[std::size_t(row - 1) * width];
         values[0] += 1.0;
         for (int j = 1; j <= m_valueCount; ++j)
-            values[j] += numberOf(v[std::size_t(m_keyCount + j - 1)]);
+            values[j] += aggregates[std::size_t(j - 1)];
         return;
     }
     row = ++m_rowCount;
@@ -100,7 +137,7 @@ void CSVAggr::AddObsV(std::span<const QVariant> v)
     double *values = &m_rowValues[std::size_t(row - 1) * width];
     values[0] = 1.0;
     for (int j = 1; j <= m_valueCount; ++j)
-        values[j] = numberOf(v[std::size_t(m_keyCount + j - 1)]);
+        values[j] = aggregates[std::size_t(j - 1)];
 }
 
 void CSVAggr::Total()

@@ -47,6 +47,10 @@ public:
     // value that is no number adds 0 as well. Raises std::logic_error before
     // Setup or after Total, std::invalid_argument for too few values.
     void AddObsV(std::span<const QVariant> observation);
+    // The same without the Null rule: every aggregate value is added as it is,
+    // so each must be a number; a Null or a text refuses the whole observation
+    // (std::invalid_argument) and nothing is counted.
+    void AddObsVA(std::span<const QVariant> observation);
 
     // Sorts the dimensions and turns codes into ranks, once.
     void Total();
@@ -65,6 +69,9 @@ public:
     double RowValue(std::int32_t row, int j) const;
 
 private:
+    void checkObservation(std::span<const QVariant> observation, const char *member) const;
+    void addObservation(std::span<const QVariant> observation, const std::vector<double> &aggregates);
+
     struct RowKeyT
     {
         std::array<std::int32_t, MaxKeys> codes {};

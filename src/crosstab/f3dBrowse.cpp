@@ -238,8 +238,10 @@ void f3dBrowse::buildMenus()
         edit, [this](QMenu *menu, const char *name, const QString &caption) { return addItem(menu, name, caption); });
 
     using SharedMenus::WindowKind;
-    m_menus = { sheet, edit, SharedMenus::buildWindowMenu(this, WindowKind::ResultWindow),
-        SharedMenus::buildHelpMenu(this, WindowKind::ResultWindow) };
+    QMenu *windows = SharedMenus::buildWindowMenu(this, WindowKind::ResultWindow);
+    // The cross-tab's own caption for the shared window list.
+    windows->setTitle(QStringLiteral("&Windows"));
+    m_menus = { sheet, edit, windows, SharedMenus::buildHelpMenu(this, WindowKind::ResultWindow) };
     // Every sheet command waits for the end of loading.
     for (QMenu *menu : { sort, rotate, calc, m_variablesMenu, graph, edit })
         m_commands << menu->menuAction();

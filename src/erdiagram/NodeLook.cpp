@@ -64,61 +64,89 @@ void setDrawStyleCode(FlowNode &node, int code)
     node.setOutlineStyle(Styles[code]);
 }
 
+namespace {
+
+// Each code of the dialog's shape list and the outline the control draws for it;
+// codes that name the same figure (Losange and Decision, Octogon, the Extract and
+// Merge triangles, Connector and Ellipse) share one outline.
+struct ShapeOfCode
+{
+    int code;
+    FlowNode::Shape shape;
+};
+
+constexpr ShapeOfCode ShapeCodes[] = {
+    { 0, FlowNode::Ellipse },
+    { 1, FlowNode::Rectangle },
+    { 2, FlowNode::RoundRect },
+    { 3, FlowNode::Diamond },
+    { 4, FlowNode::NorthTriangle },
+    { 5, FlowNode::SouthTriangle },
+    { 6, FlowNode::EastTriangle },
+    { 7, FlowNode::WestTriangle },
+    { 8, FlowNode::Hexagon },
+    { 9, FlowNode::RectEdgeBump },
+    { 10, FlowNode::RectEdgeEtched },
+    { 11, FlowNode::RectEdgeRaised },
+    { 12, FlowNode::RectEdgeSunken },
+    { 13, FlowNode::TriangleRectangle },
+    { 14, FlowNode::Pentagon },
+    { 15, FlowNode::Octagon },
+    { 50, FlowNode::Rectangle },
+    { 51, FlowNode::RoundRect },
+    { 52, FlowNode::Diamond },
+    { 53, FlowNode::Data },
+    { 54, FlowNode::PredefinedProcess },
+    { 55, FlowNode::InternalStorage },
+    { 56, FlowNode::Document },
+    { 57, FlowNode::MultiDocument },
+    { 58, FlowNode::Termination },
+    { 59, FlowNode::Hexagon },
+    { 60, FlowNode::ManualInput },
+    { 61, FlowNode::ManualOperation },
+    { 62, FlowNode::Ellipse },
+    { 63, FlowNode::OffPageConnection },
+    { 64, FlowNode::Card },
+    { 65, FlowNode::PunchedTape },
+    { 66, FlowNode::SummingJunction },
+    { 67, FlowNode::Or },
+    { 68, FlowNode::Collate },
+    { 69, FlowNode::Sort },
+    { 70, FlowNode::NorthTriangle },
+    { 71, FlowNode::SouthTriangle },
+    { 72, FlowNode::StoredData },
+    { 73, FlowNode::Delay },
+    { 74, FlowNode::SequentialAccessStorage },
+    { 75, FlowNode::MagneticDisk },
+    { 76, FlowNode::DirectAccessStorage },
+    { 77, FlowNode::Display },
+    { 78, FlowNode::Transport },
+    { 79, FlowNode::ProcessIso },
+};
+
+} // namespace
+
 int shapeCode(const FlowNode &node)
 {
     const QVariant v = node.property(kept("Shape"));
     if (v.isValid())
         return v.toInt();
-    switch (node.shape_()) {
-    case FlowNode::Ellipse:
-        return 0;
-    case FlowNode::RoundRect:
-        return 2;
-    case FlowNode::Diamond:
-        return 3;
-    case FlowNode::Hexagon:
-        return 8;
-    case FlowNode::Octagon:
-        return 15;
-    case FlowNode::Document:
-        return 56;
-    default:
-        return 1;
-    }
+    // The first code that draws the node's outline.
+    for (const ShapeOfCode &s : ShapeCodes)
+        if (s.shape == node.shape_())
+            return s.code;
+    return 1;
 }
 
 void setShapeCode(FlowNode &node, int code)
 {
     node.setProperty(kept("Shape"), code);
-    // The control draws a few outlines; every other shape shows as a rectangle.
-    switch (code) {
-    case 0:
-        node.setShape(FlowNode::Ellipse);
-        break;
-    case 2:
-        node.setShape(FlowNode::RoundRect);
-        break;
-    case 3:
-    case 52:
-        node.setShape(FlowNode::Diamond);
-        break;
-    case 8:
-    case 59:
-        node.setShape(FlowNode::Hexagon);
-        break;
-    case 15:
-        node.setShape(FlowNode::Octagon);
-        break;
-    case 56:
-        node.setShape(FlowNode::Document);
-        break;
-    case 58:
-        node.setShape(FlowNode::RoundRect);
-        break;
-    default:
-        node.setShape(FlowNode::Rectangle);
-        break;
-    }
+    // A code outside the list shows as a rectangle.
+    FlowNode::Shape shape = FlowNode::Rectangle;
+    for (const ShapeOfCode &s : ShapeCodes)
+        if (s.code == code)
+            shape = s.shape;
+    node.setShape(shape);
 }
 
 bool flag(const FlowNode &node, const char *name)

@@ -198,6 +198,8 @@ void TTf2::SetCaption(const QString &caption)
         sub->setWindowTitle(caption);
 }
 
+void TTf2::SetTitle(const QVariant &) { }
+
 void TTf2::Show()
 {
     if (Ombrix40MainMod::MainFrame) {

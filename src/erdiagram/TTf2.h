@@ -3,6 +3,7 @@
 #include "IErDiagram.h"
 
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 #include <memory>
@@ -35,6 +36,8 @@ public:
     static void registerWindow(QObject *owner = nullptr);
 
     void SetCaption(const QString &caption) override;
+    // Part of the window's interface, and changes nothing: the caption is SetCaption's.
+    void SetTitle(const QVariant &title);
     void Show() override;
     void Release() override;
     void BlankDrawing() override;

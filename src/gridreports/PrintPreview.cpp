@@ -10,6 +10,8 @@
 #include <ombRuntime/UserPrompt.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -295,6 +297,17 @@ void PrintPreview::SaveAsPdf()
     dialog.ShowSave();
     if (dialog.FileName.isEmpty())
         return;
-    if (!m_doc->saveAsPdf(dialog.FileName, documentName()))
+    QString path = dialog.FileName;
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += QStringLiteral(".pdf");
+        // The dialog asked about the name typed, not about this one.
+        if (QFileInfo::exists(path)
+            && UserPrompt::current().ask({ QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                               .arg(QDir::toNativeSeparators(path)),
+                   QStringLiteral("Print to PDF"), UserPrompt::Yes | UserPrompt::No, UserPrompt::Icon::Question })
+                != UserPrompt::Yes)
+            return;
+    }
+    if (!m_doc->saveAsPdf(path, documentName()))
         ErrDisplay::ErrDisp(QStringLiteral("Print to PDF"), m_doc->errorString(), QString(), QString());
 }

@@ -483,7 +483,9 @@ void frmGridDesigner::formatBeforeEdit(int row, int col, bool *cancel)
         *cancel = true;
         return;
     }
-    if (row == RowHidden || row == RowMerge)
+    if (row == RowHeader)
+        m_format->setEditMultiLine(true);
+    else if (row == RowHidden || row == RowMerge)
         m_format->setComboList(QStringLiteral("True|False"));
     else if (row == RowHeaderAlign || row == RowDetailAlign)
         m_format->setComboList(AlignmentChoiceList());

@@ -8,6 +8,7 @@
 #include <ombRuntime/Twips.h>
 #include <ombRuntime/UserPrompt.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -126,7 +128,20 @@ void frmGridReportSave::Setup(const std::shared_ptr<ombGridReport> &report, cons
 
 void frmGridReportSave::Show()
 {
+    QWidget *owner = QApplication::activeWindow();
     show();
+    // Over the window the report is saved from, and wholly on its screen (placed
+    // once shown, when the frame round the window is known).
+    if (owner && owner != this) {
+        QRect r = frameGeometry();
+        r.moveCenter(owner->frameGeometry().center());
+        if (const QScreen *screen = owner->screen()) {
+            const QRect area = screen->availableGeometry();
+            r.moveLeft(qBound(area.left(), r.left(), qMax(area.left(), area.right() + 1 - r.width())));
+            r.moveTop(qBound(area.top(), r.top(), qMax(area.top(), area.bottom() + 1 - r.height())));
+        }
+        move(r.topLeft());
+    }
     raise();
     activateWindow();
 }

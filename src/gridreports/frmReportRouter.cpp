@@ -2,12 +2,17 @@
 
 #include "ReportRoute.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 frmReportRouter::frmReportRouter(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -31,7 +36,6 @@ frmReportRouter::frmReportRouter(QWidget *parent)
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_ok, &QPushButton::clicked, this, &frmReportRouter::cmdOK_Click);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -42,6 +46,13 @@ frmReportRouter::frmReportRouter(QWidget *parent)
         QStringLiteral("HTML Drill Down") });
     m_combo1->setCurrentIndex(0);
     m_ok->setDefault(true);
+    // The size of its content, but wide enough that the title bar shows the whole
+    // title beside its buttons.
+    const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    const int titleRoom = QFontMetrics(titleFont).horizontalAdvance(windowTitle())
+        + 4 * style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 40;
+    const QSize content = layout->sizeHint();
+    setFixedSize(std::max({ content.width(), titleRoom, 280 }), content.height());
 }
 
 void frmReportRouter::cmdOK_Click()

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -164,6 +165,26 @@ TEST_F(CatalogReportsGenericTest, TheColumnAndIndexReportsRunOnASourceWithoutHos
         = toText([this] { m_reports.ReportSqlUsableIndexes(Lib, QStringLiteral("orders"), false); }, "usable.txt");
     EXPECT_TRUE(usable.contains(LongIndex)) << "the whole index name, in the text route too\n" << qPrintable(usable);
     EXPECT_TRUE(m_prompt.questions().isEmpty()) << m_prompt.questions().value(0).text.toStdString();
+}
+
+TEST_F(CatalogReportsGenericTest, AFileNameTypedWithoutAnExtensionGetsTheRoutesOwn)
+{
+    const struct
+    {
+        int route;
+        const char *typed;
+        const char *written;
+    } cases[] = { { 2, "columns", "columns.pdf" }, { 3, "columns", "columns.html" }, { 4, "columns", "columns.vsp" },
+        { 2, "kept.PDF", "kept.PDF" }, { 1, "plain", "plain" } };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        answerRouter(c.route);
+        m_prompt.chooseOpen(dir.filePath(QString::fromUtf8(c.typed)));
+        m_reports.ReportTableColumns(Lib, QStringLiteral("orders"), false);
+        EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromUtf8(c.written)))) << c.written;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << c.written;
+    }
+    EXPECT_TRUE(m_prompt.questions().isEmpty());
 }
 
 TEST_F(CatalogReportsGenericTest, ReportsOfTheHostsOwnFilesSayTheyNeedAnAS400Connection)

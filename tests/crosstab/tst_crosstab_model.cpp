@@ -277,6 +277,29 @@ TEST_F(CSVAggrTest, NullAggregateCountsAsZeroAndAsARow)
     EXPECT_DOUBLE_EQ(aggr.RowValue(1, 2), 3.0);
 }
 
+TEST_F(CSVAggrTest, AddObsVAAddsNumbersAsTheyAreAndRefusesANullWhole)
+{
+    aggr.Setup(2, 2);
+    aggr.AddObsVA(obs({ 1, 1, 2, dec("0.25") }));
+    aggr.AddObsVA(obs({ 1, 1, 3.5, QString("4") }));
+    EXPECT_EQ(aggr.RowCount(), 1);
+    EXPECT_DOUBLE_EQ(aggr.RowValue(1, 0), 2.0);
+    EXPECT_DOUBLE_EQ(aggr.RowValue(1, 1), 5.5);
+    EXPECT_DOUBLE_EQ(aggr.RowValue(1, 2), 4.25);
+    // Without the Null rule a Null or a text is no number: the observation is refused, nothing counted.
+    for (const QVariant &bad : { dbNull(), QVariant(QString("n/a")), QVariant() }) {
+        EXPECT_THROW(aggr.AddObsVA(obs({ 2, 2, 1, bad })), std::invalid_argument);
+        EXPECT_EQ(aggr.RowCount(), 1);
+        EXPECT_DOUBLE_EQ(aggr.RowValue(1, 0), 2.0);
+    }
+    // The same Null through AddObsV counts as 0.
+    aggr.AddObsV(obs({ 2, 2, 1, dbNull() }));
+    EXPECT_EQ(aggr.RowCount(), 2);
+    EXPECT_THROW(aggr.AddObsVA(obs({ 1, 1 })), std::invalid_argument);
+    aggr.Total();
+    EXPECT_THROW(aggr.AddObsVA(obs({ 1, 1, 1, 1 })), std::logic_error);
+}
+
 TEST_F(CSVAggrTest, RowTablesGrowInStepsKeepingEveryRow)
 {
     aggr.Setup(2, 1);

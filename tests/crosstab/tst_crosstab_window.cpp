@@ -71,6 +71,10 @@ TEST_F(f3dBrowseTest, RawSumsWithTotalsAndNullHeading)
     EXPECT_FALSE(w->menuAction("mnuRotateYZ")->isEnabled());
     EXPECT_FALSE(w->menuAction("mnuRotateZX")->isEnabled());
     EXPECT_TRUE(w->menuAction("mnuRotateXY")->isEnabled());
+    QStringList menuTitles;
+    for (QMenu *m : w->menus())
+        menuTitles << m->title();
+    EXPECT_EQ(menuTitles, (QStringList { "&Spread Sheet", "&Edit", "&Windows", "&Help" }));
 
     const QString dir = QDir::currentPath() + "/artifacts";
     QDir().mkpath(dir);

@@ -13,8 +13,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDataStream>
+#include <QDropEvent>
+#include <QHash>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -274,6 +278,36 @@ TEST_F(TTf2Test, DroppedTablesLandAtTheDropPointAndJoinByKeys)
     EXPECT_EQ(errorDescription(), QString());
 }
 
+TEST_F(TTf2Test, ATableDraggedFromTheExplorerIsDroppedWhereTheMouseLetsGo)
+{
+    // The explorer's grid drags its text: table name, TAB, library.
+    TTf2 *w = window();
+    w->BlankDrawing();
+    QWidget *viewport = w->AF()->viewport();
+    QMimeData mime;
+    mime.setText(QStringLiteral("warehouse\t<Default>"));
+    const QPoint at(40, 60);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(viewport, &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    TableBox *box = w->drawing()->box(qual("warehouse"));
+    ASSERT_TRUE(box) << w->statusText().toStdString();
+    EXPECT_EQ(box->Tnode()->pos(), QPointF(600, 900)) << "the drop point in twips";
+    // Something that is not a table of the catalog adds nothing.
+    QMimeData other;
+    other.setText(QStringLiteral("just words"));
+    QDropEvent stray(QPointF(200, 200), Qt::CopyAction, &other, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &stray);
+    EXPECT_EQ(w->ERtobj()->NodesByTable().Count(), 1);
+    EXPECT_EQ(errorDescription(), QString());
+}
+
 TEST_F(TTf2Test, ADropOfAnUnknownTableAddsNothingAndSaysSo)
 {
     TTf2 *w = window();
@@ -417,6 +451,48 @@ TEST_F(TTf2Test, LabelsAreMadeEditedAndRemoved)
     EXPECT_EQ(w->AF()->nodes().size(), 0);
 }
 
+TEST_F(TTf2Test, EveryShapeTheDialogOffersIsDrawnWithItsOwnOutline)
+{
+    TTf2 *w = window();
+    w->BlankDrawing();
+    QList<int> codes;
+    for (int c = 0; c <= 15; ++c)
+        codes << c;
+    for (int c = 50; c <= 79; ++c)
+        codes << c;
+    ASSERT_EQ(codes.size(), 46);
+    // Codes that name the same figure share its outline.
+    const QList<QList<int>> same { { 0, 62 }, { 1, 50 }, { 2, 51 }, { 3, 52 }, { 4, 70 }, { 5, 71 }, { 8, 59 } };
+    QHash<int, QByteArray> outlines;
+    int i = 0;
+    for (int code : codes) {
+        FlowNode *n = w->AF()->addNode(200 + (i % 8) * 1400, 200 + (i / 8) * 1000, 1200, 800);
+        NodeLook::setShapeCode(*n, code);
+        n->setText(QString::number(code));
+        EXPECT_EQ(NodeLook::shapeCode(*n), code);
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << n->shape();
+        outlines.insert(code, bytes);
+        ++i;
+    }
+    for (int a : codes)
+        for (int b : codes) {
+            if (a >= b)
+                continue;
+            bool shared = false;
+            for (const QList<int> &pair : same)
+                shared = shared || (pair.contains(a) && pair.contains(b));
+            if (shared)
+                EXPECT_EQ(outlines.value(a), outlines.value(b)) << a << " " << b;
+            else
+                EXPECT_NE(outlines.value(a), outlines.value(b)) << a << " and " << b << " look alike";
+        }
+    w->resize(1200, 820);
+    QApplication::processEvents();
+    saveShot(w, QStringLiteral("er-diagram-shapes.png"));
+}
+
 TEST_F(TTf2Test, ThePropertiesDialogWritesTheNodeItWasOpenedOn)
 {
     TTf2 *w = window();
@@ -552,6 +628,8 @@ TEST_F(TTf2Test, ASavedDiagramOpensAgainAndNewStartsEmpty)
     EXPECT_EQ(w->ERtobj()->NodesByTable().Count(), 0);
     EXPECT_EQ(prompt.questions().size(), 2);
     EXPECT_EQ(w->windowTitle(), "Blank Database Diagram");
+    w->SetTitle(QStringLiteral("another title"));
+    EXPECT_EQ(w->windowTitle(), "Blank Database Diagram") << "SetTitle leaves the caption";
 
     prompt.chooseOpen(file);
     clickToolbar(w, "Open");

@@ -20,13 +20,17 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -195,6 +199,33 @@ TEST_F(GridDesignerTest, ConfigureWritesEverySettingAndTellsTheWindow)
     EXPECT_TRUE(report->Subtotal(2)->GrandTotal());
     QApplication::processEvents();
     EXPECT_FALSE(designer);
+}
+
+TEST_F(GridDesignerTest, ShiftEnterBreaksAHeadingLineAndEnterEndsTheEdit)
+{
+    omb::FlexGrid *format = designer->gridFormat();
+    designer->show();
+    child<QSpinBox>("txtHeaderLines")->setValue(2);
+    format->setFocus();
+    ASSERT_TRUE(format->editCell(1, column("AMT")));
+    auto *editor = format->findChild<QPlainTextEdit *>(QStringLiteral("flexEditLines"));
+    ASSERT_TRUE(editor) << "a heading cell edits several lines";
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("Total"));
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(editor, QStringLiteral("Amount"));
+    EXPECT_TRUE(format->isEditing());
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(format->isEditing());
+    EXPECT_EQ(format->textMatrix(1, column("AMT")), "Total\nAmount");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Other rows keep the one-line editor.
+    ASSERT_TRUE(format->editCell(2, column("AMT")));
+    EXPECT_FALSE(format->findChild<QPlainTextEdit *>(QStringLiteral("flexEditLines")));
+    format->finishEditing(false);
+    QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(report->Field(QStringLiteral("AMT"))->Header(), "Total\nAmount");
 }
 
 TEST_F(GridDesignerTest, CancelLeavesTheReportAsItWas)
@@ -484,6 +515,13 @@ TEST(ReportRouterTest, OkWithoutAChoiceIsTheScreen)
     EXPECT_EQ(router.windowTitle(), "Report Router");
     router.show();
     EXPECT_TRUE(saveScreenshot(&router, QStringLiteral("report-router.png")));
+    // Wide enough for the whole title beside the title bar's buttons, and for the content.
+    const int title = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(router.windowTitle());
+    EXPECT_GT(router.width(), title + 3 * router.style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    EXPECT_GE(router.width(), router.layout()->minimumSize().width());
+    EXPECT_GE(router.height(), router.layout()->minimumSize().height());
+    EXPECT_GE(router.findChild<QComboBox *>(QStringLiteral("Combo1"))->width(),
+        router.findChild<QComboBox *>(QStringLiteral("Combo1"))->sizeHint().width());
     QTest::mouseClick(router.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
     EXPECT_EQ(ReportRoute::value(), 0);
     EXPECT_FALSE(router.isVisible());

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -97,7 +98,7 @@ protected:
     // Saves a window's report through its "Save" key and the dialog.
     frmGridReportSave *startSave(DataWindow *w)
     {
-        prompt.chooseSave(path);
+        prompt.chooseOpen(path);
         QAction *save = w->toolbarButton(QStringLiteral("Save"));
         EXPECT_TRUE(save && save->isEnabled());
         const QList<frmGridReportSave *> before = openWindows<frmGridReportSave>();
@@ -476,6 +477,25 @@ TEST_F(GridReportsRunTest, ADescriptionWithQuotesIsFoundAsTyped)
     EXPECT_EQ(file.reports().size(), 1);
     frmGridReports *l = list(path);
     EXPECT_TRUE(runFromList(l, desc));
+}
+
+TEST_F(GridReportsRunTest, TheSaveDialogOpensOverItsWindowAndInsideTheScreen)
+{
+    DataWindow *w = open(QStringLiteral("select n from t order by n"));
+    ASSERT_TRUE(w);
+    // The window saved from stands at the screen's right edge.
+    QWidget *owner = w->window();
+    owner->show();
+    const QRect area = owner->screen()->availableGeometry();
+    owner->move(area.right() - owner->frameGeometry().width() / 3, area.top() + 40);
+    owner->activateWindow();
+    QApplication::setActiveWindow(owner);
+    frmGridReportSave *d = startSave(w);
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(area.contains(d->frameGeometry()))
+        << "dialog at " << d->frameGeometry().x() << "," << d->frameGeometry().y() << " size " << d->width() << "x"
+        << d->height();
+    d->close();
 }
 
 TEST_F(GridReportsRunTest, WhatTheSaveDialogRefuses)

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -361,6 +362,25 @@ TEST_F(PrintPreviewTest, SaveAsPdfWritesTheChosenFile)
     if (haveProgram("pdfinfo")) {
         EXPECT_EQ(pdfPages(file), 5);
     }
+
+    // A name typed without an extension gets ".pdf"; an existing file of that name is replaced only on Yes.
+    m_prompt.chooseSave(dir.filePath(QStringLiteral("typed")));
+    trigger("PDF");
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("typed.pdf"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("typed"))));
+    EXPECT_TRUE(m_prompt.questions().isEmpty());
+    const qint64 size = QFileInfo(dir.filePath(QStringLiteral("typed.pdf"))).size();
+    QFile::resize(dir.filePath(QStringLiteral("typed.pdf")), 3);
+    m_prompt.chooseSave(dir.filePath(QStringLiteral("typed")));
+    m_prompt.answer(UserPrompt::No);
+    trigger("PDF");
+    ASSERT_EQ(m_prompt.questions().size(), 1);
+    EXPECT_TRUE(m_prompt.questions().last().text.contains(QStringLiteral("already exists")));
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("typed.pdf"))).size(), 3);
+    m_prompt.chooseSave(dir.filePath(QStringLiteral("typed")));
+    m_prompt.answer(UserPrompt::Yes);
+    trigger("PDF");
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("typed.pdf"))).size(), size);
 
     // Cancelled: nothing is written.
     const QString other = dir.filePath(QStringLiteral("other.pdf"));

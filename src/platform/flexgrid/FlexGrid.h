@@ -236,6 +236,10 @@ public:
     // "..." gives a text box with a button (cellButtonClick).
     QString comboList() const { return m_comboList; }
     void setComboList(const QString &list) { m_comboList = list; }
+    // Set in beforeEdit, like the list: the edit about to start takes several
+    // lines. Shift+Enter breaks the line ("\n"), Enter ends the edit.
+    bool editMultiLine() const { return m_editMultiLine; }
+    void setEditMultiLine(bool on) { m_editMultiLine = on; }
     QString editText() const;
     void setEditText(const QString &text);
     // Ends the edit in progress, keeping (commit) or dropping its text.
@@ -344,6 +348,7 @@ private:
     int m_editRow = -1;
     int m_editCol = -1;
     QWidget *m_editor = nullptr;
+    bool m_editMultiLine = false;
     QPoint m_pressPos;
 };
 

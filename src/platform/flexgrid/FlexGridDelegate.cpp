@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QToolButton>
 
 namespace omb {
@@ -280,6 +281,12 @@ QWidget *FlexGridDelegate::createEditor(
         FlexGrid *grid = m_grid;
         connect(button, &QToolButton::clicked, grid, [grid, row, col] { grid->emitCellButtonClick(row, col); });
         editor = frame;
+    } else if (list.isEmpty() && m_grid->editMultiLine()) {
+        auto *lines = new QPlainTextEdit(parent);
+        lines->setObjectName(QStringLiteral("flexEditLines"));
+        lines->setFrameShape(QFrame::NoFrame);
+        lines->setTabChangesFocus(true);
+        editor = lines;
     } else if (!list.isEmpty()) {
         bool free = false;
         const auto items = FlexGridModel::parseComboList(list, &free);
@@ -351,6 +358,8 @@ QString FlexGridDelegate::editorText(QWidget *editor)
     }
     if (auto *line = qobject_cast<QLineEdit *>(editor))
         return line->text();
+    if (auto *lines = qobject_cast<QPlainTextEdit *>(editor))
+        return lines->toPlainText();
     if (auto *line = editor->findChild<QLineEdit *>())
         return line->text();
     return QString();
@@ -374,8 +383,32 @@ void FlexGridDelegate::setEditorText(QWidget *editor, const QString &text)
         line->setText(text);
         return;
     }
+    if (auto *lines = qobject_cast<QPlainTextEdit *>(editor)) {
+        lines->setPlainText(text);
+        lines->selectAll();
+        return;
+    }
     if (auto *line = editor->findChild<QLineEdit *>())
         line->setText(text);
+}
+
+bool FlexGridDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    // A multi-line edit: Shift+Enter breaks the line, Enter alone ends the edit as in a one-line cell.
+    auto *lines = qobject_cast<QPlainTextEdit *>(object);
+    if (lines && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (key->modifiers() & Qt::ShiftModifier) {
+                lines->insertPlainText(QStringLiteral("\n"));
+            } else {
+                emit commitData(lines);
+                emit closeEditor(lines, QAbstractItemDelegate::SubmitModelCache);
+            }
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 bool FlexGridDelegate::editorEvent(

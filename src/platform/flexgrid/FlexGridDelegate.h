@@ -25,6 +25,7 @@ public:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
         const QModelIndex &index) override;
 
+    bool eventFilter(QObject *object, QEvent *event) override;
     // The text an open editor holds.
     static QString editorText(QWidget *editor);
     static void setEditorText(QWidget *editor, const QString &text);

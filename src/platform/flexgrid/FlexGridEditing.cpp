@@ -37,6 +37,7 @@ bool FlexGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event
     emit beforeEdit(r, c, &cancel);
     if (cancel) {
         m_comboList.clear();
+        m_editMultiLine = false;
         return false;
     }
     m_editRow = r;
@@ -45,6 +46,7 @@ bool FlexGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event
     if (!started) {
         m_editRow = m_editCol = -1;
         m_comboList.clear();
+        m_editMultiLine = false;
     }
     return started;
 }
@@ -56,6 +58,7 @@ void FlexGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
         m_editor = nullptr;
         m_editRow = m_editCol = -1;
         m_comboList.clear();
+        m_editMultiLine = false;
         m_model->setForcedEditCell(-1, -1);
     }
 }

@@ -212,6 +212,9 @@ void FlowChart::setRedraw(bool on)
         return;
     m_redraw = on;
     viewport()->setUpdatesEnabled(on);
+    // A whole diagram built at once goes into the scene unindexed; the index is
+    // built once when drawing comes back.
+    m_scene->setItemIndexMethod(on ? QGraphicsScene::BspTreeIndex : QGraphicsScene::NoIndex);
     if (on) {
         fitSceneRect();
         viewport()->update();

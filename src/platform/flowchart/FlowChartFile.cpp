@@ -221,7 +221,7 @@ bool FlowChartFile::load(FlowChart &chart, const QString &path, QString *error)
         n->setTag(o.value(QStringLiteral("tag")).toString());
         n->setTooltip(o.value(QStringLiteral("tooltip")).toString());
         n->setUserData(qint64(o.value(QStringLiteral("userData")).toDouble()));
-        n->setShape(FlowNode::Shape(qBound(0, o.value(QStringLiteral("shape")).toInt(), int(FlowNode::Octagon))));
+        n->setShape(FlowNode::Shape(qBound(0, o.value(QStringLiteral("shape")).toInt(), int(FlowNode::LastShape))));
         n->setFillColor(colorOf(o.value(QStringLiteral("fill")), Qt::white));
         n->setTextColor(colorOf(o.value(QStringLiteral("textColor")), Qt::black));
         n->setOutlineColor(colorOf(o.value(QStringLiteral("outline")), Qt::black));

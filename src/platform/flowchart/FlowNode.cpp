@@ -9,6 +9,7 @@
 #include <QStyleOptionGraphicsItem>
 
 #include <cmath>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace {
@@ -166,8 +167,29 @@ FlowLink *FlowNode::addLink(FlowNode *destination)
 QPainterPath FlowNode::outline() const
 {
     const QRectF r(QPointF(0, 0), m_size);
-    QPainterPath p;
     const double w = r.width(), h = r.height();
+    QPainterPath p;
+    // Lines inside a shape (a process's bars, a junction's cross) are subpaths of
+    // the outline; winding keeps the whole shape filled.
+    p.setFillRule(Qt::WindingFill);
+    const auto polygon = [&p](std::initializer_list<QPointF> points) {
+        QPolygonF poly(points);
+        poly << poly.first();
+        p.addPolygon(poly);
+    };
+    const auto line = [&p](QPointF a, QPointF b) {
+        p.moveTo(a);
+        p.lineTo(b);
+    };
+    const auto document = [&p](const QRectF &d) {
+        const double wave = d.height() / 8;
+        p.moveTo(d.topLeft());
+        p.lineTo(d.topRight());
+        p.lineTo(d.right(), d.bottom() - wave);
+        p.cubicTo(d.left() + d.width() * 0.75, d.bottom() - 2 * wave, d.left() + d.width() * 0.25, d.bottom() + wave,
+            d.left(), d.bottom() - wave);
+        p.closeSubpath();
+    };
     switch (m_shape) {
     case RoundRect:
         p.addRoundedRect(r, qMin(w, h) / 6, qMin(w, h) / 6);
@@ -176,29 +198,189 @@ QPainterPath FlowNode::outline() const
         p.addEllipse(r);
         break;
     case Diamond:
-        p.addPolygon(QPolygonF({ { w / 2, 0 }, { w, h / 2 }, { w / 2, h }, { 0, h / 2 }, { w / 2, 0 } }));
+        polygon({ { w / 2, 0 }, { w, h / 2 }, { w / 2, h }, { 0, h / 2 } });
         break;
     case Hexagon: {
         const double d = qMin(w / 4, h / 2);
-        p.addPolygon(
-            QPolygonF({ { d, 0 }, { w - d, 0 }, { w, h / 2 }, { w - d, h }, { d, h }, { 0, h / 2 }, { d, 0 } }));
+        polygon({ { d, 0 }, { w - d, 0 }, { w, h / 2 }, { w - d, h }, { d, h }, { 0, h / 2 } });
         break;
     }
     case Octagon: {
         const double d = qMin(w, h) / 4;
-        p.addPolygon(QPolygonF({ { d, 0 }, { w - d, 0 }, { w, d }, { w, h - d }, { w - d, h }, { d, h }, { 0, h - d },
-            { 0, d }, { d, 0 } }));
+        polygon({ { d, 0 }, { w - d, 0 }, { w, d }, { w, h - d }, { w - d, h }, { d, h }, { 0, h - d }, { 0, d } });
         break;
     }
-    case Document: {
+    case Document:
+        document(r);
+        break;
+    case NorthTriangle:
+        polygon({ { w / 2, 0 }, { w, h }, { 0, h } });
+        break;
+    case SouthTriangle:
+        polygon({ { 0, 0 }, { w, 0 }, { w / 2, h } });
+        break;
+    case EastTriangle:
+        polygon({ { 0, 0 }, { w, h / 2 }, { 0, h } });
+        break;
+    case WestTriangle:
+        polygon({ { w, 0 }, { w, h }, { 0, h / 2 } });
+        break;
+    case RectEdgeBump:
+    case RectEdgeEtched:
+    case RectEdgeRaised:
+    case RectEdgeSunken: {
+        // A frame with an inner edge: all round (bump, etched twice), or on the
+        // lit sides (raised) or the shaded sides (sunken).
+        const double d = qMin(w, h) / 10;
+        const QRectF in = r.adjusted(d, d, -d, -d);
+        p.addRect(r);
+        if (m_shape == RectEdgeBump || m_shape == RectEdgeEtched)
+            p.addRect(in);
+        if (m_shape == RectEdgeEtched)
+            p.addRect(in.adjusted(d / 2, d / 2, -d / 2, -d / 2));
+        if (m_shape == RectEdgeRaised) {
+            line(in.bottomLeft(), in.topLeft());
+            line(in.topLeft(), in.topRight());
+        } else if (m_shape == RectEdgeSunken) {
+            line(in.topRight(), in.bottomRight());
+            line(in.bottomRight(), in.bottomLeft());
+        }
+        break;
+    }
+    case TriangleRectangle:
+        polygon({ { 0, 0 }, { w, h }, { 0, h } });
+        break;
+    case Pentagon:
+        polygon({ { w / 2, 0 }, { w, h * 0.38 }, { w * 0.81, h }, { w * 0.19, h }, { 0, h * 0.38 } });
+        break;
+    case Data: {
+        const double d = qMin(w / 5, h);
+        polygon({ { d, 0 }, { w, 0 }, { w - d, h }, { 0, h } });
+        break;
+    }
+    case PredefinedProcess:
+        p.addRect(r);
+        line({ w / 10, 0 }, { w / 10, h });
+        line({ w * 0.9, 0 }, { w * 0.9, h });
+        break;
+    case InternalStorage:
+        p.addRect(r);
+        line({ w / 8, 0 }, { w / 8, h });
+        line({ 0, h / 8 }, { w, h / 8 });
+        break;
+    case MultiDocument: {
+        const double d = qMin(w, h) / 12;
+        document(QRectF(2 * d, 0, w - 2 * d, h - 2 * d));
+        document(QRectF(d, d, w - 2 * d, h - 2 * d));
+        document(QRectF(0, 2 * d, w - 2 * d, h - 2 * d));
+        break;
+    }
+    case Termination:
+        p.addRoundedRect(r, qMin(w, h) / 2, qMin(w, h) / 2);
+        break;
+    case ManualInput:
+        polygon({ { 0, h / 4 }, { w, 0 }, { w, h }, { 0, h } });
+        break;
+    case ManualOperation:
+        polygon({ { 0, 0 }, { w, 0 }, { w * 0.8, h }, { w * 0.2, h } });
+        break;
+    case OffPageConnection:
+        polygon({ { 0, 0 }, { w, 0 }, { w, h * 0.6 }, { w / 2, h }, { 0, h * 0.6 } });
+        break;
+    case Card: {
+        const double d = qMin(w, h) / 4;
+        polygon({ { d, 0 }, { w, 0 }, { w, h }, { 0, h }, { 0, d } });
+        break;
+    }
+    case PunchedTape: {
         const double wave = h / 8;
-        p.moveTo(0, 0);
-        p.lineTo(w, 0);
+        p.moveTo(0, wave);
+        p.cubicTo(w * 0.25, 3 * wave, w * 0.75, -wave, w, wave);
         p.lineTo(w, h - wave);
-        p.cubicTo(w * 0.75, h - 2 * wave, w * 0.25, h + wave, 0, h - wave);
+        p.cubicTo(w * 0.75, h - 3 * wave, w * 0.25, h + wave, 0, h - wave);
         p.closeSubpath();
         break;
     }
+    case SummingJunction:
+    case Or: {
+        p.addEllipse(r);
+        if (m_shape == Or) {
+            line({ w / 2, 0 }, { w / 2, h });
+            line({ 0, h / 2 }, { w, h / 2 });
+        } else {
+            // The diagonals, from rim to rim.
+            const double dx = w / 2 * 0.7071, dy = h / 2 * 0.7071;
+            line({ w / 2 - dx, h / 2 - dy }, { w / 2 + dx, h / 2 + dy });
+            line({ w / 2 + dx, h / 2 - dy }, { w / 2 - dx, h / 2 + dy });
+        }
+        break;
+    }
+    case Collate:
+        polygon({ { 0, 0 }, { w, 0 }, { w / 2, h / 2 } });
+        polygon({ { w / 2, h / 2 }, { w, h }, { 0, h } });
+        break;
+    case Sort:
+        polygon({ { w / 2, 0 }, { w, h / 2 }, { w / 2, h }, { 0, h / 2 } });
+        line({ 0, h / 2 }, { w, h / 2 });
+        break;
+    case StoredData:
+        p.moveTo(w / 6, 0);
+        p.lineTo(w, 0);
+        p.quadTo(w * 2 / 3, h / 2, w, h);
+        p.lineTo(w / 6, h);
+        p.quadTo(-w / 6, h / 2, w / 6, 0);
+        p.closeSubpath();
+        break;
+    case Delay:
+        p.moveTo(0, 0);
+        p.lineTo(w / 2, 0);
+        p.arcTo(QRectF(0, 0, w, h), 90, -180);
+        p.lineTo(0, h);
+        p.closeSubpath();
+        break;
+    case SequentialAccessStorage:
+        p.addEllipse(r);
+        line({ w / 2, h }, { w, h });
+        break;
+    case MagneticDisk: {
+        const QRectF top(0, 0, w, h / 5), bottom(0, h - h / 5, w, h / 5);
+        p.moveTo(0, top.center().y());
+        p.arcTo(top, 180, -180);
+        p.lineTo(w, bottom.center().y());
+        p.arcTo(bottom, 0, -180);
+        p.closeSubpath();
+        p.arcMoveTo(top, 180);
+        p.arcTo(top, 180, 180);
+        break;
+    }
+    case DirectAccessStorage: {
+        const QRectF left(0, 0, w / 5, h), right(w - w / 5, 0, w / 5, h);
+        p.moveTo(left.center().x(), 0);
+        p.lineTo(right.center().x(), 0);
+        p.arcTo(right, 90, -180);
+        p.lineTo(left.center().x(), h);
+        p.arcTo(left, 270, -180);
+        p.closeSubpath();
+        p.arcMoveTo(right, 90);
+        p.arcTo(right, 90, 180);
+        break;
+    }
+    case Display:
+        p.moveTo(w / 6, 0);
+        p.lineTo(w * 5 / 6, 0);
+        p.cubicTo(w * 1.05, 0, w * 1.05, h, w * 5 / 6, h);
+        p.lineTo(w / 6, h);
+        p.lineTo(0, h / 2);
+        p.closeSubpath();
+        break;
+    case Transport:
+        polygon({ { 0, h / 4 }, { w * 0.7, h / 4 }, { w * 0.7, 0 }, { w, h / 2 }, { w * 0.7, h }, { w * 0.7, h * 0.75 },
+            { 0, h * 0.75 } });
+        break;
+    case ProcessIso:
+        p.addRect(r);
+        line({ 0, h / 4 }, { w, h / 4 });
+        break;
     case Rectangle:
         p.addRect(r);
         break;

@@ -18,7 +18,50 @@ class FlowNode : public QGraphicsObject
 {
     Q_OBJECT
 public:
-    enum Shape { Rectangle = 0, RoundRect, Ellipse, Diamond, Hexagon, Document, Octagon };
+    // The first seven keep their numbers (diagram files store them); the rest
+    // follow, so that every shape the node properties dialog offers is drawn.
+    enum Shape {
+        Rectangle = 0,
+        RoundRect,
+        Ellipse,
+        Diamond,
+        Hexagon,
+        Document,
+        Octagon,
+        NorthTriangle,
+        SouthTriangle,
+        EastTriangle,
+        WestTriangle,
+        RectEdgeBump,
+        RectEdgeEtched,
+        RectEdgeRaised,
+        RectEdgeSunken,
+        TriangleRectangle,
+        Pentagon,
+        Data,
+        PredefinedProcess,
+        InternalStorage,
+        MultiDocument,
+        Termination,
+        ManualInput,
+        ManualOperation,
+        OffPageConnection,
+        Card,
+        PunchedTape,
+        SummingJunction,
+        Or,
+        Collate,
+        Sort,
+        StoredData,
+        Delay,
+        SequentialAccessStorage,
+        MagneticDisk,
+        DirectAccessStorage,
+        Display,
+        Transport,
+        ProcessIso,
+        LastShape = ProcessIso
+    };
     Q_ENUM(Shape)
 
     FlowNode(FlowChart *chart, const QRectF &rect);
