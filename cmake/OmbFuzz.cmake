@@ -32,7 +32,7 @@ function(omb_fuzz_instrumented lib outvar)
       target_link_libraries(${copy} PUBLIC ${deps})
     endif()
     foreach(prop INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS
-                 INTERFACE_INCLUDE_DIRECTORIES INTERFACE_COMPILE_DEFINITIONS
+                 INTERFACE_INCLUDE_DIRECTORIES INTERFACE_COMPILE_DEFINITIONS AUTOMOC
                  C_STANDARD C_STANDARD_REQUIRED C_EXTENSIONS CXX_STANDARD CXX_STANDARD_REQUIRED)
       get_target_property(value ${lib} ${prop})
       if(value)
@@ -68,5 +68,6 @@ function(omb_add_fuzz_target name)
   file(MAKE_DIRECTORY ${work})
   add_test(NAME ${name} COMMAND ${name} -max_total_time=${OMB_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
                                 ${F_ARGS} ${work} ${seeds})
-  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120)
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set_property(GLOBAL APPEND PROPERTY OMB_FUZZ_TARGETS ${name})
 endfunction()

@@ -190,6 +190,12 @@ function(omb_check_no_widgets)
   endforeach()
 endfunction()
 
+# The code that runs work on a second thread: the runtime (the result cursor,
+# SQLite in multi-thread mode), the result windows that fetch on one, and the
+# export run. Their tests are the ThreadSanitizer's (label "threads").
+set(OMB_THREAD_TEST_FOLDERS "^tests/(runtime|results)(/|$)")
+set(OMB_THREAD_TESTS tst_export_run)
+
 # omb_add_test(name LABELS unit|odbc|host|gui... [MAIN plain|core|gui] SOURCES ... [LIBS ...] [TIMEOUT s]
 #              [LOCKS resource...] [MOC])
 # LOCKS names shared fixtures (e.g. "demolib", the host's demo library) that
@@ -211,6 +217,7 @@ function(omb_add_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  math(EXPR A_TIMEOUT "${A_TIMEOUT} * ${OMB_TIMEOUT_FACTOR}")
   add_executable(${name} ${A_SOURCES})
   omb_apply_warnings(${name})
   if(A_MAIN STREQUAL "plain")
@@ -227,11 +234,34 @@ function(omb_add_test name)
   elseif(A_MOC)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
+  # Tests of code that runs a second thread also carry the label "threads": the
+  # tsan preset builds and runs only them.
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(folder MATCHES "${OMB_THREAD_TEST_FOLDERS}" OR name IN_LIST OMB_THREAD_TESTS)
+    list(APPEND A_LABELS threads)
+    set_property(GLOBAL APPEND PROPERTY OMB_THREAD_TEST_TARGETS ${name})
+  endif()
   add_test(NAME ${name} COMMAND ${name})
-  set(env "QT_QPA_PLATFORM=offscreen")
+  set(env "QT_QPA_PLATFORM=offscreen" ${OMB_SANITIZER_TEST_ENV})
   set_tests_properties(${name} PROPERTIES
     LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${env}")
   if(A_LOCKS)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_LOCKS}")
+  endif()
+endfunction()
+
+# Called once at the end of configure: one target that builds every test of
+# the label "threads" (with what they link, and nothing else), and one that
+# builds every libFuzzer program.
+function(omb_add_group_targets)
+  get_property(threads GLOBAL PROPERTY OMB_THREAD_TEST_TARGETS)
+  add_custom_target(omb_thread_tests)
+  if(threads)
+    add_dependencies(omb_thread_tests ${threads})
+  endif()
+  get_property(fuzz GLOBAL PROPERTY OMB_FUZZ_TARGETS)
+  add_custom_target(omb_fuzz_programs)
+  if(fuzz)
+    add_dependencies(omb_fuzz_programs ${fuzz})
   endif()
 endfunction()
