@@ -165,6 +165,8 @@ void frmMain::buildMenus()
 void frmMain::showMenusOf(QMdiSubWindow *sub)
 {
     QList<QMenu *> menus = m_ownMenus;
+    if (sub && sub->widget())
+        SharedMenus::requireHostItems(sub->widget());
     if (sub) {
         if (auto *child = dynamic_cast<ChildMenus *>(sub->widget()))
             menus = child->menus();
@@ -188,6 +190,7 @@ QMdiSubWindow *frmMain::addChild(QWidget *child)
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(child);
     if (asked.isValid())
         sub->setProperty("ombAskedSize", asked);
+    SharedMenus::requireHostItems(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->installEventFilter(this);
     // Every child's "Close" (Ctrl+F4) is a shortcut of the whole frame, so with

@@ -11,12 +11,14 @@
 #include "ResultWindows.h"
 #include "RunnerWindows.h"
 #include "ScriptedUserPrompt.h"
+#include "SharedMenus.h"
 #include "frmDocument.h"
 #include "frmGridReportSave.h"
 #include "frmMain.h"
 #include "frmQueryDiagram.h"
 #include "frmReportRouter.h"
 #include "ombEditorCls.h"
+#include <ombRuntime/Commands.h>
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -324,4 +327,56 @@ TEST_F(WindowPlacementTest, CtrlF4ClosesTheActiveChildAndF4AloneIsTheEditorsQuic
     ASSERT_EQ(prompt.questions().size(), 1);
     EXPECT_EQ(prompt.questions().first().text, "You have not selected any tables for quick pick!");
     EXPECT_EQ(children<frmDocument>().size(), 1);
+}
+
+TEST_F(WindowPlacementTest, CommandsThatNeedTheHostAreDisabledWithTheReasonInGenericMode)
+{
+    ASSERT_FALSE(session->AS400SpecificMode());
+    // Available as far as the registry goes: only the mode keeps them off.
+    Commands::registerHandler(
+        CommandId::ShowQuery400List, [] {}, &registrations);
+    Commands::registerHandler(
+        CommandId::ShowQuickPickSetup, [] {}, &registrations);
+    Commands::refresh();
+    frmDocument *doc = newEditor();
+    ASSERT_NE(doc, nullptr);
+    settle();
+    QMenu *tools = nullptr;
+    for (QAction *a : frame->menuBar()->actions())
+        if (a->menu() && a->menu()->objectName() == "mnuTools")
+            tools = a->menu();
+    ASSERT_NE(tools, nullptr);
+    emit tools->aboutToShow();
+    QAction *retrieve = SharedMenus::findItem({ tools }, "mnuToolsRetrieveQuery400");
+    ASSERT_NE(retrieve, nullptr);
+    EXPECT_FALSE(retrieve->isEnabled());
+    EXPECT_EQ(retrieve->toolTip(), SharedMenus::needsHostText());
+    EXPECT_TRUE(tools->toolTipsVisible());
+
+    for (QAction *a : { doc->toolbarButton("AS400Debug"), doc->menuAction("mnuFileSaveToMember") }) {
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        EXPECT_EQ(a->toolTip(), SharedMenus::needsHostText());
+        // The window's own refresh does not bring them back.
+        a->setEnabled(true);
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    }
+    // Pressing the key does nothing (no host command goes out, nothing is asked).
+    QTest::keyClick(doc->editor(), Qt::Key_M, Qt::ControlModifier);
+    settle();
+    // Left to the catalog model: a command that works in both modes stays enabled.
+    EXPECT_TRUE(Commands::available(CommandId::ShowQuickPickSetup));
+}
+
+TEST_F(WindowPlacementTest, TheSameItemsWorkInAs400Mode)
+{
+    session->setAS400SpecificMode(true);
+    frmDocument *doc = newEditor();
+    ASSERT_NE(doc, nullptr);
+    settle();
+    QAction *debug = doc->toolbarButton("AS400Debug");
+    ASSERT_NE(debug, nullptr);
+    EXPECT_TRUE(debug->isEnabled());
+    EXPECT_NE(debug->toolTip(), SharedMenus::needsHostText());
+    session->setAS400SpecificMode(false);
 }

@@ -585,6 +585,9 @@ TEST_F(FrameTest, DefaultPlacementAndUnavailableJobLog)
     // the job log is not available, the frame says so.
     int opened = 0;
     bool available = false;
+    // The viewer needs a host connection at all.
+    ScopedSession session;
+    session->setAS400SpecificMode(true);
     Commands::registerHandler(
         CommandId::ShowJobLogViewer, [&] { ++opened; }, &registrations, [&available] { return available; });
     EXPECT_FALSE(action("mnuEnvironmentJobLogViewer")->isEnabled());
