@@ -85,12 +85,24 @@ void endWork(bool commit)
     executeOnMain(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
 }
 
+QString qualifiedJobText(const HostJob &job)
+{
+    const QString number = job.HostJobNumber.trimmed();
+    const QString user = job.HostJobUser.trimmed();
+    const QString name = job.HostJobName.trimmed();
+    if (number.isEmpty() && user.isEmpty() && name.isEmpty())
+        return job.HostJobString.trimmed();
+    return number + QLatin1Char('/') + user + QLatin1Char('/') + name;
+}
+
 QString connectedStatusText()
 {
     const Session &s = Session::instance();
+    // The job as the host writes it (number/user/name); the 26-character
+    // form stays for the host APIs that take it.
     if (s.AS400SpecificMode())
         return QStringLiteral("Logged into: ") + s.ServerName() + QStringLiteral("  OS/400 Version: ") + s.DbmsVersion()
-            + QStringLiteral("  Jobinfo: ") + s.job().HostJobString;
+            + QStringLiteral("  Jobinfo: ") + qualifiedJobText(s.job());
     return QStringLiteral("Logged into: ") + s.ServerName() + QStringLiteral("  Version: ") + s.DbmsVersion();
 }
 

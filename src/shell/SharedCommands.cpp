@@ -26,8 +26,7 @@ QString g_helpFile;
 void registerCommands(QObject *owner)
 {
     Commands::registerHandler(CommandId::ShowHelpContents, &ShowHelpContents, owner);
-    Commands::registerHandler(
-        CommandId::ShowImportWizard, [] {}, owner);
+    // No import wizard is built: its item stays disabled, its tooltip says so.
     Commands::registerHandler(
         CommandId::ShowAbout, [] { frmAbout::showShared(); }, owner);
 }

@@ -203,6 +203,8 @@ QMenu *buildToolsMenu(QWidget *owner, WindowKind kind)
     QAction *import = addCommand(
         tools, "mnuToolsImportWizard", QObject::tr("&Import Wizard..."), Command::ShowImportWizard, importShown);
     import->setVisible(importShown);
+    import->setToolTip(QObject::tr("The import wizard is not part of this program"));
+    tools->setToolTipsVisible(true);
     addCommand(tools, "mnuToolsDrivenQuery", QObject::tr("&Driven Query"), Command::ShowDrivenQuery);
     if (kind == WindowKind::Frame || kind == WindowKind::QueryDiagram || kind == WindowKind::SqlEditor)
         addCommand(tools, "mnuToolsRetrieveQuery400",

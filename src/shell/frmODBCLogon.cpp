@@ -183,7 +183,10 @@ void frmODBCLogon::okClicked()
         logon.LogonDsn = m_dsnList->currentText();
         dsnPart = omb::odbcPair(QStringLiteral("DSN"), logon.LogonDsn);
     }
-    logon.LogonUser = m_uid->text();
+    // User profiles on the host are not case sensitive: a user typed in lower
+    // case is the host's profile in capitals (the stand-in, like some drivers,
+    // does not fold it itself). Other sources get the name as typed.
+    logon.LogonUser = session.AS400SpecificMode() ? m_uid->text().trimmed().toUpper() : m_uid->text();
     logon.LogonPassword = m_pwd->text();
     // Values are braced where needed, so a ';' in a password stays part of it.
     logon.ConnectString = dsnPart + omb::odbcPair(QStringLiteral("UID"), logon.LogonUser)

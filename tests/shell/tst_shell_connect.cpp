@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -369,6 +370,18 @@ TEST_F(ConnectSqliteTest, AFailedLogonKeepsTheDialogOpen)
     frmODBCLogon::setConnector(nullptr);
 }
 
+TEST_F(ConnectHostTest, AUserTypedInLowerCaseLogsOnAsTheHostProfile)
+{
+    SaveStartupSetting("AS400Default", dsn());
+    frmODBCLogon logon;
+    logon.findChild<QLineEdit *>("txtUID")->setText(" " + user().toLower() + " ");
+    logon.findChild<QLineEdit *>("txtPWD")->setText(password());
+    QTest::mouseClick(logon.findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+    EXPECT_TRUE(logon.LoginSuccess);
+    EXPECT_EQ(session->logon().LogonUser, user().toUpper());
+    EXPECT_EQ(GetStartupSetting("AS400DefaultU", ""), user().toUpper());
+}
+
 TEST_F(ConnectHostTest, As400ModeReadsTheJobIdentityAndWritesTheHostStatus)
 {
     logon(dsn(), user(), password(), connectionString() + ";");
@@ -382,7 +395,11 @@ TEST_F(ConnectHostTest, As400ModeReadsTheJobIdentityAndWritesTheHostStatus)
     const QString status = frame->statusText();
     EXPECT_TRUE(status.startsWith("Logged into: ")) << status.toStdString();
     EXPECT_TRUE(status.contains("  OS/400 Version: "));
-    EXPECT_TRUE(status.endsWith("  Jobinfo: " + job.HostJobString)) << status.toStdString();
+    // The job as the host writes it: number/user/name.
+    const QString qualified
+        = job.HostJobNumber.trimmed() + "/" + job.HostJobUser.trimmed() + "/" + job.HostJobName.trimmed();
+    EXPECT_TRUE(QRegularExpression("^\\d{6}/[^/ ]+/[^/ ]+$").match(qualified).hasMatch()) << qualified.toStdString();
+    EXPECT_TRUE(status.endsWith("  Jobinfo: " + qualified)) << status.toStdString();
     EXPECT_EQ(main()->IsolationLevel(), 4096);
 
     // A wrong password: the provider's message, and no connection.
