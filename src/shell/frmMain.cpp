@@ -10,6 +10,7 @@
 #include "ToolbarIcons.h"
 #include "mruListClass.h"
 #include <ombRuntime/Commands.h>
+#include <ombRuntime/Session.h>
 #include <ombRuntime/SettingsStore.h>
 #include <ombRuntime/StartupSettings.h>
 #include <ombRuntime/Twips.h>
@@ -491,7 +492,11 @@ void frmMain::FileOpen()
 void frmMain::JoblogViewer()
 {
     if (!Commands::available(CommandId::ShowJobLogViewer)) {
-        UserPrompt::current().ask({ .text = QStringLiteral("Job log viewer not available"), .title = programTitle() });
+        QString text = QStringLiteral("Job log viewer not available");
+        // The job log is mirrored in the local work database.
+        if (Session::instance().AS400SpecificMode() && !Session::instance().LocalConnection())
+            text += QStringLiteral("\n\nThe local work database is missing, and the job log is kept there.");
+        UserPrompt::current().ask({ .text = text, .title = programTitle() });
         return;
     }
     Commands::run(CommandId::ShowJobLogViewer);

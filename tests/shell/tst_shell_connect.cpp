@@ -1,6 +1,7 @@
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
 #include "HostOdbcTest.h"
+#include "IHostJobLog.h"
 #include "ModalHelpers.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
@@ -13,8 +14,10 @@
 #include <ombODBC400/odbcenv.h>
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/Commands.h>
+#include <ombRuntime/OmbError.h>
 #include <ombRuntime/SettingsStore.h>
 #include <ombRuntime/StartupSettings.h>
+#include <ombRuntime/Windows.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,6 +121,12 @@ TEST_F(ConnectSqliteTest, GenericModeConnectsBothConnectionsAndWritesTheStatus)
         Commands::run(c.command);
         EXPECT_FALSE(ErrDisplay::exists());
         EXPECT_EQ(main()->Execute("select count(*) from kept")->Fields().Item(0).Value().toInt(), c.rowsAfter);
+    }
+    // With autocommit on and no transaction begun both have nothing to end,
+    // and say nothing ("cannot commit - no transaction is active" is no failure).
+    for (CommandId command : { CommandId::CommitWork, CommandId::RollbackWork, CommandId::CommitWork }) {
+        Commands::run(command);
+        EXPECT_FALSE(ErrDisplay::exists());
     }
     EXPECT_TRUE(RecycleConnection());
     EXPECT_EQ(main()->State(), 1);
@@ -368,6 +377,44 @@ TEST_F(ConnectSqliteTest, AFailedLogonKeepsTheDialogOpen)
     EXPECT_FALSE(logon.isVisible());
     EXPECT_FALSE(logon.LoginSuccess);
     frmODBCLogon::setConnector(nullptr);
+}
+
+// The job log mirror lives in the local work database; without it the job log
+// cannot be made.
+struct MissingWorkDatabase
+{
+    explicit MissingWorkDatabase(QObject *owner)
+    {
+        Windows::registerService<IHostJobLog>(
+            []() -> std::unique_ptr<IHostJobLog> {
+                throw OmbError(3709, "Ombrix40", "The local work database is not open.");
+            },
+            owner);
+    }
+};
+
+TEST_F(ConnectSqliteTest, WithoutTheLocalWorkDatabaseTheLogonGoesOn)
+{
+    MissingWorkDatabase missing(&registrations);
+    logon(dsn(), "", "", "DSN=" + dsn() + ";");
+    EXPECT_TRUE(ConnectToDatabase());
+    EXPECT_EQ(main()->State(), 1);
+    EXPECT_TRUE(frame->statusText().startsWith("Logged into: "));
+}
+
+TEST_F(ConnectHostTest, WithoutTheLocalWorkDatabaseTheLogonGoesOnAndTheViewerSaysWhy)
+{
+    MissingWorkDatabase missing(&registrations);
+    session->setLocalConnection(nullptr);
+    logon(dsn(), user(), password(), connectionString() + ";");
+    ASSERT_TRUE(ConnectToDatabase());
+    EXPECT_EQ(main()->State(), 1);
+    EXPECT_FALSE(session->job().HostJobNumber.isEmpty());
+    prompt.answer(UserPrompt::Ok);
+    frame->JoblogViewer();
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_TRUE(prompt.questions().at(0).text.startsWith("Job log viewer not available"));
+    EXPECT_TRUE(prompt.questions().at(0).text.contains("local work database"));
 }
 
 TEST_F(ConnectHostTest, AUserTypedInLowerCaseLogsOnAsTheHostProfile)

@@ -597,9 +597,7 @@ TEST_F(FrameTest, DefaultPlacementAndUnavailableJobLog)
     // the job log is not available, the frame says so.
     int opened = 0;
     bool available = false;
-    // The viewer needs a host connection at all.
     ScopedSession session;
-    session->setAS400SpecificMode(true);
     Commands::registerHandler(
         CommandId::ShowJobLogViewer, [&] { ++opened; }, &registrations, [&available] { return available; });
     EXPECT_FALSE(action("mnuEnvironmentJobLogViewer")->isEnabled());
@@ -609,6 +607,8 @@ TEST_F(FrameTest, DefaultPlacementAndUnavailableJobLog)
     EXPECT_EQ(prompt.questions().at(0).text, "Job log viewer not available");
     EXPECT_EQ(prompt.questions().at(0).title, programTitle());
     EXPECT_EQ(opened, 0);
+    // The viewer needs a host connection at all.
+    session->setAS400SpecificMode(true);
     available = true;
     Commands::refresh();
     ASSERT_TRUE(action("mnuEnvironmentJobLogViewer")->isEnabled());
