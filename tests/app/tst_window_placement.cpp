@@ -5,12 +5,14 @@
 #include "DialogPlacement.h"
 #include "FormulaHelper.h"
 #include "G.h"
+#include "HelpWindow.h"
 #include "MainFrameTest.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
 #include "ResultWindows.h"
 #include "RunnerWindows.h"
 #include "ScriptedUserPrompt.h"
+#include "SharedCommands.h"
 #include "SharedMenus.h"
 #include "frmDocument.h"
 #include "frmGridReportSave.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -31,6 +34,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
+#include <QTextBrowser>
 #include <gtest/gtest.h>
 
 using namespace Ombrix40MainMod;
@@ -379,4 +383,49 @@ TEST_F(WindowPlacementTest, TheSameItemsWorkInAs400Mode)
     EXPECT_TRUE(debug->isEnabled());
     EXPECT_NE(debug->toolTip(), SharedMenus::needsHostText());
     session->setAS400SpecificMode(false);
+}
+
+TEST_F(WindowPlacementTest, EveryWindowWithAHelpItemHasItsOwnPageInTheHelpWindow)
+{
+    const QString index = QDir(QCoreApplication::applicationDirPath()).filePath("help/index.html");
+    ASSERT_TRUE(QFileInfo::exists(index));
+    SharedCommands::setHelpFile(index);
+    // The nine windows that carry the Help menu (the frame has the contents page).
+    for (const char *name : { "frmDocument", "DataWindow", "FormulaHelper", "fBindParms", "frmProcedureEditor",
+             "CodeWindow", "ColumnsExplorer", "frmQueryDiagram" }) {
+        QWidget w;
+        w.setObjectName(name);
+        const QString page = SharedCommands::helpPageFor(&w);
+        EXPECT_NE(page, index) << name;
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        const QString text = QString::fromUtf8(f.readAll());
+        // What it does, its keys and its menus, and a way back to the contents.
+        EXPECT_TRUE(text.contains("<h2>Keys</h2>")) << name;
+        EXPECT_TRUE(text.contains("<h2>Menus")) << name;
+        EXPECT_TRUE(text.contains("href=\"index.html\"")) << name;
+        EXPECT_TRUE(QFile(index).open(QIODevice::ReadOnly));
+    }
+
+    // Help from an SQL editor opens the editor's page in the program's help window.
+    frmDocument *doc = newEditor();
+    ASSERT_NE(doc, nullptr);
+    settle();
+    SharedCommands::ShowHelpContents();
+    settle();
+    auto *help = frame->findChild<HelpWindow *>("frmHelp");
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->browser()->toPlainText().contains("SQL Editor"));
+    EXPECT_TRUE(help->browser()->toPlainText().contains("quick pick"));
+    // Contents leads to the contents page.
+    help->findChild<QAction *>("HelpHome")->trigger();
+    EXPECT_TRUE(help->browser()->toPlainText().contains("Logging on"));
+    // No desktop browser here: its keys are off and say why.
+    QAction *browser = help->findChild<QAction *>("HelpBrowser");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_FALSE(HelpWindow::browserAvailable());
+    EXPECT_FALSE(browser->isEnabled());
+    EXPECT_TRUE(browser->toolTip().contains("No desktop browser"));
+    shot("help-sql-editor.png");
+    SharedCommands::setHelpFile(QString());
 }

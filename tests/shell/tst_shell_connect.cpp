@@ -357,6 +357,28 @@ TEST_F(ConnectSqliteTest, BeforeTheFirstLogonTheLauncherNamesTheSource)
     qunsetenv("OMBRIX_LOGON_DSN");
 }
 
+TEST_F(ConnectSqliteTest, AHeadlessDemoLogsOnFromTheEnvironment)
+{
+    qunsetenv("OMBRIX_LOGON_AUTO");
+    qputenv("OMBRIX_LOGON_DSN", dsn().toUtf8());
+    EXPECT_FALSE(frmODBCLogon::logOnFromEnvironment()); // not asked for: the dialog runs
+    EXPECT_FALSE(main() && main()->State());
+    qputenv("OMBRIX_LOGON_AUTO", "1");
+    qputenv("OMBRIX_LOGON_USER", "demo");
+    EXPECT_TRUE(frmODBCLogon::logOnFromEnvironment());
+    EXPECT_EQ(main()->State(), 1);
+    EXPECT_EQ(session->logon().LogonDsn, dsn());
+    EXPECT_EQ(session->logon().LogonUser, "demo"); // as typed outside AS/400 mode
+    EXPECT_EQ(GetStartupSetting("AS400Default", ""), dsn());
+    // A source that does not exist: the failure is shown, and the dialog comes next.
+    qputenv("OMBRIX_LOGON_DSN", "NoSuchSource");
+    prompt.answer(UserPrompt::Ok);
+    EXPECT_FALSE(frmODBCLogon::logOnFromEnvironment());
+    EXPECT_EQ(prompt.questions().size(), 1);
+    for (const char *name : { "OMBRIX_LOGON_AUTO", "OMBRIX_LOGON_DSN", "OMBRIX_LOGON_USER" })
+        qunsetenv(name);
+}
+
 TEST_F(ConnectSqliteTest, AFailedLogonKeepsTheDialogOpen)
 {
     int attempts = 0;
