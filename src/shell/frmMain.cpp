@@ -231,18 +231,26 @@ void frmMain::bringForward(QWidget *window)
 QSize frmMain::openingSize(const QMdiSubWindow *sub, const QSize &area)
 {
     QSize size = sub->size().expandedTo(sub->minimumSizeHint());
+    // The title bar and borders around the window's own area.
+    const QMargins margins = sub->contentsMargins();
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
     const QSize asked = sub->property("ombAskedSize").toSize();
-    if (asked.isValid() && sub->widget()) {
-        // The title bar and borders around the window's own area.
-        const QSize frame = sub->sizeHint() - sub->widget()->sizeHint();
-        size = size.expandedTo(asked + frame.expandedTo(QSize(0, 0)));
-    }
+    if (asked.isValid())
+        size = size.expandedTo(asked + frame);
     // Whatever a window asks for, its content shows.
     size = size.expandedTo(sub->sizeHint());
     // A window that can be maximised shows data: it opens at a good share of
     // the workspace, not at the few columns its bare hint allows.
     if (sub->windowFlags() & Qt::WindowMaximizeButtonHint)
         size = size.expandedTo(QSize(area.width() * 3 / 5, area.height() * 3 / 5));
+    // A window of a fixed size (a dialog laid out by hand) is not stretched.
+    if (const QWidget *w = sub->widget()) {
+        const QSize most = w->maximumSize();
+        if (most.width() < QWIDGETSIZE_MAX)
+            size.setWidth(std::min(size.width(), most.width() + frame.width()));
+        if (most.height() < QWIDGETSIZE_MAX)
+            size.setHeight(std::min(size.height(), most.height() + frame.height()));
+    }
     return size.boundedTo(area);
 }
 

@@ -429,3 +429,27 @@ TEST_F(WindowPlacementTest, EveryWindowWithAHelpItemHasItsOwnPageInTheHelpWindow
     shot("help-sql-editor.png");
     SharedCommands::setHelpFile(QString());
 }
+
+TEST_F(WindowPlacementTest, InABatchTheParameterDialogOpensInFrontOfTheEditor)
+{
+    frmDocument *doc = newEditor();
+    ASSERT_NE(doc, nullptr);
+    doc->editor()->setText("select ID from ITEMS where ID < 3;\nselect NAME from ITEMS where ID = ?;\n");
+    doc->editor()->setCaret(0, 0);
+    doc->ExecuteAllFromPos();
+    QTest::qWait(100);
+    QMdiSubWindow *active = frame->mdiArea()->activeSubWindow();
+    ASSERT_NE(active, nullptr);
+    EXPECT_STREQ(active->widget()->metaObject()->className(), "fBindParms");
+    expectShowsItsContent(active, "parameter dialog");
+    expectInsideWorkspace(active, "parameter dialog");
+    // Laid out at a fixed size: the window is not stretched beyond it.
+    EXPECT_LE(active->width(), active->widget()->width() + 40);
+    // On top of every other child, where the user can see it.
+    const QList<QMdiSubWindow *> stacked = frame->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+    ASSERT_FALSE(stacked.isEmpty());
+    EXPECT_EQ(stacked.last(), active);
+    shot("placement-parameter-dialog.png");
+    active->close();
+    settle();
+}
