@@ -115,6 +115,18 @@ void GOLDParser::SetCurrentReduction(std::any object)
     m_stack.back()->SetData(std::move(object));
 }
 
+const std::u16string &GOLDParser::AboutWindowText()
+{
+    static const std::u16string text = u"Put your code to open an 'About Window' here.";
+    return text;
+}
+
+void GOLDParser::ShowAboutWindow() const
+{
+    if (m_aboutWindow)
+        m_aboutWindow(AboutWindowText());
+}
+
 void GOLDParser::Clear()
 {
     m_symbols.Clear();

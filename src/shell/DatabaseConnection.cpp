@@ -33,11 +33,24 @@ namespace Ombrix40MainMod {
 
 namespace {
 
-QString firstErrorOr(const QString &fallback)
+// The main connection's first diagnostic that reports a failure: a record left
+// over from a call that succeeded with information ("option value changed")
+// is not the cause of anything.
+const AdoError *firstErrorRecord()
 {
     const AdoConnectionPtr main = Session::instance().MainConnection();
-    if (main && main->Errors().Count() > 0)
-        return main->Errors().Item(0).Description();
+    if (!main)
+        return nullptr;
+    for (const AdoError &e : main->Errors())
+        if (!LogonFailure::isInformational(e.SQLState()))
+            return &e;
+    return nullptr;
+}
+
+QString firstErrorOr(const QString &fallback)
+{
+    if (const AdoError *e = firstErrorRecord())
+        return e->Description();
     return fallback;
 }
 
@@ -46,12 +59,22 @@ void reportProviderFailure(const QString &operation, const OmbError &e)
 {
     QString state;
     QVariant native = qlonglong(e.number());
-    const AdoConnectionPtr main = Session::instance().MainConnection();
-    if (main && main->Errors().Count() > 0) {
-        state = main->Errors().Item(0).SQLState();
-        native = qlonglong(main->Errors().Item(0).NativeError());
+    if (const AdoError *record = firstErrorRecord()) {
+        state = record->SQLState();
+        native = qlonglong(record->NativeError());
     }
     ErrDisplay::ErrDisp(operation, e.description(), state, native);
+}
+
+// The host job log, or none when it cannot be made (its mirror lives in the
+// local work database, which may be missing or unusable).
+IHostJobLog *jobLogOrNone()
+{
+    try {
+        return Windows::service<IHostJobLog>();
+    } catch (const std::exception &) {
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -82,15 +105,33 @@ void endWork(bool commit)
             main->RollbackTrans();
         return;
     }
-    executeOnMain(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    // With autocommit every statement is already ended; the statement still
+    // ends a transaction the user began in SQL. "No transaction is active" is
+    // no failure here, so nothing is reported.
+    try {
+        executeOnMain(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    } catch (const std::exception &) {
+    }
+}
+
+QString qualifiedJobText(const HostJob &job)
+{
+    const QString number = job.HostJobNumber.trimmed();
+    const QString user = job.HostJobUser.trimmed();
+    const QString name = job.HostJobName.trimmed();
+    if (number.isEmpty() && user.isEmpty() && name.isEmpty())
+        return job.HostJobString.trimmed();
+    return number + QLatin1Char('/') + user + QLatin1Char('/') + name;
 }
 
 QString connectedStatusText()
 {
     const Session &s = Session::instance();
+    // The job as the host writes it (number/user/name); the 26-character
+    // form stays for the host APIs that take it.
     if (s.AS400SpecificMode())
         return QStringLiteral("Logged into: ") + s.ServerName() + QStringLiteral("  OS/400 Version: ") + s.DbmsVersion()
-            + QStringLiteral("  Jobinfo: ") + s.job().HostJobString;
+            + QStringLiteral("  Jobinfo: ") + qualifiedJobText(s.job());
     return QStringLiteral("Logged into: ") + s.ServerName() + QStringLiteral("  Version: ") + s.DbmsVersion();
 }
 
@@ -195,7 +236,7 @@ bool ConnectToDatabase()
         const QString server = GetServerInfo();
         s.setServer(server, s.DbmsVersion());
 
-        IHostJobLog *log = Windows::service<IHostJobLog>();
+        IHostJobLog *log = jobLogOrNone();
         if (!s.AS400SpecificMode()) {
             if (log)
                 log->setJobLogAvailable(false);
@@ -206,6 +247,8 @@ bool ConnectToDatabase()
             return true;
         }
         SetStatusText(QStringLiteral("Loading Job Log..."));
+        // Without the local work database there is no job log mirror: the
+        // logon goes on, and the job log viewer says it is not available.
         if (log)
             log->LogonAndLoad();
         jobLogLoaded = true;
@@ -216,8 +259,8 @@ bool ConnectToDatabase()
             const OmbError *oe = dynamic_cast<const OmbError *>(&e);
             const QString detail = firstErrorOr(oe ? oe->description() : QString::fromLocal8Bit(e.what()));
             QString state;
-            if (main && main->Errors().Count() > 0)
-                state = main->Errors().Item(0).SQLState();
+            if (const AdoError *record = firstErrorRecord())
+                state = record->SQLState();
             QString dsn = s.logon().LogonDsn;
             if (dsn.isEmpty())
                 dsn = LogonFailure::dataSourceOf(s.logon().ConnectString);
@@ -230,7 +273,7 @@ bool ConnectToDatabase()
     }
 
     // From here on the connection stands; a failing option is ignored.
-    IHostJobLog *log = Windows::service<IHostJobLog>();
+    IHostJobLog *log = jobLogOrNone();
     auto ignoring = [](auto &&f) {
         try {
             f();
@@ -363,7 +406,7 @@ void showOptions()
                     target.execute = [](const QString &sql) { executeOnMain(sql); };
             }
             target.catalogSeparator = s.CatalogSeparator().isEmpty() ? QStringLiteral(".") : s.CatalogSeparator();
-            target.jobLog = Windows::service<IHostJobLog>();
+            target.jobLog = jobLogOrNone();
             const QStringList errors = ApplyOptions(r, target);
             if (!errors.isEmpty())
                 ErrDisplay::ErrDisp(QStringLiteral("Options"), errors.join(QLatin1Char('\n')), QString(), QString());

@@ -2,6 +2,7 @@
 #include <QString>
 
 class QObject;
+struct HostJob;
 
 // Opening and closing the program's two server connections: the ADO connection
 // that carries nearly every statement and the ODBC connection the query wizard,
@@ -25,6 +26,8 @@ QString GetServerInfo();
 void OpenLocalDatabase();
 // The status text after a connect.
 QString connectedStatusText();
+// A host job as the host writes it: "number/user/name".
+QString qualifiedJobText(const HostJob &job);
 // Registers the connection commands (commit, rollback, recycle, shutdown, options).
 void registerConnectionCommands(QObject *owner = nullptr);
 

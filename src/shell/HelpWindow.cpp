@@ -8,9 +8,13 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -69,18 +73,37 @@ HelpWindow::HelpWindow(QWidget *parent)
     m_preferBrowser->setChecked(
         GetStartupSetting(QStringLiteral("HelpInBrowser"), QStringLiteral("False")) == QLatin1String("True"));
     resize(720, 560);
+    if (!browserAvailable()) {
+        const QString why = tr("No desktop browser is available here: help shows in this window");
+        m_external->setEnabled(false);
+        m_external->setToolTip(why);
+        m_preferBrowser->setEnabled(false);
+        m_preferBrowser->setToolTip(why);
+    }
+}
+
+bool HelpWindow::browserAvailable()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return false;
+    // The desktop hands a page to its browser through xdg-open (or $BROWSER).
+    return !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()
+        || !qEnvironmentVariableIsEmpty("BROWSER");
 }
 
 void HelpWindow::setSource(const QUrl &url)
 {
-    m_homeUrl = url;
+    // "Contents" is the contents page beside the page shown.
+    const QString index = QFileInfo(url.toLocalFile()).dir().filePath(QStringLiteral("index.html"));
+    m_homeUrl = QFileInfo::exists(index) ? QUrl::fromLocalFile(index) : url;
     m_browser->setSource(url);
 }
 
 void HelpWindow::openInBrowser()
 {
     const QUrl page = m_browser->source();
-    if (!QDesktopServices::openUrl(page))
+    if (!browserAvailable() || !QDesktopServices::openUrl(page))
         ErrDisplay::ErrDisp(QStringLiteral("Help"),
             QStringLiteral("No program is available to show the help page %1.").arg(page.toLocalFile()), QString(),
             QString());

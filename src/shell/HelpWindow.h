@@ -17,6 +17,10 @@ public:
     // The one help window, made and shown on first use, brought forward after; shows the page.
     static HelpWindow *showPage(const QString &file);
 
+    // Whether a desktop browser can show a page here (a desktop session with a
+    // program that opens links); without one the browser keys are disabled.
+    static bool browserAvailable();
+
     QTextBrowser *browser() const { return m_browser; }
     void setSource(const QUrl &url);
 

@@ -105,3 +105,8 @@ QString LogonFailure::noDataSourceHint()
         "StepAPI=1\n\n"
         "then open this dialog again.");
 }
+
+bool LogonFailure::isInformational(const QString &sqlState)
+{
+    return sqlState.startsWith(QLatin1String("01")) || sqlState.startsWith(QLatin1String("00"));
+}

@@ -13,6 +13,9 @@ public:
     static QString message(const QString &dsn, const QString &sqlState, const QString &providerText);
     // The data source named in an ODBC connection string ("DSN=x;..."), or "".
     static QString dataSourceOf(const QString &connectionString);
+    // A diagnostic record that reports success with information or a warning
+    // (class "01", or "00"), not the failure: never named as a failure's cause.
+    static bool isInformational(const QString &sqlState);
     // Said by the logon dialog when no data source is defined at all.
     static QString noDataSourceHint();
 };

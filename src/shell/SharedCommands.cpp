@@ -14,7 +14,10 @@
 #include <ombRuntime/Windows.h>
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QUrl>
 
 namespace SharedCommands {
@@ -26,8 +29,7 @@ QString g_helpFile;
 void registerCommands(QObject *owner)
 {
     Commands::registerHandler(CommandId::ShowHelpContents, &ShowHelpContents, owner);
-    Commands::registerHandler(
-        CommandId::ShowImportWizard, [] {}, owner);
+    // No import wizard is built: its item stays disabled, its tooltip says so.
     Commands::registerHandler(
         CommandId::ShowAbout, [] { frmAbout::showShared(); }, owner);
 }
@@ -109,12 +111,28 @@ void ShowHelpContents()
             QStringLiteral("The help file %1 cannot be found.").arg(g_helpFile), QString(), QString());
         return;
     }
+    // The page of the window the user is in, when it has one.
+    QWidget *active = nullptr;
+    if (frmMain *frame = Ombrix40MainMod::MainFrame)
+        if (QMdiSubWindow *sub = frame->mdiArea()->activeSubWindow())
+            active = sub->widget();
+    const QString page = helpPageFor(active);
     // The desktop's browser when the user asked for it (and one answers);
     // otherwise, and as the fallback, the program's own help window.
     if (GetStartupSetting(QStringLiteral("HelpInBrowser"), QStringLiteral("False")) == QLatin1String("True")
-        && QDesktopServices::openUrl(QUrl::fromLocalFile(g_helpFile)))
+        && HelpWindow::browserAvailable() && QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
         return;
-    HelpWindow::showPage(g_helpFile);
+    HelpWindow::showPage(page);
+}
+
+QString helpPageFor(const QWidget *window)
+{
+    if (window && !window->objectName().isEmpty()) {
+        const QString page = QFileInfo(g_helpFile).dir().filePath(window->objectName() + QStringLiteral(".html"));
+        if (QFileInfo::exists(page))
+            return page;
+    }
+    return g_helpFile;
 }
 
 } // namespace SharedCommands

@@ -11,6 +11,8 @@ class QObject;
 // carry, so that a command behaves the same whichever window is active. They
 // run through the command registry (Commands); these are the ones the shell
 // implements itself, and the wrapping it gives the database explorer.
+class QWidget;
+
 namespace SharedCommands {
 
 // Registers help contents, the import wizard's item (enabled, and it does
@@ -31,6 +33,9 @@ void StartQueryWizard();
 // The folder of the help pages (data/help beside the executable) and the page the
 // contents command opens; empty when the program has no help.
 QString helpFile();
+// The help page of a window: "<object name>.html" beside the help file when
+// there is one, else the help file's contents page.
+QString helpPageFor(const QWidget *window);
 void setHelpFile(const QString &path);
 
 } // namespace SharedCommands

@@ -3,6 +3,8 @@
 #include "Ombrix40MainMod.h"
 #include "frmMain.h"
 
+#include <ombRuntime/Session.h>
+
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,6 +17,12 @@ namespace {
 using Command = CommandId;
 const char *const CommandProperty = "ombCommand";
 const char *const FixedDisabledProperty = "ombFixedDisabled";
+const char *const NeedsHostProperty = "ombNeedsHost";
+
+bool genericMode()
+{
+    return !Session::instance().AS400SpecificMode();
+}
 
 QAction *addCommand(QMenu *menu, const char *name, const QString &caption, Command command, bool enabledHere = true)
 {
@@ -77,12 +85,82 @@ QAction *addCommandItem(
     return a;
 }
 
+bool needsHost(CommandId command)
+{
+    switch (command) {
+    case CommandId::ShowQuery400List:
+    case CommandId::ShowJobLogViewer:
+    case CommandId::ShowSourceRetriever:
+    case CommandId::ShowOverrideDatabaseFile:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const QStringList &hostOnlyItems()
+{
+    static const QStringList items {
+        QStringLiteral("mnuFileSaveToMember"), // a source member on the host
+        QStringLiteral("AS400Debug"), // the host job's debug mode
+        QStringLiteral("mnuExplorerReportsBasic"), // DSPFD
+        QStringLiteral("mnuTableBasicAttributesReport"),
+        QStringLiteral("mnuExplorerReportsRelations"), // DSPDBR
+        QStringLiteral("mnuExplorerReportsIndexSelectivity"), // the host's index statistics
+        QStringLiteral("mnuTableIndexSelectivity"),
+    };
+    return items;
+}
+
+QString needsHostText()
+{
+    return QObject::tr("Needs an AS/400 connection: not available in generic ODBC mode");
+}
+
+void requireHost(QAction *action)
+{
+    if (!genericMode() || action->property(NeedsHostProperty).toBool())
+        return;
+    action->setProperty(NeedsHostProperty, true);
+    action->setEnabled(false);
+    action->setToolTip(needsHostText());
+    action->setStatusTip(needsHostText());
+    for (QObject *o : action->associatedObjects())
+        if (auto *menu = qobject_cast<QMenu *>(o))
+            menu->setToolTipsVisible(true);
+    // The window's own refresh enables its items by its own rules.
+    QObject::connect(action, &QAction::changed, action, [action] {
+        if (action->isEnabled() && genericMode())
+            action->setEnabled(false);
+    });
+}
+
+void requireHostItems(QWidget *window)
+{
+    if (!genericMode())
+        return;
+    const QStringList &names = hostOnlyItems();
+    for (QAction *a : window->findChildren<QAction *>())
+        if (names.contains(a->objectName()))
+            requireHost(a);
+    for (QAction *a : window->actions())
+        if (names.contains(a->objectName()))
+            requireHost(a);
+    if (auto *child = dynamic_cast<ChildMenus *>(window))
+        for (QMenu *m : child->menus())
+            for (QAction *a : m->findChildren<QAction *>())
+                if (names.contains(a->objectName()))
+                    requireHost(a);
+}
+
 void bindCommand(QAction *action, CommandId command, bool enabledHere)
 {
     action->setProperty(CommandProperty, int(command));
     action->setProperty(FixedDisabledProperty, !enabledHere);
     QObject::connect(action, &QAction::triggered, action, [command] { Commands::run(command); });
     action->setEnabled(enabledHere && Commands::available(command));
+    if (needsHost(command))
+        requireHost(action);
     if (!enabledHere)
         return;
     QObject::connect(&Commands::instance(), &Commands::availabilityChanged, action,
@@ -125,6 +203,8 @@ QMenu *buildToolsMenu(QWidget *owner, WindowKind kind)
     QAction *import = addCommand(
         tools, "mnuToolsImportWizard", QObject::tr("&Import Wizard..."), Command::ShowImportWizard, importShown);
     import->setVisible(importShown);
+    import->setToolTip(QObject::tr("The import wizard is not part of this program"));
+    tools->setToolTipsVisible(true);
     addCommand(tools, "mnuToolsDrivenQuery", QObject::tr("&Driven Query"), Command::ShowDrivenQuery);
     if (kind == WindowKind::Frame || kind == WindowKind::QueryDiagram || kind == WindowKind::SqlEditor)
         addCommand(tools, "mnuToolsRetrieveQuery400",

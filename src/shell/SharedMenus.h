@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QMenu;
@@ -51,6 +52,20 @@ void bindCommand(QAction *action, CommandId command, bool enabledHere = true);
 // Re-reads the availability of the menu's command items. The shared menus do
 // this whenever they open, after Commands::refresh() has re-read the conditions.
 void refreshAvailability(QMenu *menu);
+
+// Commands and window items that need an AS/400 host (host commands, the host's
+// cross-reference files, its job and debug mode): in generic ODBC mode they stay
+// disabled, with a tooltip that says why, whatever their window enables.
+bool needsHost(CommandId command);
+// The object names of the window items (menu items and toolbar keys) that need
+// the host.
+const QStringList &hostOnlyItems();
+// The text such an item shows as its tooltip in generic mode.
+QString needsHostText();
+// Keeps one item disabled in generic mode.
+void requireHost(QAction *action);
+// Keeps every host-only item of a window disabled in generic mode.
+void requireHostItems(QWidget *window);
 
 } // namespace SharedMenus
 

@@ -74,8 +74,10 @@ int Main(const QStringList &arguments, const StartupHooks &hooks)
         if (hooks.createEditorAssist)
             hooks.createEditorAssist();
 
-        bool success = false;
-        {
+        // A headless demo logs on from the environment; a failed attempt has
+        // said why, and the dialog offers the next.
+        bool success = frmODBCLogon::logOnFromEnvironment();
+        if (!success) {
             frmODBCLogon logon(frame);
             logon.exec();
             success = logon.LoginSuccess;

@@ -10,6 +10,7 @@
 #include "ToolbarIcons.h"
 #include "mruListClass.h"
 #include <ombRuntime/Commands.h>
+#include <ombRuntime/Session.h>
 #include <ombRuntime/SettingsStore.h>
 #include <ombRuntime/StartupSettings.h>
 #include <ombRuntime/Twips.h>
@@ -165,6 +166,8 @@ void frmMain::buildMenus()
 void frmMain::showMenusOf(QMdiSubWindow *sub)
 {
     QList<QMenu *> menus = m_ownMenus;
+    if (sub && sub->widget())
+        SharedMenus::requireHostItems(sub->widget());
     if (sub) {
         if (auto *child = dynamic_cast<ChildMenus *>(sub->widget()))
             menus = child->menus();
@@ -188,6 +191,7 @@ QMdiSubWindow *frmMain::addChild(QWidget *child)
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(child);
     if (asked.isValid())
         sub->setProperty("ombAskedSize", asked);
+    SharedMenus::requireHostItems(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->installEventFilter(this);
     // Every child's "Close" (Ctrl+F4) is a shortcut of the whole frame, so with
@@ -227,18 +231,26 @@ void frmMain::bringForward(QWidget *window)
 QSize frmMain::openingSize(const QMdiSubWindow *sub, const QSize &area)
 {
     QSize size = sub->size().expandedTo(sub->minimumSizeHint());
+    // The title bar and borders around the window's own area.
+    const QMargins margins = sub->contentsMargins();
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
     const QSize asked = sub->property("ombAskedSize").toSize();
-    if (asked.isValid() && sub->widget()) {
-        // The title bar and borders around the window's own area.
-        const QSize frame = sub->sizeHint() - sub->widget()->sizeHint();
-        size = size.expandedTo(asked + frame.expandedTo(QSize(0, 0)));
-    }
+    if (asked.isValid())
+        size = size.expandedTo(asked + frame);
     // Whatever a window asks for, its content shows.
     size = size.expandedTo(sub->sizeHint());
     // A window that can be maximised shows data: it opens at a good share of
     // the workspace, not at the few columns its bare hint allows.
     if (sub->windowFlags() & Qt::WindowMaximizeButtonHint)
         size = size.expandedTo(QSize(area.width() * 3 / 5, area.height() * 3 / 5));
+    // A window of a fixed size (a dialog laid out by hand) is not stretched.
+    if (const QWidget *w = sub->widget()) {
+        const QSize most = w->maximumSize();
+        if (most.width() < QWIDGETSIZE_MAX)
+            size.setWidth(std::min(size.width(), most.width() + frame.width()));
+        if (most.height() < QWIDGETSIZE_MAX)
+            size.setHeight(std::min(size.height(), most.height() + frame.height()));
+    }
     return size.boundedTo(area);
 }
 
@@ -488,7 +500,11 @@ void frmMain::FileOpen()
 void frmMain::JoblogViewer()
 {
     if (!Commands::available(CommandId::ShowJobLogViewer)) {
-        UserPrompt::current().ask({ .text = QStringLiteral("Job log viewer not available"), .title = programTitle() });
+        QString text = QStringLiteral("Job log viewer not available");
+        // The job log is mirrored in the local work database.
+        if (Session::instance().AS400SpecificMode() && !Session::instance().LocalConnection())
+            text += QStringLiteral("\n\nThe local work database is missing, and the job log is kept there.");
+        UserPrompt::current().ask({ .text = text, .title = programTitle() });
         return;
     }
     Commands::run(CommandId::ShowJobLogViewer);

@@ -174,21 +174,53 @@ void frmODBCLogon::showEvent(QShowEvent *event)
     m_pwd->setFocus();
 }
 
-void frmODBCLogon::okClicked()
+namespace {
+
+// User profiles on the host are not case sensitive: a user typed in lower case
+// is the host's profile in capitals (the stand-in, like some drivers, does not
+// fold it itself). Other sources get the name as typed.
+void setLogon(const QString &dsn, bool haveDsn, const QString &user, const QString &password)
 {
     Session &session = Session::instance();
     SessionLogon logon = session.logon();
     QString dsnPart;
-    if (m_dsnList->currentIndex() >= 0) {
-        logon.LogonDsn = m_dsnList->currentText();
+    if (haveDsn) {
+        logon.LogonDsn = dsn;
         dsnPart = omb::odbcPair(QStringLiteral("DSN"), logon.LogonDsn);
     }
-    logon.LogonUser = m_uid->text();
-    logon.LogonPassword = m_pwd->text();
+    logon.LogonUser = session.AS400SpecificMode() ? user.trimmed().toUpper() : user;
+    logon.LogonPassword = password;
     // Values are braced where needed, so a ';' in a password stays part of it.
     logon.ConnectString = dsnPart + omb::odbcPair(QStringLiteral("UID"), logon.LogonUser)
         + omb::odbcPair(QStringLiteral("PWD"), logon.LogonPassword);
     session.setLogon(logon);
+}
+
+} // namespace
+
+bool frmODBCLogon::logOnWith(const QString &dsn, const QString &user, const QString &password)
+{
+    setLogon(dsn, !dsn.isEmpty(), user, password);
+    const bool connected = g_connector ? g_connector() : Ombrix40MainMod::ConnectToDatabase();
+    if (connected) {
+        SaveStartupSetting(QStringLiteral("AS400Default"), dsn);
+        SaveStartupSetting(QStringLiteral("AS400DefaultU"), user.trimmed().toUpper());
+    }
+    return connected;
+}
+
+bool frmODBCLogon::logOnFromEnvironment()
+{
+    if (qEnvironmentVariable("OMBRIX_LOGON_AUTO") != QLatin1String("1"))
+        return false;
+    return logOnWith(qEnvironmentVariable("OMBRIX_LOGON_DSN"), qEnvironmentVariable("OMBRIX_LOGON_USER"),
+        qEnvironmentVariable("OMBRIX_LOGON_PASSWORD"));
+}
+
+void frmODBCLogon::okClicked()
+{
+    Session &session = Session::instance();
+    setLogon(m_dsnList->currentText(), m_dsnList->currentIndex() >= 0, m_uid->text(), m_pwd->text());
     if (m_autoCommit->isChecked())
         SaveStartupSetting(QStringLiteral("IsolationLevel"), QStringLiteral("AC"));
     else if (GetStartupSetting(QStringLiteral("IsolationLevel"), QStringLiteral("AC")) == QLatin1String("AC"))

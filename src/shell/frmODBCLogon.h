@@ -25,6 +25,14 @@ public:
     static QStringList dataSourceNames();
     // How OK connects (ConnectToDatabase unless a test replaces it).
     static void setConnector(std::function<bool()> connector);
+    // Logs on without the dialog with the data source, user and password given
+    // (a demo or a script on a machine without a screen), with the stored
+    // options; true when connected. A user is the host profile in capitals in
+    // AS/400 mode.
+    static bool logOnWith(const QString &dsn, const QString &user, const QString &password);
+    // The same from OMBRIX_LOGON_DSN, OMBRIX_LOGON_USER and OMBRIX_LOGON_PASSWORD,
+    // when OMBRIX_LOGON_AUTO is "1"; false (nothing tried) otherwise.
+    static bool logOnFromEnvironment();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -5,29 +5,36 @@
 #include "DialogPlacement.h"
 #include "FormulaHelper.h"
 #include "G.h"
+#include "HelpWindow.h"
 #include "MainFrameTest.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
 #include "ResultWindows.h"
 #include "RunnerWindows.h"
 #include "ScriptedUserPrompt.h"
+#include "SharedCommands.h"
+#include "SharedMenus.h"
 #include "frmDocument.h"
 #include "frmGridReportSave.h"
 #include "frmMain.h"
 #include "frmQueryDiagram.h"
 #include "frmReportRouter.h"
 #include "ombEditorCls.h"
+#include <ombRuntime/Commands.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTest>
+#include <QTextBrowser>
 #include <gtest/gtest.h>
 
 using namespace Ombrix40MainMod;
@@ -324,4 +331,125 @@ TEST_F(WindowPlacementTest, CtrlF4ClosesTheActiveChildAndF4AloneIsTheEditorsQuic
     ASSERT_EQ(prompt.questions().size(), 1);
     EXPECT_EQ(prompt.questions().first().text, "You have not selected any tables for quick pick!");
     EXPECT_EQ(children<frmDocument>().size(), 1);
+}
+
+TEST_F(WindowPlacementTest, CommandsThatNeedTheHostAreDisabledWithTheReasonInGenericMode)
+{
+    ASSERT_FALSE(session->AS400SpecificMode());
+    // Available as far as the registry goes: only the mode keeps them off.
+    Commands::registerHandler(
+        CommandId::ShowQuery400List, [] {}, &registrations);
+    Commands::registerHandler(
+        CommandId::ShowQuickPickSetup, [] {}, &registrations);
+    Commands::refresh();
+    frmDocument *doc = newEditor();
+    ASSERT_NE(doc, nullptr);
+    settle();
+    QMenu *tools = nullptr;
+    for (QAction *a : frame->menuBar()->actions())
+        if (a->menu() && a->menu()->objectName() == "mnuTools")
+            tools = a->menu();
+    ASSERT_NE(tools, nullptr);
+    emit tools->aboutToShow();
+    QAction *retrieve = SharedMenus::findItem({ tools }, "mnuToolsRetrieveQuery400");
+    ASSERT_NE(retrieve, nullptr);
+    EXPECT_FALSE(retrieve->isEnabled());
+    EXPECT_EQ(retrieve->toolTip(), SharedMenus::needsHostText());
+    EXPECT_TRUE(tools->toolTipsVisible());
+
+    for (QAction *a : { doc->toolbarButton("AS400Debug"), doc->menuAction("mnuFileSaveToMember") }) {
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        EXPECT_EQ(a->toolTip(), SharedMenus::needsHostText());
+        // The window's own refresh does not bring them back.
+        a->setEnabled(true);
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    }
+    // Pressing the key does nothing (no host command goes out, nothing is asked).
+    QTest::keyClick(doc->editor(), Qt::Key_M, Qt::ControlModifier);
+    settle();
+    // Left to the catalog model: a command that works in both modes stays enabled.
+    EXPECT_TRUE(Commands::available(CommandId::ShowQuickPickSetup));
+}
+
+TEST_F(WindowPlacementTest, TheSameItemsWorkInAs400Mode)
+{
+    session->setAS400SpecificMode(true);
+    frmDocument *doc = newEditor();
+    ASSERT_NE(doc, nullptr);
+    settle();
+    QAction *debug = doc->toolbarButton("AS400Debug");
+    ASSERT_NE(debug, nullptr);
+    EXPECT_TRUE(debug->isEnabled());
+    EXPECT_NE(debug->toolTip(), SharedMenus::needsHostText());
+    session->setAS400SpecificMode(false);
+}
+
+TEST_F(WindowPlacementTest, EveryWindowWithAHelpItemHasItsOwnPageInTheHelpWindow)
+{
+    const QString index = QDir(QCoreApplication::applicationDirPath()).filePath("help/index.html");
+    ASSERT_TRUE(QFileInfo::exists(index));
+    SharedCommands::setHelpFile(index);
+    // The nine windows that carry the Help menu (the frame has the contents page).
+    for (const char *name : { "frmDocument", "DataWindow", "FormulaHelper", "fBindParms", "frmProcedureEditor",
+             "CodeWindow", "ColumnsExplorer", "frmQueryDiagram" }) {
+        QWidget w;
+        w.setObjectName(name);
+        const QString page = SharedCommands::helpPageFor(&w);
+        EXPECT_NE(page, index) << name;
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        const QString text = QString::fromUtf8(f.readAll());
+        // What it does, its keys and its menus, and a way back to the contents.
+        EXPECT_TRUE(text.contains("<h2>Keys</h2>")) << name;
+        EXPECT_TRUE(text.contains("<h2>Menus")) << name;
+        EXPECT_TRUE(text.contains("href=\"index.html\"")) << name;
+        EXPECT_TRUE(QFile(index).open(QIODevice::ReadOnly));
+    }
+
+    // Help from an SQL editor opens the editor's page in the program's help window.
+    frmDocument *doc = newEditor();
+    ASSERT_NE(doc, nullptr);
+    settle();
+    SharedCommands::ShowHelpContents();
+    settle();
+    auto *help = frame->findChild<HelpWindow *>("frmHelp");
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->browser()->toPlainText().contains("SQL Editor"));
+    EXPECT_TRUE(help->browser()->toPlainText().contains("quick pick"));
+    // Contents leads to the contents page.
+    help->findChild<QAction *>("HelpHome")->trigger();
+    EXPECT_TRUE(help->browser()->toPlainText().contains("Logging on"));
+    // No desktop browser here: its keys are off and say why.
+    QAction *browser = help->findChild<QAction *>("HelpBrowser");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_FALSE(HelpWindow::browserAvailable());
+    EXPECT_FALSE(browser->isEnabled());
+    EXPECT_TRUE(browser->toolTip().contains("No desktop browser"));
+    shot("help-sql-editor.png");
+    SharedCommands::setHelpFile(QString());
+}
+
+TEST_F(WindowPlacementTest, InABatchTheParameterDialogOpensInFrontOfTheEditor)
+{
+    frmDocument *doc = newEditor();
+    ASSERT_NE(doc, nullptr);
+    doc->editor()->setText("select ID from ITEMS where ID < 3;\nselect NAME from ITEMS where ID = ?;\n");
+    doc->editor()->setCaret(0, 0);
+    doc->ExecuteAllFromPos();
+    QTest::qWait(100);
+    QMdiSubWindow *active = frame->mdiArea()->activeSubWindow();
+    ASSERT_NE(active, nullptr);
+    EXPECT_STREQ(active->widget()->metaObject()->className(), "fBindParms");
+    expectShowsItsContent(active, "parameter dialog");
+    expectInsideWorkspace(active, "parameter dialog");
+    // Laid out at a fixed size: the window is not stretched beyond it.
+    EXPECT_LE(active->width(), active->widget()->width() + 40);
+    // On top of every other child, where the user can see it.
+    const QList<QMdiSubWindow *> stacked = frame->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+    ASSERT_FALSE(stacked.isEmpty());
+    EXPECT_EQ(stacked.last(), active);
+    shot("placement-parameter-dialog.png");
+    active->close();
+    settle();
 }

@@ -729,6 +729,8 @@ TEST_F(frmDocumentTest, ToolbarKeysAndItemsThatRunASharedCommandFollowIt)
         { nullptr, "mnuToolsQuickPickSetup", CommandId::ShowQuickPickSetup },
         { nullptr, "mnuFileExit", CommandId::ShutdownProgram },
     };
+    // The job log, the source retriever and file overrides need the host.
+    session->setAS400SpecificMode(true);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.item);
         QAction *key = c.key ? doc->toolbarButton(QString::fromLatin1(c.key)) : nullptr;

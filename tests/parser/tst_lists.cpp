@@ -167,3 +167,19 @@ TEST(SymbolTextTest, DisplayFormsOfSymbolsAndRules)
     EXPECT_EQ(p.RuleTableEntry(0)->TableIndex(), 0);
     EXPECT_EQ(p.SymbolTableEntry(6)->TableIndex(), 6);
 }
+
+TEST(GOLDParserAboutTest, TheAboutWindowIsTheHostsCallbackWithTheEnginesText)
+{
+    ombparser::GOLDParser parser;
+    parser.ShowAboutWindow(); // no callback: nothing happens
+    std::vector<std::u16string> shown;
+    parser.SetAboutWindowHandler([&shown](const std::u16string &text) { shown.push_back(text); });
+    parser.ShowAboutWindow();
+    parser.Clear(); // the host's callback is not grammar state
+    parser.ShowAboutWindow();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[0] == u"Put your code to open an 'About Window' here.");
+    parser.SetAboutWindowHandler(nullptr);
+    parser.ShowAboutWindow();
+    EXPECT_EQ(shown.size(), 2u);
+}

@@ -1,6 +1,7 @@
 #include "DatabaseConnection.h"
 #include "ErrDisplay.h"
 #include "HostOdbcTest.h"
+#include "IHostJobLog.h"
 #include "ModalHelpers.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
@@ -13,8 +14,10 @@
 #include <ombODBC400/odbcenv.h>
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/Commands.h>
+#include <ombRuntime/OmbError.h>
 #include <ombRuntime/SettingsStore.h>
 #include <ombRuntime/StartupSettings.h>
+#include <ombRuntime/Windows.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -117,6 +121,12 @@ TEST_F(ConnectSqliteTest, GenericModeConnectsBothConnectionsAndWritesTheStatus)
         Commands::run(c.command);
         EXPECT_FALSE(ErrDisplay::exists());
         EXPECT_EQ(main()->Execute("select count(*) from kept")->Fields().Item(0).Value().toInt(), c.rowsAfter);
+    }
+    // With autocommit on and no transaction begun both have nothing to end,
+    // and say nothing ("cannot commit - no transaction is active" is no failure).
+    for (CommandId command : { CommandId::CommitWork, CommandId::RollbackWork, CommandId::CommitWork }) {
+        Commands::run(command);
+        EXPECT_FALSE(ErrDisplay::exists());
     }
     EXPECT_TRUE(RecycleConnection());
     EXPECT_EQ(main()->State(), 1);
@@ -347,6 +357,28 @@ TEST_F(ConnectSqliteTest, BeforeTheFirstLogonTheLauncherNamesTheSource)
     qunsetenv("OMBRIX_LOGON_DSN");
 }
 
+TEST_F(ConnectSqliteTest, AHeadlessDemoLogsOnFromTheEnvironment)
+{
+    qunsetenv("OMBRIX_LOGON_AUTO");
+    qputenv("OMBRIX_LOGON_DSN", dsn().toUtf8());
+    EXPECT_FALSE(frmODBCLogon::logOnFromEnvironment()); // not asked for: the dialog runs
+    EXPECT_FALSE(main() && main()->State());
+    qputenv("OMBRIX_LOGON_AUTO", "1");
+    qputenv("OMBRIX_LOGON_USER", "demo");
+    EXPECT_TRUE(frmODBCLogon::logOnFromEnvironment());
+    EXPECT_EQ(main()->State(), 1);
+    EXPECT_EQ(session->logon().LogonDsn, dsn());
+    EXPECT_EQ(session->logon().LogonUser, "demo"); // as typed outside AS/400 mode
+    EXPECT_EQ(GetStartupSetting("AS400Default", ""), dsn());
+    // A source that does not exist: the failure is shown, and the dialog comes next.
+    qputenv("OMBRIX_LOGON_DSN", "NoSuchSource");
+    prompt.answer(UserPrompt::Ok);
+    EXPECT_FALSE(frmODBCLogon::logOnFromEnvironment());
+    EXPECT_EQ(prompt.questions().size(), 1);
+    for (const char *name : { "OMBRIX_LOGON_AUTO", "OMBRIX_LOGON_DSN", "OMBRIX_LOGON_USER" })
+        qunsetenv(name);
+}
+
 TEST_F(ConnectSqliteTest, AFailedLogonKeepsTheDialogOpen)
 {
     int attempts = 0;
@@ -369,6 +401,56 @@ TEST_F(ConnectSqliteTest, AFailedLogonKeepsTheDialogOpen)
     frmODBCLogon::setConnector(nullptr);
 }
 
+// The job log mirror lives in the local work database; without it the job log
+// cannot be made.
+struct MissingWorkDatabase
+{
+    explicit MissingWorkDatabase(QObject *owner)
+    {
+        Windows::registerService<IHostJobLog>(
+            []() -> std::unique_ptr<IHostJobLog> {
+                throw OmbError(3709, "Ombrix40", "The local work database is not open.");
+            },
+            owner);
+    }
+};
+
+TEST_F(ConnectSqliteTest, WithoutTheLocalWorkDatabaseTheLogonGoesOn)
+{
+    MissingWorkDatabase missing(&registrations);
+    logon(dsn(), "", "", "DSN=" + dsn() + ";");
+    EXPECT_TRUE(ConnectToDatabase());
+    EXPECT_EQ(main()->State(), 1);
+    EXPECT_TRUE(frame->statusText().startsWith("Logged into: "));
+}
+
+TEST_F(ConnectHostTest, WithoutTheLocalWorkDatabaseTheLogonGoesOnAndTheViewerSaysWhy)
+{
+    MissingWorkDatabase missing(&registrations);
+    session->setLocalConnection(nullptr);
+    logon(dsn(), user(), password(), connectionString() + ";");
+    ASSERT_TRUE(ConnectToDatabase());
+    EXPECT_EQ(main()->State(), 1);
+    EXPECT_FALSE(session->job().HostJobNumber.isEmpty());
+    prompt.answer(UserPrompt::Ok);
+    frame->JoblogViewer();
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_TRUE(prompt.questions().at(0).text.startsWith("Job log viewer not available"));
+    EXPECT_TRUE(prompt.questions().at(0).text.contains("local work database"));
+}
+
+TEST_F(ConnectHostTest, AUserTypedInLowerCaseLogsOnAsTheHostProfile)
+{
+    SaveStartupSetting("AS400Default", dsn());
+    frmODBCLogon logon;
+    logon.findChild<QLineEdit *>("txtUID")->setText(" " + user().toLower() + " ");
+    logon.findChild<QLineEdit *>("txtPWD")->setText(password());
+    QTest::mouseClick(logon.findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+    EXPECT_TRUE(logon.LoginSuccess);
+    EXPECT_EQ(session->logon().LogonUser, user().toUpper());
+    EXPECT_EQ(GetStartupSetting("AS400DefaultU", ""), user().toUpper());
+}
+
 TEST_F(ConnectHostTest, As400ModeReadsTheJobIdentityAndWritesTheHostStatus)
 {
     logon(dsn(), user(), password(), connectionString() + ";");
@@ -382,7 +464,11 @@ TEST_F(ConnectHostTest, As400ModeReadsTheJobIdentityAndWritesTheHostStatus)
     const QString status = frame->statusText();
     EXPECT_TRUE(status.startsWith("Logged into: ")) << status.toStdString();
     EXPECT_TRUE(status.contains("  OS/400 Version: "));
-    EXPECT_TRUE(status.endsWith("  Jobinfo: " + job.HostJobString)) << status.toStdString();
+    // The job as the host writes it: number/user/name.
+    const QString qualified
+        = job.HostJobNumber.trimmed() + "/" + job.HostJobUser.trimmed() + "/" + job.HostJobName.trimmed();
+    EXPECT_TRUE(QRegularExpression("^\\d{6}/[^/ ]+/[^/ ]+$").match(qualified).hasMatch()) << qualified.toStdString();
+    EXPECT_TRUE(status.endsWith("  Jobinfo: " + qualified)) << status.toStdString();
     EXPECT_EQ(main()->IsolationLevel(), 4096);
 
     // A wrong password: the provider's message, and no connection.

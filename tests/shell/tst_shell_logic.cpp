@@ -234,6 +234,14 @@ TEST(ToolbarIconsTest, EveryKeyHasAPictureAndUnknownKeysNone)
 
 #include "LogonFailure.h"
 
+TEST(LogonFailureTest, InformationalRecordsAreNeverTheCause)
+{
+    for (const char *state : { "01S02", "01000", "01004", "00000" })
+        EXPECT_TRUE(LogonFailure::isInformational(state)) << state;
+    for (const char *state : { "28000", "08001", "IM002", "HY000", "" })
+        EXPECT_FALSE(LogonFailure::isInformational(state)) << state;
+}
+
 TEST(LogonFailureTest, APlainSentenceAboveTheDriverManagersText)
 {
     const struct

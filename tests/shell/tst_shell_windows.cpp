@@ -393,6 +393,18 @@ TEST_F(FrameTest, MenusCarryTheirCaptionsAndUnbuiltWindowsAreDisabled)
     EXPECT_EQ(action("mnuEnvironmentRecycle")->text(), "Recycle DB Connection");
     EXPECT_FALSE(action("mnuToolsWizardSelect")->isEnabled());
     EXPECT_FALSE(action("mnuToolsImportWizard")->isVisible());
+    // Where the item shows (the formula editor, parameter dialog, explorer) it
+    // is disabled and says why: no import wizard is built.
+    {
+        QWidget owner;
+        QMenu *tools = SharedMenus::buildToolsMenu(&owner, SharedMenus::WindowKind::Explorer);
+        QAction *import = SharedMenus::findItem({ tools }, "mnuToolsImportWizard");
+        ASSERT_NE(import, nullptr);
+        EXPECT_TRUE(import->isVisible());
+        EXPECT_FALSE(import->isEnabled());
+        EXPECT_FALSE(import->toolTip().isEmpty());
+        EXPECT_TRUE(tools->toolTipsVisible());
+    }
     EXPECT_FALSE(action("mnuFileSave")->isEnabled());
     EXPECT_TRUE(action("mnuHelpContents")->isEnabled());
     EXPECT_EQ(frame->menuBar()->actions().size(), 6);
@@ -585,6 +597,7 @@ TEST_F(FrameTest, DefaultPlacementAndUnavailableJobLog)
     // the job log is not available, the frame says so.
     int opened = 0;
     bool available = false;
+    ScopedSession session;
     Commands::registerHandler(
         CommandId::ShowJobLogViewer, [&] { ++opened; }, &registrations, [&available] { return available; });
     EXPECT_FALSE(action("mnuEnvironmentJobLogViewer")->isEnabled());
@@ -594,6 +607,8 @@ TEST_F(FrameTest, DefaultPlacementAndUnavailableJobLog)
     EXPECT_EQ(prompt.questions().at(0).text, "Job log viewer not available");
     EXPECT_EQ(prompt.questions().at(0).title, programTitle());
     EXPECT_EQ(opened, 0);
+    // The viewer needs a host connection at all.
+    session->setAS400SpecificMode(true);
     available = true;
     Commands::refresh();
     ASSERT_TRUE(action("mnuEnvironmentJobLogViewer")->isEnabled());

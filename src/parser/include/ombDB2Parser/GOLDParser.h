@@ -63,6 +63,13 @@ public:
     // reduction that takes that token. Ignored when no reduction is available.
     void SetCurrentReduction(std::any object);
 
+    // The engine has no window: a host that wants an about window sets the
+    // callback, which gets the text the engine offers; without one nothing happens.
+    using AboutWindowHandler = std::function<void(const std::u16string &text)>;
+    void SetAboutWindowHandler(AboutWindowHandler handler) { m_aboutWindow = std::move(handler); }
+    void ShowAboutWindow() const;
+    static const std::u16string &AboutWindowText();
+
     void Clear();
     bool TrimReductions() const { return m_trimReductions; }
     void SetTrimReductions(bool trim) { m_trimReductions = trim; }
@@ -148,6 +155,7 @@ private:
     TokenStack m_expected;
     bool m_haveReduction = false;
     bool m_trimReductions = true;
+    AboutWindowHandler m_aboutWindow;
     std::unique_ptr<LookaheadStream> m_source;
     int32_t m_lineNumber = 1;
     int32_t m_commentDepth = 0;
