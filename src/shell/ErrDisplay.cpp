@@ -1,6 +1,7 @@
 #include "ErrDisplay.h"
 #include "Ombrix40MainMod.h"
 #include "frmMain.h"
+#include <ombRuntime/UserPrompt.h>
 
 #include <QApplication>
 #include <QEvent>
@@ -23,6 +24,16 @@ QString variantText(const QVariant &v)
     if (v.typeId() == QMetaType::Double)
         return QString::number(v.toDouble(), 'g', 15);
     return v.toString();
+}
+
+// Callers report success and notices through the same call as failures, with
+// one of these operations; such a report is no error and must not be shown as
+// one.
+bool isInformation(const QString &operation)
+{
+    const QString op = operation.trimmed();
+    return op.compare(QLatin1String("Information..."), Qt::CaseInsensitive) == 0
+        || op.compare(QLatin1String("Information"), Qt::CaseInsensitive) == 0;
 }
 } // namespace
 
@@ -90,6 +101,14 @@ void ErrDisplay::unload()
 void ErrDisplay::ErrDisp(
     const QString &operation, const QString &description, const QVariant &sqlState, const QVariant &nativeError)
 {
+    if (isInformation(operation)) {
+        // The error window keeps the last error it shows.
+        UserPrompt::current().ask({ .text = description,
+            .title = tr("Information"),
+            .buttons = UserPrompt::Ok,
+            .icon = UserPrompt::Icon::Information });
+        return;
+    }
     instance()->show(operation, description, sqlState, nativeError);
 }
 
