@@ -2,6 +2,8 @@
 #include <ombQueryWizard/ombQWJoin.h>
 #include <ombQueryWizard/ombQWObject.h>
 
+#include "ombQWSqlName.h"
+
 #include <ombODBC400/VariantMatrix.h>
 #include <ombODBC400/VbErrorValue.h>
 #include <ombODBC400/odbccon.h>
@@ -67,10 +69,17 @@ QString ombQWObject::QueryObjectTypeText() const
 QString ombQWObject::SQLText(const QString &sepChar) const
 {
     switch (m_type) {
-    case ombTable:
-        return QLatin1Char(' ') + m_qualifier + sepChar + m_source + QStringLiteral(" AS ") + m_name;
+    case ombTable: {
+        // The catalog's "<DEFAULT>" library of a source without schemas is no
+        // name: such a table is named alone, as the connection finds it.
+        const QString qualifier = m_qualifier.trimmed();
+        const bool schemaLess
+            = qualifier.isEmpty() || qualifier.compare(QLatin1String("<DEFAULT>"), Qt::CaseInsensitive) == 0;
+        return QLatin1Char(' ') + (schemaLess ? QString() : ombQWSqlName(qualifier) + sepChar) + ombQWSqlName(m_source)
+            + QStringLiteral(" AS ") + ombQWSqlName(m_name);
+    }
     case ombQuery:
-        return QStringLiteral(" ( ") + m_source + QStringLiteral(" ) AS ") + m_name + QLatin1Char(' ');
+        return QStringLiteral(" ( ") + m_source + QStringLiteral(" ) AS ") + ombQWSqlName(m_name) + QLatin1Char(' ');
     case ombJoinAggregate: {
         if (!m_join)
             return QString();
