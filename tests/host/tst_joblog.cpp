@@ -4,6 +4,7 @@
 #include "HostServices.h"
 #include "HostSessionTest.h"
 #include "Ombrix40MainMod.h"
+#include "ScriptedUserPrompt.h"
 #include "WYKJobLog.h"
 #include "frmMain.h"
 #include "myJobLog.h"
@@ -555,8 +556,14 @@ TEST_F(JobLogViewerTest, UnavailableJobLogShowsTheMessageAndFillsNothing)
 {
     ASSERT_NE(log(), nullptr);
     ErrDisplay::unload();
+    ScriptedUserPrompt prompt;
+    prompt.answer(UserPrompt::Ok);
     myJobLog viewer;
-    EXPECT_TRUE(ErrDisplay::exists());
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_TRUE(prompt.questions().first().text.startsWith("Job log viewer not available"))
+        << prompt.questions().first().text.toStdString();
+    EXPECT_EQ(prompt.questions().first().title, "Information");
+    EXPECT_FALSE(ErrDisplay::exists()) << "a notice is no error";
     EXPECT_FALSE(session->recall().JobLogViewerOpen);
     EXPECT_NE(viewer.grid()->cols(), 7);
     EXPECT_NE(viewer.grid()->textMatrix(0, 0), "Msg #");
@@ -721,7 +728,7 @@ TEST_F(JobLogViewerTest, ALockedMirrorTableEndsTheRunThroughTheProgramsHandler)
     EXPECT_EQ(called, 1);
 }
 
-TEST_F(JobLogViewerTest, AHelpTextTheHostCannotGiveIsReportedInTheErrorWindow)
+TEST_F(JobLogViewerTest, AHelpTextTheHostCannotGiveIsToldInAnInformationBox)
 {
     log()->LogonAndLoad();
     frame->JoblogViewer();
@@ -730,9 +737,14 @@ TEST_F(JobLogViewerTest, AHelpTextTheHostCannotGiveIsReportedInTheErrorWindow)
     ASSERT_GT(grid->rows(), 1);
     log()->setSPLIB(QStringLiteral("NOSUCHLIB"));
     ErrDisplay::unload();
+    ScriptedUserPrompt prompt;
+    prompt.answer(UserPrompt::Ok);
     grid->setRow(1);
     emit grid->dblClick();
     EXPECT_TRUE(viewers().first()->helpText().isEmpty());
-    ASSERT_TRUE(ErrDisplay::exists());
-    EXPECT_EQ(ErrDisplay::instance()->findChild<QLineEdit *>("Operation")->text(), "Information...");
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_TRUE(prompt.questions().first().text.startsWith("Job log viewer will not be available"))
+        << prompt.questions().first().text.toStdString();
+    EXPECT_EQ(prompt.questions().first().icon, UserPrompt::Icon::Information);
+    EXPECT_FALSE(ErrDisplay::exists());
 }

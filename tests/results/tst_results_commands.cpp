@@ -646,10 +646,13 @@ TEST_F(DataWindowCommandsTest, GraphSelectedCellsFillsTheSharedChartWindow)
     const int amt = g->colIndex("amt");
     ScriptedUserPrompt prompt;
     g->select(2, grp, 2, grp);
+    prompt.answer(UserPrompt::Ok);
+    const auto errorBefore = shownError();
     trigger(w, "mnuDWGraphSelectedCells");
-    EXPECT_EQ(shownError(),
-        qMakePair(QString("Information..."), QString("Only selecting one cell would make a boring graph.....")));
-    EXPECT_TRUE(prompt.questions().isEmpty());
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_EQ(prompt.questions().first().text, "Only selecting one cell would make a boring graph.....");
+    EXPECT_EQ(prompt.questions().first().icon, UserPrompt::Icon::Information);
+    EXPECT_EQ(shownError(), errorBefore) << "a hint is no error";
 
     struct Case
     {

@@ -1,6 +1,7 @@
 #include "ErrDisplay.h"
 #include "ScriptedUserPrompt.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
@@ -17,7 +18,12 @@ QString box(const char *name)
 class ErrDisplayTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ErrDisplay::unload(); }
+    void SetUp() override
+    {
+        // Each test is a new user action.
+        QCoreApplication::processEvents();
+        ErrDisplay::unload();
+    }
     void TearDown() override { ErrDisplay::unload(); }
     ScriptedUserPrompt prompt;
 };
@@ -50,6 +56,7 @@ TEST_F(ErrDisplayTest, InformationGoesToAnInformationBox)
         ASSERT_EQ(prompt.questions().size(), before + 1);
         const UserPrompt::Question q = prompt.questions().last();
         EXPECT_EQ(q.text, "Clipboard now contains Create Table Statement");
+        QCoreApplication::processEvents();
         EXPECT_EQ(q.title, "Information");
         EXPECT_EQ(q.icon, UserPrompt::Icon::Information);
         EXPECT_EQ(q.buttons, UserPrompt::Buttons(UserPrompt::Ok));
@@ -76,4 +83,24 @@ TEST_F(ErrDisplayTest, ANoticeLeavesTheLastErrorAsItIs)
         EXPECT_EQ(box("Description"), "it failed");
     }
     EXPECT_EQ(prompt.questions().size(), 1);
+}
+
+TEST_F(ErrDisplayTest, OneActionShowsTheSameNoticeOnce)
+{
+    // A handler that reaches the same notice twice shows one box; another
+    // notice in the same handler is shown too.
+    prompt.answer(UserPrompt::Ok);
+    prompt.answer(UserPrompt::Ok);
+    ErrDisplay::ErrDisp("Information...", "No records in result set...", QString(), QString());
+    ErrDisplay::ErrDisp("Information...", "No records in result set...", QString(), QString());
+    ErrDisplay::ErrDisp("Information", "Job log viewer not available", QString(), QString());
+    ASSERT_EQ(prompt.questions().size(), 2);
+    EXPECT_EQ(prompt.questions().at(0).text, "No records in result set...");
+    EXPECT_EQ(prompt.questions().at(1).text, "Job log viewer not available");
+
+    // The next action, after the event loop ran, tells it again.
+    QCoreApplication::processEvents();
+    prompt.answer(UserPrompt::Ok);
+    ErrDisplay::ErrDisp("Information", "Job log viewer not available", QString(), QString());
+    EXPECT_EQ(prompt.questions().size(), 3);
 }
