@@ -1,5 +1,7 @@
 #include <ombQueryWizard/ombQWDisplayColumn.h>
 
+#include "ombQWSqlName.h"
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -84,6 +86,11 @@ QString ombQWDisplayColumn::SQLGroupOperationText() const
     }
 }
 
+QString ombQWDisplayColumn::qualifiedColumn() const
+{
+    return ombQWSqlName(m_tableName) + QLatin1Char('.') + ombQWSqlName(m_objectName);
+}
+
 QString ombQWDisplayColumn::SQLText() const
 {
     if (!m_show)
@@ -92,15 +99,15 @@ QString ombQWDisplayColumn::SQLText() const
     if (m_type == sqlQWDisplayColumnTypes::ombQWExpression) {
         const QString x = ExpressionText();
         if (Aggregated())
-            return QStringLiteral(" ( ") + g + x + QStringLiteral(") ) AS ") + m_alias;
-        return QStringLiteral(" ( ") + x + QStringLiteral(" ) AS ") + m_alias;
+            return QStringLiteral(" ( ") + g + x + QStringLiteral(") ) AS ") + ombQWSqlName(m_alias);
+        return QStringLiteral(" ( ") + x + QStringLiteral(" ) AS ") + ombQWSqlName(m_alias);
     }
-    const QString tc = m_tableName + QLatin1Char('.') + m_objectName;
+    const QString tc = qualifiedColumn();
     if (Aggregated())
-        return g + tc + QStringLiteral(") AS ") + m_alias;
+        return g + tc + QStringLiteral(") AS ") + ombQWSqlName(m_alias);
     if (m_alias == m_objectName)
         return tc;
-    return tc + QStringLiteral(" AS ") + m_alias;
+    return tc + QStringLiteral(" AS ") + ombQWSqlName(m_alias);
 }
 
 QString ombQWDisplayColumn::GroupByText() const
@@ -109,12 +116,13 @@ QString ombQWDisplayColumn::GroupByText() const
         return QString();
     if (m_type == sqlQWDisplayColumnTypes::ombQWExpression)
         return QStringLiteral(" ( ") + ExpressionText() + QStringLiteral(" )");
-    return m_tableName + QLatin1Char('.') + m_objectName;
+    return qualifiedColumn();
 }
 
 QString ombQWDisplayColumn::OrderText() const
 {
-    return m_alias + (m_sort == ombQWDCSortAscending ? QStringLiteral(" ASC ") : QStringLiteral(" DESC "));
+    return ombQWSqlName(m_alias)
+        + (m_sort == ombQWDCSortAscending ? QStringLiteral(" ASC ") : QStringLiteral(" DESC "));
 }
 
 QString ombQWDisplayColumn::conditionSubject() const
@@ -125,7 +133,7 @@ QString ombQWDisplayColumn::conditionSubject() const
             return g + ExpressionText() + QStringLiteral(" ) ");
         return QStringLiteral("( ") + ExpressionText() + QStringLiteral(" ) ");
     }
-    const QString tc = m_tableName + QLatin1Char('.') + m_objectName;
+    const QString tc = qualifiedColumn();
     return Aggregated() ? g + tc + QLatin1Char(')') : tc;
 }
 

@@ -1,6 +1,8 @@
 #include <ombQueryWizard/ombQWJoin.h>
 #include <ombQueryWizard/ombQWObject.h>
 
+#include "ombQWSqlName.h"
+
 namespace {
 
 // A table or query gives its own columns; an aggregate those of its join's sides.
@@ -81,9 +83,10 @@ QString ombQWJoin::OnClause() const
         const auto pair = m_columns->Item(i);
         if (i > 1)
             text += QString(tab) + tab;
-        text += pair->SourceColumn->TableAlias + QLatin1Char('.') + pair->SourceColumn->ColumnName + QLatin1Char(' ')
-            + pair->LinkExpressionText() + QLatin1Char(' ') + pair->TargetColumn->TableAlias + QLatin1Char('.')
-            + pair->TargetColumn->ColumnName;
+        text += ombQWSqlName(pair->SourceColumn->TableAlias) + QLatin1Char('.')
+            + ombQWSqlName(pair->SourceColumn->ColumnName) + QLatin1Char(' ') + pair->LinkExpressionText()
+            + QLatin1Char(' ') + ombQWSqlName(pair->TargetColumn->TableAlias) + QLatin1Char('.')
+            + ombQWSqlName(pair->TargetColumn->ColumnName);
         text += i < n ? QStringLiteral(" AND ") + crlf : tab + QStringLiteral(" ) ") + crlf;
     }
     return text;

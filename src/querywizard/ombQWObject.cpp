@@ -2,6 +2,8 @@
 #include <ombQueryWizard/ombQWJoin.h>
 #include <ombQueryWizard/ombQWObject.h>
 
+#include "ombQWSqlName.h"
+
 #include <ombODBC400/VariantMatrix.h>
 #include <ombODBC400/VbErrorValue.h>
 #include <ombODBC400/odbccon.h>
@@ -75,11 +77,10 @@ QString ombQWObject::SQLText(const QString &sepChar) const
     switch (m_type) {
     case ombTable:
         // A source without schemas lists its tables under a placeholder library, which is no SQL name.
-        if (isDefaultQualifier(m_qualifier))
-            return QLatin1Char(' ') + m_source + QStringLiteral(" AS ") + m_name;
-        return QLatin1Char(' ') + m_qualifier + sepChar + m_source + QStringLiteral(" AS ") + m_name;
+        return QLatin1Char(' ') + (isDefaultQualifier(m_qualifier) ? QString() : ombQWSqlName(m_qualifier) + sepChar)
+            + ombQWSqlName(m_source) + QStringLiteral(" AS ") + ombQWSqlName(m_name);
     case ombQuery:
-        return QStringLiteral(" ( ") + m_source + QStringLiteral(" ) AS ") + m_name + QLatin1Char(' ');
+        return QStringLiteral(" ( ") + m_source + QStringLiteral(" ) AS ") + ombQWSqlName(m_name) + QLatin1Char(' ');
     case ombJoinAggregate: {
         if (!m_join)
             return QString();

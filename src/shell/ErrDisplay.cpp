@@ -1,6 +1,7 @@
 #include "ErrDisplay.h"
 #include "Ombrix40MainMod.h"
 #include "frmMain.h"
+#include <ombRuntime/UserPrompt.h>
 
 #include <QApplication>
 #include <QEvent>
@@ -11,10 +12,15 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 QPointer<ErrDisplay> g_instance;
+// The notice shown last while the handler that showed it has not yet returned
+// to the event loop.
+QString g_noticeInHandler;
+bool g_noticeShownInHandler = false;
 
 QString variantText(const QVariant &v)
 {
@@ -23,6 +29,16 @@ QString variantText(const QVariant &v)
     if (v.typeId() == QMetaType::Double)
         return QString::number(v.toDouble(), 'g', 15);
     return v.toString();
+}
+
+// Callers report success and notices through the same call as failures, with
+// one of these operations; such a report is no error and must not be shown as
+// one.
+bool isInformation(const QString &operation)
+{
+    const QString op = operation.trimmed();
+    return op.compare(QLatin1String("Information..."), Qt::CaseInsensitive) == 0
+        || op.compare(QLatin1String("Information"), Qt::CaseInsensitive) == 0;
 }
 } // namespace
 
@@ -90,6 +106,25 @@ void ErrDisplay::unload()
 void ErrDisplay::ErrDisp(
     const QString &operation, const QString &description, const QVariant &sqlState, const QVariant &nativeError)
 {
+    if (isInformation(operation)) {
+        // A box must be acknowledged, unlike the error window, which a second
+        // report merely overwrites: a handler that reaches the same notice twice
+        // in one user action (a look-up repeated when a tab follows a double
+        // click) shows it once.
+        if (g_noticeShownInHandler && g_noticeInHandler == description)
+            return;
+        // The error window keeps the last error it shows.
+        UserPrompt::current().ask({ .text = description,
+            .title = tr("Information"),
+            .buttons = UserPrompt::Ok,
+            .icon = UserPrompt::Icon::Information });
+        g_noticeInHandler = description;
+        if (!g_noticeShownInHandler) {
+            g_noticeShownInHandler = true;
+            QTimer::singleShot(0, qApp, [] { g_noticeShownInHandler = false; });
+        }
+        return;
+    }
     instance()->show(operation, description, sqlState, nativeError);
 }
 

@@ -14,7 +14,10 @@ class ErrDisplay : public QDialog
     Q_OBJECT
 public:
     static ErrDisplay *instance();
-    // Shows a report; never raises and never blocks.
+    // Shows a report; never raises. An error report never blocks. A report whose
+    // operation is "Information..." or "Information" is a notice, not an error:
+    // it goes to an information box the user acknowledges, and the error window
+    // keeps what it shows.
     static void ErrDisp(
         const QString &operation, const QString &description, const QVariant &sqlState, const QVariant &nativeError);
     // Unloads the window (the frame's close); the next report creates it again.

@@ -1,5 +1,6 @@
 #include "ChartControl.h"
 #include "CrossTabTestHelpers.h"
+#include "ScriptedUserPrompt.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -331,11 +332,16 @@ TEST_F(f3dBrowseTest, ChartsOfRowColumnGridAndRegion)
     EXPECT_DOUBLE_EQ(bars->barSets().at(1)->at(2), 15);
 
     // A single cell is no region.
-    w->grid()->select(1, 1);
-    trigger(w, "mnuGraphSelectedRegionXY");
-    EXPECT_EQ(shownError(),
-        qMakePair(QString("Information..."), QString("Only selecting one cell would make a boring graph.....")));
-    EXPECT_EQ(charts().size(), 3);
+    {
+        ScriptedUserPrompt prompt;
+        prompt.answer(UserPrompt::Ok);
+        w->grid()->select(1, 1);
+        trigger(w, "mnuGraphSelectedRegionXY");
+        ASSERT_EQ(prompt.questions().size(), 1);
+        EXPECT_EQ(prompt.questions().first().text, "Only selecting one cell would make a boring graph.....");
+        EXPECT_EQ(shownError(), qMakePair(QString(), QString())) << "a hint is no error";
+        EXPECT_EQ(charts().size(), 3);
+    }
 
     // Drawn upward and leftward: one series of three points; the window is kept.
     w->grid()->select(1, 4, 1, 2);
@@ -405,9 +411,14 @@ TEST_F(f3dBrowseTest, ChartsIncludingZ)
 
 TEST_F(f3dBrowseTest, EmptyResultSaysSoAndLeavesAnEmptyWindow)
 {
+    ScriptedUserPrompt prompt;
+    prompt.answer(UserPrompt::Ok);
     f3dBrowse *w = browse(kSales + " where 1 = 0", 0, "region", "yr", QString(), { "amount" });
     ASSERT_NE(w, nullptr) << errors.join("; ").toStdString();
-    EXPECT_EQ(shownError(), qMakePair(QString("Information..."), QString("No records in result set...")));
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_EQ(prompt.questions().first().text, "No records in result set...");
+    EXPECT_EQ(prompt.questions().first().title, "Information");
+    EXPECT_EQ(shownError(), qMakePair(QString(), QString())) << "an empty result is no error";
     EXPECT_EQ(w->grid()->rows(), 1);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the hourglass is gone";
     EXPECT_EQ(w->statusPanel(2), "Rows: 0");

@@ -132,9 +132,13 @@ TEST_F(ExplorerHostTest, TheCreateTableTextRecreatesTheTable)
     ASSERT_GE(row, 1);
     e->grid()->setRow(row);
     QApplication::clipboard()->setText("something else");
+    m_w->prompt.answer(UserPrompt::Ok);
     e->menuAction("mnuExplorerRetrieveStatment")->trigger();
-    EXPECT_EQ(ExplorerWindowsFixture::errorOperation(), "Information...");
-    EXPECT_EQ(ExplorerWindowsFixture::errorDescription(), "Clipboard now contains Create Table Statement");
+    // Success is told in an information box, not in the error window.
+    ASSERT_EQ(m_w->prompt.questions().size(), 1);
+    EXPECT_EQ(m_w->prompt.questions().first().text, "Clipboard now contains Create Table Statement");
+    EXPECT_EQ(m_w->prompt.questions().first().icon, UserPrompt::Icon::Information);
+    EXPECT_FALSE(ErrDisplay::exists());
     const QString sql = QApplication::clipboard()->text();
     ASSERT_TRUE(sql.startsWith("CREATE TABLE DEMOLIB.ORDERS\r\n(")) << sql.toStdString();
     EXPECT_TRUE(sql.contains(" DEFAULT 'O'")) << "the default survives: " << sql.toStdString();

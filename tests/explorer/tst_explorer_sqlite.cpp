@@ -284,7 +284,11 @@ TEST_F(ExplorerSqliteTest, TheCreateTableTextRecreatesTheTable)
 {
     ColumnsExplorer *e = explorer();
     e->grid()->setRow(ExplorerWindowsFixture::rowOf(*e->grid(), 0, "customer"));
+    m_w->prompt.answer(UserPrompt::Ok);
     e->menuAction("mnuExplorerRetrieveStatment")->trigger();
+    ASSERT_EQ(m_w->prompt.questions().size(), 1);
+    EXPECT_EQ(m_w->prompt.questions().first().title, "Information");
+    EXPECT_FALSE(ErrDisplay::exists()) << "success is no error";
     const QString sql = QApplication::clipboard()->text();
     ASSERT_TRUE(sql.startsWith("CREATE TABLE \"customer\"\r\n(")) << sql.toStdString();
     // The driver's "NULL" default of a column without one is not written; the key is.

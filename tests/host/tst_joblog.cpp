@@ -5,6 +5,7 @@
 #include "HostSessionTest.h"
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
+#include "ScriptedUserPrompt.h"
 #include "WYKJobLog.h"
 #include "frmMain.h"
 #include "myJobLog.h"
@@ -572,8 +573,14 @@ TEST_F(JobLogViewerTest, UnavailableJobLogShowsTheMessageAndFillsNothing)
 {
     ASSERT_NE(log(), nullptr);
     ErrDisplay::unload();
+    ScriptedUserPrompt prompt;
+    prompt.answer(UserPrompt::Ok);
     myJobLog viewer;
-    EXPECT_TRUE(ErrDisplay::exists());
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_TRUE(prompt.questions().first().text.startsWith("Job log viewer not available"))
+        << prompt.questions().first().text.toStdString();
+    EXPECT_EQ(prompt.questions().first().title, "Information");
+    EXPECT_FALSE(ErrDisplay::exists()) << "a notice is no error";
     EXPECT_FALSE(session->recall().JobLogViewerOpen);
     EXPECT_NE(viewer.grid()->cols(), 7);
     EXPECT_NE(viewer.grid()->textMatrix(0, 0), "Msg #");
@@ -738,7 +745,7 @@ TEST_F(JobLogViewerTest, ALockedMirrorTableEndsTheRunThroughTheProgramsHandler)
     EXPECT_EQ(called, 1);
 }
 
-TEST_F(JobLogViewerTest, AHelpTextTheHostCannotGiveIsReportedInTheErrorWindow)
+TEST_F(JobLogViewerTest, AHelpTextTheHostCannotGiveIsToldInAnInformationBox)
 {
     log()->LogonAndLoad();
     frame->JoblogViewer();
@@ -751,11 +758,16 @@ TEST_F(JobLogViewerTest, AHelpTextTheHostCannotGiveIsReportedInTheErrorWindow)
         SCOPED_TRACE(library.toStdString());
         log()->setSPLIB(library);
         ErrDisplay::unload();
+        ScriptedUserPrompt prompt;
+        prompt.answer(UserPrompt::Ok);
         grid->setRow(1);
         emit grid->dblClick();
         EXPECT_TRUE(viewers().first()->helpText().isEmpty());
-        ASSERT_TRUE(ErrDisplay::exists());
-        EXPECT_EQ(ErrDisplay::instance()->findChild<QLineEdit *>("Operation")->text(), "Information...");
+        ASSERT_EQ(prompt.questions().size(), 1);
+        EXPECT_TRUE(prompt.questions().first().text.startsWith("Job log viewer will not be available"))
+            << prompt.questions().first().text.toStdString();
+        EXPECT_EQ(prompt.questions().first().icon, UserPrompt::Icon::Information);
+        EXPECT_FALSE(ErrDisplay::exists());
     }
 }
 

@@ -432,3 +432,58 @@ TEST(ombQueryWizardTest, OrderByListRecurseJoinsAndTheAdoConnectionAreKeptForHol
     EXPECT_EQ(int(ombQWTermEnums::ombQWTableTableExpressionTerm), 3);
     EXPECT_EQ(ombQWTerm().TermType(), ombQWTermEnums::ombQWTerm);
 }
+
+TEST(ombQueryWizardTest, NamesThatAreNoOrdinaryIdentifiersAreDelimited)
+{
+    // Each name as the select list writes it after the alias T.
+    const std::pair<QString, QString> cases[] = {
+        { "ID", "T.ID" },
+        { "cust_no", "T.cust_no" },
+        { "Name", "T.Name" },
+        { "CUST#", "T.CUST#" },
+        { "CUST   ", "T.CUST" },
+        { "CUST NO", "T.\"CUST NO\"" },
+        { "order", "T.\"order\"" },
+        { "ORDER", "T.\"ORDER\"" },
+        { "Select", "T.\"Select\"" },
+        { "1ST", "T.\"1ST\"" },
+        { "a\"b", "T.\"a\"\"b\"" },
+        { "x; drop table t", "T.\"x; drop table t\"" },
+        { "\"Mixed Case\"", "T.\"Mixed Case\"" },
+    };
+    for (const auto &[name, expected] : cases) {
+        ombQWDisplayColumn col;
+        col.setDisplayColumnType(sqlQWTableColumn);
+        col.setTableName("T");
+        col.setObjectName(name);
+        col.setColumnAlias(name);
+        EXPECT_EQ(col.SQLText(), expected) << name.toStdString();
+    }
+}
+
+TEST(ombQueryWizardTest, EveryClauseDelimitsTheNamesItWrites)
+{
+    ombQueryWizard qw;
+    handTable(qw, "order", "MY LIB", "order", { "CUST NO", "group", "QTY" });
+    handTable(qw, "C", "<DEFAULT>", "CUSTOMER", { "CUST NO", "NAME" });
+    handJoin(qw, "C", "order", ombQWInnerJoin, { { "C.CUSTNO", "order.CUSTNO" } });
+    qw.setGroupQuery(true);
+    auto cols = qw.DisplayColumns();
+    auto who = cols->AddDBColumn("C", "NAME");
+    who->setGroupOperation(ombQWGroupBy);
+    who->setSortOrder(ombQWDCSortAscending);
+    auto grp = cols->AddDBColumn("order", "group");
+    grp->setGroupOperation(ombQWGroupBy);
+    grp->AddOrList("= 'A'");
+    auto qty = cols->AddDBColumn("order", "QTY");
+    qty->setGroupOperation(ombQWSum);
+    qty->setColumnAlias("TOTAL QTY");
+    qty->setSortOrder(ombqwDSSortDescending);
+    qty->AddOrList("> 5");
+    EXPECT_EQ(qw.MakeStatement(),
+        "SELECT C.NAME, \"order\".\"group\", Sum(\"order\".QTY) AS \"TOTAL QTY\"" + CRLF + "\t" + CRLF
+            + " FROM  (  CUSTOMER AS C " + "Inner Join  \"MY LIB\".\"order\" AS \"order\" " + CRLF
+            + "\t\t ON ( C.\"CUST NO\"  =  " + "\"order\".\"CUST NO\"\t ) " + CRLF + " ) " + CRLF
+            + " WHERE \"order\".\"group\"= 'A'" + CRLF + CRLF + "GROUP BY C.NAME, \"order\".\"group\"" + CRLF
+            + " HAVING Sum(\"order\".QTY)> 5" + CRLF + "ORDER BY NAME ASC , \"TOTAL QTY\" DESC ");
+}

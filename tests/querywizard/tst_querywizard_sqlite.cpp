@@ -168,3 +168,67 @@ TEST_F(ombQueryWizardSqliteTest, GeneratedJoinRunsOnTheServer)
     EXPECT_EQ(rows[1][0].toString(), "Bob");
     EXPECT_EQ(rows[1][2].toInt(), 9);
 }
+
+TEST_F(ombQueryWizardSqliteTest, NamesWithBlanksAndReservedWordsRunOnTheServer)
+{
+    OdbcExec exec(connectionString());
+    ASSERT_TRUE(exec.execAll({ "create table \"order\" (\"CUST NO\" integer, \"order\" integer, qty integer)",
+        "insert into \"order\" values (1, 100, 3), (1, 101, 4), (2, 102, 8)" }))
+        << exec.lastError().toStdString();
+
+    // The source's tables are named alone: the catalog's "<DEFAULT>" library
+    // is no schema. The alias defaults to the reserved table name.
+    QString c = "C";
+    m_qw.AddTable("cust", "<DEFAULT>", c);
+    QString o;
+    m_qw.AddTable("order", "<DEFAULT>", o);
+    ASSERT_EQ(o, "order");
+    auto orders = m_qw.Objects()->Item("order");
+    ASSERT_EQ(orders->Columns()->Count(), 3);
+    auto j = std::make_shared<ombQWJoin>();
+    j->setSourceObject(m_qw.Objects()->Item("C"));
+    j->setTargetObject(orders);
+    j->Add(m_qw.Objects()->Item("C")->Columns()->Item("C.id"), orders->Columns()->Item("order.CUSTNO"),
+        ombQWLinkTypeEqual);
+    m_qw.AddJoin(j);
+
+    auto cols = m_qw.DisplayColumns();
+    cols->AddDBColumn("C", "name")->setSortOrder(ombQWDCSortAscending);
+    auto custNo = cols->AddDBColumn("order", "CUST NO");
+    custNo->AddOrList("= 1");
+    custNo->AddOrList("= 2");
+    auto number = cols->AddDBColumn("order", "order");
+    number->setSortOrder(ombqwDSSortDescending);
+    number->AddOrList("> 100");
+    number->setColumnAlias("ORDER NO");
+
+    const QString sql = m_qw.MakeStatement();
+    EXPECT_FALSE(sql.contains("<DEFAULT>", Qt::CaseInsensitive)) << sql.toStdString();
+    auto rows = exec.query(sql);
+    ASSERT_TRUE(exec.lastError().isEmpty()) << sql.toStdString() << "\n" << exec.lastError().toStdString();
+    ASSERT_EQ(rows.size(), 2) << sql.toStdString();
+    EXPECT_EQ(rows[0][0].toString(), "Ann");
+    EXPECT_EQ(rows[0][1].toInt(), 1);
+    EXPECT_EQ(rows[0][2].toInt(), 101);
+    EXPECT_EQ(rows[1][0].toString(), "Bob");
+    EXPECT_EQ(rows[1][2].toInt(), 102);
+
+    // Grouped: the sum of a reserved-word column under an alias with a blank.
+    m_qw.setGroupQuery(true);
+    auto fresh = std::make_shared<ombQWDisplayColumns>();
+    m_qw.setDisplayColumns(fresh);
+    auto who = fresh->AddDBColumn("C", "name");
+    who->setGroupOperation(ombQWGroupBy);
+    who->setSortOrder(ombQWDCSortAscending);
+    auto total = fresh->AddDBColumn("order", "qty");
+    total->setGroupOperation(ombQWSum);
+    total->setColumnAlias("TOTAL QTY");
+    total->AddOrList("> 5");
+    const QString grouped = m_qw.MakeStatement();
+    rows = exec.query(grouped);
+    ASSERT_TRUE(exec.lastError().isEmpty()) << grouped.toStdString() << "\n" << exec.lastError().toStdString();
+    ASSERT_EQ(rows.size(), 2) << grouped.toStdString();
+    EXPECT_EQ(rows[0][0].toString(), "Ann");
+    EXPECT_EQ(rows[0][1].toInt(), 7);
+    EXPECT_EQ(rows[1][1].toInt(), 8);
+}

@@ -51,6 +51,7 @@ public:
 
 private:
     QString conditionSubject() const;
+    QString qualifiedColumn() const;
 
     bool m_show = true;
     ombQWGroupOperEnums m_group = ombQWGroupNone;
