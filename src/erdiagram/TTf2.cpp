@@ -468,8 +468,12 @@ void TTf2::Drop()
             if (!m_trace->RemoveNode(key))
                 removeUntracedBox(key);
         } else if (IsLinkSelected()) {
-            if (const LinkCandidatePtr c = m_trace->GetLink(m_af->selectedLinks().first()->key()))
+            FlowLink *link = m_af->selectedLinks().first();
+            if (const LinkCandidatePtr c = m_trace->GetLink(link->key()))
                 m_trace->RemoveLink(c);
+            else if (m_drawing->tableOf(link->from()).isEmpty() || m_drawing->tableOf(link->to()).isEmpty())
+                // A link of a diagram read back from a file: no tracer holds it.
+                m_af->removeLink(link);
         } else if (IsLabelSelected()) {
             m_af->deleteSelection();
         }

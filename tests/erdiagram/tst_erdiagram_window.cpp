@@ -663,6 +663,13 @@ TEST_F(TTf2Test, ASavedDiagramOpensAgainAndNewStartsEmpty)
     EXPECT_NE(stockFrame->pos(), frameBefore);
     EXPECT_EQ(stockHeader->pos() - stockFrame->pos(), QPointF(15, 15)) << "the header stays in its frame";
 
+    // A link of an opened diagram is dropped as well.
+    ASSERT_TRUE(link(w, "k0"));
+    w->AF()->scene()->clearSelection();
+    link(w, "k0")->setSelected(true);
+    clickToolbar(w, "Drop");
+    EXPECT_EQ(link(w, "k0"), nullptr);
+
     // A table of an opened diagram is dropped whole, whichever node was clicked.
     const int binRow = w->AF()->nodes().size();
     clickNode(w, w->AF()->node(qual("bin") + "|bin_no"));
