@@ -17,6 +17,7 @@
 #include <ombRuntime/UserPrompt.h>
 #include <ombRuntime/Windows.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -239,9 +240,11 @@ QSize frmMain::openingSize(const QMdiSubWindow *sub, const QSize &area)
         size = size.expandedTo(asked + frame);
     // Whatever a window asks for, its content shows.
     size = size.expandedTo(sub->sizeHint());
-    // A window that can be maximised shows data: it opens at a good share of
-    // the workspace, not at the few columns its bare hint allows.
-    if (sub->windowFlags() & Qt::WindowMaximizeButtonHint)
+    // A window that can be maximised, or that shows rows (a grid or a list, as
+    // the job log viewer), opens at a good share of the workspace, not at the
+    // few columns its bare hint allows.
+    const bool showsRows = sub->widget() && sub->widget()->findChild<QAbstractItemView *>();
+    if ((sub->windowFlags() & Qt::WindowMaximizeButtonHint) || showsRows)
         size = size.expandedTo(QSize(area.width() * 3 / 5, area.height() * 3 / 5));
     // A window of a fixed size (a dialog laid out by hand) is not stretched.
     if (const QWidget *w = sub->widget()) {

@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
@@ -263,17 +264,32 @@ TEST_F(WindowPlacementTest, DialogsOpenAtTheirHintInsideTheScreen)
 
 TEST_F(WindowPlacementTest, AWindowKeepsTheSizeItGaveItselfAndTheFormulaEditorHasACloseBox)
 {
-    // A data window without a maximise key (the job log viewer) sized in its constructor.
-    auto *log = new QLabel("messages");
-    log->resize(682, 212);
-    QMdiSubWindow *sub = frame->addChild(log);
+    // A window without a maximise key sized in its constructor keeps that size.
+    auto *sized = new QLabel("messages");
+    sized->resize(682, 212);
+    QMdiSubWindow *sub = frame->addChild(sized);
     sub->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     sub->show();
     settle();
-    EXPECT_GE(log->width(), 682);
-    EXPECT_GE(log->height(), 212);
+    EXPECT_GE(sized->width(), 682);
+    EXPECT_GE(sized->height(), 212);
     expectInsideWorkspace(sub, "sized window");
     sub->close();
+
+    // One that shows rows (the job log viewer: a grid, no maximise key) opens at
+    // a good share of the workspace, not at 260 x 250.
+    auto *log = new QWidget;
+    auto *rows = new QTableWidget(30, 6, log);
+    rows->move(0, 0);
+    log->resize(260, 250);
+    QMdiSubWindow *logSub = frame->addChild(log);
+    logSub->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    logSub->show();
+    settle();
+    EXPECT_GE(logSub->width(), workspace().width() / 2);
+    EXPECT_GE(logSub->height(), workspace().height() / 2);
+    expectInsideWorkspace(logSub, "rows window");
+    logSub->close();
 
     FormulaHelper *formula = FormulaHelper::ShowFormulaHelper();
     ASSERT_NE(formula, nullptr);
