@@ -544,21 +544,7 @@ void odbcstmt::BulkOperationsPrep(int NumberRowsToWrite)
     m_nparms = m_ncols;
     if (m_ncols <= 0)
         return;
-    const size_t n = size_t(m_ncols) + 1;
-    m_parmType.assign(n, 0);
-    m_parmSize.assign(n, 0);
-    m_parmScale.assign(n, 0);
-    m_parmNullable.assign(n, 0);
-    m_parmBindType.assign(n, 0);
-    m_parmKind.assign(n, pkNone);
-    m_parmCType.assign(n, 0);
-    m_parmWidth.assign(n, 0);
-    m_parmStart.assign(n + 1, 0);
-    m_parmMaxLen.assign(n, 0);
-    m_parmMaxChars.assign(n, 0);
-    m_parmIndBase = 0;
-    m_parmIndRows = qMax(NumberRowsToWrite, 1);
-    m_parmInd.assign(size_t(m_parmIndRows) * size_t(m_ncols), 0);
+    resetParmLayout(qMax(NumberRowsToWrite, 1), 0);
 }
 
 bool odbcstmt::BulkBindParm(const QVariant &v, int C, int r)

@@ -4,20 +4,20 @@
 // editor assist either takes the files or refuses the help file with its
 // numbered error; a grammar it cannot use leaves the editor on plain "SQL" with
 // a reason. Nothing else may leave the constructor.
+#include "FuzzSupport.h"
 #include "ombEditorCls.h"
 
 #include <ombRuntime/OmbError.h>
 
-#include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -25,7 +25,7 @@ namespace {
 QString folder(bool grammar)
 {
     static const QString root = [] {
-        const QString d = QDir::temp().filePath(QStringLiteral("omb_fuzz_editordata.%1").arg(getpid()));
+        const QString d = QFileInfo(FuzzSupport::scratchPath("fuzz_editordata", "help")).path();
         for (const char *sub : { "help", "grammar" }) {
             const QDir dir(QDir(d).filePath(QLatin1String(sub)));
             QDir().mkpath(dir.path());
@@ -42,8 +42,7 @@ QString folder(bool grammar)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    FuzzSupport::startGuiApplication(argc, argv);
     return 0;
 }
 

@@ -3,11 +3,13 @@
 // target file that is already there. The connection texts keep exactly the
 // settings a plain folder gives them (a name can add none), and asking whether
 // the target opens and holds the table reads that file without harm.
+#include "FuzzSupport.h"
 #include "ombExportWiz.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,19 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
-
-QString scratch()
-{
-    static const QString dir = [] {
-        const QString d = QDir::temp().filePath(QStringLiteral("omb_fuzz_exportsettings.%1").arg(getpid()));
-        QDir().mkpath(d);
-        return d;
-    }();
-    return dir;
-}
 
 // The keys of a connection text as an ODBC or OLE DB reader splits it: braces
 // quote a value, "}}" inside them is one brace.
@@ -92,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         abort();
 
     // A target that is already there, read as the export type reads it.
-    const QString dir = scratch();
+    const QString dir = QFileInfo(FuzzSupport::scratchPath("fuzz_exportsettings", "target.db")).path();
     QFile target(QDir(dir).filePath(QStringLiteral("target.db")));
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 0;

@@ -4,42 +4,25 @@
 // number of nodes and links. An exception out of the loader is a finding.
 #include "FlowChart.h"
 #include "FlowChartFile.h"
+#include "FuzzSupport.h"
 
-#include <QApplication>
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
-
-namespace {
-
-QString scratch(const char *name)
-{
-    static const QString dir = [] {
-        const QString d = QDir::temp().filePath(QStringLiteral("omb_fuzz_flowchart.%1").arg(getpid()));
-        QDir().mkpath(d);
-        return d;
-    }();
-    return QDir(dir).filePath(QLatin1String(name));
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    FuzzSupport::startGuiApplication(argc, argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = scratch("in.omd");
+    const QString path = FuzzSupport::scratchPath("fuzz_flowchart", "in.omd");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 0;
@@ -54,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const qsizetype nodes = chart.nodes().size(), links = chart.links().size();
-    const QString out = scratch("out.omd");
+    const QString out = FuzzSupport::scratchPath("fuzz_flowchart", "out.omd");
     if (!FlowChartFile::save(chart, out, &error))
         abort();
     FlowChart again;

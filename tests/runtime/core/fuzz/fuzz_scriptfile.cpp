@@ -2,31 +2,16 @@
 // files *.SQLP, SQL scripts): read from a real file, it decodes to the same text
 // as the bytes in memory, and written back unedited in the encoding it was read
 // in, it gives the same bytes again.
+#include "FuzzSupport.h"
 #include <ombRuntime/ScriptFile.h>
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
-
-namespace {
-
-QString scratch(const char *name)
-{
-    static const QString dir = [] {
-        const QString d = QDir::temp().filePath(QStringLiteral("omb_fuzz_scriptfile.%1").arg(getpid()));
-        QDir().mkpath(d);
-        return d;
-    }();
-    return QDir(dir).filePath(QLatin1String(name));
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -37,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!again || *again != bytes)
         abort();
 
-    const QString path = scratch("in.SQLP");
+    const QString path = FuzzSupport::scratchPath("fuzz_scriptfile", "in.SQLP");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         return 0;
@@ -51,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (bounded.status() != ScriptFile::Status::TooLarge || bounded.size() != qint64(size))
             abort();
     }
-    const QString out = scratch("out.SQLP");
+    const QString out = FuzzSupport::scratchPath("fuzz_scriptfile", "out.SQLP");
     if (!ScriptFile::write(out, read.text(), read.encoding()))
         abort();
     QFile written(out);

@@ -1,0 +1,38 @@
+#pragma once
+// What the libFuzzer programs share: a scratch folder of their own for readers
+// that take a path, and a QApplication on the offscreen platform for readers
+// that need one.
+#include <QDir>
+#include <QString>
+
+#include <unistd.h>
+
+namespace FuzzSupport {
+
+// A path in a folder of this process's own under the temporary folder.
+inline QString scratchPath(const char *program, const char *name)
+{
+    static const QString dir = [program] {
+        const QString d = QDir::temp().filePath(QStringLiteral("omb_%1.%2").arg(QLatin1String(program)).arg(getpid()));
+        QDir().mkpath(d);
+        return d;
+    }();
+    return QDir(dir).filePath(QLatin1String(name));
+}
+
+} // namespace FuzzSupport
+
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+
+namespace FuzzSupport {
+
+// For LLVMFuzzerInitialize: the application object that widgets and fonts need.
+inline void startGuiApplication(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(*argc, *argv);
+}
+
+} // namespace FuzzSupport
+#endif
