@@ -7,7 +7,9 @@
 // field's Value, and the same again with the recordset reading ahead (the
 // loop makes no other ODBC call, as reading ahead asks). Prints the median
 // rows per second of each, the median of the ratios to the plain loop of the
-// same round and the peak resident memory of the children.
+// same round and the peak resident memory of the children. Each read is timed
+// from after its connection; the plain loop's driver block (psqlODBC's Fetch)
+// is its own rowset of 1,000 rows, not the recordset's.
 //   bench_ado_fetch setup sqlite|pg [rows]   only builds the table
 //   bench_ado_fetch --child plain|ado|ahead sqlite|pg   one timed read: rows, seconds, peak KiB
 // PostgreSQL is reached directly on the devhost cluster's own port;
@@ -22,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <sql.h>
@@ -102,7 +105,7 @@ void setup(const QString &conn, bool sqlite, long rows)
                 .arg(rows));
 }
 
-long plainLoop(const QString &conn)
+long plainLoop(const QString &conn, ombbench::Stopwatch &clock)
 {
     SQLHENV env;
     SQLHDBC dbc;
@@ -110,11 +113,18 @@ long plainLoop(const QString &conn)
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    // Same streaming options as the stand-in asks for.
-    const QByteArray cs = AdoConnection::odbcConnectionString(QString(), conn, QString(), QString()).toUtf8();
+    // Streaming as the stand-in asks for it, but with the loop's own Fetch: the
+    // driver's block matches the loop's rowset, as a plain reader would set it.
+    QString own = AdoConnection::odbcConnectionString(QString(), conn, QString(), QString());
+    if (own.contains(QLatin1String("UseDeclareFetch"), Qt::CaseInsensitive))
+        own.replace(QRegularExpression(QStringLiteral("(^|;)Fetch=\\d+"), QRegularExpression::CaseInsensitiveOption),
+            QStringLiteral("\\1Fetch=1000"));
+    const QByteArray cs = own.toUtf8();
     if (!SQL_SUCCEEDED(SQLDriverConnect(
             dbc, nullptr, (SQLCHAR *)cs.constData(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
         return -1;
+    // Timed from here: the connection is no part of a read.
+    clock.start();
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
     // The loop's own block, as a plain reader would choose it, not the stand-in's CacheSize.
     const SQLULEN n = 1000;
@@ -147,10 +157,11 @@ long plainLoop(const QString &conn)
     return rows;
 }
 
-long adoLoop(const QString &conn, bool ahead)
+long adoLoop(const QString &conn, bool ahead, ombbench::Stopwatch &clock)
 {
     auto c = AdoConnection::create();
     c->Open(conn);
+    clock.start();
     auto rs = AdoRecordset::create();
     rs->setCacheSize(250);
     rs->Open(QString::fromLatin1(kQuery), c);
@@ -210,13 +221,11 @@ int main(int argc, char **argv)
     };
     if (args.size() >= 4 && args[1] == QLatin1String("--child")) {
         const QString conn = connectionFor(args[3]);
-        QElapsedTimer t;
-        const double cpu0 = cpuSeconds();
-        t.start();
-        const long rows
-            = args[2] == QLatin1String("plain") ? plainLoop(conn) : adoLoop(conn, args[2] == QLatin1String("ahead"));
-        const double secs = t.nsecsElapsed() / 1e9;
-        const double cpu = cpuSeconds() - cpu0;
+        ombbench::Stopwatch t;
+        const long rows = args[2] == QLatin1String("plain") ? plainLoop(conn, t)
+                                                            : adoLoop(conn, args[2] == QLatin1String("ahead"), t);
+        const double secs = t.seconds();
+        const double cpu = t.cpuSeconds();
         rusage ru {};
         getrusage(RUSAGE_SELF, &ru);
         std::printf("%ld %.6f %ld %.6f\n", rows, secs, long(ru.ru_maxrss), cpu);

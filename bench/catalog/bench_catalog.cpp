@@ -31,8 +31,10 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -83,6 +85,8 @@ public:
     }
 
     // Runs one catalog call; returns the rows, with the text of column `keep` (from 1) in names.
+    // Every column is bound, as a reader of catalog rows would do, rather than
+    // read with a call per value.
     long call(const std::function<SQLRETURN(SQLHSTMT)> &fn, int keep = 0, QStringList *names = nullptr)
     {
         SQLHSTMT st = SQL_NULL_HSTMT;
@@ -91,15 +95,15 @@ public:
         if (SQL_SUCCEEDED(fn(st))) {
             SQLSMALLINT n = 0;
             SQLNumResultCols(st, &n);
-            char buf[1024];
+            constexpr SQLLEN Width = 1024;
+            std::vector<char> buffers(std::size_t(std::max<SQLSMALLINT>(n, 1)) * Width);
+            std::vector<SQLLEN> ind(std::size_t(std::max<SQLSMALLINT>(n, 1)));
+            for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(n); ++c)
+                SQLBindCol(st, c, SQL_C_CHAR, buffers.data() + std::size_t(c - 1) * Width, Width, &ind[c - 1]);
             while (SQL_SUCCEEDED(SQLFetch(st))) {
                 ++rows;
-                for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(n); ++c) {
-                    SQLLEN ind = 0;
-                    SQLGetData(st, c, SQL_C_CHAR, buf, sizeof buf, &ind);
-                    if (names && c == keep && ind != SQL_NULL_DATA)
-                        *names << QString::fromUtf8(buf);
-                }
+                if (names && keep >= 1 && keep <= n && ind[std::size_t(keep - 1)] != SQL_NULL_DATA)
+                    *names << QString::fromUtf8(buffers.data() + std::size_t(keep - 1) * Width);
             }
         }
         SQLFreeHandle(SQL_HANDLE_STMT, st);

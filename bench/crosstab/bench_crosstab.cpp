@@ -1,12 +1,15 @@
-// bench_crosstab [rows]
+// bench_crosstab [rows] [rounds]
 // Aggregates rows of (x text of 1,000 values, y integer of 100 values, v
 // double) with the cross-tab aggregator (every observation, Total, one Qry2)
 // and times SQLite's "select x, y, count(*), sum(v) ... group by x, y" over the
 // same rows in an in-memory table (the query only, every result row stepped).
-// Prints both times and their ratio (target: at most 2), and the memory the
+// Prints both times and their ratio (target: at most 2) as median (min-max)
+// over interleaved rounds (default 5), and the memory the
 // aggregator added per cell of the result against per row of the input
 // (target: proportional to the cells, not the rows).
 #include "CSVAggr.h"
+
+#include <BenchRounds.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +17,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +93,7 @@ int main(int argc, char **argv)
 {
     std::setlocale(LC_ALL, "C");
     const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
     // The observations as the cursor hands them on: variants of text, integer and double.
     std::vector<QVariant> input;
@@ -99,30 +104,49 @@ int main(int argc, char **argv)
         input.emplace_back(vOf(i));
     }
 
-    const long before = residentKb();
-    QElapsedTimer timer;
-    timer.start();
-    CSVAggr aggr;
-    aggr.Setup(2, 1);
-    for (long i = 0; i < rows; ++i)
-        aggr.AddObsV(std::span<const QVariant>(&input[std::size_t(i) * 3], 3));
-    const long loaded = residentKb();
-    aggr.Total();
-    const CrossTabCube cube = aggr.Qry2(1, 2);
-    const double ours = double(timer.nsecsElapsed()) / 1e9;
-    const long cells = long(aggr.RowCount());
-    std::printf("aggregator check sum %.1f\n", cube.at(1, 0, 0));
-
-    long groups = 0;
-    const double sqlite = sqliteGroupBy(rows, &groups);
-
-    std::printf("rows %ld, distinct X %d, distinct Y %d, cells %ld (sqlite groups %ld)\n", rows, aggr.NumVals(1),
-        aggr.NumVals(2), cells, groups);
-    std::printf("aggregator (add, Total, Qry2): %.3f s\n", ours);
-    std::printf("sqlite group by in memory:     %.3f s\n", sqlite);
-    std::printf("ratio: %.2f (target <= 2)\n", ours / sqlite);
-    const long grown = loaded - before;
-    std::printf("memory while loading: %ld KB, %.1f bytes per cell, %.2f bytes per row\n", grown,
+    // The aggregator and SQLite in turn, `rounds` times, so that a busy machine slows both alike.
+    std::vector<double> oursTimes, sqliteTimes, ratios;
+    long cells = 0, groups = 0, grown = 0;
+    int xValues = 0, yValues = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        const long before = residentKb();
+        QElapsedTimer timer;
+        timer.start();
+        CSVAggr aggr;
+        aggr.Setup(2, 1);
+        for (long i = 0; i < rows; ++i)
+            aggr.AddObsV(std::span<const QVariant>(&input[std::size_t(i) * 3], 3));
+        const long loaded = residentKb();
+        aggr.Total();
+        const CrossTabCube cube = aggr.Qry2(1, 2);
+        const double ours = double(timer.nsecsElapsed()) / 1e9;
+        cells = long(aggr.RowCount());
+        xValues = aggr.NumVals(1);
+        yValues = aggr.NumVals(2);
+        if (round == 1)
+            grown = loaded - before;
+        std::printf("aggregator check sum %.1f\n", cube.at(1, 0, 0));
+        const double sqlite = sqliteGroupBy(rows, &groups);
+        oursTimes.push_back(ours);
+        sqliteTimes.push_back(sqlite);
+        ratios.push_back(ours / sqlite);
+        std::printf("round %d (load %s): aggregator %.3f s, sqlite %.3f s, ratio %.2f\n", round,
+            qPrintable(ombbench::loadAverage()), ours, sqlite, ours / sqlite);
+    }
+    const auto range = [](std::vector<double> v, int decimals) {
+        const ombbench::Spread s = ombbench::spread(std::move(v));
+        return QStringLiteral("%1 (%2-%3)")
+            .arg(s.median, 0, 'f', decimals)
+            .arg(s.min, 0, 'f', decimals)
+            .arg(s.max, 0, 'f', decimals);
+    };
+    std::printf("\nrows %ld, distinct X %d, distinct Y %d, cells %ld (sqlite groups %ld); %d rounds, median "
+                "(min-max), load %s\n",
+        rows, xValues, yValues, cells, groups, rounds, qPrintable(ombbench::loadAverage()));
+    std::printf("aggregator (add, Total, Qry2): %s s\n", qPrintable(range(oursTimes, 3)));
+    std::printf("sqlite group by in memory:     %s s\n", qPrintable(range(sqliteTimes, 3)));
+    std::printf("ratio: %s (target <= 2)\n", qPrintable(range(ratios, 2)));
+    std::printf("memory while loading (first round): %ld KB, %.1f bytes per cell, %.2f bytes per row\n", grown,
         cells ? grown * 1024.0 / double(cells) : 0.0, rows ? grown * 1024.0 / double(rows) : 0.0);
     return 0;
 }

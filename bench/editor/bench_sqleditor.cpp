@@ -1,14 +1,15 @@
-// bench_sqleditor [statements [nosync]]
+// bench_sqleditor [statements [nosync|sync [rounds]]]
 // 1. Splits a script of about 1 MB (10,000 statements) and one of about 10 MB
 //    (100,000 statements) as the editor does (editor line breaks to CR LF, then
-//    the scan), best of seven runs each; the larger must take at most 11 times
-//    as long.
+//    the scan), both in turn over seven rounds; the larger must take at most 11
+//    times as long (the median of the rounds' ratios).
 // 2. Runs "all from the cursor" over short inserts (default 60,000) in an
 //    offscreen SQL editor on a SQLite file, against the same inserts executed
 //    one by one on the same ADO connection, and each through a statement runner
 //    of its own. With disk syncs (shown; "nosync" leaves it out) and without
 //    them at 1,000 statements and at the full count: without syncs the editor's
-//    cost per statement must stay within 1.25x of its cost at 1,000.
+//    cost per statement must stay within 1.25x of its cost at 1,000 (median of
+//    `rounds` interleaved rounds, default 3).
 // Exits non-zero when a target is missed.
 #include "BenchRounds.h"
 #include "CodeEditor.h"
@@ -28,6 +29,7 @@
 #include <clocale>
 #include <cstdio>
 #include <malloc.h>
+#include <vector>
 
 namespace {
 
@@ -49,34 +51,48 @@ QString script(int statements)
 
 double splitSeconds(const QString &editorText, int expected)
 {
-    double best = 1e9;
-    for (int run = 0; run < 7; ++run) {
-        SQLPrs1 p;
-        QElapsedTimer t;
-        t.start();
-        p.ScanScript(SQLPrs1::fromEditorText(editorText));
-        const double s = double(t.nsecsElapsed()) / 1e9;
-        if (p.Statements.size() != expected || !p.AllErrors.isEmpty()) {
-            std::fprintf(stderr, "split gave %lld statements, %lld errors\n", (long long)p.Statements.size(),
-                (long long)p.AllErrors.size());
-            return -1;
-        }
-        best = std::min(best, s);
+    SQLPrs1 p;
+    QElapsedTimer t;
+    t.start();
+    p.ScanScript(SQLPrs1::fromEditorText(editorText));
+    const double s = double(t.nsecsElapsed()) / 1e9;
+    if (p.Statements.size() != expected || !p.AllErrors.isEmpty()) {
+        std::fprintf(stderr, "split gave %lld statements, %lld errors\n", (long long)p.Statements.size(),
+            (long long)p.AllErrors.size());
+        return -1;
     }
-    return best;
+    return s;
+}
+
+QString range(std::vector<double> v, int decimals)
+{
+    const ombbench::Spread s = ombbench::spread(std::move(v));
+    return QStringLiteral("%1 (%2-%3)")
+        .arg(s.median, 0, 'f', decimals)
+        .arg(s.min, 0, 'f', decimals)
+        .arg(s.max, 0, 'f', decimals);
 }
 
 bool benchSplitter()
 {
     const QString small = script(10000);
     const QString large = script(100000);
-    const double ts = splitSeconds(small, 10000);
-    const double tl = splitSeconds(large, 100000);
-    if (ts < 0 || tl < 0)
-        return false;
-    const double ratio = tl / ts;
-    std::printf("splitter: %.2f MB in %.4f s, %.2f MB in %.4f s; 10x text took %.2fx time (target <= 11)\n",
-        double(small.size()) / 1e6, ts, double(large.size()) / 1e6, tl, ratio);
+    // Both sizes in turn, seven rounds, the ratio taken within each round.
+    std::vector<double> smallTimes, largeTimes, ratios;
+    for (int round = 0; round < 7; ++round) {
+        const double ts = splitSeconds(small, 10000);
+        const double tl = splitSeconds(large, 100000);
+        if (ts < 0 || tl < 0)
+            return false;
+        smallTimes.push_back(ts);
+        largeTimes.push_back(tl);
+        ratios.push_back(tl / ts);
+    }
+    const double ratio = ombbench::spread(ratios).median;
+    std::printf("splitter, 7 rounds, median (min-max), load %s: %.2f MB in %s s, %.2f MB in %s s; 10x text took %s "
+                "x time (target <= 11)\n",
+        qPrintable(ombbench::loadAverage()), double(small.size()) / 1e6, qPrintable(range(smallTimes, 4)),
+        double(large.size()) / 1e6, qPrintable(range(largeTimes, 4)), qPrintable(range(ratios, 2)));
     return ratio <= 11.0;
 }
 
@@ -150,7 +166,7 @@ BatchTimes timeBatch(int statements, bool durable)
     return times;
 }
 
-bool benchBatch(int statements, bool withDisk)
+bool benchBatch(int statements, bool withDisk, int rounds)
 {
     // What a user gets: every insert commits to disk. Shown, not a target: the
     // disk's syncs dominate it and vary from machine to machine.
@@ -165,6 +181,7 @@ bool benchBatch(int statements, bool withDisk)
     // The target, without disk syncs: what the editor adds per statement stays
     // the same from 1,000 statements to the full script (nothing grows with the
     // text), within 1.25x.
+    // 1,000 statements and the full count in turn, `rounds` times; the ratio within each round.
     const auto perStatement = [](int n) {
         const BatchTimes f = timeBatch(n, false);
         const double us = 1e6 / n;
@@ -173,14 +190,21 @@ bool benchBatch(int statements, bool withDisk)
             n, f.plain * us, f.runner * us, f.window * us, f.complete ? "" : "; BATCH INCOMPLETE");
         return f.complete ? f.window * us : -1.0;
     };
-    const double small = perStatement(1000);
-    const double large = statements > 1000 ? perStatement(statements) : small;
-    if (small <= 0 || large <= 0)
-        return false;
-    std::printf("all from the cursor: %.1f us per statement at %d statements against %.1f us at 1,000: %.2fx "
-                "(target <= 1.25)\n",
-        large, statements, small, large / small);
-    return large / small <= 1.25;
+    std::vector<double> smalls, larges, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        const double small = perStatement(1000);
+        const double large = statements > 1000 ? perStatement(statements) : small;
+        if (small <= 0 || large <= 0)
+            return false;
+        smalls.push_back(small);
+        larges.push_back(large);
+        ratios.push_back(large / small);
+    }
+    std::printf("all from the cursor, %d rounds, median (min-max), load %s: %s us per statement at %d statements "
+                "against %s us at 1,000: %s x (target <= 1.25)\n",
+        rounds, qPrintable(ombbench::loadAverage()), qPrintable(range(larges, 1)), statements,
+        qPrintable(range(smalls, 1)), qPrintable(range(ratios, 2)));
+    return ombbench::spread(ratios).median <= 1.25;
 }
 
 } // namespace
@@ -200,7 +224,8 @@ int main(int argc, char **argv)
     const bool splitOk = benchSplitter();
     // "nosync" as the second argument leaves out the slow run with disk syncs.
     const bool withDisk = !(argc > 2 && QByteArray(argv[2]) == "nosync");
-    const bool batchOk = benchBatch(statements, withDisk);
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    const bool batchOk = benchBatch(statements, withDisk, rounds);
     std::printf("%s\n", splitOk && batchOk ? "all targets met" : "TARGET MISSED");
     return splitOk && batchOk ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-// bench_erdiagram [sizes...]   (default 100 500 2500)
+// bench_erdiagram [--rounds n] [sizes...]   (default 3 rounds of 100 500 2500)
 // For each size n, a SQLite database of n tables related by declared foreign
 // keys (table i refers to table (i-1)/4, so the schema is one tree of keys),
 // read by the catalog in generic mode. The catalog's keys are loaded first
@@ -6,7 +6,9 @@
 // schema is traced from the root table at full depth and drawn as boxes in
 // level columns with a link per key on the offscreen flowchart control, as the
 // ER diagram window does. Prints the times and the time per table, and the
-// growth from size to size against n log n.
+// growth from size to size against n log n, as median (min-max) over rounds
+// that run every size in turn.
+#include "BenchRounds.h"
 #include "CatalogModel.h"
 #include "ERTrace.h"
 #include "ERTraceDrawing.h"
@@ -20,7 +22,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+
 #include <QFile>
+#include <vector>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -129,25 +133,55 @@ int main(int argc, char **argv)
     Session::instance().dimensions().InitDimensions();
     Session::instance().setAS400SpecificMode(false);
     QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    int rounds = 3;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        else
+            sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    }
     if (sizes.isEmpty())
         sizes = { 100, 500, 2500 };
-    std::printf("%8s %8s %8s %12s %10s %10s %14s %12s\n", "tables", "nodes", "links", "catalog s", "trace s", "draw s",
-        "trace+draw s", "us/table");
-    QList<Result> results;
-    for (int n : sizes) {
-        const Result r = run(n);
-        results << r;
-        std::printf("%8d %8d %8d %12.3f %10.3f %10.3f %14.3f %12.1f\n", r.n, r.nodes, r.links, r.catalog, r.trace,
-            r.draw, r.trace + r.draw, (r.trace + r.draw) * 1e6 / std::max(1, r.n));
+    // Every size once per round, in turn, so that a busy machine slows them alike.
+    std::printf("%6s %8s %8s %8s %12s %10s %10s %14s %12s\n", "round", "tables", "nodes", "links", "catalog s",
+        "trace s", "draw s", "trace+draw s", "us/table");
+    std::vector<std::vector<Result>> results(std::size_t(sizes.size()));
+    for (int round = 1; round <= rounds; ++round) {
+        for (int i = 0; i < sizes.size(); ++i) {
+            const Result r = run(sizes[i]);
+            results[std::size_t(i)].push_back(r);
+            std::printf("%6d %8d %8d %8d %12.3f %10.3f %10.3f %14.3f %12.1f\n", round, r.n, r.nodes, r.links, r.catalog,
+                r.trace, r.draw, r.trace + r.draw, (r.trace + r.draw) * 1e6 / std::max(1, r.n));
+        }
     }
-    for (int i = 1; i < results.size(); ++i) {
-        const Result &a = results[i - 1], &b = results[i];
-        const double grew = (b.trace + b.draw) / std::max(1e-9, a.trace + a.draw);
-        const double nlogn = (b.n * std::log(double(b.n))) / (a.n * std::log(double(a.n)));
-        std::printf("%d -> %d tables: trace+draw grew %.2fx, n log n %.2fx: %s\n", a.n, b.n, grew, nlogn,
-            grew <= nlogn * 1.1 ? "met" : "NOT met");
+    const auto range = [](std::vector<double> v, int decimals) {
+        const ombbench::Spread s = ombbench::spread(std::move(v));
+        return QStringLiteral("%1 (%2-%3)")
+            .arg(s.median, 0, 'f', decimals)
+            .arg(s.min, 0, 'f', decimals)
+            .arg(s.max, 0, 'f', decimals);
+    };
+    std::printf("\n%d rounds, median (min-max), load %s\n", rounds, qPrintable(ombbench::loadAverage()));
+    for (int i = 0; i < sizes.size(); ++i) {
+        std::vector<double> catalog, traceDraw;
+        for (const Result &r : results[std::size_t(i)]) {
+            catalog.push_back(r.catalog);
+            traceDraw.push_back(r.trace + r.draw);
+        }
+        std::printf("%d tables: catalog %s s, trace+draw %s s\n", sizes[i], qPrintable(range(catalog, 3)),
+            qPrintable(range(traceDraw, 3)));
+    }
+    for (int i = 1; i < sizes.size(); ++i) {
+        std::vector<double> grew;
+        for (int round = 0; round < rounds; ++round) {
+            const Result &a = results[std::size_t(i - 1)][std::size_t(round)];
+            const Result &b = results[std::size_t(i)][std::size_t(round)];
+            grew.push_back((b.trace + b.draw) / std::max(1e-9, a.trace + a.draw));
+        }
+        const int a = sizes[i - 1], b = sizes[i];
+        const double nlogn = (b * std::log(double(b))) / (a * std::log(double(a)));
+        std::printf("%d -> %d tables: trace+draw grew %s x, n log n %.2fx: %s\n", a, b, qPrintable(range(grew, 2)),
+            nlogn, ombbench::spread(grew).median <= nlogn * 1.1 ? "met" : "NOT met");
     }
     return 0;
 }

@@ -157,7 +157,9 @@ qint64 plainInsertLoop(const QString &source, const QString &targetPath)
     sqlite3_open_v2(QFile::encodeName(source).constData(), &src, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_open_v2(
         QFile::encodeName(targetPath).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // The pragmas the SQLite target sets on a new file, so that the loop writes alike.
     sqlite3_exec(dst,
+        "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; "
         "create table exported (id integer, name varchar(20), amount double, day datetime, price decimal(12,2)); "
         "begin",
         nullptr, nullptr, nullptr);

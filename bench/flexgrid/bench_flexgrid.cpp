@@ -1,3 +1,5 @@
+// bench_flexgrid [rounds]: every measure once per round (default 5), printed as
+// median (min-max) over the rounds with the machine's load.
 // Prints, for 100,000 and 1,000,000 rows of ten columns: the time to add the rows
 // from TAB text, the memory the grid holds against the raw text, the time of sum and
 // count subtotals over a column of one group per ten rows, a generic sort, and the
@@ -9,10 +11,16 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+
+#include <BenchRounds.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 using namespace omb;
 
@@ -143,6 +151,12 @@ double drawLastRow(int rows)
     return ms;
 }
 
+QString range(std::vector<double> v)
+{
+    const ombbench::Spread s = ombbench::spread(std::move(v));
+    return QStringLiteral("%1 (%2-%3)").arg(s.median, 0, 'f', 1).arg(s.min, 0, 'f', 1).arg(s.max, 0, 'f', 1);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -150,28 +164,45 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const Result small = run(100000);
-    const Result large = run(1000000);
-    for (const auto &[rows, r] : { std::pair<int, Result> { 100000, small }, { 1000000, large } }) {
-        std::printf(
-            "%8d rows x 10: add %8.1f ms, held %7.1f MB (raw UTF-8 %6.1f MB, x%.2f; raw UTF-16 %6.1f MB, x%.2f), "
-            "RSS +%6.1f MB, sum+count subtotals over %d groups %7.1f ms, sort %7.1f ms\n",
-            rows, r.addMs, r.held / 1048576.0, r.rawUtf8 / 1048576.0, double(r.held) / double(r.rawUtf8),
-            r.rawUtf16 / 1048576.0, double(r.held) / double(r.rawUtf16), r.rssDeltaKiB / 1024.0, rows / 10,
-            r.subtotalMs, r.sortMs);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    // Every measure once per round, in turn, so that a busy machine slows them alike.
+    std::vector<Result> small, large, smallLists, largeLists;
+    std::vector<double> draw;
+    for (int round = 1; round <= rounds; ++round) {
+        small.push_back(run(100000));
+        large.push_back(run(1000000));
+        smallLists.push_back(runLists(100000));
+        largeLists.push_back(runLists(1000000));
+        draw.push_back(drawLastRow(1000000));
+        std::printf("round %d (load %s): add 1M %.1f ms, as lists %.1f ms, draw last row %.1f ms\n", round,
+            qPrintable(ombbench::loadAverage()), large.back().addMs, largeLists.back().addMs, draw.back());
     }
-    std::printf("growth 10x rows: add x%.2f, subtotals x%.2f, sort x%.2f\n", large.addMs / small.addMs,
-        large.subtotalMs / small.subtotalMs, large.sortMs / small.sortMs);
-    const Result smallLists = runLists(100000);
-    const Result largeLists = runLists(1000000);
-    for (const auto &[rows, r] : { std::pair<int, Result> { 100000, smallLists }, { 1000000, largeLists } }) {
-        std::printf("%8d rows x 10 as lists of texts: add %8.1f ms (in the grid's append %7.1f ms), held %7.1f MB "
-                    "(x%.2f of the UTF-8 text), RSS +%6.1f MB\n",
-            rows, r.addMs, r.appendOnlyMs, r.held / 1048576.0, double(r.held) / double(r.rawUtf8),
-            r.rssDeltaKiB / 1024.0);
+    const auto of = [](const std::vector<Result> &rs, double Result::*field) {
+        std::vector<double> v;
+        for (const Result &r : rs)
+            v.push_back(r.*field);
+        return v;
+    };
+    std::printf("\n%d rounds, median (min-max) ms, load %s; memory from the first round\n", rounds,
+        qPrintable(ombbench::loadAverage()));
+    for (const auto &[rows, rs] :
+        { std::pair<int, const std::vector<Result> *> { 100000, &small }, { 1000000, &large } }) {
+        const Result &r = rs->front();
+        std::printf("%8d rows x 10: add %s, held %.1f MB (raw UTF-8 %.1f MB, x%.2f; raw UTF-16 %.1f MB, x%.2f), "
+                    "RSS +%.1f MB, sum+count subtotals over %d groups %s, sort %s\n",
+            rows, qPrintable(range(of(*rs, &Result::addMs))), r.held / 1048576.0, r.rawUtf8 / 1048576.0,
+            double(r.held) / double(r.rawUtf8), r.rawUtf16 / 1048576.0, double(r.held) / double(r.rawUtf16),
+            r.rssDeltaKiB / 1024.0, rows / 10, qPrintable(range(of(*rs, &Result::subtotalMs))),
+            qPrintable(range(of(*rs, &Result::sortMs))));
     }
-    std::printf("growth 10x rows as lists: add x%.2f, the grid's append x%.2f\n", largeLists.addMs / smallLists.addMs,
-        largeLists.appendOnlyMs / smallLists.appendOnlyMs);
-    std::printf("scroll to and draw the last row of 1,000,000: %.1f ms\n", drawLastRow(1000000));
+    for (const auto &[rows, rs] :
+        { std::pair<int, const std::vector<Result> *> { 100000, &smallLists }, { 1000000, &largeLists } }) {
+        const Result &r = rs->front();
+        std::printf("%8d rows x 10 as lists of texts: add %s (in the grid's append %s), held %.1f MB (x%.2f of the "
+                    "UTF-8 text), RSS +%.1f MB\n",
+            rows, qPrintable(range(of(*rs, &Result::addMs))), qPrintable(range(of(*rs, &Result::appendOnlyMs))),
+            r.held / 1048576.0, double(r.held) / double(r.rawUtf8), r.rssDeltaKiB / 1024.0);
+    }
+    std::printf("scroll to and draw the last row of 1,000,000: %s\n", qPrintable(range(draw)));
     return 0;
 }

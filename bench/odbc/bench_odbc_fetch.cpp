@@ -14,8 +14,10 @@
 // (odbcstmt's). PostgreSQL is the host stand-in's cluster (found through
 // OMBRIX_HOST_DIR, as the tests find it) with UseDeclareFetch=1 and Fetch=1000,
 // reached on its PostgreSQL port; OMBRIX_BENCH_VIA_DSN=1 goes through the
-// host's data source (and its dialect relay) instead. SQLite uses a file in
-// /tmp with StepAPI=1.
+// host's data source (and its dialect relay) instead. SQLite uses a file with
+// StepAPI=1 in the folder OMBRIX_BENCH_DIR names; compare makes a private
+// temporary folder for it (and fills it) when none is named. Each side is timed
+// from after its connection: both connect alike, and a read is what is compared.
 #include "BenchRounds.h"
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcenv.h>
@@ -24,8 +26,10 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDate>
-#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
 #include <QHash>
+#include <QTemporaryDir>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -33,6 +37,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -40,13 +45,14 @@ namespace {
 constexpr long long DefaultRows = 1000000;
 constexpr int Rowset = 1000;
 
-using ombbench::cpuSeconds;
 using ombbench::hostEnv;
 
 QString connectionString(const QString &target, long long rows)
 {
     if (target == QLatin1String("sqlite"))
-        return QStringLiteral("Driver=SQLite3;Database=/tmp/ombrix-bench-odbc-%1.db;StepAPI=1").arg(rows);
+        return QStringLiteral("Driver=SQLite3;Database=%1/ombrix-bench-odbc-%2.db;StepAPI=1")
+            .arg(qEnvironmentVariable("OMBRIX_BENCH_DIR"))
+            .arg(rows);
     const auto env = hostEnv();
     if (qEnvironmentVariableIntValue("OMBRIX_BENCH_VIA_DSN") == 1) {
         qputenv("ODBCINI", env.value(QStringLiteral("OMBRIX_HOST_ODBCINI")).toLocal8Bit());
@@ -110,7 +116,7 @@ bool setup(const QString &target, long long rows)
 
 // The reference: one statement, the same column-wise bindings odbcstmt makes
 // (SQLite describes numeric(12,2) as a double, PostgreSQL as NUMERIC, read as text).
-long long plain(const QString &target, long long expected, bool decode, double *sum, QElapsedTimer *clock)
+long long plain(const QString &target, long long expected, bool decode, double *sum, ombbench::Stopwatch *clock)
 {
     SQLHENV env;
     SQLHDBC dbc;
@@ -118,11 +124,11 @@ long long plain(const QString &target, long long expected, bool decode, double *
     SQLAllocHandle(SQL_HANDLE_ENV, nullptr, &env);
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    clock->start();
     QByteArray cs = connectionString(target, expected).toUtf8();
     if (!SQL_SUCCEEDED(SQLDriverConnect(
             dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
         return -1;
+    clock->start();
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
     SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(Rowset), 0);
     SQLULEN fetched = 0;
@@ -169,15 +175,16 @@ long long plain(const QString &target, long long expected, bool decode, double *
     return rows;
 }
 
-long long throughOdbcstmt(const QString &target, long long expected, bool decode, double *sum, QElapsedTimer *clock)
+long long throughOdbcstmt(
+    const QString &target, long long expected, bool decode, double *sum, ombbench::Stopwatch *clock)
 {
     auto env = odbcenv::create();
     auto con = odbccon::create();
     if (!env->Sql_Init())
         return -1;
-    clock->start();
     if (!con->DriverConnect(env, nullptr, connectionString(target, expected)))
         return -1;
+    clock->start();
     auto s = odbcstmt::create();
     s->Make(con);
     if (!s->Prep(selectText(target, expected), Rowset) || !s->Execute())
@@ -225,11 +232,26 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString target = args.at(2);
+    if (target == QLatin1String("sqlite") && args.at(1) != QLatin1String("compare")
+        && qEnvironmentVariableIsEmpty("OMBRIX_BENCH_DIR")) {
+        std::fprintf(stderr, "OMBRIX_BENCH_DIR names the folder of the SQLite file (compare makes one of its own)\n");
+        return 2;
+    }
     if (args.at(1) == QLatin1String("setup"))
         return setup(target, rowsArgument(args, 3)) ? 0 : 1;
     if (args.at(1) == QLatin1String("compare")) {
         const int rounds = args.size() > 3 ? qMax(1, args.at(3).toInt()) : 7;
         const long long rows = rowsArgument(args, 4);
+        // The SQLite file lives in a folder of this run's own, which the children inherit.
+        std::optional<QTemporaryDir> own;
+        if (target == QLatin1String("sqlite") && qEnvironmentVariableIsEmpty("OMBRIX_BENCH_DIR")) {
+            own.emplace(QDir::tempPath() + QStringLiteral("/ombrix-bench-odbc-XXXXXX"));
+            if (!own->isValid())
+                return 1;
+            qputenv("OMBRIX_BENCH_DIR", QFile::encodeName(own->path()));
+            if (!setup(target, rows))
+                return 1;
+        }
         QStringList tail { QString::number(rows) };
         if (fetchOnly(args, 5))
             tail << QStringLiteral("fetch");
@@ -251,12 +273,11 @@ int main(int argc, char **argv)
     const long long expected = rowsArgument(args, 4);
     const bool decode = !fetchOnly(args, 5);
     double sum = 0;
-    QElapsedTimer clock;
-    const double cpu0 = cpuSeconds();
+    ombbench::Stopwatch clock;
     const long long rows = viaClasses ? throughOdbcstmt(target, expected, decode, &sum, &clock)
                                       : plain(target, expected, decode, &sum, &clock);
-    const double secs = double(clock.nsecsElapsed()) / 1e9;
-    const double cpu = cpuSeconds() - cpu0;
+    const double secs = clock.seconds();
+    const double cpu = clock.cpuSeconds();
     if (rows != expected) {
         std::fprintf(stderr, "read %lld rows, expected %lld\n", rows, expected);
         return 1;
@@ -269,6 +290,7 @@ int main(int argc, char **argv)
     run.rows = rows;
     run.seconds = secs;
     run.peakKiB = ombbench::peakKiB();
+    run.cpuSeconds = cpu;
     ombbench::report(run);
     return 0;
 }

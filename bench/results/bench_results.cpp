@@ -2,15 +2,20 @@
 // against a plain C loop over the same ODBC calls, on SQLite (StepAPI=1) and on
 // the host stand-in's PostgreSQL (UseDeclareFetch=1, reached on its own port).
 //
-//   bench_results [compare] [sqlite,host] [narrow,wide,text,large,cols100,huge] [rounds]
+//   bench_results [compare] [sqlite,host] [narrow,wide,text,large,cols100,huge] [rounds] [spare|pinned|both]
 //   bench_results setup sqlite|host <shape>
 //   bench_results run sqlite|host <shape> plain|ado|window|odbcstmt|psql|sqlite3
 //
 // compare fills what is missing, then runs the reference and each path in child
 // processes in interleaved rounds (default 5) and prints min/median/max of the
 // paired ratios, peak memory, and for the result window the time to its first
-// rows on screen and the grid's text. Defaults: both drivers (the host when
-// devhost runs: OMBRIX_HOST_DIR as for the tests), every shape but "huge".
+// rows on screen and the grid's text. Every run reports its processor time
+// (user + system, all threads; for the clients their process's) beside its wall
+// time, and the summary its ratio per row to the plain loop's: with no spare
+// core a path pays all of it. "pinned" runs every child pinned to one processor
+// (sched_setaffinity), as a busy machine gives it; "both" runs each shape with
+// a spare core and then pinned. Defaults: both drivers (the host when devhost
+// runs: OMBRIX_HOST_DIR as for the tests), every shape but "huge", spare.
 // Paths:
 //   plain    the reference: one statement, a bound rowset of 1,000 rows (one row
 //            beside SQLGetData when a column is long), every value decoded
@@ -248,7 +253,7 @@ Run plainRun(const QString &driver, const QString &shape)
     Odbc o;
     if (!o.open(connectionString(driver)))
         return run;
-    QElapsedTimer t;
+    ombbench::Stopwatch t;
     t.start();
     QByteArray q = query(driver, shape).toUtf8();
     if (!SQL_SUCCEEDED(SQLExecDirect(o.st, reinterpret_cast<SQLCHAR *>(q.data()), SQL_NTS)))
@@ -360,7 +365,8 @@ Run plainRun(const QString &driver, const QString &shape)
         }
         run.rows += qint64(fetched);
     }
-    run.seconds = double(t.nsecsElapsed()) / 1e9;
+    run.seconds = t.seconds();
+    run.cpuSeconds = t.cpuSeconds();
     run.ok = sum != 0;
     return run;
 }
@@ -372,7 +378,7 @@ Run adoRun(const QString &driver, const QString &shape)
     Run run;
     auto c = AdoConnection::create();
     c->Open(connectionString(driver));
-    QElapsedTimer t;
+    ombbench::Stopwatch t;
     t.start();
     auto rs = AdoRecordset::create();
     rs->setCacheSize(250);
@@ -385,7 +391,8 @@ Run adoRun(const QString &driver, const QString &shape)
         rs->MoveNext();
         ++run.rows;
     }
-    run.seconds = double(t.nsecsElapsed()) / 1e9;
+    run.seconds = t.seconds();
+    run.cpuSeconds = t.cpuSeconds();
     run.ok = valid > 0;
     return run;
 }
@@ -401,7 +408,7 @@ Run windowRun(const QString &driver, const QString &shape)
     Session::instance().setOptions(options);
     QObject registrations;
     ResultWindows::registerWindows(&registrations);
-    QElapsedTimer t;
+    ombbench::Stopwatch t;
     t.start();
     auto runner = SQLStmtRunner::create();
     runner->RunStatement(query(driver, shape), c, true);
@@ -411,9 +418,10 @@ Run windowRun(const QString &driver, const QString &shape)
     // On screen: the first batch laid out and painted.
     w->grid()->viewport()->repaint();
     QApplication::processEvents();
-    run.firstMs = double(t.nsecsElapsed()) / 1e6;
+    run.firstMs = t.seconds() * 1e3;
     w->FetchRest();
-    run.seconds = double(t.nsecsElapsed()) / 1e9;
+    run.seconds = t.seconds();
+    run.cpuSeconds = t.cpuSeconds();
     run.rows = w->cursor()->rowsRead();
     const omb::FlexCellStore &store = w->grid()->gridModel()->store();
     run.textBytes = 0;
@@ -431,7 +439,7 @@ Run odbcstmtRun(const QString &driver, const QString &shape)
     auto con = odbccon::create();
     if (!env->Sql_Init() || !con->DriverConnect(env, nullptr, connectionString(driver)))
         return run;
-    QElapsedTimer t;
+    ombbench::Stopwatch t;
     t.start();
     auto s = odbcstmt::create();
     s->Make(con);
@@ -449,7 +457,8 @@ Run odbcstmtRun(const QString &driver, const QString &shape)
         }
         run.rows += k;
     }
-    run.seconds = double(t.nsecsElapsed()) / 1e9;
+    run.seconds = t.seconds();
+    run.cpuSeconds = t.cpuSeconds();
     env->Sql_End();
     run.ok = sum != 0;
     return run;
@@ -479,11 +488,12 @@ Run clientRun(const QString &driver, const QString &shape, const Shape &info)
         pe.insert(QStringLiteral("PGPASSWORD"), env.value(QStringLiteral("OMBRIX_HOST_PWD")));
         p.setProcessEnvironment(pe);
     }
-    QElapsedTimer t;
+    ombbench::Stopwatch t;
     t.start();
     p.start(program, args);
     p.waitForFinished(-1);
-    run.seconds = double(t.nsecsElapsed()) / 1e9;
+    run.seconds = t.seconds();
+    run.cpuSeconds = t.cpuSeconds();
     QFile::remove(out);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return run;
@@ -519,7 +529,8 @@ int runChild(const QString &driver, const QString &shapeName, const QString &pat
     return 0;
 }
 
-int compare(const QString &program, const QStringList &drivers, const QStringList &shapes, int rounds)
+int compare(const QString &program, const QStringList &drivers, const QStringList &shapes, int rounds,
+    const QStringList &variants)
 {
     for (const QString &driver : drivers) {
         if (driver == QLatin1String("host") && !hostAvailable()) {
@@ -546,12 +557,17 @@ int compare(const QString &program, const QStringList &drivers, const QStringLis
                     { driver == QLatin1String("sqlite") ? QStringLiteral("sqlite3") : QStringLiteral("psql"),
                         args("client") });
             }
-            const QString label = driver + QLatin1Char(' ') + name;
-            const auto results
-                = ombbench::interleave(program, { QStringLiteral("plain"), args("plain") }, paths, rounds, label);
-            if (results.empty())
-                return 1;
-            ombbench::printSummary(label, results);
+            for (const QString &variant : variants) {
+                const bool pinned = variant == QLatin1String("pinned");
+                ombbench::setPinChildren(pinned);
+                const QString label
+                    = driver + QLatin1Char(' ') + name + (pinned ? QStringLiteral(" pinned") : QString());
+                const auto results
+                    = ombbench::interleave(program, { QStringLiteral("plain"), args("plain") }, paths, rounds, label);
+                if (results.empty())
+                    return 1;
+                ombbench::printSummary(label, results);
+            }
         }
     }
     return 0;
@@ -561,6 +577,7 @@ int compare(const QString &program, const QStringList &drivers, const QStringLis
 
 int main(int argc, char **argv)
 {
+    ombbench::pinIfAsked();
     std::setlocale(LC_ALL, "C.UTF-8");
     ombbench::useProgramLibrarySettings();
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -582,5 +599,13 @@ int main(int argc, char **argv)
     if (args.size() > 1)
         shapes = args[1].split(QLatin1Char(','));
     const int rounds = args.size() > 2 ? std::max(1, args[2].toInt()) : 5;
-    return compare(app.applicationFilePath(), drivers, shapes, rounds);
+    const QString variant = args.size() > 3 ? args[3] : QStringLiteral("spare");
+    QStringList variants;
+    if (variant == QLatin1String("both"))
+        variants = { QStringLiteral("spare"), QStringLiteral("pinned") };
+    else if (variant == QLatin1String("spare") || variant == QLatin1String("pinned"))
+        variants = { variant };
+    else
+        return 2;
+    return compare(app.applicationFilePath(), drivers, shapes, rounds, variants);
 }

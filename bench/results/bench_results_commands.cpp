@@ -4,6 +4,8 @@
 // total with groups laid onto the grid (one group per ten rows, a sum per group
 // and a grand total) against a plain loop that sorts the rows by group and adds
 // up the sums. Targets: linear growth, and the copies within 2x of the loop.
+// bench_results_commands [rounds]: every size once per round (default 5), then
+// median (min-max) over the rounds with the machine's load.
 #include "DataWindowClipboard.h"
 #include "FlexGrid.h"
 #include "GridReportLayout.h"
@@ -13,12 +15,15 @@
 #include <ombGridReport/ombGridReport.h>
 #include <ombGridReport/ombGridSubtotal.h>
 
+#include <BenchRounds.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHash>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using namespace omb;
@@ -44,7 +49,12 @@ double ms(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-void copies(int rows)
+struct CopyTimes
+{
+    double clip = 0, plain = 0, html = 0, plainHtml = 0;
+};
+
+CopyTimes copies(int rows)
 {
     const int cols = 10;
     FlexGrid grid;
@@ -105,9 +115,15 @@ void copies(int rows)
         "copy %7d rows x %d: text %8.1f ms (loop %8.1f ms, %.2fx, %s)  html %8.1f ms (loop %8.1f ms, %.2fx, %s)\n",
         rows, cols, clipMs, plainMs, clipMs / plainMs, clip == plain ? "same text" : "TEXT DIFFERS", htmlMs,
         plainHtmlMs, htmlMs / plainHtmlMs, html == plainHtml ? "same text" : "TEXT DIFFERS");
+    return { clipMs, plainMs, htmlMs, plainHtmlMs };
 }
 
-void totals(int rows)
+struct TotalTimes
+{
+    double layout = 0, loop = 0;
+};
+
+TotalTimes totals(int rows)
 {
     ombGridReport report;
     for (const char *name : { "R#", "GRP", "AMT" }) {
@@ -179,6 +195,16 @@ void totals(int rows)
     std::printf("total %7d rows, %6zu groups: layout %8.1f ms (%6.0f ns/row); loop over the texts %7.1f ms (%.2fx); "
                 "rows %d and %zu\n",
         rows, groups, layoutMs, layoutMs * 1e6 / rows, loopMs, layoutMs / loopMs, grid.rows(), out.size());
+    return { layoutMs, loopMs };
+}
+
+QString range(std::vector<double> v, int decimals)
+{
+    const ombbench::Spread s = ombbench::spread(std::move(v));
+    return QStringLiteral("%1 (%2-%3)")
+        .arg(s.median, 0, 'f', decimals)
+        .arg(s.min, 0, 'f', decimals)
+        .arg(s.max, 0, 'f', decimals);
 }
 
 } // namespace
@@ -187,9 +213,40 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QApplication app(argc, argv);
-    for (int rows : { 25000, 50000, 100000 })
-        copies(rows);
-    for (int rows : { 250000, 500000, 1000000 })
-        totals(rows);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int copySizes[] = { 25000, 50000, 100000 };
+    const int totalSizes[] = { 250000, 500000, 1000000 };
+    // Every size once per round, in turn, so that a busy machine slows them alike.
+    std::vector<CopyTimes> copyRuns[3];
+    std::vector<TotalTimes> totalRuns[3];
+    for (int round = 1; round <= rounds; ++round) {
+        std::printf("round %d (load %s)\n", round, qPrintable(ombbench::loadAverage()));
+        for (int i = 0; i < 3; ++i)
+            copyRuns[i].push_back(copies(copySizes[i]));
+        for (int i = 0; i < 3; ++i)
+            totalRuns[i].push_back(totals(totalSizes[i]));
+    }
+    std::printf("\n%d rounds, median (min-max), load %s\n", rounds, qPrintable(ombbench::loadAverage()));
+    for (int i = 0; i < 3; ++i) {
+        std::vector<double> clip, text, html, htmlRatio;
+        for (const CopyTimes &t : copyRuns[i]) {
+            clip.push_back(t.clip);
+            text.push_back(t.clip / t.plain);
+            html.push_back(t.html);
+            htmlRatio.push_back(t.html / t.plainHtml);
+        }
+        std::printf("copy %7d rows: text %s ms, %s x the loop; html %s ms, %s x the loop\n", copySizes[i],
+            qPrintable(range(clip, 1)), qPrintable(range(text, 2)), qPrintable(range(html, 1)),
+            qPrintable(range(htmlRatio, 2)));
+    }
+    for (int i = 0; i < 3; ++i) {
+        std::vector<double> layout, ratio;
+        for (const TotalTimes &t : totalRuns[i]) {
+            layout.push_back(t.layout);
+            ratio.push_back(t.layout / t.loop);
+        }
+        std::printf("total %7d rows: layout %s ms, %s x the loop\n", totalSizes[i], qPrintable(range(layout, 1)),
+            qPrintable(range(ratio, 2)));
+    }
     return 0;
 }

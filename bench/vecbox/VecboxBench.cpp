@@ -1,6 +1,8 @@
 // Block operations must stay within 1.2x of the C library they wrap (they are
 // called for every value the ODBC layer binds or reads); the coders and CRC are
-// reported in MB/s. Exit status 1 when a block operation misses its target.
+// reported in MB/s. Every figure is the median (min-max) of 15 rounds, the
+// library and the block operation in turn within each round. Exit status 1
+// when a block operation's median ratio misses its target.
 #include "vecbox.h"
 
 #include <algorithm>
@@ -17,18 +19,37 @@ namespace {
 constexpr size_t kSize = 1 << 20;
 constexpr int kRounds = 15;
 
-// Best time of several rounds, each round repeating the body enough to take a few ms.
-double secondsPerCall(const std::function<void()> &body, int reps)
+// Seconds per call over one batch of calls, enough to take a few ms.
+double timeOnce(const std::function<void()> &body, int reps)
 {
-    double best = 1e9;
-    for (int r = 0; r < kRounds; ++r) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < reps; ++i)
-            body();
-        const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
-        best = std::min(best, d.count() / reps);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < reps; ++i)
+        body();
+    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
+    return d.count() / reps;
+}
+
+struct Spread
+{
+    double min = 0, median = 0, max = 0;
+};
+
+Spread spread(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t h = v.size() / 2;
+    return { v.front(), v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2, v.back() };
+}
+
+double loadAverage()
+{
+    double load = -1;
+    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = -1;
+        std::fclose(f);
     }
-    return best;
+    return load;
 }
 
 double mbps(double seconds, size_t bytes)
@@ -68,18 +89,21 @@ int main()
         { "cflocc vs memchr", [&] { sink = static_cast<uintptr_t>(cflocc(0, a.data(), n)); },
             [&] { sink = reinterpret_cast<uintptr_t>(libMemchr(a.data(), 0, kSize)); } },
     };
-    std::printf("%-32s %12s %12s %8s\n", "1 MiB block operation", "vecbox MB/s", "libc MB/s", "ratio");
+    std::printf("%d rounds, median (min-max), load %.2f\n", kRounds, loadAverage());
+    std::printf("%-32s %12s %12s %20s\n", "1 MiB block operation", "vecbox MB/s", "libc MB/s", "ratio");
     for (const Pair &p : pairs) {
-        // Interleave to share the machine's state fairly.
-        const double lib1 = secondsPerCall(p.lib, 20);
-        const double ours = secondsPerCall(p.ours, 20);
-        const double lib2 = secondsPerCall(p.lib, 20);
-        const double lib = std::min(lib1, lib2);
-        const double ratio = ours / lib;
-        const bool met = ratio <= 1.2;
+        // The library and ours in turn, the ratio taken within each round.
+        std::vector<double> ours, lib, ratios;
+        for (int r = 0; r < kRounds; ++r) {
+            lib.push_back(timeOnce(p.lib, 20));
+            ours.push_back(timeOnce(p.ours, 20));
+            ratios.push_back(ours.back() / lib.back());
+        }
+        const Spread ratio = spread(ratios);
+        const bool met = ratio.median <= 1.2;
         ok = ok && met;
-        std::printf("%-32s %12.0f %12.0f %8.2f %s\n", p.name, mbps(ours, kSize), mbps(lib, kSize), ratio,
-            met ? "ok" : "MISSED (target 1.2x)");
+        std::printf("%-32s %12.0f %12.0f %8.2f (%.2f-%.2f) %s\n", p.name, mbps(spread(ours).median, kSize),
+            mbps(spread(lib).median, kSize), ratio.median, ratio.min, ratio.max, met ? "ok" : "MISSED (target 1.2x)");
     }
 
     std::array<uint32_t, 256> table;
@@ -149,9 +173,15 @@ int main()
                 sink = static_cast<uintptr_t>(hfdecbv(words.data(), 0, n, back.data(), next.data(), flags.data()));
             } },
     };
-    std::printf("\n%-32s %12s\n", "1 MiB stream", "MB/s");
-    for (const Coder &c : coders)
-        std::printf("%-32s %12.0f\n", c.name, mbps(secondsPerCall(c.body, 3), kSize));
+    std::printf("\n%-32s %12s\n", "1 MiB stream", "MB/s, median (min-max)");
+    std::vector<std::vector<double>> rates(std::size(coders));
+    for (int r = 0; r < kRounds; ++r)
+        for (std::size_t i = 0; i < std::size(coders); ++i)
+            rates[i].push_back(mbps(timeOnce(coders[i].body, 3), kSize));
+    for (std::size_t i = 0; i < std::size(coders); ++i) {
+        const Spread rate = spread(rates[i]);
+        std::printf("%-32s %12.0f (%.0f-%.0f)\n", coders[i].name, rate.median, rate.min, rate.max);
+    }
 
     hfencbv(text.data(), n, words.data(), 0, codes.data(), lengths.data());
     hfdecbv(words.data(), 0, n, back.data(), next.data(), flags.data());

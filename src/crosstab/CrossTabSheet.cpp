@@ -3,19 +3,23 @@
 #include "CrossTabText.h"
 #include "FlexGrid.h"
 #include "FlexGridTypes.h"
+#include <ombRuntime/Progress.h>
 
-void CrossTabSheet::fill(View view, const CellValues &V, int X, int Y)
+#include <algorithm>
+
+bool CrossTabSheet::fill(View view, const CellValues &V, int X, int Y, Progress *progress)
 {
     switch (view) {
     case View::RawNumber:
-        return Dsum(V, X, Y);
+        return Dsum(V, X, Y, progress);
     case View::PctTotalX:
-        return PctX(V, X, Y);
+        return PctX(V, X, Y, progress);
     case View::PctTotalY:
-        return PctY(V, X, Y);
+        return PctY(V, X, Y, progress);
     case View::PctGrandTotal:
-        return PctGT(V, X, Y);
+        return PctGT(V, X, Y, progress);
     }
+    return false;
 }
 
 CrossTabSheet::CrossTabSheet(omb::FlexGrid &grid)
@@ -33,40 +37,49 @@ QString percentOrNA(double a, double b)
 
 } // namespace
 
-void CrossTabSheet::Dsum(const CellValues &V, int X, int Y)
+bool CrossTabSheet::fillRows(int X, int Y, Progress *progress, const std::function<QString(int i, int j)> &cell)
 {
-    for (int i = 1; i <= Y + 1; ++i)
+    m_rowTexts.resize(std::size_t(std::max(X + 1, 0)));
+    for (int i = 1; i <= Y + 1; ++i) {
+        if (progress && progress->cancelled())
+            return false;
         for (int j = 1; j <= X + 1; ++j)
-            m_grid.setTextMatrix(i, j, CrossTabText::raw(V(j % (X + 1), i % (Y + 1))));
+            m_rowTexts[std::size_t(j - 1)] = cell(i, j);
+        m_grid.setRowTexts(i, m_rowTexts, 1);
+        if (progress)
+            progress->step(i, Y + 1);
+    }
+    return true;
 }
 
-void CrossTabSheet::PctX(const CellValues &V, int X, int Y)
+bool CrossTabSheet::Dsum(const CellValues &V, int X, int Y, Progress *progress)
 {
-    for (int i = 1; i <= Y + 1; ++i)
-        for (int j = 1; j <= X; ++j)
-            m_grid.setTextMatrix(i, j, percentOrNA(V(j, i % (Y + 1)), V(0, i % (Y + 1))));
-    for (int i = 1; i <= Y; ++i)
-        m_grid.setTextMatrix(i, X + 1, CrossTabText::rawTotal(V(0, i)));
-    m_grid.setTextMatrix(Y + 1, X + 1, CrossTabText::rawTotal(V(0, 0)));
+    return fillRows(X, Y, progress, [&](int i, int j) { return CrossTabText::raw(V(j % (X + 1), i % (Y + 1))); });
 }
 
-void CrossTabSheet::PctY(const CellValues &V, int X, int Y)
+bool CrossTabSheet::PctX(const CellValues &V, int X, int Y, Progress *progress)
 {
-    for (int i = 1; i <= Y; ++i)
-        for (int j = 1; j <= X + 1; ++j)
-            m_grid.setTextMatrix(i, j, percentOrNA(V(j % (X + 1), i), V(j % (X + 1), 0)));
-    for (int j = 1; j <= X; ++j)
-        m_grid.setTextMatrix(Y + 1, j, CrossTabText::FitToWidth(CrossTabText::rawTotal(V(j, 0)), 13));
-    m_grid.setTextMatrix(Y + 1, X + 1, CrossTabText::FitToWidth(CrossTabText::rawTotal(V(0, 0)), 13));
+    return fillRows(X, Y, progress, [&](int i, int j) {
+        const int y = i % (Y + 1);
+        return j <= X ? percentOrNA(V(j, y), V(0, y)) : CrossTabText::rawTotal(V(0, y));
+    });
 }
 
-void CrossTabSheet::PctGT(const CellValues &V, int X, int Y)
+bool CrossTabSheet::PctY(const CellValues &V, int X, int Y, Progress *progress)
+{
+    return fillRows(X, Y, progress, [&](int i, int j) {
+        const int x = j % (X + 1);
+        return i <= Y ? percentOrNA(V(x, i), V(x, 0)) : CrossTabText::FitToWidth(CrossTabText::rawTotal(V(x, 0)), 13);
+    });
+}
+
+bool CrossTabSheet::PctGT(const CellValues &V, int X, int Y, Progress *progress)
 {
     const double grand = V(0, 0);
-    for (int i = 1; i <= Y + 1; ++i)
-        for (int j = 1; j <= X + 1; ++j)
-            m_grid.setTextMatrix(i, j, percentOrNA(V(j % (X + 1), i % (Y + 1)), grand));
-    m_grid.setTextMatrix(Y + 1, X + 1, CrossTabText::rawTotal(grand));
+    return fillRows(X, Y, progress, [&](int i, int j) {
+        return i == Y + 1 && j == X + 1 ? CrossTabText::rawTotal(grand)
+                                        : percentOrNA(V(j % (X + 1), i % (Y + 1)), grand);
+    });
 }
 
 void CrossTabSheet::SortGridRows(int sortColumn, int sortMode, bool rawView)

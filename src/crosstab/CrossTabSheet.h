@@ -1,5 +1,10 @@
 #pragma once
+#include <QString>
+
 #include <functional>
+#include <vector>
+
+class Progress;
 
 namespace omb {
 class FlexGrid;
@@ -18,12 +23,14 @@ public:
 
     explicit CrossTabSheet(omb::FlexGrid &grid);
 
-    // Writes every data cell (rows 1 .. Y + 1, columns 1 .. X + 1) in the view.
-    void fill(View view, const CellValues &V, int X, int Y);
-    void Dsum(const CellValues &V, int X, int Y);
-    void PctX(const CellValues &V, int X, int Y);
-    void PctY(const CellValues &V, int X, int Y);
-    void PctGT(const CellValues &V, int X, int Y);
+    // Writes every data cell (rows 1 .. Y + 1, columns 1 .. X + 1) in the view,
+    // a row at a time, stepping `progress` (rows done of Y + 1) after each row.
+    // Stops where progress is cancelled; returns whether every row was written.
+    bool fill(View view, const CellValues &V, int X, int Y, Progress *progress = nullptr);
+    bool Dsum(const CellValues &V, int X, int Y, Progress *progress = nullptr);
+    bool PctX(const CellValues &V, int X, int Y, Progress *progress = nullptr);
+    bool PctY(const CellValues &V, int X, int Y, Progress *progress = nullptr);
+    bool PctGT(const CellValues &V, int X, int Y, Progress *progress = nullptr);
 
     // Sorts the data rows (1 .. Y) on the column with the grid's order code (1
     // generic ascending, 3 numeric ascending, 4 numeric descending); whole rows
@@ -38,9 +45,14 @@ public:
     void FindMinimum();
 
 private:
+    // Calls cell(j) for columns 1 .. X + 1 of each row i in 1 .. Y + 1 and writes
+    // the row at once: setting a sheet cell by cell rewrites the row's texts for
+    // every cell, which a sheet of millions of cells cannot afford.
+    bool fillRows(int X, int Y, Progress *progress, const std::function<QString(int i, int j)> &cell);
     void goTo(int row, int col);
     // The scan of both searches: columns 1 .. lastCol, rows 1 .. lastRow in each.
     void find(int lastRow, int lastCol, bool maximum);
 
     omb::FlexGrid &m_grid;
+    std::vector<QString> m_rowTexts;
 };

@@ -6,23 +6,116 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace CrossTabText {
 
+namespace {
+
+// The sheet's number formats ("###,###,###,##0", "###,###,###,###", "###.00")
+// written straight, as `vbFormat` writes them: the value's 15 significant
+// digits, rounded half away from zero to `decimals` places, the integer digits
+// grouped by "," when `grouped`, at least one integer digit when `zeroDigit`,
+// no sign on a value that rounds to zero. A sheet holds millions of these, and
+// the general formatter reads its format anew for each. Empty optional where
+// the value is beyond what the fast form covers; the caller falls back then.
+std::optional<QString> quickNumber(double value, int decimals, bool grouped, bool zeroDigit)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 1e12)
+        return std::nullopt;
+    char digits[40];
+    int count = 0;
+    int pointPos = 0; // digits before the decimal point
+    if (value != 0.0) {
+        char sci[40];
+        const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);
+        if (res.ec != std::errc())
+            return std::nullopt;
+        // d.dddddddddddddde±x
+        digits[count++] = sci[0];
+        const char *p = sci + 2;
+        while (p < res.ptr && *p != 'e')
+            digits[count++] = *p++;
+        int exponent = 0;
+        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exponent);
+        pointPos = exponent + 1;
+        while (count > 0 && digits[count - 1] == '0')
+            --count;
+    }
+    // Round half away from zero at `decimals` places.
+    int keep = pointPos + decimals;
+    if (keep < 0) {
+        count = 0;
+    } else if (keep < count) {
+        const bool up = digits[keep] >= '5';
+        count = keep;
+        if (up) {
+            int i = count - 1;
+            while (i >= 0 && digits[i] == '9')
+                digits[i--] = '0';
+            if (i >= 0) {
+                ++digits[i];
+            } else {
+                std::memmove(digits + 1, digits, std::size_t(count));
+                digits[0] = '1';
+                ++count;
+                ++pointPos;
+            }
+        }
+        while (count > 0 && digits[count - 1] == '0')
+            --count;
+    }
+    if (count == 0)
+        pointPos = 0;
+    auto digitAt = [&](int i) { return i >= 0 && i < count ? digits[i] : '0'; };
+
+    char out[64];
+    int n = 0;
+    if (value < 0 && count > 0)
+        out[n++] = '-';
+    const int intDigits = std::max(pointPos, 0);
+    if (intDigits == 0) {
+        if (zeroDigit)
+            out[n++] = '0';
+    } else {
+        for (int i = 0; i < intDigits; ++i) {
+            if (grouped && i > 0 && (intDigits - i) % 3 == 0)
+                out[n++] = ',';
+            out[n++] = digitAt(i);
+        }
+    }
+    if (decimals > 0) {
+        out[n++] = '.';
+        for (int k = 0; k < decimals; ++k)
+            out[n++] = digitAt(pointPos + k);
+    }
+    return QString::fromLatin1(out, n);
+}
+
+} // namespace
+
 QString raw(double value)
 {
+    if (std::optional<QString> quick = quickNumber(value, 0, true, true))
+        return *std::move(quick);
     return omb::vbFormat(value, QStringLiteral("###,###,###,##0"));
 }
 
 QString rawTotal(double value)
 {
+    if (std::optional<QString> quick = quickNumber(value, 0, true, false))
+        return *std::move(quick);
     return omb::vbFormat(value, QStringLiteral("###,###,###,###"));
 }
 
 QString percent(double value)
 {
+    if (std::optional<QString> quick = quickNumber(value, 2, false, false))
+        return *std::move(quick);
     return omb::vbFormat(value, QStringLiteral("###.00"));
 }
 

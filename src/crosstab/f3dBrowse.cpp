@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -73,6 +74,32 @@ public:
 
 private:
     QPointer<f3dBrowse> m_window;
+};
+
+// The sheet fill's progress: the rows drawn in the status bar while events run
+// every yield interval, so that the window stays responsive through a sheet of
+// millions of cells; a stop as soon as the window is asked to close.
+class f3dBrowse::FillProgress : public Progress
+{
+public:
+    explicit FillProgress(f3dBrowse *window)
+        : m_window(window)
+    {
+        m_clock.start();
+    }
+    void step(qint64 done, qint64 total) override
+    {
+        if (!m_window || m_clock.elapsed() < m_window->m_yieldIntervalMs)
+            return;
+        m_clock.restart();
+        m_window->setStatus(0, QStringLiteral("Drawing Sheet... %1 of %2 rows").arg(done).arg(total));
+        QCoreApplication::processEvents();
+    }
+    bool cancelled() const override { return !m_window || m_window->m_closeRequested; }
+
+private:
+    QPointer<f3dBrowse> m_window;
+    QElapsedTimer m_clock;
 };
 
 f3dBrowse::f3dBrowse(QWidget *parent)
@@ -247,7 +274,7 @@ void f3dBrowse::Show()
 
 void f3dBrowse::closeEvent(QCloseEvent *event)
 {
-    if (m_loading) {
+    if (m_loading || m_filling) {
         // The read holds this window on its stack: it stops at its next yield
         // and closes the window then.
         m_closeRequested = true;
@@ -397,9 +424,18 @@ void f3dBrowse::RunBrowseR(const AdoRecordsetPtr &rs, int browseType, const QStr
 
 // ------------------------------------------------------------------ drawing
 
+namespace {
+
+QString sheetText(const QVariant &value)
+{
+    return omb::isDbNull(value) ? CrossTabText::nullText() : value.toString();
+}
+
+} // namespace
+
 void f3dBrowse::Dadd(int row, int col, const QVariant &value)
 {
-    m_grid->setTextMatrix(row, col, omb::isDbNull(value) ? CrossTabText::nullText() : value.toString());
+    m_grid->setTextMatrix(row, col, sheetText(value));
 }
 
 namespace {
@@ -459,12 +495,16 @@ void f3dBrowse::DrawColumnHeadings()
     m_grid->setRow(0);
     m_grid->setColWidth(0, kHeadingColumnTwips);
     const QList<QVariant> &keys = m_aggregator->Keylist(m_xAxis.dimension);
+    // The heading row is set at once: cell by cell would rewrite it for every column.
+    QStringList texts;
+    texts.reserve(m_xCount + 1);
     for (int j = 1; j <= m_xCount; ++j) {
         headingFormat(*m_grid, 0, j, false);
-        Dadd(0, j, CrossTabText::heading(keys.at(j - 1)));
+        texts << sheetText(CrossTabText::heading(keys.at(j - 1)));
     }
     headingFormat(*m_grid, 0, m_xCount + 1, true);
-    Dadd(0, m_xCount + 1, QStringLiteral("Total"));
+    texts << QStringLiteral("Total");
+    m_grid->setRowTexts(0, texts, 1);
 }
 
 void f3dBrowse::DrawRowHeadings()
@@ -515,7 +555,7 @@ void f3dBrowse::selectZ(int index)
 
 void f3dBrowse::zListClick()
 {
-    if (m_loading || !m_aggregator->Totaled() || !sheetFits())
+    if (m_loading || m_filling || !m_aggregator->Totaled() || !sheetFits())
         return;
     m_grid->setRedraw(false);
     m_grid->clear();
@@ -532,7 +572,7 @@ int f3dBrowse::currentZ() const
 
 void f3dBrowse::RefreshGrid()
 {
-    if (m_loading || !m_aggregator->Totaled() || m_tooLarge)
+    if (m_loading || m_filling || !m_aggregator->Totaled() || m_tooLarge)
         return;
     BusyCursor busy;
     const bool redraw = m_grid->redraw();
@@ -550,14 +590,29 @@ void f3dBrowse::RefreshGrid()
     }
     const int a = m_currentAggregate;
     const int z = currentZ();
+    // Events run while the sheet fills: the commands that would change the
+    // sheet under the fill are off until it ends, and a close waits for it.
+    const bool commandsOn = !m_commands.isEmpty() && m_commands.first()->isEnabled();
+    setCommandsEnabled(false);
+    const QString status = m_panels[0]->text();
+    const QPointer<f3dBrowse> alive(this);
+    FillProgress progress(this);
+    m_filling = true;
     m_sheet->fill(
-        m_view, [this, a, z](int x, int y) { return CellValue(a, x, y, z); }, m_xCount, m_yCount);
+        m_view, [this, a, z](int x, int y) { return CellValue(a, x, y, z); }, m_xCount, m_yCount, &progress);
+    if (!alive)
+        return;
+    m_filling = false;
+    setStatus(0, status);
+    setCommandsEnabled(commandsOn);
     m_grid->setRow(0);
     m_grid->setCol(0);
     m_grid->setRowSel(0);
     m_grid->setColSel(0);
     m_grid->autoSize(0, m_grid->cols() - 1);
     m_grid->setRedraw(redraw);
+    if (m_closeRequested && !m_loading)
+        QTimer::singleShot(0, this, [this] { CrossTabMdi::close(this); });
 }
 
 double f3dBrowse::CellValue(int aggregate, int x, int y, int) const
@@ -573,12 +628,16 @@ void f3dBrowse::CostovInch()
     if (m_aggregateNames.size() < 2 || m_cube.empty())
         return;
     const int z = currentZ();
-    for (int i = 1; i <= m_yCount + 1; ++i)
+    QStringList texts;
+    for (int i = 1; i <= m_yCount + 1; ++i) {
+        texts.clear();
         for (int j = 1; j <= m_xCount + 1; ++j) {
             const int x = j % (m_xCount + 1), y = i % (m_yCount + 1);
             const double a = CellValue(1, x, y, z), b = CellValue(2, x, y, z);
-            m_grid->setTextMatrix(i, j, omb::vbFormat(b > 0 ? a / b : 0.0, QStringLiteral("###,###,##0.00")));
+            texts << omb::vbFormat(b > 0 ? a / b : 0.0, QStringLiteral("###,###,##0.00"));
         }
+        m_grid->setRowTexts(i, texts, 1);
+    }
 }
 
 // ------------------------------------------------------------------ commands
@@ -603,7 +662,7 @@ void f3dBrowse::chooseView(View view)
 
 void f3dBrowse::sortRows(int sortColumn, int sortMode)
 {
-    if (m_loading || !m_aggregator->Totaled())
+    if (m_loading || m_filling || !m_aggregator->Totaled())
         return;
     m_sortMode = sortMode;
     m_sortColumn = sortColumn;
@@ -613,7 +672,7 @@ void f3dBrowse::sortRows(int sortColumn, int sortMode)
 
 void f3dBrowse::rotate(Axis &a, Axis &b, bool keepZ)
 {
-    if (m_loading || !m_aggregator->Totaled())
+    if (m_loading || m_filling || !m_aggregator->Totaled())
         return;
     const bool redraw = m_grid->redraw();
     m_grid->setRedraw(false);

@@ -106,6 +106,7 @@ protected:
 
 private:
     class LoadProgress;
+    class FillProgress;
 
     QAction *addItem(QMenu *menu, const char *name, const QString &caption);
     void buildMenus();
@@ -161,6 +162,7 @@ private:
 
     bool m_started = false;
     bool m_loading = false;
+    bool m_filling = false;
     bool m_closeRequested = false;
     bool m_closed = false;
     qint64 m_rowsLoaded = 0;

@@ -43,13 +43,19 @@ struct DateFormats
     bool iso = true;
     QString date, time, timeMs;
 
-    static const DateFormats &current()
+    // The formats as last refreshed: a value's text reads them without
+    // looking at the locale, which costs more than a date's text.
+    static DateFormats &current()
     {
         static DateFormats f = make(QLocale());
+        return f;
+    }
+    static void refresh()
+    {
+        DateFormats &f = current();
         const QLocale now;
         if (now != f.locale)
             f = make(now);
-        return f;
     }
 
     static DateFormats make(const QLocale &l)
@@ -243,8 +249,14 @@ bool fastText(const QVariant &value, QString &out)
 
 } // namespace
 
+void ResultCellText::refreshLocale()
+{
+    DateFormats::refresh();
+}
+
 QString ResultCellText::text(const QVariant &value)
 {
+    refreshLocale();
     QString out;
     textInto(value, out);
     return out;
@@ -289,6 +301,7 @@ void ResultCellText::textInto(const QVariant &value, QString &out)
 
 QString ResultCellText::read(const ResultRow &row, int index, bool *failed)
 {
+    refreshLocale();
     QString out;
     readInto(row, index, out, failed);
     return out;

@@ -14,6 +14,10 @@ public:
     // the cell must show that something is there, never stay empty.
     static QString errorText() { return QStringLiteral("++++++++"); }
 
+    // Dates and times follow the locale as it was at the last refresh: a reader
+    // refreshes once before its rows (the one-value conversions, text() and
+    // read(), refresh themselves).
+    static void refreshLocale();
     // The value's plain text as VB's conversion to text gives it.
     static QString text(const QVariant &value);
     // Reads field `index` of the row; never raises. `failed` (optional) tells

@@ -4,13 +4,19 @@
 #include "CrossTabDecimal.h"
 #include "CrossTabText.h"
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/VbFormat.h>
 
 #include <QDateTime>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <random>
+#include <vector>
 
 using omb::dbNull;
+using omb::vbFormat;
 
 namespace {
 
@@ -423,6 +429,30 @@ TEST_F(CSVAggrTest, EveryAxisAssignmentMatchesADirectCount)
 }
 
 // ------------------------------------------------------------------ texts
+
+// The sheet's number texts are written without the general formatter, for
+// speed: they must read exactly as it writes the same formats.
+TEST(CrossTabTextTest, SheetNumbersReadAsTheGeneralFormatterWritesThem)
+{
+    std::vector<double> values
+        = { 0, -0.0, 0.4, 0.5, -0.5, 0.49999999, 0.005, 0.004999, 0.015, 1.005, 2.675, 9.995, 99.995, 999.5, 999.49,
+              -999.5, 1234.5, 12345.675, 999999.5, 1e11, 999999999999.4, -999999999999.4, 999999999999.6, 1e12, -1e12,
+              123456789012345.0, 1e300, -1e-300, 5e-324, 0.1 + 0.2, 1.0 / 3.0, std::numeric_limits<double>::infinity(),
+              -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() };
+    std::uint64_t seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double unit = double(seed >> 11) / double(1ULL << 53);
+        const int scale = int(seed % 15);
+        values.push_back((unit - 0.3) * std::pow(10.0, scale));
+        values.push_back(std::round(unit * std::pow(10.0, scale)) / 200.0); // exact halves and quarters
+    }
+    for (const double v : values) {
+        ASSERT_EQ(CrossTabText::raw(v), vbFormat(v, "###,###,###,##0")) << v;
+        ASSERT_EQ(CrossTabText::rawTotal(v), vbFormat(v, "###,###,###,###")) << v;
+        ASSERT_EQ(CrossTabText::percent(v), vbFormat(v, "###.00")) << v;
+    }
+}
 
 TEST(CrossTabTextTest, Patterns)
 {

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
@@ -474,6 +475,44 @@ TEST_F(f3dBrowseTest, ClosingTheWindowWhileLoadingStopsTheRead)
     EXPECT_FALSE(window) << "the window closed once the read stopped";
     EXPECT_FALSE(setupAlive) << "the setup dialog went as well";
     EXPECT_TRUE(childWindows<f3dBrowse>(frame).isEmpty());
+}
+
+TEST_F(f3dBrowseTest, TheSheetFillsRowByRowWithEventsAndACloseWaitsForIt)
+{
+    // 3 X values by 400 Y values: the fill lets events run after each row
+    // (yield interval 0), shows how far it is, keeps the sheet's commands off,
+    // and a close asked for meanwhile ends the fill and then the window.
+    const QString sql
+        = QStringLiteral("select mod(n, 3) as x, n / 3 as y, n as v from generate_series(0, 1199) as g(n)");
+    QPointer<f3dBrowse> window;
+    Windows::registerFactory<ICrossTabWindow>(
+        [&]() -> ICrossTabWindow * {
+            auto *w = new f3dBrowse;
+            window = w;
+            w->setYieldInterval(0);
+            return w;
+        },
+        &owner);
+    f3dBrowse *w = browse(sql, 0, "x", "y", QString(), { "v" });
+    ASSERT_NE(w, nullptr) << errors.join("; ").toStdString();
+    ASSERT_EQ(w->grid()->rows(), 402);
+    EXPECT_EQ(w->grid()->textMatrix(400, 3), "1,199") << "row y = 399 holds 1197 + 1198 + 1199 in its total";
+    EXPECT_EQ(w->grid()->textMatrix(401, 4), "719,400");
+
+    QString statusDuringFill;
+    bool commandsOffDuringFill = false;
+    QTimer::singleShot(0, w, [&] {
+        statusDuringFill = window->statusPanel(1);
+        commandsOffDuringFill = !window->findChild<QMenu *>("mnuCalculations")->menuAction()->isEnabled();
+        subWindowOf(window)->close();
+        EXPECT_TRUE(window) << "the close waits for the fill";
+    });
+    trigger(w, "mnuCalcPctX");
+    EXPECT_TRUE(statusDuringFill.startsWith("Drawing Sheet... ")) << statusDuringFill.toStdString();
+    EXPECT_TRUE(statusDuringFill.endsWith(" of 401 rows")) << statusDuringFill.toStdString();
+    EXPECT_TRUE(commandsOffDuringFill);
+    flushDeletes();
+    EXPECT_FALSE(window) << "the window closed once the fill stopped";
 }
 
 TEST_F(f3dBrowseTest, ASheetTooLargeIsRefusedUntilASwapMakesItFit)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -112,6 +113,12 @@ char *encodeUtf8(char *out, QStringView s)
 // kernel: they grow by remapping without a copy, go back whole when freed, and
 // leave no holes in the heap, so a long load peaks at what it holds.
 constexpr std::size_t kMapFrom = 256 * 1024;
+// Mapped blocks come pre-faulted: a grid fills its pages at once, and on a
+// virtual machine each first write to a fresh 4 KB page costs tens of
+// microseconds one fault at a time, against a fraction of that in one batch.
+// Full pages freed are kept for the next grid, up to this many bytes, since
+// faulting them in again costs more than holding them.
+constexpr std::size_t kSpareBytes = 64 * 1024 * 1024;
 
 std::size_t mappedSize(std::size_t bytes)
 {
@@ -119,11 +126,40 @@ std::size_t mappedSize(std::size_t bytes)
     return (bytes + page - 1) / page * page;
 }
 
+// Full pages given back, ready to be used again (the GUI thread owns the grids,
+// but a store may live on another thread: the list is shared under a lock).
+struct SparePages
+{
+    std::mutex lock;
+    std::vector<void *> blocks;
+};
+
+SparePages &spares()
+{
+    static auto *s = new SparePages; // never destroyed: stores may outlive static destruction
+    return *s;
+}
+
+void populate(void *p, std::size_t bytes)
+{
+    // Faults the range in one call; older kernels lack it and fault on first touch.
+    madvise(p, bytes, MADV_POPULATE_WRITE);
+}
+
 void *blockAlloc(std::size_t bytes)
 {
     void *p;
     if (bytes >= kMapFrom) {
-        p = mmap(nullptr, mappedSize(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (bytes == kMaxPage) {
+            SparePages &s = spares();
+            const std::lock_guard<std::mutex> hold(s.lock);
+            if (!s.blocks.empty()) {
+                p = s.blocks.back();
+                s.blocks.pop_back();
+                return p;
+            }
+        }
+        p = mmap(nullptr, mappedSize(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (p == MAP_FAILED)
             p = nullptr;
     } else {
@@ -138,6 +174,14 @@ void blockFree(void *p, std::size_t bytes)
 {
     if (!p)
         return;
+    if (bytes == kMaxPage) {
+        SparePages &s = spares();
+        const std::lock_guard<std::mutex> hold(s.lock);
+        if ((s.blocks.size() + 1) * kMaxPage <= kSpareBytes) {
+            s.blocks.push_back(p);
+            return;
+        }
+    }
     if (bytes >= kMapFrom)
         munmap(p, mappedSize(bytes));
     else
@@ -148,10 +192,12 @@ void *blockResize(void *p, std::size_t oldBytes, std::size_t newBytes)
 {
     if (!p)
         return blockAlloc(newBytes);
-    if (oldBytes >= kMapFrom && newBytes >= kMapFrom) {
+    if (oldBytes >= kMapFrom && newBytes >= kMapFrom && oldBytes != kMaxPage && newBytes != kMaxPage) {
         void *q = mremap(p, mappedSize(oldBytes), mappedSize(newBytes), MREMAP_MAYMOVE);
         if (q == MAP_FAILED)
             throw std::bad_alloc();
+        if (newBytes > oldBytes)
+            populate(static_cast<char *>(q) + mappedSize(oldBytes), mappedSize(newBytes) - mappedSize(oldBytes));
         return q;
     }
     void *q = blockAlloc(newBytes);
@@ -646,219 +692,6 @@ bool FlexCellStore::number(int row, int col, double *value) const
         d = vbVal(t);
     *value = negative ? -std::abs(d) : d;
     return true;
-}
-
-// ---------------------------------------------------------------- extras
-
-FlexCellStore::RowExtra *FlexCellStore::rowExtra(int row)
-{
-    const int id = extraOf(m_rows[row]);
-    return id < 0 ? nullptr : &m_extras[std::size_t(id)];
-}
-
-const FlexCellStore::RowExtra *FlexCellStore::rowExtra(int row) const
-{
-    const int id = extraOf(m_rows[row]);
-    return id < 0 ? nullptr : &m_extras[std::size_t(id)];
-}
-
-FlexCellStore::RowExtra &FlexCellStore::ensureRowExtra(int row)
-{
-    Row &r = m_rows[row];
-    if (extraOf(r) < 0) {
-        if (!m_freeExtras.empty()) {
-            setExtraOf(r, m_freeExtras.back());
-            m_freeExtras.pop_back();
-        } else {
-            if (m_extras.size() >= MaxExtras)
-                throw std::length_error("too many grid rows with their own settings");
-            setExtraOf(r, int(m_extras.size()));
-            m_extras.emplace_back();
-        }
-    }
-    return m_extras[std::size_t(extraOf(r))];
-}
-
-void FlexCellStore::releaseExtra(qint32 id)
-{
-    m_extras[std::size_t(id)] = RowExtra();
-    m_freeExtras.push_back(id);
-    if (m_freeExtras.size() == m_extras.size()) {
-        m_extras.clear();
-        m_freeExtras.clear();
-    }
-}
-
-FlexCellStore::CellExtra *FlexCellStore::extraFor(int row, int col, bool create)
-{
-    RowExtra *x = rowExtra(row);
-    if (!x) {
-        if (!create)
-            return nullptr;
-        x = &ensureRowExtra(row);
-    }
-    auto &cells = x->cells;
-    auto it = std::lower_bound(cells.begin(), cells.end(), col, [](const CellExtra &e, int c) { return e.col < c; });
-    if (it != cells.end() && it->col == col)
-        return &*it;
-    if (!create)
-        return nullptr;
-    CellExtra e;
-    e.col = col;
-    return &*cells.insert(it, std::move(e));
-}
-
-const FlexCellStore::CellExtra *FlexCellStore::extraFor(int row, int col) const
-{
-    if (row < 0 || row >= rowCount())
-        return nullptr;
-    const RowExtra *x = rowExtra(row);
-    if (!x)
-        return nullptr;
-    const auto &cells = x->cells;
-    auto it = std::lower_bound(cells.begin(), cells.end(), col, [](const CellExtra &e, int c) { return e.col < c; });
-    return it != cells.end() && it->col == col ? &*it : nullptr;
-}
-
-void FlexCellStore::dropExtrasFrom(Row &row, int firstCol)
-{
-    if (extraOf(row) < 0)
-        return;
-    auto &cells = m_extras[std::size_t(extraOf(row))].cells;
-    cells.erase(
-        std::remove_if(cells.begin(), cells.end(), [firstCol](const CellExtra &e) { return e.col >= firstCol; }),
-        cells.end());
-}
-
-int FlexCellStore::cellStyleId(int row, int col) const
-{
-    const CellExtra *e = extraFor(row, col);
-    return e ? e->style : -1;
-}
-
-void FlexCellStore::setCellStyle(int row, int col, const CellStyle &s)
-{
-    if (row < 0 || row >= rowCount() || col < 0 || col >= m_cols)
-        return;
-    if (s.isEmpty()) {
-        if (CellExtra *e = extraFor(row, col, false))
-            e->style = -1;
-        return;
-    }
-    const int id = intern(s);
-    extraFor(row, col, true)->style = id;
-}
-
-int FlexCellStore::checkState(int row, int col) const
-{
-    const CellExtra *e = extraFor(row, col);
-    return e ? e->check : 0;
-}
-
-void FlexCellStore::setCheckState(int row, int col, int state)
-{
-    if (row < 0 || row >= rowCount() || col < 0 || col >= m_cols)
-        return;
-    if (CellExtra *e = extraFor(row, col, state != 0))
-        e->check = state;
-}
-
-QVariant FlexCellStore::cellData(int row, int col) const
-{
-    const CellExtra *e = extraFor(row, col);
-    return e ? e->data : QVariant();
-}
-
-void FlexCellStore::setCellData(int row, int col, const QVariant &data)
-{
-    if (row < 0 || row >= rowCount() || col < 0 || col >= m_cols)
-        return;
-    if (CellExtra *e = extraFor(row, col, data.isValid()))
-        e->data = data;
-}
-
-void FlexCellStore::setRowFlag(int row, RowFlag f, bool on)
-{
-    quint32 &meta = m_rows[row].meta;
-    meta = on ? (meta | f) : (meta & ~quint32(f));
-    if (on && (f & (RowHidden | RowOutlineHidden)))
-        m_rowsShaped = true;
-}
-
-int FlexCellStore::outlineLevel(int row) const
-{
-    const RowExtra *x = rowExtra(row);
-    return x ? x->level : 0;
-}
-
-void FlexCellStore::setOutlineLevel(int row, int level)
-{
-    if (RowExtra *x = rowExtra(row))
-        x->level = level;
-    else if (level != 0)
-        ensureRowExtra(row).level = level;
-}
-
-int FlexCellStore::rowStyleId(int row) const
-{
-    const RowExtra *x = rowExtra(row);
-    return x ? x->style : -1;
-}
-
-void FlexCellStore::setRowStyle(int row, const CellStyle &s)
-{
-    if (s.isEmpty()) {
-        if (RowExtra *x = rowExtra(row))
-            x->style = -1;
-        return;
-    }
-    const int id = intern(s);
-    ensureRowExtra(row).style = id;
-}
-
-int FlexCellStore::rowHeightTwips(int row) const
-{
-    const RowExtra *x = rowExtra(row);
-    return x ? x->heightTwips : -1;
-}
-
-void FlexCellStore::setRowHeightTwips(int row, int twips)
-{
-    if (twips >= 0)
-        m_rowsShaped = true;
-    if (RowExtra *x = rowExtra(row))
-        x->heightTwips = twips;
-    else if (twips >= 0)
-        ensureRowExtra(row).heightTwips = twips;
-}
-
-QVariant FlexCellStore::rowData(int row) const
-{
-    const RowExtra *x = rowExtra(row);
-    return x ? x->rowData : QVariant();
-}
-
-void FlexCellStore::setRowData(int row, const QVariant &data)
-{
-    if (RowExtra *x = rowExtra(row))
-        x->rowData = data;
-    else if (data.isValid())
-        ensureRowExtra(row).rowData = data;
-}
-
-int FlexCellStore::intern(const CellStyle &s)
-{
-    QByteArray key(reinterpret_cast<const char *>(&s.has), 1);
-    key.append(char(s.bold)).append(char(s.align));
-    key.append(reinterpret_cast<const char *>(&s.back), sizeof s.back);
-    key.append(reinterpret_cast<const char *>(&s.fore), sizeof s.fore);
-    auto it = m_styleIndex.constFind(key);
-    if (it != m_styleIndex.constEnd())
-        return it.value();
-    const int id = int(m_styles.size());
-    m_styles.push_back(s);
-    m_styleIndex.insert(key, id);
-    return id;
 }
 
 // ---------------------------------------------------------------- reordering

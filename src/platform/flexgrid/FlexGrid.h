@@ -39,6 +39,15 @@ public:
     void clear() { m_model->clear(); }
     QString textMatrix(int row, int col) const { return m_model->textMatrix(row, col); }
     void setTextMatrix(int row, int col, const QString &text) { m_model->setTextMatrix(row, col, text); }
+    // A row's cells from firstCol on, set at once (see FlexGridModel::setRowTexts).
+    void setRowTexts(int row, std::span<const QString> texts, int firstCol = 0)
+    {
+        m_model->setRowTexts(row, texts, firstCol);
+    }
+    void setRowTexts(int row, const QStringList &texts, int firstCol = 0)
+    {
+        m_model->setRowTexts(row, texts, firstCol);
+    }
     QString textDisplay(int row, int col) const { return m_model->textDisplay(row, col); }
     // The current cell's text.
     QString text() const { return m_model->textMatrix(row(), col()); }
@@ -184,11 +193,10 @@ public:
     {
         return m_model->aggregate(function, row1, col1, row2, col2);
     }
-    void sort(int code) { m_model->sort(code); }
-    void sortRange(int row1, int col1, int row2, int col2, int code)
-    {
-        m_model->sortRange(row1, col1, row2, col2, code);
-    }
+    // A sort by the program: the heading's sort arrow, which shows the order of
+    // the last heading click, goes.
+    void sort(int code);
+    void sortRange(int row1, int col1, int row2, int col2, int code);
     int explorerBar() const { return m_explorerBar; }
     void setExplorerBar(int mode);
 
@@ -308,6 +316,10 @@ private:
     void pushSelectionToView();
     void pullSelectionFromView();
     void onHeaderClicked(int section);
+    void clearSortIndicator();
+    // The width in pixels the header needs for column col's heading with its
+    // sort arrow, where arrows are shown; 0 otherwise.
+    int headingWidthPx(int col) const;
     void onSectionMoved(int logical, int oldVisual, int newVisual);
     void onSectionResized(int logical, int oldSize, int newSize);
     void rowResizedByUser(int logical, int oldSize, int newSize);

@@ -71,6 +71,15 @@ public:
     // --- text ---
     QString textMatrix(int row, int col) const { return m_store.text(row, col); }
     void setTextMatrix(int row, int col, const QString &text);
+    // Writes texts[i] into cell (row, firstCol + i) in one rewrite of the row, where
+    // setting the cells one by one rewrites the row's texts for each: the way to fill
+    // a wide row. Texts beyond the last column are dropped; the row's other cells keep
+    // what they held.
+    void setRowTexts(int row, std::span<const QString> texts, int firstCol = 0);
+    void setRowTexts(int row, const QStringList &texts, int firstCol = 0)
+    {
+        setRowTexts(row, std::span<const QString>(texts.constData(), std::size_t(texts.size())), firstCol);
+    }
     // The text as shown: column format, combo-list texts of "#n;text" items.
     QString textDisplay(int row, int col) const;
     // What column fitting measures: the shown text, or of a longer one only its

@@ -377,7 +377,10 @@ QVariant AdoServerCursor::readLongData(AdoColumn &c, SQLUSMALLINT number)
         return QVariant::fromValue(AdoUndeliverable {});
     if (ind == SQL_NULL_DATA)
         return omb::dbNull();
-    QByteArray acc;
+    QByteArray binaryAcc;
+    // Text is decoded once into its own string, so its pieces gather in one buffer reused for every value.
+    QByteArray &acc = binary ? binaryAcc : m_longText;
+    acc.resize(0);
     const char *bytes = buf;
     SQLLEN length = (ind == SQL_NO_TOTAL || ind > first - terminator) ? first - terminator : ind;
     if (rc != SQL_SUCCESS) {
@@ -401,7 +404,11 @@ QVariant AdoServerCursor::readLongData(AdoColumn &c, SQLUSMALLINT number)
     c.firstPiece = std::clamp<SQLLEN>(2 * length + 1 + terminator, kFirstPieceBytes, kPieceBytes);
     if (binary)
         return acc.isEmpty() ? QByteArray(bytes, length) : acc;
-    return adoTextValue(c, QString::fromUtf8(bytes, length));
+    QVariant value = adoTextValue(c, QString::fromUtf8(bytes, length));
+    // A buffer grown for one very long value is not kept for the rest of the read.
+    if (m_longText.capacity() > 16 * 1024 * 1024)
+        m_longText = QByteArray();
+    return value;
 }
 
 QVariant AdoServerCursor::adoTextValue(const AdoColumn &c, const QString &text)

@@ -251,6 +251,9 @@ private:
     static constexpr std::size_t kSingleFetchedAt = 8;
     // Where SQLGetData writes each piece; reused by every value, never cleared.
     std::unique_ptr<char[]> m_pieceBuf;
+    // A long text's pieces gathered, kept from value to value: a fresh block
+    // of a megabyte per value costs its page faults again every time.
+    QByteArray m_longText;
     long m_capacity = 0; // rows the bound arrays hold
     SQLULEN m_fetched = 0;
     std::vector<SQLUSMALLINT> m_status;

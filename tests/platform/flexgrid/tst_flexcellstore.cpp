@@ -293,3 +293,41 @@ TEST(FlexCellStore, HoldsRowsOfAnyLength)
             << "text " << text;
     }
 }
+
+TEST(FlexCellStore, StoresFilledOneAfterAnotherReadBackTheirOwnTexts)
+{
+    // Full pages a store gives back are handed to the next store as they are,
+    // old bytes and all: each store must read only what it wrote, through
+    // growth, edits with compaction, and a clear.
+    const auto fill = [](FlexCellStore &s, int rows, char tag) {
+        s.setColCount(3);
+        s.setRowCount(rows);
+        for (int r = 0; r < rows; ++r) {
+            const QStringList texts = { QString::number(r), QStringLiteral("%1 row %2").arg(QChar(tag)).arg(r),
+                r % 7 == 0 ? QString() : QString(r % 50, QChar(tag)) };
+            setRow(s, r, texts);
+        }
+    };
+    const auto check = [](const FlexCellStore &s, int rows, char tag) {
+        for (int r = 0; r < rows; ++r) {
+            ASSERT_EQ(s.text(r, 0), QString::number(r)) << tag << r;
+            ASSERT_EQ(s.text(r, 1), QStringLiteral("%1 row %2").arg(QChar(tag)).arg(r)) << tag << r;
+            ASSERT_EQ(s.text(r, 2), r % 7 == 0 ? QString() : QString(r % 50, QChar(tag))) << tag << r;
+        }
+    };
+    constexpr int Rows = 200000; // about 10 MB of text: full pages
+    {
+        FlexCellStore first;
+        fill(first, Rows, 'a');
+        check(first, Rows, 'a');
+    }
+    FlexCellStore second;
+    fill(second, Rows / 2, 'b');
+    check(second, Rows / 2, 'b');
+    for (int r = 0; r < Rows / 2; r += 2)
+        second.setText(r, 1, QStringLiteral("b row %1").arg(r)); // dead text, then compaction
+    check(second, Rows / 2, 'b');
+    second.setRowCount(0);
+    fill(second, Rows, 'c');
+    check(second, Rows, 'c');
+}

@@ -5,6 +5,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
@@ -259,6 +260,43 @@ TEST_F(FlexGridTest, ListBoxSelectionPicksRowsOneByOne)
     EXPECT_EQ(grid->selectedRow(1), 3);
     grid->setIsSelected(2, true);
     EXPECT_TRUE(grid->selectionModel()->isRowSelected(1, QModelIndex()));
+}
+
+TEST_F(FlexGridTest, SortArrowFitsBesideItsHeadingAndGoesWithAnotherSort)
+{
+    // Columns fitted to their headings; the sort arrow of a heading click
+    // needs room beside the text, and a sort the program makes afterwards
+    // (the result window's "Sort by R#") leaves no arrow on the old column.
+    grid->setTextMatrix(0, 1, QStringLiteral("Direction of the parameter"));
+    grid->setExplorerBar(ExplorerSort);
+    grid->autoSize(0, 2);
+    grid->refresh();
+    QHeaderView *h = grid->horizontalHeader();
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GE(h->sectionSize(c), h->sectionSizeHint(c)) << "fitting leaves room for the arrow, col " << c;
+
+    grid->setExplorerBar(ExplorerSelect);
+    grid->autoSize(0, 2);
+    grid->setExplorerBar(ExplorerSort);
+    grid->refresh();
+    const QPoint heading(h->sectionViewportPosition(1) + h->sectionSize(1) / 2, h->height() / 2);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, heading);
+    grid->refresh();
+    EXPECT_EQ(h->sortIndicatorSection(), 1);
+    EXPECT_GE(h->sectionSize(1), h->sectionSizeHint(1)) << "a click widens a column the arrow would clip";
+    const QString dir = QDir::currentPath() + "/artifacts";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(grid->grab().save(dir + "/flexgrid-sort-arrow.png"));
+
+    grid->setCol(0);
+    grid->sort(SortGenericDescending);
+    EXPECT_EQ(h->sortIndicatorSection(), -1) << "the arrow goes with a sort on another key";
+    EXPECT_EQ(grid->textMatrix(1, 0), QStringLiteral("gamma"));
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, heading);
+    EXPECT_EQ(h->sortIndicatorSection(), 1);
+    EXPECT_EQ(h->sortIndicatorOrder(), Qt::AscendingOrder) << "a click after the program's sort starts ascending";
+    grid->sortRange(1, 0, 3, 0, SortGenericAscending);
+    EXPECT_EQ(h->sortIndicatorSection(), -1);
 }
 
 TEST_F(FlexGridTest, HeadingClicksSortOrMoveByExplorerBarMode)

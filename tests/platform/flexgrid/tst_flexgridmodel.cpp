@@ -199,6 +199,55 @@ TEST_F(FlexGridModelTest, AddRowKeepsEachTextWholeInItsCell)
     EXPECT_EQ(model.rows(), 8);
 }
 
+TEST_F(FlexGridModelTest, RowSetAtOnceReadsBackAsCellByCell)
+{
+    // A row set at once must hold what setting its cells one by one holds:
+    // the cells left of firstCol and right of the texts, styles, check boxes
+    // and cell data included; texts past the last column dropped.
+    model.setFixedRows(0);
+    model.setFixedCols(0);
+    model.setRows(3);
+    model.setCols(6);
+    model.setTextMatrix(1, 0, QStringLiteral("head"));
+    model.setTextMatrix(1, 2, QStringLiteral("old"));
+    model.setTextMatrix(1, 5, QStringLiteral("tail"));
+    model.setCell(FlexGridModel::CellFontBold, 1, 2, -1, -1, true);
+    model.setCell(FlexGridModel::CellChecked, 1, 3, -1, -1, 1);
+    model.setCell(FlexGridModel::CellData, 1, 5, -1, -1, 42);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const QStringList texts = { QStringLiteral("a\tb"), QString(), QStringLiteral("Zürich ✓") };
+    model.setRowTexts(1, texts, 1);
+    const QString expected[] = { "head", "a\tb", "", "Zürich ✓", "", "tail" };
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(model.textMatrix(1, c), expected[c]) << "col " << c;
+    EXPECT_TRUE(model.cell(FlexGridModel::CellFontBold, 1, 2).toBool()) << "the style stays with its cell";
+    EXPECT_EQ(model.cell(FlexGridModel::CellChecked, 1, 3).toInt(), 1);
+    EXPECT_EQ(model.cell(FlexGridModel::CellData, 1, 5).toInt(), 42);
+    ASSERT_EQ(changed.count(), 1) << "one change for the row";
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex(), model.index(1, 1));
+    EXPECT_EQ(changed.at(0).at(1).toModelIndex(), model.index(1, 3));
+
+    // Past the last column: dropped; other rows untouched; a row out of range changes nothing.
+    const QStringList wide = { QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z") };
+    model.setRowTexts(2, wide, 4);
+    EXPECT_EQ(model.textMatrix(2, 4), QStringLiteral("x"));
+    EXPECT_EQ(model.textMatrix(2, 5), QStringLiteral("y"));
+    EXPECT_EQ(model.cols(), 6);
+    EXPECT_EQ(model.textMatrix(0, 0), QString());
+    model.setRowTexts(3, wide, 0);
+    model.setRowTexts(-1, wide, 0);
+    EXPECT_EQ(model.rows(), 3);
+
+    // A wide row of thousands of cells reads back cell for cell.
+    model.setCols(4001);
+    QStringList many;
+    for (int c = 1; c <= 4000; ++c)
+        many << QString::number(c * 7);
+    model.setRowTexts(0, many, 1);
+    for (int c = 1; c <= 4000; ++c)
+        ASSERT_EQ(model.textMatrix(0, c), QString::number(c * 7)) << "col " << c;
+}
+
 TEST_F(FlexGridModelTest, RedrawOffBatchesChangesIntoOneReset)
 {
     model.setCols(2);
