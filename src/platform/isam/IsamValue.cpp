@@ -244,6 +244,38 @@ namespace IsamValue {
 QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QString *error)
 {
     using Kind = IsamType::Kind;
+    // Most values arrive in their column's normal form already: taken as they
+    // are, without the conversions below (this runs for every value exported).
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        if (type.kind == Kind::Long || type.kind == Kind::Short) {
+            const qlonglong n = value.typeId() == QMetaType::Int ? *static_cast<const int *>(value.constData())
+                                                                 : *static_cast<const qlonglong *>(value.constData());
+            const qlonglong low = type.kind == Kind::Short ? -32768 : std::numeric_limits<qint32>::min();
+            const qlonglong high = type.kind == Kind::Short ? 32767 : std::numeric_limits<qint32>::max();
+            if (n >= low && n <= high)
+                return QVariant(n);
+        }
+        break;
+    case QMetaType::Double:
+        if (type.kind == Kind::Double && std::isfinite(*static_cast<const double *>(value.constData())))
+            return value;
+        break;
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+        if (type.kind == Kind::DateTime)
+            return value;
+        break;
+    case QMetaType::QString:
+        if (type.kind == Kind::LongText
+            || (type.kind == Kind::Text && static_cast<const QString *>(value.constData())->size() <= type.size))
+            return value;
+        break;
+    default:
+        break;
+    }
     if (omb::isDbNull(value) || omb::isEmptyValue(value)) {
         if (notNull)
             return refuse(error, QStringLiteral("NULL is not allowed here"));
