@@ -366,12 +366,12 @@ void appendUtf8(QByteArray &out, const QVariant &value)
         return;
     case QMetaType::LongLong: {
         char b[24];
-        const auto r = std::to_chars(b, b + sizeof b, value.toLongLong());
+        const auto r = std::to_chars(b, b + sizeof b, *static_cast<const qlonglong *>(value.constData()));
         out.append(b, r.ptr - b);
         return;
     }
     case QMetaType::QDate:
-        appendDate(out, value.toDate());
+        appendDate(out, *static_cast<const QDate *>(value.constData()));
         return;
     case QMetaType::QTime:
         appendTime(out, value.toTime());
@@ -385,7 +385,9 @@ void appendUtf8(QByteArray &out, const QVariant &value)
     }
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double d = value.toDouble();
+        // Read in place where it is a double: this runs for every such value written as text.
+        const double d
+            = value.typeId() == QMetaType::Double ? *static_cast<const double *>(value.constData()) : value.toDouble();
         // The C++ library's shortest text is Qt's, and found faster, for every
         // value short of 1e16 but zero (Qt writes zeros, not the exact digits,
         // beyond, and no sign for -0).
