@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cstdlib>
 
 namespace {
@@ -238,7 +239,9 @@ bool IsamSqliteTarget::appendRow(const QList<QVariant> &values)
             const IsamType::Kind kind = types()[i].kind;
             if (kind == IsamType::Kind::Decimal || kind == IsamType::Kind::Currency) {
                 // What the column's NUMERIC affinity would make of the text, without the text.
-                const QString decimal = v.toString();
+                const QString &decimal = *static_cast<const QString *>(v.constData());
+                if (bindDecimal(p, decimal))
+                    break;
                 bool whole = false;
                 const qlonglong n = decimal.contains(u'.') ? 0 : decimal.toLongLong(&whole);
                 if (whole) {
@@ -283,6 +286,40 @@ bool IsamSqliteTarget::appendRow(const QList<QVariant> &values)
         else
             m_committedRows = rowsAppended();
     }
+    return true;
+}
+
+bool IsamSqliteTarget::bindDecimal(int parameter, const QString &decimal)
+{
+    // The decimal's normal form ("-123.45") in ASCII, read by the C++ library:
+    // the same number as QString's reading gives, without its locale machinery.
+    char b[40];
+    const qsizetype n = decimal.size();
+    if (n == 0 || n > qsizetype(sizeof b))
+        return false;
+    bool point = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = decimal.at(i).unicode();
+        if (!((c >= u'0' && c <= u'9') || (c == u'-' && i == 0) || c == u'.'))
+            return false;
+        point = point || c == u'.';
+        b[i] = char(c);
+    }
+    if (!point) {
+        qlonglong whole = 0;
+        const auto r = std::from_chars(b, b + n, whole);
+        if (r.ec != std::errc() || r.ptr != b + n)
+            return false;
+        sqlite3_bind_int64(m_insert, parameter, whole);
+        return true;
+    }
+    if (!IsamValue::fitsDouble(decimal))
+        return false;
+    double d = 0;
+    const auto r = std::from_chars(b, b + n, d);
+    if (r.ec != std::errc() || r.ptr != b + n)
+        return false;
+    sqlite3_bind_double(m_insert, parameter, d);
     return true;
 }
 

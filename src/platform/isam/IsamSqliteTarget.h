@@ -60,6 +60,9 @@ private:
     // disk is full, the file cannot be written), rather than a refused row.
     static bool wholeDatabaseFailed(int rc);
     void databaseFailed(const QString &why);
+    // Binds a decimal text in its normal form as the number the column's
+    // NUMERIC affinity makes of it; false, with nothing bound, for any other text.
+    bool bindDecimal(int parameter, const QString &decimal);
     QString lastMessage() const;
     void close();
 

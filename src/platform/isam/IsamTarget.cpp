@@ -152,11 +152,16 @@ bool IsamTarget::coerceRow(const QList<QVariant> &values, QList<QVariant> &out)
         return refuseRow(
             QStringLiteral("The row has %1 values for %2 columns.").arg(values.size()).arg(m_columns.size()));
     out.resize(values.size());
-    for (int i = 0; i < values.size(); ++i) {
+    // Runs for every row: the lists are read through plain pointers, without
+    // a check for a shared copy at every value.
+    QVariant *o = out.data();
+    const IsamType *types = m_types.constData();
+    const IsamColumn *columns = m_columns.constData();
+    for (qsizetype i = 0; i < values.size(); ++i) {
         QString why;
-        out[i] = IsamValue::coerce(m_types[i], m_columns[i].notNull, values[i], &why);
-        if (!out[i].isValid())
-            return refuseRow(QStringLiteral("%1: %2").arg(m_columns[i].name, why));
+        o[i] = IsamValue::coerce(types[i], columns[i].notNull, values[i], &why);
+        if (!o[i].isValid())
+            return refuseRow(QStringLiteral("%1: %2").arg(columns[i].name, why));
     }
     return true;
 }

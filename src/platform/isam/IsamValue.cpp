@@ -244,6 +244,38 @@ namespace IsamValue {
 QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QString *error)
 {
     using Kind = IsamType::Kind;
+    // Most values arrive in their column's normal form already: taken as they
+    // are, without the conversions below (this runs for every value exported).
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        if (type.kind == Kind::Long || type.kind == Kind::Short) {
+            const qlonglong n = value.typeId() == QMetaType::Int ? *static_cast<const int *>(value.constData())
+                                                                 : *static_cast<const qlonglong *>(value.constData());
+            const qlonglong low = type.kind == Kind::Short ? -32768 : std::numeric_limits<qint32>::min();
+            const qlonglong high = type.kind == Kind::Short ? 32767 : std::numeric_limits<qint32>::max();
+            if (n >= low && n <= high)
+                return QVariant(n);
+        }
+        break;
+    case QMetaType::Double:
+        if (type.kind == Kind::Double && std::isfinite(*static_cast<const double *>(value.constData())))
+            return value;
+        break;
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+        if (type.kind == Kind::DateTime)
+            return value;
+        break;
+    case QMetaType::QString:
+        if (type.kind == Kind::LongText
+            || (type.kind == Kind::Text && static_cast<const QString *>(value.constData())->size() <= type.size))
+            return value;
+        break;
+    default:
+        break;
+    }
     if (omb::isDbNull(value) || omb::isEmptyValue(value)) {
         if (notNull)
             return refuse(error, QStringLiteral("NULL is not allowed here"));
@@ -334,12 +366,12 @@ void appendUtf8(QByteArray &out, const QVariant &value)
         return;
     case QMetaType::LongLong: {
         char b[24];
-        const auto r = std::to_chars(b, b + sizeof b, value.toLongLong());
+        const auto r = std::to_chars(b, b + sizeof b, *static_cast<const qlonglong *>(value.constData()));
         out.append(b, r.ptr - b);
         return;
     }
     case QMetaType::QDate:
-        appendDate(out, value.toDate());
+        appendDate(out, *static_cast<const QDate *>(value.constData()));
         return;
     case QMetaType::QTime:
         appendTime(out, value.toTime());
@@ -353,7 +385,9 @@ void appendUtf8(QByteArray &out, const QVariant &value)
     }
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double d = value.toDouble();
+        // Read in place where it is a double: this runs for every such value written as text.
+        const double d
+            = value.typeId() == QMetaType::Double ? *static_cast<const double *>(value.constData()) : value.toDouble();
         // The C++ library's shortest text is Qt's, and found faster, for every
         // value short of 1e16 but zero (Qt writes zeros, not the exact digits,
         // beyond, and no sign for -0).

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -213,6 +214,22 @@ TEST(IsamValueTest, RefusesWhatDoesNotFitAndNormalisesTheRest)
         { "Bit", false, QStringLiteral("True"), true },
         { "Bit", false, 0, false },
         { "Bit", false, QStringLiteral("maybe"), {} },
+        // Values already of the column's kind, as the export hands most of them on.
+        { "Short", false, qlonglong(-32769), {} },
+        { "Long", false, 7, qlonglong(7) },
+        { "Long", false, qlonglong(2147483648LL), {} },
+        { "Long", false, qlonglong(-2147483648LL), qlonglong(-2147483648LL) },
+        { "Double", false, 2.5, 2.5 },
+        { "Double", false, std::nan(""), {} },
+        { "Double", false, HUGE_VAL, {} },
+        { "Single", false, 1e300, {} },
+        { "DateTime", false, QDate(2024, 3, 1), QDate(2024, 3, 1) },
+        { "DateTime", false, QTime(13, 5), QTime(13, 5) },
+        { "VarChar(3)", false, QStringLiteral("abc"), QStringLiteral("abc") },
+        { "VarChar(3)", true, QString(), QString() },
+        { "LongText", false, QString(5000, u'x'), QString(5000, u'x') },
+        { "Long", true, QVariant(), {} },
+        { "VarChar(3)", false, QVariant(), omb::dbNull() },
     };
     for (const Case &c : cases) {
         QString why;
@@ -221,6 +238,7 @@ TEST(IsamValueTest, RefusesWhatDoesNotFitAndNormalisesTheRest)
         if (got.isValid() && c.expected.isValid()) {
             EXPECT_EQ(omb::isDbNull(got), omb::isDbNull(c.expected)) << c.type;
             EXPECT_EQ(got, c.expected) << c.type << " " << got.toString().toStdString();
+            EXPECT_EQ(got.typeId(), c.expected.typeId()) << c.type << " " << got.toString().toStdString();
         } else if (!got.isValid()) {
             EXPECT_FALSE(why.isEmpty()) << c.type;
         }
@@ -310,6 +328,56 @@ TEST_F(IsamTargetTest, SqliteKeepsNamesThatLookLikeSqlAsNames)
     ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
     EXPECT_EQ(back.columns, QStringList { QStringLiteral("a b\"c") });
     EXPECT_EQ(back.rows, QList<QStringList> { { QStringLiteral("7") } });
+}
+
+TEST_F(IsamTargetTest, SqliteStoresDecimalsAsTheColumnsAffinityWould)
+{
+    // Each decimal text against what SQLite's NUMERIC affinity makes of it.
+    auto target = openTarget(Format::Access, QStringLiteral("decimals.db"));
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(target->createTable(QStringLiteral("D"),
+        { { QStringLiteral("d"), QStringLiteral("Decimal(28,2)") },
+            { QStringLiteral("w"), QStringLiteral("Decimal(28,0)") } }))
+        << target->error().toStdString();
+    const QStringList decimals = { QStringLiteral("12.50"), QStringLiteral("-0.01"), QStringLiteral("0.00"),
+        QStringLiteral("1234567890123.45"), QStringLiteral("12345678901234567.89"), QStringLiteral("+3.5"),
+        QStringLiteral(" 4.25 ") };
+    const QStringList wholes = { QStringLiteral("7"), QStringLiteral("-9223372036854775808"),
+        QStringLiteral("9223372036854775808"), QStringLiteral("123456789012345678901234"), QStringLiteral("-0"),
+        QStringLiteral("0012"), QStringLiteral("5.") };
+    for (qsizetype i = 0; i < decimals.size(); ++i)
+        ASSERT_TRUE(target->appendRow({ decimals[i], wholes[i] })) << target->rowError().toStdString();
+    ASSERT_TRUE(target->finish());
+    QProcess reference;
+    reference.start(QStringLiteral("sqlite3"),
+        { QStringLiteral(":memory:"),
+            QStringLiteral(
+                "create table r (i integer, d decimal(28,2), w decimal(28,0)); %1; select typeof(d) || ' ' || "
+                "d || ' ' || typeof(w) || ' ' || w from r order by i")
+                .arg([&] {
+                    QStringList inserts;
+                    for (qsizetype i = 0; i < decimals.size(); ++i) {
+                        // As the target normalises them before they are stored.
+                        QString why;
+                        const QString d = IsamValue::coerce(
+                            IsamType::parse(QStringLiteral("Decimal(28,2)")), false, decimals[i], &why)
+                                              .toString();
+                        const QString w = IsamValue::coerce(
+                            IsamType::parse(QStringLiteral("Decimal(28,0)")), false, wholes[i], &why)
+                                              .toString();
+                        inserts << QStringLiteral("insert into r values (%1, '%2', '%3')").arg(i).arg(d, w);
+                    }
+                    return inserts.join(u';');
+                }()) });
+    ASSERT_TRUE(reference.waitForFinished(30000));
+    QProcess written;
+    written.start(QStringLiteral("sqlite3"),
+        { path(QStringLiteral("decimals.db")),
+            QStringLiteral("select typeof(d) || ' ' || d || ' ' || typeof(w) || ' ' || w from \"D\" order by rowid") });
+    ASSERT_TRUE(written.waitForFinished(30000));
+    const QByteArray expected = reference.readAllStandardOutput();
+    EXPECT_EQ(written.readAllStandardOutput(), expected);
+    EXPECT_EQ(expected.count('\n'), decimals.size());
 }
 
 TEST_F(IsamTargetTest, ATableThatIsThereAlreadyIsNotMadeAgain)
