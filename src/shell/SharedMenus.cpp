@@ -108,6 +108,8 @@ const QStringList &hostOnlyItems()
         QStringLiteral("mnuExplorerReportsRelations"), // DSPDBR
         QStringLiteral("mnuExplorerReportsIndexSelectivity"), // the host's index statistics
         QStringLiteral("mnuTableIndexSelectivity"),
+        QStringLiteral("mnuExplorerReportsUniqueValues"), // key statistics the host keeps
+        QStringLiteral("mnuTableUniqueValues"),
     };
     return items;
 }

@@ -453,7 +453,7 @@ TEST(ombQueryWizardTest, NamesThatAreNoOrdinaryIdentifiersAreDelimited)
     };
     for (const auto &[name, expected] : cases) {
         ombQWDisplayColumn col;
-        col.setDisplayColumnType(sqlQWTableColumn);
+        col.setDisplayColumnType(sqlQWDisplayColumnTypes::sqlQWTableColumn);
         col.setTableName("T");
         col.setObjectName(name);
         col.setColumnAlias(name);
