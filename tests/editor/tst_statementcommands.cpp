@@ -232,6 +232,10 @@ protected:
         for (CodeWindow *w : codeWindows())
             delete w;
         doc.reset();
+        // The connection and its environment hold each other until it is disconnected.
+        if (const std::shared_ptr<odbccon> odbc = session->MainOdbcConnection())
+            odbc->Disconnect();
+        session->setOdbcConnection(nullptr, nullptr);
         if (session->MainConnection()->State())
             session->MainConnection()->Close();
         ErrDisplay::unload();

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QTest>
 
@@ -33,6 +34,11 @@ QStringList g_calls;
 class RecordingDiagram : public IErDiagram
 {
 public:
+    // A real diagram is a window that goes when it is closed; what the test's
+    // commands leave open is deleted at the end of the test.
+    inline static QSet<RecordingDiagram *> live;
+    RecordingDiagram() { live.insert(this); }
+    ~RecordingDiagram() override { live.remove(this); }
     void SetCaption(const QString &caption) override { g_calls << "caption " + caption; }
     void Show() override { g_calls << "show"; }
     void Release() override
@@ -111,6 +117,8 @@ protected:
     {
         m_w.reset();
         Windows::unregisterFactory<IErDiagram>();
+        while (!RecordingDiagram::live.isEmpty())
+            delete *RecordingDiagram::live.begin();
         Windows::unregisterFactory<IRelationCandidates>();
         Windows::unregisterService<ICatalogReports>();
         SqliteCatalogTest::TearDown();

@@ -137,7 +137,8 @@ TEST(ombQueryWizardTest, NestedJoinsAndCascades)
 
     // The outer join's columns: inner source, inner target, outer target.
     QStringList keys;
-    for (const auto &c : *outer->SourceColumns())
+    const auto sourceColumns = outer->SourceColumns();
+    for (const auto &c : *sourceColumns)
         keys.append(c->Key());
     EXPECT_EQ(keys, QStringList({ "A.ID", "A.K", "B.ID", "B.K", "C.ID", "C.K" }));
     auto agg = qw.Objects()->Item("A & B & C");

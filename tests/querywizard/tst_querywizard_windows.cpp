@@ -118,11 +118,17 @@ protected:
         frame->show();
         SharedCommands::registerCommands(frame);
         QueryWizardWindows::registerWindows(frame);
-        Windows::registerFactory<ISqlEditor>([]() -> ISqlEditor * { return new CapturedEditor; }, frame);
+        Windows::registerFactory<ISqlEditor>(
+            [this]() -> ISqlEditor * { return m_editors.emplace_back(std::make_unique<CapturedEditor>()).get(); },
+            frame);
         CapturedEditor::scripts.clear();
     }
     void TearDown() override
     {
+        // A wizard the test left running goes with the test, as it would with the program.
+        if (frame)
+            delete frame->IQW();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete frame;
         MainFrame = nullptr;
         HostSessionTest::TearDown();
@@ -130,6 +136,7 @@ protected:
     ombIMQW *wizard() const { return dynamic_cast<ombIMQW *>(frame->IQW()); }
 
     frmMain *frame = nullptr;
+    std::vector<std::unique_ptr<CapturedEditor>> m_editors;
     ScriptedUserPrompt prompt;
 };
 

@@ -402,7 +402,7 @@ TEST_F(DataWindowCommandsTest, SaveChecksTheFileAndHandsTheReportToTheSaveDialog
     // A name typed without an extension is taken with ".XML", not refused.
     {
         ScriptedUserPrompt prompt;
-        prompt.chooseSave(dir.filePath("monthly"));
+        prompt.chooseOpen(dir.filePath("monthly"));
         save->trigger();
         ASSERT_TRUE(dialog);
         EXPECT_TRUE(prompt.questions().isEmpty());

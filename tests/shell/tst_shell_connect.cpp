@@ -246,7 +246,7 @@ TEST_F(ConnectSqliteTest, AMissingDataSourceShowsTheProviderMessage)
     EXPECT_EQ(prompt.questions().at(0).title, programTitle());
     EXPECT_EQ(main()->State(), 0);
     // A warning: a plain sentence, then the driver manager's own text.
-    const UserPrompt::Question &q = prompt.questions().at(0);
+    const UserPrompt::Question q = prompt.questions().at(0);
     EXPECT_EQ(q.icon, UserPrompt::Icon::Warning);
     EXPECT_TRUE(q.text.startsWith("The data source \"NoSuchDataSourceAnywhere\" is not defined.\n\n"))
         << q.text.toStdString();
@@ -259,7 +259,7 @@ TEST_F(ConnectSqliteTest, ADatabaseFileThatCannotBeOpenedIsSaidPlainly)
     prompt.answer(UserPrompt::Ok);
     EXPECT_FALSE(ConnectToDatabase());
     ASSERT_EQ(prompt.questions().size(), 1);
-    const UserPrompt::Question &q = prompt.questions().at(0);
+    const UserPrompt::Question q = prompt.questions().at(0);
     EXPECT_EQ(q.icon, UserPrompt::Icon::Warning);
     EXPECT_TRUE(q.text.startsWith("The database file could not be opened.\n\n")) << q.text.toStdString();
 }
