@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <ombODBC400/odbcmodules.h>
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -85,8 +86,26 @@ TEST_F(StartupTest, ALogonOpensTheFrameWithOneEmptyEditorUntilTheFrameCloses)
     bool enabled = false;
     // Once the program runs its event loop: look at the frame, then close it.
     QStringList odbcMessages;
-    QTimer::singleShot(300, [&] {
-        ASSERT_NE(MainFrame, nullptr);
+    // Polled rather than timed: a logon on a loaded machine (or under the
+    // sanitizers) may take longer than any fixed wait, and a frame nobody closes
+    // would keep the program running.
+    QTimer poll;
+    QElapsedTimer waited;
+    waited.start();
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const bool ready = MainFrame && MainFrame->isVisible() && !MainFrame->mdiArea()->subWindowList().isEmpty();
+        if (!ready && waited.elapsed() < 60000)
+            return;
+        poll.stop();
+        if (!ready) {
+            ADD_FAILURE() << "the frame did not open with its editor";
+            if (MainFrame)
+                MainFrame->close();
+            else
+                QCoreApplication::exit(1);
+            return;
+        }
         // A message of the ODBC classes goes to the user, not to the console.
         {
             ScriptedUserPrompt prompt;
@@ -105,6 +124,7 @@ TEST_F(StartupTest, ALogonOpensTheFrameWithOneEmptyEditorUntilTheFrameCloses)
             }
         MainFrame->close();
     });
+    poll.start();
     EXPECT_EQ(Main({ "Ombrix40", "1" }, programHooks()), 0);
     EXPECT_EQ(editors, 1);
     EXPECT_EQ(odbcMessages, QStringList { "a message of the ODBC classes" });
