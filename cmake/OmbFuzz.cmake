@@ -68,6 +68,7 @@ function(omb_add_fuzz_target name)
   file(MAKE_DIRECTORY ${work})
   add_test(NAME ${name} COMMAND ${name} -max_total_time=${OMB_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
                                 ${F_ARGS} ${work} ${seeds})
-  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120 ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
   set_property(GLOBAL APPEND PROPERTY OMB_FUZZ_TARGETS ${name})
 endfunction()
