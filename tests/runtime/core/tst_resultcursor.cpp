@@ -695,8 +695,15 @@ TEST_F(ResultCursorTest, ReadingAheadStillYieldsWithinTwoIntervals)
     // A thousand pauses of 1 ms, a rowset taking about 200 ms: yields come
     // every two intervals at most, not once a rowset (with room for a loaded
     // machine's sleeps that overrun).
-    EXPECT_GE(yields, int(total / (6 * interval)));
-    EXPECT_LE(longest, 6 * interval);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers make every step several times slower, the sleeps' overruns
+    // included; a rowset still takes far longer than this.
+    constexpr int slack = 3;
+#else
+    constexpr int slack = 1;
+#endif
+    EXPECT_GE(yields, int(total / (6 * interval * slack)));
+    EXPECT_LE(longest, 6 * interval * slack);
 }
 
 TEST_F(ResultCursorTest, ValuesLongerThanTheirDeclaredSizeComeWholeReadAheadOrNot)
