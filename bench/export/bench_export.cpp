@@ -6,9 +6,13 @@
 // program's CSV output of the query, and a plain loop of the SQLite C API that
 // reads the rows and inserts them through one prepared statement in one
 // transaction. Every run is a child process of its own, reference and export
-// in interleaved rounds (default 5); prints the time ratios' median (min-max)
-// (target: at most 2).
+// in interleaved rounds (default 5); prints the wall time ratios' and the
+// processor time ratios' (user + system, every thread; the sqlite3 program's as
+// the waited-for child's) median (min-max) (target: at most 1.5), and the load.
+// "pinned" runs every child pinned to one processor: what a machine with no
+// spare core gives it.
 //
+// bench_export [rows [rounds [spare|pinned]]]
 // bench_export child <read|read2|csv|text|loop|sqlite> <source> <folder> <rows>
 // runs one path and reports it.
 #include "BenchRounds.h"
@@ -24,7 +28,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -76,45 +79,43 @@ bool makeSource(const QString &path, long rows)
     return p.waitForFinished(600000) && p.exitCode() == 0;
 }
 
-// Milliseconds for the export of the query's rows to the target, or -1.
-qint64 exportWithProgram(
-    const QString &source, IsamTarget::Format format, const QString &targetPath, const QString &openPath, long expected)
+// The export of the query's rows to the target, timed on `clock`; false when it fails.
+bool exportWithProgram(const QString &source, IsamTarget::Format format, const QString &targetPath,
+    const QString &openPath, long expected, ombbench::Stopwatch &clock)
 {
     const AdoConnectionPtr con = connect(source);
-    QElapsedTimer t;
-    t.start();
+    clock.start();
     ResultCursor cursor(openResult(con));
     QString error;
     if (format == IsamTarget::Format::Access && !IsamTarget::createEmpty(format, targetPath, &error))
-        return -1;
+        return false;
     auto target = IsamTarget::open(format, openPath, {}, &error);
     if (!target) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
-        return -1;
+        return false;
     }
     QList<IsamColumn> columns;
     for (const ExportTableStructure::Line &l : ExportTableStructure::linesFor(cursor.fields()))
         columns << IsamColumn { l.targetName, l.typeDesc, l.nulls == u"N" };
     if (!target->createTable(QStringLiteral("EXPORTED"), columns)) {
         std::fprintf(stderr, "%s\n", qPrintable(target->error()));
-        return -1;
+        return false;
     }
     ExportRun run(cursor, *target);
     // As the export wizard runs it.
     run.readAhead = true;
     NoStop progress;
     const ExportRun::Outcome outcome = run.run(progress);
-    const qint64 ms = t.elapsed();
     if (outcome != ExportRun::Outcome::Complete || run.counts().written != expected) {
         std::fprintf(stderr, "export: %s (%lld written)\n", qPrintable(run.failure()), run.counts().written);
-        return -1;
+        return false;
     }
-    return ms;
+    return true;
 }
 
-// Milliseconds for reading the rows alone, as the export reads them: the share
-// of an export that is the ODBC driver's and the ADO stand-in's.
-qint64 readAlone(const QString &source)
+// Reading the rows alone, as the export reads them: the share of an export
+// that is the ODBC driver's and the ADO stand-in's.
+bool readAlone(const QString &source, ombbench::Stopwatch &clock)
 {
     struct Discard : RowSink
     {
@@ -127,31 +128,25 @@ qint64 readAlone(const QString &source)
         qint64 values = 0;
     } sink;
     const AdoConnectionPtr con = connect(source);
-    QElapsedTimer t;
-    t.start();
+    clock.start();
     ResultCursor cursor(openResult(con));
     NoStop progress;
-    cursor.readAll(sink, progress);
-    return t.elapsed();
+    return cursor.readAll(sink, progress) == ResultCursor::ReadResult::Complete;
 }
 
-qint64 sqlite3Csv(const QString &source, const QString &out)
+bool sqlite3Csv(const QString &source, const QString &out, ombbench::Stopwatch &clock)
 {
-    QElapsedTimer t;
-    t.start();
+    clock.start();
     QProcess p;
     p.setStandardOutputFile(out);
     p.start(QStringLiteral("sqlite3"),
         { QStringLiteral("-csv"), QStringLiteral("-header"), source, QString::fromLatin1(kQuery) });
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        return -1;
-    return t.elapsed();
+    return p.waitForFinished(600000) && p.exitCode() == 0;
 }
 
-qint64 plainInsertLoop(const QString &source, const QString &targetPath)
+bool plainInsertLoop(const QString &source, const QString &targetPath, ombbench::Stopwatch &clock)
 {
-    QElapsedTimer t;
-    t.start();
+    clock.start();
     sqlite3 *src = nullptr;
     sqlite3 *dst = nullptr;
     sqlite3_open_v2(QFile::encodeName(source).constData(), &src, SQLITE_OPEN_READONLY, nullptr);
@@ -178,7 +173,7 @@ qint64 plainInsertLoop(const QString &source, const QString &targetPath)
     sqlite3_exec(dst, "commit", nullptr, nullptr, nullptr);
     sqlite3_close(src);
     sqlite3_close(dst);
-    return t.elapsed();
+    return true;
 }
 
 // One path in this process: its rows and seconds for the parent.
@@ -187,32 +182,34 @@ int runPath(const QString &path, const QString &source, const QString &folder, l
     // A path writes the same files every round: the last round's go first.
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    qint64 ms = -1;
+    ombbench::Stopwatch clock;
+    bool ok = false;
     if (path == u"read")
-        ms = readAlone(source);
+        ok = readAlone(source, clock);
     else if (path == u"read2") {
         // Once a process has had a second thread, the C library's locks (taken
         // by the driver manager and SQLite for every value) use atomic
         // instructions: the GUI program always has other threads, and an
         // export has its writer.
         std::thread([] {}).join();
-        ms = readAlone(source);
+        ok = readAlone(source, clock);
     } else if (path == u"csv")
-        ms = sqlite3Csv(source, QDir(folder).filePath(QStringLiteral("sqlite3.csv")));
+        ok = sqlite3Csv(source, QDir(folder).filePath(QStringLiteral("sqlite3.csv")), clock);
     else if (path == u"text")
-        ms = exportWithProgram(source, IsamTarget::Format::Text, QString(), folder, rows);
+        ok = exportWithProgram(source, IsamTarget::Format::Text, QString(), folder, rows, clock);
     else if (path == u"loop")
-        ms = plainInsertLoop(source, QDir(folder).filePath(QStringLiteral("loop.db")));
+        ok = plainInsertLoop(source, QDir(folder).filePath(QStringLiteral("loop.db")), clock);
     else if (path == u"sqlite") {
         const QString target = QDir(folder).filePath(QStringLiteral("export.db"));
-        ms = exportWithProgram(source, IsamTarget::Format::Access, target, target, rows);
+        ok = exportWithProgram(source, IsamTarget::Format::Access, target, target, rows, clock);
     }
-    if (ms < 0)
+    if (!ok)
         return 1;
     ombbench::Run run;
     run.ok = true;
     run.rows = rows;
-    run.seconds = double(ms) / 1000.0;
+    run.seconds = clock.seconds();
+    run.cpuSeconds = clock.cpuSeconds();
     run.peakKiB = path == u"csv" ? ombbench::childrenPeakKiB() : ombbench::peakKiB();
     ombbench::report(run);
     return 0;
@@ -233,15 +230,25 @@ void printTimes(const QString &label, const ombbench::PathResult &reference, con
     const ombbench::Spread t = ombbench::spread(seconds);
     const ombbench::Spread rt = ombbench::spread(refSeconds);
     const ombbench::Spread q = ombbench::spread(ratios);
-    std::printf("%s: %s %.2f s (%.2f-%.2f), %s %.2f s (%.2f-%.2f); time ratio %.2f (%.2f-%.2f), target <= 2\n",
+    std::printf("%s: %s %.2f s (%.2f-%.2f), %s %.2f s (%.2f-%.2f); time ratio %.2f (%.2f-%.2f), target <= 1.5\n",
         qPrintable(label), qPrintable(path.name), t.median, t.min, t.max, qPrintable(reference.name), rt.median, rt.min,
         rt.max, q.median, q.min, q.max);
+    if (!path.cpuRatios.empty()) {
+        const ombbench::Spread cpu = ombbench::spread(path.cpuSeconds);
+        const ombbench::Spread rcpu = ombbench::spread(reference.cpuSeconds);
+        const ombbench::Spread cq = ombbench::spread(path.cpuRatios);
+        std::printf("%s: processor %.2f s (%.2f-%.2f), %s %.2f s (%.2f-%.2f); processor ratio %.2f (%.2f-%.2f), "
+                    "target <= 1.5\n",
+            qPrintable(label), cpu.median, cpu.min, cpu.max, qPrintable(reference.name), rcpu.median, rcpu.min,
+            rcpu.max, cq.median, cq.min, cq.max);
+    }
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    ombbench::pinIfAsked();
     std::setlocale(LC_ALL, "");
     ombbench::useProgramLibrarySettings();
     QCoreApplication app(argc, argv);
@@ -250,6 +257,7 @@ int main(int argc, char *argv[])
         return runPath(args[1], args[2], args[3], args[4].toLong());
     const long rows = args.size() > 0 ? args[0].toLong() : 1000000;
     const int rounds = args.size() > 1 ? std::max(1, args[1].toInt()) : 5;
+    ombbench::setPinChildren(args.size() > 2 && args[2] == u"pinned");
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source.db"));
     if (!makeSource(source, rows)) {
@@ -272,7 +280,7 @@ int main(int argc, char *argv[])
               QDir(reference.args[3]).removeRecursively();
               return results;
           };
-    std::printf("rows: %ld, %d rounds\n", rows, rounds);
+    std::printf("rows: %ld, %d rounds%s\n", rows, rounds, ombbench::pinChildren() ? ", pinned" : "");
     const auto text = run(path("sqlite3 -csv", "csv"),
         { path("read", "read"), path("read, threads", "read2"), path("text", "text") }, QStringLiteral("text"));
     const auto db = run(path("insert loop", "loop"), { path("sqlite", "sqlite") }, QStringLiteral("sqlite"));

@@ -575,3 +575,110 @@ TEST_F(ExportRunLargeTest, ADatabaseThatCannotGrowEndsTheExportInsteadOfRefusing
     EXPECT_EQ(ids(back), firstIds(int(back.rows.size())));
     EXPECT_EQ(back.rows.size(), e.counts.written);
 }
+
+// Rows of every kind of value the export turns into bytes: whole numbers up to
+// 64 bits, doubles, dates, date-times, decimals, NULLs, empty texts and texts
+// beyond Latin-1 (accents, CJK, a character outside the BMP), quotes, commas
+// and line breaks. Each case row comes `Repeats` times, so that the rows after
+// the first thousand go through the writing thread's blocks.
+class ExportRunBytesTest : public ExportRunTest
+{
+protected:
+    static constexpr int Repeats = 100;
+
+    void makeTable()
+    {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"),
+            { databasePath(),
+                QStringLiteral(
+                    "DROP TABLE IF EXISTS CASES; DROP TABLE IF EXISTS MIXED; "
+                    "CREATE TABLE CASES (K INTEGER, ID BIGINT, NAME VARCHAR(40), AMOUNT DOUBLE, DAY DATE, "
+                    "STAMP TIMESTAMP, PRICE NUMERIC(12,2)); "
+                    "INSERT INTO CASES VALUES "
+                    "(1, 1, 'plain', 1.5, '2024-03-02', '2024-03-02 13:05:00', 123.45), "
+                    "(2, -2, 'Z' || char(252) || 'rich ' || char(8211) || ' caf' || char(233), -0.1, "
+                    "'1999-12-31', '1999-12-31 23:59:59', -0.5), "
+                    "(3, 3000000000, char(26085, 26412, 35486), 1e20, '2000-02-29', NULL, 0), "
+                    "(4, 4, 'quote \" and, comma', 3.0, NULL, '1970-01-01 00:00:00', NULL), "
+                    "(5, NULL, '', NULL, '1900-01-01', '2038-01-19 03:14:08', 9999999999.99), "
+                    "(6, 9223372036854775807, NULL, 0.0, '2038-01-19', NULL, 0.01), "
+                    "(7, -9223372036854775807, '=1+2', 2.5e-7, '0001-01-01', '2000-01-01 00:00:00', -0.01), "
+                    "(8, 0, 'smile ' || char(128512) || ' end', 1.0 / 3.0, '9999-12-31', NULL, 10), "
+                    "(9, 9, 'two' || char(13, 10) || 'lines', -1e-300, '2024-02-29', '2024-02-29 12:00:00', 12.3), "
+                    "(10, 10, '  blanks  ', 123456789.125, '2010-10-10', NULL, NULL); "
+                    "CREATE TABLE MIXED (ID BIGINT, NAME VARCHAR(40), AMOUNT DOUBLE, DAY DATE, STAMP TIMESTAMP, "
+                    "PRICE NUMERIC(12,2)); "
+                    "INSERT INTO MIXED WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r "
+                    "WHERE n < %1) SELECT ID, NAME, AMOUNT, DAY, STAMP, PRICE FROM r, CASES ORDER BY n, K;")
+                    .arg(Repeats) });
+        ASSERT_TRUE(sqlite.waitForFinished(60000));
+        ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+    }
+
+    // The file's bytes, the golden file's case lines after `header` lines kept
+    // once, the rest `Repeats` times; OMBRIX_WRITE_GOLDEN writes the golden file.
+    static void expectRepeatedGolden(const QByteArray &bytes, const char *file, int header, const char *lineEnd)
+    {
+        const QString path = QStringLiteral(OMB_EXPORT_GOLDEN_DIR "/") + QString::fromLatin1(file);
+        QList<QByteArray> lines = bytes.split('\n');
+        if (qEnvironmentVariableIsSet("OMBRIX_WRITE_GOLDEN")) {
+            QFile golden(path);
+            ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
+            const int caseLines = (int(lines.size()) - 1 - header) / Repeats;
+            golden.write(lines.mid(0, header + caseLines).join('\n') + '\n');
+        }
+        QFile golden(path);
+        ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QByteArray expectedCases = golden.readAll();
+        ASSERT_TRUE(expectedCases.endsWith(QByteArray(lineEnd)));
+        QList<QByteArray> caseLines = expectedCases.split('\n');
+        caseLines.removeLast();
+        QByteArray expected = caseLines.mid(0, header).join('\n');
+        const QByteArray body = caseLines.mid(header).join('\n');
+        if (header)
+            expected += '\n';
+        for (int i = 0; i < Repeats; ++i)
+            expected += body + '\n';
+        EXPECT_EQ(bytes.size(), expected.size());
+        // The first line that differs, rather than two files of thousands of lines.
+        const QList<QByteArray> want = expected.split('\n');
+        for (int i = 0; i < want.size() && i < lines.size(); ++i)
+            ASSERT_EQ(lines[i].toStdString(), want[i].toStdString()) << "line " << i + 1;
+        EXPECT_EQ(bytes, expected);
+    }
+};
+
+TEST_F(ExportRunBytesTest, TextAndSqliteFilesHoldEveryValueAsBefore)
+{
+    makeTable();
+    const QString sql = QStringLiteral("SELECT * FROM MIXED");
+    for (const bool readAhead : { false, true }) {
+        SCOPED_TRACE(readAhead ? "read ahead" : "read on the run's thread");
+        m_readAhead = readAhead;
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+        const Export text = runExport(TextKind, QStringLiteral("MIXED"), open(sql));
+        ASSERT_EQ(int(text.outcome), int(ExportRun::Outcome::Complete)) << text.failure.toStdString();
+        EXPECT_EQ(text.counts.failed, 0);
+        EXPECT_EQ(text.counts.written, 10 * Repeats);
+        QFile file(text.file);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        expectRepeatedGolden(file.readAll(), "export_mixed.txt", 1, "\r\n");
+
+        const Export db = runExport(SqliteKind, QStringLiteral("MIXED"), open(sql));
+        ASSERT_EQ(int(db.outcome), int(ExportRun::Outcome::Complete)) << db.failure.toStdString();
+        EXPECT_EQ(db.counts.written, 10 * Repeats);
+        // Each value as SQLite keeps it: its storage class and its exact bytes
+        // (quote() gives a real's every digit, a text's characters).
+        QStringList select;
+        for (const QString &c : text.sourceNames)
+            select << QStringLiteral("typeof(\"%1\") || ':' || quote(\"%1\")").arg(c);
+        QString failure;
+        const QByteArray dump = IsamReadBack::run(QStringLiteral("sqlite3"),
+            { db.file, QStringLiteral("SELECT %1 FROM \"MIXED\" ORDER BY rowid").arg(select.join(u" || ' | ' || ")) },
+            &failure);
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        expectRepeatedGolden(dump, "export_mixed_sqlite.txt", 0, "\n");
+    }
+}
