@@ -199,7 +199,7 @@ endfunction()
 # that is still to be examined; they run under the address sanitizer as every
 # test does.
 set(OMB_THREAD_TEST_FOLDERS "^tests/runtime(/|$)")
-set(OMB_THREAD_TESTS tst_export_run tst_export_writer)
+set(OMB_THREAD_TESTS tst_export_writer)
 
 # omb_add_test(name LABELS unit|odbc|host|gui... [MAIN plain|core|gui] SOURCES ... [LIBS ...] [TIMEOUT s]
 #              [LOCKS resource...] [MOC])

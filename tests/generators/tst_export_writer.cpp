@@ -43,7 +43,8 @@ public:
 QString nameOf(qint64 id)
 {
     return id % 3 == 0 ? QStringLiteral("Gr\u00fc\u00dfe %1").arg(id)
-                       : id % 3 == 1 ? QStringLiteral("\u65e5\u672c %1").arg(id) : QStringLiteral("name %1").arg(id);
+        : id % 3 == 1  ? QStringLiteral("\u65e5\u672c %1").arg(id)
+                       : QStringLiteral("name %1").arg(id);
 }
 
 // Rows 1..count through the writer: the first `sync` written at once, the rest
