@@ -198,7 +198,7 @@ endfunction()
 # set-up (Qt is not built for it) and one in the export writer's block queue
 # that is still to be examined; they run under the address sanitizer as every
 # test does.
-set(OMB_THREAD_TEST_FOLDERS "^tests/runtime(/|$)")
+set(OMB_THREAD_TEST_FOLDERS "^tests/(runtime|results)(/|$)")
 set(OMB_THREAD_TESTS "")
 
 # omb_add_test(name LABELS unit|odbc|host|gui... [MAIN plain|core|gui] SOURCES ... [LIBS ...] [TIMEOUT s]
