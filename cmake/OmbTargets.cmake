@@ -192,13 +192,12 @@ endfunction()
 
 # The code that runs work on a second thread: the runtime (the result cursor,
 # SQLite in multi-thread mode), the result windows that fetch on one, and the
-# export run. Their tests are the ThreadSanitizer's (label "threads").
-# The result window's and the export's tests are left out for now: under
-# ThreadSanitizer they report races inside Qt's own containers and time-zone
-# set-up (Qt is not built for it) and one in the export writer's block queue
-# that is still to be examined; they run under the address sanitizer as every
-# test does.
-set(OMB_THREAD_TEST_FOLDERS "^tests/runtime(/|$)")
+# export run's writer queue. Their tests are the ThreadSanitizer's (label
+# "threads"). The export run's own test stays out: it starts sqlite3 and a
+# reader through QProcess, whose vfork start hides the test thread's later locks
+# from the sanitizer, so every lock-guarded access after it would be reported;
+# it runs under the address sanitizer as every test does.
+set(OMB_THREAD_TEST_FOLDERS "^tests/(runtime|results)(/|$)")
 set(OMB_THREAD_TESTS tst_export_writer)
 
 # omb_add_test(name LABELS unit|odbc|host|gui... [MAIN plain|core|gui] SOURCES ... [LIBS ...] [TIMEOUT s]

@@ -3,6 +3,7 @@
 #include "CatalogModel.h"
 #include "CatalogQuery.h"
 #include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoFields.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/ClText.h>
 
@@ -68,6 +69,27 @@ std::shared_ptr<AdoRecordset> open(const std::shared_ptr<AdoConnection> &connect
     rs->Open(sql, connection);
     CatalogQuery::countRoundTrip();
     return rs;
+}
+
+QVariantList columns(const AdoFields &fields)
+{
+    QVariantList out;
+    out.reserve(fields.Count());
+    for (int i = 0; i < fields.Count(); ++i)
+        out << fields.Item(i).Value();
+    return out;
+}
+
+DspfdRows::Row row(const AdoFields &fields)
+{
+    DspfdRows::Row out;
+    for (int i = 0; i < fields.Count(); ++i) {
+        const AdoField &f = fields.Item(i);
+        const QString name = f.Name().toUpper();
+        if (!out.contains(name))
+            out.insert(name, f.Value());
+    }
+    return out;
 }
 
 } // namespace HostFileCommands

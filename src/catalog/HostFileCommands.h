@@ -1,9 +1,13 @@
 #pragma once
+#include "DspfdRows.h"
+
 #include <QString>
+#include <QVariantList>
 
 #include <memory>
 
 class AdoConnection;
+class AdoFields;
 class AdoRecordset;
 
 // The DSPFD outfiles that the member list and the member statistics read. Every
@@ -25,5 +29,9 @@ QString memberStatsSql(bool indexEntries);
 void run(const std::shared_ptr<AdoConnection> &connection, const QString &command);
 // The outfile rows, client-side with a cache of 1000 rows.
 std::shared_ptr<AdoRecordset> open(const std::shared_ptr<AdoConnection> &connection, const QString &sql);
+// The current row for the readers of DspfdRows: the values by position, or by
+// upper-case column name (the first of equal names).
+QVariantList columns(const AdoFields &fields);
+DspfdRows::Row row(const AdoFields &fields);
 
 } // namespace HostFileCommands

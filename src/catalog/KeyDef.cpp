@@ -2,26 +2,12 @@
 
 #include "CatalogModel.h"
 #include "CatalogQuery.h"
+#include "DspfdRows.h"
 #include "HostFileCommands.h"
 #include "LibDef.h"
 #include "TableDef.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
-#include <ombRuntime/DbNull.h>
-
-namespace {
-
-qint32 number(const QVariant &v)
-{
-    return !v.isValid() || omb::isDbNull(v) ? 0 : qint32(v.toLongLong());
-}
-
-QString text(const QVariant &v)
-{
-    return !v.isValid() || omb::isDbNull(v) ? QString() : v.toString().trimmed();
-}
-
-} // namespace
 
 QString KeyDef::FullID() const
 {
@@ -169,19 +155,20 @@ void KeyDef::GetBasicStats()
     rs->MoveFirst();
     if (rs->Eof())
         throw CatalogQuery::noCurrentRecord(QStringLiteral("KeyDef"));
-    AdoFields &f = rs->Fields();
-    TotalEntries = number(f.Item(QStringLiteral("NUM_ENTRIES")).Value());
-    SelectOmit = text(f.Item(QStringLiteral("SELECT_OMIT")).Value()) == QLatin1String("Y");
-    Join_Logical = text(f.Item(QStringLiteral("JOIN_LOGICAL")).Value()) == QLatin1String("Y");
-    DeletedEntries = number(f.Item(QStringLiteral("DELETED_ENTRIES")).Value());
-    EVI_UNIQUE_KEYS = number(f.Item(QStringLiteral("EVI_UNIQUE_KEYS")).Value());
-    EVI_OVERFLOW_KV = number(f.Item(QStringLiteral("EVI_OVERFLOW_KV")).Value());
+    const DspfdRows::MemberStats s = DspfdRows::indexStats(HostFileCommands::row(rs->Fields()), Ncols);
+    TotalEntries = s.totalEntries;
+    SelectOmit = s.selectOmit;
+    Join_Logical = s.joinLogical;
+    DeletedEntries = s.deletedEntries;
+    EVI_UNIQUE_KEYS = s.eviUniqueKeys;
+    EVI_OVERFLOW_KV = s.eviOverflowKeyValues;
     if (m_keyValues.size() < Ncols + 1)
         m_keyValues.resize(Ncols + 1);
+    // Both counts are 0 or more, so the difference cannot overflow.
     m_keyValues[0] = TotalEntries - DeletedEntries;
     const int m = qMin(Ncols, 4);
     for (int i = 1; i <= m; ++i)
-        m_keyValues[i] = number(f.Item(QStringLiteral("KV_FIELD%1").arg(i)).Value());
+        m_keyValues[i] = s.keyValues[std::size_t(i - 1)];
     rs->Close();
     BasicStatsFetched = true;
     WhenBasicStatsFetched = QDateTime::currentDateTime();

@@ -4,27 +4,11 @@
 #include "TableDef.h"
 
 #include "CatalogQuery.h"
+#include "DspfdRows.h"
 #include "HostFileCommands.h"
 #include "Mlist.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
-#include <ombRuntime/DbNull.h>
-
-namespace {
-
-QString text(const QVariant &v)
-{
-    return !v.isValid() || omb::isDbNull(v) ? QString() : v.toString();
-}
-
-qint32 number(const QVariant &v)
-{
-    if (!v.isValid() || omb::isDbNull(v))
-        throw OmbError(94, QStringLiteral("TableDef"), QStringLiteral("Invalid use of Null"));
-    return qint32(v.toLongLong());
-}
-
-} // namespace
 
 MemberCollection &TableDef::GetMembers()
 {
@@ -50,10 +34,8 @@ void TableDef::LoadMembers()
         CatalogQuery::countRoundTrip();
         AdoFields &f = rs->Fields();
         for (; !rs->Eof(); rs->MoveNext()) {
-            const MlistPtr m = std::make_shared<Mlist>();
-            m->Name = text(f.Item(0).Value());
-            m->LastChange = text(f.Item(1).Value());
-            m->Description = text(f.Item(2).Value()).trimmed();
+            // A null value ends the list here, as every other failure does.
+            const MlistPtr m = std::make_shared<Mlist>(DspfdRows::member(HostFileCommands::columns(f)));
             m_members.Add(m, m->Name);
         }
         rs->Close();
@@ -86,8 +68,8 @@ void TableDef::GetBasicStats()
         return;
     if (rs->Eof())
         throw CatalogQuery::noCurrentRecord(QStringLiteral("TableDef"));
-    AdoFields &f = rs->Fields();
-    m_totalEntries = number(f.Item(QStringLiteral("NUM_ENTRIES")).Value());
-    m_deletedEntries = number(f.Item(QStringLiteral("DELETED_ENTRIES")).Value());
+    const DspfdRows::MemberStats s = DspfdRows::tableStats(HostFileCommands::row(rs->Fields()));
+    m_totalEntries = s.totalEntries;
+    m_deletedEntries = s.deletedEntries;
     rs->Close();
 }
