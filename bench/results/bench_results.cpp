@@ -560,6 +560,12 @@ int compare(const QString &program, const QStringList &drivers, const QStringLis
                     { driver == QLatin1String("sqlite") ? QStringLiteral("sqlite3") : QStringLiteral("psql"),
                         args("client") });
             }
+            // OMBRIX_BENCH_PATHS (names, comma-separated) keeps only those paths beside the plain loop.
+            const QString only = qEnvironmentVariable("OMBRIX_BENCH_PATHS");
+            if (!only.isEmpty()) {
+                const QStringList keep = only.split(QLatin1Char(','));
+                std::erase_if(paths, [&](const ombbench::Path &p) { return !keep.contains(p.name); });
+            }
             for (const QString &variant : variants) {
                 const bool pinned = variant == QLatin1String("pinned");
                 ombbench::setPinChildren(pinned);

@@ -113,15 +113,20 @@ TEST_F(CellTextSqliteTest, TextsFromTheBoundBytesAreTheValuesTexts)
         << ex.lastError().toStdString();
     auto con = AdoConnection::create();
     con->Open(connectionString());
-    const QStringList texts = readBothWays(con, QStringLiteral("select * from v"), 40);
-    ASSERT_EQ(texts.size(), 6 * 9);
+    // The bound columns, every value in place; then with the long text, whose
+    // rows are read value by value and only its texts are kept as bytes.
+    const QStringList bound = readBothWays(con, QStringLiteral("select i, b, d, r, dt, ts, n, s from v"), 6 * 8);
+    ASSERT_EQ(bound.size(), 6 * 8);
     // A few texts as the user reads them (under the last locale, en_US).
-    EXPECT_EQ(texts[0], "42");
-    EXPECT_EQ(texts[1], "9007199254740993");
-    EXPECT_EQ(texts[2], "0.1");
+    EXPECT_EQ(bound[0], "42");
+    EXPECT_EQ(bound[1], "9007199254740993");
+    EXPECT_EQ(bound[2], "0.1");
+    EXPECT_EQ(bound[5 * 8], "#NULL#");
+    const QStringList texts = readBothWays(con, QStringLiteral("select * from v"), 5);
+    ASSERT_EQ(texts.size(), 6 * 9);
     EXPECT_EQ(texts[8], QString::fromUtf8("Gr\u00fc\u00dfe \u2713 \U0001F600"));
     EXPECT_EQ(texts[9 + 8], "a\tb ");
-    EXPECT_EQ(texts[5 * 9], "#NULL#");
+    EXPECT_EQ(texts[5 * 9 + 8], "#NULL#");
     con->Close();
 }
 
@@ -142,7 +147,13 @@ TEST_F(CellTextHostTest, TextsFromTheBoundBytesAreTheValuesTexts)
         " timestamp '2024-02-29 13:01:02.9996', 1234567890.12, 'x', 'y', 1),"
         "(null, null, null, null, null, null, null, null, null, null, null)"
         ") as v(i, b, d, r, dt, tm, ts, n, s, t, sm)");
-    const QStringList texts = readBothWays(con, sql, 35);
+    // Every column bound but the text, which makes the rows come value by value.
+    const QStringList bound = readBothWays(con,
+        QString(sql).replace(QLatin1String("select *"), QLatin1String("select i, b, d, r, dt, tm, ts, n, s, sm")),
+        5 * 10);
+    ASSERT_EQ(bound.size(), 5 * 10);
+    EXPECT_EQ(bound[4], "1/2/2024"); // en_US, the last locale read
+    const QStringList texts = readBothWays(con, sql, 4);
     ASSERT_EQ(texts.size(), 5 * 11);
     EXPECT_EQ(texts[0], "42");
     EXPECT_EQ(texts[7], "12.50");
