@@ -2,7 +2,7 @@
 // against a plain C loop over the same ODBC calls, on SQLite (StepAPI=1) and on
 // the host stand-in's PostgreSQL (UseDeclareFetch=1, reached on its own port).
 //
-//   bench_results [compare] [sqlite,host] [narrow,wide,text,large,cols100,huge] [rounds] [spare|pinned|both]
+//   bench_results [compare] [sqlite,host] [narrow,wide,text,large,large100k,cols100,huge] [rounds] [spare|pinned|both]
 //   bench_results setup sqlite|host <shape>
 //   bench_results run sqlite|host <shape> plain|ado|window|odbcstmt|psql|sqlite3
 //
@@ -25,7 +25,8 @@
 //   psql, sqlite3   the command-line clients writing the rows to a file (narrow)
 // Shapes: narrow (int, varchar(20), double, date, numeric(12,2)) x 1,000,000;
 // text (the same with the varchar a text column); wide (50 x varchar(200)) x
-// 20,000; large (int, 1 MB text) x 100; cols100 (100 integers) x 100,000;
+// 20,000; large (int, 1 MB text) x 100; large100k (int, 100 KB text) x 1,000;
+// cols100 (100 integers) x 100,000;
 // huge (narrow) x 10,000,000.
 #include "BenchRounds.h"
 #include "DataWindow.h"
@@ -68,7 +69,7 @@ struct Shape
     bool narrowKind; // the command-line clients and odbcstmt take part
 };
 const Shape kShapes[] = { { "narrow", 1000000, true }, { "text", 1000000, false }, { "wide", 20000, false },
-    { "large", 100, false }, { "cols100", 100000, false }, { "huge", 10000000, true } };
+    { "large", 100, false }, { "large100k", 1000, false }, { "cols100", 100000, false }, { "huge", 10000000, true } };
 
 const Shape *shapeNamed(const QString &name)
 {
@@ -115,7 +116,7 @@ QString columnList(const QString &shape)
             cols << QStringLiteral("c%1").arg(i);
         return cols.join(QStringLiteral(", "));
     }
-    if (shape == QLatin1String("large"))
+    if (shape == QLatin1String("large") || shape == QLatin1String("large100k"))
         return QStringLiteral("i, v");
     return QStringLiteral("i, s, d, dt, n");
 }
@@ -151,10 +152,12 @@ QStringList setupSql(const QString &driver, const Shape &shape)
         }
         ddl = d.join(QStringLiteral(", "));
         values = v.join(QStringLiteral(", "));
-    } else if (name == QLatin1String("large")) {
+    } else if (name == QLatin1String("large") || name == QLatin1String("large100k")) {
+        const QString bytes = name == QLatin1String("large") ? QStringLiteral("1048576") : QStringLiteral("102400");
         ddl = QStringLiteral("i integer, v text");
-        values = lite ? QStringLiteral("x, printf('%.*c', 1048576, char(97 + x % 26))")
-                      : QStringLiteral("x, repeat(chr(97 + x % 26), 1048576)");
+        values = (lite ? QStringLiteral("x, printf('%.*c', %1, char(97 + x % 26))")
+                       : QStringLiteral("x, repeat(chr(97 + x % 26), %1)"))
+                     .arg(bytes);
     } else {
         QStringList d, v;
         for (int i = 1; i <= 100; ++i) {
@@ -557,6 +560,12 @@ int compare(const QString &program, const QStringList &drivers, const QStringLis
                     { driver == QLatin1String("sqlite") ? QStringLiteral("sqlite3") : QStringLiteral("psql"),
                         args("client") });
             }
+            // OMBRIX_BENCH_PATHS (names, comma-separated) keeps only those paths beside the plain loop.
+            const QString only = qEnvironmentVariable("OMBRIX_BENCH_PATHS");
+            if (!only.isEmpty()) {
+                const QStringList keep = only.split(QLatin1Char(','));
+                std::erase_if(paths, [&](const ombbench::Path &p) { return !keep.contains(p.name); });
+            }
             for (const QString &variant : variants) {
                 const bool pinned = variant == QLatin1String("pinned");
                 ombbench::setPinChildren(pinned);
@@ -593,7 +602,7 @@ int main(int argc, char **argv)
         args.removeFirst();
     QStringList drivers = { QStringLiteral("sqlite"), QStringLiteral("host") };
     QStringList shapes = { QStringLiteral("narrow"), QStringLiteral("text"), QStringLiteral("wide"),
-        QStringLiteral("large"), QStringLiteral("cols100") };
+        QStringLiteral("large"), QStringLiteral("large100k"), QStringLiteral("cols100") };
     if (args.size() > 0)
         drivers = args[0].split(QLatin1Char(','));
     if (args.size() > 1)

@@ -6,6 +6,15 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QStringEncoder>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <string>
 
 #include <charconv>
 #include <cmath>
@@ -42,6 +51,12 @@ struct DateFormats
     QLocale locale;
     bool iso = true;
     QString date, time, timeMs;
+    // The date format compiled for writing directly, where it is made of days,
+    // months, four-digit years and other characters only, in Latin digits:
+    // kDay, kDay2, kMonth, kMonth2 and kYear stand for the fields, any other
+    // byte for itself (UTF-8). Empty where the locale's own conversion is the way.
+    std::string datePattern;
+    enum : char { kDay = 1, kDay2, kMonth, kMonth2, kYear };
 
     // The formats as last refreshed: a value's text reads them without
     // looking at the locale, which costs more than a date's text.
@@ -68,6 +83,7 @@ struct DateFormats
         f.date = l.dateFormat(QLocale::ShortFormat);
         if (!f.date.contains(QLatin1String("yyyy")))
             f.date.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+        f.datePattern = compileDate(l, f.date);
         f.time = l.timeFormat(QLocale::ShortFormat);
         if (!f.time.contains(QLatin1Char('s'))) {
             const qsizetype mm = f.time.lastIndexOf(QLatin1String("mm"));
@@ -82,6 +98,31 @@ struct DateFormats
     }
 
     QString dateText(const QDate &d) const { return locale.toString(d, date); }
+
+    static std::string compileDate(const QLocale &l, const QString &format)
+    {
+        if (l.zeroDigit() != QLatin1String("0"))
+            return {};
+        std::string out;
+        for (qsizetype i = 0; i < format.size();) {
+            const QChar c = format.at(i);
+            qsizetype run = 1;
+            while (i + run < format.size() && format.at(i + run) == c)
+                ++run;
+            if (c == QLatin1Char('d') && run <= 2)
+                out += run == 1 ? kDay : kDay2;
+            else if (c == QLatin1Char('M') && run <= 2)
+                out += run == 1 ? kMonth : kMonth2;
+            else if (c == QLatin1Char('y') && run == 4)
+                out += kYear;
+            else if (c.isLetter() || c == QLatin1Char('\'') || c.unicode() < 0x20)
+                return {}; // names, quotes and the rest: the locale's conversion writes them
+            else
+                out += QString(run, c).toStdString();
+            i += run;
+        }
+        return out;
+    }
     QString timeText(const QTime &t) const { return locale.toString(t, t.msec() ? timeMs : time); }
 };
 
@@ -155,6 +196,43 @@ QString timeText(const QTime &t)
     return QString::fromLatin1(buf, int(putIsoTime(buf, t) - buf));
 }
 
+// As VB shows a date with a time: midnight is the day alone, and the day zero the time alone.
+bool showsTime(const QTime &t)
+{
+    return t != QTime(0, 0);
+}
+bool showsDate(const QDate &d, bool hasTime)
+{
+    return d != QDate(1899, 12, 30) || !hasTime;
+}
+
+// The ISO text of a date and time as VB shows it; nullptr for a year the
+// direct writing does not cover.
+char *putIsoDateTime(char *p, const QDate &d, const QTime &t)
+{
+    const bool hasTime = showsTime(t);
+    const bool hasDate = showsDate(d, hasTime);
+    if (hasDate && !(p = putIsoDate(p, d)))
+        return nullptr;
+    if (hasTime) {
+        if (hasDate)
+            *p++ = 'T';
+        p = putIsoTime(p, t);
+    }
+    return p;
+}
+
+QString dateTimeText(const QDate &d, const QTime &t)
+{
+    const bool hasTime = showsTime(t);
+    const bool hasDate = showsDate(d, hasTime);
+    if (!hasTime)
+        return dateText(d);
+    if (!hasDate)
+        return timeText(t);
+    return dateText(d) + QLatin1Char(DateFormats::current().iso ? 'T' : ' ') + timeText(t);
+}
+
 // The digits of a number in fixed notation from its first one that is not zero
 // on: its significant digits, or more when an integer ends in zeros.
 int significantDigits(const char *p, const char *end)
@@ -167,35 +245,45 @@ int significantDigits(const char *p, const char *end)
     return n;
 }
 
+// Room for putDouble's text.
+constexpr int kDoubleChars = 40;
+
+// v's text where the general conversion writes it without an exponent, as it
+// writes it; nullptr for the values left to it.
+char *putDouble(char *buf, double v)
+{
+    if (v == 0.0) {
+        *buf = '0';
+        return buf + 1;
+    }
+    // Fifteen significant digits print without an exponent in this range,
+    // exactly as the general conversion writes them.
+    const double a = std::fabs(v);
+    if (!(a >= 1e-4 && a < 1e15))
+        return nullptr;
+    // The shortest digits that read back as v are those fifteen significant
+    // digits give whenever there are no more than fifteen of them (v lies
+    // closer to them than half a unit of the fifteenth digit), and they are
+    // found far faster than a rounding to fifteen digits.
+    auto r = std::to_chars(buf, buf + kDoubleChars, v, std::chars_format::fixed);
+    if (r.ec == std::errc() && significantDigits(buf, r.ptr) <= 15)
+        return r.ptr;
+    r = std::to_chars(buf, buf + kDoubleChars, v, std::chars_format::general, 15);
+    if (r.ec != std::errc() || std::memchr(buf, 'e', std::size_t(r.ptr - buf)))
+        return nullptr;
+    return r.ptr;
+}
+
 bool fastText(const QVariant &value, QString &out)
 {
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double v = value.toDouble();
-        if (v == 0.0) {
-            setLatin1(out, "0", 1);
-            return true;
-        }
-        // Fifteen significant digits print without an exponent in this range,
-        // exactly as the general conversion writes them.
-        const double a = std::fabs(v);
-        if (!(a >= 1e-4 && a < 1e15))
+        char buf[kDoubleChars];
+        char *end = putDouble(buf, value.toDouble());
+        if (!end)
             return false;
-        char buf[40];
-        // The shortest digits that read back as v are those fifteen significant
-        // digits give whenever there are no more than fifteen of them (v lies
-        // closer to them than half a unit of the fifteenth digit), and they are
-        // found far faster than a rounding to fifteen digits.
-        auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-        if (r.ec == std::errc() && significantDigits(buf, r.ptr) <= 15) {
-            setLatin1(out, buf, r.ptr - buf);
-            return true;
-        }
-        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-        if (r.ec != std::errc() || std::memchr(buf, 'e', std::size_t(r.ptr - buf)))
-            return false;
-        setLatin1(out, buf, r.ptr - buf);
+        setLatin1(out, buf, end - buf);
         return true;
     }
     case QMetaType::QDate: {
@@ -222,24 +310,11 @@ bool fastText(const QVariant &value, QString &out)
             return false;
         const QDate d = dt.date();
         const QTime t = dt.time();
-        // As VB shows them: midnight is the day alone, and the day zero the time alone.
-        const bool hasTime = t != QTime(0, 0);
-        const bool hasDate = d != QDate(1899, 12, 30) || !hasTime;
         char buf[48];
-        char *p = buf;
-        if (DateFormats::current().iso && (!hasDate || (p = putIsoDate(p, d)))) {
-            if (hasTime) {
-                if (hasDate)
-                    *p++ = 'T';
-                p = putIsoTime(p, t);
-            }
-            setLatin1(out, buf, p - buf);
-        } else if (!hasTime)
-            out = dateText(d);
-        else if (!hasDate)
-            out = timeText(t);
+        if (char *end = DateFormats::current().iso ? putIsoDateTime(buf, d, t) : nullptr)
+            setLatin1(out, buf, end - buf);
         else
-            out = dateText(d) + QLatin1Char(DateFormats::current().iso ? 'T' : ' ') + timeText(t);
+            out = dateTimeText(d, t);
         return true;
     }
     default:
@@ -324,4 +399,378 @@ void ResultCellText::readInto(const ResultRow &row, int index, QString &out, boo
 void ResultCellText::numberInto(qint64 number, QString &out)
 {
     setInteger(out, number);
+}
+
+namespace {
+
+// ---------------------------------------------------------------- UTF-8 texts
+
+bool leapYear(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+// A day of the calendar in the years the direct writing covers (1000-9999):
+// its text is then the fields themselves, as QDate would give them back.
+bool plainDate(int y, int m, int d)
+{
+    static constexpr unsigned char monthDays[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    return y >= 1000 && y <= 9999 && m >= 1 && m <= 12 && d >= 1
+        && (d <= monthDays[m - 1] || (m == 2 && d == 29 && leapYear(y)));
+}
+
+char *putIsoDate(char *p, int y, int m, int d)
+{
+    p = putNumber(p, y);
+    *p++ = '-';
+    p = putNumber(p, m, 2);
+    *p++ = '-';
+    return putNumber(p, d, 2);
+}
+
+// As putIsoTime and putIsoDateTime write a QTime and a QDateTime, from fields
+// already checked.
+char *putIsoTime(char *p, int h, int mi, int s, int ms)
+{
+    p = putNumber(p, h, 2);
+    *p++ = ':';
+    p = putNumber(p, mi, 2);
+    *p++ = ':';
+    p = putNumber(p, s, 2);
+    if (ms != 0) {
+        *p++ = '.';
+        p = putNumber(p, ms, 3);
+    }
+    return p;
+}
+
+char *putIsoDateTime(char *p, int y, int m, int d, int h, int mi, int s, int ms)
+{
+    const bool hasTime = h != 0 || mi != 0 || s != 0 || ms != 0;
+    const bool hasDate = !(y == 1899 && m == 12 && d == 30) || !hasTime;
+    if (hasDate)
+        p = putIsoDate(p, y, m, d);
+    if (hasTime) {
+        if (hasDate)
+            *p++ = 'T';
+        p = putIsoTime(p, h, mi, s, ms);
+    }
+    return p;
+}
+
+// Whether n bytes hold no byte above 0x7F, eight at a time.
+bool isAscii(const char *p, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (w & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+// Well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF):
+// such bytes decode and encode back to themselves, so they are the text as
+// it stands. Anything else goes the general way, whose decoder replaces what
+// it cannot read.
+bool isUtf8(const char *s, std::size_t n)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(s);
+    const unsigned char *const end = p + n;
+    while (p < end) {
+        if (end - p >= 8 && isAscii(reinterpret_cast<const char *>(p), 8)) {
+            p += 8;
+            continue;
+        }
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        const auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+        if (c >= 0xC2 && c <= 0xDF) {
+            if (end - p < 2 || !cont(p[1]))
+                return false;
+            p += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (end - p < 3 || !cont(p[1]) || !cont(p[2]) || (c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] > 0x9F))
+                return false;
+            p += 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            if (end - p < 4 || !cont(p[1]) || !cont(p[2]) || !cont(p[3]) || (c == 0xF0 && p[1] < 0x90)
+                || (c == 0xF4 && p[1] > 0x8F))
+                return false;
+            p += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+inline bool blankAscii(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+int digits(const char *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+// A date of the plain years in the user's format: ISO 8601, or the locale's
+// format compiled for direct writing; false where the locale's own conversion
+// has to write it (nothing written).
+bool appendDate(Utf8Row &out, int y, int m, int d)
+{
+    const DateFormats &f = DateFormats::current();
+    if (f.iso) {
+        char *p = out.room(16);
+        out.wrote(putIsoDate(p, y, m, d));
+        return true;
+    }
+    if (f.datePattern.empty())
+        return false;
+    char *p = out.room(f.datePattern.size() + 16);
+    for (const char c : f.datePattern) {
+        switch (c) {
+        case DateFormats::kDay:
+        case DateFormats::kDay2:
+            p = putNumber(p, d, c == DateFormats::kDay2 ? 2 : 1);
+            break;
+        case DateFormats::kMonth:
+        case DateFormats::kMonth2:
+            p = putNumber(p, m, c == DateFormats::kMonth2 ? 2 : 1);
+            break;
+        case DateFormats::kYear:
+            p = putNumber(p, y, 4);
+            break;
+        default:
+            *p++ = c;
+            break;
+        }
+    }
+    out.wrote(p);
+    return true;
+}
+
+// A date or timestamp the driver wrote as text ("YYYY-MM-DD", and for a
+// timestamp "YYYY-MM-DD HH:MM:SS[.f...]"), in the shapes the cursor reads
+// directly: written as the value it reads them as would be; false for any
+// other text, which the general way reads.
+bool dateTextUtf8(const char *p, std::ptrdiff_t n, bool dateOnly, Utf8Row &out)
+{
+    if (n < 10 || p[4] != '-' || p[7] != '-')
+        return false;
+    const int y = digits(p, 4), m = digits(p + 5, 2), d = digits(p + 8, 2);
+    if (!plainDate(y, m, d))
+        return false;
+    if (n == 10)
+        return appendDate(out, y, m, d);
+    if (dateOnly || n < 19 || (p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':')
+        return false;
+    const int h = digits(p + 11, 2), mi = digits(p + 14, 2), se = digits(p + 17, 2);
+    if (h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59)
+        return false;
+    int ms = 0;
+    if (n > 19) {
+        if (p[19] != '.')
+            return false;
+        int scale = 100;
+        for (std::ptrdiff_t i = 20; i < n; ++i) {
+            if (p[i] < '0' || p[i] > '9')
+                return false;
+            if (scale) {
+                ms += (p[i] - '0') * scale;
+                scale /= 10;
+            } else if (i == 23 && p[i] >= '5' && ms < 999) {
+                ++ms;
+            }
+        }
+    }
+    if (h == 0 && mi == 0 && se == 0 && ms == 0)
+        return appendDate(out, y, m, d); // midnight is the day alone
+    if (!DateFormats::current().iso)
+        return false;
+    char buf[48];
+    out.append(buf, std::size_t(putIsoDateTime(buf, y, m, d, h, mi, se, ms) - buf));
+    return true;
+}
+
+template <typename T> T loadBytes(const char *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename Int> void appendInteger(Utf8Row &out, Int v)
+{
+    char *p = out.room(24);
+    out.wrote(std::to_chars(p, p + 24, v).ptr);
+}
+
+// The text of a value in its bound bytes, appended as the general way would
+// write it; false for what it leaves to the general way (nothing written).
+bool bytesUtf8(const AdoFieldBytes &b, Utf8Row &out)
+{
+    using K = AdoFieldBytes::Kind;
+    switch (b.kind) {
+    case K::None:
+        return false;
+    case K::Null: {
+        static const QByteArray null = ResultCellText::nullText().toUtf8();
+        out.append(null.constData(), std::size_t(null.size()));
+        return true;
+    }
+    case K::Int32:
+        appendInteger(out, loadBytes<SQLINTEGER>(b.data));
+        return true;
+    case K::Int64:
+        appendInteger(out, loadBytes<SQLBIGINT>(b.data));
+        return true;
+    case K::Float:
+    case K::Double: {
+        const double v = b.kind == K::Float ? double(loadBytes<SQLREAL>(b.data)) : loadBytes<SQLDOUBLE>(b.data);
+        char *p = out.room(kDoubleChars);
+        char *end = putDouble(p, v);
+        if (!end)
+            return false;
+        out.wrote(end);
+        return true;
+    }
+    case K::Date: {
+        const auto d = loadBytes<DATE_STRUCT>(b.data);
+        return plainDate(d.year, d.month, d.day) && appendDate(out, d.year, d.month, d.day);
+    }
+    case K::Time: {
+        if (!DateFormats::current().iso)
+            return false;
+        const auto t = loadBytes<TIME_STRUCT>(b.data);
+        if (t.hour > 23 || t.minute > 59 || t.second > 59)
+            return false;
+        char *p = out.room(16);
+        out.wrote(putIsoTime(p, t.hour, t.minute, t.second, 0));
+        return true;
+    }
+    case K::Timestamp: {
+        const auto t = loadBytes<TIMESTAMP_STRUCT>(b.data);
+        if (!plainDate(t.year, t.month, t.day) || t.hour > 23 || t.minute > 59 || t.second > 59)
+            return false;
+        // Rounded to milliseconds as the cursor reads it.
+        const int ms = int((t.fraction + 500000) / 1000000 > 999 ? 999 : (t.fraction + 500000) / 1000000);
+        if (t.hour == 0 && t.minute == 0 && t.second == 0 && ms == 0)
+            return appendDate(out, t.year, t.month, t.day); // midnight is the day alone
+        if (!DateFormats::current().iso)
+            return false;
+        char *p = out.room(48);
+        out.wrote(putIsoDateTime(p, t.year, t.month, t.day, t.hour, t.minute, t.second, ms));
+        return true;
+    }
+    case K::Text:
+        if (!isUtf8(b.data, std::size_t(b.size)))
+            return false;
+        out.append(b.data, std::size_t(b.size));
+        return true;
+    case K::DecimalText: {
+        // The digits trimmed of blanks, as the value reads them.
+        const char *p = b.data;
+        std::ptrdiff_t n = b.size;
+        if (!isAscii(p, std::size_t(n)))
+            return false;
+        while (n > 0 && blankAscii(static_cast<unsigned char>(*p))) {
+            ++p;
+            --n;
+        }
+        while (n > 0 && blankAscii(static_cast<unsigned char>(p[n - 1])))
+            --n;
+        out.append(p, std::size_t(n));
+        return true;
+    }
+    case K::DateText:
+        return dateTextUtf8(b.data, b.size, b.dateOnly, out);
+    }
+    return false;
+}
+
+} // namespace
+
+void Utf8Row::endCell()
+{
+    if (m_size > std::numeric_limits<quint32>::max())
+        throw std::bad_alloc();
+    m_ends.push_back(quint32(m_size));
+}
+
+char *Utf8Row::grow(std::size_t n)
+{
+    const std::size_t want = std::max(m_size + n, m_capacity * 2 + 1024);
+    auto fresh = std::make_unique_for_overwrite<char[]>(want);
+    if (m_size > 0)
+        std::memcpy(fresh.get(), m_data.get(), m_size);
+    m_data = std::move(fresh);
+    m_capacity = want;
+    return m_data.get() + m_size;
+}
+
+void Utf8Row::trim(std::size_t keep)
+{
+    if (m_capacity > keep && m_size == 0) {
+        m_data.reset();
+        m_capacity = 0;
+    }
+}
+
+void ResultCellText::readUtf8(const ResultRow &row, int index, Utf8Row &out, bool *failed)
+{
+    AdoFieldBytes b;
+    if (row.bytes(index, b) && bytesUtf8(b, out)) {
+        if (failed)
+            *failed = false;
+        out.endCell();
+        return;
+    }
+    // One string per thread for the values the bytes do not cover, reused.
+    thread_local QString general;
+    readInto(row, index, general, failed);
+    textUtf8(general, out);
+    if (general.capacity() > 4096)
+        general = QString();
+}
+
+void ResultCellText::numberUtf8(qint64 number, Utf8Row &out)
+{
+    appendInteger(out, number);
+    out.endCell();
+}
+
+void ResultCellText::textUtf8(QStringView text, Utf8Row &out)
+{
+    if (!text.isEmpty()) {
+        // At most three bytes for each UTF-16 code unit. Short texts' ASCII is
+        // copied here; Qt's encoder converts long ones many characters at a time.
+        char *p = out.room(std::size_t(text.size()) * 3);
+        const char16_t *in = text.utf16();
+        const char16_t *const end = in + text.size();
+        if (text.size() <= 64)
+            while (in < end && *in < 0x80)
+                *p++ = char(*in++);
+        if (in < end) {
+            QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+            p = encoder.appendToBuffer(p, QStringView(in, end));
+        }
+        out.wrote(p);
+    }
+    out.endCell();
 }

@@ -41,38 +41,47 @@ void ResultGridSink::begin(const AdoFields &fields)
     ResultCellText::refreshLocale();
     const int count = fields.Count();
     m_chars = 0;
-    m_fieldCols.assign(std::size_t(count), -1);
+    // What each grid column shows, left to right; a later field under the
+    // same column as an earlier one (or as the record number) shows instead.
+    m_colFields.assign(std::size_t(std::max(0, m_grid.cols())), kEmpty);
+    const auto place = [&](int col, int what) {
+        if (col >= 0 && col < int(m_colFields.size()))
+            m_colFields[std::size_t(col)] = what;
+    };
     if (m_columns == Columns::ByPosition) {
+        place(0, kRecord);
         for (int i = 0; i < count; ++i)
-            m_fieldCols[std::size_t(i)] = i + 1;
-        m_recordCol = 0;
-        return;
+            place(i + 1, i);
+    } else {
+        place(m_grid.colIndex(kRecordKey), kRecord);
+        for (int i = 0; i < count; ++i)
+            place(m_grid.colIndex(fields.Item(i).Name()), i);
     }
-    for (int i = 0; i < count; ++i)
-        m_fieldCols[std::size_t(i)] = m_grid.colIndex(fields.Item(i).Name());
-    m_recordCol = m_grid.colIndex(kRecordKey);
+    // Empty columns at the right take no room in a row.
+    while (!m_colFields.empty() && m_colFields.back() == kEmpty)
+        m_colFields.pop_back();
 }
 
 void ResultGridSink::row(const ResultRow &row)
 {
-    const int cols = m_grid.cols();
-    if (m_rowTexts.size() != cols)
-        m_rowTexts.resize(cols);
-    if (m_recordCol >= 0 && m_recordCol < cols)
-        ResultCellText::numberInto(row.number(), m_rowTexts[m_recordCol]);
-    for (std::size_t i = 0; i < m_fieldCols.size(); ++i) {
-        const int c = m_fieldCols[i];
-        if (c < 0 || c >= cols)
-            continue;
-        ResultCellText::readInto(row, int(i), m_rowTexts[c]);
+    // The row's texts go straight from the provider's buffers into one run of
+    // UTF-8, which the grid's store copies as it stands: no string per value.
+    // Each value goes whole into its cell, TABs and all.
+    m_text.clear();
+    const std::size_t cols = std::min(m_colFields.size(), std::size_t(std::max(0, m_grid.cols())));
+    for (std::size_t c = 0; c < cols; ++c) {
+        const int what = m_colFields[c];
+        if (what >= 0)
+            ResultCellText::readUtf8(row, what, m_text);
+        else if (what == kRecord)
+            ResultCellText::numberUtf8(row.number(), m_text);
+        else
+            m_text.endCell();
     }
-    // Each value goes whole into its cell, TABs and all. The texts stay for the
-    // next row to write over, without allocating; long ones are let go.
-    m_grid.addRow(m_rowTexts);
-    for (QString &t : m_rowTexts) {
-        if (m_batchChars > 0)
-            m_chars += t.size();
-        if (t.capacity() > 64 || !t.isDetached())
-            t = QString();
-    }
+    m_grid.addRowUtf8(m_text.data(), m_text.ends());
+    if (m_batchChars > 0)
+        m_chars += qint64(m_text.size());
+    // A buffer grown for very long values is let go rather than kept for the rest.
+    m_text.clear();
+    m_text.trim(kKeepBytes);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "ResultCellText.h"
 #include <ombRuntime/RowSink.h>
 
 #include <QStringList>
@@ -23,7 +24,7 @@ public:
         // Each field under the column keyed by its name, wherever the user moved it.
         ByKey
     };
-    // A batch holds about this many characters of cell text at most (and one row at least).
+    // A batch holds about this many bytes of cell text (UTF-8) at most (and one row at least).
     static constexpr qint64 BatchChars = 1 << 20;
     // batchChars 0: no bound (reads of all rows).
     ResultGridSink(omb::FlexGrid &grid, Columns columns, qint64 batchChars = 0);
@@ -37,10 +38,13 @@ public:
 private:
     omb::FlexGrid &m_grid;
     Columns m_columns;
-    std::vector<int> m_fieldCols;
-    int m_recordCol = -1;
+    static constexpr int kEmpty = -1;
+    static constexpr int kRecord = -2;
+    static constexpr std::size_t kKeepBytes = 16 * 1024 * 1024;
+    // For each grid column from the left: the field it shows, kRecord or kEmpty.
+    std::vector<int> m_colFields;
     qint64 m_batchChars;
     qint64 m_chars = 0; // cell text added since begin()
     // One row's texts, kept between rows so their storage is reused.
-    QStringList m_rowTexts;
+    Utf8Row m_text;
 };

@@ -319,13 +319,17 @@ void FlexCellStore::addText(QStringView text)
 
 quint32 FlexCellStore::finishBlob()
 {
+    return writeBlob(m_scratch.data, m_ends.data(), m_ends.size());
+}
+
+quint32 FlexCellStore::writeBlob(const char *bytes, const quint32 *ends, std::size_t n)
+{
     // Trailing empty cells need no room: a short blob reads as empty beyond its end.
-    std::size_t n = m_ends.size();
-    while (n > 0 && m_ends[n - 1] == (n > 1 ? m_ends[n - 2] : 0u))
+    while (n > 0 && ends[n - 1] == (n > 1 ? ends[n - 2] : 0u))
         --n;
     if (n == 0)
         return NoText;
-    const std::size_t total = m_scratch.size;
+    const std::size_t total = ends[n - 1];
     const int code = total <= 0xFF ? 0 : total <= 0xFFFF ? 1 : 2;
     const int width = 1 << code;
     const quint32 header = quint32(n) << 2 | quint32(code);
@@ -333,24 +337,23 @@ quint32 FlexCellStore::finishBlob()
     const auto [blob, ref] = allocate(std::size_t(hlen) + std::size_t(width) * n + total);
     writeHeader(blob, header);
     char *table = blob + hlen;
-    for (std::size_t i = 0; i < n; ++i) {
-        const quint32 end = m_ends[i];
-        switch (width) {
-        case 1:
-            table[i] = char(quint8(end));
-            break;
-        case 2: {
-            const quint16 v = quint16(end);
+    switch (width) {
+    case 1:
+        for (std::size_t i = 0; i < n; ++i)
+            table[i] = char(quint8(ends[i]));
+        break;
+    case 2:
+        for (std::size_t i = 0; i < n; ++i) {
+            const quint16 v = quint16(ends[i]);
             std::memcpy(table + 2 * i, &v, 2);
-            break;
         }
-        default:
-            std::memcpy(table + 4 * i, &end, 4);
-            break;
-        }
+        break;
+    default:
+        std::memcpy(table, ends, 4 * n);
+        break;
     }
     if (total > 0)
-        std::memcpy(table + std::size_t(width) * n, m_scratch.data, total);
+        std::memcpy(table + std::size_t(width) * n, bytes, total);
     return ref;
 }
 
@@ -660,6 +663,15 @@ void FlexCellStore::setRowTexts(int row, std::span<const QString> texts, int fir
 void FlexCellStore::setRowTexts(int row, std::span<const QStringView> texts, int firstCol)
 {
     setRowTextsImpl(row, texts, firstCol);
+}
+
+void FlexCellStore::setRowUtf8(int row, const char *bytes, std::span<const quint32> ends)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    Row &r = m_rows[row];
+    replaceBlob(r, writeBlob(bytes, ends.data(), std::min(ends.size(), std::size_t(std::max(m_cols, 0)))));
+    maybeCompact();
 }
 
 bool FlexCellStore::number(int row, int col, double *value) const

@@ -81,6 +81,11 @@ public:
     // cells keep what they held.
     void setRowTexts(int row, std::span<const QString> texts, int firstCol = 0);
     void setRowTexts(int row, std::span<const QStringView> texts, int firstCol = 0);
+    // Writes the whole row from UTF-8 text: cell c is bytes [ends[c - 1], ends[c])
+    // (from 0 for the first), cells past ends are empty, cells past the last
+    // column are dropped. The bytes go into the store in one copy; they must be
+    // well-formed UTF-8.
+    void setRowUtf8(int row, const char *bytes, std::span<const quint32> ends);
     // The value of a cell that reads as a number (VB rules, thousands separators and
     // a currency sign allowed); false for empty and non-numeric text.
     bool number(int row, int col, double *value) const;
@@ -189,6 +194,8 @@ private:
     void addBytes(std::pair<const char *, int> bytes);
     void addText(QStringView text);
     quint32 finishBlob();
+    // A blob of the n cells whose texts end at ends[i] in bytes.
+    quint32 writeBlob(const char *bytes, const quint32 *ends, std::size_t n);
     void replaceBlob(Row &row, quint32 text);
     template <typename Texts> void setRowTextsImpl(int row, Texts texts, int firstCol);
 

@@ -56,6 +56,10 @@ public:
     int addRow(const QStringList &texts, int index = -1) { return m_model->addRow(texts, index); }
     int addRow(std::span<const QString> texts, int index = -1) { return m_model->addRow(texts, index); }
     int addRow(std::span<const QStringView> texts, int index = -1) { return m_model->addRow(texts, index); }
+    int addRowUtf8(const char *bytes, std::span<const quint32> ends, int index = -1)
+    {
+        return m_model->addRowUtf8(bytes, ends, index);
+    }
     void reserveRows(int rows) { m_model->reserveRows(rows); }
     void removeItem(int row) { m_model->removeItem(row); }
     void loadArray(const QList<QVariantList> &rowsOfValues, int firstRow = -1, int firstCol = -1,

@@ -291,6 +291,11 @@ int FlexGridModel::addRow(std::span<const QStringView> texts, int index)
     return insertRow(index, [&](int row) { m_store.setRowTexts(row, texts); });
 }
 
+int FlexGridModel::addRowUtf8(const char *bytes, std::span<const quint32> ends, int index)
+{
+    return insertRow(index, [&](int row) { m_store.setRowUtf8(row, bytes, ends); });
+}
+
 void FlexGridModel::removeItem(int row)
 {
     if (!validRow(row))

@@ -96,6 +96,9 @@ public:
     }
     int addRow(std::span<const QString> texts, int index = -1);
     int addRow(std::span<const QStringView> texts, int index = -1);
+    // The same from the row's texts as UTF-8, cell c being bytes [ends[c - 1],
+    // ends[c]): the store takes them in one copy (see FlexCellStore::setRowUtf8).
+    int addRowUtf8(const char *bytes, std::span<const quint32> ends, int index = -1);
     // Makes room for that many rows in all, so that a load of known size grows the grid once.
     void reserveRows(int rows) { m_store.reserveRows(rows); }
     void removeItem(int row);

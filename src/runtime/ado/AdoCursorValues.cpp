@@ -377,16 +377,14 @@ QVariant AdoServerCursor::readLongData(AdoColumn &c, SQLUSMALLINT number)
         return QVariant::fromValue(AdoUndeliverable {});
     if (ind == SQL_NULL_DATA)
         return omb::dbNull();
-    QByteArray binaryAcc;
-    // Text is decoded once into its own string, so its pieces gather in one buffer reused for every value.
-    QByteArray &acc = binary ? binaryAcc : m_longText;
-    acc.resize(0);
-    const char *bytes = buf;
-    SQLLEN length = (ind == SQL_NO_TOTAL || ind > first - terminator) ? first - terminator : ind;
-    if (rc != SQL_SUCCESS) {
-        // A value longer than one piece: gathered once, at its full size when the driver tells it.
-        const SQLLEN room = kPieceBytes - terminator;
-        acc.reserve(ind > length ? qsizetype(ind) : 4 * qsizetype(room));
+    if (binary) {
+        QByteArray acc;
+        SQLLEN length = (ind == SQL_NO_TOTAL || ind > first) ? first : ind;
+        if (rc == SQL_SUCCESS) {
+            c.firstPiece = std::clamp<SQLLEN>(2 * length + 1, kFirstPieceBytes, kPieceBytes);
+            return QByteArray(buf, length);
+        }
+        acc.reserve(ind > length ? qsizetype(ind) : 4 * qsizetype(kPieceBytes));
         acc.append(buf, length);
         for (;;) {
             rc = SQLGetData(m_stmt, number, cType, buf, kPieceBytes, &ind);
@@ -394,20 +392,44 @@ QVariant AdoServerCursor::readLongData(AdoColumn &c, SQLUSMALLINT number)
                 break;
             if (!AdoOdbc::succeeded(rc))
                 return QVariant::fromValue(AdoUndeliverable {});
-            acc.append(buf, (ind == SQL_NO_TOTAL || ind > room) ? room : ind);
+            acc.append(buf, (ind == SQL_NO_TOTAL || ind > kPieceBytes) ? kPieceBytes : ind);
             if (rc == SQL_SUCCESS)
                 break;
         }
-        bytes = acc.constData();
-        length = acc.size();
+        c.firstPiece = std::clamp<SQLLEN>(2 * acc.size() + 1, kFirstPieceBytes, kPieceBytes);
+        return acc;
     }
+    // Text gathers its pieces after the block's other long texts, in one
+    // buffer kept from block to block.
+    const qsizetype at = m_longText.size();
+    SQLLEN length = (ind == SQL_NO_TOTAL || ind > first - terminator) ? first - terminator : ind;
+    if (rc != SQL_SUCCESS) {
+        // A value longer than one piece: room for its full size when the driver tells it.
+        const SQLLEN room = kPieceBytes - terminator;
+        m_longText.reserve(at + (ind > length ? qsizetype(ind) : 4 * qsizetype(room)));
+        m_longText.append(buf, length);
+        for (;;) {
+            rc = SQLGetData(m_stmt, number, cType, buf, kPieceBytes, &ind);
+            if (rc == SQL_NO_DATA)
+                break;
+            if (!AdoOdbc::succeeded(rc)) {
+                m_longText.resize(at);
+                return QVariant::fromValue(AdoUndeliverable {});
+            }
+            m_longText.append(buf, (ind == SQL_NO_TOTAL || ind > room) ? room : ind);
+            if (rc == SQL_SUCCESS)
+                break;
+        }
+    } else {
+        m_longText.append(buf, length);
+    }
+    length = SQLLEN(m_longText.size() - at);
     c.firstPiece = std::clamp<SQLLEN>(2 * length + 1 + terminator, kFirstPieceBytes, kPieceBytes);
-    if (binary)
-        return acc.isEmpty() ? QByteArray(bytes, length) : acc;
-    QVariant value = adoTextValue(c, QString::fromUtf8(bytes, length));
-    // A buffer grown for one very long value is not kept for the rest of the read.
-    if (m_longText.capacity() > 16 * 1024 * 1024)
-        m_longText = QByteArray();
+    if (AdoTypes::isCharacter(c.adoType))
+        return QVariant::fromValue(AdoLongText { at, qsizetype(length) });
+    // Other types read as text are converted now, and their bytes not kept.
+    QVariant value = adoValueFromText(c.adoType, QString::fromUtf8(m_longText.constData() + at, length));
+    m_longText.resize(at);
     return value;
 }
 
@@ -563,10 +585,91 @@ bool AdoServerCursor::boundText(const AdoColumn &c, long row, QString &out)
     }
 }
 
+bool AdoServerCursor::boundFieldBytes(const AdoColumn &c, long row, AdoFieldBytes &out)
+{
+    using K = AdoFieldBytes::Kind;
+    const SQLLEN ind = c.ind[size_t(row)];
+    if (ind == SQL_NULL_DATA) {
+        out.kind = K::Null;
+        out.data = nullptr;
+        out.size = 0;
+        return true;
+    }
+    const char *p = c.data.data() + size_t(row) * size_t(c.bufLen);
+    using R = AdoColumn::ReadAs;
+    K kind = K::None;
+    std::size_t fixed = 0;
+    switch (c.readAs) {
+    case R::Int32:
+        kind = K::Int32;
+        fixed = sizeof(SQLINTEGER);
+        break;
+    case R::Int64:
+        kind = K::Int64;
+        fixed = sizeof(SQLBIGINT);
+        break;
+    case R::Float:
+        kind = K::Float;
+        fixed = sizeof(SQLREAL);
+        break;
+    case R::Double:
+        kind = K::Double;
+        fixed = sizeof(SQLDOUBLE);
+        break;
+    case R::Date:
+        kind = K::Date;
+        fixed = sizeof(DATE_STRUCT);
+        break;
+    case R::Time:
+        kind = K::Time;
+        fixed = sizeof(TIME_STRUCT);
+        break;
+    case R::Timestamp:
+        kind = K::Timestamp;
+        fixed = sizeof(TIMESTAMP_STRUCT);
+        break;
+    case R::Text:
+    case R::DecimalText:
+    case R::DateText: {
+        SQLLEN n = 0;
+        if (!boundBytes(c, row, ind, p, n))
+            return false;
+        out.kind = c.readAs == R::Text ? K::Text : c.readAs == R::DecimalText ? K::DecimalText : K::DateText;
+        out.dateOnly = c.adoType == adDBDate;
+        out.data = p;
+        out.size = std::ptrdiff_t(n);
+        return true;
+    }
+    case R::Binary:
+    case R::OtherText:
+        return false;
+    }
+    out.kind = kind;
+    out.data = p;
+    out.size = std::ptrdiff_t(fixed);
+    return true;
+}
+
 QVariant AdoServerCursor::getDataValue(long row, int column) const
 {
     const QVariant &v = m_rows[size_t(row)][column];
+    if (v.metaType() == QMetaType::fromType<AdoLongText>()) {
+        const auto *t = static_cast<const AdoLongText *>(v.constData());
+        return QString::fromUtf8(m_longText.constData() + t->at, t->size);
+    }
     return isUndeliverable(v) ? QVariant() : v;
+}
+
+bool AdoServerCursor::longTextBytes(long row, int column, AdoFieldBytes &out) const
+{
+    const QVariant &v = m_rows[size_t(row)][column];
+    if (v.metaType() != QMetaType::fromType<AdoLongText>())
+        return false;
+    const auto *t = static_cast<const AdoLongText *>(v.constData());
+    out.kind = AdoFieldBytes::Kind::Text;
+    out.data = m_longText.constData() + t->at;
+    out.size = t->size;
+    return true;
 }
 
 QVariant AdoServerCursor::value(long row, int column) const

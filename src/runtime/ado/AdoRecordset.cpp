@@ -575,6 +575,11 @@ bool AdoRecordset::fieldText(int index, QString &out) const
     return m_server && m_editMode == adEditNone && index < m_fields.Count() && m_server->blockText(m_pos, index, out);
 }
 
+bool AdoRecordset::fieldBytes(int index, AdoFieldBytes &out) const
+{
+    return m_server && m_editMode == adEditNone && index < m_fields.Count() && m_server->blockBytes(m_pos, index, out);
+}
+
 QVariant AdoRecordset::checkedFieldValue(int index) const
 {
     checkOpen();

@@ -657,6 +657,12 @@ long AdoServerCursor::fetchByGetData(long n)
     // are still bound, into row 0 of their arrays.
     if (m_capacity != 1)
         bindColumns(1);
+    // The last block's long texts are done with; a buffer grown for very long
+    // ones is not kept for the rest of the read.
+    if (m_longText.capacity() > 16 * 1024 * 1024)
+        m_longText = QByteArray();
+    else
+        m_longText.resize(0);
     qint64 blockBytes = 0;
     for (long r = 0; r < n; ++r) {
         m_status[0] = SQL_ROW_NOROW;
@@ -674,7 +680,9 @@ long AdoServerCursor::fetchByGetData(long n)
             if (c.deferred) {
                 row.append(readGetData(c, SQLUSMALLINT(i + 1)));
                 const QVariant &v = row.constLast();
-                if (v.typeId() == QMetaType::QString)
+                if (v.metaType() == QMetaType::fromType<AdoLongText>())
+                    blockBytes += 2 * static_cast<const AdoLongText *>(v.constData())->size;
+                else if (v.typeId() == QMetaType::QString)
                     blockBytes += 2 * static_cast<const QString *>(v.constData())->size();
                 else if (v.typeId() == QMetaType::QByteArray)
                     blockBytes += static_cast<const QByteArray *>(v.constData())->size();

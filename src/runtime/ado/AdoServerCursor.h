@@ -1,6 +1,7 @@
 #pragma once
 // Private to the ADO stand-in: a live ODBC result read in blocks of rows.
 #include "AdoOdbc.h"
+#include <ombRuntime/AdoFieldBytes.h>
 
 #include <QList>
 #include <QMetaType>
@@ -26,6 +27,18 @@ inline bool isUndeliverable(const QVariant &v)
 {
     return v.metaType() == QMetaType::fromType<AdoUndeliverable>();
 }
+
+// Stands in a row of a block read value by value for a long text kept as the
+// driver's bytes: where they are in the cursor's long-text buffer. Decoded only
+// when the value is asked for, so that a reader of the bytes (the result grid)
+// turns a megabyte of text into no string at all.
+struct AdoLongText
+{
+    qsizetype at = 0;
+    qsizetype size = 0;
+    bool operator==(const AdoLongText &o) const { return at == o.at && size == o.size; }
+};
+Q_DECLARE_METATYPE(AdoLongText)
 
 struct AdoColumn
 {
@@ -140,6 +153,20 @@ public:
             return false;
         return boundText(m_cols[size_t(column)], m_base + row, out);
     }
+    // The bytes of a bound value as they stand in the arrays (or read whole
+    // when the driver cut them): false where blockValue is the way (rows read
+    // value by value, a row in error, binary data, types converted from text,
+    // a cut value not read whole, outside the block).
+    bool blockBytes(long row, int column, AdoFieldBytes &out) const
+    {
+        if (row < 0 || row >= m_blockRows || column < 0 || column >= m_columnCount)
+            return false;
+        if (!m_bound)
+            return longTextBytes(row, column, out);
+        if (m_status[size_t(m_base + row)] == SQL_ROW_ERROR)
+            return false;
+        return boundFieldBytes(m_cols[size_t(column)], m_base + row, out);
+    }
     // All remaining rows, as values.
     void readAll(std::vector<QList<QVariant>> &rows, long blockSize);
     // Frees the statement; the block already read stays readable.
@@ -224,6 +251,9 @@ private:
     static QVariant adoTextValue(const AdoColumn &c, const QString &text);
     QVariant boundValue(const AdoColumn &c, long row) const;
     static bool boundText(const AdoColumn &c, long row, QString &out);
+    static bool boundFieldBytes(const AdoColumn &c, long row, AdoFieldBytes &out);
+    // A long text of the block read value by value, as its bytes.
+    bool longTextBytes(long row, int column, AdoFieldBytes &out) const;
     // The bytes of a bound value: its place in the array, or the value read
     // whole when the driver cut it; false for a cut value not read whole.
     static bool boundBytes(const AdoColumn &c, long row, SQLLEN ind, const char *&p, SQLLEN &n);
@@ -251,8 +281,10 @@ private:
     static constexpr std::size_t kSingleFetchedAt = 8;
     // Where SQLGetData writes each piece; reused by every value, never cleared.
     std::unique_ptr<char[]> m_pieceBuf;
-    // A long text's pieces gathered, kept from value to value: a fresh block
-    // of a megabyte per value costs its page faults again every time.
+    // The long texts of the block read value by value, one after another as
+    // the driver gave them (AdoLongText says where each is), kept from block to
+    // block: a fresh block of a megabyte per value costs its page faults again
+    // every time, and a string per value its decoding whether read or not.
     QByteArray m_longText;
     long m_capacity = 0; // rows the bound arrays hold
     SQLULEN m_fetched = 0;

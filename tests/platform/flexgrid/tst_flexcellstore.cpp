@@ -22,6 +22,18 @@ void setRow(FlexCellStore &s, int row, const QStringList &texts)
     s.setRowTexts(row, std::span<const QString>(texts.constData(), std::size_t(texts.size())));
 }
 
+// The same texts given as one run of UTF-8 with their ends.
+void setRowUtf8(FlexCellStore &s, int row, const QStringList &texts)
+{
+    QByteArray bytes;
+    std::vector<quint32> ends;
+    for (const QString &t : texts) {
+        bytes += t.toUtf8();
+        ends.push_back(quint32(bytes.size()));
+    }
+    s.setRowUtf8(row, bytes.constData(), ends);
+}
+
 // A text whose UTF-8 form is exactly `bytes` long, with some two-byte characters.
 QString textOfBytes(int bytes, bool accented)
 {
@@ -79,7 +91,48 @@ TEST(FlexCellStore, EveryRowShapeReadsBackCellForCell)
         EXPECT_EQ(rowOf(s, 0), QStringList(c.cols, QString())) << c.name;
         EXPECT_EQ(rowOf(s, 2), QStringList(c.cols, QString())) << c.name;
         EXPECT_TRUE(s.text(1, c.cols).isEmpty()) << c.name;
+        // The row given as UTF-8 runs is stored byte for byte as the same texts.
+        FlexCellStore u;
+        u.setColCount(c.cols);
+        u.setRowCount(3);
+        setRowUtf8(u, 1, texts);
+        EXPECT_EQ(rowOf(u, 1), texts) << c.name;
+        EXPECT_EQ(rowOf(u, 0), QStringList(c.cols, QString())) << c.name;
+        for (int col = 0; col < c.cols; ++col)
+            EXPECT_TRUE(FlexCellStore::sameText(u.rawText(1, col), s.rawText(1, col))) << c.name << " col " << col;
+        EXPECT_LE(u.memoryUsage(), s.memoryUsage()) << c.name; // no scratch copy of the row
     }
+}
+
+TEST(FlexCellStore, ARowFromUtf8ReplacesTheWholeRow)
+{
+    FlexCellStore s;
+    s.setColCount(4);
+    s.setRowCount(2);
+    setRow(s, 0, { QStringLiteral("old0"), QStringLiteral("old1"), QStringLiteral("old2"), QStringLiteral("old3") });
+    // Fewer cells than columns: the rest of the row is empty, not what it held.
+    setRowUtf8(s, 0, { QStringLiteral("a\tb"), QString(), QStringLiteral("Zürich ✓") });
+    EXPECT_EQ(rowOf(s, 0), (QStringList { QStringLiteral("a\tb"), QString(), QStringLiteral("Zürich ✓"), QString() }));
+    // More cells than columns: those past the last column are dropped.
+    setRowUtf8(s, 1, { "1", "2", "3", "4", "5", "6" });
+    EXPECT_EQ(rowOf(s, 1), (QStringList { "1", "2", "3", "4" }));
+    EXPECT_TRUE(s.text(1, 4).isEmpty());
+    // No cells, or only empty ones: the row holds no text at all.
+    setRowUtf8(s, 1, { QString(), QString() });
+    EXPECT_EQ(rowOf(s, 1), QStringList(4, QString()));
+    s.setRowUtf8(0, nullptr, {});
+    EXPECT_EQ(rowOf(s, 0), QStringList(4, QString()));
+    // Rows outside the store are left alone.
+    setRowUtf8(s, 2, { "x" });
+    setRowUtf8(s, -1, { "x" });
+    EXPECT_EQ(s.rowCount(), 2);
+    // Rewritten rows leave dead text that is reclaimed like any other: about
+    // 1.7 MB of it here, of which the store keeps less than a page.
+    for (int i = 0; i < 60000; ++i)
+        setRowUtf8(s, i % 2, { QString::number(i), QStringLiteral("some text of the row") });
+    EXPECT_EQ(rowOf(s, 0), (QStringList { "59998", "some text of the row", QString(), QString() }));
+    EXPECT_EQ(rowOf(s, 1), (QStringList { "59999", "some text of the row", QString(), QString() }));
+    EXPECT_LT(s.memoryUsage(), std::size_t(3) << 19);
 }
 
 TEST(FlexCellStore, TextsKeepEveryCharacterTheyHold)

@@ -1,4 +1,5 @@
 #pragma once
+#include <ombRuntime/AdoFieldBytes.h>
 #include <ombRuntime/AdoFields.h>
 #include <ombRuntime/AdoProperties.h>
 #include <ombRuntime/AdoTypes.h>
@@ -142,6 +143,11 @@ public:
     // buffers, where that text is the value as it stands (characters, exact
     // digits, integers); false where the caller must read the value instead.
     bool fieldText(int index, QString &out) const;
+    // Field `index` of the current row as its bound bytes, read in place (valid
+    // until the recordset moves); false where the caller must read the value
+    // instead (no server cursor, rows read value by value, a row in error, a
+    // type kept in no such form).
+    bool fieldBytes(int index, AdoFieldBytes &out) const;
     QVariant fieldOriginalValue(int index) const;
     void setFieldValue(int index, const QVariant &value);
     long currentRowKey() const;

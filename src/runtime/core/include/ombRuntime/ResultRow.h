@@ -25,6 +25,9 @@ public:
     // The text of field `index` where the provider has it as text already (in
     // out's own buffer, without a QVariant); false: read value() instead.
     bool text(int index, QString &out) const { return m_rs.fieldText(index, out); }
+    // Field `index` as the provider's bound bytes (C type, place, length), in
+    // place; false: read value() instead.
+    bool bytes(int index, AdoFieldBytes &out) const { return m_rs.fieldBytes(index, out); }
 
 private:
     const AdoRecordset &m_rs;

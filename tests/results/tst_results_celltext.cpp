@@ -1,0 +1,207 @@
+// The result grid's texts written straight from the provider's bound buffers as
+// UTF-8 against the same values read the general way, on both drivers.
+#include "FlexGrid.h"
+#include "HostOdbcTest.h"
+#include "OdbcExec.h"
+#include "ResultCellText.h"
+#include "ResultGridSink.h"
+#include "SqliteOdbcTest.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/Progress.h>
+#include <ombRuntime/ResultCursor.h>
+#include <ombRuntime/ResultRow.h>
+#include <ombRuntime/RowSink.h>
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Reads every value of every row both ways and keeps what differs.
+class BothWaysSink : public RowSink
+{
+public:
+    void begin(const AdoFields &) override { ResultCellText::refreshLocale(); }
+    void row(const ResultRow &row) override
+    {
+        Utf8Row direct;
+        for (int i = 0; i < row.count(); ++i) {
+            AdoFieldBytes b;
+            if (row.bytes(i, b) && b.kind != AdoFieldBytes::Kind::None)
+                ++inPlace;
+            bool failedUtf8 = true, failedText = true;
+            ResultCellText::readUtf8(row, i, direct, &failedUtf8);
+            QString general;
+            ResultCellText::readInto(row, i, general, &failedText);
+            const std::size_t start = i == 0 ? 0 : direct.ends()[std::size_t(i - 1)];
+            const QByteArray bytes(direct.data() + start, qsizetype(direct.ends()[std::size_t(i)] - start));
+            if (bytes != general.toUtf8() || failedUtf8 != failedText)
+                differences << QStringLiteral("row %1 field %2: %3 against %4")
+                                   .arg(row.number())
+                                   .arg(i)
+                                   .arg(QString::fromUtf8(bytes), general);
+            texts << general;
+        }
+        EXPECT_EQ(direct.ends().size(), std::size_t(row.count()));
+    }
+    bool allowsReadAhead() const override { return true; }
+
+    QStringList differences;
+    QStringList texts;
+    int inPlace = 0; // values whose bound bytes were at hand
+};
+
+class NoProgress : public Progress
+{
+public:
+    void step(qint64, qint64) override { }
+    bool cancelled() const override { return false; }
+};
+
+// Reads sql through a server cursor, as the result window does, under each
+// locale; returns the texts of the last.
+QStringList readBothWays(const AdoConnectionPtr &con, const QString &sql, int minInPlace)
+{
+    const QLocale saved;
+    QStringList last;
+    for (const QLocale &locale : { QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
+             QLocale(QLocale::English, QLocale::UnitedStates) }) {
+        QLocale::setDefault(locale);
+        auto rs = AdoRecordset::create();
+        rs->setCacheSize(3); // several blocks, read ahead
+        rs->setFetchThread(true);
+        rs->Open(sql, con);
+        ResultCursor cursor(rs);
+        BothWaysSink sink;
+        NoProgress progress;
+        EXPECT_EQ(cursor.readAll(sink, progress), ResultCursor::ReadResult::Complete);
+        EXPECT_EQ(sink.differences, QStringList()) << locale.name().toStdString();
+        EXPECT_GE(sink.inPlace, minInPlace) << locale.name().toStdString();
+        last = sink.texts;
+    }
+    QLocale::setDefault(saved);
+    return last;
+}
+
+class CellTextSqliteTest : public SqliteOdbcTest
+{
+};
+
+class CellTextHostTest : public HostOdbcTest
+{
+};
+
+} // namespace
+
+TEST_F(CellTextSqliteTest, TextsFromTheBoundBytesAreTheValuesTexts)
+{
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({ "create table v (i integer, b bigint, d double, r real, dt date, ts timestamp, "
+                             "n numeric(12,2), s varchar(20), t text)",
+        "insert into v values (42, 9007199254740993, 0.1, 0.1, '2024-01-02', '2024-02-29 13:01:02', 12.5, "
+        "'plain', 'Gr\u00fc\u00dfe \u2713 \U0001F600')",
+        "insert into v values (-7, -1, -0.0, 1e20, '1999-12-31', '2024-02-29 00:00:00', 0, '', 'a\tb ')",
+        "insert into v values (2147483647, -9223372036854775808, 1e300, -2.5, '0999-01-01', "
+        "'1899-12-30 07:00:00.1235', -0.01, ' x ', '')",
+        // shapes the direct writing leaves to the general way
+        "insert into v values (0, 0, 123456789012345.6, 1.0, '2024-02-30', '2024-02-29T13:01:02.9996', "
+        "' 12.50 ', cast(x'41ff42' as text), cast(x'c0af' as text))",
+        "insert into v values (1, 1, 1e-5, 3.25, '2024-1-2', '2024-02-29 24:00:00', 'abc', 'x', "
+        "'2024-02-29 13:01:02')",
+        "insert into v values (null, null, null, null, null, null, null, null, null)" }))
+        << ex.lastError().toStdString();
+    auto con = AdoConnection::create();
+    con->Open(connectionString());
+    // The bound columns, every value in place; then with the long text, whose
+    // rows are read value by value and only its texts are kept as bytes.
+    const QStringList bound = readBothWays(con, QStringLiteral("select i, b, d, r, dt, ts, n, s from v"), 6 * 8);
+    ASSERT_EQ(bound.size(), 6 * 8);
+    // A few texts as the user reads them (under the last locale, en_US).
+    EXPECT_EQ(bound[0], "42");
+    EXPECT_EQ(bound[1], "9007199254740993");
+    EXPECT_EQ(bound[2], "0.1");
+    EXPECT_EQ(bound[5 * 8], "#NULL#");
+    const QStringList texts = readBothWays(con, QStringLiteral("select * from v"), 5);
+    ASSERT_EQ(texts.size(), 6 * 9);
+    EXPECT_EQ(texts[8], QString::fromUtf8("Gr\u00fc\u00dfe \u2713 \U0001F600"));
+    EXPECT_EQ(texts[9 + 8], "a\tb ");
+    EXPECT_EQ(texts[5 * 9 + 8], "#NULL#");
+    con->Close();
+}
+
+TEST_F(CellTextHostTest, TextsFromTheBoundBytesAreTheValuesTexts)
+{
+    auto con = AdoConnection::create();
+    con->Open(connectionString());
+    const QString sql = QStringLiteral(
+        "select * from (values "
+        "(42::int4, 9007199254740993::int8, 0.1::float8, 0.1::float4, date '2024-01-02', time '13:05:09', "
+        " timestamp '2024-02-29 13:01:02', 12.50::numeric(12,2), 'plain'::varchar(20), "
+        " 'Gr\u00fc\u00dfe \u2713'::text, 5::int2),"
+        "(-7, -1, -0.0, 1e20, date '1999-12-31', time '00:00:00', timestamp '2024-02-29 00:00:00', 0, '', "
+        " E'a\\tb ', -5),"
+        "(2147483647, -9223372036854775808, 1e300, -2.5, date '0999-01-01', time '23:59:59.12', "
+        " timestamp '1899-12-30 07:00:00.1234567', -0.01, ' x ', '', 0),"
+        "(0, 0, 123456789012345.6, 1.0, date '0001-01-01', time '12:00:00', "
+        " timestamp '2024-02-29 13:01:02.9996', 1234567890.12, 'x', 'y', 1),"
+        "(null, null, null, null, null, null, null, null, null, null, null)"
+        ") as v(i, b, d, r, dt, tm, ts, n, s, t, sm)");
+    // Every column bound but the text, which makes the rows come value by value.
+    const QStringList bound = readBothWays(con,
+        QString(sql).replace(QLatin1String("select *"), QLatin1String("select i, b, d, r, dt, tm, ts, n, s, sm")),
+        5 * 10);
+    ASSERT_EQ(bound.size(), 5 * 10);
+    EXPECT_EQ(bound[4], "1/2/2024"); // en_US, the last locale read
+    const QStringList texts = readBothWays(con, sql, 4);
+    ASSERT_EQ(texts.size(), 5 * 11);
+    EXPECT_EQ(texts[0], "42");
+    EXPECT_EQ(texts[7], "12.50");
+    EXPECT_EQ(texts[9], QString::fromUtf8("Gr\u00fc\u00dfe \u2713"));
+    EXPECT_EQ(texts[4 * 11 + 3], "#NULL#");
+    con->Close();
+}
+
+TEST_F(CellTextSqliteTest, TheGridSinkPutsEachFieldUnderItsColumn)
+{
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({ "create table g (a integer, b varchar(10), c double)",
+        "insert into g values (1, 'one', 1.5)", "insert into g values (2, null, 2.25)" }))
+        << ex.lastError().toStdString();
+    auto con = AdoConnection::create();
+    con->Open(connectionString());
+    const struct
+    {
+        ResultGridSink::Columns columns;
+        QStringList keys; // the grid's column keys, left to right
+        QStringList row1, row2;
+    } cases[] = {
+        { ResultGridSink::Columns::ByPosition, { "R#", "a", "b", "c" }, { "1", "1", "one", "1.5" },
+            { "2", "2", "#NULL#", "2.25" } },
+        // moved by the user, with a column of its own and one more at the right
+        { ResultGridSink::Columns::ByKey, { "c", "own", "R#", "a", "b", "extra" }, { "1.5", "", "1", "1", "one", "" },
+            { "2.25", "", "2", "2", "#NULL#", "" } },
+        // a field under a column that is not there is not shown
+        { ResultGridSink::Columns::ByKey, { "R#", "b" }, { "1", "one" }, { "2", "#NULL#" } },
+    };
+    for (const auto &c : cases) {
+        omb::FlexGrid grid;
+        grid.setCols(int(c.keys.size()));
+        grid.setRows(1);
+        grid.setFixedRows(1);
+        for (int i = 0; i < c.keys.size(); ++i)
+            grid.setColKey(i, c.keys[i]);
+        auto rs = AdoRecordset::create();
+        rs->Open(QStringLiteral("select a, b, c from g order by a"), con);
+        ResultCursor cursor(rs);
+        ResultGridSink sink(grid, c.columns);
+        NoProgress progress;
+        ASSERT_EQ(cursor.readAll(sink, progress), ResultCursor::ReadResult::Complete);
+        ASSERT_EQ(grid.rows(), 3);
+        for (int col = 0; col < c.keys.size(); ++col) {
+            EXPECT_EQ(grid.textMatrix(1, col), c.row1[col]) << c.keys.join(',').toStdString() << " col " << col;
+            EXPECT_EQ(grid.textMatrix(2, col), c.row2[col]) << c.keys.join(',').toStdString() << " col " << col;
+        }
+    }
+    con->Close();
+}
