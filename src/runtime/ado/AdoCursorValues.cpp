@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 // A server cursor's values: ADO's view of its columns, and each value as the
 // fields read it, from the bound arrays or value by value with SQLGetData.
@@ -462,8 +463,12 @@ QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
     switch (c.readAs) {
     case R::Int32:
         return QVariant(int(loadBound<SQLINTEGER>(p)));
-    case R::Int64:
-        return QVariant(qlonglong(loadBound<SQLBIGINT>(p)));
+    case R::Int64: {
+        const qlonglong v = loadBound<SQLBIGINT>(p);
+        if (c.adoType == adInteger && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+            return QVariant(int(v));
+        return QVariant(v);
+    }
     case R::Float: {
         SQLREAL v;
         std::memcpy(&v, p, sizeof v);

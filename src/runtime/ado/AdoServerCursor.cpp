@@ -254,8 +254,15 @@ void AdoServerCursor::describe()
         adoDescribe(c);
 
         switch (c.adoType) {
-        case adSmallInt:
         case adInteger:
+            // Read as 64 bits: SQLite describes its INTEGER columns, which hold
+            // any 64-bit value, as SQL_INTEGER, and its driver cuts a larger
+            // value to 32 bits without a warning when asked for SQL_C_SLONG.
+            // boundValue gives the field's usual 32-bit value whenever it fits.
+            c.cType = SQL_C_SBIGINT;
+            c.bufLen = sizeof(SQLBIGINT);
+            break;
+        case adSmallInt:
         case adTinyInt:
         case adUnsignedTinyInt:
         case adUnsignedSmallInt:

@@ -189,6 +189,31 @@ TEST_F(AdoSqliteTest, TypeCodesFollowTheDeclaredTypes)
     EXPECT_TRUE(omb::isDbNull(rs->Fields().Item(QStringLiteral("tx")).GetChunk(10)));
 }
 
+TEST_F(AdoSqliteTest, IntegerColumnKeepsValuesBeyondThirtyTwoBits)
+{
+    // SQLite's INTEGER holds 64 bits while its driver describes it as SQL_INTEGER.
+    auto c = open();
+    c->Execute(QStringLiteral("create table wide (n integer)"));
+    c->Execute(QStringLiteral("insert into wide values (3000000000), (-5), (null), (-9223372036854775807), (2147483647)"));
+    auto rs = c->Execute(QStringLiteral("select n from wide order by rowid"));
+    EXPECT_EQ(rs->Fields().Item(0).Type(), adInteger);
+    const QList<QVariant> expected = { QVariant(qlonglong(3000000000LL)), QVariant(-5), omb::dbNull(),
+        QVariant(qlonglong(-9223372036854775807LL)), QVariant(2147483647) };
+    for (const QVariant &want : expected) {
+        ASSERT_FALSE(rs->Eof());
+        const QVariant v = rs->Fields().Item(0).Value();
+        if (omb::isDbNull(want)) {
+            EXPECT_TRUE(omb::isDbNull(v));
+        } else {
+            EXPECT_EQ(v.toLongLong(), want.toLongLong());
+            // Values that fit stay the field's usual 32-bit number.
+            EXPECT_EQ(v.typeId(), want.typeId()) << want.toLongLong();
+        }
+        rs->MoveNext();
+    }
+    EXPECT_TRUE(rs->Eof());
+}
+
 TEST_F(AdoSqliteTest, UndeliverableValueRaisesErrorsOccurredAndTheRowGoesOn)
 {
     auto c = open();
