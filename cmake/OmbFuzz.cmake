@@ -26,6 +26,14 @@ function(omb_fuzz_instrumented lib outvar)
       endif()
     endforeach()
     add_library(${copy} STATIC ${files})
+    # Source properties belong to a folder: the library's sources that its own
+    # folder keeps out of unity batches stay out of the copy's too.
+    foreach(f IN LISTS files)
+      get_source_file_property(alone "${f}" TARGET_DIRECTORY ${lib} SKIP_UNITY_BUILD_INCLUSION)
+      if(alone)
+        set_source_files_properties("${f}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
     # A static copy hands all of the library's own dependencies on to the program.
     get_target_property(deps ${lib} LINK_LIBRARIES)
     if(deps)
@@ -60,6 +68,9 @@ function(omb_add_fuzz_target name)
   endforeach()
   add_executable(${name} ${F_SOURCES})
   omb_apply_warnings(${name})
+  # The program's own sources (its entry beside a library source or two that it
+  # compiles in) are few and keep file-local helpers: compiled one by one.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/support)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)

@@ -111,6 +111,17 @@ function(omb_add_sources target)
   omb_include_dirs(${target} "${A_PUBLIC_INCLUDE}")
 endfunction()
 
+# omb_no_unity(target source...): sources of target compiled on their own in a
+# unity build (the ci, sanitizers, tsan and fuzz presets batch a target's sources
+# into few translation units, which reads the Qt headers once per batch instead
+# of once per source). For sources whose file-local helpers (anonymous
+# namespace, static functions, macros) share a name with another source's of the
+# same target. Paths are relative to the current folder.
+function(omb_no_unity target)
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target}
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # omb_add_program(name SOURCES ... [LIBS ...] [MOC]): programs, benchmarks and tools.
 function(omb_add_program name)
   cmake_parse_arguments(PARSE_ARGV 1 A "MOC" "" "SOURCES;LIBS")
@@ -200,12 +211,29 @@ endfunction()
 set(OMB_THREAD_TEST_FOLDERS "^tests/(runtime|results)(/|$)")
 set(OMB_THREAD_TESTS tst_export_writer)
 
+# Stops configure when a test declares a QObject but has no MOC: without moc the
+# link fails later on a missing vtable, far from the cause.
+function(omb__require_no_qobject name)
+  foreach(src IN LISTS ARGN)
+    if(NOT IS_ABSOLUTE "${src}")
+      set(src ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+    endif()
+    if(src MATCHES "\\.(cpp|h)$" AND EXISTS "${src}")
+      file(STRINGS "${src}" hits REGEX "^[ \t]*Q_OBJECT" LIMIT_COUNT 1)
+      if(hits)
+        message(FATAL_ERROR "omb_add_test(${name}): ${src} declares a QObject: add MOC")
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
 # omb_add_test(name LABELS unit|odbc|host|gui... [MAIN plain|core|gui] SOURCES ... [LIBS ...] [TIMEOUT s]
 #              [LOCKS resource...] [MOC])
 # LOCKS names shared fixtures (e.g. "demolib", the host's demo library) that
 # tests changing or counting them must not use at the same time.
 # MAIN plain: GoogleTest's own main (no Qt); core: QCoreApplication; gui: QApplication offscreen.
-# Tests with a Qt main always run moc (test fixtures often are QObjects); MOC turns it on for plain ones.
+# MOC: a source of the test declares a QObject (Q_OBJECT); moc runs for no other test, since a moc
+# step per test costs a process, a generated unit and the wait for every library the test links.
 function(omb_add_test name)
   cmake_parse_arguments(PARSE_ARGV 1 A "MOC" "MAIN;TIMEOUT" "SOURCES;LIBS;LABELS;LOCKS")
   omb_reject_unparsed(omb_add_test ${name} ${A_UNPARSED_ARGUMENTS})
@@ -224,6 +252,16 @@ function(omb_add_test name)
   math(EXPR A_TIMEOUT "${A_TIMEOUT} * ${OMB_TIMEOUT_FACTOR}")
   add_executable(${name} ${A_SOURCES})
   omb_apply_warnings(${name})
+  # Nearly every test is one source, and their fixtures live in anonymous
+  # namespaces, which GCC flags (-Wsubobject-linkage) once the source is included
+  # into a unity file: tests are compiled source by source.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  # Under AddressSanitizer (a Debug build at -O1) a test's own source, mostly
+  # GoogleTest macros, compiles in about two thirds of the time at -O0, and the
+  # work it tests runs in the libraries, which keep -O1.
+  if(OMB_SANITIZE MATCHES "address" AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   if(A_MAIN STREQUAL "plain")
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
   elseif(A_MAIN STREQUAL "gui")
@@ -233,10 +271,12 @@ function(omb_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   if(NOT A_MAIN STREQUAL "plain")
-    set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/QtGTestPrinters.h)
-  elseif(A_MOC)
+  endif()
+  if(A_MOC)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  else()
+    omb__require_no_qobject(${name} ${A_SOURCES})
   endif()
   # Tests of code that runs a second thread also carry the label "threads": the
   # tsan preset builds and runs only them.
