@@ -203,13 +203,15 @@ endfunction()
 
 # The code that runs work on a second thread: the runtime (the result cursor,
 # SQLite in multi-thread mode), the result windows that fetch on one, and the
-# export run's writer queue. Their tests are the ThreadSanitizer's (label
-# "threads"). The export run's own test stays out: it starts sqlite3 and a
+# export run (its writer queue alone, and the run end to end with and without
+# the source read ahead). Their tests are the ThreadSanitizer's (label
+# "threads"). The export run's wider test stays out: it starts sqlite3 and a
 # reader through QProcess, whose vfork start hides the test thread's later locks
 # from the sanitizer, so every lock-guarded access after it would be reported;
-# it runs under the address sanitizer as every test does.
+# tst_export_run_threads reads its files back in process instead. It runs under
+# the address sanitizer as every test does.
 set(OMB_THREAD_TEST_FOLDERS "^tests/(runtime|results)(/|$)")
-set(OMB_THREAD_TESTS tst_export_writer)
+set(OMB_THREAD_TESTS tst_export_writer tst_export_run_threads)
 
 # Stops configure when a test declares a QObject but has no MOC: without moc the
 # link fails later on a missing vtable, far from the cause.
