@@ -275,8 +275,8 @@ void AdoConnection::Open(const QString &connectionString, const QString &userId,
         SQLINTEGER declareFetch = 0;
         SQLINTEGER fetch = 0;
         if (AdoOdbc::succeeded(SQLGetConnectAttr(dbc, kPgUseDeclareFetch, &declareFetch, SQL_IS_INTEGER, nullptr))
-            && declareFetch != 0 && AdoOdbc::succeeded(SQLGetConnectAttr(dbc, kPgFetch, &fetch, SQL_IS_INTEGER, nullptr))
-            && fetch > 1)
+            && declareFetch != 0
+            && AdoOdbc::succeeded(SQLGetConnectAttr(dbc, kPgFetch, &fetch, SQL_IS_INTEGER, nullptr)) && fetch > 1)
             m_cursorFetch = int(fetch);
     }
     const QString q = AdoOdbc::getInfoString(dbc, SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
@@ -358,14 +358,15 @@ void *AdoConnection::allocStatement()
 void AdoConnection::beginExecute()
 {
     if (m_dbc && m_cursorFetch > 1)
-        SQLSetConnectAttr(static_cast<SQLHDBC>(m_dbc), kPgFetch, reinterpret_cast<SQLPOINTER>(SQLLEN(1)), SQL_IS_INTEGER);
+        SQLSetConnectAttr(
+            static_cast<SQLHDBC>(m_dbc), kPgFetch, reinterpret_cast<SQLPOINTER>(SQLLEN(1)), SQL_IS_INTEGER);
 }
 
 void AdoConnection::endExecute()
 {
     if (m_dbc && m_cursorFetch > 1)
-        SQLSetConnectAttr(static_cast<SQLHDBC>(m_dbc), kPgFetch, reinterpret_cast<SQLPOINTER>(SQLLEN(m_cursorFetch)),
-            SQL_IS_INTEGER);
+        SQLSetConnectAttr(
+            static_cast<SQLHDBC>(m_dbc), kPgFetch, reinterpret_cast<SQLPOINTER>(SQLLEN(m_cursorFetch)), SQL_IS_INTEGER);
 }
 
 AdoRecordsetPtr AdoConnection::Execute(const QString &commandText, long *recordsAffected, long)
