@@ -462,8 +462,9 @@ std::unique_ptr<AdoServerCursor> AdoCommand::run(long *recordsAffected, int curs
     SQLRETURN rc;
     // A result's columns are known only once it runs (describing it first
     // would cost a round trip to the server for every statement), so every
-    // execute brings one row at most: long values show at once, and a result of
-    // more rows pays one more fetch, not a second round trip on every statement.
+    // execute brings its first rows only: long values show at once, and a
+    // result of more rows pays one more fetch, not a round trip on every
+    // statement.
     conn.beginExecute();
     if (m_prepared) {
         rc = SQLPrepare(st, (SQLCHAR *)sql.constData(), SQL_NTS);

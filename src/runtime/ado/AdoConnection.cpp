@@ -16,6 +16,9 @@ const QString kSource = QStringLiteral("ADODB.Connection");
 // through a cursor, and the rows of each block it fetches.
 constexpr SQLINTEGER kPgUseDeclareFetch = 65539;
 constexpr SQLINTEGER kPgFetch = 65541;
+// The rows an execute brings: the first, and the one that tells a reader
+// whether more follow, so a first row of long values is shown without a block.
+constexpr SQLLEN kExecuteRows = 2;
 
 struct Pair
 {
@@ -359,7 +362,7 @@ void AdoConnection::beginExecute()
 {
     if (m_dbc && m_cursorFetch > 1)
         SQLSetConnectAttr(
-            static_cast<SQLHDBC>(m_dbc), kPgFetch, reinterpret_cast<SQLPOINTER>(SQLLEN(1)), SQL_IS_INTEGER);
+            static_cast<SQLHDBC>(m_dbc), kPgFetch, reinterpret_cast<SQLPOINTER>(SQLLEN(kExecuteRows)), SQL_IS_INTEGER);
 }
 
 void AdoConnection::endExecute()

@@ -90,8 +90,9 @@ public:
     // Fetch block of rows with the execute, and reads its Fetch setting again
     // for every later block. A block of long values (100 rows of 1 MB) then
     // holds the first rows back for seconds. Between these two calls the
-    // execute brings one row; later blocks are the connection's own. No-ops on
-    // other drivers and without a cursor.
+    // execute brings two rows (the first, and the one that tells whether more
+    // follow); later blocks are the connection's own. No-ops on other drivers
+    // and without a cursor.
     void beginExecute();
     void endExecute();
     void registerCursor(AdoServerCursor *cursor);
