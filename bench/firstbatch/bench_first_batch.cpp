@@ -88,10 +88,13 @@ int runWindows(const QString &driver, const QString &shape, int windows)
         auto *w = runner->mDw() ? qobject_cast<DataWindow *>(runner->mDw()->qobject()) : nullptr;
         if (!w || w->grid()->rows() < 2)
             return 1;
+        // The statement run (execute, window, first batch read and laid out)
+        // apart from the painting after it.
+        const double ran = t.seconds() * 1e3;
         w->grid()->viewport()->repaint();
         QApplication::processEvents();
-        std::printf("window %d first=%.2f cpu=%.2f rows=%d\n", k, t.seconds() * 1e3, t.cpuSeconds() * 1e3,
-            w->grid()->rows() - 1);
+        std::printf("window %d first=%.2f cpu=%.2f rows=%d ran=%.2f\n", k, t.seconds() * 1e3, t.cpuSeconds() * 1e3,
+            w->grid()->rows() - 1, ran);
         closeWindow(w);
         runner.reset();
     }
