@@ -10,6 +10,7 @@
 #include "ResultGridSink.h"
 #include "ResultWindows.h"
 #include "SqliteOdbcTest.h"
+#include "ToolbarIcons.h"
 #include "frmFetchRemaining.h"
 #include "frmMain.h"
 #include <ombGridReport/ombGridGroup.h>
@@ -718,6 +719,47 @@ TEST_F(DataWindowTest, WidgetsAreFoundByNameAndByAccessor)
         EXPECT_FALSE(w->toolbarButton(key)->isEnabled()) << key;
     delete w;
     EXPECT_FALSE(alive);
+}
+
+TEST_F(DataWindowTest, EveryWindowShowsItsCommandsWithTheProcessesOnePictures)
+{
+    const char *const keys[] = { "Copy", "Print", "Save", "SortRec", "FetchRest", "ViewReport", "SortAsc" };
+    const int before = ToolbarIcons::filesRead();
+    auto *first = new DataWindow;
+    EXPECT_EQ(ToolbarIcons::filesRead(), before) << "building a window reads no picture";
+    first->resize(800, 400);
+    first->show();
+    first->grab();
+    const int afterFirst = ToolbarIcons::filesRead();
+    EXPECT_LE(afterFirst - before, int(std::size(keys)));
+    auto *second = new DataWindow;
+    second->resize(800, 400);
+    second->show();
+    second->grab();
+    EXPECT_EQ(ToolbarIcons::filesRead(), afterFirst) << "a later window draws the pictures already read";
+    for (DataWindow *w : { first, second }) {
+        QStringList onBar;
+        for (QAction *a : w->toolBar()->actions())
+            if (!a->isSeparator())
+                onBar << a->objectName();
+        EXPECT_EQ(onBar.size(), int(std::size(keys)));
+        for (const char *key : keys) {
+            QAction *a = w->toolbarButton(key);
+            ASSERT_TRUE(a) << key;
+            EXPECT_TRUE(onBar.contains(key)) << key;
+            EXPECT_TRUE(a->isVisible()) << key;
+            EXPECT_FALSE(a->icon().isNull()) << key;
+            EXPECT_EQ(a->icon().cacheKey(), ToolbarIcons::icon(key).cacheKey()) << key;
+        }
+        QStringList menuNames;
+        for (QMenu *m : w->menus())
+            menuNames << m->objectName();
+        EXPECT_EQ(menuNames,
+            QStringList(
+                { "mnuFile", "mnuEdit", "mnuDataWindow", "mnuTools", "mnuEnvironment", "mnuWindow", "mnuHelp" }));
+    }
+    delete first;
+    delete second;
 }
 
 TEST_F(DataWindowTest, ColoursComeFromTheSessionOptions)

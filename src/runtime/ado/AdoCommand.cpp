@@ -460,6 +460,12 @@ std::unique_ptr<AdoServerCursor> AdoCommand::run(long *recordsAffected, int curs
     m_executing = true;
     m_runningStmt = st;
     SQLRETURN rc;
+    // A result's columns are known only once it runs (describing it first
+    // would cost a round trip to the server for every statement), so every
+    // execute brings its first rows only: long values show at once, and a
+    // result of more rows pays one more fetch, not a round trip on every
+    // statement.
+    conn.beginExecute();
     if (m_prepared) {
         rc = SQLPrepare(st, (SQLCHAR *)sql.constData(), SQL_NTS);
         if (AdoOdbc::succeeded(rc))
@@ -467,6 +473,7 @@ std::unique_ptr<AdoServerCursor> AdoCommand::run(long *recordsAffected, int curs
     } else {
         rc = SQLExecDirect(st, (SQLCHAR *)sql.constData(), SQL_NTS);
     }
+    conn.endExecute();
     m_executing = false;
     m_runningStmt = nullptr;
     AdoOdbc::check(rc, SQL_HANDLE_STMT, st, &conn, QStringLiteral("Execute"));

@@ -12,6 +12,14 @@ namespace {
 
 const QString kSource = QStringLiteral("ADODB.Connection");
 
+// psqlODBC's own connection attributes (its pgapifunc.h): whether it reads
+// through a cursor, and the rows of each block it fetches.
+constexpr SQLINTEGER kPgUseDeclareFetch = 65539;
+constexpr SQLINTEGER kPgFetch = 65541;
+// The rows an execute brings: the first, and the one that tells a reader
+// whether more follow, so a first row of long values is shown without a block.
+constexpr SQLLEN kExecuteRows = 2;
+
 struct Pair
 {
     QString key;
@@ -261,7 +269,19 @@ void AdoConnection::Open(const QString &connectionString, const QString &userId,
         m_errors.replace(AdoOdbc::diagnostics(SQL_HANDLE_DBC, dbc, false));
     m_dbc = dbc;
     m_inTransaction = false;
-    m_sqlite = AdoOdbc::getInfoString(dbc, SQL_DRIVER_NAME).contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+    const QString driverName = AdoOdbc::getInfoString(dbc, SQL_DRIVER_NAME);
+    m_sqlite = driverName.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+    m_cursorFetch = 0;
+    // The attribute numbers are psqlODBC's alone: another driver may give them
+    // another meaning, so they are asked of psqlODBC only.
+    if (driverName.contains(QLatin1String("psqlodbc"), Qt::CaseInsensitive)) {
+        SQLINTEGER declareFetch = 0;
+        SQLINTEGER fetch = 0;
+        if (AdoOdbc::succeeded(SQLGetConnectAttr(dbc, kPgUseDeclareFetch, &declareFetch, SQL_IS_INTEGER, nullptr))
+            && declareFetch != 0
+            && AdoOdbc::succeeded(SQLGetConnectAttr(dbc, kPgFetch, &fetch, SQL_IS_INTEGER, nullptr)) && fetch > 1)
+            m_cursorFetch = int(fetch);
+    }
     const QString q = AdoOdbc::getInfoString(dbc, SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
     m_quote = q.isEmpty() ? QStringLiteral("\"") : q;
     if (isJet(provider)) {
@@ -336,6 +356,20 @@ void *AdoConnection::allocStatement()
     AdoOdbc::check(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(m_dbc), &st), SQL_HANDLE_DBC, m_dbc, this,
         QStringLiteral("AllocStmt"));
     return st;
+}
+
+void AdoConnection::beginExecute()
+{
+    if (m_dbc && m_cursorFetch > 1)
+        SQLSetConnectAttr(
+            static_cast<SQLHDBC>(m_dbc), kPgFetch, reinterpret_cast<SQLPOINTER>(SQLLEN(kExecuteRows)), SQL_IS_INTEGER);
+}
+
+void AdoConnection::endExecute()
+{
+    if (m_dbc && m_cursorFetch > 1)
+        SQLSetConnectAttr(
+            static_cast<SQLHDBC>(m_dbc), kPgFetch, reinterpret_cast<SQLPOINTER>(SQLLEN(m_cursorFetch)), SQL_IS_INTEGER);
 }
 
 AdoRecordsetPtr AdoConnection::Execute(const QString &commandText, long *recordsAffected, long)

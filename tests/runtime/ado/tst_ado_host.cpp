@@ -9,6 +9,9 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <sql.h>
+#include <sqlext.h>
+
 class AdoHostTest : public HostOdbcTest
 {
 protected:
@@ -312,6 +315,40 @@ TEST_F(AdoHostTest, LiveCursorSurvivesOtherStatementsOnTheConnection)
     for (; !rs->Eof(); rs->MoveNext())
         EXPECT_EQ(rs->Fields().Item(0).Value().toLongLong(), ++n);
     EXPECT_EQ(n, 3000);
+}
+
+TEST_F(AdoHostTest, FirstRowsOfLongValuesArriveBeforeTheServerHasMadeTheRest)
+{
+    // The third row fails on the server: a result whose execute brought the
+    // driver's whole block (1,000 rows) fails at Open; one that shows its
+    // first rows at once reads them before the server has reached the third.
+    for (const long cache : { 1L, 250L }) {
+        auto rs = AdoRecordset::create();
+        rs->setCacheSize(cache);
+        rs->Open(QStringLiteral("select n, repeat('x', 1000000) as t, 1 / (3 - n) as d from generate_series(1, 5) n"),
+            m_conn);
+        ASSERT_FALSE(rs->Eof()) << cache;
+        EXPECT_EQ(rs->Fields().Item(0).Value().toInt(), 1) << cache;
+        EXPECT_EQ(rs->Fields().Item(1).Value().toString(), QString(1000000, QLatin1Char('x'))) << cache;
+        EXPECT_NE(errorNumberOf([&] {
+            while (!rs->Eof())
+                rs->MoveNext();
+        }),
+            0)
+            << cache;
+    }
+    // Later statements and their blocks read with the connection's own size:
+    // 2,000 rows in blocks of its Fetch, every row once.
+    auto rs = AdoRecordset::create();
+    rs->setCacheSize(250);
+    rs->Open(QStringLiteral("select n from generate_series(1, 2000) n"), m_conn);
+    long n = 0;
+    for (; !rs->Eof(); rs->MoveNext())
+        EXPECT_EQ(rs->Fields().Item(0).Value().toLongLong(), ++n);
+    EXPECT_EQ(n, 2000);
+    SQLINTEGER fetch = 0;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLGetConnectAttr(static_cast<SQLHDBC>(m_conn->handle()), 65541, &fetch, 0, nullptr)));
+    EXPECT_EQ(fetch, 1000) << "the data source's Fetch, back after every execute";
 }
 
 TEST_F(AdoHostTest, ValuesOfEveryLengthReadWholeWhereTheDriverDescribesAColumnShort)

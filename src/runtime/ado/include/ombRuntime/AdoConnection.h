@@ -86,6 +86,15 @@ public:
     // --- for the ADO stand-in
     void *handle() const { return m_dbc; }
     bool isSqlite() const { return m_sqlite; }
+    // psqlODBC reading through a cursor (UseDeclareFetch=1) brings its whole
+    // Fetch block of rows with the execute, and reads its Fetch setting again
+    // for every later block. A block of long values (100 rows of 1 MB) then
+    // holds the first rows back for seconds. Between these two calls the
+    // execute brings two rows (the first, and the one that tells whether more
+    // follow); later blocks are the connection's own. No-ops on other drivers
+    // and without a cursor.
+    void beginExecute();
+    void endExecute();
     void registerCursor(AdoServerCursor *cursor);
     void unregisterCursor(AdoServerCursor *cursor);
     // An ODBC statement handle on this connection; raises when closed.
@@ -111,6 +120,8 @@ private:
     bool m_inTransaction = false;
     bool m_autoCommit = true;
     bool m_sqlite = false;
+    // psqlODBC's Fetch when it reads through a cursor, else 0.
+    int m_cursorFetch = 0;
     QString m_quote = QStringLiteral("\"");
     AdoErrors m_errors;
     AdoProperties m_properties;

@@ -2,7 +2,11 @@
 
 #include <QAction>
 #include <QHash>
+#include <QIconEngine>
+#include <QPainter>
 #include <QToolBar>
+
+#include <atomic>
 
 // Q_INIT_RESOURCE must be used outside a namespace; the call also keeps the
 // static library's resource object in every program that asks for a picture.
@@ -20,6 +24,76 @@ void ensureResource()
         return true;
     }();
     Q_UNUSED(done);
+}
+
+std::atomic<int> g_filesRead { 0 };
+
+// A picture file read when it is first drawn or measured: a window puts its
+// buttons' icons up without reading (and parsing) a file, and a picture that is
+// never shown is never read. Copies of the icon share this engine, so the file
+// is read once for all of them.
+class FileIconEngine : public QIconEngine
+{
+public:
+    explicit FileIconEngine(const QString &file)
+        : m_file(file)
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        loaded().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return loaded().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return loaded().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return loaded().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return loaded().availableSizes(mode, state);
+    }
+    // The files are the program's own, compiled in: none is missing.
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("ombrix-picture-file"); }
+    QIconEngine *clone() const override
+    {
+        auto *copy = new FileIconEngine(m_file);
+        copy->m_icon = m_icon;
+        return copy;
+    }
+
+private:
+    const QIcon &loaded()
+    {
+        if (m_icon.isNull()) {
+            m_icon = QIcon(m_file);
+            ++g_filesRead;
+        }
+        return m_icon;
+    }
+
+    QString m_file;
+    QIcon m_icon;
+};
+
+// One icon per picture file for the process.
+QIcon pictureFile(const QString &name)
+{
+    static QHash<QString, QIcon> cache;
+    if (const auto it = cache.constFind(name); it != cache.constEnd())
+        return it.value();
+    ensureResource();
+    const QIcon icon(new FileIconEngine(QStringLiteral(":/icons/%1.svg").arg(name)));
+    cache.insert(name, icon);
+    return icon;
 }
 
 // Key (lower case) -> picture file in the resource.
@@ -113,29 +187,23 @@ const QStringList &ToolbarIcons::extraKeys()
 
 QIcon ToolbarIcons::icon(const QString &key)
 {
-    static QHash<QString, QIcon> cache;
-    const QString k = key.toLower();
-    if (const auto it = cache.constFind(k); it != cache.constEnd())
-        return it.value();
-    const auto file = pictures().constFind(k);
-    if (file == pictures().constEnd())
-        return QIcon();
-    ensureResource();
-    const QIcon result(QStringLiteral(":/icons/%1.svg").arg(file.value()));
-    cache.insert(k, result);
-    return result;
+    const auto file = pictures().constFind(key.toLower());
+    return file == pictures().constEnd() ? QIcon() : pictureFile(file.value());
 }
 
 QIcon ToolbarIcons::editorImage(int index)
 {
-    ensureResource();
-    return QIcon(index == 0 ? QStringLiteral(":/icons/code-function.svg") : QStringLiteral(":/icons/code-block.svg"));
+    return pictureFile(index == 0 ? QStringLiteral("code-function") : QStringLiteral("code-block"));
 }
 
 QIcon ToolbarIcons::applicationIcon()
 {
-    ensureResource();
-    return QIcon(QStringLiteral(":/icons/ombrix.svg"));
+    return pictureFile(QStringLiteral("ombrix"));
+}
+
+int ToolbarIcons::filesRead()
+{
+    return g_filesRead.load();
 }
 
 QAction *ToolbarIcons::addKey(QToolBar *bar, const Key &key)
