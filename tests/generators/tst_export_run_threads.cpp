@@ -100,7 +100,8 @@ QList<Row> readText(const QString &path, QString *failure)
         }
         Row r;
         for (const QByteArray &v : l.chopped(1).split(','))
-            r << (v.startsWith('"') && v.endsWith('"') ? QString::fromUtf8(v.mid(1, v.size() - 2)) : QString::fromUtf8(v));
+            r << (v.startsWith('"') && v.endsWith('"') ? QString::fromUtf8(v.mid(1, v.size() - 2))
+                                                       : QString::fromUtf8(v));
         out << r;
     }
     return out;
@@ -327,7 +328,8 @@ struct Case
     const TargetKind &kind;
     bool readAhead;
 };
-const Case Cases[] = { { Text, false }, { Text, true }, { Sqlite, false }, { Sqlite, true }, { Dbf, false }, { Dbf, true } };
+const Case Cases[]
+    = { { Text, false }, { Text, true }, { Sqlite, false }, { Sqlite, true }, { Dbf, false }, { Dbf, true } };
 
 std::string label(const Case &r)
 {

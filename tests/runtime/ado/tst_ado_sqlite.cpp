@@ -194,7 +194,8 @@ TEST_F(AdoSqliteTest, IntegerColumnKeepsValuesBeyondThirtyTwoBits)
     // SQLite's INTEGER holds 64 bits while its driver describes it as SQL_INTEGER.
     auto c = open();
     c->Execute(QStringLiteral("create table wide (n integer)"));
-    c->Execute(QStringLiteral("insert into wide values (3000000000), (-5), (null), (-9223372036854775807), (2147483647)"));
+    c->Execute(
+        QStringLiteral("insert into wide values (3000000000), (-5), (null), (-9223372036854775807), (2147483647)"));
     auto rs = c->Execute(QStringLiteral("select n from wide order by rowid"));
     EXPECT_EQ(rs->Fields().Item(0).Type(), adInteger);
     const QList<QVariant> expected = { QVariant(qlonglong(3000000000LL)), QVariant(-5), omb::dbNull(),
