@@ -126,6 +126,31 @@ struct DateFormats
     QString timeText(const QTime &t) const { return locale.toString(t, t.msec() ? timeMs : time); }
 };
 
+// "yyyy-mm-dd" from fields already checked (years of four digits).
+char *putIsoDate(char *p, int y, int m, int d)
+{
+    p = putNumber(p, y);
+    *p++ = '-';
+    p = putNumber(p, m, 2);
+    *p++ = '-';
+    return putNumber(p, d, 2);
+}
+
+// "hh:mm:ss", and ".zzz" when the milliseconds are not zero.
+char *putIsoTime(char *p, int h, int mi, int s, int ms)
+{
+    p = putNumber(p, h, 2);
+    *p++ = ':';
+    p = putNumber(p, mi, 2);
+    *p++ = ':';
+    p = putNumber(p, s, 2);
+    if (ms != 0) {
+        *p++ = '.';
+        p = putNumber(p, ms, 3);
+    }
+    return p;
+}
+
 // "yyyy-mm-dd" for years of four digits; one calendar conversion.
 char *putIsoDate(char *p, const QDate &d)
 {
@@ -133,26 +158,12 @@ char *putIsoDate(char *p, const QDate &d)
     d.getDate(&year, &month, &day);
     if (!d.isValid() || year < 1000 || year > 9999)
         return nullptr;
-    p = putNumber(p, year);
-    *p++ = '-';
-    p = putNumber(p, month, 2);
-    *p++ = '-';
-    return putNumber(p, day, 2);
+    return putIsoDate(p, year, month, day);
 }
 
-// "hh:mm:ss", and ".zzz" when the milliseconds are not zero
 char *putIsoTime(char *p, const QTime &t)
 {
-    p = putNumber(p, t.hour(), 2);
-    *p++ = ':';
-    p = putNumber(p, t.minute(), 2);
-    *p++ = ':';
-    p = putNumber(p, t.second(), 2);
-    if (t.msec() != 0) {
-        *p++ = '.';
-        p = putNumber(p, t.msec(), 3);
-    }
-    return p;
+    return putIsoTime(p, t.hour(), t.minute(), t.second(), t.msec());
 }
 
 // out = the Latin-1 text, in out's own buffer when it has room: a grid sink
@@ -417,31 +428,6 @@ bool plainDate(int y, int m, int d)
     static constexpr unsigned char monthDays[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     return y >= 1000 && y <= 9999 && m >= 1 && m <= 12 && d >= 1
         && (d <= monthDays[m - 1] || (m == 2 && d == 29 && leapYear(y)));
-}
-
-char *putIsoDate(char *p, int y, int m, int d)
-{
-    p = putNumber(p, y);
-    *p++ = '-';
-    p = putNumber(p, m, 2);
-    *p++ = '-';
-    return putNumber(p, d, 2);
-}
-
-// As putIsoTime and putIsoDateTime write a QTime and a QDateTime, from fields
-// already checked.
-char *putIsoTime(char *p, int h, int mi, int s, int ms)
-{
-    p = putNumber(p, h, 2);
-    *p++ = ':';
-    p = putNumber(p, mi, 2);
-    *p++ = ':';
-    p = putNumber(p, s, 2);
-    if (ms != 0) {
-        *p++ = '.';
-        p = putNumber(p, ms, 3);
-    }
-    return p;
 }
 
 char *putIsoDateTime(char *p, int y, int m, int d, int h, int mi, int s, int ms)

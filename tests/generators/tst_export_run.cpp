@@ -1,6 +1,7 @@
 #include "ExportRun.h"
 #include "ExportTableStructure.h"
 #include "ExportTestHelpers.h"
+#include "FileSizeLimit.h"
 #include "IsamTarget.h"
 #include "SmallDisk.h"
 #include <ombRuntime/AdoFields.h>
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <stdexcept>
 
 #include <sys/resource.h>
@@ -313,32 +313,6 @@ protected:
             out << id;
         return out;
     }
-};
-
-// RLIMIT_FSIZE for as long as it lives: a write past the limit fails as on a
-// full disk (EFBIG, with SIGXFSZ ignored).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = SIG_DFL;
 };
 
 } // namespace

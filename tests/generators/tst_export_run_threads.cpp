@@ -5,6 +5,7 @@
 // process, whose start would hide this thread's later locks from the sanitizer.
 #include "ExportRun.h"
 #include "ExportTableStructure.h"
+#include "FileSizeLimit.h"
 #include "IsamTarget.h"
 #include "OdbcExec.h"
 #include "SqliteOdbcTest.h"
@@ -20,7 +21,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 
 #include <sys/resource.h>
@@ -34,32 +34,6 @@ struct ScriptedProgress : Progress
     std::function<bool()> stop;
     void step(qint64, qint64) override { }
     bool cancelled() const override { return stop && stop(); }
-};
-
-// RLIMIT_FSIZE for as long as it lives: a write past the limit fails as on a
-// full disk (EFBIG, with SIGXFSZ ignored).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = SIG_DFL;
 };
 
 struct TargetKind
