@@ -504,17 +504,6 @@ inline bool blankAscii(unsigned char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-int digits(const char *p, int n)
-{
-    int v = 0;
-    for (int i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return -1;
-        v = v * 10 + (p[i] - '0');
-    }
-    return v;
-}
-
 // A date of the plain years in the user's format: ISO 8601, or the locale's
 // format compiled for direct writing; false where the locale's own conversion
 // has to write it (nothing written).
@@ -557,34 +546,17 @@ bool appendDate(Utf8Row &out, int y, int m, int d)
 // other text, which the general way reads.
 bool dateTextUtf8(const char *p, std::ptrdiff_t n, bool dateOnly, Utf8Row &out)
 {
-    if (n < 10 || p[4] != '-' || p[7] != '-')
+    AdoDateTimeText f;
+    if (!readDateTimeText(p, n, !dateOnly, f))
         return false;
-    const int y = digits(p, 4), m = digits(p + 5, 2), d = digits(p + 8, 2);
+    const int y = f.year, m = f.month, d = f.day;
     if (!plainDate(y, m, d))
         return false;
-    if (n == 10)
+    if (!f.hasTime)
         return appendDate(out, y, m, d);
-    if (dateOnly || n < 19 || (p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':')
+    const int h = f.hour, mi = f.minute, se = f.second, ms = f.msec;
+    if (h > 23 || mi > 59 || se > 59)
         return false;
-    const int h = digits(p + 11, 2), mi = digits(p + 14, 2), se = digits(p + 17, 2);
-    if (h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59)
-        return false;
-    int ms = 0;
-    if (n > 19) {
-        if (p[19] != '.')
-            return false;
-        int scale = 100;
-        for (std::ptrdiff_t i = 20; i < n; ++i) {
-            if (p[i] < '0' || p[i] > '9')
-                return false;
-            if (scale) {
-                ms += (p[i] - '0') * scale;
-                scale /= 10;
-            } else if (i == 23 && p[i] >= '5' && ms < 999) {
-                ++ms;
-            }
-        }
-    }
     if (h == 0 && mi == 0 && se == 0 && ms == 0)
         return appendDate(out, y, m, d); // midnight is the day alone
     if (!DateFormats::current().iso)

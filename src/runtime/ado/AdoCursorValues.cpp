@@ -82,52 +82,18 @@ bool parseTime(const QString &s, int pos, QTime &t)
     return t.isValid();
 }
 
-int num(const char *p, int n)
-{
-    int v = 0;
-    for (int i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return -1;
-        v = v * 10 + (p[i] - '0');
-    }
-    return v;
-}
-
 // "YYYY-MM-DD" and, with time, "YYYY-MM-DD HH:MM:SS[.f...]"; false for anything else.
 bool quickDateTime(const char *p, SQLLEN n, bool withTime, QDate &d, QTime &t)
 {
-    if (n < 10 || p[4] != '-' || p[7] != '-')
+    AdoDateTimeText f;
+    if (!readDateTimeText(p, n, withTime, f))
         return false;
-    const int y = num(p, 4), m = num(p + 5, 2), dd = num(p + 8, 2);
-    if (y < 0 || m < 0 || dd < 0)
-        return false;
-    d = QDate(y, m, dd);
+    d = QDate(f.year, f.month, f.day);
     if (!d.isValid())
         return false;
-    if (n == 10)
+    if (!f.hasTime)
         return true;
-    if (!withTime || n < 19 || (p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':')
-        return false;
-    const int h = num(p + 11, 2), mi = num(p + 14, 2), se = num(p + 17, 2);
-    if (h < 0 || mi < 0 || se < 0)
-        return false;
-    int ms = 0;
-    if (n > 19) {
-        if (p[19] != '.')
-            return false;
-        int scale = 100;
-        for (SQLLEN i = 20; i < n; ++i) {
-            if (p[i] < '0' || p[i] > '9')
-                return false;
-            if (scale) {
-                ms += (p[i] - '0') * scale;
-                scale /= 10;
-            } else if (i == 23 && p[i] >= '5' && ms < 999) {
-                ++ms; // rounded to milliseconds, as the other readers do
-            }
-        }
-    }
-    t = QTime(h, mi, se, ms);
+    t = QTime(f.hour, f.minute, f.second, f.msec);
     return t.isValid();
 }
 
@@ -685,4 +651,61 @@ QVariant AdoServerCursor::value(long row, int column) const
     if (!v.isValid())
         v = QVariant::fromValue(AdoUndeliverable {});
     return v;
+}
+
+namespace {
+
+int digits(const char *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+} // namespace
+
+bool readDateTimeText(const char *p, std::ptrdiff_t n, bool withTime, AdoDateTimeText &out)
+{
+    if (n < 10 || p[4] != '-' || p[7] != '-')
+        return false;
+    const int y = digits(p, 4), m = digits(p + 5, 2), d = digits(p + 8, 2);
+    if (y < 0 || m < 0 || d < 0)
+        return false;
+    out = AdoDateTimeText();
+    out.year = y;
+    out.month = m;
+    out.day = d;
+    if (n == 10)
+        return true;
+    if (!withTime || n < 19 || (p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':')
+        return false;
+    const int h = digits(p + 11, 2), mi = digits(p + 14, 2), se = digits(p + 17, 2);
+    if (h < 0 || mi < 0 || se < 0)
+        return false;
+    int ms = 0;
+    if (n > 19) {
+        if (p[19] != '.')
+            return false;
+        int scale = 100;
+        for (std::ptrdiff_t i = 20; i < n; ++i) {
+            if (p[i] < '0' || p[i] > '9')
+                return false;
+            if (scale) {
+                ms += (p[i] - '0') * scale;
+                scale /= 10;
+            } else if (i == 23 && p[i] >= '5' && ms < 999) {
+                ++ms; // rounded to milliseconds, as the other readers do
+            }
+        }
+    }
+    out.hasTime = true;
+    out.hour = h;
+    out.minute = mi;
+    out.second = se;
+    out.msec = ms;
+    return true;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <ombRuntime/RuntimeExport.h>
+
 #include <cstddef>
 
 // A field's value on the current row of a server cursor as the provider's bound
@@ -25,3 +27,16 @@ struct AdoFieldBytes
     const char *data = nullptr;
     std::ptrdiff_t size = 0; // bytes at data
 };
+
+// The fields of a date or timestamp a driver wrote as text in the shapes the
+// cursor reads directly: "YYYY-MM-DD" and, withTime, "YYYY-MM-DD HH:MM:SS[.f...]"
+// (or T for the blank), the fraction rounded to milliseconds. False for any
+// other text. The fields are digits where digits belong, not yet checked
+// against the calendar or the clock: each reader applies its own range.
+struct AdoDateTimeText
+{
+    int year = 0, month = 0, day = 0;
+    bool hasTime = false;
+    int hour = 0, minute = 0, second = 0, msec = 0;
+};
+OMB_RUNTIME_EXPORT bool readDateTimeText(const char *p, std::ptrdiff_t n, bool withTime, AdoDateTimeText &out);
