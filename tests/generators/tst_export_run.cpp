@@ -1,3 +1,4 @@
+#include "ExportProgress.h"
 #include "ExportRun.h"
 #include "ExportTableStructure.h"
 #include "ExportTestHelpers.h"
@@ -22,13 +23,6 @@
 using Format = IsamTarget::Format;
 
 namespace {
-
-struct ScriptedProgress : Progress
-{
-    std::function<bool()> stop;
-    void step(qint64, qint64) override { }
-    bool cancelled() const override { return stop && stop(); }
-};
 
 struct TargetKind
 {

@@ -3,6 +3,7 @@
 // written files are read back in this process (the text and dBASE files
 // directly, the SQLite file through the driver), and nothing starts a child
 // process, whose start would hide this thread's later locks from the sanitizer.
+#include "ExportProgress.h"
 #include "ExportRun.h"
 #include "ExportTableStructure.h"
 #include "FileSizeLimit.h"
@@ -28,13 +29,6 @@
 using Format = IsamTarget::Format;
 
 namespace {
-
-struct ScriptedProgress : Progress
-{
-    std::function<bool()> stop;
-    void step(qint64, qint64) override { }
-    bool cancelled() const override { return stop && stop(); }
-};
 
 struct TargetKind
 {
