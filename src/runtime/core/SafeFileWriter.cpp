@@ -6,6 +6,7 @@
 #include <QIODevice>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -169,10 +170,8 @@ void SafeFileWriter::closeFd()
     m_fd = -1;
 }
 
-bool SafeFileWriter::commit()
+bool SafeFileWriter::finishTemporary()
 {
-    if (m_committed)
-        return true;
     if (m_temp.isEmpty() && !failed())
         createTemporary();
     if (m_device)
@@ -193,8 +192,33 @@ bool SafeFileWriter::commit()
         removeTemporary();
         return false;
     }
+    return true;
+}
+
+namespace {
+// rename() that never replaces: renameat2's RENAME_NOREPLACE, or where the file
+// system lacks it, a hard link (which fails on an existing name) then unlink.
+int renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return -1;
+    if (::link(from.constData(), to.constData()) != 0)
+        return -1;
+    ::unlink(from.constData());
+    return 0;
+}
+} // namespace
+
+bool SafeFileWriter::placeTemporary(bool replace)
+{
     const QString target = resolvedTarget(m_target);
-    if (::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(target).constData()) != 0) {
+    const QByteArray from = QFile::encodeName(m_temp);
+    const QByteArray to = QFile::encodeName(target);
+    const int rc = replace ? ::rename(from.constData(), to.constData()) : renameNoReplace(from, to);
+    if (rc != 0) {
+        m_targetExisted = !replace && errno == EEXIST;
         fail(errno);
         removeTemporary();
         return false;
@@ -207,6 +231,20 @@ bool SafeFileWriter::commit()
     }
     m_committed = true;
     return true;
+}
+
+bool SafeFileWriter::commit()
+{
+    if (m_committed)
+        return true;
+    return finishTemporary() && placeTemporary(true);
+}
+
+bool SafeFileWriter::commitNew()
+{
+    if (m_committed)
+        return true;
+    return finishTemporary() && placeTemporary(false);
 }
 
 void SafeFileWriter::cancel()

@@ -44,6 +44,12 @@ public:
 
     // Syncs, closes and renames the temporary over the target.
     bool commit();
+    // As commit(), for a file that must not replace one made meanwhile (an
+    // export's new table): the rename refuses to replace, so that no moment lies
+    // between a check and the rename. When a file of the name exists, nothing is
+    // replaced, the temporary is thrown away and targetExisted() is true.
+    bool commitNew();
+    bool targetExisted() const { return m_targetExisted; }
     // Throws the temporary away; the target is untouched.
     void cancel();
 
@@ -67,11 +73,14 @@ private:
     bool createTemporary();
     void closeFd();
     void removeTemporary();
+    bool finishTemporary();
+    bool placeTemporary(bool replace);
 
     QString m_target;
     QString m_temp;
     int m_fd = -1;
     bool m_committed = false;
+    bool m_targetExisted = false;
     QString m_error;
     QString m_reason;
     std::unique_ptr<Device> m_device;
