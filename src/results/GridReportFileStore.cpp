@@ -2,6 +2,7 @@
 
 #include <ombGridReport/ombGridReport.h>
 #include <ombGridReport/ombGridReportFile.h>
+#include <ombRuntime/SafeFileWriter.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +16,9 @@ enum class Step { Written, NeedsAnswer, Failed };
 // One read-change-write under the lock: the file as it is now, the report put in, written back.
 Step storeLocked(const QString &path, const ombGridReport &report, bool mayReplace, QString *error)
 {
-    QLockFile lock(path + QStringLiteral(".lock"));
+    // Locked by the file's own name: a program that reaches it through a link
+    // and one that uses its real name must wait for each other.
+    QLockFile lock(SafeFileWriter::resolvedPath(path) + QStringLiteral(".lock"));
     if (!lock.tryLock(GridReportFileStore::LockWaitMs)) {
         *error = lock.error() == QLockFile::LockFailedError
             ? QStringLiteral("Another program is saving into %1; try again when it is done.")

@@ -8,9 +8,9 @@ class ombGridReport;
 
 // Stores a report in a grid report file at the moment the user confirms the
 // save. Several programs may save into one file: each read-change-write runs
-// under a lock file beside it ("<file>.lock") and reads the file again under
-// the lock, so that no save writes over a report another one stored; the file
-// is replaced in one step once it is complete.
+// under a lock file beside it ("<file>.lock", beside the file a link leads to)
+// and reads the file again under the lock, so that no save writes over a report
+// another one stored; the file is replaced in one step once it is complete.
 class GridReportFileStore
 {
 public:

@@ -385,6 +385,35 @@ TEST(GridReportFileStoreTest, ProgramsSavingIntoOneFileAtOnceKeepEveryReport)
     EXPECT_FALSE(QFile::exists(path + ".lock"));
 }
 
+// One program reaches the file through a link, the other by its real name: both
+// wait for one lock, so that neither writes over the other's reports.
+TEST(GridReportFileStoreTest, ProgramsSavingThroughALinkAndTheRealNameKeepEveryReport)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("reports"));
+    const QString real = dir.filePath("reports/shared.XML");
+    const QString link = dir.filePath("linked.XML");
+    ASSERT_EQ(::symlink("reports/shared.XML", QFile::encodeName(link).constData()), 0);
+    constexpr int perWriter = 40;
+    const QStringList writers { "real", "link" };
+    std::vector<pid_t> children;
+    for (const QString &w : writers) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+            _exit(saveReports(w == "link" ? link : real, w, perWriter) ? 0 : 1);
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(descriptionsIn(real), expectedDescriptions(writers, perWriter));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QDir(dir.filePath("reports")).entryList(QDir::Files | QDir::Hidden), QStringList { "shared.XML" });
+}
+
 TEST(GridReportFileStoreTest, ThreadsSavingIntoOneFileAtOnceKeepEveryReport)
 {
     QTemporaryDir dir;

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QIODevice;
+struct stat;
 
 // Every file the program writes goes through this writer, so that a full disk,
 // a killed program or a failing library never leaves a half-written file where
@@ -14,6 +15,21 @@ class QIODevice;
 // write, the flush and the sync are checked; only then is the temporary renamed
 // over the target. Any failure keeps the old file, removes the temporary and
 // names the system's reason ("No space left on device").
+//
+// What a save keeps of the file it replaces:
+// - a symbolic link is followed: the file it points to gets the new content;
+// - a file the user may not write (access(W_OK)), and anything that is not a
+//   regular file (a FIFO, a device, a socket, a folder), is refused with the
+//   reason, before anything is written;
+// - the new file takes the old one's owner, group and mode; where a rename
+//   would lose part of the file's identity (a second hard link, an owner or
+//   group the user cannot give, extended attributes) the new content is written
+//   into the old file instead, with the old content kept aside in a file beside
+//   it until the write is complete, and written back when it fails;
+// - set-user-id and set-group-id bits stay only on a file whose owner stays.
+// Temporaries are named ".<name>.<hash>.ombnew-XXXXXX" (whatever the name's
+// length, within the folder's name limit) and locked (flock) while in use; a
+// save removes the unlocked ones of its target, which a killed save left.
 //
 // Two ways to use it:
 // - stream: open(), then write() or device() (for QTextStream, QPdfWriter and
@@ -59,6 +75,10 @@ public:
     // The system's words alone ("No space left on device").
     QString reason() const { return m_reason; }
 
+    // The file a save of path writes: symbolic links followed, the folder made
+    // canonical. Every way to one file gives one name (for a lock beside it).
+    static QString resolvedPath(const QString &path);
+
     // Writes bytes as the whole new content of targetPath. On failure error (when
     // given) gets errorString().
     static bool writeFile(const QString &targetPath, const QByteArray &bytes, QString *error = nullptr);
@@ -75,9 +95,15 @@ private:
     void removeTemporary();
     bool finishTemporary();
     bool placeTemporary(bool replace);
+    bool checkTarget(bool *exists, struct stat *st);
+    bool giveIdentity(const struct stat &old, bool *inPlace);
+    bool writeInPlace(const struct stat &old);
 
     QString m_target;
+    QString m_resolved;
     QString m_temp;
+    QByteArray m_stem;
+    bool m_handedOut = false;
     int m_fd = -1;
     bool m_committed = false;
     bool m_targetExisted = false;
