@@ -59,8 +59,9 @@ public:
 
     // How a file's text is stored. A file that is not valid UTF-8 is read as
     // Windows-1252, the code page of scripts written on Windows; every one of its
-    // bytes reads back as itself.
-    enum FileEncoding { Utf8, Utf8Bom, Windows1252 };
+    // bytes reads back as itself. The values are ScriptFile::Encoding's.
+    enum FileEncoding { Utf8, Utf8Bom, Windows1252, Utf16Le, Utf16Be };
+    static_assert(int(Utf16Be) == int(ScriptFile::Encoding::Utf16Be));
 
     // Text and files. Loading and saving clear the modified flag. A file is saved
     // in the encoding it was read in; a failed save leaves the file as it was and

@@ -15,6 +15,8 @@
 
 namespace {
 constexpr char Utf8ByteOrderMark[] = "\xef\xbb\xbf";
+constexpr char Utf16LeByteOrderMark[] = "\xff\xfe";
+constexpr char Utf16BeByteOrderMark[] = "\xfe\xff";
 
 // Windows-1252 at 0x80-0x9F. The five bytes Windows leaves unassigned (0x81,
 // 0x8D, 0x8F, 0x90, 0x9D) read as the C1 controls of the same value, as Windows
@@ -56,10 +58,75 @@ QString tr(const char *s)
 {
     return QCoreApplication::translate("ScriptFile", s);
 }
+
+// UTF-16 after its byte-order mark, code unit by code unit, so that every pair
+// of bytes comes back as it was. What cannot come back (a last odd byte, half
+// a surrogate pair) reads as U+FFFD and is named in *problem.
+QString decodeUtf16(const QByteArray &bytes, bool bigEndian, bool *whole, QString *problem)
+{
+    constexpr qsizetype Bom = 2;
+    const qsizetype units = (bytes.size() - Bom) / 2;
+    const auto unitAt = [&](qsizetype i) {
+        const auto a = static_cast<unsigned char>(bytes.at(Bom + 2 * i));
+        const auto b = static_cast<unsigned char>(bytes.at(Bom + 2 * i + 1));
+        return static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    QString text(units, Qt::Uninitialized);
+    QChar *out = text.data();
+    *whole = true;
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t u = unitAt(i);
+        out[i] = QChar(u);
+        if (!QChar::isSurrogate(u))
+            continue;
+        if (QChar::isHighSurrogate(u) && i + 1 < units && QChar::isLowSurrogate(unitAt(i + 1))) {
+            out[i + 1] = QChar(unitAt(i + 1));
+            ++i;
+            continue;
+        }
+        out[i] = QChar::ReplacementCharacter;
+        if (*whole && problem)
+            *problem = tr("it holds half a surrogate pair at byte %1").arg(Bom + 2 * i);
+        *whole = false;
+    }
+    if ((bytes.size() - Bom) % 2 != 0) {
+        text.append(QChar::ReplacementCharacter);
+        if (*whole && problem)
+            *problem = tr("it has an odd number of bytes (%1), as a file cut short has").arg(bytes.size());
+        *whole = false;
+    }
+    return text;
+}
+
+QByteArray encodeUtf16(const QString &text, bool bigEndian)
+{
+    QByteArray bytes;
+    bytes.reserve(2 + 2 * text.size());
+    bytes.append(bigEndian ? Utf16BeByteOrderMark : Utf16LeByteOrderMark, 2);
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        const char hi = static_cast<char>(u >> 8);
+        const char lo = static_cast<char>(u & 0xFF);
+        bytes.append(bigEndian ? hi : lo);
+        bytes.append(bigEndian ? lo : hi);
+    }
+    return bytes;
+}
 } // namespace
 
-QString ScriptFile::decode(const QByteArray &bytes, Encoding *encoding)
+QString ScriptFile::decode(const QByteArray &bytes, Encoding *encoding, bool *whole, QString *problem)
 {
+    bool complete = true;
+    // Neither mark can start UTF-8 text (0xFE and 0xFF never occur in it).
+    const bool littleEndian = bytes.startsWith(Utf16LeByteOrderMark);
+    if (littleEndian || bytes.startsWith(Utf16BeByteOrderMark)) {
+        if (encoding)
+            *encoding = littleEndian ? Encoding::Utf16Le : Encoding::Utf16Be;
+        QString text = decodeUtf16(bytes, !littleEndian, &complete, problem);
+        if (whole)
+            *whole = complete;
+        return text;
+    }
     QStringDecoder utf8(
         QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(bytes);
@@ -73,6 +140,8 @@ QString ScriptFile::decode(const QByteArray &bytes, Encoding *encoding)
     }
     if (encoding)
         *encoding = e;
+    if (whole)
+        *whole = complete;
     return text;
 }
 
@@ -80,6 +149,8 @@ std::optional<QByteArray> ScriptFile::encode(const QString &text, Encoding encod
 {
     if (encoding == Encoding::Windows1252)
         return encodeWindows1252(text);
+    if (encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be)
+        return encodeUtf16(text, encoding == Encoding::Utf16Be);
     QByteArray bytes = text.toUtf8();
     if (encoding == Encoding::Utf8Bom)
         bytes.prepend(Utf8ByteOrderMark);
@@ -95,6 +166,10 @@ QString ScriptFile::encodingName(Encoding encoding)
         return QStringLiteral("UTF-8 with byte order mark");
     case Encoding::Windows1252:
         return QStringLiteral("Windows-1252");
+    case Encoding::Utf16Le:
+        return QStringLiteral("UTF-16 little-endian");
+    case Encoding::Utf16Be:
+        return QStringLiteral("UTF-16 big-endian");
     }
     return {};
 }
@@ -153,7 +228,14 @@ ScriptFile ScriptFile::read(const QString &path, qint64 maxBytes)
         }
     }
     ::close(fd);
-    r.m_text = decode(bytes, &r.m_encoding);
+    bool whole = true;
+    QString problem;
+    r.m_text = decode(bytes, &r.m_encoding, &whole, &problem);
+    if (!whole) {
+        r.m_status = Status::NotText;
+        r.m_error = tr("Cannot open \"%1\" as UTF-16 text: %2").arg(shown, problem);
+        return r;
+    }
     r.m_status = Status::Ok;
     return r;
 }

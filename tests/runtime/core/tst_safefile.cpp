@@ -124,6 +124,12 @@ TEST(ScriptFileTest, ReadsAndWritesBackInTheSameEncoding)
             QStringLiteral("select 'Müller € \u0081'") },
         { QByteArray("a\0b", 3), ScriptFile::Encoding::Utf8,
             QString(QStringLiteral("a")) + QChar(0) + QLatin1Char('b') },
+        // Windows' "Unicode": the mark tells the byte order; a pair of surrogates stays one character.
+        { QByteArray("\xff\xfe-\0-\0 \0\xfc\0\xac\x20\r\0\n\0\xe5\x65\x3d\xd8\x00\xde", 22),
+            ScriptFile::Encoding::Utf16Le, QStringLiteral("-- \u00fc\u20ac\r\n\u65e5\U0001F600") },
+        { QByteArray("\xfe\xff\0-\0-\0 \0\xfc\x20\xac\0\r\0\n\x65\xe5\xd8\x3d\xde\x00", 22),
+            ScriptFile::Encoding::Utf16Be, QStringLiteral("-- \u00fc\u20ac\r\n\u65e5\U0001F600") },
+        { QByteArray("\xff\xfe", 2), ScriptFile::Encoding::Utf16Le, QString() },
     };
     for (const Case &c : cases) {
         const QString path = dir.filePath(QStringLiteral("s.sqlp"));
@@ -139,6 +145,51 @@ TEST(ScriptFileTest, ReadsAndWritesBackInTheSameEncoding)
     EXPECT_FALSE(ScriptFile::write(
         dir.filePath(QStringLiteral("w.sql")), QStringLiteral("\u4e2d"), ScriptFile::Encoding::Windows1252, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("Windows-1252"))) << error.toStdString();
+}
+
+// UTF-16 that saving could not give back byte for byte is not opened: the reason
+// names what is wrong, and the text shows what was read, broken bytes as U+FFFD.
+TEST(ScriptFileTest, UTF16ThatIsNotWholeIsRefusedWithItsReason)
+{
+    QTemporaryDir dir;
+    const QByteArray full("\xff\xfeS\0E\0L\0\xfc\0", 10);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *problem;
+        QString text;
+    } cases[] = {
+        { "cut short", full.left(9), "odd number of bytes (9)", QStringLiteral("SEL\ufffd") },
+        { "mark and half a character", QByteArray("\xfe\xff\0", 3), "odd number of bytes (3)",
+            QStringLiteral("\ufffd") },
+        { "a high surrogate alone",
+            QByteArray("\xff\xfe"
+                       "A\0\x3d\xd8"
+                       "B\0",
+                8),
+            "half a surrogate pair at byte 4", QStringLiteral("A\ufffdB") },
+        { "a low surrogate first", QByteArray("\xfe\xff\xde\x00\0A", 6), "half a surrogate pair at byte 2",
+            QStringLiteral("\ufffdA") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool whole = true;
+        QString problem;
+        EXPECT_EQ(ScriptFile::decode(c.bytes, nullptr, &whole, &problem), c.text);
+        EXPECT_FALSE(whole);
+        const QString path = dir.filePath(QStringLiteral("cut.sql"));
+        ASSERT_TRUE(SafeFileWriter::writeFile(path, c.bytes));
+        const ScriptFile file = ScriptFile::read(path);
+        EXPECT_FALSE(file.ok());
+        EXPECT_EQ(file.status(), ScriptFile::Status::NotText);
+        EXPECT_TRUE(file.error().contains(QStringLiteral("UTF-16"))) << file.error().toStdString();
+        EXPECT_TRUE(file.error().contains(QString::fromLatin1(c.problem))) << file.error().toStdString();
+        EXPECT_EQ(readAll(path), c.bytes);
+    }
+    bool whole = false;
+    EXPECT_EQ(ScriptFile::decode(full, nullptr, &whole), QStringLiteral("SEL\u00fc"));
+    EXPECT_TRUE(whole);
 }
 
 TEST(ScriptFileTest, RefusesWhatIsNotARegularFileAndHoldsToTheBound)

@@ -1,7 +1,8 @@
 // The bytes are a script file as the editor windows open it (routine editor
 // files *.SQLP, SQL scripts): read from a real file, it decodes to the same text
 // as the bytes in memory, and written back unedited in the encoding it was read
-// in, it gives the same bytes again.
+// in, it gives the same bytes again. UTF-16 that is not whole (an odd byte count,
+// half a surrogate pair) is refused with a reason instead.
 #include "FuzzSupport.h"
 #include <ombRuntime/ScriptFile.h>
 
@@ -17,9 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     ScriptFile::Encoding encoding = ScriptFile::Encoding::Utf8;
-    const QString text = ScriptFile::decode(bytes, &encoding);
+    bool whole = true;
+    QString problem;
+    const QString text = ScriptFile::decode(bytes, &encoding, &whole, &problem);
+    const bool utf16 = encoding == ScriptFile::Encoding::Utf16Le || encoding == ScriptFile::Encoding::Utf16Be;
+    if (!whole && (!utf16 || problem.isEmpty()))
+        abort();
     const std::optional<QByteArray> again = ScriptFile::encode(text, encoding);
-    if (!again || *again != bytes)
+    if (whole && (!again || *again != bytes))
         abort();
 
     const QString path = FuzzSupport::scratchPath("fuzz_scriptfile", "in.SQLP");
@@ -28,6 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     file.close();
     const ScriptFile read = ScriptFile::read(path);
+    if (!whole) {
+        if (read.status() != ScriptFile::Status::NotText || !read.error().contains(problem))
+            abort();
+        return 0;
+    }
     if (!read.ok() || read.text() != text || read.encoding() != encoding)
         abort();
     // Too small a bound refuses the file and says how large it is.
