@@ -352,13 +352,6 @@ bool dateValue(const QVariant &v, QDateTime *out, bool *hasDate, bool *hasTime)
     }
 }
 
-QString nonFiniteText(double v)
-{
-    if (std::isnan(v))
-        return QStringLiteral("NaN");
-    return v < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
-}
-
 QString namedFormat(const QString &name)
 {
     static const QHash<QString, QString> named = {

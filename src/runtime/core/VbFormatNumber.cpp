@@ -211,6 +211,10 @@ QString formatNumberSection(double value, const QString &section, bool withSign)
         v *= 100.0;
     for (int i = 0; i < scaleCommas; ++i)
         v /= 1000.0;
+    // A percentage of the largest doubles passes the largest double: it shows as
+    // infinity itself does in every format, not as the "0.00%" of no digits.
+    if (!std::isfinite(v))
+        return nonFiniteText(value < 0 ? -v : v);
 
     int exponent = 0;
     Decimal num;
@@ -321,6 +325,13 @@ QString formatNumberSection(double value, const QString &section, bool withSign)
         }
     }
     return out;
+}
+
+QString nonFiniteText(double v)
+{
+    if (std::isnan(v))
+        return QStringLiteral("NaN");
+    return v < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
 }
 
 // Plain text of a number as VB prints it: up to 15 significant digits, no

@@ -23,6 +23,8 @@ bool isDigitPlaceholder(const Tok &t);
 QString formatNumberSection(double value, const QString &section, bool withSign);
 // A number as VB prints it without a format.
 QString plainNumber(double v);
+// Infinity and NaN, which have no digits for a format to show: one form in every format.
+QString nonFiniteText(double v);
 
 QString formatDate(const QDateTime &dt, const QString &section, bool hasDate, bool hasTime);
 // A date as VB prints it without a format: its date, its time, or both.

@@ -44,6 +44,13 @@ TEST(VbFormatTest, NumberFormats)
         { 1234.5, "Standard", "1,234.50" },
         { -1234.5, "Currency", "($1,234.50)" },
         { 0.5, "Percent", "50.00%" },
+        // A hundredfold of the largest doubles passes the largest double: shown as infinity is.
+        { 1e308, "0.00%", "Infinity" },
+        { 1e308, "Percent", "Infinity" },
+        { -1e308, "0.00%", "-Infinity" },
+        { -1e308, "0.00%;(0.00%)", "-Infinity" },
+        { QString("1.5e307"), "#,##0%", "Infinity" },
+        { 1e306, "0.00E+00%", "1.00E+308%" },
         { 3, "Yes/No", "Yes" },
         { 0, "On/Off", "Off" },
         { 1234.5, "General Number", "1234.5" },
