@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTime>
 
 #include <pugixml.hpp>
@@ -194,6 +195,34 @@ bool validXmlName(const QString &name)
     return re.match(name).hasMatch() && !name.startsWith(QLatin1String("xml"), Qt::CaseInsensitive);
 }
 
+// One attribute name per column, as a row may carry no attribute twice. A column
+// keeps its own name when that is an XML name no column before it took;
+// otherwise it gets "c" and its index (ADO's form), with "_2", "_3"... added
+// while that is the name of any column, so that no later column loses its own
+// name to it. The original goes into rs:name.
+QList<QByteArray> attributeNames(const QStringList &columns)
+{
+    QSet<QString> real;
+    for (const QString &name : columns)
+        if (validXmlName(name))
+            real.insert(name);
+    QSet<QString> taken;
+    QList<QByteArray> out;
+    out.reserve(columns.size());
+    for (int i = 0; i < columns.size(); ++i) {
+        QString name = columns.at(i);
+        if (!validXmlName(name) || taken.contains(name)) {
+            const QString generated = QStringLiteral("c%1").arg(i);
+            name = generated;
+            for (int k = 2; real.contains(name) || taken.contains(name); ++k)
+                name = QStringLiteral("%1_%2").arg(generated).arg(k);
+        }
+        taken.insert(name);
+        out << name.toUtf8();
+    }
+    return out;
+}
+
 } // namespace
 
 void AdoRecordset::Save(const QString &fileName, int persistFormat)
@@ -223,11 +252,12 @@ void AdoRecordset::Save(const QString &fileName, int persistFormat)
     if (updatable)
         element.append_attribute("rs:updatable") = "true";
 
-    QList<QByteArray> attrNames;
+    QStringList columnNames;
+    for (const AdoField &f : m_fields)
+        columnNames << f.Name();
+    const QList<QByteArray> attrNames = attributeNames(columnNames);
     for (const AdoField &f : m_fields) {
-        const QByteArray name
-            = validXmlName(f.Name()) ? f.Name().toUtf8() : QByteArray("c") + QByteArray::number(f.index());
-        attrNames << name;
+        const QByteArray &name = attrNames.at(f.index());
         pugi::xml_node at = element.append_child("s:AttributeType");
         at.append_attribute("name") = name.constData();
         if (name != f.Name().toUtf8())
