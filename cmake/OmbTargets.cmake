@@ -236,6 +236,11 @@ endfunction()
 # MAIN plain: GoogleTest's own main (no Qt); core: QCoreApplication; gui: QApplication offscreen.
 # MOC: a source of the test declares a QObject (Q_OBJECT); moc runs for no other test, since a moc
 # step per test costs a process, a generated unit and the wait for every library the test links.
+# Label x11: the test needs a real X server with a window manager (keys as X delivers them, focus,
+# activation, placement), which the offscreen platform does not model. It runs on the xcb platform
+# against the display in $DISPLAY, one such test at a time (they share the display's focus); without a
+# display it is skipped and says so, unless OMBRIX_REQUIRE_X11 is set. scripts/test runs these tests
+# in their own stage, on an Xvfb display with openbox, and leaves them out of every other run.
 function(omb_add_test name)
   cmake_parse_arguments(PARSE_ARGV 1 A "MOC" "MAIN;TIMEOUT" "SOURCES;LIBS;LABELS;LOCKS")
   omb_reject_unparsed(omb_add_test ${name} ${A_UNPARSED_ARGUMENTS})
@@ -247,6 +252,13 @@ function(omb_add_test name)
   endif()
   if(NOT A_MAIN MATCHES "^(plain|core|gui)$")
     message(FATAL_ERROR "omb_add_test(${name}): MAIN must be plain, core or gui, not '${A_MAIN}'")
+  endif()
+  set(on_x FALSE)
+  if("x11" IN_LIST A_LABELS)
+    set(on_x TRUE)
+    if(NOT A_MAIN STREQUAL "gui")
+      message(FATAL_ERROR "omb_add_test(${name}): a test labelled x11 needs MAIN gui")
+    endif()
   endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
@@ -283,12 +295,20 @@ function(omb_add_test name)
   # Tests of code that runs a second thread also carry the label "threads": the
   # tsan preset builds and runs only them.
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  if(folder MATCHES "${OMB_THREAD_TEST_FOLDERS}" OR name IN_LIST OMB_THREAD_TESTS)
+  # (An X server test runs once, in the X stage, so it is never one of them.)
+  if((folder MATCHES "${OMB_THREAD_TEST_FOLDERS}" OR name IN_LIST OMB_THREAD_TESTS) AND NOT on_x)
     list(APPEND A_LABELS threads)
     set_property(GLOBAL APPEND PROPERTY OMB_THREAD_TEST_TARGETS ${name})
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set(env "QT_QPA_PLATFORM=offscreen" ${OMB_SANITIZER_TEST_ENV})
+  if(on_x)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/cmake/omb-x11-test $<TARGET_FILE:${name}>)
+    set(env "QT_QPA_PLATFORM=xcb" ${OMB_SANITIZER_TEST_ENV})
+    list(APPEND A_LOCKS x11display)
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set(env "QT_QPA_PLATFORM=offscreen" ${OMB_SANITIZER_TEST_ENV})
+  endif()
   set_tests_properties(${name} PROPERTIES
     LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${env}")
   if(A_LOCKS)

@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -195,12 +196,7 @@ QMdiSubWindow *frmMain::addChild(QWidget *child)
     SharedMenus::requireHostItems(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->installEventFilter(this);
-    // Every child's "Close" (Ctrl+F4) is a shortcut of the whole frame, so with
-    // two children open the key is ambiguous and closes nothing: it belongs to
-    // the child that holds the focus.
-    for (QAction *action : sub->actions())
-        if (!action->shortcut().isEmpty())
-            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    giveCloseKey(sub);
     if (opener && opener != sub)
         sub->setProperty("ombOpener", QVariant::fromValue(QPointer<QMdiSubWindow>(opener)));
     // The workspace opens a window maximised while the active one is; a window
@@ -210,6 +206,36 @@ QMdiSubWindow *frmMain::addChild(QWidget *child)
             QMetaObject::invokeMethod(sub, &QWidget::showNormal, Qt::QueuedConnection);
     });
     return sub;
+}
+
+void frmMain::giveCloseKey(QMdiSubWindow *sub)
+{
+    // The workspace's "Close" takes its key from the platform's key scheme: Ctrl+F4
+    // on Windows, only Ctrl+W under X11. A child window closes with Ctrl+F4
+    // everywhere; the platform's key stays as well.
+    const QKeySequence ctrlF4(Qt::CTRL | Qt::Key_F4);
+    const QList<QKeySequence> platformClose = QKeySequence::keyBindings(QKeySequence::Close);
+    QAction *close = nullptr;
+    for (QAction *action : sub->actions())
+        if (!platformClose.isEmpty() && action->shortcuts() == platformClose)
+            close = action;
+    if (!close) {
+        close = new QAction(tr("&Close"), sub);
+        close->setObjectName(QStringLiteral("ombCloseChild"));
+        connect(close, &QAction::triggered, sub, &QWidget::close);
+        sub->addAction(close);
+    }
+    QList<QKeySequence> keys { ctrlF4 };
+    for (const QKeySequence &key : close->shortcuts())
+        if (!keys.contains(key))
+            keys << key;
+    close->setShortcuts(keys);
+    // Every child's keys would be shortcuts of the whole frame, so with two
+    // children open Ctrl+F4 would be ambiguous and close nothing: they belong to
+    // the child that holds the focus.
+    for (QAction *action : sub->actions())
+        if (!action->shortcut().isEmpty())
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 }
 
 QMdiSubWindow *frmMain::openerOf(QMdiSubWindow *sub) const
@@ -365,7 +391,7 @@ void frmMain::Arrange(int code)
     const QRect area = m_mdiArea->viewport()->rect();
     switch (code) {
     case 0:
-        m_mdiArea->cascadeSubWindows();
+        cascade(normal);
         return;
     case 1: // one above the other, each the full width
     case 2: // side by side, each the full height
@@ -399,6 +425,40 @@ void frmMain::Arrange(int code)
     default:
         return;
     }
+}
+
+void frmMain::cascade(const QList<QMdiSubWindow *> &windows)
+{
+    // Each window keeps the size it has (the workspace's own cascade shrinks
+    // them all to a share of the workspace); only the positions step, one
+    // title bar down and right, the active window last and in front.
+    const QSize area = m_mdiArea->viewport()->size();
+    QList<QMdiSubWindow *> order;
+    for (QMdiSubWindow *w : m_mdiArea->subWindowList(QMdiArea::StackingOrder))
+        if (windows.contains(w))
+            order << w;
+    QMdiSubWindow *active = m_mdiArea->activeSubWindow();
+    if (order.removeOne(active))
+        order << active;
+    int step = 0;
+    for (QMdiSubWindow *w : std::as_const(order))
+        step = std::max(step, w->contentsMargins().top());
+    if (step <= 0)
+        step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    int offset = 0;
+    for (QMdiSubWindow *w : std::as_const(order)) {
+        if (w->isMaximized())
+            w->showNormal();
+        const QSize size = w->size().boundedTo(area);
+        // Past the workspace's edge a window stays at the edge, whole.
+        const QPoint pos(std::clamp(offset, 0, std::max(0, area.width() - size.width())),
+            std::clamp(offset, 0, std::max(0, area.height() - size.height())));
+        w->setGeometry(QRect(pos, size));
+        w->raise();
+        offset += step;
+    }
+    if (active)
+        m_mdiArea->setActiveSubWindow(active);
 }
 
 void frmMain::loadPlacement()

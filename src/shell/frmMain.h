@@ -71,6 +71,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Code 0: steps the windows' positions, each keeping its size.
+    void cascade(const QList<QMdiSubWindow *> &windows);
+    // Ctrl+F4 closes the child that holds the focus, whatever the platform's keys.
+    static void giveCloseKey(QMdiSubWindow *sub);
     // Shrinks and moves a child so that all of it lies inside the workspace.
     void placeInsideWorkspace(QMdiSubWindow *sub) const;
     void sizeOnFirstShow(QMdiSubWindow *sub);
