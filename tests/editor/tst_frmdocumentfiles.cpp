@@ -3,6 +3,7 @@
 #include "Ombrix40MainMod.h"
 #include "ScriptedUserPrompt.h"
 #include "SmallDisk.h"
+#include "UnwritableFile.h"
 #include "frmDocument.h"
 #include <ombRuntime/ScriptFile.h>
 #include <ombRuntime/SettingsStore.h>
@@ -154,6 +155,29 @@ TEST_F(frmDocumentFilesTest, PipesDevicesAndHugeFilesNeitherHangNorExhaustTheEdi
     EXPECT_TRUE(EditorFileCommands::openScript(doc->editor(), big, &error, 64));
     EXPECT_EQ(doc->editor()->lineCount(), 101);
     EXPECT_EQ(m_prompt.pending(), 0);
+}
+
+// A rename needs only the folder's right: the file's own is asked first.
+TEST_F(frmDocumentFilesTest, SavingAFileTheUserMayNotWriteSaysSoAndKeepsTheTextUnsaved)
+{
+    const QString target = path("locked.sql");
+    UnwritableFile locked(target, "select 'old';");
+    if (!locked.made())
+        GTEST_SKIP() << locked.reason().toStdString();
+    m_prompt.chooseOpen(target);
+    doc->menuAction(QStringLiteral("mnuFileOpen"))->trigger();
+    ASSERT_EQ(doc->FileName(), target);
+    doc->editor()->setText(QStringLiteral("select 'new';"));
+    m_prompt.answer(UserPrompt::Ok);
+    doc->menuAction(QStringLiteral("mnuFileSave"))->trigger();
+    ASSERT_FALSE(m_prompt.questions().isEmpty());
+    EXPECT_EQ(m_prompt.questions().last().text,
+        QStringLiteral("Save Error: Cannot write \"%1\": the existing file is not writable").arg(target));
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("select 'old';"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "locked.sql" }));
+    EXPECT_TRUE(doc->editor()->isModified()) << "the text is not marked saved";
 }
 
 TEST_F(frmDocumentFilesTest, SavingToAFullDiskKeepsTheOldFileAndTheTextUnsaved)

@@ -12,6 +12,7 @@
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
 #include "SmallDisk.h"
+#include "UnwritableFile.h"
 #include "frmFunctionWizard.h"
 #include "frmProcWizard.h"
 #include "frmProcedureEditor.h"
@@ -313,6 +314,34 @@ TEST_F(RoutineWizardTest, ASaveOnAFullDiskKeepsTheOldFileAndTheChanges)
     EXPECT_EQ(f.readAll(), old);
     EXPECT_TRUE(editor->procText()->isModified());
     EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList { "routine.SQLP" }) << "no temporary left";
+    editor->procText()->setModified(false);
+}
+
+// A file the user may not write is refused with the reason; the text stays changed.
+TEST_F(RoutineWizardTest, ASaveOverAFileTheUserMayNotWriteSaysSoAndKeepsTheChanges)
+{
+    QTemporaryDir dir;
+    ScriptedUserPrompt prompt;
+    const QString path = dir.filePath("locked.SQLP");
+    const QByteArray old = "CREATE PROCEDURE OLD ( ) BEGIN END";
+    UnwritableFile locked(path, old);
+    if (!locked.made())
+        GTEST_SKIP() << locked.reason().toStdString();
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::EditorTab);
+    editor->procText()->setText(QStringLiteral("CREATE PROCEDURE NEW ( ) BEGIN END"));
+    ErrDisplay::unload();
+    prompt.chooseSave(path);
+    EXPECT_FALSE(editor->Save());
+    ASSERT_TRUE(ErrDisplay::exists());
+    const QString shown = ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Cannot write \"%1\": the existing file is not writable").arg(path)))
+        << shown.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_TRUE(editor->procText()->isModified());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "locked.SQLP" });
     editor->procText()->setModified(false);
 }
 

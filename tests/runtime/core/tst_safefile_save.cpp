@@ -2,6 +2,7 @@
 // attributes; what it refuses; the temporaries it leaves. On real files, as root
 // and, through runuser, as the unprivileged user "nobody".
 #include "FileSizeLimit.h"
+#include "UnwritableFile.h"
 
 #include <ombRuntime/SafeFileWriter.h>
 
@@ -17,9 +18,7 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <pwd.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -84,23 +83,6 @@ gid_t nobodyGid()
 QString notWritable(const QString &path)
 {
     return QStringLiteral("Cannot write \"%1\": the existing file is not writable").arg(path);
-}
-
-// The immutable flag: the one way to make a file that root may not write
-// either. False where the file system has no such flag.
-bool setImmutable(const QString &path, bool on)
-{
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
 }
 
 // Runs one test of this program again as "nobody"; its output on failure.
@@ -239,12 +221,12 @@ TEST(SafeFileWriterTest, RootKeepsAnotherUsersOwnerModeAndSetIdBits)
     // Not even root may write an immutable file.
     const QString fixed = dir.path("immutable.txt");
     make(fixed, "old", 0644);
-    if (!setImmutable(fixed, true)) {
+    if (!setImmutableFlag(fixed, true)) {
         std::printf("The file system has no immutable flag; that case was not tried.\n");
     } else {
         EXPECT_FALSE(SafeFileWriter::writeFile(fixed, "new", &error));
         EXPECT_EQ(error, notWritable(fixed));
-        EXPECT_TRUE(setImmutable(fixed, false));
+        EXPECT_TRUE(setImmutableFlag(fixed, false));
         EXPECT_EQ(readAll(fixed), "old");
     }
     EXPECT_EQ(entries(dir.dir.path()), QStringList({ "immutable.txt", "read-only.txt", "theirs" }));
@@ -399,10 +381,10 @@ TEST(SafeFileWriterTest, AFailedPermissionChangeIsReported)
     const QString temp = w.temporaryPath();
     ASSERT_FALSE(temp.isEmpty());
     make(temp, "new", 0600);
-    if (!setImmutable(temp, true))
+    if (!setImmutableFlag(temp, true))
         GTEST_SKIP() << "the file system has no immutable flag";
     EXPECT_FALSE(w.commit());
-    setImmutable(temp, false);
+    setImmutableFlag(temp, false);
     QFile::remove(temp);
     EXPECT_EQ(w.errorString(),
         QStringLiteral("Cannot write \"%1\": the permissions of the new file cannot be set: Operation not permitted")
