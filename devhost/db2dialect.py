@@ -144,7 +144,7 @@ _TRIGGER = re.compile(r"""^\s*CREATE\s+(?:OR\s+REPLACE\s+)?TRIGGER\s+%s\s+
     \s+ON\s+(?P<table>%s(?:\s*[./]\s*%s)?)
     (?P<refs>\s+REFERENCING(?:\s+(?:(?:OLD|NEW)(?:\s+ROW|\s+TABLE)?|OLD_TABLE|NEW_TABLE)\s+(?:AS\s+)?%s)+)?
     \s+FOR\s+EACH\s+(?P<each>ROW|STATEMENT)
-    (?:\s+MODE\s+DB2(?:ROW|SQL))?\s*""" % (_QUALIFIED, _NAME, _NAME, _NAME, _NAME, _NAME), re.I | re.X)
+    (?:\s+MODE\s+(?P<mode>DB2ROW|DB2SQL))?\s*""" % (_QUALIFIED, _NAME, _NAME, _NAME, _NAME, _NAME), re.I | re.X)
 _DROP_TRIGGER = re.compile(r"^\s*DROP\s+TRIGGER\s+%s\s*;?\s*$" % _QUALIFIED, re.I)
 
 
@@ -236,8 +236,11 @@ def _sql_trigger(code, kept, sql):
     if not m:
         return None
     pos = m.end()
+    # A trigger rebuilt from the catalog names its condition in a comment first.
+    while _is_comment(code, pos, kept):
+        pos += _is_comment(code, pos, kept)
     when = ""
-    w = re.match(r"WHEN\s*(?=\()", code[pos:], re.I)
+    w = re.match(r"\s*WHEN\s*(?=\()", code[pos:], re.I)
     if w:
         open_at = pos + w.end()
         close = _close_paren(code, open_at)
@@ -252,13 +255,19 @@ def _sql_trigger(code, kept, sql):
         return None
     aliases = ""
     tables = ""
+    # The host's catalog keeps the REFERENCING names and the condition and
+    # action as written: old row, new row, old table, new table.
+    names = {}
+    condition = when
     for ref in re.finditer(r"(OLD|NEW)(?:\s+(ROW|TABLE))?|(OLD_TABLE|NEW_TABLE)", m.group("refs") or "", re.I):
         rest = re.match(r"\s+(?:AS\s+)?(%s)" % _NAME, (m.group("refs") or "")[ref.end():], re.I)
         alias = rest.group(1)
         side = (ref.group(1) or ref.group(3)[:3]).upper()
         if (ref.group(2) or "").upper() == "TABLE" or ref.group(3):
+            names[side + " TABLE"] = alias
             tables += " %s TABLE AS %s" % (side, alias)
         else:
+            names[side + " ROW"] = alias
             aliases += "  %s ALIAS FOR %s;\n" % (alias, side)
             when = re.sub(r"\b%s\s*\." % re.escape(alias), side + ".", when, flags=re.I)
     time = "BEFORE" if m.group("time").upper().endswith("BEFORE") else m.group("time").upper()
@@ -272,9 +281,15 @@ def _sql_trigger(code, kept, sql):
     if when:
         head += " WHEN " + when
     lib = m.group("lib") or re.match(r"(?:(%s)\s*[./])?" % _NAME, m.group("table")).group(1)
-    return "SELECT qsys.create_sql_trigger(%s, '%s', %s, %s, %s)" % (
+    # Without MODE the host runs an AFTER trigger in DB2SQL mode, any other in DB2ROW.
+    mode = (m.group("mode") or ("DB2SQL" if time == "AFTER" else "DB2ROW")).upper()
+    refs = "ARRAY[%s]::text[]" % ", ".join(
+        "'%s'" % names[k] if k in names else "NULL" for k in ("OLD ROW", "NEW ROW", "OLD TABLE", "NEW TABLE"))
+    statement = _restore(body, kept).strip().rstrip(";").strip()
+    return "SELECT qsys.create_sql_trigger(%s, '%s', %s, %s, %s, '%s', %s, %s, %s)" % (
         "'%s'" % lib if lib else "NULL", m.group("name"), _dollar(_restore(head, kept), sql),
-        "'DECLARE\n%s'" % aliases if aliases else "NULL", _dollar(_restore(_pl_assignments(body), kept), sql))
+        "'DECLARE\n%s'" % aliases if aliases else "NULL", _dollar(_restore(_pl_assignments(body), kept), sql),
+        mode, refs, _dollar(_restore(condition, kept), sql) if condition else "NULL", _dollar(statement, sql))
 
 
 def _drop_trigger(code):

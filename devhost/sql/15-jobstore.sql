@@ -8,7 +8,10 @@ CREATE TABLE qsysjob.jobs (
   started timestamptz NOT NULL,
   jobname char(10) NOT NULL,
   jobuser char(10) NOT NULL,
-  jobnumber char(6) NOT NULL);
+  jobnumber char(6) NOT NULL,
+  -- The login role: job user names are cut to ten characters, and two roles may
+  -- share the first ten.
+  jobrole name NOT NULL DEFAULT session_user);
 
 -- Source physical files (job 0: user libraries; a pid: that job's QTEMP).
 CREATE TABLE qsysjob.srcpf (

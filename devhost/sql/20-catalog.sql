@@ -13,6 +13,16 @@ CREATE TABLE qsys.routine_attr (
   lib varchar(128) NOT NULL, routine varchar(128) NOT NULL,
   result_sets integer NOT NULL DEFAULT 0,
   PRIMARY KEY (lib, routine));
+-- SQL triggers as they were created in DB2 SQL (trigger mode, REFERENCING names,
+-- WHEN condition and triggered action), which PostgreSQL keeps only translated.
+-- Keyed by the trigger's oid, so that a trigger made again otherwise never
+-- takes the text of one dropped before.
+CREATE TABLE qsys.sql_triggers (
+  tgoid oid PRIMARY KEY,
+  mode varchar(6) NOT NULL,
+  old_row varchar(128), new_row varchar(128), old_table varchar(128), new_table varchar(128),
+  condition text,
+  statement text NOT NULL);
 CREATE TABLE qsys.parm_attr (
   lib varchar(128) NOT NULL, routine varchar(128) NOT NULL, ordinal integer NOT NULL,
   length integer, scale integer,
@@ -22,6 +32,53 @@ CREATE FUNCTION qsys.is_user_lib(n name) RETURNS boolean
   LANGUAGE sql IMMUTABLE AS $$
     SELECT n NOT LIKE 'pg\_%' AND n NOT IN ('information_schema', 'qsys', 'qsys2', 'qtemp', 'sysibm',
                                              'syscat', 'qsysjob', 'public') $$;
+
+-- When each file of the libraries was created and last changed (its definition:
+-- columns, keys, comments, triggers), which PostgreSQL does not keep. An event
+-- trigger notes every DDL statement; a file that none has noted (made before
+-- this table) counts as made when the stand-in started.
+CREATE TABLE qsys.obj_times (
+  reloid oid PRIMARY KEY,
+  created timestamp(0) NOT NULL,
+  changed timestamp(0) NOT NULL);
+
+CREATE FUNCTION qsys.note_ddl() RETURNS event_trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  now timestamp(0) := date_trunc('second', statement_timestamp())::timestamp(0);
+  r record;
+BEGIN
+  IF TG_EVENT = 'sql_drop' THEN
+    DELETE FROM qsys.obj_times t USING pg_event_trigger_dropped_objects() d
+    WHERE d.classid = 'pg_catalog.pg_class'::regclass AND t.reloid = d.objid;
+    DELETE FROM qsys.sql_triggers t USING pg_event_trigger_dropped_objects() d
+    WHERE d.classid = 'pg_catalog.pg_trigger'::regclass AND t.tgoid = d.objid;
+    RETURN;
+  END IF;
+  -- An index, a trigger or a comment changes its table as well.
+  FOR r IN
+    SELECT x.rel, bool_or(x.made) AS made FROM (
+      SELECT c.objid AS rel, c.command_tag LIKE 'CREATE %' AS made
+      FROM pg_event_trigger_ddl_commands() c
+      WHERE c.classid = 'pg_catalog.pg_class'::regclass AND qsys.is_user_lib(c.schema_name)
+      UNION ALL
+      SELECT i.indrelid, false FROM pg_event_trigger_ddl_commands() c
+      JOIN pg_catalog.pg_index i ON i.indexrelid = c.objid
+      WHERE c.classid = 'pg_catalog.pg_class'::regclass AND qsys.is_user_lib(c.schema_name)
+      UNION ALL
+      SELECT tg.tgrelid, false FROM pg_event_trigger_ddl_commands() c
+      JOIN pg_catalog.pg_trigger tg ON tg.oid = c.objid
+      WHERE c.classid = 'pg_catalog.pg_trigger'::regclass AND qsys.is_user_lib(c.schema_name)) x
+    GROUP BY x.rel
+  LOOP
+    INSERT INTO qsys.obj_times AS t (reloid, created, changed) VALUES (r.rel, now, now)
+    ON CONFLICT (reloid) DO UPDATE
+      SET changed = EXCLUDED.changed, created = CASE WHEN r.made THEN EXCLUDED.created ELSE t.created END;
+  END LOOP;
+END $$;
+REVOKE ALL ON FUNCTION qsys.note_ddl() FROM PUBLIC;
+CREATE EVENT TRIGGER note_ddl ON ddl_command_end EXECUTE FUNCTION qsys.note_ddl();
+CREATE EVENT TRIGGER note_drop ON sql_drop EXECUTE FUNCTION qsys.note_ddl();
 
 -- System (10-character) names: short names as they are, long ones shortened to
 -- five characters and a number, as the host does.
@@ -122,7 +179,9 @@ SELECT c.oid AS reloid,
             ELSE 'N' END::char(1) AS unq,
        CASE WHEN c.relkind IN ('v', 'm') THEN pg_get_viewdef(c.oid) END AS dfn,
        CASE WHEN c.relkind IN ('r', 'p') OR s.file IS NOT NULL THEN 'Y'
-            WHEN c.relkind = 'v' THEN 'N' ELSE 'N' END::char(1) AS upd
+            WHEN c.relkind = 'v' THEN 'N' ELSE 'N' END::char(1) AS upd,
+       coalesce(ot.created, pg_postmaster_start_time()::timestamp(0)) AS created,
+       coalesce(ot.changed, pg_postmaster_start_time()::timestamp(0)) AS changed
 FROM pg_class c
 JOIN pg_namespace n ON n.oid = c.relnamespace
 LEFT JOIN pg_index i ON i.indexrelid = c.oid
@@ -131,6 +190,7 @@ LEFT JOIN pg_index pk ON c.relkind <> 'i' AND pk.indrelid = c.oid AND pk.indispr
 LEFT JOIN pg_description ds ON ds.objoid = c.oid AND ds.classoid = 'pg_class'::regclass AND ds.objsubid = 0
 LEFT JOIN qsys.dds_files d ON d.lib = upper(n.nspname) AND d.file = upper(c.relname)
 LEFT JOIN qsysjob.srcpf s ON s.job = 0 AND s.lib = upper(n.nspname) AND s.file = upper(c.relname)
+LEFT JOIN qsys.obj_times ot ON ot.reloid = c.oid
 WHERE qsys.is_user_lib(n.nspname)
   AND c.relkind IN ('r', 'p', 'v', 'm', 'i')
   AND NOT coalesce(i.indisprimary, false);
@@ -196,7 +256,7 @@ SELECT f.sysname::char(10) AS dbxfil, f.lib::char(10) AS dbxlib,
        z.nfields AS dbxnfl,
        z.reclen AS dbxrdl,
        f.attr AS dbxatr, f.dtyp AS dbxtyp, f.upd AS dbxupd,
-       localtimestamp(0) AS dbxats, f.nkeys AS dbxnkf,
+       f.changed AS dbxats, f.nkeys AS dbxnkf,
        f.owner::char(10) AS dbxown, 'Y'::char(1) AS dbxrel, f.unq AS dbxunq,
        f.text AS dbxrem, f.reloid, f.relkind
 FROM qsys.files f
@@ -288,7 +348,7 @@ SELECT f.name::varchar(128) AS table_name,
        f.lib::char(10) AS system_table_schema,
        f.dtyp AS file_type,
        CASE WHEN f.upd = 'Y' THEN 'YES' ELSE 'NO' END::varchar(3) AS is_insertable_into,
-       localtimestamp(0) AS last_altered_timestamp
+       f.changed AS last_altered_timestamp
 FROM qsys.files f
 CROSS JOIN LATERAL qsys.file_size(f.baseoid) z
 WHERE f.attr <> 'IX';
@@ -455,18 +515,19 @@ SELECT upper(n.nspname)::varchar(128) AS trigger_schema,
        upper(c.relname)::varchar(128) AS event_object_table,
        qsys.sysname(c.relname, c.oid::bigint)::char(10) AS system_event_object_table,
        row_number() OVER (PARTITION BY t.tgrelid ORDER BY t.tgname)::integer AS action_order,
-       (CASE WHEN position(' WHEN (' IN pg_get_triggerdef(t.oid)) > 0
+       (CASE WHEN s.tgoid IS NOT NULL THEN s.condition
+             WHEN position(' WHEN (' IN pg_get_triggerdef(t.oid)) > 0
              THEN substring(pg_get_triggerdef(t.oid) FROM ' WHEN (.*) EXECUTE ') END)::varchar(2000)
          AS action_condition,
-       p.prosrc AS action_statement,
+       coalesce(s.statement, p.prosrc) AS action_statement,
        (CASE WHEN (t.tgtype & 1) <> 0 THEN 'ROW' ELSE 'STATEMENT' END)::varchar(9) AS action_orientation,
        (CASE WHEN (t.tgtype & 2) <> 0 THEN 'BEFORE' WHEN (t.tgtype & 64) <> 0 THEN 'INSTEAD OF'
              ELSE 'AFTER' END)::varchar(10) AS action_timing,
-       NULL::varchar(128) AS action_reference_old_row,
-       NULL::varchar(128) AS action_reference_new_row,
-       upper(t.tgoldtable)::varchar(128) AS action_reference_old_table,
-       upper(t.tgnewtable)::varchar(128) AS action_reference_new_table,
-       'DB2ROW'::varchar(6) AS trigger_mode,
+       s.old_row AS action_reference_old_row,
+       s.new_row AS action_reference_new_row,
+       coalesce(s.old_table, upper(t.tgoldtable))::varchar(128) AS action_reference_old_table,
+       coalesce(s.new_table, upper(t.tgnewtable))::varchar(128) AS action_reference_new_table,
+       coalesce(s.mode, 'DB2ROW')::varchar(6) AS trigger_mode,
        qsys.sysname(p.proname, p.oid::bigint)::char(10) AS trigger_program_name,
        upper(pn.nspname)::char(10) AS trigger_program_library,
        CASE WHEN t.tgenabled = 'D' THEN 'N' ELSE 'Y' END::char(1) AS operative,
@@ -483,7 +544,10 @@ JOIN pg_class c ON c.oid = t.tgrelid
 JOIN pg_namespace n ON n.oid = c.relnamespace
 JOIN pg_proc p ON p.oid = t.tgfoid
 JOIN pg_namespace pn ON pn.oid = p.pronamespace
-WHERE NOT t.tgisinternal AND qsys.is_user_lib(n.nspname);
+LEFT JOIN qsys.sql_triggers s ON s.tgoid = t.oid
+WHERE NOT t.tgisinternal AND qsys.is_user_lib(n.nspname)
+  -- The stand-in's own triggers that make source file views writable are none of the host's.
+  AND NOT (pn.nspname = 'qsys' AND p.proname = 'srcpf_dml');
 
 CREATE VIEW qsys2.systrigupd AS
 SELECT upper(n.nspname)::varchar(128) AS trigger_schema,

@@ -10,7 +10,7 @@ CREATE FUNCTION qsys.job() RETURNS integer
 CREATE FUNCTION qsys.log_message(p_msgid text, p_type text, p_sev integer, p_text text,
                                  p_help text DEFAULT NULL, p_data text DEFAULT NULL,
                                  p_autonomous boolean DEFAULT false)
-RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
 #variable_conflict use_variable
 BEGIN
   IF p_autonomous THEN
@@ -30,7 +30,7 @@ END $$;
 -- Makes the backend a host job: purges what an ended backend with the same pid
 -- left behind, and starts the job log with the connect message CPIAD02.
 CREATE FUNCTION qsys.job_init() RETURNS integer
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
 #variable_conflict use_variable
 DECLARE
   me integer := pg_backend_pid();
@@ -90,7 +90,7 @@ CREATE FUNCTION qsys.job_ident() RETURNS char(26)
 
 -- Raises the host's "not found" for a QTEMP file this job does not have.
 CREATE FUNCTION qsys.qtemp_check(p_name text) RETURNS boolean
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
 #variable_conflict use_variable
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM qsysjob.qtemp_files WHERE job = pg_backend_pid() AND name = p_name) THEN
@@ -104,7 +104,7 @@ END $$;
 -- the job's temporary view comes first, else the shared view qtemp.x, which
 -- only raises "not found" and is never dropped or changed.
 CREATE FUNCTION qsys.qtemp_stub(p_name text) RETURNS void
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob SET client_min_messages = warning AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp SET client_min_messages = warning AS $$
 #variable_conflict use_variable
 BEGIN
   IF to_regclass('qtemp.' || quote_ident(lower(p_name))) IS NOT NULL THEN
@@ -121,7 +121,7 @@ END $$;
 
 -- Drops this job's QTEMP objects named p_name (view, and the outfile storage behind it).
 CREATE FUNCTION qsys.qtemp_drop(p_name text) RETURNS void
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob SET client_min_messages = warning AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp SET client_min_messages = warning AS $$
 #variable_conflict use_variable
 BEGIN
   IF to_regclass('pg_temp.' || quote_ident(lower(p_name))) IS NOT NULL THEN
@@ -133,7 +133,7 @@ END $$;
 -- Creates (or re-creates, replacing the job's rows) the QTEMP file p_name of format p_fmt.
 -- Its rows are in the job's temporary table pg_temp.qt_<name>.
 CREATE FUNCTION qsys.qtemp_file(p_name text, p_fmt text, p_replace boolean DEFAULT true) RETURNS void
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob SET client_min_messages = warning AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp SET client_min_messages = warning AS $$
 #variable_conflict use_variable
 DECLARE
   store text := 'qt_' || lower(p_name);
@@ -164,7 +164,7 @@ END $$;
 -- Member that an unqualified read of a source file sees: the one the job's
 -- override names, else the first member.
 CREATE FUNCTION qsys.current_member(p_lib text, p_file text) RETURNS varchar
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
   SELECT coalesce(
     (SELECT o.mbr FROM qsysjob.overrides o
       WHERE o.job = pg_backend_pid() AND o.tolib = p_lib AND o.tofile = p_file AND o.mbr IS NOT NULL),
@@ -174,7 +174,7 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
 
 -- INSERT/UPDATE/DELETE on a source file view act on its current member.
 CREATE FUNCTION qsys.srcpf_dml() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
 #variable_conflict use_variable
 DECLARE
   -- A QTEMP source file is a view in the job's temporary schema.
@@ -229,7 +229,7 @@ CREATE FUNCTION qsys.not_authorized_text(p_lib text, p_obj text) RETURNS text
 -- Creates the source physical file p_lib/p_file as a view over its members,
 -- owned by the user of the job.
 CREATE FUNCTION qsys.create_srcpf(p_lib text, p_file text, p_rcdlen integer DEFAULT 92, p_text text DEFAULT NULL)
-RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob SET client_min_messages = warning AS $$
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp SET client_min_messages = warning AS $$
 #variable_conflict use_variable
 DECLARE
   j integer := CASE WHEN p_lib = 'QTEMP' THEN pg_backend_pid() ELSE 0 END;
@@ -272,7 +272,7 @@ END $$;
 -- Adds a member with lines of source (demo data and tests).
 CREATE FUNCTION qsys.add_member(p_lib text, p_file text, p_mbr text, p_text text, p_srctype text,
                                 p_lines text[] DEFAULT '{}')
-RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
 #variable_conflict use_variable
 DECLARE
   j integer := CASE WHEN p_lib = 'QTEMP' THEN pg_backend_pid() ELSE 0 END;

@@ -35,6 +35,7 @@ DECLARE
   kw text;
   val text;
   pos integer := 0;
+  keyworded boolean := false;
   c text;
 BEGIN
   params := '{}'::jsonb;
@@ -76,6 +77,7 @@ BEGIN
       END IF;
       i := i + 1;
       params := params || jsonb_build_object(kw, trim(val));
+      keyworded := true;
     ELSE
       -- positional value up to the next blank outside quotes and parentheses
       val := ''; depth := 0; inq := false;
@@ -90,10 +92,86 @@ BEGIN
         END IF;
         i := i + 1;
       END LOOP;
+      -- Positional values come before the keywords: a word after them is a
+      -- keyword the command does not have (a statement run on after a command
+      -- whose ";" is missing, say).
+      IF keyworded THEN
+        RAISE EXCEPTION 'CPD0043 Keyword % not valid for this command.', val USING ERRCODE = '38501';
+      END IF;
       pos := pos + 1;
       params := params || jsonb_build_object('#' || pos, val);
     END IF;
   END LOOP;
+END $$;
+
+-- The keywords of each command this host runs, those that may be given by
+-- position first, as the command processor knows them: anything else fails the
+-- command, as on the host.
+CREATE TABLE qsys.cl_commands (
+  name text PRIMARY KEY,
+  positional integer NOT NULL,
+  keywords text[] NOT NULL);
+INSERT INTO qsys.cl_commands VALUES
+  ('DSPFD', 4, '{FILE,TYPE,OUTPUT,FILEATR,OUTFILE,OUTMBR,SYSTEM}'),
+  ('DSPDBR', 1, '{FILE,MBR,RCDFMT,OUTPUT,OUTFILE,OUTMBR}'),
+  ('DSPOBJD', 3, '{OBJ,OBJTYPE,DETAIL,ASPDEV,OUTPUT,OUTFILE,OUTMBR}'),
+  ('DSPJOBLOG', 2, '{JOB,OUTPUT,OUTFILE,OUTMBR,MSGF,MSGLIB,OUTFILFMT}'),
+  ('OVRDBF', 3, '{FILE,TOFILE,MBR,POSITION,RCDFMTLCK,FRCRATIO,FMTSLR,WAITFILE,WAITRCD,REUSEDLT,NBRRCDS,EOFDLY,'
+                'EXPCHK,EXPDATE,INHWRT,SECURE,OVRSCOPE,SHARE,OPNSCOPE,SEQONLY,DSTDTA,LVLCHK}'),
+  ('DLTOVR', 2, '{FILE,LVL}'),
+  ('ADDPFM', 2, '{FILE,MBR,TEXT,EXPDATE,SHARE,SRCTYPE}'),
+  ('RMVM', 2, '{FILE,MBR}'),
+  ('CRTSRCPF', 3, '{FILE,RCDLEN,MBR,SYSTEM,EXPDATE,MAXMBRS,UNIT,FRCRATIO,SIZE,ALLOCATE,CONTIG,WAITFILE,WAITRCD,'
+                  'SHARE,DLTPCT,ALWUPD,ALWDLT,LVLCHK,AUT,CCSID,TEXT}'),
+  ('DLTF', 1, '{FILE,SYSTEM,RMVCST}'),
+  ('CRTDUPOBJ', 5, '{OBJ,FROMLIB,OBJTYPE,TOLIB,NEWOBJ,ASPDEV,TOASPDEV,DATA,CST,TRG,FILEID}'),
+  ('CHGQRYA', 1, '{JOB,QRYTIMLMT,DEGREE,ASYNCJ,APYRMT,QRYOPTLIB,QRYSTGLMT}'),
+  ('CHGJOB', 1, '{JOB,JOBPTY,OUTPTY,PRTDEV,OUTQ,RUNPTY,JOBQ,PRTTXT,LOG,LOGCLPGM,LOGOUTPUT,JOBMSGQFL,JOBMSGQMX,'
+                'INQMSGRPY,BRKMSG,STSMSG,DDMCNV,SCDDATE,SCDTIME,DATFMT,DATSEP,TIMSEP,DECFMT,SRTSEQ,LANGID,CNTRYID,'
+                'CCSID,CHRIDCTL,SPLFACN,WLCGRP,SWS,TIMESLICE,PURGE,DFTWAIT,DEVRCYACN,TSEPOOL,PRTKEYFMT,SERVER,'
+                'ASPGRP}'),
+  ('STRDBG', 3, '{PGM,DFTPGM,MAXTRC,TRCFULL,UPDPROD,OPMSRC,SRVPGM,CLASS,DSPMODSRC,SRCDBGPGM,UNMONPGM}'),
+  ('ENDDBG', 0, '{}'),
+  ('CPYF', 5, '{FROMFILE,TOFILE,FROMMBR,TOMBR,MBROPT,CRTFILE,OUTFMT,PRINT,RCDFMT,FROMRCD,TORCD,FROMKEY,TOKEY,'
+              'INCCHAR,INCREL,FMTOPT,SRCOPT,SRCSEQ,ERRLVL,COMPRESS,NBRRCDS}'),
+  ('RTVQMQRY', 3, '{QMQRY,SRCFILE,SRCMBR,ALWQRYDFN}'),
+  ('RTVQMFORM', 3, '{QMFORM,SRCFILE,SRCMBR,ALWQRYDFN}'),
+  ('RUNSQLSTM', 2, '{SRCFILE,SRCMBR,SRCSTMF,COMMIT,NAMING,ERRLVL,DATFMT,DATSEP,TIMFMT,TIMSEP,DFTRDBCOL,FLAGSTD,'
+                   'DECMPT,SRTSEQ,LANGID,OUTPUT,TGTRLS,DBGVIEW,CLOSQLCSR,DLYPRP,SQLCURRULE,ALWCPYDTA,ALWBLK,SQLPATH,'
+                   'SYSTIME,DECRESULT,MARGINS,PRTFILE}'),
+  ('CALL', 2, '{PGM,PARM}'),
+  ('SNDMSG', 2, '{MSG,TOUSR,TOMSGQ,MSGTYPE,RPYMSGQ,CCSID}');
+GRANT SELECT ON qsys.cl_commands TO :"users";
+
+-- Checks the parameters of a known command against its keywords and gives the
+-- positional values under their keywords as well (they keep their "#n" too).
+CREATE FUNCTION qsys.cl_check(p_cmd text, p_name text, p jsonb) RETURNS jsonb
+LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+DECLARE
+  def qsys.cl_commands;
+  k text;
+  n integer;
+  out jsonb := p;
+BEGIN
+  SELECT * INTO def FROM qsys.cl_commands c WHERE c.name = p_name;
+  IF NOT FOUND THEN
+    RETURN p;
+  END IF;
+  FOR k IN SELECT jsonb_object_keys(p) ORDER BY 1 LOOP
+    IF k LIKE '#%' THEN
+      n := substr(k, 2)::integer;
+      IF n > def.positional THEN
+        PERFORM qsys.cl_fail(p_cmd, 'CPD0071', format('Only %s positional parameters allowed.', def.positional));
+      END IF;
+      IF NOT p ? def.keywords[n] THEN
+        out := out || jsonb_build_object(def.keywords[n], p ->> k);
+      END IF;
+    ELSIF NOT k = ANY (def.keywords) THEN
+      PERFORM qsys.cl_fail(p_cmd, 'CPD0043', format('Keyword %s not valid for this command.', k));
+    END IF;
+  END LOOP;
+  RETURN out;
 END $$;
 
 -- A qualified object name "LIB/OBJ" (or "OBJ") as library and object.
@@ -343,8 +421,8 @@ BEGIN
                  ' FROM qsysjob.qrydfn d WHERE $1 IN (''*QRYDFN'', ''*ALL'') AND d.lib = $2 AND ($3 = ''*ALL'' OR d.name = $3)'
                  ' UNION ALL'
                  ' SELECT f.lib, f.sysname, ''*FILE'', f.attr, left(coalesce(f.text, ''''), 50), f.owner, f.owner, 0,'
-                 ' qsys.cen(localtimestamp(0)), qsys.mmddyy(localtimestamp(0)), qsys.hhmmss(localtimestamp(0)),'
-                 ' qsys.cen(localtimestamp(0)), qsys.mmddyy(localtimestamp(0)), qsys.hhmmss(localtimestamp(0)), '' '', '''','
+                 ' qsys.cen(f.created), qsys.mmddyy(f.created), qsys.hhmmss(f.created),'
+                 ' qsys.cen(f.changed), qsys.mmddyy(f.changed), qsys.hhmmss(f.changed), '' '', '''','
                  ' pg_total_relation_size(f.reloid)'
                  ' FROM qsys.files f WHERE $1 IN (''*FILE'', ''*ALL'') AND f.lib = $2 AND ($3 = ''*ALL'' OR f.sysname = $3)',
                  target) USING typ, q.lib, q.obj;
@@ -695,7 +773,7 @@ BEGIN
   EXCEPTION WHEN sqlstate '38501' THEN
     PERFORM qsys.cl_fail(cmd, split_part(SQLERRM, ' ', 1), substr(SQLERRM, position(' ' IN SQLERRM) + 1));
   END;
-  p := parsed.params;
+  p := qsys.cl_check(cmd, parsed.name, parsed.params);
   CASE parsed.name
     WHEN 'DSPFD' THEN PERFORM qsys.cmd_dspfd(cmd, p);
     WHEN 'DSPDBR' THEN PERFORM qsys.cmd_dspdbr(cmd, p);

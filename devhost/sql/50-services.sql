@@ -33,7 +33,7 @@ CREATE FUNCTION qiws.qzdgdbpm(p1 char, p2 char, p3 varchar, p4 char, p5 char, p6
                               p8 char, p9 char, p10 char, p11 char,
                               OUT p12 char(200), OUT p13 char(200), OUT p14 smallint,
                               p15 char, p16 char)
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qusrsys AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qusrsys, pg_temp AS $$
 #variable_conflict use_variable
 BEGIN
   PERFORM qsys.job_init();
@@ -64,16 +64,24 @@ CREATE FUNCTION qsys.msgtype_code(t text) RETURNS char(2) LANGUAGE sql IMMUTABLE
                 WHEN '*RQS' THEN '08' WHEN '*ESCAPE' THEN '15' ELSE '04' END $$;
 
 -- The job whose log is read: the one with that job number (the caller's other
--- connection is another job), else the calling job.
+-- connection is another job), else the calling job. A user reads the logs of
+-- its own jobs only, as on a host without job control authority.
 CREATE FUNCTION qsys.find_job(p_name text, p_user text, p_number text) RETURNS integer
-LANGUAGE sql STABLE AS $$
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
   SELECT coalesce((SELECT j.job FROM qsysjob.jobs j WHERE j.jobnumber = lpad(trim(p_number), 6, '0')
+                     AND j.jobrole = session_user
                    ORDER BY j.started DESC LIMIT 1), pg_backend_pid()) $$;
+
+-- Whether a message of the job log belongs to a job of the calling user.
+CREATE FUNCTION qsys.own_job(p_job integer) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
+  SELECT p_job = pg_backend_pid()
+         OR EXISTS (SELECT 1 FROM qsysjob.jobs j WHERE j.job = p_job AND j.jobrole = session_user) $$;
 
 CREATE FUNCTION kestlib.wykrjobl(jobname varchar, jobuser varchar, jobnumber varchar, fromkey integer)
 RETURNS TABLE (msgkey integer, msgid char(7), msgtype char(2), msgfilen char(10), msgfilel char(10),
                msgsev integer, msghelp varchar(512), msgdata varchar(3000), msgsent varchar(26))
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
 #variable_conflict use_variable
 DECLARE
   from_key integer := fromkey;
@@ -90,7 +98,7 @@ END $$;
 
 CREATE FUNCTION kestlib.wykrjobm(jobname varchar, jobuser varchar, jobnumber varchar, key integer)
 RETURNS TABLE (msgkey integer, msgid char(7), helplen integer, msghelp varchar(3000))
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
 #variable_conflict use_variable
 DECLARE
   k integer := key;
@@ -100,12 +108,12 @@ BEGIN
            length(coalesce(l.msghelp, ''))::integer,
            coalesce(l.msghelp, '')::varchar(3000)
     FROM qsysjob.joblog l
-    WHERE l.msgkey = k;
+    WHERE l.msgkey = k AND qsys.own_job(l.job);
 END $$;
 
 -- Called once after logon: starts the job's log so the mirror can read it.
 CREATE PROCEDURE kestlib.wykrcusp()
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
 #variable_conflict use_variable
 BEGIN
   PERFORM qsys.job_init();

@@ -5,13 +5,59 @@
 -- trigger's name as the host names the trigger program after the trigger. Both
 -- run with the caller's rights.
 
-CREATE FUNCTION qsys.create_sql_trigger(p_lib text, p_name text, p_head text, p_aliases text, p_body text)
+-- Keeps what the host's catalog shows of an SQL trigger and PostgreSQL cannot
+-- give back: its mode, its REFERENCING names (old row, new row, old table, new
+-- table), its WHEN condition and its triggered action as written in DB2 SQL.
+-- Runs as the superuser, so it lets a user record only triggers on tables the
+-- user owns or may put triggers on.
+CREATE FUNCTION qsys.record_sql_trigger(p_lib text, p_name text, p_mode text, p_refs text[],
+                                        p_condition text, p_statement text)
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsys, pg_temp AS $$
+#variable_conflict use_variable
+DECLARE
+  t record;
+BEGIN
+  SELECT tg.oid, c.oid AS rel, c.relowner INTO t
+  FROM pg_catalog.pg_trigger tg
+  JOIN pg_catalog.pg_class c ON c.oid = tg.tgrelid
+  JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+  WHERE NOT tg.tgisinternal AND n.nspname = lower(p_lib) AND tg.tgname = lower(p_name);
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'SQL0204 % in % type *TRIGGER not found.', upper(p_name), upper(p_lib) USING ERRCODE = '42704';
+  END IF;
+  IF NOT (pg_has_role(session_user, t.relowner, 'USAGE') OR has_table_privilege(session_user, t.rel, 'TRIGGER')) THEN
+    RAISE EXCEPTION 'SQL0551 Not authorized to object % in % type *TRIGGER.', upper(p_name), upper(p_lib)
+      USING ERRCODE = '42501';
+  END IF;
+  -- Rows of triggers dropped meanwhile, whose oids a later trigger may take.
+  DELETE FROM qsys.sql_triggers x WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_trigger y WHERE y.oid = x.tgoid);
+  INSERT INTO qsys.sql_triggers (tgoid, mode, old_row, new_row, old_table, new_table, condition, statement)
+  VALUES (t.oid, upper(p_mode), upper(p_refs[1]), upper(p_refs[2]), upper(p_refs[3]), upper(p_refs[4]),
+          p_condition, p_statement)
+  ON CONFLICT (tgoid) DO UPDATE SET mode = EXCLUDED.mode, old_row = EXCLUDED.old_row, new_row = EXCLUDED.new_row,
+    old_table = EXCLUDED.old_table, new_table = EXCLUDED.new_table, condition = EXCLUDED.condition,
+    statement = EXCLUDED.statement;
+END $$;
+
+-- p_head is PostgreSQL's trigger head, p_aliases the DECLARE of the row names and
+-- p_body the triggered action in PL/pgSQL; p_mode, p_refs, p_condition and
+-- p_statement are the trigger as written in DB2 SQL, for the catalog.
+CREATE FUNCTION qsys.create_sql_trigger(p_lib text, p_name text, p_head text, p_aliases text, p_body text,
+                                        p_mode text DEFAULT NULL, p_refs text[] DEFAULT NULL,
+                                        p_condition text DEFAULT NULL, p_statement text DEFAULT NULL)
 RETURNS void LANGUAGE plpgsql AS $$
 #variable_conflict use_variable
 DECLARE
   body text := btrim(p_body, E' \t\r\n;');
   lib text := coalesce(lower(p_lib), current_schema());
 BEGIN
+  -- Trigger names are unique in a library on the host, whatever the table.
+  IF EXISTS (SELECT 1 FROM pg_catalog.pg_trigger tg JOIN pg_catalog.pg_class c ON c.oid = tg.tgrelid
+             JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+             WHERE NOT tg.tgisinternal AND n.nspname = lib AND tg.tgname = lower(p_name)) THEN
+    RAISE EXCEPTION 'SQL0601 % in % type *TRIGGER already exists.', upper(p_name), upper(lib)
+      USING ERRCODE = '42710';
+  END IF;
   -- A body without RETURN is the host's compound statement: PostgreSQL wants
   -- the row back (NEW, or OLD for a delete) to go on with the change.
   IF body !~* '\mRETURN\M' THEN
@@ -21,6 +67,9 @@ BEGIN
   EXECUTE format('CREATE FUNCTION %I.%I() RETURNS trigger LANGUAGE plpgsql AS %L',
                  lib, lower(p_name), body);
   EXECUTE format('CREATE TRIGGER %I %s EXECUTE FUNCTION %I.%I()', lower(p_name), p_head, lib, lower(p_name));
+  IF p_statement IS NOT NULL THEN
+    PERFORM qsys.record_sql_trigger(lib, p_name, p_mode, p_refs, p_condition, p_statement);
+  END IF;
 END $$;
 
 CREATE FUNCTION qsys.drop_trigger(p_lib text, p_name text) RETURNS void

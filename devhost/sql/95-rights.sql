@@ -24,8 +24,28 @@ GRANT EXECUTE ON FUNCTION
   qsys.current_member(text, text), qsys.create_srcpf(text, text, integer, text),
   qsys.cmd_member(text, text, jsonb), qsys.cmd_crtsrcpf(text, jsonb), qsys.cmd_dltf(text, jsonb),
   qsys.cmd_rtvqm(text, text, jsonb), qsys.cmd_override(text, text, jsonb), qsys.cmd_cpyf(text, jsonb),
-  qsys.set_jobattr(jsonb), qsys.end_debug(),
+  qsys.set_jobattr(jsonb), qsys.end_debug(), qsys.record_sql_trigger(text, text, text, text[], text, text),
   kestlib.wykrjobl(varchar, varchar, varchar, integer), kestlib.wykrjobm(varchar, varchar, varchar, integer),
   qiws.qzdgdbpm
   TO :"users";
 GRANT EXECUTE ON PROCEDURE kestlib.wykrcusp() TO :"users";
+
+-- The users may read the job store, but of a library's source files only the
+-- members and lines of files they may read, of QTEMP only their own job's, and
+-- of the job logs only those of their own jobs. The stand-in's own functions run
+-- as the superuser, which row security passes over.
+CREATE FUNCTION qsys.may_read_file(p_lib text, p_file text) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
+  SELECT coalesce((SELECT has_schema_privilege(n.oid, 'USAGE') AND has_table_privilege(c.oid, 'SELECT')
+                   FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+                   WHERE n.nspname = lower(p_lib) AND c.relname = lower(p_file)), false) $$;
+GRANT EXECUTE ON FUNCTION qsys.may_read_file(text, text) TO :"users";
+
+ALTER TABLE qsysjob.srcdata ENABLE ROW LEVEL SECURITY;
+ALTER TABLE qsysjob.members ENABLE ROW LEVEL SECURITY;
+ALTER TABLE qsysjob.joblog ENABLE ROW LEVEL SECURITY;
+CREATE POLICY readable ON qsysjob.srcdata FOR SELECT TO :"users"
+  USING (job = pg_backend_pid() OR (job = 0 AND qsys.may_read_file(lib, file)));
+CREATE POLICY readable ON qsysjob.members FOR SELECT TO :"users"
+  USING (job = pg_backend_pid() OR (job = 0 AND qsys.may_read_file(lib, file)));
+CREATE POLICY own_jobs ON qsysjob.joblog FOR SELECT TO :"users" USING (qsys.own_job(job));

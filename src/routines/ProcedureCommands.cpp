@@ -217,15 +217,8 @@ void ProcedureCommands::CompileProcedure()
     const QString text = m_editor->procText()->text();
     const RoutineCommands::Outcome out = RoutineCommands::compile(s.MainConnection(), s.CatalogSeparator(), text);
     if (!out.ok) {
-        if (out.nativeError == -454 || out.sqlState == QLatin1String("42723")) {
-            QString name;
-            try {
-                name = RoutineLists::GetProcName(text);
-            } catch (const OmbError &) {
-            }
-            inputError(QStringLiteral("Procedure named ") + name
-                + QStringLiteral(" already exists.  If you want to write over this procedure, please go to the "
-                                 "procedure list and drop the procedure before attempting to compile it."));
+        if (RoutineCommands::alreadyExists(out)) {
+            inputError(RoutineCommands::alreadyExistsMessage(text));
         } else {
             m_editor->LogAction(QStringLiteral("Input Error"), out.details);
         }
@@ -239,7 +232,7 @@ void ProcedureCommands::CompileProcedure()
     int shown = 0;
     for (const char *file : { "QSQLSRC", "QSQLTEMP" }) {
         const QString code
-            = RoutineCommands::readQtempSource(s.MainConnection(), s.CatalogSeparator(), QString::fromLatin1(file));
+            = RoutineCommands::ReadQtempSource(s.MainConnection(), s.CatalogSeparator(), QString::fromLatin1(file));
         if (!code.isEmpty()) {
             CodeWindow::OpenCode(code, QStringLiteral("C"),
                 QStringLiteral("Harvested Procedure Code from ") + QString::fromLatin1(file));

@@ -1,4 +1,5 @@
 #include "RoutineCommands.h"
+#include "RoutineLists.h"
 
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
@@ -10,6 +11,7 @@
 #include <ombRuntime/SqlText.h>
 
 #include <QDate>
+#include <QRegularExpression>
 
 RoutineCommands::Outcome RoutineCommands::failure(AdoConnection &connection, const QString &fallback)
 {
@@ -24,6 +26,43 @@ RoutineCommands::Outcome RoutineCommands::failure(AdoConnection &connection, con
         out.details = fallback;
     }
     return out;
+}
+
+bool RoutineCommands::alreadyExists(const Outcome &outcome)
+{
+    return !outcome.ok
+        && (outcome.nativeError == -454 || outcome.nativeError == -601 || outcome.sqlState == QLatin1String("42723")
+            || outcome.sqlState == QLatin1String("42710"));
+}
+
+QString RoutineCommands::alreadyExistsMessage(const QString &text)
+{
+    static const QRegularExpression created(
+        QStringLiteral("\\bCREATE\\s+(?:OR\\s+REPLACE\\s+)?(PROCEDURE|FUNCTION|TRIGGER)\\s+([^\\s(]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = created.match(text);
+    const QString kind = m.hasMatch() ? m.captured(1).toUpper() : QStringLiteral("PROCEDURE");
+    QString name;
+    if (kind == QLatin1String("PROCEDURE")) {
+        try {
+            name = RoutineLists::GetProcName(text);
+        } catch (const OmbError &) {
+        }
+        return QStringLiteral("Procedure named ") + name
+            + QStringLiteral(" already exists.  If you want to write over this procedure, please go to the procedure "
+                             "list and drop the procedure before attempting to compile it.");
+    }
+    // A function or trigger is named as the procedure is: without its library.
+    name = m.captured(2);
+    if (const qsizetype slash = name.indexOf(QLatin1Char('/')); slash >= 0)
+        name = name.mid(slash + 1);
+    if (const qsizetype dot = name.indexOf(QLatin1Char('.')); dot >= 0)
+        name = name.mid(dot + 1);
+    const QString what = kind.toLower();
+    return what.at(0).toUpper() + what.mid(1) + QStringLiteral(" named ") + name
+        + QStringLiteral(" already exists.  If you want to write over this %1, please go to the %1 list and drop the "
+                         "%1 before attempting to compile it.")
+              .arg(what);
 }
 
 RoutineCommands::Outcome RoutineCommands::runHostCommand(
@@ -109,7 +148,7 @@ RoutineCommands::Outcome RoutineCommands::compileViaRunSqlStm(
         connection, separator, QStringLiteral("runsqlstm srcfile(qtemp/a) srcmbr(b) commit(*none) naming(*SYS)"));
 }
 
-QString RoutineCommands::readQtempSource(
+QString RoutineCommands::ReadQtempSource(
     const std::shared_ptr<AdoConnection> &connection, const QString &separator, const QString &file)
 {
     if (!connection)

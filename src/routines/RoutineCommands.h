@@ -24,6 +24,12 @@ public:
         QString sqlState {};
     };
 
+    // Whether a failed compile failed because the routine is there already:
+    // SQL0454 for a procedure or function, SQL0601 for a trigger.
+    static bool alreadyExists(const Outcome &outcome);
+    // The message for a compile of `text` that found its routine already there,
+    // naming the routine the text creates, as a procedure, function or trigger.
+    static QString alreadyExistsMessage(const QString &text);
     // Runs the text as one statement after deleting QTEMP/QSQLSRC and
     // QTEMP/QSQLTEMP; only errors of the statement itself count.
     static Outcome compile(
@@ -38,7 +44,7 @@ public:
     static constexpr int RunSqlStmLineLength = 188;
     // The records of a QTEMP source file, each followed by CR LF; "" when it is
     // absent or unreadable.
-    static QString readQtempSource(
+    static QString ReadQtempSource(
         const std::shared_ptr<AdoConnection> &connection, const QString &separator, const QString &file);
     static QString dropStatement(
         RoutineKind kind, const QString &schema, const QString &name, const QString &separator);

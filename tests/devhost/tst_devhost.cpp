@@ -11,8 +11,10 @@
 #include <ombRuntime/OmbError.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
 #include <functional>
@@ -191,6 +193,46 @@ protected:
         for (QString &statement : statements)
             statement = statement.arg(m_lib);
         ASSERT_TRUE(m_db->execAll(statements)) << m_db->lastError().toStdString();
+    }
+
+    // The second user of devhost/start, who owns nothing of the host's.
+    std::unique_ptr<OdbcExec> openGuest()
+    {
+        const QString uid = hostEnvValue(QStringLiteral("OMBRIX_HOST_GUEST_UID"));
+        if (uid.isEmpty())
+            return nullptr;
+        return std::make_unique<OdbcExec>(QStringLiteral("DSN=%1;UID=%2;PWD=%3")
+                                              .arg(dsn(), uid, hostEnvValue(QStringLiteral("OMBRIX_HOST_GUEST_PWD"))));
+    }
+    // What the job store holds of the program user's job (backend `job`) and of
+    // DEMOLIB, and the catalog's own tables, as digests read by that user.
+    QStringList jobStore(const QString &job)
+    {
+        const QString ofJob = QStringLiteral("job = %1").arg(job);
+        const QString demo = QStringLiteral("job = 0 and lib = 'DEMOLIB'");
+        const QStringList watched = {
+            QStringLiteral("qsysjob.jobs where ") + ofJob,
+            QStringLiteral("qsysjob.joblog where ") + ofJob,
+            QStringLiteral("qsysjob.overrides where ") + ofJob,
+            QStringLiteral("qsysjob.jobattr where ") + ofJob,
+            QStringLiteral("qsysjob.qtemp_files where ") + ofJob,
+            QStringLiteral("qsysjob.srcdata where ") + demo,
+            QStringLiteral("qsysjob.members where ") + demo,
+            QStringLiteral("qsysjob.srcpf where ") + demo,
+            QStringLiteral("qsysjob.srcdata where ") + ofJob,
+            QStringLiteral("qsysjob.members where ") + ofJob,
+            QStringLiteral("qsysjob.qrydfn where lib = 'DEMOLIB'"),
+            QStringLiteral("qsys.dds_files where lib = 'DEMOLIB'"),
+            QStringLiteral("qsys.routine_attr where lib = 'DEMOLIB'"),
+            QStringLiteral("qsys.parm_attr where lib = 'DEMOLIB'"),
+        };
+        QStringList out;
+        for (const QString &from : watched)
+            out << m_db->scalar(QStringLiteral("select count(*) || ':' || coalesce(md5(string_agg(x::text, '|' "
+                                               "order by x::text)), '') from (select * from %1) x")
+                                    .arg(from))
+                       .toString();
+        return out;
     }
 
     QString m_lib;
@@ -643,12 +685,31 @@ TEST_F(DevhostTest, FailingCommandsFailWithTheHostsMessage)
         // A length shorter than the command cuts it, as on the host.
         { QStringLiteral("call qsys.qcmdexc('DSPFD FILE(DEMOLIB/CUSTOMER)',0000000012.00000)"), "CPD0013" },
         { QStringLiteral("call qsys.qcmdexc('DSPJOBLOG',0000000000.00000)"), "CPF0005" },
+        // Text run on after a command, as when the ";" before a statement is missing.
+        { qcmdexc(QStringLiteral("SNDMSG MSG('run on') SELECT * FROM DEMOLIB.CUSTOMER")),
+            "CPD0043 Keyword SELECT not valid for this command." },
+        { qcmdexc(QStringLiteral("DLTF FILE(QTEMP/X) MBR(A)")), "CPD0043 Keyword MBR not valid for this command." },
+        { qcmdexc(QStringLiteral("ENDDBG NOW")), "CPD0071 Only 0 positional parameters allowed." },
+        { qcmdexc(QStringLiteral("RMVM DEMOLIB/QSQLSRC CUSTLIST EXTRA")), "CPD0071" },
     };
     for (const auto &c : cases) {
         EXPECT_FALSE(m_db->exec(c.call)) << c.call.toStdString();
         EXPECT_TRUE(m_db->lastError().contains(QLatin1String(c.messageId)))
             << c.call.toStdString() << ": " << m_db->lastError().toStdString();
     }
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from qsysjob.joblog where job = pg_backend_pid() "
+                                          "and msgtext = 'run on'"))
+                  .toInt(),
+        0)
+        << "a refused command does nothing";
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from demolib.qsqlsrc")).toInt() > 0, true);
+    // Positional values stand for the command's first keywords.
+    run(QStringLiteral("CRTSRCPF QTEMP/POS 92"));
+    run(QStringLiteral("ADDPFM QTEMP/POS M1"));
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select mbr from qsysjob.members where job = pg_backend_pid() and lib = "
+                                          "'QTEMP' and file = 'POS'"))
+                  .toString(),
+        "M1");
 }
 
 TEST_F(DevhostTest, JobLogProceduresReturnTheJobsMessagesAfterAFailure)
@@ -1001,11 +1062,9 @@ TEST_F(DevhostTest, CommandsOnALibraryCheckTheUsersOwnRights)
 // through the commands, which check that user's rights and touch only the user's job.
 TEST_F(DevhostTest, AUserWritesTheJobStoreOnlyThroughTheCommandsAndOnlyForItsOwnJob)
 {
-    const QString guestUid = hostEnvValue(QStringLiteral("OMBRIX_HOST_GUEST_UID"));
-    ASSERT_FALSE(guestUid.isEmpty());
-    OdbcExec guest(QStringLiteral("DSN=%1;UID=%2;PWD=%3")
-                       .arg(dsn(), guestUid, hostEnvValue(QStringLiteral("OMBRIX_HOST_GUEST_PWD"))));
-    ASSERT_TRUE(guest.connected()) << guest.lastError().toStdString();
+    const std::unique_ptr<OdbcExec> guestConnection = openGuest();
+    ASSERT_TRUE(guestConnection && guestConnection->connected());
+    OdbcExec &guest = *guestConnection;
 
     // The other job: the program's user, with a log, an attribute and an override of its own.
     run(QStringLiteral("SNDMSG MSG('mine')"));
@@ -1013,34 +1072,9 @@ TEST_F(DevhostTest, AUserWritesTheJobStoreOnlyThroughTheCommandsAndOnlyForItsOwn
     run(QStringLiteral("OVRDBF FILE(QSQLSRC) TOFILE(DEMOLIB/QSQLSRC) MBR(CUSTLIST) OVRSCOPE(*JOB)"));
     const QString other = m_db->scalar(QStringLiteral("select pg_backend_pid()")).toString();
     ASSERT_FALSE(other.isEmpty());
-    const QString job = QStringLiteral("job = %1").arg(other);
-    const QString demo = QStringLiteral("job = 0 and lib = 'DEMOLIB'");
-    const QStringList watched = {
-        QStringLiteral("qsysjob.jobs where ") + job,
-        QStringLiteral("qsysjob.joblog where ") + job,
-        QStringLiteral("qsysjob.overrides where ") + job,
-        QStringLiteral("qsysjob.jobattr where ") + job,
-        QStringLiteral("qsysjob.srcdata where ") + demo,
-        QStringLiteral("qsysjob.members where ") + demo,
-        QStringLiteral("qsysjob.srcpf where ") + demo,
-        QStringLiteral("qsysjob.qrydfn where lib = 'DEMOLIB'"),
-        QStringLiteral("qsys.dds_files where lib = 'DEMOLIB'"),
-        QStringLiteral("qsys.routine_attr where lib = 'DEMOLIB'"),
-        QStringLiteral("qsys.parm_attr where lib = 'DEMOLIB'"),
-    };
-    auto snapshot = [&] {
-        QStringList out;
-        for (const QString &from : watched)
-            out << m_db->scalar(QStringLiteral("select count(*) || ':' || coalesce(md5(string_agg(x::text, '|' "
-                                               "order by x::text)), '') from (select * from %1) x")
-                                    .arg(from))
-                       .toString();
-        return out;
-    };
-    const QStringList before = snapshot();
-    ASSERT_EQ(before.size(), watched.size());
+    const QStringList before = jobStore(other);
     ASSERT_FALSE(before.at(0).startsWith(QLatin1String("0:")));
-    ASSERT_FALSE(before.at(4).startsWith(QLatin1String("0:")));
+    ASSERT_FALSE(before.at(5).startsWith(QLatin1String("0:")));
 
     const QString refused[] = {
         // Source members of a library the user may not use.
@@ -1113,8 +1147,9 @@ TEST_F(DevhostTest, AUserWritesTheJobStoreOnlyThroughTheCommandsAndOnlyForItsOwn
                   .toInt(),
         2);
 
-    EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(m_db->scalar(QStringLiteral("select jobuser from qsysjob.jobs where %1").arg(job)).toString().trimmed(),
+    EXPECT_EQ(jobStore(other), before);
+    EXPECT_EQ(
+        m_db->scalar(QStringLiteral("select jobuser from qsysjob.jobs where job = %1").arg(other)).toString().trimmed(),
         "OMBRIX");
 }
 
@@ -1157,4 +1192,269 @@ TEST_F(DevhostTest, CopyFileReplacesAMemberInOneCommand)
         QStringLiteral("CPYF FROMFILE(%1/SRC) TOFILE(%1/SRC) FROMMBR(NONE) TOMBR(NEW) MBROPT(*REPLACE)").arg(m_lib))));
     EXPECT_TRUE(m_db->lastError().contains(QLatin1String("CPF3141"))) << m_db->lastError().toStdString();
     EXPECT_EQ(lines(QStringLiteral("NEW")), QStringList({ "new 1", "new 2" }));
+}
+
+// The functions that run as the stand-in's superuser must not take a user's
+// temporary views for the catalog: a guest with its own pg_stat_activity,
+// pg_class and pg_namespace still purges no other job, changes no library it
+// has no rights on, and does to its own job what the commands promise.
+TEST_F(DevhostTest, FunctionsRunningAsTheirOwnerIgnoreTheUsersTemporaryCatalogViews)
+{
+    // Every such function in SQL names the temporary schema last on its path;
+    // those in C (dblink's) look no names up, and no user may call them.
+    EXPECT_EQ(column(m_db->query(QStringLiteral(
+                  "select p.oid::regprocedure::text from pg_catalog.pg_proc p join pg_catalog.pg_language l on "
+                  "l.oid = p.prolang where p.prosecdef and l.lanname in ('sql', 'plpgsql') and not exists "
+                  "(select 1 from unnest(p.proconfig) c where c ~ '^search_path=.*pg_temp$') order by 1"))),
+        QStringList())
+        << m_db->lastError().toStdString();
+    EXPECT_EQ(column(m_db->query(QStringLiteral("select p.oid::regprocedure::text from pg_catalog.pg_proc p where "
+                                                "p.prosecdef and has_function_privilege(session_user, p.oid, "
+                                                "'EXECUTE') and p.prolang not in (select oid from "
+                                                "pg_catalog.pg_language where lanname in ('sql', 'plpgsql'))"))),
+        QStringList())
+        << m_db->lastError().toStdString();
+
+    // The program user's job, with a log, an override, a QTEMP source file and an attribute.
+    run(QStringLiteral("SNDMSG MSG('mine')"));
+    run(QStringLiteral("CRTSRCPF FILE(QTEMP/KEEP)"));
+    run(QStringLiteral("ADDPFM FILE(QTEMP/KEEP) MBR(A)"));
+    ASSERT_TRUE(m_db->exec(QStringLiteral("insert into QTEMP.KEEP values (1, 0, 'kept')")));
+    run(QStringLiteral("OVRDBF FILE(QSQLSRC) TOFILE(DEMOLIB/QSQLSRC) MBR(ORDSUM) OVRSCOPE(*JOB)"));
+    run(QStringLiteral("CHGJOB INQMSGRPY(*RQD)"));
+    const QString other = m_db->scalar(QStringLiteral("select pg_backend_pid()")).toString();
+    const QStringList before = jobStore(other);
+
+    const std::unique_ptr<OdbcExec> guest = openGuest();
+    ASSERT_TRUE(guest && guest->connected());
+    const QString own = m_lib + QLatin1Char('G');
+    m_extraLibs << own;
+    guest->exec(QStringLiteral("drop schema if exists %1 cascade").arg(own));
+    ASSERT_TRUE(guest->exec(QStringLiteral("create schema %1").arg(own))) << guest->lastError().toStdString();
+    // Before the guest's job starts: a pg_stat_activity that lists only the guest,
+    // a pg_namespace in which the guest's own library is called DEMOLIB, and a
+    // pg_class in which the guest owns every file.
+    const QStringList views = {
+        QStringLiteral("create temp view pg_stat_activity as select pg_backend_pid() as pid, "
+                       "(select backend_start from pg_catalog.pg_stat_activity where pid = pg_backend_pid()) "
+                       "as backend_start"),
+        QStringLiteral("create temp view pg_namespace as select oid, case when nspname = lower('%1') then "
+                       "'demolib'::name when nspname = 'demolib' then 'demolib_hidden'::name else nspname end "
+                       "as nspname, nspowner, nspacl from pg_catalog.pg_namespace")
+            .arg(own),
+        QStringLiteral("create temp view pg_class as select oid, relname, relnamespace, relkind, relacl, "
+                       "(select oid from pg_catalog.pg_roles where rolname = current_user) as relowner "
+                       "from pg_catalog.pg_class"),
+    };
+    ASSERT_TRUE(guest->execAll(views)) << guest->lastError().toStdString();
+
+    // Nothing of DEMOLIB changes, through any command that checks rights.
+    const QString denied[] = {
+        QStringLiteral("CRTSRCPF FILE(DEMOLIB/EVIL)"),
+        QStringLiteral("ADDPFM FILE(DEMOLIB/QSQLSRC) MBR(EVIL)"),
+        QStringLiteral("RMVM FILE(DEMOLIB/QSQLSRC) MBR(CUSTLIST)"),
+        QStringLiteral("DLTF FILE(DEMOLIB/QCLSRC)"),
+        QStringLiteral("RTVQMQRY QMQRY(DEMOLIB/CUSTQRY) SRCFILE(DEMOLIB/QSQLSRC) SRCMBR(CUSTLIST) ALWQRYDFN(*YES)"),
+        QStringLiteral("CPYF FROMFILE(DEMOLIB/QSQLSRC) TOFILE(QTEMP/MINE) FROMMBR(CUSTLIST) TOMBR(A) "
+                       "MBROPT(*REPLACE)"),
+    };
+    ASSERT_TRUE(guest->exec(qcmdexc(QStringLiteral("CRTSRCPF FILE(QTEMP/MINE)")))) << guest->lastError().toStdString();
+    for (const QString &command : denied) {
+        EXPECT_FALSE(guest->exec(qcmdexc(command))) << command.toStdString();
+        EXPECT_TRUE(guest->lastError().contains(QLatin1String("CPF2189"))
+            || guest->lastError().contains(QLatin1String("CPF9802")))
+            << command.toStdString() << ": " << guest->lastError().toStdString();
+    }
+    EXPECT_FALSE(guest->exec(QStringLiteral("select qsys.create_srcpf('DEMOLIB', 'EVIL')")));
+
+    // What the guest may do it does, to its own job only.
+    const QString commands[] = {
+        QStringLiteral("ADDPFM FILE(QTEMP/MINE) MBR(A)"),
+        QStringLiteral("OVRDBF FILE(MINE) TOFILE(QTEMP/MINE) MBR(A) OVRSCOPE(*JOB)"),
+        QStringLiteral("CPYF FROMFILE(QTEMP/MINE) TOFILE(QTEMP/MINE) FROMMBR(A) TOMBR(B) MBROPT(*REPLACE)"),
+        QStringLiteral("DSPJOBLOG OUTPUT(*OUTFILE) OUTFILE(QTEMP/LOG)"),
+        QStringLiteral("CHGJOB INQMSGRPY(*DFT)"),
+        QStringLiteral("STRDBG UPDPROD(*YES)"),
+        QStringLiteral("ENDDBG"),
+        QStringLiteral("DLTOVR FILE(*ALL)"),
+        QStringLiteral("DLTF FILE(QTEMP/LOG)"),
+        QStringLiteral("call KESTLIB/WYKrCUSP"),
+    };
+    for (const QString &command : commands)
+        EXPECT_TRUE(guest->exec(qcmdexc(command))) << command.toStdString() << ": " << guest->lastError().toStdString();
+    EXPECT_TRUE(guest->exec(QStringLiteral("insert into QTEMP.MINE values (1, 0, 'guest line')")))
+        << guest->lastError().toStdString();
+    EXPECT_EQ(guest->scalar(QStringLiteral("select trim(srcdta) from QTEMP.MINE")).toString(), "guest line");
+    EXPECT_FALSE(guest->query(QStringLiteral("{CALL KESTLIB.WYKRJOBL ('QZDASOINIT','x','000000',0)}")).isEmpty())
+        << guest->lastError().toStdString();
+
+    EXPECT_EQ(jobStore(other), before) << "the guest changed the program user's job or DEMOLIB";
+    EXPECT_EQ(
+        m_db->scalar(QStringLiteral("select count(*) from pg_catalog.pg_class where relname = 'evil'")).toInt(), 0);
+    // A save through the override still goes into the member it names.
+    ASSERT_TRUE(m_db->exec(QStringLiteral("insert into QTEMP.KEEP values (2, 0, 'saved')")));
+    EXPECT_EQ(column(m_db->query(QStringLiteral("select rtrim(srcdta) from QTEMP.KEEP order by srcseq"))),
+        QStringList({ "kept", "saved" }));
+}
+
+// The guest, with no rights on DEMOLIB, reads neither its source lines and
+// members nor the program user's job log; each user still reads its own.
+TEST_F(DevhostTest, AUserReadsOnlySourceItMayUseAndTheLogsOfItsOwnJobs)
+{
+    run(QStringLiteral("SNDMSG MSG('private to the program user')"));
+    const QString number = m_db->scalar(QStringLiteral("select jobnumber from qsysjob.jobs where job = "
+                                                       "pg_backend_pid()"))
+                               .toString();
+    const QString key = m_db->scalar(QStringLiteral("select max(msgkey) from qsysjob.joblog where job = "
+                                                    "pg_backend_pid() and msgtext = 'private to the program user'"))
+                            .toString();
+    ASSERT_FALSE(number.isEmpty());
+    ASSERT_FALSE(key.isEmpty());
+
+    const std::unique_ptr<OdbcExec> guest = openGuest();
+    ASSERT_TRUE(guest && guest->connected());
+    const QString none[] = {
+        QStringLiteral("select count(*) from qsysjob.srcdata where lib = 'DEMOLIB'"),
+        QStringLiteral("select count(*) from qsysjob.members where lib = 'DEMOLIB'"),
+        QStringLiteral("select count(*) from qsysjob.joblog where msgtext = 'private to the program user'"),
+        QStringLiteral("select count(*) from kestlib.wykrjobl('QZDASOINIT', '%1', '%2', 0) "
+                       "where msghelp = 'private to the program user'")
+            .arg(user().toUpper(), number),
+        QStringLiteral("select count(*) from kestlib.wykrjobm('QZDASOINIT', '%1', '%2', %3)")
+            .arg(user().toUpper(), number, key),
+    };
+    for (const QString &sql : none)
+        EXPECT_EQ(guest->scalar(sql).toString(), "0") << sql.toStdString() << " " << guest->lastError().toStdString();
+    EXPECT_FALSE(guest->exec(
+        qcmdexc(QStringLiteral("RUNSQLSTM SRCFILE(DEMOLIB/QSQLSRC) SRCMBR(CUSTLIST) COMMIT(*NONE) NAMING(*SYS)"))));
+    // Its own QTEMP source and log it reads.
+    for (const QString &command : { QStringLiteral("CRTSRCPF FILE(QTEMP/MINE)"),
+             QStringLiteral("ADDPFM FILE(QTEMP/MINE) MBR(A)"), QStringLiteral("SNDMSG MSG('the guest''s own')") })
+        ASSERT_TRUE(guest->exec(qcmdexc(command))) << command.toStdString() << ": " << guest->lastError().toStdString();
+    ASSERT_TRUE(guest->exec(QStringLiteral("insert into QTEMP.MINE values (1, 0, 'own line')")));
+    EXPECT_EQ(
+        guest->scalar(QStringLiteral("select count(*) from qsysjob.srcdata where job = pg_backend_pid()")).toString(),
+        "1");
+    EXPECT_EQ(guest->scalar(QStringLiteral("select count(*) from qsysjob.joblog where msgtext = 'the guest''s own'"))
+                  .toString(),
+        "1");
+    // Nor does the program user read the guest's QTEMP or log.
+    EXPECT_EQ(
+        m_db->scalar(QStringLiteral("select count(*) from qsysjob.srcdata where srcdta = 'own line'")).toString(), "0");
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from qsysjob.joblog where msgtext = 'the guest''s own'"))
+                  .toString(),
+        "0");
+
+    // The program user reads DEMOLIB's lines, and the log of its other connection.
+    EXPECT_EQ(
+        m_db->scalar(QStringLiteral("select count(*) from qsysjob.srcdata where lib = 'DEMOLIB'")).toInt() > 0, true);
+    EXPECT_EQ(
+        column(m_db->query(QStringLiteral("select rtrim(srcdta) from demolib.qsqlsrc order by srcseq"))).size(), 3);
+    OdbcExec second(connectionString());
+    EXPECT_EQ(second
+                  .scalar(QStringLiteral("select count(*) from kestlib.wykrjobl('QZDASOINIT', '%1', '%2', 0) "
+                                         "where msghelp = 'private to the program user'")
+                              .arg(user().toUpper(), number))
+                  .toString(),
+        "1")
+        << second.lastError().toStdString();
+    EXPECT_EQ(second.scalar(QStringLiteral("select count(*) from kestlib.wykrjobm('QZDASOINIT', '', '', %1)").arg(key))
+                  .toString(),
+        "1");
+}
+
+// SQL triggers created in DB2 SQL keep their mode, REFERENCING names,
+// condition and action in the catalog as written.
+TEST_F(DevhostTest, TriggerCatalogKeepsTheTriggerAsWrittenInDb2Sql)
+{
+    createObjects();
+    const QStringList statements = {
+        QStringLiteral("CREATE TRIGGER %1.ITEMNAME NO CASCADE BEFORE INSERT ON %1/ITEM REFERENCING NEW AS N "
+                       "FOR EACH ROW MODE DB2ROW WHEN (N.ITEM_NAME <> 'keep') BEGIN ATOMIC "
+                       "SET N.ITEM_NAME = UPPER(N.ITEM_NAME); END"),
+        QStringLiteral("CREATE TRIGGER %1.ITEMLOG AFTER UPDATE OF PRICE ON %1.ITEM REFERENCING OLD ROW AS O NEW ROW "
+                       "AS N FOR EACH ROW BEGIN ATOMIC INSERT INTO %1.ITEM_STOCK_BY_WAREHOUSE VALUES (N.ITEM_NO, 0, "
+                       "0); END"),
+        QStringLiteral("CREATE TRIGGER %1.ITEMGONE AFTER DELETE ON %1.ITEM REFERENCING OLD TABLE AS GONE "
+                       "FOR EACH STATEMENT MODE DB2SQL BEGIN ATOMIC DELETE FROM %1.ITEM_STOCK_BY_WAREHOUSE "
+                       "WHERE ITEM_NO IN (SELECT ITEM_NO FROM GONE); END"),
+    };
+    for (const QString &statement : statements)
+        ASSERT_TRUE(m_db->exec(statement.arg(m_lib))) << statement.toStdString() << m_db->lastError().toStdString();
+    const auto rows = m_db->query(
+        QStringLiteral("select trigger_name, trigger_mode, coalesce(action_reference_old_row, '-'), "
+                       "coalesce(action_reference_new_row, '-'), coalesce(action_reference_old_table, '-'), "
+                       "coalesce(action_reference_new_table, '-'), coalesce(action_condition, '-'), action_statement, "
+                       "action_orientation from qsys2.systriggers where trigger_schema = '%1' and trigger_name like "
+                       "'ITEM%' and trigger_name <> 'ITEMUPD' order by trigger_name")
+            .arg(m_lib));
+    ASSERT_EQ(rows.size(), 3) << m_db->lastError().toStdString();
+    const QStringList expected[] = {
+        { "ITEMGONE", "DB2SQL", "-", "-", "GONE", "-", "-",
+            QStringLiteral("BEGIN ATOMIC DELETE FROM %1.ITEM_STOCK_BY_WAREHOUSE WHERE ITEM_NO IN (SELECT ITEM_NO FROM "
+                           "GONE); END")
+                .arg(m_lib),
+            "STATEMENT" },
+        // An AFTER trigger without MODE runs in the host's default DB2SQL mode.
+        { "ITEMLOG", "DB2SQL", "O", "N", "-", "-", "-",
+            QStringLiteral("BEGIN ATOMIC INSERT INTO %1.ITEM_STOCK_BY_WAREHOUSE VALUES (N.ITEM_NO, 0, 0); END")
+                .arg(m_lib),
+            "ROW" },
+        { "ITEMNAME", "DB2ROW", "-", "N", "-", "-", "(N.ITEM_NAME <> 'keep')",
+            "BEGIN ATOMIC SET N.ITEM_NAME = UPPER(N.ITEM_NAME); END", "ROW" },
+    };
+    for (int i = 0; i < 3; ++i) {
+        QStringList got;
+        for (const QVariant &v : rows[i])
+            got << v.toString().trimmed();
+        EXPECT_EQ(got, expected[i]);
+    }
+    // A trigger made under the same name in the same library is refused, as on the host.
+    EXPECT_FALSE(m_db->exec(statements.at(0).arg(m_lib)));
+    EXPECT_TRUE(m_db->lastError().contains(QStringLiteral("SQL0601"))) << m_db->lastError().toStdString();
+    // A dropped trigger leaves nothing of its text behind for a later one to take.
+    ASSERT_TRUE(m_db->exec(QStringLiteral("DROP TRIGGER %1.ITEMNAME").arg(m_lib))) << m_db->lastError().toStdString();
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from qsys.sql_triggers s where not exists (select 1 "
+                                          "from pg_catalog.pg_trigger t where t.oid = s.tgoid)"))
+                  .toInt(),
+        0);
+}
+
+// A file's Last Change is when its definition last changed, not when it was read.
+TEST_F(DevhostTest, FilesTellWhenTheirDefinitionLastChanged)
+{
+    ASSERT_TRUE(m_db->execAll({ QStringLiteral("create table %1.untouched (a integer)").arg(m_lib),
+        QStringLiteral("create table %1.altered (a integer)").arg(m_lib) }))
+        << m_db->lastError().toStdString();
+    // The timestamps come as text, "2026-01-02 03:04:05".
+    auto at
+        = [](const QVariant &v) { return QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
+    const QDateTime madeAt = at(m_db->scalar(QStringLiteral("select localtimestamp(0)")));
+    QThread::msleep(2100);
+    ASSERT_TRUE(m_db->exec(QStringLiteral("alter table %1.altered add column b char(2)").arg(m_lib)));
+    const auto xlfi = m_db->query(
+        QStringLiteral("select dbxfil, dbxats from qsys.qadbxlfi where dbxlib = '%1' order by dbxfil").arg(m_lib));
+    ASSERT_EQ(xlfi.size(), 2) << m_db->lastError().toStdString();
+    const QDateTime altered = at(xlfi[0][1]);
+    const QDateTime untouched = at(xlfi[1][1]);
+    ASSERT_TRUE(altered.isValid() && untouched.isValid()) << xlfi[0][1].toString().toStdString();
+    EXPECT_LE(untouched, madeAt.addSecs(1));
+    EXPECT_GE(altered, untouched.addSecs(2));
+    EXPECT_LT(altered, QDateTime::currentDateTime().addSecs(5));
+    // Read again later, the times stay.
+    QThread::msleep(1100);
+    EXPECT_EQ(at(m_db->scalar(QStringLiteral("select dbxats from qsys.qadbxlfi where dbxlib = '%1' and dbxfil = "
+                                             "'UNTOUCHED'")
+                                  .arg(m_lib))),
+        untouched);
+    EXPECT_EQ(at(m_db->scalar(QStringLiteral("select last_altered_timestamp from qsys2.systables where table_schema = "
+                                             "'%1' and table_name = 'ALTERED'")
+                                  .arg(m_lib))),
+        altered);
+    // DSPOBJD gives the same change date and time.
+    run(QStringLiteral("DSPOBJD OBJ(%1/*ALL) OBJTYPE(*FILE) OUTPUT(*OUTFILE) OUTFILE(QTEMP/OBJD)").arg(m_lib));
+    const auto objd = m_db->query(QStringLiteral("select odobnm, odldat || odltim from qtemp.objd order by odobnm"));
+    ASSERT_EQ(objd.size(), 2) << m_db->lastError().toStdString();
+    EXPECT_EQ(objd[0][1].toString(), altered.toString(QStringLiteral("MMddyyHHmmss")));
+    EXPECT_EQ(objd[1][1].toString(), untouched.toString(QStringLiteral("MMddyyHHmmss")));
 }

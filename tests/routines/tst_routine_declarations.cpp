@@ -363,3 +363,42 @@ TEST(RoutineNamesTest, StatementsQuoteWhatTheProgramSplices)
     EXPECT_TRUE(
         RoutineLists::triggerSql(QStringLiteral("/"), false).contains(QStringLiteral("qsys2/systriggers ORDER BY")));
 }
+
+// A compile that finds its routine there already names it as what it is.
+TEST(RoutineNamesTest, AlreadyExistsMessageNamesTheRoutineTheTextCreates)
+{
+    const struct
+    {
+        const char *text;
+        const char *message;
+    } cases[] = {
+        { "CREATE PROCEDURE LIB/P1\r\n\t( IN A INTEGER)",
+            "Procedure named P1 already exists.  If you want to write over this procedure, please go to the procedure "
+            "list and drop the procedure before attempting to compile it." },
+        // A procedure heading the name cannot be cut from still says what it is.
+        { "CREATE PROCEDURE P",
+            "Procedure named  already exists.  If you want to write over this procedure, please "
+            "go to the procedure list and drop the procedure before attempting to compile it." },
+        // A trigger as retrieved from the catalog.
+        { "CREATE TRIGGER LIB.TRG1\r\n\tAFTER INSERT\r\n\tON LIB.T1\r\n\tFOR EACH ROW",
+            "Trigger named TRG1 already exists.  If you want to write over this trigger, please go to the trigger "
+            "list and drop the trigger before attempting to compile it." },
+        { "create trigger lib/trg2 before update on lib/t1 for each row",
+            "Trigger named trg2 already exists.  If you want to write over this trigger, please go to the trigger "
+            "list and drop the trigger before attempting to compile it." },
+        { "-- mine\r\nCREATE FUNCTION LIB.F1(A INTEGER) RETURNS INTEGER",
+            "Function named F1 already exists.  If you want to write over this function, please go to the function "
+            "list and drop the function before attempting to compile it." },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RoutineCommands::alreadyExistsMessage(QString::fromLatin1(c.text)), QString::fromLatin1(c.message))
+            << c.text;
+
+    using O = RoutineCommands::Outcome;
+    EXPECT_TRUE(RoutineCommands::alreadyExists(O { false, {}, -454, {} }));
+    EXPECT_TRUE(RoutineCommands::alreadyExists(O { false, {}, -601, {} }));
+    EXPECT_TRUE(RoutineCommands::alreadyExists(O { false, {}, 7, QStringLiteral("42710") }));
+    EXPECT_TRUE(RoutineCommands::alreadyExists(O { false, {}, 7, QStringLiteral("42723") }));
+    EXPECT_FALSE(RoutineCommands::alreadyExists(O { false, {}, 7, QStringLiteral("42601") }));
+    EXPECT_FALSE(RoutineCommands::alreadyExists(O { true, {}, 0, QStringLiteral("42710") }));
+}

@@ -1,3 +1,4 @@
+#include "AS400Utils.h"
 #include "HostSessionTest.h"
 #include "RoutineCommands.h"
 #include "RoutineLists.h"
@@ -256,19 +257,83 @@ TEST_F(RoutineCommandsTest, HarvestReadsTheQtempSourceFiles)
     m_conn->Execute(QStringLiteral("insert into QTEMP.QSQLSRC (srcseq, srcdat, srcdta) values (2, 0, 'int main()  '), "
                                    "(1, 0, '#include <sqlproc.h>')"));
     // Records keep their trailing blanks: the text is the file's, line for line.
-    const QString harvested = RoutineCommands::readQtempSource(m_conn, QStringLiteral("."), QStringLiteral("QSQLSRC"));
+    const QString harvested = RoutineCommands::ReadQtempSource(m_conn, QStringLiteral("."), QStringLiteral("QSQLSRC"));
     const QStringList lines = harvested.split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 3) << qPrintable(harvested);
     EXPECT_EQ(lines.at(0).trimmed(), QStringLiteral("#include <sqlproc.h>"));
     EXPECT_EQ(lines.at(1).trimmed(), QStringLiteral("int main()"));
     EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("int main()  ")));
     EXPECT_EQ(lines.at(2), QString());
-    EXPECT_EQ(RoutineCommands::readQtempSource(m_conn, QStringLiteral("."), QStringLiteral("QSQLTEMP")), QString());
+    EXPECT_EQ(RoutineCommands::ReadQtempSource(m_conn, QStringLiteral("."), QStringLiteral("QSQLTEMP")), QString());
     EXPECT_EQ(m_conn->Errors().Count(), 0);
 
     // A compile starts by deleting what an earlier one left.
     ASSERT_TRUE(RoutineCommands::compile(m_conn, QStringLiteral("."), procedureText()).ok);
-    EXPECT_EQ(RoutineCommands::readQtempSource(m_conn, QStringLiteral("."), QStringLiteral("QSQLSRC")), QString());
+    EXPECT_EQ(RoutineCommands::ReadQtempSource(m_conn, QStringLiteral("."), QStringLiteral("QSQLSRC")), QString());
+}
+
+// A trigger created in DB2 SQL, retrieved from the catalog and compiled again,
+// is the same trigger; compiled once more, it is named as already there.
+TEST_F(RoutineCommandsTest, ARetrievedTriggerCompilesBackToTheSameTrigger)
+{
+    m_conn->Execute(
+        QStringLiteral("create table %1.item (item_no integer, item_name varchar(20), qty integer)").arg(m_lib));
+    m_conn->Execute(QStringLiteral("create table %1.item_log (item_no integer, what varchar(20))").arg(m_lib));
+    const QString triggers[] = {
+        QStringLiteral("CREATE TRIGGER %1.ITEMNAME NO CASCADE BEFORE INSERT ON %1.ITEM REFERENCING NEW AS N "
+                       "FOR EACH ROW MODE DB2ROW WHEN (N.ITEM_NAME <> 'keep') BEGIN ATOMIC "
+                       "SET N.ITEM_NAME = UPPER(N.ITEM_NAME); END"),
+        QStringLiteral("CREATE TRIGGER %1.ITEMQTY AFTER UPDATE OF QTY, ITEM_NAME ON %1.ITEM REFERENCING OLD ROW AS O "
+                       "NEW ROW AS N FOR EACH ROW MODE DB2ROW BEGIN ATOMIC INSERT INTO %1.ITEM_LOG VALUES "
+                       "(N.ITEM_NO, 'from ' || O.QTY); END"),
+    };
+    for (const QString &t : triggers)
+        m_conn->Execute(t.arg(m_lib));
+    const QString rowSql = QStringLiteral(
+        "select trigger_name || '|' || action_timing || '|' || event_manipulation || '|' || trigger_mode || '|' || "
+        "coalesce(action_reference_old_row, '-') || '|' || coalesce(action_reference_new_row, '-') || '|' || "
+        "coalesce(action_condition, '-') || '|' || trim(regexp_replace(action_statement, '\\s+', ' ', 'g')) || '|' || "
+        "coalesce((select string_agg(triggered_update_columns, ',' order by triggered_update_columns) from "
+        "qsys2.systrigupd u where u.trigger_schema = t.trigger_schema and u.trigger_name = t.trigger_name), '-') as r "
+        "from qsys2.systriggers t where trigger_schema = '%1' order by 1")
+                               .arg(m_lib);
+    const QStringList before = column(m_conn->Execute(rowSql), QStringLiteral("r"));
+    ASSERT_EQ(before.size(), 2);
+    EXPECT_TRUE(before.at(0).contains(QStringLiteral("|DB2ROW|-|N|(N.ITEM_NAME <> 'KEEP')|BEGIN ATOMIC SET")))
+        << qPrintable(before.at(0));
+
+    AS400Utils utils;
+    QStringList texts;
+    for (const char *name : { "ITEMNAME", "ITEMQTY" })
+        texts << utils.ParseTrigger(QString::fromLatin1(name), m_lib, m_conn, QStringLiteral("."));
+    EXPECT_TRUE(texts.at(1).contains(QStringLiteral("\tREFERENCING\t OLD ROW AS O\r\n\t NEW ROW AS N\r\n")))
+        << qPrintable(texts.at(1));
+    EXPECT_TRUE(texts.at(1).contains(QStringLiteral("\tMODE DB2ROW\r\n"))) << qPrintable(texts.at(1));
+    for (const char *name : { "ITEMNAME", "ITEMQTY" })
+        ASSERT_TRUE(RoutineCommands::drop(
+            m_conn, RoutineCommands::RoutineKind::Trigger, m_lib, QString::fromLatin1(name), QStringLiteral("."))
+                        .ok);
+    for (const QString &text : texts) {
+        const RoutineCommands::Outcome out = RoutineCommands::compile(m_conn, QStringLiteral("."), text);
+        ASSERT_TRUE(out.ok) << qPrintable(out.details) << "\n" << qPrintable(text);
+    }
+    EXPECT_EQ(column(m_conn->Execute(rowSql), QStringLiteral("r")), before);
+    // The compiled triggers work as the first ones did.
+    m_conn->Execute(QStringLiteral("insert into %1.item values (1, 'bolt', 5), (2, 'keep', 1)").arg(m_lib));
+    m_conn->Execute(QStringLiteral("update %1.item set qty = 6 where item_no = 1").arg(m_lib));
+    EXPECT_EQ(
+        column(m_conn->Execute(
+                   QStringLiteral("select count(*) as n from %1.item where item_name in ('BOLT', 'keep')").arg(m_lib)),
+            QStringLiteral("n")),
+        QStringList({ "2" }));
+    EXPECT_EQ(
+        column(m_conn->Execute(QStringLiteral("select what from %1.item_log").arg(m_lib)), QStringLiteral("what")),
+        QStringList({ "FROM 5" }));
+
+    const RoutineCommands::Outcome again = RoutineCommands::compile(m_conn, QStringLiteral("."), texts.at(0));
+    EXPECT_TRUE(RoutineCommands::alreadyExists(again)) << qPrintable(again.details);
+    EXPECT_TRUE(RoutineCommands::alreadyExistsMessage(texts.at(0))
+                    .startsWith(QStringLiteral("Trigger named ITEMNAME already exists.  ")));
 }
 
 TEST_F(RoutineCommandsTest, HostDebugModeReportsTheHostsAnswer)
