@@ -184,6 +184,9 @@ bool AS400Utils::SaveToMember(
 {
     m_result = SaveResult::Saved;
     m_error.clear();
+    QStringList lines = T;
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
 
     QString error;
     m_library = HostNames::checked(vLibrary, QStringLiteral("Library"), &error);
@@ -196,9 +199,9 @@ bool AS400Utils::SaveToMember(
     m_member = member;
     if (member.isEmpty())
         return fail(SaveResult::InvalidName, error);
-    if (T.size() > MaxLines)
+    if (lines.size() > MaxLines)
         return fail(SaveResult::HostError,
-            QStringLiteral("A source member holds at most %1 lines; the text has %2.").arg(MaxLines).arg(T.size()));
+            QStringLiteral("A source member holds at most %1 lines; the text has %2.").arg(MaxLines).arg(lines.size()));
 
     const std::shared_ptr<odbccon> con = Session::instance().MainOdbcConnection();
     if (!con || !con->OK())
@@ -251,7 +254,7 @@ bool AS400Utils::SaveToMember(
     };
     const QString unchanged
         = hasRecords ? QStringLiteral("The member keeps its old text.") : QStringLiteral("The member was not changed.");
-    if (!overrideTo(scratch, &error) || !writeLines(scratch, T, &error)) {
+    if (!overrideTo(scratch, &error) || !writeLines(scratch, lines, &error)) {
         const bool dropped = dropScratch();
         overrideTo(member, &ignored);
         QString text = QStringLiteral("The member was not changed. %1").arg(error);
@@ -280,7 +283,7 @@ bool AS400Utils::SaveToMember(
 
     // The copy failed: the member holds one whole version, and which one is read back,
     // through the other host job when this one has ended.
-    QStringList newLines = T;
+    QStringList newLines = lines;
     for (QString &line : newLines) {
         while (line.endsWith(QLatin1Char(' ')))
             line.chop(1);

@@ -39,7 +39,10 @@ public:
     static constexpr int MaxLines = 9999;
 
     // Writes the lines, in order, as records with the sequence numbers 1, 2, 3...
-    // and today's source date. A member that holds records is replaced only when
+    // and today's source date. T holds an editor's lines as it counts them: a
+    // text that ends with a line end has an empty last line after it, which lies
+    // past the end of the text and is no record (a member read into an editor
+    // ends every record with a line end, so it comes back unchanged). A member that holds records is replaced only when
     // overwrite is set. The whole new text is written to a scratch member of the
     // file first; the member is then replaced (or added) by one copy command on
     // the host (CPYF ... MBROPT(*REPLACE)), so that it holds its old text or the

@@ -1,9 +1,12 @@
 #include "AS400Utils.h"
+#include "CodeWindow.h"
+#include "EditorFileCommands.h"
 #include "HostSessionTest.h"
 #include "ModalHelpers.h"
 #include "OdbcExec.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
+#include "SourceFile.h"
 #include "frmSaveToMember.h"
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcstmt.h>
@@ -296,6 +299,72 @@ TEST_F(SaveToMemberTest, AJobEndedDuringTheWriteLeavesTheOldTextAndTheMessageSay
         }
         m_check->exec(qcmdexc(QStringLiteral("RMVM FILE(DEMOLIB/%1) MBR(%2)").arg(m_file, scratch)));
     }
+}
+
+// A member read into a code window (as the code harvester opens one) and saved
+// unedited comes back record for record: the line end after the last record
+// ends that record and adds none. So does a text without a final line end.
+TEST_F(SaveToMemberTest, AMemberSavedUneditedFromAnEditorComesBackUnchanged)
+{
+    openMainConnection();
+    session->recall().LastLibraryName = QStringLiteral("DEMOLIB");
+    session->recall().LastMemberFile = m_file;
+    frmSaveToMember::setResponder([](frmSaveToMember &) { return true; });
+    struct Restore
+    {
+        ~Restore() { frmSaveToMember::setResponder({}); }
+    } restore;
+    ScriptedUserPrompt prompt;
+    auto sequenceAndText = [this](const QString &member) {
+        QList<QPair<double, QString>> out;
+        for (const auto &r : records(member))
+            out.append({ r.value(0).toDouble(), r.value(2).toString() });
+        return out;
+    };
+    SourceFile source(m_file, QStringLiteral("DEMOLIB"));
+    auto retrieveAndSave = [&](const QString &member) {
+        const std::optional<QString> text = source.GetSource(member);
+        EXPECT_TRUE(text) << source.lastError().toStdString();
+        CodeWindow w;
+        w.LoadCode(text.value_or(QString()), QStringLiteral("C"));
+        session->recall().LastMemberName = member;
+        EXPECT_TRUE(w.commands()->SaveToMember());
+        return text.value_or(QString());
+    };
+
+    const struct
+    {
+        const char *member;
+        QStringList lines;
+    } cases[] = {
+        { "ONE", { "SELECT 1 FROM SYSIBM.SYSDUMMY1" } },
+        { "BLOCKS", numbered(26, QStringLiteral("line")) },
+        // An empty record of the member's own, last or between others, stays one record.
+        { "BLANKS", { "SELECT *", "", "FROM T", "" } },
+    };
+    for (const auto &c : cases) {
+        const QString member = QString::fromLatin1(c.member);
+        SCOPED_TRACE(c.member);
+        seed(member, c.lines);
+        source.RefreshMembers();
+        const auto before = sequenceAndText(member);
+        ASSERT_EQ(before.size(), c.lines.size());
+        const QString first = retrieveAndSave(member);
+        EXPECT_EQ(sequenceAndText(member), before);
+        EXPECT_EQ(retrieveAndSave(member), first);
+        EXPECT_EQ(sequenceAndText(member), before);
+    }
+
+    // Typed without a final line end: one record per line, leading blanks dropped.
+    CodeWindow w;
+    w.LoadCode(QStringLiteral("SELECT A\r\n  FROM T"), QStringLiteral("C"));
+    session->recall().LastMemberName = QStringLiteral("TYPED");
+    ASSERT_TRUE(w.commands()->SaveToMember());
+    EXPECT_EQ(lines(QStringLiteral("TYPED")), (QStringList { "SELECT A", "FROM T" }));
+    source.RefreshMembers();
+    EXPECT_EQ(retrieveAndSave(QStringLiteral("TYPED")), QStringLiteral("SELECT A\r\nFROM T\r\n"));
+    EXPECT_EQ(lines(QStringLiteral("TYPED")), (QStringList { "SELECT A", "FROM T" }));
+    EXPECT_TRUE(prompt.questions().isEmpty());
 }
 
 TEST_F(SaveToMemberTest, NamesBreakingTheHostRulesNeverReachACommand)
