@@ -42,6 +42,8 @@ int frmQuickPick::clientWidthTwips()
 
 void frmQuickPick::Setup(int &top, int &left)
 {
+    if (m_isSetup)
+        return;
     omb::FlexGrid &g = *m_gridPT;
     g.setRedraw(false);
     g.clear();
@@ -101,6 +103,11 @@ void frmQuickPick::pick()
 {
     const int r = m_gridPT->row();
     if (r < 1 || r >= m_gridPT->rows())
+        return;
+    // A merged table cell covers several columns' rows; the row under it is
+    // whichever the cursor came from, so it names none of them.
+    const omb::FlexCellRange cell = m_gridPT->mergedRange(r, m_gridPT->col());
+    if (cell.row1 != cell.row2)
         return;
     m_selected = true;
     m_tag = QuickTables::PickText(

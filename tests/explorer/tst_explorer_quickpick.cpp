@@ -65,6 +65,74 @@ TEST_F(QuickPickTest, ThePopUpListsEveryColumnAndEnterPicksOne)
     EXPECT_EQ(pickWith(Qt::Key_Escape), "");
 }
 
+// The table's cell of ORDERS stands for both of its rows: Enter there names no
+// column, inserts nothing and leaves the pop-up open for a real pick.
+TEST_F(QuickPickTest, EnterOnATablesMergedCellPicksNothingAndTheKeysGoOn)
+{
+    QuickTables::setIncludeAlias(false);
+    auto *p = new frmQuickPick;
+    bool openAfterEnter = false;
+    int colOfEnter = -1;
+    omb::FlexCellRange cellOfEnter;
+    QTimer::singleShot(0, [&, p] {
+        omb::FlexGrid *g = p->grid();
+        QTest::keyClick(g, Qt::Key_Down);
+        QTest::keyClick(g, Qt::Key_Left);
+        QTest::keyClick(g, Qt::Key_Left);
+        colOfEnter = g->col();
+        cellOfEnter = g->mergedRange(g->row(), g->col());
+        QTest::keyClick(g, Qt::Key_Return);
+        openAfterEnter = p->isVisible() && !p->Selected() && p->Tag().isEmpty();
+        QTest::keyClick(g, Qt::Key_Right);
+        QTest::keyClick(g, Qt::Key_Right);
+        g->setRow(1);
+        QTest::keyClick(g, Qt::Key_Enter);
+    });
+    EXPECT_EQ(p->Pick(nullptr, 100, 100), "ORDNO");
+    EXPECT_EQ(colOfEnter, 1);
+    EXPECT_EQ(cellOfEnter.row1, 1);
+    EXPECT_EQ(cellOfEnter.row2, 2);
+    EXPECT_TRUE(openAfterEnter);
+
+    // A table of one column has a cell of one row, which names that column.
+    auto *q = new frmQuickPick;
+    QTimer::singleShot(0, [q] {
+        q->grid()->setRow(3);
+        q->grid()->setCol(1);
+        QTest::keyClick(q->grid(), Qt::Key_Return);
+    });
+    EXPECT_EQ(q->Pick(nullptr, 100, 100), "ITEMNO");
+}
+
+// IsSetup starts False; while a caller keeps it True, Setup leaves the grid and
+// the place alone, and once it is False again Setup fills afresh.
+TEST_F(QuickPickTest, SetupDoesNothingWhileIsSetupIsTrue)
+{
+    frmQuickPick p;
+    EXPECT_FALSE(p.IsSetup());
+    int top = 100, left = 100;
+    p.Setup(top, left);
+    ASSERT_EQ(p.grid()->rows(), 4);
+    const QPoint placed = p.pos();
+
+    p.setIsSetup(true);
+    EXPECT_TRUE(p.IsSetup());
+    add("MYLIB", "PARTS", "T3", { "PARTNO" });
+    const int client = frmQuickPick::clientWidthTwips();
+    int farTop = 900, farLeft = client - 10;
+    p.Setup(farTop, farLeft);
+    EXPECT_EQ(p.grid()->rows(), 4);
+    EXPECT_EQ(farLeft, client - 10);
+    EXPECT_EQ(farTop, 900);
+    EXPECT_EQ(p.pos(), placed);
+
+    p.setIsSetup(false);
+    p.Setup(farTop, farLeft);
+    EXPECT_EQ(p.grid()->rows(), 5);
+    EXPECT_EQ(p.grid()->textMatrix(4, 3), "PARTNO");
+    EXPECT_LT(farLeft, client - 10);
+}
+
 TEST_F(QuickPickTest, APopUpNearTheRightEdgeMovesLeft)
 {
     frmQuickPick p;
