@@ -1,5 +1,6 @@
 #include "ResultCellText.h"
 
+#include <ombRuntime/BinaryHex.h>
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/ResultRow.h>
 #include <ombRuntime/VbFormat.h>
@@ -374,6 +375,11 @@ void ResultCellText::textInto(const QVariant &value, QString &out)
     case QMetaType::ULong:
         setInteger(out, value.toULongLong());
         return;
+    case QMetaType::QByteArray:
+        // Binary data in the one hexadecimal form the exports write too: its
+        // bytes decoded as text would show as boxes and copy as NULs.
+        out = omb::binaryHex(*static_cast<const QByteArray *>(value.constData()));
+        return;
     default:
         break;
     }
@@ -579,6 +585,27 @@ template <typename Int> void appendInteger(Utf8Row &out, Int v)
     out.wrote(std::to_chars(p, p + 24, v).ptr);
 }
 
+// Characters the driver gave, as they stand where they are well-formed UTF-8;
+// false for the rest (nothing written), which the general way decodes.
+bool appendUtf8Text(Utf8Row &out, const char *p, std::size_t n)
+{
+    if (!isUtf8(p, n))
+        return false;
+    out.append(p, n);
+    return true;
+}
+
+// A double's text where putDouble writes it; false for the rest (nothing written).
+bool appendDouble(Utf8Row &out, double v)
+{
+    char *p = out.room(kDoubleChars);
+    char *end = putDouble(p, v);
+    if (!end)
+        return false;
+    out.wrote(end);
+    return true;
+}
+
 // The text of a value in its bound bytes, appended as the general way would
 // write it; false for what it leaves to the general way (nothing written).
 bool bytesUtf8(const AdoFieldBytes &b, Utf8Row &out)
@@ -599,15 +626,9 @@ bool bytesUtf8(const AdoFieldBytes &b, Utf8Row &out)
         appendInteger(out, loadBytes<SQLBIGINT>(b.data));
         return true;
     case K::Float:
-    case K::Double: {
-        const double v = b.kind == K::Float ? double(loadBytes<SQLREAL>(b.data)) : loadBytes<SQLDOUBLE>(b.data);
-        char *p = out.room(kDoubleChars);
-        char *end = putDouble(p, v);
-        if (!end)
-            return false;
-        out.wrote(end);
-        return true;
-    }
+    case K::Double:
+        return appendDouble(
+            out, b.kind == K::Float ? double(loadBytes<SQLREAL>(b.data)) : loadBytes<SQLDOUBLE>(b.data));
     case K::Date: {
         const auto d = loadBytes<DATE_STRUCT>(b.data);
         return plainDate(d.year, d.month, d.day) && appendDate(out, d.year, d.month, d.day);
@@ -637,10 +658,7 @@ bool bytesUtf8(const AdoFieldBytes &b, Utf8Row &out)
         return true;
     }
     case K::Text:
-        if (!isUtf8(b.data, std::size_t(b.size)))
-            return false;
-        out.append(b.data, std::size_t(b.size));
-        return true;
+        return appendUtf8Text(out, b.data, std::size_t(b.size));
     case K::DecimalText: {
         // The digits trimmed of blanks, as the value reads them.
         const char *p = b.data;
@@ -658,6 +676,27 @@ bool bytesUtf8(const AdoFieldBytes &b, Utf8Row &out)
     }
     case K::DateText:
         return dateTextUtf8(b.data, b.size, b.dateOnly, out);
+    case K::Binary: {
+        char *p = out.room(2 * std::size_t(b.size));
+        out.wrote(omb::writeBinaryHex(b.data, std::size_t(b.size), p));
+        return true;
+    }
+    case K::IntegerText:
+    case K::RealText: {
+        // As the value read from the same text shows: the number, or the text
+        // the database keeps in a number column.
+        const AdoNumberText v = readNumberText(b.data, b.size, b.kind == K::IntegerText);
+        switch (v.kind) {
+        case AdoNumberText::Kind::Integer:
+            appendInteger(out, v.integer);
+            return true;
+        case AdoNumberText::Kind::Real:
+            return appendDouble(out, v.real);
+        case AdoNumberText::Kind::Text:
+            break;
+        }
+        return appendUtf8Text(out, b.data, std::size_t(b.size));
+    }
     }
     return false;
 }

@@ -205,3 +205,49 @@ TEST_F(CellTextSqliteTest, TheGridSinkPutsEachFieldUnderItsColumn)
     }
     con->Close();
 }
+
+TEST_F(CellTextSqliteTest, ValuesShowAsStoredWhateverTheColumnsTypeAndBinaryAsHexadecimal)
+{
+    // SQLite keeps each value as it was given: a number column may hold a
+    // fraction, a text or bytes. A text column may hold bytes too (the driver
+    // writes those as SQL's X'..' literal).
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({ "create table m (i integer, r real, b blob, t text)",
+        "insert into m values (1.75, 'not a number', x'00ff41', 'a')",
+        "insert into m values ('not a number', 1.5, x'', null)",
+        // a blob longer than its bound buffer, and a number too large for an integer
+        QStringLiteral("insert into m values (1e300, 3, x'%1ff', 'b')").arg(QString(600, QLatin1Char('0'))),
+        "insert into m values (cast(x'41ff' as text), -0.1, null, x'0a')",
+        "insert into m values (-9223372036854775808, '', x'7f', '')" }))
+        << ex.lastError().toStdString();
+    auto con = AdoConnection::create();
+    con->Open(connectionString());
+    const QString longBlob = QString(600, QLatin1Char('0')) + QStringLiteral("ff");
+    const QStringList expected = { "1.75", "not a number", "00ff41", "not a number", "1.5", "", "1E+300", "3", longBlob,
+        QStringLiteral("A\uFFFD"), "-0.1", "#NULL#", "-9223372036854775808", "", "7f" };
+    // Bound, every value but the undecodable text in place.
+    EXPECT_EQ(readBothWays(con, QStringLiteral("select i, r, b from m"), 15), expected);
+    // Read value by value after a long column: the blob is kept as its bytes.
+    QStringList texts = readBothWays(con, QStringLiteral("select t, i, r, b from m"), 5);
+    ASSERT_EQ(texts.size(), 5 * 4);
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(texts.mid(row * 4 + 1, 3), expected.mid(row * 3, 3)) << row;
+    EXPECT_EQ(texts[3 * 4], "X'0A'");
+    con->Close();
+}
+
+TEST_F(CellTextHostTest, BinaryValuesShowAsHexadecimal)
+{
+    auto con = AdoConnection::create();
+    con->Open(connectionString());
+    const QStringList texts = readBothWays(con,
+        QStringLiteral("select k, b from (values (1, '\\x00ff41'::bytea), (2, ''::bytea), (3, null), "
+                       "(4, decode(repeat('00ff', 40000), 'hex'))) as v(k, b) order by k"),
+        3);
+    ASSERT_EQ(texts.size(), 8);
+    EXPECT_EQ(texts[1], "00ff41");
+    EXPECT_EQ(texts[3], "");
+    EXPECT_EQ(texts[5], "#NULL#");
+    EXPECT_EQ(texts[7], QString("00ff").repeated(40000));
+    con->Close();
+}

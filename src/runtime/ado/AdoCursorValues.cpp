@@ -289,6 +289,8 @@ void adoDescribe(AdoColumn &c)
 
 QVariant AdoServerCursor::readGetData(AdoColumn &c, SQLUSMALLINT number)
 {
+    if (c.readsNumberText())
+        return readLongData(c, number);
     SQLLEN ind = 0;
     switch (c.adoType) {
     case adSmallInt:
@@ -339,7 +341,7 @@ QVariant AdoServerCursor::readLongData(AdoColumn &c, SQLUSMALLINT number)
     SQLLEN ind = 0;
     SQLRETURN rc = SQLGetData(m_stmt, number, cType, buf, first, &ind);
     if (rc == SQL_NO_DATA)
-        return binary ? QVariant(QByteArray()) : adoTextValue(c, QString());
+        return binary ? QVariant(QByteArray()) : c.readsNumberText() ? QVariant(QString()) : adoTextValue(c, QString());
     if (!AdoOdbc::succeeded(rc))
         return QVariant::fromValue(AdoUndeliverable {});
     if (ind == SQL_NULL_DATA)
@@ -395,7 +397,9 @@ QVariant AdoServerCursor::readLongData(AdoColumn &c, SQLUSMALLINT number)
     if (AdoTypes::isCharacter(c.adoType))
         return QVariant::fromValue(AdoLongText { at, qsizetype(length) });
     // Other types read as text are converted now, and their bytes not kept.
-    QVariant value = adoValueFromText(c.adoType, QString::fromUtf8(m_longText.constData() + at, length));
+    QVariant value = c.readsNumberText()
+        ? numberTextValue(c, m_longText.constData() + at, length)
+        : adoValueFromText(c.adoType, QString::fromUtf8(m_longText.constData() + at, length));
     m_longText.resize(at);
     return value;
 }
@@ -403,6 +407,25 @@ QVariant AdoServerCursor::readLongData(AdoColumn &c, SQLUSMALLINT number)
 QVariant AdoServerCursor::adoTextValue(const AdoColumn &c, const QString &text)
 {
     return AdoTypes::isCharacter(c.adoType) ? QVariant(text) : adoValueFromText(c.adoType, text);
+}
+
+QVariant AdoServerCursor::numberTextValue(const AdoColumn &c, const char *p, SQLLEN n)
+{
+    const AdoNumberText v = readNumberText(p, n, c.readAs == AdoColumn::ReadAs::IntegerText);
+    switch (v.kind) {
+    case AdoNumberText::Kind::Integer:
+        // The type the column's bound integers have: int where it fits, but
+        // for the 64-bit types.
+        if (c.adoType != adBigInt && c.adoType != adUnsignedInt && c.adoType != adUnsignedBigInt
+            && v.integer >= std::numeric_limits<int>::min() && v.integer <= std::numeric_limits<int>::max())
+            return QVariant(int(v.integer));
+        return QVariant(qlonglong(v.integer));
+    case AdoNumberText::Kind::Real:
+        return c.adoType == adSingle ? QVariant(float(v.real)) : QVariant(v.real);
+    case AdoNumberText::Kind::Text:
+        break;
+    }
+    return QString::fromUtf8(p, n);
 }
 
 bool AdoServerCursor::boundBytes(const AdoColumn &c, long row, SQLLEN ind, const char *&p, SQLLEN &n)
@@ -476,6 +499,12 @@ QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
         if (!boundBytes(c, row, ind, p, n))
             break;
         return QByteArray(p, n);
+    }
+    case R::IntegerText:
+    case R::RealText: {
+        if (!boundBytes(c, row, ind, p, ind))
+            break;
+        return numberTextValue(c, p, ind);
     }
     case R::Text:
     case R::DecimalText:
@@ -551,6 +580,12 @@ bool AdoServerCursor::boundText(const AdoColumn &c, long row, QString &out)
         // As trimmedUtf8 reads them, when there is nothing to trim.
         return ind > 0 && ind < c.bufLen && visibleAscii(static_cast<unsigned char>(p[0]))
             && visibleAscii(static_cast<unsigned char>(p[ind - 1])) && setAscii(out, p, ind);
+    case R::IntegerText: {
+        if (c.cutToBuffer(ind))
+            return false;
+        const AdoNumberText v = readNumberText(p, ind, true);
+        return v.kind == AdoNumberText::Kind::Integer && setDecimal(out, v.integer);
+    }
     default:
         return false;
     }
@@ -611,7 +646,20 @@ bool AdoServerCursor::boundFieldBytes(const AdoColumn &c, long row, AdoFieldByte
         out.size = std::ptrdiff_t(n);
         return true;
     }
-    case R::Binary:
+    case R::IntegerText:
+    case R::RealText:
+    case R::Binary: {
+        // A single's value is the float its text rounds to, which only the value shows.
+        if (c.adoType == adSingle)
+            return false;
+        SQLLEN n = 0;
+        if (!boundBytes(c, row, ind, p, n))
+            return false;
+        out.kind = c.readAs == R::Binary ? K::Binary : c.readAs == R::IntegerText ? K::IntegerText : K::RealText;
+        out.data = p;
+        out.size = std::ptrdiff_t(n);
+        return true;
+    }
     case R::OtherText:
         return false;
     }
@@ -634,6 +682,14 @@ QVariant AdoServerCursor::getDataValue(long row, int column) const
 bool AdoServerCursor::longTextBytes(long row, int column, AdoFieldBytes &out) const
 {
     const QVariant &v = m_rows[size_t(row)][column];
+    if (v.typeId() == QMetaType::QByteArray) {
+        // Long binary data, kept in the block's row as the driver gave it.
+        const auto *bytes = static_cast<const QByteArray *>(v.constData());
+        out.kind = AdoFieldBytes::Kind::Binary;
+        out.data = bytes->constData();
+        out.size = bytes->size();
+        return true;
+    }
     if (v.metaType() != QMetaType::fromType<AdoLongText>())
         return false;
     const auto *t = static_cast<const AdoLongText *>(v.constData());
@@ -708,4 +764,26 @@ bool readDateTimeText(const char *p, std::ptrdiff_t n, bool withTime, AdoDateTim
     out.second = se;
     out.msec = ms;
     return true;
+}
+
+AdoNumberText readNumberText(const char *p, std::ptrdiff_t n, bool integerColumn)
+{
+    AdoNumberText out;
+    const char *const end = p + n;
+    // The texts SQLite writes for its numbers: an optional minus, then a digit
+    // or a point. Blanks, a plus, "inf" or "nan" make a text that stays one.
+    const char *q = p < end && *p == '-' ? p + 1 : p;
+    if (q == end || !((*q >= '0' && *q <= '9') || *q == '.'))
+        return out;
+    if (integerColumn) {
+        const auto r = std::from_chars(p, end, out.integer);
+        if (r.ec == std::errc() && r.ptr == end) {
+            out.kind = AdoNumberText::Kind::Integer;
+            return out;
+        }
+    }
+    const auto r = std::from_chars(p, end, out.real);
+    if (r.ec == std::errc() && r.ptr == end)
+        out.kind = AdoNumberText::Kind::Real;
+    return out;
 }

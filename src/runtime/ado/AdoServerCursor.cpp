@@ -210,6 +210,28 @@ AdoColumn::ReadAs readAsFor(const AdoColumn &c)
     }
 }
 
+// How a column of a binary number type reads where the database gives its
+// values as text: IntegerText or RealText; OtherText for the other types.
+AdoColumn::ReadAs numberTextReading(int adoType)
+{
+    switch (adoType) {
+    case adTinyInt:
+    case adSmallInt:
+    case adInteger:
+    case adBigInt:
+    case adUnsignedTinyInt:
+    case adUnsignedSmallInt:
+    case adUnsignedInt:
+    case adUnsignedBigInt:
+        return AdoColumn::ReadAs::IntegerText;
+    case adSingle:
+    case adDouble:
+        return AdoColumn::ReadAs::RealText;
+    default:
+        return AdoColumn::ReadAs::OtherText;
+    }
+}
+
 } // namespace
 
 void AdoServerCursor::describe()
@@ -222,6 +244,12 @@ void AdoServerCursor::describe()
     // no date into NULL when asked for a date structure; reading the text keeps
     // such a value visible as one that cannot be delivered.
     const bool textDates = m_connection && m_connection->isSqlite();
+    // SQLite also keeps a number column's values as they were given (1.75 or
+    // a text in an INTEGER column), and its driver turns them into the bound
+    // number without a warning (1, or NULL for a text). Its numbers come as
+    // text from the database in any case, so reading that text costs the
+    // driver's own conversion and no more, and shows what is stored.
+    const bool textNumbers = textDates;
     for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
         AdoColumn &c = m_cols[i - 1];
         SQLCHAR name[512] = { 0 };
@@ -253,6 +281,16 @@ void AdoServerCursor::describe()
         c.updatable = number(SQL_DESC_UPDATABLE, SQL_ATTR_READWRITE_UNKNOWN);
         adoDescribe(c);
 
+        if (textNumbers) {
+            c.readAs = numberTextReading(c.adoType);
+            if (c.readAs != AdoColumn::ReadAs::OtherText) {
+                // Room for any integer and for SQLite's text of any double; a
+                // longer text is read whole as the driver's cut values are.
+                c.cType = SQL_C_CHAR;
+                c.bufLen = 40;
+                continue;
+            }
+        }
         switch (c.adoType) {
         case adInteger:
             // Read as 64 bits: SQLite describes its INTEGER columns, which hold

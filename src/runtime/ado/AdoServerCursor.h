@@ -69,6 +69,8 @@ struct AdoColumn
         Text, // character data as it stands
         DecimalText, // exact digits, trimmed
         DateText, // dates and timestamps the driver gives as text (SQLite)
+        IntegerText, // integer columns read as text, where values keep any type (SQLite)
+        RealText, // floating-point columns read as text, the same
         OtherText // converted by adoValueFromText
     };
     ReadAs readAs = ReadAs::OtherText;
@@ -96,6 +98,7 @@ struct AdoColumn
     std::size_t singleAt = 0;
     std::size_t singleIndAt = 0;
 
+    bool readsNumberText() const { return readAs == ReadAs::IntegerText || readAs == ReadAs::RealText; }
     // Bound character or binary data, which a driver may cut to its buffer.
     bool mayBeCut() const { return !deferred && (cType == SQL_C_CHAR || cType == SQL_C_BINARY); }
     // The driver cut the bound value to its buffer (character data keeps a
@@ -249,6 +252,8 @@ private:
     QVariant readGetData(AdoColumn &c, SQLUSMALLINT number);
     QVariant readLongData(AdoColumn &c, SQLUSMALLINT number);
     static QVariant adoTextValue(const AdoColumn &c, const QString &text);
+    // A value of a numeric column read as text (ReadAs::IntegerText, RealText).
+    static QVariant numberTextValue(const AdoColumn &c, const char *p, SQLLEN n);
     QVariant boundValue(const AdoColumn &c, long row) const;
     static bool boundText(const AdoColumn &c, long row, QString &out);
     static bool boundFieldBytes(const AdoColumn &c, long row, AdoFieldBytes &out);

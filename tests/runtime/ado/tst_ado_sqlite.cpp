@@ -905,3 +905,61 @@ TEST_F(AdoSqliteTest, ValuesLongerThanTheirDeclaredSizeReadWhole)
     }
     EXPECT_EQ(k, 2100);
 }
+
+TEST_F(AdoSqliteTest, NumberColumnsGiveTheValueStoredWhateverItsType)
+{
+    // SQLite keeps a value as it was given whatever the column's declared
+    // type; its driver would turn 1.75 in an INTEGER column into 1 and a text
+    // into NULL without a word.
+    auto c = open();
+    c->Execute(QStringLiteral("create table mixed (k integer, i integer, b bigint, r real, s smallint, tx text)"));
+    const QString longText(100, QLatin1Char('n')); // longer than a number's bound buffer
+    c->Execute(QStringLiteral("insert into mixed values (1, 1.75, 9007199254740993, 'not a number', 5, 't'), "
+                              "(2, 'not a number', 2.5, 1.5, 'x', null), (3, 7, 'text', 3, -0.25, ''), "
+                              "(4, 3000000000, null, 1e300, 70000, 't'), (5, '%1', -1, -0.5, null, 't'), "
+                              "(6, '', ' 12', '', 1e20, 't')")
+                   .arg(longText));
+    const QVariant null = omb::dbNull();
+    const QList<QList<QVariant>> expected = {
+        { 1.75, qlonglong(9007199254740993LL), QStringLiteral("not a number"), 5 },
+        { QStringLiteral("not a number"), 2.5, 1.5, QStringLiteral("x") },
+        { 7, QStringLiteral("text"), 3.0, -0.25 },
+        { qlonglong(3000000000LL), null, 1e300, 70000 },
+        { longText, qlonglong(-1), -0.5, null },
+        // SQLite reads " 12" as the integer it spells; "" stays a text
+        { QString(), qlonglong(12), QString(), 1e20 },
+    };
+    const struct
+    {
+        const char *select;
+        long cache;
+    } cases[] = {
+        { "select k, i, b, r, s from mixed order by k", 2 },
+        { "select k, i, b, r, s from mixed order by k", 250 },
+        // the rows read value by value beside a long column
+        { "select k, tx, i, b, r, s from mixed order by k", 2 },
+    };
+    for (const auto &cs : cases) {
+        SCOPED_TRACE(cs.select);
+        auto rs = AdoRecordset::create();
+        rs->setCacheSize(cs.cache);
+        rs->Open(QLatin1String(cs.select), c);
+        const int first = QLatin1String(cs.select).contains(QLatin1String("tx")) ? 2 : 1;
+        EXPECT_EQ(rs->Fields().Item(first).Type(), adInteger);
+        EXPECT_EQ(rs->Fields().Item(first + 2).Type(), adDouble);
+        for (const QList<QVariant> &row : expected) {
+            ASSERT_FALSE(rs->Eof());
+            SCOPED_TRACE(rs->Fields().Item(0).Value().toInt());
+            for (int i = 0; i < row.size(); ++i) {
+                const QVariant v = rs->Fields().Item(first + i).Value();
+                EXPECT_EQ(v.typeId(), row[i].typeId()) << i;
+                if (omb::isDbNull(row[i]))
+                    EXPECT_TRUE(omb::isDbNull(v)) << i;
+                else
+                    EXPECT_EQ(v, row[i]) << i;
+            }
+            rs->MoveNext();
+        }
+        EXPECT_TRUE(rs->Eof());
+    }
+}

@@ -20,7 +20,10 @@ struct AdoFieldBytes
         Timestamp, // a TIMESTAMP_STRUCT
         Text, // characters as they stand, size bytes the driver gave as UTF-8
         DecimalText, // a number's exact digits as the driver wrote them, blanks and all
-        DateText // a date (dateOnly) or timestamp written by the driver as text
+        DateText, // a date (dateOnly) or timestamp written by the driver as text
+        Binary, // bytes as they stand
+        IntegerText, // a value of an integer column written by the driver as text (readNumberText)
+        RealText // a value of a floating-point column written by the driver as text
     };
     Kind kind = Kind::None;
     bool dateOnly = false;
@@ -40,3 +43,18 @@ struct AdoDateTimeText
     int hour = 0, minute = 0, second = 0, msec = 0;
 };
 OMB_RUNTIME_EXPORT bool readDateTimeText(const char *p, std::ptrdiff_t n, bool withTime, AdoDateTimeText &out);
+
+// A value of a numeric column that a driver wrote as text, where the database
+// keeps every value as it was given whatever the column's declared type
+// (SQLite): its driver converts to a bound number without a warning, 1.75 in
+// an INTEGER column to 1 and a text to NULL. Read as text it is what is
+// stored: an integer (integer columns only), a floating-point number (the
+// driver's own conversion of the same text), or the text itself.
+struct AdoNumberText
+{
+    enum class Kind : unsigned char { Integer, Real, Text };
+    Kind kind = Kind::Text;
+    long long integer = 0;
+    double real = 0;
+};
+OMB_RUNTIME_EXPORT AdoNumberText readNumberText(const char *p, std::ptrdiff_t n, bool integerColumn);
