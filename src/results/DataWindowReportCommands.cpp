@@ -225,8 +225,43 @@ void DataWindowReportCommands::ViewReport()
     designer->Show();
 }
 
+bool DataWindowReportCommands::readAllBeforePrinting()
+{
+    // A print holds the grid's rows, so a result read only in part asks, as
+    // the read of all rows is named: Yes reads them all first, No prints the
+    // rows read so far, Cancel prints nothing.
+    if (m_window.fetchingAll()) {
+        UserPrompt::current().ask({ .text = QStringLiteral("The remaining records are still being fetched. Print "
+                                                           "when Fetch Remaining Records has ended."),
+            .icon = UserPrompt::Icon::Information });
+        return false;
+    }
+    const std::shared_ptr<ResultCursor> cursor = m_window.cursor();
+    if (m_window.reportMode() || !m_window.myStmtRunner() || !cursor || !cursor->moreRows())
+        return true;
+    const UserPrompt::Answer answer = UserPrompt::current().ask(
+        { .text = QStringLiteral("Only the first %1 records have been fetched. Fetch Remaining Records before "
+                                 "printing?")
+                      .arg(cursor->rowsRead()),
+            .buttons = UserPrompt::Yes | UserPrompt::No | UserPrompt::Cancel,
+            .icon = UserPrompt::Icon::Question,
+            .defaultButton = UserPrompt::Yes });
+    if (answer == UserPrompt::No)
+        return true;
+    if (answer != UserPrompt::Yes)
+        return false;
+    QPointer<DataWindow> window(&m_window);
+    m_window.FetchRest();
+    // A read the user stopped, or one that failed (and said so), prints
+    // nothing rather than a part taken for the whole; nor does a window that
+    // closed meanwhile.
+    return window && !window->closed() && !cursor->moreRows() && !cursor->failed();
+}
+
 void DataWindowReportCommands::Print()
 {
+    if (!readAllBeforePrinting())
+        return;
     const QString sql = m_window.gridReport() ? m_window.gridReport()->SQLStatement() : QString();
     auto *preview = new PrintPreview;
     PrintDoc &doc = preview->VP();

@@ -33,6 +33,7 @@ public:
     // The "SortAsc" menu by position (1 select, 2 sort, 3 move); others change nothing.
     void setHeadingClickMode(int position);
     void ViewReport();
+    // Asks first when rows remain to be read: a print holds only the grid's rows.
     void Print();
     void SaveAsGridReport();
 
@@ -43,6 +44,9 @@ public:
     void refreshAvailability();
 
 private:
+    // Whether to print, after asking whether to read the rows not read yet
+    // (and reading them when the user says so).
+    bool readAllBeforePrinting();
     // The report fields of the selected grid columns, first to last.
     QList<std::shared_ptr<ombGridField>> selectedFields() const;
 

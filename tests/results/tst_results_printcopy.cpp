@@ -1,0 +1,183 @@
+// Printing a result read only in part, and binary values in the grid and its
+// copies, on SQLite and on the host stand-in's PostgreSQL.
+#include "DataWindowCommandsTest.h"
+#include "ResultsTestHelpers.h"
+
+#include "OdbcExec.h"
+#include "OpenWidgets.h"
+#include "PrintDoc.h"
+#include "PrintPreview.h"
+#include "ScriptedUserPrompt.h"
+#include "frmFetchRemaining.h"
+
+#include <QClipboard>
+#include <QMimeData>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Whether the one open preview's document holds the text; false without one.
+bool printed(const QString &text)
+{
+    const QList<PrintPreview *> previews = openWindows<PrintPreview>();
+    return previews.size() == 1 && previews[0]->VP().find(text, 1, 0, true, true).found();
+}
+
+const QString kFetchQuestion
+    = QStringLiteral("Only the first 249 records have been fetched. Fetch Remaining Records before printing?");
+
+// Reads past the first batch of a result of `total` rows under each answer to
+// the print's question: the rows in the grid and the rows printed.
+template <typename Open> void expectPrintAsks(Open open, int total, const QString &last)
+{
+    const struct
+    {
+        UserPrompt::Answer answer;
+        int rows; // in the grid afterwards
+        bool preview;
+    } cases[] = { { UserPrompt::Yes, total, true }, { UserPrompt::No, 249, true }, { UserPrompt::Cancel, 249, false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(ScriptedUserPrompt::buttonName(c.answer).toStdString());
+        DataWindow *w = open();
+        ASSERT_TRUE(w);
+        ScriptedUserPrompt prompt;
+        prompt.answer(c.answer);
+        w->toolbarButton("Print")->trigger();
+        ASSERT_EQ(prompt.questions().size(), 1);
+        const UserPrompt::Question &q = prompt.questions()[0];
+        EXPECT_EQ(q.text, kFetchQuestion);
+        EXPECT_EQ(q.buttons, UserPrompt::Yes | UserPrompt::No | UserPrompt::Cancel);
+        EXPECT_EQ(q.defaultButton, UserPrompt::Yes);
+        EXPECT_EQ(w->cursor()->rowsRead(), c.rows);
+        EXPECT_EQ(w->grid()->rows() - 1, c.rows);
+        EXPECT_EQ(openWindows<PrintPreview>().size(), c.preview ? 1 : 0);
+        if (c.preview) {
+            EXPECT_TRUE(printed(QStringLiteral("k0249")));
+            EXPECT_EQ(printed(last), c.rows == total);
+        }
+        closeAll<PrintPreview>();
+        delete w;
+        flushDeletes();
+    }
+}
+
+class PrintHostTest : public DataWindowHostTest
+{
+protected:
+    void TearDown() override
+    {
+        closeAll<PrintPreview>();
+        DataWindowHostTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(DataWindowCommandsTest, PrintOfAResultReadInPartAsksToFetchTheRestFirst)
+{
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.exec("create table many as with recursive c(x) as (select 1 union all select x + 1 from c "
+                        "where x < 500) select x as n, printf('k%04d', x) as k from c"))
+        << ex.lastError().toStdString();
+    expectPrintAsks([this] { return open("select n, k from many order by n"); }, 500, "k0500");
+
+    // A result read whole prints without a question.
+    DataWindow *w = open("select n, k from many where n <= 249 order by n");
+    ScriptedUserPrompt prompt;
+    w->toolbarButton("Print")->trigger();
+    EXPECT_TRUE(prompt.questions().isEmpty());
+    EXPECT_TRUE(printed("k0249"));
+}
+
+TEST_F(DataWindowCommandsTest, PrintAfterAFetchTheUserStoppedPrintsNothing)
+{
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.exec("create table many as with recursive c(x) as (select 1 union all select x + 1 from c "
+                        "where x < 2000) select x as n, printf('k%04d', x) as k from c"))
+        << ex.lastError().toStdString();
+    DataWindow *w = open("select n, k from many order by n");
+    ASSERT_TRUE(w);
+    w->setYieldInterval(0);
+    w->setYieldHook([w] {
+        if (w->cursor()->rowsRead() >= 1000 && w->fetchDialog())
+            w->fetchDialog()->cancelButton()->click();
+    });
+    ScriptedUserPrompt prompt;
+    prompt.answer(UserPrompt::Yes);
+    w->toolbarButton("Print")->trigger();
+    EXPECT_TRUE(w->cursor()->moreRows());
+    EXPECT_LT(w->cursor()->rowsRead(), 2000);
+    EXPECT_TRUE(openWindows<PrintPreview>().isEmpty());
+
+    // Asked again, the rest is read and all of it printed.
+    w->setYieldHook(nullptr);
+    prompt.answer(UserPrompt::Yes);
+    w->toolbarButton("Print")->trigger();
+    EXPECT_EQ(w->cursor()->rowsRead(), 2000);
+    EXPECT_TRUE(printed("k2000"));
+}
+
+TEST_F(PrintHostTest, PrintOfAResultReadInPartAsksToFetchTheRestFirst)
+{
+    expectPrintAsks(
+        [] {
+            return runQuery("select g as n, 'k' || lpad(g::text, 4, '0') as k from generate_series(1, 600) as x(g) "
+                            "order by g",
+                250)
+                .window;
+        },
+        600, "k0600");
+}
+
+namespace {
+
+// The grid's texts of column "b" and its copies as text and as HTML: every
+// binary value in hexadecimal, never its bytes decoded as text.
+void expectBinaryColumnAsHex(DataWindow *w, const QStringList &hex)
+{
+    ASSERT_TRUE(w);
+    omb::FlexGrid *g = w->grid();
+    EXPECT_EQ(columnTexts(w, "b"), hex);
+    const int b = g->colIndex("b");
+    g->select(1, b, int(hex.size()), b);
+    w->menuAction("mnuEditCopy")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), hex.join("\r\n"));
+
+    ScriptedUserPrompt prompt;
+    prompt.answer(UserPrompt::Ok);
+    w->menuAction("mnuEditHTMLCopy")->trigger();
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    for (const QString &h : hex)
+        EXPECT_TRUE(data->html().contains("<td>" + h + "</td>")) << h.left(40).toStdString();
+    for (const QString &copied : { QGuiApplication::clipboard()->text(), data->html() }) {
+        EXPECT_FALSE(copied.contains(QChar(0)));
+        EXPECT_FALSE(copied.contains(QChar(QChar::ReplacementCharacter)));
+    }
+}
+
+} // namespace
+
+TEST_F(DataWindowCommandsTest, BinaryValuesShowAndCopyAsHexadecimal)
+{
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({ "create table bin (k integer, b blob)",
+        QStringLiteral("insert into bin values (1, x'00ff41'), (2, x''), (3, null), (4, x'%1c328')")
+            .arg(QString(600, QLatin1Char('0'))) }))
+        << ex.lastError().toStdString();
+    const QStringList hex = { "00ff41", "", "#NULL#", QString(600, QLatin1Char('0')) + "c328" };
+    expectBinaryColumnAsHex(open("select k, b from bin order by k"), hex);
+    // Read value by value beside a long text.
+    expectBinaryColumnAsHex(open("select k, cast('x' as text) as t, b from bin order by k"), hex);
+}
+
+TEST_F(DataWindowHostTest, BinaryValuesShowAndCopyAsHexadecimal)
+{
+    const QStringList hex = { "00ff41", "", "#NULL#", QString("00c328").repeated(20000) };
+    expectBinaryColumnAsHex(runQuery("select k, b from (values (1, '\\x00ff41'::bytea), (2, ''::bytea), (3, null), "
+                                     "(4, decode(repeat('00c328', 20000), 'hex'))) as v(k, b) order by k",
+                                250)
+                                .window,
+        hex);
+}
