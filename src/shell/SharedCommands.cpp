@@ -97,20 +97,37 @@ void setHelpFile(const QString &path)
     g_helpFile = path;
 }
 
-void ShowHelpContents()
+namespace {
+// Whether the program has its help file; says why not in the error window.
+bool helpAvailable()
 {
     if (g_helpFile.isEmpty()) {
         ErrDisplay::ErrDisp(QStringLiteral("Program Exception"),
             QStringLiteral("Unable to display Help Contents. There is no Help associated with this "
                            "project."),
             QString(), QString());
-        return;
+        return false;
     }
     if (!QFileInfo::exists(g_helpFile)) {
         ErrDisplay::ErrDisp(QStringLiteral("Program Exception"),
             QStringLiteral("The help file %1 cannot be found.").arg(g_helpFile), QString(), QString());
-        return;
+        return false;
     }
+    return true;
+}
+} // namespace
+
+void ShowHelpSearch()
+{
+    if (!helpAvailable())
+        return;
+    HelpWindow::showSearch(g_helpFile, Ombrix40MainMod::MainFrame);
+}
+
+void ShowHelpContents()
+{
+    if (!helpAvailable())
+        return;
     // The page of the window the user is in, when it has one.
     QWidget *active = nullptr;
     if (frmMain *frame = Ombrix40MainMod::MainFrame)

@@ -24,6 +24,9 @@ void registerCommands(QObject *owner = nullptr);
 void registerDatabaseExplorer(std::function<void()> open, QObject *owner = nullptr);
 
 void ShowHelpContents();
+// The help window at its search page, with the frame as its owner. No menu item
+// reaches it: the frame's own help search calls it.
+void ShowHelpSearch();
 
 // Starts the one query wizard; a second start while one runs is refused. The
 // wizard's module registers it as the StartQueryWizard command together with

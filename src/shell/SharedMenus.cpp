@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QWidget>
 
 namespace SharedMenus {
 
@@ -103,6 +104,9 @@ const QStringList &hostOnlyItems()
     static const QStringList items {
         QStringLiteral("mnuFileSaveToMember"), // a source member on the host
         QStringLiteral("AS400Debug"), // the host job's debug mode
+        // The job log viewer's toolbar key: its menu item follows the command,
+        // a toolbar key only its window's own rules.
+        QStringLiteral("JobLogViewer"),
         QStringLiteral("mnuExplorerReportsBasic"), // DSPFD
         QStringLiteral("mnuTableBasicAttributesReport"),
         QStringLiteral("mnuExplorerReportsRelations"), // DSPDBR
@@ -135,6 +139,16 @@ void requireHost(QAction *action)
         if (action->isEnabled() && genericMode())
             action->setEnabled(false);
     });
+}
+
+void requireHost(QWidget *control)
+{
+    if (!genericMode())
+        return;
+    control->setEnabled(false);
+    control->setToolTip(needsHostText());
+    for (QWidget *w : control->findChildren<QWidget *>())
+        w->setToolTip(needsHostText());
 }
 
 void requireHostItems(QWidget *window)

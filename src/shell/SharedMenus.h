@@ -66,6 +66,10 @@ QString needsHostText();
 void requireHost(QAction *action);
 // Keeps every host-only item of a window disabled in generic mode.
 void requireHostItems(QWidget *window);
+// A dialog's control that only a host acts on (the host job's query options,
+// the job-log programs' library): in generic mode disabled, with the same
+// tooltip on it and on every control it holds.
+void requireHost(QWidget *control);
 
 } // namespace SharedMenus
 

@@ -6,6 +6,7 @@
 #include "ErrDisplay.h"
 #include "ISqlEditor.h"
 #include "Ombrix40MainMod.h"
+#include "SharedCommands.h"
 #include "SharedMenus.h"
 #include "ToolbarIcons.h"
 #include "mruListClass.h"
@@ -186,7 +187,9 @@ void frmMain::showMenusOf(QMdiSubWindow *sub)
 QMdiSubWindow *frmMain::addChild(QWidget *child)
 {
     // The window the user was in opens this one; closing it returns there.
-    QMdiSubWindow *opener = m_mdiArea->activeSubWindow();
+    // (The current window: while a progress or message box holds the focus the
+    // workspace has no active one.)
+    QMdiSubWindow *opener = m_mdiArea->currentSubWindow();
     // The size a window gave itself before it was added (its design size);
     // the workspace's own placement may shrink it.
     const QSize asked = child->testAttribute(Qt::WA_Resized) ? child->size() : QSize();
@@ -346,27 +349,46 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         if (sub->isVisible())
             placeInsideWorkspace(sub);
         break;
-    case QEvent::Close:
-        if (m_mdiArea->activeSubWindow() == sub) {
-            // After the close is through: the workspace would otherwise activate
-            // the first window it holds, not the one the user came from.
-            QMetaObject::invokeMethod(
-                this,
-                [this, closing = QPointer<QMdiSubWindow>(sub), opener = QPointer<QMdiSubWindow>(openerOf(sub))] {
-                    if (closing && closing->isVisible())
-                        return; // the close was refused
-                    if (opener && opener->isVisible() && !opener->isMinimized()) {
-                        opener->raise();
-                        m_mdiArea->setActiveSubWindow(opener);
-                    }
-                },
-                Qt::QueuedConnection);
-        }
+    case QEvent::Close: {
+        // The windows this one opened return to the window that opened it once
+        // it has gone (a procedure's status window, opened from the parameter
+        // dialog, returns to the procedure editor).
+        QList<QPointer<QMdiSubWindow>> opened;
+        for (QMdiSubWindow *w : m_mdiArea->subWindowList())
+            if (w != sub && openerOf(w) == sub)
+                opened << w;
+        // The current window, not only the active one: while a top-level window
+        // of the program (a progress or message box) holds the X focus, the
+        // workspace has no active window at all.
+        const bool wasCurrent = m_mdiArea->currentSubWindow() == sub;
+        // After the close is through: the workspace would otherwise activate
+        // the window the focus chain reaches first, not the one the user came from.
+        QMetaObject::invokeMethod(
+            this,
+            [this, wasCurrent, opened, closing = QPointer<QMdiSubWindow>(sub),
+                opener = QPointer<QMdiSubWindow>(openerOf(sub))] {
+                if (closing && closing->isVisible())
+                    return; // the close was refused
+                for (const QPointer<QMdiSubWindow> &w : opened)
+                    if (w)
+                        w->setProperty("ombOpener", QVariant::fromValue(opener));
+                if (wasCurrent && opener && opener->isVisible() && !opener->isMinimized()) {
+                    opener->raise();
+                    m_mdiArea->setActiveSubWindow(opener);
+                }
+            },
+            Qt::QueuedConnection);
         break;
+    }
     default:
         break;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::HelpSearch()
+{
+    SharedCommands::ShowHelpSearch();
 }
 
 void frmMain::setStatusText(const QString &text)

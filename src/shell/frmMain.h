@@ -70,6 +70,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
+private slots:
+    // The help window at its search page (ShowHelpSearch); no menu item reaches it.
+    void HelpSearch();
+
 private:
     // Code 0: steps the windows' positions, each keeping its size.
     void cascade(const QList<QMdiSubWindow *> &windows);

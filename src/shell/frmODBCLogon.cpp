@@ -2,6 +2,7 @@
 #include "LogonFailure.h"
 
 #include "DatabaseConnection.h"
+#include "SharedMenus.h"
 #include <ombRuntime/OdbcConnectionString.h>
 #include <ombRuntime/Session.h>
 #include <ombRuntime/StartupSettings.h>
@@ -92,6 +93,10 @@ frmODBCLogon::frmODBCLogon(QWidget *parent)
     m_noSource->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_noSource->setVisible(false);
     m_autoCommit->setChecked(true);
+    // The query options file is the host job's; autocommit and the time limit
+    // act on every connection.
+    SharedMenus::requireHost(m_usePrivate);
+    SharedMenus::requireHost(m_messageDebug);
     m_ok->setDefault(true);
     LoginSuccess = false;
     GetDSNsAndDrivers();

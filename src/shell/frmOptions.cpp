@@ -3,6 +3,7 @@
 #include "ColorPicker.h"
 #include "ErrDisplay.h"
 #include "HostNames.h"
+#include "SharedMenus.h"
 #include <ombRuntime/Session.h>
 #include <ombRuntime/StartupSettings.h>
 
@@ -216,6 +217,12 @@ frmOptions::frmOptions(QWidget *parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     setWindowTitle(tr("Ombrix Options"));
+    // The job-log programs' library, the host job and its query options exist
+    // only on a host; the isolation level and the time limit act on every connection.
+    for (QWidget *w : { static_cast<QWidget *>(m_procedureLibrary), dbForm->labelForField(m_procedureLibrary),
+             static_cast<QWidget *>(jobInfo), dbForm->labelForField(jobInfo), static_cast<QWidget *>(qaqqini) })
+        if (w)
+            SharedMenus::requireHost(w);
     ok->setDefault(true);
     m_isolation[0]->setChecked(true);
     m_autoCommit->setChecked(true);
@@ -332,9 +339,13 @@ void frmOptions::okClicked()
 {
     // The library goes into every call of the job-log programs: a name the host
     // refuses would fail each of them later, far from where it was typed.
+    // Without a host the box is disabled: what it holds is kept as it was stored,
+    // and the user could not mend it here.
     QString error;
-    const QString library = HostNames::checked(m_procedureLibrary->text(), tr("Stored Procedures Library"), &error);
-    if (library.isEmpty()) {
+    const QString library = m_procedureLibrary->isEnabledTo(this)
+        ? HostNames::checked(m_procedureLibrary->text(), tr("Stored Procedures Library"), &error)
+        : m_procedureLibrary->text();
+    if (library.isEmpty() && m_procedureLibrary->isEnabledTo(this)) {
         m_tabs->setCurrentIndex(0);
         m_procedureLibrary->setFocus();
         m_procedureLibrary->selectAll();

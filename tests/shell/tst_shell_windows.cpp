@@ -15,6 +15,7 @@
 #include "WidgetUserPrompt.h"
 #include "frmAbout.h"
 #include "frmMain.h"
+#include "frmODBCLogon.h"
 #include "frmOptions.h"
 #include "frmProcPopup.h"
 #include <ombRuntime/Commands.h>
@@ -30,9 +31,12 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -203,6 +207,8 @@ TEST(OptionsTest, ALibraryNameTheHostRefusesIsNotAccepted)
 {
     clearStartup();
     ScopedSession session;
+    // The library is a host's: without one the box is disabled.
+    session->setAS400SpecificMode(true);
     LoadDisplaySettings();
     frmOptions dlg;
     dlg.show();
@@ -235,6 +241,63 @@ TEST(OptionsTest, ALibraryNameTheHostRefusesIsNotAccepted)
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(accepted, 1);
     EXPECT_EQ(seen.procedureLibrary, "MYLIB");
+    EXPECT_FALSE(ErrDisplay::exists());
+}
+
+TEST(OptionsTest, WithoutAHostTheHostsOptionsAreDisabledAndSayWhy)
+{
+    clearStartup();
+    // What only a host acts on, in the logon dialog and the options dialog; the
+    // isolation level and the time limit act on every connection.
+    const QStringList logonHostOnly { "cbUsePrivateQAQQINI", "cbQAQQINIMessageDebug" };
+    const QStringList logonLive { "cbAutoCommit", "txtQueryTimeLimit", "txtUID", "cboDSNList" };
+    const QStringList optionsHostOnly { "ProcedureLibrary", "Text2", "Frame3", "cbUsePrivateQAQQINI",
+        "cbQAQQINIMessageDebug", "cbQAQQINIForceJoinOrder", "cbOpStatLim", "OptStatLimText", "Text3", "Text6" };
+    const QStringList optionsLive { "rbIsolationLevel_1", "cbAutoCommit", "txtQueryTimeLimit", "optProcResultSet",
+        "DiagramSkipChars", "cboxGridLines" };
+    for (const bool host : { false, true }) {
+        ScopedSession session;
+        session->setAS400SpecificMode(host);
+        LoadDisplaySettings();
+        frmODBCLogon logon;
+        frmOptions options;
+        const auto check = [host](QWidget *dialog, const QStringList &hostOnly, const QStringList &live) {
+            for (const QString &name : hostOnly) {
+                auto *w = dialog->findChild<QWidget *>(name);
+                ASSERT_NE(w, nullptr) << name.toStdString();
+                EXPECT_EQ(w->isEnabledTo(dialog), host) << name.toStdString();
+                EXPECT_EQ(w->toolTip(), host ? QString() : SharedMenus::needsHostText()) << name.toStdString();
+            }
+            for (const QString &name : live) {
+                auto *w = dialog->findChild<QWidget *>(name);
+                ASSERT_NE(w, nullptr) << name.toStdString();
+                EXPECT_TRUE(w->isEnabledTo(dialog)) << name.toStdString() << " host " << host;
+            }
+        };
+        check(&logon, logonHostOnly, logonLive);
+        check(&options, optionsHostOnly, optionsLive);
+        // The library's label goes with its box.
+        auto *form = qobject_cast<QFormLayout *>(
+            options.findChild<QLineEdit *>("ProcedureLibrary")->parentWidget()->layout()->itemAt(0)->layout());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->labelForField(options.findChild<QLineEdit *>("ProcedureLibrary"))->isEnabledTo(&options), host);
+    }
+
+    // Without a host, a stored library the host would refuse does not block OK:
+    // the user could not mend the disabled box, and it is kept as it was.
+    ScopedSession session;
+    SaveStartupSetting("ProcedureLibrary", "MY LIB");
+    LoadDisplaySettings();
+    frmOptions dlg;
+    int accepted = 0;
+    OptionsResult seen;
+    QObject::connect(&dlg, &frmOptions::optionsAccepted, [&](const OptionsResult &r) {
+        ++accepted;
+        seen = r;
+    });
+    QTest::mouseClick(dlg.findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(accepted, 1);
+    EXPECT_EQ(seen.procedureLibrary, "MY LIB");
     EXPECT_FALSE(ErrDisplay::exists());
 }
 
@@ -687,6 +750,105 @@ TEST_F(FrameTest, HelpContentsOpenInTheProgramsOwnHelpWindow)
     EXPECT_EQ(GetStartupSetting("HelpInBrowser", ""), "True");
     prefer->setChecked(false);
     EXPECT_EQ(GetStartupSetting("HelpInBrowser", ""), "False");
+    SharedCommands::setHelpFile(QString());
+}
+
+TEST(HelpSearchTest, APageMatchesWhenItsTextHoldsEveryWord)
+{
+    QTemporaryDir dir;
+    const auto write = [&dir](const char *name, const QByteArray &html) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(html);
+    };
+    write("joins.html",
+        "<html><head><title>Joining Tables</title></head><body>An inner JOIN matches rows; "
+        "ORDER BY sorts them.</body></html>");
+    write("order.html", "<html><head><title>Sorting</title></head><body>Order by a column.</body></html>");
+    // The word only in the markup (a link and a class), not in the text.
+    write("links.html", "<html><body><a href=\"join.html\" class=\"order\">More</a></body></html>");
+    write("notes.txt", "join order");
+    write("caf\xc3\xa9.html", "<html><body>Caf\xc3\xa9 au lait and a join</body></html>");
+
+    const struct
+    {
+        const char *words;
+        QStringList titles;
+    } cases[] = {
+        { "join", { "café", "Joining Tables" } },
+        { "ORDER", { "Joining Tables", "Sorting" } },
+        { "  join   order ", { "Joining Tables" } },
+        { "join sorting", {} },
+        { "CAFÉ", { "café" } },
+        { "href", {} },
+        { "more", { "links" } },
+        { "   ", {} },
+    };
+    for (const auto &c : cases) {
+        QStringList titles;
+        for (const HelpWindow::Topic &t : HelpWindow::searchPages(dir.path(), QString::fromUtf8(c.words))) {
+            titles << t.title;
+            EXPECT_TRUE(QFileInfo(t.path).isAbsolute());
+        }
+        EXPECT_EQ(titles, c.titles) << c.words;
+    }
+}
+
+TEST_F(FrameTest, TheFramesHelpSearchOpensTheSearchPageInItsWorkspace)
+{
+    // Without help the search says so, as the contents do.
+    SharedCommands::setHelpFile(QString());
+    ErrDisplay::unload();
+    frame->show();
+    ASSERT_TRUE(QMetaObject::invokeMethod(frame, "HelpSearch"));
+    ASSERT_TRUE(ErrDisplay::exists());
+    EXPECT_EQ(ErrDisplay::instance()->findChild<QLineEdit *>("Operation")->text(), "Program Exception");
+    EXPECT_EQ(ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText(),
+        "Unable to display Help Contents. There is no Help associated with this project.");
+    EXPECT_EQ(frame->findChild<HelpWindow *>("frmHelp"), nullptr);
+    ErrDisplay::unload();
+
+    QTemporaryDir dir;
+    const QString index = dir.filePath("index.html");
+    {
+        QFile f(index);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><head><title>Contents</title></head><body><h1>Contents</h1></body></html>");
+        QFile g(dir.filePath("frmDocument.html"));
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write("<html><head><title>SQL Editor</title></head><body>Press F5 to run a statement.</body></html>");
+    }
+    SharedCommands::setHelpFile(index);
+    ASSERT_TRUE(QMetaObject::invokeMethod(frame, "HelpSearch"));
+    EXPECT_FALSE(ErrDisplay::exists());
+    auto *help = frame->findChild<HelpWindow *>("frmHelp");
+    ASSERT_NE(help, nullptr);
+    // The frame owns it: a child of its workspace, in front, the search page showing.
+    EXPECT_EQ(frame->mdiArea()->activeSubWindow()->widget(), help);
+    EXPECT_TRUE(help->searchPage()->isVisible());
+    EXPECT_TRUE(help->findChild<QAction *>("HelpSearch")->isChecked());
+    EXPECT_TRUE(help->browser()->toPlainText().contains("Contents"));
+    auto *field = help->findChild<QLineEdit *>("txtSearch");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(help->focusWidget(), field);
+
+    QTest::keyClicks(field, "f5 STATEMENT");
+    QTest::keyClick(field, Qt::Key_Return);
+    auto *topics = help->findChild<QListWidget *>("lstTopics");
+    ASSERT_EQ(topics->count(), 1);
+    EXPECT_EQ(topics->item(0)->text(), "SQL Editor");
+    EXPECT_EQ(help->findChild<QLabel *>("lblFound")->text(), "Topics found: 1");
+    // The first topic shows, its first word found.
+    EXPECT_TRUE(help->browser()->toPlainText().contains("Press F5"));
+    EXPECT_EQ(help->browser()->textCursor().selectedText(), "F5");
+
+    // A second search brings the same window forward; the button lists too.
+    ASSERT_TRUE(QMetaObject::invokeMethod(frame, "HelpSearch"));
+    EXPECT_EQ(frame->findChildren<HelpWindow *>().size(), 1);
+    field->setText("nowhere");
+    QTest::mouseClick(help->findChild<QPushButton *>("cmdListTopics"), Qt::LeftButton);
+    EXPECT_EQ(topics->count(), 0);
+    EXPECT_EQ(help->findChild<QLabel *>("lblFound")->text(), "Topics found: 0");
     SharedCommands::setHelpFile(QString());
 }
 
