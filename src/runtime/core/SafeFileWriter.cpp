@@ -105,10 +105,10 @@ bool namesFile(const QByteArray &path, int fd)
     struct stat byName
     {
     };
-    struct stat open
+    struct stat byHandle
     {
     };
-    return ::lstat(path.constData(), &byName) == 0 && ::fstat(fd, &open) == 0 && sameFile(byName, open);
+    return ::lstat(path.constData(), &byName) == 0 && ::fstat(fd, &byHandle) == 0 && sameFile(byName, byHandle);
 }
 
 int lockFile(int fd, int how)
@@ -129,8 +129,8 @@ int createMarked(const QByteArray &folder, const QByteArray &stem, const char *m
         const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd < 0)
             return -1;
-        // File systems without locks (ENOLCK) still get a temporary, only unguarded.
-        if (lockFile(fd, LOCK_EX) != 0 && errno != ENOLCK) {
+        // File systems without locks still get a temporary, only unguarded.
+        if (lockFile(fd, LOCK_EX) != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS) {
             const int e = errno;
             ::unlink(pattern.constData());
             ::close(fd);
@@ -454,6 +454,15 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
 }
 } // namespace
 
+bool SafeFileWriter::setMode(unsigned mode)
+{
+    if (::fchmod(m_fd, mode) == 0)
+        return true;
+    const int e = errno;
+    fail(0, writerText("the permissions of the new file cannot be set: %1").arg(systemText(e)));
+    return false;
+}
+
 // Gives the temporary the old file's owner, group and mode. inPlace becomes true
 // where that cannot be done (the user may not give the owner or group): then the
 // old file is written in place. False for a failure to report.
@@ -468,8 +477,10 @@ bool SafeFileWriter::giveIdentity(const struct stat &old, bool *inPlace)
     }
     if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
         if (::fchown(m_fd, old.st_uid, old.st_gid) != 0) {
-            if (errno != EPERM) {
-                fail(0, writerText("the owner of the new file cannot be set: %1").arg(systemText(errno)));
+            // EPERM: not ours to give; EINVAL: an owner this user namespace cannot name.
+            const int e = errno;
+            if (e != EPERM && e != EINVAL) {
+                fail(0, writerText("the owner of the new file cannot be set: %1").arg(systemText(e)));
                 return false;
             }
             *inPlace = true;
@@ -478,10 +489,8 @@ bool SafeFileWriter::giveIdentity(const struct stat &old, bool *inPlace)
     }
     // After the owner: a change of owner clears set-id bits, and the bits are
     // the old file's own only because its owner is kept.
-    if (::fchmod(m_fd, old.st_mode & 07777) != 0) {
-        fail(0, writerText("the permissions of the new file cannot be set: %1").arg(systemText(errno)));
+    if (!setMode(old.st_mode & 07777))
         return false;
-    }
     // A file system may keep less than was asked (a group, a bit): the old file keeps all of it.
     if (::fstat(m_fd, &now) != 0) {
         fail(errno);
@@ -561,10 +570,9 @@ bool SafeFileWriter::placeTemporary(bool replace)
         inPlace = old.st_nlink > 1 || hasExtendedAttributes(target);
         if (!inPlace)
             ok = giveIdentity(old, &inPlace);
-    } else if (ok && ::fchmod(m_fd, 0666 & ~currentUmask()) != 0) {
+    } else if (ok) {
         // A new file gets what the user's umask gives any file the program creates.
-        fail(0, writerText("the permissions of the new file cannot be set: %1").arg(systemText(errno)));
-        ok = false;
+        ok = setMode(0666 & ~currentUmask());
     }
     if (ok && inPlace) {
         ok = writeInPlace(old);

@@ -97,6 +97,7 @@ private:
     bool placeTemporary(bool replace);
     bool checkTarget(bool *exists, struct stat *st);
     bool giveIdentity(const struct stat &old, bool *inPlace);
+    bool setMode(unsigned mode);
     bool writeInPlace(const struct stat &old);
 
     QString m_target;
