@@ -13,8 +13,16 @@
 // spare core gives it.
 //
 // bench_export [rows [rounds [spare|pinned]]]
-// bench_export child <read|read2|csv|text|loop|sqlite> <source> <folder> <rows>
+// bench_export child <read|read2|csv|text|loop|sqlite|dbf|paradox> <source> <folder> <rows>
 // runs one path and reports it.
+//
+// Wide rows, the shape of a table of long texts: (integer, 8 x varchar(255)),
+// about 1,600 bytes of text a row, exported to dBASE (texts of 255 characters
+// go to its memo file) and to a Paradox 5.x table (Alpha fields of 255), each
+// timed (wall and processor time) and Paradox against dBASE. The main run does
+// this with 50,000 rows after the others;
+// bench_export wide [rows [rounds]]
+// does it alone.
 #include "BenchRounds.h"
 #include "ExportRun.h"
 #include "ExportTableStructure.h"
@@ -41,6 +49,8 @@
 namespace {
 
 const char *kQuery = "select id, name, amount, day, price from bench_export";
+const char *kWideQuery = "select id, t1, t2, t3, t4, t5, t6, t7, t8 from bench_wide";
+constexpr long WideRows = 50000;
 
 struct NoStop : Progress
 {
@@ -56,11 +66,11 @@ AdoConnectionPtr connect(const QString &source)
 }
 
 // The query's rows as the export wizard gets them from the statement runner.
-AdoRecordsetPtr openResult(const AdoConnectionPtr &con)
+AdoRecordsetPtr openResult(const AdoConnectionPtr &con, const char *query = kQuery)
 {
     AdoRecordsetPtr rs = AdoRecordset::create();
     rs->setCacheSize(250);
-    rs->Open(QString::fromLatin1(kQuery), con);
+    rs->Open(QString::fromLatin1(query), con);
     return rs;
 }
 
@@ -79,17 +89,39 @@ bool makeSource(const QString &path, long rows)
     return p.waitForFinished(600000) && p.exitCode() == 0;
 }
 
+// Eight texts of 200 to 206 characters a row.
+bool makeWideSource(const QString &path, long rows)
+{
+    QFile::remove(path);
+    QString texts;
+    for (int i = 1; i <= 8; ++i)
+        texts += QStringLiteral(", substr(replace(hex(zeroblob(120)), '00', 'ab'), %1, 200) || ' ' || n").arg(i);
+    QString columns;
+    for (int i = 1; i <= 8; ++i)
+        columns += QStringLiteral(", t%1 varchar(255)").arg(i);
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"),
+        { path,
+            QStringLiteral("create table bench_wide (id integer%1); insert into bench_wide with recursive r(n) as "
+                           "(select 1 union all select n + 1 from r where n < %2) select n%3 from r;")
+                .arg(columns)
+                .arg(rows)
+                .arg(texts) });
+    return p.waitForFinished(600000) && p.exitCode() == 0;
+}
+
 // The export of the query's rows to the target, timed on `clock`; false when it fails.
 bool exportWithProgram(const QString &source, IsamTarget::Format format, const QString &targetPath,
-    const QString &openPath, long expected, ombbench::Stopwatch &clock)
+    const QString &openPath, long expected, ombbench::Stopwatch &clock, const char *query = kQuery,
+    const IsamTarget::Options &options = {})
 {
     const AdoConnectionPtr con = connect(source);
     clock.start();
-    ResultCursor cursor(openResult(con));
+    ResultCursor cursor(openResult(con, query));
     QString error;
     if (format == IsamTarget::Format::Access && !IsamTarget::createEmpty(format, targetPath, &error))
         return false;
-    auto target = IsamTarget::open(format, openPath, {}, &error);
+    auto target = IsamTarget::open(format, openPath, options, &error);
     if (!target) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return false;
@@ -202,6 +234,13 @@ int runPath(const QString &path, const QString &source, const QString &folder, l
     else if (path == u"sqlite") {
         const QString target = QDir(folder).filePath(QStringLiteral("export.db"));
         ok = exportWithProgram(source, IsamTarget::Format::Access, target, target, rows, clock);
+    } else if (path == u"dbf") {
+        ok = exportWithProgram(source, IsamTarget::Format::DBase, QString(), folder, rows, clock, kWideQuery);
+    } else if (path == u"paradox") {
+        IsamTarget::Options options;
+        options.versionName = QStringLiteral("Paradox 5.x;");
+        ok = exportWithProgram(
+            source, IsamTarget::Format::Paradox, QString(), folder, rows, clock, kWideQuery, options);
     }
     if (!ok)
         return 1;
@@ -244,6 +283,36 @@ void printTimes(const QString &label, const ombbench::PathResult &reference, con
     }
 }
 
+// Rows a second and wall and processor time of each target, and Paradox's
+// times against dBASE's.
+void printWide(const ombbench::PathResult &dbf, const ombbench::PathResult &paradox)
+{
+    for (const ombbench::PathResult *r : { &dbf, &paradox }) {
+        std::vector<double> seconds;
+        for (const double rate : r->rates)
+            seconds.push_back(rate > 0 ? double(r->rows) / rate : 0);
+        const ombbench::Spread rate = ombbench::spread(r->rates);
+        const ombbench::Spread wall = ombbench::spread(seconds);
+        const ombbench::Spread cpu = ombbench::spread(r->cpuSeconds);
+        std::printf("wide rows, %s: %.0f rows/s (%.0f-%.0f); wall %.2f s (%.2f-%.2f), processor %.2f s (%.2f-%.2f)\n",
+            qPrintable(r->name), rate.median, rate.min, rate.max, wall.median, wall.min, wall.max, cpu.median, cpu.min,
+            cpu.max);
+    }
+    if (!paradox.ratios.empty()) {
+        // ratios are rate / reference rate: the time ratio is their inverse.
+        std::vector<double> times;
+        for (const double r : paradox.ratios)
+            times.push_back(r > 0 ? 1.0 / r : 0);
+        const ombbench::Spread t = ombbench::spread(times);
+        std::printf("wide rows: Paradox time / dBASE time %.2f (%.2f-%.2f)", t.median, t.min, t.max);
+        if (!paradox.cpuRatios.empty()) {
+            const ombbench::Spread c = ombbench::spread(paradox.cpuRatios);
+            std::printf(", processor %.2f (%.2f-%.2f)", c.median, c.min, c.max);
+        }
+        std::printf("\n");
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -252,19 +321,46 @@ int main(int argc, char *argv[])
     std::setlocale(LC_ALL, "");
     ombbench::useProgramLibrarySettings();
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
     if (args.size() == 5 && args[0] == u"child")
         return runPath(args[1], args[2], args[3], args[4].toLong());
-    const long rows = args.size() > 0 ? args[0].toLong() : 1000000;
+    const bool wideOnly = !args.isEmpty() && args[0] == u"wide";
+    if (wideOnly)
+        args.removeFirst();
+    const long rows = args.size() > 0 ? args[0].toLong() : wideOnly ? WideRows : 1000000;
     const int rounds = args.size() > 1 ? std::max(1, args[1].toInt()) : 5;
     ombbench::setPinChildren(args.size() > 2 && args[2] == u"pinned");
     QTemporaryDir dir;
+    const QString program = app.applicationFilePath();
+    const auto runWide = [&](long wideRows) {
+        const QString wide = dir.filePath(QStringLiteral("wide.db"));
+        if (!makeWideSource(wide, wideRows)) {
+            std::fprintf(stderr, "cannot make the wide source database\n");
+            return false;
+        }
+        const auto widePath = [&](const char *name, const char *mode) {
+            return ombbench::Path { QLatin1String(name),
+                { QStringLiteral("child"), QLatin1String(mode), wide,
+                    dir.filePath(QStringLiteral("wide-%1").arg(QLatin1String(mode))), QString::number(wideRows) } };
+        };
+        std::printf("wide rows: %ld, %d rounds\n", wideRows, rounds);
+        const ombbench::Path dbf = widePath("dBASE", "dbf");
+        const ombbench::Path paradox = widePath("Paradox 5.x", "paradox");
+        const auto results = ombbench::interleave(program, dbf, { paradox }, rounds, QStringLiteral("wide"));
+        QDir(dbf.args[3]).removeRecursively();
+        QDir(paradox.args[3]).removeRecursively();
+        if (results.size() < 2)
+            return false;
+        printWide(results[0], results[1]);
+        return true;
+    };
+    if (wideOnly)
+        return runWide(rows) ? 0 : 1;
     const QString source = dir.filePath(QStringLiteral("source.db"));
     if (!makeSource(source, rows)) {
         std::fprintf(stderr, "cannot make the source database\n");
         return 1;
     }
-    const QString program = app.applicationFilePath();
     // Each path writes into a folder of its own.
     int serial = 0;
     const auto path = [&](const char *name, const char *mode) {
@@ -292,5 +388,5 @@ int main(int argc, char *argv[])
     printTimes(QStringLiteral("read alone, threaded process"), text[0], text[2]);
     printTimes(QStringLiteral("text"), text[0], text[3]);
     printTimes(QStringLiteral("sqlite"), db[0], db[1]);
-    return 0;
+    return runWide(WideRows) ? 0 : 1;
 }

@@ -174,7 +174,7 @@ constexpr char DbaseWithMemo = char(0x83);
 
 IsamDbfTarget::IsamDbfTarget(const QString &folder)
     : IsamFileTarget(Place::Folder, folder, { QStringLiteral(".dbf") })
-    , m_encoder("windows-1252", QStringConverter::Flag::Stateless)
+    , m_codePage("windows-1252")
 {
 }
 
@@ -379,11 +379,11 @@ QByteArray IsamDbfTarget::fieldBytes(int index, const QVariant &v, QString *why,
     }
     default: {
         const QString text = v.typeId() == QMetaType::QString ? v.toString() : IsamValue::text(v);
-        QChar missing;
-        if (!IsamValue::encode(m_encoder, text, out, &missing)) {
+        QString missing;
+        if (!m_codePage.encode(text, out, &missing)) {
             *why = QStringLiteral("the character %1 cannot be written in a dBASE file, which holds Windows-1252 "
                                   "text")
-                       .arg(QString(missing));
+                       .arg(missing);
             return {};
         }
         if (out.contains('\0')) {
@@ -498,14 +498,24 @@ bool IsamDbfTarget::finish()
         m_memo = nullptr;
         if (!memoOk || closed != 0)
             return writeFailed(systemText(memoOk ? errno : memoErrno));
-        if (!m_memoWriter->commit())
-            return writeFailed(m_memoWriter->reason());
+        // The memo file first: a table appears only with its memos beside
+        // it. Neither replaces a file made under its name meanwhile.
+        if (!m_memoWriter->commitNew()) {
+            const bool taken = m_memoWriter->targetExisted();
+            const QString why = m_memoWriter->reason();
+            discard();
+            return taken ? madeMeanwhile(memoPath()) : writeFailed(why);
+        }
     }
-    if (!m_dbfWriter->commit()) {
+    if (!m_dbfWriter->commitNew()) {
+        const bool taken = m_dbfWriter->targetExisted();
         const QString why = m_dbfWriter->reason();
+        // Both files or neither: the memo file just put in place is this
+        // export's own (a second one would not have replaced it).
         if (m_hasMemo)
             QFile::remove(memoPath());
-        return writeFailed(why);
+        discard();
+        return taken ? madeMeanwhile(filePath()) : writeFailed(why);
     }
     m_dbfWriter.reset();
     m_memoWriter.reset();

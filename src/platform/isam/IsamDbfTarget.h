@@ -1,9 +1,9 @@
 #pragma once
+#include "IsamCodePage.h"
 #include "IsamFileTarget.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QStringEncoder>
 
 #include <cstdio>
 #include <memory>
@@ -25,7 +25,8 @@ class SafeFileWriter;
 //
 // Both files are written beside their names and put in place by finish()
 // only when every write reached the disk: a failed export (a full disk)
-// leaves no table behind.
+// leaves no table behind. Both are made or neither: a file that appeared
+// under either name during the export is kept, and this export is not.
 class IsamDbfTarget : public IsamFileTarget
 {
 public:
@@ -68,7 +69,7 @@ private:
     QList<QVariant> m_row;
     QList<QByteArray> m_bytes;
     QList<QByteArray> m_memos;
-    QStringEncoder m_encoder;
+    IsamCodePage m_codePage;
     bool m_hasMemo = false;
     // The memo file: its open handle and its next free block.
     std::FILE *m_memo = nullptr;

@@ -42,7 +42,7 @@ QString IsamFileTarget::fileNameFor(const QString &name, const QStringList &suff
 bool IsamFileTarget::tableExists(const QString &name) const
 {
     if (m_place == Place::Workbook)
-        return QFileInfo(m_path).size() > 0;
+        return QFileInfo::exists(m_path);
     if (!validFileName(name, nullptr))
         return false;
     return QFileInfo::exists(QDir(m_path).filePath(fileNameFor(name, m_suffixes)));
@@ -62,7 +62,7 @@ bool IsamFileTarget::prepareTable(const QString &name, const QList<IsamColumn> &
         if (name.trimmed().isEmpty())
             return fail(QStringLiteral("The table name is empty."));
         m_filePath = m_path;
-        if (QFileInfo(m_filePath).size() > 0)
+        if (QFileInfo::exists(m_filePath))
             return fail(QStringLiteral("%1 exists already; a workbook is written whole, so choose a new file name.")
                             .arg(QDir::toNativeSeparators(m_filePath)));
     }
@@ -70,4 +70,11 @@ bool IsamFileTarget::prepareTable(const QString &name, const QList<IsamColumn> &
         return false;
     m_tableName = name;
     return true;
+}
+
+bool IsamFileTarget::madeMeanwhile(const QString &file)
+{
+    setRowsKept(0);
+    return fail(QStringLiteral("The table %1 was made by someone else during the export; the export is not kept.")
+                    .arg(QDir::toNativeSeparators(file)));
 }

@@ -8,7 +8,9 @@
 // that would reach outside the folder or a file that is there already; a
 // workbook target (Excel, Lotus) writes the file it was opened on, which must
 // be new, since a workbook is written whole and another one's sheets would be
-// lost.
+// lost. Each file is put in place by a rename that refuses to replace a file:
+// one made under the name during the export (a second export to the same
+// table, at the same time) is kept, and this export's file is not.
 class IsamFileTarget : public IsamTarget
 {
 public:
@@ -29,6 +31,9 @@ protected:
     // reason in error().
     bool prepareTable(const QString &name, const QList<IsamColumn> &columns);
     const QString &filePath() const { return m_filePath; }
+    // For a finish() whose rename found a file of the name: the export is not
+    // kept, and says so. Always false.
+    bool madeMeanwhile(const QString &file);
     const QString &tableName() const { return m_tableName; }
 
 private:

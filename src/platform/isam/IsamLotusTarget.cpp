@@ -61,7 +61,7 @@ void putU32(QByteArray &out, quint32 v)
 IsamLotusTarget::IsamLotusTarget(const QString &file, Release release)
     : IsamFileTarget(Place::Workbook, file, {})
     , m_release(release)
-    , m_encoder("IBM437", QStringConverter::Flag::Stateless)
+    , m_codePage("IBM437")
 {
 }
 
@@ -174,10 +174,11 @@ QByteArray IsamLotusTarget::labelBody(int col, int row, const QString &text, QSt
         return {};
     }
     QByteArray encoded;
-    QChar missing;
-    if (!IsamValue::encode(m_encoder, text, encoded, &missing) || encoded.contains('\0')) {
+    QString missing;
+    const bool inCodePage = m_codePage.encode(text, encoded, &missing);
+    if (!inCodePage || encoded.contains('\0')) {
         *why = QStringLiteral("the character %1 cannot be written in a Lotus worksheet, which holds code page 437 text")
-                   .arg(encoded.contains('\0') ? QStringLiteral("NUL") : QString(missing));
+                   .arg(inCodePage ? QStringLiteral("NUL") : missing);
         return {};
     }
     QByteArray b = cellHead(col, row);
@@ -321,8 +322,8 @@ bool IsamLotusTarget::finish()
     m_fd = -1;
     if (!ok)
         return writeFailed(why);
-    if (!m_writer->commit())
-        return writeFailed(m_writer->reason());
+    if (!m_writer->commitNew())
+        return m_writer->targetExisted() ? madeMeanwhile(filePath()) : writeFailed(m_writer->reason());
     m_writer.reset();
     setRowsKept(rowsAppended());
     return true;

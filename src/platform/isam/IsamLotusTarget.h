@@ -1,9 +1,9 @@
 #pragma once
+#include "IsamCodePage.h"
 #include "IsamFileTarget.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QStringEncoder>
 
 #include <memory>
 
@@ -57,5 +57,5 @@ private:
     int m_nextRow = 1;
     QList<QVariant> m_row;
     QList<QByteArray> m_cells;
-    QStringEncoder m_encoder;
+    IsamCodePage m_codePage;
 };

@@ -1,5 +1,6 @@
 #include "IsamParadoxTarget.h"
 
+#include "IsamPagedFile.h"
 #include "IsamValue.h"
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/SafeFileWriter.h>
@@ -21,10 +22,21 @@ extern "C" {
 #include <cstring>
 #include <mutex>
 
+#include <sys/stat.h>
+
+struct IsamParadoxTarget::Io
+{
+    // The library's first complaint.
+    QString error;
+    // The table's file once pxlib has written its first header.
+    std::unique_ptr<IsamPagedFile> file;
+};
+
 namespace {
 
 // Where the header keeps what this target changes.
 constexpr int HeaderSizeAt = 0x02;
+constexpr int BlockSizeAt = 0x05;
 constexpr int VersionAt = 0x39;
 constexpr int Version2At = 0x58;
 // Level 4 added 32 bytes to the header before the field descriptions.
@@ -44,9 +56,34 @@ QString systemText(int e)
 
 void libraryError(pxdoc_t *, int, const char *message, void *data)
 {
-    auto *out = static_cast<QString *>(data);
-    if (out && out->isEmpty())
-        *out = QString::fromLocal8Bit(message).trimmed();
+    auto *io = static_cast<IsamParadoxTarget::Io *>(data);
+    if (io && io->error.isEmpty())
+        io->error = QString::fromLocal8Bit(message).trimmed();
+}
+
+IsamPagedFile &fileOf(pxdoc_t *doc)
+{
+    return *static_cast<IsamParadoxTarget::Io *>(doc->errorhandler_user_data)->file;
+}
+
+size_t ioRead(pxdoc_t *doc, pxstream_t *, size_t size, void *data)
+{
+    return fileOf(doc).read(data, size);
+}
+
+int ioSeek(pxdoc_t *doc, pxstream_t *, long offset, int whence)
+{
+    return fileOf(doc).seek(offset, whence);
+}
+
+long ioTell(pxdoc_t *doc, pxstream_t *)
+{
+    return long(fileOf(doc).tell());
+}
+
+size_t ioWrite(pxdoc_t *doc, pxstream_t *, size_t size, void *data)
+{
+    return fileOf(doc).write(data, size);
 }
 
 void putShort(char *data, qint16 v)
@@ -74,13 +111,19 @@ void putNumber(char *data, double v)
 IsamParadoxTarget::IsamParadoxTarget(const QString &folder, Level level)
     : IsamFileTarget(Place::Folder, folder, { QStringLiteral(".db") })
     , m_level(level)
-    , m_encoder(level == Level::Paradox3 ? "IBM437" : "windows-1252", QStringConverter::Flag::Stateless)
+    , m_io(std::make_unique<Io>())
+    , m_codePage(level == Level::Paradox3 ? "IBM437" : "windows-1252")
 {
 }
 
 IsamParadoxTarget::~IsamParadoxTarget()
 {
     discard();
+}
+
+int IsamParadoxTarget::maxBlockKb(Level level)
+{
+    return level == Level::Paradox5 ? 16 : 4;
 }
 
 IsamParadoxTarget::Level IsamParadoxTarget::levelFor(const QString &versionName)
@@ -94,10 +137,12 @@ IsamParadoxTarget::Level IsamParadoxTarget::levelFor(const QString &versionName)
 
 void IsamParadoxTarget::discard()
 {
+    // The library may write its header as it goes: the file it writes through stays till then.
     if (m_doc) {
         PX_delete(m_doc);
         m_doc = nullptr;
     }
+    m_io->file.reset();
     if (m_file) {
         std::fclose(m_file);
         m_file = nullptr;
@@ -156,9 +201,8 @@ bool IsamParadoxTarget::createTable(const QString &name, const QList<IsamColumn>
                             .arg(c.name)
                             .arg(MaxNameLength));
         QByteArray encoded;
-        QChar missing;
-        if (c.name.startsWith(u' ') || !IsamValue::encode(m_encoder, c.name, encoded, &missing)
-            || encoded.contains('\0'))
+        QString missing;
+        if (c.name.startsWith(u' ') || !m_codePage.encode(c.name, encoded, &missing) || encoded.contains('\0'))
             return fail(QStringLiteral("The column name %1 cannot be a Paradox field name.").arg(c.name));
         names << encoded;
     }
@@ -171,6 +215,15 @@ bool IsamParadoxTarget::createTable(const QString &name, const QList<IsamColumn>
         m_recordSize += m_fields.back().size;
     }
     m_record = QByteArray(m_recordSize, '\0');
+    const int largestBlock = maxBlockKb(m_level) * 1024 - BlockHead;
+    if (m_recordSize > largestBlock)
+        return fail(QStringLiteral("A row of this table takes %1 bytes, more than the %2 that a block of a Paradox %3 "
+                                   "table holds.")
+                        .arg(m_recordSize)
+                        .arg(largestBlock)
+                        .arg(m_level == Level::Paradox3      ? QStringLiteral("3.x")
+                                : m_level == Level::Paradox4 ? QStringLiteral("4.x")
+                                                             : QStringLiteral("5.x")));
 
     static std::once_flag booted;
     std::call_once(booted, [] { PX_boot(); });
@@ -185,8 +238,8 @@ bool IsamParadoxTarget::createTable(const QString &name, const QList<IsamColumn>
     m_file = std::fopen(m_temporary.constData(), "w+b");
     if (!m_file)
         return writeFailed(systemText(errno));
-    m_libraryError.clear();
-    m_doc = PX_new3(libraryError, nullptr, nullptr, nullptr, &m_libraryError);
+    m_io->error.clear();
+    m_doc = PX_new3(libraryError, nullptr, nullptr, nullptr, m_io.get());
     if (!m_doc)
         return writeFailed(QStringLiteral("the Paradox library cannot start"));
     // The library takes the field list and frees it with its own allocator.
@@ -199,16 +252,34 @@ bool IsamParadoxTarget::createTable(const QString &name, const QList<IsamColumn>
         fields[i].px_fdc = m_fields[i].decimals;
     }
     if (PX_create_fp(m_doc, fields, int(cols.size()), m_file, pxfFileTypNonIndexDB) < 0)
-        return writeFailed(m_libraryError.isEmpty() ? QStringLiteral("the table cannot be made") : m_libraryError);
+        return writeFailed(m_io->error.isEmpty() ? QStringLiteral("the table cannot be made") : m_io->error);
+    // pxlib takes 16 KB blocks for records of 140 bytes or more; the block size
+    // may change until the first record is written.
+    m_doc->px_head->px_maxtablesize = qMin(m_doc->px_head->px_maxtablesize, maxBlockKb(m_level));
+    // From here on the library writes through pages (IsamPagedFile), not
+    // through the stdio handle, which it would seek and read at every byte.
+    errno = 0;
+    if (std::fflush(m_file) != 0 || std::ferror(m_file))
+        return writeFailed(systemText(errno));
+    struct stat made
+    {
+    };
+    if (::fstat(fileno(m_file), &made) != 0)
+        return writeFailed(systemText(errno));
+    m_io->file = std::make_unique<IsamPagedFile>(fileno(m_file), qint64(made.st_size));
+    m_doc->read = m_doc->px_stream->read = ioRead;
+    m_doc->seek = m_doc->px_stream->seek = ioSeek;
+    m_doc->tell = m_doc->px_stream->tell = ioTell;
+    m_doc->write = m_doc->px_stream->write = ioWrite;
     QByteArray tableName;
-    QChar missing;
-    IsamValue::encode(m_encoder, QFileInfo(filePath()).completeBaseName(), tableName, &missing);
+    QString missing;
+    m_codePage.encode(QFileInfo(filePath()).completeBaseName(), tableName, &missing);
     PX_set_tablename(m_doc, tableName.constData());
     // pxlib writes the level 5 header for any version below its own 7.
     m_doc->px_head->px_fileversion = 50;
     m_doc->px_head->px_doscodepage = m_level == Level::Paradox3 ? 437 : 1252;
-    if (std::ferror(m_file))
-        return writeFailed(systemText(errno));
+    if (m_io->file->error())
+        return writeFailed(systemText(m_io->file->error()));
     return true;
 }
 
@@ -285,10 +356,10 @@ bool IsamParadoxTarget::putField(int index, const QVariant &v, char *data, QStri
         else
             text = v.typeId() == QMetaType::QString ? v.toString() : IsamValue::text(v);
         QByteArray bytes;
-        QChar missing;
-        if (!IsamValue::encode(m_encoder, text, bytes, &missing)) {
+        QString missing;
+        if (!m_codePage.encode(text, bytes, &missing)) {
             *why = QStringLiteral("the character %1 cannot be written in this Paradox table, which holds %2 text")
-                       .arg(QString(missing),
+                       .arg(missing,
                            m_level == Level::Paradox3 ? QStringLiteral("code page 437")
                                                       : QStringLiteral("Windows-1252"));
             return false;
@@ -324,11 +395,10 @@ bool IsamParadoxTarget::appendRow(const QList<QVariant> &values)
         if (!putField(i, m_row[i], data + m_offsets[i], &why))
             return refuseRow(QStringLiteral("%1: %2").arg(columns()[i].name, why));
     }
-    errno = 0;
-    if (PX_put_record(m_doc, data) < 0 || std::ferror(m_file)) {
-        writeFailed(std::ferror(m_file)    ? systemText(errno)
-                : m_libraryError.isEmpty() ? QStringLiteral("the row cannot be put in the table")
-                                           : m_libraryError);
+    if (PX_put_record(m_doc, data) < 0 || m_io->file->error()) {
+        writeFailed(m_io->file->error() ? systemText(m_io->file->error())
+                : m_io->error.isEmpty() ? QStringLiteral("the row cannot be put in the table")
+                                        : m_io->error);
         return true;
     }
     noteRowAppended();
@@ -339,16 +409,16 @@ bool IsamParadoxTarget::rewriteHeader(QString *why)
 {
     if (m_level == Level::Paradox5)
         return true;
+    IsamPagedFile &file = *m_io->file;
     QByteArray start(4, '\0');
-    if (std::fseek(m_file, 0, SEEK_SET) != 0 || std::fread(start.data(), 1, 4, m_file) != 4) {
-        *why = systemText(errno);
+    if (file.seek(0, SEEK_SET) != 0 || file.read(start.data(), 4) != 4) {
+        *why = systemText(file.error());
         return false;
     }
     const int headerSize = qFromLittleEndian<quint16>(start.constData() + HeaderSizeAt);
     QByteArray header(headerSize, '\0');
-    if (std::fseek(m_file, 0, SEEK_SET) != 0
-        || std::fread(header.data(), 1, std::size_t(headerSize), m_file) != std::size_t(headerSize)) {
-        *why = systemText(errno);
+    if (file.seek(0, SEEK_SET) != 0 || file.read(header.data(), std::size_t(headerSize)) != std::size_t(headerSize)) {
+        *why = systemText(file.error());
         return false;
     }
     if (m_level == Level::Paradox4) {
@@ -360,9 +430,9 @@ bool IsamParadoxTarget::rewriteHeader(QString *why)
         header.remove(Level4PartAt, Level4PartSize);
         header.append(QByteArray(Level4PartSize, '\0'));
     }
-    if (std::fseek(m_file, 0, SEEK_SET) != 0
-        || std::fwrite(header.constData(), 1, std::size_t(headerSize), m_file) != std::size_t(headerSize)) {
-        *why = systemText(errno);
+    if (file.seek(0, SEEK_SET) != 0
+        || file.write(header.constData(), std::size_t(headerSize)) != std::size_t(headerSize)) {
+        *why = systemText(file.error());
         return false;
     }
     return true;
@@ -383,24 +453,24 @@ bool IsamParadoxTarget::finish()
 {
     if (!m_doc)
         return error().isEmpty() ? fail(QStringLiteral("The table has not been made.")) : false;
-    errno = 0;
     PX_close(m_doc);
     PX_delete(m_doc);
     m_doc = nullptr;
-    if (std::ferror(m_file))
-        return writeFailed(systemText(errno));
+    if (m_io->file->error())
+        return writeFailed(systemText(m_io->file->error()));
     QString why;
     if (!rewriteHeader(&why))
         return writeFailed(why);
-    errno = 0;
-    const bool flushed = std::fflush(m_file) == 0 && !std::ferror(m_file);
-    const int flushErrno = errno;
+    if (!m_io->file->flush())
+        return writeFailed(systemText(m_io->file->error()));
+    m_io->file.reset();
+    // Nothing waits in the stdio handle: the pages went to its descriptor.
     const int closed = std::fclose(m_file);
     m_file = nullptr;
-    if (!flushed || closed != 0)
-        return writeFailed(systemText(flushed ? errno : flushErrno));
-    if (!m_writer->commit())
-        return writeFailed(m_writer->reason());
+    if (closed != 0)
+        return writeFailed(systemText(errno));
+    if (!m_writer->commitNew())
+        return m_writer->targetExisted() ? madeMeanwhile(filePath()) : writeFailed(m_writer->reason());
     m_writer.reset();
     setRowsKept(rowsAppended());
     return true;

@@ -1,9 +1,9 @@
 #pragma once
+#include "IsamCodePage.h"
 #include "IsamFileTarget.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QStringEncoder>
 
 #include <cstdio>
 #include <memory>
@@ -34,6 +34,10 @@ struct px_doc;
 // level); a value that does not fit is refused row by row. A NULL is an empty
 // field. The file is written beside its name and put in place by finish()
 // only when every write reached the disk.
+//
+// Blocks: levels 3 and 4 know blocks of 1 to 4 KB, level 5 up to 16 KB (pxlib
+// takes 2 KB for short records, 3 KB up to 140 bytes, 16 KB beyond); a record
+// that no block of its level holds is refused when the table is made.
 class IsamParadoxTarget : public IsamFileTarget
 {
 public:
@@ -41,6 +45,11 @@ public:
     static constexpr int MaxNameLength = 25;
     static constexpr int MaxAlpha = 255;
     static constexpr int MaxFields = 255;
+    // Each block starts with its next and previous block and its size.
+    static constexpr int BlockHead = 6;
+
+    // The largest block of a level, in KB.
+    static int maxBlockKb(Level level);
 
     IsamParadoxTarget(const QString &folder, Level level);
     ~IsamParadoxTarget() override;
@@ -51,6 +60,9 @@ public:
     bool createTable(const QString &name, const QList<IsamColumn> &columns) override;
     bool appendRow(const QList<QVariant> &values) override;
     bool finish() override;
+
+    // pxlib's file access and its complaints (see IsamPagedFile).
+    struct Io;
 
 private:
     struct Field
@@ -73,6 +85,7 @@ private:
     Level m_level;
     px_doc *m_doc = nullptr;
     std::FILE *m_file = nullptr;
+    std::unique_ptr<Io> m_io;
     std::unique_ptr<SafeFileWriter> m_writer;
     QByteArray m_temporary;
     QList<Field> m_fields;
@@ -80,6 +93,5 @@ private:
     int m_recordSize = 0;
     QByteArray m_record;
     QList<QVariant> m_row;
-    QStringEncoder m_encoder;
-    QString m_libraryError;
+    IsamCodePage m_codePage;
 };

@@ -3,7 +3,6 @@
 #include <ombRuntime/SafeFileWriter.h>
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
 constexpr qsizetype FlushBytes = 1 << 18;
@@ -66,14 +65,12 @@ bool IsamStreamTarget::finish()
     m_buffer.append(trailer());
     if (!writeBuffer())
         return writeFailure(m_writer->reason());
-    // A file that appeared under the name meanwhile is not written over.
-    if (QFileInfo::exists(filePath())) {
+    if (!m_writer->commitNew()) {
+        const bool taken = m_writer->targetExisted();
+        const QString why = m_writer->reason();
         m_writer.reset();
-        return fail(QStringLiteral("The table %1 was made by someone else during the export; the export is not kept.")
-                        .arg(QDir::toNativeSeparators(filePath())));
+        return taken ? madeMeanwhile(filePath()) : writeFailure(why);
     }
-    if (!m_writer->commit())
-        return writeFailure(m_writer->reason());
     m_writer.reset();
     setRowsKept(rowsAppended());
     return true;

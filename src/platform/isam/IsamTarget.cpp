@@ -160,8 +160,15 @@ bool IsamTarget::coerceRow(const QList<QVariant> &values, QList<QVariant> &out)
     for (qsizetype i = 0; i < values.size(); ++i) {
         QString why;
         o[i] = IsamValue::coerce(types[i], columns[i].notNull, values[i], &why);
-        if (!o[i].isValid())
-            return refuseRow(QStringLiteral("%1: %2").arg(columns[i].name, why));
+        if (o[i].isValid())
+            continue;
+        if (m_nonFinite && (types[i].kind == IsamType::Kind::Double || types[i].kind == IsamType::Kind::Single)) {
+            if (const std::optional<double> d = IsamValue::nonFinite(values[i])) {
+                o[i] = *d;
+                continue;
+            }
+        }
+        return refuseRow(QStringLiteral("%1: %2").arg(columns[i].name, why));
     }
     return true;
 }

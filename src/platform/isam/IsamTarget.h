@@ -100,6 +100,9 @@ protected:
         ++m_rowsAppended;
     }
     void setRowsKept(qint64 rows) { m_rowsKept = rows; }
+    // For a target that writes NaN and the infinities: coerceRow() then keeps
+    // them in Single and Double columns, where it refuses them otherwise.
+    void keepNonFiniteNumbers() { m_nonFinite = true; }
 
 private:
     QList<IsamColumn> m_columns;
@@ -108,4 +111,5 @@ private:
     QString m_rowError;
     qint64 m_rowsAppended = 0;
     qint64 m_rowsKept = 0;
+    bool m_nonFinite = false;
 };

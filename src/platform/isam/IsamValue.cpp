@@ -391,6 +391,10 @@ void appendUtf8(QByteArray &out, const QVariant &value)
         // The C++ library's shortest text is Qt's, and found faster, for every
         // value short of 1e16 but zero (Qt writes zeros, not the exact digits,
         // beyond, and no sign for -0).
+        if (!std::isfinite(d)) {
+            out += std::isnan(d) ? "NaN" : d > 0 ? "Infinity" : "-Infinity";
+            return;
+        }
         if (d != 0 && std::abs(d) < 1e16) {
             char b[32];
             const auto r = std::to_chars(b, b + sizeof b, d);
@@ -448,6 +452,25 @@ QString text(const QVariant &value)
     return QString::fromUtf8(out);
 }
 
+std::optional<double> nonFinite(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double d = value.toDouble();
+        return std::isfinite(d) ? std::nullopt : std::optional<double>(d);
+    }
+    if (value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    QString s = value.toString().trimmed().toLower();
+    const bool negative = s.startsWith(u'-');
+    if (negative || s.startsWith(u'+'))
+        s.remove(0, 1);
+    if (s == u"nan")
+        return std::numeric_limits<double>::quiet_NaN();
+    if (s == u"inf" || s == u"infinity")
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return std::nullopt;
+}
+
 bool fitsDouble(const QString &decimal)
 {
     int n = 0;
@@ -459,27 +482,6 @@ bool fitsDouble(const QString &decimal)
         ++n;
     }
     return n <= 15;
-}
-
-bool encode(QStringEncoder &encoder, const QString &text, QByteArray &out, QChar *missing)
-{
-    out = encoder(text);
-    if (!encoder.hasError())
-        return true;
-    // An encoder stays in error once it met a character it lacks: the search
-    // for that character and the next value each take a new one.
-    const QByteArray name = encoder.name();
-    *missing = QChar(u'?');
-    for (const QChar c : text) {
-        QStringEncoder one(name.constData(), QStringConverter::Flag::Stateless);
-        const QByteArray ignored = one(QString(c));
-        if (one.hasError()) {
-            *missing = c;
-            break;
-        }
-    }
-    encoder = QStringEncoder(name.constData(), QStringConverter::Flag::Stateless);
-    return false;
 }
 
 } // namespace IsamValue

@@ -2,8 +2,9 @@
 #include "IsamType.h"
 
 #include <QString>
-#include <QStringEncoder>
 #include <QVariant>
+
+#include <optional>
 
 // Values on their way into an export target. Every target checks a whole row
 // with coerce() before it writes any of it, so a refused row leaves nothing
@@ -19,7 +20,8 @@ QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QStri
 
 // The text of a normal-form value for text targets: ISO dates and times
 // ("2024-03-01", "13:05:00", "2024-03-01 13:05:00", milliseconds only when not
-// zero), the shortest exact text of a double, "True"/"False", binary data in
+// zero), the shortest exact text of a double ("NaN", "Infinity" and
+// "-Infinity" as PostgreSQL writes them), "True"/"False", binary data in
 // hexadecimal; empty for NULL.
 QString text(const QVariant &value);
 // The same text appended in UTF-8, without a QString on the way.
@@ -28,10 +30,10 @@ void appendUtf8(QByteArray &out, const QVariant &value);
 // QByteArray of its own on the way.
 void appendText(QByteArray &out, QStringView text);
 
-// The text in the encoder's single-byte code page; false with the first
-// character the code page lacks in *missing (the encoder is then replaced by a
-// fresh one for the next value).
-bool encode(QStringEncoder &encoder, const QString &text, QByteArray &out, QChar *missing);
+// The value as NaN or an infinity, when it is one: a double or float, or a
+// text such as PostgreSQL and C write them ("NaN", "Infinity", "-inf").
+// coerce() refuses them; a target that can write them takes them from here.
+std::optional<double> nonFinite(const QVariant &value);
 
 // Whether a decimal text keeps every digit as a double (15 significant digits
 // or fewer); spreadsheet targets write longer ones as text.

@@ -190,8 +190,8 @@ bool IsamXlsxTarget::finish()
         return writeFailed(closeErrno ? QStringLiteral("%1 (%2)").arg(
                                QString::fromUtf8(lxw_strerror(e)), QString::fromLocal8Bit(std::strerror(closeErrno)))
                                       : QString::fromUtf8(lxw_strerror(e)));
-    if (!m_writer->commit())
-        return writeFailed(m_writer->reason());
+    if (!m_writer->commitNew())
+        return m_writer->targetExisted() ? madeMeanwhile(filePath()) : writeFailed(m_writer->reason());
     m_writer.reset();
     setRowsKept(rowsAppended());
     return true;

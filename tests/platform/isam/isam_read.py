@@ -155,8 +155,8 @@ def read_px(path):
             rows.append(row)
         block = nxt
     return {"columns": [n.decode(codepage) for n in names], "rows": rows,
-            "meta": {"version": version, "count": count, "fileType": file_type,
-                     "types": ["%02x.%d" % f for f in fields]}}
+            "meta": {"version": version, "count": count, "fileType": file_type, "blockKb": max_table_size,
+                     "recordSize": record_size, "types": ["%02x.%d" % f for f in fields]}}
 
 
 NS = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}

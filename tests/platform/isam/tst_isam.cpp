@@ -4,6 +4,7 @@
 #include "IsamType.h"
 #include "IsamValue.h"
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/SafeFileWriter.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -13,8 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using Format = IsamTarget::Format;
 
@@ -637,5 +642,369 @@ TEST_F(IsamTargetTest, TheTextTargetGuardsFormulasOnlyWhenAsked)
         const QList<QStringList> expected = { { q + formula, "-5" }, { q + "+1", "1" }, { q + "-x", "2" },
             { q + "@SUM(A1)", "3" }, { "a=b", "4" }, { "", "5" } };
         EXPECT_EQ(back.rows, expected);
+    }
+}
+
+// Six rows in a row whose texts hold characters a code page may lack: every
+// one the target's code page lacks is refused with that character in its
+// reason, however many were refused before it (a converter reset after the
+// first would write the rest with its substitute byte); the others are
+// written as they are.
+TEST_F(IsamTargetTest, EveryTextOutsideTheCodePageIsRefusedNotOnlyTheFirst)
+{
+    struct Case
+    {
+        const char *label;
+        Format format;
+        const char *version;
+        const char *reader;
+        const char *file;
+        bool cp437; // else Windows-1252
+    };
+    const Case cases[] = {
+        { "dBASE", Format::DBase, "", "dbf", "CP.dbf", false },
+        { "Paradox 3.x", Format::Paradox, "Paradox 3.x;", "px", "CP.db", true },
+        { "Paradox 4.x", Format::Paradox, "Paradox 4.x;", "px", "CP.db", false },
+        { "Paradox 5.x", Format::Paradox, "Paradox 5.x;", "px", "CP.db", false },
+        { "WK1", Format::Lotus, "", "wk1", "cp.wk1", true },
+        { "WK3", Format::Lotus, "Lotus WK3;", "wk3", "cp.wk3", true },
+    };
+    const QString texts[]
+        = { QStringLiteral("a \u4e2d b"), QStringLiteral("\u03a9"), QStringLiteral("\u2554\u2550\u2557"),
+              QStringLiteral("\u20ac 5"), QStringLiteral("\u4e2d\u6587"), QStringLiteral("\u03a9\u03a9") };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString lacking
+            = c.cp437 ? QStringLiteral("\u4e2d\u6587\u20ac") : QStringLiteral("\u4e2d\u6587\u03a9\u2554\u2550\u2557");
+        QTemporaryDir dir;
+        IsamTarget::Options options;
+        options.versionName = QString::fromLatin1(c.version);
+        const bool folder = c.format != Format::Lotus;
+        const QString file = dir.filePath(QString::fromLatin1(c.file));
+        QString error;
+        auto t = IsamTarget::open(c.format, folder ? dir.path() : file, options, &error);
+        ASSERT_TRUE(t) << error.toStdString();
+        ASSERT_TRUE(t->createTable(QStringLiteral("CP"),
+            { { QStringLiteral("N"), QStringLiteral("Long") },
+                { QStringLiteral("T"), QStringLiteral("VarChar(20)") } }))
+            << t->error().toStdString();
+        QStringList kept { QStringLiteral("before") };
+        ASSERT_TRUE(t->appendRow({ 0, kept[0] })) << t->rowError().toStdString();
+        int refused = 0;
+        for (int i = 0; i < 6; ++i) {
+            const QString &text = texts[i];
+            QString missing;
+            for (const QChar ch : text)
+                if (missing.isEmpty() && lacking.contains(ch))
+                    missing = ch;
+            const bool written = t->appendRow({ i + 1, text });
+            EXPECT_EQ(written, missing.isEmpty()) << "row " << i + 1;
+            if (written) {
+                kept << text;
+                continue;
+            }
+            ++refused;
+            EXPECT_TRUE(t->rowError().startsWith(u"T:")) << t->rowError().toStdString();
+            EXPECT_TRUE(t->rowError().contains(missing)) << "row " << i + 1 << ": " << t->rowError().toStdString();
+        }
+        EXPECT_EQ(refused, c.cp437 ? 3 : 5);
+        ASSERT_TRUE(t->appendRow({ 7, QStringLiteral("after") })) << t->rowError().toStdString();
+        kept << QStringLiteral("after");
+        ASSERT_TRUE(t->finish()) << t->error().toStdString();
+        EXPECT_EQ(t->rowsAppended(), kept.size());
+
+        const IsamReadBack back = IsamReadBack::file(QString::fromLatin1(c.reader), file);
+        ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+        QStringList read;
+        for (const QStringList &row : back.rows)
+            read << row.value(1);
+        EXPECT_EQ(read, kept);
+    }
+}
+
+// A record of 150 bytes and more: pxlib would declare 16 KB blocks, which
+// levels 3 and 4 do not know; they get blocks of at most 4 KB, and a record no
+// block of the level holds is refused when the table is made.
+TEST_F(IsamTargetTest, ParadoxBlocksAreTheSizesTheLevelKnows)
+{
+    struct Case
+    {
+        const char *version;
+        int largestKb;
+    };
+    const Case cases[] = { { "Paradox 3.x;", 4 }, { "Paradox 4.x;", 4 }, { "Paradox 5.x;", 16 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
+        IsamTarget::Options options;
+        options.versionName = QString::fromLatin1(c.version);
+        QTemporaryDir dir;
+        QString error;
+        auto t = IsamTarget::open(Format::Paradox, dir.path(), options, &error);
+        ASSERT_TRUE(t) << error.toStdString();
+        ASSERT_TRUE(t->createTable(QStringLiteral("Wide"),
+            { { QStringLiteral("N"), QStringLiteral("Long") },
+                { QStringLiteral("T"), QStringLiteral("VarChar(150)") } }))
+            << t->error().toStdString();
+        // Several blocks' worth of rows.
+        QStringList texts;
+        for (int i = 0; i < 300; ++i) {
+            texts << QStringLiteral("%1 ").arg(i).leftJustified(150, QChar(u'a' + i % 26));
+            ASSERT_TRUE(t->appendRow({ i, texts.back() })) << t->rowError().toStdString();
+        }
+        ASSERT_TRUE(t->finish()) << t->error().toStdString();
+        const IsamReadBack back = IsamReadBack::file(QStringLiteral("px"), dir.filePath(QStringLiteral("Wide.db")));
+        ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+        EXPECT_GE(back.meta.value(QLatin1String("recordSize")).toInt(), 150);
+        const int blockKb = back.meta.value(QLatin1String("blockKb")).toInt();
+        EXPECT_GE(blockKb, 1);
+        EXPECT_LE(blockKb, c.largestKb);
+        EXPECT_EQ(back.meta.value(QLatin1String("count")).toInt(), 300);
+        ASSERT_EQ(back.rows.size(), 300);
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ(back.rows[i].value(1), texts[i]) << "row " << i;
+
+        // The widest record a block of the level holds, and one byte more: a
+        // text field of 255 bytes per column, and the last one cut to fit.
+        const int room = c.largestKb * 1024 - 6;
+        for (const int extra : { 0, 1 }) {
+            QList<IsamColumn> columns;
+            int size = 0;
+            while (size < room + extra) {
+                const int width = qMin(255, room + extra - size);
+                columns << IsamColumn { QStringLiteral("C%1").arg(columns.size()),
+                    QStringLiteral("VarChar(%1)").arg(width) };
+                size += width;
+            }
+            auto w = IsamTarget::open(Format::Paradox, dir.path(), options, &error);
+            ASSERT_TRUE(w) << error.toStdString();
+            const QString name = QStringLiteral("Widest%1").arg(extra);
+            if (extra) {
+                EXPECT_FALSE(w->createTable(name, columns));
+                EXPECT_TRUE(w->error().contains(u"block")) << w->error().toStdString();
+                EXPECT_FALSE(QFile::exists(dir.filePath(name + QStringLiteral(".db"))));
+                continue;
+            }
+            ASSERT_TRUE(w->createTable(name, columns)) << w->error().toStdString();
+            QList<QVariant> row;
+            for (const IsamColumn &col : columns)
+                row << QString(IsamType::parse(col.typeText).size, u'z');
+            ASSERT_TRUE(w->appendRow(row)) << w->rowError().toStdString();
+            ASSERT_TRUE(w->appendRow(row)) << w->rowError().toStdString();
+            ASSERT_TRUE(w->finish()) << w->error().toStdString();
+            const IsamReadBack widest = IsamReadBack::file(QStringLiteral("px"), dir.filePath(name + ".db"));
+            ASSERT_TRUE(widest.failure.isEmpty()) << widest.failure.toStdString();
+            EXPECT_EQ(widest.meta.value(QLatin1String("recordSize")).toInt(), room);
+            EXPECT_EQ(widest.meta.value(QLatin1String("blockKb")).toInt(), c.largestKb);
+            ASSERT_EQ(widest.rows.size(), 2);
+            EXPECT_EQ(widest.rows[1].value(columns.size() - 1), row.back().toString());
+        }
+    }
+}
+
+// NaN and the infinities in a text file, as PostgreSQL's COPY writes them;
+// the targets that cannot keep them still refuse them.
+TEST_F(IsamTargetTest, TheTextTargetWritesNaNAndInfinitiesAsPostgreSqlDoes)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    auto t = openTarget(Format::Text, {});
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(t->createTable(QStringLiteral("NF"),
+        { { QStringLiteral("D"), QStringLiteral("Double") }, { QStringLiteral("S"), QStringLiteral("Single") } }));
+    const QList<QList<QVariant>> rows = { { std::nan(""), 1.5 }, { inf, -inf }, { -inf, QStringLiteral("NaN") },
+        { QStringLiteral(" Infinity "), QStringLiteral("-inf") }, { 2.5, omb::dbNull() } };
+    for (const QList<QVariant> &r : rows)
+        ASSERT_TRUE(t->appendRow(r)) << t->rowError().toStdString();
+    EXPECT_FALSE(t->appendRow({ QStringLiteral("nanny"), 1 }));
+    ASSERT_TRUE(t->finish()) << t->error().toStdString();
+    QFile file(path(QStringLiteral("NF.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(),
+        QByteArray("\"D\",\"S\"\r\nNaN,1.5\r\nInfinity,-Infinity\r\n-Infinity,NaN\r\nInfinity,-Infinity\r\n2.5,\r\n"));
+
+    for (const Format f : { Format::DBase, Format::Html }) {
+        auto other = openTarget(f, {});
+        ASSERT_TRUE(other->createTable(
+            QStringLiteral("NF%1").arg(int(f)), { { QStringLiteral("D"), QStringLiteral("Double") } }));
+        EXPECT_FALSE(other->appendRow({ std::nan("") }));
+        EXPECT_TRUE(other->rowError().contains(u"not a number")) << other->rowError().toStdString();
+        ASSERT_TRUE(other->finish());
+    }
+}
+
+namespace {
+
+struct RaceCase
+{
+    const char *label;
+    Format format;
+    const char *reader;
+    const char *file; // the table's file: in the folder, or the workbook
+    const char *version = "";
+};
+
+void PrintTo(const RaceCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+// Ends of pipes, closed when the test leaves however it leaves: a child
+// waiting on a closed pipe goes on by itself.
+struct Fd
+{
+    int fd = -1;
+    ~Fd() { close(); }
+    void close()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+};
+
+struct Pipe
+{
+    Fd read, write;
+    Pipe()
+    {
+        int fds[2];
+        if (::pipe(fds) == 0) {
+            read.fd = fds[0];
+            write.fd = fds[1];
+        }
+    }
+};
+
+class IsamRaceTest : public ::testing::TestWithParam<RaceCase>
+{
+protected:
+    QTemporaryDir m_dir;
+
+    // Two rows marked with `who` in a table made and filled, not yet finished.
+    std::unique_ptr<IsamTarget> startExport(const QString &who)
+    {
+        const RaceCase &c = GetParam();
+        IsamTarget::Options options;
+        options.versionName = QString::fromLatin1(c.version);
+        const bool folder = c.format != Format::Excel && c.format != Format::Lotus;
+        QString error;
+        auto t = IsamTarget::open(
+            c.format, folder ? m_dir.path() : m_dir.filePath(QString::fromLatin1(c.file)), options, &error);
+        // The note is long enough for dBASE's memo file.
+        if (!t
+            || !t->createTable(QStringLiteral("RACE"),
+                { { QStringLiteral("N"), QStringLiteral("Long") },
+                    { QStringLiteral("WHO"), QStringLiteral("VarChar(10)") },
+                    { QStringLiteral("NOTE"), QStringLiteral("LongText") } }))
+            return nullptr;
+        for (int i = 1; i <= 2; ++i)
+            if (!t->appendRow({ i, who, who + QStringLiteral(" wrote this note. ").repeated(12) }))
+                return nullptr;
+        return t;
+    }
+};
+
+} // namespace
+
+// Two processes export to one table name at once: the rename that puts a file
+// in place refuses to replace one, so exactly one export is kept, whole, and
+// the other says the table was made by someone else; no temporary is left.
+// dBASE's table and memo file are both the winner's.
+TEST_P(IsamRaceTest, TwoProcessesExportingToOneNameKeepOneTableWhole)
+{
+    const RaceCase &c = GetParam();
+    Pipe ready, go, result;
+    ASSERT_GE(ready.read.fd, 0);
+    ASSERT_GE(go.read.fd, 0);
+    ASSERT_GE(result.read.fd, 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ready.read.close();
+        go.write.close();
+        result.read.close();
+        auto t = startExport(QStringLiteral("child"));
+        char byte = t ? 'r' : 'x';
+        (void)!::write(ready.write.fd, &byte, 1);
+        (void)!::read(go.read.fd, &byte, 1);
+        const bool kept = t && t->finish();
+        const QByteArray answer = (kept ? QByteArray("1") : QByteArray("0")) + (t ? t->error().toUtf8() : "not made");
+        (void)!::write(result.write.fd, answer.constData(), std::size_t(answer.size()));
+        ::_exit(0);
+    }
+    ready.write.close();
+    go.read.close();
+    result.write.close();
+    auto mine = startExport(QStringLiteral("parent"));
+    ASSERT_TRUE(mine);
+    char byte = 0;
+    ASSERT_EQ(::read(ready.read.fd, &byte, 1), 1);
+    ASSERT_EQ(byte, 'r') << "the child could not make its table";
+    // Both tables are made and filled: both finish at once.
+    ASSERT_EQ(::write(go.write.fd, "g", 1), 1);
+    const bool keptHere = mine->finish();
+    QByteArray answer;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(result.read.fd, buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, n);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(answer.isEmpty());
+    const bool keptThere = answer.startsWith('1');
+    ASSERT_NE(keptHere, keptThere) << "parent: " << mine->error().toStdString() << "; child: " << answer.constData();
+    const QString loserError = keptHere ? QString::fromUtf8(answer.mid(1)) : mine->error();
+    EXPECT_TRUE(loserError.contains(u"made by someone else")) << loserError.toStdString();
+    if (!keptHere) {
+        EXPECT_EQ(mine->rowsKept(), 0);
+    }
+
+    const QString winner = keptHere ? QStringLiteral("parent") : QStringLiteral("child");
+    const IsamReadBack back
+        = IsamReadBack::file(QString::fromLatin1(c.reader), m_dir.filePath(QString::fromLatin1(c.file)));
+    ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+    ASSERT_EQ(back.rows.size(), 2);
+    for (const QStringList &row : back.rows) {
+        EXPECT_EQ(row.value(1), winner);
+        EXPECT_TRUE(row.value(2).startsWith(winner + QStringLiteral(" wrote"))) << row.value(2).toStdString();
+    }
+    QStringList expected { QString::fromLatin1(c.file) };
+    if (c.format == Format::DBase)
+        expected << QStringLiteral("RACE.dbt");
+    expected.sort();
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected) << "no temporary left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, IsamRaceTest,
+    ::testing::Values(RaceCase { "Dbf", Format::DBase, "dbf", "RACE.dbf" },
+        RaceCase { "Paradox", Format::Paradox, "px", "RACE.db", "Paradox 5.x;" },
+        RaceCase { "Xlsx", Format::Excel, "xlsx", "race.xlsx" }, RaceCase { "Wk1", Format::Lotus, "wk1", "race.wk1" },
+        RaceCase { "Wk3", Format::Lotus, "wk3", "race.wk3", "Lotus WK3;" },
+        RaceCase { "Html", Format::Html, "html", "RACE.htm" }, RaceCase { "Text", Format::Text, "text", "RACE.txt" }),
+    [](const ::testing::TestParamInfo<RaceCase> &p) { return std::string(p.param.label); });
+
+// dBASE's table and memo file are made together or not at all: a file that
+// appeared under either name during the export is left as it is, and the
+// export makes neither.
+TEST_F(IsamTargetTest, DbaseMakesItsTableAndMemoFileTogetherOrNeither)
+{
+    for (const char *suffix : { ".dbf", ".dbt" }) {
+        SCOPED_TRACE(suffix);
+        QTemporaryDir dir;
+        QString error;
+        auto t = IsamTarget::open(Format::DBase, dir.path(), {}, &error);
+        ASSERT_TRUE(t) << error.toStdString();
+        ASSERT_TRUE(t->createTable(QStringLiteral("BOTH"),
+            { { QStringLiteral("N"), QStringLiteral("Long") },
+                { QStringLiteral("NOTE"), QStringLiteral("LongText") } }));
+        ASSERT_TRUE(t->appendRow({ 1, QString(600, u'n') }));
+        const QString foreign = dir.filePath(QStringLiteral("BOTH") + QLatin1String(suffix));
+        ASSERT_TRUE(SafeFileWriter::writeFile(foreign, "someone else's"));
+        EXPECT_FALSE(t->finish());
+        EXPECT_TRUE(t->error().contains(u"made by someone else")) << t->error().toStdString();
+        EXPECT_EQ(t->rowsKept(), 0);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("BOTH") + QLatin1String(suffix) });
+        QFile kept(foreign);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("someone else's"));
     }
 }
