@@ -302,7 +302,10 @@ function(omb_add_test name)
   endif()
   if(on_x)
     add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/cmake/omb-x11-test $<TARGET_FILE:${name}>)
-    set(env "QT_QPA_PLATFORM=xcb" ${OMB_SANITIZER_TEST_ENV})
+    # No session bus runs beside the test display: without an address libdbus
+    # would autolaunch one from the X server (a daemon that outlives the test),
+    # and the failed attempt leaks its buffer under LeakSanitizer.
+    set(env "QT_QPA_PLATFORM=xcb" "DBUS_SESSION_BUS_ADDRESS=disabled:" ${OMB_SANITIZER_TEST_ENV})
     list(APPEND A_LOCKS x11display)
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
   else()

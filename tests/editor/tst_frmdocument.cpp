@@ -9,6 +9,7 @@
 #include "SQLStmtRunner.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
+#include "SharedMenus.h"
 #include "SqliteOdbcTest.h"
 #include "frmDocument.h"
 #include "frmDocumentStatusBar.h"
@@ -650,6 +651,36 @@ TEST_F(frmDocumentSqliteTest, ClosingTheWindowStopsTheBatchAndASecondBatchIsRefu
     EXPECT_FALSE(guard);
     EXPECT_EQ(runRows, 2);
     EXPECT_EQ(db->scalar("select count(*) from t").toInt(), 2);
+}
+
+TEST_F(frmDocumentSqliteTest, WithoutAHostTheJobLogViewerKeySaysWhyItIsOff)
+{
+    // The viewer's command is there and available: only the mode keeps the key off.
+    Commands::registerHandler(
+        CommandId::ShowJobLogViewer, [] {}, &registrations, [] { return true; });
+    for (const bool host : { false, true }) {
+        session->setAS400SpecificMode(host);
+        frmMain frame;
+        MainFrame = &frame;
+        frame.show();
+        frmDocument::registerWindow(&registrations);
+        Commands::run(CommandId::NewSqlEditor);
+        auto *editor = qobject_cast<frmDocument *>(frame.mdiArea()->subWindowList().value(0)->widget());
+        ASSERT_NE(editor, nullptr);
+        QAction *key = editor->toolbarButton("JobLogViewer");
+        ASSERT_NE(key, nullptr);
+        QAction *item = editor->menuAction("mnuEnvironmentJobLogViewer");
+        ASSERT_NE(item, nullptr);
+        // The key shows what its menu item shows.
+        editor->menus();
+        EXPECT_EQ(key->isEnabled(), host);
+        EXPECT_EQ(item->isEnabled(), host);
+        EXPECT_EQ(key->toolTip(), host ? QString("Job Log Viewer") : SharedMenus::needsHostText());
+        editor->editor()->setModified(false);
+        frame.mdiArea()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainFrame = nullptr;
+    }
 }
 
 TEST_F(frmDocumentSqliteTest, NewEditorsOpenAsChildrenOfTheFrameWithTheirMenus)

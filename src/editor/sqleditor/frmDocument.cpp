@@ -246,9 +246,11 @@ void frmDocument::readSelection()
     m_lastSelection = r;
 }
 
-void frmDocument::onKeyDown(int keyCode, Qt::KeyboardModifiers)
+void frmDocument::onKeyDown(int keyCode, Qt::KeyboardModifiers modifiers)
 {
-    if (keyCode == CodeEditor::KeyF4)
+    // F4 alone: Ctrl+F4 closes the window, and no other chord picks tables.
+    const Qt::KeyboardModifiers chord = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (keyCode == CodeEditor::KeyF4 && !(modifiers & chord))
         QuickPick();
     // The Insert key toggles overtype after this notification.
     if (keyCode == 45)
@@ -468,6 +470,11 @@ void frmDocument::ExecuteAllFromPos()
         return;
     }
 
+    // The windows open before the batch: a result it opens comes forward at its end.
+    QList<QMdiSubWindow *> openBefore;
+    if (QMdiArea *area = workspace())
+        openBefore = area->subWindowList();
+
     QElapsedTimer clock;
     clock.start();
     beginBatchPainting();
@@ -516,8 +523,25 @@ void frmDocument::ExecuteAllFromPos()
         ElapsedText(double(clock.nsecsElapsed()) / 1e9) + QStringLiteral(" seconds elapsed time"),
         frmDocumentHistory::Blue);
     m_history.showLastRow();
-    m_rtfTexT->setFocus();
+    // The last result window the batch opened ends in front, as after a single
+    // run; a batch that showed no result leaves the keys in the editor.
+    QMdiSubWindow *lastResult = nullptr;
+    if (QMdiArea *area = workspace()) {
+        for (QMdiSubWindow *w : area->subWindowList(QMdiArea::CreationOrder))
+            if (!openBefore.contains(w) && w->isVisible())
+                lastResult = w;
+    }
+    if (lastResult)
+        frmMain::bringForward(lastResult->widget());
+    else
+        m_rtfTexT->setFocus();
     m_batchRunning = false;
+}
+
+QMdiArea *frmDocument::workspace() const
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    return sub ? sub->mdiArea() : nullptr;
 }
 
 void frmDocument::runInBatch(const LexemePtr &statement)

@@ -21,6 +21,7 @@ class EditorAssistHandlers;
 class QAction;
 class QMenu;
 class QSplitter;
+class QMdiArea;
 class QToolBar;
 class SQLStmtRunner;
 class frmDocumentStatementCommands;
@@ -145,6 +146,8 @@ private:
     void newRunner();
     void dropRunner();
     void runInBatch(const LexemePtr &statement);
+    // The frame's workspace this window is a child of; null when it stands alone.
+    QMdiArea *workspace() const;
     // While a batch runs the window paints a few times a second, not after every event.
     void beginBatchPainting();
     void paintIfDue();

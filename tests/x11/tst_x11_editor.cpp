@@ -1,0 +1,215 @@
+// The SQL editor, its result windows and the other windows a run opens, on a
+// real X server: keys as the keyboard sends them, and where the focus goes.
+#include "CodeEditor.h"
+#include "DataWindow.h"
+#include "HostServices.h"
+#include "MainFrameTest.h"
+#include "OdbcExec.h"
+#include "ResultWindows.h"
+#include "RunnerWindows.h"
+#include "ScriptedUserPrompt.h"
+#include "XServer.h"
+#include "frmDocument.h"
+#include "frmProcedureResults.h"
+#include "myJobLog.h"
+#include "ombEditorCls.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Ombrix40MainMod;
+
+namespace {
+
+class X11EditorTest : public MainFrameTest
+{
+protected:
+    X11EditorTest()
+        : MainFrameTest(QSize(1100, 800))
+    {
+    }
+    void prepareDatabase() override
+    {
+        OdbcExec db(connectionString());
+        ASSERT_TRUE(db.execAll({ "create table ITEMS (ID integer primary key, NAME varchar(20))",
+            "insert into ITEMS values (1, 'one')", "insert into ITEMS values (2, 'two')" }))
+            << db.lastError().toStdString();
+        if (!EditorAssist)
+            EditorAssist = new ombEditorCls(QCoreApplication::applicationDirPath());
+    }
+    void registerWindows() override
+    {
+        RunnerWindows::registerWindows(&registrations);
+        ResultWindows::registerWindows(&registrations);
+        frmDocument::registerWindow(&registrations);
+    }
+    void SetUp() override
+    {
+        MainFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        frame->move(40, 40);
+        ASSERT_TRUE(XServer::activate(frame));
+    }
+    void TearDown() override
+    {
+        for (frmDocument *doc : children<frmDocument>())
+            doc->editor()->setModified(false);
+        MainFrameTest::TearDown();
+    }
+
+    frmDocument *newEditor(const QString &script = QString())
+    {
+        const auto before = children<frmDocument>();
+        frame->findChild<QAction *>("mnuFileNew")->trigger();
+        frmDocument *doc = children<frmDocument>().value(before.size());
+        if (doc) {
+            doc->editor()->setText(script);
+            doc->editor()->setModified(false);
+            EXPECT_TRUE(XServer::becomes([&] { return active(); }, subOf(doc)));
+            EXPECT_TRUE(XServer::becomes([&] { return keysGoTo(doc); }, true));
+        }
+        return doc;
+    }
+    static QMdiSubWindow *subOf(QWidget *w) { return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr; }
+    QMdiSubWindow *active() const { return frame->mdiArea()->activeSubWindow(); }
+    QMdiSubWindow *topmost() const
+    {
+        const QList<QMdiSubWindow *> stack = frame->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+        return stack.isEmpty() ? nullptr : stack.last();
+    }
+    qsizetype open() const { return frame->mdiArea()->subWindowList().size(); }
+    // Whether the keyboard's keys go into the window: the X focus is the frame's
+    // and Qt's focus widget lies inside the window.
+    static bool keysGoTo(QWidget *window)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && window && window->isAncestorOf(focus) && focus->window()->isActiveWindow();
+    }
+
+    ScriptedUserPrompt prompt;
+};
+
+TEST_F(X11EditorTest, CtrlF4ClosesTheEditorAndOnlyF4AlonePicksTables)
+{
+    frmDocument *first = newEditor();
+    ASSERT_NE(first, nullptr);
+    QPointer<frmDocument> second = newEditor("select ID from ITEMS;");
+    ASSERT_NE(second, nullptr);
+
+    // F4 alone asks for the quick pick, which has no tables yet.
+    prompt.answer(UserPrompt::Ok);
+    ASSERT_TRUE(XServer::pressKeys("F4"));
+    EXPECT_TRUE(XServer::becomes([&] { return prompt.questions().size(); }, qsizetype(1)));
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_EQ(prompt.questions().at(0).text, "You have not selected any tables for quick pick!");
+    EXPECT_TRUE(XServer::becomes([&] { return keysGoTo(second); }, true));
+
+    // With a modifier F4 is no quick pick; Ctrl+F4 closes the window that has
+    // the keys, and they go back to the editor it was opened from.
+    ASSERT_TRUE(XServer::pressKeys("shift+F4"));
+    QTest::qWait(200);
+    ASSERT_TRUE(XServer::pressKeys("ctrl+F4"));
+    EXPECT_TRUE(XServer::becomes([&] { return second.isNull(); }, true));
+    EXPECT_EQ(prompt.questions().size(), 1);
+    EXPECT_TRUE(XServer::becomes([&] { return active(); }, subOf(first)));
+    EXPECT_TRUE(XServer::becomes([&] { return keysGoTo(first); }, true));
+    ASSERT_TRUE(XServer::pressKeys("x"));
+    EXPECT_TRUE(XServer::becomes([&] { return first->editor()->text(); }, QString("x")));
+}
+
+TEST_F(X11EditorTest, AResultComesForwardAndClosingItReturnsToTheEditorThatRanIt)
+{
+    frmDocument *first = newEditor();
+    frmDocument *second = newEditor("select ID, NAME from ITEMS;\nselect NAME from ITEMS where ID = 2;\n");
+    ASSERT_TRUE(first && second);
+    // The second editor was opened from the first; the user works in the second.
+    second->editor()->setCaret(0, 2);
+
+    // F5: the result comes forward with the keys.
+    ASSERT_TRUE(XServer::pressKeys("F5"));
+    EXPECT_TRUE(XServer::becomes([&] { return children<DataWindow>().size(); }, qsizetype(1)));
+    QPointer<DataWindow> single = children<DataWindow>().value(0);
+    ASSERT_NE(single, nullptr);
+    EXPECT_TRUE(XServer::becomes([&] { return active(); }, subOf(single)));
+    EXPECT_EQ(topmost(), subOf(single));
+    EXPECT_TRUE(XServer::becomes([&] { return keysGoTo(single); }, true));
+    EXPECT_TRUE(XServer::shot("x11_editor_f5.png"));
+
+    // Closed, the keys return to the editor that ran it, not to the first editor.
+    ASSERT_TRUE(XServer::pressKeys("ctrl+F4"));
+    EXPECT_TRUE(XServer::becomes([&] { return single.isNull(); }, true));
+    EXPECT_TRUE(XServer::becomes([&] { return active(); }, subOf(second)));
+    EXPECT_TRUE(XServer::becomes([&] { return keysGoTo(second); }, true));
+    QTest::qWait(200);
+    EXPECT_EQ(active(), subOf(second));
+
+    // Execute All From Cursor Pos: the last result ends in front, as after F5.
+    second->editor()->setCaret(0, 0);
+    second->menuAction("mnuStatementExecuteAll")->trigger();
+    EXPECT_TRUE(XServer::becomes([&] { return children<DataWindow>().size(); }, qsizetype(2)));
+    QPointer<DataWindow> last = children<DataWindow>().value(1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(XServer::becomes([&] { return active(); }, subOf(last)));
+    EXPECT_EQ(topmost(), subOf(last));
+    EXPECT_TRUE(XServer::becomes([&] { return keysGoTo(last); }, true));
+    QTest::qWait(200);
+    EXPECT_EQ(active(), subOf(last));
+    EXPECT_TRUE(XServer::shot("x11_editor_execute_all.png"));
+
+    // Closing the batch's results leads back through them to the editor.
+    ASSERT_TRUE(XServer::pressKeys("ctrl+F4"));
+    EXPECT_TRUE(XServer::becomes([&] { return last.isNull(); }, true));
+    EXPECT_TRUE(XServer::becomes([&] { return active(); }, subOf(children<DataWindow>().value(0))));
+    ASSERT_TRUE(XServer::pressKeys("ctrl+F4"));
+    EXPECT_TRUE(XServer::becomes([&] { return children<DataWindow>().size(); }, qsizetype(0)));
+    EXPECT_TRUE(XServer::becomes([&] { return active(); }, subOf(second)));
+    EXPECT_TRUE(XServer::becomes([&] { return keysGoTo(second); }, true));
+}
+
+TEST_F(X11EditorTest, TheProcedureStatusAndTheJobLogViewerCloseWithCtrlF4)
+{
+    frmDocument *first = newEditor();
+    frmDocument *editor = newEditor("call P;");
+    ASSERT_TRUE(first && editor);
+
+    // A run status opened while the procedure's parameter dialog was in front:
+    // the dialog goes (its OK), the status stays, and closing it returns to the
+    // editor the dialog was opened from.
+    auto *parameters = new QWidget;
+    parameters->setObjectName("fBindParms");
+    QMdiSubWindow *parametersSub = frame->addChild(parameters);
+    parametersSub->show();
+    EXPECT_TRUE(XServer::becomes([&] { return active(); }, parametersSub));
+    QPointer<frmProcedureResults> status = new frmProcedureResults;
+    status->Show();
+    EXPECT_TRUE(XServer::becomes([&] { return active(); }, subOf(status)));
+    parametersSub->close();
+    frame->mdiArea()->setActiveSubWindow(subOf(status));
+    EXPECT_TRUE(XServer::becomes([&] { return keysGoTo(status); }, true));
+    EXPECT_TRUE(XServer::shot("x11_editor_procedure_status.png"));
+    ASSERT_TRUE(XServer::pressKeys("ctrl+F4"));
+    EXPECT_TRUE(XServer::becomes([&] { return status.isNull(); }, true));
+    EXPECT_TRUE(XServer::becomes([&] { return active(); }, subOf(editor)));
+    EXPECT_TRUE(XServer::becomes([&] { return keysGoTo(editor); }, true));
+
+    // The job log viewer, opened from the editor (with no job log here it says so first).
+    prompt.answer(UserPrompt::Ok);
+    HostServices::openJobLogViewer();
+    QPointer<myJobLog> viewer = frame->findChild<myJobLog *>();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(XServer::becomes([&] { return active(); }, subOf(viewer)));
+    EXPECT_TRUE(XServer::becomes([&] { return keysGoTo(viewer); }, true));
+    ASSERT_TRUE(XServer::pressKeys("ctrl+F4"));
+    EXPECT_TRUE(XServer::becomes([&] { return viewer.isNull(); }, true));
+    EXPECT_TRUE(XServer::becomes([&] { return active(); }, subOf(editor)));
+    EXPECT_EQ(open(), 2);
+}
+
+} // namespace
