@@ -4,6 +4,7 @@
 #include "FlowChart.h"
 #include "FlowLink.h"
 #include "FlowNode.h"
+#include "IBoxTreeControl.h"
 #include "JoinPictures.h"
 #include "Ombrix40MainMod.h"
 #include "PrintPreview.h"
@@ -31,6 +32,8 @@
 #include <QPrinter>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace {
 
@@ -180,43 +183,44 @@ void frmQueryDiagram::registerNode(FlowNode *node, const sqlBoxThingPtr &box, in
     node->setUserData(counter);
 }
 
-void frmQueryDiagram::DrawBoxTree(const sqlBoxThingPtr &box, int &counter)
+class frmQueryDiagram::BoxDrawing : public IBoxTreeControl
 {
-    if (!box)
-        return;
-    const SessionOptions &o = Session::instance().options();
-    const auto addNode = [this](const sqlBoxThing &b) {
-        FlowNode *n = m_aFd->addNode(b.bLeft(), b.bTop(), b.bWidth, b.bHeight);
-        // Keys are the node numbers' business; the control only needs them unique.
-        return n;
-    };
-    switch (box->BoxType) {
-    case sqlBoxThing::TableBox: {
+public:
+    BoxDrawing(frmQueryDiagram &window, int &counter)
+        : m_w(window)
+        , m_chart(*window.m_aFd)
+        , m_counter(counter)
+        , m_o(Session::instance().options())
+    {
+    }
+
+    void drawTable(const sqlBoxThingPtr &box) override
+    {
         FlowNode *n = addNode(*box);
         box->MyNode = n;
         n->setShape(FlowNode::RoundRect);
-        registerNode(n, box, counter);
+        m_w.registerNode(n, box, m_counter);
         const sqlSimpleTable *t = box->MyTable.get();
         const QString kind = t && t->CatalogueData && t->MyTableDef ? t->MyTableDef->Ttype() : QString();
         QString prefix = tr("SQL Table: ");
         QString tag = QStringLiteral("TABLE");
-        quint32 fill = o.DiagramTableFill, font = o.DiagramTableFont;
+        quint32 fill = m_o.DiagramTableFill, font = m_o.DiagramTableFont;
         if (!t || !t->CatalogueData) {
             prefix = tr("Table: ");
         } else if (kind == QLatin1String("VIEW")) {
             prefix = tr("SQL View: ");
             tag = QStringLiteral("VIEW");
-            fill = o.DiagramViewFill;
-            font = o.DiagramViewFont;
+            fill = m_o.DiagramViewFill;
+            font = m_o.DiagramViewFont;
         } else if (kind == QLatin1String("LF")) {
             prefix = tr("DDS LGF: ");
             tag = QStringLiteral("LF");
-            fill = o.DiagramLFFill;
-            font = o.DiagramLFFont;
+            fill = m_o.DiagramLFFill;
+            font = m_o.DiagramLFFont;
         } else if (kind == QLatin1String("DDS PHY")) {
             prefix = tr("DDS PHY: ");
-            fill = o.DiagramPFFill;
-            font = o.DiagramPFFont;
+            fill = m_o.DiagramPFFill;
+            font = m_o.DiagramPFFont;
         }
         QString text = prefix + box->bName + QStringLiteral("\r\n");
         if (t && t->HasAlias())
@@ -226,15 +230,16 @@ void frmQueryDiagram::DrawBoxTree(const sqlBoxThingPtr &box, int &counter)
         n->setTooltip(text.trimmed());
         n->setFillColor(omb::fromWinColor(fill));
         n->setTextColor(omb::fromWinColor(font));
-        break;
     }
-    case sqlBoxThing::JoinBox: {
-        DrawBoxTree(box->LeftDescendant, counter);
-        DrawBoxTree(box->RightDescendant, counter);
+
+    void drawJoin(const sqlBoxThingPtr &box) override
+    {
+        // Nodes are put in place before they are linked: a link is routed again
+        // whenever one of its ends moves.
         const qint32 symbolTop = box->LeftDescendant ? box->LeftDescendant->bTop() : box->bTop();
-        FlowNode *sym = m_aFd->addNode(box->bLeft(), symbolTop, box->bWidth, box->bHeight);
+        FlowNode *sym = m_chart.addNode(box->bLeft(), symbolTop, box->bWidth, box->bHeight);
         box->MyNode = sym;
-        registerNode(sym, box, counter);
+        m_w.registerNode(sym, box, m_counter);
         sym->setTag(QStringLiteral("JOINSYM"));
         sym->setShape(FlowNode::Ellipse);
         sym->setOutlineStyle(Qt::NoPen);
@@ -252,39 +257,60 @@ void frmQueryDiagram::DrawBoxTree(const sqlBoxThingPtr &box, int &counter)
         result->setText(tr("Join Result") + QStringLiteral("\r\n")
             + (box->LeftDescendant ? box->LeftDescendant->CorrelationName : QString()) + QStringLiteral("->")
             + (box->RightDescendant ? box->RightDescendant->CorrelationName : QString()));
+        result->setLeft(result->left() - result->width() / 2);
         if (FlowLink *l = sym->addLink(result))
             l->setLineStyle(FlowLink::Dashed);
-        result->setLeft(result->left() - result->width() / 2);
         box->MyNode = result;
-        registerNode(result, box, counter);
+        m_w.registerNode(result, box, m_counter);
         result->setTag(QStringLiteral("JBOX"));
         result->setTooltip(box->JoinSym);
-        result->setFillColor(omb::fromWinColor(o.DiagramJoinFill));
-        result->setTextColor(omb::fromWinColor(o.DiagramJoinFont));
-        break;
+        result->setFillColor(omb::fromWinColor(m_o.DiagramJoinFill));
+        result->setTextColor(omb::fromWinColor(m_o.DiagramJoinFont));
     }
-    case sqlBoxThing::NestedBox: {
+
+    // The node is made before the inner tree and registered after it.
+    void beginNested(const sqlBoxThingPtr &box) override
+    {
         FlowNode *n = addNode(*box);
         box->MyNode = n;
         n->setText(tr("Table Expression") + QStringLiteral("\r\n") + tr("AS: ") + box->CorrelationName);
         n->setShape(FlowNode::Document);
-        n->setFillColor(omb::fromWinColor(o.DiagramNTEFill));
-        n->setTextColor(omb::fromWinColor(o.DiagramNTEFont));
+        n->setFillColor(omb::fromWinColor(m_o.DiagramNTEFill));
+        n->setTextColor(omb::fromWinColor(m_o.DiagramNTEFont));
         n->setTooltip(tr("Table Expression"));
-        DrawBoxTree(box->LeftDescendant, counter);
+        m_nested.push_back(n);
+    }
+
+    void endNested(const sqlBoxThingPtr &box) override
+    {
+        FlowNode *n = m_nested.back();
+        m_nested.pop_back();
         if (box->LeftDescendant) {
             n->setLeft(box->LeftDescendant->bLeft());
             if (auto *inner = qobject_cast<FlowNode *>(box->LeftDescendant->MyNode.data()))
                 if (FlowLink *l = inner->addLink(n))
                     l->setLineStyle(FlowLink::Dashed);
         }
-        registerNode(n, box, counter);
+        m_w.registerNode(n, box, m_counter);
         n->setTag(QStringLiteral("NTE"));
-        break;
     }
-    default:
-        break;
-    }
+
+private:
+    static QString tr(const char *text) { return frmQueryDiagram::tr(text); }
+    FlowNode *addNode(const sqlBoxThing &b) { return m_chart.addNode(b.bLeft(), b.bTop(), b.bWidth, b.bHeight); }
+
+    frmQueryDiagram &m_w;
+    FlowChart &m_chart;
+    int &m_counter;
+    const SessionOptions &m_o;
+    // The nodes of the nested boxes begun and not yet ended, innermost last.
+    std::vector<FlowNode *> m_nested;
+};
+
+void frmQueryDiagram::DrawBoxTree(const sqlBoxThingPtr &box, int &counter)
+{
+    BoxDrawing drawing(*this, counter);
+    ombPloviksParser::DrawBoxTreeOnControl(box, drawing);
 }
 
 PrintPreview *frmQueryDiagram::Print()

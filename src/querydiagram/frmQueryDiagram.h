@@ -87,6 +87,8 @@ private:
     void buildMenus();
     void buildNodeMenus();
     void refreshNodeCommands();
+    // Draws the boxes' nodes through the parser's walk of the box tree.
+    class BoxDrawing;
     void DrawBoxTree(const sqlBoxThingPtr &box, int &counter);
     void registerNode(FlowNode *node, const sqlBoxThingPtr &box, int &counter);
 

@@ -25,6 +25,8 @@
 #include <QCursor>
 #include <QMenu>
 
+#include <vector>
+
 namespace {
 
 struct TableItem
@@ -179,15 +181,22 @@ void frmQueryDiagram::GetTableName(const sqlSimpleTable &table, LibDefPtr &libra
 
 void frmQueryDiagram::RecurseTables(const sqlTableAbstractPtr &element, QList<std::shared_ptr<sqlSimpleTable>> &tables)
 {
-    if (!element)
-        return;
-    if (element->NJoinees() != 1) {
-        RecurseTables(element->Joinees(1), tables);
-        RecurseTables(element->Joinees(2), tables);
-    } else if (element->JoinType() != 0) {
-        RecurseTables(element->Joinees(1), tables);
-    } else if (auto t = std::dynamic_pointer_cast<sqlSimpleTable>(element)) {
-        tables << t;
+    // Depth first, left before right, over a stack of its own: a join chain may be
+    // thousands of tables long.
+    std::vector<sqlTableAbstractPtr> pending { element };
+    while (!pending.empty()) {
+        const sqlTableAbstractPtr e = std::move(pending.back());
+        pending.pop_back();
+        if (!e)
+            continue;
+        if (e->NJoinees() != 1) {
+            pending.push_back(e->Joinees(2));
+            pending.push_back(e->Joinees(1));
+        } else if (e->JoinType() != 0) {
+            pending.push_back(e->Joinees(1));
+        } else if (auto t = std::dynamic_pointer_cast<sqlSimpleTable>(e)) {
+            tables << t;
+        }
     }
 }
 
@@ -252,7 +261,7 @@ void frmQueryDiagram::ShowOnClause()
 
 void frmQueryDiagram::ShowSql()
 {
-    showText(m_currentNestedTE ? m_currentNestedTE->ExpressionText : QString(), tr("Table Expression Text"));
+    showText(m_currentNestedTE ? m_currentNestedTE->ExpressionText() : QString(), tr("Table Expression Text"));
 }
 
 void frmQueryDiagram::ExplodeView()

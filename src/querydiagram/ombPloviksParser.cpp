@@ -1,6 +1,7 @@
 #include "ombPloviksParser.h"
 
 #include "CatalogModel.h"
+#include "IBoxTreeControl.h"
 #include "LibDef.h"
 #include "sqlJoin.h"
 #include "sqlNestedTE.h"
@@ -11,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+
+#include <utility>
 
 using namespace ombparser;
 
@@ -90,6 +93,18 @@ void ombPloviksParser::DoParse(const QString &vParseInput, bool vTrimReductions)
             if (!root)
                 shapeError(QStringLiteral("no parse tree"));
             m_unnamed = 0;
+            struct TextsDropped
+            {
+                ombPloviksParser &p;
+                ~TextsDropped()
+                {
+                    // The elements keep what they share of the texts; the tree goes.
+                    p.m_textRoot.reset();
+                    p.m_texts.clear();
+                    p.m_textRanges.clear();
+                }
+            } textsDropped { *this };
+            m_textRoot = root;
             sqlTableAbstractPtr tree = BuildTableExpression(*root);
             if (!tree)
                 raise(NoFromClause,
@@ -177,15 +192,47 @@ QString ombPloviksParser::namePartAt(const Reduction &r, int k)
     return textAt(*reductionAt(r, k), 0);
 }
 
+namespace {
+
+// One reduction under way in a walk of the terminals: the next token to look at
+// and where its text began.
+struct TextFrame
+{
+    const Reduction *reduction;
+    int16_t next;
+    qsizetype from;
+};
+
+// Appends " " and the data of every terminal under top, in token order; calls
+// done(reduction, from) as each reduction's text is complete.
+template <class Done> void walkTerminals(const Reduction &top, QString &text, Done &&done)
+{
+    std::vector<TextFrame> stack { { &top, 0, text.size() } };
+    while (!stack.empty()) {
+        TextFrame &f = stack.back();
+        if (f.next >= f.reduction->TokenCount()) {
+            done(f.reduction, f.from);
+            stack.pop_back();
+            continue;
+        }
+        const auto t = f.reduction->Tokens(f.next++);
+        if (!t)
+            continue;
+        if (t->Kind() == SymbolTypeTerminal) {
+            text += QLatin1Char(' ');
+            text += qs(t->DataText());
+        } else if (const auto d = t->DataReduction()) {
+            // The tree is alive as long as top is: a plain pointer is enough.
+            stack.push_back({ d.get(), 0, text.size() });
+        }
+    }
+}
+
+} // namespace
+
 void ombPloviksParser::ParseOnClauseAux(const Reduction &Fc, QString &text)
 {
-    for (int16_t i = 0; i < Fc.TokenCount(); ++i) {
-        const auto t = Fc.Tokens(i);
-        if (t->Kind() == SymbolTypeTerminal)
-            text += QLatin1Char(' ') + qs(t->DataText());
-        else if (const auto d = t->DataReduction())
-            ParseOnClauseAux(*d, text);
-    }
+    walkTerminals(Fc, text, [](const Reduction *, qsizetype) {});
 }
 
 QString ombPloviksParser::ParseAllStmtX(const Reduction &Fc)
@@ -198,6 +245,32 @@ QString ombPloviksParser::ParseAllStmtX(const Reduction &Fc)
 QString ombPloviksParser::ParseOnClause(const Reduction &Fc)
 {
     return ParseAllStmtX(*reductionAt(Fc, 1));
+}
+
+void ombPloviksParser::indexText(const Reduction &top)
+{
+    auto text = std::make_shared<QString>();
+    const std::size_t number = m_texts.size();
+    walkTerminals(top, *text, [this, &text, number](const Reduction *r, qsizetype from) {
+        m_textRanges[r] = { number, from, text->size() - from };
+    });
+    text->squeeze();
+    m_texts.push_back(std::move(text));
+}
+
+ombPloviksParser::TextRange ombPloviksParser::sharedText(const Reduction &r)
+{
+    // The whole statement's text is made once, at the first nested query, and every
+    // nested query's text is a part of it; a reduction outside that tree (a builder
+    // called on its own) gets a text of its own.
+    if (m_textRoot && m_texts.empty())
+        indexText(*m_textRoot);
+    auto it = m_textRanges.find(&r);
+    if (it == m_textRanges.end()) {
+        indexText(r);
+        it = m_textRanges.find(&r);
+    }
+    return it->second;
 }
 
 bool ombPloviksParser::IsUnion(const Reduction &vR)
@@ -218,50 +291,120 @@ qint32 ombPloviksParser::CountUnions(const Reduction &vR)
 
 ombPloviksParser::ReductionPtr ombPloviksParser::FindFromAux(const Reduction &vR, bool &Found)
 {
-    return findFromAux(vR, Found, false);
+    return findFrom(vR, Found, false);
 }
 
-ombPloviksParser::ReductionPtr ombPloviksParser::findFromAux(const Reduction &vR, bool &Found, bool skipWithClause)
+ombPloviksParser::ReductionPtr ombPloviksParser::findFrom(const Reduction &vR, bool &Found, bool skipWithClause)
 {
-    ReductionPtr result;
-    const QString head = headOf(vR);
-    const QString ruleText = vR.ParentRule() ? qs(vR.ParentRule()->Text()) : QString();
-    for (int16_t i = 0; i < vR.TokenCount(); ++i) {
-        if (head == QLatin1String("<SubSelect>")) {
+    // Depth first in token order, the first hit ends the search: a stack of the
+    // reductions still to look at, the next one on top.
+    if (Found)
+        return nullptr;
+    std::vector<const Reduction *> pending { &vR };
+    std::vector<ReductionPtr> children;
+    while (!pending.empty()) {
+        const Reduction &r = *pending.back();
+        pending.pop_back();
+        if (r.TokenCount() == 0)
+            continue;
+        if (headOf(r) == QLatin1String("<SubSelect>")) {
             Found = true;
-            return reductionAt(*reductionAt(vR, 4), 1);
+            return reductionAt(*reductionAt(r, 4), 1);
         }
-        if (!Found && ruleText == FromClauseRule) {
+        if (r.ParentRule() && qs(r.ParentRule()->Text()) == FromClauseRule) {
             Found = true;
-            return reductionAt(vR, 1);
+            return reductionAt(r, 1);
         }
-        const auto t = vR.Tokens(i);
-        if (!Found && t->Kind() == SymbolTypeNonterminal) {
-            if (const auto d = t->DataReduction()) {
+        children.clear();
+        for (int16_t i = 0; i < r.TokenCount(); ++i) {
+            const auto t = r.Tokens(i);
+            if (!t || t->Kind() != SymbolTypeNonterminal)
+                continue;
+            if (auto d = t->DataReduction()) {
                 if (skipWithClause && headOf(*d) == QLatin1String("<With Clause>"))
                     continue;
-                result = findFromAux(*d, Found, skipWithClause);
+                children.push_back(std::move(d));
             }
         }
+        for (auto c = children.rbegin(); c != children.rend(); ++c)
+            pending.push_back(c->get());
     }
-    return result;
+    return nullptr;
 }
 
 ombPloviksParser::ReductionPtr ombPloviksParser::FindFrom(const Reduction &vR)
 {
-    // A statement that starts with WITH is drawn from its own full select, after
-    // the common table expressions; only a full select without a FROM clause
-    // falls back to theirs.
+    // A statement that starts with WITH is drawn from its own full select: the
+    // common table expressions are only what it refers to. A full select without a
+    // FROM clause (VALUES) has nothing to draw, with or without them.
     bool found = false;
-    if (ReductionPtr r = findFromAux(vR, found, true); found)
-        return r;
-    found = false;
-    return findFromAux(vR, found, false);
+    return findFrom(vR, found, true);
 }
 
 // ---- building the element tree ---------------------------------------------
 
+// An operand or inner tree still to build, and where it goes.
+struct ombPloviksParser::BuildStep
+{
+    enum Kind { Expression, Operand, JoinOperand, CrossRight };
+    Kind kind;
+    ReductionPtr reduction;
+    sqlTableAbstractPtr *slot;
+};
+
+void ombPloviksParser::runSteps(BuildSteps &steps)
+{
+    // Last in, first out: an element's operands are built before the steps below
+    // them, so tables are met left to right as written.
+    while (!steps.empty()) {
+        const BuildStep step = std::move(steps.back());
+        steps.pop_back();
+        switch (step.kind) {
+        case BuildStep::Expression:
+            *step.slot = expressionShell(*step.reduction, steps);
+            break;
+        case BuildStep::Operand:
+            *step.slot = operandShell(*step.reduction, false, steps);
+            break;
+        case BuildStep::JoinOperand:
+            *step.slot = operandShell(*step.reduction, true, steps);
+            break;
+        case BuildStep::CrossRight:
+            *step.slot = operandShell(*step.reduction, true, steps);
+            if (!*step.slot) {
+                auto j = std::make_shared<sqlJoin>();
+                joinShell(*step.reduction, *j, steps);
+                *step.slot = std::move(j);
+            }
+            break;
+        }
+    }
+}
+
 sqlTableAbstractPtr ombPloviksParser::BuildTableExpression(const Reduction &R)
+{
+    BuildSteps steps;
+    sqlTableAbstractPtr result = expressionShell(R, steps);
+    runSteps(steps);
+    return result;
+}
+
+void ombPloviksParser::BuildJoin(const Reduction &R, sqlJoin &J)
+{
+    BuildSteps steps;
+    joinShell(R, J, steps);
+    runSteps(steps);
+}
+
+std::shared_ptr<sqlNestedTE> ombPloviksParser::BuildNestedTableExpression(const Reduction &N)
+{
+    BuildSteps steps;
+    auto n = nestedShell(N, steps);
+    runSteps(steps);
+    return n;
+}
+
+sqlTableAbstractPtr ombPloviksParser::expressionShell(const Reduction &R, BuildSteps &steps)
 {
     const ReductionPtr x = FindFrom(R);
     if (!x)
@@ -272,22 +415,23 @@ sqlTableAbstractPtr ombPloviksParser::BuildTableExpression(const Reduction &R)
     if (h == QLatin1String("<TableExpressions>") || h == QLatin1String("<TableExpression>")
         || h == QLatin1String("<Cross Join>")) {
         auto j = std::make_shared<sqlJoin>();
-        BuildJoin(*x, *j);
+        joinShell(*x, *j, steps);
         return j;
     }
     if (h == QLatin1String("<NestedTableExpression>"))
-        return buildNestedOperand(*x);
+        return nestedShell(*x, steps);
     return nullptr;
 }
 
-std::shared_ptr<sqlNestedTE> ombPloviksParser::buildNestedOperand(const Reduction &data)
+std::shared_ptr<sqlNestedTE> ombPloviksParser::nestedShell(const Reduction &N, BuildSteps &steps)
 {
     auto n = std::make_shared<sqlNestedTE>();
-    const ReductionPtr query = reductionAt(data, 1);
-    n->TableExpression = BuildTableExpression(*query);
+    ReductionPtr query = reductionAt(N, 1);
     // The nested query's own text, also when it is the whole FROM clause.
-    n->ExpressionText = ParseAllStmtX(*query);
-    n->setCorrelationName(nestedCorrelationName(data));
+    const TextRange text = sharedText(*query);
+    n->setExpressionText(m_texts[text.text], text.from, text.length);
+    n->setCorrelationName(nestedCorrelationName(N));
+    steps.push_back({ BuildStep::Expression, std::move(query), &n->TableExpression });
     return n;
 }
 
@@ -390,30 +534,36 @@ qint32 ombPloviksParser::JoinTypeFromKeywords(const Reduction &K)
     return sqlJoin::ExceptionJoin;
 }
 
-sqlTableAbstractPtr ombPloviksParser::buildOperand(const Reduction &data, bool joinsAllowed)
+sqlTableAbstractPtr ombPloviksParser::operandShell(const Reduction &data, bool joinsAllowed, BuildSteps &steps)
 {
     const QString h = headOf(data);
     if (h == QLatin1String("<Single Table>"))
         return BuildSimpleTable(data);
     if (h == QLatin1String("<NestedTableExpression>"))
-        return buildNestedOperand(data);
+        return nestedShell(data, steps);
     if (h == QLatin1String("<TableExpression>") || h == QLatin1String("<Cross Join>")
         || (joinsAllowed && h == QLatin1String("<TableExpressions>"))) {
         auto j = std::make_shared<sqlJoin>();
-        BuildJoin(data, *j);
+        joinShell(data, *j, steps);
         return j;
     }
     return nullptr;
 }
 
-void ombPloviksParser::BuildJoin(const Reduction &R, sqlJoin &J)
+void ombPloviksParser::joinShell(const Reduction &R, sqlJoin &J, BuildSteps &steps)
 {
+    // Steps are pushed right operand first, so that the left one is built first.
+    const auto operands = [&](BuildStep::Kind leftKind, int left, BuildStep::Kind rightKind, int right) {
+        ReductionPtr l = reductionAt(R, left);
+        ReductionPtr r = reductionAt(R, right);
+        steps.push_back({ rightKind, std::move(r), &J.Right });
+        steps.push_back({ leftKind, std::move(l), &J.Left });
+    };
     const bool six = R.TokenCount() == 6;
     if (headOf(R) == QLatin1String("<Cross Join>")) {
         // <left> CROSS JOIN <right>, nested to the left like the other joins.
         J.setJoinType(sqlJoin::CrossJoin);
-        J.Left = buildOperand(*reductionAt(R, 0), false);
-        J.Right = buildOperand(*reductionAt(R, 3), false);
+        operands(BuildStep::Operand, 0, BuildStep::Operand, 3);
         return;
     }
     if (headOf(R) == QLatin1String("<TableExpressions>")) {
@@ -422,26 +572,28 @@ void ombPloviksParser::BuildJoin(const Reduction &R, sqlJoin &J)
         J.setJoinType(JoinTypeFromKeywords(*reductionAt(R, six ? 2 : 1)));
         J.OnClause = ParseOnClause(*reductionAt(R, six ? 4 : 3));
     }
-    if (six) {
-        J.Left = buildOperand(*reductionAt(R, 1), false);
-        J.Right = buildOperand(*reductionAt(R, 3), true);
-        return;
-    }
-    J.Left = buildOperand(*reductionAt(R, 0), false);
-    if (symbolTextAt(R, 1) != QLatin1String("CROSS")) {
-        J.Right = buildOperand(*reductionAt(R, 2), true);
-        return;
-    }
-    const ReductionPtr right = reductionAt(R, 3);
-    J.Right = buildOperand(*right, true);
-    if (!J.Right) {
-        auto j = std::make_shared<sqlJoin>();
-        BuildJoin(*right, *j);
-        J.Right = j;
-    }
+    if (six)
+        operands(BuildStep::Operand, 1, BuildStep::JoinOperand, 3);
+    else if (symbolTextAt(R, 1) != QLatin1String("CROSS"))
+        operands(BuildStep::Operand, 0, BuildStep::JoinOperand, 2);
+    else
+        operands(BuildStep::Operand, 0, BuildStep::CrossRight, 3);
 }
 
 // ---- layout ------------------------------------------------------------------
+
+namespace {
+
+QString limited(QString text)
+{
+    if (text.size() > ombPloviksParser::BoxTextLimit) {
+        text.truncate(ombPloviksParser::BoxTextLimit - 1);
+        text += QChar(0x2026); // an ellipsis
+    }
+    return text;
+}
+
+} // namespace
 
 sqlBoxThingPtr ombPloviksParser::DrawTableJoins(const sqlTableAbstractPtr &Jos)
 {
@@ -452,54 +604,127 @@ sqlBoxThingPtr ombPloviksParser::DrawTableJoins(const sqlTableAbstractPtr &Jos)
 sqlBoxThingPtr ombPloviksParser::DrawTableJoinsAux(
     const sqlTableAbstractPtr &Jos, qint32 vDepth, qint32 vLevel, qint32 vHoriz, qint32 &Table_Count)
 {
-    if (!Jos)
-        return nullptr;
-    auto box = std::make_shared<sqlBoxThing>();
-    box->Depth = vDepth - vLevel;
-    const qint32 row = box->Depth;
-    const qint32 top = (box->bHeight + box->FudgeHeight) * row;
-    if (auto t = std::dynamic_pointer_cast<sqlSimpleTable>(Jos)) {
-        box->setbTop(top);
-        box->JoinSym = QStringLiteral("0");
-        box->BoxType = sqlBoxThing::TableBox;
-        ++Table_Count;
-        box->bName = QString::number(Table_Count) + QStringLiteral("\r\n") + t->Name();
-        box->CorrelationName = t->CorrelationName();
-        box->setbLeft(vHoriz);
-        box->MyTable = t;
-        return box;
+    // One element's box at a time: a frame is an element under way, its phase says
+    // which of its operands is done. The RightMost of each finished box is kept, so
+    // no box is measured twice.
+    struct Frame
+    {
+        sqlTableAbstractPtr element;
+        qint32 level;
+        qint32 horiz;
+        sqlBoxThingPtr *slot;
+        int phase;
+    };
+    std::unordered_map<const sqlBoxThing *, qint32> rightMost;
+    const auto rightMostOf
+        = [&rightMost](const sqlBoxThingPtr &b, qint32 otherwise) { return b ? rightMost.at(b.get()) : otherwise; };
+    sqlBoxThingPtr result;
+    std::vector<Frame> stack { { Jos, vLevel, vHoriz, &result, 0 } };
+    while (!stack.empty()) {
+        Frame f = std::move(stack.back());
+        stack.pop_back();
+        if (f.phase == 0) {
+            if (!f.element)
+                continue;
+            const auto t = std::dynamic_pointer_cast<sqlSimpleTable>(f.element);
+            const auto n = t ? nullptr : std::dynamic_pointer_cast<sqlNestedTE>(f.element);
+            const auto j = t || n ? nullptr : std::dynamic_pointer_cast<sqlJoin>(f.element);
+            if (!t && !n && !j)
+                continue;
+            auto box = std::make_shared<sqlBoxThing>();
+            box->Depth = vDepth - f.level;
+            box->setbTop((box->bHeight + box->FudgeHeight) * box->Depth);
+            *f.slot = box;
+            if (t) {
+                box->JoinSym = QStringLiteral("0");
+                box->BoxType = sqlBoxThing::TableBox;
+                ++Table_Count;
+                box->bName = QString::number(Table_Count) + QStringLiteral("\r\n") + t->Name();
+                box->CorrelationName = t->CorrelationName();
+                box->setbLeft(f.horiz);
+                box->MyTable = t;
+                rightMost[box.get()] = box->Right();
+                continue;
+            }
+            box->IsSimple = false;
+            if (n) {
+                box->JoinSym = QStringLiteral("8");
+                box->BoxType = sqlBoxThing::NestedBox;
+                box->MyNestedTe = n;
+                stack.push_back({ f.element, f.level, f.horiz, f.slot, 1 });
+                stack.push_back({ n->Joinees(1), f.level + 1, f.horiz, &box->LeftDescendant, 0 });
+                continue;
+            }
+            box->BoxType = sqlBoxThing::JoinBox;
+            box->JoinSym = j->JoinText();
+            box->MyJoin = j;
+            stack.push_back({ f.element, f.level, f.horiz, f.slot, 1 });
+            stack.push_back({ j->Joinees(1), f.level + 1, f.horiz, &box->LeftDescendant, 0 });
+            continue;
+        }
+        const sqlBoxThingPtr &box = *f.slot;
+        if (box->BoxType == sqlBoxThing::NestedBox) {
+            box->setbLeft(f.horiz);
+            box->bName = box->MyNestedTe->Name();
+            box->CorrelationName = box->MyNestedTe->CorrelationName();
+            rightMost[box.get()] = MaxLong(box->Right(), rightMostOf(box->LeftDescendant, box->Right()));
+            continue;
+        }
+        if (f.phase == 1) {
+            // A side without operand takes no room.
+            const qint32 left = rightMostOf(box->LeftDescendant, f.horiz);
+            stack.push_back({ f.element, f.level, f.horiz, f.slot, 2 });
+            stack.push_back(
+                { box->MyJoin->Joinees(2), f.level + 1, left + 2 * box->FudgeWidth, &box->RightDescendant, 0 });
+            continue;
+        }
+        const sqlBoxThingPtr &l = box->LeftDescendant;
+        const sqlBoxThingPtr &r = box->RightDescendant;
+        box->setbLeft((l ? l->Right() : f.horiz) + box->FudgeWidth);
+        box->bName = limited((l ? l->bName : QString()) + QStringLiteral("  ") + (r ? r->bName : QString()));
+        box->CorrelationName = limited(QStringLiteral("( ") + (l ? l->CorrelationName : QString())
+            + QStringLiteral(" -> ") + (r ? r->CorrelationName : QString()) + QStringLiteral(" ) "));
+        rightMost[box.get()] = MaxLong(box->Right(), rightMostOf(r, box->Right()));
     }
-    if (auto n = std::dynamic_pointer_cast<sqlNestedTE>(Jos)) {
-        box->setbTop(top);
-        box->IsSimple = false;
-        box->JoinSym = QStringLiteral("8");
-        box->BoxType = sqlBoxThing::NestedBox;
-        box->LeftDescendant = DrawTableJoinsAux(n->Joinees(1), vDepth, vLevel + 1, vHoriz, Table_Count);
-        box->setbLeft(vHoriz);
-        box->bName = n->Name();
-        box->MyNestedTe = n;
-        box->CorrelationName = n->CorrelationName();
-        return box;
+    return result;
+}
+
+// ---- drawing -------------------------------------------------------------------
+
+void ombPloviksParser::DrawBoxTreeOnControl(const sqlBoxThingPtr &box, IBoxTreeControl &control)
+{
+    // Operands before the join that uses them; a nested box begun before its inner
+    // tree and ended after it. The second of a frame's visits finishes the box.
+    std::vector<std::pair<sqlBoxThingPtr, bool>> stack { { box, false } };
+    while (!stack.empty()) {
+        auto [b, done] = std::move(stack.back());
+        stack.pop_back();
+        if (!b)
+            continue;
+        switch (b->BoxType) {
+        case sqlBoxThing::TableBox:
+            control.drawTable(b);
+            break;
+        case sqlBoxThing::JoinBox:
+            if (done) {
+                control.drawJoin(b);
+            } else {
+                stack.emplace_back(b, true);
+                stack.emplace_back(b->RightDescendant, false);
+                stack.emplace_back(b->LeftDescendant, false);
+            }
+            break;
+        case sqlBoxThing::NestedBox:
+            if (done) {
+                control.endNested(b);
+            } else {
+                control.beginNested(b);
+                stack.emplace_back(b, true);
+                stack.emplace_back(b->LeftDescendant, false);
+            }
+            break;
+        default:
+            break;
+        }
     }
-    if (auto j = std::dynamic_pointer_cast<sqlJoin>(Jos)) {
-        box->setbTop(top);
-        box->IsSimple = false;
-        box->BoxType = sqlBoxThing::JoinBox;
-        box->JoinSym = j->JoinText();
-        box->MyJoin = j;
-        box->LeftDescendant = DrawTableJoinsAux(j->Joinees(1), vDepth, vLevel + 1, vHoriz, Table_Count);
-        // A side without operand takes no room.
-        const qint32 leftRightMost = box->LeftDescendant ? box->LeftDescendant->RightMost() : vHoriz;
-        const qint32 leftRight = box->LeftDescendant ? box->LeftDescendant->Right() : vHoriz;
-        box->RightDescendant
-            = DrawTableJoinsAux(j->Joinees(2), vDepth, vLevel + 1, leftRightMost + 2 * box->FudgeWidth, Table_Count);
-        box->setbLeft(leftRight + box->FudgeWidth);
-        const auto nameOf = [](const sqlBoxThingPtr &b) { return b ? b->bName : QString(); };
-        const auto corrOf = [](const sqlBoxThingPtr &b) { return b ? b->CorrelationName : QString(); };
-        box->bName = nameOf(box->LeftDescendant) + QStringLiteral("  ") + nameOf(box->RightDescendant);
-        box->CorrelationName = QStringLiteral("( ") + corrOf(box->LeftDescendant) + QStringLiteral(" -> ")
-            + corrOf(box->RightDescendant) + QStringLiteral(" ) ");
-        return box;
-    }
-    return nullptr;
 }

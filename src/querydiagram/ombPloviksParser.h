@@ -5,12 +5,15 @@
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace ombparser {
 class GOLDParser;
 class Reduction;
 } // namespace ombparser
 
+class IBoxTreeControl;
 class sqlJoin;
 class sqlNestedTE;
 class sqlSimpleTable;
@@ -18,6 +21,11 @@ class sqlSimpleTable;
 // Turns one SQL statement into the tree of its FROM-clause elements, resolved in
 // the catalog model, and lays the tree out as boxes for the query diagram. Keeps
 // the number, text and position of the last parse error. One parser per statement.
+//
+// Statements may be huge (tens of thousands of VALUES rows, joined tables, ANDed
+// terms or nested queries): every walk of the parse tree, the element tree and the
+// box tree loops over an explicit stack, and the texts of nested queries share one
+// copy of the statement's text.
 //
 // DoParse raises OmbError: 21121 lexical, 21122 syntax, 21123 internal, 21124 no
 // grammar loaded, 21125 comment, 21126 no FROM clause, 21127 a parse tree that
@@ -70,9 +78,27 @@ public:
     ReductionPtr FindFrom(const Reduction &vR);
     ReductionPtr FindFromAux(const Reduction &vR, bool &Found);
 
+    // Walks a box tree in drawing order and hands each box to the control: the
+    // query diagram window draws its nodes this way.
+    static void DrawBoxTreeOnControl(const sqlBoxThingPtr &box, IBoxTreeControl &control);
+
+    // The longest text a join box carries (bName, CorrelationName): they name every
+    // table below the join and would grow with the square of a long join chain.
+    static constexpr qsizetype BoxTextLimit = 512;
+
 private:
-    // The search step; skipWithClause passes over the common table expressions.
-    ReductionPtr findFromAux(const Reduction &vR, bool &Found, bool skipWithClause);
+    friend struct ombPloviksParserProbe;
+    struct BuildStep;
+    using BuildSteps = std::vector<BuildStep>;
+    struct TextRange
+    {
+        std::size_t text;
+        qsizetype from;
+        qsizetype length;
+    };
+
+    // The search; skipWithClause passes over the common table expressions.
+    ReductionPtr findFrom(const Reduction &vR, bool &Found, bool skipWithClause);
     ombparser::GOLDParser &engine();
     [[noreturn]] void raise(qint32 number, const QString &description);
     [[noreturn]] void shapeError(const QString &what);
@@ -82,14 +108,28 @@ private:
     QString symbolTextAt(const Reduction &r, int k);
     QString namePartAt(const Reduction &r, int k);
 
+    // The builders make an element at once and leave its operands as steps, which
+    // runSteps works off: no recursion however deep the FROM clause nests.
     sqlTableAbstractPtr BuildTableExpression(const Reduction &R);
     std::shared_ptr<sqlSimpleTable> BuildSimpleTable(const Reduction &P);
     void BuildJoin(const Reduction &R, sqlJoin &J);
-    sqlTableAbstractPtr buildOperand(const Reduction &data, bool joinsAllowed);
-    std::shared_ptr<sqlNestedTE> buildNestedOperand(const Reduction &data);
-    QString nestedCorrelationName(const Reduction &N);
+    std::shared_ptr<sqlNestedTE> BuildNestedTableExpression(const Reduction &N);
     qint32 JoinTypeFromKeywords(const Reduction &K);
+    sqlTableAbstractPtr expressionShell(const Reduction &R, BuildSteps &steps);
+    sqlTableAbstractPtr operandShell(const Reduction &data, bool joinsAllowed, BuildSteps &steps);
+    void joinShell(const Reduction &R, sqlJoin &J, BuildSteps &steps);
+    std::shared_ptr<sqlNestedTE> nestedShell(const Reduction &N, BuildSteps &steps);
+    void runSteps(BuildSteps &steps);
+    QString nestedCorrelationName(const Reduction &N);
+
+    // The text of a reduction as a part of a text shared by the statement's elements.
+    TextRange sharedText(const Reduction &r);
+    void indexText(const Reduction &top);
 
     bool m_parsing = false;
     int m_unnamed = 0;
+    // While a tree is built: its root, the texts made of it and where each reduction's text lies.
+    ReductionPtr m_textRoot;
+    std::vector<std::shared_ptr<const QString>> m_texts;
+    std::unordered_map<const Reduction *, TextRange> m_textRanges;
 };

@@ -19,6 +19,12 @@ class sqlBoxThing
 public:
     enum Type { TableBox = 0, NestedBox = 1, JoinBox = 2 };
 
+    sqlBoxThing() = default;
+    // Releases the boxes below one at a time: a box tree may be tens of thousands deep.
+    ~sqlBoxThing();
+    sqlBoxThing(const sqlBoxThing &) = delete;
+    sqlBoxThing &operator=(const sqlBoxThing &) = delete;
+
     qint32 Depth = 0;
     // The diagram node drawn for the box; the layout leaves it empty.
     QPointer<QObject> MyNode;

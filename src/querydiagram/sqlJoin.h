@@ -22,7 +22,10 @@ public:
     };
     static QString textOf(qint32 code);
 
-    qint32 Depth() const override;
+    sqlJoin() = default;
+    ~sqlJoin() override;
+
+    qint32 Depth() const override { return heightOf(*this); }
     QString JoinText() const override { return textOf(m_joinType); }
     qint32 JoinType() const override { return m_joinType; }
     sqlTableAbstractPtr Joinees(qint32 vIndex) const override;
@@ -38,6 +41,9 @@ public:
     sqlTableAbstractPtr Right;
     // Each terminal of the join condition after one blank; empty without condition.
     QString OnClause;
+
+protected:
+    void detachOperands(std::vector<sqlTableAbstractPtr> &out) override;
 
 private:
     qint32 m_joinType = 0;

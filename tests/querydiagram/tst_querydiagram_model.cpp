@@ -1,5 +1,6 @@
 // The statement diagram's model: the FROM-clause elements, the front end over the
 // real grammar table and engine, the box layout and the catalog lookup.
+#include "IBoxTreeControl.h"
 #include "LibDef.h"
 #include "QueryDiagramSqliteTest.h"
 #include "SqlStatements.h"
@@ -13,6 +14,16 @@
 #include <ombRuntime/OmbError.h>
 
 #include <gtest/gtest.h>
+
+// The parser's own builders, for the tests.
+struct ombPloviksParserProbe
+{
+    static std::shared_ptr<sqlNestedTE> BuildNestedTableExpression(
+        ombPloviksParser &p, const ombPloviksParser::Reduction &n)
+    {
+        return p.BuildNestedTableExpression(n);
+    }
+};
 
 namespace {
 
@@ -207,8 +218,6 @@ TEST_F(ombPloviksParserTest, TreesAndBoxesOfStatements)
         { "WITH D AS (SELECT * FROM EMP) SELECT * FROM D JOIN DEPT ON D.X = DEPT.X", "J1(D, DEPT)", "" },
         { "WITH D AS (SELECT * FROM EMP), E AS (SELECT * FROM D) SELECT * FROM E", "E", "" },
         { "WITH D AS (SELECT * FROM EMP) SELECT * FROM (SELECT * FROM D) AS Q", "NQ(D)", "" },
-        // A full select without a FROM clause falls back to the common table expression's.
-        { "WITH D AS (SELECT * FROM EMP) VALUES (1)", "EMP", "" },
         { "SELECT A FROM T1 UNION SELECT A FROM T2", "T1", "" },
         { "INSERT INTO T SELECT * FROM U INNER JOIN V ON U.K = V.K", "J1(U, V)", "" },
         { "CREATE VIEW V AS SELECT * FROM LIB/T1 A, LIB/T2 B", "J4(LIB.T1 A, LIB.T2 B)", "" },
@@ -255,14 +264,14 @@ TEST_F(ombPloviksParserTest, OnClausesAndNestedQueryTexts)
     p = parse(QStringLiteral("SELECT X.A FROM (SELECT A FROM LIB.T WHERE A > 1) AS X ORDER BY 1"));
     auto n = std::dynamic_pointer_cast<sqlNestedTE>(p->TableAbstract);
     ASSERT_TRUE(n);
-    EXPECT_EQ(n->ExpressionText, QStringLiteral(" SELECT A FROM LIB . T WHERE A > 1"));
+    EXPECT_EQ(n->ExpressionText(), QStringLiteral(" SELECT A FROM LIB . T WHERE A > 1"));
 
     p = parse(QStringLiteral("SELECT * FROM D JOIN (SELECT K FROM E) X ON X.K = D.K"));
     j = std::dynamic_pointer_cast<sqlJoin>(p->TableAbstract);
     ASSERT_TRUE(j);
     n = std::dynamic_pointer_cast<sqlNestedTE>(j->Right);
     ASSERT_TRUE(n);
-    EXPECT_EQ(n->ExpressionText, QStringLiteral(" SELECT K FROM E"));
+    EXPECT_EQ(n->ExpressionText(), QStringLiteral(" SELECT K FROM E"));
 }
 
 TEST_F(ombPloviksParserTest, ParseErrorsAreNumberedAndDescribed)
@@ -295,6 +304,11 @@ TEST_F(ombPloviksParserTest, ParseErrorsAreNumberedAndDescribed)
         { "SELECT * FROM T\r\n/* open", 21125, 2, "Comment Error. Unexpected end of file at line: 2" },
         { "INSERT INTO T VALUES (1, 2)", 21126, 0, "No FROM clause: the statement names no table to draw. Line: 1" },
         { "VALUES 1", 21126, 0, "No FROM clause: the statement names no table to draw. Line: 1" },
+        // The common table expressions are what the statement refers to, not what it draws.
+        { "WITH D AS (SELECT * FROM EMP) VALUES (1)", 21126, 0,
+            "No FROM clause: the statement names no table to draw. Line: 1" },
+        { "INSERT INTO T WITH D AS (SELECT * FROM EMP) VALUES (1)", 21126, 0,
+            "No FROM clause: the statement names no table to draw. Line: 1" },
     };
     for (const Case &c : cases) {
         p = std::make_shared<ombPloviksParser>();
@@ -337,6 +351,129 @@ TEST_F(ombPloviksParserTest, ReductionsAreTaggedInOrder)
     const auto root = p->parser->CurrentReduction();
     ASSERT_TRUE(root);
     EXPECT_GT(root->Tag(), 1); // the root is made last
+}
+
+TEST_F(ombPloviksParserTest, AStatementGivesTheSameAnswerWithOrWithoutCommonTableExpressions)
+{
+    // Drawn or refused alike: the common table expressions never stand in for the statement's own select.
+    const QString with = QStringLiteral("WITH D AS (SELECT * FROM EMP) ");
+    for (const char *sql : { "VALUES (1)", "VALUES (1), (2)", "SELECT * FROM D", "SELECT * FROM X JOIN D ON X.K = D.K",
+             "VALUES (SELECT COUNT(*) FROM T)" }) {
+        QString plain, withCte;
+        for (QString *answer : { &plain, &withCte }) {
+            try {
+                const auto p = parse((answer == &withCte ? with : QString()) + QString::fromLatin1(sql));
+                *answer = treeText(p->TableAbstract);
+            } catch (const OmbError &e) {
+                *answer = QString::number(e.number());
+            }
+        }
+        EXPECT_EQ(withCte, plain) << sql;
+        EXPECT_FALSE(withCte.contains(QStringLiteral("EMP"))) << sql;
+    }
+}
+
+TEST_F(ombPloviksParserTest, NestedTableExpressionsAreBuiltFromTheirReduction)
+{
+    struct Case
+    {
+        const char *sql;
+        const char *tree;
+        const char *text;
+    };
+    const std::vector<Case> cases = {
+        { "SELECT * FROM (SELECT * FROM A JOIN B ON A.K = B.K) AS Q", "NQ(J1(A, B))",
+            " SELECT * FROM A JOIN B ON A . K = B . K" },
+        { "SELECT * FROM (SELECT * FROM LIB.T) Q", "NQ(LIB.T)", " SELECT * FROM LIB . T" },
+        { "SELECT * FROM (SELECT * FROM (SELECT * FROM T) AS I) AS O", "NO(NI(T))",
+            " SELECT * FROM ( SELECT * FROM T ) AS I" },
+        { "SELECT * FROM (VALUES (1)) AS V", "NV(-)", " VALUES ( 1 )" },
+    };
+    for (const Case &c : cases) {
+        auto p = parse(QString::fromLatin1(c.sql));
+        const auto root = p->parser->CurrentReduction();
+        ASSERT_TRUE(root) << c.sql;
+        const auto nte = p->FindFrom(*root);
+        ASSERT_TRUE(nte) << c.sql;
+        ASSERT_EQ(nte->ParentRule()->RuleNonterminal()->Text(), u"<NestedTableExpression>") << c.sql;
+        const auto n = ombPloviksParserProbe::BuildNestedTableExpression(*p, *nte);
+        EXPECT_EQ(treeText(n), QString::fromLatin1(c.tree)) << c.sql;
+        EXPECT_EQ(n->ExpressionText(), QString::fromLatin1(c.text)) << c.sql;
+        // The same as the parse itself built.
+        EXPECT_EQ(treeText(p->TableAbstract), treeText(n)) << c.sql;
+    }
+}
+
+// What the box drawing hands to a control, in order.
+class RecordingControl : public IBoxTreeControl
+{
+public:
+    QStringList events;
+    void drawTable(const sqlBoxThingPtr &box) override { events << QStringLiteral("table ") + box->MyTable->Name(); }
+    void beginNested(const sqlBoxThingPtr &box) override { events << QStringLiteral("begin ") + box->CorrelationName; }
+    void endNested(const sqlBoxThingPtr &box) override { events << QStringLiteral("end ") + box->CorrelationName; }
+    void drawJoin(const sqlBoxThingPtr &box) override { events << QStringLiteral("join ") + box->JoinSym; }
+};
+
+TEST_F(ombPloviksParserTest, TheBoxTreeIsDrawnOnAControlOperandsFirst)
+{
+    const auto p = parse(QStringLiteral(
+        "SELECT * FROM A JOIN B ON A.K = B.K, (SELECT * FROM C LEFT JOIN (SELECT * FROM D) AS Y ON 1 = 1) AS X"));
+    RecordingControl control;
+    ombPloviksParser::DrawBoxTreeOnControl(p->BoxThings, control);
+    EXPECT_EQ(control.events,
+        QStringList({ "table A", "table B", "join Inner Join", "begin X", "table C", "begin Y", "table D", "end Y",
+            "join Left Join", "end X", "join Cross Join" }));
+
+    RecordingControl none;
+    ombPloviksParser::DrawBoxTreeOnControl(nullptr, none);
+    EXPECT_TRUE(none.events.isEmpty());
+}
+
+TEST(sqlTableAbstractTest, DeepTreesAreMeasuredLaidOutDrawnAndReleasedWithoutRecursion)
+{
+    // Far deeper than any stack: 200,000 nested table expressions, and a chain of
+    // 100,000 joins that nests to the left in one tree and to the right in another.
+    const int depth = 200000;
+    sqlTableAbstractPtr nested = table(QStringLiteral("T"));
+    for (int i = 0; i < depth; ++i) {
+        auto n = std::make_shared<sqlNestedTE>();
+        n->TableExpression = std::move(nested);
+        n->setCorrelationName(QStringLiteral("Q%1").arg(i));
+        nested = std::move(n);
+    }
+    EXPECT_EQ(nested->Depth(), depth + 1);
+
+    const int joins = 100000;
+    sqlTableAbstractPtr leftDeep = table(QStringLiteral("A0"));
+    sqlTableAbstractPtr rightDeep = table(QStringLiteral("B0"));
+    for (int i = 1; i <= joins; ++i) {
+        leftDeep = join(std::move(leftDeep), table(QStringLiteral("A%1").arg(i)));
+        rightDeep = join(table(QStringLiteral("B%1").arg(i)), std::move(rightDeep), sqlJoin::CrossJoin);
+    }
+    EXPECT_EQ(leftDeep->Depth(), joins + 1);
+    EXPECT_EQ(rightDeep->Depth(), joins + 1);
+    const QString names = leftDeep->CorrelationName();
+    EXPECT_TRUE(names.startsWith(QStringLiteral("A0 & A1 & A2 & ")));
+    EXPECT_TRUE(names.endsWith(QStringLiteral(" & A100000")));
+
+    ombPloviksParser p;
+    for (const sqlTableAbstractPtr &tree : { nested, leftDeep, rightDeep }) {
+        sqlBoxThingPtr boxes = p.DrawTableJoins(tree);
+        ASSERT_TRUE(boxes);
+        RecordingControl control;
+        ombPloviksParser::DrawBoxTreeOnControl(boxes, control);
+        EXPECT_EQ(control.events.size(), tree == nested ? 2 * depth + 1 : 2 * joins + 1);
+        EXPECT_LE(boxes->bName.size(), ombPloviksParser::BoxTextLimit);
+        EXPECT_LE(boxes->CorrelationName.size(), ombPloviksParser::BoxTextLimit);
+    }
+    // The rows follow the levels: the innermost table on the top row, the root at the bottom.
+    sqlBoxThingPtr boxes = p.DrawTableJoins(leftDeep);
+    EXPECT_EQ(boxes->Depth, joins);
+    EXPECT_EQ(boxes->bTop(), 200 + 1850 * joins);
+    EXPECT_EQ(boxes->RightDescendant->bName, QStringLiteral("%1\r\nA%2").arg(joins + 1).arg(joins));
+    EXPECT_EQ(boxes->RightMost(), boxes->RightDescendant->Right());
+    // Released here: the trees and the boxes one element at a time.
 }
 
 // ---- the catalog lookup ---------------------------------------------------------
