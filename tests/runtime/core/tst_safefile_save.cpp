@@ -265,6 +265,10 @@ TEST(SafeFileWriterTest, ALinkIsFollowedToTheFileItNames)
     ASSERT_TRUE(SafeFileWriter::writeFile(dangling, "made", &error)) << error.toStdString();
     EXPECT_TRUE(S_ISLNK(statOf(dangling).st_mode));
     EXPECT_EQ(readAll(dir.filePath("data/made.txt")), "made");
+    const mode_t mask = ::umask(027);
+    ::umask(mask);
+    EXPECT_EQ(statOf(dir.filePath("data/made.txt")).st_mode & 0777, 0666u & ~mask)
+        << "a new file: what the umask gives";
 
     const QString loop = dir.filePath("loop");
     ASSERT_EQ(::symlink("loop", native(loop).constData()), 0);
