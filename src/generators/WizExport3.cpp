@@ -178,8 +178,9 @@ void WizExport3::buildUi()
     connect(m_Combo2, &QComboBox::currentIndexChanged, this, &WizExport3::updateByteOrderMarkState);
     connect(m_ErrG, &omb::FlexGrid::rowColChange, this, [this] {
         const int r = m_ErrG->row();
-        m_lblErrorReason->setText(
-            r >= 0 && r < m_ErrG->rows() ? m_ErrG->cell(omb::FlexGridModel::CellData, r, 0).toString() : QString());
+        m_lblErrorReason->setText(r >= m_ErrG->fixedRows() && r < m_ErrG->rows()
+                ? m_ErrG->cell(omb::FlexGridModel::CellData, r, 0).toString()
+                : QString());
     });
     m_EG->installEventFilter(this);
     m_Text1->installEventFilter(this);
@@ -391,7 +392,12 @@ void WizExport3::setWindowHeight(int twips)
     // explanation on the first tab among them), so nothing is cut off.
     QLayout *l = layout();
     const int needed = l->hasHeightForWidth() ? l->totalHeightForWidth(w) : l->totalMinimumSize().height();
-    QSize size(w + extraWidth, qMax(omb::twipsToPixels(twips), needed) + extraHeight);
+    placeFrame(QSize(w + extraWidth, qMax(omb::twipsToPixels(twips), needed) + extraHeight));
+}
+
+void WizExport3::placeFrame(QSize size)
+{
+    QWidget *frame = frameWidget();
     // Never past the workspace: a window taller than the frame's child area
     // would hide its buttons below the frame's edge.
     auto *sub = qobject_cast<QMdiSubWindow *>(frame);
@@ -415,11 +421,16 @@ void WizExport3::showReady()
     m_MsB->hide();
     m_cmdStop->hide();
     m_SSTab1->show();
-    setWindowHeight(ReadyHeightTwips);
+    // After a run that could not begin: the size it had before.
+    if (m_sizeBeforeRun.isValid())
+        placeFrame(m_sizeBeforeRun);
+    else
+        setWindowHeight(ReadyHeightTwips);
 }
 
 void WizExport3::showRunning()
 {
+    m_sizeBeforeRun = frameWidget()->size();
     m_SSTab1->hide();
     m_MsB->show();
     m_cmdStop->show();
@@ -437,19 +448,29 @@ void WizExport3::showDone(bool withErrors)
         m_SSTab1->setTabEnabled(Errors, true);
         m_ErrG->setRedraw(true);
     }
-    setWindowHeight(DoneHeightTwips);
+    // The size it had before the run and the status bar below: the tabs,
+    // and the help text on the first, keep the room they had. (A height
+    // worked out from the layout here came out short once the status bar
+    // showed, and cut the help text.)
+    QSize size = m_sizeBeforeRun.isValid() ? m_sizeBeforeRun : frameWidget()->size();
+    size.rheight() += m_MsB->sizeHint().height() + qMax(0, layout()->spacing());
+    size.setHeight(qMax(size.height(), omb::twipsToPixels(DoneHeightTwips)));
+    placeFrame(size);
     repaint();
 }
 
 void WizExport3::showCounts(const ExportRun::Counts &counts)
 {
     m_counts = counts;
-    m_panels[1]->setText(QString::number(counts.read));
-    m_panels[2]->setText(QString::number(counts.written));
-    m_panels[3]->setText(QString::number(counts.failed));
+    // Each figure with its name, as the panels' own texts name them.
+    m_panels[1]->setText(QStringLiteral("Read: %1").arg(counts.read));
+    m_panels[2]->setText(QStringLiteral("Written: %1").arg(counts.written));
+    m_panels[3]->setText(QStringLiteral("Errors: %1").arg(counts.failed));
     const qint64 ms = m_clock.isValid() ? m_clock.elapsed() : 0;
     // No measurable time yet: no rate rather than an infinite one.
-    m_panels[4]->setText(ms > 0 ? QString::number(double(counts.written) * 1000.0 / double(ms), 'f', 1) : QString());
+    m_panels[4]->setText(ms > 0
+            ? QStringLiteral("Rows/s: %1").arg(qRound64(double(counts.written) * 1000.0 / double(ms)))
+            : QStringLiteral("Rows/s:"));
     // Painted when the run next yields to the event loop, not on every 25th row.
     m_MsB->update();
 }
@@ -511,11 +532,15 @@ void WizExport3::cmdExport_Click()
     m_cmdExport->setEnabled(false);
     showRunning();
 
+    // A heading row: the failure's number, then the target's column names.
     m_ErrG->setRedraw(false);
-    m_ErrG->setFixedRows(0);
     m_ErrG->setFixedCols(0);
-    m_ErrG->setRows(0);
+    m_ErrG->setRows(1);
     m_ErrG->setCols(m_EG->rows());
+    m_ErrG->setFixedRows(1);
+    m_ErrG->setTextMatrix(0, 0, QStringLiteral("#"));
+    for (int r = 1; r < m_EG->rows(); ++r)
+        m_ErrG->setTextMatrix(0, r, m_EG->textMatrix(r, ColTargetName));
 
     QList<IsamColumn> columns;
     for (int r = 1; r < m_EG->rows(); ++r)

@@ -28,9 +28,11 @@ class FlexGrid;
 // refused, and below them why the current one was refused.
 //
 // While the export runs the window shows only its status bar (state, rows
-// read, written, failed, rows per second) and a Stop key. A second start is
-// refused, and closing the window stops the run, keeping what was written,
-// and closes it once the run has ended.
+// read, written, failed, rows per second, each figure with its name) and a
+// Stop key; afterwards it has the size it had before the run again (with the
+// status bar below its tabs), so that its help text is never cut. A second
+// start is refused, and closing the window stops the run, keeping what was
+// written, and closes it once the run has ended.
 class WizExport3 : public QWidget, public IExportWizard, private Progress
 {
     Q_OBJECT
@@ -81,6 +83,8 @@ private:
     void showRunning();
     void showDone(bool withErrors);
     void setWindowHeight(int twips);
+    // The window's frame at that size, kept inside the workspace.
+    void placeFrame(QSize size);
     void showCounts(const ExportRun::Counts &counts);
     void addFailedRow(const ExportRun::FailedRow &row);
     void updateByteOrderMarkState();
@@ -114,6 +118,8 @@ private:
     QPushButton *m_cmdStop;
 
     int m_widthPixels = 0;
+    // The frame's size when the run began: what it returns to afterwards.
+    QSize m_sizeBeforeRun;
     bool m_running = false;
     bool m_stopRequested = false;
     bool m_closeAfterRun = false;

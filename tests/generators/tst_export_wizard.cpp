@@ -309,9 +309,10 @@ TEST_F(WizExport3Test, ACompleteExportShowsItsCountsAndEndsTheWindowsWork)
     pressExport(w);
     EXPECT_EQ(shownError(), qMakePair(QString(), QString()));
     EXPECT_EQ(panel(w, 1), QStringLiteral("Complete!"));
-    EXPECT_EQ(panel(w, 2), QStringLiteral("500"));
-    EXPECT_EQ(panel(w, 3), QStringLiteral("500"));
-    EXPECT_EQ(panel(w, 4), QStringLiteral("0"));
+    EXPECT_EQ(panel(w, 2), QStringLiteral("Read: 500"));
+    EXPECT_EQ(panel(w, 3), QStringLiteral("Written: 500"));
+    EXPECT_EQ(panel(w, 4), QStringLiteral("Errors: 0"));
+    EXPECT_TRUE(panel(w, 5).startsWith(u"Rows/s: ")) << panel(w, 5).toStdString();
     EXPECT_TRUE(child<QStatusBar>(w, "MsB")->isVisible());
     EXPECT_FALSE(child<QPushButton>(w, "cmdExport")->isEnabled());
     EXPECT_FALSE(child<QTabWidget>(w, "SSTab1")->isTabEnabled(WizExport3::Errors));
@@ -332,18 +333,22 @@ TEST_F(WizExport3Test, RefusedRowsAreListedOnTheErrorsTab)
         IsamTarget::createEmpty(IsamTarget::Format::Access, m_dir.filePath(QStringLiteral("target.db")), &error));
     pressExport(w);
     EXPECT_EQ(panel(w, 1), QStringLiteral("Complete!"));
-    EXPECT_EQ(panel(w, 4), QStringLiteral("3"));
+    EXPECT_EQ(panel(w, 4), QStringLiteral("Errors: 3"));
     EXPECT_TRUE(child<QTabWidget>(w, "SSTab1")->isTabEnabled(WizExport3::Errors));
     omb::FlexGrid *errG = w->errorGrid();
-    ASSERT_EQ(errG->rows(), 3);
+    // A heading row (the failure's number and the target's column names), then a row per failure.
+    ASSERT_EQ(errG->rows(), 4);
     ASSERT_EQ(errG->cols(), 3);
-    EXPECT_EQ(errG->fixedRows(), 0);
-    const QStringList expected[3] = { { "1", "1", "North" }, { "2", "2", "South" }, { "3", "5", "Central" } };
-    for (int r = 0; r < 3; ++r)
+    EXPECT_EQ(errG->fixedRows(), 1);
+    const QStringList expected[4]
+        = { { "#", "REGION_ID", "NAME" }, { "1", "1", "North" }, { "2", "2", "South" }, { "3", "5", "Central" } };
+    for (int r = 0; r < 4; ++r)
         EXPECT_EQ(QStringList({ errG->textMatrix(r, 0), errG->textMatrix(r, 1), errG->textMatrix(r, 2) }), expected[r]);
     child<QTabWidget>(w, "SSTab1")->setCurrentIndex(WizExport3::Errors);
     errG->select(1, 1);
     EXPECT_TRUE(child<QLabel>(w, "lblErrorReason")->text().contains(u"NAME"));
+    errG->select(0, 1);
+    EXPECT_TRUE(child<QLabel>(w, "lblErrorReason")->text().isEmpty());
     const IsamReadBack back
         = IsamReadBack::sqlite(m_dir.filePath(QStringLiteral("target.db")), QStringLiteral("REGIONS"));
     EXPECT_EQ(back.rows, QList<QStringList>({ { "3", "East" }, { "4", "West" } }));
