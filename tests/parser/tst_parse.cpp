@@ -435,6 +435,33 @@ TEST_F(GOLDParserTest, VeryLongInputParsesAndTheDeepTreeIsReleased)
     SUCCEED();
 }
 
+TEST_F(GOLDParserTest, DeeplyNestedInputParsesOnATallStackAndTheTreeIsReleased)
+{
+    // Every "(" waits on the parse stack for its ")": 100000 of them, and a tree as
+    // deep, walked here without recursion and then released.
+    loadArith();
+    const int depth = 100000;
+    std::u16string text(depth, u'(');
+    text += u"a";
+    text += std::u16string(depth, u')');
+    parser.OpenTextString(text);
+    GPMessageConstants m;
+    while ((m = parser.Parse()) == gpMsgTokenRead || m == gpMsgReduction) { }
+    ASSERT_EQ(m, gpMsgAccept);
+    auto r = parser.CurrentReduction();
+    int levels = 0;
+    while (r && r->TokenCount() == 3) {
+        ++levels;
+        r = r->Tokens(1)->DataReduction();
+    }
+    EXPECT_EQ(levels, depth);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Tokens(0)->DataText(), u"a");
+    r.reset();
+    parser.OpenTextString(u"");
+    SUCCEED();
+}
+
 TEST_F(GOLDParserTest, PushedNonterminalIsTakenLikeAShift)
 {
     loadArith();
