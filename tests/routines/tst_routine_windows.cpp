@@ -406,6 +406,20 @@ protected:
                 return r;
         return -1;
     }
+    // Lists the triggers of the test library and points at the one named; its row, or -1.
+    int selectTrigger(frmProcedureEditor *editor, const QString &name)
+    {
+        editor->SSTab1()->setCurrentIndex(frmProcedureEditor::TriggerTab);
+        editor->lists()->cmbTrig()->setEditText(m_lib);
+        QTest::mouseClick(editor->lists()->cmdTriggerList(), Qt::LeftButton);
+        omb::FlexGrid *trigs = editor->lists()->fgTrigs();
+        const int row = findRow(trigs, "TRIGGER_NAME", name);
+        if (row > 0) {
+            trigs->setRow(row);
+            trigs->setCol(0);
+        }
+        return row;
+    }
     QString procedureText() const
     {
         return QStringLiteral("CREATE PROCEDURE ") + m_lib
@@ -796,14 +810,8 @@ TEST_F(frmProcedureEditorTest, DropRemovesATriggerFromTheHost)
     };
     ASSERT_EQ(triggersOnHost(), 1);
     frmProcedureEditor *editor = frmProcedureEditor::instance();
-    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::TriggerTab);
-    editor->lists()->cmbTrig()->setEditText(m_lib);
-    QTest::mouseClick(editor->lists()->cmdTriggerList(), Qt::LeftButton);
+    ASSERT_GT(selectTrigger(editor, "TRG1"), 0);
     omb::FlexGrid *trigs = editor->lists()->fgTrigs();
-    const int row = findRow(trigs, "TRIGGER_NAME", "TRG1");
-    ASSERT_GT(row, 0);
-    trigs->setRow(row);
-    trigs->setCol(0);
     prompt.answer(UserPrompt::Ok);
     editor->menuAction("mnuProcedureDrop")->trigger();
     EXPECT_TRUE(prompt.questions().last().text.startsWith("Are you sure you want to drop trigger TRG1"))
@@ -812,6 +820,38 @@ TEST_F(frmProcedureEditorTest, DropRemovesATriggerFromTheHost)
     EXPECT_EQ(hist->textMatrix(hist->rows() - 1, 1), "Dropped") << hist->textMatrix(hist->rows() - 1, 2).toStdString();
     EXPECT_EQ(findRow(trigs, "TRIGGER_NAME", "TRG1"), -1);
     EXPECT_EQ(triggersOnHost(), 0);
+}
+
+// A trigger retrieved into the editor compiles back once it is dropped; while it
+// is there, the compile names it as the trigger it is.
+TEST_F(frmProcedureEditorTest, ARetrievedTriggerCompilesAndIsNamedWhenItExists)
+{
+    ScriptedUserPrompt prompt;
+    m_conn->Execute(QStringLiteral("create table %1.tt (a integer, b varchar(10))").arg(m_lib));
+    m_conn->Execute(QStringLiteral("CREATE TRIGGER %1.TTUPPER NO CASCADE BEFORE INSERT ON %1.TT REFERENCING NEW AS N "
+                                   "FOR EACH ROW MODE DB2ROW BEGIN ATOMIC SET N.B = UPPER(N.B); END")
+                        .arg(m_lib));
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    ASSERT_GT(selectTrigger(editor, "TTUPPER"), 0);
+    editor->menuAction("mnuProcedureRetrieveCode")->trigger();
+    ASSERT_EQ(editor->SSTab1()->currentIndex(), frmProcedureEditor::EditorTab);
+    ASSERT_TRUE(editor->procText()->text().contains("REFERENCING")) << qPrintable(editor->procText()->text());
+
+    ErrDisplay::unload();
+    editor->menuAction("mnuProcedureCompile")->trigger();
+    ASSERT_TRUE(ErrDisplay::exists());
+    const QString shown = ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText();
+    EXPECT_TRUE(shown.startsWith("Trigger named TTUPPER already exists.  If you want to write over this trigger"))
+        << shown.toStdString();
+
+    m_conn->Execute(QStringLiteral("DROP TRIGGER %1.TTUPPER").arg(m_lib));
+    prompt.answer(UserPrompt::No); // no harvest
+    editor->menuAction("mnuProcedureCompile")->trigger();
+    omb::FlexGrid *hist = editor->fgHist();
+    EXPECT_EQ(hist->textMatrix(hist->rows() - 1, 1), "Compiled") << hist->textMatrix(hist->rows() - 1, 2).toStdString();
+    m_conn->Execute(QStringLiteral("insert into %1.tt values (1, 'abc')").arg(m_lib));
+    EXPECT_EQ(
+        m_conn->Execute(QStringLiteral("select b from %1.tt").arg(m_lib))->Fields().Item(0).Value().toString(), "ABC");
 }
 
 // The older row-by-row procedure list, and the compile through RUNSQLSTM: neither has
