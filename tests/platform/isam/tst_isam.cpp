@@ -42,6 +42,18 @@ void PrintTo(const TargetCase &c, std::ostream *os)
     *os << c.label;
 }
 
+// A target at the version an export type's name gives ("Paradox 4.x;"), on a
+// folder or a workbook file.
+std::unique_ptr<IsamTarget> openAt(Format f, const QString &path, const char *version)
+{
+    IsamTarget::Options options;
+    options.versionName = QString::fromLatin1(version);
+    QString error;
+    auto t = IsamTarget::open(f, path, options, &error);
+    EXPECT_TRUE(t) << error.toStdString();
+    return t;
+}
+
 class IsamTargetTest : public ::testing::TestWithParam<TargetCase>
 {
 protected:
@@ -546,12 +558,9 @@ TEST_F(IsamTargetTest, ParadoxWritesDatesInDateFieldsAndTheLevelItIsAskedFor)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version);
-        IsamTarget::Options options;
-        options.versionName = QString::fromLatin1(c.version);
         QTemporaryDir dir;
-        QString error;
-        auto t = IsamTarget::open(Format::Paradox, dir.path(), options, &error);
-        ASSERT_TRUE(t) << error.toStdString();
+        auto t = openAt(Format::Paradox, dir.path(), c.version);
+        ASSERT_TRUE(t);
         IsamColumn day { QStringLiteral("Day"), QStringLiteral("DateTime") };
         day.dateOnly = true;
         ASSERT_TRUE(t->createTable(QStringLiteral("Levels"),
@@ -677,13 +686,9 @@ TEST_F(IsamTargetTest, EveryTextOutsideTheCodePageIsRefusedNotOnlyTheFirst)
         const QString lacking
             = c.cp437 ? QStringLiteral("\u4e2d\u6587\u20ac") : QStringLiteral("\u4e2d\u6587\u03a9\u2554\u2550\u2557");
         QTemporaryDir dir;
-        IsamTarget::Options options;
-        options.versionName = QString::fromLatin1(c.version);
-        const bool folder = c.format != Format::Lotus;
         const QString file = dir.filePath(QString::fromLatin1(c.file));
-        QString error;
-        auto t = IsamTarget::open(c.format, folder ? dir.path() : file, options, &error);
-        ASSERT_TRUE(t) << error.toStdString();
+        auto t = openAt(c.format, c.format == Format::Lotus ? file : dir.path(), c.version);
+        ASSERT_TRUE(t);
         ASSERT_TRUE(t->createTable(QStringLiteral("CP"),
             { { QStringLiteral("N"), QStringLiteral("Long") },
                 { QStringLiteral("T"), QStringLiteral("VarChar(20)") } }))
@@ -735,12 +740,9 @@ TEST_F(IsamTargetTest, ParadoxBlocksAreTheSizesTheLevelKnows)
     const Case cases[] = { { "Paradox 3.x;", 4 }, { "Paradox 4.x;", 4 }, { "Paradox 5.x;", 16 } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version);
-        IsamTarget::Options options;
-        options.versionName = QString::fromLatin1(c.version);
         QTemporaryDir dir;
-        QString error;
-        auto t = IsamTarget::open(Format::Paradox, dir.path(), options, &error);
-        ASSERT_TRUE(t) << error.toStdString();
+        auto t = openAt(Format::Paradox, dir.path(), c.version);
+        ASSERT_TRUE(t);
         ASSERT_TRUE(t->createTable(QStringLiteral("Wide"),
             { { QStringLiteral("N"), QStringLiteral("Long") },
                 { QStringLiteral("T"), QStringLiteral("VarChar(150)") } }))
@@ -775,8 +777,8 @@ TEST_F(IsamTargetTest, ParadoxBlocksAreTheSizesTheLevelKnows)
                     QStringLiteral("VarChar(%1)").arg(width) };
                 size += width;
             }
-            auto w = IsamTarget::open(Format::Paradox, dir.path(), options, &error);
-            ASSERT_TRUE(w) << error.toStdString();
+            auto w = openAt(Format::Paradox, dir.path(), c.version);
+            ASSERT_TRUE(w);
             const QString name = QStringLiteral("Widest%1").arg(extra);
             if (extra) {
                 EXPECT_FALSE(w->createTable(name, columns));
@@ -883,12 +885,8 @@ protected:
     std::unique_ptr<IsamTarget> startExport(const QString &who)
     {
         const RaceCase &c = GetParam();
-        IsamTarget::Options options;
-        options.versionName = QString::fromLatin1(c.version);
         const bool folder = c.format != Format::Excel && c.format != Format::Lotus;
-        QString error;
-        auto t = IsamTarget::open(
-            c.format, folder ? m_dir.path() : m_dir.filePath(QString::fromLatin1(c.file)), options, &error);
+        auto t = openAt(c.format, folder ? m_dir.path() : m_dir.filePath(QString::fromLatin1(c.file)), c.version);
         // The note is long enough for dBASE's memo file.
         if (!t
             || !t->createTable(QStringLiteral("RACE"),
