@@ -31,21 +31,28 @@ GRANT EXECUTE ON FUNCTION
 GRANT EXECUTE ON PROCEDURE kestlib.wykrcusp() TO :"users";
 
 -- The users may read the job store, but of a library's source files only the
--- members and lines of files they may read, of QTEMP only their own job's, and
--- of the job logs only those of their own jobs. The stand-in's own functions run
--- as the superuser, which row security passes over.
+-- members and lines of files they may read, of QTEMP only their own job's, of
+-- the query definitions only those of libraries they may use, and of the job
+-- logs only those of their own jobs. The stand-in's own functions run as the
+-- superuser, which row security passes over.
 CREATE FUNCTION qsys.may_read_file(p_lib text, p_file text) RETURNS boolean
 LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
   SELECT coalesce((SELECT has_schema_privilege(n.oid, 'USAGE') AND has_table_privilege(c.oid, 'SELECT')
                    FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
                    WHERE n.nspname = lower(p_lib) AND c.relname = lower(p_file)), false) $$;
-GRANT EXECUTE ON FUNCTION qsys.may_read_file(text, text) TO :"users";
+CREATE FUNCTION qsys.may_use_lib(p_lib text) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
+  SELECT coalesce((SELECT has_schema_privilege(n.oid, 'USAGE') FROM pg_catalog.pg_namespace n
+                   WHERE n.nspname = lower(p_lib)), false) $$;
+GRANT EXECUTE ON FUNCTION qsys.may_read_file(text, text), qsys.may_use_lib(text) TO :"users";
 
 ALTER TABLE qsysjob.srcdata ENABLE ROW LEVEL SECURITY;
 ALTER TABLE qsysjob.members ENABLE ROW LEVEL SECURITY;
 ALTER TABLE qsysjob.joblog ENABLE ROW LEVEL SECURITY;
+ALTER TABLE qsysjob.qrydfn ENABLE ROW LEVEL SECURITY;
 CREATE POLICY readable ON qsysjob.srcdata FOR SELECT TO :"users"
   USING (job = pg_backend_pid() OR (job = 0 AND qsys.may_read_file(lib, file)));
 CREATE POLICY readable ON qsysjob.members FOR SELECT TO :"users"
   USING (job = pg_backend_pid() OR (job = 0 AND qsys.may_read_file(lib, file)));
 CREATE POLICY own_jobs ON qsysjob.joblog FOR SELECT TO :"users" USING (qsys.own_job(job));
+CREATE POLICY readable ON qsysjob.qrydfn FOR SELECT TO :"users" USING (qsys.may_use_lib(lib));

@@ -1316,6 +1316,7 @@ TEST_F(DevhostTest, AUserReadsOnlySourceItMayUseAndTheLogsOfItsOwnJobs)
     const QString none[] = {
         QStringLiteral("select count(*) from qsysjob.srcdata where lib = 'DEMOLIB'"),
         QStringLiteral("select count(*) from qsysjob.members where lib = 'DEMOLIB'"),
+        QStringLiteral("select count(*) from qsysjob.qrydfn where lib = 'DEMOLIB'"),
         QStringLiteral("select count(*) from qsysjob.joblog where msgtext = 'private to the program user'"),
         QStringLiteral("select count(*) from kestlib.wykrjobl('QZDASOINIT', '%1', '%2', 0) "
                        "where msghelp = 'private to the program user'")
