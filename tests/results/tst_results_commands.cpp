@@ -496,5 +496,15 @@ TEST_F(DataWindowCommandsTest, Screenshots)
     chartWidget->resize(600, 400);
     QTest::qWait(50);
     EXPECT_TRUE(chartWidget->grab().save(dir + "/grid-chart.png"));
+
+    // Values SQLite keeps under another type than their column's, and bytes in hexadecimal.
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.exec("create table stored (n integer, r real, b blob)"));
+    ASSERT_TRUE(ex.exec("insert into stored values (1.75, 'not a number', x'00ff41'), ('text', 2, x''), "
+                        "(7, -0.5, null)"));
+    DataWindow *stored = open("select n, r, b from stored");
+    stored->resize(500, 200);
+    QTest::qWait(20);
+    EXPECT_TRUE(stored->grab().save(dir + "/result-window-stored-values.png"));
     Session::instance().setOptions(saved);
 }

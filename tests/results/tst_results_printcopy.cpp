@@ -162,12 +162,17 @@ void expectBinaryColumnAsHex(DataWindow *w, const QStringList &hex)
 TEST_F(DataWindowCommandsTest, BinaryValuesShowAndCopyAsHexadecimal)
 {
     OdbcExec ex(connectionString());
-    ASSERT_TRUE(ex.execAll({ "create table bin (k integer, b blob)",
-        QStringLiteral("insert into bin values (1, x'00ff41'), (2, x''), (3, null), (4, x'%1c328')")
+    ASSERT_TRUE(ex.execAll({ "create table bin (k integer, i integer, b blob)",
+        QStringLiteral("insert into bin values (1, 1.75, x'00ff41'), (2, 'not a number', x''), (3, 7, null), "
+                       "(4, null, x'%1c328')")
             .arg(QString(600, QLatin1Char('0'))) }))
         << ex.lastError().toStdString();
     const QStringList hex = { "00ff41", "", "#NULL#", QString(600, QLatin1Char('0')) + "c328" };
-    expectBinaryColumnAsHex(open("select k, b from bin order by k"), hex);
+    DataWindow *w = open("select k, i, b from bin order by k");
+    ASSERT_TRUE(w);
+    // SQLite keeps what it was given in an INTEGER column; the grid shows that.
+    EXPECT_EQ(columnTexts(w, "i"), QStringList({ "1.75", "not a number", "7", "#NULL#" }));
+    expectBinaryColumnAsHex(w, hex);
     // Read value by value beside a long text.
     expectBinaryColumnAsHex(open("select k, cast('x' as text) as t, b from bin order by k"), hex);
 }
