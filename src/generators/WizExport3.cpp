@@ -448,10 +448,10 @@ void WizExport3::showDone(bool withErrors)
         m_SSTab1->setTabEnabled(Errors, true);
         m_ErrG->setRedraw(true);
     }
-    // The size it had before the run and the status bar below: the tabs,
-    // and the help text on the first, keep the room they had. (A height
-    // worked out from the layout here came out short once the status bar
-    // showed, and cut the help text.)
+    // The size it had before the run and the status bar below: the tabs, and
+    // the help text on the first, keep the room they had. A height worked out
+    // from the layout comes out short here (the first tab is not the current
+    // one), which cut the help text.
     QSize size = m_sizeBeforeRun.isValid() ? m_sizeBeforeRun : frameWidget()->size();
     size.rheight() += m_MsB->sizeHint().height() + qMax(0, layout()->spacing());
     size.setHeight(qMax(size.height(), omb::twipsToPixels(DoneHeightTwips)));
