@@ -13,6 +13,8 @@
 #include <ombDB2Parser/GOLDParser.h>
 #include <ombRuntime/OmbError.h>
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 // The parser's own builders, for the tests.
@@ -432,48 +434,61 @@ TEST_F(ombPloviksParserTest, TheBoxTreeIsDrawnOnAControlOperandsFirst)
 
 TEST(sqlTableAbstractTest, DeepTreesAreMeasuredLaidOutDrawnAndReleasedWithoutRecursion)
 {
-    // Far deeper than any stack: 200,000 nested table expressions, and a chain of
-    // 100,000 joins that nests to the left in one tree and to the right in another.
-    const int depth = 200000;
-    sqlTableAbstractPtr nested = table(QStringLiteral("T"));
-    for (int i = 0; i < depth; ++i) {
-        auto n = std::make_shared<sqlNestedTE>();
-        n->TableExpression = std::move(nested);
-        n->setCorrelationName(QStringLiteral("Q%1").arg(i));
-        nested = std::move(n);
-    }
-    EXPECT_EQ(nested->Depth(), depth + 1);
+    // On a thread of 256 KiB of stack, where a recursion of a few thousand levels
+    // would fail: 20,000 nested table expressions, and a chain of 20,000 joins that
+    // nests to the left in one tree and to the right in another.
+    QThread *worker = QThread::create([] {
+        const int depth = 20000;
+        sqlTableAbstractPtr nested = table(QStringLiteral("T"));
+        for (int i = 0; i < depth; ++i) {
+            auto n = std::make_shared<sqlNestedTE>();
+            n->TableExpression = std::move(nested);
+            n->setCorrelationName(QStringLiteral("Q%1").arg(i));
+            nested = std::move(n);
+        }
+        EXPECT_EQ(nested->Depth(), depth + 1);
 
-    const int joins = 100000;
-    sqlTableAbstractPtr leftDeep = table(QStringLiteral("A0"));
-    sqlTableAbstractPtr rightDeep = table(QStringLiteral("B0"));
-    for (int i = 1; i <= joins; ++i) {
-        leftDeep = join(std::move(leftDeep), table(QStringLiteral("A%1").arg(i)));
-        rightDeep = join(table(QStringLiteral("B%1").arg(i)), std::move(rightDeep), sqlJoin::CrossJoin);
-    }
-    EXPECT_EQ(leftDeep->Depth(), joins + 1);
-    EXPECT_EQ(rightDeep->Depth(), joins + 1);
-    const QString names = leftDeep->CorrelationName();
-    EXPECT_TRUE(names.startsWith(QStringLiteral("A0 & A1 & A2 & ")));
-    EXPECT_TRUE(names.endsWith(QStringLiteral(" & A100000")));
+        const int joins = 20000;
+        sqlTableAbstractPtr leftDeep = table(QStringLiteral("A0"));
+        sqlTableAbstractPtr rightDeep = table(QStringLiteral("B0"));
+        for (int i = 1; i <= joins; ++i) {
+            leftDeep = join(std::move(leftDeep), table(QStringLiteral("A%1").arg(i)));
+            rightDeep = join(table(QStringLiteral("B%1").arg(i)), std::move(rightDeep), sqlJoin::CrossJoin);
+        }
+        EXPECT_EQ(leftDeep->Depth(), joins + 1);
+        EXPECT_EQ(rightDeep->Depth(), joins + 1);
+        const QString names = leftDeep->CorrelationName();
+        EXPECT_TRUE(names.startsWith(QStringLiteral("A0 & A1 & A2 & ")));
+        EXPECT_TRUE(names.endsWith(QStringLiteral(" & A20000")));
 
-    ombPloviksParser p;
-    for (const sqlTableAbstractPtr &tree : { nested, leftDeep, rightDeep }) {
-        sqlBoxThingPtr boxes = p.DrawTableJoins(tree);
-        ASSERT_TRUE(boxes);
-        RecordingControl control;
-        ombPloviksParser::DrawBoxTreeOnControl(boxes, control);
-        EXPECT_EQ(control.events.size(), tree == nested ? 2 * depth + 1 : 2 * joins + 1);
-        EXPECT_LE(boxes->bName.size(), ombPloviksParser::BoxTextLimit);
-        EXPECT_LE(boxes->CorrelationName.size(), ombPloviksParser::BoxTextLimit);
-    }
-    // The rows follow the levels: the innermost table on the top row, the root at the bottom.
-    sqlBoxThingPtr boxes = p.DrawTableJoins(leftDeep);
-    EXPECT_EQ(boxes->Depth, joins);
-    EXPECT_EQ(boxes->bTop(), 200 + 1850 * joins);
-    EXPECT_EQ(boxes->RightDescendant->bName, QStringLiteral("%1\r\nA%2").arg(joins + 1).arg(joins));
-    EXPECT_EQ(boxes->RightMost(), boxes->RightDescendant->Right());
-    // Released here: the trees and the boxes one element at a time.
+        ombPloviksParser p;
+        for (const sqlTableAbstractPtr &tree : { nested, leftDeep, rightDeep }) {
+            sqlBoxThingPtr boxes = p.DrawTableJoins(tree);
+            ASSERT_TRUE(boxes);
+            RecordingControl control;
+            ombPloviksParser::DrawBoxTreeOnControl(boxes, control);
+            EXPECT_EQ(control.events.size(), tree == nested ? 2 * depth + 1 : 2 * joins + 1);
+            EXPECT_LE(boxes->bName.size(), ombPloviksParser::BoxTextLimit);
+            EXPECT_LE(boxes->CorrelationName.size(), ombPloviksParser::BoxTextLimit);
+        }
+        // The rows follow the levels: the innermost table on the top row, the root at the bottom.
+        sqlBoxThingPtr boxes = p.DrawTableJoins(leftDeep);
+        EXPECT_EQ(boxes->Depth, joins);
+        EXPECT_EQ(boxes->bTop(), 200 + 1850 * joins);
+        EXPECT_EQ(boxes->RightDescendant->bName, QStringLiteral("%1\r\nA%2").arg(joins + 1).arg(joins));
+        EXPECT_EQ(boxes->RightMost(), boxes->RightDescendant->Right());
+        // The elements first, then the boxes that still hold them; then the other way round.
+        leftDeep.reset();
+        boxes.reset();
+        boxes = p.DrawTableJoins(nested);
+        boxes.reset();
+        nested.reset();
+        // rightDeep and p go with the thread's function, one element at a time.
+    });
+    worker->setStackSize(256 * 1024);
+    worker->start();
+    worker->wait();
+    delete worker;
 }
 
 // ---- the catalog lookup ---------------------------------------------------------
