@@ -43,6 +43,11 @@ QString repeatJoined(int n, const char *separator, const std::function<QString(i
     return s;
 }
 
+QString valuesRows(int n)
+{
+    return repeatJoined(n, ",", [](int i) { return QStringLiteral("(%1, 'r')").arg(i); });
+}
+
 struct Shape
 {
     const char *name;
@@ -54,18 +59,9 @@ struct Shape
 std::vector<Shape> shapes()
 {
     return {
-        { "values", 50000,
-            [](int n) {
-                return QStringLiteral("INSERT INTO T VALUES ")
-                    + repeatJoined(n, ",", [](int i) { return QStringLiteral("(%1, 'r')").arg(i); });
-            },
-            true },
+        { "values", 50000, [](int n) { return QStringLiteral("INSERT INTO T VALUES ") + valuesRows(n); }, true },
         { "from", 50000,
-            [](int n) {
-                return QStringLiteral("SELECT * FROM (VALUES ") + repeatJoined(n, ",", [](int i) {
-                    return QStringLiteral("(%1, 'r')").arg(i);
-                }) + QStringLiteral(") AS V");
-            },
+            [](int n) { return QStringLiteral("SELECT * FROM (VALUES ") + valuesRows(n) + QStringLiteral(") AS V"); },
             false },
         { "and", 50000,
             [](int n) {
