@@ -99,16 +99,27 @@ TEST_F(DataWindowCommandsTest, PrintAfterAFetchTheUserStoppedPrintsNothing)
     DataWindow *w = open("select n, k from many order by n");
     ASSERT_TRUE(w);
     w->setYieldInterval(0);
-    w->setYieldHook([w] {
+    // "Print" once more while the rest is being read (the progress dialog
+    // is not modal) prints nothing and says why; then the user stops the read.
+    bool printedDuringRead = false;
+    w->setYieldHook([w, &printedDuringRead] {
+        if (w->cursor()->rowsRead() >= 500 && !printedDuringRead) {
+            printedDuringRead = true;
+            w->toolbarButton("Print")->trigger();
+        }
         if (w->cursor()->rowsRead() >= 1000 && w->fetchDialog())
             w->fetchDialog()->cancelButton()->click();
     });
     ScriptedUserPrompt prompt;
     prompt.answer(UserPrompt::Yes);
+    prompt.answer(UserPrompt::Ok);
     w->toolbarButton("Print")->trigger();
     EXPECT_TRUE(w->cursor()->moreRows());
     EXPECT_LT(w->cursor()->rowsRead(), 2000);
     EXPECT_TRUE(openWindows<PrintPreview>().isEmpty());
+    ASSERT_EQ(prompt.questions().size(), 2);
+    EXPECT_EQ(prompt.questions()[1].text,
+        "The remaining records are still being fetched. Print when Fetch Remaining Records has ended.");
 
     // Asked again, the rest is read and all of it printed.
     w->setYieldHook(nullptr);
