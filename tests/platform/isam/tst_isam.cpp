@@ -1,4 +1,5 @@
 #include "IsamDemoTable.h"
+#include "IsamPagedFile.h"
 #include "IsamReadBack.h"
 #include "IsamTarget.h"
 #include "IsamType.h"
@@ -1004,5 +1005,80 @@ TEST_F(IsamTargetTest, DbaseMakesItsTableAndMemoFileTogetherOrNeither)
         QFile kept(foreign);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), QByteArray("someone else's"));
+    }
+}
+
+// The pages pxlib writes through, against the same reads and writes on a
+// plain array: small writes all over a file many times larger than the pages
+// held, reads of pages let go and read in again, and the file as flush()
+// leaves it.
+TEST(IsamPagedFileTest, ReadsAndWritesAsAFileDoes)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("paged")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray start(1000, 's');
+    ASSERT_EQ(file.write(start), start.size());
+    ASSERT_TRUE(file.flush());
+    QByteArray model = start;
+    IsamPagedFile paged(file.handle(), start.size());
+    std::mt19937 random(7);
+    const qint64 span = 40 * IsamPagedFile::PageSize;
+    for (int i = 0; i < 20000; ++i) {
+        const qint64 at = qint64(random() % std::uint32_t(span));
+        const int length = i % 50 == 0 ? int(random() % 70000) : int(random() % 8) + 1;
+        ASSERT_EQ(paged.seek(at, SEEK_SET), 0);
+        if (random() % 3 == 0) {
+            QByteArray got(length, '\0');
+            const std::size_t n = paged.read(got.data(), std::size_t(length));
+            const qint64 expected = qBound(qint64(0), qint64(model.size()) - at, qint64(length));
+            ASSERT_EQ(qint64(n), expected) << "read at " << at;
+            ASSERT_EQ(got.left(qsizetype(n)), model.mid(at, qsizetype(n))) << "read at " << at;
+            continue;
+        }
+        const QByteArray bytes(length, char('a' + i % 26));
+        ASSERT_EQ(paged.write(bytes.constData(), std::size_t(length)), std::size_t(length));
+        if (model.size() < at + length)
+            model.resize(at + length, '\0');
+        model.replace(at, length, bytes);
+        ASSERT_EQ(paged.tell(), at + length);
+    }
+    EXPECT_EQ(paged.size(), model.size());
+    ASSERT_TRUE(paged.flush());
+    EXPECT_EQ(paged.error(), 0);
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == model);
+    EXPECT_EQ(paged.seek(-1, SEEK_SET), -1);
+}
+
+// Thousands of wide rows, megabytes more than the pages held: every row reads
+// back as it was written.
+TEST_F(IsamTargetTest, ParadoxKeepsEveryRowOfALargeTable)
+{
+    auto t = openAt(Format::Paradox, path(), "Paradox 5.x;");
+    ASSERT_TRUE(t);
+    QList<IsamColumn> columns { { QStringLiteral("N"), QStringLiteral("Long") } };
+    for (int c = 1; c <= 8; ++c)
+        columns << IsamColumn { QStringLiteral("T%1").arg(c), QStringLiteral("VarChar(255)") };
+    ASSERT_TRUE(t->createTable(QStringLiteral("Large"), columns)) << t->error().toStdString();
+    const int rows = 4000;
+    const auto text = [](int row, int column) {
+        return QStringLiteral("%1.%2 ").arg(row).arg(column).leftJustified(200 + (row + column) % 50, u'x');
+    };
+    for (int r = 0; r < rows; ++r) {
+        QList<QVariant> values { r };
+        for (int c = 1; c <= 8; ++c)
+            values << text(r, c);
+        ASSERT_TRUE(t->appendRow(values)) << t->rowError().toStdString();
+    }
+    ASSERT_TRUE(t->finish()) << t->error().toStdString();
+    const IsamReadBack back = IsamReadBack::file(QStringLiteral("px"), path(QStringLiteral("Large.db")));
+    ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+    ASSERT_EQ(back.rows.size(), rows);
+    for (int r = 0; r < rows; ++r) {
+        ASSERT_EQ(back.rows[r].value(0), QString::number(r));
+        for (int c = 1; c <= 8; ++c)
+            ASSERT_EQ(back.rows[r].value(c), text(r, c)) << "row " << r << " column " << c;
     }
 }
