@@ -243,7 +243,7 @@ TEST_F(CatalogReportsGenericTest, TheFileDialogTakesANewFileName)
         // Set whole: typed keys would open the completer's popup, which takes the next click.
         edit->setText(path);
         auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-        QPushButton *accept = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+        QPushButton *accept = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
         if (accept)
             QTest::mouseClick(accept, Qt::LeftButton);
     });

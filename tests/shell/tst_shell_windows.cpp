@@ -1043,8 +1043,8 @@ TEST_F(WidgetUserPromptTest, FileDialogsOfferTheFilterAndFileAndReturnTheChoice)
         const std::optional<QString> chosen = save ? m_prompt.saveFile(spec) : m_prompt.openFile(spec);
         EXPECT_EQ(chosen, typed);
         EXPECT_EQ(title, save ? "Save As" : "Open");
-        EXPECT_EQ(filters, (QStringList { "Text (*.TXT;*.LST) (*.TXT *.LST)", "SQL Files (*.SQL) (*.SQL)" }));
-        EXPECT_EQ(selectedFilter, "SQL Files (*.SQL) (*.SQL)");
+        EXPECT_EQ(filters, (QStringList { "Text (*.TXT *.LST)", "SQL Files (*.SQL)" }));
+        EXPECT_EQ(selectedFilter, "SQL Files (*.SQL)");
         EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
         EXPECT_EQ(mode, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         EXPECT_EQ(parent, &m_window);

@@ -1,0 +1,214 @@
+#include "ModalHelpers.h"
+#include "WidgetUserPrompt.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// The program's own file dialogs as the user meets them: what kind of dialog,
+// which button, which filters and where it starts.
+
+namespace {
+
+// What a file dialog showed when it opened.
+struct Shown
+{
+    bool seen = false;
+    QString title;
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode fileMode = QFileDialog::ExistingFile;
+    QString acceptText;
+    QStringList filters;
+    QString folder;
+    QString offered;
+};
+
+class WidgetUserPromptFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_window.show();
+        m_window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    }
+
+    // Records the next file dialog, then types `typed` into it and presses its
+    // accept button as the user does; an empty text cancels.
+    void answerNext(const QString &typed)
+    {
+        auto shown = std::make_shared<Shown>();
+        whenModalOpens([shown, typed](QWidget *w) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            if (!dialog) {
+                w->close();
+                return;
+            }
+            shown->seen = true;
+            shown->title = dialog->windowTitle();
+            shown->acceptMode = dialog->acceptMode();
+            shown->fileMode = dialog->fileMode();
+            shown->filters = dialog->nameFilters();
+            shown->folder = dialog->directory().absolutePath();
+            shown->offered = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            QPushButton *accept = nullptr;
+            for (QAbstractButton *b : buttons->buttons())
+                if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole)
+                    accept = qobject_cast<QPushButton *>(b);
+            shown->acceptText = accept ? accept->text().remove(QLatin1Char('&')) : QString();
+            if (typed.isEmpty() || !accept) {
+                dialog->reject();
+                return;
+            }
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(typed);
+            // A question the dialog asks then (a file to replace) fails the test
+            // and is declined.
+            QTimer::singleShot(1000, dialog, [dialog] {
+                if (auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    ADD_FAILURE() << "the dialog asked: " << question->text().toStdString();
+                    question->reject();
+                }
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+            QTest::mouseClick(accept, Qt::LeftButton);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        m_shown = shown;
+    }
+    const Shown &shown() const { return *m_shown; }
+
+    QWidget m_window;
+    WidgetUserPrompt m_prompt;
+    QTemporaryDir m_dir;
+    std::shared_ptr<Shown> m_shown;
+};
+
+} // namespace
+
+TEST(WidgetUserPromptFilterTest, EachPatternIsShownOnce)
+{
+    const struct
+    {
+        const char *filter;
+        const char *shown;
+    } cases[] = {
+        { "PDF Files (*.PDF)|*.PDF", "PDF Files (*.PDF)" },
+        { "PDF Files|*.pdf", "PDF Files (*.pdf)" },
+        { "Ombrix XML (*.xml)|*.XML", "Ombrix XML (*.XML)" },
+        { "HTML Files|*.html;*.htm", "HTML Files (*.html *.htm)" },
+        { "Text (*.TXT;*.LST)|*.TXT;*.LST|SQL Files (*.SQL)|*.SQL", "Text (*.TXT *.LST);;SQL Files (*.SQL)" },
+        // A description naming other patterns than the entry's keeps them and gets the entry's.
+        { "SQL Files (*.SQL)|*.SQL;*.TXT", "SQL Files (*.SQL) (*.SQL *.TXT)" },
+        { "Bmp Files(*.BMP)|*.bmp|All Files(*.*)|*.*|", "Bmp Files(*.bmp);;All Files(*.*)" },
+        { "", "" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WidgetUserPrompt::qtFilter(QString::fromLatin1(c.filter)), QString::fromLatin1(c.shown)) << c.filter;
+}
+
+TEST_F(WidgetUserPromptFileTest, AFileThatMayNotExistIsChosenInASaveDialogThatDoesNotAskToReplace)
+{
+    const QString existing = m_dir.filePath(QStringLiteral("reports.xml"));
+    QFile(existing).open(QIODevice::WriteOnly);
+    const struct
+    {
+        const char *title;
+        const char *shownTitle;
+        QString typed;
+    } cases[] = {
+        { "Choose a File or enter a new file name", "Choose a File or enter a new file name",
+            m_dir.filePath(QStringLiteral("new.xml")) },
+        // Untitled, it is titled as a save dialog, not "Open".
+        { "", "Save As", m_dir.filePath(QStringLiteral("new.pdf")) },
+        // An existing file is taken without a question: the caller adds to it.
+        { "", "Save As", existing },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        answerNext(c.typed);
+        const std::optional<QString> chosen = m_prompt.openFile({ .title = QString::fromLatin1(c.title),
+            .filter = QStringLiteral("PDF Files (*.PDF)|*.PDF"),
+            .initialFolder = m_dir.path(),
+            .mode = UserPrompt::FileMode::AnyFile });
+        ASSERT_TRUE(shown().seen);
+        EXPECT_EQ(chosen, c.typed);
+        EXPECT_EQ(shown().title, QString::fromLatin1(c.shownTitle));
+        EXPECT_EQ(shown().acceptMode, QFileDialog::AcceptSave);
+        EXPECT_EQ(shown().fileMode, QFileDialog::AnyFile);
+        EXPECT_EQ(shown().acceptText, "Save");
+        EXPECT_EQ(shown().filters, QStringList { "PDF Files (*.PDF)" });
+    }
+
+    // A name offered keeps its extension, whichever the filter's is.
+    const QString target = m_dir.filePath(QStringLiteral("target.mdb"));
+    answerNext(QString());
+    EXPECT_EQ(m_prompt.openFile({ .filter = QStringLiteral("SQLite Databases|*.db;*.sqlite;*.sqlite3"),
+                  .fileName = target,
+                  .mode = UserPrompt::FileMode::AnyFile }),
+        std::nullopt);
+    EXPECT_EQ(shown().offered, QStringLiteral("target.mdb"));
+    EXPECT_EQ(shown().folder, QDir(m_dir.path()).absolutePath());
+
+    // Choosing a file to read stays an open dialog.
+    answerNext(existing);
+    EXPECT_EQ(m_prompt.openFile({ .title = QStringLiteral("Open"),
+                  .filter = QStringLiteral("XML Files (*.XML)|*.XML"),
+                  .initialFolder = m_dir.path() }),
+        existing);
+    EXPECT_EQ(shown().acceptMode, QFileDialog::AcceptOpen);
+    EXPECT_EQ(shown().acceptText, "Open");
+}
+
+TEST_F(WidgetUserPromptFileTest, ADialogWithoutAFolderStartsWhereTheLastChoiceWasMade)
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("first"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("second"));
+    const QString first = QDir(m_dir.filePath(QStringLiteral("first"))).absolutePath();
+    const QString second = QDir(m_dir.filePath(QStringLiteral("second"))).absolutePath();
+    ASSERT_NE(QDir::currentPath(), first);
+    const QString pdf = QStringLiteral("PDF Files (*.PDF)|*.PDF");
+
+    // Before any choice, the caller's folder.
+    answerNext(first + QStringLiteral("/one.pdf"));
+    EXPECT_TRUE(m_prompt.saveFile({ .filter = pdf, .initialFolder = first }));
+    EXPECT_EQ(shown().folder, first);
+    EXPECT_EQ(m_prompt.lastFolder(), first);
+
+    // No folder and no name: where the last file was chosen, for every kind of dialog.
+    for (UserPrompt::FileMode mode : { UserPrompt::FileMode::AnyFile, UserPrompt::FileMode::ExistingFile }) {
+        answerNext(QString());
+        EXPECT_EQ(m_prompt.openFile({ .filter = pdf, .mode = mode }), std::nullopt);
+        EXPECT_EQ(shown().folder, first);
+    }
+    // A bare name is offered there too.
+    answerNext(QString());
+    EXPECT_EQ(m_prompt.saveFile({ .filter = pdf, .fileName = QStringLiteral("two.pdf") }), std::nullopt);
+    EXPECT_EQ(shown().folder, first);
+    EXPECT_EQ(shown().offered, QStringLiteral("two.pdf"));
+    // The caller's own folder still wins, and a cancel changes nothing.
+    answerNext(QString());
+    EXPECT_EQ(m_prompt.saveFile({ .filter = pdf, .initialFolder = second }), std::nullopt);
+    EXPECT_EQ(shown().folder, second);
+    EXPECT_EQ(m_prompt.lastFolder(), first);
+
+    // A folder chosen is where the next dialog starts.
+    answerNext(second);
+    EXPECT_EQ(m_prompt.openFile({ .mode = UserPrompt::FileMode::Folder }), second);
+    EXPECT_EQ(m_prompt.lastFolder(), second);
+    answerNext(QString());
+    EXPECT_EQ(m_prompt.saveFile({ .filter = pdf }), std::nullopt);
+    EXPECT_EQ(shown().folder, second);
+}
