@@ -34,7 +34,9 @@ namespace GridReportWindows {
 void registerWindows(QObject *owner)
 {
     Windows::registerFactory<IGridDesigner>([]() -> IGridDesigner * { return new frmGridDesigner; }, owner);
-    Windows::registerFactory<IGridReportSave>([]() -> IGridReportSave * { return new frmGridReportSave; }, owner);
+    // A window of the frame's own, kept in front of it.
+    Windows::registerFactory<IGridReportSave>(
+        []() -> IGridReportSave * { return new frmGridReportSave(Ombrix40MainMod::MainFrame); }, owner);
     Windows::registerService<IGridOutputConfigure>([] { return std::make_unique<GridOutputConfigure>(); }, owner);
     Commands::registerHandler(
         CommandId::OpenGridReports, [] { frmGridReports::OpenGridReports(); }, owner);

@@ -293,6 +293,8 @@ void PrintPreview::SaveAsPdf()
     CommonDialog &dialog = commonDialog();
     dialog.FileName.clear();
     dialog.Filter = QStringLiteral("PDF Files (*.PDF)|*.PDF");
+    // The shared dialog keeps the title of its last use, often "Open".
+    dialog.DialogTitle = QStringLiteral("Print to PDF");
     // A save dialog: the file to write usually does not exist yet.
     dialog.ShowSave();
     if (dialog.FileName.isEmpty())

@@ -15,6 +15,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -42,7 +44,7 @@ void userError(const QString &text, const QString &title = QStringLiteral("User 
 } // namespace
 
 frmGridReportSave::frmGridReportSave(QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent, Qt::Dialog)
 {
     m_class = new QLineEdit(this);
     m_subClass = new QLineEdit(this);
@@ -126,16 +128,34 @@ void frmGridReportSave::Setup(const std::shared_ptr<ombGridReport> &report, cons
     }
 }
 
+QRect frmGridReportSave::ownerRect() const
+{
+    // The result window the report comes from is the frame's current child.
+    // Asked for the active window instead, right after the file dialog closed
+    // the answer is none: the window system has not given the activation back yet.
+    QWidget *owner = parentWidget();
+    if (!owner)
+        return {};
+    if (const auto *area = owner->findChild<QMdiArea *>()) {
+        if (const QMdiSubWindow *child = area->currentSubWindow(); child && child->isVisible())
+            return QRect(child->mapToGlobal(QPoint(0, 0)), child->size());
+    }
+    return owner->frameGeometry();
+}
+
 void frmGridReportSave::Show()
 {
-    QWidget *owner = QApplication::activeWindow();
+    const QRect over = ownerRect();
     show();
-    // Over the window the report is saved from, and wholly on its screen (placed
-    // once shown, when the frame round the window is known).
-    if (owner && owner != this) {
+    // Centred over the result window and wholly on its screen (placed once
+    // shown, when the frame round the window is known).
+    if (over.isValid()) {
         QRect r = frameGeometry();
-        r.moveCenter(owner->frameGeometry().center());
-        if (const QScreen *screen = owner->screen()) {
+        r.moveCenter(over.center());
+        const QScreen *screen = QGuiApplication::screenAt(over.center());
+        if (!screen)
+            screen = this->screen();
+        if (screen) {
             const QRect area = screen->availableGeometry();
             r.moveLeft(qBound(area.left(), r.left(), qMax(area.left(), area.right() + 1 - r.width())));
             r.moveTop(qBound(area.top(), r.top(), qMax(area.top(), area.bottom() + 1 - r.height())));

@@ -16,6 +16,10 @@ class FlexGrid;
 // report of the same description after asking. The file is read again on OK,
 // so that two dialogs open on one file each add their report; a file that
 // cannot be read or written is reported and the dialog stays open.
+//
+// A window of its own, not a child of the frame: made with the frame as parent
+// it is the frame's dialog (modeless), which the window manager keeps in front
+// of the frame, and it opens centred over the result window.
 class frmGridReportSave : public QWidget, public IGridReportSave
 {
     Q_OBJECT
@@ -41,6 +45,9 @@ protected:
 
 private:
     void beforeEdit(int row, int col, bool *cancel);
+    // Where on the screen the window the report is saved from lies; invalid
+    // without a parent.
+    QRect ownerRect() const;
 
     std::shared_ptr<ombGridReport> m_report;
     QString m_fileName;

@@ -354,6 +354,7 @@ TEST_F(PrintPreviewTest, SaveAsPdfWritesTheChosenFile)
     trigger("PDF");
     ASSERT_EQ(m_prompt.kinds(), QList<ScriptedUserPrompt::Kind> { ScriptedUserPrompt::Kind::SaveFile });
     EXPECT_EQ(m_prompt.fileDialogs().at(0).filter, QStringLiteral("PDF Files (*.PDF)|*.PDF"));
+    EXPECT_EQ(m_prompt.fileDialogs().at(0).title, QStringLiteral("Print to PDF"));
     EXPECT_TRUE(m_prompt.fileDialogs().at(0).fileName.isEmpty());
     ASSERT_TRUE(QFile::exists(file));
     const QString text = pdfText(file);
@@ -466,6 +467,7 @@ TEST(PrintPreviewFrameTest, ThePreviewIsAChildOfTheFrameAndUsesItsCommonDialog)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("framed.pdf"));
     frame->dlgCommonDialog().FileName = QStringLiteral("/left/by/an/earlier/user.sql");
+    frame->dlgCommonDialog().DialogTitle = QStringLiteral("Open");
     ScriptedUserPrompt prompt;
     prompt.chooseSave(file);
 
@@ -478,6 +480,9 @@ TEST(PrintPreviewFrameTest, ThePreviewIsAChildOfTheFrameAndUsesItsCommonDialog)
     preview->findChild<QAction *>(QStringLiteral("PDF"))->trigger();
     ASSERT_EQ(prompt.fileDialogs().size(), 1);
     EXPECT_TRUE(prompt.fileDialogs().at(0).fileName.isEmpty());
+    // A save dialog, titled for what it does rather than by the dialog's last user.
+    EXPECT_EQ(prompt.kinds(), QList<ScriptedUserPrompt::Kind> { ScriptedUserPrompt::Kind::SaveFile });
+    EXPECT_EQ(prompt.fileDialogs().at(0).title, QStringLiteral("Print to PDF"));
     EXPECT_EQ(frame->dlgCommonDialog().FileName, file);
     EXPECT_TRUE(pdfText(file).contains(QStringLiteral("framed text")));
 
