@@ -31,6 +31,21 @@ QLabel *label(QWidget *parent, const char *name, const QString &text)
     return l;
 }
 
+// A CHAR parameter's value comes padded with blanks to its length, hundreds of
+// them for a long one: shown and measured with them, its column would push the
+// returned values out of sight.
+QString shownText(const QVariant &value)
+{
+    QString text = BindValue::displayText(value);
+    if (value.typeId() == QMetaType::QString) {
+        qsizetype end = text.size();
+        while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+            --end;
+        text.truncate(end);
+    }
+    return text;
+}
+
 void setTextColor(QLabel *l, const QColor &c)
 {
     QPalette p = l->palette();
@@ -163,7 +178,7 @@ void frmProcedureResults::showParameters(const AdoRecordsetPtr &parms)
         m_gridOutParms->setCols(0);
         return;
     }
-    m_gridOutParms->setDataSource(*parms, [](const QVariant &v) { return BindValue::displayText(v); });
+    m_gridOutParms->setDataSource(*parms, shownText);
     m_gridOutParms->setWordWrap(false);
     m_gridOutParms->autoSize(0, m_gridOutParms->cols() - 1, false, 120);
     if (isVisible())

@@ -7,6 +7,8 @@
 #include "frmProcedureResults.h"
 #include <ombRuntime/DbNull.h>
 
+#include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -216,6 +218,50 @@ TEST_F(RunnerHostTest, ProcedureWithoutParametersRunsAtOnce)
     ASSERT_TRUE(status);
     const omb::FlexGrid *grid = status->findChild<omb::FlexGrid *>("gridOutParms");
     EXPECT_EQ(grid->rows() - grid->fixedRows(), 0);
+}
+
+TEST_F(RunnerHostTest, CharParametersAreSizedToTheirTextNotTheirPadding)
+{
+    // Long CHAR values come back padded with blanks to their length.
+    con->Execute(QStringLiteral("create schema runnertst"));
+    con->Execute(QStringLiteral("create procedure runnertst.padded(in p_code char(500), inout p_echo char(500), "
+                                "out p_count integer) language plpgsql as $$ begin "
+                                "p_echo := rpad(upper(p_code), 500); p_count := 3; end $$"));
+    EventRecorder &rec = start();
+    rec.runner()->RunProcedure(
+        QStringLiteral("PADDED"), QStringLiteral("RUNNERTST"), con, true, QStringLiteral("PADDED"));
+    bind({ "ab", "x", "0" });
+    ASSERT_EQ(log, QStringList({ "StatementExecute", "FirstFetchComplete", "RunComplete" }))
+        << rec.description.toStdString();
+    const QList<QVariant> values = returnValues();
+    ASSERT_EQ(values.size(), 3);
+    EXPECT_TRUE(values[1].toString().startsWith("AB  ")) << "the value keeps its padding";
+
+    auto *status = findTopLevel<frmProcedureResults>(QStringLiteral("frmProcedureResults"));
+    ASSERT_TRUE(status);
+    auto *grid = status->findChild<omb::FlexGrid *>("gridOutParms");
+    const auto column = [grid](const char *heading) {
+        for (int c = 0; c < grid->cols(); ++c)
+            if (grid->textMatrix(0, c) == QLatin1String(heading))
+                return c;
+        return -1;
+    };
+    const int value = column("Value");
+    const int returned = column("ReturnVal");
+    ASSERT_GE(value, 0);
+    ASSERT_GE(returned, 0);
+    EXPECT_EQ(grid->textMatrix(2, returned), "AB");
+    const QFontMetrics fm(grid->font());
+    for (const int c : { value, returned }) {
+        SCOPED_TRACE(grid->textMatrix(0, c).toStdString());
+        // As wide as the heading or the longest value shown, with a margin; not as
+        // wide as the blanks.
+        EXPECT_LT(grid->columnWidth(c), fm.horizontalAdvance(QStringLiteral("ReturnVal")) + 60);
+    }
+    EXPECT_LE(grid->columnViewportPosition(returned) + grid->columnWidth(returned), grid->viewport()->width())
+        << "the returned values are in view";
+    QDir().mkpath(QDir::currentPath() + "/artifacts");
+    EXPECT_TRUE(status->grab().save(QDir::currentPath() + "/artifacts/procedure-run-status-char.png"));
 }
 
 TEST_F(RunnerHostTest, CatalogNamesCannotChangeTheCall)
