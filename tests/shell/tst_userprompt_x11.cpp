@@ -149,7 +149,7 @@ TEST_F(PromptFocusTest, AfterTheQuestionTheWindowThatAskedStaysInFrontWithTheFoc
             }
             boxParent = box->parentWidget();
             // The box really has the window system's focus, as when a user answers it.
-            QTest::qWaitFor([box] { return QApplication::activeWindow() == box; }, 5000);
+            EXPECT_TRUE(QTest::qWaitFor([box] { return QApplication::activeWindow() == box; }, 5000));
             activeWhileAsked = QApplication::activeWindow();
             if (c.editorComesForward) {
                 editorSub->raise();
