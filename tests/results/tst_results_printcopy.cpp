@@ -45,7 +45,7 @@ template <typename Open> void expectPrintAsks(Open open, int total, const QStrin
         prompt.answer(c.answer);
         w->toolbarButton("Print")->trigger();
         ASSERT_EQ(prompt.questions().size(), 1);
-        const UserPrompt::Question &q = prompt.questions()[0];
+        const UserPrompt::Question q = prompt.questions()[0];
         EXPECT_EQ(q.text, kFetchQuestion);
         EXPECT_EQ(q.buttons, UserPrompt::Yes | UserPrompt::No | UserPrompt::Cancel);
         EXPECT_EQ(q.defaultButton, UserPrompt::Yes);
