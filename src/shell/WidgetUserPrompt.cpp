@@ -2,6 +2,7 @@
 #include "Ombrix40MainMod.h"
 #include "PageSetupDialog.h"
 #include "frmMain.h"
+#include <ombRuntime/StartupSettings.h>
 
 #include <QApplication>
 #include <QDir>
@@ -149,8 +150,9 @@ private:
 UserPrompt::Answer WidgetUserPrompt::ask(const Question &question)
 {
     const AskingWindow asking;
-    QMessageBox box(
-        boxIcon(question.icon), question.title, question.text, boxButtons(question.buttons), asking.owner());
+    // A box without a title of its own carries the program's.
+    const QString title = question.title.isEmpty() ? programTitle() : question.title;
+    QMessageBox box(boxIcon(question.icon), title, question.text, boxButtons(question.buttons), asking.owner());
     if (question.defaultButton != NoButton)
         box.setDefaultButton(boxButton(question.defaultButton));
     box.exec();

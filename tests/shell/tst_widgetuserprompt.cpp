@@ -212,3 +212,21 @@ TEST_F(WidgetUserPromptFileTest, ADialogWithoutAFolderStartsWhereTheLastChoiceWa
     EXPECT_EQ(m_prompt.saveFile({ .filter = pdf }), std::nullopt);
     EXPECT_EQ(shown().folder, second);
 }
+
+TEST_F(WidgetUserPromptFileTest, AMessageBoxWithoutATitleCarriesTheProgramsTitle)
+{
+    for (const QString &title : { QString(), QStringLiteral("User Error") }) {
+        QString shownTitle;
+        whenModalOpens([&shownTitle](QWidget *w) {
+            shownTitle = w->windowTitle();
+            if (auto *box = qobject_cast<QMessageBox *>(w))
+                box->button(QMessageBox::Ok)->click();
+            else
+                w->close();
+        });
+        EXPECT_EQ(m_prompt.ask({ .text = QStringLiteral("Report must have a description in order to be saved."),
+                      .title = title }),
+            UserPrompt::Ok);
+        EXPECT_EQ(shownTitle, title.isEmpty() ? QStringLiteral("Ombrix Enterprise") : title);
+    }
+}
