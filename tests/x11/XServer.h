@@ -30,6 +30,14 @@ inline ::testing::AssertionResult pressKeys(const QString &keys)
     return run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys });
 }
 
+// Moves the pointer to the middle of a widget, as the mouse would.
+inline ::testing::AssertionResult pointAt(const QWidget *widget)
+{
+    const QPoint p = widget->mapToGlobal(widget->rect().center());
+    return run(
+        QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()) });
+}
+
 // Makes a top-level window the active one, as the window manager does for a click on it.
 inline ::testing::AssertionResult activate(QWidget *window)
 {

@@ -8,6 +8,7 @@
 #include "ResultWindows.h"
 #include "RunnerWindows.h"
 #include "ScriptedUserPrompt.h"
+#include "SharedMenus.h"
 #include "XServer.h"
 #include "frmDocument.h"
 #include "frmProcedureResults.h"
@@ -21,6 +22,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QToolBar>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace Ombrix40MainMod;
@@ -210,6 +213,21 @@ TEST_F(X11EditorTest, TheProcedureStatusAndTheJobLogViewerCloseWithCtrlF4)
     EXPECT_TRUE(XServer::becomes([&] { return viewer.isNull(); }, true));
     EXPECT_TRUE(XServer::becomes([&] { return active(); }, subOf(editor)));
     EXPECT_EQ(open(), 2);
+}
+
+TEST_F(X11EditorTest, WithoutAHostTheJobLogViewerKeyShowsWhyItIsOff)
+{
+    frmDocument *editor = newEditor();
+    ASSERT_NE(editor, nullptr);
+    QAction *key = editor->toolbarButton("JobLogViewer");
+    ASSERT_NE(key, nullptr);
+    EXPECT_FALSE(key->isEnabled());
+    QWidget *button = editor->findChild<QToolBar *>()->widgetForAction(key);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(XServer::pointAt(button));
+    EXPECT_TRUE(XServer::becomes(
+        [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); }, SharedMenus::needsHostText()));
+    EXPECT_TRUE(XServer::shot("x11_editor_joblog_tooltip.png"));
 }
 
 } // namespace

@@ -1,19 +1,25 @@
 // The frame's child windows on a real X server: the close key as the keyboard
 // sends it, where the focus goes after a close, and the cascade.
 #include "Ombrix40MainMod.h"
+#include "ScopedSession.h"
 #include "SharedCommands.h"
+#include "SharedMenus.h"
 #include "XServer.h"
 #include "frmMain.h"
+#include "frmODBCLogon.h"
 #include <ombRuntime/SettingsStore.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace Ombrix40MainMod;
@@ -142,6 +148,26 @@ TEST_F(X11FrameTest, CascadeKeepsEachWindowsSizeAndStepsThePositionsInsideTheWor
         EXPECT_EQ(s->size(), s->size().boundedTo(small));
     }
     EXPECT_EQ(subs[1]->height(), std::min(sizes[1].height(), small.height()));
+}
+
+TEST(X11LogonTest, WithoutAHostTheQueryOptionsShowWhyTheyAreOff)
+{
+    ScopedSession session; // generic ODBC mode
+    frmODBCLogon logon;
+    logon.show();
+    ASSERT_TRUE(XServer::activate(&logon));
+    auto *usePrivate = logon.findChild<QCheckBox *>("cbUsePrivateQAQQINI");
+    ASSERT_NE(usePrivate, nullptr);
+    ASSERT_FALSE(usePrivate->isEnabled());
+    // Resting the mouse on the disabled box shows why it is off.
+    ASSERT_TRUE(XServer::pointAt(usePrivate));
+    EXPECT_TRUE(XServer::becomes(
+        [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); }, SharedMenus::needsHostText()));
+    EXPECT_TRUE(XServer::shot("x11_logon_generic_tooltip.png"));
+    // The boxes that act on every connection stay live.
+    EXPECT_TRUE(logon.findChild<QCheckBox *>("cbAutoCommit")->isEnabled());
+    ASSERT_TRUE(XServer::pointAt(logon.findChild<QPushButton *>("cmdCancel")));
+    QTest::qWait(100);
 }
 
 } // namespace
