@@ -1,5 +1,6 @@
 #include "IsamValue.h"
 
+#include <ombRuntime/BinaryHex.h>
 #include <ombRuntime/DbNull.h>
 
 #include <QDateTime>
@@ -408,7 +409,7 @@ void appendUtf8(QByteArray &out, const QVariant &value)
         out += value.toBool() ? "True" : "False";
         return;
     case QMetaType::QByteArray:
-        out += value.toByteArray().toHex();
+        omb::appendBinaryHex(out, value.toByteArray());
         return;
     default:
         out += value.toString().toUtf8();

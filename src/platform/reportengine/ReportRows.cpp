@@ -4,6 +4,7 @@
 #include <ombRuntime/AdoFields.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/AdoTypes.h>
+#include <ombRuntime/BinaryHex.h>
 #include <ombRuntime/OmbError.h>
 
 #include <QCoreApplication>
@@ -40,7 +41,7 @@ QString displayText(const QVariant &value)
         return t;
     }
     case QMetaType::QByteArray:
-        return QString::fromUtf8(value.toByteArray().toHex());
+        return omb::binaryHex(value.toByteArray());
     default:
         break;
     }
