@@ -187,8 +187,9 @@ void frmMain::showMenusOf(QMdiSubWindow *sub)
 QMdiSubWindow *frmMain::addChild(QWidget *child)
 {
     // The window the user was in opens this one; closing it returns there.
-    // (The current window: while a progress or message box holds the focus the
-    // workspace has no active one.)
+    // (The current window: the same as the active one, and still the user's
+    // while the frame is not the active top-level window, as when a message or
+    // progress box of the run holds the focus.)
     QMdiSubWindow *opener = m_mdiArea->currentSubWindow();
     // The size a window gave itself before it was added (its design size);
     // the workspace's own placement may shrink it.
@@ -357,9 +358,7 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         for (QMdiSubWindow *w : m_mdiArea->subWindowList())
             if (w != sub && openerOf(w) == sub)
                 opened << w;
-        // The current window, not only the active one: while a top-level window
-        // of the program (a progress or message box) holds the X focus, the
-        // workspace has no active window at all.
+        // (The current window, as for the opener.)
         const bool wasCurrent = m_mdiArea->currentSubWindow() == sub;
         // After the close is through: the workspace would otherwise activate
         // the window the focus chain reaches first, not the one the user came from.
