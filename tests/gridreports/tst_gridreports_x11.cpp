@@ -6,6 +6,7 @@
 #include "RunnerWindows.h"
 #include "SQLStmtRunner.h"
 #include "WidgetUserPrompt.h"
+#include "XServer.h"
 #include "frmGridReportSave.h"
 #include "frmMain.h"
 #include <ombRuntime/AdoConnection.h>
@@ -17,9 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,45 +29,6 @@
 // which the offscreen platform does not model.
 
 namespace {
-
-// The client windows the window manager manages, bottom to top.
-QList<WId> stackingOrder()
-{
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING") });
-    xprop.waitForFinished(10000);
-    QList<WId> out;
-    const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
-    static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
-    for (auto it = id.globalMatch(text); it.hasNext();)
-        out << WId(it.next().captured().toULongLong(nullptr, 16));
-    return out;
-}
-
-bool above(const QWidget *upper, const QWidget *lower)
-{
-    const QList<WId> order = stackingOrder();
-    const qsizetype u = order.indexOf(upper->winId());
-    const qsizetype l = order.indexOf(lower->winId());
-    return u >= 0 && l >= 0 && u > l;
-}
-
-// Clicks as a user does, through the X server to whatever window is there.
-void clickAt(const QPoint &global)
-{
-    QProcess::execute(QStringLiteral("xdotool"),
-        { QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
-            QStringLiteral("click"), QStringLiteral("1") });
-}
-
-void screenShot(const char *name)
-{
-    QTest::qWait(100);
-    QDir().mkpath(QDir::currentPath() + QStringLiteral("/artifacts"));
-    QProcess::execute(QStringLiteral("import"),
-        { QStringLiteral("-window"), QStringLiteral("root"),
-            QDir::currentPath() + QStringLiteral("/artifacts/") + QString::fromLatin1(name) });
-}
 
 class GridReportSaveX11Test : public MainFrameTest
 {
@@ -151,23 +111,23 @@ TEST_F(GridReportSaveX11Test, TheSaveDialogOpensOverTheResultWindowAndStaysInFro
     EXPECT_TRUE(dialog->isWindow());
     EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
     QTest::qWait(200);
-    screenShot("grid-report-save-over-result.png");
+    EXPECT_TRUE(XServer::shot("grid-report-save-over-result.png"));
 
     const QPoint resultCentre = sub->mapToGlobal(sub->rect().center());
     const QPoint dialogCentre = dialog->frameGeometry().center();
     EXPECT_LE((dialogCentre - resultCentre).manhattanLength(), 40)
         << "dialog centred at " << dialogCentre.x() << "," << dialogCentre.y() << ", the result window at "
         << resultCentre.x() << "," << resultCentre.y();
-    EXPECT_TRUE(above(dialog, frame));
+    EXPECT_TRUE(XServer::above(dialog, frame));
 
     // A click on the frame's workspace, beside the dialog, leaves the dialog in front.
     const QRect d = dialog->frameGeometry();
     const QPoint beside(frame->mapToGlobal(QPoint(40, 0)).x(), d.center().y());
     ASSERT_FALSE(d.contains(beside));
-    clickAt(beside);
+    EXPECT_TRUE(XServer::clickAt(beside));
     EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
     QTest::qWait(200);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_TRUE(above(dialog, frame));
-    screenShot("grid-report-save-after-frame-click.png");
+    EXPECT_TRUE(XServer::above(dialog, frame));
+    EXPECT_TRUE(XServer::shot("grid-report-save-after-frame-click.png"));
 }

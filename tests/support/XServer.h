@@ -5,7 +5,9 @@
 // picture of the whole display for a person to look at.
 #include <QCoreApplication>
 #include <QDir>
+#include <QList>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -36,6 +38,38 @@ inline ::testing::AssertionResult pointAt(const QWidget *widget)
     const QPoint p = widget->mapToGlobal(widget->rect().center());
     return run(
         QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()) });
+}
+
+// Clicks the first button where the pointer is moved to, through the X server to
+// whatever window is there.
+inline ::testing::AssertionResult clickAt(const QPoint &global)
+{
+    return run(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+            QStringLiteral("click"), QStringLiteral("1") });
+}
+
+// The client windows the window manager manages, bottom to top.
+inline QList<WId> stackingOrder()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING") });
+    xprop.waitForFinished(10000);
+    QList<WId> out;
+    const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto it = id.globalMatch(text); it.hasNext();)
+        out << WId(it.next().captured().toULongLong(nullptr, 16));
+    return out;
+}
+
+// Whether the window manager stacks upper's window above lower's.
+inline bool above(const QWidget *upper, const QWidget *lower)
+{
+    const QList<WId> order = stackingOrder();
+    const qsizetype u = order.indexOf(upper->winId());
+    const qsizetype l = order.indexOf(lower->winId());
+    return u >= 0 && l >= 0 && u > l;
 }
 
 // Makes a top-level window the active one, as the window manager does for a click on it.
