@@ -95,7 +95,7 @@ bool SQLPrs1::NextLine()
     return true;
 }
 
-void SQLPrs1::AppendPiece(QStringView piece)
+void SQLPrs1::AppendPiece(QStringView piece, bool joined)
 {
     // Only blanks are trimmed: any other white space (a TAB, a lone CR or LF) is text.
     qsizetype b = 0;
@@ -106,7 +106,7 @@ void SQLPrs1::AppendPiece(QStringView piece)
         --e;
     if (b == e)
         return;
-    if (!m_stmtText.isEmpty())
+    if (!m_stmtText.isEmpty() && !joined)
         m_stmtText += Blank;
     m_stmtText += piece.mid(b, e - b);
 }
@@ -319,7 +319,12 @@ void SQLPrs1::ScanString(QChar quote)
         }
         break;
     }
-    AppendPiece(QStringView(m_text).mid(m_restBegin, i + 1 - m_restBegin));
+    // A literal written right after a letter carries a prefix that is part of it
+    // (X'00FF', N'text', E'text', U&"name"): a blank between the two would make
+    // another statement of it, so the prefix keeps its literal.
+    const bool prefixed = m_restBegin > 0 && !m_stmtText.isEmpty()
+        && (data[m_restBegin - 1].isLetter() || data[m_restBegin - 1] == QLatin1Char('&'));
+    AppendPiece(QStringView(m_text).mid(m_restBegin, i + 1 - m_restBegin), prefixed);
     Advance(i + 1 - m_restBegin);
 }
 

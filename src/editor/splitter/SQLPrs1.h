@@ -66,7 +66,7 @@ private:
     void SkipLeadingBlanks();
     bool NextLine();
     Position SavePosition() const { return { m_lineNo, m_col, m_offset }; }
-    void AppendPiece(QStringView piece);
+    void AppendPiece(QStringView piece, bool joined = false);
     void AddError(const QString &message, const Position &at);
     void AddError(const QString &message) { AddError(message, SavePosition()); }
     // The leftmost delimiter of the rest; pos receives its index in the text.
