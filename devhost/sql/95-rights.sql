@@ -33,8 +33,10 @@ GRANT EXECUTE ON PROCEDURE kestlib.wykrcusp() TO :"users";
 -- The users may read the job store, but of a library's source files only the
 -- members and lines of files they may read, of QTEMP only their own job's, of
 -- the query definitions only those of libraries they may use, and of the job
--- logs only those of their own jobs. The stand-in's own functions run as the
--- superuser, which row security passes over.
+-- logs, file overrides, job attributes and QTEMP file lists only those of their
+-- own jobs, as a host user without job control authority sees no other user's
+-- job. The stand-in's own functions run as the superuser, which row security
+-- passes over.
 CREATE FUNCTION qsys.may_read_file(p_lib text, p_file text) RETURNS boolean
 LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
   SELECT coalesce((SELECT has_schema_privilege(n.oid, 'USAGE') AND has_table_privilege(c.oid, 'SELECT')
@@ -56,3 +58,13 @@ CREATE POLICY readable ON qsysjob.members FOR SELECT TO :"users"
   USING (job = pg_backend_pid() OR (job = 0 AND qsys.may_read_file(lib, file)));
 CREATE POLICY own_jobs ON qsysjob.joblog FOR SELECT TO :"users" USING (qsys.own_job(job));
 CREATE POLICY readable ON qsysjob.qrydfn FOR SELECT TO :"users" USING (qsys.may_use_lib(lib));
+ALTER TABLE qsysjob.overrides ENABLE ROW LEVEL SECURITY;
+ALTER TABLE qsysjob.jobattr ENABLE ROW LEVEL SECURITY;
+ALTER TABLE qsysjob.qtemp_files ENABLE ROW LEVEL SECURITY;
+ALTER TABLE qsysjob.srcpf ENABLE ROW LEVEL SECURITY;
+CREATE POLICY own_jobs ON qsysjob.overrides FOR SELECT TO :"users" USING (qsys.own_job(job));
+CREATE POLICY own_jobs ON qsysjob.jobattr FOR SELECT TO :"users" USING (qsys.own_job(job));
+CREATE POLICY own_jobs ON qsysjob.qtemp_files FOR SELECT TO :"users" USING (qsys.own_job(job));
+-- Source files of the libraries are everyone's to list (job 0); those of QTEMP
+-- are their job's.
+CREATE POLICY own_jobs ON qsysjob.srcpf FOR SELECT TO :"users" USING (job = 0 OR qsys.own_job(job));

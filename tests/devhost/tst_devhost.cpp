@@ -1364,6 +1364,61 @@ TEST_F(DevhostTest, AUserReadsOnlySourceItMayUseAndTheLogsOfItsOwnJobs)
         "1");
 }
 
+// Nor does a user see another user's file overrides, job attributes or QTEMP
+// files, while each sees those of its own jobs.
+TEST_F(DevhostTest, AUserSeesTheOverridesAttributesAndQtempFilesOfItsOwnJobsOnly)
+{
+    // One line naming what the job store shows the connection of a job's state;
+    // "seen:" alone when it shows nothing, empty when the query failed.
+    auto seen = [](OdbcExec &db, const QString &job) {
+        return db
+            .scalar(QStringLiteral(
+                "select 'seen:' || coalesce(string_agg(x, ', ' order by x), '') from ("
+                "select 'override ' || file || ' ' || tolib || '/' || tofile || ' ' || coalesce(mbr, '') as x "
+                "from qsysjob.overrides where job = %1 "
+                "union all select 'attribute ' || attr || ' ' || coalesce(value, '') from qsysjob.jobattr "
+                "where job = %1 "
+                "union all select 'qtemp ' || name || ' ' || fmt from qsysjob.qtemp_files where job = %1 "
+                "union all select 'source file ' || lib || '/' || file from qsysjob.srcpf where job = %1) s")
+                        .arg(job))
+            .toString();
+    };
+    run(QStringLiteral("OVRDBF FILE(QSQLSRC) TOFILE(DEMOLIB/QSQLSRC) MBR(ORDSUM) OVRSCOPE(*JOB)"));
+    run(QStringLiteral("CHGQRYA QRYTIMLMT(77)"));
+    run(QStringLiteral("CRTSRCPF FILE(QTEMP/PRIVSRC)"));
+    const QString mine = m_db->scalar(QStringLiteral("select pg_backend_pid()")).toString();
+    ASSERT_FALSE(mine.isEmpty());
+    const QString programJob = QStringLiteral("seen:attribute QRYTIMLMT 77, override QSQLSRC DEMOLIB/QSQLSRC "
+                                              "ORDSUM, qtemp PRIVSRC src, source file QTEMP/PRIVSRC");
+    EXPECT_EQ(seen(*m_db, mine), programJob) << m_db->lastError().toStdString();
+
+    const std::unique_ptr<OdbcExec> guest = openGuest();
+    ASSERT_TRUE(guest && guest->connected());
+    for (const QString &command : { QStringLiteral("CRTSRCPF FILE(QTEMP/MINE)"),
+             QStringLiteral("OVRDBF FILE(MINE) TOFILE(QTEMP/MINE) MBR(A) OVRSCOPE(*JOB)"),
+             QStringLiteral("CHGJOB INQMSGRPY(*DFT)") })
+        ASSERT_TRUE(guest->exec(qcmdexc(command))) << command.toStdString() << ": " << guest->lastError().toStdString();
+    const QString theirs = guest->scalar(QStringLiteral("select pg_backend_pid()")).toString();
+    ASSERT_FALSE(theirs.isEmpty());
+
+    EXPECT_EQ(seen(*guest, mine), "seen:") << guest->lastError().toStdString();
+    EXPECT_EQ(seen(*m_db, theirs), "seen:") << m_db->lastError().toStdString();
+    EXPECT_EQ(seen(*guest, theirs),
+        "seen:attribute INQMSGRPY *DFT, override MINE QTEMP/MINE A, qtemp MINE src, source file QTEMP/MINE")
+        << guest->lastError().toStdString();
+    // The program user's other connection is another job of the same user.
+    OdbcExec second(connectionString());
+    EXPECT_EQ(seen(second, mine), programJob) << second.lastError().toStdString();
+    // And the commands of the job still find its own override and QTEMP files.
+    EXPECT_EQ(
+        m_db->scalar(QStringLiteral("select rtrim(srcdta) from demolib.qsqlsrc order by srcseq limit 1")).toString(),
+        "SELECT ORDER_NO, SUM(AMOUNT)");
+    run(QStringLiteral("DSPFD FILE(QTEMP/*ALL) TYPE(*ATR) OUTPUT(*OUTFILE) FILEATR(*PF) OUTFILE(QTEMP/ATTRS)"));
+    EXPECT_EQ(column(m_db->query(QStringLiteral("select rtrim(phfile) from QTEMP.ATTRS order by 1"))),
+        QStringList({ "PRIVSRC" }))
+        << m_db->lastError().toStdString();
+}
+
 // SQL triggers created in DB2 SQL keep their mode, REFERENCING names,
 // condition and action in the catalog as written.
 TEST_F(DevhostTest, TriggerCatalogKeepsTheTriggerAsWrittenInDb2Sql)
