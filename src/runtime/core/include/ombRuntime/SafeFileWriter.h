@@ -18,18 +18,25 @@ struct stat;
 //
 // What a save keeps of the file it replaces:
 // - a symbolic link is followed: the file it points to gets the new content;
-// - a file the user may not write (access(W_OK)), and anything that is not a
-//   regular file (a FIFO, a device, a socket, a folder), is refused with the
-//   reason, before anything is written;
-// - the new file takes the old one's owner, group and mode; where a rename
-//   would lose part of the file's identity (a second hard link, an owner or
-//   group the user cannot give, extended attributes) the new content is written
-//   into the old file instead, with the old content kept aside in a file beside
-//   it until the write is complete, and written back when it fails;
+// - a file the user may not write (access(W_OK)), a file in a folder the user
+//   may not write, and anything that is not a regular file (a FIFO, a device, a
+//   socket, a folder), is refused with the reason, before anything is written;
+// - the new file takes the old one's owner, group, mode, ACL and extended
+//   attributes (libacl, libattr, as "cp --preserve"); a value the system gave
+//   the new file already (a security label) counts as copied;
+// - only where a rename cannot keep the file (a second hard link, an owner or
+//   group the user cannot give, an attribute it cannot copy) is the new content
+//   written into the old file instead: under an exclusive lock on the file, with
+//   the old content first kept in "<name>.ombrix-old" beside it (numbered where
+//   that name is taken), removed by that save only once the new content is on
+//   disk; a save that fails or is killed leaves the copy, and no other save
+//   touches it;
 // - set-user-id and set-group-id bits stay only on a file whose owner stays.
-// Temporaries are named ".<name>.<hash>.ombnew-XXXXXX" (whatever the name's
-// length, within the folder's name limit) and locked (flock) while in use; a
-// save removes the unlocked ones of its target, which a killed save left.
+// The folder is opened once and every step acts in it, whatever its path comes
+// to name meanwhile. Temporaries are named ".<name>.<hash>.ombnew-XXXXXX"
+// (whatever the name's length, within the folder's name limit) and locked
+// (flock) while in use; a save removes the unlocked ones of its target, which a
+// killed save left.
 //
 // Two ways to use it:
 // - stream: open(), then write() or device() (for QTextStream, QPdfWriter and
@@ -96,14 +103,20 @@ private:
     bool finishTemporary();
     bool placeTemporary(bool replace);
     bool checkTarget(bool *exists, struct stat *st);
+    bool checkFolder();
     bool giveIdentity(const struct stat &old, bool *inPlace);
     bool setMode(unsigned mode);
     bool writeInPlace(const struct stat &old);
+    QString inFolderText(const QByteArray &name) const;
 
     QString m_target;
     QString m_resolved;
     QString m_temp;
     QByteArray m_stem;
+    // The resolved folder, opened once: every step acts in it by name.
+    int m_dir = -1;
+    QByteArray m_name;
+    QByteArray m_tempName;
     bool m_handedOut = false;
     int m_fd = -1;
     bool m_committed = false;
