@@ -14,6 +14,9 @@ INSERT INTO qsys.qaqqini (qqparm, qqval, qqtext) VALUES
 GRANT SELECT ON qsys.qaqqini TO :"users";
 
 -- Database monitor records (the monitor API writes one row per monitor it starts).
+-- monrole is the login role that started the monitor: a user sees (sql/95-rights.sql)
+-- and ends only its own monitors, as a host user without job control authority
+-- controls only its own jobs.
 CREATE TABLE qusrsys.qaugdbpmd2 (
   name_00001 char(30) NOT NULL,
   date_00001 char(9) NOT NULL,
@@ -23,34 +26,69 @@ CREATE TABLE qusrsys.qaugdbpmd2 (
   user_00001 char(10),
   enddt00001 char(9),
   endtm00001 char(7),
-  active0001 char(1) NOT NULL DEFAULT 'Y');
+  active0001 char(1) NOT NULL DEFAULT 'Y',
+  monrole name NOT NULL DEFAULT session_user);
 GRANT SELECT ON qusrsys.qaugdbpmd2 TO :"users";
 
 CREATE SEQUENCE qusrsys.monitor_number;
 
+-- Ends the API call with the host's escape message, which stays in the job log
+-- although the call fails.
+CREATE FUNCTION qiws.monitor_fail(p_msgid text, p_text text) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+#variable_conflict use_variable
+BEGIN
+  PERFORM qsys.log_message(p_msgid, '*ESCAPE', 40, p_text, NULL, NULL, true);
+  RAISE EXCEPTION '% %', p_msgid, p_text USING ERRCODE = '38501';
+END $$;
+
 -- P1 "07" starts a monitor, "08" ends it; P12..P14 are the API's outputs.
+-- P3 is the qualified job (name 10, user 10, number 6; blank: the calling job)
+-- and P8 the user (blank: the caller). A monitor is started only for the
+-- caller's own jobs and user, and ended only by the user who started it: an end
+-- that finds no monitor of the caller's changes nothing and sets P14.
 CREATE FUNCTION qiws.qzdgdbpm(p1 char, p2 char, p3 varchar, p4 char, p5 char, p6 char, p7 char,
                               p8 char, p9 char, p10 char, p11 char,
                               OUT p12 char(200), OUT p13 char(200), OUT p14 smallint,
                               p15 char, p16 char)
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qusrsys, pg_temp AS $$
 #variable_conflict use_variable
+DECLARE
+  me text := upper(left(session_user, 10));
+  job_name text := trim(substr(coalesce(p3, ''), 1, 10));
+  job_user text := upper(trim(substr(coalesce(p3, ''), 11, 10)));
+  job_number text := trim(substr(coalesce(p3, ''), 21, 6));
+  for_user text := upper(trim(coalesce(p8, '')));
 BEGIN
   PERFORM qsys.job_init();
   p12 := ''; p13 := ''; p14 := 0;
   IF trim(p1) = '07' THEN
-    INSERT INTO qusrsys.qaugdbpmd2 (name_00001, date_00001, time_00001, saved00001, job_00001, user_00001)
+    IF trim(coalesce(p3, '')) <> ''
+       AND (job_user <> me
+            OR EXISTS (SELECT 1 FROM qsysjob.jobs j
+                       WHERE j.jobnumber = lpad(job_number, 6, '0') AND j.jobrole <> session_user
+                         AND j.job IN (SELECT a.pid FROM pg_stat_activity a))) THEN
+      PERFORM qiws.monitor_fail('CPF1344',
+        format('Not authorized to control job %s/%s/%s.', job_number, job_user, job_name));
+    END IF;
+    IF for_user NOT IN ('', '*CURRENT', me) THEN
+      PERFORM qiws.monitor_fail('CPF2217', format('Not authorized to user profile %s.', for_user));
+    END IF;
+    INSERT INTO qusrsys.qaugdbpmd2 (name_00001, date_00001, time_00001, saved00001, job_00001, user_00001, monrole)
     VALUES (trim(p2), p10, p11,
             coalesce(nullif(trim(p6), ''), 'QUSRSYS') || '/QZG' || lpad(nextval('qusrsys.monitor_number')::text, 7, '0'),
-            trim(p3), trim(p8));
-    PERFORM qsys.log_message('CPI436A', '*INFO', 0, format('Database monitor started for job %s.', trim(p3)));
+            coalesce(nullif(trim(p3), ''), qsys.job_ident()), me, session_user);
+    PERFORM qsys.log_message('CPI436A', '*INFO', 0,
+      format('Database monitor started for job %s.', coalesce(nullif(trim(p3), ''), qsys.job_ident())));
   ELSIF trim(p1) = '08' THEN
     UPDATE qusrsys.qaugdbpmd2 SET enddt00001 = p15, endtm00001 = p16, active0001 = 'N'
-    WHERE name_00001 = trim(p2) AND date_00001 = p10 AND time_00001 = p11;
-    IF NOT FOUND THEN
+    WHERE name_00001 = trim(p2) AND date_00001 = p10 AND time_00001 = p11 AND monrole = session_user;
+    IF FOUND THEN
+      PERFORM qsys.log_message('CPI436B', '*INFO', 0,
+        format('Database monitor ended for job %s.', coalesce(nullif(trim(p3), ''), qsys.job_ident())));
+    ELSE
       p14 := 1;
     END IF;
-    PERFORM qsys.log_message('CPI436B', '*INFO', 0, format('Database monitor ended for job %s.', trim(p3)));
   ELSE
     RAISE EXCEPTION 'CPF3CF1 Error code parameter not valid: function % unknown.', p1 USING ERRCODE = '38501';
   END IF;

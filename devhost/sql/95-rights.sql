@@ -68,3 +68,6 @@ CREATE POLICY own_jobs ON qsysjob.qtemp_files FOR SELECT TO :"users" USING (qsys
 -- Source files of the libraries are everyone's to list (job 0); those of QTEMP
 -- are their job's.
 CREATE POLICY own_jobs ON qsysjob.srcpf FOR SELECT TO :"users" USING (job = 0 OR qsys.own_job(job));
+-- Database monitor records are their starter's, as the monitors themselves.
+ALTER TABLE qusrsys.qaugdbpmd2 ENABLE ROW LEVEL SECURITY;
+CREATE POLICY own_monitors ON qusrsys.qaugdbpmd2 FOR SELECT TO :"users" USING (monrole = session_user);
