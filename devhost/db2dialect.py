@@ -259,17 +259,21 @@ def _sql_trigger(code, kept, sql):
     # action as written: old row, new row, old table, new table.
     names = {}
     condition = when
-    for ref in re.finditer(r"(OLD|NEW)(?:\s+(ROW|TABLE))?|(OLD_TABLE|NEW_TABLE)", m.group("refs") or "", re.I):
-        rest = re.match(r"\s+(?:AS\s+)?(%s)" % _NAME, (m.group("refs") or "")[ref.end():], re.I)
-        alias = rest.group(1)
-        side = (ref.group(1) or ref.group(3)[:3]).upper()
-        if (ref.group(2) or "").upper() == "TABLE" or ref.group(3):
+    row_names = {}
+    for side, kind, alias in _references(m.group("refs") or ""):
+        if kind == "TABLE":
             names[side + " TABLE"] = alias
             tables += " %s TABLE AS %s" % (side, alias)
         else:
             names[side + " ROW"] = alias
-            aliases += "  %s ALIAS FOR %s;\n" % (alias, side)
-            when = re.sub(r"\b%s\s*\." % re.escape(alias), side + ".", when, flags=re.I)
+            row_names[alias.upper()] = side
+            # A row named after its own side needs no alias.
+            if alias.upper() != side:
+                aliases += "  %s ALIAS FOR %s;\n" % (alias, side)
+    if row_names:
+        # Both names at once, so that one row's name never turns into the other's.
+        when = re.sub(r"(?<![\w#$@.])(%s)(?=\s*\.)" % "|".join(re.escape(a) for a in row_names),
+                      lambda r: row_names[r.group(1).upper()], when, flags=re.I)
     time = "BEFORE" if m.group("time").upper().endswith("BEFORE") else m.group("time").upper()
     head = "%s %s" % (time, m.group("event").upper())
     if m.group("cols"):
@@ -290,6 +294,31 @@ def _sql_trigger(code, kept, sql):
         "'%s'" % lib if lib else "NULL", m.group("name"), _dollar(_restore(head, kept), sql),
         "'DECLARE\n%s'" % aliases if aliases else "NULL", _dollar(_restore(_pl_assignments(body), kept), sql),
         mode, refs, _dollar(_restore(condition, kept), sql) if condition else "NULL", _dollar(statement, sql))
+
+
+# One entry of a REFERENCING clause: OLD|NEW [ROW|TABLE] [AS] name, or
+# OLD_TABLE|NEW_TABLE [AS] name. Whole words only: a name such as NEWROW or
+# OLDNEW holds the words without being them.
+_REFERENCE = re.compile(r"""\s*(?:(?P<side>OLD|NEW)(?:\s+(?P<kind>ROW|TABLE))?|(?P<both>OLD_TABLE|NEW_TABLE))
+                            \s+(?:AS\s+)?(?P<alias>%s)(?![\w#$@])""" % _NAME, re.I | re.X)
+
+
+def _references(refs):
+    """The entries of a REFERENCING clause as (OLD|NEW, ROW|TABLE, name)."""
+    refs = re.sub(r"^\s*REFERENCING\b", "", refs, flags=re.I)
+    out = []
+    pos = 0
+    while pos < len(refs) and refs[pos:].strip():
+        r = _REFERENCE.match(refs, pos)
+        if not r:
+            raise ValueError("REFERENCING clause not understood: " + refs[pos:])
+        if r.group("both"):
+            side, kind = r.group("both")[:3].upper(), "TABLE"
+        else:
+            side, kind = r.group("side").upper(), (r.group("kind") or "ROW").upper()
+        out.append((side, kind, r.group("alias")))
+        pos = r.end()
+    return out
 
 
 def _drop_trigger(code):

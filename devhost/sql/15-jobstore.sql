@@ -20,7 +20,7 @@ CREATE TABLE qsysjob.srcpf (
   file varchar(128) NOT NULL,
   rcdlen integer NOT NULL DEFAULT 92,
   text varchar(50),
-  created timestamp NOT NULL DEFAULT localtimestamp(0),
+  created timestamp(0) NOT NULL DEFAULT date_trunc('second', localtimestamp),
   PRIMARY KEY (job, lib, file));
 
 CREATE TABLE qsysjob.members (
@@ -30,8 +30,10 @@ CREATE TABLE qsysjob.members (
   mbr varchar(10) NOT NULL,
   text varchar(50),
   srctype varchar(10),
-  created timestamp NOT NULL DEFAULT localtimestamp(0),
-  changed timestamp NOT NULL DEFAULT localtimestamp(0),
+  -- When the member was added and its records last changed, to the second:
+  -- cut, not rounded, so that a member never looks younger than it is.
+  created timestamp(0) NOT NULL DEFAULT date_trunc('second', localtimestamp),
+  changed timestamp(0) NOT NULL DEFAULT date_trunc('second', localtimestamp),
   seq bigserial,
   PRIMARY KEY (job, lib, file, mbr));
 
@@ -58,6 +60,7 @@ CREATE TABLE qsysjob.qtemp_files (
   job integer NOT NULL,
   name varchar(10) NOT NULL,
   fmt varchar(20) NOT NULL,
+  created timestamp(0) NOT NULL DEFAULT date_trunc('second', localtimestamp),
   PRIMARY KEY (job, name));
 
 -- Job attributes set by CHGJOB, CHGQRYA, STRDBG/ENDDBG.

@@ -41,6 +41,14 @@ CREATE TABLE qsys.obj_times (
   reloid oid PRIMARY KEY,
   created timestamp(0) NOT NULL,
   changed timestamp(0) NOT NULL);
+-- The same for routines and triggers (classid pg_proc or pg_trigger): made by
+-- their CREATE, changed by a CREATE OR REPLACE, an ALTER or a COMMENT.
+CREATE TABLE qsys.def_times (
+  classid oid NOT NULL,
+  objid oid NOT NULL,
+  created timestamp(0) NOT NULL,
+  changed timestamp(0) NOT NULL,
+  PRIMARY KEY (classid, objid));
 
 CREATE FUNCTION qsys.note_ddl() RETURNS event_trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
@@ -53,8 +61,21 @@ BEGIN
     WHERE d.classid = 'pg_catalog.pg_class'::regclass AND t.reloid = d.objid;
     DELETE FROM qsys.sql_triggers t USING pg_event_trigger_dropped_objects() d
     WHERE d.classid = 'pg_catalog.pg_trigger'::regclass AND t.tgoid = d.objid;
+    DELETE FROM qsys.def_times t USING pg_event_trigger_dropped_objects() d
+    WHERE t.classid = d.classid AND t.objid = d.objid;
     RETURN;
   END IF;
+  -- A routine or trigger keeps its creation time through CREATE OR REPLACE,
+  -- which keeps the object. A trigger's command names no schema: its table's
+  -- is the one (so for the table's own time below as well).
+  INSERT INTO qsys.def_times AS t (classid, objid, created, changed)
+  SELECT DISTINCT c.classid, c.objid, now, now FROM pg_event_trigger_ddl_commands() c
+  LEFT JOIN pg_catalog.pg_trigger tg ON c.classid = 'pg_catalog.pg_trigger'::regclass AND tg.oid = c.objid
+  LEFT JOIN pg_catalog.pg_class tc ON tc.oid = tg.tgrelid
+  LEFT JOIN pg_catalog.pg_namespace tn ON tn.oid = tc.relnamespace
+  WHERE c.classid IN ('pg_catalog.pg_proc'::regclass, 'pg_catalog.pg_trigger'::regclass)
+    AND qsys.is_user_lib(coalesce(c.schema_name, tn.nspname))
+  ON CONFLICT (classid, objid) DO UPDATE SET changed = EXCLUDED.changed;
   -- An index, a trigger or a comment changes its table as well.
   FOR r IN
     SELECT x.rel, bool_or(x.made) AS made FROM (
@@ -68,7 +89,9 @@ BEGIN
       UNION ALL
       SELECT tg.tgrelid, false FROM pg_event_trigger_ddl_commands() c
       JOIN pg_catalog.pg_trigger tg ON tg.oid = c.objid
-      WHERE c.classid = 'pg_catalog.pg_trigger'::regclass AND qsys.is_user_lib(c.schema_name)) x
+      JOIN pg_catalog.pg_class tc ON tc.oid = tg.tgrelid
+      JOIN pg_catalog.pg_namespace tn ON tn.oid = tc.relnamespace
+      WHERE c.classid = 'pg_catalog.pg_trigger'::regclass AND qsys.is_user_lib(tn.nspname)) x
     GROUP BY x.rel
   LOOP
     INSERT INTO qsys.obj_times AS t (reloid, created, changed) VALUES (r.rel, now, now)
@@ -396,10 +419,15 @@ SELECT p.oid, upper(n.nspname)::varchar(128) AS lib, upper(p.proname)::varchar(1
        coalesce(p.proargmodes, array_fill('i'::"char", ARRAY[p.pronargs])) AS modes,
        -- proargtypes is an oidvector, indexed from 0: re-based to 1 like the modes.
        coalesce(p.proallargtypes, ARRAY(SELECT unnest(p.proargtypes::oid[]))) AS types,
-       p.proargnames AS argnames
+       p.proargnames AS argnames,
+       coalesce(dt.created, pg_postmaster_start_time()::timestamp(0)) AS created,
+       coalesce(dt.changed, pg_postmaster_start_time()::timestamp(0)) AS changed
 FROM pg_proc p
 JOIN pg_namespace n ON n.oid = p.pronamespace
 JOIN pg_language l ON l.oid = p.prolang
+-- Routines no statement noted (made before the stand-in noted them) count as
+-- made when the server started, as files do.
+LEFT JOIN qsys.def_times dt ON dt.classid = 'pg_proc'::regclass AND dt.objid = p.oid
 WHERE (qsys.is_user_lib(n.nspname) OR n.nspname IN ('qsys', 'qiws'))
   AND p.prokind IN ('f', 'p')
   AND p.prorettype <> 'trigger'::regtype
@@ -460,7 +488,7 @@ CREATE VIEW qsys2.sysroutines AS
 SELECT r.lib AS specific_schema, r.specific AS specific_name,
        r.lib AS routine_schema, r.name AS routine_name,
        CASE r.prokind WHEN 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END::varchar(9) AS routine_type,
-       localtimestamp(0) AS routine_created, r.owner AS routine_definer,
+       r.created AS routine_created, r.owner AS routine_definer,
        CASE WHEN r.lanname IN ('sql', 'plpgsql') THEN 'SQL' ELSE 'EXTERNAL' END::varchar(8) AS routine_body,
        CASE WHEN r.lanname IN ('sql', 'plpgsql') THEN NULL
             ELSE upper(r.lib || '/' || left(r.name, 10)) END::varchar(279) AS external_name,
@@ -475,7 +503,8 @@ SELECT r.lib AS specific_schema, r.specific AS specific_name,
        coalesce(ra.result_sets, 0)::smallint AS result_sets,
        left(r.text, 50)::varchar(50) AS routine_text,
        r.text::varchar(2000) AS long_comment,
-       r.oid AS routine_oid
+       r.oid AS routine_oid,
+       r.changed AS last_altered
 FROM qsys.routines r
 LEFT JOIN qsys.routine_attr ra ON ra.lib = r.lib AND ra.routine = r.name;
 
@@ -483,7 +512,7 @@ CREATE VIEW qsys2.sysprocs AS
 SELECT specific_schema, specific_name, routine_schema, routine_name, routine_created, routine_definer,
        routine_body, external_name, external_language, parameter_style, is_deterministic,
        sql_data_access, routine_definition, in_parms, out_parms, inout_parms, result_sets,
-       routine_text, long_comment
+       routine_text, long_comment, last_altered
 FROM qsys2.sysroutines WHERE routine_type = 'PROCEDURE';
 
 CREATE VIEW qsys2.sysfuncs AS
@@ -500,7 +529,7 @@ SELECT s.specific_schema, s.specific_name, s.routine_schema, s.routine_name,
        CASE WHEN s.routine_body = 'SQL' THEN 'Q' ELSE 'E' END::char(1) AS function_origin,
        NULL::varchar(128) AS source_specific_schema, NULL::varchar(128) AS source_specific_name,
        qsys.db2_type(r.prorettype)::varchar(128) AS return_type,
-       s.routine_text, s.long_comment
+       s.routine_text, s.long_comment, s.last_altered
 FROM qsys2.sysroutines s
 JOIN qsys.routines r ON r.oid = s.routine_oid
 WHERE s.routine_type = 'FUNCTION';
@@ -536,15 +565,17 @@ SELECT upper(n.nspname)::varchar(128) AS trigger_schema,
        'NO'::varchar(3) AS allow_repeated_change,
        CASE WHEN array_length(t.tgattr::int2[], 1) > 0 THEN 'SPECIFIED' ELSE 'ALL' END::varchar(9)
          AS trigger_update_condition,
-       localtimestamp(0) AS created,
+       coalesce(dt.created, pg_postmaster_start_time()::timestamp(0)) AS created,
        upper(pg_get_userbyid(c.relowner))::varchar(128) AS trigger_definer,
-       obj_description(t.oid, 'pg_trigger') AS long_comment
+       obj_description(t.oid, 'pg_trigger') AS long_comment,
+       coalesce(dt.changed, pg_postmaster_start_time()::timestamp(0)) AS last_altered
 FROM pg_trigger t
 JOIN pg_class c ON c.oid = t.tgrelid
 JOIN pg_namespace n ON n.oid = c.relnamespace
 JOIN pg_proc p ON p.oid = t.tgfoid
 JOIN pg_namespace pn ON pn.oid = p.pronamespace
 LEFT JOIN qsys.sql_triggers s ON s.tgoid = t.oid
+LEFT JOIN qsys.def_times dt ON dt.classid = 'pg_trigger'::regclass AND dt.objid = t.oid
 WHERE NOT t.tgisinternal AND qsys.is_user_lib(n.nspname)
   -- The stand-in's own triggers that make source file views writable are none of the host's.
   AND NOT (pn.nspname = 'qsys' AND p.proname = 'srcpf_dml');
@@ -571,7 +602,7 @@ SELECT r.lib AS routineschema, r.name AS routinename, r.specific AS specificname
        'SQL'::varchar(8) AS parameter_style,
        CASE WHEN r.provolatile = 'v' THEN 'M' ELSE 'R' END::char(1) AS sql_data_access,
        CASE r.prokind WHEN 'p' THEN 'P' ELSE 'F' END::char(1) AS routinetype,
-       r.prosrc AS text, r.owner AS definer, localtimestamp(0) AS create_time
+       r.prosrc AS text, r.owner AS definer, r.created AS create_time
 FROM qsys.routines r;
 
 CREATE VIEW syscat.functions AS
@@ -580,7 +611,7 @@ SELECT r.name AS funcname, r.lib AS funcschema, r.specific AS specificname,
        CASE WHEN r.lanname IN ('sql', 'plpgsql') THEN 'SQL' ELSE 'C' END::varchar(8) AS language,
        1::smallint AS result_cols,
        (SELECT count(*) FROM qsys.routine_parms x WHERE x.oid = r.oid)::smallint AS parm_count,
-       r.owner AS definer, localtimestamp(0) AS create_time, 'SQL'::varchar(8) AS parm_style,
+       r.owner AS definer, r.created AS create_time, 'SQL'::varchar(8) AS parm_style,
        CASE WHEN r.provolatile = 'v' THEN 'M' ELSE 'R' END::char(1) AS contains_sql,
        CASE WHEN r.proisstrict THEN 'N' ELSE 'Y' END::char(1) AS nullcall,
        'N'::char(1) AS scratchpad, 'N'::char(1) AS final_call, 'N'::char(1) AS parallelizable,

@@ -76,6 +76,11 @@ BEGIN
         RAISE EXCEPTION 'CPD0013 A matching parenthesis not found.' USING ERRCODE = '38501';
       END IF;
       i := i + 1;
+      -- The command processor takes each keyword once: a second one is an
+      -- error, never a value that silently wins.
+      IF params ? kw THEN
+        RAISE EXCEPTION 'CPD0012 Keyword % appears more than once.', kw USING ERRCODE = '38501';
+      END IF;
       params := params || jsonb_build_object(kw, trim(val));
       keyworded := true;
     ELSE
@@ -143,6 +148,150 @@ INSERT INTO qsys.cl_commands VALUES
   ('SNDMSG', 2, '{MSG,TOUSR,TOMSGQ,MSGTYPE,RPYMSGQ,CCSID}');
 GRANT SELECT ON qsys.cl_commands TO :"users";
 
+-- The values the command processor checks before a command runs, as the
+-- command definitions declare them: a qualified object name ("qual": [library/]
+-- object, the object at most 10 characters), a simple name ("name"), a job
+-- ("job": *, name, user/name or number/user/name), an integer from lo to hi
+-- ("int") or one of the special values alone ("special"). A name or number
+-- parameter also takes the special values listed with it. Parameters not
+-- listed (texts, lists, values this host ignores) are not checked.
+CREATE TABLE qsys.cl_values (
+  name text NOT NULL,
+  keyword text NOT NULL,
+  kind text NOT NULL CHECK (kind IN ('qual', 'name', 'job', 'int', 'special')),
+  specials text[] NOT NULL DEFAULT '{}',
+  lo bigint,
+  hi bigint,
+  PRIMARY KEY (name, keyword));
+INSERT INTO qsys.cl_values (name, keyword, kind, specials, lo, hi) VALUES
+  ('DSPFD', 'FILE', 'qual', '{*ALL}', NULL, NULL),
+  ('DSPFD', 'OUTPUT', 'special', '{*,*PRINT,*OUTFILE}', NULL, NULL),
+  ('DSPFD', 'FILEATR', 'special', '{*ALL,*PF,*LF,*TAPF,*DKTF,*PRTF,*DSPF,*ICFF,*SAVF,*DDMF}', NULL, NULL),
+  ('DSPFD', 'OUTFILE', 'qual', '{}', NULL, NULL),
+  ('DSPDBR', 'FILE', 'qual', '{}', NULL, NULL),
+  ('DSPDBR', 'MBR', 'name', '{*NONE,*ALL}', NULL, NULL),
+  ('DSPDBR', 'OUTPUT', 'special', '{*,*PRINT,*OUTFILE}', NULL, NULL),
+  ('DSPDBR', 'OUTFILE', 'qual', '{}', NULL, NULL),
+  ('DSPOBJD', 'OBJ', 'qual', '{*ALL}', NULL, NULL),
+  ('DSPOBJD', 'OUTPUT', 'special', '{*,*PRINT,*OUTFILE}', NULL, NULL),
+  ('DSPOBJD', 'OUTFILE', 'qual', '{}', NULL, NULL),
+  ('DSPJOBLOG', 'JOB', 'job', '{*}', NULL, NULL),
+  ('DSPJOBLOG', 'OUTPUT', 'special', '{*,*PRINT,*OUTFILE,*APIDFN}', NULL, NULL),
+  ('DSPJOBLOG', 'OUTFILE', 'qual', '{}', NULL, NULL),
+  ('OVRDBF', 'FILE', 'name', '{}', NULL, NULL),
+  ('OVRDBF', 'TOFILE', 'qual', '{*FILE}', NULL, NULL),
+  ('OVRDBF', 'MBR', 'name', '{*FIRST,*LAST,*ALL}', NULL, NULL),
+  ('OVRDBF', 'OVRSCOPE', 'special', '{*ACTGRPDFN,*CALLLVL,*JOB}', NULL, NULL),
+  ('DLTOVR', 'FILE', 'name', '{*ALL,*PRTF}', NULL, NULL),
+  ('DLTOVR', 'LVL', 'special', '{*,*ACTGRPDFN,*JOB}', NULL, NULL),
+  ('ADDPFM', 'FILE', 'qual', '{}', NULL, NULL),
+  ('ADDPFM', 'MBR', 'name', '{}', NULL, NULL),
+  ('ADDPFM', 'SRCTYPE', 'name', '{*NONE}', NULL, NULL),
+  ('RMVM', 'FILE', 'qual', '{}', NULL, NULL),
+  ('RMVM', 'MBR', 'name', '{}', NULL, NULL),
+  ('CRTSRCPF', 'FILE', 'qual', '{}', NULL, NULL),
+  ('CRTSRCPF', 'RCDLEN', 'int', '{}', 13, 32766),
+  ('CRTSRCPF', 'MBR', 'name', '{*NONE,*FILE}', NULL, NULL),
+  ('DLTF', 'FILE', 'qual', '{}', NULL, NULL),
+  ('CRTDUPOBJ', 'OBJ', 'name', '{}', NULL, NULL),
+  ('CRTDUPOBJ', 'FROMLIB', 'name', '{}', NULL, NULL),
+  ('CRTDUPOBJ', 'TOLIB', 'name', '{*FROMLIB,*SAME}', NULL, NULL),
+  ('CRTDUPOBJ', 'NEWOBJ', 'name', '{*SAME,*OBJ}', NULL, NULL),
+  ('CRTDUPOBJ', 'DATA', 'special', '{*NO,*YES}', NULL, NULL),
+  ('CHGQRYA', 'JOB', 'job', '{*}', NULL, NULL),
+  ('CHGQRYA', 'QRYTIMLMT', 'int', '{*SAME,*NOMAX,*SYSVAL}', 0, 2147352578),
+  ('CHGQRYA', 'QRYOPTLIB', 'name', '{*SAME}', NULL, NULL),
+  ('CHGJOB', 'JOB', 'job', '{*}', NULL, NULL),
+  ('CHGJOB', 'INQMSGRPY', 'special', '{*SAME,*RQD,*DFT,*SYSRPYL}', NULL, NULL),
+  ('STRDBG', 'UPDPROD', 'special', '{*NO,*YES}', NULL, NULL),
+  ('CPYF', 'FROMFILE', 'qual', '{}', NULL, NULL),
+  ('CPYF', 'TOFILE', 'qual', '{*PRINT}', NULL, NULL),
+  ('CPYF', 'FROMMBR', 'name', '{*FIRST,*ALL}', NULL, NULL),
+  ('CPYF', 'TOMBR', 'name', '{*FIRST,*FROMMBR}', NULL, NULL),
+  ('RTVQMQRY', 'QMQRY', 'qual', '{}', NULL, NULL),
+  ('RTVQMQRY', 'SRCFILE', 'qual', '{}', NULL, NULL),
+  ('RTVQMQRY', 'SRCMBR', 'name', '{*QMQRY}', NULL, NULL),
+  ('RTVQMQRY', 'ALWQRYDFN', 'special', '{*NO,*YES,*ONLY}', NULL, NULL),
+  ('RTVQMFORM', 'QMFORM', 'qual', '{}', NULL, NULL),
+  ('RTVQMFORM', 'SRCFILE', 'qual', '{}', NULL, NULL),
+  ('RTVQMFORM', 'SRCMBR', 'name', '{*QMFORM}', NULL, NULL),
+  ('RTVQMFORM', 'ALWQRYDFN', 'special', '{*NO,*YES,*ONLY}', NULL, NULL),
+  ('RUNSQLSTM', 'SRCFILE', 'qual', '{}', NULL, NULL),
+  ('RUNSQLSTM', 'SRCMBR', 'name', '{}', NULL, NULL),
+  ('CALL', 'PGM', 'qual', '{}', NULL, NULL);
+GRANT SELECT ON qsys.cl_values TO :"users";
+
+-- A simple name as the command processor takes it: a letter, $, # or @ first,
+-- then letters, digits, $, #, @, _ and "."; or a quoted name.
+CREATE FUNCTION qsys.cl_is_name(p text) RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $$ SELECT p ~ '^[A-Z$#@][A-Z0-9$#@_.]*$' OR p ~ '^"[^"]+"$' $$;
+
+-- Fails the command unless p_value is a valid name for parameter p_kw of at
+-- most p_max characters (NULL: any length), or one of its special values.
+CREATE FUNCTION qsys.cl_check_name(p_cmd text, p_kw text, p_value text, p_specials text[], p_max integer)
+RETURNS void LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+BEGIN
+  IF p_value = ANY (p_specials) THEN
+    RETURN;
+  END IF;
+  IF p_value LIKE '*%' THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPD0084', CASE WHEN cardinality(p_specials) = 0
+      THEN format('Value %s for %s not valid (a name is required).', p_value, p_kw)
+      ELSE format('Value %s for %s not valid (use a name or %s).', p_value, p_kw, array_to_string(p_specials, ', ')) END);
+  END IF;
+  IF NOT qsys.cl_is_name(p_value) THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPD0074', format('Value %s for parameter %s not a valid name.',
+                                                  quote_literal(p_value), p_kw));
+  END IF;
+  IF p_max IS NOT NULL AND length(p_value) > p_max THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPD0031', format('Value %s for parameter %s longer than %s characters.',
+                                                  quote_literal(p_value), p_kw, p_max));
+  END IF;
+END $$;
+
+-- Fails the command unless its JOB parameter names the job that runs it: this
+-- host's commands read and change only their own job.
+CREATE FUNCTION qsys.cl_check_job(p_cmd text, p_value text) RETURNS void
+LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+DECLARE
+  part text[] := string_to_array(p_value, '/');
+  n integer := cardinality(string_to_array(p_value, '/'));
+  me char(26) := qsys.job_ident();
+  jname text;
+  juser text;
+  jnumber text;
+BEGIN
+  IF p_value = '*' THEN
+    RETURN;
+  END IF;
+  IF n > 3 THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPD0074', format('Value %s for parameter JOB not a valid name.', quote_literal(p_value)));
+  END IF;
+  jname := part[n];
+  juser := CASE WHEN n >= 2 THEN part[n - 1] END;
+  jnumber := CASE WHEN n = 3 THEN part[1] END;
+  IF jnumber IS NOT NULL AND jnumber !~ '^[0-9]{6}$' THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPD0074', format('Value %s for parameter JOB not a valid job number.',
+                                                  quote_literal(jnumber)));
+  END IF;
+  PERFORM qsys.cl_check_name(p_cmd, 'JOB', jname, '{}', 10);
+  IF juser IS NOT NULL THEN
+    PERFORM qsys.cl_check_name(p_cmd, 'JOB', juser, '{}', 10);
+  END IF;
+  IF jname = rtrim(substr(me, 1, 10)) AND coalesce(juser, rtrim(substr(me, 11, 10))) = rtrim(substr(me, 11, 10))
+     AND coalesce(jnumber, substr(me, 21, 6)) = substr(me, 21, 6) THEN
+    RETURN;
+  END IF;
+  IF EXISTS (SELECT 1 FROM qsysjob.jobs j WHERE rtrim(j.jobname) = jname AND rtrim(j.jobuser) = coalesce(juser, rtrim(j.jobuser))
+             AND j.jobnumber = coalesce(jnumber, j.jobnumber)) THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF1344', format('Not authorized to control job %s: this host acts only on the job '
+                                                  'that runs the command.', p_value));
+  END IF;
+  PERFORM qsys.cl_fail(p_cmd, 'CPF1070', format('Job %s not found.', p_value));
+END $$;
+
 -- Checks the parameters of a known command against its keywords and gives the
 -- positional values under their keywords as well (they keep their "#n" too).
 CREATE FUNCTION qsys.cl_check(p_cmd text, p_name text, p jsonb) RETURNS jsonb
@@ -153,6 +302,8 @@ DECLARE
   k text;
   n integer;
   out jsonb := p;
+  v record;
+  q record;
 BEGIN
   SELECT * INTO def FROM qsys.cl_commands c WHERE c.name = p_name;
   IF NOT FOUND THEN
@@ -164,15 +315,52 @@ BEGIN
       IF n > def.positional THEN
         PERFORM qsys.cl_fail(p_cmd, 'CPD0071', format('Only %s positional parameters allowed.', def.positional));
       END IF;
-      IF NOT p ? def.keywords[n] THEN
-        out := out || jsonb_build_object(def.keywords[n], p ->> k);
+      -- A value given by position and again by keyword is given twice.
+      IF p ? def.keywords[n] THEN
+        PERFORM qsys.cl_fail(p_cmd, 'CPD0012', format('Keyword %s appears more than once.', def.keywords[n]));
       END IF;
+      out := out || jsonb_build_object(def.keywords[n], p ->> k);
     ELSIF NOT k = ANY (def.keywords) THEN
       PERFORM qsys.cl_fail(p_cmd, 'CPD0043', format('Keyword %s not valid for this command.', k));
     END IF;
   END LOOP;
+  -- The values, before the command does anything.
+  FOR v IN SELECT c.*, out ->> c.keyword AS given FROM qsys.cl_values c
+           WHERE c.name = p_name AND out ? c.keyword ORDER BY c.keyword LOOP
+    IF v.kind = 'special' THEN
+      IF NOT v.given = ANY (v.specials) THEN
+        PERFORM qsys.cl_fail(p_cmd, 'CPD0084', format('Value %s for %s not valid (use %s).', v.given, v.keyword,
+                                                      array_to_string(v.specials, ', ')));
+      END IF;
+    ELSIF v.kind = 'int' THEN
+      IF v.given = ANY (v.specials) THEN
+        CONTINUE;
+      ELSIF v.given LIKE '*%' THEN
+        PERFORM qsys.cl_fail(p_cmd, 'CPD0084', format('Value %s for %s not valid.', v.given, v.keyword));
+      ELSIF v.given !~ '^[+-]?[0-9]{1,18}$' THEN
+        PERFORM qsys.cl_fail(p_cmd, 'CPD0058', format('Value %s for parameter %s not a valid number.',
+                                                      quote_literal(v.given), v.keyword));
+      ELSIF v.given::bigint NOT BETWEEN v.lo AND v.hi THEN
+        PERFORM qsys.cl_fail(p_cmd, 'CPD0085', format('Value %s for parameter %s not in range %s to %s.',
+                                                      v.given, v.keyword, v.lo, v.hi));
+      END IF;
+    ELSIF v.kind = 'name' THEN
+      PERFORM qsys.cl_check_name(p_cmd, v.keyword, v.given, v.specials, 10);
+    ELSIF v.kind = 'job' THEN
+      PERFORM qsys.cl_check_job(p_cmd, v.given);
+    ELSE
+      q := qsys.cl_qual(v.given);
+      IF position('/' IN v.given) > 0 THEN
+        -- The library: a name, *LIBL or *CURLIB. Its length is not checked:
+        -- a schema of this host may have a longer name than a library.
+        PERFORM qsys.cl_check_name(p_cmd, v.keyword, q.lib, '{*LIBL,*CURLIB}', NULL);
+      END IF;
+      PERFORM qsys.cl_check_name(p_cmd, v.keyword, q.obj, v.specials, 10);
+    END IF;
+  END LOOP;
   RETURN out;
 END $$;
+
 
 -- A qualified object name "LIB/OBJ" (or "OBJ") as library and object.
 CREATE FUNCTION qsys.cl_qual(p text, OUT lib text, OUT obj text)
@@ -256,7 +444,6 @@ DECLARE
   files qsys.files[];
   cnt numeric;
   kv numeric[];
-  ts timestamp := localtimestamp(0);
   m record;
   mbrname text;
   mtext text;
@@ -279,10 +466,11 @@ BEGIN
                      ' SELECT t.name, ''QTEMP'', ''P'', ''*PHY'', ''PF'', CASE WHEN t.fmt = ''src'' THEN ''S'' ELSE ''D'' END,'
                      ' coalesce(s.text, ''''), CASE WHEN t.fmt = ''src'' THEN 0 ELSE 1 END, 1,'
                      ' (SELECT count(*) FROM qsysjob.members mm WHERE mm.job = t.job AND mm.lib = ''QTEMP'' AND mm.file = t.name),'
-                     ' qsys.cen($1), qsys.yymmdd($1), qsys.hhmmss($1), ''0'', ''A'', 37'
+                     ' qsys.cen(coalesce(s.created, t.created)), qsys.yymmdd(coalesce(s.created, t.created)),'
+                     ' qsys.hhmmss(coalesce(s.created, t.created)), ''0'', ''A'', 37'
                      ' FROM qsysjob.qtemp_files t LEFT JOIN qsysjob.srcpf s ON s.job = t.job AND s.lib = ''QTEMP'' AND s.file = t.name'
-                     ' WHERE t.job = pg_backend_pid() AND ($2 = ''*ALL'' OR t.name = $2) AND upper(t.name) <> $3 ORDER BY t.name',
-                     target) USING ts, q.obj, (qsys.cl_qual(p ->> 'OUTFILE')).obj;
+                     ' WHERE t.job = pg_backend_pid() AND ($1 = ''*ALL'' OR t.name = $1) AND upper(t.name) <> $2 ORDER BY t.name',
+                     target) USING q.obj, (qsys.cl_qual(p ->> 'OUTFILE')).obj;
     ELSIF fmt = 'mbrlist' THEN
       EXECUTE format('INSERT INTO %s (mlfile, mllib, mlfila, mlname, mlseu2, mlmtxt, mlccen, mlcdat, mlctim, mlchgc, mlchgd, mlchgt)'
                      ' SELECT m.file, ''QTEMP'', ''*PHY'', m.mbr, coalesce(m.srctype, ''''), coalesce(m.text, ''''),'
@@ -320,8 +508,8 @@ BEGIN
         EXECUTE format('SELECT count(*) FROM %s', f.baseoid::regclass) INTO cnt;
         EXECUTE format('INSERT INTO %s (mlfile, mllib, mlfila, mlname, mlseu2, mlmtxt, mlnrcd, mlccen, mlcdat, mlctim, mlchgc, mlchgd, mlchgt)'
                        ' VALUES ($1, $2, CASE WHEN $3 IN (''PF'', ''TB'') THEN ''*PHY'' ELSE ''*LGL'' END, $1, '''', '''', $4,'
-                       ' qsys.cen($5), qsys.yymmdd($5), qsys.hhmmss($5), qsys.cen($5), qsys.yymmdd($5), qsys.hhmmss($5))', target)
-          USING f.sysname, f.lib, f.attr, cnt, ts;
+                       ' qsys.cen($5), qsys.yymmdd($5), qsys.hhmmss($5), qsys.cen($6), qsys.yymmdd($6), qsys.hhmmss($6))', target)
+          USING f.sysname, f.lib, f.attr, cnt, f.created, f.changed;
       END IF;
     ELSIF fmt = 'mbrinfo' THEN
       IF f.dtyp = 'S' THEN
@@ -356,7 +544,7 @@ BEGIN
                      ' CASE WHEN x.dbxtyp = ''S'' THEN 0 ELSE 1 END, 0, -2, 1, qsys.cen($4), qsys.yymmdd($4),'
                      ' qsys.hhmmss($4), ''N'', $5, 0'
                      ' FROM qsys.qadbxlfi x WHERE x.dbxlib = $6 AND x.dbxfil = $1', target)
-        USING f.sysname, f.attr, f.reloid, ts, CASE WHEN f.dtyp = 'S' THEN nm ELSE 1 END, f.lib;
+        USING f.sysname, f.attr, f.reloid, f.created, CASE WHEN f.dtyp = 'S' THEN nm ELSE 1 END, f.lib;
     END IF;
   END LOOP;
 END $$;
@@ -747,7 +935,7 @@ BEGIN
   SELECT tj, ts.lib, ts.file, tm, CASE WHEN opt = '*ADD' THEN first + row_number() OVER (ORDER BY d.srcseq) ELSE d.srcseq END,
          d.srcdat, left(d.srcdta, greatest(ts.rcdlen - 12, 1))
   FROM qsysjob.srcdata d WHERE d.job = fj AND d.lib = fs.lib AND d.file = fs.file AND d.mbr = fm;
-  UPDATE qsysjob.members m SET changed = localtimestamp(0) WHERE m.job = tj AND m.lib = ts.lib AND m.file = ts.file AND m.mbr = tm;
+  UPDATE qsysjob.members m SET changed = date_trunc('second', localtimestamp) WHERE m.job = tj AND m.lib = ts.lib AND m.file = ts.file AND m.mbr = tm;
 END $$;
 
 CREATE PROCEDURE qsys.qcmdexc(command varchar, length numeric)

@@ -1,0 +1,449 @@
+// The AS/400 host stand-in's command processor, its SQL triggers and the
+// creation and change times its catalog and commands give, seen through ODBC.
+#include "HostOdbcTest.h"
+#include "OdbcExec.h"
+#include <ombRuntime/ClText.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+// The host command processor call exactly as the program builds it.
+QString qcmdexc(const QString &command)
+{
+    QString call = command;
+    return MakeQcmdexcCall(call, QStringLiteral("."));
+}
+
+// Catalog timestamps come as text, "2026-01-02 03:04:05".
+QDateTime timestamp(const QVariant &v)
+{
+    return QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// A date and time of an outfile: century digit, YYMMDD and HHMMSS.
+QDateTime outfileTime(const QVariant &century, const QVariant &yymmdd, const QVariant &hhmmss)
+{
+    return QDateTime::fromString(
+        (century.toString() == QLatin1String("0") ? QStringLiteral("19") : QStringLiteral("20")) + yymmdd.toString()
+            + hhmmss.toString(),
+        QStringLiteral("yyyyMMddHHmmss"));
+}
+
+} // namespace
+
+class DevhostCommandsTest : public HostOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        HostOdbcTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_lib = QStringLiteral("DHC%1").arg(QCoreApplication::applicationPid() % 100000);
+        m_db = std::make_unique<OdbcExec>(connectionString());
+        ASSERT_TRUE(m_db->connected()) << m_db->lastError().toStdString();
+        m_db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_lib));
+        ASSERT_TRUE(m_db->exec(QStringLiteral("create schema %1").arg(m_lib))) << m_db->lastError().toStdString();
+    }
+    void TearDown() override
+    {
+        if (m_db) {
+            m_db->exec(qcmdexc(QStringLiteral("DLTF FILE(%1/SRC)").arg(m_lib)));
+            m_db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_lib));
+        }
+    }
+    void run(const QString &command)
+    {
+        ASSERT_TRUE(m_db->exec(qcmdexc(command))) << command.toStdString() << ": " << m_db->lastError().toStdString();
+    }
+    // The server's clock, cut to the second as the catalog's times are.
+    QDateTime serverNow()
+    {
+        return timestamp(m_db->scalar(QStringLiteral("select date_trunc('second', localtimestamp)::timestamp(0)")));
+    }
+    // The qualified job name number/user/name of a connection's host job.
+    static QString qualifiedJob(OdbcExec &db)
+    {
+        const QString ident = db.scalar(QStringLiteral("select qsys.job_ident()")).toString();
+        return ident.mid(20, 6) + QLatin1Char('/') + ident.mid(10, 10).trimmed() + QLatin1Char('/')
+            + ident.left(10).trimmed();
+    }
+
+    QString m_lib;
+    std::unique_ptr<OdbcExec> m_db;
+};
+
+// REFERENCING names that hold the words OLD or NEW (NEWROW, OLDNEW, N_NEW,
+// NEWTAB) are names, not the words: the trigger compiles, fires with them and
+// the catalog gives it back as written.
+TEST_F(DevhostCommandsTest, TriggerRowNamesHoldingOldOrNewAreNames)
+{
+    ASSERT_TRUE(m_db->execAll({
+        QStringLiteral("create table %1.stock (id integer, qty integer, note varchar(40))").arg(m_lib),
+        QStringLiteral("create table %1.stocklog (id integer, what varchar(10))").arg(m_lib),
+    })) << m_db->lastError().toStdString();
+    const struct
+    {
+        const char *name;
+        QString statement;
+        QStringList catalog; // old row, new row, old table, new table, condition, action
+    } triggers[] = {
+        { "STKIN",
+            QStringLiteral("CREATE TRIGGER %1.STKIN NO CASCADE BEFORE INSERT ON %1/STOCK REFERENCING NEW AS NEWROW "
+                           "FOR EACH ROW MODE DB2ROW WHEN (NEWROW.QTY > 0) BEGIN ATOMIC "
+                           "SET NEWROW.NOTE = 'in ' || NEWROW.QTY; END"),
+            { "-", "NEWROW", "-", "-", "(NEWROW.QTY > 0)",
+                "BEGIN ATOMIC SET NEWROW.NOTE = 'in ' || NEWROW.QTY; END" } },
+        { "STKUPD",
+            QStringLiteral("CREATE TRIGGER %1.STKUPD BEFORE UPDATE ON %1.STOCK REFERENCING OLD AS OLDNEW NEW AS "
+                           "NEWOLD FOR EACH ROW BEGIN ATOMIC SET NEWOLD.NOTE = OLDNEW.NOTE || '>' || NEWOLD.QTY; END"),
+            { "OLDNEW", "NEWOLD", "-", "-", "-",
+                "BEGIN ATOMIC SET NEWOLD.NOTE = OLDNEW.NOTE || '>' || NEWOLD.QTY; END" } },
+        { "STKADD",
+            QStringLiteral("CREATE TRIGGER %1.STKADD AFTER INSERT ON %1.STOCK REFERENCING NEW ROW AS N_NEW "
+                           "FOR EACH ROW WHEN (N_NEW.ID > 1) BEGIN ATOMIC INSERT INTO %1.STOCKLOG VALUES (N_NEW.ID, "
+                           "'added'); END"),
+            { "-", "N_NEW", "-", "-", "(N_NEW.ID > 1)",
+                QStringLiteral("BEGIN ATOMIC INSERT INTO %1.STOCKLOG VALUES (N_NEW.ID, 'added'); END").arg(m_lib) } },
+        { "STKDEL",
+            QStringLiteral("CREATE TRIGGER %1.STKDEL AFTER DELETE ON %1.STOCK REFERENCING OLD ROW AS O_OLD "
+                           "FOR EACH ROW BEGIN ATOMIC INSERT INTO %1.STOCKLOG VALUES (O_OLD.ID, 'deleted'); END"),
+            { "O_OLD", "-", "-", "-", "-",
+                QStringLiteral("BEGIN ATOMIC INSERT INTO %1.STOCKLOG VALUES (O_OLD.ID, 'deleted'); END").arg(m_lib) } },
+        { "STKSTMT",
+            QStringLiteral("CREATE TRIGGER %1.STKSTMT AFTER UPDATE ON %1.STOCK REFERENCING NEW_TABLE AS NEWTAB "
+                           "OLD TABLE AS OLDTAB FOR EACH STATEMENT BEGIN ATOMIC INSERT INTO %1.STOCKLOG "
+                           "SELECT ID, 'changed' FROM NEWTAB; END"),
+            { "-", "-", "OLDTAB", "NEWTAB", "-",
+                QStringLiteral("BEGIN ATOMIC INSERT INTO %1.STOCKLOG SELECT ID, 'changed' FROM NEWTAB; END")
+                    .arg(m_lib) } },
+    };
+    for (const auto &t : triggers)
+        ASSERT_TRUE(m_db->exec(t.statement.arg(m_lib)))
+            << t.statement.toStdString() << ": " << m_db->lastError().toStdString();
+
+    // They fire with their names for the rows.
+    ASSERT_TRUE(m_db->execAll({
+        QStringLiteral("insert into %1.stock (id, qty) values (1, 5), (2, -1)").arg(m_lib),
+        QStringLiteral("update %1.stock set qty = qty + 10").arg(m_lib),
+        QStringLiteral("delete from %1.stock where id = 2").arg(m_lib),
+    })) << m_db->lastError().toStdString();
+    const auto stock
+        = m_db->query(QStringLiteral("select id, qty, coalesce(note, '-') from %1.stock order by id").arg(m_lib));
+    ASSERT_EQ(stock.size(), 1) << m_db->lastError().toStdString();
+    EXPECT_EQ(stock[0][1].toInt(), 15);
+    EXPECT_EQ(stock[0][2].toString(), "in 5>15") << "the insert's WHEN held for id 1, and the update saw both rows";
+    const auto log
+        = m_db->query(QStringLiteral("select id || ' ' || what from %1.stocklog order by what, id").arg(m_lib));
+    QStringList logged;
+    for (const auto &row : log)
+        logged << row.value(0).toString();
+    EXPECT_EQ(logged, QStringList({ "2 added", "1 changed", "2 changed", "2 deleted" }));
+
+    // The catalog gives each back as written.
+    for (const auto &t : triggers) {
+        const auto rows = m_db->query(
+            QStringLiteral("select coalesce(action_reference_old_row, '-'), coalesce(action_reference_new_row, '-'), "
+                           "coalesce(action_reference_old_table, '-'), coalesce(action_reference_new_table, '-'), "
+                           "coalesce(action_condition, '-'), action_statement from qsys2.systriggers "
+                           "where trigger_schema = '%1' and trigger_name = '%2'")
+                .arg(m_lib, QLatin1String(t.name)));
+        ASSERT_EQ(rows.size(), 1) << t.name << ": " << m_db->lastError().toStdString();
+        QStringList got;
+        for (const QVariant &v : rows[0])
+            got << v.toString().trimmed();
+        EXPECT_EQ(got, t.catalog) << t.name;
+    }
+}
+
+// The command processor refuses what the host's would, with the host's
+// message, before the command changes anything; the good forms still run.
+TEST_F(DevhostCommandsTest, BadCommandsAreRefusedWithTheHostsMessageAndChangeNothing)
+{
+    run(QStringLiteral("CRTSRCPF FILE(%1/SRC) RCDLEN(92)").arg(m_lib));
+    run(QStringLiteral("ADDPFM FILE(%1/SRC) MBR(KEEP)").arg(m_lib));
+    run(QStringLiteral("CHGJOB INQMSGRPY(*DFT)"));
+    // A second job of the same user.
+    OdbcExec other(connectionString());
+    ASSERT_TRUE(other.connected()) << other.lastError().toStdString();
+    ASSERT_TRUE(other.exec(qcmdexc(QStringLiteral("CHGJOB INQMSGRPY(*SYSRPYL)")))) << other.lastError().toStdString();
+    const QString theirs = qualifiedJob(other);
+    const QString mine = qualifiedJob(*m_db);
+    ASSERT_EQ(theirs.count(QLatin1Char('/')), 2) << theirs.toStdString();
+    ASSERT_NE(theirs, mine);
+    const QString theirPid = other.scalar(QStringLiteral("select pg_backend_pid()")).toString();
+
+    // What a refused command must leave as it was: this job's attributes,
+    // QTEMP files and members, the library's source file, and the other job's
+    // attributes and log. (This job's log gets the refusal, as on the host.)
+    auto state = [&] {
+        return m_db
+            ->scalar(QStringLiteral(
+                "select concat_ws(' | ', "
+                "(select string_agg(attr || '=' || value, ',' order by attr) from qsysjob.jobattr where job = "
+                "pg_backend_pid()), "
+                "(select string_agg(name || ':' || fmt, ',' order by name) from qsysjob.qtemp_files where job = "
+                "pg_backend_pid()), "
+                "(select string_agg(lib || '/' || file || '(' || mbr || ')' || changed, ',' order by lib, file, mbr) "
+                "from qsysjob.members where job = pg_backend_pid() or lib = '%1'), "
+                "(select string_agg(lib || '/' || file || ':' || rcdlen, ',' order by lib, file) from qsysjob.srcpf "
+                "where job = pg_backend_pid() or lib = '%1'), "
+                "(select string_agg(attr || '=' || value, ',' order by attr) from qsysjob.jobattr where job = %2), "
+                "(select count(*) || ':' || max(msgkey) from qsysjob.joblog where job = %2))")
+                         .arg(m_lib, theirPid))
+            .toString();
+    };
+    const QString before = state();
+    ASSERT_FALSE(before.isEmpty()) << m_db->lastError().toStdString();
+
+    const struct
+    {
+        QString command;
+        QString message;
+    } refused[] = {
+        // Each keyword once: the last one does not win.
+        { QStringLiteral("CRTSRCPF FILE(QTEMP/TWICE) RCDLEN(92) RCDLEN(200)"),
+            QStringLiteral("CPD0012 Keyword RCDLEN appears more than once.") },
+        { QStringLiteral("CHGJOB INQMSGRPY(*RQD) INQMSGRPY(*DFT)"),
+            QStringLiteral("CPD0012 Keyword INQMSGRPY appears more than once.") },
+        { QStringLiteral("RMVM %1/SRC KEEP MBR(KEEP)").arg(m_lib),
+            QStringLiteral("CPD0012 Keyword MBR appears more than once.") },
+        // Names.
+        { QStringLiteral("CRTSRCPF FILE(QTEMP/..)"),
+            QStringLiteral("CPD0074 Value '..' for parameter FILE not a valid name.") },
+        { QStringLiteral("CRTSRCPF FILE(QTEMP/A B)"),
+            QStringLiteral("CPD0074 Value 'A B' for parameter FILE not a valid name.") },
+        { QStringLiteral("CRTSRCPF FILE(QTEMP/)"),
+            QStringLiteral("CPD0074 Value '' for parameter FILE not a valid name.") },
+        { QStringLiteral("CRTSRCPF FILE(QTEMP/ABCDEFGHIJK)"),
+            QStringLiteral("CPD0031 Value 'ABCDEFGHIJK' for parameter FILE longer than 10 characters.") },
+        { QStringLiteral("ADDPFM FILE(%1/SRC) MBR(MEMBER45678X)").arg(m_lib),
+            QStringLiteral("CPD0031 Value 'MEMBER45678X' for parameter MBR longer than 10 characters.") },
+        { QStringLiteral("DSPFD FILE(%1/SRC) TYPE(*MBRLIST) OUTPUT(*OUTFILE) OUTFILE(QTEMP/1LIST)").arg(m_lib),
+            QStringLiteral("CPD0074 Value '1LIST' for parameter OUTFILE not a valid name.") },
+        // Numbers.
+        { QStringLiteral("CRTSRCPF FILE(QTEMP/NEG) RCDLEN(-5)"),
+            QStringLiteral("CPD0085 Value -5 for parameter RCDLEN not in range 13 to 32766.") },
+        { QStringLiteral("CRTSRCPF FILE(QTEMP/ZERO) RCDLEN(0)"),
+            QStringLiteral("CPD0085 Value 0 for parameter RCDLEN not in range 13 to 32766.") },
+        { QStringLiteral("CRTSRCPF FILE(QTEMP/WORD) RCDLEN(abc)"),
+            QStringLiteral("CPD0058 Value 'ABC' for parameter RCDLEN not a valid number.") },
+        // Special values.
+        { QStringLiteral("CHGJOB INQMSGRPY(*BOGUS)"),
+            QStringLiteral("CPD0084 Value *BOGUS for INQMSGRPY not valid (use *SAME, *RQD, *DFT, *SYSRPYL).") },
+        // Another job is not this one.
+        { QStringLiteral("CHGJOB JOB(%1) INQMSGRPY(*RQD)").arg(theirs),
+            QStringLiteral("CPF1344 Not authorized to control job %1").arg(theirs) },
+        { QStringLiteral("DSPJOBLOG JOB(%1) OUTPUT(*OUTFILE) OUTFILE(QTEMP/THEIRLOG)").arg(theirs),
+            QStringLiteral("CPF1344 Not authorized to control job %1").arg(theirs) },
+        { QStringLiteral("CHGJOB JOB(999999/NOBODY/QZDASOINIT) INQMSGRPY(*RQD)"),
+            QStringLiteral("CPF1070 Job 999999/NOBODY/QZDASOINIT not found.") },
+        { QStringLiteral("DSPJOBLOG JOB(12/A/B) OUTPUT(*OUTFILE) OUTFILE(QTEMP/LOG)"),
+            QStringLiteral("CPD0074 Value '12' for parameter JOB not a valid job number.") },
+    };
+    for (const auto &c : refused) {
+        EXPECT_FALSE(m_db->exec(qcmdexc(c.command))) << c.command.toStdString();
+        EXPECT_TRUE(m_db->lastError().contains(c.message))
+            << c.command.toStdString() << ": " << m_db->lastError().toStdString();
+        EXPECT_FALSE(m_db->lastError().contains(QLatin1String("invalid input syntax")))
+            << "the host's words, not PostgreSQL's: " << m_db->lastError().toStdString();
+        EXPECT_EQ(state(), before) << c.command.toStdString() << " changed something";
+    }
+    // The refusal is in this job's log, as the host's escape message.
+    EXPECT_GE(m_db->scalar(QStringLiteral("select count(*) from qsysjob.joblog where job = pg_backend_pid() and "
+                                          "msgid = 'CPD0012' and msgtext = 'Keyword RCDLEN appears more than once.'"))
+                  .toInt(),
+        1);
+
+    // The good forms run and do what they say.
+    run(QStringLiteral("CRTSRCPF FILE(QTEMP/SHORT) RCDLEN(13)"));
+    run(QStringLiteral("CRTSRCPF FILE(QTEMP/LONGEST) RCDLEN(32766)"));
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select string_agg(file || ':' || rcdlen, ',' order by file) from "
+                                          "qsysjob.srcpf where job = pg_backend_pid() and lib = 'QTEMP'"))
+                  .toString(),
+        "LONGEST:32766,SHORT:13");
+    run(QStringLiteral("RMVM %1/SRC KEEP").arg(m_lib));
+    run(QStringLiteral("ADDPFM FILE(%1/SRC) MBR(M$#@_.9)").arg(m_lib));
+    run(QStringLiteral("CHGJOB JOB(%1) INQMSGRPY(*RQD)").arg(mine));
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select value from qsysjob.jobattr where job = pg_backend_pid() and attr = "
+                                          "'INQMSGRPY'"))
+                  .toString(),
+        "*RQD");
+    run(QStringLiteral("CHGJOB JOB(*) INQMSGRPY(*SYSRPYL)"));
+    run(QStringLiteral("CHGQRYA QRYTIMLMT(*NOMAX)"));
+    run(QStringLiteral("DSPJOBLOG JOB(%1) OUTPUT(*OUTFILE) OUTFILE(QTEMP/MYLOG)").arg(mine));
+    const auto jobs = m_db->query(QStringLiteral("select distinct qmhjob from qtemp.mylog"));
+    ASSERT_EQ(jobs.size(), 1) << m_db->lastError().toStdString();
+    EXPECT_EQ(jobs[0][0].toString(), m_db->scalar(QStringLiteral("select qsys.job_ident()")).toString());
+    // The other job's attribute is still its own.
+    EXPECT_EQ(other
+                  .scalar(QStringLiteral("select value from qsysjob.jobattr where job = pg_backend_pid() and attr = "
+                                         "'INQMSGRPY'"))
+                  .toString(),
+        "*SYSRPYL");
+}
+
+// Routines, triggers, files and members tell when they were made and last
+// changed, not when they were read.
+TEST_F(DevhostCommandsTest, CreationAndChangeTimesAreKeptNotTheTimeOfReading)
+{
+    const QDateTime before = serverNow();
+    ASSERT_TRUE(m_db->execAll({
+        QStringLiteral("create table %1.parts (id integer, name varchar(20))").arg(m_lib),
+        QStringLiteral("CREATE PROCEDURE %1.PARTSET (IN N INTEGER) LANGUAGE SQL MODIFIES SQL DATA BEGIN ATOMIC "
+                       "UPDATE %1.PARTS SET ID = N; END")
+            .arg(m_lib),
+        QStringLiteral("CREATE FUNCTION %1.PARTNO (X INTEGER) RETURNS INTEGER LANGUAGE SQL DETERMINISTIC RETURN X + 1")
+            .arg(m_lib),
+        QStringLiteral("CREATE TRIGGER %1.PARTTRG AFTER INSERT ON %1.PARTS REFERENCING NEW AS N FOR EACH ROW "
+                       "BEGIN ATOMIC UPDATE %1.PARTS SET NAME = UPPER(N.NAME) WHERE ID = N.ID; END")
+            .arg(m_lib),
+    })) << m_db->lastError().toStdString();
+    run(QStringLiteral("CRTSRCPF FILE(%1/SRC) RCDLEN(92)").arg(m_lib));
+    run(QStringLiteral("ADDPFM FILE(%1/SRC) MBR(EDITED)").arg(m_lib));
+    run(QStringLiteral("ADDPFM FILE(%1/SRC) MBR(UNTOUCHED)").arg(m_lib));
+    run(QStringLiteral("CRTSRCPF FILE(QTEMP/MYSRC)"));
+    const QDateTime made = serverNow();
+
+    // Every time the stand-in gives, in one list: routines, trigger, the
+    // Basic Attributes creation of the table and of a QTEMP source file, and
+    // the member lists.
+    auto times = [&] {
+        QStringList out;
+        const auto routines = m_db->query(
+            QStringLiteral("select routine_name, routine_created, last_altered from qsys2.sysroutines where "
+                           "routine_schema = '%1' order by routine_name")
+                .arg(m_lib));
+        for (const auto &r : routines)
+            out << r[0].toString() + QStringLiteral(" created ") + r[1].toString() + QStringLiteral(" changed ")
+                    + r[2].toString();
+        out << QStringLiteral("PARTSET sysprocs ")
+                + m_db->scalar(QStringLiteral("select routine_created from qsys2.sysprocs where routine_schema = "
+                                              "'%1'")
+                                   .arg(m_lib))
+                      .toString();
+        out << QStringLiteral("PARTNO syscat ")
+                + m_db->scalar(
+                          QStringLiteral("select create_time from syscat.functions where funcschema = '%1'").arg(m_lib))
+                      .toString();
+        const auto trigger = m_db->query(
+            QStringLiteral("select created, last_altered from qsys2.systriggers where trigger_schema = '%1'")
+                .arg(m_lib));
+        for (const auto &r : trigger)
+            out << QStringLiteral("PARTTRG created ") + r[0].toString() + QStringLiteral(" changed ") + r[1].toString();
+        EXPECT_TRUE(m_db->exec(qcmdexc(QStringLiteral("DSPFD FILE(%1/PARTS) TYPE(*ATR) OUTPUT(*OUTFILE) FILEATR(*PF) "
+                                                      "OUTFILE(QTEMP/DSPFDATR)")
+                                           .arg(m_lib))))
+            << m_db->lastError().toStdString();
+        for (const auto &r : m_db->query(QStringLiteral("select phfccn, phfcdt, phfctm from qtemp.dspfdatr")))
+            out << QStringLiteral("PARTS created ") + outfileTime(r[0], r[1], r[2]).toString(Qt::ISODate);
+        // A source file of the job's QTEMP as well.
+        EXPECT_TRUE(m_db->exec(qcmdexc(QStringLiteral(
+            "DSPFD FILE(QTEMP/MYSRC) TYPE(*ATR) OUTPUT(*OUTFILE) FILEATR(*PF) OUTFILE(QTEMP/QTEMPATR)"))))
+            << m_db->lastError().toStdString();
+        for (const auto &r : m_db->query(QStringLiteral("select phfccn, phfcdt, phfctm from qtemp.qtempatr")))
+            out << QStringLiteral("MYSRC created ") + outfileTime(r[0], r[1], r[2]).toString(Qt::ISODate);
+        for (const QString &file : { QStringLiteral("SRC"), QStringLiteral("PARTS") }) {
+            EXPECT_TRUE(
+                m_db->exec(qcmdexc(QStringLiteral("DSPFD FILE(%1/%2) TYPE(*MBRLIST) OUTPUT(*OUTFILE) FILEATR(*PF) "
+                                                  "OUTFILE(QTEMP/MBRLIST)")
+                                       .arg(m_lib, file))))
+                << m_db->lastError().toStdString();
+            for (const auto &r : m_db->query(QStringLiteral("select rtrim(mlname), mlccen, mlcdat, mlctim, mlchgc, "
+                                                            "mlchgd, mlchgt from qtemp.mbrlist order by mlname")))
+                out << file + QLatin1Char('(') + r[0].toString() + QStringLiteral(") created ")
+                        + outfileTime(r[1], r[2], r[3]).toString(Qt::ISODate) + QStringLiteral(" changed ")
+                        + outfileTime(r[4], r[5], r[6]).toString(Qt::ISODate);
+        }
+        return out;
+    };
+
+    QThread::msleep(2100);
+    const QDateTime firstRead = serverNow();
+    const QStringList first = times();
+    ASSERT_EQ(first.size(), 10) << first.join(QLatin1Char('\n')).toStdString() << m_db->lastError().toStdString();
+    // Each time is between the start of the test and the end of the making,
+    // so at least two seconds before it was read.
+    const QRegularExpression stamp(QStringLiteral("\\d{4}-\\d\\d-\\d\\d[ T]\\d\\d:\\d\\d:\\d\\d"));
+    for (const QString &line : first) {
+        auto it = stamp.globalMatch(line);
+        int n = 0;
+        while (it.hasNext()) {
+            const QString text = it.next().captured(0);
+            const QDateTime t = QDateTime::fromString(text.left(10) + QLatin1Char('T') + text.mid(11), Qt::ISODate);
+            ASSERT_TRUE(t.isValid()) << line.toStdString();
+            EXPECT_GE(t, before) << line.toStdString();
+            EXPECT_LE(t, made) << line.toStdString();
+            EXPECT_LT(t, firstRead.addSecs(-1)) << line.toStdString();
+            ++n;
+        }
+        EXPECT_GE(n, 1) << line.toStdString();
+    }
+    // Read again later, nothing moves.
+    QThread::msleep(1100);
+    EXPECT_EQ(times(), first);
+
+    // Changes move the change times, and only those of what changed.
+    QThread::msleep(1100);
+    const QDateTime changedFrom = serverNow();
+    ASSERT_TRUE(m_db->execAll({
+        QStringLiteral("comment on procedure %1.partset is 'Sets the part number'").arg(m_lib),
+        QStringLiteral("create or replace function %1.partno(x integer) returns integer language sql immutable "
+                       "as $$ select x + 2 $$")
+            .arg(m_lib),
+        QStringLiteral("comment on trigger parttrg on %1.parts is 'Names in upper case'").arg(m_lib),
+        QStringLiteral("alter table %1.parts add column qty integer").arg(m_lib),
+    })) << m_db->lastError().toStdString();
+    run(QStringLiteral("OVRDBF FILE(SRC) TOFILE(%1/SRC) MBR(EDITED) OVRSCOPE(*JOB)").arg(m_lib));
+    ASSERT_TRUE(
+        m_db->exec(QStringLiteral("insert into %1.src (srcseq, srcdat, srcdta) values (1, 0, 'select 1')").arg(m_lib)))
+        << m_db->lastError().toStdString();
+    const QStringList second = times();
+    ASSERT_EQ(second.size(), first.size()) << second.join(QLatin1Char('\n')).toStdString();
+    auto field = [&](const QStringList &lines, const QString &start, const QString &word) {
+        for (const QString &line : lines) {
+            if (line.startsWith(start)) {
+                const int at = line.indexOf(word + QLatin1Char(' '));
+                return at < 0
+                    ? QDateTime()
+                    : timestamp(line.mid(at + word.size() + 1, 19).replace(QLatin1Char('T'), QLatin1Char(' ')));
+            }
+        }
+        return QDateTime();
+    };
+    const struct
+    {
+        QString start;
+        bool changes;
+    } expected[] = {
+        { QStringLiteral("PARTSET created"), true },
+        { QStringLiteral("PARTNO created"), true },
+        { QStringLiteral("PARTTRG created"), true },
+        { QStringLiteral("PARTS(PARTS) created"), true },
+        { QStringLiteral("SRC(EDITED) created"), true },
+        { QStringLiteral("SRC(UNTOUCHED) created"), false },
+    };
+    for (const auto &e : expected) {
+        const QDateTime created = field(first, e.start, QStringLiteral("created"));
+        ASSERT_TRUE(created.isValid()) << e.start.toStdString() << "\n" << first.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(field(second, e.start, QStringLiteral("created")), created) << e.start.toStdString();
+        const QDateTime was = field(first, e.start, QStringLiteral("changed"));
+        const QDateTime now = field(second, e.start, QStringLiteral("changed"));
+        ASSERT_TRUE(was.isValid() && now.isValid()) << e.start.toStdString();
+        if (e.changes)
+            EXPECT_GE(now, changedFrom) << e.start.toStdString() << "\n"
+                                        << second.join(QLatin1Char('\n')).toStdString();
+        else
+            EXPECT_EQ(now, was) << e.start.toStdString();
+    }
+    // The files' creation in their Basic Attributes stays what it was.
+    for (const QString &file : { QStringLiteral("PARTS created"), QStringLiteral("MYSRC created") })
+        EXPECT_EQ(field(second, file, QStringLiteral("created")), field(first, file, QStringLiteral("created")))
+            << file.toStdString();
+}
