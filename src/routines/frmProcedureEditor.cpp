@@ -452,9 +452,12 @@ bool frmProcedureEditor::saveTo(const QString &title)
     spec.filter = kFilter;
     // The dialog offers this window's own file, never a name left from elsewhere.
     spec.fileName = m_fileName;
-    const std::optional<QString> path = UserPrompt::current().saveFile(spec);
+    // A name typed without an extension gets the one the Open dialog lists.
+    spec.defaultSuffix = UserPrompt::filterSuffix(kFilter);
+    std::optional<QString> path = UserPrompt::current().saveFile(spec);
     if (!path || path->isEmpty())
         return false;
+    path = UserPrompt::withDefaultSuffix(*path, spec.defaultSuffix);
     // Written back in the encoding it was read in; a text that encoding cannot
     // hold goes out as UTF-8 only when the user agrees.
     const CodeEditor::FileEncoding encoding = m_procText->fileEncoding();

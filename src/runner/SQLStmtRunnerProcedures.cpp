@@ -22,8 +22,33 @@ int directionForMode(const QString &mode)
     return adParamInputOutput;
 }
 
-bool isCharacterType(const QString &type)
+// The catalog names a parameter's type in full ("CHARACTER VARYING") or, as
+// the host's other catalog files do, in its short form ("VARCHAR"): both mean
+// the same declared type.
+QString catalogTypeName(const QString &type)
 {
+    static const struct
+    {
+        const char *shortName;
+        const char *fullName;
+    } aliases[] = {
+        { "CHAR", "CHARACTER" },
+        { "VARCHAR", "CHARACTER VARYING" },
+        { "CLOB", "CHARACTER LARGE OBJECT" },
+        { "VARGRAPHIC", "GRAPHIC VARYING" },
+        { "BLOB", "BINARY LARGE OBJECT" },
+        { "DOUBLE", "DOUBLE PRECISION" },
+        { "TIMESTMP", "TIMESTAMP" },
+    };
+    for (const auto &a : aliases)
+        if (type == QLatin1String(a.shortName))
+            return QString::fromLatin1(a.fullName);
+    return type;
+}
+
+bool isCharacterType(const QString &catalogType)
+{
+    const QString type = catalogTypeName(catalogType);
     return type == QLatin1String("CHARACTER") || type == QLatin1String("CHARACTER VARYING")
         || type == QLatin1String("CHARACTER LARGE OBJECT") || type == QLatin1String("GRAPHIC")
         || type == QLatin1String("GRAPHIC VARYING");
@@ -56,8 +81,9 @@ AdoParameterPtr parameterFromCatalog(
         { "DATE", adDate, 0, 0 },
         { "DECIMAL", adDecimal, 2, 0 },
     };
+    const QString fullType = catalogTypeName(type);
     for (const Map &m : maps) {
-        if (type != QLatin1String(m.name))
+        if (fullType != QLatin1String(m.name))
             continue;
         *known = true;
         const long size = m.sizeFrom == 1 ? length : m.sizeFrom == 2 ? precision : 0;
@@ -163,8 +189,15 @@ void SQLStmtRunner::RunProcedure(const QString &procname, const QString &proclib
             for (list->MoveFirst(); !list->Eof(); list->MoveNext(), ++counter) {
                 AdoParameter &p = CmdParms->Parameters().Item(counter);
                 p.setDirection(directionForMode(list->Fields().Item(0).Value().toString()));
-                if (isCharacterType(list->Fields().Item(2).Value().toString()))
-                    p.setSize(long(list->Fields().Item(5).Value().toLongLong()));
+                const long declared = long(list->Fields().Item(5).Value().toLongLong());
+                if (isCharacterType(list->Fields().Item(2).Value().toString()) && declared > 0) {
+                    p.setSize(declared);
+                    // A driver that cannot learn the declared length describes a
+                    // default one (255): the value is bound, and an output one
+                    // read back, at the length the catalog declares.
+                    if (p.odbcSqlType())
+                        p.setOdbcDescription(p.odbcSqlType(), (unsigned long)declared, p.odbcDigits());
+                }
             }
             list->Close();
             mvarParmsBound = true;

@@ -8,15 +8,20 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 int px(double twips)
@@ -45,6 +50,11 @@ QString shownText(const QVariant &value)
     }
     return text;
 }
+
+// The widest a column grows for its longest value: a value of hundreds of
+// characters would otherwise take the window's width from the columns after it.
+// A value cut there shows whole in its tooltip.
+constexpr int MaxColumnTwips = 2880;
 
 void setTextColor(QLabel *l, const QColor &c)
 {
@@ -96,6 +106,7 @@ frmProcedureResults::frmProcedureResults(QWidget *parent)
     m_gridOutParms->setMinimumSize(px(3000), px(1305));
     m_command1->setMinimumWidth(px(1245));
     m_command1->setDefault(true);
+    m_gridOutParms->viewport()->installEventFilter(this);
     connect(m_command1, &QPushButton::clicked, this, [this] {
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
             sub->close();
@@ -126,22 +137,70 @@ void frmProcedureResults::Show()
     fitToGrid();
 }
 
-void frmProcedureResults::fitToGrid()
+int frmProcedureResults::columnsWidth() const
 {
     int columns = 0;
     for (int c = 0; c < m_gridOutParms->cols(); ++c)
         columns += m_gridOutParms->columnWidth(c);
-    const int wanted
-        = columns + 2 * m_gridOutParms->frameWidth() + m_gridOutParms->verticalScrollBar()->sizeHint().width();
-    const int extra = wanted - m_gridOutParms->viewport()->width() - 2 * m_gridOutParms->frameWidth();
-    QWidget *window = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
-    if (extra <= 0)
+    return columns;
+}
+
+void frmProcedureResults::narrowColumnsTo(int available)
+{
+    const int n = m_gridOutParms->cols();
+    if (n == 0 || columnsWidth() <= available)
         return;
+    // No column narrower than its heading; the widest ones give up their width
+    // first, all down to one common limit, the largest that lets them all fit.
+    const QFontMetrics fm(m_gridOutParms->horizontalHeader()->font());
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 12;
+    std::vector<int> widths(static_cast<std::size_t>(n));
+    std::vector<int> floors(static_cast<std::size_t>(n));
+    for (int c = 0; c < n; ++c) {
+        widths[std::size_t(c)] = m_gridOutParms->columnWidth(c);
+        floors[std::size_t(c)]
+            = std::min(widths[std::size_t(c)], fm.horizontalAdvance(m_gridOutParms->textMatrix(0, c)) + margin);
+    }
+    const auto total = [&](int limit) {
+        int sum = 0;
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            sum += std::max(floors[i], std::min(widths[i], limit));
+        return sum;
+    };
+    int low = 0;
+    int high = *std::max_element(widths.begin(), widths.end());
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (total(mid) <= available)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    for (int c = 0; c < n; ++c) {
+        const int w = std::max(floors[std::size_t(c)], std::min(widths[std::size_t(c)], low));
+        if (w != widths[std::size_t(c)])
+            m_gridOutParms->setColWidth(c, int(omb::pixelsToTwips(w) + 0.5));
+    }
+}
+
+void frmProcedureResults::fitToGrid()
+{
+    QWidget *window = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
     QRect room;
     if (auto *sub = qobject_cast<QMdiSubWindow *>(window); sub && sub->mdiArea())
         room = sub->mdiArea()->viewport()->rect();
     else if (QScreen *screen = window->screen())
         room = screen->availableGeometry();
+    const int scrollBar = m_gridOutParms->verticalScrollBar()->sizeHint().width();
+    if (!room.isEmpty()) {
+        // What the window around the grid's cells takes of the room.
+        const int around = window->width() - m_gridOutParms->viewport()->width();
+        narrowColumnsTo(room.width() - around - scrollBar);
+    }
+    const int wanted = columnsWidth() + 2 * m_gridOutParms->frameWidth() + scrollBar;
+    const int extra = wanted - m_gridOutParms->viewport()->width() - 2 * m_gridOutParms->frameWidth();
+    if (extra <= 0)
+        return;
     QSize size = window->size();
     size.setWidth(size.width() + extra);
     if (!room.isEmpty()) {
@@ -181,6 +240,41 @@ void frmProcedureResults::showParameters(const AdoRecordsetPtr &parms)
     m_gridOutParms->setDataSource(*parms, shownText);
     m_gridOutParms->setWordWrap(false);
     m_gridOutParms->autoSize(0, m_gridOutParms->cols() - 1, false, 120);
+    for (int c = 0; c < m_gridOutParms->cols(); ++c)
+        if (m_gridOutParms->colWidth(c) > MaxColumnTwips)
+            m_gridOutParms->setColWidth(c, MaxColumnTwips);
     if (isVisible())
         fitToGrid();
+}
+
+QString frmProcedureResults::cellToolTip(const QPoint &viewportPos) const
+{
+    const QModelIndex index = m_gridOutParms->indexAt(viewportPos);
+    if (!index.isValid())
+        return QString();
+    const int row = index.row() + m_gridOutParms->fixedRows();
+    const QString text = m_gridOutParms->textMatrix(row, index.column());
+    // Only a value the column cuts needs its tooltip (the margin is the grid's
+    // own around a cell's text).
+    const QFontMetrics fm(m_gridOutParms->font());
+    const int margin
+        = 2 * (m_gridOutParms->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_gridOutParms) + 1) + 4;
+    if (fm.horizontalAdvance(text) + margin <= m_gridOutParms->columnWidth(index.column()))
+        return QString();
+    return text;
+}
+
+bool frmProcedureResults::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_gridOutParms->viewport() && event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString tip = cellToolTip(help->pos());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, m_gridOutParms->viewport(),
+                m_gridOutParms->visualRect(m_gridOutParms->indexAt(help->pos())));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -17,7 +17,9 @@ class FlexGrid;
 // Laid out with layouts that grow: the timing labels in a row of their own
 // widths, the grid taking every pixel the window gains, and the window sized
 // after a call to show every column (the returned values last) as far as the
-// workspace allows.
+// workspace allows: no column wider than about two inches, and the widest
+// narrowed further when the workspace cannot hold them all; a value a column
+// cuts shows whole in its tooltip.
 class frmProcedureResults : public QWidget, public IProcedureStatus
 {
     Q_OBJECT
@@ -31,9 +33,19 @@ public:
 
     QSize sizeHint() const override;
 
+    // The whole text of the cell at a point of the grid's viewport when its
+    // column cuts it; empty otherwise.
+    QString cellToolTip(const QPoint &viewportPos) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    // Grows the window to show the grid's columns, within the workspace.
+    // Grows the window to show the grid's columns, within the workspace,
+    // narrowing the widest columns where the workspace is too narrow for all.
     void fitToGrid();
+    int columnsWidth() const;
+    void narrowColumnsTo(int available);
 
     QLabel *m_lblPrep;
     QLabel *m_lblExecute;

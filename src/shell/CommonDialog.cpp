@@ -18,7 +18,8 @@ bool CommonDialog::show(bool save)
         .filter = Filter,
         .filterIndex = FilterIndex,
         .initialFolder = InitDir,
-        .fileName = FileName };
+        .fileName = FileName,
+        .defaultSuffix = save ? DefaultExt : QString() };
     const std::optional<QString> chosen
         = save ? UserPrompt::current().saveFile(spec) : UserPrompt::current().openFile(spec);
     m_cancelled = !chosen || chosen->isEmpty();
@@ -27,6 +28,7 @@ bool CommonDialog::show(bool save)
             FileName.clear();
         return false;
     }
-    FileName = *chosen;
+    // A prompt that does not add the extension itself still gets the file named.
+    FileName = save ? UserPrompt::withDefaultSuffix(*chosen, DefaultExt) : *chosen;
     return true;
 }

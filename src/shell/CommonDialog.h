@@ -13,6 +13,9 @@ public:
     QString FileName;
     QString InitDir;
     int FilterIndex = 1;
+    // The extension (without the dot) the save dialog gives a name typed without
+    // one; empty gives none.
+    QString DefaultExt;
     // With CancelError a cancelled dialog reports cancelled(); the file name is left as it was.
     bool CancelError = false;
 

@@ -227,6 +227,9 @@ std::optional<QString> WidgetUserPrompt::fileDialog(const FileDialogSpec &spec, 
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !save);
+        // Given before the choice, so that the question about replacing a file
+        // names the file that is written.
+        dialog.setDefaultSuffix(spec.defaultSuffix);
         break;
     case FileMode::Folder:
         dialog.setFileMode(QFileDialog::Directory);
@@ -245,9 +248,11 @@ std::optional<QString> WidgetUserPrompt::fileDialog(const FileDialogSpec &spec, 
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    const QString chosen = dialog.selectedFiles().constFirst();
+    QString chosen = dialog.selectedFiles().constFirst();
     if (chosen.isEmpty())
         return std::nullopt;
+    if (mode == FileMode::AnyFile)
+        chosen = withDefaultSuffix(chosen, spec.defaultSuffix);
     m_lastFolder = mode == FileMode::Folder ? chosen : QFileInfo(chosen).absolutePath();
     return chosen;
 }

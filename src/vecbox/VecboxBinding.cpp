@@ -11,6 +11,9 @@ namespace vecbox_binding {
 namespace {
 
 std::string g_loadedFrom;
+// Why the library could not be loaded, kept from the attempt itself: dlerror()
+// reports a failure once and then returns NULL.
+std::string g_loadError;
 
 // The folder of the module this code is linked into: the library sits beside it.
 std::string ownFolder()
@@ -39,12 +42,16 @@ void *library()
         }
         if (!handle) {
             handle = dlopen("libvecbox.so", RTLD_NOW | RTLD_LOCAL);
-            if (handle)
+            if (handle) {
                 g_loadedFrom = "libvecbox.so";
+            } else {
+                const char *reason = dlerror();
+                g_loadError = reason ? reason : "not found";
+            }
         }
     });
     if (!handle)
-        throw std::runtime_error(std::string("cannot load libvecbox.so: ") + (dlerror() ? dlerror() : "not found"));
+        throw std::runtime_error("cannot load libvecbox.so: " + g_loadError);
     return handle;
 }
 

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
@@ -473,4 +474,97 @@ TEST_F(EditorFileCommandsTest, SavingTextTheFilesCodePageCannotHoldAsksForUtf8)
     EXPECT_FALSE(w.editor->isModified());
     EXPECT_EQ(w.editor->fileEncoding(), CodeEditor::Utf8);
     EXPECT_EQ(m_prompt.questions().size(), 4);
+}
+
+// A script saved under a name typed without an extension gets the extension of
+// the window's filter, so that the Open dialog, which lists only that one,
+// shows it; a name with an extension is kept as typed. The shared dialog's own
+// default is left for its next user.
+TEST_F(EditorFileCommandsTest, ANameWithoutAnExtensionGetsTheFiltersOne)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("v1.2")));
+    const struct
+    {
+        EditorFileCommands::Kind kind;
+        const char *filter; // empty: the window's own
+        bool saveAs;
+        const char *typed;
+        const char *saved;
+    } cases[] = {
+        { EditorFileCommands::SqlEditor, "", false, "bint", "bint.SQL" },
+        { EditorFileCommands::SqlEditor, "", true, "a.txt", "a.txt" },
+        { EditorFileCommands::SqlEditor, "", true, "v1.2/bint", "v1.2/bint.SQL" },
+        { EditorFileCommands::CodeWindow, "SQL File (*.SQL)|*.SQL", true, "gen", "gen.SQL" },
+        { EditorFileCommands::CodeWindow, "C File (*.C)|*.C", false, "prog", "prog.C" },
+        { EditorFileCommands::CodeWindow, "All Files (*.*)|*.*", true, "notes", "notes" },
+        { EditorFileCommands::CodeWindow, "SQL Procedures (*.SQLP)|*.SQLP", true, "proc", "proc.SQLP" },
+    };
+    CommonDialog &dlg = EditorFileCommands::commonDialog();
+    dlg.DefaultExt = QStringLiteral("XML");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ScriptWindow w(c.kind);
+        if (*c.filter)
+            w.commands->setSaveFilter(QString::fromLatin1(c.filter));
+        w.editor->setText(QStringLiteral("select 1 from sysibm.sysdummy1"));
+        m_prompt.chooseSave(path(QString::fromLatin1(c.typed)));
+        ASSERT_TRUE(c.saveAs ? w.commands->SaveAs() : w.commands->Save());
+        const QString saved = path(QString::fromLatin1(c.saved));
+        EXPECT_EQ(read(saved), QByteArray("select 1 from sysibm.sysdummy1"));
+        if (QString::fromLatin1(c.typed) != QString::fromLatin1(c.saved)) {
+            EXPECT_FALSE(QFile::exists(path(QString::fromLatin1(c.typed))));
+        }
+        EXPECT_EQ(calls().last().defaultSuffix, UserPrompt::filterSuffix(calls().last().filter));
+        if (c.kind == EditorFileCommands::SqlEditor) {
+            EXPECT_EQ(w.fileName(), saved);
+        }
+        EXPECT_EQ(dlg.DefaultExt, QStringLiteral("XML"));
+    }
+    dlg.DefaultExt.clear();
+
+    // The SQL editor's Open dialog lists what its filter matches: the scripts
+    // saved as "bint" and "gen", and "bint" opens.
+    ScriptWindow reader;
+    m_prompt.chooseOpen(path(QStringLiteral("bint.SQL")));
+    ASSERT_TRUE(reader.commands->Open());
+    const QString patterns = calls().last().filter.section(QLatin1Char('|'), 1, 1);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(patterns.split(QLatin1Char(';')), QDir::Files),
+        QStringList({ "bint.SQL", "gen.SQL" }));
+    EXPECT_EQ(reader.editor->text(), QStringLiteral("select 1 from sysibm.sysdummy1"));
+}
+
+TEST(UserPromptSuffixTest, TheDefaultExtensionGoesOnlyToANameWithoutOne)
+{
+    const struct
+    {
+        const char *path;
+        const char *suffix;
+        const char *result;
+    } cases[] = {
+        { "/tmp/x/bint", "SQL", "/tmp/x/bint.SQL" },
+        { "/tmp/x/a.txt", "SQL", "/tmp/x/a.txt" },
+        { "/tmp/x/a.sql", "SQL", "/tmp/x/a.sql" },
+        { "/tmp/v1.2/bint", "SQL", "/tmp/v1.2/bint.SQL" },
+        { "bint", "SQLP", "bint.SQLP" },
+        { "bint", "", "bint" },
+        { "", "SQL", "" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(UserPrompt::withDefaultSuffix(QString::fromLatin1(c.path), QString::fromLatin1(c.suffix)),
+            QString::fromLatin1(c.result))
+            << c.path;
+    const struct
+    {
+        const char *filter;
+        const char *suffix;
+    } filters[] = {
+        { "SQL Files (*.SQL)|*.SQL", "SQL" },
+        { "SQL Procedures (*.SQLP)|*.SQLP", "SQLP" },
+        { "HTML Files|*.html;*.htm", "html" },
+        { "All Files (*.*)|*.*", "" },
+        { "Archives|*.tar.gz", "" },
+        { "", "" },
+    };
+    for (const auto &f : filters)
+        EXPECT_EQ(UserPrompt::filterSuffix(QString::fromLatin1(f.filter)), QString::fromLatin1(f.suffix)) << f.filter;
 }

@@ -682,6 +682,33 @@ TEST_F(frmProcedureEditorTest, Db2NtListsAndTextFollowTheDbmsName)
     EXPECT_TRUE(editor->procText()->text().contains("count(*)")) << qPrintable(editor->procText()->text());
 }
 
+// A routine saved under a name typed without an extension gets ".SQLP", which
+// the editor's Open dialog lists; a name with an extension is kept as typed.
+TEST_F(frmProcedureEditorTest, ARoutineNamedWithoutAnExtensionIsSavedAsSqlp)
+{
+    ScriptedUserPrompt prompt;
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::EditorTab);
+    editor->procText()->setText("CREATE PROCEDURE X ( ) BEGIN END");
+    const struct
+    {
+        const char *typed;
+        const char *saved;
+    } cases[] = { { "bint", "bint.SQLP" }, { "kept.txt", "kept.txt" } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        prompt.chooseSave(m_dir.filePath(QString::fromLatin1(c.typed)));
+        ASSERT_TRUE(editor->Save());
+        EXPECT_EQ(prompt.fileDialogs().last().defaultSuffix, "SQLP");
+        const QString saved = m_dir.filePath(QString::fromLatin1(c.saved));
+        EXPECT_EQ(editor->windowTitle(), saved);
+        QFile f(saved);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "CREATE PROCEDURE X ( ) BEGIN END");
+    }
+    EXPECT_FALSE(QFile::exists(m_dir.filePath("bint")));
+}
+
 TEST_F(frmProcedureEditorTest, FilesCloseAndDebugKey)
 {
     ScriptedUserPrompt prompt;

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -22,6 +24,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace Ombrix40MainMod;
@@ -407,4 +410,84 @@ TEST(ProcedureResultsTest, TimingsAndReturnedValuesShowAndTheGridGrowsWithTheWin
     EXPECT_TRUE(status.isNull());
     MainFrame = nullptr;
     delete frame;
+}
+
+// A value of hundreds of characters must not take the window's width from the
+// columns after it: every column stays in view, and a value its column cuts
+// shows whole in the tooltip.
+TEST(ProcedureResultsTest, LongValuesLeaveEveryColumnInView)
+{
+    const QString longValue = QString(199, QLatin1Char('v')) + QLatin1Char('!');
+    const QString longName = QStringLiteral("P_") + QString(118, QLatin1Char('N'));
+    const struct
+    {
+        const char *what;
+        QSize frameSize;
+        bool longName;
+        bool longReturn;
+    } cases[] = {
+        { "a long value", QSize(1280, 900), false, false },
+        { "a long value returned long", QSize(1280, 900), false, true },
+        { "long name, value and return in a small frame", QSize(760, 560), true, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto *frame = new frmMain;
+        MainFrame = frame;
+        frame->resize(c.frameSize);
+        frame->show();
+        AdoRecordsetPtr set = boundSet(3);
+        set->MoveFirst();
+        set->MoveNext();
+        set->Fields().Item(7).setValue(longValue);
+        if (c.longReturn)
+            set->Fields().Item(8).setValue(longValue.toUpper());
+        if (c.longName)
+            set->Fields().Item(1).setValue(longName);
+        set->Update();
+        QPointer<frmProcedureResults> status = new frmProcedureResults;
+        status->Show();
+        status->showParameters(set);
+        QApplication::processEvents();
+        auto *sub = qobject_cast<QMdiSubWindow *>(status->parentWidget());
+        ASSERT_TRUE(sub);
+        EXPECT_TRUE(frame->mdiArea()->viewport()->rect().contains(sub->geometry())) << "inside the workspace";
+
+        auto *grid = status->findChild<omb::FlexGrid *>("gridOutParms");
+        ASSERT_EQ(grid->textMatrix(0, grid->cols() - 1), "ReturnVal");
+        for (int col = 0; col < grid->cols(); ++col) {
+            SCOPED_TRACE(grid->textMatrix(0, col).toStdString());
+            EXPECT_GE(grid->columnViewportPosition(col), 0);
+            EXPECT_LE(grid->columnViewportPosition(col) + grid->columnWidth(col), grid->viewport()->width());
+            // Narrowed, a column still shows its heading.
+            EXPECT_GE(grid->columnWidth(col),
+                QFontMetrics(grid->horizontalHeader()->font()).horizontalAdvance(grid->textMatrix(0, col)));
+        }
+
+        // The cut value shows whole in its tooltip; a value shown whole has none.
+        const int valueCol = grid->cols() - 2;
+        EXPECT_EQ(grid->textMatrix(2, valueCol), longValue);
+        const QRect cut = grid->visualRect(grid->model()->index(1, valueCol));
+        ASSERT_TRUE(cut.isValid());
+        QHelpEvent help(QEvent::ToolTip, cut.center(), grid->viewport()->mapToGlobal(cut.center()));
+        QApplication::sendEvent(grid->viewport(), &help);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), longValue);
+        if (c.frameSize.width() >= 1280) {
+            // With room enough, only the long value is cut.
+            const QRect whole = grid->visualRect(grid->model()->index(0, valueCol));
+            EXPECT_EQ(status->cellToolTip(whole.center()), QString());
+        }
+        EXPECT_EQ(status->cellToolTip(grid->visualRect(grid->model()->index(1, 0)).center()), QString());
+        QToolTip::hideText();
+
+        const QString dir = QDir::currentPath() + "/artifacts";
+        QDir().mkpath(dir);
+        EXPECT_TRUE(frame->grab().save(dir + QStringLiteral("/procedure-run-status-long-%1.png").arg(&c - cases)));
+        QTest::mouseClick(status->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(status.isNull());
+        MainFrame = nullptr;
+        delete frame;
+    }
 }

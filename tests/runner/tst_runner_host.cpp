@@ -1,3 +1,4 @@
+#include "ErrDisplay.h"
 #include "FlexGrid.h"
 #include "HostSessionTest.h"
 #include "IProcedureStatus.h"
@@ -8,10 +9,14 @@
 #include <ombRuntime/DbNull.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -307,4 +312,112 @@ TEST_F(RunnerHostTest, HostCommandsEndWithOneEvent)
     EXPECT_TRUE(bad.description.contains("CPD0030")) << bad.description.toStdString();
     EXPECT_FALSE(bad.sqlState.isEmpty());
     EXPECT_EQ(con->Errors().Count(), 0);
+}
+
+namespace {
+
+// A value the host's start names, from the environment or its env file.
+QString hostEnvValue(const QString &name)
+{
+    const QString set = qEnvironmentVariable(name.toLatin1().constData());
+    if (!set.isEmpty())
+        return set;
+    QFile f(OdbcTestEnv::hostEnvFile());
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QRegularExpression re(QStringLiteral("(?:^|\\s)%1=(\\S*)").arg(QRegularExpression::escape(name)));
+    const QRegularExpressionMatch m = re.match(QString::fromUtf8(f.readAll()));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// Runs sql as the stand-in's superuser through its socket; the error text, or
+// an empty one.
+QString runAsHostOwner(const QString &sql)
+{
+    const QString socket = hostEnvValue(QStringLiteral("OMBRIX_HOST_SOCK"));
+    const QString port = hostEnvValue(QStringLiteral("OMBRIX_HOST_PGPORT"));
+    const QString db = hostEnvValue(QStringLiteral("OMBRIX_HOST_DB"));
+    if (socket.isEmpty() || port.isEmpty() || db.isEmpty())
+        return QStringLiteral("the host's env file names no socket");
+    QProcess p;
+    p.setWorkingDirectory(QStringLiteral("/"));
+    p.start(QStringLiteral("psql"),
+        { QStringLiteral("-X"), QStringLiteral("-w"), QStringLiteral("-q"), QStringLiteral("-v"),
+            QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), socket, QStringLiteral("-p"), port,
+            QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-d"), db, QStringLiteral("-c"), sql });
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("psql failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+    return {};
+}
+
+} // namespace
+
+// PostgreSQL keeps no length for a routine's parameters, so the stand-in's
+// catalog holds the declared lengths the host's would (qsys.parm_attr); the
+// test writes them there as the stand-in's owner.
+TEST_F(RunnerHostTest, CharacterParametersTakeTextsUpToTheirDeclaredLength)
+{
+    con->Execute(QStringLiteral("create schema runnertst"));
+    con->Execute(QStringLiteral("create procedure runnertst.longtext(in p_text varchar(500), inout p_echo char(500), "
+                                "out p_len integer) language plpgsql as $$ begin "
+                                "p_len := length(p_text); p_echo := rpad(upper(p_echo), 500, '€'); end $$"));
+    const QString forget = QStringLiteral("delete from qsys.parm_attr where lib = 'RUNNERTST'");
+    ASSERT_EQ(runAsHostOwner(forget
+                  + QStringLiteral("; insert into qsys.parm_attr values "
+                                   "('RUNNERTST', 'LONGTEXT', 1, 500, null), "
+                                   "('RUNNERTST', 'LONGTEXT', 2, 500, null)")),
+        QString());
+    struct Forget
+    {
+        QString sql;
+        ~Forget() { runAsHostOwner(sql); }
+    } forgetAtEnd { forget };
+
+    const struct
+    {
+        int length; // of both texts
+        const char *refused; // the message of a text too long, or none
+    } cases[] = {
+        { 300, nullptr },
+        { 500, nullptr },
+        { 501, "VarChar Data in Bind # 1 is too long" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + " characters");
+        log.clear();
+        ErrDisplay::unload();
+        EventRecorder &rec = start();
+        rec.runner()->RunProcedure(
+            QStringLiteral("LONGTEXT"), QStringLiteral("RUNNERTST"), con, true, QStringLiteral("LONGTEXT"));
+        fBindParms *dlg = dialog();
+        ASSERT_TRUE(dlg);
+        EXPECT_EQ(dlg->findChild<QLineEdit *>("Length_0")->text(), "500");
+        EXPECT_EQ(dlg->findChild<QLineEdit *>("Length_1")->text(), "500");
+        const QString text = QString(c.length - 1, QLatin1Char('x')) + QLatin1Char('y');
+        const QString echo = QString(c.length - 1, QChar(0x20AC)) + QLatin1Char('z');
+        bind({ text, echo, "0" });
+        if (c.refused) {
+            EXPECT_TRUE(log.isEmpty()) << log.join(",").toStdString();
+            ASSERT_TRUE(ErrDisplay::exists());
+            EXPECT_EQ(ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText(), c.refused);
+            ASSERT_EQ(dialog(), dlg) << "the dialog stays open";
+            // The CHAR parameter alone too long: its own message.
+            bind({ text.left(500), echo });
+            EXPECT_EQ(ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText(),
+                "Data is too long for parameter 2");
+            EXPECT_TRUE(log.isEmpty()) << log.join(",").toStdString();
+            dlg->close();
+            continue;
+        }
+        ASSERT_EQ(log, QStringList({ "StatementExecute", "FirstFetchComplete", "RunComplete" }))
+            << rec.description.toStdString();
+        const QList<QVariant> values = returnValues();
+        ASSERT_EQ(values.size(), 3);
+        EXPECT_EQ(values[2].toInt(), c.length) << "the IN text arrived whole";
+        // Filled up to its declared length with characters of three bytes in
+        // UTF-8: the value read back needs room for that length, not for the
+        // driver's default one.
+        EXPECT_EQ(values[1].toString(), echo.toUpper().leftJustified(500, QChar(0x20AC)))
+            << "the INOUT text came back whole";
+    }
 }

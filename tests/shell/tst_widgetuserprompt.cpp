@@ -1,6 +1,7 @@
 #include "ModalHelpers.h"
 #include "WidgetUserPrompt.h"
 
+#include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -229,4 +230,88 @@ TEST_F(WidgetUserPromptFileTest, AMessageBoxWithoutATitleCarriesTheProgramsTitle
             UserPrompt::Ok);
         EXPECT_EQ(shownTitle, title.isEmpty() ? QStringLiteral("Ombrix Enterprise") : title);
     }
+}
+
+// A script saved under a name typed without an extension gets the default one,
+// so that the Open dialog, which lists only that extension, shows it; a name
+// with another extension is kept as typed.
+TEST_F(WidgetUserPromptFileTest, ANameWithoutAnExtensionGetsTheDefaultOneTheOpenDialogLists)
+{
+    const QString sql = QStringLiteral("SQL Files (*.SQL)|*.SQL");
+    const QString folder = QDir(m_dir.path()).absolutePath();
+    const struct
+    {
+        const char *typed;
+        const char *saved;
+    } cases[] = {
+        { "bint", "bint.SQL" },
+        { "a.txt", "a.txt" },
+        { "report.sql", "report.sql" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        answerNext(QString::fromLatin1(c.typed));
+        const std::optional<QString> chosen = m_prompt.saveFile({ .title = QStringLiteral("Save As"),
+            .filter = sql,
+            .initialFolder = folder,
+            .defaultSuffix = QStringLiteral("SQL") });
+        ASSERT_TRUE(shown().seen);
+        EXPECT_EQ(chosen, folder + QLatin1Char('/') + QString::fromLatin1(c.saved));
+        if (chosen) {
+            QFile f(*chosen);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("select 1");
+        }
+    }
+    // The question before a file is replaced names the file the name stands for.
+    auto question = std::make_shared<QString>();
+    whenModalOpens([question](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog) {
+            w->close();
+            return;
+        }
+        QTimer::singleShot(300, dialog, [question, dialog] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                *question = box->text();
+                box->button(QMessageBox::Yes)->click();
+            } else if (dialog->isVisible()) {
+                dialog->reject();
+            }
+        });
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("bint"));
+        auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        for (QAbstractButton *b : buttons->buttons())
+            if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole)
+                QTest::mouseClick(b, Qt::LeftButton);
+    });
+    EXPECT_EQ(m_prompt.saveFile({ .filter = sql, .initialFolder = folder, .defaultSuffix = QStringLiteral("SQL") }),
+        folder + QStringLiteral("/bint.SQL"));
+    EXPECT_TRUE(question->startsWith(QStringLiteral("bint.SQL already exists"))) << question->toStdString();
+
+    // Without a default extension the name stays as typed.
+    answerNext(QStringLiteral("plain"));
+    EXPECT_EQ(m_prompt.saveFile({ .filter = sql, .initialFolder = folder }), folder + QStringLiteral("/plain"));
+
+    // The Open dialog with the scripts' filter lists the script saved as "bint".
+    auto listed = std::make_shared<QStringList>();
+    whenModalOpens([listed](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog) {
+            w->close();
+            return;
+        }
+        auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        if (view) {
+            // The folder is read on another thread: wait until it is.
+            EXPECT_TRUE(QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) >= 2; }, 5000));
+            for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+                *listed << view->model()->index(r, 0, view->rootIndex()).data().toString();
+        }
+        dialog->reject();
+    });
+    EXPECT_EQ(
+        m_prompt.openFile({ .title = QStringLiteral("Open"), .filter = sql, .initialFolder = folder }), std::nullopt);
+    listed->sort();
+    EXPECT_EQ(*listed, QStringList({ "bint.SQL", "report.sql" }));
 }

@@ -4,9 +4,16 @@
 #include <QImage>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 VECBOX_BIND(std::int32_t, cfmove, (const void *src, void *dst, std::int32_t count), (src, dst, count))
 
@@ -34,4 +41,80 @@ TEST(VecboxBindingTest, OtherLibrariesKeepTheirOwnCrc32)
     QImage back;
     ASSERT_TRUE(back.loadFromData(png, "PNG"));
     EXPECT_EQ(back.pixelColor(3, 3), QColor(Qt::red));
+}
+
+namespace {
+
+// Set in the copy of this program that runs where no library can be found.
+const char *const kAbsentChild = "OMBRIX_VECBOX_ABSENT_CHILD";
+
+std::string runAndCapture(const std::string &command, int *status)
+{
+    std::string out;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        *status = -1;
+        return out;
+    }
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        out += buffer;
+    *status = pclose(pipe);
+    return out;
+}
+
+} // namespace
+
+// Runs only inside the copy started by the test below: there the library
+// cannot be loaded, and every call must say why, the first and the later ones.
+TEST(VecboxBindingAbsentTest, EveryCallSaysWhyTheLibraryIsMissing)
+{
+    if (!std::getenv(kAbsentChild))
+        GTEST_SKIP() << "runs in a copy of this program placed away from the library";
+    std::string first;
+    try {
+        cfmove("a", nullptr, 0);
+        ADD_FAILURE() << "the call went through";
+    } catch (const std::runtime_error &e) {
+        first = e.what();
+    }
+    const std::string prefix = "cannot load libvecbox.so: ";
+    ASSERT_EQ(first.rfind(prefix, 0), 0u) << first;
+    // The reason is the loader's own, not a stand-in.
+    EXPECT_NE(first.find("libvecbox.so", prefix.size()), std::string::npos) << first;
+    std::printf("reported: %s\n", first.c_str());
+    for (const char *name : { "cfmove", "crc32" }) {
+        try {
+            vecbox_binding::symbol(name);
+            ADD_FAILURE() << name << " was found";
+        } catch (const std::runtime_error &e) {
+            EXPECT_EQ(std::string(e.what()), first) << name;
+        }
+    }
+    EXPECT_STREQ(vecbox_binding::loadedFrom(), "");
+}
+
+TEST(VecboxBindingTest, AMissingLibraryIsAnErrorNotACrash)
+{
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    // A copy of this program in a folder without the library, run with no
+    // search path that leads to it: the binding looks beside the program first.
+    char pattern[] = "/tmp/vecbox-absent-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    const std::filesystem::path copy = folder / "binding_child";
+    std::filesystem::copy_file(self, copy);
+    ASSERT_FALSE(std::filesystem::exists(folder / "libvecbox.so"));
+
+    int status = 0;
+    const std::string out = runAndCapture("env -u LD_LIBRARY_PATH " + std::string(kAbsentChild) + "=1 '" + copy.string()
+            + "' --gtest_filter=VecboxBindingAbsentTest.* 2>&1",
+        &status);
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << out;
+    EXPECT_NE(out.find("reported: cannot load libvecbox.so: "), std::string::npos) << out;
+    EXPECT_EQ(out.find("runtime error"), std::string::npos) << out; // UBSan
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
 }

@@ -45,6 +45,19 @@ QAction *findAction(QMenu *menu, const QString &name)
     return nullptr;
 }
 
+// Shows the shared dialog's save dialog with the extension of the window's
+// filter as the default one ("bint" is saved as "bint.SQL", which the Open
+// dialog's filter then lists), and leaves the dialog's own default as the next
+// user of the shared dialog expects it.
+bool showSaveWithDefaultExt(CommonDialog &dlg)
+{
+    const QString before = dlg.DefaultExt;
+    dlg.DefaultExt = UserPrompt::filterSuffix(dlg.Filter);
+    const bool chosen = dlg.ShowSave();
+    dlg.DefaultExt = before;
+    return chosen;
+}
+
 } // namespace
 
 EditorFileCommands::EditorFileCommands(CodeEditor *editor, QWidget *window, Kind kind, EditorFileHost host)
@@ -318,7 +331,7 @@ bool EditorFileCommands::Save()
     dlg.Filter = m_saveFilter;
     // Never offer a file that some other window chose last.
     dlg.FileName.clear();
-    if (!dlg.ShowSave() || dlg.FileName.isEmpty())
+    if (!showSaveWithDefaultExt(dlg) || dlg.FileName.isEmpty())
         return false;
     const QString path = dlg.FileName;
     if (!writeTo(path, &error)) {
@@ -339,7 +352,7 @@ bool EditorFileCommands::SaveAs()
     dlg.CancelError = false;
     dlg.FileName = m_host.fileName ? m_host.fileName() : QString();
     dlg.Filter = m_saveFilter;
-    if (!dlg.ShowSave() || dlg.FileName.isEmpty())
+    if (!showSaveWithDefaultExt(dlg) || dlg.FileName.isEmpty())
         return false;
     const QString path = dlg.FileName;
     if (m_host.setFileName)

@@ -1,6 +1,7 @@
 #include <ombRuntime/UserPrompt.h>
 
 #include <QDebug>
+#include <QStringList>
 
 namespace {
 
@@ -40,6 +41,32 @@ UserPrompt *g_installed = nullptr;
 } // namespace
 
 UserPrompt::~UserPrompt() = default;
+
+QString UserPrompt::withDefaultSuffix(const QString &path, const QString &suffix)
+{
+    if (path.isEmpty() || suffix.isEmpty() || path.endsWith(QLatin1Char('/')))
+        return path;
+    // Only the file name counts: a folder's dot is no extension.
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (path.indexOf(QLatin1Char('.'), slash + 1) >= 0)
+        return path;
+    return path + QLatin1Char('.') + suffix;
+}
+
+QString UserPrompt::filterSuffix(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    if (parts.size() < 2)
+        return QString();
+    const QString pattern = parts.at(1).split(QLatin1Char(';')).constFirst().trimmed();
+    if (!pattern.startsWith(QLatin1String("*.")))
+        return QString();
+    const QString suffix = pattern.mid(2);
+    if (suffix.isEmpty() || suffix.contains(QLatin1Char('*')) || suffix.contains(QLatin1Char('?'))
+        || suffix.contains(QLatin1Char('[')) || suffix.contains(QLatin1Char('.')))
+        return QString();
+    return suffix;
+}
 
 UserPrompt &UserPrompt::current()
 {

@@ -52,9 +52,21 @@ public:
         QString fileName {};
         // Used by openFile(); saveFile() always asks for a file to write.
         FileMode mode = FileMode::ExistingFile;
+        // The extension (without the dot) a save dialog gives a name typed
+        // without one, as the common dialog's DefaultExt does; a name with an
+        // extension stays as typed. Empty: none.
+        QString defaultSuffix {};
     };
 
     virtual ~UserPrompt();
+
+    // path with ".suffix" added when its file name has no extension (no dot);
+    // as it is otherwise, or when suffix is empty.
+    static QString withDefaultSuffix(const QString &path, const QString &suffix);
+    // The extension of the first pattern of a "Description|pattern|..." filter
+    // when that pattern names one ("*.SQL" gives "SQL"); empty for "*.*", for a
+    // pattern with wildcards in its extension, or without a pattern.
+    static QString filterSuffix(const QString &filter);
 
     virtual Answer ask(const Question &question) = 0;
     // The chosen path, or nothing when the dialog was cancelled; spec.mode says
