@@ -107,7 +107,7 @@ private:
     static QVariant readValue(const ResultRow &row, int i, QString &unreadable)
     {
         try {
-            return row.value(i);
+            return row.exactValue(i);
         } catch (const std::exception &e) {
             if (unreadable.isEmpty())
                 unreadable

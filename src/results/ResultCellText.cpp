@@ -1,5 +1,6 @@
 #include "ResultCellText.h"
 
+#include <ombRuntime/AdoTimestamp.h>
 #include <ombRuntime/BinaryHex.h>
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/ResultRow.h>
@@ -245,6 +246,30 @@ QString dateTimeText(const QDate &d, const QTime &t)
     return dateText(d) + QLatin1Char(DateFormats::current().iso ? 'T' : ' ') + timeText(t);
 }
 
+// A timestamp with digits beyond the milliseconds, all of them shown: as a
+// QDateTime shows, with the fraction's digits where its milliseconds go.
+QString exactTimestampText(const AdoTimestamp &t)
+{
+    char fraction[10];
+    const QLatin1String digits(fraction, t.putFraction(fraction) - fraction);
+    const DateFormats &f = DateFormats::current();
+    const bool hasDate = t.date != QDate(1899, 12, 30);
+    const QTime time(t.hour, t.minute, t.second);
+    QString timeText;
+    if (f.iso) {
+        timeText = time.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('.') + digits;
+    } else {
+        QString format = f.timeMs;
+        const qsizetype z = format.lastIndexOf(QLatin1String("zzz"));
+        if (z >= 0)
+            format.replace(z, 3, QLatin1Char('\'') + digits + QLatin1Char('\''));
+        timeText = f.locale.toString(time, format);
+    }
+    if (!hasDate)
+        return timeText;
+    return dateText(t.date) + QLatin1Char(f.iso ? 'T' : ' ') + timeText;
+}
+
 // The digits of a number in fixed notation from its first one that is not zero
 // on: its significant digits, or more when an integer ends in zeros.
 int significantDigits(const char *p, const char *end)
@@ -387,6 +412,10 @@ void ResultCellText::textInto(const QVariant &value, QString &out)
         out = nullText();
         return;
     }
+    if (value.metaType() == QMetaType::fromType<AdoTimestamp>()) {
+        out = exactTimestampText(*static_cast<const AdoTimestamp *>(value.constData()));
+        return;
+    }
     if (!fastText(value, out))
         out = omb::vbFormat(value, QString());
 }
@@ -405,7 +434,7 @@ void ResultCellText::readInto(const ResultRow &row, int index, QString &out, boo
         *failed = false;
     try {
         if (!row.text(index, out))
-            textInto(row.value(index), out);
+            textInto(row.exactValue(index), out);
     } catch (const std::exception &) {
         if (failed)
             *failed = true;
@@ -647,6 +676,22 @@ bool bytesUtf8(const AdoFieldBytes &b, Utf8Row &out)
         const auto t = loadBytes<TIMESTAMP_STRUCT>(b.data);
         if (!plainDate(t.year, t.month, t.day) || t.hour > 23 || t.minute > 59 || t.second > 59)
             return false;
+        if (AdoTimestamp::needed(t.fraction)) {
+            // Every digit of the fraction the driver gave, as the exact value writes them.
+            if (!DateFormats::current().iso || t.fraction > 999999999)
+                return false;
+            AdoTimestamp exact;
+            exact.nanoseconds = t.fraction;
+            char *p = out.room(48);
+            if (!(t.year == 1899 && t.month == 12 && t.day == 30)) {
+                p = putIsoDate(p, t.year, t.month, t.day);
+                *p++ = 'T';
+            }
+            p = putIsoTime(p, t.hour, t.minute, t.second, 0);
+            *p++ = '.';
+            out.wrote(exact.putFraction(p));
+            return true;
+        }
         // Rounded to milliseconds as the cursor reads it.
         const int ms = int((t.fraction + 500000) / 1000000 > 999 ? 999 : (t.fraction + 500000) / 1000000);
         if (t.hour == 0 && t.minute == 0 && t.second == 0 && ms == 0)
@@ -694,6 +739,12 @@ bool bytesUtf8(const AdoFieldBytes &b, Utf8Row &out)
             return appendDouble(out, v.real);
         case AdoNumberText::Kind::Text:
             break;
+        }
+        QByteArray bytes;
+        if (readBlobLiteral(b.data, b.size, &bytes)) {
+            char *p = out.room(2 * std::size_t(bytes.size()));
+            out.wrote(omb::writeBinaryHex(bytes.constData(), std::size_t(bytes.size()), p));
+            return true;
         }
         return appendUtf8Text(out, b.data, std::size_t(b.size));
     }

@@ -162,6 +162,44 @@ TEST_F(CellTextHostTest, TextsFromTheBoundBytesAreTheValuesTexts)
     con->Close();
 }
 
+TEST_F(CellTextHostTest, TimestampsShowEveryDigitOfTheirFraction)
+{
+    auto con = AdoConnection::create();
+    con->Open(connectionString());
+    const QString values = QStringLiteral(
+        "(values (1, timestamp '2024-02-29 23:59:59.123456', 'a'::text), (2, timestamp '2024-02-29 13:01:02.5', 'b'), "
+        "(3, timestamp '1999-12-31 00:00:00.000001', 'c'), (4, timestamp '2024-01-02 00:00:00', 'd'), "
+        "(5, timestamp '1899-12-30 07:00:00.9999995', 'e'), (6, null, 'f')) as v(k, ts, t)");
+    // en_US, the last locale read: the fraction's digits where the milliseconds go
+    const QStringList expected = { "2/29/2024 11:59:59.123456 PM", "2/29/2024 1:01:02.500 PM",
+        "12/31/1999 12:00:00.000001 AM", "1/2/2024", "7:00:01 AM", "#NULL#" };
+    // bound, and value by value after a long text
+    EXPECT_EQ(
+        readBothWays(con, QStringLiteral("select ts from ") + values + QStringLiteral(" order by k"), 6), expected);
+    const QStringList texts
+        = readBothWays(con, QStringLiteral("select t, ts from ") + values + QStringLiteral(" order by k"), 6);
+    ASSERT_EQ(texts.size(), 12);
+    for (int r = 0; r < 6; ++r)
+        EXPECT_EQ(texts[2 * r + 1], expected[r]) << r;
+
+    // Under the C locale the texts are ISO, straight from the bound bytes.
+    const QLocale saved;
+    QLocale::setDefault(QLocale::c());
+    ResultCellText::refreshLocale();
+    auto rs = AdoRecordset::create();
+    rs->Open(QStringLiteral("select ts from ") + values + QStringLiteral(" order by k"), con);
+    ResultCursor cursor(rs);
+    BothWaysSink sink;
+    NoProgress progress;
+    EXPECT_EQ(cursor.readAll(sink, progress), ResultCursor::ReadResult::Complete);
+    QLocale::setDefault(saved);
+    EXPECT_EQ(sink.differences, QStringList());
+    EXPECT_EQ(sink.texts,
+        QStringList({ "2024-02-29T23:59:59.123456", "2024-02-29T13:01:02.500", "1999-12-31T00:00:00.000001",
+            "2024-01-02", "07:00:01", "#NULL#" }));
+    con->Close();
+}
+
 TEST_F(CellTextSqliteTest, TheGridSinkPutsEachFieldUnderItsColumn)
 {
     OdbcExec ex(connectionString());
@@ -232,7 +270,61 @@ TEST_F(CellTextSqliteTest, ValuesShowAsStoredWhateverTheColumnsTypeAndBinaryAsHe
     ASSERT_EQ(texts.size(), 5 * 4);
     for (int row = 0; row < 5; ++row)
         EXPECT_EQ(texts.mid(row * 4 + 1, 3), expected.mid(row * 3, 3)) << row;
-    EXPECT_EQ(texts[3 * 4], "X'0A'");
+    // a blob in a text column, which the driver writes as X'0A', in the hexadecimal of every binary value
+    EXPECT_EQ(texts[3 * 4], "0a");
+    con->Close();
+}
+
+TEST_F(CellTextSqliteTest, NumbersShowTheirExactValueInfinitiesAsWordsAndBlobsAsHexadecimal)
+{
+    // NUMERIC is a double column to the driver, DECIMAL a text one; an integer
+    // stored in either keeps every digit. The largest double comes from the
+    // driver past the range (1.79769313486232e+308), an infinity as Inf, a
+    // blob in a number or text column as X'00FF'.
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({ "create table x (k integer, n numeric, d decimal, i integer, r real, t varchar(20))",
+        "insert into x values (1, 123456789012345678, 123456789012345678, 123456789012345678, 1.5, 'a')",
+        "insert into x values (2, 9223372036854775807, 1.5, -9223372036854775808, 1.7976931348623157e308, x'00ff')",
+        "insert into x values (3, 9e999, x'00ff', -9e999, -1.7976931348623157e308, 'X''00FF')",
+        "insert into x values (4, x'0aff', 18446744073709551616, x'', 1e300, null)",
+        "insert into x values (5, 1.5, -0, 5, 4.9406564584124654e-324, '')",
+        "insert into x values (6, 999999999999999, -1000000000000000, 1000000000000000, -9e999, 'b')" }))
+        << ex.lastError().toStdString();
+    auto con = AdoConnection::create();
+    con->Open(connectionString());
+    const QStringList expected = {
+        "123456789012345678",
+        "123456789012345678",
+        "123456789012345678",
+        "1.5",
+        "a", //
+        "9223372036854775807",
+        "1.5",
+        "-9223372036854775808",
+        "1.79769313486232E+308",
+        "00ff", //
+        "Infinity",
+        "00ff",
+        "-Infinity",
+        "-1.79769313486232E+308",
+        "X'00FF", //
+        "0aff",
+        "1.84467440737096e+19",
+        "",
+        "1E+300",
+        "#NULL#", //
+        "1.5",
+        "0",
+        "5",
+        "4.94065645841247E-324",
+        "", //
+        "999999999999999",
+        "-1000000000000000",
+        "1000000000000000",
+        "-Infinity",
+        "b",
+    };
+    EXPECT_EQ(readBothWays(con, QStringLiteral("select n, d, i, r, t from x order by k"), 20), expected);
     con->Close();
 }
 

@@ -197,3 +197,35 @@ TEST_F(DataWindowHostTest, BinaryValuesShowAndCopyAsHexadecimal)
                                 .window,
         hex);
 }
+
+TEST_F(DataWindowCommandsTest, ExactNumbersShowAndCopyWithEveryDigit)
+{
+    // NUMERIC is a double column to SQLite's driver; an integer kept in it
+    // shows and copies with every digit, the largest double and an infinity
+    // as the numbers they are, a blob as hexadecimal.
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll({ "create table num (k integer, b numeric)",
+        "insert into num values (1, 123456789012345678), (2, 9e999), (3, 1.7976931348623157e308), (4, x'00ff'), "
+        "(5, -9223372036854775808)" }))
+        << ex.lastError().toStdString();
+    expectBinaryColumnAsHex(open("select k, b from num order by k"),
+        { "123456789012345678", "Infinity", "1.79769313486232E+308", "00ff", "-9223372036854775808" });
+}
+
+TEST_F(DataWindowHostTest, TimestampsShowAndCopyEveryDigitOfTheirFraction)
+{
+    DataWindow *w = runQuery("select k, b from (values (1, timestamp '2024-02-29 23:59:59.123456'), "
+                             "(2, timestamp '1999-12-31 00:00:00.000001')) as v(k, b) order by k",
+        250)
+                        .window;
+    ASSERT_TRUE(w);
+    const QStringList texts = columnTexts(w, "b");
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].contains(QLatin1String("59.123456"))) << texts[0].toStdString();
+    EXPECT_TRUE(texts[1].contains(QLatin1String("00.000001"))) << texts[1].toStdString();
+    omb::FlexGrid *g = w->grid();
+    const int b = g->colIndex("b");
+    g->select(1, b, 2, b);
+    w->menuAction("mnuEditCopy")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), texts.join("\r\n"));
+}

@@ -369,6 +369,10 @@ QByteArray IsamDbfTarget::fieldBytes(int index, const QVariant &v, QString *why,
             out = QByteArray::number(d, 'f', f.decimals);
         } else {
             out = v.toString().toLatin1();
+            // A whole number a double would round, with the decimals the
+            // column's other numbers have.
+            if (t.kind == IsamType::Kind::Double && f.decimals > 0)
+                out += '.' + QByteArray(f.decimals, '0');
         }
         if (out.size() > f.width) {
             *why = QStringLiteral("%1 is wider than the %2 places of the dBASE field").arg(v.toString()).arg(f.width);

@@ -6,6 +6,7 @@
 IsamHtmlTarget::IsamHtmlTarget(const QString &folder, bool byteOrderMark)
     : IsamStreamTarget(folder, { QStringLiteral(".htm"), QStringLiteral(".html") }, byteOrderMark)
 {
+    keepTimestampFractions();
 }
 
 void IsamHtmlTarget::appendEscaped(QByteArray &out, const QString &text)

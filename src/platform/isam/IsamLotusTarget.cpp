@@ -63,6 +63,8 @@ IsamLotusTarget::IsamLotusTarget(const QString &file, Release release)
     , m_release(release)
     , m_codePage("IBM437")
 {
+    // Its dates are labels: a timestamp's label has every digit.
+    keepTimestampFractions();
 }
 
 // An unfinished worksheet is thrown away with its writer.

@@ -2,6 +2,7 @@
 
 #include "IsamPagedFile.h"
 #include "IsamValue.h"
+#include <ombRuntime/BinaryHex.h>
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/SafeFileWriter.h>
 
@@ -352,7 +353,7 @@ bool IsamParadoxTarget::putField(int index, const QVariant &v, char *data, QStri
     default: {
         QString text;
         if (f.hex)
-            text = QString::fromLatin1(v.toByteArray().toHex().toUpper());
+            text = omb::binaryHex(v.toByteArray());
         else
             text = v.typeId() == QMetaType::QString ? v.toString() : IsamValue::text(v);
         QByteArray bytes;

@@ -28,6 +28,8 @@ IsamSqliteTarget::IsamSqliteTarget(sqlite3 *db, bool empty)
     : m_db(db)
     , m_empty(empty)
 {
+    // Its DATETIME columns hold the text of each timestamp.
+    keepTimestampFractions();
 }
 
 bool IsamSqliteTarget::configureLibrary()

@@ -9,6 +9,8 @@
 #include "IsamValue.h"
 #include "IsamXlsxTarget.h"
 
+#include <ombRuntime/AdoTimestamp.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -160,8 +162,11 @@ bool IsamTarget::coerceRow(const QList<QVariant> &values, QList<QVariant> &out)
     for (qsizetype i = 0; i < values.size(); ++i) {
         QString why;
         o[i] = IsamValue::coerce(types[i], columns[i].notNull, values[i], &why);
-        if (o[i].isValid())
+        if (o[i].isValid()) {
+            if (!m_fractions && o[i].metaType() == QMetaType::fromType<AdoTimestamp>())
+                o[i] = static_cast<const AdoTimestamp *>(o[i].constData())->toDateTime();
             continue;
+        }
         if (m_nonFinite && (types[i].kind == IsamType::Kind::Double || types[i].kind == IsamType::Kind::Single)) {
             if (const std::optional<double> d = IsamValue::nonFinite(values[i])) {
                 o[i] = *d;

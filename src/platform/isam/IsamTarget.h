@@ -103,6 +103,11 @@ protected:
     // For a target that writes NaN and the infinities: coerceRow() then keeps
     // them in Single and Double columns, where it refuses them otherwise.
     void keepNonFiniteNumbers() { m_nonFinite = true; }
+    // For a target that writes its timestamps as text: coerceRow() then keeps
+    // a timestamp's digits beyond the milliseconds (an AdoTimestamp) in
+    // DateTime columns; for the others it is the QDateTime their own date
+    // type can hold.
+    void keepTimestampFractions() { m_fractions = true; }
 
 private:
     QList<IsamColumn> m_columns;
@@ -112,4 +117,5 @@ private:
     qint64 m_rowsAppended = 0;
     qint64 m_rowsKept = 0;
     bool m_nonFinite = false;
+    bool m_fractions = false;
 };

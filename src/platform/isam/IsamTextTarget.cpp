@@ -9,6 +9,7 @@ IsamTextTarget::IsamTextTarget(const QString &folder, bool byteOrderMark, bool f
 {
     // Written as PostgreSQL's COPY writes them: NaN, Infinity, -Infinity.
     keepNonFiniteNumbers();
+    keepTimestampFractions();
 }
 
 bool IsamTextTarget::looksLikeFormula(const QString &text)
@@ -64,7 +65,8 @@ bool IsamTextTarget::appendRow(const QList<QVariant> &values)
         case QMetaType::QString: {
             const IsamType::Kind kind = types()[c].kind;
             const QString &text = *static_cast<const QString *>(v.constData());
-            if (kind == IsamType::Kind::Decimal || kind == IsamType::Kind::Currency)
+            // Digits alone in a Double column: a whole number beyond 64 bits.
+            if (kind == IsamType::Kind::Decimal || kind == IsamType::Kind::Currency || kind == IsamType::Kind::Double)
                 IsamValue::appendText(out, text);
             else if (m_formulaGuard && looksLikeFormula(text))
                 appendQuoted(out, u'\'' + text);

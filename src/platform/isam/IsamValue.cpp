@@ -1,5 +1,6 @@
 #include "IsamValue.h"
 
+#include <ombRuntime/AdoTimestamp.h>
 #include <ombRuntime/BinaryHex.h>
 #include <ombRuntime/DbNull.h>
 
@@ -68,6 +69,49 @@ std::optional<qlonglong> wholeNumber(const QVariant &v)
         }
         return std::nullopt;
     }
+    }
+}
+
+// A whole number that a double would round (beyond 2^53): its 64 bits, or the
+// digits of a text beyond them. Nothing for any other value.
+std::optional<QVariant> roundedInteger(const QVariant &v)
+{
+    constexpr qlonglong exact = qlonglong(1) << 53;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong: {
+        const qlonglong n = v.toLongLong();
+        if (n >= -exact && n <= exact)
+            return std::nullopt;
+        return QVariant(n);
+    }
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong n = v.toULongLong();
+        if (n <= qulonglong(exact))
+            return std::nullopt;
+        if (n <= qulonglong(std::numeric_limits<qlonglong>::max()))
+            return QVariant(qlonglong(n));
+        return QVariant(QString::number(n));
+    }
+    case QMetaType::QString: {
+        const QStringView t = QStringView(*static_cast<const QString *>(v.constData())).trimmed();
+        const qsizetype first = t.startsWith(u'-') ? 1 : 0;
+        if (t.size() - first <= 15)
+            return std::nullopt;
+        for (qsizetype i = first; i < t.size(); ++i)
+            if (t[i] < u'0' || t[i] > u'9')
+                return std::nullopt;
+        bool ok = false;
+        const qlonglong n = t.toLongLong(&ok);
+        if (ok)
+            return n >= -exact && n <= exact ? std::nullopt : std::optional<QVariant>(QVariant(n));
+        return QVariant(t.toString());
+    }
+    default:
+        return std::nullopt;
     }
 }
 
@@ -277,6 +321,15 @@ QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QStri
     default:
         break;
     }
+    if (value.metaType() == QMetaType::fromType<AdoTimestamp>()) {
+        // Every digit of its fraction where the target writes text; the
+        // target's own date type takes the QDateTime (IsamTarget::coerceRow).
+        if (type.kind == Kind::DateTime && !type.dateOnly)
+            return value;
+        // A text column takes its text (below), with every digit.
+        if (type.kind != Kind::Text && type.kind != Kind::LongText)
+            return coerce(type, notNull, static_cast<const AdoTimestamp *>(value.constData())->toDateTime(), error);
+    }
     if (omb::isDbNull(value) || omb::isEmptyValue(value)) {
         if (notNull)
             return refuse(error, QStringLiteral("NULL is not allowed here"));
@@ -296,6 +349,11 @@ QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QStri
     }
     case Kind::Single:
     case Kind::Double: {
+        // A double column takes an integer as the integer it is where a
+        // double would round it: each target writes it as exactly as it can.
+        if (type.kind == Kind::Double)
+            if (std::optional<QVariant> n = roundedInteger(value))
+                return *n;
         const std::optional<double> d = realNumber(value);
         if (!d)
             return refuse(error, QStringLiteral("'%1' is not a number").arg(value.toString()));
@@ -412,6 +470,16 @@ void appendUtf8(QByteArray &out, const QVariant &value)
         omb::appendBinaryHex(out, value.toByteArray());
         return;
     default:
+        if (value.metaType() == QMetaType::fromType<AdoTimestamp>()) {
+            const auto *t = static_cast<const AdoTimestamp *>(value.constData());
+            appendDate(out, t->date);
+            out += ' ';
+            appendTime(out, QTime(t->hour, t->minute, t->second));
+            char fraction[10];
+            out += '.';
+            out.append(fraction, t->putFraction(fraction) - fraction);
+            return;
+        }
         out += value.toString().toUtf8();
         return;
     }

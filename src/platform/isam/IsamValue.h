@@ -13,7 +13,9 @@ namespace IsamValue {
 
 // The value as the column keeps it, or an invalid QVariant with the reason in
 // *error. Normal forms: omb::dbNull() for NULL; qlonglong for Short and Long;
-// double for Single and Double; the decimal text ("-12.50" with the column's
+// double for Single and Double, but for a whole number a double would round
+// (beyond 2^53), which a Double column keeps as qlonglong, or as the text of
+// its digits beyond 64 bits; the decimal text ("-12.50" with the column's
 // scale) for Decimal and Currency; QString for Text and LongText; QByteArray
 // for Binary and LongBinary; QDate, QTime or QDateTime for DateTime; bool for Bit.
 QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QString *error);

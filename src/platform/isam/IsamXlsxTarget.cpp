@@ -132,7 +132,16 @@ bool IsamXlsxTarget::appendRow(const QList<QVariant> &values)
         lxw_error e = LXW_NO_ERROR;
         const IsamType::Kind kind = types()[c].kind;
         switch (v.typeId()) {
-        case QMetaType::LongLong:
+        case QMetaType::LongLong: {
+            // A sheet's numbers are doubles: a whole number one would round
+            // is written as its digits.
+            const qlonglong n = *static_cast<const qlonglong *>(v.constData());
+            constexpr qlonglong exact = qlonglong(1) << 53;
+            e = n >= -exact && n <= exact
+                ? worksheet_write_number(m_sheet, r, col, double(n), nullptr)
+                : worksheet_write_string(m_sheet, r, col, QByteArray::number(n).constData(), nullptr);
+            break;
+        }
         case QMetaType::Double:
             e = worksheet_write_number(m_sheet, r, col, v.toDouble(), nullptr);
             break;

@@ -142,6 +142,18 @@ QDate civilDate(int y, int m, int d)
     return QDate::fromJulianDay(qint64(era) * 146097 + doe - 719468 + 2440588);
 }
 
+// A timestamp structure's value: the fraction rounded to milliseconds and
+// held below a second; invalid for no date or time.
+QVariant timestampValue(const TIMESTAMP_STRUCT &t)
+{
+    const QDate date = civilDate(t.year, t.month, t.day);
+    const QTime time(
+        t.hour, t.minute, t.second, int((t.fraction + 500000) / 1000000 > 999 ? 999 : (t.fraction + 500000) / 1000000));
+    if (date.isValid() && time.isValid())
+        return QDateTime(date, time);
+    return QVariant();
+}
+
 } // namespace
 
 QVariant adoValueFromText(int adoType, const QString &text)
@@ -292,6 +304,17 @@ QVariant AdoServerCursor::readGetData(AdoColumn &c, SQLUSMALLINT number)
     if (c.readsNumberText())
         return readLongData(c, number);
     SQLLEN ind = 0;
+    if (c.readAs == AdoColumn::ReadAs::Timestamp) {
+        // The structure, as a bound block has it: its fraction's digits beyond
+        // the milliseconds stay at hand for the readers of the bytes.
+        AdoKeptTimestamp k;
+        const SQLRETURN rc = SQLGetData(m_stmt, number, SQL_C_TYPE_TIMESTAMP, &k.t, sizeof k.t, &ind);
+        if (!AdoOdbc::succeeded(rc))
+            return QVariant::fromValue(AdoUndeliverable {});
+        if (ind == SQL_NULL_DATA)
+            return omb::dbNull();
+        return QVariant::fromValue(k);
+    }
     switch (c.adoType) {
     case adSmallInt:
     case adInteger:
@@ -394,8 +417,14 @@ QVariant AdoServerCursor::readLongData(AdoColumn &c, SQLUSMALLINT number)
     }
     length = SQLLEN(m_longText.size() - at);
     c.firstPiece = std::clamp<SQLLEN>(2 * length + 1 + terminator, kFirstPieceBytes, kPieceBytes);
-    if (AdoTypes::isCharacter(c.adoType))
+    if (AdoTypes::isCharacter(c.adoType)) {
+        QByteArray bytes;
+        if (c.blobLiterals && readBlobLiteral(m_longText.constData() + at, length, &bytes)) {
+            m_longText.resize(at);
+            return bytes;
+        }
         return QVariant::fromValue(AdoLongText { at, qsizetype(length) });
+    }
     // Other types read as text are converted now, and their bytes not kept.
     QVariant value = c.readsNumberText()
         ? numberTextValue(c, m_longText.constData() + at, length)
@@ -414,6 +443,9 @@ QVariant AdoServerCursor::numberTextValue(const AdoColumn &c, const char *p, SQL
     const AdoNumberText v = readNumberText(p, n, c.readAs == AdoColumn::ReadAs::IntegerText);
     switch (v.kind) {
     case AdoNumberText::Kind::Integer:
+        // In a floating-point column: an integer a double would round.
+        if (c.readAs == AdoColumn::ReadAs::RealText)
+            return c.adoType == adSingle ? QVariant(float(v.integer)) : QVariant(qlonglong(v.integer));
         // The type the column's bound integers have: int where it fits, but
         // for the 64-bit types.
         if (c.adoType != adBigInt && c.adoType != adUnsignedInt && c.adoType != adUnsignedBigInt
@@ -425,6 +457,9 @@ QVariant AdoServerCursor::numberTextValue(const AdoColumn &c, const char *p, SQL
     case AdoNumberText::Kind::Text:
         break;
     }
+    QByteArray bytes;
+    if (readBlobLiteral(p, n, &bytes))
+        return bytes;
     return QString::fromUtf8(p, n);
 }
 
@@ -487,11 +522,9 @@ QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
     case R::Timestamp: {
         TIMESTAMP_STRUCT t;
         std::memcpy(&t, p, sizeof t);
-        const QDate date = civilDate(t.year, t.month, t.day);
-        const QTime time(t.hour, t.minute, t.second,
-            int((t.fraction + 500000) / 1000000 > 999 ? 999 : (t.fraction + 500000) / 1000000));
-        if (date.isValid() && time.isValid())
-            return QDateTime(date, time);
+        QVariant v = timestampValue(t);
+        if (v.isValid())
+            return v;
         break;
     }
     case R::Binary: {
@@ -512,8 +545,12 @@ QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
     case R::OtherText: {
         if (!boundBytes(c, row, ind, p, ind))
             break;
-        if (c.readAs == R::Text)
+        if (c.readAs == R::Text) {
+            QByteArray bytes;
+            if (c.blobLiterals && readBlobLiteral(p, ind, &bytes))
+                return bytes;
             return QString::fromUtf8(p, ind);
+        }
         if (c.readAs == R::DecimalText)
             return trimmedUtf8(p, ind); // the driver's digits, all of them
         if (c.readAs == R::DateText) {
@@ -574,7 +611,8 @@ bool AdoServerCursor::boundText(const AdoColumn &c, long row, QString &out)
         return setDecimal(out, loadBound<SQLBIGINT>(p));
     case R::Text: {
         SQLLEN n = 0;
-        return boundBytes(c, row, ind, p, n) && setAscii(out, p, n);
+        return boundBytes(c, row, ind, p, n) && !(c.blobLiterals && readBlobLiteral(p, n, nullptr))
+            && setAscii(out, p, n);
     }
     case R::DecimalText:
         // As trimmedUtf8 reads them, when there is nothing to trim.
@@ -638,7 +676,7 @@ bool AdoServerCursor::boundFieldBytes(const AdoColumn &c, long row, AdoFieldByte
     case R::DecimalText:
     case R::DateText: {
         SQLLEN n = 0;
-        if (!boundBytes(c, row, ind, p, n))
+        if (!boundBytes(c, row, ind, p, n) || (c.blobLiterals && readBlobLiteral(p, n, nullptr)))
             return false;
         out.kind = c.readAs == R::Text ? K::Text : c.readAs == R::DecimalText ? K::DecimalText : K::DateText;
         out.dateOnly = c.adoType == adDBDate;
@@ -676,6 +714,8 @@ QVariant AdoServerCursor::getDataValue(long row, int column) const
         const auto *t = static_cast<const AdoLongText *>(v.constData());
         return QString::fromUtf8(m_longText.constData() + t->at, t->size);
     }
+    if (v.metaType() == QMetaType::fromType<AdoKeptTimestamp>())
+        return timestampValue(static_cast<const AdoKeptTimestamp *>(v.constData())->t);
     return isUndeliverable(v) ? QVariant() : v;
 }
 
@@ -688,6 +728,12 @@ bool AdoServerCursor::longTextBytes(long row, int column, AdoFieldBytes &out) co
         out.kind = AdoFieldBytes::Kind::Binary;
         out.data = bytes->constData();
         out.size = bytes->size();
+        return true;
+    }
+    if (v.metaType() == QMetaType::fromType<AdoKeptTimestamp>()) {
+        out.kind = AdoFieldBytes::Kind::Timestamp;
+        out.data = reinterpret_cast<const char *>(&static_cast<const AdoKeptTimestamp *>(v.constData())->t);
+        out.size = sizeof(TIMESTAMP_STRUCT);
         return true;
     }
     if (v.metaType() != QMetaType::fromType<AdoLongText>())
@@ -771,19 +817,70 @@ AdoNumberText readNumberText(const char *p, std::ptrdiff_t n, bool integerColumn
     AdoNumberText out;
     const char *const end = p + n;
     // The texts SQLite writes for its numbers: an optional minus, then a digit
-    // or a point. Blanks, a plus, "inf" or "nan" make a text that stays one.
-    const char *q = p < end && *p == '-' ? p + 1 : p;
+    // or a point, or "Inf". Blanks, a plus, "inf" or "nan" make a text that
+    // stays one.
+    const bool negative = p < end && *p == '-';
+    const char *q = negative ? p + 1 : p;
+    if (end - q == 3 && std::memcmp(q, "Inf", 3) == 0) {
+        out.kind = AdoNumberText::Kind::Real;
+        out.real = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        return out;
+    }
     if (q == end || !((*q >= '0' && *q <= '9') || *q == '.'))
         return out;
-    if (integerColumn) {
+    // An integer is written as digits alone, a floating-point value never is
+    // (SQLite writes 1.0, not 1): a floating-point column holds the integer
+    // the database keeps in it, which a double may not.
+    if (std::all_of(q, end, [](char c) { return c >= '0' && c <= '9'; })) {
         const auto r = std::from_chars(p, end, out.integer);
         if (r.ec == std::errc() && r.ptr == end) {
-            out.kind = AdoNumberText::Kind::Integer;
-            return out;
+            if (integerColumn || !integerReadsAsDouble(out.integer)) {
+                out.kind = AdoNumberText::Kind::Integer;
+                return out;
+            }
+        } else if (r.ec == std::errc::result_out_of_range) {
+            return out; // digits beyond 64 bits, kept as they are
         }
     }
     const auto r = std::from_chars(p, end, out.real);
-    if (r.ec == std::errc() && r.ptr == end)
+    if (r.ptr != end)
+        return out;
+    if (r.ec == std::errc()) {
         out.kind = AdoNumberText::Kind::Real;
+    } else if (r.ec == std::errc::result_out_of_range) {
+        // The driver writes fifteen significant digits, which round the
+        // largest doubles up past the range (1.79769313486232e+308) and the
+        // smallest down below it: the value is the nearest double.
+        long double wide = 0;
+        const auto w = std::from_chars(p, end, wide);
+        if (w.ec != std::errc() || w.ptr != end)
+            return out;
+        constexpr long double driverMax = 1.79769313486232e308L;
+        const long double a = wide < 0 ? -wide : wide;
+        if (a > driverMax)
+            return out;
+        out.real = a > std::numeric_limits<double>::max() ? (negative ? -1 : 1) * std::numeric_limits<double>::max()
+                                                          : double(wide);
+        out.kind = AdoNumberText::Kind::Real;
+    }
     return out;
+}
+
+bool readBlobLiteral(const char *p, std::ptrdiff_t n, QByteArray *bytes)
+{
+    if (n < 3 || n % 2 == 0 || p[0] != 'X' || p[1] != '\'' || p[n - 1] != '\'')
+        return false;
+    const auto nibble = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    for (std::ptrdiff_t i = 2; i < n - 1; ++i)
+        if (nibble(p[i]) < 0)
+            return false;
+    if (bytes) {
+        bytes->resize(qsizetype((n - 3) / 2));
+        char *d = bytes->data();
+        for (std::ptrdiff_t i = 0; i < (n - 3) / 2; ++i)
+            d[i] = char(nibble(p[2 + 2 * i]) << 4 | nibble(p[3 + 2 * i]));
+    }
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "AdoServerCursor.h"
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoTimestamp.h>
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/SqlText.h>
 
@@ -578,6 +579,15 @@ bool AdoRecordset::fieldText(int index, QString &out) const
 bool AdoRecordset::fieldBytes(int index, AdoFieldBytes &out) const
 {
     return m_server && m_editMode == adEditNone && index < m_fields.Count() && m_server->blockBytes(m_pos, index, out);
+}
+
+QVariant AdoRecordset::fieldExactValue(int index) const
+{
+    AdoFieldBytes b;
+    if (fieldBytes(index, b) && b.kind == AdoFieldBytes::Kind::Timestamp)
+        if (const std::optional<AdoTimestamp> t = AdoTimestamp::fromBytes(b))
+            return QVariant::fromValue(*t);
+    return fieldValue(index);
 }
 
 QVariant AdoRecordset::checkedFieldValue(int index) const

@@ -281,6 +281,7 @@ void AdoServerCursor::describe()
         c.updatable = number(SQL_DESC_UPDATABLE, SQL_ATTR_READWRITE_UNKNOWN);
         adoDescribe(c);
 
+        c.blobLiterals = textNumbers && AdoTypes::isCharacter(c.adoType);
         if (textNumbers) {
             c.readAs = numberTextReading(c.adoType);
             if (c.readAs != AdoColumn::ReadAs::OtherText) {
@@ -740,6 +741,13 @@ long AdoServerCursor::fetchByGetData(long n)
                 QByteArray bytes;
                 if (c.mayBeCut() && c.cutToBuffer(c.ind[0]) && readWhole(SQLUSMALLINT(i + 1), c.cType, bytes))
                     c.whole.emplace(0, std::move(bytes));
+                if (c.readAs == AdoColumn::ReadAs::Timestamp && c.ind[0] != SQL_NULL_DATA) {
+                    // Kept whole, as the bound block keeps it, for its fraction's digits.
+                    AdoKeptTimestamp k;
+                    std::memcpy(&k.t, c.data.data(), sizeof k.t);
+                    row.append(QVariant::fromValue(k));
+                    continue;
+                }
                 QVariant v = boundValue(c, 0);
                 row.append(v.isValid() ? std::move(v) : QVariant::fromValue(AdoUndeliverable {}));
             }

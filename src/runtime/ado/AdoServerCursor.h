@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,16 @@ struct AdoLongText
     bool operator==(const AdoLongText &o) const { return at == o.at && size == o.size; }
 };
 Q_DECLARE_METATYPE(AdoLongText)
+
+// Stands in a row of a block read value by value for a timestamp kept as the
+// driver's structure, whose fraction may have digits beyond the milliseconds
+// of its value: the value is made when asked for, the bytes read in place.
+struct AdoKeptTimestamp
+{
+    TIMESTAMP_STRUCT t {};
+    bool operator==(const AdoKeptTimestamp &o) const { return std::memcmp(&t, &o.t, sizeof t) == 0; }
+};
+Q_DECLARE_METATYPE(AdoKeptTimestamp)
 
 struct AdoColumn
 {
@@ -74,6 +85,9 @@ struct AdoColumn
         OtherText // converted by adoValueFromText
     };
     ReadAs readAs = ReadAs::OtherText;
+    // A character column whose driver writes a blob kept in it as the literal
+    // X'00FF' (SQLite): such a value is read as its bytes.
+    bool blobLiterals = false;
     // Read value by value with SQLGetData after the bound columns: long data,
     // or (where the driver allows no other order) a column after it.
     bool deferred = false;

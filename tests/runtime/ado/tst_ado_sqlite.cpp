@@ -18,6 +18,10 @@
 
 #include <pugixml.hpp>
 
+#include <bit>
+#include <cstring>
+#include <limits>
+
 class AdoSqliteTest : public SqliteOdbcTest
 {
 protected:
@@ -961,5 +965,142 @@ TEST_F(AdoSqliteTest, NumberColumnsGiveTheValueStoredWhateverItsType)
             rs->MoveNext();
         }
         EXPECT_TRUE(rs->Eof());
+    }
+}
+
+TEST_F(AdoSqliteTest, NumbersKeepTheirExactValueAndBlobsInOtherColumnsTheirBytes)
+{
+    // The driver describes NUMERIC as a double column and DECIMAL as text;
+    // SQLite keeps an integer given to either as an integer, a real as a real
+    // and a blob as a blob. The driver writes a real in fifteen digits (the
+    // largest double as 1.79769313486232e+308, past the range), an infinity as
+    // Inf and a blob as the literal X'00FF'.
+    auto c = open();
+    c->Execute(QStringLiteral("create table exact (k integer, n numeric, d decimal, i integer, r real, t text)"));
+    c->Execute(QStringLiteral("insert into exact values "
+                              "(1, 123456789012345678, 123456789012345678, 123456789012345678, 1.5, 'a'), "
+                              "(2, 9223372036854775807, -9223372036854775808, 9223372036854775807, -0.0, 'X''0A'), "
+                              "(3, -9223372036854775808, 1.5, -0, 1.7976931348623157e308, x'00ff'), "
+                              "(4, 9e999, x'00ff', -9e999, -1.7976931348623157e308, x''), "
+                              "(5, x'0aff', 18446744073709551616, x'01', 9e999, null), "
+                              "(6, 5, 999999999999999, 1000000000000000, 4.9406564584124654e-324, '1.5'), "
+                              "(7, 999999999999999, -1000000000000000, 7, 1e300, 'Inf')"));
+    const double inf = std::numeric_limits<double>::infinity();
+    const double max = std::numeric_limits<double>::max();
+    const QVariant null = omb::dbNull();
+    const QList<QList<QVariant>> expected = {
+        { qlonglong(123456789012345678LL), QStringLiteral("123456789012345678"), qlonglong(123456789012345678LL), 1.5,
+            QStringLiteral("a") },
+        { qlonglong(std::numeric_limits<qlonglong>::max()), QStringLiteral("-9223372036854775808"),
+            // SQLite keeps a real's -0.0 as 0
+            qlonglong(std::numeric_limits<qlonglong>::max()), 0.0, QStringLiteral("X'0A") },
+        { qlonglong(std::numeric_limits<qlonglong>::min()), QStringLiteral("1.5"), 0, max, QByteArray("\x00\xff", 2) },
+        { inf, QByteArray("\x00\xff", 2), -inf, -max, QByteArray() },
+        // 2^64 is a real to SQLite, written in fifteen digits
+        { QByteArray("\x0a\xff", 2), QStringLiteral("1.84467440737096e+19"), QByteArray("\x01", 1), inf, null },
+        { 5.0, QStringLiteral("999999999999999"), qlonglong(1000000000000000LL), 4.9406564584124654e-324,
+            QStringLiteral("1.5") },
+        { 999999999999999.0, QStringLiteral("-1000000000000000"), 7, 1e300, QStringLiteral("Inf") },
+    };
+    const struct
+    {
+        const char *select;
+        long cache;
+    } cases[] = {
+        { "select k, n, d, i, r, t from exact order by k", 3 },
+        { "select k, n, d, i, r, t from exact order by k", 100 },
+        // value by value after a long column
+        { "select t as t0, k, n, d, i, r, t from exact order by k", 3 },
+    };
+    for (const auto &cs : cases) {
+        SCOPED_TRACE(cs.select);
+        auto rs = AdoRecordset::create();
+        rs->setCacheSize(cs.cache);
+        rs->Open(QLatin1String(cs.select), c);
+        const int first = QLatin1String(cs.select).contains(QLatin1String("t0")) ? 2 : 1;
+        EXPECT_EQ(rs->Fields().Item(first).Type(), adDouble);
+        for (const QList<QVariant> &row : expected) {
+            ASSERT_FALSE(rs->Eof());
+            SCOPED_TRACE(rs->Fields().Item(first - 1).Value().toInt());
+            for (int i = 0; i < row.size(); ++i) {
+                const QVariant v = rs->Fields().Item(first + i).Value();
+                EXPECT_EQ(v.typeId(), row[i].typeId()) << i << " " << v.toString().toStdString();
+                if (omb::isDbNull(row[i]))
+                    EXPECT_TRUE(omb::isDbNull(v)) << i;
+                else if (row[i].typeId() == QMetaType::Double)
+                    EXPECT_TRUE(std::bit_cast<quint64>(v.toDouble()) == std::bit_cast<quint64>(row[i].toDouble()))
+                        << i << " " << v.toDouble();
+                else
+                    EXPECT_EQ(v, row[i]) << i;
+            }
+            rs->MoveNext();
+        }
+        EXPECT_TRUE(rs->Eof());
+    }
+}
+
+TEST(AdoNumberTextTest, ReadsTheDriversNumberTextsAsTheNearestValue)
+{
+    using K = AdoNumberText::Kind;
+    const double max = std::numeric_limits<double>::max();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char *text;
+        bool integerColumn;
+        K kind;
+        long long integer;
+        double real;
+    } cases[] = {
+        { "123456789012345678", false, K::Integer, 123456789012345678LL, 0 },
+        { "123456789012345678", true, K::Integer, 123456789012345678LL, 0 },
+        { "999999999999999", false, K::Real, 0, 999999999999999.0 },
+        { "-1000000000000000", false, K::Integer, -1000000000000000LL, 0 },
+        { "18446744073709551616", true, K::Text, 0, 0 },
+        { "18446744073709551616", false, K::Text, 0, 0 },
+        { "1.79769313486232e+308", false, K::Real, 0, max },
+        { "-1.79769313486232e+308", true, K::Real, 0, -max },
+        { "1.79769313486233e+308", false, K::Text, 0, 0 },
+        { "1e999", false, K::Text, 0, 0 },
+        { "4.94065645841247e-324", false, K::Real, 0, 4.9406564584124654e-324 },
+        { "Inf", false, K::Real, 0, inf },
+        { "-Inf", true, K::Real, 0, -inf },
+        { "inf", false, K::Text, 0, 0 },
+        { "Infinity", false, K::Text, 0, 0 },
+        { "-0.0", false, K::Real, 0, -0.0 },
+        { "X'00FF'", false, K::Text, 0, 0 },
+    };
+    for (const auto &cs : cases) {
+        SCOPED_TRACE(std::string(cs.text) + (cs.integerColumn ? " integer" : " real"));
+        const AdoNumberText v = readNumberText(cs.text, std::ptrdiff_t(std::strlen(cs.text)), cs.integerColumn);
+        EXPECT_EQ(int(v.kind), int(cs.kind));
+        if (cs.kind == K::Integer) {
+            EXPECT_EQ(v.integer, cs.integer);
+        } else if (cs.kind == K::Real) {
+            EXPECT_EQ(std::bit_cast<quint64>(v.real), std::bit_cast<quint64>(cs.real)) << v.real;
+        }
+    }
+    const struct
+    {
+        const char *text;
+        bool blob;
+        QByteArray bytes;
+    } blobs[] = {
+        { "X'00FF'", true, QByteArray("\x00\xff", 2) },
+        { "X''", true, QByteArray() },
+        { "X'0'", false, {} },
+        { "X'00ff'", false, {} },
+        { "x'00FF'", false, {} },
+        { "X'00FF", false, {} },
+        { "X'00FG'", false, {} },
+        { "X'00FF' ", false, {} },
+    };
+    for (const auto &b : blobs) {
+        SCOPED_TRACE(b.text);
+        QByteArray bytes;
+        EXPECT_EQ(readBlobLiteral(b.text, std::ptrdiff_t(std::strlen(b.text)), &bytes), b.blob);
+        if (b.blob) {
+            EXPECT_EQ(bytes, b.bytes);
+        }
     }
 }

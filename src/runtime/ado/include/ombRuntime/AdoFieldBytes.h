@@ -1,6 +1,8 @@
 #pragma once
 #include <ombRuntime/RuntimeExport.h>
 
+#include <QByteArray>
+
 #include <cstddef>
 
 // A field's value on the current row of a server cursor as the provider's bound
@@ -48,8 +50,11 @@ OMB_RUNTIME_EXPORT bool readDateTimeText(const char *p, std::ptrdiff_t n, bool w
 // keeps every value as it was given whatever the column's declared type
 // (SQLite): its driver converts to a bound number without a warning, 1.75 in
 // an INTEGER column to 1 and a text to NULL. Read as text it is what is
-// stored: an integer (integer columns only), a floating-point number (the
-// driver's own conversion of the same text), or the text itself.
+// stored: an integer (every integer the driver writes in an integer column,
+// and in a floating-point one those a double would round), a floating-point
+// number (the driver's own conversion of the same text; "Inf" and "-Inf" its
+// infinities), or the text itself, which keeps the digits of an integer
+// beyond 64 bits.
 struct AdoNumberText
 {
     enum class Kind : unsigned char { Integer, Real, Text };
@@ -58,3 +63,16 @@ struct AdoNumberText
     double real = 0;
 };
 OMB_RUNTIME_EXPORT AdoNumberText readNumberText(const char *p, std::ptrdiff_t n, bool integerColumn);
+
+// Whether an integer of a floating-point column is read as the double it
+// equals: where the double and VB's fifteen digits both keep it exactly. A
+// larger one stays the 64-bit integer it is.
+inline bool integerReadsAsDouble(long long v)
+{
+    return v > -1000000000000000LL && v < 1000000000000000LL;
+}
+
+// SQLite's driver writes a blob kept in a number or text column as SQL's
+// literal X'00FF'. True for a text of that form exactly, with the bytes it
+// spells in *bytes (when given).
+OMB_RUNTIME_EXPORT bool readBlobLiteral(const char *p, std::ptrdiff_t n, QByteArray *bytes);

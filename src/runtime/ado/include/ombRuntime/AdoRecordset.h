@@ -148,6 +148,10 @@ public:
     // instead (no server cursor, rows read value by value, a row in error, a
     // type kept in no such form).
     bool fieldBytes(int index, AdoFieldBytes &out) const;
+    // fieldValue, but for a timestamp whose fraction has digits beyond the
+    // milliseconds of its QDateTime value: an AdoTimestamp with all of them,
+    // for the readers that write the value as text.
+    QVariant fieldExactValue(int index) const;
     QVariant fieldOriginalValue(int index) const;
     void setFieldValue(int index, const QVariant &value);
     long currentRowKey() const;

@@ -22,6 +22,10 @@ public:
     // raises for a value it cannot deliver, so the consumer decides what such a
     // value looks like.
     QVariant value(int index) const { return m_rs.fieldValue(index); }
+    // value(), but a timestamp with digits beyond the milliseconds of its
+    // QDateTime as an AdoTimestamp that keeps them: for the readers that write
+    // values as text.
+    QVariant exactValue(int index) const { return m_rs.fieldExactValue(index); }
     // The text of field `index` where the provider has it as text already (in
     // out's own buffer, without a QVariant); false: read value() instead.
     bool text(int index, QString &out) const { return m_rs.fieldText(index, out); }
