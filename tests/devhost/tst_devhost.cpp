@@ -130,17 +130,6 @@ CatalogResult catalogColumn(const QString &connectionString, const std::function
     return r;
 }
 
-// A variable of the host's env file ("export A=x B=y" lines).
-QString hostEnvValue(const QString &name)
-{
-    QFile f(OdbcTestEnv::hostEnvFile());
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    const QRegularExpression re(QStringLiteral("(?:^|\\s)%1=(\\S*)").arg(QRegularExpression::escape(name)));
-    const QRegularExpressionMatch m = re.match(QString::fromUtf8(f.readAll()));
-    return m.hasMatch() ? m.captured(1) : QString();
-}
-
 } // namespace
 
 class DevhostTest : public HostOdbcTest
@@ -201,11 +190,11 @@ protected:
     // The second user of devhost/start, who owns nothing of the host's.
     std::unique_ptr<OdbcExec> openGuest()
     {
-        const QString uid = hostEnvValue(QStringLiteral("OMBRIX_HOST_GUEST_UID"));
+        const QString uid = OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID"));
         if (uid.isEmpty())
             return nullptr;
         return std::make_unique<OdbcExec>(QStringLiteral("DSN=%1;UID=%2;PWD=%3")
-                                              .arg(dsn(), uid, hostEnvValue(QStringLiteral("OMBRIX_HOST_GUEST_PWD"))));
+                                              .arg(dsn(), uid, OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_PWD"))));
     }
     // What the job store holds of the program user's job (backend `job`) and of
     // DEMOLIB, and the catalog's own tables, as digests read by that user.
@@ -995,11 +984,11 @@ TEST_F(DevhostTest, LibraryListThroughOdbcIsInUpperCaseAsOnTheHost)
 // the commands check the user's rights, not those of the stand-in's superuser.
 TEST_F(DevhostTest, CommandsOnALibraryCheckTheUsersOwnRights)
 {
-    const QString guestUid = hostEnvValue(QStringLiteral("OMBRIX_HOST_GUEST_UID"));
+    const QString guestUid = OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID"));
     ASSERT_FALSE(guestUid.isEmpty()) << "devhost/start names no second user in "
                                      << OdbcTestEnv::hostEnvFile().toStdString();
     OdbcExec guest(QStringLiteral("DSN=%1;UID=%2;PWD=%3")
-                       .arg(dsn(), guestUid, hostEnvValue(QStringLiteral("OMBRIX_HOST_GUEST_PWD"))));
+                       .arg(dsn(), guestUid, OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_PWD"))));
     ASSERT_TRUE(guest.connected()) << guest.lastError().toStdString();
     const QString own = m_lib + QLatin1Char('G');
     guest.exec(QStringLiteral("drop schema if exists %1 cascade").arg(own));
@@ -1523,9 +1512,9 @@ TEST_F(DevhostTest, FilesTellWhenTheirDefinitionLastChanged)
 // superuser, and the program's role needs its password there as everywhere.
 TEST_F(DevhostTest, OnlyTheStarterReachesTheServerThroughTheSocket)
 {
-    const QString socketFolder = hostEnvValue(QStringLiteral("OMBRIX_HOST_SOCK"));
-    const QString port = hostEnvValue(QStringLiteral("OMBRIX_HOST_PGPORT"));
-    const QString db = hostEnvValue(QStringLiteral("OMBRIX_HOST_DB"));
+    const QString socketFolder = OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_SOCK"));
+    const QString port = OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_PGPORT"));
+    const QString db = OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_DB"));
     ASSERT_FALSE(socketFolder.isEmpty() || port.isEmpty() || db.isEmpty())
         << "devhost/start names no socket in " << OdbcTestEnv::hostEnvFile().toStdString();
     const QFileInfo folder(socketFolder);
@@ -1595,7 +1584,7 @@ TEST_F(DevhostTest, OnlyTheStarterReachesTheServerThroughTheSocket)
         EXPECT_FALSE(guest->exec(
             QStringLiteral("select qsysjob.dblink_exec('dbname=%1 host=%2 port=%3 user=postgres%4', "
                            "'alter role \"%5\" superuser')")
-                .arg(db, socketFolder, port, password, hostEnvValue(QStringLiteral("OMBRIX_HOST_GUEST_UID")))))
+                .arg(db, socketFolder, port, password, OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID")))))
             << password.toStdString();
     EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from pg_catalog.pg_roles where rolsuper and rolname <> "
                                           "'postgres'"))
@@ -1610,7 +1599,7 @@ TEST_F(DevhostTest, TheMonitorApiActsOnTheCallersOwnMonitorsOnly)
     const std::unique_ptr<OdbcExec> guestConnection = openGuest();
     ASSERT_TRUE(guestConnection && guestConnection->connected());
     OdbcExec &guest = *guestConnection;
-    const QString guestUid = hostEnvValue(QStringLiteral("OMBRIX_HOST_GUEST_UID"));
+    const QString guestUid = OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID"));
     const QString date
         = QStringLiteral("2%1 ").arg(QCoreApplication::applicationPid() % 100000000, 8, 10, QLatin1Char('0'));
     struct Answer

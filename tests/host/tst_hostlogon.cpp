@@ -24,25 +24,12 @@
 #include <ombRuntime/Windows.h>
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
-
-// A variable of the host's env file ("export A=x B=y" lines).
-QString hostEnvValue(const QString &name)
-{
-    QFile f(OdbcTestEnv::hostEnvFile());
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    const QRegularExpression re(QStringLiteral("(?:^|\\s)%1=(\\S*)").arg(QRegularExpression::escape(name)));
-    const QRegularExpressionMatch m = re.match(QString::fromUtf8(f.readAll()));
-    return m.hasMatch() ? m.captured(1) : QString();
-}
 
 QString qcmdexc(const QString &command)
 {
@@ -77,8 +64,8 @@ protected:
         HostOdbcTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_guest = hostEnvValue(QStringLiteral("OMBRIX_HOST_GUEST_UID"));
-        m_guestPassword = hostEnvValue(QStringLiteral("OMBRIX_HOST_GUEST_PWD"));
+        m_guest = OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID"));
+        m_guestPassword = OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_PWD"));
         ASSERT_FALSE(m_guest.isEmpty()) << "devhost/start names no second user in "
                                         << OdbcTestEnv::hostEnvFile().toStdString();
         ASSERT_TRUE(m_dir.isValid());

@@ -122,6 +122,11 @@ QString OdbcTestEnv::hostEnvFile()
     return envOr("OMBRIX_HOST_DIR", QStringLiteral("/tmp/ombrix-devhost")) + QStringLiteral("/env");
 }
 
+QString OdbcTestEnv::hostValue(const QString &name)
+{
+    return hostVar(name.toLatin1().constData());
+}
+
 bool OdbcTestEnv::hostAvailable()
 {
     return !hostDsn().isEmpty() && !hostVar("OMBRIX_HOST_ODBCINI").isEmpty();

@@ -25,4 +25,7 @@ public:
     static QString hostPassword();
     static QString hostConnectionString();
     static QString hostEnvFile();
+    // A variable the host's env file names (OMBRIX_HOST_GUEST_UID...), the
+    // environment's own value first.
+    static QString hostValue(const QString &name);
 };
