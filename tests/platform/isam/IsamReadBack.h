@@ -21,6 +21,15 @@ struct IsamReadBack
 
     static QString nullText() { return QStringLiteral("<NULL>"); }
 
+    // The values of one column, row by row.
+    QStringList column(int index) const
+    {
+        QStringList out;
+        for (const QStringList &row : rows)
+            out << row.value(index);
+        return out;
+    }
+
     static QString fromJson(const QJsonValue &v)
     {
         if (v.isNull() || v.isUndefined())

@@ -728,9 +728,7 @@ TEST_F(IsamTargetTest, EveryTextOutsideTheCodePageIsRefusedNotOnlyTheFirst)
 
         const IsamReadBack back = IsamReadBack::file(QString::fromLatin1(c.reader), file);
         ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
-        QStringList read;
-        for (const QStringList &row : back.rows)
-            read << row.value(1);
+        const QStringList read = back.column(1);
         EXPECT_EQ(read, kept);
     }
 }
@@ -1144,9 +1142,7 @@ TEST_P(IsamExactNumberTest, WholeNumbersADoubleWouldRoundKeepTheirDigits)
     ASSERT_TRUE(t->finish()) << t->error().toStdString();
     const IsamReadBack back = IsamReadBack::file(QLatin1String(c.reader), m_dir.filePath(QLatin1String(c.file)));
     ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
-    QStringList got;
-    for (const QStringList &row : back.rows)
-        got << row.value(1);
+    const QStringList got = back.column(1);
     EXPECT_EQ(got, c.expected);
 }
 
@@ -1232,9 +1228,7 @@ TEST_F(IsamSqliteSourceTest, NumbersFromSqliteReachEveryTargetAsTheyAre)
         ASSERT_TRUE(t->finish()) << t->error().toStdString();
         const IsamReadBack back = IsamReadBack::file(QLatin1String(c.reader), m_dir.filePath(QLatin1String(c.file)));
         ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
-        QStringList got;
-        for (const QStringList &row : back.rows)
-            got << row.value(1);
+        const QStringList got = back.column(1);
         EXPECT_EQ(got, written);
     }
 }
@@ -1348,9 +1342,7 @@ TEST_F(IsamHostSourceTest, TimestampsKeepTheDigitsOfTheirFractionWhereTheTargetW
             ? IsamReadBack::sqlite(file, QStringLiteral("TS"))
             : IsamReadBack::file(QLatin1String(c.reader), file);
         ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
-        QStringList got;
-        for (const QStringList &row : back.rows)
-            got << row.value(1);
+        const QStringList got = back.column(1);
         EXPECT_EQ(got, c.expected);
     }
 }
