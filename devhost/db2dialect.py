@@ -217,7 +217,7 @@ def _sql_routine(code, kept, sql):
         language = "sql"
     name = (m.group("lib") + "." if m.group("lib") else "") + m.group("name")
     out = "CREATE %s%s %s%s" % ("OR REPLACE " if m.group("replace") else "", m.group("kind").upper(), name,
-                                 _pg_types(parms))
+                                 _restore(_pg_types(parms), kept))
     if function:
         if "returns" in found:
             out += " RETURNS " + _pg_types(found["returns"])
@@ -227,7 +227,76 @@ def _sql_routine(code, kept, sql):
             out += " STRICT"
     else:
         out += " LANGUAGE " + language
-    return out + " AS " + _dollar(_restore(body, kept), sql)
+    create = out + " AS " + _dollar(_restore(body, kept), sql)
+    # PostgreSQL keeps a parameter's type without its length (CHAR(500) is
+    # bpchar), so the routine is made by a function that records the declared
+    # sizes for the catalog, as the host's keeps them.
+    declared = [_declared_type(p) for p in _split_parms(parms)]
+    if function and "returns" in found:
+        declared.append(_declared_type(found["returns"]))
+    return "SELECT qsys.create_sql_routine(%s, %s, %s, %s)" % (
+        _dollar(create, sql + create), _sql_array([d[0] for d in declared], "text"),
+        _sql_array([d[1] for d in declared], "integer"), _sql_array([d[2] for d in declared], "integer"))
+
+
+# A DB2 data type as a routine's parameter or result declares it: the name,
+# then a length or precision (with K, M or G for large objects) and a scale.
+_DECLARED = re.compile(r"""\s*(?P<type>DOUBLE\s+PRECISION|CHAR(?:ACTER)?\s+VARYING|[A-Za-z_]\w*)
+    (?:\s*\(\s*(?P<len>\d+)\s*(?P<unit>[KMG])?\s*(?:,\s*(?P<scale>\d+)\s*)?\))?(?![\w#$@])""", re.I | re.X)
+_PARM = re.compile(r"\s*(?:(?:IN|OUT|INOUT)\s+)?%s\s+(?=[A-Za-z_])" % _NAME, re.I)
+# Each type under its catalog name, with the length and scale the host takes
+# when the declaration gives none (None: no length at all).
+_DECLARED_NAMES = {
+    "CHAR": ("CHAR", 1, None), "CHARACTER": ("CHAR", 1, None),
+    "VARCHAR": ("VARCHAR", None, None), "CHAR VARYING": ("VARCHAR", None, None),
+    "CHARACTER VARYING": ("VARCHAR", None, None),
+    "DECIMAL": ("DECIMAL", 5, 0), "DEC": ("DECIMAL", 5, 0), "NUMERIC": ("NUMERIC", 5, 0),
+    "GRAPHIC": ("GRAPHIC", 1, None), "VARGRAPHIC": ("VARGRAPHIC", None, None),
+    "CLOB": ("CLOB", 1048576, None), "DBCLOB": ("DBCLOB", 1048576, None), "BLOB": ("BLOB", 1048576, None),
+    "INT": ("INTEGER", None, None), "TIMESTAMP": ("TIMESTMP", None, None),
+    "FLOAT": ("DOUBLE", None, None), "DOUBLE PRECISION": ("DOUBLE", None, None),
+}
+_UNITS = {"K": 1024, "M": 1024 * 1024, "G": 1024 * 1024 * 1024}
+
+
+def _split_parms(parms):
+    """The declarations of a parameter list "(a, b)", split at its own commas."""
+    inner = parms.strip()[1:-1]
+    out, depth, start = [], 0, 0
+    for i, ch in enumerate(inner):
+        if ch == "(":
+            depth += 1
+        elif ch == ")":
+            depth -= 1
+        elif ch == "," and depth == 0:
+            out.append(inner[start:i])
+            start = i + 1
+    if inner.strip():
+        out.append(inner[start:])
+    return out
+
+
+def _declared_type(text):
+    """(type, length or precision, scale) of a parameter declaration
+    "[IN|OUT|INOUT] name type ..." or of a bare type; (None, None, None) when
+    the type is not understood."""
+    text = re.sub(r"\x00\d+\x00", " ", text)
+    p = _PARM.match(text)
+    d = _DECLARED.match(text, p.end() if p else 0)
+    if not d or d.group("type").upper() == "TABLE":
+        return None, None, None
+    name = re.sub(r"\s+", " ", d.group("type")).upper()
+    kind, length, scale = _DECLARED_NAMES.get(name, (name, None, None))
+    if d.group("len"):
+        length = int(d.group("len")) * _UNITS.get((d.group("unit") or "").upper(), 1)
+        if d.group("scale"):
+            scale = int(d.group("scale"))
+    return kind, length, scale
+
+
+def _sql_array(values, kind):
+    return "ARRAY[%s]::%s[]" % (", ".join("NULL" if v is None else "'%s'" % v.replace("'", "''")
+                                          if isinstance(v, str) else str(int(v)) for v in values), kind)
 
 
 def _sql_trigger(code, kept, sql):

@@ -27,6 +27,17 @@ CREATE TABLE qsys.parm_attr (
   lib varchar(128) NOT NULL, routine varchar(128) NOT NULL, ordinal integer NOT NULL,
   length integer, scale integer,
   PRIMARY KEY (lib, routine, ordinal));
+-- Parameter types as a routine's CREATE declared them in DB2 SQL (CHAR(500),
+-- DECIMAL(9, 2)), which PostgreSQL keeps without the lengths. Recorded by the
+-- dialect front end's CREATE PROCEDURE/FUNCTION (qsys.create_sql_routine) and
+-- keyed by the routine's oid: a CREATE OR REPLACE keeps the routine and
+-- records anew, a routine dropped and made again never takes the old sizes.
+-- The ordinal after the last parameter is a function's result. Wins over
+-- qsys.parm_attr, which names routines the front end never created.
+CREATE TABLE qsys.parm_decl (
+  procoid oid NOT NULL, ordinal integer NOT NULL,
+  type varchar(128) NOT NULL, length integer, scale integer,
+  PRIMARY KEY (procoid, ordinal));
 
 CREATE FUNCTION qsys.is_user_lib(n name) RETURNS boolean
   LANGUAGE sql IMMUTABLE AS $$
@@ -63,8 +74,16 @@ BEGIN
     WHERE d.classid = 'pg_catalog.pg_trigger'::regclass AND t.tgoid = d.objid;
     DELETE FROM qsys.def_times t USING pg_event_trigger_dropped_objects() d
     WHERE t.classid = d.classid AND t.objid = d.objid;
+    DELETE FROM qsys.parm_decl t USING pg_event_trigger_dropped_objects() d
+    WHERE d.classid = 'pg_catalog.pg_proc'::regclass AND t.procoid = d.objid;
     RETURN;
   END IF;
+  -- The routine a CREATE FUNCTION/PROCEDURE made or replaced, for
+  -- qsys.create_sql_routine to record its parameters' declared sizes.
+  PERFORM set_config('qsys.created_routine', max(c.objid)::text, true)
+  FROM pg_event_trigger_ddl_commands() c
+  WHERE c.classid = 'pg_catalog.pg_proc'::regclass AND c.command_tag IN ('CREATE FUNCTION', 'CREATE PROCEDURE')
+  HAVING count(*) > 0;
   -- A routine or trigger keeps its creation time through CREATE OR REPLACE,
   -- which keeps the object. A trigger's command names no schema: its table's
   -- is the one (so for the table's own time below as well).
@@ -407,6 +426,13 @@ FROM qsys.fields x
 LEFT JOIN pg_attrdef ad ON ad.adrelid = x.baseoid AND ad.adnum = x.pos
 WHERE x.attr <> 'IX';
 
+-- A parameter's type in SYSPARMS: the one its CREATE declared where PostgreSQL
+-- keeps it under another (NUMERIC and GRAPHIC types become numeric and varchar).
+CREATE FUNCTION qsys.db2_parm_type(t oid, declared text) RETURNS text
+  LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN declared IN ('NUMERIC', 'GRAPHIC', 'VARGRAPHIC', 'DBCLOB') THEN declared
+                ELSE qsys.db2_type(t) END $$;
+
 -- Routines. A specific name is the routine name, unless the name is overloaded.
 CREATE VIEW qsys.routines AS
 SELECT p.oid, upper(n.nspname)::varchar(128) AS lib, upper(p.proname)::varchar(128) AS name,
@@ -439,9 +465,11 @@ SELECT r.oid, r.lib, r.name, r.specific, r.prokind,
        CASE a.mode WHEN 'o' THEN 'OUT' WHEN 'b' THEN 'INOUT' WHEN 't' THEN 'OUT' ELSE 'IN' END AS mode,
        upper(coalesce(r.argnames[a.ord], 'PARM' || a.ord))::varchar(128) AS pname,
        r.types[a.ord] AS typid,
-       pa.length, pa.scale
+       coalesce(pd.length, pa.length) AS length, CASE WHEN pd.procoid IS NULL THEN pa.scale ELSE pd.scale END AS scale,
+       pd.type AS decltype
 FROM qsys.routines r
 CROSS JOIN LATERAL unnest(r.modes) WITH ORDINALITY AS a(mode, ord)
+LEFT JOIN qsys.parm_decl pd ON pd.procoid = r.oid AND pd.ordinal = a.ord
 LEFT JOIN qsys.parm_attr pa ON pa.lib = r.lib AND pa.routine = r.name AND pa.ordinal = a.ord
 WHERE NOT (r.prokind = 'f' AND a.mode IN ('o', 't'));
 
@@ -449,15 +477,15 @@ CREATE VIEW qsys2.sysparms AS
 SELECT p.lib AS specific_schema, p.specific AS specific_name,
        p.pos AS ordinal_position, p.mode::varchar(5) AS parameter_mode,
        p.pname AS parameter_name,
-       qsys.db2_type(p.typid)::varchar(128) AS data_type,
+       qsys.db2_parm_type(p.typid, p.decltype)::varchar(128) AS data_type,
        CASE WHEN p.typid = 'numeric'::regtype THEN coalesce(p.scale, 5)
             ELSE qsys.db2_scale(p.typid, -1) END AS numeric_scale,
        CASE WHEN p.typid = 'numeric'::regtype THEN coalesce(p.length, 15)
             ELSE qsys.db2_precision(p.typid, -1) END AS numeric_precision,
        CASE WHEN p.typid IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(p.length, 256)
-            WHEN p.typid = 'text'::regtype THEN 1048576 END AS character_maximum_length,
+            WHEN p.typid = 'text'::regtype THEN coalesce(p.length, 1048576) END AS character_maximum_length,
        CASE WHEN p.typid IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(p.length, 256)
-            WHEN p.typid = 'text'::regtype THEN 1048576 END AS character_octet_length,
+            WHEN p.typid = 'text'::regtype THEN coalesce(p.length, 1048576) END AS character_octet_length,
        CASE WHEN p.typid IN ('bpchar'::regtype, 'varchar'::regtype, 'text'::regtype) THEN 37 END AS ccsid,
        'YES'::varchar(3) AS is_nullable,
        p.lib AS specific_schema_system,
@@ -469,20 +497,68 @@ UNION ALL
 -- the host: mode OUT, no name, row type 'R' (sizes in qsys.parm_attr under
 -- that ordinal).
 SELECT r.lib, r.specific, (cardinality(r.modes) + 1)::integer, 'OUT'::varchar(5), NULL::varchar(128),
-       qsys.db2_type(r.prorettype)::varchar(128),
-       CASE WHEN r.prorettype = 'numeric'::regtype THEN coalesce(pa.scale, 5)
+       qsys.db2_parm_type(r.prorettype, pd.type)::varchar(128),
+       CASE WHEN r.prorettype = 'numeric'::regtype THEN coalesce(CASE WHEN pd.procoid IS NULL THEN pa.scale ELSE pd.scale END, 5)
             ELSE qsys.db2_scale(r.prorettype, -1) END,
-       CASE WHEN r.prorettype = 'numeric'::regtype THEN coalesce(pa.length, 15)
+       CASE WHEN r.prorettype = 'numeric'::regtype THEN coalesce(pd.length, pa.length, 15)
             ELSE qsys.db2_precision(r.prorettype, -1) END,
-       CASE WHEN r.prorettype IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(pa.length, 256)
-            WHEN r.prorettype = 'text'::regtype THEN 1048576 END,
-       CASE WHEN r.prorettype IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(pa.length, 256)
-            WHEN r.prorettype = 'text'::regtype THEN 1048576 END,
+       CASE WHEN r.prorettype IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(pd.length, pa.length, 256)
+            WHEN r.prorettype = 'text'::regtype THEN coalesce(pd.length, 1048576) END,
+       CASE WHEN r.prorettype IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(pd.length, pa.length, 256)
+            WHEN r.prorettype = 'text'::regtype THEN coalesce(pd.length, 1048576) END,
        CASE WHEN r.prorettype IN ('bpchar'::regtype, 'varchar'::regtype, 'text'::regtype) THEN 37 END,
        'YES'::varchar(3), r.lib, 'R'::char(1), NULL::varchar(2000)
 FROM qsys.routines r
+LEFT JOIN qsys.parm_decl pd ON pd.procoid = r.oid AND pd.ordinal = cardinality(r.modes) + 1
 LEFT JOIN qsys.parm_attr pa ON pa.lib = r.lib AND pa.routine = r.name AND pa.ordinal = cardinality(r.modes) + 1
 WHERE r.prokind = 'f' AND NOT r.proretset AND r.prorettype NOT IN ('record'::regtype, 'void'::regtype);
+
+-- Records what a routine's CREATE declared of its parameters and result
+-- (ordinal after the last parameter): type, length or precision, scale, one
+-- entry each in order, NULL where nothing is known. Runs as the superuser, so
+-- it records only for the routine's owner.
+CREATE FUNCTION qsys.record_routine_parms(p_routine oid, p_types text[], p_lengths integer[], p_scales integer[])
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsys, pg_temp AS $$
+#variable_conflict use_variable
+DECLARE
+  r record;
+BEGIN
+  SELECT p.proname, p.proowner, p.prokind, n.nspname,
+         coalesce(cardinality(p.proallargtypes), p.pronargs) AS nargs INTO r
+  FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
+  WHERE p.oid = p_routine;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'SQL0204 Routine % not found.', p_routine USING ERRCODE = '42704';
+  END IF;
+  IF NOT pg_has_role(session_user, r.proowner, 'USAGE') THEN
+    RAISE EXCEPTION 'SQL0551 Not authorized to object % in % type *%.', upper(r.proname), upper(r.nspname),
+      CASE WHEN r.prokind = 'p' THEN 'PGM' ELSE 'SRVPGM' END USING ERRCODE = '42501';
+  END IF;
+  -- Rows of routines dropped meanwhile, whose oids a later routine may take.
+  DELETE FROM qsys.parm_decl x WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc y WHERE y.oid = x.procoid);
+  DELETE FROM qsys.parm_decl WHERE procoid = p_routine;
+  INSERT INTO qsys.parm_decl (procoid, ordinal, type, length, scale)
+  SELECT p_routine, d.ord, upper(d.type), d.len, d.sc
+  FROM unnest(p_types, p_lengths, p_scales) WITH ORDINALITY AS d(type, len, sc, ord)
+  WHERE d.type IS NOT NULL AND d.ord <= r.nargs + 1;
+END $$;
+
+-- CREATE PROCEDURE/FUNCTION as the dialect front end turns the DB2 statement
+-- into PostgreSQL's, with the parameter sizes it declared (see above). Runs
+-- with the caller's rights; the event trigger names the routine it made.
+CREATE FUNCTION qsys.create_sql_routine(p_create text, p_types text[], p_lengths integer[], p_scales integer[])
+RETURNS void LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+DECLARE
+  made text;
+BEGIN
+  PERFORM pg_catalog.set_config('qsys.created_routine', '', true);
+  EXECUTE p_create;
+  made := nullif(pg_catalog.current_setting('qsys.created_routine', true), '');
+  IF made IS NOT NULL THEN
+    PERFORM qsys.record_routine_parms(made::oid, p_types, p_lengths, p_scales);
+  END IF;
+END $$;
 
 CREATE VIEW qsys2.sysroutines AS
 SELECT r.lib AS specific_schema, r.specific AS specific_name,

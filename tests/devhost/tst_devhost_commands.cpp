@@ -447,3 +447,92 @@ TEST_F(DevhostCommandsTest, CreationAndChangeTimesAreKeptNotTheTimeOfReading)
         EXPECT_EQ(field(second, file, QStringLiteral("created")), field(first, file, QStringLiteral("created")))
             << file.toStdString();
 }
+
+// PostgreSQL keeps a routine's parameter types without their lengths; the
+// catalog gives what the routine's CREATE declared, anew after a replace, and
+// forgets it with the routine. Only the routine's owner records it.
+TEST_F(DevhostCommandsTest, RoutineParametersKeepTheirDeclaredSizes)
+{
+    // ordinal, mode, type, length, precision, scale, row type ("-" none)
+    const auto parms = [this](const char *routine) {
+        QStringList got;
+        const auto rows = m_db->query(
+            QStringLiteral("select ordinal_position, parameter_mode, data_type, "
+                           "coalesce(character_maximum_length::varchar(10), '-'), "
+                           "coalesce(numeric_precision::varchar(10), '-'), coalesce(numeric_scale::varchar(10), '-'), "
+                           "row_type from qsys2.sysparms where specific_schema = '%1' and specific_name = '%2' "
+                           "order by ordinal_position")
+                .arg(m_lib, QLatin1String(routine)));
+        for (const auto &row : rows) {
+            QStringList fields;
+            for (const QVariant &v : row)
+                fields << v.toString().trimmed();
+            got << fields.join(QLatin1Char(' '));
+        }
+        return got;
+    };
+    const QString sizes = QStringLiteral(
+        "CREATE %2PROCEDURE %1.SIZES (IN P_CHAR CHAR(%3), INOUT P_VAR VARCHAR(%4), OUT P_DEC DECIMAL(%5), "
+        "P_INT INTEGER) LANGUAGE SQL BEGIN SET P_VAR = P_CHAR; SET P_DEC = P_INT; END");
+    ASSERT_TRUE(
+        m_db->exec(sizes.arg(m_lib, QString(), QStringLiteral("500"), QStringLiteral("300"), QStringLiteral("9, 2"))))
+        << m_db->lastError().toStdString();
+    EXPECT_EQ(parms("SIZES"),
+        QStringList(
+            { "1 IN CHAR 500 - - P", "2 INOUT VARCHAR 300 - - P", "3 OUT DECIMAL - 9 2 P", "4 IN INTEGER - 10 0 P" }));
+    ASSERT_TRUE(m_db->exec(QStringLiteral("CREATE FUNCTION %1.SHOWN (A NUMERIC(7, 1), B CHARACTER) RETURNS "
+                                          "VARCHAR(20) LANGUAGE SQL DETERMINISTIC RETURN CHAR(A) || B")
+                               .arg(m_lib)))
+        << m_db->lastError().toStdString();
+    EXPECT_EQ(parms("SHOWN"), QStringList({ "1 IN NUMERIC - 7 1 P", "2 IN CHAR 1 - - P", "3 OUT VARCHAR 20 - - R" }));
+
+    // A replace declares other sizes: the catalog gives the new ones.
+    ASSERT_TRUE(m_db->exec(sizes.arg(
+        m_lib, QStringLiteral("OR REPLACE "), QStringLiteral("40"), QStringLiteral("30"), QStringLiteral("11, 4"))))
+        << m_db->lastError().toStdString();
+    const QStringList replaced { "1 IN CHAR 40 - - P", "2 INOUT VARCHAR 30 - - P", "3 OUT DECIMAL - 11 4 P",
+        "4 IN INTEGER - 10 0 P" };
+    EXPECT_EQ(parms("SIZES"), replaced);
+
+    // The guest can neither record sizes for the owner's routine nor write the
+    // catalog's rows nor replace the routine.
+    const QString guestUid = OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID"));
+    ASSERT_FALSE(guestUid.isEmpty()) << "devhost/start names no second user in "
+                                     << OdbcTestEnv::hostEnvFile().toStdString();
+    OdbcExec guest(QStringLiteral("DSN=%1;UID=%2;PWD=%3")
+                       .arg(dsn(), guestUid, OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_PWD"))));
+    ASSERT_TRUE(guest.connected()) << guest.lastError().toStdString();
+    const QString routine = m_db->scalar(QStringLiteral("select p.oid from pg_proc p join pg_namespace n on "
+                                                        "n.oid = p.pronamespace where n.nspname = lower('%1') "
+                                                        "and p.proname = 'sizes'")
+                                             .arg(m_lib))
+                                .toString();
+    ASSERT_FALSE(routine.isEmpty()) << m_db->lastError().toStdString();
+    EXPECT_FALSE(guest.exec(QStringLiteral("select qsys.record_routine_parms(%1, array['CHAR'], array[5], "
+                                           "array[null]::integer[])")
+                                .arg(routine)));
+    EXPECT_TRUE(guest.lastError().contains(
+        QStringLiteral("SQL0551 Not authorized to object SIZES in %1 type *PGM.").arg(m_lib)))
+        << guest.lastError().toStdString();
+    for (const QString &write : {
+             QStringLiteral("insert into qsys.parm_decl values (%1, 1, 'CHAR', 5, null)").arg(routine),
+             QStringLiteral("update qsys.parm_decl set length = 5"),
+             QStringLiteral("delete from qsys.parm_decl"),
+             sizes.arg(m_lib, QStringLiteral("OR REPLACE "), QStringLiteral("5"), QStringLiteral("5"),
+                 QStringLiteral("5, 1")),
+         })
+        EXPECT_FALSE(guest.exec(write)) << write.toStdString();
+    EXPECT_EQ(parms("SIZES"), replaced);
+
+    // Dropped and made again without a DB2 declaration, the routine has the
+    // stand-in's default sizes, not those of the one dropped.
+    ASSERT_TRUE(m_db->execAll({
+        QStringLiteral("DROP PROCEDURE %1.SIZES").arg(m_lib),
+        QStringLiteral("create procedure %1.sizes(p_char char(40), inout p_var varchar(30), out p_dec "
+                       "decimal(11, 4), p_int integer) language plpgsql as $$ begin end $$")
+            .arg(m_lib),
+    })) << m_db->lastError().toStdString();
+    EXPECT_EQ(parms("SIZES"),
+        QStringList(
+            { "1 IN CHAR 256 - - P", "2 INOUT VARCHAR 256 - - P", "3 OUT DECIMAL - 15 5 P", "4 IN INTEGER - 10 0 P" }));
+}

@@ -9,14 +9,11 @@
 #include <ombRuntime/DbNull.h>
 
 #include <QDir>
-#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -314,64 +311,15 @@ TEST_F(RunnerHostTest, HostCommandsEndWithOneEvent)
     EXPECT_EQ(con->Errors().Count(), 0);
 }
 
-namespace {
-
-// A value the host's start names, from the environment or its env file.
-QString hostEnvValue(const QString &name)
-{
-    const QString set = qEnvironmentVariable(name.toLatin1().constData());
-    if (!set.isEmpty())
-        return set;
-    QFile f(OdbcTestEnv::hostEnvFile());
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    const QRegularExpression re(QStringLiteral("(?:^|\\s)%1=(\\S*)").arg(QRegularExpression::escape(name)));
-    const QRegularExpressionMatch m = re.match(QString::fromUtf8(f.readAll()));
-    return m.hasMatch() ? m.captured(1) : QString();
-}
-
-// Runs sql as the stand-in's superuser through its socket; the error text, or
-// an empty one.
-QString runAsHostOwner(const QString &sql)
-{
-    const QString socket = hostEnvValue(QStringLiteral("OMBRIX_HOST_SOCK"));
-    const QString port = hostEnvValue(QStringLiteral("OMBRIX_HOST_PGPORT"));
-    const QString db = hostEnvValue(QStringLiteral("OMBRIX_HOST_DB"));
-    if (socket.isEmpty() || port.isEmpty() || db.isEmpty())
-        return QStringLiteral("the host's env file names no socket");
-    QProcess p;
-    p.setWorkingDirectory(QStringLiteral("/"));
-    p.start(QStringLiteral("psql"),
-        { QStringLiteral("-X"), QStringLiteral("-w"), QStringLiteral("-q"), QStringLiteral("-v"),
-            QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), socket, QStringLiteral("-p"), port,
-            QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-d"), db, QStringLiteral("-c"), sql });
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("psql failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
-    return {};
-}
-
-} // namespace
-
-// PostgreSQL keeps no length for a routine's parameters, so the stand-in's
-// catalog holds the declared lengths the host's would (qsys.parm_attr); the
-// test writes them there as the stand-in's owner.
+// The procedure is made in DB2 SQL through the host's SQL front end, whose
+// catalog keeps the declared lengths PostgreSQL drops.
 TEST_F(RunnerHostTest, CharacterParametersTakeTextsUpToTheirDeclaredLength)
 {
     con->Execute(QStringLiteral("create schema runnertst"));
-    con->Execute(QStringLiteral("create procedure runnertst.longtext(in p_text varchar(500), inout p_echo char(500), "
-                                "out p_len integer) language plpgsql as $$ begin "
-                                "p_len := length(p_text); p_echo := rpad(upper(p_echo), 500, '€'); end $$"));
-    const QString forget = QStringLiteral("delete from qsys.parm_attr where lib = 'RUNNERTST'");
-    ASSERT_EQ(runAsHostOwner(forget
-                  + QStringLiteral("; insert into qsys.parm_attr values "
-                                   "('RUNNERTST', 'LONGTEXT', 1, 500, null), "
-                                   "('RUNNERTST', 'LONGTEXT', 2, 500, null)")),
-        QString());
-    struct Forget
-    {
-        QString sql;
-        ~Forget() { runAsHostOwner(sql); }
-    } forgetAtEnd { forget };
+    con->Execute(QStringLiteral("CREATE PROCEDURE RUNNERTST.LONGTEXT (IN P_TEXT VARCHAR(500), INOUT P_ECHO CHAR(500), "
+                                "OUT P_LEN INTEGER) LANGUAGE SQL BEGIN SET P_LEN = LENGTH(P_TEXT); "
+                                "SET P_ECHO = RPAD(UPPER(P_ECHO), 500, '€'); END"));
+    ASSERT_EQ(con->Errors().Count(), 0);
 
     const struct
     {
