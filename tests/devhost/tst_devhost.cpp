@@ -1,5 +1,5 @@
 // The AS/400 host stand-in (devhost/) seen through ODBC, as the program sees it.
-#include "HostOdbcTest.h"
+#include "DevhostLibraryTest.h"
 #include "OdbcExec.h"
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
@@ -132,32 +132,12 @@ CatalogResult catalogColumn(const QString &connectionString, const std::function
 
 } // namespace
 
-class DevhostTest : public HostOdbcTest
+class DevhostTest : public DevhostLibraryTest
 {
 protected:
-    void SetUp() override
+    DevhostTest()
+        : DevhostLibraryTest("DHT")
     {
-        HostOdbcTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        m_lib = QStringLiteral("DHT%1").arg(QCoreApplication::applicationPid() % 100000);
-        m_db = std::make_unique<OdbcExec>(connectionString());
-        ASSERT_TRUE(m_db->connected()) << m_db->lastError().toStdString();
-        m_db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_lib));
-        ASSERT_TRUE(m_db->exec(QStringLiteral("create schema %1").arg(m_lib))) << m_db->lastError().toStdString();
-    }
-    void TearDown() override
-    {
-        if (m_db) {
-            m_db->exec(qcmdexc(QStringLiteral("DLTF FILE(%1/SRC)").arg(m_lib)));
-            m_db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_lib));
-            for (const QString &lib : std::as_const(m_extraLibs))
-                m_db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(lib));
-        }
-    }
-    void run(const QString &command)
-    {
-        ASSERT_TRUE(m_db->exec(qcmdexc(command))) << command.toStdString() << ": " << m_db->lastError().toStdString();
     }
     // A small table with a key, an index, a view, a procedure, a function and triggers.
     void createObjects()
@@ -193,8 +173,9 @@ protected:
         const QString uid = OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID"));
         if (uid.isEmpty())
             return nullptr;
-        return std::make_unique<OdbcExec>(QStringLiteral("DSN=%1;UID=%2;PWD=%3")
-                                              .arg(dsn(), uid, OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_PWD"))));
+        return std::make_unique<OdbcExec>(
+            QStringLiteral("DSN=%1;UID=%2;PWD=%3")
+                .arg(dsn(), uid, OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_PWD"))));
     }
     // What the job store holds of the program user's job (backend `job`) and of
     // DEMOLIB, and the catalog's own tables, as digests read by that user.
@@ -226,10 +207,6 @@ protected:
                        .toString();
         return out;
     }
-
-    QString m_lib;
-    QStringList m_extraLibs;
-    std::unique_ptr<OdbcExec> m_db;
 };
 
 TEST_F(DevhostTest, Qsys2ViewsDescribeATableCreatedHere)
@@ -1581,10 +1558,11 @@ TEST_F(DevhostTest, OnlyTheStarterReachesTheServerThroughTheSocket)
     const std::unique_ptr<OdbcExec> guest = openGuest();
     ASSERT_TRUE(guest && guest->connected());
     for (const QString &password : { QString(), QStringLiteral(" password=x") })
-        EXPECT_FALSE(guest->exec(
-            QStringLiteral("select qsysjob.dblink_exec('dbname=%1 host=%2 port=%3 user=postgres%4', "
-                           "'alter role \"%5\" superuser')")
-                .arg(db, socketFolder, port, password, OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID")))))
+        EXPECT_FALSE(
+            guest->exec(QStringLiteral("select qsysjob.dblink_exec('dbname=%1 host=%2 port=%3 user=postgres%4', "
+                                       "'alter role \"%5\" superuser')")
+                            .arg(db, socketFolder, port, password,
+                                OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID")))))
             << password.toStdString();
     EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from pg_catalog.pg_roles where rolsuper and rolname <> "
                                           "'postgres'"))

@@ -1,8 +1,7 @@
 // The AS/400 host stand-in's command processor, its SQL triggers and the
 // creation and change times its catalog and commands give, seen through ODBC.
-#include "HostOdbcTest.h"
+#include "DevhostLibraryTest.h"
 #include "OdbcExec.h"
-#include <ombRuntime/ClText.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -12,13 +11,6 @@
 #include <memory>
 
 namespace {
-
-// The host command processor call exactly as the program builds it.
-QString qcmdexc(const QString &command)
-{
-    QString call = command;
-    return MakeQcmdexcCall(call, QStringLiteral("."));
-}
 
 // Catalog timestamps come as text, "2026-01-02 03:04:05".
 QDateTime timestamp(const QVariant &v)
@@ -37,30 +29,12 @@ QDateTime outfileTime(const QVariant &century, const QVariant &yymmdd, const QVa
 
 } // namespace
 
-class DevhostCommandsTest : public HostOdbcTest
+class DevhostCommandsTest : public DevhostLibraryTest
 {
 protected:
-    void SetUp() override
+    DevhostCommandsTest()
+        : DevhostLibraryTest("DHC")
     {
-        HostOdbcTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        m_lib = QStringLiteral("DHC%1").arg(QCoreApplication::applicationPid() % 100000);
-        m_db = std::make_unique<OdbcExec>(connectionString());
-        ASSERT_TRUE(m_db->connected()) << m_db->lastError().toStdString();
-        m_db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_lib));
-        ASSERT_TRUE(m_db->exec(QStringLiteral("create schema %1").arg(m_lib))) << m_db->lastError().toStdString();
-    }
-    void TearDown() override
-    {
-        if (m_db) {
-            m_db->exec(qcmdexc(QStringLiteral("DLTF FILE(%1/SRC)").arg(m_lib)));
-            m_db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_lib));
-        }
-    }
-    void run(const QString &command)
-    {
-        ASSERT_TRUE(m_db->exec(qcmdexc(command))) << command.toStdString() << ": " << m_db->lastError().toStdString();
     }
     // The server's clock, cut to the second as the catalog's times are.
     QDateTime serverNow()
@@ -74,9 +48,6 @@ protected:
         return ident.mid(20, 6) + QLatin1Char('/') + ident.mid(10, 10).trimmed() + QLatin1Char('/')
             + ident.left(10).trimmed();
     }
-
-    QString m_lib;
-    std::unique_ptr<OdbcExec> m_db;
 };
 
 // REFERENCING names that hold the words OLD or NEW (NEWROW, OLDNEW, N_NEW,
@@ -172,7 +143,8 @@ TEST_F(DevhostCommandsTest, BadCommandsAreRefusedWithTheHostsMessageAndChangeNot
     // A second job of the same user.
     OdbcExec other(connectionString());
     ASSERT_TRUE(other.connected()) << other.lastError().toStdString();
-    ASSERT_TRUE(other.exec(qcmdexc(QStringLiteral("CHGJOB INQMSGRPY(*SYSRPYL)")))) << other.lastError().toStdString();
+    ASSERT_TRUE(other.exec(hostCommand(QStringLiteral("CHGJOB INQMSGRPY(*SYSRPYL)"))))
+        << other.lastError().toStdString();
     const QString theirs = qualifiedJob(other);
     const QString mine = qualifiedJob(*m_db);
     ASSERT_EQ(theirs.count(QLatin1Char('/')), 2) << theirs.toStdString();
@@ -248,7 +220,7 @@ TEST_F(DevhostCommandsTest, BadCommandsAreRefusedWithTheHostsMessageAndChangeNot
             QStringLiteral("CPD0074 Value '12' for parameter JOB not a valid job number.") },
     };
     for (const auto &c : refused) {
-        EXPECT_FALSE(m_db->exec(qcmdexc(c.command))) << c.command.toStdString();
+        EXPECT_FALSE(m_db->exec(hostCommand(c.command))) << c.command.toStdString();
         EXPECT_TRUE(m_db->lastError().contains(c.message))
             << c.command.toStdString() << ": " << m_db->lastError().toStdString();
         EXPECT_FALSE(m_db->lastError().contains(QLatin1String("invalid input syntax")))
@@ -337,23 +309,24 @@ TEST_F(DevhostCommandsTest, CreationAndChangeTimesAreKeptNotTheTimeOfReading)
                 .arg(m_lib));
         for (const auto &r : trigger)
             out << QStringLiteral("PARTTRG created ") + r[0].toString() + QStringLiteral(" changed ") + r[1].toString();
-        EXPECT_TRUE(m_db->exec(qcmdexc(QStringLiteral("DSPFD FILE(%1/PARTS) TYPE(*ATR) OUTPUT(*OUTFILE) FILEATR(*PF) "
-                                                      "OUTFILE(QTEMP/DSPFDATR)")
-                                           .arg(m_lib))))
+        EXPECT_TRUE(
+            m_db->exec(hostCommand(QStringLiteral("DSPFD FILE(%1/PARTS) TYPE(*ATR) OUTPUT(*OUTFILE) FILEATR(*PF) "
+                                                  "OUTFILE(QTEMP/DSPFDATR)")
+                                       .arg(m_lib))))
             << m_db->lastError().toStdString();
         for (const auto &r : m_db->query(QStringLiteral("select phfccn, phfcdt, phfctm from qtemp.dspfdatr")))
             out << QStringLiteral("PARTS created ") + outfileTime(r[0], r[1], r[2]).toString(Qt::ISODate);
         // A source file of the job's QTEMP as well.
-        EXPECT_TRUE(m_db->exec(qcmdexc(QStringLiteral(
+        EXPECT_TRUE(m_db->exec(hostCommand(QStringLiteral(
             "DSPFD FILE(QTEMP/MYSRC) TYPE(*ATR) OUTPUT(*OUTFILE) FILEATR(*PF) OUTFILE(QTEMP/QTEMPATR)"))))
             << m_db->lastError().toStdString();
         for (const auto &r : m_db->query(QStringLiteral("select phfccn, phfcdt, phfctm from qtemp.qtempatr")))
             out << QStringLiteral("MYSRC created ") + outfileTime(r[0], r[1], r[2]).toString(Qt::ISODate);
         for (const QString &file : { QStringLiteral("SRC"), QStringLiteral("PARTS") }) {
             EXPECT_TRUE(
-                m_db->exec(qcmdexc(QStringLiteral("DSPFD FILE(%1/%2) TYPE(*MBRLIST) OUTPUT(*OUTFILE) FILEATR(*PF) "
-                                                  "OUTFILE(QTEMP/MBRLIST)")
-                                       .arg(m_lib, file))))
+                m_db->exec(hostCommand(QStringLiteral("DSPFD FILE(%1/%2) TYPE(*MBRLIST) OUTPUT(*OUTFILE) FILEATR(*PF) "
+                                                      "OUTFILE(QTEMP/MBRLIST)")
+                                           .arg(m_lib, file))))
                 << m_db->lastError().toStdString();
             for (const auto &r : m_db->query(QStringLiteral("select rtrim(mlname), mlccen, mlcdat, mlctim, mlchgc, "
                                                             "mlchgd, mlchgt from qtemp.mbrlist order by mlname")))

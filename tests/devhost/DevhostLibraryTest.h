@@ -1,0 +1,57 @@
+#pragma once
+// A host stand-in test with a throw-away library of its own, named by the
+// test's prefix and process so that runs side by side never meet.
+#include "HostOdbcTest.h"
+#include "OdbcExec.h"
+#include <ombRuntime/ClText.h>
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <memory>
+
+class DevhostLibraryTest : public HostOdbcTest
+{
+protected:
+    explicit DevhostLibraryTest(const char *prefix)
+        : m_prefix(QString::fromLatin1(prefix))
+    {
+    }
+    void SetUp() override
+    {
+        HostOdbcTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_lib = m_prefix + QString::number(QCoreApplication::applicationPid() % 100000);
+        m_db = std::make_unique<OdbcExec>(connectionString());
+        ASSERT_TRUE(m_db->connected()) << m_db->lastError().toStdString();
+        m_db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_lib));
+        ASSERT_TRUE(m_db->exec(QStringLiteral("create schema %1").arg(m_lib))) << m_db->lastError().toStdString();
+    }
+    void TearDown() override
+    {
+        if (m_db) {
+            m_db->exec(hostCommand(QStringLiteral("DLTF FILE(%1/SRC)").arg(m_lib)));
+            m_db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_lib));
+            for (const QString &lib : std::as_const(m_extraLibs))
+                m_db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(lib));
+        }
+    }
+    // The host command processor call exactly as the program builds it.
+    static QString hostCommand(const QString &command)
+    {
+        QString call = command;
+        return MakeQcmdexcCall(call, QStringLiteral("."));
+    }
+    void run(const QString &command)
+    {
+        ASSERT_TRUE(m_db->exec(hostCommand(command)))
+            << command.toStdString() << ": " << m_db->lastError().toStdString();
+    }
+
+    QString m_prefix;
+    QString m_lib;
+    // Further libraries a test makes, dropped with its own.
+    QStringList m_extraLibs;
+    std::unique_ptr<OdbcExec> m_db;
+};
