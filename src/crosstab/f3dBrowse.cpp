@@ -139,6 +139,11 @@ f3dBrowse::f3dBrowse(QWidget *parent)
     buildMenus();
 
     connect(m_cbCurrentZ, &QComboBox::activated, this, [this] { zListClick(); });
+    // The keys go to the sheet. A window activated without a focus widget of its
+    // own gets the first of its focus chain that has a focus policy, which would be
+    // the Z list, disabled in two dimensions, where the keys would go nowhere.
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_grid);
 
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("3d Browse"));

@@ -42,6 +42,33 @@ double screenDpi(const QWidget *w)
     const QScreen *s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
     return s ? s->logicalDotsPerInch() : 96.0;
 }
+
+// An activated child without a focus widget of its own gets one from the
+// workspace: the first widget of its focus chain that has a focus policy, even
+// when that one is disabled or hidden (a cross-tab's Z list in two dimensions),
+// and then the window looks active while no key reaches it. The first widget
+// of the window that can take the keys gets them instead.
+void keepKeysIn(QMdiSubWindow *sub)
+{
+    QWidget *child = sub->widget();
+    QWidget *focus = QApplication::focusWidget();
+    if (!child || (focus && (focus == child || child->isAncestorOf(focus))))
+        return;
+    const auto takesKeys = [child](QWidget *w) {
+        return (w == child || child->isAncestorOf(w)) && w->isEnabled() && w->isVisibleTo(child)
+            && (w->focusPolicy() & Qt::TabFocus);
+    };
+    QWidget *w = child;
+    do {
+        if (takesKeys(w)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        w = w->nextInFocusChain();
+    } while (w && w != child);
+    if (!focus || !sub->isAncestorOf(focus))
+        sub->setFocus(Qt::OtherFocusReason);
+}
 } // namespace
 
 void frmMain::IQW_Finished(const QString &statement)
@@ -374,6 +401,8 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
                 if (wasCurrent && opener && opener->isVisible() && !opener->isMinimized()) {
                     opener->raise();
                     m_mdiArea->setActiveSubWindow(opener);
+                    if (m_mdiArea->activeSubWindow() == opener)
+                        keepKeysIn(opener);
                 }
             },
             Qt::QueuedConnection);

@@ -55,11 +55,12 @@ FlowChart::~FlowChart()
     // The scene goes first, while this control still stands: its items must not
     // report selection changes to a control that is half destroyed.
     disconnect(m_scene, nullptr, this, nullptr);
-    for (FlowNode *n : nodes())
-        n->m_chart = nullptr;
-    const QList<FlowLink *> ls = links();
-    for (FlowLink *l : ls)
-        delete l;
+    // The scene deletes every item at once, from the front of its list. An item
+    // deleted on its own while the scene still holds the others is first searched
+    // for in that list (closing a large diagram grew with its square), and a list
+    // of the items costs a sort by stacking order: the items see that the
+    // control ends, and the links leave their texts to the scene.
+    m_ending = true;
     setScene(nullptr);
     delete m_scene;
 }

@@ -108,6 +108,8 @@ private:
     bool m_changed = false;
     bool m_redraw = true;
     bool m_pressMoved = false;
+    // Set while the control ends and its scene deletes the items.
+    bool m_ending = false;
     int m_xZoom = 100;
     int m_yZoom = 100;
     QFont m_font;

@@ -44,7 +44,8 @@ QPointF edgePoint(const FlowNode *node, const QPointF &target)
 } // namespace
 
 FlowLink::FlowLink(FlowNode *from, FlowNode *to)
-    : m_from(from)
+    : m_chart(from ? from->chart() : nullptr)
+    , m_from(from)
     , m_to(to)
 {
     setFlags(ItemIsSelectable);
@@ -53,8 +54,13 @@ FlowLink::FlowLink(FlowNode *from, FlowNode *to)
 
 FlowLink::~FlowLink()
 {
-    delete m_label;
-    if (m_from && m_from->chart())
+    const bool chartEnding = m_chart && m_chart->m_ending;
+    if (m_label) {
+        m_label->m_link = nullptr;
+        if (!chartEnding || !m_label->scene())
+            delete m_label;
+    }
+    if (!chartEnding && m_from && m_from->chart())
         m_from->chart()->indexKey(m_key, QString(), this);
 }
 
@@ -216,7 +222,7 @@ void FlowLink::placeLabel()
         return;
     }
     if (!m_label) {
-        m_label = new FlowLinkLabel;
+        m_label = new FlowLinkLabel(this);
         m_label->setTextColor(m_color);
     }
     if (m_label->scene() != scene())

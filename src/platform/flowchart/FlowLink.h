@@ -3,6 +3,7 @@
 #include <QGraphicsObject>
 #include <QPointer>
 
+class FlowChart;
 class FlowLinkLabel;
 class FlowNode;
 
@@ -64,8 +65,11 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
+    friend class FlowLinkLabel;
     void placeLabel();
 
+    // The control the link was made in: while it ends, its scene deletes the link's text.
+    QPointer<FlowChart> m_chart;
     QPointer<FlowNode> m_from;
     QPointer<FlowNode> m_to;
     QString m_key;

@@ -1,5 +1,7 @@
 #include "FlowLinkLabel.h"
 
+#include "FlowLink.h"
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QGraphicsScene>
@@ -13,12 +15,19 @@ constexpr int TextFlags = Qt::AlignCenter;
 
 } // namespace
 
-FlowLinkLabel::FlowLinkLabel()
+FlowLinkLabel::FlowLinkLabel(FlowLink *link)
+    : m_link(link)
 {
     // Above the nodes (1) and the links (0); clicks go through to what lies below.
     setZValue(2);
     setAcceptedMouseButtons(Qt::NoButton);
     setAcceptHoverEvents(false);
+}
+
+FlowLinkLabel::~FlowLinkLabel()
+{
+    if (m_link)
+        m_link->m_label = nullptr;
 }
 
 QFont FlowLinkLabel::labelFont()

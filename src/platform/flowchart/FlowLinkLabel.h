@@ -3,12 +3,16 @@
 #include <QGraphicsItem>
 #include <QString>
 
+class FlowLink;
+
 // The text of a link, drawn above the nodes on a plain background at a place its
 // link chooses, so that neither a box nor a column name hides it.
 class FlowLinkLabel : public QGraphicsItem
 {
 public:
-    FlowLinkLabel();
+    // The link owns its text; while the control ends, the scene deletes either first.
+    explicit FlowLinkLabel(FlowLink *link);
+    ~FlowLinkLabel() override;
 
     // The font every link text is drawn with, in twips.
     static QFont labelFont();
@@ -24,6 +28,8 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
+    friend class FlowLink;
+    FlowLink *m_link;
     QString m_text;
     QSizeF m_size;
     QColor m_color = Qt::black;

@@ -40,7 +40,7 @@ FlowNode::FlowNode(FlowChart *chart, const QRectF &rect)
 
 FlowNode::~FlowNode()
 {
-    if (m_chart)
+    if (m_chart && !m_chart->m_ending)
         m_chart->indexKey(m_key, QString(), this);
 }
 

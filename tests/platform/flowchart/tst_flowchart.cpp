@@ -521,3 +521,37 @@ TEST_F(FlowChartTest, TheFileKeepsItemSettingsFlagsAndLinkAnchors)
     EXPECT_EQ(l2->stub(), 300);
     EXPECT_EQ(l2->points(), points);
 }
+
+TEST(FlowChartEndTest, TheControlEndsWithEveryNodeLinkAndLinkTextAndReportsNothing)
+{
+    FCClass1 wrapper;
+    auto *chart = new FlowChart;
+    chart->resize(600, 400);
+    wrapper.Setup(chart);
+    QList<FlowNode *> nodes;
+    QList<FlowLink *> links;
+    for (int i = 0; i < 6; ++i) {
+        nodes << wrapper.NewNode(i * 2000, (i % 2) * 1500, 1000, 500);
+        nodes.last()->setText(QStringLiteral("T%1").arg(i));
+        if (i > 0) {
+            links << wrapper.NewLink(nodes[i - 1], nodes[i]);
+            links.last()->setText(QStringLiteral("link %1").arg(i));
+        }
+    }
+    // Link texts are items of the scene of their own, a hidden link's too.
+    links[0]->setHidden(true);
+    ASSERT_FALSE(links[1]->labelRect().isEmpty());
+    nodes[2]->setSelected(true);
+    links[3]->setSelected(true);
+    QList<QPointer<QObject>> items;
+    for (FlowNode *n : nodes)
+        items << n;
+    for (FlowLink *l : links)
+        items << l;
+    QSignalSpy selection(chart, &FlowChart::selectionChanged);
+
+    delete chart;
+    for (const QPointer<QObject> &item : items)
+        EXPECT_TRUE(item.isNull());
+    EXPECT_EQ(selection.count(), 0);
+}
