@@ -78,7 +78,6 @@ protected:
     }
 
     QSize workspace() const { return frame->mdiArea()->viewport()->size(); }
-    QMdiSubWindow *subOf(QWidget *w) const { return qobject_cast<QMdiSubWindow *>(w->parentWidget()); }
     void expectInsideWorkspace(QMdiSubWindow *sub, const char *what)
     {
         const QRect area(QPoint(0, 0), workspace());

@@ -62,20 +62,11 @@ protected:
         QCoreApplication::processEvents();
         return dynamic_cast<f3dBrowse *>(window);
     }
-    QMdiSubWindow *active() const { return frame->mdiArea()->activeSubWindow(); }
-    static QMdiSubWindow *subOf(QWidget *w) { return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr; }
     // A key as the keyboard gives it: to the frame's window, which passes it on.
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(frame->windowHandle(), Qt::Key(key), modifiers);
         QCoreApplication::processEvents();
-    }
-    static std::string focusName()
-    {
-        QWidget *focus = QApplication::focusWidget();
-        return (focus ? QString::fromLatin1(focus->metaObject()->className()) + ' ' + focus->objectName()
-                      : QStringLiteral("no widget has the focus"))
-            .toStdString();
     }
 };
 

@@ -7,12 +7,15 @@
 #include "frmMain.h"
 #include <ombRuntime/AdoConnection.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSize>
 #include <QTest>
+
+#include <string>
 
 // The frame as the program shows it after a logon to a fresh SQLite data
 // source, with the display settings a new user starts with and the windows
@@ -69,6 +72,24 @@ protected:
             if (auto *w = qobject_cast<T *>(s->widget()))
                 out << w;
         return out;
+    }
+    // The workspace window that holds a child window, and the active one.
+    static QMdiSubWindow *subOf(QWidget *w) { return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr; }
+    QMdiSubWindow *active() const { return frame->mdiArea()->activeSubWindow(); }
+    // Whether the keyboard's keys go into the window: the frame is the active
+    // window and Qt's focus widget lies inside the window.
+    static bool keysGoTo(QWidget *window)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && window && window->isAncestorOf(focus) && focus->window()->isActiveWindow();
+    }
+    // Where the keys go, to say so when a check fails.
+    static std::string focusName()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return (focus ? QString::fromLatin1(focus->metaObject()->className()) + ' ' + focus->objectName()
+                      : QStringLiteral("no widget has the focus"))
+            .toStdString();
     }
     // Saves a picture of the frame under artifacts/ for a person to look at.
     void shot(const char *name)

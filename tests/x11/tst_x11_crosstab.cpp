@@ -73,23 +73,6 @@ protected:
         }
         return browse;
     }
-    static QMdiSubWindow *subOf(QWidget *w) { return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr; }
-    QMdiSubWindow *active() const { return frame->mdiArea()->activeSubWindow(); }
-    // Whether the keyboard's keys go into the window: the X focus is the frame's
-    // and Qt's focus widget lies inside the window.
-    static bool keysGoTo(QWidget *window)
-    {
-        QWidget *focus = QApplication::focusWidget();
-        return focus && window && window->isAncestorOf(focus) && focus->window()->isActiveWindow();
-    }
-    // Where the keys go, to say so when a check fails.
-    static std::string focusName()
-    {
-        QWidget *focus = QApplication::focusWidget();
-        return (focus ? QString::fromLatin1(focus->metaObject()->className()) + ' ' + focus->objectName()
-                      : QStringLiteral("no widget has the focus"))
-            .toStdString();
-    }
 };
 
 TEST_F(X11CrossTabTest, ClosingAChartWithCtrlF4GivesTheKeysBackToTheCrossTab)

@@ -80,21 +80,12 @@ protected:
         }
         return doc;
     }
-    static QMdiSubWindow *subOf(QWidget *w) { return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr; }
-    QMdiSubWindow *active() const { return frame->mdiArea()->activeSubWindow(); }
     QMdiSubWindow *topmost() const
     {
         const QList<QMdiSubWindow *> stack = frame->mdiArea()->subWindowList(QMdiArea::StackingOrder);
         return stack.isEmpty() ? nullptr : stack.last();
     }
     qsizetype open() const { return frame->mdiArea()->subWindowList().size(); }
-    // Whether the keyboard's keys go into the window: the X focus is the frame's
-    // and Qt's focus widget lies inside the window.
-    static bool keysGoTo(QWidget *window)
-    {
-        QWidget *focus = QApplication::focusWidget();
-        return focus && window && window->isAncestorOf(focus) && focus->window()->isActiveWindow();
-    }
 
     ScriptedUserPrompt prompt;
 };
