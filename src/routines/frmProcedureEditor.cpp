@@ -454,10 +454,9 @@ bool frmProcedureEditor::saveTo(const QString &title)
     spec.fileName = m_fileName;
     // A name typed without an extension gets the one the Open dialog lists.
     spec.defaultSuffix = UserPrompt::filterSuffix(kFilter);
-    std::optional<QString> path = UserPrompt::current().saveFile(spec);
+    const std::optional<QString> path = UserPrompt::current().saveFile(spec);
     if (!path || path->isEmpty())
         return false;
-    path = UserPrompt::withDefaultSuffix(*path, spec.defaultSuffix);
     // Written back in the encoding it was read in; a text that encoding cannot
     // hold goes out as UTF-8 only when the user agrees.
     const CodeEditor::FileEncoding encoding = m_procText->fileEncoding();

@@ -28,7 +28,6 @@ bool CommonDialog::show(bool save)
             FileName.clear();
         return false;
     }
-    // A prompt that does not add the extension itself still gets the file named.
-    FileName = save ? UserPrompt::withDefaultSuffix(*chosen, DefaultExt) : *chosen;
+    FileName = *chosen;
     return true;
 }

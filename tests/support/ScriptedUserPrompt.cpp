@@ -162,7 +162,11 @@ std::optional<QString> ScriptedUserPrompt::saveFile(const FileDialogSpec &spec)
         ADD_FAILURE() << "Unexpected save dialog " << describe(spec);
         return std::nullopt;
     }
-    return m_saves.takeFirst();
+    // As the real dialog: a name given without an extension gets the default one.
+    std::optional<QString> chosen = m_saves.takeFirst();
+    if (chosen)
+        chosen = withDefaultSuffix(*chosen, spec.defaultSuffix);
+    return chosen;
 }
 
 bool ScriptedUserPrompt::pageSetup(QPrinter &printer)

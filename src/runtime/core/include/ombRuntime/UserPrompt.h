@@ -53,8 +53,9 @@ public:
         // Used by openFile(); saveFile() always asks for a file to write.
         FileMode mode = FileMode::ExistingFile;
         // The extension (without the dot) a save dialog gives a name typed
-        // without one, as the common dialog's DefaultExt does; a name with an
-        // extension stays as typed. Empty: none.
+        // without one, as the common dialog's DefaultExt does: the path
+        // saveFile() returns carries it; a name with an extension stays as
+        // typed. Empty: none.
         QString defaultSuffix {};
     };
 
