@@ -14,7 +14,6 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QLocale>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -175,7 +174,7 @@ void myJobLog::addMessageRow()
     // The short columns (number, message id, time) grow to their widest text;
     // the description keeps its width and the rest shows in the help.
     const QFontMetrics fm(m_grid->font());
-    const int margin = 2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1) + 8;
+    const int margin = m_grid->textMargin() + 4;
     for (int c : { 0, 1, 4 }) {
         const int twips = int(omb::pixelsToTwips(fm.horizontalAdvance(cells.at(c)) + margin) + 0.5);
         if (twips > m_grid->colWidth(c))

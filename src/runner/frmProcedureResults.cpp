@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStyle>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -153,7 +152,8 @@ void frmProcedureResults::narrowColumnsTo(int available)
     // No column narrower than its heading; the widest ones give up their width
     // first, all down to one common limit, the largest that lets them all fit.
     const QFontMetrics fm(m_gridOutParms->horizontalHeader()->font());
-    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 12;
+    // A heading's width as the grid measures it.
+    const int margin = m_gridOutParms->textMargin() + 8;
     std::vector<int> widths(static_cast<std::size_t>(n));
     std::vector<int> floors(static_cast<std::size_t>(n));
     for (int c = 0; c < n; ++c) {
@@ -254,12 +254,9 @@ QString frmProcedureResults::cellToolTip(const QPoint &viewportPos) const
         return QString();
     const int row = index.row() + m_gridOutParms->fixedRows();
     const QString text = m_gridOutParms->textMatrix(row, index.column());
-    // Only a value the column cuts needs its tooltip (the margin is the grid's
-    // own around a cell's text).
+    // Only a value the column cuts needs its tooltip.
     const QFontMetrics fm(m_gridOutParms->font());
-    const int margin
-        = 2 * (m_gridOutParms->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_gridOutParms) + 1) + 4;
-    if (fm.horizontalAdvance(text) + margin <= m_gridOutParms->columnWidth(index.column()))
+    if (fm.horizontalAdvance(text) + m_gridOutParms->textMargin() <= m_gridOutParms->columnWidth(index.column()))
         return QString();
     return text;
 }

@@ -5,7 +5,6 @@
 #include <ombRuntime/WinColor.h>
 
 #include <QPointer>
-#include <QStyle>
 #include <QTime>
 
 #include <algorithm>
@@ -72,7 +71,7 @@ void frmDocumentHistory::fitColumns()
     if (m_widthsFittedTo >= n)
         return;
     const QFontMetrics fm(m_grid->font());
-    const int margin = 2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1) + 4;
+    const int margin = m_grid->textMargin();
     for (int c = 0; c < 3; ++c) {
         int widest = 0;
         for (int r = m_widthsFittedTo; r < n; ++r) {

@@ -285,6 +285,11 @@ int FlexGrid::rowHeight(int row) const
     return int(pixelsToTwips(px > 0 ? px : defaultRowHeightPx()) + 0.5);
 }
 
+int FlexGrid::textMargin() const
+{
+    return 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+}
+
 void FlexGrid::autoSize(int col1, int col2, bool equal, int extraTwips)
 {
     if (col2 < 0)
@@ -300,7 +305,7 @@ void FlexGrid::autoSize(int col1, int col2, bool equal, int extraTwips)
     boldFont.setBold(true);
     const QFontMetrics fmBold(boldFont);
     const QFontMetrics fmHead(horizontalHeader()->font());
-    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    const int margin = textMargin();
     const int checkWidth = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 6;
     const int f = fixedRows();
     const int n = rows();

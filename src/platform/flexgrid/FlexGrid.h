@@ -107,6 +107,9 @@ public:
     // Fits the widths of columns col1..col2 to their texts plus extraTwips;
     // equal gives them all the widest width.
     void autoSize(int col1, int col2 = -1, bool equal = false, int extraTwips = 0);
+    // The pixels a cell keeps around its text, which autoSize adds to a text's
+    // width: a text wider than its column less this is cut.
+    int textMargin() const;
     // Fits the heights of rows row1..row2 (row 0: the heading) to their line count.
     void autoSizeRows(int row1, int row2 = -1);
 
