@@ -693,7 +693,7 @@ bool bytesUtf8(const AdoFieldBytes &b, Utf8Row &out)
             return true;
         }
         // Rounded to milliseconds as the cursor reads it.
-        const int ms = int((t.fraction + 500000) / 1000000 > 999 ? 999 : (t.fraction + 500000) / 1000000);
+        const int ms = AdoTimestamp::milliseconds(t.fraction);
         if (t.hour == 0 && t.minute == 0 && t.second == 0 && ms == 0)
             return appendDate(out, t.year, t.month, t.day); // midnight is the day alone
         if (!DateFormats::current().iso)

@@ -1,6 +1,7 @@
 #include "AdoServerCursor.h"
 
 #include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoTimestamp.h>
 #include <ombRuntime/AdoTypes.h>
 #include <ombRuntime/DbNull.h>
 
@@ -147,8 +148,7 @@ QDate civilDate(int y, int m, int d)
 QVariant timestampValue(const TIMESTAMP_STRUCT &t)
 {
     const QDate date = civilDate(t.year, t.month, t.day);
-    const QTime time(
-        t.hour, t.minute, t.second, int((t.fraction + 500000) / 1000000 > 999 ? 999 : (t.fraction + 500000) / 1000000));
+    const QTime time(t.hour, t.minute, t.second, AdoTimestamp::milliseconds(t.fraction));
     if (date.isValid() && time.isValid())
         return QDateTime(date, time);
     return QVariant();

@@ -39,9 +39,7 @@ std::optional<AdoTimestamp> AdoTimestamp::fromBytes(const AdoFieldBytes &b)
 
 QDateTime AdoTimestamp::toDateTime() const
 {
-    // Rounded and held below a second, as the cursor reads the bound structure.
-    const std::uint32_t ms = (nanoseconds + 500000) / 1000000;
-    return QDateTime(date, QTime(hour, minute, second, int(ms > 999 ? 999 : ms)));
+    return QDateTime(date, QTime(hour, minute, second, milliseconds(nanoseconds)));
 }
 
 char *AdoTimestamp::putFraction(char *p) const

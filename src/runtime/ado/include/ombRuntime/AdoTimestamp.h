@@ -25,6 +25,12 @@ struct AdoTimestamp
 
     // Only a fraction with digits beyond the milliseconds needs this form.
     static bool needed(std::uint32_t nanoseconds) { return nanoseconds % 1000000 != 0; }
+    // A fraction as a QDateTime keeps it: rounded to milliseconds, held below a second.
+    static int milliseconds(std::uint32_t nanoseconds)
+    {
+        const std::uint32_t ms = (nanoseconds + 500000) / 1000000;
+        return int(ms > 999 ? 999 : ms);
+    }
     // The value of a bound or kept TIMESTAMP_STRUCT, where its fraction needs this form.
     OMB_RUNTIME_EXPORT static std::optional<AdoTimestamp> fromBytes(const AdoFieldBytes &b);
     // As the field's value reads it: the fraction rounded to milliseconds.
