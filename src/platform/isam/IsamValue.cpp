@@ -76,13 +76,12 @@ std::optional<qlonglong> wholeNumber(const QVariant &v)
 // digits of a text beyond them. Nothing for any other value.
 std::optional<QVariant> roundedInteger(const QVariant &v)
 {
-    constexpr qlonglong exact = qlonglong(1) << 53;
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::Long:
     case QMetaType::LongLong: {
         const qlonglong n = v.toLongLong();
-        if (n >= -exact && n <= exact)
+        if (IsamValue::exactInDouble(n))
             return std::nullopt;
         return QVariant(n);
     }
@@ -90,11 +89,11 @@ std::optional<QVariant> roundedInteger(const QVariant &v)
     case QMetaType::ULong:
     case QMetaType::ULongLong: {
         const qulonglong n = v.toULongLong();
-        if (n <= qulonglong(exact))
+        if (n > qulonglong(std::numeric_limits<qlonglong>::max()))
+            return QVariant(QString::number(n));
+        if (IsamValue::exactInDouble(qlonglong(n)))
             return std::nullopt;
-        if (n <= qulonglong(std::numeric_limits<qlonglong>::max()))
-            return QVariant(qlonglong(n));
-        return QVariant(QString::number(n));
+        return QVariant(qlonglong(n));
     }
     case QMetaType::QString: {
         const QStringView t = QStringView(*static_cast<const QString *>(v.constData())).trimmed();
@@ -107,7 +106,7 @@ std::optional<QVariant> roundedInteger(const QVariant &v)
         bool ok = false;
         const qlonglong n = t.toLongLong(&ok);
         if (ok)
-            return n >= -exact && n <= exact ? std::nullopt : std::optional<QVariant>(QVariant(n));
+            return IsamValue::exactInDouble(n) ? std::nullopt : std::optional<QVariant>(QVariant(n));
         return QVariant(t.toString());
     }
     default:

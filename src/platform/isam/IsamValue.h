@@ -19,6 +19,12 @@ namespace IsamValue {
 // scale) for Decimal and Currency; QString for Text and LongText; QByteArray
 // for Binary and LongBinary; QDate, QTime or QDateTime for DateTime; bool for Bit.
 QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QString *error);
+// Whether a double holds the whole number exactly (up to 2^53 either way).
+inline bool exactInDouble(qlonglong n)
+{
+    constexpr qlonglong exact = qlonglong(1) << 53;
+    return n >= -exact && n <= exact;
+}
 
 // The text of a normal-form value for text targets: ISO dates and times
 // ("2024-03-01", "13:05:00", "2024-03-01 13:05:00", milliseconds only when not

@@ -136,8 +136,7 @@ bool IsamXlsxTarget::appendRow(const QList<QVariant> &values)
             // A sheet's numbers are doubles: a whole number one would round
             // is written as its digits.
             const qlonglong n = *static_cast<const qlonglong *>(v.constData());
-            constexpr qlonglong exact = qlonglong(1) << 53;
-            e = n >= -exact && n <= exact
+            e = IsamValue::exactInDouble(n)
                 ? worksheet_write_number(m_sheet, r, col, double(n), nullptr)
                 : worksheet_write_string(m_sheet, r, col, QByteArray::number(n).constData(), nullptr);
             break;
