@@ -356,8 +356,7 @@ def _sql_trigger(code, kept, sql):
     lib = m.group("lib") or re.match(r"(?:(%s)\s*[./])?" % _NAME, m.group("table")).group(1)
     # Without MODE the host runs an AFTER trigger in DB2SQL mode, any other in DB2ROW.
     mode = (m.group("mode") or ("DB2SQL" if time == "AFTER" else "DB2ROW")).upper()
-    refs = "ARRAY[%s]::text[]" % ", ".join(
-        "'%s'" % names[k] if k in names else "NULL" for k in ("OLD ROW", "NEW ROW", "OLD TABLE", "NEW TABLE"))
+    refs = _sql_array([names.get(k) for k in ("OLD ROW", "NEW ROW", "OLD TABLE", "NEW TABLE")], "text")
     statement = _restore(body, kept).strip().rstrip(";").strip()
     return "SELECT qsys.create_sql_trigger(%s, '%s', %s, %s, %s, '%s', %s, %s, %s)" % (
         "'%s'" % lib if lib else "NULL", m.group("name"), _dollar(_restore(head, kept), sql),
