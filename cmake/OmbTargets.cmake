@@ -112,7 +112,7 @@ function(omb_add_sources target)
 endfunction()
 
 # omb_no_unity(target source...): sources of target compiled on their own in a
-# unity build (the ci, sanitizers, tsan and fuzz presets batch a target's sources
+# unity build (the sanitizers, tsan and fuzz presets batch a target's sources
 # into few translation units, which reads the Qt headers once per batch instead
 # of once per source). For sources whose file-local helpers (anonymous
 # namespace, static functions, macros) share a name with another source's of the

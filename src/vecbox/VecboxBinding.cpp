@@ -1,6 +1,7 @@
 #include "VecboxBinding.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <stdexcept>
@@ -34,11 +35,19 @@ void *library()
     static std::once_flag once;
     std::call_once(once, [] {
         const std::string folder = ownFolder();
+        // A library that is beside the program but cannot be loaded (damaged, the
+        // wrong machine, a missing dependency) is the reason to give: the search
+        // path's attempt after it would only say that no other copy exists.
+        std::string besideError;
         if (!folder.empty()) {
             const std::string beside = folder + "/libvecbox.so";
             handle = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (handle)
+            if (handle) {
                 g_loadedFrom = beside;
+            } else if (access(beside.c_str(), F_OK) == 0) {
+                const char *reason = dlerror();
+                besideError = reason ? reason : beside + ": cannot be loaded";
+            }
         }
         if (!handle) {
             handle = dlopen("libvecbox.so", RTLD_NOW | RTLD_LOCAL);
@@ -46,7 +55,7 @@ void *library()
                 g_loadedFrom = "libvecbox.so";
             } else {
                 const char *reason = dlerror();
-                g_loadError = reason ? reason : "not found";
+                g_loadError = !besideError.empty() ? besideError : reason ? reason : "not found";
             }
         }
     });

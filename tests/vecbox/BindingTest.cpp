@@ -94,27 +94,55 @@ TEST(VecboxBindingAbsentTest, EveryCallSaysWhyTheLibraryIsMissing)
     EXPECT_STREQ(vecbox_binding::loadedFrom(), "");
 }
 
-TEST(VecboxBindingTest, AMissingLibraryIsAnErrorNotACrash)
+namespace {
+
+// Runs the test above in a copy of this program placed in a folder of its own
+// (with `library` written there as libvecbox.so when given) and returns what it
+// printed; the binding looks beside the program first.
+std::string runAwayFromTheLibrary(const std::string *library)
 {
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    // A copy of this program in a folder without the library, run with no
-    // search path that leads to it: the binding looks beside the program first.
+    EXPECT_GT(n, 0);
     char pattern[] = "/tmp/vecbox-absent-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    EXPECT_NE(mkdtemp(pattern), nullptr);
     const std::filesystem::path folder = pattern;
     const std::filesystem::path copy = folder / "binding_child";
     std::filesystem::copy_file(self, copy);
-    ASSERT_FALSE(std::filesystem::exists(folder / "libvecbox.so"));
-
+    if (library) {
+        FILE *f = std::fopen((folder / "libvecbox.so").c_str(), "wb");
+        EXPECT_NE(f, nullptr);
+        if (f) {
+            std::fwrite(library->data(), 1, library->size(), f);
+            std::fclose(f);
+        }
+    }
     int status = 0;
     const std::string out = runAndCapture("env -u LD_LIBRARY_PATH " + std::string(kAbsentChild) + "=1 '" + copy.string()
             + "' --gtest_filter=VecboxBindingAbsentTest.* 2>&1",
         &status);
     std::filesystem::remove_all(folder);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << out;
-    EXPECT_NE(out.find("reported: cannot load libvecbox.so: "), std::string::npos) << out;
     EXPECT_EQ(out.find("runtime error"), std::string::npos) << out; // UBSan
     EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    return out;
+}
+
+} // namespace
+
+TEST(VecboxBindingTest, AMissingLibraryIsAnErrorNotACrash)
+{
+    const std::string out = runAwayFromTheLibrary(nullptr);
+    EXPECT_NE(out.find("reported: cannot load libvecbox.so: "), std::string::npos) << out;
+}
+
+TEST(VecboxBindingTest, ADamagedLibraryIsReportedWithItsOwnReason)
+{
+    // Not a missing file: the loader's complaint about the file itself is the one to give.
+    // Long enough to be read as a header, which it is not.
+    const std::string damaged(4096, 'x');
+    const std::string out = runAwayFromTheLibrary(&damaged);
+    EXPECT_NE(out.find("reported: cannot load libvecbox.so: "), std::string::npos) << out;
+    EXPECT_NE(out.find("invalid ELF header"), std::string::npos) << out;
+    EXPECT_EQ(out.find("cannot open shared object file"), std::string::npos) << out;
 }

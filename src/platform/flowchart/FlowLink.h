@@ -3,9 +3,10 @@
 #include <QGraphicsObject>
 #include <QPointer>
 
+#include "FlowNode.h"
+
 class FlowChart;
 class FlowLinkLabel;
-class FlowNode;
 
 // A link between two nodes of the flowchart control, drawn from the origin's edge
 // to the destination's edge with an arrow head.
