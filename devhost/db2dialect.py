@@ -6,7 +6,8 @@ unchanged and rewrites, in the SQL text of Query and Parse messages only, the
 DB2 for i forms that PostgreSQL's grammar cannot take and that no function or
 operator on the server can stand in for (CHAR(x, n) and INTEGER(x) are type
 names to PostgreSQL, WITH NC isolation clauses, system naming LIB/FILE, ...).
-Everything the server can do itself stays in devhost/sql.
+Everything the server can do itself stays in devhost/sql. In the other
+direction it words the server's refusals (SQLSTATE 42501) as the host does.
 
 usage: db2dialect.py LISTEN_PORT UPSTREAM_PORT [--pidfile FILE]
 """
@@ -101,8 +102,10 @@ _SCHEMA_LIST = re.compile(
 
 
 def _upper_library_list(code):
-    # The alias makes ORDER BY nspname sort the names as they are returned.
-    return _SCHEMA_LIST.sub(r"\1upper(nspname) AS nspname\2 nspname !~ '^pg_' AND", code, count=1)
+    # The alias makes ORDER BY nspname sort the names as they are returned. A
+    # user lists the libraries it may use, as the catalog views show their objects.
+    return _SCHEMA_LIST.sub(
+        r"\1upper(nspname) AS nspname\2 nspname !~ '^pg_' AND has_schema_privilege(n.oid, 'USAGE') AND", code, count=1)
 
 
 # --- SQL routines and triggers in the host's form ----------------------------
@@ -336,9 +339,12 @@ def _sql_trigger(code, kept, sql):
         else:
             names[side + " ROW"] = alias
             row_names[alias.upper()] = side
-            # A row named after its own side needs no alias.
+            # A row named after its own side needs no alias. The row is named
+            # through the trigger function's block (labelled with its name), so
+            # that REFERENCING OLD AS NEW NEW AS OLD never resolves one alias
+            # through the other.
             if alias.upper() != side:
-                aliases += "  %s ALIAS FOR %s;\n" % (alias, side)
+                aliases += '  %s ALIAS FOR "%s".%s;\n' % (alias, m.group("name").lower(), side)
     if row_names:
         # Both names at once, so that one row's name never turns into the other's.
         when = re.sub(r"(?<![\w#$@.])(%s)(?=\s*\.)" % "|".join(re.escape(a) for a in row_names),
@@ -444,6 +450,52 @@ def rewrite(sql):
     return _restore(code, kept)
 
 
+# --- refusals in the host's words -----------------------------------------
+
+# PostgreSQL's object kinds as the host's object types, for SQL0551.
+_OBJECT_TYPES = {"schema": "LIB", "table": "FILE", "view": "FILE", "materialized view": "FILE",
+                 "sequence": "FILE", "foreign table": "FILE", "relation": "FILE", "function": "SRVPGM",
+                 "procedure": "PGM", "routine": "PGM", "type": "SQLUDT"}
+_DENIED = re.compile(r'(?:permission denied for|must be owner of) (?:column "[^"]*" of )?(?P<kind>%s) "?(?P<name>[^"]+?)"?$'
+                     % "|".join(sorted(_OBJECT_TYPES, key=len, reverse=True)))
+_HOST_MESSAGE = re.compile(r"[A-Z]{3}[0-9A-F]{4}\b")
+
+
+def host_refusal(message, sql=""):
+    """A refusal of PostgreSQL's (SQLSTATE 42501) as DB2 for i words it:
+    SQL0551 with the object's library and type, SQL0552 for a right that no
+    object carries. The library of a file or routine is the one the statement
+    names it with, else *LIBL; a library's own is QSYS. Messages of the
+    stand-in's own (already a host message) stay as they are."""
+    if _HOST_MESSAGE.match(message):
+        return message
+    m = _DENIED.match(message)
+    if not m:
+        what = re.sub(r"^permission denied to ", "", re.sub(r"^permission denied for ", "use ", message))
+        return "SQL0552 Not authorized to %s." % what.rstrip(".")
+    name, kind = m.group("name"), _OBJECT_TYPES[m.group("kind")]
+    if kind == "LIB":
+        lib = "QSYS"
+    else:
+        code = _protect(sql)[0]
+        q = re.search(r'(?<![\w#$@.])([A-Za-z_#$@][\w#$@]*)\s*\.\s*%s(?![\w#$@])' % re.escape(name), code, re.I)
+        lib = q.group(1).upper() if q else "*LIBL"
+    return "SQL0551 Not authorized to object %s in %s type *%s." % (name.upper(), lib, kind)
+
+
+def _host_error(body, sql):
+    """An ErrorResponse body with a refusal's message in the host's words."""
+    fields = [f for f in body.split(b"\x00") if f]
+    if b"C42501" not in fields:
+        return body
+    out = []
+    for f in fields:
+        if f[:1] == b"M":
+            f = b"M" + host_refusal(f[1:].decode("utf-8", "surrogateescape"), sql).encode("utf-8", "surrogateescape")
+        out.append(f)
+    return b"\x00".join(out) + b"\x00\x00"
+
+
 # --- wire protocol --------------------------------------------------------
 
 def _recv_exact(sock, n):
@@ -517,8 +569,11 @@ class Channel:
         self.answers = collections.deque()
         self.watching = False
         self.pending = None
+        self.last_sql = ""
 
     def sql_seen(self, sql):
+        # The last statement sent, where a refusal finds the library of the object it names.
+        self.last_sql = sql
         if not self.watching and _DEBUG_WORDS.search(sql):
             self.watching = True
         if self.watching:
@@ -630,7 +685,10 @@ def _server_to_client(server, client, channel):
                     break
                 started = True
                 drop = channel.dropping()
-                if not drop:
+                if not drop and kind == b"E":
+                    body = _host_error(bytes(buf[pos + 5:pos + 1 + length]), channel.last_sql)
+                    out += kind + struct.pack("!I", len(body) + 4) + body
+                elif not drop:
                     out += buf[pos:pos + 1 + length]
                 if kind == b"Z":
                     channel.answered()

@@ -234,6 +234,9 @@ LEFT JOIN qsys.dds_files d ON d.lib = upper(n.nspname) AND d.file = upper(c.reln
 LEFT JOIN qsysjob.srcpf s ON s.job = 0 AND s.lib = upper(n.nspname) AND s.file = upper(c.relname)
 LEFT JOIN qsys.obj_times ot ON ot.reloid = c.oid
 WHERE qsys.is_user_lib(n.nspname)
+  -- A user sees the files of the libraries it may use, as on the host (and as
+  -- PostgreSQL's information_schema shows only what a user may reach).
+  AND has_schema_privilege(n.oid, 'USAGE')
   AND c.relkind IN ('r', 'p', 'v', 'm', 'i')
   AND NOT coalesce(i.indisprimary, false);
 
@@ -455,6 +458,7 @@ JOIN pg_language l ON l.oid = p.prolang
 -- made when the server started, as files do.
 LEFT JOIN qsys.def_times dt ON dt.classid = 'pg_proc'::regclass AND dt.objid = p.oid
 WHERE (qsys.is_user_lib(n.nspname) OR n.nspname IN ('qsys', 'qiws'))
+  AND has_schema_privilege(n.oid, 'USAGE')
   AND p.prokind IN ('f', 'p')
   AND p.prorettype <> 'trigger'::regtype
   AND p.proname NOT LIKE '\_%';
@@ -652,7 +656,7 @@ JOIN pg_proc p ON p.oid = t.tgfoid
 JOIN pg_namespace pn ON pn.oid = p.pronamespace
 LEFT JOIN qsys.sql_triggers s ON s.tgoid = t.oid
 LEFT JOIN qsys.def_times dt ON dt.classid = 'pg_trigger'::regclass AND dt.objid = t.oid
-WHERE NOT t.tgisinternal AND qsys.is_user_lib(n.nspname)
+WHERE NOT t.tgisinternal AND qsys.is_user_lib(n.nspname) AND has_schema_privilege(n.oid, 'USAGE')
   -- The stand-in's own triggers that make source file views writable are none of the host's.
   AND NOT (pn.nspname = 'qsys' AND p.proname = 'srcpf_dml');
 
@@ -667,7 +671,7 @@ JOIN pg_class c ON c.oid = t.tgrelid
 JOIN pg_namespace n ON n.oid = c.relnamespace
 CROSS JOIN LATERAL unnest(t.tgattr::int2[]) WITH ORDINALITY AS u(attnum, ord)
 JOIN pg_attribute a ON a.attrelid = t.tgrelid AND a.attnum = u.attnum
-WHERE NOT t.tgisinternal AND qsys.is_user_lib(n.nspname);
+WHERE NOT t.tgisinternal AND qsys.is_user_lib(n.nspname) AND has_schema_privilege(n.oid, 'USAGE');
 
 -- DB2 for LUW catalog (read when a server calls itself "DB2/NT").
 CREATE VIEW syscat.routines AS

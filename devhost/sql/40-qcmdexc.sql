@@ -21,7 +21,8 @@ END $$;
 
 -- Splits a CL command into its name and parameters. Keyword parameters come
 -- back under their keyword, positional ones as "#1", "#2"... Values keep their
--- quotes; unquoted text is upper-cased as the command processor does.
+-- quotes; unquoted text is upper-cased as the command processor does, while a
+-- quoted name ("a b") keeps its case and blanks, as on the host.
 CREATE FUNCTION qsys.cl_parse(p_cmd text, OUT name text, OUT params jsonb)
 LANGUAGE plpgsql IMMUTABLE AS $$
 #variable_conflict use_variable
@@ -34,6 +35,7 @@ DECLARE
   inq boolean;
   kw text;
   val text;
+  dq boolean;
   pos integer := 0;
   keyworded boolean := false;
   c text;
@@ -53,7 +55,7 @@ BEGIN
     WHILE j <= n AND substr(s, j, 1) ~ '[A-Za-z0-9_*#@$]' LOOP j := j + 1; END LOOP;
     IF j <= n AND substr(s, j, 1) = '(' AND j > i THEN
       kw := upper(substr(s, i, j - i));
-      i := j + 1; depth := 1; inq := false; val := '';
+      i := j + 1; depth := 1; inq := false; dq := false; val := '';
       WHILE i <= n LOOP
         c := substr(s, i, 1);
         IF inq THEN
@@ -62,7 +64,10 @@ BEGIN
             inq := false;
           END IF;
           val := val || c;
+        ELSIF dq THEN
+          dq := c <> '"'; val := val || c;
         ELSIF c = '''' THEN inq := true; val := val || c;
+        ELSIF c = '"' THEN dq := true; val := val || c;
         ELSIF c = '(' THEN depth := depth + 1; val := val || c;
         ELSIF c = ')' THEN
           depth := depth - 1;
@@ -85,12 +90,13 @@ BEGIN
       keyworded := true;
     ELSE
       -- positional value up to the next blank outside quotes and parentheses
-      val := ''; depth := 0; inq := false;
+      val := ''; depth := 0; inq := false; dq := false;
       WHILE i <= n LOOP
         c := substr(s, i, 1);
-        EXIT WHEN c = ' ' AND NOT inq AND depth = 0;
-        IF c = '''' THEN inq := NOT inq; val := val || c;
-        ELSIF inq THEN val := val || c;
+        EXIT WHEN c = ' ' AND NOT inq AND NOT dq AND depth = 0;
+        IF c = '''' AND NOT dq THEN inq := NOT inq; val := val || c;
+        ELSIF c = '"' AND NOT inq THEN dq := NOT dq; val := val || c;
+        ELSIF inq OR dq THEN val := val || c;
         ELSE
           IF c = '(' THEN depth := depth + 1; ELSIF c = ')' THEN depth := depth - 1; END IF;
           val := val || upper(c);
@@ -152,16 +158,20 @@ GRANT SELECT ON qsys.cl_commands TO :"users";
 -- command definitions declare them: a qualified object name ("qual": [library/]
 -- object, the object at most 10 characters), a simple name ("name"), a job
 -- ("job": *, name, user/name or number/user/name), an integer from lo to hi
--- ("int") or one of the special values alone ("special"). A name or number
--- parameter also takes the special values listed with it. Parameters not
--- listed (texts, lists, values this host ignores) are not checked.
+-- ("int"), one of the special values alone ("special") or a character value
+-- of at most hi characters ("text"). A name or number parameter also takes the
+-- special values listed with it. Parameters not listed (lists, values this
+-- host ignores) are not checked.
 CREATE TABLE qsys.cl_values (
   name text NOT NULL,
   keyword text NOT NULL,
-  kind text NOT NULL CHECK (kind IN ('qual', 'name', 'job', 'int', 'special')),
+  kind text NOT NULL CHECK (kind IN ('qual', 'name', 'job', 'int', 'special', 'text')),
   specials text[] NOT NULL DEFAULT '{}',
   lo bigint,
   hi bigint,
+  -- The special values a qualified name's library takes: a command that
+  -- creates its object takes *CURLIB, never *LIBL.
+  libspecials text[] NOT NULL DEFAULT '{*LIBL,*CURLIB}',
   PRIMARY KEY (name, keyword));
 INSERT INTO qsys.cl_values (name, keyword, kind, specials, lo, hi) VALUES
   ('DSPFD', 'FILE', 'qual', '{*ALL}', NULL, NULL),
@@ -187,11 +197,13 @@ INSERT INTO qsys.cl_values (name, keyword, kind, specials, lo, hi) VALUES
   ('ADDPFM', 'FILE', 'qual', '{}', NULL, NULL),
   ('ADDPFM', 'MBR', 'name', '{}', NULL, NULL),
   ('ADDPFM', 'SRCTYPE', 'name', '{*NONE}', NULL, NULL),
+  ('ADDPFM', 'TEXT', 'text', '{}', NULL, 50),
   ('RMVM', 'FILE', 'qual', '{}', NULL, NULL),
   ('RMVM', 'MBR', 'name', '{}', NULL, NULL),
   ('CRTSRCPF', 'FILE', 'qual', '{}', NULL, NULL),
   ('CRTSRCPF', 'RCDLEN', 'int', '{}', 13, 32766),
   ('CRTSRCPF', 'MBR', 'name', '{*NONE,*FILE}', NULL, NULL),
+  ('CRTSRCPF', 'TEXT', 'text', '{}', NULL, 50),
   ('DLTF', 'FILE', 'qual', '{}', NULL, NULL),
   ('CRTDUPOBJ', 'OBJ', 'name', '{}', NULL, NULL),
   ('CRTDUPOBJ', 'FROMLIB', 'name', '{}', NULL, NULL),
@@ -219,12 +231,15 @@ INSERT INTO qsys.cl_values (name, keyword, kind, specials, lo, hi) VALUES
   ('RUNSQLSTM', 'SRCFILE', 'qual', '{}', NULL, NULL),
   ('RUNSQLSTM', 'SRCMBR', 'name', '{}', NULL, NULL),
   ('CALL', 'PGM', 'qual', '{}', NULL, NULL);
+UPDATE qsys.cl_values SET libspecials = '{*CURLIB}' WHERE name = 'CRTSRCPF' AND keyword = 'FILE';
 GRANT SELECT ON qsys.cl_values TO :"users";
 
 -- A simple name as the command processor takes it: a letter, $, # or @ first,
--- then letters, digits, $, #, @, _ and "."; or a quoted name.
+-- then letters, digits, $, #, @, _ and ".". A quoted name ("a b") is refused:
+-- this host keeps its files and members under simple names only (its SQL
+-- names are the lower-cased system names), and would lose the name's case.
 CREATE FUNCTION qsys.cl_is_name(p text) RETURNS boolean
-LANGUAGE sql IMMUTABLE AS $$ SELECT p ~ '^[A-Z$#@][A-Z0-9$#@_.]*$' OR p ~ '^"[^"]+"$' $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT p ~ '^[A-Z$#@][A-Z0-9$#@_.]*$' $$;
 
 -- Fails the command unless p_value is a valid name for parameter p_kw of at
 -- most p_max characters (NULL: any length), or one of its special values.
@@ -344,16 +359,27 @@ BEGIN
         PERFORM qsys.cl_fail(p_cmd, 'CPD0085', format('Value %s for parameter %s not in range %s to %s.',
                                                       v.given, v.keyword, v.lo, v.hi));
       END IF;
+    ELSIF v.kind = 'text' THEN
+      IF length(qsys.cl_str(v.given)) > v.hi THEN
+        PERFORM qsys.cl_fail(p_cmd, 'CPD0031', format('Value %s for parameter %s longer than %s characters.',
+                                                      v.given, v.keyword, v.hi));
+      END IF;
     ELSIF v.kind = 'name' THEN
       PERFORM qsys.cl_check_name(p_cmd, v.keyword, v.given, v.specials, 10);
     ELSIF v.kind = 'job' THEN
       PERFORM qsys.cl_check_job(p_cmd, v.given);
     ELSE
+      -- A library and an object, no more qualifiers.
+      IF v.given ~ '/.*/' THEN
+        PERFORM qsys.cl_fail(p_cmd, 'CPD0074', format('Value %s for parameter %s not a valid name.',
+                                                      quote_literal(v.given), v.keyword));
+      END IF;
       q := qsys.cl_qual(v.given);
       IF position('/' IN v.given) > 0 THEN
-        -- The library: a name, *LIBL or *CURLIB. Its length is not checked:
-        -- a schema of this host may have a longer name than a library.
-        PERFORM qsys.cl_check_name(p_cmd, v.keyword, q.lib, '{*LIBL,*CURLIB}', NULL);
+        -- The library: a name or one of the command's special values. Its
+        -- length is not checked: a schema of this host may have a longer name
+        -- than a library.
+        PERFORM qsys.cl_check_name(p_cmd, v.keyword, q.lib, v.libspecials, NULL);
       END IF;
       PERFORM qsys.cl_check_name(p_cmd, v.keyword, q.obj, v.specials, 10);
     END IF;
@@ -977,8 +1003,9 @@ BEGIN
          AND NOT EXISTS (SELECT 1 FROM qsysjob.qtemp_files WHERE job = pg_backend_pid() AND name = 'QAQQINI') THEN
         PERFORM qsys.cl_fail(cmd, 'CPF9812', 'File QAQQINI in library QTEMP not found.');
       END IF;
-      PERFORM qsys.set_jobattr(p);
-    WHEN 'CHGJOB' THEN PERFORM qsys.set_jobattr(p);
+      PERFORM qsys.set_jobattr(p - 'JOB');
+    -- JOB names the job to change (this one: see qsys.cl_check_job), no attribute of it.
+    WHEN 'CHGJOB' THEN PERFORM qsys.set_jobattr(p - 'JOB');
     WHEN 'STRDBG' THEN PERFORM qsys.set_jobattr(p || '{"DEBUG": "*YES"}');
     WHEN 'ENDDBG' THEN PERFORM qsys.end_debug();
     WHEN 'CPYF' THEN PERFORM qsys.cmd_cpyf(cmd, p);

@@ -59,10 +59,13 @@ BEGIN
       USING ERRCODE = '42710';
   END IF;
   -- A body without RETURN is the host's compound statement: PostgreSQL wants
-  -- the row back (NEW, or OLD for a delete) to go on with the change.
+  -- the row back (NEW, or OLD for a delete) to go on with the change. The rows
+  -- are named through the function's own block (labelled with its name), as
+  -- REFERENCING may have given the names NEW and OLD to the other row.
   IF body !~* '\mRETURN\M' THEN
     body := regexp_replace(body, '^BEGIN\s+ATOMIC\M', 'BEGIN', 'i');
-    body := coalesce(p_aliases, '') || E'BEGIN\n' || body || E';\nRETURN coalesce(NEW, OLD);\nEND';
+    body := coalesce(p_aliases, '') || E'BEGIN\n' || body
+            || format(E';\nRETURN coalesce(%1$I.NEW, %1$I.OLD);\nEND', lower(p_name));
   END IF;
   EXECUTE format('CREATE FUNCTION %I.%I() RETURNS trigger LANGUAGE plpgsql AS %L',
                  lib, lower(p_name), body);

@@ -16,9 +16,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include <sql.h>
@@ -1013,9 +1016,11 @@ TEST_F(DevhostTest, CommandsOnALibraryCheckTheUsersOwnRights)
     ASSERT_TRUE(guest.exec(QStringLiteral("insert into %1.gsrc values (1, 0, 'select 1')").arg(own)))
         << guest.lastError().toStdString();
     EXPECT_EQ(guest.scalar(QStringLiteral("select trim(srcdta) from %1.gsrc").arg(own)).toString(), "select 1");
-    EXPECT_EQ(m_db->scalar(QStringLiteral("select trim(table_owner) from qsys2.systables where table_schema = '%1' "
-                                          "and table_name = 'GSRC'")
-                               .arg(own))
+    // Read by the user: the catalog shows a library to those who may use it.
+    EXPECT_EQ(guest
+                  .scalar(QStringLiteral("select trim(table_owner) from qsys2.systables where table_schema = '%1' "
+                                         "and table_name = 'GSRC'")
+                              .arg(own))
                   .toString(),
         guestUid.toUpper());
     // The library's owner may not change the user's file either.
@@ -1487,6 +1492,8 @@ TEST_F(DevhostTest, FilesTellWhenTheirDefinitionLastChanged)
 // Only the user who started the stand-in reaches its server through the socket:
 // another local account can neither enter the socket folder nor be the
 // superuser, and the program's role needs its password there as everywhere.
+// The server's own rules are tried apart from the folder's mode, through a link
+// to the socket in a folder anyone may enter.
 TEST_F(DevhostTest, OnlyTheStarterReachesTheServerThroughTheSocket)
 {
     const QString socketFolder = OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_SOCK"));
@@ -1510,8 +1517,21 @@ TEST_F(DevhostTest, OnlyTheStarterReachesTheServerThroughTheSocket)
     else
         GTEST_SKIP() << "this account cannot run a program as nobody";
 
-    // psql's answer to "select current_user" through the socket, or its error.
-    auto connectAs = [&](const QStringList &prefix, const QString &role, const QString &password) {
+    // The same socket, reached through a folder that anyone may enter.
+    QTemporaryDir openFolder;
+    ASSERT_TRUE(openFolder.isValid());
+    ASSERT_TRUE(QFile::setPermissions(openFolder.path(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString socketName = QStringLiteral("/.s.PGSQL.") + port;
+    ASSERT_EQ(::link(QFile::encodeName(socketFolder + socketName).constData(),
+                  QFile::encodeName(openFolder.path() + socketName).constData()),
+        0)
+        << "cannot link the socket into " << openFolder.path().toStdString() << ": " << std::strerror(errno);
+
+    // psql's answer to "select current_user" through a socket folder, or its error.
+    auto connectAs = [&](const QStringList &prefix, const QString &socketDir, const QString &role,
+                         const QString &password) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name : { "PGPASSWORD", "PGPASSFILE", "PGSERVICE", "PGHOST", "PGUSER" })
             env.remove(QString::fromLatin1(name));
@@ -1520,7 +1540,7 @@ TEST_F(DevhostTest, OnlyTheStarterReachesTheServerThroughTheSocket)
         env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
         QStringList command = prefix;
         command << QStringLiteral("psql") << QStringLiteral("-X") << QStringLiteral("-w") << QStringLiteral("-At")
-                << QStringLiteral("-h") << socketFolder << QStringLiteral("-p") << port << QStringLiteral("-U") << role
+                << QStringLiteral("-h") << socketDir << QStringLiteral("-p") << port << QStringLiteral("-U") << role
                 << QStringLiteral("-d") << db << QStringLiteral("-c") << QStringLiteral("select current_user");
         QProcess p;
         p.setProcessEnvironment(env);
@@ -1533,21 +1553,29 @@ TEST_F(DevhostTest, OnlyTheStarterReachesTheServerThroughTheSocket)
     const struct
     {
         bool starter;
+        bool linked; // through the open folder's link
         QString role;
         QString password;
         QString answer; // empty: the connection is refused
     } cases[] = {
-        { true, QStringLiteral("postgres"), QString(), QStringLiteral("postgres") },
-        { true, user(), password(), user() },
-        { true, user(), QString(), QString() },
-        { false, QStringLiteral("postgres"), QString(), QString() },
-        { false, user(), QString(), QString() },
-        { false, user(), password(), QString() },
+        { true, false, QStringLiteral("postgres"), QString(), QStringLiteral("postgres") },
+        { true, false, user(), password(), user() },
+        { true, false, user(), QString(), QString() },
+        { false, false, QStringLiteral("postgres"), QString(), QString() },
+        { false, false, user(), QString(), QString() },
+        { false, false, user(), password(), QString() },
+        // Past the folder, the server itself never lets nobody be the superuser, nor a role without its password.
+        { false, true, QStringLiteral("postgres"), QString(), QString() },
+        { false, true, QStringLiteral("postgres"), password(), QString() },
+        { false, true, user(), QString(), QString() },
+        { false, true, user(), password(), user() },
     };
     for (const auto &c : cases) {
-        const QString answer = connectAs(c.starter ? QStringList() : asNobody, c.role, c.password);
+        const QString answer = connectAs(
+            c.starter ? QStringList() : asNobody, c.linked ? openFolder.path() : socketFolder, c.role, c.password);
         const std::string what = (c.starter ? "the starter as " : "nobody as ") + c.role.toStdString()
-            + (c.password.isEmpty() ? " without a password: " : " with the password: ") + answer.toStdString();
+            + (c.password.isEmpty() ? " without a password" : " with the password")
+            + (c.linked ? " through the open folder: " : ": ") + answer.toStdString();
         if (c.answer.isEmpty())
             EXPECT_TRUE(answer.startsWith(QLatin1String("failed: "))) << what;
         else

@@ -1,5 +1,6 @@
-// The AS/400 host stand-in's command processor, its SQL triggers and the
-// creation and change times its catalog and commands give, seen through ODBC.
+// The AS/400 host stand-in's command processor, its SQL triggers, what its
+// catalog shows each user and the creation and change times its catalog and
+// commands give, seen through ODBC.
 #include "DevhostLibraryTest.h"
 #include "OdbcExec.h"
 
@@ -10,7 +11,41 @@
 
 #include <memory>
 
+#include <sql.h>
+#include <sqlext.h>
+
 namespace {
+
+// The library list as the ODBC driver's catalog call gives it to a user.
+QStringList libraryList(const QString &connectionString)
+{
+    QStringList out;
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    QByteArray cs = connectionString.toUtf8();
+    if (SQL_SUCCEEDED(SQLDriverConnect(
+            dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+        if (SQL_SUCCEEDED(SQLTables(
+                stmt, (SQLCHAR *)"", 0, (SQLCHAR *)SQL_ALL_SCHEMAS, SQL_NTS, (SQLCHAR *)"", 0, (SQLCHAR *)"", 0))) {
+            while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+                char text[256] = { 0 };
+                SQLLEN ind = 0;
+                SQLGetData(stmt, 2, SQL_C_CHAR, text, sizeof text, &ind);
+                out << QString::fromUtf8(text);
+            }
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        SQLDisconnect(dbc);
+    }
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return out;
+}
 
 // Catalog timestamps come as text, "2026-01-02 03:04:05".
 QDateTime timestamp(const QVariant &v)
@@ -41,6 +76,13 @@ protected:
     {
         return timestamp(m_db->scalar(QStringLiteral("select date_trunc('second', localtimestamp)::timestamp(0)")));
     }
+    // The second user of devhost/start, who owns nothing of the host's.
+    static QString guestConnectionString()
+    {
+        return QStringLiteral("DSN=%1;UID=%2;PWD=%3")
+            .arg(dsn(), OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID")),
+                OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_PWD")));
+    }
     // The qualified job name number/user/name of a connection's host job.
     static QString qualifiedJob(OdbcExec &db)
     {
@@ -51,13 +93,15 @@ protected:
 };
 
 // REFERENCING names that hold the words OLD or NEW (NEWROW, OLDNEW, N_NEW,
-// NEWTAB) are names, not the words: the trigger compiles, fires with them and
-// the catalog gives it back as written.
+// NEWTAB) are names, not the words, and the words given to the other row
+// (OLD AS NEW NEW AS OLD) name the row they are given to: the trigger
+// compiles, fires with them and the catalog gives it back as written.
 TEST_F(DevhostCommandsTest, TriggerRowNamesHoldingOldOrNewAreNames)
 {
     ASSERT_TRUE(m_db->execAll({
         QStringLiteral("create table %1.stock (id integer, qty integer, note varchar(40))").arg(m_lib),
         QStringLiteral("create table %1.stocklog (id integer, what varchar(10))").arg(m_lib),
+        QStringLiteral("create table %1.swap (id integer, qty integer, note varchar(40))").arg(m_lib),
     })) << m_db->lastError().toStdString();
     const struct
     {
@@ -94,6 +138,12 @@ TEST_F(DevhostCommandsTest, TriggerRowNamesHoldingOldOrNewAreNames)
             { "-", "-", "OLDTAB", "NEWTAB", "-",
                 QStringLiteral("BEGIN ATOMIC INSERT INTO %1.STOCKLOG SELECT ID, 'changed' FROM NEWTAB; END")
                     .arg(m_lib) } },
+        { "SWAPUPD",
+            QStringLiteral("CREATE TRIGGER %1.SWAPUPD BEFORE UPDATE ON %1.SWAP REFERENCING OLD AS NEW NEW AS OLD "
+                           "FOR EACH ROW WHEN (OLD.QTY > NEW.QTY) BEGIN ATOMIC "
+                           "SET OLD.NOTE = NEW.QTY || '>' || OLD.QTY; END"),
+            { "NEW", "OLD", "-", "-", "(OLD.QTY > NEW.QTY)",
+                "BEGIN ATOMIC SET OLD.NOTE = NEW.QTY || '>' || OLD.QTY; END" } },
     };
     for (const auto &t : triggers)
         ASSERT_TRUE(m_db->exec(t.statement.arg(m_lib)))
@@ -116,6 +166,17 @@ TEST_F(DevhostCommandsTest, TriggerRowNamesHoldingOldOrNewAreNames)
     for (const auto &row : log)
         logged << row.value(0).toString();
     EXPECT_EQ(logged, QStringList({ "2 added", "1 changed", "2 changed", "2 deleted" }));
+    // OLD names the new row and NEW the old one: the rise from 5 to 8 is noted
+    // and kept, the fall to 2 is not noted.
+    ASSERT_TRUE(m_db->execAll({
+        QStringLiteral("insert into %1.swap values (1, 5, null)").arg(m_lib),
+        QStringLiteral("update %1.swap set qty = 8").arg(m_lib),
+        QStringLiteral("update %1.swap set qty = 2").arg(m_lib),
+    })) << m_db->lastError().toStdString();
+    const auto swapped = m_db->query(QStringLiteral("select qty, coalesce(note, '-') from %1.swap").arg(m_lib));
+    ASSERT_EQ(swapped.size(), 1) << m_db->lastError().toStdString();
+    EXPECT_EQ(swapped[0][0].toInt(), 2);
+    EXPECT_EQ(swapped[0][1].toString(), "5>8");
 
     // The catalog gives each back as written.
     for (const auto &t : triggers) {
@@ -199,6 +260,22 @@ TEST_F(DevhostCommandsTest, BadCommandsAreRefusedWithTheHostsMessageAndChangeNot
             QStringLiteral("CPD0031 Value 'MEMBER45678X' for parameter MBR longer than 10 characters.") },
         { QStringLiteral("DSPFD FILE(%1/SRC) TYPE(*MBRLIST) OUTPUT(*OUTFILE) OUTFILE(QTEMP/1LIST)").arg(m_lib),
             QStringLiteral("CPD0074 Value '1LIST' for parameter OUTFILE not a valid name.") },
+        // A library and an object: no third qualifier is dropped.
+        { QStringLiteral("CRTSRCPF FILE(QTEMP/T24/EXTRA)"),
+            QStringLiteral("CPD0074 Value 'QTEMP/T24/EXTRA' for parameter FILE not a valid name.") },
+        // A quoted name keeps its case in the message; this host keeps no such files.
+        { QStringLiteral("CRTSRCPF FILE(QTEMP/\"a b\")"),
+            QStringLiteral("CPD0074 Value '\"a b\"' for parameter FILE not a valid name.") },
+        // A file is created in a library or *CURLIB, never in the library list.
+        { QStringLiteral("CRTSRCPF FILE(*LIBL/T11)"),
+            QStringLiteral("CPD0084 Value *LIBL for FILE not valid (use a name or *CURLIB).") },
+        // Texts of at most 50 characters.
+        { QStringLiteral("CRTSRCPF FILE(QTEMP/T51) TEXT('%1')").arg(QString(51, QLatin1Char('x'))),
+            QStringLiteral("CPD0031 Value '%1' for parameter TEXT longer than 50 characters.")
+                .arg(QString(51, QLatin1Char('x'))) },
+        { QStringLiteral("ADDPFM FILE(%1/SRC) MBR(T51) TEXT('%2''s')").arg(m_lib, QString(49, QLatin1Char('x'))),
+            QStringLiteral("CPD0031 Value '%1''s' for parameter TEXT longer than 50 characters.")
+                .arg(QString(49, QLatin1Char('x'))) },
         // Numbers.
         { QStringLiteral("CRTSRCPF FILE(QTEMP/NEG) RCDLEN(-5)"),
             QStringLiteral("CPD0085 Value -5 for parameter RCDLEN not in range 13 to 32766.") },
@@ -219,8 +296,19 @@ TEST_F(DevhostCommandsTest, BadCommandsAreRefusedWithTheHostsMessageAndChangeNot
         { QStringLiteral("DSPJOBLOG JOB(12/A/B) OUTPUT(*OUTFILE) OUTFILE(QTEMP/LOG)"),
             QStringLiteral("CPD0074 Value '12' for parameter JOB not a valid job number.") },
     };
+    // This job's log lines of one message (id and the text's start).
+    auto logged = [&](const QString &message) {
+        return m_db
+            ->scalar(QStringLiteral("select count(*) from qsysjob.joblog where job = pg_backend_pid() and "
+                                    "starts_with(msgid || ' ' || msgtext, '%1')")
+                         .arg(QString(message).replace(QLatin1Char('\''), QStringLiteral("''"))))
+            .toInt();
+    };
     for (const auto &c : refused) {
+        const int beforeLogged = logged(c.message);
         EXPECT_FALSE(m_db->exec(hostCommand(c.command))) << c.command.toStdString();
+        // The refusal goes into this job's log, as the host's escape message.
+        EXPECT_EQ(logged(c.message), beforeLogged + 1) << c.command.toStdString();
         EXPECT_TRUE(m_db->lastError().contains(c.message))
             << c.command.toStdString() << ": " << m_db->lastError().toStdString();
         EXPECT_FALSE(m_db->lastError().contains(QLatin1String("invalid input syntax")))
@@ -248,7 +336,12 @@ TEST_F(DevhostCommandsTest, BadCommandsAreRefusedWithTheHostsMessageAndChangeNot
                   .toString(),
         "*RQD");
     run(QStringLiteral("CHGJOB JOB(*) INQMSGRPY(*SYSRPYL)"));
-    run(QStringLiteral("CHGQRYA QRYTIMLMT(*NOMAX)"));
+    run(QStringLiteral("CHGQRYA JOB(*) QRYTIMLMT(*NOMAX)"));
+    // JOB names the job to change, it is none of its attributes.
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select string_agg(attr || '=' || value, ',' order by attr) from "
+                                          "qsysjob.jobattr where job = pg_backend_pid()"))
+                  .toString(),
+        "INQMSGRPY=*SYSRPYL,QRYTIMLMT=*NOMAX");
     run(QStringLiteral("DSPJOBLOG JOB(%1) OUTPUT(*OUTFILE) OUTFILE(QTEMP/MYLOG)").arg(mine));
     const auto jobs = m_db->query(QStringLiteral("select distinct qmhjob from qtemp.mylog"));
     ASSERT_EQ(jobs.size(), 1) << m_db->lastError().toStdString();
@@ -508,4 +601,91 @@ TEST_F(DevhostCommandsTest, RoutineParametersKeepTheirDeclaredSizes)
     EXPECT_EQ(parms("SIZES"),
         QStringList(
             { "1 IN CHAR 256 - - P", "2 INOUT VARCHAR 256 - - P", "3 OUT DECIMAL - 15 5 P", "4 IN INTEGER - 10 0 P" }));
+}
+
+// The catalog shows a user the objects of the libraries it may use (USAGE on
+// the schema, as PostgreSQL's information_schema): every catalog view and
+// cross-reference file, and the library list. A library or file the user may
+// not use is refused in the host's words.
+TEST_F(DevhostCommandsTest, TheCatalogShowsAUserTheLibrariesItMayUseOnly)
+{
+    ASSERT_TRUE(m_db->execAll({
+        QStringLiteral("create table %1.part (id integer primary key, qty integer, note varchar(20))").arg(m_lib),
+        QStringLiteral("create index partbyqty on %1.part (qty)").arg(m_lib),
+        QStringLiteral("create view %1.partview as select id from %1.part").arg(m_lib),
+        QStringLiteral("create procedure %1.partproc(in a integer) language plpgsql as $$ begin end $$").arg(m_lib),
+        QStringLiteral("create function %1.partfunc(a integer) returns integer language sql as $$ select a $$")
+            .arg(m_lib),
+        QStringLiteral("CREATE TRIGGER %1.PARTUPD BEFORE UPDATE OF QTY ON %1.PART FOR EACH ROW BEGIN ATOMIC "
+                       "SET NEW.NOTE = 'the owner''s rule'; END")
+            .arg(m_lib),
+    })) << m_db->lastError().toStdString();
+    const QString guestUid = OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID"));
+    ASSERT_FALSE(guestUid.isEmpty()) << "devhost/start names no second user in "
+                                     << OdbcTestEnv::hostEnvFile().toStdString();
+    const QString catalogs[] = {
+        QStringLiteral("qsys2.systables where table_schema"),
+        QStringLiteral("qsys2.syscolumns where table_schema"),
+        QStringLiteral("qsys2.sysprocs where specific_schema"),
+        QStringLiteral("qsys2.sysfuncs where specific_schema"),
+        QStringLiteral("qsys2.sysparms where specific_schema"),
+        QStringLiteral("qsys2.sysroutines where routine_schema"),
+        QStringLiteral("qsys2.systriggers where trigger_schema"),
+        QStringLiteral("qsys2.systrigupd where trigger_schema"),
+        QStringLiteral("qsys.qadbxlfi where dbxlib"),
+        QStringLiteral("qsys.qadbxfil where dbxlib"),
+        QStringLiteral("qsys.qadbxatr where dbxlib"),
+        QStringLiteral("qsys.qadbldep where dbflib"),
+        QStringLiteral("qsys.qadbkatr where dbklib"),
+        QStringLiteral("qsys.qadbiatr where dbilib"),
+        QStringLiteral("qsys.qadbilfi where dbilib"),
+        QStringLiteral("syscat.routines where routineschema"),
+        QStringLiteral("syscat.functions where funcschema"),
+    };
+    // What each catalog file holds of the library, as one digest.
+    auto seen = [&](OdbcExec &db) {
+        QStringList out;
+        for (const QString &from : catalogs)
+            out << db.scalar(QStringLiteral("select count(*) || ':' || coalesce(md5(string_agg(x::text, '|' order by "
+                                            "x::text)), '') from (select * from %1 = '%2') x")
+                                 .arg(from, m_lib))
+                       .toString();
+        return out;
+    };
+    const QStringList owners = seen(*m_db);
+    for (qsizetype i = 0; i < owners.size(); ++i)
+        EXPECT_FALSE(owners[i].startsWith(QLatin1String("0:")))
+            << catalogs[i].toStdString() << ": " << owners[i].toStdString();
+    EXPECT_TRUE(libraryList(connectionString()).contains(m_lib));
+
+    OdbcExec guest(guestConnectionString());
+    ASSERT_TRUE(guest.connected()) << guest.lastError().toStdString();
+    const QStringList none = seen(guest);
+    for (qsizetype i = 0; i < none.size(); ++i)
+        EXPECT_EQ(none[i], QLatin1String("0:")) << catalogs[i].toStdString() << " " << guest.lastError().toStdString();
+    EXPECT_FALSE(libraryList(guestConnectionString()).contains(m_lib));
+    EXPECT_TRUE(libraryList(guestConnectionString()).contains(QLatin1String("QSYS2")));
+    // A refusal in the host's words, with the SQLSTATE of a refusal.
+    const QString select = QStringLiteral("select note from %1.part").arg(m_lib);
+    EXPECT_FALSE(guest.exec(select));
+    EXPECT_TRUE(
+        guest.lastError().contains(QStringLiteral("SQL0551 Not authorized to object %1 in QSYS type *LIB.").arg(m_lib)))
+        << guest.lastError().toStdString();
+    EXPECT_TRUE(guest.lastError().startsWith(QLatin1String("[42501]"))) << guest.lastError().toStdString();
+    EXPECT_FALSE(guest.lastError().contains(QLatin1String("permission denied"))) << guest.lastError().toStdString();
+
+    // Given the library, the guest sees in the catalog what its owner sees, and
+    // a file it may not read is refused as the host refuses it.
+    ASSERT_TRUE(m_db->exec(QStringLiteral("grant usage on schema %1 to \"%2\"").arg(m_lib, guestUid)))
+        << m_db->lastError().toStdString();
+    EXPECT_EQ(seen(guest), owners);
+    EXPECT_TRUE(libraryList(guestConnectionString()).contains(m_lib));
+    EXPECT_FALSE(guest.exec(select));
+    EXPECT_TRUE(guest.lastError().contains(
+        QStringLiteral("SQL0551 Not authorized to object PART in %1 type *FILE.").arg(m_lib)))
+        << guest.lastError().toStdString();
+    EXPECT_FALSE(guest.exec(QStringLiteral("update %1.part set qty = 1").arg(m_lib)));
+    EXPECT_TRUE(guest.lastError().contains(
+        QStringLiteral("SQL0551 Not authorized to object PART in %1 type *FILE.").arg(m_lib)))
+        << guest.lastError().toStdString();
 }

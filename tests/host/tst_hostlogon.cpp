@@ -1,6 +1,7 @@
 // The host's second user logs on through the program's own logon, typed in
 // lower case as users do, and works in its own job: it reads its own job log,
-// catalog and database monitor, never the program user's.
+// catalog and database monitor, never the program user's, nor the catalog of a
+// library it may not use.
 #include "CatalogModel.h"
 #include "CatalogTestSession.h"
 #include "DatabaseConnection.h"
@@ -187,6 +188,12 @@ TEST_F(GuestLogonTest, TheGuestTypedInLowerCaseLogsOnAndSeesItsOwnJobOnly)
                   QStringLiteral("select trim(table_owner) from qsys2.systables where table_schema = '%1'")
                       .arg(m_guestLibrary)),
         QStringList({ m_guest }));
+    // A library it may not use shows it no tables, though the program user sees them.
+    const LibDefPtr refused = GetLibrary(QStringLiteral("CATDEMO"));
+    EXPECT_EQ(tableNames(refused->Tables()), QStringList())
+        << (refused->LoadError() ? refused->LoadError()->description().toStdString() : std::string());
+    EXPECT_FALSE(
+        m_program->query(QStringLiteral("select 1 from qsys2.systables where table_schema = 'CATDEMO'")).isEmpty());
 
     // Its database monitor: the program starts it for the guest's job, and the
     // guest sees that one and not the program user's.
