@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -80,6 +81,11 @@ frmGridReportSave::frmGridReportSave(QWidget *parent)
     layout->addWidget(m_prompts, 1);
     layout->addLayout(buttons);
 
+    // The class box offers the class the report was saved under last: what is
+    // typed there replaces it, whether the box takes the focus when the dialog
+    // opens, by Tab or by a click.
+    m_class->installEventFilter(this);
+
     connect(m_ok, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(m_cancel, &QPushButton::clicked, this, &frmGridReportSave::cmdCancel_Click);
     connect(m_prompts, &omb::FlexGrid::beforeEdit, this, &frmGridReportSave::beforeEdit);
@@ -108,6 +114,8 @@ void frmGridReportSave::Setup(const std::shared_ptr<ombGridReport> &report, cons
     m_fileName = fileName;
     m_description->setText(report->StmtDesc());
     m_class->setText(report->StmtClass());
+    // The box has the focus when the dialog opens, and activation does not select.
+    m_class->selectAll();
     m_subClass->setText(report->StmtSubClass());
     m_prompts->setRows(1);
     m_prompts->setColComboList(m_prompts->colIndex(QStringLiteral("PromptType")), ombPromptTypeComboList());
@@ -247,6 +255,31 @@ bool frmGridReportSave::cmdOK_Click()
 void frmGridReportSave::cmdCancel_Click()
 {
     close();
+}
+
+bool frmGridReportSave::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_class) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            // Tab selects by itself; the press of a click puts the cursor where it
+            // was pressed, after the focus came, so the selection waits for the release.
+            m_classClicked = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+            break;
+        case QEvent::FocusOut:
+            m_classClicked = false;
+            break;
+        case QEvent::MouseButtonRelease:
+            // A drag that chose part of the text keeps that part.
+            if (m_classClicked && !m_class->hasSelectedText())
+                m_class->selectAll();
+            m_classClicked = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmGridReportSave::keyPressEvent(QKeyEvent *event)

@@ -42,6 +42,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void beforeEdit(int row, int col, bool *cancel);
@@ -57,4 +58,6 @@ private:
     omb::FlexGrid *m_prompts;
     QPushButton *m_ok;
     QPushButton *m_cancel;
+    // The class box took the focus by a click that has not ended yet.
+    bool m_classClicked = false;
 };

@@ -326,12 +326,19 @@ QString AS400Utils::ParseTrigger(const QString &triggerName, const QString &trig
     if (!action->Eof()) {
         QString body = field(action, 0);
         if (!body.isEmpty()) {
-            const QString opener = body.startsWith(QLatin1String("BEGIN ATOMIC")) ? QStringLiteral("BEGIN ATOMIC")
-                                                                                  : QStringLiteral("BEGIN");
-            const qsizetype at = body.indexOf(opener);
-            if (at >= 0)
-                body.insert(at + opener.size(), CrLf);
-            text += QStringLiteral("/*Procedure Definition*/") + CrLf + SQLParse(body);
+            // A body the catalog keeps on one line is broken into lines to be
+            // read. One with line breaks of its own is the text as it was
+            // written, and stays so: broken again, it would gain a blank line
+            // after each line at every retrieve and compile.
+            if (!body.contains(QLatin1Char('\n')) && !body.contains(QLatin1Char('\r'))) {
+                const QString opener = body.startsWith(QLatin1String("BEGIN ATOMIC")) ? QStringLiteral("BEGIN ATOMIC")
+                                                                                      : QStringLiteral("BEGIN");
+                const qsizetype at = body.indexOf(opener);
+                if (at >= 0)
+                    body.insert(at + opener.size(), CrLf);
+                body = SQLParse(body);
+            }
+            text += QStringLiteral("/*Procedure Definition*/") + CrLf + body;
         } else {
             text += CrLf + QStringLiteral("/*This trigger is an external program and was") + CrLf
                 + QStringLiteral("created using the ADDPFTRG command.  The external") + CrLf

@@ -79,6 +79,9 @@ public:
     QString ParseFuncHeader(const QString &library, const QString &functionName, const QString &specificName,
         const std::shared_ptr<AdoConnection> &connection, const QString &separator);
     // The CREATE TRIGGER statement; empty when the catalog does not know the trigger.
+    // A body kept on one line is broken into lines (after BEGIN, as SQLParse
+    // does); one with line breaks of its own comes back as it was written, so
+    // that a retrieved trigger compiled again keeps its text.
     QString ParseTrigger(const QString &triggerName, const QString &triggerSchema,
         const std::shared_ptr<AdoConnection> &connection, const QString &separator);
 

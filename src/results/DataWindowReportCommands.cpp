@@ -291,12 +291,18 @@ void DataWindowReportCommands::SaveAsGridReport()
 {
     // The report is added to the file, so choosing an existing file replaces nothing:
     // the file dialog does not ask, the save dialog asks when a report would be replaced.
+    // The Grid Reports Open dialog lists *.XML files only: a name typed without an
+    // extension is given the filter's by the dialog, as a save dialog does, so
+    // that the dialog names the file written; a name with another extension
+    // still gets ".XML" after it.
     CommonDialog &dlg = EditorFileCommands::commonDialog();
+    const QString filter = QStringLiteral("Ombrix XML (*.XML)|*.XML");
     const std::optional<QString> chosen
         = UserPrompt::current().openFile({ .title = QStringLiteral("Choose a File or enter a new file name"),
-            .filter = QStringLiteral("Ombrix XML (*.XML)|*.XML"),
+            .filter = filter,
             .initialFolder = dlg.InitDir,
-            .mode = UserPrompt::FileMode::AnyFile });
+            .mode = UserPrompt::FileMode::AnyFile,
+            .defaultSuffix = UserPrompt::filterSuffix(filter) });
     if (!chosen)
         return;
     const std::optional<QString> fileName = GridReportFileStore::fileNameFor(*chosen);

@@ -76,7 +76,7 @@ void ProcedureCommands::putText(const QString &text)
 {
     if (!m_editor->confirmReplace())
         return;
-    m_editor->setRoutineText(text);
+    m_editor->setRoutineText(text, false);
     m_editor->SSTab1()->setCurrentIndex(frmProcedureEditor::EditorTab);
 }
 

@@ -379,10 +379,10 @@ void frmProcedureEditor::LogAction(const QString &aTag, const QString &aDetails)
     m_fgHist->showCell(row, 0);
 }
 
-void frmProcedureEditor::setRoutineText(const QString &text)
+void frmProcedureEditor::setRoutineText(const QString &text, bool changed)
 {
     m_procText->setText(text);
-    m_procText->setModified(true);
+    m_procText->setModified(changed);
 }
 
 void frmProcedureEditor::showEditorTab()

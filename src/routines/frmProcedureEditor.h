@@ -51,8 +51,10 @@ public:
     QList<QMenu *> menus() const override { return m_menus; }
 
     void LogAction(const QString &aTag, const QString &aDetails);
-    // The editor's whole text replaced (a wizard's statement, a retrieved routine).
-    void setRoutineText(const QString &text);
+    // The editor's whole text replaced. A wizard's statement is new work, to be
+    // saved; a routine retrieved from the server is the server's text, not a
+    // change (changed false): closing right after a retrieve asks nothing.
+    void setRoutineText(const QString &text, bool changed = true);
     // Tab 0 forward, the window shown and active.
     void showEditorTab();
     // True when the editor's text may be replaced: it holds no unsaved changes,

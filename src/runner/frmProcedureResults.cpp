@@ -6,7 +6,9 @@
 #include "frmMain.h"
 #include <ombRuntime/Twips.h>
 
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -16,6 +18,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStringList>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -54,6 +61,53 @@ QString shownText(const QVariant &value)
 // characters would otherwise take the window's width from the columns after it.
 // A value cut there shows whole in its tooltip.
 constexpr int MaxColumnTwips = 2880;
+
+// The tooltip of a cut value, fitted to the width of the screen: Qt wraps a tip
+// only at blanks, so a long value without them would run past the screen's
+// edge. Each line of the value is broken where it reaches the width, at a blank
+// where there is one, anywhere else otherwise, and the text goes in as rich
+// text with every blank kept, so that no value is read as markup and no line is
+// wrapped again.
+QString fittedTip(const QString &value, const QFont &font, int width)
+{
+    QString text = value;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QFontMetrics metrics(font);
+    QStringList lines;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        // Tabs as blanks to the next multiple of eight, as the tip shows them,
+        // so that the width measured is the width shown.
+        for (qsizetype tab = line.indexOf(QLatin1Char('\t')); tab >= 0; tab = line.indexOf(QLatin1Char('\t'), tab))
+            line.replace(tab, 1, QString(8 - tab % 8, QLatin1Char(' ')));
+        const qsizetype before = lines.size();
+        QTextLayout layout(line, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+            l.setLineWidth(width);
+            QString part = line.mid(l.textStart(), l.textLength());
+            // The layout lets blanks hang past the width; the tip would show them.
+            while (part.endsWith(QLatin1Char(' ')) && metrics.horizontalAdvance(part) > width)
+                part.chop(1);
+            lines << part;
+        }
+        layout.endLayout();
+        if (lines.size() == before)
+            lines << QString();
+    }
+    return Qt::convertFromPlainText(lines.join(QLatin1Char('\n')), Qt::WhiteSpacePre);
+}
+
+// What a tooltip takes around its text: the label's frame and margin on either
+// side and the rich text's document margin, with a little to spare.
+int tipChrome(const QWidget *widget)
+{
+    const int frame = widget->style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth, nullptr, widget);
+    return 2 * (frame + 1 + int(QTextDocument().documentMargin()) + 1) + 4;
+}
 
 void setTextColor(QLabel *l, const QColor &c)
 {
@@ -266,11 +320,17 @@ bool frmProcedureResults::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_gridOutParms->viewport() && event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         const QString tip = cellToolTip(help->pos());
-        if (tip.isEmpty())
+        if (tip.isEmpty()) {
             QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), tip, m_gridOutParms->viewport(),
+        } else {
+            QWidget *viewport = m_gridOutParms->viewport();
+            const QScreen *screen = QGuiApplication::screenAt(help->globalPos());
+            if (!screen)
+                screen = viewport->screen();
+            const int width = screen->geometry().width() - tipChrome(viewport);
+            QToolTip::showText(help->globalPos(), fittedTip(tip, QToolTip::font(), width), viewport,
                 m_gridOutParms->visualRect(m_gridOutParms->indexAt(help->pos())));
+        }
         return true;
     }
     return QWidget::eventFilter(watched, event);

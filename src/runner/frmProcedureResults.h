@@ -19,7 +19,7 @@ class FlexGrid;
 // after a call to show every column (the returned values last) as far as the
 // workspace allows: no column wider than about two inches, and the widest
 // narrowed further when the workspace cannot hold them all; a value a column
-// cuts shows whole in its tooltip.
+// cuts shows whole in its tooltip, in lines that fit the width of the screen.
 class frmProcedureResults : public QWidget, public IProcedureStatus
 {
     Q_OBJECT
@@ -34,7 +34,7 @@ public:
     QSize sizeHint() const override;
 
     // The whole text of the cell at a point of the grid's viewport when its
-    // column cuts it; empty otherwise.
+    // column cuts it; empty otherwise. The tooltip shows it broken into lines.
     QString cellToolTip(const QPoint &viewportPos) const;
 
 protected:

@@ -9,11 +9,15 @@
 #include "XServer.h"
 #include "frmGridReportSave.h"
 #include "frmMain.h"
+#include <ombGridReport/ombGridReport.h>
 #include <ombRuntime/AdoConnection.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -71,12 +75,13 @@ protected:
     // save dialog opens.
     frmGridReportSave *save(const QString &file)
     {
-        whenModalOpens([file](QWidget *w) {
+        whenModalOpens([this, file](QWidget *w) {
             auto *dialog = qobject_cast<QFileDialog *>(w);
             if (!dialog) {
                 w->close();
                 return;
             }
+            fileDialogSuffix = dialog->defaultSuffix();
             dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(file);
             auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
             if (QPushButton *accept = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr)
@@ -89,7 +94,16 @@ protected:
         return dialogs.isEmpty() ? nullptr : dialogs.last();
     }
 
+    // Types text through the X server into the window holding the X focus.
+    static ::testing::AssertionResult type(const QString &text)
+    {
+        return XServer::run(
+            QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("--clearmodifiers"), text });
+    }
+    static QWidget *focused() { return QApplication::focusWidget(); }
+
     WidgetUserPrompt prompt;
+    QString fileDialogSuffix;
     UserPrompt *before = nullptr;
     DataWindow *result = nullptr;
     QTemporaryDir dir;
@@ -130,4 +144,63 @@ TEST_F(GridReportSaveX11Test, TheSaveDialogOpensOverTheResultWindowAndStaysInFro
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(XServer::above(dialog, frame));
     EXPECT_TRUE(XServer::shot("grid-report-save-after-frame-click.png"));
+}
+
+// The Grid Reports Open dialog lists *.XML files only: a name typed without an
+// extension in the file dialog is saved with it, as the file dialog names it.
+TEST_F(GridReportSaveX11Test, ANameTypedWithoutAnExtensionIsSavedAsAnXmlFile)
+{
+    QPointer<frmGridReportSave> dialog = save(dir.filePath(QStringLiteral("Demo")));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(fileDialogSuffix, QStringLiteral("XML"));
+    EXPECT_EQ(dialog->txtFileName(), dir.filePath(QStringLiteral("Demo.XML")));
+    dialog->findChild<QLineEdit *>(QStringLiteral("txtReportDescription"))->setText(QStringLiteral("Items"));
+    ASSERT_TRUE(dialog->cmdOK_Click());
+    EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral("*.XML") }, QDir::Files),
+        QStringList { QStringLiteral("Demo.XML") });
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("Demo"))));
+}
+
+// The class box offers the class the report was last saved under; what is typed
+// there replaces it, whether the box has the focus as the dialog opens or takes
+// it by Tab or by a click.
+TEST_F(GridReportSaveX11Test, TheClassIsTypedOverWhenItTakesTheFocus)
+{
+    result->gridReport()->setStmtClass(QStringLiteral("Demo"));
+    QPointer<frmGridReportSave> dialog = save(dir.filePath(QStringLiteral("reports.XML")));
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    auto *cls = dialog->findChild<QLineEdit *>(QStringLiteral("txtClass"));
+    auto *subClass = dialog->findChild<QLineEdit *>(QStringLiteral("txtSubClass"));
+    ASSERT_TRUE(cls && subClass);
+    ASSERT_TRUE(XServer::becomes(focused, static_cast<QWidget *>(cls)));
+    EXPECT_EQ(cls->text(), QStringLiteral("Demo"));
+
+    ASSERT_TRUE(type(QStringLiteral("Sales")));
+    EXPECT_TRUE(XServer::becomes([&] { return cls->text(); }, QStringLiteral("Sales")));
+
+    ASSERT_TRUE(XServer::pressKeys(QStringLiteral("Tab")));
+    ASSERT_TRUE(XServer::becomes(focused, static_cast<QWidget *>(subClass)));
+    ASSERT_TRUE(XServer::pressKeys(QStringLiteral("shift+Tab")));
+    ASSERT_TRUE(XServer::becomes(focused, static_cast<QWidget *>(cls)));
+    ASSERT_TRUE(type(QStringLiteral("Stock")));
+    EXPECT_TRUE(XServer::becomes([&] { return cls->text(); }, QStringLiteral("Stock")));
+
+    // Clicked into from the subclass box, at the end of its text or in its middle.
+    for (const QPoint at : { QPoint(cls->width() - 4, cls->height() / 2), cls->rect().center() }) {
+        ASSERT_TRUE(XServer::clickAt(subClass->mapToGlobal(subClass->rect().center())));
+        ASSERT_TRUE(XServer::becomes(focused, static_cast<QWidget *>(subClass)));
+        ASSERT_TRUE(XServer::clickAt(cls->mapToGlobal(at)));
+        ASSERT_TRUE(XServer::becomes(focused, static_cast<QWidget *>(cls)));
+        EXPECT_TRUE(XServer::becomes([&] { return cls->selectedText(); }, cls->text()));
+        ASSERT_TRUE(type(QStringLiteral("Orders")));
+        EXPECT_TRUE(XServer::becomes([&] { return cls->text(); }, QStringLiteral("Orders")));
+    }
+    EXPECT_TRUE(XServer::shot("grid-report-save-class-typed-over.png"));
+
+    // A click in a box that has the focus already only moves the cursor.
+    ASSERT_TRUE(XServer::clickAt(cls->mapToGlobal(QPoint(cls->width() - 4, cls->height() / 2))));
+    QTest::qWait(200);
+    ASSERT_TRUE(type(QStringLiteral("X")));
+    EXPECT_TRUE(XServer::becomes([&] { return cls->text(); }, QStringLiteral("OrdersX")));
 }

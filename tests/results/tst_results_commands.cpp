@@ -373,6 +373,8 @@ TEST_F(DataWindowCommandsTest, SaveChecksTheFileAndHandsTheReportToTheSaveDialog
         EXPECT_EQ(prompt.fileDialogs()[0].filter, "Ombrix XML (*.XML)|*.XML");
         // An existing file is added to, not replaced: the file dialog must not ask to replace it.
         EXPECT_EQ(prompt.fileDialogs()[0].mode, UserPrompt::FileMode::AnyFile);
+        // The Grid Reports Open dialog lists *.XML only: the dialog gives a name typed without one that extension.
+        EXPECT_EQ(prompt.fileDialogs()[0].defaultSuffix, "XML");
     }
     // An XML declaration ahead of the root is read as the report list reads it;
     // a name typed without the extension gets it.

@@ -2,6 +2,7 @@
 #include "HostSessionTest.h"
 #include "RoutineCommands.h"
 #include "RoutineLists.h"
+#include "TriggerDeclaration.h"
 
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoField.h>
@@ -334,6 +335,63 @@ TEST_F(RoutineCommandsTest, ARetrievedTriggerCompilesBackToTheSameTrigger)
     EXPECT_TRUE(RoutineCommands::alreadyExists(again)) << qPrintable(again.details);
     EXPECT_TRUE(RoutineCommands::alreadyExistsMessage(texts.at(0))
                     .startsWith(QStringLiteral("Trigger named ITEMNAME already exists.  ")));
+}
+
+// A trigger written over several lines (the wizard's heading, then the body typed
+// line by line) comes back from the catalog as it was written, however often it
+// is retrieved and compiled again; a body the catalog keeps on one line is
+// broken into lines once, and stays so.
+TEST_F(RoutineCommandsTest, ATriggerKeepsItsTextThroughRetrieveAndCompile)
+{
+    m_conn->Execute(QStringLiteral("create table %1.item (item_no integer, qty integer)").arg(m_lib));
+    m_conn->Execute(QStringLiteral("create table %1.item_log (item_no integer, what varchar(20))").arg(m_lib));
+    TriggerDeclaration wizard;
+    wizard.library = m_lib;
+    wizard.tableName = QStringLiteral("ITEM");
+    wizard.timing = QStringLiteral("AFTER");
+    wizard.name = QStringLiteral("ITEMLOG");
+    wizard.newRowAs = QStringLiteral("N");
+    wizard.mode = QStringLiteral("MODE DB2ROW");
+    const QString insert = QStringLiteral("INSERT INTO %1.ITEM_LOG VALUES (N.ITEM_NO, '%2');").arg(m_lib);
+    const struct
+    {
+        const char *what;
+        QString typed;
+        // The body as the first retrieve gives it.
+        QString retrieved;
+    } cases[] = {
+        { "lines typed in the editor",
+            QStringLiteral("\n") + insert.arg("one") + QStringLiteral("\n  ") + insert.arg("two; x")
+                + QStringLiteral("\nEND"),
+            {} },
+        { "lines ended by CR LF", QStringLiteral("\r\n\t") + insert.arg("one") + QStringLiteral("\r\n\r\nEND"), {} },
+        { "one line", QStringLiteral(" ") + insert.arg("one") + QStringLiteral(" END"),
+            QStringLiteral("BEGIN\r\n ") + insert.arg("one") + QStringLiteral("\r\n END") },
+    };
+    AS400Utils utils;
+    auto recompile = [&](const QString &text) {
+        const RoutineCommands::Outcome out = RoutineCommands::compile(m_conn, QStringLiteral("."), text);
+        EXPECT_TRUE(out.ok) << qPrintable(out.details) << "\n" << qPrintable(text);
+        return utils.ParseTrigger(wizard.name, m_lib, m_conn, QStringLiteral("."));
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString body = QStringLiteral("BEGIN") + c.typed;
+        const QString first = recompile(wizard.text(QStringLiteral(".")) + c.typed);
+        const QString expected = c.retrieved.isEmpty() ? body : c.retrieved;
+        EXPECT_TRUE(first.endsWith(QStringLiteral("/*Procedure Definition*/\r\n") + expected + QStringLiteral("  ")))
+            << qPrintable(first);
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(RoutineCommands::drop(
+                m_conn, RoutineCommands::RoutineKind::Trigger, m_lib, wizard.name, QStringLiteral("."))
+                            .ok);
+            EXPECT_EQ(recompile(first), first);
+        }
+        ASSERT_TRUE(RoutineCommands::drop(
+            m_conn, RoutineCommands::RoutineKind::Trigger, m_lib, wizard.name, QStringLiteral("."))
+                        .ok);
+    }
 }
 
 TEST_F(RoutineCommandsTest, HostDebugModeReportsTheHostsAnswer)

@@ -881,6 +881,43 @@ TEST_F(frmProcedureEditorTest, ARetrievedTriggerCompilesAndIsNamedWhenItExists)
         m_conn->Execute(QStringLiteral("select b from %1.tt").arg(m_lib))->Fields().Item(0).Value().toString(), "ABC");
 }
 
+// A text only retrieved is the server's, not a change: closing right after a
+// retrieve asks nothing; after an edit it asks.
+TEST_F(frmProcedureEditorTest, ARetrievedTextIsNoChangeToSave)
+{
+    ScriptedUserPrompt prompt;
+    m_conn->Execute(QStringLiteral("create table %1.tt (a integer, b varchar(10))").arg(m_lib));
+    m_conn->Execute(QStringLiteral("CREATE TRIGGER %1.TTUPPER NO CASCADE BEFORE INSERT ON %1.TT REFERENCING NEW AS N "
+                                   "FOR EACH ROW MODE DB2ROW BEGIN ATOMIC\n  SET N.B = UPPER(N.B);\nEND")
+                        .arg(m_lib));
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    auto retrieve = [&] {
+        ASSERT_GT(selectTrigger(editor, "TTUPPER"), 0);
+        editor->menuAction("mnuProcedureRetrieveCode")->trigger();
+        ASSERT_EQ(editor->SSTab1()->currentIndex(), frmProcedureEditor::EditorTab);
+        ASSERT_TRUE(editor->procText()->text().endsWith("BEGIN ATOMIC\n  SET N.B = UPPER(N.B);\nEND  "))
+            << qPrintable(editor->procText()->text());
+    };
+    retrieve();
+    EXPECT_FALSE(editor->procText()->isModified());
+
+    // A line typed is a change: closing asks, and Cancel keeps the window and the text.
+    editor->procText()->setFocus();
+    QTest::keyClicks(editor->procText(), "-- checked");
+    ASSERT_TRUE(editor->procText()->text().contains("-- checked"));
+    prompt.answer(UserPrompt::Cancel);
+    EXPECT_FALSE(editor->close());
+    ASSERT_EQ(prompt.questions().size(), 1);
+    EXPECT_EQ(prompt.questions().last().text, "The procedure text has changed. Do you want to save it?");
+
+    // Retrieved again over the edit (which asks first), the text is the server's once more.
+    prompt.answer(UserPrompt::Yes);
+    retrieve();
+    ASSERT_EQ(prompt.questions().size(), 2);
+    EXPECT_TRUE(editor->close());
+    EXPECT_EQ(prompt.questions().size(), 2) << qPrintable(prompt.questions().last().text);
+}
+
 // The older row-by-row procedure list, and the compile through RUNSQLSTM: neither has
 // a menu item, both work on the host.
 TEST_F(frmProcedureEditorTest, RowByRowListAndCompileThroughRunSqlStm)

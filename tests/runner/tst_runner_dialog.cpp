@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 #include <gtest/gtest.h>
 
@@ -346,6 +347,27 @@ AdoRecordsetPtr boundSet(int rows)
     return set;
 }
 
+// The tooltip window on show; null when none shows.
+QWidget *shownTip()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// The text the tooltip shows, its lines joined again.
+QString shownTipText()
+{
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    QString text = shown.toPlainText();
+    text.remove(QChar::LineSeparator);
+    text.remove(QChar::ParagraphSeparator);
+    text.remove(QLatin1Char('\n'));
+    return text.replace(QChar::Nbsp, QLatin1Char(' '));
+}
+
 bool overlaps(const QList<QWidget *> &widgets)
 {
     for (int i = 0; i < widgets.size(); ++i)
@@ -472,7 +494,7 @@ TEST(ProcedureResultsTest, LongValuesLeaveEveryColumnInView)
         QHelpEvent help(QEvent::ToolTip, cut.center(), grid->viewport()->mapToGlobal(cut.center()));
         QApplication::sendEvent(grid->viewport(), &help);
         EXPECT_TRUE(QToolTip::isVisible());
-        EXPECT_EQ(QToolTip::text(), longValue);
+        EXPECT_EQ(shownTipText(), longValue);
         if (c.frameSize.width() >= 1280) {
             // With room enough, only the long value is cut.
             const QRect whole = grid->visualRect(grid->model()->index(0, valueCol));
@@ -490,4 +512,55 @@ TEST(ProcedureResultsTest, LongValuesLeaveEveryColumnInView)
         MainFrame = nullptr;
         delete frame;
     }
+}
+
+// A tooltip runs past the screen's edge only when it is wider than the screen:
+// a long value without blanks is broken into lines that fit, shown as it is
+// (markup included) and whole.
+TEST(ProcedureResultsTest, TheTooltipOfALongValueWithoutBlanksFitsTheScreen)
+{
+    const struct
+    {
+        const char *what;
+        QString value;
+    } cases[] = {
+        { "2,000 characters", QString(1999, QLatin1Char('w')) + QLatin1Char('!') },
+        { "what reads as markup", QStringLiteral("<b>") + QString(1993, QLatin1Char('m')) + QStringLiteral("</b>") },
+    };
+    auto *frame = new frmMain;
+    MainFrame = frame;
+    frame->resize(1000, 700);
+    frame->show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        AdoRecordsetPtr set = boundSet(2);
+        set->MoveLast();
+        set->Fields().Item(7).setValue(c.value);
+        set->Update();
+        QPointer<frmProcedureResults> status = new frmProcedureResults;
+        status->Show();
+        status->showParameters(set);
+        QApplication::processEvents();
+        auto *grid = status->findChild<omb::FlexGrid *>("gridOutParms");
+        const QRect cut = grid->visualRect(grid->model()->index(1, grid->cols() - 2));
+        ASSERT_TRUE(cut.isValid());
+        QHelpEvent help(QEvent::ToolTip, cut.center(), grid->viewport()->mapToGlobal(cut.center()));
+        QApplication::sendEvent(grid->viewport(), &help);
+        QWidget *tip = shownTip();
+        ASSERT_TRUE(tip);
+        const QRect screen = grid->viewport()->screen()->geometry();
+        EXPECT_TRUE(screen.contains(tip->frameGeometry()))
+            << "tooltip " << tip->x() << "," << tip->y() << " " << tip->width() << "x" << tip->height() << " on a "
+            << screen.width() << "x" << screen.height() << " screen";
+        EXPECT_GT(tip->height(), 4 * QFontMetrics(QToolTip::font()).lineSpacing()) << "broken into lines";
+        EXPECT_EQ(shownTipText(), c.value);
+        const QString dir = QDir::currentPath() + "/artifacts";
+        QDir().mkpath(dir);
+        EXPECT_TRUE(tip->grab().save(dir + QStringLiteral("/procedure-run-status-tooltip-%1.png").arg(&c - cases)));
+        QToolTip::hideText();
+        QTest::mouseClick(status->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    MainFrame = nullptr;
+    delete frame;
 }
