@@ -2,7 +2,6 @@
 
 #include <ombRuntime/AdoTypes.h>
 #include <ombRuntime/DbNull.h>
-#include <ombRuntime/TextPad.h>
 #include <ombRuntime/VbFormat.h>
 
 #include <QDateTime>
@@ -120,6 +119,19 @@ QString notDate(int n)
     return QStringLiteral("Bind data # ") + QString::number(n) + QStringLiteral(" can not be converted to a date!");
 }
 
+// A declared length counts characters, as the server counts them: a character
+// outside the Basic Multilingual Plane (an emoji) is one, though a QString
+// holds it in two UTF-16 units.
+qint64 characters(const QString &text)
+{
+    qint64 n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!(text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()))
+            ++n;
+    }
+    return n;
+}
+
 const QString kZeroLength
     = QStringLiteral("Can not bind zero length strings.... if you wish to use a null, user the #NULL# keyword....");
 
@@ -137,7 +149,8 @@ bool convert(int adoType, qint64 length, const QString &t, int n, QVariant *valu
         QString core = t;
         while (core.endsWith(QLatin1Char(' ')))
             core.chop(1);
-        if (length > 0 && core.size() > length) {
+        const qint64 coreLength = characters(core);
+        if (length > 0 && coreLength > length) {
             *message = QStringLiteral("Data is too long for parameter ") + QString::number(n);
             return false;
         }
@@ -145,11 +158,11 @@ bool convert(int adoType, qint64 length, const QString &t, int n, QVariant *valu
             *message = kZeroLength;
             return false;
         }
-        *value = length > 0 ? PadRight(core, double(length)) : QVariant(t);
+        *value = length > 0 ? QVariant(core + QString(qsizetype(length - coreLength), QLatin1Char(' '))) : QVariant(t);
         return true;
     }
     case adVarChar:
-        if (length > 0 && t.size() > length) {
+        if (length > 0 && characters(t) > length) {
             *message = QStringLiteral("VarChar Data in Bind # ") + QString::number(n) + QStringLiteral(" is too long");
             return false;
         }

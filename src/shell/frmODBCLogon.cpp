@@ -24,7 +24,24 @@
 
 namespace {
 std::function<bool()> g_connector;
+
+// User profiles on the host are not case sensitive: a user typed in lower case
+// is the host's profile in capitals (the stand-in, like some drivers, does not
+// fold it itself). Other sources compare the name as it is (PostgreSQL's role
+// "shop" is not "SHOP"), so outside AS/400 mode the user keeps its case, in the
+// logon and in the name kept for the next one.
+QString hostProfile(const QString &user)
+{
+    return Session::instance().AS400SpecificMode() ? user.trimmed().toUpper() : user;
 }
+
+// The user offered at the next logon.
+void storeLastUser(const QString &user)
+{
+    SaveStartupSetting(QStringLiteral("AS400DefaultU"), hostProfile(user.trimmed()));
+}
+
+} // namespace
 
 void frmODBCLogon::setConnector(std::function<bool()> connector)
 {
@@ -150,7 +167,7 @@ void frmODBCLogon::SetupScreenFromRegistry()
     // Before the first logon the launcher may name the data source to offer.
     if (dsn.isEmpty())
         dsn = qEnvironmentVariable("OMBRIX_LOGON_DSN");
-    m_uid->setText(GetStartupSetting(QStringLiteral("AS400DefaultU"), QString()));
+    m_uid->setText(hostProfile(GetStartupSetting(QStringLiteral("AS400DefaultU"), QString())));
     m_autoCommit->setChecked(
         GetStartupSetting(QStringLiteral("IsolationLevel"), QStringLiteral("AC")) == QLatin1String("AC"));
     const QString limit = GetStartupSetting(QStringLiteral("QueryTimeLimit"), 0);
@@ -181,9 +198,6 @@ void frmODBCLogon::showEvent(QShowEvent *event)
 
 namespace {
 
-// User profiles on the host are not case sensitive: a user typed in lower case
-// is the host's profile in capitals (the stand-in, like some drivers, does not
-// fold it itself). Other sources get the name as typed.
 void setLogon(const QString &dsn, bool haveDsn, const QString &user, const QString &password)
 {
     Session &session = Session::instance();
@@ -193,7 +207,7 @@ void setLogon(const QString &dsn, bool haveDsn, const QString &user, const QStri
         logon.LogonDsn = dsn;
         dsnPart = omb::odbcPair(QStringLiteral("DSN"), logon.LogonDsn);
     }
-    logon.LogonUser = session.AS400SpecificMode() ? user.trimmed().toUpper() : user;
+    logon.LogonUser = hostProfile(user);
     logon.LogonPassword = password;
     // Values are braced where needed, so a ';' in a password stays part of it.
     logon.ConnectString = dsnPart + omb::odbcPair(QStringLiteral("UID"), logon.LogonUser)
@@ -209,7 +223,7 @@ bool frmODBCLogon::logOnWith(const QString &dsn, const QString &user, const QStr
     const bool connected = g_connector ? g_connector() : Ombrix40MainMod::ConnectToDatabase();
     if (connected) {
         SaveStartupSetting(QStringLiteral("AS400Default"), dsn);
-        SaveStartupSetting(QStringLiteral("AS400DefaultU"), user.trimmed().toUpper());
+        storeLastUser(user);
     }
     return connected;
 }
@@ -250,7 +264,7 @@ void frmODBCLogon::okClicked()
     if (!connected)
         return;
     SaveStartupSetting(QStringLiteral("AS400Default"), m_dsnList->currentText());
-    SaveStartupSetting(QStringLiteral("AS400DefaultU"), m_uid->text().trimmed().toUpper());
+    storeLastUser(m_uid->text());
     LoginSuccess = true;
     accept();
 }

@@ -291,6 +291,38 @@ TEST_F(EditorFileCommandsTest, OpenOverAModifiedScriptWithAFailingSaveStops)
     EXPECT_EQ(w.editor->text(), QStringLiteral("changed"));
 }
 
+TEST_F(EditorFileCommandsTest, AFailedSaveIsShownWithTheErrorIcon)
+{
+    const QString unwritable = path("no-such-dir/x.sql");
+    const struct
+    {
+        const char *what;
+        bool named;
+        bool (EditorFileCommands::*run)();
+        const char *text;
+    } saves[] = {
+        { "Save of a script with a name", true, &EditorFileCommands::Save, "Save Error: " },
+        { "first Save, through the dialog", false, &EditorFileCommands::Save, "Save Error: " },
+        { "Save As", false, &EditorFileCommands::SaveAs, "Error Saving File: " },
+    };
+    for (const auto &s : saves) {
+        SCOPED_TRACE(s.what);
+        ScriptWindow w;
+        w.setFileName(s.named ? unwritable : QString());
+        w.editor->setText(QStringLiteral("select 1"));
+        if (!s.named)
+            m_prompt.chooseSave(unwritable);
+        m_prompt.answer(UserPrompt::Ok);
+        EXPECT_FALSE((w.commands->*s.run)());
+        ASSERT_FALSE(m_prompt.questions().isEmpty());
+        const UserPrompt::Question q = m_prompt.questions().last();
+        EXPECT_TRUE(q.text.startsWith(QLatin1String(s.text))) << q.text.toStdString();
+        EXPECT_EQ(q.title, QStringLiteral("Error Saving File"));
+        EXPECT_EQ(q.buttons, UserPrompt::Ok);
+        EXPECT_EQ(q.icon, UserPrompt::Icon::Critical);
+    }
+}
+
 TEST_F(EditorFileCommandsTest, RecentFilesFillTheMenuAndAskBeforeReplacingAScript)
 {
     ScriptWindow w;

@@ -323,15 +323,18 @@ TEST_F(RunnerHostTest, CharacterParametersTakeTextsUpToTheirDeclaredLength)
 
     const struct
     {
-        int length; // of both texts
+        int length; // of both texts, in characters
+        int emoji; // how many of them are emoji, two UTF-16 units each
         const char *refused; // the message of a text too long, or none
     } cases[] = {
-        { 300, nullptr },
-        { 500, nullptr },
-        { 501, "VarChar Data in Bind # 1 is too long" },
+        { 300, 0, nullptr },
+        { 500, 0, nullptr },
+        { 500, 10, nullptr },
+        { 501, 0, "VarChar Data in Bind # 1 is too long" },
     };
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::to_string(c.length) + " characters");
+        SCOPED_TRACE(std::to_string(c.length) + " characters, " + std::to_string(c.emoji) + " emoji");
         log.clear();
         ErrDisplay::unload();
         EventRecorder &rec = start();
@@ -341,8 +344,10 @@ TEST_F(RunnerHostTest, CharacterParametersTakeTextsUpToTheirDeclaredLength)
         ASSERT_TRUE(dlg);
         EXPECT_EQ(dlg->findChild<QLineEdit *>("Length_0")->text(), "500");
         EXPECT_EQ(dlg->findChild<QLineEdit *>("Length_1")->text(), "500");
-        const QString text = QString(c.length - 1, QLatin1Char('x')) + QLatin1Char('y');
-        const QString echo = QString(c.length - 1, QChar(0x20AC)) + QLatin1Char('z');
+        const QString text
+            = emoji.repeated(c.emoji) + QString(c.length - c.emoji - 1, QLatin1Char('x')) + QLatin1Char('y');
+        const QString echo
+            = emoji.repeated(c.emoji) + QString(c.length - c.emoji - 1, QChar(0x20AC)) + QLatin1Char('z');
         bind({ text, echo, "0" });
         if (c.refused) {
             EXPECT_TRUE(log.isEmpty()) << log.join(",").toStdString();
@@ -365,7 +370,7 @@ TEST_F(RunnerHostTest, CharacterParametersTakeTextsUpToTheirDeclaredLength)
         // Filled up to its declared length with characters of three bytes in
         // UTF-8: the value read back needs room for that length, not for the
         // driver's default one.
-        EXPECT_EQ(values[1].toString(), echo.toUpper().leftJustified(500, QChar(0x20AC)))
+        EXPECT_EQ(values[1].toString(), echo.toUpper() + QString(500 - c.length, QChar(0x20AC)))
             << "the INOUT text came back whole";
     }
 }

@@ -176,6 +176,23 @@ TEST(BindValueTest, CharactersArePaddedForCharOnlyAndCheckedForLength)
     EXPECT_EQ(bind(adVarWChar, 0, "").value.toString(), "");
 }
 
+TEST(BindValueTest, LengthsCountCharactersNotUtf16Units)
+{
+    // An emoji is one character in two UTF-16 units.
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    const QString full = emoji.repeated(10) + QString(490, QLatin1Char('x'));
+    ASSERT_EQ(full.size(), 510);
+    for (const int type : { adChar, adVarChar }) {
+        SCOPED_TRACE(type);
+        const Bound fits = bind(type, 500, full);
+        EXPECT_TRUE(fits.ok) << fits.message.toStdString();
+        EXPECT_EQ(fits.value.toString(), full);
+        EXPECT_FALSE(bind(type, 500, full + QLatin1Char('y')).ok);
+    }
+    // CHAR pads to its length in characters.
+    EXPECT_EQ(bind(adChar, 5, emoji + "b").value.toString(), emoji + "b   ");
+}
+
 TEST(BindValueTest, NumbersAreCheckedAndConverted)
 {
     EXPECT_EQ(bind(adInteger, 10, "12.5").value.toInt(), 12);

@@ -27,11 +27,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 #include <gtest/gtest.h>
 #include <type_traits>
 
@@ -311,7 +314,8 @@ TEST_F(ConnectSqliteTest, LogonDialogListsSourcesAndConnectsWithStoredDefaults)
     EXPECT_TRUE(logon.LoginSuccess);
     EXPECT_EQ(session->logon().LogonUser, "  me ");
     EXPECT_EQ(session->logon().ConnectString, "DSN=" + dsn() + ";UID={  me };PWD={se;cret};");
-    EXPECT_EQ(GetStartupSetting("AS400DefaultU", ""), "ME");
+    // Only a host's profiles are kept in capitals.
+    EXPECT_EQ(GetStartupSetting("AS400DefaultU", ""), "me");
     EXPECT_EQ(GetStartupSetting("QueryTimeLimit", 0), "120");
     EXPECT_EQ(session->options().QueryTimeLimitSecs, 120);
 }
@@ -449,6 +453,75 @@ TEST_F(ConnectHostTest, AUserTypedInLowerCaseLogsOnAsTheHostProfile)
     EXPECT_TRUE(logon.LoginSuccess);
     EXPECT_EQ(session->logon().LogonUser, user().toUpper());
     EXPECT_EQ(GetStartupSetting("AS400DefaultU", ""), user().toUpper());
+}
+
+// A login role of the stand-in's PostgreSQL named in lower case, made by its
+// superuser (through the socket, as the user who started it) and dropped again.
+class LowerCaseRole
+{
+public:
+    LowerCaseRole()
+        : name(QStringLiteral("ombshop%1").arg(QCoreApplication::applicationPid()))
+        , password(QUuid::createUuid().toString(QUuid::Id128))
+    {
+        drop();
+        m_created = superuser(QStringLiteral("create role %1 login password '%2'").arg(name, password));
+    }
+    ~LowerCaseRole() { drop(); }
+    bool created() const { return m_created; }
+    QString error() const { return m_error; }
+
+    const QString name;
+    const QString password;
+
+private:
+    void drop() { superuser(QStringLiteral("drop owned by %1; drop role %1").arg(name), true); }
+    bool superuser(const QString &sql, bool mayFail = false)
+    {
+        QProcess psql;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("PGPASSWORD"));
+        psql.setProcessEnvironment(env);
+        psql.start(QStringLiteral("psql"),
+            { "-X", "-w", "-q", "-v", "ON_ERROR_STOP=1", "-h", OdbcTestEnv::hostValue("OMBRIX_HOST_SOCK"), "-p",
+                OdbcTestEnv::hostValue("OMBRIX_HOST_PGPORT"), "-U", "postgres", "-d",
+                OdbcTestEnv::hostValue("OMBRIX_HOST_DB"), "-c", sql });
+        const bool ok
+            = psql.waitForFinished(30000) && psql.exitStatus() == QProcess::NormalExit && psql.exitCode() == 0;
+        if (!ok && !mayFail)
+            m_error = QString::fromLocal8Bit(psql.readAllStandardError());
+        return ok;
+    }
+
+    bool m_created = false;
+    QString m_error;
+};
+
+// A source that is no AS/400 compares the user as it is (PostgreSQL's role
+// "shop" is not "SHOP"): the logon uses it as typed and the next logon offers it
+// so, and logs on with what it offers.
+TEST_F(ConnectHostTest, GenericModeKeepsTheCaseOfTheUserForTheNextLogon)
+{
+    session->setAS400SpecificMode(false);
+    const LowerCaseRole role;
+    ASSERT_TRUE(role.created()) << role.error().toStdString();
+    SaveStartupSetting("AS400Default", dsn());
+    for (const bool typed : { true, false }) {
+        SCOPED_TRACE(typed ? "the user typed" : "the user the dialog offers");
+        frmODBCLogon logon;
+        auto *uid = logon.findChild<QLineEdit *>("txtUID");
+        if (typed)
+            uid->setText(role.name);
+        EXPECT_EQ(uid->text(), role.name);
+        logon.findChild<QLineEdit *>("txtPWD")->setText(role.password);
+        QTest::mouseClick(logon.findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+        ASSERT_TRUE(logon.LoginSuccess);
+        EXPECT_EQ(session->logon().LogonUser, role.name);
+        EXPECT_EQ(main()->Execute("select current_user")->Fields().Item(0).Value().toString(), role.name);
+        EXPECT_EQ(GetStartupSetting("AS400DefaultU", ""), role.name);
+    }
+    main()->Close();
+    session->MainOdbcConnection()->Disconnect();
 }
 
 TEST_F(ConnectHostTest, As400ModeReadsTheJobIdentityAndWritesTheHostStatus)

@@ -1,7 +1,9 @@
 // The SQL editor, its result windows and the other windows a run opens, on a
 // real X server: keys as the keyboard sends them, and where the focus goes.
 #include "CodeEditor.h"
+#include "CodeWindow.h"
 #include "DataWindow.h"
+#include "FlexGrid.h"
 #include "HostServices.h"
 #include "MainFrameTest.h"
 #include "OdbcExec.h"
@@ -204,6 +206,44 @@ TEST_F(X11EditorTest, TheProcedureStatusAndTheJobLogViewerCloseWithCtrlF4)
     EXPECT_TRUE(XServer::becomes([&] { return viewer.isNull(); }, true));
     EXPECT_TRUE(XServer::becomes([&] { return active(); }, subOf(editor)));
     EXPECT_EQ(open(), 2);
+}
+
+TEST_F(X11EditorTest, TheFileMenusKeysDoWhatTheMenuSaysWithTheCaretInTheText)
+{
+    // A key pressed with the focus in a window's editor, or elsewhere in the window:
+    // the file dialog the menu gives it, and the text untouched.
+    auto press = [this](const char *keys, const QString &dialog, CodeEditor *editor, QWidget *focus) {
+        SCOPED_TRACE(std::string(keys) + " in " + focus->objectName().toStdString());
+        const QString text = editor->text();
+        const qsizetype before = prompt.fileDialogs().size();
+        editor->setCaret(0, 3);
+        focus->setFocus();
+        ASSERT_TRUE(XServer::becomes([] { return QApplication::focusWidget(); }, focus));
+        if (dialog == QLatin1String("Open"))
+            prompt.cancelOpen();
+        else
+            prompt.cancelSave();
+        ASSERT_TRUE(XServer::pressKeys(QString::fromLatin1(keys)));
+        EXPECT_TRUE(XServer::becomes([&] { return prompt.fileDialogs().size(); }, before + 1));
+        EXPECT_EQ(prompt.fileDialogs().value(before).title, dialog);
+        EXPECT_FALSE(editor->hasSelectedText()) << "the editor took the key as well";
+        EXPECT_EQ(editor->text(), text);
+    };
+    frmDocument *doc = newEditor("select ID from ITEMS;");
+    ASSERT_NE(doc, nullptr);
+    // The editor's own Ctrl+A would select all the text.
+    press("ctrl+a", "Save As", doc->editor(), doc->editor());
+    press("ctrl+s", "Save", doc->editor(), doc->editor());
+    press("ctrl+o", "Open", doc->editor(), doc->editor());
+    press("ctrl+a", "Save As", doc->editor(), doc->historyGrid());
+
+    // The code window's File menu shows the same keys.
+    CodeWindow *code = CodeWindow::OpenCode("PGM\r\nENDPGM", "C", "ORDCLOSE");
+    ASSERT_TRUE(XServer::becomes([&] { return active(); }, subOf(code)));
+    auto *text = code->findChild<CodeEditor *>();
+    ASSERT_NE(text, nullptr);
+    text->setModified(false);
+    press("ctrl+a", "Save As", text, text);
 }
 
 TEST_F(X11EditorTest, WithoutAHostTheJobLogViewerKeyShowsWhyItIsOff)

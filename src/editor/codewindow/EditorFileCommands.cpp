@@ -17,9 +17,13 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QKeySequence>
+#include <QList>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrinter>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 
 #include <new>
 
@@ -56,6 +60,36 @@ bool showSaveWithDefaultExt(CommonDialog &dlg)
     const bool chosen = dlg.ShowSave();
     dlg.DefaultExt = before;
     return chosen;
+}
+
+// The keys the window's menus show do what the menus say, also while the caret
+// is in the text: the editor takes every key it has a binding for before any
+// shortcut of the window sees it (QScintilla's Ctrl+A selects all, where the
+// File menu gives it to Save As), so it gives up its bindings of those keys.
+void leaveMenuKeysToTheMenus(CodeEditor *editor, const QList<QAction *> &actions)
+{
+    const QList<QsciCommand *> &commands = editor->standardCommands()->commands();
+    for (const QAction *a : actions) {
+        for (const QKeySequence &shortcut : a->shortcuts()) {
+            if (shortcut.count() != 1)
+                continue;
+            const int key = shortcut[0].toCombined();
+            for (QsciCommand *command : commands) {
+                if (command->key() == key)
+                    command->setKey(0);
+                if (command->alternateKey() == key)
+                    command->setAlternateKey(0);
+            }
+        }
+    }
+}
+
+// A save that failed: the old file is as it was and the new content is not
+// stored anywhere, which the user must not take for a notice.
+void showSaveError(const QString &text)
+{
+    UserPrompt::current().ask(
+        { .text = text, .title = QStringLiteral("Error Saving File"), .icon = UserPrompt::Icon::Critical });
 }
 
 } // namespace
@@ -124,6 +158,24 @@ void EditorFileCommands::attachMenus(QMenu *fileMenu, QMenu *editMenu)
     connectItem(editMenu, "mnuEditUndo", [this] { EditUndo(); });
     connectItem(editMenu, "mnuEditRedo", [this] { EditRedo(); });
     connectItem(editMenu, "mnuEditRecordMacro", [this] { EditRecordMacro(); });
+
+    if (m_editor) {
+        QList<QAction *> keyed = m_window ? m_window->actions() : QList<QAction *>();
+        for (const QMenu *menu : { fileMenu, editMenu }) {
+            for (QAction *a : menu ? menu->actions() : QList<QAction *>()) {
+                if (a->shortcuts().isEmpty())
+                    continue;
+                keyed += a;
+                // The keys work while the focus is anywhere in this window, whether
+                // or not the frame shows its menus, and in no other window.
+                if (m_window) {
+                    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+                    m_window->addAction(a);
+                }
+            }
+        }
+        leaveMenuKeysToTheMenus(m_editor, keyed);
+    }
 
     if (m_kind == SqlEditor) {
         // Item 0 of the recent files stands in the menu from the start, hidden and disabled.
@@ -322,7 +374,7 @@ bool EditorFileCommands::Save()
         if (writeTo(current, &error))
             return true;
         if (!error.isEmpty())
-            showMessage(QStringLiteral("Save Error: ") + error, QStringLiteral("Error Saving File"));
+            showSaveError(QStringLiteral("Save Error: ") + error);
         return false;
     }
     CommonDialog &dlg = commonDialog();
@@ -336,7 +388,7 @@ bool EditorFileCommands::Save()
     const QString path = dlg.FileName;
     if (!writeTo(path, &error)) {
         if (!error.isEmpty())
-            showMessage(QStringLiteral("Save Error: ") + error, QStringLiteral("Error Saving File"));
+            showSaveError(QStringLiteral("Save Error: ") + error);
         return false;
     }
     // The code window keeps no name from a plain Save: its next Save asks again.
@@ -360,7 +412,7 @@ bool EditorFileCommands::SaveAs()
     QString error;
     if (!writeTo(path, &error)) {
         if (!error.isEmpty())
-            showMessage(QStringLiteral("Error Saving File: ") + error, QStringLiteral("Error Saving File"));
+            showSaveError(QStringLiteral("Error Saving File: ") + error);
         return false;
     }
     return true;

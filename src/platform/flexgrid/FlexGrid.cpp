@@ -597,8 +597,9 @@ void FlexGrid::pullSelectionFromView()
     if (m_model->selectionMode() == SelectionListBox) {
         m_model->select(cur.row() + f, cur.column());
     } else {
-        // The user's pointer is the far corner; the cursor stays at the opposite corner
-        // of the block, where the selection was started.
+        // The model holds the block the view highlights, also where the current cell
+        // is inside it (select all, whole rows). A pointer at a corner is the far
+        // corner; the cursor stays at the opposite one, where the selection began.
         int top = cur.row(), bottom = cur.row(), left = cur.column(), right = cur.column();
         const QItemSelection all = selectionModel()->selection();
         if (all.contains(cur)) {
@@ -611,7 +612,9 @@ void FlexGrid::pullSelectionFromView()
         }
         const int anchorRow = cur.row() == top ? bottom : top;
         const int anchorCol = cur.column() == left ? right : left;
-        m_model->select(anchorRow + f, anchorCol, cur.row() + f, cur.column());
+        const int farRow = anchorRow == top ? bottom : top;
+        const int farCol = anchorCol == left ? right : left;
+        m_model->select(anchorRow + f, anchorCol, farRow + f, farCol);
     }
     m_syncingSelection = false;
 }

@@ -14,6 +14,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace omb;
 using namespace omb::flex;
 
@@ -246,6 +249,58 @@ TEST_F(FlexGridTest, UserSelectionReachesRowColAndClip)
     // Select all, heading row included.
     grid->select(0, 0, grid->rows() - 1, grid->cols() - 1);
     EXPECT_TRUE(grid->clip().startsWith(QStringLiteral("Name\tDir.\tBold?\r")));
+}
+
+TEST_F(FlexGridTest, WhatIsHighlightedIsWhatIsCopiedWhereverTheCurrentCellIs)
+{
+    grid->setTextMatrix(1, 2, QStringLiteral("x"));
+    grid->setTextMatrix(2, 2, QStringLiteral("y"));
+    grid->setTextMatrix(3, 2, QStringLiteral("z"));
+    const QString rows[]
+        = { QStringLiteral("alpha\tIN\tx"), QStringLiteral("beta\tOUT\ty"), QStringLiteral("gamma\tINOUT\tz") };
+    const QString middleColumn = QStringLiteral("IN\rOUT\rINOUT");
+    struct Case
+    {
+        const char *what;
+        int mode;
+        std::function<void()> act;
+        QString clip;
+    };
+    const Case cases[] = {
+        { "Ctrl+A with the current cell in the middle", SelectionFree,
+            [&] {
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellRect(2, 1).center());
+                QTest::keyClick(grid.get(), Qt::Key_A, Qt::ControlModifier);
+            },
+            rows[0] + '\r' + rows[1] + '\r' + rows[2] },
+        { "whole rows, shift-clicked in the middle column", SelectionByRow,
+            [&] {
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellRect(1, 1).center());
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellRect(2, 1).center());
+            },
+            rows[0] + '\r' + rows[1] },
+        { "a whole column, clicked in the middle row", SelectionByColumn,
+            [&] { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellRect(2, 1).center()); }, middleColumn },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->setSelectionMode(c.mode);
+        grid->select(1, 0);
+        c.act();
+        int highlighted = 0;
+        for (const QModelIndex &index : grid->selectionModel()->selectedIndexes()) {
+            const int row = grid->gridModel()->gridRow(index);
+            EXPECT_TRUE(grid->selectionRange().contains(row, index.column()))
+                << "highlighted but not selected: " << row << "," << index.column();
+            ++highlighted;
+        }
+        EXPECT_EQ(highlighted, c.clip.count('\t') + c.clip.count('\r') + 1);
+        EXPECT_EQ(grid->clip(), c.clip);
+        // The result window copies the block between the cursor and rowSel/colSel.
+        const FlexCellRange block { std::min(grid->row(), grid->rowSel()), std::min(grid->col(), grid->colSel()),
+            std::max(grid->row(), grid->rowSel()), std::max(grid->col(), grid->colSel()) };
+        EXPECT_EQ(grid->gridModel()->clipText(block), c.clip);
+    }
 }
 
 TEST_F(FlexGridTest, ListBoxSelectionPicksRowsOneByOne)
