@@ -35,6 +35,13 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <pwd.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 QList<CodeWindow *> codeWindows()
@@ -483,6 +490,65 @@ TEST_F(frmDocumentStatementCommandsTest, OutputXmlRecordsetOnAFullDiskKeepsTheOl
     EXPECT_EQ(fileBytes(target), "the old file");
     EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "out.XML" }))
         << "no partial file is left";
+}
+
+// In a folder everyone may write (sticky, as /tmp), another user waits for a
+// temporary's name to be let go and puts a link there to a folder only root may
+// enter. The save writes into its own temporary and never lets its name go: no
+// link is ever followed, and every save succeeds.
+TEST_F(frmDocumentStatementCommandsTest, OutputXmlRecordsetNeverWritesWhereALinkPutMeanwhileLeads)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a second user's links need root to set up";
+    const passwd *nobody = ::getpwnam("nobody");
+    ASSERT_TRUE(nobody);
+    QTemporaryDir locked; // 0700: root's alone
+    QTemporaryDir drop;
+    ASSERT_EQ(::chmod(QFile::encodeName(drop.path()).constData(), 01777), 0);
+    const QByteArray lure = QFile::encodeName(locked.filePath("lured.XML"));
+    const QByteArray folder = QFile::encodeName(drop.path());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t planter = ::fork();
+    ASSERT_GE(planter, 0);
+    if (planter == 0) {
+        // As "nobody": a link at every name of the folder the moment it goes.
+        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+            ::_exit(2);
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        if (watch < 0 || ::inotify_add_watch(watch, folder.constData(), IN_DELETE | IN_MOVED_FROM) < 0)
+            ::_exit(3);
+        [[maybe_unused]] const ssize_t told = ::write(ready[1], "r", 1);
+        alignas(inotify_event) char events[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; n > 0 && at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+                if (event->len > 0) {
+                    [[maybe_unused]] const int rc
+                        = ::symlink(lure.constData(), (folder + '/' + event->name).constData());
+                }
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the other user's watch did not start";
+    ::close(ready[0]);
+    ScriptedUserPrompt prompt;
+    setScript("select id, name from t order by id;", 0);
+    const QString target = drop.filePath("export.XML");
+    for (int i = 0; i < 20; ++i) {
+        prompt.chooseSave(target);
+        trigger("mnuStatmentExportXML");
+    }
+    ::kill(planter, SIGKILL);
+    ::waitpid(planter, nullptr, 0);
+    EXPECT_EQ(errOperation(), "") << errDescription().toStdString();
+    EXPECT_EQ(readFile(target).count("<z:row "), 2);
+    EXPECT_TRUE(QDir(locked.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << "a file was written where a link led";
 }
 
 TEST_F(frmDocumentStatementCommandsTest, AfterAHandOffTheProgressPanelIsIdleAgain)

@@ -25,8 +25,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 
@@ -222,12 +220,9 @@ void frmDocumentStatementCommands::mnuStatmentExportXML_Click()
         rs->setCacheSize(1000);
         rs->Open(command);
         rs->setActiveConnection(nullptr);
-        const QString partial = writer.temporaryPath();
-        if (partial.isEmpty())
-            throw std::runtime_error(writer.errorString().toStdString());
-        // The recordset writes only a file that does not exist yet.
-        QFile::remove(partial);
-        rs->Save(partial);
+        // Into the writer's own temporary, never by its name: a name let go
+        // and written again would follow whatever link was put there meanwhile.
+        rs->Save(writer);
         rs->Close();
         if (!writer.commit())
             throw std::runtime_error(writer.errorString().toStdString());

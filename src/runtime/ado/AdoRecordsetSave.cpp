@@ -223,17 +223,39 @@ QList<QByteArray> attributeNames(const QStringList &columns)
     return out;
 }
 
+void checkPersistFormat(int persistFormat)
+{
+    if (persistFormat != adPersistXML)
+        AdoOdbc::raise(AdoErrorCode::adErrFeatureNotAvailable,
+            QStringLiteral("Only the XML persistence format is written."), QStringLiteral("ADODB.Recordset"));
+}
+
 } // namespace
 
 void AdoRecordset::Save(const QString &fileName, int persistFormat)
 {
     checkOpen();
-    if (persistFormat != adPersistXML)
-        AdoOdbc::raise(AdoErrorCode::adErrFeatureNotAvailable,
-            QStringLiteral("Only the XML persistence format is written."), QStringLiteral("ADODB.Recordset"));
+    checkPersistFormat(persistFormat);
     if (QFile::exists(fileName))
         AdoOdbc::raise(static_cast<qint32>(0x80030050u), QStringLiteral("File already exists: %1").arg(fileName),
             QStringLiteral("ADODB.Recordset"));
+    const QByteArray xml = persistedXml(persistFormat);
+    QString error;
+    if (!SafeFileWriter::writeFile(fileName, xml, &error))
+        AdoOdbc::raise(AdoErrorCode::E_FAIL, error, QStringLiteral("ADODB.Recordset"));
+}
+
+void AdoRecordset::Save(SafeFileWriter &writer, int persistFormat)
+{
+    checkOpen();
+    const QByteArray xml = persistedXml(persistFormat);
+    if (!writer.open() || !writer.write(xml))
+        AdoOdbc::raise(AdoErrorCode::E_FAIL, writer.errorString(), QStringLiteral("ADODB.Recordset"));
+}
+
+QByteArray AdoRecordset::persistedXml(int persistFormat)
+{
+    checkPersistFormat(persistFormat);
     leaveEditMode();
 
     pugi::xml_document doc;
@@ -333,7 +355,5 @@ void AdoRecordset::Save(const QString &fileName, int persistFormat)
 
     ByteWriter out;
     doc.save(out, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-    QString error;
-    if (!SafeFileWriter::writeFile(fileName, out.bytes, &error))
-        AdoOdbc::raise(AdoErrorCode::E_FAIL, error, QStringLiteral("ADODB.Recordset"));
+    return out.bytes;
 }

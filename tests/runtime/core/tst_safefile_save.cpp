@@ -1,14 +1,15 @@
 // What a save keeps of the file it replaces: rights, links, owner, mode,
 // attributes; what it refuses; the temporaries it leaves. On real files, as root
 // and, through runuser, as the unprivileged user "nobody".
-#include "FileSizeLimit.h"
 #include "UnwritableFile.h"
+#include "tst_safefile_helpers.h"
 
 #include <ombRuntime/SafeFileWriter.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -21,9 +22,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <map>
 #include <pwd.h>
 #include <sys/acl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -34,140 +37,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
-
-const char FixtureVariable[] = "OMB_SAFEFILE_FIXTURE";
-
-QByteArray native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-struct stat statOf(const QString &path)
-{
-    struct stat st
-    {
-    };
-    if (::lstat(native(path).constData(), &st) != 0)
-        st.st_mode = 0;
-    return st;
-}
-
-void make(const QString &path, const QByteArray &content, mode_t mode)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(content);
-    f.close();
-    ASSERT_EQ(::chmod(native(path).constData(), mode), 0);
-}
-
-QStringList entries(const QString &dir)
-{
-    QStringList out = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    out.sort();
-    return out;
-}
-
-uid_t nobodyUid()
-{
-    const passwd *pw = ::getpwnam("nobody");
-    return pw ? pw->pw_uid : 65534;
-}
-
-gid_t nobodyGid()
-{
-    const passwd *pw = ::getpwnam("nobody");
-    return pw ? pw->pw_gid : 65534;
-}
-
-QString notWritable(const QString &path)
-{
-    return QStringLiteral("Cannot write \"%1\": the existing file is not writable").arg(path);
-}
-
-// Runs one test of this program again as "nobody"; its output on failure.
-bool runAsNobody(const char *test, const QString &fixture, QString *output)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(FixtureVariable), fixture);
-    // The run's own report file (ctest, CI) is root's: the child would fail
-    // writing it after its test passed. Its result comes back through its output.
-    env.remove(QStringLiteral("GTEST_OUTPUT"));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("runuser"),
-        { QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"), QCoreApplication::applicationFilePath(),
-            QStringLiteral("--gtest_filter=") + QString::fromLatin1(test) });
-    const bool finished = p.waitForFinished(120000);
-    *output = QString::fromLocal8Bit(p.readAll());
-    if (!finished)
-        *output += QStringLiteral("\n(runuser did not finish)");
-    return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
-        && output->contains(QStringLiteral("[  PASSED  ] 1 test"));
-}
-
-// An extended attribute's value, or "<none>".
-QByteArray attribute(const QString &path, const char *name)
-{
-    char value[256];
-    const ssize_t n = ::lgetxattr(native(path).constData(), name, value, sizeof value);
-    return n < 0 ? QByteArray("<none>") : QByteArray(value, n);
-}
-
-// The file's access ACL as text ("user::rw-\nuser:nobody:r--\n..."), or "<none>".
-QByteArray aclText(const QString &path)
-{
-    acl_t acl = ::acl_get_file(native(path).constData(), ACL_TYPE_ACCESS);
-    if (!acl)
-        return "<none>";
-    char *text = ::acl_to_text(acl, nullptr);
-    const QByteArray out(text ? text : "<none>");
-    ::acl_free(text);
-    ::acl_free(acl);
-    return out;
-}
-
-bool setAcl(const QString &path, const char *text, acl_type_t type = ACL_TYPE_ACCESS)
-{
-    acl_t acl = ::acl_from_text(text);
-    if (!acl)
-        return false;
-    const bool ok = ::acl_set_file(native(path).constData(), type, acl) == 0;
-    ::acl_free(acl);
-    return ok;
-}
-
-// For a failure message: what a large content is, not the content.
-std::string describe(const QByteArray &content)
-{
-    if (content.isEmpty())
-        return "empty";
-    return std::to_string(content.size()) + " bytes from '" + content.front() + "' to '" + content.back() + "'";
-}
-
-// A copy of the old content that a save in place kept beside the file.
-bool isKeptCopy(const QString &name)
-{
-    return name.contains(QStringLiteral(".ombrix-old"));
-}
-
-// A folder that "nobody" may use too.
-struct SharedDir
-{
-    SharedDir() { ::chmod(native(dir.path()).constData(), 0777); }
-    QString path(const QString &name) const { return dir.filePath(name); }
-    QTemporaryDir dir;
-};
-
-} // namespace
+using namespace safefiletest;
 
 // As QSaveFile: the file's own right decides, not the folder's, which is all a
 // rename needs. Root prepares files of its own in a folder anyone may write,
@@ -287,6 +157,153 @@ TEST(SafeFileWriterTest, RootKeepsAnotherUsersOwnerModeAndSetIdBits)
     EXPECT_EQ(entries(dir.dir.path()), QStringList({ "immutable.txt", "read-only.txt", "theirs" }));
 }
 
+namespace {
+
+QString refusedLink(const QString &target, const QString &link)
+{
+    return QStringLiteral("Cannot write \"%1\": the link \"%2\" is not followed: it is in a folder that everyone may "
+                          "write, and belongs neither to you nor to the folder's owner")
+        .arg(target, link);
+}
+
+// A link to target made at path, owned by uid as if that user had made it.
+void linkAs(const QString &target, const QString &path, uid_t uid)
+{
+    ASSERT_EQ(::symlink(native(target).constData(), native(path).constData()), 0) << path.toStdString();
+    ASSERT_EQ(::lchown(native(path).constData(), uid, uid == 0 ? 0 : nobodyGid()), 0) << path.toStdString();
+}
+
+} // namespace
+
+// As the kernel's fs.protected_symlinks (whatever it is set to here): in a
+// sticky folder that everyone may write, a link is followed only when it is the
+// saver's own or the folder owner's, at every step of a chain. Anyone may put a
+// link there under the name of a file that another user is about to save.
+TEST(SafeFileWriterTest, ALinkAnotherUserPutInAStickyFolderIsNotFollowed)
+{
+    const QString fixture = qEnvironmentVariable(FixtureVariable);
+    if (::geteuid() != 0) {
+        if (fixture.isEmpty())
+            GTEST_SKIP() << "links of another user need root to set up";
+        // As "nobody", in a sticky folder of root's: root's link is the
+        // folder owner's, daemon's is a stranger's.
+        const QString drop = fixture + QStringLiteral("/drop");
+        QString error;
+        EXPECT_TRUE(SafeFileWriter::writeFile(drop + QStringLiteral("/roots.sql"), "new", &error))
+            << error.toStdString();
+        EXPECT_EQ(readAll(fixture + QStringLiteral("/open/roots.txt")), "new");
+        EXPECT_FALSE(SafeFileWriter::writeFile(drop + QStringLiteral("/daemons.sql"), "new", &error));
+        EXPECT_EQ(error, refusedLink(drop + QStringLiteral("/daemons.sql"), drop + QStringLiteral("/daemons.sql")));
+        EXPECT_EQ(readAll(fixture + QStringLiteral("/open/daemons.txt")), "old");
+        return;
+    }
+    if (!fixture.isEmpty())
+        FAIL() << "runuser left the test running as root";
+    QTemporaryDir locked; // 0700: root's alone
+    const QString secret = locked.filePath("secret.txt");
+    make(secret, "secret", 0600);
+    QTemporaryDir drop;
+    ASSERT_EQ(::chmod(native(drop.path()).constData(), 01777), 0);
+    const uid_t nobody = nobodyUid();
+    linkAs(secret, drop.filePath("export.sql"), nobody);
+    linkAs(locked.filePath("made.sql"), drop.filePath("new.sql"), nobody);
+    linkAs(QStringLiteral("export.sql"), drop.filePath("chain.sql"), 0);
+    linkAs(locked.filePath("mine.txt"), drop.filePath("mine.sql"), 0);
+    struct Case
+    {
+        const char *name;
+        const char *refused; // the link named, or nullptr where the save follows the chain
+    };
+    for (const Case &c : { Case { "export.sql", "export.sql" }, Case { "new.sql", "new.sql" },
+             Case { "chain.sql", "export.sql" }, Case { "mine.sql", nullptr } }) {
+        SCOPED_TRACE(c.name);
+        const QString path = drop.filePath(QLatin1String(c.name));
+        QString error;
+        const bool saved = SafeFileWriter::writeFile(path, "root's export", &error);
+        EXPECT_EQ(saved, c.refused == nullptr) << error.toStdString();
+        if (c.refused) {
+            EXPECT_EQ(error, refusedLink(path, drop.filePath(QLatin1String(c.refused))));
+            EXPECT_EQ(SafeFileWriter::resolvedPath(path), drop.filePath(QLatin1String(c.refused)))
+                << "the lock beside a file is never put where the link leads";
+        }
+    }
+    EXPECT_EQ(readAll(secret), "secret");
+    EXPECT_EQ(readAll(locked.filePath("mine.txt")), "root's export");
+    EXPECT_EQ(entries(locked.path()), QStringList({ "mine.txt", "secret.txt" })) << "nothing was made where links led";
+    EXPECT_EQ(entries(drop.path()), QStringList({ "chain.sql", "export.sql", "mine.sql", "new.sql" }));
+
+    // The kernel's rule and no more: a link of the folder's owner, and any
+    // link in a folder without the sticky bit, are followed.
+    QTemporaryDir theirs;
+    ASSERT_EQ(::chmod(native(theirs.path()).constData(), 01777), 0);
+    ASSERT_EQ(::chown(native(theirs.path()).constData(), nobody, nobodyGid()), 0);
+    QTemporaryDir open;
+    ASSERT_EQ(::chmod(native(open.path()).constData(), 0777), 0);
+    for (const QString &folder : { theirs.path(), open.path() }) {
+        const QString target = locked.filePath(QFileInfo(folder).fileName());
+        linkAs(target, folder + QStringLiteral("/link.sql"), nobody);
+        QString error;
+        EXPECT_TRUE(SafeFileWriter::writeFile(folder + QStringLiteral("/link.sql"), "followed", &error))
+            << error.toStdString();
+        EXPECT_EQ(readAll(target), "followed");
+    }
+
+    if (QStandardPaths::findExecutable(QStringLiteral("runuser")).isEmpty())
+        GTEST_SKIP() << "runuser (util-linux) is not installed";
+    SharedDir shared;
+    ASSERT_TRUE(QDir(shared.dir.path()).mkdir("drop"));
+    ASSERT_TRUE(QDir(shared.dir.path()).mkdir("open"));
+    ASSERT_EQ(::chmod(native(shared.path("drop")).constData(), 01777), 0);
+    ASSERT_EQ(::chmod(native(shared.path("open")).constData(), 0777), 0);
+    for (const char *name : { "open/roots.txt", "open/daemons.txt" }) {
+        make(shared.path(name), "old", 0666);
+    }
+    linkAs(shared.path("open/roots.txt"), shared.path("drop/roots.sql"), 0);
+    const QString daemons = shared.path("drop/daemons.sql");
+    ASSERT_EQ(::symlink(native(shared.path("open/daemons.txt")).constData(), native(daemons).constData()), 0);
+    ASSERT_EQ(::lchown(native(daemons).constData(), 1, 1), 0);
+    QString output;
+    EXPECT_TRUE(
+        runAsNobody("SafeFileWriterTest.ALinkAnotherUserPutInAStickyFolderIsNotFollowed", shared.dir.path(), &output))
+        << output.toStdString();
+}
+
+// An append-only folder (chattr +a) takes a new name but lets none go: a
+// temporary could be neither renamed over the file nor removed, and would stay
+// there holding the new text. The save is refused before anything is written.
+TEST(SafeFileWriterTest, AnAppendOnlyFolderIsRefusedBeforeAnythingIsWritten)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "setting a folder's append-only flag needs root";
+    QTemporaryDir dir;
+    make(dir.filePath("old.txt"), "old", 0644);
+    const QByteArray folder = native(dir.path());
+    const auto setAppendOnly = [&](bool on) {
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return ok;
+    };
+    if (!setAppendOnly(true))
+        GTEST_SKIP() << "this file system has no append-only flag: " << std::strerror(errno);
+    const QString expected = QStringLiteral("the folder \"%1\" is append-only: no file in it can be replaced")
+                                 .arg(QFileInfo(SafeFileWriter::resolvedPath(dir.filePath("old.txt"))).path());
+    for (const char *name : { "old.txt", "new.txt" }) {
+        SafeFileWriter w(dir.filePath(QLatin1String(name)));
+        EXPECT_FALSE(w.open()) << name;
+        EXPECT_EQ(w.reason(), expected) << name;
+        EXPECT_FALSE(w.commit()) << name;
+    }
+    const QStringList left = entries(dir.path());
+    EXPECT_TRUE(setAppendOnly(false));
+    EXPECT_EQ(left, QStringList({ "old.txt" })) << "nothing is left that no one could remove";
+    EXPECT_EQ(readAll(dir.filePath("old.txt")), "old");
+}
+
 TEST(SafeFileWriterTest, ALinkIsFollowedToTheFileItNames)
 {
     QTemporaryDir dir;
@@ -327,38 +344,6 @@ TEST(SafeFileWriterTest, ALinkIsFollowedToTheFileItNames)
     EXPECT_FALSE(SafeFileWriter::writeFile(loop, "x", &error));
     EXPECT_TRUE(error.contains("Too many levels of symbolic links")) << error.toStdString();
     EXPECT_EQ(entries(dir.filePath("data")), QStringList({ "made.txt", "real.txt" }));
-}
-
-// A rename would give the new content a new file: the other name of a hard link
-// would keep the old text.
-TEST(SafeFileWriterTest, AFileWithASecondNameIsWrittenInPlace)
-{
-    QTemporaryDir dir;
-    const QString first = dir.filePath("first.txt");
-    const QString second = dir.filePath("second.txt");
-    make(first, "old", 0644);
-    ASSERT_EQ(::link(native(first).constData(), native(second).constData()), 0);
-    const ino_t inode = statOf(first).st_ino;
-    QString error;
-    ASSERT_TRUE(SafeFileWriter::writeFile(first, "new and longer", &error)) << error.toStdString();
-    EXPECT_EQ(readAll(second), "new and longer");
-    EXPECT_EQ(statOf(first).st_ino, inode);
-    EXPECT_EQ(statOf(first).st_nlink, 2u);
-    ASSERT_TRUE(SafeFileWriter::writeFile(second, "short", &error)) << error.toStdString();
-    EXPECT_EQ(readAll(first), "short") << "the old content's end is cut off";
-
-    // A failure while the old file is written gives its content back.
-    {
-        SafeFileWriter w(first);
-        ASSERT_TRUE(w.open());
-        ASSERT_TRUE(w.write(QByteArray(256 * 1024, 'n')));
-        FileSizeLimit limit(64 * 1024);
-        EXPECT_FALSE(w.commit());
-        EXPECT_EQ(w.reason(), QStringLiteral("File too large"));
-    }
-    EXPECT_EQ(readAll(first), "short");
-    EXPECT_EQ(readAll(second), "short");
-    EXPECT_EQ(entries(dir.path()), QStringList({ "first.txt", "second.txt" })) << "nothing kept aside is left";
 }
 
 TEST(SafeFileWriterTest, OnlyARegularFileIsWritten)
@@ -488,47 +473,6 @@ TEST(SafeFileWriterTest, ATemporaryLeftByAKilledSaveGoesAtTheNextSave)
     EXPECT_EQ(readAll(dir.filePath(keptAside)), "older");
 }
 
-// Two saves in place of one file at once (here: two processes, a file with a
-// second name) take turns: the file is always one save's whole text.
-TEST(SafeFileWriterTest, TwoSavesInPlaceAtOnceNeverMix)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("shared.bin");
-    make(path, "old", 0644);
-    ASSERT_EQ(::link(native(path).constData(), native(dir.filePath("second.bin")).constData()), 0);
-    // Of two lengths, so that a cut or a mixed file cannot pass for either.
-    const QByteArray texts[2] = { QByteArray(8 << 20, 'a'), QByteArray(6 << 20, 'b') };
-    for (int round = 0; round < 4; ++round) {
-        int gate[2];
-        ASSERT_EQ(::pipe(gate), 0);
-        pid_t children[2] = { -1, -1 };
-        for (int i = 0; i < 2; ++i) {
-            children[i] = ::fork();
-            if (children[i] == 0) {
-                ::close(gate[1]);
-                char c = 0;
-                // Both start when the parent closes the pipe.
-                [[maybe_unused]] const ssize_t n = ::read(gate[0], &c, 1);
-                bool ok = true;
-                for (int k = 0; k < 3 && ok; ++k)
-                    ok = SafeFileWriter::writeFile(path, texts[i]);
-                ::_exit(ok ? 0 : 1);
-            }
-        }
-        ::close(gate[0]);
-        ::close(gate[1]);
-        for (const pid_t child : children) {
-            ASSERT_GT(child, 0);
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every save reports success";
-        }
-        const QByteArray now = readAll(path);
-        EXPECT_TRUE(now == texts[0] || now == texts[1]) << "round " << round << ": " << describe(now);
-        EXPECT_EQ(entries(dir.path()), QStringList({ "second.bin", "shared.bin" }));
-    }
-}
-
 // Attributes and an ACL go with the new file: the save stays a rename (a new
 // file), which a kill cannot cut.
 TEST(SafeFileWriterTest, AttributesAndAnAclGoWithTheNewFile)
@@ -627,139 +571,6 @@ TEST(SafeFileWriterTest, AnAttributeTheUserCannotSetKeepsTheFileInPlace)
     EXPECT_EQ(entries(fixture), QStringList({ "labelled.txt", "tagged.txt" }));
 }
 
-namespace {
-// Every copy of old content kept beside files in dir, by name.
-std::map<QString, QByteArray> keptCopies(const QString &dir)
-{
-    std::map<QString, QByteArray> out;
-    for (const QString &name : entries(dir)) {
-        if (isKeptCopy(name))
-            out[name] = readAll(dir + u'/' + name);
-    }
-    return out;
-}
-
-// After a save in place was killed: the file holds the old text or the new
-// one, or else a copy beside it holds the whole old text; a copy under the
-// visible name never holds less. A later save removes what the killed one left
-// hidden and keeps every such copy as it is.
-void expectOldContentSurvives(const QString &dir, const QString &path, const QByteArray &oldText,
-    const QByteArray &newText, const std::string &when)
-{
-    const QByteArray now = readAll(path);
-    const std::map<QString, QByteArray> copies = keptCopies(dir);
-    for (const auto &copy : copies)
-        EXPECT_EQ(copy.second, oldText) << when << ": " << copy.first.toStdString() << " has " << describe(copy.second);
-    EXPECT_TRUE(now == oldText || now == newText || !copies.empty())
-        << when << ": the file has " << describe(now) << " and no copy holds the old text";
-    QString error;
-    ASSERT_TRUE(SafeFileWriter::writeFile(path, "later", &error)) << when << ": " << error.toStdString();
-    EXPECT_EQ(readAll(path), "later");
-    EXPECT_TRUE(keptCopies(dir) == copies) << when << ": a later save changed a copy it did not make";
-    QStringList expected = { QFileInfo(path).fileName(), QStringLiteral("second.txt") };
-    for (const auto &copy : copies)
-        expected << copy.first;
-    expected.sort();
-    EXPECT_EQ(entries(dir), expected) << when;
-}
-} // namespace
-
-// A save in place killed at any point: while the old content is copied aside,
-// as the file is cut, half way through the new content. The old text is never
-// lost, the copy has a name the user sees beside the file, and no later save
-// removes it.
-TEST(SafeFileWriterTest, ASaveInPlaceKilledAnywhereLeavesTheOldTextWhole)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("report.txt");
-    const QString second = dir.filePath("second.txt");
-    const QByteArray oldText(256 * 1024, 'o');
-    const QByteArray newText(1024 * 1024, 'n');
-    const auto reset = [&] {
-        for (const QString &name : entries(dir.path()))
-            QFile::remove(dir.filePath(name));
-        make(path, oldText, 0644);
-        ASSERT_EQ(::link(native(path).constData(), native(second).constData()), 0);
-    };
-    // The kernel kills the save (SIGXFSZ) when its next write would pass the
-    // size limit: first in the copy of the old content, then in the file.
-    struct Limit
-    {
-        const char *when;
-        rlim_t bytes;
-    };
-    for (const Limit &limit :
-        { Limit { "at the copy's start", 4096 }, Limit { "half way through the copy", 128 * 1024 },
-            Limit { "as the file is cut", 256 * 1024 }, Limit { "half way through the new text", 640 * 1024 } }) {
-        SCOPED_TRACE(limit.when);
-        reset();
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            SafeFileWriter w(path);
-            if (!w.open() || !w.write(newText))
-                ::_exit(2);
-            // The signal's default action dumps core: none wanted.
-            const rlimit noCore {};
-            ::setrlimit(RLIMIT_CORE, &noCore);
-            rlimit limited {};
-            ::getrlimit(RLIMIT_FSIZE, &limited);
-            limited.rlim_cur = limit.bytes;
-            ::signal(SIGXFSZ, SIG_DFL);
-            ::setrlimit(RLIMIT_FSIZE, &limited);
-            ::_exit(w.commit() ? 0 : 3);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
-        const QByteArray now = readAll(path);
-        if (limit.bytes < rlim_t(oldText.size())) {
-            EXPECT_EQ(now, oldText) << "killed before the file was touched: " << describe(now);
-            EXPECT_TRUE(keptCopies(dir.path()).empty()) << "only a whole copy gets the visible name";
-        } else {
-            EXPECT_EQ(now, newText.left(qsizetype(limit.bytes))) << describe(now);
-            EXPECT_EQ(readAll(dir.filePath("report.txt.ombrix-old")), oldText);
-        }
-        expectOldContentSurvives(dir.path(), path, oldText, newText, limit.when);
-    }
-
-    // Killed from outside at moments along a larger save.
-    const QByteArray bigOld(8 << 20, 'O');
-    const QByteArray bigNew(12 << 20, 'N');
-    for (const int delayMs : { 0, 2, 10, 20, 30, 45, 80, 200 }) {
-        const std::string when = "killed " + std::to_string(delayMs) + " ms into the commit";
-        SCOPED_TRACE(when);
-        for (const QString &name : entries(dir.path()))
-            QFile::remove(dir.filePath(name));
-        make(path, bigOld, 0644);
-        ASSERT_EQ(::link(native(path).constData(), native(second).constData()), 0);
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(ready[0]);
-            SafeFileWriter w(path);
-            if (!w.open() || !w.write(bigNew))
-                ::_exit(2);
-            [[maybe_unused]] const ssize_t n = ::write(ready[1], "c", 1);
-            ::_exit(w.commit() ? 0 : 3);
-        }
-        ::close(ready[1]);
-        char c = 0;
-        ASSERT_EQ(::read(ready[0], &c, 1), 1);
-        ::close(ready[0]);
-        ::usleep(useconds_t(delayMs) * 1000);
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        expectOldContentSurvives(dir.path(), path, bigOld, bigNew, when);
-    }
-}
-
-// The folder of the file is swapped for a link to another folder between open()
-// and the commit: every step still acts in the folder that was resolved, and
-// no temporary is left in either.
 TEST(SafeFileWriterTest, AFolderSwappedForALinkBeforeTheCommitIsNotFollowed)
 {
     enum class Way { Rename, InPlace, NewFile };

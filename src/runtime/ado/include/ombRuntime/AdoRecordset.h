@@ -5,6 +5,7 @@
 #include <ombRuntime/AdoTypes.h>
 #include <ombRuntime/RuntimeExport.h>
 
+#include <QByteArray>
 #include <QStringList>
 #include <QVariant>
 
@@ -13,6 +14,7 @@
 class AdoConnection;
 class AdoCommand;
 class AdoServerCursor;
+class SafeFileWriter;
 struct AdoRowStore;
 
 using AdoConnectionPtr = std::shared_ptr<AdoConnection>;
@@ -117,6 +119,10 @@ public:
     // persistence format; the position is kept. An existing file raises an error,
     // as in ADO: callers delete it first.
     void Save(const QString &fileName, int persistFormat = adPersistXML);
+    // The same document written into writer (opened here when it is not yet),
+    // which the caller then commits: the way to replace a file, without its
+    // name ever being free for another to take.
+    void Save(SafeFileWriter &writer, int persistFormat = adPersistXML);
 
     AdoProperties &Properties();
 
@@ -176,6 +182,7 @@ private:
     void leaveEditMode();
     QList<QVariant> emptyRow() const;
     void refreshProperties();
+    QByteArray persistedXml(int persistFormat);
 
     AdoFields m_fields;
     AdoProperties m_properties;

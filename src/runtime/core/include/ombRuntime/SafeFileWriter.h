@@ -18,19 +18,24 @@ struct stat;
 //
 // What a save keeps of the file it replaces:
 // - a symbolic link is followed: the file it points to gets the new content;
+//   but as the kernel's fs.protected_symlinks, a link in a sticky folder that
+//   everyone may write (/tmp) is followed only when it is the user's own or the
+//   folder owner's, at every step of a chain of links;
 // - a file the user may not write (access(W_OK)), a file in a folder the user
-//   may not write, and anything that is not a regular file (a FIFO, a device, a
-//   socket, a folder), is refused with the reason, before anything is written;
+//   may not write or that is append-only or immutable, and anything that is not
+//   a regular file (a FIFO, a device, a socket, a folder), is refused with the
+//   reason, before anything is written;
 // - the new file takes the old one's owner, group, mode, ACL and extended
 //   attributes (libacl, libattr, as "cp --preserve"); a value the system gave
 //   the new file already (a security label) counts as copied;
 // - only where a rename cannot keep the file (a second hard link, an owner or
 //   group the user cannot give, an attribute it cannot copy) is the new content
-//   written into the old file instead: under an exclusive lock on the file, with
+//   written into the old file instead: under an exclusive lock on the file (a
+//   lock it cannot get is named: a reader's shared one or a writer's), with
 //   the old content first kept in "<name>.ombrix-old" beside it (numbered where
-//   that name is taken), removed by that save only once the new content is on
-//   disk; a save that fails or is killed leaves the copy, and no other save
-//   touches it;
+//   that name is taken; the file's owner, ACL and mode, so no more readable
+//   than the file), removed by that save only once the new content is on disk;
+//   a save that fails or is killed leaves the copy, and no other save touches it;
 // - set-user-id and set-group-id bits stay only on a file whose owner stays.
 // The folder is opened once and every step acts in it, whatever its path comes
 // to name meanwhile. Temporaries are named ".<name>.<hash>.ombnew-XXXXXX"
@@ -43,7 +48,10 @@ struct stat;
 //   the like), then commit();
 // - by name, for libraries that open a file themselves (dBASE, xlsx, SQLite):
 //   temporaryPath() gives an empty file beside the target for the library to
-//   write and close, then commit().
+//   open and write, then commit(). The file must be written where it is: a
+//   caller that removed it and wrote the name again would write wherever a link
+//   put at the freed name meanwhile leads. Code of our own writes through
+//   write() or device() instead.
 // Destroying the writer without commit() throws the temporary away.
 class OMB_RUNTIME_EXPORT SafeFileWriter
 {
@@ -102,9 +110,9 @@ private:
     void removeTemporary();
     bool finishTemporary();
     bool placeTemporary(bool replace);
-    bool checkTarget(bool *exists, struct stat *st);
+    bool checkTarget(int *file, struct stat *st);
     bool checkFolder();
-    bool giveIdentity(const struct stat &old, bool *inPlace);
+    bool giveIdentity(int oldFile, const struct stat &old, bool *inPlace);
     bool setMode(unsigned mode);
     bool writeInPlace(const struct stat &old);
     QString inFolderText(const QByteArray &name) const;

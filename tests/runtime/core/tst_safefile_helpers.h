@@ -1,0 +1,157 @@
+#pragma once
+// What the safe-file tests share: real files made and read back, their rights,
+// attributes and ACLs, and a test run again as the unprivileged user "nobody".
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <acl/libacl.h>
+#include <pwd.h>
+#include <string>
+#include <sys/acl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace safefiletest {
+
+inline constexpr char FixtureVariable[] = "OMB_SAFEFILE_FIXTURE";
+
+inline QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+inline QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+inline struct stat statOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(native(path).constData(), &st) != 0)
+        st.st_mode = 0;
+    return st;
+}
+
+inline void make(const QString &path, const QByteArray &content, mode_t mode)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(content);
+    f.close();
+    ASSERT_EQ(::chmod(native(path).constData(), mode), 0);
+}
+
+inline QStringList entries(const QString &dir)
+{
+    QStringList out = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    out.sort();
+    return out;
+}
+
+inline uid_t nobodyUid()
+{
+    const passwd *pw = ::getpwnam("nobody");
+    return pw ? pw->pw_uid : 65534;
+}
+
+inline gid_t nobodyGid()
+{
+    const passwd *pw = ::getpwnam("nobody");
+    return pw ? pw->pw_gid : 65534;
+}
+
+inline QString notWritable(const QString &path)
+{
+    return QStringLiteral("Cannot write \"%1\": the existing file is not writable").arg(path);
+}
+
+// Runs one test of this program again as "nobody"; its output on failure.
+inline bool runAsNobody(const char *test, const QString &fixture, QString *output)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(FixtureVariable), fixture);
+    // The run's own report file (ctest, CI) is root's: the child would fail
+    // writing it after its test passed. Its result comes back through its output.
+    env.remove(QStringLiteral("GTEST_OUTPUT"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("runuser"),
+        { QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+            QStringLiteral("--gtest_filter=") + QString::fromLatin1(test) });
+    const bool finished = p.waitForFinished(120000);
+    *output = QString::fromLocal8Bit(p.readAll());
+    if (!finished)
+        *output += QStringLiteral("\n(runuser did not finish)");
+    return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
+        && output->contains(QStringLiteral("[  PASSED  ] 1 test"));
+}
+
+// An extended attribute's value, or "<none>".
+inline QByteArray attribute(const QString &path, const char *name)
+{
+    char value[256];
+    const ssize_t n = ::lgetxattr(native(path).constData(), name, value, sizeof value);
+    return n < 0 ? QByteArray("<none>") : QByteArray(value, n);
+}
+
+// The file's access ACL as text ("user::rw-\nuser:nobody:r--\n..."), or "<none>".
+inline QByteArray aclText(const QString &path)
+{
+    acl_t acl = ::acl_get_file(native(path).constData(), ACL_TYPE_ACCESS);
+    if (!acl)
+        return "<none>";
+    char *text = ::acl_to_text(acl, nullptr);
+    const QByteArray out(text ? text : "<none>");
+    ::acl_free(text);
+    ::acl_free(acl);
+    return out;
+}
+
+inline bool setAcl(const QString &path, const char *text, acl_type_t type = ACL_TYPE_ACCESS)
+{
+    acl_t acl = ::acl_from_text(text);
+    if (!acl)
+        return false;
+    const bool ok = ::acl_set_file(native(path).constData(), type, acl) == 0;
+    ::acl_free(acl);
+    return ok;
+}
+
+// For a failure message: what a large content is, not the content.
+inline std::string describe(const QByteArray &content)
+{
+    if (content.isEmpty())
+        return "empty";
+    return std::to_string(content.size()) + " bytes from '" + content.front() + "' to '" + content.back() + "'";
+}
+
+// A copy of the old content that a save in place kept beside the file.
+inline bool isKeptCopy(const QString &name)
+{
+    return name.contains(QStringLiteral(".ombrix-old"));
+}
+
+// A folder that "nobody" may use too.
+struct SharedDir
+{
+    SharedDir() { ::chmod(native(dir.path()).constData(), 0777); }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+} // namespace safefiletest
