@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -47,6 +49,8 @@ const TargetKind Kinds[] = {
 
 const TargetKind &SqliteKind = Kinds[0];
 const TargetKind &TextKind = Kinds[6];
+const TargetKind ParadoxKinds[] = { { "Paradox5", Format::Paradox, "px", ".db", true, true, "Paradox 5.x;" },
+    { "Paradox3", Format::Paradox, "px", ".db", true, true, "Paradox 3.x;" } };
 
 class ExportRunTest : public ExportDemoTest
 {
@@ -119,6 +123,31 @@ protected:
         return out;
     }
 
+    // SQL run on the source database by the sqlite3 program.
+    void sqlite(const QString &sql)
+    {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), { databasePath(), sql });
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+
+    // Each value of a column of the SQLite target as SQLite keeps it: its
+    // storage class and its text.
+    static QStringList storedValues(const Export &e, const QString &table, const QString &column)
+    {
+        QString failure;
+        const QByteArray out = IsamReadBack::run(QStringLiteral("sqlite3"),
+            { e.file,
+                QStringLiteral("SELECT typeof(\"%2\") || ':' || \"%2\" FROM \"%1\" ORDER BY rowid")
+                    .arg(table, column) },
+            &failure);
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        QStringList lines = QString::fromUtf8(out).split(u'\n');
+        lines.removeAll(QString());
+        return lines;
+    }
+
     IsamReadBack readBack(const TargetKind &k, const Export &e, const QString &table)
     {
         return QString::fromLatin1(k.reader) == u"sqlite" ? IsamReadBack::sqlite(e.file, table)
@@ -188,6 +217,100 @@ TEST_F(ExportRunTest, ARefusedRowIsListedAndTheOthersAreWritten)
         ASSERT_EQ(back.rows.size(), 2);
         EXPECT_EQ(back.rows[0].value(1), QStringLiteral("East"));
         EXPECT_EQ(back.rows[1].value(1), QStringLiteral("West"));
+    }
+}
+
+// SQLite keeps a blob in a column of any type, and the grid shows it in its
+// hexadecimal: a text column of every target takes that text, and a number
+// column refuses the row naming the value as the grid shows it. Among the
+// first rows, written as they are read, and past them, where the rows go to
+// the writing thread in blocks.
+TEST_F(ExportRunTest, ABlobInATextOrNumberColumnLeavesAsTheGridShowsIt)
+{
+    sqlite(QStringLiteral("DROP TABLE IF EXISTS BLOBS; CREATE TABLE BLOBS (K INTEGER, T TEXT, N NUMERIC); "
+                          "INSERT INTO BLOBS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r "
+                          "WHERE n < 1201) SELECT n, CASE WHEN n IN (1, 1200) THEN X'00FF41' ELSE 'plain' END, "
+                          "CASE WHEN n IN (2, 1201) THEN X'00FF' ELSE 2.5 END FROM r;"));
+    QList<TargetKind> kinds(std::begin(Kinds), std::end(Kinds));
+    kinds << ParadoxKinds[0] << ParadoxKinds[1];
+    for (const TargetKind &k : std::as_const(kinds)) {
+        SCOPED_TRACE(k.label);
+        // One folder: the SQLite and Paradox files would share a name.
+        const QString table = QStringLiteral("BLOBS_") + QLatin1String(k.label);
+        const Export e = runExport(k, table, open(QStringLiteral("SELECT K, T, N FROM BLOBS ORDER BY K")));
+        EXPECT_EQ(int(e.outcome), int(ExportRun::Outcome::Complete)) << e.failure.toStdString();
+        EXPECT_EQ(e.counts.written, 1199);
+        EXPECT_EQ(e.counts.failed, 2);
+        ASSERT_EQ(e.failures.size(), 2);
+        EXPECT_EQ(e.failures[0].values, QStringList({ "2", "plain", "00ff" }));
+        EXPECT_EQ(e.failures[1].values, QStringList({ "1201", "plain", "00ff" }));
+        for (const ExportRun::FailedRow &f : e.failures)
+            EXPECT_EQ(f.reason, QStringLiteral("N: '00ff' is not a number"));
+        // K 1 and 1200, the first and the last row kept.
+        const IsamReadBack back = readBack(k, e, table);
+        ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+        ASSERT_EQ(back.rows.size(), 1199);
+        EXPECT_EQ(back.rows[0].value(1), QStringLiteral("00ff41"));
+        EXPECT_EQ(back.rows[1].value(1), QStringLiteral("plain"));
+        EXPECT_EQ(back.rows[1198].value(1), QStringLiteral("00ff41"));
+        EXPECT_EQ(comparable(back.rows[0].value(2), false), comparable(QStringLiteral("2.5"), false));
+        if (k.format == Format::Access) {
+            const QStringList stored = storedValues(e, table, QStringLiteral("T"));
+            ASSERT_EQ(stored.size(), 1199);
+            EXPECT_EQ(stored.first(), QStringLiteral("text:00ff41"));
+            EXPECT_EQ(stored.last(), QStringLiteral("text:00ff41"));
+        }
+    }
+}
+
+// SQLite's INTEGER columns hold 64-bit integers: each target keeps one past
+// 32 bits whole, and one past 2^53 with every digit where its own number type
+// would round it.
+TEST_F(ExportRunTest, SqliteIntegersPast32BitsReachEveryTargetWhole)
+{
+    sqlite(QStringLiteral("DROP TABLE IF EXISTS WIDE; CREATE TABLE WIDE (K INTEGER, N INTEGER); INSERT INTO WIDE "
+                          "VALUES (1, 4294967296), (2, -9007199254740993), (3, 9223372036854775807), (4, 7), "
+                          "(5, 4503599627370497);"));
+    const QStringList digits = { "4294967296", "-9007199254740993", "9223372036854775807", "7", "4503599627370497" };
+    const struct
+    {
+        const TargetKind &kind;
+        QStringList expected; // as the target's reader gives them
+    } cases[] = {
+        { Kinds[0],
+            { "integer:4294967296", "integer:-9007199254740993", "integer:9223372036854775807", "integer:7",
+                "integer:4503599627370497" } },
+        { Kinds[1], digits },
+        // A sheet's numbers are doubles: the digits a double would round are a
+        // text, a number up to 2^53 is one whatever its digits.
+        { Kinds[2], digits },
+        { Kinds[3], { "4294967296.0", "-9007199254740993", "9223372036854775807", "7.0", "4503599627370497.0" } },
+        { Kinds[4], { "4294967296.0", "-9007199254740993", "9223372036854775807", "7.0", "4503599627370497.0" } },
+        { Kinds[5], digits },
+        { Kinds[6], digits },
+        { ParadoxKinds[0], digits },
+        { ParadoxKinds[1], digits },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind.label);
+        const QString table = QStringLiteral("WIDE_") + QLatin1String(c.kind.label);
+        const Export e = runExport(c.kind, table, open(QStringLiteral("SELECT K, N FROM WIDE ORDER BY K")));
+        EXPECT_EQ(int(e.outcome), int(ExportRun::Outcome::Complete)) << e.failure.toStdString();
+        ASSERT_TRUE(e.failures.isEmpty()) << e.failures.first().reason.toStdString();
+        EXPECT_EQ(e.counts.written, 5);
+        if (c.kind.format == Format::Access) {
+            EXPECT_EQ(storedValues(e, table, QStringLiteral("N")), c.expected);
+            continue;
+        }
+        const IsamReadBack back = readBack(c.kind, e, table);
+        ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+        EXPECT_EQ(back.column(1), c.expected);
+        if (c.kind.format == Format::Excel) {
+            QStringList types;
+            for (const QJsonValue &row : back.meta.value(QLatin1String("types")).toArray())
+                types << row.toArray().at(1).toString();
+            EXPECT_EQ(types, QStringList({ "n", "inlineStr", "inlineStr", "n", "n" }));
+        }
     }
 }
 
@@ -430,9 +553,8 @@ TEST_F(ExportRunLargeTest, ASourceThatFailsMidReadKeepsTheRowsBeforeIt)
 TEST_F(ExportRunLargeTest, OnAFullDiskEveryTargetEndsTheExportAndCountsWhatItKeeps)
 {
     makeTable(ManyRows);
-    const TargetKind kinds[] = { Kinds[0], Kinds[1], Kinds[2], Kinds[3], Kinds[4], Kinds[5], Kinds[6],
-        { "Paradox5", Format::Paradox, "px", ".db", true, true, "Paradox 5.x;" },
-        { "Paradox3", Format::Paradox, "px", ".db", true, true, "Paradox 3.x;" } };
+    const TargetKind kinds[]
+        = { Kinds[0], Kinds[1], Kinds[2], Kinds[3], Kinds[4], Kinds[5], Kinds[6], ParadoxKinds[0], ParadoxKinds[1] };
     for (const TargetKind &k : kinds) {
         SCOPED_TRACE(k.label);
         SmallDisk disk(QStringLiteral("256k"));

@@ -77,7 +77,7 @@ TEST_F(ombGridReportAdoTest, ReportFromARecordsetHasTheRecordNumberThenEveryColu
     };
     const Expect expected[] = {
         { "R#", 3, 20, 8, 7, -1 },
-        { "custno", 3, 20, 8, 7, 0 },
+        { "custno", 20, 20, 8, 7, 0 }, // SQLite's INTEGER holds 64 bits
         { "name", 200, 8, 2, 0, 1 },
         { "region", 200, 8, 2, 0, 2 },
         { "balance", 5, 5, 8, 7, 3 },

@@ -189,8 +189,9 @@ TEST_F(AdoHelpersSqliteTest, ColumnTypesOfResultFields)
     auto c = open();
     c->Execute("create table t (ch char(10), vc varchar(20), n numeric(11,2), i integer, d date, ts timestamp)");
     auto rs = c->Execute("select * from t");
-    const QStringList expected = { "VarChar(10)", "VarChar(20)", "Double Precision", "INTEGER", "Date", "Timestamp" };
-    // sqliteodbc reports CHAR as VARCHAR and NUMERIC as DOUBLE (its type inference).
+    const QStringList expected = { "VarChar(10)", "VarChar(20)", "Double Precision", "BigInt", "Date", "Timestamp" };
+    // sqliteodbc reports CHAR as VARCHAR and NUMERIC as DOUBLE (its type inference);
+    // SQLite's INTEGER holds 64 bits.
     for (int i = 0; i < rs->Fields().Count(); ++i) {
         const AdoField &f = rs->Fields().Item(i);
         EXPECT_EQ(AdoHelpers::ADOtoSQLType(f), expected[i]) << f.Name().toStdString() << " type " << f.Type();

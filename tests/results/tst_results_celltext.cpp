@@ -162,41 +162,76 @@ TEST_F(CellTextHostTest, TextsFromTheBoundBytesAreTheValuesTexts)
     con->Close();
 }
 
-TEST_F(CellTextHostTest, TimestampsShowEveryDigitOfTheirFraction)
+TEST_F(CellTextHostTest, TimesAndTimestampsShowTheFractionDigitsOfTheirType)
 {
+    // Every value of a column shows the digits of a second its type has (six
+    // for TIMESTAMP and TIME, three for TIMESTAMP(3)), midnight included; a
+    // type without any shows its values as before.
     auto con = AdoConnection::create();
     con->Open(connectionString());
+    // Each value cast, so that the column has its type's digits whatever the row.
     const QString values = QStringLiteral(
-        "(values (1, timestamp '2024-02-29 23:59:59.123456', 'a'::text), (2, timestamp '2024-02-29 13:01:02.5', 'b'), "
-        "(3, timestamp '1999-12-31 00:00:00.000001', 'c'), (4, timestamp '2024-01-02 00:00:00', 'd'), "
-        "(5, timestamp '1899-12-30 07:00:00.9999995', 'e'), (6, null, 'f')) as v(k, ts, t)");
+        "(values (1, '2024-02-29 23:59:59.123456'::timestamp, '2024-02-29 13:01:02.5'::timestamp(3), "
+        "'2024-01-02 00:00:00'::timestamp(0), '12:34:56.123456'::time, '12:34:56'::time(0), 'a'::text), "
+        "(2, '2024-02-29 13:01:02.5'::timestamp, '2024-01-02 00:00:00'::timestamp(3), "
+        "'2024-02-29 13:01:02'::timestamp(0), '00:00:00'::time, '01:02:03'::time(0), 'b'), "
+        "(3, '1999-12-31 00:00:00.000001'::timestamp, null::timestamp(3), null::timestamp(0), "
+        "'23:59:59.999999'::time, null::time(0), 'c'), "
+        "(4, '2024-01-02 00:00:00'::timestamp, null::timestamp(3), null::timestamp(0), null::time, null::time(0), "
+        "'d'), "
+        "(5, '1899-12-30 07:00:00.9999995'::timestamp, null::timestamp(3), null::timestamp(0), null::time, "
+        "null::time(0), 'e'), "
+        "(6, null::timestamp, null::timestamp(3), null::timestamp(0), null::time, null::time(0), 'f')) "
+        "as v(k, ts, ts3, ts0, tm, tm0, t)");
     // en_US, the last locale read: the fraction's digits where the milliseconds go
-    const QStringList expected = { "2/29/2024 11:59:59.123456 PM", "2/29/2024 1:01:02.500 PM",
-        "12/31/1999 12:00:00.000001 AM", "1/2/2024", "7:00:01 AM", "#NULL#" };
+    const QList<QStringList> expected = {
+        { "2/29/2024 11:59:59.123456 PM", "2/29/2024 1:01:02.500 PM", "1/2/2024", "12:34:56.123456 PM", "12:34:56 PM" },
+        { "2/29/2024 1:01:02.500000 PM", "1/2/2024 12:00:00.000 AM", "2/29/2024 1:01:02 PM", "12:00:00.000000 AM",
+            "1:02:03 AM" },
+        { "12/31/1999 12:00:00.000001 AM", "#NULL#", "#NULL#", "11:59:59.999999 PM", "#NULL#" },
+        { "1/2/2024 12:00:00.000000 AM", "#NULL#", "#NULL#", "#NULL#", "#NULL#" },
+        { "7:00:01.000000 AM", "#NULL#", "#NULL#", "#NULL#", "#NULL#" },
+        { "#NULL#", "#NULL#", "#NULL#", "#NULL#", "#NULL#" },
+    };
+    // Under the C locale ISO, straight from the bound bytes.
+    const QList<QStringList> iso = {
+        { "2024-02-29T23:59:59.123456", "2024-02-29T13:01:02.500", "2024-01-02", "12:34:56.123456", "12:34:56" },
+        { "2024-02-29T13:01:02.500000", "2024-01-02T00:00:00.000", "2024-02-29T13:01:02", "00:00:00.000000",
+            "01:02:03" },
+        { "1999-12-31T00:00:00.000001", "#NULL#", "#NULL#", "23:59:59.999999", "#NULL#" },
+        { "2024-01-02T00:00:00.000000", "#NULL#", "#NULL#", "#NULL#", "#NULL#" },
+        { "07:00:01.000000", "#NULL#", "#NULL#", "#NULL#", "#NULL#" },
+        { "#NULL#", "#NULL#", "#NULL#", "#NULL#", "#NULL#" },
+    };
+    const auto rowsOf = [](const QStringList &texts, int first) {
+        QList<QStringList> out;
+        const int width = first + 5;
+        for (qsizetype r = 0; r + width <= texts.size(); r += width)
+            out << texts.mid(r + first, 5);
+        return out;
+    };
     // bound, and value by value after a long text
-    EXPECT_EQ(
-        readBothWays(con, QStringLiteral("select ts from ") + values + QStringLiteral(" order by k"), 6), expected);
-    const QStringList texts
-        = readBothWays(con, QStringLiteral("select t, ts from ") + values + QStringLiteral(" order by k"), 6);
-    ASSERT_EQ(texts.size(), 12);
-    for (int r = 0; r < 6; ++r)
-        EXPECT_EQ(texts[2 * r + 1], expected[r]) << r;
+    const QString bound = QStringLiteral("select ts, ts3, ts0, tm, tm0 from ") + values + QStringLiteral(" order by k");
+    const QString byValue
+        = QStringLiteral("select t, ts, ts3, ts0, tm, tm0 from ") + values + QStringLiteral(" order by k");
+    EXPECT_EQ(rowsOf(readBothWays(con, bound, 6 * 5), 0), expected);
+    // value by value: the texts and the timestamp structures kept in the row are the bytes at hand
+    EXPECT_EQ(rowsOf(readBothWays(con, byValue, 12), 1), expected);
 
-    // Under the C locale the texts are ISO, straight from the bound bytes.
     const QLocale saved;
     QLocale::setDefault(QLocale::c());
     ResultCellText::refreshLocale();
-    auto rs = AdoRecordset::create();
-    rs->Open(QStringLiteral("select ts from ") + values + QStringLiteral(" order by k"), con);
-    ResultCursor cursor(rs);
-    BothWaysSink sink;
-    NoProgress progress;
-    EXPECT_EQ(cursor.readAll(sink, progress), ResultCursor::ReadResult::Complete);
+    for (const QString &sql : { bound, byValue }) {
+        auto rs = AdoRecordset::create();
+        rs->Open(sql, con);
+        ResultCursor cursor(rs);
+        BothWaysSink sink;
+        NoProgress progress;
+        EXPECT_EQ(cursor.readAll(sink, progress), ResultCursor::ReadResult::Complete);
+        EXPECT_EQ(sink.differences, QStringList());
+        EXPECT_EQ(rowsOf(sink.texts, sql == bound ? 0 : 1), iso);
+    }
     QLocale::setDefault(saved);
-    EXPECT_EQ(sink.differences, QStringList());
-    EXPECT_EQ(sink.texts,
-        QStringList({ "2024-02-29T23:59:59.123456", "2024-02-29T13:01:02.500", "1999-12-31T00:00:00.000001",
-            "2024-01-02", "07:00:01", "#NULL#" }));
     con->Close();
 }
 
@@ -277,18 +312,23 @@ TEST_F(CellTextSqliteTest, ValuesShowAsStoredWhateverTheColumnsTypeAndBinaryAsHe
 
 TEST_F(CellTextSqliteTest, NumbersShowTheirExactValueInfinitiesAsWordsAndBlobsAsHexadecimal)
 {
-    // NUMERIC is a double column to the driver, DECIMAL a text one; an integer
-    // stored in either keeps every digit. The largest double comes from the
-    // driver past the range (1.79769313486232e+308), an infinity as Inf, a
-    // blob in a number or text column as X'00FF'.
+    // NUMERIC is a double column to the driver, DECIMAL a text one, and both
+    // are read as double columns; an integer stored in either keeps every
+    // digit. The largest double comes from the driver past the range
+    // (1.79769313486232e+308), an infinity as Inf, a blob in a number or text
+    // column as X'00FF'.
     OdbcExec ex(connectionString());
-    ASSERT_TRUE(ex.execAll({ "create table x (k integer, n numeric, d decimal, i integer, r real, t varchar(20))",
-        "insert into x values (1, 123456789012345678, 123456789012345678, 123456789012345678, 1.5, 'a')",
-        "insert into x values (2, 9223372036854775807, 1.5, -9223372036854775808, 1.7976931348623157e308, x'00ff')",
-        "insert into x values (3, 9e999, x'00ff', -9e999, -1.7976931348623157e308, 'X''00FF')",
-        "insert into x values (4, x'0aff', 18446744073709551616, x'', 1e300, null)",
-        "insert into x values (5, 1.5, -0, 5, 4.9406564584124654e-324, '')",
-        "insert into x values (6, 999999999999999, -1000000000000000, 1000000000000000, -9e999, 'b')" }))
+    ASSERT_TRUE(ex.execAll({ "create table x (k integer, n numeric, d decimal, i integer, r real, t varchar(20), "
+                             "e decimal(18,0), f decimal(20,0))",
+        "insert into x values (1, 123456789012345678, 123456789012345678, 123456789012345678, 1.5, 'a', 9e999, "
+        "-9e999)",
+        "insert into x values (2, 9223372036854775807, 1.5, -9223372036854775808, 1.7976931348623157e308, x'00ff', "
+        "1.7976931348623157e308, 3000000000000)",
+        "insert into x values (3, 9e999, x'00ff', -9e999, -1.7976931348623157e308, 'X''00FF', -9e999, 9e999)",
+        "insert into x values (4, x'0aff', 18446744073709551616, x'', 1e300, null, null, 'x')",
+        "insert into x values (5, 1.5, -0, 5, 4.9406564584124654e-324, '', 12.5, -12.5)",
+        "insert into x values (6, 999999999999999, -1000000000000000, 1000000000000000, -9e999, 'b', 0, "
+        "-1.7976931348623157e308)" }))
         << ex.lastError().toStdString();
     auto con = AdoConnection::create();
     con->Open(connectionString());
@@ -297,34 +337,46 @@ TEST_F(CellTextSqliteTest, NumbersShowTheirExactValueInfinitiesAsWordsAndBlobsAs
         "123456789012345678",
         "123456789012345678",
         "1.5",
-        "a", //
+        "a",
+        "Infinity",
+        "-Infinity", //
         "9223372036854775807",
         "1.5",
         "-9223372036854775808",
         "1.79769313486232E+308",
-        "00ff", //
+        "00ff",
+        "1.79769313486232E+308",
+        "3000000000000", //
         "Infinity",
         "00ff",
         "-Infinity",
         "-1.79769313486232E+308",
-        "X'00FF", //
+        "X'00FF",
+        "-Infinity",
+        "Infinity", //
         "0aff",
-        "1.84467440737096e+19",
+        "1.84467440737096E+19",
         "",
         "1E+300",
-        "#NULL#", //
+        "#NULL#",
+        "#NULL#",
+        "x", //
         "1.5",
         "0",
         "5",
         "4.94065645841247E-324",
-        "", //
+        "",
+        "12.5",
+        "-12.5", //
         "999999999999999",
         "-1000000000000000",
         "1000000000000000",
         "-Infinity",
         "b",
+        "0",
+        "-1.79769313486232E+308",
     };
-    EXPECT_EQ(readBothWays(con, QStringLiteral("select n, d, i, r, t from x order by k"), 20), expected);
+    EXPECT_EQ(readBothWays(con, QStringLiteral("select n, d, i, r, t, e, f from x order by k"), 30), expected);
     con->Close();
 }
 

@@ -142,7 +142,8 @@ TEST_F(DataWindowCommandsTest, CreateTableTextRunsAndMakesTheResultsColumns)
     DataWindow *w = open("select \"Order No\", \"x\"\"y\", plain from odd");
     ASSERT_TRUE(w);
     const QString text = DataWindowInfoCommands::createTableText(*w->cursor()->recordset());
-    EXPECT_TRUE(text.startsWith("CREATE TABLE <table-name> (\r\n\t\"Order No\"  INTEGER,\r\n\t\"x\"\"y\"  VarChar("));
+    // SQLite's INTEGER holds 64 bits: the copy's column does too.
+    EXPECT_TRUE(text.startsWith("CREATE TABLE <table-name> (\r\n\t\"Order No\"  BigInt,\r\n\t\"x\"\"y\"  VarChar("));
     EXPECT_TRUE(text.endsWith("plain  VarChar(3))\r\n\t"));
 
     trigger(w, "mnuDWBuildSQLCreate");

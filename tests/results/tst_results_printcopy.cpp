@@ -1,7 +1,10 @@
-// Printing a result read only in part, and binary values in the grid and its
-// copies, on SQLite and on the host stand-in's PostgreSQL.
+// Printing a result read only in part, and binary values, exact numbers,
+// times and timestamps in the grid and its copies, on SQLite and on the host
+// stand-in's PostgreSQL.
 #include "DataWindowCommandsTest.h"
 #include "ResultsTestHelpers.h"
+
+#include "FlexGridModel.h"
 
 #include "OdbcExec.h"
 #include "OpenWidgets.h"
@@ -11,8 +14,11 @@
 #include "frmFetchRemaining.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QLocale>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -143,9 +149,10 @@ TEST_F(PrintHostTest, PrintOfAResultReadInPartAsksToFetchTheRestFirst)
 
 namespace {
 
-// The grid's texts of column "b" and its copies as text and as HTML: every
-// binary value in hexadecimal, never its bytes decoded as text.
-void expectBinaryColumnAsHex(DataWindow *w, const QStringList &hex)
+// The grid's texts of column "b" and its copies as text and as HTML are the
+// texts given: every binary value in hexadecimal, never its bytes decoded as
+// text; every number and date with its digits.
+void expectColumnShownAndCopied(DataWindow *w, const QStringList &hex)
 {
     ASSERT_TRUE(w);
     omb::FlexGrid *g = w->grid();
@@ -168,6 +175,39 @@ void expectBinaryColumnAsHex(DataWindow *w, const QStringList &hex)
     }
 }
 
+// The program's default colours, as start-up reads them from empty settings,
+// for the windows opened while it lives: their pictures show what the user sees.
+class DefaultColours
+{
+public:
+    DefaultColours()
+        : m_saved(Session::instance().options())
+    {
+        SessionOptions options = m_saved;
+        options.RowColor1 = 16770017;
+        options.RowColor2 = 16777215;
+        options.FixedBackColor = 14737632;
+        options.TotalRowBackColor = 14737632;
+        Session::instance().setOptions(options);
+    }
+    ~DefaultColours() { Session::instance().setOptions(m_saved); }
+    DefaultColours(const DefaultColours &) = delete;
+    DefaultColours &operator=(const DefaultColours &) = delete;
+
+private:
+    SessionOptions m_saved;
+};
+
+// A picture of the window in artifacts/.
+void saveScreenshot(DataWindow *w, int height, const QString &name)
+{
+    w->resize(700, height);
+    QTest::qWait(20);
+    const QString dir = QDir::currentPath() + "/artifacts";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w->grab().save(dir + "/" + name));
+}
+
 } // namespace
 
 TEST_F(DataWindowCommandsTest, BinaryValuesShowAndCopyAsHexadecimal)
@@ -183,18 +223,18 @@ TEST_F(DataWindowCommandsTest, BinaryValuesShowAndCopyAsHexadecimal)
     ASSERT_TRUE(w);
     // SQLite keeps what it was given in an INTEGER column; the grid shows that.
     EXPECT_EQ(columnTexts(w, "i"), QStringList({ "1.75", "not a number", "7", "#NULL#" }));
-    expectBinaryColumnAsHex(w, hex);
+    expectColumnShownAndCopied(w, hex);
     // Read value by value beside a long text.
-    expectBinaryColumnAsHex(open("select k, cast('x' as text) as t, b from bin order by k"), hex);
+    expectColumnShownAndCopied(open("select k, cast('x' as text) as t, b from bin order by k"), hex);
 }
 
 TEST_F(DataWindowHostTest, BinaryValuesShowAndCopyAsHexadecimal)
 {
     const QStringList hex = { "00ff41", "", "#NULL#", QString("00c328").repeated(20000) };
-    expectBinaryColumnAsHex(runQuery("select k, b from (values (1, '\\x00ff41'::bytea), (2, ''::bytea), (3, null), "
-                                     "(4, decode(repeat('00c328', 20000), 'hex'))) as v(k, b) order by k",
-                                250)
-                                .window,
+    expectColumnShownAndCopied(runQuery("select k, b from (values (1, '\\x00ff41'::bytea), (2, ''::bytea), (3, null), "
+                                        "(4, decode(repeat('00c328', 20000), 'hex'))) as v(k, b) order by k",
+                                   250)
+                                   .window,
         hex);
 }
 
@@ -202,30 +242,60 @@ TEST_F(DataWindowCommandsTest, ExactNumbersShowAndCopyWithEveryDigit)
 {
     // NUMERIC is a double column to SQLite's driver; an integer kept in it
     // shows and copies with every digit, the largest double and an infinity
-    // as the numbers they are, a blob as hexadecimal.
+    // as the numbers they are, a blob as hexadecimal. DECIMAL, which the
+    // driver describes as text, shows its numbers the same way, and INTEGER
+    // every digit of its 64 bits; all of them right-aligned as numbers.
     OdbcExec ex(connectionString());
-    ASSERT_TRUE(ex.execAll({ "create table num (k integer, b numeric)",
-        "insert into num values (1, 123456789012345678), (2, 9e999), (3, 1.7976931348623157e308), (4, x'00ff'), "
-        "(5, -9223372036854775808)" }))
+    ASSERT_TRUE(ex.execAll({ "create table num (k integer, b numeric, i integer, d decimal(20,0))",
+        "insert into num values (1, 123456789012345678, 1700000000123, 9e999), (2, 9e999, 4294967296, -9e999), "
+        "(3, 1.7976931348623157e308, -5, 1.7976931348623157e308), (4, x'00ff', 9223372036854775807, 12), "
+        "(5, -9223372036854775808, -9223372036854775808, -1.5)" }))
         << ex.lastError().toStdString();
-    expectBinaryColumnAsHex(open("select k, b from num order by k"),
+    expectColumnShownAndCopied(open("select k, b from num order by k"),
         { "123456789012345678", "Infinity", "1.79769313486232E+308", "00ff", "-9223372036854775808" });
+    const struct
+    {
+        const char *column;
+        QStringList texts;
+    } numbers[] = {
+        { "i", { "1700000000123", "4294967296", "-5", "9223372036854775807", "-9223372036854775808" } },
+        { "d", { "Infinity", "-Infinity", "1.79769313486232E+308", "12", "-1.5" } },
+    };
+    for (const auto &n : numbers) {
+        SCOPED_TRACE(n.column);
+        DataWindow *w = open(QStringLiteral("select k, %1 as b from num order by k").arg(QLatin1String(n.column)));
+        expectColumnShownAndCopied(w, n.texts);
+        ASSERT_TRUE(w);
+        const int b = w->grid()->colIndex("b");
+        for (int r = 1; r <= int(n.texts.size()); ++r)
+            EXPECT_EQ(w->grid()->gridModel()->indexOf(r, b).data(omb::FlexGridModel::AlignmentCodeRole).toInt(),
+                omb::flex::AlignRightCenter)
+                << r;
+    }
+    const DefaultColours colours;
+    DataWindow *all = open("select k, b, i, d from num order by k");
+    ASSERT_TRUE(all);
+    saveScreenshot(all, 260, "result-window-exact-numbers.png");
 }
 
-TEST_F(DataWindowHostTest, TimestampsShowAndCopyEveryDigitOfTheirFraction)
+TEST_F(DataWindowHostTest, TimesAndTimestampsShowAndCopyTheFractionDigitsOfTheirType)
 {
-    DataWindow *w = runQuery("select k, b from (values (1, timestamp '2024-02-29 23:59:59.123456'), "
-                             "(2, timestamp '1999-12-31 00:00:00.000001')) as v(k, b) order by k",
-        250)
-                        .window;
-    ASSERT_TRUE(w);
-    const QStringList texts = columnTexts(w, "b");
-    ASSERT_EQ(texts.size(), 2);
-    EXPECT_TRUE(texts[0].contains(QLatin1String("59.123456"))) << texts[0].toStdString();
-    EXPECT_TRUE(texts[1].contains(QLatin1String("00.000001"))) << texts[1].toStdString();
-    omb::FlexGrid *g = w->grid();
-    const int b = g->colIndex("b");
-    g->select(1, b, 2, b);
-    w->menuAction("mnuEditCopy")->trigger();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), texts.join("\r\n"));
+    // en_US, as the tests of the window run
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString values
+        = QStringLiteral("(values (1, '2024-02-29 23:59:59.123456'::timestamp, '12:34:56.123456'::time), "
+                         "(2, '2024-02-29 13:01:02.1'::timestamp, '01:02:03'::time), "
+                         "(3, '1999-12-31 00:00:00.000001'::timestamp, '23:59:59.5'::time), "
+                         "(4, '2024-01-02 00:00:00'::timestamp, null::time)) as v(k, ts, tm)");
+    const QStringList timestamps = { "2/29/2024 11:59:59.123456 PM", "2/29/2024 1:01:02.100000 PM",
+        "12/31/1999 12:00:00.000001 AM", "1/2/2024 12:00:00.000000 AM" };
+    const QStringList times = { "12:34:56.123456 PM", "1:02:03.000000 AM", "11:59:59.500000 PM", "#NULL#" };
+    expectColumnShownAndCopied(runQuery("select k, ts as b from " + values + " order by k", 250).window, timestamps);
+    expectColumnShownAndCopied(runQuery("select k, tm as b from " + values + " order by k", 250).window, times);
+    const DefaultColours colours;
+    DataWindow *all = runQuery("select k, ts, tm from " + values + " order by k", 250).window;
+    QLocale::setDefault(saved);
+    ASSERT_TRUE(all);
+    saveScreenshot(all, 220, "result-window-fractions.png");
 }

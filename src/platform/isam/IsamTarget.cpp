@@ -164,7 +164,7 @@ bool IsamTarget::coerceRow(const QList<QVariant> &values, QList<QVariant> &out)
         o[i] = IsamValue::coerce(types[i], columns[i].notNull, values[i], &why);
         if (o[i].isValid()) {
             if (!m_fractions && o[i].metaType() == QMetaType::fromType<AdoTimestamp>())
-                o[i] = static_cast<const AdoTimestamp *>(o[i].constData())->toDateTime();
+                o[i] = static_cast<const AdoTimestamp *>(o[i].constData())->value();
             continue;
         }
         if (m_nonFinite && (types[i].kind == IsamType::Kind::Double || types[i].kind == IsamType::Kind::Single)) {

@@ -104,9 +104,9 @@ protected:
     // them in Single and Double columns, where it refuses them otherwise.
     void keepNonFiniteNumbers() { m_nonFinite = true; }
     // For a target that writes its timestamps as text: coerceRow() then keeps
-    // a timestamp's digits beyond the milliseconds (an AdoTimestamp) in
-    // DateTime columns; for the others it is the QDateTime their own date
-    // type can hold.
+    // a timestamp's or time's fraction with its type's digits (an
+    // AdoTimestamp) in DateTime columns; for the others it is the QDateTime
+    // or QTime their own date type can hold.
     void keepTimestampFractions() { m_fractions = true; }
 
 private:

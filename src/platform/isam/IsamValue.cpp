@@ -24,7 +24,14 @@ QVariant refuse(QString *error, const QString &why)
 
 bool isText(const QVariant &v)
 {
-    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray;
+    return v.typeId() == QMetaType::QString;
+}
+
+// The value as the result grid shows it, for a refusal to name: binary data
+// in its hexadecimal, which a text of its bytes would garble.
+QString shown(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QByteArray ? omb::binaryHex(v.toByteArray()) : v.toString();
 }
 
 // The value as a whole number, if it is one.
@@ -327,21 +334,25 @@ QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QStri
             return value;
         // A text column takes its text (below), with every digit.
         if (type.kind != Kind::Text && type.kind != Kind::LongText)
-            return coerce(type, notNull, static_cast<const AdoTimestamp *>(value.constData())->toDateTime(), error);
+            return coerce(type, notNull, static_cast<const AdoTimestamp *>(value.constData())->value(), error);
     }
     if (omb::isDbNull(value) || omb::isEmptyValue(value)) {
         if (notNull)
             return refuse(error, QStringLiteral("NULL is not allowed here"));
         return omb::dbNull();
     }
+    // Binary data is what the grid shows of it, its hexadecimal: a text in a
+    // text column, and never a number, date or truth value, whatever its
+    // bytes would spell as characters.
+    const bool binary = value.typeId() == QMetaType::QByteArray;
     switch (type.kind) {
     case Kind::Short:
     case Kind::Long: {
-        const std::optional<qlonglong> n = wholeNumber(value);
+        const std::optional<qlonglong> n = binary ? std::nullopt : wholeNumber(value);
         const qlonglong low = type.kind == Kind::Short ? -32768 : std::numeric_limits<qint32>::min();
         const qlonglong high = type.kind == Kind::Short ? 32767 : std::numeric_limits<qint32>::max();
         if (!n)
-            return refuse(error, QStringLiteral("'%1' is not a whole number").arg(value.toString()));
+            return refuse(error, QStringLiteral("'%1' is not a whole number").arg(shown(value)));
         if (*n < low || *n > high)
             return refuse(error, QStringLiteral("%1 is outside %2 to %3").arg(*n).arg(low).arg(high));
         return QVariant(*n);
@@ -353,9 +364,9 @@ QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QStri
         if (type.kind == Kind::Double)
             if (std::optional<QVariant> n = roundedInteger(value))
                 return *n;
-        const std::optional<double> d = realNumber(value);
+        const std::optional<double> d = binary ? std::nullopt : realNumber(value);
         if (!d)
-            return refuse(error, QStringLiteral("'%1' is not a number").arg(value.toString()));
+            return refuse(error, QStringLiteral("'%1' is not a number").arg(shown(value)));
         if (type.kind == Kind::Single && std::abs(*d) > double(std::numeric_limits<float>::max()))
             return refuse(error, QStringLiteral("%1 is too large for Single").arg(*d));
         return QVariant(*d);
@@ -364,16 +375,15 @@ QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QStri
     case Kind::Decimal: {
         const int p = type.kind == Kind::Currency ? 19 : type.precision;
         const int s = type.kind == Kind::Currency ? 4 : type.scale;
-        QString why;
-        const std::optional<QString> t = decimalText(value, p, s, &why);
+        QString why = QStringLiteral("is not a number");
+        const std::optional<QString> t = binary ? std::nullopt : decimalText(value, p, s, &why);
         if (!t)
-            return refuse(error, QStringLiteral("'%1' %2").arg(value.toString(), why));
+            return refuse(error, QStringLiteral("'%1' %2").arg(shown(value), why));
         return QVariant(*t);
     }
     case Kind::Text:
     case Kind::LongText: {
-        const QString s = value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray())
-            : value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QTime
+        const QString s = binary || value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QTime
                 || value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::Double
                 || value.typeId() == QMetaType::Float || value.typeId() == QMetaType::Bool
             ? text(value)
@@ -391,14 +401,16 @@ QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QStri
         return QVariant(b);
     }
     case Kind::DateTime: {
-        const std::optional<QVariant> v = dateTimeValue(value);
+        const std::optional<QVariant> v = binary ? std::nullopt : dateTimeValue(value);
         if (!v)
-            return refuse(error, QStringLiteral("'%1' is not a date or time").arg(value.toString()));
+            return refuse(error, QStringLiteral("'%1' is not a date or time").arg(shown(value)));
         return *v;
     }
     case Kind::Bit: {
         if (value.typeId() == QMetaType::Bool)
             return value;
+        if (binary)
+            return refuse(error, QStringLiteral("'%1' is not True or False").arg(shown(value)));
         const QString s = value.toString().trimmed().toLower();
         if (s == u"true" || s == u"yes" || s == u"t" || s == u"y")
             return QVariant(true);
@@ -455,7 +467,10 @@ void appendUtf8(QByteArray &out, const QVariant &value)
         }
         if (d != 0 && std::abs(d) < 1e16) {
             char b[32];
-            const auto r = std::to_chars(b, b + sizeof b, d);
+            // A whole number in its digits, as the grid shows it: the shortest
+            // text of 1e15 would be "1e+15".
+            const auto r = d == std::trunc(d) ? std::to_chars(b, b + sizeof b, d, std::chars_format::fixed)
+                                              : std::to_chars(b, b + sizeof b, d);
             out.append(b, r.ptr - b);
             return;
         }
@@ -470,13 +485,14 @@ void appendUtf8(QByteArray &out, const QVariant &value)
         return;
     default:
         if (value.metaType() == QMetaType::fromType<AdoTimestamp>()) {
+            // The fraction with the digits of its column's type, as the grid shows it.
             const auto *t = static_cast<const AdoTimestamp *>(value.constData());
-            appendDate(out, t->date);
-            out += ' ';
-            appendTime(out, QTime(t->hour, t->minute, t->second));
-            char fraction[10];
-            out += '.';
-            out.append(fraction, t->putFraction(fraction) - fraction);
+            if (!t->isTimeOfDay()) {
+                appendDate(out, t->date);
+                out += ' ';
+            }
+            char time[20];
+            out.append(time, t->putIsoTime(time) - time);
             return;
         }
         out += value.toString().toUtf8();
@@ -526,7 +542,7 @@ std::optional<double> nonFinite(const QVariant &value)
         const double d = value.toDouble();
         return std::isfinite(d) ? std::nullopt : std::optional<double>(d);
     }
-    if (value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray)
+    if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     QString s = value.toString().trimmed().toLower();
     const bool negative = s.startsWith(u'-');
@@ -541,6 +557,13 @@ std::optional<double> nonFinite(const QVariant &value)
 
 bool fitsDouble(const QString &decimal)
 {
+    // A whole number up to 2^53 has every digit in a double, however many.
+    if (!decimal.contains(u'.')) {
+        bool whole = false;
+        const qlonglong n = decimal.toLongLong(&whole);
+        if (whole && exactInDouble(n))
+            return true;
+    }
     int n = 0;
     bool leading = true;
     for (const QChar c : decimal) {

@@ -28,7 +28,8 @@ inline bool exactInDouble(qlonglong n)
 
 // The text of a normal-form value for text targets: ISO dates and times
 // ("2024-03-01", "13:05:00", "2024-03-01 13:05:00", milliseconds only when not
-// zero), the shortest exact text of a double ("NaN", "Infinity" and
+// zero), the shortest exact text of a double, a whole one below 1e16 in its
+// digits ("NaN", "Infinity" and
 // "-Infinity" as PostgreSQL writes them), "True"/"False", binary data in
 // hexadecimal; empty for NULL.
 QString text(const QVariant &value);
@@ -44,7 +45,8 @@ void appendText(QByteArray &out, QStringView text);
 std::optional<double> nonFinite(const QVariant &value);
 
 // Whether a decimal text keeps every digit as a double (15 significant digits
-// or fewer); spreadsheet targets write longer ones as text.
+// or fewer, or a whole number up to 2^53); spreadsheet targets write others
+// as text.
 bool fitsDouble(const QString &decimal);
 
 } // namespace IsamValue

@@ -13,9 +13,24 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 namespace {
+
+// Whether the sheet's number cell keeps d: libxlsxwriter writes sixteen
+// significant digits ("%.16G", and no way to ask for more), which read back as
+// d exactly when its shortest exact text has no more than that. The largest
+// double needs seventeen: its sixteen digits read back as infinity.
+bool numberCellKeeps(double d)
+{
+    char b[32];
+    const auto r = std::to_chars(b, b + sizeof b, d, std::chars_format::scientific);
+    int digits = 0;
+    for (const char *p = b; p < r.ptr && *p != 'e'; ++p)
+        digits += *p >= '0' && *p <= '9';
+    return digits <= 16;
+}
 
 lxw_datetime toLxw(const QVariant &v)
 {
@@ -33,6 +48,11 @@ lxw_datetime toLxw(const QVariant &v)
         d.sec = t.second() + t.msec() / 1000.0;
     }
     return d;
+}
+
+bool hasMilliseconds(const QVariant &v)
+{
+    return (v.typeId() == QMetaType::QTime ? v.toTime() : v.toDateTime().time()).msec() != 0;
 }
 
 } // namespace
@@ -101,6 +121,11 @@ bool IsamXlsxTarget::createTable(const QString &name, const QList<IsamColumn> &c
     format_set_num_format(m_dateTimeFormat, "yyyy-mm-dd hh:mm:ss");
     m_timeFormat = workbook_add_format(m_book);
     format_set_num_format(m_timeFormat, "hh:mm:ss");
+    // A cell holds milliseconds where its value has them, and shows them.
+    m_dateTimeMsFormat = workbook_add_format(m_book);
+    format_set_num_format(m_dateTimeMsFormat, "yyyy-mm-dd hh:mm:ss.000");
+    m_timeMsFormat = workbook_add_format(m_book);
+    format_set_num_format(m_timeMsFormat, "hh:mm:ss.000");
     for (int c = 0; c < cols.size(); ++c)
         worksheet_write_string(m_sheet, 0, lxw_col_t(c), cols[c].name.toUtf8().constData(), nullptr);
     m_nextRow = 1;
@@ -115,62 +140,109 @@ bool IsamXlsxTarget::appendRow(const QList<QVariant> &values)
         return refuseRow(QStringLiteral("A worksheet holds %1 rows below its column names.").arg(MaxRows - 1));
     if (!coerceRow(values, m_row))
         return false;
+    // Every cell is made before any is written: a refused row writes nothing.
+    m_cells.resize(m_row.size());
     for (int c = 0; c < m_row.size(); ++c) {
-        const QVariant &v = m_row[c];
-        if (v.typeId() == QMetaType::QString && v.toString().size() > MaxCellText)
-            return refuseRow(
-                QStringLiteral("%1: a cell holds at most %2 characters").arg(columns()[c].name).arg(MaxCellText));
-        if (v.typeId() == QMetaType::QByteArray && v.toByteArray().size() * 2 > MaxCellText)
-            return refuseRow(QStringLiteral("%1: the binary value is too long for a cell").arg(columns()[c].name));
+        QString why;
+        if (!makeCell(c, m_row[c], m_cells[c], &why))
+            return refuseRow(QStringLiteral("%1: %2").arg(columns()[c].name, why));
     }
     const lxw_row_t r = lxw_row_t(m_nextRow);
-    for (int c = 0; c < m_row.size(); ++c) {
-        const QVariant &v = m_row[c];
+    for (int c = 0; c < m_cells.size(); ++c) {
+        const Cell &cell = m_cells[c];
         const lxw_col_t col = lxw_col_t(c);
-        if (omb::isDbNull(v))
-            continue;
         lxw_error e = LXW_NO_ERROR;
-        const IsamType::Kind kind = types()[c].kind;
-        switch (v.typeId()) {
-        case QMetaType::LongLong: {
-            // A sheet's numbers are doubles: a whole number one would round
-            // is written as its digits.
-            const qlonglong n = *static_cast<const qlonglong *>(v.constData());
-            e = IsamValue::exactInDouble(n)
-                ? worksheet_write_number(m_sheet, r, col, double(n), nullptr)
-                : worksheet_write_string(m_sheet, r, col, QByteArray::number(n).constData(), nullptr);
+        switch (cell.kind) {
+        case Cell::Kind::None:
+            continue;
+        case Cell::Kind::Number:
+            e = worksheet_write_number(m_sheet, r, col, cell.number, nullptr);
+            break;
+        case Cell::Kind::Boolean:
+            e = worksheet_write_boolean(m_sheet, r, col, cell.number != 0, nullptr);
+            break;
+        case Cell::Kind::DateTime: {
+            lxw_datetime d = toLxw(cell.moment);
+            e = worksheet_write_datetime(m_sheet, r, col, &d, cell.format);
             break;
         }
-        case QMetaType::Double:
-            e = worksheet_write_number(m_sheet, r, col, v.toDouble(), nullptr);
-            break;
-        case QMetaType::Bool:
-            e = worksheet_write_boolean(m_sheet, r, col, v.toBool(), nullptr);
-            break;
-        case QMetaType::QDate:
-        case QMetaType::QTime:
-        case QMetaType::QDateTime: {
-            lxw_datetime d = toLxw(v);
-            lxw_format *f = v.typeId() == QMetaType::QDate ? m_dateFormat
-                : v.typeId() == QMetaType::QTime           ? m_timeFormat
-                                                           : m_dateTimeFormat;
-            e = worksheet_write_datetime(m_sheet, r, col, &d, f);
+        case Cell::Kind::Text:
+            e = worksheet_write_string(m_sheet, r, col, cell.text.constData(), nullptr);
             break;
         }
-        default: {
-            const QString s = v.typeId() == QMetaType::QString ? v.toString() : IsamValue::text(v);
-            const bool number
-                = (kind == IsamType::Kind::Decimal || kind == IsamType::Kind::Currency) && IsamValue::fitsDouble(s);
-            e = number ? worksheet_write_number(m_sheet, r, col, s.toDouble(), nullptr)
-                       : worksheet_write_string(m_sheet, r, col, s.toUtf8().constData(), nullptr);
-            break;
-        }
-        }
-        if (e != LXW_NO_ERROR)
+        if (e != LXW_NO_ERROR) {
+            // The cells before it are in the sheet and cannot be taken out:
+            // the next row goes below them, not over them.
+            if (c > 0)
+                ++m_nextRow;
             return refuseRow(QStringLiteral("%1: %2").arg(columns()[c].name, QString::fromUtf8(lxw_strerror(e))));
+        }
     }
     ++m_nextRow;
     noteRowAppended();
+    return true;
+}
+
+bool IsamXlsxTarget::makeCell(int c, const QVariant &v, Cell &cell, QString *why) const
+{
+    cell.kind = Cell::Kind::None;
+    if (omb::isDbNull(v))
+        return true;
+    const IsamType::Kind kind = types()[c].kind;
+    switch (v.typeId()) {
+    case QMetaType::LongLong: {
+        // A sheet's numbers are doubles: a whole number one would round is
+        // written as its digits.
+        const qlonglong n = *static_cast<const qlonglong *>(v.constData());
+        if (IsamValue::exactInDouble(n)) {
+            cell.kind = Cell::Kind::Number;
+            cell.number = double(n);
+            return true;
+        }
+        break;
+    }
+    case QMetaType::Double:
+        // A double whose sixteen digits would read back as another number
+        // is written as its exact digits instead.
+        if (numberCellKeeps(*static_cast<const double *>(v.constData()))) {
+            cell.kind = Cell::Kind::Number;
+            cell.number = *static_cast<const double *>(v.constData());
+            return true;
+        }
+        break;
+    case QMetaType::Bool:
+        cell.kind = Cell::Kind::Boolean;
+        cell.number = v.toBool() ? 1 : 0;
+        return true;
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+        cell.kind = Cell::Kind::DateTime;
+        cell.moment = v;
+        cell.format = v.typeId() == QMetaType::QDate ? m_dateFormat
+            : v.typeId() == QMetaType::QTime         ? (hasMilliseconds(v) ? m_timeMsFormat : m_timeFormat)
+                                                     : (hasMilliseconds(v) ? m_dateTimeMsFormat : m_dateTimeFormat);
+        return true;
+    default:
+        break;
+    }
+    const QString s = v.typeId() == QMetaType::QString ? v.toString() : IsamValue::text(v);
+    if ((kind == IsamType::Kind::Decimal || kind == IsamType::Kind::Currency) && IsamValue::fitsDouble(s)) {
+        cell.kind = Cell::Kind::Number;
+        cell.number = s.toDouble();
+        return true;
+    }
+    if (s.size() > MaxCellText) {
+        *why = QStringLiteral("a cell holds at most %1 characters").arg(MaxCellText);
+        return false;
+    }
+    // The library takes a text up to its first NUL: the rest would be lost unseen.
+    if (s.contains(QChar(u'\0'))) {
+        *why = QStringLiteral("the text holds a NUL character, which a worksheet cell cannot keep");
+        return false;
+    }
+    cell.kind = Cell::Kind::Text;
+    cell.text = s.toUtf8();
     return true;
 }
 

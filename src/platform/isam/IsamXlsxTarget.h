@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QVariant>
 
 #include <memory>
 
@@ -15,8 +16,10 @@ typedef struct lxw_format lxw_format;
 // The Excel target (all four Excel entries): a new .xlsx workbook through
 // libxlsxwriter whose one worksheet, named after the table, has the column
 // names in its first row and a row per exported row below. Numbers, dates and
-// Yes/No values are typed cells; a decimal of more than 15 digits is kept as
-// text so that no digit is lost. A worksheet holds 1,048,575 rows below the
+// Yes/No values are typed cells; a decimal of more than 15 digits, a whole
+// number past 2^53 and a double whose sixteen digits (all the library writes)
+// would read back as another number are kept as their exact text, so that no
+// digit is lost. A worksheet holds 1,048,575 rows below the
 // names and 32,767 characters a cell: more is refused row by row. The workbook
 // is written beside its name (the library's own scratch files in the same
 // folder) and appears only when it was written whole.
@@ -35,6 +38,18 @@ public:
     bool finish() override;
 
 private:
+    // One cell of a row, made before any of the row is written.
+    struct Cell
+    {
+        enum class Kind { None, Number, Boolean, DateTime, Text };
+        Kind kind = Kind::None;
+        double number = 0;
+        QVariant moment; // DateTime: the QDate, QTime or QDateTime
+        lxw_format *format = nullptr;
+        QByteArray text; // UTF-8
+    };
+
+    bool makeCell(int column, const QVariant &value, Cell &cell, QString *why) const;
     bool writeFailed(const QString &why);
 
     std::unique_ptr<SafeFileWriter> m_writer;
@@ -44,6 +59,9 @@ private:
     lxw_format *m_dateFormat = nullptr;
     lxw_format *m_dateTimeFormat = nullptr;
     lxw_format *m_timeFormat = nullptr;
+    lxw_format *m_dateTimeMsFormat = nullptr;
+    lxw_format *m_timeMsFormat = nullptr;
     int m_nextRow = 1;
     QList<QVariant> m_row;
+    QList<Cell> m_cells;
 };

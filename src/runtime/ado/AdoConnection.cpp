@@ -271,6 +271,7 @@ void AdoConnection::Open(const QString &connectionString, const QString &userId,
     m_inTransaction = false;
     const QString driverName = AdoOdbc::getInfoString(dbc, SQL_DRIVER_NAME);
     m_sqlite = driverName.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+    m_localDatabase = isJet(provider);
     m_cursorFetch = 0;
     // The attribute numbers are psqlODBC's alone: another driver may give them
     // another meaning, so they are asked of psqlODBC only.

@@ -24,65 +24,6 @@ namespace {
 constexpr SQLLEN kPieceBytes = 65536;
 constexpr SQLLEN kFirstPieceBytes = 256;
 
-bool digitsAt(const QString &s, int pos, int count, int &out)
-{
-    if (pos + count > s.size())
-        return false;
-    int v = 0;
-    for (int i = 0; i < count; ++i) {
-        const QChar c = s.at(pos + i);
-        if (!c.isDigit())
-            return false;
-        v = v * 10 + c.digitValue();
-    }
-    out = v;
-    return true;
-}
-
-bool parseDate(const QString &s, QDate &d)
-{
-    int y, m, dd;
-    if (s.size() < 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-') || !digitsAt(s, 0, 4, y)
-        || !digitsAt(s, 5, 2, m) || !digitsAt(s, 8, 2, dd))
-        return false;
-    d = QDate(y, m, dd);
-    return d.isValid();
-}
-
-// "hh:mm:ss[.fraction]" from pos; the fraction rounds to milliseconds.
-bool parseTime(const QString &s, int pos, QTime &t)
-{
-    int h, mi, se = 0;
-    if (!digitsAt(s, pos, 2, h) || s.size() < pos + 5 || s.at(pos + 2) != QLatin1Char(':')
-        || !digitsAt(s, pos + 3, 2, mi))
-        return false;
-    int p = pos + 5;
-    if (p < s.size() && s.at(p) == QLatin1Char(':')) {
-        if (!digitsAt(s, p + 1, 2, se))
-            return false;
-        p += 3;
-    }
-    int ms = 0;
-    if (p < s.size() && s.at(p) == QLatin1Char('.')) {
-        ++p;
-        int scale = 100;
-        double rest = 0;
-        for (int i = 0; p < s.size() && s.at(p).isDigit(); ++p, ++i) {
-            if (scale >= 1) {
-                ms += s.at(p).digitValue() * scale;
-                scale /= 10;
-            } else if (i == 3) {
-                rest = s.at(p).digitValue();
-            }
-        }
-        if (rest >= 5 && ms < 999)
-            ++ms;
-    }
-    // Anything left must be a time zone or blanks, which the naive VB date ignores.
-    t = QTime(h, mi, se, ms);
-    return t.isValid();
-}
-
 // "YYYY-MM-DD" and, with time, "YYYY-MM-DD HH:MM:SS[.f...]"; false for anything else.
 bool quickDateTime(const char *p, SQLLEN n, bool withTime, QDate &d, QTime &t)
 {
@@ -144,9 +85,14 @@ QDate civilDate(int y, int m, int d)
 }
 
 // A timestamp structure's value: the fraction rounded to milliseconds and
-// held below a second; invalid for no date or time.
-QVariant timestampValue(const TIMESTAMP_STRUCT &t)
+// held below a second; invalid for no date or time. Of a time column
+// (ReadAs::TimeFraction) the time alone.
+QVariant timestampValue(const TIMESTAMP_STRUCT &t, AdoColumn::ReadAs readAs = AdoColumn::ReadAs::Timestamp)
 {
+    if (readAs == AdoColumn::ReadAs::TimeFraction) {
+        const QTime time(t.hour, t.minute, t.second, AdoTimestamp::milliseconds(t.fraction));
+        return time.isValid() ? QVariant(time) : QVariant();
+    }
     const QDate date = civilDate(t.year, t.month, t.day);
     const QTime time(t.hour, t.minute, t.second, AdoTimestamp::milliseconds(t.fraction));
     if (date.isValid() && time.isValid())
@@ -156,85 +102,14 @@ QVariant timestampValue(const TIMESTAMP_STRUCT &t)
 
 } // namespace
 
-QVariant adoValueFromText(int adoType, const QString &text)
-{
-    switch (adoType) {
-    case adSmallInt:
-    case adInteger:
-    case adTinyInt:
-    case adUnsignedTinyInt:
-    case adUnsignedSmallInt: {
-        bool ok = false;
-        const int v = text.trimmed().toInt(&ok);
-        if (ok)
-            return v;
-        const double d = text.trimmed().toDouble(&ok);
-        return ok ? QVariant(int(qRound(d))) : QVariant::fromValue(AdoUndeliverable {});
-    }
-    case adBigInt:
-    case adUnsignedInt: {
-        bool ok = false;
-        const qlonglong v = text.trimmed().toLongLong(&ok);
-        return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable {});
-    }
-    case adUnsignedBigInt: {
-        bool ok = false;
-        const qulonglong v = text.trimmed().toULongLong(&ok);
-        return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable {});
-    }
-    case adSingle: {
-        bool ok = false;
-        const float v = text.trimmed().toFloat(&ok);
-        return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable {});
-    }
-    case adDouble:
-    case adCurrency: {
-        bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
-        return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable {});
-    }
-    case adBoolean: {
-        const QString t = text.trimmed().toLower();
-        if (t == QLatin1String("1") || t == QLatin1String("t") || t == QLatin1String("true") || t == QLatin1String("y")
-            || t == QLatin1String("yes") || t == QLatin1String("-1"))
-            return true;
-        if (t == QLatin1String("0") || t == QLatin1String("f") || t == QLatin1String("false") || t == QLatin1String("n")
-            || t == QLatin1String("no"))
-            return false;
-        return QVariant::fromValue(AdoUndeliverable {});
-    }
-    case adDBDate: {
-        QDate d;
-        return parseDate(text.trimmed(), d) ? QVariant(d) : QVariant::fromValue(AdoUndeliverable {});
-    }
-    case adDBTime: {
-        QTime t;
-        return parseTime(text.trimmed(), 0, t) ? QVariant(t) : QVariant::fromValue(AdoUndeliverable {});
-    }
-    case adDBTimeStamp:
-    case adDate: {
-        const QString s = text.trimmed();
-        QDate d;
-        if (!parseDate(s, d))
-            return QVariant::fromValue(AdoUndeliverable {});
-        QTime t(0, 0);
-        if (s.size() > 10 && !parseTime(s, 11, t))
-            return QVariant::fromValue(AdoUndeliverable {});
-        return QDateTime(d, t);
-    }
-    case adNumeric:
-    case adDecimal:
-    case adVarNumeric:
-        // the driver's digits, all of them
-        return text.trimmed();
-    default:
-        return text;
-    }
-}
-
 void adoDescribe(AdoColumn &c)
 {
-    c.adoType = AdoTypes::fromOdbc(c.sqlType, c.isUnsigned, c.typeName);
+    adoDescribe(c, AdoTypes::fromOdbc(c.sqlType, c.isUnsigned, c.typeName));
+}
+
+void adoDescribe(AdoColumn &c, int adoType)
+{
+    c.adoType = adoType;
     const int t = c.adoType;
     const bool charLike = AdoTypes::isCharacter(t) || t == adBinary || t == adVarBinary || t == adLongVarBinary;
     if (charLike)
@@ -299,12 +174,27 @@ void adoDescribe(AdoColumn &c)
     c.attributes = a;
 }
 
+// SQLite keeps any integer in 64 bits whatever the column's declared type,
+// and its driver describes INTEGER and INT as SQL_INTEGER: such a column is a
+// 64-bit one. It describes DECIMAL as text, though SQLite keeps numbers in it
+// as in NUMERIC, which it describes as a double column: DECIMAL is read as
+// NUMERIC is.
+int adoSqliteType(const AdoColumn &c)
+{
+    const int t = AdoTypes::fromOdbc(c.sqlType, c.isUnsigned, c.typeName);
+    if (t == adInteger)
+        return adBigInt;
+    if (c.sqlType == SQL_VARCHAR && c.typeName.trimmed().startsWith(QLatin1String("decimal"), Qt::CaseInsensitive))
+        return adDouble;
+    return t;
+}
+
 QVariant AdoServerCursor::readGetData(AdoColumn &c, SQLUSMALLINT number)
 {
     if (c.readsNumberText())
         return readLongData(c, number);
     SQLLEN ind = 0;
-    if (c.readAs == AdoColumn::ReadAs::Timestamp) {
+    if (c.readsTimestamp()) {
         // The structure, as a bound block has it: its fraction's digits beyond
         // the milliseconds stay at hand for the readers of the bytes.
         AdoKeptTimestamp k;
@@ -519,10 +409,11 @@ QVariant AdoServerCursor::boundValue(const AdoColumn &c, long row) const
             return time;
         break;
     }
-    case R::Timestamp: {
+    case R::Timestamp:
+    case R::TimeFraction: {
         TIMESTAMP_STRUCT t;
         std::memcpy(&t, p, sizeof t);
-        QVariant v = timestampValue(t);
+        QVariant v = timestampValue(t, c.readAs);
         if (v.isValid())
             return v;
         break;
@@ -669,8 +560,11 @@ bool AdoServerCursor::boundFieldBytes(const AdoColumn &c, long row, AdoFieldByte
         fixed = sizeof(TIME_STRUCT);
         break;
     case R::Timestamp:
+    case R::TimeFraction:
         kind = K::Timestamp;
         fixed = sizeof(TIMESTAMP_STRUCT);
+        out.timeOfDay = c.readAs == R::TimeFraction;
+        out.fractionDigits = c.fractionDigits();
         break;
     case R::Text:
     case R::DecimalText:
@@ -715,7 +609,7 @@ QVariant AdoServerCursor::getDataValue(long row, int column) const
         return QString::fromUtf8(m_longText.constData() + t->at, t->size);
     }
     if (v.metaType() == QMetaType::fromType<AdoKeptTimestamp>())
-        return timestampValue(static_cast<const AdoKeptTimestamp *>(v.constData())->t);
+        return timestampValue(static_cast<const AdoKeptTimestamp *>(v.constData())->t, m_cols[size_t(column)].readAs);
     return isUndeliverable(v) ? QVariant() : v;
 }
 
@@ -731,7 +625,10 @@ bool AdoServerCursor::longTextBytes(long row, int column, AdoFieldBytes &out) co
         return true;
     }
     if (v.metaType() == QMetaType::fromType<AdoKeptTimestamp>()) {
+        const AdoColumn &c = m_cols[size_t(column)];
         out.kind = AdoFieldBytes::Kind::Timestamp;
+        out.timeOfDay = c.readAs == AdoColumn::ReadAs::TimeFraction;
+        out.fractionDigits = c.fractionDigits();
         out.data = reinterpret_cast<const char *>(&static_cast<const AdoKeptTimestamp *>(v.constData())->t);
         out.size = sizeof(TIMESTAMP_STRUCT);
         return true;
@@ -753,134 +650,4 @@ QVariant AdoServerCursor::value(long row, int column) const
     if (!v.isValid())
         v = QVariant::fromValue(AdoUndeliverable {});
     return v;
-}
-
-namespace {
-
-int digits(const char *p, int n)
-{
-    int v = 0;
-    for (int i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return -1;
-        v = v * 10 + (p[i] - '0');
-    }
-    return v;
-}
-
-} // namespace
-
-bool readDateTimeText(const char *p, std::ptrdiff_t n, bool withTime, AdoDateTimeText &out)
-{
-    if (n < 10 || p[4] != '-' || p[7] != '-')
-        return false;
-    const int y = digits(p, 4), m = digits(p + 5, 2), d = digits(p + 8, 2);
-    if (y < 0 || m < 0 || d < 0)
-        return false;
-    out = AdoDateTimeText();
-    out.year = y;
-    out.month = m;
-    out.day = d;
-    if (n == 10)
-        return true;
-    if (!withTime || n < 19 || (p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':')
-        return false;
-    const int h = digits(p + 11, 2), mi = digits(p + 14, 2), se = digits(p + 17, 2);
-    if (h < 0 || mi < 0 || se < 0)
-        return false;
-    int ms = 0;
-    if (n > 19) {
-        if (p[19] != '.')
-            return false;
-        int scale = 100;
-        for (std::ptrdiff_t i = 20; i < n; ++i) {
-            if (p[i] < '0' || p[i] > '9')
-                return false;
-            if (scale) {
-                ms += (p[i] - '0') * scale;
-                scale /= 10;
-            } else if (i == 23 && p[i] >= '5' && ms < 999) {
-                ++ms; // rounded to milliseconds, as the other readers do
-            }
-        }
-    }
-    out.hasTime = true;
-    out.hour = h;
-    out.minute = mi;
-    out.second = se;
-    out.msec = ms;
-    return true;
-}
-
-AdoNumberText readNumberText(const char *p, std::ptrdiff_t n, bool integerColumn)
-{
-    AdoNumberText out;
-    const char *const end = p + n;
-    // The texts SQLite writes for its numbers: an optional minus, then a digit
-    // or a point, or "Inf". Blanks, a plus, "inf" or "nan" make a text that
-    // stays one.
-    const bool negative = p < end && *p == '-';
-    const char *q = negative ? p + 1 : p;
-    if (end - q == 3 && std::memcmp(q, "Inf", 3) == 0) {
-        out.kind = AdoNumberText::Kind::Real;
-        out.real = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-        return out;
-    }
-    if (q == end || !((*q >= '0' && *q <= '9') || *q == '.'))
-        return out;
-    // An integer is written as digits alone, a floating-point value never is
-    // (SQLite writes 1.0, not 1): a floating-point column holds the integer
-    // the database keeps in it, which a double may not.
-    if (std::all_of(q, end, [](char c) { return c >= '0' && c <= '9'; })) {
-        const auto r = std::from_chars(p, end, out.integer);
-        if (r.ec == std::errc() && r.ptr == end) {
-            if (integerColumn || !integerReadsAsDouble(out.integer)) {
-                out.kind = AdoNumberText::Kind::Integer;
-                return out;
-            }
-        } else if (r.ec == std::errc::result_out_of_range) {
-            return out; // digits beyond 64 bits, kept as they are
-        }
-    }
-    const auto r = std::from_chars(p, end, out.real);
-    if (r.ptr != end)
-        return out;
-    if (r.ec == std::errc()) {
-        out.kind = AdoNumberText::Kind::Real;
-    } else if (r.ec == std::errc::result_out_of_range) {
-        // The driver writes fifteen significant digits, which round the
-        // largest doubles up past the range (1.79769313486232e+308) and the
-        // smallest down below it: the value is the nearest double.
-        long double wide = 0;
-        const auto w = std::from_chars(p, end, wide);
-        if (w.ec != std::errc() || w.ptr != end)
-            return out;
-        constexpr long double driverMax = 1.79769313486232e308L;
-        const long double a = wide < 0 ? -wide : wide;
-        if (a > driverMax)
-            return out;
-        out.real = a > std::numeric_limits<double>::max() ? (negative ? -1 : 1) * std::numeric_limits<double>::max()
-                                                          : double(wide);
-        out.kind = AdoNumberText::Kind::Real;
-    }
-    return out;
-}
-
-bool readBlobLiteral(const char *p, std::ptrdiff_t n, QByteArray *bytes)
-{
-    if (n < 3 || n % 2 == 0 || p[0] != 'X' || p[1] != '\'' || p[n - 1] != '\'')
-        return false;
-    const auto nibble = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    };
-    for (std::ptrdiff_t i = 2; i < n - 1; ++i)
-        if (nibble(p[i]) < 0)
-            return false;
-    if (bytes) {
-        bytes->resize(qsizetype((n - 3) / 2));
-        char *d = bytes->data();
-        for (std::ptrdiff_t i = 0; i < (n - 3) / 2; ++i)
-            d[i] = char(nibble(p[2 + 2 * i]) << 4 | nibble(p[3 + 2 * i]));
-    }
-    return true;
 }

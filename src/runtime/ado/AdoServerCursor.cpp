@@ -189,7 +189,7 @@ AdoColumn::ReadAs readAsFor(const AdoColumn &c)
     case SQL_C_TYPE_TIME:
         return R::Time;
     case SQL_C_TYPE_TIMESTAMP:
-        return R::Timestamp;
+        return c.adoType == adDBTime ? R::TimeFraction : R::Timestamp;
     case SQL_C_BINARY:
         return R::Binary;
     default:
@@ -279,7 +279,12 @@ void AdoServerCursor::describe()
                 || c.sqlType == SQL_TINYINT);
         c.autoIncrement = number(SQL_DESC_AUTO_UNIQUE_VALUE, SQL_FALSE) == SQL_TRUE;
         c.updatable = number(SQL_DESC_UPDATABLE, SQL_ATTR_READWRITE_UNKNOWN);
-        adoDescribe(c);
+        // The local work database keeps Jet's types, and the files made from it
+        // (the saved job log) what they were.
+        if (textNumbers && !m_connection->isLocalDatabase())
+            adoDescribe(c, adoSqliteType(c));
+        else
+            adoDescribe(c);
 
         c.blobLiterals = textNumbers && AdoTypes::isCharacter(c.adoType);
         if (textNumbers) {
@@ -338,10 +343,13 @@ void AdoServerCursor::describe()
             } else if (c.adoType == adDBDate) {
                 c.cType = SQL_C_TYPE_DATE;
                 c.bufLen = sizeof(DATE_STRUCT);
-            } else if (c.adoType == adDBTime) {
+            } else if (c.adoType == adDBTime && c.digits <= 0) {
                 c.cType = SQL_C_TYPE_TIME;
                 c.bufLen = sizeof(TIME_STRUCT);
             } else {
+                // A time whose type has digits of a second (PostgreSQL's six)
+                // too: the time structure has no room for them, the timestamp
+                // structure's date is the driver's and not read.
                 c.cType = SQL_C_TYPE_TIMESTAMP;
                 c.bufLen = sizeof(TIMESTAMP_STRUCT);
             }
@@ -741,7 +749,7 @@ long AdoServerCursor::fetchByGetData(long n)
                 QByteArray bytes;
                 if (c.mayBeCut() && c.cutToBuffer(c.ind[0]) && readWhole(SQLUSMALLINT(i + 1), c.cType, bytes))
                     c.whole.emplace(0, std::move(bytes));
-                if (c.readAs == AdoColumn::ReadAs::Timestamp && c.ind[0] != SQL_NULL_DATA) {
+                if (c.readsTimestamp() && c.ind[0] != SQL_NULL_DATA) {
                     // Kept whole, as the bound block keeps it, for its fraction's digits.
                     AdoKeptTimestamp k;
                     std::memcpy(&k.t, c.data.data(), sizeof k.t);

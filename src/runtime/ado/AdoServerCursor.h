@@ -76,6 +76,7 @@ struct AdoColumn
         Date,
         Time,
         Timestamp,
+        TimeFraction, // a time with digits of a second, read through the timestamp structure
         Binary,
         Text, // character data as it stands
         DecimalText, // exact digits, trimmed
@@ -113,6 +114,10 @@ struct AdoColumn
     std::size_t singleIndAt = 0;
 
     bool readsNumberText() const { return readAs == ReadAs::IntegerText || readAs == ReadAs::RealText; }
+    // The digits of a second the column's type has, as AdoFieldBytes tells them.
+    signed char fractionDigits() const { return static_cast<signed char>(digits < 0 ? -1 : digits > 9 ? 9 : digits); }
+    // Read into a TIMESTAMP_STRUCT, which a block read value by value keeps whole (AdoKeptTimestamp).
+    bool readsTimestamp() const { return readAs == ReadAs::Timestamp || readAs == ReadAs::TimeFraction; }
     // Bound character or binary data, which a driver may cut to its buffer.
     bool mayBeCut() const { return !deferred && (cType == SQL_C_CHAR || cType == SQL_C_BINARY); }
     // The driver cut the bound value to its buffer (character data keeps a
@@ -125,6 +130,12 @@ struct AdoColumn
 
 // Derives ADO's view of a column (type, sizes, flags) from what ODBC described.
 void adoDescribe(AdoColumn &c);
+// The same for a column of the ADO type given, where the driver's description
+// says less than the database keeps (SQLite's).
+void adoDescribe(AdoColumn &c, int adoType);
+// The ADO type of a column of a SQLite result, whose driver describes its
+// columns by what they are declared, not by what SQLite keeps in them.
+int adoSqliteType(const AdoColumn &c);
 // Converts text the driver gave for a column of an ADO type into the value the
 // field holds (numbers, dates, booleans); NUMERIC keeps its text.
 QVariant adoValueFromText(int adoType, const QString &text);

@@ -8,13 +8,23 @@
 
 namespace {
 
-// A QVariant holding one converts to a QDateTime and to its text, so that a
+// A QVariant holding one converts to the value and to its text, so that a
 // reader that knows only those still reads it.
 [[maybe_unused]] const bool timestampConvertersRegistered = [] {
     QMetaType::registerConverter<AdoTimestamp, QDateTime>(&AdoTimestamp::toDateTime);
+    QMetaType::registerConverter<AdoTimestamp, QTime>(&AdoTimestamp::time);
     QMetaType::registerConverter<AdoTimestamp, QString>([](const AdoTimestamp &t) { return t.isoText(); });
     return true;
 }();
+
+char *putDigits(char *p, unsigned v, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        p[i] = char('0' + v % 10);
+        v /= 10;
+    }
+    return p + count;
+}
 
 } // namespace
 
@@ -24,40 +34,77 @@ std::optional<AdoTimestamp> AdoTimestamp::fromBytes(const AdoFieldBytes &b)
         return std::nullopt;
     TIMESTAMP_STRUCT t;
     std::memcpy(&t, b.data, sizeof t);
-    if (!needed(t.fraction) || t.fraction > 999999999)
+    if ((b.fractionDigits <= 0 && !needed(t.fraction)) || t.fraction > 999999999)
+        return std::nullopt;
+    if (!QTime::isValid(t.hour, t.minute, t.second, 0))
         return std::nullopt;
     AdoTimestamp out;
-    out.date = QDate(t.year, t.month, t.day);
-    if (!out.date.isValid() || !QTime::isValid(t.hour, t.minute, t.second, 0))
-        return std::nullopt;
-    out.hour = t.hour;
-    out.minute = t.minute;
-    out.second = t.second;
+    if (!b.timeOfDay) {
+        out.date = QDate(t.year, t.month, t.day);
+        if (!out.date.isValid())
+            return std::nullopt;
+    }
+    out.hour = static_cast<unsigned char>(t.hour);
+    out.minute = static_cast<unsigned char>(t.minute);
+    out.second = static_cast<unsigned char>(t.second);
     out.nanoseconds = t.fraction;
+    out.digits = static_cast<signed char>(b.fractionDigits > 9 ? 9 : b.fractionDigits);
     return out;
+}
+
+QTime AdoTimestamp::time() const
+{
+    return QTime(hour, minute, second, milliseconds(nanoseconds));
 }
 
 QDateTime AdoTimestamp::toDateTime() const
 {
-    return QDateTime(date, QTime(hour, minute, second, milliseconds(nanoseconds)));
+    return QDateTime(date, time());
+}
+
+QVariant AdoTimestamp::value() const
+{
+    return isTimeOfDay() ? QVariant(time()) : QVariant(toDateTime());
+}
+
+int AdoTimestamp::fractionDigits() const
+{
+    if (digits < 0)
+        return nanoseconds % 1000 == 0 ? 6 : 9;
+    // The digits the value needs, where the type has fewer.
+    int need = 9;
+    for (std::uint32_t v = nanoseconds; need > 0 && v % 10 == 0; v /= 10)
+        --need;
+    return need > digits ? need : digits;
 }
 
 char *AdoTimestamp::putFraction(char *p) const
 {
-    const int digits = nanoseconds % 1000 == 0 ? 6 : 9;
-    std::uint32_t v = digits == 6 ? nanoseconds / 1000 : nanoseconds;
-    for (int i = digits - 1; i >= 0; --i) {
-        p[i] = char('0' + v % 10);
+    const int n = fractionDigits();
+    unsigned v = nanoseconds;
+    for (int i = n; i < 9; ++i)
         v /= 10;
-    }
-    return p + digits;
+    return putDigits(p, v, n);
+}
+
+char *AdoTimestamp::putIsoTime(char *p) const
+{
+    p = putDigits(p, hour, 2);
+    *p++ = ':';
+    p = putDigits(p, minute, 2);
+    *p++ = ':';
+    p = putDigits(p, second, 2);
+    if (fractionDigits() == 0)
+        return p;
+    *p++ = '.';
+    return putFraction(p);
 }
 
 QString AdoTimestamp::isoText(char separator) const
 {
-    char f[10];
-    const char *end = putFraction(f);
-    return date.toString(Qt::ISODate) + QLatin1Char(separator)
-        + QTime(hour, minute, second).toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('.')
-        + QLatin1String(f, end - f);
+    char t[20];
+    const QLatin1String timeText(t, putIsoTime(t) - t);
+    if (isTimeOfDay())
+        return timeText;
+    return date.toString(Qt::ISODate) + QLatin1Char(separator) + timeText;
 }

@@ -187,6 +187,7 @@ def read_xlsx(path):
     xfs = [int(x.get("numFmtId", "0")) for x in styles.find("m:cellXfs", NS)]
     sheet = ET.fromstring(z.read("xl/worksheets/sheet1.xml"))
     grid = {}
+    kinds = {}
     width = 0
     for row in sheet.find("m:sheetData", NS):
         r = int(row.get("r")) - 1
@@ -194,6 +195,7 @@ def read_xlsx(path):
             ci = col_index(c.get("r"))
             width = max(width, ci + 1)
             t = c.get("t", "n")
+            kinds[(r, ci)] = t
             v = c.find("m:v", NS)
             if t == "s":
                 val = shared[int(v.text)]
@@ -217,10 +219,15 @@ def read_xlsx(path):
                         val = moment.strftime("%Y-%m-%d")
                     else:
                         val = moment.strftime("%H:%M:%S")
+                    # the milliseconds, where the format shows them
+                    if "ss.000" in code:
+                        val += ".%03d" % (moment.microsecond // 1000)
             grid[(r, ci)] = val
     height = max([k[0] for k in grid] + [-1]) + 1
     table = [[grid.get((r, c)) for c in range(width)] for r in range(height)]
-    return {"columns": table[0] if table else [], "rows": table[1:], "meta": {"sheets": sheets}}
+    # each data cell's type: n a number, s or inlineStr a text, b a truth value
+    types = [[kinds.get((r, c)) for c in range(width)] for r in range(1, height)]
+    return {"columns": table[0] if table else [], "rows": table[1:], "meta": {"sheets": sheets, "types": types}}
 
 
 def real10(body):

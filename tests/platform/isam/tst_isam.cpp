@@ -1,15 +1,9 @@
-#include "HostOdbcTest.h"
 #include "IsamDemoTable.h"
 #include "IsamPagedFile.h"
 #include "IsamReadBack.h"
 #include "IsamTarget.h"
 #include "IsamType.h"
 #include "IsamValue.h"
-#include "OdbcExec.h"
-#include "SqliteOdbcTest.h"
-#include <ombRuntime/AdoConnection.h>
-#include <ombRuntime/AdoRecordset.h>
-#include <ombRuntime/AdoTimestamp.h>
 #include <ombRuntime/BinaryHex.h>
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/SafeFileWriter.h>
@@ -270,6 +264,42 @@ TEST(IsamValueTest, RefusesWhatDoesNotFitAndNormalisesTheRest)
     }
 }
 
+// Binary data is what the grid shows of it: its hexadecimal in a text column,
+// and a refusal in any other that names it so, whatever its bytes would spell
+// as characters.
+TEST(IsamValueTest, BinaryDataIsItsHexadecimalAndNeverANumber)
+{
+    const QByteArray blob("\x00\xff", 2);
+    const QByteArray digits("12");
+    const struct
+    {
+        const char *type;
+        QByteArray value;
+        const char *expected; // the text, or the reason of the refusal
+        bool written;
+    } cases[] = {
+        { "LongText", blob, "00ff", true },
+        { "VarChar(4)", blob, "00ff", true },
+        { "VarChar(3)", blob, "the text has 4 characters, more than 3", false },
+        { "Double", blob, "'00ff' is not a number", false },
+        { "Double", digits, "'3132' is not a number", false },
+        { "Single", blob, "'00ff' is not a number", false },
+        { "Long", digits, "'3132' is not a whole number", false },
+        { "Decimal(10,2)", blob, "'00ff' is not a number", false },
+        { "Currency", digits, "'3132' is not a number", false },
+        { "DateTime", blob, "'00ff' is not a date or time", false },
+        { "Bit", digits, "'3132' is not True or False", false },
+    };
+    for (const auto &c : cases) {
+        QString why;
+        const QVariant got = IsamValue::coerce(IsamType::parse(QString::fromLatin1(c.type)), false, c.value, &why);
+        EXPECT_EQ(got.isValid(), c.written) << c.type;
+        EXPECT_EQ(c.written ? got.toString() : why, QString::fromLatin1(c.expected)) << c.type;
+    }
+    // Nor NaN or an infinity for the text target, which writes those.
+    EXPECT_FALSE(IsamValue::nonFinite(QByteArray("nan")));
+}
+
 TEST(IsamValueTest, DecimalsComeInOneFormWhateverTheirText)
 {
     struct Case
@@ -323,8 +353,15 @@ TEST(IsamValueTest, NumbersAndTextsAreWrittenAsQtWritesThem)
         const double magnitude = std::pow(10.0, double(random() % 4000) / 100.0 - 20.0);
         doubles.push_back((i % 2 ? -1.0 : 1.0) * magnitude * double(random() % 1000000) / 1000.0);
     }
-    for (const double d : doubles)
-        ASSERT_EQ(IsamValue::text(d), QString::number(d, 'g', QLocale::FloatingPointShortest)) << d;
+    for (const double d : doubles) {
+        // A whole number below 1e16 in its digits, as the grid shows it ("1e+15" would be Qt's).
+        const bool digits = d != 0 && d == std::trunc(d) && std::abs(d) < 1e16;
+        ASSERT_EQ(IsamValue::text(d),
+            digits ? QString::number(d, 'f', 0) : QString::number(d, 'g', QLocale::FloatingPointShortest))
+            << d;
+    }
+    EXPECT_EQ(IsamValue::text(1e15), QStringLiteral("1000000000000000"));
+    EXPECT_EQ(IsamValue::text(-9007199254740992.0), QStringLiteral("-9007199254740992"));
 
     const QString texts[]
         = { QString(), QStringLiteral(""), QStringLiteral("plain"), QStringLiteral("Müller, \"café\""),
@@ -1088,151 +1125,6 @@ TEST_F(IsamTargetTest, ParadoxKeepsEveryRowOfALargeTable)
     }
 }
 
-namespace {
-
-struct ExactCase
-{
-    const char *label;
-    Format format;
-    const char *reader;
-    const char *file;
-    QStringList expected; // the Double column's values, row by row
-};
-
-void PrintTo(const ExactCase &c, std::ostream *os)
-{
-    *os << c.label;
-}
-
-class IsamExactNumberTest : public ::testing::TestWithParam<ExactCase>
-{
-protected:
-    QTemporaryDir m_dir;
-};
-
-} // namespace
-
-// A SQLite NUMERIC column is a double column to its driver, and its values
-// reach a target in a Double column; an integer in it is kept as the integer
-// a double would round, and every target keeps it as exactly as its own
-// number type can.
-TEST_P(IsamExactNumberTest, WholeNumbersADoubleWouldRoundKeepTheirDigits)
-{
-    const ExactCase &c = GetParam();
-    const QList<QVariant> values = {
-        qlonglong(123456789012345678LL),
-        qlonglong(std::numeric_limits<qlonglong>::max()),
-        QStringLiteral("18446744073709551616"),
-        qlonglong(-9007199254740993LL),
-        qlonglong(9007199254740992LL), // 2^53: a double holds it
-        1.5,
-        -0.25,
-    };
-    IsamTarget::Options options;
-    QString error;
-    const bool folder = c.format == Format::DBase || c.format == Format::Text || c.format == Format::Paradox
-        || c.format == Format::Html;
-    auto t = IsamTarget::open(c.format, folder ? m_dir.path() : m_dir.filePath(QLatin1String(c.file)), options, &error);
-    ASSERT_TRUE(t) << error.toStdString();
-    ASSERT_TRUE(t->createTable(QStringLiteral("EXACT"),
-        { { QStringLiteral("K"), QStringLiteral("Long") }, { QStringLiteral("N"), QStringLiteral("Double") } }))
-        << t->error().toStdString();
-    for (int i = 0; i < values.size(); ++i)
-        EXPECT_TRUE(t->appendRow({ i + 1, values[i] })) << i << " " << t->rowError().toStdString();
-    ASSERT_TRUE(t->finish()) << t->error().toStdString();
-    const IsamReadBack back = IsamReadBack::file(QLatin1String(c.reader), m_dir.filePath(QLatin1String(c.file)));
-    ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
-    const QStringList got = back.column(1);
-    EXPECT_EQ(got, c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Formats, IsamExactNumberTest,
-    ::testing::Values(ExactCase { "Text", Format::Text, "text", "EXACT.txt",
-                          { "123456789012345678", "9223372036854775807", "18446744073709551616", "-9007199254740993",
-                              "9007199254740992", "1.5", "-0.25" } },
-        ExactCase { "Html", Format::Html, "html", "EXACT.htm",
-            { "123456789012345678", "9223372036854775807", "18446744073709551616", "-9007199254740993",
-                "9007199254740992", "1.5", "-0.25" } },
-        ExactCase { "Dbf", Format::DBase, "dbf", "EXACT.dbf",
-            { "123456789012345678.0000000000", "9223372036854775807.0000000000", "18446744073709551616.0000000000",
-                "-9007199254740993.0000000000", "9007199254740992.0000000000", "1.5000000000", "-0.2500000000" } },
-        // A sheet's numbers are doubles: the digits a double would round are a text.
-        ExactCase { "Xlsx", Format::Excel, "xlsx", "exact.xlsx",
-            { "123456789012345678", "9223372036854775807", "18446744073709551616", "-9007199254740993",
-                "9007199254740992", "1.5", "-0.25" } }),
-    [](const ::testing::TestParamInfo<ExactCase> &p) { return std::string(p.param.label); });
-
-class IsamSqliteSourceTest : public SqliteOdbcTest
-{
-protected:
-    QTemporaryDir m_dir;
-};
-
-// The values as the recordset reads them from SQLite's driver, which writes a
-// NUMERIC column's integers as digits, its largest double in fifteen digits
-// past the range and an infinity as Inf: each reaches the text, dBASE and
-// spreadsheet targets as the number it is.
-TEST_F(IsamSqliteSourceTest, NumbersFromSqliteReachEveryTargetAsTheyAre)
-{
-    OdbcExec ex(connectionString());
-    ASSERT_TRUE(ex.execAll({ "create table src (k integer, n numeric)",
-        "insert into src values (1, 123456789012345678), (2, 9223372036854775807), (3, 1.5), "
-        "(4, 1.7976931348623157e308), (5, 9e999), (6, -9e999), (7, 5)" }))
-        << ex.lastError().toStdString();
-    auto con = AdoConnection::create();
-    con->Open(connectionString());
-    auto rs = AdoRecordset::create();
-    rs->Open(QStringLiteral("select k, n from src order by k"), con);
-    ASSERT_EQ(rs->Fields().Item(1).Type(), adDouble); // exported as Double
-    QList<QList<QVariant>> rows;
-    for (; !rs->Eof(); rs->MoveNext())
-        rows.append({ rs->Fields().Item(0).Value(), rs->Fields().Item(1).Value() });
-    con->Close();
-    ASSERT_EQ(rows.size(), 7);
-
-    const struct
-    {
-        Format format;
-        const char *reader;
-        const char *file;
-        QStringList expected; // NULL: the target refuses the row
-    } cases[] = {
-        { Format::Text, "text", "SRC.txt",
-            { "123456789012345678", "9223372036854775807", "1.5", "1.7976931348623157e+308", "Infinity", "-Infinity",
-                "5" } },
-        // dBASE numbers have 20 places before the point and no infinity
-        { Format::DBase, "dbf", "SRC.dbf",
-            { "123456789012345678.0000000000", "9223372036854775807.0000000000", "1.5000000000", N, N, N,
-                "5.0000000000" } },
-        // libxlsxwriter writes a number's sixteen significant digits
-        { Format::Excel, "xlsx", "src.xlsx",
-            { "123456789012345678", "9223372036854775807", "1.5", "1.797693134862316E+308", N, N, "5" } },
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.file);
-        QString error;
-        const bool folder = c.format != Format::Excel;
-        auto t = IsamTarget::open(
-            c.format, folder ? m_dir.path() : m_dir.filePath(QLatin1String(c.file)), IsamTarget::Options(), &error);
-        ASSERT_TRUE(t) << error.toStdString();
-        ASSERT_TRUE(t->createTable(QStringLiteral("SRC"),
-            { { QStringLiteral("K"), QStringLiteral("Long") }, { QStringLiteral("N"), QStringLiteral("Double") } }))
-            << t->error().toStdString();
-        QStringList written;
-        for (int i = 0; i < rows.size(); ++i) {
-            const bool ok = t->appendRow(rows[i]);
-            EXPECT_EQ(ok, c.expected[i] != N) << i << " " << t->rowError().toStdString();
-            if (ok)
-                written << c.expected[i];
-        }
-        ASSERT_TRUE(t->finish()) << t->error().toStdString();
-        const IsamReadBack back = IsamReadBack::file(QLatin1String(c.reader), m_dir.filePath(QLatin1String(c.file)));
-        ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
-        const QStringList got = back.column(1);
-        EXPECT_EQ(got, written);
-    }
-}
-
 // Binary data is text in every target that has no binary field, in the one
 // hexadecimal form the result grid shows.
 TEST_F(IsamTargetTest, BinaryValuesAreWrittenInTheGridsHexadecimal)
@@ -1269,80 +1161,5 @@ TEST_F(IsamTargetTest, BinaryValuesAreWrittenInTheGridsHexadecimal)
         EXPECT_EQ(back.rows[0].value(1), omb::binaryHex(QByteArray("\x00\xff\xab\x0c", 4)));
         EXPECT_EQ(back.rows[0].value(1), "00ffab0c");
         EXPECT_EQ(back.rows[1].value(1), "7f");
-    }
-}
-
-class IsamHostSourceTest : public HostOdbcTest
-{
-protected:
-    QTemporaryDir m_dir;
-};
-
-// PostgreSQL's timestamps have six digits of fraction, which the recordset's
-// exact values keep (a field's value, a QDateTime, has three): the targets
-// that write timestamps as text write all of them; a target whose own date
-// type holds fewer keeps what it can.
-TEST_F(IsamHostSourceTest, TimestampsKeepTheDigitsOfTheirFractionWhereTheTargetWritesText)
-{
-    auto con = AdoConnection::create();
-    con->Open(connectionString());
-    auto rs = AdoRecordset::create();
-    rs->Open(QStringLiteral("select k, ts from (values (1, timestamp '2024-02-29 23:59:59.123456'), "
-                            "(2, timestamp '2024-02-29 13:01:02.5'), (3, timestamp '1999-12-31 00:00:00.000001')) "
-                            "as v(k, ts) order by k"),
-        con);
-    QList<QList<QVariant>> rows;
-    for (; !rs->Eof(); rs->MoveNext()) {
-        rows.append({ rs->Fields().Item(0).Value(), rs->fieldExactValue(1) });
-        // The field's value itself is the QDateTime every reader knows.
-        EXPECT_EQ(rs->Fields().Item(1).Value().typeId(), QMetaType::QDateTime);
-    }
-    con->Close();
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0][1].metaType(), QMetaType::fromType<AdoTimestamp>());
-    EXPECT_EQ(rows[1][1].typeId(), QMetaType::QDateTime); // milliseconds say it all
-
-    const struct
-    {
-        Format format;
-        const char *reader; // or "sqlite"
-        const char *file;
-        QStringList expected;
-    } cases[] = {
-        { Format::Text, "text", "TS.txt",
-            { "2024-02-29 23:59:59.123456", "2024-02-29 13:01:02.500", "1999-12-31 00:00:00.000001" } },
-        { Format::Html, "html", "TS.htm",
-            { "2024-02-29 23:59:59.123456", "2024-02-29 13:01:02.500", "1999-12-31 00:00:00.000001" } },
-        { Format::Access, "sqlite", "ts.db",
-            { "2024-02-29 23:59:59.123456", "2024-02-29 13:01:02.500", "1999-12-31 00:00:00.000001" } },
-        { Format::Lotus, "wk1", "ts.wk1",
-            { "2024-02-29 23:59:59.123456", "2024-02-29 13:01:02.500", "1999-12-31 00:00:00.000001" } },
-        // dBASE keeps a timestamp as text of 23 places: the milliseconds
-        { Format::DBase, "dbf", "TS.dbf",
-            { "2024-02-29 23:59:59.123", "2024-02-29 13:01:02.500", "1999-12-31 00:00:00" } },
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.file);
-        QString error;
-        const bool folder = c.format != Format::Access && c.format != Format::Lotus;
-        const QString target = folder ? m_dir.path() : m_dir.filePath(QLatin1String(c.file));
-        if (c.format == Format::Access) {
-            ASSERT_TRUE(IsamTarget::createEmpty(c.format, target, &error)) << error.toStdString();
-        }
-        auto t = IsamTarget::open(c.format, target, IsamTarget::Options(), &error);
-        ASSERT_TRUE(t) << error.toStdString();
-        ASSERT_TRUE(t->createTable(QStringLiteral("TS"),
-            { { QStringLiteral("K"), QStringLiteral("Long") }, { QStringLiteral("AT"), QStringLiteral("DateTime") } }))
-            << t->error().toStdString();
-        for (const QList<QVariant> &r : rows)
-            EXPECT_TRUE(t->appendRow(r)) << t->rowError().toStdString();
-        ASSERT_TRUE(t->finish()) << t->error().toStdString();
-        const QString file = m_dir.filePath(QLatin1String(c.file));
-        const IsamReadBack back = QLatin1String(c.reader) == QLatin1String("sqlite")
-            ? IsamReadBack::sqlite(file, QStringLiteral("TS"))
-            : IsamReadBack::file(QLatin1String(c.reader), file);
-        ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
-        const QStringList got = back.column(1);
-        EXPECT_EQ(got, c.expected);
     }
 }

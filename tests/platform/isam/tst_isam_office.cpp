@@ -2,8 +2,11 @@
 #include "IsamReadBack.h"
 #include "IsamTarget.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using Format = IsamTarget::Format;
 
@@ -54,11 +57,34 @@ TEST(IsamOfficeTest, LibreOfficeOpensTheSpreadsheetAndDbaseFiles)
         ASSERT_TRUE(t->finish()) << t->error().toStdString();
         paths << dir.filePath(c.file);
     }
+    // Doubles a sheet's sixteen digits would not keep (the largest reads back
+    // as infinity from them), and date-times with milliseconds, which their
+    // cells show.
+    {
+        QString error;
+        auto t = IsamTarget::open(Format::Excel, dir.filePath(QStringLiteral("values.xlsx")), {}, &error);
+        ASSERT_TRUE(t) << error.toStdString();
+        ASSERT_TRUE(t->createTable(QStringLiteral("VALUES"),
+            { { QStringLiteral("D"), QStringLiteral("Double") },
+                { QStringLiteral("AT"), QStringLiteral("DateTime") } }))
+            << t->error().toStdString();
+        EXPECT_TRUE(
+            t->appendRow({ std::numeric_limits<double>::max(), QDateTime(QDate(2024, 2, 29), QTime(13, 1, 2, 500)) }));
+        EXPECT_TRUE(t->appendRow({ 0.1 + 0.2, QTime(13, 5, 0, 250) }));
+        EXPECT_TRUE(t->appendRow({ 0.1, QDateTime(QDate(2024, 2, 29), QTime(13, 1, 2)) }));
+        ASSERT_TRUE(t->finish()) << t->error().toStdString();
+        paths.insert(3, dir.filePath(QStringLiteral("values.xlsx")));
+    }
     QTemporaryDir out;
     // Minutes, not seconds: a first start of LibreOffice on a loaded machine is slow.
-    QList<IsamReadBack> backs = IsamReadBack::libreOffice(paths.mid(0, 3), out.path(), 400000);
-    backs += IsamReadBack::libreOffice(paths.mid(3), out.path(), 400000, QStringLiteral("dBase:ANSI"));
-    ASSERT_EQ(backs.size(), int(std::size(cases)));
+    QList<IsamReadBack> backs = IsamReadBack::libreOffice(paths.mid(0, 4), out.path(), 400000);
+    backs += IsamReadBack::libreOffice(paths.mid(4), out.path(), 400000, QStringLiteral("dBase:ANSI"));
+    ASSERT_EQ(backs.size(), int(std::size(cases)) + 1);
+    const IsamReadBack values = backs.takeAt(3);
+    ASSERT_TRUE(values.failure.isEmpty()) << values.failure.toStdString();
+    EXPECT_EQ(values.rows,
+        QList<QStringList>({ { "1.7976931348623157e+308", "2024-02-29 13:01:02.500" },
+            { "0.30000000000000004", "13:05:00.250" }, { "0.1", "2024-02-29 13:01:02" } }));
     for (int i = 0; i < backs.size(); ++i) {
         const Case &c = cases[i];
         const IsamReadBack &back = backs[i];

@@ -3,6 +3,8 @@
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/AdoTimestamp.h>
+#include <ombRuntime/DbNull.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -182,6 +184,71 @@ TEST_F(AdoHostTest, DatesAndTimestampsReadAsTheirCalendarDays)
     }
     EXPECT_EQ(rows, 98705 + 13); // 3,652,058 days of the range in steps of 37, and the list
     EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(AdoHostTest, TimesAndTimestampsKeepTheFractionDigitsOfTheirType)
+{
+    // The field's value holds milliseconds; the exact value, which the
+    // readers that write text ask for, has the digits the column's type has
+    // for every value of the column. A type without digits of a second gives
+    // its value as before.
+    m_conn->Execute(QStringLiteral("create table fr (k integer, ts timestamp, ts3 timestamp(3), ts0 timestamp(0), "
+                                   "tm time, tm3 time(3), tm0 time(0), tx text)"));
+    m_conn->Execute(QStringLiteral(
+        "insert into fr values "
+        "(1, '2024-02-29 23:59:59.123456', '2024-02-29 23:59:59.5', '2024-02-29 23:59:59', '12:34:56.123456', "
+        "'12:34:56.5', '12:34:56', 't'), "
+        "(2, '2024-01-02 00:00:00', '2024-01-02 00:00:00', '2024-01-02 00:00:00', '00:00:00', '01:02:03', '01:02:03', "
+        "'t'), "
+        "(3, '1999-12-31 00:00:00.1', null, null, '23:59:59.999999', null, null, 't')"));
+    const QStringList columns = { "ts", "ts3", "ts0", "tm", "tm3", "tm0" };
+    // the exact value's ISO text, or the plain value's
+    const QList<QStringList> expected = {
+        { "2024-02-29 23:59:59.123456", "2024-02-29 23:59:59.500", "2024-02-29T23:59:59", "12:34:56.123456",
+            "12:34:56.500", "12:34:56" },
+        { "2024-01-02 00:00:00.000000", "2024-01-02 00:00:00.000", "2024-01-02T00:00:00", "00:00:00.000000",
+            "01:02:03.000", "01:02:03" },
+        { "1999-12-31 00:00:00.100000", "#NULL#", "#NULL#", "23:59:59.999999", "#NULL#", "#NULL#" },
+    };
+    const QList<QVariant> values = { QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 123)),
+        QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 500)), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)),
+        QTime(12, 34, 56, 123), QTime(12, 34, 56, 500), QTime(12, 34, 56) };
+    // bound, and value by value after a long column
+    for (const QString &select : { QStringLiteral("select k, ts, ts3, ts0, tm, tm3, tm0 from fr order by k"),
+             QStringLiteral("select k, tx, ts, ts3, ts0, tm, tm3, tm0 from fr order by k") }) {
+        SCOPED_TRACE(select.toStdString());
+        auto rs = AdoRecordset::create();
+        rs->setCacheSize(2);
+        rs->Open(select, m_conn);
+        const int first = select.contains(QLatin1String("tx")) ? 2 : 1;
+        for (int c = 3; c < 6; ++c)
+            EXPECT_EQ(rs->Fields().Item(first + c).Type(), adDBTime) << c;
+        for (const QStringList &row : expected) {
+            ASSERT_FALSE(rs->Eof());
+            for (int c = 0; c < columns.size(); ++c) {
+                SCOPED_TRACE(columns[c].toStdString() + " " + row[c].toStdString());
+                const QVariant v = rs->fieldExactValue(first + c);
+                if (v.metaType() == QMetaType::fromType<AdoTimestamp>()) {
+                    const auto *t = static_cast<const AdoTimestamp *>(v.constData());
+                    EXPECT_EQ(t->isoText(), row[c]);
+                    EXPECT_EQ(t->isTimeOfDay(), c >= 3);
+                    // the exact value converts to the field's value
+                    EXPECT_EQ(t->value(), rs->Fields().Item(first + c).Value());
+                } else {
+                    const QString text = omb::isDbNull(v) ? QStringLiteral("#NULL#")
+                        : v.typeId() == QMetaType::QTime  ? v.toTime().toString(Qt::ISODate)
+                                                          : v.toDateTime().toString(Qt::ISODate);
+                    EXPECT_EQ(text, row[c]);
+                }
+            }
+            if (rs->Fields().Item(0).Value().toInt() == 1) {
+                for (int c = 0; c < columns.size(); ++c)
+                    EXPECT_EQ(rs->Fields().Item(first + c).Value(), values[c]) << c;
+            }
+            rs->MoveNext();
+        }
+        EXPECT_TRUE(rs->Eof());
+    }
 }
 
 TEST_F(AdoHostTest, ParameterDiscoveryAndProcedureCalls)

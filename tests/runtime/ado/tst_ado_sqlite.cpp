@@ -168,19 +168,28 @@ TEST_F(AdoSqliteTest, LongColumnReadsBesideBoundColumns)
 TEST_F(AdoSqliteTest, TypeCodesFollowTheDeclaredTypes)
 {
     auto c = open();
-    c->Execute(
-        QStringLiteral("create table ty (i integer, si smallint, bi bigint, d double, r real, nm numeric(12,2), "
-                       "vc varchar(20), ch char(10), tx text, dt date, tm time, ts timestamp, bl blob, bo bit)"));
+    c->Execute(QStringLiteral("create table ty (i integer, si smallint, bi bigint, d double, r real, nm numeric(12,2), "
+                              "vc varchar(20), ch char(10), tx text, dt date, tm time, ts timestamp, bl blob, bo bit, "
+                              "it int, dc decimal, d18 decimal(18,0), d20 decimal(20,0))"));
     c->Execute(QStringLiteral("insert into ty values (7, 2, 9007199254740993, 0.5, 1.5, 100.25, 'v', 'c', 'long', "
-                              "'2024-01-02', '10:11:12', '2024-01-02 10:11:12.789', x'00ff10', 1)"));
+                              "'2024-01-02', '10:11:12', '2024-01-02 10:11:12.789', x'00ff10', 1, 8, 2.5, 3, 4)"));
     auto rs = c->Execute(QStringLiteral("select * from ty"));
-    const QList<std::pair<const char *, int>> expected = { { "i", adInteger }, { "si", adSmallInt }, { "bi", adBigInt },
+    // SQLite keeps every integer in 64 bits whatever the declared type: its
+    // driver's SQL_INTEGER (INTEGER, INT) is a 64-bit column. DECIMAL, which the driver describes as text, holds
+    // numbers as NUMERIC does, a double column to the driver.
+    const QList<std::pair<const char *, int>> expected = { { "i", adBigInt }, { "si", adSmallInt }, { "bi", adBigInt },
         { "d", adDouble }, { "r", adDouble }, { "nm", adDouble }, { "vc", adVarChar }, { "ch", adVarChar },
-        { "tx", adLongVarChar }, { "dt", adDBDate }, { "tm", adDBTime }, { "ts", adDBTimeStamp }, { "bo", adBoolean } };
+        { "tx", adLongVarChar }, { "dt", adDBDate }, { "tm", adDBTime }, { "ts", adDBTimeStamp }, { "bo", adBoolean },
+        { "it", adBigInt }, { "dc", adDouble }, { "d18", adDouble }, { "d20", adDouble } };
     for (const auto &[name, type] : expected)
         EXPECT_EQ(rs->Fields().Item(QString::fromLatin1(name)).Type(), type) << name;
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("vc")).DefinedSize(), 20);
-    EXPECT_EQ(rs->Fields().Item(QStringLiteral("i")).DefinedSize(), 4);
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("i")).DefinedSize(), 8);
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("i")).Precision(), 19);
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("d20")).DefinedSize(), 8);
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("i")).Value(), QVariant(qlonglong(7)));
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("it")).Value(), QVariant(qlonglong(8)));
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("dc")).Value(), QVariant(2.5));
     EXPECT_TRUE(rs->Fields().Item(QStringLiteral("tx")).Attributes() & adFldLong);
     EXPECT_TRUE(rs->Fields().Item(QStringLiteral("i")).Attributes() & adFldFixed);
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("bi")).Value().toLongLong(), 9007199254740993LL);
@@ -201,9 +210,10 @@ TEST_F(AdoSqliteTest, IntegerColumnKeepsValuesBeyondThirtyTwoBits)
     c->Execute(
         QStringLiteral("insert into wide values (3000000000), (-5), (null), (-9223372036854775807), (2147483647)"));
     auto rs = c->Execute(QStringLiteral("select n from wide order by rowid"));
-    EXPECT_EQ(rs->Fields().Item(0).Type(), adInteger);
-    const QList<QVariant> expected = { QVariant(qlonglong(3000000000LL)), QVariant(-5), omb::dbNull(),
-        QVariant(qlonglong(-9223372036854775807LL)), QVariant(2147483647) };
+    // a 64-bit column, whose values are all 64-bit integers
+    EXPECT_EQ(rs->Fields().Item(0).Type(), adBigInt);
+    const QList<QVariant> expected = { QVariant(qlonglong(3000000000LL)), QVariant(qlonglong(-5)), omb::dbNull(),
+        QVariant(qlonglong(-9223372036854775807LL)), QVariant(qlonglong(2147483647)) };
     for (const QVariant &want : expected) {
         ASSERT_FALSE(rs->Eof());
         const QVariant v = rs->Fields().Item(0).Value();
@@ -211,7 +221,6 @@ TEST_F(AdoSqliteTest, IntegerColumnKeepsValuesBeyondThirtyTwoBits)
             EXPECT_TRUE(omb::isDbNull(v));
         } else {
             EXPECT_EQ(v.toLongLong(), want.toLongLong());
-            // Values that fit stay the field's usual 32-bit number.
             EXPECT_EQ(v.typeId(), want.typeId()) << want.toLongLong();
         }
         rs->MoveNext();
@@ -927,7 +936,7 @@ TEST_F(AdoSqliteTest, NumberColumnsGiveTheValueStoredWhateverItsType)
     const QList<QList<QVariant>> expected = {
         { 1.75, qlonglong(9007199254740993LL), QStringLiteral("not a number"), 5 },
         { QStringLiteral("not a number"), 2.5, 1.5, QStringLiteral("x") },
-        { 7, QStringLiteral("text"), 3.0, -0.25 },
+        { qlonglong(7), QStringLiteral("text"), 3.0, -0.25 },
         { qlonglong(3000000000LL), null, 1e300, 70000 },
         { longText, qlonglong(-1), -0.5, null },
         // SQLite reads " 12" as the integer it spells; "" stays a text
@@ -949,7 +958,7 @@ TEST_F(AdoSqliteTest, NumberColumnsGiveTheValueStoredWhateverItsType)
         rs->setCacheSize(cs.cache);
         rs->Open(QLatin1String(cs.select), c);
         const int first = QLatin1String(cs.select).contains(QLatin1String("tx")) ? 2 : 1;
-        EXPECT_EQ(rs->Fields().Item(first).Type(), adInteger);
+        EXPECT_EQ(rs->Fields().Item(first).Type(), adBigInt);
         EXPECT_EQ(rs->Fields().Item(first + 2).Type(), adDouble);
         for (const QList<QVariant> &row : expected) {
             ASSERT_FALSE(rs->Eof());
@@ -970,47 +979,48 @@ TEST_F(AdoSqliteTest, NumberColumnsGiveTheValueStoredWhateverItsType)
 
 TEST_F(AdoSqliteTest, NumbersKeepTheirExactValueAndBlobsInOtherColumnsTheirBytes)
 {
-    // The driver describes NUMERIC as a double column and DECIMAL as text;
-    // SQLite keeps an integer given to either as an integer, a real as a real
-    // and a blob as a blob. The driver writes a real in fifteen digits (the
-    // largest double as 1.79769313486232e+308, past the range), an infinity as
-    // Inf and a blob as the literal X'00FF'.
+    // The driver describes NUMERIC as a double column and DECIMAL as text, and
+    // both are read as double columns; SQLite keeps an integer given to either
+    // as an integer, a real as a real and a blob as a blob. The driver writes
+    // a real in fifteen digits (the largest double as 1.79769313486232e+308,
+    // past the range), an infinity as Inf and a blob as the literal X'00FF'.
     auto c = open();
-    c->Execute(QStringLiteral("create table exact (k integer, n numeric, d decimal, i integer, r real, t text)"));
-    c->Execute(QStringLiteral("insert into exact values "
-                              "(1, 123456789012345678, 123456789012345678, 123456789012345678, 1.5, 'a'), "
-                              "(2, 9223372036854775807, -9223372036854775808, 9223372036854775807, -0.0, 'X''0A'), "
-                              "(3, -9223372036854775808, 1.5, -0, 1.7976931348623157e308, x'00ff'), "
-                              "(4, 9e999, x'00ff', -9e999, -1.7976931348623157e308, x''), "
-                              "(5, x'0aff', 18446744073709551616, x'01', 9e999, null), "
-                              "(6, 5, 999999999999999, 1000000000000000, 4.9406564584124654e-324, '1.5'), "
-                              "(7, 999999999999999, -1000000000000000, 7, 1e300, 'Inf')"));
+    c->Execute(QStringLiteral(
+        "create table exact (k integer, n numeric, d decimal, i integer, r real, t text, e decimal(20,0))"));
+    c->Execute(
+        QStringLiteral("insert into exact values "
+                       "(1, 123456789012345678, 123456789012345678, 123456789012345678, 1.5, 'a', 9e999), "
+                       "(2, 9223372036854775807, -9223372036854775808, 9223372036854775807, -0.0, 'X''0A', -9e999), "
+                       "(3, -9223372036854775808, 1.5, -0, 1.7976931348623157e308, x'00ff', 1.7976931348623157e308), "
+                       "(4, 9e999, x'00ff', -9e999, -1.7976931348623157e308, x'', 3000000000), "
+                       "(5, x'0aff', 18446744073709551616, x'01', 9e999, null, 'x'), "
+                       "(6, 5, 999999999999999, 1000000000000000, 4.9406564584124654e-324, '1.5', null), "
+                       "(7, 999999999999999, -1000000000000000, 7, 1e300, 'Inf', -1.7976931348623157e308)"));
     const double inf = std::numeric_limits<double>::infinity();
     const double max = std::numeric_limits<double>::max();
     const QVariant null = omb::dbNull();
     const QList<QList<QVariant>> expected = {
-        { qlonglong(123456789012345678LL), QStringLiteral("123456789012345678"), qlonglong(123456789012345678LL), 1.5,
-            QStringLiteral("a") },
-        { qlonglong(std::numeric_limits<qlonglong>::max()), QStringLiteral("-9223372036854775808"),
+        { qlonglong(123456789012345678LL), qlonglong(123456789012345678LL), qlonglong(123456789012345678LL), 1.5,
+            QStringLiteral("a"), inf },
+        { qlonglong(std::numeric_limits<qlonglong>::max()), qlonglong(std::numeric_limits<qlonglong>::min()),
             // SQLite keeps a real's -0.0 as 0
-            qlonglong(std::numeric_limits<qlonglong>::max()), 0.0, QStringLiteral("X'0A") },
-        { qlonglong(std::numeric_limits<qlonglong>::min()), QStringLiteral("1.5"), 0, max, QByteArray("\x00\xff", 2) },
-        { inf, QByteArray("\x00\xff", 2), -inf, -max, QByteArray() },
+            qlonglong(std::numeric_limits<qlonglong>::max()), 0.0, QStringLiteral("X'0A"), -inf },
+        { qlonglong(std::numeric_limits<qlonglong>::min()), 1.5, qlonglong(0), max, QByteArray("\x00\xff", 2), max },
+        { inf, QByteArray("\x00\xff", 2), -inf, -max, QByteArray(), 3000000000.0 },
         // 2^64 is a real to SQLite, written in fifteen digits
-        { QByteArray("\x0a\xff", 2), QStringLiteral("1.84467440737096e+19"), QByteArray("\x01", 1), inf, null },
-        { 5.0, QStringLiteral("999999999999999"), qlonglong(1000000000000000LL), 4.9406564584124654e-324,
-            QStringLiteral("1.5") },
-        { 999999999999999.0, QStringLiteral("-1000000000000000"), 7, 1e300, QStringLiteral("Inf") },
+        { QByteArray("\x0a\xff", 2), 1.84467440737096e19, QByteArray("\x01", 1), inf, null, QStringLiteral("x") },
+        { 5.0, 999999999999999.0, qlonglong(1000000000000000LL), 4.9406564584124654e-324, QStringLiteral("1.5"), null },
+        { 999999999999999.0, qlonglong(-1000000000000000LL), qlonglong(7), 1e300, QStringLiteral("Inf"), -max },
     };
     const struct
     {
         const char *select;
         long cache;
     } cases[] = {
-        { "select k, n, d, i, r, t from exact order by k", 3 },
-        { "select k, n, d, i, r, t from exact order by k", 100 },
+        { "select k, n, d, i, r, t, e from exact order by k", 3 },
+        { "select k, n, d, i, r, t, e from exact order by k", 100 },
         // value by value after a long column
-        { "select t as t0, k, n, d, i, r, t from exact order by k", 3 },
+        { "select t as t0, k, n, d, i, r, t, e from exact order by k", 3 },
     };
     for (const auto &cs : cases) {
         SCOPED_TRACE(cs.select);
@@ -1018,7 +1028,8 @@ TEST_F(AdoSqliteTest, NumbersKeepTheirExactValueAndBlobsInOtherColumnsTheirBytes
         rs->setCacheSize(cs.cache);
         rs->Open(QLatin1String(cs.select), c);
         const int first = QLatin1String(cs.select).contains(QLatin1String("t0")) ? 2 : 1;
-        EXPECT_EQ(rs->Fields().Item(first).Type(), adDouble);
+        for (const int number : { 0, 1, 5 })
+            EXPECT_EQ(rs->Fields().Item(first + number).Type(), adDouble) << number;
         for (const QList<QVariant> &row : expected) {
             ASSERT_FALSE(rs->Eof());
             SCOPED_TRACE(rs->Fields().Item(first - 1).Value().toInt());

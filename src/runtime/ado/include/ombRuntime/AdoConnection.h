@@ -86,6 +86,9 @@ public:
     // --- for the ADO stand-in
     void *handle() const { return m_dbc; }
     bool isSqlite() const { return m_sqlite; }
+    // The local work database: the SQLite file that stands in for the Jet one,
+    // whose types keep Jet's meaning (its INTEGER a 32-bit Long).
+    bool isLocalDatabase() const { return m_localDatabase; }
     // psqlODBC reading through a cursor (UseDeclareFetch=1) brings its whole
     // Fetch block of rows with the execute, and reads its Fetch setting again
     // for every later block. A block of long values (100 rows of 1 MB) then
@@ -120,6 +123,7 @@ private:
     bool m_inTransaction = false;
     bool m_autoCommit = true;
     bool m_sqlite = false;
+    bool m_localDatabase = false;
     // psqlODBC's Fetch when it reads through a cursor, else 0.
     int m_cursorFetch = 0;
     QString m_quote = QStringLiteral("\"");

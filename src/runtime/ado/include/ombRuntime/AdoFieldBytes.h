@@ -19,7 +19,7 @@ struct AdoFieldBytes
         Double, // an SQLDOUBLE
         Date, // a DATE_STRUCT
         Time, // a TIME_STRUCT
-        Timestamp, // a TIMESTAMP_STRUCT
+        Timestamp, // a TIMESTAMP_STRUCT (of a time of day where timeOfDay says so)
         Text, // characters as they stand, size bytes the driver gave as UTF-8
         DecimalText, // a number's exact digits as the driver wrote them, blanks and all
         DateText, // a date (dateOnly) or timestamp written by the driver as text
@@ -29,6 +29,13 @@ struct AdoFieldBytes
     };
     Kind kind = Kind::None;
     bool dateOnly = false;
+    // A Timestamp that holds a TIME column's value, read through the timestamp
+    // structure for its fraction (which the time structure has no room for):
+    // its date is none of the value's.
+    bool timeOfDay = false;
+    // A Timestamp's digits of a second as the column's type has them (its
+    // scale as the driver describes it); -1 where the driver tells none.
+    signed char fractionDigits = -1;
     const char *data = nullptr;
     std::ptrdiff_t size = 0; // bytes at data
 };
