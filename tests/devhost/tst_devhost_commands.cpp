@@ -11,40 +11,12 @@
 
 #include <memory>
 
-#include <sql.h>
-#include <sqlext.h>
-
 namespace {
 
 // The library list as the ODBC driver's catalog call gives it to a user.
 QStringList libraryList(const QString &connectionString)
 {
-    QStringList out;
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    QByteArray cs = connectionString.toUtf8();
-    if (SQL_SUCCEEDED(SQLDriverConnect(
-            dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-        if (SQL_SUCCEEDED(SQLTables(
-                stmt, (SQLCHAR *)"", 0, (SQLCHAR *)SQL_ALL_SCHEMAS, SQL_NTS, (SQLCHAR *)"", 0, (SQLCHAR *)"", 0))) {
-            while (SQL_SUCCEEDED(SQLFetch(stmt))) {
-                char text[256] = { 0 };
-                SQLLEN ind = 0;
-                SQLGetData(stmt, 2, SQL_C_CHAR, text, sizeof text, &ind);
-                out << QString::fromUtf8(text);
-            }
-        }
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        SQLDisconnect(dbc);
-    }
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
-    return out;
+    return OdbcExec(connectionString).schemas();
 }
 
 // Catalog timestamps come as text, "2026-01-02 03:04:05".

@@ -119,6 +119,32 @@ QList<QList<QVariant>> OdbcExec::query(const QString &sql)
     return rows;
 }
 
+QStringList OdbcExec::schemas()
+{
+    QStringList out;
+    if (!m_dbc) {
+        m_lastError = QStringLiteral("not connected");
+        return out;
+    }
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+    SQLCHAR none[] = "";
+    SQLCHAR all[] = SQL_ALL_SCHEMAS;
+    if (!SQL_SUCCEEDED(SQLTables(stmt, none, 0, all, SQL_NTS, none, 0, none, 0))) {
+        recordError(SQL_HANDLE_STMT, stmt);
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return out;
+    }
+    while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+        char text[256] = { 0 };
+        SQLLEN ind = 0;
+        SQLGetData(stmt, 2, SQL_C_CHAR, text, sizeof text, &ind);
+        out << QString::fromUtf8(text);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return out;
+}
+
 QVariant OdbcExec::scalar(const QString &sql)
 {
     const auto rows = query(sql);

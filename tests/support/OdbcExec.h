@@ -22,6 +22,8 @@ public:
     QList<QList<QVariant>> query(const QString &sql);
     // The first column of the first row, or an invalid QVariant.
     QVariant scalar(const QString &sql);
+    // The schemas the driver's catalog call lists to this connection's user.
+    QStringList schemas();
 
 private:
     void *m_env = nullptr;

@@ -29,6 +29,46 @@ namespace {
 
 const QString N = IsamReadBack::nullText();
 
+// Writes rows of (K Long, AT DateTime) as `table` to a new target of `format`
+// (a folder of files or one file, `file`, in `dir`) and reads AT back as
+// `reader` (or "sqlite") sees it; a failure is reported and gives no values.
+QStringList writtenTimes(const QTemporaryDir &dir, Format format, bool folder, const char *reader, const char *file,
+    const QString &table, const QList<QList<QVariant>> &rows)
+{
+    QString error;
+    const QString path = dir.filePath(QLatin1String(file));
+    const QString target = folder ? dir.path() : path;
+    if (format == Format::Access && !IsamTarget::createEmpty(format, target, &error)) {
+        ADD_FAILURE() << error.toStdString();
+        return {};
+    }
+    auto t = IsamTarget::open(format, target, IsamTarget::Options(), &error);
+    if (!t) {
+        ADD_FAILURE() << error.toStdString();
+        return {};
+    }
+    if (!t->createTable(table,
+            { { QStringLiteral("K"), QStringLiteral("Long") },
+                { QStringLiteral("AT"), QStringLiteral("DateTime") } })) {
+        ADD_FAILURE() << t->error().toStdString();
+        return {};
+    }
+    for (const QList<QVariant> &r : rows)
+        EXPECT_TRUE(t->appendRow(r)) << t->rowError().toStdString();
+    if (!t->finish()) {
+        ADD_FAILURE() << t->error().toStdString();
+        return {};
+    }
+    const IsamReadBack back = QLatin1String(reader) == QLatin1String("sqlite")
+        ? IsamReadBack::sqlite(path, table)
+        : IsamReadBack::file(QLatin1String(reader), path);
+    if (!back.failure.isEmpty()) {
+        ADD_FAILURE() << back.failure.toStdString();
+        return {};
+    }
+    return back.column(1);
+}
+
 } // namespace
 
 namespace {
@@ -233,26 +273,8 @@ TEST_F(IsamHostSourceTest, TimestampsKeepTheDigitsOfTheirFractionWhereTheTargetW
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
-        QString error;
         const bool folder = c.format != Format::Access && c.format != Format::Lotus;
-        const QString target = folder ? m_dir.path() : m_dir.filePath(QLatin1String(c.file));
-        if (c.format == Format::Access) {
-            ASSERT_TRUE(IsamTarget::createEmpty(c.format, target, &error)) << error.toStdString();
-        }
-        auto t = IsamTarget::open(c.format, target, IsamTarget::Options(), &error);
-        ASSERT_TRUE(t) << error.toStdString();
-        ASSERT_TRUE(t->createTable(QStringLiteral("TS"),
-            { { QStringLiteral("K"), QStringLiteral("Long") }, { QStringLiteral("AT"), QStringLiteral("DateTime") } }))
-            << t->error().toStdString();
-        for (const QList<QVariant> &r : rows)
-            EXPECT_TRUE(t->appendRow(r)) << t->rowError().toStdString();
-        ASSERT_TRUE(t->finish()) << t->error().toStdString();
-        const QString file = m_dir.filePath(QLatin1String(c.file));
-        const IsamReadBack back = QLatin1String(c.reader) == QLatin1String("sqlite")
-            ? IsamReadBack::sqlite(file, QStringLiteral("TS"))
-            : IsamReadBack::file(QLatin1String(c.reader), file);
-        ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
-        const QStringList got = back.column(1);
+        const QStringList got = writtenTimes(m_dir, c.format, folder, c.reader, c.file, QStringLiteral("TS"), rows);
         EXPECT_EQ(got, c.expected);
     }
 }
@@ -377,25 +399,7 @@ TEST_F(IsamHostSourceTest, TimesOfDayKeepTheDigitsOfTheirTypeWithoutADate)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
-        QString error;
-        const bool folder = c.format == Format::Text;
-        const QString target = folder ? m_dir.path() : m_dir.filePath(QLatin1String(c.file));
-        if (c.format == Format::Access) {
-            ASSERT_TRUE(IsamTarget::createEmpty(c.format, target, &error)) << error.toStdString();
-        }
-        auto t = IsamTarget::open(c.format, target, IsamTarget::Options(), &error);
-        ASSERT_TRUE(t) << error.toStdString();
-        ASSERT_TRUE(t->createTable(QStringLiteral("T"),
-            { { QStringLiteral("K"), QStringLiteral("Long") }, { QStringLiteral("AT"), QStringLiteral("DateTime") } }))
-            << t->error().toStdString();
-        for (const QList<QVariant> &r : rows)
-            EXPECT_TRUE(t->appendRow(r)) << t->rowError().toStdString();
-        ASSERT_TRUE(t->finish()) << t->error().toStdString();
-        const QString file = m_dir.filePath(QLatin1String(c.file));
-        const IsamReadBack back = QLatin1String(c.reader) == QLatin1String("sqlite")
-            ? IsamReadBack::sqlite(file, QStringLiteral("T"))
-            : IsamReadBack::file(QLatin1String(c.reader), file);
-        ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
-        EXPECT_EQ(back.column(1), c.expected);
+        EXPECT_EQ(writtenTimes(m_dir, c.format, c.format == Format::Text, c.reader, c.file, QStringLiteral("T"), rows),
+            c.expected);
     }
 }
