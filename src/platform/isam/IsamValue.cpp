@@ -348,14 +348,15 @@ QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QStri
     switch (type.kind) {
     case Kind::Short:
     case Kind::Long: {
-        const std::optional<qlonglong> n = binary ? std::nullopt : wholeNumber(value);
-        const qlonglong low = type.kind == Kind::Short ? -32768 : std::numeric_limits<qint32>::min();
-        const qlonglong high = type.kind == Kind::Short ? 32767 : std::numeric_limits<qint32>::max();
+        const std::optional<qlonglong> n = binary ? std::optional<qlonglong>() : wholeNumber(value);
         if (!n)
             return refuse(error, QStringLiteral("'%1' is not a whole number").arg(shown(value)));
-        if (*n < low || *n > high)
-            return refuse(error, QStringLiteral("%1 is outside %2 to %3").arg(*n).arg(low).arg(high));
-        return QVariant(*n);
+        const qlonglong whole = *n;
+        const qlonglong low = type.kind == Kind::Short ? -32768 : std::numeric_limits<qint32>::min();
+        const qlonglong high = type.kind == Kind::Short ? 32767 : std::numeric_limits<qint32>::max();
+        if (whole < low || whole > high)
+            return refuse(error, QStringLiteral("%1 is outside %2 to %3").arg(whole).arg(low).arg(high));
+        return QVariant(whole);
     }
     case Kind::Single:
     case Kind::Double: {
