@@ -29,6 +29,15 @@ namespace {
 
 const QString N = IsamReadBack::nullText();
 
+// A target and the times it should read back.
+struct TimesCase
+{
+    Format format;
+    const char *reader; // or "sqlite"
+    const char *file;
+    QStringList expected;
+};
+
 // Writes rows of (K Long, AT DateTime) as `table` to a new target of `format`
 // (a folder of files or one file, `file`, in `dir`) and reads AT back as
 // `reader` (or "sqlite") sees it; a failure is reported and gives no values.
@@ -252,13 +261,7 @@ TEST_F(IsamHostSourceTest, TimestampsKeepTheDigitsOfTheirFractionWhereTheTargetW
     for (const QList<QVariant> &r : rows)
         EXPECT_EQ(r[1].metaType(), QMetaType::fromType<AdoTimestamp>());
 
-    const struct
-    {
-        Format format;
-        const char *reader; // or "sqlite"
-        const char *file;
-        QStringList expected;
-    } cases[] = {
+    const TimesCase cases[] = {
         { Format::Text, "text", "TS.txt",
             { "2024-02-29 23:59:59.123456", "2024-02-29 13:01:02.500000", "1999-12-31 00:00:00.000001" } },
         { Format::Html, "html", "TS.htm",
@@ -386,13 +389,7 @@ TEST_F(IsamHostSourceTest, TimesOfDayKeepTheDigitsOfTheirTypeWithoutADate)
         rows.append({ rs->Fields().Item(0).Value(), rs->fieldExactValue(1) });
     con->Close();
     ASSERT_EQ(rows.size(), 2);
-    const struct
-    {
-        Format format;
-        const char *reader; // or "sqlite"
-        const char *file;
-        QStringList expected;
-    } cases[] = {
+    const TimesCase cases[] = {
         { Format::Text, "text", "T.txt", { "13:05:00.250000", "00:00:01.000000" } },
         { Format::Access, "sqlite", "t.db", { "13:05:00.250000", "00:00:01.000000" } },
         { Format::Excel, "xlsx", "t.xlsx", { "13:05:00.250", "00:00:01" } },
