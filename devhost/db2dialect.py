@@ -180,9 +180,10 @@ def _dollar(text, sql):
     return "$%s$%s$%s$" % (tag, text, tag)
 
 
-def _sql_routine(code, kept, sql):
-    """CREATE PROCEDURE/FUNCTION ... LANGUAGE SQL <body> as PostgreSQL's
-    CREATE ... LANGUAGE plpgsql|sql AS $$<body>$$."""
+def _routine_parts(code, kept):
+    """The heading of CREATE PROCEDURE/FUNCTION ... LANGUAGE SQL <body>: its
+    match, the parameter list, the clauses found and where the body starts;
+    None when the statement is no such routine."""
     m = _ROUTINE.match(code)
     if not m or not re.search(r"\bLANGUAGE\s+SQL\b", code, re.I) or re.search(r"\bAS\s*\x00", code, re.I):
         return None
@@ -209,7 +210,29 @@ def _sql_routine(code, kept, sql):
                 break
         else:
             break
-    body = code[pos:].strip().rstrip(";").strip()
+    return m, parms, found, pos
+
+
+def _routine_body(code):
+    """A routine's body as its statement ends: without the blanks around it
+    and the statement's own semicolon."""
+    return code.strip().rstrip(";").strip()
+
+
+def _sql_routine(code, kept, sql, written):
+    """CREATE PROCEDURE/FUNCTION ... LANGUAGE SQL <body> as PostgreSQL's
+    CREATE ... LANGUAGE plpgsql|sql AS $$<body>$$. `written` is the statement
+    before any rewriting (literals and comments hidden as in `code`), whose
+    body the catalog gives back."""
+    parts = _routine_parts(code, kept)
+    if parts is None:
+        return None
+    m, parms, found, pos = parts
+    body = _routine_body(code[pos:])
+    # The host keeps the body as it was written, line ends and blanks
+    # included; PostgreSQL keeps only the rewritten one.
+    as_written = _routine_parts(written, kept)
+    text = _restore(_routine_body(written[as_written[3]:]), kept) if as_written else _restore(body, kept)
     function = m.group("kind").upper() == "FUNCTION"
     if _PLPGSQL_BODY.match(body):
         language = "plpgsql"
@@ -237,9 +260,10 @@ def _sql_routine(code, kept, sql):
     declared = [_declared_type(p) for p in _split_parms(parms)]
     if function and "returns" in found:
         declared.append(_declared_type(found["returns"]))
-    return "SELECT qsys.create_sql_routine(%s, %s, %s, %s)" % (
+    return "SELECT qsys.create_sql_routine(%s, %s, %s, %s, %s)" % (
         _dollar(create, sql + create), _sql_array([d[0] for d in declared], "text"),
-        _sql_array([d[1] for d in declared], "integer"), _sql_array([d[2] for d in declared], "integer"))
+        _sql_array([d[1] for d in declared], "integer"), _sql_array([d[2] for d in declared], "integer"),
+        _dollar(text, sql + create))
 
 
 # A DB2 data type as a routine's parameter or result declares it: the name,
@@ -438,10 +462,11 @@ def rewrite(sql):
     code = re.sub(r"\s+OPTIMIZE\s+FOR\s+\d+\s+ROWS?\b", "", code, flags=re.I)
     # SQL routines and triggers: whole statements of their own.
     prefix = _SAVEPOINTS.match(code).end()
-    for ddl in (_sql_routine, _sql_trigger):
-        statement = ddl(code[prefix:], kept, sql)
-        if statement is not None:
-            return _restore(code[:prefix], kept) + statement
+    statement = _sql_routine(code[prefix:], kept, sql, original[_SAVEPOINTS.match(original).end():])
+    if statement is None:
+        statement = _sql_trigger(code[prefix:], kept, sql)
+    if statement is not None:
+        return _restore(code[:prefix], kept) + statement
     dropped = _drop_trigger(code[prefix:])
     if dropped is not None:
         return _restore(code[:prefix], kept) + dropped

@@ -23,6 +23,14 @@ CREATE TABLE qsys.sql_triggers (
   old_row varchar(128), new_row varchar(128), old_table varchar(128), new_table varchar(128),
   condition text,
   statement text NOT NULL);
+-- SQL routines' bodies as their CREATE wrote them in DB2 SQL, which
+-- PostgreSQL keeps only rewritten into its own dialect. Recorded by the dialect
+-- front end's CREATE PROCEDURE/FUNCTION and keyed by the routine's oid as
+-- qsys.parm_decl is; any other CREATE OR REPLACE of the routine drops the row,
+-- so that the catalog never gives back a body the routine no longer has.
+CREATE TABLE qsys.routine_src (
+  procoid oid PRIMARY KEY,
+  definition text NOT NULL);
 CREATE TABLE qsys.parm_attr (
   lib varchar(128) NOT NULL, routine varchar(128) NOT NULL, ordinal integer NOT NULL,
   length integer, scale integer,
@@ -76,8 +84,15 @@ BEGIN
     WHERE t.classid = d.classid AND t.objid = d.objid;
     DELETE FROM qsys.parm_decl t USING pg_event_trigger_dropped_objects() d
     WHERE d.classid = 'pg_catalog.pg_proc'::regclass AND t.procoid = d.objid;
+    DELETE FROM qsys.routine_src t USING pg_event_trigger_dropped_objects() d
+    WHERE d.classid = 'pg_catalog.pg_proc'::regclass AND t.procoid = d.objid;
     RETURN;
   END IF;
+  -- A routine made or replaced has the body this statement gave it; the front
+  -- end's CREATE records the text as written afterwards.
+  DELETE FROM qsys.routine_src t USING pg_event_trigger_ddl_commands() c
+  WHERE c.classid = 'pg_catalog.pg_proc'::regclass AND c.command_tag IN ('CREATE FUNCTION', 'CREATE PROCEDURE')
+    AND t.procoid = c.objid;
   -- The routine a CREATE FUNCTION/PROCEDURE made or replaced, for
   -- qsys.create_sql_routine to record its parameters' declared sizes.
   PERFORM set_config('qsys.created_routine', max(c.objid)::text, true)
@@ -444,6 +459,8 @@ SELECT p.oid, upper(n.nspname)::varchar(128) AS lib, upper(p.proname)::varchar(1
        p.prokind, l.lanname,
        upper(pg_get_userbyid(p.proowner))::varchar(128) AS owner,
        p.provolatile, p.proisstrict, p.proretset, p.prorettype, p.prosrc, p.probin,
+       -- The body as written where the front end made the routine.
+       CASE WHEN l.lanname IN ('sql', 'plpgsql') THEN coalesce(rs.definition, p.prosrc) END AS definition,
        obj_description(p.oid, 'pg_proc') AS text,
        coalesce(p.proargmodes, array_fill('i'::"char", ARRAY[p.pronargs])) AS modes,
        -- proargtypes is an oidvector, indexed from 0: re-based to 1 like the modes.
@@ -457,6 +474,7 @@ JOIN pg_language l ON l.oid = p.prolang
 -- Routines no statement noted (made before the stand-in noted them) count as
 -- made when the server started, as files do.
 LEFT JOIN qsys.def_times dt ON dt.classid = 'pg_proc'::regclass AND dt.objid = p.oid
+LEFT JOIN qsys.routine_src rs ON rs.procoid = p.oid
 WHERE (qsys.is_user_lib(n.nspname) OR n.nspname IN ('qsys', 'qiws'))
   AND has_schema_privilege(n.oid, 'USAGE')
   AND p.prokind IN ('f', 'p')
@@ -519,9 +537,10 @@ WHERE r.prokind = 'f' AND NOT r.proretset AND r.prorettype NOT IN ('record'::reg
 
 -- Records what a routine's CREATE declared of its parameters and result
 -- (ordinal after the last parameter): type, length or precision, scale, one
--- entry each in order, NULL where nothing is known. Runs as the superuser, so
--- it records only for the routine's owner.
-CREATE FUNCTION qsys.record_routine_parms(p_routine oid, p_types text[], p_lengths integer[], p_scales integer[])
+-- entry each in order, NULL where nothing is known; and the body as written,
+-- where given. Runs as the superuser, so it records only for the routine's owner.
+CREATE FUNCTION qsys.record_routine_parms(p_routine oid, p_types text[], p_lengths integer[], p_scales integer[],
+                                          p_written text DEFAULT NULL)
 RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsys, pg_temp AS $$
 #variable_conflict use_variable
 DECLARE
@@ -545,12 +564,19 @@ BEGIN
   SELECT p_routine, d.ord, upper(d.type), d.len, d.sc
   FROM unnest(p_types, p_lengths, p_scales) WITH ORDINALITY AS d(type, len, sc, ord)
   WHERE d.type IS NOT NULL AND d.ord <= r.nargs + 1;
+  DELETE FROM qsys.routine_src x WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc y WHERE y.oid = x.procoid);
+  IF p_written IS NOT NULL THEN
+    INSERT INTO qsys.routine_src (procoid, definition) VALUES (p_routine, p_written)
+    ON CONFLICT (procoid) DO UPDATE SET definition = EXCLUDED.definition;
+  END IF;
 END $$;
 
 -- CREATE PROCEDURE/FUNCTION as the dialect front end turns the DB2 statement
--- into PostgreSQL's, with the parameter sizes it declared (see above). Runs
--- with the caller's rights; the event trigger names the routine it made.
-CREATE FUNCTION qsys.create_sql_routine(p_create text, p_types text[], p_lengths integer[], p_scales integer[])
+-- into PostgreSQL's, with the parameter sizes it declared (see above) and its
+-- body as written. Runs with the caller's rights; the event trigger names the
+-- routine it made.
+CREATE FUNCTION qsys.create_sql_routine(p_create text, p_types text[], p_lengths integer[], p_scales integer[],
+                                        p_written text DEFAULT NULL)
 RETURNS void LANGUAGE plpgsql AS $$
 #variable_conflict use_variable
 DECLARE
@@ -560,7 +586,7 @@ BEGIN
   EXECUTE p_create;
   made := nullif(pg_catalog.current_setting('qsys.created_routine', true), '');
   IF made IS NOT NULL THEN
-    PERFORM qsys.record_routine_parms(made::oid, p_types, p_lengths, p_scales);
+    PERFORM qsys.record_routine_parms(made::oid, p_types, p_lengths, p_scales, p_written);
   END IF;
 END $$;
 
@@ -576,7 +602,7 @@ SELECT r.lib AS specific_schema, r.specific AS specific_name,
        CASE WHEN r.lanname IN ('sql', 'plpgsql') THEN 'SQL' ELSE 'GENERAL' END::varchar(19) AS parameter_style,
        CASE WHEN r.provolatile = 'i' THEN 'YES' ELSE 'NO' END::varchar(3) AS is_deterministic,
        CASE WHEN r.provolatile = 'v' THEN 'MODIFIES' ELSE 'READS' END::varchar(8) AS sql_data_access,
-       CASE WHEN r.lanname IN ('sql', 'plpgsql') THEN r.prosrc END AS routine_definition,
+       r.definition AS routine_definition,
        (SELECT count(*) FROM qsys.routine_parms x WHERE x.oid = r.oid AND x.mode = 'IN')::smallint AS in_parms,
        (SELECT count(*) FROM qsys.routine_parms x WHERE x.oid = r.oid AND x.mode = 'OUT')::smallint AS out_parms,
        (SELECT count(*) FROM qsys.routine_parms x WHERE x.oid = r.oid AND x.mode = 'INOUT')::smallint AS inout_parms,
@@ -682,7 +708,7 @@ SELECT r.lib AS routineschema, r.name AS routinename, r.specific AS specificname
        'SQL'::varchar(8) AS parameter_style,
        CASE WHEN r.provolatile = 'v' THEN 'M' ELSE 'R' END::char(1) AS sql_data_access,
        CASE r.prokind WHEN 'p' THEN 'P' ELSE 'F' END::char(1) AS routinetype,
-       r.prosrc AS text, r.owner AS definer, r.created AS create_time
+       r.definition AS text, r.owner AS definer, r.created AS create_time
 FROM qsys.routines r;
 
 CREATE VIEW syscat.functions AS

@@ -25,7 +25,7 @@ GRANT EXECUTE ON FUNCTION
   qsys.cmd_member(text, text, jsonb), qsys.cmd_crtsrcpf(text, jsonb), qsys.cmd_dltf(text, jsonb),
   qsys.cmd_rtvqm(text, text, jsonb), qsys.cmd_override(text, text, jsonb), qsys.cmd_cpyf(text, jsonb),
   qsys.set_jobattr(jsonb), qsys.end_debug(), qsys.record_sql_trigger(text, text, text, text[], text, text),
-  qsys.record_routine_parms(oid, text[], integer[], integer[]),
+  qsys.record_routine_parms(oid, text[], integer[], integer[], text),
   kestlib.wykrjobl(varchar, varchar, varchar, integer), kestlib.wykrjobm(varchar, varchar, varchar, integer),
   qiws.qzdgdbpm
   TO :"users";

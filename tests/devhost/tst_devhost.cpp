@@ -1450,6 +1450,92 @@ TEST_F(DevhostTest, TriggerCatalogKeepsTheTriggerAsWrittenInDb2Sql)
         0);
 }
 
+// The catalog gives a routine's body back as it was written, whatever the
+// stand-in had to rewrite for PostgreSQL, in every view that carries it; each
+// round makes the routine again from the text read back.
+TEST_F(DevhostTest, RoutineCatalogKeepsTheBodyAsWritten)
+{
+    // The body as its CREATE writes it, with "\n" for a line end. The forms the
+    // front end rewrites: assignments, cast functions, a special register and
+    // system naming, next to blanks and comments a parser would tidy.
+    const struct
+    {
+        const char *name;
+        const char *heading;
+        const char *body;
+        const char *view;
+    } routines[] = {
+        { "PRT", "CREATE PROCEDURE %1.PRT (IN P_N INTEGER, OUT P_OUT VARCHAR(40))\nLANGUAGE SQL\nMODIFIES SQL DATA\n",
+            "BEGIN\n  IF CURRENT DATE IS NOT NULL THEN\n\tSET P_OUT = REPEAT('k', P_N)  ||  char(P_N * 2);\n  END IF;\n"
+            "  -- a note; SET X = 1\n  UPDATE %1/ITEM SET PRICE = PRICE WHERE ITEM_NO = P_N ;  \nEND",
+            "sysprocs" },
+        { "FRT", "CREATE FUNCTION %1.FRT (P_N INTEGER)\nRETURNS VARCHAR(40)\nLANGUAGE SQL\nDETERMINISTIC\n",
+            "BEGIN\n  SET P_N = P_N + 0;\n\n  RETURN  REPEAT('k', P_N) || integer(P_N) ;\nEND", "sysfuncs" },
+        { "FRET", "CREATE FUNCTION %1.FRET (P_N INTEGER) RETURNS INTEGER LANGUAGE SQL\n", "RETURN P_N * 2",
+            "sysfuncs" },
+    };
+    createObjects();
+    for (const auto &r : routines) {
+        for (const QString eol : { QStringLiteral("\n"), QStringLiteral("\r\n") }) {
+            const QString heading = QString::fromLatin1(r.heading).arg(m_lib).replace(QLatin1String("\n"), eol);
+            const QString written = QString::fromLatin1(r.body).arg(m_lib).replace(QLatin1String("\n"), eol);
+            const QString where = QStringLiteral(" where specific_schema = '%1' and specific_name = '%2'")
+                                      .arg(m_lib, QLatin1String(r.name));
+            const QString kind = QLatin1String(r.view) == QLatin1String("sysprocs") ? QStringLiteral("procedure")
+                                                                                    : QStringLiteral("function");
+            // The pass before (the other line end) made the routine.
+            m_db->exec(QStringLiteral("drop %1 if exists %2.%3").arg(kind, m_lib, QLatin1String(r.name)));
+            QString text = written;
+            // Made, replaced, dropped and made again, replaced: each from the text read back.
+            for (int round = 0; round < 4; ++round) {
+                const QString what
+                    = QStringLiteral("%1 %2 round %3")
+                          .arg(QLatin1String(r.name),
+                              eol == QLatin1String("\n") ? QStringLiteral("LF") : QStringLiteral("CR LF"))
+                          .arg(round);
+                if (round == 2)
+                    ASSERT_TRUE(
+                        m_db->exec(QStringLiteral("drop specific %1 %2.%3").arg(kind, m_lib, QLatin1String(r.name))))
+                        << what.toStdString() << m_db->lastError().toStdString();
+                QString create = heading + QStringLiteral("/*Begin Code*/") + eol + text + eol;
+                if (round == 1 || round == 3)
+                    create.replace(QLatin1String("CREATE "), QLatin1String("CREATE OR REPLACE "));
+                ASSERT_TRUE(m_db->exec(create)) << what.toStdString() << m_db->lastError().toStdString();
+                text = m_db->scalar(QStringLiteral("select clob(routine_definition) from qsys2.sysroutines") + where)
+                           .toString();
+                EXPECT_EQ(text, written) << what.toStdString();
+                for (const QString &view :
+                    { QStringLiteral("select routine_definition from qsys2.") + QLatin1String(r.view) + where,
+                        QStringLiteral("select text from syscat.routines where routineschema = '%1' and "
+                                       "specificname = '%2'")
+                            .arg(m_lib, QLatin1String(r.name)) })
+                    EXPECT_EQ(m_db->scalar(view).toString(), written)
+                        << what.toStdString() << " " << view.toStdString();
+            }
+        }
+    }
+    // The rewritten body is the one that runs.
+    EXPECT_EQ(m_db->query(QStringLiteral("call %1.prt(2, null)").arg(m_lib)).value(0).value(0).toString(), "kk4");
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select %1.frt(3) from sysibm.sysdummy1").arg(m_lib)).toString(), "kkk3");
+    // A routine replaced in PostgreSQL's own form has the body that form gave it.
+    ASSERT_TRUE(m_db->exec(QStringLiteral("create or replace function %1.fret(p_n integer) returns integer "
+                                          "language sql immutable as $$ select p_n + 7 $$")
+                               .arg(m_lib)))
+        << m_db->lastError().toStdString();
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select routine_definition from qsys2.sysfuncs where specific_schema = "
+                                          "'%1' and specific_name = 'FRET'")
+                               .arg(m_lib))
+                  .toString(),
+        " select p_n + 7 ");
+    // A dropped routine leaves nothing of its text behind for a later one to take.
+    ASSERT_TRUE(m_db->exec(QStringLiteral("drop function %1.fret(integer)").arg(m_lib)))
+        << m_db->lastError().toStdString();
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from qsys.routine_src s where not exists (select 1 "
+                                          "from pg_catalog.pg_proc p where p.oid = s.procoid)"))
+                  .toInt(),
+        0);
+}
+
 // A file's Last Change is when its definition last changed, not when it was read.
 TEST_F(DevhostTest, FilesTellWhenTheirDefinitionLastChanged)
 {
