@@ -364,11 +364,12 @@ def _sql_trigger(code, kept, sql):
             names[side + " ROW"] = alias
             row_names[alias.upper()] = side
             # A row named after its own side needs no alias. The row is named
-            # through the trigger function's block (labelled with its name), so
-            # that REFERENCING OLD AS NEW NEW AS OLD never resolves one alias
-            # through the other.
+            # through the name the trigger function gives it where no DB2 name
+            # can reach (see qsys.create_sql_trigger), so that neither
+            # REFERENCING OLD AS NEW NEW AS OLD nor a name equal to the
+            # trigger's or the table's resolves one name through another.
             if alias.upper() != side:
-                aliases += '  %s ALIAS FOR "%s".%s;\n' % (alias, m.group("name").lower(), side)
+                aliases += '  %s ALIAS FOR "%s row";\n' % (alias, side.lower())
     if row_names:
         # Both names at once, so that one row's name never turns into the other's.
         when = re.sub(r"(?<![\w#$@.])(%s)(?=\s*\.)" % "|".join(re.escape(a) for a in row_names),
@@ -419,6 +420,49 @@ def _references(refs):
     return out
 
 
+# CREATE [UNIQUE] INDEX l.i ON l.f: PostgreSQL keeps an index in its table's
+# schema and takes no library before the index's name.
+_CREATE_INDEX = re.compile(r"""^(\s*CREATE\s+(?:UNIQUE\s+(?:WHERE\s+NOT\s+NULL\s+)?)?(?:ENCODED\s+VECTOR\s+)?INDEX\s+)
+    (?P<lib>%s)\s*[./]\s*(?P<name>%s)\s+ON\s+(?:(?P<tlib>%s)\s*[./]\s*)?(?P<table>%s)""" % (_NAME, _NAME, _NAME, _NAME),
+                           re.I | re.X)
+
+
+def _create_index(code):
+    """The index made in its table's library under its own name; an index
+    named into another library than its table's is refused in the host's
+    words, as this host cannot keep it there."""
+    m = _CREATE_INDEX.match(code)
+    if not m:
+        return None
+    if m.group("tlib") and m.group("tlib").upper() != m.group("lib").upper():
+        return _host_error_call("42601", "SQL0104 Token %s was not valid. Valid tokens: ON. This host keeps an index "
+                                "in the library of its table %s/%s." % (m.group("lib").upper(), m.group("tlib").upper(),
+                                                                        m.group("table").upper()))
+    return "%s%s ON %s%s%s" % (m.group(1), m.group("name"), m.group("tlib") + "." if m.group("tlib") else "",
+                               m.group("table"), code[m.end():])
+
+
+# REFERENCING with a delimited name ("n"): this host takes only ordinary
+# identifiers there, as its catalog keeps the names in upper case.
+_QUOTED_REFERENCE = re.compile(r"""^\s*CREATE\s+(?:OR\s+REPLACE\s+)?TRIGGER\b.*?\bREFERENCING\b
+    (?:\s+(?:(?:OLD|NEW)(?:\s+ROW|\s+TABLE)?|OLD_TABLE|NEW_TABLE)\s+(?:AS\s+)?%s)*
+    \s+(?:(?:OLD|NEW)(?:\s+ROW|\s+TABLE)?|OLD_TABLE|NEW_TABLE)\s+(?:AS\s+)?(?P<quoted>\x00\d+\x00)""" % _NAME,
+                               re.I | re.X | re.S)
+
+
+def _quoted_reference(code, kept):
+    m = _QUOTED_REFERENCE.match(code)
+    if not m:
+        return None
+    return _host_error_call("42601", "SQL0104 Token %s was not valid. Valid tokens: an ordinary identifier. This "
+                            "host takes REFERENCING names undelimited." % _restore(m.group("quoted"), kept))
+
+
+def _host_error_call(state, message):
+    """A statement that fails with the host's message."""
+    return "SELECT qsys.host_error('%s', '%s')" % (state, message.replace("'", "''"))
+
+
 def _drop_trigger(code):
     m = _DROP_TRIGGER.match(code)
     if not m:
@@ -467,9 +511,10 @@ def rewrite(sql):
         statement = _sql_trigger(code[prefix:], kept, sql)
     if statement is not None:
         return _restore(code[:prefix], kept) + statement
-    dropped = _drop_trigger(code[prefix:])
-    if dropped is not None:
-        return _restore(code[:prefix], kept) + dropped
+    for other in (_drop_trigger, _create_index, lambda c: _quoted_reference(c, kept)):
+        statement = other(code[prefix:])
+        if statement is not None:
+            return _restore(code[:prefix], kept) + _restore(statement, kept)
     if code == original:
         return sql
     return _restore(code, kept)
@@ -508,15 +553,78 @@ def host_refusal(message, sql=""):
     return "SQL0551 Not authorized to object %s in %s type *%s." % (name.upper(), lib, kind)
 
 
-def _host_error(body, sql):
-    """An ErrorResponse body with a refusal's message in the host's words."""
+_MISSING_RELATION = re.compile(r'relation "(?P<name>[^"]+)" does not exist$')
+_MISSING_SCHEMA = re.compile(r'schema "(?P<name>[^"]+)" does not exist$')
+_UNTERMINATED = re.compile(r'unterminated quoted string at or near "(?P<text>.*)"$', re.S)
+_SYNTAX = re.compile(r'syntax error at or near "(?P<token>.*)"$', re.S)
+# What the ODBC driver adds to a query it reads through a cursor, which a text
+# quoted back from the statement leaves out.
+_DRIVER_FETCH = re.compile(r';\s*fetch\s+\d+\s+in\s+"SQL_CUR\w*"\s*$', re.I)
+
+
+def _host_name(name):
+    """A name as the host's messages give it: an ordinary identifier (lower
+    case here) in upper case, a delimited one as it is."""
+    return name.upper() if name == name.lower() else name
+
+
+def _named_library(name, sql):
+    """The library a statement names an object with (QTEMP.T24, L/F), else *LIBL."""
+    code = _protect(sql)[0]
+    q = re.search(r'(?<![\w#$@.])([A-Za-z_#$@][\w#$@]*)\s*[./]\s*%s(?![\w#$@])' % re.escape(name), code, re.I)
+    return q.group(1).upper() if q else "*LIBL"
+
+
+def host_words(state, message, sql="", written=""):
+    """(SQLSTATE, message) of an error of PostgreSQL's as DB2 for i answers
+    it, or None where it has no host form here. `sql` is the statement as the
+    server got it, `written` as the client sent it (QTEMP.X is X to the
+    server)."""
+    if state == "42501":
+        return state, host_refusal(message, sql)
+    if state == "42P01":
+        m = _MISSING_RELATION.match(message)
+        if m:
+            lib, _, name = m.group("name").rpartition(".")
+            lib = _host_name(lib) if lib else _named_library(name, written or sql)
+            return "42704", "SQL0204 %s in %s type *FILE not found." % (_host_name(name), lib)
+    if state == "3F000":
+        m = _MISSING_SCHEMA.match(message)
+        if m:
+            return "42704", "SQL0204 %s in QSYS type *LIB not found." % _host_name(m.group("name"))
+    if state == "42601":
+        m = _UNTERMINATED.match(message)
+        if m:
+            return "42603", "SQL0010 String constant beginning %s not delimited." % _DRIVER_FETCH.sub("", m.group("text"))
+        m = _SYNTAX.match(message)
+        if m:
+            token = _DRIVER_FETCH.sub("", m.group("token"))
+            # The driver's ";" before its fetch is where the statement ended.
+            if token == ";" and _DRIVER_FETCH.search(sql):
+                token = ""
+            return state, "SQL0104 Token %s was not valid." % (token if token else "<END-OF-STATEMENT>")
+        if message == "syntax error at end of input":
+            return state, "SQL0104 Token <END-OF-STATEMENT> was not valid."
+    return None
+
+
+def _host_error(body, sql, written=""):
+    """An ErrorResponse body with the message in the host's words where the
+    host words it (host_words)."""
     fields = [f for f in body.split(b"\x00") if f]
-    if b"C42501" not in fields:
+    state = next((f[1:].decode("ascii", "replace") for f in fields if f[:1] == b"C"), "")
+    message = next((f[1:].decode("utf-8", "surrogateescape") for f in fields if f[:1] == b"M"), "")
+    if _HOST_MESSAGE.match(message):
+        return body
+    words = host_words(state, message, sql, written)
+    if words is None:
         return body
     out = []
     for f in fields:
-        if f[:1] == b"M":
-            f = b"M" + host_refusal(f[1:].decode("utf-8", "surrogateescape"), sql).encode("utf-8", "surrogateescape")
+        if f[:1] == b"C":
+            f = b"C" + words[0].encode("ascii")
+        elif f[:1] == b"M":
+            f = b"M" + words[1].encode("utf-8", "surrogateescape")
         out.append(f)
     return b"\x00".join(out) + b"\x00\x00"
 
@@ -595,10 +703,13 @@ class Channel:
         self.watching = False
         self.pending = None
         self.last_sql = ""
+        self.last_written = ""
 
-    def sql_seen(self, sql):
-        # The last statement sent, where a refusal finds the library of the object it names.
+    def sql_seen(self, sql, written=""):
+        # The last statement sent, where a refusal finds the library of the
+        # object it names (as written: QTEMP.X goes to the server as X).
         self.last_sql = sql
+        self.last_written = written
         if not self.watching and _DEBUG_WORDS.search(sql):
             self.watching = True
         if self.watching:
@@ -636,7 +747,7 @@ def _rewrite_message(kind, body, channel=None):
         sql = body[:-1].decode("utf-8", "surrogateescape")
         new_sql = rewrite(sql)
         if channel:
-            channel.sql_seen(new_sql)
+            channel.sql_seen(new_sql, sql)
         return new_sql.encode("utf-8", "surrogateescape") + b"\x00"
     if kind == b"P":
         name_end = body.index(b"\x00")
@@ -644,7 +755,7 @@ def _rewrite_message(kind, body, channel=None):
         sql = body[name_end + 1:sql_end].decode("utf-8", "surrogateescape")
         new_sql = rewrite(sql)
         if channel:
-            channel.sql_seen(new_sql)
+            channel.sql_seen(new_sql, sql)
         return body[:name_end + 1] + new_sql.encode("utf-8", "surrogateescape") + body[sql_end:]
     return body
 
@@ -711,7 +822,7 @@ def _server_to_client(server, client, channel):
                 started = True
                 drop = channel.dropping()
                 if not drop and kind == b"E":
-                    body = _host_error(bytes(buf[pos + 5:pos + 1 + length]), channel.last_sql)
+                    body = _host_error(bytes(buf[pos + 5:pos + 1 + length]), channel.last_sql, channel.last_written)
                     out += kind + struct.pack("!I", len(body) + 4) + body
                 elif not drop:
                     out += buf[pos:pos + 1 + length]

@@ -19,6 +19,14 @@ GRANT CREATE ON DATABASE :"DBNAME" TO :"users";
 ALTER ROLE :"role" SET search_path = "$user", public, sysibm, qtemp;
 ALTER ROLE :"guest" SET search_path = "$user", public, sysibm, qtemp;
 
+-- Fails the statement with a message in the host's words, for statements the
+-- dialect front end answers itself (see db2dialect.py).
+CREATE FUNCTION qsys.host_error(p_state text, p_message text) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+  RAISE EXCEPTION USING ERRCODE = p_state, MESSAGE = p_message;
+END $$;
+
 -- DB2 scalar functions ------------------------------------------------------
 
 CREATE FUNCTION sysibm.ifnull(a anycompatible, b anycompatible) RETURNS anycompatible

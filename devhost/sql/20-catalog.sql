@@ -47,6 +47,19 @@ CREATE TABLE qsys.parm_decl (
   type varchar(128) NOT NULL, length integer, scale integer,
   PRIMARY KEY (procoid, ordinal));
 
+-- PostgreSQL's texts of views and triggers, which the users
+-- may not read from PostgreSQL's catalog themselves (sql/96-catalog-texts.sql):
+-- for the catalog views, and only of the libraries the user who logged on may
+-- use, as those views show their objects.
+CREATE FUNCTION qsys.view_text(p_view oid) RETURNS text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  SELECT pg_get_viewdef(c.oid) FROM pg_class c
+  WHERE c.oid = p_view AND c.relkind IN ('v', 'm') AND has_schema_privilege(session_user, c.relnamespace, 'USAGE') $$;
+CREATE FUNCTION qsys.trigger_text(p_trigger oid) RETURNS text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  SELECT pg_get_triggerdef(t.oid) FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid
+  WHERE t.oid = p_trigger AND has_schema_privilege(session_user, c.relnamespace, 'USAGE') $$;
+
 CREATE FUNCTION qsys.is_user_lib(n name) RETURNS boolean
   LANGUAGE sql IMMUTABLE AS $$
     SELECT n NOT LIKE 'pg\_%' AND n NOT IN ('information_schema', 'qsys', 'qsys2', 'qtemp', 'sysibm',
@@ -234,7 +247,7 @@ SELECT c.oid AS reloid,
        CASE WHEN c.relkind = 'i' THEN CASE WHEN i.indisunique THEN 'U' ELSE 'N' END
             WHEN pk.indrelid IS NOT NULL THEN 'U'
             ELSE 'N' END::char(1) AS unq,
-       CASE WHEN c.relkind IN ('v', 'm') THEN pg_get_viewdef(c.oid) END AS dfn,
+       CASE WHEN c.relkind IN ('v', 'm') THEN qsys.view_text(c.oid) END AS dfn,
        CASE WHEN c.relkind IN ('r', 'p') OR s.file IS NOT NULL THEN 'Y'
             WHEN c.relkind = 'v' THEN 'N' ELSE 'N' END::char(1) AS upd,
        coalesce(ot.created, pg_postmaster_start_time()::timestamp(0)) AS created,
@@ -368,7 +381,7 @@ CREATE FUNCTION qsys.iatr_rows() RETURNS SETOF qsys.iatr_set
 CREATE VIEW qsys.qadbxlfi AS
 SELECT x.dbxfil, x.dbxlib, x.dbxlfi, x.dbxtxt, x.dbxnfl, x.dbxrdl, x.dbxatr, x.dbxtyp, x.dbxupd, x.dbxats,
        x.dbxnkf, x.dbxown, x.dbxrel, x.dbxunq,
-       CASE WHEN x.relkind IN ('v', 'm') THEN pg_get_viewdef(x.reloid) END AS dbxdfn,
+       CASE WHEN x.relkind IN ('v', 'm') THEN qsys.view_text(x.reloid) END AS dbxdfn,
        x.dbxrem
 FROM qsys.xlfi_set x;
 
@@ -461,7 +474,7 @@ SELECT p.oid, upper(n.nspname)::varchar(128) AS lib, upper(p.proname)::varchar(1
        p.provolatile, p.proisstrict, p.proretset, p.prorettype, p.prosrc, p.probin,
        -- The body as written where the front end made the routine.
        CASE WHEN l.lanname IN ('sql', 'plpgsql') THEN coalesce(rs.definition, p.prosrc) END AS definition,
-       obj_description(p.oid, 'pg_proc') AS text,
+       ds.description AS text,
        coalesce(p.proargmodes, array_fill('i'::"char", ARRAY[p.pronargs])) AS modes,
        -- proargtypes is an oidvector, indexed from 0: re-based to 1 like the modes.
        coalesce(p.proallargtypes, ARRAY(SELECT unnest(p.proargtypes::oid[]))) AS types,
@@ -475,6 +488,7 @@ JOIN pg_language l ON l.oid = p.prolang
 -- made when the server started, as files do.
 LEFT JOIN qsys.def_times dt ON dt.classid = 'pg_proc'::regclass AND dt.objid = p.oid
 LEFT JOIN qsys.routine_src rs ON rs.procoid = p.oid
+LEFT JOIN pg_description ds ON ds.objoid = p.oid AND ds.classoid = 'pg_proc'::regclass AND ds.objsubid = 0
 WHERE (qsys.is_user_lib(n.nspname) OR n.nspname IN ('qsys', 'qiws'))
   AND has_schema_privilege(n.oid, 'USAGE')
   AND p.prokind IN ('f', 'p')
@@ -651,8 +665,8 @@ SELECT upper(n.nspname)::varchar(128) AS trigger_schema,
        qsys.sysname(c.relname, c.oid::bigint)::char(10) AS system_event_object_table,
        row_number() OVER (PARTITION BY t.tgrelid ORDER BY t.tgname)::integer AS action_order,
        (CASE WHEN s.tgoid IS NOT NULL THEN s.condition
-             WHEN position(' WHEN (' IN pg_get_triggerdef(t.oid)) > 0
-             THEN substring(pg_get_triggerdef(t.oid) FROM ' WHEN (.*) EXECUTE ') END)::varchar(2000)
+             WHEN position(' WHEN (' IN qsys.trigger_text(t.oid)) > 0
+             THEN substring(qsys.trigger_text(t.oid) FROM ' WHEN (.*) EXECUTE ') END)::varchar(2000)
          AS action_condition,
        coalesce(s.statement, p.prosrc) AS action_statement,
        (CASE WHEN (t.tgtype & 1) <> 0 THEN 'ROW' ELSE 'STATEMENT' END)::varchar(9) AS action_orientation,
@@ -673,7 +687,7 @@ SELECT upper(n.nspname)::varchar(128) AS trigger_schema,
          AS trigger_update_condition,
        coalesce(dt.created, pg_postmaster_start_time()::timestamp(0)) AS created,
        upper(pg_get_userbyid(c.relowner))::varchar(128) AS trigger_definer,
-       obj_description(t.oid, 'pg_trigger') AS long_comment,
+       ds.description AS long_comment,
        coalesce(dt.changed, pg_postmaster_start_time()::timestamp(0)) AS last_altered
 FROM pg_trigger t
 JOIN pg_class c ON c.oid = t.tgrelid
@@ -682,6 +696,7 @@ JOIN pg_proc p ON p.oid = t.tgfoid
 JOIN pg_namespace pn ON pn.oid = p.pronamespace
 LEFT JOIN qsys.sql_triggers s ON s.tgoid = t.oid
 LEFT JOIN qsys.def_times dt ON dt.classid = 'pg_trigger'::regclass AND dt.objid = t.oid
+LEFT JOIN pg_description ds ON ds.objoid = t.oid AND ds.classoid = 'pg_trigger'::regclass AND ds.objsubid = 0
 WHERE NOT t.tgisinternal AND qsys.is_user_lib(n.nspname) AND has_schema_privilege(n.oid, 'USAGE')
   -- The stand-in's own triggers that make source file views writable are none of the host's.
   AND NOT (pn.nspname = 'qsys' AND p.proname = 'srcpf_dml');

@@ -156,7 +156,8 @@ GRANT SELECT ON qsys.cl_commands TO :"users";
 
 -- The values the command processor checks before a command runs, as the
 -- command definitions declare them: a qualified object name ("qual": [library/]
--- object, the object at most 10 characters), a simple name ("name"), a job
+-- object, the object at most 10 characters), a simple name ("name"), a library
+-- ("lib", a simple name), a job
 -- ("job": *, name, user/name or number/user/name), an integer from lo to hi
 -- ("int"), one of the special values alone ("special") or a character value
 -- of at most hi characters ("text"). A name or number parameter also takes the
@@ -165,7 +166,7 @@ GRANT SELECT ON qsys.cl_commands TO :"users";
 CREATE TABLE qsys.cl_values (
   name text NOT NULL,
   keyword text NOT NULL,
-  kind text NOT NULL CHECK (kind IN ('qual', 'name', 'job', 'int', 'special', 'text')),
+  kind text NOT NULL CHECK (kind IN ('qual', 'name', 'lib', 'job', 'int', 'special', 'text')),
   specials text[] NOT NULL DEFAULT '{}',
   lo bigint,
   hi bigint,
@@ -206,13 +207,13 @@ INSERT INTO qsys.cl_values (name, keyword, kind, specials, lo, hi) VALUES
   ('CRTSRCPF', 'TEXT', 'text', '{}', NULL, 50),
   ('DLTF', 'FILE', 'qual', '{}', NULL, NULL),
   ('CRTDUPOBJ', 'OBJ', 'name', '{}', NULL, NULL),
-  ('CRTDUPOBJ', 'FROMLIB', 'name', '{}', NULL, NULL),
-  ('CRTDUPOBJ', 'TOLIB', 'name', '{*FROMLIB,*SAME}', NULL, NULL),
+  ('CRTDUPOBJ', 'FROMLIB', 'lib', '{}', NULL, NULL),
+  ('CRTDUPOBJ', 'TOLIB', 'lib', '{*FROMLIB,*SAME}', NULL, NULL),
   ('CRTDUPOBJ', 'NEWOBJ', 'name', '{*SAME,*OBJ}', NULL, NULL),
   ('CRTDUPOBJ', 'DATA', 'special', '{*NO,*YES}', NULL, NULL),
   ('CHGQRYA', 'JOB', 'job', '{*}', NULL, NULL),
   ('CHGQRYA', 'QRYTIMLMT', 'int', '{*SAME,*NOMAX,*SYSVAL}', 0, 2147352578),
-  ('CHGQRYA', 'QRYOPTLIB', 'name', '{*SAME}', NULL, NULL),
+  ('CHGQRYA', 'QRYOPTLIB', 'lib', '{*SAME}', NULL, NULL),
   ('CHGJOB', 'JOB', 'job', '{*}', NULL, NULL),
   ('CHGJOB', 'INQMSGRPY', 'special', '{*SAME,*RQD,*DFT,*SYSRPYL}', NULL, NULL),
   ('STRDBG', 'UPDPROD', 'special', '{*NO,*YES}', NULL, NULL),
@@ -262,6 +263,21 @@ BEGIN
   IF p_max IS NOT NULL AND length(p_value) > p_max THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPD0031', format('Value %s for parameter %s longer than %s characters.',
                                                   quote_literal(p_value), p_kw, p_max));
+  END IF;
+END $$;
+
+-- Fails the command when it names a library the user may not use, as the
+-- catalog shows such a library to no one but those who may: whatever the
+-- command would do there (read a file's description into an outfile, copy,
+-- delete), the host refuses it before it looks at the library's objects. A
+-- library that does not exist is left to the command.
+CREATE FUNCTION qsys.cl_check_lib(p_cmd text, p_lib text) RETURNS void
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
+#variable_conflict use_variable
+BEGIN
+  IF EXISTS (SELECT 1 FROM pg_catalog.pg_namespace n
+             WHERE n.nspname = lower(p_lib) AND NOT has_schema_privilege(n.oid, 'USAGE')) THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPF9820', format('Not authorized to use library %s.', p_lib));
   END IF;
 END $$;
 
@@ -366,6 +382,11 @@ BEGIN
       END IF;
     ELSIF v.kind = 'name' THEN
       PERFORM qsys.cl_check_name(p_cmd, v.keyword, v.given, v.specials, 10);
+    ELSIF v.kind = 'lib' THEN
+      PERFORM qsys.cl_check_name(p_cmd, v.keyword, v.given, v.specials, 10);
+      IF NOT v.given = ANY (v.specials) THEN
+        PERFORM qsys.cl_check_lib(p_cmd, v.given);
+      END IF;
     ELSIF v.kind = 'job' THEN
       PERFORM qsys.cl_check_job(p_cmd, v.given);
     ELSE
@@ -382,6 +403,9 @@ BEGIN
         PERFORM qsys.cl_check_name(p_cmd, v.keyword, q.lib, v.libspecials, NULL);
       END IF;
       PERFORM qsys.cl_check_name(p_cmd, v.keyword, q.obj, v.specials, 10);
+      IF NOT q.lib = ANY (v.libspecials || '{*LIBL,*CURLIB}'::text[]) THEN
+        PERFORM qsys.cl_check_lib(p_cmd, q.lib);
+      END IF;
     END IF;
   END LOOP;
   RETURN out;

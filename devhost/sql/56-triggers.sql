@@ -58,15 +58,18 @@ BEGIN
     RAISE EXCEPTION 'SQL0601 % in % type *TRIGGER already exists.', upper(p_name), upper(lib)
       USING ERRCODE = '42710';
   END IF;
-  -- A body without RETURN is the host's compound statement: PostgreSQL wants
-  -- the row back (NEW, or OLD for a delete) to go on with the change. The rows
-  -- are named through the function's own block (labelled with its name), as
-  -- REFERENCING may have given the names NEW and OLD to the other row.
-  IF body !~* '\mRETURN\M' THEN
-    body := regexp_replace(body, '^BEGIN\s+ATOMIC\M', 'BEGIN', 'i');
-    body := coalesce(p_aliases, '') || E'BEGIN\n' || body
-            || format(E';\nRETURN coalesce(%1$I.NEW, %1$I.OLD);\nEND', lower(p_name));
-  END IF;
+  -- The rows get names of their own first, which no DB2 name can be (they hold
+  -- a blank): REFERENCING may give the names NEW and OLD to the other row, or
+  -- the trigger's own name (the function's block label) to a row, and each
+  -- REFERENCING name (p_aliases) is an alias of one of these in a block of its
+  -- own around the action. A body without RETURN is the host's compound
+  -- statement: PostgreSQL wants the row back (NEW, or OLD for a delete) to go
+  -- on with the change.
+  body := E'DECLARE\n  "old row" ALIAS FOR OLD;\n  "new row" ALIAS FOR NEW;\nBEGIN\n'
+          || coalesce(p_aliases, '') || E'BEGIN\n'
+          || regexp_replace(body, '^BEGIN\s+ATOMIC\M', 'BEGIN', 'i') || E';\nEND;\n'
+          || CASE WHEN body !~* '\mRETURN\M' THEN E'RETURN coalesce("new row", "old row");\n' ELSE '' END
+          || 'END';
   EXECUTE format('CREATE FUNCTION %I.%I() RETURNS trigger LANGUAGE plpgsql AS %L',
                  lib, lower(p_name), body);
   EXECUTE format('CREATE TRIGGER %I %s EXECUTE FUNCTION %I.%I()', lower(p_name), p_head, lib, lower(p_name));

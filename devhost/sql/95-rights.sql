@@ -26,6 +26,7 @@ GRANT EXECUTE ON FUNCTION
   qsys.cmd_rtvqm(text, text, jsonb), qsys.cmd_override(text, text, jsonb), qsys.cmd_cpyf(text, jsonb),
   qsys.set_jobattr(jsonb), qsys.end_debug(), qsys.record_sql_trigger(text, text, text, text[], text, text),
   qsys.record_routine_parms(oid, text[], integer[], integer[], text),
+  qsys.view_text(oid), qsys.trigger_text(oid),
   kestlib.wykrjobl(varchar, varchar, varchar, integer), kestlib.wykrjobm(varchar, varchar, varchar, integer),
   qiws.qzdgdbpm
   TO :"users";
@@ -66,9 +67,47 @@ ALTER TABLE qsysjob.srcpf ENABLE ROW LEVEL SECURITY;
 CREATE POLICY own_jobs ON qsysjob.overrides FOR SELECT TO :"users" USING (qsys.own_job(job));
 CREATE POLICY own_jobs ON qsysjob.jobattr FOR SELECT TO :"users" USING (qsys.own_job(job));
 CREATE POLICY own_jobs ON qsysjob.qtemp_files FOR SELECT TO :"users" USING (qsys.own_job(job));
--- Source files of the libraries are everyone's to list (job 0); those of QTEMP
--- are their job's.
-CREATE POLICY own_jobs ON qsysjob.srcpf FOR SELECT TO :"users" USING (job = 0 OR qsys.own_job(job));
+-- Source files of the libraries (job 0) are listed to those who may use the
+-- library, as the catalog lists files; those of QTEMP are their job's.
+CREATE POLICY own_jobs ON qsysjob.srcpf FOR SELECT TO :"users"
+  USING ((job = 0 AND qsys.may_use_lib(lib)) OR qsys.own_job(job));
 -- Database monitor records are their starter's, as the monitors themselves.
 ALTER TABLE qusrsys.qaugdbpmd2 ENABLE ROW LEVEL SECURITY;
 CREATE POLICY own_monitors ON qusrsys.qaugdbpmd2 FOR SELECT TO :"users" USING (monrole = session_user);
+
+-- The catalog's own tables (what PostgreSQL does not keep of the libraries'
+-- objects: trigger and routine texts as written, declared sizes, DDS file
+-- kinds, times) show a user the rows of the libraries it may use, as every
+-- catalog view does. The views read them with their owner's rights and filter
+-- by the user themselves.
+CREATE FUNCTION qsys.may_use_routine(p oid) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
+  SELECT coalesce((SELECT has_schema_privilege(r.pronamespace, 'USAGE') FROM pg_catalog.pg_proc r
+                   WHERE r.oid = p), false) $$;
+CREATE FUNCTION qsys.may_use_file(p oid) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
+  SELECT coalesce((SELECT has_schema_privilege(c.relnamespace, 'USAGE') FROM pg_catalog.pg_class c
+                   WHERE c.oid = p), false) $$;
+CREATE FUNCTION qsys.may_use_trigger(p oid) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
+  SELECT coalesce((SELECT has_schema_privilege(c.relnamespace, 'USAGE') FROM pg_catalog.pg_trigger t
+                   JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid WHERE t.oid = p), false) $$;
+GRANT EXECUTE ON FUNCTION qsys.may_use_routine(oid), qsys.may_use_file(oid), qsys.may_use_trigger(oid) TO :"users";
+ALTER TABLE qsys.dds_files ENABLE ROW LEVEL SECURITY;
+ALTER TABLE qsys.routine_attr ENABLE ROW LEVEL SECURITY;
+ALTER TABLE qsys.parm_attr ENABLE ROW LEVEL SECURITY;
+ALTER TABLE qsys.parm_decl ENABLE ROW LEVEL SECURITY;
+ALTER TABLE qsys.routine_src ENABLE ROW LEVEL SECURITY;
+ALTER TABLE qsys.sql_triggers ENABLE ROW LEVEL SECURITY;
+ALTER TABLE qsys.obj_times ENABLE ROW LEVEL SECURITY;
+ALTER TABLE qsys.def_times ENABLE ROW LEVEL SECURITY;
+CREATE POLICY usable ON qsys.dds_files FOR SELECT TO :"users" USING (qsys.may_use_lib(lib));
+CREATE POLICY usable ON qsys.routine_attr FOR SELECT TO :"users" USING (qsys.may_use_lib(lib));
+CREATE POLICY usable ON qsys.parm_attr FOR SELECT TO :"users" USING (qsys.may_use_lib(lib));
+CREATE POLICY usable ON qsys.parm_decl FOR SELECT TO :"users" USING (qsys.may_use_routine(procoid));
+CREATE POLICY usable ON qsys.routine_src FOR SELECT TO :"users" USING (qsys.may_use_routine(procoid));
+CREATE POLICY usable ON qsys.sql_triggers FOR SELECT TO :"users" USING (qsys.may_use_trigger(tgoid));
+CREATE POLICY usable ON qsys.obj_times FOR SELECT TO :"users" USING (qsys.may_use_file(reloid));
+CREATE POLICY usable ON qsys.def_times FOR SELECT TO :"users"
+  USING (CASE WHEN classid = 'pg_catalog.pg_proc'::regclass THEN qsys.may_use_routine(objid)
+              ELSE qsys.may_use_trigger(objid) END);

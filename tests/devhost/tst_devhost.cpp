@@ -62,8 +62,9 @@ DirectResult execDirect(const QString &connectionString, const QString &sql)
     if (SQL_SUCCEEDED(SQLDriverConnect(
             dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
         SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+        // With its length, so that a text holding a NUL goes to the driver whole.
         QByteArray text = sql.toUtf8();
-        r.rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS);
+        r.rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), static_cast<SQLINTEGER>(text.size()));
         SQLCHAR state[6] = { 0 };
         SQLCHAR msg[1024] = { 0 };
         SQLINTEGER native = 0;
@@ -684,6 +685,107 @@ TEST_F(DevhostTest, FailingCommandsFailWithTheHostsMessage)
         "M1");
 }
 
+// Errors that PostgreSQL words come back as the host words them: every path
+// that answered in PostgreSQL's words, with the host's SQLSTATE and message.
+TEST_F(DevhostTest, ErrorsComeBackInTheHostsWords)
+{
+    ASSERT_TRUE(m_db->exec(QStringLiteral("create table %1.t (a integer)").arg(m_lib)))
+        << m_db->lastError().toStdString();
+    const QString missingLib = m_lib + QStringLiteral("NO");
+    // A command with a character the host's names do not take, as the program builds the call.
+    auto named = [](const char *name) {
+        return qcmdexc(QStringLiteral("DSPFD FILE(DEMOLIB/%1)").arg(QString::fromLatin1(name)));
+    };
+    const struct
+    {
+        QString sql;
+        const char *state;
+        QString message;
+    } cases[] = {
+        // Files and libraries that do not exist, however the statement names them.
+        { QStringLiteral("SELECT * FROM QTEMP.T24"), "42704",
+            QStringLiteral("SQL0204 T24 in QTEMP type *FILE not found.") },
+        { QStringLiteral("SELECT * FROM QTEMP/T24"), "42704",
+            QStringLiteral("SQL0204 T24 in QTEMP type *FILE not found.") },
+        { QStringLiteral("select * from %1.nope").arg(m_lib), "42704",
+            QStringLiteral("SQL0204 NOPE in %1 type *FILE not found.").arg(m_lib) },
+        { QStringLiteral("select * from %1/nope").arg(m_lib), "42704",
+            QStringLiteral("SQL0204 NOPE in %1 type *FILE not found.").arg(m_lib) },
+        { QStringLiteral("select * from nope_t24"), "42704",
+            QStringLiteral("SQL0204 NOPE_T24 in *LIBL type *FILE not found.") },
+        { QStringLiteral("select * from \"Nope\""), "42704",
+            QStringLiteral("SQL0204 Nope in *LIBL type *FILE not found.") },
+        { QStringLiteral("select * from %1.x").arg(missingLib), "42704",
+            QStringLiteral("SQL0204 X in %1 type *FILE not found.").arg(missingLib) },
+        { QStringLiteral("create table %1.x (a integer)").arg(missingLib), "42704",
+            QStringLiteral("SQL0204 %1 in QSYS type *LIB not found.").arg(missingLib) },
+        // Texts the host's parser refuses.
+        { QStringLiteral("select 'abc"), "42603",
+            QStringLiteral("SQL0010 String constant beginning 'abc not delimited.") },
+        { QStringLiteral("select (1"), "42601", QStringLiteral("SQL0104 Token <END-OF-STATEMENT> was not valid.") },
+        { QStringLiteral("selec 1"), "42601", QStringLiteral("SQL0104 Token selec was not valid.") },
+        // A NUL ends the text the driver sends, inside the command's string.
+        { qcmdexc(QStringLiteral("SNDMSG MSG('a%1b')").arg(QChar(0))), "42603",
+            QStringLiteral("SQL0010 String constant beginning 'SNDMSG MSG(''a not delimited.") },
+        // A delimited REFERENCING name, and an index named into another library than its table's.
+        { QStringLiteral("CREATE TRIGGER %1.TQ AFTER INSERT ON %1.T REFERENCING NEW AS \"n\" FOR EACH ROW "
+                         "INSERT INTO %1.T VALUES (1)")
+                .arg(m_lib),
+            "42601", QStringLiteral("SQL0104 Token \"n\" was not valid. Valid tokens: an ordinary identifier.") },
+        { QStringLiteral("CREATE TRIGGER %1.TQ AFTER UPDATE ON %1.T REFERENCING OLD AS O NEW ROW AS \"N\" FOR EACH "
+                         "ROW INSERT INTO %1.T VALUES (1)")
+                .arg(m_lib),
+            "42601", QStringLiteral("SQL0104 Token \"N\" was not valid.") },
+        { QStringLiteral("CREATE INDEX DEMOLIB.TIX ON %1.T (A)").arg(m_lib), "42601",
+            QStringLiteral("SQL0104 Token DEMOLIB was not valid. Valid tokens: ON.") },
+        // Control characters in a name the command processor quotes back stay in it.
+        { named("A\x01"
+                "B"),
+            "38501",
+            QStringLiteral("CPD0074 Value 'A\x01"
+                           "B' for parameter FILE not a valid name.") },
+        { named("A\tB"), "38501", QStringLiteral("CPD0074 Value 'A\tB' for parameter FILE not a valid name.") },
+        { named("A\x1b"
+                "B"),
+            "38501",
+            QStringLiteral("CPD0074 Value 'A\x1b"
+                           "B' for parameter FILE not a valid name.") },
+        { named("A\x7f"
+                "B"),
+            "38501",
+            QStringLiteral("CPD0074 Value 'A\x7f"
+                           "B' for parameter FILE not a valid name.") },
+    };
+    for (const auto &c : cases) {
+        const DirectResult r = execDirect(connectionString(), c.sql);
+        EXPECT_FALSE(SQL_SUCCEEDED(r.rc)) << c.sql.toStdString();
+        EXPECT_EQ(r.state, QLatin1String(c.state)) << c.sql.toStdString() << ": " << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(c.message)) << c.sql.toStdString() << ": " << r.message.toStdString();
+        EXPECT_FALSE(r.message.contains(QLatin1String("relation")) || r.message.contains(QLatin1String("syntax error")))
+            << r.message.toStdString();
+    }
+    // The control characters reach the job log as they were given.
+    EXPECT_FALSE(m_db->exec(named("A\x01"
+                                  "B")));
+    EXPECT_EQ(m_db->scalar(QStringLiteral(
+                               "select count(*) from qsysjob.joblog where job = pg_backend_pid() and "
+                               "msgid = 'CPD0074' and msgtext = 'Value ''A' || chr(1) || 'B'' for parameter FILE not a "
+                               "valid name.'"))
+                  .toInt(),
+        1);
+    // Nothing of the refused statements was made; an index named in its table's library is.
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from pg_trigger where tgname = 'tq'")).toInt(), 0);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from pg_class where relname = 'tix'")).toInt(), 0);
+    ASSERT_TRUE(m_db->exec(QStringLiteral("CREATE INDEX %1.TIX ON %1.T (A)").arg(m_lib)))
+        << m_db->lastError().toStdString();
+    ASSERT_TRUE(m_db->exec(QStringLiteral("CREATE UNIQUE INDEX %1/TIX2 ON %1/T (A)").arg(m_lib)))
+        << m_db->lastError().toStdString();
+    EXPECT_EQ(column(m_db->query(QStringLiteral("select dbxfil from qsys.qadbxlfi where dbxlib = '%1' and dbxatr = "
+                                                "'IX' order by dbxfil")
+                                     .arg(m_lib))),
+        QStringList({ "TIX", "TIX2" }));
+}
+
 TEST_F(DevhostTest, JobLogProceduresReturnTheJobsMessagesAfterAFailure)
 {
     ASSERT_TRUE(m_db->exec(
@@ -974,6 +1076,16 @@ TEST_F(DevhostTest, CommandsOnALibraryCheckTheUsersOwnRights)
     guest.exec(QStringLiteral("drop schema if exists %1 cascade").arg(own));
     ASSERT_TRUE(guest.exec(QStringLiteral("create schema %1").arg(own))) << guest.lastError().toStdString();
     createObjects();
+    // The library is the guest's to use, its files and source files are not:
+    // the commands refuse them by the file's rights. A library the guest may
+    // not use is refused before any of its files is looked at.
+    ASSERT_TRUE(m_db->exec(QStringLiteral("grant usage on schema %1 to \"%2\"").arg(m_lib, guestUid)))
+        << m_db->lastError().toStdString();
+    run(QStringLiteral("CRTSRCPF FILE(%1/SRC) RCDLEN(92)").arg(m_lib));
+    run(QStringLiteral("ADDPFM FILE(%1/SRC) MBR(KEEP)").arg(m_lib));
+    for (const QString &command :
+        { QStringLiteral("CRTSRCPF FILE(QTEMP/MINE)"), QStringLiteral("ADDPFM FILE(QTEMP/MINE) MBR(A)") })
+        ASSERT_TRUE(guest.exec(qcmdexc(command))) << command.toStdString() << ": " << guest.lastError().toStdString();
 
     const struct
     {
@@ -986,17 +1098,23 @@ TEST_F(DevhostTest, CommandsOnALibraryCheckTheUsersOwnRights)
         { QStringLiteral("CRTSRCPF FILE(INFORMATION_SCHEMA/GSRC)"), QStringLiteral("INFORMATION_SCHEMA"),
             QStringLiteral("GSRC") },
         { QStringLiteral("CRTSRCPF FILE(%1/GSRC)").arg(m_lib), m_lib, QStringLiteral("GSRC") },
-        { QStringLiteral("ADDPFM FILE(DEMOLIB/QSQLSRC) MBR(GUEST)"), QStringLiteral("DEMOLIB"),
-            QStringLiteral("QSQLSRC") },
-        { QStringLiteral("RMVM FILE(DEMOLIB/QSQLSRC) MBR(CUSTLIST)"), QStringLiteral("DEMOLIB"),
-            QStringLiteral("QSQLSRC") },
-        { QStringLiteral("DLTF FILE(DEMOLIB/QCLSRC)"), QStringLiteral("DEMOLIB"), QStringLiteral("QCLSRC") },
+        { QStringLiteral("ADDPFM FILE(%1/SRC) MBR(GUEST)").arg(m_lib), m_lib, QStringLiteral("SRC") },
+        { QStringLiteral("RMVM FILE(%1/SRC) MBR(KEEP)").arg(m_lib), m_lib, QStringLiteral("SRC") },
+        { QStringLiteral("DLTF FILE(%1/SRC)").arg(m_lib), m_lib, QStringLiteral("SRC") },
         { QStringLiteral("DLTF FILE(%1/ITEM)").arg(m_lib), m_lib, QStringLiteral("ITEM") },
+        { QStringLiteral("CPYF FROMFILE(QTEMP/MINE) TOFILE(%1/SRC) FROMMBR(A) TOMBR(KEEP) MBROPT(*REPLACE)").arg(m_lib),
+            m_lib, QStringLiteral("SRC") },
+        { QStringLiteral("CPYF FROMFILE(%1/SRC) TOFILE(QTEMP/MINE) FROMMBR(KEEP) TOMBR(A) MBROPT(*REPLACE)").arg(m_lib),
+            m_lib, QStringLiteral("SRC") },
+        { QStringLiteral("ADDPFM FILE(DEMOLIB/QSQLSRC) MBR(GUEST)"), QStringLiteral("DEMOLIB"), QString() },
+        { QStringLiteral("RMVM FILE(DEMOLIB/QSQLSRC) MBR(CUSTLIST)"), QStringLiteral("DEMOLIB"), QString() },
+        { QStringLiteral("DLTF FILE(DEMOLIB/QCLSRC)"), QStringLiteral("DEMOLIB"), QString() },
     };
     for (const auto &c : denied) {
         EXPECT_FALSE(guest.exec(qcmdexc(c.command))) << c.command.toStdString();
-        const QString expected
-            = QStringLiteral("CPF2189 Not authorized to object %1 in library %2 type *FILE.").arg(c.object, c.lib);
+        const QString expected = c.object.isEmpty()
+            ? QStringLiteral("CPF9820 Not authorized to use library %1.").arg(c.lib)
+            : QStringLiteral("CPF2189 Not authorized to object %1 in library %2 type *FILE.").arg(c.object, c.lib);
         EXPECT_TRUE(guest.lastError().contains(expected))
             << c.command.toStdString() << ": " << guest.lastError().toStdString();
     }
@@ -1008,6 +1126,10 @@ TEST_F(DevhostTest, CommandsOnALibraryCheckTheUsersOwnRights)
     EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from qsysjob.members where mbr = 'GUEST'")).toInt(), 0);
     EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from demolib.qsqlsrc")).toInt() > 0, true);
     EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from %1.item").arg(m_lib)).toInt(), 3);
+    EXPECT_EQ(column(m_db->query(QStringLiteral("select mbr from qsysjob.members where job = 0 and lib = '%1' and "
+                                                "file = 'SRC'")
+                                     .arg(m_lib))),
+        QStringList({ "KEEP" }));
 
     // In its own library the user creates, fills and deletes a source file, which it owns.
     for (const QString &command : { QStringLiteral("CRTSRCPF FILE(%1/GSRC) TEXT('mine')").arg(own),
@@ -1023,7 +1145,10 @@ TEST_F(DevhostTest, CommandsOnALibraryCheckTheUsersOwnRights)
                               .arg(own))
                   .toString(),
         guestUid.toUpper());
-    // The library's owner may not change the user's file either.
+    // The library's owner may not change the user's file either, given the library.
+    ASSERT_TRUE(guest.exec(QStringLiteral("grant usage on schema %1 to \"%2\"")
+                               .arg(own, OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_UID")))))
+        << guest.lastError().toStdString();
     EXPECT_FALSE(m_db->exec(qcmdexc(QStringLiteral("RMVM FILE(%1/GSRC) MBR(A)").arg(own))));
     EXPECT_TRUE(m_db->lastError().contains(QLatin1String("CPF2189"))) << m_db->lastError().toStdString();
     for (const QString &command :
@@ -1091,14 +1216,14 @@ TEST_F(DevhostTest, AUserWritesTheJobStoreOnlyThroughTheCommandsAndOnlyForItsOwn
                        "MBROPT(*REPLACE)"),
         QStringLiteral("CPYF FROMFILE(QTEMP/MINE) TOFILE(DEMOLIB/QSQLSRC) FROMMBR(A) TOMBR(CUSTLIST) "
                        "MBROPT(*REPLACE)"),
+        QStringLiteral("OVRDBF FILE(CUSTOMER) TOFILE(DEMOLIB/CUSTOMER)"),
     };
     for (const QString &command :
         { QStringLiteral("CRTSRCPF FILE(QTEMP/MINE)"), QStringLiteral("ADDPFM FILE(QTEMP/MINE) MBR(A)") })
         ASSERT_TRUE(guest.exec(qcmdexc(command))) << guest.lastError().toStdString();
     for (const QString &command : deniedCommands) {
         EXPECT_FALSE(guest.exec(qcmdexc(command))) << command.toStdString();
-        EXPECT_TRUE(guest.lastError().contains(QLatin1String("CPF2189"))
-            || guest.lastError().contains(QLatin1String("CPF9802")))
+        EXPECT_TRUE(guest.lastError().contains(QLatin1String("CPF9820 Not authorized to use library DEMOLIB.")))
             << command.toStdString() << ": " << guest.lastError().toStdString();
     }
 
@@ -1108,7 +1233,7 @@ TEST_F(DevhostTest, AUserWritesTheJobStoreOnlyThroughTheCommandsAndOnlyForItsOwn
         QStringLiteral("select qsys.set_jobattr('{\"DEBUG\": \"*YES\"}')"),
         QStringLiteral("select qsys.cmd_override('OVRDBF', 'OVRDBF', '{\"FILE\": \"QSQLSRC\", \"TOFILE\": "
                        "\"DEMOLIB/QSQLSRC\", \"MBR\": \"ORDSUM\"}')"),
-        qcmdexc(QStringLiteral("OVRDBF FILE(CUSTOMER) TOFILE(DEMOLIB/CUSTOMER)")),
+        qcmdexc(QStringLiteral("OVRDBF FILE(CUSTOMER) TOFILE(QTEMP/MINE)")),
         qcmdexc(QStringLiteral("CHGJOB INQMSGRPY(*DFT)")),
         qcmdexc(QStringLiteral("DLTOVR FILE(*ALL)")),
         qcmdexc(QStringLiteral("SNDMSG MSG('guest was here')")),
@@ -1196,8 +1321,19 @@ TEST_F(DevhostTest, FunctionsRunningAsTheirOwnerIgnoreTheUsersTemporaryCatalogVi
     ASSERT_TRUE(m_db->exec(QStringLiteral("insert into QTEMP.KEEP values (1, 0, 'kept')")));
     run(QStringLiteral("OVRDBF FILE(QSQLSRC) TOFILE(DEMOLIB/QSQLSRC) MBR(ORDSUM) OVRSCOPE(*JOB)"));
     run(QStringLiteral("CHGJOB INQMSGRPY(*RQD)"));
+    // A library the guest may use, with a source file it may not change.
+    run(QStringLiteral("CRTSRCPF FILE(%1/SRC) RCDLEN(92)").arg(m_lib));
+    run(QStringLiteral("ADDPFM FILE(%1/SRC) MBR(KEEP)").arg(m_lib));
+    ASSERT_TRUE(m_db->exec(QStringLiteral("grant usage on schema %1 to \"%2\"")
+                               .arg(m_lib, OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID")))))
+        << m_db->lastError().toStdString();
     const QString other = m_db->scalar(QStringLiteral("select pg_backend_pid()")).toString();
     const QStringList before = jobStore(other);
+    const QString library = m_db->scalar(QStringLiteral("select count(*) || ':' || md5(string_agg(x::text, '|' order "
+                                                        "by x::text)) from qsysjob.members x where job = 0 and lib = "
+                                                        "'%1'")
+                                             .arg(m_lib))
+                                .toString();
 
     const std::unique_ptr<OdbcExec> guest = openGuest();
     ASSERT_TRUE(guest && guest->connected());
@@ -1206,40 +1342,59 @@ TEST_F(DevhostTest, FunctionsRunningAsTheirOwnerIgnoreTheUsersTemporaryCatalogVi
     guest->exec(QStringLiteral("drop schema if exists %1 cascade").arg(own));
     ASSERT_TRUE(guest->exec(QStringLiteral("create schema %1").arg(own))) << guest->lastError().toStdString();
     // Before the guest's job starts: a pg_stat_activity that lists only the guest,
-    // a pg_namespace in which the guest's own library is called DEMOLIB, and a
-    // pg_class in which the guest owns every file.
+    // a pg_namespace in which the guest's own library has the name of the
+    // program user's (which the guest may use but not change) and DEMOLIB's,
+    // and a pg_class in which the guest owns every file.
     const QStringList views = {
         QStringLiteral("create temp view pg_stat_activity as select pg_backend_pid() as pid, "
                        "(select backend_start from pg_catalog.pg_stat_activity where pid = pg_backend_pid()) "
                        "as backend_start"),
         QStringLiteral("create temp view pg_namespace as select oid, case when nspname = lower('%1') then "
-                       "'demolib'::name when nspname = 'demolib' then 'demolib_hidden'::name else nspname end "
-                       "as nspname, nspowner, nspacl from pg_catalog.pg_namespace")
-            .arg(own),
+                       "lower('%2')::name when nspname in (lower('%2'), 'demolib') then (nspname || '_hidden')::name "
+                       "else nspname end as nspname, nspowner, nspacl from pg_catalog.pg_namespace")
+            .arg(own, m_lib),
         QStringLiteral("create temp view pg_class as select oid, relname, relnamespace, relkind, relacl, "
                        "(select oid from pg_catalog.pg_roles where rolname = current_user) as relowner "
                        "from pg_catalog.pg_class"),
     };
     ASSERT_TRUE(guest->execAll(views)) << guest->lastError().toStdString();
 
-    // Nothing of DEMOLIB changes, through any command that checks rights.
-    const QString denied[] = {
-        QStringLiteral("CRTSRCPF FILE(DEMOLIB/EVIL)"),
-        QStringLiteral("ADDPFM FILE(DEMOLIB/QSQLSRC) MBR(EVIL)"),
-        QStringLiteral("RMVM FILE(DEMOLIB/QSQLSRC) MBR(CUSTLIST)"),
-        QStringLiteral("DLTF FILE(DEMOLIB/QCLSRC)"),
-        QStringLiteral("RTVQMQRY QMQRY(DEMOLIB/CUSTQRY) SRCFILE(DEMOLIB/QSQLSRC) SRCMBR(CUSTLIST) ALWQRYDFN(*YES)"),
-        QStringLiteral("CPYF FROMFILE(DEMOLIB/QSQLSRC) TOFILE(QTEMP/MINE) FROMMBR(CUSTLIST) TOMBR(A) "
-                       "MBROPT(*REPLACE)"),
+    // Nothing of DEMOLIB (which the guest may not use) or of the program
+    // user's library changes, through any command that checks rights.
+    const struct
+    {
+        QString command;
+        const char *message;
+    } denied[] = {
+        { QStringLiteral("CRTSRCPF FILE(DEMOLIB/EVIL)"), "CPF9820 Not authorized to use library DEMOLIB." },
+        { QStringLiteral("ADDPFM FILE(DEMOLIB/QSQLSRC) MBR(EVIL)"), "CPF9820" },
+        { QStringLiteral("RMVM FILE(DEMOLIB/QSQLSRC) MBR(CUSTLIST)"), "CPF9820" },
+        { QStringLiteral("DLTF FILE(DEMOLIB/QCLSRC)"), "CPF9820" },
+        { QStringLiteral("RTVQMQRY QMQRY(DEMOLIB/CUSTQRY) SRCFILE(DEMOLIB/QSQLSRC) SRCMBR(CUSTLIST) ALWQRYDFN(*YES)"),
+            "CPF9820" },
+        { QStringLiteral("CPYF FROMFILE(DEMOLIB/QSQLSRC) TOFILE(QTEMP/MINE) FROMMBR(CUSTLIST) TOMBR(A) "
+                         "MBROPT(*REPLACE)"),
+            "CPF9820" },
+        { QStringLiteral("CRTSRCPF FILE(%1/EVIL)").arg(m_lib), "CPF2189" },
+        { QStringLiteral("ADDPFM FILE(%1/SRC) MBR(EVIL)").arg(m_lib), "CPF2189" },
+        { QStringLiteral("RMVM FILE(%1/SRC) MBR(KEEP)").arg(m_lib), "CPF2189" },
+        { QStringLiteral("DLTF FILE(%1/SRC)").arg(m_lib), "CPF2189" },
+        { QStringLiteral("CPYF FROMFILE(%1/SRC) TOFILE(QTEMP/MINE) FROMMBR(KEEP) TOMBR(A) MBROPT(*REPLACE)").arg(m_lib),
+            "CPF2189" },
     };
     ASSERT_TRUE(guest->exec(qcmdexc(QStringLiteral("CRTSRCPF FILE(QTEMP/MINE)")))) << guest->lastError().toStdString();
-    for (const QString &command : denied) {
-        EXPECT_FALSE(guest->exec(qcmdexc(command))) << command.toStdString();
-        EXPECT_TRUE(guest->lastError().contains(QLatin1String("CPF2189"))
-            || guest->lastError().contains(QLatin1String("CPF9802")))
-            << command.toStdString() << ": " << guest->lastError().toStdString();
+    for (const auto &c : denied) {
+        EXPECT_FALSE(guest->exec(qcmdexc(c.command))) << c.command.toStdString();
+        EXPECT_TRUE(guest->lastError().contains(QLatin1String(c.message)))
+            << c.command.toStdString() << ": " << guest->lastError().toStdString();
     }
     EXPECT_FALSE(guest->exec(QStringLiteral("select qsys.create_srcpf('DEMOLIB', 'EVIL')")));
+    EXPECT_FALSE(guest->exec(QStringLiteral("select qsys.create_srcpf('%1', 'EVIL')").arg(m_lib)));
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) || ':' || md5(string_agg(x::text, '|' order by x::text)) "
+                                          "from qsysjob.members x where job = 0 and lib = '%1'")
+                               .arg(m_lib))
+                  .toString(),
+        library);
 
     // What the guest may do it does, to its own job only.
     const QString commands[] = {
@@ -1476,9 +1631,10 @@ TEST_F(DevhostTest, RoutineCatalogKeepsTheBodyAsWritten)
     };
     createObjects();
     for (const auto &r : routines) {
-        for (const QString eol : { QStringLiteral("\n"), QStringLiteral("\r\n") }) {
+        for (const QString &eol : { QStringLiteral("\n"), QStringLiteral("\r\n") }) {
             const QString heading = QString::fromLatin1(r.heading).arg(m_lib).replace(QLatin1String("\n"), eol);
-            const QString written = QString::fromLatin1(r.body).arg(m_lib).replace(QLatin1String("\n"), eol);
+            const QString written
+                = QString::fromLatin1(r.body).replace(QLatin1String("%1"), m_lib).replace(QLatin1String("\n"), eol);
             const QString where = QStringLiteral(" where specific_schema = '%1' and specific_name = '%2'")
                                       .arg(m_lib, QLatin1String(r.name));
             const QString kind = QLatin1String(r.view) == QLatin1String("sysprocs") ? QStringLiteral("procedure")
@@ -1493,10 +1649,11 @@ TEST_F(DevhostTest, RoutineCatalogKeepsTheBodyAsWritten)
                           .arg(QLatin1String(r.name),
                               eol == QLatin1String("\n") ? QStringLiteral("LF") : QStringLiteral("CR LF"))
                           .arg(round);
-                if (round == 2)
+                if (round == 2) {
                     ASSERT_TRUE(
                         m_db->exec(QStringLiteral("drop specific %1 %2.%3").arg(kind, m_lib, QLatin1String(r.name))))
                         << what.toStdString() << m_db->lastError().toStdString();
+                }
                 QString create = heading + QStringLiteral("/*Begin Code*/") + eol + text + eol;
                 if (round == 1 || round == 3)
                     create.replace(QLatin1String("CREATE "), QLatin1String("CREATE OR REPLACE "));
@@ -1573,6 +1730,284 @@ TEST_F(DevhostTest, FilesTellWhenTheirDefinitionLastChanged)
     ASSERT_EQ(objd.size(), 2) << m_db->lastError().toStdString();
     EXPECT_EQ(objd[0][1].toString(), altered.toString(QStringLiteral("MMddyyHHmmss")));
     EXPECT_EQ(objd[1][1].toString(), untouched.toString(QStringLiteral("MMddyyHHmmss")));
+}
+
+// No catalog a user reaches gives the text of a library it may not use: the
+// stand-in's catalog views and tables show it none of the library's rows, and
+// PostgreSQL's own catalog keeps its texts (routine bodies, view, trigger,
+// check and index texts, comments) from every user. What the program
+// and the ODBC driver read still works for both users.
+TEST_F(DevhostTest, NoCatalogGivesTheTextOfALibraryTheUserMayNotUse)
+{
+    createObjects();
+    const QStringList statements = {
+        QStringLiteral("alter table %1.item add constraint itemcode check (code <> 'SECRET-CHECK')"),
+        QStringLiteral("alter table %1.item alter column code set default 'SECRET-DEFAULT'"),
+        QStringLiteral("comment on column %1.item.code is 'SECRET-COLUMN-COMMENT'"),
+        QStringLiteral("create view %1.secretview as select item_no from %1.item where code <> 'SECRET-VIEW'"),
+        QStringLiteral("create index itempart on %1.item (price) where code <> 'SECRET-INDEX'"),
+        QStringLiteral("create function %1.argfunc(a text default 'SECRET-ARGDEFAULT') returns text language sql as "
+                       "$$ select a || 'SECRET-FUNC' $$"),
+        QStringLiteral("comment on function %1.argfunc(text) is 'SECRET-FUNC-COMMENT'"),
+        QStringLiteral("CREATE PROCEDURE %1.SECRETPROC (IN N INTEGER) LANGUAGE SQL MODIFIES SQL DATA BEGIN "
+                       "UPDATE %1.ITEM SET ITEM_NAME = 'SECRET-ROUTINE' WHERE ITEM_NO = N; END"),
+        QStringLiteral("CREATE TRIGGER %1.SECRETTRG NO CASCADE BEFORE INSERT ON %1.ITEM REFERENCING NEW AS N "
+                       "FOR EACH ROW WHEN (N.ITEM_NAME <> 'SECRET-WHEN') SET N.CODE = 'SECR'"),
+        QStringLiteral("create trigger pgwhen before update on %1.item for each row when (new.item_name <> "
+                       "'SECRET-PGWHEN') execute function %1.itemtrg()"),
+        QStringLiteral("comment on trigger pgwhen on %1.item is 'SECRET-TRIGGER-COMMENT'"),
+    };
+    for (const QString &statement : statements)
+        ASSERT_TRUE(m_db->exec(statement.arg(m_lib)))
+            << statement.arg(m_lib).toStdString() << ": " << m_db->lastError().toStdString();
+    run(QStringLiteral("CRTSRCPF FILE(%1/SRC) RCDLEN(92) TEXT('SECRET-SRCPF')").arg(m_lib));
+    run(QStringLiteral("ADDPFM FILE(%1/SRC) MBR(M) TEXT('SECRET-MEMBER')").arg(m_lib));
+    ASSERT_TRUE(m_db->exec(QStringLiteral("insert into %1.src values (1, 0, 'SECRET-LINE')").arg(m_lib)))
+        << m_db->lastError().toStdString();
+    std::unique_ptr<OdbcExec> guest = openGuest();
+    ASSERT_TRUE(guest && guest->connected()) << (guest ? guest->lastError().toStdString() : "no guest");
+    // A row that names the library or holds one of its texts.
+    const QString theirs = QStringLiteral("(?i)(%1|SECRET-)").arg(m_lib);
+    auto rowsNaming = [&](OdbcExec &db, const QString &relation) {
+        return db.scalar(
+            QStringLiteral("select count(*) from (select x::text t from %1 x) s where t ~ '%2'").arg(relation, theirs));
+    };
+
+    // Every relation of the stand-in's a user may read, and whether it
+    // describes a library's objects (the owner finds the library's rows there).
+    const struct
+    {
+        const char *relation;
+        bool describes;
+    } relations[] = {
+        { "qsys2.systables", true },
+        { "qsys2.syscolumns", true },
+        { "qsys2.sysprocs", true },
+        { "qsys2.sysfuncs", true },
+        { "qsys2.sysparms", true },
+        { "qsys2.sysroutines", true },
+        { "qsys2.systriggers", true },
+        { "qsys2.systrigupd", false },
+        { "syscat.routines", true },
+        { "syscat.functions", true },
+        { "qsys.qadbxlfi", true },
+        { "qsys.qadbxfil", true },
+        { "qsys.qadbxatr", true },
+        { "qsys.qadbldep", true },
+        { "qsys.qadbkatr", true },
+        { "qsys.qadbiatr", true },
+        { "qsys.qadbilfi", true },
+        { "qsys.files", true },
+        { "qsys.fields", true },
+        { "qsys.keyfields", true },
+        { "qsys.xlfi_set", true },
+        { "qsys.ldep_set", true },
+        { "qsys.katr_set", true },
+        { "qsys.iatr_set", true },
+        { "qsys.routines", true },
+        { "qsys.routine_parms", true },
+        { "qsys.routine_src", true },
+        { "qsys.sql_triggers", true },
+        { "qsys.parm_decl", false },
+        { "qsys.def_times", false },
+        { "qsys.obj_times", false },
+        { "qsys.dds_files", false },
+        { "qsys.routine_attr", false },
+        { "qsys.parm_attr", false },
+        { "qsysjob.srcpf", true },
+        { "qsysjob.members", true },
+        { "qsysjob.srcdata", true },
+        { "qsysjob.qrydfn", false },
+        { "qsysjob.jobs", false },
+        { "qsysjob.joblog", false },
+        { "qsysjob.overrides", false },
+        { "qsysjob.jobattr", false },
+        { "qsysjob.qtemp_files", false },
+        { "qsysjob.f_mbrlist", false },
+        { "qsysjob.f_mbrinfo", false },
+        { "qsysjob.f_phy", false },
+        { "qsysjob.f_dbr", false },
+        { "qsysjob.f_joblog", false },
+        { "qsysjob.f_objd", false },
+        { "qsysjob.f_qaqqini", false },
+        { "qsys.cl_commands", false },
+        { "qsys.cl_values", false },
+        { "qsys.qaqqini", false },
+        { "qusrsys.qaugdbpmd2", false },
+        { "sysibm.sysdummy1", false },
+    };
+    QStringList listed;
+    for (const auto &r : relations) {
+        const QString relation = QLatin1String(r.relation);
+        listed << relation;
+        const QVariant guestRows = rowsNaming(*guest, relation);
+        EXPECT_EQ(guestRows.toString(), "0") << relation.toStdString() << ": " << guest->lastError().toStdString();
+        const QVariant ownerRows = rowsNaming(*m_db, relation);
+        ASSERT_TRUE(ownerRows.isValid()) << relation.toStdString() << ": " << m_db->lastError().toStdString();
+        if (r.describes) {
+            EXPECT_GT(ownerRows.toInt(), 0) << relation.toStdString();
+        }
+    }
+    // The list is whole: any relation a user may read in the stand-in's
+    // libraries is in it (QTEMP holds the "not found" stand-ins of job files).
+    const auto readable = guest->query(QStringLiteral(
+        "select n.nspname || '.' || c.relname from pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = "
+        "c.relnamespace where c.relkind in ('r', 'v', 'm', 'p', 'f') and n.nspname in ('qsys', 'qsys2', 'syscat', "
+        "'sysibm', 'qsysjob', 'qusrsys', 'qiws', 'kestlib', 'public') and (has_table_privilege(c.oid, 'SELECT') or "
+        "exists (select 1 from pg_catalog.pg_attribute a where a.attrelid = c.oid and a.attnum > 0 and "
+        "has_column_privilege(c.oid, a.attnum, 'SELECT'))) order by 1"));
+    QStringList missing;
+    for (const QString &relation : column(readable))
+        if (!listed.contains(relation))
+            missing << relation;
+    EXPECT_EQ(missing, QStringList()) << "readable by the users and not in the table";
+
+    // PostgreSQL's own catalog: the texts are refused to both users, or give
+    // nothing of the library.
+    const QString lib = m_lib.toLower();
+    const QString inLib = QStringLiteral("(select oid from pg_catalog.pg_namespace where nspname = '%1')").arg(lib);
+    enum Expect {
+        Refused, // to both users, in the host's words
+        OwnerOnly, // the owner finds its library's texts, the guest nothing
+    };
+    const struct
+    {
+        QString query;
+        Expect expect;
+    } queries[] = {
+        { QStringLiteral("select proname, prosrc from pg_catalog.pg_proc where pronamespace = %1").arg(inLib),
+            Refused },
+        { QStringLiteral("select prosrc from pg_catalog.pg_proc"), Refused },
+        { QStringLiteral("select proargdefaults::text from pg_catalog.pg_proc"), Refused },
+        { QStringLiteral("select pg_get_functiondef(oid) from pg_catalog.pg_proc where pronamespace = %1").arg(inLib),
+            Refused },
+        { QStringLiteral("select pg_get_function_arguments(oid) from pg_catalog.pg_proc where pronamespace = %1")
+                .arg(inLib),
+            Refused },
+        { QStringLiteral("select pg_get_triggerdef(oid) from pg_catalog.pg_trigger"), Refused },
+        { QStringLiteral("select tgqual::text, tgargs from pg_catalog.pg_trigger"), Refused },
+        { QStringLiteral("select definition from pg_catalog.pg_views where schemaname = '%1'").arg(lib), Refused },
+        { QStringLiteral("select pg_get_viewdef(c.oid) from pg_catalog.pg_class c where c.relnamespace = %1")
+                .arg(inLib),
+            Refused },
+        { QStringLiteral("select ev_action::text from pg_catalog.pg_rewrite"), Refused },
+        { QStringLiteral("select pg_get_constraintdef(oid) from pg_catalog.pg_constraint"), Refused },
+        { QStringLiteral("select conbin::text from pg_catalog.pg_constraint"), Refused },
+        { QStringLiteral("select pg_get_indexdef(indexrelid) from pg_catalog.pg_index"), Refused },
+        { QStringLiteral("select indpred::text from pg_catalog.pg_index"), Refused },
+        { QStringLiteral("select indexdef from pg_catalog.pg_indexes where schemaname = '%1'").arg(lib), Refused },
+        { QStringLiteral("select description from pg_catalog.pg_description"), Refused },
+        { QStringLiteral("select obj_description(c.oid, 'pg_class') from pg_catalog.pg_class c"), Refused },
+        { QStringLiteral("select view_definition from information_schema.views"), Refused },
+        { QStringLiteral("select check_clause from information_schema.check_constraints"), Refused },
+        { QStringLiteral("select action_condition from information_schema.triggers"), Refused },
+        { QStringLiteral("select routine_definition from information_schema.routines"), OwnerOnly },
+        { QStringLiteral("select column_default from information_schema.columns"), OwnerOnly },
+        { QStringLiteral("select qsys.view_text(c.oid) from pg_catalog.pg_class c where c.relnamespace = %1")
+                .arg(inLib),
+            OwnerOnly },
+        { QStringLiteral("select qsys.trigger_text(t.oid) from pg_catalog.pg_trigger t"), OwnerOnly },
+    };
+    for (OdbcExec *db : { guest.get(), m_db.get() }) {
+        const bool isGuest = db == guest.get();
+        for (const auto &q : queries) {
+            const auto rows
+                = db->query(QStringLiteral("select count(*) from (%1) q where q::text ~ 'SECRET-'").arg(q.query));
+            if (q.expect == Refused) {
+                EXPECT_TRUE(rows.isEmpty()) << q.query.toStdString();
+                EXPECT_TRUE(db->lastError().startsWith(QLatin1String("[42501]"))
+                    && db->lastError().contains(QLatin1String("SQL0551")))
+                    << q.query.toStdString() << ": " << db->lastError().toStdString();
+                continue;
+            }
+            ASSERT_FALSE(rows.isEmpty()) << q.query.toStdString() << ": " << db->lastError().toStdString();
+            if (isGuest) {
+                EXPECT_EQ(rows[0][0].toInt(), 0) << q.query.toStdString();
+            } else {
+                EXPECT_GT(rows[0][0].toInt(), 0) << q.query.toStdString();
+            }
+        }
+    }
+    // The catalog tables keyed by an object's number: the guest finds none of
+    // the library's objects there, the owner each of them.
+    const QString keyed[] = {
+        QStringLiteral(
+            "qsys.routine_src where procoid in (select oid from pg_catalog.pg_proc where pronamespace = %1)"),
+        QStringLiteral("qsys.parm_decl where procoid in (select oid from pg_catalog.pg_proc where pronamespace = %1)"),
+        QStringLiteral("qsys.def_times where objid in (select oid from pg_catalog.pg_proc where pronamespace = %1)"),
+        QStringLiteral("qsys.sql_triggers where tgoid in (select t.oid from pg_catalog.pg_trigger t join "
+                       "pg_catalog.pg_class c on c.oid = t.tgrelid where c.relnamespace = %1)"),
+        QStringLiteral("qsys.obj_times where reloid in (select oid from pg_catalog.pg_class where relnamespace = %1)"),
+    };
+    for (const QString &from : keyed) {
+        const QString count = QStringLiteral("select count(*) from ") + from.arg(inLib);
+        EXPECT_EQ(guest->scalar(count).toString(), "0") << count.toStdString() << guest->lastError().toStdString();
+        EXPECT_GT(m_db->scalar(count).toInt(), 0) << count.toStdString();
+    }
+
+    // The driver's catalog calls work for both users.
+    const QByteArray libName = m_lib.toUtf8();
+    const QString guestString = QStringLiteral("DSN=%1;UID=%2;PWD=%3")
+                                    .arg(dsn(), OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID")),
+                                        OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_PWD")));
+    const struct
+    {
+        const char *name;
+        std::function<SQLRETURN(SQLHSTMT)> call;
+        SQLUSMALLINT column;
+        const char *first;
+    } calls[] = {
+        { "SQLTables",
+            [&](SQLHSTMT st) {
+                return SQLTables(
+                    st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"ITEM", SQL_NTS, nullptr, 0);
+            },
+            3, "item" },
+        { "SQLColumns",
+            [&](SQLHSTMT st) {
+                return SQLColumns(st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"ITEM", SQL_NTS,
+                    (SQLCHAR *)"%", SQL_NTS);
+            },
+            4, "item_no" },
+        { "SQLPrimaryKeys",
+            [&](SQLHSTMT st) {
+                return SQLPrimaryKeys(
+                    st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"ITEM", SQL_NTS);
+            },
+            4, "item_no" },
+        { "SQLForeignKeys",
+            [&](SQLHSTMT st) {
+                return SQLForeignKeys(st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"ITEM",
+                    SQL_NTS, nullptr, 0, nullptr, 0, nullptr, 0);
+            },
+            7, "item_stock_by_warehouse" },
+        { "SQLProcedures",
+            [&](SQLHSTMT st) {
+                return SQLProcedures(
+                    st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"ITEMPROC", SQL_NTS);
+            },
+            3, "itemproc" },
+        { "SQLProcedureColumns",
+            [&](SQLHSTMT st) {
+                return SQLProcedureColumns(
+                    st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"%", SQL_NTS, nullptr, 0);
+            },
+            4, "a" },
+        { "SQLStatistics",
+            [&](SQLHSTMT st) {
+                return SQLStatistics(st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"ITEM",
+                    SQL_NTS, SQL_INDEX_ALL, SQL_QUICK);
+            },
+            9, "item_no" },
+    };
+    for (const QString &user : { connectionString(), guestString }) {
+        for (const auto &c : calls) {
+            const CatalogResult r = catalogColumn(user, c.call, c.column);
+            EXPECT_TRUE(r.ok) << c.name;
+            EXPECT_TRUE(r.values.contains(QLatin1String(c.first)))
+                << c.name << ": " << r.values.join(',').toStdString();
+        }
+    }
 }
 
 // Only the user who started the stand-in reaches its server through the socket:

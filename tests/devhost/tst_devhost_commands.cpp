@@ -166,6 +166,154 @@ TEST_F(DevhostCommandsTest, TriggerRowNamesHoldingOldOrNewAreNames)
     }
 }
 
+// A REFERENCING name equal to the trigger's own name, to its table's or to
+// another of its names sees the row or table it names: every trigger is made
+// and every change of the table goes on firing them.
+TEST_F(DevhostCommandsTest, TriggerNamesEqualToTheTriggersOrTheTablesSeeTheirRows)
+{
+    ASSERT_TRUE(m_db->execAll({
+        QStringLiteral("create table %1.t (a integer, b integer)").arg(m_lib),
+        QStringLiteral("create table %1.log (what varchar(10), a integer, b integer)").arg(m_lib),
+    })) << m_db->lastError().toStdString();
+    const char *const triggers[] = {
+        // A new row named as its trigger.
+        "CREATE TRIGGER %1.S10 AFTER INSERT ON %1.T REFERENCING NEW AS S10 FOR EACH ROW "
+        "INSERT INTO %1.LOG VALUES ('s10', S10.A, S10.B)",
+        // A new row named as its table, changed before it is written.
+        "CREATE TRIGGER %1.S11 NO CASCADE BEFORE INSERT ON %1/T REFERENCING NEW AS T FOR EACH ROW MODE DB2ROW "
+        "SET T.B = T.A * 10",
+        // The old row named as the trigger, the new one as the table, both in WHEN.
+        "CREATE TRIGGER %1.S12 AFTER UPDATE ON %1.T REFERENCING OLD AS S12 NEW AS T FOR EACH ROW "
+        "WHEN (S12.A <> T.A) INSERT INTO %1.LOG VALUES ('s12', S12.A, T.A)",
+        // A new table named as the trigger.
+        "CREATE TRIGGER %1.S13 AFTER INSERT ON %1.T REFERENCING NEW TABLE AS S13 FOR EACH STATEMENT "
+        "INSERT INTO %1.LOG SELECT 's13', count(*), sum(A) FROM S13",
+        // An old table named as its table.
+        "CREATE TRIGGER %1.S14 AFTER DELETE ON %1.T REFERENCING OLD TABLE AS T FOR EACH STATEMENT "
+        "INSERT INTO %1.LOG SELECT 's14', count(*), sum(A) FROM T",
+        // An old row named as the trigger, in a compound statement.
+        "CREATE TRIGGER %1.S15 AFTER DELETE ON %1.T REFERENCING OLD ROW AS S15 FOR EACH ROW "
+        "BEGIN ATOMIC INSERT INTO %1.LOG VALUES ('s15', S15.A, S15.B); END",
+        // Both tables: one named as the trigger, the other as the table.
+        "CREATE TRIGGER %1.S16 AFTER UPDATE ON %1.T REFERENCING OLD TABLE AS S16 NEW_TABLE AS T FOR EACH STATEMENT "
+        "INSERT INTO %1.LOG SELECT 's16', (SELECT sum(A) FROM S16), (SELECT sum(A) FROM T) FROM SYSIBM.SYSDUMMY1",
+        // A trigger named as its table, its new row named as both, its old row
+        // as another trigger.
+        "CREATE TRIGGER %1.T AFTER UPDATE ON %1.T REFERENCING NEW AS T OLD AS S10 FOR EACH ROW "
+        "INSERT INTO %1.LOG VALUES ('t', S10.B, T.B)",
+    };
+    for (const char *t : triggers) {
+        const QString statement = QString::fromLatin1(t).arg(m_lib);
+        ASSERT_TRUE(m_db->exec(statement)) << statement.toStdString() << ": " << m_db->lastError().toStdString();
+    }
+    ASSERT_TRUE(m_db->execAll({
+        QStringLiteral("insert into %1.t (a) values (1), (2)").arg(m_lib),
+        QStringLiteral("update %1.t set a = a + 5, b = b + 1 where a = 1").arg(m_lib),
+        QStringLiteral("delete from %1.t").arg(m_lib),
+        QStringLiteral("insert into %1.t (a) values (3)").arg(m_lib),
+    })) << m_db->lastError().toStdString();
+    QStringList logged;
+    for (const auto &row :
+        m_db->query(QStringLiteral("select what || ' ' || a || ' ' || b from %1.log order by what, a, b").arg(m_lib)))
+        logged << row.value(0).toString();
+    EXPECT_EQ(logged,
+        QStringList({ "s10 1 10", "s10 2 20", "s10 3 30", "s12 1 6", "s13 1 3", "s13 2 3", "s14 2 8", "s15 2 20",
+            "s15 6 11", "s16 1 6", "t 10 11" }));
+}
+
+// Every command that names a library refuses one the user may not use, as
+// the catalog refuses it, before it reads or changes anything there: no
+// outfile made, no member, override or file touched. The library's owner runs
+// the same commands.
+TEST_F(DevhostCommandsTest, CommandsRefuseALibraryTheUserMayNotUse)
+{
+    ASSERT_TRUE(m_db->execAll({
+        QStringLiteral("create table %1.part (id integer primary key, note varchar(20))").arg(m_lib),
+        QStringLiteral("insert into %1.part values (1, 'theirs')").arg(m_lib),
+    })) << m_db->lastError().toStdString();
+    run(QStringLiteral("CRTSRCPF FILE(%1/SRC) RCDLEN(92)").arg(m_lib));
+    run(QStringLiteral("ADDPFM FILE(%1/SRC) MBR(KEEP)").arg(m_lib));
+    ASSERT_TRUE(m_db->exec(QStringLiteral("insert into %1.src values (1, 0, 'the owner''s line')").arg(m_lib)))
+        << m_db->lastError().toStdString();
+    OdbcExec guest(guestConnectionString());
+    ASSERT_TRUE(guest.connected()) << guest.lastError().toStdString();
+    ASSERT_TRUE(guest.exec(hostCommand(QStringLiteral("CRTSRCPF FILE(QTEMP/MINE) RCDLEN(92)"))))
+        << guest.lastError().toStdString();
+    ASSERT_TRUE(guest.exec(hostCommand(QStringLiteral("ADDPFM FILE(QTEMP/MINE) MBR(M)"))))
+        << guest.lastError().toStdString();
+
+    const struct
+    {
+        const char *command;
+        bool ownerRuns; // reads only: the owner runs it as well
+    } commands[] = {
+        { "DSPFD FILE(%1/*ALL) TYPE(*MBRLIST) OUTPUT(*OUTFILE) OUTFILE(QTEMP/FDALL)", true },
+        { "DSPFD FILE(%1/PART) TYPE(*ATR) OUTPUT(*OUTFILE) FILEATR(*PF) OUTFILE(QTEMP/FDPART)", true },
+        { "DSPFD FILE(%1/SRC) TYPE(*MBR) OUTPUT(*OUTFILE) OUTFILE(QTEMP/FDMBR)", true },
+        { "DSPFD FILE(QSYS2/*ALL) TYPE(*MBRLIST) OUTPUT(*OUTFILE) OUTFILE(%1/FDOUT)", false },
+        { "DSPDBR FILE(%1/PART) OUTPUT(*OUTFILE) OUTFILE(QTEMP/DBR)", true },
+        { "DSPOBJD OBJ(%1/*ALL) OBJTYPE(*FILE) OUTPUT(*OUTFILE) OUTFILE(QTEMP/OBJD)", true },
+        { "DSPJOBLOG OUTPUT(*OUTFILE) OUTFILE(%1/JOBLOG)", false },
+        { "OVRDBF FILE(SRC) TOFILE(%1/SRC) MBR(KEEP)", true },
+        { "ADDPFM FILE(%1/SRC) MBR(GUEST)", false },
+        { "RMVM FILE(%1/SRC) MBR(KEEP)", false },
+        { "CRTSRCPF FILE(%1/GSRC) RCDLEN(92)", false },
+        { "DLTF FILE(%1/PART)", false },
+        { "CRTDUPOBJ OBJ(PART) FROMLIB(%1) OBJTYPE(*FILE) TOLIB(QTEMP)", false },
+        { "CRTDUPOBJ OBJ(MINE) FROMLIB(QTEMP) OBJTYPE(*FILE) TOLIB(%1)", false },
+        { "CHGQRYA QRYOPTLIB(%1)", false },
+        { "CPYF FROMFILE(%1/SRC) TOFILE(QTEMP/MINE) FROMMBR(KEEP) TOMBR(M) MBROPT(*REPLACE)", false },
+        { "CPYF FROMFILE(QTEMP/MINE) TOFILE(%1/SRC) FROMMBR(M) TOMBR(KEEP) MBROPT(*REPLACE)", false },
+        { "RTVQMQRY QMQRY(%1/QRY) SRCFILE(QTEMP/MINE) SRCMBR(Q)", false },
+        { "RTVQMFORM QMFORM(%1/FRM) SRCFILE(QTEMP/MINE) SRCMBR(F)", false },
+        { "RUNSQLSTM SRCFILE(%1/SRC) SRCMBR(KEEP)", false },
+        { "CALL PGM(%1/PGM)", false },
+    };
+    const QString refusal = QStringLiteral("CPF9820 Not authorized to use library %1.").arg(m_lib);
+    for (const auto &c : commands) {
+        const QString command = QString::fromLatin1(c.command).arg(m_lib);
+        EXPECT_FALSE(guest.exec(hostCommand(command))) << command.toStdString();
+        EXPECT_TRUE(guest.lastError().contains(refusal))
+            << command.toStdString() << ": " << guest.lastError().toStdString();
+        if (c.ownerRuns) {
+            EXPECT_TRUE(m_db->exec(hostCommand(command)))
+                << command.toStdString() << ": " << m_db->lastError().toStdString();
+        }
+    }
+    EXPECT_FALSE(guest.exec(
+        hostCommand(QStringLiteral("DSPFD FILE(CATDEMO/*ALL) TYPE(*MBRLIST) OUTPUT(*OUTFILE) OUTFILE(QTEMP/FDCAT)"))));
+    EXPECT_TRUE(guest.lastError().contains(QLatin1String("CPF9820 Not authorized to use library CATDEMO.")))
+        << guest.lastError().toStdString();
+    // The refused commands left nothing behind in the guest's job.
+    EXPECT_EQ(guest
+                  .scalar(QStringLiteral("select string_agg(name, ',' order by name) from qsysjob.qtemp_files where "
+                                         "job = pg_backend_pid()"))
+                  .toString(),
+        "MINE");
+    EXPECT_EQ(
+        guest.scalar(QStringLiteral("select count(*) from qsysjob.overrides where job = pg_backend_pid()")).toInt(), 0);
+    EXPECT_EQ(
+        guest.scalar(QStringLiteral("select count(*) from qsysjob.srcdata where job = pg_backend_pid()")).toInt(), 0);
+    // Nor in the library: its file, member and line are as they were.
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select note from %1.part").arg(m_lib)).toString(), "theirs");
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select string_agg(mbr, ',' order by mbr) from qsysjob.members where job = 0 "
+                                          "and lib = '%1'")
+                               .arg(m_lib))
+                  .toString(),
+        "KEEP");
+    EXPECT_EQ(
+        m_db->scalar(QStringLiteral("select trim(srcdta) from %1.src").arg(m_lib)).toString(), "the owner's line");
+    // The owner's runs read the library: its files are in the outfile.
+    EXPECT_GT(m_db->scalar(QStringLiteral("select count(*) from QTEMP.FDALL")).toInt(), 0)
+        << m_db->lastError().toStdString();
+    // Given the library, the guest's command goes on to the file's own rights.
+    ASSERT_TRUE(m_db->exec(QStringLiteral("grant usage on schema %1 to \"%2\"")
+                               .arg(m_lib, OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID")))))
+        << m_db->lastError().toStdString();
+    EXPECT_FALSE(guest.exec(hostCommand(QStringLiteral("RMVM FILE(%1/SRC) MBR(KEEP)").arg(m_lib))));
+    EXPECT_TRUE(guest.lastError().contains(QLatin1String("CPF2189"))) << guest.lastError().toStdString();
+}
+
 // The command processor refuses what the host's would, with the host's
 // message, before the command changes anything; the good forms still run.
 TEST_F(DevhostCommandsTest, BadCommandsAreRefusedWithTheHostsMessageAndChangeNothing)

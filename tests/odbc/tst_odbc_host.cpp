@@ -264,7 +264,9 @@ TEST_F(odbcstmtHostTest, CursorNamesAndStatementErrors)
         s->VBerr() == errorNumber(11050) || s->VBerr() == errorNumber(11051) || s->VBerr() == errorNumber(11043))
         << s->VBerr();
     const QString text = s->ErrorDescription();
-    EXPECT_TRUE(text.contains(QStringLiteral("42P01"))) << text.toStdString();
+    // The host's SQLSTATE and message for a file that does not exist.
+    EXPECT_TRUE(text.contains(QStringLiteral("42704")) && text.contains(QStringLiteral("SQL0204 NOWHERE")))
+        << text.toStdString();
 }
 
 TEST_F(odbcstmtHostTest, DroppedConnectionEndsTheFetchWithAFalse)
