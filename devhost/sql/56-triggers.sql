@@ -50,6 +50,7 @@ RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
   body text := btrim(p_body, E' \t\r\n;');
   lib text := coalesce(lower(p_lib), current_schema());
+  options text;
 BEGIN
   -- Trigger names are unique in a library on the host, whatever the table.
   IF EXISTS (SELECT 1 FROM pg_catalog.pg_trigger tg JOIN pg_catalog.pg_class c ON c.oid = tg.tgrelid
@@ -65,7 +66,10 @@ BEGIN
   -- own around the action. A body without RETURN is the host's compound
   -- statement: PostgreSQL wants the row back (NEW, or OLD for a delete) to go
   -- on with the change.
-  body := E'DECLARE\n  "old row" ALIAS FOR OLD;\n  "new row" ALIAS FOR NEW;\nBEGIN\n'
+  -- PL/pgSQL's compiler options (#variable_conflict) stay first in the body.
+  options := coalesce((regexp_match(body, '^((?:\s*#[^\n]*\n)+)'))[1], '');
+  body := btrim(substr(body, length(options) + 1), E' \t\r\n');
+  body := options || E'DECLARE\n  "old row" ALIAS FOR OLD;\n  "new row" ALIAS FOR NEW;\nBEGIN\n'
           || coalesce(p_aliases, '') || E'BEGIN\n'
           || regexp_replace(body, '^BEGIN\s+ATOMIC\M', 'BEGIN', 'i') || E';\nEND;\n'
           || CASE WHEN body !~* '\mRETURN\M' THEN E'RETURN coalesce("new row", "old row");\n' ELSE '' END
