@@ -453,7 +453,8 @@ TEST_F(RoutineCommandsTest, EveryRoutineKindKeepsItsTextThroughFourRounds)
             [&] { return stored(routineSql.arg(lib, QStringLiteral("FRT"))); } },
         { "trigger", RoutineCommands::RoutineKind::Trigger, QStringLiteral("TRT"),
             { QStringLiteral("CREATE TRIGGER %1.TRT AFTER INSERT ON %1.ITEM").arg(lib),
-                QStringLiteral("REFERENCING NEW AS N"), QStringLiteral("FOR EACH ROW MODE DB2ROW") },
+                QStringLiteral("REFERENCING NEW AS N"), QStringLiteral("FOR EACH ROW MODE DB2ROW"),
+                QStringLiteral("WHEN (N.QTY > 0)") },
             { QStringLiteral("BEGIN ATOMIC"),
                 QStringLiteral("  INSERT INTO %1.RTLOG VALUES (N.ITEM_NO, 'one; two');").arg(lib),
                 QStringLiteral("  INSERT INTO %1.RTLOG SELECT ITEM_NO, 'all' FROM %1.ITEM WHERE QTY > N.QTY;").arg(lib),
@@ -493,6 +494,10 @@ TEST_F(RoutineCommandsTest, EveryRoutineKindKeepsItsTextThroughFourRounds)
             }
             const QString first = k.retrieve();
             EXPECT_EQ(strayLineEnds(first, e.retrieved), QStringList()) << qPrintable(first);
+            if (k.kind == RoutineCommands::RoutineKind::Trigger) {
+                EXPECT_TRUE(first.contains(QStringLiteral("WHEN ") + e.retrieved + QStringLiteral("(N.QTY > 0)")))
+                    << qPrintable(first);
+            }
             const qsizetype marker = first.indexOf(k.marker);
             ASSERT_GT(marker, 0) << qPrintable(first);
             const QString retrievedBody = first.mid(marker + k.marker.size() + e.retrieved.size());

@@ -987,11 +987,11 @@ TEST_F(frmProcedureEditorTest, EveryRoutineKindKeepsItsTextThroughFourRoundsInTh
         { "trigger", QStringLiteral("TRT"),
             { QStringLiteral("CREATE TRIGGER %1.TRT AFTER INSERT ON %1.ITEM").arg(lib),
                 QStringLiteral("REFERENCING NEW AS N"), QStringLiteral("FOR EACH ROW MODE DB2ROW"),
-                QStringLiteral("BEGIN ATOMIC"),
+                QStringLiteral("WHEN (N.QTY > 0)"), QStringLiteral("BEGIN ATOMIC"),
                 QStringLiteral("  INSERT INTO %1.RTLOG VALUES (N.ITEM_NO, 'one; two');").arg(lib),
                 QStringLiteral("  INSERT INTO %1.RTLOG SELECT ITEM_NO, 'all' FROM %1.ITEM WHERE QTY > N.QTY;").arg(lib),
                 QStringLiteral("END") },
-            3, QStringLiteral("/*Procedure Definition*/"), [&] { return selectTrigger(editor, "TRT") > 0; },
+            4, QStringLiteral("/*Procedure Definition*/"), [&] { return selectTrigger(editor, "TRT") > 0; },
             QStringLiteral("select action_statement from qsys2.systriggers where trigger_schema = '%1' and "
                            "trigger_name = 'TRT'")
                 .arg(lib) },
