@@ -7,6 +7,7 @@
 #include "Ombrix40MainMod.h"
 #include "ProcedureCommands.h"
 #include "ProcedureLists.h"
+#include "RoutineHandOver.h"
 #include "RoutineParmGrid.h"
 #include "RoutineTextChecks.h"
 #include "RunnerWindows.h"
@@ -199,6 +200,69 @@ TEST_F(RoutineWizardTest, FunctionParametersStayIn)
     EXPECT_TRUE(f->grab().save(artifactDir() + "/function-wizard.png"));
     QTest::mouseClick(f->findChild<QPushButton *>("cmdDelete"), Qt::LeftButton);
     EXPECT_EQ(grid->rows(), 1);
+}
+
+// Whichever way a text comes into the routine editor (a file, a wizard's
+// statement, a retrieved routine), the lines typed into it end as its own lines
+// do, and the file saved has one line end; a text with none takes the platform's.
+TEST_F(RoutineWizardTest, TypedLinesEndAsTheTextsOwnLines)
+{
+    ScriptedUserPrompt prompt;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    auto openFile = [&](const QByteArray &bytes) {
+        const QString path = dir.filePath(QStringLiteral("in.SQLP"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        prompt.chooseOpen(path);
+        editor->menuAction("mnuFileOpen")->trigger();
+    };
+    auto handOver = [&](const QString &statement) {
+        editor->procText()->setText(QString());
+        RoutineHandOver::deliver(statement);
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> put;
+        QString lineEnd;
+    } cases[] = {
+        { "file with LF", [&] { openFile("CREATE PROCEDURE P ()\nBEGIN\nEND"); }, QStringLiteral("\n") },
+        { "file with CR LF", [&] { openFile("CREATE PROCEDURE P ()\r\nBEGIN\r\nEND"); }, QStringLiteral("\r\n") },
+        { "file with CR", [&] { openFile("CREATE PROCEDURE P ()\rBEGIN\rEND"); }, QStringLiteral("\r") },
+        { "file on one line", [&] { openFile("CREATE PROCEDURE P () BEGIN END"); }, QStringLiteral("\n") },
+        { "wizard statement", [&] { handOver(QStringLiteral("CREATE TRIGGER TR1\r\n ON T1\r\nBEGIN")); },
+            QStringLiteral("\r\n") },
+        { "wizard statement after a CR LF file",
+            [&] {
+                openFile("A\r\nB");
+                handOver(QStringLiteral("CREATE PROCEDURE P ()\nBEGIN"));
+            },
+            QStringLiteral("\n") },
+        { "retrieved text", [&] { editor->setRoutineText(QStringLiteral("CREATE X\r\n  BEGIN\r\nEND  "), false); },
+            QStringLiteral("\r\n") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.put();
+        ASSERT_EQ(editor->SSTab1()->currentIndex(), frmProcedureEditor::EditorTab);
+        editor->procText()->setFocus();
+        QTest::keyClick(editor->procText(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(editor->procText(), Qt::Key_Return);
+        QTest::keyClicks(editor->procText(), "-- typed");
+        EXPECT_EQ(strayLineEnds(editor->procText()->text(), c.lineEnd), QStringList())
+            << qPrintable(editor->procText()->text());
+        EXPECT_TRUE(editor->procText()->text().endsWith(c.lineEnd + QStringLiteral("-- typed")));
+        const QString saved = dir.filePath(QStringLiteral("out.SQLP"));
+        prompt.chooseSave(saved);
+        ASSERT_TRUE(editor->SaveAs());
+        QFile f(saved);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(f.readAll()), editor->procText()->text());
+    }
 }
 
 TEST_F(RoutineWizardTest, TriggerWizardFollowsTheMatrixAndAddsLibraries)
