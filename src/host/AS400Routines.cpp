@@ -79,6 +79,41 @@ QString routineBody(const std::shared_ptr<AdoConnection> &connection, const QStr
 
 } // namespace
 
+QString AS400Utils::firstLineEnd(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\n'))
+            return QStringLiteral("\n");
+        if (text.at(i) == QLatin1Char('\r'))
+            return QStringView(text).mid(i, 2) == CrLf ? CrLf : QStringLiteral("\r");
+    }
+    return {};
+}
+
+QString AS400Utils::withLineEnd(const QString &text, const QString &lineEnd)
+{
+    if (lineEnd == CrLf)
+        return text;
+    QString out = text;
+    return out.replace(CrLf, lineEnd);
+}
+
+AS400Utils::RetrievedBody AS400Utils::retrievedBody(const QString &stored, bool afterOpener)
+{
+    const QString own = firstLineEnd(stored);
+    if (!own.isEmpty())
+        return { stored, own };
+    QString body = stored;
+    if (afterOpener) {
+        const QString opener
+            = body.startsWith(QLatin1String("BEGIN ATOMIC")) ? QStringLiteral("BEGIN ATOMIC") : QStringLiteral("BEGIN");
+        const qsizetype at = body.indexOf(opener);
+        if (at >= 0)
+            body.insert(at + opener.size(), CrLf);
+    }
+    return { SQLParse(body), CrLf };
+}
+
 QList<RoutineParm> AS400Utils::readParms(const std::shared_ptr<AdoConnection> &connection, const QString &separator,
     const QString &library, const QString &specificName)
 {
@@ -242,18 +277,22 @@ QString AS400Utils::RetrieveProcedureDef(const QString &specificSchema, const QS
     const QString &procedureName, const std::shared_ptr<AdoConnection> &connection, const QString &separator)
 {
     const QString sep = HostCatalogQuery::separator(separator);
-    const QString body = routineBody(connection, sep, specificSchema, specificName);
-    return ParseProcHeader(specificSchema, procedureName, specificName, connection, sep)
-        + QStringLiteral("/*Begin Procedure Code*/") + CrLf + SQLParse(body);
+    const RetrievedBody body = retrievedBody(routineBody(connection, sep, specificSchema, specificName), false);
+    return withLineEnd(ParseProcHeader(specificSchema, procedureName, specificName, connection, sep)
+                   + QStringLiteral("/*Begin Procedure Code*/") + CrLf,
+               body.lineEnd)
+        + body.text;
 }
 
 QString AS400Utils::RetrieveFunctionDef(const QString &specificSchema, const QString &specificName,
     const QString &functionName, const std::shared_ptr<AdoConnection> &connection, const QString &separator)
 {
     const QString sep = HostCatalogQuery::separator(separator);
-    const QString body = routineBody(connection, sep, specificSchema, specificName);
-    return ParseFuncHeader(specificSchema, functionName, specificName, connection, sep)
-        + QStringLiteral("/*Begin Function Code*/") + CrLf + SQLParse(body);
+    const RetrievedBody body = retrievedBody(routineBody(connection, sep, specificSchema, specificName), false);
+    return withLineEnd(ParseFuncHeader(specificSchema, functionName, specificName, connection, sep)
+                   + QStringLiteral("/*Begin Function Code*/") + CrLf,
+               body.lineEnd)
+        + body.text;
 }
 
 QString AS400Utils::ParseTrigger(const QString &triggerName, const QString &triggerSchema,
@@ -314,31 +353,26 @@ QString AS400Utils::ParseTrigger(const QString &triggerName, const QString &trig
 
     const AdoRecordsetPtr cond = HostCatalogQuery::open(connection,
         QStringLiteral("select action_condition from qsys2") + sep + QStringLiteral("systriggers") + where, keys, 1);
-    if (!cond->Eof()) {
-        const QString condition = field(cond, 0);
-        if (!condition.isEmpty())
-            text += QStringLiteral("/*WHEN CONDITION*/") + CrLf + QStringLiteral("WHEN ") + CrLf + condition;
-    }
+    QString condition;
+    if (!cond->Eof())
+        condition = field(cond, 0);
     cond->Close();
 
     const AdoRecordsetPtr action = HostCatalogQuery::open(connection,
         QStringLiteral("select action_statement from qsys2") + sep + QStringLiteral("systriggers") + where, keys, 1);
-    if (!action->Eof()) {
-        QString body = field(action, 0);
-        if (!body.isEmpty()) {
-            // A body the catalog keeps on one line is broken into lines to be
-            // read. One with line breaks of its own is the text as it was
-            // written, and stays so: broken again, it would gain a blank line
-            // after each line at every retrieve and compile.
-            if (!body.contains(QLatin1Char('\n')) && !body.contains(QLatin1Char('\r'))) {
-                const QString opener = body.startsWith(QLatin1String("BEGIN ATOMIC")) ? QStringLiteral("BEGIN ATOMIC")
-                                                                                      : QStringLiteral("BEGIN");
-                const qsizetype at = body.indexOf(opener);
-                if (at >= 0)
-                    body.insert(at + opener.size(), CrLf);
-                body = SQLParse(body);
-            }
-            text += QStringLiteral("/*Procedure Definition*/") + CrLf + body;
+    const bool found = !action->Eof();
+    const QString stored = found ? field(action, 0) : QString();
+    action->Close();
+
+    // The rebuilt lines end as the body's do; the condition is the catalog's text.
+    const RetrievedBody body = retrievedBody(stored, true);
+    text = withLineEnd(text, body.lineEnd);
+    if (!condition.isEmpty())
+        text += withLineEnd(QStringLiteral("/*WHEN CONDITION*/") + CrLf + QStringLiteral("WHEN ") + CrLf, body.lineEnd)
+            + condition;
+    if (found) {
+        if (!stored.isEmpty()) {
+            text += withLineEnd(QStringLiteral("/*Procedure Definition*/") + CrLf, body.lineEnd) + body.text;
         } else {
             text += CrLf + QStringLiteral("/*This trigger is an external program and was") + CrLf
                 + QStringLiteral("created using the ADDPFTRG command.  The external") + CrLf
@@ -346,6 +380,5 @@ QString AS400Utils::ParseTrigger(const QString &triggerName, const QString &trig
                 + QStringLiteral(" */");
         }
     }
-    action->Close();
     return text + QStringLiteral("  ");
 }

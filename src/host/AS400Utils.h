@@ -56,7 +56,8 @@ public:
     // host has no such view or keeps no definition for it.
     QString GetViewDefinition(const QString &library, const QString &view);
 
-    // --- Texts rebuilt from the host catalog. Lines end with CR LF; a null
+    // --- Texts rebuilt from the host catalog. Lines end with CR LF (a routine's
+    // text: as its body's lines end, see retrievedBody); a null
     // catalog value adds nothing. The connection is the caller's (the main
     // connection); the separator joins library and object ("." or "/", anything
     // else reads as "."). Data-access errors reach the caller.
@@ -66,9 +67,29 @@ public:
     // and comments are left as they are, so the text means what it meant.
     static QString SQLParse(const QString &text);
 
+    // A routine's body (procedure, function or trigger) as a retrieve gives it
+    // back, with the line end of the whole retrieved text. A body with line
+    // breaks of its own is the text as it was written: it comes back as stored,
+    // and the text it goes into ends every line as the body does (its first
+    // line end), so that compiling it again stores the same body. A body kept
+    // on one line is broken into lines once (after its BEGIN or BEGIN ATOMIC
+    // when afterOpener is set, then as SQLParse does), with CR LF throughout;
+    // compiled again, it is a body with line breaks and stays as it is.
+    struct RetrievedBody
+    {
+        QString text;
+        QString lineEnd;
+    };
+    static RetrievedBody retrievedBody(const QString &stored, bool afterOpener);
+    // The first line end of a text (CR LF, LF or CR); empty when it has none.
+    static QString firstLineEnd(const QString &text);
+    // The program's own text, written with CR LF, with every CR LF made lineEnd.
+    static QString withLineEnd(const QString &text, const QString &lineEnd);
+
     // The whole CREATE PROCEDURE / CREATE FUNCTION statement: the declaration,
-    // a marker comment and the body kept by the catalog. Raises OmbError
-    // 123321123 "Error Retrieveing Procedure Code" when the catalog has no routine.
+    // a marker comment and the body kept by the catalog (see retrievedBody for
+    // its lines and line ends). Raises OmbError 123321123 "Error Retrieveing
+    // Procedure Code" when the catalog has no routine.
     QString RetrieveProcedureDef(const QString &specificSchema, const QString &specificName,
         const QString &procedureName, const std::shared_ptr<AdoConnection> &connection, const QString &separator);
     QString RetrieveFunctionDef(const QString &specificSchema, const QString &specificName, const QString &functionName,
@@ -79,9 +100,8 @@ public:
     QString ParseFuncHeader(const QString &library, const QString &functionName, const QString &specificName,
         const std::shared_ptr<AdoConnection> &connection, const QString &separator);
     // The CREATE TRIGGER statement; empty when the catalog does not know the trigger.
-    // A body kept on one line is broken into lines (after BEGIN, as SQLParse
-    // does); one with line breaks of its own comes back as it was written, so
-    // that a retrieved trigger compiled again keeps its text.
+    // Its body and line ends as retrievedBody gives them (broken after BEGIN when
+    // kept on one line); the WHEN condition as the catalog keeps it.
     QString ParseTrigger(const QString &triggerName, const QString &triggerSchema,
         const std::shared_ptr<AdoConnection> &connection, const QString &separator);
 

@@ -11,6 +11,7 @@
 #include "ProcedureCommands.h"
 #include "ProcedureLists.h"
 #include "RoutineCommands.h"
+#include "RoutineLineEnds.h"
 #include "RoutineMdi.h"
 #include "RoutineWizardLayout.h"
 #include "SharedMenus.h"
@@ -382,6 +383,7 @@ void frmProcedureEditor::LogAction(const QString &aTag, const QString &aDetails)
 void frmProcedureEditor::setRoutineText(const QString &text, bool changed)
 {
     m_procText->setText(text);
+    followTextLineEnd(m_procText);
     m_procText->setModified(changed);
 }
 
@@ -438,6 +440,7 @@ bool frmProcedureEditor::Open()
             QString(), QString());
         return false;
     }
+    followTextLineEnd(m_procText);
     setFileName(*path);
     m_SSTab1->setCurrentIndex(EditorTab);
     return true;

@@ -40,10 +40,22 @@ TEST_F(HostCatalogTextsTest, ProcedureDeclarationAndSourceFromTheCatalog)
                        " MODIFIES SQL DATA \r\n  "));
     const QString source = utils.RetrieveProcedureDef(
         QStringLiteral("DEMOLIB"), QStringLiteral("CUST_SUMMARY"), QStringLiteral("CUST_SUMMARY"), m_main, "/");
-    EXPECT_TRUE(source.startsWith(QStringLiteral("CREATE PROCEDURE DEMOLIB/CUST_SUMMARY\r\n"))) << source.toStdString();
-    EXPECT_TRUE(source.contains(QStringLiteral("  /*Begin Procedure Code*/\r\n"))) << source.toStdString();
-    EXPECT_TRUE(source.contains(QStringLiteral("\r\n   FROM demolib.orders \r\n   WHERE cust_no = p_cust;\r\n")))
-        << source.toStdString();
+    // The body keeps the lines it was written with, and the declaration's lines
+    // end as the body's do.
+    const QString stored
+        = m_main
+              ->Execute(QStringLiteral("select routine_definition from qsys2.sysroutines where "
+                                       "specific_schema = 'DEMOLIB' and specific_name = 'CUST_SUMMARY'"))
+              ->Fields()
+              .Item(0)
+              .Value()
+              .toString();
+    ASSERT_TRUE(stored.contains(QLatin1Char('\n')) && !stored.contains(QLatin1Char('\r'))) << stored.toStdString();
+    EXPECT_EQ(source,
+        QString(header)
+                .replace(QStringLiteral("DEMOLIB.CUST"), QStringLiteral("DEMOLIB/CUST"))
+                .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            + QStringLiteral("/*Begin Procedure Code*/\n") + stored);
 
     try {
         utils.RetrieveProcedureDef(
@@ -77,17 +89,18 @@ TEST_F(HostCatalogTextsTest, TriggerDeclarationsFromTheCatalog)
 {
     AS400Utils utils;
     const QString insert = utils.ParseTrigger(QStringLiteral("LINETOTAL"), QStringLiteral("DEMOLIB"), m_main, ".");
-    EXPECT_TRUE(insert.startsWith(QStringLiteral("CREATE TRIGGER DEMOLIB.LINETOTAL\r\n\tAFTER INSERT\r\n\tON "
-                                                 "DEMOLIB.ORDER_LINE\r\n\tFOR EACH ROW\r\n\tMODE DB2ROW\r\n"
-                                                 "/*Procedure Definition*/\r\n")))
+    // The demo's trigger bodies were written with LF: the rebuilt lines end so too.
+    EXPECT_TRUE(insert.startsWith(QStringLiteral("CREATE TRIGGER DEMOLIB.LINETOTAL\n\tAFTER INSERT\n\tON "
+                                                 "DEMOLIB.ORDER_LINE\n\tFOR EACH ROW\n\tMODE DB2ROW\n"
+                                                 "/*Procedure Definition*/\n")))
         << insert.toStdString();
     EXPECT_TRUE(insert.endsWith(QStringLiteral("  ")));
     // The update columns come from SYSTRIGUPD under either separator.
     for (const char *separator : { ".", "/" }) {
         const QString update
             = utils.ParseTrigger(QStringLiteral("LINEQTY"), QStringLiteral("DEMOLIB"), m_main, separator);
-        EXPECT_TRUE(update.startsWith(QStringLiteral("CREATE TRIGGER DEMOLIB%1LINEQTY\r\n\tBEFORE UPDATE\r\n OF \r\n"
-                                                     "\tQTY, \r\nAMOUNT\r\n\tON DEMOLIB%1ORDER_LINE\r\n")
+        EXPECT_TRUE(update.startsWith(QStringLiteral("CREATE TRIGGER DEMOLIB%1LINEQTY\n\tBEFORE UPDATE\n OF \n"
+                                                     "\tQTY, \nAMOUNT\n\tON DEMOLIB%1ORDER_LINE\n")
                                           .arg(QLatin1String(separator))))
             << update.toStdString();
     }

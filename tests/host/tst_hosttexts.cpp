@@ -83,6 +83,82 @@ TEST(AS400UtilsTest, SqlParseBreaksLinesAtKeywordsOutsideLiteralsAndComments)
         EXPECT_EQ(AS400Utils::SQLParse(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
+// The one decision for procedure, function and trigger bodies: a body with line
+// breaks of its own comes back as it was stored, and the whole text takes its
+// line end; a body on one line is broken once, with CR LF. Retrieved and stored
+// again, either comes back as itself.
+TEST(AS400UtilsTest, ARetrievedBodyKeepsItsOwnLinesOrIsBrokenOnce)
+{
+    const struct
+    {
+        const char *what;
+        const char *stored;
+        bool afterOpener;
+        const char *text;
+        const char *lineEnd;
+    } cases[] = {
+        { "procedure body typed with LF",
+            "BEGIN\n  INSERT INTO L.LOG SELECT N FROM L.T WHERE N = P_N;\n  SET P_OUT = P_N * 2;\nEND", false,
+            "BEGIN\n  INSERT INTO L.LOG SELECT N FROM L.T WHERE N = P_N;\n  SET P_OUT = P_N * 2;\nEND", "\n" },
+        { "function body with CR LF", "BEGIN\r\n\tRETURN (SELECT COUNT(*) FROM L.T\r\n\t\tWHERE N = P_N);\r\nEND",
+            false, "BEGIN\r\n\tRETURN (SELECT COUNT(*) FROM L.T\r\n\t\tWHERE N = P_N);\r\nEND", "\r\n" },
+        { "trigger body with LF after BEGIN ATOMIC", "BEGIN ATOMIC\n SET N.B = UPPER(N.B); END", true,
+            "BEGIN ATOMIC\n SET N.B = UPPER(N.B); END", "\n" },
+        { "body ended by CR alone", "BEGIN\rSELECT 1 FROM T;\rEND", false, "BEGIN\rSELECT 1 FROM T;\rEND", "\r" },
+        { "a line break only inside a literal", "BEGIN INSERT INTO T VALUES ('a\nb'); END", false,
+            "BEGIN INSERT INTO T VALUES ('a\nb'); END", "\n" },
+        { "one-line procedure body",
+            "BEGIN INSERT INTO L.LOG SELECT N FROM L.T WHERE N = P_N ORDER BY N; SET P_OUT = 2; END", false,
+            "BEGIN INSERT INTO L.LOG \r\n SELECT N \r\n   FROM L.T \r\n   WHERE N = P_N \r\n   ORDER BY N;\r\n "
+            "SET P_OUT = 2;\r\n END",
+            "\r\n" },
+        { "one-line function body", " SELECT coalesce(sum(amount), 0) FROM L.T WHERE n = p ", false,
+            " \r\n SELECT coalesce(sum(amount), 0) \r\n   FROM L.T \r\n   WHERE n = p ", "\r\n" },
+        { "one-line trigger body", "BEGIN ATOMIC SET N.B = UPPER(N.B); END", true,
+            "BEGIN ATOMIC\r\n SET N.B = UPPER(N.B);\r\n END", "\r\n" },
+        { "one-line trigger body after BEGIN", "BEGIN INSERT INTO L.LOG VALUES (N.A, 'x; y'); END", true,
+            "BEGIN\r\n INSERT INTO L.LOG VALUES (N.A, 'x; y');\r\n END", "\r\n" },
+        { "one-line procedure body is not broken after BEGIN", "BEGIN SET P_OUT = 2; END", false,
+            "BEGIN SET P_OUT = 2;\r\n END", "\r\n" },
+        { "no body", "", false, "", "\r\n" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const AS400Utils::RetrievedBody body = AS400Utils::retrievedBody(QString::fromUtf8(c.stored), c.afterOpener);
+        EXPECT_EQ(body.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(body.lineEnd, QString::fromUtf8(c.lineEnd));
+        // Compiled again, the body is stored as retrieved and comes back so.
+        const AS400Utils::RetrievedBody again = AS400Utils::retrievedBody(body.text, c.afterOpener);
+        EXPECT_EQ(again.text, body.text);
+        EXPECT_EQ(again.lineEnd, body.lineEnd);
+    }
+}
+
+TEST(AS400UtilsTest, LineEndsOfTheProgramsOwnText)
+{
+    const struct
+    {
+        const char *text;
+        const char *first;
+        const char *lineEnd;
+        const char *withLineEnd;
+    } cases[] = {
+        { "A\r\nB\r\n", "\r\n", "\n", "A\nB\n" },
+        { "A\r\nB\r\n", "\r\n", "\r\n", "A\r\nB\r\n" },
+        { "A\r\nB", "\r\n", "\r", "A\rB" },
+        { "A\nB\r\nC", "\n", "\n", "A\nB\nC" },
+        { "A\rB\nC", "\r", "\n", "A\rB\nC" },
+        { "A", "", "\n", "A" },
+        { "", "", "\n", "" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(AS400Utils::firstLineEnd(QString::fromUtf8(c.text)), QString::fromUtf8(c.first));
+        EXPECT_EQ(AS400Utils::withLineEnd(QString::fromUtf8(c.text), QString::fromUtf8(c.lineEnd)),
+            QString::fromUtf8(c.withLineEnd));
+    }
+}
+
 TEST(AS400UtilsTest, BothVocabulariesOfTheCatalogGiveOneDeclarationType)
 {
     const struct

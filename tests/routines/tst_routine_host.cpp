@@ -2,6 +2,7 @@
 #include "HostSessionTest.h"
 #include "RoutineCommands.h"
 #include "RoutineLists.h"
+#include "RoutineTextChecks.h"
 #include "TriggerDeclaration.h"
 
 #include <ombRuntime/AdoConnection.h>
@@ -14,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QSet>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -359,14 +362,17 @@ TEST_F(RoutineCommandsTest, ATriggerKeepsItsTextThroughRetrieveAndCompile)
         QString typed;
         // The body as the first retrieve gives it.
         QString retrieved;
+        // The line end of the whole retrieved text.
+        QString lineEnd;
     } cases[] = {
         { "lines typed in the editor",
             QStringLiteral("\n") + insert.arg("one") + QStringLiteral("\n  ") + insert.arg("two; x")
                 + QStringLiteral("\nEND"),
-            {} },
-        { "lines ended by CR LF", QStringLiteral("\r\n\t") + insert.arg("one") + QStringLiteral("\r\n\r\nEND"), {} },
+            {}, QStringLiteral("\n") },
+        { "lines ended by CR LF", QStringLiteral("\r\n\t") + insert.arg("one") + QStringLiteral("\r\n\r\nEND"), {},
+            QStringLiteral("\r\n") },
         { "one line", QStringLiteral(" ") + insert.arg("one") + QStringLiteral(" END"),
-            QStringLiteral("BEGIN\r\n ") + insert.arg("one") + QStringLiteral("\r\n END") },
+            QStringLiteral("BEGIN\r\n ") + insert.arg("one") + QStringLiteral("\r\n END"), QStringLiteral("\r\n") },
     };
     AS400Utils utils;
     auto recompile = [&](const QString &text) {
@@ -379,7 +385,8 @@ TEST_F(RoutineCommandsTest, ATriggerKeepsItsTextThroughRetrieveAndCompile)
         const QString body = QStringLiteral("BEGIN") + c.typed;
         const QString first = recompile(wizard.text(QStringLiteral(".")) + c.typed);
         const QString expected = c.retrieved.isEmpty() ? body : c.retrieved;
-        EXPECT_TRUE(first.endsWith(QStringLiteral("/*Procedure Definition*/\r\n") + expected + QStringLiteral("  ")))
+        EXPECT_TRUE(
+            first.endsWith(QStringLiteral("/*Procedure Definition*/") + c.lineEnd + expected + QStringLiteral("  ")))
             << qPrintable(first);
         for (int round = 1; round <= 3; ++round) {
             SCOPED_TRACE(round);
@@ -391,6 +398,132 @@ TEST_F(RoutineCommandsTest, ATriggerKeepsItsTextThroughRetrieveAndCompile)
         ASSERT_TRUE(RoutineCommands::drop(
             m_conn, RoutineCommands::RoutineKind::Trigger, m_lib, wizard.name, QStringLiteral("."))
                         .ok);
+    }
+}
+
+// Every routine kind, written with LF, with CR LF and on one line, compiled and
+// retrieved four times: the body is stored as it was written (a one-line body as
+// the first retrieve broke it), every retrieve gives the same text byte for byte,
+// and that text ends all its lines alike: as its body does, or with CR LF when
+// the body has no line end of its own, as have the declarations alone.
+TEST_F(RoutineCommandsTest, EveryRoutineKindKeepsItsTextThroughFourRounds)
+{
+    m_conn->Execute(QStringLiteral("create table %1.item (item_no integer, qty integer)").arg(m_lib));
+    m_conn->Execute(QStringLiteral("create table %1.rtlog (item_no integer, what varchar(20))").arg(m_lib));
+    const QString lib = m_lib;
+    const QString sep = QStringLiteral(".");
+    AS400Utils utils;
+    auto stored = [&](const QString &sql) {
+        const AdoRecordsetPtr rs = m_conn->Execute(sql);
+        return rs->Eof() ? QStringLiteral("<none>") : rs->Fields().Item(0).Value().toString();
+    };
+    const QString routineSql = QStringLiteral(
+        "select routine_definition from qsys2.sysroutines where specific_schema = '%1' and specific_name = '%2'");
+    const struct
+    {
+        const char *what;
+        RoutineCommands::RoutineKind kind;
+        QString name;
+        QStringList heading;
+        QStringList body;
+        QString marker;
+        std::function<QString()> retrieve;
+        std::function<QString()> declaration;
+        std::function<QString()> storedBody;
+    } kinds[] = {
+        { "procedure", RoutineCommands::RoutineKind::Procedure, QStringLiteral("PRT"),
+            { QStringLiteral("CREATE PROCEDURE %1.PRT (IN P_N INTEGER, OUT P_OUT INTEGER)").arg(lib),
+                QStringLiteral("LANGUAGE SQL"), QStringLiteral("MODIFIES SQL DATA") },
+            { QStringLiteral("BEGIN"),
+                QStringLiteral("  INSERT INTO %1.RTLOG SELECT ITEM_NO, 'one; two' FROM %1.ITEM WHERE QTY = P_N;")
+                    .arg(lib),
+                QStringLiteral("  SET P_OUT = P_N * 2;"), QStringLiteral("END") },
+            QStringLiteral("/*Begin Procedure Code*/"),
+            [&] { return utils.RetrieveProcedureDef(lib, QStringLiteral("PRT"), QStringLiteral("PRT"), m_conn, sep); },
+            [&] { return utils.ParseProcHeader(lib, QStringLiteral("PRT"), QStringLiteral("PRT"), m_conn, sep); },
+            [&] { return stored(routineSql.arg(lib, QStringLiteral("PRT"))); } },
+        { "function", RoutineCommands::RoutineKind::Function, QStringLiteral("FRT"),
+            { QStringLiteral("CREATE FUNCTION %1.FRT (P_N INTEGER)").arg(lib), QStringLiteral("RETURNS INTEGER"),
+                QStringLiteral("LANGUAGE SQL"), QStringLiteral("READS SQL DATA") },
+            { QStringLiteral("BEGIN"), QStringLiteral("  RETURN (SELECT COUNT(*) FROM %1.ITEM").arg(lib),
+                QStringLiteral("    WHERE QTY > P_N) * 2;"), QStringLiteral("END") },
+            QStringLiteral("/*Begin Function Code*/"),
+            [&] { return utils.RetrieveFunctionDef(lib, QStringLiteral("FRT"), QStringLiteral("FRT"), m_conn, sep); },
+            [&] { return utils.ParseFuncHeader(lib, QStringLiteral("FRT"), QStringLiteral("FRT"), m_conn, sep); },
+            [&] { return stored(routineSql.arg(lib, QStringLiteral("FRT"))); } },
+        { "trigger", RoutineCommands::RoutineKind::Trigger, QStringLiteral("TRT"),
+            { QStringLiteral("CREATE TRIGGER %1.TRT AFTER INSERT ON %1.ITEM").arg(lib),
+                QStringLiteral("REFERENCING NEW AS N"), QStringLiteral("FOR EACH ROW MODE DB2ROW"),
+                QStringLiteral("WHEN (N.QTY > 0)") },
+            { QStringLiteral("BEGIN ATOMIC"),
+                QStringLiteral("  INSERT INTO %1.RTLOG VALUES (N.ITEM_NO, 'one; two');").arg(lib),
+                QStringLiteral("  INSERT INTO %1.RTLOG SELECT ITEM_NO, 'all' FROM %1.ITEM WHERE QTY > N.QTY;").arg(lib),
+                QStringLiteral("END") },
+            QStringLiteral("/*Procedure Definition*/"),
+            [&] { return utils.ParseTrigger(QStringLiteral("TRT"), lib, m_conn, sep); }, nullptr,
+            [&] {
+                return stored(QStringLiteral("select action_statement from qsys2.systriggers where trigger_schema = "
+                                             "'%1' and trigger_name = 'TRT'")
+                                  .arg(lib));
+            } },
+    };
+    const struct
+    {
+        const char *what;
+        // Between the lines as written.
+        QString written;
+        // Ending every line retrieved.
+        QString retrieved;
+    } lineEnds[] = {
+        { "LF", QStringLiteral("\n"), QStringLiteral("\n") },
+        { "CR LF", QStringLiteral("\r\n"), QStringLiteral("\r\n") },
+        { "one line", QStringLiteral(" "), QStringLiteral("\r\n") },
+    };
+    for (const auto &k : kinds) {
+        for (const auto &e : lineEnds) {
+            SCOPED_TRACE(std::string(k.what) + ", " + e.what);
+            const QString body = k.body.join(e.written);
+            auto compile = [&](const QString &text) {
+                const RoutineCommands::Outcome out = RoutineCommands::compile(m_conn, sep, text);
+                EXPECT_TRUE(out.ok) << qPrintable(out.details) << "\n" << qPrintable(text);
+            };
+            compile(k.heading.join(e.written) + e.written + body);
+            const bool oneLine = e.written == QLatin1String(" ");
+            if (!oneLine) {
+                EXPECT_EQ(k.storedBody(), body);
+            }
+            const QString first = k.retrieve();
+            EXPECT_EQ(strayLineEnds(first, e.retrieved), QStringList()) << qPrintable(first);
+            if (k.kind == RoutineCommands::RoutineKind::Trigger) {
+                EXPECT_TRUE(first.contains(QStringLiteral("WHEN ") + e.retrieved + QStringLiteral("(N.QTY > 0)")))
+                    << qPrintable(first);
+            }
+            const qsizetype marker = first.indexOf(k.marker);
+            ASSERT_GT(marker, 0) << qPrintable(first);
+            const QString retrievedBody = first.mid(marker + k.marker.size() + e.retrieved.size());
+            if (!oneLine) {
+                EXPECT_EQ(first.mid(marker + k.marker.size(), e.retrieved.size()), e.retrieved);
+                EXPECT_EQ(retrievedBody,
+                    body + (k.kind == RoutineCommands::RoutineKind::Trigger ? QStringLiteral("  ") : QString()));
+            }
+            if (k.declaration) {
+                EXPECT_EQ(strayLineEnds(k.declaration(), QStringLiteral("\r\n")), QStringList());
+            }
+            QString storedAfter;
+            for (int round = 2; round <= 4; ++round) {
+                SCOPED_TRACE(round);
+                ASSERT_TRUE(RoutineCommands::drop(m_conn, k.kind, m_lib, k.name, sep).ok);
+                compile(first);
+                if (storedAfter.isEmpty())
+                    storedAfter = k.storedBody();
+                EXPECT_EQ(k.storedBody(), oneLine ? storedAfter : body);
+                EXPECT_EQ(k.retrieve(), first);
+            }
+            if (oneLine) {
+                EXPECT_EQ(strayLineEnds(storedAfter, QStringLiteral("\r\n")), QStringList()) << qPrintable(storedAfter);
+            }
+            ASSERT_TRUE(RoutineCommands::drop(m_conn, k.kind, m_lib, k.name, sep).ok);
+        }
     }
 }
 

@@ -7,7 +7,9 @@
 #include "Ombrix40MainMod.h"
 #include "ProcedureCommands.h"
 #include "ProcedureLists.h"
+#include "RoutineHandOver.h"
 #include "RoutineParmGrid.h"
+#include "RoutineTextChecks.h"
 #include "RunnerWindows.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
@@ -45,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -197,6 +200,69 @@ TEST_F(RoutineWizardTest, FunctionParametersStayIn)
     EXPECT_TRUE(f->grab().save(artifactDir() + "/function-wizard.png"));
     QTest::mouseClick(f->findChild<QPushButton *>("cmdDelete"), Qt::LeftButton);
     EXPECT_EQ(grid->rows(), 1);
+}
+
+// Whichever way a text comes into the routine editor (a file, a wizard's
+// statement, a retrieved routine), the lines typed into it end as its own lines
+// do, and the file saved has one line end; a text with none takes the platform's.
+TEST_F(RoutineWizardTest, TypedLinesEndAsTheTextsOwnLines)
+{
+    ScriptedUserPrompt prompt;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    auto openFile = [&](const QByteArray &bytes) {
+        const QString path = dir.filePath(QStringLiteral("in.SQLP"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        prompt.chooseOpen(path);
+        editor->menuAction("mnuFileOpen")->trigger();
+    };
+    auto handOver = [&](const QString &statement) {
+        editor->procText()->setText(QString());
+        RoutineHandOver::deliver(statement);
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> put;
+        QString lineEnd;
+    } cases[] = {
+        { "file with LF", [&] { openFile("CREATE PROCEDURE P ()\nBEGIN\nEND"); }, QStringLiteral("\n") },
+        { "file with CR LF", [&] { openFile("CREATE PROCEDURE P ()\r\nBEGIN\r\nEND"); }, QStringLiteral("\r\n") },
+        { "file with CR", [&] { openFile("CREATE PROCEDURE P ()\rBEGIN\rEND"); }, QStringLiteral("\r") },
+        { "file on one line", [&] { openFile("CREATE PROCEDURE P () BEGIN END"); }, QStringLiteral("\n") },
+        { "wizard statement", [&] { handOver(QStringLiteral("CREATE TRIGGER TR1\r\n ON T1\r\nBEGIN")); },
+            QStringLiteral("\r\n") },
+        { "wizard statement after a CR LF file",
+            [&] {
+                openFile("A\r\nB");
+                handOver(QStringLiteral("CREATE PROCEDURE P ()\nBEGIN"));
+            },
+            QStringLiteral("\n") },
+        { "retrieved text", [&] { editor->setRoutineText(QStringLiteral("CREATE X\r\n  BEGIN\r\nEND  "), false); },
+            QStringLiteral("\r\n") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.put();
+        ASSERT_EQ(editor->SSTab1()->currentIndex(), frmProcedureEditor::EditorTab);
+        editor->procText()->setFocus();
+        QTest::keyClick(editor->procText(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(editor->procText(), Qt::Key_Return);
+        QTest::keyClicks(editor->procText(), "-- typed");
+        EXPECT_EQ(strayLineEnds(editor->procText()->text(), c.lineEnd), QStringList())
+            << qPrintable(editor->procText()->text());
+        EXPECT_TRUE(editor->procText()->text().endsWith(c.lineEnd + QStringLiteral("-- typed")));
+        const QString saved = dir.filePath(QStringLiteral("out.SQLP"));
+        prompt.chooseSave(saved);
+        ASSERT_TRUE(editor->SaveAs());
+        QFile f(saved);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(f.readAll()), editor->procText()->text());
+    }
 }
 
 TEST_F(RoutineWizardTest, TriggerWizardFollowsTheMatrixAndAddsLibraries)
@@ -916,6 +982,164 @@ TEST_F(frmProcedureEditorTest, ARetrievedTextIsNoChangeToSave)
     ASSERT_EQ(prompt.questions().size(), 2);
     EXPECT_TRUE(editor->close());
     EXPECT_EQ(prompt.questions().size(), 2) << qPrintable(prompt.questions().last().text);
+}
+
+// A procedure, a function and a trigger written over several lines, with LF and
+// with CR LF, read from a .SQLP file into the editor and compiled, then retrieved,
+// dropped and compiled again from the editor four times: the host keeps the body
+// byte for byte as written, every retrieve gives the editor the same text with
+// one line end throughout, and lines typed into it and saved end alike.
+TEST_F(frmProcedureEditorTest, EveryRoutineKindKeepsItsTextThroughFourRoundsInTheEditor)
+{
+    ScriptedUserPrompt prompt;
+    m_conn->Execute(QStringLiteral("create table %1.item (item_no integer, qty integer)").arg(m_lib));
+    m_conn->Execute(QStringLiteral("create table %1.rtlog (item_no integer, what varchar(20))").arg(m_lib));
+    const QString lib = m_lib;
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    editor->resize(900, 600);
+    omb::FlexGrid *hist = editor->fgHist();
+    auto stored = [&](const QString &sql) {
+        const AdoRecordsetPtr rs = m_conn->Execute(sql);
+        return rs->Eof() ? QStringLiteral("<none>") : rs->Fields().Item(0).Value().toString();
+    };
+    const QString routineSql = QStringLiteral(
+        "select routine_definition from qsys2.sysroutines where specific_schema = '%1' and specific_name = '%2'");
+    // Each kind points at its routine on its own tab; false when it is not listed.
+    const struct
+    {
+        const char *what;
+        QString name;
+        QStringList lines;
+        int bodyFrom;
+        QString marker;
+        std::function<bool()> select;
+        QString storedSql;
+    } kinds[] = {
+        { "procedure", QStringLiteral("PRT"),
+            { QStringLiteral("CREATE PROCEDURE %1.PRT (IN P_N INTEGER, OUT P_OUT INTEGER)").arg(lib),
+                QStringLiteral("LANGUAGE SQL"), QStringLiteral("MODIFIES SQL DATA"), QStringLiteral("BEGIN"),
+                QStringLiteral("  INSERT INTO %1.RTLOG SELECT ITEM_NO, 'one; two' FROM %1.ITEM WHERE QTY = P_N;")
+                    .arg(lib),
+                QStringLiteral("  SET P_OUT = P_N * 2;"), QStringLiteral("END") },
+            3, QStringLiteral("/*Begin Procedure Code*/"),
+            [&] {
+                listProcedures(editor, lib);
+                omb::FlexGrid *g = editor->lists()->procGrid();
+                const int row = findRow(g, "SPECIFIC_NAME", "PRT");
+                g->setRow(std::max(row, 1));
+                g->setCol(0);
+                return row > 0;
+            },
+            routineSql.arg(lib, QStringLiteral("PRT")) },
+        { "function", QStringLiteral("FRT"),
+            { QStringLiteral("CREATE FUNCTION %1.FRT (P_N INTEGER)").arg(lib), QStringLiteral("RETURNS INTEGER"),
+                QStringLiteral("LANGUAGE SQL"), QStringLiteral("READS SQL DATA"), QStringLiteral("BEGIN"),
+                QStringLiteral("  RETURN (SELECT COUNT(*) FROM %1.ITEM").arg(lib),
+                QStringLiteral("    WHERE QTY > P_N) * 2;"), QStringLiteral("END") },
+            4, QStringLiteral("/*Begin Function Code*/"),
+            [&] {
+                editor->SSTab1()->setCurrentIndex(frmProcedureEditor::FunctionTab);
+                editor->lists()->cmbFuncs()->setEditText(lib);
+                QTest::mouseClick(editor->lists()->cmdRefreshFunctionsList(), Qt::LeftButton);
+                omb::FlexGrid *g = editor->lists()->fgFuncs();
+                const int row = findRow(g, "SPECIFIC_NAME", "FRT");
+                g->setRow(std::max(row, 1));
+                g->setCol(0);
+                return row > 0;
+            },
+            routineSql.arg(lib, QStringLiteral("FRT")) },
+        { "trigger", QStringLiteral("TRT"),
+            { QStringLiteral("CREATE TRIGGER %1.TRT AFTER INSERT ON %1.ITEM").arg(lib),
+                QStringLiteral("REFERENCING NEW AS N"), QStringLiteral("FOR EACH ROW MODE DB2ROW"),
+                QStringLiteral("WHEN (N.QTY > 0)"), QStringLiteral("BEGIN ATOMIC"),
+                QStringLiteral("  INSERT INTO %1.RTLOG VALUES (N.ITEM_NO, 'one; two');").arg(lib),
+                QStringLiteral("  INSERT INTO %1.RTLOG SELECT ITEM_NO, 'all' FROM %1.ITEM WHERE QTY > N.QTY;").arg(lib),
+                QStringLiteral("END") },
+            4, QStringLiteral("/*Procedure Definition*/"), [&] { return selectTrigger(editor, "TRT") > 0; },
+            QStringLiteral("select action_statement from qsys2.systriggers where trigger_schema = '%1' and "
+                           "trigger_name = 'TRT'")
+                .arg(lib) },
+    };
+    auto compile = [&] {
+        editor->SSTab1()->setCurrentIndex(frmProcedureEditor::EditorTab);
+        prompt.answer(UserPrompt::No); // no harvest
+        editor->menuAction("mnuProcedureCompile")->trigger();
+        EXPECT_EQ(hist->textMatrix(hist->rows() - 1, 1), "Compiled") << qPrintable(
+            hist->textMatrix(hist->rows() - 1, 2)) << "\n" << qPrintable(editor->procText()->text());
+    };
+    const struct
+    {
+        const char *what;
+        QString lineEnd;
+    } lineEnds[] = { { "LF", QStringLiteral("\n") }, { "CR LF", QStringLiteral("\r\n") } };
+    for (const auto &k : kinds) {
+        for (const auto &e : lineEnds) {
+            SCOPED_TRACE(std::string(k.what) + ", " + e.what);
+            const QString body = k.lines.mid(k.bodyFrom).join(e.lineEnd);
+            const QString written = m_dir.filePath(QStringLiteral("%1-%2.SQLP").arg(k.name).arg(e.lineEnd.size()));
+            {
+                QFile f(written);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(k.lines.join(e.lineEnd).toUtf8());
+            }
+            prompt.chooseOpen(written);
+            editor->menuAction("mnuFileOpen")->trigger();
+            ASSERT_EQ(editor->procText()->text(), k.lines.join(e.lineEnd));
+            compile();
+            EXPECT_EQ(stored(k.storedSql), body);
+
+            QString first;
+            for (int round = 1; round <= 4; ++round) {
+                SCOPED_TRACE(round);
+                ASSERT_TRUE(k.select());
+                editor->menuAction("mnuProcedureRetrieveCode")->trigger();
+                ASSERT_EQ(editor->SSTab1()->currentIndex(), frmProcedureEditor::EditorTab);
+                const QString retrieved = editor->procText()->text();
+                if (round == 1) {
+                    first = retrieved;
+                    EXPECT_EQ(strayLineEnds(first, e.lineEnd), QStringList()) << qPrintable(first);
+                    const QString tail = k.marker + e.lineEnd + body;
+                    EXPECT_TRUE(first.endsWith(tail) || first.endsWith(tail + QStringLiteral("  ")))
+                        << qPrintable(first);
+                }
+                EXPECT_EQ(retrieved, first);
+                EXPECT_FALSE(editor->procText()->isModified());
+                ASSERT_TRUE(k.select());
+                prompt.answer(UserPrompt::Ok);
+                editor->menuAction("mnuProcedureDrop")->trigger();
+                EXPECT_EQ(hist->textMatrix(hist->rows() - 1, 1), "Dropped");
+                compile();
+                EXPECT_EQ(stored(k.storedSql), body);
+            }
+
+            // Lines typed into the retrieved text end as its own lines do, and so does the file saved.
+            editor->SSTab1()->setCurrentIndex(frmProcedureEditor::EditorTab);
+            editor->procText()->setFocus();
+            QTest::keyClick(editor->procText(), Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(editor->procText(), Qt::Key_Return);
+            QTest::keyClicks(editor->procText(), "-- checked");
+            QTest::keyClick(editor->procText(), Qt::Key_Return);
+            QTest::keyClicks(editor->procText(), "-- twice");
+            const QString saved = m_dir.filePath(QStringLiteral("%1-%2-saved.SQLP").arg(k.name).arg(e.lineEnd.size()));
+            prompt.chooseSave(saved);
+            editor->menuAction("mnuFileSaveAs")->trigger();
+            QFile f(saved);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(f.readAll());
+            EXPECT_EQ(strayLineEnds(text, e.lineEnd), QStringList()) << qPrintable(text);
+            EXPECT_TRUE(
+                text.contains(e.lineEnd + QStringLiteral("-- checked") + e.lineEnd + QStringLiteral("-- twice")))
+                << qPrintable(text);
+            if (k.name == QLatin1String("TRT") && e.lineEnd.size() == 2) {
+                EXPECT_TRUE(editor->grab().save(artifactDir() + "/routine-round-trip.png"));
+            }
+
+            // The next routine starts from a file again; this one goes.
+            ASSERT_TRUE(k.select());
+            prompt.answer(UserPrompt::Ok);
+            editor->menuAction("mnuProcedureDrop")->trigger();
+        }
+    }
 }
 
 // The older row-by-row procedure list, and the compile through RUNSQLSTM: neither has
