@@ -574,6 +574,59 @@ TEST(SafeFileWriterTest, AReaderWatchingTheFolderReadsNothingOfTheKeptCopy)
     EXPECT_EQ(readAll(path + QStringLiteral(".second")).size(), 32 * 1024 * 1024);
 }
 
+// The order itself: the save is held at its first write of old text into the
+// copy; by then the copy already has the file's mode and ACL, so that no one
+// who opens it at any moment (and keeps it open) is given more than the file.
+TEST(SafeFileWriterTest, TheCopyIsNarrowedBeforeItsFirstByte)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the file's owner and ACL need root to set up";
+    SharedDir dir;
+    ASSERT_TRUE(QDir(dir.dir.path()).mkdir("shared"));
+    if (!setAcl(dir.path("shared"), "u::rwx,u:nobody:rwx,g::r-x,m::rwx,o::---", ACL_TYPE_DEFAULT))
+        GTEST_SKIP() << "this file system has no ACLs";
+    const QString path = dir.path(QStringLiteral("shared/plain.txt"));
+    make(path, QByteArray(64 * 1024, 'o'), 0640);
+    ASSERT_TRUE(setAcl(path, "u::rw-,g::r--,o::---"));
+    ASSERT_EQ(::link(native(path).constData(), native(path + QStringLiteral(".second")).constData()), 0);
+    QByteArray copy;
+    HeldChild save(
+        [&] {
+            SafeFileWriter w(path);
+            if (!w.open() || !w.write("new"))
+                return 2;
+            HeldChild::traceFromHere();
+            return w.commit() ? 0 : 1;
+        },
+        [&](pid_t pid, const __ptrace_syscall_info &call) {
+            if (call.entry.nr != SYS_pwrite64 || call.entry.args[2] == 0)
+                return false;
+            const QByteArray handle
+                = "/proc/" + QByteArray::number(pid) + "/fd/" + QByteArray::number(call.entry.args[0]);
+            QByteArray target(4096, '\0');
+            const ssize_t n = ::readlink(handle.constData(), target.data(), size_t(target.size()));
+            if (n <= 0 || !target.left(n).contains(".ombnew-"))
+                return false;
+            copy = handle;
+            return true;
+        });
+    if (save.untraceable())
+        GTEST_SKIP() << "processes may not be traced here";
+    ASSERT_TRUE(save.held()) << "no copy of the old text was written";
+    const QString held = QString::fromLatin1(copy);
+    EXPECT_EQ(aclText(held), aclText(path));
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(copy.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, statOf(path).st_mode & 0666);
+    EXPECT_EQ(st.st_uid, statOf(path).st_uid);
+    EXPECT_EQ(st.st_gid, statOf(path).st_gid);
+    EXPECT_EQ(st.st_size, 0) << "old text went in before the copy was narrowed";
+    EXPECT_EQ(save.release(), 0);
+    EXPECT_EQ(readAll(path), "new");
+}
+
 // A save in place that cannot get the file's lock says why: a program reading
 // it (a shared lock) has it in use; one writing it (an exclusive lock) is
 // writing it. Both wait for the lock as long as a save waits, side by side.

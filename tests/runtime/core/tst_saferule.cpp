@@ -503,7 +503,7 @@ void swappedFolderNeverTakesASave(const User &saver, const User &planter)
         ASSERT_TRUE(saved.has_value()) << "the saves hung or died";
         EXPECT_TRUE(snapshot(priv) == before) << "a save landed in the saver's private folder";
         // The figure for the record: how many of the saves met the real folder.
-        std::printf("%s: %s of %d saves kept, none elsewhere\n", place.label, qPrintable(*saved), Tries);
+        std::printf("%s: %s of %d saves kept\n", place.label, qPrintable(*saved), Tries);
     }
 }
 
