@@ -399,8 +399,8 @@ void everyPlaceAgainstEveryAttack(const User &saver, const User &planter)
                 }
                 if (attack == Attack::Planted) {
                     const std::map<QString, QByteArray> now = snapshot(drop);
-                    const auto planted = now.find(attacked);
-                    EXPECT_TRUE(planted != now.end() && planted->second == dropBefore.at(attacked))
+                    const auto found = now.find(attacked);
+                    EXPECT_TRUE(found != now.end() && found->second == dropBefore.at(attacked))
                         << "the planted file was written or removed";
                 }
                 if (attack == Attack::Fifo) {
