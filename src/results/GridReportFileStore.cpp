@@ -3,6 +3,7 @@
 #include <ombGridReport/ombGridReport.h>
 #include <ombGridReport/ombGridReportFile.h>
 #include <ombRuntime/SafeFileLock.h>
+#include <ombRuntime/SafeFileWriter.h>
 
 #include <QDir>
 
@@ -66,8 +67,10 @@ Step storeLocked(const QString &path, const ombGridReport &report, bool mayRepla
     if (!mayReplace && file.contains(report.StmtDesc()))
         return Step::NeedsAnswer;
     file.writeReport(report, true);
-    if (!file.save(path)) {
-        *error = file.errorString();
+    // Into the folder the lock was taken in, not looked up again by name.
+    SafeFileWriter writer(path, lock.folder(), lock.fileName(), lock.filePath());
+    if (!writer.open() || !writer.write(file.text().toUtf8()) || !writer.commit()) {
+        *error = writer.errorString();
         return Step::Failed;
     }
     return Step::Written;

@@ -80,7 +80,8 @@ SafeFileLock::Result SafeFileLock::lock(int waitMs)
             return refuse(walked.reason());
         m_fileName = walked.name();
         m_name = walked.name() + ".lock";
-        m_lockPath = walked.resolvedPath() + QStringLiteral(".lock");
+        m_resolvedFile = walked.resolvedPath();
+        m_lockPath = m_resolvedFile + QStringLiteral(".lock");
         m_folderPath = walked.folderPath();
         m_dir = walked.takeFolder();
     }

@@ -296,6 +296,17 @@ SafeFileWriter::SafeFileWriter(const QString &targetPath)
 {
 }
 
+SafeFileWriter::SafeFileWriter(
+    const QString &targetPath, int folder, const QByteArray &name, const QString &resolvedPath)
+    : m_target(targetPath)
+    , m_resolved(resolvedPath)
+    , m_name(name)
+{
+    m_dir = folder >= 0 ? ::fcntl(folder, F_DUPFD_CLOEXEC, 0) : -1;
+    if (m_dir < 0)
+        fail(folder >= 0 ? errno : EBADF);
+}
+
 SafeFileWriter::~SafeFileWriter()
 {
     if (!m_committed)

@@ -35,6 +35,8 @@ public:
     // locked file's name in it: to read the file where it was locked.
     int folder() const { return m_dir; }
     const QByteArray &fileName() const { return m_fileName; }
+    // The locked file's path as the walk resolved it.
+    const QString &filePath() const { return m_resolvedFile; }
     // The lock file's path as the walk resolved it.
     const QString &lockPath() const { return m_lockPath; }
     const QString &reason() const { return m_reason; }
@@ -49,6 +51,7 @@ private:
     int m_dir = -1;
     QByteArray m_fileName;
     QByteArray m_name;
+    QString m_resolvedFile;
     QString m_lockPath;
     QString m_folderPath;
     int m_fd = -1;

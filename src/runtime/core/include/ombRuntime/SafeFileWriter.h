@@ -61,6 +61,10 @@ class OMB_RUNTIME_EXPORT SafeFileWriter
 {
 public:
     explicit SafeFileWriter(const QString &targetPath);
+    // A file in a folder already found by the walk (a lock's, whose file this
+    // save replaces): the folder is used as it is, never looked up again.
+    // targetPath is for messages; resolvedPath the walk's text of the file.
+    SafeFileWriter(const QString &targetPath, int folder, const QByteArray &name, const QString &resolvedPath);
     ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter &) = delete;
     SafeFileWriter &operator=(const SafeFileWriter &) = delete;
