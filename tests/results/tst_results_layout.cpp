@@ -8,12 +8,14 @@
 #include <ombGridReport/ombGridReport.h>
 #include <ombGridReport/ombGridReportFile.h>
 #include <ombGridReport/ombGridSubtotal.h>
+#include <ombRuntime/SafeFileLock.h>
 #include <ombRuntime/WinColor.h>
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QLockFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -24,6 +26,9 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -437,8 +442,9 @@ TEST(GridReportFileStoreTest, ASaveThatFindsTheFileLockedWaitsForTheOtherProgram
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("locked.XML");
-    QLockFile other(path + ".lock");
-    ASSERT_TRUE(other.lock());
+    SafeFileLock other(path);
+    ASSERT_EQ(other.lock(0), SafeFileLock::Locked);
+    ASSERT_TRUE(QFile::exists(path + ".lock"));
     std::atomic<bool> done { false };
     std::thread saver([&] {
         ombGridReport report;
@@ -452,6 +458,107 @@ TEST(GridReportFileStoreTest, ASaveThatFindsTheFileLockedWaitsForTheOtherProgram
     other.unlock();
     saver.join();
     EXPECT_EQ(descriptionsIn(path), QStringList { "Waited" });
+}
+
+// What is at the lock's name decides at once, never after the wait: a FIFO
+// or a link there is refused (an open of a FIFO would wait for a writer for
+// ever), a lock file nobody holds is taken whoever made it, and one of another
+// user's left in a sticky folder that everyone may write, which the user
+// cannot remove, is named as such; a folder the user may not write is named.
+TEST(GridReportFileStoreTest, TheLockNameIsJudgedAtOnceWithAReasonTheUserCanActOn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's lock file needs root to set up";
+    const passwd *pw = ::getpwnam("nobody");
+    const uid_t nobody = pw ? pw->pw_uid : 65534;
+    const gid_t nogroup = pw ? pw->pw_gid : 65534;
+    QTemporaryDir base;
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+    const QString sticky = base.filePath("sticky");
+    const QString open = base.filePath("open");
+    const QString closed = base.filePath("closed");
+    for (const QString &d : { sticky, open, closed })
+        ASSERT_TRUE(QDir().mkdir(d));
+    ASSERT_EQ(::chmod(QFile::encodeName(sticky).constData(), 01777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0755), 0);
+    const auto plant = [&](const QString &lock, const char *kind) {
+        const QByteArray at = QFile::encodeName(lock);
+        if (QByteArray(kind) == "fifo")
+            ASSERT_EQ(::mkfifo(at.constData(), 0666), 0);
+        else if (QByteArray(kind) == "link")
+            ASSERT_EQ(::symlink("/etc/passwd", at.constData()), 0);
+        else {
+            QFile f(lock);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.close();
+            ASSERT_EQ(::chmod(at.constData(), 0644), 0);
+        }
+        ASSERT_EQ(::lchown(at.constData(), nobody, 0), 0);
+    };
+    struct Case
+    {
+        const char *label;
+        QString folder;
+        const char *planted; // at "<report>.XML.lock", made by "nobody"; nullptr: nothing
+        bool saverIsNobody;
+        const char *reason; // in the message; nullptr: stored
+    };
+    const Case cases[] = {
+        { "a FIFO", sticky, "fifo", false, "is not a plain file" },
+        { "a FIFO in a folder without the sticky bit", open, "fifo", false, "is not a plain file" },
+        { "a link", sticky, "link", false, "is not a plain file" },
+        { "another user's stale lock in a sticky folder", sticky, "file", false, "is another user's (" },
+        { "another user's stale lock in a folder all may write", open, "file", false, nullptr },
+        { "a folder the saver may not write", closed, nullptr, true, "is not writable" },
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = c.folder + QStringLiteral("/r%1.XML").arg(++n);
+        if (c.planted)
+            plant(path + ".lock", c.planted);
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        // In a child, so that a save that blocks shows as one that did not end.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (c.saverIsNobody && (::setgid(nogroup) != 0 || ::setuid(nobody) != 0))
+                ::_exit(2);
+            ombGridReport report;
+            report.setStmtDesc(QStringLiteral("Mine"));
+            QString error;
+            const GridReportFileStore::Result r = GridReportFileStore::store(path, report, {}, &error);
+            const QByteArray said = (r == GridReportFileStore::Stored ? QString() : error).toUtf8();
+            ::_exit(::write(out[1], said.constData(), size_t(said.size())) == said.size() ? 0 : 3);
+        }
+        ::close(out[1]);
+        QElapsedTimer took;
+        took.start();
+        int status = 0;
+        while (::waitpid(child, &status, WNOHANG) != child && took.elapsed() < 10000)
+            QThread::msleep(5);
+        if (took.elapsed() >= 10000) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "the save did not end";
+        }
+        char buffer[1024] = {};
+        const ssize_t got = ::read(out[0], buffer, sizeof buffer - 1);
+        ::close(out[0]);
+        const QString said = QString::fromUtf8(buffer, got > 0 ? got : 0);
+        EXPECT_LT(took.elapsed(), 3000) << "it waited";
+        if (c.reason) {
+            EXPECT_TRUE(said.contains(QLatin1String(c.reason))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QDir::toNativeSeparators(path))) << said.toStdString();
+            EXPECT_FALSE(QFile::exists(path));
+        } else {
+            EXPECT_EQ(said, QString());
+            EXPECT_EQ(descriptionsIn(path), QStringList { "Mine" });
+        }
+    }
+    EXPECT_EQ(QFileInfo(sticky + "/r3.XML.lock").symLinkTarget(), "/etc/passwd");
 }
 
 TEST(GridReportFileStoreTest, ASaveOnAFullDiskKeepsTheFileAndSaysWhy)

@@ -517,7 +517,7 @@ bool IsamDbfTarget::finish()
         // Both files or neither: the memo file just put in place is this
         // export's own (a second one would not have replaced it).
         if (m_hasMemo)
-            QFile::remove(memoPath());
+            m_memoWriter->withdraw();
         discard();
         return taken ? madeMeanwhile(filePath()) : writeFailed(why);
     }

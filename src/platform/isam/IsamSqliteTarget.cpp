@@ -2,6 +2,7 @@
 
 #include "IsamValue.h"
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/SafePath.h>
 #include <ombRuntime/SqlText.h>
 
 #include <QDir>
@@ -10,8 +11,14 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +27,153 @@ bool no(QString *error, const QString &why)
     if (error)
         *error = why;
     return false;
+}
+
+// The database is opened through the handle of the folder its path was walked
+// to ("/proc/self/fd/<n>/<name>"), and SQLite makes its journal, WAL and
+// shared-memory files by that name plus their endings, so they too land in
+// that folder, whatever its path comes to name. The "unix" VFS would turn that
+// name back into the folder's path text by reading /proc's link (it resolves
+// every link of a path), so this copy of it takes such a name as it stands.
+constexpr char FolderVfs[] = "ombrix-folder";
+constexpr char HandlePrefix[] = "/proc/self/fd/";
+
+// The folder handle and the last name of "/proc/self/fd/<n>/<name>"; false
+// for any other path.
+bool inHeldFolder(const char *path, int *folder, const char **name)
+{
+    const std::size_t prefix = sizeof HandlePrefix - 1;
+    if (std::strncmp(path, HandlePrefix, prefix) != 0)
+        return false;
+    const char *digits = path + prefix;
+    const char *end = digits;
+    while (*end >= '0' && *end <= '9')
+        ++end;
+    if (end == digits || *end != '/' || std::strchr(end + 1, '/') || end[1] == '\0')
+        return false;
+    int fd = 0;
+    if (std::from_chars(digits, end, fd).ec != std::errc())
+        return false;
+    *folder = fd;
+    *name = end + 1;
+    return true;
+}
+
+sqlite3_vfs *g_unixVfs = nullptr;
+sqlite3_syscall_ptr g_systemOpen = nullptr;
+
+int fullPathname(sqlite3_vfs *, const char *path, int size, char *out)
+{
+    int folder = -1;
+    const char *name = nullptr;
+    if (!inHeldFolder(path, &folder, &name))
+        return g_unixVfs->xFullPathname(g_unixVfs, path, size, out);
+    if (int(std::strlen(path)) >= size)
+        return SQLITE_CANTOPEN;
+    std::strcpy(out, path);
+    return SQLITE_OK;
+}
+
+// SQLite's own open() of every file. A file in a held folder (the database and
+// the files beside it) is never reached through a link put at its name, and
+// one another user planted there in a sticky folder others may write is not
+// used, as the safe writer's rule has it, whatever the kernel's
+// fs.protected_regular says. Checked on the file opened, so no moment lies
+// between the check and the open.
+int openInFolder(const char *path, int flags, int mode)
+{
+    const auto systemOpen = reinterpret_cast<int (*)(const char *, int, int)>(g_systemOpen);
+    int folder = -1;
+    const char *name = nullptr;
+    if (!inHeldFolder(path, &folder, &name))
+        return systemOpen(path, flags, mode);
+    const int fd = systemOpen(path, flags | O_NOFOLLOW | O_NONBLOCK, mode);
+    if (fd < 0)
+        return fd;
+    struct stat file
+    {
+    };
+    struct stat dir
+    {
+    };
+    if (::fstat(fd, &file) != 0 || ::fstat(folder, &dir) != 0 || !S_ISREG(file.st_mode)
+        || !SafePath::mayUse(dir, file)) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    // Back to blocking I/O, as SQLite opened it.
+    if (!(flags & O_NONBLOCK))
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// The VFS, registered once; nullptr when SQLite has no "unix" VFS.
+const char *folderVfs()
+{
+    static std::once_flag once;
+    static sqlite3_vfs vfs {};
+    static bool ready = false;
+    std::call_once(once, [] {
+        g_unixVfs = sqlite3_vfs_find("unix");
+        if (!g_unixVfs || !g_unixVfs->xGetSystemCall || !g_unixVfs->xSetSystemCall)
+            return;
+        g_systemOpen = g_unixVfs->xGetSystemCall(g_unixVfs, "open");
+        if (!g_systemOpen
+            || g_unixVfs->xSetSystemCall(g_unixVfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openInFolder))
+                != SQLITE_OK)
+            return;
+        vfs = *g_unixVfs;
+        vfs.zName = FolderVfs;
+        vfs.pNext = nullptr;
+        vfs.xFullPathname = fullPathname;
+        ready = sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+    });
+    return ready ? FolderVfs : nullptr;
+}
+
+// Before SQLite opens anything: the path walked by the rule every save keeps,
+// and the files SQLite keeps beside a database (a planted journal would be
+// played into the database, or take its old pages) neither links nor another
+// user's. False with the reason in why.
+bool checkedFolder(SafePath &walked, QString *why)
+{
+    if (!walked.ok()) {
+        *why = walked.reason();
+        return false;
+    }
+    if (!folderVfs()) {
+        *why = QStringLiteral("SQLite cannot open files through a folder's handle");
+        return false;
+    }
+    const QString folder = walked.folderPath();
+    for (const char *ending : { "", "-journal", "-wal", "-shm" }) {
+        const QByteArray name = walked.name() + ending;
+        const QString shown = QDir::toNativeSeparators(folder + u'/' + QFile::decodeName(name));
+        struct stat st
+        {
+        };
+        if (::fstatat(walked.folder(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue;
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            *why = QStringLiteral("\"%1\" beside it is a link, which SQLite's files are never reached through")
+                       .arg(shown);
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            *why = QStringLiteral("\"%1\" is not a regular file").arg(shown);
+            return false;
+        }
+        if (!SafePath::mayUse(walked.folder(), name)) {
+            *why = SafePath::refusedFileText(folder + u'/' + QFile::decodeName(name));
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -45,12 +199,18 @@ IsamSqliteTarget::~IsamSqliteTarget()
 
 std::unique_ptr<IsamSqliteTarget> IsamSqliteTarget::open(const QString &path, QString *error)
 {
+    SafePath walked(path);
+    QString why;
+    if (!checkedFolder(walked, &why)) {
+        no(error, QStringLiteral("%1 cannot be opened: %2").arg(QDir::toNativeSeparators(path), why));
+        return nullptr;
+    }
     sqlite3 *db = nullptr;
     // No lock of its own around every call: the connection is used by one
     // thread at a time (an export hands it to its writing thread and takes it
     // back when that has ended).
     const int rc = sqlite3_open_v2(
-        QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        walked.inFolderPath(walked.name()).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, folderVfs());
     if (rc != SQLITE_OK) {
         no(error,
             QStringLiteral("%1 cannot be opened: %2")
@@ -74,20 +234,29 @@ std::unique_ptr<IsamSqliteTarget> IsamSqliteTarget::open(const QString &path, QS
         sqlite3_close(db);
         return nullptr;
     }
-    return std::unique_ptr<IsamSqliteTarget>(new IsamSqliteTarget(db, objects == 0));
+    std::unique_ptr<IsamSqliteTarget> target(new IsamSqliteTarget(db, objects == 0));
+    // Held as long as the connection: SQLite makes its journal through it.
+    target->m_folder = walked.takeFolder();
+    return target;
 }
 
 bool IsamSqliteTarget::createDatabase(const QString &path, QString *error)
 {
     if (path.trimmed().isEmpty())
         return no(error, QStringLiteral("No database file is given."));
-    if (QFileInfo::exists(path))
+    SafePath walked(path);
+    QString why;
+    if (!checkedFolder(walked, &why))
+        return no(error, QStringLiteral("%1 cannot be made: %2").arg(QDir::toNativeSeparators(path), why));
+    struct stat existing
+    {
+    };
+    if (::fstatat(walked.folder(), walked.name().constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
         return no(error, QStringLiteral("%1 exists already.").arg(QDir::toNativeSeparators(path)));
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(
-        QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        walked.inFolderPath(walked.name()).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, folderVfs());
     bool ok = rc == SQLITE_OK;
-    QString why;
     if (ok) {
         // A table made and dropped writes the file's header, so the file is a
         // database and not merely an empty file.
@@ -399,4 +568,7 @@ void IsamSqliteTarget::close()
     m_inTransaction = false;
     sqlite3_close(m_db);
     m_db = nullptr;
+    if (m_folder >= 0)
+        ::close(m_folder);
+    m_folder = -1;
 }

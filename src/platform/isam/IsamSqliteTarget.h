@@ -67,6 +67,8 @@ private:
     void close();
 
     sqlite3 *m_db;
+    // The folder the database's path was walked to, open while the database is.
+    int m_folder = -1;
     // The database held nothing when it was opened: a crash can lose only
     // what this export writes, so the rows need not wait for the disk.
     bool m_empty;

@@ -236,13 +236,21 @@ void AdoRecordset::Save(const QString &fileName, int persistFormat)
 {
     checkOpen();
     checkPersistFormat(persistFormat);
-    if (QFile::exists(fileName))
+    const auto exists = [&] {
         AdoOdbc::raise(static_cast<qint32>(0x80030050u), QStringLiteral("File already exists: %1").arg(fileName),
             QStringLiteral("ADODB.Recordset"));
+    };
+    if (QFile::exists(fileName))
+        exists();
     const QByteArray xml = persistedXml(persistFormat);
-    QString error;
-    if (!SafeFileWriter::writeFile(fileName, xml, &error))
-        AdoOdbc::raise(AdoErrorCode::E_FAIL, error, QStringLiteral("ADODB.Recordset"));
+    // Put in place by a rename that refuses to replace: a file made under the
+    // name since the look above is not written over.
+    SafeFileWriter writer(fileName);
+    if (!writer.open() || !writer.write(xml) || !writer.commitNew()) {
+        if (writer.targetExisted())
+            exists();
+        AdoOdbc::raise(AdoErrorCode::E_FAIL, writer.errorString(), QStringLiteral("ADODB.Recordset"));
+    }
 }
 
 void AdoRecordset::Save(SafeFileWriter &writer, int persistFormat)

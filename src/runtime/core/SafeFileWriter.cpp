@@ -1,4 +1,5 @@
 #include <ombRuntime/SafeFileWriter.h>
+#include <ombRuntime/SafePath.h>
 
 #include "SafeFileWriterParts.h"
 
@@ -177,55 +178,6 @@ using namespace omb::safefile;
 
 namespace {
 
-// As the kernel's fs.protected_symlinks, whatever that setting is here: in a
-// sticky folder that others may write (/tmp, a shared drop folder), a link is
-// followed only when it is the user's own or the folder owner's. Anyone may
-// put a link there, under a name a save of the user's is about to use.
-bool mayFollow(const QByteArray &link, const struct stat &linkStat)
-{
-    struct stat folder
-    {
-    };
-    if (::stat(folderOf(link).constData(), &folder) != 0)
-        return false;
-    if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
-        return true;
-    return linkStat.st_uid == ::geteuid() || linkStat.st_uid == folder.st_uid;
-}
-
-// The file a save of path writes, as resolvedPath; a link that may not be
-// followed ends the chain where it is, and refused names it.
-QByteArray resolveLinks(const QString &path, QByteArray *refused)
-{
-    // Not QFileInfo::absoluteFilePath: it drops "name/.." by the letters, which
-    // is wrong where name is a link.
-    QByteArray p = QFile::encodeName(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + u'/' + path);
-    // As QSaveFile: a bounded chain of links; a dangling link's end is where a new file goes.
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat st
-        {
-        };
-        if (::lstat(p.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-            break;
-        if (!mayFollow(p, st)) {
-            *refused = p;
-            break;
-        }
-        QByteArray link(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(p.constData(), link.data(), static_cast<size_t>(link.size()));
-        if (n <= 0 || n >= link.size())
-            break;
-        link.truncate(n);
-        p = link.startsWith('/') ? link : inFolder(folderOf(p), link);
-    }
-    const QByteArray name = nameOf(p);
-    if (char *real = ::realpath(folderOf(p).constData(), nullptr)) {
-        p = inFolder(QByteArray(real), name);
-        std::free(real);
-    }
-    return p;
-}
-
 // The folder's append-only and immutable flags (FS_APPEND_FL, FS_IMMUTABLE_FL);
 // 0 where the file system keeps none or will not tell. statx needs no right to
 // read the folder; the ioctl is for a kernel whose statx does not say.
@@ -344,6 +296,17 @@ SafeFileWriter::SafeFileWriter(const QString &targetPath)
 {
 }
 
+SafeFileWriter::SafeFileWriter(
+    const QString &targetPath, int folder, const QByteArray &name, const QString &resolvedPath)
+    : m_target(targetPath)
+    , m_resolved(resolvedPath)
+    , m_name(name)
+{
+    m_dir = folder >= 0 ? ::fcntl(folder, F_DUPFD_CLOEXEC, 0) : -1;
+    if (m_dir < 0)
+        fail(folder >= 0 ? errno : EBADF);
+}
+
 SafeFileWriter::~SafeFileWriter()
 {
     if (!m_committed)
@@ -366,8 +329,7 @@ QString SafeFileWriter::resolvedPath(const QString &path)
 {
     if (path.isEmpty())
         return {};
-    QByteArray refused;
-    return QFile::decodeName(resolveLinks(path, &refused));
+    return SafePath(path).resolvedPath();
 }
 
 // A name in the resolved folder, as the user reads it in a message.
@@ -403,6 +365,15 @@ bool SafeFileWriter::checkTarget(int *file, struct stat *st)
     // A rename would put a regular file where a pipe, a device or a socket was.
     if (!S_ISREG(st->st_mode))
         return refuse(0, writerText("it is not a regular file"));
+    // The rename and the copy of the old file's identity would keep a planted
+    // file's owner and mode on the user's text, whatever fs.protected_regular says.
+    struct stat folder
+    {
+    };
+    if (::fstat(m_dir, &folder) != 0)
+        return refuse(errno, {});
+    if (!SafePath::mayUse(folder, *st))
+        return refuse(0, SafePath::refusedFileText(m_resolved));
     // The file's own right decides, as for any editor's save. access() asks the
     // kernel, which knows ACLs, read-only mounts and immutable files.
     if (::faccessat(AT_FDCWD, handlePath(*file).constData(), W_OK, AT_EACCESS) != 0) {
@@ -450,23 +421,16 @@ bool SafeFileWriter::createTemporary()
         fail(0, writerText("no file name was given"));
         return false;
     }
-    QByteArray refused;
-    const QByteArray target = resolveLinks(m_target, &refused);
-    m_resolved = QFile::decodeName(target);
-    m_name = nameOf(target);
-    if (!refused.isEmpty()) {
-        fail(0,
-            writerText("the link \"%1\" is not followed: it is in a folder that everyone may write, and belongs "
-                       "neither to you nor to the folder's owner")
-                .arg(QDir::toNativeSeparators(QFile::decodeName(refused))));
-        return false;
-    }
     if (m_dir < 0) {
-        m_dir = ::open(folderOf(target).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (m_dir < 0) {
-            fail(errno);
+        // The path is walked once; every later step acts in the folder found.
+        SafePath walked(m_target);
+        m_resolved = walked.resolvedPath();
+        m_name = walked.name();
+        if (!walked.ok()) {
+            fail(walked.errnoValue(), walked.reason());
             return false;
         }
+        m_dir = walked.takeFolder();
     }
     int file = -1;
     struct stat st
@@ -488,7 +452,8 @@ bool SafeFileWriter::createTemporary()
     }
     m_fd = fd;
     m_tempName = name;
-    m_temp = QFile::decodeName(inFolder(folderOf(target), name));
+    // A library opens the temporary through the folder's handle, never by the folder's name.
+    m_temp = QFile::decodeName(handlePath(m_dir) + '/' + name);
     return true;
 }
 
@@ -615,6 +580,13 @@ bool SafeFileWriter::placeTemporary(bool replace)
             fail(errno);
             ok = false;
         } else {
+            struct stat placed
+            {
+            };
+            if (::fstat(m_fd, &placed) == 0) {
+                m_placedDevice = placed.st_dev;
+                m_placedInode = placed.st_ino;
+            }
             m_temp.clear();
             m_tempName.clear();
             syncFolder(m_dir);
@@ -649,6 +621,20 @@ void SafeFileWriter::cancel()
     // Removed while still locked, so that no other save takes it meanwhile.
     removeTemporary();
     closeFd();
+}
+
+bool SafeFileWriter::withdraw()
+{
+    struct stat now
+    {
+    };
+    if (!m_committed || m_dir < 0 || m_placedInode == 0
+        || ::fstatat(m_dir, m_name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != m_placedDevice
+        || now.st_ino != m_placedInode || ::unlinkat(m_dir, m_name.constData(), 0) != 0)
+        return false;
+    syncFolder(m_dir);
+    m_placedInode = 0;
+    return true;
 }
 
 void SafeFileWriter::removeTemporary()

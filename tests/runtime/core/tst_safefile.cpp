@@ -50,7 +50,17 @@ TEST(SafeFileWriterTest, WritesStreamsAndLibraryFilesAndLeavesNoTemporary)
     SafeFileWriter byName(path);
     const QString temp = byName.temporaryPath();
     ASSERT_FALSE(temp.isEmpty());
-    EXPECT_EQ(QFileInfo(temp).absolutePath(), dir.path());
+    // Beside the target, reached through the folder's handle rather than its name.
+    EXPECT_TRUE(temp.startsWith(QStringLiteral("/proc/self/fd/"))) << temp.toStdString();
+    struct stat tempFolder
+    {
+    };
+    struct stat targetFolder
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(temp).absolutePath()).constData(), &tempFolder), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(dir.path()).constData(), &targetFolder), 0);
+    EXPECT_TRUE(tempFolder.st_dev == targetFolder.st_dev && tempFolder.st_ino == targetFolder.st_ino);
     {
         QFile f(temp);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -21,8 +21,10 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <poll.h>
 #include <sys/acl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -248,7 +250,12 @@ TEST(SafeFileWriterTest, TheLastOfTwoSavesOfAFileWins)
     QTemporaryDir dir;
     const QString path = dir.filePath("shared.txt");
     make(path, "old", 0640);
-    // Held at the commit's first look into the file by name.
+    // Held inside the commit's window: the commit has looked the file up under
+    // its name (the first call that names it) and is held at its next call, so
+    // that the second save renames its own file in before the first one reads
+    // the identity it gives its file and renames it. A commit that looked the
+    // name up again, finding the second save's file, would fail here every run.
+    bool lookedUp = false;
     HeldChild first(
         [&] {
             SafeFileWriter w(path);
@@ -261,13 +268,19 @@ TEST(SafeFileWriterTest, TheLastOfTwoSavesOfAFileWins)
             return 1;
         },
         [&](pid_t pid, const __ptrace_syscall_info &call) {
-            return call.entry.nr == SYS_openat && textAt(pid, call.entry.args[1]) == "shared.txt";
+            if (lookedUp)
+                return true;
+            lookedUp = (call.entry.nr == SYS_openat || call.entry.nr == SYS_newfstatat)
+                && textAt(pid, call.entry.args[1]) == "shared.txt";
+            return false;
         });
     if (first.untraceable())
         GTEST_SKIP() << "processes may not be traced here";
     ASSERT_TRUE(first.held());
+    const ino_t before = statOf(path).st_ino;
     QString error;
     ASSERT_TRUE(SafeFileWriter::writeFile(path, "second", &error)) << error.toStdString();
+    ASSERT_NE(statOf(path).st_ino, before) << "the second save did not put its own file in while the first was held";
     EXPECT_EQ(first.release(), 0) << "the held save failed";
     EXPECT_EQ(readAll(path), "first");
     EXPECT_EQ(statOf(path).st_mode & 07777, 0640u);
@@ -463,6 +476,155 @@ TEST(SafeFileWriterTest, TheCopyOfTheOldTextIsNoMoreReadableThanTheFile)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "exit " << WEXITSTATUS(status) << " (4: the copy is open to nobody)";
     }
+}
+
+namespace {
+
+// In a child running as "nobody": watches folder for every name made in it
+// and keeps trying to open each for reading, as fast as it can, until the
+// parent writes to done; then reads whatever it opened. Its exit code: 0 when
+// no byte of secret came its way, 3 when one did, 2 when it could not watch.
+int readEverythingMade(const QString &folder, int ready, int done, char secret)
+{
+    if (::setgid(nobodyGid()) != 0 || ::setuid(nobodyUid()) != 0)
+        return 2;
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0 || ::inotify_add_watch(watch, native(folder).constData(), IN_CREATE | IN_MOVED_TO) < 0)
+        return 2;
+    const char go = 1;
+    if (::write(ready, &go, 1) != 1)
+        return 2;
+    std::vector<QByteArray> names;
+    std::vector<int> opened;
+    for (;;) {
+        pollfd wait[2] = { { watch, POLLIN, 0 }, { done, POLLIN, 0 } };
+        ::poll(wait, 2, names.empty() ? 50 : 0);
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char *at = buffer; at < buffer + n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if (event->len > 0)
+                    names.push_back(native(folder) + '/' + event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        // Tried again and again: a file closed to "nobody" when it was made
+        // may be opened to it later.
+        for (auto name = names.begin(); name != names.end();) {
+            const int fd = ::open(name->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                opened.push_back(fd);
+                name = names.erase(name);
+            } else {
+                ++name;
+            }
+        }
+        if (wait[1].revents)
+            break;
+    }
+    for (const int fd : opened) {
+        char chunk[65536];
+        for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) {
+            if (std::memchr(chunk, secret, size_t(n)))
+                return 3;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+// The copy of the old text is made no more readable than the file before any
+// of that text goes in: a reader that opens every file the moment it appears
+// in the folder, and keeps what it opened, never reads a byte of it. The folder's
+// default ACL gives that reader every new file there, masked only by the mode.
+TEST(SafeFileWriterTest, AReaderWatchingTheFolderReadsNothingOfTheKeptCopy)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "reading as another user needs root";
+    SharedDir dir;
+    ASSERT_TRUE(QDir(dir.dir.path()).mkdir("shared"));
+    if (!setAcl(dir.path("shared"), "u::rwx,u:nobody:rwx,g::r-x,m::rwx,o::---", ACL_TYPE_DEFAULT))
+        GTEST_SKIP() << "this file system has no ACLs";
+    const QString path = dir.path(QStringLiteral("shared/plain.txt"));
+    make(path, QByteArray(256 * 1024, 'o'), 0640);
+    ASSERT_TRUE(setAcl(path, "u::rw-,g::r--,o::---"));
+    // A second name: the save writes in place, keeping a copy of the old text.
+    ASSERT_EQ(::link(native(path).constData(), native(path + QStringLiteral(".second")).constData()), 0);
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t reader = ::fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0)
+        ::_exit(readEverythingMade(dir.path(QStringLiteral("shared")), ready[1], done[0], 'o'));
+    char go = 0;
+    ASSERT_EQ(::read(ready[0], &go, 1), 1);
+    QString error;
+    // Long enough in the writing for the reader to try every file many times.
+    EXPECT_TRUE(SafeFileWriter::writeFile(path, QByteArray(32 * 1024 * 1024, 'n'), &error)) << error.toStdString();
+    ASSERT_EQ(::write(done[1], &go, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "exit " << WEXITSTATUS(status) << " (3: the reader read the old text)";
+    for (const int fd : { ready[0], ready[1], done[0], done[1] })
+        ::close(fd);
+    EXPECT_EQ(readAll(path + QStringLiteral(".second")).size(), 32 * 1024 * 1024);
+}
+
+// The order itself: the save is held at its first write of old text into the
+// copy; by then the copy already has the file's mode and ACL, so that no one
+// who opens it at any moment (and keeps it open) is given more than the file.
+TEST(SafeFileWriterTest, TheCopyIsNarrowedBeforeItsFirstByte)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the file's owner and ACL need root to set up";
+    SharedDir dir;
+    ASSERT_TRUE(QDir(dir.dir.path()).mkdir("shared"));
+    if (!setAcl(dir.path("shared"), "u::rwx,u:nobody:rwx,g::r-x,m::rwx,o::---", ACL_TYPE_DEFAULT))
+        GTEST_SKIP() << "this file system has no ACLs";
+    const QString path = dir.path(QStringLiteral("shared/plain.txt"));
+    make(path, QByteArray(64 * 1024, 'o'), 0640);
+    ASSERT_TRUE(setAcl(path, "u::rw-,g::r--,o::---"));
+    ASSERT_EQ(::link(native(path).constData(), native(path + QStringLiteral(".second")).constData()), 0);
+    QByteArray copy;
+    HeldChild save(
+        [&] {
+            SafeFileWriter w(path);
+            if (!w.open() || !w.write("new"))
+                return 2;
+            HeldChild::traceFromHere();
+            return w.commit() ? 0 : 1;
+        },
+        [&](pid_t pid, const __ptrace_syscall_info &call) {
+            if (call.entry.nr != SYS_pwrite64 || call.entry.args[2] == 0)
+                return false;
+            const QByteArray handle
+                = "/proc/" + QByteArray::number(pid) + "/fd/" + QByteArray::number(call.entry.args[0]);
+            QByteArray target(4096, '\0');
+            const ssize_t n = ::readlink(handle.constData(), target.data(), size_t(target.size()));
+            if (n <= 0 || !target.left(n).contains(".ombnew-"))
+                return false;
+            copy = handle;
+            return true;
+        });
+    if (save.untraceable())
+        GTEST_SKIP() << "processes may not be traced here";
+    ASSERT_TRUE(save.held()) << "no copy of the old text was written";
+    const QString held = QString::fromLatin1(copy);
+    EXPECT_EQ(aclText(held), aclText(path));
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(copy.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, statOf(path).st_mode & 0666);
+    EXPECT_EQ(st.st_uid, statOf(path).st_uid);
+    EXPECT_EQ(st.st_gid, statOf(path).st_gid);
+    EXPECT_EQ(st.st_size, 0) << "old text went in before the copy was narrowed";
+    EXPECT_EQ(save.release(), 0);
+    EXPECT_EQ(readAll(path), "new");
 }
 
 // A save in place that cannot get the file's lock says why: a program reading

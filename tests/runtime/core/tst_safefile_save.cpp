@@ -607,8 +607,8 @@ TEST(SafeFileWriterTest, AFolderSwappedForALinkBeforeTheCommitIsNotFollowed)
         EXPECT_EQ(entries(dir.path()), QStringList({ "moved", "other", "work" }));
     }
 
-    // A library given the temporary's path writes where the path now leads: the
-    // save sees that its temporary was not written and fails, the file untouched.
+    // A library given the temporary's path writes through the folder's handle:
+    // into the folder the save resolved, whatever its path names now.
     {
         QTemporaryDir dir;
         ASSERT_TRUE(QDir(dir.path()).mkdir("work"));
@@ -620,10 +620,10 @@ TEST(SafeFileWriterTest, AFolderSwappedForALinkBeforeTheCommitIsNotFollowed)
         ASSERT_EQ(::rename(native(dir.filePath("work")).constData(), native(dir.filePath("moved")).constData()), 0);
         ASSERT_EQ(::symlink("other", native(dir.filePath("work")).constData()), 0);
         make(temp, "by name", 0600);
-        EXPECT_FALSE(w.commit());
-        EXPECT_EQ(w.reason(), QStringLiteral("the folder was replaced while the file was being saved"));
-        EXPECT_EQ(readAll(dir.filePath("moved/f.txt")), "old");
+        EXPECT_TRUE(w.commit()) << w.errorString().toStdString();
+        EXPECT_EQ(readAll(dir.filePath("moved/f.txt")), "by name");
         EXPECT_EQ(entries(dir.filePath("moved")), QStringList({ "f.txt" }));
+        EXPECT_TRUE(entries(dir.filePath("other")).isEmpty());
     }
 
     // A save that fails after the swap removes its temporary where it made it.

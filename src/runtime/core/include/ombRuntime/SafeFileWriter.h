@@ -17,10 +17,13 @@ struct stat;
 // names the system's reason ("No space left on device").
 //
 // What a save keeps of the file it replaces:
-// - a symbolic link is followed: the file it points to gets the new content;
-//   but as the kernel's fs.protected_symlinks, a link in a sticky folder that
-//   everyone may write (/tmp) is followed only when it is the user's own or the
-//   folder owner's, at every step of a chain of links;
+// - the path is walked one name at a time (SafePath): a symbolic link, at the
+//   name or as any folder of the path, is followed, the file it points to
+//   getting the new content; but as the kernel's fs.protected_symlinks, a link
+//   in a sticky folder that everyone may write (/tmp) is followed only when it
+//   is the user's own or the folder owner's, at every step of a chain of links;
+// - in such a folder a file that is neither the user's nor the folder owner's
+//   is not written over (the kernel's protected_regular rule);
 // - a file the user may not write (access(W_OK)), a file in a folder the user
 //   may not write or that is append-only or immutable, and anything that is not
 //   a regular file (a FIFO, a device, a socket, a folder), is refused with the
@@ -37,8 +40,9 @@ struct stat;
 //   than the file), removed by that save only once the new content is on disk;
 //   a save that fails or is killed leaves the copy, and no other save touches it;
 // - set-user-id and set-group-id bits stay only on a file whose owner stays.
-// The folder is opened once and every step acts in it, whatever its path comes
-// to name meanwhile. Temporaries are named ".<name>.<hash>.ombnew-XXXXXX"
+// The folder is found once, by that walk, and every step acts in it, whatever
+// its path comes to name meanwhile; a library gets the temporary's path through
+// the folder's handle (/proc/self/fd/<n>/<name>). Temporaries are named ".<name>.<hash>.ombnew-XXXXXX"
 // (whatever the name's length, within the folder's name limit) and locked
 // (flock) while in use; a save removes the unlocked ones of its target, which a
 // killed save left.
@@ -57,6 +61,10 @@ class OMB_RUNTIME_EXPORT SafeFileWriter
 {
 public:
     explicit SafeFileWriter(const QString &targetPath);
+    // A file in a folder already found by the walk (a lock's, whose file this
+    // save replaces): the folder is used as it is, never looked up again.
+    // targetPath is for messages; resolvedPath the walk's text of the file.
+    SafeFileWriter(const QString &targetPath, int folder, const QByteArray &name, const QString &resolvedPath);
     ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter &) = delete;
     SafeFileWriter &operator=(const SafeFileWriter &) = delete;
@@ -83,6 +91,10 @@ public:
     bool targetExisted() const { return m_targetExisted; }
     // Throws the temporary away; the target is untouched.
     void cancel();
+    // Takes back the new file a commitNew() put in place (one of a pair whose
+    // other half could not follow): removed from the writer's folder only while
+    // its name there still names that file. False when nothing was removed.
+    bool withdraw();
 
     bool failed() const { return !m_error.isEmpty(); }
     // "Cannot write "<path>": <reason>" for the first failure; empty when none.
@@ -90,8 +102,9 @@ public:
     // The system's words alone ("No space left on device").
     QString reason() const { return m_reason; }
 
-    // The file a save of path writes: symbolic links followed, the folder made
-    // canonical. Every way to one file gives one name (for a lock beside it).
+    // The file a save of path writes, as SafePath resolves it: symbolic links
+    // followed as the rule allows, the folders' real names. Every way to one
+    // file gives one name.
     static QString resolvedPath(const QString &path);
 
     // Writes bytes as the whole new content of targetPath. On failure error (when
@@ -129,6 +142,9 @@ private:
     int m_fd = -1;
     bool m_committed = false;
     bool m_targetExisted = false;
+    // The file a rename put in place, for withdraw().
+    quint64 m_placedDevice = 0;
+    quint64 m_placedInode = 0;
     QString m_error;
     QString m_reason;
     std::unique_ptr<Device> m_device;

@@ -1,0 +1,59 @@
+#pragma once
+#include <ombRuntime/RuntimeExport.h>
+
+#include <QByteArray>
+#include <QString>
+
+// A lock that programs changing one file take before they read and write it:
+// "<name>.lock" beside the file its path leads to (found by SafePath, so that
+// the walk's rule for links holds and every way to one file meets at one lock),
+// held with flock on the lock file and removed by its holder on unlock.
+//
+// Nothing at the lock's name is trusted: a link or anything that is not a plain
+// file (a FIFO another user made there) is refused at once, and no open ever
+// waits (O_NOFOLLOW, O_NONBLOCK). A lock file nobody holds is free, whoever
+// made it; only in a sticky folder that others may write is one of another
+// user's (neither the user's nor the folder owner's) left alone and named, as
+// the user cannot remove it and another may hold its name against the user.
+class OMB_RUNTIME_EXPORT SafeFileLock
+{
+public:
+    enum Result { Locked, Busy, Refused };
+
+    explicit SafeFileLock(const QString &filePath);
+    ~SafeFileLock();
+    SafeFileLock(const SafeFileLock &) = delete;
+    SafeFileLock &operator=(const SafeFileLock &) = delete;
+
+    // Tries for waitMs while another holds it: Busy when the wait ran out,
+    // Refused (reason() says why) when the lock cannot be taken at all.
+    Result lock(int waitMs);
+    void unlock();
+    bool isLocked() const { return m_fd >= 0; }
+
+    // The folder the walk found (an O_PATH descriptor, this lock's), and the
+    // locked file's name in it: to read the file where it was locked.
+    int folder() const { return m_dir; }
+    const QByteArray &fileName() const { return m_fileName; }
+    // The locked file's path as the walk resolved it.
+    const QString &filePath() const { return m_resolvedFile; }
+    // The lock file's path as the walk resolved it.
+    const QString &lockPath() const { return m_lockPath; }
+    const QString &reason() const { return m_reason; }
+
+private:
+    Result refuse(const QString &why);
+    // One try: Locked, Busy (held by another), or Refused; retry is set when
+    // the name changed under the try and it should simply be made again.
+    Result tryOnce(bool *retry, bool *strangersFree);
+
+    QString m_filePath;
+    int m_dir = -1;
+    QByteArray m_fileName;
+    QByteArray m_name;
+    QString m_resolvedFile;
+    QString m_lockPath;
+    QString m_folderPath;
+    int m_fd = -1;
+    QString m_reason;
+};
