@@ -7,6 +7,7 @@
 #include "EditorFileCommands.h"
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
+#include "MenuKeys.h"
 #include "Ombrix40MainMod.h"
 #include "ProcedureCommands.h"
 #include "ProcedureLists.h"
@@ -329,6 +330,7 @@ void frmProcedureEditor::buildMenus()
     m_menus = { file, edit, tools, procedure, SharedMenus::buildEnvironmentMenu(this, WindowKind::ProcedureEditor),
         SharedMenus::buildWindowMenu(this, WindowKind::ProcedureEditor),
         SharedMenus::buildHelpMenu(this, WindowKind::ProcedureEditor) };
+    MenuKeys::install(this, m_menus);
 }
 
 QAction *frmProcedureEditor::menuAction(const QString &objectName) const
