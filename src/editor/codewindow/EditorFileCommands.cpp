@@ -363,14 +363,16 @@ bool EditorFileCommands::SaveAs()
     if (!showSaveWithDefaultExt(dlg) || dlg.FileName.isEmpty())
         return false;
     const QString path = dlg.FileName;
-    if (m_host.setFileName)
-        m_host.setFileName(path);
     QString error;
     if (!writeTo(path, &error)) {
         if (!error.isEmpty())
             showSaveError(QStringLiteral("Error Saving File: ") + error);
+        // The window stays named after the file that holds its text, if any: a
+        // later Save or the closing question must not point at a file never written.
         return false;
     }
+    if (m_host.setFileName)
+        m_host.setFileName(path);
     return true;
 }
 
