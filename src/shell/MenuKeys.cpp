@@ -108,7 +108,8 @@ bool MenuKeys::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     const QWidget *window = windowOf(static_cast<QWidget *>(watched));
-    if (!window || !itemFor(window, key))
+    QAction *item = window ? itemFor(window, key) : nullptr;
+    if (!item)
         return false;
     if (type == QEvent::ShortcutOverride) {
         // Refused to every control on the way up: the window's shortcut acts.
@@ -116,7 +117,11 @@ bool MenuKeys::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     // A key press gets here only when no shortcut took it: its item is disabled,
-    // and the key does nothing rather than what the control would do with it.
+    // and the key does nothing rather than what the control would do with it; or
+    // the shortcut did not see the window as the one in use (a key sent to a
+    // window that is not the active one), and the item runs as the menu runs it.
     key->accept();
+    if (item->isEnabled())
+        item->trigger();
     return true;
 }

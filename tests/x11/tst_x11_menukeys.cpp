@@ -35,6 +35,8 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
+#include <QToolTip>
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 #include <gtest/gtest.h>
@@ -401,6 +403,24 @@ TEST_F(X11MenuKeysTest, TheProcedureEditorsKeysDoWhatItsMenusSay)
     if (QWidget *find = findDialogOf(text))
         find->hide();
     EXPECT_TRUE(XServer::shot("x11_menukeys_procedure_editor.png"));
+}
+
+// Without a host the procedure list's Execute key (Procedure > Test) is off
+// and its tooltip says why, as the user sees it.
+TEST_F(X11MenuKeysTest, WithoutAHostTheProcedureTestKeyShowsWhyItIsOff)
+{
+    frmProcedureEditor *editor = procedureEditorAt(frmProcedureEditor::ProcedureTab);
+    ASSERT_TRUE(bringForward(editor));
+    QAction *key = editor->toolbarButton("Execute");
+    ASSERT_NE(key, nullptr);
+    EXPECT_FALSE(key->isEnabled());
+    EXPECT_FALSE(editor->menuAction("mnuProcedureTest")->isEnabled());
+    QWidget *button = editor->toolBar()->widgetForAction(key);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(XServer::pointAt(button));
+    EXPECT_TRUE(XServer::becomes(
+        [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); }, SharedMenus::needsHostText()));
+    EXPECT_TRUE(XServer::shot("x11_menukeys_procedure_test_tooltip.png"));
 }
 
 // ------------------------------------------------------------ help pages
