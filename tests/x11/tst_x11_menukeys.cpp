@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -400,9 +401,25 @@ TEST_F(X11MenuKeysTest, TheProcedureEditorsKeysDoWhatItsMenusSay)
             EXPECT_NE(text->selectedText(), routine) << "the editor selected all";
         }
     }
-    if (QWidget *find = findDialogOf(text))
-        find->hide();
+    // A dialog the window opened keeps its own keys: in the find box Ctrl+A
+    // selects the box's text and asks for no file.
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::EditorTab);
+    ASSERT_TRUE(focusOn(text));
+    ASSERT_TRUE(XServer::pressKeys("ctrl+f"));
+    ASSERT_TRUE(XServer::becomes([text] { return findDialogOf(text) != nullptr; }, true));
+    QWidget *find = findDialogOf(text);
+    auto *box = find->findChild<QLineEdit *>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(XServer::activate(find));
+    ASSERT_TRUE(focusOn(box));
+    box->setText(QStringLiteral("BEGIN"));
+    box->deselect();
+    asked = dialogs();
+    ASSERT_TRUE(XServer::pressKeys("ctrl+a"));
+    EXPECT_TRUE(XServer::becomes([box] { return box->selectedText(); }, QString("BEGIN")));
+    EXPECT_EQ(dialogs(), asked);
     EXPECT_TRUE(XServer::shot("x11_menukeys_procedure_editor.png"));
+    find->hide();
 }
 
 // Without a host the procedure list's Execute key (Procedure > Test) is off
