@@ -1,5 +1,6 @@
 #include "ColumnsExplorer.h"
 #include "ExplorerDiagramCommands.h"
+#include "MenuKeys.h"
 #include "Ombrix40MainMod.h"
 #include "TableListToolBar.h"
 
@@ -100,6 +101,7 @@ void ColumnsExplorer::buildMenus()
         SharedMenus::buildEnvironmentMenu(this, SharedMenus::WindowKind::Explorer),
         SharedMenus::buildWindowMenu(this, SharedMenus::WindowKind::Explorer),
         SharedMenus::buildHelpMenu(this, SharedMenus::WindowKind::Explorer) };
+    MenuKeys::install(this, m_menus);
     for (QMenu *m : std::as_const(m_menus))
         bar->addMenu(m);
     // In the frame the menus show in the frame's bar; alone the window carries its own.

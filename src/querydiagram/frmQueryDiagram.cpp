@@ -6,6 +6,7 @@
 #include "FlowNode.h"
 #include "IBoxTreeControl.h"
 #include "JoinPictures.h"
+#include "MenuKeys.h"
 #include "Ombrix40MainMod.h"
 #include "PrintPreview.h"
 #include "TableDef.h"
@@ -128,6 +129,7 @@ void frmQueryDiagram::buildMenus()
         SharedMenus::buildEnvironmentMenu(this, SharedMenus::WindowKind::QueryDiagram),
         SharedMenus::buildWindowMenu(this, SharedMenus::WindowKind::QueryDiagram),
         SharedMenus::buildHelpMenu(this, SharedMenus::WindowKind::QueryDiagram) };
+    MenuKeys::install(this, m_menus);
     for (QMenu *m : std::as_const(m_menus))
         bar->addMenu(m);
     // In the frame the menus show in the frame's bar; alone the window carries its own.

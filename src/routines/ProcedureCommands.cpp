@@ -339,6 +339,10 @@ void ProcedureCommands::releaseRunner()
 
 void ProcedureCommands::Test()
 {
+    // Its menu item and toolbar key are off without the host: the parameters
+    // come from the host's catalog.
+    if (!Session::instance().AS400SpecificMode())
+        return;
     omb::FlexGrid *g = m_editor->lists()->procGrid();
     const int row = ProcedureLists::selectedRow(g);
     if (row == 0 || g->cols() < 8)

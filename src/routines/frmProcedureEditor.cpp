@@ -7,6 +7,7 @@
 #include "EditorFileCommands.h"
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
+#include "MenuKeys.h"
 #include "Ombrix40MainMod.h"
 #include "ProcedureCommands.h"
 #include "ProcedureLists.h"
@@ -45,6 +46,8 @@ bool s_languageRegistered = false;
 const QString kFilter = QStringLiteral("SQL Procedures (*.SQLP)|*.SQLP");
 const QString kCaption = QStringLiteral("AS/400 Stored Procedure Editor");
 
+const char *const ExecuteTip = "Execute SQL Statement";
+
 const ToolbarIcons::Key Buttons[] = {
     { "New", "New Editor", false },
     { "Open", "Open SQL Procedure", false },
@@ -58,7 +61,7 @@ const ToolbarIcons::Key Buttons[] = {
     { "Redo", "Redo last edit", false },
     { "RecordMacro", "Record Macro", true },
     { "FormulaHelper", "Formula Helper", true },
-    { "Execute", "Execute SQL Statement", true },
+    { "Execute", ExecuteTip, true },
     { "AS400Debug", "Toggle AS/400 Debug Mode", true },
     { "JobLogViewer", "Job Log Viewer", false },
     { "Catalogue", "Database Explorer", true },
@@ -330,6 +333,8 @@ void frmProcedureEditor::buildMenus()
     m_menus = { file, edit, tools, procedure, SharedMenus::buildEnvironmentMenu(this, WindowKind::ProcedureEditor),
         SharedMenus::buildWindowMenu(this, WindowKind::ProcedureEditor),
         SharedMenus::buildHelpMenu(this, WindowKind::ProcedureEditor) };
+    SharedMenus::requireHostItems(this);
+    MenuKeys::install(this, m_menus);
 }
 
 QAction *frmProcedureEditor::menuAction(const QString &objectName) const
@@ -360,8 +365,13 @@ void frmProcedureEditor::tabChanged(int index)
         if (QAction *a = menuAction(QString::fromLatin1(name)))
             a->setEnabled(editor);
     }
-    if (QAction *a = m_buttons.value(QStringLiteral("Execute")))
-        a->setEnabled(index == EditorTab || index == ProcedureTab);
+    if (QAction *a = m_buttons.value(QStringLiteral("Execute"))) {
+        // On the procedure list the key is Procedure > Test, which needs the host.
+        const bool hostless = index == ProcedureTab && !Session::instance().AS400SpecificMode();
+        a->setEnabled((index == EditorTab || index == ProcedureTab) && !hostless);
+        a->setToolTip(hostless ? SharedMenus::needsHostText() : QString::fromLatin1(ExecuteTip));
+        a->setStatusTip(hostless ? SharedMenus::needsHostText() : QStringLiteral("Create Procedure"));
+    }
     if (editor)
         m_procText->setFocus();
     else if (index == ProcedureTab)

@@ -3,6 +3,7 @@
 #include "AdoHelpers.h"
 #include "BindValue.h"
 #include "ErrDisplay.h"
+#include "MenuKeys.h"
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
 #include "frmMain.h"
@@ -207,6 +208,7 @@ void fBindParms::buildMenus()
             << SharedMenus::buildEnvironmentMenu(this, SharedMenus::WindowKind::ParameterDialog)
             << SharedMenus::buildWindowMenu(this, SharedMenus::WindowKind::ParameterDialog)
             << SharedMenus::buildHelpMenu(this, SharedMenus::WindowKind::ParameterDialog);
+    MenuKeys::install(this, m_menus);
 }
 
 void fBindParms::editCommand(int which)

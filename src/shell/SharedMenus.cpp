@@ -103,6 +103,9 @@ const QStringList &hostOnlyItems()
 {
     static const QStringList items {
         QStringLiteral("mnuFileSaveToMember"), // a source member on the host
+        // A test run reads the procedure's parameters from the host's QSYS2
+        // SYSPARMS, by the columns of the host's procedure list.
+        QStringLiteral("mnuProcedureTest"),
         QStringLiteral("AS400Debug"), // the host job's debug mode
         // The job log viewer's toolbar key: its menu item follows the command,
         // a toolbar key only its window's own rules.

@@ -5,6 +5,7 @@
 #include "DialogPlacement.h"
 #include "ErrDisplay.h"
 #include "ISqlEditor.h"
+#include "MenuKeys.h"
 #include "Ombrix40MainMod.h"
 #include "SharedCommands.h"
 #include "SharedMenus.h"
@@ -225,6 +226,8 @@ QMdiSubWindow *frmMain::addChild(QWidget *child)
     if (asked.isValid())
         sub->setProperty("ombAskedSize", asked);
     SharedMenus::requireHostItems(child);
+    if (auto *own = dynamic_cast<ChildMenus *>(child))
+        MenuKeys::install(child, own->menus());
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->installEventFilter(this);
     giveCloseKey(sub);

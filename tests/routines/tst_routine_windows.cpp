@@ -13,7 +13,9 @@
 #include "RunnerWindows.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
+#include "SharedMenus.h"
 #include "SmallDisk.h"
+#include "SqliteOdbcTest.h"
 #include "UnwritableFile.h"
 #include "frmFunctionWizard.h"
 #include "frmProcWizard.h"
@@ -77,6 +79,38 @@ QString artifactDir()
 } // namespace
 
 // ------------------------------------------------------------ wizards without a host
+
+// Procedure > Test reads the procedure's parameters from the host's catalog:
+// without the host (generic mode) its item and the toolbar key that runs it
+// from the procedure list are off and say why, whatever tab is shown, and
+// the command does nothing; with the host both are on.
+void expectTestFollowsTheMode(frmProcedureEditor *editor, bool host)
+{
+    SCOPED_TRACE(host ? "AS/400 mode" : "generic mode");
+    QAction *test = editor->menuAction("mnuProcedureTest");
+    QAction *execute = editor->toolbarButton("Execute");
+    ASSERT_TRUE(test && execute);
+    for (int tab : { frmProcedureEditor::EditorTab, frmProcedureEditor::ProcedureTab, frmProcedureEditor::FunctionTab,
+             frmProcedureEditor::ProcedureTab }) {
+        SCOPED_TRACE(tab);
+        editor->SSTab1()->setCurrentIndex(tab);
+        EXPECT_EQ(test->isEnabled(), host);
+        EXPECT_EQ(test->toolTip() == SharedMenus::needsHostText(), !host);
+        // On the editor tab the key compiles, which needs no host.
+        const bool runsTest = tab == frmProcedureEditor::ProcedureTab;
+        EXPECT_EQ(execute->isEnabled(), tab == frmProcedureEditor::EditorTab || (runsTest && host));
+        EXPECT_EQ(execute->toolTip() == SharedMenus::needsHostText(), runsTest && !host);
+    }
+    if (host)
+        return;
+    ErrDisplay::unload();
+    const int history = editor->fgHist()->rows();
+    editor->commands()->Test();
+    test->trigger();
+    execute->trigger();
+    EXPECT_EQ(editor->fgHist()->rows(), history) << "a test run was started";
+    EXPECT_FALSE(ErrDisplay::exists());
+}
 
 class RoutineWizardTest : public ::testing::Test
 {
@@ -1265,4 +1299,59 @@ TEST_F(frmProcedureEditorTest, GenericModeListsTheUsersRoutinesAndTheSystemOnesO
     ASSERT_TRUE(system->isChecked());
     QTest::mouseClick(lists->cmdProcList(), Qt::LeftButton);
     EXPECT_TRUE(schemas().contains("PG_CATALOG"));
+}
+
+// Procedure > Test on PostgreSQL: the host stand-in in AS/400 mode, the same
+// server as a plain ODBC source in generic mode, with a procedure listed and
+// pointed at.
+TEST_F(frmProcedureEditorTest, TestIsOnWithTheHostAndOffInGenericMode)
+{
+    ScriptedUserPrompt prompt;
+    m_conn->Execute(QStringLiteral("create procedure ") + m_lib
+        + QStringLiteral(".pt(in a integer) language plpgsql as $$ begin null; end $$"));
+    for (const bool host : { true, false }) {
+        session->setAS400SpecificMode(host);
+        frmProcedureEditor *editor = frmProcedureEditor::instance();
+        listProcedures(editor, host ? m_lib : m_lib.toLower());
+        omb::FlexGrid *grid = editor->lists()->procGrid();
+        ASSERT_GE(grid->rows(), 2) << "the procedure is listed";
+        grid->setRow(1);
+        grid->setCol(1);
+        expectTestFollowsTheMode(editor, host);
+        closeRoutineWindows();
+    }
+}
+
+// Procedure > Test on SQLite, which knows no procedures: generic mode.
+class ProcedureEditorSqliteTest : public SqliteOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        SqliteOdbcTest::SetUp();
+        Ombrix40MainMod::MainFrame = nullptr;
+        session->setAS400SpecificMode(false);
+        m_conn = AdoConnection::create();
+        m_conn->Open(connectionString());
+        session->setMainConnection(m_conn);
+    }
+    void TearDown() override
+    {
+        closeRoutineWindows();
+        session->setMainConnection(nullptr);
+        if (m_conn && m_conn->State())
+            m_conn->Close();
+        SqliteOdbcTest::TearDown();
+    }
+    ScopedSession session;
+    AdoConnectionPtr m_conn;
+};
+
+TEST_F(ProcedureEditorSqliteTest, TestIsOffInGenericMode)
+{
+    ScriptedUserPrompt prompt;
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::ProcedureTab);
+    QTest::mouseClick(editor->lists()->cmdProcList(), Qt::LeftButton);
+    expectTestFollowsTheMode(editor, false);
 }

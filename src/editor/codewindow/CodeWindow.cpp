@@ -2,6 +2,7 @@
 
 #include "CodeEditor.h"
 #include "EditorFileCommands.h"
+#include "MenuKeys.h"
 #include "Ombrix40MainMod.h"
 #include "SharedMenus.h"
 #include "ToolbarIcons.h"
@@ -178,6 +179,7 @@ void CodeWindow::buildMenus()
     m_menus = { file, edit, tools, SharedMenus::buildEnvironmentMenu(this, WindowKind::CodeWindow),
         SharedMenus::buildWindowMenu(this, WindowKind::CodeWindow),
         SharedMenus::buildHelpMenu(this, WindowKind::CodeWindow) };
+    MenuKeys::install(this, m_menus);
 }
 
 void CodeWindow::LoadCode(const QString &code, const QVariant &type)

@@ -17,13 +17,9 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QKeySequence>
-#include <QList>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrinter>
-#include <Qsci/qscicommand.h>
-#include <Qsci/qscicommandset.h>
 
 #include <new>
 
@@ -60,28 +56,6 @@ bool showSaveWithDefaultExt(CommonDialog &dlg)
     const bool chosen = dlg.ShowSave();
     dlg.DefaultExt = before;
     return chosen;
-}
-
-// The keys the window's menus show do what the menus say, also while the caret
-// is in the text: the editor takes every key it has a binding for before any
-// shortcut of the window sees it (QScintilla's Ctrl+A selects all, where the
-// File menu gives it to Save As), so it gives up its bindings of those keys.
-void leaveMenuKeysToTheMenus(CodeEditor *editor, const QList<QAction *> &actions)
-{
-    const QList<QsciCommand *> &commands = editor->standardCommands()->commands();
-    for (const QAction *a : actions) {
-        for (const QKeySequence &shortcut : a->shortcuts()) {
-            if (shortcut.count() != 1)
-                continue;
-            const int key = shortcut[0].toCombined();
-            for (QsciCommand *command : commands) {
-                if (command->key() == key)
-                    command->setKey(0);
-                if (command->alternateKey() == key)
-                    command->setAlternateKey(0);
-            }
-        }
-    }
 }
 
 // A save that failed: the old file is as it was and the new content is not
@@ -158,24 +132,6 @@ void EditorFileCommands::attachMenus(QMenu *fileMenu, QMenu *editMenu)
     connectItem(editMenu, "mnuEditUndo", [this] { EditUndo(); });
     connectItem(editMenu, "mnuEditRedo", [this] { EditRedo(); });
     connectItem(editMenu, "mnuEditRecordMacro", [this] { EditRecordMacro(); });
-
-    if (m_editor) {
-        QList<QAction *> keyed = m_window ? m_window->actions() : QList<QAction *>();
-        for (const QMenu *menu : { fileMenu, editMenu }) {
-            for (QAction *a : menu ? menu->actions() : QList<QAction *>()) {
-                if (a->shortcuts().isEmpty())
-                    continue;
-                keyed += a;
-                // The keys work while the focus is anywhere in this window, whether
-                // or not the frame shows its menus, and in no other window.
-                if (m_window) {
-                    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-                    m_window->addAction(a);
-                }
-            }
-        }
-        leaveMenuKeysToTheMenus(m_editor, keyed);
-    }
 
     if (m_kind == SqlEditor) {
         // Item 0 of the recent files stands in the menu from the start, hidden and disabled.
@@ -407,14 +363,16 @@ bool EditorFileCommands::SaveAs()
     if (!showSaveWithDefaultExt(dlg) || dlg.FileName.isEmpty())
         return false;
     const QString path = dlg.FileName;
-    if (m_host.setFileName)
-        m_host.setFileName(path);
     QString error;
     if (!writeTo(path, &error)) {
         if (!error.isEmpty())
             showSaveError(QStringLiteral("Error Saving File: ") + error);
+        // The window stays named after the file that holds its text, if any: a
+        // later Save or the closing question must not point at a file never written.
         return false;
     }
+    if (m_host.setFileName)
+        m_host.setFileName(path);
     return true;
 }
 

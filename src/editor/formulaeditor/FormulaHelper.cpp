@@ -7,6 +7,7 @@
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
 #include "LibDef.h"
+#include "MenuKeys.h"
 #include "Ombrix40MainMod.h"
 #include "TableDef.h"
 #include "frmMain.h"
@@ -124,7 +125,6 @@ FormulaHelper::FormulaHelper(QWidget *parent)
     connect(m_fgColumns, &omb::FlexGrid::dblClick, this, [this] { fgColumns_DblClick(); });
     connect(m_fgColumns, &omb::FlexGrid::rowColChange, this, [this] { fgColumns_EnterCell(); });
     m_fgColumns->viewport()->installEventFilter(this);
-    m_fgColumns->installEventFilter(this);
 
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Formula Editor"));
@@ -174,8 +174,6 @@ QAction *FormulaHelper::addMenuItem(QMenu *menu, const char *name, const QString
 {
     QAction *a = SharedMenus::addItem(menu, name, caption, key);
     m_menuActions.insert(a->objectName(), a);
-    if (!key.isEmpty())
-        addAction(a);
     return a;
 }
 
@@ -237,6 +235,7 @@ void FormulaHelper::buildMenus()
     m_menus = { file, edit, tools, formula, SharedMenus::buildEnvironmentMenu(this, WindowKind::FormulaEditor),
         SharedMenus::buildWindowMenu(this, WindowKind::FormulaEditor),
         SharedMenus::buildHelpMenu(this, WindowKind::FormulaEditor) };
+    MenuKeys::install(this, m_menus);
 }
 
 void FormulaHelper::prepareGrid()
@@ -476,14 +475,6 @@ void FormulaHelper::startDrag()
 
 bool FormulaHelper::eventFilter(QObject *watched, QEvent *event)
 {
-    // Ctrl+C in the column grid copies the selected cells, as the Copy item does.
-    if (watched == m_fgColumns && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
-        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
-        if (event->type() == QEvent::KeyPress)
-            mnuEditCopy_Click();
-        event->accept();
-        return true;
-    }
     if (watched == m_fgColumns->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {

@@ -1,6 +1,7 @@
 // The SQL editor's toolbar and menus.
 #include "CodeEditor.h"
 #include "ErrDisplay.h"
+#include "MenuKeys.h"
 #include "SharedMenus.h"
 #include "StatementDiagram.h"
 #include "ToolbarIcons.h"
@@ -98,13 +99,7 @@ void frmDocument::buildMenus()
         SharedMenus::buildEnvironmentMenu(this, SharedMenus::WindowKind::SqlEditor),
         SharedMenus::buildWindowMenu(this, SharedMenus::WindowKind::SqlEditor),
         SharedMenus::buildHelpMenu(this, SharedMenus::WindowKind::SqlEditor) };
-    // Shortcuts work while the window has the focus, whether or not the frame shows its menus.
-    for (QMenu *m : std::as_const(m_menus)) {
-        for (QAction *a : m->actions()) {
-            if (!a->shortcut().isEmpty())
-                addAction(a);
-        }
-    }
+    MenuKeys::install(this, m_menus);
 }
 
 void frmDocument::buildFileMenu()

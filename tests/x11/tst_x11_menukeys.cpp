@@ -1,0 +1,521 @@
+// Every window that has menus and a text or a grid: each key its menus show,
+// pressed on a real X server with the focus in each of the window's controls,
+// does what its menu item does, and no control takes it for itself.
+#include "CodeEditor.h"
+#include "CodeWindow.h"
+#include "ColumnsExplorer.h"
+#include "DataWindow.h"
+#include "FlexGrid.h"
+#include "FormulaHelper.h"
+#include "MainFrameTest.h"
+#include "MenuKeys.h"
+#include "OdbcExec.h"
+#include "ProcedureLists.h"
+#include "ResultWindows.h"
+#include "RunnerWindows.h"
+#include "ScriptedUserPrompt.h"
+#include "SharedCommands.h"
+#include "SharedMenus.h"
+#include "XServer.h"
+#include "fBindParms.h"
+#include "frmDocument.h"
+#include "frmProcedureEditor.h"
+#include "frmQueryDiagram.h"
+#include "ombEditorCls.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolTip>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+using namespace Ombrix40MainMod;
+
+namespace {
+
+// The items of a window's menus that show a key, read from the menus themselves.
+void keyedItems(const QMenu *menu, QList<QAction *> *out)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->menu())
+            keyedItems(a->menu(), out);
+        else if (!a->shortcut().isEmpty())
+            out->append(a);
+    }
+}
+
+QList<QAction *> keyedItems(QWidget *window)
+{
+    QList<QAction *> out;
+    if (auto *child = dynamic_cast<ChildMenus *>(window))
+        for (const QMenu *m : child->menus())
+            keyedItems(m, &out);
+    return out;
+}
+
+// "Ctrl+A" as xdotool names it: "ctrl+a".
+QString xdotoolName(const QKeySequence &key)
+{
+    QStringList parts = key.toString(QKeySequence::PortableText).split(QLatin1Char('+'));
+    for (QString &p : parts)
+        if (p.size() == 1 || p == QLatin1String("Ctrl") || p == QLatin1String("Shift") || p == QLatin1String("Alt"))
+            p = p.toLower();
+    return parts.join(QLatin1Char('+'));
+}
+
+// Takes the shortcut event a menu item gets when its key is pressed, so that
+// the table sees which item the key reached without running every command
+// (dialogs, Exit) it stands for.
+class ItemProbe : public QObject
+{
+public:
+    explicit ItemProbe(QAction *item)
+        : m_item(item)
+    {
+        item->installEventFilter(this);
+    }
+    ~ItemProbe() override
+    {
+        if (m_item)
+            m_item->removeEventFilter(this);
+    }
+    int triggered = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut)
+            return false;
+        // A disabled item's shortcut does nothing; only an enabled one runs its command.
+        if (m_item->isEnabled())
+            ++triggered;
+        return true;
+    }
+
+private:
+    QPointer<QAction> m_item;
+};
+
+// What the control holding the focus got of the keys: a key press or a claim
+// before the shortcuts (a control that takes the key for itself), and each key's release.
+class ControlProbe : public QObject
+{
+public:
+    explicit ControlProbe(QWidget *control)
+        : m_control(control)
+    {
+        control->installEventFilter(this);
+    }
+    ~ControlProbe() override
+    {
+        if (m_control)
+            m_control->removeEventFilter(this);
+    }
+    std::map<int, int> taken; // key combination -> presses or claims that reached the control
+    int released = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+            auto *k = static_cast<QKeyEvent *>(event);
+            if (k->modifiers() != Qt::NoModifier || (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F35))
+                ++taken[k->keyCombination().toCombined()];
+        } else if (event->type() == QEvent::KeyRelease) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt)
+                ++released;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_control;
+};
+
+// The controls of a window the user can put the focus in.
+QList<QWidget *> focusableControls(QWidget *window)
+{
+    QList<QWidget *> out;
+    for (QWidget *c : window->findChildren<QWidget *>()) {
+        if (c->isWindow() || !c->isVisibleTo(window) || !c->isEnabled() || c->focusProxy()
+            || !(c->focusPolicy() & Qt::TabFocus))
+            continue;
+        out << c;
+    }
+    return out;
+}
+
+QString describe(const QWidget *w)
+{
+    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+}
+
+QWidget *findDialogOf(const CodeEditor *)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && QLatin1String(w->metaObject()->className()) == QLatin1String("CodeEditorFindDialog"))
+            return w;
+    return nullptr;
+}
+
+class X11MenuKeysTest : public MainFrameTest
+{
+protected:
+    X11MenuKeysTest()
+        : MainFrameTest(QSize(1150, 850))
+    {
+    }
+    void prepareDatabase() override
+    {
+        OdbcExec db(connectionString());
+        ASSERT_TRUE(db.execAll({ "create table ITEMS (ID integer primary key, NAME varchar(20))",
+            "insert into ITEMS values (1, 'one')", "insert into ITEMS values (2, 'two')" }))
+            << db.lastError().toStdString();
+        if (!EditorAssist)
+            EditorAssist = new ombEditorCls(QCoreApplication::applicationDirPath());
+    }
+    void registerWindows() override
+    {
+        RunnerWindows::registerWindows(&registrations);
+        ResultWindows::registerWindows(&registrations);
+        frmDocument::registerWindow(&registrations);
+        frmQueryDiagram::registerWindow(&registrations);
+    }
+    void SetUp() override
+    {
+        MainFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        frame->move(20, 20);
+        ASSERT_TRUE(XServer::activate(frame));
+    }
+    void TearDown() override
+    {
+        for (frmDocument *doc : children<frmDocument>())
+            doc->editor()->setModified(false);
+        if (frmProcedureEditor *p = frmProcedureEditor::existing())
+            p->procText()->setModified(false);
+        MainFrameTest::TearDown();
+    }
+
+    frmDocument *newEditor(const QString &script)
+    {
+        const auto before = children<frmDocument>();
+        frame->findChild<QAction *>("mnuFileNew")->trigger();
+        frmDocument *doc = children<frmDocument>().value(before.size());
+        if (doc) {
+            doc->editor()->setText(script);
+            doc->editor()->setModified(false);
+        }
+        return doc;
+    }
+    // A statement of a new editor run; the window it opens comes forward.
+    template <typename T> T *runFromEditor(const QString &script)
+    {
+        frmDocument *doc = newEditor(script);
+        if (!doc)
+            return nullptr;
+        doc->editor()->setCaret(0, 0);
+        doc->ExecuteAllFromPos();
+        XServer::becomes([&] { return children<T>().isEmpty(); }, false);
+        return children<T>().value(0);
+    }
+    frmProcedureEditor *procedureEditorAt(int tab)
+    {
+        frmProcedureEditor::ShowProcedureEditor();
+        frmProcedureEditor *p = frmProcedureEditor::existing();
+        if (p)
+            p->SSTab1()->setCurrentIndex(tab);
+        return p;
+    }
+    // Brings the window forward with the keys, as a click on it would.
+    ::testing::AssertionResult bringForward(QWidget *window)
+    {
+        if (!window)
+            return ::testing::AssertionFailure() << "the window did not open";
+        frame->bringForward(window);
+        if (!XServer::becomes([&] { return active(); }, subOf(window)))
+            return ::testing::AssertionFailure() << "the window is not the active one";
+        return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult focusOn(QWidget *control)
+    {
+        control->setFocus(Qt::OtherFocusReason);
+        return XServer::becomes([] { return QApplication::focusWidget(); }, control);
+    }
+
+    ScriptedUserPrompt prompt;
+};
+
+struct WindowCase
+{
+    const char *what;
+    std::function<QWidget *()> open;
+};
+
+TEST_F(X11MenuKeysTest, EveryMenuKeyReachesItsItemWithTheFocusInEachControl)
+{
+    const WindowCase windows[] = {
+        { "SQL editor", [this] { return newEditor("select ID from ITEMS;"); } },
+        { "code window", [] { return CodeWindow::OpenCode("select 1 from ITEMS", "SQL", "generated"); } },
+        { "procedure editor, text", [this] { return procedureEditorAt(frmProcedureEditor::EditorTab); } },
+        { "procedure editor, procedure list", [this] { return procedureEditorAt(frmProcedureEditor::ProcedureTab); } },
+        { "procedure editor, function list", [this] { return procedureEditorAt(frmProcedureEditor::FunctionTab); } },
+        { "procedure editor, trigger list", [this] { return procedureEditorAt(frmProcedureEditor::TriggerTab); } },
+        { "formula helper", [] { return FormulaHelper::ShowFormulaHelper(); } },
+        { "result window", [this] { return runFromEditor<DataWindow>("select ID, NAME from ITEMS;"); } },
+        { "parameter window", [this] { return runFromEditor<fBindParms>("select NAME from ITEMS where ID = ?;"); } },
+        { "database explorer", [] { return ColumnsExplorer::ShowDatabaseExplorer(); } },
+        { "query diagram",
+            [] {
+                auto *d = new frmQueryDiagram;
+                d->Show();
+                return d;
+            } },
+    };
+    for (const WindowCase &w : windows) {
+        SCOPED_TRACE(w.what);
+        QPointer<QWidget> window = w.open();
+        ASSERT_TRUE(bringForward(window));
+        const QList<QAction *> items = keyedItems(window);
+        ASSERT_FALSE(items.isEmpty());
+        // The mechanism answers exactly the keys the menus show.
+        const QList<QAction *> answered = MenuKeys::keyedItems(window);
+        EXPECT_EQ(QSet<QAction *>(items.begin(), items.end()), QSet<QAction *>(answered.begin(), answered.end()));
+        QStringList keys;
+        for (QAction *a : items)
+            keys << xdotoolName(a->shortcut());
+        const QList<QWidget *> controls = focusableControls(window);
+        ASSERT_FALSE(controls.isEmpty());
+        for (QWidget *control : controls) {
+            SCOPED_TRACE(describe(control).toStdString());
+            if (!focusOn(control)) {
+                ADD_FAILURE() << "the focus does not go to " << describe(control).toStdString();
+                continue;
+            }
+            std::vector<std::unique_ptr<ItemProbe>> reached;
+            for (QAction *a : items)
+                reached.push_back(std::make_unique<ItemProbe>(a));
+            ControlProbe probe(control);
+            QStringList args { QStringLiteral("key"), QStringLiteral("--clearmodifiers") };
+            ASSERT_TRUE(XServer::run(QStringLiteral("xdotool"), args + keys));
+            EXPECT_TRUE(XServer::becomes([&] { return probe.released; }, int(keys.size())));
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                QAction *a = items.at(i);
+                SCOPED_TRACE((a->objectName() + QLatin1Char(' ') + keys.at(i)).toStdString());
+                EXPECT_EQ(reached.at(size_t(i))->triggered, a->isEnabled() ? 1 : 0);
+                EXPECT_EQ(probe.taken[a->shortcut()[0].toCombined()], 0) << "the control took the key for itself";
+            }
+            EXPECT_EQ(QApplication::focusWidget(), control);
+        }
+    }
+    EXPECT_TRUE(XServer::shot("x11_menukeys_windows.png"));
+}
+
+TEST_F(X11MenuKeysTest, TheProcedureEditorsKeysDoWhatItsMenusSay)
+{
+    frmProcedureEditor *editor = procedureEditorAt(frmProcedureEditor::EditorTab);
+    ASSERT_TRUE(bringForward(editor));
+    CodeEditor *text = editor->procText();
+    struct Case
+    {
+        const char *keys;
+        int tab;
+        std::function<QWidget *()> focus;
+        std::function<void()> before;
+        std::function<bool()> done;
+        QString textAfter;
+    };
+    const QString routine = QStringLiteral("CREATE PROCEDURE P1 () BEGIN END");
+    const auto dialogs = [this] { return prompt.fileDialogs().size(); };
+    qsizetype asked = 0;
+    const auto askedFor = [&](const char *title) {
+        return [&, title] { return dialogs() == asked + 1 && prompt.fileDialogs().last().title == title; };
+    };
+    const auto listGrid = [editor] { return static_cast<QWidget *>(editor->lists()->procGrid()); };
+    const auto history = [editor] { return static_cast<QWidget *>(editor->fgHist()); };
+    const auto caretIn = [text] { return static_cast<QWidget *>(text); };
+    const auto selectWord = [text] { text->setSelectionRange({ 0, 7, 0, 16 }, false); };
+    const Case cases[] = {
+        // Save As, not the editor's own select all.
+        { "ctrl+a", frmProcedureEditor::EditorTab, caretIn, [this] { prompt.cancelSave(); }, askedFor("Save As"),
+            routine },
+        { "ctrl+s", frmProcedureEditor::EditorTab, caretIn, [this] { prompt.cancelSave(); }, askedFor("Save"),
+            routine },
+        { "ctrl+o", frmProcedureEditor::EditorTab, caretIn, [this] { prompt.cancelOpen(); },
+            [&] { return dialogs() == asked + 1; }, routine },
+        { "ctrl+o", frmProcedureEditor::ProcedureTab, listGrid, [this] { prompt.cancelOpen(); },
+            [&] { return dialogs() == asked + 1; }, routine },
+        { "ctrl+o", frmProcedureEditor::EditorTab, history, [this] { prompt.cancelOpen(); },
+            [&] { return dialogs() == asked + 1; }, routine },
+        { "ctrl+f", frmProcedureEditor::EditorTab, caretIn, {}, [text] { return findDialogOf(text) != nullptr; },
+            routine },
+        { "ctrl+e", frmProcedureEditor::EditorTab, caretIn, {}, [text] { return findDialogOf(text) != nullptr; },
+            routine },
+        { "ctrl+c", frmProcedureEditor::EditorTab, caretIn, selectWord,
+            [] { return QApplication::clipboard()->text() == QLatin1String("PROCEDURE"); }, routine },
+        { "ctrl+x", frmProcedureEditor::EditorTab, caretIn, selectWord,
+            [] { return QApplication::clipboard()->text() == QLatin1String("PROCEDURE"); },
+            QStringLiteral("CREATE  P1 () BEGIN END") },
+        { "ctrl+v", frmProcedureEditor::EditorTab, caretIn,
+            [text] {
+                QApplication::clipboard()->setText(QStringLiteral("X"));
+                text->setCaret(0, 0);
+            },
+            [text] { return text->text().startsWith(QLatin1Char('X')); }, QStringLiteral("X") + routine },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + " on tab " + std::to_string(c.tab));
+        editor->SSTab1()->setCurrentIndex(c.tab);
+        editor->setRoutineText(routine, false);
+        text->setCaret(0, 3);
+        if (QWidget *find = findDialogOf(text))
+            find->hide();
+        QWidget *focus = c.focus();
+        ASSERT_TRUE(focusOn(focus)) << describe(focus).toStdString();
+        if (c.before)
+            c.before();
+        asked = dialogs();
+        ASSERT_TRUE(XServer::pressKeys(QString::fromLatin1(c.keys)));
+        EXPECT_TRUE(XServer::becomes(c.done, true)) << focusName();
+        EXPECT_EQ(text->text(), c.textAfter);
+        if (c.textAfter == routine) {
+            EXPECT_NE(text->selectedText(), routine) << "the editor selected all";
+        }
+    }
+    // A dialog the window opened keeps its own keys: in the find box Ctrl+A
+    // selects the box's text and asks for no file.
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::EditorTab);
+    ASSERT_TRUE(focusOn(text));
+    ASSERT_TRUE(XServer::pressKeys("ctrl+f"));
+    ASSERT_TRUE(XServer::becomes([text] { return findDialogOf(text) != nullptr; }, true));
+    QWidget *find = findDialogOf(text);
+    auto *box = find->findChild<QLineEdit *>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(XServer::activate(find));
+    ASSERT_TRUE(focusOn(box));
+    box->setText(QStringLiteral("BEGIN"));
+    box->deselect();
+    asked = dialogs();
+    ASSERT_TRUE(XServer::pressKeys("ctrl+a"));
+    EXPECT_TRUE(XServer::becomes([box] { return box->selectedText(); }, QString("BEGIN")));
+    EXPECT_EQ(dialogs(), asked);
+    EXPECT_TRUE(XServer::shot("x11_menukeys_procedure_editor.png"));
+    find->hide();
+}
+
+// Without a host the procedure list's Execute key (Procedure > Test) is off
+// and its tooltip says why, as the user sees it.
+TEST_F(X11MenuKeysTest, WithoutAHostTheProcedureTestKeyShowsWhyItIsOff)
+{
+    frmProcedureEditor *editor = procedureEditorAt(frmProcedureEditor::ProcedureTab);
+    ASSERT_TRUE(bringForward(editor));
+    QAction *key = editor->toolbarButton("Execute");
+    ASSERT_NE(key, nullptr);
+    EXPECT_FALSE(key->isEnabled());
+    EXPECT_FALSE(editor->menuAction("mnuProcedureTest")->isEnabled());
+    QWidget *button = editor->toolBar()->widgetForAction(key);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(XServer::pointAt(button));
+    EXPECT_TRUE(XServer::becomes(
+        [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); }, SharedMenus::needsHostText()));
+    EXPECT_TRUE(XServer::shot("x11_menukeys_procedure_test_tooltip.png"));
+}
+
+// ------------------------------------------------------------ help pages
+
+// Every key a window's help page names is one the window has: a key its
+// menus show, the close key the frame gives every window, or a key its text
+// itself answers (undo, copy) that no menu item takes.
+TEST_F(X11MenuKeysTest, EveryKeyAHelpPageNamesIsOneItsWindowHas)
+{
+    const QString index = QDir(QCoreApplication::applicationDirPath()).filePath("help/index.html");
+    ASSERT_TRUE(QFileInfo::exists(index));
+    SharedCommands::setHelpFile(index);
+    struct Page
+    {
+        const char *what;
+        std::function<QWidget *()> open;
+        // Keys the window answers outside its menus: the SQL editor's quick pick, the
+        // parameter window's OK (its default button) and next value, the explorer's
+        // filter box.
+        QStringList ownKeys;
+    };
+    const Page pages[] = {
+        { "SQL editor", [this] { return newEditor(QString()); }, { "F4" } },
+        { "code window", [] { return CodeWindow::OpenCode("x", "SQL", "page"); }, {} },
+        { "procedure editor", [this] { return procedureEditorAt(frmProcedureEditor::EditorTab); }, {} },
+        { "formula helper", [] { return FormulaHelper::ShowFormulaHelper(); }, {} },
+        { "result window", [this] { return runFromEditor<DataWindow>("select ID from ITEMS;"); }, {} },
+        { "parameter window", [this] { return runFromEditor<fBindParms>("select NAME from ITEMS where ID = ?;"); },
+            { "Enter", "Tab" } },
+        { "database explorer", [] { return ColumnsExplorer::ShowDatabaseExplorer(); }, { "Enter" } },
+        { "query diagram",
+            [] {
+                auto *d = new frmQueryDiagram;
+                d->Show();
+                return d;
+            },
+            {} },
+    };
+    static const QRegularExpression kbd(QStringLiteral("<kbd>([^<]+)</kbd>"));
+    for (const Page &p : pages) {
+        SCOPED_TRACE(p.what);
+        QWidget *window = p.open();
+        ASSERT_NE(window, nullptr);
+        const QString page = SharedCommands::helpPageFor(window);
+        ASSERT_NE(page, index);
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << page.toStdString();
+        const QString html = QString::fromUtf8(f.readAll());
+
+        QSet<int> menuKeys;
+        for (QAction *a : keyedItems(window))
+            menuKeys << a->shortcut()[0].toCombined();
+        QSet<int> has = menuKeys;
+        for (QAction *a : subOf(window)->actions())
+            for (const QKeySequence &k : a->shortcuts())
+                has << k[0].toCombined();
+        for (const QString &k : p.ownKeys)
+            has << QKeySequence(k)[0].toCombined();
+        // The text's own keys: those its editor control binds that no menu item took.
+        for (CodeEditor *text : window->findChildren<CodeEditor *>())
+            for (const QsciCommand *cmd : text->standardCommands()->commands())
+                for (const int key : { cmd->key(), cmd->alternateKey() })
+                    if (key && !menuKeys.contains(key))
+                        has << key;
+        int named = 0;
+        for (auto it = kbd.globalMatch(html); it.hasNext();) {
+            const QString key = it.next().captured(1);
+            if (key == QLatin1String("Ctrl") || key == QLatin1String("Shift"))
+                continue; // a modifier held while dragging
+            ++named;
+            const QKeySequence seq(key, QKeySequence::PortableText);
+            ASSERT_EQ(seq.count(), 1) << key.toStdString();
+            EXPECT_TRUE(has.contains(seq[0].toCombined()))
+                << page.toStdString() << " names " << key.toStdString() << ", which the window does not have";
+        }
+        EXPECT_GT(named, 0);
+    }
+    SharedCommands::setHelpFile(QString());
+}
+
+} // namespace
