@@ -12,7 +12,6 @@
 #include "ProcedureCommands.h"
 #include "ProcedureLists.h"
 #include "RoutineCommands.h"
-#include "RoutineLineEnds.h"
 #include "RoutineMdi.h"
 #include "RoutineWizardLayout.h"
 #include "SharedMenus.h"
@@ -393,7 +392,7 @@ void frmProcedureEditor::LogAction(const QString &aTag, const QString &aDetails)
 void frmProcedureEditor::setRoutineText(const QString &text, bool changed)
 {
     m_procText->setText(text);
-    followTextLineEnd(m_procText);
+    m_procText->followTextLineEnd();
     m_procText->setModified(changed);
 }
 
@@ -450,7 +449,6 @@ bool frmProcedureEditor::Open()
             QString(), QString());
         return false;
     }
-    followTextLineEnd(m_procText);
     setFileName(*path);
     m_SSTab1->setCurrentIndex(EditorTab);
     return true;

@@ -1,5 +1,7 @@
 #include "CodeEditor.h"
 
+#include <QRegularExpression>
+
 #include <ombRuntime/ScriptFile.h>
 
 #include "CodeEditorFindDialog.h"
@@ -129,7 +131,28 @@ bool CodeEditor::openFile(const QString &path, qint64 maxBytes)
     setModified(false);
     m_fileEncoding = static_cast<FileEncoding>(file.encoding());
     m_lastError.clear();
+    followTextLineEnd();
     return true;
+}
+
+void CodeEditor::followTextLineEnd()
+{
+    const QString content = text();
+    qsizetype at = 0;
+    while (at < content.size() && content.at(at) != QLatin1Char('\r') && content.at(at) != QLatin1Char('\n'))
+        ++at;
+    if (at == content.size()) {
+#ifdef Q_OS_WIN
+        setEolMode(EolWindows);
+#else
+        setEolMode(EolUnix);
+#endif
+    } else if (content.at(at) == QLatin1Char('\n'))
+        setEolMode(EolUnix);
+    else if (at + 1 < content.size() && content.at(at + 1) == QLatin1Char('\n'))
+        setEolMode(EolWindows);
+    else
+        setEolMode(EolMac);
 }
 
 QString CodeEditor::encodingName(FileEncoding encoding)

@@ -652,6 +652,45 @@ TEST_F(CodeEditorTest, FilesLoadAndSaveAndClearTheModifiedFlag)
     EXPECT_EQ(other.text(), QStringLiteral("-- Müller"));
 }
 
+// A file's lines keep their one line end when lines are typed into it: the SQL
+// editor, the code window and the routine editor all open files here.
+TEST_F(CodeEditorTest, LinesTypedIntoAFileEndAsItsOwnLines)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QByteArray typedEnd;
+    };
+    const Case cases[] = {
+        { "LF", "select 1\nfrom t", "\n" },
+        { "CR LF", "select 1\r\nfrom t", "\r\n" },
+        { "CR", "select 1\rfrom t", "\r" },
+        { "mixed: the first line end counts", "select 1\r\nfrom t\nwhere x", "\r\n" },
+        { "no line end", "select 1", "\n" },
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("lines.sql"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        CodeEditor editor;
+        // A previous text's line end must not stay.
+        editor.setEolMode(c.typedEnd == "\n" ? QsciScintilla::EolWindows : QsciScintilla::EolUnix);
+        ASSERT_TRUE(editor.openFile(path)) << editor.lastError().toStdString();
+        editor.setCursorPosition(editor.lines() - 1, editor.text(editor.lines() - 1).size());
+        QTest::keyClick(&editor, Qt::Key_Return);
+        QTest::keyClicks(&editor, QStringLiteral("x"));
+        ASSERT_TRUE(editor.saveFile(path)) << editor.lastError().toStdString();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.bytes + c.typedEnd + "x");
+        f.close();
+    }
+}
+
 namespace {
 
 QByteArray readAll(const QString &path)
