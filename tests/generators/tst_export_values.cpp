@@ -504,3 +504,22 @@ TEST_F(ExportValuesHostTest, EveryValueKindFromPostgresqlThroughEveryTarget)
     };
     m_table.check(connectionString(), source, targets);
 }
+
+// The export wizard's Setup Table gives a time or timestamp column the digits
+// of a second its type has, those the grid and the exports write.
+TEST_F(ExportValuesHostTest, SetupTableGivesTimesTheDigitsOfTheirType)
+{
+    auto con = AdoConnection::create();
+    con->Open(connectionString());
+    auto rs = AdoRecordset::create();
+    rs->Open(QStringLiteral("SELECT CAST(TIME '12:34:56.123456' AS TIME(6)) AS T6, CAST(TIME '12:34:56' AS TIME(0)) "
+                            "AS T0, CAST(TIMESTAMP '2024-02-29 23:59:59.123' AS TIMESTAMP(3)) AS TS3"),
+        con);
+    QStringList scales;
+    for (const ExportTableStructure::Line &l : ExportTableStructure::linesFor(rs->Fields()))
+        scales << l.sourceName + u'=' + l.scale;
+    EXPECT_EQ(scales, QStringList({ "t6=6", "t0=0", "ts3=3" }));
+    rs->MoveFirst();
+    EXPECT_EQ(ResultCellText::text(rs->fieldExactValue(0)), QStringLiteral("12:34:56.123456"));
+    con->Close();
+}
