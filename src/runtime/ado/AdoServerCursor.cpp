@@ -784,7 +784,8 @@ void AdoServerCursor::readAll(std::vector<QList<QVariant>> &rows, long blockSize
                 // the readers that write it as text (the saved recordset) need
                 // them all; the field's value reads it as its QDateTime.
                 AdoFieldBytes b;
-                if (blockBytes(r, c, b) && b.kind == AdoFieldBytes::Kind::Timestamp)
+                if (m_cols[size_t(c)].readsTimestamp() && blockBytes(r, c, b)
+                    && b.kind == AdoFieldBytes::Kind::Timestamp)
                     if (const std::optional<AdoTimestamp> t = AdoTimestamp::fromBytes(b)) {
                         row.append(QVariant::fromValue(*t));
                         continue;
