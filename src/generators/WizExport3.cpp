@@ -545,7 +545,8 @@ void WizExport3::cmdExport_Click()
     QList<IsamColumn> columns;
     for (int r = 1; r < m_EG->rows(); ++r)
         columns << IsamColumn { m_EG->textMatrix(r, ColTargetName), m_EG->textMatrix(r, ColTypeDesc),
-            m_EG->textMatrix(r, ColNulls) == u"N", m_EG->textMatrix(r, ColSqlType).toInt() == adDBDate };
+            m_EG->textMatrix(r, ColNulls) == u"N", m_EG->textMatrix(r, ColSqlType).toInt() == adDBDate,
+            m_EG->textMatrix(r, ColSqlType).toInt() == adDBTime };
     if (!target->createTable(table, columns)) {
         ErrDisplay::ErrDisp(QStringLiteral("Create Table Failed"), target->error(), QString(), QString());
         m_running = false;

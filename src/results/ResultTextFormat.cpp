@@ -1,25 +1,5 @@
 #include "ResultTextFormat.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstring>
-
-namespace {
-
-// The digits of a number in fixed notation from its first one that is not zero
-// on: its significant digits, or more when an integer ends in zeros.
-int significantDigits(const char *p, const char *end)
-{
-    while (p < end && (*p == '-' || *p == '0' || *p == '.'))
-        ++p;
-    int n = 0;
-    for (; p < end; ++p)
-        n += *p != '.';
-    return n;
-}
-
-} // namespace
-
 ResultTextFormat &ResultTextFormat::current()
 {
     static ResultTextFormat f = make(QLocale());
@@ -81,28 +61,4 @@ std::string ResultTextFormat::compileDate(const QLocale &l, const QString &forma
         i += run;
     }
     return out;
-}
-
-char *ResultTextFormat::putDouble(char *buf, double v)
-{
-    if (v == 0.0) {
-        *buf = '0';
-        return buf + 1;
-    }
-    // Fifteen significant digits print without an exponent in this range,
-    // exactly as the general conversion writes them.
-    const double a = std::fabs(v);
-    if (!(a >= 1e-4 && a < 1e15))
-        return nullptr;
-    // The shortest digits that read back as v are those fifteen significant
-    // digits give whenever there are no more than fifteen of them (v lies
-    // closer to them than half a unit of the fifteenth digit), and they are
-    // found far faster than a rounding to fifteen digits.
-    auto r = std::to_chars(buf, buf + kDoubleChars, v, std::chars_format::fixed);
-    if (r.ec == std::errc() && significantDigits(buf, r.ptr) <= 15)
-        return r.ptr;
-    r = std::to_chars(buf, buf + kDoubleChars, v, std::chars_format::general, 15);
-    if (r.ec != std::errc() || std::memchr(buf, 'e', std::size_t(r.ptr - buf)))
-        return nullptr;
-    return r.ptr;
 }

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QString>
 #include <QTime>
+#include <ombRuntime/ValueText.h>
 
 #include <string>
 
@@ -34,50 +35,21 @@ public:
     QString dateText(const QDate &d) const { return locale.toString(d, date); }
     QString timeText(const QTime &t) const { return locale.toString(t, t.msec() ? timeMs : time); }
 
-    // Writes v (0 <= v) in decimal at p; returns the end.
+    // The digits of numbers, dates and times: the one writer every value's
+    // text shares (ValueText), so the grid and the exports never differ.
     static char *putNumber(char *p, int v, int minDigits = 1)
     {
-        char tmp[12];
-        int n = 0;
-        do {
-            tmp[n++] = char('0' + v % 10);
-            v /= 10;
-        } while (v > 0);
-        while (n < minDigits)
-            tmp[n++] = '0';
-        while (n > 0)
-            *p++ = tmp[--n];
-        return p;
+        return ValueText::putNumber(p, unsigned(v), minDigits);
     }
     // "yyyy-mm-dd" from fields already checked (years of four digits).
-    static char *putIsoDate(char *p, int y, int m, int d)
-    {
-        p = putNumber(p, y);
-        *p++ = '-';
-        p = putNumber(p, m, 2);
-        *p++ = '-';
-        return putNumber(p, d, 2);
-    }
+    static char *putIsoDate(char *p, int y, int m, int d) { return ValueText::putIsoDate(p, y, m, d); }
     // "hh:mm:ss", and ".zzz" when the milliseconds are not zero.
-    static char *putIsoTime(char *p, int h, int mi, int s, int ms)
-    {
-        p = putNumber(p, h, 2);
-        *p++ = ':';
-        p = putNumber(p, mi, 2);
-        *p++ = ':';
-        p = putNumber(p, s, 2);
-        if (ms != 0) {
-            *p++ = '.';
-            p = putNumber(p, ms, 3);
-        }
-        return p;
-    }
+    static char *putIsoTime(char *p, int h, int mi, int s, int ms) { return ValueText::putIsoTimeMs(p, h, mi, s, ms); }
 
     // Room for putDouble's text.
     static constexpr int kDoubleChars = 40;
-    // v's text where the general conversion writes it without an exponent, as
-    // it writes it; nullptr for the values left to it.
-    static char *putDouble(char *buf, double v);
+    // v's text as the grid shows a double (ValueText::putDouble); never nullptr.
+    static char *putDouble(char *buf, double v) { return ValueText::putDouble(buf, v); }
 
 private:
     static std::string compileDate(const QLocale &l, const QString &format);

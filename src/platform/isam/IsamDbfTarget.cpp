@@ -3,6 +3,7 @@
 #include "IsamValue.h"
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/SafeFileWriter.h>
+#include <ombRuntime/ValueText.h>
 
 #include <QDate>
 #include <QDateTime>
@@ -349,11 +350,11 @@ QByteArray IsamDbfTarget::fieldBytes(int index, const QVariant &v, QString *why,
             d = v.toDateTime().date();
         } else {
             *why = QStringLiteral("%1 is not a date alone, which is all a dBASE date field keeps")
-                       .arg(IsamValue::text(v));
+                       .arg(IsamValue::shown(v));
             return {};
         }
         if (d.year() < 1 || d.year() > 9999) {
-            *why = QStringLiteral("the year of %1 has no place in a dBASE date").arg(IsamValue::text(v));
+            *why = QStringLiteral("the year of %1 has no place in a dBASE date").arg(IsamValue::shown(v));
             return {};
         }
         out = d.toString(QStringLiteral("yyyyMMdd")).toLatin1();
@@ -363,10 +364,11 @@ QByteArray IsamDbfTarget::fieldBytes(int index, const QVariant &v, QString *why,
         if (v.typeId() == QMetaType::Double) {
             const double d = v.toDouble();
             if (std::abs(d) >= 1e20) {
-                *why = QStringLiteral("%1 is too large for a dBASE number").arg(d);
+                *why = QStringLiteral("%1 is too large for a dBASE number").arg(IsamValue::shown(v));
                 return {};
             }
-            out = QByteArray::number(d, 'f', f.decimals);
+            // The digits the grid shows, rounded to the field's decimals.
+            out = ValueText::fixedText(d, f.decimals);
         } else {
             out = v.toString().toLatin1();
             // A whole number a double would round, with the decimals the
@@ -375,7 +377,9 @@ QByteArray IsamDbfTarget::fieldBytes(int index, const QVariant &v, QString *why,
                 out += '.' + QByteArray(f.decimals, '0');
         }
         if (out.size() > f.width) {
-            *why = QStringLiteral("%1 is wider than the %2 places of the dBASE field").arg(v.toString()).arg(f.width);
+            *why = QStringLiteral("%1 is wider than the %2 places of the dBASE field")
+                       .arg(IsamValue::shown(v))
+                       .arg(f.width);
             return {};
         }
         out = out.rightJustified(f.width, ' ');

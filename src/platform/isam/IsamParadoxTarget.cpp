@@ -180,6 +180,9 @@ IsamParadoxTarget::Field IsamParadoxTarget::fieldFor(const IsamType &t) const
     case Kind::DateTime:
         if (t.dateOnly)
             return { pxfDate, 4, 0, false, false, false };
+        // Level 5 has a time field: the milliseconds since midnight.
+        if (t.timeOnly && five)
+            return { pxfTime, 4, 0, false, false, false };
         return five ? Field { pxfTimestamp, 8, 0, false, false, false } : Field { pxfAlpha, 23, 0, false, true, false };
     case Kind::Bit:
         return five ? Field { pxfLogical, 1, 0, false, false, false } : Field { pxfShort, 2, 0, false, false, true };
@@ -284,7 +287,7 @@ bool IsamParadoxTarget::createTable(const QString &name, const QList<IsamColumn>
     return true;
 }
 
-bool IsamParadoxTarget::putField(int index, const QVariant &v, char *data, QString *why)
+bool IsamParadoxTarget::putField(int index, const QVariant &v, const QString &shown, char *data, QString *why)
 {
     const Field &f = m_fields[index];
     switch (f.type) {
@@ -309,10 +312,16 @@ bool IsamParadoxTarget::putField(int index, const QVariant &v, char *data, QStri
     }
     case pxfNumber:
     case pxfCurrency: {
+        // A number field is a double: a whole number it would round is refused, never written as another.
+        if ((v.typeId() == QMetaType::LongLong && !IsamValue::exactInDouble(v.toLongLong()))
+            || (v.typeId() == QMetaType::QString && !IsamValue::fitsDouble(v.toString()))) {
+            *why = QStringLiteral("%1 has more digits than a Paradox number field keeps").arg(shown);
+            return false;
+        }
         bool ok = true;
         const double d = v.typeId() == QMetaType::QString ? v.toString().toDouble(&ok) : v.toDouble(&ok);
         if (!ok || !std::isfinite(d)) {
-            *why = QStringLiteral("%1 is not a number a Paradox field keeps").arg(IsamValue::text(v));
+            *why = QStringLiteral("%1 is not a number a Paradox field keeps").arg(shown);
             return false;
         }
         putNumber(data, d);
@@ -328,8 +337,7 @@ bool IsamParadoxTarget::putField(int index, const QVariant &v, char *data, QStri
         else if (v.typeId() == QMetaType::QDateTime && v.toDateTime().time() == QTime(0, 0))
             d = v.toDateTime().date();
         if (!d.isValid() || d.year() < 1) {
-            *why = QStringLiteral("%1 is not a date alone, which is all a Paradox date field keeps")
-                       .arg(IsamValue::text(v));
+            *why = QStringLiteral("%1 is not a date alone, which is all a Paradox date field keeps").arg(shown);
             return false;
         }
         putLong(data, qint32(d.toJulianDay() - JulianDayOfDayZero));
@@ -342,12 +350,25 @@ bool IsamParadoxTarget::putField(int index, const QVariant &v, char *data, QStri
         else if (v.typeId() == QMetaType::QDateTime)
             dt = v.toDateTime();
         if (!dt.isValid() || dt.date().year() < 1) {
-            *why = QStringLiteral("%1 has no date, which a Paradox timestamp field needs").arg(IsamValue::text(v));
+            *why = QStringLiteral("%1 has no date, which a Paradox timestamp field needs").arg(shown);
             return false;
         }
         const double ms = double(dt.date().toJulianDay() - JulianDayOfDayZero) * 86400000.0
             + double(dt.time().msecsSinceStartOfDay());
         putNumber(data, ms);
+        return true;
+    }
+    case pxfTime: {
+        QTime t;
+        if (v.typeId() == QMetaType::QTime)
+            t = v.toTime();
+        else if (v.typeId() == QMetaType::QDateTime && v.toDateTime().date() == QDate(1899, 12, 30))
+            t = v.toDateTime().time();
+        if (!t.isValid()) {
+            *why = QStringLiteral("%1 is not a time of day alone, which is all a Paradox time field keeps").arg(shown);
+            return false;
+        }
+        putLong(data, qint32(t.msecsSinceStartOfDay()));
         return true;
     }
     default: {
@@ -393,7 +414,7 @@ bool IsamParadoxTarget::appendRow(const QList<QVariant> &values)
         if (omb::isDbNull(m_row[i]))
             continue;
         QString why;
-        if (!putField(i, m_row[i], data + m_offsets[i], &why))
+        if (!putField(i, m_row[i], IsamValue::shown(values[i]), data + m_offsets[i], &why))
             return refuseRow(QStringLiteral("%1: %2").arg(columns()[i].name, why));
     }
     if (PX_put_record(m_doc, data) < 0 || m_io->file->error()) {

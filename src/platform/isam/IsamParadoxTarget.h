@@ -75,8 +75,9 @@ private:
         bool bitAsShort;
     };
     Field fieldFor(const IsamType &type) const;
-    // Writes the field's bytes for a value in normal form; false with *why.
-    bool putField(int index, const QVariant &value, char *data, QString *why);
+    // Writes the field's bytes for a value in normal form; false with *why,
+    // which names the value as `shown` (the grid's text of the value given).
+    bool putField(int index, const QVariant &value, const QString &shown, char *data, QString *why);
     // The header as the table's level reads it.
     bool rewriteHeader(QString *why);
     bool writeFailed(const QString &why);

@@ -184,6 +184,8 @@ IsamSqliteTarget::IsamSqliteTarget(sqlite3 *db, bool empty)
 {
     // Its DATETIME columns hold the text of each timestamp.
     keepTimestampFractions();
+    // A REAL holds the infinities; NaN it would store as NULL.
+    keepNonFiniteNumbers(false);
 }
 
 bool IsamSqliteTarget::configureLibrary()
@@ -295,7 +297,11 @@ QString IsamSqliteTarget::declaredType(const IsamType &t)
     case Kind::Single:
         return QStringLiteral("REAL");
     case Kind::Double:
-        return QStringLiteral("DOUBLE");
+        // NUMERIC, not DOUBLE: a DOUBLE column's REAL affinity would turn a
+        // whole number a double cannot hold (past 2^53, as SQLite's NUMERIC
+        // columns hold them) into the nearest double; a NUMERIC column keeps
+        // it an integer and every other double a REAL.
+        return QStringLiteral("NUMERIC");
     case Kind::Currency:
         return QStringLiteral("DECIMAL(19,4)");
     case Kind::Decimal:
@@ -476,13 +482,27 @@ bool IsamSqliteTarget::bindDecimal(int parameter, const QString &decimal)
         point = point || c == u'.';
         b[i] = char(c);
     }
-    if (!point) {
+    // A whole number is its integer, also with a fraction of zeros where a
+    // double would round it ("9007199254740993.00"): the column's NUMERIC
+    // affinity would make a REAL of its text.
+    qsizetype wholeEnd = n;
+    if (point && IsamValue::fitsDouble(decimal)) {
+        wholeEnd = -1;
+    } else if (point) {
+        wholeEnd = decimal.indexOf(u'.');
+        for (qsizetype i = wholeEnd + 1; i < n && wholeEnd >= 0; ++i)
+            if (b[i] != '0')
+                wholeEnd = -1;
+    }
+    if (wholeEnd > 0) {
         qlonglong whole = 0;
-        const auto r = std::from_chars(b, b + n, whole);
-        if (r.ec != std::errc() || r.ptr != b + n)
+        const auto r = std::from_chars(b, b + wholeEnd, whole);
+        if (r.ec == std::errc() && r.ptr == b + wholeEnd) {
+            sqlite3_bind_int64(m_insert, parameter, whole);
+            return true;
+        }
+        if (!point)
             return false;
-        sqlite3_bind_int64(m_insert, parameter, whole);
-        return true;
     }
     if (!IsamValue::fitsDouble(decimal))
         return false;

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cmath>
+
 IsamTarget::~IsamTarget() = default;
 
 namespace {
@@ -136,6 +138,7 @@ bool IsamTarget::prepareColumns(const QList<IsamColumn> &cols)
         seen.insert(c.name.toLower());
         IsamType t = IsamType::parse(c.typeText);
         t.dateOnly = t.kind == IsamType::Kind::DateTime && (t.dateOnly || c.dateOnly);
+        t.timeOnly = t.kind == IsamType::Kind::DateTime && !t.dateOnly && (t.timeOnly || c.timeOnly);
         if (!t.valid())
             return fail(c.typeText.trimmed().isEmpty()
                     ? QStringLiteral("The column %1 has no type.").arg(c.name)
@@ -168,7 +171,7 @@ bool IsamTarget::coerceRow(const QList<QVariant> &values, QList<QVariant> &out)
             continue;
         }
         if (m_nonFinite && (types[i].kind == IsamType::Kind::Double || types[i].kind == IsamType::Kind::Single)) {
-            if (const std::optional<double> d = IsamValue::nonFinite(values[i])) {
+            if (const std::optional<double> d = IsamValue::nonFinite(values[i]); d && (m_nan || !std::isnan(*d))) {
                 o[i] = *d;
                 continue;
             }

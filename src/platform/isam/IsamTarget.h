@@ -100,9 +100,14 @@ protected:
         ++m_rowsAppended;
     }
     void setRowsKept(qint64 rows) { m_rowsKept = rows; }
-    // For a target that writes NaN and the infinities: coerceRow() then keeps
-    // them in Single and Double columns, where it refuses them otherwise.
-    void keepNonFiniteNumbers() { m_nonFinite = true; }
+    // For a target that writes the infinities (and NaN, unless `nan` is
+    // false): coerceRow() then keeps them in Single and Double columns, where
+    // it refuses them otherwise.
+    void keepNonFiniteNumbers(bool nan = true)
+    {
+        m_nonFinite = true;
+        m_nan = nan;
+    }
     // For a target that writes its timestamps as text: coerceRow() then keeps
     // a timestamp's or time's fraction with its type's digits (an
     // AdoTimestamp) in DateTime columns; for the others it is the QDateTime
@@ -117,5 +122,6 @@ private:
     qint64 m_rowsAppended = 0;
     qint64 m_rowsKept = 0;
     bool m_nonFinite = false;
+    bool m_nan = false;
     bool m_fractions = false;
 };

@@ -45,6 +45,7 @@ IsamType IsamType::parse(const QString &text)
         return plain(Kind::LongBinary);
     if (word == u"datetime" || word == u"date" || word == u"time" || word == u"timestamp") {
         t.dateOnly = word == u"date";
+        t.timeOnly = word == u"time";
         return plain(Kind::DateTime);
     }
     if (word == u"bit" || word == u"boolean" || word == u"yesno" || word == u"logical")

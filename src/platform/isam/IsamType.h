@@ -35,6 +35,8 @@ struct IsamType
     // DateTime: the values are dates alone (the type text "Date", or a DATE
     // column of the source).
     bool dateOnly = false;
+    // A DateTime column of times of day ("Time", or a TIME column of the source).
+    bool timeOnly = false;
 
     bool valid() const { return kind != Kind::Invalid; }
     bool isNumber() const

@@ -3,9 +3,9 @@
 #include <ombRuntime/AdoTimestamp.h>
 #include <ombRuntime/BinaryHex.h>
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/ValueText.h>
 
 #include <QDateTime>
-#include <QLocale>
 #include <QRegularExpression>
 
 #include <charconv>
@@ -25,13 +25,6 @@ QVariant refuse(QString *error, const QString &why)
 bool isText(const QVariant &v)
 {
     return v.typeId() == QMetaType::QString;
-}
-
-// The value as the result grid shows it, for a refusal to name: binary data
-// in its hexadecimal, which a text of its bytes would garble.
-QString shown(const QVariant &v)
-{
-    return v.typeId() == QMetaType::QByteArray ? omb::binaryHex(v.toByteArray()) : v.toString();
 }
 
 // The value as a whole number, if it is one.
@@ -245,14 +238,6 @@ std::optional<QVariant> dateTimeValue(const QVariant &v)
     return std::nullopt;
 }
 
-void putDigits(char *p, int value, int count)
-{
-    for (int i = count - 1; i >= 0; --i) {
-        p[i] = char('0' + value % 10);
-        value /= 10;
-    }
-}
-
 // yyyy-MM-dd by hand: QDate::toString's calendar machinery costs more than
 // the rest of a row.
 void appendDate(QByteArray &out, const QDate &d)
@@ -264,33 +249,44 @@ void appendDate(QByteArray &out, const QDate &d)
         return;
     }
     char b[10];
-    putDigits(b, y, 4);
-    b[4] = '-';
-    putDigits(b + 5, m, 2);
-    b[7] = '-';
-    putDigits(b + 8, day, 2);
-    out.append(b, 10);
+    out.append(b, ValueText::putIsoDate(b, y, m, day) - b);
 }
 
 void appendTime(QByteArray &out, const QTime &t)
 {
-    char b[12];
-    putDigits(b, t.hour(), 2);
-    b[2] = ':';
-    putDigits(b + 3, t.minute(), 2);
-    b[5] = ':';
-    putDigits(b + 6, t.second(), 2);
-    const int ms = t.msec();
-    if (ms) {
-        b[8] = '.';
-        putDigits(b + 9, ms, 3);
-    }
-    out.append(b, ms ? 12 : 8);
+    char b[20];
+    out.append(b, ValueText::putIsoTimeMs(b, t.hour(), t.minute(), t.second(), t.msec()) - b);
 }
 
 } // namespace
 
 namespace IsamValue {
+
+QString shown(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QByteArray:
+        return omb::binaryHex(*static_cast<const QByteArray *>(v.constData()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ValueText::doubleText(v.toDouble());
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+        return text(v);
+    case QMetaType::QDateTime: {
+        // As the grid shows a date with a time: midnight is the day alone.
+        const QDateTime dt = v.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return text(QVariant(dt.date()));
+        return text(QVariant(dt.date())) + u'T' + text(QVariant(dt.time()));
+    }
+    default:
+        break;
+    }
+    if (v.metaType() == QMetaType::fromType<AdoTimestamp>())
+        return static_cast<const AdoTimestamp *>(v.constData())->isoText('T');
+    return v.toString();
+}
 
 QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QString *error)
 {
@@ -366,10 +362,13 @@ QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QStri
             if (std::optional<QVariant> n = roundedInteger(value))
                 return *n;
         const std::optional<double> d = binary ? std::nullopt : realNumber(value);
-        if (!d)
+        if (!d) {
+            if (const std::optional<double> other = binary ? std::nullopt : nonFinite(value))
+                return refuse(error, QStringLiteral("%1 is not a finite number").arg(ValueText::doubleText(*other)));
             return refuse(error, QStringLiteral("'%1' is not a number").arg(shown(value)));
+        }
         if (type.kind == Kind::Single && std::abs(*d) > double(std::numeric_limits<float>::max()))
-            return refuse(error, QStringLiteral("%1 is too large for Single").arg(*d));
+            return refuse(error, QStringLiteral("%1 is too large for Single").arg(ValueText::doubleText(*d)));
         return QVariant(*d);
     }
     case Kind::Currency:
@@ -459,23 +458,9 @@ void appendUtf8(QByteArray &out, const QVariant &value)
         // Read in place where it is a double: this runs for every such value written as text.
         const double d
             = value.typeId() == QMetaType::Double ? *static_cast<const double *>(value.constData()) : value.toDouble();
-        // The C++ library's shortest text is Qt's, and found faster, for every
-        // value short of 1e16 but zero (Qt writes zeros, not the exact digits,
-        // beyond, and no sign for -0).
-        if (!std::isfinite(d)) {
-            out += std::isnan(d) ? "NaN" : d > 0 ? "Infinity" : "-Infinity";
-            return;
-        }
-        if (d != 0 && std::abs(d) < 1e16) {
-            char b[32];
-            // A whole number in its digits, as the grid shows it: the shortest
-            // text of 1e15 would be "1e+15".
-            const auto r = d == std::trunc(d) ? std::to_chars(b, b + sizeof b, d, std::chars_format::fixed)
-                                              : std::to_chars(b, b + sizeof b, d);
-            out.append(b, r.ptr - b);
-            return;
-        }
-        out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        // As the grid shows it, a whole number below 2^53 in its digits.
+        char b[40];
+        out.append(b, ValueText::putExportDouble(b, d) - b);
         return;
     }
     case QMetaType::Bool:

@@ -19,6 +19,10 @@ namespace IsamValue {
 // scale) for Decimal and Currency; QString for Text and LongText; QByteArray
 // for Binary and LongBinary; QDate, QTime or QDateTime for DateTime; bool for Bit.
 QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QString *error);
+// The value as the result grid shows it (ISO dates and times, a time's
+// fraction with its type's digits, a double's fifteen digits, binary data in
+// hexadecimal), for a refusal to name.
+QString shown(const QVariant &value);
 // Whether a double holds the whole number exactly (up to 2^53 either way).
 inline bool exactInDouble(qlonglong n)
 {
@@ -28,9 +32,8 @@ inline bool exactInDouble(qlonglong n)
 
 // The text of a normal-form value for text targets: ISO dates and times
 // ("2024-03-01", "13:05:00", "2024-03-01 13:05:00", milliseconds only when not
-// zero), the shortest exact text of a double, a whole one below 1e16 in its
-// digits ("NaN", "Infinity" and
-// "-Infinity" as PostgreSQL writes them), "True"/"False", binary data in
+// zero), a double as the grid shows it, a whole one up to 2^53 in its digits
+// (ValueText::putExportDouble; "NaN", "Infinity" and "-Infinity"), "True"/"False", binary data in
 // hexadecimal; empty for NULL.
 QString text(const QVariant &value);
 // The same text appended in UTF-8, without a QString on the way.

@@ -1,6 +1,7 @@
 #include "IsamXlsxTarget.h"
 
 #include "IsamValue.h"
+#include <ombRuntime/AdoTimestamp.h>
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/SafeFileWriter.h>
 
@@ -11,6 +12,8 @@
 #include <QFile>
 
 #include <xlsxwriter.h>
+
+#include <cmath>
 
 #include <cerrno>
 #include <charconv>
@@ -60,6 +63,8 @@ bool hasMilliseconds(const QVariant &v)
 IsamXlsxTarget::IsamXlsxTarget(const QString &file)
     : IsamFileTarget(Place::Workbook, file, {})
 {
+    // A time's fraction tells by its type's digits whether its column shows milliseconds.
+    keepTimestampFractions();
 }
 
 IsamXlsxTarget::~IsamXlsxTarget()
@@ -128,6 +133,7 @@ bool IsamXlsxTarget::createTable(const QString &name, const QList<IsamColumn> &c
     format_set_num_format(m_timeMsFormat, "hh:mm:ss.000");
     for (int c = 0; c < cols.size(); ++c)
         worksheet_write_string(m_sheet, 0, lxw_col_t(c), cols[c].name.toUtf8().constData(), nullptr);
+    m_millisecondColumn = QList<bool>(cols.size(), false);
     m_nextRow = 1;
     return true;
 }
@@ -183,12 +189,20 @@ bool IsamXlsxTarget::appendRow(const QList<QVariant> &values)
     return true;
 }
 
-bool IsamXlsxTarget::makeCell(int c, const QVariant &v, Cell &cell, QString *why) const
+bool IsamXlsxTarget::makeCell(int c, const QVariant &given, Cell &cell, QString *why)
 {
     cell.kind = Cell::Kind::None;
-    if (omb::isDbNull(v))
+    if (omb::isDbNull(given))
         return true;
     const IsamType::Kind kind = types()[c].kind;
+    QVariant v = given;
+    if (v.metaType() == QMetaType::fromType<AdoTimestamp>()) {
+        // A cell holds milliseconds: the value as its date type keeps it.
+        const auto *t = static_cast<const AdoTimestamp *>(v.constData());
+        if (t->digits > 0)
+            m_millisecondColumn[c] = true;
+        v = t->value();
+    }
     switch (v.typeId()) {
     case QMetaType::LongLong: {
         // A sheet's numbers are doubles: a whole number one would round is
@@ -209,6 +223,15 @@ bool IsamXlsxTarget::makeCell(int c, const QVariant &v, Cell &cell, QString *why
             cell.number = *static_cast<const double *>(v.constData());
             return true;
         }
+        if (std::isfinite(*static_cast<const double *>(v.constData()))) {
+            // A text of the shortest digits that read back as the double: no
+            // more than it has (fifteen from the SQLite driver), but every one.
+            char b[32];
+            const auto r = std::to_chars(b, b + sizeof b, *static_cast<const double *>(v.constData()));
+            cell.kind = Cell::Kind::Text;
+            cell.text = QByteArray(b, r.ptr - b);
+            return true;
+        }
         break;
     case QMetaType::Bool:
         cell.kind = Cell::Kind::Boolean;
@@ -219,9 +242,11 @@ bool IsamXlsxTarget::makeCell(int c, const QVariant &v, Cell &cell, QString *why
     case QMetaType::QDateTime:
         cell.kind = Cell::Kind::DateTime;
         cell.moment = v;
+        if (v.typeId() != QMetaType::QDate && hasMilliseconds(v))
+            m_millisecondColumn[c] = true;
         cell.format = v.typeId() == QMetaType::QDate ? m_dateFormat
-            : v.typeId() == QMetaType::QTime         ? (hasMilliseconds(v) ? m_timeMsFormat : m_timeFormat)
-                                                     : (hasMilliseconds(v) ? m_dateTimeMsFormat : m_dateTimeFormat);
+            : v.typeId() == QMetaType::QTime         ? (m_millisecondColumn[c] ? m_timeMsFormat : m_timeFormat)
+                                                     : (m_millisecondColumn[c] ? m_dateTimeMsFormat : m_dateTimeFormat);
         return true;
     default:
         break;

@@ -49,7 +49,7 @@ private:
         QByteArray text; // UTF-8
     };
 
-    bool makeCell(int column, const QVariant &value, Cell &cell, QString *why) const;
+    bool makeCell(int column, const QVariant &value, Cell &cell, QString *why);
     bool writeFailed(const QString &why);
 
     std::unique_ptr<SafeFileWriter> m_writer;
@@ -64,4 +64,8 @@ private:
     int m_nextRow = 1;
     QList<QVariant> m_row;
     QList<Cell> m_cells;
+    // Per column: its times show milliseconds, as its type has digits of a
+    // second or a value before had them. One format for a column, so that
+    // midnight shows ".000" among millisecond values.
+    QList<bool> m_millisecondColumn;
 };

@@ -149,7 +149,9 @@ void adoDescribe(AdoColumn &c, int adoType)
         c.precision = 10;
         break;
     case adDBTime:
+        // The digits of a second, as a timestamp's: the grid and the exports write them all.
         c.precision = 8;
+        c.scale = c.digits;
         break;
     case adDBTimeStamp:
         c.precision = 19;

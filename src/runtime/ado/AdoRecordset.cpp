@@ -1,6 +1,7 @@
 #include <ombRuntime/AdoRecordset.h>
 
 #include "AdoOdbc.h"
+#include "AdoPersisted.h"
 #include "AdoRowStore.h"
 #include "AdoServerCursor.h"
 #include <ombRuntime/AdoCommand.h>
@@ -48,6 +49,15 @@ bool looksLikeTableName(const QString &source)
         return false;
     static const QStringList verbs = { QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"), QStringLiteral("VALUES") };
     return !verbs.contains(source.trimmed().toUpper());
+}
+
+// A value of the client rows as a field reads it: a kept AdoTimestamp (all
+// the digits of its fraction) is its QDateTime or QTime.
+QVariant plainValue(const QVariant &v)
+{
+    if (v.metaType() == QMetaType::fromType<AdoTimestamp>())
+        return static_cast<const AdoTimestamp *>(v.constData())->value();
+    return v;
 }
 
 // The value a typed field holds for what the caller gave it.
@@ -273,6 +283,21 @@ void AdoRecordset::Open(
     checkClosed();
     const AdoConnectionPtr conn = connection ? connection : m_connection;
     const QString text = source.isEmpty() ? m_source : source;
+    if (options == adCmdFile) {
+        // A recordset saved as XML (Save), opened without a connection with
+        // its fields and values.
+        AdoPersisted saved = readPersistedXml(text);
+        m_fields.clear();
+        for (const AdoPersisted::Field &p : std::as_const(saved.fields)) {
+            AdoField &f = m_fields.add(p.name, p.type, p.definedSize, p.attributes);
+            f.m_precision = p.precision;
+            f.m_numericScale = p.scale;
+        }
+        Open();
+        m_store->rows = std::move(saved.rows);
+        m_source = text;
+        return;
+    }
     if (!conn) {
         if (text.isEmpty()) {
             Open();
@@ -586,6 +611,12 @@ QVariant AdoRecordset::fieldExactValue(int index) const
     if (fieldBytes(index, b) && b.kind == AdoFieldBytes::Kind::Timestamp)
         if (const std::optional<AdoTimestamp> t = AdoTimestamp::fromBytes(b))
             return QVariant::fromValue(*t);
+    if (!m_server && m_store && m_editMode == adEditNone && index >= 0 && index < m_fields.Count() && m_pos >= 0
+        && m_pos < long(m_store->rows.size())) {
+        const QVariant &v = m_store->rows[size_t(m_pos)].at(index);
+        if (v.metaType() == QMetaType::fromType<AdoTimestamp>())
+            return v;
+    }
     return fieldValue(index);
 }
 
@@ -601,7 +632,7 @@ QVariant AdoRecordset::checkedFieldValue(int index) const
             v = omb::dbNull();
     } else {
         checkCurrent();
-        v = m_server ? m_server->value(m_pos, index) : m_store->rows[size_t(m_pos)].value(index);
+        v = m_server ? m_server->value(m_pos, index) : plainValue(m_store->rows[size_t(m_pos)].value(index));
     }
     if (isUndeliverable(v))
         AdoOdbc::raise(AdoErrorCode::DB_E_ERRORSOCCURRED,
@@ -616,7 +647,7 @@ QVariant AdoRecordset::fieldOriginalValue(int index) const
     checkCurrent();
     if (m_editMode == adEditAdd)
         return omb::dbNull();
-    const QVariant v = m_server ? m_server->value(m_pos, index) : m_store->rows[size_t(m_pos)].value(index);
+    const QVariant v = m_server ? m_server->value(m_pos, index) : plainValue(m_store->rows[size_t(m_pos)].value(index));
     return isUndeliverable(v) ? QVariant() : v;
 }
 
@@ -629,6 +660,8 @@ void AdoRecordset::setFieldValue(int index, const QVariant &value)
         if (m_server || !m_table.isEmpty() || (m_lockType == adLockReadOnly && !m_source.isEmpty()))
             raiseNotUpdatable();
         m_edit = m_store->rows[size_t(m_pos)];
+        for (QVariant &v : m_edit)
+            v = plainValue(v);
         m_editMode = adEditInProgress;
     }
     m_edit[index] = coerce(f, value);
@@ -684,7 +717,8 @@ QList<QList<QVariant>> AdoRecordset::GetRows(long rows, const QStringList &field
     QList<QList<QVariant>> out(cols.size());
     for (long r = 0; (rows < 0 || r < rows) && !Eof(); ++r) {
         for (int i = 0; i < cols.size(); ++i) {
-            QVariant v = m_server ? m_server->value(m_pos, cols[i]) : m_store->rows[size_t(m_pos)].value(cols[i]);
+            QVariant v
+                = m_server ? m_server->value(m_pos, cols[i]) : plainValue(m_store->rows[size_t(m_pos)].value(cols[i]));
             if (isUndeliverable(v))
                 v = QVariant();
             out[i].append(v);

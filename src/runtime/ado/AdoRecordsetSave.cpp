@@ -11,12 +11,18 @@
 // Values without them, and rows without such values, are written as ADO
 // writes them.
 #include "AdoOdbc.h"
+#include "AdoPersisted.h"
 #include "AdoRowStore.h"
 #include "AdoServerCursor.h"
+#include <ombRuntime/AdoFieldBytes.h>
 #include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/AdoTimestamp.h>
+#include <ombRuntime/BinaryHex.h>
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/SafeFileWriter.h>
+#include <ombRuntime/ValueText.h>
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -26,7 +32,12 @@
 
 #include <pugixml.hpp>
 
-#include <functional>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -97,35 +108,128 @@ XmlType xmlType(int t)
     }
 }
 
+bool isNumberType(const char *dtType)
+{
+    static const char *const numbers[]
+        = { "i1", "ui1", "i2", "ui2", "int", "ui4", "i8", "ui8", "r4", "float", "number" };
+    for (const char *n : numbers)
+        if (std::strcmp(dtType, n) == 0)
+            return true;
+    return false;
+}
+
+// A double in the form XML's float type reads: the shortest digits that read
+// back as it, and INF, -INF and NaN for the values that are no number.
+QString xmlDouble(double d)
+{
+    if (std::isnan(d))
+        return QStringLiteral("NaN");
+    if (std::isinf(d))
+        return d > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    char b[32];
+    const auto r = std::to_chars(b, b + sizeof b, d);
+    return QString::fromLatin1(b, r.ptr - b);
+}
+
+// "yyyy-mm-ddThh:mm:ss" and the fraction's digits as the grid shows them.
+QString xmlMoment(const QDate &date, const char *time, qsizetype timeSize)
+{
+    QString out;
+    if (date.isValid()) {
+        char d[12];
+        out = QString::fromLatin1(d, ValueText::putIsoDate(d, date.year(), date.month(), date.day()) - d);
+        out += u'T';
+    }
+    return out + QLatin1String(time, timeSize);
+}
+
 QString xmlValue(int t, const QVariant &v)
 {
+    if (v.metaType() == QMetaType::fromType<AdoTimestamp>()) {
+        // Every digit of the fraction its type has, as the grid shows it.
+        const auto *ts = static_cast<const AdoTimestamp *>(v.constData());
+        char time[24];
+        return xmlMoment(ts->isTimeOfDay() ? QDate() : ts->date, time, ts->putIsoTime(time) - time);
+    }
     switch (v.typeId()) {
-    case QMetaType::QDateTime:
+    case QMetaType::QDateTime: {
         if (t == adDBDate)
             return v.toDateTime().date().toString(Qt::ISODate);
-        {
-            const QDateTime dt = v.toDateTime();
-            QString s = dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-            if (dt.time().msec())
-                s += QStringLiteral(".%1").arg(dt.time().msec() * 1000000, 9, 10, QLatin1Char('0'));
-            return s;
-        }
+        const QDateTime dt = v.toDateTime();
+        const QTime tm = dt.time();
+        char time[24];
+        return xmlMoment(
+            dt.date(), time, ValueText::putIsoTimeMs(time, tm.hour(), tm.minute(), tm.second(), tm.msec()) - time);
+    }
     case QMetaType::QDate:
         if (t == adDBTimeStamp || t == adDate)
             return v.toDate().toString(Qt::ISODate) + QStringLiteral("T00:00:00");
         return v.toDate().toString(Qt::ISODate);
-    case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QTime: {
+        const QTime tm = v.toTime();
+        char time[24];
+        return xmlMoment(
+            QDate(), time, ValueText::putIsoTimeMs(time, tm.hour(), tm.minute(), tm.second(), tm.msec()) - time);
+    }
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QByteArray:
         return QString::fromLatin1(v.toByteArray().toHex());
     case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', 17);
+        return xmlDouble(v.toDouble());
     case QMetaType::Float:
-        return QString::number(double(v.toFloat()), 'g', 9);
+        return xmlDouble(double(v.toFloat()));
     default:
         return v.toString();
+    }
+}
+
+// Whether the text is in the form the declared type reads (XML Schema's
+// lexical forms): a value of another kind (SQLite keeps any value in any
+// column) makes its column a string column.
+bool fitsXmlType(const char *dtType, const QString &text)
+{
+    static const QRegularExpression integer(QStringLiteral(R"(^[+-]?\d+$)"));
+    static const QRegularExpression decimal(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)$)"));
+    static const QRegularExpression real(QStringLiteral(R"(^([+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?|[+-]?INF|NaN)$)"));
+    static const QRegularExpression time(QStringLiteral(R"(^\d\d:\d\d:\d\d(\.\d{1,9})?$)"));
+    static const QRegularExpression date(QStringLiteral(R"(^\d{4}-\d\d-\d\d$)"));
+    static const QRegularExpression dateTime(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{1,9})?$)"));
+    static const QRegularExpression hex(QStringLiteral(R"(^([0-9a-fA-F]{2})*$)"));
+    static const QRegularExpression truth(QStringLiteral(R"(^(True|False|true|false|0|1)$)"));
+    const std::string type(dtType);
+    const QRegularExpression *form = nullptr;
+    if (type == "r4" || type == "float")
+        form = &real;
+    else if (type == "number")
+        form = &decimal;
+    else if (isNumberType(dtType))
+        form = &integer;
+    else if (type == "time")
+        form = &time;
+    else if (type == "date")
+        form = &date;
+    else if (type == "dateTime")
+        form = &dateTime;
+    else if (type == "bin.hex")
+        form = &hex;
+    else if (type == "boolean")
+        form = &truth;
+    return !form || form->match(text).hasMatch();
+}
+
+// A value in a string column as the grid shows it: binary data in its
+// hexadecimal, a double with its fifteen digits.
+QString shownText(int t, const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QByteArray:
+        return omb::binaryHex(v.toByteArray());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ValueText::doubleText(v.toDouble());
+    default:
+        return xmlValue(t, v);
     }
 }
 
@@ -286,6 +390,46 @@ QByteArray AdoRecordset::persistedXml(int persistFormat)
     for (const AdoField &f : m_fields)
         columnNames << f.Name();
     const QList<QByteArray> attrNames = attributeNames(columnNames);
+
+    // Every value first, with every digit of a time's fraction: a column
+    // holding a value its declared type cannot read (SQLite keeps any value
+    // in any column) is declared a string column, in which each value is
+    // written as the grid shows it.
+    std::vector<QList<QVariant>> rows;
+    if (m_server) {
+        while (!Eof()) {
+            QList<QVariant> row;
+            for (int i = 0; i < m_fields.Count(); ++i) {
+                AdoFieldBytes b;
+                std::optional<AdoTimestamp> t;
+                if (m_server->blockBytes(m_pos, i, b) && b.kind == AdoFieldBytes::Kind::Timestamp)
+                    t = AdoTimestamp::fromBytes(b);
+                row << (t ? QVariant::fromValue(*t) : m_server->value(m_pos, i));
+            }
+            rows.push_back(std::move(row));
+            MoveNext();
+        }
+    }
+    const std::vector<QList<QVariant>> &values = m_server ? rows : m_store->rows;
+    const int columnCount = m_fields.Count();
+    QList<bool> asString(columnCount, false);
+    for (int i = 0; i < columnCount; ++i) {
+        const int type = m_fields.Item(i).Type();
+        const char *dtType = xmlType(type).dtType;
+        if (std::strcmp(dtType, "string") == 0)
+            continue;
+        for (const QList<QVariant> &r : values) {
+            const QVariant v = r.value(i);
+            if (!v.isValid() || omb::isDbNull(v) || isUndeliverable(v))
+                continue;
+            const bool binary = v.typeId() == QMetaType::QByteArray;
+            if ((binary != (std::strcmp(dtType, "bin.hex") == 0)) || !fitsXmlType(dtType, xmlValue(type, v))) {
+                asString[i] = true;
+                break;
+            }
+        }
+    }
+
     for (const AdoField &f : m_fields) {
         const QByteArray &name = attrNames.at(f.index());
         pugi::xml_node at = element.append_child("s:AttributeType");
@@ -306,7 +450,7 @@ QByteArray AdoRecordset::persistedXml(int persistFormat)
         if (baseColumn.isValid() && !omb::isDbNull(baseColumn) && !baseColumn.toString().isEmpty())
             setText(at.append_attribute("rs:basecolumn"), baseColumn.toString());
         pugi::xml_node dt = at.append_child("s:datatype");
-        const XmlType xt = xmlType(f.Type());
+        const XmlType xt = asString[f.index()] ? XmlType { "string", nullptr } : xmlType(f.Type());
         dt.append_attribute("dt:type") = xt.dtType;
         if (xt.dbType)
             dt.append_attribute("rs:dbtype") = xt.dbType;
@@ -326,16 +470,17 @@ QByteArray AdoRecordset::persistedXml(int persistFormat)
 
     pugi::xml_node data = root.append_child("rs:data");
     bool anyEscaped = false;
-    auto writeRow = [&](const std::function<QVariant(int)> &valueAt) {
+    for (const QList<QVariant> &r : values) {
         pugi::xml_node row = data.append_child("z:row");
         QByteArray escapedNames;
-        for (int i = 0; i < m_fields.Count(); ++i) {
-            const QVariant v = valueAt(i);
+        for (int i = 0; i < columnCount; ++i) {
+            const QVariant v = r.value(i);
             // NULL (and a value that could not be read) is written by leaving the attribute out.
             if (!v.isValid() || omb::isDbNull(v) || isUndeliverable(v))
                 continue;
             bool escaped = false;
-            const QByteArray text = xmlText(xmlValue(m_fields.Item(i).Type(), v), &escaped);
+            const QByteArray text = xmlText(
+                asString[i] ? shownText(m_fields.Item(i).Type(), v) : xmlValue(m_fields.Item(i).Type(), v), &escaped);
             row.append_attribute(attrNames[i].constData()).set_value(text.constData(), size_t(text.size()));
             if (escaped)
                 escapedNames += (escapedNames.isEmpty() ? "" : " ") + attrNames[i];
@@ -344,15 +489,6 @@ QByteArray AdoRecordset::persistedXml(int persistFormat)
             row.append_attribute("omb:escaped").set_value(escapedNames.constData(), size_t(escapedNames.size()));
             anyEscaped = true;
         }
-    };
-    if (m_server) {
-        while (!Eof()) {
-            writeRow([&](int i) { return m_server->value(m_pos, i); });
-            MoveNext();
-        }
-    } else {
-        for (const QList<QVariant> &r : m_store->rows)
-            writeRow([&](int i) { return r.value(i); });
     }
 
     // The namespace is declared only where a row uses it: other files stay as ADO writes them.
@@ -364,4 +500,230 @@ QByteArray AdoRecordset::persistedXml(int persistFormat)
     ByteWriter out;
     doc.save(out, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
     return out.bytes;
+}
+
+namespace {
+
+// The field type a saved column declares: the reverse of xmlType().
+int adoTypeOf(const std::string &dtType, const std::string &dbType, bool isLong, bool fixed)
+{
+    static const std::pair<const char *, int> plain[] = { { "i1", adTinyInt }, { "ui1", adUnsignedTinyInt },
+        { "i2", adSmallInt }, { "ui2", adUnsignedSmallInt }, { "int", adInteger }, { "ui4", adUnsignedInt },
+        { "ui8", adUnsignedBigInt }, { "r4", adSingle }, { "float", adDouble }, { "boolean", adBoolean },
+        { "date", adDBDate }, { "time", adDBTime }, { "uuid", adGUID } };
+    for (const auto &p : plain)
+        if (dtType == p.first)
+            return p.second;
+    if (dtType == "i8")
+        return dbType == "currency" ? adCurrency : adBigInt;
+    if (dtType == "number")
+        return dbType == "decimal" ? adDecimal : dbType == "varnumeric" ? adVarNumeric : adNumeric;
+    if (dtType == "dateTime")
+        return dbType == "variantdate" ? adDate : dbType == "filetime" ? adFileTime : adDBTimeStamp;
+    if (dtType == "bin.hex")
+        return isLong ? adLongVarBinary : fixed ? adBinary : adVarBinary;
+    if (dbType == "variant")
+        return adVariant;
+    if (dbType == "str")
+        return isLong ? adLongVarChar : fixed ? adChar : adVarChar;
+    return isLong ? adLongVarWChar : fixed ? adWChar : adVarWChar;
+}
+
+// A value escaped for XML (see the top of this file) as it was.
+QString unescaped(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != u'\\' || i + 1 >= text.size()) {
+            out += text.at(i);
+            continue;
+        }
+        if (text.at(i + 1) == u'\\') {
+            out += u'\\';
+            ++i;
+        } else if (text.at(i + 1) == u'u' && i + 5 < text.size()) {
+            bool ok = false;
+            const ushort c = text.mid(i + 2, 4).toUShort(&ok, 16);
+            out += ok ? QChar(c) : text.at(i);
+            i += ok ? 5 : 0;
+        } else {
+            out += text.at(i);
+        }
+    }
+    return out;
+}
+
+// A time of day, or a date and time, with the digits of the fraction the
+// text gives: an AdoTimestamp where it has any, as the grid shows them.
+std::optional<QVariant> momentValue(const QString &text, bool timeOfDay)
+{
+    static const QRegularExpression form(
+        QStringLiteral(R"(^(?:(\d{4})-(\d\d)-(\d\d)T)?(\d\d):(\d\d):(\d\d)(?:\.(\d{1,9}))?$)"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch() || timeOfDay != m.captured(1).isEmpty())
+        return std::nullopt;
+    AdoTimestamp t;
+    if (!timeOfDay) {
+        t.date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (!t.date.isValid())
+            return std::nullopt;
+    }
+    t.hour = static_cast<unsigned char>(m.captured(4).toInt());
+    t.minute = static_cast<unsigned char>(m.captured(5).toInt());
+    t.second = static_cast<unsigned char>(m.captured(6).toInt());
+    if (!QTime::isValid(t.hour, t.minute, t.second, 0))
+        return std::nullopt;
+    const QString fraction = m.captured(7);
+    if (fraction.isEmpty())
+        return t.value();
+    t.nanoseconds = fraction.leftJustified(9, u'0').toUInt();
+    t.digits = static_cast<signed char>(fraction.size());
+    return QVariant::fromValue(t);
+}
+
+// The value of a saved attribute for its field, or an invalid QVariant for
+// a text its type does not read.
+QVariant savedValue(int type, const QString &text)
+{
+    switch (type) {
+    case adTinyInt:
+    case adUnsignedTinyInt:
+    case adSmallInt:
+    case adUnsignedSmallInt:
+    case adInteger: {
+        bool ok = false;
+        const int n = text.toInt(&ok);
+        return ok ? QVariant(n) : QVariant();
+    }
+    case adUnsignedInt:
+    case adBigInt: {
+        bool ok = false;
+        const qlonglong n = text.toLongLong(&ok);
+        return ok ? QVariant(n) : QVariant();
+    }
+    case adUnsignedBigInt: {
+        bool ok = false;
+        const qulonglong n = text.toULongLong(&ok);
+        return ok ? QVariant(n) : QVariant();
+    }
+    case adSingle:
+    case adDouble:
+    case adCurrency: {
+        double d = 0;
+        if (text == u"INF")
+            d = std::numeric_limits<double>::infinity();
+        else if (text == u"-INF")
+            d = -std::numeric_limits<double>::infinity();
+        else if (text == u"NaN")
+            d = std::numeric_limits<double>::quiet_NaN();
+        else {
+            const QByteArray b = text.toLatin1();
+            const auto r = std::from_chars(b.constData(), b.constData() + b.size(), d);
+            if (r.ec != std::errc() || r.ptr != b.constData() + b.size())
+                return {};
+        }
+        return type == adSingle ? QVariant(float(d)) : QVariant(d);
+    }
+    case adBoolean:
+        return QVariant(text == u"True" || text == u"true" || text == u"1");
+    case adDBDate: {
+        const QDate d = QDate::fromString(text, Qt::ISODate);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case adDBTime:
+        return momentValue(text, true).value_or(QVariant());
+    case adDate:
+    case adDBTimeStamp:
+    case adFileTime:
+    case adDBFileTime: {
+        if (std::optional<QVariant> v = momentValue(text, false))
+            return *v;
+        // A date alone, as a timestamp column may hold it.
+        const QDate d = QDate::fromString(text, Qt::ISODate);
+        return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
+    }
+    case adBinary:
+    case adVarBinary:
+    case adLongVarBinary:
+        return QVariant(QByteArray::fromHex(text.toLatin1()));
+    default:
+        return QVariant(text);
+    }
+}
+
+} // namespace
+
+AdoPersisted readPersistedXml(const QString &fileName)
+{
+    AdoPersisted out;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        AdoOdbc::raise(AdoErrorCode::E_FAIL, QStringLiteral("%1 cannot be read: %2").arg(fileName, file.errorString()),
+            QStringLiteral("ADODB.Recordset"));
+    const QByteArray bytes = file.readAll();
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(bytes.constData(), size_t(bytes.size()));
+    const auto invalid = [&](const QString &why) {
+        AdoOdbc::raise(AdoErrorCode::E_FAIL, QStringLiteral("%1 is not a saved recordset: %2").arg(fileName, why),
+            QStringLiteral("ADODB.Recordset"));
+    };
+    if (!parsed)
+        invalid(QString::fromUtf8(parsed.description()));
+    const pugi::xml_node root = doc.child("xml");
+    const pugi::xml_node element = root.child("s:Schema").child("s:ElementType");
+    if (!element)
+        invalid(QStringLiteral("it has no row schema"));
+    QList<QByteArray> attrNames;
+    for (pugi::xml_node at = element.child("s:AttributeType"); at; at = at.next_sibling("s:AttributeType")) {
+        const pugi::xml_node dt = at.child("s:datatype");
+        const std::string dtType = dt.attribute("dt:type").as_string("string");
+        const std::string dbType = dt.attribute("rs:dbtype").as_string();
+        const bool isLong = dt.attribute("rs:long").as_bool();
+        const bool fixed = dt.attribute("rs:fixedlength").as_bool();
+        const int type = adoTypeOf(dtType, dbType, isLong, fixed);
+        long attributes = 0;
+        if (at.attribute("rs:nullable").as_bool())
+            attributes |= adFldIsNullable;
+        if (dt.attribute("rs:maybenull").as_bool(true))
+            attributes |= adFldMayBeNull;
+        if (isLong)
+            attributes |= adFldLong;
+        if (fixed)
+            attributes |= adFldFixed;
+        if (at.attribute("rs:writeunknown").as_bool())
+            attributes |= adFldUnknownUpdatable;
+        const QByteArray name = at.attribute("name").as_string();
+        const QString shownName = at.attribute("rs:name") ? QString::fromUtf8(at.attribute("rs:name").as_string())
+                                                          : QString::fromUtf8(name);
+        AdoPersisted::Field f { shownName, type, long(dt.attribute("dt:maxLength").as_llong(0)), attributes };
+        if (dt.attribute("rs:precision"))
+            f.precision = dt.attribute("rs:precision").as_int();
+        if (dt.attribute("rs:scale"))
+            f.scale = dt.attribute("rs:scale").as_int();
+        out.fields << f;
+        attrNames << name;
+    }
+    for (pugi::xml_node z = root.child("rs:data").child("z:row"); z; z = z.next_sibling("z:row")) {
+        const QStringList escaped
+            = QString::fromUtf8(z.attribute("omb:escaped").as_string()).split(u' ', Qt::SkipEmptyParts);
+        QList<QVariant> row;
+        row.reserve(attrNames.size());
+        for (int i = 0; i < attrNames.size(); ++i) {
+            const pugi::xml_attribute a = z.attribute(attrNames[i].constData());
+            if (!a) {
+                row << omb::dbNull();
+                continue;
+            }
+            QString text = QString::fromUtf8(a.value());
+            if (escaped.contains(QString::fromUtf8(attrNames[i])))
+                text = unescaped(text);
+            const QVariant v = savedValue(out.fields[i].type, text);
+            if (!v.isValid())
+                invalid(QStringLiteral("%1 is not a value of its column %2").arg(text, out.fields[i].name));
+            row << v;
+        }
+        out.rows.push_back(std::move(row));
+    }
+    return out;
 }

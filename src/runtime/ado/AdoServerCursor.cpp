@@ -1,4 +1,5 @@
 #include "AdoServerCursor.h"
+#include <ombRuntime/AdoTimestamp.h>
 
 #include "AdoParameterBuffers.h"
 #include <ombRuntime/AdoConnection.h>
@@ -778,8 +779,19 @@ void AdoServerCursor::readAll(std::vector<QList<QVariant>> &rows, long blockSize
         for (long r = 0; r < n; ++r) {
             QList<QVariant> row;
             row.reserve(qsizetype(m_cols.size()));
-            for (int c = 0; c < int(m_cols.size()); ++c)
+            for (int c = 0; c < int(m_cols.size()); ++c) {
+                // A timestamp or time with digits of a second is kept whole:
+                // the readers that write it as text (the saved recordset) need
+                // them all; the field's value reads it as its QDateTime.
+                AdoFieldBytes b;
+                if (m_cols[size_t(c)].readsTimestamp() && blockBytes(r, c, b)
+                    && b.kind == AdoFieldBytes::Kind::Timestamp)
+                    if (const std::optional<AdoTimestamp> t = AdoTimestamp::fromBytes(b)) {
+                        row.append(QVariant::fromValue(*t));
+                        continue;
+                    }
                 row.append(value(r, c));
+            }
             rows.push_back(std::move(row));
         }
     }

@@ -1,5 +1,6 @@
 #include <ombRuntime/AdoFieldBytes.h>
 #include <ombRuntime/AdoTimestamp.h>
+#include <ombRuntime/ValueText.h>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -17,13 +18,13 @@ namespace {
     return true;
 }();
 
-char *putDigits(char *p, unsigned v, int count)
+// The first n digits of a fraction of nanoseconds as a number (n from 0 to 9).
+unsigned fractionValue(std::uint32_t nanoseconds, int n)
 {
-    for (int i = count - 1; i >= 0; --i) {
-        p[i] = char('0' + v % 10);
+    unsigned v = nanoseconds;
+    for (int i = n; i < 9; ++i)
         v /= 10;
-    }
-    return p + count;
+    return v;
 }
 
 } // namespace
@@ -81,23 +82,13 @@ int AdoTimestamp::fractionDigits() const
 char *AdoTimestamp::putFraction(char *p) const
 {
     const int n = fractionDigits();
-    unsigned v = nanoseconds;
-    for (int i = n; i < 9; ++i)
-        v /= 10;
-    return putDigits(p, v, n);
+    return ValueText::putDigits(p, fractionValue(nanoseconds, n), n);
 }
 
 char *AdoTimestamp::putIsoTime(char *p) const
 {
-    p = putDigits(p, hour, 2);
-    *p++ = ':';
-    p = putDigits(p, minute, 2);
-    *p++ = ':';
-    p = putDigits(p, second, 2);
-    if (fractionDigits() == 0)
-        return p;
-    *p++ = '.';
-    return putFraction(p);
+    const int n = fractionDigits();
+    return ValueText::putIsoTime(p, hour, minute, second, fractionValue(nanoseconds, n), n);
 }
 
 QString AdoTimestamp::isoText(char separator) const

@@ -83,14 +83,18 @@ struct IsamReadBack
         return reader;
     }
 
-    // format: dbf, px, xlsx, wk1, wk3, html or text.
-    static IsamReadBack file(const QString &format, const QString &path)
+    // format: dbf, px, xlsx, wk1, wk3, html or text; or sqlite, with the table
+    // read through Python's own sqlite3 module.
+    static IsamReadBack file(const QString &format, const QString &path, const QString &table = {})
     {
         IsamReadBack out;
         QProcess *reader = readerProcess(&out.failure);
         if (!reader)
             return out;
-        reader->write(QJsonDocument(QJsonArray { format, path }).toJson(QJsonDocument::Compact) + '\n');
+        QJsonArray request { format, path };
+        if (!table.isEmpty())
+            request.append(table);
+        reader->write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
         QByteArray line;
         while (!line.endsWith('\n')) {
             if (reader->canReadLine() || reader->waitForReadyRead(120000)) {

@@ -1,20 +1,23 @@
 #!/usr/bin/env python3
 """Reads an export target's file back without any code of the program.
 
-    isam_read.py FORMAT FILE
+    isam_read.py FORMAT FILE [TABLE]
     isam_read.py --serve
 
 
-FORMAT is dbf, px (Paradox .db), xlsx, wk1, html or text; the SQLite target is read with the
-sqlite3 program instead. Prints JSON: {"columns": [...], "rows": [[...]],
+FORMAT is dbf, px (Paradox .db), xlsx, wk1, wk3, html, text, xml (a saved recordset), or sqlite (with the TABLE, through
+Python's own sqlite3 module). Prints JSON: {"columns": [...], "rows": [[...]],
 "meta": {...}} with every value as text, or null where the format keeps a
 NULL apart from an empty value. With --serve it reads ["FORMAT", "FILE"] lines
-from its input and answers each with one line of JSON ({"error": ...} when the
-file cannot be read), until its input ends: one Python start for many files.
+(["sqlite", "FILE", "TABLE"]) from its input and answers each with one line of
+JSON ({"error": ...} when the file cannot be read), until its input ends: one
+Python start for many files.
 """
 import html.parser
 import json
+import math
 import re
+import sqlite3
 import struct
 import sys
 import zipfile
@@ -93,9 +96,19 @@ def px_int(raw):
 
 
 def iso(moment):
-    """yyyy-mm-dd hh:mm:ss with four digits of year, also before the year 1000."""
-    return "%04d-%02d-%02d %02d:%02d:%02d" % (moment.year, moment.month, moment.day, moment.hour, moment.minute,
+    """yyyy-mm-dd hh:mm:ss with four digits of year, also before the year 1000, and .zzz where the
+    milliseconds are not zero."""
+    text = "%04d-%02d-%02d %02d:%02d:%02d" % (moment.year, moment.month, moment.day, moment.hour, moment.minute,
                                               moment.second)
+    if moment.microsecond:
+        text += ".%03d" % (moment.microsecond // 1000)
+    return text
+
+
+def px_time(ms):
+    """A Paradox time: milliseconds since midnight, as hh:mm:ss and .zzz where they are not zero."""
+    text = "%02d:%02d:%02d" % (ms // 3600000, ms // 60000 % 60, ms // 1000 % 60)
+    return text + (".%03d" % (ms % 1000) if ms % 1000 else "")
 
 
 def read_px(path):
@@ -144,6 +157,9 @@ def read_px(path):
                 elif ftype == 0x02:
                     v = px_int(raw)
                     row.append(None if v is None else iso(datetime(1, 1, 1) + timedelta(days=v - 1))[:10])
+                elif ftype == 0x14:
+                    v = px_int(raw)
+                    row.append(None if v is None else px_time(v))
                 elif ftype == 0x15:
                     v = px_number(raw)
                     row.append(None if v is None else
@@ -235,7 +251,8 @@ def real10(body):
     mantissa, se = struct.unpack_from("<QH", body)
     if mantissa == 0:
         return 0.0
-    value = mantissa * 2.0 ** ((se & 0x7FFF) - 16383 - 63)
+    # ldexp scales in one step: a power of two alone would be 0 below 2^-1074.
+    value = math.ldexp(mantissa, (se & 0x7FFF) - 16383 - 63)
     return -value if se & 0x8000 else value
 
 
@@ -352,6 +369,80 @@ def read_text(path):
             "meta": {"bom": bom, "crlf": raw.count(b"\r\n") == raw.count(b"\n")}}
 
 
+def read_sqlite(path, table):
+    """A table through Python's own sqlite3 module: integers in all their digits, reals as the shortest
+    text that reads back as them ("inf" for an infinity), blobs in hexadecimal; each value's storage
+    class in meta.types."""
+    con = sqlite3.connect(path)
+    try:
+        cur = con.execute('SELECT * FROM "%s" ORDER BY rowid' % table.replace('"', '""'))
+        columns = [d[0] for d in cur.description]
+        rows, types = [], []
+        for r in cur.fetchall():
+            row, kinds = [], []
+            for v in r:
+                if v is None:
+                    row.append(None)
+                    kinds.append("null")
+                elif isinstance(v, bytes):
+                    row.append(v.hex())
+                    kinds.append("blob")
+                elif isinstance(v, float):
+                    row.append(repr(v))
+                    kinds.append("real")
+                elif isinstance(v, int):
+                    row.append(str(v))
+                    kinds.append("integer")
+                else:
+                    row.append(v)
+                    kinds.append("text")
+            rows.append(row)
+            types.append(kinds)
+    finally:
+        con.close()
+    return {"columns": columns, "rows": rows, "meta": {"types": types}}
+
+
+XML_NS = {"s": "uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882", "dt": "uuid:C2F41010-65B3-11d1-A29F-00AA00C14882",
+          "rs": "urn:schemas-microsoft-com:rowset", "z": "#RowsetSchema"}
+XML_FORMS = {
+    "float": r"[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?|[+-]?INF|NaN",
+    "r4": r"[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?|[+-]?INF|NaN",
+    "number": r"[+-]?(\d+(\.\d*)?|\.\d+)",
+    "i1": r"[+-]?\d+", "i2": r"[+-]?\d+", "int": r"[+-]?\d+", "i8": r"[+-]?\d+",
+    "ui1": r"\d+", "ui2": r"\d+", "ui4": r"\d+", "ui8": r"\d+",
+    "time": r"\d\d:\d\d:\d\d(\.\d{1,9})?",
+    "date": r"\d{4}-\d\d-\d\d",
+    "dateTime": r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{1,9})?",
+    "bin.hex": r"([0-9a-fA-F]{2})*",
+    "boolean": r"True|False|true|false|0|1",
+}
+
+
+def read_xml(path):
+    """An ADO XML recordset: its attribute values as written, each checked against the form its
+    column's declared dt:type reads (XML Schema's lexical forms), and the declared types in
+    meta.types. A value its type cannot read is an error."""
+    root = ET.parse(path).getroot()
+    attr_types = root.findall("s:Schema/s:ElementType/s:AttributeType", XML_NS)
+    names, types = [], []
+    for at in attr_types:
+        names.append(at.get("name"))
+        dt = at.find("s:datatype", XML_NS)
+        types.append(dt.get("{%s}type" % XML_NS["dt"]))
+    rows = []
+    for z in root.findall("rs:data/z:row", XML_NS):
+        row = []
+        for name, dtype in zip(names, types):
+            value = z.get(name)
+            form = XML_FORMS.get(dtype)
+            if value is not None and form and not re.fullmatch(form, value):
+                raise ValueError("%s=%r is not a %s" % (name, value, dtype))
+            row.append(value)
+        rows.append(row)
+    return {"columns": names, "rows": rows, "meta": {"types": types}}
+
+
 READERS = {}
 
 
@@ -360,8 +451,8 @@ def serve():
         if not line.strip():
             continue
         try:
-            fmt, path = json.loads(line)
-            answer = READERS[fmt](path)
+            request = json.loads(line)
+            answer = READERS[request[0]](*request[1:])
         except Exception as e:  # noqa: BLE001 - every failure is the test's to report
             answer = {"error": "%s: %s" % (type(e).__name__, e)}
         sys.stdout.write(json.dumps(answer) + "\n")
@@ -370,9 +461,10 @@ def serve():
 
 if __name__ == "__main__":
     readers = {"dbf": read_dbf, "px": read_px, "xlsx": read_xlsx, "wk1": read_wk1, "wk3": read_wk1, "html": read_html,
-               "text": read_text}
+               "text": read_text, "sqlite": read_sqlite,
+               "xml": read_xml}
     READERS.update(readers)
     if sys.argv[1] == "--serve":
         serve()
     else:
-        json.dump(readers[sys.argv[1]](sys.argv[2]), sys.stdout)
+        json.dump(readers[sys.argv[1]](*sys.argv[2:]), sys.stdout)

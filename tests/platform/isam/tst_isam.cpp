@@ -7,6 +7,7 @@
 #include <ombRuntime/BinaryHex.h>
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/SafeFileWriter.h>
+#include <ombRuntime/VbFormat.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -342,10 +343,11 @@ TEST(IsamValueTest, DecimalsComeInOneFormWhateverTheirText)
     }
 }
 
-TEST(IsamValueTest, NumbersAndTextsAreWrittenAsQtWritesThem)
+TEST(IsamValueTest, NumbersAndTextsAreWrittenAsTheGridShowsThem)
 {
     // The text targets write doubles and texts through their own fast ways:
-    // the bytes must be those of Qt's conversions.
+    // the bytes must be those of the grid's general conversion (VB's fifteen
+    // digits) and of Qt's UTF-8.
     std::vector<double> doubles = { 0.0, -0.0, 0.1, 1.0 / 3, -2.5, 1e-5, 0.0001, 100000, 1e15 + 0.5, 9999999999999998.0,
         1e16, -1e16, 123456789012345678.0, 1e21, 1e300, -1e-300, 5e-324, 123456.789, 42, -7.25e-3 };
     std::mt19937_64 random(33);
@@ -354,11 +356,9 @@ TEST(IsamValueTest, NumbersAndTextsAreWrittenAsQtWritesThem)
         doubles.push_back((i % 2 ? -1.0 : 1.0) * magnitude * double(random() % 1000000) / 1000.0);
     }
     for (const double d : doubles) {
-        // A whole number below 1e16 in its digits, as the grid shows it ("1e+15" would be Qt's).
-        const bool digits = d != 0 && d == std::trunc(d) && std::abs(d) < 1e16;
-        ASSERT_EQ(IsamValue::text(d),
-            digits ? QString::number(d, 'f', 0) : QString::number(d, 'g', QLocale::FloatingPointShortest))
-            << d;
+        // A whole number up to 2^53 in its digits, every one of them ("1E+15" is the grid's).
+        const bool digits = d != 0 && d == std::trunc(d) && std::abs(d) <= 9007199254740992.0;
+        ASSERT_EQ(IsamValue::text(d), digits ? QString::number(d, 'f', 0) : omb::vbFormat(d, QString())) << d;
     }
     EXPECT_EQ(IsamValue::text(1e15), QStringLiteral("1000000000000000"));
     EXPECT_EQ(IsamValue::text(-9007199254740992.0), QStringLiteral("-9007199254740992"));
@@ -866,14 +866,32 @@ TEST_F(IsamTargetTest, TheTextTargetWritesNaNAndInfinitiesAsPostgreSqlDoes)
     EXPECT_EQ(file.readAll(),
         QByteArray("\"D\",\"S\"\r\nNaN,1.5\r\nInfinity,-Infinity\r\n-Infinity,NaN\r\nInfinity,-Infinity\r\n2.5,\r\n"));
 
-    for (const Format f : { Format::DBase, Format::Html }) {
-        auto other = openTarget(f, {});
-        ASSERT_TRUE(other->createTable(
-            QStringLiteral("NF%1").arg(int(f)), { { QStringLiteral("D"), QStringLiteral("Double") } }));
-        EXPECT_FALSE(other->appendRow({ std::nan("") }));
-        EXPECT_TRUE(other->rowError().contains(u"not a number")) << other->rowError().toStdString();
-        ASSERT_TRUE(other->finish());
+    // HTML writes them as the grid shows them; dBASE refuses them, naming them so.
+    auto html = openTarget(Format::Html, {});
+    ASSERT_TRUE(html->createTable(QStringLiteral("NFH"), { { QStringLiteral("D"), QStringLiteral("Double") } }));
+    for (const double d : { std::nan(""), inf, -inf })
+        EXPECT_TRUE(html->appendRow({ d })) << html->rowError().toStdString();
+    ASSERT_TRUE(html->finish());
+    const IsamReadBack page = IsamReadBack::file(QStringLiteral("html"), path(QStringLiteral("NFH.htm")));
+    ASSERT_TRUE(page.failure.isEmpty()) << page.failure.toStdString();
+    EXPECT_EQ(page.column(0), QStringList({ "NaN", "Infinity", "-Infinity" }));
+    auto dbase = openTarget(Format::DBase, {});
+    ASSERT_TRUE(dbase->createTable(QStringLiteral("NFD"), { { QStringLiteral("D"), QStringLiteral("Double") } }));
+    const struct
+    {
+        QVariant value;
+        const char *reason;
+    } refused[] = {
+        { std::nan(""), "D: NaN is not a finite number" },
+        { -inf, "D: -Infinity is not a finite number" },
+        { QStringLiteral("-inf"), "D: -Infinity is not a finite number" },
+        { std::numeric_limits<double>::max(), "D: 1.79769313486232E+308 is too large for a dBASE number" },
+    };
+    for (const auto &r : refused) {
+        EXPECT_FALSE(dbase->appendRow({ r.value }));
+        EXPECT_EQ(dbase->rowError(), QLatin1String(r.reason));
     }
+    ASSERT_TRUE(dbase->finish());
 }
 
 namespace {

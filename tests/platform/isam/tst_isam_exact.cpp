@@ -189,11 +189,12 @@ TEST_F(IsamSqliteSourceTest, NumbersFromSqliteReachEveryTargetAsTheyAre)
         const char *file;
         QStringList expected; // NULL: the target refuses the row
     } cases[] = {
+        // as the grid shows them, the infinities too
         { Format::Text, "text", "SRC.txt",
-            { "123456789012345678", "9223372036854775807", "1.5", "1.7976931348623157e+308", "Infinity", "-Infinity",
-                "5", "1000000000000000" } },
+            { "123456789012345678", "9223372036854775807", "1.5", "1.79769313486232E+308", "Infinity", "-Infinity", "5",
+                "1000000000000000" } },
         { Format::Html, "html", "SRC.htm",
-            { "123456789012345678", "9223372036854775807", "1.5", "1.7976931348623157e+308", N, N, "5",
+            { "123456789012345678", "9223372036854775807", "1.5", "1.79769313486232E+308", "Infinity", "-Infinity", "5",
                 "1000000000000000" } },
         // dBASE numbers have 20 places before the point and no infinity
         { Format::DBase, "dbf", "SRC.dbf",
@@ -348,8 +349,14 @@ TEST(IsamXlsxTest, DateTimeCellsShowTheMillisecondsTheyHold)
         { QDateTime(QDate(2024, 2, 29), QTime(13, 1, 2, 500)), QDateTime(QDate(2024, 2, 29), QTime(13, 1, 2)),
             QTime(13, 5, 0, 250), QTime(13, 5), QDate(2024, 3, 1) });
     ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+    // One format for the column: once it has held milliseconds, every time in it shows them.
     EXPECT_EQ(back.column(0),
-        QStringList({ "2024-02-29 13:01:02.500", "2024-02-29 13:01:02", "13:05:00.250", "13:05:00", "2024-03-01" }));
+        QStringList(
+            { "2024-02-29 13:01:02.500", "2024-02-29 13:01:02.000", "13:05:00.250", "13:05:00.000", "2024-03-01" }));
+    const IsamReadBack plain = workbookOf(dir.filePath(QStringLiteral("seconds.xlsx")), QStringLiteral("DateTime"),
+        { QDateTime(QDate(2024, 2, 29), QTime(13, 1, 2)), QTime(0, 0) });
+    ASSERT_TRUE(plain.failure.isEmpty()) << plain.failure.toStdString();
+    EXPECT_EQ(plain.column(0), QStringList({ "2024-02-29 13:01:02", "00:00:00" }));
 }
 
 // libxlsxwriter takes a text up to its first NUL: such a text is a refused
@@ -375,7 +382,7 @@ TEST(IsamXlsxTest, ACellThatCannotBeWrittenIsARefusedRow)
 
 // A time of day with the digits of a second its type has: the text targets
 // write it alone, as the grid shows it, without a date; the spreadsheet's time
-// cell keeps and shows its milliseconds.
+// cells keep their milliseconds and show them, all of the column alike.
 TEST_F(IsamHostSourceTest, TimesOfDayKeepTheDigitsOfTheirTypeWithoutADate)
 {
     auto con = AdoConnection::create();
@@ -392,7 +399,8 @@ TEST_F(IsamHostSourceTest, TimesOfDayKeepTheDigitsOfTheirTypeWithoutADate)
     const TimesCase cases[] = {
         { Format::Text, "text", "T.txt", { "13:05:00.250000", "00:00:01.000000" } },
         { Format::Access, "sqlite", "t.db", { "13:05:00.250000", "00:00:01.000000" } },
-        { Format::Excel, "xlsx", "t.xlsx", { "13:05:00.250", "00:00:01" } },
+        // the column's type has digits of a second: every cell shows milliseconds
+        { Format::Excel, "xlsx", "t.xlsx", { "13:05:00.250", "00:00:01.000" } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);

@@ -58,8 +58,8 @@ TEST(IsamOfficeTest, LibreOfficeOpensTheSpreadsheetAndDbaseFiles)
         paths << dir.filePath(c.file);
     }
     // Doubles a sheet's sixteen digits would not keep (the largest reads back
-    // as infinity from them), and date-times with milliseconds, which their
-    // cells show.
+    // as infinity from them), and date-times with milliseconds, which every
+    // cell of their column shows.
     {
         QString error;
         auto t = IsamTarget::open(Format::Excel, dir.filePath(QStringLiteral("values.xlsx")), {}, &error);
@@ -84,7 +84,7 @@ TEST(IsamOfficeTest, LibreOfficeOpensTheSpreadsheetAndDbaseFiles)
     ASSERT_TRUE(values.failure.isEmpty()) << values.failure.toStdString();
     EXPECT_EQ(values.rows,
         QList<QStringList>({ { "1.7976931348623157e+308", "2024-02-29 13:01:02.500" },
-            { "0.30000000000000004", "13:05:00.250" }, { "0.1", "2024-02-29 13:01:02" } }));
+            { "0.30000000000000004", "13:05:00.250" }, { "0.1", "2024-02-29 13:01:02.000" } }));
     for (int i = 0; i < backs.size(); ++i) {
         const Case &c = cases[i];
         const IsamReadBack &back = backs[i];

@@ -1,6 +1,7 @@
 #include "AdoTestHelpers.h"
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/AdoTypes.h>
+#include <ombRuntime/DbNull.h>
 
 #include <QDate>
 #include <QDateTime>
@@ -8,6 +9,9 @@
 #include <QTemporaryDir>
 
 #include <pugixml.hpp>
+
+#include <cmath>
+#include <limits>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -199,4 +203,121 @@ TEST(AdoMemoryTest, SaveWritesThePersistedXmlFormat)
     EXPECT_TRUE(rows[1].node().attribute("Amount").empty());
     // A name that is no XML name is written under a generated one with rs:name.
     EXPECT_TRUE(doc.select_node("//s:AttributeType[@rs:name='Order Date']"));
+}
+
+namespace {
+
+// A value's type and text, for comparing values of any kind (NaN included).
+std::string described(const QVariant &v)
+{
+    if (omb::isDbNull(v))
+        return "NULL";
+    QString text;
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        text = QString::number(v.toDouble(), 'g', 17);
+    else if (v.typeId() == QMetaType::QByteArray)
+        text = QString::fromLatin1(v.toByteArray().toHex());
+    else if (v.typeId() == QMetaType::QDateTime)
+        text = v.toDateTime().toString(Qt::ISODateWithMs);
+    else if (v.typeId() == QMetaType::QTime)
+        text = v.toTime().toString(Qt::ISODateWithMs);
+    else
+        text = v.toString();
+    return std::string(v.typeName() ? v.typeName() : "?") + ":" + text.toStdString();
+}
+
+} // namespace
+
+// A saved recordset opened again (adCmdFile) has its fields and every value:
+// the infinities, doubles in their shortest exact digits, times with their
+// milliseconds, texts with characters XML cannot hold, NULL apart from an
+// empty text.
+TEST(AdoMemoryTest, ASavedRecordsetOpensWithTheSameValues)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char *name;
+        int type;
+        long size;
+        QList<QVariant> values;
+    } columns[] = {
+        { "I", adInteger, 4, { 1, -2147483647, omb::dbNull() } },
+        { "B", adBigInt, 8, { qlonglong(9223372036854775807LL), qlonglong(-9007199254740993LL), 0 } },
+        { "D", adDouble, 8, { inf, -inf, 0.1 + 0.2 } },
+        { "D2", adDouble, 8, { std::numeric_limits<double>::denorm_min(), 1e15, std::nan("") } },
+        { "N", adNumeric, 19, { QStringLiteral("123456789012345678"), QStringLiteral("-0.01"), omb::dbNull() } },
+        { "TS", adDBTimeStamp, 16,
+            { QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 123)), QDateTime(QDate(2024, 1, 1), QTime(0, 0)),
+                omb::dbNull() } },
+        { "T", adDBTime, 6, { QTime(12, 34, 56, 789), QTime(0, 0), QTime(1, 2, 3) } },
+        { "DT", adDBDate, 6, { QDate(2024, 2, 29), QDate(1, 1, 1), omb::dbNull() } },
+        { "OK", adBoolean, 2, { true, false, omb::dbNull() } },
+        { "BIN", adVarBinary, 8, { QByteArray("\x00\xff", 2), QByteArray(), omb::dbNull() } },
+        { "S", adVarWChar, 40,
+            { QStringLiteral("a") + QChar(1) + QStringLiteral(" \\u0041 <&>"), QString(QChar(0)) + QStringLiteral("x"),
+                QString() } },
+    };
+    auto rs = AdoRecordset::create();
+    QStringList names;
+    for (const auto &c : columns) {
+        rs->Fields().Append(QString::fromLatin1(c.name), c.type, c.size, adFldIsNullable | adFldMayBeNull);
+        names << QString::fromLatin1(c.name);
+    }
+    rs->Open();
+    for (int r = 0; r < 3; ++r) {
+        QList<QVariant> row;
+        for (const auto &c : columns)
+            row << c.values[r];
+        rs->AddNew(names, row);
+    }
+    QList<QList<std::string>> before;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+        QList<std::string> row;
+        for (int i = 0; i < rs->Fields().Count(); ++i)
+            row << described(rs->Fields().Item(i).Value());
+        before << row;
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("values.xml"));
+    rs->MoveFirst();
+    rs->Save(file, adPersistXML);
+    rs->Close();
+
+    auto back = AdoRecordset::create();
+    back->Open(file, nullptr, adOpenUnspecified, adLockUnspecified, adCmdFile);
+    ASSERT_EQ(back->Fields().Count(), int(std::size(columns)));
+    for (int i = 0; i < back->Fields().Count(); ++i) {
+        EXPECT_EQ(back->Fields().Item(i).Name(), names[i]);
+        EXPECT_EQ(back->Fields().Item(i).Type(), columns[i].type) << columns[i].name;
+    }
+    QList<QList<std::string>> after;
+    for (; !back->Eof(); back->MoveNext()) {
+        QList<std::string> row;
+        for (int i = 0; i < back->Fields().Count(); ++i)
+            row << described(back->Fields().Item(i).Value());
+        after << row;
+    }
+    EXPECT_EQ(after, before);
+}
+
+// A file saved before timestamps kept their own digits (milliseconds padded
+// to nine digits) reads as the same values.
+TEST(AdoMemoryTest, AFileSavedWithNineDigitFractionsReadsTheSame)
+{
+    auto rs = AdoRecordset::create();
+    rs->Open(QStringLiteral(OMB_ADO_TEST_DATA "/saved-recordset-milliseconds.xml"), nullptr, adOpenUnspecified,
+        adLockUnspecified, adCmdFile);
+    ASSERT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("Order Date")).Value().toString(), QStringLiteral("x"));
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("Amount")).Value().toString(), QStringLiteral("123456789.25"));
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("When")).Value().toDateTime(),
+        QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 250)));
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("Day")).Value().toDate(), QDate(2024, 5, 6));
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("Ok")).Value().toBool(), true);
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("Bytes")).Value().toByteArray(), QByteArray("\x00\xff", 2));
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields().Item(QStringLiteral("Name")).Value().toString(), QString());
+    EXPECT_FALSE(omb::isDbNull(rs->Fields().Item(QStringLiteral("Name")).Value()));
+    EXPECT_TRUE(omb::isDbNull(rs->Fields().Item(QStringLiteral("Amount")).Value()));
 }

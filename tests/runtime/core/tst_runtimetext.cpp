@@ -2,6 +2,10 @@
 #include <ombRuntime/SettingsStore.h>
 #include <ombRuntime/StartupSettings.h>
 #include <ombRuntime/TextPad.h>
+#include <ombRuntime/ValueText.h>
+#include <ombRuntime/VbFormat.h>
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +40,123 @@ TEST(TextPadTest, PadLeftAndPadRight)
     EXPECT_EQ(PadRight("AB", 5).toString(), "AB   ");
     EXPECT_EQ(PadRight("ABCDEF", 5).toString(), "ABCDEF");
     EXPECT_EQ(PadRight(7, 3).toString(), "7  ");
+}
+
+// A CHAR output parameter is padded to its length in characters, as the
+// parameter dialog and the host count them: one emoji is one character,
+// though it takes two UTF-16 units.
+TEST(TextPadTest, PadRightCountsCharactersNotUtf16Units)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600
+    const struct
+    {
+        QString text;
+        int width;
+        QString expected;
+    } cases[] = {
+        { emoji, 3, emoji + QStringLiteral("  ") },
+        { emoji + emoji, 2, emoji + emoji },
+        { QStringLiteral("a") + emoji + QStringLiteral("b"), 5, QStringLiteral("a") + emoji + QStringLiteral("b  ") },
+        { QString::fromUtf8("\xC3\xA9t\xC3\xA9"), 4, QString::fromUtf8("\xC3\xA9t\xC3\xA9 ") },
+        // a lone surrogate is a character of its own
+        { QString(QChar(0xD800)), 2, QString(QChar(0xD800)) + QLatin1Char(' ') },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PadRight(c.text, c.width).toString(), c.expected) << c.text.toStdString();
+}
+
+// Every writer of a double's text writes what the grid shows: VB's fifteen
+// significant digits. The exports write a whole number up to 2^53 in its
+// digits, which it has all of, and every other value as the grid shows it.
+TEST(ValueTextTest, DoublesAsTheGridShowsThemAndExportsWriteThem)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double value;
+        const char *grid;
+        const char *exported;
+    } cases[] = {
+        { 1e15, "1E+15", "1000000000000000" },
+        { 1e16, "1E+16", "1E+16" },
+        { 123456789012345680.0, "1.23456789012346E+17", "1.23456789012346E+17" },
+        { 1000000000000001.0, "1E+15", "1000000000000001" },
+        { 9007199254740992.0, "9.00719925474099E+15", "9007199254740992" },
+        { 9007199254740994.0, "9.00719925474099E+15", "9.00719925474099E+15" },
+        { std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324", "4.94065645841247E-324" },
+        { std::numeric_limits<double>::max(), "1.79769313486232E+308", "1.79769313486232E+308" },
+        { inf, "Infinity", "Infinity" },
+        { -inf, "-Infinity", "-Infinity" },
+        { 0.1 + 0.2, "0.3", "0.3" },
+        { -2.5, "-2.5", "-2.5" },
+        { 0.0, "0", "0" },
+        { 123.456, "123.456", "123.456" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.grid);
+        EXPECT_EQ(ValueText::doubleText(c.value), QLatin1String(c.grid));
+        // the general conversion the grid falls back on agrees
+        EXPECT_EQ(omb::vbFormat(QVariant(c.value), QString()), QLatin1String(c.grid));
+        EXPECT_EQ(ValueText::exportDoubleText(c.value), QLatin1String(c.exported));
+    }
+}
+
+// A number field with decimal places takes the grid's fifteen digits, rounded
+// to its places: never the binary value's digits past them.
+TEST(ValueTextTest, FixedTextHasTheGridsDigitsRoundedToItsPlaces)
+{
+    const struct
+    {
+        double value;
+        int decimals;
+        const char *expected;
+    } cases[] = {
+        { 1.5, 10, "1.5000000000" },
+        { -0.25, 2, "-0.25" },
+        { 1e23, 2, "100000000000000000000000.00" },
+        { 1e14 + 0.1, 10, "100000000000000.0000000000" },
+        { 0.1 + 0.2, 17, "0.30000000000000000" },
+        { 123456789012345680.0, 0, "123456789012346000" },
+        { std::numeric_limits<double>::denorm_min(), 10, "0.0000000000" },
+        { -0.004, 2, "0.00" },
+        { 0.005, 2, "0.01" },
+        { 9.995, 2, "10.00" },
+        { 99.5, 0, "100" },
+        { 0.0, 3, "0.000" },
+        { 1e15, 10, "1000000000000000.0000000000" },
+        { 1000000000000001.0, 2, "1000000000000001.00" },
+        { -9007199254740992.0, 0, "-9007199254740992" },
+        { 9007199254740994.0, 0, "9007199254740990" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ValueText::fixedText(c.value, c.decimals).toStdString(), c.expected) << c.value;
+    EXPECT_TRUE(ValueText::fixedText(std::numeric_limits<double>::infinity(), 2).isEmpty());
+}
+
+TEST(ValueTextTest, DatesAndTimesWithTheirFractionDigits)
+{
+    const struct
+    {
+        int h, m, s;
+        unsigned fraction;
+        int digits;
+        const char *expected;
+    } cases[] = {
+        { 0, 0, 0, 0, 0, "00:00:00" },
+        { 12, 34, 56, 123456, 6, "12:34:56.123456" },
+        { 23, 59, 59, 1, 6, "23:59:59.000001" },
+        { 0, 0, 0, 0, 3, "00:00:00.000" },
+        { 9, 5, 7, 120, 3, "09:05:07.120" },
+        { 1, 2, 3, 123456789, 9, "01:02:03.123456789" },
+    };
+    for (const auto &c : cases) {
+        char b[24];
+        EXPECT_EQ(std::string(b, ValueText::putIsoTime(b, c.h, c.m, c.s, c.fraction, c.digits)), c.expected);
+    }
+    char b[16];
+    EXPECT_EQ(std::string(b, ValueText::putIsoDate(b, 2024, 2, 9)), "2024-02-09");
+    EXPECT_EQ(std::string(b, ValueText::putIsoTimeMs(b, 13, 5, 0, 0)), "13:05:00");
+    EXPECT_EQ(std::string(b, ValueText::putIsoTimeMs(b, 13, 5, 0, 7)), "13:05:00.007");
 }
 
 TEST(StartupSettingsTest, EmptyStoreGivesDefaultsAndValuesRoundTrip)

@@ -1,0 +1,525 @@
+#include "ExportRun.h"
+#include "ExportTableStructure.h"
+#include "ExportTypeList.h"
+#include "HostOdbcTest.h"
+#include "IsamReadBack.h"
+#include "IsamTarget.h"
+#include "OdbcExec.h"
+#include "ResultCellText.h"
+#include "SqliteOdbcTest.h"
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoFields.h>
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/AdoTypes.h>
+#include <ombRuntime/DbNull.h>
+#include <ombRuntime/Progress.h>
+#include <ombRuntime/ResultCursor.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <list>
+#include <map>
+#include <optional>
+#include <set>
+
+// Every kind of value through every export target, as one table: a row per
+// value kind, a column per target. Each source row holds one value in one
+// column (the others NULL), so that a refused value refuses its own row only.
+// Each cell, read back by a reader that shares no code with the program, is
+// what the grid shows of the value, as far as the target keeps it, or the row
+// is refused with a reason that names the value as the grid shows it.
+
+namespace {
+
+struct NoStop : Progress
+{
+    void step(qint64, qint64) override { }
+    bool cancelled() const override { return false; }
+};
+
+// What a target keeps of a number, beyond what the grid shows.
+enum class Keeps {
+    Text, // the grid's text itself; a whole double up to 2^53 in its exact digits
+    Digits, // a number of the grid's digits (a dBASE N field): the same value as the grid's text
+    Binary, // numbers as binary doubles (or a text of the digits a double would round): the same double
+};
+
+struct Target
+{
+    QString entry; // the export wizard's entry, or "XML" for the saved recordset
+    const char *reader;
+    Keeps keeps;
+    int fractionDigits; // of a time or timestamp it keeps: 9 all the grid shows, 3 milliseconds
+    // The value kinds (row labels) it refuses: a row with such a value is
+    // refused, naming it as the grid shows it.
+    std::set<std::string> refuses;
+    // What it writes of a value kind where its own type keeps less than the
+    // grid shows (a dBASE number's ten decimals).
+    std::map<std::string, QString> writes {};
+};
+
+// A value kind: its label, the source column it is in and the SQL of the value.
+struct Kind
+{
+    const char *label;
+    const char *column;
+    const char *sql;
+};
+
+// A source: the columns with their SQL types, and the value kinds.
+struct Source
+{
+    const char *table;
+    QList<QPair<QString, QString>> columns; // name, SQL type
+    QList<Kind> kinds;
+};
+
+// A number's exact value: sign, significant digits, power of ten of the last one.
+struct Decimal
+{
+    bool negative = false;
+    QString digits;
+    int exponent = 0;
+    bool operator==(const Decimal &) const = default;
+};
+
+std::optional<Decimal> decimalOf(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^([+-]?)(\d*)(?:\.(\d*))?(?:[eE]([+-]?\d+))?$)"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+        return std::nullopt;
+    Decimal d;
+    d.digits = m.captured(2) + m.captured(3);
+    d.exponent = m.captured(4).toInt() - int(m.captured(3).size());
+    while (d.digits.startsWith(u'0'))
+        d.digits.remove(0, 1);
+    while (d.digits.endsWith(u'0')) {
+        d.digits.chop(1);
+        ++d.exponent;
+    }
+    if (d.digits.isEmpty())
+        d.exponent = 0;
+    d.negative = m.captured(1) == u"-" && !d.digits.isEmpty();
+    return d;
+}
+
+// The exact digits of a whole double up to 2^53, which the exports write
+// where the grid shows fifteen digits; nothing for any other value.
+std::optional<QString> wholeDigits(std::optional<double> d)
+{
+    if (!d || !std::isfinite(*d) || *d != std::trunc(*d) || std::abs(*d) > 9007199254740992.0)
+        return std::nullopt;
+    return QString::number(qint64(*d));
+}
+
+// Whether the target's text is the value as the target keeps it: `want` the
+// grid's text (or what the target keeps of it), `number` the double itself
+// where the value is one.
+bool sameValue(const QString &want, std::optional<double> number, const QString &got, Keeps keeps)
+{
+    if (got == want)
+        return true;
+    const std::optional<QString> whole = wholeDigits(number);
+    if (keeps == Keeps::Text)
+        return whole && got == *whole;
+    if (keeps == Keeps::Binary && number) {
+        // The same double, in whatever digits the reader gives it ("inf" for an infinity).
+        const QByteArray text = got.toLatin1();
+        char *end = nullptr;
+        const double d = std::strtod(text.constData(), &end);
+        return !text.isEmpty() && end == text.constData() + text.size() && d == *number;
+    }
+    const std::optional<Decimal> g = decimalOf(got);
+    const std::optional<Decimal> w = decimalOf(whole ? *whole : want);
+    return w && g && *w == *g;
+}
+
+// The grid's text of a time or timestamp as a target with `digits` digits of
+// a second keeps it: rounded to them, the fraction dropped where it is zero
+// unless `keepZero` (a worksheet's column format shows it). A date alone (the
+// grid's midnight of a timestamp) is that day at 00:00:00.
+QString keptMoment(const QString &grid, int digits, bool keepZero, bool timestampColumn)
+{
+    static const QRegularExpression moment(
+        QStringLiteral(R"(^(?:(\d{4}-\d\d-\d\d)[T ])?(\d\d:\d\d:\d\d)(?:\.(\d+))?$)"));
+    static const QRegularExpression day(QStringLiteral(R"(^\d{4}-\d\d-\d\d$)"));
+    if (timestampColumn && day.match(grid).hasMatch())
+        return grid + QStringLiteral(" 00:00:00");
+    const QRegularExpressionMatch m = moment.match(grid);
+    if (!m.hasMatch())
+        return grid;
+    const QString date = m.captured(1);
+    QString fraction = m.captured(3);
+    // A target that keeps every digit writes them as the grid shows them;
+    // one of milliseconds writes them where they are not zero (dBASE's and
+    // Paradox's text, Paradox 5.x's timestamp), or as its column shows them.
+    keepZero = keepZero || digits >= 9;
+    if (fraction.size() > digits) {
+        // Rounded to the kept digits; the table's values carry no further.
+        const bool up = fraction.at(digits) >= u'5';
+        fraction = QString::number(fraction.left(digits).toInt() + (up ? 1 : 0)).rightJustified(digits, u'0');
+    }
+    bool zero = true;
+    for (const QChar c : fraction)
+        zero = zero && c == u'0';
+    QString out = date.isEmpty() ? QString() : date + u' ';
+    out += m.captured(2);
+    if (!fraction.isEmpty() && (!zero || keepZero))
+        out += u'.' + fraction;
+    return out;
+}
+
+class ValueTable
+{
+public:
+    ValueTable()
+    {
+        // The grid's ISO texts.
+        QLocale::setDefault(QLocale::c());
+        ResultCellText::refreshLocale();
+    }
+
+    QTemporaryDir m_dir;
+
+    // The source table's rows through the recordset as the grid reads it:
+    // each row's key, and the grid's text of its value.
+    struct Row
+    {
+        QString kind;
+        QString column;
+        QString grid;
+        std::optional<double> number; // the double, where the value is one
+    };
+
+    // Makes the source's table through `con` and checks it against every target.
+    void check(const QString &connectionString, const Source &source, const QList<Target> &targets)
+    {
+        OdbcExec ex(connectionString);
+        ASSERT_TRUE(ex.connected()) << ex.lastError().toStdString();
+        QStringList defs;
+        for (const auto &c : source.columns)
+            defs << c.first + u' ' + c.second;
+        QStringList sql { QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(source.table), defs.join(u',')) };
+        for (int k = 0; k < source.kinds.size(); ++k)
+            sql << QStringLiteral("INSERT INTO %1 (K, %2) VALUES (%3, %4)")
+                       .arg(QLatin1String(source.table), QLatin1String(source.kinds[k].column))
+                       .arg(k + 1)
+                       .arg(QLatin1String(source.kinds[k].sql));
+        ASSERT_TRUE(ex.execAll(sql)) << ex.lastError().toStdString();
+        auto con = AdoConnection::create();
+        con->Open(connectionString);
+        checkEveryTarget(con, source, targets);
+        con->Close();
+        ex.execAll({ QStringLiteral("DROP TABLE %1").arg(QLatin1String(source.table)) });
+    }
+
+    // Every target of the export wizard, and the saved recordset.
+    void checkEveryTarget(const AdoConnectionPtr &con, const Source &source, const QList<Target> &targets)
+    {
+        QStringList columnNames;
+        for (const auto &c : source.columns)
+            columnNames << c.first;
+        const QString select = QStringLiteral("SELECT * FROM %1 ORDER BY K").arg(QLatin1String(source.table));
+
+        // What the grid shows of each row's value.
+        QList<Row> rows;
+        {
+            AdoRecordsetPtr rs = AdoRecordset::create();
+            rs->Open(select, con);
+            for (; !rs->Eof(); rs->MoveNext()) {
+                const int k = rs->Fields().Item(0).Value().toInt();
+                const Kind &kind = source.kinds.at(k - 1);
+                const int c = int(columnNames.indexOf(QLatin1String(kind.column)));
+                const QVariant v = rs->fieldExactValue(c);
+                const bool isDouble = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+                rows << Row { QLatin1String(kind.label), QLatin1String(kind.column), ResultCellText::text(v),
+                    isDouble ? std::optional<double>(v.toDouble()) : std::nullopt };
+            }
+        }
+        ASSERT_EQ(rows.size(), source.kinds.size());
+
+        const QStringList entries = ExportTypeList::wizardEntries();
+        for (const Target &target : targets) {
+            SCOPED_TRACE(target.entry.toStdString());
+            QStringList types;
+            QList<QStringList> back;
+            QMap<int, QString> refused; // source row (from 0): reason
+            if (target.entry == u"XML") {
+                ASSERT_NO_FATAL_FAILURE(saveAndOpen(con, select, rows, columnNames, back, types));
+            } else {
+                ASSERT_NO_FATAL_FAILURE(exportTo(con, select, target, entries, back, refused, types));
+            }
+            int written = 0;
+            for (int r = 0; r < rows.size(); ++r) {
+                const Row &row = rows[r];
+                SCOPED_TRACE(row.kind.toStdString() + " (grid " + row.grid.toStdString() + ")");
+                const bool refuses = target.refuses.count(row.kind.toStdString()) > 0;
+                if (refused.contains(r)) {
+                    EXPECT_TRUE(refuses) << "refused: " << refused[r].toStdString();
+                    EXPECT_TRUE(refused[r].contains(row.grid))
+                        << "the reason names the value otherwise: " << refused[r].toStdString();
+                    continue;
+                }
+                EXPECT_FALSE(refuses) << "written, though the target cannot keep it";
+                ASSERT_LT(written, back.size());
+                const QStringList &cells = back[written++];
+                const int c = int(columnNames.indexOf(row.column));
+                const bool timestampColumn = row.column.startsWith(u"TS");
+                const bool timeColumn = timestampColumn || row.column == u"T";
+                QString want = row.grid;
+                if (const auto w = target.writes.find(row.kind.toStdString()); w != target.writes.end())
+                    want = w->second;
+                else if (timeColumn && QString::fromLatin1(target.reader) != u"xml") {
+                    // A worksheet shows milliseconds by column: wherever the column's type has digits of a second.
+                    const bool columnFormat = QString::fromLatin1(target.reader) == u"xlsx" && row.column != u"TS0";
+                    want = keptMoment(row.grid, target.fractionDigits, columnFormat, timestampColumn);
+                }
+                const QString got = cells.value(c);
+                const bool overridden = target.writes.count(row.kind.toStdString()) > 0;
+                EXPECT_TRUE(sameValue(want, overridden ? std::nullopt : row.number, got, target.keeps))
+                    << "wrote " << got.toStdString() << " for " << want.toStdString();
+                // Every other column of the row is NULL (or empty, where the target has no NULL).
+                for (int o = 1; o < cells.size(); ++o) {
+                    if (o != c) {
+                        EXPECT_TRUE(cells[o] == IsamReadBack::nullText() || cells[o].isEmpty())
+                            << columnNames.value(o).toStdString() << " " << cells[o].toStdString();
+                    }
+                }
+            }
+            EXPECT_EQ(written, back.size());
+        }
+    }
+
+    void exportTo(const AdoConnectionPtr &con, const QString &select, const Target &target, const QStringList &entries,
+        QList<QStringList> &back, QMap<int, QString> &refused, QStringList &types)
+    {
+        const int entry = int(entries.indexOf(target.entry));
+        ASSERT_GE(entry, 0);
+        const ExportTypeList::Family family = ExportTypeList::wizardFamily(entry);
+        const IsamTarget::Format format = ExportTypeList::targetFormat(family);
+        const bool folder = ExportTypeList::targetIsFolder(family);
+        const QString name = QStringLiteral("V%1").arg(entry);
+        const QString reader = QString::fromLatin1(target.reader);
+        const QString suffix = reader == u"sqlite" ? QStringLiteral(".db")
+            : reader == u"px"                      ? QStringLiteral(".db")
+            : reader == u"html"                    ? QStringLiteral(".htm")
+            : reader == u"text"                    ? QStringLiteral(".txt")
+                                                   : u'.' + reader;
+        const QString dir = m_dir.filePath(name);
+        ASSERT_TRUE(QDir().mkpath(dir));
+        const QString file = dir + u'/' + name + suffix;
+        QString error;
+        if (format == IsamTarget::Format::Access) {
+            ASSERT_TRUE(IsamTarget::createEmpty(format, file, &error)) << error.toStdString();
+        }
+        IsamTarget::Options options;
+        options.versionName = target.entry;
+        auto t = IsamTarget::open(format, folder ? dir : file, options, &error);
+        ASSERT_TRUE(t) << error.toStdString();
+
+        AdoRecordsetPtr rs = AdoRecordset::create();
+        rs->setCacheSize(250);
+        rs->Open(select, con);
+        ResultCursor cursor(rs);
+        QList<IsamColumn> columns;
+        for (const ExportTableStructure::Line &l : ExportTableStructure::linesFor(cursor.fields())) {
+            columns << IsamColumn { l.targetName, l.typeDesc, l.nulls == u"N", l.adoType.toInt() == adDBDate,
+                l.adoType.toInt() == adDBTime };
+            types << l.typeDesc;
+        }
+        ASSERT_TRUE(t->createTable(name, columns)) << t->error().toStdString();
+        ExportRun run(cursor, *t);
+        run.rowFailed = [&](const ExportRun::FailedRow &f) { refused[int(f.sourceRow - 1)] = f.reason; };
+        NoStop progress;
+        ASSERT_EQ(int(run.run(progress)), int(ExportRun::Outcome::Complete)) << run.failure().toStdString();
+        const IsamReadBack r = IsamReadBack::file(reader, file, reader == u"sqlite" ? name : QString());
+        ASSERT_TRUE(r.failure.isEmpty()) << r.failure.toStdString();
+        back = r.rows;
+    }
+
+    // The recordset saved as XML, its file checked by the independent reader
+    // against the forms its declared types read, then opened again: each value
+    // shows in the grid as it showed before.
+    void saveAndOpen(const AdoConnectionPtr &con, const QString &select, const QList<Row> &rows,
+        const QStringList &columnNames, QList<QStringList> &back, QStringList &types)
+    {
+        const QString file = m_dir.filePath(QStringLiteral("values.xml"));
+        QFile::remove(file);
+        {
+            AdoRecordsetPtr rs = AdoRecordset::create();
+            rs->setCursorLocation(adUseClient);
+            rs->setCacheSize(1000);
+            rs->Open(select, con);
+            rs->Save(file, adPersistXML);
+            rs->Close();
+        }
+        const IsamReadBack x = IsamReadBack::file(QStringLiteral("xml"), file);
+        ASSERT_TRUE(x.failure.isEmpty()) << x.failure.toStdString();
+        ASSERT_EQ(x.rows.size(), rows.size());
+        for (const QJsonValue &t : x.meta.value(QLatin1String("types")).toArray())
+            types << t.toString();
+        AdoRecordsetPtr rs = AdoRecordset::create();
+        rs->Open(file, nullptr, adOpenUnspecified, adLockUnspecified, adCmdFile);
+        ASSERT_EQ(rs->Fields().Count(), columnNames.size());
+        for (; !rs->Eof(); rs->MoveNext()) {
+            QStringList cells;
+            for (int c = 0; c < rs->Fields().Count(); ++c) {
+                const QVariant v = rs->fieldExactValue(c);
+                cells << (omb::isDbNull(v) ? IsamReadBack::nullText() : ResultCellText::text(v));
+            }
+            back << cells;
+        }
+    }
+};
+
+const QList<Kind> IntegerKinds(const char *column, const char *prefix)
+{
+    static std::list<std::string> labels; // kept for the kinds' pointers
+    QList<Kind> out;
+    const char *values[][2] = { { "2^53", "9007199254740992" }, { "2^53+1", "9007199254740993" },
+        { "123456789012345678", "123456789012345678" }, { "int64 max", "9223372036854775807" },
+        { "int64 min", "-9223372036854775808" } };
+    for (const auto &v : values) {
+        labels.push_back(std::string(prefix) + " " + v[0]);
+        out << Kind { labels.back().c_str(), column, v[1] };
+    }
+    return out;
+}
+
+} // namespace
+
+class ExportValuesSqliteTest : public SqliteOdbcTest
+{
+protected:
+    ValueTable m_table;
+};
+
+TEST_F(ExportValuesSqliteTest, EveryValueKindFromSqliteThroughEveryTarget)
+{
+    Source source { "VALS",
+        { { "K", "INTEGER" }, { "T", "TEXT" }, { "N", "NUMERIC" }, { "I", "INTEGER" }, { "D", "DOUBLE" },
+            { "M", "DECIMAL(10,2)" } },
+        {} };
+    source.kinds << Kind { "blob in TEXT", "T", "x'00ff41'" } << Kind { "blob in NUMERIC", "N", "x'00ff'" };
+    source.kinds << IntegerKinds("I", "INTEGER") << IntegerKinds("N", "NUMERIC");
+    source.kinds << Kind { "double 1e15", "D", "1e15" } << Kind { "double 1e16", "D", "1e16" }
+                 << Kind { "double 123456789012345680", "D", "123456789012345680.0" }
+                 << Kind { "double 1000000000000001", "D", "1000000000000001.0" }
+                 << Kind { "double subnormal", "D", "4.9e-324" } << Kind { "+Infinity", "D", "9e999" }
+                 << Kind { "-Infinity", "D", "-9e999" } << Kind { "DECIMAL", "M", "12.5" };
+
+    // A binary value in a number column is no number anywhere; a number
+    // target keeps no infinity, and a Paradox number no integer past 2^53.
+    const std::set<std::string> blobInNumber { "blob in NUMERIC" };
+    std::set<std::string> noInfinity = blobInNumber;
+    noInfinity.insert({ "+Infinity", "-Infinity" });
+    std::set<std::string> paradox = noInfinity;
+    paradox.insert({ "NUMERIC 2^53+1", "NUMERIC 123456789012345678", "NUMERIC int64 max", "NUMERIC int64 min" });
+    const std::map<std::string, QString> dbase { { "double subnormal", QStringLiteral("0") } };
+    const QList<Target> targets {
+        { "Text;", "text", Keeps::Text, 9, blobInNumber },
+        { "HTML Export;", "html", Keeps::Text, 9, blobInNumber },
+        { "Access", "sqlite", Keeps::Binary, 9, blobInNumber },
+        { "dBASE III;", "dbf", Keeps::Digits, 3, noInfinity, dbase },
+        { "dBASE IV;", "dbf", Keeps::Digits, 3, noInfinity, dbase },
+        { "dBASE 5.0;", "dbf", Keeps::Digits, 3, noInfinity, dbase },
+        { "Paradox 3.x;", "px", Keeps::Binary, 3, paradox },
+        { "Paradox 4.x;", "px", Keeps::Binary, 3, paradox },
+        { "Paradox 5.x;", "px", Keeps::Binary, 3, paradox },
+        { "Excel 3.0;", "xlsx", Keeps::Binary, 3, noInfinity },
+        { "Excel 4.0;", "xlsx", Keeps::Binary, 3, noInfinity },
+        { "Excel 5.0;", "xlsx", Keeps::Binary, 3, noInfinity },
+        { "Excel 8.0;", "xlsx", Keeps::Binary, 3, noInfinity },
+        { "Lotus WK1;", "wk1", Keeps::Binary, 9, noInfinity },
+        { "Lotus WK3;", "wk3", Keeps::Binary, 9, noInfinity },
+        { "XML", "xml", Keeps::Text, 9, {} },
+    };
+    m_table.check(connectionString(), source, targets);
+}
+
+class ExportValuesHostTest : public HostOdbcTest
+{
+protected:
+    ValueTable m_table;
+};
+
+// PostgreSQL behind the host stand-in: 64-bit and NUMERIC(20,0) integers,
+// doubles with their infinities, times and timestamps with the digits of a
+// second their types have, and midnight.
+TEST_F(ExportValuesHostTest, EveryValueKindFromPostgresqlThroughEveryTarget)
+{
+    const QString table = QStringLiteral("DEMOLIB.VALS%1").arg(QCoreApplication::applicationPid());
+    const QByteArray tableName = table.toLatin1();
+    Source source { tableName.constData(),
+        { { "K", "INTEGER" }, { "B", "BIGINT" }, { "N", "NUMERIC(20,0)" }, { "D", "DOUBLE PRECISION" },
+            { "T", "TIME(6)" }, { "TS0", "TIMESTAMP(0)" }, { "TS3", "TIMESTAMP(3)" }, { "TS6", "TIMESTAMP(6)" },
+            { "M", "NUMERIC(10,2)" } },
+        {} };
+    source.kinds << IntegerKinds("B", "BIGINT") << IntegerKinds("N", "NUMERIC");
+    source.kinds << Kind { "double 1e15", "D", "1e15" } << Kind { "double 1e16", "D", "1e16" }
+                 << Kind { "double 123456789012345680", "D", "123456789012345680" }
+                 << Kind { "double 1000000000000001", "D", "1000000000000001" }
+                 << Kind { "double subnormal", "D", "4.9e-324" }
+                 << Kind { "+Infinity", "D", "CAST('Infinity' AS DOUBLE PRECISION)" }
+                 << Kind { "-Infinity", "D", "CAST('-Infinity' AS DOUBLE PRECISION)" }
+                 // midnight first: a worksheet column shows the digits its type has from its first row on
+                 << Kind { "TIME midnight", "T", "TIME '00:00:00'" } << Kind { "TIME", "T", "TIME '12:34:56.123456'" }
+                 << Kind { "TIMESTAMP(0) midnight", "TS0", "TIMESTAMP '2024-01-01 00:00:00'" }
+                 << Kind { "TIMESTAMP(0)", "TS0", "TIMESTAMP '2024-02-29 23:59:59'" }
+                 << Kind { "TIMESTAMP(3) midnight", "TS3", "TIMESTAMP '2024-01-01 00:00:00'" }
+                 << Kind { "TIMESTAMP(3)", "TS3", "TIMESTAMP '2024-02-29 23:59:59.123'" }
+                 << Kind { "TIMESTAMP(6) midnight", "TS6", "TIMESTAMP '2024-01-01 00:00:00'" }
+                 << Kind { "TIMESTAMP(6)", "TS6", "TIMESTAMP '2024-02-29 23:59:59.123456'" }
+                 << Kind { "TIMESTAMP(6) micro", "TS6", "TIMESTAMP '1999-12-31 00:00:00.000001'" }
+                 << Kind { "DECIMAL", "M", "12.50" };
+
+    std::set<std::string> noInfinity { "+Infinity", "-Infinity" };
+    const std::map<std::string, QString> dbase { { "double subnormal", QStringLiteral("0") } };
+    const QList<Target> targets {
+        { "Text;", "text", Keeps::Text, 9, {} },
+        { "HTML Export;", "html", Keeps::Text, 9, {} },
+        { "Access", "sqlite", Keeps::Binary, 9, {} },
+        { "dBASE III;", "dbf", Keeps::Digits, 3, noInfinity, dbase },
+        { "dBASE IV;", "dbf", Keeps::Digits, 3, noInfinity, dbase },
+        { "dBASE 5.0;", "dbf", Keeps::Digits, 3, noInfinity, dbase },
+        { "Paradox 3.x;", "px", Keeps::Binary, 3, noInfinity },
+        { "Paradox 4.x;", "px", Keeps::Binary, 3, noInfinity },
+        { "Paradox 5.x;", "px", Keeps::Binary, 3, noInfinity },
+        { "Excel 3.0;", "xlsx", Keeps::Binary, 3, noInfinity },
+        { "Excel 4.0;", "xlsx", Keeps::Binary, 3, noInfinity },
+        { "Excel 5.0;", "xlsx", Keeps::Binary, 3, noInfinity },
+        { "Excel 8.0;", "xlsx", Keeps::Binary, 3, noInfinity },
+        { "Lotus WK1;", "wk1", Keeps::Binary, 9, noInfinity },
+        { "Lotus WK3;", "wk3", Keeps::Binary, 9, noInfinity },
+        { "XML", "xml", Keeps::Text, 9, {} },
+    };
+    m_table.check(connectionString(), source, targets);
+}
+
+// The export wizard's Setup Table gives a time or timestamp column the digits
+// of a second its type has, those the grid and the exports write.
+TEST_F(ExportValuesHostTest, SetupTableGivesTimesTheDigitsOfTheirType)
+{
+    auto con = AdoConnection::create();
+    con->Open(connectionString());
+    auto rs = AdoRecordset::create();
+    rs->Open(QStringLiteral("SELECT CAST(TIME '12:34:56.123456' AS TIME(6)) AS T6, CAST(TIME '12:34:56' AS TIME(0)) "
+                            "AS T0, CAST(TIMESTAMP '2024-02-29 23:59:59.123' AS TIMESTAMP(3)) AS TS3"),
+        con);
+    QStringList scales;
+    for (const ExportTableStructure::Line &l : ExportTableStructure::linesFor(rs->Fields()))
+        scales << l.sourceName + u'=' + l.scale;
+    EXPECT_EQ(scales, QStringList({ "t6=6", "t0=0", "ts3=3" }));
+    rs->MoveFirst();
+    EXPECT_EQ(ResultCellText::text(rs->fieldExactValue(0)), QStringLiteral("12:34:56.123456"));
+    con->Close();
+}
