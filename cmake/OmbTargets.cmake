@@ -270,12 +270,6 @@ function(omb_add_test name)
   # namespaces, which GCC flags (-Wsubobject-linkage) once the source is included
   # into a unity file: tests are compiled source by source.
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
-  # Under AddressSanitizer (a Debug build at -O1) a test's own source, mostly
-  # GoogleTest macros, compiles in about two thirds of the time at -O0, and the
-  # work it tests runs in the libraries, which keep -O1.
-  if(OMB_SANITIZE MATCHES "address" AND CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
   if(A_MAIN STREQUAL "plain")
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
   elseif(A_MAIN STREQUAL "gui")
@@ -285,7 +279,12 @@ function(omb_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   if(NOT A_MAIN STREQUAL "plain")
-    target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/QtGTestPrinters.h)
+    # The tests' precompiled header carries the printers (see OmbPch.cmake); a
+    # second forced include before it would keep GCC from using it.
+    set_target_properties(${name} PROPERTIES OMB_TEST TRUE)
+    if(NOT OMB_PCH_ACTIVE)
+      target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/QtGTestPrinters.h)
+    endif()
   endif()
   if(A_MOC)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 
+#include <cstdio>
 #include <exception>
 
 namespace Ombrix40MainMod {
@@ -76,7 +77,8 @@ int Main(const QStringList &arguments, const StartupHooks &hooks)
 
         // A headless demo logs on from the environment; a failed attempt has
         // said why, and the dialog offers the next.
-        bool success = frmODBCLogon::logOnFromEnvironment();
+        const bool fromEnvironment = frmODBCLogon::logOnFromEnvironment();
+        bool success = fromEnvironment;
         if (!success) {
             frmODBCLogon logon(frame);
             logon.exec();
@@ -92,6 +94,10 @@ int Main(const QStringList &arguments, const StartupHooks &hooks)
             session.MainConnection()->Errors().Clear();
         frame->setEnabled(true);
         Commands::run(CommandId::NewSqlEditor);
+        // On a virtual display nobody sees the status line: the console gets it,
+        // so that whoever started the program knows it is logged on, and where.
+        if (fromEnvironment)
+            std::fprintf(stderr, "Ombrix40: %s\n", qUtf8Printable(frame->statusText()));
     } catch (const OmbError &e) {
         UserPrompt::current().ask(
             { .text = QStringLiteral("Start-up failed: %1 %2").arg(e.number()).arg(e.description()),
