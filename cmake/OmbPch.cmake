@@ -16,12 +16,15 @@
 # of silently compiling the headers again.
 #
 # The headers come in before a source's first line, so a source that forgets one
-# of them still compiles; every build (dev, sanitizers, ci) does the same, so the
-# build a newcomer runs and CI's agree. The fuzz build (Clang) has none: Clang
-# rejects a header whose macros differ from the target's in any way.
+# of them still compiles; with the option on every build (dev, sanitizers, ci)
+# does the same, so the build a newcomer runs and CI's agree. The fuzz build
+# (Clang) has none: Clang rejects a header whose macros differ from the target's
+# in any way. Off by default: loading a 140-200 MB header costs GCC 2-3 s of
+# system time a unit, and on a busy machine whole builds took as much CPU with
+# the headers as without (docs/development.md has the figures).
 include_guard(GLOBAL)
 
-option(OMB_PCH "Precompile the standard and Qt headers, one header per kind of target" ON)
+option(OMB_PCH "Precompile the standard and Qt headers, one header per kind of target" OFF)
 # GCC only: see above.
 if(OMB_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(OMB_PCH_ACTIVE TRUE)

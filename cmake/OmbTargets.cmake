@@ -276,6 +276,12 @@ function(omb_add_test name)
   # namespaces, which GCC flags (-Wsubobject-linkage) once the source is included
   # into a unity file: tests are compiled source by source.
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  # Under AddressSanitizer (a Debug build at -O1) a test's own source, mostly
+  # GoogleTest macros, compiles in about two thirds of the time at -O0, and the
+  # work it tests runs in the libraries, which keep -O1.
+  if(OMB_SANITIZE MATCHES "address" AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   if(A_MAIN STREQUAL "plain")
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
   elseif(A_MAIN STREQUAL "gui")

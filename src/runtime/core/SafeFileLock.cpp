@@ -2,6 +2,8 @@
 
 #include <ombRuntime/SafePath.h>
 
+#include "SafeFileWriterParts.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -22,7 +24,7 @@ namespace {
 constexpr int StaleAfterMs = 200;
 constexpr int PollMs = 20;
 
-QString text(const char *source)
+QString lockText(const char *source)
 {
     return QCoreApplication::translate("SafeFileLock", source);
 }
@@ -37,16 +39,6 @@ QString userName(uid_t uid)
     if (::getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found)
         return QString::fromLocal8Bit(found->pw_name);
     return QString::number(uid);
-}
-
-bool sameFile(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool noLocksHere(int e)
-{
-    return e == ENOLCK || e == EOPNOTSUPP || e == ENOSYS;
 }
 
 } // namespace
@@ -105,15 +97,16 @@ SafeFileLock::Result SafeFileLock::lock(int waitMs)
                 {
                 };
                 const uid_t owner = ::fstatat(m_dir, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? st.st_uid : 0;
-                return refuse(text("the lock file \"%1\" is another user's (%2), left in a folder that everyone may "
-                                   "write: only they or the folder's owner can remove it")
-                                  .arg(QDir::toNativeSeparators(m_lockPath), userName(owner)));
+                return refuse(
+                    lockText("the lock file \"%1\" is another user's (%2), left in a folder that everyone may "
+                             "write: only they or the folder's owner can remove it")
+                        .arg(QDir::toNativeSeparators(m_lockPath), userName(owner)));
             }
         } else {
             strangerSeen = false;
         }
         if (deadline.hasExpired()) {
-            m_reason = text("another program holds the lock file \"%1\"").arg(QDir::toNativeSeparators(m_lockPath));
+            m_reason = lockText("another program holds the lock file \"%1\"").arg(QDir::toNativeSeparators(m_lockPath));
             return Busy;
         }
         ::usleep(PollMs * 1000);
@@ -123,7 +116,7 @@ SafeFileLock::Result SafeFileLock::lock(int waitMs)
 SafeFileLock::Result SafeFileLock::tryOnce(bool *retry, bool *strangersFree)
 {
     const QString shown = QDir::toNativeSeparators(m_lockPath);
-    const auto notPlain = [&] { return refuse(text("the lock file \"%1\" is not a plain file").arg(shown)); };
+    const auto notPlain = [&] { return refuse(lockText("the lock file \"%1\" is not a plain file").arg(shown)); };
     int fd = ::openat(m_dir, m_name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat found
     {
@@ -142,7 +135,8 @@ SafeFileLock::Result SafeFileLock::tryOnce(bool *retry, bool *strangersFree)
                 return Busy;
             }
             if (e == EACCES || e == EPERM || e == EROFS)
-                return refuse(text("the folder \"%1\" is not writable").arg(QDir::toNativeSeparators(m_folderPath)));
+                return refuse(
+                    lockText("the folder \"%1\" is not writable").arg(QDir::toNativeSeparators(m_folderPath)));
             return refuse(QString::fromLocal8Bit(std::strerror(e)));
         }
     } else {
@@ -170,8 +164,8 @@ SafeFileLock::Result SafeFileLock::tryOnce(bool *retry, bool *strangersFree)
             if (e2 == ELOOP)
                 return notPlain();
             if (e2 == EACCES || e2 == EPERM)
-                return refuse(text("the lock file \"%1\" is another user's (%2) and you may not open it: only they "
-                                   "can remove it")
+                return refuse(lockText("the lock file \"%1\" is another user's (%2) and you may not open it: only they "
+                                       "can remove it")
                                   .arg(shown, userName(found.st_uid)));
             return refuse(QString::fromLocal8Bit(std::strerror(e2)));
         }
@@ -183,7 +177,7 @@ SafeFileLock::Result SafeFileLock::tryOnce(bool *retry, bool *strangersFree)
         ::close(fd);
         return notPlain();
     }
-    if (found.st_ino != 0 && !sameFile(found, opened)) {
+    if (found.st_ino != 0 && !omb::safefile::sameFile(found, opened)) {
         ::close(fd);
         *retry = true;
         return Busy;
@@ -192,7 +186,7 @@ SafeFileLock::Result SafeFileLock::tryOnce(bool *retry, bool *strangersFree)
     do
         rc = ::flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
-    if (rc != 0 && !noLocksHere(errno)) {
+    if (rc != 0 && !omb::safefile::noLocksHere(errno)) {
         const int e = errno;
         ::close(fd);
         if (e == EWOULDBLOCK)
@@ -204,7 +198,7 @@ SafeFileLock::Result SafeFileLock::tryOnce(bool *retry, bool *strangersFree)
     struct stat now
     {
     };
-    if (::fstatat(m_dir, m_name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(now, opened)) {
+    if (::fstatat(m_dir, m_name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !omb::safefile::sameFile(now, opened)) {
         ::close(fd);
         *retry = true;
         return Busy;
@@ -231,7 +225,7 @@ void SafeFileLock::unlock()
     {
     };
     if (::fstatat(m_dir, m_name.constData(), &byName, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(m_fd, &held) == 0
-        && sameFile(byName, held))
+        && omb::safefile::sameFile(byName, held))
         ::unlinkat(m_dir, m_name.constData(), 0);
     ::close(m_fd);
     m_fd = -1;

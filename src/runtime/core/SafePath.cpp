@@ -17,7 +17,7 @@ namespace {
 // As the kernel's MAXSYMLINKS.
 constexpr int MaxLinks = 40;
 
-QString text(const char *source)
+QString pathText(const char *source)
 {
     return QCoreApplication::translate("SafeFileWriter", source);
 }
@@ -87,22 +87,22 @@ bool SafePath::mayUse(int folder, const QByteArray &name)
 
 QString SafePath::refusedLinkText(const QString &link)
 {
-    return text("the link \"%1\" is not followed: it is in a folder that everyone may write, and belongs "
-                "neither to you nor to the folder's owner")
+    return pathText("the link \"%1\" is not followed: it is in a folder that everyone may write, and belongs "
+                    "neither to you nor to the folder's owner")
         .arg(QDir::toNativeSeparators(link));
 }
 
 QString SafePath::refusedFileText(const QString &file)
 {
-    return text("the file \"%1\" is not written over: it is in a folder that everyone may write, and belongs "
-                "neither to you nor to the folder's owner")
+    return pathText("the file \"%1\" is not written over: it is in a folder that everyone may write, and belongs "
+                    "neither to you nor to the folder's owner")
         .arg(QDir::toNativeSeparators(file));
 }
 
 SafePath::SafePath(const QString &path)
 {
     if (path.isEmpty()) {
-        fail(0, text("no file name was given"));
+        fail(0, pathText("no file name was given"));
         return;
     }
     const QByteArray given = QFile::encodeName(path);
