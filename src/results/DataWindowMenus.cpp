@@ -2,7 +2,6 @@
 // unless a command family connects it: each family finds its items by name.
 #include "DataWindow.h"
 
-#include "MenuKeys.h"
 #include "ToolbarIcons.h"
 
 #include <QAction>
@@ -14,8 +13,11 @@ QAction *DataWindow::addMenuItem(
 {
     QAction *a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
-    if (!key.isEmpty())
+    if (!key.isEmpty()) {
         a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
     a->setEnabled(enabled);
     m_menuActions.insert(a->objectName(), a);
     return a;
@@ -104,7 +106,6 @@ void DataWindow::buildMenus()
         SharedMenus::buildEnvironmentMenu(this, WindowKind::ResultWindow),
         SharedMenus::buildWindowMenu(this, WindowKind::ResultWindow),
         SharedMenus::buildHelpMenu(this, WindowKind::ResultWindow) };
-    MenuKeys::install(this, m_menus);
 }
 
 void DataWindow::buildToolBar()
