@@ -395,6 +395,36 @@ const QList<Kind> IntegerKinds(const char *column, const char *prefix)
     return out;
 }
 
+// Every export target with the value kinds each refuses: the ones that write
+// text (text, HTML, SQLite, which holds any value) those in text, the number-typed
+// ones (dBASE, Paradox, the spreadsheets) those in numbers and Paradox also those
+// in paradox; dBASE writes the cells of dbase as its number fields keep them. The
+// saved recordset refuses nothing.
+QList<Target> everyTarget(const std::set<std::string> &text, const std::set<std::string> &numbers,
+    const std::set<std::string> &paradox, const std::map<std::string, QString> &dbase)
+{
+    std::set<std::string> paradoxRefuses = numbers;
+    paradoxRefuses.insert(paradox.begin(), paradox.end());
+    return {
+        { "Text;", "text", Keeps::Text, 9, text },
+        { "HTML Export;", "html", Keeps::Text, 9, text },
+        { "Access", "sqlite", Keeps::Binary, 9, text },
+        { "dBASE III;", "dbf", Keeps::Digits, 3, numbers, dbase },
+        { "dBASE IV;", "dbf", Keeps::Digits, 3, numbers, dbase },
+        { "dBASE 5.0;", "dbf", Keeps::Digits, 3, numbers, dbase },
+        { "Paradox 3.x;", "px", Keeps::Binary, 3, paradoxRefuses },
+        { "Paradox 4.x;", "px", Keeps::Binary, 3, paradoxRefuses },
+        { "Paradox 5.x;", "px", Keeps::Binary, 3, paradoxRefuses },
+        { "Excel 3.0;", "xlsx", Keeps::Binary, 3, numbers },
+        { "Excel 4.0;", "xlsx", Keeps::Binary, 3, numbers },
+        { "Excel 5.0;", "xlsx", Keeps::Binary, 3, numbers },
+        { "Excel 8.0;", "xlsx", Keeps::Binary, 3, numbers },
+        { "Lotus WK1;", "wk1", Keeps::Binary, 9, numbers },
+        { "Lotus WK3;", "wk3", Keeps::Binary, 9, numbers },
+        { "XML", "xml", Keeps::Text, 9, {} },
+    };
+}
+
 } // namespace
 
 class ExportValuesSqliteTest : public SqliteOdbcTest
@@ -422,28 +452,10 @@ TEST_F(ExportValuesSqliteTest, EveryValueKindFromSqliteThroughEveryTarget)
     const std::set<std::string> blobInNumber { "blob in NUMERIC" };
     std::set<std::string> noInfinity = blobInNumber;
     noInfinity.insert({ "+Infinity", "-Infinity" });
-    std::set<std::string> paradox = noInfinity;
-    paradox.insert({ "NUMERIC 2^53+1", "NUMERIC 123456789012345678", "NUMERIC int64 max", "NUMERIC int64 min" });
+    const std::set<std::string> paradox { "NUMERIC 2^53+1", "NUMERIC 123456789012345678", "NUMERIC int64 max",
+        "NUMERIC int64 min" };
     const std::map<std::string, QString> dbase { { "double subnormal", QStringLiteral("0") } };
-    const QList<Target> targets {
-        { "Text;", "text", Keeps::Text, 9, blobInNumber },
-        { "HTML Export;", "html", Keeps::Text, 9, blobInNumber },
-        { "Access", "sqlite", Keeps::Binary, 9, blobInNumber },
-        { "dBASE III;", "dbf", Keeps::Digits, 3, noInfinity, dbase },
-        { "dBASE IV;", "dbf", Keeps::Digits, 3, noInfinity, dbase },
-        { "dBASE 5.0;", "dbf", Keeps::Digits, 3, noInfinity, dbase },
-        { "Paradox 3.x;", "px", Keeps::Binary, 3, paradox },
-        { "Paradox 4.x;", "px", Keeps::Binary, 3, paradox },
-        { "Paradox 5.x;", "px", Keeps::Binary, 3, paradox },
-        { "Excel 3.0;", "xlsx", Keeps::Binary, 3, noInfinity },
-        { "Excel 4.0;", "xlsx", Keeps::Binary, 3, noInfinity },
-        { "Excel 5.0;", "xlsx", Keeps::Binary, 3, noInfinity },
-        { "Excel 8.0;", "xlsx", Keeps::Binary, 3, noInfinity },
-        { "Lotus WK1;", "wk1", Keeps::Binary, 9, noInfinity },
-        { "Lotus WK3;", "wk3", Keeps::Binary, 9, noInfinity },
-        { "XML", "xml", Keeps::Text, 9, {} },
-    };
-    m_table.check(connectionString(), source, targets);
+    m_table.check(connectionString(), source, everyTarget(blobInNumber, noInfinity, paradox, dbase));
 }
 
 class ExportValuesHostTest : public HostOdbcTest
@@ -482,27 +494,9 @@ TEST_F(ExportValuesHostTest, EveryValueKindFromPostgresqlThroughEveryTarget)
                  << Kind { "TIMESTAMP(6) micro", "TS6", "TIMESTAMP '1999-12-31 00:00:00.000001'" }
                  << Kind { "DECIMAL", "M", "12.50" };
 
-    std::set<std::string> noInfinity { "+Infinity", "-Infinity" };
+    const std::set<std::string> noInfinity { "+Infinity", "-Infinity" };
     const std::map<std::string, QString> dbase { { "double subnormal", QStringLiteral("0") } };
-    const QList<Target> targets {
-        { "Text;", "text", Keeps::Text, 9, {} },
-        { "HTML Export;", "html", Keeps::Text, 9, {} },
-        { "Access", "sqlite", Keeps::Binary, 9, {} },
-        { "dBASE III;", "dbf", Keeps::Digits, 3, noInfinity, dbase },
-        { "dBASE IV;", "dbf", Keeps::Digits, 3, noInfinity, dbase },
-        { "dBASE 5.0;", "dbf", Keeps::Digits, 3, noInfinity, dbase },
-        { "Paradox 3.x;", "px", Keeps::Binary, 3, noInfinity },
-        { "Paradox 4.x;", "px", Keeps::Binary, 3, noInfinity },
-        { "Paradox 5.x;", "px", Keeps::Binary, 3, noInfinity },
-        { "Excel 3.0;", "xlsx", Keeps::Binary, 3, noInfinity },
-        { "Excel 4.0;", "xlsx", Keeps::Binary, 3, noInfinity },
-        { "Excel 5.0;", "xlsx", Keeps::Binary, 3, noInfinity },
-        { "Excel 8.0;", "xlsx", Keeps::Binary, 3, noInfinity },
-        { "Lotus WK1;", "wk1", Keeps::Binary, 9, noInfinity },
-        { "Lotus WK3;", "wk3", Keeps::Binary, 9, noInfinity },
-        { "XML", "xml", Keeps::Text, 9, {} },
-    };
-    m_table.check(connectionString(), source, targets);
+    m_table.check(connectionString(), source, everyTarget({}, noInfinity, {}, dbase));
 }
 
 // The export wizard's Setup Table gives a time or timestamp column the digits
