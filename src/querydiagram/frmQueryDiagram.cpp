@@ -112,9 +112,11 @@ void frmQueryDiagram::buildMenus()
     bar->setObjectName(QStringLiteral("menuBar"));
     auto *file = new QMenu(tr("&File"), this);
     file->setObjectName(QStringLiteral("mnuFile"));
-    // New and Open have nothing to do in a diagram; Exit ends the program as from every other window.
-    SharedMenus::addItem(file, "mnuFileNew", tr("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    SharedMenus::addItem(file, "mnuFileOpen", tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    // New and Open have nothing to do in a diagram: shown off, so that neither
+    // they nor their keys offer what does not happen. Exit ends the program as
+    // from every other window.
+    SharedMenus::addItem(file, "mnuFileNew", tr("&New"), QKeySequence(Qt::CTRL | Qt::Key_N))->setEnabled(false);
+    SharedMenus::addItem(file, "mnuFileOpen", tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O))->setEnabled(false);
     SharedMenus::addItem(file, "mnuFileClose", tr("&Close"))->setEnabled(false);
     SharedMenus::addItem(file, "mnuFileSave", tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S))->setEnabled(false);
     SharedMenus::addItem(file, "mnuFileSaveAs", tr("Save &As..."), QKeySequence(Qt::CTRL | Qt::Key_A))

@@ -2,6 +2,7 @@
 // unless a command family connects it: each family finds its items by name.
 #include "DataWindow.h"
 
+#include "MenuKeys.h"
 #include "ToolbarIcons.h"
 
 #include <QAction>
@@ -13,11 +14,8 @@ QAction *DataWindow::addMenuItem(
 {
     QAction *a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
-    if (!key.isEmpty()) {
+    if (!key.isEmpty())
         a->setShortcut(key);
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-    }
     a->setEnabled(enabled);
     m_menuActions.insert(a->objectName(), a);
     return a;
@@ -106,6 +104,9 @@ void DataWindow::buildMenus()
         SharedMenus::buildEnvironmentMenu(this, WindowKind::ResultWindow),
         SharedMenus::buildWindowMenu(this, WindowKind::ResultWindow),
         SharedMenus::buildHelpMenu(this, WindowKind::ResultWindow) };
+    // The keys reach their items from the grid and every other control, and only
+    // in the result window the user works in.
+    MenuKeys::install(this, m_menus);
 }
 
 void DataWindow::buildToolBar()

@@ -145,10 +145,13 @@ TEST_F(CodeWindowTest, ToolbarMenusAndStatusPanels)
     EXPECT_EQ(keys,
         (QStringList {
             "New", "Open", "Save", "Print", "Cut", "Copy", "Paste", "Find", "Undo", "Redo", "RecordMacro" }));
-    // New and Open carry no action.
-    w.toolbarButton(QStringLiteral("New"))->trigger();
-    w.toolbarButton(QStringLiteral("Open"))->trigger();
-    w.menuAction(QStringLiteral("mnuFileOpen"))->trigger();
+    // New and Open carry no action: they are shown off, and triggered anyway they ask nothing.
+    for (QAction *a : { w.toolbarButton(QStringLiteral("New")), w.toolbarButton(QStringLiteral("Open")),
+             w.menuAction(QStringLiteral("mnuFileNew")), w.menuAction(QStringLiteral("mnuFileOpen")) }) {
+        ASSERT_TRUE(a);
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        a->trigger();
+    }
     EXPECT_TRUE(m_prompt.asked().isEmpty());
 
     EXPECT_TRUE(w.menuAction(QStringLiteral("mnuToolsSourceRetriever")));

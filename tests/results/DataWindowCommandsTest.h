@@ -4,6 +4,7 @@
 
 #include "CodeWindow.h"
 #include "CrossTabWindows.h"
+#include "F3.h"
 #include "G.h"
 #include "OdbcExec.h"
 #include "OpenWidgets.h"
@@ -33,9 +34,12 @@ protected:
     void TearDown() override
     {
         closeAllWindows();
+        // The windows a test's commands opened on their own, the charts of its
+        // cells among them, go with it as the user would close them.
         closeAll<G>();
         closeAll<CodeWindow>();
         closeAll<PrintPreview>();
+        closeAll<F3>();
         flushDeletes();
         // The program-wide bound set a test made goes with it.
         Session::instance().recall().LastBoundParms.reset();

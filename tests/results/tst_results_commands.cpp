@@ -16,6 +16,7 @@
 #include "IGridDesigner.h"
 #include "IGridOutputConfigure.h"
 #include "IGridReportSave.h"
+#include "MenuKeys.h"
 #include "OdbcExec.h"
 #include "OpenWidgets.h"
 #include "PrintDoc.h"
@@ -102,6 +103,48 @@ public:
 };
 
 } // namespace
+
+// The window's menu keys are its own through the shared key filter, outside the
+// frame as in it: every key its menus show, and pressed on the grid each runs its item.
+TEST_F(DataWindowCommandsTest, MenuKeysPressedOnTheGridRunTheirItems)
+{
+    DataWindow *w = open();
+    ASSERT_TRUE(w);
+    QSet<QAction *> shown;
+    const std::function<void(const QMenu *)> collect = [&](const QMenu *menu) {
+        for (QAction *a : menu->actions()) {
+            if (a->menu())
+                collect(a->menu());
+            else if (!a->shortcut().isEmpty())
+                shown << a;
+        }
+    };
+    for (const QMenu *m : w->menus())
+        collect(m);
+    const QList<QAction *> answered = MenuKeys::keyedItems(w);
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(QSet<QAction *>(answered.begin(), answered.end()), shown);
+
+    omb::FlexGrid *g = w->grid();
+    const struct
+    {
+        const char *what;
+        QKeyCombination key;
+        std::function<bool()> done;
+    } cases[] = {
+        { "Ctrl+T totals the column", Qt::CTRL | Qt::Key_T,
+            [&] { return subtotalFields(w) == QStringList({ "amt:0:1" }); } },
+        { "Ctrl+H hides the record numbers", Qt::CTRL | Qt::Key_H,
+            [&] { return w->menuAction("mnuDWHideRecordNumbers")->isChecked(); } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        selectColumns(w, "amt", "amt");
+        g->setFocus();
+        QTest::keyClick(g, c.key.key(), c.key.keyboardModifiers());
+        EXPECT_TRUE(c.done());
+    }
+}
 
 TEST_F(DataWindowCommandsTest, TotalsAddOneGrandTotalPerColumnAndKeepTheFirstKind)
 {

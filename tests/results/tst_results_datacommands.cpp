@@ -329,6 +329,20 @@ TEST_F(DataWindowCommandsTest, GraphSelectedCellsFillsTheSharedChartWindow)
             EXPECT_EQ(chart->pointLegend(p), c.points[p]);
         EXPECT_TRUE(qobject_cast<QWidget *>(shared->qobject())->isVisible());
     }
+
+    // Closed as the user closes it, the chart window is freed; the next graph
+    // shows a new one.
+    QPointer<QWidget> shown = qobject_cast<QWidget *>(chartWindow->qobject());
+    ASSERT_TRUE(shown);
+    shown->close();
+    flushDeletes();
+    EXPECT_TRUE(shown.isNull());
+    g->select(1, grp, 3, amt);
+    prompt.answer(UserPrompt::Yes);
+    trigger(w, "mnuDWGraphSelectedCells");
+    IChartWindow *next = Windows::madeService<IChartWindow>();
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(qobject_cast<QWidget *>(next->qobject())->isVisible());
 }
 
 namespace {

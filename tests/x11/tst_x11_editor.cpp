@@ -3,19 +3,12 @@
 #include "CodeEditor.h"
 #include "CodeWindow.h"
 #include "DataWindow.h"
+#include "EditorFrameTest.h"
 #include "FlexGrid.h"
 #include "HostServices.h"
-#include "MainFrameTest.h"
-#include "OdbcExec.h"
-#include "ResultWindows.h"
-#include "RunnerWindows.h"
-#include "ScriptedUserPrompt.h"
 #include "SharedMenus.h"
-#include "XServer.h"
-#include "frmDocument.h"
 #include "frmProcedureResults.h"
 #include "myJobLog.h"
-#include "ombEditorCls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,55 +25,12 @@ using namespace Ombrix40MainMod;
 
 namespace {
 
-class X11EditorTest : public MainFrameTest
+class X11EditorTest : public EditorFrameTest
 {
 protected:
     X11EditorTest()
-        : MainFrameTest(QSize(1100, 800))
+        : EditorFrameTest(QSize(1100, 800), QPoint(40, 40))
     {
-    }
-    void prepareDatabase() override
-    {
-        OdbcExec db(connectionString());
-        ASSERT_TRUE(db.execAll({ "create table ITEMS (ID integer primary key, NAME varchar(20))",
-            "insert into ITEMS values (1, 'one')", "insert into ITEMS values (2, 'two')" }))
-            << db.lastError().toStdString();
-        if (!EditorAssist)
-            EditorAssist = new ombEditorCls(QCoreApplication::applicationDirPath());
-    }
-    void registerWindows() override
-    {
-        RunnerWindows::registerWindows(&registrations);
-        ResultWindows::registerWindows(&registrations);
-        frmDocument::registerWindow(&registrations);
-    }
-    void SetUp() override
-    {
-        MainFrameTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        frame->move(40, 40);
-        ASSERT_TRUE(XServer::activate(frame));
-    }
-    void TearDown() override
-    {
-        for (frmDocument *doc : children<frmDocument>())
-            doc->editor()->setModified(false);
-        MainFrameTest::TearDown();
-    }
-
-    frmDocument *newEditor(const QString &script = QString())
-    {
-        const auto before = children<frmDocument>();
-        frame->findChild<QAction *>("mnuFileNew")->trigger();
-        frmDocument *doc = children<frmDocument>().value(before.size());
-        if (doc) {
-            doc->editor()->setText(script);
-            doc->editor()->setModified(false);
-            EXPECT_TRUE(XServer::becomes([&] { return active(); }, subOf(doc)));
-            EXPECT_TRUE(XServer::becomes([&] { return keysGoTo(doc); }, true));
-        }
-        return doc;
     }
     QMdiSubWindow *topmost() const
     {
@@ -88,8 +38,6 @@ protected:
         return stack.isEmpty() ? nullptr : stack.last();
     }
     qsizetype open() const { return frame->mdiArea()->subWindowList().size(); }
-
-    ScriptedUserPrompt prompt;
 };
 
 TEST_F(X11EditorTest, CtrlF4ClosesTheEditorAndOnlyF4AlonePicksTables)

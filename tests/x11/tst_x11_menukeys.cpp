@@ -5,23 +5,16 @@
 #include "CodeWindow.h"
 #include "ColumnsExplorer.h"
 #include "DataWindow.h"
+#include "EditorFrameTest.h"
 #include "FlexGrid.h"
 #include "FormulaHelper.h"
-#include "MainFrameTest.h"
 #include "MenuKeys.h"
-#include "OdbcExec.h"
 #include "ProcedureLists.h"
-#include "ResultWindows.h"
-#include "RunnerWindows.h"
-#include "ScriptedUserPrompt.h"
 #include "SharedCommands.h"
 #include "SharedMenus.h"
-#include "XServer.h"
 #include "fBindParms.h"
-#include "frmDocument.h"
 #include "frmProcedureEditor.h"
 #include "frmQueryDiagram.h"
-#include "ombEditorCls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,6 +38,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace Ombrix40MainMod;
 
@@ -90,6 +85,7 @@ public:
         : m_item(item)
     {
         item->installEventFilter(this);
+        connect(item, &QAction::triggered, this, [this] { ++ran; });
     }
     ~ItemProbe() override
     {
@@ -97,6 +93,8 @@ public:
             m_item->removeEventFilter(this);
     }
     int triggered = 0;
+    // Runs of the item's command that came some other way than its shortcut.
+    int ran = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -176,67 +174,42 @@ QWidget *findDialogOf(const CodeEditor *)
     return nullptr;
 }
 
-class X11MenuKeysTest : public MainFrameTest
+struct WindowCase
+{
+    const char *what;
+    std::function<QWidget *()> open;
+};
+
+class X11MenuKeysTest : public EditorFrameTest
 {
 protected:
     X11MenuKeysTest()
-        : MainFrameTest(QSize(1150, 850))
+        : EditorFrameTest(QSize(1150, 850), QPoint(20, 20))
     {
-    }
-    void prepareDatabase() override
-    {
-        OdbcExec db(connectionString());
-        ASSERT_TRUE(db.execAll({ "create table ITEMS (ID integer primary key, NAME varchar(20))",
-            "insert into ITEMS values (1, 'one')", "insert into ITEMS values (2, 'two')" }))
-            << db.lastError().toStdString();
-        if (!EditorAssist)
-            EditorAssist = new ombEditorCls(QCoreApplication::applicationDirPath());
     }
     void registerWindows() override
     {
-        RunnerWindows::registerWindows(&registrations);
-        ResultWindows::registerWindows(&registrations);
-        frmDocument::registerWindow(&registrations);
+        EditorFrameTest::registerWindows();
         frmQueryDiagram::registerWindow(&registrations);
-    }
-    void SetUp() override
-    {
-        MainFrameTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        frame->move(20, 20);
-        ASSERT_TRUE(XServer::activate(frame));
     }
     void TearDown() override
     {
-        for (frmDocument *doc : children<frmDocument>())
-            doc->editor()->setModified(false);
         if (frmProcedureEditor *p = frmProcedureEditor::existing())
             p->procText()->setModified(false);
-        MainFrameTest::TearDown();
+        EditorFrameTest::TearDown();
     }
 
-    frmDocument *newEditor(const QString &script)
-    {
-        const auto before = children<frmDocument>();
-        frame->findChild<QAction *>("mnuFileNew")->trigger();
-        frmDocument *doc = children<frmDocument>().value(before.size());
-        if (doc) {
-            doc->editor()->setText(script);
-            doc->editor()->setModified(false);
-        }
-        return doc;
-    }
     // A statement of a new editor run; the window it opens comes forward.
     template <typename T> T *runFromEditor(const QString &script)
     {
+        const qsizetype before = children<T>().size();
         frmDocument *doc = newEditor(script);
         if (!doc)
             return nullptr;
         doc->editor()->setCaret(0, 0);
         doc->ExecuteAllFromPos();
-        XServer::becomes([&] { return children<T>().isEmpty(); }, false);
-        return children<T>().value(0);
+        XServer::becomes([&] { return children<T>().size(); }, before + 1);
+        return children<T>().value(before);
     }
     frmProcedureEditor *procedureEditorAt(int tab)
     {
@@ -253,45 +226,46 @@ protected:
             return ::testing::AssertionFailure() << "the window did not open";
         frame->bringForward(window);
         if (!XServer::becomes([&] { return active(); }, subOf(window)))
-            return ::testing::AssertionFailure() << "the window is not the active one";
+            return ::testing::AssertionFailure()
+                << "the window is not the active one: "
+                << (active() && active()->widget() ? describe(active()->widget()).toStdString() : "none is");
         return ::testing::AssertionSuccess();
+    }
+    // Every window that has menus and a text or a grid, each opened as the user opens it.
+    std::vector<WindowCase> windowsWithMenus()
+    {
+        return {
+            { "SQL editor", [this] { return newEditor("select ID from ITEMS;"); } },
+            { "code window", [] { return CodeWindow::OpenCode("select 1 from ITEMS", "SQL", "generated"); } },
+            { "procedure editor, text", [this] { return procedureEditorAt(frmProcedureEditor::EditorTab); } },
+            { "procedure editor, procedure list",
+                [this] { return procedureEditorAt(frmProcedureEditor::ProcedureTab); } },
+            { "procedure editor, function list",
+                [this] { return procedureEditorAt(frmProcedureEditor::FunctionTab); } },
+            { "procedure editor, trigger list", [this] { return procedureEditorAt(frmProcedureEditor::TriggerTab); } },
+            { "formula helper", [] { return FormulaHelper::ShowFormulaHelper(); } },
+            { "result window", [this] { return runFromEditor<DataWindow>("select ID, NAME from ITEMS;"); } },
+            { "parameter window",
+                [this] { return runFromEditor<fBindParms>("select NAME from ITEMS where ID = ?;"); } },
+            { "database explorer", [] { return ColumnsExplorer::ShowDatabaseExplorer(); } },
+            { "query diagram",
+                [] {
+                    auto *d = new frmQueryDiagram;
+                    d->Show();
+                    return d;
+                } },
+        };
     }
     ::testing::AssertionResult focusOn(QWidget *control)
     {
         control->setFocus(Qt::OtherFocusReason);
         return XServer::becomes([] { return QApplication::focusWidget(); }, control);
     }
-
-    ScriptedUserPrompt prompt;
-};
-
-struct WindowCase
-{
-    const char *what;
-    std::function<QWidget *()> open;
 };
 
 TEST_F(X11MenuKeysTest, EveryMenuKeyReachesItsItemWithTheFocusInEachControl)
 {
-    const WindowCase windows[] = {
-        { "SQL editor", [this] { return newEditor("select ID from ITEMS;"); } },
-        { "code window", [] { return CodeWindow::OpenCode("select 1 from ITEMS", "SQL", "generated"); } },
-        { "procedure editor, text", [this] { return procedureEditorAt(frmProcedureEditor::EditorTab); } },
-        { "procedure editor, procedure list", [this] { return procedureEditorAt(frmProcedureEditor::ProcedureTab); } },
-        { "procedure editor, function list", [this] { return procedureEditorAt(frmProcedureEditor::FunctionTab); } },
-        { "procedure editor, trigger list", [this] { return procedureEditorAt(frmProcedureEditor::TriggerTab); } },
-        { "formula helper", [] { return FormulaHelper::ShowFormulaHelper(); } },
-        { "result window", [this] { return runFromEditor<DataWindow>("select ID, NAME from ITEMS;"); } },
-        { "parameter window", [this] { return runFromEditor<fBindParms>("select NAME from ITEMS where ID = ?;"); } },
-        { "database explorer", [] { return ColumnsExplorer::ShowDatabaseExplorer(); } },
-        { "query diagram",
-            [] {
-                auto *d = new frmQueryDiagram;
-                d->Show();
-                return d;
-            } },
-    };
-    for (const WindowCase &w : windows) {
+    for (const WindowCase &w : windowsWithMenus()) {
         SCOPED_TRACE(w.what);
         QPointer<QWidget> window = w.open();
         ASSERT_TRUE(bringForward(window));
@@ -328,6 +302,62 @@ TEST_F(X11MenuKeysTest, EveryMenuKeyReachesItsItemWithTheFocusInEachControl)
         }
     }
     EXPECT_TRUE(XServer::shot("x11_menukeys_windows.png"));
+}
+
+// With two windows of a kind open, the keys act in the one in use only: the
+// other's items get none of them, whichever of the two the user works in.
+TEST_F(X11MenuKeysTest, WithTwoWindowsOfAKindOpenTheKeysActInTheOneInUseOnly)
+{
+    const WindowCase kinds[] = {
+        { "SQL editor", [this] { return newEditor("select ID from ITEMS;"); } },
+        { "code window", [] { return CodeWindow::OpenCode("select 1 from ITEMS", "SQL", "generated"); } },
+        { "result window", [this] { return runFromEditor<DataWindow>("select ID, NAME from ITEMS;"); } },
+        { "query diagram",
+            [] {
+                auto *d = new frmQueryDiagram;
+                d->Show();
+                return d;
+            } },
+    };
+    for (const WindowCase &k : kinds) {
+        SCOPED_TRACE(k.what);
+        const QPointer<QWidget> first = k.open();
+        const QPointer<QWidget> second = k.open();
+        ASSERT_TRUE(first && second);
+        ASSERT_NE(first, second);
+        // The window opened last comes forward on its own first.
+        ASSERT_TRUE(XServer::becomes([&] { return active(); }, subOf(second)));
+        for (const auto &[inUse, other] : { std::pair(first, second), std::pair(second, first) }) {
+            SCOPED_TRACE(inUse == first ? "the first in use" : "the second in use");
+            ASSERT_TRUE(bringForward(inUse));
+            QWidget *control = focusableControls(inUse).value(0);
+            ASSERT_TRUE(control);
+            ASSERT_TRUE(focusOn(control)) << describe(control).toStdString();
+            const QList<QAction *> mine = keyedItems(inUse);
+            const QList<QAction *> theirs = keyedItems(other);
+            ASSERT_FALSE(mine.isEmpty());
+            ASSERT_EQ(mine.size(), theirs.size());
+            std::vector<std::unique_ptr<ItemProbe>> reachedMine;
+            std::vector<std::unique_ptr<ItemProbe>> reachedTheirs;
+            QStringList keys;
+            for (qsizetype i = 0; i < mine.size(); ++i) {
+                reachedMine.push_back(std::make_unique<ItemProbe>(mine.at(i)));
+                reachedTheirs.push_back(std::make_unique<ItemProbe>(theirs.at(i)));
+                keys << xdotoolName(mine.at(i)->shortcut());
+            }
+            ControlProbe probe(control);
+            QStringList args { QStringLiteral("key"), QStringLiteral("--clearmodifiers") };
+            ASSERT_TRUE(XServer::run(QStringLiteral("xdotool"), args + keys));
+            EXPECT_TRUE(XServer::becomes([&] { return probe.released; }, int(keys.size())));
+            for (qsizetype i = 0; i < mine.size(); ++i) {
+                SCOPED_TRACE((mine.at(i)->objectName() + QLatin1Char(' ') + keys.at(i)).toStdString());
+                EXPECT_EQ(reachedMine.at(size_t(i))->triggered, mine.at(i)->isEnabled() ? 1 : 0);
+                EXPECT_EQ(reachedTheirs.at(size_t(i))->triggered, 0) << "the key reached the window not in use";
+                EXPECT_EQ(reachedTheirs.at(size_t(i))->ran, 0) << "the key ran the item of the window not in use";
+            }
+        }
+    }
+    EXPECT_TRUE(XServer::shot("x11_menukeys_two_of_a_kind.png"));
 }
 
 TEST_F(X11MenuKeysTest, TheProcedureEditorsKeysDoWhatItsMenusSay)
@@ -438,6 +468,87 @@ TEST_F(X11MenuKeysTest, WithoutAHostTheProcedureTestKeyShowsWhyItIsOff)
     EXPECT_TRUE(XServer::becomes(
         [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); }, SharedMenus::needsHostText()));
     EXPECT_TRUE(XServer::shot("x11_menukeys_procedure_test_tooltip.png"));
+}
+
+// ------------------------------------------------------------ items with no command
+
+// What an object reports of its own connections (QObject::dumpObjectInfo), line by line.
+QStringList connectionReport(const QObject *object)
+{
+    static QStringList *lines = nullptr;
+    QStringList out;
+    lines = &out;
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+              if (lines)
+                  *lines << m;
+          });
+    object->dumpObjectInfo();
+    qInstallMessageHandler(previous);
+    lines = nullptr;
+    return out;
+}
+
+// Whether choosing the item runs anything: a receiver of its triggered signal,
+// or for a check item of its toggled signal. Qt's own bookkeeping (the menu
+// that holds the item hears of every choice through a private slot) is none.
+bool runsSomething(const QAction *item)
+{
+    static const QRegularExpression qtOwn(QStringLiteral("^--> \\S+ _q_\\w+\\(\\)$"));
+    bool watched = false;
+    for (const QString &line : connectionReport(item)) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1String("signal: ")))
+            watched = t.startsWith(QLatin1String("signal: triggered"))
+                || (item->isCheckable() && t.startsWith(QLatin1String("signal: toggled")));
+        else if (t.startsWith(QLatin1String("SIGNALS IN")))
+            watched = false;
+        else if (watched && !t.startsWith(QLatin1String("<Disconnected")) && !qtOwn.match(t).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+void choosableItems(const QMenu *menu, QList<QAction *> *out)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        if (a->menu())
+            choosableItems(a->menu(), out);
+        else
+            out->append(a);
+    }
+}
+
+// An item the user can choose does something: in every window with menus each
+// enabled item has a command, or is a check item whose mark is the setting its
+// window reads when it runs; one without any is shown off, and so is its key.
+TEST_F(X11MenuKeysTest, EveryEnabledMenuItemRunsACommand)
+{
+    // The report tells a command from the menu's own hearing of the choice.
+    QMenu menu;
+    QAction *probe = menu.addAction(QStringLiteral("probe"));
+    EXPECT_FALSE(runsSomething(probe));
+    QObject::connect(probe, &QAction::triggered, probe, [] {});
+    EXPECT_TRUE(runsSomething(probe));
+
+    for (const WindowCase &w : windowsWithMenus()) {
+        SCOPED_TRACE(w.what);
+        const QPointer<QWidget> window = w.open();
+        ASSERT_TRUE(bringForward(window));
+        auto *own = dynamic_cast<ChildMenus *>(window.data());
+        ASSERT_TRUE(own);
+        QList<QAction *> items;
+        for (const QMenu *m : own->menus())
+            choosableItems(m, &items);
+        ASSERT_FALSE(items.isEmpty());
+        QStringList idle;
+        for (const QAction *a : items)
+            if (a->isEnabled() && !a->isCheckable() && !runsSomething(a))
+                idle << a->objectName() + QLatin1Char(' ') + a->text();
+        EXPECT_TRUE(idle.isEmpty()) << "enabled, doing nothing: " << idle.join(QStringLiteral(", ")).toStdString();
+    }
 }
 
 // ------------------------------------------------------------ help pages

@@ -126,10 +126,12 @@ void CodeWindow::buildToolBar()
     for (const ToolbarIcons::Key &b : Buttons) {
         QAction *a = ToolbarIcons::addKey(m_tbToolBar, b);
         const QString key = a->objectName();
-        // New and Open carry no action in this window.
+        // New and Open carry no action in this window: their keys are shown off.
         std::function<void()> action = m_commands->toolbarAction(key);
         if (action)
             connect(a, &QAction::triggered, this, [action] { action(); });
+        else
+            a->setEnabled(false);
     }
 }
 
@@ -138,8 +140,10 @@ void CodeWindow::buildMenus()
     using SharedMenus::WindowKind;
     auto *file = new QMenu(tr("&File"), this);
     file->setObjectName(QStringLiteral("mnuFile"));
-    SharedMenus::addItem(file, "mnuFileNew", tr("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    SharedMenus::addItem(file, "mnuFileOpen", tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    // New and Open stand in the menu without an action here: shown off, and their
+    // keys do nothing. The file commands enable the items they run.
+    SharedMenus::addItem(file, "mnuFileNew", tr("&New"), QKeySequence(Qt::CTRL | Qt::Key_N))->setEnabled(false);
+    SharedMenus::addItem(file, "mnuFileOpen", tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O))->setEnabled(false);
     SharedMenus::addItem(file, "mnuFileClose", tr("&Close"));
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileBar0"));
     SharedMenus::addItem(file, "mnuFileSave", tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
