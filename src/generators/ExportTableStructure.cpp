@@ -51,6 +51,17 @@ Line lineFor(const AdoField &field)
     const long attributes = field.Attributes() < 0 ? 0 : field.Attributes();
     l.nulls = attributes & (adFldIsNullable | adFldMayBeNull) ? QStringLiteral("Y") : QStringLiteral("N");
     l.targetName = field.Name();
+    // SQLite's driver describes NUMERIC and DECIMAL columns as doubles, with
+    // the declared digits as the column size (a double's own, 54, or 255
+    // where none are declared); SQLite keeps their integers whole.
+    const QString typeName = field.Properties().value(QStringLiteral("Type Name")).toString().trimmed();
+    if (field.Type() == adDouble
+        && (typeName.startsWith(QLatin1String("numeric"), Qt::CaseInsensitive)
+            || typeName.startsWith(QLatin1String("decimal"), Qt::CaseInsensitive))) {
+        l.decimal = true;
+        const qlonglong size = field.Properties().value(QStringLiteral("Column Size")).toLongLong();
+        l.precision = size >= 1 && size <= MaxPrecision ? int(size) : 0;
+    }
     return l;
 }
 
@@ -60,6 +71,13 @@ QList<Line> linesFor(const AdoFields &fields)
     for (const AdoField &f : fields)
         out << lineFor(f);
     return out;
+}
+
+IsamColumn columnFor(const Line &line)
+{
+    const int adoType = line.adoType.toInt();
+    return IsamColumn { line.targetName, line.typeDesc, line.nulls == u"N", adoType == adDBDate, adoType == adDBTime,
+        line.decimal, line.precision };
 }
 
 } // namespace ExportTableStructure

@@ -1,4 +1,6 @@
 #pragma once
+#include "IsamColumn.h"
+
 #include <QList>
 #include <QString>
 
@@ -20,6 +22,11 @@ struct Line
     QString scale; // "Prec"
     QString nulls; // "Nulls": "Y" or "N"
     QString targetName; // "Target Col Name"
+    // Not shown: the field is a NUMERIC or DECIMAL column that its driver
+    // describes as a double (SQLite's), with the digits it declares (0 where
+    // it declares none). See IsamColumn.
+    bool decimal = false;
+    int precision = 0;
 };
 
 // The target column type for a field: "Short", "Long", "Single", "Double",
@@ -29,5 +36,7 @@ struct Line
 QString TypeAsStr(const AdoField &field);
 Line lineFor(const AdoField &field);
 QList<Line> linesFor(const AdoFields &fields);
+// The target's column for a line, as the grid holds it when the export starts.
+IsamColumn columnFor(const Line &line);
 
 } // namespace ExportTableStructure

@@ -239,7 +239,8 @@ void WizExport3::SetStmt(const AdoRecordsetPtr &rs)
 {
     m_source = std::make_unique<ResultCursor>(rs);
     m_EG->setRedraw(false);
-    const QList<ExportTableStructure::Line> lines = ExportTableStructure::linesFor(m_source->fields());
+    m_lines = ExportTableStructure::linesFor(m_source->fields());
+    const QList<ExportTableStructure::Line> &lines = m_lines;
     m_EG->setCols(ColCount);
     m_EG->setRows(int(lines.size()) + 1);
     m_EG->setFixedRows(1);
@@ -543,10 +544,15 @@ void WizExport3::cmdExport_Click()
         m_ErrG->setTextMatrix(0, r, m_EG->textMatrix(r, ColTargetName));
 
     QList<IsamColumn> columns;
-    for (int r = 1; r < m_EG->rows(); ++r)
-        columns << IsamColumn { m_EG->textMatrix(r, ColTargetName), m_EG->textMatrix(r, ColTypeDesc),
-            m_EG->textMatrix(r, ColNulls) == u"N", m_EG->textMatrix(r, ColSqlType).toInt() == adDBDate,
-            m_EG->textMatrix(r, ColSqlType).toInt() == adDBTime };
+    for (int r = 1; r < m_EG->rows(); ++r) {
+        // What the user may have changed comes from the grid.
+        ExportTableStructure::Line l = m_lines.value(r - 1);
+        l.adoType = m_EG->textMatrix(r, ColSqlType);
+        l.typeDesc = m_EG->textMatrix(r, ColTypeDesc);
+        l.nulls = m_EG->textMatrix(r, ColNulls);
+        l.targetName = m_EG->textMatrix(r, ColTargetName);
+        columns << ExportTableStructure::columnFor(l);
+    }
     if (!target->createTable(table, columns)) {
         ErrDisplay::ErrDisp(QStringLiteral("Create Table Failed"), target->error(), QString(), QString());
         m_running = false;

@@ -1,5 +1,6 @@
 #pragma once
 #include "ExportRun.h"
+#include "ExportTableStructure.h"
 #include "IExportWizard.h"
 #include <ombRuntime/Progress.h>
 
@@ -94,6 +95,8 @@ private:
     QWidget *frameWidget();
 
     std::unique_ptr<ResultCursor> m_source;
+    // The Setup Table's lines as the source described them, with what the grid does not show.
+    QList<ExportTableStructure::Line> m_lines;
     QTabWidget *m_SSTab1;
     QLabel *m_Label8;
     QComboBox *m_Combo2;

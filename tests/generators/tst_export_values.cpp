@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -80,6 +81,9 @@ struct Source
     const char *table;
     QList<QPair<QString, QString>> columns; // name, SQL type
     QList<Kind> kinds;
+    // The Paradox field a number column becomes, by its type: "alpha" (its
+    // values' text) or "number" (a double).
+    QMap<QString, QString> paradoxFields {};
 };
 
 // A number's exact value: sign, significant digits, power of ten of the last one.
@@ -253,10 +257,21 @@ public:
             QStringList types;
             QList<QStringList> back;
             QMap<int, QString> refused; // source row (from 0): reason
+            QJsonObject meta;
             if (target.entry == u"XML") {
                 ASSERT_NO_FATAL_FAILURE(saveAndOpen(con, select, rows, columnNames, back, types));
             } else {
-                ASSERT_NO_FATAL_FAILURE(exportTo(con, select, target, entries, back, refused, types));
+                ASSERT_NO_FATAL_FAILURE(exportTo(con, select, target, entries, back, refused, types, meta));
+            }
+            if (QString::fromLatin1(target.reader) == u"px") {
+                // The field is chosen by the column's type before any row is read.
+                const QJsonArray fields = meta.value(QLatin1String("types")).toArray();
+                for (auto f = source.paradoxFields.cbegin(); f != source.paradoxFields.cend(); ++f) {
+                    const QString field = fields.at(columnNames.indexOf(f.key())).toString();
+                    EXPECT_TRUE(field.startsWith(f.value() == u"alpha" ? u"01." : u"06."))
+                        << f.key().toStdString() << " is the Paradox field " << field.toStdString() << ", not "
+                        << f.value().toStdString();
+                }
             }
             int written = 0;
             for (int r = 0; r < rows.size(); ++r) {
@@ -300,7 +315,7 @@ public:
     }
 
     void exportTo(const AdoConnectionPtr &con, const QString &select, const Target &target, const QStringList &entries,
-        QList<QStringList> &back, QMap<int, QString> &refused, QStringList &types)
+        QList<QStringList> &back, QMap<int, QString> &refused, QStringList &types, QJsonObject &meta)
     {
         const int entry = int(entries.indexOf(target.entry));
         ASSERT_GE(entry, 0);
@@ -332,8 +347,7 @@ public:
         ResultCursor cursor(rs);
         QList<IsamColumn> columns;
         for (const ExportTableStructure::Line &l : ExportTableStructure::linesFor(cursor.fields())) {
-            columns << IsamColumn { l.targetName, l.typeDesc, l.nulls == u"N", l.adoType.toInt() == adDBDate,
-                l.adoType.toInt() == adDBTime };
+            columns << ExportTableStructure::columnFor(l);
             types << l.typeDesc;
         }
         ASSERT_TRUE(t->createTable(name, columns)) << t->error().toStdString();
@@ -344,6 +358,7 @@ public:
         const IsamReadBack r = IsamReadBack::file(reader, file, reader == u"sqlite" ? name : QString());
         ASSERT_TRUE(r.failure.isEmpty()) << r.failure.toStdString();
         back = r.rows;
+        meta = r.meta;
     }
 
     // The recordset saved as XML, its file checked by the independent reader
@@ -435,12 +450,17 @@ protected:
 
 TEST_F(ExportValuesSqliteTest, EveryValueKindFromSqliteThroughEveryTarget)
 {
+    // The driver describes NUMERIC and DECIMAL columns as doubles, with their
+    // declared digits or none, and DECIMAL by another way than NUMERIC.
     Source source { "VALS",
         { { "K", "INTEGER" }, { "T", "TEXT" }, { "N", "NUMERIC" }, { "I", "INTEGER" }, { "D", "DOUBLE" },
-            { "M", "DECIMAL(10,2)" } },
-        {} };
+            { "M", "DECIMAL(10,2)" }, { "N20", "NUMERIC(20,0)" }, { "DX", "DECIMAL" } },
+        {}, { { "N", "alpha" }, { "N20", "alpha" }, { "DX", "alpha" }, { "M", "number" }, { "D", "number" } } };
     source.kinds << Kind { "blob in TEXT", "T", "x'00ff41'" } << Kind { "blob in NUMERIC", "N", "x'00ff'" };
-    source.kinds << IntegerKinds("I", "INTEGER") << IntegerKinds("N", "NUMERIC");
+    source.kinds << IntegerKinds("I", "INTEGER") << IntegerKinds("N", "NUMERIC") << IntegerKinds("N20", "NUMERIC(20,0)")
+                 << IntegerKinds("DX", "DECIMAL")
+                 // SQLite keeps it whole though the column declares ten digits.
+                 << Kind { "DECIMAL(10,2) 2^53+1", "M", "9007199254740993" };
     source.kinds << Kind { "double 1e15", "D", "1e15" } << Kind { "double 1e16", "D", "1e16" }
                  << Kind { "double 123456789012345680", "D", "123456789012345680.0" }
                  << Kind { "double 1000000000000001", "D", "1000000000000001.0" }
@@ -448,12 +468,13 @@ TEST_F(ExportValuesSqliteTest, EveryValueKindFromSqliteThroughEveryTarget)
                  << Kind { "-Infinity", "D", "-9e999" } << Kind { "DECIMAL", "M", "12.5" };
 
     // A binary value in a number column is no number anywhere; a number
-    // target keeps no infinity, and a Paradox number no integer past 2^53.
+    // target keeps no infinity. Paradox keeps a column of more than fifteen
+    // digits, or of digits not declared, as text; a column of fewer stays a
+    // number field, which keeps no integer past 2^53.
     const std::set<std::string> blobInNumber { "blob in NUMERIC" };
     std::set<std::string> noInfinity = blobInNumber;
     noInfinity.insert({ "+Infinity", "-Infinity" });
-    const std::set<std::string> paradox { "NUMERIC 2^53+1", "NUMERIC 123456789012345678", "NUMERIC int64 max",
-        "NUMERIC int64 min" };
+    const std::set<std::string> paradox { "DECIMAL(10,2) 2^53+1" };
     const std::map<std::string, QString> dbase { { "double subnormal", QStringLiteral("0") } };
     m_table.check(connectionString(), source, everyTarget(blobInNumber, noInfinity, paradox, dbase));
 }
@@ -475,7 +496,7 @@ TEST_F(ExportValuesHostTest, EveryValueKindFromPostgresqlThroughEveryTarget)
         { { "K", "INTEGER" }, { "B", "BIGINT" }, { "N", "NUMERIC(20,0)" }, { "D", "DOUBLE PRECISION" },
             { "T", "TIME(6)" }, { "TS0", "TIMESTAMP(0)" }, { "TS3", "TIMESTAMP(3)" }, { "TS6", "TIMESTAMP(6)" },
             { "M", "NUMERIC(10,2)" } },
-        {} };
+        {}, { { "N", "alpha" }, { "M", "number" }, { "D", "number" } } };
     source.kinds << IntegerKinds("B", "BIGINT") << IntegerKinds("N", "NUMERIC");
     source.kinds << Kind { "double 1e15", "D", "1e15" } << Kind { "double 1e16", "D", "1e16" }
                  << Kind { "double 123456789012345680", "D", "123456789012345680" }
@@ -497,6 +518,25 @@ TEST_F(ExportValuesHostTest, EveryValueKindFromPostgresqlThroughEveryTarget)
     const std::set<std::string> noInfinity { "+Infinity", "-Infinity" };
     const std::map<std::string, QString> dbase { { "double subnormal", QStringLiteral("0") } };
     m_table.check(connectionString(), source, everyTarget({}, noInfinity, {}, dbase));
+}
+
+// A NUMERIC column without declared digits, which the driver describes as
+// NUMERIC(28,6): Paradox keeps its integers as text, as the wider decimals'.
+// Only Paradox here: the text and HTML targets write this column's values with
+// the six decimal places of that scale (9007199254740993.000000), which the
+// grid does not show.
+TEST_F(ExportValuesHostTest, UndeclaredNumericFromPostgresqlThroughParadox)
+{
+    const QString table = QStringLiteral("DEMOLIB.VALU%1").arg(QCoreApplication::applicationPid());
+    const QByteArray tableName = table.toLatin1();
+    Source source { tableName.constData(), { { "K", "INTEGER" }, { "NU", "NUMERIC" } }, IntegerKinds("NU", "NUMERIC"),
+        { { "NU", "alpha" } } };
+    QList<Target> paradox;
+    for (const Target &t : everyTarget({}, {}, {}, {}))
+        if (QString::fromLatin1(t.reader) == u"px")
+            paradox << t;
+    ASSERT_EQ(paradox.size(), 3);
+    m_table.check(connectionString(), source, paradox);
 }
 
 // The export wizard's Setup Table gives a time or timestamp column the digits

@@ -598,3 +598,27 @@ TEST_F(WizExport3Test, TheThreeParadoxEntriesWriteTheirOwnLevels)
         EXPECT_EQ(back.rows[4].value(2), QStringLiteral("2024-03-01"));
     }
 }
+
+// The SQLite driver describes NUMERIC columns as doubles: one of undeclared
+// digits is a Paradox text field, which keeps its integers past 2^53 whole,
+// and one of ten digits stays a number field, whatever the user renames.
+TEST_F(WizExport3Test, ParadoxFieldsFollowTheDeclaredDigitsOfNumericColumns)
+{
+    m_con->Execute(QStringLiteral("CREATE TABLE WIDE (N NUMERIC, M NUMERIC(10,2))"));
+    m_con->Execute(QStringLiteral("INSERT INTO WIDE VALUES (9007199254740993, 12.5)"));
+    const QString folder = m_dir.filePath(QStringLiteral("wide"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WizExport3 *w = wizard(QStringLiteral("SELECT N, M FROM WIDE"));
+    choose(w, 6, QStringLiteral("WIDE"), folder);
+    editCell(w, 1, 6, QStringLiteral("BIG"));
+    pressExport(w);
+    EXPECT_EQ(panel(w, 1), QStringLiteral("Complete!")) << shownError().second.toStdString();
+    const IsamReadBack back = IsamReadBack::file(QStringLiteral("px"), QDir(folder).filePath("WIDE.db"));
+    ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+    const QJsonArray types = back.meta.value(QLatin1String("types")).toArray();
+    ASSERT_EQ(types.size(), 2);
+    EXPECT_TRUE(types[0].toString().startsWith(u"01.")) << types[0].toString().toStdString();
+    EXPECT_TRUE(types[1].toString().startsWith(u"06.")) << types[1].toString().toStdString();
+    ASSERT_EQ(back.rows.size(), 1);
+    EXPECT_EQ(back.rows[0], QStringList({ "9007199254740993", "12.5" }));
+}

@@ -162,13 +162,20 @@ IsamParadoxTarget::Field IsamParadoxTarget::fieldFor(const IsamType &t) const
         return five ? Field { pxfLong, 4, 0, false, false, false } : Field { pxfNumber, 8, 0, false, false, false };
     case Kind::Single:
     case Kind::Double:
-        return { pxfNumber, 8, 0, false, false, false };
+    case Kind::Decimal: {
+        // A number field is a double: a column of more digits is its values'
+        // text, as the grid shows them, so that no integer past 2^53 is
+        // rounded. The column's type decides, not each value, so that one
+        // column keeps one kind of field.
+        if (t.keptInDouble())
+            return { pxfNumber, 8, 0, false, false, false };
+        const int digits = t.precision >= 1 ? t.precision : IsamType::MaxPrecision;
+        // Room for the sign and the point, and in a column of doubles for
+        // the grid's text of any double ("-1.23456789012346E-308").
+        return { pxfAlpha, t.kind == Kind::Decimal ? digits + 2 : qMax(digits + 2, 22), 0, false, true, false };
+    }
     case Kind::Currency:
         return { pxfCurrency, 8, 2, false, false, false };
-    case Kind::Decimal:
-        if (t.precision <= 15)
-            return { pxfNumber, 8, 0, false, false, false };
-        return { pxfAlpha, t.precision + 2, 0, false, true, false };
     case Kind::Text:
         return { pxfAlpha, qMin(MaxAlpha, t.size), 0, false, false, false };
     case Kind::LongText:

@@ -139,6 +139,10 @@ bool IsamTarget::prepareColumns(const QList<IsamColumn> &cols)
         IsamType t = IsamType::parse(c.typeText);
         t.dateOnly = t.kind == IsamType::Kind::DateTime && (t.dateOnly || c.dateOnly);
         t.timeOnly = t.kind == IsamType::Kind::DateTime && !t.dateOnly && (t.timeOnly || c.timeOnly);
+        if (t.kind == IsamType::Kind::Double && c.decimal) {
+            t.decimal = true;
+            t.precision = qMax(0, c.precision);
+        }
         if (!t.valid())
             return fail(c.typeText.trimmed().isEmpty()
                     ? QStringLiteral("The column %1 has no type.").arg(c.name)

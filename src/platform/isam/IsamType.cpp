@@ -4,9 +4,6 @@
 
 namespace {
 
-// Decimal's limits: the desktop database's own; a bigger precision is refused
-// so that a value never loses digits unseen.
-constexpr int MaxPrecision = 38;
 constexpr int MaxTextSize = 255;
 
 } // namespace

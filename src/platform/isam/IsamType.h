@@ -37,12 +37,30 @@ struct IsamType
     bool dateOnly = false;
     // A DateTime column of times of day ("Time", or a TIME column of the source).
     bool timeOnly = false;
+    // Double: the values are a source's decimals (IsamColumn::decimal), with
+    // precision their declared digits (0 where none are declared).
+    bool decimal = false;
+
+    // Decimal's most digits: the desktop database's own; a bigger precision
+    // is refused so that a value never loses digits unseen.
+    static constexpr int MaxPrecision = 38;
 
     bool valid() const { return kind != Kind::Invalid; }
     bool isNumber() const
     {
         return kind == Kind::Short || kind == Kind::Long || kind == Kind::Single || kind == Kind::Double
             || kind == Kind::Currency || kind == Kind::Decimal;
+    }
+
+    // Whether a binary double keeps every value the column may hold: a column
+    // of doubles, or of decimals whose declared digits are 15 or fewer. A
+    // decimal of more digits, or of digits not declared, holds integers past
+    // 2^53 that a double would round.
+    bool keptInDouble() const
+    {
+        if (kind == Kind::Decimal || (kind == Kind::Double && decimal))
+            return precision >= 1 && precision <= 15;
+        return kind == Kind::Single || kind == Kind::Double;
     }
 
     static IsamType parse(const QString &text);

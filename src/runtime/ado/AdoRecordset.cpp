@@ -374,6 +374,10 @@ void AdoRecordset::definitionFromCursor()
             c.baseCatalog.isEmpty() ? omb::dbNull() : QVariant(c.baseCatalog));
         f.m_properties.set(QStringLiteral("ISAUTOINCREMENT"), adBoolean, c.autoIncrement);
         f.m_properties.set(QStringLiteral("Type Name"), adVarWChar, c.typeName);
+        // The driver's own column size: the digits of a NUMERIC(p,s) column
+        // that it describes as a double (SQLite's), which Precision, a
+        // double's fifteen, does not give.
+        f.m_properties.set(QStringLiteral("Column Size"), adBigInt, qlonglong(qMin<SQLULEN>(c.size, 0x7fffffff)));
     }
 }
 

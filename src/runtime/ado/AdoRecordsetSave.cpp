@@ -218,6 +218,30 @@ bool fitsXmlType(const char *dtType, const QString &text)
     return !form || form->match(text).hasMatch();
 }
 
+// Whether an integer in a float column, which reads each value back as a
+// double, would then show otherwise than it does: one of more than fifteen
+// digits (SQLite keeps a NUMERIC column's integers whole, though its driver
+// describes the column as a double), rounded past 2^53 or shown as 1E+15.
+bool shownOtherwiseAsDouble(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong: {
+        const qlonglong n = v.toLongLong();
+        return ValueText::doubleText(double(n)) != QString::number(n);
+    }
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong n = v.toULongLong();
+        return ValueText::doubleText(double(n)) != QString::number(n);
+    }
+    default:
+        return false;
+    }
+}
+
 // A value in a string column as the grid shows it: binary data in its
 // hexadecimal, a double with its fifteen digits.
 QString shownText(int t, const QVariant &v)
@@ -393,8 +417,9 @@ QByteArray AdoRecordset::persistedXml(int persistFormat)
 
     // Every value first, with every digit of a time's fraction: a column
     // holding a value its declared type cannot read (SQLite keeps any value
-    // in any column) is declared a string column, in which each value is
-    // written as the grid shows it.
+    // in any column), or not read back as it shows (an integer of more than
+    // fifteen digits in a float column), is declared a string column, in
+    // which each value is written as the grid shows it.
     std::vector<QList<QVariant>> rows;
     if (m_server) {
         while (!Eof()) {
@@ -423,7 +448,9 @@ QByteArray AdoRecordset::persistedXml(int persistFormat)
             if (!v.isValid() || omb::isDbNull(v) || isUndeliverable(v))
                 continue;
             const bool binary = v.typeId() == QMetaType::QByteArray;
-            if ((binary != (std::strcmp(dtType, "bin.hex") == 0)) || !fitsXmlType(dtType, xmlValue(type, v))) {
+            const bool real = std::strcmp(dtType, "float") == 0 || std::strcmp(dtType, "r4") == 0;
+            if ((binary != (std::strcmp(dtType, "bin.hex") == 0)) || !fitsXmlType(dtType, xmlValue(type, v))
+                || (real && shownOtherwiseAsDouble(v))) {
                 asString[i] = true;
                 break;
             }
