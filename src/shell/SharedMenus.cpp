@@ -106,6 +106,9 @@ const QStringList &hostOnlyItems()
         // A test run reads the procedure's parameters from the host's QSYS2
         // SYSPARMS, by the columns of the host's procedure list.
         QStringLiteral("mnuProcedureTest"),
+        // The call code is made from the same SYSPARMS rows.
+        QStringLiteral("mnuProcedureMakeJavaCall"),
+        QStringLiteral("mnuProcedureMakeVBCall"),
         QStringLiteral("AS400Debug"), // the host job's debug mode
         // The job log viewer's toolbar key: its menu item follows the command,
         // a toolbar key only its window's own rules.

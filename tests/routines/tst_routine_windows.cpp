@@ -80,11 +80,12 @@ QString artifactDir()
 
 // ------------------------------------------------------------ wizards without a host
 
-// Procedure > Test reads the procedure's parameters from the host's catalog:
-// without the host (generic mode) its item and the toolbar key that runs it
-// from the procedure list are off and say why, whatever tab is shown, and
-// the command does nothing; with the host both are on.
-void expectTestFollowsTheMode(frmProcedureEditor *editor, bool host)
+// Procedure > Test reads the procedure's parameters from the host's catalog,
+// and so do Make Java Call and Make VB Call: without the host (generic mode)
+// their items and the toolbar key that runs a test from the procedure list
+// are off and say why, whatever tab is shown, and the commands do nothing;
+// with the host they are on.
+void expectHostCommandsFollowTheMode(frmProcedureEditor *editor, bool host)
 {
     SCOPED_TRACE(host ? "AS/400 mode" : "generic mode");
     QAction *test = editor->menuAction("mnuProcedureTest");
@@ -101,14 +102,27 @@ void expectTestFollowsTheMode(frmProcedureEditor *editor, bool host)
         EXPECT_EQ(execute->isEnabled(), tab == frmProcedureEditor::EditorTab || (runsTest && host));
         EXPECT_EQ(execute->toolTip() == SharedMenus::needsHostText(), runsTest && !host);
     }
+    // The call code is made from the host's parameter rows as a test run is.
+    editor->SSTab1()->setCurrentIndex(frmProcedureEditor::ProcedureTab);
+    for (const char *name : { "mnuProcedureMakeJavaCall", "mnuProcedureMakeVBCall" }) {
+        SCOPED_TRACE(name);
+        QAction *make = editor->menuAction(QString::fromLatin1(name));
+        ASSERT_TRUE(make);
+        EXPECT_EQ(make->isEnabled(), host);
+        EXPECT_EQ(make->toolTip() == SharedMenus::needsHostText(), !host);
+    }
     if (host)
         return;
     ErrDisplay::unload();
     const int history = editor->fgHist()->rows();
+    const int windows = QApplication::topLevelWidgets().size();
     editor->commands()->Test();
     test->trigger();
     execute->trigger();
+    for (const char *name : { "mnuProcedureMakeJavaCall", "mnuProcedureMakeVBCall" })
+        editor->menuAction(QString::fromLatin1(name))->trigger();
     EXPECT_EQ(editor->fgHist()->rows(), history) << "a test run was started";
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows) << "a window was opened";
     EXPECT_FALSE(ErrDisplay::exists());
 }
 
@@ -448,6 +462,8 @@ TEST_F(RoutineWizardTest, ASaveOverAFileTheUserMayNotWriteSaysSoAndKeepsTheChang
 TEST_F(RoutineWizardTest, AListThatCannotBeReadIsReportedAndTheWindowStays)
 {
     ScriptedUserPrompt prompt;
+    // The call code is an AS/400 command (off in generic mode): the host is lost here.
+    session->setAS400SpecificMode(true);
     ErrDisplay::unload();
     frmProcedureEditor *editor = frmProcedureEditor::instance();
     editor->lists()->LibCombo()->setEditText("ANYLIB");
@@ -1317,7 +1333,7 @@ TEST_F(frmProcedureEditorTest, TestIsOnWithTheHostAndOffInGenericMode)
         ASSERT_GE(grid->rows(), 2) << "the procedure is listed";
         grid->setRow(1);
         grid->setCol(1);
-        expectTestFollowsTheMode(editor, host);
+        expectHostCommandsFollowTheMode(editor, host);
         closeRoutineWindows();
     }
 }
@@ -1353,5 +1369,5 @@ TEST_F(ProcedureEditorSqliteTest, TestIsOffInGenericMode)
     frmProcedureEditor *editor = frmProcedureEditor::instance();
     editor->SSTab1()->setCurrentIndex(frmProcedureEditor::ProcedureTab);
     QTest::mouseClick(editor->lists()->cmdProcList(), Qt::LeftButton);
-    expectTestFollowsTheMode(editor, false);
+    expectHostCommandsFollowTheMode(editor, false);
 }
