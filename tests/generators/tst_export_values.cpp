@@ -538,16 +538,19 @@ TEST_F(ExportValuesHostTest, UndeclaredNumericFromPostgresqlThroughEveryTarget)
     source.kinds << Kind { "NUMERIC 7 decimals", "NU", "1.1234567" }
                  << Kind { "NUMERIC -7 decimals", "NU", "-0.0000001" } << Kind { "NUMERIC 1.50", "NU", "1.50" }
                  << Kind { "NUMERIC 2^53+1 with decimals", "NU", "9007199254740993.1234567" }
-                 << Kind { "NUMERIC 30 digits", "NU", "123456789012345678901234567890" };
+                 << Kind { "NUMERIC 30 digits", "NU", "123456789012345678901234567890" }
+                 << Kind { "NUMERIC 31 places", "NU", "-1234567890123456789012345678.9" };
     // Past the N field's six decimals, or its 22 places before the point.
     const std::set<std::string> fixedDecimals { "NUMERIC 7 decimals", "NUMERIC -7 decimals",
-        "NUMERIC 2^53+1 with decimals", "NUMERIC 30 digits" };
-    QList<Target> targets = everyTarget({}, {}, {}, {}, fixedDecimals);
+        "NUMERIC 2^53+1 with decimals", "NUMERIC 30 digits", "NUMERIC 31 places" };
+    // Past the Paradox text field's 30 places: the described digits, sign and point.
+    const std::set<std::string> paradox { "NUMERIC 31 places" };
+    QList<Target> targets = everyTarget({}, {}, paradox, {}, fixedDecimals);
     // Digits that neither a 64-bit integer nor a double keeps: a SQLite NUMERIC
     // column would store them as the nearest REAL.
     for (Target &t : targets)
         if (t.entry == u"Access")
-            t.refuses = { "NUMERIC 2^53+1 with decimals", "NUMERIC 30 digits" };
+            t.refuses = { "NUMERIC 2^53+1 with decimals", "NUMERIC 30 digits", "NUMERIC 31 places" };
     m_table.check(connectionString(), source, targets);
 }
 
