@@ -370,7 +370,8 @@ TEST_F(IsamTargetTest, SqliteStoresDecimalsAsTheColumnsAffinityWould)
     ASSERT_TRUE(target);
     ASSERT_TRUE(target->createTable(QStringLiteral("D"),
         { { QStringLiteral("d"), QStringLiteral("Decimal(28,2)") },
-            { QStringLiteral("w"), QStringLiteral("Decimal(28,0)") } }))
+            { QStringLiteral("w"), QStringLiteral("Decimal(28,0)") },
+            { QStringLiteral("x"), QStringLiteral("Double") } }))
         << target->error().toStdString();
     const QStringList decimals = { QStringLiteral("12.50"), QStringLiteral("-0.01"), QStringLiteral("0.00"),
         QStringLiteral("1234567890123.45"), QStringLiteral("-1234.5"), QStringLiteral("+3.5"),
@@ -379,15 +380,19 @@ TEST_F(IsamTargetTest, SqliteStoresDecimalsAsTheColumnsAffinityWould)
         QStringLiteral("9223372036854775807"), QStringLiteral("123456789012345678"), QStringLiteral("-0"),
         QStringLiteral("0012"), QStringLiteral("5.") };
     for (qsizetype i = 0; i < decimals.size(); ++i)
-        ASSERT_TRUE(target->appendRow({ decimals[i], wholes[i] })) << target->rowError().toStdString();
+        ASSERT_TRUE(target->appendRow({ decimals[i], wholes[i], QVariant() })) << target->rowError().toStdString();
     // Digits neither a 64-bit integer nor a double keeps, which the affinity
     // would store as the nearest REAL: the row is refused, naming the value.
-    const QList<QVariantList> rounded = { { QStringLiteral("12345678901234567.89"), QVariant() },
-        { QVariant(), QStringLiteral("9223372036854775808") },
-        { QVariant(), QStringLiteral("123456789012345678901234") },
-        { QStringLiteral("9007199254740993.1234567"), QVariant() } };
+    // The Double column is declared NUMERIC too.
+    const QList<QVariantList> rounded = { { QStringLiteral("12345678901234567.89"), QVariant(), QVariant() },
+        { QVariant(), QStringLiteral("9223372036854775808"), QVariant() },
+        { QVariant(), QStringLiteral("123456789012345678901234"), QVariant() },
+        { QStringLiteral("9007199254740993.1234567"), QVariant(), QVariant() },
+        { QVariant(), QVariant(), QStringLiteral("123456789012345678901234") } };
     for (const QVariantList &row : rounded) {
-        const QString value = row[0].isValid() ? row[0].toString() : row[1].toString();
+        QString value;
+        for (const QVariant &v : row)
+            value += v.toString();
         EXPECT_FALSE(target->appendRow(row)) << value.toStdString();
         EXPECT_TRUE(target->rowError().contains(value)) << target->rowError().toStdString();
     }
