@@ -412,21 +412,25 @@ const QList<Kind> IntegerKinds(const char *column, const char *prefix)
 
 // Every export target with the value kinds each refuses: the ones that write
 // text (text, HTML, SQLite, which holds any value) those in text, the number-typed
-// ones (dBASE, Paradox, the spreadsheets) those in numbers and Paradox also those
-// in paradox; dBASE writes the cells of dbase as its number fields keep them. The
+// ones (dBASE, Paradox, the spreadsheets) those in numbers, Paradox also those
+// in paradox and dBASE those in fixedDecimals (its N fields have the column's
+// decimals); dBASE writes the cells of dbase as its number fields keep them. The
 // saved recordset refuses nothing.
 QList<Target> everyTarget(const std::set<std::string> &text, const std::set<std::string> &numbers,
-    const std::set<std::string> &paradox, const std::map<std::string, QString> &dbase)
+    const std::set<std::string> &paradox, const std::map<std::string, QString> &dbase,
+    const std::set<std::string> &fixedDecimals = {})
 {
     std::set<std::string> paradoxRefuses = numbers;
     paradoxRefuses.insert(paradox.begin(), paradox.end());
+    std::set<std::string> dbaseRefuses = numbers;
+    dbaseRefuses.insert(fixedDecimals.begin(), fixedDecimals.end());
     return {
         { "Text;", "text", Keeps::Text, 9, text },
         { "HTML Export;", "html", Keeps::Text, 9, text },
         { "Access", "sqlite", Keeps::Binary, 9, text },
-        { "dBASE III;", "dbf", Keeps::Digits, 3, numbers, dbase },
-        { "dBASE IV;", "dbf", Keeps::Digits, 3, numbers, dbase },
-        { "dBASE 5.0;", "dbf", Keeps::Digits, 3, numbers, dbase },
+        { "dBASE III;", "dbf", Keeps::Digits, 3, dbaseRefuses, dbase },
+        { "dBASE IV;", "dbf", Keeps::Digits, 3, dbaseRefuses, dbase },
+        { "dBASE 5.0;", "dbf", Keeps::Digits, 3, dbaseRefuses, dbase },
         { "Paradox 3.x;", "px", Keeps::Binary, 3, paradoxRefuses },
         { "Paradox 4.x;", "px", Keeps::Binary, 3, paradoxRefuses },
         { "Paradox 5.x;", "px", Keeps::Binary, 3, paradoxRefuses },
@@ -521,22 +525,33 @@ TEST_F(ExportValuesHostTest, EveryValueKindFromPostgresqlThroughEveryTarget)
 }
 
 // A NUMERIC column without declared digits, which the driver describes as
-// NUMERIC(28,6): Paradox keeps its integers as text, as the wider decimals'.
-// Only Paradox here: the text and HTML targets write this column's values with
-// the six decimal places of that scale (9007199254740993.000000), which the
-// grid does not show.
-TEST_F(ExportValuesHostTest, UndeclaredNumericFromPostgresqlThroughParadox)
+// NUMERIC(28,6) whatever it holds: every target but dBASE writes its values as
+// the grid shows them, integers past 2^53 and more than six decimals alike
+// (Paradox as text, as the wider decimals). A dBASE N field has the six
+// decimals, and refuses a value of more, naming it as the grid shows it.
+TEST_F(ExportValuesHostTest, UndeclaredNumericFromPostgresqlThroughEveryTarget)
 {
     const QString table = QStringLiteral("DEMOLIB.VALU%1").arg(QCoreApplication::applicationPid());
     const QByteArray tableName = table.toLatin1();
     Source source { tableName.constData(), { { "K", "INTEGER" }, { "NU", "NUMERIC" } }, IntegerKinds("NU", "NUMERIC"),
         { { "NU", "alpha" } } };
-    QList<Target> paradox;
-    for (const Target &t : everyTarget({}, {}, {}, {}))
-        if (QString::fromLatin1(t.reader) == u"px")
-            paradox << t;
-    ASSERT_EQ(paradox.size(), 3);
-    m_table.check(connectionString(), source, paradox);
+    source.kinds << Kind { "NUMERIC 7 decimals", "NU", "1.1234567" }
+                 << Kind { "NUMERIC -7 decimals", "NU", "-0.0000001" } << Kind { "NUMERIC 1.50", "NU", "1.50" }
+                 << Kind { "NUMERIC 2^53+1 with decimals", "NU", "9007199254740993.1234567" }
+                 << Kind { "NUMERIC 30 digits", "NU", "123456789012345678901234567890" }
+                 << Kind { "NUMERIC 31 places", "NU", "-1234567890123456789012345678.9" };
+    // Past the N field's six decimals, or its 22 places before the point.
+    const std::set<std::string> fixedDecimals { "NUMERIC 7 decimals", "NUMERIC -7 decimals",
+        "NUMERIC 2^53+1 with decimals", "NUMERIC 30 digits", "NUMERIC 31 places" };
+    // Past the Paradox text field's 30 places: the described digits, sign and point.
+    const std::set<std::string> paradox { "NUMERIC 31 places" };
+    QList<Target> targets = everyTarget({}, {}, paradox, {}, fixedDecimals);
+    // Digits that neither a 64-bit integer nor a double keeps: a SQLite NUMERIC
+    // column would store them as the nearest REAL.
+    for (Target &t : targets)
+        if (t.entry == u"Access")
+            t.refuses = { "NUMERIC 2^53+1 with decimals", "NUMERIC 30 digits", "NUMERIC 31 places" };
+    m_table.check(connectionString(), source, targets);
 }
 
 // The export wizard's Setup Table gives a time or timestamp column the digits

@@ -177,6 +177,8 @@ IsamDbfTarget::IsamDbfTarget(const QString &folder)
     : IsamFileTarget(Place::Folder, folder, { QStringLiteral(".dbf") })
     , m_codePage("windows-1252")
 {
+    // An N field has its decimals: a decimal is written with them, or refused.
+    fixDecimalPlaces();
 }
 
 IsamDbfTarget::~IsamDbfTarget()

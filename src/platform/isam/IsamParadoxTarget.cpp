@@ -397,6 +397,14 @@ bool IsamParadoxTarget::putField(int index, const QVariant &v, const QString &sh
             *why = QStringLiteral("the text holds a NUL character, which Paradox cannot keep");
             return false;
         }
+        if (bytes.size() > f.size && f.text) {
+            // A number's or a moment's text: the grid's own names it.
+            *why = QStringLiteral("%1 takes %2 characters, more than the %3 of the Paradox field")
+                       .arg(shown)
+                       .arg(bytes.size())
+                       .arg(f.size);
+            return false;
+        }
         if (bytes.size() > f.size) {
             *why = QStringLiteral("the text takes %1 bytes, more than the %2 of the Paradox field")
                        .arg(bytes.size())

@@ -414,7 +414,7 @@ bool IsamSqliteTarget::appendRow(const QList<QVariant> &values)
         }
         case QMetaType::QString: {
             const IsamType::Kind kind = types()[i].kind;
-            if (kind == IsamType::Kind::Decimal || kind == IsamType::Kind::Currency) {
+            if (kind == IsamType::Kind::Decimal || kind == IsamType::Kind::Currency || kind == IsamType::Kind::Double) {
                 // What the column's NUMERIC affinity would make of the text, without the text.
                 const QString &decimal = *static_cast<const QString *>(v.constData());
                 if (bindDecimal(p, decimal))
@@ -429,6 +429,11 @@ bool IsamSqliteTarget::appendRow(const QList<QVariant> &values)
                     sqlite3_bind_double(m_insert, p, decimal.toDouble());
                     break;
                 }
+                // Neither a 64-bit integer nor a double keeps its digits, and
+                // the affinity would store the text as the nearest REAL: the
+                // row is refused rather than written with other digits.
+                return refuseRow(QStringLiteral("%1: %2 has more digits than a SQLite NUMERIC column keeps")
+                                     .arg(columns()[i].name, IsamValue::shown(values[i])));
             }
             QByteArray &t = m_bound[i];
             t.truncate(0); // emptied, its memory kept

@@ -139,6 +139,7 @@ bool IsamTarget::prepareColumns(const QList<IsamColumn> &cols)
         IsamType t = IsamType::parse(c.typeText);
         t.dateOnly = t.kind == IsamType::Kind::DateTime && (t.dateOnly || c.dateOnly);
         t.timeOnly = t.kind == IsamType::Kind::DateTime && !t.dateOnly && (t.timeOnly || c.timeOnly);
+        t.fixedScale = t.kind == IsamType::Kind::Decimal && m_fixedScale;
         if (t.kind == IsamType::Kind::Double && c.decimal) {
             t.decimal = true;
             t.precision = qMax(0, c.precision);

@@ -113,6 +113,10 @@ protected:
     // AdoTimestamp) in DateTime columns; for the others it is the QDateTime
     // or QTime their own date type can hold.
     void keepTimestampFractions() { m_fractions = true; }
+    // For a target whose number fields have decimals of their own (dBASE's):
+    // coerceRow() then writes a Decimal column's values with its scale's
+    // decimals and refuses one with more (IsamType::fixedScale).
+    void fixDecimalPlaces() { m_fixedScale = true; }
 
 private:
     QList<IsamColumn> m_columns;
@@ -124,4 +128,5 @@ private:
     bool m_nonFinite = false;
     bool m_nan = false;
     bool m_fractions = false;
+    bool m_fixedScale = false;
 };

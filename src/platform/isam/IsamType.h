@@ -40,6 +40,12 @@ struct IsamType
     // Double: the values are a source's decimals (IsamColumn::decimal), with
     // precision their declared digits (0 where none are declared).
     bool decimal = false;
+    // Decimal: the target's field has `scale` decimals of its own (a dBASE N
+    // field), so a value is written with that many and one with more is
+    // refused. Any other field keeps a decimal as the grid shows it: a
+    // declared scale is no promise about the values (PostgreSQL's NUMERIC
+    // without digits is described as NUMERIC(28,6) and holds any).
+    bool fixedScale = false;
 
     // Decimal's most digits: the desktop database's own; a bigger precision
     // is refused so that a value never loses digits unseen.

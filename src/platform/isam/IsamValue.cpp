@@ -125,10 +125,14 @@ std::optional<double> realNumber(const QVariant &v)
     return d;
 }
 
-// The decimal text of the value with at most `scale` decimals and `precision`
-// digits in all, or nothing when it does not fit. A text in that form already
-// is given back as it is, without a copy: this runs for every decimal value.
-std::optional<QString> decimalText(const QVariant &v, int precision, int scale, QString *why)
+// The decimal text of the value. With `fixed` decimals (a field that has
+// them), exactly `scale` decimals and at most `precision` digits in all, or
+// nothing when it does not fit. Otherwise the number with the decimals it
+// has, as the grid shows it, and no limit from the column's digits: a field
+// without decimals of its own holds what the source gave. A text in that form
+// already is given back as it is, without a copy: this runs for every
+// decimal value.
+std::optional<QString> decimalText(const QVariant &v, int precision, int scale, bool fixed, QString *why)
 {
     QString raw;
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
@@ -137,7 +141,12 @@ std::optional<QString> decimalText(const QVariant &v, int precision, int scale, 
             *why = QStringLiteral("is not a number");
             return std::nullopt;
         }
-        raw = QString::number(*d, 'f', scale);
+        // The grid's text where it is plain digits; one it shows with an
+        // exponent is written with the column's decimals.
+        if (!fixed)
+            raw = ValueText::exportDoubleText(*d);
+        if (fixed || raw.contains(u'E'))
+            raw = QString::number(*d, 'f', scale);
     } else if (v.typeId() == QMetaType::QString) {
         raw = *static_cast<const QString *>(v.constData());
     } else if (const std::optional<qlonglong> n = wholeNumber(v)) {
@@ -175,6 +184,28 @@ std::optional<QString> decimalText(const QVariant &v, int precision, int scale, 
     while (wholeEnd - wholeStart > 1 && text[wholeStart] == u'0')
         ++wholeStart;
     const qsizetype givenFraction = fractionEnd - fractionStart;
+    if (!fixed) {
+        bool zero = true;
+        for (qsizetype k = wholeStart; k < fractionEnd; ++k)
+            zero = zero && (text[k] == u'0' || text[k] == u'.');
+        const bool negative = sign == u'-' && !zero;
+        // Already "-123.4500" with no sign, zeros or blanks the grid does not show.
+        if (text.size() == all.size() && sign != u'+' && (sign != u'-' || negative)
+            && wholeStart == (sign.isNull() ? 0 : 1) && wholeEnd > wholeStart && point == (givenFraction > 0))
+            return raw;
+        QString out;
+        if (negative)
+            out += u'-';
+        if (wholeEnd > wholeStart)
+            out += text.sliced(wholeStart, wholeEnd - wholeStart);
+        else
+            out += u'0';
+        if (givenFraction > 0) {
+            out += u'.';
+            out += text.sliced(fractionStart, givenFraction);
+        }
+        return out;
+    }
     while (fractionEnd - fractionStart > scale && text[fractionEnd - 1] == u'0')
         --fractionEnd;
     if (fractionEnd - fractionStart > scale) {
@@ -375,8 +406,10 @@ QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QStri
     case Kind::Decimal: {
         const int p = type.kind == Kind::Currency ? 19 : type.precision;
         const int s = type.kind == Kind::Currency ? 4 : type.scale;
+        // The declared scale binds only a field with decimals of its own.
+        const bool fixed = type.kind == Kind::Currency || type.fixedScale;
         QString why = QStringLiteral("is not a number");
-        const std::optional<QString> t = binary ? std::nullopt : decimalText(value, p, s, &why);
+        const std::optional<QString> t = binary ? std::nullopt : decimalText(value, p, s, fixed, &why);
         if (!t)
             return refuse(error, QStringLiteral("'%1' %2").arg(shown(value), why));
         return QVariant(*t);

@@ -15,9 +15,11 @@ namespace IsamValue {
 // *error. Normal forms: omb::dbNull() for NULL; qlonglong for Short and Long;
 // double for Single and Double, but for a whole number a double would round
 // (beyond 2^53), which a Double column keeps as qlonglong, or as the text of
-// its digits beyond 64 bits; the decimal text ("-12.50" with the column's
-// scale) for Decimal and Currency; QString for Text and LongText; QByteArray
-// for Binary and LongBinary; QDate, QTime or QDateTime for DateTime; bool for Bit.
+// its digits beyond 64 bits; the decimal text for Decimal and Currency
+// ("-12.50" with the column's scale where the field has decimals of its own,
+// IsamType::fixedScale, and Currency's four; as the grid shows it otherwise);
+// QString for Text and LongText; QByteArray for Binary and LongBinary; QDate,
+// QTime or QDateTime for DateTime; bool for Bit.
 QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QString *error);
 // The value as the result grid shows it (ISO dates and times, a time's
 // fraction with its type's digits, a double's fifteen digits, binary data in

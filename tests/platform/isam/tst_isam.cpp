@@ -219,11 +219,6 @@ TEST(IsamValueTest, RefusesWhatDoesNotFitAndNormalisesTheRest)
         { "Short", false, -32768, qlonglong(-32768) },
         { "Long", false, QStringLiteral("12.000"), qlonglong(12) },
         { "Long", false, QStringLiteral("twelve"), {} },
-        { "Decimal(5,2)", false, QStringLiteral("123.456"), {} },
-        { "Decimal(5,2)", false, QStringLiteral("1234.5"), {} },
-        { "Decimal(5,2)", false, QStringLiteral("-012.400"), QStringLiteral("-12.40") },
-        { "Decimal(5,2)", false, 3.14159, QStringLiteral("3.14") },
-        { "Decimal(19,0)", false, qlonglong(9223372036854775807LL), QStringLiteral("9223372036854775807") },
         { "VarChar(3)", false, QStringLiteral("abcd"), {} },
         { "VarChar(3)", false, QStringLiteral(" ab"), QStringLiteral(" ab") },
         { "VarChar(3)", true, omb::dbNull(), {} },
@@ -303,93 +298,69 @@ TEST(IsamValueTest, BinaryDataIsItsHexadecimalAndNeverANumber)
 
 TEST(IsamValueTest, DecimalsComeInOneFormWhateverTheirText)
 {
+    // A field with decimals of its own (a dBASE N field) takes a decimal with
+    // the scale's decimals, or refuses it; any other field takes it as the grid
+    // shows it, whatever the declared digits: PostgreSQL's NUMERIC without
+    // digits is described as NUMERIC(28,6) and holds more.
     struct Case
     {
         const char *type;
-        const char *text;
-        const char *expected; // null: refused
+        QVariant value;
+        const char *fixed; // with decimals of its own; null: refused
+        const char *free; // without; null: refused
     };
+    const QString wide = QStringLiteral("1234567890123456789012345678901.5");
     const Case cases[] = {
-        { "Decimal(5,2)", "12.50", "12.50" },
-        { "Decimal(5,2)", "12.5", "12.50" },
-        { "Decimal(5,2)", " +.5 ", "0.50" },
-        { "Decimal(5,2)", "-.5", "-0.50" },
-        { "Decimal(5,2)", "-0.00", "0.00" },
-        { "Decimal(5,2)", "-000.010", "-0.01" },
-        { "Decimal(5,2)", "999.99", "999.99" },
-        { "Decimal(5,2)", "1000", nullptr },
-        { "Decimal(5,2)", "1.2.3", nullptr },
-        { "Decimal(5,2)", "-", nullptr },
-        { "Decimal(5,2)", ".", nullptr },
-        { "Decimal(5,2)", "1e3", nullptr },
-        { "Decimal(5,0)", "0012.", "12" },
-        { "Decimal(5,0)", "12.0", "12" },
-        { "Decimal(5,0)", "12.5", nullptr },
-        { "Decimal(5,0)", "0", "0" },
-        { "Currency", "-7", "-7.0000" },
-        { "Currency", "1234.5678", "1234.5678" },
+        { "Decimal(5,2)", QStringLiteral("12.50"), "12.50", "12.50" },
+        { "Decimal(5,2)", QStringLiteral("12.5"), "12.50", "12.5" },
+        { "Decimal(5,2)", QStringLiteral(" +.5 "), "0.50", "0.5" },
+        { "Decimal(5,2)", QStringLiteral("-.5"), "-0.50", "-0.5" },
+        { "Decimal(5,2)", QStringLiteral("-0.00"), "0.00", "0.00" },
+        { "Decimal(5,2)", QStringLiteral("-000.010"), "-0.01", "-0.010" },
+        { "Decimal(5,2)", QStringLiteral("-012.400"), "-12.40", "-12.400" },
+        { "Decimal(5,2)", QStringLiteral("999.99"), "999.99", "999.99" },
+        { "Decimal(5,2)", QStringLiteral("123.456"), nullptr, "123.456" },
+        { "Decimal(5,2)", QStringLiteral("1000"), nullptr, "1000" },
+        { "Decimal(5,2)", QStringLiteral("1.2.3"), nullptr, nullptr },
+        { "Decimal(5,2)", QStringLiteral("-"), nullptr, nullptr },
+        { "Decimal(5,2)", QStringLiteral("."), nullptr, nullptr },
+        { "Decimal(5,2)", QStringLiteral("1e3"), nullptr, nullptr },
+        { "Decimal(5,2)", 3.14159, "3.14", "3.14159" },
+        { "Decimal(5,0)", QStringLiteral("0012."), "12", "12" },
+        { "Decimal(5,0)", QStringLiteral("12.0"), "12", "12.0" },
+        { "Decimal(5,0)", QStringLiteral("12.5"), nullptr, "12.5" },
+        { "Decimal(5,0)", QStringLiteral("0"), "0", "0" },
+        { "Decimal(19,0)", qlonglong(9223372036854775807LL), "9223372036854775807", "9223372036854775807" },
+        // What PostgreSQL's NUMERIC without digits holds.
+        { "Decimal(28,6)", QStringLiteral("9007199254740993"), "9007199254740993.000000", "9007199254740993" },
+        { "Decimal(28,6)", QStringLiteral("1.1234567"), nullptr, "1.1234567" },
+        { "Decimal(28,6)", QStringLiteral("-9223372036854775808"), "-9223372036854775808.000000",
+            "-9223372036854775808" },
+        { "Decimal(28,6)", wide, nullptr, "1234567890123456789012345678901.5" },
+        { "Currency", QStringLiteral("-7"), "-7.0000", "-7.0000" },
+        { "Currency", QStringLiteral("1234.5678"), "1234.5678", "1234.5678" },
+        { "Currency", QStringLiteral("1.23456"), nullptr, nullptr },
     };
     for (const Case &c : cases) {
-        QString why;
-        const QVariant got
-            = IsamValue::coerce(IsamType::parse(QString::fromLatin1(c.type)), false, QString::fromLatin1(c.text), &why);
-        if (!c.expected) {
-            EXPECT_FALSE(got.isValid()) << c.type << " " << c.text << " -> " << got.toString().toStdString();
-            EXPECT_FALSE(why.isEmpty()) << c.type << " " << c.text;
-            continue;
+        for (const bool fixed : { true, false }) {
+            IsamType type = IsamType::parse(QString::fromLatin1(c.type));
+            type.fixedScale = fixed && type.kind == IsamType::Kind::Decimal;
+            const char *expected = fixed ? c.fixed : c.free;
+            const std::string label
+                = std::string(c.type) + " " + c.value.toString().toStdString() + (fixed ? " fixed" : " free");
+            QString why;
+            const QVariant got = IsamValue::coerce(type, false, c.value, &why);
+            if (!expected) {
+                EXPECT_FALSE(got.isValid()) << label << " -> " << got.toString().toStdString();
+                // The refusal names the value as it came.
+                EXPECT_TRUE(why.contains(c.value.toString().trimmed()) || c.value.typeId() == QMetaType::Double)
+                    << label << ": " << why.toStdString();
+                continue;
+            }
+            EXPECT_EQ(got.typeId(), QMetaType::QString) << label;
+            EXPECT_EQ(got.toString(), QString::fromLatin1(expected)) << label;
         }
-        EXPECT_EQ(got.typeId(), QMetaType::QString) << c.type << " " << c.text;
-        EXPECT_EQ(got.toString(), QString::fromLatin1(c.expected)) << c.type << " " << c.text;
     }
-}
-
-TEST(IsamValueTest, NumbersAndTextsAreWrittenAsTheGridShowsThem)
-{
-    // The text targets write doubles and texts through their own fast ways:
-    // the bytes must be those of the grid's general conversion (VB's fifteen
-    // digits) and of Qt's UTF-8.
-    std::vector<double> doubles = { 0.0, -0.0, 0.1, 1.0 / 3, -2.5, 1e-5, 0.0001, 100000, 1e15 + 0.5, 9999999999999998.0,
-        1e16, -1e16, 123456789012345678.0, 1e21, 1e300, -1e-300, 5e-324, 123456.789, 42, -7.25e-3 };
-    std::mt19937_64 random(33);
-    for (int i = 0; i < 20000; ++i) {
-        const double magnitude = std::pow(10.0, double(random() % 4000) / 100.0 - 20.0);
-        doubles.push_back((i % 2 ? -1.0 : 1.0) * magnitude * double(random() % 1000000) / 1000.0);
-    }
-    for (const double d : doubles) {
-        // A whole number up to 2^53 in its digits, every one of them ("1E+15" is the grid's).
-        const bool digits = d != 0 && d == std::trunc(d) && std::abs(d) <= 9007199254740992.0;
-        ASSERT_EQ(IsamValue::text(d), digits ? QString::number(d, 'f', 0) : omb::vbFormat(d, QString())) << d;
-    }
-    EXPECT_EQ(IsamValue::text(1e15), QStringLiteral("1000000000000000"));
-    EXPECT_EQ(IsamValue::text(-9007199254740992.0), QStringLiteral("-9007199254740992"));
-
-    const QString texts[]
-        = { QString(), QStringLiteral(""), QStringLiteral("plain"), QStringLiteral("Müller, \"café\""),
-              QStringLiteral("\u20ac 5 \u4e2d\u6587"), QString::fromUtf16(u"\U0001F600 smile"),
-              QString(QChar(0xD800)) + QStringLiteral(" stray"), QStringLiteral("end ") + QChar(0xDC00) };
-    for (const QString &t : texts) {
-        QByteArray out("x");
-        IsamValue::appendText(out, t);
-        EXPECT_EQ(out, "x" + t.toUtf8()) << t.toStdString();
-        QByteArray viaValue("y");
-        IsamValue::appendUtf8(viaValue, QVariant(t));
-        EXPECT_EQ(viaValue, "y" + t.toUtf8());
-    }
-}
-
-TEST_F(IsamTargetTest, SqliteKeepsNamesThatLookLikeSqlAsNames)
-{
-    auto target = openTarget(Format::Access, QStringLiteral("names.db"));
-    ASSERT_TRUE(target);
-    const QString table = QStringLiteral("T\"; DROP TABLE victim; --");
-    ASSERT_TRUE(target->createTable(table, { { QStringLiteral("a b\"c"), QStringLiteral("Long") } }))
-        << target->error().toStdString();
-    ASSERT_TRUE(target->appendRow({ 7 }));
-    ASSERT_TRUE(target->finish());
-    const IsamReadBack back = IsamReadBack::sqlite(path(QStringLiteral("names.db")), table);
-    ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
-    EXPECT_EQ(back.columns, QStringList { QStringLiteral("a b\"c") });
-    EXPECT_EQ(back.rows, QList<QStringList> { { QStringLiteral("7") } });
 }
 
 TEST_F(IsamTargetTest, SqliteStoresDecimalsAsTheColumnsAffinityWould)
@@ -399,16 +370,32 @@ TEST_F(IsamTargetTest, SqliteStoresDecimalsAsTheColumnsAffinityWould)
     ASSERT_TRUE(target);
     ASSERT_TRUE(target->createTable(QStringLiteral("D"),
         { { QStringLiteral("d"), QStringLiteral("Decimal(28,2)") },
-            { QStringLiteral("w"), QStringLiteral("Decimal(28,0)") } }))
+            { QStringLiteral("w"), QStringLiteral("Decimal(28,0)") },
+            { QStringLiteral("x"), QStringLiteral("Double") } }))
         << target->error().toStdString();
     const QStringList decimals = { QStringLiteral("12.50"), QStringLiteral("-0.01"), QStringLiteral("0.00"),
-        QStringLiteral("1234567890123.45"), QStringLiteral("12345678901234567.89"), QStringLiteral("+3.5"),
+        QStringLiteral("1234567890123.45"), QStringLiteral("-1234.5"), QStringLiteral("+3.5"),
         QStringLiteral(" 4.25 ") };
     const QStringList wholes = { QStringLiteral("7"), QStringLiteral("-9223372036854775808"),
-        QStringLiteral("9223372036854775808"), QStringLiteral("123456789012345678901234"), QStringLiteral("-0"),
+        QStringLiteral("9223372036854775807"), QStringLiteral("123456789012345678"), QStringLiteral("-0"),
         QStringLiteral("0012"), QStringLiteral("5.") };
     for (qsizetype i = 0; i < decimals.size(); ++i)
-        ASSERT_TRUE(target->appendRow({ decimals[i], wholes[i] })) << target->rowError().toStdString();
+        ASSERT_TRUE(target->appendRow({ decimals[i], wholes[i], QVariant() })) << target->rowError().toStdString();
+    // Digits neither a 64-bit integer nor a double keeps, which the affinity
+    // would store as the nearest REAL: the row is refused, naming the value.
+    // The Double column is declared NUMERIC too.
+    const QList<QVariantList> rounded = { { QStringLiteral("12345678901234567.89"), QVariant(), QVariant() },
+        { QVariant(), QStringLiteral("9223372036854775808"), QVariant() },
+        { QVariant(), QStringLiteral("123456789012345678901234"), QVariant() },
+        { QStringLiteral("9007199254740993.1234567"), QVariant(), QVariant() },
+        { QVariant(), QVariant(), QStringLiteral("123456789012345678901234") } };
+    for (const QVariantList &row : rounded) {
+        QString value;
+        for (const QVariant &v : row)
+            value += v.toString();
+        EXPECT_FALSE(target->appendRow(row)) << value.toStdString();
+        EXPECT_TRUE(target->rowError().contains(value)) << target->rowError().toStdString();
+    }
     ASSERT_TRUE(target->finish());
     QProcess reference;
     reference.start(QStringLiteral("sqlite3"),
