@@ -39,6 +39,8 @@ public:
     }
 
     bool allowsReadAhead() const override { return m_run.readAhead; }
+    // A failed target drops whatever comes: the read stops at once.
+    bool takesNoMore() const override { return m_writer && m_writer->targetFailed(); }
 
     void row(const ResultRow &row) override
     {

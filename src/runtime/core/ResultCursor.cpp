@@ -205,6 +205,11 @@ ResultCursor::ReadResult ResultCursor::readAll(RowSink &sink, Progress &progress
         readRow(sink);
         if (m_failed)
             break;
+        if (sink.takesNoMore()) {
+            ahead.pause();
+            announce();
+            return m_atEnd ? ReadResult::Complete : ReadResult::Cancelled;
+        }
         if (m_rowsRead % StepRows == 0)
             progress.step(m_rowsRead, m_total);
         if (m_yieldIntervalMs > 0) {

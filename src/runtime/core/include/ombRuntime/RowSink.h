@@ -23,4 +23,9 @@ public:
     // begin()): ResultCursor::readBatch stops after that row. Lets a batch of
     // long values show its first rows at once.
     virtual bool batchFull() const { return false; }
+    // True once the sink can take no more rows at all (an export whose target
+    // has failed): ResultCursor::readAll stops after that row, as if cancelled,
+    // rather than reading on until its next look at the progress. Asked after
+    // every row, so it must cost no more than reading a flag.
+    virtual bool takesNoMore() const { return false; }
 };
