@@ -151,23 +151,6 @@ private:
     QString m_text; // a text read in place, before it goes into the block
 };
 
-// The caller's progress, and a stop as soon as the target has failed as a whole.
-class ExportRun::StopOnTargetFailure : public Progress
-{
-public:
-    StopOnTargetFailure(Progress &outer, const Sink &sink)
-        : m_outer(outer)
-        , m_sink(sink)
-    {
-    }
-    void step(qint64 done, qint64 total) override { m_outer.step(done, total); }
-    bool cancelled() const override { return m_sink.targetFailed() || m_outer.cancelled(); }
-
-private:
-    Progress &m_outer;
-    const Sink &m_sink;
-};
-
 ExportRun::ExportRun(ResultCursor &source, IsamTarget &target)
     : m_source(source)
     , m_target(target)
@@ -178,9 +161,9 @@ ExportRun::Outcome ExportRun::run(Progress &progress)
 {
     m_counts = {};
     m_failure.clear();
+    // The sink stops the read as soon as the target has failed as a whole.
     Sink sink(*this);
-    StopOnTargetFailure guard(progress, sink);
-    const ResultCursor::ReadResult read = m_source.readAll(sink, guard);
+    const ResultCursor::ReadResult read = m_source.readAll(sink, progress);
     // The rows read are written before the target closes; an exception above
     // leaves the sink's destructor to stop and join the writer's thread.
     sink.finish();

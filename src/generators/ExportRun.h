@@ -74,7 +74,6 @@ public:
 
 private:
     class Sink;
-    class StopOnTargetFailure;
 
     ResultCursor &m_source;
     IsamTarget &m_target;

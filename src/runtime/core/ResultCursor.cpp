@@ -203,13 +203,8 @@ ResultCursor::ReadResult ResultCursor::readAll(RowSink &sink, Progress &progress
     bool yieldDue = false;
     while (moreRows()) {
         readRow(sink);
-        if (m_failed)
+        if (m_failed || sink.takesNoMore())
             break;
-        if (sink.takesNoMore()) {
-            ahead.pause();
-            announce();
-            return m_atEnd ? ReadResult::Complete : ReadResult::Cancelled;
-        }
         if (m_rowsRead % StepRows == 0)
             progress.step(m_rowsRead, m_total);
         if (m_yieldIntervalMs > 0) {
@@ -239,5 +234,8 @@ ResultCursor::ReadResult ResultCursor::readAll(RowSink &sink, Progress &progress
     }
     ahead.pause();
     announce();
-    return m_failed ? ReadResult::Failed : ReadResult::Complete;
+    if (m_failed)
+        return ReadResult::Failed;
+    // Left before the end only when the sink took no more.
+    return m_atEnd ? ReadResult::Complete : ReadResult::Cancelled;
 }
