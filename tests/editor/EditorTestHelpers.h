@@ -1,5 +1,8 @@
 #pragma once
 #include "ErrDisplay.h"
+#include "Ombrix40MainMod.h"
+#include <ombRuntime/SettingsStore.h>
+#include <ombRuntime/StartupSettings.h>
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,4 +19,13 @@ inline QString errDescription()
 {
     return ErrDisplay::exists() ? ErrDisplay::instance()->findChild<QPlainTextEdit *>("Description")->toPlainText()
                                 : QString();
+}
+
+// The editors' file commands as they stand without the frame: no frame to open
+// windows in, and no recent files kept from an earlier test.
+inline void startWithoutFrameOrRecentFiles()
+{
+    Ombrix40MainMod::MainFrame = nullptr;
+    SettingsStore::deleteSetting(programTitle(), QStringLiteral("MRUFiles"));
+    Ombrix40MainMod::RecentFiles = std::make_unique<mruListClass>();
 }

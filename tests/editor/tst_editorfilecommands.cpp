@@ -1,6 +1,7 @@
 #include "CodeEditor.h"
 #include "CommonDialog.h"
 #include "EditorFileCommands.h"
+#include "EditorTestHelpers.h"
 #include "Ombrix40MainMod.h"
 #include "PrintDoc.h"
 #include "PrintPreview.h"
@@ -108,10 +109,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        MainFrame = nullptr;
-        // Each test starts with no recent files.
-        SettingsStore::deleteSetting(programTitle(), QStringLiteral("MRUFiles"));
-        RecentFiles = std::make_unique<mruListClass>();
+        startWithoutFrameOrRecentFiles();
     }
     void TearDown() override
     {

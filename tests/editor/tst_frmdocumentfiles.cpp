@@ -1,5 +1,6 @@
 #include "CodeEditor.h"
 #include "EditorFileCommands.h"
+#include "EditorTestHelpers.h"
 #include "Ombrix40MainMod.h"
 #include "ScriptedUserPrompt.h"
 #include "SmallDisk.h"
@@ -27,9 +28,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        MainFrame = nullptr;
-        SettingsStore::deleteSetting(programTitle(), QStringLiteral("MRUFiles"));
-        RecentFiles = std::make_unique<mruListClass>();
+        startWithoutFrameOrRecentFiles();
         doc = new frmDocument;
         frmDocument *d = doc;
         files = d->fileCommands();

@@ -3,6 +3,7 @@
 // points at that file, until a save succeeds.
 #include "CodeEditor.h"
 #include "CodeWindow.h"
+#include "EditorTestHelpers.h"
 #include "ErrDisplay.h"
 #include "Ombrix40MainMod.h"
 #include "ScriptedUserPrompt.h"
@@ -60,9 +61,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        MainFrame = nullptr;
-        SettingsStore::deleteSetting(programTitle(), QStringLiteral("MRUFiles"));
-        RecentFiles = std::make_unique<mruListClass>();
+        startWithoutFrameOrRecentFiles();
     }
     void TearDown() override
     {
