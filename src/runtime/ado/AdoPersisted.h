@@ -1,6 +1,7 @@
 #pragma once
 // Private to the ADO stand-in: a recordset saved in ADO's XML persistence
 // format (AdoRecordset::Save), read back for AdoRecordset::Open with adCmdFile.
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -9,6 +10,22 @@
 
 struct AdoPersisted
 {
+    // What a saved column declares of its values (its s:datatype). Every value
+    // written under it is one its type reads, within its measures: a reader
+    // that honours them cuts nothing.
+    struct Declaration
+    {
+        QByteArray dtType = "string"; // dt:type
+        QByteArray dbType; // rs:dbtype, empty when none
+        // dt:maxLength: characters of a string, bytes of binary data (0: not
+        // told); of the other types their binary size, which says nothing of
+        // the text.
+        qint64 maxLength = 0;
+        bool fixed = false; // rs:fixedlength
+        bool isLong = false; // rs:long
+        int precision = -1; // rs:precision, -1 when not declared
+        int scale = -1; // rs:scale, -1 when not declared
+    };
     struct Field
     {
         QString name;
@@ -23,6 +40,24 @@ struct AdoPersisted
     // with a fraction an AdoTimestamp with the digits the file gives.
     std::vector<QList<QVariant>> rows;
 };
+
+// The declaration of a column of a field of this type, size, attributes,
+// precision and scale (255: none), before any value is seen.
+AdoPersisted::Declaration persistedDeclaration(
+    int adoType, long definedSize, long attributes, int precision, int scale);
+
+// The field type a declaration reads its values as; 0 for a dt:type the
+// reader does not know.
+int persistedFieldType(const AdoPersisted::Declaration &d);
+
+// Widens d's measures (maxLength, precision, scale) so that it holds text;
+// false when text is no value of d's type at all, or needs more digits than
+// a number column has, and the column must be declared otherwise.
+bool persistedHold(AdoPersisted::Declaration &d, int fieldType, const QString &text);
+
+// The value text stands for under d (fieldType: persistedFieldType(d)), or an
+// invalid QVariant with the reason in *why when d's type cannot hold it.
+QVariant persistedValue(const AdoPersisted::Declaration &d, int fieldType, const QString &text, QString *why);
 
 // The file's fields and rows; raises (AdoOdbc::raise) when it cannot be read
 // or is not a saved recordset.

@@ -28,95 +28,22 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 #include <QTime>
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
-
-struct XmlType
-{
-    const char *dtType;
-    const char *dbType; // rs:dbtype, or nullptr
-};
-
-XmlType xmlType(int t)
-{
-    switch (t) {
-    case adTinyInt:
-        return { "i1", nullptr };
-    case adUnsignedTinyInt:
-        return { "ui1", nullptr };
-    case adSmallInt:
-        return { "i2", nullptr };
-    case adUnsignedSmallInt:
-        return { "ui2", nullptr };
-    case adInteger:
-        return { "int", nullptr };
-    case adUnsignedInt:
-        return { "ui4", nullptr };
-    case adBigInt:
-        return { "i8", nullptr };
-    case adUnsignedBigInt:
-        return { "ui8", nullptr };
-    case adSingle:
-        return { "r4", nullptr };
-    case adDouble:
-        return { "float", nullptr };
-    case adCurrency:
-        return { "i8", "currency" };
-    case adDecimal:
-        return { "number", "decimal" };
-    case adNumeric:
-        return { "number", "numeric" };
-    case adVarNumeric:
-        return { "number", "varnumeric" };
-    case adBoolean:
-        return { "boolean", nullptr };
-    case adDate:
-        return { "dateTime", "variantdate" };
-    case adDBDate:
-        return { "date", nullptr };
-    case adDBTime:
-        return { "time", nullptr };
-    case adDBTimeStamp:
-        return { "dateTime", "timestamp" };
-    case adFileTime:
-    case adDBFileTime:
-        return { "dateTime", "filetime" };
-    case adGUID:
-        return { "uuid", nullptr };
-    case adBinary:
-    case adVarBinary:
-    case adLongVarBinary:
-        return { "bin.hex", nullptr };
-    case adChar:
-    case adVarChar:
-    case adLongVarChar:
-        return { "string", "str" };
-    case adVariant:
-        return { "string", "variant" };
-    default:
-        return { "string", nullptr };
-    }
-}
-
-bool isNumberType(const char *dtType)
-{
-    static const char *const numbers[]
-        = { "i1", "ui1", "i2", "ui2", "int", "ui4", "i8", "ui8", "r4", "float", "number" };
-    for (const char *n : numbers)
-        if (std::strcmp(dtType, n) == 0)
-            return true;
-    return false;
-}
 
 // A double in the form XML's float type reads: the shortest digits that read
 // back as it, and INF, -INF and NaN for the values that are no number.
@@ -184,40 +111,6 @@ QString xmlValue(int t, const QVariant &v)
     }
 }
 
-// Whether the text is in the form the declared type reads (XML Schema's
-// lexical forms): a value of another kind (SQLite keeps any value in any
-// column) makes its column a string column.
-bool fitsXmlType(const char *dtType, const QString &text)
-{
-    static const QRegularExpression integer(QStringLiteral(R"(^[+-]?\d+$)"));
-    static const QRegularExpression decimal(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)$)"));
-    static const QRegularExpression real(QStringLiteral(R"(^([+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?|[+-]?INF|NaN)$)"));
-    static const QRegularExpression time(QStringLiteral(R"(^\d\d:\d\d:\d\d(\.\d{1,9})?$)"));
-    static const QRegularExpression date(QStringLiteral(R"(^\d{4}-\d\d-\d\d$)"));
-    static const QRegularExpression dateTime(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{1,9})?$)"));
-    static const QRegularExpression hex(QStringLiteral(R"(^([0-9a-fA-F]{2})*$)"));
-    static const QRegularExpression truth(QStringLiteral(R"(^(True|False|true|false|0|1)$)"));
-    const std::string type(dtType);
-    const QRegularExpression *form = nullptr;
-    if (type == "r4" || type == "float")
-        form = &real;
-    else if (type == "number")
-        form = &decimal;
-    else if (isNumberType(dtType))
-        form = &integer;
-    else if (type == "time")
-        form = &time;
-    else if (type == "date")
-        form = &date;
-    else if (type == "dateTime")
-        form = &dateTime;
-    else if (type == "bin.hex")
-        form = &hex;
-    else if (type == "boolean")
-        form = &truth;
-    return !form || form->match(text).hasMatch();
-}
-
 // Whether an integer in a float column, which reads each value back as a
 // double, would then show otherwise than it does: one of more than fifteen
 // digits (SQLite keeps a NUMERIC column's integers whole, though its driver
@@ -255,6 +148,55 @@ QString shownText(int t, const QVariant &v)
     default:
         return xmlValue(t, v);
     }
+}
+
+// Whether a value is written: NULL (and a value that could not be read) is
+// left out of its row.
+bool written(const QVariant &v)
+{
+    return v.isValid() && !omb::isDbNull(v) && !isUndeliverable(v);
+}
+
+// The declaration of a column: its field's, widened to hold every value
+// written under it. A column holding a value its declared type cannot read
+// (SQLite keeps any value in any column), or not read back as it shows (an
+// integer of more than fifteen digits in a float column), is declared a
+// string column as long as its longest value, in which each value is written
+// as the grid shows it (*asString).
+AdoPersisted::Declaration columnDeclaration(
+    const AdoField &f, const std::vector<QList<QVariant>> &rows, int column, bool *asString)
+{
+    const int type = f.Type();
+    AdoPersisted::Declaration d
+        = persistedDeclaration(type, f.DefinedSize(), f.Attributes(), f.Precision(), f.NumericScale());
+    *asString = false;
+    if (d.dtType != "string") {
+        const int readAs = persistedFieldType(d);
+        const bool binary = d.dtType == "bin.hex";
+        const bool real = d.dtType == "float" || d.dtType == "r4";
+        for (const QList<QVariant> &r : rows) {
+            const QVariant v = r.value(column);
+            if (!written(v))
+                continue;
+            if ((v.typeId() == QMetaType::QByteArray) != binary || (real && shownOtherwiseAsDouble(v))
+                || !persistedHold(d, readAs, xmlValue(type, v))) {
+                *asString = true;
+                break;
+            }
+        }
+        if (!*asString)
+            return d;
+        const bool isLong = d.isLong;
+        d = AdoPersisted::Declaration {};
+        d.isLong = isLong;
+    }
+    const int readAs = persistedFieldType(d);
+    for (const QList<QVariant> &r : rows) {
+        const QVariant v = r.value(column);
+        if (written(v))
+            persistedHold(d, readAs, *asString ? shownText(type, v) : xmlValue(type, v));
+    }
+    return d;
 }
 
 bool xmlCanHold(char16_t c, bool pairedSurrogate)
@@ -415,11 +357,8 @@ QByteArray AdoRecordset::persistedXml(int persistFormat)
         columnNames << f.Name();
     const QList<QByteArray> attrNames = attributeNames(columnNames);
 
-    // Every value first, with every digit of a time's fraction: a column
-    // holding a value its declared type cannot read (SQLite keeps any value
-    // in any column), or not read back as it shows (an integer of more than
-    // fifteen digits in a float column), is declared a string column, in
-    // which each value is written as the grid shows it.
+    // Every value first, with every digit of a time's fraction: each column
+    // is declared to hold every value written under it.
     std::vector<QList<QVariant>> rows;
     if (m_server) {
         while (!Eof()) {
@@ -438,24 +377,10 @@ QByteArray AdoRecordset::persistedXml(int persistFormat)
     const std::vector<QList<QVariant>> &values = m_server ? rows : m_store->rows;
     const int columnCount = m_fields.Count();
     QList<bool> asString(columnCount, false);
-    for (int i = 0; i < columnCount; ++i) {
-        const int type = m_fields.Item(i).Type();
-        const char *dtType = xmlType(type).dtType;
-        if (std::strcmp(dtType, "string") == 0)
-            continue;
-        for (const QList<QVariant> &r : values) {
-            const QVariant v = r.value(i);
-            if (!v.isValid() || omb::isDbNull(v) || isUndeliverable(v))
-                continue;
-            const bool binary = v.typeId() == QMetaType::QByteArray;
-            const bool real = std::strcmp(dtType, "float") == 0 || std::strcmp(dtType, "r4") == 0;
-            if ((binary != (std::strcmp(dtType, "bin.hex") == 0)) || !fitsXmlType(dtType, xmlValue(type, v))
-                || (real && shownOtherwiseAsDouble(v))) {
-                asString[i] = true;
-                break;
-            }
-        }
-    }
+    std::vector<AdoPersisted::Declaration> declared;
+    declared.reserve(size_t(columnCount));
+    for (int i = 0; i < columnCount; ++i)
+        declared.push_back(columnDeclaration(m_fields.Item(i), values, i, &asString[i]));
 
     for (const AdoField &f : m_fields) {
         const QByteArray &name = attrNames.at(f.index());
@@ -477,18 +402,18 @@ QByteArray AdoRecordset::persistedXml(int persistFormat)
         if (baseColumn.isValid() && !omb::isDbNull(baseColumn) && !baseColumn.toString().isEmpty())
             setText(at.append_attribute("rs:basecolumn"), baseColumn.toString());
         pugi::xml_node dt = at.append_child("s:datatype");
-        const XmlType xt = asString[f.index()] ? XmlType { "string", nullptr } : xmlType(f.Type());
-        dt.append_attribute("dt:type") = xt.dtType;
-        if (xt.dbType)
-            dt.append_attribute("rs:dbtype") = xt.dbType;
-        dt.append_attribute("dt:maxLength") = qlonglong(f.DefinedSize());
-        if (f.Type() == adNumeric || f.Type() == adDecimal || f.Type() == adVarNumeric || f.Type() == adDBTimeStamp)
-            dt.append_attribute("rs:scale") = f.NumericScale() == 255 ? 0 : f.NumericScale();
-        if (f.Precision() != 255 && f.Precision() > 0 && AdoTypes::fixedSize(f.Type()))
-            dt.append_attribute("rs:precision") = f.Precision();
-        if (AdoTypes::isFixedLength(f.Type()))
+        const AdoPersisted::Declaration &d = declared[size_t(f.index())];
+        dt.append_attribute("dt:type") = d.dtType.constData();
+        if (!d.dbType.isEmpty())
+            dt.append_attribute("rs:dbtype") = d.dbType.constData();
+        dt.append_attribute("dt:maxLength") = qlonglong(d.maxLength);
+        if (d.scale >= 0)
+            dt.append_attribute("rs:scale") = d.scale;
+        if (d.precision >= 0)
+            dt.append_attribute("rs:precision") = d.precision;
+        if (d.fixed)
             dt.append_attribute("rs:fixedlength") = "true";
-        if (AdoTypes::isLong(f.Type()) || (f.Attributes() & adFldLong))
+        if (d.isLong)
             dt.append_attribute("rs:long") = "true";
         if (!(f.Attributes() & (adFldIsNullable | adFldMayBeNull)))
             dt.append_attribute("rs:maybenull") = "false";
@@ -531,152 +456,48 @@ QByteArray AdoRecordset::persistedXml(int persistFormat)
 
 namespace {
 
-// The field type a saved column declares: the reverse of xmlType().
-int adoTypeOf(const std::string &dtType, const std::string &dbType, bool isLong, bool fixed)
-{
-    static const std::pair<const char *, int> plain[] = { { "i1", adTinyInt }, { "ui1", adUnsignedTinyInt },
-        { "i2", adSmallInt }, { "ui2", adUnsignedSmallInt }, { "int", adInteger }, { "ui4", adUnsignedInt },
-        { "ui8", adUnsignedBigInt }, { "r4", adSingle }, { "float", adDouble }, { "boolean", adBoolean },
-        { "date", adDBDate }, { "time", adDBTime }, { "uuid", adGUID } };
-    for (const auto &p : plain)
-        if (dtType == p.first)
-            return p.second;
-    if (dtType == "i8")
-        return dbType == "currency" ? adCurrency : adBigInt;
-    if (dtType == "number")
-        return dbType == "decimal" ? adDecimal : dbType == "varnumeric" ? adVarNumeric : adNumeric;
-    if (dtType == "dateTime")
-        return dbType == "variantdate" ? adDate : dbType == "filetime" ? adFileTime : adDBTimeStamp;
-    if (dtType == "bin.hex")
-        return isLong ? adLongVarBinary : fixed ? adBinary : adVarBinary;
-    if (dbType == "variant")
-        return adVariant;
-    if (dbType == "str")
-        return isLong ? adLongVarChar : fixed ? adChar : adVarChar;
-    return isLong ? adLongVarWChar : fixed ? adWChar : adVarWChar;
-}
-
-// A value escaped for XML (see the top of this file) as it was.
-QString unescaped(const QString &text)
+// A value escaped for XML (see the top of this file) as it was; nothing when
+// an escape is malformed or leaves a surrogate without its pair.
+std::optional<QString> unescaped(const QString &text)
 {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) != u'\\' || i + 1 >= text.size()) {
+        if (text.at(i) != u'\\') {
             out += text.at(i);
             continue;
         }
-        if (text.at(i + 1) == u'\\') {
+        if (i + 1 < text.size() && text.at(i + 1) == u'\\') {
             out += u'\\';
             ++i;
-        } else if (text.at(i + 1) == u'u' && i + 5 < text.size()) {
-            bool ok = false;
-            const ushort c = text.mid(i + 2, 4).toUShort(&ok, 16);
-            out += ok ? QChar(c) : text.at(i);
-            i += ok ? 5 : 0;
-        } else {
-            out += text.at(i);
+            continue;
         }
+        bool ok = i + 5 < text.size() && text.at(i + 1) == u'u';
+        const QStringView digits = ok ? QStringView(text).mid(i + 2, 4) : QStringView();
+        ok = ok && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+        });
+        if (!ok)
+            return std::nullopt;
+        out += QChar(digits.toUShort(nullptr, 16));
+        i += 5;
+    }
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return std::nullopt;
     }
     return out;
 }
 
-// A time of day, or a date and time, with the digits of the fraction the
-// text gives: an AdoTimestamp where it has any, as the grid shows them.
-std::optional<QVariant> momentValue(const QString &text, bool timeOfDay)
+// A value shown in a refusal: its start, where it is long.
+QString quoted(const QString &text)
 {
-    static const QRegularExpression form(
-        QStringLiteral(R"(^(?:(\d{4})-(\d\d)-(\d\d)T)?(\d\d):(\d\d):(\d\d)(?:\.(\d{1,9}))?$)"));
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch() || timeOfDay != m.captured(1).isEmpty())
-        return std::nullopt;
-    AdoTimestamp t;
-    if (!timeOfDay) {
-        t.date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        if (!t.date.isValid())
-            return std::nullopt;
-    }
-    t.hour = static_cast<unsigned char>(m.captured(4).toInt());
-    t.minute = static_cast<unsigned char>(m.captured(5).toInt());
-    t.second = static_cast<unsigned char>(m.captured(6).toInt());
-    if (!QTime::isValid(t.hour, t.minute, t.second, 0))
-        return std::nullopt;
-    const QString fraction = m.captured(7);
-    if (fraction.isEmpty())
-        return t.value();
-    t.nanoseconds = fraction.leftJustified(9, u'0').toUInt();
-    t.digits = static_cast<signed char>(fraction.size());
-    return QVariant::fromValue(t);
-}
-
-// The value of a saved attribute for its field, or an invalid QVariant for
-// a text its type does not read.
-QVariant savedValue(int type, const QString &text)
-{
-    switch (type) {
-    case adTinyInt:
-    case adUnsignedTinyInt:
-    case adSmallInt:
-    case adUnsignedSmallInt:
-    case adInteger: {
-        bool ok = false;
-        const int n = text.toInt(&ok);
-        return ok ? QVariant(n) : QVariant();
-    }
-    case adUnsignedInt:
-    case adBigInt: {
-        bool ok = false;
-        const qlonglong n = text.toLongLong(&ok);
-        return ok ? QVariant(n) : QVariant();
-    }
-    case adUnsignedBigInt: {
-        bool ok = false;
-        const qulonglong n = text.toULongLong(&ok);
-        return ok ? QVariant(n) : QVariant();
-    }
-    case adSingle:
-    case adDouble:
-    case adCurrency: {
-        double d = 0;
-        if (text == u"INF")
-            d = std::numeric_limits<double>::infinity();
-        else if (text == u"-INF")
-            d = -std::numeric_limits<double>::infinity();
-        else if (text == u"NaN")
-            d = std::numeric_limits<double>::quiet_NaN();
-        else {
-            const QByteArray b = text.toLatin1();
-            const auto r = std::from_chars(b.constData(), b.constData() + b.size(), d);
-            if (r.ec != std::errc() || r.ptr != b.constData() + b.size())
-                return {};
-        }
-        return type == adSingle ? QVariant(float(d)) : QVariant(d);
-    }
-    case adBoolean:
-        return QVariant(text == u"True" || text == u"true" || text == u"1");
-    case adDBDate: {
-        const QDate d = QDate::fromString(text, Qt::ISODate);
-        return d.isValid() ? QVariant(d) : QVariant();
-    }
-    case adDBTime:
-        return momentValue(text, true).value_or(QVariant());
-    case adDate:
-    case adDBTimeStamp:
-    case adFileTime:
-    case adDBFileTime: {
-        if (std::optional<QVariant> v = momentValue(text, false))
-            return *v;
-        // A date alone, as a timestamp column may hold it.
-        const QDate d = QDate::fromString(text, Qt::ISODate);
-        return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
-    }
-    case adBinary:
-    case adVarBinary:
-    case adLongVarBinary:
-        return QVariant(QByteArray::fromHex(text.toLatin1()));
-    default:
-        return QVariant(text);
-    }
+    constexpr qsizetype shown = 60;
+    return u'"' + (text.size() > shown ? text.left(shown) + QStringLiteral("...") : text) + u'"';
 }
 
 } // namespace
@@ -697,57 +518,119 @@ AdoPersisted readPersistedXml(const QString &fileName)
     };
     if (!parsed)
         invalid(QString::fromUtf8(parsed.description()));
+    // pugixml gives every text in UTF-8, whatever the file's own encoding,
+    // and passes bytes that are no UTF-8 through as they are: they are refused.
+    QStringDecoder utf8(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const auto text = [&](const char *value, const auto &where) {
+        QString decoded = utf8(QByteArrayView(value));
+        if (utf8.hasError())
+            invalid(where() + QStringLiteral(": ") + quoted(decoded) + QStringLiteral(" is no UTF-8 text"));
+        return decoded;
+    };
     const pugi::xml_node root = doc.child("xml");
     const pugi::xml_node element = root.child("s:Schema").child("s:ElementType");
     if (!element)
         invalid(QStringLiteral("it has no row schema"));
-    QList<QByteArray> attrNames;
+    std::vector<AdoPersisted::Declaration> declared;
+    std::vector<int> readAs;
+    // Each field's attribute name to its position, looked up once for each
+    // attribute of a row.
+    std::unordered_map<std::string_view, int> position;
     for (pugi::xml_node at = element.child("s:AttributeType"); at; at = at.next_sibling("s:AttributeType")) {
+        const int index = int(out.fields.size());
+        const auto where = [&] { return QStringLiteral("field %1").arg(index + 1); };
+        const char *name = at.attribute("name").value();
+        const QString attrName = text(name, where);
+        const QString shownName = at.attribute("rs:name") ? text(at.attribute("rs:name").value(), where) : attrName;
+        if (!position.emplace(std::string_view(name), index).second)
+            invalid(QStringLiteral("field %1 (%2) has the name of an earlier field").arg(index + 1).arg(attrName));
         const pugi::xml_node dt = at.child("s:datatype");
-        const std::string dtType = dt.attribute("dt:type").as_string("string");
-        const std::string dbType = dt.attribute("rs:dbtype").as_string();
-        const bool isLong = dt.attribute("rs:long").as_bool();
-        const bool fixed = dt.attribute("rs:fixedlength").as_bool();
-        const int type = adoTypeOf(dtType, dbType, isLong, fixed);
+        AdoPersisted::Declaration d;
+        d.dtType = dt.attribute("dt:type").as_string("string");
+        d.dbType = dt.attribute("rs:dbtype").as_string();
+        d.isLong = dt.attribute("rs:long").as_bool();
+        d.fixed = dt.attribute("rs:fixedlength").as_bool();
+        d.maxLength = dt.attribute("dt:maxLength").as_llong(0);
+        d.precision = dt.attribute("rs:precision") ? dt.attribute("rs:precision").as_int() : -1;
+        d.scale = dt.attribute("rs:scale") ? dt.attribute("rs:scale").as_int() : -1;
+        const int type = persistedFieldType(d);
+        if (!type)
+            invalid(QStringLiteral("field %1 (%2) declares the type %3, which is not read")
+                        .arg(index + 1)
+                        .arg(shownName, QString::fromUtf8(d.dtType)));
         long attributes = 0;
         if (at.attribute("rs:nullable").as_bool())
             attributes |= adFldIsNullable;
         if (dt.attribute("rs:maybenull").as_bool(true))
             attributes |= adFldMayBeNull;
-        if (isLong)
+        if (d.isLong)
             attributes |= adFldLong;
-        if (fixed)
+        if (d.fixed)
             attributes |= adFldFixed;
         if (at.attribute("rs:writeunknown").as_bool())
             attributes |= adFldUnknownUpdatable;
-        const QByteArray name = at.attribute("name").as_string();
-        const QString shownName = at.attribute("rs:name") ? QString::fromUtf8(at.attribute("rs:name").as_string())
-                                                          : QString::fromUtf8(name);
-        AdoPersisted::Field f { shownName, type, long(dt.attribute("dt:maxLength").as_llong(0)), attributes };
-        if (dt.attribute("rs:precision"))
-            f.precision = dt.attribute("rs:precision").as_int();
-        if (dt.attribute("rs:scale"))
-            f.scale = dt.attribute("rs:scale").as_int();
+        AdoPersisted::Field f { shownName, type, long(d.maxLength), attributes };
+        if (d.precision >= 0)
+            f.precision = d.precision;
+        if (d.scale >= 0)
+            f.scale = d.scale;
         out.fields << f;
-        attrNames << name;
+        declared.push_back(d);
+        readAs.push_back(type);
     }
+    const size_t columns = declared.size();
+    std::vector<const char *> cells(columns);
+    std::vector<char> escapedCell(columns);
+    int rowNumber = 0;
     for (pugi::xml_node z = root.child("rs:data").child("z:row"); z; z = z.next_sibling("z:row")) {
-        const QStringList escaped
-            = QString::fromUtf8(z.attribute("omb:escaped").as_string()).split(u' ', Qt::SkipEmptyParts);
+        ++rowNumber;
+        std::fill(cells.begin(), cells.end(), nullptr);
+        std::fill(escapedCell.begin(), escapedCell.end(), 0);
+        const char *escapedNames = nullptr;
+        for (pugi::xml_attribute a = z.first_attribute(); a; a = a.next_attribute()) {
+            const std::string_view name(a.name());
+            if (name == "omb:escaped") {
+                escapedNames = a.value();
+                continue;
+            }
+            const auto p = position.find(name);
+            if (p == position.end())
+                continue;
+            if (cells[size_t(p->second)])
+                invalid(
+                    QStringLiteral("row %1 gives the field %2 twice").arg(rowNumber).arg(out.fields[p->second].name));
+            cells[size_t(p->second)] = a.value();
+        }
+        if (escapedNames) {
+            for (const QByteArray &n : QByteArray(escapedNames).split(' ')) {
+                const auto p = position.find(std::string_view(n.constData(), size_t(n.size())));
+                if (p != position.end())
+                    escapedCell[size_t(p->second)] = 1;
+            }
+        }
         QList<QVariant> row;
-        row.reserve(attrNames.size());
-        for (int i = 0; i < attrNames.size(); ++i) {
-            const pugi::xml_attribute a = z.attribute(attrNames[i].constData());
-            if (!a) {
+        row.reserve(qsizetype(columns));
+        for (size_t i = 0; i < columns; ++i) {
+            if (!cells[i]) {
                 row << omb::dbNull();
                 continue;
             }
-            QString text = QString::fromUtf8(a.value());
-            if (escaped.contains(QString::fromUtf8(attrNames[i])))
-                text = unescaped(text);
-            const QVariant v = savedValue(out.fields[i].type, text);
+            const AdoPersisted::Field &f = out.fields[qsizetype(i)];
+            const auto where = [&] { return QStringLiteral("row %1, field %2").arg(rowNumber).arg(f.name); };
+            QString value = text(cells[i], where);
+            if (escapedCell[i]) {
+                std::optional<QString> plain = unescaped(value);
+                if (!plain)
+                    invalid(where() + QStringLiteral(": ") + quoted(value)
+                        + QStringLiteral(" has an escape that stands for no character"));
+                value = std::move(*plain);
+            }
+            QString why;
+            const QVariant v = persistedValue(declared[i], readAs[i], value, &why);
             if (!v.isValid())
-                invalid(QStringLiteral("%1 is not a value of its column %2").arg(text, out.fields[i].name));
+                invalid(where() + QStringLiteral(": ") + quoted(value)
+                    + QStringLiteral(" is not a value of the column: ") + why);
             row << v;
         }
         out.rows.push_back(std::move(row));
