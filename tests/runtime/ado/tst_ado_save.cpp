@@ -3,6 +3,7 @@
 // name that is no XML name next to a column whose real name is the one made up
 // for it. Every file must be read by a strict XML reader, and each column found
 // again under its own attribute with its original name.
+#include "SavedDeclarations.h"
 #include "SqliteOdbcTest.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
@@ -151,4 +152,52 @@ TEST_F(AdoSaveTest, AMadeUpNameNeverTakesARealColumnsName)
     EXPECT_EQ(columns.at(3).attribute, QStringLiteral("c2_2"));
     EXPECT_FALSE(doc.select_node("//s:AttributeType[@name='c0' and @rs:name]"));
     EXPECT_EQ(rowValues(doc, columns, 0), (QStringList { "2024-05-06", "real c0", "3", "4" }));
+}
+
+// Every kind of value SQLite gives a column, saved: each value fits every
+// attribute of its column's declaration (type, maxLength, fixed length,
+// precision, scale), as a reader that honours them would take it; a column
+// whose values its type cannot read is declared a string column as long as
+// its longest value, without the number's fixed length.
+TEST_F(AdoSaveTest, EveryValueFromSqliteFitsItsColumnsDeclaration)
+{
+    const QList<SavedValueKind> kinds {
+        { "INTEGER 1", "INTEGER", "1", "" },
+        { "INTEGER int64 max", "INTEGER", "9223372036854775807", "" },
+        { "INTEGER int64 min", "INTEGER", "-9223372036854775808", "" },
+        { "INTEGER holding text", "INTEGER", "'abc'", "string" },
+        { "INTEGER holding 1.5", "INTEGER", "1.5", "" },
+        { "SMALLINT holding 100000", "SMALLINT", "100000", "" },
+        { "TINYINT holding 1000", "TINYINT", "1000", "" },
+        { "NUMERIC 2^53+1", "NUMERIC", "9007199254740993", "string" },
+        { "NUMERIC int64 min", "NUMERIC", "-9223372036854775808", "string" },
+        { "NUMERIC holding a blob", "NUMERIC", "x'00ff'", "string" },
+        { "NUMERIC(5,2) 123456.789", "NUMERIC(5,2)", "123456.789", "" },
+        { "NUMERIC(20,0) int64 max", "NUMERIC(20,0)", "9223372036854775807", "" },
+        { "DECIMAL(10,2) 2^53+1", "DECIMAL(10,2)", "9007199254740993", "" },
+        { "DECIMAL(10,2) 12.345", "DECIMAL(10,2)", "12.345", "" },
+        { "DOUBLE 0.1", "DOUBLE", "0.1", "float" },
+        { "DOUBLE 1e16", "DOUBLE", "1e16", "" },
+        { "DOUBLE -Infinity", "DOUBLE", "-9e999", "" },
+        { "DOUBLE subnormal", "DOUBLE", "4.9e-324", "" },
+        { "DOUBLE holding 36 characters", "DOUBLE", "'abcdefghijklmnopqrstuvwxyz0123456789'", "string" },
+        { "REAL 1e300", "REAL", "1e300", "" },
+        { "VARCHAR(3) holding 10 characters", "VARCHAR(3)", "'abcdefghij'", "string" },
+        { "VARCHAR(3) 3 characters past 16 bits", "VARCHAR(3)", "'\xF0\x9D\x84\x9E\xC3\xA9\xE2\x82\xAC'", "string" },
+        { "CHAR(2) holding 5 characters", "CHAR(2)", "'abcde'", "string" },
+        { "CHAR(5) holding 2 characters", "CHAR(5)", "'ab'", "string" },
+        { "TEXT", "TEXT", "'text'", "" },
+        { "TEXT holding a blob", "TEXT", "x'00ff41'", "" },
+        { "BLOB", "BLOB", "x'00ff41'", "" },
+        { "BLOB holding text", "BLOB", "'text'", "" },
+        { "DATE", "DATE", "'2024-02-29'", "" },
+        { "TIME with milliseconds", "TIME", "'12:34:56.789'", "" },
+        { "TIMESTAMP with microseconds", "TIMESTAMP", "'2024-02-29 23:59:59.123456'", "" },
+        { "BOOLEAN", "BOOLEAN", "1", "" },
+    };
+    auto c = open();
+    savedDeclarations::expectEveryValueFitsItsDeclaration(
+        c, kinds, m_dir.path(), [](const QString &table, const QString &type) {
+            return QStringLiteral("create table %1 (v %2)").arg(table, type);
+        });
 }
