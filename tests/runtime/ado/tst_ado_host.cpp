@@ -1,5 +1,6 @@
 #include "AdoTestHelpers.h"
 #include "HostOdbcTest.h"
+#include "SavedDeclarations.h"
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
@@ -10,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
+#include <QTemporaryDir>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -460,4 +462,43 @@ TEST_F(AdoHostTest, ValuesOfEveryLengthReadWholeWhereTheDriverDescribesAColumnSh
         EXPECT_EQ(k, 9000);
         rs->Close();
     }
+}
+
+// Every kind of value PostgreSQL gives a column, saved: each value fits every
+// attribute of its column's declaration. A NUMERIC without declared digits,
+// which the driver describes as NUMERIC(28,6), is declared with the scale and
+// precision its values need; one of more digits than a number keeps is a
+// string column.
+TEST_F(AdoHostTest, EveryValueFromPostgresqlFitsItsColumnsDeclaration)
+{
+    const QList<SavedValueKind> kinds {
+        { "NUMERIC 7 decimals", "NUMERIC", "1.1234567", "number" },
+        { "NUMERIC 9 decimals", "NUMERIC", "-0.123456789", "number" },
+        { "NUMERIC 2^53+1 with decimals", "NUMERIC", "9007199254740993.1234567", "number" },
+        { "NUMERIC 30 digits", "NUMERIC", "123456789012345678901234567890", "number" },
+        { "NUMERIC 31 places", "NUMERIC", "-1234567890123456789012345678.9", "number" },
+        { "NUMERIC 40 digits", "NUMERIC", "1234567890123456789012345678901234567890", "string" },
+        { "NUMERIC(10,2)", "NUMERIC(10,2)", "12345678.50", "number" },
+        { "SMALLINT min", "SMALLINT", "-32768", "i2" },
+        { "INTEGER max", "INTEGER", "2147483647", "int" },
+        { "BIGINT min", "BIGINT", "-9223372036854775808", "i8" },
+        { "REAL", "REAL", "3.4e38", "" },
+        { "DOUBLE PRECISION Infinity", "DOUBLE PRECISION", "'Infinity'", "float" },
+        { "DOUBLE PRECISION 1e16", "DOUBLE PRECISION", "1e16", "" },
+        { "BOOLEAN", "BOOLEAN", "true", "" },
+        { "DATE", "DATE", "DATE '2024-02-29'", "date" },
+        { "TIME(6)", "TIME(6)", "TIME '12:34:56.123456'", "time" },
+        { "TIMESTAMP(0)", "TIMESTAMP(0)", "TIMESTAMP '2024-02-29 23:59:59'", "dateTime" },
+        { "TIMESTAMP(3)", "TIMESTAMP(3)", "TIMESTAMP '2024-02-29 23:59:59.123'", "dateTime" },
+        { "TIMESTAMP(6)", "TIMESTAMP(6)", "TIMESTAMP '1999-12-31 00:00:00.000001'", "dateTime" },
+        { "CHAR(5) padded", "CHAR(5)", "'ab'", "string" },
+        { "VARCHAR(3)", "VARCHAR(3)", "'abc'", "string" },
+        { "TEXT", "TEXT", "repeat('x', 5000)", "string" },
+        { "BYTEA", "BYTEA", "'\\x00ff41'::bytea", "" },
+        { "UUID", "UUID", "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'", "" },
+    };
+    savedDeclarations::expectEveryValueFitsItsDeclaration(
+        m_conn, kinds, QDir::tempPath(), [](const QString &table, const QString &type) {
+            return QStringLiteral("create table %1 (v %2)").arg(table, type);
+        });
 }
