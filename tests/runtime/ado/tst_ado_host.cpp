@@ -497,8 +497,9 @@ TEST_F(AdoHostTest, EveryValueFromPostgresqlFitsItsColumnsDeclaration)
         { "BYTEA", "BYTEA", "'\\x00ff41'::bytea", "" },
         { "UUID", "UUID", "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'", "" },
     };
+    QTemporaryDir dir;
     savedDeclarations::expectEveryValueFitsItsDeclaration(
-        m_conn, kinds, QDir::tempPath(), [](const QString &table, const QString &type) {
+        m_conn, kinds, dir.path(), [](const QString &table, const QString &type) {
             return QStringLiteral("create table %1 (v %2)").arg(table, type);
         });
 }
