@@ -250,15 +250,24 @@ std::optional<Reading> readingOf(const AdoPersisted::Declaration &d, int type, c
         return out;
     }
     case adCurrency: {
-        // A currency keeps four decimals within a 64-bit integer of ten-thousandths.
-        double v = 0;
+        // A currency keeps four decimals: a 64-bit integer of ten-thousandths.
+        if (!decimalForm(text, &out.intDigits, &out.decimals) || out.decimals > 4)
+            return notA(QStringLiteral("a currency has at most four decimals"));
+        const qsizetype point = text.indexOf(u'.');
+        QString units = point < 0 ? text : text.left(point) + text.mid(point + 1);
+        units += QString(4 - out.decimals, u'0');
+        if (units.startsWith(u'+'))
+            units.remove(0, 1);
+        const QByteArray digits = units.toLatin1();
+        long long tenThousandths = 0;
+        const auto got = std::from_chars(digits.constData(), digits.constData() + digits.size(), tenThousandths);
+        if (got.ec != std::errc() || got.ptr != digits.constData() + digits.size())
+            return notA(QStringLiteral("it is out of a currency's range"));
+        // The double nearest the text, as a field of the type holds it.
+        double value = 0;
         const QByteArray b = text.toLatin1();
-        const char *begin = b.constData() + (b.startsWith('+') ? 1 : 0);
-        if (!decimalForm(text, &out.intDigits, &out.decimals) || out.decimals > 4
-            || std::from_chars(begin, b.constData() + b.size(), v).ec != std::errc()
-            || std::abs(v) >= 922337203685477.5808)
-            return notA(QStringLiteral("a currency has at most four decimals and fifteen digits before them"));
-        out.value = v;
+        std::from_chars(b.constData() + (b.startsWith('+') ? 1 : 0), b.constData() + b.size(), value);
+        out.value = value;
         return out;
     }
     case adNumeric:

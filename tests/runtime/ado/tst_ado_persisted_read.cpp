@@ -1,0 +1,340 @@
+// A saved recordset read back (AdoRecordset::Open with adCmdFile) takes only
+// what each column's declared type holds: a value out of its type's form or
+// range, longer than its column or of more digits, an escape that stands for no
+// character, text that is no UTF-8, a field or value given twice refuse the
+// file, naming the row, the field and the value. Each case is a real file.
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/AdoTimestamp.h>
+#include <ombRuntime/DbNull.h>
+#include <ombRuntime/OmbError.h>
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTime>
+
+#include <cmath>
+
+namespace {
+
+const char *const kHead = "<xml xmlns:s=\"uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882\" "
+                          "xmlns:dt=\"uuid:C2F41010-65B3-11d1-A29F-00AA00C14882\" "
+                          "xmlns:rs=\"urn:schemas-microsoft-com:rowset\" xmlns:z=\"#RowsetSchema\" "
+                          "xmlns:omb=\"urn:schemas-ombrix:escaped\">\n"
+                          "<s:Schema id=\"RowsetSchema\"><s:ElementType name=\"row\" content=\"eltOnly\">\n";
+
+// A file of the fields (name and s:datatype attributes) and the rows (z:row attributes).
+QByteArray savedFile(const QList<QPair<QByteArray, QByteArray>> &fields, const QList<QByteArray> &rows)
+{
+    QByteArray out = kHead;
+    int number = 0;
+    for (const auto &f : fields)
+        out += "<s:AttributeType name=\"" + f.first + "\" rs:number=\"" + QByteArray::number(++number)
+            + "\" rs:nullable=\"true\"><s:datatype " + f.second + " /></s:AttributeType>\n";
+    out += "<s:extends type=\"rs:rowbase\" /></s:ElementType></s:Schema>\n<rs:data>\n";
+    for (const QByteArray &r : rows)
+        out += "<z:row " + r + " />\n";
+    return out + "</rs:data>\n</xml>\n";
+}
+
+// One column V declared by datatype, with one row giving it value (an
+// escaped value when escaped), and a first row giving it nothing.
+QByteArray oneValue(const QByteArray &datatype, const QByteArray &value, bool escaped = false)
+{
+    return savedFile({ { "V", datatype } },
+        { "", "V=\"" + value + "\"" + (escaped ? QByteArray(" omb:escaped=\"V\"") : QByteArray()) });
+}
+
+struct Read
+{
+    QString refusal; // the error's description, empty when the file was read
+    QList<QList<QVariant>> rows;
+};
+
+Read readBack(const QByteArray &bytes)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("saved.xml"));
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    Read out;
+    try {
+        auto rs = AdoRecordset::create();
+        rs->Open(file, nullptr, adOpenUnspecified, adLockUnspecified, adCmdFile);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            QList<QVariant> row;
+            for (int i = 0; i < rs->Fields().Count(); ++i)
+                row << rs->fieldExactValue(i);
+            out.rows << row;
+        }
+    } catch (const OmbError &e) {
+        out.refusal = e.description();
+        if (out.refusal.isEmpty())
+            out.refusal = QStringLiteral("(an error without a description)");
+    }
+    return out;
+}
+
+// A value as its type and text, to compare apart from how QVariant compares.
+std::string described(const QVariant &v)
+{
+    QString text;
+    if (omb::isDbNull(v))
+        return "NULL";
+    if (v.metaType() == QMetaType::fromType<AdoTimestamp>()) {
+        const auto *t = static_cast<const AdoTimestamp *>(v.constData());
+        char time[24];
+        text = (t->isTimeOfDay() ? QString() : t->date.toString(Qt::ISODate) + u'T')
+            + QString::fromLatin1(time, t->putIsoTime(time) - time);
+        return "timestamp:" + text.toStdString();
+    }
+    switch (v.typeId()) {
+    case QMetaType::QByteArray:
+        text = QString::fromLatin1(v.toByteArray().toHex());
+        break;
+    case QMetaType::QDateTime:
+        text = v.toDateTime().toString(Qt::ISODateWithMs);
+        break;
+    case QMetaType::QTime:
+        text = v.toTime().toString(Qt::ISODateWithMs);
+        break;
+    case QMetaType::Double:
+        text = std::isnan(v.toDouble()) ? QStringLiteral("nan") : QString::number(v.toDouble(), 'g', 17);
+        break;
+    case QMetaType::Float:
+        text = QString::number(double(v.toFloat()), 'g', 9);
+        break;
+    default:
+        text = v.toString();
+    }
+    return std::string(v.typeName()) + ":" + text.toStdString();
+}
+
+struct Bad
+{
+    const char *datatype;
+    const char *value;
+    bool escaped = false;
+};
+
+} // namespace
+
+// Every declared type with values it cannot hold: each refuses the file,
+// naming the row, the field and the value.
+TEST(AdoPersistedReadTest, EachDeclaredTypeRefusesAValueItCannotHold)
+{
+    const Bad cases[] = {
+        { R"(dt:type="i1")", "128" },
+        { R"(dt:type="i1")", "-129" },
+        { R"(dt:type="i1")", "-1000" },
+        { R"(dt:type="i1")", "1.5" },
+        { R"(dt:type="i1")", "" },
+        { R"(dt:type="i1")", " 1" },
+        { R"(dt:type="ui1")", "1000" },
+        { R"(dt:type="ui1")", "256" },
+        { R"(dt:type="ui1")", "-1" },
+        { R"(dt:type="i2")", "32768" },
+        { R"(dt:type="i2")", "-32769" },
+        { R"(dt:type="ui2")", "65536" },
+        { R"(dt:type="int")", "2147483648" },
+        { R"(dt:type="i4")", "-2147483649" },
+        { R"(dt:type="ui4")", "4294967296" },
+        { R"(dt:type="i8")", "9223372036854775808" },
+        { R"(dt:type="i8")", "-9223372036854775809" },
+        { R"(dt:type="ui8")", "18446744073709551616" },
+        { R"(dt:type="ui8")", "-1" },
+        { R"(dt:type="int")", "0x10" },
+        { R"(dt:type="int")", "1e3" },
+        { R"(dt:type="r4")", "3.5e38" },
+        { R"(dt:type="r4")", "abc" },
+        { R"(dt:type="float")", "1e999" },
+        { R"(dt:type="float")", "inf" },
+        { R"(dt:type="float")", "nan" },
+        { R"(dt:type="float")", "1,5" },
+        { R"(dt:type="float")", "" },
+        { R"(dt:type="r8")", "0x1p3" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "1.23456" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "922337203685478" },
+        { R"(dt:type="number" rs:dbtype="numeric" rs:precision="5" rs:scale="2")", "1.234" },
+        { R"(dt:type="number" rs:dbtype="numeric" rs:precision="5" rs:scale="2")", "1234.5" },
+        { R"(dt:type="number" rs:dbtype="decimal" rs:precision="5" rs:scale="2")", "-1234" },
+        { R"(dt:type="number" rs:dbtype="numeric" rs:scale="6")", "1.1234567" },
+        { R"(dt:type="number" rs:dbtype="numeric")", "1e5" },
+        { R"(dt:type="number")", "abc" },
+        { R"(dt:type="number")", "." },
+        { R"(dt:type="boolean")", "maybe" },
+        { R"(dt:type="boolean")", "2" },
+        { R"(dt:type="boolean")", "TRUE" },
+        { R"(dt:type="dateTime" rs:dbtype="timestamp")", "2024-01-01T25:00:00" },
+        { R"(dt:type="dateTime" rs:dbtype="timestamp")", "2024-01-01T23:59:60" },
+        { R"(dt:type="dateTime" rs:dbtype="timestamp")", "2024-01-01T23:60:00" },
+        { R"(dt:type="dateTime" rs:dbtype="timestamp")", "2023-02-29T00:00:00" },
+        { R"(dt:type="dateTime" rs:dbtype="timestamp")", "2024-01-01 12:00:00" },
+        { R"(dt:type="dateTime" rs:dbtype="timestamp")", "2024-01-01T12:00" },
+        { R"(dt:type="dateTime" rs:dbtype="timestamp")", "2024-01-01T12:00:00.1234567890" },
+        { R"(dt:type="dateTime" rs:dbtype="variantdate")", "2024-01-01Tnoon" },
+        { R"(dt:type="dateTime" rs:dbtype="filetime")", "12:00:00" },
+        { R"(dt:type="date")", "2024-02-30" },
+        { R"(dt:type="date")", "2024-01-01T00:00:00" },
+        { R"(dt:type="date")", "24-01-01" },
+        { R"(dt:type="time")", "24:00:00" },
+        { R"(dt:type="time")", "12:60:00" },
+        { R"(dt:type="time")", "12:00" },
+        { R"(dt:type="time")", "2024-01-01T12:00:00" },
+        { R"(dt:type="bin.hex")", "zz" },
+        { R"(dt:type="bin.hex")", "abc" },
+        { R"(dt:type="bin.hex" dt:maxLength="2")", "aabbcc" },
+        { R"(dt:type="string" dt:maxLength="3")", "abcd" },
+        { R"(dt:type="string" rs:dbtype="str" dt:maxLength="2" rs:fixedlength="true")", "abc" },
+        { R"(dt:type="uuid")", "not-a-guid" },
+        { R"(dt:type="uuid")", "{123}" },
+        { R"(dt:type="string")", R"(a\ud800b)", true },
+        { R"(dt:type="string")", R"(\udc00)", true },
+        { R"(dt:type="string")", R"(\udc00\ud800)", true },
+        { R"(dt:type="string")", R"(\u12)", true },
+        { R"(dt:type="string")", R"(\uzzzz)", true },
+        { R"(dt:type="string")", R"(a\x)", true },
+        { R"(dt:type="string")", R"(a\)", true },
+    };
+    for (const Bad &c : cases) {
+        const QString value = QString::fromUtf8(c.value);
+        SCOPED_TRACE(std::string(c.datatype) + " " + c.value);
+        const Read r = readBack(oneValue(c.datatype, c.value, c.escaped));
+        EXPECT_TRUE(r.refusal.contains(QLatin1String("row 2"))) << r.refusal.toStdString();
+        EXPECT_TRUE(r.refusal.contains(QLatin1String("field V"))) << r.refusal.toStdString();
+        EXPECT_TRUE(r.refusal.contains(u'"' + value + u'"')) << r.refusal.toStdString();
+    }
+}
+
+// Every declared type with the values at the ends of what it holds: each is
+// read as the value of its field.
+TEST(AdoPersistedReadTest, EachDeclaredTypeTakesTheValuesAtItsBounds)
+{
+    const struct
+    {
+        const char *datatype;
+        const char *value;
+        std::string expected;
+        bool escaped = false;
+    } cases[] = {
+        { R"(dt:type="i1")", "-128", "int:-128" },
+        { R"(dt:type="i1")", "127", "int:127" },
+        { R"(dt:type="i1")", "+5", "int:5" },
+        { R"(dt:type="ui1")", "255", "int:255" },
+        { R"(dt:type="ui1")", "0", "int:0" },
+        { R"(dt:type="i2")", "-32768", "int:-32768" },
+        { R"(dt:type="ui2")", "65535", "int:65535" },
+        { R"(dt:type="int")", "-2147483648", "int:-2147483648" },
+        { R"(dt:type="i4")", "2147483647", "int:2147483647" },
+        { R"(dt:type="ui4")", "4294967295", "qlonglong:4294967295" },
+        { R"(dt:type="i8")", "-9223372036854775808", "qlonglong:-9223372036854775808" },
+        { R"(dt:type="i8")", "9223372036854775807", "qlonglong:9223372036854775807" },
+        { R"(dt:type="ui8")", "18446744073709551615", "qulonglong:18446744073709551615" },
+        { R"(dt:type="r4")", "3.4028234e38", "float:3.40282347e+38" },
+        { R"(dt:type="r4")", "-INF", "float:-inf" },
+        { R"(dt:type="float")", "1.7976931348623157e308", "double:1.7976931348623157e+308" },
+        { R"(dt:type="float")", "4.9e-324", "double:4.9406564584124654e-324" },
+        { R"(dt:type="float")", "INF", "double:inf" },
+        { R"(dt:type="r8")", "NaN", "double:nan" },
+        { R"(dt:type="float")", "+.5", "double:0.5" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "-922337203685477.5807", "double:-922337203685477.63" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "1.2345", "double:1.2344999999999999" },
+        { R"(dt:type="number" rs:dbtype="numeric" rs:precision="5" rs:scale="2")", "999.99", "QString:999.99" },
+        { R"(dt:type="number" rs:dbtype="numeric" rs:precision="5" rs:scale="2")", "-000999.9", "QString:-000999.9" },
+        { R"(dt:type="number" rs:dbtype="decimal" rs:precision="5" rs:scale="2")", ".5", "QString:.5" },
+        { R"(dt:type="number" rs:dbtype="numeric" rs:precision="28" rs:scale="6")", "1.123456", "QString:1.123456" },
+        { R"(dt:type="boolean")", "True", "bool:true" },
+        { R"(dt:type="boolean")", "false", "bool:false" },
+        { R"(dt:type="boolean")", "1", "bool:true" },
+        { R"(dt:type="boolean")", "0", "bool:false" },
+        { R"(dt:type="dateTime" rs:dbtype="timestamp")", "2024-02-29T23:59:59.999999999",
+            "timestamp:2024-02-29T23:59:59.999999999" },
+        { R"(dt:type="dateTime" rs:dbtype="timestamp")", "0001-01-01T00:00:00", "QDateTime:0001-01-01T00:00:00.000" },
+        { R"(dt:type="dateTime" rs:dbtype="timestamp")", "2024-01-01", "QDateTime:2024-01-01T00:00:00.000" },
+        { R"(dt:type="dateTime" rs:dbtype="variantdate")", "9999-12-31T23:59:59", "QDateTime:9999-12-31T23:59:59.000" },
+        { R"(dt:type="date")", "2024-02-29", "QDate:2024-02-29" },
+        { R"(dt:type="time")", "23:59:59.999999", "timestamp:23:59:59.999999" },
+        { R"(dt:type="time")", "00:00:00", "QTime:00:00:00.000" },
+        { R"(dt:type="bin.hex")", "", "QByteArray:" },
+        { R"(dt:type="bin.hex" dt:maxLength="3")", "00FFaa", "QByteArray:00ffaa" },
+        { R"(dt:type="string" dt:maxLength="3")", "abc", "QString:abc" },
+        // Three characters, four UTF-16 units.
+        { R"(dt:type="string" dt:maxLength="3")", "\xF0\x9D\x84\x9E\xC3\xA9\xE2\x82\xAC",
+            "QString:\xF0\x9D\x84\x9E\xC3\xA9\xE2\x82\xAC" },
+        { R"(dt:type="string" rs:dbtype="str" dt:maxLength="5" rs:fixedlength="true")", "ab", "QString:ab" },
+        { R"(dt:type="string" rs:dbtype="variant" dt:maxLength="16")", "longer than sixteen",
+            "QString:longer than sixteen" },
+        { R"(dt:type="uuid")", "{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11}",
+            "QString:{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11}" },
+        { R"(dt:type="uuid")", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11", "QString:a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11" },
+        { R"(dt:type="string" dt:maxLength="2")", R"(\ud834\udd1e)", "QString:\xF0\x9D\x84\x9E", true },
+        { R"(dt:type="string")", R"(\u0000\\u0041)", std::string("QString:") + '\0' + "\\u0041", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.datatype) + " " + c.value);
+        const Read r = readBack(oneValue(c.datatype, c.value, c.escaped));
+        ASSERT_EQ(r.refusal, QString());
+        ASSERT_EQ(r.rows.size(), 2);
+        EXPECT_EQ(described(r.rows[0][0]), "NULL");
+        EXPECT_EQ(described(r.rows[1][0]), c.expected);
+    }
+}
+
+// What the whole file says: its encoding, its fields, the attributes of its rows.
+TEST(AdoPersistedReadTest, TheFileIsReadInItsEncodingWithEachFieldAndValueOnce)
+{
+    const QByteArray utf16Text = [] {
+        const QString xml = QString::fromUtf8(oneValue(R"(dt:type="string")", "\xC3\xA9"));
+        QByteArray b("\xFF\xFE", 2);
+        b.append(reinterpret_cast<const char *>(xml.utf16()), xml.size() * 2);
+        return b;
+    }();
+    const struct
+    {
+        const char *label;
+        QByteArray file;
+        QStringList refusal; // what the refusal names, empty when the file reads
+        QStringList values; // the second row's values, when it reads
+    } cases[] = {
+        { "a value that is no UTF-8", oneValue(R"(dt:type="string")", "a\xFF"), { "row 2", "field V", "UTF-8" }, {} },
+        { "an overlong UTF-8 form", oneValue(R"(dt:type="string")", "\xC0\xAF"), { "row 2", "field V", "UTF-8" }, {} },
+        { "an encoded surrogate", oneValue(R"(dt:type="string")", "\xED\xA0\x80"), { "row 2", "field V", "UTF-8" },
+            {} },
+        { "a field name that is no UTF-8", savedFile({ { "V\xFF", R"(dt:type="string")" } }, {}),
+            { "field 1", "UTF-8" }, {} },
+        { "UTF-16 with its byte order mark", utf16Text, {}, { "\xC3\xA9" } },
+        { "ISO-8859-1 as its declaration says",
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + oneValue(R"(dt:type="string")", "\xE9"), {},
+            { "\xC3\xA9" } },
+        { "two fields of one name",
+            savedFile({ { "V", R"(dt:type="int")" }, { "V", R"(dt:type="string")" } }, { "V=\"1\"" }),
+            { "field 2", "V" }, {} },
+        { "a value given twice", savedFile({ { "V", R"(dt:type="int")" } }, { "V=\"1\"", "V=\"1\" V=\"2\"" }),
+            { "row 2", "V" }, {} },
+        { "a type not read", savedFile({ { "V", R"(dt:type="dateTime.tz")" } }, {}), { "field 1", "dateTime.tz" }, {} },
+        { "values in another order than the fields",
+            savedFile({ { "A", R"(dt:type="int")" }, { "B", R"(dt:type="string")" }, { "C", R"(dt:type="boolean")" } },
+                { "", "C=\"true\" other=\"x\" A=\"7\"" }),
+            {}, { "7", "<NULL>", "true" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const Read r = readBack(c.file);
+        for (const QString &part : c.refusal)
+            EXPECT_TRUE(r.refusal.contains(part)) << r.refusal.toStdString() << " names no " << part.toStdString();
+        if (!c.refusal.isEmpty())
+            continue;
+        ASSERT_EQ(r.refusal, QString());
+        ASSERT_EQ(r.rows.size(), 2);
+        QStringList values;
+        for (const QVariant &v : r.rows[1])
+            values << (omb::isDbNull(v) ? QStringLiteral("<NULL>") : v.toString());
+        EXPECT_EQ(values, c.values);
+    }
+}
