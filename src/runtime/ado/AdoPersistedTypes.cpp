@@ -221,9 +221,9 @@ qint64 characters(const QString &text)
 std::optional<Reading> readingOf(const AdoPersisted::Declaration &d, int type, const QString &text, QString *why)
 {
     Reading out;
-    const QString kind = QString::fromLatin1(d.dtType);
     const auto notA = [&](const QString &reason = {}) {
-        *why = QStringLiteral("it is no %1").arg(kind) + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+        *why = QStringLiteral("it is no %1").arg(QString::fromLatin1(d.dtType))
+            + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
         return std::nullopt;
     };
     switch (type) {
