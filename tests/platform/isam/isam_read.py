@@ -419,25 +419,61 @@ XML_FORMS = {
 }
 
 
+def xml_unescaped(text):
+    """A value the writer escaped (\\ and \\uXXXX) as it was, for its length."""
+    return re.sub(r"\\(\\|u[0-9a-fA-F]{4})", lambda m: "\\" if m.group(1) == "\\" else chr(int(m.group(1)[1:], 16)),
+                  text)
+
+
+def xml_breaks(dt, value):
+    """Why the value does not fit its column's declaration (maxLength, precision, scale), or None."""
+    dtype = dt.get("{%s}type" % XML_NS["dt"]) or "string"
+    dbtype = dt.get("{%s}dbtype" % XML_NS["rs"])
+    max_length = dt.get("{%s}maxLength" % XML_NS["dt"])
+    precision = dt.get("{%s}precision" % XML_NS["rs"])
+    scale = dt.get("{%s}scale" % XML_NS["rs"])
+    length = len(value) // 2 if dtype == "bin.hex" else len(value) if dtype == "string" and dbtype != "variant" else None
+    if length is not None and max_length is not None and length > int(max_length):
+        return "%d long, maxLength %s" % (length, max_length)
+    if dtype == "number":
+        whole, _, decimals = value.lstrip("+-").partition(".")
+        digits = len(whole.lstrip("0"))
+        if scale is not None and len(decimals) > int(scale):
+            return "%d decimals, scale %s" % (len(decimals), scale)
+        if precision is not None and digits > int(precision) - int(scale or 0):
+            return "%d digits, precision %s scale %s" % (digits, precision, scale or 0)
+    if dtype in ("dateTime", "time") and "." in value and scale is not None:
+        if len(value.partition(".")[2]) > int(scale):
+            return "a fraction of more digits than scale %s" % scale
+    return None
+
+
 def read_xml(path):
     """An ADO XML recordset: its attribute values as written, each checked against the form its
-    column's declared dt:type reads (XML Schema's lexical forms), and the declared types in
-    meta.types. A value its type cannot read is an error."""
+    column's declared dt:type reads (XML Schema's lexical forms) and the measures its declaration
+    gives (maxLength, precision, scale), and the declared types in meta.types. A value its
+    declaration cannot hold is an error."""
     root = ET.parse(path).getroot()
     attr_types = root.findall("s:Schema/s:ElementType/s:AttributeType", XML_NS)
-    names, types = [], []
+    names, types, datatypes = [], [], []
     for at in attr_types:
         names.append(at.get("name"))
         dt = at.find("s:datatype", XML_NS)
         types.append(dt.get("{%s}type" % XML_NS["dt"]))
+        datatypes.append(dt)
     rows = []
     for z in root.findall("rs:data/z:row", XML_NS):
+        escaped = (z.get("{urn:schemas-ombrix:escaped}escaped") or "").split()
         row = []
-        for name, dtype in zip(names, types):
+        for name, dtype, dt in zip(names, types, datatypes):
             value = z.get(name)
             form = XML_FORMS.get(dtype)
             if value is not None and form and not re.fullmatch(form, value):
                 raise ValueError("%s=%r is not a %s" % (name, value, dtype))
+            if value is not None:
+                why = xml_breaks(dt, xml_unescaped(value) if name in escaped else value)
+                if why:
+                    raise ValueError("%s=%r does not fit its declaration: %s" % (name, value, why))
             row.append(value)
         rows.append(row)
     return {"columns": names, "rows": rows, "meta": {"types": types}}
