@@ -537,6 +537,13 @@ AdoPersisted readPersistedXml(const QString &fileName)
     // Each field's attribute name to its position, looked up once for each
     // attribute of a row.
     std::unordered_map<std::string_view, int> position;
+    size_t declaredCount = 0;
+    for (pugi::xml_node at = element.child("s:AttributeType"); at; at = at.next_sibling("s:AttributeType"))
+        ++declaredCount;
+    declared.reserve(declaredCount);
+    readAs.reserve(declaredCount);
+    position.reserve(declaredCount);
+    out.fields.reserve(qsizetype(declaredCount));
     for (pugi::xml_node at = element.child("s:AttributeType"); at; at = at.next_sibling("s:AttributeType")) {
         const int index = int(out.fields.size());
         const auto where = [&] { return QStringLiteral("field %1").arg(index + 1); };
