@@ -148,8 +148,8 @@ def host_words(state, message, sql="", written="", fields=None):
     """(SQLSTATE, message) of an error of PostgreSQL's as DB2 for i answers
     it, or None where it has no host form here. `sql` is the statement as the
     server got it, `written` as the client sent it (QTEMP.X is X to the
-    server); `fields` the error's other fields by their code (S schema, T
-    table, C column, n constraint, P position)."""
+    server); `fields` the error's other fields by their code (s schema, t
+    table, c column, n constraint, P position)."""
     fields = fields or {}
     for pg_state, pattern, host_state, text, _native in _ERRORS:
         if pg_state != state:
@@ -170,8 +170,8 @@ def host_words(state, message, sql="", written="", fields=None):
             values["lib"] = _host_name(groups["lib"])
         else:
             values["lib"] = _named_library(name, written or sql) if name else "*LIBL"
-        values.setdefault("column", _host_name(fields.get("C", "*N")))
-        values["schema"] = _host_name(fields["S"]) if fields.get("S") else values["lib"]
+        values.setdefault("column", _host_name(fields.get("c", "*N")))
+        values["schema"] = _host_name(fields["s"]) if fields.get("s") else values["lib"]
         values["constraint"] = _host_name(fields.get("n", "*N"))
         return host_state, text.format(**values)
     return None

@@ -153,7 +153,7 @@ class _Translator:
             return self.block(label)
         loop = {"WHILE": self.while_, "REPEAT": self.repeat, "LOOP": self.loop, "FOR": self.for_}.get(first)
         if loop:
-            return ("<<%s>> " % label if label else "") + loop(label)
+            return loop(label)
         if label:
             raise SqlPlError("a label before %s" % first)
         handler = {"SET": self.set_, "IF": self.if_, "CASE": self.case, "LEAVE": self.leave,
@@ -253,17 +253,18 @@ class _Translator:
         out = [self.take("WHILE"), self.expr(("DO",))]
         self.take("DO")
         out += [" LOOP", self.statements({"END"}), self.end_loop("WHILE", label)]
-        return "".join(out)
+        return _labelled(label, "".join(out))
 
     def loop(self, label):
-        return "".join([self.take("LOOP"), self.statements({"END"}), self.end_loop("LOOP", label)])
+        return _labelled(label, "".join([self.take("LOOP"), self.statements({"END"}), self.end_loop("LOOP", label)]))
 
     def repeat(self, label):
         lead = self.take("REPEAT")
         body = self.statements({"UNTIL"})
         self.take("UNTIL")
         cond = self.expr(("END",))
-        return lead[:-6] + "LOOP" + body + " EXIT WHEN " + cond.strip() + "; " + self.end_loop("REPEAT", label)
+        return _labelled(label, lead[:-6] + "LOOP" + body + " EXIT WHEN " + cond.strip() + "; "
+                         + self.end_loop("REPEAT", label))
 
     def for_(self, label):
         lead = self.take("FOR")
@@ -278,7 +279,9 @@ class _Translator:
             self.take("FOR")
         query = self.expr(("DO",))
         self.take("DO")
-        return lead + var + " IN" + query + " LOOP" + self.statements({"END"}) + self.end_loop("FOR", label)
+        loop = lead + var + " IN" + query + " LOOP" + self.statements({"END"}) + self.end_loop("FOR", label)
+        # PL/pgSQL's loop over rows wants its row variable declared.
+        return "DECLARE %s RECORD; BEGIN %s END;" % (var.strip(), _labelled(label, loop))
 
     def leave(self):
         word = self.peek()
@@ -432,6 +435,10 @@ class _Translator:
         if name not in self.conditions:
             raise SqlPlError("a handler for an unknown condition %s" % name)
         return "SQLSTATE " + self.conditions[name]
+
+
+def _labelled(label, loop):
+    return ("<<%s>> " % label if label else "") + loop
 
 
 # Words that start a statement, so never a label after END.

@@ -28,3 +28,7 @@ CREATE FUNCTION qsys.db2_domain(t oid) RETURNS text
 CREATE FUNCTION qsys.db2_base(t oid) RETURNS oid
   LANGUAGE sql STABLE AS $$
     SELECT coalesce((SELECT typbasetype FROM pg_type WHERE oid = t AND typtype = 'd'), t) $$;
+
+-- HEX of a binary string: its bytes, two digits each (the text one is in 10-base.sql).
+CREATE FUNCTION sysibm.hex(x bytea) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT upper(encode(x, 'hex')) $$;
