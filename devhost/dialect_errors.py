@@ -36,7 +36,7 @@ def host_refusal(message, sql=""):
 
 
 _UNTERMINATED = re.compile(r'unterminated quoted string at or near "(?P<text>.*)"$', re.S)
-_SYNTAX = re.compile(r'syntax error at or near "(?P<token>.*)"$', re.S)
+_SYNTAX = re.compile(r'(?:syntax error|trailing junk after numeric literal) at or near "(?P<token>.*)"$', re.S)
 # What the ODBC driver adds to a query it reads through a cursor, which a text
 # quoted back from the statement leaves out.
 _DRIVER_FETCH = re.compile(r';\s*fetch\s+\d+\s+in\s+"SQL_CUR\w*"\s*$', re.I)

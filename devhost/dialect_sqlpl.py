@@ -250,9 +250,11 @@ class _Translator:
         return out + self.semicolon()
 
     def while_(self, label):
-        out = [self.take("WHILE"), self.expr(("DO",))]
-        self.take("DO")
-        out += [" LOOP", self.statements({"END"}), self.end_loop("WHILE", label)]
+        out = [self.take("WHILE"), self.expr(("DO", "LOOP"))]
+        # WHILE c LOOP is PL/pgSQL's own form, ended by END LOOP.
+        kind = "LOOP" if self.peek() == "LOOP" else "WHILE"
+        self.take(kind if kind == "LOOP" else "DO")
+        out += [" LOOP", self.statements({"END"}), self.end_loop(kind, label)]
         return _labelled(label, "".join(out))
 
     def loop(self, label):
@@ -269,6 +271,11 @@ class _Translator:
     def for_(self, label):
         lead = self.take("FOR")
         var = self.take()
+        if self.peek() == "IN":  # PL/pgSQL's own FOR ... IN ... LOOP
+            query = self.take("IN") + self.expr(("LOOP",))
+            self.take("LOOP")
+            return _labelled(label, lead + var + query + " LOOP" + self.statements({"END"})
+                             + self.end_loop("LOOP", label))
         self.take("AS")
         if self.peek(1) == "CURSOR":
             self.take()

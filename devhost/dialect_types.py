@@ -70,7 +70,8 @@ def hex_constants(code, kept):
 
 
 _VALUES = re.compile(r"\bVALUES\s+(?=[^(\s])", re.I)
-_ROW_END = re.compile(r"(?:;|\b(?:ORDER|FETCH|LIMIT|OFFSET|UNION|EXCEPT|INTERSECT|INTO|FOR|WITH)\b)", re.I)
+_ROW_END = re.compile(r"(?:;|\b(?:ORDER|FETCH|LIMIT|OFFSET|UNION|EXCEPT|INTERSECT|INTO|WITH)\b"
+                      r"|\bFOR\s+(?:UPDATE|READ|FETCH)\b)", re.I)
 
 
 def values_rows(code):
