@@ -124,6 +124,13 @@ class _Translator:
             self.i += 1
         return "".join(out)
 
+    def end_label(self):
+        """Whether a label follows END [kind]: a name, not the next
+        statement's keyword or label."""
+        at = self._sig()
+        return (at is not None and self.t[at][0] == "word" and self.peek() not in _STATEMENT_WORDS
+                and self.peek(1) != ":")
+
     def semicolon(self):
         if self.peek() == ";":
             return self.take(";")
@@ -243,7 +250,7 @@ class _Translator:
 
     def end_loop(self, kind, label):
         out = self.take("END") + self.take(kind)
-        if self.peek() not in (";", None) and self.t[self._sig()][0] == "word" and self.peek() not in _STATEMENT_WORDS:
+        if self.end_label():
             out = out[:-len(kind)] + "LOOP" + self.take()
         else:
             out = out[:-len(kind)] + "LOOP" + (" " + label if label else "")
@@ -351,8 +358,7 @@ class _Translator:
         self.not_found.pop()
         self.conditions = saved
         end = self.take("END")
-        if self.i < len(self.t) and self.peek() not in (";", None) and self.t[self._sig()][0] == "word" \
-                and self.peek() not in _STATEMENT_WORDS:
+        if self.end_label():
             end += self.take()
         elif label:
             end += " " + label
