@@ -128,9 +128,11 @@ def _sql_routine(code, kept, sql, written):
     # PostgreSQL keeps a parameter's type without its length (CHAR(500) is
     # bpchar), so the routine is made by a function that records the declared
     # sizes for the catalog, as the host's keeps them.
-    declared = [_declared_type(p) for p in _split_parms(parms)]
-    if function and "returns" in found:
-        declared.append(_declared_type(found["returns"]))
+    # The types as written: the rewritten ones are PostgreSQL's.
+    written_parms, written_found = (as_written[1], as_written[2]) if as_written else (parms, found)
+    declared = [_declared_type(p) for p in _split_parms(written_parms)]
+    if function and "returns" in written_found:
+        declared.append(_declared_type(written_found["returns"]))
     return "SELECT qsys.create_sql_routine(%s, %s, %s, %s, %s)" % (
         _dollar(create, sql + create), _sql_array([d[0] for d in declared], "text"),
         _sql_array([d[1] for d in declared], "integer"), _sql_array([d[2] for d in declared], "integer"),
@@ -153,6 +155,8 @@ _DECLARED_NAMES = {
     "CLOB": ("CLOB", 1048576, None), "DBCLOB": ("DBCLOB", 1048576, None), "BLOB": ("BLOB", 1048576, None),
     "INT": ("INTEGER", None, None), "TIMESTAMP": ("TIMESTMP", None, None),
     "FLOAT": ("DOUBLE", None, None), "DOUBLE PRECISION": ("DOUBLE", None, None),
+    "BINARY": ("BINARY", 1, None), "VARBINARY": ("VARBINARY", None, None), "DECFLOAT": ("DECFLOAT", 34, None),
+    "TIMESTMP": ("TIMESTMP", None, None), "DOUBLE": ("DOUBLE", None, None),
 }
 _UNITS = {"K": 1024, "M": 1024 * 1024, "G": 1024 * 1024 * 1024}
 

@@ -467,7 +467,8 @@ WHERE x.attr <> 'IX';
 -- keeps it under another (NUMERIC and GRAPHIC types become numeric and varchar).
 CREATE FUNCTION qsys.db2_parm_type(t oid, declared text) RETURNS text
   LANGUAGE sql STABLE AS $$
-    SELECT CASE WHEN declared IN ('NUMERIC', 'GRAPHIC', 'VARGRAPHIC', 'DBCLOB') THEN declared
+    SELECT CASE WHEN declared IN ('NUMERIC', 'GRAPHIC', 'VARGRAPHIC', 'DBCLOB', 'BINARY', 'VARBINARY', 'DECFLOAT',
+                                  'ROWID') THEN declared
                 ELSE qsys.db2_type(t) END $$;
 
 -- Routines. A specific name is the routine name, unless the name is overloaded.
@@ -506,7 +507,8 @@ SELECT r.oid, r.lib, r.name, r.specific, r.prokind,
        a.ord::integer AS pos,
        CASE a.mode WHEN 'o' THEN 'OUT' WHEN 'b' THEN 'INOUT' WHEN 't' THEN 'OUT' ELSE 'IN' END AS mode,
        upper(coalesce(r.argnames[a.ord], 'PARM' || a.ord))::varchar(128) AS pname,
-       r.types[a.ord] AS typid,
+       -- A DB2 type's domain (12-types.sql) as the type it stands for; its name is in decltype.
+       qsys.db2_base(r.types[a.ord]) AS typid,
        coalesce(pd.length, pa.length) AS length, CASE WHEN pd.procoid IS NULL THEN pa.scale ELSE pd.scale END AS scale,
        pd.type AS decltype
 FROM qsys.routines r
@@ -525,9 +527,9 @@ SELECT p.lib AS specific_schema, p.specific AS specific_name,
        CASE WHEN p.typid = 'numeric'::regtype THEN coalesce(p.length, 15)
             ELSE qsys.db2_precision(p.typid, -1) END AS numeric_precision,
        CASE WHEN p.typid IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(p.length, 256)
-            WHEN p.typid = 'text'::regtype THEN coalesce(p.length, 1048576) END AS character_maximum_length,
+            WHEN p.typid IN ('text'::regtype, 'bytea'::regtype) THEN coalesce(p.length, 1048576) END AS character_maximum_length,
        CASE WHEN p.typid IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(p.length, 256)
-            WHEN p.typid = 'text'::regtype THEN coalesce(p.length, 1048576) END AS character_octet_length,
+            WHEN p.typid IN ('text'::regtype, 'bytea'::regtype) THEN coalesce(p.length, 1048576) END AS character_octet_length,
        CASE WHEN p.typid IN ('bpchar'::regtype, 'varchar'::regtype, 'text'::regtype) THEN 37 END AS ccsid,
        'YES'::varchar(3) AS is_nullable,
        p.lib AS specific_schema_system,
@@ -539,18 +541,19 @@ UNION ALL
 -- the host: mode OUT, no name, row type 'R' (sizes in qsys.parm_attr under
 -- that ordinal).
 SELECT r.lib, r.specific, (cardinality(r.modes) + 1)::integer, 'OUT'::varchar(5), NULL::varchar(128),
-       qsys.db2_parm_type(r.prorettype, pd.type)::varchar(128),
-       CASE WHEN r.prorettype = 'numeric'::regtype THEN coalesce(CASE WHEN pd.procoid IS NULL THEN pa.scale ELSE pd.scale END, 5)
-            ELSE qsys.db2_scale(r.prorettype, -1) END,
-       CASE WHEN r.prorettype = 'numeric'::regtype THEN coalesce(pd.length, pa.length, 15)
-            ELSE qsys.db2_precision(r.prorettype, -1) END,
-       CASE WHEN r.prorettype IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(pd.length, pa.length, 256)
-            WHEN r.prorettype = 'text'::regtype THEN coalesce(pd.length, 1048576) END,
-       CASE WHEN r.prorettype IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(pd.length, pa.length, 256)
-            WHEN r.prorettype = 'text'::regtype THEN coalesce(pd.length, 1048576) END,
-       CASE WHEN r.prorettype IN ('bpchar'::regtype, 'varchar'::regtype, 'text'::regtype) THEN 37 END,
+       qsys.db2_parm_type(rt.t, pd.type)::varchar(128),
+       CASE WHEN rt.t = 'numeric'::regtype THEN coalesce(CASE WHEN pd.procoid IS NULL THEN pa.scale ELSE pd.scale END, 5)
+            ELSE qsys.db2_scale(rt.t, -1) END,
+       CASE WHEN rt.t = 'numeric'::regtype THEN coalesce(pd.length, pa.length, 15)
+            ELSE qsys.db2_precision(rt.t, -1) END,
+       CASE WHEN rt.t IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(pd.length, pa.length, 256)
+            WHEN rt.t IN ('text'::regtype, 'bytea'::regtype) THEN coalesce(pd.length, 1048576) END,
+       CASE WHEN rt.t IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(pd.length, pa.length, 256)
+            WHEN rt.t IN ('text'::regtype, 'bytea'::regtype) THEN coalesce(pd.length, 1048576) END,
+       CASE WHEN rt.t IN ('bpchar'::regtype, 'varchar'::regtype, 'text'::regtype) THEN 37 END,
        'YES'::varchar(3), r.lib, 'R'::char(1), NULL::varchar(2000)
 FROM qsys.routines r
+CROSS JOIN LATERAL (SELECT qsys.db2_base(r.prorettype) AS t) rt
 LEFT JOIN qsys.parm_decl pd ON pd.procoid = r.oid AND pd.ordinal = cardinality(r.modes) + 1
 LEFT JOIN qsys.parm_attr pa ON pa.lib = r.lib AND pa.routine = r.name AND pa.ordinal = cardinality(r.modes) + 1
 WHERE r.prokind = 'f' AND NOT r.proretset AND r.prorettype NOT IN ('record'::regtype, 'void'::regtype);

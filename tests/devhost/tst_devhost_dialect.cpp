@@ -186,6 +186,20 @@ TEST_F(DevhostDialectTest, Db2ColumnTypesAreTakenAndGivenBack)
                   .toString(),
         "ROWID");
 
+    // A routine's parameters of these types keep their DB2 type and declared size in SYSPARMS.
+    ASSERT_TRUE(m_db->exec(lib("CREATE PROCEDURE %1.PT (IN A CLOB(1K), IN B BLOB(2M), IN C GRAPHIC(5), IN D "
+                               "BINARY(4), IN E DECFLOAT(16), INOUT F TIMESTMP) LANGUAGE SQL SET F = F")))
+        << m_db->lastError().toStdString();
+    const auto parms = m_db->query(lib("SELECT PARAMETER_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION "
+                                       "FROM QSYS2.SYSPARMS WHERE SPECIFIC_SCHEMA = '%1' AND SPECIFIC_NAME = 'PT' "
+                                       "ORDER BY ORDINAL_POSITION"));
+    QStringList got;
+    for (const auto &r : parms)
+        got << QStringLiteral("%1 %2 %3 %4").arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
+    EXPECT_EQ(got,
+        QStringList({ "A CLOB 1024 ", "B BLOB 2097152 ", "C GRAPHIC 5 ", "D BINARY 4 ", "E DECFLOAT  16", "F TIMESTMP  " }))
+        << m_db->lastError().toStdString();
+
     // VALUES takes rows without parentheses, a value a row.
     EXPECT_EQ(m_db->scalar(QStringLiteral("VALUES 1")).toString(), "1") << m_db->lastError().toStdString();
     const auto rows = m_db->query(QStringLiteral("VALUES 1, 2"));
