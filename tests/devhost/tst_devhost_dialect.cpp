@@ -161,8 +161,8 @@ TEST_F(DevhostDialectTest, Db2ColumnTypesAreTakenAndGivenBack)
         const QString what = QString::fromLatin1(c.type);
         ASSERT_TRUE(m_db->exec(QStringLiteral("CREATE TABLE %1.%2 (A %3, K INTEGER)").arg(m_lib, table, what)))
             << c.type << ": " << m_db->lastError().toStdString();
-        EXPECT_TRUE(m_db->exec(QStringLiteral("INSERT INTO %1.%2 (A, K) VALUES (%3, 1)")
-                                   .arg(m_lib, table, QString::fromLatin1(c.value))))
+        EXPECT_TRUE(m_db->exec(
+            QStringLiteral("INSERT INTO %1.%2 (A, K) VALUES (%3, 1)").arg(m_lib, table, QString::fromLatin1(c.value))))
             << c.type << ": " << m_db->lastError().toStdString();
         EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT A FROM %1.%2").arg(m_lib, table)).toString().trimmed().toLower(),
             QString::fromLatin1(c.selected).toLower())
@@ -197,7 +197,8 @@ TEST_F(DevhostDialectTest, Db2ColumnTypesAreTakenAndGivenBack)
     for (const auto &r : parms)
         got << QStringLiteral("%1 %2 %3 %4").arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
     EXPECT_EQ(got,
-        QStringList({ "A CLOB 1024 ", "B BLOB 2097152 ", "C GRAPHIC 5 ", "D BINARY 4 ", "E DECFLOAT  16", "F TIMESTMP  " }))
+        QStringList(
+            { "A CLOB 1024 ", "B BLOB 2097152 ", "C GRAPHIC 5 ", "D BINARY 4 ", "E DECFLOAT  16", "F TIMESTMP  " }))
         << m_db->lastError().toStdString();
 
     // VALUES takes rows without parentheses, a value a row.
@@ -249,8 +250,8 @@ TEST_F(DevhostDialectTest, SqlPlRoutinesCompileAndRun)
             "END IF; SET P_OUT = P_OUT + I; END WHILE W1; END",
             "10" },
         { "REPEAT", "BEGIN REPEAT SET P_OUT = P_OUT * 2; UNTIL P_OUT > 10 END REPEAT; END", "16" },
-        { "LOOP and LEAVE",
-            "BEGIN L: LOOP SET P_OUT = P_OUT + 1; IF P_OUT >= 4 THEN LEAVE L; END IF; END LOOP L; END", "4" },
+        { "LOOP and LEAVE", "BEGIN L: LOOP SET P_OUT = P_OUT + 1; IF P_OUT >= 4 THEN LEAVE L; END IF; END LOOP L; END",
+            "4" },
         { "FOR over a query",
             "BEGIN FOR R AS SELECT K FROM (VALUES 1, 2, 3) AS X(K) DO SET P_OUT = P_OUT + R.K; END FOR; END", "7" },
         { "cursor with a CONTINUE handler for NOT FOUND",
@@ -264,8 +265,9 @@ TEST_F(DevhostDialectTest, SqlPlRoutinesCompileAndRun)
             "BEGIN DECLARE EXIT HANDLER FOR SQLSTATE '75001' SET P_OUT = -1; "
             "SIGNAL SQLSTATE '75001' SET MESSAGE_TEXT = 'stop'; SET P_OUT = 99; END",
             "-1" },
-        { "a condition name", "BEGIN DECLARE STOP CONDITION FOR SQLSTATE '75002'; "
-                              "DECLARE EXIT HANDLER FOR STOP SET P_OUT = -2; SIGNAL STOP; END",
+        { "a condition name",
+            "BEGIN DECLARE STOP CONDITION FOR SQLSTATE '75002'; "
+            "DECLARE EXIT HANDLER FOR STOP SET P_OUT = -2; SIGNAL STOP; END",
             "-2" },
         { "an EXIT handler for SQLEXCEPTION",
             "BEGIN DECLARE EXIT HANDLER FOR SQLEXCEPTION SET P_OUT = -3; SET P_OUT = 1 / 0; END", "-3" },
