@@ -109,8 +109,8 @@ ERRORS = [
     ("42P01", r'(?:missing FROM-clause entry|invalid reference to FROM-clause entry) for table', "42703",
      _correlation, -206),
     # Objects that exist already.
-    ("42P07", r'relation "(?P<name>[^"]+)" already exists$', "42710", "SQL0601 {name} in {lib} type *FILE already exists.",
-     -601),
+    ("42P07", r'relation "(?P<name>[^"]+)" already exists$', "42710",
+     "SQL0601 {name} in {lib} type *FILE already exists.", -601),
     ("42P06", r'schema "(?P<name>[^"]+)" already exists$', "42710", "SQL0601 {name} in QSYS type *LIB already exists.",
      -601),
     ("42723", r'(?:function|procedure) "?(?P<name>[^"(]+)"? already exists', "42723",

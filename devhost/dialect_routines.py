@@ -46,6 +46,14 @@ _DROP_TRIGGER = re.compile(r"^\s*DROP\s+TRIGGER\s+%s\s*;?\s*$" % _QUALIFIED, re.
 
 
 
+def _not_taken(error):
+    """A statement that fails as the host's parser would, naming the SQL PL
+    statement that has no translation here."""
+    reason = str(error)
+    return _host_error_call("42601", "SQL0104 Token %s was not valid. %s%s." % (error.token, reason[:1].upper(),
+                                                                                reason[1:]))
+
+
 def _routine_parts(code, kept):
     """The heading of CREATE PROCEDURE/FUNCTION ... LANGUAGE SQL <body>: its
     match, the parameter list, the clauses found and where the body starts;
@@ -109,7 +117,7 @@ def _sql_routine(code, kept, sql, written):
         try:
             pg_body = pl_body(pg_body)
         except SqlPlError as e:
-            return _host_error_call("42601", "SQL0104 Token %s was not valid. %s" % (e.token, e))
+            return _not_taken(e)
     else:
         language = "sql"
     name = (m.group("lib") + "." if m.group("lib") else "") + m.group("name")
@@ -267,7 +275,7 @@ def _sql_trigger(code, kept, sql):
     try:
         action = pl_statements(_restore(body, kept))
     except SqlPlError as e:
-        return _host_error_call("42601", "SQL0104 Token %s was not valid. %s" % (e.token, e))
+        return _not_taken(e)
     return "SELECT qsys.create_sql_trigger(%s, '%s', %s, %s, %s, '%s', %s, %s, %s)" % (
         "'%s'" % lib if lib else "NULL", m.group("name"), _dollar(_restore(head, kept), sql),
         "'DECLARE\n%s'" % aliases if aliases else "NULL", _dollar(action, sql),

@@ -162,7 +162,7 @@ class _Translator:
         if loop:
             return loop(label)
         if label:
-            raise SqlPlError("a label before %s" % first)
+            raise SqlPlError("a label before %s is not taken here" % first)
         handler = {"SET": self.set_, "IF": self.if_, "CASE": self.case, "LEAVE": self.leave,
                    "ITERATE": self.leave, "SIGNAL": self.signal, "VALUES": self.values,
                    "DECLARE": self.misplaced_declare}.get(first)
@@ -176,7 +176,7 @@ class _Translator:
         return self.expr(()) + self.semicolon()
 
     def misplaced_declare(self):
-        raise SqlPlError("DECLARE after the first statement of a block")
+        raise SqlPlError("DECLARE after the first statement of a block is not taken here")
 
     def set_(self):
         if self.peek(1) in _NOT_ASSIGNMENTS:
@@ -384,13 +384,13 @@ class _Translator:
                 if self.peek() != ",":
                     break
                 self.take(",")
+            if first == "CONTINUE" and conds != ["NOT FOUND"]:
+                raise SqlPlError("a CONTINUE handler for other than NOT FOUND is not taken here")
+            if first != "CONTINUE" and ("NOT FOUND" in conds or "SQLWARNING" in conds):
+                raise SqlPlError("an EXIT handler for NOT FOUND or SQLWARNING is not taken here")
             action = self.statement().strip()
             if first == "CONTINUE":
-                if conds != ["NOT FOUND"]:
-                    raise SqlPlError("a CONTINUE handler for other than NOT FOUND")
                 return "not_found", action
-            if "NOT FOUND" in conds or "SQLWARNING" in conds:
-                raise SqlPlError("an EXIT handler for NOT FOUND or SQLWARNING")
             return "exit", "WHEN %s THEN %s" % (" OR ".join(conds), action)
         name = self.take().strip()
         if self.peek() == "CONDITION":
@@ -504,7 +504,7 @@ def pl_statements(text):
     try:
         out = t.statements(set())
         if t.i < len(t.t):
-            raise SqlPlError("%s was not expected." % t.t[t.i][1])
+            raise SqlPlError("%s was not expected" % t.t[t.i][1])
     except SqlPlError as e:
         at = t._sig()
         if at is not None:
