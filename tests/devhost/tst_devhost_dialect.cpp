@@ -276,6 +276,10 @@ TEST_F(DevhostDialectTest, SqlPlRoutinesCompileAndRun)
         { "VALUES INTO", "BEGIN VALUES P_OUT + 7 INTO P_OUT; END", "8" },
         { "RETURN", "BEGIN SET P_OUT = 2; RETURN; SET P_OUT = 3; END", "2" },
         { "BEGIN ATOMIC", "BEGIN ATOMIC SET P_OUT = P_OUT - 1; END", "0" },
+        { "statement words inside strings and comments",
+            "BEGIN DECLARE S VARCHAR(20) DEFAULT 'x; END; SET'; /* SET P_OUT = 9; END */ SET P_OUT = LENGTH(S); "
+            "-- SET P_OUT = 8; END\n END",
+            "11" },
     };
     int n = 0;
     for (const auto &c : cases) {
