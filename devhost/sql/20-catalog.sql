@@ -159,9 +159,10 @@ CREATE FUNCTION qsys.sysname(n text, num bigint) RETURNS text
 
 -- STABLE as format_type is: an IMMUTABLE SQL function calling it would not be
 -- inlined, and SYSCOLUMNS would run it as a query of its own for every row.
+-- The DB2 types PostgreSQL lacks are domains of their name (12-types.sql).
 CREATE FUNCTION qsys.db2_type(t oid) RETURNS text
   LANGUAGE sql STABLE AS $$
-    SELECT CASE t
+    SELECT coalesce(qsys.db2_domain(t), CASE t
       WHEN 'int2'::regtype THEN 'SMALLINT' WHEN 'int4'::regtype THEN 'INTEGER'
       WHEN 'int8'::regtype THEN 'BIGINT' WHEN 'numeric'::regtype THEN 'DECIMAL'
       WHEN 'float4'::regtype THEN 'REAL' WHEN 'float8'::regtype THEN 'DOUBLE'
@@ -170,7 +171,7 @@ CREATE FUNCTION qsys.db2_type(t oid) RETURNS text
       WHEN 'time'::regtype THEN 'TIME' WHEN 'timestamp'::regtype THEN 'TIMESTMP'
       WHEN 'timestamptz'::regtype THEN 'TIMESTMP' WHEN 'bytea'::regtype THEN 'BLOB'
       WHEN 'bool'::regtype THEN 'SMALLINT' WHEN 'refcursor'::regtype THEN 'RESULT SET'
-      ELSE upper(format_type(t, NULL)) END $$;
+      ELSE upper(format_type(t, NULL)) END) $$;
 
 CREATE FUNCTION qsys.db2_precision(t oid, m integer) RETURNS integer
   LANGUAGE sql IMMUTABLE AS $$
@@ -275,12 +276,14 @@ SELECT f.lib, f.name, f.sysname, f.attr, f.reloid,
        upper(a.attname)::varchar(128) AS colname,
        qsys.sysname(a.attname, a.attnum) AS syscolname,
        a.attnum::integer AS pos,
-       a.atttypid AS typid, a.atttypmod AS typmod,
+       qsys.db2_base(a.atttypid) AS typid, a.atttypmod AS typmod,
        NOT a.attnotnull AS nullable,
        a.atthasdef AS hasdef,
        dc.description COLLATE "default" AS text,
        qsys.sysname(bc.relname, bc.oid::bigint) AS fmt,
-       f.baseoid, f.owner, f.upd
+       f.baseoid, f.owner, f.upd,
+       -- The type as declared: a DB2 type's domain (typid is the type it stands for).
+       a.atttypid AS decltypid
 FROM qsys.files f
 JOIN pg_class bc ON bc.oid = f.baseoid
 JOIN pg_attribute a ON a.attrelid = f.baseoid AND a.attnum > 0 AND NOT a.attisdropped
@@ -319,7 +322,7 @@ GRANT SELECT ON qsys.files, qsys.fields, qsys.keyfields TO :"users";
 -- An SQL function of one query, so that the planner inlines it.
 CREATE FUNCTION qsys.file_size(base oid) RETURNS TABLE (nfields smallint, reclen integer)
   LANGUAGE sql STABLE AS $$
-    SELECT count(*)::smallint, coalesce(sum(qsys.db2_storage(a.atttypid, a.atttypmod)), 0)::integer
+    SELECT count(*)::smallint, coalesce(sum(qsys.db2_storage(qsys.db2_base(a.atttypid), a.atttypmod)), 0)::integer
     FROM pg_attribute a WHERE a.attrelid = base AND a.attnum > 0 AND NOT a.attisdropped $$;
 
 CREATE VIEW qsys.xlfi_set AS
@@ -431,7 +434,7 @@ SELECT x.colname::varchar(128) AS column_name,
        x.name::varchar(128) AS table_name,
        x.owner::varchar(128) AS table_owner,
        x.pos AS ordinal_position,
-       qsys.db2_type(x.typid)::varchar(8) AS data_type,
+       qsys.db2_type(x.decltypid)::varchar(8) AS data_type,
        qsys.db2_length(x.typid, x.typmod) AS length,
        qsys.db2_scale(x.typid, x.typmod) AS numeric_scale,
        CASE WHEN x.nullable THEN 'Y' ELSE 'N' END::char(1) AS is_nullable,
@@ -441,7 +444,10 @@ SELECT x.colname::varchar(128) AS column_name,
        left(coalesce(x.text, x.colname), 60)::varchar(60) AS column_heading,
        qsys.db2_storage(x.typid, x.typmod) AS storage,
        qsys.db2_precision(x.typid, x.typmod) AS numeric_precision,
-       CASE WHEN qsys.db2_charlen(x.typid, x.typmod) IS NOT NULL THEN 37 END AS ccsid,
+       -- Binary strings have no code page (65535), graphic ones are UTF-16 (1200).
+       CASE WHEN x.typid = 'bytea'::regtype THEN 65535
+            WHEN x.decltypid IN ('sysibm.graphic'::regtype, 'sysibm.vargraphic'::regtype, 'sysibm.dbclob'::regtype)
+            THEN 1200 WHEN qsys.db2_charlen(x.typid, x.typmod) IS NOT NULL THEN 37 END AS ccsid,
        x.lib::varchar(128) AS table_schema,
        pg_get_expr(ad.adbin, ad.adrelid) AS column_default,
        qsys.db2_charlen(x.typid, x.typmod) AS character_maximum_length,
@@ -461,7 +467,8 @@ WHERE x.attr <> 'IX';
 -- keeps it under another (NUMERIC and GRAPHIC types become numeric and varchar).
 CREATE FUNCTION qsys.db2_parm_type(t oid, declared text) RETURNS text
   LANGUAGE sql STABLE AS $$
-    SELECT CASE WHEN declared IN ('NUMERIC', 'GRAPHIC', 'VARGRAPHIC', 'DBCLOB') THEN declared
+    SELECT CASE WHEN declared IN ('NUMERIC', 'GRAPHIC', 'VARGRAPHIC', 'DBCLOB', 'BINARY', 'VARBINARY', 'DECFLOAT',
+                                  'ROWID') THEN declared
                 ELSE qsys.db2_type(t) END $$;
 
 -- Routines. A specific name is the routine name, unless the name is overloaded.
@@ -500,7 +507,8 @@ SELECT r.oid, r.lib, r.name, r.specific, r.prokind,
        a.ord::integer AS pos,
        CASE a.mode WHEN 'o' THEN 'OUT' WHEN 'b' THEN 'INOUT' WHEN 't' THEN 'OUT' ELSE 'IN' END AS mode,
        upper(coalesce(r.argnames[a.ord], 'PARM' || a.ord))::varchar(128) AS pname,
-       r.types[a.ord] AS typid,
+       -- A DB2 type's domain (12-types.sql) as the type it stands for; its name is in decltype.
+       qsys.db2_base(r.types[a.ord]) AS typid,
        coalesce(pd.length, pa.length) AS length, CASE WHEN pd.procoid IS NULL THEN pa.scale ELSE pd.scale END AS scale,
        pd.type AS decltype
 FROM qsys.routines r
@@ -519,9 +527,9 @@ SELECT p.lib AS specific_schema, p.specific AS specific_name,
        CASE WHEN p.typid = 'numeric'::regtype THEN coalesce(p.length, 15)
             ELSE qsys.db2_precision(p.typid, -1) END AS numeric_precision,
        CASE WHEN p.typid IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(p.length, 256)
-            WHEN p.typid = 'text'::regtype THEN coalesce(p.length, 1048576) END AS character_maximum_length,
+            WHEN p.typid IN ('text'::regtype, 'bytea'::regtype) THEN coalesce(p.length, 1048576) END AS character_maximum_length,
        CASE WHEN p.typid IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(p.length, 256)
-            WHEN p.typid = 'text'::regtype THEN coalesce(p.length, 1048576) END AS character_octet_length,
+            WHEN p.typid IN ('text'::regtype, 'bytea'::regtype) THEN coalesce(p.length, 1048576) END AS character_octet_length,
        CASE WHEN p.typid IN ('bpchar'::regtype, 'varchar'::regtype, 'text'::regtype) THEN 37 END AS ccsid,
        'YES'::varchar(3) AS is_nullable,
        p.lib AS specific_schema_system,
@@ -533,18 +541,19 @@ UNION ALL
 -- the host: mode OUT, no name, row type 'R' (sizes in qsys.parm_attr under
 -- that ordinal).
 SELECT r.lib, r.specific, (cardinality(r.modes) + 1)::integer, 'OUT'::varchar(5), NULL::varchar(128),
-       qsys.db2_parm_type(r.prorettype, pd.type)::varchar(128),
-       CASE WHEN r.prorettype = 'numeric'::regtype THEN coalesce(CASE WHEN pd.procoid IS NULL THEN pa.scale ELSE pd.scale END, 5)
-            ELSE qsys.db2_scale(r.prorettype, -1) END,
-       CASE WHEN r.prorettype = 'numeric'::regtype THEN coalesce(pd.length, pa.length, 15)
-            ELSE qsys.db2_precision(r.prorettype, -1) END,
-       CASE WHEN r.prorettype IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(pd.length, pa.length, 256)
-            WHEN r.prorettype = 'text'::regtype THEN coalesce(pd.length, 1048576) END,
-       CASE WHEN r.prorettype IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(pd.length, pa.length, 256)
-            WHEN r.prorettype = 'text'::regtype THEN coalesce(pd.length, 1048576) END,
-       CASE WHEN r.prorettype IN ('bpchar'::regtype, 'varchar'::regtype, 'text'::regtype) THEN 37 END,
+       qsys.db2_parm_type(rt.t, pd.type)::varchar(128),
+       CASE WHEN rt.t = 'numeric'::regtype THEN coalesce(CASE WHEN pd.procoid IS NULL THEN pa.scale ELSE pd.scale END, 5)
+            ELSE qsys.db2_scale(rt.t, -1) END,
+       CASE WHEN rt.t = 'numeric'::regtype THEN coalesce(pd.length, pa.length, 15)
+            ELSE qsys.db2_precision(rt.t, -1) END,
+       CASE WHEN rt.t IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(pd.length, pa.length, 256)
+            WHEN rt.t IN ('text'::regtype, 'bytea'::regtype) THEN coalesce(pd.length, 1048576) END,
+       CASE WHEN rt.t IN ('bpchar'::regtype, 'varchar'::regtype) THEN coalesce(pd.length, pa.length, 256)
+            WHEN rt.t IN ('text'::regtype, 'bytea'::regtype) THEN coalesce(pd.length, 1048576) END,
+       CASE WHEN rt.t IN ('bpchar'::regtype, 'varchar'::regtype, 'text'::regtype) THEN 37 END,
        'YES'::varchar(3), r.lib, 'R'::char(1), NULL::varchar(2000)
 FROM qsys.routines r
+CROSS JOIN LATERAL (SELECT qsys.db2_base(r.prorettype) AS t) rt
 LEFT JOIN qsys.parm_decl pd ON pd.procoid = r.oid AND pd.ordinal = cardinality(r.modes) + 1
 LEFT JOIN qsys.parm_attr pa ON pa.lib = r.lib AND pa.routine = r.name AND pa.ordinal = cardinality(r.modes) + 1
 WHERE r.prokind = 'f' AND NOT r.proretset AND r.prorettype NOT IN ('record'::regtype, 'void'::regtype);

@@ -1,0 +1,172 @@
+"""Statement rewriting: the DB2 for i forms PostgreSQL's grammar cannot take."""
+import re
+
+from dialect_text import (_NAME, _SAVEPOINTS, _close_paren, _host_error_call, _protect, _restore)
+from dialect_routines import _DROP_TRIGGER, _sql_routine, _sql_trigger
+from dialect_types import hex_constants, pg_types, values_rows
+
+_ISOLATION = {"NC": "READ UNCOMMITTED", "NONE": "READ UNCOMMITTED", "UR": "READ UNCOMMITTED",
+              "CHG": "READ UNCOMMITTED", "CS": "READ COMMITTED", "RS": "REPEATABLE READ",
+              "ALL": "REPEATABLE READ", "RR": "SERIALIZABLE"}
+
+_RESERVED_ALIASES = "UNIQUE|PRIMARY|CHECK|USER|ORDER|GROUP|TABLE|COLUMN|DEFAULT|FOREIGN|REFERENCES"
+
+
+def _qualify_casts(code):
+    """CHAR(x[, n]) and INTEGER(x)/INT(x) as functions become sysibm.char( /
+    sysibm.integer(. A type with a length, like CHAR(10) in a column
+    definition or a cast, is left alone."""
+    out = []
+    pos = 0
+    for m in re.finditer(r"(?<![\w.$#@\"])(CHAR|CHARACTER|INTEGER|INT)\s*(?=\()", code, re.I):
+        if m.start() < pos:
+            continue
+        open_at = m.end()
+        close_at = _close_paren(code, open_at)
+        inner = code[open_at + 1:close_at] if close_at > 0 else ""
+        name = m.group(1).upper()
+        if name in ("CHAR", "CHARACTER") and re.fullmatch(r"\s*\d+\s*", inner):
+            continue
+        prev = code[:m.start()].rstrip()
+        if re.search(r"\bAS$", prev, re.I) and name in ("CHAR", "CHARACTER"):
+            continue
+        out.append(code[pos:m.start()])
+        out.append("sysibm." + ("char" if name.startswith("CHAR") else "integer"))
+        pos = m.end()
+    out.append(code[pos:])
+    return "".join(out)
+
+
+# The schema list psqlodbc reads for SQLTables(SQL_ALL_SCHEMAS). A host's
+# driver lists its libraries in upper case (DEMOLIB, QSYS2), the names its
+# catalog files hold; PostgreSQL keeps the unquoted schemas in lower case.
+# Only this list changes: upper-case catalog restrictions already find the
+# lower-case objects (psqlodbc tries a name again in lower case when the
+# upper-case one finds nothing). PostgreSQL's own pg_* schemas (the temporary
+# ones of other sessions among them) are no libraries and stay out.
+_SCHEMA_LIST = re.compile(
+    r"^(\s*SELECT\s+NULL\s*,\s*)nspname(\s*,\s*NULL\s+FROM\s+pg_catalog\.pg_namespace\s+n\s+WHERE)(?=\s)", re.I)
+
+
+def _upper_library_list(code):
+    # The alias makes ORDER BY nspname sort the names as they are returned. A
+    # user lists the libraries it may use, as the catalog views show their objects.
+    return _SCHEMA_LIST.sub(
+        r"\1upper(nspname) AS nspname\2 nspname !~ '^pg_' AND has_schema_privilege(n.oid, 'USAGE') AND", code, count=1)
+
+
+# schema and takes no library before the index's name.
+_CREATE_INDEX = re.compile(r"""^(\s*CREATE\s+(?:UNIQUE\s+(?:WHERE\s+NOT\s+NULL\s+)?)?(?:ENCODED\s+VECTOR\s+)?INDEX\s+)
+    (?P<lib>%s)\s*[./]\s*(?P<name>%s)\s+ON\s+(?:(?P<tlib>%s)\s*[./]\s*)?(?P<table>%s)""" % (_NAME, _NAME, _NAME, _NAME),
+                           re.I | re.X)
+
+
+def _create_index(code):
+    """The index made in its table's library under its own name; an index
+    named into another library than its table's is refused in the host's
+    words, as this host cannot keep it there."""
+    m = _CREATE_INDEX.match(code)
+    if not m:
+        return None
+    if m.group("tlib") and m.group("tlib").upper() != m.group("lib").upper():
+        return _host_error_call("42601", "SQL0104 Token %s was not valid. Valid tokens: ON. This host keeps an index "
+                                "in the library of its table %s/%s." % (m.group("lib").upper(), m.group("tlib").upper(),
+                                                                        m.group("table").upper()))
+    return "%s%s ON %s%s%s" % (m.group(1), m.group("name"), m.group("tlib") + "." if m.group("tlib") else "",
+                               m.group("table"), code[m.end():])
+
+
+# REFERENCING with a delimited name ("n"): this host takes only ordinary
+# identifiers there, as its catalog keeps the names in upper case.
+_QUOTED_REFERENCE = re.compile(r"""^\s*CREATE\s+(?:OR\s+REPLACE\s+)?TRIGGER\b.*?\bREFERENCING\b
+    (?:\s+(?:(?:OLD|NEW)(?:\s+ROW|\s+TABLE)?|OLD_TABLE|NEW_TABLE)\s+(?:AS\s+)?%s)*
+    \s+(?:(?:OLD|NEW)(?:\s+ROW|\s+TABLE)?|OLD_TABLE|NEW_TABLE)\s+(?:AS\s+)?(?P<quoted>\x00\d+\x00)""" % _NAME,
+                               re.I | re.X | re.S)
+
+
+def _quoted_reference(code, kept):
+    m = _QUOTED_REFERENCE.match(code)
+    if not m:
+        return None
+    return _host_error_call("42601", "SQL0104 Token %s was not valid. Valid tokens: an ordinary identifier. This "
+                            "host takes REFERENCING names undelimited." % _restore(m.group("quoted"), kept))
+
+
+
+def _drop_trigger(code):
+    m = _DROP_TRIGGER.match(code)
+    if not m:
+        return None
+    return "SELECT qsys.drop_trigger(%s, '%s')" % ("'%s'" % m.group("lib") if m.group("lib") else "NULL",
+                                                   m.group("name"))
+
+
+def rewrite(sql):
+    code, kept = _protect(sql)
+    original = code
+    code = _upper_library_list(code)
+    code = _qualify_casts(code)
+    code = pg_types(hex_constants(values_rows(code), kept))
+    # WITH NC | NONE | UR | CHG | CS | RS | ALL | RR at the end of a statement.
+    code = re.sub(r"\s+WITH\s+(NC|NONE|UR|CHG|CS|RS|ALL|RR)\s*(?=;|$)", "", code, flags=re.I)
+    # SET TRANSACTION ISOLATION LEVEL x: DB2 keeps it for the connection.
+    code = re.sub(r"\bSET\s+TRANSACTION\s+ISOLATION\s+LEVEL\s+(NC|NONE|UR|CHG|CS|RS|ALL|RR)\b",
+                  lambda m: "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL "
+                  + _ISOLATION[m.group(1).upper()], code, flags=re.I)
+    code = re.sub(r"\bSET\s+TRANSACTION\s+ISOLATION\s+LEVEL\b",
+                  "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL", code, flags=re.I)
+    # System naming LIB/FILE after the keywords that name a table or routine.
+    code = re.sub(r"\b(FROM|JOIN|INTO|UPDATE|TABLE|CALL|PROCEDURE|FUNCTION|VIEW|TRIGGER|INDEX)(\s+)([A-Za-z_#$@][\w#$@]*)/([A-Za-z_#$@][\w#$@]*)",
+                  r"\1\2\3.\4", code, flags=re.I)
+    # QTEMP.X is the job's own file: the unqualified name finds the job's
+    # temporary view first, else the shared qtemp.x that reports it missing.
+    code = re.sub(r"(?<![\w#$@.\x00])QTEMP\s*\.\s*(?=[A-Za-z_#$@\x00])", "", code, flags=re.I)
+    # Column aliases that are reserved words in PostgreSQL but not in DB2.
+    code = re.sub(r"\bAS(\s+)(%s)\b" % _RESERVED_ALIASES,
+                  lambda m: 'AS%s"%s"' % (m.group(1), m.group(2).lower()), code, flags=re.I)
+    # CURRENT DATE / TIME / TIMESTAMP / SERVER / SCHEMA.
+    code = re.sub(r"\bCURRENT\s+(DATE|TIME|TIMESTAMP)\b", lambda m: "CURRENT_" + m.group(1).upper(),
+                  code, flags=re.I)
+    code = re.sub(r"\bCURRENT\s+SERVER\b", "current_database()", code, flags=re.I)
+    code = re.sub(r"\bSET\s+(?:CURRENT\s+)?SCHEMA\s*=?\s*([A-Za-z_#$@][\w#$@]*)\s*(?=;|$)",
+                  r'SET search_path = \1, "$user", public, sysibm, qtemp', code, flags=re.I)
+    code = re.sub(r"\bCURRENT\s+SCHEMA\b", "CURRENT_SCHEMA", code, flags=re.I)
+    # DROP SPECIFIC PROCEDURE/FUNCTION name: the specific name is the routine name.
+    code = re.sub(r"\bDROP\s+SPECIFIC\s+(PROCEDURE|FUNCTION|ROUTINE)\b", r"DROP \1", code, flags=re.I)
+    # OPTIMIZE FOR n ROWS has no PostgreSQL counterpart and changes no result.
+    code = re.sub(r"\s+OPTIMIZE\s+FOR\s+\d+\s+ROWS?\b", "", code, flags=re.I)
+    # SQL routines and triggers: whole statements of their own.
+    prefix = _SAVEPOINTS.match(code).end()
+    statement = _sql_routine(code[prefix:], kept, sql, original[_SAVEPOINTS.match(original).end():])
+    if statement is None:
+        statement = _sql_trigger(code[prefix:], kept, sql)
+    if statement is not None:
+        return _restore(code[:prefix], kept) + statement
+    for other in (_drop_trigger, _create_index, lambda c: _quoted_reference(c, kept)):
+        statement = other(code[prefix:])
+        if statement is not None:
+            return _restore(code[:prefix], kept) + _restore(statement, kept)
+    if code == original:
+        return sql
+    return _restore(code, kept)
+
+
+# --- optimizer debug messages ---------------------------------------------
+
+# A query, also as psqlodbc declares a cursor for it (UseDeclareFetch).
+_QUERY = re.compile(r"""\s*(?:DECLARE\s+(?:"[^"]*"|\S+)\s+(?:BINARY\s+)?(?:(?:NO\s+)?SCROLL\s+)?CURSOR\s+
+                        (?:WITH(?:OUT)?\s+HOLD\s+)?FOR\s+)?(?=(?:SELECT|WITH|VALUES)\b)""", re.I | re.X)
+_DEBUG_WORDS = re.compile(r"MESSAGES_DEBUG|STRDBG", re.I)
+
+
+
+def debug_query(sql):
+    """The query a text runs (without a cursor declaration or the statements
+    around it), or None."""
+    code, kept = _protect(sql)
+    m = _QUERY.match(code, _SAVEPOINTS.match(code).end())
+    if not m:
+        return None
+    return _restore(code[m.end():].split(";")[0], kept)
+
+

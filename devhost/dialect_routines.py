@@ -1,0 +1,310 @@
+"""SQL routines and triggers in the host's form, made PostgreSQL's."""
+import re
+
+from dialect_text import (_NAME, _QUALIFIED, _close_paren, _dollar, _host_error_call, _is_comment, _restore,
+                          _sql_array)
+from dialect_sqlpl import SqlPlError, is_sql_pl, pl_body, pl_statements
+from dialect_types import pg_types as _pg_types
+
+_ROUTINE = re.compile(r"^\s*CREATE\s+(?P<replace>OR\s+REPLACE\s+)?(?P<kind>PROCEDURE|FUNCTION)\s+%s\s*" % _QUALIFIED,
+                      re.I)
+_TYPE = r"(?:DOUBLE\s+PRECISION|CHAR(?:ACTER)?\s+VARYING|[A-Za-z_]\w*)(?:\s*\(\s*\d+\s*[KMG]?\s*(?:,\s*\d+\s*)?\))?"
+# The clauses of CREATE PROCEDURE/FUNCTION ... LANGUAGE SQL, with what each
+# means to PostgreSQL (None: nothing, the host's own business).
+_ROUTINE_CLAUSES = [(re.compile(r"\s*(?:%s)" % c, re.I), what) for c, what in [
+    (r"RETURNS\s+NULL\s+ON\s+NULL\s+INPUT", "strict"),
+    (r"CALLED\s+ON\s+NULL\s+INPUT", None),
+    (r"RETURNS\s+(?P<type>%s)" % _TYPE, "returns"),
+    (r"LANGUAGE\s+SQL\b", None),
+    (r"SPECIFIC\s+%s(?:\s*[./]\s*%s)?" % (_NAME, _NAME), None),
+    (r"NOT\s+DETERMINISTIC\b", None),
+    (r"DETERMINISTIC\b", "deterministic"),
+    (r"NO\s+SQL\b|CONTAINS\s+SQL\b|READS\s+SQL\s+DATA\b", None),
+    (r"MODIFIES\s+SQL\s+DATA\b", "modifies"),
+    (r"(?:NO\s+)?EXTERNAL\s+ACTION\b", None),
+    (r"NO\s+SCRATCHPAD\b|SCRATCHPAD(?:\s+\d+)?\b", None),
+    (r"(?:NO\s+)?FINAL\s+CALL\b", None),
+    (r"(?:ALLOW|DISALLOW)\s+PARALLEL\b", None),
+    (r"(?:NO\s+)?DBINFO\b", None),
+    (r"(?:DYNAMIC\s+)?RESULT\s+SETS?\s+\d+", None),
+    (r"(?:NOT\s+)?FENCED\b", None),
+    (r"INHERIT\s+SPECIAL\s+REGISTERS\b", None),
+    (r"STATIC\s+DISPATCH\b", None),
+    (r"COMMIT\s+ON\s+RETURN\s+(?:YES|NO)\b", None),
+    (r"(?:OLD|NEW)\s+SAVEPOINT\s+LEVEL\b", None),
+    (r"PROGRAM\s+TYPE\s+(?:SUB|MAIN)\b", None),
+]]
+_PLPGSQL_BODY = re.compile(r"DECLARE\b|#|<<", re.I)
+_TRIGGER = re.compile(r"""^\s*CREATE\s+(?:OR\s+REPLACE\s+)?TRIGGER\s+%s\s+
+    (?P<time>NO\s+CASCADE\s+BEFORE|BEFORE|AFTER|INSTEAD\s+OF)\s+(?P<event>INSERT|DELETE|UPDATE)
+    (?:\s+OF\s+(?P<cols>%s(?:\s*,\s*%s)*))?
+    \s+ON\s+(?P<table>%s(?:\s*[./]\s*%s)?)
+    (?P<refs>\s+REFERENCING(?:\s+(?:(?:OLD|NEW)(?:\s+ROW|\s+TABLE)?|OLD_TABLE|NEW_TABLE)\s+(?:AS\s+)?%s)+)?
+    \s+FOR\s+EACH\s+(?P<each>ROW|STATEMENT)
+    (?:\s+MODE\s+(?P<mode>DB2ROW|DB2SQL))?\s*""" % (_QUALIFIED, _NAME, _NAME, _NAME, _NAME, _NAME), re.I | re.X)
+_DROP_TRIGGER = re.compile(r"^\s*DROP\s+TRIGGER\s+%s\s*;?\s*$" % _QUALIFIED, re.I)
+
+
+
+def _not_taken(error):
+    """A statement that fails as the host's parser would, naming the SQL PL
+    statement that has no translation here."""
+    reason = str(error)
+    return _host_error_call("42601", "SQL0104 Token %s was not valid. %s%s." % (error.token, reason[:1].upper(),
+                                                                                reason[1:]))
+
+
+def _routine_parts(code, kept):
+    """The heading of CREATE PROCEDURE/FUNCTION ... LANGUAGE SQL <body>: its
+    match, the parameter list, the clauses found and where the body starts;
+    None when the statement is no such routine."""
+    m = _ROUTINE.match(code)
+    if not m or not re.search(r"\bLANGUAGE\s+SQL\b", code, re.I) or re.search(r"\bAS\s*\x00", code, re.I):
+        return None
+    pos = m.end()
+    parms = "()"
+    if code[pos:pos + 1] == "(":
+        close = _close_paren(code, pos)
+        if close < 0:
+            return None
+        parms = code[pos:close + 1]
+        pos = close + 1
+    found = {}
+    while True:
+        skipped = _is_comment(code, pos, kept)
+        if skipped:
+            pos += skipped
+            continue
+        for clause, what in _ROUTINE_CLAUSES:
+            c = clause.match(code, pos)
+            if c:
+                if what:
+                    found[what] = c.groupdict().get("type") or True
+                pos = c.end()
+                break
+        else:
+            break
+    return m, parms, found, pos
+
+
+def _routine_body(code):
+    """A routine's body as its statement ends: without the blanks around it
+    and the statement's own semicolon."""
+    return code.strip().rstrip(";").strip()
+
+
+def _sql_routine(code, kept, sql, written):
+    """CREATE PROCEDURE/FUNCTION ... LANGUAGE SQL <body> as PostgreSQL's
+    CREATE ... LANGUAGE plpgsql|sql AS $$<body>$$. `written` is the statement
+    before any rewriting (literals and comments hidden as in `code`), whose
+    body the catalog gives back."""
+    parts = _routine_parts(code, kept)
+    if parts is None:
+        return None
+    m, parms, found, pos = parts
+    body = _routine_body(code[pos:])
+    # The host keeps the body as it was written, line ends and blanks
+    # included; PostgreSQL keeps only the rewritten one.
+    as_written = _routine_parts(written, kept)
+    text = _restore(_routine_body(written[as_written[3]:]), kept) if as_written else _restore(body, kept)
+    function = m.group("kind").upper() == "FUNCTION"
+    pg_body = _restore(body, kept)
+    if _PLPGSQL_BODY.match(body):
+        # PL/pgSQL as it stands: DECLARE before BEGIN, << labels >>.
+        language = "plpgsql"
+    elif is_sql_pl(pg_body) or (function and re.match(r"RETURN\b", body, re.I)):
+        language = "plpgsql"
+        try:
+            pg_body = pl_body(pg_body)
+        except SqlPlError as e:
+            return _not_taken(e)
+    else:
+        language = "sql"
+    name = (m.group("lib") + "." if m.group("lib") else "") + m.group("name")
+    out = "CREATE %s%s %s%s" % ("OR REPLACE " if m.group("replace") else "", m.group("kind").upper(), name,
+                                 _restore(_pg_types(parms), kept))
+    if function:
+        if "returns" in found:
+            out += " RETURNS " + _pg_types(found["returns"])
+        out += " LANGUAGE " + language
+        out += (" IMMUTABLE" if "deterministic" in found else " VOLATILE" if "modifies" in found else " STABLE")
+        if "strict" in found:
+            out += " STRICT"
+    else:
+        out += " LANGUAGE " + language
+    create = out + " AS " + _dollar(pg_body, sql)
+    # PostgreSQL keeps a parameter's type without its length (CHAR(500) is
+    # bpchar), so the routine is made by a function that records the declared
+    # sizes for the catalog, as the host's keeps them.
+    # The types as written: the rewritten ones are PostgreSQL's.
+    written_parms, written_found = (as_written[1], as_written[2]) if as_written else (parms, found)
+    declared = [_declared_type(p) for p in _split_parms(written_parms)]
+    if function and "returns" in written_found:
+        declared.append(_declared_type(written_found["returns"]))
+    return "SELECT qsys.create_sql_routine(%s, %s, %s, %s, %s)" % (
+        _dollar(create, sql + create), _sql_array([d[0] for d in declared], "text"),
+        _sql_array([d[1] for d in declared], "integer"), _sql_array([d[2] for d in declared], "integer"),
+        _dollar(text, sql + create))
+
+
+# A DB2 data type as a routine's parameter or result declares it: the name,
+# then a length or precision (with K, M or G for large objects) and a scale.
+_DECLARED = re.compile(r"""\s*(?P<type>DOUBLE\s+PRECISION|CHAR(?:ACTER)?\s+VARYING|[A-Za-z_]\w*)
+    (?:\s*\(\s*(?P<len>\d+)\s*(?P<unit>[KMG])?\s*(?:,\s*(?P<scale>\d+)\s*)?\))?(?![\w#$@])""", re.I | re.X)
+_PARM = re.compile(r"\s*(?:(?:IN|OUT|INOUT)\s+)?%s\s+(?=[A-Za-z_])" % _NAME, re.I)
+# Each type under its catalog name, with the length and scale the host takes
+# when the declaration gives none (None: no length at all).
+_DECLARED_NAMES = {
+    "CHAR": ("CHAR", 1, None), "CHARACTER": ("CHAR", 1, None),
+    "VARCHAR": ("VARCHAR", None, None), "CHAR VARYING": ("VARCHAR", None, None),
+    "CHARACTER VARYING": ("VARCHAR", None, None),
+    "DECIMAL": ("DECIMAL", 5, 0), "DEC": ("DECIMAL", 5, 0), "NUMERIC": ("NUMERIC", 5, 0),
+    "GRAPHIC": ("GRAPHIC", 1, None), "VARGRAPHIC": ("VARGRAPHIC", None, None),
+    "CLOB": ("CLOB", 1048576, None), "DBCLOB": ("DBCLOB", 1048576, None), "BLOB": ("BLOB", 1048576, None),
+    "INT": ("INTEGER", None, None), "TIMESTAMP": ("TIMESTMP", None, None),
+    "FLOAT": ("DOUBLE", None, None), "DOUBLE PRECISION": ("DOUBLE", None, None),
+    "BINARY": ("BINARY", 1, None), "VARBINARY": ("VARBINARY", None, None), "DECFLOAT": ("DECFLOAT", 34, None),
+    "TIMESTMP": ("TIMESTMP", None, None), "DOUBLE": ("DOUBLE", None, None),
+}
+_UNITS = {"K": 1024, "M": 1024 * 1024, "G": 1024 * 1024 * 1024}
+
+
+def _split_parms(parms):
+    """The declarations of a parameter list "(a, b)", split at its own commas."""
+    inner = parms.strip()[1:-1]
+    out, depth, start = [], 0, 0
+    for i, ch in enumerate(inner):
+        if ch == "(":
+            depth += 1
+        elif ch == ")":
+            depth -= 1
+        elif ch == "," and depth == 0:
+            out.append(inner[start:i])
+            start = i + 1
+    if inner.strip():
+        out.append(inner[start:])
+    return out
+
+
+def _declared_type(text):
+    """(type, length or precision, scale) of a parameter declaration
+    "[IN|OUT|INOUT] name type ..." or of a bare type; (None, None, None) when
+    the type is not understood."""
+    text = re.sub(r"\x00\d+\x00", " ", text)
+    p = _PARM.match(text)
+    d = _DECLARED.match(text, p.end() if p else 0)
+    if not d or d.group("type").upper() == "TABLE":
+        return None, None, None
+    name = re.sub(r"\s+", " ", d.group("type")).upper()
+    kind, length, scale = _DECLARED_NAMES.get(name, (name, None, None))
+    if d.group("len"):
+        length = int(d.group("len")) * _UNITS.get((d.group("unit") or "").upper(), 1)
+        if d.group("scale"):
+            scale = int(d.group("scale"))
+    return kind, length, scale
+
+
+def _sql_array(values, kind):
+    return "ARRAY[%s]::%s[]" % (", ".join("NULL" if v is None else "'%s'" % v.replace("'", "''")
+                                          if isinstance(v, str) else str(int(v)) for v in values), kind)
+
+
+def _sql_trigger(code, kept, sql):
+    """CREATE TRIGGER in the host's form as a call of qsys.create_sql_trigger."""
+    m = _TRIGGER.match(code)
+    if not m:
+        return None
+    pos = m.end()
+    # A trigger rebuilt from the catalog names its condition in a comment first.
+    while _is_comment(code, pos, kept):
+        pos += _is_comment(code, pos, kept)
+    when = ""
+    w = re.match(r"\s*WHEN\s*(?=\()", code[pos:], re.I)
+    if w:
+        open_at = pos + w.end()
+        close = _close_paren(code, open_at)
+        if close < 0:
+            return None
+        when = code[open_at:close + 1]
+        pos = close + 1
+    while _is_comment(code, pos, kept):
+        pos += _is_comment(code, pos, kept)
+    body = code[pos:].strip()
+    if not body or re.match(r"EXECUTE\s+(?:FUNCTION|PROCEDURE)\b", body, re.I):
+        return None
+    aliases = ""
+    tables = ""
+    # The host's catalog keeps the REFERENCING names and the condition and
+    # action as written: old row, new row, old table, new table.
+    names = {}
+    condition = when
+    row_names = {}
+    for side, kind, alias in _references(m.group("refs") or ""):
+        if kind == "TABLE":
+            names[side + " TABLE"] = alias
+            tables += " %s TABLE AS %s" % (side, alias)
+        else:
+            names[side + " ROW"] = alias
+            row_names[alias.upper()] = side
+            # A row named after its own side needs no alias. The row is named
+            # through the name the trigger function gives it where no DB2 name
+            # can reach (see qsys.create_sql_trigger), so that neither
+            # REFERENCING OLD AS NEW NEW AS OLD nor a name equal to the
+            # trigger's or the table's resolves one name through another.
+            if alias.upper() != side:
+                aliases += '  %s ALIAS FOR "%s row";\n' % (alias, side.lower())
+    if row_names:
+        # Both names at once, so that one row's name never turns into the other's.
+        when = re.sub(r"(?<![\w#$@.])(%s)(?=\s*\.)" % "|".join(re.escape(a) for a in row_names),
+                      lambda r: row_names[r.group(1).upper()], when, flags=re.I)
+    time = "BEFORE" if m.group("time").upper().endswith("BEFORE") else m.group("time").upper()
+    head = "%s %s" % (time, m.group("event").upper())
+    if m.group("cols"):
+        head += " OF " + re.sub(r"\s+", " ", m.group("cols"))
+    head += " ON " + re.sub(r"\s*/\s*", ".", m.group("table"))
+    if tables:
+        head += " REFERENCING" + tables
+    head += " FOR EACH " + m.group("each").upper()
+    if when:
+        head += " WHEN " + when
+    lib = m.group("lib") or re.match(r"(?:(%s)\s*[./])?" % _NAME, m.group("table")).group(1)
+    # Without MODE the host runs an AFTER trigger in DB2SQL mode, any other in DB2ROW.
+    mode = (m.group("mode") or ("DB2SQL" if time == "AFTER" else "DB2ROW")).upper()
+    refs = _sql_array([names.get(k) for k in ("OLD ROW", "NEW ROW", "OLD TABLE", "NEW TABLE")], "text")
+    statement = _restore(body, kept).strip().rstrip(";").strip()
+    try:
+        action = pl_statements(_restore(body, kept))
+    except SqlPlError as e:
+        return _not_taken(e)
+    return "SELECT qsys.create_sql_trigger(%s, '%s', %s, %s, %s, '%s', %s, %s, %s)" % (
+        "'%s'" % lib if lib else "NULL", m.group("name"), _dollar(_restore(head, kept), sql),
+        "'DECLARE\n%s'" % aliases if aliases else "NULL", _dollar(action, sql),
+        mode, refs, _dollar(_restore(condition, kept), sql) if condition else "NULL", _dollar(statement, sql))
+
+
+# One entry of a REFERENCING clause: OLD|NEW [ROW|TABLE] [AS] name, or
+# OLD_TABLE|NEW_TABLE [AS] name. Whole words only: a name such as NEWROW or
+# OLDNEW holds the words without being them.
+_REFERENCE = re.compile(r"""\s*(?:(?P<side>OLD|NEW)(?:\s+(?P<kind>ROW|TABLE))?|(?P<both>OLD_TABLE|NEW_TABLE))
+                            \s+(?:AS\s+)?(?P<alias>%s)(?![\w#$@])""" % _NAME, re.I | re.X)
+
+
+def _references(refs):
+    """The entries of a REFERENCING clause as (OLD|NEW, ROW|TABLE, name)."""
+    refs = re.sub(r"^\s*REFERENCING\b", "", refs, flags=re.I)
+    out = []
+    pos = 0
+    while pos < len(refs) and refs[pos:].strip():
+        r = _REFERENCE.match(refs, pos)
+        if not r:
+            raise ValueError("REFERENCING clause not understood: " + refs[pos:])
+        if r.group("both"):
+            side, kind = r.group("both")[:3].upper(), "TABLE"
+        else:
+            side, kind = r.group("side").upper(), (r.group("kind") or "ROW").upper()
+        out.append((side, kind, r.group("alias")))
+        pos = r.end()
+    return out
+
+
+# CREATE [UNIQUE] INDEX l.i ON l.f: PostgreSQL keeps an index in its table's

@@ -1,0 +1,106 @@
+"""DB2 for i column types and literals that PostgreSQL does not know, as the
+closest PostgreSQL type. Types without a PostgreSQL name of their own are
+domains in SYSIBM named like the DB2 type (devhost/sql/12-types.sql), which
+QSYS2.SYSCOLUMNS and the ODBC driver's catalog calls give back.
+
+  DB2 type                          PostgreSQL
+  BLOB[(n[K|M|G])]                  sysibm.blob (bytea)
+  CLOB[(n[K|M|G])]                  sysibm.clob (text)
+  DBCLOB[(n[K|M|G])]                sysibm.dbclob (text)
+  GRAPHIC[(n)]                      sysibm.graphic (bpchar)
+  VARGRAPHIC(n)                     sysibm.vargraphic (varchar)
+  BINARY[(n)]                       sysibm.binary (bytea)
+  VARBINARY(n)                      sysibm.varbinary (bytea)
+  CHAR[(n)] FOR BIT DATA            sysibm.char_for_bit_data (bytea)
+  VARCHAR(n) FOR BIT DATA           sysibm.varchar_for_bit_data (bytea)
+  DECFLOAT[(16|34)]                 sysibm.decfloat (numeric)
+  ROWID [GENERATED ...]             sysibm.rowid (bytea, a fresh value by default)
+  TIMESTMP                          timestamp
+  DOUBLE                            double precision
+  ... FOR SBCS|MIXED DATA, CCSID n  (dropped)
+  X'hex' (a constant)               decode('hex', 'hex') (bytea)
+The declared length of these domains is not kept.
+"""
+import re
+
+_LEN = r"(?:\s*\(\s*\d+\s*[KMG]?\s*\))?(?!\s*\()"
+_LEN2 = r"(?:\s*\(\s*\d+\s*(?:,\s*\d+\s*)?\))?"
+# A type stands after a column or variable name, AS (in CAST), DATA TYPE or
+# a parameter mode; a name such as CLOB(x) elsewhere is the function.
+_AFTER = r"(?:(?<=[\w#$@\"\x00])\s+|(?<=\()\s*|^\s*)"
+_TYPES = [(re.compile(p, re.I), to) for p, to in [
+    (r"\b(?:CHAR(?:ACTER)?\s+VARYING|VARCHAR)%s\s+FOR\s+BIT\s+DATA\b" % _LEN2, "sysibm.varchar_for_bit_data"),
+    (r"\bCHAR(?:ACTER)?%s\s+FOR\s+BIT\s+DATA\b" % _LEN2, "sysibm.char_for_bit_data"),
+    (r"\s+FOR\s+(?:SBCS|MIXED)\s+DATA\b", ""),
+    (r"\bTIMESTMP\b", "timestamp"),
+    (r"%s\bBLOB\b%s" % (_AFTER, _LEN), " sysibm.blob"),
+    (r"%s\bCLOB\b%s" % (_AFTER, _LEN), " sysibm.clob"),
+    (r"%s\bDBCLOB\b%s" % (_AFTER, _LEN), " sysibm.dbclob"),
+    (r"%s\bGRAPHIC\b%s" % (_AFTER, _LEN), " sysibm.graphic"),
+    (r"%s\bVARGRAPHIC\b%s" % (_AFTER, _LEN), " sysibm.vargraphic"),
+    (r"%s\bBINARY\b%s(?!\s*CURSOR)" % (_AFTER, _LEN), " sysibm.binary"),
+    (r"%s\bVARBINARY\b%s" % (_AFTER, _LEN), " sysibm.varbinary"),
+    (r"%s\bDECFLOAT\b%s" % (_AFTER, _LEN), " sysibm.decfloat"),
+    (r"%s\bROWID\b(?:\s+GENERATED\s+(?:ALWAYS|BY\s+DEFAULT)(?!\s+AS\b))?" % _AFTER, " sysibm.rowid"),
+    (r"\bDOUBLE\b(?!\s*(?:PRECISION\b|\())", "double precision"),
+]]
+_CCSID = re.compile(r"(?<=[\w)])\s+CCSID\s+\d+\b", re.I)
+
+
+def pg_types(text):
+    """The DB2 types of a text (a type, a column list or a whole statement
+    with its literals hidden) as PostgreSQL's."""
+    for pattern, to in _TYPES:
+        text = pattern.sub(to, text)
+    return _CCSID.sub("", text)
+
+
+_HEX = re.compile(r"(?<![\w#$@\x00])[Xx]\x00(\d+)\x00")
+
+
+def hex_constants(code, kept):
+    """X'00FF' as a binary string (PostgreSQL reads it as a bit string)."""
+    def binary(m):
+        literal = kept[int(m.group(1))]
+        digits = literal[1:-1]
+        if not re.fullmatch(r"(?:[0-9A-Fa-f]{2})*", digits):
+            return m.group(0)
+        return "decode('%s', 'hex')" % digits
+    return _HEX.sub(binary, code)
+
+
+_VALUES = re.compile(r"\bVALUES\s+(?=[^(\s])", re.I)
+_ROW_END = re.compile(r"(?:;|\b(?:ORDER|FETCH|LIMIT|OFFSET|UNION|EXCEPT|INTERSECT|INTO|WITH)\b"
+                      r"|\bFOR\s+(?:UPDATE|READ|FETCH)\b)", re.I)
+
+
+def values_rows(code):
+    """VALUES 1, 2 (a row a value) as VALUES (1), (2): PostgreSQL wants each
+    row in parentheses."""
+    out, pos = [], 0
+    for m in _VALUES.finditer(code):
+        if m.start() < pos:
+            continue
+        out.append(code[pos:m.end()])
+        rows, depth, start, i = [], 0, m.end(), m.end()
+        while i < len(code):
+            ch = code[i]
+            if ch == "(":
+                depth += 1
+            elif ch == ")":
+                if depth == 0:
+                    break
+                depth -= 1
+            elif depth == 0 and ch == ",":
+                rows.append(code[start:i])
+                start = i + 1
+            elif depth == 0 and _ROW_END.match(code, i) and (ch == ";" or not re.match(r"[\w#$@]", code[i - 1])):
+                break
+            i += 1
+        rows.append(code[start:i])
+        trail = re.search(r"\s*$", rows[-1]).group(0)
+        rows[-1] = rows[-1][:len(rows[-1]) - len(trail)]
+        out.append(", ".join("(%s)" % r.strip() for r in rows) + trail)
+        pos = i
+    out.append(code[pos:])
+    return "".join(out)

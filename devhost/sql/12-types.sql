@@ -1,0 +1,34 @@
+-- DB2 for i column types that PostgreSQL has under another name or not at all:
+-- a domain named like the DB2 type over the closest PostgreSQL type, so that a
+-- column keeps its DB2 type for QSYS2.SYSCOLUMNS and the driver's catalog
+-- calls. The front end writes the DB2 type as sysibm.<domain> (dialect_types.py).
+-- A domain keeps no length: the declared length of these columns is not kept.
+CREATE DOMAIN sysibm.blob AS bytea;
+CREATE DOMAIN sysibm.clob AS text;
+CREATE DOMAIN sysibm.dbclob AS text;
+CREATE DOMAIN sysibm.graphic AS bpchar;
+CREATE DOMAIN sysibm.vargraphic AS varchar;
+CREATE DOMAIN sysibm."binary" AS bytea;
+CREATE DOMAIN sysibm.varbinary AS bytea;
+CREATE DOMAIN sysibm.char_for_bit_data AS bytea;
+CREATE DOMAIN sysibm.varchar_for_bit_data AS bytea;
+CREATE DOMAIN sysibm.decfloat AS numeric;
+-- A ROWID is made by the database for each row, unique across tables.
+CREATE DOMAIN sysibm.rowid AS bytea DEFAULT decode(replace(gen_random_uuid()::text, '-', ''), 'hex');
+
+-- A column's DB2 type as the host's catalog names it (at most 8 characters:
+-- VARG, VARBIN), for these domains; NULL for any other type.
+CREATE FUNCTION qsys.db2_domain(t oid) RETURNS text
+  LANGUAGE sql STABLE AS $$
+    SELECT CASE typname WHEN 'char_for_bit_data' THEN 'CHAR' WHEN 'varchar_for_bit_data' THEN 'VARCHAR'
+                        WHEN 'vargraphic' THEN 'VARG' WHEN 'varbinary' THEN 'VARBIN' ELSE upper(typname) END
+    FROM pg_type WHERE oid = t AND typtype = 'd' AND typnamespace = 'sysibm'::regnamespace $$;
+
+-- The PostgreSQL type a domain of these stands for (the type itself otherwise).
+CREATE FUNCTION qsys.db2_base(t oid) RETURNS oid
+  LANGUAGE sql STABLE AS $$
+    SELECT coalesce((SELECT typbasetype FROM pg_type WHERE oid = t AND typtype = 'd'), t) $$;
+
+-- HEX of a binary string: its bytes, two digits each (the text one is in 10-base.sql).
+CREATE FUNCTION sysibm.hex(x bytea) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT upper(encode(x, 'hex')) $$;

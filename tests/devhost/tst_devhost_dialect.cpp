@@ -1,0 +1,313 @@
+// The host stand-in's DB2 dialect front end answering as the host does:
+// errors in the host's words, DB2 column types and literals, SQL PL routines.
+// Every statement goes through the data source, as the program sends it.
+#include "DevhostLibraryTest.h"
+#include "OdbcExec.h"
+
+#include <QRegularExpression>
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace {
+
+class DevhostDialectTest : public DevhostLibraryTest
+{
+protected:
+    DevhostDialectTest()
+        : DevhostLibraryTest("DIA")
+    {
+    }
+    // The statement with %1 as this test's library.
+    QString lib(const char *sql) const
+    {
+        const QString text = QString::fromUtf8(sql);
+        return text.contains(QLatin1String("%1")) ? text.arg(m_lib) : text;
+    }
+
+    // TYPE_NAME of each column of a table, by SQLColumns on a connection of its own.
+    QMap<QString, QString> columnTypeNames(const QString &table)
+    {
+        QMap<QString, QString> out;
+        SQLHENV env = SQL_NULL_HENV;
+        SQLHDBC dbc = SQL_NULL_HDBC;
+        SQLHSTMT st = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+        QByteArray cs = connectionString().toUtf8();
+        if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, nullptr, 0,
+                nullptr, SQL_DRIVER_NOPROMPT))) {
+            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
+            QByteArray schema = m_lib.toLower().toUtf8();
+            QByteArray name = table.toLower().toUtf8();
+            SQLCHAR percent[] = "%";
+            if (SQL_SUCCEEDED(SQLColumns(st, nullptr, 0, reinterpret_cast<SQLCHAR *>(schema.data()), SQL_NTS,
+                    reinterpret_cast<SQLCHAR *>(name.data()), SQL_NTS, percent, SQL_NTS))) {
+                while (SQL_SUCCEEDED(SQLFetch(st))) {
+                    char column[256] = { 0 };
+                    char type[256] = { 0 };
+                    SQLLEN ind = 0;
+                    SQLGetData(st, 4, SQL_C_CHAR, column, sizeof column, &ind);
+                    SQLGetData(st, 6, SQL_C_CHAR, type, sizeof type, &ind);
+                    out.insert(QString::fromUtf8(column), QString::fromUtf8(type));
+                }
+            }
+            SQLFreeHandle(SQL_HANDLE_STMT, st);
+            SQLDisconnect(dbc);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        return out;
+    }
+};
+
+// OdbcExec's last error is "[SQLSTATE] text".
+QString stateOf(const QString &error)
+{
+    return error.mid(1, 5);
+}
+
+} // namespace
+
+// The everyday errors come back in the host's words: its SQLSTATE and its
+// message id and text, one row of the front end's error table each.
+TEST_F(DevhostDialectTest, EverydayErrorsComeBackInTheHostsWords)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("create table %1.p (k integer primary key, v varchar(3) not null, d decimal(3, 1))"),
+        lib("create table %1.c (k integer references %1.p)"),
+        lib("create index %1.pi on %1.p (v)"),
+        lib("insert into %1.p values (1, 'a', 1)"),
+        lib("insert into %1.c values (1)"),
+    })) << m_db->lastError().toStdString();
+    const struct
+    {
+        QString sql;
+        const char *state;
+        QString message;
+    } cases[] = {
+        { lib("insert into %1.p values (1, 'b', 1)"), "23505", "SQL0803 Duplicate key value specified." },
+        { lib("insert into %1.c values (9)"), "23503",
+            lib("SQL0530 Operation not allowed by referential constraint C_K_FKEY in %1.") },
+        { lib("delete from %1.p"), "23504", lib("SQL0532 Delete prevented by referential constraint C_K_FKEY in %1.") },
+        { lib("insert into %1.p values (2, null, 1)"), "23502",
+            "SQL0407 Null values not allowed in column or variable V." },
+        { lib("insert into %1.p values (2, 'abcd', 1)"), "22001", "SQL0404 Value for column or variable" },
+        { "select 1 / 0 from sysibm.sysdummy1", "22012", "SQL0802 Data conversion or data mapping error." },
+        { lib("select nope from %1.p"), "42703", "SQL0206 Column or global variable NOPE not found." },
+        { lib("select %1.nofunc(1) from sysibm.sysdummy1"), "42704", lib("SQL0204 NOFUNC in %1 type *N not found.") },
+        { lib("call %1.noproc(1)"), "42704", lib("SQL0204 NOPROC in %1 type *N not found.") },
+        { lib("drop table %1.nope"), "42704", lib("SQL0204 NOPE in %1 type *FILE not found.") },
+        { lib("drop index %1.nope"), "42704", lib("SQL0204 NOPE in %1 type *FILE not found.") },
+        { lib("update %1.nope set a = 1"), "42704", lib("SQL0204 NOPE in %1 type *FILE not found.") },
+        { lib("create table %1.p (a integer)"), "42710", lib("SQL0601 P in %1 type *FILE already exists.") },
+        { lib("create index %1.pi on %1.p (v)"), "42710", lib("SQL0601 PI in %1 type *FILE already exists.") },
+        { lib("create schema %1"), "42710", lib("SQL0601 %1 in QSYS type *LIB already exists.") },
+        { "select cast('abc' as integer) from sysibm.sysdummy1", "22018",
+            "SQL0420 Character in CAST argument not valid." },
+        { "select cast('2020-13-01' as date) from sysibm.sysdummy1", "22007",
+            "SQL0181 Value in date, time, or timestamp string not valid." },
+        { "select cast('xx' as date) from sysibm.sysdummy1", "22007",
+            "SQL0181 Value in date, time, or timestamp string not valid." },
+        { lib("insert into %1.p values (3, 'a', 12345)"), "22003", "SQL0406 Conversion error on assignment to column" },
+        { "select 2147483647 + 1 from sysibm.sysdummy1", "22003", "SQL0802 Data conversion or data mapping error." },
+        { lib("select \"X\".k from %1.p x"), "42703", "SQL0206 Column or global variable K not found." },
+        { lib("select * from %1.p fetch first -1 rows only"), "42601", "SQL0104 Token - was not valid." },
+        { "select chr(0) from sysibm.sysdummy1", "22023", "SQL0171 Argument 1 of function CHR not valid." },
+        // The forms answered in the host's words before, from the same table.
+        { lib("select * from %1.nope"), "42704", lib("SQL0204 NOPE in %1 type *FILE not found.") },
+        { lib("create table %1NO.x (a integer)"), "42704", lib("SQL0204 %1NO in QSYS type *LIB not found.") },
+        { "selec 1", "42601", "SQL0104 Token selec was not valid." },
+        { "select 'abc", "42603", "SQL0010 String constant beginning 'abc not delimited." },
+    };
+    for (const auto &c : cases) {
+        EXPECT_FALSE(m_db->exec(c.sql)) << c.sql.toStdString();
+        const QString error = m_db->lastError();
+        EXPECT_EQ(stateOf(error), QLatin1String(c.state)) << c.sql.toStdString() << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(c.message)) << c.sql.toStdString() << ": " << error.toStdString();
+    }
+}
+
+// DB2 column types are taken and stored as the closest PostgreSQL type, and
+// the catalog (QSYS2.SYSCOLUMNS, the driver's SQLColumns) gives the DB2 type back.
+TEST_F(DevhostDialectTest, Db2ColumnTypesAreTakenAndGivenBack)
+{
+    const struct
+    {
+        const char *type;
+        const char *value; // the constant inserted
+        const char *selected; // what the column gives back, as text (case aside)
+        const char *dataType; // QSYS2.SYSCOLUMNS DATA_TYPE
+        const char *typeName; // SQLColumns TYPE_NAME
+    } cases[] = {
+        { "BLOB(1M)", "X'00FF10'", "00ff10", "BLOB", "blob" },
+        { "CLOB(100K)", "'abc'", "abc", "CLOB", "clob" },
+        { "DBCLOB(10K)", "'abc'", "abc", "DBCLOB", "dbclob" },
+        { "GRAPHIC(10)", "'abc'", "abc", "GRAPHIC", "graphic" },
+        { "VARGRAPHIC(20)", "'abc'", "abc", "VARG", "vargraphic" },
+        { "BINARY(3)", "X'010203'", "010203", "BINARY", "binary" },
+        { "VARBINARY(20)", "X'00FF10'", "00ff10", "VARBIN", "varbinary" },
+        { "CHAR(3) FOR BIT DATA", "X'414243'", "414243", "CHAR", "char_for_bit_data" },
+        { "VARCHAR(10) FOR BIT DATA", "X'41'", "41", "VARCHAR", "varchar_for_bit_data" },
+        { "DECFLOAT(34)", "1.5", "1.5", "DECFLOAT", "decfloat" },
+        { "TIMESTMP", "'2020-01-02 03:04:05'", "2020-01-02 03:04:05", "TIMESTMP", "timestamp" },
+        { "DOUBLE", "1.5", "1.5", "DOUBLE", "float8" },
+        { "VARCHAR(10) CCSID 37", "'abc'", "abc", "VARCHAR", "varchar" },
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString table = QStringLiteral("T%1").arg(++n);
+        const QString what = QString::fromLatin1(c.type);
+        ASSERT_TRUE(m_db->exec(QStringLiteral("CREATE TABLE %1.%2 (A %3, K INTEGER)").arg(m_lib, table, what)))
+            << c.type << ": " << m_db->lastError().toStdString();
+        EXPECT_TRUE(m_db->exec(
+            QStringLiteral("INSERT INTO %1.%2 (A, K) VALUES (%3, 1)").arg(m_lib, table, QString::fromLatin1(c.value))))
+            << c.type << ": " << m_db->lastError().toStdString();
+        EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT A FROM %1.%2").arg(m_lib, table)).toString().trimmed().toLower(),
+            QString::fromLatin1(c.selected).toLower())
+            << c.type;
+        EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT DATA_TYPE FROM QSYS2.SYSCOLUMNS WHERE TABLE_SCHEMA = '%1' AND "
+                                              "TABLE_NAME = '%2' AND COLUMN_NAME = 'A'")
+                                   .arg(m_lib, table))
+                      .toString(),
+            QString::fromLatin1(c.dataType))
+            << c.type;
+        EXPECT_EQ(columnTypeNames(table).value(QStringLiteral("a")), QString::fromLatin1(c.typeName)) << c.type;
+    }
+
+    // A ROWID is made for each row by the database.
+    ASSERT_TRUE(m_db->exec(lib("CREATE TABLE %1.TR (R ROWID GENERATED ALWAYS, K INTEGER)")))
+        << m_db->lastError().toStdString();
+    ASSERT_TRUE(m_db->exec(lib("INSERT INTO %1.TR (K) VALUES (1), (2)"))) << m_db->lastError().toStdString();
+    EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(DISTINCT R) FROM %1.TR")).toString(), "2");
+    EXPECT_EQ(m_db->scalar(lib("SELECT DATA_TYPE FROM QSYS2.SYSCOLUMNS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = "
+                               "'TR' AND COLUMN_NAME = 'R'"))
+                  .toString(),
+        "ROWID");
+
+    // A routine's parameters of these types keep their DB2 type and declared size in SYSPARMS.
+    ASSERT_TRUE(m_db->exec(lib("CREATE PROCEDURE %1.PT (IN A CLOB(1K), IN B BLOB(2M), IN C GRAPHIC(5), IN D "
+                               "BINARY(4), IN E DECFLOAT(16), INOUT F TIMESTMP) LANGUAGE SQL SET F = F")))
+        << m_db->lastError().toStdString();
+    const auto parms = m_db->query(lib("SELECT PARAMETER_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION "
+                                       "FROM QSYS2.SYSPARMS WHERE SPECIFIC_SCHEMA = '%1' AND SPECIFIC_NAME = 'PT' "
+                                       "ORDER BY ORDINAL_POSITION"));
+    QStringList got;
+    for (const auto &r : parms)
+        got << QStringLiteral("%1 %2 %3 %4").arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
+    EXPECT_EQ(got,
+        QStringList(
+            { "A CLOB 1024 ", "B BLOB 2097152 ", "C GRAPHIC 5 ", "D BINARY 4 ", "E DECFLOAT  16", "F TIMESTMP  " }))
+        << m_db->lastError().toStdString();
+
+    // VALUES takes rows without parentheses, a value a row.
+    EXPECT_EQ(m_db->scalar(QStringLiteral("VALUES 1")).toString(), "1") << m_db->lastError().toStdString();
+    const auto rows = m_db->query(QStringLiteral("VALUES 1, 2"));
+    ASSERT_EQ(rows.size(), 2) << m_db->lastError().toStdString();
+    EXPECT_EQ(rows[1][0].toString(), "2");
+    // The type names stay what they are where they name a function.
+    EXPECT_EQ(m_db->scalar(lib("SELECT HEX(A) FROM %1.T1")).toString().toUpper(), "00FF10")
+        << m_db->lastError().toStdString();
+}
+
+// Routines as DB2 writes them: each SQL PL statement wherever it stands
+// (after a comment, a label, in a nested block), compiled through the front
+// end and run.
+TEST_F(DevhostDialectTest, SqlPlRoutinesCompileAndRun)
+{
+    ASSERT_TRUE(m_db->exec(lib("CREATE PROCEDURE %1.PHELP (INOUT X INTEGER) LANGUAGE SQL SET X = X + 40")))
+        << m_db->lastError().toStdString();
+    const struct
+    {
+        const char *what;
+        const char *body; // of a procedure (INOUT P_OUT INTEGER), called with 1
+        const char *result;
+    } cases[] = {
+        { "SET after a line comment", "BEGIN -- c\n SET P_OUT = P_OUT + 1; END", "2" },
+        { "SET after a block comment", "BEGIN /* c */ SET P_OUT = P_OUT + 1; -- d\n SET P_OUT = P_OUT * 5; END", "10" },
+        { "SET alone", "SET P_OUT = P_OUT + 3", "4" },
+        { "SET of two targets", "BEGIN DECLARE A, B INTEGER DEFAULT 2; SET A = 3, B = 4; SET P_OUT = A * B; END",
+            "12" },
+        { "SET of a row", "BEGIN DECLARE A, B INTEGER; SET (A, B) = (5, 6); SET P_OUT = A + B; END", "11" },
+        { "SET of a row from a query",
+            "BEGIN DECLARE A, B INTEGER; SET (A, B) = (SELECT 2, 3 FROM SYSIBM.SYSDUMMY1); SET P_OUT = A * B; END",
+            "6" },
+        { "DECLARE with DEFAULT", "BEGIN DECLARE V INTEGER DEFAULT 0; SET V = P_OUT * 3; SET P_OUT = V; END", "3" },
+        { "DECLARE of DB2 types",
+            "BEGIN DECLARE T TIMESTMP; DECLARE D DOUBLE DEFAULT 2.5; DECLARE C CLOB(1M) DEFAULT 'ab'; "
+            "SET P_OUT = LENGTH(C) + D * 2; END",
+            "7" },
+        { "labelled block and LEAVE", "BEGIN L1: BEGIN SET P_OUT = 5; LEAVE L1; SET P_OUT = 6; END L1; END", "5" },
+        { "nested block with its own DECLARE",
+            "BEGIN DECLARE A INTEGER DEFAULT 1; BEGIN DECLARE B INTEGER DEFAULT 2; SET P_OUT = A + B; END; END", "3" },
+        { "IF, ELSEIF, ELSE",
+            "BEGIN IF P_OUT = 0 THEN SET P_OUT = 10; ELSEIF P_OUT = 1 THEN SET P_OUT = 20; ELSE SET P_OUT = 30; "
+            "END IF; END",
+            "20" },
+        { "labelled WHILE, ITERATE",
+            "BEGIN DECLARE I INTEGER DEFAULT 0; W1: WHILE I < 5 DO SET I = I + 1; IF MOD(I, 2) = 0 THEN ITERATE W1; "
+            "END IF; SET P_OUT = P_OUT + I; END WHILE W1; END",
+            "10" },
+        { "REPEAT", "BEGIN REPEAT SET P_OUT = P_OUT * 2; UNTIL P_OUT > 10 END REPEAT; END", "16" },
+        { "LOOP and LEAVE", "BEGIN L: LOOP SET P_OUT = P_OUT + 1; IF P_OUT >= 4 THEN LEAVE L; END IF; END LOOP L; END",
+            "4" },
+        { "FOR over a query",
+            "BEGIN FOR R AS SELECT K FROM (VALUES 1, 2, 3) AS X(K) DO SET P_OUT = P_OUT + R.K; END FOR; END", "7" },
+        { "cursor with a CONTINUE handler for NOT FOUND",
+            "BEGIN DECLARE DONE INTEGER DEFAULT 0; DECLARE V INTEGER; "
+            "DECLARE C1 CURSOR FOR SELECT K FROM (VALUES 1, 2, 3) AS X(K); "
+            "DECLARE CONTINUE HANDLER FOR NOT FOUND SET DONE = 1; "
+            "OPEN C1; FETCH C1 INTO V; WHILE DONE = 0 DO SET P_OUT = P_OUT + V; FETCH C1 INTO V; END WHILE; "
+            "CLOSE C1; END",
+            "7" },
+        { "SIGNAL and an EXIT handler",
+            "BEGIN DECLARE EXIT HANDLER FOR SQLSTATE '75001' SET P_OUT = -1; "
+            "SIGNAL SQLSTATE '75001' SET MESSAGE_TEXT = 'stop'; SET P_OUT = 99; END",
+            "-1" },
+        { "a condition name",
+            "BEGIN DECLARE STOP CONDITION FOR SQLSTATE '75002'; "
+            "DECLARE EXIT HANDLER FOR STOP SET P_OUT = -2; SIGNAL STOP; END",
+            "-2" },
+        { "an EXIT handler for SQLEXCEPTION",
+            "BEGIN DECLARE EXIT HANDLER FOR SQLEXCEPTION SET P_OUT = -3; SET P_OUT = 1 / 0; END", "-3" },
+        { "CASE", "BEGIN CASE P_OUT WHEN 1 THEN SET P_OUT = 100; ELSE SET P_OUT = 0; END CASE; END", "100" },
+        { "CALL", "BEGIN CALL %1.PHELP(P_OUT); END", "41" },
+        { "VALUES INTO", "BEGIN VALUES P_OUT + 7 INTO P_OUT; END", "8" },
+        { "RETURN", "BEGIN SET P_OUT = 2; RETURN; SET P_OUT = 3; END", "2" },
+        { "BEGIN ATOMIC", "BEGIN ATOMIC SET P_OUT = P_OUT - 1; END", "0" },
+        { "statement words inside strings and comments",
+            "BEGIN DECLARE S VARCHAR(20) DEFAULT 'x; END; SET'; /* SET P_OUT = 9; END */ SET P_OUT = LENGTH(S); "
+            "-- SET P_OUT = 8; END\n END",
+            "11" },
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString name = QStringLiteral("P%1").arg(++n);
+        const QString create = QStringLiteral("CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL %3")
+                                   .arg(m_lib, name, lib(c.body));
+        ASSERT_TRUE(m_db->exec(create)) << c.what << ": " << m_db->lastError().toStdString();
+        const auto rows = m_db->query(QStringLiteral("CALL %1.%2(1)").arg(m_lib, name));
+        ASSERT_EQ(rows.size(), 1) << c.what << ": " << m_db->lastError().toStdString();
+        EXPECT_EQ(rows[0][0].toString(), QLatin1String(c.result)) << c.what;
+    }
+
+    // A function's body and a trigger's action are translated alike.
+    ASSERT_TRUE(m_db->exec(lib("CREATE FUNCTION %1.TWICE (X INTEGER) RETURNS INTEGER LANGUAGE SQL BEGIN -- c\n "
+                               "DECLARE R INTEGER DEFAULT 0; SET R = X * 2; RETURN R; END")))
+        << m_db->lastError().toStdString();
+    EXPECT_EQ(m_db->scalar(lib("SELECT %1.TWICE(21) FROM SYSIBM.SYSDUMMY1")).toString(), "42");
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.TT (A INTEGER, B INTEGER)"),
+        lib("CREATE TRIGGER %1.TG BEFORE INSERT ON %1.TT REFERENCING NEW AS N FOR EACH ROW MODE DB2ROW "
+            "BEGIN ATOMIC /* c */ DECLARE V INTEGER DEFAULT 5; SET N.B = N.A + V; END"),
+        lib("INSERT INTO %1.TT (A) VALUES (1)"),
+    })) << m_db->lastError().toStdString();
+    EXPECT_EQ(m_db->scalar(lib("SELECT B FROM %1.TT")).toString(), "6");
+
+    // A statement with no translation here is refused when it is compiled, in the host's words.
+    EXPECT_FALSE(m_db->exec(lib("CREATE PROCEDURE %1.PBAD (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
+                                "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET P_OUT = 0; SET P_OUT = 1; END")));
+    EXPECT_TRUE(m_db->lastError().startsWith(QLatin1String("[42601]"))) << m_db->lastError().toStdString();
+    EXPECT_TRUE(m_db->lastError().contains(QLatin1String("SQL0104"))) << m_db->lastError().toStdString();
+}
