@@ -442,24 +442,10 @@ QVariant persistedValue(const AdoPersisted::Declaration &d, int fieldType, const
     std::optional<Reading> r = readingOf(d, fieldType, text, why);
     if (!r)
         return {};
-    if (r->length >= 0 && d.maxLength > 0 && r->length > d.maxLength) {
-        *why = QStringLiteral("it is longer than the column's maxLength %1").arg(d.maxLength);
-        return {};
-    }
-    if (isNumeric(fieldType)) {
-        if (d.scale >= 0 && r->decimals > d.scale) {
-            *why = QStringLiteral("it has more decimals than the column's scale %1").arg(d.scale);
-            return {};
-        }
-        if (d.precision >= 0 && r->intDigits > d.precision - std::max(d.scale, 0)) {
-            *why = QStringLiteral("it has more digits than the column's precision %1 and scale %2")
-                       .arg(d.precision)
-                       .arg(std::max(d.scale, 0));
-            return {};
-        }
-    }
-    // A time's fraction is not held to the column's declared digits: files
-    // written before the fraction's digits were declared read as they did,
-    // each fraction with the digits it gives.
+    // The sizes a column declares (maxLength, precision, scale, a time's
+    // fraction digits) are not held against its values: files saved before
+    // the declarations followed the values kept longer texts and more digits
+    // than they declare, and a user's saved data must still open whole. The
+    // type itself is held above.
     return r->value;
 }
