@@ -329,11 +329,14 @@ QString asSuperuser(const QString &script)
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
-// A refusal of the server's in the host's words.
-bool refused(OdbcExec &db, const QString &sql)
+// How a statement fared that the server must refuse in the host's words:
+// empty when it was, else what came back instead.
+QString notRefused(OdbcExec &db, const QString &sql)
 {
-    return !db.exec(sql) && db.lastError().startsWith(QLatin1String("[42501]"))
-        && db.lastError().contains(QLatin1String("SQL0551"));
+    if (db.exec(sql))
+        return QStringLiteral("it ran");
+    const QString error = db.lastError();
+    return error.startsWith(QLatin1String("[42501]")) && error.contains(QLatin1String("SQL0551")) ? QString() : error;
 }
 
 } // namespace
@@ -377,7 +380,7 @@ TEST_F(DevhostTest, EveryWithdrawnCatalogColumnIsRefusedToEveryUser)
         const QString sql
             = QStringLiteral("select %1 from pg_catalog.%2").arg(QLatin1String(w.column), QLatin1String(w.catalog));
         for (OdbcExec *db : { guest.get(), m_db.get() })
-            EXPECT_TRUE(refused(*db, sql)) << sql.toStdString() << ": " << db->lastError().toStdString();
+            EXPECT_EQ(notRefused(*db, sql), QString()) << sql.toStdString();
     }
     listed.sort();
     const QStringList recorded = column(m_db->query(
@@ -458,7 +461,7 @@ SELECT v::text FROM probe WHERE granted_ok AND NOT withdrawn_ok ORDER BY 1;
     for (const QString &view : std::as_const(views)) {
         const QString sql = QStringLiteral("select * from %1").arg(view);
         for (OdbcExec *db : { guest.get(), m_db.get() })
-            EXPECT_TRUE(refused(*db, sql)) << sql.toStdString() << ": " << db->lastError().toStdString();
+            EXPECT_EQ(notRefused(*db, sql), QString()) << sql.toStdString();
     }
 }
 

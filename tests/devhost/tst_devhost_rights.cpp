@@ -496,6 +496,7 @@ TEST_F(DevhostTest, EveryFunctionRunningAsItsOwnerChecksTheUsersRightsToEachLibr
         const char *function; // as PostgreSQL names it (regprocedure)
         QString call;
         QString refusal; // empty: it runs, on the caller's job
+        QString after = QString(); // then read: names nothing of CATDEMO
     } calls[] = {
         { "qsys.cmd_member(text,text,jsonb)",
             QStringLiteral("select qsys.cmd_member('ADDPFM', 'ADDPFM', '{\"FILE\": \"CATDEMO/QDDSSRC\", \"MBR\": "
@@ -535,7 +536,7 @@ TEST_F(DevhostTest, EveryFunctionRunningAsItsOwnerChecksTheUsersRightsToEachLibr
         // The library list holds no library the user may not use.
         { "qsys.cmd_override(text,text,jsonb)",
             QStringLiteral("select qsys.cmd_override('OVRDBF', 'OVRDBF', '{\"FILE\": \"QDDSSRC\", \"MBR\": \"BIN\"}')"),
-            QString() },
+            QString(), QStringLiteral("select tolib from qsysjob.overrides where job = pg_backend_pid()") },
         { "qsys.cmd_cpyf(text,jsonb)",
             QStringLiteral("select qsys.cmd_cpyf('CPYF', '{\"FROMFILE\": \"CATDEMO/QDDSSRC\", \"TOFILE\": "
                            "\"QTEMP/MINE\", \"FROMMBR\": \"BIN\", \"TOMBR\": \"A\"}')"),
@@ -553,6 +554,11 @@ TEST_F(DevhostTest, EveryFunctionRunningAsItsOwnerChecksTheUsersRightsToEachLibr
         { "qsys.set_jobattr(text,text,jsonb)",
             QStringLiteral("select qsys.set_jobattr('OVRDBF', 'OVRDBF', '{\"TOFILE\": \"CATDEMO/QDDSSRC\"}')"),
             unknown },
+        // Only the command's own keywords are attributes.
+        { "qsys.set_jobattr(text,text,jsonb)",
+            QStringLiteral("select qsys.set_jobattr('STRDBG', 'STRDBG', '{\"QRYOPTLIB\": \"CATDEMO\", \"UPDPROD\": "
+                           "\"*NO\"}')"),
+            QString(), QStringLiteral("select value from qsysjob.jobattr where job = pg_backend_pid()") },
         { "qsys.current_member(text,text)", QStringLiteral("select qsys.current_member('CATDEMO', 'QDDSSRC')"),
             QStringLiteral("SQL0551 Not authorized to object CATDEMO in QSYS type *LIB.") },
         { "qsys.view_text(oid)",
@@ -627,6 +633,11 @@ TEST_F(DevhostTest, EveryFunctionRunningAsItsOwnerChecksTheUsersRightsToEachLibr
                              .contains(QRegularExpression(QStringLiteral("SECRET-|srcdata|srcpf_dml"),
                                  QRegularExpression::CaseInsensitiveOption)))
                 << what << " gave " << values.join(QLatin1Char('|')).toStdString();
+            if (!c.after.isEmpty()) {
+                const QStringList taken = column(guest.query(c.after));
+                EXPECT_FALSE(taken.join(QLatin1Char('|')).contains(QLatin1String("CATDEMO")))
+                    << what << " left " << taken.join(QLatin1Char('|')).toStdString();
+            }
         } else {
             EXPECT_FALSE(ran) << what;
             EXPECT_TRUE(guest.lastError().contains(c.refusal)) << what;
