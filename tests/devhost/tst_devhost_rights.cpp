@@ -621,8 +621,8 @@ TEST_F(DevhostTest, EveryFunctionRunningAsItsOwnerChecksTheUsersRightsToEachLibr
     for (const auto &c : calls) {
         listed << QString::fromLatin1(c.function);
         const bool ran = guest.exec(c.call);
-        const std::string what
-            = std::string(c.function) + ": " + c.call.toStdString() + ": " + guest.lastError().toStdString();
+        const std::string what = std::string(c.function) + ": " + c.call.toStdString() + ": "
+            + (ran ? std::string("it ran") : guest.lastError().toStdString());
         if (c.refusal.isEmpty()) {
             EXPECT_TRUE(ran) << what;
             QStringList values;
