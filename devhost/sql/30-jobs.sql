@@ -162,15 +162,22 @@ BEGIN
 END $$;
 
 -- Member that an unqualified read of a source file sees: the one the job's
--- override names, else the first member.
+-- override names, else the first member. Runs as its owner, so it names a
+-- member only of a library the job's user may use (qsys.lib_refused).
 CREATE FUNCTION qsys.current_member(p_lib text, p_file text) RETURNS varchar
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
-  SELECT coalesce(
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
+#variable_conflict use_variable
+BEGIN
+  IF qsys.lib_refused(p_lib) THEN
+    RAISE EXCEPTION 'SQL0551 Not authorized to object % in QSYS type *LIB.', upper(p_lib) USING ERRCODE = '42501';
+  END IF;
+  RETURN coalesce(
     (SELECT o.mbr FROM qsysjob.overrides o
       WHERE o.job = pg_backend_pid() AND o.tolib = p_lib AND o.tofile = p_file AND o.mbr IS NOT NULL),
     (SELECT m.mbr FROM qsysjob.members m
       WHERE m.job = CASE WHEN p_lib = 'QTEMP' THEN pg_backend_pid() ELSE 0 END
-        AND m.lib = p_lib AND m.file = p_file ORDER BY m.seq LIMIT 1)) $$;
+        AND m.lib = p_lib AND m.file = p_file ORDER BY m.seq LIMIT 1));
+END $$;
 
 -- INSERT/UPDATE/DELETE on a source file view act on its current member.
 CREATE FUNCTION qsys.srcpf_dml() RETURNS trigger

@@ -158,7 +158,8 @@ GRANT SELECT ON qsys.cl_commands TO :"users";
 -- command definitions declare them: a qualified object name ("qual": [library/]
 -- object, the object at most 10 characters), a simple name ("name"), a library
 -- ("lib", a simple name), a job
--- ("job": *, name, user/name or number/user/name), an integer from lo to hi
+-- ("job": *, name, user/name or number/user/name), a list of qualified names
+-- ("quals", given apart by blanks), an integer from lo to hi
 -- ("int"), one of the special values alone ("special") or a character value
 -- of at most hi characters ("text"). A name or number parameter also takes the
 -- special values listed with it. Parameters not listed (lists, values this
@@ -166,7 +167,7 @@ GRANT SELECT ON qsys.cl_commands TO :"users";
 CREATE TABLE qsys.cl_values (
   name text NOT NULL,
   keyword text NOT NULL,
-  kind text NOT NULL CHECK (kind IN ('qual', 'name', 'lib', 'job', 'int', 'special', 'text')),
+  kind text NOT NULL CHECK (kind IN ('qual', 'quals', 'name', 'lib', 'job', 'int', 'special', 'text')),
   specials text[] NOT NULL DEFAULT '{}',
   lo bigint,
   hi bigint,
@@ -216,7 +217,14 @@ INSERT INTO qsys.cl_values (name, keyword, kind, specials, lo, hi) VALUES
   ('CHGQRYA', 'QRYOPTLIB', 'lib', '{*SAME}', NULL, NULL),
   ('CHGJOB', 'JOB', 'job', '{*}', NULL, NULL),
   ('CHGJOB', 'INQMSGRPY', 'special', '{*SAME,*RQD,*DFT,*SYSRPYL}', NULL, NULL),
+  ('CHGJOB', 'OUTQ', 'qual', '{*SAME,*USRPRF,*DEV,*WRKSTN}', NULL, NULL),
+  ('CHGJOB', 'JOBQ', 'qual', '{*SAME}', NULL, NULL),
+  ('CHGJOB', 'SRTSEQ', 'qual', '{*SAME,*USRPRF,*SYSVAL,*HEX,*LANGIDUNQ,*LANGIDSHR}', NULL, NULL),
   ('STRDBG', 'UPDPROD', 'special', '{*NO,*YES}', NULL, NULL),
+  ('STRDBG', 'PGM', 'quals', '{*NONE}', NULL, NULL),
+  ('STRDBG', 'SRVPGM', 'quals', '{*NONE}', NULL, NULL),
+  ('STRDBG', 'UNMONPGM', 'quals', '{*NONE,*ALL}', NULL, NULL),
+  ('STRDBG', 'SRCDBGPGM', 'qual', '{*SYSDFT}', NULL, NULL),
   ('CPYF', 'FROMFILE', 'qual', '{}', NULL, NULL),
   ('CPYF', 'TOFILE', 'qual', '{*PRINT}', NULL, NULL),
   ('CPYF', 'FROMMBR', 'name', '{*FIRST,*ALL}', NULL, NULL),
@@ -266,6 +274,14 @@ BEGIN
   END IF;
 END $$;
 
+-- Whether a library exists and the job's user may not use it. The user is
+-- the one who logged on (session_user), also in the functions that run with
+-- their owner's rights, where current_user is the owner.
+CREATE FUNCTION qsys.lib_refused(p_lib text) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
+  SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_namespace n
+                 WHERE n.nspname = lower(p_lib) AND NOT has_schema_privilege(session_user, n.oid, 'USAGE')) $$;
+
 -- Fails the command when it names a library the user may not use, as the
 -- catalog shows such a library to no one but those who may: whatever the
 -- command would do there (read a file's description into an outfile, copy,
@@ -275,10 +291,42 @@ CREATE FUNCTION qsys.cl_check_lib(p_cmd text, p_lib text) RETURNS void
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
 #variable_conflict use_variable
 BEGIN
-  IF EXISTS (SELECT 1 FROM pg_catalog.pg_namespace n
-             WHERE n.nspname = lower(p_lib) AND NOT has_schema_privilege(n.oid, 'USAGE')) THEN
+  IF qsys.lib_refused(p_lib) THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF9820', format('Not authorized to use library %s.', p_lib));
   END IF;
+END $$;
+
+-- Checks every library a command's parameters name (qsys.cl_values: a
+-- library, a qualified name or a list of them; by keyword or by position)
+-- with qsys.cl_check_lib. QCMDEXC checks them before any command runs, and
+-- every command function that runs with its owner's rights checks them itself,
+-- since a user may call it directly.
+CREATE FUNCTION qsys.cl_check_libs(p_cmd text, p_name text, p jsonb) RETURNS void
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
+#variable_conflict use_variable
+DECLARE
+  v record;
+  item text;
+  lib text;
+BEGIN
+  FOR v IN SELECT c.kind, c.specials, c.libspecials,
+                  coalesce(p ->> c.keyword, p ->> ('#' || array_position(d.keywords, c.keyword))) AS given
+           FROM qsys.cl_values c JOIN qsys.cl_commands d ON d.name = c.name
+           WHERE c.name = p_name AND c.kind IN ('lib', 'qual', 'quals') ORDER BY c.keyword LOOP
+    CONTINUE WHEN v.given IS NULL;
+    FOR item IN SELECT x FROM regexp_split_to_table(trim(v.given), CASE WHEN v.kind = 'quals' THEN '\s+' ELSE '$^' END) x
+    LOOP
+      IF v.kind = 'lib' THEN
+        CONTINUE WHEN item = ANY (v.specials);
+        lib := item;
+      ELSE
+        CONTINUE WHEN position('/' IN item) = 0;
+        lib := (qsys.cl_qual(item)).lib;
+        CONTINUE WHEN lib = ANY (v.libspecials || '{*LIBL,*CURLIB}'::text[]);
+      END IF;
+      PERFORM qsys.cl_check_lib(p_cmd, lib);
+    END LOOP;
+  END LOOP;
 END $$;
 
 -- Fails the command unless its JOB parameter names the job that runs it: this
@@ -335,6 +383,7 @@ DECLARE
   out jsonb := p;
   v record;
   q record;
+  item text;
 BEGIN
   SELECT * INTO def FROM qsys.cl_commands c WHERE c.name = p_name;
   IF NOT FOUND THEN
@@ -384,30 +433,29 @@ BEGIN
       PERFORM qsys.cl_check_name(p_cmd, v.keyword, v.given, v.specials, 10);
     ELSIF v.kind = 'lib' THEN
       PERFORM qsys.cl_check_name(p_cmd, v.keyword, v.given, v.specials, 10);
-      IF NOT v.given = ANY (v.specials) THEN
-        PERFORM qsys.cl_check_lib(p_cmd, v.given);
-      END IF;
     ELSIF v.kind = 'job' THEN
       PERFORM qsys.cl_check_job(p_cmd, v.given);
     ELSE
-      -- A library and an object, no more qualifiers.
-      IF v.given ~ '/.*/' THEN
-        PERFORM qsys.cl_fail(p_cmd, 'CPD0074', format('Value %s for parameter %s not a valid name.',
-                                                      quote_literal(v.given), v.keyword));
-      END IF;
-      q := qsys.cl_qual(v.given);
-      IF position('/' IN v.given) > 0 THEN
-        -- The library: a name or one of the command's special values. Its
-        -- length is not checked: a schema of this host may have a longer name
-        -- than a library.
-        PERFORM qsys.cl_check_name(p_cmd, v.keyword, q.lib, v.libspecials, NULL);
-      END IF;
-      PERFORM qsys.cl_check_name(p_cmd, v.keyword, q.obj, v.specials, 10);
-      IF NOT q.lib = ANY (v.libspecials || '{*LIBL,*CURLIB}'::text[]) THEN
-        PERFORM qsys.cl_check_lib(p_cmd, q.lib);
-      END IF;
+      -- A library and an object, no more qualifiers; a list holds such names.
+      FOR item IN SELECT x FROM regexp_split_to_table(v.given, CASE WHEN v.kind = 'quals' THEN '\s+' ELSE '$^' END) x
+      LOOP
+        IF item ~ '/.*/' THEN
+          PERFORM qsys.cl_fail(p_cmd, 'CPD0074', format('Value %s for parameter %s not a valid name.',
+                                                        quote_literal(item), v.keyword));
+        END IF;
+        q := qsys.cl_qual(item);
+        IF position('/' IN item) > 0 THEN
+          -- The library: a name or one of the command's special values. Its
+          -- length is not checked: a schema of this host may have a longer name
+          -- than a library.
+          PERFORM qsys.cl_check_name(p_cmd, v.keyword, q.lib, v.libspecials, NULL);
+        END IF;
+        PERFORM qsys.cl_check_name(p_cmd, v.keyword, q.obj, v.specials, 10);
+      END LOOP;
     END IF;
   END LOOP;
+  -- Then the libraries the values name, before the command looks at any.
+  PERFORM qsys.cl_check_libs(p_cmd, p_name, out);
   RETURN out;
 END $$;
 
@@ -688,7 +736,13 @@ DECLARE
   j integer := CASE WHEN q.lib = 'QTEMP' THEN pg_backend_pid() ELSE 0 END;
   s qsysjob.srcpf;
 BEGIN
-  SELECT * INTO s FROM qsysjob.srcpf x WHERE x.job = j AND (x.lib = q.lib OR q.lib = '*LIBL') AND x.file = q.obj
+  IF cmd IS NULL OR cmd NOT IN ('ADDPFM', 'RMVM') THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPD0030', format('Command %s in library *LIBL not found.', cmd));
+  END IF;
+  PERFORM qsys.cl_check_libs(p_cmd, cmd, p);
+  -- The library list holds the libraries the user may use.
+  SELECT * INTO s FROM qsysjob.srcpf x
+  WHERE x.job = j AND (x.lib = q.lib OR (q.lib = '*LIBL' AND NOT qsys.lib_refused(x.lib))) AND x.file = q.obj
   ORDER BY x.lib LIMIT 1;
   IF NOT FOUND THEN
     IF cmd = 'ADDPFM' AND EXISTS (SELECT 1 FROM qsys.files f WHERE f.lib = q.lib AND f.sysname = q.obj) THEN
@@ -725,6 +779,7 @@ DECLARE
   q record := qsys.cl_qual(coalesce(p ->> 'FILE', p ->> '#1'));
   lib text;
 BEGIN
+  PERFORM qsys.cl_check_libs(p_cmd, 'CRTSRCPF', p);
   lib := CASE WHEN q.lib IN ('*LIBL', '*CURLIB') THEN 'QTEMP' ELSE q.lib END;
   IF lib <> 'QTEMP' AND NOT EXISTS (SELECT 1 FROM pg_namespace WHERE nspname = lower(lib)) THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF2110', format('Library %s not found.', lib));
@@ -746,6 +801,7 @@ DECLARE
   q record := qsys.cl_qual(coalesce(p ->> 'FILE', p ->> '#1'));
   f qsys.files;
 BEGIN
+  PERFORM qsys.cl_check_libs(p_cmd, 'DLTF', p);
   IF q.lib = 'QTEMP' THEN
     IF NOT EXISTS (SELECT 1 FROM qsysjob.qtemp_files WHERE job = pg_backend_pid() AND name = q.obj) THEN
       PERFORM qsys.cl_fail(p_cmd, 'CPF2105', format('Object %s in QTEMP type *FILE not found.', q.obj));
@@ -809,6 +865,10 @@ DECLARE
   j integer;
   src text[];
 BEGIN
+  IF cmd IS NULL OR cmd NOT IN ('RTVQMQRY', 'RTVQMFORM') THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPD0030', format('Command %s in library *LIBL not found.', cmd));
+  END IF;
+  PERFORM qsys.cl_check_libs(p_cmd, cmd, p);
   SELECT * INTO d FROM qsysjob.qrydfn x WHERE x.lib = q.lib AND x.name = q.obj;
   IF NOT FOUND THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF9801', format('Object %s in library %s not found.', q.obj, q.lib));
@@ -878,11 +938,24 @@ BEGIN
   EXECUTE format('CALL %I.%I()', r.nspname, r.proname);
 END $$;
 
-CREATE FUNCTION qsys.set_jobattr(p jsonb) RETURNS void
-LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
+-- CHGQRYA, CHGJOB and STRDBG record the command's own keywords but JOB (the
+-- job it acts on, always the calling one) as attributes of the calling job;
+-- STRDBG also turns debug mode on. The libraries they name are checked first.
+CREATE FUNCTION qsys.set_jobattr(p_cmd text, cmd text, p jsonb) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
+#variable_conflict use_variable
+BEGIN
+  IF cmd IS NULL OR cmd NOT IN ('CHGQRYA', 'CHGJOB', 'STRDBG') THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPD0030', format('Command %s in library *LIBL not found.', cmd));
+  END IF;
+  PERFORM qsys.cl_check_libs(p_cmd, cmd, p);
   INSERT INTO qsysjob.jobattr (job, attr, value)
-  SELECT pg_backend_pid(), key, value FROM jsonb_each_text(p) WHERE key NOT LIKE '#%'
-  ON CONFLICT (job, attr) DO UPDATE SET value = EXCLUDED.value $$;
+  SELECT pg_backend_pid(), e.key, e.value FROM jsonb_each_text(p) e
+  WHERE e.key <> 'JOB' AND EXISTS (SELECT 1 FROM qsys.cl_commands c WHERE c.name = cmd AND e.key = ANY (c.keywords))
+  UNION ALL
+  SELECT pg_backend_pid(), 'DEBUG', '*YES' WHERE cmd = 'STRDBG'
+  ON CONFLICT (job, attr) DO UPDATE SET value = EXCLUDED.value;
+END $$;
 
 CREATE FUNCTION qsys.end_debug() RETURNS void
 LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
@@ -895,6 +968,10 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp
 DECLARE
   q record;
 BEGIN
+  IF cmd IS NULL OR cmd NOT IN ('OVRDBF', 'DLTOVR') THEN
+    PERFORM qsys.cl_fail(p_cmd, 'CPD0030', format('Command %s in library *LIBL not found.', cmd));
+  END IF;
+  PERFORM qsys.cl_check_libs(p_cmd, cmd, p);
   IF cmd = 'DLTOVR' THEN
     DELETE FROM qsysjob.overrides o
     WHERE o.job = pg_backend_pid() AND (coalesce(p ->> 'FILE', p ->> '#1') = '*ALL' OR o.file = coalesce(p ->> 'FILE', p ->> '#1'));
@@ -904,7 +981,8 @@ BEGIN
   INSERT INTO qsysjob.overrides (job, file, tolib, tofile, mbr)
   VALUES (pg_backend_pid(), coalesce(p ->> 'FILE', p ->> '#1'),
           CASE WHEN q.lib = '*LIBL' THEN coalesce((SELECT s.lib FROM qsysjob.srcpf s WHERE s.file = q.obj
-                                                    AND s.job IN (0, pg_backend_pid()) ORDER BY s.job DESC LIMIT 1), q.lib)
+                                                    AND (s.job = pg_backend_pid() OR (s.job = 0 AND NOT qsys.lib_refused(s.lib)))
+                                                  ORDER BY s.job DESC LIMIT 1), q.lib)
                ELSE q.lib END,
           CASE WHEN q.obj = '*FILE' THEN coalesce(p ->> 'FILE', p ->> '#1') ELSE q.obj END,
           nullif(coalesce(p ->> 'MBR', p ->> '#3'), '*FIRST'))
@@ -930,6 +1008,7 @@ DECLARE
   ts qsysjob.srcpf;
   first numeric;
 BEGIN
+  PERFORM qsys.cl_check_libs(p_cmd, 'CPYF', p);
   SELECT * INTO fs FROM qsysjob.srcpf x WHERE x.job = fj AND x.lib = ff.lib AND x.file = ff.obj;
   IF NOT FOUND THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF2817', format('Copy command ended because of error. CPF9812 File %s in library %s not found.', ff.obj, ff.lib));
@@ -1027,10 +1106,8 @@ BEGIN
          AND NOT EXISTS (SELECT 1 FROM qsysjob.qtemp_files WHERE job = pg_backend_pid() AND name = 'QAQQINI') THEN
         PERFORM qsys.cl_fail(cmd, 'CPF9812', 'File QAQQINI in library QTEMP not found.');
       END IF;
-      PERFORM qsys.set_jobattr(p - 'JOB');
-    -- JOB names the job to change (this one: see qsys.cl_check_job), no attribute of it.
-    WHEN 'CHGJOB' THEN PERFORM qsys.set_jobattr(p - 'JOB');
-    WHEN 'STRDBG' THEN PERFORM qsys.set_jobattr(p || '{"DEBUG": "*YES"}');
+      PERFORM qsys.set_jobattr(cmd, parsed.name, p);
+    WHEN 'CHGJOB', 'STRDBG' THEN PERFORM qsys.set_jobattr(cmd, parsed.name, p);
     WHEN 'ENDDBG' THEN PERFORM qsys.end_debug();
     WHEN 'CPYF' THEN PERFORM qsys.cmd_cpyf(cmd, p);
     WHEN 'RTVQMQRY', 'RTVQMFORM' THEN PERFORM qsys.cmd_rtvqm(cmd, parsed.name, p);

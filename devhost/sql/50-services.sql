@@ -74,6 +74,10 @@ BEGIN
     IF for_user NOT IN ('', '*CURRENT', me) THEN
       PERFORM qiws.monitor_fail('CPF2217', format('Not authorized to user profile %s.', for_user));
     END IF;
+    -- P6 is the library of the monitor's output file.
+    IF qsys.lib_refused(trim(p6)) THEN
+      PERFORM qiws.monitor_fail('CPF9820', format('Not authorized to use library %s.', upper(trim(p6))));
+    END IF;
     INSERT INTO qusrsys.qaugdbpmd2 (name_00001, date_00001, time_00001, saved00001, job_00001, user_00001, monrole)
     VALUES (trim(p2), p10, p11,
             coalesce(nullif(trim(p6), ''), 'QUSRSYS') || '/QZG' || lpad(nextval('qusrsys.monitor_number')::text, 7, '0'),

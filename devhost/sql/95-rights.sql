@@ -1,9 +1,10 @@
 -- Functions that run with their owner's (the superuser's) rights are no one's
 -- by default: the users get only those the program's work reaches (QCMDEXC's
 -- commands, the QTEMP views and the job-log programs), and those check the
--- user's own rights (session_user) where they touch a library, and write only
--- the calling job's rows of the job store. The users may read the job store
--- and the catalog tables, never write them.
+-- user's own rights (session_user) for every library they are given, whether
+-- QCMDEXC or the user calls them (qsys.cl_check_libs, qsys.lib_refused), and
+-- write only the calling job's rows of the job store. The users may read the
+-- job store and the catalog tables, never write them.
 
 DO $$
 DECLARE
@@ -21,10 +22,10 @@ END $$;
 GRANT EXECUTE ON FUNCTION
   qsys.job_init(), qsys.log_message(text, text, integer, text, text, text, boolean),
   qsys.qtemp_check(text), qsys.qtemp_stub(text), qsys.qtemp_drop(text), qsys.qtemp_file(text, text, boolean),
-  qsys.current_member(text, text), qsys.create_srcpf(text, text, integer, text),
+  qsys.current_member(text, text),
   qsys.cmd_member(text, text, jsonb), qsys.cmd_crtsrcpf(text, jsonb), qsys.cmd_dltf(text, jsonb),
   qsys.cmd_rtvqm(text, text, jsonb), qsys.cmd_override(text, text, jsonb), qsys.cmd_cpyf(text, jsonb),
-  qsys.set_jobattr(jsonb), qsys.end_debug(), qsys.record_sql_trigger(text, text, text, text[], text, text),
+  qsys.set_jobattr(text, text, jsonb), qsys.end_debug(), qsys.record_sql_trigger(text, text, text, text[], text, text),
   qsys.record_routine_parms(oid, text[], integer[], integer[], text),
   qsys.view_text(oid), qsys.trigger_text(oid),
   kestlib.wykrjobl(varchar, varchar, varchar, integer), kestlib.wykrjobm(varchar, varchar, varchar, integer),

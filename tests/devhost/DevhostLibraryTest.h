@@ -43,6 +43,19 @@ protected:
         QString call = command;
         return MakeQcmdexcCall(call, QStringLiteral("."));
     }
+    // The second user of devhost/start, who owns nothing of the host's.
+    static QString guestConnectionString()
+    {
+        return QStringLiteral("DSN=%1;UID=%2;PWD=%3")
+            .arg(dsn(), OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID")),
+                OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_PWD")));
+    }
+    static std::unique_ptr<OdbcExec> openGuest()
+    {
+        if (OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID")).isEmpty())
+            return nullptr;
+        return std::make_unique<OdbcExec>(guestConnectionString());
+    }
     void run(const QString &command)
     {
         ASSERT_TRUE(m_db->exec(hostCommand(command)))
