@@ -120,7 +120,6 @@ SafeFileLock::Result SafeFileLock::lock(int waitMs)
     if (m_fd >= 0)
         return Locked;
     m_reason.clear();
-    m_holder.clear();
     if (m_dir < 0) {
         SafePath walked(m_filePath);
         if (!walked.ok())
@@ -172,6 +171,7 @@ SafeFileLock::Result SafeFileLock::lock(int waitMs)
 
 SafeFileLock::Result SafeFileLock::tryOnce(bool *retry, bool *strangersFree)
 {
+    m_holder.clear();
     const QString shown = QDir::toNativeSeparators(m_lockPath);
     const auto notPlain = [&] { return refuse(lockText("the lock file \"%1\" is not a plain file").arg(shown)); };
     int fd = ::openat(m_dir, m_name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);

@@ -13,6 +13,8 @@
 #include <ombRuntime/SafeFileLock.h>
 #include <ombRuntime/SafeFileWriter.h>
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -27,7 +29,7 @@ namespace {
 constexpr char NoFlockVariable[] = "OMB_TEST_NO_FLOCK";
 }
 
-extern "C" int flock(int fd, int operation)
+extern "C" int flock(int fd, int operation) noexcept
 {
     if (std::getenv(NoFlockVariable)) {
         errno = ENOLCK;

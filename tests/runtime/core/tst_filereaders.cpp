@@ -63,6 +63,9 @@ Outcome caught(const std::function<void()> &work)
 {
     try {
         work();
+    } catch (const OmbError &e) {
+        // Its own text: what() is a C string, cut at a NUL the name holds.
+        return { false, e.description() };
     } catch (const std::exception &e) {
         return { false, QString::fromUtf8(e.what()) };
     }
@@ -159,7 +162,7 @@ const std::vector<Reader> &readers()
                     "<Column field=\"A\" caption=\"A\" width=\"900\"/></Detail></Report></OmbrixReports>");
             },
             [](const QString &folder, const QString &name, bool) {
-                return caught([&] { ReportLayout::load(joined(folder, name), QStringLiteral("R")); });
+                return caught([&] { (void)ReportLayout::load(joined(folder, name), QStringLiteral("R")); });
             } },
         { "saved recordset", QStringLiteral("r.xml"), recordsetFile,
             [](const QString &folder, const QString &name, bool) {
@@ -325,8 +328,9 @@ TEST(FileReaderTest, EveryReaderRefusesWhatIsNoFileItMayReadAndNeverWaits)
             }
             EXPECT_FALSE(outcome.ok);
             EXPECT_FALSE(outcome.said.isEmpty());
-            if (reader.namesReason)
+            if (reader.namesReason) {
                 EXPECT_TRUE(outcome.said.contains(QLatin1String(c.reason))) << outcome.said.toStdString();
+            }
         }
     }
 }

@@ -6,6 +6,8 @@
 #include "IsamTarget.h"
 #include "tst_safefile_helpers.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace safefiletest;
@@ -82,7 +84,8 @@ TEST(IsamSqliteJournalTest, AFilePutAtTheJournalsNameAfterTheTargetOpenedNeverRe
         EXPECT_FALSE(target->error().isEmpty());
         target.reset();
         EXPECT_EQ(seen(dir.filePath(QStringLiteral("x.sqlite-journal"))), there);
-        if (QFileInfo::exists(victim))
+        if (QFileInfo::exists(victim)) {
             EXPECT_EQ(readAll(victim), QByteArray("the victim's content"));
+        }
     }
 }
