@@ -136,8 +136,8 @@ bool SafeFileWriter::writeInPlace(const struct stat &old)
                         : writerText("another program is writing it; try again when it is done"));
         } else if (noLocksHere(errno)) {
             fail(0,
-                writerText("it can only be saved into the file itself (it has another name, or an owner you "
-                           "cannot give), and its file system keeps no locks to keep another save out meanwhile"));
+                writerText("it can only be saved into the file itself, and its file system keeps no locks to keep "
+                           "another save out meanwhile"));
         } else {
             fail(errno);
         }
