@@ -4,6 +4,7 @@
 #include "FlowNode.h"
 #include "NodeLook.h"
 
+#include <ombRuntime/SafeFileReader.h>
 #include <ombRuntime/UserPrompt.h>
 #include <ombRuntime/WinColor.h>
 
@@ -371,7 +372,7 @@ void frmPropNode::choosePicture()
         return;
     m_pictureFile = *path;
     QImage image;
-    if (!path->isEmpty() && !image.load(*path)) {
+    if (!path->isEmpty() && !image.loadFromData(SafeFileReader::read(*path).bytes())) {
         UserPrompt::current().ask({ tr("The picture %1 could not be read.").arg(*path), tr("Node Properties"),
             UserPrompt::Ok, UserPrompt::Icon::Warning });
         return;

@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <ombRuntime/SafeFileReader.h>
 #include <ombRuntime/SafeFileWriter.h>
 
 using namespace ombgridreport::detail;
@@ -45,13 +46,13 @@ pugi::xml_node ombGridReportFile::root() const
 
 ombGridReportFile::Status ombGridReportFile::load(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        m_error = f.errorString();
+    const SafeFileReader file = SafeFileReader::read(path);
+    if (!file.ok()) {
+        m_error = file.reason();
         resetToEmpty(*m_doc);
         return NotXml;
     }
-    const QByteArray bytes = f.readAll();
+    const QByteArray &bytes = file.bytes();
     const pugi::xml_parse_result res
         = m_doc->load_buffer(bytes.constData(), size_t(bytes.size()), ombGridXml::parseOptions(), pugi::encoding_auto);
     if (!res) {

@@ -4,6 +4,7 @@
 #include "CodeEditorLanguage.h"
 #include "CodeList.h"
 #include <ombRuntime/OmbError.h>
+#include <ombRuntime/SafeFileReader.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,12 +58,12 @@ QString textContent(const pugi::xml_node &node)
 
 bool loadXml(const QString &path, pugi::xml_document &doc, QString *why)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *why = f.errorString();
+    const SafeFileReader file = SafeFileReader::read(path);
+    if (!file.ok()) {
+        *why = file.reason();
         return false;
     }
-    const QByteArray data = f.readAll();
+    const QByteArray &data = file.bytes();
     const pugi::xml_parse_result r = doc.load_buffer(data.constData(), static_cast<size_t>(data.size()));
     if (r)
         return true;

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <ombRuntime/SafeFileReader.h>
 #include <ombRuntime/SafeFileWriter.h>
 
 #include <cmath>
@@ -163,13 +164,13 @@ bool FlowChartFile::save(const FlowChart &chart, const QString &path, QString *e
 
 bool FlowChartFile::load(FlowChart &chart, const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    const SafeFileReader file = SafeFileReader::read(path);
+    if (!file.ok()) {
+        *error = file.reason();
         return false;
     }
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(file.bytes(), &parseError);
     const QJsonObject root = doc.object();
     if (doc.isNull() || root.value(QStringLiteral("format")).toString() != Format) {
         *error = QStringLiteral("%1 is not a flowchart file.").arg(path);

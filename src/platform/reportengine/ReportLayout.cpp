@@ -1,6 +1,7 @@
 #include "ReportLayout.h"
 
 #include <ombRuntime/OmbError.h>
+#include <ombRuntime/SafeFileReader.h>
 
 #include <QFile>
 
@@ -28,11 +29,11 @@ ReportLayout::Align alignOf(const QString &text)
 
 ReportLayout ReportLayout::load(const QString &path, const QString &name)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw OmbError(30001, Source,
-            QStringLiteral("Report layout file \"%1\" cannot be read: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    const SafeFileReader file = SafeFileReader::read(path);
+    if (!file.ok())
+        throw OmbError(
+            30001, Source, QStringLiteral("Report layout file \"%1\" cannot be read: %2").arg(path, file.reason()));
+    const QByteArray &bytes = file.bytes();
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(bytes.constData(), size_t(bytes.size()));
     if (!parsed)

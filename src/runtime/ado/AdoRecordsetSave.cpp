@@ -19,6 +19,7 @@
 #include <ombRuntime/AdoTimestamp.h>
 #include <ombRuntime/BinaryHex.h>
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/SafeFileReader.h>
 #include <ombRuntime/SafeFileWriter.h>
 #include <ombRuntime/ValueText.h>
 
@@ -505,11 +506,11 @@ QString quoted(const QString &text)
 AdoPersisted readPersistedXml(const QString &fileName)
 {
     AdoPersisted out;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        AdoOdbc::raise(AdoErrorCode::E_FAIL, QStringLiteral("%1 cannot be read: %2").arg(fileName, file.errorString()),
+    const SafeFileReader file = SafeFileReader::read(fileName);
+    if (!file.ok())
+        AdoOdbc::raise(AdoErrorCode::E_FAIL, QStringLiteral("%1 cannot be read: %2").arg(fileName, file.reason()),
             QStringLiteral("ADODB.Recordset"));
-    const QByteArray bytes = file.readAll();
+    const QByteArray &bytes = file.bytes();
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(bytes.constData(), size_t(bytes.size()));
     const auto invalid = [&](const QString &why) {

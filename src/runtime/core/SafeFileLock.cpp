@@ -10,6 +10,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
@@ -39,6 +41,58 @@ QString userName(uid_t uid)
     if (::getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found)
         return QString::fromLocal8Bit(found->pw_name);
     return QString::number(uid);
+}
+
+// Who made a lock file where only its being there is the lock: "<pid> <host>".
+QByteArray holderRecord()
+{
+    char host[HOST_NAME_MAX + 1] = {};
+    ::gethostname(host, sizeof host - 1);
+    return QByteArray::number(qint64(::getpid())) + ' ' + QByteArray(host) + '\n';
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+struct Holder
+{
+    qint64 pid = 0;
+    QByteArray host;
+    // Its maker was a process on this host that has ended.
+    bool ended = false;
+};
+
+Holder holderOf(int fd)
+{
+    char buffer[512];
+    ssize_t n;
+    do
+        n = ::pread(fd, buffer, sizeof buffer - 1, 0);
+    while (n < 0 && errno == EINTR);
+    Holder h;
+    if (n <= 0)
+        return h;
+    const QList<QByteArray> parts = QByteArray(buffer, n).trimmed().split(' ');
+    bool ok = false;
+    h.pid = parts.value(0).toLongLong(&ok);
+    if (!ok || h.pid <= 0 || parts.size() != 2) {
+        h.pid = 0;
+        return h;
+    }
+    h.host = parts.at(1);
+    const QByteArray own = holderRecord();
+    h.ended = own.mid(own.indexOf(' ') + 1).trimmed() == h.host && ::kill(pid_t(h.pid), 0) != 0 && errno == ESRCH;
+    return h;
 }
 
 } // namespace
@@ -106,7 +160,9 @@ SafeFileLock::Result SafeFileLock::lock(int waitMs)
             strangerSeen = false;
         }
         if (deadline.hasExpired()) {
-            m_reason = lockText("another program holds the lock file \"%1\"").arg(QDir::toNativeSeparators(m_lockPath));
+            m_reason = m_holder.isEmpty()
+                ? lockText("another program holds the lock file \"%1\"").arg(QDir::toNativeSeparators(m_lockPath))
+                : m_holder;
             return Busy;
         }
         ::usleep(PollMs * 1000);
@@ -115,6 +171,7 @@ SafeFileLock::Result SafeFileLock::lock(int waitMs)
 
 SafeFileLock::Result SafeFileLock::tryOnce(bool *retry, bool *strangersFree)
 {
+    m_holder.clear();
     const QString shown = QDir::toNativeSeparators(m_lockPath);
     const auto notPlain = [&] { return refuse(lockText("the lock file \"%1\" is not a plain file").arg(shown)); };
     int fd = ::openat(m_dir, m_name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
@@ -164,9 +221,7 @@ SafeFileLock::Result SafeFileLock::tryOnce(bool *retry, bool *strangersFree)
             if (e2 == ELOOP)
                 return notPlain();
             if (e2 == EACCES || e2 == EPERM)
-                return refuse(lockText("the lock file \"%1\" is another user's (%2) and you may not open it: only they "
-                                       "can remove it")
-                                  .arg(shown, userName(found.st_uid)));
+                return refuse(unreadableText(folder, found));
             return refuse(QString::fromLocal8Bit(std::strerror(e2)));
         }
     }
@@ -186,7 +241,35 @@ SafeFileLock::Result SafeFileLock::tryOnce(bool *retry, bool *strangersFree)
     do
         rc = ::flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
-    if (rc != 0 && !omb::safefile::noLocksHere(errno)) {
+    if (rc != 0 && omb::safefile::noLocksHere(errno)) {
+        // The file system keeps no locks: the lock is the lock file's own
+        // exclusive creation, as it was before flock.
+        if (found.st_ino == 0) {
+            if (!writeAll(fd, holderRecord())) {
+                const int e = errno;
+                ::unlinkat(m_dir, m_name.constData(), 0);
+                ::close(fd);
+                return refuse(QString::fromLocal8Bit(std::strerror(e)));
+            }
+            m_fd = fd;
+            return Locked;
+        }
+        const Holder holder = holderOf(fd);
+        ::close(fd);
+        if (holder.ended)
+            return removeLeftBehind(opened, retry);
+        m_holder = holder.pid > 0
+            ? lockText("the lock file \"%1\" is held by process %2 on %3 (this file system keeps no locks: the "
+                       "file's being there is the lock); if that program has ended, remove the file")
+                  .arg(shown)
+                  .arg(holder.pid)
+                  .arg(QString::fromLocal8Bit(holder.host))
+            : lockText("the lock file \"%1\" is held (this file system keeps no locks: the file's being there is "
+                       "the lock); if no program is saving into the file, remove the lock file")
+                  .arg(shown);
+        return Busy;
+    }
+    if (rc != 0) {
         const int e = errno;
         ::close(fd);
         if (e == EWOULDBLOCK)
@@ -212,6 +295,62 @@ SafeFileLock::Result SafeFileLock::tryOnce(bool *retry, bool *strangersFree)
     }
     m_fd = fd;
     return Locked;
+}
+
+// A lock file whose maker, a process on this host, has ended. Removed under a
+// second file made the same way ("<lock>.break"): while it is there no other
+// program removes the lock file, no new one can be made (the old one is in the
+// way) and its maker cannot remove it, so the file judged left behind is the
+// one removed. A program killed while it holds the second file leaves it: it is
+// named, for the user to remove, never removed by guess.
+SafeFileLock::Result SafeFileLock::removeLeftBehind(const struct stat &judged, bool *retry)
+{
+    const QByteArray guardName = m_name + ".break";
+    const QString guardShown = QDir::toNativeSeparators(m_lockPath + QStringLiteral(".break"));
+    const int guard
+        = ::openat(m_dir, guardName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (guard < 0) {
+        if (errno != EEXIST)
+            return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+        m_holder = lockText("the lock file \"%1\" was left by a program that has ended, and another program is "
+                            "removing it; if \"%2\" stays, remove both")
+                       .arg(QDir::toNativeSeparators(m_lockPath), guardShown);
+        return Busy;
+    }
+    writeAll(guard, holderRecord());
+    struct stat now
+    {
+    };
+    QString why;
+    if (::fstatat(m_dir, m_name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && omb::safefile::sameFile(now, judged)
+        && ::unlinkat(m_dir, m_name.constData(), 0) != 0)
+        why = lockText("the lock file \"%1\" was left by a program that has ended, and it cannot be removed: %2")
+                  .arg(QDir::toNativeSeparators(m_lockPath), QString::fromLocal8Bit(std::strerror(errno)));
+    ::unlinkat(m_dir, guardName.constData(), 0);
+    ::close(guard);
+    if (!why.isEmpty())
+        return refuse(why);
+    *retry = true;
+    return Busy;
+}
+
+QString SafeFileLock::unreadableText(const struct stat &folder, const struct stat &lockFile) const
+{
+    const QString shown = QDir::toNativeSeparators(m_lockPath);
+    const QString owner = userName(lockFile.st_uid);
+    if ((folder.st_mode & S_ISVTX) && folder.st_uid != ::geteuid())
+        return lockText("the lock file \"%1\" is another user's (%2), readable to them alone, in a folder where only "
+                        "they or the folder's owner can remove it")
+            .arg(shown, owner);
+    const QByteArray folderByHandle = "/proc/self/fd/" + QByteArray::number(m_dir);
+    if (::faccessat(AT_FDCWD, folderByHandle.constData(), W_OK | X_OK, AT_EACCESS) == 0)
+        return lockText("the lock file \"%1\" is another user's (%2), readable to them alone: if no program of "
+                        "theirs is saving into the file, you may remove it")
+            .arg(shown, owner);
+    return lockText("the lock file \"%1\" is another user's (%2), readable to them alone, in the folder \"%3\", "
+                    "which you may not write: if no program of theirs is saving into the file, ask them or the "
+                    "folder's owner to remove it")
+        .arg(shown, owner, QDir::toNativeSeparators(m_folderPath));
 }
 
 void SafeFileLock::unlock()

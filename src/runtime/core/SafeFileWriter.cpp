@@ -117,7 +117,9 @@ QByteArray randomLetters()
 } // namespace
 
 // The lock marks the temporary as in use: a save that finds one of these
-// unlocked removes it.
+// unlocked removes it. Where the file system keeps no locks, no temporary can
+// be found unlocked (removeUnlocked needs the lock too), so none is removed
+// while in use: they are only left behind when a save is killed.
 int createTemporaryIn(int dir, const QByteArray &stem, QByteArray *name)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {

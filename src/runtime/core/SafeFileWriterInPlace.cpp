@@ -60,8 +60,10 @@ bool lockForWriting(int fd)
     for (;;) {
         if (lockFile(fd, LOCK_EX | LOCK_NB) == 0)
             return true;
+        // Where the file system keeps no locks, nothing keeps two saves'
+        // bytes apart in the one file: the caller refuses.
         if (errno != EWOULDBLOCK)
-            return noLocksHere(errno);
+            return false;
         if (deadline.hasExpired()) {
             errno = EWOULDBLOCK;
             return false;
@@ -132,6 +134,10 @@ bool SafeFileWriter::writeInPlace(const struct stat &old)
             fail(0,
                 readers ? writerText("another program is using it; try again when it is closed")
                         : writerText("another program is writing it; try again when it is done"));
+        } else if (noLocksHere(errno)) {
+            fail(0,
+                writerText("it can only be saved into the file itself, and its file system keeps no locks to keep "
+                           "another save out meanwhile"));
         } else {
             fail(errno);
         }

@@ -32,7 +32,8 @@ bool sameFile(const struct stat &a, const struct stat &b);
 bool namesFile(int dir, const QByteArray &name, int fd);
 
 int lockFile(int fd, int how);
-// File systems without locks still get their files written, only unguarded.
+// The errors of flock on a file system that keeps no locks (NFS without its
+// lock manager). A lock that cannot be had there is never taken as held.
 bool noLocksHere(int e);
 
 // Makes and locks a new file "<stem>.ombnew-XXXXXX" in the folder; -1 with errno

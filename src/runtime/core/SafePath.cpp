@@ -99,10 +99,26 @@ QString SafePath::refusedFileText(const QString &file)
         .arg(QDir::toNativeSeparators(file));
 }
 
+QString SafePath::nameProblem(const QString &path)
+{
+    if (path.isEmpty())
+        return pathText("no file name was given");
+    // The kernel takes a name up to its first NUL: the rest would be dropped
+    // and another file acted on.
+    if (path.contains(QChar(0)))
+        return pathText("the name holds a NUL character, which no file name can hold");
+    // A character the system's encoding cannot hold would reach the kernel as
+    // a stand-in, naming another file.
+    if (QFile::decodeName(QFile::encodeName(path)) != path)
+        return pathText("the name holds a character that file names here cannot hold");
+    return {};
+}
+
 SafePath::SafePath(const QString &path)
 {
-    if (path.isEmpty()) {
-        fail(0, pathText("no file name was given"));
+    const QString problem = nameProblem(path);
+    if (!problem.isEmpty()) {
+        fail(0, problem);
         return;
     }
     const QByteArray given = QFile::encodeName(path);

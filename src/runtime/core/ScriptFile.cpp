@@ -1,17 +1,12 @@
+#include <ombRuntime/SafeFileReader.h>
 #include <ombRuntime/SafeFileWriter.h>
 #include <ombRuntime/ScriptFile.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 constexpr char Utf8ByteOrderMark[] = "\xef\xbb\xbf";
@@ -177,63 +172,29 @@ QString ScriptFile::encodingName(Encoding encoding)
 ScriptFile ScriptFile::read(const QString &path, qint64 maxBytes)
 {
     ScriptFile r;
-    const QString shown = QDir::toNativeSeparators(path);
-    const QByteArray name = QFile::encodeName(path);
-    // Opened without blocking, then checked through the open handle: a pipe
-    // opened for reading would otherwise wait for a writer that never comes.
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        r.m_error = tr("Cannot open \"%1\": %2").arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
-        return r;
-    }
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    const SafeFileReader file = SafeFileReader::read(path, maxBytes);
+    r.m_size = file.size();
+    r.m_error = file.error();
+    switch (file.status()) {
+    case SafeFileReader::Status::Ok:
+        break;
+    case SafeFileReader::Status::NotRegular:
         r.m_status = Status::NotRegular;
-        r.m_error = tr("Cannot open \"%1\": it is not a regular file").arg(shown);
         return r;
-    }
-    r.m_size = st.st_size;
-    if (maxBytes >= 0 && st.st_size > maxBytes) {
-        ::close(fd);
+    case SafeFileReader::Status::TooLarge:
         r.m_status = Status::TooLarge;
-        r.m_error = tr("\"%1\" is %2 MB").arg(shown).arg(double(st.st_size) / (1024.0 * 1024.0), 0, 'f', 1);
+        return r;
+    case SafeFileReader::Status::BadName:
+    case SafeFileReader::Status::Failed:
+        r.m_status = Status::Failed;
         return r;
     }
-    QByteArray bytes;
-    bytes.reserve(qsizetype(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int e = errno;
-            ::close(fd);
-            r.m_error = tr("Cannot read \"%1\": %2").arg(shown, QString::fromLocal8Bit(std::strerror(e)));
-            return r;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
-        // A file that grows while it is read is still held to the bound.
-        if (maxBytes >= 0 && bytes.size() > maxBytes) {
-            ::close(fd);
-            r.m_status = Status::TooLarge;
-            r.m_size = bytes.size();
-            r.m_error = tr("\"%1\" is larger than %2 MB").arg(shown).arg(maxBytes / (1024 * 1024));
-            return r;
-        }
-    }
-    ::close(fd);
     bool whole = true;
     QString problem;
-    r.m_text = decode(bytes, &r.m_encoding, &whole, &problem);
+    r.m_text = decode(file.bytes(), &r.m_encoding, &whole, &problem);
     if (!whole) {
         r.m_status = Status::NotText;
-        r.m_error = tr("Cannot open \"%1\" as UTF-16 text: %2").arg(shown, problem);
+        r.m_error = tr("Cannot open \"%1\" as UTF-16 text: %2").arg(QDir::toNativeSeparators(path), problem);
         return r;
     }
     r.m_status = Status::Ok;

@@ -3,6 +3,7 @@
 // attributes and ACLs, and a test run again as the unprivileged user "nobody".
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -14,10 +15,16 @@
 #include <gtest/gtest.h>
 
 #include <acl/libacl.h>
+#include <csignal>
+#include <exception>
+#include <fcntl.h>
+#include <functional>
+#include <optional>
 #include <pwd.h>
 #include <string>
 #include <sys/acl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -153,5 +160,74 @@ struct SharedDir
     QString path(const QString &name) const { return dir.filePath(name); }
     QTemporaryDir dir;
 };
+
+struct User
+{
+    uid_t uid;
+    gid_t gid;
+};
+
+inline User userNamed(const char *name, uid_t fallback)
+{
+    const passwd *pw = ::getpwnam(name);
+    return pw ? User { pw->pw_uid, pw->pw_gid } : User { fallback, fallback };
+}
+
+// Runs work in a child process as user; what it returns comes back, or
+// nothing when the child did not end within ms (killed then) or died.
+inline std::optional<QString> runAs(const User &user, const std::function<QString()> &work, int ms = 20000)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        ::close(out[0]);
+        if (user.uid != ::geteuid() && (::setgid(user.gid) != 0 || ::setuid(user.uid) != 0))
+            ::_exit(2);
+        QByteArray said;
+        try {
+            said = work().toUtf8();
+        } catch (const std::exception &e) {
+            said = QByteArray("exception: ") + e.what();
+        }
+        for (qsizetype done = 0; done < said.size();) {
+            const ssize_t n = ::write(out[1], said.constData() + done, size_t(said.size() - done));
+            if (n <= 0)
+                ::_exit(3);
+            done += n;
+        }
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    QByteArray said;
+    QDeadlineTimer deadline(ms);
+    int status = 0;
+    bool ended = false;
+    while (!deadline.hasExpired()) {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, n);
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            ended = true;
+            break;
+        }
+        ::usleep(5000);
+    }
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, n);
+    ::close(out[0]);
+    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return QString::fromUtf8(said);
+}
 
 } // namespace safefiletest

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct stat;
+
 // A lock that programs changing one file take before they read and write it:
 // "<name>.lock" beside the file its path leads to (found by SafePath, so that
 // the walk's rule for links holds and every way to one file meets at one lock),
@@ -15,6 +17,13 @@
 // made it; only in a sticky folder that others may write is one of another
 // user's (neither the user's nor the folder owner's) left alone and named, as
 // the user cannot remove it and another may hold its name against the user.
+//
+// Where the file system keeps no locks (flock fails with ENOLCK, as on NFS
+// without its lock manager), the lock is the lock file's exclusive creation
+// (O_CREAT | O_EXCL), holding its maker's process and host: one whose maker on
+// this host has ended is removed as left behind; any other is held, and named
+// with its maker when the wait runs out. A lock is never taken as held when
+// neither way holds it.
 class OMB_RUNTIME_EXPORT SafeFileLock
 {
 public:
@@ -46,6 +55,8 @@ private:
     // One try: Locked, Busy (held by another), or Refused; retry is set when
     // the name changed under the try and it should simply be made again.
     Result tryOnce(bool *retry, bool *strangersFree);
+    Result removeLeftBehind(const struct stat &judged, bool *retry);
+    QString unreadableText(const struct stat &folder, const struct stat &lockFile) const;
 
     QString m_filePath;
     int m_dir = -1;
@@ -56,4 +67,6 @@ private:
     QString m_folderPath;
     int m_fd = -1;
     QString m_reason;
+    // Who holds it, where the file system keeps no locks; for the message.
+    QString m_holder;
 };

@@ -19,9 +19,9 @@ struct stat;
 // library given inFolderPath(), acts in that folder, whatever its path comes to
 // name meanwhile.
 //
-// Every file the program creates, replaces, adds to or locks by a name the user
-// gave is reached through this walk (SafeFileWriter, SafeFileLock, the SQLite
-// export target).
+// Every file the program creates, replaces, adds to, locks or reads by a name
+// the user gave is reached through this walk (SafeFileWriter, SafeFileLock,
+// SafeFileReader, the SQLite export target).
 class OMB_RUNTIME_EXPORT SafePath
 {
 public:
@@ -59,6 +59,11 @@ public:
     // Whether the entry under name in folder, as it is now, passes mayUse();
     // true when there is none.
     static bool mayUse(int folder, const QByteArray &name);
+
+    // Why the kernel could not be given path as it stands (empty, a NUL, a
+    // character the system's encoding cannot hold); empty when it can. Every
+    // name the program writes, reads, locks or removes by passes this here.
+    static QString nameProblem(const QString &path);
 
     // The refusals' texts, shared by every place that applies the rule.
     static QString refusedLinkText(const QString &link);

@@ -1,0 +1,305 @@
+// Locks where the file system keeps none: flock failing with ENOLCK (NFS
+// without its lock manager), as this program's own flock() makes it when
+// OMB_TEST_NO_FLOCK is set (the runtime's calls reach it before the C
+// library's). Every place that meets a file system without locks: the save
+// lock (grid reports saved by two processes at once), the save in place, and
+// the temporaries of plain saves. And what a lock file left by another user
+// tells the user to do.
+#include "GridReportFileStore.h"
+#include "tst_safefile_helpers.h"
+
+#include <ombGridReport/ombGridReport.h>
+#include <ombGridReport/ombGridReportFile.h>
+#include <ombRuntime/SafeFileLock.h>
+#include <ombRuntime/SafeFileWriter.h>
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <sys/file.h>
+#include <sys/syscall.h>
+
+using namespace safefiletest;
+
+namespace {
+constexpr char NoFlockVariable[] = "OMB_TEST_NO_FLOCK";
+}
+
+extern "C" int flock(int fd, int operation) noexcept
+{
+    if (std::getenv(NoFlockVariable)) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return int(::syscall(SYS_flock, fd, operation));
+}
+
+namespace {
+
+// flock fails with ENOLCK while this lives, here and in processes forked meanwhile.
+struct NoLocks
+{
+    NoLocks() { ::setenv(NoFlockVariable, "1", 1); }
+    ~NoLocks() { ::unsetenv(NoFlockVariable); }
+    NoLocks(const NoLocks &) = delete;
+    NoLocks &operator=(const NoLocks &) = delete;
+};
+
+// Runs work(0) and work(1) in two processes at once; what each returned.
+QStringList inTwoProcesses(const std::function<QString(int)> &work)
+{
+    QStringList said(2);
+    int pipes[2][2];
+    pid_t children[2];
+    for (int i = 0; i < 2; ++i) {
+        if (::pipe(pipes[i]) != 0)
+            return {};
+        children[i] = ::fork();
+        if (children[i] == 0) {
+            ::close(pipes[i][0]);
+            const QByteArray out = work(i).toUtf8();
+            for (qsizetype done = 0; done < out.size();) {
+                const ssize_t n = ::write(pipes[i][1], out.constData() + done, size_t(out.size() - done));
+                if (n <= 0)
+                    ::_exit(3);
+                done += n;
+            }
+            ::_exit(0);
+        }
+        ::close(pipes[i][1]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        QByteArray bytes;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(pipes[i][0], buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                break;
+            bytes.append(buffer, n);
+        }
+        ::close(pipes[i][0]);
+        int status = 0;
+        ::waitpid(children[i], &status, 0);
+        said[i] = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString::fromUtf8(bytes)
+                                                                : QStringLiteral("(the process failed)");
+    }
+    return said;
+}
+
+constexpr int SavesEach = 200;
+
+// One place that guards a save with a lock, saved into one file SavesEach
+// times by each of two processes. Each save's line: "stored <what>" or
+// "refused <why>". check() judges the file against what the saves said.
+struct Guarded
+{
+    const char *label;
+    std::function<void(const QString &file)> prepare;
+    std::function<QString(const QString &file, int process, int n)> save;
+    std::function<void(const QString &file, const QStringList &stored, const QStringList &refused)> check;
+};
+
+QString saveLines(const QString &file, int process, const std::function<QString(const QString &, int, int)> &save)
+{
+    QString out;
+    for (int n = 0; n < SavesEach; ++n)
+        out += save(file, process, n) + u'\n';
+    return out;
+}
+
+const std::vector<Guarded> &guardedPlaces()
+{
+    static const std::vector<Guarded> all = {
+        { "grid report store (the save lock)", [](const QString &) {},
+            [](const QString &file, int process, int n) {
+                ombGridReport report;
+                const QString desc = QStringLiteral("p%1-%2").arg(process).arg(n);
+                report.setStmtDesc(desc);
+                QString error;
+                return GridReportFileStore::store(file, report, {}, &error) == GridReportFileStore::Stored
+                    ? QStringLiteral("stored ") + desc
+                    : QStringLiteral("refused ") + error;
+            },
+            [](const QString &file, const QStringList &stored, const QStringList &refused) {
+                ombGridReportFile read;
+                ASSERT_EQ(read.load(file), ombGridReportFile::Ok) << read.errorString().toStdString();
+                QStringList inFile;
+                for (const ombGridReportFile::Entry &e : read.reports())
+                    inFile << e.StmtDesc;
+                for (const QString &desc : stored)
+                    EXPECT_TRUE(inFile.contains(desc)) << "said stored, but lost: " << desc.toStdString();
+                EXPECT_EQ(inFile.size(), stored.size());
+                for (const QString &why : refused)
+                    EXPECT_FALSE(why.trimmed().isEmpty()) << "a refusal without its reason";
+            } },
+        { "plain save (its temporaries)", [](const QString &) {},
+            [](const QString &file, int process, int n) {
+                const QByteArray content = QByteArray(4096, char('a' + process)) + QByteArray::number(n);
+                QString error;
+                return SafeFileWriter::writeFile(file, content, &error) ? QStringLiteral("stored ") + content.right(8)
+                                                                        : QStringLiteral("refused ") + error;
+            },
+            [](const QString &file, const QStringList &stored, const QStringList &refused) {
+                // Nothing guards two whole saves from each other but the
+                // rename: every save lands whole, none loses its temporary.
+                EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
+                EXPECT_EQ(stored.size(), 2 * SavesEach);
+                const QByteArray last = readAll(file);
+                ASSERT_GT(last.size(), 4096);
+                EXPECT_EQ(last.left(4096), QByteArray(4096, last.at(0)));
+                EXPECT_EQ(entries(QFileInfo(file).path()), QStringList { QFileInfo(file).fileName() });
+            } },
+        { "save in place (a file with a second name)",
+            [](const QString &file) {
+                make(file, "the old content", 0644);
+                ASSERT_EQ(::link(native(file).constData(), native(file + QStringLiteral(".second")).constData()), 0);
+            },
+            [](const QString &file, int process, int n) {
+                QString error;
+                return SafeFileWriter::writeFile(
+                           file, QByteArray(4096, char('a' + process)) + QByteArray::number(n), &error)
+                    ? QStringLiteral("stored")
+                    : QStringLiteral("refused ") + error;
+            },
+            [](const QString &file, const QStringList &stored, const QStringList &refused) {
+                // Nothing keeps two saves' bytes apart in the one file: refused.
+                EXPECT_TRUE(stored.isEmpty());
+                ASSERT_EQ(refused.size(), 2 * SavesEach);
+                EXPECT_TRUE(refused.first().contains(QLatin1String("keeps no locks"))) << refused.first().toStdString();
+                EXPECT_EQ(readAll(file), QByteArray("the old content"));
+            } },
+    };
+    return all;
+}
+
+} // namespace
+
+TEST(NoLocksTest, EveryGuardedSaveIsKeptOrRefusedWhereTheFileSystemKeepsNoLocks)
+{
+    for (const Guarded &place : guardedPlaces()) {
+        SCOPED_TRACE(place.label);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("shared.XML"));
+        place.prepare(file);
+        QStringList said;
+        {
+            NoLocks none;
+            said = inTwoProcesses([&](int process) { return saveLines(file, process, place.save); });
+        }
+        ASSERT_EQ(said.size(), 2);
+        QStringList stored;
+        QStringList refused;
+        for (const QString &text : said) {
+            ASSERT_FALSE(text.startsWith(u'(')) << text.toStdString();
+            for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts)) {
+                if (line.startsWith(QLatin1String("stored")))
+                    stored << line.mid(7);
+                else
+                    refused << line.mid(8);
+            }
+        }
+        EXPECT_EQ(stored.size() + refused.size(), 2 * SavesEach);
+        place.check(file, stored, refused);
+    }
+}
+
+namespace {
+
+QByteArray thisHost()
+{
+    char host[HOST_NAME_MAX + 1] = {};
+    ::gethostname(host, sizeof host - 1);
+    return host;
+}
+
+pid_t endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+} // namespace
+
+TEST(NoLocksTest, ALockFileIsTakenOnlyWhenItsMakerHasEnded)
+{
+    struct Left
+    {
+        const char *label;
+        QByteArray record;
+        bool taken;
+        // What the message says when it is not.
+        const char *says;
+    };
+    const std::vector<Left> left = {
+        { "made by a process here that has ended", QByteArray::number(qint64(endedProcess())) + ' ' + thisHost() + '\n',
+            true, "" },
+        { "made by a process here that runs", QByteArray::number(qint64(::getpid())) + ' ' + thisHost() + '\n', false,
+            "is held by process" },
+        { "made on another host", "1 elsewhere.example\n", false, "on elsewhere.example" },
+        { "being made (nothing in it yet)", "", false, "if no program is saving into the file" },
+    };
+    NoLocks none;
+    for (const Left &l : left) {
+        SCOPED_TRACE(l.label);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("r.XML"));
+        make(file + QStringLiteral(".lock"), l.record, 0644);
+        SafeFileLock lock(file);
+        const SafeFileLock::Result r = lock.lock(0);
+        if (l.taken) {
+            EXPECT_EQ(r, SafeFileLock::Locked) << lock.reason().toStdString();
+            // Its own record now, and no guard left behind.
+            EXPECT_EQ(readAll(file + QStringLiteral(".lock")).split(' ').value(0), QByteArray::number(::getpid()));
+            lock.unlock();
+            EXPECT_TRUE(entries(dir.path()).isEmpty()) << entries(dir.path()).join(u' ').toStdString();
+        } else {
+            EXPECT_EQ(r, SafeFileLock::Busy);
+            EXPECT_TRUE(lock.reason().contains(QLatin1String(l.says))) << lock.reason().toStdString();
+            EXPECT_EQ(readAll(file + QStringLiteral(".lock")), l.record);
+        }
+    }
+}
+
+TEST(SafeFileLockTest, AnotherUsersUnreadableLockFileIsNamedWithWhatTheUserCanDo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's lock file needs root to set up";
+    const User saver = userNamed("nobody", 65534);
+    const User owner = userNamed("daemon", 1);
+    struct Folder
+    {
+        const char *label;
+        mode_t mode;
+        const char *says;
+    };
+    const std::vector<Folder> folders = {
+        { "a folder the user may write", 0777, "you may remove it" },
+        { "a sticky folder everyone may write", 01777, "only they or the folder's owner can remove it" },
+        { "a folder the user may not write", 0755, "ask them or the folder's owner to remove it" },
+    };
+    for (const Folder &f : folders) {
+        SCOPED_TRACE(f.label);
+        QTemporaryDir base;
+        ::chmod(native(base.path()).constData(), 0755);
+        const QString folder = base.filePath(QStringLiteral("f"));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ::chmod(native(folder).constData(), f.mode);
+        const QString lockFile = folder + QStringLiteral("/r.XML.lock");
+        make(lockFile, {}, 0600);
+        ASSERT_EQ(::chown(native(lockFile).constData(), owner.uid, owner.gid), 0);
+        const std::optional<QString> said = runAs(saver, [&] {
+            SafeFileLock lock(folder + QStringLiteral("/r.XML"));
+            return lock.lock(0) == SafeFileLock::Refused ? lock.reason() : QStringLiteral("(not refused)");
+        });
+        ASSERT_TRUE(said.has_value());
+        EXPECT_TRUE(said->contains(QLatin1String(f.says))) << said->toStdString();
+    }
+}
