@@ -110,7 +110,8 @@ protected:
     // For a target that writes its timestamps as text: coerceRow() then keeps
     // a timestamp's or time's fraction with its type's digits (an
     // AdoTimestamp) in DateTime columns; for the others it is the QDateTime
-    // or QTime their own date type can hold.
+    // or QTime their own date type can hold, its milliseconds cut
+    // (IsamValue::millisecondValue).
     void keepTimestampFractions() { m_fractions = true; }
     // For a target whose number fields have decimals of their own (dBASE's):
     // coerceRow() then writes a Decimal column's values with its scale's
