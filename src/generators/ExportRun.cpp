@@ -25,17 +25,17 @@ public:
         m_columns = fields.Count();
         if (m_writer)
             return;
-        QList<bool> trim;
+        QList<int> types;
         m_textual.clear();
         for (const AdoField &f : fields) {
             const int t = f.Type();
-            trim << (t == adChar || t == adWChar);
+            types << t;
             // The types whose values are texts: read as text where the provider
             // has them so, without a string of their own.
             m_textual.push_back(char(t == adChar || t == adVarChar || t == adWChar || t == adVarWChar
                 || t == adLongVarChar || t == adLongVarWChar || t == adNumeric || t == adDecimal || t == adVarNumeric));
         }
-        m_writer = std::make_unique<ExportWriter>(m_run.m_target, std::move(trim));
+        m_writer = std::make_unique<ExportWriter>(m_run.m_target, std::move(types));
     }
 
     bool allowsReadAhead() const override { return m_run.readAhead; }

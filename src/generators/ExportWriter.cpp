@@ -3,14 +3,15 @@
 #include "IsamTarget.h"
 #include "IsamValue.h"
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/ValueText.h>
 
 #include <exception>
 
 #include <pthread.h>
 
-ExportWriter::ExportWriter(IsamTarget &target, QList<bool> trim)
+ExportWriter::ExportWriter(IsamTarget &target, QList<int> adoTypes)
     : m_target(target)
-    , m_trim(std::move(trim))
+    , m_adoTypes(std::move(adoTypes))
 {
 }
 
@@ -31,15 +32,13 @@ void ExportWriter::write(qint64 number, const QString &unreadable)
     if (targetFailed())
         return;
     const int count = int(m_row.size());
-    for (int i = 0; i < count && i < m_trim.size(); ++i) {
+    for (int i = 0; i < count && i < m_adoTypes.size(); ++i) {
         QVariant &v = m_row[i];
-        if (m_trim[i] && v.typeId() == QMetaType::QString) {
-            const QString s = v.toString();
-            qsizetype end = s.size();
-            while (end > 0 && s.at(end - 1) == u' ')
-                --end;
-            if (end < s.size())
-                v = s.left(end);
+        if (v.typeId() == QMetaType::QString) {
+            const QString &s = *static_cast<const QString *>(v.constData());
+            const qsizetype n = ValueText::unpaddedSize(m_adoTypes[i], s.utf16(), s.size());
+            if (n < s.size())
+                v = s.left(n);
         }
     }
     bool ok = false;

@@ -31,8 +31,9 @@ public:
     static constexpr int BlockRows = 1000;
     static constexpr int QueuedBlocks = 4;
 
-    // trim: per column, whether its text loses its trailing blanks (fixed-length text).
-    ExportWriter(IsamTarget &target, QList<bool> trim);
+    // adoTypes: per column, the source field's ADO type, which says whether
+    // its texts are padded to a fixed width (ValueText::unpadded).
+    ExportWriter(IsamTarget &target, QList<int> adoTypes);
     // Stops the thread, if any, without writing what still waits, and joins it.
     ~ExportWriter();
     ExportWriter(const ExportWriter &) = delete;
@@ -69,7 +70,7 @@ private:
     void targetFailedWith(const QString &why);
 
     IsamTarget &m_target;
-    QList<bool> m_trim;
+    QList<int> m_adoTypes;
     QList<QVariant> m_row;
 
     std::atomic<qint64> m_written { 0 };

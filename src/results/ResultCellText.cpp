@@ -5,6 +5,7 @@
 #include <ombRuntime/BinaryHex.h>
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/ResultRow.h>
+#include <ombRuntime/ValueText.h>
 #include <ombRuntime/VbFormat.h>
 
 #include <QDate>
@@ -261,6 +262,12 @@ void ResultCellText::readInto(const ResultRow &row, int index, QString &out, boo
     try {
         if (!row.text(index, out))
             textInto(row.exactValue(index), out);
+        // A fixed-width column's padding is no part of the value's text.
+        if (out.endsWith(u' ')) {
+            const qsizetype n = ValueText::unpaddedSize(row.type(index), out.utf16(), out.size());
+            if (n < out.size())
+                out.truncate(n);
+        }
     } catch (const std::exception &) {
         if (failed)
             *failed = true;

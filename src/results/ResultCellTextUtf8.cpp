@@ -5,6 +5,7 @@
 #include <ombRuntime/AdoTimestamp.h>
 #include <ombRuntime/BinaryHex.h>
 #include <ombRuntime/ResultRow.h>
+#include <ombRuntime/ValueText.h>
 
 #include <QByteArray>
 #include <QString>
@@ -358,9 +359,15 @@ void Utf8Row::trim(std::size_t keep)
 void ResultCellText::readUtf8(const ResultRow &row, int index, Utf8Row &out, bool *failed)
 {
     AdoFieldBytes b;
+    const std::size_t start = out.size();
     if (row.bytes(index, b) && bytesUtf8(b, out)) {
         if (failed)
             *failed = false;
+        // A fixed-width column's padding is no part of the value's text.
+        if (out.size() > start && out.data()[out.size() - 1] == ' ') {
+            const char *text = out.data() + start;
+            out.wrote(text + ValueText::unpaddedSize(row.type(index), text, qsizetype(out.size() - start)));
+        }
         out.endCell();
         return;
     }

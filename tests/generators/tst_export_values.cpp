@@ -14,6 +14,7 @@
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/Progress.h>
 #include <ombRuntime/ResultCursor.h>
+#include <ombRuntime/ResultRow.h>
 
 #include <QDir>
 #include <QFile>
@@ -67,12 +68,14 @@ struct Target
     std::map<std::string, QString> writes {};
 };
 
-// A value kind: its label, the source column it is in and the SQL of the value.
+// A value kind: its label, the source column it is in and the SQL of the
+// value; and, where the table states it, the grid's text of the value.
 struct Kind
 {
     const char *label;
     const char *column;
     const char *sql;
+    const char *shows = nullptr;
 };
 
 // A source: the columns with their SQL types, and the value kinds.
@@ -148,9 +151,10 @@ bool sameValue(const QString &want, std::optional<double> number, const QString 
 }
 
 // The grid's text of a time or timestamp as a target with `digits` digits of
-// a second keeps it: rounded to them, the fraction dropped where it is zero
-// unless `keepZero` (a worksheet's column format shows it). A date alone (the
-// grid's midnight of a timestamp) is that day at 00:00:00.
+// a second keeps it: cut to them (never rounded up into the next second, or
+// from the day's last millisecond into the next day), the fraction dropped
+// where it is zero unless `keepZero` (a worksheet's column format shows it).
+// A date alone (the grid's midnight of a timestamp) is that day at 00:00:00.
 QString keptMoment(const QString &grid, int digits, bool keepZero, bool timestampColumn)
 {
     static const QRegularExpression moment(
@@ -167,11 +171,8 @@ QString keptMoment(const QString &grid, int digits, bool keepZero, bool timestam
     // one of milliseconds writes them where they are not zero (dBASE's and
     // Paradox's text, Paradox 5.x's timestamp), or as its column shows them.
     keepZero = keepZero || digits >= 9;
-    if (fraction.size() > digits) {
-        // Rounded to the kept digits; the table's values carry no further.
-        const bool up = fraction.at(digits) >= u'5';
-        fraction = QString::number(fraction.left(digits).toInt() + (up ? 1 : 0)).rightJustified(digits, u'0');
-    }
+    if (fraction.size() > digits)
+        fraction.truncate(digits);
     bool zero = true;
     for (const QChar c : fraction)
         zero = zero && c == u'0';
@@ -201,8 +202,22 @@ public:
         QString kind;
         QString column;
         QString grid;
-        std::optional<double> number; // the double, where the value is one
+        std::optional<double> number; // the double, where the value is one (NaN and the infinities too)
     };
+
+    // The double a value is, where it is one: a double, or the text of NaN or
+    // an infinity (PostgreSQL's NUMERIC gives them as text).
+    static std::optional<double> numberOf(const QVariant &v)
+    {
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+            return v.toDouble();
+        const QString t = v.typeId() == QMetaType::QString ? v.toString() : QString();
+        if (t == u"NaN")
+            return std::nan("");
+        if (t == u"Infinity" || t == u"-Infinity")
+            return t.startsWith(u'-') ? -HUGE_VAL : HUGE_VAL;
+        return std::nullopt;
+    }
 
     // Makes the source's table through `con` and checks it against every target.
     void check(const QString &connectionString, const Source &source, const QList<Target> &targets)
@@ -243,10 +258,13 @@ public:
                 const int k = rs->Fields().Item(0).Value().toInt();
                 const Kind &kind = source.kinds.at(k - 1);
                 const int c = int(columnNames.indexOf(QLatin1String(kind.column)));
-                const QVariant v = rs->fieldExactValue(c);
-                const bool isDouble = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
-                rows << Row { QLatin1String(kind.label), QLatin1String(kind.column), ResultCellText::text(v),
-                    isDouble ? std::optional<double>(v.toDouble()) : std::nullopt };
+                // The cell's text as the grid reads it, which knows the column's type.
+                const QString grid = ResultCellText::read(ResultRow(*rs, k), c);
+                if (kind.shows) {
+                    EXPECT_EQ(grid, QString::fromUtf8(kind.shows)) << kind.label;
+                }
+                rows << Row { QLatin1String(kind.label), QLatin1String(kind.column), grid,
+                    numberOf(rs->fieldExactValue(c)) };
             }
         }
         ASSERT_EQ(rows.size(), source.kinds.size());
@@ -382,6 +400,13 @@ public:
         ASSERT_EQ(x.rows.size(), rows.size());
         for (const QJsonValue &t : x.meta.value(QLatin1String("types")).toArray())
             types << t.toString();
+        // A string column holds each value as the grid shows it, as the file has it.
+        for (int r = 0; r < rows.size(); ++r) {
+            const int c = int(columnNames.indexOf(rows[r].column));
+            if (types.value(c) == u"string") {
+                EXPECT_EQ(x.rows[r].value(c), rows[r].grid) << rows[r].kind.toStdString() << " in the file";
+            }
+        }
         AdoRecordsetPtr rs = AdoRecordset::create();
         rs->Open(file, nullptr, adOpenUnspecified, adLockUnspecified, adCmdFile);
         ASSERT_EQ(rs->Fields().Count(), columnNames.size());
@@ -410,36 +435,54 @@ const QList<Kind> IntegerKinds(const char *column, const char *prefix)
     return out;
 }
 
-// Every export target with the value kinds each refuses: the ones that write
-// text (text, HTML, SQLite, which holds any value) those in text, the number-typed
-// ones (dBASE, Paradox, the spreadsheets) those in numbers, Paradox also those
-// in paradox and dBASE those in fixedDecimals (its N fields have the column's
-// decimals); dBASE writes the cells of dbase as its number fields keep them. The
+// The value kinds each family of targets refuses: `all` every export target
+// (a value no column of its type holds), the others one family besides. The
 // saved recordset refuses nothing.
-QList<Target> everyTarget(const std::set<std::string> &text, const std::set<std::string> &numbers,
-    const std::set<std::string> &paradox, const std::map<std::string, QString> &dbase,
-    const std::set<std::string> &fixedDecimals = {})
+struct Refused
 {
-    std::set<std::string> paradoxRefuses = numbers;
-    paradoxRefuses.insert(paradox.begin(), paradox.end());
-    std::set<std::string> dbaseRefuses = numbers;
-    dbaseRefuses.insert(fixedDecimals.begin(), fixedDecimals.end());
+    std::set<std::string> all {};
+    std::set<std::string> sqlite {};
+    // dBASE's N fields: no NaN or infinity, the column's decimals and no
+    // nonzero value that has no digit within them.
+    std::set<std::string> dbase {};
+    // Paradox's number fields: no NaN or infinity, no integer past 2^53.
+    std::set<std::string> paradox {};
+    // What dBASE writes of a value kind where its field keeps less than the
+    // grid shows: a C field's trailing blanks are its own padding.
+    std::map<std::string, QString> dbaseWrites {};
+};
+
+// Every export target with the value kinds it refuses. A target that holds
+// text (text, HTML, Paradox's alpha fields, a worksheet's text cells, Lotus
+// labels) writes NaN and the infinities as the grid shows them; SQLite keeps
+// the infinities as REALs and refuses NaN, which a REAL would keep as NULL.
+QList<Target> everyTarget(const Refused &r)
+{
+    const auto with = [&](const std::set<std::string> &more) {
+        std::set<std::string> out = r.all;
+        out.insert(more.begin(), more.end());
+        return out;
+    };
+    const std::set<std::string> text = r.all;
+    const std::set<std::string> sqlite = with(r.sqlite);
+    const std::set<std::string> dbase = with(r.dbase);
+    const std::set<std::string> paradox = with(r.paradox);
     return {
         { "Text;", "text", Keeps::Text, 9, text },
         { "HTML Export;", "html", Keeps::Text, 9, text },
-        { "Access", "sqlite", Keeps::Binary, 9, text },
-        { "dBASE III;", "dbf", Keeps::Digits, 3, dbaseRefuses, dbase },
-        { "dBASE IV;", "dbf", Keeps::Digits, 3, dbaseRefuses, dbase },
-        { "dBASE 5.0;", "dbf", Keeps::Digits, 3, dbaseRefuses, dbase },
-        { "Paradox 3.x;", "px", Keeps::Binary, 3, paradoxRefuses },
-        { "Paradox 4.x;", "px", Keeps::Binary, 3, paradoxRefuses },
-        { "Paradox 5.x;", "px", Keeps::Binary, 3, paradoxRefuses },
-        { "Excel 3.0;", "xlsx", Keeps::Binary, 3, numbers },
-        { "Excel 4.0;", "xlsx", Keeps::Binary, 3, numbers },
-        { "Excel 5.0;", "xlsx", Keeps::Binary, 3, numbers },
-        { "Excel 8.0;", "xlsx", Keeps::Binary, 3, numbers },
-        { "Lotus WK1;", "wk1", Keeps::Binary, 9, numbers },
-        { "Lotus WK3;", "wk3", Keeps::Binary, 9, numbers },
+        { "Access", "sqlite", Keeps::Binary, 9, sqlite },
+        { "dBASE III;", "dbf", Keeps::Digits, 3, dbase, r.dbaseWrites },
+        { "dBASE IV;", "dbf", Keeps::Digits, 3, dbase, r.dbaseWrites },
+        { "dBASE 5.0;", "dbf", Keeps::Digits, 3, dbase, r.dbaseWrites },
+        { "Paradox 3.x;", "px", Keeps::Binary, 3, paradox },
+        { "Paradox 4.x;", "px", Keeps::Binary, 3, paradox },
+        { "Paradox 5.x;", "px", Keeps::Binary, 3, paradox },
+        { "Excel 3.0;", "xlsx", Keeps::Binary, 3, text },
+        { "Excel 4.0;", "xlsx", Keeps::Binary, 3, text },
+        { "Excel 5.0;", "xlsx", Keeps::Binary, 3, text },
+        { "Excel 8.0;", "xlsx", Keeps::Binary, 3, text },
+        { "Lotus WK1;", "wk1", Keeps::Binary, 9, text },
+        { "Lotus WK3;", "wk3", Keeps::Binary, 9, text },
         { "XML", "xml", Keeps::Text, 9, {} },
     };
 }
@@ -472,15 +515,15 @@ TEST_F(ExportValuesSqliteTest, EveryValueKindFromSqliteThroughEveryTarget)
                  << Kind { "-Infinity", "D", "-9e999" } << Kind { "DECIMAL", "M", "12.5" };
 
     // A binary value in a number column is no number anywhere; a number
-    // target keeps no infinity. Paradox keeps a column of more than fifteen
+    // field keeps no infinity. Paradox keeps a column of more than fifteen
     // digits, or of digits not declared, as text; a column of fewer stays a
-    // number field, which keeps no integer past 2^53.
-    const std::set<std::string> blobInNumber { "blob in NUMERIC" };
-    std::set<std::string> noInfinity = blobInNumber;
-    noInfinity.insert({ "+Infinity", "-Infinity" });
-    const std::set<std::string> paradox { "DECIMAL(10,2) 2^53+1" };
-    const std::map<std::string, QString> dbase { { "double subnormal", QStringLiteral("0") } };
-    m_table.check(connectionString(), source, everyTarget(blobInNumber, noInfinity, paradox, dbase));
+    // number field, which keeps no integer past 2^53. A dBASE N field's ten
+    // decimals hold no digit of the smallest subnormal.
+    Refused refused;
+    refused.all = { "blob in NUMERIC" };
+    refused.dbase = { "+Infinity", "-Infinity", "double subnormal" };
+    refused.paradox = { "+Infinity", "-Infinity", "DECIMAL(10,2) 2^53+1" };
+    m_table.check(connectionString(), source, everyTarget(refused));
 }
 
 class ExportValuesHostTest : public HostOdbcTest
@@ -499,7 +542,7 @@ TEST_F(ExportValuesHostTest, EveryValueKindFromPostgresqlThroughEveryTarget)
     Source source { tableName.constData(),
         { { "K", "INTEGER" }, { "B", "BIGINT" }, { "N", "NUMERIC(20,0)" }, { "D", "DOUBLE PRECISION" },
             { "T", "TIME(6)" }, { "TS0", "TIMESTAMP(0)" }, { "TS3", "TIMESTAMP(3)" }, { "TS6", "TIMESTAMP(6)" },
-            { "M", "NUMERIC(10,2)" } },
+            { "M", "NUMERIC(10,2)" }, { "C", "CHAR(10)" }, { "V", "VARCHAR(10)" } },
         {}, { { "N", "alpha" }, { "M", "number" }, { "D", "number" } } };
     source.kinds << IntegerKinds("B", "BIGINT") << IntegerKinds("N", "NUMERIC");
     source.kinds << Kind { "double 1e15", "D", "1e15" } << Kind { "double 1e16", "D", "1e16" }
@@ -508,6 +551,12 @@ TEST_F(ExportValuesHostTest, EveryValueKindFromPostgresqlThroughEveryTarget)
                  << Kind { "double subnormal", "D", "4.9e-324" }
                  << Kind { "+Infinity", "D", "CAST('Infinity' AS DOUBLE PRECISION)" }
                  << Kind { "-Infinity", "D", "CAST('-Infinity' AS DOUBLE PRECISION)" }
+                 << Kind { "double NaN", "D", "CAST('NaN' AS DOUBLE PRECISION)", "NaN" }
+                 << Kind { "NUMERIC(10,2) NaN", "M", "CAST('NaN' AS NUMERIC(10,2))", "NaN" }
+                 // a fixed-width column's trailing blanks are its padding; leading blanks, and a
+                 // variable-width column's trailing ones, are data
+                 << Kind { "CHAR", "C", "'x'", "x" } << Kind { "CHAR leading blank", "C", "' x'", " x" }
+                 << Kind { "VARCHAR trailing blanks", "V", "'x  '", "x  " }
                  // midnight first: a worksheet column shows the digits its type has from its first row on
                  << Kind { "TIME midnight", "T", "TIME '00:00:00'" } << Kind { "TIME", "T", "TIME '12:34:56.123456'" }
                  << Kind { "TIMESTAMP(0) midnight", "TS0", "TIMESTAMP '2024-01-01 00:00:00'" }
@@ -517,11 +566,24 @@ TEST_F(ExportValuesHostTest, EveryValueKindFromPostgresqlThroughEveryTarget)
                  << Kind { "TIMESTAMP(6) midnight", "TS6", "TIMESTAMP '2024-01-01 00:00:00'" }
                  << Kind { "TIMESTAMP(6)", "TS6", "TIMESTAMP '2024-02-29 23:59:59.123456'" }
                  << Kind { "TIMESTAMP(6) micro", "TS6", "TIMESTAMP '1999-12-31 00:00:00.000001'" }
+                 // milliseconds are cut, never rounded up: not into the next day, nor the next second
+                 << Kind { "TIMESTAMP(6) last millisecond", "TS6", "TIMESTAMP '2024-02-29 23:59:59.9996'",
+                        "2024-02-29T23:59:59.999600" }
+                 << Kind { "TIMESTAMP(6) half millisecond", "TS6", "TIMESTAMP '2024-02-29 12:00:00.1235'",
+                        "2024-02-29T12:00:00.123500" }
+                 << Kind { "TIME last millisecond", "T", "TIME '23:59:59.9996'", "23:59:59.999600" }
                  << Kind { "DECIMAL", "M", "12.50" };
 
-    const std::set<std::string> noInfinity { "+Infinity", "-Infinity" };
-    const std::map<std::string, QString> dbase { { "double subnormal", QStringLiteral("0") } };
-    m_table.check(connectionString(), source, everyTarget({}, noInfinity, {}, dbase));
+    // NaN and the infinities are written as the grid shows them wherever the
+    // target holds text; a number field refuses them (and SQLite, NaN).
+    const std::set<std::string> noNumber { "+Infinity", "-Infinity", "double NaN", "NUMERIC(10,2) NaN" };
+    Refused refused;
+    refused.sqlite = { "double NaN", "NUMERIC(10,2) NaN" };
+    refused.dbase = noNumber;
+    refused.dbase.insert("double subnormal");
+    refused.paradox = noNumber;
+    refused.dbaseWrites = { { "VARCHAR trailing blanks", QStringLiteral("x") } };
+    m_table.check(connectionString(), source, everyTarget(refused));
 }
 
 // A NUMERIC column without declared digits, which the driver describes as
@@ -539,19 +601,23 @@ TEST_F(ExportValuesHostTest, UndeclaredNumericFromPostgresqlThroughEveryTarget)
                  << Kind { "NUMERIC -7 decimals", "NU", "-0.0000001" } << Kind { "NUMERIC 1.50", "NU", "1.50" }
                  << Kind { "NUMERIC 2^53+1 with decimals", "NU", "9007199254740993.1234567" }
                  << Kind { "NUMERIC 30 digits", "NU", "123456789012345678901234567890" }
-                 << Kind { "NUMERIC 31 places", "NU", "-1234567890123456789012345678.9" };
-    // Past the N field's six decimals, or its 22 places before the point.
-    const std::set<std::string> fixedDecimals { "NUMERIC 7 decimals", "NUMERIC -7 decimals",
-        "NUMERIC 2^53+1 with decimals", "NUMERIC 30 digits", "NUMERIC 31 places" };
-    // Past the Paradox text field's 30 places: the described digits, sign and point.
-    const std::set<std::string> paradox { "NUMERIC 31 places" };
-    QList<Target> targets = everyTarget({}, {}, paradox, {}, fixedDecimals);
+                 << Kind { "NUMERIC 31 places", "NU", "-1234567890123456789012345678.9" }
+                 << Kind { "NUMERIC NaN", "NU", "'NaN'", "NaN" }
+                 << Kind { "NUMERIC Infinity", "NU", "'Infinity'", "Infinity" }
+                 << Kind { "NUMERIC -Infinity", "NU", "'-Infinity'", "-Infinity" };
+    Refused refused;
+    // Past the N field's six decimals, or its 22 places before the point; and
+    // NaN and the infinities, which no N field holds.
+    refused.dbase = { "NUMERIC 7 decimals", "NUMERIC -7 decimals", "NUMERIC 2^53+1 with decimals", "NUMERIC 30 digits",
+        "NUMERIC 31 places", "NUMERIC NaN", "NUMERIC Infinity", "NUMERIC -Infinity" };
+    // Past the Paradox text field's 30 places: the described digits, sign and
+    // point. The text field takes NaN and the infinities as the grid shows them.
+    refused.paradox = { "NUMERIC 31 places" };
     // Digits that neither a 64-bit integer nor a double keeps: a SQLite NUMERIC
-    // column would store them as the nearest REAL.
-    for (Target &t : targets)
-        if (t.entry == u"Access")
-            t.refuses = { "NUMERIC 2^53+1 with decimals", "NUMERIC 30 digits", "NUMERIC 31 places" };
-    m_table.check(connectionString(), source, targets);
+    // column would store them as the nearest REAL. A REAL keeps the infinities,
+    // but would keep NaN as NULL.
+    refused.sqlite = { "NUMERIC 2^53+1 with decimals", "NUMERIC 30 digits", "NUMERIC 31 places", "NUMERIC NaN" };
+    m_table.check(connectionString(), source, everyTarget(refused));
 }
 
 // The export wizard's Setup Table gives a time or timestamp column the digits

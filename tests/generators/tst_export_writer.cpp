@@ -1,5 +1,6 @@
 #include "ExportWriter.h"
 #include "IsamTarget.h"
+#include <ombRuntime/AdoTypes.h>
 #include <ombRuntime/DbNull.h>
 
 #include <QDate>
@@ -85,7 +86,7 @@ TEST(ExportWriterTest, BlocksFromTheReadingThreadAreWrittenWholeAndInOrder)
     constexpr qint64 Rows = 25 * ExportWriter::BlockRows + 17;
     QList<ExportRun::FailedRow> failures;
     {
-        ExportWriter writer(target, { false, false, false, false });
+        ExportWriter writer(target, { adInteger, adVarChar, adDouble, adDBDate });
         feed(writer, Rows, 10);
         failures = writer.takeFailures();
         EXPECT_EQ(writer.written() + writer.failed(), Rows);
@@ -117,7 +118,7 @@ TEST(ExportWriterTest, ATargetThatFailsReleasesTheReaderAndKeepsItsReason)
 {
     KeepingTarget target;
     target.failAt = 4 * ExportWriter::BlockRows + 500;
-    ExportWriter writer(target, { false, false, false, false });
+    ExportWriter writer(target, { adInteger, adVarChar, adDouble, adDBDate });
     // The reader goes on pushing after the failure: it must never wait for room.
     feed(writer, 40 * ExportWriter::BlockRows, 0);
     EXPECT_TRUE(writer.targetFailed());
@@ -131,7 +132,7 @@ TEST(ExportWriterTest, AWriterLeftWithBlocksWaitingStopsWithoutWritingThem)
     KeepingTarget target;
     target.slowRows = 1 << 30; // every row slow: blocks wait when the writer goes
     {
-        ExportWriter writer(target, { false, false, false, false });
+        ExportWriter writer(target, { adInteger, adVarChar, adDouble, adDBDate });
         writer.start();
         for (int b = 0; b < ExportWriter::QueuedBlocks; ++b) {
             auto block = writer.emptyBlock(4);

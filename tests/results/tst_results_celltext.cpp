@@ -1,5 +1,6 @@
 // The result grid's texts written straight from the provider's bound buffers as
 // UTF-8 against the same values read the general way, on both drivers.
+#include "DataWindowClipboard.h"
 #include "FlexGrid.h"
 #include "HostOdbcTest.h"
 #include "OdbcExec.h"
@@ -7,7 +8,9 @@
 #include "ResultGridSink.h"
 #include "SqliteOdbcTest.h"
 #include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoFields.h>
 #include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/AdoTypes.h>
 #include <ombRuntime/Progress.h>
 #include <ombRuntime/ResultCursor.h>
 #include <ombRuntime/ResultRow.h>
@@ -82,6 +85,46 @@ QStringList readBothWays(const AdoConnectionPtr &con, const QString &sql, int mi
     }
     QLocale::setDefault(saved);
     return last;
+}
+
+// The rows of sql through the grid's sink into a grid, copied as the result
+// window's Copy copies them (record numbers left out).
+QString gridCopy(const AdoConnectionPtr &con, const QString &sql)
+{
+    auto rs = AdoRecordset::create();
+    rs->Open(sql, con);
+    omb::FlexGrid grid;
+    grid.setCols(rs->Fields().Count() + 1);
+    grid.setRows(1);
+    grid.setFixedRows(1);
+    ResultCursor cursor(rs);
+    ResultGridSink sink(grid, ResultGridSink::Columns::ByPosition);
+    NoProgress progress;
+    EXPECT_EQ(cursor.readAll(sink, progress), ResultCursor::ReadResult::Complete);
+    return DataWindowClipboard::copyText(grid, { 1, 1, grid.rows() - 1, grid.cols() - 1 });
+}
+
+// A fixed-width character column's trailing blanks are the padding of its
+// width: the grid's cell, and so its copy, holds the value without them, read
+// from the bound bytes and the general way alike. Leading blanks, and a
+// variable-width column's trailing ones, are data.
+struct PaddingCase
+{
+    const char *sql; // one row of columns c (CHAR) and v (VARCHAR)
+    const char *copied; // the grid's copy of the row
+};
+
+// `more` is further select items, `moreCopied` the copy of their cells.
+void checkPadding(const AdoConnectionPtr &con, std::initializer_list<PaddingCase> cases, const QString &more = {},
+    const QString &moreCopied = {})
+{
+    for (const PaddingCase &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString sql = QString::fromUtf8(c.sql) + more;
+        const QString copied = QString::fromUtf8(c.copied) + moreCopied;
+        EXPECT_EQ(gridCopy(con, sql), copied);
+        EXPECT_EQ(readBothWays(con, sql, 0).join(u'\t'), copied);
+    }
 }
 
 class CellTextSqliteTest : public SqliteOdbcTest
@@ -393,5 +436,52 @@ TEST_F(CellTextHostTest, BinaryValuesShowAsHexadecimal)
     EXPECT_EQ(texts[3], "");
     EXPECT_EQ(texts[5], "#NULL#");
     EXPECT_EQ(texts[7], QString("00ff").repeated(40000));
+    con->Close();
+}
+
+TEST_F(CellTextHostTest, AFixedWidthColumnsPaddingIsNoPartOfTheCellOrItsCopy)
+{
+    auto con = AdoConnection::create();
+    con->Open(connectionString());
+    // Bound columns, whose bytes are read in place; then with a long text,
+    // which makes the row come value by value, the general way.
+    for (const bool valueByValue : { false, true }) {
+        SCOPED_TRACE(valueByValue ? "value by value" : "bound");
+        checkPadding(con,
+            {
+                { "select cast('x' as char(10)), cast('x  ' as varchar(10))", "x\tx  " },
+                { "select cast(' x' as char(10)), cast(' x' as varchar(10))", " x\t x" },
+                { "select cast('a b' as char(10)), cast('' as varchar(10))", "a b\t" },
+                { "select cast('' as char(3)), cast(null as varchar(10))", "\t#NULL#" },
+                { "select cast('\u00e9t\u00e9' as char(6)), cast('\u00e9 ' as varchar(10))", "\u00e9t\u00e9\t\u00e9 " },
+            },
+            valueByValue ? QStringLiteral(", 'long'::text") : QString(),
+            valueByValue ? QStringLiteral("\tlong") : QString());
+    }
+    con->Close();
+}
+
+TEST_F(CellTextSqliteTest, AColumnWithoutAFixedWidthKeepsItsBlanks)
+{
+    // SQLite pads nothing: it keeps a CHAR(10) column's text as given, and its
+    // driver describes the column as one of variable width. Its blanks are data.
+    OdbcExec ex(connectionString());
+    ASSERT_TRUE(ex.execAll(
+        { "create table p (k integer, c char(10), v varchar(10))", "insert into p values (1, 'x         ', 'x  ')",
+            "insert into p values (2, ' x  ', ' x')", "insert into p values (3, '   ', null)" }))
+        << ex.lastError().toStdString();
+    auto con = AdoConnection::create();
+    con->Open(connectionString());
+    auto rs = AdoRecordset::create();
+    rs->Open(QStringLiteral("select c from p"), con);
+    const int type = rs->Fields().Item(0).Type();
+    EXPECT_TRUE(type != adChar && type != adWChar) << type;
+    rs->Close();
+    checkPadding(con,
+        {
+            { "select c, v from p where k = 1", "x         \tx  " },
+            { "select c, v from p where k = 2", " x  \t x" },
+            { "select c, v from p where k = 3", "   \t#NULL#" },
+        });
     con->Close();
 }

@@ -370,7 +370,13 @@ QByteArray IsamDbfTarget::fieldBytes(int index, const QVariant &v, QString *why,
                 return {};
             }
             // The digits the grid shows, rounded to the field's decimals.
-            out = ValueText::fixedText(d, f.decimals);
+            QString tooSmall;
+            const std::optional<QByteArray> digits = IsamValue::fixedDigits(d, f.decimals, &tooSmall);
+            if (!digits) {
+                *why = QStringLiteral("%1 %2 of the dBASE field").arg(IsamValue::shown(v), tooSmall);
+                return {};
+            }
+            out = *digits;
         } else {
             out = v.toString().toLatin1();
             // A whole number a double would round, with the decimals the

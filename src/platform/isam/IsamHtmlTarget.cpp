@@ -7,8 +7,6 @@ IsamHtmlTarget::IsamHtmlTarget(const QString &folder, bool byteOrderMark)
     : IsamStreamTarget(folder, { QStringLiteral(".htm"), QStringLiteral(".html") }, byteOrderMark)
 {
     keepTimestampFractions();
-    // A cell is text: "Infinity" as the grid shows it.
-    keepNonFiniteNumbers();
 }
 
 void IsamHtmlTarget::appendEscaped(QByteArray &out, const QString &text)

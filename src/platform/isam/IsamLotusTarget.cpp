@@ -272,8 +272,10 @@ bool IsamLotusTarget::appendRow(const QList<QVariant> &values)
             m_cells[c].append(b, 2);
             ops[c] = OpInteger;
         } else if ((v.typeId() == QMetaType::LongLong && IsamValue::exactInDouble(v.toLongLong()))
-            || v.typeId() == QMetaType::Double || decimalNumber) {
-            // A cell's number is a double: a whole number it would round is a label of its digits (below).
+            || (v.typeId() == QMetaType::Double && std::isfinite(v.toDouble())) || decimalNumber) {
+            // A cell's number is a double: a whole number it would round is a
+            // label of its digits (below), as NaN and the infinities are
+            // labels of the grid's text.
             m_cells[c] = numberBody(c, m_nextRow, decimalNumber ? text.toDouble() : v.toDouble());
             ops[c] = m_release == Release::Wk3 ? OpNumber3 : OpNumber;
         } else {

@@ -30,6 +30,9 @@ public:
     bool createTable(const QString &name, const QList<IsamColumn> &columns) override;
     bool appendRow(const QList<QVariant> &values) override;
     bool finish() override;
+    // A cell holds a text as well as a number: NaN and the infinities are
+    // texts as the grid shows them.
+    bool keepsNonFinite(int, double) const override { return true; }
 
     // A double as the 10-byte real of a WK3 number cell (64-bit mantissa with
     // its leading bit, 15-bit exponent biased by 16383, sign bit), little-endian.

@@ -294,6 +294,11 @@ bool IsamParadoxTarget::createTable(const QString &name, const QList<IsamColumn>
     return true;
 }
 
+bool IsamParadoxTarget::keepsNonFinite(int column, double) const
+{
+    return column >= 0 && column < m_fields.size() && m_fields[column].type == pxfAlpha;
+}
+
 bool IsamParadoxTarget::putField(int index, const QVariant &v, const QString &shown, char *data, QString *why)
 {
     const Field &f = m_fields[index];

@@ -60,6 +60,9 @@ public:
     bool createTable(const QString &name, const QList<IsamColumn> &columns) override;
     bool appendRow(const QList<QVariant> &values) override;
     bool finish() override;
+    // Only in a column written as an alpha field (a number's text): a number
+    // field has no NaN or infinity.
+    bool keepsNonFinite(int column, double value) const override;
 
     // pxlib's file access and its complaints (see IsamPagedFile).
     struct Io;

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -184,8 +185,12 @@ IsamSqliteTarget::IsamSqliteTarget(sqlite3 *db, bool empty)
 {
     // Its DATETIME columns hold the text of each timestamp.
     keepTimestampFractions();
+}
+
+bool IsamSqliteTarget::keepsNonFinite(int, double value) const
+{
     // A REAL holds the infinities; NaN it would store as NULL.
-    keepNonFiniteNumbers(false);
+    return !std::isnan(value);
 }
 
 bool IsamSqliteTarget::configureLibrary()

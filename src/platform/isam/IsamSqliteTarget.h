@@ -49,6 +49,7 @@ public:
     bool createTable(const QString &name, const QList<IsamColumn> &columns) override;
     bool appendRow(const QList<QVariant> &values) override;
     bool finish() override;
+    bool keepsNonFinite(int column, double value) const override;
 
     // The column type the database is given for a type of the wizard.
     static QString declaredType(const IsamType &type);

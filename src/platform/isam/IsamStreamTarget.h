@@ -17,6 +17,8 @@ class IsamStreamTarget : public IsamFileTarget
 public:
     ~IsamStreamTarget() override;
     bool finish() override;
+    // Every value is text here: NaN and the infinities as the grid shows them.
+    bool keepsNonFinite(int, double) const override { return true; }
 
 protected:
     IsamStreamTarget(const QString &folder, QStringList suffixes, bool byteOrderMark);

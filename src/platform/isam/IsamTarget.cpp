@@ -10,6 +10,7 @@
 #include "IsamXlsxTarget.h"
 
 #include <ombRuntime/AdoTimestamp.h>
+#include <ombRuntime/ValueText.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -156,6 +157,11 @@ bool IsamTarget::prepareColumns(const QList<IsamColumn> &cols)
     return true;
 }
 
+bool IsamTarget::keepsNonFinite(int, double) const
+{
+    return false;
+}
+
 bool IsamTarget::coerceRow(const QList<QVariant> &values, QList<QVariant> &out)
 {
     if (values.size() != m_columns.size())
@@ -172,13 +178,16 @@ bool IsamTarget::coerceRow(const QList<QVariant> &values, QList<QVariant> &out)
         o[i] = IsamValue::coerce(types[i], columns[i].notNull, values[i], &why);
         if (o[i].isValid()) {
             if (!m_fractions && o[i].metaType() == QMetaType::fromType<AdoTimestamp>())
-                o[i] = static_cast<const AdoTimestamp *>(o[i].constData())->value();
+                o[i] = IsamValue::millisecondValue(*static_cast<const AdoTimestamp *>(o[i].constData()));
             continue;
         }
-        if (m_nonFinite && (types[i].kind == IsamType::Kind::Double || types[i].kind == IsamType::Kind::Single)) {
-            if (const std::optional<double> d = IsamValue::nonFinite(values[i]); d && (m_nan || !std::isnan(*d))) {
-                o[i] = *d;
-                continue;
+        if (types[i].isNumber()) {
+            if (const std::optional<double> d = IsamValue::nonFinite(values[i])) {
+                if (keepsNonFinite(int(i), *d)) {
+                    o[i] = *d;
+                    continue;
+                }
+                why = QStringLiteral("%1 is not a finite number").arg(ValueText::doubleText(*d));
             }
         }
         return refuseRow(QStringLiteral("%1: %2").arg(columns[i].name, why));

@@ -100,18 +100,18 @@ protected:
         ++m_rowsAppended;
     }
     void setRowsKept(qint64 rows) { m_rowsKept = rows; }
-    // For a target that writes the infinities (and NaN, unless `nan` is
-    // false): coerceRow() then keeps them in Single and Double columns, where
-    // it refuses them otherwise.
-    void keepNonFiniteNumbers(bool nan = true)
-    {
-        m_nonFinite = true;
-        m_nan = nan;
-    }
+    // NaN or an infinity in a number column (a double, or a text such as
+    // PostgreSQL writes a NUMERIC NaN): whether `column` keeps `value`. A
+    // column that holds text keeps it, written as the grid shows it ("NaN",
+    // "Infinity", "-Infinity"); a number field has no such value and refuses
+    // the row, naming it. coerceRow() asks this of every such value, and
+    // then hands it on as the double; none is kept unless the target says so.
+    virtual bool keepsNonFinite(int column, double value) const;
     // For a target that writes its timestamps as text: coerceRow() then keeps
     // a timestamp's or time's fraction with its type's digits (an
     // AdoTimestamp) in DateTime columns; for the others it is the QDateTime
-    // or QTime their own date type can hold.
+    // or QTime their own date type can hold, its milliseconds cut
+    // (IsamValue::millisecondValue).
     void keepTimestampFractions() { m_fractions = true; }
     // For a target whose number fields have decimals of their own (dBASE's):
     // coerceRow() then writes a Decimal column's values with its scale's
@@ -125,8 +125,6 @@ private:
     QString m_rowError;
     qint64 m_rowsAppended = 0;
     qint64 m_rowsKept = 0;
-    bool m_nonFinite = false;
-    bool m_nan = false;
     bool m_fractions = false;
     bool m_fixedScale = false;
 };

@@ -7,8 +7,6 @@ IsamTextTarget::IsamTextTarget(const QString &folder, bool byteOrderMark, bool f
     : IsamStreamTarget(folder, { QStringLiteral(".txt"), QStringLiteral(".csv") }, byteOrderMark)
     , m_formulaGuard(formulaGuard)
 {
-    // Written as PostgreSQL's COPY writes them: NaN, Infinity, -Infinity.
-    keepNonFiniteNumbers();
     keepTimestampFractions();
 }
 

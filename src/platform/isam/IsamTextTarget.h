@@ -8,9 +8,9 @@
 // column names, then a line per row. Texts and binary data (in hexadecimal)
 // are quoted with inner quotes doubled, so a NULL (nothing between the
 // commas) stays distinct from an empty text (""); numbers, dates (ISO) and
-// True/False are not quoted. NaN and the infinities of Single and Double
-// columns are written as PostgreSQL's COPY writes them: NaN, Infinity,
-// -Infinity. With the formula guard, a text that begins with
+// True/False are not quoted. NaN and the infinities of number columns are
+// written as the grid shows them, as PostgreSQL's COPY writes them too: NaN,
+// Infinity, -Infinity. With the formula guard, a text that begins with
 // = + - or @ is written with a leading apostrophe (see IsamTarget::Options).
 class IsamTextTarget : public IsamStreamTarget
 {

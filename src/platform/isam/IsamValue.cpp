@@ -145,8 +145,14 @@ std::optional<QString> decimalText(const QVariant &v, int precision, int scale, 
         // exponent is written with the column's decimals.
         if (!fixed)
             raw = ValueText::exportDoubleText(*d);
-        if (fixed || raw.contains(u'E'))
+        if (fixed) {
+            const std::optional<QByteArray> digits = IsamValue::fixedDigits(*d, scale, why);
+            if (!digits)
+                return std::nullopt;
+            raw = QString::fromLatin1(*digits);
+        } else if (raw.contains(u'E')) {
             raw = QString::number(*d, 'f', scale);
+        }
     } else if (v.typeId() == QMetaType::QString) {
         raw = *static_cast<const QString *>(v.constData());
     } else if (const std::optional<qlonglong> n = wholeNumber(v)) {
@@ -319,6 +325,12 @@ QString shown(const QVariant &v)
     return v.toString();
 }
 
+QVariant millisecondValue(const AdoTimestamp &value)
+{
+    const QTime time(value.hour, value.minute, value.second, int(value.nanoseconds / 1000000));
+    return value.isTimeOfDay() ? QVariant(time) : QVariant(QDateTime(value.date, time));
+}
+
 QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QString *error)
 {
     using Kind = IsamType::Kind;
@@ -361,7 +373,8 @@ QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QStri
             return value;
         // A text column takes its text (below), with every digit.
         if (type.kind != Kind::Text && type.kind != Kind::LongText)
-            return coerce(type, notNull, static_cast<const AdoTimestamp *>(value.constData())->value(), error);
+            return coerce(
+                type, notNull, millisecondValue(*static_cast<const AdoTimestamp *>(value.constData())), error);
     }
     if (omb::isDbNull(value) || omb::isEmptyValue(value)) {
         if (notNull)
@@ -574,6 +587,25 @@ std::optional<double> nonFinite(const QVariant &value)
     return std::nullopt;
 }
 
+std::optional<QByteArray> fixedDigits(double value, int decimals, QString *why)
+{
+    QByteArray out = ValueText::fixedText(value, decimals);
+    if (out.isEmpty()) {
+        *why = QStringLiteral("is not a number");
+        return std::nullopt;
+    }
+    if (value != 0) {
+        bool digit = false;
+        for (const char c : std::as_const(out))
+            digit = digit || (c >= '1' && c <= '9');
+        if (!digit) {
+            *why = QStringLiteral("is not zero, but has no digit within %1 decimal places").arg(decimals);
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
 bool fitsDouble(const QString &decimal)
 {
     // A whole number up to 2^53 has every digit in a double, however many.
@@ -585,13 +617,20 @@ bool fitsDouble(const QString &decimal)
     }
     int n = 0;
     bool leading = true;
+    bool digit = false;
     for (const QChar c : decimal) {
-        if (!c.isDigit() || (leading && c == u'0'))
+        if (c == u'-' || c == u'+' || c == u'.')
+            continue;
+        // No number's digits ("NaN"): nothing a double keeps as such.
+        if (c < u'0' || c > u'9')
+            return false;
+        digit = true;
+        if (leading && c == u'0')
             continue;
         leading = false;
         ++n;
     }
-    return n <= 15;
+    return digit && n <= 15;
 }
 
 } // namespace IsamValue

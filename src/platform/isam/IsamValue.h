@@ -6,6 +6,8 @@
 
 #include <optional>
 
+struct AdoTimestamp;
+
 // Values on their way into an export target. Every target checks a whole row
 // with coerce() before it writes any of it, so a refused row leaves nothing
 // half-written, and all targets refuse the same values for the same reasons.
@@ -21,6 +23,15 @@ namespace IsamValue {
 // QString for Text and LongText; QByteArray for Binary and LongBinary; QDate,
 // QTime or QDateTime for DateTime; bool for Bit.
 QVariant coerce(const IsamType &type, bool notNull, const QVariant &value, QString *error);
+// A timestamp or time as a target whose own type holds milliseconds keeps it
+// (dBASE's and Paradox's timestamp texts, Paradox 5.x's timestamp and time
+// fields, a worksheet's cells): the QDateTime, or QTime for a time of day,
+// with the first three digits of its fraction, those past them cut. Never
+// rounded: rounding up would carry into the next second, and from the day's
+// last millisecond into the next day (or past the end of a time of day);
+// cut, the digits written are the grid's first ones.
+QVariant millisecondValue(const AdoTimestamp &value);
+
 // The value as the result grid shows it (ISO dates and times, a time's
 // fraction with its type's digits, a double's fifteen digits, binary data in
 // hexadecimal), for a refusal to name.
@@ -46,8 +57,17 @@ void appendText(QByteArray &out, QStringView text);
 
 // The value as NaN or an infinity, when it is one: a double or float, or a
 // text such as PostgreSQL and C write them ("NaN", "Infinity", "-inf").
-// coerce() refuses them; a target that can write them takes them from here.
+// coerce() refuses them; IsamTarget::coerceRow() asks the target whether the
+// column keeps them (IsamTarget::keepsNonFinite).
 std::optional<double> nonFinite(const QVariant &value);
+
+// A finite double in a number field of `decimals` places (a dBASE N field):
+// the grid's fifteen digits rounded to those places (ValueText::fixedText),
+// as every value of such a field is written. A value that is not zero but
+// has no digit within those places (4.9e-324 in ten) would be written as
+// zero, none of it kept: nothing then, with the reason in *why (to follow
+// the value's name).
+std::optional<QByteArray> fixedDigits(double value, int decimals, QString *why);
 
 // Whether a decimal text keeps every digit as a double (15 significant digits
 // or fewer, or a whole number up to 2^53); spreadsheet targets write others

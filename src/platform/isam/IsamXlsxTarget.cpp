@@ -27,6 +27,9 @@ namespace {
 // double needs seventeen: its sixteen digits read back as infinity.
 bool numberCellKeeps(double d)
 {
+    // A cell's number is finite: NaN and the infinities are texts.
+    if (!std::isfinite(d))
+        return false;
     char b[32];
     const auto r = std::to_chars(b, b + sizeof b, d, std::chars_format::scientific);
     int digits = 0;
@@ -201,7 +204,7 @@ bool IsamXlsxTarget::makeCell(int c, const QVariant &given, Cell &cell, QString 
         const auto *t = static_cast<const AdoTimestamp *>(v.constData());
         if (t->digits > 0)
             m_millisecondColumn[c] = true;
-        v = t->value();
+        v = IsamValue::millisecondValue(*t);
     }
     switch (v.typeId()) {
     case QMetaType::LongLong: {
@@ -223,16 +226,18 @@ bool IsamXlsxTarget::makeCell(int c, const QVariant &given, Cell &cell, QString 
             cell.number = *static_cast<const double *>(v.constData());
             return true;
         }
+        cell.kind = Cell::Kind::Text;
         if (std::isfinite(*static_cast<const double *>(v.constData()))) {
             // A text of the shortest digits that read back as the double: no
             // more than it has (fifteen from the SQLite driver), but every one.
             char b[32];
             const auto r = std::to_chars(b, b + sizeof b, *static_cast<const double *>(v.constData()));
-            cell.kind = Cell::Kind::Text;
             cell.text = QByteArray(b, r.ptr - b);
-            return true;
+        } else {
+            // NaN and the infinities (IsamTarget::keepsNonFinite) as the grid shows them.
+            cell.text = IsamValue::text(v).toUtf8();
         }
-        break;
+        return true;
     case QMetaType::Bool:
         cell.kind = Cell::Kind::Boolean;
         cell.number = v.toBool() ? 1 : 0;

@@ -36,6 +36,9 @@ public:
     bool createTable(const QString &name, const QList<IsamColumn> &columns) override;
     bool appendRow(const QList<QVariant> &values) override;
     bool finish() override;
+    // A cell holds a text as well as a number: NaN and the infinities are
+    // texts as the grid shows them.
+    bool keepsNonFinite(int, double) const override { return true; }
 
 private:
     // One cell of a row, made before any of the row is written.

@@ -107,6 +107,9 @@ QString xmlValue(int t, const QVariant &v)
         return xmlDouble(v.toDouble());
     case QMetaType::Float:
         return xmlDouble(double(v.toFloat()));
+    case QMetaType::QString:
+        // A fixed-width column's padding is no part of its values.
+        return ValueText::unpadded(t, *static_cast<const QString *>(v.constData())).toString();
     default:
         return v.toString();
     }

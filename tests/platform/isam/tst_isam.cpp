@@ -881,6 +881,59 @@ TEST_F(IsamTargetTest, TheTextTargetWritesNaNAndInfinitiesAsPostgreSqlDoes)
     ASSERT_TRUE(dbase->finish());
 }
 
+// A dBASE N field writes a double in the grid's digits rounded to its
+// decimal places; a value that is not zero but has no digit within them would
+// be written as zero, and is refused, naming it, as every N field's type does.
+// Honest roundings stay written.
+TEST_F(IsamTargetTest, DbaseNumberFieldsRefuseAValueThatRoundsToZero)
+{
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const struct
+    {
+        const char *type;
+        double value;
+        const char *written; // null: refused
+        const char *reason = nullptr;
+    } cases[] = {
+        { "Double", tiny, nullptr,
+            "N: 4.94065645841247E-324 is not zero, but has no digit within 10 decimal places of the dBASE field" },
+        { "Double", -tiny, nullptr,
+            "N: -4.94065645841247E-324 is not zero, but has no digit within 10 decimal places of the dBASE field" },
+        { "Double", 1e-11, nullptr,
+            "N: 0.00000000001 is not zero, but has no digit within 10 decimal places of the dBASE field" },
+        { "Single", 4.9e-11, nullptr,
+            "N: 0.000000000049 is not zero, but has no digit within 10 decimal places of the dBASE field" },
+        { "Double", 5e-11, "0.0000000001" },
+        { "Double", 1.23456789012345, "1.2345678901" },
+        { "Double", 0.0, "0.0000000000" },
+        { "Double", -0.0, "0.0000000000" },
+        { "Decimal(10,2)", tiny, nullptr,
+            "N: '4.94065645841247E-324' is not zero, but has no digit within 2 decimal places" },
+        { "Decimal(10,2)", -0.004, nullptr, "N: '-0.004' is not zero, but has no digit within 2 decimal places" },
+        { "Decimal(10,2)", 0.005, "0.01" },
+        { "Decimal(10,2)", 12.5, "12.50" },
+        { "Decimal(10,0)", 0.4, nullptr, "N: '0.4' is not zero, but has no digit within 0 decimal places" },
+        { "Decimal(10,0)", 0.5, "1" },
+        { "Currency", 0.00004, nullptr, "N: '0.00004' is not zero, but has no digit within 4 decimal places" },
+        { "Currency", 0.00005, "0.0001" },
+    };
+    int table = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.value));
+        const QString name = QStringLiteral("NZ%1").arg(++table);
+        auto t = openTarget(Format::DBase, {});
+        ASSERT_TRUE(t);
+        ASSERT_TRUE(t->createTable(name, { { QStringLiteral("N"), QLatin1String(c.type) } }))
+            << t->error().toStdString();
+        EXPECT_EQ(t->appendRow({ c.value }), c.written != nullptr);
+        EXPECT_EQ(t->rowError(), QLatin1String(c.reason));
+        ASSERT_TRUE(t->finish()) << t->error().toStdString();
+        const IsamReadBack back = IsamReadBack::file(QStringLiteral("dbf"), path(name + QStringLiteral(".dbf")));
+        ASSERT_TRUE(back.failure.isEmpty()) << back.failure.toStdString();
+        EXPECT_EQ(back.column(0), c.written ? QStringList { QLatin1String(c.written) } : QStringList());
+    }
+}
+
 namespace {
 
 struct RaceCase

@@ -163,7 +163,8 @@ protected:
 // The values as the recordset reads them from SQLite's driver, which writes a
 // NUMERIC column's integers as digits, its largest double in fifteen digits
 // past the range and an infinity as Inf: each reaches the text, HTML, dBASE
-// and spreadsheet targets as the number it is, a whole one in its digits.
+// and spreadsheet targets as the number it is, a whole one in its digits, an
+// infinity as the grid's text where the target holds text.
 TEST_F(IsamSqliteSourceTest, NumbersFromSqliteReachEveryTargetAsTheyAre)
 {
     OdbcExec ex(connectionString());
@@ -201,10 +202,11 @@ TEST_F(IsamSqliteSourceTest, NumbersFromSqliteReachEveryTargetAsTheyAre)
             { "123456789012345678.0000000000", "9223372036854775807.0000000000", "1.5000000000", N, N, N,
                 "5.0000000000", "1000000000000000.0000000000" } },
         // libxlsxwriter writes a number's sixteen significant digits: the
-        // largest double needs seventeen, and is its exact text
+        // largest double needs seventeen, and is its exact text; a cell holds
+        // no infinity, so it is the grid's text
         { Format::Excel, "xlsx", "src.xlsx",
-            { "123456789012345678", "9223372036854775807", "1.5", "1.7976931348623157e+308", N, N, "5",
-                "1000000000000000" } },
+            { "123456789012345678", "9223372036854775807", "1.5", "1.7976931348623157e+308", "Infinity", "-Infinity",
+                "5", "1000000000000000" } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);

@@ -91,6 +91,13 @@ TEST(ValueTextTest, DoublesAsTheGridShowsThemAndExportsWriteThem)
         { -2.5, "-2.5", "-2.5" },
         { 0.0, "0", "0" },
         { 123.456, "123.456", "123.456" },
+        // all fifteen significant digits, from 1e-4 to 1e15, where no exponent is shown
+        { 1.0 / 3, "0.333333333333333", "0.333333333333333" },
+        { -2.0 / 3, "-0.666666666666667", "-0.666666666666667" },
+        { 1234.56789012345, "1234.56789012345", "1234.56789012345" },
+        { 123456789012.345, "123456789012.345", "123456789012.345" },
+        { 0.000123456789012345, "0.000123456789012345", "0.000123456789012345" },
+        { 98765432109876.5, "98765432109876.5", "98765432109876.5" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.grid);
@@ -98,6 +105,40 @@ TEST(ValueTextTest, DoublesAsTheGridShowsThemAndExportsWriteThem)
         // the general conversion the grid falls back on agrees
         EXPECT_EQ(omb::vbFormat(QVariant(c.value), QString()), QLatin1String(c.grid));
         EXPECT_EQ(ValueText::exportDoubleText(c.value), QLatin1String(c.exported));
+    }
+}
+
+// A fixed-width character column's trailing blanks are its padding: one test
+// for every writer of values, in UTF-16 and in UTF-8 alike. Leading blanks and
+// a variable-width column's blanks are data.
+TEST(ValueTextTest, OnlyAFixedWidthColumnsTrailingBlanksArePadding)
+{
+    const struct
+    {
+        int type;
+        const char *text;
+        const char *value;
+    } cases[] = {
+        { adChar, "x         ", "x" },
+        { adWChar, "x         ", "x" },
+        { adChar, " x  ", " x" },
+        { adChar, "a b   ", "a b" },
+        { adChar, "          ", "" },
+        { adChar, "", "" },
+        { adChar, "x\t", "x\t" }, // only blanks pad
+        { adWChar, "\xc3\xa9t\xc3\xa9  ", "\xc3\xa9t\xc3\xa9" },
+        { adVarChar, "x  ", "x  " },
+        { adVarWChar, "x  ", "x  " },
+        { adLongVarChar, "x  ", "x  " },
+        { adNumeric, " 12.50 ", " 12.50 " },
+        { adEmpty, "x ", "x " },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " '" + c.text + "'");
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(ValueText::unpadded(c.type, text).toString(), QString::fromUtf8(c.value));
+        const QByteArray utf8(c.text);
+        EXPECT_EQ(utf8.left(ValueText::unpaddedSize(c.type, utf8.constData(), utf8.size())), QByteArray(c.value));
     }
 }
 

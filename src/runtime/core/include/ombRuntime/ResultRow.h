@@ -18,6 +18,8 @@ public:
     // 1 for the first row of the result, counting every row the cursor read.
     qint64 number() const { return m_number; }
     int count() const { return m_rs.Fields().Count(); }
+    // The ADO type of field `index`.
+    int type(int index) const { return m_rs.Fields().Item(index).Type(); }
     // The value of field `index` (recordset order); raises what the provider
     // raises for a value it cannot deliver, so the consumer decides what such a
     // value looks like.

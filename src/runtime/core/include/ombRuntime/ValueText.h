@@ -1,8 +1,11 @@
 #pragma once
 #include <ombRuntime/RuntimeExport.h>
 
+#include <ombRuntime/AdoTypes.h>
+
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 // The digits of dates, times and numbers as every writer of values writes
 // them: the result grid, its copies, the exports and the saved recordset.
@@ -76,5 +79,25 @@ OMB_RUNTIME_EXPORT QString exportDoubleText(double v);
 // the grid shows of it, rounded half away from zero to those places: 1e23 is "100000000000000000000000.00" with 2
 // places, never the binary value's "99999999999999991611392.00". Empty for a value that is no number.
 OMB_RUNTIME_EXPORT QByteArray fixedText(double v, int decimals);
+
+// A fixed-width character column (CHAR, NCHAR: ADO's adChar and adWChar) pads
+// each value with blanks to its width: those trailing blanks are the padding,
+// not data. The grid and its copies, every export target and the saved
+// recordset write such a value without them; leading blanks are data and
+// stay, and a variable-width column's values (VARCHAR) keep every blank.
+// Where the column's type is known, this is the one test of it: the number of
+// the n characters (UTF-16 units or UTF-8 bytes) at p that are the value.
+template <typename Char> inline qsizetype unpaddedSize(int adoType, const Char *p, qsizetype n)
+{
+    if (adoType != adChar && adoType != adWChar)
+        return n;
+    while (n > 0 && p[n - 1] == Char(' '))
+        --n;
+    return n;
+}
+inline QStringView unpadded(int adoType, QStringView text)
+{
+    return text.first(unpaddedSize(adoType, text.utf16(), text.size()));
+}
 
 } // namespace ValueText
