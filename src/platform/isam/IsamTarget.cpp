@@ -10,6 +10,7 @@
 #include "IsamXlsxTarget.h"
 
 #include <ombRuntime/AdoTimestamp.h>
+#include <ombRuntime/SafePath.h>
 #include <ombRuntime/ValueText.h>
 
 #include <QDir>
@@ -115,6 +116,8 @@ bool IsamTarget::createEmpty(Format format, const QString &path, QString *error)
     case Format::Paradox:
         if (path.trimmed().isEmpty())
             return no(error, QStringLiteral("No folder is given."));
+        if (const QString problem = SafePath::nameProblem(path); !problem.isEmpty())
+            return no(error, problem);
         if (!QDir().mkpath(path))
             return no(error, QStringLiteral("The folder %1 cannot be made.").arg(native(path)));
         return true;

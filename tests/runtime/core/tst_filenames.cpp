@@ -76,6 +76,11 @@ const std::vector<EntryPoint> &entryPoints()
                 QString error;
                 return IsamTarget::createEmpty(IsamTarget::Format::Access, path, &error) ? QString() : error;
             } },
+        { "export folder",
+            [](const QString &path) {
+                QString error;
+                return IsamTarget::createEmpty(IsamTarget::Format::Text, path, &error) ? QString() : error;
+            } },
     };
     return all;
 }
