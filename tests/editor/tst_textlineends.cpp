@@ -118,7 +118,8 @@ protected:
     {
         QApplication::clipboard()->setText(text);
         into->setFocus();
-        QTest::keyClick(into, Qt::Key_A, Qt::ControlModifier);
+        // Ctrl+A is Save As in these windows.
+        into->selectAll();
         QTest::keyClick(into, Qt::Key_V, Qt::ControlModifier);
         return into;
     }
