@@ -9,6 +9,7 @@
 #include "RoutineCommands.h"
 #include "RoutineLists.h"
 #include "SQLStmtRunner.h"
+#include "SharedMenus.h"
 #include "frmProcPopup.h"
 #include "frmProcedureEditor.h"
 
@@ -215,7 +216,8 @@ void ProcedureCommands::CompileProcedure()
 {
     Session &s = Session::instance();
     const QString text = m_editor->procText()->text();
-    const RoutineCommands::Outcome out = RoutineCommands::compile(s.MainConnection(), s.CatalogSeparator(), text);
+    const bool host = SharedMenus::hostHere();
+    const RoutineCommands::Outcome out = RoutineCommands::compile(s.MainConnection(), s.CatalogSeparator(), text, host);
     if (!out.ok) {
         if (RoutineCommands::alreadyExists(out)) {
             inputError(RoutineCommands::alreadyExistsMessage(text));
@@ -225,6 +227,9 @@ void ProcedureCommands::CompileProcedure()
         return;
     }
     m_editor->LogAction(QStringLiteral("Compiled"), tr("The statement ran on the server"));
+    // The C code is harvested from the host job's QTEMP.
+    if (!host)
+        return;
     if (message(QStringLiteral("Do you want me to harvest C code?"), QStringLiteral("Ploviks Procedure Harvester"),
             UserPrompt::Yes | UserPrompt::No, UserPrompt::Icon::Question)
         != UserPrompt::Yes)
@@ -341,7 +346,7 @@ void ProcedureCommands::Test()
 {
     // Its menu item and toolbar key are off without the host: the parameters
     // come from the host's catalog.
-    if (!Session::instance().AS400SpecificMode())
+    if (!SharedMenus::hostHere())
         return;
     omb::FlexGrid *g = m_editor->lists()->procGrid();
     const int row = ProcedureLists::selectedRow(g);

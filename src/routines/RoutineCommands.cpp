@@ -82,12 +82,14 @@ RoutineCommands::Outcome RoutineCommands::runHostCommand(
 }
 
 RoutineCommands::Outcome RoutineCommands::compile(
-    const std::shared_ptr<AdoConnection> &connection, const QString &separator, const QString &text)
+    const std::shared_ptr<AdoConnection> &connection, const QString &separator, const QString &text, bool onHost)
 {
     if (!connection)
         return { false, QStringLiteral("Not connected"), 0 };
-    runHostCommand(connection, separator, QStringLiteral("dltf qtemp/qsqlsrc"));
-    runHostCommand(connection, separator, QStringLiteral("dltf qtemp/qsqltemp"));
+    if (onHost) {
+        runHostCommand(connection, separator, QStringLiteral("dltf qtemp/qsqlsrc"));
+        runHostCommand(connection, separator, QStringLiteral("dltf qtemp/qsqltemp"));
+    }
     // The two deletions fail whenever the files are absent; their errors must not
     // be read as the compile's.
     connection->Errors().Clear();

@@ -30,10 +30,12 @@ public:
     // The message for a compile of `text` that found its routine already there,
     // naming the routine the text creates, as a procedure, function or trigger.
     static QString alreadyExistsMessage(const QString &text);
-    // Runs the text as one statement after deleting QTEMP/QSQLSRC and
-    // QTEMP/QSQLTEMP; only errors of the statement itself count.
-    static Outcome compile(
-        const std::shared_ptr<AdoConnection> &connection, const QString &separator, const QString &text);
+    // Runs the text as one statement; only errors of the statement itself
+    // count. On the host (onHost) QTEMP/QSQLSRC and QTEMP/QSQLTEMP are deleted
+    // first, so that what the harvest reads is this compile's C code; other
+    // servers have no QTEMP to send commands to.
+    static Outcome compile(const std::shared_ptr<AdoConnection> &connection, const QString &separator,
+        const QString &text, bool onHost = true);
     // The second compile path: the lines become the records of member B of a new
     // source file QTEMP/A (RCDLEN(200)) in debug mode, which RUNSQLSTM then runs
     // with system naming. A line longer than a record stops it before anything is

@@ -359,14 +359,17 @@ void frmProcedureEditor::tabChanged(int index)
         menuAction(QStringLiteral("mnuProcedureRetrieveDef"))
             ->setText(QStringLiteral("Retrieve ") + kind + QStringLiteral(" Definition"));
     }
+    // The lists hold no text: the items that act on the editor's text are off.
     for (const char *name : { "mnuEditCut", "mnuEditPaste", "mnuEditCopy", "mnuEditFind", "mnuEditReplace",
-             "mnuEditUndo", "mnuEditRedo" }) {
+             "mnuEditUndo", "mnuEditRedo", "mnuFileSave", "mnuFileSaveAs" }) {
         if (QAction *a = menuAction(QString::fromLatin1(name)))
             a->setEnabled(editor);
     }
+    if (QAction *a = m_buttons.value(QStringLiteral("Save")))
+        a->setEnabled(editor);
     if (QAction *a = m_buttons.value(QStringLiteral("Execute"))) {
         // On the procedure list the key is Procedure > Test, which needs the host.
-        const bool hostless = index == ProcedureTab && !Session::instance().AS400SpecificMode();
+        const bool hostless = index == ProcedureTab && !SharedMenus::hostHere();
         a->setEnabled((index == EditorTab || index == ProcedureTab) && !hostless);
         a->setToolTip(hostless ? SharedMenus::needsHostText() : QString::fromLatin1(ExecuteTip));
         a->setStatusTip(hostless ? SharedMenus::needsHostText() : QStringLiteral("Create Procedure"));
@@ -391,8 +394,10 @@ void frmProcedureEditor::LogAction(const QString &aTag, const QString &aDetails)
 
 void frmProcedureEditor::setRoutineText(const QString &text, bool changed)
 {
+    // A routine put in from the host or a wizard is a new text: saving it must
+    // never go to the file that held the text it replaces.
+    setFileName(QString());
     m_procText->setText(text);
-    m_procText->followTextLineEnd();
     m_procText->setModified(changed);
 }
 
@@ -418,13 +423,17 @@ bool frmProcedureEditor::confirmReplace()
 void frmProcedureEditor::setFileName(const QString &path)
 {
     m_fileName = path;
-    setWindowTitle(path);
+    const QString title = path.isEmpty() ? kCaption : path;
+    setWindowTitle(title);
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->setWindowTitle(path);
+        sub->setWindowTitle(title);
 }
 
 bool frmProcedureEditor::Open()
 {
+    // The file replaces the text: changes not saved are not lost without asking.
+    if (!savePrompt())
+        return false;
     UserPrompt::FileDialogSpec spec;
     spec.filter = kFilter;
     const std::optional<QString> path = UserPrompt::current().openFile(spec);
@@ -536,26 +545,32 @@ void frmProcedureEditor::setHostDebug(bool on)
     LogAction(QStringLiteral("Debug Error"), out.details);
 }
 
+bool frmProcedureEditor::savePrompt()
+{
+    if (!m_procText->isModified() || m_procText->text().isEmpty())
+        return true;
+    UserPrompt::Question q;
+    q.title = kCaption;
+    q.text = tr("The procedure text has changed. Do you want to save it?");
+    q.buttons = UserPrompt::Yes | UserPrompt::No | UserPrompt::Cancel;
+    q.icon = UserPrompt::Icon::Question;
+    switch (UserPrompt::askToSave(q)) {
+    case UserPrompt::SaveChoice::Discard:
+        return true;
+    case UserPrompt::SaveChoice::Keep:
+        return false;
+    case UserPrompt::SaveChoice::Save:
+        break;
+    }
+    m_SSTab1->setCurrentIndex(EditorTab);
+    return Save();
+}
+
 void frmProcedureEditor::closeEvent(QCloseEvent *event)
 {
-    if (m_procText->isModified() && !m_procText->text().isEmpty()) {
-        UserPrompt::Question q;
-        q.title = kCaption;
-        q.text = tr("The procedure text has changed. Do you want to save it?");
-        q.buttons = UserPrompt::Yes | UserPrompt::No | UserPrompt::Cancel;
-        q.icon = UserPrompt::Icon::Question;
-        const UserPrompt::Answer a = UserPrompt::current().ask(q);
-        if (a == UserPrompt::Cancel || a == UserPrompt::NoButton) {
-            event->ignore();
-            return;
-        }
-        if (a == UserPrompt::Yes) {
-            m_SSTab1->setCurrentIndex(EditorTab);
-            if (!Save()) {
-                event->ignore();
-                return;
-            }
-        }
+    if (!savePrompt()) {
+        event->ignore();
+        return;
     }
     event->accept();
 }

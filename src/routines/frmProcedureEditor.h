@@ -60,6 +60,10 @@ public:
     // True when the editor's text may be replaced: it holds no unsaved changes,
     // or the user agrees to lose them.
     bool confirmReplace();
+    // Before changed text goes (the window closes, a file replaces it): asks
+    // whether to save it. False when it must stay: kept by the user, or a save
+    // that did not happen.
+    bool savePrompt();
 
     // File commands; each returns false when it stopped.
     bool Open();

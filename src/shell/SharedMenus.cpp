@@ -22,7 +22,7 @@ const char *const NeedsHostProperty = "ombNeedsHost";
 
 bool genericMode()
 {
-    return !Session::instance().AS400SpecificMode();
+    return !hostHere();
 }
 
 QAction *addCommand(QMenu *menu, const char *name, const QString &caption, Command command, bool enabledHere = true)
@@ -84,6 +84,11 @@ QAction *addCommandItem(
     QAction *a = addItem(menu, name, caption, shortcut);
     bindCommand(a, command);
     return a;
+}
+
+bool hostHere()
+{
+    return Session::instance().AS400SpecificMode();
 }
 
 bool needsHost(CommandId command)

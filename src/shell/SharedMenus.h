@@ -53,6 +53,11 @@ void bindCommand(QAction *action, CommandId command, bool enabledHere = true);
 // this whenever they open, after Commands::refresh() has re-read the conditions.
 void refreshAvailability(QMenu *menu);
 
+// The one rule for everything that needs an AS/400 host (its commands, its
+// QTEMP, its catalog files, its job): true in AS/400 mode. In generic ODBC mode
+// no item that needs the host is on, no question about host work is asked, and
+// nothing is sent to a QTEMP that does not exist.
+bool hostHere();
 // Commands and window items that need an AS/400 host (host commands, the host's
 // cross-reference files, its job and debug mode): in generic ODBC mode they stay
 // disabled, with a tooltip that says why, whatever their window enables.

@@ -4,6 +4,7 @@
 #include "frmMain.h"
 #include <ombRuntime/StartupSettings.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -155,6 +157,16 @@ UserPrompt::Answer WidgetUserPrompt::ask(const Question &question)
     QMessageBox box(boxIcon(question.icon), title, question.text, boxButtons(question.buttons), asking.owner());
     if (question.defaultButton != NoButton)
         box.setDefaultButton(boxButton(question.defaultButton));
+    if (question.escapeButton != NoButton) {
+        // Escape and the close button both press the box's escape button; an
+        // answer that is not among the buttons shown gets one that is not seen.
+        QAbstractButton *escape = box.button(boxButton(question.escapeButton));
+        if (!escape) {
+            escape = box.addButton(boxButton(question.escapeButton));
+            escape->hide();
+        }
+        box.setEscapeButton(escape);
+    }
     box.exec();
     return answerOf(box.standardButton(box.clickedButton()));
 }

@@ -1,6 +1,7 @@
 #include "ModalHelpers.h"
 #include "WidgetUserPrompt.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -229,6 +230,65 @@ TEST_F(WidgetUserPromptFileTest, AMessageBoxWithoutATitleCarriesTheProgramsTitle
                       .title = title }),
             UserPrompt::Ok);
         EXPECT_EQ(shownTitle, title.isEmpty() ? QStringLiteral("Ombrix Enterprise") : title);
+    }
+}
+
+// Each way out of a message box, with and without an escape answer of its own:
+// Escape and the box's close button give the escape answer when the question
+// names one (a save question's Cancel, with no Cancel button shown), else the
+// box's own choice (its No); the buttons give themselves.
+TEST_F(WidgetUserPromptFileTest, EscapeAndTheCloseButtonGiveTheQuestionsEscapeAnswer)
+{
+    enum class Way { Yes, No, Escape, Close };
+    const struct
+    {
+        const char *what;
+        Way way;
+        UserPrompt::Button escape;
+        UserPrompt::Answer expected;
+    } cases[] = {
+        { "Yes", Way::Yes, UserPrompt::Cancel, UserPrompt::Yes },
+        { "No", Way::No, UserPrompt::Cancel, UserPrompt::No },
+        { "Escape", Way::Escape, UserPrompt::Cancel, UserPrompt::Cancel },
+        { "close button", Way::Close, UserPrompt::Cancel, UserPrompt::Cancel },
+        { "Escape, no escape answer", Way::Escape, UserPrompt::NoButton, UserPrompt::No },
+        { "close button, no escape answer", Way::Close, UserPrompt::NoButton, UserPrompt::No },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList shown;
+        whenModalOpens([&shown, way = c.way](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box) {
+                w->close();
+                return;
+            }
+            for (QAbstractButton *b : box->buttons())
+                if (!b->isHidden())
+                    shown << b->text().remove(QLatin1Char('&'));
+            switch (way) {
+            case Way::Yes:
+                box->button(QMessageBox::Yes)->click();
+                break;
+            case Way::No:
+                box->button(QMessageBox::No)->click();
+                break;
+            case Way::Escape:
+                QTest::keyClick(box, Qt::Key_Escape);
+                break;
+            case Way::Close:
+                box->close();
+                break;
+            }
+        });
+        EXPECT_EQ(m_prompt.ask({ .text = QStringLiteral("Do you want to save the changes you made to x.sql"),
+                      .title = QStringLiteral("Decision"),
+                      .buttons = UserPrompt::Yes | UserPrompt::No,
+                      .icon = UserPrompt::Icon::Question,
+                      .escapeButton = c.escape }),
+            c.expected);
+        shown.sort();
+        EXPECT_EQ(shown, QStringList({ "No", "Yes" }));
     }
 }
 

@@ -139,7 +139,8 @@ UserPrompt::Answer ScriptedUserPrompt::ask(const Question &question)
         return NoButton;
     }
     const Answer a = m_answers.takeFirst();
-    if (!question.buttons.testFlag(a))
+    // The escape answer stands for Escape or the box's close button.
+    if (!question.buttons.testFlag(a) && (question.escapeButton == NoButton || a != question.escapeButton))
         ADD_FAILURE() << "The answer " << buttonName(a).toStdString() << " is not a button of the message box "
                       << describe(question);
     return a;

@@ -6,7 +6,9 @@
 #include "EditorFrameTest.h"
 #include "FlexGrid.h"
 #include "HostServices.h"
+#include "ModalHelpers.h"
 #include "SharedMenus.h"
+#include "WidgetUserPrompt.h"
 #include "frmProcedureResults.h"
 #include "myJobLog.h"
 
@@ -15,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QToolBar>
@@ -207,6 +210,49 @@ TEST_F(X11EditorTest, WithoutAHostTheJobLogViewerKeyShowsWhyItIsOff)
     EXPECT_TRUE(XServer::becomes(
         [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); }, SharedMenus::needsHostText()));
     EXPECT_TRUE(XServer::shot("x11_editor_joblog_tooltip.png"));
+}
+
+// The question before a changed text is closed, left by the keyboard's Escape
+// and by the window manager's close (Alt+F4 in openbox, what the title bar's
+// close button does): both keep the editor open with its text.
+TEST_F(X11EditorTest, EscapeAndTheWindowManagersCloseKeepTheTextOfTheSaveQuestion)
+{
+    const struct
+    {
+        const char *what;
+        const char *keys;
+    } ways[] = { { "Escape", "Escape" }, { "the window manager's close", "alt+F4" } };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.what);
+        QPointer<frmDocument> doc = newEditor();
+        ASSERT_TRUE(doc);
+        ASSERT_TRUE(XServer::pressKeys("a"));
+        ASSERT_TRUE(XServer::becomes([&] { return doc->editor()->text(); }, QString("a")));
+
+        WidgetUserPrompt boxes;
+        UserPrompt *scripted = UserPrompt::install(&boxes);
+        bool asked = false;
+        whenModalOpens([&](QWidget *box) {
+            asked = qobject_cast<QMessageBox *>(box) != nullptr;
+            EXPECT_TRUE(XServer::becomes([&] { return QApplication::activeWindow(); }, box));
+            EXPECT_TRUE(XServer::pressKeys(QString::fromLatin1(way.keys)));
+            if (!XServer::becomes([&] { return box->isVisible(); }, false)) {
+                ADD_FAILURE() << "the question stayed open";
+                box->close();
+            }
+        });
+        ASSERT_TRUE(XServer::pressKeys("ctrl+F4"));
+        EXPECT_TRUE(XServer::becomes([&] { return asked; }, true));
+        QTest::qWait(200);
+        UserPrompt::install(scripted);
+        ASSERT_TRUE(doc) << "the editor was closed";
+        EXPECT_TRUE(doc->isVisible());
+        EXPECT_EQ(doc->editor()->text(), "a");
+        EXPECT_TRUE(doc->editor()->isModified());
+        EXPECT_TRUE(XServer::becomes([&] { return keysGoTo(doc); }, true));
+        doc->editor()->setModified(false);
+        subOf(doc)->close();
+    }
 }
 
 } // namespace

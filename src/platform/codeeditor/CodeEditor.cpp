@@ -80,6 +80,14 @@ CodeEditor::CodeEditor(QWidget *parent)
     connect(m_popup, &CodeListPopup::chosen, this, &CodeEditor::chooseCodeListItem);
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { checkState(); });
     connect(this, &QsciScintilla::textChanged, this, [this] { m_textChanged = true; });
+    // Whatever fills an empty document decides how typed lines end: a file
+    // opened, a text put in by any caller (generated, retrieved, from the
+    // history), a paste over the whole text.
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+        [this](int, int type, const char *, int length, int, int, int, int, int, int) {
+            if ((type & SC_MOD_INSERTTEXT) && length > 0 && SendScintilla(SCI_GETLENGTH) == length)
+                followTextLineEnd();
+        });
 
     setLanguage(QStringLiteral("SQL"));
 }
@@ -131,7 +139,6 @@ bool CodeEditor::openFile(const QString &path, qint64 maxBytes)
     setModified(false);
     m_fileEncoding = static_cast<FileEncoding>(file.encoding());
     m_lastError.clear();
-    followTextLineEnd();
     return true;
 }
 

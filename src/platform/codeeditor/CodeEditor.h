@@ -73,8 +73,8 @@ public:
     bool openFile(const QString &path, qint64 maxBytes = ScriptFile::LargeFileBytes);
     // Lines typed from now on end as the text's own lines end (its first line
     // end), so that a text keeps one line end when it is edited and saved; a text
-    // with no line end gets the platform's. openFile does it for a file; callers
-    // that put a whole text in (a retrieved routine, a wizard's statement) call it.
+    // with no line end gets the platform's. Done whenever text fills the empty
+    // document, however it came (openFile, setText, a paste over everything).
     void followTextLineEnd();
     ScriptFile::Status lastOpenStatus() const { return m_lastOpenStatus; }
     bool saveFile(const QString &path);

@@ -68,6 +68,20 @@ QString UserPrompt::filterSuffix(const QString &filter)
     return suffix;
 }
 
+UserPrompt::SaveChoice UserPrompt::askToSave(Question question)
+{
+    question.buttons |= Yes | No;
+    question.escapeButton = Cancel;
+    switch (current().ask(question)) {
+    case Yes:
+        return SaveChoice::Save;
+    case No:
+        return SaveChoice::Discard;
+    default:
+        return SaveChoice::Keep;
+    }
+}
+
 UserPrompt &UserPrompt::current()
 {
     return g_installed ? *g_installed : g_nobody;

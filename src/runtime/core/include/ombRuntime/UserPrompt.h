@@ -32,6 +32,17 @@ public:
         Icon icon = Icon::Information;
         // NoButton leaves the choice to the box, as a box built without one does.
         Button defaultButton = NoButton;
+        // The answer when the box is left by Escape or by its own close button,
+        // which need not be one of the buttons shown. NoButton leaves it to the
+        // box: its Cancel button, else its No button, else its only button.
+        Button escapeButton = NoButton;
+    };
+
+    // What the user chose when asked about work that is not saved.
+    enum class SaveChoice {
+        Save, // Yes: save, then go on if the save succeeded
+        Discard, // No: go on, the work is lost
+        Keep, // anything else: stop, the work and its window stay as they are
     };
 
     // What openFile() lets the user choose: a file that exists, a file that may
@@ -79,6 +90,12 @@ public:
     // A printer whose range (fromPage..toPage) is set on entry offers exactly
     // those pages to choose from.
     virtual bool printer(QPrinter &printer) = 0;
+
+    // The question asked before work that is not saved would go away (a window
+    // closing, a text being replaced). Only Yes and No let it go on: Escape, the
+    // box's close button, a Cancel button the caller adds and a prompt with no
+    // one to ask keep the work, so that no way out of the box loses it.
+    static SaveChoice askToSave(Question question);
 
     // The installed prompt; without one, a prompt that asks nobody: it logs each
     // question as a warning and declines it.
