@@ -11,6 +11,7 @@
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
 #include "Ombrix40MainMod.h"
+#include "ResultGridRows.h"
 #include "SQLStmtRunner.h"
 #include "frmFetchRemaining.h"
 #include "frmMain.h"
@@ -308,7 +309,7 @@ void DataWindow::UpdateStatusBar()
     const std::shared_ptr<ResultCursor> &cursor = m_reader->cursor();
     QString records;
     if (m_reportMode || !m_runner || !cursor)
-        records = QString::number(m_grid->rows() - 1);
+        records = QString::number(ResultGridRows::dataRowCount(*m_grid));
     else
         records = QString::number(cursor->rowsRead())
             + (cursor->moreRows()      ? QStringLiteral("...")

@@ -10,6 +10,7 @@
 #include "FlexGrid.h"
 #include "G.h"
 #include "IChartWindow.h"
+#include "ResultGridRows.h"
 #include "SharedMenus.h"
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
@@ -183,7 +184,10 @@ void DataWindowInfoCommands::mnuDWGraphSelectedCells_Click()
     };
     const int firstSeriesCol = labels ? range.col1 + 1 : range.col1;
     const int series = range.col2 - firstSeriesCol + 1;
-    const int points = range.row2 - range.row1 + 1;
+    // A heading or a total is no point of the data: a grand total would stand
+    // beside the values it adds up.
+    const QList<int> rows = ResultGridRows::dataRows(grid, range.row1, range.row2);
+    const int points = int(rows.size());
     omb::ChartControl *chart = window->ChartFX1();
     step([&] { window->moveTo(20, 20); });
     step([&] { chart->openData(series, points); });
@@ -193,14 +197,14 @@ void DataWindowInfoCommands::mnuDWGraphSelectedCells_Click()
         step([&] { chart->setCurrentSeries(k); });
         step([&] { chart->setSeriesLegend(k, grid.textMatrix(0, col)); });
         for (int p = 0; p < points; ++p) {
-            const QString text = grid.textMatrix(range.row1 + p, col);
+            const QString text = grid.textMatrix(rows[p], col);
             const double value = omb::vbIsNumeric(text) ? omb::vbVal(text) : 0.0;
             step([&] { chart->setValue(p, value); });
         }
     }
     // The point labels come from the first column whether or not it is a series.
     for (int p = 0; p < points; ++p)
-        step([&] { chart->setPointLegend(p, grid.textMatrix(range.row1 + p, range.col1)); });
+        step([&] { chart->setPointLegend(p, grid.textMatrix(rows[p], range.col1)); });
     step([&] { chart->closeData(); });
     step([&] { window->Show(); });
 }

@@ -132,6 +132,34 @@ qint64 characters(const QString &text)
     return n;
 }
 
+// A marker of no type (adVariant: the driver knows none, as SQLite's does not)
+// binds what a literal typed in its place would be: a whole number in the
+// 64-bit range as an integer, a decimal or exponent number as a double, and
+// anything else as text. A number with a leading zero (007), a plus sign or
+// blanks inside is a code, not a number: it stays text, so that nothing the
+// user typed is lost (a column of numbers still compares it as a number).
+QVariant untypedValue(const QString &t)
+{
+    const QString s = t.trimmed();
+    static const QRegularExpression whole(QStringLiteral(R"(^-?(0|[1-9][0-9]*)$)"));
+    static const QRegularExpression real(
+        QStringLiteral(R"(^-?(0|[1-9][0-9]*)(\.[0-9]+([eE][-+]?[0-9]+)?|[eE][-+]?[0-9]+)$)"));
+    if (whole.match(s).hasMatch()) {
+        bool ok = false;
+        const qint64 n = s.toLongLong(&ok);
+        if (ok)
+            return QVariant(n);
+        return QVariant(s.toDouble());
+    }
+    if (real.match(s).hasMatch()) {
+        bool ok = false;
+        const double d = s.toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return QVariant(d);
+    }
+    return QVariant(s);
+}
+
 const QString kZeroLength
     = QStringLiteral("Can not bind zero length strings.... if you wish to use a null, user the #NULL# keyword....");
 
@@ -247,6 +275,9 @@ bool convert(int adoType, qint64 length, const QString &t, int n, QVariant *valu
         *value = dt.time();
         return true;
     }
+    case adVariant:
+        *value = untypedValue(t);
+        return true;
     default:
         *value = t.trimmed();
         return true;

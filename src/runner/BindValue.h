@@ -16,7 +16,9 @@ QString displayText(const QVariant &value);
 
 // Checks and converts text for parameter number n (1-based) of the ADO type
 // with the given length (size or precision). Returns false with the message the
-// user sees when the text does not fit the type.
+// user sees when the text does not fit the type. A parameter of no type
+// (adVariant) takes a number for a text that reads as a plain number without a
+// leading zero, else the text.
 bool convert(int adoType, qint64 length, const QString &text, int n, QVariant *value, QString *message);
 
 // The number a numeric text stands for, accepting what the locale-free numeric

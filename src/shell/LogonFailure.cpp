@@ -1,5 +1,6 @@
 #include "LogonFailure.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -35,8 +36,20 @@ QString LogonFailure::sentence(const QString &dsn, const QString &sqlState, cons
     if (mentions(
             providerText, { "unable to open database", "database file", "not a database", "[SQLite]connect failed" }))
         return QStringLiteral("The database file could not be opened.");
+    // What a server that answered said goes before the state: psqlODBC gives
+    // every failed connect the state 08001, the server's refusals included.
+    if (mentions(providerText, { "no password supplied" }))
+        return QStringLiteral("The server of %1 asks for a password, and none was given.").arg(object(dsn));
     if (state.startsWith(QLatin1String("28")) || mentions(providerText, { "password authentication failed" }))
         return QStringLiteral("The user name or password was not accepted.");
+    static const QRegularExpression missingDatabase(QStringLiteral(R"re(database "([^"]*)" does not exist)re"));
+    if (const QRegularExpressionMatch database = missingDatabase.match(providerText); database.hasMatch())
+        return QStringLiteral("The server of %1 has no database \"%2\".").arg(object(dsn), database.captured(1));
+    // "FATAL:" marks the server's own refusal (too many clients, a host rule,
+    // a role that may not log on): the server was reached, and says why not.
+    static const QRegularExpression fatal(QStringLiteral(R"(FATAL:\s*([^\r\n]*\S))"));
+    if (const QRegularExpressionMatch said = fatal.match(providerText); said.hasMatch())
+        return QStringLiteral("The server of %1 refused the logon: %2").arg(object(dsn), said.captured(1));
     if (state.startsWith(QLatin1String("08")) || mentions(providerText, { "could not connect", "connection refused" }))
         return QStringLiteral("The server of %1 could not be reached.").arg(object(dsn));
     return QStringLiteral("The connection to %1 failed.").arg(object(dsn));

@@ -1,6 +1,7 @@
 // The result window's Edit and Data Window commands: copy, HTML copy, CREATE
 // TABLE text, property sheets, parameters and the graph of selected cells.
 #include "DataWindowCommandsTest.h"
+#include "ResultGridRows.h"
 #include "ResultsTestHelpers.h"
 
 #include "AdoHelpers.h"
@@ -343,6 +344,76 @@ TEST_F(DataWindowCommandsTest, GraphSelectedCellsFillsTheSharedChartWindow)
     IChartWindow *next = Windows::madeService<IChartWindow>();
     ASSERT_TRUE(next);
     EXPECT_TRUE(qobject_cast<QWidget *>(next->qobject())->isVisible());
+}
+
+// The commands that read the selected rows, after totals (Ctrl+T) and after a
+// group: the chart takes the result's rows alone, while the copies take the
+// grid's text as it shows, totals included.
+TEST_F(DataWindowCommandsTest, SelectionCommandsTellTheResultsRowsFromItsTotals)
+{
+    struct Layout
+    {
+        const char *name;
+        bool group;
+        int totalRows; // subtotal and grand-total rows laid among the four
+    };
+    const Layout layouts[] = { { "grand total", false, 1 }, { "group subtotals and grand total", true, 3 } };
+    struct Command
+    {
+        const char *item;
+        bool dataRowsOnly;
+        QList<UserPrompt::Answer> answers; // "Is the first Column Labels?", "Data pasted..."
+    };
+    const Command commands[] = { { "mnuDWGraphSelectedCells", true, { UserPrompt::Yes } }, { "mnuEditCopy", false, {} },
+        { "mnuEditHTMLCopy", false, { UserPrompt::Ok } } };
+    for (const Layout &layout : layouts) {
+        DataWindow *w = open();
+        omb::FlexGrid *g = w->grid();
+        if (layout.group) {
+            g->select(1, g->colIndex("grp"));
+            trigger(w, "mnuDWGroupBy");
+        }
+        selectColumns(w, "amt", "amt");
+        trigger(w, "mnuDWTotalSum");
+        ASSERT_EQ(g->rows(), 1 + 4 + layout.totalRows) << layout.name;
+        int totals = 0;
+        for (int r = 0; r < g->rows(); ++r)
+            totals += g->isSubtotal(r) ? 1 : 0;
+        ASSERT_EQ(totals, layout.totalRows) << layout.name;
+        EXPECT_EQ(ResultGridRows::dataRowCount(*g), 4) << layout.name;
+        for (const Command &c : commands) {
+            SCOPED_TRACE(std::string(layout.name) + ", " + c.item);
+            ScriptedUserPrompt prompt;
+            // The labels and the amounts, every row of the grid below the headings.
+            g->select(1, g->colIndex("grp"), g->rows() - 1, g->colIndex("amt"));
+            for (UserPrompt::Answer a : c.answers)
+                prompt.answer(a);
+            QGuiApplication::clipboard()->setText("x");
+            trigger(w, c.item);
+            QStringList amounts;
+            if (QString(c.item) == "mnuDWGraphSelectedCells") {
+                omb::ChartControl *chart = Windows::madeService<IChartWindow>()->ChartFX1();
+                for (int p = 0; p < chart->pointCount(); ++p)
+                    amounts << QString::number(chart->value(0, p));
+            } else {
+                static const QRegularExpression cell(QStringLiteral("<td>([^<]*)</td>\\r\\n</tr>"));
+                const QString text = QGuiApplication::clipboard()->text();
+                if (text.startsWith("<table>")) {
+                    for (auto m = cell.globalMatch(text); m.hasNext();)
+                        amounts << m.next().captured(1);
+                } else {
+                    for (const QString &line : text.split("\r\n"))
+                        amounts << line.section('\t', 1);
+                }
+            }
+            const int expected = c.dataRowsOnly ? 4 : 4 + layout.totalRows;
+            ASSERT_EQ(amounts.size(), expected) << amounts.join(',').toStdString();
+            const bool hasGrandTotal = amounts.contains("100.5");
+            EXPECT_EQ(hasGrandTotal, !c.dataRowsOnly) << amounts.join(',').toStdString();
+        }
+        w->close();
+        flushDeletes();
+    }
 }
 
 namespace {

@@ -1,7 +1,12 @@
 #pragma once
+#include "AdoHelpers.h"
+#include "BindValue.h"
 #include "IDataWindow.h"
 #include "SQLStmtRunner.h"
+#include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoFields.h>
+#include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/ResultCursor.h>
 #include <ombRuntime/ResultRow.h>
 #include <ombRuntime/RowSink.h>
@@ -189,4 +194,97 @@ template <typename T> T *findTopLevel(const QString &name)
             if (auto *t = qobject_cast<T *>(w))
                 return t;
     return nullptr;
+}
+
+// A statement with a parameter gives what the same statement gives with the
+// typed value written in its place as a literal of the parameter's type. One
+// row per kind of value, run against the table ParameterTable::create makes, on
+// SQLite (whose driver gives every marker as text: the value's own form
+// decides) and on PostgreSQL (whose driver describes each marker).
+struct ParameterLiteralCase
+{
+    const char *name;
+    // The condition, with %1 for the marker or the literal.
+    const char *sqliteWhere;
+    const char *postgresWhere;
+    const char *typed;
+    const char *sqliteLiteral;
+    const char *postgresLiteral;
+    // The ids the literal statement selects on both.
+    QStringList ids;
+};
+
+inline const QList<ParameterLiteralCase> &parameterLiteralCases()
+{
+    static const QList<ParameterLiteralCase> cases {
+        // A computed column has no type of its own on SQLite: a text never equals
+        // or exceeds a number there, so the typed 79 must bind as a number.
+        { "integer", "i + 0 > %1", "i + 0 > %1", "79", "79", "79", { "2", "3" } },
+        { "decimal", "n + 0 > %1", "n + 0 > %1", "12.25", "12.25", "12.25", { "2", "3" } },
+        { "double", "f * 1 > %1", "f * 1 > %1", "1.5e3", "1.5e3", "1.5e3", { "2", "3" } },
+        // A leading zero makes it a code: it stays the text it was typed as.
+        { "text that looks like a number", "t = %1", "t = %1", "007", "'007'", "'007'", { "1" } },
+        { "date", "d > %1", "d > %1", "2024-03-04", "'2024-03-04'", "DATE '2024-03-04'", { "2", "3" } },
+        { "time", "tm < %1", "tm < %1", "10:30", "'10:30'", "TIME '10:30'", { "1" } },
+        { "timestamp", "ts >= %1", "ts >= %1", "2024-03-05 16:45:00", "'2024-03-05 16:45:00'",
+            "TIMESTAMP '2024-03-05 16:45:00'", { "2", "3" } },
+        { "NULL", "i IS %1", "i IS NOT DISTINCT FROM %1", "#NULL#", "NULL", "NULL", { "4" } },
+    };
+    return cases;
+}
+
+struct ParameterTable
+{
+    // The rows the cases select from, in the table `name`.
+    static QStringList statements(const QString &name)
+    {
+        return {
+            QStringLiteral("create table %1 (id integer, i integer, n decimal(9,2), f double precision, "
+                           "t varchar(10), d date, tm time, ts timestamp)")
+                .arg(name),
+            QStringLiteral("insert into %1 values (1, 50, 12.00, 1000.5, '007', '2024-03-01', '09:15:00', "
+                           "'2024-03-05 09:00:00')")
+                .arg(name),
+            QStringLiteral("insert into %1 values (2, 80, 12.50, 1500.25, '7', '2024-03-05', '10:30:00', "
+                           "'2024-03-05 16:45:00')")
+                .arg(name),
+            QStringLiteral("insert into %1 values (3, 100, 13.75, 2000, '8', '2024-04-01', '11:00:00', "
+                           "'2024-03-06 08:00:00')")
+                .arg(name),
+            QStringLiteral("insert into %1 values (4, NULL, NULL, NULL, NULL, NULL, NULL, NULL)").arg(name),
+        };
+    }
+    static QString select(const QString &name, const char *where, const QString &operand)
+    {
+        return QStringLiteral("SELECT id FROM %1 WHERE %2 ORDER BY id")
+            .arg(name, QString::fromUtf8(where).arg(operand));
+    }
+};
+
+inline QStringList firstColumn(const AdoRecordsetPtr &rs)
+{
+    QStringList out;
+    for (; rs->State() && !rs->Eof(); rs->MoveNext())
+        out << rs->Fields().Item(0).Value().toString();
+    return out;
+}
+
+// The typed text bound as the parameter dialog binds it, straight through the
+// command: the conversion by the parameter's type, then the execution.
+inline QStringList idsThroughTheCommand(const AdoConnectionPtr &con, const QString &sql, const QString &typed)
+{
+    const AdoCommandPtr cmd = AdoCommand::create();
+    cmd->setActiveConnection(con);
+    cmd->setCommandText(sql);
+    cmd->Parameters().Refresh();
+    if (cmd->Parameters().Count() != 1)
+        return { QStringLiteral("(%1 parameters)").arg(cmd->Parameters().Count()) };
+    AdoParameter &p = cmd->Parameters().Item(0);
+    const qint64 length = AdoHelpers::isNumericType(p.Type()) ? p.Precision() : p.Size();
+    QVariant value;
+    QString message;
+    if (!BindValue::convert(p.Type(), length, typed, 1, &value, &message))
+        return { message };
+    p.setValue(value);
+    return firstColumn(cmd->Execute());
 }

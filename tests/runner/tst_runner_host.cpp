@@ -374,3 +374,31 @@ TEST_F(RunnerHostTest, CharacterParametersTakeTextsUpToTheirDeclaredLength)
             << "the INOUT text came back whole";
     }
 }
+
+TEST_F(RunnerHostTest, ParametersSelectWhatTheirValuesWrittenAsLiteralsSelect)
+{
+    con->Execute(QStringLiteral("create schema runnertst"));
+    const QString table = QStringLiteral("runnertst.pt");
+    for (const QString &sql : ParameterTable::statements(table))
+        con->Execute(sql);
+    for (const ParameterLiteralCase &c : parameterLiteralCases()) {
+        SCOPED_TRACE(c.name);
+        const QString literal = ParameterTable::select(table, c.postgresWhere, c.postgresLiteral);
+        const QString marked = ParameterTable::select(table, c.postgresWhere, QStringLiteral("?"));
+        ASSERT_EQ(firstColumn(con->Execute(literal)), c.ids);
+
+        EXPECT_EQ(idsThroughTheCommand(con, marked, c.typed), c.ids);
+
+        log.clear();
+        EventRecorder &rec = start();
+        rec.runner()->RunStatement(marked, con, true);
+        ASSERT_TRUE(dialog());
+        bind({ QString::fromUtf8(c.typed) });
+        ASSERT_EQ(log.last(), "RunComplete");
+        ASSERT_TRUE(windows->last());
+        QStringList ids;
+        for (const QStringList &row : windows->last()->rows)
+            ids << row.value(0);
+        EXPECT_EQ(ids, c.ids);
+    }
+}

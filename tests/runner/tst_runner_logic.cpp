@@ -269,3 +269,40 @@ TEST(BindValueTest, ValuesShowAsTextTheDialogReadsBack)
     const QDateTime dt(QDate(2024, 1, 2), QTime(13, 4, 5));
     EXPECT_EQ(bind(adDBTimeStamp, 0, BindValue::displayText(dt)).value.toDateTime(), dt);
 }
+
+// A parameter of no type binds what the text would be as a literal in its place.
+TEST(BindValueTest, AnUntypedParameterTakesANumberOnlyForAPlainNumber)
+{
+    const struct
+    {
+        const char *text;
+        QVariant value;
+    } cases[] = {
+        { "79", QVariant(qlonglong(79)) },
+        { " -5 ", QVariant(qlonglong(-5)) },
+        { "0", QVariant(qlonglong(0)) },
+        { "9223372036854775807", QVariant(qlonglong(9223372036854775807LL)) },
+        { "9223372036854775808", QVariant(9223372036854775808.0) },
+        { "12.25", QVariant(12.25) },
+        { "0.5", QVariant(0.5) },
+        { "1.5e3", QVariant(1500.0) },
+        { "-2E-2", QVariant(-0.02) },
+        { "007", QVariant(QStringLiteral("007")) },
+        { "00.5", QVariant(QStringLiteral("00.5")) },
+        { "+5", QVariant(QStringLiteral("+5")) },
+        { ".5", QVariant(QStringLiteral(".5")) },
+        { "1,500", QVariant(QStringLiteral("1,500")) },
+        { "1 000", QVariant(QStringLiteral("1 000")) },
+        { "&H1F", QVariant(QStringLiteral("&H1F")) },
+        { "2024-03-04", QVariant(QStringLiteral("2024-03-04")) },
+        { " abc ", QVariant(QStringLiteral("abc")) },
+        { "", QVariant(QString()) },
+    };
+    for (const auto &c : cases) {
+        const Bound b = bind(adVariant, 0, QString::fromUtf8(c.text));
+        EXPECT_TRUE(b.ok) << c.text;
+        EXPECT_EQ(b.value.typeId(), c.value.typeId()) << c.text;
+        EXPECT_EQ(b.value, c.value) << c.text;
+    }
+    EXPECT_TRUE(omb::isDbNull(bind(adVariant, 0, " #null# ").value));
+}

@@ -774,3 +774,35 @@ TEST_F(RunnerSqliteTest, HandOffPreparationFailures)
     EXPECT_EQ(log.first(), "ParametersRefresh");
     EXPECT_EQ(log.last(), "StatementError(Execution)"); // no setup dialog is registered here
 }
+
+TEST_F(RunnerSqliteTest, ParametersSelectWhatTheirValuesWrittenAsLiteralsSelect)
+{
+    for (const QString &sql : ParameterTable::statements(QStringLiteral("pt")))
+        exec(sql);
+    for (const ParameterLiteralCase &c : parameterLiteralCases()) {
+        SCOPED_TRACE(c.name);
+        const QString literal = ParameterTable::select(QStringLiteral("pt"), c.sqliteWhere, c.sqliteLiteral);
+        const QString marked = ParameterTable::select(QStringLiteral("pt"), c.sqliteWhere, QStringLiteral("?"));
+        ASSERT_EQ(firstColumn(con->Execute(literal)), c.ids);
+
+        EXPECT_EQ(idsThroughTheCommand(con, marked, c.typed), c.ids);
+
+        log.clear();
+        EventRecorder &rec = start(false);
+        rec.runner()->RunStatement(marked, con, true);
+        fBindParms *dlg = dialog();
+        ASSERT_TRUE(dlg);
+        // SQLite knows no parameter types.
+        EXPECT_EQ(dlg->findChild<QLineEdit *>("DataType_0")->text(), "adVariant");
+        auto *line = dlg->findChild<QLineEdit *>("BindData_0");
+        line->clear();
+        QTest::keyClicks(line, c.typed);
+        QTest::mouseClick(dlg->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+        ASSERT_EQ(log.last(), "RunComplete");
+        ASSERT_TRUE(windows->last());
+        QStringList ids;
+        for (const QStringList &row : windows->last()->rows)
+            ids << row.value(0);
+        EXPECT_EQ(ids, c.ids);
+    }
+}

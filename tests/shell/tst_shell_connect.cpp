@@ -2,6 +2,7 @@
 #include "ErrDisplay.h"
 #include "HostOdbcTest.h"
 #include "IHostJobLog.h"
+#include "LogonFailure.h"
 #include "ModalHelpers.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
@@ -37,6 +38,11 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <type_traits>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Ombrix40MainMod;
 
@@ -593,4 +599,52 @@ TEST_F(ConnectSqliteTest, LoggedOnFrameScreenshot)
     const QString dir = QDir::currentPath() + "/artifacts";
     QDir().mkpath(dir);
     EXPECT_TRUE(shot.save(dir + "/logged-on-frame.png"));
+}
+
+// Real refusals of the stand-in's PostgreSQL, each as psqlODBC reports it (the
+// state 08001 for all of them), named by what the server said.
+TEST_F(ConnectHostTest, FailedLogonsSayWhatTheServerSaid)
+{
+    // A port that nothing listens on: one the system gave and took back.
+    int downPort = 0;
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length), 0);
+        downPort = ntohs(address.sin_port);
+        ::close(fd);
+    }
+    const QString down
+        = QStringLiteral("Driver=PostgreSQL Unicode;Servername=127.0.0.1;Port=%1;Database=x;UID=%2;PWD=%3")
+              .arg(downPort)
+              .arg(user(), password());
+    const struct
+    {
+        const char *name;
+        QString connectString;
+        QString sentence;
+    } cases[] = {
+        { "wrong password", QStringLiteral("DSN=%1;UID=%2;PWD=wrong-%3").arg(dsn(), user(), password()),
+            "The user name or password was not accepted." },
+        { "empty password", QStringLiteral("DSN=%1;UID=%2;PWD=").arg(dsn(), user()),
+            QStringLiteral("The server of \"%1\" asks for a password, and none was given.").arg(dsn()) },
+        { "no such database", QStringLiteral("DSN=%1;UID=%2;PWD=%3;Database=nosuchdb").arg(dsn(), user(), password()),
+            QStringLiteral("The server of \"%1\" has no database \"nosuchdb\".").arg(dsn()) },
+        { "server down", down, "The server of the data source could not be reached." },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.answer(UserPrompt::Ok);
+        logon(LogonFailure::dataSourceOf(c.connectString), user(), QString(), c.connectString);
+        EXPECT_FALSE(ConnectToDatabase());
+        ASSERT_FALSE(prompt.questions().isEmpty());
+        const QString text = prompt.questions().last().text;
+        EXPECT_TRUE(text.startsWith(c.sentence + "\n\n")) << text.toStdString();
+        EXPECT_EQ(main()->State(), 0);
+    }
 }

@@ -155,6 +155,11 @@ void AdoParameters::Refresh()
     if (n > 0 && supported != SQL_TRUE)
         unavailable();
 
+    // SQLite has no parameter types (a value carries its own, a column only an
+    // affinity), and its driver answers every marker with the same long text,
+    // whatever the statement does with it. Such a marker is adVariant: a value
+    // binds by its own type, as a literal written in its place would.
+    const bool undescribed = conn.isSqlite();
     QList<AdoParameterPtr> params;
     for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
         SQLSMALLINT type = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
@@ -169,6 +174,12 @@ void AdoParameters::Refresh()
         }
         auto p = std::make_shared<AdoParameter>();
         p->setName(QStringLiteral("Param%1").arg(i));
+        if (undescribed) {
+            p->setType(adVariant);
+            p->setAttributes(adParamNullable);
+            params.append(p);
+            continue;
+        }
         const int ado = AdoTypes::fromOdbc(type);
         p->setType(ado);
         p->setOdbcDescription(type, (unsigned long)size, digits);

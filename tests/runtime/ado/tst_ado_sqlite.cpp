@@ -257,7 +257,7 @@ TEST_F(AdoSqliteTest, CommandExecuteCountsRowsAndReportsSyntaxErrors)
     EXPECT_FALSE(c->Errors().Item(0).Description().isEmpty());
 }
 
-TEST_F(AdoSqliteTest, ParameterDiscoveryDescribesEveryMarkerAsLongText)
+TEST_F(AdoSqliteTest, ParameterDiscoveryGivesSqliteMarkersNoType)
 {
     auto c = open();
     sequence(c, 10);
@@ -266,8 +266,10 @@ TEST_F(AdoSqliteTest, ParameterDiscoveryDescribesEveryMarkerAsLongText)
     cmd->setCommandText(QStringLiteral("select n, s from seq where n >= ? and s <> ?"));
     cmd->Parameters().Refresh();
     ASSERT_EQ(cmd->Parameters().Count(), 2);
-    // The SQLite driver describes every marker as LONGVARCHAR.
-    EXPECT_EQ(cmd->Parameters().Item(0).Type(), adLongVarChar);
+    // SQLite's driver describes every marker as LONGVARCHAR, whatever the
+    // statement does with it: no type, so a value binds by its own.
+    EXPECT_EQ(cmd->Parameters().Item(0).Type(), adVariant);
+    EXPECT_EQ(cmd->Parameters().Item(1).Type(), adVariant);
     EXPECT_EQ(cmd->Parameters().Item(0).Direction(), adParamInput);
     cmd->Parameters().Item(0).setValue(8);
     cmd->Parameters().Item(1).setValue(QStringLiteral("nothing"));
