@@ -554,16 +554,10 @@ bool frmProcedureEditor::savePrompt()
     q.text = tr("The procedure text has changed. Do you want to save it?");
     q.buttons = UserPrompt::Yes | UserPrompt::No | UserPrompt::Cancel;
     q.icon = UserPrompt::Icon::Question;
-    switch (UserPrompt::askToSave(q)) {
-    case UserPrompt::SaveChoice::Discard:
-        return true;
-    case UserPrompt::SaveChoice::Keep:
-        return false;
-    case UserPrompt::SaveChoice::Save:
-        break;
-    }
-    m_SSTab1->setCurrentIndex(EditorTab);
-    return Save();
+    return UserPrompt::saveBeforeLeaving(q, [this] {
+        m_SSTab1->setCurrentIndex(EditorTab);
+        return Save();
+    });
 }
 
 void frmProcedureEditor::closeEvent(QCloseEvent *event)

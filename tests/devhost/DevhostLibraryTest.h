@@ -8,7 +8,11 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+
+#include <sql.h>
+#include <sqlext.h>
 
 class DevhostLibraryTest : public HostOdbcTest
 {
@@ -55,6 +59,29 @@ protected:
         if (OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID")).isEmpty())
             return nullptr;
         return std::make_unique<OdbcExec>(guestConnectionString());
+    }
+    // Runs work on a statement of a connection of its own, which shares nothing
+    // with m_db; false when the driver refused the connection (work not run).
+    static bool onFreshStatement(const QString &connectionString, const std::function<void(SQLHSTMT)> &work)
+    {
+        SQLHENV env = SQL_NULL_HENV;
+        SQLHDBC dbc = SQL_NULL_HDBC;
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+        QByteArray cs = connectionString.toUtf8();
+        const bool connected = SQL_SUCCEEDED(SQLDriverConnect(
+            dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+        if (connected) {
+            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+            work(stmt);
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            SQLDisconnect(dbc);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        return connected;
     }
     void run(const QString &command)
     {

@@ -40,16 +40,7 @@ protected:
     static DirectResult execDirect(const QString &connectionString, const QString &sql)
     {
         DirectResult r;
-        SQLHENV env = SQL_NULL_HENV;
-        SQLHDBC dbc = SQL_NULL_HDBC;
-        SQLHSTMT stmt = SQL_NULL_HSTMT;
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        QByteArray cs = connectionString.toUtf8();
-        if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, nullptr, 0,
-                nullptr, SQL_DRIVER_NOPROMPT))) {
-            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+        onFreshStatement(connectionString, [&r, &sql](SQLHSTMT stmt) {
             // With its length, so that a text holding a NUL goes to the driver whole.
             QByteArray text = sql.toUtf8();
             r.rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), static_cast<SQLINTEGER>(text.size()));
@@ -61,11 +52,7 @@ protected:
                 r.state = QString::fromLatin1(reinterpret_cast<char *>(state));
                 r.message = QString::fromUtf8(reinterpret_cast<char *>(msg));
             }
-            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-            SQLDisconnect(dbc);
-        }
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        });
         return r;
     }
 
@@ -90,16 +77,7 @@ protected:
         SQLUSMALLINT c, SQLUSMALLINT labelOf = 0)
     {
         CatalogResult r;
-        SQLHENV env = SQL_NULL_HENV;
-        SQLHDBC dbc = SQL_NULL_HDBC;
-        SQLHSTMT stmt = SQL_NULL_HSTMT;
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        QByteArray cs = connectionString.toUtf8();
-        if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, nullptr, 0,
-                nullptr, SQL_DRIVER_NOPROMPT))) {
-            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+        onFreshStatement(connectionString, [&](SQLHSTMT stmt) {
             r.ok = SQL_SUCCEEDED(call(stmt));
             if (r.ok && labelOf > 0) {
                 SQLCHAR name[128] = { 0 };
@@ -114,11 +92,7 @@ protected:
                 SQLGetData(stmt, c, SQL_C_CHAR, text, sizeof text, &ind);
                 r.values << (ind == SQL_NULL_DATA ? QString() : QString::fromUtf8(text));
             }
-            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-            SQLDisconnect(dbc);
-        }
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        });
         return r;
     }
 

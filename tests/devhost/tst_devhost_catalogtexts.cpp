@@ -238,9 +238,7 @@ TEST_F(DevhostTest, NoCatalogGivesTheTextOfALibraryTheUserMayNotUse)
 
     // The driver's catalog calls work for both users.
     const QByteArray libName = m_lib.toUtf8();
-    const QString guestString = QStringLiteral("DSN=%1;UID=%2;PWD=%3")
-                                    .arg(dsn(), OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID")),
-                                        OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_PWD")));
+    const QString guestString = guestConnectionString();
     const struct
     {
         const char *name;

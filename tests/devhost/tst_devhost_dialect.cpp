@@ -29,16 +29,7 @@ protected:
     QMap<QString, QString> columnTypeNames(const QString &table)
     {
         QMap<QString, QString> out;
-        SQLHENV env = SQL_NULL_HENV;
-        SQLHDBC dbc = SQL_NULL_HDBC;
-        SQLHSTMT st = SQL_NULL_HSTMT;
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        QByteArray cs = connectionString().toUtf8();
-        if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, nullptr, 0,
-                nullptr, SQL_DRIVER_NOPROMPT))) {
-            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
+        onFreshStatement(connectionString(), [&](SQLHSTMT st) {
             QByteArray schema = m_lib.toLower().toUtf8();
             QByteArray name = table.toLower().toUtf8();
             SQLCHAR percent[] = "%";
@@ -53,11 +44,7 @@ protected:
                     out.insert(QString::fromUtf8(column), QString::fromUtf8(type));
                 }
             }
-            SQLFreeHandle(SQL_HANDLE_STMT, st);
-            SQLDisconnect(dbc);
-        }
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        });
         return out;
     }
 };

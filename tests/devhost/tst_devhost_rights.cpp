@@ -15,8 +15,7 @@ TEST_F(DevhostTest, CommandsOnALibraryCheckTheUsersOwnRights)
     const QString guestUid = OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID"));
     ASSERT_FALSE(guestUid.isEmpty()) << "devhost/start names no second user in "
                                      << OdbcTestEnv::hostEnvFile().toStdString();
-    OdbcExec guest(QStringLiteral("DSN=%1;UID=%2;PWD=%3")
-                       .arg(dsn(), guestUid, OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_PWD"))));
+    OdbcExec guest(guestConnectionString());
     ASSERT_TRUE(guest.connected()) << guest.lastError().toStdString();
     const QString own = m_lib + QLatin1Char('G');
     guest.exec(QStringLiteral("drop schema if exists %1 cascade").arg(own));

@@ -215,8 +215,7 @@ TEST_F(DevhostCommandsTest, RoutineParametersKeepTheirDeclaredSizes)
     const QString guestUid = OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID"));
     ASSERT_FALSE(guestUid.isEmpty()) << "devhost/start names no second user in "
                                      << OdbcTestEnv::hostEnvFile().toStdString();
-    OdbcExec guest(QStringLiteral("DSN=%1;UID=%2;PWD=%3")
-                       .arg(dsn(), guestUid, OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_PWD"))));
+    OdbcExec guest(guestConnectionString());
     ASSERT_TRUE(guest.connected()) << guest.lastError().toStdString();
     const QString routine = m_db->scalar(QStringLiteral("select p.oid from pg_proc p join pg_namespace n on "
                                                         "n.oid = p.pronamespace where n.nspname = lower('%1') "

@@ -3,7 +3,9 @@
 // text, and Escape or the box's own close button keep the window and its text.
 #include "CodeEditor.h"
 #include "EditorFileCommands.h"
+#include "FileBytes.h"
 #include "MainFrameTest.h"
+#include "MessageBoxExits.h"
 #include "ModalHelpers.h"
 #include "ScriptedUserPrompt.h"
 #include "WidgetUserPrompt.h"
@@ -44,22 +46,7 @@ private:
     WidgetUserPrompt m_widgets;
 };
 
-enum class Way { Yes, No, Escape, CloseButton };
-
-const char *wayName(Way way)
-{
-    switch (way) {
-    case Way::Yes:
-        return "Yes";
-    case Way::No:
-        return "No";
-    case Way::Escape:
-        return "Escape";
-    case Way::CloseButton:
-        return "CloseButton";
-    }
-    return "";
-}
+using Way = BoxExit;
 
 enum class Window { SqlEditor, ProcedureEditor };
 // What the question stands before.
@@ -82,18 +69,6 @@ const Guard Guards[] = {
     { "ProcedureEditorExitProgram", Window::ProcedureEditor, Action::ExitProgram },
     { "ProcedureEditorFileOpen", Window::ProcedureEditor, Action::FileOpen },
 };
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 const QString Changed = QStringLiteral("select 'not saved yet' from t");
 
@@ -138,21 +113,7 @@ protected:
             for (QAbstractButton *b : box->buttons())
                 if (!b->isHidden())
                     m_shown.insert(box->standardButton(b));
-            switch (way) {
-            case Way::Yes:
-                box->button(QMessageBox::Yes)->click();
-                break;
-            case Way::No:
-                box->button(QMessageBox::No)->click();
-                break;
-            case Way::Escape:
-                QTest::keyClick(box, Qt::Key_Escape);
-                break;
-            case Way::CloseButton:
-                // What the title bar's close button sends.
-                box->close();
-                break;
-            }
+            leaveMessageBox(box, way);
             // A box that stays up would leave the test waiting.
             if (box->isVisible()) {
                 ADD_FAILURE() << "the box stayed open";
@@ -264,5 +225,5 @@ INSTANTIATE_TEST_SUITE_P(EveryQuestionEveryWayOut, SaveQuestionTest,
     ::testing::Combine(
         ::testing::ValuesIn(Guards), ::testing::Values(Way::Yes, Way::No, Way::Escape, Way::CloseButton)),
     [](const ::testing::TestParamInfo<std::tuple<Guard, Way>> &param) {
-        return std::string(std::get<0>(param.param).name) + "_" + wayName(std::get<1>(param.param));
+        return std::string(std::get<0>(param.param).name) + "_" + boxExitName(std::get<1>(param.param));
     });

@@ -9,6 +9,7 @@
 #include "ProcedureLists.h"
 #include "RoutineHandOver.h"
 #include "ScriptedUserPrompt.h"
+#include "StrayLineEnds.h"
 #include "frmDocument.h"
 #include "frmProcedureEditor.h"
 
@@ -27,17 +28,6 @@
 #include <functional>
 
 namespace {
-
-// Line ends other than the one expected.
-QStringList strayLineEnds(QString text, const QString &lineEnd)
-{
-    text.replace(lineEnd, QStringLiteral("\x01"));
-    QStringList stray;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (text.at(i) == QLatin1Char('\r') || text.at(i) == QLatin1Char('\n'))
-            stray << text.mid(qMax<qsizetype>(0, i - 10), 20);
-    return stray;
-}
 
 // The code windows open now.
 QList<CodeWindow *> codeWindows()

@@ -2,7 +2,7 @@
 #include "HostSessionTest.h"
 #include "RoutineCommands.h"
 #include "RoutineLists.h"
-#include "RoutineTextChecks.h"
+#include "StrayLineEnds.h"
 #include "TriggerDeclaration.h"
 
 #include <ombRuntime/AdoConnection.h>

@@ -4,6 +4,7 @@
 // the host (the harvest of C code from QTEMP) follows the mode.
 #include "CodeEditor.h"
 #include "ErrDisplay.h"
+#include "FileBytes.h"
 #include "FlexGrid.h"
 #include "HostSessionTest.h"
 #include "Ombrix40MainMod.h"
@@ -11,6 +12,7 @@
 #include "ProcedureLists.h"
 #include "RoutineCommands.h"
 #include "RoutineHandOver.h"
+#include "RoutineLibraryTest.h"
 #include "RunnerWindows.h"
 #include "ScriptedUserPrompt.h"
 #include "SharedMenus.h"
@@ -35,70 +37,20 @@ namespace {
 
 const QString NewTitle = QStringLiteral("AS/400 Stored Procedure Editor");
 
-void closeRoutineWindows()
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        const QString name = w->objectName();
-        if (name == QLatin1String("frmProcedureEditor") || name.endsWith(QLatin1String("Wizard"))
-            || name == QLatin1String("CodeWindow")) {
-            if (auto *editor = qobject_cast<frmProcedureEditor *>(w))
-                editor->procText()->setModified(false);
-            w->close();
-        }
-    }
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-int findRow(omb::FlexGrid *grid, const char *key, const QString &value)
-{
-    const int col = grid->colIndex(QString::fromLatin1(key));
-    for (int r = 1; r < grid->rows(); ++r)
-        if (col >= 0 && grid->textMatrix(r, col).trimmed() == value)
-            return r;
-    return -1;
-}
-
 } // namespace
 
-class RoutineTextTest : public HostSessionTest
+class RoutineTextTest : public RoutineLibraryTest
 {
 protected:
-    void SetUp() override
+    RoutineTextTest()
+        : RoutineLibraryTest("RTX")
     {
-        HostSessionTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Ombrix40MainMod::MainFrame = nullptr;
-        RunnerWindows::registerWindows(&registrations);
-        m_conn = openMainConnection();
-        m_lib = QStringLiteral("RTX%1").arg(QCoreApplication::applicationPid() % 100000);
-        m_conn->Execute(QStringLiteral("create schema ") + m_lib);
-        ASSERT_TRUE(m_dir.isValid());
     }
     void TearDown() override
     {
         closeRoutineWindows();
         ErrDisplay::unload();
-        if (m_conn && m_conn->State()) {
-            try {
-                m_conn->Execute(QStringLiteral("drop schema ") + m_lib + QStringLiteral(" cascade"));
-            } catch (...) {
-            }
-        }
-        HostSessionTest::TearDown();
+        RoutineLibraryTest::TearDown();
     }
     // Points the list of a tab at one routine of a library; false when it is not listed.
     bool select(frmProcedureEditor *editor, int tab, const QString &library, const char *key, const QString &name)
@@ -121,11 +73,6 @@ protected:
         grid->setCol(0);
         return true;
     }
-
-    AdoConnectionPtr m_conn;
-    QString m_lib;
-    QTemporaryDir m_dir;
-    QObject registrations;
 };
 
 // After a routine file was opened, each way another text comes in: the window

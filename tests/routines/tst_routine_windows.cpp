@@ -8,14 +8,15 @@
 #include "ProcedureCommands.h"
 #include "ProcedureLists.h"
 #include "RoutineHandOver.h"
+#include "RoutineLibraryTest.h"
 #include "RoutineParmGrid.h"
-#include "RoutineTextChecks.h"
 #include "RunnerWindows.h"
 #include "ScopedSession.h"
 #include "ScriptedUserPrompt.h"
 #include "SharedMenus.h"
 #include "SmallDisk.h"
 #include "SqliteOdbcTest.h"
+#include "StrayLineEnds.h"
 #include "UnwritableFile.h"
 #include "frmFunctionWizard.h"
 #include "frmProcWizard.h"
@@ -52,22 +53,6 @@
 #include <functional>
 
 namespace {
-
-void closeRoutineWindows()
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        const QString name = w->objectName();
-        if (name == QLatin1String("frmProcedureEditor") || name.endsWith(QLatin1String("Wizard"))
-            || name == QLatin1String("fBindParms") || name == QLatin1String("frmProcedureResults")
-            || name == QLatin1String("CodeWindow")) {
-            if (auto *editor = qobject_cast<frmProcedureEditor *>(w))
-                editor->procText()->setModified(false);
-            w->close();
-        }
-    }
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 QString artifactDir()
 {
@@ -482,45 +467,18 @@ TEST_F(RoutineWizardTest, AListThatCannotBeReadIsReportedAndTheWindowStays)
 
 // ------------------------------------------------------------ the editor on the host
 
-class frmProcedureEditorTest : public HostSessionTest
+class frmProcedureEditorTest : public RoutineLibraryTest
 {
 protected:
-    void SetUp() override
+    frmProcedureEditorTest()
+        : RoutineLibraryTest("RTW")
     {
-        HostSessionTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Ombrix40MainMod::MainFrame = nullptr;
-        RunnerWindows::registerWindows(&registrations);
-        m_conn = openMainConnection();
-        m_lib = QStringLiteral("RTW%1").arg(QCoreApplication::applicationPid() % 100000);
-        m_conn->Execute(QStringLiteral("create schema ") + m_lib);
-        ASSERT_TRUE(m_dir.isValid());
-    }
-    void TearDown() override
-    {
-        closeRoutineWindows();
-        if (m_conn && m_conn->State()) {
-            try {
-                m_conn->Execute(QStringLiteral("drop schema ") + m_lib + QStringLiteral(" cascade"));
-            } catch (...) {
-            }
-        }
-        HostSessionTest::TearDown();
     }
     void listProcedures(frmProcedureEditor *editor, const QString &library)
     {
         editor->SSTab1()->setCurrentIndex(frmProcedureEditor::ProcedureTab);
         editor->lists()->LibCombo()->setEditText(library);
         QTest::mouseClick(editor->lists()->cmdProcList(), Qt::LeftButton);
-    }
-    int findRow(omb::FlexGrid *grid, const QString &key, const QString &value)
-    {
-        const int col = grid->colIndex(key);
-        for (int r = 1; r < grid->rows(); ++r)
-            if (col >= 0 && grid->textMatrix(r, col).trimmed() == value)
-                return r;
-        return -1;
     }
     // Lists the triggers of the test library and points at the one named; its row, or -1.
     int selectTrigger(frmProcedureEditor *editor, const QString &name)
@@ -542,10 +500,6 @@ protected:
             + QStringLiteral(".P1\r\n\t( IN A INTEGER,\r\n\t  OUT B INTEGER,\r\n\t  INOUT C INTEGER)\r\n"
                              "LANGUAGE plpgsql AS $$ BEGIN B := A * 2; C := C + 1; END $$");
     }
-    AdoConnectionPtr m_conn;
-    QString m_lib;
-    QTemporaryDir m_dir;
-    QObject registrations;
 };
 
 TEST_F(frmProcedureEditorTest, ListsRetrievesAndAsksBeforeReplacing)

@@ -1,3 +1,4 @@
+#include "MessageBoxExits.h"
 #include "ModalHelpers.h"
 #include "WidgetUserPrompt.h"
 
@@ -239,7 +240,7 @@ TEST_F(WidgetUserPromptFileTest, AMessageBoxWithoutATitleCarriesTheProgramsTitle
 // box's own choice (its No); the buttons give themselves.
 TEST_F(WidgetUserPromptFileTest, EscapeAndTheCloseButtonGiveTheQuestionsEscapeAnswer)
 {
-    enum class Way { Yes, No, Escape, Close };
+    using Way = BoxExit;
     const struct
     {
         const char *what;
@@ -250,9 +251,9 @@ TEST_F(WidgetUserPromptFileTest, EscapeAndTheCloseButtonGiveTheQuestionsEscapeAn
         { "Yes", Way::Yes, UserPrompt::Cancel, UserPrompt::Yes },
         { "No", Way::No, UserPrompt::Cancel, UserPrompt::No },
         { "Escape", Way::Escape, UserPrompt::Cancel, UserPrompt::Cancel },
-        { "close button", Way::Close, UserPrompt::Cancel, UserPrompt::Cancel },
+        { "close button", Way::CloseButton, UserPrompt::Cancel, UserPrompt::Cancel },
         { "Escape, no escape answer", Way::Escape, UserPrompt::NoButton, UserPrompt::No },
-        { "close button, no escape answer", Way::Close, UserPrompt::NoButton, UserPrompt::No },
+        { "close button, no escape answer", Way::CloseButton, UserPrompt::NoButton, UserPrompt::No },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -266,20 +267,7 @@ TEST_F(WidgetUserPromptFileTest, EscapeAndTheCloseButtonGiveTheQuestionsEscapeAn
             for (QAbstractButton *b : box->buttons())
                 if (!b->isHidden())
                     shown << b->text().remove(QLatin1Char('&'));
-            switch (way) {
-            case Way::Yes:
-                box->button(QMessageBox::Yes)->click();
-                break;
-            case Way::No:
-                box->button(QMessageBox::No)->click();
-                break;
-            case Way::Escape:
-                QTest::keyClick(box, Qt::Key_Escape);
-                break;
-            case Way::Close:
-                box->close();
-                break;
-            }
+            leaveMessageBox(box, way);
         });
         EXPECT_EQ(m_prompt.ask({ .text = QStringLiteral("Do you want to save the changes you made to x.sql"),
                       .title = QStringLiteral("Decision"),
@@ -290,6 +278,49 @@ TEST_F(WidgetUserPromptFileTest, EscapeAndTheCloseButtonGiveTheQuestionsEscapeAn
         shown.sort();
         EXPECT_EQ(shown, QStringList({ "No", "Yes" }));
     }
+}
+
+// Work about to go away goes only on No, or on Yes when its save succeeds; the
+// save runs on Yes alone, and Escape and the close button keep the work.
+TEST_F(WidgetUserPromptFileTest, OnlyNoOrASuccessfulSaveLetsUnsavedWorkGo)
+{
+    UserPrompt *before = UserPrompt::install(&m_prompt);
+    const struct
+    {
+        const char *what;
+        BoxExit way;
+        bool saveSucceeds;
+        bool goesOn;
+        int saves;
+    } cases[] = {
+        { "Yes, saved", BoxExit::Yes, true, true, 1 },
+        { "Yes, the save failed", BoxExit::Yes, false, false, 1 },
+        { "No", BoxExit::No, true, true, 0 },
+        { "Escape", BoxExit::Escape, true, false, 0 },
+        { "close button", BoxExit::CloseButton, true, false, 0 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        whenModalOpens([way = c.way](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w))
+                leaveMessageBox(box, way);
+            else
+                w->close();
+        });
+        int saves = 0;
+        EXPECT_EQ(
+            UserPrompt::saveBeforeLeaving({ .text = QStringLiteral("Do you want to save the changes you made to x.sql"),
+                                              .title = QStringLiteral("Decision"),
+                                              .buttons = UserPrompt::Yes | UserPrompt::No,
+                                              .icon = UserPrompt::Icon::Question },
+                [&saves, &c] {
+                    ++saves;
+                    return c.saveSucceeds;
+                }),
+            c.goesOn);
+        EXPECT_EQ(saves, c.saves);
+    }
+    UserPrompt::install(before);
 }
 
 // A script saved under a name typed without an extension gets the default one,

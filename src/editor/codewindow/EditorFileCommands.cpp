@@ -291,23 +291,19 @@ bool EditorFileCommands::SavePrompt()
 {
     if (!m_editor || !m_editor->isModified())
         return true;
-    switch (UserPrompt::askToSave({ .text = QStringLiteral("Do you want to save the changes you made to ") + caption(),
-        .title = QStringLiteral("Decision"),
-        .buttons = UserPrompt::Yes | UserPrompt::No,
-        .icon = UserPrompt::Icon::Question })) {
-    case UserPrompt::SaveChoice::Discard:
-        return true;
-    case UserPrompt::SaveChoice::Keep:
-        return false;
-    case UserPrompt::SaveChoice::Save:
-        break;
-    }
-    const QString current = m_host.fileName ? m_host.fileName() : QString();
-    if (current.isEmpty())
-        SaveAs();
-    else
-        Save();
-    return !m_editor->isModified();
+    return UserPrompt::saveBeforeLeaving(
+        { .text = QStringLiteral("Do you want to save the changes you made to ") + caption(),
+            .title = QStringLiteral("Decision"),
+            .buttons = UserPrompt::Yes | UserPrompt::No,
+            .icon = UserPrompt::Icon::Question },
+        [this] {
+            const QString current = m_host.fileName ? m_host.fileName() : QString();
+            if (current.isEmpty())
+                SaveAs();
+            else
+                Save();
+            return !m_editor->isModified();
+        });
 }
 
 bool EditorFileCommands::Open()

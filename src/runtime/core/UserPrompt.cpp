@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QStringList>
 
+#include <utility>
+
 namespace {
 
 class NobodyToAsk final : public UserPrompt
@@ -80,6 +82,19 @@ UserPrompt::SaveChoice UserPrompt::askToSave(Question question)
     default:
         return SaveChoice::Keep;
     }
+}
+
+bool UserPrompt::saveBeforeLeaving(Question question, const std::function<bool()> &save)
+{
+    switch (askToSave(std::move(question))) {
+    case SaveChoice::Discard:
+        return true;
+    case SaveChoice::Keep:
+        return false;
+    case SaveChoice::Save:
+        break;
+    }
+    return save();
 }
 
 UserPrompt &UserPrompt::current()

@@ -2,6 +2,7 @@
 #include "CodeEditorFindDialog.h"
 #include "CodeEditorGlobals.h"
 #include "CodeEditorLexer.h"
+#include "FileBytes.h"
 #include "SmallDisk.h"
 
 #include <QApplication>
@@ -690,22 +691,6 @@ TEST_F(CodeEditorTest, LinesTypedIntoAFileEndAsItsOwnLines)
         f.close();
     }
 }
-
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-} // namespace
 
 TEST_F(CodeEditorTest, ASaveOnAFullDiskKeepsTheOldFileAndTheModifiedText)
 {

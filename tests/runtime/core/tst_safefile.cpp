@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "SmallDisk.h"
 
 #include <ombRuntime/SafeFileWriter.h>
@@ -14,11 +15,6 @@
 #include <sys/types.h>
 
 namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QStringList entries(const QString &dir)
 {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 class QPrinter;
@@ -96,6 +97,10 @@ public:
     // box's close button, a Cancel button the caller adds and a prompt with no
     // one to ask keep the work, so that no way out of the box loses it.
     static SaveChoice askToSave(Question question);
+    // askToSave() as a window leaving its work asks it: true when the work may
+    // go away (No, or Yes and save returned true); false when it stays (the
+    // user kept it, or the save failed or was cancelled). save runs only on Yes.
+    static bool saveBeforeLeaving(Question question, const std::function<bool()> &save);
 
     // The installed prompt; without one, a prompt that asks nobody: it logs each
     // question as a warning and declines it.
