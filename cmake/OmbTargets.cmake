@@ -65,6 +65,11 @@ function(omb_add_library name kind)
   endif()
   add_library(${name} ${kind} ${A_SOURCES})
   omb_apply_warnings(${name})
+  # A library in tests/ is test code (the presets' own unity setting applies otherwise).
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(OMB_UNITY_TESTS AND folder MATCHES "^tests(/|$)")
+    omb__test_unity(${name})
+  endif()
   omb_include_dirs(${name} "${A_PUBLIC_INCLUDE}")
   if(A_PUBLIC_LIBS)
     target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS})
@@ -120,6 +125,42 @@ endfunction()
 function(omb_no_unity target)
   set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target}
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# Test code (a test program, or a library in tests/) of more than one source is
+# compiled in unity batches when OMB_UNITY_TESTS is on (the ci preset); every
+# other test target, and every test in the other builds, source by source
+# whatever CMAKE_UNITY_BUILD says. Batches are per target and nearly every test
+# is one source, so this saves the units of the few tests of several sources and
+# of the tests' support libraries. The dev build that scripts/run and
+# scripts/test make still compiles each test source on its own, so a source that
+# leans on a batch-mate's headers or helpers fails there. Test fixtures live in
+# anonymous namespaces, which GCC flags (-Wsubobject-linkage) once their source
+# is included into a unity file, though each class is still one unit's own: the
+# batched targets do without that warning, which every test of one source and
+# the dev build keep. Decided when the folder's CMakeLists.txt has been read, so
+# that its omb_no_unity() calls count.
+function(omb__test_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  if(OMB_UNITY_TESTS)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL omb__test_unity_decide [[${target}]])")
+  endif()
+endfunction()
+
+function(omb__test_unity_decide target)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx|c)$")
+  set(count 0)
+  foreach(src IN LISTS sources)
+    get_source_file_property(skip ${src} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    if(NOT skip)
+      math(EXPR count "${count} + 1")
+    endif()
+  endforeach()
+  if(count GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
 endfunction()
 
 # omb_add_program(name SOURCES ... [LIBS ...] [MOC]): programs, benchmarks and tools.
@@ -272,10 +313,7 @@ function(omb_add_test name)
   math(EXPR A_TIMEOUT "${A_TIMEOUT} * ${OMB_TIMEOUT_FACTOR}")
   add_executable(${name} ${A_SOURCES})
   omb_apply_warnings(${name})
-  # Nearly every test is one source, and their fixtures live in anonymous
-  # namespaces, which GCC flags (-Wsubobject-linkage) once the source is included
-  # into a unity file: tests are compiled source by source.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  omb__test_unity(${name})
   # Under AddressSanitizer (a Debug build at -O1) a test's own source, mostly
   # GoogleTest macros, compiles in about two thirds of the time at -O0, and the
   # work it tests runs in the libraries, which keep -O1.

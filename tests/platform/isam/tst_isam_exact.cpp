@@ -27,7 +27,7 @@ using Format = IsamTarget::Format;
 
 namespace {
 
-const QString N = IsamReadBack::nullText();
+const QString Null = IsamReadBack::nullText();
 
 // A target and the times it should read back.
 struct TimesCase
@@ -199,7 +199,7 @@ TEST_F(IsamSqliteSourceTest, NumbersFromSqliteReachEveryTargetAsTheyAre)
                 "1000000000000000" } },
         // dBASE numbers have 20 places before the point and no infinity
         { Format::DBase, "dbf", "SRC.dbf",
-            { "123456789012345678.0000000000", "9223372036854775807.0000000000", "1.5000000000", N, N, N,
+            { "123456789012345678.0000000000", "9223372036854775807.0000000000", "1.5000000000", Null, Null, Null,
                 "5.0000000000", "1000000000000000.0000000000" } },
         // libxlsxwriter writes a number's sixteen significant digits: the
         // largest double needs seventeen, and is its exact text; a cell holds
@@ -221,7 +221,7 @@ TEST_F(IsamSqliteSourceTest, NumbersFromSqliteReachEveryTargetAsTheyAre)
         QStringList written;
         for (int i = 0; i < rows.size(); ++i) {
             const bool ok = t->appendRow(rows[i]);
-            EXPECT_EQ(ok, c.expected[i] != N) << i << " " << t->rowError().toStdString();
+            EXPECT_EQ(ok, c.expected[i] != Null) << i << " " << t->rowError().toStdString();
             if (ok)
                 written << c.expected[i];
         }

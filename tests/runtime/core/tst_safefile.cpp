@@ -1,5 +1,5 @@
-#include "FileBytes.h"
 #include "SmallDisk.h"
+#include "tst_safefile_helpers.h"
 
 #include <ombRuntime/SafeFileWriter.h>
 #include <ombRuntime/ScriptFile.h>
@@ -16,7 +16,7 @@
 
 namespace {
 
-QStringList entries(const QString &dir)
+QStringList filesIn(const QString &dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
@@ -35,7 +35,7 @@ TEST(SafeFileWriterTest, WritesStreamsAndLibraryFilesAndLeavesNoTemporary)
     stream << "new " << 42;
     stream.flush();
     ASSERT_TRUE(w.commit()) << w.errorString().toStdString();
-    EXPECT_EQ(readAll(path), QByteArray("new 42"));
+    EXPECT_EQ(safefiletest::readAll(path), QByteArray("new 42"));
     struct stat st
     {
     };
@@ -62,9 +62,9 @@ TEST(SafeFileWriterTest, WritesStreamsAndLibraryFilesAndLeavesNoTemporary)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("by name");
     }
-    EXPECT_EQ(readAll(path), QByteArray("new 42")) << "the target changes only at commit";
+    EXPECT_EQ(safefiletest::readAll(path), QByteArray("new 42")) << "the target changes only at commit";
     ASSERT_TRUE(byName.commit());
-    EXPECT_EQ(readAll(path), QByteArray("by name"));
+    EXPECT_EQ(safefiletest::readAll(path), QByteArray("by name"));
 
     // Not committed: thrown away, the target untouched.
     {
@@ -72,8 +72,8 @@ TEST(SafeFileWriterTest, WritesStreamsAndLibraryFilesAndLeavesNoTemporary)
         ASSERT_TRUE(dropped.open());
         dropped.write("half");
     }
-    EXPECT_EQ(readAll(path), QByteArray("by name"));
-    EXPECT_EQ(entries(dir.path()), QStringList { QStringLiteral("out.txt") });
+    EXPECT_EQ(safefiletest::readAll(path), QByteArray("by name"));
+    EXPECT_EQ(filesIn(dir.path()), QStringList { QStringLiteral("out.txt") });
 }
 
 TEST(SafeFileWriterTest, ReportsTheSystemsReason)
@@ -99,8 +99,8 @@ TEST(SafeFileWriterTest, AFullDiskKeepsTheOldFile)
     QString error;
     EXPECT_FALSE(SafeFileWriter::writeFile(path, QByteArray(3 * 1024 * 1024, 'n'), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("No space left on device"))) << error.toStdString();
-    EXPECT_EQ(readAll(path), old);
-    EXPECT_EQ(entries(disk.path()), QStringList { QStringLiteral("big.bin") });
+    EXPECT_EQ(safefiletest::readAll(path), old);
+    EXPECT_EQ(filesIn(disk.path()), QStringList { QStringLiteral("big.bin") });
 
     // Through the device, as QTextStream and QPdfWriter write.
     SafeFileWriter w(path);
@@ -110,7 +110,7 @@ TEST(SafeFileWriterTest, AFullDiskKeepsTheOldFile)
         w.device()->write(chunk);
     EXPECT_FALSE(w.commit());
     EXPECT_EQ(w.reason(), QStringLiteral("No space left on device"));
-    EXPECT_EQ(readAll(path), old);
+    EXPECT_EQ(safefiletest::readAll(path), old);
 }
 
 TEST(ScriptFileTest, ReadsAndWritesBackInTheSameEncoding)
@@ -145,7 +145,7 @@ TEST(ScriptFileTest, ReadsAndWritesBackInTheSameEncoding)
         EXPECT_EQ(file.encoding(), c.encoding) << c.bytes.toStdString();
         EXPECT_EQ(file.text(), c.text);
         ASSERT_TRUE(ScriptFile::write(path, file.text(), file.encoding()));
-        EXPECT_EQ(readAll(path), c.bytes) << "saved unedited, every byte stays";
+        EXPECT_EQ(safefiletest::readAll(path), c.bytes) << "saved unedited, every byte stays";
     }
     QString error;
     EXPECT_FALSE(ScriptFile::write(
@@ -191,7 +191,7 @@ TEST(ScriptFileTest, UTF16ThatIsNotWholeIsRefusedWithItsReason)
         EXPECT_EQ(file.status(), ScriptFile::Status::NotText);
         EXPECT_TRUE(file.error().contains(QStringLiteral("UTF-16"))) << file.error().toStdString();
         EXPECT_TRUE(file.error().contains(QString::fromLatin1(c.problem))) << file.error().toStdString();
-        EXPECT_EQ(readAll(path), c.bytes);
+        EXPECT_EQ(safefiletest::readAll(path), c.bytes);
     }
     bool whole = false;
     EXPECT_EQ(ScriptFile::decode(full, nullptr, &whole), QStringLiteral("SEL\u00fc"));
