@@ -47,11 +47,27 @@ _TYPES = [(re.compile(p, re.I), to) for p, to in [
 _CCSID = re.compile(r"(?<=[\w)])\s+CCSID\s+\d+\b", re.I)
 
 
+_AS_BEFORE = re.compile(r"\bAS\s*$", re.I)
+_CLOSE_AFTER = re.compile(r"\s*\)")
+
+
+def _typed(to):
+    """The replacement of a type's match, unless the name stands as a column's
+    new name (SELECT e AS DOUBLE): after AS a type is only CAST's, which the
+    closing parenthesis follows."""
+    def replace(m):
+        if _AS_BEFORE.search(m.string, 0, m.start() + len(m.group(0)) - len(m.group(0).lstrip())) \
+                and not _CLOSE_AFTER.match(m.string, m.end()):
+            return m.group(0)
+        return to
+    return replace
+
+
 def pg_types(text):
     """The DB2 types of a text (a type, a column list or a whole statement
     with its literals hidden) as PostgreSQL's."""
     for pattern, to in _TYPES:
-        text = pattern.sub(to, text)
+        text = pattern.sub(_typed(to), text)
     return _CCSID.sub("", text)
 
 

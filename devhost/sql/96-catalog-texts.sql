@@ -96,6 +96,22 @@ BEGIN
   END LOOP;
 END $$;
 
+-- information_schema.columns is withdrawn as a view, but programs read the
+-- names in it (the generic catalog's search for a column in other tables
+-- does): its columns but the two that hold texts (a default, a generated
+-- column's expression) are handed back, so "select *" and those two stay
+-- refused.
+DO $$
+DECLARE
+  cols text;
+BEGIN
+  SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) INTO cols
+  FROM pg_catalog.pg_attribute a
+  WHERE a.attrelid = 'information_schema.columns'::regclass AND a.attnum > 0 AND NOT a.attisdropped
+    AND a.attname NOT IN ('column_default', 'generation_expression');
+  EXECUTE format('GRANT SELECT (%s) ON information_schema.columns TO PUBLIC', cols);
+END $$;
+
 -- The functions that give such a text from an object's oid or name, whatever
 -- the caller may use (pg_get_publication_tables gives a publication's row
 -- filters, which pg_publication_tables shows). pg_get_expr stays, for the

@@ -11,7 +11,6 @@
 #include "ErrDisplay.h"
 #include "FlexGrid.h"
 #include "Ombrix40MainMod.h"
-#include "ResultGridRows.h"
 #include "SQLStmtRunner.h"
 #include "frmFetchRemaining.h"
 #include "frmMain.h"
@@ -309,7 +308,8 @@ void DataWindow::UpdateStatusBar()
     const std::shared_ptr<ResultCursor> &cursor = m_reader->cursor();
     QString records;
     if (m_reportMode || !m_runner || !cursor)
-        records = QString::number(ResultGridRows::dataRowCount(*m_grid));
+        // A report counts its grid: the totals it lays among the rows are rows of it.
+        records = QString::number(m_grid->rows() - 1);
     else
         records = QString::number(cursor->rowsRead())
             + (cursor->moreRows()      ? QStringLiteral("...")

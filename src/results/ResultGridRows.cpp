@@ -15,8 +15,3 @@ QList<int> ResultGridRows::dataRows(const omb::FlexGrid &grid, int row1, int row
             rows << r;
     return rows;
 }
-
-int ResultGridRows::dataRowCount(const omb::FlexGrid &grid)
-{
-    return int(dataRows(grid, 0, grid.rows() - 1).size());
-}

@@ -380,7 +380,7 @@ TEST_F(DataWindowCommandsTest, SelectionCommandsTellTheResultsRowsFromItsTotals)
         for (int r = 0; r < g->rows(); ++r)
             totals += g->isSubtotal(r) ? 1 : 0;
         ASSERT_EQ(totals, layout.totalRows) << layout.name;
-        EXPECT_EQ(ResultGridRows::dataRowCount(*g), 4) << layout.name;
+        EXPECT_EQ(ResultGridRows::dataRows(*g, 0, g->rows() - 1).size(), 4) << layout.name;
         for (const Command &c : commands) {
             SCOPED_TRACE(std::string(layout.name) + ", " + c.item);
             ScriptedUserPrompt prompt;
