@@ -152,6 +152,15 @@ public:
         m_runner.reset();
     }
 
+    // The first value of each row read: the ids of the parameter tables' rows.
+    QStringList firstValues() const
+    {
+        QStringList out;
+        for (const QStringList &row : rows)
+            out << row.value(0);
+        return out;
+    }
+
     QList<QStringList> rows;
     std::shared_ptr<ResultCursor> cursor;
     AdoCommandPtr command;

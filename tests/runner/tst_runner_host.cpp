@@ -396,9 +396,6 @@ TEST_F(RunnerHostTest, ParametersSelectWhatTheirValuesWrittenAsLiteralsSelect)
         bind({ QString::fromUtf8(c.typed) });
         ASSERT_EQ(log.last(), "RunComplete");
         ASSERT_TRUE(windows->last());
-        QStringList ids;
-        for (const QStringList &row : windows->last()->rows)
-            ids << row.value(0);
-        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(windows->last()->firstValues(), c.ids);
     }
 }

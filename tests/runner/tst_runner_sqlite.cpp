@@ -800,9 +800,6 @@ TEST_F(RunnerSqliteTest, ParametersSelectWhatTheirValuesWrittenAsLiteralsSelect)
         QTest::mouseClick(dlg->findChild<QPushButton *>("Command1"), Qt::LeftButton);
         ASSERT_EQ(log.last(), "RunComplete");
         ASSERT_TRUE(windows->last());
-        QStringList ids;
-        for (const QStringList &row : windows->last()->rows)
-            ids << row.value(0);
-        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(windows->last()->firstValues(), c.ids);
     }
 }
