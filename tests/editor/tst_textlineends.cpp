@@ -135,8 +135,7 @@ TEST_F(TextLineEndTest, TypedLinesEndAsTheTextsOwnHoweverTheTextCame)
                 if (!f.open(QIODevice::WriteOnly) || f.write("select 1\r\nfrom t") < 0)
                     return nullptr;
                 f.close();
-                auto *doc = new frmDocument;
-                doc->show();
+                frmDocument *doc = frmDocument::NewSqlEditor();
                 prompt.chooseOpen(path);
                 doc->menuAction(QStringLiteral("mnuFileOpen"))->trigger();
                 return doc->editor();
@@ -144,8 +143,7 @@ TEST_F(TextLineEndTest, TypedLinesEndAsTheTextsOwnHoweverTheTextCame)
             crlf },
         { "a script another window puts into the SQL editor (history, query wizard)",
             [&](ScriptedUserPrompt &) {
-                auto *doc = new frmDocument;
-                doc->show();
+                frmDocument *doc = frmDocument::NewSqlEditor();
                 doc->setScript(QStringLiteral("select 1\r\nfrom t"));
                 return doc->editor();
             },

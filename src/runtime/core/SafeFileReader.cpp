@@ -2,26 +2,25 @@
 
 #include <ombRuntime/SafePath.h>
 
+#include "SafeFileWriterParts.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using omb::safefile::systemText;
+
 namespace {
 
-QString tr(const char *s)
+// The reader's texts are the script files' own, which were read this way first.
+QString readerText(const char *s)
 {
     return QCoreApplication::translate("ScriptFile", s);
-}
-
-QString systemText(int e)
-{
-    return QString::fromLocal8Bit(std::strerror(e));
 }
 
 } // namespace
@@ -33,7 +32,7 @@ SafeFileReader SafeFileReader::read(const QString &path, qint64 maxBytes)
     const auto fail = [&](Status status, const QString &reason, const char *text = "Cannot open \"%1\": %2") {
         r.m_status = status;
         r.m_reason = reason;
-        r.m_error = tr(text).arg(shown, reason);
+        r.m_error = readerText(text).arg(shown, reason);
         return r;
     };
     const QString problem = SafePath::nameProblem(path);
@@ -49,14 +48,14 @@ SafeFileReader SafeFileReader::read(const QString &path, qint64 maxBytes)
     };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail(Status::NotRegular, tr("it is not a regular file"));
+        return fail(Status::NotRegular, readerText("it is not a regular file"));
     }
     r.m_size = st.st_size;
     if (maxBytes >= 0 && st.st_size > maxBytes) {
         ::close(fd);
         r.m_status = Status::TooLarge;
-        r.m_reason = tr("it is %1 MB").arg(double(st.st_size) / (1024.0 * 1024.0), 0, 'f', 1);
-        r.m_error = tr("\"%1\" is %2 MB").arg(shown).arg(double(st.st_size) / (1024.0 * 1024.0), 0, 'f', 1);
+        r.m_reason = readerText("it is %1 MB").arg(double(st.st_size) / (1024.0 * 1024.0), 0, 'f', 1);
+        r.m_error = readerText("\"%1\" is %2 MB").arg(shown).arg(double(st.st_size) / (1024.0 * 1024.0), 0, 'f', 1);
         return r;
     }
     QByteArray bytes;
@@ -79,8 +78,8 @@ SafeFileReader SafeFileReader::read(const QString &path, qint64 maxBytes)
             ::close(fd);
             r.m_status = Status::TooLarge;
             r.m_size = bytes.size();
-            r.m_reason = tr("it is larger than %1 MB").arg(maxBytes / (1024 * 1024));
-            r.m_error = tr("\"%1\" is larger than %2 MB").arg(shown).arg(maxBytes / (1024 * 1024));
+            r.m_reason = readerText("it is larger than %1 MB").arg(maxBytes / (1024 * 1024));
+            r.m_error = readerText("\"%1\" is larger than %2 MB").arg(shown).arg(maxBytes / (1024 * 1024));
             return r;
         }
     }
