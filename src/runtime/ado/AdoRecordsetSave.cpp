@@ -537,7 +537,6 @@ AdoPersisted readPersistedXml(const QString &fileName)
     if (!element)
         invalid(QStringLiteral("it has no row schema"));
     std::vector<AdoPersisted::Declaration> declared;
-    std::vector<int> readAs;
     // Each field's attribute name to its position, looked up once for each
     // attribute of a row.
     std::unordered_map<std::string_view, int> position;
@@ -545,7 +544,6 @@ AdoPersisted readPersistedXml(const QString &fileName)
     for (pugi::xml_node at = element.child("s:AttributeType"); at; at = at.next_sibling("s:AttributeType"))
         ++declaredCount;
     declared.reserve(declaredCount);
-    readAs.reserve(declaredCount);
     position.reserve(declaredCount);
     out.fields.reserve(qsizetype(declaredCount));
     for (pugi::xml_node at = element.child("s:AttributeType"); at; at = at.next_sibling("s:AttributeType")) {
@@ -588,7 +586,6 @@ AdoPersisted readPersistedXml(const QString &fileName)
             f.scale = d.scale;
         out.fields << f;
         declared.push_back(d);
-        readAs.push_back(type);
     }
     const size_t columns = declared.size();
     std::vector<const char *> cells(columns);
@@ -638,7 +635,7 @@ AdoPersisted readPersistedXml(const QString &fileName)
                 value = std::move(*plain);
             }
             QString why;
-            const QVariant v = persistedValue(declared[i], readAs[i], value, &why);
+            const QVariant v = persistedValue(declared[i], f.type, value, &why);
             if (!v.isValid())
                 invalid(where() + QStringLiteral(": ") + quoted(value)
                     + QStringLiteral(" is not a value of the column: ") + why);
