@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+#include <string_view>
 #include <vector>
 
 struct AdoPersisted
@@ -40,6 +42,23 @@ struct AdoPersisted
     // with a fraction an AdoTimestamp with the digits the file gives.
     std::vector<QList<QVariant>> rows;
 };
+
+// The measures a declaration gives (dt:maxLength, rs:precision, rs:scale)
+// and the range each is read into and written from: wide enough for every
+// column a driver describes (ADO's DefinedSize is a 32-bit long and ODBC caps
+// a column's size there; ODBC's decimal digits are a SQLSMALLINT), narrow
+// enough that the reader and the writer add measures and a value's digits
+// without overflow. A file declaring one outside it is refused, so a
+// recordset opened from a file holds none, and the writer declares none.
+enum class PersistedMeasure { MaxLength, Precision, Scale };
+constexpr qint64 kPersistedMaxLength = 2147483647;
+constexpr int kPersistedMaxDigits = 32767;
+qint64 persistedMeasureMax(PersistedMeasure m);
+const char *persistedMeasureName(PersistedMeasure m);
+
+// A measure's attribute text read as its value: an integer ("[+-]digits")
+// within 0 and its maximum, or nothing with the reason in *why.
+std::optional<qint64> persistedMeasure(PersistedMeasure m, std::string_view text, QString *why);
 
 // The declaration of a column of a field of this type, size, attributes,
 // precision and scale (255: none), before any value is seen.

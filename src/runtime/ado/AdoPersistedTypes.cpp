@@ -8,7 +8,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QTime>
 #include <QUuid>
 
@@ -16,7 +15,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 namespace {
 
@@ -76,16 +74,44 @@ bool decimalForm(const QString &text, int *intDigits, int *decimals)
     return true;
 }
 
+bool asciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
 bool asciiDigits(const QString &text, qsizetype from, qsizetype count)
 {
+    if (from + count > text.size())
+        return false;
     for (qsizetype i = from; i < from + count; ++i)
-        if (i >= text.size() || text[i].unicode() < u'0' || text[i].unicode() > u'9')
+        if (!asciiDigit(text[i]))
             return false;
     return true;
 }
 
+// The number the ASCII digits at [from, from + count) spell; asciiDigits first.
+int digitsValue(const QString &text, qsizetype from, qsizetype count)
+{
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i)
+        n = n * 10 + (text[i].unicode() - u'0');
+    return n;
+}
+
+bool hexDigits(const QString &text, qsizetype from, qsizetype count)
+{
+    if (from + count > text.size())
+        return false;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
+            return false;
+    }
+    return true;
+}
+
 // An integer of XML's form ("[+-]digits") within [min, max].
-std::optional<QVariant> integerValue(int type, const QString &text, QString *why)
+bool integerValue(int type, const QString &text, QVariant *out, QString *why)
 {
     struct Range
     {
@@ -119,31 +145,73 @@ std::optional<QVariant> integerValue(int type, const QString &text, QString *why
         r = { 0, std::numeric_limits<unsigned long long>::max() };
         break;
     }
-    const qsizetype sign = !text.isEmpty() && (text[0] == u'+' || text[0] == u'-') ? 1 : 0;
-    if (text.size() == sign || !asciiDigits(text, sign, text.size() - sign)) {
-        *why = QStringLiteral("it is no integer");
-        return std::nullopt;
-    }
-    const QByteArray digits = text.mid(sign).toLatin1();
-    const char *end = digits.constData() + digits.size();
+    const qsizetype n = text.size();
+    const qsizetype sign = n > 0 && (text[0] == u'+' || text[0] == u'-') ? 1 : 0;
+    // Every character a digit, whatever the magnitude, before the range is judged.
     unsigned long long magnitude = 0;
-    const auto got = std::from_chars(digits.constData(), end, magnitude);
+    bool overflow = false;
+    for (qsizetype i = sign; i < n; ++i) {
+        if (!asciiDigit(text[i])) {
+            *why = QStringLiteral("it is no integer");
+            return false;
+        }
+        const unsigned digit = unsigned(text[i].unicode() - u'0');
+        if (magnitude > (std::numeric_limits<unsigned long long>::max() - digit) / 10)
+            overflow = true;
+        else
+            magnitude = magnitude * 10 + digit;
+    }
+    if (n == sign) {
+        *why = QStringLiteral("it is no integer");
+        return false;
+    }
     const bool negative = sign && text[0] == u'-' && magnitude != 0;
     const unsigned long long minMagnitude = r.min < 0 ? 0ULL - static_cast<unsigned long long>(r.min) : 0;
-    if (got.ec != std::errc() || got.ptr != end || (negative ? magnitude > minMagnitude : magnitude > r.max)) {
+    if (overflow || (negative ? magnitude > minMagnitude : magnitude > r.max)) {
         *why = QStringLiteral("it is out of the type's range %1 to %2").arg(r.min).arg(r.max);
-        return std::nullopt;
+        return false;
     }
-    if (type == adUnsignedBigInt)
-        return QVariant(qulonglong(magnitude));
-    const long long n = negative ? static_cast<long long>(0ULL - magnitude) : static_cast<long long>(magnitude);
+    if (type == adUnsignedBigInt) {
+        *out = QVariant(qulonglong(magnitude));
+        return true;
+    }
+    const long long v = negative ? static_cast<long long>(0ULL - magnitude) : static_cast<long long>(magnitude);
     if (type == adUnsignedInt || type == adBigInt)
-        return QVariant(qlonglong(n));
-    return QVariant(int(n));
+        *out = QVariant(qlonglong(v));
+    else
+        *out = QVariant(int(v));
+    return true;
+}
+
+// Whether the text has XML's float form "[+-](d+[.d*]|.d+)[(e|E)[+-]d+]".
+bool floatForm(const QString &text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    qsizetype digits = 0;
+    for (; i < n && asciiDigit(text[i]); ++i)
+        ++digits;
+    if (i < n && text[i] == u'.')
+        for (++i; i < n && asciiDigit(text[i]); ++i)
+            ++digits;
+    if (digits == 0)
+        return false;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+        const qsizetype from = i;
+        for (; i < n && asciiDigit(text[i]); ++i) { }
+        if (i == from)
+            return false;
+    }
+    return i == n;
 }
 
 // A double of XML's float form, its infinities and NaN; of a float's range for r4.
-std::optional<QVariant> realValue(int type, const QString &text, QString *why)
+bool realValue(int type, const QString &text, QVariant *out, QString *why)
 {
     double d = 0;
     if (text == u"INF")
@@ -153,59 +221,116 @@ std::optional<QVariant> realValue(int type, const QString &text, QString *why)
     else if (text == u"NaN")
         d = std::numeric_limits<double>::quiet_NaN();
     else {
-        static const QRegularExpression form(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$)"));
-        const QByteArray b = text.toLatin1();
-        const char *begin = b.constData() + (b.startsWith('+') ? 1 : 0);
-        const auto r = std::from_chars(begin, b.constData() + b.size(), d);
-        if (!form.match(text).hasMatch() || r.ec != std::errc() || r.ptr != b.constData() + b.size()) {
+        bool read = floatForm(text);
+        if (read) {
+            // The form is ASCII: its characters are its bytes.
+            const qsizetype from = text.startsWith(u'+') ? 1 : 0;
+            const qsizetype n = text.size() - from;
+            char small[64];
+            QByteArray large;
+            char *b = small;
+            if (n > qsizetype(sizeof small)) {
+                large.resize(n);
+                b = large.data();
+            }
+            for (qsizetype i = 0; i < n; ++i)
+                b[i] = char(text[from + i].unicode());
+            const auto r = std::from_chars(b, b + n, d);
+            read = r.ec == std::errc() && r.ptr == b + n;
+        }
+        if (!read) {
             *why = QStringLiteral("it is no number of the type's range");
-            return std::nullopt;
+            return false;
         }
         if (type == adSingle && std::abs(d) > double(std::numeric_limits<float>::max())) {
             *why = QStringLiteral("it is out of a single's range");
-            return std::nullopt;
+            return false;
         }
     }
-    return type == adSingle ? QVariant(float(d)) : QVariant(d);
+    *out = type == adSingle ? QVariant(float(d)) : QVariant(d);
+    return true;
 }
 
-// A time of day, or a date and time, with the digits of the fraction the
-// text gives: an AdoTimestamp where it has any, as the grid shows them.
-std::optional<QVariant> momentValue(const QString &text, bool timeOfDay, int *fractionDigits)
+// "yyyy-mm-dd" at from, a day of the calendar.
+bool dateAt(const QString &text, qsizetype from, QDate *out)
 {
-    static const QRegularExpression form(
-        QStringLiteral(R"(^(?:(\d{4})-(\d\d)-(\d\d)T)?(\d\d):(\d\d):(\d\d)(?:\.(\d{1,9}))?$)"));
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch() || timeOfDay != m.captured(1).isEmpty())
-        return std::nullopt;
+    if (!asciiDigits(text, from, 4) || text[from + 4] != u'-' || !asciiDigits(text, from + 5, 2)
+        || text[from + 7] != u'-' || !asciiDigits(text, from + 8, 2))
+        return false;
+    *out = QDate(digitsValue(text, from, 4), digitsValue(text, from + 5, 2), digitsValue(text, from + 8, 2));
+    return out->isValid();
+}
+
+// A time of day "hh:mm:ss[.f]" (one to nine digits of the fraction), or with
+// timeOfDay false a date and time "yyyy-mm-ddThh:mm:ss[.f]", with the digits
+// of the fraction the text gives: an AdoTimestamp where it has any, as the
+// grid shows them.
+bool momentValue(const QString &text, bool timeOfDay, QVariant *out, int *fractionDigits)
+{
+    const qsizetype n = text.size();
     AdoTimestamp t;
+    qsizetype i = 0;
     if (!timeOfDay) {
-        t.date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        if (!t.date.isValid())
-            return std::nullopt;
+        if (n < 11 || text[10] != u'T' || !dateAt(text, 0, &t.date))
+            return false;
+        i = 11;
     }
-    t.hour = static_cast<unsigned char>(m.captured(4).toInt());
-    t.minute = static_cast<unsigned char>(m.captured(5).toInt());
-    t.second = static_cast<unsigned char>(m.captured(6).toInt());
-    if (!QTime::isValid(t.hour, t.minute, t.second, 0))
-        return std::nullopt;
-    const QString fraction = m.captured(7);
-    *fractionDigits = int(fraction.size());
-    if (fraction.isEmpty())
-        return t.value();
-    t.nanoseconds = fraction.leftJustified(9, u'0').toUInt();
-    t.digits = static_cast<signed char>(fraction.size());
-    return QVariant::fromValue(t);
+    if (!asciiDigits(text, i, 2) || i + 8 > n || text[i + 2] != u':' || !asciiDigits(text, i + 3, 2)
+        || text[i + 5] != u':' || !asciiDigits(text, i + 6, 2))
+        return false;
+    const int hour = digitsValue(text, i, 2), minute = digitsValue(text, i + 3, 2),
+              second = digitsValue(text, i + 6, 2);
+    i += 8;
+    qsizetype fraction = 0;
+    if (i < n) {
+        if (text[i] != u'.')
+            return false;
+        fraction = n - i - 1;
+        if (fraction < 1 || fraction > 9 || !asciiDigits(text, i + 1, fraction))
+            return false;
+    }
+    if (!QTime::isValid(hour, minute, second, 0))
+        return false;
+    t.hour = static_cast<unsigned char>(hour);
+    t.minute = static_cast<unsigned char>(minute);
+    t.second = static_cast<unsigned char>(second);
+    *fractionDigits = int(fraction);
+    if (fraction == 0) {
+        *out = t.value();
+        return true;
+    }
+    unsigned nanoseconds = unsigned(digitsValue(text, i + 1, fraction));
+    for (qsizetype k = fraction; k < 9; ++k)
+        nanoseconds *= 10;
+    t.nanoseconds = nanoseconds;
+    t.digits = static_cast<signed char>(fraction);
+    *out = QVariant::fromValue(t);
+    return true;
 }
 
 // "yyyy-mm-dd", a day of the calendar.
-std::optional<QDate> dateValue(const QString &text)
+bool dateValue(const QString &text, QDate *out)
 {
-    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-' || !asciiDigits(text, 0, 4) || !asciiDigits(text, 5, 2)
-        || !asciiDigits(text, 8, 2))
-        return std::nullopt;
-    const QDate d(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
-    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+    return text.size() == 10 && dateAt(text, 0, out);
+}
+
+// A GUID's "8-4-4-4-12" hexadecimal digits, bare or in braces.
+bool guidForm(const QString &text)
+{
+    const qsizetype braces = text.size() == 38 ? 1 : 0;
+    if (text.size() != 36 + 2 * braces)
+        return false;
+    if (braces && (text.front() != u'{' || text.back() != u'}'))
+        return false;
+    qsizetype i = braces;
+    for (const int group : { 8, 4, 4, 4, 12 }) {
+        if (i > braces && text[i++] != u'-')
+            return false;
+        if (!hexDigits(text, i, group))
+            return false;
+        i += group;
+    }
+    return true;
 }
 
 qint64 characters(const QString &text)
@@ -217,14 +342,13 @@ qint64 characters(const QString &text)
 }
 
 // The one reading of a text under a declared type: its value and what its
-// declaration's measures count, or nothing with the reason in *why.
-std::optional<Reading> readingOf(const AdoPersisted::Declaration &d, int type, const QString &text, QString *why)
+// declaration's measures count, or false with the reason in *why.
+bool readingOf(const AdoPersisted::Declaration &d, int type, const QString &text, QString *why, Reading &out)
 {
-    Reading out;
     const auto notA = [&](const QString &reason = {}) {
         *why = QStringLiteral("it is no %1").arg(QString::fromLatin1(d.dtType))
             + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
-        return std::nullopt;
+        return false;
     };
     switch (type) {
     case adTinyInt:
@@ -234,21 +358,11 @@ std::optional<Reading> readingOf(const AdoPersisted::Declaration &d, int type, c
     case adInteger:
     case adUnsignedInt:
     case adBigInt:
-    case adUnsignedBigInt: {
-        std::optional<QVariant> v = integerValue(type, text, why);
-        if (!v)
-            return std::nullopt;
-        out.value = *v;
-        return out;
-    }
+    case adUnsignedBigInt:
+        return integerValue(type, text, &out.value, why);
     case adSingle:
-    case adDouble: {
-        std::optional<QVariant> v = realValue(type, text, why);
-        if (!v)
-            return std::nullopt;
-        out.value = *v;
-        return out;
-    }
+    case adDouble:
+        return realValue(type, text, &out.value, why);
     case adCurrency: {
         // A currency keeps four decimals: a 64-bit integer of ten-thousandths.
         if (!decimalForm(text, &out.intDigits, &out.decimals) || out.decimals > 4)
@@ -268,7 +382,7 @@ std::optional<Reading> readingOf(const AdoPersisted::Declaration &d, int type, c
         const QByteArray b = text.toLatin1();
         std::from_chars(b.constData() + (b.startsWith('+') ? 1 : 0), b.constData() + b.size(), value);
         out.value = value;
-        return out;
+        return true;
     }
     case adNumeric:
     case adDecimal:
@@ -276,7 +390,7 @@ std::optional<Reading> readingOf(const AdoPersisted::Declaration &d, int type, c
         if (!decimalForm(text, &out.intDigits, &out.decimals))
             return notA();
         out.value = text;
-        return out;
+        return true;
     case adBoolean:
         if (text == u"True" || text == u"true" || text == u"1")
             out.value = true;
@@ -284,66 +398,89 @@ std::optional<Reading> readingOf(const AdoPersisted::Declaration &d, int type, c
             out.value = false;
         else
             return notA();
-        return out;
+        return true;
     case adDBDate: {
-        const std::optional<QDate> date = dateValue(text);
-        if (!date)
+        QDate date;
+        if (!dateValue(text, &date))
             return notA();
-        out.value = *date;
-        return out;
+        out.value = date;
+        return true;
     }
-    case adDBTime: {
-        std::optional<QVariant> v = momentValue(text, true, &out.decimals);
-        if (!v)
-            return notA();
-        out.value = *v;
-        return out;
-    }
+    case adDBTime:
+        return momentValue(text, true, &out.value, &out.decimals) || notA();
     case adDate:
     case adDBTimeStamp:
     case adFileTime:
     case adDBFileTime: {
-        if (std::optional<QVariant> v = momentValue(text, false, &out.decimals)) {
-            out.value = *v;
-            return out;
-        }
+        if (momentValue(text, false, &out.value, &out.decimals))
+            return true;
         // A date alone, as a timestamp column may hold it.
-        const std::optional<QDate> date = dateValue(text);
-        if (!date)
+        QDate date;
+        if (!dateValue(text, &date))
             return notA();
-        out.value = QDateTime(*date, QTime(0, 0));
-        return out;
+        out.value = QDateTime(date, QTime(0, 0));
+        return true;
     }
     case adBinary:
     case adVarBinary:
     case adLongVarBinary: {
-        const QByteArray hex = text.toLatin1();
-        const bool form = hex.size() % 2 == 0 && std::all_of(hex.begin(), hex.end(), [](char c) {
-            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        });
-        if (!form || text.size() != hex.size())
+        if (text.size() % 2 != 0 || !hexDigits(text, 0, text.size()))
             return notA(QStringLiteral("two hexadecimal digits a byte"));
-        out.value = QByteArray::fromHex(hex);
-        out.length = hex.size() / 2;
-        return out;
+        out.value = QByteArray::fromHex(text.toLatin1());
+        out.length = text.size() / 2;
+        return true;
     }
-    case adGUID: {
-        static const QRegularExpression form(QStringLiteral(
-            R"(^(\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\}|[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12})$)"));
-        if (!form.match(text).hasMatch())
+    case adGUID:
+        if (!guidForm(text))
             return notA();
         out.value = text;
-        return out;
-    }
+        return true;
     default:
         out.value = text;
         if (hasLength(d, type))
             out.length = characters(text);
-        return out;
+        return true;
     }
 }
 
 } // namespace
+
+qint64 persistedMeasureMax(PersistedMeasure m)
+{
+    return m == PersistedMeasure::MaxLength ? kPersistedMaxLength : kPersistedMaxDigits;
+}
+
+const char *persistedMeasureName(PersistedMeasure m)
+{
+    switch (m) {
+    case PersistedMeasure::MaxLength:
+        return "dt:maxLength";
+    case PersistedMeasure::Precision:
+        return "rs:precision";
+    case PersistedMeasure::Scale:
+        return "rs:scale";
+    }
+    return "";
+}
+
+std::optional<qint64> persistedMeasure(PersistedMeasure m, std::string_view text, QString *why)
+{
+    const qint64 max = persistedMeasureMax(m);
+    const size_t sign = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    qint64 value = 0;
+    bool integer = text.size() > sign;
+    for (size_t i = sign; integer && i < text.size(); ++i) {
+        integer = text[i] >= '0' && text[i] <= '9';
+        // Past the maximum no digit is added: the value stays past it, and can.
+        if (integer && value <= max)
+            value = value * 10 + (text[i] - '0');
+    }
+    if (!integer || value > max || (text[0] == '-' && value != 0)) {
+        *why = QStringLiteral("it is no integer from 0 to %1").arg(max);
+        return std::nullopt;
+    }
+    return value;
+}
 
 AdoPersisted::Declaration persistedDeclaration(int adoType, long definedSize, long attributes, int precision, int scale)
 {
@@ -369,10 +506,14 @@ AdoPersisted::Declaration persistedDeclaration(int adoType, long definedSize, lo
             d.dtType = t.dtType;
             d.dbType = t.dbType;
         }
-    d.maxLength = definedSize;
+    // A field's measures come from a driver's description, the program or a
+    // file; each is declared within its range (AdoPersisted.h), or not at all.
+    // A size past a declaration's is a long column's, declared at its maximum.
+    d.maxLength = std::clamp<qint64>(definedSize, 0, kPersistedMaxLength);
+    const auto inRange = [](int n) { return n >= 0 && n <= kPersistedMaxDigits; };
     if (isNumeric(adoType) || adoType == adDBTimeStamp)
-        d.scale = scale == 255 ? 0 : scale;
-    if (precision != 255 && precision > 0 && AdoTypes::fixedSize(adoType))
+        d.scale = scale == 255 ? 0 : inRange(scale) ? scale : -1;
+    if (precision != 255 && precision > 0 && inRange(precision) && AdoTypes::fixedSize(adoType))
         d.precision = precision;
     d.fixed = AdoTypes::isFixedLength(adoType);
     d.isLong = AdoTypes::isLong(adoType) || (attributes & adFldLong);
@@ -408,44 +549,47 @@ int persistedFieldType(const AdoPersisted::Declaration &d)
 bool persistedHold(AdoPersisted::Declaration &d, int fieldType, const QString &text)
 {
     QString why;
-    const std::optional<Reading> r = readingOf(d, fieldType, text, &why);
-    if (!r)
+    Reading r;
+    if (!readingOf(d, fieldType, text, &why, r))
         return false;
-    if (r->length >= 0 && (d.maxLength <= 0 || r->length > d.maxLength) && r->length > 0) {
+    if (r.length >= 0 && (d.maxLength <= 0 || r.length > d.maxLength) && r.length > 0) {
         // Longer than the column's declared length: the column has no fixed length either.
-        d.maxLength = r->length;
+        // A length past what a declaration holds is a long column's.
+        d.maxLength = std::min(r.length, kPersistedMaxLength);
         d.fixed = false;
     }
+    // Every measure is within its range here (persistedDeclaration), and a
+    // value's digits are bounded by its text: the sums below cannot overflow.
     if (isNumeric(fieldType)) {
-        const int scale = std::max(d.scale, r->decimals);
+        const int scale = std::max(d.scale, r.decimals);
         if (d.precision >= 0) {
-            const int before = std::max(d.precision - std::max(d.scale, 0), r->intDigits);
+            const int before = std::max(d.precision - std::max(d.scale, 0), r.intDigits);
             if (before + scale > kMaxNumberDigits)
                 return false;
             d.precision = before + scale;
-        } else if (r->intDigits + scale > kMaxNumberDigits) {
+        } else if (r.intDigits + scale > kMaxNumberDigits) {
             return false;
         }
         d.scale = scale;
-    } else if (isMoment(fieldType) && r->decimals > 0) {
+    } else if (isMoment(fieldType) && r.decimals > 0) {
         // "hh:mm:ss" (with the date, "yyyy-mm-dd hh:mm:ss"), the point and the fraction's digits.
         if (d.scale >= 0)
-            d.scale = std::max(d.scale, r->decimals);
+            d.scale = std::max(d.scale, r.decimals);
         if (d.precision >= 0)
-            d.precision = std::max(d.precision, (fieldType == adDBTime ? 9 : 20) + r->decimals);
+            d.precision = std::max(d.precision, (fieldType == adDBTime ? 9 : 20) + r.decimals);
     }
     return true;
 }
 
 QVariant persistedValue(const AdoPersisted::Declaration &d, int fieldType, const QString &text, QString *why)
 {
-    std::optional<Reading> r = readingOf(d, fieldType, text, why);
-    if (!r)
+    Reading r;
+    if (!readingOf(d, fieldType, text, why, r))
         return {};
     // The sizes a column declares (maxLength, precision, scale, a time's
     // fraction digits) are not held against its values: files saved before
     // the declarations followed the values kept longer texts and more digits
     // than they declare, and a user's saved data must still open whole. The
     // type itself is held above.
-    return r->value;
+    return std::move(r.value);
 }

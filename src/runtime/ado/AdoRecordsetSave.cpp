@@ -527,7 +527,14 @@ AdoPersisted readPersistedXml(const QString &fileName)
     QStringDecoder utf8(
         QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const auto text = [&](const char *value, const auto &where) {
-        QString decoded = utf8(QByteArrayView(value));
+        // ASCII, as nearly every value is, is its own UTF-8: taken as it is.
+        const char *end = value;
+        unsigned char high = 0;
+        for (; *end; ++end)
+            high |= static_cast<unsigned char>(*end);
+        if (high < 0x80)
+            return QString::fromLatin1(value, end - value);
+        QString decoded = utf8(QByteArrayView(value, end - value));
         if (utf8.hasError())
             invalid(where() + QStringLiteral(": ") + quoted(decoded) + QStringLiteral(" is no UTF-8 text"));
         return decoded;
@@ -560,9 +567,25 @@ AdoPersisted readPersistedXml(const QString &fileName)
         d.dbType = dt.attribute("rs:dbtype").as_string();
         d.isLong = dt.attribute("rs:long").as_bool();
         d.fixed = dt.attribute("rs:fixedlength").as_bool();
-        d.maxLength = dt.attribute("dt:maxLength").as_llong(0);
-        d.precision = dt.attribute("rs:precision") ? dt.attribute("rs:precision").as_int() : -1;
-        d.scale = dt.attribute("rs:scale") ? dt.attribute("rs:scale").as_int() : -1;
+        // Each measure within its range: what the reader and the writer add
+        // up never overflows, and a recordset read holds none a save would
+        // declare otherwise.
+        const auto measure = [&](PersistedMeasure m) -> qint64 {
+            const pugi::xml_attribute a = dt.attribute(persistedMeasureName(m));
+            if (!a)
+                return m == PersistedMeasure::MaxLength ? 0 : -1;
+            QString why;
+            const std::optional<qint64> v = persistedMeasure(m, a.value(), &why);
+            if (!v)
+                invalid(QStringLiteral("field %1 (%2) declares %3 %4: %5")
+                            .arg(index + 1)
+                            .arg(shownName, QString::fromLatin1(persistedMeasureName(m)),
+                                quoted(text(a.value(), where)), why));
+            return v.value_or(0);
+        };
+        d.maxLength = measure(PersistedMeasure::MaxLength);
+        d.precision = int(measure(PersistedMeasure::Precision));
+        d.scale = int(measure(PersistedMeasure::Scale));
         const int type = persistedFieldType(d);
         if (!type)
             invalid(QStringLiteral("field %1 (%2) declares the type %3, which is not read")
@@ -635,11 +658,11 @@ AdoPersisted readPersistedXml(const QString &fileName)
                 value = std::move(*plain);
             }
             QString why;
-            const QVariant v = persistedValue(declared[i], f.type, value, &why);
+            QVariant v = persistedValue(declared[i], f.type, value, &why);
             if (!v.isValid())
                 invalid(where() + QStringLiteral(": ") + quoted(value)
                     + QStringLiteral(" is not a value of the column: ") + why);
-            row << v;
+            row << std::move(v);
         }
         out.rows.push_back(std::move(row));
     }

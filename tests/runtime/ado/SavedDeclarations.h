@@ -174,6 +174,33 @@ inline QString breaks(const char *attribute, const pugi::xml_node &datatype, con
     return width > room ? QStringLiteral("%1 digits where precision leaves %2").arg(width).arg(room) : QString();
 }
 
+// The range a reader takes each measure of a declaration in: an integer from 0
+// to its maximum (a 32-bit long's for maxLength, a SQLSMALLINT's for the digits).
+struct SavedMeasure
+{
+    const char *attribute;
+    long long max;
+};
+inline const SavedMeasure kMeasures[]
+    = { { "dt:maxLength", 2147483647LL }, { "rs:precision", 32767 }, { "rs:scale", 32767 } };
+
+// Why a measure of the declaration is out of its range, or "" when every one
+// it gives is within it.
+inline QString measureOutOfRange(const pugi::xml_node &datatype)
+{
+    for (const SavedMeasure &m : kMeasures) {
+        const pugi::xml_attribute a = datatype.attribute(m.attribute);
+        if (!a)
+            continue;
+        const QString text = QString::fromUtf8(a.value());
+        bool ok = matches(R"(\+?\d{1,12})", text);
+        ok = ok && text.toLongLong() <= m.max;
+        if (!ok)
+            return QStringLiteral("%1=\"%2\"").arg(QLatin1String(m.attribute), text);
+    }
+    return {};
+}
+
 // Each kind saved from a one-column table through `connection` (created by
 // `createTable`, which gives the SQL to make a table of the name and type),
 // each of its values checked against each attribute of its column's
@@ -205,6 +232,7 @@ void expectEveryValueFitsItsDeclaration(const AdoConnectionPtr &connection, cons
         }
         const pugi::xml_attribute value = doc.select_node("/xml/rs:data/z:row").node().attribute("v");
         ASSERT_TRUE(value);
+        EXPECT_EQ(measureOutOfRange(datatype), QString()) << k.label;
         for (const char *attribute : kAttributes)
             EXPECT_EQ(breaks(attribute, datatype, QString::fromUtf8(value.value())), QString())
                 << k.label << " x " << attribute << ": " << value.value();

@@ -3,6 +3,7 @@
 // range, longer than its column or of more digits, an escape that stands for no
 // character, text that is no UTF-8, a field or value given twice refuse the
 // file, naming the row, the field and the value. Each case is a real file.
+#include "SavedDeclarations.h"
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/AdoTimestamp.h>
 #include <ombRuntime/DbNull.h>
@@ -338,5 +339,87 @@ TEST(AdoPersistedReadTest, TheFileIsReadInItsEncodingWithEachFieldAndValueOnce)
         for (const QVariant &v : r.rows[1])
             values << (omb::isDbNull(v) ? QStringLiteral("<NULL>") : v.toString());
         EXPECT_EQ(values, c.values);
+    }
+}
+
+// Each measure a declaration gives (maxLength, precision, scale) at the ends
+// of its range and past them. A file declaring one past them, or one that is
+// no integer, is refused, naming the field and the measure. Every other is
+// read, saved again and read back with the same values, and the saved
+// declaration gives each measure within its range.
+TEST(AdoPersistedReadTest, DeclaredSizesAreReadWithinTheirRangeAndSavedBackReadable)
+{
+    const char *const number = R"(dt:type="number" rs:dbtype="numeric" )";
+    const char *const timestamp = R"(dt:type="dateTime" rs:dbtype="timestamp" )";
+    const char *const text = R"(dt:type="string" )";
+    const struct
+    {
+        const char *type;
+        const char *measures;
+        const char *value;
+        const char *refused; // the measure the refusal names, nullptr when the file reads
+    } cases[] = {
+        { number, R"(rs:precision="0" rs:scale="0")", "12.5", nullptr },
+        { number, R"(rs:precision="38" rs:scale="2")", "12.5", nullptr },
+        { number, R"(rs:precision="+5")", "12.5", nullptr },
+        { number, R"(rs:precision="32767" rs:scale="32767")", "12.5", nullptr },
+        { number, R"(rs:precision="32767" rs:scale="0")", "-99999999999999999999999999999999999999", nullptr },
+        { number, R"(rs:precision="32768")", "12.5", "rs:precision" },
+        { number, R"(rs:scale="32768")", "12.5", "rs:scale" },
+        { number, R"(rs:precision="2147483647" rs:scale="2147483647")", "12.5", "rs:precision" },
+        { number, R"(rs:precision="10" rs:scale="2147483647")", "12.5", "rs:scale" },
+        { number, R"(rs:precision="10" rs:scale="99999999999")", "12.5", "rs:scale" },
+        { number, R"(rs:precision="-1")", "12.5", "rs:precision" },
+        { number, R"(rs:precision="abc")", "12.5", "rs:precision" },
+        { number, R"(rs:precision="")", "12.5", "rs:precision" },
+        { number, R"(rs:scale="2.5")", "12.5", "rs:scale" },
+        { timestamp, R"(rs:precision="32767" rs:scale="32767")", "2024-02-29T23:59:59.123456789", nullptr },
+        { timestamp, R"(rs:precision="2147483647" rs:scale="9")", "2024-02-29T23:59:59.5", "rs:precision" },
+        { timestamp, R"(rs:precision="29" rs:scale="-2147483648")", "2024-02-29T23:59:59.5", "rs:scale" },
+        { text, R"(dt:maxLength="0")", "abc", nullptr },
+        { text, R"(dt:maxLength="2147483647")", "abc", nullptr },
+        { text, R"(dt:maxLength="2147483647" rs:fixedlength="true")", "abc", nullptr },
+        { text, R"(dt:maxLength="2147483648")", "abc", "dt:maxLength" },
+        { text, R"(dt:maxLength="99999999999999999999999")", "abc", "dt:maxLength" },
+        { text, R"(dt:maxLength="-1")", "abc", "dt:maxLength" },
+        { R"(dt:type="bin.hex" )", R"(dt:maxLength="2147483648")", "00ff", "dt:maxLength" },
+        { R"(dt:type="int" )", R"(dt:maxLength="4" rs:precision="2147483647")", "7", "rs:precision" },
+    };
+    for (const auto &c : cases) {
+        const QByteArray datatype = QByteArray(c.type) + c.measures;
+        SCOPED_TRACE(datatype.toStdString());
+        const Read first = readBack(oneValue(datatype, c.value));
+        if (c.refused) {
+            for (const QString &part : { QStringLiteral("field 1 (V)"), QString::fromLatin1(c.refused) })
+                EXPECT_TRUE(first.refusal.contains(part)) << first.refusal.toStdString();
+            continue;
+        }
+        ASSERT_EQ(first.refusal, QString());
+        ASSERT_EQ(first.rows.size(), 2);
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("read.xml")),
+                      saved = dir.filePath(QStringLiteral("saved.xml"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(oneValue(datatype, c.value));
+        f.close();
+        auto rs = AdoRecordset::create();
+        rs->Open(file, nullptr, adOpenUnspecified, adLockUnspecified, adCmdFile);
+        ASSERT_NO_THROW(rs->Save(saved, adPersistXML));
+
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(QFile::encodeName(saved).constData()));
+        const pugi::xml_node savedType
+            = doc.select_node("/xml/s:Schema/s:ElementType/s:AttributeType/s:datatype").node();
+        ASSERT_TRUE(savedType);
+        EXPECT_EQ(savedDeclarations::measureOutOfRange(savedType), QString());
+        QFile back(saved);
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+        const Read again = readBack(back.readAll());
+        ASSERT_EQ(again.refusal, QString());
+        ASSERT_EQ(again.rows.size(), first.rows.size());
+        for (qsizetype i = 0; i < first.rows.size(); ++i)
+            EXPECT_EQ(described(again.rows[i][0]), described(first.rows[i][0]));
     }
 }

@@ -8,12 +8,15 @@
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <pugixml.hpp>
+
+#include <limits>
 
 namespace {
 
@@ -200,4 +203,69 @@ TEST_F(AdoSaveTest, EveryValueFromSqliteFitsItsColumnsDeclaration)
         c, kinds, m_dir.path(), [](const QString &table, const QString &type) {
             return QStringLiteral("create table %1 (v %2)").arg(table, type);
         });
+}
+
+// Fields whose measures (size, precision, scale) lie at and past the ends of
+// what a declaration holds, as a program or a driver may set them: the saved
+// file declares each measure within its range, so the recordset opens again,
+// with the values it was saved with.
+TEST_F(AdoSaveTest, EveryMeasureIsDeclaredWithinItsRange)
+{
+    constexpr int intMax = std::numeric_limits<int>::max();
+    const struct
+    {
+        const char *name;
+        int type;
+        long definedSize;
+        int precision; // -2: as Append sets it
+        int scale;
+        QVariant value;
+    } fields[] = {
+        { "numericAtMax", adNumeric, 19, intMax, intMax, QStringLiteral("12.5") },
+        { "numericPast", adNumeric, 19, 32768, 32768, QStringLiteral("12.5") },
+        { "numericAtEnd", adNumeric, 19, 32767, 32767, QStringLiteral("12.5") },
+        { "numericBelow", adNumeric, 19, -5, -5, QStringLiteral("-12.5") },
+        { "decimalWide", adDecimal, 19, 40, 2, QStringLiteral("1.5") },
+        { "timestampAtMax", adDBTimeStamp, 16, intMax, intMax, QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 123)) },
+        { "integerAtMax", adInteger, 4, intMax, intMax, 7 },
+        { "textPast", adVarChar, (1L << 40), -2, -2, QStringLiteral("abc") },
+        { "textAtMax", adVarWChar, 2147483647L, -2, -2, QStringLiteral("abc") },
+        { "textBelow", adVarChar, -5, -2, -2, QStringLiteral("abc") },
+        { "binaryPast", adVarBinary, (1L << 33), -2, -2, QByteArray("\x00\xff", 2) },
+    };
+    auto rs = AdoRecordset::create();
+    QStringList names;
+    QList<QVariant> values;
+    for (const auto &f : fields) {
+        rs->Fields().Append(QString::fromLatin1(f.name), f.type, f.definedSize, adFldIsNullable);
+        if (f.precision != -2)
+            rs->Fields().Item(QString::fromLatin1(f.name)).setPrecision(f.precision);
+        if (f.scale != -2)
+            rs->Fields().Item(QString::fromLatin1(f.name)).setNumericScale(f.scale);
+        names << QString::fromLatin1(f.name);
+        values << f.value;
+    }
+    rs->Open();
+    rs->AddNew(names, values);
+    const QString file = save(rs, "measures.xml");
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(QFile::encodeName(file).constData()));
+    for (const auto &f : fields) {
+        const QString path = QStringLiteral("/xml/s:Schema/s:ElementType/s:AttributeType[@name='%1']/s:datatype")
+                                 .arg(QLatin1String(f.name));
+        const pugi::xml_node datatype = doc.select_node(path.toUtf8().constData()).node();
+        ASSERT_TRUE(datatype) << f.name;
+        EXPECT_EQ(savedDeclarations::measureOutOfRange(datatype), QString()) << f.name;
+    }
+    auto back = AdoRecordset::create();
+    ASSERT_NO_THROW(back->Open(file, nullptr, adOpenUnspecified, adLockUnspecified, adCmdFile));
+    ASSERT_FALSE(back->Eof());
+    for (const auto &f : fields) {
+        const QVariant saved = back->Fields().Item(QString::fromLatin1(f.name)).Value();
+        if (f.value.typeId() == QMetaType::QByteArray)
+            EXPECT_EQ(saved.toByteArray(), f.value.toByteArray()) << f.name;
+        else
+            EXPECT_EQ(saved.toString(), rs->Fields().Item(QString::fromLatin1(f.name)).Value().toString()) << f.name;
+    }
 }
