@@ -320,6 +320,12 @@ TEST(AdoPersistedReadTest, TheFileIsReadInItsEncodingWithEachFieldAndValueOnce)
             { "field 2", "V" }, {} },
         { "a value given twice", savedFile({ { "V", R"(dt:type="int")" } }, { "V=\"1\"", "V=\"1\" V=\"2\"" }),
             { "row 2", "V" }, {} },
+        // A line feed (a character reference: XML turns a literal one into a blank) ends no time or GUID.
+        { "a time with a line feed after it", oneValue(R"(dt:type="time")", "12:00:00&#10;"),
+            { "row 2", "field V", "no time" }, {} },
+        { "a GUID with a line feed after it",
+            oneValue(R"(dt:type="uuid")", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11&#10;"),
+            { "row 2", "field V", "no uuid" }, {} },
         { "a type not read", savedFile({ { "V", R"(dt:type="dateTime.tz")" } }, {}), { "field 1", "dateTime.tz" }, {} },
         { "values in another order than the fields",
             savedFile({ { "A", R"(dt:type="int")" }, { "B", R"(dt:type="string")" }, { "C", R"(dt:type="boolean")" } },
