@@ -471,7 +471,7 @@ std::optional<qint64> persistedMeasure(PersistedMeasure m, std::string_view text
     bool integer = text.size() > sign;
     for (size_t i = sign; integer && i < text.size(); ++i) {
         integer = text[i] >= '0' && text[i] <= '9';
-        // Past the maximum no digit is added: the value stays past it, and can.
+        // Once past the maximum no digit is added: the value stays past it and cannot overflow.
         if (integer && value <= max)
             value = value * 10 + (text[i] - '0');
     }
