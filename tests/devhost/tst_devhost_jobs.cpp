@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <thread>
 
 namespace {
 
@@ -514,6 +517,33 @@ TEST_F(DevhostTest, ALockWaitEndsWithTheHostsMessageAfterTheJobsWait)
     EXPECT_TRUE(waiter.exec(lib("UPDATE %1.T SET V = 5 WHERE ID = 1")).ok);
     EXPECT_TRUE(waiter.commit());
     EXPECT_EQ(m_db->scalar(lib("select v from %1.t where id = 1")).toString(), "5");
+
+    // Two jobs that wait for each other's row: PostgreSQL finds the deadlock
+    // within a second, long before either wait ends (60 s and 5 s); the host,
+    // which finds none, would end the first wait with SQL0913, and so does the
+    // stand-in.
+    ASSERT_TRUE(waiter.exec(hostCommand(QStringLiteral("CHGJOB DFTWAIT(5)"))).ok);
+    ASSERT_TRUE(waiter.commit());
+    ASSERT_TRUE(holder.exec(lib("UPDATE %1.T SET V = 10 WHERE ID = 1")).ok);
+    ASSERT_TRUE(waiter.exec(lib("UPDATE %1.T SET V = 20 WHERE ID = 2")).ok);
+    QElapsedTimer clock;
+    clock.start();
+    TransactionJob::Result first;
+    std::thread firstWaits([&] {
+        first = holder.exec(lib("UPDATE %1.T SET V = 10 WHERE ID = 2"));
+        holder.rollback();
+    });
+    QThread::msleep(200);
+    const TransactionJob::Result second = waiter.exec(lib("UPDATE %1.T SET V = 20 WHERE ID = 1"));
+    firstWaits.join();
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_FALSE(first.ok);
+    EXPECT_EQ(first.state, QLatin1String("57033")) << first.message.toStdString();
+    EXPECT_TRUE(first.message.contains(inLib)) << first.message.toStdString();
+    // The other job goes on once the first has ended its transaction.
+    EXPECT_TRUE(second.ok) << second.message.toStdString();
+    EXPECT_TRUE(waiter.commit());
+    EXPECT_EQ(m_db->scalar(lib("select v from %1.t where id = 1")).toString(), "20");
 }
 
 TEST_F(DevhostTest, JobLogProceduresReturnTheJobsMessagesAfterAFailure)
