@@ -115,14 +115,20 @@ def _object_of(sql):
 def _in_use(m, e):
     """A lock wait the job's wait ended (or a lock refused at once): the file
     whose row or whole the statement waited for. The row's relation comes from
-    the error (its message or context), a file's lock from the position of its
+    the error (its message or context; a key's index stands for the file the
+    statement writes), a file's lock from the position of its
     name in the statement (or in a routine's statement); a lock a statement
     meets elsewhere (DDL, LOCK TABLE) is on the file the statement acts on.
     The library is the one the statement names the file with, else *LIBL."""
     found = None
+    context = e["fields"].get("W", "")
     relation = (re.search(r'relation "((?:[^"]|"")+)"', e["message"])
-                or re.search(r'in relation "((?:[^"]|"")+)"', e["fields"].get("W", "")))
-    if relation:
+                or re.search(r'in relation "((?:[^"]|"")+)"', context))
+    if relation and re.search(r'while (?:inserting index tuple|checking uniqueness of tuple)', context):
+        # A key another job's row holds: the wait names the index, the row is
+        # the file's the statement writes.
+        found = _object_of(e["sql"]) or (None, relation.group(1))
+    elif relation:
         found = (None, relation.group(1))
     elif e["position"]:
         found = _name_at(e["sql"], e["position"])

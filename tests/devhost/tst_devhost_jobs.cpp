@@ -481,6 +481,8 @@ TEST_F(DevhostTest, ALockWaitEndsWithTheHostsMessageAfterTheJobsWait)
         { row, lib("UPDATE %1/T SET V = 5 WHERE ID = 1"), inLib },
         { row, QStringLiteral("UPDATE T SET V = 5 WHERE ID = 1"),
             QStringLiteral("SQL0913 Row or object T in *LIBL type *FILE in use.") },
+        // A key another job's new row holds.
+        { lib("INSERT INTO %1.T VALUES (9, 9)"), lib("INSERT INTO %1.T VALUES (9, 10)"), inLib },
         // The whole file, held by another job's change of the file.
         { ddl, lib("SELECT * FROM %1.T"), inLib },
         { ddl, lib("SELECT * FROM %1.A JOIN %1.T ON %1.T.ID = %1.A.ID"), inLib },
