@@ -14,7 +14,8 @@ dialect_rewrite (statement rewriting, DB2 types and literals),
 dialect_routines and dialect_sqlpl (SQL routines and triggers, SQL PL),
 dialect_errors (the error table); this file is the wire protocol.
 
-usage: db2dialect.py LISTEN_PORT UPSTREAM_PORT [--pidfile FILE]
+usage: db2dialect.py LISTEN_PORT UPSTREAM_PORT [--pidfile FILE] [--functions FILE]
+(--functions: the server's built-in functions, see dialect_errors.load_functions)
 """
 import collections
 import os
@@ -23,7 +24,7 @@ import struct
 import sys
 import threading
 
-from dialect_errors import _host_error
+from dialect_errors import _host_error, load_functions
 from dialect_rewrite import _DEBUG_WORDS, debug_query, rewrite
 
 SSL_REQUEST, GSS_REQUEST, CANCEL_REQUEST = 80877103, 80877104, 80877102
@@ -238,6 +239,8 @@ def main(argv):
         sys.stdout.write(rewrite(sys.stdin.read()))
         return 0
     listen_port, upstream_port = int(argv[1]), int(argv[2])
+    if "--functions" in argv:
+        load_functions(argv[argv.index("--functions") + 1])
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", listen_port))

@@ -1,7 +1,7 @@
 """Errors of PostgreSQL's as DB2 for i words them."""
 import re
 
-from dialect_text import _protect
+from dialect_text import _protect, _restore
 
 
 # PostgreSQL's object kinds as the host's object types, for SQL0551.
@@ -78,16 +78,151 @@ def _correlation(m, e):
     return "SQL0206 Column or global variable %s not found." % column
 
 
+_NAME_AT = re.compile(r'\s*(?:(?P<lib>"(?:[^"]|"")*"|[\w#$@]+)\s*[./]\s*)?(?P<name>"(?:[^"]|"")*"|[\w#$@]+)')
+# Where a statement names the file it acts on: after these words, past TABLE,
+# ONLY and IF EXISTS (COMMENT ON TABLE, DROP TABLE IF EXISTS, LOCK TABLE ONLY).
+_ACTS_ON = re.compile(r'\b(?:UPDATE|FROM|INTO|TABLE|ON|TRUNCATE|DROP\s+(?:VIEW|INDEX))\s+'
+                      r'(?:(?:TABLE|ONLY|IF\s+EXISTS)\s+)*(?=[\w#$@"\x00])', re.I)
+
+
+def _unquoted(name):
+    return name[1:-1].replace('""', '"') if name.startswith('"') else name
+
+
+def _name_at(text, position):
+    """The (library, name) an error's position points at in a text, or None."""
+    if not position or position > len(text):
+        return None
+    q = _NAME_AT.match(text, position - 1)
+    if not q:
+        return None
+    lib = _host_name(_unquoted(q.group("lib"))) if q.group("lib") else None
+    return lib, _unquoted(q.group("name"))
+
+
+def _object_of(sql):
+    """The (library, name) of the file a statement acts on, as it names it:
+    the target of UPDATE, DELETE, INSERT, LOCK TABLE, ALTER, DROP, TRUNCATE,
+    COMMENT ON and CREATE INDEX ... ON, else its first FROM."""
+    code, kept = _protect(sql)
+    q = _ACTS_ON.search(code)
+    if not q:
+        return None
+    rest = _restore(code[q.end():], kept)
+    return _name_at(rest, 1)
+
+
+def _in_use(m, e):
+    """A lock wait the job's wait ended (or a lock refused at once): the file
+    whose row or whole the statement waited for. The row's relation comes from
+    the error (its message or context; a key's index stands for the file the
+    statement writes), a file's lock from the position of its
+    name in the statement (or in a routine's statement); a lock a statement
+    meets elsewhere (DDL, LOCK TABLE) is on the file the statement acts on.
+    The library is the one the statement names the file with, else *LIBL."""
+    found = None
+    context = e["fields"].get("W", "")
+    relation = (re.search(r'relation "((?:[^"]|"")+)"', e["message"])
+                or re.search(r'in relation "((?:[^"]|"")+)"', context))
+    if relation and re.search(r'while (?:inserting index tuple|checking uniqueness of tuple)', context):
+        # A key another job's row holds: the wait names the index, the row is
+        # the file's the statement writes.
+        found = _object_of(e["sql"]) or (None, relation.group(1))
+    elif relation:
+        found = (None, relation.group(1))
+    elif e["position"]:
+        found = _name_at(e["sql"], e["position"])
+    elif e["fields"].get("p", "").isdigit() and e["fields"].get("q"):
+        found = _name_at(e["fields"]["q"], int(e["fields"]["p"]))
+    if not found:
+        found = _object_of(e["sql"])
+    if not found:
+        return "SQL0913 Row or object *N in *N type *FILE in use."
+    lib, name = found
+    if lib is None:
+        lib = _named_library(name, e["written"] or e["sql"])
+    return "SQL0913 Row or object %s in %s type *FILE in use." % (_host_name(name), lib)
+
+
+def _signalled(m, e):
+    """An error a routine raised (SIGNAL, RAISE): the host's SQL0438 with the
+    SQLSTATE the routine gave. Without a message text PostgreSQL gives the
+    SQLSTATE as the message; the host's diagnostic text is empty then."""
+    text = "" if e["message"] == e["state"] else e["message"]
+    return "SQL0438 Application raised error with diagnostic text: %s." % text
+
+
+def _aggregate(m, e):
+    """An aggregate function where none may stand: the function the error's
+    position points at."""
+    at = _name_at(e["sql"], e["position"])
+    return "SQL0120 Use of aggregate function %s not valid." % (_host_name(at[1]) if at else "*N")
+
+
+def _savepoint_outside(m, e):
+    """ROLLBACK TO or RELEASE a savepoint outside a transaction: the savepoint
+    the statement names does not exist."""
+    code, kept = _protect(e["written"] or e["sql"])
+    names = re.findall(r'\b(?:ROLLBACK(?:\s+WORK)?\s+TO|RELEASE(?:\s+TO)?)(?:\s+SAVEPOINT)?\s+([\w#$@]+|\x00\d+\x00)',
+                       code, re.I)
+    name = _restore(names[-1], kept) if names else "*N"
+    return "SQL0880 SAVEPOINT %s does not exist or is invalid in this context." % _host_name(_unquoted(name))
+
+
+# The functions of PostgreSQL's own catalog and of SYSIBM and QSYS2 (the
+# host's built-in functions here), each name with the numbers of arguments it
+# takes (lowest, highest; None: any more), as devhost/start lists them for the
+# front end (load_functions). Empty, every missing function is SQL0204.
+_BUILTINS = {}
+_BUILTIN_LIBS = {"SYSIBM", "QSYS2", "PG_CATALOG"}
+
+
+def load_functions(path):
+    """Reads the built-in functions from a file of lines "name|least|most"
+    (most empty for a variadic function)."""
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            parts = line.rstrip("\n").split("|")
+            if len(parts) != 3 or not parts[1].isdigit():
+                continue
+            most = int(parts[2]) if parts[2].isdigit() else None
+            _BUILTINS.setdefault(parts[0], []).append((int(parts[1]), most))
+
+
+def _missing_function(m, e):
+    """A function call PostgreSQL finds no function for. A built-in function
+    (unqualified, or in SYSIBM or QSYS2) that takes no such number of
+    arguments is the host's SQL0170; any other is not found (SQL0204), as the
+    host answers for a user-defined function whose signature does not match."""
+    name, lib = m.group("name"), m.group("lib")
+    args = m.group("args").strip()
+    count = len(args.split(", ")) if args else 0
+    takes = _BUILTINS.get(name.lower()) if m.group("kind") == "function" and (
+        lib is None or lib.upper() in _BUILTIN_LIBS) else None
+    if takes and not any(least <= count and (most is None or count <= most) for least, most in takes):
+        return "42605", "SQL0170 Number of arguments for function %s not valid." % _host_name(name)
+    where = _host_name(lib) if lib else _named_library(name, e["written"] or e["sql"])
+    return "42704", "SQL0204 %s in %s type *N not found." % (_host_name(name), where)
+
+
 # Every error of PostgreSQL's that the host words otherwise, in one table:
 # PostgreSQL's SQLSTATE, its message (where one SQLSTATE covers several host
 # messages), then the host's SQLSTATE, message and native error (SQLCODE).
-# In a message, {name} and {column} are the names the error gives (in the
-# host's case), {lib} the library the error or else the statement names the
-# object with (*LIBL without one), {schema} the library of the error's table
-# and {constraint} its constraint. A row whose message is None keeps
-# PostgreSQL's words (no host message fits). The native error is what the host
-# returns; psqlodbc reports its own, so it is documentation here.
+# In a message, {name}, {column} and {number} are what the error gives (names
+# in the host's case), {lib} the library the error or else the statement names
+# the object with (*LIBL without one), {schema} the library of the error's
+# table and {constraint} its constraint. A message may be a function of the
+# match and the error, giving the text or (SQLSTATE, text). A row whose
+# message is None keeps PostgreSQL's words (no host message fits). A row whose
+# SQLSTATE is None matches any, and one with a sixth element only errors whose
+# fields (by their code) match it; a host SQLSTATE of None keeps the error's.
+# The native error is what the host returns; psqlodbc reports its own, so it
+# is documentation here.
 ERRORS = [
+    # An error a routine raised itself (SIGNAL, RESIGNAL with a new SQLSTATE,
+    # RAISE), whatever its SQLSTATE: PostgreSQL names the RAISE statement as
+    # the error's source, never for its own errors nor one a handler passes on.
+    (None, None, None, _signalled, -438, {"R": r"exec_stmt_raise$"}),
     # Rights (SQL0551/SQL0552, see host_refusal).
     ("42501", None, "42501", lambda m, e: host_refusal(e["message"], e["sql"]), -551),
     # Objects that do not exist.
@@ -101,8 +236,9 @@ ERRORS = [
      "SQL0204 {name} in {lib} type *SQLUDT not found.", -204),
     ("3F000", r'schema "(?P<name>[^"]+)" does not exist$', "42704", "SQL0204 {name} in QSYS type *LIB not found.",
      -204),
-    ("42883", r'(?:function|procedure) (?:(?P<lib>[^".(]+)\.)?(?P<name>[^.(]+)\(.*\) does not exist$', "42704",
-     "SQL0204 {name} in {lib} type *N not found.", -204),
+    # A built-in function with a number of arguments it does not take is SQL0170.
+    ("42883", r'(?P<kind>function|procedure) (?:(?P<lib>[^".(]+)\.)?(?P<name>[^.(]+)\((?P<args>.*)\) does not exist$',
+     "42704", _missing_function, -204),
     ("42703", r'column "?(?:[^".]+\.)?(?P<column>[^".]+)"? (?:of relation "[^"]+" )?does not exist$', "42703",
      "SQL0206 Column or global variable {column} not found.", -206),
     # A qualifier (a correlation name) that the statement's FROM does not hold.
@@ -115,6 +251,32 @@ ERRORS = [
      -601),
     ("42723", r'(?:function|procedure) "?(?P<name>[^"(]+)"? already exists', "42723",
      "SQL0454 Routine {name} in {lib} already exists.", -454),
+    # Names and values the statement gives in a wrong place or number.
+    ("42702", r'column reference "(?P<name>[^"]+)" is ambiguous$', "42702", "SQL0203 Name {name} is ambiguous.", -203),
+    ("42601", r'INSERT has more (?:expressions than target columns|target columns than expressions)$'
+     r'|number of columns does not match number of values$|VALUES lists must all be the same length$', "42802",
+     "SQL0117 Statement contains wrong number of values.", -117),
+    ("42601", r'each (?:UNION|INTERSECT|EXCEPT) query must have the same number of columns$', "42826",
+     "SQL0421 Operands of set operator not same number of columns.", -421),
+    ("42P10", r'ORDER BY position (?P<number>-?\d+) is not in select list$', "42805",
+     "SQL0125 Number {number} in ORDER BY clause not valid.", -125),
+    ("42803", r'aggregate functions are not allowed in ', "42903", _aggregate, -120),
+    ("42803", r'column "(?:[^"]+\.)?(?P<column>[^".]+)" must appear in the GROUP BY clause'
+     r'|subquery uses ungrouped column "(?:[^"]+\.)?(?P<column2>[^".]+)" from outer query', "42803",
+     lambda m, e: "SQL0122 Column %s or expression in SELECT list not valid."
+     % _host_name(m.group("column") or m.group("column2")), -122),
+    ("21000", r'more than one row returned by a subquery', "21000",
+     "SQL0811 Result of SELECT INTO statement or subquery more than one row.", -811),
+    ("P0003", r'query returned more than one row', "21000",
+     "SQL0811 Result of SELECT INTO statement or subquery more than one row.", -811),
+    ("3B001", r'savepoint "(?P<name>[^"]+)" does not exist$', "3B001",
+     "SQL0880 SAVEPOINT {name} does not exist or is invalid in this context.", -880),
+    ("25P01", r'(?:ROLLBACK TO|RELEASE) SAVEPOINT can only be used in transaction blocks$', "3B001",
+     _savepoint_outside, -880),
+    # A lock the job's wait ended (lock_timeout), a deadlock (the host has
+    # none: its waits end by their time), or one refused at once (NOWAIT).
+    ("55P03", None, "57033", _in_use, -913),
+    ("40P01", None, "57033", _in_use, -913),
     # Constraints.
     ("23505", None, "23505", "SQL0803 Duplicate key value specified.", -803),
     ("23503", r'update or delete on table', "23504", "SQL0532 Delete prevented by referential constraint {constraint} "
@@ -140,8 +302,9 @@ ERRORS = [
     ("42601", _SYNTAX.pattern, "42601", _syntax, -104),
     ("42601", r'syntax error at end of input$', "42601", "SQL0104 Token <END-OF-STATEMENT> was not valid.", -104),
 ]
-_ERRORS = [(state, re.compile(pattern, re.S) if pattern else None, host_state, text, native)
-           for state, pattern, host_state, text, native in ERRORS]
+_ERRORS = [(row[0], re.compile(row[1], re.S) if row[1] else None, row[2], row[3], row[4],
+            {code: re.compile(p, re.S) for code, p in (row[5] if len(row) > 5 else {}).items()})
+           for row in ERRORS]
 
 
 def host_words(state, message, sql="", written="", fields=None):
@@ -151,18 +314,23 @@ def host_words(state, message, sql="", written="", fields=None):
     server); `fields` the error's other fields by their code (s schema, t
     table, c column, n constraint, P position)."""
     fields = fields or {}
-    for pg_state, pattern, host_state, text, _native in _ERRORS:
-        if pg_state != state:
+    for pg_state, pattern, host_state, text, _native, wanted in _ERRORS:
+        if pg_state is not None and pg_state != state:
+            continue
+        if any(not p.search(fields.get(code, "")) for code, p in wanted.items()):
             continue
         m = pattern.match(message) if pattern else re.match("", message)
         if not m:
             continue
         if text is None:
             return None
+        host_state = host_state or state
         position = fields.get("P", "")
-        e = {"message": message, "sql": sql, "position": int(position) if position.isdigit() else 0}
+        e = {"message": message, "sql": sql, "written": written, "state": state, "fields": fields,
+             "position": int(position) if position.isdigit() else 0}
         if callable(text):
-            return host_state, text(m, e)
+            words = text(m, e)
+            return words if isinstance(words, tuple) else (host_state, words)
         groups = m.groupdict()
         values = {k: _host_name(v) for k, v in groups.items() if v}
         name = groups.get("name") or ""

@@ -220,6 +220,7 @@ INSERT INTO qsys.cl_values (name, keyword, kind, specials, lo, hi) VALUES
   ('CHGJOB', 'OUTQ', 'qual', '{*SAME,*USRPRF,*DEV,*WRKSTN}', NULL, NULL),
   ('CHGJOB', 'JOBQ', 'qual', '{*SAME}', NULL, NULL),
   ('CHGJOB', 'SRTSEQ', 'qual', '{*SAME,*USRPRF,*SYSVAL,*HEX,*LANGIDUNQ,*LANGIDSHR}', NULL, NULL),
+  ('CHGJOB', 'DFTWAIT', 'int', '{*SAME,*NOMAX}', 1, 9999999),
   ('STRDBG', 'UPDPROD', 'special', '{*NO,*YES}', NULL, NULL),
   ('STRDBG', 'PGM', 'quals', '{*NONE}', NULL, NULL),
   ('STRDBG', 'SRVPGM', 'quals', '{*NONE}', NULL, NULL),
@@ -300,31 +301,39 @@ END $$;
 -- library, a qualified name or a list of them; by keyword or by position)
 -- with qsys.cl_check_lib. QCMDEXC checks them before any command runs, and
 -- every command function that runs with its owner's rights checks them itself,
--- since a user may call it directly.
+-- since a user may call it directly: with any JSON value, so every text in a
+-- value is read (inside arrays and objects too), each word of it, and a simple
+-- name given with a library ("L/N", which QCMDEXC refuses for a name) names L
+-- as well, as the functions read a file's name from the FILE of OVRDBF. Every
+-- library before an object's name is checked ("A/B/C": A and B).
 CREATE FUNCTION qsys.cl_check_libs(p_cmd text, p_name text, p jsonb) RETURNS void
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
 #variable_conflict use_variable
 DECLARE
   v record;
   item text;
+  part text[];
   lib text;
 BEGIN
-  FOR v IN SELECT c.kind, c.specials, c.libspecials,
-                  coalesce(p ->> c.keyword, p ->> ('#' || array_position(d.keywords, c.keyword))) AS given
+  FOR v IN SELECT c.kind, c.specials, c.libspecials, x.given
            FROM qsys.cl_values c JOIN qsys.cl_commands d ON d.name = c.name
-           WHERE c.name = p_name AND c.kind IN ('lib', 'qual', 'quals') ORDER BY c.keyword LOOP
-    CONTINUE WHEN v.given IS NULL;
-    FOR item IN SELECT x FROM regexp_split_to_table(trim(v.given), CASE WHEN v.kind = 'quals' THEN '\s+' ELSE '$^' END) x
-    LOOP
-      IF v.kind = 'lib' THEN
-        CONTINUE WHEN item = ANY (v.specials);
-        lib := item;
-      ELSE
-        CONTINUE WHEN position('/' IN item) = 0;
-        lib := (qsys.cl_qual(item)).lib;
-        CONTINUE WHEN lib = ANY (v.libspecials || '{*LIBL,*CURLIB}'::text[]);
+           CROSS JOIN LATERAL (SELECT p -> c.keyword UNION ALL
+                               SELECT p -> ('#' || array_position(d.keywords, c.keyword))) x(given)
+           WHERE c.name = p_name AND c.kind IN ('lib', 'qual', 'quals', 'name') AND x.given IS NOT NULL
+           ORDER BY c.keyword LOOP
+    FOR item IN SELECT w FROM jsonb_path_query(v.given, 'strict $.**') j(s)
+                CROSS JOIN LATERAL regexp_split_to_table(trim(j.s #>> '{}'), '\s+') w
+                WHERE jsonb_typeof(j.s) NOT IN ('object', 'array') AND w <> '' LOOP
+      IF position('/' IN item) > 0 THEN
+        part := string_to_array(item, '/');
+        FOREACH lib IN ARRAY part[1:cardinality(part) - 1] LOOP
+          lib := trim(lib);
+          CONTINUE WHEN lib = ANY (v.specials || v.libspecials || '{*LIBL,*CURLIB}'::text[]);
+          PERFORM qsys.cl_check_lib(p_cmd, lib);
+        END LOOP;
+      ELSIF v.kind = 'lib' AND NOT item = ANY (v.specials) THEN
+        PERFORM qsys.cl_check_lib(p_cmd, item);
       END IF;
-      PERFORM qsys.cl_check_lib(p_cmd, lib);
     END LOOP;
   END LOOP;
 END $$;
@@ -639,10 +648,13 @@ BEGIN
                      ' '''', ''N'', upper(lpad(to_hex($3::bigint), 13, ''0'')), 0, ''N'', ''N'', ''N'', ''N'', ''N'', ''N'','
                      ' ''N'', '' '', '' '', '''', '''', ''Y'', ''Y'', ''Y'', ''Y'', ''N'', ''A'', ''N'', 37, x.dbxrdl,'
                      ' ''N'', CASE WHEN x.dbxnkf > 0 THEN ''K'' ELSE ''A'' END, CASE WHEN $2 = ''TB'' THEN ''1'' ELSE ''0'' END,'
-                     ' CASE WHEN x.dbxtyp = ''S'' THEN 0 ELSE 1 END, 0, -2, 1, qsys.cen($4), qsys.yymmdd($4),'
+                     ' CASE WHEN x.dbxtyp = ''S'' THEN 0 ELSE 1 END, 0, $7, 1, qsys.cen($4), qsys.yymmdd($4),'
                      ' qsys.hhmmss($4), ''N'', $5, 0'
                      ' FROM qsys.qadbxlfi x WHERE x.dbxlib = $6 AND x.dbxfil = $1', target)
-        USING f.sysname, f.attr, f.reloid, f.created, CASE WHEN f.dtyp = 'S' THEN nm ELSE 1 END, f.lib;
+        USING f.sysname, f.attr, f.reloid, f.created, CASE WHEN f.dtyp = 'S' THEN nm ELSE 1 END, f.lib,
+              -- The record wait: the job's lock wait in seconds (-2 *NOMAX).
+              (SELECT CASE WHEN w.setting::bigint = 0 THEN -2 ELSE least(ceil(w.setting::numeric / 1000), 32767) END
+               FROM pg_settings w WHERE w.name = 'lock_timeout');
     END IF;
   END LOOP;
 END $$;
@@ -941,14 +953,27 @@ END $$;
 -- CHGQRYA, CHGJOB and STRDBG record the command's own keywords but JOB (the
 -- job it acts on, always the calling one) as attributes of the calling job;
 -- STRDBG also turns debug mode on. The libraries they name are checked first.
+-- CHGJOB DFTWAIT(n) sets how long the job's statements wait for a row or a file
+-- another job holds (PostgreSQL's lock_timeout for the job's session), before
+-- they end with SQL0913: the stand-in keeps one such wait per job.
 CREATE FUNCTION qsys.set_jobattr(p_cmd text, cmd text, p jsonb) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
 #variable_conflict use_variable
+DECLARE
+  wait text := p ->> 'DFTWAIT';
 BEGIN
   IF cmd IS NULL OR cmd NOT IN ('CHGQRYA', 'CHGJOB', 'STRDBG') THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPD0030', format('Command %s in library *LIBL not found.', cmd));
   END IF;
   PERFORM qsys.cl_check_libs(p_cmd, cmd, p);
+  IF cmd = 'CHGJOB' AND wait IS NOT NULL AND wait <> '*SAME' THEN
+    IF wait !~ '^(\*NOMAX|[1-9][0-9]{0,6})$' THEN
+      PERFORM qsys.cl_fail(p_cmd, 'CPD0084', format('Value %s for DFTWAIT not valid.', wait));
+    END IF;
+    -- PostgreSQL's longest wait is under 25 days; the host's 9999999 seconds is no limit here.
+    PERFORM set_config('lock_timeout', CASE WHEN wait = '*NOMAX' OR wait::bigint > 2147483 THEN '0'
+                                            ELSE (wait::bigint * 1000)::text END, false);
+  END IF;
   INSERT INTO qsysjob.jobattr (job, attr, value)
   SELECT pg_backend_pid(), e.key, e.value FROM jsonb_each_text(p) e
   WHERE e.key <> 'JOB' AND EXISTS (SELECT 1 FROM qsys.cl_commands c WHERE c.name = cmd AND e.key = ANY (c.keywords))

@@ -200,7 +200,10 @@ TEST_F(DevhostCommandsTest, BadCommandsAreRefusedWithTheHostsMessageAndChangeNot
             QStringLiteral("CPD0085 Value 0 for parameter RCDLEN not in range 13 to 32766.") },
         { QStringLiteral("CRTSRCPF FILE(QTEMP/WORD) RCDLEN(abc)"),
             QStringLiteral("CPD0058 Value 'ABC' for parameter RCDLEN not a valid number.") },
+        { QStringLiteral("CHGJOB DFTWAIT(0)"),
+            QStringLiteral("CPD0085 Value 0 for parameter DFTWAIT not in range 1 to 9999999.") },
         // Special values.
+        { QStringLiteral("CHGJOB DFTWAIT(*IMMED)"), QStringLiteral("CPD0084 Value *IMMED for DFTWAIT not valid.") },
         { QStringLiteral("CHGJOB INQMSGRPY(*BOGUS)"),
             QStringLiteral("CPD0084 Value *BOGUS for INQMSGRPY not valid (use *SAME, *RQD, *DFT, *SYSRPYL).") },
         // Another job is not this one.

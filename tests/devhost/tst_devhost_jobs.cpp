@@ -3,7 +3,91 @@
 #include "DevhostTest.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <thread>
+
+namespace {
+
+// A job of its own whose statements run in a transaction until it ends it, as
+// a program with commitment control holds its changes, and so its locks.
+class TransactionJob
+{
+public:
+    struct Result
+    {
+        bool ok = false;
+        QString state;
+        QString message;
+    };
+
+    explicit TransactionJob(const QString &connectionString)
+    {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
+        SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
+        QByteArray cs = connectionString.toUtf8();
+        m_connected = SQL_SUCCEEDED(SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS,
+                          nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))
+            && SQL_SUCCEEDED(SQLSetConnectAttr(
+                m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER));
+    }
+    ~TransactionJob()
+    {
+        if (m_connected) {
+            SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
+            SQLDisconnect(m_dbc);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+    }
+    TransactionJob(const TransactionJob &) = delete;
+    TransactionJob &operator=(const TransactionJob &) = delete;
+
+    bool connected() const { return m_connected; }
+    // Runs a statement and reads all it returns, as a program reads a result.
+    Result exec(const QString &sql)
+    {
+        Result r;
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+        QByteArray text = sql.toUtf8();
+        SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS);
+        while (SQL_SUCCEEDED(rc)) {
+            SQLSMALLINT columns = 0;
+            SQLNumResultCols(stmt, &columns);
+            if (columns == 0)
+                break;
+            rc = SQLFetch(stmt);
+            if (rc == SQL_NO_DATA) {
+                rc = SQL_SUCCESS;
+                break;
+            }
+        }
+        r.ok = SQL_SUCCEEDED(rc);
+        SQLCHAR state[6] = { 0 };
+        SQLCHAR msg[1024] = { 0 };
+        SQLINTEGER native = 0;
+        SQLSMALLINT len = 0;
+        if (!r.ok && SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, stmt, 1, state, &native, msg, sizeof msg, &len))) {
+            r.state = QString::fromLatin1(reinterpret_cast<char *>(state));
+            r.message = QString::fromUtf8(reinterpret_cast<char *>(msg));
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return r;
+    }
+    bool commit() { return SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT)); }
+    bool rollback() { return SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK)); }
+
+private:
+    SQLHENV m_env = SQL_NULL_HENV;
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+    bool m_connected = false;
+};
+
+} // namespace
 
 TEST_F(DevhostTest, CommandProcessorRunsTheProgramsCommandsIntoQtemp)
 {
@@ -170,6 +254,17 @@ TEST_F(DevhostTest, ErrorsComeBackInTheHostsWords)
 {
     ASSERT_TRUE(m_db->exec(QStringLiteral("create table %1.t (a integer)").arg(m_lib)))
         << m_db->lastError().toStdString();
+    auto lib = [this](const char *sql) { return QString::fromLatin1(sql).arg(m_lib); };
+    // The everyday mistakes' own objects: a second file, a function and routines that signal.
+    ASSERT_TRUE(m_db->execAll({
+        lib("create table %1.t2 (a integer, b integer check (b > 0))"),
+        lib("insert into %1.t2 values (1, 1), (2, 2)"),
+        lib("CREATE FUNCTION %1.ONEARG (X INTEGER) RETURNS INTEGER LANGUAGE SQL RETURN X + 1"),
+        lib("CREATE PROCEDURE %1.SIG () LANGUAGE SQL BEGIN SIGNAL SQLSTATE '75001'; END"),
+        lib("CREATE PROCEDURE %1.SIGTEXT () LANGUAGE SQL BEGIN SIGNAL SQLSTATE '75002' SET MESSAGE_TEXT = 'Too late'; "
+            "END"),
+        lib("CREATE PROCEDURE %1.SIGKEY () LANGUAGE SQL BEGIN SIGNAL SQLSTATE '23505' SET MESSAGE_TEXT = 'Taken'; END"),
+    })) << m_db->lastError().toStdString();
     const QString missingLib = m_lib + QStringLiteral("NO");
     // A command with a character the host's names do not take, as the program builds the call.
     auto named = [](const char *name) {
@@ -198,6 +293,52 @@ TEST_F(DevhostTest, ErrorsComeBackInTheHostsWords)
             QStringLiteral("SQL0204 X in %1 type *FILE not found.").arg(missingLib) },
         { QStringLiteral("create table %1.x (a integer)").arg(missingLib), "42704",
             QStringLiteral("SQL0204 %1 in QSYS type *LIB not found.").arg(missingLib) },
+        // Everyday mistakes.
+        { lib("select a from %1.t, %1.t2"), "42702", QStringLiteral("SQL0203 Name A is ambiguous.") },
+        { lib("insert into %1.t values (1, 2)"), "42802",
+            QStringLiteral("SQL0117 Statement contains wrong number of values.") },
+        { lib("insert into %1.t2 (a, b) values (1)"), "42802",
+            QStringLiteral("SQL0117 Statement contains wrong number of values.") },
+        { lib("select (select a from %1.t2) from sysibm.sysdummy1"), "21000",
+            QStringLiteral("SQL0811 Result of SELECT INTO statement or subquery more than one row.") },
+        { lib("select * from %1.t2 where sum(b) > 1"), "42903",
+            QStringLiteral("SQL0120 Use of aggregate function SUM not valid.") },
+        { lib("select a from %1.t union select a, b from %1.t2"), "42826",
+            QStringLiteral("SQL0421 Operands of set operator not same number of columns.") },
+        { lib("select a from %1.t order by 5"), "42805",
+            QStringLiteral("SQL0125 Number 5 in ORDER BY clause not valid.") },
+        { lib("select a, b from %1.t2 group by a"), "42803",
+            QStringLiteral("SQL0122 Column B or expression in SELECT list not valid.") },
+        // Outside a transaction as inside one (below).
+        { QStringLiteral("ROLLBACK TO SAVEPOINT NOSUCH"), "3B001",
+            QStringLiteral("SQL0880 SAVEPOINT NOSUCH does not exist or is invalid in this context.") },
+        // A built-in function given a number of arguments it does not take; a
+        // function that does not exist, or a user's function given arguments it
+        // does not take, is not found (the host resolves a function by its
+        // signature).
+        { QStringLiteral("select substr('abc') from sysibm.sysdummy1"), "42605",
+            QStringLiteral("SQL0170 Number of arguments for function SUBSTR not valid.") },
+        { QStringLiteral("select sysibm.substr('abc', 1, 2, 3) from sysibm.sysdummy1"), "42605",
+            QStringLiteral("SQL0170 Number of arguments for function SUBSTR not valid.") },
+        { QStringLiteral("select nosuch('abc') from sysibm.sysdummy1"), "42704",
+            QStringLiteral("SQL0204 NOSUCH in *LIBL type *N not found.") },
+        { lib("select %1.onearg(1, 2) from sysibm.sysdummy1"), "42704",
+            lib("SQL0204 ONEARG in %1 type *N not found.") },
+        // A routine's own error, with the SQLSTATE it gives, whatever that is.
+        { lib("call %1.sig()"), "75001", QStringLiteral("SQL0438 Application raised error with diagnostic text: .") },
+        { lib("call %1.sigtext()"), "75002",
+            QStringLiteral("SQL0438 Application raised error with diagnostic text: Too late.") },
+        { lib("call %1.sigkey()"), "23505",
+            QStringLiteral("SQL0438 Application raised error with diagnostic text: Taken.") },
+        // A check constraint, and a routine that exists already.
+        { lib("insert into %1.t2 values (3, 0)"), "23513",
+            QStringLiteral("SQL0545 INSERT, UPDATE, or MERGE not allowed by CHECK constraint.") },
+        { lib("update %1.t2 set b = -1"), "23513",
+            QStringLiteral("SQL0545 INSERT, UPDATE, or MERGE not allowed by CHECK constraint.") },
+        { lib("CREATE FUNCTION %1.ONEARG (X INTEGER) RETURNS INTEGER LANGUAGE SQL RETURN X + 2"), "42723",
+            lib("SQL0454 Routine ONEARG in %1 already exists.") },
+        { lib("create procedure %1.sig() language plpgsql as $$ begin end $$"), "42723",
+            lib("SQL0454 Routine SIG in %1 already exists.") },
         // Texts the host's parser refuses.
         { QStringLiteral("select 'abc"), "42603",
             QStringLiteral("SQL0010 String constant beginning 'abc not delimited.") },
@@ -243,6 +384,18 @@ TEST_F(DevhostTest, ErrorsComeBackInTheHostsWords)
         EXPECT_FALSE(r.message.contains(QLatin1String("relation")) || r.message.contains(QLatin1String("syntax error")))
             << r.message.toStdString();
     }
+    // Inside a transaction, a savepoint the job does not hold.
+    {
+        TransactionJob job(connectionString());
+        ASSERT_TRUE(job.connected());
+        ASSERT_TRUE(job.exec(QStringLiteral("SAVEPOINT HELD")).ok);
+        const TransactionJob::Result r = job.exec(QStringLiteral("ROLLBACK TO SAVEPOINT NOSUCH"));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.state, QLatin1String("3B001")) << r.message.toStdString();
+        EXPECT_TRUE(
+            r.message.contains(QLatin1String("SQL0880 SAVEPOINT NOSUCH does not exist or is invalid in this context.")))
+            << r.message.toStdString();
+    }
     // The control characters reach the job log as they were given.
     EXPECT_FALSE(m_db->exec(named("A\x01"
                                   "B")));
@@ -263,6 +416,136 @@ TEST_F(DevhostTest, ErrorsComeBackInTheHostsWords)
                                                 "'IX' order by dbxfil")
                                      .arg(m_lib))),
         QStringList({ "TIX", "TIX2" }));
+}
+
+// A statement that waits for a row or a file another job holds waits the job's
+// record wait, then ends with the host's SQL0913 naming the file as the
+// statement names it: a row locked by an update (met by UPDATE, DELETE and
+// SELECT FOR UPDATE) and a whole file locked by DDL or LOCK TABLE (met by
+// reads, writes, LOCK TABLE and DDL). A job starts with the stand-in's wait
+// (OMBRIX_HOST_WAITRCD, 60 seconds by default) and changes it with CHGJOB
+// DFTWAIT; DSPFD gives it as the files' record wait.
+TEST_F(DevhostTest, ALockWaitEndsWithTheHostsMessageAfterTheJobsWait)
+{
+    auto lib = [this](const char *sql) { return QString::fromLatin1(sql).arg(m_lib); };
+    ASSERT_TRUE(m_db->execAll({
+        lib("create table %1.t (id integer primary key, v integer)"),
+        lib("insert into %1.t values (1, 1), (2, 2)"),
+        lib("create table %1.a (id integer)"),
+    })) << m_db->lastError().toStdString();
+    auto recordWait = [this](OdbcExec &job) {
+        if (!job.exec(hostCommand(QStringLiteral("DSPFD FILE(%1/T) TYPE(*ATR) OUTPUT(*OUTFILE) FILEATR(*PF) "
+                                                 "OUTFILE(QTEMP/ATTRS)")
+                                      .arg(m_lib))))
+            return job.lastError();
+        return job.scalar(QStringLiteral("select phwatr from QTEMP.ATTRS")).toString();
+    };
+    OdbcExec fresh(connectionString());
+    ASSERT_TRUE(fresh.connected()) << fresh.lastError().toStdString();
+    QString started = OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_WAITRCD"));
+    if (started.isEmpty())
+        started = QStringLiteral("60");
+    EXPECT_EQ(recordWait(fresh), started == QLatin1String("*NOMAX") ? QStringLiteral("-2") : started);
+    ASSERT_TRUE(fresh.exec(hostCommand(QStringLiteral("CHGJOB DFTWAIT(*NOMAX)")))) << fresh.lastError().toStdString();
+    EXPECT_EQ(recordWait(fresh), "-2");
+    ASSERT_TRUE(fresh.exec(hostCommand(QStringLiteral("CHGJOB DFTWAIT(7)")))) << fresh.lastError().toStdString();
+    EXPECT_EQ(recordWait(fresh), "7");
+    EXPECT_EQ(fresh
+                  .scalar(QStringLiteral("select value from qsysjob.jobattr where job = pg_backend_pid() and attr = "
+                                         "'DFTWAIT'"))
+                  .toString(),
+        "7");
+
+    TransactionJob holder(connectionString());
+    TransactionJob waiter(connectionString());
+    ASSERT_TRUE(holder.connected() && waiter.connected());
+    // The waiter waits a second, and names files without a library through its schema.
+    ASSERT_TRUE(waiter.exec(hostCommand(QStringLiteral("CHGJOB DFTWAIT(1)"))).ok);
+    ASSERT_TRUE(waiter.exec(lib("SET SCHEMA %1")).ok);
+    ASSERT_TRUE(waiter.commit());
+
+    const QString row = lib("UPDATE %1.T SET V = V + 1 WHERE ID = 1");
+    const QString ddl = lib("ALTER TABLE %1.T ADD COLUMN W INTEGER");
+    const QString locked = lib("LOCK TABLE %1.T IN EXCLUSIVE MODE");
+    const QString inLib = lib("SQL0913 Row or object T in %1 type *FILE in use.");
+    const struct
+    {
+        QString hold; // the holder's statement, its transaction left open
+        QString wait;
+        QString message;
+    } cases[] = {
+        // A row.
+        { row, lib("UPDATE %1.T SET V = 5 WHERE ID = 1"), inLib },
+        { row, lib("DELETE FROM %1.T WHERE ID = 1"), inLib },
+        { row, lib("SELECT * FROM %1.T WHERE ID = 1 FOR UPDATE"), inLib },
+        { row, lib("UPDATE %1/T SET V = 5 WHERE ID = 1"), inLib },
+        { row, QStringLiteral("UPDATE T SET V = 5 WHERE ID = 1"),
+            QStringLiteral("SQL0913 Row or object T in *LIBL type *FILE in use.") },
+        // A key another job's new row holds.
+        { lib("INSERT INTO %1.T VALUES (9, 9)"), lib("INSERT INTO %1.T VALUES (9, 10)"), inLib },
+        // The whole file, held by another job's change of the file.
+        { ddl, lib("SELECT * FROM %1.T"), inLib },
+        { ddl, lib("SELECT * FROM %1.A JOIN %1.T ON %1.T.ID = %1.A.ID"), inLib },
+        { ddl, lib("INSERT INTO %1.T VALUES (3, 3)"), inLib },
+        { ddl, lib("UPDATE %1.T SET V = 5 WHERE ID = 2"), inLib },
+        { ddl, lib("LOCK TABLE %1.T IN SHARE MODE"), inLib },
+        { ddl, lib("ALTER TABLE %1.T ADD COLUMN X INTEGER"), inLib },
+        { ddl, lib("CREATE INDEX %1.TI ON %1.T (V)"), inLib },
+        { ddl, lib("COMMENT ON TABLE %1.T IS 'x'"), inLib },
+        { ddl, lib("DROP TABLE %1.T"), inLib },
+        // Held by LOCK TABLE.
+        { locked, lib("UPDATE %1.T SET V = 5 WHERE ID = 2"), inLib },
+        { locked, lib("LOCK TABLE %1.T IN SHARE MODE"), inLib },
+        { locked, lib("TRUNCATE TABLE %1.T"), inLib },
+    };
+    for (const auto &c : cases) {
+        const std::string what = c.hold.toStdString() + " / " + c.wait.toStdString();
+        const TransactionJob::Result held = holder.exec(c.hold);
+        ASSERT_TRUE(held.ok) << what << ": " << held.message.toStdString();
+        QElapsedTimer clock;
+        clock.start();
+        const TransactionJob::Result r = waiter.exec(c.wait);
+        const qint64 waited = clock.elapsed();
+        EXPECT_FALSE(r.ok) << what;
+        EXPECT_EQ(r.state, QLatin1String("57033")) << what << ": " << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(c.message)) << what << ": " << r.message.toStdString();
+        // It waited the job's second, not the stand-in's minute.
+        EXPECT_GE(waited, 900) << what;
+        EXPECT_LT(waited, 30000) << what;
+        waiter.rollback();
+        holder.rollback();
+    }
+    // Released, the row is there to change.
+    EXPECT_TRUE(waiter.exec(lib("UPDATE %1.T SET V = 5 WHERE ID = 1")).ok);
+    EXPECT_TRUE(waiter.commit());
+    EXPECT_EQ(m_db->scalar(lib("select v from %1.t where id = 1")).toString(), "5");
+
+    // Two jobs that wait for each other's row: PostgreSQL finds the deadlock
+    // within a second, long before either wait ends (60 s and 5 s); the host,
+    // which finds none, would end the first wait with SQL0913, and so does the
+    // stand-in.
+    ASSERT_TRUE(waiter.exec(hostCommand(QStringLiteral("CHGJOB DFTWAIT(5)"))).ok);
+    ASSERT_TRUE(waiter.commit());
+    ASSERT_TRUE(holder.exec(lib("UPDATE %1.T SET V = 10 WHERE ID = 1")).ok);
+    ASSERT_TRUE(waiter.exec(lib("UPDATE %1.T SET V = 20 WHERE ID = 2")).ok);
+    QElapsedTimer clock;
+    clock.start();
+    TransactionJob::Result first;
+    std::thread firstWaits([&] {
+        first = holder.exec(lib("UPDATE %1.T SET V = 10 WHERE ID = 2"));
+        holder.rollback();
+    });
+    QThread::msleep(200);
+    const TransactionJob::Result second = waiter.exec(lib("UPDATE %1.T SET V = 20 WHERE ID = 1"));
+    firstWaits.join();
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_FALSE(first.ok);
+    EXPECT_EQ(first.state, QLatin1String("57033")) << first.message.toStdString();
+    EXPECT_TRUE(first.message.contains(inLib)) << first.message.toStdString();
+    // The other job goes on once the first has ended its transaction.
+    EXPECT_TRUE(second.ok) << second.message.toStdString();
+    EXPECT_TRUE(waiter.commit());
+    EXPECT_EQ(m_db->scalar(lib("select v from %1.t where id = 1")).toString(), "20");
 }
 
 TEST_F(DevhostTest, JobLogProceduresReturnTheJobsMessagesAfterAFailure)

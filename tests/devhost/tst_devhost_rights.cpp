@@ -532,6 +532,17 @@ TEST_F(DevhostTest, EveryFunctionRunningAsItsOwnerChecksTheUsersRightsToEachLibr
         { "qsys.cmd_override(text,text,jsonb)",
             QStringLiteral("select qsys.cmd_override('OVRDBF', 'CHGJOB', '{\"TOFILE\": \"CATDEMO/QDDSSRC\"}')"),
             unknown },
+        // A name given with a library, which the command reads as its file without TOFILE.
+        { "qsys.cmd_override(text,text,jsonb)",
+            QStringLiteral("select qsys.cmd_override('x', 'OVRDBF', '{\"FILE\": \"CATDEMO/T\"}')"), library },
+        { "qsys.cmd_override(text,text,jsonb)",
+            QStringLiteral(
+                "select qsys.cmd_override('x', 'OVRDBF', '{\"#1\": \"CATDEMO/QDDSSRC\", \"MBR\": \"BIN\"}')"),
+            library },
+        { "qsys.cmd_member(text,text,jsonb)",
+            QStringLiteral(
+                "select qsys.cmd_member('x', 'ADDPFM', '{\"FILE\": [\"CATDEMO/QDDSSRC\"], \"MBR\": \"G\"}')"),
+            library },
         // The library list holds no library the user may not use.
         { "qsys.cmd_override(text,text,jsonb)",
             QStringLiteral("select qsys.cmd_override('OVRDBF', 'OVRDBF', '{\"FILE\": \"QDDSSRC\", \"MBR\": \"BIN\"}')"),
@@ -546,8 +557,19 @@ TEST_F(DevhostTest, EveryFunctionRunningAsItsOwnerChecksTheUsersRightsToEachLibr
             library },
         { "qsys.set_jobattr(text,text,jsonb)",
             QStringLiteral("select qsys.set_jobattr('STRDBG', 'STRDBG', '{\"PGM\": \"CATDEMO/P\"}')"), library },
+        // A library inside a list, however deep, and every library before an object's name.
+        { "qsys.set_jobattr(text,text,jsonb)",
+            QStringLiteral("select qsys.set_jobattr('x', 'STRDBG', '{\"PGM\": [\"CATDEMO/P\"]}')"), library },
+        { "qsys.set_jobattr(text,text,jsonb)",
+            QStringLiteral("select qsys.set_jobattr('x', 'STRDBG', '{\"#1\": {\"a\": [1, \"QTEMP/P CATDEMO/P\"]}}')"),
+            library },
+        { "qsys.set_jobattr(text,text,jsonb)",
+            QStringLiteral("select qsys.set_jobattr('x', 'CHGJOB', '{\"OUTQ\": \"QTEMP/CATDEMO/Q\"}')"), library },
         { "qsys.set_jobattr(text,text,jsonb)",
             QStringLiteral("select qsys.set_jobattr('CHGQRYA', 'CHGQRYA', '{\"QRYOPTLIB\": \"CATDEMO\"}')"), library },
+        { "qsys.set_jobattr(text,text,jsonb)",
+            QStringLiteral("select qsys.set_jobattr('CHGQRYA', 'CHGQRYA', '{\"QRYOPTLIB\": [\"CATDEMO\"]}')"),
+            library },
         { "qsys.set_jobattr(text,text,jsonb)",
             QStringLiteral("select qsys.set_jobattr('CHGJOB', 'CHGJOB', '{\"OUTQ\": \"CATDEMO/Q\"}')"), library },
         { "qsys.set_jobattr(text,text,jsonb)",
