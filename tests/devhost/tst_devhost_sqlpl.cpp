@@ -39,6 +39,9 @@ TEST_F(DevhostSqlPlTest, EachFormRunsOrIsRefusedWhenCreated)
         lib("CREATE TABLE %1.T (ID INTEGER, NAME VARCHAR(10))"),
         lib("INSERT INTO %1.T VALUES (1, 'a'), (2, 'bb'), (100, 'ccc')"),
         lib("CREATE TABLE %1.LOG (ID INTEGER, N INTEGER)"),
+    })) << m_db->lastError().toStdString();
+    // Procedures for the row of the return status, which fails without them.
+    EXPECT_TRUE(m_db->execAll({
         lib("CREATE PROCEDURE %1.STATUS5 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN SET P_OUT = P_OUT + 1; RETURN 5; "
             "END"),
         lib("CREATE PROCEDURE %1.NOSTATUS (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN CALL %1.STATUS5(P_OUT); END"),
@@ -117,8 +120,12 @@ TEST_F(DevhostSqlPlTest, EachFormRunsOrIsRefusedWhenCreated)
             "SET OPTION DBGVIEW = *SOURCE, COMMIT = *CHG, USRPRF = *USER, DATFMT = *ISO SET P_OUT = P_OUT + 3",
             nullptr, "4", nullptr, nullptr },
         { "a function with a delimited name",
-            "CREATE FUNCTION %1.\"%2f\" (X INTEGER) RETURNS INTEGER LANGUAGE SQL RETURN X + 1",
+            "CREATE FUNCTION %1.\"%2f\" (X INTEGER) RETURNS INTEGER LANGUAGE SQL BEGIN DECLARE R INTEGER; "
+            "SET R = X + 1; RETURN R; END",
             "SELECT %1.\"%2f\"(1) FROM SYSIBM.SYSDUMMY1", "2", nullptr, nullptr },
+        { "a procedure with a delimited name",
+            "CREATE PROCEDURE %1.\"%2p\" (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN SET P_OUT = P_OUT + 5; END",
+            "CALL %1.\"%2p\"(1)", "6", nullptr, nullptr },
         { "a procedure without LANGUAGE SQL",
             "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) BEGIN DECLARE A INTEGER DEFAULT 2; SET P_OUT = P_OUT + A; "
             "END",
@@ -203,7 +210,9 @@ TEST_F(DevhostSqlPlTest, EachFormRunsOrIsRefusedWhenCreated)
                 << c.form << ": " << m_db->lastError().toStdString();
             continue;
         }
-        ASSERT_TRUE(created) << c.form << ": " << createError.toStdString();
+        EXPECT_TRUE(created) << c.form << ": " << createError.toStdString();
+        if (!created)
+            continue;
         const auto rows = m_db->query(call);
         if (c.callError) {
             EXPECT_TRUE(rows.isEmpty()) << c.form;
@@ -211,7 +220,7 @@ TEST_F(DevhostSqlPlTest, EachFormRunsOrIsRefusedWhenCreated)
                 << c.form << ": " << m_db->lastError().toStdString();
             continue;
         }
-        ASSERT_EQ(rows.size(), 1) << c.form << ": " << m_db->lastError().toStdString();
-        EXPECT_EQ(rows[0][0].toString().trimmed(), QLatin1String(c.result)) << c.form;
+        EXPECT_EQ(rows.size(), 1) << c.form << ": " << m_db->lastError().toStdString();
+        EXPECT_EQ(rows.value(0).value(0).toString().trimmed(), QLatin1String(c.result)) << c.form;
     }
 }
