@@ -808,16 +808,18 @@ def _select_into(query, targets):
     return query[:m.start()].strip() + into + query[m.start():].strip() + ";"
 
 
-# The words a body starts with that make it SQL PL (else it is one SQL statement).
-_PL_START = {"BEGIN", "SET", "IF", "CASE", "WHILE", "REPEAT", "LOOP", "FOR", "SIGNAL", "LEAVE", "ITERATE",
-             "RESIGNAL", "GET", "EXECUTE", "PREPARE", "RETURN"}
+# The SQL statements a body of one statement is (LANGUAGE sql to PostgreSQL).
+_SQL_STATEMENTS = {"SELECT", "INSERT", "UPDATE", "DELETE", "MERGE", "WITH", "CALL", "VALUES", "CREATE", "DROP",
+                   "ALTER", "COMMENT", "GRANT", "REVOKE", "TRUNCATE", "LOCK", "REFRESH"}
 
 
 def is_sql_pl(text):
+    """Whether a body is SQL PL to translate. A body of one SQL statement is
+    not; any other word is, so that a statement with no translation here is
+    refused with its reason."""
     t = _Translator(text)
-    first = t.peek()
-    return (first in _PL_START or (first == "DECLARE" and t.peek(1) == "GLOBAL")
-            or (first is not None and t.t[t._sig()][0] == "word" and t.peek(1) == ":"))
+    at = t._sig()
+    return at is not None and t.t[at][0] == "word" and t.peek() not in _SQL_STATEMENTS
 
 
 def pl_statements(text, kind=None):

@@ -174,6 +174,9 @@ TEST_F(DevhostSqlPlTest, EachFormRunsOrIsRefusedWhenCreated)
             nullptr, nullptr, nullptr, "PREPARE ST ATTRIBUTES is not taken" },
         { "GOTO", "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN GOTO L1; L1: SET P_OUT = 1; END",
             nullptr, nullptr, nullptr, "GOTO is not taken" },
+        { "a body of one statement this host does not take",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL GOTO L1", nullptr, nullptr, nullptr,
+            "GOTO is not taken" },
         { "SAVEPOINT",
             "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN SAVEPOINT S1 ON ROLLBACK RETAIN CURSORS; "
             "END",
