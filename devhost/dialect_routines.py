@@ -74,7 +74,7 @@ _DROP_TRIGGER = re.compile(r"^\s*DROP\s+TRIGGER\s+%s\s*;?\s*$" % _QUALIFIED, re.
 
 
 
-def _not_taken(error, written=None):
+def _not_taken(error, written=None, kind=None):
     """A statement that fails as the host's parser would, naming the SQL PL
     statement that has no translation here. The token named is one of the
     text as written (`written`): a word the front end's rewriting made is not
@@ -82,11 +82,14 @@ def _not_taken(error, written=None):
     reason = str(error)
     token = error.token
     if written is not None and token != "<END-OF-STATEMENT>" and not _written_token(token, written):
+        # The refusal of the text as written, else none that names a word.
+        reason = "the statement is not taken in a routine by this host"
+        token = "*N"
         try:
-            pl_statements(written)
-            token = "*N"
+            pl_statements(written, kind)
         except SqlPlError as e:
-            token = e.token if e.token == "<END-OF-STATEMENT>" or _written_token(e.token, written) else "*N"
+            if e.token == "<END-OF-STATEMENT>" or _written_token(e.token, written):
+                reason, token = str(e), e.token
     return _host_error_call("42601", "SQL0104 Token %s was not valid. %s%s." % (token, reason[:1].upper(),
                                                                                 reason[1:]))
 
@@ -196,6 +199,7 @@ def _sql_routine(code, kept, sql, written):
     as_written = _routine_parts(written, kept)
     text = _restore(_routine_body(written[as_written[3]:]), kept) if as_written else _restore(body, kept)
     function = m.group("kind").upper() == "FUNCTION"
+    kind = "function" if function else "procedure"
     pg_body = _restore(body, kept)
     if _PLPGSQL_BODY.match(body):
         # PL/pgSQL as it stands: DECLARE before BEGIN, << labels >>.
@@ -203,9 +207,9 @@ def _sql_routine(code, kept, sql, written):
     elif is_sql_pl(pg_body) or (function and re.match(r"RETURN\b", body, re.I)):
         language = "plpgsql"
         try:
-            pg_body = pl_body(pg_body, "function" if function else "procedure")
+            pg_body = pl_body(pg_body, kind)
         except SqlPlError as e:
-            return _not_taken(e, text)
+            return _not_taken(e, text, kind)
     else:
         language = "sql"
     name = _restore((m.group("lib") + "." if m.group("lib") else "") + m.group("name"), kept)
@@ -363,11 +367,24 @@ def _sql_trigger(code, kept, sql):
     try:
         action = pl_statements(_restore(body, kept), "trigger")
     except SqlPlError as e:
-        return _not_taken(e, sql)
+        return _not_taken(e, _trigger_action(sql), "trigger")
     return "SELECT qsys.create_sql_trigger(%s, '%s', %s, %s, %s, '%s', %s, %s, %s)" % (
         "'%s'" % lib if lib else "NULL", m.group("name"), _dollar(_restore(head, kept), sql),
         "'DECLARE\n%s'" % aliases if aliases else "NULL", _dollar(action, sql),
         mode, refs, _dollar(_restore(condition, kept), sql) if condition else "NULL", _dollar(statement, sql))
+
+
+def _trigger_action(sql):
+    """A trigger's action as written: the text after FOR EACH ROW|STATEMENT,
+    its MODE and its WHEN condition."""
+    heads = list(re.finditer(r"\bFOR\s+EACH\s+(?:ROW|STATEMENT)(?:\s+MODE\s+DB2(?:ROW|SQL))?\s*", sql, re.I))
+    if not heads:
+        return sql
+    pos = heads[-1].end()
+    w = re.match(r"WHEN\s*(?=\()", sql[pos:], re.I)
+    if w and _close_paren(sql, pos + w.end()) > 0:
+        pos = _close_paren(sql, pos + w.end()) + 1
+    return sql[pos:].strip().rstrip(";")
 
 
 # One entry of a REFERENCING clause: OLD|NEW [ROW|TABLE] [AS] name, or
