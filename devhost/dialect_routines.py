@@ -364,10 +364,14 @@ def _sql_trigger(code, kept, sql):
     mode = (m.group("mode") or ("DB2SQL" if time == "AFTER" else "DB2ROW")).upper()
     refs = _sql_array([names.get(k) for k in ("OLD ROW", "NEW ROW", "OLD TABLE", "NEW TABLE")], "text")
     statement = _restore(body, kept).strip().rstrip(";").strip()
-    try:
-        action = pl_statements(_restore(body, kept), "trigger")
-    except SqlPlError as e:
-        return _not_taken(e, _trigger_action(sql), "trigger")
+    if _PLPGSQL_BODY.match(body):
+        # PL/pgSQL as it stands (a trigger rebuilt from PostgreSQL's function).
+        action = _restore(body, kept)
+    else:
+        try:
+            action = pl_statements(_restore(body, kept), "trigger")
+        except SqlPlError as e:
+            return _not_taken(e, _trigger_action(sql), "trigger")
     return "SELECT qsys.create_sql_trigger(%s, '%s', %s, %s, %s, '%s', %s, %s, %s)" % (
         "'%s'" % lib if lib else "NULL", m.group("name"), _dollar(_restore(head, kept), sql),
         "'DECLARE\n%s'" % aliases if aliases else "NULL", _dollar(action, sql),
