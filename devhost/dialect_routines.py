@@ -3,11 +3,15 @@ import re
 
 from dialect_text import (_NAME, _QUALIFIED, _close_paren, _dollar, _host_error_call, _is_comment, _restore,
                           _sql_array)
-from dialect_sqlpl import SqlPlError, is_sql_pl, pl_body, pl_statements
+from dialect_sqlpl import SqlPlError, is_sql_pl, pl_body, pl_statements, tokens
 from dialect_types import pg_types as _pg_types
 
-_ROUTINE = re.compile(r"^\s*CREATE\s+(?P<replace>OR\s+REPLACE\s+)?(?P<kind>PROCEDURE|FUNCTION)\s+%s\s*" % _QUALIFIED,
-                      re.I)
+# A routine's name and library, each a name or a delimited name (hidden as
+# \x00n\x00 while the statement is read); the name ends where its
+# parameters or clauses begin.
+_ROUTINE_NAME = r"(?:%s|\x00\d+\x00)" % _NAME
+_ROUTINE = re.compile(r"""^\s*CREATE\s+(?P<replace>OR\s+REPLACE\s+)?(?P<kind>PROCEDURE|FUNCTION)\s+
+    (?:(?P<lib>%s)\s*[./]\s*)?(?P<name>%s)(?![\w#$@.\x00])\s*""" % (_ROUTINE_NAME, _ROUTINE_NAME), re.I | re.X)
 _TYPE = r"(?:DOUBLE\s+PRECISION|CHAR(?:ACTER)?\s+VARYING|[A-Za-z_]\w*)(?:\s*\(\s*\d+\s*[KMG]?\s*(?:,\s*\d+\s*)?\))?"
 # The clauses of CREATE PROCEDURE/FUNCTION ... LANGUAGE SQL, with what each
 # means to PostgreSQL (None: nothing, the host's own business).
@@ -34,7 +38,31 @@ _ROUTINE_CLAUSES = [(re.compile(r"\s*(?:%s)" % c, re.I), what) for c, what in [
     (r"(?:OLD|NEW)\s+SAVEPOINT\s+LEVEL\b", None),
     (r"PROGRAM\s+TYPE\s+(?:SUB|MAIN)\b", None),
 ]]
-_PLPGSQL_BODY = re.compile(r"DECLARE\b|#|<<", re.I)
+_PLPGSQL_BODY = re.compile(r"DECLARE\b(?!\s+GLOBAL\s+TEMPORARY\b)|#|<<", re.I)
+# The words an SQL routine body starts with (or a label "l:"): without
+# LANGUAGE SQL, a body that starts with one of them is the host's SQL routine
+# all the same, as LANGUAGE SQL is the default for an SQL body.
+_BODY_START = re.compile(r"""(?:BEGIN|RETURN|SET|IF|CASE|WHILE|REPEAT|LOOP|FOR|SIGNAL|RESIGNAL|LEAVE|ITERATE|CALL|
+    SELECT|INSERT|UPDATE|DELETE|MERGE|VALUES|WITH|EXECUTE|PREPARE|GET)(?![\w#$@])|%s\s*:(?!=)""" % _NAME, re.I | re.X)
+# SET OPTION of a routine: the options this host takes, with the values it
+# takes (None: any), and why it takes no other. They change nothing here: a
+# routine runs in its caller's transaction (COMMIT), with the rights of its
+# caller, SQL naming and ISO dates, which the values taken name.
+_OPTION_VALUE = r"\*?[\w#$@./]+|\x00\d+\x00"
+_SET_OPTION = re.compile(r"\s*SET\s+OPTION\s+")
+_OPTIONS = {
+    "COMMIT": (None, ""), "DBGVIEW": (None, ""), "TGTRLS": (None, ""), "OUTPUT": (None, ""),
+    "ALWBLK": (None, ""), "ALWCPYDTA": (None, ""), "CLOSQLCSR": (None, ""), "DLYPRP": (None, ""),
+    "OPTLOB": (None, ""), "DATSEP": (None, ""), "TIMSEP": (None, ""), "LANGID": (None, ""),
+    "USRPRF": ({"*USER", "*NAMING"}, "its routines run with the caller's rights"),
+    "DYNUSRPRF": ({"*USER"}, "its routines run with the caller's rights"),
+    "DATFMT": ({"*ISO", "*JIS"}, "it gives dates as ISO"),
+    "TIMFMT": ({"*ISO", "*JIS"}, "it gives times as ISO"),
+    "DECMPT": ({"*PERIOD", "*SYSVAL", "*JOB"}, "its decimal point is the period"),
+    "NAMING": ({"*SQL"}, "its routines use SQL naming"),
+    "SRTSEQ": ({"*HEX"}, "it sorts by the characters' codes"),
+    "DFTRDBCOL": ({"*NONE"}, "its routines take their library from the path"),
+}
 _TRIGGER = re.compile(r"""^\s*CREATE\s+(?:OR\s+REPLACE\s+)?TRIGGER\s+%s\s+
     (?P<time>NO\s+CASCADE\s+BEFORE|BEFORE|AFTER|INSTEAD\s+OF)\s+(?P<event>INSERT|DELETE|UPDATE)
     (?:\s+OF\s+(?P<cols>%s(?:\s*,\s*%s)*))?
@@ -46,12 +74,28 @@ _DROP_TRIGGER = re.compile(r"^\s*DROP\s+TRIGGER\s+%s\s*;?\s*$" % _QUALIFIED, re.
 
 
 
-def _not_taken(error):
+def _not_taken(error, written=None, kind=None):
     """A statement that fails as the host's parser would, naming the SQL PL
-    statement that has no translation here."""
+    statement that has no translation here. The token named is one of the
+    text as written (`written`): a word the front end's rewriting made is not
+    the user's, so the written text's own refusal is named then."""
     reason = str(error)
-    return _host_error_call("42601", "SQL0104 Token %s was not valid. %s%s." % (error.token, reason[:1].upper(),
+    token = error.token
+    if written is not None and token != "<END-OF-STATEMENT>" and not _written_token(token, written):
+        # The refusal of the text as written, else none that names a word.
+        reason = "the statement is not taken in a routine by this host"
+        token = "*N"
+        try:
+            pl_statements(written, kind)
+        except SqlPlError as e:
+            if e.token == "<END-OF-STATEMENT>" or _written_token(e.token, written):
+                reason, token = str(e), e.token
+    return _host_error_call("42601", "SQL0104 Token %s was not valid. %s%s." % (token, reason[:1].upper(),
                                                                                 reason[1:]))
+
+
+def _written_token(token, written):
+    return token.upper() in {t.upper() for _, t in tokens(written)}
 
 
 def _routine_parts(code, kept):
@@ -59,7 +103,7 @@ def _routine_parts(code, kept):
     match, the parameter list, the clauses found and where the body starts;
     None when the statement is no such routine."""
     m = _ROUTINE.match(code)
-    if not m or not re.search(r"\bLANGUAGE\s+SQL\b", code, re.I) or re.search(r"\bAS\s*\x00", code, re.I):
+    if not m or any(m.group(g) and not _delimited(m.group(g), kept) for g in ("lib", "name")):
         return None
     pos = m.end()
     parms = "()"
@@ -83,8 +127,52 @@ def _routine_parts(code, kept):
                 pos = c.end()
                 break
         else:
+            if "options" not in found and _SET_OPTION.match(code, pos):
+                pos = _set_option(code, _SET_OPTION.match(code, pos).end(), kept, found)
+                continue
             break
+    # PostgreSQL's own forms (a body AS '...', another LANGUAGE, EXTERNAL NAME)
+    # are no SQL routine of the host's; without LANGUAGE SQL the body must
+    # start as one does.
+    rest = code[pos:]
+    if re.match(r"\s*(?:LANGUAGE|EXTERNAL)\b", rest, re.I) or any(
+            kept[int(n)].startswith(("'", "$", "E'", "e'")) for n in re.findall(r"\bAS\s*\x00(\d+)\x00", rest, re.I)):
+        return None
+    if not re.search(r"\bLANGUAGE\s+SQL\b", code[:pos], re.I) and not _BODY_START.match(rest.lstrip()):
+        return None
     return m, parms, found, pos
+
+
+def _delimited(name, kept):
+    """Whether a placeholder of the routine's name is a delimited name (not a
+    literal or comment); a name as it is passes."""
+    p = re.fullmatch(r"\x00(\d+)\x00", name)
+    return p is None or kept[int(p.group(1))].startswith('"')
+
+
+def _set_option(code, pos, kept, found):
+    """SET OPTION name = value, ... after a routine's clauses: the position
+    after it; found["refused"] the first option this host does not take, as
+    (token, reason)."""
+    found["options"] = True
+    while True:
+        o = re.compile(r"\s*(?P<name>%s)\s*=\s*(?P<value>%s)" % (_NAME, _OPTION_VALUE)).match(code, pos)
+        if not o:
+            found.setdefault("refused", (_restore(code[pos:].split()[0], kept) if code[pos:].strip()
+                                         else "<END-OF-STATEMENT>", "SET OPTION without name = value"))
+            return pos
+        name, value = o.group("name").upper(), _restore(o.group("value"), kept)
+        values, why = _OPTIONS.get(name, (set(), ""))
+        if name not in _OPTIONS:
+            found.setdefault("refused", (o.group("name"), "SET OPTION %s is not taken by this host" % name))
+        elif values is not None and value.upper() not in values:
+            found.setdefault("refused", (value, "SET OPTION %s = %s is not taken by this host: %s"
+                                         % (name, value.upper(), why)))
+        pos = o.end()
+        comma = re.compile(r"\s*,").match(code, pos)
+        if not comma:
+            return pos
+        pos = comma.end()
 
 
 def _routine_body(code):
@@ -102,12 +190,16 @@ def _sql_routine(code, kept, sql, written):
     if parts is None:
         return None
     m, parms, found, pos = parts
+    if "refused" in found:
+        token, reason = found["refused"]
+        return _host_error_call("42601", "SQL0104 Token %s was not valid. %s." % (token, reason))
     body = _routine_body(code[pos:])
     # The host keeps the body as it was written, line ends and blanks
     # included; PostgreSQL keeps only the rewritten one.
     as_written = _routine_parts(written, kept)
     text = _restore(_routine_body(written[as_written[3]:]), kept) if as_written else _restore(body, kept)
     function = m.group("kind").upper() == "FUNCTION"
+    kind = "function" if function else "procedure"
     pg_body = _restore(body, kept)
     if _PLPGSQL_BODY.match(body):
         # PL/pgSQL as it stands: DECLARE before BEGIN, << labels >>.
@@ -115,12 +207,12 @@ def _sql_routine(code, kept, sql, written):
     elif is_sql_pl(pg_body) or (function and re.match(r"RETURN\b", body, re.I)):
         language = "plpgsql"
         try:
-            pg_body = pl_body(pg_body)
+            pg_body = pl_body(pg_body, kind)
         except SqlPlError as e:
-            return _not_taken(e)
+            return _not_taken(e, text, kind)
     else:
         language = "sql"
-    name = (m.group("lib") + "." if m.group("lib") else "") + m.group("name")
+    name = _restore((m.group("lib") + "." if m.group("lib") else "") + m.group("name"), kept)
     out = "CREATE %s%s %s%s" % ("OR REPLACE " if m.group("replace") else "", m.group("kind").upper(), name,
                                  _restore(_pg_types(parms), kept))
     if function:
@@ -272,14 +364,31 @@ def _sql_trigger(code, kept, sql):
     mode = (m.group("mode") or ("DB2SQL" if time == "AFTER" else "DB2ROW")).upper()
     refs = _sql_array([names.get(k) for k in ("OLD ROW", "NEW ROW", "OLD TABLE", "NEW TABLE")], "text")
     statement = _restore(body, kept).strip().rstrip(";").strip()
-    try:
-        action = pl_statements(_restore(body, kept))
-    except SqlPlError as e:
-        return _not_taken(e)
+    if _PLPGSQL_BODY.match(body):
+        # PL/pgSQL as it stands (a trigger rebuilt from PostgreSQL's function).
+        action = _restore(body, kept)
+    else:
+        try:
+            action = pl_statements(_restore(body, kept), "trigger")
+        except SqlPlError as e:
+            return _not_taken(e, _trigger_action(sql), "trigger")
     return "SELECT qsys.create_sql_trigger(%s, '%s', %s, %s, %s, '%s', %s, %s, %s)" % (
         "'%s'" % lib if lib else "NULL", m.group("name"), _dollar(_restore(head, kept), sql),
         "'DECLARE\n%s'" % aliases if aliases else "NULL", _dollar(action, sql),
         mode, refs, _dollar(_restore(condition, kept), sql) if condition else "NULL", _dollar(statement, sql))
+
+
+def _trigger_action(sql):
+    """A trigger's action as written: the text after FOR EACH ROW|STATEMENT,
+    its MODE and its WHEN condition."""
+    heads = list(re.finditer(r"\bFOR\s+EACH\s+(?:ROW|STATEMENT)(?:\s+MODE\s+DB2(?:ROW|SQL))?\s*", sql, re.I))
+    if not heads:
+        return sql
+    pos = heads[-1].end()
+    w = re.match(r"WHEN\s*(?=\()", sql[pos:], re.I)
+    if w and _close_paren(sql, pos + w.end()) > 0:
+        pos = _close_paren(sql, pos + w.end()) + 1
+    return sql[pos:].strip().rstrip(";")
 
 
 # One entry of a REFERENCING clause: OLD|NEW [ROW|TABLE] [AS] name, or
