@@ -61,10 +61,27 @@ bool checkNewFile(const QString &path, QString *error)
     return true;
 }
 
+// The name rule, before anything looks at what is at the name: a name the
+// kernel would read as another (a NUL, U+FFFD) would otherwise be said not to
+// exist, or reach that other file. A blank name each format refuses in its
+// own words.
+bool nameRefused(const QString &path, QString *error)
+{
+    if (path.trimmed().isEmpty())
+        return false;
+    const QString problem = SafePath::nameProblem(path);
+    if (problem.isEmpty())
+        return false;
+    no(error, QStringLiteral("%1 cannot be used: %2.").arg(native(path), problem));
+    return true;
+}
+
 } // namespace
 
 std::unique_ptr<IsamTarget> IsamTarget::open(Format format, const QString &path, const Options &options, QString *error)
 {
+    if (nameRefused(path, error))
+        return nullptr;
     switch (format) {
     case Format::Access: {
         const QFileInfo fi(path);
@@ -107,6 +124,8 @@ std::unique_ptr<IsamTarget> IsamTarget::open(Format format, const QString &path,
 
 bool IsamTarget::createEmpty(Format format, const QString &path, QString *error)
 {
+    if (nameRefused(path, error))
+        return false;
     switch (format) {
     case Format::Access:
         return IsamSqliteTarget::createDatabase(path, error);
@@ -116,13 +135,15 @@ bool IsamTarget::createEmpty(Format format, const QString &path, QString *error)
     case Format::Paradox:
         if (path.trimmed().isEmpty())
             return no(error, QStringLiteral("No folder is given."));
-        if (const QString problem = SafePath::nameProblem(path); !problem.isEmpty())
-            return no(error, problem);
         if (!QDir().mkpath(path))
             return no(error, QStringLiteral("The folder %1 cannot be made.").arg(native(path)));
         return true;
     case Format::Excel:
     case Format::Lotus:
+        // The workbook is made whole by the export; a name it could not take
+        // is refused now all the same.
+        if (path.trimmed().isEmpty())
+            return no(error, QStringLiteral("No file name is given."));
         return true;
     }
     return no(error, QStringLiteral("Unknown export target."));

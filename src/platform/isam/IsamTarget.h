@@ -47,11 +47,12 @@ public:
     IsamTarget(const IsamTarget &) = delete;
     IsamTarget &operator=(const IsamTarget &) = delete;
 
-    // The target at `path`, or null with the reason in *error.
+    // The target at `path`, or null with the reason in *error. Both refuse a
+    // name SafePath::nameProblem refuses first, with its reason.
     static std::unique_ptr<IsamTarget> open(Format format, const QString &path, const Options &options, QString *error);
     // Makes an empty target at `path`: an empty database file for Access, the
-    // folder for the folder formats; Excel and Lotus need nothing made. False
-    // with the reason in *error when it cannot.
+    // folder for the folder formats; Excel and Lotus need nothing made (but a
+    // name). False with the reason in *error when it cannot.
     static bool createEmpty(Format format, const QString &path, QString *error);
 
     // Whether the target holds a table of that name already.

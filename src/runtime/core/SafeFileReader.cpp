@@ -23,6 +23,24 @@ QString readerText(const char *s)
     return QCoreApplication::translate("ScriptFile", s);
 }
 
+constexpr qint64 Megabyte = 1024 * 1024;
+
+// A size as the user reads it, with its bytes: one byte over a bound of
+// 256 MB is 256.0 MB too.
+QString sizeText(qint64 bytes)
+{
+    return bytes < Megabyte
+        ? readerText("%1 bytes").arg(bytes)
+        : readerText("%1 MB (%2 bytes)").arg(double(bytes) / double(Megabyte), 0, 'f', 1).arg(bytes);
+}
+
+// The bound itself, as the caller set it.
+QString boundText(qint64 bytes)
+{
+    return bytes > 0 && bytes % Megabyte == 0 ? readerText("%1 MB (%2 bytes)").arg(bytes / Megabyte).arg(bytes)
+                                              : readerText("%1 bytes").arg(bytes);
+}
+
 } // namespace
 
 SafeFileReader SafeFileReader::read(const QString &path, qint64 maxBytes)
@@ -51,12 +69,16 @@ SafeFileReader SafeFileReader::read(const QString &path, qint64 maxBytes)
         return fail(Status::NotRegular, readerText("it is not a regular file"));
     }
     r.m_size = st.st_size;
+    // The reason on its own ("it is ...") and with the file's name ("\"<path>\" is ...").
+    const auto tooLarge = [&](const char *reason, const char *error, const QString &size) {
+        r.m_status = Status::TooLarge;
+        r.m_reason = readerText(reason).arg(size, boundText(maxBytes));
+        r.m_error = readerText(error).arg(shown, size, boundText(maxBytes));
+        return r;
+    };
     if (maxBytes >= 0 && st.st_size > maxBytes) {
         ::close(fd);
-        r.m_status = Status::TooLarge;
-        r.m_reason = readerText("it is %1 MB").arg(double(st.st_size) / (1024.0 * 1024.0), 0, 'f', 1);
-        r.m_error = readerText("\"%1\" is %2 MB").arg(shown).arg(double(st.st_size) / (1024.0 * 1024.0), 0, 'f', 1);
-        return r;
+        return tooLarge("it is %1, over the limit of %2", "\"%1\" is %2, over the limit of %3", sizeText(st.st_size));
     }
     QByteArray bytes;
     bytes.reserve(qsizetype(st.st_size));
@@ -76,11 +98,9 @@ SafeFileReader SafeFileReader::read(const QString &path, qint64 maxBytes)
         // A file that grows while it is read is still held to the bound.
         if (maxBytes >= 0 && bytes.size() > maxBytes) {
             ::close(fd);
-            r.m_status = Status::TooLarge;
             r.m_size = bytes.size();
-            r.m_reason = readerText("it is larger than %1 MB").arg(maxBytes / (1024 * 1024));
-            r.m_error = readerText("\"%1\" is larger than %2 MB").arg(shown).arg(maxBytes / (1024 * 1024));
-            return r;
+            return tooLarge("it grew to %1 while it was read, over the limit of %2",
+                "\"%1\" grew to %2 while it was read, over the limit of %3", sizeText(bytes.size()));
         }
     }
     ::close(fd);

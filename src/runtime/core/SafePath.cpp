@@ -107,6 +107,14 @@ QString SafePath::nameProblem(const QString &path)
     // and another file acted on.
     if (path.contains(QChar(0)))
         return pathText("the name holds a NUL character, which no file name can hold");
+    // A name whose bytes are not valid UTF-8 is listed (by the file dialog, in
+    // a command line) with U+FFFD in their place, and U+FFFD reaches the kernel
+    // as its own three bytes: the name would read or replace another file, one
+    // that really holds U+FFFD. No text can carry the real bytes, so no name
+    // holding U+FFFD is used, whichever file it was meant for.
+    if (path.contains(QChar(QChar::ReplacementCharacter)))
+        return pathText("the name is not valid UTF-8 or holds U+FFFD (the mark shown for bytes that are not), "
+                        "so it could name another file: rename the file to a name in valid UTF-8");
     // A character the system's encoding cannot hold would reach the kernel as
     // a stand-in, naming another file.
     if (QFile::decodeName(QFile::encodeName(path)) != path)

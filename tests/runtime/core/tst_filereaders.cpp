@@ -1,10 +1,13 @@
 // Every place that reads a file by a name the user gave or a setting holds,
 // against what may be at the name: a FIFO (an open for reading would wait for
-// a writer for ever), a folder, a file the process may not read, and a name
-// with a NUL (the kernel would read the file the name is cut to). Each reader
-// is called as the program calls it and must refuse with the reason, never
-// wait. A reader that waited at the FIFO is let go by a writer that hands it a
-// good file: it would then read it, and the row fails.
+// a writer for ever), a folder, a file the process may not read, a name with a
+// NUL (the kernel would read the file the name is cut to) and a file over the
+// bound every reader holds files to unless it asks for another. Each reader is
+// called as the program calls it and must refuse with the reason, never wait.
+// At a FIFO that a writer fills, a reader that read it would take its good
+// file, and the row fails; at a FIFO that no one writes, a reader that waits
+// in its open is seen waiting by the kernel's account of the thread, let go,
+// and the row fails.
 #include "FlowChart.h"
 #include "FlowChartFile.h"
 #include "FlowNode.h"
@@ -262,7 +265,70 @@ private:
     std::thread m_thread;
 };
 
-enum class At { GoodFile, Fifo, Folder, Unreadable, NulInName };
+QByteArray contentOf(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char buffer[256];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    return n > 0 ? QByteArray(buffer, n).trimmed() : QByteArray();
+}
+
+// Watches the thread that makes it while a reader runs on a FIFO that no one
+// writes. A thread waiting in a FIFO's open is, in the kernel's account of it
+// (/proc/.../wchan), waiting for a partner: the watch then notes the wait and
+// lets it go with a writer that opens and closes at once. Nothing is timed: a
+// reader either never waits, or waits until it is seen waiting. Only where the
+// kernel gives no such account does a wait end after WaitBoundMs, noted too.
+class OpenWaitWatch
+{
+public:
+    static constexpr int WaitBoundMs = 30000;
+
+    explicit OpenWaitWatch(const QString &fifo)
+        : m_where("/proc/self/task/" + QByteArray::number(qlonglong(::syscall(SYS_gettid))) + "/wchan")
+        , m_thread([this, name = native(fifo)] {
+            QDeadlineTimer bound(WaitBoundMs);
+            while (!m_done.load()) {
+                const QByteArray where = contentOf(m_where);
+                const bool seen = where == "wait_for_partner" || where == "pipe_wait";
+                if (seen || bound.hasExpired()) {
+                    (seen ? m_seen : m_bounded) = true;
+                    const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                    if (fd >= 0)
+                        ::close(fd);
+                }
+                ::usleep(1000);
+            }
+        })
+    {
+    }
+    ~OpenWaitWatch() { stop(); }
+    OpenWaitWatch(const OpenWaitWatch &) = delete;
+    OpenWaitWatch &operator=(const OpenWaitWatch &) = delete;
+
+    void stop()
+    {
+        m_done = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // The thread was seen waiting in the open (and let go).
+    bool seenWaiting() const { return m_seen.load(); }
+    // It ran past the bound without being seen waiting.
+    bool bounded() const { return m_bounded.load(); }
+
+private:
+    QByteArray m_where;
+    std::atomic<bool> m_done { false };
+    std::atomic<bool> m_seen { false };
+    std::atomic<bool> m_bounded { false };
+    std::thread m_thread;
+};
+
+enum class At { GoodFile, Fifo, FifoWithoutWriter, Folder, Unreadable, NulInName, OverTheBound };
 
 struct Case
 {
@@ -280,10 +346,12 @@ TEST(FileReaderTest, EveryReaderRefusesWhatIsNoFileItMayReadAndNeverWaits)
     std::signal(SIGPIPE, SIG_IGN);
     const std::vector<Case> cases = {
         { "a good file", At::GoodFile, nullptr },
-        { "a FIFO", At::Fifo, "not a regular file" },
+        { "a FIFO a writer fills", At::Fifo, "not a regular file" },
+        { "a FIFO no one writes", At::FifoWithoutWriter, "not a regular file" },
         { "a folder", At::Folder, "not a regular file" },
         { "a file it may not read", At::Unreadable, "Permission denied" },
         { "a NUL in the name", At::NulInName, "NUL character" },
+        { "a file one byte over the bound", At::OverTheBound, "over the limit of 256 MB (268435456 bytes)" },
     };
     for (const Reader &reader : readers()) {
         const QByteArray good = reader.good();
@@ -298,6 +366,7 @@ TEST(FileReaderTest, EveryReaderRefusesWhatIsNoFileItMayReadAndNeverWaits)
                 make(at, good, 0644);
                 break;
             case At::Fifo:
+            case At::FifoWithoutWriter:
                 ASSERT_EQ(::mkfifo(native(at).constData(), 0644), 0);
                 break;
             case At::Folder:
@@ -311,16 +380,29 @@ TEST(FileReaderTest, EveryReaderRefusesWhatIsNoFileItMayReadAndNeverWaits)
                 make(dir.filePath(QStringLiteral("sub")), good, 0644);
                 folder += QStringLiteral("/sub") + QChar(0) + QStringLiteral("x");
                 break;
+            case At::OverTheBound:
+                // A sparse file: that size without the disk or the time to write it.
+                make(at, {}, 0644);
+                ASSERT_EQ(::truncate(native(at).constData(), SafeFileReader::DefaultMaxBytes + 1), 0);
+                break;
             }
             Outcome outcome;
+            std::optional<OpenWaitWatch> watch;
             {
                 std::optional<FifoFeeder> feeder;
                 if (c.at == At::Fifo)
                     feeder.emplace(at, good);
+                if (c.at == At::FifoWithoutWriter)
+                    watch.emplace(at);
                 std::optional<NoReadOverride> lowered;
                 if (c.at == At::Unreadable)
                     lowered.emplace();
                 outcome = reader.run(folder, reader.name, c.reason != nullptr);
+            }
+            if (watch) {
+                watch->stop();
+                EXPECT_FALSE(watch->seenWaiting()) << "it waited in the open for a writer";
+                EXPECT_FALSE(watch->bounded()) << "it ran " << OpenWaitWatch::WaitBoundMs << " ms";
             }
             if (!c.reason) {
                 EXPECT_TRUE(outcome.ok) << outcome.said.toStdString();
@@ -328,9 +410,57 @@ TEST(FileReaderTest, EveryReaderRefusesWhatIsNoFileItMayReadAndNeverWaits)
             }
             EXPECT_FALSE(outcome.ok);
             EXPECT_FALSE(outcome.said.isEmpty());
-            if (reader.namesReason) {
+            // The store says of a file over the bound only that it is no valid
+            // XML: it refuses it all the same, and replaces nothing.
+            const bool unnamed = c.at == At::OverTheBound && QLatin1String(reader.label) == "grid report store";
+            if (reader.namesReason && !unnamed) {
                 EXPECT_TRUE(outcome.said.contains(QLatin1String(c.reason))) << outcome.said.toStdString();
             }
         }
     }
+}
+
+// The watch above sees a thread that waits in a FIFO's open, by the kernel's
+// account and not by a time: else the row of the FIFO no one writes would
+// hold nothing.
+TEST(FileReaderTest, AWaitInAFifosOpenIsSeen)
+{
+    QTemporaryDir dir;
+    const QByteArray fifo = native(dir.filePath(QStringLiteral("p")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0644), 0);
+    OpenWaitWatch watch(QFile::decodeName(fifo));
+    const int fd = ::open(fifo.constData(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    if (fd >= 0)
+        ::close(fd);
+    watch.stop();
+    EXPECT_TRUE(watch.seenWaiting());
+    EXPECT_FALSE(watch.bounded()) << "the kernel does not say where a thread waits";
+}
+
+// The bound a reader holds a file to unless it asks for another, and its
+// message: the size and the bound, so that one byte over 256 MB does not read
+// as 256.0 MB alone. A sparse file has the size without the disk use.
+TEST(FileReaderTest, TheBoundIsHeldToTheByteAndNamed)
+{
+    QTemporaryDir dir;
+    const QString over = dir.filePath(QStringLiteral("over.sql"));
+    make(over, {}, 0644);
+    ASSERT_EQ(::truncate(native(over).constData(), SafeFileReader::DefaultMaxBytes + 1), 0);
+    const SafeFileReader big = SafeFileReader::read(over);
+    EXPECT_EQ(big.status(), SafeFileReader::Status::TooLarge);
+    EXPECT_EQ(big.size(), SafeFileReader::DefaultMaxBytes + 1);
+    EXPECT_TRUE(big.bytes().isEmpty());
+    EXPECT_EQ(
+        big.reason(), QStringLiteral("it is 256.0 MB (268435457 bytes), over the limit of 256 MB (268435456 bytes)"));
+    EXPECT_EQ(big.error(),
+        QStringLiteral("\"%1\" is 256.0 MB (268435457 bytes), over the limit of 256 MB (268435456 bytes)").arg(over));
+
+    // At the byte, with a bound of the caller's own.
+    const QString small = dir.filePath(QStringLiteral("small.sql"));
+    make(small, QByteArray(4096, 'x'), 0644);
+    EXPECT_TRUE(SafeFileReader::read(small, 4096).ok());
+    const SafeFileReader one = SafeFileReader::read(small, 4095);
+    EXPECT_EQ(one.status(), SafeFileReader::Status::TooLarge);
+    EXPECT_EQ(one.reason(), QStringLiteral("it is 4096 bytes, over the limit of 4095 bytes"));
 }

@@ -10,7 +10,8 @@
 // NUL, nothing the kernel would read as another name), the open never waits
 // (O_NONBLOCK: a named pipe would hold it until a writer comes, for ever), only
 // a regular file is read (a device never ends, a folder holds no bytes), and a
-// file above a size bound is not read. Every refusal names the reason.
+// file above a size bound is not read. Every refusal names the reason (a file
+// too large: its size and the bound, in bytes too).
 class OMB_RUNTIME_EXPORT SafeFileReader
 {
 public:

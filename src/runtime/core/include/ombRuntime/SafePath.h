@@ -61,8 +61,9 @@ public:
     static bool mayUse(int folder, const QByteArray &name);
 
     // Why the kernel could not be given path as it stands (empty, a NUL, a
-    // character the system's encoding cannot hold); empty when it can. Every
-    // name the program writes, reads, locks or removes by passes this here.
+    // character the system's encoding cannot hold, U+FFFD: what a name that
+    // is not valid UTF-8 is read as); empty when it can. Every name the
+    // program writes, reads, locks or removes by passes this here.
     static QString nameProblem(const QString &path);
 
     // The refusals' texts, shared by every place that applies the rule.
