@@ -55,8 +55,6 @@ struct Reader
     // A good file for it.
     std::function<QByteArray()> good;
     std::function<Outcome(const QString &folder, const QString &name, bool refusalExpected)> run;
-    // Its message names the reason (the picture's says only that it could not be read).
-    bool namesReason = true;
 };
 
 Outcome caught(const std::function<void()> &work)
@@ -186,8 +184,7 @@ const std::vector<Reader> &readers()
                 dialog.findChild<QPushButton *>(QStringLiteral("cmdPicture"))->click();
                 const QList<UserPrompt::Question> asked = prompt.questions();
                 return Outcome { !dialog.values().picture.isNull(), asked.isEmpty() ? QString() : asked.last().text };
-            },
-            false },
+            } },
     };
     return all;
 }
@@ -327,10 +324,7 @@ TEST(FileReaderTest, EveryReaderRefusesWhatIsNoFileItMayReadAndNeverWaits)
                 continue;
             }
             EXPECT_FALSE(outcome.ok);
-            EXPECT_FALSE(outcome.said.isEmpty());
-            if (reader.namesReason) {
-                EXPECT_TRUE(outcome.said.contains(QLatin1String(c.reason))) << outcome.said.toStdString();
-            }
+            EXPECT_TRUE(outcome.said.contains(QLatin1String(c.reason))) << outcome.said.toStdString();
         }
     }
 }
