@@ -372,10 +372,18 @@ void frmPropNode::choosePicture()
         return;
     m_pictureFile = *path;
     QImage image;
-    if (!path->isEmpty() && !image.loadFromData(SafeFileReader::read(*path).bytes())) {
-        UserPrompt::current().ask({ tr("The picture %1 could not be read.").arg(*path), tr("Node Properties"),
-            UserPrompt::Ok, UserPrompt::Icon::Warning });
-        return;
+    if (!path->isEmpty()) {
+        const SafeFileReader file = SafeFileReader::read(*path);
+        QString why;
+        if (!file.ok())
+            why = file.reason();
+        else if (!image.loadFromData(file.bytes()))
+            why = tr("it holds no picture in a format that can be read");
+        if (!why.isEmpty()) {
+            UserPrompt::current().ask({ tr("The picture %1 could not be read: %2").arg(*path, why),
+                tr("Node Properties"), UserPrompt::Ok, UserPrompt::Icon::Warning });
+            return;
+        }
     }
     m_image = image;
     m_picture->setPixmap(QPixmap::fromImage(m_image));

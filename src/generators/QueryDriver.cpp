@@ -3,6 +3,7 @@
 #include "CodeEditor.h"
 #include "DrivenQuery.h"
 #include "Ombrix40MainMod.h"
+#include "SQLPrs1.h"
 #include "frmMain.h"
 #include <ombRuntime/AdoCommand.h>
 #include <ombRuntime/AdoConnection.h>
@@ -279,6 +280,18 @@ void QueryDriver::CBRunClick()
     for (int i = 1; i < 4; ++i)
         m_panels[i]->setText(QStringLiteral("0"));
     m_panels[4]->setText(QStringLiteral("0.0000"));
+    // A query of nothing but blanks and comments is named before any driver
+    // sees it: each driver answers it in its own words (SQLite: "out of memory").
+    QStringList empty;
+    if (!SQLPrs1::holdsStatement(m_TxQry->text()))
+        empty << tr("The Record Source Query is empty.");
+    if (!SQLPrs1::holdsStatement(m_TxCmd->text()))
+        empty << tr("The Target Query is empty.");
+    if (!empty.isEmpty()) {
+        m_Text1->setPlainText(empty.join(QLatin1Char('\n')));
+        endRun(empty.size() == 1 ? empty.first() : tr("Both queries are empty."));
+        return;
+    }
     ShowStatus(QStringLiteral("Selecting records"));
     const auto con = Session::instance().MainConnection();
     m_qd = std::make_unique<DrivenQuery>();

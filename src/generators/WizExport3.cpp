@@ -367,10 +367,13 @@ bool WizExport3::offerNewDatabase()
         return false;
     ombExportWiz settings;
     settings.setExportType(0);
-    if (!settings.CreateDatabase(path)) {
+    QString why;
+    if (!settings.CreateDatabase(path, &why)) {
+        // The target's reason names the file and why it cannot be made.
         ErrDisplay::ErrDisp(QStringLiteral("No Database"),
-            QStringLiteral("The database %1 cannot be created.").arg(QDir::toNativeSeparators(path)), QString(),
-            QString());
+            why.isEmpty() ? QStringLiteral("The database %1 cannot be created.").arg(QDir::toNativeSeparators(path))
+                          : why,
+            QString(), QString());
         return false;
     }
     return true;

@@ -75,13 +75,16 @@ QString ombExportWiz::ProviderStringDB(const QString &db) const
         + u';';
 }
 
-bool ombExportWiz::CreateDatabase(const QString &db) const
+bool ombExportWiz::CreateDatabase(const QString &db, QString *error) const
 {
     if (m_type == NoType)
         return true;
     if (m_type == 0)
-        return IsamTarget::createEmpty(IsamTarget::Format::Access, accessPath(db), nullptr);
-    return !db.isEmpty() && QDir().mkpath(db);
+        return IsamTarget::createEmpty(IsamTarget::Format::Access, accessPath(db), error);
+    // Every other type's database is the folder db (a workbook type's too),
+    // made as the export makes a text target's folder: under the one rule for
+    // names the user gives, so no other name than the one given is made.
+    return IsamTarget::createEmpty(IsamTarget::Format::Text, db, error);
 }
 
 bool ombExportWiz::DatabaseExists(const QString &db, const QString &, const QString &) const

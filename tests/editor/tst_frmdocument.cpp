@@ -280,6 +280,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, GetSqlStmtTable,
                           "select a, b\n-- note\nfrom t", -1, "", "" },
         StmtCase { "BlanksOnly", "   \n  ", 0, "", -1, "No Statement",
             "Ensure that 1) you have a statement in the editor and 2) the statement is ended with a ';' character" },
+        // Without ";" the text is sent whole only when it holds a statement: comments alone hold none.
+        StmtCase { "CommentsOnly", "\t-- a note\n/* and\n another */\n", 1, "", -1, "No Statement", "" },
         StmtCase { "BlankLineBetweenPicksTheNext", "select 1;\n\nselect\n 2;", 1, "select 2", 2, "", "" },
         StmtCase {
             "CaretInTheMiddleOfAStatement", "select 1;\nselect a\n  -- c\n  from t;", 2, "select a from t", 1, "", "" },

@@ -287,4 +287,37 @@ TEST(SQLPrs1, EditorLineBreaksBecomeTheSplittersLines)
     EXPECT_EQ(p.FindStmt(5), 0);
 }
 
+TEST(SQLPrs1, TextOfBlanksCommentsAndSemicolonsHoldsNoStatement)
+{
+    const struct
+    {
+        const char *text;
+        bool holds;
+    } cases[] = {
+        { "", false },
+        { " \t\r\n\f\v", false },
+        { "\u00a0\u2003", false },
+        { ";", false },
+        { " ; ;\n;", false },
+        { "-- a note", false },
+        { "-- a note\n-- another\r\n", false },
+        { "/* a note */", false },
+        { "/* a note\n over lines */ -- and one more", false },
+        { "/* never closed", false },
+        { "/* a */ ; -- b\n;", false },
+        // "--" inside a literal opens no comment, and a comment ends at its line.
+        { "-- a note\nselect 1", true },
+        { "-- a note\rselect 1", true },
+        { "/* a */ select 1 /* b", true },
+        { "x", true },
+        { "''", true },
+        { "'never closed", true },
+        { "select '-- not a comment'", true },
+        { "; select 1", true },
+        { "\tselect\t1\t", true },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SQLPrs1::holdsStatement(QString::fromUtf8(c.text)), c.holds) << c.text;
+}
+
 } // namespace

@@ -280,12 +280,67 @@ TEST_F(frmDocumentStatementCommandsTest, BreakStatementForVBOpensTheLinesInACode
         "Dim Stmt as String\r\nStmt = \"\"\r\nSTMT = STMT & \"select name\" & vbCrLf\r\n"
         "STMT = STMT & \"  from t\" & vbCrLf\r\nSTMT = STMT & \"  where name <> 'x;y'\"\r\n");
     EXPECT_EQ(doc->editor()->markedLine(), -1);
+}
 
-    // No statement: the report, and still a window (empty).
-    setScript("   ", 0);
-    trigger("mnuStatementWrapVB");
-    EXPECT_EQ(errOperation(), "No Statement");
-    EXPECT_EQ(codeWindows().size(), 2);
+// Break Statement takes the statement that F5 runs (GetSqlStmt): a script
+// without ";" is that statement whole, and where F5 finds none, or one it
+// refuses, Break Statement says the same and opens no window.
+TEST_F(frmDocumentStatementCommandsTest, BreakStatementTakesTheStatementF5RunsAndOpensNoWindowWithout)
+{
+    const char *noStatement
+        = "Ensure that 1) you have a statement in the editor and 2) the statement is ended with a ';' character";
+    const struct
+    {
+        const char *name;
+        const char *script;
+        int caretLine;
+        // The code window's text; nullptr: no window.
+        const char *code;
+        const char *errOperation;
+        const char *errDescription;
+    } cases[] = {
+        { "no ';' at all", "SELECT * FROM pt", 0,
+            "Dim Stmt as String\r\nStmt = \"\"\r\nSTMT = STMT & \"SELECT * FROM pt\"\r\n", "", "" },
+        { "no ';', two lines and a comment", "select name\n  -- why\n  from t\n", 2,
+            "Dim Stmt as String\r\nStmt = \"\"\r\nSTMT = STMT & \"select name\" & vbCrLf\r\n"
+            "STMT = STMT & \"  -- why\" & vbCrLf\r\nSTMT = STMT & \"  from t\"\r\n",
+            "", "" },
+        { "blanks only", "   \n\t", 0, nullptr, "No Statement", noStatement },
+        { "comments only", "-- a note\n/* and another */", 1, nullptr, "No Statement", noStatement },
+        { "a comment left open", "/* select 1", 0, nullptr, "No Statement", noStatement },
+        { "the last of several without ';'", "select 1;\nselect 2", 1, nullptr, "Parse Error",
+            "Statement not terminated" },
+        { "below the last statement", "select 1;\n\n-- done", 2, nullptr, "No Statement", noStatement },
+        { "two on the caret line", "select 1; select 2;", 0, nullptr, "Parse Error", "Multiple statements on line." },
+        { "an unclosed string", "select 'abc\nfrom t;", 0, nullptr, "Parse Error", "Unclosed string" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (CodeWindow *w : codeWindows())
+            delete w;
+        ErrDisplay::unload();
+        setScript(QString::fromUtf8(c.script), c.caretLine);
+        const QString f5 = doc->GetSqlStmt();
+        const QString f5Operation = errOperation();
+        const QString f5Description = errDescription();
+        ErrDisplay::unload();
+
+        trigger("mnuStatementWrapVB");
+        EXPECT_EQ(errOperation(), QString::fromUtf8(c.errOperation));
+        EXPECT_EQ(errDescription(), QString::fromUtf8(c.errDescription));
+        EXPECT_EQ(doc->editor()->markedLine(), -1);
+        const QList<CodeWindow *> windows = codeWindows();
+        if (c.code) {
+            ASSERT_EQ(windows.size(), 1);
+            EXPECT_EQ(windows[0]->editor()->text(), QString::fromUtf8(c.code));
+            EXPECT_FALSE(f5.isEmpty());
+        } else {
+            EXPECT_TRUE(windows.isEmpty());
+            EXPECT_TRUE(f5.isEmpty());
+        }
+        EXPECT_EQ(f5Operation, errOperation());
+        EXPECT_EQ(f5Description, errDescription());
+    }
 }
 
 TEST_F(frmDocumentStatementCommandsTest, NetClassDescribesTheColumnsAndRefusesAFailedPrepare)
@@ -300,6 +355,13 @@ TEST_F(frmDocumentStatementCommandsTest, NetClassDescribesTheColumnsAndRefusesAF
     EXPECT_TRUE(text.contains("private _name  as string \r\n"));
     EXPECT_TRUE(text.contains("STMT = STMT & \"select id, amt, name from t\"\r\n"));
     EXPECT_TRUE(text.endsWith("End Property\r\nEnd Class"));
+
+    // A script without ";" is the statement, as F5 takes it.
+    clipboard->setText("before");
+    setScript("select id from t", 0);
+    trigger("mnuStatementClass");
+    EXPECT_TRUE(clipboard->text().contains("private _id  as integer\r\n")) << clipboard->text().toStdString();
+    EXPECT_TRUE(clipboard->text().contains("STMT = STMT & \"select id from t\"\r\n"));
 
     clipboard->setText("before");
     setScript("select nosuch from t;", 0);

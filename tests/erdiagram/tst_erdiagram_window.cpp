@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDataStream>
 #include <QDropEvent>
+#include <QFile>
 #include <QHash>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -534,6 +535,19 @@ TEST_F(TTf2Test, ThePropertiesDialogWritesTheNodeItWasOpenedOn)
     pictures.findChild<QPushButton *>("cmdPicture")->click();
     EXPECT_EQ(pictures.values().picture.size(), QSize(8, 8));
     EXPECT_EQ(prompt.fileDialogs().last().fileName, png) << "the dialog offers the last file";
+    // A file that holds no picture: the message says so, and the picture shown stays.
+    const QString notPicture = dir.filePath("notes.png");
+    {
+        QFile f(notPicture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no picture here");
+    }
+    prompt.chooseOpen(notPicture);
+    prompt.answer(UserPrompt::Ok);
+    pictures.findChild<QPushButton *>("cmdPicture")->click();
+    EXPECT_TRUE(prompt.questions().last().text.contains("holds no picture"))
+        << prompt.questions().last().text.toStdString();
+    EXPECT_EQ(pictures.values().picture.size(), QSize(8, 8));
     pictures.findChild<QPushButton *>("Command1")->click();
     EXPECT_EQ(first->picture().size(), QSize(8, 8));
 }

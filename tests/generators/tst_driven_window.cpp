@@ -210,26 +210,49 @@ TEST_F(QueryDriverTest, LogAllShowsEveryRow)
     EXPECT_EQ(lines.last(), "Row 150: 1 written; 150, v150");
 }
 
+// A query that holds no statement (nothing, blanks, comments, ";") is named as
+// empty before either query reaches the driver: the source is not even opened
+// (its row count stays 0).
 TEST_F(QueryDriverTest, RefusedStatements)
 {
+    const char *sourceEmpty = "The Record Source Query is empty.";
+    const char *targetEmpty = "The Target Query is empty.";
+    const char *bothEmpty = "The Record Source Query is empty.\nThe Target Query is empty.";
+    const char *source = "select n, v from src";
+    const char *target = "delete from src where n = ?";
     const struct
     {
         const char *source;
         const char *target;
         const char *status;
         const char *error;
+        // What the source's row count shows: "0" where it was never opened.
+        const char *read;
     } cases[] = {
-        { "select n, v from src", "delete from src", "Prepare failed", "No parameters in query" },
-        { "select nothing from nowhere", "delete from src where n = ?", "Select failed", nullptr },
+        { "select n, v from src", "delete from src", "Prepare failed", "No parameters in query", nullptr },
+        { "select nothing from nowhere", target, "Select failed", nullptr, nullptr },
+        { "", "", "Both queries are empty.", bothEmpty, "0" },
+        { " \n\t ", "-- nothing yet", "Both queries are empty.", bothEmpty, "0" },
+        { "", target, sourceEmpty, sourceEmpty, "0" },
+        { "-- the rows\n/* to come */", target, sourceEmpty, sourceEmpty, "0" },
+        { ";", target, sourceEmpty, sourceEmpty, "0" },
+        { source, "", targetEmpty, targetEmpty, "0" },
+        { source, "\n\n", targetEmpty, targetEmpty, "0" },
+        { source, "/* delete from src where n = ?", targetEmpty, targetEmpty, "0" },
+        { source, " ; -- later", targetEmpty, targetEmpty, "0" },
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " | " + c.target);
         statements(QString::fromLatin1(c.source), QString::fromLatin1(c.target));
         click("CBRun");
-        EXPECT_EQ(w->panelText(1), c.status) << c.target;
+        EXPECT_EQ(w->panelText(1), c.status);
         if (c.error)
             EXPECT_EQ(errorList(), c.error);
         else
-            EXPECT_FALSE(errorList().isEmpty()) << c.source;
+            EXPECT_FALSE(errorList().isEmpty());
+        if (c.read)
+            EXPECT_EQ(w->panelText(2), c.read);
+        EXPECT_TRUE(button("CBRun")->isEnabled());
         EXPECT_FALSE(button("CBContinue")->isEnabled());
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from src")).toInt(), 1000);
     }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -189,4 +190,49 @@ TEST(ombExportWizTest, MakesOpensAndLooksIntoTargets)
     ASSERT_TRUE(px.open(QIODevice::WriteOnly));
     px.close();
     EXPECT_TRUE(w.TableExists(QStringLiteral("T")));
+}
+
+// CreateDatabase makes what a name the user gave names, and nothing when the
+// system could not be handed that name as it stands: an unpaired surrogate
+// would reach the kernel as U+FFFD, a NUL would cut the name short, so either
+// would make another file or folder than the one named. Every export type.
+TEST(ombExportWizTest, CreateDatabaseMakesOnlyANameTheSystemCanHold)
+{
+    const struct
+    {
+        const char *label;
+        QString name;
+        // The refusal's words; nullptr: made.
+        const char *refusal;
+    } names[] = {
+        { "a plain name", QStringLiteral("made"), nullptr },
+        { "an unpaired high surrogate", QStringLiteral("caf") + QChar(0xD800) + QStringLiteral("e"), "cannot hold" },
+        { "an unpaired low surrogate", QStringLiteral("x") + QChar(0xDC01), "cannot hold" },
+        { "a NUL", QStringLiteral("made") + QChar(0) + QStringLiteral("x"), "NUL" },
+        { "an empty name", QString(), "" },
+    };
+    for (int type = 0; type < ombExportWiz::NoType; ++type) {
+        for (const auto &n : names) {
+            SCOPED_TRACE(std::to_string(type) + ", " + n.label);
+            QTemporaryDir dir;
+            ombExportWiz w;
+            w.setExportType(type);
+            w.setExportCatalogue(dir.path());
+            // Access: the file in the catalogue; the other types: the folder db.
+            const QString db = type == 0 || n.name.isEmpty() ? n.name : dir.filePath(n.name);
+            QString error;
+            const bool made = w.CreateDatabase(db, &error);
+            const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            if (!n.refusal) {
+                EXPECT_TRUE(made) << error.toStdString();
+                EXPECT_EQ(left, QStringList { n.name });
+                EXPECT_EQ(QFileInfo(dir.filePath(n.name)).isDir(), type != 0);
+                continue;
+            }
+            EXPECT_FALSE(made);
+            EXPECT_TRUE(error.contains(QLatin1String(n.refusal))) << error.toStdString();
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_EQ(left, QStringList()) << left.join(u'|').toStdString();
+        }
+    }
 }

@@ -501,7 +501,7 @@ TEST_F(ExportValuesSqliteTest, EveryValueKindFromSqliteThroughEveryTarget)
     // declared digits or none, and DECIMAL by another way than NUMERIC.
     Source source { "VALS",
         { { "K", "INTEGER" }, { "T", "TEXT" }, { "N", "NUMERIC" }, { "I", "INTEGER" }, { "D", "DOUBLE" },
-            { "M", "DECIMAL(10,2)" }, { "N20", "NUMERIC(20,0)" }, { "DX", "DECIMAL" } },
+            { "M", "DECIMAL(10,2)" }, { "N20", "NUMERIC(20,0)" }, { "DX", "DECIMAL" }, { "V", "VARCHAR(10)" } },
         {}, { { "N", "alpha" }, { "N20", "alpha" }, { "DX", "alpha" }, { "M", "number" }, { "D", "number" } } };
     source.kinds << Kind { "blob in TEXT", "T", "x'00ff41'" } << Kind { "blob in NUMERIC", "N", "x'00ff'" };
     source.kinds << IntegerKinds("I", "INTEGER") << IntegerKinds("N", "NUMERIC") << IntegerKinds("N20", "NUMERIC(20,0)")
@@ -513,6 +513,12 @@ TEST_F(ExportValuesSqliteTest, EveryValueKindFromSqliteThroughEveryTarget)
                  << Kind { "double 1000000000000001", "D", "1000000000000001.0" }
                  << Kind { "double subnormal", "D", "4.9e-324" } << Kind { "+Infinity", "D", "9e999" }
                  << Kind { "-Infinity", "D", "-9e999" } << Kind { "DECIMAL", "M", "12.5" };
+    // A variable-width column's blanks are data, kept by every target but
+    // dBASE, whose C fields are padded with blanks to their width: there the
+    // trailing blanks cannot be told from the padding, and a value of blanks
+    // only is the blank field that a NULL and an empty text are.
+    source.kinds << Kind { "VARCHAR trailing blanks", "V", "'x  '", "x  " }
+                 << Kind { "VARCHAR blanks only", "V", "'   '", "   " };
 
     // A binary value in a number column is no number anywhere; a number
     // field keeps no infinity. Paradox keeps a column of more than fifteen
@@ -523,6 +529,7 @@ TEST_F(ExportValuesSqliteTest, EveryValueKindFromSqliteThroughEveryTarget)
     refused.all = { "blob in NUMERIC" };
     refused.dbase = { "+Infinity", "-Infinity", "double subnormal" };
     refused.paradox = { "+Infinity", "-Infinity", "DECIMAL(10,2) 2^53+1" };
+    refused.dbaseWrites = { { "VARCHAR trailing blanks", QStringLiteral("x") }, { "VARCHAR blanks only", QString() } };
     m_table.check(connectionString(), source, everyTarget(refused));
 }
 

@@ -369,6 +369,21 @@ TEST_F(WizExport3Test, TargetsThatCannotBeOpenedOrMadeLeaveTheWindowReady)
     EXPECT_EQ(shownError().first, QStringLiteral("No Database"));
     EXPECT_TRUE(shownError().second.contains(u"does not exist")) << shownError().second.toStdString();
 
+    // A new database by a name the system cannot hold as it stands (it would
+    // make "caf\uFFFD.db"): the refusal says why, and nothing is made.
+    {
+        ScriptedUserPrompt prompt;
+        prompt.answer(UserPrompt::Yes);
+        choose(
+            w, 0, QStringLiteral("T"), m_dir.filePath(QStringLiteral("caf") + QChar(0xD800) + QStringLiteral(".db")));
+        pressExport(w);
+        EXPECT_EQ(prompt.questions().size(), 1);
+        EXPECT_EQ(shownError().first, QStringLiteral("No Database"));
+        EXPECT_TRUE(shownError().second.contains(u"cannot hold")) << shownError().second.toStdString();
+        EXPECT_FALSE(QDir(m_dir.path()).entryList(QDir::Files).join(u'|').contains(QChar(0xFFFD)));
+        EXPECT_TRUE(child<QPushButton>(w, "cmdExport")->isEnabled());
+    }
+
     editCell(w, 1, 2, QString());
     choose(w, 14, QStringLiteral("T"), m_dir.path());
     pressExport(w);

@@ -1,5 +1,7 @@
 #include "SQLPrs1.h"
 
+#include <algorithm>
+
 namespace {
 const QString MsgNotTerminated = QStringLiteral("Statement not terminated");
 const QString MsgEmptyStatement = QStringLiteral("Empty statement");
@@ -334,6 +336,24 @@ void SQLPrs1::ForceEof()
         NextLine();
         SkipRestOfLine();
     }
+}
+
+bool SQLPrs1::holdsStatement(const QString &text)
+{
+    // The scan trims blanks only; every other white space is no statement either.
+    QString blanked = text;
+    for (QChar &c : blanked) {
+        if (c.isSpace() && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            c = Blank;
+    }
+    SQLPrs1 scan;
+    scan.ScanScript(fromEditorText(blanked));
+    if (!scan.Statements.isEmpty())
+        return true;
+    // With no statement found the scan met only blanks, comments and ";", or a
+    // literal it left out because it never closes.
+    return std::any_of(scan.AllErrors.cbegin(), scan.AllErrors.cend(),
+        [](const LexErrPtr &e) { return e->Text == MsgUnclosedString; });
 }
 
 void SQLPrs1::ScanScript(const QString &text)

@@ -43,6 +43,13 @@ public:
     // as the CR LF the splitter divides lines at.
     static QString fromEditorText(const QString &editorText);
 
+    // Whether text a user gave as a statement (an editor's or a field's, any
+    // line breaks) holds one: false when it holds nothing but white space,
+    // comments (one left open included) and ";", which no driver can run and
+    // which each answers in its own words (SQLite: "out of memory"). An opening
+    // quote that never closes is text the user wrote: a statement.
+    static bool holdsStatement(const QString &text);
+
 private:
     struct Position
     {

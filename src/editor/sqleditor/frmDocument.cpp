@@ -361,11 +361,17 @@ void frmDocument::showNoStatement()
     ErrDisplay::ErrDisp(QStringLiteral("No Statement"), NoStatementDescription, QString(), QString());
 }
 
+bool frmDocument::isWholeTextStatement(const QString &editorText)
+{
+    return !editorText.contains(QLatin1Char(';')) && SQLPrs1::holdsStatement(editorText);
+}
+
 QString frmDocument::GetSqlStmt()
 {
     const QString text = m_rtfTexT->text();
-    // A script without any ";" is one statement, sent as it stands.
-    if (!text.trimmed().isEmpty() && !text.contains(QLatin1Char(';'))) {
+    // A script without any ";" is one statement, sent as it stands; one of
+    // comments only is none, and the splitter finds none there to say so.
+    if (isWholeTextStatement(text)) {
         QString stmt = text;
         stmt.replace(QLatin1Char('\t'), QLatin1Char(' '));
         return stmt;

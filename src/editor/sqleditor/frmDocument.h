@@ -72,6 +72,10 @@ public:
     // --- runs
     // The statement at the cursor, or "" after the window has shown why there is none.
     QString GetSqlStmt();
+    // Whether the editor's text is one statement as it stands, wherever the
+    // cursor is: it holds a statement and no ";" at all. Every command that
+    // takes the statement at the cursor takes it so.
+    static bool isWholeTextStatement(const QString &editorText);
     void ExecuteCurrentStatement();
     // Runs every statement from the one at the cursor to the last.
     void ExecuteAllFromPos();

@@ -92,8 +92,11 @@ void frmDocumentStatementCommands::refreshAvailability()
 
 QString frmDocumentStatementCommands::StatementAsVBCode()
 {
-    SQLPrs1 &splitter = m_editor.splitter();
     const QString script = m_editor.scriptText();
+    // The statement F5 would run: a script without ";" is that statement whole.
+    if (frmDocument::isWholeTextStatement(m_editor.editor()->text()))
+        return StatementCodeText::vbLines(script.trimmed());
+    SQLPrs1 &splitter = m_editor.splitter();
     splitter.ScanScript(script);
     const CodeRange r = m_editor.editor()->selectionRange();
     const int line = std::min(r.startLine, r.endLine);
@@ -115,7 +118,9 @@ QString frmDocumentStatementCommands::StatementAsVBCode()
 void frmDocumentStatementCommands::mnuStatementWrapVB_Click()
 {
     const QString code = StatementAsVBCode();
-    CodeWindow::OpenCode(code, QStringLiteral("VB"));
+    // No statement: the error window has said why, and an empty code window would say nothing.
+    if (!code.isEmpty())
+        CodeWindow::OpenCode(code, QStringLiteral("VB"));
     m_editor.editor()->setMarkedLine(-1);
 }
 

@@ -58,8 +58,6 @@ struct Reader
     // A good file for it.
     std::function<QByteArray()> good;
     std::function<Outcome(const QString &folder, const QString &name, bool refusalExpected)> run;
-    // Its message names the reason (the picture's says only that it could not be read).
-    bool namesReason = true;
 };
 
 Outcome caught(const std::function<void()> &work)
@@ -189,8 +187,7 @@ const std::vector<Reader> &readers()
                 dialog.findChild<QPushButton *>(QStringLiteral("cmdPicture"))->click();
                 const QList<UserPrompt::Question> asked = prompt.questions();
                 return Outcome { !dialog.values().picture.isNull(), asked.isEmpty() ? QString() : asked.last().text };
-            },
-            false },
+            } },
     };
     return all;
 }
@@ -413,7 +410,7 @@ TEST(FileReaderTest, EveryReaderRefusesWhatIsNoFileItMayReadAndNeverWaits)
             // The store says of a file over the bound only that it is no valid
             // XML: it refuses it all the same, and replaces nothing.
             const bool unnamed = c.at == At::OverTheBound && QLatin1String(reader.label) == "grid report store";
-            if (reader.namesReason && !unnamed) {
+            if (!unnamed) {
                 EXPECT_TRUE(outcome.said.contains(QLatin1String(c.reason))) << outcome.said.toStdString();
             }
         }
