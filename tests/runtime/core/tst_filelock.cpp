@@ -17,10 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 
 using namespace safefiletest;
@@ -49,42 +52,55 @@ struct NoLocks
     NoLocks &operator=(const NoLocks &) = delete;
 };
 
-// Runs work(0) and work(1) in two processes at once; what each returned.
-QStringList inTwoProcesses(const std::function<QString(int)> &work)
+// Runs work(0) .. work(count - 1) in as many processes, released at one moment
+// (each waits on a pipe until the parent closes it); what each returned.
+QStringList inProcesses(int count, const std::function<QString(int)> &work)
 {
-    QStringList said(2);
-    int pipes[2][2];
-    pid_t children[2];
-    for (int i = 0; i < 2; ++i) {
-        if (::pipe(pipes[i]) != 0)
-            return {};
-        children[i] = ::fork();
-        if (children[i] == 0) {
-            ::close(pipes[i][0]);
+    QStringList said(count);
+    int gate[2];
+    if (::pipe(gate) != 0)
+        return {};
+    std::vector<std::array<int, 2>> pipes(size_t(count), { -1, -1 });
+    std::vector<pid_t> children(size_t(count), -1);
+    for (int i = 0; i < count; ++i) {
+        if (::pipe(pipes[size_t(i)].data()) != 0)
+            break;
+        children[size_t(i)] = ::fork();
+        if (children[size_t(i)] == 0) {
+            ::close(pipes[size_t(i)][0]);
+            ::close(gate[1]);
+            char none;
+            while (::read(gate[0], &none, 1) < 0 && errno == EINTR) { }
             const QByteArray out = work(i).toUtf8();
             for (qsizetype done = 0; done < out.size();) {
-                const ssize_t n = ::write(pipes[i][1], out.constData() + done, size_t(out.size() - done));
+                const ssize_t n = ::write(pipes[size_t(i)][1], out.constData() + done, size_t(out.size() - done));
                 if (n <= 0)
                     ::_exit(3);
                 done += n;
             }
             ::_exit(0);
         }
-        ::close(pipes[i][1]);
+        ::close(pipes[size_t(i)][1]);
     }
-    for (int i = 0; i < 2; ++i) {
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (int i = 0; i < count; ++i) {
+        if (pipes[size_t(i)][0] < 0 || children[size_t(i)] <= 0) {
+            said[i] = QStringLiteral("(the process failed)");
+            continue;
+        }
         QByteArray bytes;
         char buffer[4096];
-        for (ssize_t n; (n = ::read(pipes[i][0], buffer, sizeof buffer)) != 0;) {
+        for (ssize_t n; (n = ::read(pipes[size_t(i)][0], buffer, sizeof buffer)) != 0;) {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
                 break;
             bytes.append(buffer, n);
         }
-        ::close(pipes[i][0]);
+        ::close(pipes[size_t(i)][0]);
         int status = 0;
-        ::waitpid(children[i], &status, 0);
+        ::waitpid(children[size_t(i)], &status, 0);
         said[i] = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString::fromUtf8(bytes)
                                                                 : QStringLiteral("(the process failed)");
     }
@@ -189,7 +205,7 @@ TEST(NoLocksTest, EveryGuardedSaveIsKeptOrRefusedWhereTheFileSystemKeepsNoLocks)
         QStringList said;
         {
             NoLocks none;
-            said = inTwoProcesses([&](int process) { return saveLines(file, process, place.save); });
+            said = inProcesses(2, [&](int process) { return saveLines(file, process, place.save); });
         }
         ASSERT_EQ(said.size(), 2);
         QStringList stored;
@@ -265,6 +281,130 @@ TEST(NoLocksTest, ALockFileIsTakenOnlyWhenItsMakerHasEnded)
             EXPECT_TRUE(lock.reason().contains(QLatin1String(l.says))) << lock.reason().toStdString();
             EXPECT_EQ(readAll(file + QStringLiteral(".lock")), l.record);
         }
+    }
+}
+
+namespace {
+
+// How many processes take one left-behind lock file at once, and in how many
+// rounds. Where the file system gives a freed inode number to the next file at
+// once (ext4, where the test's folder is here; not tmpfs), a lock removed by
+// its number alone shows as two holders within a few rounds.
+constexpr int Takers = 4;
+constexpr int Rounds = 150;
+
+// A count that the processes of a round share: a page mapped before they fork.
+class SharedCount
+{
+public:
+    SharedCount()
+        : m_page(::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))
+    {
+        if (m_page != MAP_FAILED)
+            new (m_page) std::atomic<int>(0);
+    }
+    ~SharedCount()
+    {
+        if (m_page != MAP_FAILED)
+            ::munmap(m_page, sizeof(std::atomic<int>));
+    }
+    SharedCount(const SharedCount &) = delete;
+    SharedCount &operator=(const SharedCount &) = delete;
+    std::atomic<int> *get() const { return m_page == MAP_FAILED ? nullptr : static_cast<std::atomic<int> *>(m_page); }
+
+private:
+    void *m_page;
+};
+
+// One way the program takes a lock file. take: one process's turn in a round,
+// "held" or what went wrong; check: what all the turns and the file must show.
+struct Taker
+{
+    const char *label;
+    std::function<QString(const QString &file, std::atomic<int> *holders, int round, int process)> take;
+    std::function<void(const QString &file, const QStringList &said)> check;
+};
+
+const std::vector<Taker> &takers()
+{
+    static const std::vector<Taker> all = {
+        { "the lock itself",
+            [](const QString &file, std::atomic<int> *holders, int, int) {
+                SafeFileLock lock(file);
+                if (lock.lock(GridReportFileStore::LockWaitMs) != SafeFileLock::Locked)
+                    return QStringLiteral("not taken: ") + lock.reason();
+                const int others = holders->fetch_add(1);
+                // Held a moment, as a save holds it: long enough for a second
+                // holder to meet the first.
+                ::usleep(3000);
+                holders->fetch_sub(1);
+                lock.unlock();
+                return others == 0 ? QStringLiteral("held") : QStringLiteral("held while another held it");
+            },
+            [](const QString &, const QStringList &said) {
+                const qsizetype two = said.count(QStringLiteral("held while another held it"));
+                EXPECT_EQ(two, 0) << two << " of " << said.size() << " turns held it while another held it";
+                EXPECT_EQ(said.count(QStringLiteral("held")) + two, said.size())
+                    << said.filter(QLatin1String("not taken")).value(0).toStdString();
+            } },
+        { "grid report store",
+            [](const QString &file, std::atomic<int> *, int round, int process) {
+                ombGridReport report;
+                const QString desc = QStringLiteral("r%1-p%2").arg(round).arg(process);
+                report.setStmtDesc(desc);
+                QString error;
+                return GridReportFileStore::store(file, report, {}, &error) == GridReportFileStore::Stored
+                    ? QStringLiteral("stored ") + desc
+                    : QStringLiteral("refused ") + error;
+            },
+            [](const QString &file, const QStringList &said) {
+                EXPECT_TRUE(said.filter(QLatin1String("refused")).isEmpty())
+                    << said.filter(QLatin1String("refused")).first().toStdString();
+                ombGridReportFile read;
+                ASSERT_EQ(read.load(file), ombGridReportFile::Ok) << read.errorString().toStdString();
+                QStringList inFile;
+                for (const ombGridReportFile::Entry &e : read.reports())
+                    inFile << e.StmtDesc;
+                QStringList lost;
+                for (const QString &line : said)
+                    if (line.startsWith(QLatin1String("stored ")) && !inFile.contains(line.mid(7)))
+                        lost << line.mid(7);
+                EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << said.size()
+                                            << " reports said stored, but lost: " << lost.join(u' ').toStdString();
+                EXPECT_EQ(inFile.size(), qsizetype(Takers) * Rounds);
+            } },
+    };
+    return all;
+}
+
+} // namespace
+
+// Several processes find the lock file a process that has ended left, at once:
+// each judges it left behind, and one removes it and makes its own. The others
+// must never remove that one, however its inode number compares.
+TEST(NoLocksTest, ALockFileLeftBehindIsTakenByOneOfThoseWhoFindItAtOnce)
+{
+    const QByteArray host = thisHost();
+    for (const Taker &t : takers()) {
+        SCOPED_TRACE(t.label);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("shared.XML"));
+        const QString lockFile = file + QStringLiteral(".lock");
+        SharedCount holders;
+        ASSERT_NE(holders.get(), nullptr);
+        QStringList said;
+        NoLocks none;
+        for (int round = 0; round < Rounds; ++round) {
+            make(lockFile, QByteArray::number(qint64(endedProcess())) + ' ' + host + '\n', 0644);
+            const QStringList turns
+                = inProcesses(Takers, [&](int process) { return t.take(file, holders.get(), round, process); });
+            for (const QString &turn : turns)
+                ASSERT_FALSE(turn.startsWith(u'(')) << "round " << round;
+            said += turns;
+            // Each holder removed its own lock file, and no guard stays.
+            ASSERT_EQ(entries(dir.path()).filter(QLatin1String(".lock")), QStringList {}) << "round " << round;
+        }
+        t.check(file, said);
     }
 }
 
