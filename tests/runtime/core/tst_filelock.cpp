@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
@@ -291,26 +292,41 @@ namespace {
 // once (ext4, where the test's folder is here; not tmpfs), a lock removed by
 // its number alone shows as two holders within a few rounds.
 constexpr int Takers = 4;
-constexpr int Rounds = 150;
 
-// A count that the processes of a round share: a page mapped before they fork.
-class SharedCount
+// What the processes share: a page mapped before they fork. The barrier lines
+// them up for each round; holders counts who holds the lock.
+struct Shared
+{
+    pthread_barrier_t barrier;
+    std::atomic<int> holders;
+};
+
+class SharedPage
 {
 public:
-    SharedCount()
-        : m_page(::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))
+    SharedPage()
+        : m_page(::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))
     {
-        if (m_page != MAP_FAILED)
-            new (m_page) std::atomic<int>(0);
+        if (m_page == MAP_FAILED)
+            return;
+        Shared *s = new (m_page) Shared;
+        s->holders = 0;
+        pthread_barrierattr_t attr;
+        ::pthread_barrierattr_init(&attr);
+        ::pthread_barrierattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
+        ::pthread_barrier_init(&s->barrier, &attr, unsigned(Takers));
+        ::pthread_barrierattr_destroy(&attr);
     }
-    ~SharedCount()
+    ~SharedPage()
     {
-        if (m_page != MAP_FAILED)
-            ::munmap(m_page, sizeof(std::atomic<int>));
+        if (m_page == MAP_FAILED)
+            return;
+        ::pthread_barrier_destroy(&get()->barrier);
+        ::munmap(m_page, sizeof(Shared));
     }
-    SharedCount(const SharedCount &) = delete;
-    SharedCount &operator=(const SharedCount &) = delete;
-    std::atomic<int> *get() const { return m_page == MAP_FAILED ? nullptr : static_cast<std::atomic<int> *>(m_page); }
+    SharedPage(const SharedPage &) = delete;
+    SharedPage &operator=(const SharedPage &) = delete;
+    Shared *get() const { return m_page == MAP_FAILED ? nullptr : static_cast<Shared *>(m_page); }
 
 private:
     void *m_page;
@@ -321,6 +337,10 @@ private:
 struct Taker
 {
     const char *label;
+    // The lock alone is quick: it is tried once a round, by all at once, and
+    // catches a second holder within a few hundred rounds. A store waits its
+    // turn and writes: fewer rounds.
+    int rounds;
     std::function<QString(const QString &file, std::atomic<int> *holders, int round, int process)> take;
     std::function<void(const QString &file, const QStringList &said)> check;
 };
@@ -328,10 +348,13 @@ struct Taker
 const std::vector<Taker> &takers()
 {
     static const std::vector<Taker> all = {
-        { "the lock itself",
+        { "the lock itself", 2000,
             [](const QString &file, std::atomic<int> *holders, int, int) {
                 SafeFileLock lock(file);
-                if (lock.lock(GridReportFileStore::LockWaitMs) != SafeFileLock::Locked)
+                const SafeFileLock::Result r = lock.lock(0);
+                if (r == SafeFileLock::Busy)
+                    return QStringLiteral("busy");
+                if (r != SafeFileLock::Locked)
                     return QStringLiteral("not taken: ") + lock.reason();
                 const int others = holders->fetch_add(1);
                 // Held a moment, as a save holds it: long enough for a second
@@ -344,10 +367,11 @@ const std::vector<Taker> &takers()
             [](const QString &, const QStringList &said) {
                 const qsizetype two = said.count(QStringLiteral("held while another held it"));
                 EXPECT_EQ(two, 0) << two << " of " << said.size() << " turns held it while another held it";
-                EXPECT_EQ(said.count(QStringLiteral("held")) + two, said.size())
+                EXPECT_GT(said.count(QStringLiteral("held")), 0);
+                EXPECT_EQ(said.count(QStringLiteral("held")) + said.count(QStringLiteral("busy")) + two, said.size())
                     << said.filter(QLatin1String("not taken")).value(0).toStdString();
             } },
-        { "grid report store",
+        { "grid report store", 60,
             [](const QString &file, std::atomic<int> *, int round, int process) {
                 ombGridReport report;
                 const QString desc = QStringLiteral("r%1-p%2").arg(round).arg(process);
@@ -358,8 +382,11 @@ const std::vector<Taker> &takers()
                     : QStringLiteral("refused ") + error;
             },
             [](const QString &file, const QStringList &said) {
-                EXPECT_TRUE(said.filter(QLatin1String("refused")).isEmpty())
-                    << said.filter(QLatin1String("refused")).first().toStdString();
+                QStringList notStored;
+                for (const QString &line : said)
+                    if (!line.startsWith(QLatin1String("stored ")))
+                        notStored << line;
+                EXPECT_TRUE(notStored.isEmpty()) << notStored.join(u'\n').toStdString();
                 ombGridReportFile read;
                 ASSERT_EQ(read.load(file), ombGridReportFile::Ok) << read.errorString().toStdString();
                 QStringList inFile;
@@ -371,7 +398,7 @@ const std::vector<Taker> &takers()
                         lost << line.mid(7);
                 EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << said.size()
                                             << " reports said stored, but lost: " << lost.join(u' ').toStdString();
-                EXPECT_EQ(inFile.size(), qsizetype(Takers) * Rounds);
+                EXPECT_EQ(inFile.size(), qsizetype(Takers) * 60);
             } },
     };
     return all;
@@ -381,30 +408,53 @@ const std::vector<Taker> &takers()
 
 // Several processes find the lock file a process that has ended left, at once:
 // each judges it left behind, and one removes it and makes its own. The others
-// must never remove that one, however its inode number compares.
+// must never remove that one, however its inode number compares. The processes
+// live through all the rounds; the first of them puts the left-behind file
+// back while the others wait at the barrier.
 TEST(NoLocksTest, ALockFileLeftBehindIsTakenByOneOfThoseWhoFindItAtOnce)
 {
-    const QByteArray host = thisHost();
+    const QByteArray left = QByteArray::number(qint64(endedProcess())) + ' ' + thisHost() + '\n';
     for (const Taker &t : takers()) {
         SCOPED_TRACE(t.label);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("shared.XML"));
-        const QString lockFile = file + QStringLiteral(".lock");
-        SharedCount holders;
-        ASSERT_NE(holders.get(), nullptr);
+        const QByteArray lockFile = native(file + QStringLiteral(".lock"));
+        SharedPage page;
+        Shared *shared = page.get();
+        ASSERT_NE(shared, nullptr);
         QStringList said;
-        NoLocks none;
-        for (int round = 0; round < Rounds; ++round) {
-            make(lockFile, QByteArray::number(qint64(endedProcess())) + ' ' + host + '\n', 0644);
-            const QStringList turns
-                = inProcesses(Takers, [&](int process) { return t.take(file, holders.get(), round, process); });
-            for (const QString &turn : turns)
-                ASSERT_FALSE(turn.startsWith(u'(')) << "round " << round;
-            said += turns;
-            // Each holder removed its own lock file, and no guard stays.
-            ASSERT_EQ(entries(dir.path()).filter(QLatin1String(".lock")), QStringList {}) << "round " << round;
+        {
+            NoLocks none;
+            said = inProcesses(Takers, [&](int process) {
+                // A process that fails ends, and the others with it.
+                ::alarm(120);
+                QString out;
+                for (int round = 0; round < t.rounds; ++round) {
+                    ::pthread_barrier_wait(&shared->barrier);
+                    if (process == 0) {
+                        // Each holder of the round before removed its own lock file.
+                        if (::access(lockFile.constData(), F_OK) == 0)
+                            out += QStringLiteral("a lock file was left in round %1\n").arg(round);
+                        const int fd = ::open(lockFile.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                        if (fd < 0 || ::write(fd, left.constData(), size_t(left.size())) != left.size())
+                            out += QStringLiteral("the left-behind lock file could not be made\n");
+                        if (fd >= 0)
+                            ::close(fd);
+                    }
+                    ::pthread_barrier_wait(&shared->barrier);
+                    out += t.take(file, &shared->holders, round, process) + u'\n';
+                }
+                return out;
+            });
         }
-        t.check(file, said);
+        QStringList turns;
+        for (const QString &text : said) {
+            ASSERT_FALSE(text.startsWith(u'(')) << text.toStdString();
+            turns += text.split(u'\n', Qt::SkipEmptyParts);
+        }
+        // No guard stays either.
+        EXPECT_EQ(entries(dir.path()).filter(QLatin1String(".lock")), QStringList {});
+        t.check(file, turns);
     }
 }
 
