@@ -3,8 +3,9 @@
 // OMB_TEST_NO_FLOCK is set (the runtime's calls reach it before the C
 // library's). Every place that meets a file system without locks: the save
 // lock (grid reports saved by two processes at once), the save in place, and
-// the temporaries of plain saves. And what a lock file left by another user
-// tells the user to do.
+// the temporaries of plain saves. A lock file left by a process that has ended,
+// found by several at once. And what a lock file left by another user tells
+// the user to do.
 #include "GridReportFileStore.h"
 #include "tst_safefile_helpers.h"
 
@@ -287,10 +288,11 @@ TEST(NoLocksTest, ALockFileIsTakenOnlyWhenItsMakerHasEnded)
 
 namespace {
 
-// How many processes take one left-behind lock file at once, and in how many
-// rounds. Where the file system gives a freed inode number to the next file at
-// once (ext4, where the test's folder is here; not tmpfs), a lock removed by
-// its number alone shows as two holders within a few rounds.
+// How many processes take one left-behind lock file at once. Where the file
+// system gives a freed inode number to the next file at once (ext4, where the
+// test's folder is here; not tmpfs), a lock file removed by its number alone,
+// after the file judged was closed, shows as two holders a few times in a
+// thousand rounds, and as a lost report about once in a hundred stores.
 constexpr int Takers = 4;
 
 // What the processes share: a page mapped before they fork. The barrier lines
@@ -337,9 +339,8 @@ private:
 struct Taker
 {
     const char *label;
-    // The lock alone is quick: it is tried once a round, by all at once, and
-    // catches a second holder within a few hundred rounds. A store waits its
-    // turn and writes: fewer rounds.
+    // The lock alone is quick: tried once a round by all at once (the losers
+    // give up), so many rounds. A store waits its turn and writes: fewer.
     int rounds;
     std::function<QString(const QString &file, std::atomic<int> *holders, int round, int process)> take;
     std::function<void(const QString &file, const QStringList &said)> check;
