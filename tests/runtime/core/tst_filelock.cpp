@@ -294,6 +294,7 @@ namespace {
 // after the file judged was closed, shows as two holders a few times in a
 // thousand rounds, and as a lost report about once in a hundred stores.
 constexpr int Takers = 4;
+constexpr int StoreRounds = 80;
 
 // What the processes share: a page mapped before they fork. The barrier lines
 // them up for each round; holders counts who holds the lock.
@@ -372,7 +373,7 @@ const std::vector<Taker> &takers()
                 EXPECT_EQ(said.count(QStringLiteral("held")) + said.count(QStringLiteral("busy")) + two, said.size())
                     << said.filter(QLatin1String("not taken")).value(0).toStdString();
             } },
-        { "grid report store", 60,
+        { "grid report store", StoreRounds,
             [](const QString &file, std::atomic<int> *, int round, int process) {
                 ombGridReport report;
                 const QString desc = QStringLiteral("r%1-p%2").arg(round).arg(process);
@@ -399,7 +400,7 @@ const std::vector<Taker> &takers()
                         lost << line.mid(7);
                 EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << said.size()
                                             << " reports said stored, but lost: " << lost.join(u' ').toStdString();
-                EXPECT_EQ(inFile.size(), qsizetype(Takers) * 60);
+                EXPECT_EQ(inFile.size(), qsizetype(Takers) * StoreRounds);
             } },
     };
     return all;
