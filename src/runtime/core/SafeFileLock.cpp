@@ -95,6 +95,20 @@ Holder holderOf(int fd)
     return h;
 }
 
+// Closes what it holds when the try ends, whichever way.
+struct FileHandle
+{
+    int fd = -1;
+    FileHandle() = default;
+    FileHandle(const FileHandle &) = delete;
+    FileHandle &operator=(const FileHandle &) = delete;
+    ~FileHandle()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 } // namespace
 
 SafeFileLock::SafeFileLock(const QString &filePath)
@@ -178,6 +192,10 @@ SafeFileLock::Result SafeFileLock::tryOnce(bool *retry, bool *strangersFree)
     struct stat found
     {
     };
+    // The lock file found at the name and judged, held open until the file
+    // opened to be locked is known to be it: an open file keeps its inode
+    // number, which a closed and removed one gives to the next file made.
+    FileHandle judged;
     bool stranger = false;
     if (fd < 0) {
         if (errno != ENOENT)
@@ -197,12 +215,12 @@ SafeFileLock::Result SafeFileLock::tryOnce(bool *retry, bool *strangersFree)
             return refuse(QString::fromLocal8Bit(std::strerror(e)));
         }
     } else {
+        judged.fd = fd;
         struct stat folder
         {
         };
         const bool looked = ::fstat(fd, &found) == 0 && ::fstat(m_dir, &folder) == 0;
         const int e = errno;
-        ::close(fd);
         if (!looked)
             return refuse(QString::fromLocal8Bit(std::strerror(e)));
         if (!S_ISREG(found.st_mode))
@@ -232,7 +250,7 @@ SafeFileLock::Result SafeFileLock::tryOnce(bool *retry, bool *strangersFree)
         ::close(fd);
         return notPlain();
     }
-    if (found.st_ino != 0 && !omb::safefile::sameFile(found, opened)) {
+    if (judged.fd >= 0 && !omb::safefile::sameFile(judged.fd, fd)) {
         ::close(fd);
         *retry = true;
         return Busy;
@@ -244,7 +262,7 @@ SafeFileLock::Result SafeFileLock::tryOnce(bool *retry, bool *strangersFree)
     if (rc != 0 && omb::safefile::noLocksHere(errno)) {
         // The file system keeps no locks: the lock is the lock file's own
         // exclusive creation, as it was before flock.
-        if (found.st_ino == 0) {
+        if (judged.fd < 0) {
             if (!writeAll(fd, holderRecord())) {
                 const int e = errno;
                 ::unlinkat(m_dir, m_name.constData(), 0);
@@ -255,9 +273,13 @@ SafeFileLock::Result SafeFileLock::tryOnce(bool *retry, bool *strangersFree)
             return Locked;
         }
         const Holder holder = holderOf(fd);
+        if (holder.ended) {
+            // Removed only while still open: the file read is the one removed.
+            const Result r = removeLeftBehind(fd, retry);
+            ::close(fd);
+            return r;
+        }
         ::close(fd);
-        if (holder.ended)
-            return removeLeftBehind(opened, retry);
         m_holder = holder.pid > 0
             ? lockText("the lock file \"%1\" is held by process %2 on %3 (this file system keeps no locks: the "
                        "file's being there is the lock); if that program has ended, remove the file")
@@ -278,10 +300,7 @@ SafeFileLock::Result SafeFileLock::tryOnce(bool *retry, bool *strangersFree)
     }
     // Its holder removes the name before it lets go: a lock taken on a file no
     // longer under the name guards nothing.
-    struct stat now
-    {
-    };
-    if (::fstatat(m_dir, m_name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !omb::safefile::sameFile(now, opened)) {
+    if (!omb::safefile::namesFile(m_dir, m_name, fd)) {
         ::close(fd);
         *retry = true;
         return Busy;
@@ -301,9 +320,12 @@ SafeFileLock::Result SafeFileLock::tryOnce(bool *retry, bool *strangersFree)
 // second file made the same way ("<lock>.break"): while it is there no other
 // program removes the lock file, no new one can be made (the old one is in the
 // way) and its maker cannot remove it, so the file judged left behind is the
-// one removed. A program killed while it holds the second file leaves it: it is
-// named, for the user to remove, never removed by guess.
-SafeFileLock::Result SafeFileLock::removeLeftBehind(const struct stat &judged, bool *retry)
+// one removed. That holds only by the judged file's own open handle: its inode
+// number alone, once it is closed, may be a new lock's that another program
+// made after removing the judged one. A program killed while it holds the
+// second file leaves it: it is named, for the user to remove, never removed by
+// guess.
+SafeFileLock::Result SafeFileLock::removeLeftBehind(int judged, bool *retry)
 {
     const QByteArray guardName = m_name + ".break";
     const QString guardShown = QDir::toNativeSeparators(m_lockPath + QStringLiteral(".break"));
@@ -318,12 +340,8 @@ SafeFileLock::Result SafeFileLock::removeLeftBehind(const struct stat &judged, b
         return Busy;
     }
     writeAll(guard, holderRecord());
-    struct stat now
-    {
-    };
     QString why;
-    if (::fstatat(m_dir, m_name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && omb::safefile::sameFile(now, judged)
-        && ::unlinkat(m_dir, m_name.constData(), 0) != 0)
+    if (omb::safefile::namesFile(m_dir, m_name, judged) && ::unlinkat(m_dir, m_name.constData(), 0) != 0)
         why = lockText("the lock file \"%1\" was left by a program that has ended, and it cannot be removed: %2")
                   .arg(QDir::toNativeSeparators(m_lockPath), QString::fromLocal8Bit(std::strerror(errno)));
     ::unlinkat(m_dir, guardName.constData(), 0);
@@ -357,14 +375,7 @@ void SafeFileLock::unlock()
 {
     if (m_fd < 0)
         return;
-    struct stat byName
-    {
-    };
-    struct stat held
-    {
-    };
-    if (::fstatat(m_dir, m_name.constData(), &byName, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(m_fd, &held) == 0
-        && omb::safefile::sameFile(byName, held))
+    if (omb::safefile::namesFile(m_dir, m_name, m_fd))
         ::unlinkat(m_dir, m_name.constData(), 0);
     ::close(m_fd);
     m_fd = -1;

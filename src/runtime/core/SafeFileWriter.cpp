@@ -71,9 +71,24 @@ QByteArray cutName(const QByteArray &name, qsizetype room)
     return name.left(room);
 }
 
-bool sameFile(const struct stat &a, const struct stat &b)
+namespace {
+
+bool sameInode(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+bool sameFile(int a, int b)
+{
+    struct stat first
+    {
+    };
+    struct stat second
+    {
+    };
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && sameInode(first, second);
 }
 
 bool namesFile(int dir, const QByteArray &name, int fd)
@@ -85,7 +100,7 @@ bool namesFile(int dir, const QByteArray &name, int fd)
     {
     };
     return ::fstatat(dir, name.constData(), &byName, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &byHandle) == 0
-        && sameFile(byName, byHandle);
+        && sameInode(byName, byHandle);
 }
 
 int lockFile(int fd, int how)
@@ -313,6 +328,8 @@ SafeFileWriter::~SafeFileWriter()
 {
     if (!m_committed)
         cancel();
+    if (m_placed >= 0)
+        ::close(m_placed);
     if (m_dir >= 0)
         ::close(m_dir);
 }
@@ -532,15 +549,7 @@ bool SafeFileWriter::finishTemporary()
     }
     // A library writes by the path it was given: that must still lead into the
     // folder the save resolved, or the library's bytes went elsewhere.
-    struct stat byPath
-    {
-    };
-    struct stat held
-    {
-    };
-    if (!failed() && m_handedOut
-        && (::lstat(QFile::encodeName(m_temp).constData(), &byPath) != 0 || ::fstat(m_fd, &held) != 0
-            || !sameFile(byPath, held)))
+    if (!failed() && m_handedOut && !namesFile(AT_FDCWD, QFile::encodeName(m_temp), m_fd))
         fail(0, writerText("the folder was replaced while the file was being saved"));
     if (!failed() && ::fsync(m_fd) != 0)
         fail(errno);
@@ -566,13 +575,13 @@ bool SafeFileWriter::placeTemporary(bool replace)
         inPlace = old.st_nlink > 1;
         if (!inPlace)
             ok = giveIdentity(file, old, &inPlace);
-        ::close(file);
     } else if (ok) {
         // A new file gets what the user's umask gives any file the program creates.
         ok = setMode(0666 & ~currentUmask());
     }
     if (ok && inPlace) {
-        ok = writeInPlace(old);
+        // The file judged stays open until the file written into is known to be it.
+        ok = writeInPlace(file, old);
     } else if (ok) {
         // The temporary stays locked (m_fd open) until it has its new name.
         const int rc = replace ? ::renameat(m_dir, m_tempName.constData(), m_dir, m_name.constData())
@@ -582,18 +591,17 @@ bool SafeFileWriter::placeTemporary(bool replace)
             fail(errno);
             ok = false;
         } else {
-            struct stat placed
-            {
-            };
-            if (::fstat(m_fd, &placed) == 0) {
-                m_placedDevice = placed.st_dev;
-                m_placedInode = placed.st_ino;
-            }
+            // Kept open for withdraw(): only its own handle tells the new file
+            // from one made at the name after it was replaced.
+            if (!replace)
+                m_placed = ::open(handlePath(m_fd).constData(), O_PATH | O_CLOEXEC);
             m_temp.clear();
             m_tempName.clear();
             syncFolder(m_dir);
         }
     }
+    if (file >= 0)
+        ::close(file);
     removeTemporary();
     closeFd();
     if (!ok)
@@ -627,15 +635,12 @@ void SafeFileWriter::cancel()
 
 bool SafeFileWriter::withdraw()
 {
-    struct stat now
-    {
-    };
-    if (!m_committed || m_dir < 0 || m_placedInode == 0
-        || ::fstatat(m_dir, m_name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != m_placedDevice
-        || now.st_ino != m_placedInode || ::unlinkat(m_dir, m_name.constData(), 0) != 0)
+    if (!m_committed || m_dir < 0 || m_placed < 0 || !namesFile(m_dir, m_name, m_placed)
+        || ::unlinkat(m_dir, m_name.constData(), 0) != 0)
         return false;
     syncFolder(m_dir);
-    m_placedInode = 0;
+    ::close(m_placed);
+    m_placed = -1;
     return true;
 }
 

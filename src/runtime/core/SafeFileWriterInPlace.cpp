@@ -117,7 +117,7 @@ using namespace omb::safefile;
 // written back when the new content cannot be written whole, and removed only
 // once the new content is on disk. When neither can be done the copy stays and
 // the message names it.
-bool SafeFileWriter::writeInPlace(const struct stat &old)
+bool SafeFileWriter::writeInPlace(int file, const struct stat &old)
 {
     const int out = ::openat(m_dir, m_name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (out < 0) {
@@ -145,11 +145,11 @@ bool SafeFileWriter::writeInPlace(const struct stat &old)
         return false;
     }
     // Looked at under the lock: a save that held it may have put another file
-    // in the name.
+    // in the name. file, the one judged, is still open: a file of its number is it.
     struct stat opened
     {
     };
-    if (::fstat(out, &opened) != 0 || !sameFile(opened, old) || !S_ISREG(opened.st_mode)
+    if (::fstat(out, &opened) != 0 || !sameFile(out, file) || !S_ISREG(opened.st_mode)
         || !namesFile(m_dir, m_name, out)) {
         ::close(out);
         fail(0, writerText("the file was replaced while it was being saved"));

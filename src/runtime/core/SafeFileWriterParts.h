@@ -27,8 +27,15 @@ long nameLimit(int dir);
 // The start of name that fits in room bytes, cut at a character's edge.
 QByteArray cutName(const QByteArray &name, qsizetype room);
 
-bool sameFile(const struct stat &a, const struct stat &b);
-// Whether name in the folder still names the file open as fd.
+// Files are compared by device and inode number, and only while a handle keeps
+// each one open: a file removed and closed gives its number to the next file
+// made (ext4 at once), so a number kept past the close may be another file's.
+// Hence no comparison of a stat kept from earlier: the file judged stays open
+// until it has been compared, or acted on.
+// Whether the files open as a and b are one.
+bool sameFile(int a, int b);
+// Whether name in the folder (AT_FDCWD: a path, its last link not followed)
+// still names the file open as fd.
 bool namesFile(int dir, const QByteArray &name, int fd);
 
 int lockFile(int fd, int how);

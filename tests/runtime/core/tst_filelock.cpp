@@ -3,8 +3,9 @@
 // OMB_TEST_NO_FLOCK is set (the runtime's calls reach it before the C
 // library's). Every place that meets a file system without locks: the save
 // lock (grid reports saved by two processes at once), the save in place, and
-// the temporaries of plain saves. And what a lock file left by another user
-// tells the user to do.
+// the temporaries of plain saves. A lock file left by a process that has ended,
+// found by several at once. And what a lock file left by another user tells
+// the user to do.
 #include "GridReportFileStore.h"
 #include "tst_safefile_helpers.h"
 
@@ -17,10 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <pthread.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 
 using namespace safefiletest;
@@ -49,42 +54,55 @@ struct NoLocks
     NoLocks &operator=(const NoLocks &) = delete;
 };
 
-// Runs work(0) and work(1) in two processes at once; what each returned.
-QStringList inTwoProcesses(const std::function<QString(int)> &work)
+// Runs work(0) .. work(count - 1) in as many processes, released at one moment
+// (each waits on a pipe until the parent closes it); what each returned.
+QStringList inProcesses(int count, const std::function<QString(int)> &work)
 {
-    QStringList said(2);
-    int pipes[2][2];
-    pid_t children[2];
-    for (int i = 0; i < 2; ++i) {
-        if (::pipe(pipes[i]) != 0)
-            return {};
-        children[i] = ::fork();
-        if (children[i] == 0) {
-            ::close(pipes[i][0]);
+    QStringList said(count);
+    int gate[2];
+    if (::pipe(gate) != 0)
+        return {};
+    std::vector<std::array<int, 2>> pipes(size_t(count), { -1, -1 });
+    std::vector<pid_t> children(size_t(count), -1);
+    for (int i = 0; i < count; ++i) {
+        if (::pipe(pipes[size_t(i)].data()) != 0)
+            break;
+        children[size_t(i)] = ::fork();
+        if (children[size_t(i)] == 0) {
+            ::close(pipes[size_t(i)][0]);
+            ::close(gate[1]);
+            char none;
+            while (::read(gate[0], &none, 1) < 0 && errno == EINTR) { }
             const QByteArray out = work(i).toUtf8();
             for (qsizetype done = 0; done < out.size();) {
-                const ssize_t n = ::write(pipes[i][1], out.constData() + done, size_t(out.size() - done));
+                const ssize_t n = ::write(pipes[size_t(i)][1], out.constData() + done, size_t(out.size() - done));
                 if (n <= 0)
                     ::_exit(3);
                 done += n;
             }
             ::_exit(0);
         }
-        ::close(pipes[i][1]);
+        ::close(pipes[size_t(i)][1]);
     }
-    for (int i = 0; i < 2; ++i) {
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (int i = 0; i < count; ++i) {
+        if (pipes[size_t(i)][0] < 0 || children[size_t(i)] <= 0) {
+            said[i] = QStringLiteral("(the process failed)");
+            continue;
+        }
         QByteArray bytes;
         char buffer[4096];
-        for (ssize_t n; (n = ::read(pipes[i][0], buffer, sizeof buffer)) != 0;) {
+        for (ssize_t n; (n = ::read(pipes[size_t(i)][0], buffer, sizeof buffer)) != 0;) {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
                 break;
             bytes.append(buffer, n);
         }
-        ::close(pipes[i][0]);
+        ::close(pipes[size_t(i)][0]);
         int status = 0;
-        ::waitpid(children[i], &status, 0);
+        ::waitpid(children[size_t(i)], &status, 0);
         said[i] = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString::fromUtf8(bytes)
                                                                 : QStringLiteral("(the process failed)");
     }
@@ -189,7 +207,7 @@ TEST(NoLocksTest, EveryGuardedSaveIsKeptOrRefusedWhereTheFileSystemKeepsNoLocks)
         QStringList said;
         {
             NoLocks none;
-            said = inTwoProcesses([&](int process) { return saveLines(file, process, place.save); });
+            said = inProcesses(2, [&](int process) { return saveLines(file, process, place.save); });
         }
         ASSERT_EQ(said.size(), 2);
         QStringList stored;
@@ -265,6 +283,180 @@ TEST(NoLocksTest, ALockFileIsTakenOnlyWhenItsMakerHasEnded)
             EXPECT_TRUE(lock.reason().contains(QLatin1String(l.says))) << lock.reason().toStdString();
             EXPECT_EQ(readAll(file + QStringLiteral(".lock")), l.record);
         }
+    }
+}
+
+namespace {
+
+// How many processes take one left-behind lock file at once. Where the file
+// system gives a freed inode number to the next file at once (ext4, where the
+// test's folder is here; not tmpfs), a lock file removed by its number alone,
+// after the file judged was closed, shows as two holders a few times in a
+// thousand rounds, and as a lost report about once in a hundred stores.
+constexpr int Takers = 4;
+constexpr int StoreRounds = 80;
+
+// What the processes share: a page mapped before they fork. The barrier lines
+// them up for each round; holders counts who holds the lock.
+struct Shared
+{
+    pthread_barrier_t barrier;
+    std::atomic<int> holders;
+};
+
+class SharedPage
+{
+public:
+    SharedPage()
+        : m_page(::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))
+    {
+        if (m_page == MAP_FAILED)
+            return;
+        Shared *s = new (m_page) Shared;
+        s->holders = 0;
+        pthread_barrierattr_t attr;
+        ::pthread_barrierattr_init(&attr);
+        ::pthread_barrierattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
+        ::pthread_barrier_init(&s->barrier, &attr, unsigned(Takers));
+        ::pthread_barrierattr_destroy(&attr);
+    }
+    ~SharedPage()
+    {
+        if (m_page == MAP_FAILED)
+            return;
+        ::pthread_barrier_destroy(&get()->barrier);
+        ::munmap(m_page, sizeof(Shared));
+    }
+    SharedPage(const SharedPage &) = delete;
+    SharedPage &operator=(const SharedPage &) = delete;
+    Shared *get() const { return m_page == MAP_FAILED ? nullptr : static_cast<Shared *>(m_page); }
+
+private:
+    void *m_page;
+};
+
+// One way the program takes a lock file. take: one process's turn in a round,
+// "held" or what went wrong; check: what all the turns and the file must show.
+struct Taker
+{
+    const char *label;
+    // The lock alone is quick: tried once a round by all at once (the losers
+    // give up), so many rounds. A store waits its turn and writes: fewer.
+    int rounds;
+    std::function<QString(const QString &file, std::atomic<int> *holders, int round, int process)> take;
+    std::function<void(const QString &file, const QStringList &said)> check;
+};
+
+const std::vector<Taker> &takers()
+{
+    static const std::vector<Taker> all = {
+        { "the lock itself", 2000,
+            [](const QString &file, std::atomic<int> *holders, int, int) {
+                SafeFileLock lock(file);
+                const SafeFileLock::Result r = lock.lock(0);
+                if (r == SafeFileLock::Busy)
+                    return QStringLiteral("busy");
+                if (r != SafeFileLock::Locked)
+                    return QStringLiteral("not taken: ") + lock.reason();
+                const int others = holders->fetch_add(1);
+                // Held a moment, as a save holds it: long enough for a second
+                // holder to meet the first.
+                ::usleep(3000);
+                holders->fetch_sub(1);
+                lock.unlock();
+                return others == 0 ? QStringLiteral("held") : QStringLiteral("held while another held it");
+            },
+            [](const QString &, const QStringList &said) {
+                const qsizetype two = said.count(QStringLiteral("held while another held it"));
+                EXPECT_EQ(two, 0) << two << " of " << said.size() << " turns held it while another held it";
+                EXPECT_GT(said.count(QStringLiteral("held")), 0);
+                EXPECT_EQ(said.count(QStringLiteral("held")) + said.count(QStringLiteral("busy")) + two, said.size())
+                    << said.filter(QLatin1String("not taken")).value(0).toStdString();
+            } },
+        { "grid report store", StoreRounds,
+            [](const QString &file, std::atomic<int> *, int round, int process) {
+                ombGridReport report;
+                const QString desc = QStringLiteral("r%1-p%2").arg(round).arg(process);
+                report.setStmtDesc(desc);
+                QString error;
+                return GridReportFileStore::store(file, report, {}, &error) == GridReportFileStore::Stored
+                    ? QStringLiteral("stored ") + desc
+                    : QStringLiteral("refused ") + error;
+            },
+            [](const QString &file, const QStringList &said) {
+                QStringList notStored;
+                for (const QString &line : said)
+                    if (!line.startsWith(QLatin1String("stored ")))
+                        notStored << line;
+                EXPECT_TRUE(notStored.isEmpty()) << notStored.join(u'\n').toStdString();
+                ombGridReportFile read;
+                ASSERT_EQ(read.load(file), ombGridReportFile::Ok) << read.errorString().toStdString();
+                QStringList inFile;
+                for (const ombGridReportFile::Entry &e : read.reports())
+                    inFile << e.StmtDesc;
+                QStringList lost;
+                for (const QString &line : said)
+                    if (line.startsWith(QLatin1String("stored ")) && !inFile.contains(line.mid(7)))
+                        lost << line.mid(7);
+                EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << said.size()
+                                            << " reports said stored, but lost: " << lost.join(u' ').toStdString();
+                EXPECT_EQ(inFile.size(), qsizetype(Takers) * StoreRounds);
+            } },
+    };
+    return all;
+}
+
+} // namespace
+
+// Several processes find the lock file a process that has ended left, at once:
+// each judges it left behind, and one removes it and makes its own. The others
+// must never remove that one, however its inode number compares. The processes
+// live through all the rounds; the first of them puts the left-behind file
+// back while the others wait at the barrier.
+TEST(NoLocksTest, ALockFileLeftBehindIsTakenByOneOfThoseWhoFindItAtOnce)
+{
+    const QByteArray left = QByteArray::number(qint64(endedProcess())) + ' ' + thisHost() + '\n';
+    for (const Taker &t : takers()) {
+        SCOPED_TRACE(t.label);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("shared.XML"));
+        const QByteArray lockFile = native(file + QStringLiteral(".lock"));
+        SharedPage page;
+        Shared *shared = page.get();
+        ASSERT_NE(shared, nullptr);
+        QStringList said;
+        {
+            NoLocks none;
+            said = inProcesses(Takers, [&](int process) {
+                // A process that fails ends, and the others with it.
+                ::alarm(120);
+                QString out;
+                for (int round = 0; round < t.rounds; ++round) {
+                    ::pthread_barrier_wait(&shared->barrier);
+                    if (process == 0) {
+                        // Each holder of the round before removed its own lock file.
+                        if (::access(lockFile.constData(), F_OK) == 0)
+                            out += QStringLiteral("a lock file was left in round %1\n").arg(round);
+                        const int fd = ::open(lockFile.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                        if (fd < 0 || ::write(fd, left.constData(), size_t(left.size())) != left.size())
+                            out += QStringLiteral("the left-behind lock file could not be made\n");
+                        if (fd >= 0)
+                            ::close(fd);
+                    }
+                    ::pthread_barrier_wait(&shared->barrier);
+                    out += t.take(file, &shared->holders, round, process) + u'\n';
+                }
+                return out;
+            });
+        }
+        QStringList turns;
+        for (const QString &text : said) {
+            ASSERT_FALSE(text.startsWith(u'(')) << text.toStdString();
+            turns += text.split(u'\n', Qt::SkipEmptyParts);
+        }
+        // No guard stays either.
+        EXPECT_EQ(entries(dir.path()).filter(QLatin1String(".lock")), QStringList {});
+        t.check(file, turns);
     }
 }
 

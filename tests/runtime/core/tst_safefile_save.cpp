@@ -643,6 +643,49 @@ TEST(SafeFileWriterTest, AFolderSwappedForALinkBeforeTheCommitIsNotFollowed)
     EXPECT_TRUE(entries(dir.filePath("other")).isEmpty());
 }
 
+// withdraw() takes back the file its commitNew() put in place, and only that
+// one: a file made at the name after that one was removed is another's, even
+// where the file system gives it the removed file's inode number (ext4 does,
+// at once, once no one holds the removed file open).
+TEST(SafeFileWriterTest, WithdrawRemovesOnlyTheFileItPutInPlace)
+{
+    struct Case
+    {
+        const char *label;
+        std::function<void(const QString &file)> meanwhile;
+        bool withdrawn;
+        QStringList left;
+    };
+    const std::vector<Case> cases = {
+        { "nothing changed", [](const QString &) {}, true, {} },
+        { "removed, and another file made at the name",
+            [](const QString &file) {
+                ASSERT_TRUE(QFile::remove(file));
+                make(file, "another's", 0644);
+            },
+            false, { "new.txt" } },
+        { "renamed away, and another file made at the name",
+            [](const QString &file) {
+                ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".moved")));
+                make(file, "another's", 0644);
+            },
+            false, { "new.txt", "new.txt.moved" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("new.txt"));
+        SafeFileWriter w(file);
+        ASSERT_TRUE(w.open() && w.write("placed") && w.commitNew()) << w.errorString().toStdString();
+        c.meanwhile(file);
+        EXPECT_EQ(w.withdraw(), c.withdrawn);
+        EXPECT_EQ(entries(dir.path()), c.left);
+        if (!c.withdrawn) {
+            EXPECT_EQ(readAll(file), "another's");
+        }
+    }
+}
+
 // A file the user may write in a folder the user may not write: a rename is
 // impossible, and so is a copy of the old content beside it, so the save is
 // refused, naming the folder. A new file there likewise.

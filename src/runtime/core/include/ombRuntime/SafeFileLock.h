@@ -21,8 +21,9 @@ struct stat;
 // Where the file system keeps no locks (flock fails with ENOLCK, as on NFS
 // without its lock manager), the lock is the lock file's exclusive creation
 // (O_CREAT | O_EXCL), holding its maker's process and host: one whose maker on
-// this host has ended is removed as left behind; any other is held, and named
-// with its maker when the wait runs out. A lock is never taken as held when
+// this host has ended is removed as left behind, while it is still open (its
+// inode number, once it is closed, may be a new lock's); any other is held, and
+// named with its maker when the wait runs out. A lock is never taken as held when
 // neither way holds it.
 class OMB_RUNTIME_EXPORT SafeFileLock
 {
@@ -55,7 +56,8 @@ private:
     // One try: Locked, Busy (held by another), or Refused; retry is set when
     // the name changed under the try and it should simply be made again.
     Result tryOnce(bool *retry, bool *strangersFree);
-    Result removeLeftBehind(const struct stat &judged, bool *retry);
+    // judged: the lock file judged left behind, still open.
+    Result removeLeftBehind(int judged, bool *retry);
     QString unreadableText(const struct stat &folder, const struct stat &lockFile) const;
 
     QString m_filePath;

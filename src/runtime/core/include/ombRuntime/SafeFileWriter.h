@@ -127,7 +127,8 @@ private:
     bool checkFolder();
     bool giveIdentity(int oldFile, const struct stat &old, bool *inPlace);
     bool setMode(unsigned mode);
-    bool writeInPlace(const struct stat &old);
+    // file: the target as judged (O_PATH), open until the write has found it again.
+    bool writeInPlace(int file, const struct stat &old);
     QString inFolderText(const QByteArray &name) const;
 
     QString m_target;
@@ -142,9 +143,8 @@ private:
     int m_fd = -1;
     bool m_committed = false;
     bool m_targetExisted = false;
-    // The file a rename put in place, for withdraw().
-    quint64 m_placedDevice = 0;
-    quint64 m_placedInode = 0;
+    // The file commitNew() put in place, open (O_PATH) for withdraw().
+    int m_placed = -1;
     QString m_error;
     QString m_reason;
     std::unique_ptr<Device> m_device;
