@@ -89,7 +89,7 @@ def _operand_ends(code, pos, kept):
 _SIGNATURE = re.compile(r"""\s*(?:DROP|COMMENT\s+ON|LABEL\s+ON|ALTER|(?:GRANT|REVOKE)\b[^;]*?\bON)\s+
                             (?:SPECIFIC\s+)?(?:FUNCTION|PROCEDURE|ROUTINE)\b""", re.I | re.X)
 
-_CASTS = re.compile(r"(?<![\w.$#@\"\x00])(CHARACTER|CHAR|VARCHAR|DECIMAL|DEC|INTEGER|INT|SMALLINT|BIGINT|DOUBLE|FLOAT"
+_CASTS = re.compile(r"(?<![\w.$#@\"])(CHARACTER|CHAR|VARCHAR|DECIMAL|DEC|INTEGER|INT|SMALLINT|BIGINT|DOUBLE|FLOAT"
                     r"|REAL|DATE|TIME|TIMESTAMP)\s*(?=\()", re.I)
 _FORMATS = re.compile(r",\s*(ISO|USA|EUR|JIS|LOCAL)\s*$", re.I)
 
@@ -123,9 +123,9 @@ def _is_string(placeholder, kept):
     return bool(m) and kept[int(m.group(1))][:1] in ("'", "E", "e") and "'" in kept[int(m.group(1))][:2]
 
 
-_CAST_STRING = re.compile(r"(?<![\w.$#@\"\x00])CAST\s*\(\s*(\x00\d+\x00)\s+AS\s+(DATE|TIME|TIMESTAMP)"
+_CAST_STRING = re.compile(r"(?<![\w.$#@\"])CAST\s*\(\s*(\x00\d+\x00)\s+AS\s+(DATE|TIME|TIMESTAMP)"
                           r"(?:\s*\(\s*(\d+)\s*\))?\s*\)", re.I)
-_TYPED_STRING = re.compile(r"(?<![\w.$#@\"\x00])(DATE|TIME|TIMESTAMP)\s*(\x00\d+\x00)", re.I)
+_TYPED_STRING = re.compile(r"(?<![\w.$#@\"])(DATE|TIME|TIMESTAMP)\s*(\x00\d+\x00)", re.I)
 
 
 def datetime_strings(code, kept):
@@ -163,7 +163,7 @@ def timestamp_strings(code, kept):
     return re.sub(r"\x00(\d+)\x00", typed, code)
 
 
-_CONCAT = re.compile(r"(?<![\w.$#@\"\x00])CONCAT(?![\w#$@])", re.I)
+_CONCAT = re.compile(r"(?<![\w.$#@\"])CONCAT(?![\w#$@])", re.I)
 
 
 def concat(code, kept):
@@ -200,7 +200,7 @@ class JsonRefusal(Exception):
     pass
 
 
-_JSON_OBJECT = re.compile(r"(?<![\w.$#@\"\x00])JSON_OBJECT\s*\(", re.I)
+_JSON_OBJECT = re.compile(r"(?<![\w.$#@\"])JSON_OBJECT\s*\(", re.I)
 _JSON_CLAUSES = re.compile(r"""\s+(?:(?P<nulls>NULL|ABSENT)\s+ON\s+NULL|RETURNING\s+\w+(?:\s*\(\s*\d+\s*[KMG]?\s*\))?
                                (?:\s+FORMAT\s+JSON)?|(?P<unique>WITH|WITHOUT)\s+UNIQUE(?:\s+KEYS)?)\s*$""", re.I | re.X)
 _JSON_ENTRY = re.compile(r"^\s*(?:KEY\s+)?(?P<key>.+?)\s+VALUE\s+(?P<value>.+?)(?P<json>\s+FORMAT\s+JSON)?\s*$",
@@ -232,6 +232,10 @@ def _json_object(inner):
             v = _JSON_VALUE_FORMAT.match(colon[1])
             key, value, as_json = colon[0], v.group("value"), v.group("json")
         value = value.strip()
+        nested = re.fullmatch(r"sysibm\.db2_json_text\((.*)\)", value, re.S)
+        if nested and _close_paren(value, len("sysibm.db2_json_text")) == len(value) - 1:
+            # A JSON function's value is JSON inside another, as FORMAT JSON.
+            value, as_json = nested.group(1), False
         args += [key.strip(), "(%s)::json" % value if as_json else value]
     built = "json_build_object(%s)" % ", ".join(args)
     return "sysibm.db2_json_text(%s)" % ("json_strip_nulls(%s)" % built if absent else built)

@@ -158,7 +158,7 @@ def _set_path(code, kept):
     return "SELECT qsys.set_path(%s)" % " || ".join(parts)
 
 
-_TABLE_FUNCTION = re.compile(r"(?<![\w#$@.\"\x00])TABLE\s*\(", re.I)
+_TABLE_FUNCTION = re.compile(r"(?<![\w#$@.\"])TABLE\s*\(", re.I)
 _FROM_BEFORE = re.compile(r"(?:\b(?:FROM|JOIN|LATERAL)|,)\s*$", re.I)
 
 
