@@ -501,7 +501,8 @@ TEST_F(DevhostDialectTest, EverydayStatementsRunAsOnTheHost)
         QStringLiteral("RELEASE TO SAVEPOINT SP2"),
         QStringLiteral("COMMIT"),
     })) << m_db->lastError().toStdString();
-    EXPECT_EQ(m_db->scalar(lib("SELECT MIN(V) CONCAT ',' CONCAT MAX(V) CONCAT ',' CONCAT COUNT(*) FROM %1.R2")).toString(),
+    EXPECT_EQ(
+        m_db->scalar(lib("SELECT MIN(V) CONCAT ',' CONCAT MAX(V) CONCAT ',' CONCAT COUNT(*) FROM %1.R2")).toString(),
         "4,5,2")
         << m_db->lastError().toStdString();
 
