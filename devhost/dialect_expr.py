@@ -62,6 +62,9 @@ def _previous(code, pos, kept):
         while pos > 0 and _WORD_CHARS.match(code[pos - 1]):
             pos -= 1
         if pos == end:
+            # PostgreSQL's x::type is no place for an expression, as JSON_OBJECT's 'k': v is.
+            if code[pos - 1] == ":" and pos > 1 and code[pos - 2] == ":":
+                return "char", "::"
             return "char", code[pos - 1]
         token = code[pos:end]
         if token[0].isdigit() or token[0] == "$" and token[1:].isdigit():

@@ -7,6 +7,9 @@
 -- timestamp fails as the host's do: SQLSTATE 22P02 (SQL0420) or 22007 (SQL0181).
 
 -- The string forms of the host ----------------------------------------------
+-- Each reader takes the host's forms, then whatever PostgreSQL's own input
+-- takes (a time with a fraction, as TIME '13:05:00.25' gives one); a string
+-- neither reads fails with SQLSTATE 22007 or 22008 (SQL0181).
 
 -- A timestamp string: yyyy-mm-dd-hh.mm.ss[.ffffff] (the host's own), yyyy-mm-dd
 -- hh:mm:ss[.ffffff] (ISO SQL, also with T), yyyymmddhhmmss, or a date string
@@ -27,7 +30,8 @@ BEGIN
   IF s ~ '^\s*\d{4}-\d{1,2}-\d{1,2}\s*$|^\s*\d{1,2}[/.]\d{1,2}[/.]\d{2}(?:\d{2})?\s*$|^\s*\d{7}\s*$' THEN
     RETURN sysibm.db2_date_text(s)::timestamp;
   END IF;
-  RAISE EXCEPTION USING ERRCODE = '22007', MESSAGE = format('invalid input syntax for type timestamp: "%s"', s);
+  -- Any other form as PostgreSQL reads it (fractions of a time, ISO 8601); not one: SQL0181.
+  RETURN s::timestamp;
 END $$;
 
 -- A date string: yyyy-mm-dd (ISO, JIS), mm/dd/yyyy (USA), dd.mm.yyyy (EUR),
@@ -62,7 +66,8 @@ BEGIN
   IF t ~ '^\d{4}-\d{1,2}-\d{1,2}[- T]|^\d{14}$' THEN
     RETURN sysibm.db2_timestamp_text(t)::date;
   END IF;
-  RAISE EXCEPTION USING ERRCODE = '22007', MESSAGE = format('invalid input syntax for type date: "%s"', s);
+  -- Any other form as PostgreSQL reads it (fractions of a time, ISO 8601); not one: SQL0181.
+  RETURN s::date;
 END $$;
 
 -- A time string: hh.mm[.ss] (ISO, EUR), hh:mm[:ss] (JIS, the job's), hh[:mm] AM|PM
@@ -88,7 +93,8 @@ BEGIN
   IF t ~ '^\d{4}-\d{1,2}-\d{1,2}[- T]|^\d{14}$' THEN
     RETURN sysibm.db2_timestamp_text(t)::time;
   END IF;
-  RAISE EXCEPTION USING ERRCODE = '22007', MESSAGE = format('invalid input syntax for type time: "%s"', s);
+  -- Any other form as PostgreSQL reads it (fractions of a time, ISO 8601); not one: SQL0181.
+  RETURN s::time;
 END $$;
 
 -- A number as text: leading and trailing blanks are no part of it.

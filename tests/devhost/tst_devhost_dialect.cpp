@@ -417,7 +417,10 @@ TEST_F(DevhostDialectTest, EverydayExpressionsReturnTheHostsValues)
         { "json_object('k' VALUE NAME, 'n' : NULL ABSENT ON NULL)", "{\"k\":\"bolt\"}" },
         { "json_object('o' VALUE json_object('a' : 1), 'j' VALUE '[1, 2]' FORMAT JSON)",
             "{\"o\":{\"a\":1},\"j\":[1,2]}" },
+        { "json_object('c': CHAR(ID))", "{\"c\":\"1          \"}" },
         { "(SELECT SUM(K) FROM TABLE(%1.TF(QTY)) AS F)", "15" },
+        // PostgreSQL's own x::type keeps its type.
+        { "VARCHAR(QTY::DECIMAL(5, 2))", "5.00" },
         { "(SELECT COUNT(*) FROM TABLE(SELECT K FROM %1.TF(3) AS G(K) WHERE K > ID) AS S)", "2" },
     };
     const QString user = OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_UID"));
