@@ -30,7 +30,7 @@ from dialect_text import _close_paren, _host_error_call
 _EXPRESSION_AFTER = {
     "SELECT", "DISTINCT", "ALL", "WHERE", "AND", "OR", "NOT", "WHEN", "THEN", "ELSE", "CASE", "ON", "BY",
     "HAVING", "RETURN", "VALUES", "DEFAULT", "LIKE", "BETWEEN", "ESCAPE", "UNTIL", "WHILE", "IF", "ELSEIF",
-    "CONCAT",
+    "CONCAT", "FROM", "IN", "FOR",  # EXTRACT(DAY FROM DATE(x)), POSITION(a IN CHAR(x)), SUBSTRING(a FROM 1 FOR INT(x))
 }
 # Other keywords a name or a clause follows: CONCAT after them is no operator.
 _CLAUSE_WORDS = _EXPRESSION_AFTER | {

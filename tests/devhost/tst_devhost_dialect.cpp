@@ -383,6 +383,7 @@ TEST_F(DevhostDialectTest, EverydayExpressionsReturnTheHostsValues)
         { "DATE('2026348')", "2026-12-14" },
         { "DATE('2026-12-14-12.00.00')", "2026-12-14" },
         { "DATE(1)", "0001-01-01" },
+        { "EXTRACT(YEAR FROM DATE('14.12.2026')) + POSITION('1' IN CHAR(ID))", "2027" },
         { "DAYS(DATE(739599))", "739599" },
         // TIME: of a timestamp and each string form.
         { "TIME(TS)", "12:34:56.5" },
