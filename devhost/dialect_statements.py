@@ -26,6 +26,11 @@ from dialect_text import _NAME, _close_paren, _host_error_call, _restore
 _OBJECT = r"(?:%s\s*[./]\s*)?%s" % (_NAME, _NAME)
 
 
+def _dotted(name):
+    """A qualified name in system naming (L/F) as SQL's (L.F)."""
+    return re.sub(r"\s*[./]\s*", ".", name)
+
+
 def _refused(token, reason):
     return _host_error_call("42601", "SQL0104 Token %s was not valid. %s" % (token.upper(), reason))
 
@@ -71,7 +76,7 @@ def _rename(code):
     if m.group("system") and (m.group("system").upper() != m.group("new").upper() or len(m.group("new")) > 10):
         return _system_name_refused(m.group("new"), m.group("system"))
     kind = (m.group("kind") or "TABLE").upper()
-    return "ALTER %s %s RENAME TO %s" % (kind, m.group("object"), m.group("new"))
+    return "ALTER %s %s RENAME TO %s" % (kind, _dotted(m.group("object")), m.group("new"))
 
 
 _SYSTEM_NAME = re.compile(r"""(\s*CREATE\s+(?:OR\s+REPLACE\s+)?(?:UNIQUE\s+)?(?:TABLE|VIEW|INDEX)\s+
@@ -109,7 +114,7 @@ def _truncate(code):
         if o.group("identity"):
             restart = o.group("identity").upper() == "RESTART"
         pos = o.end()
-    return "TRUNCATE TABLE %s%s" % (m.group("object"), " RESTART IDENTITY" if restart else "")
+    return "TRUNCATE TABLE %s%s" % (_dotted(m.group("object")), " RESTART IDENTITY" if restart else "")
 
 
 _SAVEPOINT = re.compile(r"""\s*SAVEPOINT\s+(?P<name>%s)(?:\s+UNIQUE)?\s+ON\s+ROLLBACK\s+RETAIN\s+CURSORS
