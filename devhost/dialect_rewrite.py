@@ -3,6 +3,8 @@ import re
 
 from dialect_text import (_NAME, _SAVEPOINTS, _close_paren, _host_error_call, _protect, _restore)
 from dialect_routines import _DROP_TRIGGER, _sql_routine, _sql_trigger
+from dialect_expr import JsonRefusal, expressions, json_refusal
+from dialect_statements import statement_forms, table_functions
 from dialect_types import hex_constants, pg_types, values_rows
 
 _ISOLATION = {"NC": "READ UNCOMMITTED", "NONE": "READ UNCOMMITTED", "UR": "READ UNCOMMITTED",
@@ -10,31 +12,6 @@ _ISOLATION = {"NC": "READ UNCOMMITTED", "NONE": "READ UNCOMMITTED", "UR": "READ 
               "ALL": "REPEATABLE READ", "RR": "SERIALIZABLE"}
 
 _RESERVED_ALIASES = "UNIQUE|PRIMARY|CHECK|USER|ORDER|GROUP|TABLE|COLUMN|DEFAULT|FOREIGN|REFERENCES"
-
-
-def _qualify_casts(code):
-    """CHAR(x[, n]) and INTEGER(x)/INT(x) as functions become sysibm.char( /
-    sysibm.integer(. A type with a length, like CHAR(10) in a column
-    definition or a cast, is left alone."""
-    out = []
-    pos = 0
-    for m in re.finditer(r"(?<![\w.$#@\"])(CHAR|CHARACTER|INTEGER|INT)\s*(?=\()", code, re.I):
-        if m.start() < pos:
-            continue
-        open_at = m.end()
-        close_at = _close_paren(code, open_at)
-        inner = code[open_at + 1:close_at] if close_at > 0 else ""
-        name = m.group(1).upper()
-        if name in ("CHAR", "CHARACTER") and re.fullmatch(r"\s*\d+\s*", inner):
-            continue
-        prev = code[:m.start()].rstrip()
-        if re.search(r"\bAS$", prev, re.I) and name in ("CHAR", "CHARACTER"):
-            continue
-        out.append(code[pos:m.start()])
-        out.append("sysibm." + ("char" if name.startswith("CHAR") else "integer"))
-        pos = m.end()
-    out.append(code[pos:])
-    return "".join(out)
 
 
 # The schema list psqlodbc reads for SQLTables(SQL_ALL_SCHEMAS). A host's
@@ -105,7 +82,10 @@ def rewrite(sql):
     code, kept = _protect(sql)
     original = code
     code = _upper_library_list(code)
-    code = _qualify_casts(code)
+    try:
+        code = expressions(code, kept)
+    except JsonRefusal as e:
+        return json_refusal(e)
     code = pg_types(hex_constants(values_rows(code), kept))
     # WITH NC | NONE | UR | CHG | CS | RS | ALL | RR at the end of a statement.
     code = re.sub(r"\s+WITH\s+(NC|NONE|UR|CHG|CS|RS|ALL|RR)\s*(?=;|$)", "", code, flags=re.I)
@@ -131,6 +111,11 @@ def rewrite(sql):
     code = re.sub(r"\bSET\s+(?:CURRENT\s+)?SCHEMA\s*=?\s*([A-Za-z_#$@][\w#$@]*)\s*(?=;|$)",
                   r'SET search_path = \1, "$user", public, sysibm, qtemp', code, flags=re.I)
     code = re.sub(r"\bCURRENT\s+SCHEMA\b", "CURRENT_SCHEMA", code, flags=re.I)
+    code = re.sub(r"\bCURRENT\s+USER\b", "CURRENT_USER", code, flags=re.I)
+    # CURRENT PATH as a value (SET PATH names it too, see dialect_statements).
+    if not re.match(r"\s*SET\s+(?:CURRENT\s+|CURRENT_)?PATH\b", code[_SAVEPOINTS.match(code).end():], re.I):
+        code = re.sub(r"\bCURRENT(?:\s+|_)PATH\b", "sysibm.db2_current_path()", code, flags=re.I)
+    code = table_functions(code)
     # DROP SPECIFIC PROCEDURE/FUNCTION name: the specific name is the routine name.
     code = re.sub(r"\bDROP\s+SPECIFIC\s+(PROCEDURE|FUNCTION|ROUTINE)\b", r"DROP \1", code, flags=re.I)
     # OPTIMIZE FOR n ROWS has no PostgreSQL counterpart and changes no result.
@@ -142,7 +127,8 @@ def rewrite(sql):
         statement = _sql_trigger(code[prefix:], kept, sql)
     if statement is not None:
         return _restore(code[:prefix], kept) + statement
-    for other in (_drop_trigger, _create_index, lambda c: _quoted_reference(c, kept)):
+    for other in (_drop_trigger, _create_index, lambda c: _quoted_reference(c, kept),
+                  lambda c: statement_forms(c, kept)):
         statement = other(code[prefix:])
         if statement is not None:
             return _restore(code[:prefix], kept) + _restore(statement, kept)

@@ -34,32 +34,7 @@ CREATE FUNCTION sysibm.ifnull(a anycompatible, b anycompatible) RETURNS anycompa
 CREATE FUNCTION sysibm.value(a anycompatible, b anycompatible) RETURNS anycompatible
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT coalesce(a, b) $$;
 
--- CHAR(x) and CHAR(x, n). PostgreSQL's grammar reserves "char(" and "integer(" for
--- type names, so the dialect front end (devhost/db2dialect.py) sends them
--- qualified as sysibm.char( / sysibm.integer(.
-CREATE FUNCTION sysibm.char(x text) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT x $$;
-CREATE FUNCTION sysibm.char(x numeric) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT x::text $$;
-CREATE FUNCTION sysibm.char(x date) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT to_char(x, 'MM/DD/YY') $$;
-CREATE FUNCTION sysibm.char(x time) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT to_char(x, 'HH24:MI:SS') $$;
-CREATE FUNCTION sysibm.char(x timestamp) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT to_char(x, 'YYYY-MM-DD-HH24.MI.SS.US') $$;
-CREATE FUNCTION sysibm.char(x text, n integer) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT rpad(coalesce(x, ''), n) $$;
-CREATE FUNCTION sysibm.char(x numeric, n integer) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT rpad(x::text, n) $$;
-
-CREATE FUNCTION sysibm.integer(x numeric) RETURNS integer
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT trunc(x)::integer $$;
-CREATE FUNCTION sysibm.integer(x text) RETURNS integer
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT trunc(trim(x)::numeric)::integer $$;
-CREATE FUNCTION sysibm.int(x numeric) RETURNS integer
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT trunc(x)::integer $$;
-CREATE FUNCTION sysibm.int(x text) RETURNS integer
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT trunc(trim(x)::numeric)::integer $$;
+-- CHAR, VARCHAR, DECIMAL, INTEGER and the other casting functions: 13-casts.sql.
 
 CREATE FUNCTION sysibm.clob(x text) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT x $$;
@@ -96,10 +71,6 @@ CREATE FUNCTION sysibm.days(x timestamp) RETURNS integer
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT (x::date - date '0001-01-01') + 1 $$;
 CREATE FUNCTION sysibm.hex(x text) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT upper(encode(convert_to(x, 'UTF8'), 'hex')) $$;
-CREATE FUNCTION sysibm.dec(x numeric, p integer, s integer) RETURNS numeric
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT round(x, s) $$;
-CREATE FUNCTION sysibm.dec(x text, p integer, s integer) RETURNS numeric
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT round(trim(x)::numeric, s) $$;
 CREATE FUNCTION sysibm.zoned(x numeric, p integer, s integer) RETURNS numeric
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT round(x, s) $$;
 

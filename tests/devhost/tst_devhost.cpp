@@ -449,8 +449,10 @@ TEST_F(DevhostTest, RoutineCatalogKeepsTheBodyAsWritten)
             }
         }
     }
-    // The rewritten body is the one that runs.
-    EXPECT_EQ(m_db->query(QStringLiteral("call %1.prt(2, null)").arg(m_lib)).value(0).value(0).toString(), "kk4");
+    // The rewritten body is the one that runs (CHAR of an INTEGER is eleven
+    // characters, blank-padded, as on the host).
+    EXPECT_EQ(
+        m_db->query(QStringLiteral("call %1.prt(2, null)").arg(m_lib)).value(0).value(0).toString(), "kk4          ");
     EXPECT_EQ(m_db->scalar(QStringLiteral("select %1.frt(3) from sysibm.sysdummy1").arg(m_lib)).toString(), "kkk3");
     // A routine replaced in PostgreSQL's own form has the body that form gave it.
     ASSERT_TRUE(m_db->exec(QStringLiteral("create or replace function %1.fret(p_n integer) returns integer "

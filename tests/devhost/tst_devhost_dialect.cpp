@@ -298,3 +298,281 @@ TEST_F(DevhostDialectTest, SqlPlRoutinesCompileAndRun)
     EXPECT_TRUE(m_db->lastError().startsWith(QLatin1String("[42601]"))) << m_db->lastError().toStdString();
     EXPECT_TRUE(m_db->lastError().contains(QLatin1String("SQL0104"))) << m_db->lastError().toStdString();
 }
+
+// A DB2 for i developer's everyday expressions through the front end: CONCAT,
+// the casting functions with their DB2 arguments and the host's string forms
+// of dates, times and timestamps, each with the value the host returns. Blanks
+// count: CHAR pads, VARCHAR does not.
+TEST_F(DevhostDialectTest, EverydayExpressionsReturnTheHostsValues)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.T (ID INTEGER, QTY INTEGER, NAME VARCHAR(10), CODE CHAR(4), D DATE, TS TIMESTAMP, "
+            "TM TIME, DBL DOUBLE, AMT DECIMAL(9, 3), SI SMALLINT, BI BIGINT)"),
+        lib("INSERT INTO %1.T VALUES (1, 5, 'bolt', 'B', '2026-12-14', '2026-12-14 12:34:56.5', '13:05:09', 1.5, "
+            "-12.345, 7, 9007199254740993)"),
+        lib("CREATE FUNCTION %1.TF (N INTEGER) RETURNS TABLE (K INTEGER) LANGUAGE sql AS "
+            "$$ SELECT generate_series(1, N) $$"),
+    })) << m_db->lastError().toStdString();
+    const struct
+    {
+        const char *expression; // selected FROM %1.T
+        const char *value;
+    } cases[] = {
+        // CONCAT between operands, as a function, with a column, in a function, before a cast.
+        { "'a' CONCAT 'b'", "ab" },
+        { "NAME CONCAT 'x'", "boltx" },
+        { "UPPER(NAME CONCAT 'b')", "BOLTB" },
+        { "'n=' CONCAT CHAR(ID)", "n=1          " },
+        { "'n=' CONCAT VARCHAR(ID) CONCAT '.'", "n=1." },
+        { "CONCAT(NAME, '!')", "bolt!" },
+        { "COALESCE(CONCAT(NAME, NULL), 'null')", "null" },
+        { "'a'/* CONCAT */CONCAT'b'", "ab" },
+        { "'CONCAT CHAR(5)' CONCAT NAME", "CONCAT CHAR(5)bolt" },
+        { "'[' CONCAT CODE CONCAT ']' || NAME", "[B   ]bolt" },
+        // CHAR: a number left-aligned in its type's length, a string padded or cut, dates and times.
+        { "'[' CONCAT CHAR(5) CONCAT ']'", "[5          ]" },
+        { "'[' CONCAT CHAR(SI) CONCAT ']'", "[7     ]" },
+        { "'[' CONCAT CHAR(BI) CONCAT ']'", "[9007199254740993    ]" },
+        { "CHAR(AMT)", "-12.345" },
+        { "CHAR(1.50)", "1.50" },
+        { "'[' CONCAT CHAR(DBL) CONCAT ']'", "[1.5E0                   ]" },
+        { "'[' CONCAT CHAR(CODE) CONCAT ']'", "[B   ]" },
+        { "'[' CONCAT CHAR(NAME, 6) CONCAT ']'", "[bolt  ]" },
+        { "CHAR('abcdef', 3)", "abc" },
+        { "CHAR(D)", "12/14/26" },
+        { "CHAR(D, ISO)", "2026-12-14" },
+        { "CHAR(D, USA)", "12/14/2026" },
+        { "CHAR(D, EUR)", "14.12.2026" },
+        { "CHAR(D, JIS)", "2026-12-14" },
+        { "CHAR(TM)", "13:05:09" },
+        { "CHAR(TM, ISO)", "13.05.09" },
+        { "CHAR(TM, USA)", "01:05 PM" },
+        { "CHAR(TS)", "2026-12-14-12.34.56.500000" },
+        // VARCHAR: the same without padding; a length cuts.
+        { "VARCHAR(ID)", "1" },
+        { "VARCHAR(NAME, 2)", "bo" },
+        { "VARCHAR(AMT)", "-12.345" },
+        { "VARCHAR(D, EUR)", "14.12.2026" },
+        { "VARCHAR(TS)", "2026-12-14-12.34.56.500000" },
+        // DECIMAL / DEC: cut (not rounded) to the scale; without a precision 15, 0.
+        { "DECIMAL(QTY, 7, 2)", "5.00" },
+        { "DECIMAL(AMT, 7, 2)", "-12.34" },
+        { "DECIMAL(1.999, 5, 2)", "1.99" },
+        { "DEC(AMT)", "-12" },
+        { "DECIMAL(' 12.5 ', 5, 1)", "12.5" },
+        { "DEC(DBL, 3, 1)", "1.5" },
+        { "DECIMAL(BI)", "9007199254740993" },
+        // INTEGER / INT, SMALLINT, BIGINT: the fraction cut; strings read as numbers.
+        { "INTEGER(AMT)", "-12" },
+        { "INT('  42 ')", "42" },
+        { "INTEGER('12.7')", "12" },
+        { "SMALLINT(QTY)", "5" },
+        { "BIGINT(BI)", "9007199254740993" },
+        { "BIGINT(' -3 ')", "-3" },
+        // DOUBLE / FLOAT, REAL.
+        { "DOUBLE(QTY) / 2", "2.5" },
+        { "DOUBLE('1.25')", "1.25" },
+        { "FLOAT(AMT)", "-12.345" },
+        { "REAL('0.5')", "0.5" },
+        // DATE: of a timestamp, each string form, a day number.
+        { "DATE(TS)", "2026-12-14" },
+        { "DATE('2026-12-14')", "2026-12-14" },
+        { "DATE('12/14/2026')", "2026-12-14" },
+        { "DATE('14.12.2026')", "2026-12-14" },
+        { "DATE('12/14/26')", "2026-12-14" },
+        { "DATE('2026348')", "2026-12-14" },
+        { "DATE('2026-12-14-12.00.00')", "2026-12-14" },
+        { "DATE(1)", "0001-01-01" },
+        { "EXTRACT(YEAR FROM DATE('14.12.2026')) + POSITION('1' IN CHAR(ID))", "2027" },
+        { "DAYS(DATE(739599))", "739599" },
+        // TIME: of a timestamp and each string form.
+        { "TIME(TS)", "12:34:56.5" },
+        { "TIME('12.00.00')", "12:00:00" },
+        { "TIME('13:05')", "13:05:00" },
+        { "TIME('1:30 PM')", "13:30:00" },
+        { "TIME('12 AM')", "00:00:00" },
+        { "TIME('2026-12-14-07.08.09')", "07:08:09" },
+        // TIMESTAMP: the host's form, ISO's, 14 digits, a date; a date and a time; a precision.
+        { "TIMESTAMP('2026-12-14 12:00:00')", "2026-12-14 12:00:00" },
+        { "TIMESTAMP('2026-12-14-12.00.00')", "2026-12-14 12:00:00" },
+        { "TIMESTAMP('2026-12-14-12.00.00.123456789012')", "2026-12-14 12:00:00.123456" },
+        { "TIMESTAMP('20261214120000')", "2026-12-14 12:00:00" },
+        { "TIMESTAMP('2026-12-14')", "2026-12-14 00:00:00" },
+        { "TIMESTAMP(D, TM)", "2026-12-14 13:05:09" },
+        { "TIMESTAMP('14.12.2026', '12.00.00')", "2026-12-14 12:00:00" },
+        { "TIMESTAMP(TS, 0)", "2026-12-14 12:34:56" },
+        { "CAST('2026-12-14-12.00.00' AS TIMESTAMP)", "2026-12-14 12:00:00" },
+        { "TIMESTAMP '2026-12-14-12.00.00'", "2026-12-14 12:00:00" },
+        { "CAST('12.30.00' AS TIME)", "12:30:00" },
+        { "DATE '14.12.2026'", "2026-12-14" },
+        // The host's timestamp string where a timestamp is wanted, and as a string where a string is.
+        { "CASE WHEN TS > '2026-12-14-12.00.00' THEN 'after' ELSE 'before' END", "after" },
+        { "COALESCE(NULL, TS, '2026-12-14-12.00.00')", "2026-12-14 12:34:56.5" },
+        { "'2026-12-14-12.00.00' CONCAT 'x'", "2026-12-14-12.00.00x" },
+        { "LENGTH('2026-12-14-12.00.00')", "19" },
+        // Special registers and JSON_OBJECT in the host's forms.
+        { "CURRENT USER", "" }, // filled in below: the user
+        { "CASE WHEN CHAR(CURRENT TIMESTAMP) LIKE '____-__-__-__.__.__.______' THEN 'ok' END", "ok" },
+        { "CASE WHEN DATE(CURRENT TIMESTAMP) = CURRENT DATE THEN 'ok' END", "ok" },
+        { "json_object('k': NAME, KEY 'id' VALUE ID, 'n' VALUE NULL)", "{\"k\":\"bolt\",\"id\":1,\"n\":null}" },
+        { "json_object('k' VALUE NAME, 'n' : NULL ABSENT ON NULL)", "{\"k\":\"bolt\"}" },
+        { "json_object('o' VALUE json_object('a' : 1), 'j' VALUE '[1, 2]' FORMAT JSON)",
+            "{\"o\":{\"a\":1},\"j\":[1,2]}" },
+        { "json_object('c': CHAR(ID))", "{\"c\":\"1          \"}" },
+        { "(SELECT SUM(K) FROM TABLE(%1.TF(QTY)) AS F)", "15" },
+        // PostgreSQL's own x::type keeps its type.
+        { "VARCHAR(QTY::DECIMAL(5, 2))", "5.00" },
+        { "(SELECT COUNT(*) FROM TABLE(SELECT K FROM %1.TF(3) AS G(K) WHERE K > ID) AS S)", "2" },
+    };
+    const QString user = OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_UID"));
+    for (const auto &c : cases) {
+        const QString sql = QStringLiteral("SELECT %1 FROM %2.T").arg(lib(c.expression), m_lib);
+        const QVariant got = m_db->scalar(sql);
+        const QString expected = *c.value ? QString::fromUtf8(c.value) : user;
+        EXPECT_EQ(got.toString(), expected) << sql.toStdString() << ": " << m_db->lastError().toStdString();
+    }
+
+    // The host's timestamp string assigned to and compared with columns: a
+    // timestamp's gets the time, a string's keeps the text as written.
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.S (TS TIMESTAMP, V VARCHAR(30), C CHAR(20))"),
+        lib("INSERT INTO %1.S VALUES ('2026-12-14-12.00.00', '2026-12-14-12.00.00', '2026-12-14-12.00.00')"),
+        lib("UPDATE %1.S SET TS = '2026-12-15-01.02.03.5' WHERE TS = '2026-12-14-12.00.00'"),
+    })) << m_db->lastError().toStdString();
+    EXPECT_EQ(m_db->scalar(lib("SELECT CHAR(TS) CONCAT '|' CONCAT V CONCAT '|' CONCAT C FROM %1.S WHERE V = "
+                               "'2026-12-14-12.00.00' AND TS BETWEEN '2026-12-15-00.00.00' AND '2026-12-16-00.00.00'"))
+                  .toString(),
+        "2026-12-15-01.02.03.500000|2026-12-14-12.00.00|2026-12-14-12.00.00 ")
+        << m_db->lastError().toStdString();
+
+    // CHAR(10), DECIMAL(7, 2) and TIMESTAMP(6) stay types where a type stands:
+    // a column's, CAST's, a routine's signature.
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.TY (A CHAR(3), B DECIMAL(7, 2), C TIMESTAMP(0), E VARCHAR(5))"),
+        lib("INSERT INTO %1.TY VALUES ('x', CAST(1.239 AS DECIMAL(7, 2)), '2026-12-14-12.00.00', CHAR(5))"),
+        lib("CREATE FUNCTION %1.FD (P CHAR(3), Q DECIMAL(7, 2)) RETURNS INTEGER LANGUAGE SQL RETURN INTEGER(Q) + "
+            "LENGTH(P)"),
+    })) << m_db->lastError().toStdString();
+    EXPECT_EQ(m_db->scalar(lib("SELECT A CONCAT '|' CONCAT CHAR(B) CONCAT '|' CONCAT CHAR(C) CONCAT '|' CONCAT E FROM "
+                               "%1.TY"))
+                  .toString(),
+        "x  |1.24|2026-12-14-12.00.00.000000|5    ")
+        << m_db->lastError().toStdString();
+    EXPECT_EQ(m_db->scalar(lib("SELECT %1.FD('a', 2.5) FROM SYSIBM.SYSDUMMY1")).toString(), "3")
+        << m_db->lastError().toStdString();
+    EXPECT_TRUE(m_db->exec(lib("DROP FUNCTION %1.FD(CHAR(3), DECIMAL(7, 2))"))) << m_db->lastError().toStdString();
+}
+
+// The everyday statements the host takes: each run through the front end and
+// its effect read back.
+TEST_F(DevhostDialectTest, EverydayStatementsRunAsOnTheHost)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.R (ID INTEGER GENERATED BY DEFAULT AS IDENTITY, V INTEGER)"),
+        lib("INSERT INTO %1.R (V) VALUES 1, 2"),
+        lib("RENAME %1/R TO R2"),
+        lib("CREATE INDEX %1.RI ON %1.R2 (V)"),
+        lib("RENAME INDEX %1.RI TO RI2"),
+        lib("CREATE TABLE %1.SN FOR SYSTEM NAME SN (A INTEGER)"),
+    })) << m_db->lastError().toStdString();
+    EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM %1.R2")).toString(), "2");
+    EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM QSYS2.SYSTABLES WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME IN "
+                               "('R2', 'SN')"))
+                  .toString(),
+        "2");
+    EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM pg_indexes WHERE schemaname = lower('%1') AND indexname = 'ri2'"))
+                  .toString(),
+        "1");
+
+    // TRUNCATE with the host's clauses empties the table; RESTART IDENTITY starts the numbers again.
+    ASSERT_TRUE(m_db->exec(lib("TRUNCATE %1/R2 IMMEDIATE"))) << m_db->lastError().toStdString();
+    EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM %1.R2")).toString(), "0");
+    ASSERT_TRUE(m_db->execAll({
+        lib("INSERT INTO %1.R2 (V) VALUES 3"),
+        lib("TRUNCATE TABLE %1.R2 DROP STORAGE IGNORE DELETE TRIGGERS RESTART IDENTITY IMMEDIATE"),
+        lib("INSERT INTO %1.R2 (V) VALUES 4"),
+    })) << m_db->lastError().toStdString();
+    EXPECT_EQ(m_db->scalar(lib("SELECT ID FROM %1.R2")).toString(), "1");
+
+    // A savepoint with the host's clauses, rolled back to.
+    ASSERT_TRUE(m_db->execAll({
+        QStringLiteral("BEGIN"),
+        lib("INSERT INTO %1.R2 (V) VALUES 5"),
+        QStringLiteral("SAVEPOINT SP1 ON ROLLBACK RETAIN CURSORS"),
+        lib("INSERT INTO %1.R2 (V) VALUES 6"),
+        QStringLiteral("ROLLBACK TO SAVEPOINT SP1"),
+        QStringLiteral("SAVEPOINT SP2 UNIQUE ON ROLLBACK RETAIN CURSORS ON ROLLBACK RETAIN LOCKS"),
+        QStringLiteral("RELEASE TO SAVEPOINT SP2"),
+        QStringLiteral("COMMIT"),
+    })) << m_db->lastError().toStdString();
+    EXPECT_EQ(
+        m_db->scalar(lib("SELECT MIN(V) CONCAT ',' CONCAT MAX(V) CONCAT ',' CONCAT COUNT(*) FROM %1.R2")).toString(),
+        "4,5,2")
+        << m_db->lastError().toStdString();
+
+    // SET PATH finds unqualified functions in the libraries it names; CURRENT PATH gives them.
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE FUNCTION %1.PF (X INTEGER) RETURNS INTEGER LANGUAGE SQL RETURN X * 3"),
+        lib("SET PATH = %1, SYSTEM PATH, USER"),
+    })) << m_db->lastError().toStdString();
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT PF(2) FROM SYSIBM.SYSDUMMY1")).toString(), "6")
+        << m_db->lastError().toStdString();
+    EXPECT_TRUE(m_db->scalar(QStringLiteral("SELECT CURRENT PATH FROM SYSIBM.SYSDUMMY1"))
+                    .toString()
+                    .contains(lib("\"%1\",\"SYSIBM\"")))
+        << m_db->lastError().toStdString();
+    ASSERT_TRUE(m_db->exec(QStringLiteral("SET CURRENT PATH = SYSTEM PATH"))) << m_db->lastError().toStdString();
+    EXPECT_FALSE(m_db->exec(QStringLiteral("SELECT PF(2) FROM SYSIBM.SYSDUMMY1")));
+}
+
+// What this host does not keep is refused at once, SQL0104 naming a word the
+// statement has, with the reason; no refusal names a word the statement does
+// not have (a name the front end writes, such as SYSIBM).
+TEST_F(DevhostDialectTest, StatementsThisHostDoesNotKeepAreRefusedWithTheReason)
+{
+    ASSERT_TRUE(m_db->exec(lib("CREATE TABLE %1.T (A INTEGER)"))) << m_db->lastError().toStdString();
+    const struct
+    {
+        const char *sql;
+        const char *token;
+        const char *reason;
+    } cases[] = {
+        { "LABEL ON TABLE %1.T IS 'Label'", "LABEL", "COMMENT ON sets it" },
+        { "LABEL ON COLUMN %1.T.A TEXT IS 'Text'", "LABEL", "COMMENT ON sets it" },
+        { "CREATE ALIAS %1.AL FOR %1.T", "ALIAS", "keeps no aliases" },
+        { "DROP ALIAS %1.AL", "ALIAS", "keeps no aliases" },
+        { "CREATE OR REPLACE TABLE %1.T (A INTEGER)", "REPLACE", "does not replace a table" },
+        { "CREATE TABLE %1.CUSTOMER_STATISTICS FOR SYSTEM NAME CUSTSTAT (A INTEGER)", "SYSTEM",
+            "the system name its SQL name makes" },
+        { "RENAME TABLE %1.T TO LONGER_NAME FOR SYSTEM NAME LONGER", "SYSTEM", "the system name its SQL name makes" },
+        { "TRUNCATE %1.T RESTRICT WHEN DELETE TRIGGERS IMMEDIATE", "RESTRICT", "delete triggers" },
+        { "SELECT json_object('k' VALUE 1 WITH UNIQUE KEYS) FROM SYSIBM.SYSDUMMY1", "UNIQUE", "WITH UNIQUE KEYS" },
+    };
+    for (const auto &c : cases) {
+        const QString sql = lib(c.sql);
+        EXPECT_FALSE(m_db->exec(sql)) << c.sql;
+        const QString error = m_db->lastError();
+        EXPECT_EQ(stateOf(error), QLatin1String("42601")) << c.sql << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("SQL0104 Token %1 was not valid.").arg(QLatin1String(c.token))))
+            << c.sql << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << c.sql << ": " << error.toStdString();
+    }
+    EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM QSYS2.SYSTABLES WHERE TABLE_SCHEMA = '%1'")).toString(), "1");
+
+    // A text that is wrong beside a casting function or CONCAT names its own word.
+    const struct
+    {
+        const char *sql;
+        const char *token;
+    } wrong[] = {
+        { "SELECT ID CHAR(ID) FROM %1.T", "CHAR" },
+        { "SELECT 'a' CONCAT FROM %1.T", "FROM" },
+        { "SELECT CHAR(A,) FROM %1.T", ")" },
+        { "SELECT DECIMAL(A 7, 2) FROM %1.T", "7" },
+    };
+    for (const auto &c : wrong) {
+        EXPECT_FALSE(m_db->exec(lib(c.sql))) << c.sql;
+        EXPECT_TRUE(m_db->lastError().contains(QStringLiteral("SQL0104 Token %1 was not valid.").arg(c.token)))
+            << c.sql << ": " << m_db->lastError().toStdString();
+    }
+}

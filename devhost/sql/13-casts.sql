@@ -1,0 +1,476 @@
+-- The DB2 for i casting functions: CHAR, VARCHAR, DECIMAL/DEC, INTEGER/INT,
+-- SMALLINT, BIGINT, DOUBLE/FLOAT, REAL, DATE, TIME and TIMESTAMP with their DB2
+-- arguments and the host's string forms of dates, times and timestamps.
+-- Their names are type names to PostgreSQL's grammar (char(10), time(0)), so the
+-- dialect front end sends them qualified (sysibm.char( ...) where an expression
+-- stands (dialect_expr.py). A value that is no valid number or date, time or
+-- timestamp fails as the host's do: SQLSTATE 22P02 (SQL0420) or 22007 (SQL0181).
+
+-- The string forms of the host ----------------------------------------------
+-- Each reader takes the host's forms, then whatever PostgreSQL's own input
+-- takes (a time with a fraction, as TIME '13:05:00.25' gives one); a string
+-- neither reads fails with SQLSTATE 22007 or 22008 (SQL0181).
+
+-- A timestamp string: yyyy-mm-dd-hh.mm.ss[.ffffff] (the host's own), yyyy-mm-dd
+-- hh:mm:ss[.ffffff] (ISO SQL, also with T), yyyymmddhhmmss, or a date string
+-- (midnight). Up to twelve fraction digits; PostgreSQL keeps six.
+CREATE FUNCTION sysibm.db2_timestamp_text(s text) RETURNS timestamp
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+  m text[];
+BEGIN
+  m := regexp_match(s, '^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:-|\s+|T)(\d{1,2})[.:](\d{1,2})(?:[.:](\d{1,2})(?:[.,](\d{1,12}))?)?\s*$');
+  IF m IS NULL THEN
+    m := regexp_match(s, '^\s*(\d{4})(\d{2})(\d{2})(\d{2})(\d{2})(\d{2})\s*$');
+  END IF;
+  IF m IS NOT NULL THEN
+    RETURN format('%s-%s-%s %s:%s:%s%s', m[1], m[2], m[3], m[4], m[5], coalesce(m[6], '00'),
+                  CASE WHEN m[7] IS NULL THEN '' ELSE '.' || left(m[7], 6) END)::timestamp;
+  END IF;
+  IF s ~ '^\s*\d{4}-\d{1,2}-\d{1,2}\s*$|^\s*\d{1,2}[/.]\d{1,2}[/.]\d{2}(?:\d{2})?\s*$|^\s*\d{7}\s*$' THEN
+    RETURN sysibm.db2_date_text(s)::timestamp;
+  END IF;
+  -- Any other form as PostgreSQL reads it (fractions of a time, ISO 8601); not one: SQL0181.
+  RETURN s::timestamp;
+END $$;
+
+-- A date string: yyyy-mm-dd (ISO, JIS), mm/dd/yyyy (USA), dd.mm.yyyy (EUR),
+-- mm/dd/yy (the job's date format, years 1940 to 2039), yyyyddd (a day of the
+-- year), or a timestamp string (its date).
+CREATE FUNCTION sysibm.db2_date_text(s text) RETURNS date
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+  m text[];
+  t text := btrim(s);
+BEGIN
+  m := regexp_match(t, '^(\d{4})-(\d{1,2})-(\d{1,2})$');
+  IF m IS NOT NULL THEN
+    RETURN format('%s-%s-%s', m[1], m[2], m[3])::date;
+  END IF;
+  m := regexp_match(t, '^(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})$');
+  IF m IS NOT NULL THEN
+    RETURN format('%s-%s-%s', CASE WHEN length(m[3]) = 4 THEN m[3] WHEN m[3]::int >= 40 THEN '19' || m[3]
+                                   ELSE '20' || m[3] END, m[1], m[2])::date;
+  END IF;
+  m := regexp_match(t, '^(\d{1,2})\.(\d{1,2})\.(\d{4})$');
+  IF m IS NOT NULL THEN
+    RETURN format('%s-%s-%s', m[3], m[2], m[1])::date;
+  END IF;
+  m := regexp_match(t, '^(\d{4})(\d{3})$');
+  IF m IS NOT NULL THEN
+    IF m[2]::int NOT BETWEEN 1 AND make_date(m[1]::int, 12, 31) - make_date(m[1]::int, 1, 1) + 1 THEN
+      RAISE EXCEPTION USING ERRCODE = '22007', MESSAGE = format('invalid input syntax for type date: "%s"', s);
+    END IF;
+    RETURN make_date(m[1]::int, 1, 1) + (m[2]::int - 1);
+  END IF;
+  IF t ~ '^\d{4}-\d{1,2}-\d{1,2}[- T]|^\d{14}$' THEN
+    RETURN sysibm.db2_timestamp_text(t)::date;
+  END IF;
+  -- Any other form as PostgreSQL reads it (fractions of a time, ISO 8601); not one: SQL0181.
+  RETURN s::date;
+END $$;
+
+-- A time string: hh.mm[.ss] (ISO, EUR), hh:mm[:ss] (JIS, the job's), hh[:mm] AM|PM
+-- (USA), or a timestamp string (its time).
+CREATE FUNCTION sysibm.db2_time_text(s text) RETURNS time
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+  m text[];
+  t text := btrim(s);
+BEGIN
+  m := regexp_match(t, '^(\d{1,2})[.:](\d{1,2})(?:[.:](\d{1,2}))?$');
+  IF m IS NOT NULL THEN
+    RETURN format('%s:%s:%s', m[1], m[2], coalesce(m[3], '00'))::time;
+  END IF;
+  m := regexp_match(t, '^(\d{1,2})(?::(\d{1,2}))?\s*([AaPp])[Mm]$');
+  IF m IS NOT NULL THEN
+    IF m[1]::int NOT BETWEEN 1 AND 12 THEN
+      RAISE EXCEPTION USING ERRCODE = '22007', MESSAGE = format('invalid input syntax for type time: "%s"', s);
+    END IF;
+    RETURN format('%s:%s:00', m[1]::int % 12 + CASE WHEN upper(m[3]) = 'P' THEN 12 ELSE 0 END,
+                  coalesce(m[2], '00'))::time;
+  END IF;
+  IF t ~ '^\d{4}-\d{1,2}-\d{1,2}[- T]|^\d{14}$' THEN
+    RETURN sysibm.db2_timestamp_text(t)::time;
+  END IF;
+  -- Any other form as PostgreSQL reads it (fractions of a time, ISO 8601); not one: SQL0181.
+  RETURN s::time;
+END $$;
+
+-- A number as text: leading and trailing blanks are no part of it.
+CREATE FUNCTION sysibm.db2_number_text(s text) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT btrim(s)::numeric $$;
+
+-- A double as the host writes a floating-point constant: 1.5E0, -1.0E-3.
+CREATE FUNCTION sysibm.db2_float_text(x double precision) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT CASE WHEN x = 0 THEN '0.0E0' ELSE
+      (SELECT m[1] || '.' || coalesce(nullif(rtrim(m[2], '0'), ''), '0') || 'E' || (m[3] || m[4])::int
+       FROM regexp_match(btrim(to_char(x, '9.99999999999999EEEE')), '^(-?\d)\.(\d*)e([+-])(\d+)$') AS m) END $$;
+
+-- A date or time in a format the host names (ISO, USA, EUR, JIS, LOCAL); without
+-- one (or LOCAL), the job's: MM/DD/YY and HH:MM:SS.
+CREATE FUNCTION sysibm.db2_date_format(x date, f text) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+  RETURN to_char(x, CASE upper(coalesce(f, 'LOCAL')) WHEN 'ISO' THEN 'YYYY-MM-DD' WHEN 'JIS' THEN 'YYYY-MM-DD'
+                    WHEN 'USA' THEN 'MM/DD/YYYY' WHEN 'EUR' THEN 'DD.MM.YYYY' WHEN 'LOCAL' THEN 'MM/DD/YY' END);
+END $$;
+CREATE FUNCTION sysibm.db2_time_format(x time, f text) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+  RETURN to_char(x, CASE upper(coalesce(f, 'LOCAL')) WHEN 'ISO' THEN 'HH24.MI.SS' WHEN 'EUR' THEN 'HH24.MI.SS'
+                    WHEN 'JIS' THEN 'HH24:MI:SS' WHEN 'USA' THEN 'HH:MI AM' WHEN 'LOCAL' THEN 'HH24:MI:SS' END);
+END $$;
+
+-- CHAR: a fixed-length string. A number left-aligned and padded to its type's
+-- length (SMALLINT 6, INTEGER 11, BIGINT 20, DOUBLE 24; a DECIMAL with its scale,
+-- unpadded: PostgreSQL keeps no precision); a string padded or cut to the length
+-- given; a date or time in the job's format or the one named; a timestamp as
+-- yyyy-mm-dd-hh.mm.ss.ffffff. NULL gives NULL.
+CREATE FUNCTION sysibm.char(x text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT x $$;
+CREATE FUNCTION sysibm.char(x text, n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT rpad(x, n) $$;
+CREATE FUNCTION sysibm.char(x bpchar) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT format('%s', x) $$;
+CREATE FUNCTION sysibm.char(x smallint) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT rpad(x::text, 6) $$;
+CREATE FUNCTION sysibm.char(x integer) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT rpad(x::text, 11) $$;
+CREATE FUNCTION sysibm.char(x bigint) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT rpad(x::text, 20) $$;
+CREATE FUNCTION sysibm.char(x numeric) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::text $$;
+CREATE FUNCTION sysibm.char(x double precision) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT rpad(sysibm.db2_float_text(x), 24) $$;
+CREATE FUNCTION sysibm.char(x numeric, n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT rpad(x::text, n) $$;
+CREATE FUNCTION sysibm.char(x date) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_date_format(x, NULL) $$;
+CREATE FUNCTION sysibm.char(x date, f text) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_date_format(x, f) $$;
+CREATE FUNCTION sysibm.char(x time) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_time_format(x, NULL) $$;
+CREATE FUNCTION sysibm.char(x time, f text) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_time_format(x, f) $$;
+CREATE FUNCTION sysibm.char(x timestamp) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT to_char(x, 'YYYY-MM-DD-HH24.MI.SS.US') $$;
+CREATE FUNCTION sysibm.char(x timestamptz) RETURNS text
+  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.char(x::timestamp) $$;
+CREATE FUNCTION sysibm.char(x timetz) RETURNS text
+  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.char(x::time) $$;
+
+-- VARCHAR: as CHAR, without padding; a length given cuts a longer string.
+CREATE FUNCTION sysibm.varchar(x text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT x $$;
+CREATE FUNCTION sysibm.varchar(x text, n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT left(x, n) $$;
+CREATE FUNCTION sysibm.varchar(x smallint) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::text $$;
+CREATE FUNCTION sysibm.varchar(x integer) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::text $$;
+CREATE FUNCTION sysibm.varchar(x bigint) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::text $$;
+CREATE FUNCTION sysibm.varchar(x numeric) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::text $$;
+CREATE FUNCTION sysibm.varchar(x double precision) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_float_text(x) $$;
+CREATE FUNCTION sysibm.varchar(x numeric, n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT left(x::text, n) $$;
+CREATE FUNCTION sysibm.varchar(x date) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_date_format(x, NULL) $$;
+CREATE FUNCTION sysibm.varchar(x date, f text) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_date_format(x, f) $$;
+CREATE FUNCTION sysibm.varchar(x time) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_time_format(x, NULL) $$;
+CREATE FUNCTION sysibm.varchar(x time, f text) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_time_format(x, f) $$;
+CREATE FUNCTION sysibm.varchar(x timestamp) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT to_char(x, 'YYYY-MM-DD-HH24.MI.SS.US') $$;
+CREATE FUNCTION sysibm.varchar(x timestamptz) RETURNS text
+  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.varchar(x::timestamp) $$;
+CREATE FUNCTION sysibm.varchar(x timetz) RETURNS text
+  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.varchar(x::time) $$;
+
+-- DECIMAL / DEC (x [, p [, s]]): the value as assigned to a DECIMAL(p, s)
+-- column: fraction digits past the scale are cut, not rounded, and a value with
+-- more integer digits than p - s fails (SQL0406). Without p: 5 for a SMALLINT,
+-- 11 an INTEGER, 19 a BIGINT, else 15; without s: 0.
+CREATE FUNCTION sysibm.db2_decimal(x numeric, p integer, s integer) RETURNS numeric
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+BEGIN
+  IF p NOT BETWEEN 1 AND 63 OR s NOT BETWEEN 0 AND p THEN
+    RAISE EXCEPTION USING ERRCODE = '42815', MESSAGE = format('SQL0171 Argument %s of function DECIMAL not valid.',
+                                                              CASE WHEN p NOT BETWEEN 1 AND 63 THEN 2 ELSE 3 END);
+  END IF;
+  IF abs(trunc(x)) >= 10::numeric ^ (p - s) THEN
+    RAISE EXCEPTION USING ERRCODE = '22003', MESSAGE = 'numeric field overflow';
+  END IF;
+  RETURN trunc(x, s);
+END $$;
+CREATE FUNCTION sysibm.decimal(x smallint) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::numeric $$;
+CREATE FUNCTION sysibm.decimal(x integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::numeric $$;
+CREATE FUNCTION sysibm.decimal(x bigint) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::numeric $$;
+CREATE FUNCTION sysibm.decimal(x numeric) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x, 15, 0) $$;
+CREATE FUNCTION sysibm.decimal(x double precision) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x::numeric, 15, 0) $$;
+CREATE FUNCTION sysibm.decimal(x text) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(sysibm.db2_number_text(x), 15, 0) $$;
+CREATE FUNCTION sysibm.decimal(x bigint, p integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x, p, 0) $$;
+CREATE FUNCTION sysibm.decimal(x numeric, p integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x, p, 0) $$;
+CREATE FUNCTION sysibm.decimal(x double precision, p integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x::numeric, p, 0) $$;
+CREATE FUNCTION sysibm.decimal(x text, p integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(sysibm.db2_number_text(x), p, 0) $$;
+CREATE FUNCTION sysibm.decimal(x bigint, p integer, s integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x, p, s) $$;
+CREATE FUNCTION sysibm.decimal(x numeric, p integer, s integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x, p, s) $$;
+CREATE FUNCTION sysibm.decimal(x double precision, p integer, s integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x::numeric, p, s) $$;
+CREATE FUNCTION sysibm.decimal(x text, p integer, s integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(sysibm.db2_number_text(x), p, s) $$;
+-- DEC is DECIMAL.
+CREATE FUNCTION sysibm.dec(x smallint) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.decimal(x) $$;
+CREATE FUNCTION sysibm.dec(x integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.decimal(x) $$;
+CREATE FUNCTION sysibm.dec(x bigint) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.decimal(x) $$;
+CREATE FUNCTION sysibm.dec(x numeric) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.decimal(x) $$;
+CREATE FUNCTION sysibm.dec(x double precision) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.decimal(x) $$;
+CREATE FUNCTION sysibm.dec(x text) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.decimal(x) $$;
+CREATE FUNCTION sysibm.dec(x bigint, p integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.decimal(x, p) $$;
+CREATE FUNCTION sysibm.dec(x numeric, p integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.decimal(x, p) $$;
+CREATE FUNCTION sysibm.dec(x double precision, p integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.decimal(x, p) $$;
+CREATE FUNCTION sysibm.dec(x text, p integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.decimal(x, p) $$;
+CREATE FUNCTION sysibm.dec(x bigint, p integer, s integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.decimal(x, p, s) $$;
+CREATE FUNCTION sysibm.dec(x numeric, p integer, s integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.decimal(x, p, s) $$;
+CREATE FUNCTION sysibm.dec(x double precision, p integer, s integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.decimal(x, p, s) $$;
+CREATE FUNCTION sysibm.dec(x text, p integer, s integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.decimal(x, p, s) $$;
+
+-- INTEGER / INT, SMALLINT, BIGINT: the fraction cut; a string is read as a
+-- number; a value out of the type's range fails (SQL0802).
+CREATE FUNCTION sysibm.integer(x bigint) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::integer $$;
+CREATE FUNCTION sysibm.integer(x numeric) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(x)::integer $$;
+CREATE FUNCTION sysibm.integer(x double precision) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(x)::integer $$;
+CREATE FUNCTION sysibm.integer(x text) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(sysibm.db2_number_text(x))::integer $$;
+CREATE FUNCTION sysibm.int(x bigint) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::integer $$;
+CREATE FUNCTION sysibm.int(x numeric) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(x)::integer $$;
+CREATE FUNCTION sysibm.int(x double precision) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(x)::integer $$;
+CREATE FUNCTION sysibm.int(x text) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(sysibm.db2_number_text(x))::integer $$;
+CREATE FUNCTION sysibm.smallint(x bigint) RETURNS smallint
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::smallint $$;
+CREATE FUNCTION sysibm.smallint(x numeric) RETURNS smallint
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(x)::smallint $$;
+CREATE FUNCTION sysibm.smallint(x double precision) RETURNS smallint
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(x)::smallint $$;
+CREATE FUNCTION sysibm.smallint(x text) RETURNS smallint
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(sysibm.db2_number_text(x))::smallint $$;
+CREATE FUNCTION sysibm.bigint(x bigint) RETURNS bigint
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::bigint $$;
+CREATE FUNCTION sysibm.bigint(x numeric) RETURNS bigint
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(x)::bigint $$;
+CREATE FUNCTION sysibm.bigint(x double precision) RETURNS bigint
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(x)::bigint $$;
+CREATE FUNCTION sysibm.bigint(x text) RETURNS bigint
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT trunc(sysibm.db2_number_text(x))::bigint $$;
+
+-- DOUBLE / FLOAT, REAL.
+CREATE FUNCTION sysibm.double(x double precision) RETURNS double precision
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x $$;
+CREATE FUNCTION sysibm.double(x text) RETURNS double precision
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT btrim(x)::double precision $$;
+CREATE FUNCTION sysibm.float(x double precision) RETURNS double precision
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x $$;
+CREATE FUNCTION sysibm.float(x text) RETURNS double precision
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT btrim(x)::double precision $$;
+CREATE FUNCTION sysibm.real(x double precision) RETURNS real
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::real $$;
+CREATE FUNCTION sysibm.real(x text) RETURNS real
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT btrim(x)::real $$;
+
+-- DATE: of a date, a timestamp (its date), a date or timestamp string, or a
+-- number n (the n-th day from 0001-01-01 on).
+CREATE FUNCTION sysibm.date(x date) RETURNS date
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x $$;
+CREATE FUNCTION sysibm.date(x timestamp) RETURNS date
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::date $$;
+CREATE FUNCTION sysibm.date(x timestamptz) RETURNS date
+  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT x::date $$;
+CREATE FUNCTION sysibm.date(x text) RETURNS date
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_date_text(x) $$;
+CREATE FUNCTION sysibm.date(x bigint) RETURNS date
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+BEGIN
+  IF x NOT BETWEEN 1 AND 3652059 THEN
+    RAISE EXCEPTION USING ERRCODE = '22008', MESSAGE = 'date out of range';
+  END IF;
+  RETURN date '0001-01-01' + (x - 1)::integer;
+END $$;
+
+-- TIME: of a time, a timestamp (its time), or a time or timestamp string.
+CREATE FUNCTION sysibm.time(x time) RETURNS time
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x $$;
+CREATE FUNCTION sysibm.time(x timestamp) RETURNS time
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::time $$;
+CREATE FUNCTION sysibm.time(x timestamptz) RETURNS time
+  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT x::time $$;
+CREATE FUNCTION sysibm.time(x timetz) RETURNS time
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::time $$;
+CREATE FUNCTION sysibm.time(x text) RETURNS time
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_time_text(x) $$;
+
+-- TIMESTAMP: of a timestamp, a date (midnight), a timestamp or date string; of a
+-- date and a time (each a value or a string); or of a timestamp and the digits
+-- of its fraction to keep (0 to 6 here).
+CREATE FUNCTION sysibm.timestamp(x timestamp) RETURNS timestamp
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x $$;
+CREATE FUNCTION sysibm.timestamp(x date) RETURNS timestamp
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::timestamp $$;
+CREATE FUNCTION sysibm.timestamp(x timestamptz) RETURNS timestamp
+  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT x::timestamp $$;
+CREATE FUNCTION sysibm.timestamp(x text) RETURNS timestamp
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_timestamp_text(x) $$;
+CREATE FUNCTION sysibm.timestamp(d date, t time) RETURNS timestamp
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT d + t $$;
+CREATE FUNCTION sysibm.timestamp(d text, t text) RETURNS timestamp
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_date_text(d) + sysibm.db2_time_text(t) $$;
+CREATE FUNCTION sysibm.timestamp(d date, t text) RETURNS timestamp
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT d + sysibm.db2_time_text(t) $$;
+CREATE FUNCTION sysibm.timestamp(d text, t time) RETURNS timestamp
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_date_text(d) + t $$;
+CREATE FUNCTION sysibm.timestamp(x timestamp, p integer) RETURNS timestamp
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT date_trunc('second', x) + trunc(extract(microseconds FROM x)::numeric % 1000000 / 10 ^ (6 - least(p, 6)))
+           * 10 ^ (6 - least(p, 6)) * interval '1 microsecond' $$;
+CREATE FUNCTION sysibm.timestamp(x text, p integer) RETURNS timestamp
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.timestamp(sysibm.db2_timestamp_text(x), p) $$;
+
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
+
+-- CONCAT(a, b): a || b, NULL when either is (PostgreSQL's concat() skips NULLs).
+-- The infix CONCAT is || to the front end.
+CREATE FUNCTION sysibm.concat(a text, b text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT a || b $$;
+
+-- JSON_OBJECT's text as the host writes it: no blanks between the parts, the
+-- keys in the order written (json_build_object writes {"k" : v}).
+CREATE FUNCTION sysibm.db2_json_text(j json) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+  CASE json_typeof(j)
+    WHEN 'object' THEN
+      RETURN '{' || coalesce((SELECT string_agg(to_json(e.key)::text || ':' || sysibm.db2_json_text(e.value), ','
+                                                ORDER BY e.n)
+                              FROM json_each(j) WITH ORDINALITY AS e(key, value, n)), '') || '}';
+    WHEN 'array' THEN
+      RETURN '[' || coalesce((SELECT string_agg(sysibm.db2_json_text(e.value), ',' ORDER BY e.n)
+                              FROM json_array_elements(j) WITH ORDINALITY AS e(value, n)), '') || ']';
+    ELSE
+      RETURN j::text;
+  END CASE;
+END $$;
+
+-- SET PATH: the schemas named, after the default schema (where unqualified
+-- tables are found, as the host finds them in CURRENT SCHEMA), and the DB2
+-- functions and QTEMP last, as every path here ends.
+CREATE FUNCTION qsys.set_path(names text[]) RETURNS text
+  LANGUAGE plpgsql AS $$
+DECLARE
+  path text[] := ARRAY[]::text[];
+  n text;
+BEGIN
+  FOREACH n IN ARRAY coalesce(ARRAY[current_schema()::text], ARRAY[]::text[]) || names || ARRAY['sysibm', 'qtemp'] LOOP
+    IF n IS NOT NULL AND NOT n = ANY (path) THEN
+      path := path || n;
+    END IF;
+  END LOOP;
+  RETURN set_config('search_path', (SELECT string_agg(quote_ident(p), ', ') FROM unnest(path) AS p), false);
+END $$;
+
+-- CURRENT PATH as the host gives it: the schemas, each in quotes, in upper case.
+CREATE FUNCTION sysibm.db2_current_path() RETURNS text
+  LANGUAGE sql STABLE AS $$
+    SELECT string_agg('"' || upper(s) || '"', ',' ORDER BY n)
+    FROM unnest(current_schemas(false)) WITH ORDINALITY AS c(s, n) WHERE s <> 'qtemp' $$;
+GRANT EXECUTE ON FUNCTION qsys.set_path(text[]) TO PUBLIC;
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
+
+-- A string in the host's own timestamp form (yyyy-mm-dd-hh.mm.ss[.ffffff]),
+-- which PostgreSQL's timestamp input does not read. The front end gives such a
+-- literal this type: a text (the string as written) where a string is wanted,
+-- converted where a timestamp is (a TIMESTAMP column compared or assigned, and
+-- beside a timestamp in CASE, COALESCE and UNION: its type category is a
+-- timestamp's).
+-- Its input and output are text's own.
+CREATE TYPE sysibm.db2_timestamp_string;
+CREATE FUNCTION sysibm.db2_timestamp_string_in(cstring) RETURNS sysibm.db2_timestamp_string
+  LANGUAGE internal IMMUTABLE STRICT PARALLEL SAFE AS 'textin';
+CREATE FUNCTION sysibm.db2_timestamp_string_out(sysibm.db2_timestamp_string) RETURNS cstring
+  LANGUAGE internal IMMUTABLE STRICT PARALLEL SAFE AS 'textout';
+CREATE FUNCTION sysibm.db2_timestamp_string_recv(internal) RETURNS sysibm.db2_timestamp_string
+  LANGUAGE internal IMMUTABLE STRICT PARALLEL SAFE AS 'textrecv';
+CREATE FUNCTION sysibm.db2_timestamp_string_send(sysibm.db2_timestamp_string) RETURNS bytea
+  LANGUAGE internal IMMUTABLE STRICT PARALLEL SAFE AS 'textsend';
+CREATE TYPE sysibm.db2_timestamp_string (
+  INPUT = sysibm.db2_timestamp_string_in, OUTPUT = sysibm.db2_timestamp_string_out,
+  RECEIVE = sysibm.db2_timestamp_string_recv, SEND = sysibm.db2_timestamp_string_send,
+  LIKE = text, CATEGORY = 'D', COLLATABLE = true);
+CREATE CAST (sysibm.db2_timestamp_string AS text) WITHOUT FUNCTION AS IMPLICIT;
+CREATE CAST (sysibm.db2_timestamp_string AS varchar) WITHOUT FUNCTION AS IMPLICIT;
+CREATE FUNCTION sysibm.db2_timestamp_string_value(s sysibm.db2_timestamp_string) RETURNS timestamp
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_timestamp_text(s::text) $$;
+CREATE CAST (sysibm.db2_timestamp_string AS timestamp)
+  WITH FUNCTION sysibm.db2_timestamp_string_value(sysibm.db2_timestamp_string) AS IMPLICIT;
+-- Concatenated, it is the text it is (a timestamp's category would make || ambiguous).
+CREATE FUNCTION sysibm.db2_timestamp_string_concat(a sysibm.db2_timestamp_string, b sysibm.db2_timestamp_string) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT a::text || b::text $$;
+CREATE OPERATOR sysibm.|| (LEFTARG = sysibm.db2_timestamp_string, RIGHTARG = sysibm.db2_timestamp_string, FUNCTION = sysibm.db2_timestamp_string_concat);
+CREATE FUNCTION sysibm.db2_timestamp_string_concat(a sysibm.db2_timestamp_string, b text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT a::text || b::text $$;
+CREATE OPERATOR sysibm.|| (LEFTARG = sysibm.db2_timestamp_string, RIGHTARG = text, FUNCTION = sysibm.db2_timestamp_string_concat);
+CREATE FUNCTION sysibm.db2_timestamp_string_concat(a text, b sysibm.db2_timestamp_string) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT a::text || b::text $$;
+CREATE OPERATOR sysibm.|| (LEFTARG = text, RIGHTARG = sysibm.db2_timestamp_string, FUNCTION = sysibm.db2_timestamp_string_concat);
+GRANT USAGE ON TYPE sysibm.db2_timestamp_string TO PUBLIC;
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
+
+-- CONCAT and || keep a CHAR value's blanks, as the host's do (PostgreSQL's ||
+-- reads a bpchar as text, without its trailing blanks).
+CREATE FUNCTION sysibm.db2_concat_char(a bpchar, b bpchar) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT format('%s%s', a, b) $$;
+CREATE FUNCTION sysibm.db2_concat_char(a bpchar, b text) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT format('%s%s', a, b) $$;
+CREATE FUNCTION sysibm.db2_concat_char(a text, b bpchar) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT format('%s%s', a, b) $$;
+CREATE OPERATOR sysibm.|| (LEFTARG = bpchar, RIGHTARG = bpchar, FUNCTION = sysibm.db2_concat_char);
+CREATE OPERATOR sysibm.|| (LEFTARG = bpchar, RIGHTARG = text, FUNCTION = sysibm.db2_concat_char);
+CREATE OPERATOR sysibm.|| (LEFTARG = text, RIGHTARG = bpchar, FUNCTION = sysibm.db2_concat_char);
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
