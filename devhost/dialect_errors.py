@@ -201,7 +201,10 @@ def _missing_function(m, e):
         lib is None or lib.upper() in _BUILTIN_LIBS) else None
     if takes and not any(least <= count and (most is None or count <= most) for least, most in takes):
         return "42605", "SQL0170 Number of arguments for function %s not valid." % _host_name(name)
-    where = _host_name(lib) if lib else _named_library(name, e["written"] or e["sql"])
+    # The library the user named the function with: the front end qualifies
+    # the casting functions with SYSIBM itself, and a name the user never wrote
+    # must not appear in the message.
+    where = _named_library(name, e["written"]) if e["written"] else (_host_name(lib) if lib else _named_library(name, e["sql"]))
     return "42704", "SQL0204 %s in %s type *N not found." % (_host_name(name), where)
 
 

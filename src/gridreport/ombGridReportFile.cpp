@@ -50,7 +50,7 @@ ombGridReportFile::Status ombGridReportFile::load(const QString &path)
     if (!file.ok()) {
         m_error = file.reason();
         resetToEmpty(*m_doc);
-        return NotXml;
+        return Unreadable;
     }
     const QByteArray &bytes = file.bytes();
     const pugi::xml_parse_result res

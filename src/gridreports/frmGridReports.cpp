@@ -18,6 +18,7 @@
 #include <pugixml.hpp>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMdiSubWindow>
 
@@ -93,6 +94,13 @@ frmGridReports::~frmGridReports() = default;
 void frmGridReports::Setup(const QString &fileName)
 {
     const ombGridReportFile::Status status = m_file->load(fileName);
+    if (status == ombGridReportFile::Unreadable) {
+        UserPrompt::current().ask({ .text
+            = QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(fileName), m_file->errorString()),
+            .title = QStringLiteral("Error"),
+            .icon = UserPrompt::Icon::Critical });
+        return;
+    }
     // Any root element is listed; a file without one is not a report file.
     if (status == ombGridReportFile::NotXml || !m_file->root()) {
         UserPrompt::current().ask(

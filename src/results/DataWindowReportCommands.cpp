@@ -21,6 +21,7 @@
 #include <ombRuntime/Windows.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
@@ -312,6 +313,10 @@ void DataWindowReportCommands::SaveAsGridReport()
     if (FileExists(name)) {
         ombGridReportFile file;
         switch (file.load(name)) {
+        case ombGridReportFile::Unreadable:
+            showUserError(
+                QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(name), file.errorString()));
+            return;
         case ombGridReportFile::NotXml:
             showUserError(QStringLiteral("File is not an Valid XML File, Pick another file."));
             return;

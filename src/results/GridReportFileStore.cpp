@@ -58,7 +58,9 @@ Step storeLocked(const QString &path, const ombGridReport &report, bool mayRepla
         const ombGridReportFile::Status status = file.load(QStringLiteral("/proc/self/fd/%1").arg(fd));
         ::close(fd);
         if (status != ombGridReportFile::Ok) {
-            *error = status == ombGridReportFile::NotXml
+            *error = status == ombGridReportFile::Unreadable
+                ? QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(path), file.errorString())
+                : status == ombGridReportFile::NotXml
                 ? QStringLiteral("File is not an Valid XML File, Pick another file.")
                 : QStringLiteral("File is not an Ombrix XML file, either pick and OMBX file or create a new file.");
             return Step::Failed;

@@ -324,6 +324,10 @@ TEST_F(DevhostTest, ErrorsComeBackInTheHostsWords)
             QStringLiteral("SQL0204 NOSUCH in *LIBL type *N not found.") },
         { lib("select %1.onearg(1, 2) from sysibm.sysdummy1"), "42704",
             lib("SQL0204 ONEARG in %1 type *N not found.") },
+        // The front end qualifies the casting functions itself: the message
+        // names the library the user wrote, not the one it added.
+        { QStringLiteral("select char(current date, 5) from sysibm.sysdummy1"), "42704",
+            QStringLiteral("SQL0204 CHAR in *LIBL type *N not found.") },
         // A routine's own error, with the SQLSTATE it gives, whatever that is.
         { lib("call %1.sig()"), "75001", QStringLiteral("SQL0438 Application raised error with diagnostic text: .") },
         { lib("call %1.sigtext()"), "75002",

@@ -405,7 +405,7 @@ TEST(ombGridReportFileTest, FilesThatAreNotReportFilesAreTold)
     EXPECT_FALSE(file.errorString().isEmpty());
     EXPECT_EQ(file.text(), "<Ombrix />\n"); // back to a new file, not half a document
     EXPECT_EQ(file.load(write("empty.xml", "")), ombGridReportFile::NotXml);
-    EXPECT_EQ(file.load(dir.filePath(QStringLiteral("absent.xml"))), ombGridReportFile::NotXml);
+    EXPECT_EQ(file.load(dir.filePath(QStringLiteral("absent.xml"))), ombGridReportFile::Unreadable);
     EXPECT_EQ(file.load(write("other.xml", "<Workbench><GridQuery StmtDesc=\"a\"/></Workbench>")),
         ombGridReportFile::NotOmbrix);
     // The list reads any root's reports; the caller decides whether to.

@@ -406,13 +406,7 @@ TEST(FileReaderTest, EveryReaderRefusesWhatIsNoFileItMayReadAndNeverWaits)
                 continue;
             }
             EXPECT_FALSE(outcome.ok);
-            EXPECT_FALSE(outcome.said.isEmpty());
-            // The store says of a file over the bound only that it is no valid
-            // XML: it refuses it all the same, and replaces nothing.
-            const bool unnamed = c.at == At::OverTheBound && QLatin1String(reader.label) == "grid report store";
-            if (!unnamed) {
-                EXPECT_TRUE(outcome.said.contains(QLatin1String(c.reason))) << outcome.said.toStdString();
-            }
+            EXPECT_TRUE(outcome.said.contains(QLatin1String(c.reason))) << outcome.said.toStdString();
         }
     }
 }

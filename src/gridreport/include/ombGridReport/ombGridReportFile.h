@@ -23,7 +23,10 @@ class OMB_GRIDREPORT_EXPORT ombGridReportFile
 public:
     enum Status {
         Ok,
-        // The file cannot be read, is not well-formed XML or has no element.
+        // The file cannot be read (errorString() names why); the document is a
+        // new empty file again.
+        Unreadable,
+        // The file is not well-formed XML or has no element.
         NotXml,
         // Well-formed, but its first node is not the root element "Ombrix".
         NotOmbrix,
@@ -42,7 +45,7 @@ public:
     ombGridReportFile(const ombGridReportFile &) = delete;
     ombGridReportFile &operator=(const ombGridReportFile &) = delete;
 
-    // Loads a file. On NotXml the document is a new empty file again; on
+    // Loads a file. On Unreadable and NotXml the document is a new empty file again; on
     // NotOmbrix it holds what was read, for callers that list any root's reports.
     Status load(const QString &path);
     Status loadText(const QString &text);
