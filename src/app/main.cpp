@@ -41,6 +41,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(OMB_VERSION_TEXT));
     WidgetUserPrompt prompt;
     UserPrompt::install(&prompt);
+    // Ctrl+C and SIGTERM end the program in order, while its display is there.
+    Ombrix40MainMod::endOnSignals();
 
     // Each module registers its commands and windows, the shell first.
     Ombrix40MainMod::registerShell();
