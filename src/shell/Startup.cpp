@@ -70,7 +70,14 @@ void readEndingSignals(QTimer &repeat)
 int endBySignal()
 {
     delete MainFrame; // resets MainFrame
-    ShutdownProgram();
+    CloseConnections();
+    // As ShutdownProgram, but no QCoreApplication::exit(): with no loop running
+    // it would end the next loop at once.
+    try {
+        if (RecentFiles)
+            RecentFiles->SaveMRUFileList();
+    } catch (const std::exception &) {
+    }
     const int code = 128 + endingSignal;
     endingSignal = 0;
     return code;
