@@ -79,6 +79,8 @@ int endBySignal()
     } catch (const std::exception &) {
     }
     const int code = 128 + endingSignal;
+    // Whoever sent it sees the program end by itself, not killed.
+    std::fprintf(stderr, "Ombrix40: ended by %s\n", endingSignal == SIGINT ? "SIGINT" : "SIGTERM");
     endingSignal = 0;
     return code;
 }
