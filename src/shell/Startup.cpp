@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -48,21 +47,17 @@ extern "C" void onEndingSignal(int signal)
     errno = saved;
 }
 
-// Ends every running loop, a dialog's too, and any loop begun later on the
-// way out (start-up may open the logon dialog after a message); Main then ends
-// the program.
-void readEndingSignals(QTimer &repeat)
+// Ends every running loop, a dialog's too; Qt also ends at once any loop begun
+// later on the way out (start-up may open the logon dialog after a message).
+// Main then ends the program.
+void readEndingSignals()
 {
     unsigned char byte = 0;
     while (::read(signalPipe[0], &byte, 1) == 1)
         if (endingSignal == 0)
             endingSignal = byte;
-    if (endingSignal == 0) {
-        repeat.stop();
-        return;
-    }
-    QCoreApplication::exit(128 + endingSignal);
-    repeat.start();
+    if (endingSignal != 0)
+        QCoreApplication::exit(128 + endingSignal);
 }
 
 // After a signal: the windows go first, then the connections their statements
@@ -92,10 +87,7 @@ void endOnSignals()
     if (signalPipe[0] >= 0 || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    auto *repeat = new QTimer(notifier);
-    repeat->setInterval(100);
-    QObject::connect(notifier, &QSocketNotifier::activated, repeat, [repeat] { readEndingSignals(*repeat); });
-    QObject::connect(repeat, &QTimer::timeout, repeat, [repeat] { readEndingSignals(*repeat); });
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { readEndingSignals(); });
     struct sigaction action = {};
     action.sa_handler = onEndingSignal;
     sigemptyset(&action.sa_mask);
