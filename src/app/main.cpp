@@ -26,7 +26,35 @@
 #include "ombEditorCls.h"
 
 #include <QApplication>
+#include <QString>
+
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QtMessageHandler qtMessages = nullptr;
+
+// Qt's X11 platform calls exit(1) right after this warning when the connection
+// to the X server breaks (a desktop session that ends, a virtual display ended
+// before the program). exit() would run the destructors of static objects
+// while the application object, the windows and the event loop that called it
+// are still there: the recent-file list then saved itself through QSettings
+// after Qt's own statics were gone, and the program crashed on its way out.
+// With no display left nothing more can be shown or asked, so it ends here at
+// once, with Qt's status.
+void onQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (qtMessages)
+        qtMessages(type, context, text);
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("The X11 connection broke"))) {
+        std::fflush(nullptr);
+        std::_Exit(EXIT_FAILURE);
+    }
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -34,6 +62,7 @@ int main(int argc, char *argv[])
     std::setlocale(LC_ALL, "");
     // Before the first database is opened (see there).
     IsamSqliteTarget::configureLibrary();
+    qtMessages = qInstallMessageHandler(onQtMessage);
     // Exceptions that leave a handler are shown, and the program goes on.
     OmbrixApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ombrix40"));
@@ -41,6 +70,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(OMB_VERSION_TEXT));
     WidgetUserPrompt prompt;
     UserPrompt::install(&prompt);
+    // Ctrl+C and SIGTERM end the program in order, while its display is there.
+    Ombrix40MainMod::endOnSignals();
 
     // Each module registers its commands and windows, the shell first.
     Ombrix40MainMod::registerShell();

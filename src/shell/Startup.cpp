@@ -19,11 +19,82 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSocketNotifier>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <exception>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Ombrix40MainMod {
+
+namespace {
+
+// The handler may do almost nothing: it writes the signal's number into a pipe,
+// and the event loop reads it there.
+int signalPipe[2] = { -1, -1 };
+// The signal that asked the program to end, read from the pipe; 0 while none has.
+int endingSignal = 0;
+
+extern "C" void onEndingSignal(int signal)
+{
+    const int saved = errno;
+    const auto byte = static_cast<unsigned char>(signal);
+    // Non-blocking: a full pipe already holds a request to end.
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// Ends every running loop, a dialog's too; Qt also ends at once any loop begun
+// later on the way out (start-up may open the logon dialog after a message).
+// Main then ends the program.
+void readEndingSignals()
+{
+    unsigned char byte = 0;
+    while (::read(signalPipe[0], &byte, 1) == 1)
+        if (endingSignal == 0)
+            endingSignal = byte;
+    if (endingSignal != 0)
+        QCoreApplication::exit(128 + endingSignal);
+}
+
+// After a signal: the windows go first, then the connections their statements
+// used, as when the frame closes, but nobody is asked about unsaved work.
+int endBySignal()
+{
+    delete MainFrame; // resets MainFrame
+    CloseConnections();
+    // As ShutdownProgram, but no QCoreApplication::exit(): with no loop running
+    // it would end the next loop at once.
+    try {
+        if (RecentFiles)
+            RecentFiles->SaveMRUFileList();
+    } catch (const std::exception &) {
+    }
+    const int code = 128 + endingSignal;
+    // Whoever sent it sees the program end by itself, not killed.
+    std::fprintf(stderr, "Ombrix40: ended by %s\n", endingSignal == SIGINT ? "SIGINT" : "SIGTERM");
+    endingSignal = 0;
+    return code;
+}
+
+} // namespace
+
+void endOnSignals()
+{
+    if (signalPipe[0] >= 0 || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { readEndingSignals(); });
+    struct sigaction action = {};
+    action.sa_handler = onEndingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : { SIGINT, SIGTERM })
+        sigaction(signal, &action, nullptr);
+}
 
 void registerShell(QObject *owner)
 {
@@ -34,6 +105,8 @@ void registerShell(QObject *owner)
 
 int Main(const QStringList &arguments, const StartupHooks &hooks)
 {
+    // A signal sent before now is still in the pipe.
+    endingSignal = 0;
     try {
         RecentFiles = std::make_unique<mruListClass>();
     } catch (const std::exception &) {
@@ -85,6 +158,8 @@ int Main(const QStringList &arguments, const StartupHooks &hooks)
             success = logon.LoginSuccess;
         }
         if (!success) {
+            if (endingSignal != 0)
+                return endBySignal();
             environment->Sql_End();
             MainFrame = nullptr;
             delete frame;
@@ -110,7 +185,9 @@ int Main(const QStringList &arguments, const StartupHooks &hooks)
             .icon = UserPrompt::Icon::Critical });
         return 1;
     }
-    return QApplication::exec();
+    // A signal taken in a dialog's loop during start-up has ended that loop already.
+    const int result = endingSignal != 0 ? 0 : QApplication::exec();
+    return endingSignal != 0 ? endBySignal() : result;
 }
 
 } // namespace Ombrix40MainMod
