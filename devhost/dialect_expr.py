@@ -24,7 +24,7 @@ failing at a token its writer wrote.
 """
 import re
 
-from dialect_text import _close_paren, _host_error_call
+from dialect_text import _close_paren, _host_error_call, _split_top
 
 # Keywords an expression follows.
 _EXPRESSION_AFTER = {
@@ -182,21 +182,6 @@ def concat(code, kept):
             pos = m.end()
     out.append(code[pos:])
     return "".join(out)
-
-
-def _split_top(text, sep):
-    """text split at sep outside parentheses."""
-    parts, depth, start = [], 0, 0
-    for i, ch in enumerate(text):
-        if ch == "(":
-            depth += 1
-        elif ch == ")":
-            depth -= 1
-        elif ch == sep and depth == 0:
-            parts.append(text[start:i])
-            start = i + 1
-    parts.append(text[start:])
-    return parts
 
 
 class JsonRefusal(Exception):

@@ -2,7 +2,7 @@
 import re
 
 from dialect_text import (_NAME, _QUALIFIED, _close_paren, _dollar, _host_error_call, _is_comment, _restore,
-                          _sql_array)
+                          _split_top, _sql_array)
 from dialect_sqlpl import SqlPlError, is_sql_pl, pl_body, pl_statements, tokens
 from dialect_types import pg_types as _pg_types
 
@@ -264,18 +264,7 @@ _UNITS = {"K": 1024, "M": 1024 * 1024, "G": 1024 * 1024 * 1024}
 def _split_parms(parms):
     """The declarations of a parameter list "(a, b)", split at its own commas."""
     inner = parms.strip()[1:-1]
-    out, depth, start = [], 0, 0
-    for i, ch in enumerate(inner):
-        if ch == "(":
-            depth += 1
-        elif ch == ")":
-            depth -= 1
-        elif ch == "," and depth == 0:
-            out.append(inner[start:i])
-            start = i + 1
-    if inner.strip():
-        out.append(inner[start:])
-    return out
+    return _split_top(inner, ",") if inner.strip() else []
 
 
 def _declared_type(text):

@@ -58,6 +58,21 @@ def _dollar(text, sql):
 
 
 
+def _split_top(text, sep):
+    """text split at sep outside parentheses."""
+    parts, depth, start = [], 0, 0
+    for i, ch in enumerate(text):
+        if ch == "(":
+            depth += 1
+        elif ch == ")":
+            depth -= 1
+        elif ch == sep and depth == 0:
+            parts.append(text[start:i])
+            start = i + 1
+    parts.append(text[start:])
+    return parts
+
+
 def _sql_array(values, kind):
     return "ARRAY[%s]::%s[]" % (", ".join("NULL" if v is None else "'%s'" % v.replace("'", "''")
                                           if isinstance(v, str) else str(int(v)) for v in values), kind)

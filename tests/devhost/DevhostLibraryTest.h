@@ -41,6 +41,12 @@ protected:
                 m_db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(lib));
         }
     }
+    // The statement with %1 as this test's library.
+    QString lib(const char *sql) const
+    {
+        const QString text = QString::fromUtf8(sql);
+        return text.contains(QLatin1String("%1")) ? text.arg(m_lib) : text;
+    }
     // The host command processor call exactly as the program builds it.
     static QString hostCommand(const QString &command)
     {

@@ -18,12 +18,6 @@ protected:
         : DevhostLibraryTest("DIA")
     {
     }
-    // The statement with %1 as this test's library.
-    QString lib(const char *sql) const
-    {
-        const QString text = QString::fromUtf8(sql);
-        return text.contains(QLatin1String("%1")) ? text.arg(m_lib) : text;
-    }
 
     // TYPE_NAME of each column of a table, by SQLColumns on a connection of its own.
     QMap<QString, QString> columnTypeNames(const QString &table)

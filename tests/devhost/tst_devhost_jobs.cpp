@@ -254,7 +254,6 @@ TEST_F(DevhostTest, ErrorsComeBackInTheHostsWords)
 {
     ASSERT_TRUE(m_db->exec(QStringLiteral("create table %1.t (a integer)").arg(m_lib)))
         << m_db->lastError().toStdString();
-    auto lib = [this](const char *sql) { return QString::fromLatin1(sql).arg(m_lib); };
     // The everyday mistakes' own objects: a second file, a function and routines that signal.
     ASSERT_TRUE(m_db->execAll({
         lib("create table %1.t2 (a integer, b integer check (b > 0))"),
@@ -431,7 +430,6 @@ TEST_F(DevhostTest, ErrorsComeBackInTheHostsWords)
 // DFTWAIT; DSPFD gives it as the files' record wait.
 TEST_F(DevhostTest, ALockWaitEndsWithTheHostsMessageAfterTheJobsWait)
 {
-    auto lib = [this](const char *sql) { return QString::fromLatin1(sql).arg(m_lib); };
     ASSERT_TRUE(m_db->execAll({
         lib("create table %1.t (id integer primary key, v integer)"),
         lib("insert into %1.t values (1, 1), (2, 2)"),

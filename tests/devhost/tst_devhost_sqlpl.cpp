@@ -17,12 +17,6 @@ protected:
         : DevhostLibraryTest("SPL")
     {
     }
-    // The statement with %1 as this test's library.
-    QString lib(const char *sql) const
-    {
-        const QString text = QString::fromUtf8(sql);
-        return text.contains(QLatin1String("%1")) ? text.arg(m_lib) : text;
-    }
 };
 
 // OdbcExec's last error is "[SQLSTATE] text".
