@@ -224,4 +224,4 @@ INSTANTIATE_TEST_SUITE_P(Moments, SignalTest,
         SignalRow { "SigtermInTheMainLoop", SIGTERM, false, false },
         SignalRow { "CtrlCThenADialog", SIGINT, false, true },
         SignalRow { "SigtermAtTheLogonDialog", SIGTERM, true, false }),
-    [](const ::testing::TestParamInfo<SignalRow> &info) { return std::string(info.param.moment); });
+    [](const ::testing::TestParamInfo<SignalRow> &row) { return std::string(row.param.moment); });

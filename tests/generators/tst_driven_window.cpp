@@ -246,12 +246,14 @@ TEST_F(QueryDriverTest, RefusedStatements)
         statements(QString::fromLatin1(c.source), QString::fromLatin1(c.target));
         click("CBRun");
         EXPECT_EQ(w->panelText(1), c.status);
-        if (c.error)
+        if (c.error) {
             EXPECT_EQ(errorList(), c.error);
-        else
+        } else {
             EXPECT_FALSE(errorList().isEmpty());
-        if (c.read)
+        }
+        if (c.read) {
             EXPECT_EQ(w->panelText(2), c.read);
+        }
         EXPECT_TRUE(button("CBRun")->isEnabled());
         EXPECT_FALSE(button("CBContinue")->isEnabled());
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from src")).toInt(), 1000);
