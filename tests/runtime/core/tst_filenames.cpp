@@ -143,14 +143,15 @@ QByteArray bytesOf(const QByteArray &path)
     return out;
 }
 
-// Every file under folder (and its sub-folders), by its name's bytes, with its content.
-void snapshotInto(const QByteArray &folder, const QByteArray &prefix, std::map<QByteArray, QByteArray> *out)
+// Calls visit(path, name, stat) for each entry of folder, by its name's bytes:
+// every Qt listing leaves out a name that is not valid UTF-8. folder is false
+// when it could not be listed.
+bool eachEntry(const QByteArray &folder,
+    const std::function<void(const QByteArray &path, const QByteArray &name, const struct stat &st)> &visit)
 {
     DIR *dir = ::opendir(folder.constData());
-    if (!dir) {
-        (*out)[prefix] = "(not listed)";
-        return;
-    }
+    if (!dir)
+        return false;
     while (const dirent *e = ::readdir(dir)) {
         const QByteArray name(e->d_name);
         if (name == "." || name == "..")
@@ -159,38 +160,39 @@ void snapshotInto(const QByteArray &folder, const QByteArray &prefix, std::map<Q
         struct stat st
         {
         };
-        ::lstat(p.constData(), &st);
+        if (::lstat(p.constData(), &st) != 0)
+            st.st_mode = 0;
+        visit(p, name, st);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+// Every file under folder (and its sub-folders), by its name's bytes, with its content.
+void snapshotInto(const QByteArray &folder, const QByteArray &prefix, std::map<QByteArray, QByteArray> *out)
+{
+    const bool listed = eachEntry(folder, [&](const QByteArray &p, const QByteArray &name, const struct stat &st) {
         if (S_ISDIR(st.st_mode))
             snapshotInto(p, prefix + name + '/', out);
         else
             (*out)[prefix + name] = S_ISREG(st.st_mode) ? bytesOf(p) : QByteArray("(not a file)");
-    }
-    ::closedir(dir);
+    });
+    if (!listed)
+        (*out)[prefix] = "(not listed)";
 }
 
 // Empties folder by its names' bytes: QTemporaryDir leaves out a name that
 // is not valid UTF-8, as every Qt listing does.
 void removeWithin(const QByteArray &folder)
 {
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
-        return;
-    while (const dirent *e = ::readdir(dir)) {
-        const QByteArray name(e->d_name);
-        if (name == "." || name == "..")
-            continue;
-        const QByteArray p = folder + '/' + name;
-        struct stat st
-        {
-        };
-        if (::lstat(p.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    eachEntry(folder, [](const QByteArray &p, const QByteArray &, const struct stat &st) {
+        if (S_ISDIR(st.st_mode)) {
             removeWithin(p);
             ::rmdir(p.constData());
         } else {
             ::unlink(p.constData());
         }
-    }
-    ::closedir(dir);
+    });
 }
 
 std::map<QByteArray, QByteArray> snapshot(const QString &folder)
