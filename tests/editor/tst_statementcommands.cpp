@@ -6,6 +6,7 @@
 #include "ICrossTabWindow.h"
 #include "IExportWizard.h"
 #include "IPageWizard.h"
+#include "IQueryDiagram.h"
 #include "OdbcExec.h"
 #include "RunnerWindows.h"
 #include "SQLStmtRunner.h"
@@ -27,6 +28,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -341,6 +343,102 @@ TEST_F(frmDocumentStatementCommandsTest, BreakStatementTakesTheStatementF5RunsAn
         EXPECT_EQ(f5Operation, errOperation());
         EXPECT_EQ(f5Description, errDescription());
     }
+}
+
+// A ";" inside a literal, a delimited name or a comment ends no statement: a
+// script holding such a statement and no ";" that ends one is that statement
+// whole, for every command that takes the statement at the cursor.
+TEST_F(frmDocumentStatementCommandsTest, ASemicolonInALiteralANameOrACommentEndsNoStatementInAnyCommand)
+{
+    ASSERT_TRUE(db->execAll({ "create table pt (x integer, \"a;b\" varchar(10))", "insert into pt values (1, 'v')" }));
+    QList<AdoRecordsetPtr> exported;
+    QList<AdoRecordsetPtr> paged;
+    QObject owner;
+    Windows::registerFactory<IExportWizard>(
+        [&exported]() -> IExportWizard * { return new FakeExportWizard(exported); }, &owner);
+    Windows::registerFactory<IPageWizard>([&paged]() -> IPageWizard * { return new FakePageWizard(paged); }, &owner);
+    Windows::registerFactory<IBrowse3dSetup>([]() -> IBrowse3dSetup * { return new FakeBrowseSetup; }, &owner);
+    Windows::registerFactory<ICrossTabWindow>([]() -> ICrossTabWindow * { return nullptr; }, &owner);
+    // Only registered, so that the item is offered; the parse or the drawing
+    // may fail afterwards, but not for want of a statement.
+    Windows::registerFactory<IQueryDiagram>([]() -> IQueryDiagram * { return nullptr; }, &owner);
+    QTemporaryDir dir;
+    ScriptedUserPrompt prompt;
+
+    auto historyHas = [this](const char *action) {
+        for (int r = 1; r < doc->history().rowCount(); ++r) {
+            if (doc->history().cellText(r, 1) == QLatin1String(action))
+                return true;
+        }
+        return false;
+    };
+    const struct
+    {
+        const char *item;
+        // Whether the command took the statement and did its work.
+        std::function<bool()> done;
+    } commands[] = {
+        { "mnuStatementExecute", [&] { return historyHas("Complete") && !historyHas("Error"); } },
+        { "mnuStatementExecuteAll", [&] { return historyHas("Complete") && historyHas("End Batch"); } },
+        { "mnuStatementWrapVB",
+            [&] { return codeWindows().size() == 1 && codeWindows()[0]->editor()->text().contains("FROM pt"); } },
+        { "mnuStatementClass", [&] { return QGuiApplication::clipboard()->text().contains("private _x "); } },
+        // No parameters: nothing to generate, and nothing to complain of.
+        { "mnuStatementCreateADO", [&] { return codeWindows().isEmpty(); } },
+        { "mnuStatmentExportXML", [&] { return readFile(dir.filePath("out.XML")).contains("<z:row "); } },
+        { "mnuStatementExportWizard", [&] { return exported.size() == 1; } },
+        { "mnuStatementCreateASP", [&] { return paged.size() == 1; } },
+        { "mnuStatement3DCreate", [&] { return bool(FakeBrowseSetup::shown); } },
+        { "mnuStatementDiagramCurrent",
+            [&] { return doc->panelText(3) != "Grabbing Statement..." && errOperation() != "No Statement"; } },
+    };
+    const char *scripts[] = {
+        "SELECT 'a;b' AS x FROM pt",
+        "SELECT x FROM pt -- see; later",
+        "SELECT \"a;b\", x FROM pt",
+        "SELECT x FROM pt /* ; */",
+        "SELECT x\n  -- a note; and more\n  FROM pt WHERE 'a;b' <> \"a;b\"",
+    };
+    for (const char *script : scripts) {
+        for (const auto &c : commands) {
+            SCOPED_TRACE(std::string(script) + " / " + c.item);
+            for (CodeWindow *w : codeWindows())
+                delete w;
+            ErrDisplay::unload();
+            doc->ClearLog();
+            QGuiApplication::clipboard()->setText("before");
+            QFile::remove(dir.filePath("out.XML"));
+            exported.clear();
+            paged.clear();
+            if (FakeBrowseSetup::shown)
+                FakeBrowseSetup::shown->cancel();
+            FakeBrowseSetup::shown = nullptr;
+            if (QString(c.item) == "mnuStatmentExportXML")
+                prompt.chooseSave(dir.filePath("out.XML"));
+            setScript(QString::fromUtf8(script), 0);
+            EXPECT_TRUE(frmDocument::isWholeTextStatement(doc->editor()->text()));
+            // The diagram item is offered as the menu opens.
+            emit doc->statementMenu()->aboutToShow();
+
+            trigger(c.item);
+            EXPECT_NE(errOperation(), "Parse Error") << errDescription().toStdString();
+            if (QString(c.item) != "mnuStatementDiagramCurrent") {
+                EXPECT_EQ(errOperation(), "") << errDescription().toStdString();
+            }
+            EXPECT_TRUE(c.done());
+        }
+    }
+    if (FakeBrowseSetup::shown)
+        FakeBrowseSetup::shown->cancel();
+
+    // A ";" that ends a statement still counts, wherever the others lie.
+    for (const char *ended : { "SELECT 'a;b' FROM pt;", "SELECT x FROM pt; -- see; later", "/* ; */ SELECT x FROM pt;",
+             "; SELECT x FROM pt" }) {
+        EXPECT_FALSE(frmDocument::isWholeTextStatement(QString::fromUtf8(ended))) << ended;
+    }
+    // Nothing but comments is no statement, whatever ";" they hold.
+    EXPECT_FALSE(frmDocument::isWholeTextStatement("/* ; */"));
+    EXPECT_FALSE(frmDocument::isWholeTextStatement("-- ;"));
 }
 
 TEST_F(frmDocumentStatementCommandsTest, NetClassDescribesTheColumnsAndRefusesAFailedPrepare)

@@ -20,6 +20,7 @@ void SQLPrs1::Clear()
 {
     Statements = {};
     AllErrors = {};
+    MetTerminator = false;
     m_text.clear();
     m_nextLine = 1;
     m_lineNo = 0;
@@ -282,6 +283,7 @@ void SQLPrs1::ScanStatement()
             break;
         }
         // ";"
+        MetTerminator = true;
         m_current->EndCol = m_col;
         m_current->EndLine = m_lineNo;
         m_current->EndOffset = m_offset;

@@ -26,6 +26,9 @@ public:
     // Results of the last scan; both are replaced at every scan.
     QList<LexemePtr> Statements;
     QList<LexErrPtr> AllErrors;
+    // Whether the last scan met a ";" that ends a statement (an empty one
+    // included); one inside a literal, a comment or a compound body is none.
+    bool MetTerminator = false;
 
     void ScanScript(const QString &text);
     void Clear();

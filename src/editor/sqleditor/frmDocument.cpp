@@ -363,15 +363,24 @@ void frmDocument::showNoStatement()
 
 bool frmDocument::isWholeTextStatement(const QString &editorText)
 {
-    return !editorText.contains(QLatin1Char(';')) && SQLPrs1::holdsStatement(editorText);
+    if (!SQLPrs1::holdsStatement(editorText))
+        return false;
+    // Only a ";" that ends a statement counts, as the splitter reads it: one
+    // inside a literal, a delimited name, a comment or a compound body ends nothing.
+    QString text = editorText;
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    SQLPrs1 scan;
+    scan.ScanScript(SQLPrs1::fromEditorText(text));
+    return !scan.MetTerminator;
 }
 
 QString frmDocument::GetSqlStmt()
 {
     const QString text = m_rtfTexT->text();
+    const bool whole = isWholeTextStatement(text);
     // A script without any ";" is one statement, sent as it stands; one of
     // comments only is none, and the splitter finds none there to say so.
-    if (isWholeTextStatement(text)) {
+    if (whole && !text.contains(QLatin1Char(';'))) {
         QString stmt = text;
         stmt.replace(QLatin1Char('\t'), QLatin1Char(' '));
         return stmt;
@@ -379,12 +388,17 @@ QString frmDocument::GetSqlStmt()
     readSelection();
     SQLPrs1 &p = splitter();
     p.ScanScript(scriptText());
-    const LexemePtr s = p.Findline(m_lastSelection.startLine + 1);
+    // A whole script whose ";" lie in literals or comments is sent as the
+    // splitter reads it, comments left out: a driver may take a ";" in a
+    // comment for a second statement (SQLite's refuses the text).
+    const LexemePtr s = whole ? p.Statements.value(0) : p.Findline(m_lastSelection.startLine + 1);
     if (!s) {
         showNoStatement();
         return QString();
     }
-    if (!s->Errors.isEmpty()) {
+    // Such a script ends without its ";", which is the last thing the splitter notes.
+    const qsizetype missingEnd = whole ? 1 : 0;
+    if (s->Errors.size() > missingEnd) {
         ErrDisplay::ErrDisp(QStringLiteral("Parse Error"), s->Errors.first()->Text, QString(), QString());
         return QString();
     }

@@ -73,7 +73,8 @@ public:
     // The statement at the cursor, or "" after the window has shown why there is none.
     QString GetSqlStmt();
     // Whether the editor's text is one statement as it stands, wherever the
-    // cursor is: it holds a statement and no ";" at all. Every command that
+    // cursor is: it holds a statement and no ";" that ends one (a ";" in a
+    // literal, a delimited name or a comment ends nothing). Every command that
     // takes the statement at the cursor takes it so.
     static bool isWholeTextStatement(const QString &editorText);
     void ExecuteCurrentStatement();
