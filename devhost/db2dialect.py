@@ -19,6 +19,7 @@ usage: db2dialect.py LISTEN_PORT UPSTREAM_PORT [--pidfile FILE] [--functions FIL
 """
 import collections
 import os
+import re
 import socket
 import struct
 import sys
@@ -26,6 +27,7 @@ import threading
 
 from dialect_errors import _host_error, load_functions
 from dialect_rewrite import _DEBUG_WORDS, debug_query, rewrite
+from dialect_text import _SAVEPOINTS
 
 SSL_REQUEST, GSS_REQUEST, CANCEL_REQUEST = 80877103, 80877104, 80877102
 
@@ -64,13 +66,25 @@ def _debug_call(call):
             + _message(b"S", b""))
 
 
+class _Apart:
+    """The answer to the driver's own statements, sent apart from the statement
+    they came with (see driver_statements_apart): the client sees their
+    completions, but not the end of a request it did not make, unless they
+    failed, which ends the client's request there as PostgreSQL would."""
+
+    def __init__(self):
+        self.done = threading.Event()
+        self.failed = False
+
+
 class Channel:
     """One client connection. After each request (a simple query or an
     extended-protocol Sync) that ran a query, a connection that has spoken of
     message debug gets qsys.optimizer_debug(query) run on its backend, as the
     optimizer writes its messages into the job log; the client never sees the
-    answer to that call. The server answers requests in order, so a queue of
-    'drop this answer' flags, one per request, sorts the answers out."""
+    answer to that call. The server answers requests in order, so a queue with
+    one entry per request sorts the answers out: False the client's, True a
+    call the client never sees, an _Apart the driver's statements sent ahead."""
 
     def __init__(self):
         self.lock = threading.Lock()
@@ -79,12 +93,14 @@ class Channel:
         self.pending = None
         self.last_sql = ""
         self.last_written = ""
+        self.shift = 0
 
     def sql_seen(self, sql, written=""):
         # The last statement sent, where a refusal finds the library of the
         # object it names (as written: QTEMP.X goes to the server as X).
         self.last_sql = sql
         self.last_written = written
+        self.shift = 0
         if not self.watching and _DEBUG_WORDS.search(sql):
             self.watching = True
         if self.watching:
@@ -92,10 +108,23 @@ class Channel:
             if query is not None:
                 self.pending = query
 
+    def after_apart(self, length):
+        """The text that goes on to the server starts `length` bytes into the
+        client's."""
+        self.shift = length
+        self.last_sql = self.last_sql.encode("utf-8", "surrogateescape")[length:].decode("utf-8", "surrogateescape")
+
     def request_starts(self):
         """Before a Query or Sync message goes out: its answer is the client's."""
         with self.lock:
             self.answers.append(False)
+
+    def apart_starts(self):
+        """Before the driver's own statements go out ahead of the client's."""
+        apart = _Apart()
+        with self.lock:
+            self.answers.append(apart)
+        return apart
 
     def request_sent(self, server):
         """After a Query or Sync message, the end of a request."""
@@ -107,14 +136,25 @@ class Channel:
             self.answers.append(True)
         server.sendall(_debug_call(call))
 
-    def dropping(self):
+    def current(self):
+        """The entry of the request the server answers now (False: none)."""
         with self.lock:
-            return bool(self.answers) and self.answers[0]
+            return self.answers[0] if self.answers else False
 
     def answered(self):
         with self.lock:
             if self.answers:
-                self.answers.popleft()
+                entry = self.answers.popleft()
+                if isinstance(entry, _Apart):
+                    entry.done.set()
+
+    def closed(self):
+        """The server is gone: nothing waits for an answer any more."""
+        with self.lock:
+            for entry in self.answers:
+                if isinstance(entry, _Apart):
+                    entry.failed = True
+                    entry.done.set()
 
 
 def _rewrite_message(kind, body, channel=None):
@@ -133,6 +173,48 @@ def _rewrite_message(kind, body, channel=None):
             channel.sql_seen(new_sql, sql)
         return body[:name_end + 1] + new_sql.encode("utf-8", "surrogateescape") + body[sql_end:]
     return body
+
+
+# psqlodbc, with autocommit off, runs each statement behind a savepoint of its
+# own (and the release of the last one) in the same Query message, and after
+# a failure rolls back to that savepoint. PostgreSQL parses a Query message
+# whole before it runs any of it: a statement it cannot parse fails the
+# message, the savepoint with it, and the driver, finding no savepoint, rolls
+# back the whole transaction without a word. On the host a failed statement
+# undoes only itself, so the driver's statements go to the server first, on
+# their own.
+_DRIVER_SAVEPOINT = re.compile(r"(?:^|;)\s*SAVEPOINT\s", re.I)
+
+
+def driver_statements_apart(body):
+    """(the driver's own statements, the rest) of a Query message's body whose
+    text starts with the driver's statements, one of them a savepoint, and goes
+    on to a statement; else None."""
+    text = body[:-1].decode("utf-8", "surrogateescape")
+    end = _SAVEPOINTS.match(text).end()
+    if not end or not text[end:].strip() or not _DRIVER_SAVEPOINT.search(text[:end]):
+        return None
+    return (text[:end].encode("utf-8", "surrogateescape") + b"\x00",
+            text[end:].encode("utf-8", "surrogateescape") + b"\x00")
+
+
+def _send_apart(server, channel, body):
+    """Sends the driver's statements of a Query message ahead and waits for
+    their answer; the rest of the message to send, or None when they failed
+    (the client has its answer then)."""
+    parts = driver_statements_apart(body)
+    if parts is None:
+        return body
+    apart = channel.apart_starts()
+    server.sendall(_message(b"Q", parts[0]))
+    apart.done.wait()
+    if apart.failed:
+        channel.pending = None
+        return None
+    # The server places an error in the text it got, and the client looks for
+    # it in the text it sent.
+    channel.after_apart(len(parts[0]) - 1)
+    return parts[1]
 
 
 def _client_to_server(client, server, channel):
@@ -156,6 +238,10 @@ def _client_to_server(client, server, channel):
                     body = _rewrite_message(kind, body, channel)
                 except Exception:  # a text we cannot read goes to the server as it came
                     pass
+            if kind == b"Q":
+                body = _send_apart(server, channel, body)
+                if body is None:
+                    continue
             if kind in (b"Q", b"S"):
                 channel.request_starts()
             server.sendall(kind + struct.pack("!I", len(body) + 4) + body)
@@ -195,9 +281,17 @@ def _server_to_client(server, client, channel):
                 if len(buf) - pos < 1 + length:
                     break
                 started = True
-                drop = channel.dropping()
+                entry = channel.current()
+                if isinstance(entry, _Apart):
+                    # The driver's statements sent ahead: the end of their request
+                    # is not the client's, unless they failed.
+                    entry.failed = entry.failed or kind == b"E"
+                    drop = kind == b"Z" and not entry.failed
+                else:
+                    drop = entry is True
                 if not drop and kind == b"E":
                     body = _host_error(bytes(buf[pos + 5:pos + 1 + length]), channel.last_sql, channel.last_written)
+                    body = _shifted(body, channel.shift)
                     out += kind + struct.pack("!I", len(body) + 4) + body
                 elif not drop:
                     out += buf[pos:pos + 1 + length]
@@ -210,11 +304,22 @@ def _server_to_client(server, client, channel):
     except OSError:
         pass
     finally:
+        channel.closed()
         for s in (client, server):
             try:
                 s.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
+
+
+def _shifted(body, shift):
+    """An ErrorResponse body whose position (counted in characters) is moved
+    `shift` bytes of the client's text on."""
+    fields = body.split(b"\x00")
+    for i, f in enumerate(fields):
+        if f[:1] == b"P" and f[1:].isdigit() and shift:
+            fields[i] = b"P%d" % (int(f[1:]) + shift)
+    return b"\x00".join(fields)
 
 
 def _serve(client, upstream_port):

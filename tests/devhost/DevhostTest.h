@@ -4,6 +4,7 @@
 // call the host and read the ODBC driver's answers as the program does.
 #include "DevhostLibraryTest.h"
 #include "OdbcExec.h"
+#include "TransactionJob.h"
 
 #include <QList>
 #include <QString>
@@ -44,14 +45,9 @@ protected:
             // With its length, so that a text holding a NUL goes to the driver whole.
             QByteArray text = sql.toUtf8();
             r.rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), static_cast<SQLINTEGER>(text.size()));
-            SQLCHAR state[6] = { 0 };
-            SQLCHAR msg[1024] = { 0 };
-            SQLINTEGER native = 0;
-            SQLSMALLINT len = 0;
-            if (SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, stmt, 1, state, &native, msg, sizeof msg, &len))) {
-                r.state = QString::fromLatin1(reinterpret_cast<char *>(state));
-                r.message = QString::fromUtf8(reinterpret_cast<char *>(msg));
-            }
+            const StatementDiagnostic d = StatementDiagnostic::of(stmt);
+            r.state = d.state;
+            r.message = d.message;
         });
         return r;
     }
