@@ -3,6 +3,7 @@ import re
 
 from dialect_text import (_NAME, _SAVEPOINTS, _close_paren, _host_error_call, _protect, _restore)
 from dialect_routines import _DROP_TRIGGER, _sql_routine, _sql_trigger
+from dialect_sqlpl_control import for_update
 from dialect_expr import JsonRefusal, expressions, json_refusal
 from dialect_statements import statement_forms, table_functions
 from dialect_types import hex_constants, pg_types, values_rows
@@ -115,7 +116,8 @@ def rewrite(sql):
     # CURRENT PATH as a value (SET PATH names it too, see dialect_statements).
     if not re.match(r"\s*SET\s+(?:CURRENT\s+|CURRENT_)?PATH\b", code[_SAVEPOINTS.match(code).end():], re.I):
         code = re.sub(r"\bCURRENT(?:\s+|_)PATH\b", "sysibm.db2_current_path()", code, flags=re.I)
-    code = table_functions(code)
+    # FOR UPDATE OF names columns on the host, tables to PostgreSQL.
+    code = for_update(table_functions(code))
     # DROP SPECIFIC PROCEDURE/FUNCTION name: the specific name is the routine name.
     code = re.sub(r"\bDROP\s+SPECIFIC\s+(PROCEDURE|FUNCTION|ROUTINE)\b", r"DROP \1", code, flags=re.I)
     # OPTIMIZE FOR n ROWS has no PostgreSQL counterpart and changes no result.

@@ -4,6 +4,7 @@ import re
 from dialect_text import (_NAME, _QUALIFIED, _close_paren, _dollar, _host_error_call, _is_comment, _restore,
                           _split_top, _sql_array)
 from dialect_sqlpl import SqlPlError, is_sql_pl, pl_body, pl_statements, tokens
+from dialect_sqlpl_words import BODY_WORDS
 from dialect_types import pg_types as _pg_types
 
 # A routine's name and library, each a name or a delimited name (hidden as
@@ -17,6 +18,7 @@ _TYPE = r"(?:DOUBLE\s+PRECISION|CHAR(?:ACTER)?\s+VARYING|[A-Za-z_]\w*)(?:\s*\(\s
 # means to PostgreSQL (None: nothing, the host's own business).
 _ROUTINE_CLAUSES = [(re.compile(r"\s*(?:%s)" % c, re.I), what) for c, what in [
     (r"RETURNS\s+NULL\s+ON\s+NULL\s+INPUT", "strict"),
+    (r"RETURNS\s+TABLE\s*(?=\()", "table"),
     (r"CALLED\s+ON\s+NULL\s+INPUT", None),
     (r"RETURNS\s+(?P<type>%s)" % _TYPE, "returns"),
     (r"LANGUAGE\s+SQL\b", None),
@@ -37,19 +39,20 @@ _ROUTINE_CLAUSES = [(re.compile(r"\s*(?:%s)" % c, re.I), what) for c, what in [
     (r"COMMIT\s+ON\s+RETURN\s+(?:YES|NO)\b", None),
     (r"(?:OLD|NEW)\s+SAVEPOINT\s+LEVEL\b", None),
     (r"PROGRAM\s+TYPE\s+(?:SUB|MAIN)\b", None),
+    (r"(?:NOT\s+)?SECURED\b", None),
+    (r"CARDINALITY\s+\d+\b", None),
 ]]
 _PLPGSQL_BODY = re.compile(r"DECLARE\b(?!\s+GLOBAL\s+TEMPORARY\b)|#|<<", re.I)
 # The words an SQL routine body starts with (or a label "l:"): without
 # LANGUAGE SQL, a body that starts with one of them is the host's SQL routine
 # all the same, as LANGUAGE SQL is the default for an SQL body.
-_BODY_START = re.compile(r"""(?:BEGIN|RETURN|SET|IF|CASE|WHILE|REPEAT|LOOP|FOR|SIGNAL|RESIGNAL|LEAVE|ITERATE|CALL|
-    SELECT|INSERT|UPDATE|DELETE|MERGE|VALUES|WITH|EXECUTE|PREPARE|GET)(?![\w#$@])|%s\s*:(?!=)""" % _NAME, re.I | re.X)
+_BODY_START = re.compile(r"(?:%s)(?![\w#$@])|%s\s*:(?!=)" % ("|".join(BODY_WORDS), _NAME), re.I)
 # SET OPTION of a routine: the options this host takes, with the values it
 # takes (None: any), and why it takes no other. They change nothing here: a
 # routine runs in its caller's transaction (COMMIT), with the rights of its
 # caller, SQL naming and ISO dates, which the values taken name.
 _OPTION_VALUE = r"\*?[\w#$@./]+|\x00\d+\x00"
-_SET_OPTION = re.compile(r"\s*SET\s+OPTION\s+")
+_SET_OPTION = re.compile(r"\s*SET\s+OPTION\s+", re.I)
 _OPTIONS = {
     "COMMIT": (None, ""), "DBGVIEW": (None, ""), "TGTRLS": (None, ""), "OUTPUT": (None, ""),
     "ALWBLK": (None, ""), "ALWCPYDTA": (None, ""), "CLOSQLCSR": (None, ""), "DLYPRP": (None, ""),
@@ -70,6 +73,10 @@ _TRIGGER = re.compile(r"""^\s*CREATE\s+(?:OR\s+REPLACE\s+)?TRIGGER\s+%s\s+
     (?P<refs>\s+REFERENCING(?:\s+(?:(?:OLD|NEW)(?:\s+ROW|\s+TABLE)?|OLD_TABLE|NEW_TABLE)\s+(?:AS\s+)?%s)+)?
     \s+FOR\s+EACH\s+(?P<each>ROW|STATEMENT)
     (?:\s+MODE\s+(?P<mode>DB2ROW|DB2SQL))?\s*""" % (_QUALIFIED, _NAME, _NAME, _NAME, _NAME, _NAME), re.I | re.X)
+# The options of a trigger before its condition and action, the host's own
+# business (SET OPTION is read as a routine's).
+_TRIGGER_OPTION = re.compile(r"\s*(?:(?:NOT\s+)?SECURED\b|PROGRAM\s+NAME\s+%s(?:\s*[./]\s*%s)?(?![\w#$@]))"
+                             % (_NAME, _NAME), re.I)
 _DROP_TRIGGER = re.compile(r"^\s*DROP\s+TRIGGER\s+%s\s*;?\s*$" % _QUALIFIED, re.I)
 
 
@@ -106,6 +113,9 @@ def _routine_parts(code, kept):
     if not m or any(m.group(g) and not _delimited(m.group(g), kept) for g in ("lib", "name")):
         return None
     pos = m.end()
+    while _is_comment(code, pos, kept):  # a comment between the name and the parameters
+        pos += _is_comment(code, pos, kept)
+        pos += len(code[pos:]) - len(code[pos:].lstrip())
     parms = "()"
     if code[pos:pos + 1] == "(":
         close = _close_paren(code, pos)
@@ -122,9 +132,15 @@ def _routine_parts(code, kept):
         for clause, what in _ROUTINE_CLAUSES:
             c = clause.match(code, pos)
             if c:
-                if what:
-                    found[what] = c.groupdict().get("type") or True
                 pos = c.end()
+                if what == "table":
+                    # RETURNS TABLE (column type, ...): the columns as written.
+                    close = _close_paren(code, pos)
+                    if close < 0:
+                        return None
+                    found[what], pos = code[pos:close + 1], close + 1
+                elif what:
+                    found[what] = c.groupdict().get("type") or True
                 break
         else:
             if "options" not in found and _SET_OPTION.match(code, pos):
@@ -201,13 +217,17 @@ def _sql_routine(code, kept, sql, written):
     function = m.group("kind").upper() == "FUNCTION"
     kind = "function" if function else "procedure"
     pg_body = _restore(body, kept)
+    columns = _table_columns(found["table"], kept) if "table" in found else None
     if _PLPGSQL_BODY.match(body):
         # PL/pgSQL as it stands: DECLARE before BEGIN, << labels >>.
         language = "plpgsql"
+    elif columns is not None and _RETURN_QUERY.match(body):
+        # A table function of one query: its rows, as an SQL function.
+        language, pg_body = "sql", _restore(body[_RETURN_QUERY.match(body).start(1):], kept)
     elif is_sql_pl(pg_body) or (function and re.match(r"RETURN\b", body, re.I)):
         language = "plpgsql"
         try:
-            pg_body = pl_body(pg_body, kind)
+            pg_body = pl_body(pg_body, kind, columns)
         except SqlPlError as e:
             return _not_taken(e, text, kind)
     else:
@@ -216,7 +236,9 @@ def _sql_routine(code, kept, sql, written):
     out = "CREATE %s%s %s%s" % ("OR REPLACE " if m.group("replace") else "", m.group("kind").upper(), name,
                                  _restore(_pg_types(parms), kept))
     if function:
-        if "returns" in found:
+        if "table" in found:
+            out += " RETURNS TABLE " + _restore(_pg_types(found["table"]), kept)
+        elif "returns" in found:
             out += " RETURNS " + _pg_types(found["returns"])
         out += " LANGUAGE " + language
         out += (" IMMUTABLE" if "deterministic" in found else " VOLATILE" if "modifies" in found else " STABLE")
@@ -237,6 +259,15 @@ def _sql_routine(code, kept, sql, written):
         _dollar(create, sql + create), _sql_array([d[0] for d in declared], "text"),
         _sql_array([d[1] for d in declared], "integer"), _sql_array([d[2] for d in declared], "integer"),
         _dollar(text, sql + create))
+
+
+# RETURN query, the body of a table function of one query.
+_RETURN_QUERY = re.compile(r"RETURN\s+((?:SELECT|WITH|VALUES)\b|\()", re.I)
+
+
+def _table_columns(columns, kept):
+    """The names of RETURNS TABLE (name type, ...) as written."""
+    return [_restore(c.split()[0], kept) for c in _split_parms(columns)]
 
 
 # A DB2 data type as a routine's parameter or result declares it: the name,
@@ -297,8 +328,21 @@ def _sql_trigger(code, kept, sql):
         return None
     pos = m.end()
     # A trigger rebuilt from the catalog names its condition in a comment first.
-    while _is_comment(code, pos, kept):
-        pos += _is_comment(code, pos, kept)
+    found = {}
+    while True:
+        skipped = _is_comment(code, pos, kept)
+        option = _TRIGGER_OPTION.match(code, pos + skipped)
+        if option:
+            pos = option.end()
+        elif _SET_OPTION.match(code, pos + skipped) and "options" not in found:
+            pos = _set_option(code, _SET_OPTION.match(code, pos + skipped).end(), kept, found)
+        elif skipped:
+            pos += skipped
+        else:
+            break
+    if "refused" in found:
+        token, reason = found["refused"]
+        return _host_error_call("42601", "SQL0104 Token %s was not valid. %s." % (token, reason))
     when = ""
     w = re.match(r"\s*WHEN\s*(?=\()", code[pos:], re.I)
     if w:
@@ -374,6 +418,9 @@ def _trigger_action(sql):
     if not heads:
         return sql
     pos = heads[-1].end()
+    while _TRIGGER_OPTION.match(sql, pos):
+        pos = _TRIGGER_OPTION.match(sql, pos).end()
+    pos = len(sql) - len(sql[pos:].lstrip())
     w = re.match(r"WHEN\s*(?=\()", sql[pos:], re.I)
     if w and _close_paren(sql, pos + w.end()) > 0:
         pos = _close_paren(sql, pos + w.end()) + 1

@@ -1,0 +1,211 @@
+"""SQL PL's compound statements as PL/pgSQL blocks: BEGIN ... END, its
+declarations (variables, cursors, conditions, handlers) and the SQLCODE and
+SQLSTATE variables a routine declares (a part of the translator in
+dialect_sqlpl)."""
+from dialect_errors import ERRORS
+from dialect_sqlpl_control import for_update
+from dialect_sqlpl_read import SqlPlError
+from dialect_types import pg_types
+
+# The host's SQLCODE of each of PostgreSQL's SQLSTATEs the error table maps
+# (its first row of the state); a condition the routine raises itself
+# (SIGNAL) is SQL0438's.
+_SQLCODES = {"02000": 100, "P0002": 100}
+for _row in ERRORS:
+    if isinstance(_row[0], str) and isinstance(_row[4], int):
+        _SQLCODES.setdefault(_row[0], _row[4])
+_SQLCODE_OF_STATE = "CASE SQLSTATE %s ELSE -438 END" % " ".join(
+    "WHEN '%s' THEN %d" % (state, code) for state, code in sorted(_SQLCODES.items()))
+# The label given to a block that declares SQLSTATE and has none, so that
+# a handler reaches the variable past PL/pgSQL's own SQLSTATE of the condition.
+_STATUS_LABEL = "sqlpl_status"
+
+
+def _prepared(name):
+    """The variable that holds the text of prepared statement `name`, under a
+    name no DB2 name is (a blank in it)."""
+    return '"prepared %s"' % name.upper().replace('"', '')
+
+
+class Blocks:
+    def block(self, label):
+        lead = self.take("BEGIN")
+        if self.peek() == "NOT":
+            self.take("NOT")
+        if self.peek() == "ATOMIC":
+            self.take("ATOMIC")
+        declarations, exits, not_found = [], [], []
+        saved = dict(self.conditions), self.status
+        while self.peek() == "DECLARE":
+            if self.peek(1) in ("SQLCODE", "SQLSTATE") and self.status is None:
+                label = label or _STATUS_LABEL
+                self.status = {"label": label, "names": set()}
+            kind = self.declaration()
+            if kind is None:
+                continue
+            what, text = kind
+            if what == "var":
+                declarations.append(text)
+            elif what == "exit":
+                exits.append(text)
+            else:
+                not_found.append(text)
+        self.not_found.append((self.not_found[-1] if self.not_found else []) + not_found)
+        body = self.statements({"END"})
+        self.not_found.pop()
+        self.conditions, self.status = saved
+        end = self.take("END")
+        if self.end_label():
+            end += self.take()
+        elif label:
+            end += " " + label
+        out = ("<<%s>> " % label if label else "") + lead[:-5]
+        if declarations:
+            out += "DECLARE " + " ".join(declarations) + " "
+        out += "BEGIN" + body
+        if exits:
+            out += " EXCEPTION " + " ".join(exits) + " "
+        return out + end + self.semicolon()
+
+    def declaration(self):
+        self.take("DECLARE")
+        first, second = self.peek(), self.peek(1)
+        if first in ("CONTINUE", "EXIT", "UNDO") and second == "HANDLER":
+            return self.handler(first)
+        self.global_temporary()
+        name = self.take().strip()
+        if self.peek() == "CONDITION":
+            self.take("CONDITION")
+            self.take("FOR")
+            self.condition_state(name)
+            self.semicolon()
+            return None
+        if self.peek() in ("CURSOR", "INSENSITIVE", "SENSITIVE", "ASENSITIVE", "SCROLL", "NO"):
+            return self.cursor(name)
+        names = [name]
+        while self.peek() == ",":
+            self.take(",")
+            names.append(self.take().strip())
+        if self.status is not None:
+            self.status["names"] |= {n.upper() for n in names if n.upper() in ("SQLCODE", "SQLSTATE")}
+        kind = self.expr(("DEFAULT",))
+        default = ""
+        if self.peek() == "DEFAULT":
+            self.take("DEFAULT")
+            default = " := " + self.expr(()).strip()
+        self.semicolon()
+        return "var", " ".join("%s %s%s;" % (n, pg_types(kind.strip()), default) for n in names)
+
+    def cursor(self, name):
+        while self.peek() != "CURSOR":
+            self.take()
+        self.take("CURSOR")
+        before = None
+        while self.peek() in ("WITH", "WITHOUT", "HOLD", "RETURN", "TO", "CALLER", "CLIENT"):
+            if self.peek() == "RETURN" and before != "WITHOUT":
+                raise SqlPlError("a cursor WITH RETURN is not taken by this host: its procedures return no result "
+                                 "sets (the ODBC driver here reads a procedure's cursors only inside a transaction)",
+                                 self.written())
+            before = self.peek()
+            self.take()
+        self.take("FOR")
+        query = for_update(self.expr(()))
+        self.semicolon()
+        if query.strip().upper() in self.prepared:
+            # A cursor over a prepared statement: opened FOR EXECUTE of its text.
+            self.dynamic_cursors[name.upper()] = _prepared(query.strip())
+            return "var", "%s refcursor;" % name
+        return "var", "%s CURSOR FOR%s;" % (name, query)
+
+    def handler(self, first):
+        self.take()
+        self.take("HANDLER")
+        self.take("FOR")
+        conds = []
+        while True:
+            conds.append(self.condition())
+            if self.peek() != ",":
+                break
+            self.take(",")
+        if first == "CONTINUE" and conds != ["NOT FOUND"]:
+            raise SqlPlError("a CONTINUE handler for other than NOT FOUND is not taken here")
+        if first != "CONTINUE" and ("NOT FOUND" in conds or "SQLWARNING" in conds):
+            raise SqlPlError("an EXIT handler for NOT FOUND or SQLWARNING is not taken here")
+        if first != "CONTINUE":
+            self.in_handler += 1
+        try:
+            action = self.statement().strip()
+        finally:
+            if first != "CONTINUE":
+                self.in_handler -= 1
+        if first == "CONTINUE":
+            return "not_found", action
+        return "exit", "WHEN %s THEN %s%s" % (" OR ".join(conds), self.status_of_condition(), action)
+
+    def condition_state(self, name):
+        self.take("SQLSTATE")
+        if self.peek() == "VALUE":
+            self.take("VALUE")
+        self.conditions[name.upper()] = self.take().strip()
+
+    def condition(self):
+        """A handler's condition: OTHERS, SQLWARNING, NOT FOUND (also
+        SQLSTATE '02000', which it is) or SQLSTATE 's'."""
+        word = self.peek()
+        if word == "SQLEXCEPTION":
+            self.take()
+            return "OTHERS"
+        if word == "SQLWARNING":
+            self.take()
+            return "SQLWARNING"
+        if word == "NOT":
+            self.take("NOT")
+            self.take("FOUND")
+            return "NOT FOUND"
+        if word == "SQLSTATE":
+            self.take("SQLSTATE")
+            if self.peek() == "VALUE":
+                self.take("VALUE")
+            state = self.take().strip()
+        else:
+            name = self.take().strip().upper()
+            if name not in self.conditions:
+                raise SqlPlError("a handler for an unknown condition %s" % name)
+            state = self.conditions[name]
+        return "NOT FOUND" if state == "'02000'" else "SQLSTATE " + state
+
+    def global_temporary(self):
+        """DECLARE GLOBAL TEMPORARY TABLE, here after its DECLARE, refused."""
+        at = self._sig(1) if self.peek() == "DECLARE" else self._sig()
+        if self.peek(1 if self.peek() == "DECLARE" else 0) == "GLOBAL":
+            raise SqlPlError("DECLARE GLOBAL TEMPORARY TABLE is not taken in a routine by this host: QTEMP files "
+                             "are made by its commands", self.t[at][1])
+
+    def misplaced_declare(self):
+        self.global_temporary()
+        raise SqlPlError("DECLARE after the first statement of a block is not taken here")
+
+    # --- SQLCODE and SQLSTATE ------------------------------------------------
+    def _status(self, code, state):
+        names = self.status["names"]
+        out = "sqlcode := %s; " % code if "SQLCODE" in names else ""
+        if "SQLSTATE" in names:
+            out += "%s.sqlstate := %s; " % (self.status["label"], state)
+        return out
+
+    def status_after(self, found):
+        """What keeps the routine's SQLCODE and SQLSTATE after a statement:
+        0 and '00000', or after a statement that reads or changes rows, 100
+        and '02000' when it found none."""
+        if self.status is None or not self.status["names"]:
+            return ""
+        if not found:
+            return " " + self._status("0", "'00000'")
+        return " IF FOUND THEN %sELSE %sEND IF;" % (self._status("0", "'00000'"), self._status("100", "'02000'"))
+
+    def status_of_condition(self):
+        """At the start of an EXIT or UNDO handler: SQLCODE and SQLSTATE of
+        the condition handled."""
+        if self.status is None or not self.status["names"]:
+            return ""
+        return self._status(_SQLCODE_OF_STATE, "SQLSTATE")

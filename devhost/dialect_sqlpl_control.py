@@ -1,0 +1,167 @@
+"""SQL PL's control statements as PL/pgSQL: IF, CASE, WHILE, LOOP, REPEAT,
+FOR, LEAVE and ITERATE (a part of the translator in dialect_sqlpl)."""
+import re
+
+from dialect_sqlpl_read import tokens
+
+
+def _labelled(label, loop):
+    return ("<<%s>> " % label if label else "") + loop
+
+
+# FOR UPDATE OF column, ...: the host names the columns to update, PostgreSQL
+# the tables to lock. The lock of the rows read is the same.
+_FOR_UPDATE_OF = re.compile(r"(\bFOR\s+UPDATE)\s+OF\s+[\w#$@\x00]+(?:\s*\.\s*[\w#$@\x00]+)*"
+                            r"(?:\s*,\s*[\w#$@\x00]+(?:\s*\.\s*[\w#$@\x00]+)*)*", re.I)
+
+
+def for_update(query):
+    """A query's FOR UPDATE OF column list dropped (the rows stay locked for
+    update). Only in the query's own text: a string or comment that holds
+    the words is none of it."""
+    out = []
+    for kind, tok in tokens(query):
+        out.append("\x00" * len(tok) if kind in ("str", "qident", "comment", "dollar") else tok)
+    # The code with its literals as NULs: a match never reaches into one.
+    code = "".join(out)
+    pieces, last = [], 0
+    for m in _FOR_UPDATE_OF.finditer(code):
+        pieces.append(query[last:m.start()] + query[m.start(1):m.end(1)])
+        last = m.end()
+    return "".join(pieces) + query[last:] if pieces else query
+
+
+class Control:
+    def if_(self):
+        out = [self.take("IF"), self.expr(("THEN",)), self.take("THEN")]
+        while True:
+            out.append(self.statements({"ELSEIF", "ELSIF", "ELSE", "END"}))
+            word = self.peek()
+            if word in ("ELSEIF", "ELSIF"):
+                out += [self.take(word), self.expr(("THEN",)), self.take("THEN")]
+            elif word == "ELSE":
+                out.append(self.take("ELSE"))
+            else:
+                out += [self.take("END"), self.take("IF"), self.semicolon()]
+                return "".join(out)
+
+    def case(self):
+        out = [self.take("CASE"), self.expr(("WHEN",))]
+        while True:
+            word = self.peek()
+            if word == "WHEN":
+                out += [self.take("WHEN"), self.expr(("THEN",)), self.take("THEN"),
+                        self.statements({"WHEN", "ELSE", "END"})]
+            elif word == "ELSE":
+                out += [self.take("ELSE"), self.statements({"END"})]
+            else:
+                out += [self.take("END"), self.take("CASE"), self.semicolon()]
+                return "".join(out)
+
+    def end_loop(self, kind, label):
+        out = self.take("END") + self.take(kind)
+        if self.end_label():
+            out = out[:-len(kind)] + "LOOP" + self.take()
+        else:
+            out = out[:-len(kind)] + "LOOP" + (" " + label if label else "")
+        return out + self.semicolon()
+
+    def while_(self, label):
+        out = [self.take("WHILE"), self.expr(("DO", "LOOP"))]
+        # WHILE c LOOP is PL/pgSQL's own form, ended by END LOOP.
+        kind = "LOOP" if self.peek() == "LOOP" else "WHILE"
+        self.take(kind if kind == "LOOP" else "DO")
+        out += [" LOOP", self.statements({"END"}), self.end_loop(kind, label)]
+        return _labelled(label, "".join(out))
+
+    def loop(self, label):
+        return _labelled(label, "".join([self.take("LOOP"), self.statements({"END"}), self.end_loop("LOOP", label)]))
+
+    def repeat(self, label):
+        lead = self.take("REPEAT")
+        body = self.statements({"UNTIL"})
+        self.take("UNTIL")
+        cond = self.expr(("END",))
+        return _labelled(label, lead[:-6] + "LOOP" + body + " EXIT WHEN " + cond.strip() + "; "
+                         + self.end_loop("REPEAT", label))
+
+    def for_(self, label):
+        lead = self.take("FOR")
+        var = self.take()
+        if self.peek() == "IN":  # PL/pgSQL's own FOR ... IN ... LOOP
+            query = self.take("IN") + self.expr(("LOOP",))
+            self.take("LOOP")
+            return _labelled(label, lead + var + query + " LOOP" + self.statements({"END"})
+                             + self.end_loop("LOOP", label))
+        self.take("AS")
+        cursor = None
+        if self.peek(1) == "CURSOR":
+            cursor = self.take().strip()
+            self.take("CURSOR")
+            if self.peek() == "WITH":
+                self.take("WITH")
+                self.take("HOLD")
+            self.take("FOR")
+        query = for_update(self.expr(("DO",)))
+        self.take("DO")
+        # The host takes the query's columns by their names alone as well.
+        self.loop_columns.append((var.strip(), _select_names(query)))
+        body = self.statements({"END"})
+        self.loop_columns.pop()
+        end = self.end_loop("FOR", label)
+        if cursor:
+            # A loop over its named cursor, so that WHERE CURRENT OF the
+            # cursor reaches the row the loop is on.
+            loop = lead + var + " IN " + cursor + " LOOP" + body + end
+            return "DECLARE %s CURSOR FOR%s; BEGIN %s END;" % (cursor, query, _labelled(label, loop))
+        loop = lead + var + " IN" + query + " LOOP" + body + end
+        # PL/pgSQL's loop over rows wants its row variable declared.
+        return "DECLARE %s RECORD; BEGIN %s END;" % (var.strip(), _labelled(label, loop))
+
+    def leave(self):
+        word = self.peek()
+        lead = self.take(word)
+        target = self.take()
+        return lead[:-len(word)] + ("EXIT" if word == "LEAVE" else "CONTINUE") + target + self.semicolon()
+
+
+_NOT_NAMES = {"END", "NULL", "TRUE", "FALSE", "DISTINCT", "ALL"}
+
+
+def _select_names(query):
+    """The result column names of a query's select list (upper case), as a
+    FOR loop takes them: a name, a qualified name's last part, an alias. A
+    column without a name (an expression) or * gives none."""
+    toks = [(k, t) for k, t in tokens(query) if k not in ("ws", "comment")]
+    depth, start = 0, None
+    for n, (kind, tok) in enumerate(toks):
+        if tok == "(":
+            depth += 1
+        elif tok == ")":
+            depth -= 1
+        elif depth == 0 and kind == "word" and tok.upper() == "SELECT":
+            start = n + 1
+            break
+    if start is None:
+        return set()
+    items, item, depth = [], [], 0
+    for kind, tok in toks[start:]:
+        if tok == "(":
+            depth += 1
+        elif tok == ")":
+            depth -= 1
+        if depth == 0 and kind == "word" and tok.upper() in ("FROM", "INTO", "UNION", "EXCEPT", "INTERSECT"):
+            break
+        if depth == 0 and tok == ",":
+            items.append(item)
+            item = []
+        else:
+            item.append((kind, tok))
+    items.append(item)
+    names = set()
+    for item in items:
+        if not item or item[-1][0] != "word" or item[-1][1].upper() in _NOT_NAMES:
+            continue
+        if len(item) == 1 or item[-2][1] in (".",) or item[-2][0] in ("word", "str", "num") or item[-2][1] == ")":
+            names.add(item[-1][1].upper())
+    return names

@@ -1,0 +1,181 @@
+"""Reading an SQL routine body token by token, for the SQL PL translator
+(dialect_sqlpl): blanks and comments kept with the token they come before,
+expressions read up to a word outside parentheses and CASE expressions."""
+import re
+
+from dialect_sqlpl_words import STATEMENT_WORDS
+
+_LEX = re.compile(r"""
+    (?P<ws>\s+)
+  | (?P<comment>--[^\n]*|/\*.*?(?:\*/|$))
+  | (?P<str>[EeXxGgNn]?'(?:[^']|'')*'?)
+  | (?P<qident>"(?:[^"]|"")*"?)
+  | (?P<dollar>\$(?P<tag>[A-Za-z_]*)\$.*?(?:\$(?P=tag)\$|$))
+  | (?P<word>[A-Za-z_#$@][\w#$@]*)
+  | (?P<num>\d+(?:\.\d*)?(?:[Ee][+-]?\d+)?|\.\d+)
+  | (?P<op>:=|<>|<=|>=|\|\||.)
+""", re.S | re.X)
+
+
+def tokens(text):
+    """(kind, text) of each token of a text: ws, comment, str, qident,
+    dollar, word, num or op."""
+    return [(m.lastgroup if m.lastgroup != "tag" else "dollar", m.group(0)) for m in _LEX.finditer(text)]
+
+
+class SqlPlError(ValueError):
+    """A statement with no translation here; `token` is where it was met
+    (given: the word that names the form refused)."""
+    token = "<END-OF-STATEMENT>"
+
+    def __init__(self, reason, token=None):
+        super().__init__(reason)
+        self.named = token is not None
+        if token is not None:
+            self.token = token
+
+
+class Reader:
+    """The tokens of a body and the position in them."""
+
+    def __init__(self, text):
+        # A line comment becomes a bracketed one: a statement moved or joined
+        # onto one line must not end inside it.
+        self.t = [("comment", "/*%s*/" % tok[2:].replace("*/", "* /")) if kind == "comment" and tok.startswith("--")
+                  else (kind, tok) for kind, tok in tokens(text)]
+        self.i = 0
+        # Per enclosing FOR loop: its row variable and the names of its columns.
+        self.loop_columns = []
+
+    def _sig(self, k=0):
+        """Index of the k-th token from here that is no blank or comment."""
+        j, n = self.i, -1
+        while j < len(self.t):
+            if self.t[j][0] not in ("ws", "comment"):
+                n += 1
+                if n == k:
+                    return j
+            j += 1
+        return None
+
+    def peek(self, k=0):
+        j = self._sig(k)
+        return None if j is None else self.t[j][1].upper() if self.t[j][0] == "word" else self.t[j][1]
+
+    def written(self, k=0):
+        """The k-th token from here as written (None at the end)."""
+        j = self._sig(k)
+        return None if j is None else self.t[j][1]
+
+    def trivia(self):
+        out = []
+        while self.i < len(self.t) and self.t[self.i][0] in ("ws", "comment"):
+            out.append(self.t[self.i][1])
+            self.i += 1
+        return "".join(out)
+
+    def take(self, word=None):
+        """Blanks and comments, then the next token (which must be `word`)."""
+        lead = self.trivia()
+        if self.i >= len(self.t):
+            raise SqlPlError("end of the body where %s was expected" % (word or "a token"))
+        tok = self.t[self.i][1]
+        if word is not None and tok.upper() != word:
+            raise SqlPlError("%s where %s was expected" % (tok, word))
+        self.i += 1
+        return lead + tok
+
+    def expr(self, stops, semicolon=True):
+        """Text up to (not including) a word of `stops` (or ';') outside
+        parentheses and CASE expressions."""
+        out, depth, cases = [], 0, 0
+        # Depths of the parentheses that hold a column list (INSERT INTO t (a, b)).
+        column_lists = []
+        while self.i < len(self.t):
+            kind, tok = self.t[self.i]
+            up = tok.upper() if kind == "word" else tok
+            if depth == 0 and cases == 0 and ((kind == "word" and up in stops) or (semicolon and up == ";")):
+                break
+            if up == "(":
+                depth += 1
+                if self._opens_column_list():
+                    column_lists.append(depth)
+            elif up == ")":
+                if column_lists and column_lists[-1] == depth:
+                    column_lists.pop()
+                depth -= 1
+            elif kind == "word" and up == "CASE":
+                cases += 1
+            elif kind == "word" and up == "END" and cases:
+                cases -= 1
+            elif kind == "word" and self.loop_columns and not column_lists:
+                tok = self._loop_column(tok)
+            out.append(tok)
+            self.i += 1
+        return "".join(out)
+
+    def _near(self, step):
+        """The token next to the current one that is no blank or comment,
+        before it (step -1) or after it (step 1), upper-cased if a word."""
+        j = self.i + step
+        while 0 <= j < len(self.t) and self.t[j][0] in ("ws", "comment"):
+            j += step
+        if not 0 <= j < len(self.t):
+            return None
+        return self.t[j][1].upper() if self.t[j][0] == "word" else self.t[j][1]
+
+    def _opens_column_list(self):
+        """Whether the parenthesis here opens INSERT's or MERGE's column list."""
+        j, seen = self.i - 1, []
+        while j >= 0 and len(seen) < 4:
+            if self.t[j][0] not in ("ws", "comment"):
+                seen.append(self.t[j][1].upper() if self.t[j][0] == "word" else self.t[j][1])
+            j -= 1
+        if seen[:1] == ["INSERT"]:
+            return True
+        return (len(seen) >= 2 and seen[1] == "INTO") or (len(seen) >= 4 and seen[1] == "." and seen[3] == "INTO")
+
+    def _loop_column(self, tok):
+        """A bare name of a FOR loop's column as the loop's row field: the
+        host takes a column of the loop's query by its name alone. A name
+        after a qualifier or AS, before "(" or ".", or the target of an
+        UPDATE's SET names something else."""
+        up = tok.upper()
+        row = next((var for var, names in reversed(self.loop_columns) if up in names), None)
+        if row is None:
+            return tok
+        before, after = self._near(-1), self._near(1)
+        if before in (".", "AS") or after in ("(", ".", ":=") or (after == "=" and before in ("SET", ",")):
+            return tok
+        return "%s.%s" % (row, tok)
+
+    def end_label(self):
+        """Whether a label follows END [kind]: a name, not the next
+        statement's keyword or label."""
+        at = self._sig()
+        return (at is not None and self.t[at][0] == "word" and self.peek() not in STATEMENT_WORDS
+                and self.peek(1) != ":")
+
+    def semicolon(self):
+        if self.peek() == ";":
+            return self.take(";")
+        return ";"
+
+    def paren_body(self):
+        """After an opening parenthesis: the text up to its closing one,
+        which is taken too."""
+        out, depth = [], 0
+        while self.i < len(self.t):
+            tok = self.t[self.i][1]
+            self.i += 1
+            if tok == "(":
+                depth += 1
+            elif tok == ")":
+                if depth == 0:
+                    return "".join(out)
+                depth -= 1
+            out.append(tok)
+        raise SqlPlError("a parenthesis not closed")
+
+    def plain(self):
+        return self.expr(()) + self.semicolon()

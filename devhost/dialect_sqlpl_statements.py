@@ -1,0 +1,314 @@
+"""SQL PL's simple statements as PL/pgSQL: SET, VALUES INTO, SELECT INTO,
+SIGNAL, RESIGNAL, GET DIAGNOSTICS, EXECUTE, PREPARE, OPEN, RETURN, PIPE,
+CALL, COMMIT and ROLLBACK (a part of the translator in dialect_sqlpl)."""
+import re
+
+from dialect_sqlpl_blocks import _prepared
+from dialect_sqlpl_control import for_update
+from dialect_sqlpl_read import SqlPlError, tokens
+
+# SET of a special register PL/pgSQL runs (SET SCHEMA reaches here as
+# search_path, SET TRANSACTION ISOLATION LEVEL as SET SESSION CHARACTERISTICS).
+_SET_STATEMENTS = {"SCHEMA", "TRANSACTION", "SESSION", "SEARCH_PATH"}
+# SET of a special register or another SET statement this host does not take
+# in a routine, and why where a reason says more than its name.
+_SET_REFUSED = {
+    "CURRENT": None, "PATH": None, "OPTION": None, "ENCRYPTION": None, "CONNECTION": None, "SQLID": None,
+    "CURRENT_SCHEMA": None, "CURRENT_PATH": None,
+    "RESULT": "SET RESULT SETS is not taken by this host: its procedures return no result sets",
+}
+# GET DIAGNOSTICS EXCEPTION 1 items PostgreSQL keeps for a condition.
+_CONDITION_ITEMS = {"MESSAGE_TEXT", "RETURNED_SQLSTATE", "CONSTRAINT_NAME", "COLUMN_NAME", "TABLE_NAME",
+                    "SCHEMA_NAME"}
+# A procedure's return status, kept for its caller's GET DIAGNOSTICS.
+RETURN_STATUS = "qsys.return_status"
+
+
+def _split(text):
+    """A text split at its commas outside parentheses."""
+    out, depth, start = [], 0, 0
+    pos = 0
+    for _kind, tok in tokens(text):
+        if tok == "(":
+            depth += 1
+        elif tok == ")":
+            depth -= 1
+        elif tok == "," and depth == 0:
+            out.append(text[start:pos])
+            start = pos + 1
+        pos += len(tok)
+    out.append(text[start:])
+    return out
+
+
+def _unwrap(text):
+    """The inside of a text that is one parenthesized group, else None."""
+    toks = [tok for kind, tok in tokens(text.strip()) if kind not in ("ws", "comment")]
+    if not toks or toks[0] != "(":
+        return None
+    depth = 0
+    for n, tok in enumerate(toks):
+        depth += 1 if tok == "(" else -1 if tok == ")" else 0
+        if depth == 0:
+            return text.strip()[1:-1] if n == len(toks) - 1 else None
+    return None
+
+
+def _has_into(text):
+    return any(kind == "word" and tok.upper() == "INTO" for kind, tok in tokens(text))
+
+
+def _select_into(query, targets):
+    """SELECT a, b FROM ... as SELECT a, b INTO t1, t2 FROM ..."""
+    m = re.search(r"\bFROM\b", query, re.I)
+    into = " INTO " + ", ".join(t.strip() for t in targets) + " "
+    if not m:
+        return query.strip() + into + ";"
+    return query[:m.start()].strip() + into + query[m.start():].strip() + ";"
+
+
+class Statements:
+    def set_(self):
+        word = self.written(1)
+        if self.peek(1) in _SET_STATEMENTS:
+            return self.plain()
+        if self.peek(1) in _SET_REFUSED:
+            raise SqlPlError(_SET_REFUSED[self.peek(1)] or "SET %s is not taken in a routine by this host"
+                             % word.upper(), word)
+        lead = self.take("SET")
+        if self.peek() == "(":
+            self.take("(")
+            targets = _split(self.paren_body())
+            self.take("=")
+            self.trivia()
+            self.take("(")
+            inner = self.paren_body()
+            self.semicolon()
+            if re.match(r"\s*(?:SELECT|WITH|VALUES)\b", inner, re.I):
+                return lead[:-3] + _select_into(inner, targets)
+            values = _split(inner)
+            if len(values) != len(targets):
+                raise SqlPlError("SET of %d targets to %d values" % (len(targets), len(values)))
+            return lead[:-3] + " ".join("%s := %s;" % (t.strip(), v.strip()) for t, v in zip(targets, values))
+        parts = _split(self.expr(()))
+        self.semicolon()
+        out = []
+        for part in parts:
+            m = re.match(r"\s*([^=]+?)\s*=(?!=)(.*)$", part, re.S)
+            if not m:
+                raise SqlPlError("SET without =", word)
+            out.append("%s := %s;" % (m.group(1), m.group(2).strip()))
+        return lead[:-3] + " ".join(out)
+
+    def values(self):
+        """VALUES e INTO v as SELECT e INTO v; VALUES (e, f) INTO v, w as
+        SELECT e, f INTO v, w (the row's values, not a row)."""
+        lead = self.take("VALUES")
+        row = self.expr(("INTO",))
+        if self.peek() != "INTO":
+            return lead + row + self.semicolon()
+        rest = self.plain()
+        inside = _unwrap(row)
+        if inside is not None:
+            row = " " + inside + " "
+        return lead[:-6] + "SELECT" + row + rest
+
+    def select(self):
+        """SELECT ... INTO as it is; a query without INTO has nowhere to put
+        its rows in a routine (the host takes it only in a cursor)."""
+        word = self.written()
+        text = for_update(self.plain())
+        if not _has_into(text):
+            raise SqlPlError("%s without INTO is not taken in a routine: its rows go nowhere (a cursor returns "
+                             "them)" % word.upper(), word)
+        return text
+
+    def data_change(self):
+        return self.plain()
+
+    def signal(self):
+        lead = self.take("SIGNAL")
+        return lead[:-6] + self.raise_condition(required=True)
+
+    def raise_condition(self, required):
+        """SQLSTATE 's' | a condition name, then SET MESSAGE_TEXT = e, as
+        RAISE EXCEPTION; without a condition (RESIGNAL SET ...) the one
+        being handled."""
+        if not required and self.peek() in ("SET", ";", None, "END"):
+            state = "SQLSTATE"
+        elif self.peek() == "SQLSTATE":
+            self.take("SQLSTATE")
+            if self.peek() == "VALUE":
+                self.take("VALUE")
+            state = self.take().strip()
+        else:
+            name = self.take().strip().upper()
+            if name not in self.conditions:
+                raise SqlPlError("SIGNAL of an unknown condition %s" % name)
+            state = self.conditions[name]
+        using = "ERRCODE = %s" % state
+        if self.peek() == "SET":
+            self.take("SET")
+            self.take("MESSAGE_TEXT")
+            self.take("=")
+            using += ", MESSAGE = " + self.expr(()).strip()
+        elif self.peek() == "(":
+            self.take("(")
+            using += ", MESSAGE = " + self.paren_body().strip()
+        self.semicolon()
+        return "RAISE EXCEPTION USING " + using + ";"
+
+    def resignal(self):
+        word = self.written()
+        if not self.in_handler:
+            raise SqlPlError("RESIGNAL outside the action of an EXIT or UNDO handler is not taken by this host", word)
+        lead = self.take("RESIGNAL")
+        if self.peek() in (";", None, "END"):
+            return lead[:-8] + "RAISE" + self.semicolon()
+        return lead[:-8] + self.raise_condition(required=False)
+
+    def diagnostics(self):
+        lead = self.take("GET")
+        if self.peek() in ("CURRENT", "STACKED"):
+            self.take()
+        self.take("DIAGNOSTICS")
+        if self.peek() in ("EXCEPTION", "CONDITION"):
+            return lead[:-3] + self.condition_diagnostics()
+        counts, statuses = [], []
+        for target, item in self.diagnostics_items():
+            if item.upper() == "ROW_COUNT":
+                counts.append("%s = ROW_COUNT" % target)
+            elif item.upper() in ("RETURN_STATUS", "DB2_RETURN_STATUS"):
+                statuses.append("%s := coalesce(nullif(current_setting('%s', true), '')::integer, 0);"
+                                % (target, RETURN_STATUS))
+            else:
+                raise SqlPlError("GET DIAGNOSTICS item %s is not taken by this host (it keeps ROW_COUNT and "
+                                 "RETURN_STATUS)" % item.upper(), item)
+        # ROW_COUNT first: it is the count of the statement before.
+        out = lead[:-3] + ("GET DIAGNOSTICS " + ", ".join(counts) + "; " if counts else "")
+        return out + " ".join(statuses)
+
+    def condition_diagnostics(self):
+        """GET DIAGNOSTICS EXCEPTION|CONDITION 1 v = item, ... in a handler."""
+        word = self.written()
+        if not self.in_handler:
+            raise SqlPlError("GET DIAGNOSTICS %s outside the action of an EXIT or UNDO handler is not taken "
+                             "by this host" % word.upper(), word)
+        self.take()
+        number = self.take().strip()
+        if number != "1":
+            raise SqlPlError("GET DIAGNOSTICS %s %s is not taken: this host keeps one condition"
+                             % (word.upper(), number), number)
+        items = []
+        for target, item in self.diagnostics_items():
+            if item.upper() not in _CONDITION_ITEMS:
+                raise SqlPlError("GET DIAGNOSTICS %s 1 item %s is not taken by this host (it keeps %s)"
+                                 % (word.upper(), item.upper(), ", ".join(sorted(_CONDITION_ITEMS))), item)
+            items.append("%s = %s" % (target, item.upper()))
+        return "GET STACKED DIAGNOSTICS " + ", ".join(items) + ";"
+
+    def diagnostics_items(self):
+        """target = item, ... up to the statement's end, as (target, item)."""
+        out = []
+        for part in _split(self.expr(())):
+            m = re.match(r"\s*(.+?)\s*=\s*([A-Za-z_][\w]*)\s*$", part, re.S)
+            if not m:
+                raise SqlPlError("GET DIAGNOSTICS without target = item")
+            out.append((m.group(1), m.group(2)))
+        self.semicolon()
+        return out
+
+    def execute(self):
+        lead = self.take("EXECUTE")
+        if self.peek() == "IMMEDIATE":
+            self.take("IMMEDIATE")
+            # The statement text runs as it is: a text made at run time is not
+            # rewritten by the front end.
+            return lead + " " + self.expr(()).strip() + self.semicolon()
+        at = self._sig()
+        if at is None or self.t[at][0] != "word":
+            return lead + self.plain()  # PL/pgSQL's own EXECUTE of a text
+        name = self.take().strip()
+        if name.upper() not in self.prepared:
+            raise SqlPlError("EXECUTE of %s, which no PREPARE of the routine names, is not taken by this host" % name,
+                             name)
+        rest = self.expr(())
+        if re.search(r"\bDESCRIPTOR\b", rest, re.I):
+            raise SqlPlError("EXECUTE ... USING DESCRIPTOR is not taken by this host", "DESCRIPTOR")
+        return lead + " " + _prepared(name) + rest + self.semicolon()
+
+    def prepare(self):
+        lead = self.take("PREPARE")
+        name = self.take().strip()
+        if self.peek() != "FROM":
+            word = self.written() or "<END-OF-STATEMENT>"
+            raise SqlPlError("PREPARE %s %s is not taken by this host (it takes PREPARE s FROM text)"
+                             % (name, word.upper()), word)
+        self.take("FROM")
+        text = self.expr(()).strip()
+        declaration = "%s text;" % _prepared(name)
+        if declaration not in self.declarations:
+            self.declarations.append(declaration)
+        # The host's parameter markers (?) are PostgreSQL's $1, $2, ... to EXECUTE ... USING.
+        return lead[:-7] + "%s := qsys.sqlpl_markers(%s)%s" % (_prepared(name), text, self.semicolon())
+
+    def open_(self):
+        name = self.peek(1)
+        if name not in self.dynamic_cursors:
+            return self.plain()
+        lead = self.take("OPEN")
+        cursor = self.take()
+        return lead + cursor + " FOR EXECUTE " + self.dynamic_cursors[name] + self.expr(()) + self.semicolon()
+
+    def return_(self):
+        if self.table_columns is not None:
+            return self.return_rows()
+        if self.kind != "procedure":
+            return self.plain()
+        lead = self.take("RETURN")
+        value = self.expr(()).strip()
+        self.semicolon()
+        # A procedure returns no value to PostgreSQL: its status is kept for the
+        # caller, NULL as 0 as on the host.
+        status = "coalesce((%s)::integer, 0)::text" % value if value else "'0'"
+        return lead[:-6] + "PERFORM set_config('%s', %s, false); RETURN;" % (RETURN_STATUS, status)
+
+    def return_rows(self):
+        """RETURN of a table function: RETURN query (its rows, then the end),
+        or RETURN alone (the rows piped so far)."""
+        lead = self.take("RETURN")
+        query = self.expr(()).strip()
+        self.semicolon()
+        if not query:
+            return lead + ";"
+        return lead + " QUERY " + query + "; RETURN;"
+
+    def pipe(self):
+        """PIPE (e, f) / PIPE e in a table function: one row of its result."""
+        word = self.written()
+        if self.table_columns is None:
+            raise SqlPlError("PIPE is taken only in a function that RETURNS TABLE", word)
+        lead = self.take("PIPE")
+        values = self.expr(()).strip()
+        self.semicolon()
+        if len(self.table_columns) > 1 and _unwrap(values) is not None:
+            values = _unwrap(values)
+        parts = _split(values) if len(self.table_columns) > 1 else [values]
+        if len(parts) != len(self.table_columns):
+            raise SqlPlError("PIPE of %d values to %d result columns" % (len(parts), len(self.table_columns)), word)
+        return lead[:-4] + " ".join("%s := %s;" % (c, v.strip()) for c, v in zip(self.table_columns, parts)) \
+            + " RETURN NEXT;"
+
+    def call(self):
+        text = self.plain()
+        if self.reads_status:
+            return " PERFORM set_config('%s', '0', false);" % RETURN_STATUS + text
+        return text
+
+    def transaction(self):
+        word = self.written()
+        if self.peek(1) == "TO":
+            raise SqlPlError("ROLLBACK TO SAVEPOINT is not taken in a routine by this host", word)
+        if self.kind != "procedure":
+            raise SqlPlError("%s is not taken in a function or trigger" % word.upper(), word)
+        return self.plain()
