@@ -27,7 +27,7 @@ import threading
 
 from dialect_errors import _host_error, load_functions
 from dialect_rewrite import _DEBUG_WORDS, debug_query, rewrite
-from dialect_text import _SAVEPOINTS
+from dialect_text import _SAVEPOINTS, _protect
 
 SSL_REQUEST, GSS_REQUEST, CANCEL_REQUEST = 80877103, 80877104, 80877102
 
@@ -157,20 +157,48 @@ class Channel:
                     entry.done.set()
 
 
+# LOCK TABLE. On the host a job under autocommit (commitment control *NONE)
+# takes the lock, which lasts to the end of its unit of work, the statement
+# itself; PostgreSQL refuses LOCK TABLE outside a transaction block ("can only
+# be used in transaction blocks"), but not inside a block of code: there the
+# lock lasts to the end of the transaction, the statement's own under
+# autocommit, the unit of work's otherwise. Errors are worded for the LOCK TABLE
+# as written (sql_seen), which names the file.
+_LOCK_TABLE = re.compile(r"\s*LOCK\s+TABLE\s", re.I)
+
+
+def lock_in_unit_of_work(sql):
+    """The text with its LOCK TABLE statement (after the driver's own
+    statements) run in a block of code; any other text as it is."""
+    start = _SAVEPOINTS.match(sql).end()
+    statement = sql[start:].rstrip()
+    if statement.endswith(";"):
+        statement = statement[:-1]
+    if not _LOCK_TABLE.match(statement) or ";" in _protect(statement)[0]:
+        return sql
+    tag, n = "$omb$", 0
+    while tag in statement:
+        n += 1
+        tag = "$omb%d$" % n
+    return "%sDO %sBEGIN %s; END%s" % (sql[:start], tag, statement, tag)
+
+
+def _rewrite_text(sql, channel):
+    new_sql = rewrite(sql)
+    if channel:
+        channel.sql_seen(new_sql, sql)
+    return lock_in_unit_of_work(new_sql)
+
+
 def _rewrite_message(kind, body, channel=None):
     if kind == b"Q":
         sql = body[:-1].decode("utf-8", "surrogateescape")
-        new_sql = rewrite(sql)
-        if channel:
-            channel.sql_seen(new_sql, sql)
-        return new_sql.encode("utf-8", "surrogateescape") + b"\x00"
+        return _rewrite_text(sql, channel).encode("utf-8", "surrogateescape") + b"\x00"
     if kind == b"P":
         name_end = body.index(b"\x00")
         sql_end = body.index(b"\x00", name_end + 1)
         sql = body[name_end + 1:sql_end].decode("utf-8", "surrogateescape")
-        new_sql = rewrite(sql)
-        if channel:
-            channel.sql_seen(new_sql, sql)
+        new_sql = _rewrite_text(sql, channel)
         return body[:name_end + 1] + new_sql.encode("utf-8", "surrogateescape") + body[sql_end:]
     return body
 

@@ -160,11 +160,12 @@ def _aggregate(m, e):
 
 
 def _savepoint_outside(m, e):
-    """ROLLBACK TO or RELEASE a savepoint outside a transaction: the savepoint
-    the statement names does not exist."""
+    """SAVEPOINT, ROLLBACK TO or RELEASE a savepoint outside a unit of work (as
+    under autocommit, commitment control *NONE on the host, where no savepoint
+    can be): the savepoint the statement names is invalid in this context."""
     code, kept = _protect(e["written"] or e["sql"])
-    names = re.findall(r'\b(?:ROLLBACK(?:\s+WORK)?\s+TO|RELEASE(?:\s+TO)?)(?:\s+SAVEPOINT)?\s+([\w#$@]+|\x00\d+\x00)',
-                       code, re.I)
+    names = re.findall(r'\b(?:ROLLBACK(?:\s+WORK)?\s+TO|RELEASE(?:\s+TO)?|(?<![\w#$@])(?=SAVEPOINT))'
+                       r'(?:\s*SAVEPOINT)?\s+([\w#$@]+|\x00\d+\x00)', code, re.I)
     name = _restore(names[-1], kept) if names else "*N"
     return "SQL0880 SAVEPOINT %s does not exist or is invalid in this context." % _host_name(_unquoted(name))
 
@@ -274,7 +275,7 @@ ERRORS = [
      "SQL0811 Result of SELECT INTO statement or subquery more than one row.", -811),
     ("3B001", r'savepoint "(?P<name>[^"]+)" does not exist$', "3B001",
      "SQL0880 SAVEPOINT {name} does not exist or is invalid in this context.", -880),
-    ("25P01", r'(?:ROLLBACK TO|RELEASE) SAVEPOINT can only be used in transaction blocks$', "3B001",
+    ("25P01", r'(?:ROLLBACK TO |RELEASE )?SAVEPOINT can only be used in transaction blocks$', "3B001",
      _savepoint_outside, -880),
     # A lock the job's wait ended (lock_timeout), a deadlock (the host has
     # none: its waits end by their time), or one refused at once (NOWAIT).

@@ -40,7 +40,11 @@ public:
         QString message;
     };
 
-    explicit TransactionJob(const QString &connectionString)
+    // Autocommit: every statement its own unit of work, as the program's default
+    // logon runs (commitment control *NONE on the host).
+    enum class Commit { AtEnd, Autocommit };
+
+    explicit TransactionJob(const QString &connectionString, Commit commit = Commit::AtEnd)
     {
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
         SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
@@ -48,8 +52,9 @@ public:
         QByteArray cs = connectionString.toUtf8();
         m_connected = SQL_SUCCEEDED(SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS,
                           nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))
-            && SQL_SUCCEEDED(SQLSetConnectAttr(
-                m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER));
+            && (commit == Commit::Autocommit
+                || SQL_SUCCEEDED(SQLSetConnectAttr(
+                    m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER)));
     }
     ~TransactionJob()
     {

@@ -55,3 +55,61 @@ TEST_F(TransactionTest, AFailedStatementUndoesOnlyItselfAndCommitKeepsTheRest)
             QStringLiteral("%1,%2").arg(before).arg(after));
     }
 }
+
+// Under autocommit (the program's default logon, commitment control *NONE on the
+// host) there is no unit of work to hold a savepoint: the savepoint statements
+// are refused in the host's words. LOCK TABLE is taken, and its lock lasts to
+// the end of the unit of work, the statement itself: it waits for another job's
+// lock as any statement does, and holds nothing afterwards.
+TEST_F(TransactionTest, SavepointsAndLockTableUnderAutocommitAnswerAsTheHost)
+{
+    ASSERT_TRUE(m_db->exec(lib("create table %1.t (id integer primary key)"))) << m_db->lastError().toStdString();
+    const QString noSavepoint = QStringLiteral("SQL0880 SAVEPOINT S1 does not exist or is invalid in this context.");
+    const struct
+    {
+        const char *sql;
+        const char *state; // empty: taken
+        QString message;
+    } cases[] = {
+        { "SAVEPOINT S1 ON ROLLBACK RETAIN CURSORS", "3B001", noSavepoint },
+        { "SAVEPOINT S1 UNIQUE ON ROLLBACK RETAIN CURSORS ON ROLLBACK RETAIN LOCKS", "3B001", noSavepoint },
+        { "RELEASE SAVEPOINT S1", "3B001", noSavepoint },
+        { "RELEASE TO SAVEPOINT S1", "3B001", noSavepoint },
+        { "ROLLBACK TO SAVEPOINT S1", "3B001", noSavepoint },
+        { "ROLLBACK WORK TO SAVEPOINT S1", "3B001", noSavepoint },
+        { "LOCK TABLE %1.T IN EXCLUSIVE MODE", "", {} },
+        { "LOCK TABLE %1.T IN SHARE MODE", "", {} },
+        { "LOCK TABLE %1/T IN EXCLUSIVE MODE", "", {} },
+        { "lock table %1.t in share mode;", "", {} },
+        { "LOCK TABLE %1.NOSUCH IN SHARE MODE", "42704", lib("SQL0204 NOSUCH in %1 type *FILE not found.") },
+    };
+    TransactionJob job(connectionString(), TransactionJob::Commit::Autocommit);
+    TransactionJob other(connectionString());
+    ASSERT_TRUE(job.connected() && other.connected());
+    ASSERT_TRUE(other.exec(hostCommand(QStringLiteral("CHGJOB DFTWAIT(1)"))).ok);
+    ASSERT_TRUE(other.commit());
+    for (const auto &c : cases) {
+        const QString sql = lib(c.sql);
+        SCOPED_TRACE(sql.toStdString());
+        const TransactionJob::Result r = job.exec(sql);
+        EXPECT_EQ(r.ok, !*c.state) << r.message.toStdString();
+        EXPECT_EQ(r.state, QLatin1String(c.state)) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(c.message)) << r.message.toStdString();
+        EXPECT_FALSE(r.message.contains(QLatin1String("transaction block"))) << r.message.toStdString();
+        // Nothing is held once the statement has ended: another job writes the file at once.
+        const TransactionJob::Result write = other.exec(lib("INSERT INTO %1.T VALUES (1)"));
+        EXPECT_TRUE(write.ok) << write.message.toStdString();
+        other.rollback();
+    }
+
+    // Another job's lock: LOCK TABLE waits the job's record wait and ends as any statement does.
+    ASSERT_TRUE(job.exec(hostCommand(QStringLiteral("CHGJOB DFTWAIT(1)"))).ok);
+    ASSERT_TRUE(other.exec(lib("LOCK TABLE %1.T IN EXCLUSIVE MODE")).ok);
+    const TransactionJob::Result waited = job.exec(lib("LOCK TABLE %1.T IN SHARE MODE"));
+    EXPECT_FALSE(waited.ok);
+    EXPECT_EQ(waited.state, QLatin1String("57033")) << waited.message.toStdString();
+    EXPECT_TRUE(waited.message.contains(lib("SQL0913 Row or object T in %1 type *FILE in use.")))
+        << waited.message.toStdString();
+    other.rollback();
+    EXPECT_TRUE(job.exec(lib("LOCK TABLE %1.T IN SHARE MODE")).ok);
+}
