@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <climits>
@@ -18,6 +19,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using omb::safefile::Handle;
+using omb::safefile::Removal;
 
 namespace {
 
@@ -95,19 +99,24 @@ Holder holderOf(int fd)
     return h;
 }
 
-// Closes what it holds when the try ends, whichever way.
-struct FileHandle
+QString errnoText(int e)
 {
-    int fd = -1;
-    FileHandle() = default;
-    FileHandle(const FileHandle &) = delete;
-    FileHandle &operator=(const FileHandle &) = delete;
-    ~FileHandle()
+    return QString::fromLocal8Bit(std::strerror(e));
+}
+
+// flock, tried once: 0, or the errno it failed with.
+int lockAtOnce(int fd)
+{
+    return omb::safefile::lockFile(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+}
+
+bool isPlainFile(int fd)
+{
+    struct stat st
     {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
+    };
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
 
 } // namespace
 
@@ -183,169 +192,181 @@ SafeFileLock::Result SafeFileLock::lock(int waitMs)
     }
 }
 
+SafeFileLock::Result SafeFileLock::notPlain()
+{
+    return refuse(lockText("the lock file \"%1\" is not a plain file").arg(QDir::toNativeSeparators(m_lockPath)));
+}
+
 SafeFileLock::Result SafeFileLock::tryOnce(bool *retry, bool *strangersFree)
 {
     m_holder.clear();
-    const QString shown = QDir::toNativeSeparators(m_lockPath);
-    const auto notPlain = [&] { return refuse(lockText("the lock file \"%1\" is not a plain file").arg(shown)); };
-    int fd = ::openat(m_dir, m_name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    Handle judged(::openat(m_dir, m_name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (judged.isOpen())
+        return tryFound(judged, retry, strangersFree);
+    if (errno != ENOENT)
+        return refuse(errnoText(errno));
+    return tryNew(retry);
+}
+
+// No lock file at the name: this try makes one.
+SafeFileLock::Result SafeFileLock::tryNew(bool *retry)
+{
+    // 0666 less the umask, as QLockFile: the other users who save into the
+    // file take the same lock.
+    Handle made(
+        ::openat(m_dir, m_name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!made.isOpen()) {
+        const int e = errno;
+        if (e == EEXIST) {
+            *retry = true;
+            return Busy;
+        }
+        if (e == EACCES || e == EPERM || e == EROFS)
+            return refuse(lockText("the folder \"%1\" is not writable").arg(QDir::toNativeSeparators(m_folderPath)));
+        return refuse(errnoText(e));
+    }
+    if (!isPlainFile(made.get()))
+        return notPlain();
+    const int e = lockAtOnce(made.get());
+    if (e != 0 && omb::safefile::noLocksHere(e)) {
+        // The file system keeps no locks: the lock is the lock file's own
+        // exclusive creation, as it was before flock.
+        if (!writeAll(made.get(), holderRecord())) {
+            const int written = errno;
+            omb::safefile::removeJudged(m_dir, m_name, made.get());
+            return refuse(errnoText(written));
+        }
+        m_fd = made.release();
+        return Locked;
+    }
+    return holdIfNamed(made, e, false, retry, nullptr);
+}
+
+// A lock file found at the name, open as judged (O_PATH): opened again to be
+// locked, and locked only when the file opened is the one judged.
+SafeFileLock::Result SafeFileLock::tryFound(const Handle &judged, bool *retry, bool *strangersFree)
+{
     struct stat found
     {
     };
-    // The lock file found at the name and judged, held open until the file
-    // opened to be locked is known to be it: an open file keeps its inode
-    // number, which a closed and removed one gives to the next file made.
-    FileHandle judged;
-    bool stranger = false;
-    if (fd < 0) {
-        if (errno != ENOENT)
-            return refuse(QString::fromLocal8Bit(std::strerror(errno)));
-        // 0666 less the umask, as QLockFile: the other users who save into the
-        // file take the same lock.
-        fd = ::openat(m_dir, m_name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            const int e = errno;
-            if (e == EEXIST) {
-                *retry = true;
-                return Busy;
-            }
-            if (e == EACCES || e == EPERM || e == EROFS)
-                return refuse(
-                    lockText("the folder \"%1\" is not writable").arg(QDir::toNativeSeparators(m_folderPath)));
-            return refuse(QString::fromLocal8Bit(std::strerror(e)));
-        }
-    } else {
-        judged.fd = fd;
-        struct stat folder
-        {
-        };
-        const bool looked = ::fstat(fd, &found) == 0 && ::fstat(m_dir, &folder) == 0;
-        const int e = errno;
-        if (!looked)
-            return refuse(QString::fromLocal8Bit(std::strerror(e)));
-        if (!S_ISREG(found.st_mode))
-            return notPlain();
-        stranger = !SafePath::mayUse(folder, found);
-        // Read-only is enough for flock, so another user's lock file is taken
-        // as it stands; O_NONBLOCK: whatever is put at the name meanwhile, the
-        // open returns at once.
-        fd = ::openat(m_dir, m_name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) {
-            const int e2 = errno;
-            if (e2 == ENOENT) {
-                *retry = true;
-                return Busy;
-            }
-            if (e2 == ELOOP)
-                return notPlain();
-            if (e2 == EACCES || e2 == EPERM)
-                return refuse(unreadableText(folder, found));
-            return refuse(QString::fromLocal8Bit(std::strerror(e2)));
-        }
-    }
-    struct stat opened
+    struct stat folder
     {
     };
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(fd);
+    if (::fstat(judged.get(), &found) != 0 || ::fstat(m_dir, &folder) != 0)
+        return refuse(errnoText(errno));
+    if (!S_ISREG(found.st_mode))
         return notPlain();
+    // Read-only is enough for flock, so another user's lock file is taken as
+    // it stands; O_NONBLOCK: whatever is put at the name meanwhile, the open
+    // returns at once.
+    Handle opened(::openat(m_dir, m_name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!opened.isOpen()) {
+        const int e = errno;
+        if (e == ENOENT) {
+            *retry = true;
+            return Busy;
+        }
+        if (e == ELOOP)
+            return notPlain();
+        if (e == EACCES || e == EPERM)
+            return refuse(unreadableText(folder, found));
+        return refuse(errnoText(e));
     }
-    if (judged.fd >= 0 && !omb::safefile::sameFile(judged.fd, fd)) {
-        ::close(fd);
+    if (!isPlainFile(opened.get()))
+        return notPlain();
+    // The judged file is still open, so its inode number is still its own.
+    if (!omb::safefile::sameFile(judged.get(), opened.get())) {
         *retry = true;
         return Busy;
     }
-    int rc;
-    do
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    while (rc != 0 && errno == EINTR);
-    if (rc != 0 && omb::safefile::noLocksHere(errno)) {
-        // The file system keeps no locks: the lock is the lock file's own
-        // exclusive creation, as it was before flock.
-        if (judged.fd < 0) {
-            if (!writeAll(fd, holderRecord())) {
-                const int e = errno;
-                ::unlinkat(m_dir, m_name.constData(), 0);
-                ::close(fd);
-                return refuse(QString::fromLocal8Bit(std::strerror(e)));
-            }
-            m_fd = fd;
-            return Locked;
-        }
-        const Holder holder = holderOf(fd);
-        if (holder.ended) {
-            // Removed only while still open: the file read is the one removed.
-            const Result r = removeLeftBehind(fd, retry);
-            ::close(fd);
-            return r;
-        }
-        ::close(fd);
-        m_holder = holder.pid > 0
-            ? lockText("the lock file \"%1\" is held by process %2 on %3 (this file system keeps no locks: the "
-                       "file's being there is the lock); if that program has ended, remove the file")
-                  .arg(shown)
-                  .arg(holder.pid)
-                  .arg(QString::fromLocal8Bit(holder.host))
-            : lockText("the lock file \"%1\" is held (this file system keeps no locks: the file's being there is "
-                       "the lock); if no program is saving into the file, remove the lock file")
-                  .arg(shown);
-        return Busy;
-    }
-    if (rc != 0) {
-        const int e = errno;
-        ::close(fd);
-        if (e == EWOULDBLOCK)
-            return Busy;
-        return refuse(QString::fromLocal8Bit(std::strerror(e)));
-    }
-    // Its holder removes the name before it lets go: a lock taken on a file no
-    // longer under the name guards nothing.
-    if (!omb::safefile::namesFile(m_dir, m_name, fd)) {
-        ::close(fd);
+    const int e = lockAtOnce(opened.get());
+    if (e != 0 && omb::safefile::noLocksHere(e))
+        return takeWithoutLocks(opened, retry);
+    return holdIfNamed(opened, e, !SafePath::mayUse(folder, found), retry, strangersFree);
+}
+
+// Where the file system keeps no locks: a lock file found, open as opened, is
+// held, unless its maker on this host has ended.
+SafeFileLock::Result SafeFileLock::takeWithoutLocks(const Handle &opened, bool *retry)
+{
+    const Holder holder = holderOf(opened.get());
+    // Removed only while still open: the file read is the one removed.
+    if (holder.ended)
+        return removeLeftBehind(opened.get(), retry);
+    const QString shown = QDir::toNativeSeparators(m_lockPath);
+    m_holder = holder.pid > 0
+        ? lockText("the lock file \"%1\" is held by process %2 on %3 (this file system keeps no locks: the "
+                   "file's being there is the lock); if that program has ended, remove the file")
+              .arg(shown)
+              .arg(holder.pid)
+              .arg(QString::fromLocal8Bit(holder.host))
+        : lockText("the lock file \"%1\" is held (this file system keeps no locks: the file's being there is "
+                   "the lock); if no program is saving into the file, remove the lock file")
+              .arg(shown);
+    return Busy;
+}
+
+// The end of a try whose flock returned lockError: locked is held while the
+// name still names it. Its holder removes the name before it lets go: a lock
+// taken on a file no longer under the name guards nothing.
+SafeFileLock::Result SafeFileLock::holdIfNamed(
+    Handle &locked, int lockError, bool stranger, bool *retry, bool *strangersFree)
+{
+    if (lockError != 0)
+        return lockError == EWOULDBLOCK ? Busy : refuse(errnoText(lockError));
+    if (!omb::safefile::namesFile(m_dir, m_name, locked.get())) {
         *retry = true;
         return Busy;
     }
     if (stranger) {
         // Free, but not the user's to remove or to keep using: one of another
         // user's programs may be about to take it, or it was left behind.
-        ::close(fd);
         *strangersFree = true;
         return Busy;
     }
-    m_fd = fd;
+    m_fd = locked.release();
     return Locked;
 }
 
 // A lock file whose maker, a process on this host, has ended. Removed under a
 // second file made the same way ("<lock>.break"): while it is there no other
-// program removes the lock file, no new one can be made (the old one is in the
-// way) and its maker cannot remove it, so the file judged left behind is the
-// one removed. That holds only by the judged file's own open handle: its inode
-// number alone, once it is closed, may be a new lock's that another program
-// made after removing the judged one. A program killed while it holds the
-// second file leaves it: it is named, for the user to remove, never removed by
-// guess.
+// program of ours removes the lock file, no new one can be made (the old one is
+// in the way) and its maker cannot remove it. The removal itself takes only
+// the judged file, by its own open handle, whatever another program put at the
+// name. A program killed while it holds the second file leaves it: it is
+// named, for the user to remove, never removed by guess.
 SafeFileLock::Result SafeFileLock::removeLeftBehind(int judged, bool *retry)
 {
     const QByteArray guardName = m_name + ".break";
     const QString guardShown = QDir::toNativeSeparators(m_lockPath + QStringLiteral(".break"));
-    const int guard
-        = ::openat(m_dir, guardName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (guard < 0) {
+    const Handle guard(
+        ::openat(m_dir, guardName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!guard.isOpen()) {
         if (errno != EEXIST)
-            return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+            return refuse(errnoText(errno));
         m_holder = lockText("the lock file \"%1\" was left by a program that has ended, and another program is "
                             "removing it; if \"%2\" stays, remove both")
                        .arg(QDir::toNativeSeparators(m_lockPath), guardShown);
         return Busy;
     }
-    writeAll(guard, holderRecord());
+    writeAll(guard.get(), holderRecord());
     QString why;
-    if (omb::safefile::namesFile(m_dir, m_name, judged) && ::unlinkat(m_dir, m_name.constData(), 0) != 0)
+    QByteArray aside;
+    switch (omb::safefile::removeJudged(m_dir, m_name, judged, &aside)) {
+    case Removal::Failed:
         why = lockText("the lock file \"%1\" was left by a program that has ended, and it cannot be removed: %2")
-                  .arg(QDir::toNativeSeparators(m_lockPath), QString::fromLocal8Bit(std::strerror(errno)));
-    ::unlinkat(m_dir, guardName.constData(), 0);
-    ::close(guard);
+                  .arg(QDir::toNativeSeparators(m_lockPath), errnoText(errno));
+        break;
+    case Removal::AnotherKeptAside:
+        why = lockText("the lock file \"%1\" was replaced while it was being removed; the other program's file is "
+                       "kept as \"%2\"")
+                  .arg(QDir::toNativeSeparators(m_lockPath),
+                      QDir::toNativeSeparators(QFileInfo(m_lockPath).dir().filePath(QFile::decodeName(aside))));
+        break;
+    default:
+        break;
+    }
+    omb::safefile::removeJudged(m_dir, guardName, guard.get());
     if (!why.isEmpty())
         return refuse(why);
     *retry = true;
@@ -375,8 +396,7 @@ void SafeFileLock::unlock()
 {
     if (m_fd < 0)
         return;
-    if (omb::safefile::namesFile(m_dir, m_name, m_fd))
-        ::unlinkat(m_dir, m_name.constData(), 0);
+    omb::safefile::removeJudged(m_dir, m_name, m_fd);
     ::close(m_fd);
     m_fd = -1;
 }

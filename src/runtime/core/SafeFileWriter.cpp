@@ -117,9 +117,6 @@ bool noLocksHere(int e)
     return e == ENOLCK || e == EOPNOTSUPP || e == ENOSYS;
 }
 
-namespace {
-
-// From the system's source: a forked process would repeat its parent's names.
 QByteArray randomLetters()
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -128,8 +125,6 @@ QByteArray randomLetters()
         c = letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
     return out;
 }
-
-} // namespace
 
 // The lock marks the temporary as in use: a save that finds one of these
 // unlocked removes it. Where the file system keeps no locks, no temporary can
@@ -147,7 +142,7 @@ int createTemporaryIn(int dir, const QByteArray &stem, QByteArray *name)
         }
         if (lockFile(fd, LOCK_EX) != 0 && !noLocksHere(errno)) {
             const int e = errno;
-            ::unlinkat(dir, candidate.constData(), 0);
+            removeJudged(dir, candidate, fd);
             ::close(fd);
             errno = e;
             return -1;
@@ -185,7 +180,10 @@ int renameNoReplace(int dir, const QByteArray &from, const QByteArray &to)
         return -1;
     if (::linkat(dir, from.constData(), dir, to.constData(), 0) != 0)
         return -1;
-    ::unlinkat(dir, from.constData(), 0);
+    // The file linked is the one to take from's name away from.
+    const Handle linked(::openat(dir, to.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (linked.isOpen())
+        removeJudged(dir, from, linked.get());
     return 0;
 }
 
@@ -274,9 +272,8 @@ void removeUnlocked(int dir, const QByteArray &stem)
         struct stat st
         {
         };
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lockFile(fd, LOCK_EX | LOCK_NB) == 0
-            && namesFile(dir, name, fd))
-            ::unlinkat(dir, name.constData(), 0);
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lockFile(fd, LOCK_EX | LOCK_NB) == 0)
+            removeJudged(dir, name, fd);
         ::close(fd);
     }
     ::closedir(list);
@@ -402,6 +399,21 @@ bool SafeFileWriter::checkTarget(int *file, struct stat *st)
         return refuse(e, {});
     }
     return true;
+}
+
+// What a save met at the name as it replaced the file (another save's file,
+// renamed in meanwhile) is replaced too only where checkTarget would have let
+// the save replace it.
+bool SafeFileWriter::mayReplace(int met) const
+{
+    struct stat st
+    {
+    };
+    struct stat folder
+    {
+    };
+    return ::fstat(met, &st) == 0 && S_ISREG(st.st_mode) && ::fstat(m_dir, &folder) == 0 && SafePath::mayUse(folder, st)
+        && ::faccessat(AT_FDCWD, handlePath(met).constData(), W_OK, AT_EACCESS) == 0;
 }
 
 // Every save needs the folder: for the temporary, and for the copy of the old
@@ -584,11 +596,17 @@ bool SafeFileWriter::placeTemporary(bool replace)
         ok = writeInPlace(file, old);
     } else if (ok) {
         // The temporary stays locked (m_fd open) until it has its new name.
-        const int rc = replace ? ::renameat(m_dir, m_tempName.constData(), m_dir, m_name.constData())
-                               : renameNoReplace(m_dir, m_tempName, m_name);
+        // The file replaced is the one judged (file), or none: a file put at
+        // the name meanwhile stays.
+        const int rc = replace
+            ? replaceJudged(m_dir, m_tempName, m_name, file, [this](int met) { return mayReplace(met); })
+            : renameNoReplace(m_dir, m_tempName, m_name);
         if (rc != 0) {
             m_targetExisted = !replace && errno == EEXIST;
-            fail(errno);
+            if (replace && errno == EEXIST)
+                fail(0, writerText("another file was put at its name while it was being saved; it is kept"));
+            else
+                fail(errno);
             ok = false;
         } else {
             // Kept open for withdraw(): only its own handle tells the new file
@@ -635,8 +653,14 @@ void SafeFileWriter::cancel()
 
 bool SafeFileWriter::withdraw()
 {
-    if (!m_committed || m_dir < 0 || m_placed < 0 || !namesFile(m_dir, m_name, m_placed)
-        || ::unlinkat(m_dir, m_name.constData(), 0) != 0)
+    if (!m_committed || m_dir < 0 || m_placed < 0)
+        return false;
+    QByteArray aside;
+    const Removal r = removeJudged(m_dir, m_name, m_placed, &aside);
+    if (r == Removal::AnotherKeptAside)
+        fail(0,
+            writerText("another program's file put at its name meanwhile is kept as \"%1\"").arg(inFolderText(aside)));
+    if (r != Removal::Removed)
         return false;
     syncFolder(m_dir);
     ::close(m_placed);
@@ -646,8 +670,14 @@ bool SafeFileWriter::withdraw()
 
 void SafeFileWriter::removeTemporary()
 {
-    if (!m_tempName.isEmpty() && m_dir >= 0)
-        ::unlinkat(m_dir, m_tempName.constData(), 0);
+    if (!m_tempName.isEmpty() && m_dir >= 0) {
+        // A library given the temporary's path may have made it anew: what
+        // it left at the name is the temporary then.
+        Handle made;
+        if (m_handedOut && (m_fd < 0 || !namesFile(m_dir, m_tempName, m_fd)))
+            made.reset(::openat(m_dir, m_tempName.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        removeJudged(m_dir, m_tempName, made.isOpen() ? made.get() : m_fd);
+    }
     m_temp.clear();
     m_tempName.clear();
 }

@@ -100,7 +100,7 @@ int keepOldContent(
         }
     }
     const int e = errno;
-    ::unlinkat(dir, hidden.constData(), 0);
+    removeJudged(dir, hidden, fd);
     ::close(fd);
     errno = e;
     return -1;
@@ -168,12 +168,12 @@ bool SafeFileWriter::writeInPlace(int file, const struct stat &old)
         const int e = errno;
         if (replaceContent(kept, out)) {
             fail(e);
-            ::unlinkat(m_dir, keptName.constData(), 0);
+            removeJudged(m_dir, keptName, kept);
         } else {
             fail(0, writerText("%1; the old content is kept in \"%2\"").arg(systemText(e), inFolderText(keptName)));
         }
     } else {
-        ::unlinkat(m_dir, keptName.constData(), 0);
+        removeJudged(m_dir, keptName, kept);
     }
     ::close(kept);
     if (::close(out) != 0 && ok) {

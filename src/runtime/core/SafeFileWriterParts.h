@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace omb::safefile {
@@ -38,10 +40,83 @@ bool sameFile(int a, int b);
 // still names the file open as fd.
 bool namesFile(int dir, const QByteArray &name, int fd);
 
+// A handle that closes itself: every file a step judges or opens is one, so
+// that each comparison names the handles it compares and no return leaks one.
+class Handle
+{
+public:
+    Handle() = default;
+    explicit Handle(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~Handle() { reset(); }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    Handle(Handle &&other) noexcept
+        : m_fd(other.release())
+    {
+    }
+    Handle &operator=(Handle &&other) noexcept
+    {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    int get() const { return m_fd; }
+    bool isOpen() const { return m_fd >= 0; }
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    void reset(int fd = -1);
+
+private:
+    int m_fd = -1;
+};
+
+// What removeJudged did.
+enum class Removal {
+    Removed,
+    // The name names nothing now: nothing was removed.
+    Gone,
+    // The name names another file (put there meanwhile): left where it is.
+    Another,
+    // Another file was put at the name meanwhile, and again once that one
+    // was moved aside to be compared: the one moved aside is kept under the
+    // name removeJudged gave back, for the user to judge.
+    AnotherKeptAside,
+    // The system refused (errno set); nothing was removed.
+    Failed,
+};
+// The one way the program removes a name it judged: only the file open as
+// judged is removed. The name is first moved aside, never over anything
+// (renameat2's RENAME_NOREPLACE), to a name of the writer's own beside it
+// (".<name>.ombgone-XXXXXX"); the file moved is compared with the judged one
+// while both are known (the judged one by its open handle), and then removed,
+// or moved back. A check of the name followed by a removal of the name would
+// remove whatever another program put there in between. keptAside, when
+// given, gets the aside name for AnotherKeptAside.
+Removal removeJudged(int dir, const QByteArray &name, int judged, QByteArray *keptAside = nullptr);
+// Puts the file named from in place of the judged file at to, in one step
+// (renameat2's RENAME_EXCHANGE), so that the file replaced is one judged: the
+// file judged before, or a file another save put at to meanwhile that
+// mayReplace (given its handle) judges as the save judged the first. Any other
+// is put back and kept, and -1 is returned with errno EEXIST. judged -1:
+// nothing was at to when the save judged it.
+int replaceJudged(
+    int dir, const QByteArray &from, const QByteArray &to, int judged, const std::function<bool(int)> &mayReplace);
+
 int lockFile(int fd, int how);
 // The errors of flock on a file system that keeps no locks (NFS without its
 // lock manager). A lock that cannot be had there is never taken as held.
 bool noLocksHere(int e);
+
+// Letters for a name no other program is to guess: from the system's source,
+// as a forked process would repeat its parent's.
+QByteArray randomLetters();
 
 // Makes and locks a new file "<stem>.ombnew-XXXXXX" in the folder; -1 with errno
 // set on failure.

@@ -5,6 +5,9 @@
 #include <QString>
 
 struct stat;
+namespace omb::safefile {
+class Handle;
+}
 
 // A lock that programs changing one file take before they read and write it:
 // "<name>.lock" beside the file its path leads to (found by SafePath, so that
@@ -53,9 +56,14 @@ public:
 
 private:
     Result refuse(const QString &why);
+    Result notPlain();
     // One try: Locked, Busy (held by another), or Refused; retry is set when
     // the name changed under the try and it should simply be made again.
     Result tryOnce(bool *retry, bool *strangersFree);
+    Result tryNew(bool *retry);
+    Result tryFound(const omb::safefile::Handle &judged, bool *retry, bool *strangersFree);
+    Result takeWithoutLocks(const omb::safefile::Handle &opened, bool *retry);
+    Result holdIfNamed(omb::safefile::Handle &locked, int lockError, bool stranger, bool *retry, bool *strangersFree);
     // judged: the lock file judged left behind, still open.
     Result removeLeftBehind(int judged, bool *retry);
     QString unreadableText(const struct stat &folder, const struct stat &lockFile) const;

@@ -1,0 +1,138 @@
+// The one way a name the program judged is removed or replaced: only the file
+// judged goes. Where another program put its own file at the name meanwhile,
+// that file stays.
+#include "SafeFileWriterParts.h"
+
+#include <ombRuntime/SafeFileRemoval.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace omb::safefile {
+
+namespace {
+
+std::atomic<RemovalSeam> removalSeam { nullptr };
+
+void beforeRemoval(int dir, const QByteArray &name)
+{
+    if (const RemovalSeam seam = removalSeam.load())
+        seam(dir, name);
+}
+
+constexpr char GoneMark[] = ".ombgone-";
+
+// ".<name>.ombgone-XXXXXX", within the folder's name limit.
+QByteArray asideName(int dir, const QByteArray &name)
+{
+    const qsizetype fixed = 1 + qsizetype(sizeof(GoneMark) - 1) + RandomLength;
+    return '.' + cutName(name, qsizetype(nameLimit(dir)) - fixed) + GoneMark + randomLetters();
+}
+
+// Moves name to a new aside name of the writer's own. Where the file system
+// has no RENAME_NOREPLACE, a plain rename: the aside name is new and random,
+// and no other program makes it.
+int moveAside(int dir, const QByteArray &name, QByteArray *aside)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *aside = asideName(dir, name);
+        int rc = ::renameat2(dir, name.constData(), dir, aside->constData(), RENAME_NOREPLACE);
+        if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+            struct stat st
+            {
+            };
+            if (::fstatat(dir, aside->constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                continue;
+            rc = ::renameat(dir, name.constData(), dir, aside->constData());
+        }
+        if (rc == 0 || errno != EEXIST)
+            return rc;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Moves back what moveAside moved, never over a file put at the name since.
+Removal putBack(int dir, const QByteArray &aside, const QByteArray &name, QByteArray *keptAside)
+{
+    if (renameNoReplace(dir, aside, name) == 0)
+        return Removal::Another;
+    if (keptAside)
+        *keptAside = aside;
+    return Removal::AnotherKeptAside;
+}
+
+} // namespace
+
+void setRemovalSeam(RemovalSeam seam)
+{
+    removalSeam.store(seam);
+}
+
+void Handle::reset(int fd)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = fd;
+}
+
+Removal removeJudged(int dir, const QByteArray &name, int judged, QByteArray *keptAside)
+{
+    struct stat st
+    {
+    };
+    if (judged < 0 || ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT || judged < 0 ? Removal::Gone : Removal::Failed;
+    if (!namesFile(dir, name, judged))
+        return Removal::Another;
+    beforeRemoval(dir, name);
+    QByteArray aside;
+    if (moveAside(dir, name, &aside) != 0)
+        return errno == ENOENT ? Removal::Gone : Removal::Failed;
+    // Under a name of the writer's own now: whatever it is, no other program
+    // changes it, and it is compared while the judged file is still open.
+    if (!namesFile(dir, aside, judged))
+        return putBack(dir, aside, name, keptAside);
+    if (::unlinkat(dir, aside.constData(), 0) != 0) {
+        const int e = errno;
+        renameNoReplace(dir, aside, name);
+        errno = e;
+        return Removal::Failed;
+    }
+    return Removal::Removed;
+}
+
+int replaceJudged(
+    int dir, const QByteArray &from, const QByteArray &to, int judged, const std::function<bool(int)> &mayReplace)
+{
+    // Nothing judged: nothing is replaced, but another save's file made
+    // meanwhile, which the exchange judges as any met there.
+    if (judged < 0) {
+        if (renameNoReplace(dir, from, to) == 0)
+            return 0;
+        if (errno != EEXIST)
+            return -1;
+    }
+    beforeRemoval(dir, to);
+    if (::renameat2(dir, from.constData(), dir, to.constData(), RENAME_EXCHANGE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            return -1;
+        // No exchange on this file system: the rename alone, as any editor's save.
+        return ::renameat(dir, from.constData(), dir, to.constData());
+    }
+    // from names what was at to now, under the save's own name: judged there.
+    const Handle met(::openat(dir, from.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (met.isOpen() && ((judged >= 0 && sameFile(met.get(), judged)) || mayReplace(met.get()))) {
+        removeJudged(dir, from, met.get());
+        return 0;
+    }
+    // Not a file the save may replace: it goes back, and the new file with it.
+    ::renameat2(dir, from.constData(), dir, to.constData(), RENAME_EXCHANGE);
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace omb::safefile
