@@ -254,6 +254,14 @@ ERRORS = [
     ("42P06", r'schema "(?P<name>[^"]+)" already exists$', "42710", "SQL0601 {name} in QSYS type *LIB already exists.",
      -601),
     ("42723", r'(?:function|procedure) "?(?P<name>[^"(]+)"? already exists', "42723",
+    # A global variable that does not exist, read or set (the front end calls
+    # L.V(global_variable => ...), see dialect_variables).
+    ("42883", r'function (?:[^".(]+\.)?(?P<name>[^.(]+)\(global_variable => unknown(?:, value => \w+)?\) does not exist$',
+     "42703", "SQL0206 Column or global variable {name} not found.", -206),
+    # PREVIOUS VALUE FOR a sequence before NEXT VALUE FOR it in this session.
+    ("55000", r'currval of sequence "(?P<name>[^"]+)" is not yet defined in this session$', "51035",
+     "SQL0845 PREVIOUS VALUE expression cannot be used before NEXT VALUE expression generates a value in the "
+     "current application process for sequence {name} in {lib}.", -845),
      "SQL0454 Routine {name} in {lib} already exists.", -454),
     # Names and values the statement gives in a wrong place or number.
     ("42702", r'column reference "(?P<name>[^"]+)" is ambiguous$', "42702", "SQL0203 Name {name} is ambiguous.", -203),

@@ -22,8 +22,12 @@ TRIGGERS.
 import re
 
 from dialect_text import _NAME, _close_paren, _host_error_call, _restore
+from dialect_variables import variable_forms, variable_reads
 
 _OBJECT = r"(?:%s\s*[./]\s*)?%s" % (_NAME, _NAME)
+_PART = r"(?:%s|\x00\d+\x00)" % _NAME
+# Words that end a table reference: after them no correlation name follows.
+_CLAUSE_WORDS = "WHERE|GROUP|HAVING|ORDER|FETCH|LIMIT|OFFSET|UNION|EXCEPT|INTERSECT|JOIN|INNER|LEFT|RIGHT|FULL|CROSS|ON|FOR|WITH"
 
 
 def _dotted(name):
@@ -40,7 +44,33 @@ _ALIAS = re.compile(r"\s*(?:CREATE\s+(?:OR\s+REPLACE\s+)?|DROP\s+)(ALIAS)\b", re
 _REPLACE_TABLE = re.compile(r"\s*CREATE\s+OR\s+(REPLACE)\s+TABLE\b", re.I)
 
 
+# System-period temporal tables: their columns, period and versioning, and
+# queries of a table's history.
+_TEMPORAL = re.compile(r"""\bGENERATED\s+ALWAYS\s+AS\s+(?P<token>ROW|TRANSACTION)\s+(?:BEGIN|END|START\s+ID)\b
+                           |\b(?P<period>PERIOD)\s+(?:FOR\s+)?SYSTEM_TIME\b|\bADD\s+(?P<versioning>VERSIONING)\b
+                           |\bFOR\s+(?P<system_time>SYSTEM_TIME)\s+(?:AS\s+OF|FROM|BETWEEN)\b""", re.I | re.X)
+_ENCRYPTION = re.compile(r"\s*SET\s+(ENCRYPTION)\s+PASSWORD\b", re.I)
+# A compound statement sent as one statement (BEGIN ... END); a transaction's
+# BEGIN [WORK | TRANSACTION] and psqlodbc's own BEGIN are no such block.
+_COMPOUND = re.compile(r"\s*(?:%s\s*:\s*)?(BEGIN)(?:\s+NOT)?(?:\s+ATOMIC)?\s+(?!WORK\b|TRANSACTION\b|ISOLATION\b)\S"
+                       r".*\bEND(?:\s+%s)?\s*;?\s*$" % (_NAME, _NAME), re.I | re.S)
+
+
 def _refusals(code):
+    m = _TEMPORAL.search(code)
+    if m:
+        token = m.group("token") or m.group("period") or m.group("versioning") or m.group("system_time")
+        return _refused(token, "This host keeps no system-period temporal tables (row begin and end and transaction "
+                               "start columns, PERIOD SYSTEM_TIME, versioning, FOR SYSTEM_TIME): keep a history "
+                               "table with a trigger.")
+    m = _ENCRYPTION.match(code)
+    if m:
+        return _refused(m.group(1), "This host has no ENCRYPT_RC2, ENCRYPT_TDES, ENCRYPT_AES or DECRYPT functions, "
+                                    "so it keeps no encryption password.")
+    m = _COMPOUND.match(code)
+    if m:
+        return _refused(m.group(1), "This host runs a compound statement only as the body of a routine or trigger: "
+                                    "create a procedure with the block as its body and CALL it.")
     m = _LABEL.match(code)
     if m:
         return _refused(m.group(1), "This host keeps one text per object, its comment: COMMENT ON sets it "
@@ -54,8 +84,8 @@ def _refusals(code):
     return None
 
 
-_RENAME = re.compile(r"""\s*RENAME\s+(?:(?P<kind>TABLE|INDEX)\s+)?(?P<object>%s)\s+TO\s+(?P<new>%s)
-                         (?:\s+FOR\s+SYSTEM\s+NAME\s+(?P<system>%s))?\s*;?\s*$""" % (_OBJECT, _NAME, _NAME),
+_RENAME = re.compile(r"""\s*RENAME\s+(?:(?P<kind>TABLE|INDEX)\s+)?(?P<object>%s)\s+TO\s+(?:(?P<newlib>%s)\s*[./]\s*)?
+                         (?P<new>%s)(?:\s+FOR\s+SYSTEM\s+NAME\s+(?P<system>%s))?\s*;?\s*$""" % (_OBJECT, _NAME, _NAME, _NAME),
                      re.I | re.X)
 _RENAME_SYSTEM = re.compile(r"\s*RENAME\s+(?:(?:TABLE|INDEX)\s+)?%s\s+TO\s+(SYSTEM)\s+NAME\b" % _OBJECT, re.I)
 
@@ -75,8 +105,57 @@ def _rename(code):
         return None
     if m.group("system") and (m.group("system").upper() != m.group("new").upper() or len(m.group("new")) > 10):
         return _system_name_refused(m.group("new"), m.group("system"))
+    # The new name may be qualified, with the library the object is in.
+    lib = re.match(r"(%s)\s*[./]" % _NAME, m.group("object"))
+    if m.group("newlib") and (lib.group(1).upper() if lib else None) != m.group("newlib").upper():
+        return _refused(m.group("newlib"), "RENAME keeps an object in its library: qualify the new name with the "
+                                           "library the object is in, or not at all.")
     kind = (m.group("kind") or "TABLE").upper()
     return "ALTER %s %s RENAME TO %s" % (kind, _dotted(m.group("object")), m.group("new"))
+
+
+# CONSTRAINT l.c (l delimited or not, so c): PostgreSQL keeps a constraint in
+# its table's schema and takes its name unqualified.
+_CONSTRAINT_TABLE = re.compile(r"\s*(?:CREATE|ALTER)\s+TABLE\s+(?:(?P<lib>%s)\s*[./]\s*)?%s" % (_PART, _PART), re.I)
+_QUALIFIED_CONSTRAINT = re.compile(r"\bCONSTRAINT\s+(?P<lib>%s)\s*\.\s*(?=%s)" % (_PART, _PART), re.I)
+
+
+def _constraint_names(code, kept):
+    table = _CONSTRAINT_TABLE.match(code)
+    if not table or not _QUALIFIED_CONSTRAINT.search(code):
+        return None
+    table_lib = _restore(table.group("lib"), kept) if table.group("lib") else None
+    for m in _QUALIFIED_CONSTRAINT.finditer(code):
+        lib = _restore(m.group("lib"), kept)
+        if table_lib is None or _host_library(lib) != _host_library(table_lib):
+            return _refused(lib, "This host keeps a constraint in the library of its table: qualify its name with "
+                                 "the table's library, or not at all.")
+    return _QUALIFIED_CONSTRAINT.sub("CONSTRAINT ", code)
+
+
+def _host_library(name):
+    """A library name as the host compares it: a delimited one as written, an ordinary one in upper case."""
+    return name[1:-1].replace('""', '"') if name.startswith('"') else name.upper()
+
+
+# A materialized query table, refreshed by the user (the host's only kind):
+# PostgreSQL's materialized view.
+_MQT = re.compile(r"""\s*CREATE\s+TABLE\s+(?P<object>(?:%s\s*[./]\s*)?%s)\s+AS\s*\((?P<query>.*)\)\s*
+                      DATA\s+INITIALLY\s+(?P<data>DEFERRED|IMMEDIATE)\s+REFRESH\s+DEFERRED
+                      (?:\s+MAINTAINED\s+BY\s+USER)?(?:\s+(?:ENABLE|DISABLE)\s+QUERY\s+OPTIMIZATION)?\s*;?\s*$"""
+                  % (_PART, _PART), re.I | re.X | re.S)
+_REFRESH = re.compile(r"\s*REFRESH\s+TABLE\s+(?P<object>(?:%s\s*[./]\s*)?%s)\s*;?\s*$" % (_PART, _PART), re.I)
+
+
+def _materialized(code):
+    m = _MQT.match(code)
+    if m:
+        return "CREATE MATERIALIZED VIEW %s AS %s%s" % (_dotted(m.group("object")), m.group("query"),
+                                                        " WITH NO DATA" if m.group("data").upper() == "DEFERRED" else "")
+    m = _REFRESH.match(code)
+    if m:
+        return "REFRESH MATERIALIZED VIEW %s" % _dotted(m.group("object"))
+    return None
 
 
 _SYSTEM_NAME = re.compile(r"""(\s*CREATE\s+(?:OR\s+REPLACE\s+)?(?:UNIQUE\s+)?(?:TABLE|VIEW|INDEX)\s+
@@ -164,14 +243,29 @@ def _set_path(code, kept):
 
 
 _TABLE_FUNCTION = re.compile(r"(?<![\w#$@.\"])TABLE\s*\(", re.I)
-_FROM_BEFORE = re.compile(r"(?:\b(?:FROM|JOIN|LATERAL)|,)\s*$", re.I)
+_FROM_WORD = re.compile(r"(?<![\w#$@])(FROM|JOIN|LATERAL)$", re.I)
+
+
+def _table_reference_before(code, end):
+    """The word that makes TABLE( at `end` a table reference (FROM, JOIN,
+    LATERAL, or "," of a list), or None. Reads back over the blanks only, so
+    that each TABLE( costs no more than the text before it to its word."""
+    i = end
+    while i > 0 and code[i - 1].isspace():
+        i -= 1
+    if i > 0 and code[i - 1] == ",":
+        return ","
+    m = _FROM_WORD.search(code, max(0, i - 8), i)
+    return m.group(1).upper() if m else None
 
 
 def table_functions(code):
-    """TABLE(f(x)) in FROM as PostgreSQL's f(x); TABLE(subselect) as LATERAL."""
+    """TABLE(f(x)) in FROM as PostgreSQL's f(x); TABLE(subselect) as LATERAL
+    (once: LATERAL TABLE(subselect) is LATERAL (subselect))."""
     out, pos = [], 0
     for m in _TABLE_FUNCTION.finditer(code):
-        if m.start() < pos or not _FROM_BEFORE.search(code, 0, m.start()):
+        before = None if m.start() < pos else _table_reference_before(code, m.start())
+        if before is None:
             continue
         close = _close_paren(code, m.end() - 1)
         if close < 0:
@@ -179,7 +273,7 @@ def table_functions(code):
         inner = code[m.end():close]
         out.append(code[pos:m.start()])
         if re.match(r"\s*\(?\s*(?:SELECT|WITH|VALUES)\b", inner, re.I):
-            out.append("LATERAL (%s)" % inner)
+            out.append("(%s)" % inner if before == "LATERAL" else "LATERAL (%s)" % inner)
         else:
             out.append(inner)
         pos = close + 1
@@ -187,9 +281,67 @@ def table_functions(code):
     return "".join(out)
 
 
+_DATA_CHANGE = re.compile(r"(?<![\w#$@.\x00])(?P<kind>FINAL|NEW|OLD)\s+TABLE\s*\(", re.I)
+_DATA_CHANGE_TARGET = re.compile(r"\s*(?P<verb>INSERT\s+INTO|UPDATE|DELETE\s+FROM|MERGE)\s+(?P<target>(?:%s\s*\.\s*)?%s)"
+                                 % (_PART, _PART), re.I)
+# A data-change statement's rows are the ones it inserted or updated (FINAL,
+# NEW TABLE) or deleted (OLD TABLE); the host takes no other pairing.
+_DATA_CHANGE_TAKEN = {("FINAL", "INSERT"), ("NEW", "INSERT"), ("FINAL", "UPDATE"), ("NEW", "UPDATE"),
+                      ("OLD", "DELETE")}
+
+
+def _data_change_refusal(kind, verb, inner):
+    if verb == "MERGE":
+        return _refused("MERGE", "This host's MERGE gives no rows back: select from FINAL TABLE of an INSERT or "
+                                 "UPDATE, or OLD TABLE of a DELETE.")
+    if (kind, verb) == ("OLD", "UPDATE"):
+        return _refused("OLD", "This host gives an UPDATE's rows only as they are after it (FINAL TABLE, NEW TABLE).")
+    if (kind, verb) not in _DATA_CHANGE_TAKEN:
+        return _refused(kind, "%s TABLE does not take %s." % (kind, verb))
+    if re.search(r"\bINCLUDE\s*\(", inner, re.I):
+        return _refused("INCLUDE", "This host's data-change statements give back only the table's own columns.")
+    return None
+
+
+def data_change_tables(code, kept):
+    """FROM FINAL|NEW|OLD TABLE (INSERT|UPDATE|DELETE ...) [AS] c as the rows
+    of the statement RETURNING *, read through qsys.data_change in the
+    table's row type; ORDER BY INPUT SEQUENCE as the order INSERT gives them.
+    Returns (text, refused) or None."""
+    out, pos = [], 0
+    for m in _DATA_CHANGE.finditer(code):
+        close = _close_paren(code, m.end() - 1)
+        target = _DATA_CHANGE_TARGET.match(code, m.end())
+        if m.start() < pos or close < 0 or not target:
+            continue
+        inner = code[m.end():close]
+        verb = target.group("verb").split()[0].upper()
+        refusal = _data_change_refusal(m.group("kind").upper(), verb, inner)
+        if refusal:
+            return refusal, True
+        statement = _restore((variable_reads(inner) or inner).strip() + " RETURNING *", kept)
+        kept.append("'%s'" % statement.replace("'", "''"))
+        out += [code[pos:m.start()], "qsys.data_change(\x00%d\x00, NULL::%s, pg_catalog.current_setting('search_path')) "
+                "AS \"data change\"" % (len(kept) - 1, target.group("target"))]
+        pos = close + 1
+    if not out:
+        return None
+    out.append(code[pos:])
+    text = "".join(out)
+    # A correlation name of the user's own replaces the one given here.
+    text = re.sub(r'(AS "data change")(\s+(?:AS\s+)?(?!(?:%s)\b)%s)' % (_CLAUSE_WORDS, _NAME),
+                  lambda a: a.group(2), text, flags=re.I)
+    return re.sub(r"\s+ORDER\s+BY\s+INPUT\s+SEQUENCE\b", "", text, flags=re.I), False
+
+
 def statement_forms(code, kept):
-    for form in (_refusals, _rename, _for_system_name, _truncate, _savepoint, lambda c: _set_path(c, kept)):
+    for form in (_refusals, _rename, _for_system_name, _truncate, _savepoint, lambda c: _set_path(c, kept),
+                 lambda c: variable_forms(c, kept), lambda c: _constraint_names(c, kept), _materialized):
         statement = form(code)
         if statement is not None:
             return statement
-    return None
+    changed = data_change_tables(code, kept)
+    if changed is not None:
+        text, refused = changed
+        return text if refused else variable_reads(text) or text
+    return variable_reads(code)

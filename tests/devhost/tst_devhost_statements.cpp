@@ -1,0 +1,194 @@
+// The host stand-in's DB2 for i statements that PostgreSQL writes otherwise:
+// sequences, global variables, data-change table references and the other
+// forms a DB2 for i developer sends. Each statement is either taken and
+// answers as the host does, or refused with SQL0104 and a reason that names
+// its form. Every statement goes through the data source, as the program
+// sends it.
+#include "DevhostLibraryTest.h"
+#include "OdbcExec.h"
+
+namespace {
+
+class DevhostStatementsTest : public DevhostLibraryTest
+{
+protected:
+    DevhostStatementsTest()
+        : DevhostLibraryTest("STM")
+    {
+    }
+
+    // One statement and what the host answers: the first value of its first
+    // row (value), the failure's SQLSTATE and a text its message holds
+    // (state, error), or neither: the statement succeeds.
+    struct Row
+    {
+        const char *sql;
+        const char *value = nullptr;
+        const char *state = nullptr;
+        const char *error = nullptr;
+    };
+
+    // Runs the rows in order on one connection (a row may rely on those before it).
+    void runRows(std::initializer_list<Row> rows)
+    {
+        for (const Row &r : rows) {
+            const QString sql = lib(r.sql);
+            if (r.error) {
+                EXPECT_FALSE(m_db->exec(sql)) << r.sql;
+                const QString error = m_db->lastError();
+                EXPECT_EQ(error.mid(1, 5), QLatin1String(r.state)) << r.sql << ": " << error.toStdString();
+                EXPECT_TRUE(error.contains(lib(r.error))) << r.sql << ": " << error.toStdString();
+            } else if (r.value) {
+                const auto result = m_db->query(sql);
+                ASSERT_FALSE(result.isEmpty()) << r.sql << ": " << m_db->lastError().toStdString();
+                EXPECT_EQ(result.first().value(0).toString().trimmed(), lib(r.value)) << r.sql;
+            } else {
+                EXPECT_TRUE(m_db->exec(sql)) << r.sql << ": " << m_db->lastError().toStdString();
+            }
+        }
+    }
+};
+
+} // namespace
+
+// NEXT VALUE FOR and PREVIOUS VALUE FOR a sequence, its name as written
+// (delimited names keep their case), in expressions and in INSERT.
+TEST_F(DevhostStatementsTest, SequenceValues)
+{
+    runRows({
+        { "CREATE SEQUENCE %1.SEQ START WITH 10 INCREMENT BY 5 NO ORDER NO CACHE" },
+        { "VALUES PREVIOUS VALUE FOR %1.SEQ", nullptr, "51035",
+            "SQL0845 PREVIOUS VALUE expression cannot be used before NEXT VALUE expression generates a value in the "
+            "current application process for sequence SEQ in %1." },
+        { "VALUES NEXT VALUE FOR %1.SEQ", "10" },
+        { "SELECT NEXTVAL FOR %1.SEQ FROM SYSIBM.SYSDUMMY1", "15" },
+        { "VALUES PREVIOUS VALUE FOR %1.SEQ", "15" },
+        { "SELECT PREVVAL FOR %1.SEQ + 1 FROM SYSIBM.SYSDUMMY1", "16" },
+        { "CREATE SEQUENCE %1.\"Mixed Seq\"" },
+        { "VALUES NEXT VALUE FOR %1.\"Mixed Seq\"", "1" },
+        // DB2's default type is INTEGER; DECIMAL(p, 0) ends at p nines.
+        { "CREATE SEQUENCE %1.TOP START WITH 2147483647" },
+        { "SELECT DATA_TYPE FROM INFORMATION_SCHEMA.SEQUENCES WHERE SEQUENCE_SCHEMA = LOWER('%1') AND "
+          "SEQUENCE_NAME = 'top'",
+            "integer" },
+        { "CREATE SEQUENCE %1.DS AS DECIMAL(3, 0)" },
+        { "SELECT MAXIMUM_VALUE FROM INFORMATION_SCHEMA.SEQUENCES WHERE SEQUENCE_SCHEMA = LOWER('%1') AND "
+          "SEQUENCE_NAME = 'ds'",
+            "999" },
+        { "CREATE TABLE %1.T (ID INTEGER, V VARCHAR(5))" },
+        { "INSERT INTO %1.T (ID, V) VALUES (NEXT VALUE FOR %1.SEQ, 'a')" },
+        { "SELECT ID FROM %1.T", "20" },
+        { "VALUES NEXT VALUE FOR %1.NOSEQ", nullptr, "42704", "NOSEQ in %1" },
+    });
+}
+
+// Global variables: created, read in expressions, set, replaced and dropped as
+// on the host; a variable that does not exist is SQL0206 when read or set.
+TEST_F(DevhostStatementsTest, GlobalVariables)
+{
+    runRows({
+        { "CREATE TABLE %1.T (ID INTEGER)" },
+        { "INSERT INTO %1.T VALUES 1, 2, 3, 4" },
+        { "CREATE VARIABLE %1.GV INTEGER DEFAULT 5" },
+        { "SELECT %1.GV FROM SYSIBM.SYSDUMMY1", "5" },
+        { "SET %1.GV = 2" },
+        { "VALUES %1.GV + 1", "3" },
+        { "SELECT COUNT(*) FROM %1.T WHERE ID > %1.GV", "2" },
+        { "SELECT T.ID FROM %1.T WHERE T.ID = %1.GV", "2" },
+        { "SET %1.GV = %1.GV * 10" },
+        { "VALUES %1.GV", "20" },
+        { "SET %1.GV = DEFAULT" },
+        { "VALUES %1.GV", "5" },
+        { "SET %1.GV = 'abc'", nullptr, "22018", "SQL0420" },
+        { "SET %1.NOPE = 8", nullptr, "42703", "SQL0206 Column or global variable NOPE not found." },
+        { "SELECT %1.NOPE FROM SYSIBM.SYSDUMMY1", nullptr, "42703",
+            "SQL0206 Column or global variable NOPE not found." },
+        { "CREATE VARIABLE %1.GV INTEGER", nullptr, "42710", "SQL0601 GV in %1 type *SRVPGM already exists." },
+        { "CREATE OR REPLACE VARIABLE %1.GV VARCHAR(3) DEFAULT 'ab'" },
+        { "VALUES %1.GV CONCAT ']'", "ab]" },
+        { "SET %1.GV = 'abcd'", nullptr, "22001", "SQL0404" },
+        { "CREATE VARIABLE %1.G2 DATE DEFAULT CURRENT DATE" },
+        { "CREATE VARIABLE %1.G3 DECIMAL(5, 2)" },
+        { "SET %1.G3 = 1.5, %1.GV = 'xy'" },
+        { "VALUES %1.G3", "1.50" },
+        { "SET (%1.G3, %1.GV) = (SELECT MAX(ID), 'z' FROM %1.T)" },
+        { "VALUES %1.GV CONCAT CHAR(%1.G3)", "z4.00" },
+        { "SELECT COUNT(*) FROM SYSIBM.SYSDUMMY1 WHERE %1.G2 = CURRENT DATE", "1" },
+        { "SELECT %1.G4 FROM SYSIBM.SYSDUMMY1", nullptr, "42703", "SQL0206 Column or global variable G4 not found." },
+        { "DROP VARIABLE %1.GV" },
+        { "DROP VARIABLE %1.GV", nullptr, "42704", "SQL0204 GV in %1 type *SRVPGM not found." },
+        { "CREATE VARIABLE %1.GB FOR SYSTEM NAME OTHER INTEGER", nullptr, "42601",
+            "SQL0104 Token SYSTEM was not valid." },
+    });
+
+    // The value is the session's own: another job sees the default.
+    ASSERT_TRUE(m_db->exec(lib("SET %1.G3 = 7"))) << m_db->lastError().toStdString();
+    OdbcExec other(connectionString());
+    ASSERT_TRUE(other.connected()) << other.lastError().toStdString();
+    const auto theirs = other.query(lib("VALUES %1.G3"));
+    ASSERT_EQ(theirs.size(), 1) << other.lastError().toStdString();
+    EXPECT_FALSE(theirs.first().value(0).isValid());
+    EXPECT_EQ(m_db->scalar(lib("VALUES %1.G3")).toString(), "7.00");
+}
+
+// SELECT FROM FINAL TABLE, NEW TABLE and OLD TABLE of a data-change statement.
+TEST_F(DevhostStatementsTest, DataChangeTableReferences)
+{
+    runRows({
+        { "CREATE TABLE %1.F (ID INTEGER GENERATED ALWAYS AS IDENTITY, V VARCHAR(5))" },
+        { "SELECT ID FROM FINAL TABLE (INSERT INTO %1.F (V) VALUES ('a'), ('b')) ORDER BY INPUT SEQUENCE", "1" },
+        { "SELECT MAX(X.ID) FROM FINAL TABLE (INSERT INTO %1.F (V) VALUES ('c')) AS X", "3" },
+        { "SELECT COUNT(*) FROM NEW TABLE (UPDATE %1.F SET V = 'u' WHERE ID < 3)", "2" },
+        { "SELECT MIN(V) FROM OLD TABLE (DELETE FROM %1.F WHERE ID = 3)", "c" },
+        { "SELECT COUNT(*) FROM %1.F", "2" },
+        { "SELECT * FROM OLD TABLE (UPDATE %1.F SET V = 'w')", nullptr, "42601",
+            "SQL0104 Token OLD was not valid. This host gives an UPDATE's rows only as they are after it" },
+        { "SELECT * FROM FINAL TABLE (INSERT INTO %1.F (V) INCLUDE (Z INTEGER) VALUES ('d', 1))", nullptr, "42601",
+            "SQL0104 Token INCLUDE was not valid." },
+    });
+}
+
+// The rest of the everyday DB2 statements: a library before a constraint's
+// name, materialized query tables, TABLE(subselect) after LATERAL, RENAME to
+// a qualified name are taken; temporal tables, SET ENCRYPTION PASSWORD and a
+// compound statement sent alone are refused with their reason.
+TEST_F(DevhostStatementsTest, Db2StatementsAreTakenOrRefusedWithTheirReason)
+{
+    runRows({
+        { "CREATE TABLE %1.T (A INTEGER NOT NULL, CONSTRAINT %1.\"c1\" PRIMARY KEY (A))" },
+        { "INSERT INTO %1.T VALUES 1, 2, 3" },
+        { "SELECT COUNT(*) FROM pg_catalog.pg_constraint WHERE conname = 'c1'", "1" },
+        { "ALTER TABLE %1.T ADD CONSTRAINT %1.C2 CHECK (A > 0)" },
+        { "INSERT INTO %1.T VALUES -1", nullptr, "23513", "SQL0545" },
+        { "ALTER TABLE %1.T DROP CONSTRAINT %1.\"c1\"" },
+        { "SELECT COUNT(*) FROM pg_catalog.pg_constraint WHERE conname = 'c1'", "0" },
+        { "ALTER TABLE %1.T ADD CONSTRAINT QGPL.C3 UNIQUE (A)", nullptr, "42601",
+            "SQL0104 Token QGPL was not valid. This host keeps a constraint in the library of its table" },
+        { "CREATE TABLE %1.M AS (SELECT A, A * 2 AS B FROM %1.T) DATA INITIALLY IMMEDIATE REFRESH DEFERRED "
+          "MAINTAINED BY USER" },
+        { "INSERT INTO %1.T VALUES 4" },
+        { "SELECT COUNT(*) FROM %1.M", "3" },
+        { "REFRESH TABLE %1.M" },
+        { "SELECT COUNT(*) FROM %1.M", "4" },
+        { "SELECT SUM(X.B) FROM %1.T, LATERAL TABLE(SELECT B FROM %1.M WHERE M.A = T.A) AS X", "20" },
+        { "RENAME TABLE %1.T TO %1.T2" },
+        { "SELECT COUNT(*) FROM %1.T2", "4" },
+        { "RENAME TABLE %1.T2 TO QGPL.T3", nullptr, "42601",
+            "SQL0104 Token QGPL was not valid. RENAME keeps an object in its library" },
+        { "SET ENCRYPTION PASSWORD = 'secret'", nullptr, "42601",
+            "SQL0104 Token ENCRYPTION was not valid. This host has no ENCRYPT_RC2" },
+        { "BEGIN DECLARE X INTEGER; SET X = 1; END", nullptr, "42601",
+            "SQL0104 Token BEGIN was not valid. This host runs a compound statement only as the body of a routine" },
+        { "CREATE TABLE %1.H (A INTEGER, S TIMESTAMP(12) NOT NULL GENERATED ALWAYS AS ROW BEGIN, E TIMESTAMP(12) "
+          "NOT NULL GENERATED ALWAYS AS ROW END, PERIOD SYSTEM_TIME (S, E))",
+            nullptr, "42601", "SQL0104 Token ROW was not valid. This host keeps no system-period temporal tables" },
+        { "CREATE TABLE %1.H (A INTEGER, X TIMESTAMP(12) GENERATED ALWAYS AS TRANSACTION START ID)", nullptr,
+            "42601", "SQL0104 Token TRANSACTION was not valid. This host keeps no system-period temporal tables" },
+        { "ALTER TABLE %1.T2 ADD PERIOD SYSTEM_TIME (S, E)", nullptr, "42601",
+            "SQL0104 Token PERIOD was not valid. This host keeps no system-period temporal tables" },
+        { "ALTER TABLE %1.T2 ADD VERSIONING USE HISTORY TABLE %1.T2H", nullptr, "42601",
+            "SQL0104 Token VERSIONING was not valid. This host keeps no system-period temporal tables" },
+        { "SELECT * FROM %1.T2 FOR SYSTEM_TIME AS OF CURRENT TIMESTAMP", nullptr, "42601",
+            "SQL0104 Token SYSTEM_TIME was not valid. This host keeps no system-period temporal tables" },
+    });
+}
