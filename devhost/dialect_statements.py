@@ -15,9 +15,21 @@ statement has). Each takes a statement's text with its literals hidden
   CREATE TABLE|VIEW|INDEX l.n FOR SYSTEM NAME n  the clause dropped (the system name
                                                  this host makes from the SQL name)
   ... FROM TABLE(f(x)) [AS] c                    ... FROM f(x) [AS] c; TABLE(subselect): LATERAL
+  RENAME TABLE l.t TO l.n                        the new name in the object's own library
+  CONSTRAINT l.c, CONSTRAINT l."c"               CONSTRAINT c, l the table's library
+  CREATE TABLE l.m AS (q) DATA INITIALLY DEFERRED|IMMEDIATE REFRESH DEFERRED [MAINTAINED BY USER]
+                                                 CREATE MATERIALIZED VIEW l.m AS q [WITH NO DATA]
+  REFRESH TABLE l.m                              REFRESH MATERIALIZED VIEW l.m
+  ... FROM FINAL|NEW TABLE (INSERT|UPDATE ...), OLD TABLE (DELETE ...) [AS] c
+                                                 ... FROM qsys.data_change('... RETURNING *', NULL::l.t, path) c
 Refused: LABEL ON, CREATE and DROP ALIAS, CREATE OR REPLACE TABLE, FOR SYSTEM
 NAME other than the one this host gives, TRUNCATE ... RESTRICT WHEN DELETE
-TRIGGERS.
+TRIGGERS, system-period temporal tables (ROW BEGIN/END and TRANSACTION START
+ID columns, PERIOD SYSTEM_TIME, ADD VERSIONING, FOR SYSTEM_TIME), SET
+ENCRYPTION PASSWORD, a compound statement (BEGIN ... END) sent as a statement,
+RENAME into another library, a constraint named into another library, OLD
+TABLE of an UPDATE, a MERGE's rows, INCLUDE columns. Sequences and global
+variables: dialect_variables.
 """
 import re
 

@@ -40,8 +40,8 @@ protected:
                 EXPECT_TRUE(error.contains(lib(r.error))) << r.sql << ": " << error.toStdString();
             } else if (r.value) {
                 const auto result = m_db->query(sql);
-                ASSERT_FALSE(result.isEmpty()) << r.sql << ": " << m_db->lastError().toStdString();
-                EXPECT_EQ(result.first().value(0).toString().trimmed(), lib(r.value)) << r.sql;
+                EXPECT_EQ(result.value(0).value(0).toString().trimmed(), lib(r.value))
+                    << r.sql << ": " << (result.isEmpty() ? m_db->lastError().toStdString() : std::string());
             } else {
                 EXPECT_TRUE(m_db->exec(sql)) << r.sql << ": " << m_db->lastError().toStdString();
             }
@@ -182,8 +182,8 @@ TEST_F(DevhostStatementsTest, Db2StatementsAreTakenOrRefusedWithTheirReason)
         { "CREATE TABLE %1.H (A INTEGER, S TIMESTAMP(12) NOT NULL GENERATED ALWAYS AS ROW BEGIN, E TIMESTAMP(12) "
           "NOT NULL GENERATED ALWAYS AS ROW END, PERIOD SYSTEM_TIME (S, E))",
             nullptr, "42601", "SQL0104 Token ROW was not valid. This host keeps no system-period temporal tables" },
-        { "CREATE TABLE %1.H (A INTEGER, X TIMESTAMP(12) GENERATED ALWAYS AS TRANSACTION START ID)", nullptr,
-            "42601", "SQL0104 Token TRANSACTION was not valid. This host keeps no system-period temporal tables" },
+        { "CREATE TABLE %1.H (A INTEGER, X TIMESTAMP(12) GENERATED ALWAYS AS TRANSACTION START ID)", nullptr, "42601",
+            "SQL0104 Token TRANSACTION was not valid. This host keeps no system-period temporal tables" },
         { "ALTER TABLE %1.T2 ADD PERIOD SYSTEM_TIME (S, E)", nullptr, "42601",
             "SQL0104 Token PERIOD was not valid. This host keeps no system-period temporal tables" },
         { "ALTER TABLE %1.T2 ADD VERSIONING USE HISTORY TABLE %1.T2H", nullptr, "42601",
