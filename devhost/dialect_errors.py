@@ -112,6 +112,20 @@ def _object_of(sql):
     return _name_at(rest, 1)
 
 
+def _relation_met(relation, sql):
+    """(library, name) of the file a lock wait names: PostgreSQL's relation
+    (lib.name where the statement gave a library, as LOCK TABLE ... NOWAIT
+    words it), or, where the statement does not name that file (a view's
+    based-on file), the file the statement acts on, as the host names the
+    file the statement opened."""
+    lib, dot, name = relation.partition(".")
+    found = (lib.upper(), name) if dot and "." not in name else (None, relation)
+    code = _protect(sql)[0]
+    if not re.search(r'(?<![\w#$@])%s(?![\w#$@])' % re.escape(found[1]), code, re.I):
+        return _object_of(sql) or found
+    return found
+
+
 def _in_use(m, e):
     """A lock wait the job's wait ended (or a lock refused at once): the file
     whose row or whole the statement waited for. The row's relation comes from
@@ -129,7 +143,7 @@ def _in_use(m, e):
         # the file's the statement writes.
         found = _object_of(e["sql"]) or (None, relation.group(1))
     elif relation:
-        found = (None, relation.group(1))
+        found = _relation_met(relation.group(1), e["written"] or e["sql"])
     elif e["position"]:
         found = _name_at(e["sql"], e["position"])
     elif e["fields"].get("p", "").isdigit() and e["fields"].get("q"):
@@ -240,6 +254,14 @@ ERRORS = [
      "SQL0204 {name} in {lib} type *SQLUDT not found.", -204),
     ("3F000", r'schema "(?P<name>[^"]+)" does not exist$', "42704", "SQL0204 {name} in QSYS type *LIB not found.",
      -204),
+    # A global variable that does not exist, read or set (the front end calls
+    # L.V(global_variable => ...), see dialect_variables).
+    ("42883", r'function (?:[^".(]+\.)?(?P<name>[^.(]+)\(global_variable => unknown(?:, value => \w+)?\) does not exist$',
+     "42703", "SQL0206 Column or global variable {name} not found.", -206),
+    # PREVIOUS VALUE FOR a sequence before NEXT VALUE FOR it in this session.
+    ("55000", r'currval of sequence "(?P<name>[^"]+)" is not yet defined in this session$', "51035",
+     "SQL0845 PREVIOUS VALUE expression cannot be used before NEXT VALUE expression generates a value in the "
+     "current application process for sequence {name} in {lib}.", -845),
     # A built-in function with a number of arguments it does not take is SQL0170.
     ("42883", r'(?P<kind>function|procedure) (?:(?P<lib>[^".(]+)\.)?(?P<name>[^.(]+)\((?P<args>.*)\) does not exist$',
      "42704", _missing_function, -204),
@@ -254,14 +276,6 @@ ERRORS = [
     ("42P06", r'schema "(?P<name>[^"]+)" already exists$', "42710", "SQL0601 {name} in QSYS type *LIB already exists.",
      -601),
     ("42723", r'(?:function|procedure) "?(?P<name>[^"(]+)"? already exists', "42723",
-    # A global variable that does not exist, read or set (the front end calls
-    # L.V(global_variable => ...), see dialect_variables).
-    ("42883", r'function (?:[^".(]+\.)?(?P<name>[^.(]+)\(global_variable => unknown(?:, value => \w+)?\) does not exist$',
-     "42703", "SQL0206 Column or global variable {name} not found.", -206),
-    # PREVIOUS VALUE FOR a sequence before NEXT VALUE FOR it in this session.
-    ("55000", r'currval of sequence "(?P<name>[^"]+)" is not yet defined in this session$', "51035",
-     "SQL0845 PREVIOUS VALUE expression cannot be used before NEXT VALUE expression generates a value in the "
-     "current application process for sequence {name} in {lib}.", -845),
      "SQL0454 Routine {name} in {lib} already exists.", -454),
     # Names and values the statement gives in a wrong place or number.
     ("42702", r'column reference "(?P<name>[^"]+)" is ambiguous$', "42702", "SQL0203 Name {name} is ambiguous.", -203),

@@ -14,6 +14,7 @@ text whose literals, delimited names and comments are hidden (dialect_text):
   JSON_OBJECT(KEY k VALUE v, k : v ...) sysibm.db2_json_text(json_build_object(k, v, ...))
   'yyyy-mm-dd-hh.mm.ss[.ffffff]'        '...'::sysibm.db2_timestamp_string (a string, or
                                         a timestamp where one is wanted)
+  'dd.mm.yyyy', 'hh.mm.ss'              '...'::sysibm.db2_date_string, db2_time_string
 
 Where an expression stands is read from the token before the name: an
 operator, an opening parenthesis, a comma or a keyword that an expression
@@ -24,7 +25,7 @@ failing at a token its writer wrote.
 """
 import re
 
-from dialect_text import _close_paren, _host_error_call, _split_top
+from dialect_text import _close_paren, _host_error_call, split_top
 
 # Keywords an expression follows.
 _EXPRESSION_AFTER = {
@@ -93,30 +94,41 @@ _SIGNATURE = re.compile(r"""\s*(?:DROP|COMMENT\s+ON|LABEL\s+ON|ALTER|(?:GRANT|RE
                             (?:SPECIFIC\s+)?(?:FUNCTION|PROCEDURE|ROUTINE)\b""", re.I | re.X)
 
 _CASTS = re.compile(r"(?<![\w.$#@\"])(CHARACTER|CHAR|VARCHAR|DECIMAL|DEC|INTEGER|INT|SMALLINT|BIGINT|DOUBLE|FLOAT"
-                    r"|REAL|DATE|TIME|TIMESTAMP)\s*(?=\()", re.I)
-_FORMATS = re.compile(r",\s*(ISO|USA|EUR|JIS|LOCAL)\s*$", re.I)
+                    r"|REAL|DATE|TIME|TIMESTAMP|SUBSTR|LEFT)\s*(?=\()", re.I)
+# A cast's name, a parenthesis or a comma: what casting_functions reads.
+_CAST_SCAN = re.compile(_CASTS.pattern + r"|[(),]", re.I)
+_FORMAT = re.compile(r"\s*(ISO|USA|EUR|JIS|LOCAL)\s*$", re.I)
 
 
 def casting_functions(code, kept):
     """CHAR(x) and the other casting functions where an expression stands, as
-    the functions of sysibm that take the host's arguments."""
-    out, pos = [], 0
+    the functions of sysibm that take the host's arguments (SUBSTR and LEFT
+    too: PostgreSQL's own would be found first, and take what the host
+    refuses); CHAR's and
+    VARCHAR's format (ISO, USA ...) as a string. One pass: each parenthesis
+    is a frame on a stack, a cast's frame notes its last comma."""
     if _SIGNATURE.match(code):
         return code
-    for m in _CASTS.finditer(code):
-        if m.start() < pos or not expression_starts(code, m.start(), kept):
-            continue
-        name = m.group(1).lower()
-        name = "char" if name == "character" else name
-        out.append(code[pos:m.start()])
-        out.append("sysibm." + name)
-        pos = m.end()
-        close = _close_paren(code, pos)
-        if name in ("char", "varchar") and close > 0:
-            f = _FORMATS.search(code, pos, close)
-            if f:
+    out, pos, frames, cast = [], 0, [], None
+    for m in _CAST_SCAN.finditer(code):
+        tok = m.group(0)
+        if tok == "(":
+            frames.append([cast, None])
+            cast = None
+        elif tok == ",":
+            if frames:
+                frames[-1][1] = m.end()
+        elif tok == ")":
+            name, comma = frames.pop() if frames else (None, None)
+            f = _FORMAT.match(code, comma, m.start()) if name in ("char", "varchar") and comma else None
+            if f and comma >= pos:
                 out.append(code[pos:f.start(1)] + "'%s'" % f.group(1).upper())
                 pos = f.end(1)
+        elif expression_starts(code, m.start(), kept):
+            name = m.group(1).lower()
+            cast = "char" if name == "character" else name
+            out.append(code[pos:m.start()] + "sysibm." + cast)
+            pos = m.end()
     out.append(code[pos:])
     return "".join(out)
 
@@ -150,22 +162,51 @@ def datetime_strings(code, kept):
     return _TYPED_STRING.sub(typed, code)
 
 
-# The host's own timestamp form, which PostgreSQL's timestamp input does not read.
-_DB2_TIMESTAMP = re.compile(r"'\s*\d{4}-\d{1,2}-\d{1,2}-\d{1,2}\.\d{1,2}\.\d{1,2}(?:\.\d{1,12})?\s*'")
-_ARGUMENT_OF_CAST = re.compile(r"(?:\bsysibm\.\w+|\bCAST)\s*\(\s*$", re.I)
+# The host's string forms of a timestamp, a date (EUR) and a time (ISO, EUR)
+# that PostgreSQL's input does not read, each with the type such a literal is
+# given (devhost/sql/13-casts.sql).
+_HOST_FORMS = [
+    (re.compile(r"'\s*\d{4}-\d{1,2}-\d{1,2}-\d{1,2}\.\d{1,2}\.\d{1,2}(?:\.\d{1,12})?\s*'"), "sysibm.db2_timestamp_string"),
+    (re.compile(r"'\s*\d{1,2}\.\d{1,2}\.\d{4}\s*'"), "sysibm.db2_date_string"),
+    (re.compile(r"'\s*\d{1,2}\.\d{2}\.\d{2}\s*'"), "sysibm.db2_time_string"),
+]
+# The functions that read a string in the host's forms themselves, or a
+# parenthesis, or a literal: what timestamp_strings reads.
+_READERS = (r"(?:\bsysibm\.\w+|(?<![\w.$#@\"])(?:CAST|YEAR|MONTH|DAY|HOUR|MINUTE|SECOND|MICROSECOND|DAYOFWEEK"
+            r"|DAYOFWEEK_ISO|DAYOFYEAR|DAYNAME|MONTHNAME|WEEK|WEEK_ISO|QUARTER|DAYS|MIDNIGHT_SECONDS|LAST_DAY|ADD_MONTHS"
+            r"|VARCHAR_FORMAT))\s*\(")
+_STRING_SCAN = re.compile(r"(?P<reader>%s)|(?P<paren>[()])|\x00(?P<n>\d+)\x00" % _READERS, re.I)
 
 
 def timestamp_strings(code, kept):
-    """A string in the host's timestamp form as sysibm.db2_timestamp_string
-    (devhost/sql/13-casts.sql): the string where a string is wanted, a
-    timestamp where one is. Not where a casting function reads it already."""
-    def typed(m):
-        if not _DB2_TIMESTAMP.fullmatch(kept[int(m.group(1))]) or _ARGUMENT_OF_CAST.search(code, 0, m.start()):
-            return m.group(0)
-        return m.group(0) + "::sysibm.db2_timestamp_string"
-    return re.sub(r"\x00(\d+)\x00", typed, code)
+    """A string in one of the host's date, time and timestamp forms that
+    PostgreSQL does not read as sysibm.db2_..._string (devhost/sql/13-casts.sql):
+    the string where a string is wanted, a date, time or timestamp where one
+    is. Not an argument of a function that reads the host's forms itself (the
+    casting functions, YEAR ...). One pass: a stack of the parentheses, each
+    marked whether it holds such a function's arguments."""
+    out, pos, readers = [], 0, []
+    for m in _STRING_SCAN.finditer(code):
+        if m.group("reader"):
+            readers.append(True)
+        elif m.group("paren") == "(":
+            readers.append(False)
+        elif m.group("paren"):
+            if readers:
+                readers.pop()
+        elif not (readers and readers[-1]):
+            literal = kept[int(m.group("n"))]
+            for form, kind in _HOST_FORMS:
+                if form.fullmatch(literal):
+                    out.append(code[pos:m.end()] + "::" + kind)
+                    pos = m.end()
+                    break
+    out.append(code[pos:])
+    return "".join(out)
 
 
+_PLACEHOLDER = re.compile(r"\x00(\d+)\x00")
+_OPEN_PAREN = re.compile(r"\s*\(")
 _CONCAT = re.compile(r"(?<![\w.$#@\"])CONCAT(?![\w#$@])", re.I)
 
 
@@ -177,7 +218,7 @@ def concat(code, kept):
         if _operand_ends(code, m.start(), kept):
             out.append(code[pos:m.start()] + "||")
             pos = m.end()
-        elif re.match(r"\s*\(", code[m.end():]) and expression_starts(code, m.start(), kept):
+        elif _OPEN_PAREN.match(code, m.end()) and expression_starts(code, m.start(), kept):
             out.append(code[pos:m.start()] + "sysibm.concat")
             pos = m.end()
     out.append(code[pos:])
@@ -197,7 +238,9 @@ _JSON_VALUE_FORMAT = re.compile(r"^(?P<value>.+?)(?P<json>\s+FORMAT\s+JSON)?\s*$
 
 
 def _json_object(inner):
-    """The arguments of JSON_OBJECT as json_build_object's, or JsonRefusal."""
+    """The arguments of JSON_OBJECT as json_build_object's, or JsonRefusal.
+    An entry's value that is a JSON_OBJECT of its own (\x01n\x01, see
+    json_objects) goes in as JSON, unwrapped (\x02n\x02)."""
     absent = False
     while True:
         c = _JSON_CLAUSES.search(inner)
@@ -209,42 +252,78 @@ def _json_object(inner):
             raise JsonRefusal("WITH UNIQUE KEYS")
         inner = inner[:c.start()]
     args = []
-    for entry in _split_top(inner, ",") if inner.strip() else []:
+    for entry in split_top(inner, ",") if inner.strip() else []:
         m = _JSON_ENTRY.match(entry)
         if m:
             key, value, as_json = m.group("key"), m.group("value"), m.group("json")
         else:
-            colon = _split_top(entry, ":")
+            colon = split_top(entry, ":")
             if len(colon) != 2:
                 raise JsonRefusal(entry.strip())
             v = _JSON_VALUE_FORMAT.match(colon[1])
             key, value, as_json = colon[0], v.group("value"), v.group("json")
         value = value.strip()
-        nested = re.fullmatch(r"sysibm\.db2_json_text\((.*)\)", value, re.S)
-        if nested and _close_paren(value, len("sysibm.db2_json_text")) == len(value) - 1:
+        if _NESTED.fullmatch(value):
             # A JSON function's value is JSON inside another, as FORMAT JSON.
-            value, as_json = nested.group(1), False
+            value, as_json = "\x02%s\x02" % value[1:-1], False
         args += [key.strip(), "(%s)::json" % value if as_json else value]
     built = "json_build_object(%s)" % ", ".join(args)
-    return "sysibm.db2_json_text(%s)" % ("json_strip_nulls(%s)" % built if absent else built)
+    return "json_strip_nulls(%s)" % built if absent else built
+
+
+# What json_objects reads: a JSON_OBJECT's start and every parenthesis.
+_JSON_SCAN = re.compile(_JSON_OBJECT.pattern + r"|[()]", re.I)
+_NESTED = re.compile(r"\x01\d+\x01")
+_MADE = re.compile(r"([\x01\x02])(\d+)\1")
 
 
 def json_objects(code, kept):
     """JSON_OBJECT with DB2's entries (KEY k VALUE v, k VALUE v, k : v), FORMAT
     JSON, NULL|ABSENT ON NULL and RETURNING, as a compact JSON text as the
-    host writes it. WITH UNIQUE KEYS is refused."""
-    m = _JSON_OBJECT.search(code)
-    if not m:
+    host writes it. WITH UNIQUE KEYS is refused. One pass over the text: each
+    JSON_OBJECT, innermost first, is read once with its inner ones standing as
+    \x01n\x01 (made[n]); then one pass puts them in."""
+    if not _JSON_OBJECT.search(code):
         return code
-    close = _close_paren(code, m.end() - 1)
-    if close < 0:
-        return code
-    inner = json_objects(code[m.end():close], kept)
-    try:
-        call = _json_object(inner)
-    except JsonRefusal as e:
-        raise JsonRefusal(str(e))
-    return code[:m.start()] + call + json_objects(code[close + 1:], kept)
+    made, parens, frames, pos = [], [], [[]], 0
+    for m in _JSON_SCAN.finditer(code):
+        if m.group(0) == ")" and not parens:
+            continue
+        if m.group(0) not in "()":
+            frames[-1].append(code[pos:m.start()])
+            frames.append([])
+            parens.append(True)
+            pos = m.end()
+        elif m.group(0) == "(":
+            parens.append(False)
+        elif parens.pop():
+            inner = "".join(frames.pop()) + code[pos:m.start()]
+            made.append(_json_object(inner))
+            frames[-1].append("\x01%d\x01" % (len(made) - 1))
+            pos = m.end()
+    if len(frames) > 1:
+        return code  # a JSON_OBJECT not closed: PostgreSQL names where the text ends
+    frames[-1].append(code[pos:])
+    return _put_in("".join(frames[-1]), made)
+
+
+def _put_in(text, made):
+    """The JSON_OBJECTs json_objects made, put in their places (as the host's
+    compact text where wrapped, \x01n\x01; as JSON, \x02n\x02), by a stack."""
+    out, todo = [], [(text, 0)]
+    while todo:
+        text, pos = todo.pop()
+        m = _MADE.search(text, pos)
+        if not m:
+            out.append(text[pos:])
+            continue
+        out.append(text[pos:m.start()])
+        todo.append((text, m.end()))
+        if m.group(1) == "\x01":
+            out.append("sysibm.db2_json_text(")
+            todo.append((")", 0))
+        todo.append((made[int(m.group(2))], 0))
+    return "".join(out)
 
 
 def json_refusal(error):
@@ -254,6 +333,94 @@ def json_refusal(error):
                             "k VALUE v or k : v.")
 
 
+_UNIT = re.compile(r"(?<![\w#$@.\x00])(YEAR|MONTH|DAY|HOUR|MINUTE|SECOND|MICROSECOND)S?(?![\w#$@])(?!\s*\()", re.I)
+_WORD_BEFORE = re.compile(r"[\w#$@.]")
+
+
+def _operand_start(code, end, opens):
+    """Where the operand that ends at end starts (a number, a name, a
+    literal, (e) or f(e)), or -1: read backwards over that operand only."""
+    i = end
+    while i > 0 and code[i - 1].isspace():
+        i -= 1
+    if i == 0:
+        return -1
+    if code[i - 1] == ")":
+        i = opens.get(i - 1, -1)
+        if i < 0:
+            return -1
+    elif code[i - 1] == "\x00":
+        return code.rindex("\x00", 0, i - 1)
+    elif not _WORD_BEFORE.match(code[i - 1]):
+        return -1
+    while i > 0 and _WORD_BEFORE.match(code[i - 1]):
+        i -= 1
+    return i
+
+
+def durations(code, kept):
+    """A labeled duration after + or - (D + 1 DAY, TS - N HOURS, CURRENT DATE
+    + (X) MONTHS) as sysibm.db2_duration(n, 'DAY'), which the host's
+    arithmetic takes (devhost/sql/13-casts.sql): a date stays a date, a time a
+    time. One pass for the parentheses, each operand read backwards once."""
+    units = list(_UNIT.finditer(code))
+    if not units:
+        return code
+    opens, stack = {}, []
+    for i, ch in enumerate(code):
+        if ch == "(":
+            stack.append(i)
+        elif ch == ")" and stack:
+            opens[i] = stack.pop()
+    out, pos = [], 0
+    for m in units:
+        start = _operand_start(code, m.start(), opens)
+        if start < pos:
+            continue
+        sign = start
+        while sign > 0 and code[sign - 1].isspace():
+            sign -= 1
+        if sign == 0 or code[sign - 1] not in "+-":
+            continue
+        out.append(code[pos:start] + "sysibm.db2_duration(%s, '%s')" % (code[start:m.start()].strip(), m.group(1).upper()))
+        pos = m.end()
+    out.append(code[pos:])
+    return "".join(out)
+
+
+_LISTAGG = re.compile(r"(?<![\w.$#@\"])LISTAGG\s*\(", re.I)
+_WITHIN_GROUP = re.compile(r"\s*WITHIN\s+GROUP\s*(\()\s*(ORDER\s+BY\b)?", re.I)
+
+
+def listagg(code, kept):
+    """LISTAGG([ALL|DISTINCT] e [, sep]) [WITHIN GROUP (ORDER BY ...)] as
+    string_agg(e, sep ORDER BY ...): no separator is ''."""
+    out, pos = [], 0
+    for m in _LISTAGG.finditer(code):
+        if m.start() < pos:
+            continue
+        close = _close_paren(code, m.end() - 1)
+        if close < 0:
+            continue
+        args = split_top(code[m.end():close])
+        if len(args) > 2:
+            continue
+        order, end = "", close + 1
+        w = _WITHIN_GROUP.match(code, close + 1)
+        if w and w.group(2):
+            wclose = _close_paren(code, w.start(1))
+            if wclose < 0:
+                continue
+            order, end = " " + code[w.start(2):wclose], wclose + 1
+        first = re.match(r"\s*(DISTINCT\s+|ALL\s+)?", args[0], re.I)
+        out.append(code[pos:m.start()] + "string_agg(%s(%s)::text, %s%s)" % (
+            "DISTINCT " if first.group(1) and first.group(1).strip().upper() == "DISTINCT" else "",
+            args[0][first.end():].strip(), args[1].strip() if len(args) > 1 else "''", order))
+        pos = end
+    out.append(code[pos:])
+    return "".join(out)
+
+
 def expressions(code, kept):
     """Every rewrite of this module, in order: CONCAT first (CHAR after it
     stands where an expression does), JSON_OBJECT last (its ':' entries)."""
@@ -261,4 +428,6 @@ def expressions(code, kept):
     code = datetime_strings(code, kept)
     code = casting_functions(code, kept)
     code = timestamp_strings(code, kept)
+    code = durations(code, kept)
+    code = listagg(code, kept)
     return json_objects(code, kept)

@@ -3,7 +3,7 @@ import re
 
 from dialect_text import (_NAME, _SAVEPOINTS, _close_paren, _host_error_call, _protect, _restore)
 from dialect_routines import _DROP_TRIGGER, _sql_routine, _sql_trigger
-from dialect_sqlpl_control import for_update
+from dialect_cursors import for_update
 from dialect_expr import JsonRefusal, expressions, json_refusal
 from dialect_statements import statement_forms, table_functions
 from dialect_types import hex_constants, pg_types, values_rows
@@ -81,6 +81,21 @@ def _drop_trigger(code):
 
 
 def rewrite(sql):
+    """The text PostgreSQL is sent for a DB2 for i statement. A statement the
+    front end cannot rewrite (too deep or long for it, or a fault of its own)
+    fails with the host's words and the reason; it is never sent on as
+    written, where PostgreSQL would fail it at some token of a form it lacks."""
+    try:
+        return _rewrite(sql)
+    except (RecursionError, MemoryError):
+        return _host_error_call("54001", "SQL0101 SQL statement too long or complex. This host's front end could "
+                                "not rewrite it.")
+    except Exception as e:  # noqa: BLE001 - any fault of the rewriting is reported, never sent on
+        return _host_error_call("42601", "SQL0104 Token *N was not valid. This host's front end could not rewrite "
+                                "the statement: %s." % (type(e).__name__))
+
+
+def _rewrite(sql):
     code, kept = _protect(sql)
     original = code
     code = _upper_library_list(code)

@@ -29,24 +29,79 @@ def _restore(code, kept):
     return re.sub(r"\x00(\d+)\x00", lambda m: kept[int(m.group(1))], code)
 
 
+# The one lexer of the front end's scanners: a text as written (strings,
+# delimited names, comments) or as _protect leaves it (each of those a
+# placeholder, "hidden").
+_LEX = re.compile(r"""
+    (?P<ws>\s+)
+  | (?P<hidden>\x00\d+\x00)
+  | (?P<comment>--[^\n]*|/\*.*?(?:\*/|$))
+  | (?P<str>[EeXxGgNn]?'(?:[^']|'')*'?)
+  | (?P<qident>"(?:[^"]|"")*"?)
+  | (?P<dollar>\$(?P<tag>[A-Za-z_]*)\$.*?(?:\$(?P=tag)\$|$))
+  | (?P<word>[A-Za-z_#$@][\w#$@]*)
+  | (?P<num>\d+(?:\.\d*)?(?:[Ee][+-]?\d+)?|\.\d+)
+  | (?P<op>:=|<>|<=|>=|\|\||.)
+""", re.S | re.X)
+
+
+def tokens(text, start=0):
+    """(kind, text) of each token of a text from start: ws, hidden, comment,
+    str, qident, dollar, word, num or op."""
+    return [(kind, tok) for _, kind, tok in scan(text, start)]
+
+
+def scan(text, start=0):
+    """(position, kind, text) of each token of a text from start."""
+    for m in _LEX.finditer(text, start):
+        yield m.start(), (m.lastgroup if m.lastgroup != "tag" else "dollar"), m.group(0)
+
+
+def indexed(toks, start=0):
+    """(index, kind, text) of each token of a token list from start."""
+    for n in range(start, len(toks)):
+        yield (n,) + tuple(toks[n])
+
+
+def outside(items, depth=0):
+    """The one scanner of "a comma or a word outside parentheses": for each
+    (key, kind, token) of scan() or indexed(), (key, kind, token, depth),
+    depth the number of parentheses open around the token (a parenthesis
+    stands at the depth outside it). Given depth > 0 the scan starts inside
+    that many parentheses; it ends after the token that closes more than
+    were open (at depth -1). One pass, no recursion."""
+    for key, kind, tok in items:
+        if tok == ")":
+            depth -= 1
+            yield key, kind, tok, depth
+            if depth < 0:
+                return
+            continue
+        yield key, kind, tok, depth
+        if tok == "(":
+            depth += 1
+
+
 def _close_paren(text, start):
     """Index of the parenthesis closing the one at text[start], or -1."""
-    depth = 0
-    for i in range(start, len(text)):
-        if text[i] == "(":
-            depth += 1
-        elif text[i] == ")":
-            depth -= 1
-            if depth == 0:
-                return i
+    for pos, _kind, tok, depth in outside(scan(text, start + 1), 1):
+        if depth == 0 and tok == ")":
+            return pos
     return -1
 
 
+def close_paren(text, start):
+    return _close_paren(text, start)
+
+
+_HIDDEN_AT = re.compile(r"\s*\x00(\d+)\x00")
+
 
 def _is_comment(code, pos, kept):
-    m = re.match(r"\s*\x00(\d+)\x00", code[pos:])
+    """The length of the blanks and comment at pos, or 0."""
+    m = _HIDDEN_AT.match(code, pos)
     if m and kept[int(m.group(1))].startswith(("/*", "--")):
-        return m.end()
+        return m.end() - pos
     return 0
 
 
@@ -58,19 +113,19 @@ def _dollar(text, sql):
 
 
 
-def _split_top(text, sep):
-    """text split at sep outside parentheses."""
-    parts, depth, start = [], 0, 0
-    for i, ch in enumerate(text):
-        if ch == "(":
-            depth += 1
-        elif ch == ")":
-            depth -= 1
-        elif ch == sep and depth == 0:
-            parts.append(text[start:i])
-            start = i + 1
+def split_top(text, sep=","):
+    """text split at sep (a one-character operator: "," or ":") outside
+    parentheses; strings, delimited names and comments are no separators."""
+    parts, start = [], 0
+    for pos, _kind, tok, depth in outside(scan(text), 0):
+        if tok == sep and depth == 0:
+            parts.append(text[start:pos])
+            start = pos + len(sep)
     parts.append(text[start:])
     return parts
+
+
+_split_top = split_top
 
 
 def _sql_array(values, kind):

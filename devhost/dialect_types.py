@@ -44,11 +44,23 @@ _TYPES = [(re.compile(p, re.I), to) for p, to in [
     (r"%s\bROWID\b(?:\s+GENERATED\s+(?:ALWAYS|BY\s+DEFAULT)(?!\s+AS\b))?" % _AFTER, " sysibm.rowid"),
     (r"\bDOUBLE\b(?!\s*(?:PRECISION\b|\())", "double precision"),
 ]]
+# A word every text each pattern matches holds (in upper case): a statement
+# without it is not read by that pattern.
+_TYPE_WORDS = ["BIT", "BIT", "DATA", "TIMESTMP", "BLOB", "CLOB", "DBCLOB", "GRAPHIC", "VARGRAPHIC", "BINARY",
+               "VARBINARY", "DECFLOAT", "ROWID", "DOUBLE"]
 _CCSID = re.compile(r"(?<=[\w)])\s+CCSID\s+\d+\b", re.I)
 
 
-_AS_BEFORE = re.compile(r"\bAS\s*$", re.I)
 _CLOSE_AFTER = re.compile(r"\s*\)")
+
+
+def _as_before(text, pos):
+    """Whether the word just before pos (blanks skipped) is AS: read
+    backwards over that word only."""
+    while pos > 0 and text[pos - 1].isspace():
+        pos -= 1
+    return pos >= 2 and text[pos - 2:pos].upper() == "AS" and not (
+        pos > 2 and (text[pos - 3].isalnum() or text[pos - 3] in "_#$@"))
 
 
 def _typed(to):
@@ -56,7 +68,7 @@ def _typed(to):
     new name (SELECT e AS DOUBLE): after AS a type is only CAST's, which the
     closing parenthesis follows."""
     def replace(m):
-        if _AS_BEFORE.search(m.string, 0, m.start() + len(m.group(0)) - len(m.group(0).lstrip())) \
+        if _as_before(m.string, m.start() + len(m.group(0)) - len(m.group(0).lstrip())) \
                 and not _CLOSE_AFTER.match(m.string, m.end()):
             return m.group(0)
         return to
@@ -66,9 +78,11 @@ def _typed(to):
 def pg_types(text):
     """The DB2 types of a text (a type, a column list or a whole statement
     with its literals hidden) as PostgreSQL's."""
-    for pattern, to in _TYPES:
-        text = pattern.sub(_typed(to), text)
-    return _CCSID.sub("", text)
+    upper = text.upper()
+    for (pattern, to), word in zip(_TYPES, _TYPE_WORDS):
+        if word in upper:  # most statements name none of these types: no pass over them
+            text = pattern.sub(_typed(to), text)
+    return _CCSID.sub("", text) if "CCSID" in upper else text
 
 
 _HEX = re.compile(r"(?<![\w#$@\x00])[Xx]\x00(\d+)\x00")
@@ -114,8 +128,9 @@ def values_rows(code):
                 break
             i += 1
         rows.append(code[start:i])
-        trail = re.search(r"\s*$", rows[-1]).group(0)
-        rows[-1] = rows[-1][:len(rows[-1]) - len(trail)]
+        last = rows[-1].rstrip()
+        trail = rows[-1][len(last):]
+        rows[-1] = last
         out.append(", ".join("(%s)" % r.strip() for r in rows) + trail)
         pos = i
     out.append(code[pos:])

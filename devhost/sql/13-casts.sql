@@ -5,6 +5,9 @@
 -- dialect front end sends them qualified (sysibm.char( ...) where an expression
 -- stands (dialect_expr.py). A value that is no valid number or date, time or
 -- timestamp fails as the host's do: SQLSTATE 22P02 (SQL0420) or 22007 (SQL0181).
+-- Every RAISE of these functions gives the host's message id and text itself
+-- (SQL0181, SQL0406, SQL0171 ...), which the front end passes on as it is: the
+-- front end's SQL0438 is for a routine's own SIGNAL and RESIGNAL only.
 
 -- The string forms of the host ----------------------------------------------
 -- Each reader takes the host's forms, then whatever PostgreSQL's own input
@@ -59,7 +62,7 @@ BEGIN
   m := regexp_match(t, '^(\d{4})(\d{3})$');
   IF m IS NOT NULL THEN
     IF m[2]::int NOT BETWEEN 1 AND make_date(m[1]::int, 12, 31) - make_date(m[1]::int, 1, 1) + 1 THEN
-      RAISE EXCEPTION USING ERRCODE = '22007', MESSAGE = format('invalid input syntax for type date: "%s"', s);
+      RAISE EXCEPTION USING ERRCODE = '22007', MESSAGE = 'SQL0181 Value in date, time, or timestamp string not valid.';
     END IF;
     RETURN make_date(m[1]::int, 1, 1) + (m[2]::int - 1);
   END IF;
@@ -85,7 +88,7 @@ BEGIN
   m := regexp_match(t, '^(\d{1,2})(?::(\d{1,2}))?\s*([AaPp])[Mm]$');
   IF m IS NOT NULL THEN
     IF m[1]::int NOT BETWEEN 1 AND 12 THEN
-      RAISE EXCEPTION USING ERRCODE = '22007', MESSAGE = format('invalid input syntax for type time: "%s"', s);
+      RAISE EXCEPTION USING ERRCODE = '22007', MESSAGE = 'SQL0181 Value in date, time, or timestamp string not valid.';
     END IF;
     RETURN format('%s:%s:00', m[1]::int % 12 + CASE WHEN upper(m[3]) = 'P' THEN 12 ELSE 0 END,
                   coalesce(m[2], '00'))::time;
@@ -205,7 +208,7 @@ BEGIN
                                                               CASE WHEN p NOT BETWEEN 1 AND 63 THEN 2 ELSE 3 END);
   END IF;
   IF abs(trunc(x)) >= 10::numeric ^ (p - s) THEN
-    RAISE EXCEPTION USING ERRCODE = '22003', MESSAGE = 'numeric field overflow';
+    RAISE EXCEPTION USING ERRCODE = '22003', MESSAGE = 'SQL0406 Conversion error on assignment to column *N.';
   END IF;
   RETURN trunc(x, s);
 END $$;
@@ -330,7 +333,7 @@ CREATE FUNCTION sysibm.date(x bigint) RETURNS date
   LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
 BEGIN
   IF x NOT BETWEEN 1 AND 3652059 THEN
-    RAISE EXCEPTION USING ERRCODE = '22008', MESSAGE = 'date out of range';
+    RAISE EXCEPTION USING ERRCODE = '22008', MESSAGE = 'SQL0171 Argument 1 of function DATE not valid.';
   END IF;
   RETURN date '0001-01-01' + (x - 1)::integer;
 END $$;
@@ -473,4 +476,244 @@ CREATE FUNCTION sysibm.db2_concat_char(a text, b bpchar) RETURNS text
 CREATE OPERATOR sysibm.|| (LEFTARG = bpchar, RIGHTARG = bpchar, FUNCTION = sysibm.db2_concat_char);
 CREATE OPERATOR sysibm.|| (LEFTARG = bpchar, RIGHTARG = text, FUNCTION = sysibm.db2_concat_char);
 CREATE OPERATOR sysibm.|| (LEFTARG = text, RIGHTARG = bpchar, FUNCTION = sysibm.db2_concat_char);
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
+
+-- A string in the host's EUR date form (dd.mm.yyyy) or ISO/EUR time form
+-- (hh.mm.ss), which PostgreSQL's input does not read: the front end gives such
+-- a literal one of these types, made as sysibm.db2_timestamp_string is (a text
+-- where a string is wanted, a date or time where one is).
+DO $$
+DECLARE
+  k record;
+BEGIN
+  FOR k IN SELECT * FROM (VALUES ('date', 'date', 'sysibm.db2_date_text'), ('time', 'time', 'sysibm.db2_time_text'))
+                         AS v(kind, target, reader) LOOP
+    EXECUTE format('CREATE TYPE sysibm.db2_%s_string', k.kind);
+    EXECUTE format('CREATE FUNCTION sysibm.db2_%1$s_string_in(cstring) RETURNS sysibm.db2_%1$s_string
+                      LANGUAGE internal IMMUTABLE STRICT PARALLEL SAFE AS ''textin''', k.kind);
+    EXECUTE format('CREATE FUNCTION sysibm.db2_%1$s_string_out(sysibm.db2_%1$s_string) RETURNS cstring
+                      LANGUAGE internal IMMUTABLE STRICT PARALLEL SAFE AS ''textout''', k.kind);
+    EXECUTE format('CREATE FUNCTION sysibm.db2_%1$s_string_recv(internal) RETURNS sysibm.db2_%1$s_string
+                      LANGUAGE internal IMMUTABLE STRICT PARALLEL SAFE AS ''textrecv''', k.kind);
+    EXECUTE format('CREATE FUNCTION sysibm.db2_%1$s_string_send(sysibm.db2_%1$s_string) RETURNS bytea
+                      LANGUAGE internal IMMUTABLE STRICT PARALLEL SAFE AS ''textsend''', k.kind);
+    EXECUTE format('CREATE TYPE sysibm.db2_%1$s_string (INPUT = sysibm.db2_%1$s_string_in,
+                      OUTPUT = sysibm.db2_%1$s_string_out, RECEIVE = sysibm.db2_%1$s_string_recv,
+                      SEND = sysibm.db2_%1$s_string_send, LIKE = text, CATEGORY = ''D'', COLLATABLE = true)', k.kind);
+    EXECUTE format('CREATE CAST (sysibm.db2_%s_string AS text) WITHOUT FUNCTION AS IMPLICIT', k.kind);
+    EXECUTE format('CREATE CAST (sysibm.db2_%s_string AS varchar) WITHOUT FUNCTION AS IMPLICIT', k.kind);
+    EXECUTE format('CREATE FUNCTION sysibm.db2_%1$s_string_value(s sysibm.db2_%1$s_string) RETURNS %2$s
+                      LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $f$ SELECT %3$s(s::text) $f$',
+                   k.kind, k.target, k.reader);
+    EXECUTE format('CREATE CAST (sysibm.db2_%1$s_string AS %2$s)
+                      WITH FUNCTION sysibm.db2_%1$s_string_value(sysibm.db2_%1$s_string) AS IMPLICIT', k.kind, k.target);
+    EXECUTE format('CREATE FUNCTION sysibm.db2_%1$s_string_concat(a sysibm.db2_%1$s_string, b sysibm.db2_%1$s_string)
+                      RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT a::text || b::text $f$', k.kind);
+    EXECUTE format('CREATE FUNCTION sysibm.db2_%1$s_string_concat(a sysibm.db2_%1$s_string, b text)
+                      RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT a::text || b $f$', k.kind);
+    EXECUTE format('CREATE FUNCTION sysibm.db2_%1$s_string_concat(a text, b sysibm.db2_%1$s_string)
+                      RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT a || b::text $f$', k.kind);
+    EXECUTE format('CREATE OPERATOR sysibm.|| (LEFTARG = sysibm.db2_%1$s_string, RIGHTARG = sysibm.db2_%1$s_string,
+                      FUNCTION = sysibm.db2_%1$s_string_concat)', k.kind);
+    EXECUTE format('CREATE OPERATOR sysibm.|| (LEFTARG = sysibm.db2_%1$s_string, RIGHTARG = text,
+                      FUNCTION = sysibm.db2_%1$s_string_concat)', k.kind);
+    EXECUTE format('CREATE OPERATOR sysibm.|| (LEFTARG = text, RIGHTARG = sysibm.db2_%1$s_string,
+                      FUNCTION = sysibm.db2_%1$s_string_concat)', k.kind);
+    EXECUTE format('GRANT USAGE ON TYPE sysibm.db2_%s_string TO PUBLIC', k.kind);
+  END LOOP;
+END $$;
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
+
+-- VARCHAR of a CHAR keeps its blanks, as CHAR's does (PostgreSQL reads a bpchar as text without them).
+CREATE FUNCTION sysibm.varchar(x bpchar) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT format('%s', x) $$;
+CREATE FUNCTION sysibm.varchar(x bpchar, n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT left(format('%s', x), n) $$;
+-- CHAR(decimal, c): the digits with c as the decimal separator (a single character
+-- other than a digit, a blank, + or -). A date format after a number: SQL0171.
+CREATE FUNCTION sysibm.char(x numeric, c text) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+BEGIN
+  IF length(c) <> 1 OR c ~ '[0-9 +-]' THEN
+    RAISE EXCEPTION USING ERRCODE = '42815', MESSAGE = 'SQL0171 Argument 2 of function CHAR not valid.';
+  END IF;
+  RETURN replace(x::text, '.', c);
+END $$;
+-- CHAR(timestamp, ISO|USA|EUR|JIS|LOCAL): the host's one form of a timestamp.
+CREATE FUNCTION sysibm.char(x timestamp, f text) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.char(x) $$;
+CREATE FUNCTION sysibm.char(x timestamptz, f text) RETURNS text
+  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.char(x::timestamp) $$;
+
+-- The date and time functions of the host. Each takes a date, time or
+-- timestamp as the function's kind needs, or a string in the host's forms
+-- (read as DATE(), TIME() and TIMESTAMP() read it: a timestamp string where
+-- the function takes a timestamp, else a date or time string).
+CREATE FUNCTION sysibm.db2_ts_text(s text) RETURNS timestamp
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT CASE WHEN s ~ '^\s*\d{1,2}[.:]\d{1,2}([.:]\d{1,2})?\s*([AaPp][Mm])?\s*$'
+                THEN date '0001-01-01' + sysibm.db2_time_text(s) ELSE sysibm.db2_timestamp_text(s) END $$;
+DO $$
+DECLARE
+  f record;
+  t text;
+BEGIN
+  -- name, the value's part (PostgreSQL's EXTRACT field or an expression of x), the kinds it takes.
+  FOR f IN SELECT * FROM (VALUES
+      ('year', 'extract(year FROM x)::integer', 'dt'), ('month', 'extract(month FROM x)::integer', 'dt'),
+      ('day', 'extract(day FROM x)::integer', 'dt'), ('quarter', 'extract(quarter FROM x)::integer', 'dt'),
+      ('dayofweek', '(extract(dow FROM x) + 1)::integer', 'dt'), ('dayofweek_iso', 'extract(isodow FROM x)::integer', 'dt'),
+      ('dayofyear', 'extract(doy FROM x)::integer', 'dt'), ('week_iso', 'extract(week FROM x)::integer', 'dt'),
+      ('week', '((extract(doy FROM x) - 1 + extract(dow FROM date_trunc(''year'', x))) / 7)::integer + 1', 'dt'),
+      ('dayname', 'to_char(x, ''FMDay'')', 'dt'), ('monthname', 'to_char(x, ''FMMonth'')', 'dt'),
+      ('hour', 'extract(hour FROM x)::integer', 'tt'), ('minute', 'extract(minute FROM x)::integer', 'tt'),
+      ('second', 'trunc(extract(second FROM x))::integer', 'tt'),
+      ('microsecond', '(extract(microseconds FROM x)::integer % 1000000)', 'tt'),
+      ('midnight_seconds', 'trunc(extract(epoch FROM x::time))::integer', 'tt')) AS v(name, part, kinds) LOOP
+    FOREACH t IN ARRAY CASE f.kinds WHEN 'dt' THEN ARRAY['date', 'timestamp'] ELSE ARRAY['time', 'timestamp'] END LOOP
+      EXECUTE format('CREATE FUNCTION sysibm.%s(x %s) RETURNS %s LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+                        AS $f$ SELECT %s $f$', f.name, t, CASE WHEN f.name LIKE '%name' THEN 'text' ELSE 'integer' END,
+                     f.part);
+    END LOOP;
+    EXECUTE format('CREATE FUNCTION sysibm.%1$s(x timestamptz) RETURNS %2$s LANGUAGE sql STABLE STRICT PARALLEL SAFE
+                      AS $f$ SELECT sysibm.%1$s(x::timestamp) $f$', f.name,
+                   CASE WHEN f.name LIKE '%name' THEN 'text' ELSE 'integer' END);
+    EXECUTE format('CREATE FUNCTION sysibm.%1$s(x text) RETURNS %2$s LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+                      AS $f$ SELECT sysibm.%1$s(sysibm.db2_ts_text(x)) $f$', f.name,
+                   CASE WHEN f.name LIKE '%name' THEN 'text' ELSE 'integer' END);
+    IF f.kinds = 'tt' THEN
+      EXECUTE format('CREATE FUNCTION sysibm.%1$s(x timetz) RETURNS integer LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+                        AS $f$ SELECT sysibm.%1$s(x::time) $f$', f.name);
+    END IF;
+  END LOOP;
+END $$;
+CREATE FUNCTION sysibm.days(x text) RETURNS integer
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.days(sysibm.db2_ts_text(x)) $$;
+CREATE FUNCTION sysibm.days(x timestamptz) RETURNS integer
+  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.days(x::timestamp) $$;
+-- LAST_DAY: the last day of the value's month (a timestamp keeps its time).
+CREATE FUNCTION sysibm.last_day(x date) RETURNS date
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT (date_trunc('month', x) + interval '1 month - 1 day')::date $$;
+CREATE FUNCTION sysibm.last_day(x timestamp) RETURNS timestamp
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.last_day(x::date) + x::time $$;
+CREATE FUNCTION sysibm.last_day(x timestamptz) RETURNS timestamp
+  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.last_day(x::timestamp) $$;
+CREATE FUNCTION sysibm.last_day(x text) RETURNS date
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.last_day(sysibm.db2_date_text(x)) $$;
+-- ADD_MONTHS: n months on; the last day of a month, or a day the new month
+-- lacks, gives the new month's last day.
+CREATE FUNCTION sysibm.add_months(x date, n integer) RETURNS date
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT CASE WHEN x = sysibm.last_day(x) THEN sysibm.last_day((x + make_interval(months => n))::date)
+                ELSE (x + make_interval(months => n))::date END $$;
+CREATE FUNCTION sysibm.add_months(x timestamp, n integer) RETURNS timestamp
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.add_months(x::date, n) + x::time $$;
+CREATE FUNCTION sysibm.add_months(x timestamptz, n integer) RETURNS timestamp
+  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.add_months(x::timestamp, n) $$;
+CREATE FUNCTION sysibm.add_months(x text, n integer) RETURNS date
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.add_months(sysibm.db2_date_text(x), n) $$;
+-- TIMESTAMP_FORMAT and VARCHAR_FORMAT: the host's format elements are
+-- PostgreSQL's, but for NNNNNN and FF (microseconds).
+CREATE FUNCTION sysibm.db2_format_elements(f text) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT regexp_replace(regexp_replace(f, 'NNNNNN', 'US', 'g'), 'FF[1-6]?(?![1-9])', 'US', 'g') $$;
+CREATE FUNCTION sysibm.timestamp_format(s text, f text) RETURNS timestamp
+  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT to_timestamp(s, sysibm.db2_format_elements(f))::timestamp $$;
+CREATE FUNCTION sysibm.varchar_format(x timestamp, f text) RETURNS text
+  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT to_char(x, sysibm.db2_format_elements(f)) $$;
+CREATE FUNCTION sysibm.varchar_format(x timestamptz, f text) RETURNS text
+  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.varchar_format(x::timestamp, f) $$;
+CREATE FUNCTION sysibm.varchar_format(x date, f text) RETURNS text
+  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.varchar_format(x::timestamp, f) $$;
+CREATE FUNCTION sysibm.varchar_format(x text, f text) RETURNS text
+  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.varchar_format(sysibm.db2_timestamp_text(x), f) $$;
+-- IDENTITY_VAL_LOCAL(): the value the job's last INSERT gave an identity
+-- column (the session's last sequence value), NULL before one.
+CREATE FUNCTION sysibm.identity_val_local() RETURNS numeric
+  LANGUAGE plpgsql VOLATILE PARALLEL UNSAFE AS $$
+BEGIN
+  RETURN pg_catalog.lastval();
+EXCEPTION WHEN object_not_in_prerequisite_state THEN
+  RETURN NULL;
+END $$;
+
+-- SUBSTR and LEFT as the host checks them: a start past the string's length + 1,
+-- a length that runs past its end, or a negative length is SQL0138.
+CREATE FUNCTION sysibm.substr(s text, start integer, n integer) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+BEGIN
+  IF start < 1 OR start > length(s) + 1 OR n < 0 OR start + n - 1 > length(s) THEN
+    RAISE EXCEPTION USING ERRCODE = '22011', MESSAGE = 'SQL0138 Argument of SUBSTR or SUBSTRING not valid.';
+  END IF;
+  RETURN pg_catalog.substr(s, start, n);
+END $$;
+CREATE FUNCTION sysibm.substr(s text, start integer) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+BEGIN
+  IF start < 1 OR start > length(s) + 1 THEN
+    RAISE EXCEPTION USING ERRCODE = '22011', MESSAGE = 'SQL0138 Argument of SUBSTR or SUBSTRING not valid.';
+  END IF;
+  RETURN pg_catalog.substr(s, start);
+END $$;
+CREATE FUNCTION sysibm.left(s text, n integer) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+BEGIN
+  IF n < 0 THEN
+    RAISE EXCEPTION USING ERRCODE = '22011', MESSAGE = 'SQL0138 Argument of LEFT not valid.';
+  END IF;
+  RETURN pg_catalog.left(s, n);
+END $$;
+
+-- A labeled duration (n YEARS, MONTHS, DAYS, HOURS, MINUTES, SECONDS,
+-- MICROSECONDS) as the front end writes it: sysibm.db2_duration(n, 'DAY').
+-- Added to or taken from a date it gives a date, a time a time, a timestamp a
+-- timestamp (CURRENT TIMESTAMP and CURRENT TIME too); a unit the value has
+-- not (hours on a date, days on a time) is SQL0182.
+CREATE TYPE sysibm.db2_duration AS (n numeric, unit text);
+CREATE FUNCTION sysibm.db2_duration(n numeric, unit text) RETURNS sysibm.db2_duration
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT ROW(n, unit)::sysibm.db2_duration $$;
+CREATE FUNCTION sysibm.db2_interval(d sysibm.db2_duration, sign integer, allowed text[]) RETURNS interval
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+BEGIN
+  IF NOT (d.unit = ANY (allowed)) THEN
+    RAISE EXCEPTION USING ERRCODE = '42816', MESSAGE = 'SQL0182 A date, time, or timestamp expression not valid.';
+  END IF;
+  RETURN sign * CASE d.unit WHEN 'YEAR' THEN make_interval(years => trunc(d.n)::integer)
+                            WHEN 'MONTH' THEN make_interval(months => trunc(d.n)::integer)
+                            WHEN 'DAY' THEN make_interval(days => trunc(d.n)::integer)
+                            WHEN 'HOUR' THEN make_interval(hours => trunc(d.n)::integer)
+                            WHEN 'MINUTE' THEN make_interval(mins => trunc(d.n)::integer)
+                            WHEN 'SECOND' THEN make_interval(secs => d.n::double precision)
+                            ELSE make_interval(secs => trunc(d.n) / 1000000.0) END;
+END $$;
+DO $$
+DECLARE
+  k record;
+  op record;
+BEGIN
+  FOR k IN SELECT * FROM (VALUES
+      ('date', 'date', '{YEAR,MONTH,DAY}', 'x'), ('timestamp', 'timestamp', '{YEAR,MONTH,DAY,HOUR,MINUTE,SECOND,MICROSECOND}', 'x'),
+      ('timestamptz', 'timestamp', '{YEAR,MONTH,DAY,HOUR,MINUTE,SECOND,MICROSECOND}', 'x::timestamp'),
+      ('time', 'time', '{HOUR,MINUTE,SECOND}', 'x'), ('timetz', 'time', '{HOUR,MINUTE,SECOND}', 'x::time'))
+      AS v(arg, result, units, val) LOOP
+    FOR op IN SELECT * FROM (VALUES ('+', 'add', 1), ('-', 'subtract', -1)) AS o(sym, name, sign) LOOP
+      EXECUTE format('CREATE FUNCTION sysibm.db2_%1$s_duration(x %2$s, d sysibm.db2_duration) RETURNS %3$s
+                        LANGUAGE sql %6$s STRICT PARALLEL SAFE
+                        AS $f$ SELECT (%4$s + sysibm.db2_interval(d, %5$s, %7$L))::%3$s $f$',
+                     op.name, k.arg, k.result, k.val, op.sign,
+                     CASE WHEN k.arg LIKE '%tz' THEN 'STABLE' ELSE 'IMMUTABLE' END, k.units);
+      EXECUTE format('CREATE OPERATOR sysibm.%1$s (LEFTARG = %2$s, RIGHTARG = sysibm.db2_duration,
+                        FUNCTION = sysibm.db2_%3$s_duration)', op.sym, k.arg, op.name);
+    END LOOP;
+  END LOOP;
+END $$;
+GRANT USAGE ON TYPE sysibm.db2_duration TO PUBLIC;
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
+-- SUBSTR and LEFT of a CHAR count its blanks, as the host's do.
+CREATE FUNCTION sysibm.substr(s bpchar, start integer, n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.substr(format('%s', s), start, n) $$;
+CREATE FUNCTION sysibm.substr(s bpchar, start integer) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.substr(format('%s', s), start) $$;
+CREATE FUNCTION sysibm.left(s bpchar, n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.left(format('%s', s), n) $$;
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
