@@ -322,9 +322,9 @@ def data_change_tables(code, kept):
     Returns (text, refused) or None."""
     out, pos = [], 0
     for m in _DATA_CHANGE.finditer(code):
-        close = _close_paren(code, m.end() - 1)
-        target = _DATA_CHANGE_TARGET.match(code, m.end())
-        if m.start() < pos or close < 0 or not target:
+        target = None if m.start() < pos else _DATA_CHANGE_TARGET.match(code, m.end())
+        close = _close_paren(code, m.end() - 1) if target else -1
+        if close < 0:
             continue
         inner = code[m.end():close]
         verb = target.group("verb").split()[0].upper()
