@@ -13,11 +13,43 @@ CREATE SCHEMA kestlib;   -- the procedure library of the job-log programs
 CREATE SCHEMA qsysjob;   -- storage behind QTEMP, source members, job state (not a library)
 
 GRANT USAGE ON SCHEMA qsys, qsys2, qtemp, qiws, qusrsys, sysibm, syscat, kestlib TO :"users";
+-- Users create libraries (CREATE SCHEMA, as the host's CRTLIB and CREATE
+-- SCHEMA), but never one that another user's name lookup reads: see the
+-- guard below and the search paths.
 GRANT CREATE ON DATABASE :"DBNAME" TO :"users";
 
 -- Unqualified DB2 function names (ifnull, value, digits ...) resolve through sysibm.
+-- Every schema a user's path names is one no other user can create or create
+-- in: "$user" only its own user may own (qsys.guard_schema_names), and
+-- public, sysibm and qtemp are the superuser's, with no CREATE for anyone (a
+-- job's QTEMP files are temporary views in its own pg_temp schema). A
+-- function planted there with a closer argument type than pg_catalog's
+-- (upper(varchar) over upper(text)) would otherwise run as whoever calls it.
+ALTER SCHEMA public OWNER TO postgres;
+REVOKE CREATE ON SCHEMA public FROM PUBLIC;
 ALTER ROLE :"role" SET search_path = "$user", public, sysibm, qtemp;
 ALTER ROLE :"guest" SET search_path = "$user", public, sysibm, qtemp;
+
+-- A schema named like a role is the schema "$user" finds for that role: only
+-- that login role may own it, so no user makes the first schema of another's
+-- path, by CREATE SCHEMA or by ALTER SCHEMA ... RENAME or OWNER TO.
+CREATE FUNCTION qsys.guard_schema_names() RETURNS event_trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  r record;
+BEGIN
+  FOR r IN SELECT n.nspname FROM pg_event_trigger_ddl_commands() c
+           JOIN pg_namespace n ON n.oid = c.objid
+           JOIN pg_roles u ON u.rolname = n.nspname
+           WHERE c.classid = 'pg_catalog.pg_namespace'::regclass
+             AND (u.oid <> n.nspowner OR NOT u.rolcanlogin) LOOP
+    RAISE EXCEPTION 'SQL0552 Not authorized to create library %: the library of user profile % is that user''s own.',
+      r.nspname, r.nspname USING ERRCODE = '42501';
+  END LOOP;
+END $$;
+REVOKE ALL ON FUNCTION qsys.guard_schema_names() FROM PUBLIC;
+CREATE EVENT TRIGGER guard_schema_names ON ddl_command_end WHEN TAG IN ('CREATE SCHEMA', 'ALTER SCHEMA')
+  EXECUTE FUNCTION qsys.guard_schema_names();
 
 -- Fails the statement with a message in the host's words, for statements the
 -- dialect front end answers itself (see db2dialect.py).
@@ -25,6 +57,27 @@ CREATE FUNCTION qsys.host_error(p_state text, p_message text) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
   RAISE EXCEPTION USING ERRCODE = p_state, MESSAGE = p_message;
+END $$;
+
+-- Running a user's own statement in the user's own path. The stand-in's
+-- functions resolve what they call in a path of their own (sql/98-secure-paths.sql);
+-- those that run a statement the user wrote (RUNSQLSTM, CALL, CREATE PROCEDURE,
+-- CREATE TRIGGER) get the caller's path from a qualified wrapper and run the
+-- statement in it here. The path is this call's alone: PostgreSQL puts back
+-- the function's own when it returns.
+CREATE FUNCTION qsys.run_in_path(p_path text, p_sql text) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  PERFORM pg_catalog.set_config('search_path', p_path, true);
+  EXECUTE p_sql;
+END $$;
+
+-- The schema an unqualified name is created in under the path p_path.
+CREATE FUNCTION qsys.path_schema(p_path text) RETURNS text
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  PERFORM pg_catalog.set_config('search_path', p_path, true);
+  RETURN pg_catalog.current_schema();
 END $$;
 
 -- DB2 scalar functions ------------------------------------------------------

@@ -319,9 +319,10 @@ GRANT SELECT ON qsys.files, qsys.fields, qsys.keyfields TO :"users";
 -- count estimate favours hash joins.
 
 -- Field count and record length of a file: one index scan of its fields.
--- An SQL function of one query, so that the planner inlines it.
+-- It runs in a path of its own (sql/98-secure-paths.sql), so the planner does
+-- not inline it: it is told that it gives one row, as it does.
 CREATE FUNCTION qsys.file_size(base oid) RETURNS TABLE (nfields smallint, reclen integer)
-  LANGUAGE sql STABLE AS $$
+  LANGUAGE sql STABLE ROWS 1 AS $$
     SELECT count(*)::smallint, coalesce(sum(qsys.db2_storage(qsys.db2_base(a.atttypid), a.atttypmod)), 0)::integer
     FROM pg_attribute a WHERE a.attrelid = base AND a.attnum > 0 AND NOT a.attisdropped $$;
 
@@ -598,20 +599,29 @@ END $$;
 -- into PostgreSQL's, with the parameter sizes it declared (see above) and its
 -- body as written. Runs with the caller's rights; the event trigger names the
 -- routine it made.
-CREATE FUNCTION qsys.create_sql_routine(p_create text, p_types text[], p_lengths integer[], p_scales integer[],
-                                        p_written text DEFAULT NULL)
+CREATE FUNCTION qsys.create_sql_routine_in(p_create text, p_types text[], p_lengths integer[], p_scales integer[],
+                                           p_written text, p_path text)
 RETURNS void LANGUAGE plpgsql AS $$
 #variable_conflict use_variable
 DECLARE
   made text;
 BEGIN
   PERFORM pg_catalog.set_config('qsys.created_routine', '', true);
-  EXECUTE p_create;
+  -- The statement is the user's: its names (an unqualified routine, its
+  -- parameters' types, an SQL body's tables) are read in the user's path.
+  PERFORM qsys.run_in_path(p_path, p_create);
   made := nullif(pg_catalog.current_setting('qsys.created_routine', true), '');
   IF made IS NOT NULL THEN
     PERFORM qsys.record_routine_parms(made::oid, p_types, p_lengths, p_scales, p_written);
   END IF;
 END $$;
+
+-- The front end's entry: hands the caller's path on (qualified calls only).
+CREATE FUNCTION qsys.create_sql_routine(p_create text, p_types text[], p_lengths integer[], p_scales integer[],
+                                        p_written text DEFAULT NULL)
+RETURNS void LANGUAGE sql AS $$
+  SELECT qsys.create_sql_routine_in(p_create, p_types, p_lengths, p_scales, p_written,
+                                    pg_catalog.current_setting('search_path')) $$;
 
 CREATE VIEW qsys2.sysroutines AS
 SELECT r.lib AS specific_schema, r.specific AS specific_name,

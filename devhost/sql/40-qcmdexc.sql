@@ -909,7 +909,7 @@ BEGIN
   SELECT j, sf.lib, sf.obj, mbr, n, 0, line FROM unnest(src) WITH ORDINALITY AS u(line, n);
 END $$;
 
-CREATE FUNCTION qsys.cmd_runsqlstm(p_cmd text, p jsonb) RETURNS void
+CREATE FUNCTION qsys.cmd_runsqlstm(p_cmd text, p jsonb, p_path text) RETURNS void
 LANGUAGE plpgsql AS $$
 #variable_conflict use_variable
 DECLARE
@@ -927,14 +927,14 @@ BEGIN
   FOREACH stmt IN ARRAY regexp_split_to_array(coalesce(body, ''), ';\s*(\n|$)') LOOP
     CONTINUE WHEN trim(stmt) = '';
     BEGIN
-      EXECUTE stmt;
+      PERFORM qsys.run_in_path(p_path, stmt);
     EXCEPTION WHEN OTHERS THEN
       PERFORM qsys.cl_fail(p_cmd, 'SQL9010', format('RUNSQLSTM command failed: %s', SQLERRM));
     END;
   END LOOP;
 END $$;
 
-CREATE FUNCTION qsys.cmd_call(p_cmd text, p jsonb) RETURNS void
+CREATE FUNCTION qsys.cmd_call(p_cmd text, p jsonb, p_path text) RETURNS void
 LANGUAGE plpgsql AS $$
 #variable_conflict use_variable
 DECLARE
@@ -947,7 +947,7 @@ BEGIN
   IF NOT FOUND THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPD0170', format('Program %s in library %s not found.', q.obj, q.lib));
   END IF;
-  EXECUTE format('CALL %I.%I()', r.nspname, r.proname);
+  PERFORM qsys.run_in_path(p_path, format('CALL %I.%I()', r.nspname, r.proname));
 END $$;
 
 -- CHGQRYA, CHGJOB and STRDBG record the command's own keywords but JOB (the
@@ -1092,7 +1092,11 @@ BEGIN
   UPDATE qsysjob.members m SET changed = date_trunc('second', localtimestamp) WHERE m.job = tj AND m.lib = ts.lib AND m.file = ts.file AND m.mbr = tm;
 END $$;
 
-CREATE PROCEDURE qsys.qcmdexc(command varchar, length numeric)
+-- The command processor. Like every function of the stand-in it resolves
+-- what it calls in a path of its own (sql/98-secure-paths.sql); the user's
+-- statements of RUNSQLSTM and the program of CALL run in the caller's path,
+-- which QSYS.QCMDEXC below hands on.
+CREATE PROCEDURE qsys.qcmdexc_in(command varchar, length numeric, caller_path text)
 LANGUAGE plpgsql AS $$
 #variable_conflict use_variable
 DECLARE
@@ -1136,8 +1140,8 @@ BEGIN
     WHEN 'ENDDBG' THEN PERFORM qsys.end_debug();
     WHEN 'CPYF' THEN PERFORM qsys.cmd_cpyf(cmd, p);
     WHEN 'RTVQMQRY', 'RTVQMFORM' THEN PERFORM qsys.cmd_rtvqm(cmd, parsed.name, p);
-    WHEN 'RUNSQLSTM' THEN PERFORM qsys.cmd_runsqlstm(cmd, p);
-    WHEN 'CALL' THEN PERFORM qsys.cmd_call(cmd, p);
+    WHEN 'RUNSQLSTM' THEN PERFORM qsys.cmd_runsqlstm(cmd, p, caller_path);
+    WHEN 'CALL' THEN PERFORM qsys.cmd_call(cmd, p, caller_path);
     WHEN 'SNDMSG' THEN
       PERFORM qsys.log_message('CPF8A01', '*INFO', 0, qsys.cl_str(coalesce(p ->> 'MSG', '')));
     ELSE
@@ -1147,10 +1151,17 @@ BEGIN
   PERFORM qsys.log_message('CPC0000', '*COMP', 0, format('Command %s completed.', parsed.name));
 END $$;
 
+-- QSYS.QCMDEXC itself only hands the caller's path on: its one call is
+-- qualified and its arguments have the callee's exact types, so nothing in it
+-- is looked up in that path.
+CREATE PROCEDURE qsys.qcmdexc(command varchar, length numeric)
+LANGUAGE sql AS $$ CALL qsys.qcmdexc_in(command, length, pg_catalog.current_setting('search_path')) $$;
+
 -- The host answers a command with success or an error, never with notices.
 ALTER PROCEDURE qsys.qcmdexc(varchar, numeric) SET client_min_messages = warning;
 REVOKE ALL ON PROCEDURE qsys.qcmdexc(varchar, numeric) FROM PUBLIC;
-GRANT EXECUTE ON PROCEDURE qsys.qcmdexc(varchar, numeric) TO :"users";
+REVOKE ALL ON PROCEDURE qsys.qcmdexc_in(varchar, numeric, text) FROM PUBLIC;
+GRANT EXECUTE ON PROCEDURE qsys.qcmdexc(varchar, numeric), qsys.qcmdexc_in(varchar, numeric, text) TO :"users";
 -- The command runs with the user's rights (RUNSQLSTM and CALL run the user's
 -- own statements); the job store and the catalog tables are written only by
 -- the SECURITY DEFINER command functions, which check session_user's rights.

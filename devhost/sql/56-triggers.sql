@@ -42,14 +42,13 @@ END $$;
 -- p_head is PostgreSQL's trigger head, p_aliases the DECLARE of the row names and
 -- p_body the triggered action in PL/pgSQL; p_mode, p_refs, p_condition and
 -- p_statement are the trigger as written in DB2 SQL, for the catalog.
-CREATE FUNCTION qsys.create_sql_trigger(p_lib text, p_name text, p_head text, p_aliases text, p_body text,
-                                        p_mode text DEFAULT NULL, p_refs text[] DEFAULT NULL,
-                                        p_condition text DEFAULT NULL, p_statement text DEFAULT NULL)
+CREATE FUNCTION qsys.create_sql_trigger_in(p_lib text, p_name text, p_head text, p_aliases text, p_body text,
+                                           p_mode text, p_refs text[], p_condition text, p_statement text, p_path text)
 RETURNS void LANGUAGE plpgsql AS $$
 #variable_conflict use_variable
 DECLARE
   body text := btrim(p_body, E' \t\r\n;');
-  lib text := coalesce(lower(p_lib), current_schema());
+  lib text := coalesce(lower(p_lib), qsys.path_schema(p_path));
   options text;
 BEGIN
   -- Trigger names are unique in a library on the host, whatever the table.
@@ -74,15 +73,17 @@ BEGIN
           || regexp_replace(body, '^BEGIN\s+ATOMIC\M', 'BEGIN', 'i') || E';\nEND;\n'
           || CASE WHEN body !~* '\mRETURN\M' THEN E'RETURN coalesce("new row", "old row");\n' ELSE '' END
           || 'END';
-  EXECUTE format('CREATE FUNCTION %I.%I() RETURNS trigger LANGUAGE plpgsql AS %L',
-                 lib, lower(p_name), body);
-  EXECUTE format('CREATE TRIGGER %I %s EXECUTE FUNCTION %I.%I()', lower(p_name), p_head, lib, lower(p_name));
+  -- The trigger's head (its table) is the user's text, read in the user's path.
+  PERFORM qsys.run_in_path(p_path, format('CREATE FUNCTION %I.%I() RETURNS trigger LANGUAGE plpgsql AS %L',
+                                          lib, lower(p_name), body));
+  PERFORM qsys.run_in_path(p_path, format('CREATE TRIGGER %I %s EXECUTE FUNCTION %I.%I()',
+                                          lower(p_name), p_head, lib, lower(p_name)));
   IF p_statement IS NOT NULL THEN
     PERFORM qsys.record_sql_trigger(lib, p_name, p_mode, p_refs, p_condition, p_statement);
   END IF;
 END $$;
 
-CREATE FUNCTION qsys.drop_trigger(p_lib text, p_name text) RETURNS void
+CREATE FUNCTION qsys.drop_trigger_in(p_lib text, p_name text, p_path text) RETURNS void
 LANGUAGE plpgsql AS $$
 #variable_conflict use_variable
 DECLARE
@@ -94,7 +95,7 @@ BEGIN
   JOIN pg_namespace n ON n.oid = c.relnamespace
   JOIN pg_proc p ON p.oid = tg.tgfoid
   JOIN pg_namespace pn ON pn.oid = p.pronamespace
-  WHERE NOT tg.tgisinternal AND n.nspname = coalesce(lower(p_lib), current_schema()) AND tg.tgname = lower(p_name);
+  WHERE NOT tg.tgisinternal AND n.nspname = coalesce(lower(p_lib), qsys.path_schema(p_path)) AND tg.tgname = lower(p_name);
   IF NOT FOUND THEN
     RAISE EXCEPTION 'SQL0204 % in % type *TRIGGER not found.', upper(p_name), upper(p_lib) USING ERRCODE = '42704';
   END IF;
@@ -106,3 +107,13 @@ BEGIN
     EXECUTE format('DROP FUNCTION %I.%I()', t.prolib, t.proname);
   END IF;
 END $$;
+
+-- The front end's entries: they hand the caller's path on (qualified calls only).
+CREATE FUNCTION qsys.create_sql_trigger(p_lib text, p_name text, p_head text, p_aliases text, p_body text,
+                                        p_mode text DEFAULT NULL, p_refs text[] DEFAULT NULL,
+                                        p_condition text DEFAULT NULL, p_statement text DEFAULT NULL)
+RETURNS void LANGUAGE sql AS $$
+  SELECT qsys.create_sql_trigger_in(p_lib, p_name, p_head, p_aliases, p_body, p_mode, p_refs, p_condition,
+                                    p_statement, pg_catalog.current_setting('search_path')) $$;
+CREATE FUNCTION qsys.drop_trigger(p_lib text, p_name text) RETURNS void
+LANGUAGE sql AS $$ SELECT qsys.drop_trigger_in(p_lib, p_name, pg_catalog.current_setting('search_path')) $$;
