@@ -19,7 +19,7 @@ expression does (not after FROM, JOIN, INTO, UPDATE, TABLE, USING, AS, a cast's
 """
 import re
 
-from dialect_text import _NAME, _host_error_call, _restore, _split_top
+from dialect_text import _NAME, _host_error_call, _restore, outside, scan, split_top
 
 _PART = r"(?:%s|\x00\d+\x00)" % _NAME
 _OBJECT = r"(?:(?P<lib>%s)\s*[./]\s*)?(?P<name>%s)" % (_PART, _PART)
@@ -138,7 +138,7 @@ def set_variables(code):
     items = m.group("items")
     if items.startswith("("):
         lhs, _, rhs = items.partition("=")
-        targets = _split_top(lhs.strip()[1:-1], ",") if lhs.strip().endswith(")") else []
+        targets = split_top(lhs.strip()[1:-1], ",") if lhs.strip().endswith(")") else []
         if not targets or not all(_TARGET.match(t) for t in targets) or not rhs.strip().startswith("("):
             return None
         inner = rhs.strip()[1:-1]
@@ -147,13 +147,13 @@ def set_variables(code):
             calls = [_assign(t, "row_values." + c) for t, c in zip(targets, columns)]
             return "SELECT %s FROM (%s) AS row_values(%s)" % (", ".join(calls), variable_reads(inner) or inner,
                                                               ", ".join(columns))
-        values = _split_top(inner, ",")
+        values = split_top(inner, ",")
         if len(values) != len(targets):
             return None  # PostgreSQL's answer counts them
         pairs = zip(targets, values)
     else:
         pairs = []
-        for item in _split_top(items, ","):
+        for item in split_top(items, ","):
             a = _ASSIGNMENT.match(item)
             if not a:
                 return None
@@ -168,7 +168,6 @@ def set_variables(code):
 _READ_STATEMENT = re.compile(r"""\s*(?:DECLARE\s+\S+\s+(?:\w+\s+)*?CURSOR\s+(?:WITH(?:OUT)?\s+HOLD\s+)?FOR\s+)?
                                  (?:(?:SELECT|VALUES|WITH|INSERT|UPDATE|DELETE|MERGE|CREATE\s+(?:OR\s+REPLACE\s+)?VIEW)\b|\()""",
                              re.I | re.X)
-_TOKEN = re.compile(r"(?P<word>[A-Za-z_#$@][\w#$@]*)|\x00\d+\x00|\d[\w.]*|\S")
 # Words after which a name is a table, a type or an alias, never a value.
 _NOT_A_VALUE = {"JOIN", "INTO", "UPDATE", "TABLE", "USING", "ONLY", "VIEW", "AS", ":"}
 # Functions whose FROM separates their arguments.
@@ -177,11 +176,11 @@ _CLAUSES = {"SELECT", "WHERE", "GROUP", "HAVING", "ORDER", "SET", "VALUES", "RET
             "INTERSECT", "WINDOW", "FETCH", "LIMIT", "OFFSET"}
 
 
-def _exposed(tokens):
+def _exposed(toks):
     """The words of a statement that can name a table or a correlation: every
     word that is not a qualifier (not followed by a dot)."""
-    return {t.group(0).upper() for i, t in enumerate(tokens)
-            if t.group("word") and not (i + 1 < len(tokens) and tokens[i + 1].group(0) == ".")}
+    return {tok.upper() for i, (_, kind, tok, _) in enumerate(toks)
+            if kind == "word" and not (i + 1 < len(toks) and toks[i + 1][2] == ".")}
 
 
 def _names_a_table(previous, clause):
@@ -191,40 +190,45 @@ def _names_a_table(previous, clause):
     return previous in _NOT_A_VALUE or (previous in (",", "(") and clause[0] == "FROM")
 
 
+def _is_variable(toks, i, exposed, previous, clause):
+    """Whether the word at toks[i] starts a qualified name l.v that can only be a global variable."""
+    if toks[i][1] != "word" or toks[i][2].upper() in exposed or previous == "." or _names_a_table(previous, clause):
+        return False
+    if i + 2 >= len(toks) or toks[i + 1][2] != "." or toks[i + 2][1] != "word":
+        return False
+    return i + 3 >= len(toks) or toks[i + 3][2] not in (".", "(")
+
+
 def variable_reads(code):
     """The statement with each qualified name that can only be a global
-    variable read as one; None when it has none. One pass over the tokens: a
-    stack of the clause each parenthesis level is in tells a FROM list's
-    comma from a select list's."""
+    variable read as one; None when it has none. One pass over the tokens
+    (dialect_text's scanner): the clause each parenthesis level is in tells
+    a FROM list's comma from a select list's."""
     if not _READ_STATEMENT.match(code):
         return None
-    tokens = list(_TOKEN.finditer(code))
-    exposed = _exposed(tokens)
+    toks = [t for t in outside(scan(code)) if t[1] not in ("ws", "comment")]
+    exposed = _exposed(toks)
     clauses = [["", ""]]  # per level: its clause, the word before its parenthesis
     out, pos, previous = [], 0, ""
-    for i, t in enumerate(tokens):
-        text = t.group(0)
-        word = text.upper() if t.group("word") else ""
-        if text == "(":
+    for i, (at, kind, tok, depth) in enumerate(toks):
+        del clauses[depth + 1:]
+        word = tok.upper() if kind == "word" else ""
+        if tok == "(":
             # A parenthesis in a FROM list holds tables (a join) or a subselect.
             clauses.append(["FROM" if _names_a_table(previous, clauses[-1]) else "", previous])
-        elif text == ")" and len(clauses) > 1:
-            clauses.pop()
         elif word in ("FROM", "JOIN") and clauses[-1][1] not in _FROM_ARGUMENTS:
             clauses[-1][0] = "FROM"
-        elif word == "ON":
-            clauses[-1][0] = "ON" if clauses[-1][0] == "FROM" else clauses[-1][0]
+        elif word == "ON" and clauses[-1][0] == "FROM":
+            clauses[-1][0] = "ON"
         elif word in _CLAUSES:
             clauses[-1][0] = ""
-        elif text == "," and clauses[-1][0] == "ON":
+        elif tok == "," and clauses[-1][0] == "ON":
             clauses[-1][0] = "FROM"
-        if (word and word not in exposed and i + 2 < len(tokens) and tokens[i + 1].group(0) == "."
-                and tokens[i + 2].group("word") and previous != "." and not _names_a_table(previous, clauses[-1])
-                and (i + 3 >= len(tokens) or tokens[i + 3].group(0) not in (".", "("))):
-            out.append(code[pos:tokens[i + 2].end()])
-            out.append("(global_variable => 'get')")
-            pos = tokens[i + 2].end()
-        previous = word or text
+        if _is_variable(toks, i, exposed, previous, clauses[-1]):
+            end = toks[i + 2][0] + len(toks[i + 2][2])
+            out += [code[pos:end], "(global_variable => 'get')"]
+            pos = end
+        previous = word or tok
     if pos == 0:
         return None
     out.append(code[pos:])
