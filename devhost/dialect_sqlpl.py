@@ -87,8 +87,8 @@ class _Translator(Reader, Control, Blocks, Statements):
         self.table_columns = table_columns
         # Inside the action of an EXIT or UNDO handler (a PL/pgSQL exception clause).
         self.in_handler = 0
-        # The SQLCODE and SQLSTATE variables the routine declared, and the
-        # label of their block (None: none declared).
+        # The names of the SQLCODE and SQLSTATE variables the routine declared
+        # (None: it declared neither).
         self.status = None
         # Prepared statement names (PREPARE s FROM ...) and the cursors declared over them.
         words = [tok.upper() for kind_, tok in self.t if kind_ not in ("ws", "comment")]

@@ -3,7 +3,6 @@ declarations (variables, cursors, conditions, handlers) and the SQLCODE and
 SQLSTATE variables a routine declares (a part of the translator in
 dialect_sqlpl)."""
 from dialect_errors import ERRORS
-from dialect_sqlpl_control import for_update
 from dialect_sqlpl_read import SqlPlError
 from dialect_types import pg_types
 
@@ -16,9 +15,6 @@ for _row in ERRORS:
         _SQLCODES.setdefault(_row[0], _row[4])
 _SQLCODE_OF_STATE = "CASE SQLSTATE %s ELSE -438 END" % " ".join(
     "WHEN '%s' THEN %d" % (state, code) for state, code in sorted(_SQLCODES.items()))
-# The label given to a block that declares SQLSTATE and has none, so that
-# a handler reaches the variable past PL/pgSQL's own SQLSTATE of the condition.
-_STATUS_LABEL = "sqlpl_status"
 
 
 def _prepared(name):
@@ -38,8 +34,7 @@ class Blocks:
         saved = dict(self.conditions), self.status
         while self.peek() == "DECLARE":
             if self.peek(1) in ("SQLCODE", "SQLSTATE") and self.status is None:
-                label = label or _STATUS_LABEL
-                self.status = {"label": label, "names": set()}
+                self.status = set()
             kind = self.declaration()
             if kind is None:
                 continue
@@ -87,7 +82,7 @@ class Blocks:
             self.take(",")
             names.append(self.take().strip())
         if self.status is not None:
-            self.status["names"] |= {n.upper() for n in names if n.upper() in ("SQLCODE", "SQLSTATE")}
+            self.status |= {n.upper() for n in names if n.upper() in ("SQLCODE", "SQLSTATE")}
         kind = self.expr(("DEFAULT",))
         default = ""
         if self.peek() == "DEFAULT":
@@ -109,7 +104,7 @@ class Blocks:
             before = self.peek()
             self.take()
         self.take("FOR")
-        query = for_update(self.expr(()))
+        query = self.expr(())
         self.semicolon()
         if query.strip().upper() in self.prepared:
             # A cursor over a prepared statement: opened FOR EXECUTE of its text.
@@ -118,6 +113,7 @@ class Blocks:
         return "var", "%s CURSOR FOR%s;" % (name, query)
 
     def handler(self, first):
+        word = self.written()
         self.take()
         self.take("HANDLER")
         self.take("FOR")
@@ -128,9 +124,9 @@ class Blocks:
                 break
             self.take(",")
         if first == "CONTINUE" and conds != ["NOT FOUND"]:
-            raise SqlPlError("a CONTINUE handler for other than NOT FOUND is not taken here")
+            raise SqlPlError("a CONTINUE handler for other than NOT FOUND is not taken here", word)
         if first != "CONTINUE" and ("NOT FOUND" in conds or "SQLWARNING" in conds):
-            raise SqlPlError("an EXIT handler for NOT FOUND or SQLWARNING is not taken here")
+            raise SqlPlError("an EXIT handler for NOT FOUND or SQLWARNING is not taken here", word)
         if first != "CONTINUE":
             self.in_handler += 1
         try:
@@ -187,25 +183,26 @@ class Blocks:
 
     # --- SQLCODE and SQLSTATE ------------------------------------------------
     def _status(self, code, state):
-        names = self.status["names"]
-        out = "sqlcode := %s; " % code if "SQLCODE" in names else ""
-        if "SQLSTATE" in names:
-            out += "%s.sqlstate := %s; " % (self.status["label"], state)
+        out = "sqlcode := %s; " % code if "SQLCODE" in self.status else ""
+        # In a handler's action SQLSTATE is PostgreSQL's own of the condition
+        # handled, which the host's SQLSTATE is there too.
+        if "SQLSTATE" in self.status and not self.in_handler:
+            out += "sqlstate := %s; " % state
         return out
 
     def status_after(self, found):
         """What keeps the routine's SQLCODE and SQLSTATE after a statement:
         0 and '00000', or after a statement that reads or changes rows, 100
         and '02000' when it found none."""
-        if self.status is None or not self.status["names"]:
+        if not self.status:
             return ""
         if not found:
             return " " + self._status("0", "'00000'")
         return " IF FOUND THEN %sELSE %sEND IF;" % (self._status("0", "'00000'"), self._status("100", "'02000'"))
 
     def status_of_condition(self):
-        """At the start of an EXIT or UNDO handler: SQLCODE and SQLSTATE of
-        the condition handled."""
-        if self.status is None or not self.status["names"]:
+        """At the start of an EXIT or UNDO handler: the SQLCODE of the
+        condition handled."""
+        if not self.status or "SQLCODE" not in self.status:
             return ""
-        return self._status(_SQLCODE_OF_STATE, "SQLSTATE")
+        return "sqlcode := %s; " % _SQLCODE_OF_STATE

@@ -1,34 +1,10 @@
 """SQL PL's control statements as PL/pgSQL: IF, CASE, WHILE, LOOP, REPEAT,
 FOR, LEAVE and ITERATE (a part of the translator in dialect_sqlpl)."""
-import re
-
 from dialect_sqlpl_read import tokens
 
 
 def _labelled(label, loop):
     return ("<<%s>> " % label if label else "") + loop
-
-
-# FOR UPDATE OF column, ...: the host names the columns to update, PostgreSQL
-# the tables to lock. The lock of the rows read is the same.
-_FOR_UPDATE_OF = re.compile(r"(\bFOR\s+UPDATE)\s+OF\s+[\w#$@\x00]+(?:\s*\.\s*[\w#$@\x00]+)*"
-                            r"(?:\s*,\s*[\w#$@\x00]+(?:\s*\.\s*[\w#$@\x00]+)*)*", re.I)
-
-
-def for_update(query):
-    """A query's FOR UPDATE OF column list dropped (the rows stay locked for
-    update). Only in the query's own text: a string or comment that holds
-    the words is none of it."""
-    out = []
-    for kind, tok in tokens(query):
-        out.append("\x00" * len(tok) if kind in ("str", "qident", "comment", "dollar") else tok)
-    # The code with its literals as NULs: a match never reaches into one.
-    code = "".join(out)
-    pieces, last = [], 0
-    for m in _FOR_UPDATE_OF.finditer(code):
-        pieces.append(query[last:m.start()] + query[m.start(1):m.end(1)])
-        last = m.end()
-    return "".join(pieces) + query[last:] if pieces else query
 
 
 class Control:
@@ -102,7 +78,7 @@ class Control:
                 self.take("WITH")
                 self.take("HOLD")
             self.take("FOR")
-        query = for_update(self.expr(("DO",)))
+        query = self.expr(("DO",))
         self.take("DO")
         # The host takes the query's columns by their names alone as well.
         self.loop_columns.append((var.strip(), _select_names(query)))

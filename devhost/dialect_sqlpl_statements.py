@@ -4,7 +4,6 @@ CALL, COMMIT and ROLLBACK (a part of the translator in dialect_sqlpl)."""
 import re
 
 from dialect_sqlpl_blocks import _prepared
-from dialect_sqlpl_control import for_update
 from dialect_sqlpl_read import SqlPlError, tokens
 
 # SET of a special register PL/pgSQL runs (SET SCHEMA reaches here as
@@ -117,7 +116,7 @@ class Statements:
         """SELECT ... INTO as it is; a query without INTO has nowhere to put
         its rows in a routine (the host takes it only in a cursor)."""
         word = self.written()
-        text = for_update(self.plain())
+        text = self.plain()
         if not _has_into(text):
             raise SqlPlError("%s without INTO is not taken in a routine: its rows go nowhere (a cursor returns "
                              "them)" % word.upper(), word)

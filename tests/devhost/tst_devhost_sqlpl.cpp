@@ -33,6 +33,9 @@ TEST_F(DevhostSqlPlTest, EachFormRunsOrIsRefusedWhenCreated)
         lib("CREATE TABLE %1.T (ID INTEGER, NAME VARCHAR(10))"),
         lib("INSERT INTO %1.T VALUES (1, 'a'), (2, 'bb'), (100, 'ccc')"),
         lib("CREATE TABLE %1.LOG (ID INTEGER, N INTEGER)"),
+        lib("CREATE TABLE %1.U (ID INTEGER, Q INTEGER)"),
+        lib("INSERT INTO %1.U VALUES (1, 10), (2, 20)"),
+        lib("CREATE TABLE %1.K (ID INTEGER PRIMARY KEY)"),
     })) << m_db->lastError().toStdString();
     // Procedures for the row of the return status, which fails without them.
     EXPECT_TRUE(m_db->execAll({
@@ -127,7 +130,105 @@ TEST_F(DevhostSqlPlTest, EachFormRunsOrIsRefusedWhenCreated)
         { "a function without LANGUAGE SQL",
             "CREATE FUNCTION %1.%2 (X INTEGER) RETURNS INTEGER DETERMINISTIC RETURN X * 3",
             "SELECT %1.%2(2) FROM SYSIBM.SYSDUMMY1", "6", nullptr, nullptr },
+        { "a declared cursor FOR UPDATE OF a column, WHERE CURRENT OF it",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE V INTEGER; "
+            "DECLARE C1 CURSOR FOR SELECT ID FROM %1.U WHERE ID = P_OUT FOR UPDATE OF Q; OPEN C1; FETCH C1 INTO V; "
+            "UPDATE %1.U SET Q = Q + 1 WHERE CURRENT OF C1; CLOSE C1; SET P_OUT = (SELECT Q FROM %1.U WHERE ID = 1); "
+            "END",
+            nullptr, "11", nullptr, nullptr },
+        { "a FOR loop's cursor FOR UPDATE OF a column, WHERE CURRENT OF it",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
+            "FOR R AS C2 CURSOR FOR SELECT ID, Q FROM %1.U FOR UPDATE OF Q DO "
+            "UPDATE %1.U SET Q = Q + ID * 100 WHERE CURRENT OF C2; END FOR; "
+            "SET P_OUT = (SELECT SUM(Q) FROM %1.U); END",
+            nullptr, "331", nullptr, nullptr },
+        { "SQLCODE in an EXIT handler after a duplicate key",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE SQLCODE INTEGER DEFAULT 0; "
+            "DECLARE EXIT HANDLER FOR SQLEXCEPTION SET P_OUT = SQLCODE; "
+            "INSERT INTO %1.K VALUES (1); INSERT INTO %1.K VALUES (1); END",
+            nullptr, "-803", nullptr, nullptr },
+        { "SQLSTATE in an EXIT handler after a duplicate key",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE SQLSTATE CHAR(5) DEFAULT '00000'; "
+            "DECLARE EXIT HANDLER FOR SQLEXCEPTION SET P_OUT = INTEGER(SQLSTATE); "
+            "INSERT INTO %1.K VALUES (2); INSERT INTO %1.K VALUES (2); END",
+            nullptr, "23505", nullptr, nullptr },
+        { "SQLCODE after a FETCH that finds nothing",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE SQLCODE INTEGER DEFAULT 0; "
+            "DECLARE V INTEGER; DECLARE C1 CURSOR FOR SELECT ID FROM %1.T WHERE ID < 0; "
+            "OPEN C1; FETCH C1 INTO V; SET P_OUT = SQLCODE; CLOSE C1; END",
+            nullptr, "100", nullptr, nullptr },
+        { "SQLCODE and SQLSTATE after a statement that ends well",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE SQLCODE INTEGER DEFAULT -1; "
+            "DECLARE SQLSTATE CHAR(5) DEFAULT 'xxxxx'; DECLARE V INTEGER; "
+            "SELECT ID INTO V FROM %1.T WHERE ID = 1; "
+            "IF SQLCODE = 0 AND SQLSTATE = '00000' THEN SET P_OUT = 42; END IF; END",
+            nullptr, "42", nullptr, nullptr },
+        { "VALUES (e, f) INTO two variables",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE A, B INTEGER; "
+            "VALUES (P_OUT + 1, 20) INTO A, B; SET P_OUT = A + B; END",
+            nullptr, "22", nullptr, nullptr },
+        { "a CONTINUE handler for SQLSTATE '02000'",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE V INTEGER; "
+            "DECLARE AT_END INTEGER DEFAULT 0; DECLARE C1 CURSOR FOR SELECT ID FROM %1.T; "
+            "DECLARE CONTINUE HANDLER FOR SQLSTATE VALUE '02000' SET AT_END = 1; OPEN C1; FETCH C1 INTO V; "
+            "WHILE AT_END = 0 DO SET P_OUT = P_OUT + V; FETCH C1 INTO V; END WHILE; CLOSE C1; END",
+            nullptr, "104", nullptr, nullptr },
+        { "a CONTINUE handler for a condition named for '02000'",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE V INTEGER; "
+            "DECLARE EOF CONDITION FOR SQLSTATE '02000'; DECLARE CONTINUE HANDLER FOR EOF SET P_OUT = -P_OUT; "
+            "SELECT ID INTO V FROM %1.T WHERE ID < 0; END",
+            nullptr, "-1", nullptr, nullptr },
+        { "NOT SECURED",
+            "CREATE FUNCTION %1.%2 (X INTEGER) RETURNS INTEGER LANGUAGE SQL NOT SECURED DETERMINISTIC RETURN X + 1",
+            "SELECT %1.%2(1) FROM SYSIBM.SYSDUMMY1", "2", nullptr, nullptr },
+        { "comments between a function's clauses",
+            "CREATE FUNCTION %1.%2 /* one more */ (X INTEGER) -- the result\n RETURNS INTEGER /* SQL */ "
+            "LANGUAGE SQL\n-- no SQL data\nNOT DETERMINISTIC NO EXTERNAL ACTION /* the body */ BEGIN DECLARE R INTEGER; "
+            "SET R = X + 1; RETURN R; END",
+            "SELECT %1.%2(1) FROM SYSIBM.SYSDUMMY1", "2", nullptr, nullptr },
+        { "a table function of RETURN SELECT, READS SQL DATA, DETERMINISTIC",
+            "CREATE FUNCTION %1.%2 (X INTEGER) RETURNS TABLE (ID INTEGER, NAME VARCHAR(10)) LANGUAGE SQL "
+            "READS SQL DATA DETERMINISTIC RETURN SELECT ID, NAME FROM %1.T WHERE ID > X",
+            "SELECT SUM(F.ID) FROM TABLE(%1.%2(1)) AS F", "102", nullptr, nullptr },
+        { "a table function with a BEGIN ... END body",
+            "CREATE FUNCTION %1.%2 (X INTEGER) RETURNS TABLE (ID INTEGER, NAME VARCHAR(10)) LANGUAGE SQL "
+            "READS SQL DATA BEGIN DECLARE M INTEGER; SET M = X * 2; RETURN SELECT ID, NAME FROM %1.T WHERE ID > M; "
+            "END",
+            "SELECT SUM(ID) FROM TABLE(%1.%2(1)) T", "100", nullptr, nullptr },
+        { "a table function that PIPEs its rows",
+            "CREATE FUNCTION %1.%2 (X INTEGER) RETURNS TABLE (N INTEGER, S VARCHAR(10)) LANGUAGE SQL "
+            "NOT DETERMINISTIC NO EXTERNAL ACTION BEGIN DECLARE I INTEGER DEFAULT 0; "
+            "WHILE I < X DO SET I = I + 1; PIPE (I, 'n' CONCAT VARCHAR(I)); END WHILE; RETURN; END",
+            "SELECT SUM(N) || MAX(S) FROM TABLE(%1.%2(4)) AS T", "10n4", nullptr, nullptr },
         // Forms refused when the routine is created.
+        { "SELECT without INTO in a procedure",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN SELECT ID FROM %1.T; SET P_OUT = 1; END",
+            nullptr, nullptr, nullptr, "SELECT without INTO is not taken" },
+        { "a cursor WITH RETURN",
+            "CREATE PROCEDURE %1.%2 () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN DECLARE C1 CURSOR WITH RETURN FOR "
+            "SELECT 1 FROM SYSIBM.SYSDUMMY1; OPEN C1; END",
+            "CALL %1.%2()", nullptr, nullptr, "cursor WITH RETURN is not taken" },
+        { "a cursor WITH RETURN TO CLIENT",
+            "CREATE PROCEDURE %1.%2 () LANGUAGE SQL RESULT SETS 2 BEGIN DECLARE C1 CURSOR WITH RETURN TO CLIENT FOR "
+            "SELECT 1 FROM SYSIBM.SYSDUMMY1; DECLARE C2 CURSOR WITH RETURN TO CLIENT FOR SELECT 2 FROM "
+            "SYSIBM.SYSDUMMY1; OPEN C1; OPEN C2; END",
+            "CALL %1.%2()", nullptr, nullptr, "cursor WITH RETURN is not taken" },
+        { "a cursor WITH HOLD WITH RETURN TO CALLER",
+            "CREATE PROCEDURE %1.%2 () LANGUAGE SQL BEGIN DECLARE C1 CURSOR WITH HOLD WITH RETURN TO CALLER FOR "
+            "SELECT 1 FROM SYSIBM.SYSDUMMY1; OPEN C1; END",
+            "CALL %1.%2()", nullptr, nullptr, "cursor WITH RETURN is not taken" },
+        { "SET RESULT SETS",
+            "CREATE PROCEDURE %1.%2 () LANGUAGE SQL BEGIN DECLARE C1 CURSOR FOR SELECT 1 FROM SYSIBM.SYSDUMMY1; "
+            "OPEN C1; SET RESULT SETS CURSOR C1; END",
+            "CALL %1.%2()", nullptr, nullptr, "SET RESULT SETS is not taken" },
+        { "PIPE in a function that returns a value",
+            "CREATE FUNCTION %1.%2 (X INTEGER) RETURNS INTEGER LANGUAGE SQL BEGIN PIPE (X); RETURN X; END",
+            "SELECT %1.%2(1) FROM SYSIBM.SYSDUMMY1", nullptr, nullptr,
+            "PIPE is taken only in a function that RETURNS" },
+        { "a CONTINUE handler for SQLEXCEPTION",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
+            "DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET P_OUT = 0; SET P_OUT = 1 / 0; END",
+            nullptr, nullptr, nullptr, "CONTINUE handler for other than NOT FOUND" },
         { "DECLARE GLOBAL TEMPORARY TABLE",
             "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN "
             "DECLARE GLOBAL TEMPORARY TABLE SESSION.X (A INTEGER) WITH REPLACE; SET P_OUT = 1; END",
@@ -222,5 +323,59 @@ TEST_F(DevhostSqlPlTest, EachFormRunsOrIsRefusedWhenCreated)
         }
         EXPECT_EQ(rows.size(), 1) << c.form << ": " << m_db->lastError().toStdString();
         EXPECT_EQ(rows.value(0).value(0).toString().trimmed(), QLatin1String(c.result)) << c.form;
+    }
+}
+
+// A trigger's options before its condition and action are the host's own
+// business: each is taken and the trigger runs.
+TEST_F(DevhostSqlPlTest, TriggerOptionsAreTaken)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.V (ID INTEGER)"),
+        lib("CREATE TABLE %1.VLOG (ID INTEGER, BY_TRIGGER INTEGER)"),
+    })) << m_db->lastError().toStdString();
+    const char *options[] = {
+        "NOT SECURED",
+        "SECURED",
+        "PROGRAM NAME TRGPGM",
+        "SET OPTION COMMIT = *NONE, DBGVIEW = *SOURCE",
+        "NOT SECURED PROGRAM NAME %1/TRGPGM SET OPTION DATFMT = *ISO",
+    };
+    int n = 0;
+    for (const char *option : options) {
+        ++n;
+        const QString create = lib("CREATE TRIGGER %1.TRG%2 AFTER INSERT ON %1.V REFERENCING NEW AS N FOR EACH ROW "
+                                   "MODE DB2ROW %3 WHEN (N.ID = %2) BEGIN INSERT INTO %1.VLOG VALUES (N.ID, %2); END")
+                                   .arg(n)
+                                   .arg(lib(option));
+        EXPECT_TRUE(m_db->exec(create)) << option << ": " << m_db->lastError().toStdString();
+        ASSERT_TRUE(m_db->exec(lib("INSERT INTO %1.V VALUES (%2)").arg(n))) << m_db->lastError().toStdString();
+        const auto rows = m_db->query(lib("SELECT COUNT(*) FROM %1.VLOG WHERE BY_TRIGGER = %2").arg(n));
+        EXPECT_EQ(rows.value(0).value(0).toString(), QLatin1String("1")) << option;
+    }
+}
+
+// FOR UPDATE OF names the columns to update on the host: a query outside a
+// routine takes it as a routine's cursor does, the rows locked for update.
+TEST_F(DevhostSqlPlTest, ForUpdateOfColumnsOutsideRoutines)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.W (ID INTEGER, Q INTEGER, \"Odd\" INTEGER)"),
+        lib("INSERT INTO %1.W VALUES (1, 10, 7)"),
+    })) << m_db->lastError().toStdString();
+    const struct
+    {
+        const char *query;
+        const char *value;
+    } cases[] = {
+        { "SELECT Q FROM %1.W WHERE ID = 1 FOR UPDATE OF Q", "10" },
+        { "SELECT Q + ID FROM %1.W X WHERE ID = 1 FOR UPDATE OF Q, ID", "11" },
+        { "SELECT \"Odd\" FROM %1.W WHERE ID = 1 FOR UPDATE OF \"Odd\"", "7" },
+        { "SELECT 'FOR UPDATE OF Q' FROM %1.W FOR UPDATE", "FOR UPDATE OF Q" },
+    };
+    for (const auto &c : cases) {
+        const auto rows = m_db->query(lib(c.query));
+        EXPECT_EQ(rows.value(0).value(0).toString().trimmed(), QLatin1String(c.value))
+            << c.query << ": " << m_db->lastError().toStdString();
     }
 }
