@@ -321,6 +321,9 @@ def _server_to_client(server, client, channel):
                     body = _host_error(bytes(buf[pos + 5:pos + 1 + length]), channel.last_sql, channel.last_written)
                     body = _shifted(body, channel.shift)
                     out += kind + struct.pack("!I", len(body) + 4) + body
+                elif not drop and kind == b"T":
+                    body = host_column_names(bytes(buf[pos + 5:pos + 1 + length]), channel.last_written)
+                    out += kind + struct.pack("!I", len(body) + 4) + body
                 elif not drop:
                     out += buf[pos:pos + 1 + length]
                 if kind == b"Z":
@@ -338,6 +341,64 @@ def _server_to_client(server, client, channel):
                 s.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
+
+
+# Result column names. PostgreSQL names a result column the statement did not
+# name after what it computes: ?column?, the function called (upper, concat,
+# count), the type cast to (int4, bpchar) or the keyword (case, current_date).
+# Two such columns clash (SELECT 'a' CONCAT 'b', CODE CONCAT ']' gives two
+# ?column?). The host names an unnamed column by its position in the result,
+# in five digits (00001, 00002), so that no two clash. A column of a table, or
+# one the statement names (AS X, a bare alias, a delimited name), keeps its
+# name; so do the named columns of a table function.
+_KEYWORD_NAMES = {"case", "array", "row", "exists", "current_date", "current_time", "current_timestamp",
+                  "localtime", "localtimestamp", "current_user", "session_user", "user", "current_role",
+                  "current_catalog", "current_schema", "system_user"}
+_TYPE_NAMES = {"bpchar", "varchar", "text", "int2", "int4", "int8", "numeric", "float4", "float8", "bool",
+               "date", "time", "timetz", "timestamp", "timestamptz", "interval", "bytea", "json", "jsonb",
+               "xml", "uuid", "name", "oid"}
+_WORD = r"[A-Za-z_#$@][\w#$@]*(?![\w#$@])"
+
+
+def _written_names(text):
+    """(the words of a statement's code not followed by "(", lower case; the
+    words followed by "(", lower case; its delimited names as they are)."""
+    code, kept = _protect(text)
+    words = {w.lower() for w in re.findall(r"(?<![\w#$@])(%s)(?!\s*\()" % _WORD, code)}
+    calls = {w.lower() for w in re.findall(r"(?<![\w#$@])(%s)(?=\s*\()" % _WORD, code)}
+    quoted = {kept[int(n)][1:-1].replace('""', '"') for n in re.findall(r"\x00(\d+)\x00", code)
+              if kept[int(n)].startswith('"') and kept[int(n)].endswith('"') and len(kept[int(n)]) > 1}
+    return words, calls, quoted
+
+
+def _unnamed(name, written):
+    words, calls, quoted = written
+    if name == "?column?":
+        return True
+    if name in quoted:
+        return False
+    if name in _KEYWORD_NAMES:
+        return True
+    if name in _TYPE_NAMES or name in calls:
+        return name not in words
+    return False
+
+
+def host_column_names(body, written_sql):
+    """A RowDescription body with each column the statement did not name named
+    by its position, as the host names it."""
+    (count,) = struct.unpack("!h", body[:2])
+    written = _written_names(written_sql or "")
+    out, pos = [body[:2]], 2
+    for i in range(count):
+        end = body.index(b"\x00", pos)
+        name = body[pos:end].decode("utf-8", "surrogateescape")
+        (table,) = struct.unpack("!I", body[end + 1:end + 5])
+        if table == 0 and _unnamed(name, written):
+            name = "%05d" % (i + 1)
+        out.append(name.encode("utf-8", "surrogateescape") + b"\x00" + body[end + 1:end + 19])
+        pos = end + 19
+    return b"".join(out) + body[pos:]
 
 
 def _shifted(body, shift):
