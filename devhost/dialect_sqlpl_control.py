@@ -1,6 +1,6 @@
 """SQL PL's control statements as PL/pgSQL: IF, CASE, WHILE, LOOP, REPEAT,
 FOR, LEAVE and ITERATE (a part of the translator in dialect_sqlpl)."""
-from dialect_sqlpl_read import tokens
+from dialect_text import indexed, outside, tokens
 
 
 def _labelled(label, loop):
@@ -109,23 +109,12 @@ def _select_names(query):
     FOR loop takes them: a name, a qualified name's last part, an alias. A
     column without a name (an expression) or * gives none."""
     toks = [(k, t) for k, t in tokens(query) if k not in ("ws", "comment")]
-    depth, start = 0, None
-    for n, (kind, tok) in enumerate(toks):
-        if tok == "(":
-            depth += 1
-        elif tok == ")":
-            depth -= 1
-        elif depth == 0 and kind == "word" and tok.upper() == "SELECT":
-            start = n + 1
-            break
+    start = next((n + 1 for n, kind, tok, depth in outside(indexed(toks))
+                  if depth == 0 and kind == "word" and tok.upper() == "SELECT"), None)
     if start is None:
         return set()
-    items, item, depth = [], [], 0
-    for kind, tok in toks[start:]:
-        if tok == "(":
-            depth += 1
-        elif tok == ")":
-            depth -= 1
+    items, item = [], []
+    for _n, kind, tok, depth in outside(indexed(toks, start)):
         if depth == 0 and kind == "word" and tok.upper() in ("FROM", "INTO", "UNION", "EXCEPT", "INTERSECT"):
             break
         if depth == 0 and tok == ",":

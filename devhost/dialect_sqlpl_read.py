@@ -1,27 +1,8 @@
 """Reading an SQL routine body token by token, for the SQL PL translator
 (dialect_sqlpl): blanks and comments kept with the token they come before,
 expressions read up to a word outside parentheses and CASE expressions."""
-import re
-
 from dialect_sqlpl_words import STATEMENT_WORDS
-
-_LEX = re.compile(r"""
-    (?P<ws>\s+)
-  | (?P<comment>--[^\n]*|/\*.*?(?:\*/|$))
-  | (?P<str>[EeXxGgNn]?'(?:[^']|'')*'?)
-  | (?P<qident>"(?:[^"]|"")*"?)
-  | (?P<dollar>\$(?P<tag>[A-Za-z_]*)\$.*?(?:\$(?P=tag)\$|$))
-  | (?P<word>[A-Za-z_#$@][\w#$@]*)
-  | (?P<num>\d+(?:\.\d*)?(?:[Ee][+-]?\d+)?|\.\d+)
-  | (?P<op>:=|<>|<=|>=|\|\||.)
-""", re.S | re.X)
-
-
-def tokens(text):
-    """(kind, text) of each token of a text: ws, comment, str, qident,
-    dollar, word, num or op."""
-    return [(m.lastgroup if m.lastgroup != "tag" else "dollar", m.group(0)) for m in _LEX.finditer(text)]
-
+from dialect_text import indexed, outside, tokens
 
 class SqlPlError(ValueError):
     """A statement with no translation here; `token` is where it was met
@@ -164,17 +145,11 @@ class Reader:
     def paren_body(self):
         """After an opening parenthesis: the text up to its closing one,
         which is taken too."""
-        out, depth = [], 0
-        while self.i < len(self.t):
-            tok = self.t[self.i][1]
-            self.i += 1
-            if tok == "(":
-                depth += 1
-            elif tok == ")":
-                if depth == 0:
-                    return "".join(out)
-                depth -= 1
-            out.append(tok)
+        for n, _kind, tok, depth in outside(indexed(self.t, self.i), 1):
+            if tok == ")" and depth == 0:
+                body = "".join(t for _, t in self.t[self.i:n])
+                self.i = n + 1
+                return body
         raise SqlPlError("a parenthesis not closed")
 
     def plain(self):

@@ -4,7 +4,8 @@ CALL, COMMIT and ROLLBACK (a part of the translator in dialect_sqlpl)."""
 import re
 
 from dialect_sqlpl_blocks import _prepared
-from dialect_sqlpl_read import SqlPlError, tokens
+from dialect_sqlpl_read import SqlPlError
+from dialect_text import outside, scan, split_top, tokens
 
 # SET of a special register PL/pgSQL runs (SET SCHEMA reaches here as
 # search_path, SET TRANSACTION ISOLATION LEVEL as SET SESSION CHARACTERISTICS).
@@ -23,33 +24,14 @@ _CONDITION_ITEMS = {"MESSAGE_TEXT", "RETURNED_SQLSTATE", "CONSTRAINT_NAME", "COL
 RETURN_STATUS = "qsys.return_status"
 
 
-def _split(text):
-    """A text split at its commas outside parentheses."""
-    out, depth, start = [], 0, 0
-    pos = 0
-    for _kind, tok in tokens(text):
-        if tok == "(":
-            depth += 1
-        elif tok == ")":
-            depth -= 1
-        elif tok == "," and depth == 0:
-            out.append(text[start:pos])
-            start = pos + 1
-        pos += len(tok)
-    out.append(text[start:])
-    return out
-
-
 def _unwrap(text):
     """The inside of a text that is one parenthesized group, else None."""
-    toks = [tok for kind, tok in tokens(text.strip()) if kind not in ("ws", "comment")]
-    if not toks or toks[0] != "(":
+    text = text.strip()
+    if not text.startswith("("):
         return None
-    depth = 0
-    for n, tok in enumerate(toks):
-        depth += 1 if tok == "(" else -1 if tok == ")" else 0
-        if depth == 0:
-            return text.strip()[1:-1] if n == len(toks) - 1 else None
+    for pos, _kind, tok, depth in outside(scan(text, 1), 1):
+        if tok == ")" and depth == 0:
+            return text[1:-1] if not text[pos + 1:].strip() else None
     return None
 
 
@@ -77,7 +59,7 @@ class Statements:
         lead = self.take("SET")
         if self.peek() == "(":
             self.take("(")
-            targets = _split(self.paren_body())
+            targets = split_top(self.paren_body())
             self.take("=")
             self.trivia()
             self.take("(")
@@ -85,11 +67,11 @@ class Statements:
             self.semicolon()
             if re.match(r"\s*(?:SELECT|WITH|VALUES)\b", inner, re.I):
                 return lead[:-3] + _select_into(inner, targets)
-            values = _split(inner)
+            values = split_top(inner)
             if len(values) != len(targets):
                 raise SqlPlError("SET of %d targets to %d values" % (len(targets), len(values)))
             return lead[:-3] + " ".join("%s := %s;" % (t.strip(), v.strip()) for t, v in zip(targets, values))
-        parts = _split(self.expr(()))
+        parts = split_top(self.expr(()))
         self.semicolon()
         out = []
         for part in parts:
@@ -209,7 +191,7 @@ class Statements:
     def diagnostics_items(self):
         """target = item, ... up to the statement's end, as (target, item)."""
         out = []
-        for part in _split(self.expr(())):
+        for part in split_top(self.expr(())):
             m = re.match(r"\s*(.+?)\s*=\s*([A-Za-z_][\w]*)\s*$", part, re.S)
             if not m:
                 raise SqlPlError("GET DIAGNOSTICS without target = item")
@@ -292,7 +274,7 @@ class Statements:
         self.semicolon()
         if len(self.table_columns) > 1 and _unwrap(values) is not None:
             values = _unwrap(values)
-        parts = _split(values) if len(self.table_columns) > 1 else [values]
+        parts = split_top(values) if len(self.table_columns) > 1 else [values]
         if len(parts) != len(self.table_columns):
             raise SqlPlError("PIPE of %d values to %d result columns" % (len(parts), len(self.table_columns)), word)
         return lead[:-4] + " ".join("%s := %s;" % (c, v.strip()) for c, v in zip(self.table_columns, parts)) \

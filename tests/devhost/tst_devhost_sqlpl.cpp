@@ -183,7 +183,8 @@ TEST_F(DevhostSqlPlTest, EachFormRunsOrIsRefusedWhenCreated)
             "SELECT %1.%2(1) FROM SYSIBM.SYSDUMMY1", "2", nullptr, nullptr },
         { "comments between a function's clauses",
             "CREATE FUNCTION %1.%2 /* one more */ (X INTEGER) -- the result\n RETURNS INTEGER /* SQL */ "
-            "LANGUAGE SQL\n-- no SQL data\nNOT DETERMINISTIC NO EXTERNAL ACTION /* the body */ BEGIN DECLARE R INTEGER; "
+            "LANGUAGE SQL\n-- no SQL data\nNOT DETERMINISTIC NO EXTERNAL ACTION /* the body */ BEGIN DECLARE R "
+            "INTEGER; "
             "SET R = X + 1; RETURN R; END",
             "SELECT %1.%2(1) FROM SYSIBM.SYSDUMMY1", "2", nullptr, nullptr },
         { "a table function of RETURN SELECT, READS SQL DATA, DETERMINISTIC",
