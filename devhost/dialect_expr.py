@@ -413,9 +413,14 @@ def listagg(code, kept):
                 continue
             order, end = " " + code[w.start(2):wclose], wclose + 1
         first = re.match(r"\s*(DISTINCT\s+|ALL\s+)?", args[0], re.I)
+        value = args[0][first.end():].strip()
+        distinct = bool(first.group(1)) and first.group(1).strip().upper() == "DISTINCT"
+        ordered = re.match(r"\s*ORDER\s+BY\s+(.*?)(\s+(?:ASC|DESC))?\s*$", order, re.I | re.S)
+        if distinct and ordered and ordered.group(1).strip().upper() == value.upper():
+            # PostgreSQL orders DISTINCT values only by the value aggregated.
+            order = " ORDER BY (%s)::text%s" % (value, ordered.group(2) or "")
         out.append(code[pos:m.start()] + "string_agg(%s(%s)::text, %s%s)" % (
-            "DISTINCT " if first.group(1) and first.group(1).strip().upper() == "DISTINCT" else "",
-            args[0][first.end():].strip(), args[1].strip() if len(args) > 1 else "''", order))
+            "DISTINCT " if distinct else "", value, args[1].strip() if len(args) > 1 else "''", order))
         pos = end
     out.append(code[pos:])
     return "".join(out)
