@@ -216,22 +216,10 @@ def _sql_routine(code, kept, sql, written):
     text = _restore(_routine_body(written[as_written[3]:]), kept) if as_written else _restore(body, kept)
     function = m.group("kind").upper() == "FUNCTION"
     kind = "function" if function else "procedure"
-    pg_body = _restore(body, kept)
-    columns = _table_columns(found["table"], kept) if "table" in found else None
-    if _PLPGSQL_BODY.match(body):
-        # PL/pgSQL as it stands: DECLARE before BEGIN, << labels >>.
-        language = "plpgsql"
-    elif columns is not None and _RETURN_QUERY.match(body):
-        # A table function of one query: its rows, as an SQL function.
-        language, pg_body = "sql", _restore(body[_RETURN_QUERY.match(body).start(1):], kept)
-    elif is_sql_pl(pg_body) or (function and re.match(r"RETURN\b", body, re.I)):
-        language = "plpgsql"
-        try:
-            pg_body = pl_body(pg_body, kind, columns)
-        except SqlPlError as e:
-            return _not_taken(e, text, kind)
-    else:
-        language = "sql"
+    try:
+        language, pg_body = _pg_body(body, kept, kind, found)
+    except SqlPlError as e:
+        return _not_taken(e, text, kind)
     name = _restore((m.group("lib") + "." if m.group("lib") else "") + m.group("name"), kept)
     out = "CREATE %s%s %s%s" % ("OR REPLACE " if m.group("replace") else "", m.group("kind").upper(), name,
                                  _restore(_pg_types(parms), kept))
@@ -268,6 +256,22 @@ _RETURN_QUERY = re.compile(r"RETURN\s+((?:SELECT|WITH|VALUES)\b|\()", re.I)
 def _table_columns(columns, kept):
     """The names of RETURNS TABLE (name type, ...) as written."""
     return [_restore(c.split()[0], kept) for c in _split_parms(columns)]
+
+
+def _pg_body(body, kept, kind, found):
+    """(PostgreSQL's language, the body in it) of a routine's body in the
+    host's SQL; SqlPlError where a statement of it has no translation."""
+    pg_body = _restore(body, kept)
+    columns = _table_columns(found["table"], kept) if "table" in found else None
+    if _PLPGSQL_BODY.match(body):
+        # PL/pgSQL as it stands: DECLARE before BEGIN, << labels >>.
+        return "plpgsql", pg_body
+    if columns is not None and _RETURN_QUERY.match(body):
+        # A table function of one query: its rows, as an SQL function.
+        return "sql", _restore(body[_RETURN_QUERY.match(body).start(1):], kept)
+    if is_sql_pl(pg_body) or (kind == "function" and re.match(r"RETURN\b", body, re.I)):
+        return "plpgsql", pl_body(pg_body, kind, columns)
+    return "sql", pg_body
 
 
 # A DB2 data type as a routine's parameter or result declares it: the name,
@@ -326,34 +330,10 @@ def _sql_trigger(code, kept, sql):
     m = _TRIGGER.match(code)
     if not m:
         return None
-    pos = m.end()
-    # A trigger rebuilt from the catalog names its condition in a comment first.
-    found = {}
-    while True:
-        skipped = _is_comment(code, pos, kept)
-        option = _TRIGGER_OPTION.match(code, pos + skipped)
-        if option:
-            pos = option.end()
-        elif _SET_OPTION.match(code, pos + skipped) and "options" not in found:
-            pos = _set_option(code, _SET_OPTION.match(code, pos + skipped).end(), kept, found)
-        elif skipped:
-            pos += skipped
-        else:
-            break
-    if "refused" in found:
-        token, reason = found["refused"]
-        return _host_error_call("42601", "SQL0104 Token %s was not valid. %s." % (token, reason))
-    when = ""
-    w = re.match(r"\s*WHEN\s*(?=\()", code[pos:], re.I)
-    if w:
-        open_at = pos + w.end()
-        close = _close_paren(code, open_at)
-        if close < 0:
-            return None
-        when = code[open_at:close + 1]
-        pos = close + 1
-    while _is_comment(code, pos, kept):
-        pos += _is_comment(code, pos, kept)
+    clauses = _trigger_clauses(code, m.end(), kept)
+    if clauses is None or isinstance(clauses, str):
+        return clauses
+    pos, when = clauses
     body = code[pos:].strip()
     if not body or re.match(r"EXECUTE\s+(?:FUNCTION|PROCEDURE)\b", body, re.I):
         return None
@@ -409,6 +389,41 @@ def _sql_trigger(code, kept, sql):
         "'%s'" % lib if lib else "NULL", m.group("name"), _dollar(_restore(head, kept), sql),
         "'DECLARE\n%s'" % aliases if aliases else "NULL", _dollar(action, sql),
         mode, refs, _dollar(_restore(condition, kept), sql) if condition else "NULL", _dollar(statement, sql))
+
+
+def _trigger_clauses(code, pos, kept):
+    """The options and the WHEN condition of a trigger after FOR EACH ...
+    MODE ...: (where its action starts, the condition or ""), the refusal of
+    an option this host does not take, or None when the text is no trigger
+    of the host's form. A trigger rebuilt from the catalog names its
+    condition in a comment first."""
+    found = {}
+    while True:
+        skipped = _is_comment(code, pos, kept)
+        option = _TRIGGER_OPTION.match(code, pos + skipped)
+        if option:
+            pos = option.end()
+        elif _SET_OPTION.match(code, pos + skipped) and "options" not in found:
+            pos = _set_option(code, _SET_OPTION.match(code, pos + skipped).end(), kept, found)
+        elif skipped:
+            pos += skipped
+        else:
+            break
+    if "refused" in found:
+        token, reason = found["refused"]
+        return _host_error_call("42601", "SQL0104 Token %s was not valid. %s." % (token, reason))
+    when = ""
+    w = re.match(r"\s*WHEN\s*(?=\()", code[pos:], re.I)
+    if w:
+        open_at = pos + w.end()
+        close = _close_paren(code, open_at)
+        if close < 0:
+            return None
+        when = code[open_at:close + 1]
+        pos = close + 1
+    while _is_comment(code, pos, kept):
+        pos += _is_comment(code, pos, kept)
+    return pos, when
 
 
 def _trigger_action(sql):
