@@ -297,15 +297,27 @@ BEGIN
   END IF;
 END $$;
 
+-- The one reading of a qualified name, for the commands that use it
+-- (qsys.cl_qual) and for the check of the libraries it names
+-- (qsys.cl_check_libs), so that the check never reads a name one way and the
+-- command another: the parts between the "/"s, each without the blanks (and
+-- tabs or line ends) around it (" CATDEMO / STOCK " is CATDEMO and STOCK). Every part before the last
+-- names a library ("A/B/C", which QCMDEXC refuses, names A and B).
+CREATE FUNCTION qsys.cl_qual_parts(p text) RETURNS text[]
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT ARRAY(SELECT regexp_replace(x, '^\s+|\s+$', '', 'g')
+               FROM unnest(regexp_split_to_array(p, '/')) WITH ORDINALITY AS u(x, n) ORDER BY n) $$;
+
 -- Checks every library a command's parameters name (qsys.cl_values: a
 -- library, a qualified name or a list of them; by keyword or by position)
 -- with qsys.cl_check_lib. QCMDEXC checks them before any command runs, and
 -- every command function that runs with its owner's rights checks them itself,
 -- since a user may call it directly: with any JSON value, so every text in a
--- value is read (inside arrays and objects too), each word of it, and a simple
--- name given with a library ("L/N", which QCMDEXC refuses for a name) names L
--- as well, as the functions read a file's name from the FILE of OVRDBF. Every
--- library before an object's name is checked ("A/B/C": A and B).
+-- value is read (inside arrays and objects too), whole as the commands read a
+-- name and word by word as they read a list, each through qsys.cl_qual_parts,
+-- and a simple name given with a library ("L/N", which QCMDEXC refuses for a
+-- name) names L as well, as the functions read a file's name from the FILE of
+-- OVRDBF. Every library before an object's name is checked ("A/B/C": A and B).
 CREATE FUNCTION qsys.cl_check_libs(p_cmd text, p_name text, p jsonb) RETURNS void
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
 #variable_conflict use_variable
@@ -314,6 +326,7 @@ DECLARE
   item text;
   part text[];
   lib text;
+  i integer;
 BEGIN
   FOR v IN SELECT c.kind, c.specials, c.libspecials, x.given
            FROM qsys.cl_values c JOIN qsys.cl_commands d ON d.name = c.name
@@ -322,18 +335,15 @@ BEGIN
            WHERE c.name = p_name AND c.kind IN ('lib', 'qual', 'quals', 'name') AND x.given IS NOT NULL
            ORDER BY c.keyword LOOP
     FOR item IN SELECT w FROM jsonb_path_query(v.given, 'strict $.**') j(s)
-                CROSS JOIN LATERAL regexp_split_to_table(trim(j.s #>> '{}'), '\s+') w
-                WHERE jsonb_typeof(j.s) NOT IN ('object', 'array') AND w <> '' LOOP
-      IF position('/' IN item) > 0 THEN
-        part := string_to_array(item, '/');
-        FOREACH lib IN ARRAY part[1:cardinality(part) - 1] LOOP
-          lib := trim(lib);
-          CONTINUE WHEN lib = ANY (v.specials || v.libspecials || '{*LIBL,*CURLIB}'::text[]);
-          PERFORM qsys.cl_check_lib(p_cmd, lib);
-        END LOOP;
-      ELSIF v.kind = 'lib' AND NOT item = ANY (v.specials) THEN
-        PERFORM qsys.cl_check_lib(p_cmd, item);
-      END IF;
+                CROSS JOIN LATERAL (SELECT j.s #>> '{}' UNION SELECT regexp_split_to_table(j.s #>> '{}', '\s+')) r(w)
+                WHERE jsonb_typeof(j.s) NOT IN ('object', 'array') AND trim(w) <> '' LOOP
+      part := qsys.cl_qual_parts(item);
+      FOR i IN 1 .. cardinality(part) LOOP
+        lib := part[i];
+        CONTINUE WHEN i = cardinality(part) AND (i > 1 OR v.kind <> 'lib');
+        CONTINUE WHEN lib = ANY (v.specials || v.libspecials || '{*LIBL,*CURLIB}'::text[]);
+        PERFORM qsys.cl_check_lib(p_cmd, lib);
+      END LOOP;
     END LOOP;
   END LOOP;
 END $$;
@@ -448,12 +458,12 @@ BEGIN
       -- A library and an object, no more qualifiers; a list holds such names.
       FOR item IN SELECT x FROM regexp_split_to_table(v.given, CASE WHEN v.kind = 'quals' THEN '\s+' ELSE '$^' END) x
       LOOP
-        IF item ~ '/.*/' THEN
+        IF cardinality(qsys.cl_qual_parts(item)) > 2 THEN
           PERFORM qsys.cl_fail(p_cmd, 'CPD0074', format('Value %s for parameter %s not a valid name.',
                                                         quote_literal(item), v.keyword));
         END IF;
         q := qsys.cl_qual(item);
-        IF position('/' IN item) > 0 THEN
+        IF cardinality(qsys.cl_qual_parts(item)) > 1 THEN
           -- The library: a name or one of the command's special values. Its
           -- length is not checked: a schema of this host may have a longer name
           -- than a library.
@@ -469,11 +479,13 @@ BEGIN
 END $$;
 
 
--- A qualified object name "LIB/OBJ" (or "OBJ") as library and object.
+-- A qualified object name "LIB/OBJ" (or "OBJ") as library and object: the
+-- first and the last of its parts (qsys.cl_qual_parts), *LIBL when it names
+-- no library.
 CREATE FUNCTION qsys.cl_qual(p text, OUT lib text, OUT obj text)
 LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE WHEN position('/' IN p) > 0 THEN trim(split_part(p, '/', 1)) ELSE '*LIBL' END,
-         trim(CASE WHEN position('/' IN p) > 0 THEN split_part(p, '/', 2) ELSE p END) $$;
+  SELECT CASE WHEN cardinality(q) > 1 THEN q[1] ELSE '*LIBL' END, q[cardinality(q)]
+  FROM (SELECT qsys.cl_qual_parts(p) AS q) x $$;
 
 -- Unquotes a CL string value.
 CREATE FUNCTION qsys.cl_str(p text) RETURNS text
@@ -951,7 +963,7 @@ BEGIN
 END $$;
 
 -- CHGQRYA, CHGJOB and STRDBG record the command's own keywords but JOB (the
--- job it acts on, always the calling one) as attributes of the calling job;
+-- job it acts on, which must be the calling one) as attributes of the calling job;
 -- STRDBG also turns debug mode on. The libraries they name are checked first.
 -- CHGJOB DFTWAIT(n) sets how long the job's statements wait for a row or a file
 -- another job holds (PostgreSQL's lock_timeout for the job's session), before
@@ -966,6 +978,12 @@ BEGIN
     PERFORM qsys.cl_fail(p_cmd, 'CPD0030', format('Command %s in library *LIBL not found.', cmd));
   END IF;
   PERFORM qsys.cl_check_libs(p_cmd, cmd, p);
+  -- JOB selects the job the command acts on, which may only be the caller's
+  -- own, as QCMDEXC checks it: another job is refused, not changed as this one.
+  PERFORM qsys.cl_check_job(p_cmd, x.given)
+  FROM qsys.cl_values c JOIN qsys.cl_commands d ON d.name = c.name
+  CROSS JOIN LATERAL (SELECT p ->> c.keyword UNION ALL SELECT p ->> ('#' || array_position(d.keywords, c.keyword))) x(given)
+  WHERE c.name = cmd AND c.kind = 'job' AND x.given IS NOT NULL;
   IF cmd = 'CHGJOB' AND wait IS NOT NULL AND wait <> '*SAME' THEN
     IF wait !~ '^(\*NOMAX|[1-9][0-9]{0,6})$' THEN
       PERFORM qsys.cl_fail(p_cmd, 'CPD0084', format('Value %s for DFTWAIT not valid.', wait));

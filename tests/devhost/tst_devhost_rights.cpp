@@ -566,6 +566,26 @@ TEST_F(DevhostTest, EveryFunctionRunningAsItsOwnerChecksTheUsersRightsToEachLibr
         { "qsys.set_jobattr(text,text,jsonb)",
             QStringLiteral("select qsys.set_jobattr('x', 'CHGJOB', '{\"OUTQ\": \"QTEMP/CATDEMO/Q\"}')"), library },
         { "qsys.set_jobattr(text,text,jsonb)",
+            QStringLiteral("select qsys.set_jobattr('x', 'CHGJOB', '{\"OUTQ\": \"CATDEMO/QTEMP/Q\"}')"), library },
+        { "qsys.set_jobattr(text,text,jsonb)",
+            QStringLiteral("select qsys.set_jobattr('x', 'CHGJOB', '{\"OUTQ\": \"QTEMP/CATDEMO/QTEMP/Q\"}')"),
+            library },
+        { "qsys.cmd_override(text,text,jsonb)",
+            QStringLiteral(
+                "select qsys.cmd_override('x', 'OVRDBF', '{\"FILE\": \"F\", \"TOFILE\": \"CATDEMO/QTEMP/QDDSSRC\"}')"),
+            library },
+        // JOB names the job the command acts on: another job is refused, not taken for this one.
+        { "qsys.set_jobattr(text,text,jsonb)",
+            QStringLiteral(
+                "select qsys.set_jobattr('x', 'CHGJOB', '{\"JOB\": \"%1/%2/QZDASOINIT\", \"DFTWAIT\": \"5\"}')")
+                .arg(otherNumber, user()),
+            QStringLiteral("CPF1344 Not authorized to control job") },
+        { "qsys.set_jobattr(text,text,jsonb)",
+            QStringLiteral(
+                "select qsys.set_jobattr('x', 'CHGQRYA', '{\"#1\": \"%1/%2/QZDASOINIT\", \"QRYTIMLMT\": \"5\"}')")
+                .arg(otherNumber, user()),
+            QStringLiteral("CPF1344 Not authorized to control job") },
+        { "qsys.set_jobattr(text,text,jsonb)",
             QStringLiteral("select qsys.set_jobattr('CHGQRYA', 'CHGQRYA', '{\"QRYOPTLIB\": \"CATDEMO\"}')"), library },
         { "qsys.set_jobattr(text,text,jsonb)",
             QStringLiteral("select qsys.set_jobattr('CHGQRYA', 'CHGQRYA', '{\"QRYOPTLIB\": [\"CATDEMO\"]}')"),
@@ -683,4 +703,61 @@ TEST_F(DevhostTest, EveryFunctionRunningAsItsOwnerChecksTheUsersRightsToEachLibr
                                          "where t ~* 'catdemo'"))
                   .toString(),
         "0");
+}
+
+// The library check reads a qualified name as the command that uses it does
+// (qsys.cl_qual_parts): each way of writing one, given to OVRDBF's TOFILE by
+// the guest, is refused when it names a library the guest may not use, and is
+// otherwise recorded as the check read it, naming no such library.
+TEST_F(DevhostTest, TheLibraryCheckReadsEveryWayOfWritingAQualifiedNameAsTheCommandDoes)
+{
+    const std::unique_ptr<OdbcExec> guestConnection = openGuest();
+    ASSERT_TRUE(guestConnection && guestConnection->connected());
+    OdbcExec &guest = *guestConnection;
+    const struct
+    {
+        const char *tofile; // as JSON text
+        const char *reads; // empty: refused with CPF9820; else the override's library/file
+    } cases[] = {
+        { "CATDEMO/STOCK", "" },
+        { " CATDEMO / STOCK ", "" },
+        { "CATDEMO /STOCK", "" },
+        { "CATDEMO/ STOCK", "" },
+        { "catdemo/stock", "" },
+        { "CatDemo/Stock", "" },
+        { "CATDEMO/", "" },
+        { "CATDEMO//STOCK", "" },
+        { "CATDEMO/QTEMP/STOCK", "" },
+        { "QTEMP/CATDEMO/STOCK", "" },
+        { "QTEMP/CATDEMO/QTEMP/STOCK", "" },
+        { "*LIBL/CATDEMO/STOCK", "" },
+        { "QTEMP/STOCK CATDEMO/STOCK", "" },
+        { "CATDEMO\\n/\\tSTOCK", "" },
+        { "*LIBL/STOCK", "*LIBL/STOCK" },
+        { "STOCK", "*LIBL/STOCK" },
+        { " QTEMP / STOCK ", "QTEMP/STOCK" },
+        { "/STOCK", "/STOCK" },
+        { "\\\"CATDEMO\\\"/STOCK", "\"CATDEMO\"/STOCK" },
+        { "CATDEMOX/STOCK", "CATDEMOX/STOCK" },
+    };
+    for (const auto &c : cases) {
+        const QString call
+            = QStringLiteral("select qsys.cmd_override('x', 'OVRDBF', '{\"FILE\": \"F\", \"TOFILE\": \"%1\"}')")
+                  .arg(QString::fromLatin1(c.tofile));
+        const bool ran = guest.exec(call);
+        const std::string what = call.toStdString() + ": " + (ran ? "it ran" : guest.lastError().toStdString());
+        if (!*c.reads) {
+            EXPECT_FALSE(ran) << what;
+            EXPECT_TRUE(guest.lastError().contains(QLatin1String("CPF9820 Not authorized to use library"))) << what;
+            continue;
+        }
+        EXPECT_TRUE(ran) << what;
+        const auto rows = guest.query(QStringLiteral("select tolib || '/' || tofile, qsys.lib_refused(tolib) from "
+                                                     "qsysjob.overrides where job = pg_backend_pid() and file = 'F'"));
+        ASSERT_EQ(rows.size(), 1) << what;
+        EXPECT_EQ(rows.constFirst().value(0).toString(), QString::fromLatin1(c.reads)) << what;
+        EXPECT_FALSE(rows.constFirst().value(1).toBool()) << what;
+        EXPECT_TRUE(guest.exec(QStringLiteral("select qsys.cmd_override('x', 'DLTOVR', '{\"FILE\": \"F\"}')")))
+            << guest.lastError().toStdString();
+    }
 }
