@@ -84,10 +84,11 @@ class Statements:
     def values(self):
         """VALUES e INTO v as SELECT e INTO v; VALUES (e, f) INTO v, w as
         SELECT e, f INTO v, w (the row's values, not a row)."""
+        word = self.written()
         lead = self.take("VALUES")
         row = self.expr(("INTO",))
         if self.peek() != "INTO":
-            return lead + row + self.semicolon()
+            raise SqlPlError("VALUES without INTO is not taken in a routine: its row goes nowhere", word)
         rest = self.plain()
         inside = _unwrap(row)
         if inside is not None:

@@ -205,6 +205,9 @@ TEST_F(DevhostSqlPlTest, EachFormRunsOrIsRefusedWhenCreated)
         { "SELECT without INTO in a procedure",
             "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN SELECT ID FROM %1.T; SET P_OUT = 1; END",
             nullptr, nullptr, nullptr, "SELECT without INTO is not taken" },
+        { "VALUES without INTO in a procedure",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN VALUES P_OUT + 1; END", nullptr, nullptr,
+            nullptr, "VALUES without INTO is not taken" },
         { "a cursor WITH RETURN",
             "CREATE PROCEDURE %1.%2 () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN DECLARE C1 CURSOR WITH RETURN FOR "
             "SELECT 1 FROM SYSIBM.SYSDUMMY1; OPEN C1; END",
