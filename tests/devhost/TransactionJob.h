@@ -74,6 +74,24 @@ public:
     // The same, prepared first with its one marker bound to `value`, as the
     // driver sends a statement with parameters (the extended protocol).
     Result execPrepared(const QString &sql, int value) { return run(sql, &value); }
+    // The first column of the first row a query returns, as text; empty when it fails.
+    QString scalar(const QString &sql)
+    {
+        QString out;
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+        QByteArray text = sql.toUtf8();
+        if (SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS))
+            && SQL_SUCCEEDED(SQLFetch(stmt))) {
+            char value[256] = { 0 };
+            SQLLEN indicator = 0;
+            if (SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_CHAR, value, sizeof value, &indicator))
+                && indicator != SQL_NULL_DATA)
+                out = QString::fromUtf8(value);
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return out;
+    }
     bool commit() { return SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT)); }
     bool rollback() { return SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK)); }
 

@@ -443,31 +443,49 @@ TEST_F(DevhostTest, ALockWaitEndsWithTheHostsMessageAfterTheJobsWait)
     EXPECT_EQ(m_db->scalar(lib("select v from %1.t where id = 1")).toString(), "5");
 
     // Two jobs that wait for each other's row: PostgreSQL finds the deadlock
-    // within a second, long before either wait ends (60 s and 5 s); the host,
-    // which finds none, would end the first wait with SQL0913, and so does the
-    // stand-in.
-    ASSERT_TRUE(waiter.exec(hostCommand(QStringLiteral("CHGJOB DFTWAIT(5)"))).ok);
-    ASSERT_TRUE(waiter.commit());
+    // within its deadlock check's second, long before either job's wait (two
+    // minutes) ends; the host, which finds none, would end a wait with SQL0913,
+    // and so does the stand-in for the job whose check found it. Which job that
+    // is depends on when each began to wait, so either may be it: one ends with
+    // SQL0913, the other's change goes on.
+    for (TransactionJob *job : { &holder, &waiter }) {
+        ASSERT_TRUE(job->exec(hostCommand(QStringLiteral("CHGJOB DFTWAIT(120)"))).ok);
+        ASSERT_TRUE(job->commit());
+    }
+    const QString holderJob = holder.scalar(QStringLiteral("select pg_backend_pid()"));
+    ASSERT_FALSE(holderJob.isEmpty());
     ASSERT_TRUE(holder.exec(lib("UPDATE %1.T SET V = 10 WHERE ID = 1")).ok);
     ASSERT_TRUE(waiter.exec(lib("UPDATE %1.T SET V = 20 WHERE ID = 2")).ok);
     QElapsedTimer clock;
     clock.start();
     TransactionJob::Result first;
+    // The job whose wait ends rolls back at once, which lets the other go on.
     std::thread firstWaits([&] {
         first = holder.exec(lib("UPDATE %1.T SET V = 10 WHERE ID = 2"));
-        holder.rollback();
+        if (!first.ok)
+            holder.rollback();
     });
-    QThread::msleep(200);
+    // The first job waits for the row before the second asks for the first's.
+    QElapsedTimer waitedFor;
+    waitedFor.start();
+    while (m_db->scalar(QStringLiteral("select count(*) from pg_locks where pid = %1 and not granted").arg(holderJob))
+                .toInt()
+            == 0
+        && waitedFor.elapsed() < 60000)
+        QThread::msleep(10);
     const TransactionJob::Result second = waiter.exec(lib("UPDATE %1.T SET V = 20 WHERE ID = 1"));
+    if (!second.ok)
+        waiter.rollback();
     firstWaits.join();
-    EXPECT_LT(clock.elapsed(), 4000);
-    EXPECT_FALSE(first.ok);
-    EXPECT_EQ(first.state, QLatin1String("57033")) << first.message.toStdString();
-    EXPECT_TRUE(first.message.contains(inLib)) << first.message.toStdString();
-    // The other job goes on once the first has ended its transaction.
-    EXPECT_TRUE(second.ok) << second.message.toStdString();
-    EXPECT_TRUE(waiter.commit());
-    EXPECT_EQ(m_db->scalar(lib("select v from %1.t where id = 1")).toString(), "20");
+    // Ended by the deadlock check, not by either job's wait.
+    EXPECT_LT(clock.elapsed(), 60000);
+    ASSERT_NE(first.ok, second.ok) << first.message.toStdString() << " / " << second.message.toStdString();
+    const TransactionJob::Result &ended = first.ok ? second : first;
+    EXPECT_EQ(ended.state, QLatin1String("57033")) << ended.message.toStdString();
+    EXPECT_TRUE(ended.message.contains(inLib)) << ended.message.toStdString();
+    // The other goes on and commits.
+    EXPECT_TRUE((first.ok ? holder : waiter).commit());
+    EXPECT_EQ(m_db->scalar(lib("select v from %1.t where id = 1")).toString(), first.ok ? "10" : "20");
 }
 
 TEST_F(DevhostTest, JobLogProceduresReturnTheJobsMessagesAfterAFailure)
