@@ -14,6 +14,7 @@
 #include <ombRuntime/AdoTypes.h>
 #include <ombRuntime/ClText.h>
 #include <ombRuntime/OmbError.h>
+#include <ombRuntime/SafeFileWriter.h>
 #include <ombRuntime/Session.h>
 #include <ombRuntime/SqlText.h>
 #include <ombRuntime/StartupSettings.h>
@@ -121,8 +122,9 @@ void WYKJobLog::DumpLog()
 {
     const QString file = QStringLiteral("CAJobLog.XML");
     // The persisted format refuses to overwrite; a dump replaces the previous one.
-    if (QFile::exists(file) && !QFile::remove(file))
-        throw hostError(QStringLiteral("%1 cannot be replaced.").arg(file));
+    QString why;
+    if (!SafeFileWriter::removeFile(file, &why))
+        throw hostError(QStringLiteral("%1 cannot be replaced: %2").arg(file, why));
     m_jobLogMsg->Save(file, adPersistXML);
 }
 

@@ -690,3 +690,28 @@ bool SafeFileWriter::writeFile(const QString &targetPath, const QByteArray &byte
         *error = w.errorString();
     return ok;
 }
+
+bool SafeFileWriter::removeFile(const QString &path, QString *error)
+{
+    const auto refuse = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    SafePath walked(path);
+    if (!walked.ok())
+        return refuse(walked.reason());
+    const Handle judged(::openat(walked.folder(), walked.name().constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!judged.isOpen())
+        return errno == ENOENT || refuse(systemText(errno));
+    switch (removeJudged(walked.folder(), walked.name(), judged.get())) {
+    case Removal::Removed:
+    case Removal::Gone:
+        syncFolder(walked.folder());
+        return true;
+    case Removal::Failed:
+        return refuse(systemText(errno));
+    default:
+        return refuse(writerText("another file was put at its name meanwhile; it is kept"));
+    }
+}

@@ -22,10 +22,14 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <iostream>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 
 using namespace safefiletest;
@@ -55,58 +59,122 @@ struct NoLocks
 };
 
 // Runs work(0) .. work(count - 1) in as many processes, released at one moment
-// (each waits on a pipe until the parent closes it); what each returned.
+// (each waits on a pipe until the parent closes it); what each returned, or
+// "(the process failed)". The processes may wait for each other (a barrier):
+// one that fails would leave the others waiting for it, so as soon as one
+// fails the others are ended too. Each ends with this process.
 QStringList inProcesses(int count, const std::function<QString(int)> &work)
 {
     QStringList said(count);
     int gate[2];
     if (::pipe(gate) != 0)
         return {};
-    std::vector<std::array<int, 2>> pipes(size_t(count), { -1, -1 });
+    std::vector<int> pipes(size_t(count), -1);
     std::vector<pid_t> children(size_t(count), -1);
     for (int i = 0; i < count; ++i) {
-        if (::pipe(pipes[size_t(i)].data()) != 0)
+        int out[2];
+        if (::pipe(out) != 0)
             break;
         children[size_t(i)] = ::fork();
         if (children[size_t(i)] == 0) {
-            ::close(pipes[size_t(i)][0]);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::close(out[0]);
             ::close(gate[1]);
             char none;
             while (::read(gate[0], &none, 1) < 0 && errno == EINTR) { }
-            const QByteArray out = work(i).toUtf8();
-            for (qsizetype done = 0; done < out.size();) {
-                const ssize_t n = ::write(pipes[size_t(i)][1], out.constData() + done, size_t(out.size() - done));
+            const QByteArray text = work(i).toUtf8();
+            for (qsizetype done = 0; done < text.size();) {
+                const ssize_t n = ::write(out[1], text.constData() + done, size_t(text.size() - done));
                 if (n <= 0)
                     ::_exit(3);
                 done += n;
             }
             ::_exit(0);
         }
-        ::close(pipes[size_t(i)][1]);
+        ::close(out[1]);
+        pipes[size_t(i)] = out[0];
     }
     ::close(gate[0]);
     ::close(gate[1]);
-    for (int i = 0; i < count; ++i) {
-        if (pipes[size_t(i)][0] < 0 || children[size_t(i)] <= 0) {
-            said[i] = QStringLiteral("(the process failed)");
-            continue;
+    std::vector<QByteArray> bytes(static_cast<size_t>(count));
+    std::vector<bool> failed(size_t(count), false);
+    for (int i = 0; i < count; ++i)
+        failed[size_t(i)] = pipes[size_t(i)] < 0 || children[size_t(i)] <= 0;
+    // Read as the processes write; a pipe's end is its process's end.
+    for (;;) {
+        std::vector<pollfd> waiting;
+        std::vector<int> whose;
+        for (int i = 0; i < count; ++i) {
+            if (pipes[size_t(i)] >= 0) {
+                waiting.push_back({ pipes[size_t(i)], POLLIN, 0 });
+                whose.push_back(i);
+            }
         }
-        QByteArray bytes;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(pipes[size_t(i)][0], buffer, sizeof buffer)) != 0;) {
+        if (waiting.empty())
+            break;
+        if (::poll(waiting.data(), nfds_t(waiting.size()), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (size_t k = 0; k < waiting.size(); ++k) {
+            if (waiting[k].revents == 0)
+                continue;
+            const size_t i = size_t(whose[k]);
+            char buffer[4096];
+            const ssize_t n = ::read(pipes[i], buffer, sizeof buffer);
+            if (n > 0) {
+                bytes[i].append(buffer, n);
+                continue;
+            }
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0)
-                break;
-            bytes.append(buffer, n);
+            ::close(pipes[i]);
+            pipes[i] = -1;
+            int status = 0;
+            ::waitpid(children[i], &status, 0);
+            children[i] = -1;
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                continue;
+            failed[i] = true;
+            for (const pid_t other : children)
+                if (other > 0)
+                    ::kill(other, SIGKILL);
         }
-        ::close(pipes[size_t(i)][0]);
-        int status = 0;
-        ::waitpid(children[size_t(i)], &status, 0);
-        said[i] = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString::fromUtf8(bytes)
-                                                                : QStringLiteral("(the process failed)");
     }
+    for (int i = 0; i < count; ++i)
+        said[i] = failed[size_t(i)] || children[size_t(i)] > 0 ? QStringLiteral("(the process failed)")
+                                                               : QString::fromUtf8(bytes[size_t(i)]);
     return said;
+}
+
+// One grid report stored as the program stores it: "stored <desc>", or
+// "refused <why>".
+QString storeReport(const QString &file, const QString &desc)
+{
+    ombGridReport report;
+    report.setStmtDesc(desc);
+    QString error;
+    return GridReportFileStore::store(file, report, {}, &error) == GridReportFileStore::Stored
+        ? QStringLiteral("stored ") + desc
+        : QStringLiteral("refused ") + error;
+}
+
+// The report file holds every report said stored, and all of them in all.
+void expectStoredKept(const QString &file, const QStringList &stored, qsizetype all)
+{
+    ombGridReportFile read;
+    ASSERT_EQ(read.load(file), ombGridReportFile::Ok) << read.errorString().toStdString();
+    QStringList inFile;
+    for (const ombGridReportFile::Entry &e : read.reports())
+        inFile << e.StmtDesc;
+    QStringList lost;
+    for (const QString &desc : stored)
+        if (!inFile.contains(desc))
+            lost << desc;
+    EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << stored.size()
+                                << " reports said stored, but lost: " << lost.join(u' ').toStdString();
+    EXPECT_EQ(inFile.size(), all);
 }
 
 constexpr int SavesEach = 200;
@@ -135,23 +203,10 @@ const std::vector<Guarded> &guardedPlaces()
     static const std::vector<Guarded> all = {
         { "grid report store (the save lock)", [](const QString &) {},
             [](const QString &file, int process, int n) {
-                ombGridReport report;
-                const QString desc = QStringLiteral("p%1-%2").arg(process).arg(n);
-                report.setStmtDesc(desc);
-                QString error;
-                return GridReportFileStore::store(file, report, {}, &error) == GridReportFileStore::Stored
-                    ? QStringLiteral("stored ") + desc
-                    : QStringLiteral("refused ") + error;
+                return storeReport(file, QStringLiteral("p%1-%2").arg(process).arg(n));
             },
             [](const QString &file, const QStringList &stored, const QStringList &refused) {
-                ombGridReportFile read;
-                ASSERT_EQ(read.load(file), ombGridReportFile::Ok) << read.errorString().toStdString();
-                QStringList inFile;
-                for (const ombGridReportFile::Entry &e : read.reports())
-                    inFile << e.StmtDesc;
-                for (const QString &desc : stored)
-                    EXPECT_TRUE(inFile.contains(desc)) << "said stored, but lost: " << desc.toStdString();
-                EXPECT_EQ(inFile.size(), stored.size());
+                expectStoredKept(file, stored, stored.size());
                 for (const QString &why : refused)
                     EXPECT_FALSE(why.trimmed().isEmpty()) << "a refusal without its reason";
             } },
@@ -289,10 +344,11 @@ TEST(NoLocksTest, ALockFileIsTakenOnlyWhenItsMakerHasEnded)
 namespace {
 
 // How many processes take one left-behind lock file at once. Where the file
-// system gives a freed inode number to the next file at once (ext4, where the
-// test's folder is here; not tmpfs), a lock file removed by its number alone,
-// after the file judged was closed, shows as two holders a few times in a
-// thousand rounds, and as a lost report about once in a hundred stores.
+// system gives a freed inode number to the next file at once (ext4; tmpfs
+// never does, so the test's folder is on one that does: ReusingTemporaryDir),
+// a lock file removed by its number alone, after the file judged was closed,
+// shows as two holders a few times in a thousand rounds, and as a lost report
+// about once in a hundred stores.
 constexpr int Takers = 4;
 constexpr int StoreRounds = 80;
 
@@ -375,32 +431,19 @@ const std::vector<Taker> &takers()
             } },
         { "grid report store", StoreRounds,
             [](const QString &file, std::atomic<int> *, int round, int process) {
-                ombGridReport report;
-                const QString desc = QStringLiteral("r%1-p%2").arg(round).arg(process);
-                report.setStmtDesc(desc);
-                QString error;
-                return GridReportFileStore::store(file, report, {}, &error) == GridReportFileStore::Stored
-                    ? QStringLiteral("stored ") + desc
-                    : QStringLiteral("refused ") + error;
+                return storeReport(file, QStringLiteral("r%1-p%2").arg(round).arg(process));
             },
             [](const QString &file, const QStringList &said) {
+                QStringList stored;
                 QStringList notStored;
-                for (const QString &line : said)
-                    if (!line.startsWith(QLatin1String("stored ")))
+                for (const QString &line : said) {
+                    if (line.startsWith(QLatin1String("stored ")))
+                        stored << line.mid(7);
+                    else
                         notStored << line;
+                }
                 EXPECT_TRUE(notStored.isEmpty()) << notStored.join(u'\n').toStdString();
-                ombGridReportFile read;
-                ASSERT_EQ(read.load(file), ombGridReportFile::Ok) << read.errorString().toStdString();
-                QStringList inFile;
-                for (const ombGridReportFile::Entry &e : read.reports())
-                    inFile << e.StmtDesc;
-                QStringList lost;
-                for (const QString &line : said)
-                    if (line.startsWith(QLatin1String("stored ")) && !inFile.contains(line.mid(7)))
-                        lost << line.mid(7);
-                EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << said.size()
-                                            << " reports said stored, but lost: " << lost.join(u' ').toStdString();
-                EXPECT_EQ(inFile.size(), qsizetype(Takers) * StoreRounds);
+                expectStoredKept(file, stored, qsizetype(Takers) * StoreRounds);
             } },
     };
     return all;
@@ -416,9 +459,11 @@ const std::vector<Taker> &takers()
 TEST(NoLocksTest, ALockFileLeftBehindIsTakenByOneOfThoseWhoFindItAtOnce)
 {
     const QByteArray left = QByteArray::number(qint64(endedProcess())) + ' ' + thisHost() + '\n';
+    if (!ReusingTemporaryDir().reuses())
+        std::cout << ReusingTemporaryDir::NoReuse << std::endl;
     for (const Taker &t : takers()) {
         SCOPED_TRACE(t.label);
-        QTemporaryDir dir;
+        ReusingTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("shared.XML"));
         const QByteArray lockFile = native(file + QStringLiteral(".lock"));
         SharedPage page;
@@ -428,8 +473,6 @@ TEST(NoLocksTest, ALockFileLeftBehindIsTakenByOneOfThoseWhoFindItAtOnce)
         {
             NoLocks none;
             said = inProcesses(Takers, [&](int process) {
-                // A process that fails ends, and the others with it.
-                ::alarm(120);
                 QString out;
                 for (int round = 0; round < t.rounds; ++round) {
                     ::pthread_barrier_wait(&shared->barrier);

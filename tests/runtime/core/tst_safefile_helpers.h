@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -19,6 +20,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <pwd.h>
 #include <string>
@@ -229,5 +231,63 @@ inline std::optional<QString> runAs(const User &user, const std::function<QStrin
         return std::nullopt;
     return QString::fromUtf8(said);
 }
+
+// Whether the file system of folder gives the inode number of a file removed
+// and closed to the next file made there (ext4 does at once, tmpfs never).
+inline bool reusesInodeNumbers(const QString &folder)
+{
+    const auto madeAndRemoved = [&](const char *name) -> ino_t {
+        const QByteArray path = native(folder + u'/' + QLatin1String(name));
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        struct stat st
+        {
+        };
+        const bool looked = fd >= 0 && ::fstat(fd, &st) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(path.constData());
+        return looked ? st.st_ino : 0;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ino_t first = madeAndRemoved(".reuse-first");
+        if (first != 0 && madeAndRemoved(".reuse-second") == first)
+            return true;
+    }
+    return false;
+}
+
+// A temporary folder on a file system that gives freed inode numbers again,
+// for the cases whose fault (a file known by a number kept past its close)
+// shows only there: TMPDIR's where it does, else one beside the test program
+// (the build tree), as TMPDIR is tmpfs on many systems. reuses() false: no
+// folder here does, and such a case cannot show that fault; the test says so.
+class ReusingTemporaryDir
+{
+public:
+    ReusingTemporaryDir()
+        : m_dir(std::make_unique<QTemporaryDir>())
+    {
+        if (reusesInodeNumbers(m_dir->path()))
+            return;
+        const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        auto beside = std::make_unique<QTemporaryDir>(QFileInfo(program).path() + QStringLiteral("/tst-XXXXXX"));
+        if (beside->isValid() && reusesInodeNumbers(beside->path()))
+            m_dir = std::move(beside);
+        else
+            m_reuses = false;
+    }
+    bool isValid() const { return m_dir->isValid(); }
+    bool reuses() const { return m_reuses; }
+    QString path() const { return m_dir->path(); }
+    QString filePath(const QString &name) const { return m_dir->filePath(name); }
+    // What a test whose fault needs the reuse says where none is to be had.
+    static constexpr char NoReuse[] = "no folder here (TMPDIR's, the test program's) is on a file system that gives a "
+                                      "freed inode number to the next file: a file known by a number kept past its "
+                                      "close cannot be told from the right one here, and this test cannot show that";
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    bool m_reuses = true;
+};
 
 } // namespace safefiletest

@@ -220,6 +220,14 @@ const std::vector<Place> &places()
                 QString error;
                 EXPECT_TRUE(SafeFileWriter::writeFile(f, "new", &error)) << error.toStdString();
             } },
+        { "SafeFileWriter::removeFile (the job log's dump, replaced by the next)",
+            [](const QByteArray &n) { return named(n, "f.txt"); },
+            [](const QString &, const QString &f) {
+                make(f, "the last dump", 0644);
+                QString error;
+                EXPECT_FALSE(SafeFileWriter::removeFile(f, &error));
+                EXPECT_TRUE(error.contains(QLatin1String("it is kept"))) << error.toStdString();
+            } },
         { "SafeFileLock::unlock: the lock file", [](const QByteArray &n) { return named(n, "f.txt.lock"); },
             [](const QString &, const QString &f) {
                 SafeFileLock lock(f);
@@ -268,7 +276,10 @@ TEST(SafeRemovalTest, EveryPlaceRemovesOnlyTheFileItJudged)
                 Seam seam(&p);
                 place.act(dir.path(), f);
             }
-            ASSERT_FALSE(p.planted.isEmpty()) << "the place never came to remove the name";
+            if (p.planted.isEmpty()) {
+                ADD_FAILURE() << "the place never came to remove the name through the one removal";
+                continue;
+            }
             EXPECT_EQ(readAll(dir.filePath(QString::fromUtf8(p.planted))), Another)
                 << "another program's file at " << p.planted.toStdString()
                 << " is gone; left: " << entries(dir.path()).join(u' ').toStdString();

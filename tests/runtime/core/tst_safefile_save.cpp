@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <iostream>
 #include <linux/fs.h>
 #include <map>
 #include <pwd.h>
@@ -646,9 +647,13 @@ TEST(SafeFileWriterTest, AFolderSwappedForALinkBeforeTheCommitIsNotFollowed)
 // withdraw() takes back the file its commitNew() put in place, and only that
 // one: a file made at the name after that one was removed is another's, even
 // where the file system gives it the removed file's inode number (ext4 does,
-// at once, once no one holds the removed file open).
+// at once, once no one holds the removed file open; tmpfs never does, so the
+// folder is one on a file system that does). That another program makes its
+// file between withdraw's judgement and its act is SafeRemovalTest's.
 TEST(SafeFileWriterTest, WithdrawRemovesOnlyTheFileItPutInPlace)
 {
+    if (!ReusingTemporaryDir().reuses())
+        std::cout << ReusingTemporaryDir::NoReuse << std::endl;
     struct Case
     {
         const char *label;
@@ -673,7 +678,7 @@ TEST(SafeFileWriterTest, WithdrawRemovesOnlyTheFileItPutInPlace)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        QTemporaryDir dir;
+        ReusingTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("new.txt"));
         SafeFileWriter w(file);
         ASSERT_TRUE(w.open() && w.write("placed") && w.commitNew()) << w.errorString().toStdString();

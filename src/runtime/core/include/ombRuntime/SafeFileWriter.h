@@ -111,6 +111,12 @@ public:
     // given) gets errorString().
     static bool writeFile(const QString &targetPath, const QByteArray &bytes, QString *error = nullptr);
 
+    // Removes the file at path (found as a save finds it), as it was judged:
+    // a file another program puts at the name meanwhile stays. True when the
+    // name names nothing afterwards; otherwise error (when given) gets the
+    // reason alone.
+    static bool removeFile(const QString &path, QString *error = nullptr);
+
     // Records a failure found by a caller (a library's own write that failed,
     // with errno set by it): the message names the target and the reason, and
     // commit() will refuse. errnoValue 0 uses reasonText as it stands.
