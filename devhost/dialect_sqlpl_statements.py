@@ -53,7 +53,7 @@ class Statements:
         word = self.written(1)
         if self.peek(1) in _SET_STATEMENTS:
             return self.plain()
-        if self.peek(1) in _SET_REFUSED:
+        if self.peek(1) in _SET_REFUSED and (self.peek(1) != "RESULT" or self.peek(2) == "SETS"):
             raise SqlPlError(_SET_REFUSED[self.peek(1)] or "SET %s is not taken in a routine by this host"
                              % word.upper(), word)
         lead = self.take("SET")

@@ -167,6 +167,10 @@ TEST_F(DevhostSqlPlTest, EachFormRunsOrIsRefusedWhenCreated)
             "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE A, B INTEGER; "
             "VALUES (P_OUT + 1, 20) INTO A, B; SET P_OUT = A + B; END",
             nullptr, "22", nullptr, nullptr },
+        { "a variable named RESULT",
+            "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE RESULT INTEGER; "
+            "SET RESULT = P_OUT * 3; SET P_OUT = RESULT; END",
+            nullptr, "3", nullptr, nullptr },
         { "a CONTINUE handler for SQLSTATE '02000'",
             "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN DECLARE V INTEGER; "
             "DECLARE AT_END INTEGER DEFAULT 0; DECLARE C1 CURSOR FOR SELECT ID FROM %1.T; "
