@@ -176,10 +176,9 @@ def lock_in_unit_of_work(sql):
         statement = statement[:-1]
     if not _LOCK_TABLE.match(statement) or ";" in _protect(statement)[0]:
         return sql
-    tag, n = "$omb$", 0
-    while tag in statement:
-        n += 1
-        tag = "$omb%d$" % n
+    # A dollar quote the statement does not hold: one past the highest of its kind.
+    taken = [int(n or 0) for n in re.findall(r"\$omb(\d*)\$", statement)]
+    tag = "$omb%d$" % (max(taken) + 1) if taken else "$omb$"
     return "%sDO %sBEGIN %s; END%s" % (sql[:start], tag, statement, tag)
 
 
@@ -386,7 +385,14 @@ def _unnamed(name, written):
 
 def host_column_names(body, written_sql):
     """A RowDescription body with each column the statement did not name named
-    by its position, as the host names it."""
+    by its position, as the host names it (a body it cannot read as it came)."""
+    try:
+        return _renamed_columns(body, written_sql)
+    except (ValueError, struct.error):
+        return body
+
+
+def _renamed_columns(body, written_sql):
     (count,) = struct.unpack("!h", body[:2])
     written = _written_names(written_sql or "")
     out, pos = [body[:2]], 2
