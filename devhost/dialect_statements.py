@@ -34,6 +34,7 @@ variables: dialect_variables.
 import re
 
 from dialect_text import _NAME, _close_paren, _host_error_call, _restore
+from dialect_ddl import ddl_forms
 from dialect_variables import variable_forms, variable_reads
 
 _OBJECT = r"(?:%s\s*[./]\s*)?%s" % (_NAME, _NAME)
@@ -348,7 +349,8 @@ def data_change_tables(code, kept):
 
 def statement_forms(code, kept):
     for form in (_refusals, _rename, _for_system_name, _truncate, _savepoint, lambda c: _set_path(c, kept),
-                 lambda c: variable_forms(c, kept), lambda c: _constraint_names(c, kept), _materialized):
+                 lambda c: variable_forms(c, kept), lambda c: _constraint_names(c, kept), _materialized,
+                 lambda c: ddl_forms(c, kept)):
         statement = form(code)
         if statement is not None:
             return statement

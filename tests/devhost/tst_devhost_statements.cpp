@@ -192,3 +192,81 @@ TEST_F(DevhostStatementsTest, Db2StatementsAreTakenOrRefusedWithTheirReason)
             "SQL0104 Token SYSTEM_TIME was not valid. This host keeps no system-period temporal tables" },
     });
 }
+
+// Definitions and clauses of DB2 for i that PostgreSQL writes otherwise, each
+// taken as the host takes it, and those this host does not keep, refused with
+// the reason.
+TEST_F(DevhostStatementsTest, Db2DefinitionsAndClauses)
+{
+    runRows({
+        { "CREATE TABLE %1.P (K INTEGER NOT NULL PRIMARY KEY) RCDFMT PR" },
+        { "INSERT INTO %1.P VALUES 1" },
+        { "CREATE TABLE %1.A (K INTEGER NOT NULL WITH DEFAULT, C CHAR(3) NOT NULL WITH DEFAULT, D DATE NOT NULL WITH "
+          "DEFAULT, V VARCHAR(5) WITH DEFAULT 'x', N DECIMAL(5, 2) NOT NULL WITH DEFAULT)" },
+        { "INSERT INTO %1.A (V) VALUES ('y')" },
+        { "SELECT K CONCAT '|' CONCAT C CONCAT '|' CONCAT V CONCAT '|' CONCAT N FROM %1.A", "0|   |y|0.00" },
+        { "SELECT COUNT(*) FROM %1.A WHERE D = CURRENT DATE", "1" },
+        { "ALTER TABLE %1.A ADD COLUMN E SMALLINT NOT NULL WITH DEFAULT" },
+        { "SELECT E FROM %1.A", "0" },
+        { "CREATE TABLE %1.L LIKE %1.A" },
+        { "INSERT INTO %1.L (D) VALUES (CURRENT DATE)" },
+        { "SELECT K + E CONCAT V FROM %1.L", "0x" },
+        { "CREATE INDEX %1.AI ON %1.A (K) RCDFMT AIR" },
+        { "CREATE VIEW %1.AV AS SELECT K FROM %1.A RCDFMT AVR" },
+        { "CREATE TABLE %1.F (A INTEGER NOT NULL, B INTEGER, CONSTRAINT F_U UNIQUE (B), CONSTRAINT F_C CHECK (A > 0), "
+          "CONSTRAINT F_F FOREIGN KEY (A) REFERENCES %1.P (K))" },
+        { "ALTER TABLE %1.F DROP UNIQUE F_U" },
+        { "ALTER TABLE %1.F DROP CHECK F_C" },
+        { "ALTER TABLE %1.F DROP FOREIGN KEY F_F" },
+        { "INSERT INTO %1.F VALUES (-1, 1), (-1, 1)" },
+        { "ALTER TABLE %1.P DROP PRIMARY KEY" },
+        { "INSERT INTO %1.P VALUES 1" },
+        { "ALTER TABLE %1.P DROP PRIMARY KEY", nullptr, "42888",
+            "SQL0539 Table P in %1 does not have a primary or unique key." },
+        { "COMMENT ON %1.F (A IS 'col a', B IS 'col b')" },
+        { "SELECT LONG_COMMENT FROM QSYS2.SYSCOLUMNS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'F' AND COLUMN_NAME = "
+          "'B'",
+            "col b" },
+        { "SELECT COUNT(*) FROM %1.F FOR READ ONLY", "2" },
+        { "SELECT COUNT(*) FROM %1.F FOR FETCH ONLY", "2" },
+        { "CREATE DISTINCT TYPE %1.MONEY AS DECIMAL(11, 2) WITH COMPARISONS" },
+        { "CREATE TABLE %1.M (AMT %1.MONEY)" },
+        { "INSERT INTO %1.M VALUES 1.5" },
+        { "SELECT AMT FROM %1.M", "1.50" },
+        { "CREATE OR REPLACE SEQUENCE %1.S START WITH 5" },
+        { "VALUES NEXT VALUE FOR %1.S", "5" },
+        { "CREATE OR REPLACE SEQUENCE %1.S START WITH 9 NO ORDER" },
+        { "VALUES NEXT VALUE FOR %1.S", "9" },
+        { "ALTER SEQUENCE %1.S RESTART WITH 20 NO ORDER NO CACHE" },
+        { "VALUES NEXT VALUE FOR %1.S", "20" },
+        { "CREATE VARIABLE %1.GV INTEGER" },
+        { "COMMENT ON VARIABLE %1.GV IS 'a variable'" },
+        { "GRANT READ, WRITE ON VARIABLE %1.GV TO PUBLIC" },
+        { "REVOKE ALL ON VARIABLE %1.GV FROM PUBLIC" },
+        { "SET CURRENT DEGREE = 'ANY'" },
+        { "COMMIT HOLD" },
+        { "ROLLBACK HOLD" },
+        { "CREATE OR REPLACE VIEW %1.V2 AS SELECT 1 AS X FROM SYSIBM.SYSDUMMY1" },
+        { "CREATE OR REPLACE VIEW %1.V2 AS SELECT 'b' AS Y FROM SYSIBM.SYSDUMMY1" },
+        { "SELECT Y FROM %1.V2", "b" },
+        { "SET CURRENT DECFLOAT ROUNDING MODE = ROUND_HALF_EVEN", nullptr, "42601",
+            "SQL0104 Token DECFLOAT was not valid. This host keeps no such special register" },
+        { "CREATE TABLE %1.R (A INTEGER, TS TIMESTAMP NOT NULL GENERATED ALWAYS FOR EACH ROW ON UPDATE AS ROW CHANGE "
+          "TIMESTAMP)",
+            nullptr, "42601", "SQL0104 Token ROW was not valid. This host keeps no row change timestamp columns" },
+        { "DECLARE GLOBAL TEMPORARY TABLE SESSION.TMP (A INTEGER) WITH REPLACE", nullptr, "42601",
+            "SQL0104 Token TEMPORARY was not valid. QTEMP files are made by the host's commands here" },
+        { "SELECT * FROM %1.F EXCEPTION JOIN %1.P ON F.A = P.K", nullptr, "42601",
+            "SQL0104 Token EXCEPTION was not valid. This host has no EXCEPTION JOIN" },
+        { "SELECT * FROM JSON_TABLE('{\"a\":1}', '$' COLUMNS(A INTEGER PATH '$.a')) AS X", nullptr, "42601",
+            "SQL0104 Token JSON_TABLE was not valid." },
+        { "CREATE MASK %1.M1 ON %1.F FOR COLUMN A RETURN A ENABLE", nullptr, "42601",
+            "SQL0104 Token MASK was not valid. This host keeps no row and column access control" },
+        { "CREATE PERMISSION %1.P1 ON %1.F FOR ROWS WHERE A > 0 ENFORCED FOR ALL ACCESS ENABLE", nullptr, "42601",
+            "SQL0104 Token PERMISSION was not valid. This host keeps no row and column access control" },
+        { "ALTER TABLE %1.F ACTIVATE ROW ACCESS CONTROL", nullptr, "42601",
+            "SQL0104 Token ACTIVATE was not valid. This host keeps no row and column access control" },
+        { "ALTER TABLE %1.F ADD COLUMN Z INTEGER BEFORE A", nullptr, "42601",
+            "SQL0104 Token BEFORE was not valid. This host adds a column after the table's other columns" },
+    });
+}

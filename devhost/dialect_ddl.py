@@ -1,0 +1,278 @@
+"""Definitions and clauses of DB2 for i that PostgreSQL writes otherwise, and
+those this host does not keep, refused with the reason (SQL0104 naming a word
+the statement has). Each form takes a statement's text with its literals
+hidden (dialect_text) and gives the text to send, or None.
+
+  DB2                                            sent to PostgreSQL
+  c type [NOT NULL] WITH DEFAULT [v]             c type [NOT NULL] DEFAULT v, without v the
+                                                 type's: 0, '', the current date, time, timestamp
+  CREATE TABLE l.n LIKE l.o [INCLUDING|EXCLUDING IDENTITY, COLUMN DEFAULTS]
+                                                 CREATE TABLE l.n (LIKE l.o INCLUDING DEFAULTS
+                                                 INCLUDING COMMENTS [INCLUDING IDENTITY])
+  RCDFMT f (CREATE TABLE, VIEW, INDEX)           dropped: this host's record format is the file's
+                                                 (record_formats, in the rewrite's pipeline)
+  ALTER TABLE l.t DROP UNIQUE|CHECK|FOREIGN KEY c  ALTER TABLE l.t DROP CONSTRAINT c
+  ALTER TABLE l.t DROP PRIMARY KEY               the table's primary key constraint dropped
+  COMMENT ON l.t (c IS 's', ...)                 COMMENT ON COLUMN l.t.c IS 's'; ... in a DO block
+  ... FOR READ ONLY, FOR FETCH ONLY              dropped (a query's cursor reads only here)
+  ... SKIP LOCKED DATA                           SKIP LOCKED
+  COMMIT HOLD, ROLLBACK HOLD                     COMMIT, ROLLBACK (cursors WITH HOLD stay open)
+  CREATE [DISTINCT] TYPE l.t AS builtin [WITH COMPARISONS]
+                                                 CREATE DOMAIN l.t AS builtin
+  CREATE OR REPLACE SEQUENCE l.s ...             DROP SEQUENCE IF EXISTS, then CREATE, in a DO block
+  ALTER SEQUENCE l.s ... [NO] ORDER, NO CACHE    ORDER dropped, CACHE 1
+  COMMENT ON VARIABLE l.v IS 's'                 COMMENT ON FUNCTION l.v(text, text) IS 's'
+  GRANT|REVOKE READ, WRITE, ALL ON VARIABLE l.v  ... EXECUTE ON FUNCTION l.v(text, text) ...
+  CREATE OR REPLACE VIEW l.v ... AS q            in place, else (other columns) dropped and made anew
+  SET CURRENT DEGREE = ...                       nothing (the host's parallel degree changes no result)
+Refused: row change timestamp columns, DECLARE GLOBAL TEMPORARY TABLE,
+EXCEPTION JOIN, JSON_TABLE, row and column access control (CREATE MASK,
+CREATE PERMISSION, ACTIVATE|DEACTIVATE ... ACCESS CONTROL), ADD COLUMN ...
+BEFORE, the other special registers of SET CURRENT.
+"""
+import re
+
+from dialect_text import _NAME, _close_paren, _dollar, _host_error_call, _restore, split_top
+from dialect_variables import create_sequence, variable_reads
+
+_PART = r"(?:%s|\x00\d+\x00)" % _NAME
+_OBJECT = r"(?:%s\s*[./]\s*)?%s" % (_PART, _PART)
+
+
+def _refused(token, reason):
+    return _host_error_call("42601", "SQL0104 Token %s was not valid. %s" % (token.upper(), reason))
+
+
+def _dotted(name):
+    return re.sub(r"\s*[./]\s*", ".", name)
+
+
+# (pattern, reason): a pattern that starts with \s* is the statement's start,
+# any other is looked for anywhere in the statement.
+_NOT_KEPT = [
+    (re.compile(r"\bGENERATED\s+(?:ALWAYS|BY\s+DEFAULT)\s+FOR\s+EACH\s+ROW\s+ON\s+UPDATE\s+AS\s+(ROW)\s+CHANGE\b", re.I),
+     "This host keeps no row change timestamp columns: set the column in an UPDATE trigger."),
+    (re.compile(r"\s*DECLARE\s+GLOBAL\s+(TEMPORARY)\s+TABLE\b", re.I),
+     "QTEMP files are made by the host's commands here (CRTDUPOBJ, DSPFD ... OUTFILE), not by DECLARE GLOBAL "
+     "TEMPORARY TABLE."),
+    (re.compile(r"\b(EXCEPTION)\s+JOIN\b", re.I),
+     "This host has no EXCEPTION JOIN: LEFT JOIN the table and keep the rows whose joined key IS NULL."),
+    (re.compile(r"\b(JSON_TABLE)\s*\(", re.I), "This host (PostgreSQL 15) has no JSON_TABLE."),
+    (re.compile(r"\s*CREATE\s+(?:OR\s+REPLACE\s+)?(MASK|PERMISSION)\b", re.I),
+     "This host keeps no row and column access control: grant rights on a view instead."),
+    (re.compile(r"\s*ALTER\s+TABLE\s+%s\s+(ACTIVATE|DEACTIVATE)\s+(?:ROW|COLUMN)\s+ACCESS\s+CONTROL\b" % _OBJECT, re.I),
+     "This host keeps no row and column access control: grant rights on a view instead."),
+    (re.compile(r"\s*ALTER\s+TABLE\b.*\bADD\s+(?:COLUMN\s+)?%s\s+.*?\b(BEFORE)\s+%s\s*(?:,|;?\s*$)" % (_PART, _PART),
+                re.I | re.S),
+     "This host adds a column after the table's other columns: leave out BEFORE."),
+    (re.compile(r"\s*SET\s+(?:CURRENT\s+|CURRENT_)(?!DEGREE\b|SCHEMA\b|PATH\b)(?:SYSIBM\s*\.\s*)?(\w+)", re.I),
+     "This host keeps no such special register: of the CURRENT registers it sets SCHEMA, PATH and DEGREE."),
+]
+
+
+def _not_kept(code):
+    for pattern, reason in _NOT_KEPT:
+        m = pattern.match(code) if pattern.pattern.startswith(r"\s*") else pattern.search(code)
+        if m:
+            return _refused(m.group(1), reason)
+    return None
+
+
+# A type's own default, which WITH DEFAULT without a value gives a column.
+_TYPE_DEFAULTS = [
+    (r"SMALLINT|INTEGER|INT|BIGINT|DECIMAL|DEC|NUMERIC|REAL|DOUBLE|FLOAT|DECFLOAT|FLOAT[48]|INT[248]", "0"),
+    (r"CHAR|CHARACTER|VARCHAR|BPCHAR|CLOB|DBCLOB|GRAPHIC|VARGRAPHIC|TEXT|NCHAR|NVARCHAR", "''"),
+    (r"BINARY|VARBINARY|BLOB|BYTEA|ROWID", "'\\x'::bytea"),
+    (r"DATE", "CURRENT_DATE"), (r"TIME", "LOCALTIME"), (r"TIMESTAMP|TIMESTMP", "LOCALTIMESTAMP"),
+]
+_WITH_DEFAULT = re.compile(r"\bWITH\s+DEFAULT\b(?!\s*(?:,|\)|$|;|NOT\b|CONSTRAINT\b|PRIMARY\b|UNIQUE\b|CHECK\b"
+                           r"|REFERENCES\b|GENERATED\b|IMPLICITLY\b|CCSID\b))", re.I)
+_WITH_DEFAULT_BARE = re.compile(r"\bWITH\s+DEFAULT\b", re.I)
+_COLUMN_TYPE = re.compile(r"\s*(?:ADD\s+(?:COLUMN\s+)?|ALTER\s+(?:COLUMN\s+)?)?(?:%s)\s+(?:SYSIBM\s*\.\s*)?(\w+)"
+                          % _PART, re.I)
+
+
+def _with_default(code):
+    """WITH DEFAULT v as DEFAULT v; WITH DEFAULT alone as DEFAULT with the
+    column type's default, each column found as a top-level element of the
+    column list (CREATE TABLE) or of the statement (ALTER TABLE ... ADD)."""
+    if not _WITH_DEFAULT_BARE.search(code) or not re.match(r"\s*(?:CREATE|ALTER)\s+TABLE\b", code, re.I):
+        return None
+    code = _WITH_DEFAULT.sub("DEFAULT", code)
+    open_at = code.find("(") if re.match(r"\s*CREATE\b", code, re.I) else -1
+    close = _close_paren(code, open_at) if open_at >= 0 else -1
+    body = code[open_at + 1:close] if close >= 0 else code
+    parts = []
+    for element in split_top(body, ","):
+        bare = _WITH_DEFAULT_BARE.search(element)
+        if bare:
+            column = _COLUMN_TYPE.match(re.sub(r"^\s*ALTER\s+TABLE\s+%s\s+" % _OBJECT, "", element, flags=re.I))
+            value = next((v for types, v in _TYPE_DEFAULTS if column and re.fullmatch(types, column.group(1), re.I)),
+                         None)
+            if value is None:
+                return _refused("WITH", "This host gives WITH DEFAULT the type's default only for a built-in type: "
+                                        "write DEFAULT and the value.")
+            element = element[:bare.start()] + "DEFAULT " + value + element[bare.end():]
+        parts.append(element)
+    if close >= 0:
+        return code[:open_at + 1] + ",".join(parts) + code[close:]
+    return ",".join(parts)
+
+
+_LIKE = re.compile(r"\s*CREATE\s+TABLE\s+(?P<object>%s)\s+LIKE\s+(?P<source>%s)(?P<options>(?:\s+\w+)*)\s*;?\s*$"
+                   % (_OBJECT, _OBJECT), re.I)
+
+
+def _like(code):
+    m = _LIKE.match(code)
+    if not m:
+        return None
+    options = " ".join(m.group("options").upper().split())
+    copied = ["INCLUDING COMMENTS"]
+    if "EXCLUDING COLUMN DEFAULTS" not in options:
+        copied.append("INCLUDING DEFAULTS")
+    if "INCLUDING IDENTITY" in options:
+        copied.append("INCLUDING IDENTITY")
+    return "CREATE TABLE %s (LIKE %s %s)" % (_dotted(m.group("object")), _dotted(m.group("source")), " ".join(copied))
+
+
+_RCDFMT = re.compile(r"\s+RCDFMT\s+%s(?=\s|;|$)" % _NAME, re.I)
+_DROP_CONSTRAINT = re.compile(r"\bDROP\s+(?:UNIQUE|CHECK|FOREIGN\s+KEY)\s+(?=%s)" % _PART, re.I)
+_DROP_PRIMARY = re.compile(r"\s*ALTER\s+TABLE\s+(?P<object>%s)\s+DROP\s+PRIMARY\s+KEY\s*;?\s*$" % _OBJECT, re.I)
+
+
+def record_formats(code):
+    """RCDFMT of CREATE TABLE, VIEW and INDEX dropped (before the index's own
+    rewrite, which ends the statement's)."""
+    if re.match(r"\s*CREATE\s+(?:OR\s+REPLACE\s+)?(?:UNIQUE\s+(?:WHERE\s+NOT\s+NULL\s+)?)?(?:ENCODED\s+VECTOR\s+)?"
+                r"(?:TABLE|VIEW|INDEX)\b", code, re.I):
+        return _RCDFMT.sub("", code)
+    return code
+
+
+def _clauses(code):
+    """The clauses PostgreSQL writes otherwise, in a statement that stays itself."""
+    changed = code
+    if re.match(r"\s*ALTER\s+TABLE\b", changed, re.I):
+        changed = _DROP_CONSTRAINT.sub("DROP CONSTRAINT ", changed)
+    changed = re.sub(r"\s+FOR\s+(?:READ|FETCH)\s+ONLY\s*(?=;|$)", "", changed, flags=re.I)
+    changed = re.sub(r"\bSKIP\s+LOCKED\s+DATA\b", "SKIP LOCKED", changed, flags=re.I)
+    changed = re.sub(r"^(\s*(?:COMMIT|ROLLBACK)(?:\s+WORK)?)\s+HOLD\s*(?=;|$)", r"\1", changed, flags=re.I)
+    if re.match(r"\s*ALTER\s+SEQUENCE\b", changed, re.I):
+        changed = re.sub(r"\s+(?:NO\s+)?ORDER\b", "", changed, flags=re.I)
+        changed = re.sub(r"\bNO\s+CACHE\b", "CACHE 1", changed, flags=re.I)
+    return changed if changed != code else None
+
+
+def _drop_primary_key(code, kept):
+    """DROP PRIMARY KEY: the table's primary key constraint, whatever its
+    name; SQL0539 as the host answers for a table without one."""
+    m = _DROP_PRIMARY.match(code)
+    if not m:
+        return None
+    table = _restore(_dotted(m.group("object")), kept)
+    parts = [p if p.startswith('"') else p.upper() for p in table.split(".")]
+    missing = "SQL0539 Table %s in %s does not have a primary or unique key." % (
+        parts[-1], parts[0] if len(parts) > 1 else "*LIBL")
+    body = ("DECLARE c name; BEGIN SELECT conname INTO c FROM pg_catalog.pg_constraint WHERE conrelid = %s::regclass "
+            "AND contype = 'p'; IF c IS NULL THEN PERFORM qsys.host_error('42888', %s); END IF; "
+            "EXECUTE pg_catalog.format('ALTER TABLE %%s DROP CONSTRAINT %%I', %s::regclass, c); END"
+            % (_quoted(table), _quoted(missing), _quoted(table)))
+    return "DO " + _dollar(body, code + "".join(kept))
+
+
+def _quoted(text):
+    return "'%s'" % text.replace("'", "''")
+
+
+_COMMENT_COLUMNS = re.compile(r"\s*COMMENT\s+ON\s+(?P<object>%s)\s*\((?P<items>.*)\)\s*;?\s*$" % _OBJECT, re.I | re.S)
+_COMMENT_ITEM = re.compile(r"\s*(?P<column>%s)\s+IS\s+(?P<text>\x00\d+\x00)\s*$" % _PART, re.I)
+
+
+def _comment_columns(code, kept):
+    m = _COMMENT_COLUMNS.match(code)
+    if not m:
+        return None
+    statements = []
+    for item in split_top(m.group("items"), ","):
+        i = _COMMENT_ITEM.match(item)
+        if not i:
+            return None  # PostgreSQL's answer names the word
+        statements.append("COMMENT ON COLUMN %s.%s IS %s;" % (_dotted(m.group("object")), i.group("column"),
+                                                             i.group("text")))
+    return "DO " + _dollar("BEGIN %s END" % _restore(" ".join(statements), kept), code + "".join(kept))
+
+
+_DISTINCT_TYPE = re.compile(r"\s*CREATE\s+(?:DISTINCT\s+)?TYPE\s+(?P<object>%s)\s+AS\s+(?P<type>.+?)"
+                            r"(?:\s+WITH\s+COMPARISONS)?\s*;?\s*$" % _OBJECT, re.I | re.S)
+
+
+def _distinct_type(code):
+    m = _DISTINCT_TYPE.match(code)
+    if not m or m.group("type").lstrip().startswith("("):
+        return None  # a composite type is PostgreSQL's own
+    return "CREATE DOMAIN %s AS %s" % (_dotted(m.group("object")), m.group("type"))
+
+
+_REPLACE_SEQUENCE = re.compile(r"\s*CREATE\s+OR\s+REPLACE\s+(SEQUENCE\s+(?P<object>%s).*?)\s*;?\s*$" % _OBJECT,
+                               re.I | re.S)
+
+
+def _replace_sequence(code, kept):
+    m = _REPLACE_SEQUENCE.match(code)
+    if not m:
+        return None
+    create = create_sequence("CREATE " + m.group(1))
+    body = "BEGIN DROP SEQUENCE IF EXISTS %s; %s; END" % (_dotted(m.group("object")), create)
+    return "DO " + _dollar(_restore(body, kept), code + "".join(kept))
+
+
+_VARIABLE_OBJECT = re.compile(r"(\b(?:ON|COMMENT\s+ON)\s+)VARIABLE\s+(%s)" % _OBJECT, re.I)
+_VARIABLE_RIGHTS = re.compile(r"\s*(GRANT|REVOKE)\s+(?:(?:READ|WRITE|ALL(?:\s+PRIVILEGES)?)\s*,?\s*)+(?=ON\s+VARIABLE\b)",
+                              re.I)
+
+
+def _variable_objects(code):
+    """COMMENT ON, GRANT and REVOKE of a global variable: of its function."""
+    if not re.match(r"\s*(?:COMMENT|GRANT|REVOKE)\b", code, re.I) or not _VARIABLE_OBJECT.search(code):
+        return None
+    code = _VARIABLE_RIGHTS.sub(lambda m: "%s EXECUTE " % m.group(1).upper(), code)
+    return _VARIABLE_OBJECT.sub(lambda m: "%sFUNCTION %s(text, text)" % (m.group(1), _dotted(m.group(2))), code)
+
+
+_REPLACE_VIEW = re.compile(r"\s*CREATE\s+OR\s+REPLACE\s+(VIEW\s+(?P<object>%s)\b.*?)\s*;?\s*$" % _OBJECT, re.I | re.S)
+
+
+def _replace_view(code, kept):
+    """CREATE OR REPLACE VIEW: where PostgreSQL cannot replace the view in
+    place (a column dropped, renamed or of another type), the view dropped and
+    made anew, as the host replaces it whatever its columns."""
+    m = _REPLACE_VIEW.match(code)
+    if not m:
+        return None
+    view = variable_reads("CREATE " + m.group(1)) or "CREATE " + m.group(1)
+    body = ("BEGIN %s; EXCEPTION WHEN invalid_table_definition THEN DROP VIEW %s; %s; END"
+            % (view.replace("CREATE VIEW", "CREATE OR REPLACE VIEW", 1), _dotted(m.group("object")), view))
+    return "DO " + _dollar(_restore(body, kept), code + "".join(kept))
+
+
+def _current_degree(code):
+    if re.match(r"\s*SET\s+(?:CURRENT\s+|CURRENT_)DEGREE\b", code, re.I):
+        return "DO $$BEGIN END$$"
+    return None
+
+
+def ddl_forms(code, kept):
+    for form in (_not_kept, lambda c: _drop_primary_key(c, kept), lambda c: _comment_columns(c, kept),
+                 _distinct_type, lambda c: _replace_sequence(c, kept), lambda c: _replace_view(c, kept),
+                 _variable_objects, _current_degree):
+        statement = form(code)
+        if statement is not None:
+            return statement
+    # Clauses of a statement that stays itself, one after the other.
+    changed = _like(code) or code
+    changed = _with_default(changed) or changed
+    if changed.startswith("SELECT qsys.host_error"):
+        return changed
+    changed = _clauses(changed) or changed
+    return changed if changed != code else None
