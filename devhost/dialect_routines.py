@@ -320,11 +320,6 @@ def _declared_type(text):
     return kind, length, scale
 
 
-def _sql_array(values, kind):
-    return "ARRAY[%s]::%s[]" % (", ".join("NULL" if v is None else "'%s'" % v.replace("'", "''")
-                                          if isinstance(v, str) else str(int(v)) for v in values), kind)
-
-
 def _sql_trigger(code, kept, sql):
     """CREATE TRIGGER in the host's form as a call of qsys.create_sql_trigger."""
     m = _TRIGGER.match(code)
