@@ -60,6 +60,13 @@ const char *persistedMeasureName(PersistedMeasure m);
 // within 0 and its maximum, or nothing with the reason in *why.
 std::optional<qint64> persistedMeasure(PersistedMeasure m, std::string_view text, QString *why);
 
+// A measure d declares past what a column of its field type holds (a number
+// column, ADO's DB_NUMERIC, holds at most 38 digits: its precision and its
+// scale), with the reason in *why; nothing when each is within it. A file
+// declaring one is refused: read as a number it would be saved back as text.
+std::optional<PersistedMeasure> persistedMeasurePastType(
+    const AdoPersisted::Declaration &d, int fieldType, QString *why);
+
 // The declaration of a column of a field of this type, size, attributes,
 // precision and scale (255: none), before any value is seen.
 AdoPersisted::Declaration persistedDeclaration(

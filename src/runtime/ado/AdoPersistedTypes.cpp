@@ -25,7 +25,7 @@ constexpr int kMaxNumberDigits = 38;
 struct Reading
 {
     QVariant value;
-    qint64 length = -1; // characters of a string, bytes of binary data; -1: no length is declared for it
+    qint64 length = -1; // characters of a string, bytes of binary data; -1: not measured, or none is declared for it
     int intDigits = 0; // digits before the point, leading zeros not counted
     int decimals = 0; // digits after the point (of a number, or of a second's fraction)
 };
@@ -333,6 +333,68 @@ bool guidForm(const QString &text)
     return true;
 }
 
+// A currency of the text "[+-]d*[.d*]" (at least one digit, at most four
+// decimals): a 64-bit integer of ten-thousandths, held as the double nearest
+// the text. Read in one pass over the text; false, with out.decimals past four
+// or out.intDigits -1 where the text has no such form, for any other text.
+bool currencyValue(const QString &text, Reading &out)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const bool negative = n > 0 && text[0] == u'-';
+    if (n > 0 && (text[0] == u'+' || negative))
+        ++i;
+    // The ten-thousandths' magnitude, up to the largest a negative one has.
+    constexpr unsigned long long limit = 1ULL << 63;
+    unsigned long long magnitude = 0;
+    bool overflow = false;
+    const auto add = [&](char16_t c) {
+        const unsigned digit = unsigned(c - u'0');
+        if (magnitude > (limit - digit) / 10)
+            overflow = true;
+        else
+            magnitude = magnitude * 10 + digit;
+    };
+    int before = 0, significant = 0, after = 0;
+    for (; i < n && asciiDigit(text[i]); ++i, ++before) {
+        if (significant || text[i] != u'0')
+            ++significant;
+        add(text[i].unicode());
+    }
+    if (i < n && text[i] == u'.')
+        for (++i; i < n && asciiDigit(text[i]); ++i, ++after)
+            if (after < 4)
+                add(text[i].unicode());
+    out.intDigits = significant;
+    out.decimals = after;
+    if (i != n || before + after == 0) {
+        out.intDigits = -1;
+        return false;
+    }
+    if (after > 4)
+        return false;
+    for (int k = after; k < 4; ++k)
+        add(u'0');
+    if (overflow || (!negative && magnitude == limit))
+        return false;
+    // Below 2^53 the magnitude is a double exactly, and so is 10,000: their
+    // quotient, rounded once, is the double nearest the text. Above, the text
+    // is read as a double itself (its form is ASCII: its characters are its bytes).
+    double value = 0;
+    if (magnitude <= (1ULL << 53)) {
+        value = double(magnitude) / 10000.0;
+    } else {
+        const qsizetype from = text[0] == u'+' || negative ? 1 : 0;
+        QByteArray digits(n - from, Qt::Uninitialized);
+        for (qsizetype k = from; k < n; ++k)
+            digits[k - from] = char(text[k].unicode());
+        std::from_chars(digits.constData(), digits.constData() + digits.size(), value);
+    }
+    // Ten-thousandths are an integer: "-0" is zero, with no sign.
+    out.value = negative && magnitude != 0 ? -value : value;
+    return true;
+}
+
 qint64 characters(const QString &text)
 {
     qint64 n = 0;
@@ -341,9 +403,11 @@ qint64 characters(const QString &text)
     return n;
 }
 
-// The one reading of a text under a declared type: its value and what its
-// declaration's measures count, or false with the reason in *why.
-bool readingOf(const AdoPersisted::Declaration &d, int type, const QString &text, QString *why, Reading &out)
+// The one reading of a text under a declared type: its value and, where
+// measured, what its declaration's measures count; or false with the reason
+// in *why. Only the writer measures: the reader holds no size against a value.
+bool readingOf(
+    const AdoPersisted::Declaration &d, int type, const QString &text, QString *why, Reading &out, bool measured)
 {
     const auto notA = [&](const QString &reason = {}) {
         *why = QStringLiteral("it is no %1").arg(QString::fromLatin1(d.dtType))
@@ -363,27 +427,10 @@ bool readingOf(const AdoPersisted::Declaration &d, int type, const QString &text
     case adSingle:
     case adDouble:
         return realValue(type, text, &out.value, why);
-    case adCurrency: {
-        // A currency keeps four decimals: a 64-bit integer of ten-thousandths.
-        if (!decimalForm(text, &out.intDigits, &out.decimals) || out.decimals > 4)
-            return notA(QStringLiteral("a currency has at most four decimals"));
-        const qsizetype point = text.indexOf(u'.');
-        QString units = point < 0 ? text : text.left(point) + text.mid(point + 1);
-        units += QString(4 - out.decimals, u'0');
-        if (units.startsWith(u'+'))
-            units.remove(0, 1);
-        const QByteArray digits = units.toLatin1();
-        long long tenThousandths = 0;
-        const auto got = std::from_chars(digits.constData(), digits.constData() + digits.size(), tenThousandths);
-        if (got.ec != std::errc() || got.ptr != digits.constData() + digits.size())
-            return notA(QStringLiteral("it is out of a currency's range"));
-        // The double nearest the text, as a field of the type holds it.
-        double value = 0;
-        const QByteArray b = text.toLatin1();
-        std::from_chars(b.constData() + (b.startsWith('+') ? 1 : 0), b.constData() + b.size(), value);
-        out.value = value;
-        return true;
-    }
+    case adCurrency:
+        return currencyValue(text, out)
+            || notA(out.decimals > 4 || out.intDigits < 0 ? QStringLiteral("a currency has at most four decimals")
+                                                          : QStringLiteral("it is out of a currency's range"));
     case adNumeric:
     case adDecimal:
     case adVarNumeric:
@@ -437,7 +484,7 @@ bool readingOf(const AdoPersisted::Declaration &d, int type, const QString &text
         return true;
     default:
         out.value = text;
-        if (hasLength(d, type))
+        if (measured && hasLength(d, type))
             out.length = characters(text);
         return true;
     }
@@ -480,6 +527,21 @@ std::optional<qint64> persistedMeasure(PersistedMeasure m, std::string_view text
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<PersistedMeasure> persistedMeasurePastType(
+    const AdoPersisted::Declaration &d, int fieldType, QString *why)
+{
+    if (!isNumeric(fieldType))
+        return std::nullopt;
+    for (const PersistedMeasure m : { PersistedMeasure::Precision, PersistedMeasure::Scale }) {
+        const int digits = m == PersistedMeasure::Precision ? d.precision : d.scale;
+        if (digits > kMaxNumberDigits) {
+            *why = QStringLiteral("a number column holds at most %1 digits").arg(kMaxNumberDigits);
+            return m;
+        }
+    }
+    return std::nullopt;
 }
 
 AdoPersisted::Declaration persistedDeclaration(int adoType, long definedSize, long attributes, int precision, int scale)
@@ -550,7 +612,7 @@ bool persistedHold(AdoPersisted::Declaration &d, int fieldType, const QString &t
 {
     QString why;
     Reading r;
-    if (!readingOf(d, fieldType, text, &why, r))
+    if (!readingOf(d, fieldType, text, &why, r, true))
         return false;
     if (r.length >= 0 && (d.maxLength <= 0 || r.length > d.maxLength) && r.length > 0) {
         // Longer than the column's declared length: the column has no fixed length either.
@@ -584,7 +646,7 @@ bool persistedHold(AdoPersisted::Declaration &d, int fieldType, const QString &t
 QVariant persistedValue(const AdoPersisted::Declaration &d, int fieldType, const QString &text, QString *why)
 {
     Reading r;
-    if (!readingOf(d, fieldType, text, why, r))
+    if (!readingOf(d, fieldType, text, why, r, false))
         return {};
     // The sizes a column declares (maxLength, precision, scale, a time's
     // fraction digits) are not held against its values: files saved before

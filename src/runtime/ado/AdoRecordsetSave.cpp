@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -497,6 +498,22 @@ std::optional<QString> unescaped(const QString &text)
     return out;
 }
 
+// Whether the bytes are ASCII: looked at eight at a time, as a long text's are many.
+bool ascii(const char *bytes, size_t size)
+{
+    constexpr std::uint64_t highBits = 0x8080808080808080ULL;
+    std::uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        high |= word;
+    }
+    for (; i < size; ++i)
+        high |= static_cast<unsigned char>(bytes[i]);
+    return (high & highBits) == 0;
+}
+
 // A value shown in a refusal: its start, where it is long.
 QString quoted(const QString &text)
 {
@@ -528,13 +545,10 @@ AdoPersisted readPersistedXml(const QString &fileName)
         QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const auto text = [&](const char *value, const auto &where) {
         // ASCII, as nearly every value is, is its own UTF-8: taken as it is.
-        const char *end = value;
-        unsigned char high = 0;
-        for (; *end; ++end)
-            high |= static_cast<unsigned char>(*end);
-        if (high < 0x80)
-            return QString::fromLatin1(value, end - value);
-        QString decoded = utf8(QByteArrayView(value, end - value));
+        const size_t size = std::strlen(value);
+        if (ascii(value, size))
+            return QString::fromLatin1(value, qsizetype(size));
+        QString decoded = utf8(QByteArrayView(value, qsizetype(size)));
         if (utf8.hasError())
             invalid(where() + QStringLiteral(": ") + quoted(decoded) + QStringLiteral(" is no UTF-8 text"));
         return decoded;
@@ -570,6 +584,12 @@ AdoPersisted readPersistedXml(const QString &fileName)
         // Each measure within its range: what the reader and the writer add
         // up never overflows, and a recordset read holds none a save would
         // declare otherwise.
+        const auto refuseMeasure = [&](PersistedMeasure m, const QString &why) {
+            invalid(QStringLiteral("field %1 (%2) declares %3 %4: %5")
+                        .arg(index + 1)
+                        .arg(shownName, QString::fromLatin1(persistedMeasureName(m)),
+                            quoted(text(dt.attribute(persistedMeasureName(m)).value(), where)), why));
+        };
         const auto measure = [&](PersistedMeasure m) -> qint64 {
             const pugi::xml_attribute a = dt.attribute(persistedMeasureName(m));
             if (!a)
@@ -577,10 +597,7 @@ AdoPersisted readPersistedXml(const QString &fileName)
             QString why;
             const std::optional<qint64> v = persistedMeasure(m, a.value(), &why);
             if (!v)
-                invalid(QStringLiteral("field %1 (%2) declares %3 %4: %5")
-                            .arg(index + 1)
-                            .arg(shownName, QString::fromLatin1(persistedMeasureName(m)),
-                                quoted(text(a.value(), where)), why));
+                refuseMeasure(m, why);
             return v.value_or(0);
         };
         d.maxLength = measure(PersistedMeasure::MaxLength);
@@ -591,6 +608,9 @@ AdoPersisted readPersistedXml(const QString &fileName)
             invalid(QStringLiteral("field %1 (%2) declares the type %3, which is not read")
                         .arg(index + 1)
                         .arg(shownName, QString::fromUtf8(d.dtType)));
+        QString pastType;
+        if (const std::optional<PersistedMeasure> m = persistedMeasurePastType(d, type, &pastType))
+            refuseMeasure(*m, pastType);
         long attributes = 0;
         if (at.attribute("rs:nullable").as_bool())
             attributes |= adFldIsNullable;

@@ -80,11 +80,16 @@ SafeFileReader SafeFileReader::read(const QString &path, qint64 maxBytes)
         ::close(fd);
         return tooLarge("it is %1, over the limit of %2", "\"%1\" is %2, over the limit of %3", sizeText(st.st_size));
     }
+    // Read straight into the array's own room, the size it has now and one
+    // byte more to see the end in: a large file is not copied a second time.
     QByteArray bytes;
-    bytes.reserve(qsizetype(st.st_size));
-    char buffer[65536];
+    bytes.reserve(qsizetype(st.st_size) + 1);
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const qsizetype had = bytes.size();
+        const qsizetype room = bytes.capacity() > had ? bytes.capacity() - had : 65536;
+        bytes.resize(had + room);
+        const ssize_t n = ::read(fd, bytes.data() + had, size_t(room));
+        bytes.resize(n > 0 ? had + n : had);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -94,7 +99,6 @@ SafeFileReader SafeFileReader::read(const QString &path, qint64 maxBytes)
         }
         if (n == 0)
             break;
-        bytes.append(buffer, n);
         // A file that grows while it is read is still held to the bound.
         if (maxBytes >= 0 && bytes.size() > maxBytes) {
             ::close(fd);

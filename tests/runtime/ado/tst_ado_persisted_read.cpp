@@ -162,6 +162,16 @@ TEST(AdoPersistedReadTest, EachDeclaredTypeRefusesAValueItCannotHold)
         { R"(dt:type="r8")", "0x1p3" },
         { R"(dt:type="i8" rs:dbtype="currency")", "1.23456" },
         { R"(dt:type="i8" rs:dbtype="currency")", "922337203685478" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "922337203685477.5808" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "-922337203685477.5809" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "99999999999999999999999" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "1e3" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "-" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "." },
+        { R"(dt:type="i8" rs:dbtype="currency")", "1.2.3" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "--1" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "\xD9\xA1" },
         { R"(dt:type="number" rs:dbtype="numeric")", "1e5" },
         { R"(dt:type="number")", "abc" },
         { R"(dt:type="number")", "." },
@@ -239,6 +249,13 @@ TEST(AdoPersistedReadTest, EachDeclaredTypeTakesTheValuesAtItsBounds)
         { R"(dt:type="float")", "+.5", "double:0.5" },
         { R"(dt:type="i8" rs:dbtype="currency")", "-922337203685477.5807", "double:-922337203685477.63" },
         { R"(dt:type="i8" rs:dbtype="currency")", "1.2345", "double:1.2344999999999999" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "922337203685477.5807", "double:922337203685477.63" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "-922337203685477.5808", "double:-922337203685477.63" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "9007199254740.9921", "double:9007199254740.9922" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "+12.", "double:12" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "-.0625", "double:-0.0625" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "-0", "double:0" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "00000000000000000000000001.5", "double:1.5" },
         { R"(dt:type="number" rs:dbtype="numeric" rs:precision="5" rs:scale="2")", "999.99", "QString:999.99" },
         { R"(dt:type="number" rs:dbtype="numeric" rs:precision="5" rs:scale="2")", "-000999.9", "QString:-000999.9" },
         { R"(dt:type="number" rs:dbtype="decimal" rs:precision="5" rs:scale="2")", ".5", "QString:.5" },
@@ -358,18 +375,29 @@ TEST(AdoPersistedReadTest, DeclaredSizesAreReadWithinTheirRangeAndSavedBackReada
     const char *const number = R"(dt:type="number" rs:dbtype="numeric" )";
     const char *const timestamp = R"(dt:type="dateTime" rs:dbtype="timestamp" )";
     const char *const text = R"(dt:type="string" )";
+    const char *const digits = "a number column holds at most 38 digits";
     const struct
     {
         const char *type;
         const char *measures;
         const char *value;
         const char *refused; // the measure the refusal names, nullptr when the file reads
+        const char *reason = nullptr; // the reason it gives, where the measure is past its type's
     } cases[] = {
         { number, R"(rs:precision="0" rs:scale="0")", "12.5", nullptr },
         { number, R"(rs:precision="38" rs:scale="2")", "12.5", nullptr },
         { number, R"(rs:precision="+5")", "12.5", nullptr },
-        { number, R"(rs:precision="32767" rs:scale="32767")", "12.5", nullptr },
-        { number, R"(rs:precision="32767" rs:scale="0")", "-99999999999999999999999999999999999999", nullptr },
+        { number, R"(rs:precision="38" rs:scale="0")", "-99999999999999999999999999999999999999", nullptr },
+        { number, R"(rs:precision="38" rs:scale="36")", "-9.999999999999999999999999999999999999", nullptr },
+        { R"(dt:type="number" rs:dbtype="decimal" )", R"(rs:precision="38")", "-12", nullptr },
+        // A number column holds at most 38 digits: one declaring more is
+        // refused, not read as a number that would be saved back as text.
+        { number, R"(rs:precision="39")", "12.5", "rs:precision", digits },
+        { number, R"(rs:precision="39" rs:scale="2")", "12.5", "rs:precision", digits },
+        { number, R"(rs:scale="39")", "12.5", "rs:scale", digits },
+        { R"(dt:type="number" rs:dbtype="decimal" )", R"(rs:precision="39")", "12.5", "rs:precision", digits },
+        { R"(dt:type="number" rs:dbtype="varnumeric" )", R"(rs:precision="40")", "12.5", "rs:precision", digits },
+        { R"(dt:type="number" )", R"(rs:precision="32767" rs:scale="32767")", "12.5", "rs:precision", digits },
         { number, R"(rs:precision="32768")", "12.5", "rs:precision" },
         { number, R"(rs:scale="32768")", "12.5", "rs:scale" },
         { number, R"(rs:precision="2147483647" rs:scale="2147483647")", "12.5", "rs:precision" },
@@ -398,6 +426,9 @@ TEST(AdoPersistedReadTest, DeclaredSizesAreReadWithinTheirRangeAndSavedBackReada
         if (c.refused) {
             for (const QString &part : { QStringLiteral("field 1 (V)"), QString::fromLatin1(c.refused) })
                 EXPECT_TRUE(first.refusal.contains(part)) << first.refusal.toStdString();
+            if (c.reason) {
+                EXPECT_TRUE(first.refusal.contains(QLatin1String(c.reason))) << first.refusal.toStdString();
+            }
             continue;
         }
         ASSERT_EQ(first.refusal, QString());
@@ -420,6 +451,14 @@ TEST(AdoPersistedReadTest, DeclaredSizesAreReadWithinTheirRangeAndSavedBackReada
             = doc.select_node("/xml/s:Schema/s:ElementType/s:AttributeType/s:datatype").node();
         ASSERT_TRUE(savedType);
         EXPECT_EQ(savedDeclarations::measureOutOfRange(savedType), QString());
+        // Saved back with the type it was read as.
+        pugi::xml_document read;
+        const QByteArray readBytes = oneValue(datatype, c.value);
+        ASSERT_TRUE(read.load_buffer(readBytes.constData(), size_t(readBytes.size())));
+        const pugi::xml_node readType
+            = read.select_node("/xml/s:Schema/s:ElementType/s:AttributeType/s:datatype").node();
+        for (const char *attribute : { "dt:type", "rs:dbtype" })
+            EXPECT_STREQ(savedType.attribute(attribute).value(), readType.attribute(attribute).value()) << attribute;
         QFile back(saved);
         ASSERT_TRUE(back.open(QIODevice::ReadOnly));
         const Read again = readBack(back.readAll());
