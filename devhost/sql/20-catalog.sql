@@ -472,11 +472,19 @@ CREATE FUNCTION qsys.db2_parm_type(t oid, declared text) RETURNS text
                                   'ROWID') THEN declared
                 ELSE qsys.db2_type(t) END $$;
 
+-- A routine's name as the host's catalog gives it: an ordinary identifier
+-- (which PostgreSQL keeps in lower case) in upper case, a delimited one
+-- ("MyProc", "my proc") as written, so that the name the catalog gives calls
+-- the routine. A delimited name in lower case and ordinary characters is the
+-- ordinary one here: PostgreSQL keeps no difference.
+CREATE FUNCTION qsys.host_name(p text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN p ~ '^[a-z_$#@][a-z0-9_$#@]*$' THEN upper(p) ELSE p END $$;
+
 -- Routines. A specific name is the routine name, unless the name is overloaded.
 CREATE VIEW qsys.routines AS
-SELECT p.oid, upper(n.nspname)::varchar(128) AS lib, upper(p.proname)::varchar(128) AS name,
-       CASE WHEN count(*) OVER (PARTITION BY p.pronamespace, p.proname) = 1 THEN upper(p.proname)
-            ELSE upper(left(p.proname, 100)) || '_' || p.oid END::varchar(128) AS specific,
+SELECT p.oid, upper(n.nspname)::varchar(128) AS lib, qsys.host_name(p.proname)::varchar(128) AS name,
+       CASE WHEN count(*) OVER (PARTITION BY p.pronamespace, p.proname) = 1 THEN qsys.host_name(p.proname)
+            ELSE qsys.host_name(left(p.proname, 100)) || '_' || p.oid END::varchar(128) AS specific,
        p.prokind, l.lanname,
        upper(pg_get_userbyid(p.proowner))::varchar(128) AS owner,
        p.provolatile, p.proisstrict, p.proretset, p.prorettype, p.prosrc, p.probin,
@@ -578,7 +586,7 @@ BEGIN
     RAISE EXCEPTION 'SQL0204 Routine % not found.', p_routine USING ERRCODE = '42704';
   END IF;
   IF NOT pg_has_role(session_user, r.proowner, 'USAGE') THEN
-    RAISE EXCEPTION 'SQL0551 Not authorized to object % in % type *%.', upper(r.proname), upper(r.nspname),
+    RAISE EXCEPTION 'SQL0551 Not authorized to object % in % type *%.', qsys.host_name(r.proname), upper(r.nspname),
       CASE WHEN r.prokind = 'p' THEN 'PGM' ELSE 'SRVPGM' END USING ERRCODE = '42501';
   END IF;
   -- Rows of routines dropped meanwhile, whose oids a later routine may take.

@@ -602,3 +602,61 @@ TEST_F(DevhostTest, LibraryListThroughOdbcIsInUpperCaseAsOnTheHost)
                   .toString(),
         "demolib");
 }
+
+// The catalog gives a routine's name as the host does: an ordinary name in
+// upper case, a delimited one as written, so that the name read there, quoted
+// where it needs it, calls the routine.
+TEST_F(DevhostTest, TheCatalogKeepsADelimitedRoutineNamesCase)
+{
+    const struct
+    {
+        const char *create; // %1 the library
+        const char *name; // as the catalog gives it
+        const char *call; // %1 the library, %2 the name quoted
+        const char *result;
+    } cases[] = {
+        { "CREATE PROCEDURE %1.\"MyProc\" (IN A INTEGER, INOUT B INTEGER) LANGUAGE SQL SET B = A * 3", "MyProc",
+            "CALL %1.%2(4, NULL)", "12" },
+        { "CREATE PROCEDURE %1.PLAINPROC (IN A INTEGER, INOUT B INTEGER) LANGUAGE SQL SET B = A * 2", "PLAINPROC",
+            "CALL %1.%2(4, NULL)", "8" },
+        { "CREATE PROCEDURE %1.\"my proc\" (IN A INTEGER, INOUT B INTEGER) LANGUAGE SQL SET B = A + 1", "my proc",
+            "CALL %1.%2(4, NULL)", "5" },
+        { "CREATE FUNCTION %1.\"MyFunc\" (A INTEGER) RETURNS INTEGER LANGUAGE SQL RETURN A + 40", "MyFunc",
+            "SELECT %1.%2(2) FROM SYSIBM.SYSDUMMY1", "42" },
+    };
+    for (const auto &c : cases)
+        ASSERT_TRUE(m_db->exec(lib(c.create))) << c.create << ": " << m_db->lastError().toStdString();
+    const QStringList expected = [&] {
+        QStringList names;
+        for (const auto &c : cases)
+            names << QString::fromUtf8(c.name);
+        names.sort();
+        return names;
+    }();
+    for (const char *catalog : {
+             "select routine_name from qsys2.sysroutines where routine_schema = '%1' order by 1",
+             "select specific_name from qsys2.sysroutines where specific_schema = '%1' order by 1",
+             "select routine_name from qsys2.sysprocs where specific_schema = '%1' union all select routine_name from "
+             "qsys2.sysfuncs where routine_schema = '%1' order by 1",
+             "select distinct specific_name from qsys2.sysparms where specific_schema = '%1' order by 1",
+             "select routinename from syscat.routines where routineschema = '%1' order by 1",
+         }) {
+        QStringList got = column(m_db->query(lib(catalog)));
+        got.sort();
+        EXPECT_EQ(got, expected) << catalog << ": " << m_db->lastError().toStdString();
+    }
+    for (const auto &c : cases) {
+        const QString name = m_db->scalar(QStringLiteral("select routine_name from qsys2.sysroutines where "
+                                                         "routine_schema = '%1' and routine_name = '%2'")
+                                              .arg(m_lib, QString::fromUtf8(c.name)))
+                                 .toString();
+        ASSERT_EQ(name, QString::fromUtf8(c.name)) << m_db->lastError().toStdString();
+        const QString quoted = name == name.toUpper() && !name.contains(QLatin1Char(' '))
+            ? name
+            : QLatin1Char('"') + name + QLatin1Char('"');
+        const QString call = QString::fromUtf8(c.call).arg(m_lib, quoted);
+        const auto rows = m_db->query(call);
+        ASSERT_EQ(rows.size(), 1) << call.toStdString() << ": " << m_db->lastError().toStdString();
+        EXPECT_EQ(rows.constFirst().constLast().toString(), QString::fromUtf8(c.result)) << call.toStdString();
+    }
+}
