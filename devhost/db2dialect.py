@@ -284,6 +284,27 @@ def _client_to_server(client, server, channel):
                 pass
 
 
+def _answer(kind, message, channel):
+    """What the client gets of one message of the server's: nothing of a call
+    of the front end's own or of the end of the driver's statements sent
+    ahead; an error in the host's words; result columns named as the host
+    names them; anything else as it came."""
+    entry = channel.current()
+    if isinstance(entry, _Apart):
+        # The end of their request is not the client's, unless they failed.
+        entry.failed = entry.failed or kind == b"E"
+        if kind == b"Z" and not entry.failed:
+            return b""
+    elif entry is True:
+        return b""
+    if kind == b"E":
+        body = _host_error(bytes(message[5:]), channel.last_sql, channel.last_written)
+        return _message(b"E", _shifted(body, channel.shift))
+    if kind == b"T":
+        return _message(b"T", host_column_names(bytes(message[5:]), channel.last_written))
+    return message
+
+
 def _server_to_client(server, client, channel):
     buf = bytearray()
     started = False
@@ -308,23 +329,7 @@ def _server_to_client(server, client, channel):
                 if len(buf) - pos < 1 + length:
                     break
                 started = True
-                entry = channel.current()
-                if isinstance(entry, _Apart):
-                    # The driver's statements sent ahead: the end of their request
-                    # is not the client's, unless they failed.
-                    entry.failed = entry.failed or kind == b"E"
-                    drop = kind == b"Z" and not entry.failed
-                else:
-                    drop = entry is True
-                if not drop and kind == b"E":
-                    body = _host_error(bytes(buf[pos + 5:pos + 1 + length]), channel.last_sql, channel.last_written)
-                    body = _shifted(body, channel.shift)
-                    out += kind + struct.pack("!I", len(body) + 4) + body
-                elif not drop and kind == b"T":
-                    body = host_column_names(bytes(buf[pos + 5:pos + 1 + length]), channel.last_written)
-                    out += kind + struct.pack("!I", len(body) + 4) + body
-                elif not drop:
-                    out += buf[pos:pos + 1 + length]
+                out += _answer(kind, buf[pos:pos + 1 + length], channel)
                 if kind == b"Z":
                     channel.answered()
                 pos += 1 + length
