@@ -43,7 +43,9 @@ QtMessageHandler qtMessages = nullptr;
 // are still there: the recent-file list then saved itself through QSettings
 // after Qt's own statics were gone, and the program crashed on its way out.
 // With no display left nothing more can be shown or asked, so it ends here at
-// once, with Qt's status.
+// once, with Qt's status. Only this text tells the loss apart: the first-run
+// stage (scripts/test-firstrun, its "display" way) ends the display under the
+// program and fails on the crash that follows when Qt words it otherwise.
 void onQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (qtMessages)

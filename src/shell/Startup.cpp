@@ -13,6 +13,7 @@
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/Commands.h>
 #include <ombRuntime/OmbError.h>
+#include <ombRuntime/RunningStatements.h>
 #include <ombRuntime/Session.h>
 #include <ombRuntime/StartupSettings.h>
 #include <ombRuntime/UserPrompt.h>
@@ -21,22 +22,48 @@
 #include <QDir>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace Ombrix40MainMod {
 
 namespace {
 
-// The handler may do almost nothing: it writes the signal's number into a pipe,
-// and the event loop reads it there.
+// The request to end the program by a signal: the one place that knows whether
+// one came and which. The first signal wins; a second changes nothing.
+class EndingSignal
+{
+public:
+    void take(int signal)
+    {
+        int none = 0;
+        m_signal.compare_exchange_strong(none, signal);
+    }
+    bool taken() const { return m_signal.load() != 0; }
+    int exitCode() const { return 128 + m_signal.load(); }
+    const char *name() const { return m_signal.load() == SIGINT ? "SIGINT" : "SIGTERM"; }
+    // Once the run it ends is over.
+    void clear() { m_signal.store(0); }
+
+private:
+    std::atomic<int> m_signal { 0 };
+};
+
+EndingSignal ending;
+
+// The handler may do almost nothing: it writes the signal's number into a pipe.
+// A thread of its own reads it there, because the window's thread may be inside
+// a statement that lasts (it sees no event until the statement ends): that
+// thread cancels the running statements, then wakes the event loop through a
+// second pipe.
 int signalPipe[2] = { -1, -1 };
-// The signal that asked the program to end, read from the pipe; 0 while none has.
-int endingSignal = 0;
+int wakePipe[2] = { -1, -1 };
 
 extern "C" void onEndingSignal(int signal)
 {
@@ -47,23 +74,43 @@ extern "C" void onEndingSignal(int signal)
     errno = saved;
 }
 
+void takeSignals()
+{
+    unsigned char byte = 0;
+    for (;;) {
+        const ssize_t n = ::read(signalPipe[0], &byte, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n != 1)
+            return;
+        ending.take(byte);
+        RunningStatements::beginCancelling();
+        [[maybe_unused]] const ssize_t written = ::write(wakePipe[1], &byte, 1);
+        // Until the window's thread is back in its event loop and has read the wakeup.
+        RunningStatements::cancelWhileCancelling();
+    }
+}
+
 // Ends every running loop, a dialog's too; Qt also ends at once any loop begun
 // later on the way out (start-up may open the logon dialog after a message).
 // Main then ends the program.
-void readEndingSignals()
+void readWakeups()
 {
     unsigned char byte = 0;
-    while (::read(signalPipe[0], &byte, 1) == 1)
-        if (endingSignal == 0)
-            endingSignal = byte;
-    if (endingSignal != 0)
-        QCoreApplication::exit(128 + endingSignal);
+    while (::read(wakePipe[0], &byte, 1) == 1) {
+        // Each byte is one more wakeup; one is enough.
+    }
+    // No statement runs on this thread now; those of the way out may run.
+    RunningStatements::stopCancelling();
+    if (ending.taken())
+        QCoreApplication::exit(ending.exitCode());
 }
 
 // After a signal: the windows go first, then the connections their statements
 // used, as when the frame closes, but nobody is asked about unsaved work.
 int endBySignal()
 {
+    RunningStatements::stopCancelling();
     delete MainFrame; // resets MainFrame
     CloseConnections();
     // As ShutdownProgram, but no QCoreApplication::exit(): with no loop running
@@ -73,21 +120,33 @@ int endBySignal()
             RecentFiles->SaveMRUFileList();
     } catch (const std::exception &) {
     }
-    const int code = 128 + endingSignal;
+    const int code = ending.exitCode();
     // Whoever sent it sees the program end by itself, not killed.
-    std::fprintf(stderr, "Ombrix40: ended by %s\n", endingSignal == SIGINT ? "SIGINT" : "SIGTERM");
-    endingSignal = 0;
+    std::fprintf(stderr, "Ombrix40: ended by %s\n", ending.name());
+    ending.clear();
     return code;
+}
+
+// The program's run ends here: by the signal when one came, else with result.
+int endOfRun(int result)
+{
+    return ending.taken() ? endBySignal() : result;
 }
 
 } // namespace
 
 void endOnSignals()
 {
-    if (signalPipe[0] >= 0 || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (signalPipe[0] >= 0)
         return;
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { readEndingSignals(); });
+    // The signal's pipe blocks its reader only; the handler never waits.
+    if (::pipe2(signalPipe, O_CLOEXEC) != 0 || ::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0
+        || ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(wakePipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { readWakeups(); });
+    // It lives as long as the process, blocked in its read.
+    std::thread(takeSignals).detach();
     struct sigaction action = {};
     action.sa_handler = onEndingSignal;
     sigemptyset(&action.sa_mask);
@@ -105,8 +164,7 @@ void registerShell(QObject *owner)
 
 int Main(const QStringList &arguments, const StartupHooks &hooks)
 {
-    // A signal sent before now is still in the pipe.
-    endingSignal = 0;
+    // A signal taken before now still counts: it is cleared only by the run it ends.
     try {
         RecentFiles = std::make_unique<mruListClass>();
     } catch (const std::exception &) {
@@ -158,7 +216,7 @@ int Main(const QStringList &arguments, const StartupHooks &hooks)
             success = logon.LoginSuccess;
         }
         if (!success) {
-            if (endingSignal != 0)
+            if (ending.taken())
                 return endBySignal();
             environment->Sql_End();
             MainFrame = nullptr;
@@ -186,8 +244,7 @@ int Main(const QStringList &arguments, const StartupHooks &hooks)
         return 1;
     }
     // A signal taken in a dialog's loop during start-up has ended that loop already.
-    const int result = endingSignal != 0 ? 0 : QApplication::exec();
-    return endingSignal != 0 ? endBySignal() : result;
+    return endOfRun(ending.taken() ? 0 : QApplication::exec());
 }
 
 } // namespace Ombrix40MainMod

@@ -26,7 +26,9 @@ int Main(const QStringList &arguments, const StartupHooks &hooks);
 // SIGTERM end the program as its own exit does, but without asking about
 // unsaved work (nobody may be there to answer, as on a virtual display): the
 // event loops end, the frame and its windows are deleted and the connections
-// closed, while the display is still there. Without this the signal would end
+// closed, while the display is still there. A statement running on the
+// windows' thread is cancelled first, from a thread that takes the signals, so
+// the program does not wait for it to end. Without this the signal would end
 // the process where it stands. Needs the application object; once per process.
 void endOnSignals();
 } // namespace Ombrix40MainMod

@@ -11,6 +11,7 @@
 #include "frmMain.h"
 #include "ombEditorCls.h"
 #include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/RunningStatements.h>
 #include <ombRuntime/SettingsStore.h>
 #include <ombRuntime/StartupSettings.h>
 
@@ -27,8 +28,16 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unistd.h>
 
 using namespace Ombrix40MainMod;
 
@@ -52,6 +61,46 @@ void clickInLogon(const char *button)
         else
             w->close();
     });
+}
+
+// Runs then() once the program's frame shows with its editor. Polled rather
+// than timed: a logon on a loaded machine (or under the sanitizers) may take
+// longer than any fixed wait, and a frame that never comes would keep the
+// program running, so after a minute the test fails and the event loop ends.
+class WhenFrameReady
+{
+public:
+    explicit WhenFrameReady(std::function<void()> then)
+    {
+        m_waited.start();
+        m_poll.setInterval(50);
+        QObject::connect(&m_poll, &QTimer::timeout, [this, then = std::move(then)] {
+            const bool ready = MainFrame && MainFrame->isVisible() && !MainFrame->mdiArea()->subWindowList().isEmpty();
+            if (!ready && m_waited.elapsed() < 60000)
+                return;
+            m_poll.stop();
+            if (!ready) {
+                ADD_FAILURE() << "the frame did not open with its editor";
+                QCoreApplication::exit(1);
+                return;
+            }
+            then();
+        });
+        m_poll.start();
+    }
+
+private:
+    QTimer m_poll;
+    QElapsedTimer m_waited;
+};
+
+// The first SQL editor of the frame.
+frmDocument *firstEditor()
+{
+    for (QMdiSubWindow *s : MainFrame->mdiArea()->subWindowList())
+        if (auto *doc = qobject_cast<frmDocument *>(s->widget()))
+            return doc;
+    return nullptr;
 }
 
 class StartupTest : public SqliteOdbcTest
@@ -92,26 +141,7 @@ TEST_F(StartupTest, ALogonOpensTheFrameWithOneEmptyEditorUntilTheFrameCloses)
     bool enabled = false;
     // Once the program runs its event loop: look at the frame, then close it.
     QStringList odbcMessages;
-    // Polled rather than timed: a logon on a loaded machine (or under the
-    // sanitizers) may take longer than any fixed wait, and a frame nobody closes
-    // would keep the program running.
-    QTimer poll;
-    QElapsedTimer waited;
-    waited.start();
-    poll.setInterval(50);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        const bool ready = MainFrame && MainFrame->isVisible() && !MainFrame->mdiArea()->subWindowList().isEmpty();
-        if (!ready && waited.elapsed() < 60000)
-            return;
-        poll.stop();
-        if (!ready) {
-            ADD_FAILURE() << "the frame did not open with its editor";
-            if (MainFrame)
-                MainFrame->close();
-            else
-                QCoreApplication::exit(1);
-            return;
-        }
+    const WhenFrameReady ready([&] {
         // A message of the ODBC classes goes to the user, not to the console.
         {
             ScriptedUserPrompt prompt;
@@ -130,7 +160,6 @@ TEST_F(StartupTest, ALogonOpensTheFrameWithOneEmptyEditorUntilTheFrameCloses)
             }
         MainFrame->close();
     });
-    poll.start();
     EXPECT_EQ(Main({ "Ombrix40", "1" }, programHooks()), 0);
     EXPECT_EQ(editors, 1);
     EXPECT_EQ(odbcMessages, QStringList { "a message of the ODBC classes" });
@@ -164,7 +193,15 @@ TEST_P(SignalTest, ASignalEndsTheProgramInOrderWithoutAsking)
     SettingsStore::deleteSetting("Ombrix40", "Startup");
     SaveStartupSetting("AS400Default", dsn());
     ScriptedUserPrompt prompt; // nothing is to be asked
-    const auto send = [row] {
+    // Once the signal is read, the program ends: it may not wait for anything.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] {
+        ADD_FAILURE() << "the signal was sent a minute ago and the program still runs";
+        QCoreApplication::exit(1);
+    });
+    const auto send = [row, &bound] {
+        bound.start(60000);
         std::raise(row.signal);
         if (!row.dialogAfterwards)
             return;
@@ -181,32 +218,17 @@ TEST_P(SignalTest, ASignalEndsTheProgramInOrderWithoutAsking)
         later.exec();
     };
     QPointer<frmMain> frame;
-    QTimer poll;
-    QElapsedTimer waited;
+    std::optional<WhenFrameReady> ready;
     if (row.inLogon) {
         whenModalOpens([send](QWidget *) { send(); });
     } else {
         clickInLogon("cmdOK");
-        waited.start();
-        poll.setInterval(50);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            const bool ready = MainFrame && !MainFrame->mdiArea()->subWindowList().isEmpty();
-            if (!ready && waited.elapsed() < 60000)
-                return;
-            poll.stop();
-            if (!ready) {
-                ADD_FAILURE() << "the frame did not open with its editor";
-                QCoreApplication::exit(1);
-                return;
-            }
+        ready.emplace([&] {
             frame = MainFrame;
             // Unsaved work, which a close would ask about.
-            for (QMdiSubWindow *s : MainFrame->mdiArea()->subWindowList())
-                if (auto *doc = qobject_cast<frmDocument *>(s->widget()))
-                    doc->editor()->setText(QStringLiteral("SELECT 1"));
+            firstEditor()->editor()->setText(QStringLiteral("SELECT 1"));
             send();
         });
-        poll.start();
     }
     EXPECT_EQ(Main({ "Ombrix40", "1" }, programHooks()), 128 + row.signal);
     EXPECT_EQ(MainFrame, nullptr);
@@ -225,3 +247,70 @@ INSTANTIATE_TEST_SUITE_P(Moments, SignalTest,
         SignalRow { "CtrlCThenADialog", SIGINT, false, true },
         SignalRow { "SigtermAtTheLogonDialog", SIGTERM, true, false }),
     [](const ::testing::TestParamInfo<SignalRow> &row) { return std::string(row.param.moment); });
+
+// A signal while a statement runs on the window's thread: the statement is
+// cancelled and the program ends as it does in its event loop.
+TEST_F(StartupTest, ASignalCancelsTheRunningStatementAndEndsTheProgram)
+{
+    using Clock = std::chrono::steady_clock;
+    endOnSignals();
+    SettingsStore::deleteSetting("Ombrix40", "Startup");
+    SaveStartupSetting("AS400Default", dsn());
+    ScriptedUserPrompt prompt; // nothing is to be asked
+    clickInLogon("cmdOK");
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool runStarts = false;
+    bool ended = false;
+    Clock::time_point sent;
+    // Sends SIGINT once the long statement runs; a program that has not ended a
+    // minute later fails the test at once rather than running the statement out.
+    std::thread sender([&] {
+        std::unique_lock lock(mutex);
+        if (!changed.wait_for(lock, std::chrono::minutes(2), [&] { return runStarts || ended; }) || ended)
+            return;
+        lock.unlock();
+        if (!RunningStatements::waitUntilRunning(std::chrono::minutes(1))) {
+            ADD_FAILURE() << "the statement never ran";
+            return;
+        }
+        lock.lock();
+        sent = Clock::now();
+        ::kill(::getpid(), SIGINT);
+        if (!changed.wait_for(lock, std::chrono::minutes(1), [&] { return ended; })) {
+            // The console's error stream is being captured: the report goes to the other one.
+            std::fprintf(stdout, "FAILED: a minute after SIGINT the statement still runs and the program with it\n");
+            std::fflush(nullptr);
+            std::_Exit(EXIT_FAILURE);
+        }
+    });
+    const WhenFrameReady ready([&] {
+        frmDocument *doc = firstEditor();
+        // A thousand million rows: no machine counts them within the test's time.
+        doc->editor()->setText(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
+                                              "WHERE n < 1000000000) SELECT count(*) FROM c"));
+        {
+            const std::lock_guard lock(mutex);
+            runStarts = true;
+        }
+        changed.notify_all();
+        doc->ExecuteCurrentStatement();
+    });
+    testing::internal::CaptureStderr();
+    const int code = Main({ "Ombrix40", "1" }, programHooks());
+    const std::string console = testing::internal::GetCapturedStderr();
+    Clock::duration took {};
+    {
+        const std::lock_guard lock(mutex);
+        ended = true;
+        took = Clock::now() - sent;
+    }
+    changed.notify_all();
+    sender.join();
+    EXPECT_EQ(code, 128 + SIGINT);
+    EXPECT_LT(took, std::chrono::minutes(1));
+    EXPECT_NE(console.find("Ombrix40: ended by SIGINT\n"), std::string::npos) << console;
+    EXPECT_EQ(MainFrame, nullptr);
+    EXPECT_TRUE(prompt.questions().isEmpty());
+}

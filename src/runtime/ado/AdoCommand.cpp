@@ -5,6 +5,7 @@
 #include "AdoServerCursor.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/RunningStatements.h>
 
 #include <QDate>
 #include <QDateTime>
@@ -477,12 +478,16 @@ std::unique_ptr<AdoServerCursor> AdoCommand::run(long *recordsAffected, int curs
     // result of more rows pays one more fetch, not a round trip on every
     // statement.
     conn.beginExecute();
-    if (m_prepared) {
-        rc = SQLPrepare(st, (SQLCHAR *)sql.constData(), SQL_NTS);
-        if (AdoOdbc::succeeded(rc))
-            rc = SQLExecute(st);
-    } else {
-        rc = SQLExecDirect(st, (SQLCHAR *)sql.constData(), SQL_NTS);
+    {
+        // Ending the program cancels it from the thread that takes the signal.
+        const RunningStatements::Guard running(st);
+        if (m_prepared) {
+            rc = SQLPrepare(st, (SQLCHAR *)sql.constData(), SQL_NTS);
+            if (AdoOdbc::succeeded(rc))
+                rc = SQLExecute(st);
+        } else {
+            rc = SQLExecDirect(st, (SQLCHAR *)sql.constData(), SQL_NTS);
+        }
     }
     conn.endExecute();
     m_executing = false;

@@ -5,6 +5,7 @@
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoTypes.h>
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/RunningStatements.h>
 
 #include <QRegularExpression>
 
@@ -544,6 +545,8 @@ SQLRETURN AdoServerCursor::fetchNow()
 
 SQLRETURN AdoServerCursor::fetchRowset(bool aheadSet)
 {
+    // Ending the program cancels it from the thread that takes the signal.
+    const RunningStatements::Guard running(m_stmt);
     if (!m_rowByRow) {
         const SQLRETURN rc = SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0);
         readTruncated(rc, aheadSet);
@@ -721,7 +724,10 @@ long AdoServerCursor::fetchByGetData(long n)
     qint64 blockBytes = 0;
     for (long r = 0; r < n; ++r) {
         m_status[0] = SQL_ROW_NOROW;
-        const SQLRETURN rc = SQLFetch(m_stmt);
+        const SQLRETURN rc = [this] {
+            const RunningStatements::Guard running(m_stmt);
+            return SQLFetch(m_stmt);
+        }();
         if (rc == SQL_NO_DATA) {
             close();
             break;
