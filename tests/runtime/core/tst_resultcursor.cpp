@@ -708,17 +708,22 @@ TEST_F(ResultCursorTest, ReadingAheadStillYieldsWithinTwoIntervals)
 
 TEST_F(ResultCursorTest, ValuesLongerThanTheirDeclaredSizeComeWholeReadAheadOrNot)
 {
-    // SQLite keeps what it is given whatever the declared size.
+    // SQLite keeps what it is given whatever the declared size. Every value
+    // is longer than its column's buffer; one row in 500 holds a value of
+    // several of the reader's 16 KiB pieces (70,000 characters and bytes), in
+    // a rowset that is not the last for every cache size. One in 50 read ten
+    // times as many long values for nothing more, a third of the test's time
+    // under the sanitizers.
     const int rows = 9000;
     OdbcExec ex(connectionString());
     ASSERT_TRUE(ex.execAll({ "create table wide (n integer, s varchar(5), b blob(4))",
         "insert into wide with recursive c(x) as (select 1 union all select x + 1 from c where x < 9000) "
         "select x, v, cast(v as blob) from (select x, case when x % 3 = 0 then null else 'r' || x || ':' || "
-        "hex(zeroblob(case when x % 50 = 2 then 35000 else (x % 4) * 200 + 1 end)) end as v from c)" }))
+        "hex(zeroblob(case when x % 500 = 2 then 35000 else (x % 4) * 200 + 1 end)) end as v from c)" }))
         << ex.lastError().toStdString();
     QStringList expected;
     for (int n = 1; n <= rows; ++n) {
-        const int length = n % 50 == 2 ? 35000 : (n % 4) * 200 + 1;
+        const int length = n % 500 == 2 ? 35000 : (n % 4) * 200 + 1;
         const QString v = n % 3 == 0 ? QStringLiteral("<null>")
                                      : QStringLiteral("r%1:").arg(n) + QString(2 * length, QLatin1Char('0'));
         expected << QStringLiteral("%1|%2|%2").arg(n).arg(v);
