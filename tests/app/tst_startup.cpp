@@ -17,11 +17,13 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <ombODBC400/odbcmodules.h>
 
 #include <QElapsedTimer>
@@ -160,7 +162,16 @@ TEST_F(StartupTest, ALogonOpensTheFrameWithOneEmptyEditorUntilTheFrameCloses)
             }
         MainFrame->close();
     });
-    EXPECT_EQ(Main({ "Ombrix40", "1" }, programHooks()), 0);
+    // Only the first argument counts: a script named after it is not opened.
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("script.sql"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SELECT 1;\n");
+    }
+    EXPECT_EQ(Main({ "Ombrix40", "1", script }, programHooks()), 0);
+    EXPECT_FALSE(session->AS400SpecificMode());
     EXPECT_EQ(editors, 1);
     EXPECT_EQ(odbcMessages, QStringList { "a message of the ODBC classes" });
     EXPECT_TRUE(enabled);
