@@ -11,6 +11,7 @@ hidden (dialect_text) and gives the text to send, or None.
                                                  INCLUDING COMMENTS [INCLUDING IDENTITY])
   RCDFMT f (CREATE TABLE, VIEW, INDEX)           dropped: this host's record format is the file's
                                                  (record_formats, in the rewrite's pipeline)
+  CONSTRAINT l.c, CONSTRAINT l."c"               CONSTRAINT c, l the table's library
   ALTER TABLE l.t DROP UNIQUE|CHECK|FOREIGN KEY c  ALTER TABLE l.t DROP CONSTRAINT c
   ALTER TABLE l.t DROP PRIMARY KEY               the table's primary key constraint dropped
   COMMENT ON l.t (c IS 's', ...)                 COMMENT ON COLUMN l.t.c IS 's'; ... in a DO block
@@ -28,7 +29,8 @@ hidden (dialect_text) and gives the text to send, or None.
 Refused: row change timestamp columns, DECLARE GLOBAL TEMPORARY TABLE,
 EXCEPTION JOIN, JSON_TABLE, row and column access control (CREATE MASK,
 CREATE PERMISSION, ACTIVATE|DEACTIVATE ... ACCESS CONTROL), ADD COLUMN ...
-BEFORE, the other special registers of SET CURRENT.
+BEFORE, the other special registers of SET CURRENT, a constraint named into
+another library than its table's.
 """
 import re
 
@@ -139,6 +141,30 @@ def _like(code):
 _RCDFMT = re.compile(r"\s+RCDFMT\s+%s(?=\s|;|$)" % _NAME, re.I)
 _DROP_CONSTRAINT = re.compile(r"\bDROP\s+(?:UNIQUE|CHECK|FOREIGN\s+KEY)\s+(?=%s)" % _PART, re.I)
 _DROP_PRIMARY = re.compile(r"\s*ALTER\s+TABLE\s+(?P<object>%s)\s+DROP\s+PRIMARY\s+KEY\s*;?\s*$" % _OBJECT, re.I)
+
+
+# CONSTRAINT l.c (l delimited or not, so c): PostgreSQL keeps a constraint in
+# its table's schema and takes its name unqualified.
+_CONSTRAINT_TABLE = re.compile(r"\s*(?:CREATE|ALTER)\s+TABLE\s+(?:(?P<lib>%s)\s*[./]\s*)?%s" % (_PART, _PART), re.I)
+_QUALIFIED_CONSTRAINT = re.compile(r"\bCONSTRAINT\s+(?P<lib>%s)\s*\.\s*(?=%s)" % (_PART, _PART), re.I)
+
+
+def _constraint_names(code, kept):
+    table = _CONSTRAINT_TABLE.match(code)
+    if not table or not _QUALIFIED_CONSTRAINT.search(code):
+        return None
+    table_lib = _restore(table.group("lib"), kept) if table.group("lib") else None
+    for m in _QUALIFIED_CONSTRAINT.finditer(code):
+        lib = _restore(m.group("lib"), kept)
+        if table_lib is None or _host_library(lib) != _host_library(table_lib):
+            return _refused(lib, "This host keeps a constraint in the library of its table: qualify its name with "
+                                 "the table's library, or not at all.")
+    return _QUALIFIED_CONSTRAINT.sub("CONSTRAINT ", code)
+
+
+def _host_library(name):
+    """A library name as the host compares it: a delimited one as written, an ordinary one in upper case."""
+    return name[1:-1].replace('""', '"') if name.startswith('"') else name.upper()
 
 
 def record_formats(code):
@@ -269,10 +295,11 @@ def ddl_forms(code, kept):
         statement = form(code)
         if statement is not None:
             return statement
-    # Clauses of a statement that stays itself, one after the other.
-    changed = _like(code) or code
-    changed = _with_default(changed) or changed
-    if changed.startswith("SELECT qsys.host_error"):
-        return changed
-    changed = _clauses(changed) or changed
+    # Clauses of a statement that stays itself, one after the other; a
+    # refusal ends the statement.
+    changed = code
+    for clause in (_like, lambda c: _constraint_names(c, kept), _with_default, _clauses):
+        changed = clause(changed) or changed
+        if changed.startswith("SELECT qsys.host_error"):
+            return changed
     return changed if changed != code else None

@@ -16,7 +16,6 @@ statement has). Each takes a statement's text with its literals hidden
                                                  this host makes from the SQL name)
   ... FROM TABLE(f(x)) [AS] c                    ... FROM f(x) [AS] c; TABLE(subselect): LATERAL
   RENAME TABLE l.t TO l.n                        the new name in the object's own library
-  CONSTRAINT l.c, CONSTRAINT l."c"               CONSTRAINT c, l the table's library
   CREATE TABLE l.m AS (q) DATA INITIALLY DEFERRED|IMMEDIATE REFRESH DEFERRED [MAINTAINED BY USER]
                                                  CREATE MATERIALIZED VIEW l.m AS q [WITH NO DATA]
   REFRESH TABLE l.m                              REFRESH MATERIALIZED VIEW l.m
@@ -27,9 +26,9 @@ NAME other than the one this host gives, TRUNCATE ... RESTRICT WHEN DELETE
 TRIGGERS, system-period temporal tables (ROW BEGIN/END and TRANSACTION START
 ID columns, PERIOD SYSTEM_TIME, ADD VERSIONING, FOR SYSTEM_TIME), SET
 ENCRYPTION PASSWORD, a compound statement (BEGIN ... END) sent as a statement,
-RENAME into another library, a constraint named into another library, OLD
+RENAME into another library, OLD
 TABLE of an UPDATE, a MERGE's rows, INCLUDE columns. Sequences and global
-variables: dialect_variables.
+variables: dialect_variables; definitions and clauses: dialect_ddl.
 """
 import re
 
@@ -125,30 +124,6 @@ def _rename(code):
                                            "library the object is in, or not at all.")
     kind = (m.group("kind") or "TABLE").upper()
     return "ALTER %s %s RENAME TO %s" % (kind, _dotted(m.group("object")), m.group("new"))
-
-
-# CONSTRAINT l.c (l delimited or not, so c): PostgreSQL keeps a constraint in
-# its table's schema and takes its name unqualified.
-_CONSTRAINT_TABLE = re.compile(r"\s*(?:CREATE|ALTER)\s+TABLE\s+(?:(?P<lib>%s)\s*[./]\s*)?%s" % (_PART, _PART), re.I)
-_QUALIFIED_CONSTRAINT = re.compile(r"\bCONSTRAINT\s+(?P<lib>%s)\s*\.\s*(?=%s)" % (_PART, _PART), re.I)
-
-
-def _constraint_names(code, kept):
-    table = _CONSTRAINT_TABLE.match(code)
-    if not table or not _QUALIFIED_CONSTRAINT.search(code):
-        return None
-    table_lib = _restore(table.group("lib"), kept) if table.group("lib") else None
-    for m in _QUALIFIED_CONSTRAINT.finditer(code):
-        lib = _restore(m.group("lib"), kept)
-        if table_lib is None or _host_library(lib) != _host_library(table_lib):
-            return _refused(lib, "This host keeps a constraint in the library of its table: qualify its name with "
-                                 "the table's library, or not at all.")
-    return _QUALIFIED_CONSTRAINT.sub("CONSTRAINT ", code)
-
-
-def _host_library(name):
-    """A library name as the host compares it: a delimited one as written, an ordinary one in upper case."""
-    return name[1:-1].replace('""', '"') if name.startswith('"') else name.upper()
 
 
 # A materialized query table, refreshed by the user (the host's only kind):
@@ -349,7 +324,7 @@ def data_change_tables(code, kept):
 
 def statement_forms(code, kept):
     for form in (_refusals, _rename, _for_system_name, _truncate, _savepoint, lambda c: _set_path(c, kept),
-                 lambda c: variable_forms(c, kept), lambda c: _constraint_names(c, kept), _materialized,
+                 lambda c: variable_forms(c, kept), _materialized,
                  lambda c: ddl_forms(c, kept)):
         statement = form(code)
         if statement is not None:

@@ -14,11 +14,13 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "devhost"))
 sys.setrecursionlimit(1000)  # Python's default: no rewrite may need more
 
+import dialect_ddl  # noqa: E402
 import dialect_expr  # noqa: E402
 import dialect_rewrite  # noqa: E402
 import dialect_statements  # noqa: E402
 import dialect_text  # noqa: E402
 import dialect_types  # noqa: E402
+import dialect_variables  # noqa: E402
 
 
 def _rows(n, row, sep=", "):
@@ -70,6 +72,24 @@ CASES = [
     ("TABLE(f(x)) in FROM",
      lambda n: "SELECT * FROM " + _rows(n, "TABLE(L.F(%(i)d)) AS A%(i)d"),
      lambda code, kept: dialect_statements.table_functions(code)),
+    ("TABLE(subselect) after LATERAL",
+     lambda n: "SELECT * FROM " + _rows(n, "L.T%(i)d, LATERAL TABLE(SELECT 1 FROM L.U) AS X%(i)d"),
+     lambda code, kept: dialect_statements.table_functions(code)),
+    ("NEXT VALUE FOR",
+     lambda n: "VALUES " + _rows(n, "(NEXT VALUE FOR L.S%(i)d, PREVIOUS VALUE FOR \"S\")"),
+     dialect_variables.sequence_values),
+    ("global variables read",
+     lambda n: "SELECT " + _rows(n, "L.GV%(i)d + (T.A)") + " FROM L.T, " + _rows(n, "L.U%(i)d X%(i)d"),
+     lambda code, kept: dialect_variables.variable_reads(code)),
+    ("global variables set",
+     lambda n: "SET " + _rows(n, "L.GV%(i)d = L.X%(i)d + 1"),
+     lambda code, kept: dialect_variables.set_variables(code)),
+    ("FINAL TABLE (INSERT ...)",
+     lambda n: "SELECT * FROM FINAL TABLE (INSERT INTO L.T VALUES " + _rows(n, "(%(i)d, 'x')") + ")",
+     dialect_statements.data_change_tables),
+    ("WITH DEFAULT and CONSTRAINT l.c",
+     lambda n: "CREATE TABLE L.T (" + _rows(n, "A%(i)d INT NOT NULL WITH DEFAULT CONSTRAINT L.C%(i)d CHECK (A%(i)d > 0)") + ")",
+     lambda code, kept: dialect_statements.statement_forms(code, kept)),
     ("split at commas outside parentheses",
      lambda n: _rows(n, "f(a, (b, c)), 'x, y'"),
      lambda code, kept: dialect_text.split_top(code)),

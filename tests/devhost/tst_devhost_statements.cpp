@@ -211,6 +211,10 @@ TEST_F(DevhostStatementsTest, Db2DefinitionsAndClauses)
         { "CREATE TABLE %1.L LIKE %1.A" },
         { "INSERT INTO %1.L (D) VALUES (CURRENT DATE)" },
         { "SELECT K + E CONCAT V FROM %1.L", "0x" },
+        { "CREATE TABLE %1.W (A INTEGER NOT NULL WITH DEFAULT CONSTRAINT %1.W_C CHECK (A >= 0)) RCDFMT WR" },
+        { "INSERT INTO %1.W VALUES (DEFAULT)" },
+        { "SELECT A FROM %1.W", "0" },
+        { "INSERT INTO %1.W VALUES (-1)", nullptr, "23513", "SQL0545" },
         { "CREATE INDEX %1.AI ON %1.A (K) RCDFMT AIR" },
         { "CREATE VIEW %1.AV AS SELECT K FROM %1.A RCDFMT AVR" },
         { "CREATE TABLE %1.F (A INTEGER NOT NULL, B INTEGER, CONSTRAINT F_U UNIQUE (B), CONSTRAINT F_C CHECK (A > 0), "
