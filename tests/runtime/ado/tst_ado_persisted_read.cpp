@@ -343,6 +343,7 @@ TEST(AdoPersistedReadTest, TheFileIsReadInItsEncodingWithEachFieldAndValueOnce)
         { "a GUID with a line feed after it",
             oneValue(R"(dt:type="uuid")", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11&#10;"),
             { "row 2", "field V", "no uuid" }, {} },
+        { "no field", savedFile({}, { "" }), { "declares no field" }, {} },
         { "a type not read", savedFile({ { "V", R"(dt:type="dateTime.tz")" } }, {}), { "field 1", "dateTime.tz" }, {} },
         { "values in another order than the fields",
             savedFile({ { "A", R"(dt:type="int")" }, { "B", R"(dt:type="string")" }, { "C", R"(dt:type="boolean")" } },
