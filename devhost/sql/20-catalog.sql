@@ -319,10 +319,10 @@ GRANT SELECT ON qsys.files, qsys.fields, qsys.keyfields TO :"users";
 -- count estimate favours hash joins.
 
 -- Field count and record length of a file: one index scan of its fields.
--- It runs in a path of its own (sql/98-secure-paths.sql), so the planner does
--- not inline it: it is told that it gives one row, as it does.
+-- An SQL function of one query, so that the planner inlines it (its body is
+-- bound to what it names by sql/98-secure-paths.sql).
 CREATE FUNCTION qsys.file_size(base oid) RETURNS TABLE (nfields smallint, reclen integer)
-  LANGUAGE sql STABLE ROWS 1 AS $$
+  LANGUAGE sql STABLE AS $$
     SELECT count(*)::smallint, coalesce(sum(qsys.db2_storage(qsys.db2_base(a.atttypid), a.atttypmod)), 0)::integer
     FROM pg_attribute a WHERE a.attrelid = base AND a.attnum > 0 AND NOT a.attisdropped $$;
 
@@ -624,12 +624,14 @@ BEGIN
   END IF;
 END $$;
 
--- The front end's entry: hands the caller's path on (qualified calls only).
+-- The front end's entry: hands the caller's path on (a body bound when created).
 CREATE FUNCTION qsys.create_sql_routine(p_create text, p_types text[], p_lengths integer[], p_scales integer[],
                                         p_written text DEFAULT NULL)
-RETURNS void LANGUAGE sql AS $$
+RETURNS void LANGUAGE sql
+BEGIN ATOMIC
   SELECT qsys.create_sql_routine_in(p_create, p_types, p_lengths, p_scales, p_written,
-                                    pg_catalog.current_setting('search_path')) $$;
+                                    pg_catalog.current_setting('search_path'));
+END;
 
 CREATE VIEW qsys2.sysroutines AS
 SELECT r.lib AS specific_schema, r.specific AS specific_name,

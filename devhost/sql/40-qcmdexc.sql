@@ -1171,7 +1171,7 @@ END $$;
 
 -- QSYS.QCMDEXC itself only hands the caller's path on: its one call is
 -- qualified and its arguments have the callee's exact types, so nothing in it
--- is looked up in that path.
+-- is looked up in that path (PostgreSQL binds no CALL in an SQL-standard body).
 CREATE PROCEDURE qsys.qcmdexc(command varchar, length numeric)
 LANGUAGE sql AS $$ CALL qsys.qcmdexc_in(command, length, pg_catalog.current_setting('search_path')) $$;
 

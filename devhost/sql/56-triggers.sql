@@ -108,12 +108,17 @@ BEGIN
   END IF;
 END $$;
 
--- The front end's entries: they hand the caller's path on (qualified calls only).
+-- The front end's entries: they hand the caller's path on (bodies bound when created).
 CREATE FUNCTION qsys.create_sql_trigger(p_lib text, p_name text, p_head text, p_aliases text, p_body text,
                                         p_mode text DEFAULT NULL, p_refs text[] DEFAULT NULL,
                                         p_condition text DEFAULT NULL, p_statement text DEFAULT NULL)
-RETURNS void LANGUAGE sql AS $$
+RETURNS void LANGUAGE sql
+BEGIN ATOMIC
   SELECT qsys.create_sql_trigger_in(p_lib, p_name, p_head, p_aliases, p_body, p_mode, p_refs, p_condition,
-                                    p_statement, pg_catalog.current_setting('search_path')) $$;
+                                    p_statement, pg_catalog.current_setting('search_path'));
+END;
 CREATE FUNCTION qsys.drop_trigger(p_lib text, p_name text) RETURNS void
-LANGUAGE sql AS $$ SELECT qsys.drop_trigger_in(p_lib, p_name, pg_catalog.current_setting('search_path')) $$;
+LANGUAGE sql
+BEGIN ATOMIC
+  SELECT qsys.drop_trigger_in(p_lib, p_name, pg_catalog.current_setting('search_path'));
+END;

@@ -100,6 +100,8 @@ TEST_F(DevhostTest, NoCatalogGivesTheTextOfALibraryTheUserMayNotUse)
         { "qsys.routine_attr", false },
         { "qsys.parm_attr", false },
         { "qsys.catalog_withdrawn", false },
+        { "qsys.caller_path_routines", false },
+        { "qsys.bound_routines", false },
         { "qsysjob.srcpf", true },
         { "qsysjob.members", true },
         { "qsysjob.srcdata", true },

@@ -367,47 +367,54 @@ TEST_F(PlantedFunctionsTest, TheStandInsCodeRunsNoneOfThemWhateverTheCallersPath
 }
 
 // The rule in the catalog: every routine of the stand-in's own schemas names
-// its own path, made of schemas no user can create or create in; the few
-// that hand the caller's path on or read it are listed here. No login role's
-// path names a schema another user can create in.
+// its own path, made of schemas no user can create or create in, or has a
+// body bound to what it names when it was created; the few that take the
+// caller's path are listed here. No login role's path names a schema another
+// user can create in.
 TEST_F(PlantedFunctionsTest, EveryRoutineOfTheStandInNamesASafePathOfItsOwn)
 {
     OdbcExec program(connectionString());
     ASSERT_TRUE(program.connected()) << program.lastError().toStdString();
     const QString system
         = QStringLiteral("('qsys','qsys2','qtemp','qiws','qusrsys','sysibm','syscat','kestlib','qsysjob','public')");
-    // Routines that take the caller's path: the wrappers hand it on by a
-    // qualified call, SET PATH and CURRENT PATH read it.
+    // QSYS.QCMDEXC hands the caller's path on by one qualified call; SET PATH
+    // and CURRENT PATH read it.
     const QStringList callersPath = {
-        QStringLiteral("qsys.create_sql_routine(text, text[], integer[], integer[], text)"),
-        QStringLiteral("qsys.create_sql_trigger(text, text, text, text, text, text, text[], text, text)"),
-        QStringLiteral("qsys.drop_trigger(text, text)"),
         QStringLiteral("qsys.qcmdexc(character varying, numeric)"),
         QStringLiteral("qsys.set_path(text[])"),
         QStringLiteral("sysibm.db2_current_path()"),
     };
+    const QString name = QStringLiteral("n.nspname || '.' || p.proname || '(' || oidvectortypes(p.proargtypes) || ')'");
     QStringList without;
     for (const auto &row : program.query(
-             QStringLiteral("select n.nspname || '.' || p.proname || '(' || oidvectortypes(p.proargtypes) || ')' "
-                            "from pg_catalog.pg_proc p "
-                            "join pg_catalog.pg_namespace n on n.oid = p.pronamespace "
-                            "join pg_catalog.pg_language l on l.oid = p.prolang "
-                            "where n.nspname in %1 and l.lanname not in ('internal', 'c') and not exists "
-                            "(select 1 from unnest(p.proconfig) c where c like 'search_path=%') order by 1")
-                 .arg(system)))
+             QStringLiteral("select %1 from pg_catalog.pg_proc p join pg_catalog.pg_namespace n on n.oid = "
+                            "p.pronamespace join pg_catalog.pg_language l on l.oid = p.prolang where n.nspname in %2 "
+                            "and l.lanname not in ('internal', 'c') and not exists (select 1 from unnest(p.proconfig) "
+                            "c where c like 'search_path=%') and not exists (select 1 from qsys.bound_routines b "
+                            "where b.routine = p.oid) order by 1")
+                 .arg(name, system)))
         without << row.value(0).toString();
     EXPECT_EQ(without, callersPath) << program.lastError().toStdString();
-    // The wrappers call only qualified names.
-    for (const auto &row : program.query(
-             QStringLiteral("select p.oid::regprocedure::text, p.prosrc from pg_catalog.pg_proc p "
-                            "join pg_catalog.pg_namespace n on n.oid = p.pronamespace where n.nspname = 'qsys' "
-                            "and p.proname in ('qcmdexc', 'create_sql_routine', 'create_sql_trigger', 'drop_trigger') "
-                            "and p.prolang = (select oid from pg_catalog.pg_language where lanname = 'sql')"))) {
-        const QString body = row.value(1).toString();
-        const QRegularExpression unqualified(QStringLiteral(R"((?<![\w.])(?!qsys\.|pg_catalog\.)\w+\s*\()"));
-        EXPECT_FALSE(unqualified.match(body).hasMatch())
-            << row.value(0).toString().toStdString() << ": " << body.toStdString();
+    // The front end's entries hand the caller's path on from bodies bound when created.
+    QStringList bound;
+    for (const auto &row : program.query(QStringLiteral("select %1 from qsys.bound_routines b join pg_catalog.pg_proc "
+                                                        "p on p.oid = b.routine join pg_catalog.pg_namespace n on "
+                                                        "n.oid = p.pronamespace order by 1")
+                                             .arg(name)))
+        bound << row.value(0).toString();
+    for (const char *entry : { "qsys.create_sql_routine(text, text[], integer[], integer[], text)",
+             "qsys.create_sql_trigger(text, text, text, text, text, text, text[], text, text)",
+             "qsys.drop_trigger(text, text)", "qsys.file_size(oid)", "sysibm.ucase(text)" }) {
+        EXPECT_TRUE(bound.contains(QString::fromLatin1(entry))) << entry << ": " << program.lastError().toStdString();
     }
+    // QSYS.QCMDEXC calls only qualified names.
+    const QString body = program
+                             .scalar(QStringLiteral("select routine_definition from qsys2.sysroutines where "
+                                                    "routine_schema = 'QSYS' and routine_name = 'QCMDEXC'"))
+                             .toString();
+    ASSERT_TRUE(body.contains(QLatin1String("qsys.qcmdexc_in("))) << body.toStdString();
+    EXPECT_FALSE(body.contains(QRegularExpression(QStringLiteral(R"((?<![\w.])(?!qsys\.|pg_catalog\.)\w+\s*\()"))))
+        << body.toStdString();
     // Every schema a routine's own path or a login role's path names: the
     // superuser's, no CREATE for anyone else; "$user" only its own user may own.
     const auto unsafe = program.query(QStringLiteral(
@@ -422,7 +429,14 @@ TEST_F(PlantedFunctionsTest, EveryRoutineOfTheStandInNamesASafePathOfItsOwn)
         "  or exists (select 1 from pg_catalog.pg_roles r where not r.rolsuper and "
         "             has_schema_privilege(r.oid, n.oid, 'CREATE'))) order by 1")
                                           .arg(system));
+    EXPECT_TRUE(program.lastError().isEmpty()) << program.lastError().toStdString();
     EXPECT_TRUE(unsafe.isEmpty()) << unsafe.size() << " unsafe, first "
-                                  << unsafe.value(0).value(0).toString().toStdString()
-                                  << program.lastError().toStdString();
+                                  << unsafe.value(0).value(0).toString().toStdString();
+    // The paths read are there: the roles' and the stand-in's own.
+    EXPECT_EQ(program
+                  .scalar(QStringLiteral("select count(*) from pg_catalog.pg_db_role_setting s, "
+                                         "unnest(s.setconfig) c where c like 'search_path=%'"))
+                  .toInt(),
+        2)
+        << program.lastError().toStdString();
 }
