@@ -118,6 +118,9 @@ int replaceJudged(
     }
     beforeRemoval(dir, to);
     if (::renameat2(dir, from.constData(), dir, to.constData(), RENAME_EXCHANGE) != 0) {
+        // Removed meanwhile: there is nothing to replace.
+        if (errno == ENOENT)
+            return renameNoReplace(dir, from, to);
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
             return -1;
         // No exchange on this file system: the rename alone, as any editor's save.

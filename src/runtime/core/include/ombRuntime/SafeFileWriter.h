@@ -39,7 +39,11 @@ struct stat;
 //   that name is taken; the file's owner, ACL and mode, so no more readable
 //   than the file), removed by that save only once the new content is on disk;
 //   a save that fails or is killed leaves the copy, and no other save touches it;
-// - set-user-id and set-group-id bits stay only on a file whose owner stays.
+// - set-user-id and set-group-id bits stay only on a file whose owner stays;
+// - the file replaced is the one judged, or another save's file met at the
+//   name that the save may replace as it could the first (renameat2's
+//   RENAME_EXCHANGE, then a look at what came out): any other file put there
+//   meanwhile goes back and stays, and the save is refused.
 // The folder is found once, by that walk, and every step acts in it, whatever
 // its path comes to name meanwhile; a library gets the temporary's path through
 // the folder's handle (/proc/self/fd/<n>/<name>). Temporaries are named ".<name>.<hash>.ombnew-XXXXXX"
