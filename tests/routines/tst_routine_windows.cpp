@@ -888,6 +888,100 @@ TEST_F(frmProcedureEditorTest, CallCodeCallsTheRoutineNameOfAnOverloadedProcedur
     }
 }
 
+// Every command of the procedure list writes the library and the routine's name
+// into SQL as names: an ordinary upper-case name as it is, any other delimited,
+// so that a routine whose delimited name keeps its case or holds a blank or a
+// quote is the one tested, called, retrieved and dropped.
+TEST_F(frmProcedureEditorTest, EveryCommandOfTheProcedureListQuotesTheNameItWrites)
+{
+    const struct
+    {
+        const char *name; // as the catalog gives it
+        const char *sql; // as a statement names it
+    } names[] = {
+        { "MYPROC", "MYPROC" },
+        { "MyProc", "\"MyProc\"" },
+        { "my proc", "\"my proc\"" },
+        { "A\"B", "\"A\"\"B\"" },
+    };
+    ScriptedUserPrompt prompt;
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    omb::FlexGrid *grid = editor->lists()->procGrid();
+    omb::FlexGrid *hist = editor->fgHist();
+    const auto select = [&](const QString &name) {
+        listProcedures(editor, m_lib);
+        const int row = findRow(grid, "SPECIFIC_NAME", name);
+        if (row > 0) {
+            grid->setRow(row);
+            grid->setCol(0);
+        }
+        return row;
+    };
+    const auto lastTags = [&](int from) {
+        QStringList tags;
+        for (int r = from; r < hist->rows(); ++r)
+            tags << hist->textMatrix(r, 1) + QLatin1Char(' ') + hist->textMatrix(r, 2);
+        return tags.join(QLatin1Char('\n'));
+    };
+    for (const auto &n : names) {
+        const QString name = QString::fromUtf8(n.name);
+        const QString target = m_lib + QLatin1Char('.') + QString::fromUtf8(n.sql);
+        SCOPED_TRACE(n.name);
+        m_conn->Execute(QStringLiteral("CREATE PROCEDURE ") + target
+            + QStringLiteral(" (IN A INTEGER, INOUT B INTEGER) LANGUAGE SQL SET B = A * 3"));
+        ASSERT_GT(select(name), 0) << "the catalog gives the name as it was written";
+
+        // Procedure > Test: the call reaches the routine and completes.
+        int from = hist->rows();
+        whenModalOpens([](QWidget *w) { QTest::mouseClick(w->findChild<QPushButton *>("cmdOK"), Qt::LeftButton); });
+        editor->menuAction("mnuProcedureTest")->trigger();
+        QWidget *bind = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == "fBindParms" && w->isVisible())
+                bind = w;
+        ASSERT_TRUE(bind) << lastTags(from).toStdString();
+        bind->findChild<QLineEdit *>("BindData_0")->setText("4");
+        bind->findChild<QLineEdit *>("BindData_1")->setText("0");
+        QTest::mouseClick(bind->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+        const QString run = lastTags(from);
+        EXPECT_TRUE(run.contains("Execute Complete")) << run.toStdString();
+        EXPECT_FALSE(run.contains("Error")) << run.toStdString();
+
+        // Make VB Call and Make Java Call: the call names it inside each language's string.
+        ASSERT_GT(select(name), 0);
+        const struct
+        {
+            const char *command;
+            QString call;
+        } calls[] = {
+            { "mnuProcedureMakeVBCall", QStringLiteral("{Call ") + QString(target).replace("\"", "\"\"") },
+            { "mnuProcedureMakeJavaCall", QStringLiteral("Call ") + QString(target).replace("\"", "\\\"") + "(?,?)" },
+        };
+        for (const auto &c : calls) {
+            SCOPED_TRACE(c.command);
+            const QSet<QWidget *> before = openCodeWindows();
+            editor->menuAction(c.command)->trigger();
+            const QString code = newCodeWindowText(before);
+            EXPECT_TRUE(code.contains(c.call)) << code.toStdString();
+        }
+
+        // Retrieve Code: the CREATE PROCEDURE text names it.
+        editor->procText()->setModified(false);
+        editor->menuAction("mnuProcedureRetrieveCode")->trigger();
+        EXPECT_TRUE(editor->procText()->text().contains(QStringLiteral("CREATE PROCEDURE ") + target))
+            << editor->procText()->text().toStdString();
+        editor->procText()->setModified(false);
+
+        // Drop: the routine is gone from the host.
+        ASSERT_GT(select(name), 0);
+        from = hist->rows();
+        prompt.answer(UserPrompt::Ok);
+        editor->menuAction("mnuProcedureDrop")->trigger();
+        EXPECT_TRUE(lastTags(from).startsWith("Dropped")) << lastTags(from).toStdString();
+        EXPECT_EQ(select(name), -1);
+    }
+}
+
 // A trigger selected on the trigger tab is dropped through the drop command, on the host.
 TEST_F(frmProcedureEditorTest, DropRemovesATriggerFromTheHost)
 {
