@@ -26,6 +26,7 @@ import sys
 import threading
 
 from dialect_errors import _host_error, load_functions
+from dialect_resultsets import Held, ResultSets
 from dialect_rewrite import _DEBUG_WORDS, debug_query, rewrite
 from dialect_text import _SAVEPOINTS, _protect
 
@@ -67,14 +68,20 @@ def _debug_call(call):
 
 
 class _Apart:
-    """The answer to the driver's own statements, sent apart from the statement
-    they came with (see driver_statements_apart): the client sees their
-    completions, but not the end of a request it did not make, unless they
-    failed, which ends the client's request there as PostgreSQL would."""
+    """The answer to statements the front end sends apart from the client's
+    request. Shown (the driver's own statements sent ahead, see
+    driver_statements_apart): the client sees their completions, but not the
+    end of a request it did not make, unless they failed, which ends the
+    client's request there as PostgreSQL would. Hidden (the front end's own
+    guard): the client sees nothing of it. Held (a guarded statement of the
+    client's): the client sees all but the end, which the front end sends."""
 
-    def __init__(self):
+    def __init__(self, shown=True, held=False):
         self.done = threading.Event()
         self.failed = False
+        self.shown = shown
+        self.held = held
+        self.end = None
 
 
 class Channel:
@@ -94,6 +101,11 @@ class Channel:
         self.last_sql = ""
         self.last_written = ""
         self.shift = 0
+        # The server's transaction status at its last ReadyForQuery: I idle,
+        # T in a transaction block, E in a failed one.
+        self.status = b"I"
+        # The CALLs of procedures that return result sets (dialect_resultsets).
+        self.results = ResultSets(self)
 
     def sql_seen(self, sql, written=""):
         # The last statement sent, where a refusal finds the library of the
@@ -119,9 +131,9 @@ class Channel:
         with self.lock:
             self.answers.append(False)
 
-    def apart_starts(self):
-        """Before the driver's own statements go out ahead of the client's."""
-        apart = _Apart()
+    def apart_starts(self, shown=True, held=False):
+        """Before statements go out apart from the client's request (_Apart)."""
+        apart = _Apart(shown, held)
         with self.lock:
             self.answers.append(apart)
         return apart
@@ -136,23 +148,36 @@ class Channel:
             self.answers.append(True)
         server.sendall(_debug_call(call))
 
+    def hold(self):
+        """Before a request of the front end's own whose answer it reads and
+        then tells the client itself (dialect_resultsets)."""
+        held = Held()
+        with self.lock:
+            self.answers.append(held)
+        return held
+
     def current(self):
         """The entry of the request the server answers now (False: none)."""
         with self.lock:
             return self.answers[0] if self.answers else False
 
     def answered(self):
+        """The request answered now; whoever waits for it is told once its
+        answer has gone to the client (finished)."""
         with self.lock:
-            if self.answers:
-                entry = self.answers.popleft()
-                if isinstance(entry, _Apart):
-                    entry.done.set()
+            return self.answers.popleft() if self.answers else None
+
+    @staticmethod
+    def finished(entries):
+        for entry in entries:
+            if isinstance(entry, (_Apart, Held)):
+                entry.done.set()
 
     def closed(self):
         """The server is gone: nothing waits for an answer any more."""
         with self.lock:
             for entry in self.answers:
-                if isinstance(entry, _Apart):
+                if isinstance(entry, (_Apart, Held)):
                     entry.failed = True
                     entry.done.set()
 
@@ -244,6 +269,43 @@ def _send_apart(server, channel, body):
     return parts[1]
 
 
+# psqlodbc sets no savepoint of its own before an application's RELEASE or
+# ROLLBACK TO SAVEPOINT, and PostgreSQL ends the unit of work when one names
+# a savepoint that does not exist; on the host the statement fails with SQL0880
+# and the unit of work goes on. Inside a transaction the front end sets a
+# savepoint of its own before such a statement and rolls back to it when the
+# statement fails. When it succeeds, the guard went with the savepoint the
+# statement named, which was set before it.
+_SAVEPOINT_CONTROL = re.compile(r"\s*(?:RELEASE|ROLLBACK(?:\s+WORK)?\s+TO)\s", re.I)
+_GUARD = b"SAVEPOINT omb_guard\x00"
+_GUARD_UNDONE = b"ROLLBACK TO SAVEPOINT omb_guard; RELEASE SAVEPOINT omb_guard\x00"
+
+
+def _hidden(server, channel, body):
+    """Runs a request of the front end's own, unseen by the client; whether it failed."""
+    apart = channel.apart_starts(shown=False)
+    server.sendall(_message(b"Q", body))
+    apart.done.wait()
+    return apart.failed
+
+
+def _send_guarded(client, server, channel, body):
+    """Sends a savepoint statement of the client's under a guard of the front
+    end's; False when none can be set (the statement is the caller's to send)."""
+    if channel.status != b"T" or not _SAVEPOINT_CONTROL.match(body[:-1].decode("utf-8", "surrogateescape")):
+        return False
+    if _hidden(server, channel, _GUARD):
+        return False
+    held = channel.apart_starts(held=True)
+    server.sendall(_message(b"Q", body))
+    held.done.wait()
+    if held.failed and held.end and held.end[5:6] == b"E" and not _hidden(server, channel, _GUARD_UNDONE):
+        client.sendall(_message(b"Z", b"T"))
+    else:
+        client.sendall(held.end or _message(b"Z", b"E"))
+    return True
+
+
 def _client_to_server(client, server, channel):
     try:
         while True:  # untyped start-up packets
@@ -267,8 +329,14 @@ def _client_to_server(client, server, channel):
                     pass
             if kind == b"Q":
                 body = _send_apart(server, channel, body)
-                if body is None:
+                if body is None or _send_guarded(client, server, channel, body) \
+                        or channel.results.query(server, client, body):
                     continue
+            else:
+                ahead = channel.results.extended(kind, body, server, client)
+                if ahead is None:
+                    continue
+                server.sendall(ahead)
             if kind in (b"Q", b"S"):
                 channel.request_starts()
             server.sendall(kind + struct.pack("!I", len(body) + 4) + body)
@@ -290,10 +358,15 @@ def _answer(kind, message, channel):
     ahead; an error in the host's words; result columns named as the host
     names them; anything else as it came."""
     entry = channel.current()
+    if kind == b"Z":
+        channel.status = bytes(message[5:6])
     if isinstance(entry, _Apart):
-        # The end of their request is not the client's, unless they failed.
         entry.failed = entry.failed or kind == b"E"
-        if kind == b"Z" and not entry.failed:
+        if kind == b"Z" and entry.held:
+            entry.end = bytes(message)
+            return b""
+        # The end of their request is not the client's, unless they failed.
+        if not entry.shown or (kind == b"Z" and not entry.failed):
             return b""
     elif entry is True:
         return b""
@@ -307,6 +380,7 @@ def _answer(kind, message, channel):
 
 def _server_to_client(server, client, channel):
     buf = bytearray()
+    ended = []
     started = False
     try:
         while True:
@@ -329,13 +403,20 @@ def _server_to_client(server, client, channel):
                 if len(buf) - pos < 1 + length:
                     break
                 started = True
-                out += _answer(kind, buf[pos:pos + 1 + length], channel)
+                answer = _answer(kind, buf[pos:pos + 1 + length], channel)
+                held = channel.current()
+                if isinstance(held, Held):
+                    held.keep(kind, buf[pos:pos + 1 + length], answer)
+                else:
+                    out += answer
                 if kind == b"Z":
-                    channel.answered()
+                    ended.append(channel.answered())
                 pos += 1 + length
             del buf[:pos]
             if out:
                 client.sendall(out)
+            Channel.finished(ended)
+            ended.clear()
     except OSError:
         pass
     finally:

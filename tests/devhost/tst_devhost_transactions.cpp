@@ -112,4 +112,39 @@ TEST_F(TransactionTest, SavepointsAndLockTableUnderAutocommitAnswerAsTheHost)
         << waited.message.toStdString();
     other.rollback();
     EXPECT_TRUE(job.exec(lib("LOCK TABLE %1.T IN SHARE MODE")).ok);
+
+    // In a unit of work the same statements do their work, beside the driver's
+    // own savepoints; one that fails undoes only itself.
+    const struct
+    {
+        const char *sql;
+        bool ok;
+    } steps[] = {
+        { "INSERT INTO %1.T VALUES (10)", true },
+        { "SAVEPOINT S1 ON ROLLBACK RETAIN CURSORS", true },
+        { "INSERT INTO %1.T VALUES (11)", true },
+        { "SELEC 1 FROM SYSIBM.SYSDUMMY1", false },
+        { "ROLLBACK TO SAVEPOINT S1", true },
+        { "INSERT INTO %1.T VALUES (12)", true },
+        { "RELEASE SAVEPOINT S1", true },
+        // A savepoint that is not there: SQL0880, and the unit of work goes on.
+        { "ROLLBACK TO SAVEPOINT S1", false },
+        { "RELEASE SAVEPOINT NOSUCH", false },
+        { "ROLLBACK WORK TO SAVEPOINT NOSUCH", false },
+        { "INSERT INTO %1.T VALUES (13)", true },
+        { "LOCK TABLE %1.T IN EXCLUSIVE MODE", true },
+    };
+    for (const auto &step : steps) {
+        const TransactionJob::Result r = other.exec(lib(step.sql));
+        EXPECT_EQ(r.ok, step.ok) << step.sql << ": " << r.message.toStdString();
+        if (!step.ok && QByteArray(step.sql).contains("SAVEPOINT")) {
+            EXPECT_EQ(r.state, QLatin1String("3B001")) << step.sql << ": " << r.message.toStdString();
+        }
+    }
+    // The lock lasts to the end of the unit of work.
+    const TransactionJob::Result held = job.exec(lib("LOCK TABLE %1.T IN SHARE MODE"));
+    EXPECT_EQ(held.state, QLatin1String("57033")) << held.message.toStdString();
+    ASSERT_TRUE(other.commit());
+    EXPECT_EQ(m_db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.t where id >= 10")).toString(),
+        "10,12,13");
 }

@@ -43,6 +43,11 @@ inline const std::vector<FailingStatement> &failingStatements()
         { "CALL %1.SIG()", false, "75001", "SQL0438 Application raised error" },
         { "SELECT 1 / 0 FROM SYSIBM.SYSDUMMY1", false, "22012", "SQL0802 Data conversion or data mapping error." },
         { "SELECT 1 / (? - 1) FROM SYSIBM.SYSDUMMY1", true, "22012", "SQL0802 Data conversion or data mapping error." },
+        // A savepoint that is not there (the driver sets none of its own before these).
+        { "ROLLBACK TO SAVEPOINT NOSUCH", false, "3B001",
+            "SQL0880 SAVEPOINT NOSUCH does not exist or is invalid in this context." },
+        { "RELEASE SAVEPOINT NOSUCH", false, "3B001",
+            "SQL0880 SAVEPOINT NOSUCH does not exist or is invalid in this context." },
         // The front end refuses it.
         { "CREATE INDEX QGPL.TI ON %1.T (ID)", false, "42601", "SQL0104 Token QGPL was not valid." },
     };
