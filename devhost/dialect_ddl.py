@@ -9,8 +9,13 @@ hidden (dialect_text) and gives the text to send, or None.
   CREATE TABLE l.n LIKE l.o [INCLUDING|EXCLUDING IDENTITY, COLUMN DEFAULTS]
                                                  CREATE TABLE l.n (LIKE l.o INCLUDING DEFAULTS
                                                  INCLUDING COMMENTS [INCLUDING IDENTITY])
-  RCDFMT f (CREATE TABLE, VIEW, INDEX)           dropped: this host's record format is the file's
-                                                 (record_formats, in the rewrite's pipeline)
+  RCDFMT f, FOR COLUMN s, ALLOCATE(n), [NOT] VOLATILE, PAGESIZE(n), WITH n DISTINCT VALUES,
+  ENCODED VECTOR, an identity's [NO] ORDER and NO CACHE (CREATE TABLE, VIEW, INDEX, ALTER TABLE)
+                                                 dropped (CACHE 1): this host makes the record
+                                                 format and system names itself (storage_clauses,
+                                                 in the rewrite's pipeline)
+  GRANT|REVOKE ALTER, INDEX, ... ON l.t          the other rights (only the owner alters a table
+                                                 and makes its indexes here)
   CONSTRAINT l.c, CONSTRAINT l."c"               CONSTRAINT c, l the table's library
   ALTER TABLE l.t DROP UNIQUE|CHECK|FOREIGN KEY c  ALTER TABLE l.t DROP CONSTRAINT c
   ALTER TABLE l.t DROP PRIMARY KEY               the table's primary key constraint dropped
@@ -26,7 +31,7 @@ hidden (dialect_text) and gives the text to send, or None.
   GRANT|REVOKE READ, WRITE, ALL ON VARIABLE l.v  ... EXECUTE ON FUNCTION l.v(text, text) ...
   CREATE OR REPLACE VIEW l.v ... AS q            in place, else (other columns) dropped and made anew
   SET CURRENT DEGREE = ...                       nothing (the host's parallel degree changes no result)
-Refused: row change timestamp columns, DECLARE GLOBAL TEMPORARY TABLE,
+Refused: row change timestamp columns, hidden columns, DECLARE GLOBAL TEMPORARY TABLE,
 EXCEPTION JOIN, JSON_TABLE, row and column access control (CREATE MASK,
 CREATE PERMISSION, ACTIVATE|DEACTIVATE ... ACCESS CONTROL), ADD COLUMN ...
 BEFORE, the other special registers of SET CURRENT, a constraint named into
@@ -54,6 +59,8 @@ def _dotted(name):
 _NOT_KEPT = [
     (re.compile(r"\bGENERATED\s+(?:ALWAYS|BY\s+DEFAULT)\s+FOR\s+EACH\s+ROW\s+ON\s+UPDATE\s+AS\s+(ROW)\s+CHANGE\b", re.I),
      "This host keeps no row change timestamp columns: set the column in an UPDATE trigger."),
+    (re.compile(r"\bIMPLICITLY\s+(HIDDEN)\b", re.I),
+     "This host keeps no hidden columns: SELECT * gives every column."),
     (re.compile(r"\s*DECLARE\s+GLOBAL\s+(TEMPORARY)\s+TABLE\b", re.I),
      "QTEMP files are made by the host's commands here (CRTDUPOBJ, DSPFD ... OUTFILE), not by DECLARE GLOBAL "
      "TEMPORARY TABLE."),
@@ -167,13 +174,25 @@ def _host_library(name):
     return name[1:-1].replace('""', '"') if name.startswith('"') else name.upper()
 
 
-def record_formats(code):
-    """RCDFMT of CREATE TABLE, VIEW and INDEX dropped (before the index's own
-    rewrite, which ends the statement's)."""
-    if re.match(r"\s*CREATE\s+(?:OR\s+REPLACE\s+)?(?:UNIQUE\s+(?:WHERE\s+NOT\s+NULL\s+)?)?(?:ENCODED\s+VECTOR\s+)?"
-                r"(?:TABLE|VIEW|INDEX)\b", code, re.I):
-        return _RCDFMT.sub("", code)
-    return code
+_FILE_STATEMENT = re.compile(r"\s*(?:CREATE\s+(?:OR\s+REPLACE\s+)?(?:UNIQUE\s+(?:WHERE\s+NOT\s+NULL\s+)?)?"
+                             r"(?:ENCODED\s+VECTOR\s+)?(?:TABLE|VIEW|INDEX)|ALTER\s+TABLE)\b", re.I)
+# What the host keeps of a file that this host makes itself or has no use
+# for: the record format's and a column's system name, storage sizes, an
+# index's page size and kind (an encoded vector index is an index here).
+_STORAGE = re.compile(r"""\s+RCDFMT\s+%s(?=\s|;|$)|\s+FOR\s+COLUMN\s+%s(?=\s)|\s+ALLOCATE\s*\(\s*\d+\s*\)
+                          |\s+(?:NOT\s+)?VOLATILE(?:\s+CARDINALITY\s+\d+)?(?=\s|;|$)|\s+PAGESIZE\s*\(?\s*\d+\s*\)?
+                          |\s+WITH\s+\d+\s+DISTINCT\s+VALUES\b|(?<=\s)ENCODED\s+VECTOR\s+(?=INDEX\b)
+                          |\s+(?:NO\s+)?ORDER\b(?!\s+BY\b)""" % (_NAME, _NAME), re.I | re.X)
+
+
+def storage_clauses(code):
+    """The storage clauses of CREATE TABLE, VIEW, INDEX and ALTER TABLE
+    dropped (in the rewrite's pipeline, before the index's own rewrite, which
+    ends the statement's); an identity's NO CACHE is CACHE 1."""
+    if not _FILE_STATEMENT.match(code):
+        return code
+    code = _STORAGE.sub("", code)
+    return re.sub(r"\bNO\s+CACHE\b", "CACHE 1", code, flags=re.I)
 
 
 def _clauses(code):
@@ -282,6 +301,25 @@ def _replace_view(code, kept):
     return "DO " + _dollar(_restore(body, kept), code + "".join(kept))
 
 
+_TABLE_RIGHTS = re.compile(r"\s*(?P<verb>GRANT|REVOKE)\s+(?P<rights>.+?)\s+ON\s+(?!VARIABLE\b|FUNCTION\b|PROCEDURE\b"
+                           r"|SCHEMA\b|SEQUENCE\b|TYPE\b|DISTINCT\b|SPECIFIC\b)", re.I | re.S)
+
+
+def _table_rights(code):
+    """ALTER and INDEX among a table's rights: PostgreSQL has neither (only a
+    table's owner alters it or makes its indexes), so they are left out."""
+    m = _TABLE_RIGHTS.match(code)
+    if not m:
+        return None
+    rights = [r.strip() for r in split_top(m.group("rights"), ",")]
+    kept_rights = [r for r in rights if r.upper() not in ("ALTER", "INDEX")]
+    if len(kept_rights) == len(rights):
+        return None
+    if not kept_rights:
+        return _refused(rights[0], "Only a table's owner alters it and makes its indexes here: grant other rights.")
+    return code[:m.start("rights")] + ", ".join(kept_rights) + code[m.end("rights"):]
+
+
 def _current_degree(code):
     if re.match(r"\s*SET\s+(?:CURRENT\s+|CURRENT_)DEGREE\b", code, re.I):
         return "DO $$BEGIN END$$"
@@ -291,7 +329,7 @@ def _current_degree(code):
 def ddl_forms(code, kept):
     for form in (_not_kept, lambda c: _drop_primary_key(c, kept), lambda c: _comment_columns(c, kept),
                  _distinct_type, lambda c: _replace_sequence(c, kept), lambda c: _replace_view(c, kept),
-                 _variable_objects, _current_degree):
+                 _variable_objects, _table_rights, _current_degree):
         statement = form(code)
         if statement is not None:
             return statement

@@ -8,7 +8,7 @@ from dialect_expr import JsonRefusal, expressions, json_refusal
 from dialect_statements import statement_forms, table_functions
 from dialect_types import hex_constants, pg_types, values_rows
 from dialect_variables import sequence_values
-from dialect_ddl import record_formats
+from dialect_ddl import storage_clauses
 
 _ISOLATION = {"NC": "READ UNCOMMITTED", "NONE": "READ UNCOMMITTED", "UR": "READ UNCOMMITTED",
               "CHG": "READ UNCOMMITTED", "CS": "READ COMMITTED", "RS": "REPEATABLE READ",
@@ -134,7 +134,7 @@ def _rewrite(sql):
     if not re.match(r"\s*SET\s+(?:CURRENT\s+|CURRENT_)?PATH\b", code[_SAVEPOINTS.match(code).end():], re.I):
         code = re.sub(r"\bCURRENT(?:\s+|_)PATH\b", "sysibm.db2_current_path()", code, flags=re.I)
     # FOR UPDATE OF names columns on the host, tables to PostgreSQL.
-    code = record_formats(for_update(sequence_values(table_functions(code), kept)))
+    code = storage_clauses(for_update(sequence_values(table_functions(code), kept)))
     # DROP SPECIFIC PROCEDURE/FUNCTION name: the specific name is the routine name.
     code = re.sub(r"\bDROP\s+SPECIFIC\s+(PROCEDURE|FUNCTION|ROUTINE)\b", r"DROP \1", code, flags=re.I)
     # OPTIMIZE FOR n ROWS has no PostgreSQL counterpart and changes no result.

@@ -215,6 +215,19 @@ TEST_F(DevhostStatementsTest, Db2DefinitionsAndClauses)
         { "INSERT INTO %1.W VALUES (DEFAULT)" },
         { "SELECT A FROM %1.W", "0" },
         { "INSERT INTO %1.W VALUES (-1)", nullptr, "23513", "SQL0545" },
+        { "CREATE TABLE %1.G (LONG_NAME FOR COLUMN LNAME CHAR(10) CCSID 37 NOT NULL DEFAULT '', ID INTEGER GENERATED "
+          "ALWAYS AS IDENTITY (START WITH 1 INCREMENT BY 1 NO MINVALUE NO MAXVALUE NO CYCLE NO ORDER CACHE 20), V "
+          "VARCHAR(100) ALLOCATE(20)) NOT VOLATILE RCDFMT GR" },
+        { "INSERT INTO %1.G (V) VALUES ('a')" },
+        { "SELECT ID FROM %1.G", "1" },
+        { "CREATE INDEX %1.GI ON %1.G (V) PAGESIZE(64)" },
+        { "CREATE ENCODED VECTOR INDEX %1.GE ON %1.G (ID) WITH 256 DISTINCT VALUES" },
+        { "SELECT COUNT(*) FROM pg_catalog.pg_indexes WHERE schemaname = LOWER('%1') AND tablename = 'g'", "2" },
+        { "GRANT ALTER, DELETE, INDEX, INSERT, REFERENCES, SELECT, UPDATE ON %1.G TO PUBLIC" },
+        { "GRANT ALTER, INDEX ON %1.G TO PUBLIC", nullptr, "42601",
+            "SQL0104 Token ALTER was not valid. Only a table's owner alters it and makes its indexes here" },
+        { "CREATE TABLE %1.HC (A INTEGER IMPLICITLY HIDDEN)", nullptr, "42601",
+            "SQL0104 Token HIDDEN was not valid. This host keeps no hidden columns" },
         { "CREATE INDEX %1.AI ON %1.A (K) RCDFMT AIR" },
         { "CREATE VIEW %1.AV AS SELECT K FROM %1.A RCDFMT AVR" },
         { "CREATE TABLE %1.F (A INTEGER NOT NULL, B INTEGER, CONSTRAINT F_U UNIQUE (B), CONSTRAINT F_C CHECK (A > 0), "
