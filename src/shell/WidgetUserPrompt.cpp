@@ -2,6 +2,7 @@
 #include "Ombrix40MainMod.h"
 #include "PageSetupDialog.h"
 #include "frmMain.h"
+#include <ombRuntime/SafePath.h>
 #include <ombRuntime/StartupSettings.h>
 
 #include <QAbstractButton>
@@ -21,6 +22,29 @@
 #include <QStringList>
 
 namespace {
+
+// The name rule before the dialog closes on a name, double-clicked in its list
+// or typed: a name the rule refuses (one holding U+FFFD, as a name whose bytes
+// are not UTF-8 is listed) is refused here with the rule's reason, and the
+// dialog stays open for another, as it does for a file that is not there.
+class RuledFileDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        for (const QString &file : selectedFiles()) {
+            const QString problem = SafePath::nameProblem(file);
+            if (!problem.isEmpty()) {
+                QMessageBox::warning(this, windowTitle(),
+                    QStringLiteral("%1 cannot be used: %2.").arg(QDir::toNativeSeparators(file), problem));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
 
 QMessageBox::Icon boxIcon(UserPrompt::Icon icon)
 {
@@ -224,7 +248,7 @@ std::optional<QString> WidgetUserPrompt::fileDialog(const FileDialogSpec &spec, 
 {
     const AskingWindow asking;
     const QString filter = qtFilter(spec.filter);
-    QFileDialog dialog(asking.owner(), spec.title, startPath(spec), filter);
+    RuledFileDialog dialog(asking.owner(), spec.title, startPath(spec), filter);
     dialog.setObjectName(QStringLiteral("UserPromptFileDialog"));
     const FileMode mode = save ? FileMode::AnyFile : spec.mode;
     switch (mode) {

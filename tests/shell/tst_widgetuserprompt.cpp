@@ -18,6 +18,9 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 // The program's own file dialogs as the user meets them: what kind of dialog,
 // which button, which filters and where it starts.
 
@@ -405,4 +408,78 @@ TEST_F(WidgetUserPromptFileTest, ANameWithoutAnExtensionGetsTheDefaultOneTheOpen
         m_prompt.openFile({ .title = QStringLiteral("Open"), .filter = sql, .initialFolder = folder }), std::nullopt);
     listed->sort();
     EXPECT_EQ(*listed, QStringList({ "bint.SQL", "report.sql" }));
+}
+
+// A listed name the name rule refuses (one holding U+FFFD: a name whose bytes
+// are not UTF-8 is listed so) is not taken when it is double-clicked or typed:
+// the dialog says the rule's reason and stays open, in every kind of dialog.
+TEST_F(WidgetUserPromptFileTest, ANameTheRuleRefusesIsNotTakenAndTheDialogSaysWhy)
+{
+    // A name really holding U+FFFD, as a name whose bytes are not UTF-8 is
+    // given to the program (Qt's own dialog leaves such a name out of its list).
+    const QString listed = QStringLiteral("x") + QChar(QChar::ReplacementCharacter) + QStringLiteral(".sql");
+    {
+        const QByteArray path = QFile::encodeName(m_dir.path()) + "/x\xEF\xBF\xBD.sql";
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    const struct
+    {
+        const char *label;
+        bool save;
+        UserPrompt::FileMode mode;
+    } cases[] = {
+        { "open", false, UserPrompt::FileMode::ExistingFile },
+        { "save as", true, UserPrompt::FileMode::AnyFile },
+        { "a file to add to", false, UserPrompt::FileMode::AnyFile },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        auto said = std::make_shared<QString>();
+        auto stayedOpen = std::make_shared<bool>(false);
+        whenModalOpens([said, stayedOpen, listed](QWidget *w) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            if (!dialog) {
+                w->close();
+                return;
+            }
+            auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+            // The folder's model fills in the background: looked for until listed.
+            QModelIndex item;
+            for (int tries = 0; tries < 1000 && !item.isValid(); ++tries) {
+                QTest::qWait(20);
+                const QModelIndex root = view->rootIndex();
+                for (int r = 0; r < view->model()->rowCount(root); ++r)
+                    if (view->model()->index(r, 0, root).data().toString() == listed)
+                        item = view->model()->index(r, 0, root);
+            }
+            if (!item.isValid()) {
+                ADD_FAILURE() << "not listed";
+                dialog->reject();
+                return;
+            }
+            whenModalOpens([said](QWidget *box) {
+                if (auto *message = qobject_cast<QMessageBox *>(box))
+                    *said = message->text();
+                box->close();
+            });
+            view->scrollTo(item);
+            const QPoint at = view->visualRect(item).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            // The message box, if any, is shown and closed within the double-click.
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+            *stayedOpen = dialog->isVisible();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        const UserPrompt::FileDialogSpec spec { .title = QStringLiteral("Open"),
+            .filter = QStringLiteral("SQL Files (*.SQL)|*.SQL"),
+            .initialFolder = m_dir.path(),
+            .mode = c.mode };
+        const std::optional<QString> chosen = c.save ? m_prompt.saveFile(spec) : m_prompt.openFile(spec);
+        EXPECT_EQ(chosen, std::nullopt);
+        EXPECT_TRUE(*stayedOpen);
+        EXPECT_TRUE(said->contains(QLatin1String("not valid UTF-8"))) << said->toStdString();
+    }
 }
