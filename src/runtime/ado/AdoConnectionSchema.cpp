@@ -5,6 +5,7 @@
 #include "AdoServerCursor.h"
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/RunningStatements.h>
 
 #include <cstring>
 #include <functional>
@@ -106,7 +107,12 @@ void forEachFetchedRow(
         SQLHSTMT h;
         ~Free() { SQLFreeHandle(SQL_HANDLE_STMT, h); }
     } guard { st };
-    AdoOdbc::check(call(st), SQL_HANDLE_STMT, st, &conn, QStringLiteral("Catalog"));
+    // A catalog call over many objects may last: ending the program cancels it.
+    const SQLRETURN called = [&] {
+        const RunningStatements::Guard running(st);
+        return call(st);
+    }();
+    AdoOdbc::check(called, SQL_HANDLE_STMT, st, &conn, QStringLiteral("Catalog"));
     for (;;) {
         const SQLRETURN rc = SQLFetch(st);
         if (rc == SQL_NO_DATA)
