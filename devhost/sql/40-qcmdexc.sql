@@ -390,6 +390,19 @@ BEGIN
   PERFORM qsys.cl_fail(p_cmd, 'CPF1070', format('Job %s not found.', p_value));
 END $$;
 
+-- Checks every JOB a command's parameters give (by keyword or by position)
+-- with qsys.cl_check_job: the command functions act on the calling job only,
+-- and one given another job refuses it as QCMDEXC does, also when called directly.
+CREATE FUNCTION qsys.cl_check_jobs(p_cmd text, p_name text, p jsonb) RETURNS void
+LANGUAGE plpgsql STABLE AS $$
+#variable_conflict use_variable
+BEGIN
+  PERFORM qsys.cl_check_job(p_cmd, x.given)
+  FROM qsys.cl_values c JOIN qsys.cl_commands d ON d.name = c.name
+  CROSS JOIN LATERAL (SELECT p ->> c.keyword UNION ALL SELECT p ->> ('#' || array_position(d.keywords, c.keyword))) x(given)
+  WHERE c.name = p_name AND c.kind = 'job' AND x.given IS NOT NULL;
+END $$;
+
 -- Checks the parameters of a known command against its keywords and gives the
 -- positional values under their keywords as well (they keep their "#n" too).
 CREATE FUNCTION qsys.cl_check(p_cmd text, p_name text, p jsonb) RETURNS jsonb
@@ -742,8 +755,11 @@ CREATE FUNCTION qsys.cmd_dspjoblog(p_cmd text, p jsonb) RETURNS void
 LANGUAGE plpgsql AS $$
 #variable_conflict use_variable
 DECLARE
-  target text := qsys.cl_outfile(p_cmd, p, 'joblog');
+  target text;
 BEGIN
+  -- The log of the calling job only: another job's is refused, not given as this one's.
+  PERFORM qsys.cl_check_jobs(p_cmd, 'DSPJOBLOG', p);
+  target := qsys.cl_outfile(p_cmd, p, 'joblog');
   IF target IS NULL THEN RETURN; END IF;
   EXECUTE format('INSERT INTO %s (qmhjob, qmhmid, qmhtyp, qmhsev, qmhdat, qmhtim, qmhmf, qmhmfl, qmhmsg, qmhkey)'
                  ' SELECT qsys.job_ident(), l.msgid, l.msgtype, l.msgsev,'
@@ -979,11 +995,8 @@ BEGIN
   END IF;
   PERFORM qsys.cl_check_libs(p_cmd, cmd, p);
   -- JOB selects the job the command acts on, which may only be the caller's
-  -- own, as QCMDEXC checks it: another job is refused, not changed as this one.
-  PERFORM qsys.cl_check_job(p_cmd, x.given)
-  FROM qsys.cl_values c JOIN qsys.cl_commands d ON d.name = c.name
-  CROSS JOIN LATERAL (SELECT p ->> c.keyword UNION ALL SELECT p ->> ('#' || array_position(d.keywords, c.keyword))) x(given)
-  WHERE c.name = cmd AND c.kind = 'job' AND x.given IS NOT NULL;
+  -- own: another job is refused, not changed as this one.
+  PERFORM qsys.cl_check_jobs(p_cmd, cmd, p);
   IF cmd = 'CHGJOB' AND wait IS NOT NULL AND wait <> '*SAME' THEN
     IF wait !~ '^(\*NOMAX|[1-9][0-9]{0,6})$' THEN
       PERFORM qsys.cl_fail(p_cmd, 'CPD0084', format('Value %s for DFTWAIT not valid.', wait));

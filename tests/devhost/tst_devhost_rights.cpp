@@ -761,3 +761,61 @@ TEST_F(DevhostTest, TheLibraryCheckReadsEveryWayOfWritingAQualifiedNameAsTheComm
             << guest.lastError().toStdString();
     }
 }
+
+// Every command function that takes JOB (qsys.cl_values, kind 'job') acts on
+// the calling job only: given another job, by keyword or by position, it
+// refuses it as QCMDEXC does, also when the user calls it directly.
+TEST_F(DevhostTest, ACommandFunctionGivenAnotherJobRefusesIt)
+{
+    const std::unique_ptr<OdbcExec> guestConnection = openGuest();
+    ASSERT_TRUE(guestConnection && guestConnection->connected());
+    OdbcExec &guest = *guestConnection;
+    ASSERT_TRUE(m_db->exec(qcmdexc(QStringLiteral("SNDMSG MSG('the other job')")))) << m_db->lastError().toStdString();
+    const QString other = m_db->scalar(QStringLiteral("select jobnumber || '/' || rtrim(jobuser) || '/' || "
+                                                      "rtrim(jobname) from qsysjob.jobs where job = pg_backend_pid()"))
+                              .toString();
+    ASSERT_EQ(other.count(QLatin1Char('/')), 2) << m_db->lastError().toStdString();
+    ASSERT_TRUE(guest.exec(qcmdexc(QStringLiteral("SNDMSG MSG('the guest''s job')"))))
+        << guest.lastError().toStdString();
+    const QString refusal = QStringLiteral("CPF1344 Not authorized to control job %1").arg(other);
+    const struct
+    {
+        const char *call; // %1 the other job
+        QString refusal;
+    } cases[] = {
+        { "select qsys.set_jobattr('x', 'CHGJOB', '{\"JOB\": \"%1\", \"DFTWAIT\": \"5\"}')", refusal },
+        { "select qsys.set_jobattr('x', 'CHGJOB', '{\"#1\": \"%1\", \"DFTWAIT\": \"5\"}')", refusal },
+        { "select qsys.set_jobattr('x', 'CHGQRYA', '{\"JOB\": \"%1\", \"QRYTIMLMT\": \"5\"}')", refusal },
+        { "select qsys.set_jobattr('x', 'CHGQRYA', '{\"#1\": \"%1\", \"QRYTIMLMT\": \"5\"}')", refusal },
+        { "select qsys.cmd_dspjoblog('x', '{\"JOB\": \"%1\", \"OUTPUT\": \"*OUTFILE\", \"OUTFILE\": \"QTEMP/GJL\"}')",
+            refusal },
+        { "select qsys.cmd_dspjoblog('x', '{\"#1\": \"%1\", \"OUTPUT\": \"*OUTFILE\", \"OUTFILE\": \"QTEMP/GJL\"}')",
+            refusal },
+        { "select qsys.set_jobattr('x', 'CHGJOB', '{\"JOB\": \"999999/NOONE/NOJOB\", \"DFTWAIT\": \"5\"}')",
+            QStringLiteral("CPF1070 Job 999999/NOONE/NOJOB not found.") },
+        // The caller's own job, by "*" or by its name.
+        { "select qsys.set_jobattr('x', 'CHGJOB', '{\"JOB\": \"*\", \"DFTWAIT\": \"60\"}')", QString() },
+        { "select qsys.cmd_dspjoblog('x', '{\"JOB\": \"*\", \"OUTPUT\": \"*OUTFILE\", \"OUTFILE\": \"QTEMP/GJL\"}')",
+            QString() },
+    };
+    for (const auto &c : cases) {
+        const QString call = QString::fromLatin1(c.call).contains(QLatin1String("%1"))
+            ? QString::fromLatin1(c.call).arg(other)
+            : QString::fromLatin1(c.call);
+        const bool ran = guest.exec(call);
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(ran) << call.toStdString() << ": " << guest.lastError().toStdString();
+        } else {
+            EXPECT_FALSE(ran) << call.toStdString();
+            EXPECT_TRUE(guest.lastError().contains(c.refusal))
+                << call.toStdString() << ": " << guest.lastError().toStdString();
+        }
+    }
+    // Nothing of the refused calls was taken for the guest's own job.
+    EXPECT_EQ(column(guest.query(QStringLiteral("select attr || '=' || value from qsysjob.jobattr where job = "
+                                                "pg_backend_pid() order by 1"))),
+        QStringList({ QStringLiteral("DFTWAIT=60") }));
+    const QStringList log = column(guest.query(QStringLiteral("select qmhmsg from gjl")));
+    EXPECT_TRUE(log.contains(QLatin1String("the guest's job"))) << guest.lastError().toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("the other job")));
+}
