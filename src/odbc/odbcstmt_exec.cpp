@@ -12,6 +12,7 @@
 #include <ombODBC400/odbcmodules.h>
 
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/RunningStatements.h>
 
 #include <sqlext.h>
 
@@ -39,6 +40,8 @@ void odbcstmt::executeBody()
     {
         Hourglass busy;
         SQLFreeStmt(m_h, SQL_CLOSE);
+        // Ending the program cancels it from the thread that takes the signal.
+        const RunningStatements::Guard running(m_h);
         track(SQLExecute(m_h));
     }
     if (!OK())
@@ -54,6 +57,7 @@ void odbcstmt::fetchBody()
 {
     {
         Hourglass busy;
+        const RunningStatements::Guard running(m_h);
         track(SQLFetch(m_h));
     }
     if (!OK())
