@@ -369,11 +369,7 @@ bool WizExport3::offerNewDatabase()
     settings.setExportType(0);
     QString why;
     if (!settings.CreateDatabase(path, &why)) {
-        // The target's reason names the file and why it cannot be made.
-        ErrDisplay::ErrDisp(QStringLiteral("No Database"),
-            why.isEmpty() ? QStringLiteral("The database %1 cannot be created.").arg(QDir::toNativeSeparators(path))
-                          : why,
-            QString(), QString());
+        ErrDisplay::ErrDisp(QStringLiteral("No Database"), why, QString(), QString());
         return false;
     }
     return true;

@@ -79,12 +79,20 @@ bool ombExportWiz::CreateDatabase(const QString &db, QString *error) const
 {
     if (m_type == NoType)
         return true;
-    if (m_type == 0)
-        return IsamTarget::createEmpty(IsamTarget::Format::Access, accessPath(db), error);
-    // Every other type's database is the folder db (a workbook type's too),
-    // made as the export makes a text target's folder: under the one rule for
-    // names the user gives, so no other name than the one given is made.
-    return IsamTarget::createEmpty(IsamTarget::Format::Text, db, error);
+    // An Access database is the file; every other type's database is the
+    // folder db (a workbook type's too), made as the export makes a text
+    // target's folder: under the one rule for names the user gives, so no
+    // other name than the one given is made.
+    const QString path = m_type == 0 ? accessPath(db) : db;
+    QString why;
+    if (IsamTarget::createEmpty(m_type == 0 ? IsamTarget::Format::Access : IsamTarget::Format::Text, path, &why))
+        return true;
+    // The whole message, the name and the reason in it, for the caller to show as it is.
+    if (error)
+        *error = why.isEmpty()
+            ? QStringLiteral("The database %1 cannot be created.").arg(QDir::toNativeSeparators(path))
+            : why;
+    return false;
 }
 
 bool ombExportWiz::DatabaseExists(const QString &db, const QString &, const QString &) const

@@ -36,7 +36,8 @@ public:
     QString GetFileFilter(int typeIndex) const;
     QString ProviderString() const;
     QString ProviderStringDB(const QString &db) const;
-    // False, with why in error, when it cannot be made (an existing file is never replaced).
+    // False, with the message to show as it is in error (the name and why),
+    // when it cannot be made (an existing file is never replaced).
     bool CreateDatabase(const QString &db, QString *error = nullptr) const;
     bool DatabaseExists(const QString &db, const QString &userId, const QString &password) const;
     bool TableExists(const QString &name) const;

@@ -48,7 +48,10 @@ ombGridReportFile::Status ombGridReportFile::load(const QString &path)
 {
     const SafeFileReader file = SafeFileReader::read(path);
     if (!file.ok()) {
-        m_error = file.reason();
+        // The reader's own message, the file's name and the reason in it: the
+        // one wording of a file that cannot be read by name, the name rule's
+        // refusals among them.
+        m_error = file.error();
         resetToEmpty(*m_doc);
         return Unreadable;
     }

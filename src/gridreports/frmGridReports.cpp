@@ -95,10 +95,8 @@ void frmGridReports::Setup(const QString &fileName)
 {
     const ombGridReportFile::Status status = m_file->load(fileName);
     if (status == ombGridReportFile::Unreadable) {
-        UserPrompt::current().ask({ .text
-            = QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(fileName), m_file->errorString()),
-            .title = QStringLiteral("Error"),
-            .icon = UserPrompt::Icon::Critical });
+        UserPrompt::current().ask(
+            { .text = m_file->errorString(), .title = QStringLiteral("Error"), .icon = UserPrompt::Icon::Critical });
         return;
     }
     // Any root element is listed; a file without one is not a report file.

@@ -314,8 +314,7 @@ void DataWindowReportCommands::SaveAsGridReport()
         ombGridReportFile file;
         switch (file.load(name)) {
         case ombGridReportFile::Unreadable:
-            showUserError(
-                QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(name), file.errorString()));
+            showUserError(file.errorString());
             return;
         case ombGridReportFile::NotXml:
             showUserError(QStringLiteral("File is not an Valid XML File, Pick another file."));

@@ -310,13 +310,17 @@ void AdoRecordset::Save(const QString &fileName, int persistFormat)
         AdoOdbc::raise(static_cast<qint32>(0x80030050u), QStringLiteral("File already exists: %1").arg(fileName),
             QStringLiteral("ADODB.Recordset"));
     };
+    // The name rule first (the writer's open applies it): a name it refuses is
+    // refused for its own reason, not for a file another name's bytes lead to.
+    SafeFileWriter writer(fileName);
+    if (!writer.open())
+        AdoOdbc::raise(AdoErrorCode::E_FAIL, writer.errorString(), QStringLiteral("ADODB.Recordset"));
     if (QFile::exists(fileName))
         exists();
     const QByteArray xml = persistedXml(persistFormat);
     // Put in place by a rename that refuses to replace: a file made under the
     // name since the look above is not written over.
-    SafeFileWriter writer(fileName);
-    if (!writer.open() || !writer.write(xml) || !writer.commitNew()) {
+    if (!writer.write(xml) || !writer.commitNew()) {
         if (writer.targetExisted())
             exists();
         AdoOdbc::raise(AdoErrorCode::E_FAIL, writer.errorString(), QStringLiteral("ADODB.Recordset"));

@@ -3,6 +3,8 @@
 #include "AdoOdbc.h"
 #include <ombRuntime/AdoConnection.h>
 
+#include <ombRuntime/SafePath.h>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,6 +22,10 @@ std::shared_ptr<AdoConnection> AdoxCatalog::Create(const QString &connectionStri
     if (path.isEmpty())
         AdoOdbc::raise(AdoErrorCode::adErrInvalidArgument,
             QStringLiteral("The connection string names no Data Source."), QStringLiteral("ADOX.Catalog"));
+    // The name rule before anything looks at what is at the name.
+    if (const QString problem = SafePath::nameProblem(path); !problem.isEmpty())
+        AdoOdbc::raise(AdoErrorCode::E_FAIL, QStringLiteral("%1 cannot be used: %2").arg(path, problem),
+            QStringLiteral("ADOX.Catalog"));
     if (QFileInfo::exists(path))
         AdoOdbc::raise(static_cast<qint32>(0x80040E17u), QStringLiteral("Database already exists: %1").arg(path),
             QStringLiteral("ADOX.Catalog"));

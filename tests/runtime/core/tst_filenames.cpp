@@ -7,9 +7,13 @@
 // honest names (links, "..", long paths) work.
 #include "GridReportFileStore.h"
 #include "IsamTarget.h"
+#include "ombExportWiz.h"
 #include "tst_safefile_helpers.h"
 
 #include <ombGridReport/ombGridReport.h>
+#include <ombGridReport/ombGridReportFile.h>
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/OmbError.h>
 #include <ombRuntime/SafeFileLock.h>
 #include <ombRuntime/SafeFileReader.h>
 #include <ombRuntime/SafeFileWriter.h>
@@ -95,6 +99,30 @@ const std::vector<EntryPoint> &entryPoints()
                     return GridReportFileStore::store(path, report, {}, &error) == GridReportFileStore::Stored
                         ? QString()
                         : error;
+                } },
+            { "recordset save", Needs::Nothing,
+                [](const QString &path) {
+                    auto rs = AdoRecordset::create();
+                    rs->Fields().Append(QStringLiteral("A"), adInteger, 0, adFldIsNullable);
+                    rs->Open();
+                    try {
+                        rs->Save(path, adPersistXML);
+                    } catch (const OmbError &e) {
+                        return e.description();
+                    }
+                    return QString();
+                } },
+            { "grid report file load", Needs::File,
+                [](const QString &path) {
+                    ombGridReportFile file;
+                    return file.load(path) == ombGridReportFile::Unreadable ? file.errorString() : QString();
+                } },
+            { "export wizard's new database", Needs::Nothing,
+                [](const QString &path) {
+                    ombExportWiz settings;
+                    settings.setExportType(0);
+                    QString error;
+                    return settings.CreateDatabase(path, &error) ? QString() : error;
                 } },
         };
         // Every export target: made empty (a new database, a folder), and

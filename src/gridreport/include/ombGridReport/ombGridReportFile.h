@@ -23,8 +23,8 @@ class OMB_GRIDREPORT_EXPORT ombGridReportFile
 public:
     enum Status {
         Ok,
-        // The file cannot be read (errorString() names why); the document is a
-        // new empty file again.
+        // The file cannot be read; errorString() is the message to show as it
+        // is, naming the file and why. The document is a new empty file again.
         Unreadable,
         // The file is not well-formed XML or has no element.
         NotXml,
