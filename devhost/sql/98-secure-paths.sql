@@ -18,8 +18,7 @@
 -- The libraries' routines (DEMOLIB, CATDEMO and those users create) are the
 -- users' own and are left as written.
 --
--- The exceptions read or set the caller's path itself (SET PATH, CURRENT
--- PATH), or hand it on by one qualified call with arguments of the callee's
+-- The exceptions set the caller's path itself (SET PATH), or hand it on by one qualified call with arguments of the callee's
 -- exact types (QSYS.QCMDEXC). The user's own statements of RUNSQLSTM, CALL and the front end's
 -- CREATE PROCEDURE/FUNCTION/TRIGGER run in the caller's path through
 -- qsys.run_in_path: QSYS.QCMDEXC and the front end's entries hand it on from
@@ -28,8 +27,7 @@
 CREATE TABLE qsys.caller_path_routines (routine regprocedure PRIMARY KEY, why text NOT NULL);
 INSERT INTO qsys.caller_path_routines VALUES
   ('qsys.qcmdexc(varchar, numeric)', 'hands the caller''s path to qsys.qcmdexc_in'),
-  ('qsys.set_path(text[])', 'SET PATH: sets the caller''s path after its default schema'),
-  ('sysibm.db2_current_path()', 'CURRENT PATH: reads the caller''s path');
+  ('qsys.set_path(text[])', 'SET PATH: sets the caller''s path after its default schema');
 
 -- The routines whose bodies are bound to what they name (SQL-standard bodies).
 CREATE TABLE qsys.bound_routines (routine regprocedure PRIMARY KEY);

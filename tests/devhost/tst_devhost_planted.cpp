@@ -378,11 +378,10 @@ TEST_F(PlantedFunctionsTest, EveryRoutineOfTheStandInNamesASafePathOfItsOwn)
     const QString system
         = QStringLiteral("('qsys','qsys2','qtemp','qiws','qusrsys','sysibm','syscat','kestlib','qsysjob','public')");
     // QSYS.QCMDEXC hands the caller's path on by one qualified call; SET PATH
-    // and CURRENT PATH read it.
+    // sets it after the caller's default schema.
     const QStringList callersPath = {
         QStringLiteral("qsys.qcmdexc(character varying, numeric)"),
         QStringLiteral("qsys.set_path(text[])"),
-        QStringLiteral("sysibm.db2_current_path()"),
     };
     const QString name = QStringLiteral("n.nspname || '.' || p.proname || '(' || oidvectortypes(p.proargtypes) || ')'");
     QStringList without;
@@ -404,7 +403,8 @@ TEST_F(PlantedFunctionsTest, EveryRoutineOfTheStandInNamesASafePathOfItsOwn)
         bound << row.value(0).toString();
     for (const char *entry : { "qsys.create_sql_routine(text, text[], integer[], integer[], text)",
              "qsys.create_sql_trigger(text, text, text, text, text, text, text[], text, text)",
-             "qsys.drop_trigger(text, text)", "qsys.file_size(oid)", "sysibm.ucase(text)" }) {
+             "qsys.drop_trigger(text, text)", "qsys.file_size(oid)", "sysibm.ucase(text)",
+             "sysibm.db2_current_path()" }) {
         EXPECT_TRUE(bound.contains(QString::fromLatin1(entry))) << entry << ": " << program.lastError().toStdString();
     }
     // QSYS.QCMDEXC calls only qualified names.
