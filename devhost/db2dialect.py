@@ -208,7 +208,11 @@ def lock_in_unit_of_work(sql):
 
 
 def _rewrite_text(sql, channel):
-    new_sql = rewrite(sql)
+    # The driver's own statements in front (BEGIN, its savepoint) go to the
+    # server whatever becomes of the statement: a statement the rewriting
+    # refuses fails alone, and the driver's savepoint is there to roll back to.
+    start = _SAVEPOINTS.match(sql).end()
+    new_sql = sql[:start] + rewrite(sql[start:])
     if channel:
         channel.sql_seen(new_sql, sql)
     return lock_in_unit_of_work(new_sql)
