@@ -18,11 +18,12 @@
 -- The libraries' routines (DEMOLIB, CATDEMO and those users create) are the
 -- users' own and are left as written.
 --
--- The exceptions set the caller's path itself (SET PATH), or hand it on by one qualified call with arguments of the callee's
--- exact types (QSYS.QCMDEXC). The user's own statements of RUNSQLSTM, CALL and the front end's
--- CREATE PROCEDURE/FUNCTION/TRIGGER run in the caller's path through
--- qsys.run_in_path: QSYS.QCMDEXC and the front end's entries hand it on from
--- bodies bound when created.
+-- The exceptions set the caller's path itself (SET PATH), or hand it on by
+-- one qualified call with arguments of the callee's exact types (QSYS.QCMDEXC;
+-- PostgreSQL binds no CALL in an SQL-standard body). The user's own statements
+-- of RUNSQLSTM, CALL and the front end's CREATE PROCEDURE/FUNCTION/TRIGGER run
+-- in the caller's path through qsys.run_in_path: QSYS.QCMDEXC, and the front
+-- end's entries from bodies bound when created, hand it on.
 
 CREATE TABLE qsys.caller_path_routines (routine regprocedure PRIMARY KEY, why text NOT NULL);
 INSERT INTO qsys.caller_path_routines VALUES
