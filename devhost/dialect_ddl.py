@@ -31,6 +31,10 @@ hidden (dialect_text) and gives the text to send, or None.
   GRANT|REVOKE READ, WRITE, ALL ON VARIABLE l.v  ... EXECUTE ON FUNCTION l.v(text, text) ...
   CREATE OR REPLACE VIEW l.v ... AS q            in place, else (other columns) dropped and made anew
   SET CURRENT DEGREE = ...                       nothing (the host's parallel degree changes no result)
+  CREATE|DROP COLLECTION l                       CREATE|DROP SCHEMA l
+  COMMENT ON|GRANT ... ON SPECIFIC PROCEDURE l.s ... ON PROCEDURE l.s (the specific name is the routine's)
+  SET [CURRENT] SCHEMA [=] 'L'                   the path, as SET SCHEMA L
+  COMMENT ON CONSTRAINT|TRIGGER l.c IS 's'       COMMENT ON ... c ON its table, in a DO block
 Refused: row change timestamp columns, hidden columns, DECLARE GLOBAL TEMPORARY TABLE,
 EXCEPTION JOIN, JSON_TABLE, row and column access control (CREATE MASK,
 CREATE PERMISSION, ACTIVATE|DEACTIVATE ... ACCESS CONTROL), ADD COLUMN ...
@@ -320,6 +324,65 @@ def _table_rights(code):
     return code[:m.start("rights")] + ", ".join(kept_rights) + code[m.end("rights"):]
 
 
+_COLLECTION = re.compile(r"(\s*(?:CREATE|DROP)\s+)COLLECTION\b", re.I)
+_ON_SPECIFIC = re.compile(r"(\bON\s+)SPECIFIC\s+(PROCEDURE|FUNCTION|ROUTINE)\b", re.I)
+_SCHEMA_STRING = re.compile(r"\s*SET\s+(?:CURRENT\s+)?SCHEMA\s*=?\s*(?P<name>\x00\d+\x00)\s*;?\s*$", re.I)
+
+
+def _older_names(code, kept):
+    """CREATE and DROP COLLECTION (the older word for a schema), COMMENT ON
+    and GRANT|REVOKE ... ON SPECIFIC PROCEDURE|FUNCTION (the routine's name
+    is its specific name here), SET SCHEMA with a string."""
+    if _COLLECTION.match(code):
+        return _COLLECTION.sub(r"\1SCHEMA", code, count=1)
+    if re.match(r"\s*(?:COMMENT|GRANT|REVOKE)\b", code, re.I) and _ON_SPECIFIC.search(code):
+        return _ON_SPECIFIC.sub(r"\1\2", code)
+    m = _SCHEMA_STRING.match(code)
+    if m and _restore(m.group("name"), kept).startswith("'"):
+        name = _restore(m.group("name"), kept)[1:-1].replace("''", "'")
+        return 'SET search_path = "%s", "$user", public, sysibm, qtemp' % (
+            name.lower() if re.fullmatch(_NAME, name) and name == name.upper() else name).replace('"', '""')
+    return None
+
+
+# COMMENT ON CONSTRAINT l.c and COMMENT ON TRIGGER l.t: PostgreSQL names a
+# constraint and a trigger with its table, which the front end finds.
+_COMMENT_ON_NAMED = re.compile(r"\s*COMMENT\s+ON\s+(?P<kind>CONSTRAINT|TRIGGER)\s+(?:(?P<lib>%s)\s*[./]\s*)?(?P<name>%s)"
+                               r"\s+IS\s+(?P<text>\x00\d+\x00)\s*;?\s*$" % (_PART, _PART), re.I)
+# The library of a trigger is its trigger program's (the stand-in names the
+# trigger's function after it, in the trigger's library) or its table's.
+_NAMED_TABLE = {
+    "CONSTRAINT": "SELECT k.conrelid::regclass::text FROM pg_catalog.pg_constraint k WHERE k.conname = %s AND "
+                  "k.conrelid <> 0 AND k.connamespace::regnamespace::text = %s",
+    "TRIGGER": "SELECT g.tgrelid::regclass::text FROM pg_catalog.pg_trigger g JOIN pg_catalog.pg_class r ON r.oid = "
+               "g.tgrelid JOIN pg_catalog.pg_proc f ON f.oid = g.tgfoid WHERE g.tgname = %s AND NOT g.tgisinternal "
+               "AND %s IN (f.pronamespace::regnamespace::text, r.relnamespace::regnamespace::text) LIMIT 1",
+}
+
+
+def _comment_on_named(code, kept):
+    m = _COMMENT_ON_NAMED.match(code)
+    if not m:
+        return None
+    kind = m.group("kind").upper()
+    lib = _folded_text(m.group("lib"), kept) if m.group("lib") else None
+    name = _folded_text(m.group("name"), kept)
+    where = "pg_catalog.quote_ident(%s)" % (_quoted(lib) if lib else "pg_catalog.current_schema()")
+    missing = "SQL0204 %s in %s type *N not found." % (name.upper() if name == name.lower() else name,
+                                                       (lib.upper() if lib == lib.lower() else lib) if lib else "*LIBL")
+    body = ("DECLARE target text; BEGIN %s INTO target; IF target IS NULL THEN PERFORM qsys.host_error('42704', %s); "
+            "END IF; EXECUTE pg_catalog.format('COMMENT ON %s %%I ON %%s IS %%L', %s, target, %s); END"
+            % (_NAMED_TABLE[kind] % (_quoted(name), where), _quoted(missing), kind, _quoted(name),
+               _restore(m.group("text"), kept)))
+    return "DO " + _dollar(body, code + "".join(kept))
+
+
+def _folded_text(part, kept):
+    """A name as PostgreSQL keeps it: an ordinary one in lower case, a delimited one as written."""
+    text = _restore(part, kept)
+    return text[1:-1].replace('""', '"') if text.startswith('"') else text.lower()
+
+
 def _current_degree(code):
     if re.match(r"\s*SET\s+(?:CURRENT\s+|CURRENT_)DEGREE\b", code, re.I):
         return "DO $$BEGIN END$$"
@@ -329,7 +392,8 @@ def _current_degree(code):
 def ddl_forms(code, kept):
     for form in (_not_kept, lambda c: _drop_primary_key(c, kept), lambda c: _comment_columns(c, kept),
                  _distinct_type, lambda c: _replace_sequence(c, kept), lambda c: _replace_view(c, kept),
-                 _variable_objects, _table_rights, _current_degree):
+                 _variable_objects, _table_rights, _current_degree, lambda c: _older_names(c, kept),
+                 lambda c: _comment_on_named(c, kept)):
         statement = form(code)
         if statement is not None:
             return statement

@@ -258,6 +258,13 @@ ERRORS = [
     # L.V(global_variable => ...), see dialect_variables).
     ("42883", r'function (?:[^".(]+\.)?(?P<name>[^.(]+)\(global_variable => unknown(?:, value => \w+)?\) does not exist$',
      "42703", "SQL0206 Column or global variable {name} not found.", -206),
+    # SET V = e of a variable named without its library: this host reads and
+    # sets a global variable only by its qualified name.
+    ("42704", r'unrecognized configuration parameter "(?P<name>[^"]+)"$', "42703",
+     "SQL0206 Column or global variable {name} not found.", -206),
+    # A routine named by a specific name (COMMENT ON, GRANT ... SPECIFIC).
+    ("42883", r'could not find a (?:procedure|function|routine) named "(?:(?P<lib>[^".]+)\.)?(?P<name>[^"]+)"$', "42704",
+     "SQL0204 {name} in {lib} type *N not found.", -204),
     # PREVIOUS VALUE FOR a sequence before NEXT VALUE FOR it in this session.
     ("55000", r'currval of sequence "(?P<name>[^"]+)" is not yet defined in this session$', "51035",
      "SQL0845 PREVIOUS VALUE expression cannot be used before NEXT VALUE expression generates a value in the "
