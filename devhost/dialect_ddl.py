@@ -34,6 +34,7 @@ hidden (dialect_text) and gives the text to send, or None.
   CREATE|DROP COLLECTION l                       CREATE|DROP SCHEMA l
   COMMENT ON|GRANT ... ON SPECIFIC PROCEDURE l.s ... ON PROCEDURE l.s (the specific name is the routine's)
   SET [CURRENT] SCHEMA [=] 'L'                   the path, as SET SCHEMA L
+  SET [CURRENT] SCHEMA USER|DEFAULT              the path with the user's own library first
   COMMENT ON CONSTRAINT|TRIGGER l.c IS 's'       COMMENT ON ... c ON its table, in a DO block
 Refused: row change timestamp columns, hidden columns, DECLARE GLOBAL TEMPORARY TABLE,
 EXCEPTION JOIN, JSON_TABLE, row and column access control (CREATE MASK,
@@ -326,6 +327,11 @@ def _table_rights(code):
 
 _COLLECTION = re.compile(r"(\s*(?:CREATE|DROP)\s+)COLLECTION\b", re.I)
 _ON_SPECIFIC = re.compile(r"(\bON\s+)SPECIFIC\s+(PROCEDURE|FUNCTION|ROUTINE)\b", re.I)
+# SET SCHEMA USER | SESSION_USER | SYSTEM_USER | DEFAULT: the user's own
+# library, as a job under SQL naming starts with it. The rewrite's SET SCHEMA
+# has already made the statement a search path (dialect_rewrite), with the word
+# where a library's name stands.
+_SCHEMA_USER = re.compile(r'\s*SET\s+search_path\s*=\s*(?:USER|SESSION_USER|SYSTEM_USER|DEFAULT)\s*,\s*"\$user"', re.I)
 _SCHEMA_STRING = re.compile(r"\s*SET\s+(?:CURRENT\s+)?SCHEMA\s*=?\s*(?P<name>\x00\d+\x00)\s*;?\s*$", re.I)
 
 
@@ -337,6 +343,10 @@ def _older_names(code, kept):
         return _COLLECTION.sub(r"\1SCHEMA", code, count=1)
     if re.match(r"\s*(?:COMMENT|GRANT|REVOKE)\b", code, re.I) and _ON_SPECIFIC.search(code):
         return _ON_SPECIFIC.sub(r"\1\2", code)
+    m = _SCHEMA_USER.match(code)
+    if m:
+        return ("SELECT pg_catalog.set_config('search_path', pg_catalog.quote_ident(pg_catalog.lower(session_user)) "
+                "|| ', \"$user\", public, sysibm, qtemp', false)")
     m = _SCHEMA_STRING.match(code)
     if m and _restore(m.group("name"), kept).startswith("'"):
         name = _restore(m.group("name"), kept)[1:-1].replace("''", "'")
