@@ -17,7 +17,8 @@ statement has). Each takes a statement's text with its literals hidden
   ... FROM TABLE(f(x)) [AS] c                    ... FROM f(x) [AS] c; TABLE(subselect): LATERAL
   RENAME TABLE l.t TO l.n                        the new name in the object's own library
   CREATE TABLE l.m AS (q) DATA INITIALLY DEFERRED|IMMEDIATE REFRESH DEFERRED [MAINTAINED BY USER]
-                                                 CREATE MATERIALIZED VIEW l.m AS q [WITH NO DATA]
+                                                 CREATE MATERIALIZED VIEW l.m AS q, its rows
+                                                 only those REFRESH (or IMMEDIATE) put in
   REFRESH TABLE l.m                              REFRESH MATERIALIZED VIEW l.m
   ... FROM FINAL|NEW TABLE (INSERT|UPDATE ...), OLD TABLE (DELETE ...) [AS] c
                                                  ... FROM qsys.data_change('... RETURNING *', NULL::l.t, path) c
@@ -32,7 +33,7 @@ variables: dialect_variables; definitions and clauses: dialect_ddl.
 """
 import re
 
-from dialect_text import _NAME, _close_paren, _host_error_call, _restore
+from dialect_text import _NAME, _close_paren, _dollar, _host_error_call, _restore
 from dialect_ddl import ddl_forms
 from dialect_variables import variable_forms, variable_reads
 
@@ -135,14 +136,27 @@ _MQT = re.compile(r"""\s*CREATE\s+TABLE\s+(?P<object>(?:%s\s*[./]\s*)?%s)\s+AS\s
 _REFRESH = re.compile(r"\s*REFRESH\s+TABLE\s+(?P<object>(?:%s\s*[./]\s*)?%s)\s*;?\s*$" % (_PART, _PART), re.I)
 
 
-def _materialized(code):
+# A materialized query table's rows are its query's only while REFRESH TABLE
+# (or a DATA INITIALLY IMMEDIATE creation) fills it, so that a DATA INITIALLY
+# DEFERRED table reads as empty until its first REFRESH TABLE, as on the host.
+_MQT_FILLING = "pg_catalog.current_setting('qsys.mqt_refresh', true) = 'on'"
+
+
+def _mqt_filled(statement, kept):
+    body = ("BEGIN PERFORM pg_catalog.set_config('qsys.mqt_refresh', 'on', true); %s; "
+            "PERFORM pg_catalog.set_config('qsys.mqt_refresh', '', true); END" % statement)
+    return "DO " + _dollar(_restore(body, kept), statement + "".join(kept))
+
+
+def _materialized(code, kept):
     m = _MQT.match(code)
     if m:
-        return "CREATE MATERIALIZED VIEW %s AS %s%s" % (_dotted(m.group("object")), m.group("query"),
-                                                        " WITH NO DATA" if m.group("data").upper() == "DEFERRED" else "")
+        create = 'CREATE MATERIALIZED VIEW %s AS SELECT * FROM (%s) AS "query" WHERE %s' % (
+            _dotted(m.group("object")), variable_reads(m.group("query")) or m.group("query"), _MQT_FILLING)
+        return _mqt_filled(create, kept) if m.group("data").upper() == "IMMEDIATE" else create
     m = _REFRESH.match(code)
     if m:
-        return "REFRESH MATERIALIZED VIEW %s" % _dotted(m.group("object"))
+        return _mqt_filled("REFRESH MATERIALIZED VIEW %s" % _dotted(m.group("object")), kept)
     return None
 
 
@@ -324,7 +338,7 @@ def data_change_tables(code, kept):
 
 def statement_forms(code, kept):
     for form in (_refusals, _rename, _for_system_name, _truncate, _savepoint, lambda c: _set_path(c, kept),
-                 lambda c: variable_forms(c, kept), _materialized,
+                 lambda c: variable_forms(c, kept), lambda c: _materialized(c, kept),
                  lambda c: ddl_forms(c, kept)):
         statement = form(code)
         if statement is not None:
