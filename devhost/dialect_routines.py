@@ -3,6 +3,7 @@ import re
 
 from dialect_text import (_NAME, _QUALIFIED, _close_paren, _dollar, _host_error_call, _is_comment, _restore,
                           _split_top, _sql_array)
+from dialect_resultsets import procedure_mark
 from dialect_sqlpl import SqlPlError, is_sql_pl, pl_body, pl_statements, tokens
 from dialect_sqlpl_words import BODY_WORDS
 from dialect_types import pg_types as _pg_types
@@ -32,7 +33,7 @@ _ROUTINE_CLAUSES = [(re.compile(r"\s*(?:%s)" % c, re.I), what) for c, what in [
     (r"(?:NO\s+)?FINAL\s+CALL\b", None),
     (r"(?:ALLOW|DISALLOW)\s+PARALLEL\b", None),
     (r"(?:NO\s+)?DBINFO\b", None),
-    (r"(?:DYNAMIC\s+)?RESULT\s+SETS?\s+\d+", None),
+    (r"(?:DYNAMIC\s+)?RESULT\s+SETS?\s+(?P<result_sets>\d+)", "result_sets"),
     (r"(?:NOT\s+)?FENCED\b", None),
     (r"INHERIT\s+SPECIAL\s+REGISTERS\b", None),
     (r"STATIC\s+DISPATCH\b", None),
@@ -140,7 +141,7 @@ def _routine_parts(code, kept):
                         return None
                     found[what], pos = code[pos:close + 1], close + 1
                 elif what:
-                    found[what] = c.groupdict().get("type") or True
+                    found[what] = c.groupdict().get("type") or c.groupdict().get("result_sets") or True
                 break
         else:
             if "options" not in found and _SET_OPTION.match(code, pos):
@@ -218,6 +219,7 @@ def _sql_routine(code, kept, sql, written):
     kind = "function" if function else "procedure"
     try:
         language, pg_body = _pg_body(body, kept, kind, found)
+        mark = procedure_mark(_restore(body, kept), found, kind)
     except SqlPlError as e:
         return _not_taken(e, text, kind)
     name = _restore((m.group("lib") + "." if m.group("lib") else "") + m.group("name"), kept)
@@ -233,7 +235,7 @@ def _sql_routine(code, kept, sql, written):
         if "strict" in found:
             out += " STRICT"
     else:
-        out += " LANGUAGE " + language
+        out += " LANGUAGE " + language + mark
     create = out + " AS " + _dollar(pg_body, sql)
     # PostgreSQL keeps a parameter's type without its length (CHAR(500) is
     # bpchar), so the routine is made by a function that records the declared

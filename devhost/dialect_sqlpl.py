@@ -61,8 +61,8 @@ _REFUSED = {
     "GOTO": "GOTO is not taken in a routine by this host",
     "SAVEPOINT": "SAVEPOINT is not taken in a routine by this host",
     "RELEASE": "RELEASE SAVEPOINT is not taken in a routine by this host",
-    "ALLOCATE": "ALLOCATE CURSOR is not taken by this host: its procedures return no result sets",
-    "ASSOCIATE": "ASSOCIATE LOCATORS is not taken by this host: its procedures return no result sets",
+    "ALLOCATE": "ALLOCATE CURSOR is not taken by this host: a procedure's result sets go to the client",
+    "ASSOCIATE": "ASSOCIATE LOCATORS is not taken by this host: a procedure's result sets go to the client",
     "DESCRIBE": "DESCRIBE is not taken in a routine by this host",
     "CONNECT": "CONNECT is not taken in a routine by this host",
     "DISCONNECT": "DISCONNECT is not taken in a routine by this host",
@@ -95,6 +95,9 @@ class _Translator(Reader, Control, Blocks, Statements):
         self.prepared = {words[i + 1] for i in range(len(words) - 2)
                          if words[i] == "PREPARE" and words[i + 2] in ("FROM", "ATTRIBUTES")}
         self.dynamic_cursors = {}
+        # The cursors declared, and those WITH RETURN (dialect_resultsets).
+        self.cursors = set()
+        self.returned = set()
         self.declarations = []
         # A CALL resets the return status only where the routine reads it.
         self.reads_status = any(w in ("RETURN_STATUS", "DB2_RETURN_STATUS") for w in words)

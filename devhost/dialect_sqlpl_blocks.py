@@ -96,11 +96,11 @@ class Blocks:
             self.take()
         self.take("CURSOR")
         before = None
+        self.cursors.add(name.upper())
         while self.peek() in ("WITH", "WITHOUT", "HOLD", "RETURN", "TO", "CALLER", "CLIENT"):
             if self.peek() == "RETURN" and before != "WITHOUT":
-                raise SqlPlError("a cursor WITH RETURN is not taken by this host: its procedures return no result "
-                                 "sets (the ODBC driver here reads a procedure's cursors only inside a transaction)",
-                                 self.written())
+                # Returned to the client as a result set when left open (dialect_resultsets).
+                self.returned.add(name.upper())
             before = self.peek()
             self.take()
         self.take("FOR")

@@ -4,6 +4,7 @@ CALL, COMMIT and ROLLBACK (a part of the translator in dialect_sqlpl)."""
 import re
 
 from dialect_sqlpl_blocks import _prepared
+from dialect_resultsets import record_open, set_result_sets
 from dialect_sqlpl_read import SqlPlError
 from dialect_text import outside, scan, split_top, tokens
 
@@ -15,7 +16,6 @@ _SET_STATEMENTS = {"SCHEMA", "TRANSACTION", "SESSION", "SEARCH_PATH"}
 _SET_REFUSED = {
     "CURRENT": None, "PATH": None, "OPTION": None, "ENCRYPTION": None, "CONNECTION": None, "SQLID": None,
     "CURRENT_SCHEMA": None, "CURRENT_PATH": None,
-    "RESULT": "SET RESULT SETS is not taken by this host: its procedures return no result sets",
 }
 # GET DIAGNOSTICS EXCEPTION 1 items PostgreSQL keeps for a condition.
 _CONDITION_ITEMS = {"MESSAGE_TEXT", "RETURNED_SQLSTATE", "CONSTRAINT_NAME", "COLUMN_NAME", "TABLE_NAME",
@@ -53,7 +53,11 @@ class Statements:
         word = self.written(1)
         if self.peek(1) in _SET_STATEMENTS:
             return self.plain()
-        if self.peek(1) in _SET_REFUSED and (self.peek(1) != "RESULT" or self.peek(2) == "SETS"):
+        if self.peek(1) == "RESULT" and self.peek(2) == "SETS":
+            if self.kind != "procedure":
+                raise SqlPlError("SET RESULT SETS is taken only in a procedure", word)
+            return set_result_sets(self)
+        if self.peek(1) in _SET_REFUSED:
             raise SqlPlError(_SET_REFUSED[self.peek(1)] or "SET %s is not taken in a routine by this host"
                              % word.upper(), word)
         lead = self.take("SET")
@@ -236,11 +240,13 @@ class Statements:
 
     def open_(self):
         name = self.peek(1)
+        returned = record_open(self.written(1)) if name in self.returned else ""
         if name not in self.dynamic_cursors:
-            return self.plain()
+            return self.plain() + returned
         lead = self.take("OPEN")
         cursor = self.take()
-        return lead + cursor + " FOR EXECUTE " + self.dynamic_cursors[name] + self.expr(()) + self.semicolon()
+        return (lead + cursor + " FOR EXECUTE " + self.dynamic_cursors[name] + self.expr(()) + self.semicolon()
+                + returned)
 
     def return_(self):
         if self.table_columns is not None:

@@ -212,23 +212,7 @@ TEST_F(DevhostSqlPlTest, EachFormRunsOrIsRefusedWhenCreated)
         { "VALUES without INTO in a procedure",
             "CREATE PROCEDURE %1.%2 (INOUT P_OUT INTEGER) LANGUAGE SQL BEGIN VALUES P_OUT + 1; END", nullptr, nullptr,
             nullptr, "VALUES without INTO is not taken" },
-        { "a cursor WITH RETURN",
-            "CREATE PROCEDURE %1.%2 () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN DECLARE C1 CURSOR WITH RETURN FOR "
-            "SELECT 1 FROM SYSIBM.SYSDUMMY1; OPEN C1; END",
-            "CALL %1.%2()", nullptr, nullptr, "cursor WITH RETURN is not taken" },
-        { "a cursor WITH RETURN TO CLIENT",
-            "CREATE PROCEDURE %1.%2 () LANGUAGE SQL RESULT SETS 2 BEGIN DECLARE C1 CURSOR WITH RETURN TO CLIENT FOR "
-            "SELECT 1 FROM SYSIBM.SYSDUMMY1; DECLARE C2 CURSOR WITH RETURN TO CLIENT FOR SELECT 2 FROM "
-            "SYSIBM.SYSDUMMY1; OPEN C1; OPEN C2; END",
-            "CALL %1.%2()", nullptr, nullptr, "cursor WITH RETURN is not taken" },
-        { "a cursor WITH HOLD WITH RETURN TO CALLER",
-            "CREATE PROCEDURE %1.%2 () LANGUAGE SQL BEGIN DECLARE C1 CURSOR WITH HOLD WITH RETURN TO CALLER FOR "
-            "SELECT 1 FROM SYSIBM.SYSDUMMY1; OPEN C1; END",
-            "CALL %1.%2()", nullptr, nullptr, "cursor WITH RETURN is not taken" },
-        { "SET RESULT SETS",
-            "CREATE PROCEDURE %1.%2 () LANGUAGE SQL BEGIN DECLARE C1 CURSOR FOR SELECT 1 FROM SYSIBM.SYSDUMMY1; "
-            "OPEN C1; SET RESULT SETS CURSOR C1; END",
-            "CALL %1.%2()", nullptr, nullptr, "SET RESULT SETS is not taken" },
+        // Cursors WITH RETURN and SET RESULT SETS: tst_devhost_resultsets.cpp.
         { "PIPE in a function that returns a value",
             "CREATE FUNCTION %1.%2 (X INTEGER) RETURNS INTEGER LANGUAGE SQL BEGIN PIPE (X); RETURN X; END",
             "SELECT %1.%2(1) FROM SYSIBM.SYSDUMMY1", nullptr, nullptr,

@@ -1,0 +1,361 @@
+"""Procedures that return result sets, as DB2 for i returns them.
+
+A DB2 procedure returns the cursors it declared WITH RETURN and left open, in
+the order it opened them, as result sets of the CALL (at most its DYNAMIC
+RESULT SETS). PostgreSQL's procedure leaves them as open portals, which end
+with the transaction: under autocommit, with the CALL's own. The ODBC driver
+here reads refcursors as result sets only while it believes itself in a
+transaction, so the front end returns them itself:
+
+  compiled:  a procedure with DYNAMIC RESULT SETS n and a cursor WITH RETURN
+             is made with SET omb.result_sets = 'n' (the mark the front end
+             looks for); each OPEN of a returned cursor adds the cursor's
+             portal name to the transaction's omb.opened_result_sets;
+             SET RESULT SETS CURSOR c, ... | NONE sets that list.
+  at CALL:   the front end asks whether the procedure called bears the mark;
+             if so it runs the CALL in a transaction (its own under
+             autocommit), reads the list (the cursors still open, in the
+             order opened, at most n), and answers the client with the
+             CALL's own answer (a row of OUT values, as the driver gives it)
+             and then one result per cursor (FETCH ALL), before one
+             ReadyForQuery: the driver reads that as several results
+             (SQLMoreResults). The cursors are closed, and its own
+             transaction committed, before the client hears the end.
+
+A procedure that returns result sets cannot COMMIT or ROLLBACK (the mark is a
+SET clause, and its cursors live in the caller's transaction): such a body is
+refused at CREATE with the reason.
+"""
+import re
+import struct
+import threading
+
+from dialect_sqlpl_read import SqlPlError
+from dialect_text import _SAVEPOINTS, tokens
+
+MARK = "omb.result_sets"
+OPENED = "omb.opened_result_sets"
+
+
+# --- compiling ----------------------------------------------------------------
+
+def _words(body):
+    return [tok.upper() for kind, tok in tokens(body) if kind not in ("ws", "comment")]
+
+
+def returns_cursors(body):
+    """Whether a routine body declares a cursor WITH RETURN or sets its
+    result sets."""
+    w = _words(body)
+    return any(w[i] == "WITH" and w[i + 1] == "RETURN" for i in range(len(w) - 1)) or any(
+        w[i:i + 3] == ["SET", "RESULT", "SETS"] for i in range(len(w) - 2))
+
+
+def procedure_mark(body, clauses, kind):
+    """The SET clause that marks a procedure whose result sets the front end
+    returns ("" for any other routine); SqlPlError for a body that returns
+    result sets and ends its own transaction."""
+    count = int(clauses.get("result_sets") or 0)
+    if kind != "procedure" or not returns_cursors(body):
+        return ""
+    for word in ("COMMIT", "ROLLBACK"):
+        if word in _words(body):
+            raise SqlPlError("%s is not taken in a procedure that returns result sets: its cursors are returned in "
+                             "the caller's unit of work" % word, word)
+    return " SET %s = '%d'" % (MARK, count)
+
+
+def record_open(cursor):
+    """After OPEN of a returned cursor: its portal name added to the list."""
+    return (" PERFORM set_config('%s', coalesce(current_setting('%s', true), '') || %s || ',', true);"
+            % (OPENED, OPENED, cursor))
+
+
+def set_result_sets(reader):
+    """SET RESULT SETS [WITH RETURN [TO CALLER|TO CLIENT]] CURSOR c, ... |
+    NONE: the cursors returned, in that order."""
+    word = reader.written()
+    lead = reader.take("SET")
+    reader.take("RESULT")
+    reader.take("SETS")
+    if reader.peek() == "WITH":
+        reader.take("WITH")
+        reader.take("RETURN")
+        if reader.peek() == "TO":
+            reader.take("TO")
+            if reader.peek() not in ("CALLER", "CLIENT"):
+                raise SqlPlError("SET RESULT SETS WITH RETURN TO %s is not taken" % reader.written(),
+                                 reader.written() or word)
+            reader.take()
+    if reader.peek() == "NONE":
+        reader.take("NONE")
+        names = []
+    else:
+        if reader.peek() != "CURSOR":
+            raise SqlPlError("SET RESULT SETS takes CURSOR c, ... or NONE (a locator array is not taken by this "
+                             "host)", reader.written() or word)
+        reader.take("CURSOR")
+        names = [reader.take().strip()]
+        while reader.peek() == ",":
+            reader.take(",")
+            names.append(reader.take().strip())
+    for name in names:
+        if name.upper() not in reader.cursors:
+            raise SqlPlError("SET RESULT SETS of %s, which the routine declares as no cursor" % name, name)
+    reader.semicolon()
+    # After "|" the cursors returned; all before it are still closed at the end.
+    value = " || ".join(["coalesce(current_setting('%s', true), '') || '|'" % OPENED]
+                        + ["%s || ','" % n for n in names])
+    return lead[:-3] + "PERFORM set_config('%s', %s, true);" % (OPENED, value)
+
+
+# --- the CALL -----------------------------------------------------------------
+
+_NAME = r'(?:[A-Za-z_][\w$]*|"(?:[^"]|"")+")'
+_CALL = re.compile(r"\s*CALL\s+(%s(?:\s*\.\s*%s)?)\s*\(" % (_NAME, _NAME), re.I)
+
+
+def called_procedure(sql):
+    """(the driver's statements before it, the procedure's name) of a text
+    that is a CALL, else None."""
+    start = _SAVEPOINTS.match(sql).end()
+    m = _CALL.match(sql, start)
+    return (sql[:start], m.group(1)) if m else None
+
+
+def _literal(text):
+    return "'%s'" % text.replace("'", "''")
+
+
+def _lookup(name):
+    """The query for the most result sets the procedure returns (-1: it
+    bears no mark)."""
+    return ("SELECT coalesce(max(substr(c, %d)::integer), -1) FROM pg_catalog.pg_proc p "
+            "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace, "
+            "pg_catalog.parse_ident(%s) i, unnest(p.proconfig) c "
+            "WHERE p.prokind = 'p' AND c LIKE '%s=%%' AND p.proname = i[array_upper(i, 1)] "
+            "AND CASE WHEN array_length(i, 1) = 1 THEN n.nspname = ANY (pg_catalog.current_schemas(false)) "
+            "ELSE n.nspname = i[1] END" % (len(MARK) + 2, _literal(name), MARK))
+
+
+def _opened(count):
+    """The query for the FETCH statements of the returned cursors still open,
+    in the order opened (or as SET RESULT SETS names them, after the last
+    "|"), at most `count`, and the CLOSE statements of every cursor of the
+    list still open (the host closes those it does not return); it empties
+    the list."""
+    names = ("SELECT n, max(o) AS o FROM unnest(string_to_array(%s, ',')) WITH ORDINALITY AS s(n, o) "
+             "WHERE n IN (SELECT name FROM pg_catalog.pg_cursors) GROUP BY n")
+    listed = "coalesce(current_setting('%s', true), '')" % OPENED
+    return ("SELECT (SELECT string_agg(format('FETCH ALL FROM %%I', n), '; ' ORDER BY o) "
+            "FROM (%s ORDER BY o LIMIT %d) r), (SELECT string_agg(format('CLOSE %%I', n), '; ') FROM (%s) a), set_config('%s', '', true)"
+            % (names % ("split_part(%s, '|', -1)" % listed), count, names % ("replace(%s, '|', ',')" % listed), OPENED))
+
+
+class Held:
+    """A request of the front end's own whose answer the client does not get
+    as it comes: each message kept with what the client would get of it."""
+
+    def __init__(self):
+        self.done = threading.Event()
+        self.failed = False
+        self.messages = []
+
+    def keep(self, kind, raw, answer):
+        self.messages.append((kind, bytes(raw), answer))
+        self.failed = self.failed or kind == b"E"
+
+    def status(self):
+        """The transaction status of its ReadyForQuery."""
+        for kind, raw, _ in self.messages:
+            if kind == b"Z":
+                return raw[5:6]
+        return b"E"
+
+    def client_part(self, drop_call=False, head=b""):
+        """What the client gets of it, without its ReadyForQuery (and without
+        the completion of a CALL that returned no row, when result sets
+        follow); `head` goes before its first DataRow."""
+        out = bytearray()
+        for kind, raw, answer in self.messages:
+            if kind == b"Z" or (drop_call and kind == b"C" and raw[5:9] == b"CALL"):
+                continue
+            if kind == b"D" and head:
+                out += head
+                head = b""
+            out += _unbound(answer) if kind == b"T" else answer
+        return bytes(out)
+
+    def fields(self):
+        """The text values of its first DataRow."""
+        for kind, raw, _ in self.messages:
+            if kind == b"D":
+                (count,) = struct.unpack("!h", raw[5:7])
+                pos, out = 7, []
+                for _ in range(count):
+                    (length,) = struct.unpack("!i", raw[pos:pos + 4])
+                    pos += 4
+                    out.append(None if length < 0 else raw[pos:pos + length].decode("utf-8", "surrogateescape"))
+                    pos += max(length, 0)
+                return out
+        return []
+
+
+_ONE_RESULT = (lambda body: b"E" + struct.pack("!I", len(body) + 4) + body)(
+    b"SERROR\x00C0A000\x00MSQL0464 The procedure returned more than one result set to a prepared CALL: this host "
+    b"returns them to a CALL run directly (SQLExecDirect).\x00\x00")
+
+
+def _unbound(message):
+    """A RowDescription message with no column tied to a table's. The driver
+    describes the results after a single statement's first by the table
+    columns it learnt for the first (SQLMoreResults re-reads the columns only
+    after a text of several statements); columns tied to no table it takes
+    from each result as it comes."""
+    try:
+        (count,) = struct.unpack("!h", message[5:7])
+        out, pos = bytearray(message[:7]), 7
+        for _ in range(count):
+            end = message.index(b"\x00", pos)
+            out += message[pos:end + 1] + b"\x00" * 6 + message[end + 7:end + 19]
+            pos = end + 19
+        return bytes(out + message[pos:])
+    except (ValueError, struct.error):
+        return message
+
+
+def _query(text):
+    body = text.encode("utf-8", "surrogateescape") + b"\x00"
+    return b"Q" + struct.pack("!I", len(body) + 4) + body
+
+
+class ResultSets:
+    """Per client connection: the CALLs whose result sets the front end
+    returns. `channel` queues the answers (its hold()), `status` is the
+    server's last transaction status."""
+
+    def __init__(self, channel):
+        self.channel = channel
+        # Extended protocol: statement name -> result sets of the CALL it
+        # prepares; the batch to answer at Sync (its count, whether the front
+        # end began the transaction).
+        self.statements = {}
+        self.portals = {}
+        self.bound = {}
+        self.batch = None
+
+    def ask(self, server, text):
+        held = self.channel.hold()
+        server.sendall(_query(text))
+        held.done.wait()
+        return held
+
+    def result_sets(self, server, sql):
+        """The most result sets the procedure a text CALLs returns (-1: not
+        one of those, or not a CALL)."""
+        called = called_procedure(sql)
+        if called is None or self.channel.status == b"E":
+            return -1
+        held = self.ask(server, _lookup(called[1]))
+        values = held.fields()
+        return -1 if held.failed or not values or values[0] is None else int(values[0])
+
+    def begin(self, server):
+        """Under autocommit, a transaction of the front end's own, so that the
+        cursors outlive the CALL."""
+        if self.channel.status != b"I":
+            return False
+        return not self.ask(server, "BEGIN").failed
+
+    def finish(self, server, client, call, count, began, statement=None):
+        """After the CALL's answer (`call`, a Held): its result sets, the
+        cursors closed, the front end's transaction ended, one ReadyForQuery.
+        `statement`: the prepared statement the CALL executed, whose row of
+        OUT values the driver read described when it prepared it."""
+        out = call.client_part()
+        status = call.status()
+        if not call.failed:
+            opened = self.ask(server, _opened(count)).fields()
+            if opened and opened[1] and not opened[0]:
+                status = self.ask(server, opened[1]).status()
+            if opened and opened[0]:
+                rows = self.ask(server, opened[0])
+                kinds = [kind for kind, _, _ in call.messages]
+                head = b""
+                if b"D" in kinds and b"T" not in kinds and statement is not None:
+                    # Before further results the driver wants the row's description again.
+                    head = self.describe(server, statement)
+                out = call.client_part(drop_call=b"T" not in kinds and not head, head=head) + rows.client_part()
+                if statement is not None and out.count(b"C") and len([k for k, _, _ in rows.messages if k == b"T"]) \
+                        + (b"D" in kinds) > 1:
+                    # The driver reads one result of a prepared statement's execution.
+                    out = call.client_part()[:0] + _ONE_RESULT
+                status = rows.status()
+                status = self.ask(server, opened[1]).status() if not rows.failed else status
+        if began:
+            status = self.ask(server, "COMMIT" if status == b"T" else "ROLLBACK").status()
+        client.sendall(out + b"Z" + struct.pack("!I", 5) + status)
+
+    def describe(self, server, statement):
+        """The RowDescription of a prepared statement, as the client gets it."""
+        held = self.channel.hold()
+        server.sendall(b"D" + struct.pack("!I", len(statement) + 6) + b"S" + statement + b"\x00"
+                       + b"S" + struct.pack("!I", 4))
+        held.done.wait()
+        return b"".join(answer for kind, _, answer in held.messages if kind == b"T")
+
+    # --- the simple query protocol
+    def query(self, server, client, body):
+        """A Query message that CALLs a procedure returning result sets: run
+        and answered here (True); any other: False."""
+        sql = body[:-1].decode("utf-8", "surrogateescape")
+        count = self.result_sets(server, sql)
+        if count < 0:
+            return False
+        # The driver's own BEGIN before the CALL (autocommit off): its transaction.
+        began = not re.search(r"\bBEGIN\b", called_procedure(sql)[0], re.I) and self.begin(server)
+        held = self.channel.hold()
+        server.sendall(b"Q" + struct.pack("!I", len(body) + 4) + body)
+        held.done.wait()
+        self.finish(server, client, held, count, began)
+        return True
+
+    # --- the extended protocol
+    def extended(self, kind, body, server, client):
+        """A message of the extended protocol. From the Parse or Bind of a CALL
+        that returns result sets to the Sync, the batch is kept back: at the
+        Sync it goes to the server, behind the front end's BEGIN when it
+        executes the CALL, and is answered here. What to send before the
+        message (b"": nothing), or None when the message is taken."""
+        if kind == b"P":
+            name_end = body.index(b"\x00")
+            sql_end = body.index(b"\x00", name_end + 1)
+            count = self.result_sets(server, body[name_end + 1:sql_end].decode("utf-8", "surrogateescape"))
+            self.statements[body[:name_end]] = count
+            if count >= 0 and self.batch is None:
+                self.batch = []
+        elif kind == b"B":
+            portal_end = body.index(b"\x00")
+            statement = body[portal_end + 1:body.index(b"\x00", portal_end + 1)]
+            self.portals[body[:portal_end]] = self.statements.get(statement, -1)
+            self.bound[body[:portal_end]] = statement
+            if self.portals[body[:portal_end]] >= 0 and self.batch is None:
+                self.batch = []
+        if self.batch is None:
+            return b""
+        message = kind + struct.pack("!I", len(body) + 4) + body
+        if kind != b"S":
+            self.batch.append((kind, body, message))
+            return None
+        batch, self.batch = self.batch, None
+        executed = [b[:b.index(b"\x00")] for k, b, _ in batch if k == b"E"]
+        count = max([self.portals.get(p, -1) for p in executed] or [-1])
+        ahead = b"".join(m for _, _, m in batch)
+        if count < 0:
+            return ahead
+        began = self.begin(server)
+        held = self.channel.hold()
+        server.sendall(ahead + message)
+        held.done.wait()
+        self.finish(server, client, held, count, began, self.bound.get(executed[-1]))
+        return None
