@@ -20,7 +20,11 @@ hidden (dialect_text) and gives the text to send, or None.
   ALTER TABLE l.t DROP UNIQUE|CHECK|FOREIGN KEY c  ALTER TABLE l.t DROP CONSTRAINT c
   ALTER TABLE l.t DROP PRIMARY KEY               the table's primary key constraint dropped
   COMMENT ON l.t (c IS 's', ...)                 COMMENT ON COLUMN l.t.c IS 's'; ... in a DO block
-  ... FOR READ ONLY, FOR FETCH ONLY              dropped (a query's cursor reads only here)
+  ... FOR READ ONLY, FOR FETCH ONLY, WITH RS USE AND KEEP ... LOCKS, USE CURRENTLY COMMITTED,
+  WAIT FOR OUTCOME at a query's end              dropped (see _QUERY_TAIL)
+  LOCK TABLE ... IN EXCLUSIVE MODE ALLOW READ    ... IN EXCLUSIVE MODE (PostgreSQL's lets reads by)
+  MERGE ... ELSE IGNORE                          MERGE ... (rows no WHEN takes are left alone)
+  CREATE UNIQUE WHERE NOT NULL INDEX             CREATE UNIQUE INDEX (its NULLs are distinct)
   ... SKIP LOCKED DATA                           SKIP LOCKED
   COMMIT HOLD, ROLLBACK HOLD                     COMMIT, ROLLBACK (cursors WITH HOLD stay open)
   CREATE [DISTINCT] TYPE l.t AS builtin [WITH COMPARISONS]
@@ -197,7 +201,18 @@ def storage_clauses(code):
     if not _FILE_STATEMENT.match(code):
         return code
     code = _STORAGE.sub("", code)
+    # A unique index that takes many NULLs is PostgreSQL's unique index.
+    code = re.sub(r"^(\s*CREATE\s+UNIQUE)\s+WHERE\s+NOT\s+NULL(?=\s+INDEX\b)", r"\1", code, flags=re.I)
     return re.sub(r"\bNO\s+CACHE\b", "CACHE 1", code, flags=re.I)
+
+
+# A query's closing clauses that change nothing here: FOR READ ONLY, an
+# isolation clause with its lock options (PostgreSQL's FOR UPDATE locks the
+# rows), USE CURRENTLY COMMITTED (PostgreSQL reads the committed rows) and
+# WAIT FOR OUTCOME (a job waits for a row another job changes), in any order.
+_QUERY_TAIL = re.compile(r"""(?:\s+(?:FOR\s+(?:READ|FETCH)\s+ONLY|USE\s+CURRENTLY\s+COMMITTED|WAIT\s+FOR\s+OUTCOME
+                              |WITH\s+(?:NC|NONE|UR|CHG|CS|RS|ALL|RR)(?:\s+KEEP\s+LOCKS
+                              |\s+USE\s+AND\s+KEEP\s+(?:SHARE|UPDATE|EXCLUSIVE)\s+LOCKS)?))+\s*(?=;|$)""", re.I | re.X)
 
 
 def _clauses(code):
@@ -205,7 +220,11 @@ def _clauses(code):
     changed = code
     if re.match(r"\s*ALTER\s+TABLE\b", changed, re.I):
         changed = _DROP_CONSTRAINT.sub("DROP CONSTRAINT ", changed)
-    changed = re.sub(r"\s+FOR\s+(?:READ|FETCH)\s+ONLY\s*(?=;|$)", "", changed, flags=re.I)
+    changed = _QUERY_TAIL.sub("", changed)
+    if re.match(r"\s*LOCK\s+TABLE\b", changed, re.I):
+        changed = re.sub(r"\s+ALLOW\s+READ\s*(?=;|$)", "", changed, flags=re.I)
+    if re.match(r"\s*MERGE\b", changed, re.I):
+        changed = re.sub(r"\s+ELSE\s+IGNORE\s*(?=;|$)", "", changed, flags=re.I)
     changed = re.sub(r"\bSKIP\s+LOCKED\s+DATA\b", "SKIP LOCKED", changed, flags=re.I)
     changed = re.sub(r"^(\s*(?:COMMIT|ROLLBACK)(?:\s+WORK)?)\s+HOLD\s*(?=;|$)", r"\1", changed, flags=re.I)
     if re.match(r"\s*ALTER\s+SEQUENCE\b", changed, re.I):
