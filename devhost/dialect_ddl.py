@@ -154,7 +154,6 @@ def _like(code):
     return "CREATE TABLE %s (LIKE %s %s)" % (_dotted(m.group("object")), _dotted(m.group("source")), " ".join(copied))
 
 
-_RCDFMT = re.compile(r"\s+RCDFMT\s+%s(?=\s|;|$)" % _NAME, re.I)
 _DROP_CONSTRAINT = re.compile(r"\bDROP\s+(?:UNIQUE|CHECK|FOREIGN\s+KEY)\s+(?=%s)" % _PART, re.I)
 _DROP_PRIMARY = re.compile(r"\s*ALTER\s+TABLE\s+(?P<object>%s)\s+DROP\s+PRIMARY\s+KEY\s*;?\s*$" % _OBJECT, re.I)
 
