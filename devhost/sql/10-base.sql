@@ -51,6 +51,12 @@ REVOKE ALL ON FUNCTION qsys.guard_schema_names() FROM PUBLIC;
 CREATE EVENT TRIGGER guard_schema_names ON ddl_command_end WHEN TAG IN ('CREATE SCHEMA', 'ALTER SCHEMA')
   EXECUTE FUNCTION qsys.guard_schema_names();
 
+-- Each user's own library, as a host user profile's default collection: the
+-- first schema of its path, where an unqualified CREATE puts its object (the
+-- front end's QTEMP.X included), and no other user's to read or create in.
+CREATE SCHEMA :"role" AUTHORIZATION :"role";
+CREATE SCHEMA :"guest" AUTHORIZATION :"guest";
+
 -- Fails the statement with a message in the host's words, for statements the
 -- dialect front end answers itself (see db2dialect.py).
 CREATE FUNCTION qsys.host_error(p_state text, p_message text) RETURNS void
