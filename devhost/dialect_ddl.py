@@ -37,6 +37,7 @@ hidden (dialect_text) and gives the text to send, or None.
   SET CURRENT DEGREE = ...                       nothing (the host's parallel degree changes no result)
   CREATE|DROP COLLECTION l                       CREATE|DROP SCHEMA l
   COMMENT ON|GRANT ... ON SPECIFIC PROCEDURE l.s ... ON PROCEDURE l.s (the specific name is the routine's)
+  DROP DISTINCT TYPE, ON DISTINCT TYPE           DROP TYPE, ON TYPE (the domain)
   SET [CURRENT] SCHEMA [=] 'L'                   the path, as SET SCHEMA L
   SET [CURRENT] SCHEMA USER|DEFAULT              the path with the user's own library first
   COMMENT ON CONSTRAINT|TRIGGER l.c IS 's'       COMMENT ON ... c ON its table, in a DO block
@@ -344,6 +345,7 @@ def _table_rights(code):
 
 
 _COLLECTION = re.compile(r"(\s*(?:CREATE|DROP)\s+)COLLECTION\b", re.I)
+_DISTINCT_TYPE_WORD = re.compile(r"(\b(?:ON|DROP)\s+)DISTINCT\s+TYPE\b", re.I)
 _ON_SPECIFIC = re.compile(r"(\bON\s+)SPECIFIC\s+(PROCEDURE|FUNCTION|ROUTINE)\b", re.I)
 # SET SCHEMA USER | SESSION_USER | SYSTEM_USER | DEFAULT: the user's own
 # library, as a job under SQL naming starts with it. The rewrite's SET SCHEMA
@@ -356,11 +358,14 @@ _SCHEMA_STRING = re.compile(r"\s*SET\s+(?:CURRENT\s+)?SCHEMA\s*=?\s*(?P<name>\x0
 def _older_names(code, kept):
     """CREATE and DROP COLLECTION (the older word for a schema), COMMENT ON
     and GRANT|REVOKE ... ON SPECIFIC PROCEDURE|FUNCTION (the routine's name
-    is its specific name here), SET SCHEMA with a string."""
+    is its specific name here), DISTINCT TYPE in COMMENT ON, GRANT, REVOKE and
+    DROP (a type here), SET SCHEMA with a string."""
     if _COLLECTION.match(code):
         return _COLLECTION.sub(r"\1SCHEMA", code, count=1)
     if re.match(r"\s*(?:COMMENT|GRANT|REVOKE)\b", code, re.I) and _ON_SPECIFIC.search(code):
         return _ON_SPECIFIC.sub(r"\1\2", code)
+    if re.match(r"\s*(?:COMMENT|GRANT|REVOKE|DROP)\b", code, re.I) and _DISTINCT_TYPE_WORD.search(code):
+        return _DISTINCT_TYPE_WORD.sub(r"\1TYPE", code, count=1)
     m = _SCHEMA_USER.match(code)
     if m:
         return ("SELECT pg_catalog.set_config('search_path', pg_catalog.quote_ident(pg_catalog.lower(session_user)) "
