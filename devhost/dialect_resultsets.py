@@ -172,17 +172,14 @@ class Held:
                 return raw[5:6]
         return b"E"
 
-    def client_part(self, drop_call=False, head=b""):
+    def client_part(self, drop_call=False):
         """What the client gets of it, without its ReadyForQuery (and without
         the completion of a CALL that returned no row, when result sets
-        follow); `head` goes before its first DataRow."""
+        follow)."""
         out = bytearray()
         for kind, raw, answer in self.messages:
             if kind == b"Z" or (drop_call and kind == b"C" and raw[5:9] == b"CALL"):
                 continue
-            if kind == b"D" and head:
-                out += head
-                head = b""
             out += _unbound(answer) if kind == b"T" else answer
         return bytes(out)
 
@@ -201,9 +198,8 @@ class Held:
         return []
 
 
-_ONE_RESULT = (lambda body: b"E" + struct.pack("!I", len(body) + 4) + body)(
-    b"SERROR\x00C0A000\x00MSQL0464 The procedure returned more than one result set to a prepared CALL: this host "
-    b"returns them to a CALL run directly (SQLExecDirect).\x00\x00")
+_TOO_MANY = ("SELECT qsys.host_error('0A000', 'SQL0464 The procedure returned more than one result to a prepared "
+             "CALL: this host returns them to a CALL run directly (SQLExecDirect).')")
 
 
 def _unbound(message):
@@ -241,7 +237,6 @@ class ResultSets:
         # end began the transaction).
         self.statements = {}
         self.portals = {}
-        self.bound = {}
         self.batch = None
 
     def ask(self, server, text):
@@ -267,42 +262,31 @@ class ResultSets:
             return False
         return not self.ask(server, "BEGIN").failed
 
-    def finish(self, server, client, call, count, began, statement=None):
+    def finish(self, server, client, call, count, began, prepared=False):
         """After the CALL's answer (`call`, a Held): its result sets, the
         cursors closed, the front end's transaction ended, one ReadyForQuery.
-        `statement`: the prepared statement the CALL executed, whose row of
-        OUT values the driver read described when it prepared it."""
+        The driver reads a single result of a prepared statement's execution:
+        a `prepared` CALL that would give more fails instead, as a statement
+        fails (its work undone with it)."""
         out = call.client_part()
         status = call.status()
         if not call.failed:
-            opened = self.ask(server, _opened(count)).fields()
-            if opened and opened[1] and not opened[0]:
-                status = self.ask(server, opened[1]).status()
-            if opened and opened[0]:
-                rows = self.ask(server, opened[0])
-                kinds = [kind for kind, _, _ in call.messages]
-                head = b""
-                if b"D" in kinds and b"T" not in kinds and statement is not None:
-                    # Before further results the driver wants the row's description again.
-                    head = self.describe(server, statement)
-                out = call.client_part(drop_call=b"T" not in kinds and not head, head=head) + rows.client_part()
-                if statement is not None and out.count(b"C") and len([k for k, _, _ in rows.messages if k == b"T"]) \
-                        + (b"D" in kinds) > 1:
-                    # The driver reads one result of a prepared statement's execution.
-                    out = call.client_part()[:0] + _ONE_RESULT
+            fetch, close = (self.ask(server, _opened(count)).fields() + [None, None])[:2]
+            row = any(kind == b"D" for kind, _, _ in call.messages)
+            if fetch and prepared and row + len(fetch.split("; ")) > 1:
+                refused = self.ask(server, _TOO_MANY)
+                out = b"".join(answer for kind, _, answer in refused.messages if kind == b"E")
+                status = refused.status()
+            elif fetch:
+                rows = self.ask(server, fetch)
+                no_row = not any(kind == b"T" for kind, _, _ in call.messages)
+                out = call.client_part(drop_call=no_row) + rows.client_part()
                 status = rows.status()
-                status = self.ask(server, opened[1]).status() if not rows.failed else status
+            if close and status == b"T":
+                status = self.ask(server, close).status()
         if began:
             status = self.ask(server, "COMMIT" if status == b"T" else "ROLLBACK").status()
         client.sendall(out + b"Z" + struct.pack("!I", 5) + status)
-
-    def describe(self, server, statement):
-        """The RowDescription of a prepared statement, as the client gets it."""
-        held = self.channel.hold()
-        server.sendall(b"D" + struct.pack("!I", len(statement) + 6) + b"S" + statement + b"\x00"
-                       + b"S" + struct.pack("!I", 4))
-        held.done.wait()
-        return b"".join(answer for kind, _, answer in held.messages if kind == b"T")
 
     # --- the simple query protocol
     def query(self, server, client, body):
@@ -338,7 +322,6 @@ class ResultSets:
             portal_end = body.index(b"\x00")
             statement = body[portal_end + 1:body.index(b"\x00", portal_end + 1)]
             self.portals[body[:portal_end]] = self.statements.get(statement, -1)
-            self.bound[body[:portal_end]] = statement
             if self.portals[body[:portal_end]] >= 0 and self.batch is None:
                 self.batch = []
         if self.batch is None:
@@ -357,5 +340,5 @@ class ResultSets:
         held = self.channel.hold()
         server.sendall(ahead + message)
         held.done.wait()
-        self.finish(server, client, held, count, began, self.bound.get(executed[-1]))
+        self.finish(server, client, held, count, began, prepared=True)
         return None

@@ -265,17 +265,44 @@ TEST_F(DevhostResultSetsTest, UnitOfWorkAroundTheCall)
     }
 }
 
+TEST_F(DevhostResultSetsTest, FailedCallLeavesTheJobAsItWas)
+{
+    ASSERT_TRUE(m_db->exec(lib("CREATE PROCEDURE %1.BAD (IN P INTEGER) LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
+                               "DECLARE C1 CURSOR WITH RETURN FOR SELECT P AS V FROM SYSIBM.SYSDUMMY1; OPEN C1; "
+                               "IF P > 1 THEN SIGNAL SQLSTATE '75001' SET MESSAGE_TEXT = 'bad'; END IF; END")))
+        << m_db->lastError().toStdString();
+    for (const bool autocommit : { true, false }) {
+        for (const bool prepared : { false, true }) {
+            const bool connected = onConnection(autocommit, [&](SQLHDBC, SQLHSTMT stmt) {
+                const Outcome bad = runAll(stmt, lib("CALL %1.BAD(2)"), prepared);
+                EXPECT_TRUE(bad.error.startsWith(QStringLiteral("[75001]"))) << bad.error.toStdString();
+                EXPECT_TRUE(bad.error.contains(QStringLiteral("SQL0438"))) << bad.error.toStdString();
+                // The failed CALL's cursor is gone and the job goes on.
+                const Outcome good = runAll(stmt, lib("CALL %1.BAD(1)"), prepared);
+                EXPECT_EQ(good.error, QString());
+                EXPECT_EQ(describe(good.results), QStringLiteral("V | 1"))
+                    << (autocommit ? "autocommit " : "") << (prepared ? "prepared" : "");
+            });
+            ASSERT_TRUE(connected);
+        }
+    }
+}
+
 TEST_F(DevhostResultSetsTest, PreparedCallReturnsItsOneResultOrSaysWhy)
 {
     ASSERT_TRUE(m_db->execAll({
         lib("CREATE PROCEDURE %1.ONE (IN P INTEGER) LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
             "DECLARE C1 CURSOR WITH RETURN FOR SELECT P + 1 AS NEXT FROM SYSIBM.SYSDUMMY1; OPEN C1; END"),
+        lib("CREATE TABLE %1.LOG (N INTEGER)"),
         lib("CREATE PROCEDURE %1.TWO () LANGUAGE SQL DYNAMIC RESULT SETS 2 BEGIN "
             "DECLARE C1 CURSOR WITH RETURN FOR SELECT 1 AS A FROM SYSIBM.SYSDUMMY1; "
-            "DECLARE C2 CURSOR WITH RETURN FOR SELECT 2 AS B FROM SYSIBM.SYSDUMMY1; OPEN C1; OPEN C2; END"),
+            "DECLARE C2 CURSOR WITH RETURN FOR SELECT 2 AS B FROM SYSIBM.SYSDUMMY1; "
+            "INSERT INTO %1.LOG VALUES (1); OPEN C1; OPEN C2; END"),
     })) << m_db->lastError().toStdString();
+    const QString count = lib("SELECT COUNT(*) FROM %1.LOG");
     for (const bool autocommit : { true, false }) {
         const bool connected = onConnection(autocommit, [&](SQLHDBC dbc, SQLHSTMT stmt) {
+            const int before = m_db->scalar(count).toInt();
             const Outcome one = runAll(stmt, lib("CALL %1.ONE(41)"), true);
             EXPECT_EQ(one.error, QString());
             EXPECT_EQ(describe(one.results), QStringLiteral("NEXT | 42"));
@@ -283,11 +310,14 @@ TEST_F(DevhostResultSetsTest, PreparedCallReturnsItsOneResultOrSaysWhy)
             const Outcome two = runAll(stmt, lib("CALL %1.TWO()"), true);
             EXPECT_TRUE(two.error.startsWith(QStringLiteral("[0A000]"))) << two.error.toStdString();
             EXPECT_TRUE(two.error.contains(QStringLiteral("SQL0464"))) << two.error.toStdString();
+            // It failed as a statement fails: its work undone with it.
+            EXPECT_EQ(m_db->scalar(count).toInt(), before);
             // ... and the same CALL run directly returns both.
             EXPECT_EQ(describe(runAll(stmt, lib("CALL %1.TWO()"), false).results), QStringLiteral("A | 1 || B | 2"));
             if (!autocommit) {
-                EXPECT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK)));
+                EXPECT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT)));
             }
+            EXPECT_EQ(m_db->scalar(count).toInt(), before + 1) << (autocommit ? "autocommit" : "");
         });
         ASSERT_TRUE(connected);
     }
