@@ -399,3 +399,74 @@ TEST_F(RunnerHostTest, ParametersSelectWhatTheirValuesWrittenAsLiteralsSelect)
         EXPECT_EQ(windows->last()->firstValues(), c.ids);
     }
 }
+
+// A CALL typed in the SQL editor, in result-set mode, of a procedure that
+// returns result sets: the result window shows the procedure's first result
+// (the row of OUT values, else its first cursor) and the status window opens.
+TEST_F(RunnerHostTest, CallOfProcedureWithResultSetsShowsItsRows)
+{
+    session.changeOptions([](SessionOptions &o) { o.ProcReturnsResultSet = true; });
+    con->Execute(QStringLiteral("create schema runnertst"));
+    const struct
+    {
+        const char *form;
+        const char *create;
+        const char *call;
+        QList<QStringList> rows;
+    } cases[] = {
+        { "a cursor WITH RETURN",
+            "CREATE PROCEDURE runnertst.P1 () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN DECLARE C1 CURSOR WITH RETURN "
+            "FOR SELECT cust_no, cust_name FROM DEMOLIB.CUSTOMER WHERE cust_no <= 2 ORDER BY cust_no; OPEN C1; END",
+            "CALL runnertst.P1()", { { "1", "Acme Tools" }, { "2", "Bergmann GmbH" } } },
+        { "WITH RETURN TO CLIENT beside an IN parameter",
+            "CREATE PROCEDURE runnertst.P2 (IN P_NO INTEGER) LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN DECLARE C1 "
+            "CURSOR WITH RETURN TO CLIENT FOR SELECT cust_name FROM DEMOLIB.CUSTOMER WHERE cust_no = P_NO; OPEN C1; "
+            "END",
+            "CALL runnertst.P2(2)", { { "Bergmann GmbH" } } },
+        { "two cursors WITH RETURN TO CALLER, the first opened first",
+            "CREATE PROCEDURE runnertst.P3 () LANGUAGE SQL DYNAMIC RESULT SETS 2 BEGIN "
+            "DECLARE C1 CURSOR WITH RETURN TO CALLER FOR SELECT 1 AS A FROM SYSIBM.SYSDUMMY1; "
+            "DECLARE C2 CURSOR WITH RETURN TO CALLER FOR SELECT 2 AS B FROM SYSIBM.SYSDUMMY1; OPEN C2; OPEN C1; END",
+            "CALL runnertst.P3()", { { "2" } } },
+    };
+    for (const auto &c : cases) {
+        con->Execute(QString::fromUtf8(c.create));
+        log.clear();
+        EventRecorder &rec = start();
+        rec.runner()->RunStatement(QString::fromUtf8(c.call), con, true);
+        EXPECT_EQ(log,
+            QStringList({ "ParametersRefresh", "StatementExecute", "FirstFetchComplete", "DW.setMyStmtRunner",
+                "DW.SetupDW", "DW.Show", "RunComplete" }))
+            << c.form << ": " << rec.description.toStdString();
+        EXPECT_EQ(rec.runner()->StmtType, 1) << c.form;
+        ASSERT_TRUE(windows->last()) << c.form;
+        EXPECT_EQ(windows->last()->rows, c.rows) << c.form;
+        EXPECT_TRUE(findTopLevel<frmProcedureResults>(QStringLiteral("frmProcedureResults"))) << c.form;
+    }
+}
+
+// The procedure editor's test of a procedure that returns a result set: its
+// parameter in the dialog, its cursor's rows in the result window.
+TEST_F(RunnerHostTest, ProcedureTestShowsItsResultSet)
+{
+    session.changeOptions([](SessionOptions &o) { o.ProcReturnsResultSet = true; });
+    con->Execute(QStringLiteral("create schema runnertst"));
+    con->Execute(QStringLiteral(
+        "CREATE PROCEDURE runnertst.BYNO (IN P_NO INTEGER) LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN DECLARE C1 "
+        "CURSOR WITH RETURN FOR SELECT cust_no, cust_name FROM DEMOLIB.CUSTOMER WHERE cust_no >= P_NO ORDER BY "
+        "cust_no; "
+        "OPEN C1; END"));
+    EventRecorder &rec = start();
+    rec.runner()->RunProcedure(QStringLiteral("BYNO"), QStringLiteral("RUNNERTST"), con, true, QStringLiteral("BYNO"));
+    bind({ "3" });
+    EXPECT_EQ(log,
+        QStringList(
+            { "StatementExecute", "FirstFetchComplete", "DW.setMyStmtRunner", "DW.SetupDW", "DW.Show", "RunComplete" }))
+        << rec.description.toStdString();
+    ASSERT_TRUE(windows->last());
+    EXPECT_EQ(windows->last()->rows, QList<QStringList>({ { "3", "Corvo Srl" }, { "4", "Dupont SA" } }));
+    auto *status = findTopLevel<frmProcedureResults>(QStringLiteral("frmProcedureResults"));
+    ASSERT_TRUE(status);
+    const omb::FlexGrid *grid = status->findChild<omb::FlexGrid *>("gridOutParms");
+    EXPECT_EQ(grid->rows() - grid->fixedRows(), 1);
+}
