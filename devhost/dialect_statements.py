@@ -26,7 +26,8 @@ Refused: LABEL ON, CREATE and DROP ALIAS, CREATE OR REPLACE TABLE, FOR SYSTEM
 NAME other than the one this host gives, TRUNCATE ... RESTRICT WHEN DELETE
 TRIGGERS, system-period temporal tables (ROW BEGIN/END and TRANSACTION START
 ID columns, PERIOD SYSTEM_TIME, ADD VERSIONING, FOR SYSTEM_TIME), SET
-ENCRYPTION PASSWORD, a compound statement (BEGIN ... END) sent as a statement,
+ENCRYPTION PASSWORD, a compound statement sent as a statement other than BEGIN
+ATOMIC ... END (which runs as a DO block),
 RENAME into another library, OLD
 TABLE of an UPDATE, a MERGE's rows, INCLUDE columns. Sequences and global
 variables: dialect_variables; definitions and clauses: dialect_ddl.
@@ -35,6 +36,9 @@ import re
 
 from dialect_text import _NAME, _close_paren, _dollar, _host_error_call, _restore
 from dialect_ddl import ddl_forms
+from dialect_routines import _not_taken
+from dialect_sqlpl import pl_body
+from dialect_sqlpl_read import SqlPlError
 from dialect_variables import variable_forms, variable_reads
 
 _OBJECT = r"(?:%s\s*[./]\s*)?%s" % (_NAME, _NAME)
@@ -65,8 +69,28 @@ _TEMPORAL = re.compile(r"""\bGENERATED\s+ALWAYS\s+AS\s+(?P<token>ROW|TRANSACTION
 _ENCRYPTION = re.compile(r"\s*SET\s+(ENCRYPTION)\s+PASSWORD\b", re.I)
 # A compound statement sent as one statement (BEGIN ... END); a transaction's
 # BEGIN [WORK | TRANSACTION] and psqlodbc's own BEGIN are no such block.
-_COMPOUND = re.compile(r"\s*(?:%s\s*:\s*)?(BEGIN)(?:\s+NOT)?(?:\s+ATOMIC)?\s+(?!WORK\b|TRANSACTION\b|ISOLATION\b)\S"
-                       r".*\bEND(?:\s+%s)?\s*;?\s*$" % (_NAME, _NAME), re.I | re.S)
+_COMPOUND = re.compile(r"\s*(?:%s\s*:\s*)?(?P<begin>BEGIN)(?P<not>\s+NOT)?(?P<atomic>\s+ATOMIC)?\s+"
+                       r"(?!WORK\b|TRANSACTION\b|ISOLATION\b)\S.*\bEND(?:\s+%s)?\s*;?\s*$" % (_NAME, _NAME), re.I | re.S)
+
+
+def _compound(code, kept):
+    """BEGIN ATOMIC ... END as a PL/pgSQL DO block, its SQL PL translated as
+    a routine's body is: a failing statement undoes the whole, as ATOMIC
+    does. NOT ATOMIC (the host's default) keeps what the statements before a
+    failing one did, which one DO block cannot: refused with the reason."""
+    m = _COMPOUND.match(code)
+    if not m:
+        return None
+    if m.group("not") or not m.group("atomic"):
+        return _refused(m.group("begin"), "This host runs a compound statement only as BEGIN ATOMIC (a failing "
+                                          "statement undoes the whole): write BEGIN ATOMIC, or create a procedure "
+                                          "with the block as its body and CALL it.")
+    text = _restore(re.sub(r"\s*;?\s*$", "", code), kept)
+    try:
+        body = pl_body(text)
+    except SqlPlError as e:
+        return _not_taken(e)
+    return "DO " + _dollar(body, text)
 
 
 def _refusals(code):
@@ -80,10 +104,6 @@ def _refusals(code):
     if m:
         return _refused(m.group(1), "This host has no ENCRYPT_RC2, ENCRYPT_TDES, ENCRYPT_AES or DECRYPT functions, "
                                     "so it keeps no encryption password.")
-    m = _COMPOUND.match(code)
-    if m:
-        return _refused(m.group(1), "This host runs a compound statement only as the body of a routine or trigger: "
-                                    "create a procedure with the block as its body and CALL it.")
     m = _LABEL.match(code)
     if m:
         return _refused(m.group(1), "This host keeps one text per object, its comment: COMMENT ON sets it "
@@ -337,7 +357,8 @@ def data_change_tables(code, kept):
 
 
 def statement_forms(code, kept):
-    for form in (_refusals, _rename, _for_system_name, _truncate, _savepoint, lambda c: _set_path(c, kept),
+    for form in (_refusals, lambda c: _compound(c, kept), _rename, _for_system_name, _truncate, _savepoint,
+                 lambda c: _set_path(c, kept),
                  lambda c: variable_forms(c, kept), lambda c: _materialized(c, kept),
                  lambda c: ddl_forms(c, kept)):
         statement = form(code)

@@ -150,8 +150,9 @@ TEST_F(DevhostStatementsTest, DataChangeTableReferences)
 
 // The rest of the everyday DB2 statements: a library before a constraint's
 // name, materialized query tables, TABLE(subselect) after LATERAL, RENAME to
-// a qualified name are taken; temporal tables, SET ENCRYPTION PASSWORD and a
-// compound statement sent alone are refused with their reason.
+// a qualified name and BEGIN ATOMIC sent alone are taken; temporal tables, SET
+// ENCRYPTION PASSWORD and another compound statement sent alone are refused
+// with their reason.
 TEST_F(DevhostStatementsTest, Db2StatementsAreTakenOrRefusedWithTheirReason)
 {
     runRows({
@@ -181,8 +182,14 @@ TEST_F(DevhostStatementsTest, Db2StatementsAreTakenOrRefusedWithTheirReason)
             "SQL0104 Token QGPL was not valid. RENAME keeps an object in its library" },
         { "SET ENCRYPTION PASSWORD = 'secret'", nullptr, "42601",
             "SQL0104 Token ENCRYPTION was not valid. This host has no ENCRYPT_RC2" },
+        { "BEGIN ATOMIC DECLARE X INTEGER DEFAULT 0; SET X = 2; INSERT INTO %1.T2 VALUES (X * 10); END" },
+        { "SELECT COUNT(*) FROM %1.T2 WHERE A = 20", "1" },
+        { "BEGIN ATOMIC INSERT INTO %1.T2 VALUES (30); SIGNAL SQLSTATE '75001' SET MESSAGE_TEXT = 'undone'; END",
+            nullptr, "75001", "SQL0438 Application raised error with diagnostic text: undone." },
+        { "SELECT COUNT(*) FROM %1.T2 WHERE A = 30", "0" },
         { "BEGIN DECLARE X INTEGER; SET X = 1; END", nullptr, "42601",
-            "SQL0104 Token BEGIN was not valid. This host runs a compound statement only as the body of a routine" },
+            "SQL0104 Token BEGIN was not valid. This host runs a compound statement only as BEGIN ATOMIC" },
+        { "BEGIN ATOMIC GOTO L1; END", nullptr, "42601", "SQL0104 Token GOTO was not valid." },
         { "CREATE TABLE %1.H (A INTEGER, S TIMESTAMP(12) NOT NULL GENERATED ALWAYS AS ROW BEGIN, E TIMESTAMP(12) "
           "NOT NULL GENERATED ALWAYS AS ROW END, PERIOD SYSTEM_TIME (S, E))",
             nullptr, "42601", "SQL0104 Token ROW was not valid. This host keeps no system-period temporal tables" },
