@@ -116,6 +116,10 @@ def _rewrite(sql):
     # System naming LIB/FILE after the keywords that name a table or routine.
     code = re.sub(r"\b(FROM|JOIN|INTO|UPDATE|TABLE|CALL|PROCEDURE|FUNCTION|VIEW|TRIGGER|INDEX)(\s+)([A-Za-z_#$@][\w#$@]*)/([A-Za-z_#$@][\w#$@]*)",
                   r"\1\2\3.\4", code, flags=re.I)
+    # A table or view made in QTEMP is the job's own: a temporary one, which no
+    # other job (of the same user either) sees and which ends with the job.
+    code = re.sub(r"\bCREATE(\s+OR\s+REPLACE)?\s+(TABLE|VIEW)\s+QTEMP\s*\.\s*(?=[A-Za-z_#$@\x00])",
+                  lambda m: "CREATE%s TEMPORARY %s " % (m.group(1) or "", m.group(2).upper()), code, flags=re.I)
     # QTEMP.X is the job's own file: the unqualified name finds the job's
     # temporary view first, else the shared qtemp.x that reports it missing.
     code = re.sub(r"(?<![\w#$@.\x00])QTEMP\s*\.\s*(?=[A-Za-z_#$@\x00])", "", code, flags=re.I)

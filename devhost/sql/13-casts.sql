@@ -404,18 +404,23 @@ END $$;
 -- SET PATH: the schemas named, after the default schema (where unqualified
 -- tables are found, as the host finds them in CURRENT SCHEMA), and the DB2
 -- functions and QTEMP last, as every path here ends.
+-- It runs in the caller's path (a path of its own would be put back when it
+-- returns), so every call it makes names pg_catalog: a function planted in a
+-- library on the caller's path must not be what it runs.
 CREATE FUNCTION qsys.set_path(names text[]) RETURNS text
   LANGUAGE plpgsql AS $$
 DECLARE
   path text[] := ARRAY[]::text[];
   n text;
 BEGIN
-  FOREACH n IN ARRAY coalesce(ARRAY[current_schema()::text], ARRAY[]::text[]) || names || ARRAY['sysibm', 'qtemp'] LOOP
-    IF n IS NOT NULL AND NOT n = ANY (path) THEN
-      path := path || n;
+  FOREACH n IN ARRAY coalesce(ARRAY[pg_catalog.current_schema()::text], ARRAY[]::text[])
+      OPERATOR(pg_catalog.||) names OPERATOR(pg_catalog.||) ARRAY['sysibm', 'qtemp'] LOOP
+    IF n IS NOT NULL AND NOT n OPERATOR(pg_catalog.=) ANY (path) THEN
+      path := path OPERATOR(pg_catalog.||) n;
     END IF;
   END LOOP;
-  RETURN set_config('search_path', (SELECT string_agg(quote_ident(p), ', ') FROM unnest(path) AS p), false);
+  RETURN pg_catalog.set_config('search_path',
+    (SELECT pg_catalog.string_agg(pg_catalog.quote_ident(p), ', ') FROM pg_catalog.unnest(path) AS p), false);
 END $$;
 
 -- CURRENT PATH as the host gives it: the schemas, each in quotes, in upper case.

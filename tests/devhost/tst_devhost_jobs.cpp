@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <thread>
+#include <utility>
 
 TEST_F(DevhostTest, CommandProcessorRunsTheProgramsCommandsIntoQtemp)
 {
@@ -554,6 +555,40 @@ TEST_F(DevhostTest, QtempBelongsToOneJob)
         qcmdexc(QStringLiteral("DSPFD FILE(DEMOLIB/QSQLSRC) TYPE(*MBRLIST) OUTPUT(*OUTFILE) OUTFILE(QTEMP/ML)"))));
     EXPECT_EQ(column(m_db->query(QStringLiteral("select mlname from qtemp.ml"))), QStringList({ "CUSTOMER" }));
     EXPECT_EQ(other.query(QStringLiteral("select mlname from qtemp.ml")).size(), 2);
+}
+
+// A table or view that SQL makes in QTEMP is the job's own, also beside another
+// job of the same user, and nothing of it lands in a library.
+TEST_F(DevhostTest, QtempTablesMadeBySqlBelongToOneJob)
+{
+    const QString makes[] = {
+        QStringLiteral("CREATE TABLE QTEMP.SQLMADE (N INTEGER)"),
+        QStringLiteral("create table qtemp . sqlmade (n integer)"),
+        QStringLiteral("CREATE OR REPLACE VIEW QTEMP.SQLMADE AS SELECT %1 AS N FROM SYSIBM.SYSDUMMY1"),
+    };
+    for (const QString &make : makes) {
+        SCOPED_TRACE(make.toStdString());
+        OdbcExec a(connectionString());
+        OdbcExec b(connectionString());
+        ASSERT_TRUE(a.connected() && b.connected());
+        const bool view = make.contains("VIEW");
+        for (auto [job, n] : { std::pair { &a, 1 }, std::pair { &b, 2 } }) {
+            ASSERT_TRUE(job->exec(make.contains("%1") ? make.arg(n) : make)) << job->lastError().toStdString();
+            if (!view) {
+                ASSERT_TRUE(job->exec(QStringLiteral("INSERT INTO QTEMP.SQLMADE VALUES (%1)").arg(n)))
+                    << job->lastError().toStdString();
+            }
+        }
+        EXPECT_EQ(a.scalar(QStringLiteral("SELECT N FROM QTEMP.SQLMADE")).toInt(), 1) << a.lastError().toStdString();
+        EXPECT_EQ(b.scalar(QStringLiteral("SELECT N FROM QTEMP.SQLMADE")).toInt(), 2) << b.lastError().toStdString();
+        EXPECT_EQ(a.scalar(QStringLiteral("SELECT COUNT(*) FROM QSYS2.SYSTABLES WHERE TABLE_NAME = 'SQLMADE' "
+                                          "AND TABLE_SCHEMA <> 'QTEMP'"))
+                      .toInt(),
+            0);
+        ASSERT_TRUE(b.exec(QStringLiteral("DROP %1 QTEMP.SQLMADE").arg(view ? "VIEW" : "TABLE")))
+            << b.lastError().toStdString();
+        EXPECT_EQ(a.scalar(QStringLiteral("SELECT N FROM QTEMP.SQLMADE")).toInt(), 1) << a.lastError().toStdString();
+    }
 }
 
 // Two jobs make a QTEMP file of one name; whatever the second job creates,
