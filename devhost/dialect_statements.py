@@ -20,6 +20,7 @@ statement has). Each takes a statement's text with its literals hidden
                                                  CREATE MATERIALIZED VIEW l.m AS q, its rows
                                                  only those REFRESH (or IMMEDIATE) put in
   REFRESH TABLE l.m                              REFRESH MATERIALIZED VIEW l.m
+  WITH r AS (... FROM r ...) ...                WITH RECURSIVE r AS ...
   ... FROM FINAL|NEW TABLE (INSERT|UPDATE ...), OLD TABLE (DELETE ...) [AS] c
                                                  ... FROM qsys.data_change('... RETURNING *', NULL::l.t, path) c
 Refused: LABEL ON, CREATE and DROP ALIAS, CREATE OR REPLACE TABLE, FOR SYSTEM
@@ -356,6 +357,32 @@ def data_change_tables(code, kept):
     return re.sub(r"\s+ORDER\s+BY\s+INPUT\s+SEQUENCE\b", "", text, flags=re.I), False
 
 
+_WITH_START = re.compile(r"(\s*(?:DECLARE\s+\S+\s+(?:\w+\s+)*?CURSOR\s+(?:WITH(?:OUT)?\s+HOLD\s+)?FOR\s+)?WITH)"
+                         r"(?!\s+RECURSIVE\b)(?=\s)", re.I)
+_CTE_HEAD = re.compile(r"\s*(?P<name>%s)\s*(?:\([^()]*\)\s*)?AS\s*\(" % _NAME, re.I)
+
+
+def recursive_with(code):
+    """WITH as PostgreSQL's WITH RECURSIVE where a common table expression
+    reads itself: the host's WITH takes a recursive one as it is. Each
+    expression's body is read once."""
+    start = _WITH_START.match(code)
+    if not start:
+        return None
+    pos = start.end()
+    while True:
+        head = _CTE_HEAD.match(code, pos)
+        close = _close_paren(code, head.end() - 1) if head else -1
+        if close < 0:
+            return None
+        if re.search(r"(?<![\w#$@.\x00])%s(?![\w#$@])" % re.escape(head.group("name")), code[head.end():close], re.I):
+            return code[:start.end()] + " RECURSIVE" + code[start.end():]
+        comma = re.match(r"\s*,", code[close + 1:close + 1 + 64])
+        if not comma:
+            return None
+        pos = close + 1 + comma.end()
+
+
 def statement_forms(code, kept):
     for form in (_refusals, lambda c: _compound(c, kept), _rename, _for_system_name, _truncate, _savepoint,
                  lambda c: _set_path(c, kept),
@@ -364,8 +391,10 @@ def statement_forms(code, kept):
         statement = form(code)
         if statement is not None:
             return statement
+    unchanged = code
+    code = recursive_with(code) or code
     changed = data_change_tables(code, kept)
     if changed is not None:
         text, refused = changed
         return text if refused else variable_reads(text) or text
-    return variable_reads(code)
+    return variable_reads(code) or (code if code is not unchanged else None)

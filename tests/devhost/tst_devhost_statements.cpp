@@ -149,7 +149,8 @@ TEST_F(DevhostStatementsTest, DataChangeTableReferences)
 }
 
 // The rest of the everyday DB2 statements: a library before a constraint's
-// name, materialized query tables, TABLE(subselect) after LATERAL, RENAME to
+// name, materialized query tables, TABLE(subselect) after LATERAL, a recursive
+// common table expression, RENAME to
 // a qualified name and BEGIN ATOMIC sent alone are taken; temporal tables, SET
 // ENCRYPTION PASSWORD and another compound statement sent alone are refused
 // with their reason.
@@ -172,6 +173,9 @@ TEST_F(DevhostStatementsTest, Db2StatementsAreTakenOrRefusedWithTheirReason)
         { "REFRESH TABLE %1.M" },
         { "SELECT COUNT(*) FROM %1.M", "4" },
         { "SELECT SUM(X.B) FROM %1.T, LATERAL TABLE(SELECT B FROM %1.M WHERE M.A = T.A) AS X", "20" },
+        { "WITH R (N) AS (SELECT 1 FROM SYSIBM.SYSDUMMY1 UNION ALL SELECT N + 1 FROM R WHERE N < 5) SELECT SUM(N) FROM "
+          "R",
+            "15" },
         { "CREATE TABLE %1.MD AS (SELECT A FROM %1.T) DATA INITIALLY DEFERRED REFRESH DEFERRED" },
         { "SELECT COUNT(*) FROM %1.MD", "0" },
         { "REFRESH TABLE %1.MD" },
