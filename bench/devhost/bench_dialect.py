@@ -87,6 +87,10 @@ CASES = [
     ("FINAL TABLE (INSERT ...)",
      lambda n: "SELECT * FROM FINAL TABLE (INSERT INTO L.T VALUES " + _rows(n, "(%(i)d, 'x')") + ")",
      dialect_statements.data_change_tables),
+    ("WITH of many expressions, the last recursive",
+     lambda n: "WITH " + _rows(n, "C%(i)d AS (SELECT %(i)d AS X FROM SYSIBM.SYSDUMMY1)") + ", R (N) AS (VALUES 1 UNION ALL "
+     "SELECT N + 1 FROM R WHERE N < 5) SELECT * FROM R",
+     lambda code, kept: dialect_statements.recursive_with(code)),
     ("WITH DEFAULT and CONSTRAINT l.c",
      lambda n: "CREATE TABLE L.T (" + _rows(n, "A%(i)d INT NOT NULL WITH DEFAULT CONSTRAINT L.C%(i)d CHECK (A%(i)d > 0)") + ")",
      lambda code, kept: dialect_statements.statement_forms(code, kept)),
