@@ -20,18 +20,18 @@ statement has). Each takes a statement's text with its literals hidden
                                                  CREATE MATERIALIZED VIEW l.m AS q, its rows
                                                  only those REFRESH (or IMMEDIATE) put in
   REFRESH TABLE l.m                              REFRESH MATERIALIZED VIEW l.m
-  WITH r AS (... FROM r ...) ...                WITH RECURSIVE r AS ...
+  WITH r AS (... FROM r ...) ...                 WITH RECURSIVE r AS ...
   ... FROM FINAL|NEW TABLE (INSERT|UPDATE ...), OLD TABLE (DELETE ...) [AS] c
                                                  ... FROM qsys.data_change('... RETURNING *', NULL::l.t, path) c
+  BEGIN ATOMIC ... END                           DO $$<its SQL PL as PL/pgSQL>$$
 Refused: LABEL ON, CREATE and DROP ALIAS, CREATE OR REPLACE TABLE, FOR SYSTEM
 NAME other than the one this host gives, TRUNCATE ... RESTRICT WHEN DELETE
 TRIGGERS, system-period temporal tables (ROW BEGIN/END and TRANSACTION START
 ID columns, PERIOD SYSTEM_TIME, ADD VERSIONING, FOR SYSTEM_TIME), SET
-ENCRYPTION PASSWORD, a compound statement sent as a statement other than BEGIN
-ATOMIC ... END (which runs as a DO block),
-RENAME into another library, OLD
-TABLE of an UPDATE, a MERGE's rows, INCLUDE columns. Sequences and global
-variables: dialect_variables; definitions and clauses: dialect_ddl.
+ENCRYPTION PASSWORD, a compound statement other than BEGIN ATOMIC sent as a
+statement, RENAME into another library, OLD TABLE of an UPDATE, a MERGE's
+rows, INCLUDE columns. Sequences and global variables: dialect_variables;
+definitions and clauses: dialect_ddl.
 """
 import re
 
