@@ -129,6 +129,17 @@ TEST_F(DevhostStatementsTest, GlobalVariables)
     ASSERT_EQ(theirs.size(), 1) << other.lastError().toStdString();
     EXPECT_FALSE(theirs.first().value(0).isValid());
     EXPECT_EQ(m_db->scalar(lib("VALUES %1.G3")).toString(), "7.00");
+
+    // A variable is made with its creator's rights: a user who may not create
+    // in the library makes none there.
+    const auto guest = openGuest();
+    if (guest) {
+        ASSERT_TRUE(guest->connected()) << guest->lastError().toStdString();
+        EXPECT_FALSE(guest->exec(lib("CREATE VARIABLE %1.GX INTEGER")));
+        EXPECT_EQ(guest->lastError().mid(1, 5), QLatin1String("42501")) << guest->lastError().toStdString();
+        EXPECT_TRUE(guest->lastError().contains(lib("SQL0551 Not authorized to object %1 in QSYS type *LIB.")))
+            << guest->lastError().toStdString();
+    }
 }
 
 // SELECT FROM FINAL TABLE, NEW TABLE and OLD TABLE of a data-change statement.
