@@ -626,8 +626,8 @@ TEST_F(DevhostDialectTest, TheHostsDateAndTimeStringsAreTakenWhereADateOrTimeIs)
     };
     for (const auto &c : cases) {
         const QString sql = lib("SELECT COUNT(*) FROM %1.W WHERE ") + QLatin1String(c.where);
-        EXPECT_EQ(m_db->scalar(sql).toString(), QLatin1String(c.count)) << sql.toStdString() << ": "
-                                                                         << m_db->lastError().toStdString();
+        EXPECT_EQ(m_db->scalar(sql).toString(), QLatin1String(c.count))
+            << sql.toStdString() << ": " << m_db->lastError().toStdString();
     }
 }
 
@@ -718,8 +718,8 @@ TEST_F(DevhostDialectTest, DateFunctionsAndDurationsGiveTheHostsValues)
     };
     for (const auto &c : cases) {
         const QString sql = QStringLiteral("SELECT %1 FROM %2.DT").arg(QLatin1String(c.expression), m_lib);
-        EXPECT_EQ(m_db->scalar(sql).toString(), QLatin1String(c.value)) << sql.toStdString() << ": "
-                                                                        << m_db->lastError().toStdString();
+        EXPECT_EQ(m_db->scalar(sql).toString(), QLatin1String(c.value))
+            << sql.toStdString() << ": " << m_db->lastError().toStdString();
     }
 
     // LISTAGG, with and without its separator and order; IDENTITY_VAL_LOCAL
@@ -730,11 +730,10 @@ TEST_F(DevhostDialectTest, DateFunctionsAndDurationsGiveTheHostsValues)
         lib("INSERT INTO %1.LA (N) VALUES ('bolt')"),
     })) << m_db->lastError().toStdString();
     EXPECT_EQ(m_db->scalar("VALUES IDENTITY_VAL_LOCAL()").toString(), "2") << m_db->lastError().toStdString();
-    EXPECT_EQ(m_db->scalar(lib("SELECT LISTAGG(N, ', ') WITHIN GROUP (ORDER BY N) FROM %1.LA")).toString(),
-        "bolt, nut")
+    EXPECT_EQ(m_db->scalar(lib("SELECT LISTAGG(N, ', ') WITHIN GROUP (ORDER BY N) FROM %1.LA")).toString(), "bolt, nut")
         << m_db->lastError().toStdString();
-    EXPECT_EQ(m_db->scalar(lib("SELECT LISTAGG(DISTINCT N) WITHIN GROUP (ORDER BY N DESC) FROM %1.LA")).toString(),
-        "nutbolt")
+    EXPECT_EQ(
+        m_db->scalar(lib("SELECT LISTAGG(DISTINCT N) WITHIN GROUP (ORDER BY N DESC) FROM %1.LA")).toString(), "nutbolt")
         << m_db->lastError().toStdString();
 }
 

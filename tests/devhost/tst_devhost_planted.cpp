@@ -11,6 +11,7 @@
 #include "CatalogTestSession.h"
 #include "DevhostLibraryTest.h"
 #include "HostOdbcTest.h"
+#include "HostProgramBeforeLogon.h"
 #include "HostServices.h"
 #include "OdbcExec.h"
 #include "Ombrix40MainMod.h"
@@ -198,23 +199,9 @@ QString hostCommand(const QString &command)
     return MakeQcmdexcCall(call, QStringLiteral("."));
 }
 
-QStringList firstColumn(const AdoConnectionPtr &connection, const QString &sql)
-{
-    QStringList out;
-    auto rs = AdoRecordset::create();
-    rs->Open(sql, connection);
-    while (!rs->Eof()) {
-        out << rs->Fields().Item(0).Value().toString().trimmed();
-        rs->MoveNext();
-    }
-    rs->Close();
-    return out;
-}
-
 } // namespace
 
-// The program as it stands before the logon dialog's OK in AS/400 mode: the
-// host services registered, a local work database and the frame.
+// The program before its logon in AS/400 mode, beside the guest's plants.
 class PlantedFunctionsTest : public HostOdbcTest
 {
 protected:
@@ -226,42 +213,17 @@ protected:
         plants = PlantedFunctions::instance;
         ASSERT_TRUE(plants && plants->guest()) << "devhost/start names no second user";
         ASSERT_TRUE(plants->planted()) << "the guest planted nothing anywhere";
-        ASSERT_TRUE(m_dir.isValid());
-        Session &s = *catalog.session;
-        s.setAS400SpecificMode(true);
-        s.setLocalConnection(AdoLocalDatabase::openOrCreate(m_dir.filePath(AdoLocalDatabase::fileName())));
-        auto environment = std::make_shared<odbcenv>();
-        environment->Sql_Init();
-        s.setOdbcConnection(environment, nullptr);
-        registrations = std::make_unique<QObject>();
-        HostServices::registerServices(registrations.get());
-        frame = new frmMain;
-        Ombrix40MainMod::MainFrame = frame;
+        ASSERT_NO_FATAL_FAILURE(app.open());
     }
     void TearDown() override
     {
-        Session &s = *catalog.session;
-        registrations.reset();
-        if (const AdoConnectionPtr main = s.MainConnection(); main && main->State())
-            main->Close();
-        if (const std::shared_ptr<odbccon> odbc = s.MainOdbcConnection())
-            odbc->Disconnect();
-        s.setOdbcConnection(nullptr, nullptr);
-        s.setMainConnection(nullptr);
-        if (const AdoConnectionPtr local = s.LocalConnection(); local && local->State())
-            local->Close();
-        s.setLocalConnection(nullptr);
-        delete frame;
-        Ombrix40MainMod::MainFrame = nullptr;
+        app.close();
         HostOdbcTest::TearDown();
     }
 
     PlantedFunctions *plants = nullptr;
-    CatalogTestSession catalog;
+    HostProgramBeforeLogon app;
     ScriptedUserPrompt prompt;
-    std::unique_ptr<QObject> registrations;
-    frmMain *frame = nullptr;
-    QTemporaryDir m_dir;
 };
 
 // The plants are live: the guest's own lookups find those of its own schema.
@@ -286,7 +248,7 @@ TEST_F(PlantedFunctionsTest, TheProgramUsersLogonAndWorkRunNoneOfThem)
 {
     ASSERT_TRUE(frmODBCLogon::logOnWith(dsn(), user(), password()))
         << (prompt.questions().isEmpty() ? std::string() : prompt.questions().constLast().text.toStdString());
-    const AdoConnectionPtr main = catalog.session->MainConnection();
+    const AdoConnectionPtr main = app.catalog.session->MainConnection();
     ASSERT_TRUE(main && main->State());
     const struct
     {
@@ -304,7 +266,7 @@ TEST_F(PlantedFunctionsTest, TheProgramUsersLogonAndWorkRunNoneOfThem)
         { "SELECT MAX(LENGTH(ROUTINE_NAME)) FROM QSYS2.SYSROUTINES WHERE ROUTINE_SCHEMA = 'DEMOLIB'", "" },
     };
     for (const auto &c : cases) {
-        const QStringList got = firstColumn(main, QString::fromLatin1(c.sql));
+        const QStringList got = firstColumnTexts(main, QString::fromLatin1(c.sql));
         ASSERT_EQ(got.size(), 1) << c.sql;
         if (*c.value) {
             EXPECT_EQ(got.constFirst(), QString::fromLatin1(c.value)) << c.sql;

@@ -6,6 +6,7 @@
 #include "CatalogTestSession.h"
 #include "DatabaseConnection.h"
 #include "HostOdbcTest.h"
+#include "HostProgramBeforeLogon.h"
 #include "HostServices.h"
 #include "IHostJobLog.h"
 #include "LibDef.h"
@@ -39,24 +40,10 @@ QString qcmdexc(const QString &command)
     return QStringLiteral("call qsys.qcmdexc('%1', %2)").arg(doubled).arg(command.size());
 }
 
-QStringList texts(const AdoConnectionPtr &connection, const QString &sql)
-{
-    QStringList out;
-    auto rs = AdoRecordset::create();
-    rs->Open(sql, connection);
-    while (!rs->Eof()) {
-        out << rs->Fields().Item(0).Value().toString().trimmed();
-        rs->MoveNext();
-    }
-    rs->Close();
-    return out;
-}
-
 } // namespace
 
-// The program as it stands before the logon dialog's OK in AS/400 mode: the
-// host services registered, a local work database, the frame, and the program
-// user at work in a job of its own on the same host.
+// The program before its logon in AS/400 mode, and the program user at work in
+// a job of its own on the same host.
 class GuestLogonTest : public HostOdbcTest
 {
 protected:
@@ -69,42 +56,19 @@ protected:
         m_guestPassword = OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_PWD"));
         ASSERT_FALSE(m_guest.isEmpty()) << "devhost/start names no second user in "
                                         << OdbcTestEnv::hostEnvFile().toStdString();
-        ASSERT_TRUE(m_dir.isValid());
-        Session &s = *catalog.session;
-        s.setAS400SpecificMode(true);
-        s.setLocalConnection(AdoLocalDatabase::openOrCreate(m_dir.filePath(AdoLocalDatabase::fileName())));
-        auto environment = std::make_shared<odbcenv>();
-        environment->Sql_Init();
-        s.setOdbcConnection(environment, nullptr);
-        registrations = std::make_unique<QObject>();
-        HostServices::registerServices(registrations.get());
-        frame = new frmMain;
-        Ombrix40MainMod::MainFrame = frame;
+        ASSERT_NO_FATAL_FAILURE(app.open());
 
         m_program = std::make_unique<OdbcExec>(connectionString());
         ASSERT_TRUE(m_program->connected()) << m_program->lastError().toStdString();
     }
     void TearDown() override
     {
-        Session &s = *catalog.session;
         if (m_program && !m_programMonitor.isEmpty())
             m_program->exec(monitorCall(QStringLiteral("08"), m_programJob, QString()));
-        // The job log goes with its registration, before the connections close.
-        registrations.reset();
-        if (const AdoConnectionPtr main = s.MainConnection(); main && main->State()) {
+        app.close([this](AdoConnection &main) {
             if (!m_guestLibrary.isEmpty())
-                main->Execute(QStringLiteral("drop schema if exists %1 cascade").arg(m_guestLibrary));
-            main->Close();
-        }
-        if (const std::shared_ptr<odbccon> odbc = s.MainOdbcConnection())
-            odbc->Disconnect();
-        s.setOdbcConnection(nullptr, nullptr);
-        s.setMainConnection(nullptr);
-        if (const AdoConnectionPtr local = s.LocalConnection(); local && local->State())
-            local->Close();
-        s.setLocalConnection(nullptr);
-        delete frame;
-        Ombrix40MainMod::MainFrame = nullptr;
+                main.Execute(QStringLiteral("drop schema if exists %1 cascade").arg(m_guestLibrary));
+        });
         HostOdbcTest::TearDown();
     }
 
@@ -116,11 +80,8 @@ protected:
             .arg(function, job, profile, m_stamp);
     }
 
-    CatalogTestSession catalog;
+    HostProgramBeforeLogon app;
     ScriptedUserPrompt prompt;
-    std::unique_ptr<QObject> registrations;
-    frmMain *frame = nullptr;
-    QTemporaryDir m_dir;
     QString m_guest;
     QString m_guestPassword;
     QString m_guestLibrary;
@@ -150,11 +111,11 @@ TEST_F(GuestLogonTest, TheGuestTypedInLowerCaseLogsOnAndSeesItsOwnJobOnly)
     // The logon folds the user to the host's profile name, which the stand-in knows.
     ASSERT_TRUE(frmODBCLogon::logOnWith(dsn(), QStringLiteral(" ") + m_guest.toLower(), m_guestPassword))
         << (prompt.questions().isEmpty() ? std::string() : prompt.questions().constLast().text.toStdString());
-    Session &s = *catalog.session;
+    Session &s = *app.catalog.session;
     EXPECT_EQ(s.logon().LogonUser, m_guest.toUpper());
     const AdoConnectionPtr main = s.MainConnection();
     ASSERT_TRUE(main && main->State());
-    EXPECT_EQ(texts(main, QStringLiteral("select session_user")), QStringList({ m_guest }));
+    EXPECT_EQ(firstColumnTexts(main, QStringLiteral("select session_user")), QStringList({ m_guest }));
     EXPECT_EQ(s.job().HostJobUser.trimmed(), m_guest.left(10));
     ASSERT_EQ(s.job().HostJobNumber.trimmed().size(), 6);
     EXPECT_NE(s.job().HostJobNumber, m_programJob.right(6));
@@ -166,14 +127,15 @@ TEST_F(GuestLogonTest, TheGuestTypedInLowerCaseLogsOnAndSeesItsOwnJobOnly)
     EXPECT_TRUE(log->JobLogAvailable());
     main->Execute(qcmdexc(QStringLiteral("SNDMSG MSG('the guest at work')")));
     log->RJobLog(s.job().HostJobUser, s.job().HostJobName, s.job().HostJobNumber);
-    const QStringList mirrored = texts(s.LocalConnection(), QStringLiteral("select Message from TempJobLog"));
+    const QStringList mirrored
+        = firstColumnTexts(s.LocalConnection(), QStringLiteral("select Message from TempJobLog"));
     EXPECT_TRUE(mirrored.contains(QStringLiteral("the guest at work"))) << mirrored.join('\n').toStdString();
     EXPECT_EQ(mirrored.filter(QStringLiteral("User %1 from client").arg(m_guest)).size(), 1)
         << mirrored.join('\n').toStdString();
     EXPECT_FALSE(mirrored.contains(QStringLiteral("for the program user only")));
     // Asked for the program user's job by its number, the log programs answer with the guest's own.
     log->RJobLog(user(), QStringLiteral("QZDASOINIT"), m_programJob.right(6));
-    EXPECT_FALSE(texts(s.LocalConnection(), QStringLiteral("select Message from TempJobLog"))
+    EXPECT_FALSE(firstColumnTexts(s.LocalConnection(), QStringLiteral("select Message from TempJobLog"))
                      .contains(QStringLiteral("for the program user only")));
 
     // Its catalog: a library of its own, listed by the program's catalog load.
@@ -184,7 +146,7 @@ TEST_F(GuestLogonTest, TheGuestTypedInLowerCaseLogsOnAndSeesItsOwnJobOnly)
     EXPECT_EQ(tableNames(lib->Tables()), QStringList({ QStringLiteral("MINE") }))
         << (lib->LoadError() ? lib->LoadError()->description().toStdString() : std::string());
     ASSERT_NE(lib->Table(QStringLiteral("MINE")), nullptr);
-    EXPECT_EQ(texts(main,
+    EXPECT_EQ(firstColumnTexts(main,
                   QStringLiteral("select trim(table_owner) from qsys2.systables where table_schema = '%1'")
                       .arg(m_guestLibrary)),
         QStringList({ m_guest }));
@@ -202,13 +164,13 @@ TEST_F(GuestLogonTest, TheGuestTypedInLowerCaseLogsOnAndSeesItsOwnJobOnly)
     const QString file = log->CurrentMonitorFile();
     EXPECT_TRUE(file.startsWith(QLatin1String("QUSRSYS/QZG"))) << file.toStdString();
     // Of the monitor records it reads only its own (other tests' guests may have left some).
-    const QStringList seen = texts(main, QStringLiteral("select trim(saved00001) from qusrsys.qaugdbpmd2"));
+    const QStringList seen = firstColumnTexts(main, QStringLiteral("select trim(saved00001) from qusrsys.qaugdbpmd2"));
     EXPECT_TRUE(seen.contains(file)) << seen.join(' ').toStdString();
     EXPECT_FALSE(seen.contains(m_programMonitor)) << seen.join(' ').toStdString();
-    EXPECT_EQ(texts(main, QStringLiteral("select distinct trim(user_00001) from qusrsys.qaugdbpmd2")),
+    EXPECT_EQ(firstColumnTexts(main, QStringLiteral("select distinct trim(user_00001) from qusrsys.qaugdbpmd2")),
         QStringList({ m_guest.left(10) }));
     // Ending the program user's monitor with its stamp changes nothing.
-    EXPECT_FALSE(texts(main, monitorCall(QStringLiteral("08"), m_programJob, QString())).isEmpty());
+    EXPECT_FALSE(firstColumnTexts(main, monitorCall(QStringLiteral("08"), m_programJob, QString())).isEmpty());
     EXPECT_EQ(m_program
                   ->scalar(QStringLiteral("select active0001 from qusrsys.qaugdbpmd2 where trim(saved00001) = '%1'")
                                .arg(m_programMonitor))
