@@ -148,10 +148,10 @@ class Channel:
             self.answers.append(True)
         server.sendall(_debug_call(call))
 
-    def hold(self):
-        """Before a request of the front end's own whose answer it reads and
-        then tells the client itself (dialect_resultsets)."""
-        held = Held()
+    def hold(self, own=False):
+        """Before a request whose answer the front end reads and then tells
+        the client itself (dialect_resultsets); `own`: of its own statements."""
+        held = Held(own)
         with self.lock:
             self.answers.append(held)
         return held

@@ -145,10 +145,10 @@ def _opened(count):
     list still open (the host closes those it does not return); it empties
     the list."""
     names = ("SELECT n, max(o) AS o FROM unnest(string_to_array(%s, ',')) WITH ORDINALITY AS s(n, o) "
-             "WHERE n IN (SELECT name FROM pg_catalog.pg_cursors) GROUP BY n")
+             "WHERE n <> '' AND n IN (SELECT name FROM pg_catalog.pg_cursors) GROUP BY n")
     listed = "coalesce(current_setting('%s', true), '')" % OPENED
-    return ("SELECT (SELECT string_agg(format('FETCH ALL FROM %%I', n), '; ' ORDER BY o) "
-            "FROM (%s ORDER BY o LIMIT %d) r), (SELECT string_agg(format('CLOSE %%I', n), '; ') FROM (%s) a), set_config('%s', '', true)"
+    return ("SELECT (SELECT string_agg(format('FETCH ALL FROM %%I', n), chr(10) ORDER BY o) "
+            "FROM (%s ORDER BY o LIMIT %d) r), (SELECT string_agg(format('CLOSE %%I', n), chr(10)) FROM (%s) a), set_config('%s', '', true)"
             % (names % ("split_part(%s, '|', -1)" % listed), count, names % ("replace(%s, '|', ',')" % listed), OPENED))
 
 
@@ -156,10 +156,13 @@ class Held:
     """A request of the front end's own whose answer the client does not get
     as it comes: each message kept with what the client would get of it."""
 
-    def __init__(self):
+    def __init__(self, own=False):
         self.done = threading.Event()
         self.failed = False
         self.messages = []
+        # A request of the front end's own statements: the client gets
+        # nothing of its protocol's bookkeeping (ParseComplete and the like).
+        self.own = own
 
     def keep(self, kind, raw, answer):
         self.messages.append((kind, bytes(raw), answer))
@@ -178,7 +181,8 @@ class Held:
         follow)."""
         out = bytearray()
         for kind, raw, answer in self.messages:
-            if kind == b"Z" or (drop_call and kind == b"C" and raw[5:9] == b"CALL"):
+            if kind == b"Z" or (drop_call and kind == b"C" and raw[5:9] == b"CALL") \
+                    or (self.own and kind in (b"1", b"2", b"3", b"n", b"t")):
                 continue
             out += _unbound(answer) if kind == b"T" else answer
         return bytes(out)
@@ -220,9 +224,29 @@ def _unbound(message):
         return message
 
 
-def _query(text):
-    body = text.encode("utf-8", "surrogateescape") + b"\x00"
-    return b"Q" + struct.pack("!I", len(body) + 4) + body
+def _message(kind, body):
+    return kind + struct.pack("!I", len(body) + 4) + body
+
+
+# The front end's own statements go through the extended protocol under a
+# statement and portal name of their own: a simple Query message would drop
+# the client's unnamed prepared statement, which psqlodbc may prepare in one
+# request and bind and execute in the next.
+_NAME_OWN = b"omb_result_sets\x00"
+
+
+def _request(statements):
+    """One request of statements, each answered with its RowDescription."""
+    out = bytearray()
+    for statement in statements:
+        out += (_message(b"C", b"S" + _NAME_OWN)
+                + _message(b"P", _NAME_OWN + statement.encode("utf-8", "surrogateescape") + b"\x00\x00\x00")
+                + _message(b"B", _NAME_OWN + _NAME_OWN + struct.pack("!hhh", 0, 0, 0))
+                + _message(b"D", b"P" + _NAME_OWN)
+                + _message(b"E", _NAME_OWN + struct.pack("!I", 0))
+                + _message(b"C", b"P" + _NAME_OWN)
+                + _message(b"C", b"S" + _NAME_OWN))
+    return bytes(out + _message(b"S", b""))
 
 
 class ResultSets:
@@ -239,9 +263,9 @@ class ResultSets:
         self.portals = {}
         self.batch = None
 
-    def ask(self, server, text):
-        held = self.channel.hold()
-        server.sendall(_query(text))
+    def ask(self, server, *statements):
+        held = self.channel.hold(own=True)
+        server.sendall(_request(statements))
         held.done.wait()
         return held
 
@@ -273,17 +297,17 @@ class ResultSets:
         if not call.failed:
             fetch, close = (self.ask(server, _opened(count)).fields() + [None, None])[:2]
             row = any(kind == b"D" for kind, _, _ in call.messages)
-            if fetch and prepared and row + len(fetch.split("; ")) > 1:
+            if fetch and prepared and row + len(fetch.split("\n")) > 1:
                 refused = self.ask(server, _TOO_MANY)
                 out = b"".join(answer for kind, _, answer in refused.messages if kind == b"E")
                 status = refused.status()
             elif fetch:
-                rows = self.ask(server, fetch)
+                rows = self.ask(server, *fetch.split("\n"))
                 no_row = not any(kind == b"T" for kind, _, _ in call.messages)
                 out = call.client_part(drop_call=no_row) + rows.client_part()
                 status = rows.status()
             if close and status == b"T":
-                status = self.ask(server, close).status()
+                status = self.ask(server, *close.split("\n")).status()
         if began:
             status = self.ask(server, "COMMIT" if status == b"T" else "ROLLBACK").status()
         client.sendall(out + b"Z" + struct.pack("!I", 5) + status)
