@@ -217,6 +217,8 @@ def _sql_routine(code, kept, sql, written):
     text = _restore(_routine_body(written[as_written[3]:]), kept) if as_written else _restore(body, kept)
     function = m.group("kind").upper() == "FUNCTION"
     kind = "function" if function else "procedure"
+    # The routine's name qualifies its parameters: no global variable's library.
+    found["qualifiers"] = [_restore(m.group("name"), kept).strip('"')]
     try:
         language, pg_body = _pg_body(body, kept, kind, found)
         mark = procedure_mark(_restore(body, kept), found, kind)
@@ -272,7 +274,7 @@ def _pg_body(body, kept, kind, found):
         # A table function of one query: its rows, as an SQL function.
         return "sql", _restore(body[_RETURN_QUERY.match(body).start(1):], kept)
     if is_sql_pl(pg_body) or (kind == "function" and re.match(r"RETURN\b", body, re.I)):
-        return "plpgsql", pl_body(pg_body, kind, columns)
+        return "plpgsql", pl_body(pg_body, kind, columns, found.get("qualifiers", ()))
     return "sql", pg_body
 
 
@@ -379,7 +381,7 @@ def _sql_trigger(code, kept, sql):
         action = _restore(body, kept)
     else:
         try:
-            action = pl_statements(_restore(body, kept), "trigger")
+            action = pl_statements(_restore(body, kept), "trigger", qualifiers=list(row_names) + [m.group("name")])
         except SqlPlError as e:
             return _not_taken(e, _trigger_action(sql), "trigger")
     return "SELECT qsys.create_sql_trigger(%s, '%s', %s, %s, %s, '%s', %s, %s, %s)" % (

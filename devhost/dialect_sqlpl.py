@@ -76,7 +76,7 @@ _ENDS_WELL = {"SET", "CALL", "EXECUTE", "OPEN", "CLOSE", "PREPARE", "CREATE", "D
 
 
 class _Translator(Reader, Control, Blocks, Statements):
-    def __init__(self, text, kind=None, table_columns=None):
+    def __init__(self, text, kind=None, table_columns=None, qualifiers=()):
         super().__init__(text)
         # Per enclosing block: its CONTINUE HANDLER FOR NOT FOUND statements.
         self.not_found = []
@@ -101,6 +101,10 @@ class _Translator(Reader, Control, Blocks, Statements):
         self.declarations = []
         # A CALL resets the return status only where the routine reads it.
         self.reads_status = any(w in ("RETURN_STATUS", "DB2_RETURN_STATUS") for w in words)
+        # The qualifiers that name no library (labels, FOR loops' rows, a
+        # trigger's rows, the routine itself): l.v with any other l is a
+        # global variable (dialect_variables), read and set as at top level.
+        self.not_variables = not_variables(words, kind, qualifiers)
 
     def statements(self, stops):
         out = []
@@ -150,6 +154,16 @@ class _Translator(Reader, Control, Blocks, Statements):
                                       % word.upper()), word)
 
 
+def not_variables(words, kind, qualifiers):
+    """The upper-case qualifiers of a body that name no global variable's library."""
+    names = {w.upper() for w in qualifiers}
+    names |= {words[i] for i in range(len(words) - 1) if words[i + 1] == ":"}
+    names |= {words[i + 1] for i in range(len(words) - 2) if words[i] == "FOR" and words[i + 2] == "AS"}
+    if kind in (None, "trigger"):
+        names |= {"NEW", "OLD"}
+    return names
+
+
 def is_sql_pl(text):
     """Whether a body is SQL PL to translate. A body of one SQL statement is
     not; any other word is, so that a statement with no translation here is
@@ -159,11 +173,11 @@ def is_sql_pl(text):
     return at is not None and t.t[at][0] == "word" and t.peek() not in SQL_STATEMENTS
 
 
-def pl_statements(text, kind=None, table_columns=None):
+def pl_statements(text, kind=None, table_columns=None, qualifiers=()):
     """SQL PL statements as PL/pgSQL statements; SqlPlError where a statement
     has no translation here. `kind` is "procedure", "function" or "trigger";
     `table_columns` the result columns of a function that RETURNS TABLE."""
-    t = _Translator(text, kind, table_columns)
+    t = _Translator(text, kind, table_columns, qualifiers)
     try:
         out = t.statements(set())
         if t.i < len(t.t):
@@ -179,11 +193,11 @@ def pl_statements(text, kind=None, table_columns=None):
     return out
 
 
-def pl_body(text, kind=None, table_columns=None):
+def pl_body(text, kind=None, table_columns=None, qualifiers=()):
     """A routine's SQL PL body as a PL/pgSQL block. A procedure that ends
     without RETURN returns the status 0. In a function that RETURNS TABLE,
     a name is a column of the statement where one is (as on the host), not
     the result column of the same name."""
     end = "\nPERFORM set_config('%s', '0', false);" % RETURN_STATUS if kind == "procedure" else ""
     head = "#variable_conflict use_column\n" if table_columns is not None else ""
-    return head + "BEGIN\n" + pl_statements(text, kind, table_columns) + end + "\nEND"
+    return head + "BEGIN\n" + pl_statements(text, kind, table_columns, qualifiers) + end + "\nEND"

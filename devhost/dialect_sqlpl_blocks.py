@@ -83,7 +83,7 @@ class Blocks:
             names.append(self.take().strip())
         if self.status is not None:
             self.status |= {n.upper() for n in names if n.upper() in ("SQLCODE", "SQLSTATE")}
-        kind = self.expr(("DEFAULT",))
+        kind = self.expr(("DEFAULT",), reads=False)
         default = ""
         if self.peek() == "DEFAULT":
             self.take("DEFAULT")

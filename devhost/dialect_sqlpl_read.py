@@ -3,6 +3,11 @@
 expressions read up to a word outside parentheses and CASE expressions."""
 from dialect_sqlpl_words import STATEMENT_WORDS
 from dialect_text import indexed, outside, tokens
+from dialect_variables import variable_reads
+
+# Statements whose qualified names are objects, never a global variable's value.
+_OBJECT_STATEMENTS = {"CREATE", "DROP", "ALTER", "COMMENT", "GRANT", "REVOKE", "TRUNCATE", "LOCK", "REFRESH",
+                      "OPEN", "CLOSE", "FETCH"}
 
 class SqlPlError(ValueError):
     """A statement with no translation here; `token` is where it was met
@@ -66,9 +71,10 @@ class Reader:
         self.i += 1
         return lead + tok
 
-    def expr(self, stops, semicolon=True):
+    def expr(self, stops, semicolon=True, reads=True):
         """Text up to (not including) a word of `stops` (or ';') outside
-        parentheses and CASE expressions."""
+        parentheses and CASE expressions; with `reads`, its global variables
+        read as at top level."""
         out, depth, cases = [], 0, 0
         # Depths of the parentheses that hold a column list (INSERT INTO t (a, b)).
         column_lists = []
@@ -93,7 +99,14 @@ class Reader:
                 tok = self._loop_column(tok)
             out.append(tok)
             self.i += 1
-        return "".join(out)
+        return self.variable_reads("".join(out)) if reads else "".join(out)
+
+    def variable_reads(self, text):
+        """The text with its global variables (l.v) read as dialect_variables reads them."""
+        first = next((tok.upper() for kind, tok in tokens(text) if kind not in ("ws", "comment")), None)
+        if first in _OBJECT_STATEMENTS or not hasattr(self, "not_variables"):
+            return text
+        return variable_reads(text, self.not_variables) or text
 
     def _near(self, step):
         """The token next to the current one that is no blank or comment,

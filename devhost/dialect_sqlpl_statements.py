@@ -7,6 +7,7 @@ from dialect_sqlpl_blocks import _prepared
 from dialect_resultsets import record_open, set_result_sets
 from dialect_sqlpl_read import SqlPlError
 from dialect_text import outside, scan, split_top, tokens
+from dialect_variables import assign_variable, is_variable_target
 
 # SET of a special register PL/pgSQL runs (SET SCHEMA reaches here as
 # search_path, SET TRANSACTION ISOLATION LEVEL as SET SESSION CHARACTERISTICS).
@@ -67,23 +68,44 @@ class Statements:
             self.take("=")
             self.trivia()
             self.take("(")
-            inner = self.paren_body()
+            inner = self.variable_reads(self.paren_body())
             self.semicolon()
             if re.match(r"\s*(?:SELECT|WITH|VALUES)\b", inner, re.I):
-                return lead[:-3] + _select_into(inner, targets)
+                return lead[:-3] + self.select_into(inner, targets)
             values = split_top(inner)
             if len(values) != len(targets):
                 raise SqlPlError("SET of %d targets to %d values" % (len(targets), len(values)))
-            return lead[:-3] + " ".join("%s := %s;" % (t.strip(), v.strip()) for t, v in zip(targets, values))
-        parts = split_top(self.expr(()))
+            return lead[:-3] + " ".join(self.assignment(t, v) for t, v in zip(targets, values))
+        parts = split_top(self.expr((), reads=False))
         self.semicolon()
         out = []
         for part in parts:
             m = re.match(r"\s*([^=]+?)\s*=(?!=)(.*)$", part, re.S)
             if not m:
                 raise SqlPlError("SET without =", word)
-            out.append("%s := %s;" % (m.group(1), m.group(2).strip()))
+            out.append(self.assignment(m.group(1), self.variable_reads(m.group(2))))
         return lead[:-3] + " ".join(out)
+
+    def assignment(self, target, value):
+        """target := value, or the assignment of a global variable (l.v) as at top level."""
+        if is_variable_target(target, self.not_variables):
+            return "PERFORM %s;" % assign_variable(target, value)
+        return "%s := %s;" % (target.strip(), value.strip())
+
+    def select_into(self, query, targets):
+        """SET (targets) = (query): the routine's variables INTO, the global
+        variables assigned from the row's columns."""
+        if not any(is_variable_target(t, self.not_variables) for t in targets):
+            return _select_into(query, targets)
+        columns = ["c%d" % n for n in range(1, len(targets) + 1)]
+        values = ", ".join(["row_values.%s" % c for t, c in zip(targets, columns)
+                            if not is_variable_target(t, self.not_variables)]
+                           + [assign_variable(t, "row_values." + c) for t, c in zip(targets, columns)
+                              if is_variable_target(t, self.not_variables)])
+        locals_ = [t.strip() for t in targets if not is_variable_target(t, self.not_variables)]
+        into = " INTO " + ", ".join(locals_) if locals_ else ""
+        verb = "SELECT" if locals_ else "PERFORM"
+        return "%s %s%s FROM (%s) AS row_values(%s) LIMIT 1;" % (verb, values, into, query, ", ".join(columns))
 
     def values(self):
         """VALUES e INTO v as SELECT e INTO v; VALUES (e, f) INTO v, w as
@@ -94,6 +116,7 @@ class Statements:
         if self.peek() != "INTO":
             raise SqlPlError("VALUES without INTO is not taken in a routine: its row goes nowhere", word)
         rest = self.plain()
+        self.variable_into(rest)
         inside = _unwrap(row)
         if inside is not None:
             row = " " + inside + " "
@@ -107,10 +130,25 @@ class Statements:
         if not _has_into(text):
             raise SqlPlError("%s without INTO is not taken in a routine: its rows go nowhere (a cursor returns "
                              "them)" % word.upper(), word)
+        self.variable_into(text)
         return text
 
     def data_change(self):
-        return self.plain()
+        text = self.plain()
+        if re.match(r"\s*FETCH\b", text, re.I):
+            self.variable_into(text)
+        return text
+
+    def variable_into(self, text):
+        """A global variable among the INTO targets of SELECT, VALUES or FETCH
+        is refused: this host sets one only by SET."""
+        m = re.search(r"\bINTO\b(.*?)(?:\bFROM\b|$)", text, re.I | re.S)
+        for target in split_top(m.group(1)) if m else []:
+            target = re.sub(r"\(\s*global_variable\s*=>\s*'get'\s*\)", "", target.strip().rstrip(";"))
+            if is_variable_target(target, self.not_variables):
+                raise SqlPlError("a global variable (%s) as an INTO target is not taken in a routine by this host: "
+                                 "INTO a variable of the routine, then SET the global variable" % target.strip(),
+                                 target.strip().split(".")[0].strip())
 
     def signal(self):
         lead = self.take("SIGNAL")

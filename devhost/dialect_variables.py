@@ -123,7 +123,9 @@ _TARGET = re.compile(r"\s*(%s\s*[./]\s*%s)\s*$" % (_NAME, _NAME))
 _ASSIGNMENT = re.compile(r"\s*(%s\s*[./]\s*%s)\s*=(?!=)(.*)$" % (_NAME, _NAME), re.S)
 
 
-def _assign(target, value):
+def assign_variable(target, value):
+    """The call that assigns `value` (an expression, or DEFAULT) to the
+    variable `target` (l.v): one form for a SET statement and a routine's SET."""
     target = re.sub(r"\s*[./]\s*", ".", target)
     if re.fullmatch(r"\s*DEFAULT\s*", value, re.I):
         return "%s(global_variable => 'default')" % target
@@ -144,7 +146,7 @@ def set_variables(code):
         inner = rhs.strip()[1:-1]
         if re.match(r"\s*(?:SELECT|WITH|VALUES)\b", inner, re.I):
             columns = ["c%d" % i for i in range(1, len(targets) + 1)]
-            calls = [_assign(t, "row_values." + c) for t, c in zip(targets, columns)]
+            calls = [assign_variable(t, "row_values." + c) for t, c in zip(targets, columns)]
             return "SELECT %s FROM (%s) AS row_values(%s)" % (", ".join(calls), variable_reads(inner) or inner,
                                                               ", ".join(columns))
         values = split_top(inner, ",")
@@ -158,7 +160,7 @@ def set_variables(code):
             if not a:
                 return None
             pairs.append((a.group(1), a.group(2)))
-    calls = [_assign(t, v) for t, v in pairs]
+    calls = [assign_variable(t, v) for t, v in pairs]
     text = "SELECT " + ", ".join(calls)
     return variable_reads(text) or text
 
@@ -190,6 +192,14 @@ def _names_a_table(previous, clause):
     return previous in _NOT_A_VALUE or (previous in (",", "(") and clause[0] == "FROM")
 
 
+def is_variable_target(target, not_variables=()):
+    """Whether a SET target (l.v) is a global variable: a qualified name whose
+    qualifier is none of `not_variables` (a routine's labels, rows and own
+    name, upper case)."""
+    m = _TARGET.match(target)
+    return bool(m) and re.split(r"\s*[./]\s*", m.group(1).strip())[0].upper() not in not_variables
+
+
 def _is_variable(toks, i, exposed, previous, clause):
     """Whether the word at toks[i] starts a qualified name l.v that can only be a global variable."""
     if toks[i][1] != "word" or toks[i][2].upper() in exposed or previous == "." or _names_a_table(previous, clause):
@@ -199,15 +209,18 @@ def _is_variable(toks, i, exposed, previous, clause):
     return i + 3 >= len(toks) or toks[i + 3][2] not in (".", "(")
 
 
-def variable_reads(code):
+def variable_reads(code, not_variables=None):
     """The statement with each qualified name that can only be a global
     variable read as one; None when it has none. One pass over the tokens
     (dialect_text's scanner): the clause each parenthesis level is in tells
-    a FROM list's comma from a select list's."""
-    if not _READ_STATEMENT.match(code):
+    a FROM list's comma from a select list's. Given `not_variables` (the
+    upper-case qualifiers that name something else in a routine: labels, rows,
+    the routine itself), `code` is an expression or statement of a routine's
+    SQL PL, read alike."""
+    if not_variables is None and not _READ_STATEMENT.match(code):
         return None
     toks = [t for t in outside(scan(code)) if t[1] not in ("ws", "comment")]
-    exposed = _exposed(toks)
+    exposed = _exposed(toks) | set(not_variables or ())
     clauses = [["", ""]]  # per level: its clause, the word before its parenthesis
     out, pos, previous = [], 0, ""
     for i, (at, kind, tok, depth) in enumerate(toks):

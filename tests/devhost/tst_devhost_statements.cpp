@@ -142,6 +142,49 @@ TEST_F(DevhostStatementsTest, GlobalVariables)
     }
 }
 
+// Global variables in SQL PL: procedures, functions and triggers read and set
+// them as a statement at top level does, in the session's own value; a
+// global variable as an INTO target is refused at CREATE with the reason.
+TEST_F(DevhostStatementsTest, GlobalVariablesInRoutines)
+{
+    runRows({
+        { "CREATE TABLE %1.T (A INTEGER)" },
+        { "INSERT INTO %1.T VALUES 1, 2, 3" },
+        { "CREATE VARIABLE %1.RV INTEGER DEFAULT 1" },
+        { "CREATE PROCEDURE %1.SETRV (IN N INTEGER) LANGUAGE SQL BEGIN SET %1.RV = N * 2; END" },
+        { "CREATE PROCEDURE %1.ROWRV (IN N INTEGER) LANGUAGE SQL BEGIN DECLARE X INTEGER; SET (X, %1.RV) = (SELECT "
+          "MAX(A), MAX(A) + N FROM %1.T); INSERT INTO %1.T VALUES (%1.RV + X); END" },
+        { "CREATE PROCEDURE %1.PAIRRV () LANGUAGE SQL BEGIN SET (%1.RV) = (DEFAULT); END" },
+        { "CREATE FUNCTION %1.GETRV () RETURNS INTEGER LANGUAGE SQL BEGIN IF %1.RV > 5 THEN RETURN %1.RV + 100; END "
+          "IF; RETURN %1.RV; END" },
+        { "CREATE TRIGGER %1.TRV BEFORE INSERT ON %1.T REFERENCING NEW AS N FOR EACH ROW WHEN (N.A < 0) BEGIN SET "
+          "N.A = %1.RV; SET %1.RV = %1.RV + 1; END" },
+        { "VALUES %1.GETRV()", "1" },
+        { "CALL %1.SETRV(3)" },
+        { "VALUES %1.RV", "6" },
+        { "VALUES %1.GETRV()", "106" },
+        { "CALL %1.ROWRV(10)" },
+        { "VALUES %1.RV", "13" },
+        { "SELECT MAX(A) FROM %1.T", "16" },
+        { "INSERT INTO %1.T VALUES (-1)" },
+        { "SELECT COUNT(*) FROM %1.T WHERE A = 13", "1" },
+        { "VALUES %1.RV", "14" },
+        { "CALL %1.PAIRRV()" },
+        { "VALUES %1.RV", "1" },
+        { "CREATE PROCEDURE %1.INTORV () LANGUAGE SQL BEGIN SELECT MAX(A) INTO %1.RV FROM %1.T; END", nullptr, "42601",
+            "SQL0104 Token %1 was not valid. A global variable (%1.RV) as an INTO target is not taken" },
+    });
+
+    // The value a procedure set is the session's own: another job reads the default.
+    ASSERT_TRUE(m_db->exec(lib("CALL %1.SETRV(4)"))) << m_db->lastError().toStdString();
+    EXPECT_EQ(m_db->scalar(lib("VALUES %1.RV")).toString(), "8");
+    OdbcExec other(connectionString());
+    ASSERT_TRUE(other.connected()) << other.lastError().toStdString();
+    EXPECT_EQ(other.scalar(lib("VALUES %1.RV")).toString(), "1") << other.lastError().toStdString();
+    EXPECT_EQ(other.scalar(lib("VALUES %1.GETRV()")).toString(), "1") << other.lastError().toStdString();
+    EXPECT_EQ(m_db->scalar(lib("VALUES %1.GETRV()")).toString(), "108");
+}
+
 // SELECT FROM FINAL TABLE, NEW TABLE and OLD TABLE of a data-change statement.
 TEST_F(DevhostStatementsTest, DataChangeTableReferences)
 {
