@@ -67,8 +67,10 @@ protected:
         return std::make_unique<OdbcExec>(guestConnectionString());
     }
     // Runs work on a statement of a connection of its own, which shares nothing
-    // with m_db; false when the driver refused the connection (work not run).
-    static bool onFreshStatement(const QString &connectionString, const std::function<void(SQLHSTMT)> &work)
+    // with m_db, with autocommit on (the driver's default) or off; false when the
+    // driver refused the connection (work not run).
+    static bool onFreshConnection(
+        const QString &connectionString, bool autocommit, const std::function<void(SQLHDBC, SQLHSTMT)> &work)
     {
         SQLHENV env = SQL_NULL_HENV;
         SQLHDBC dbc = SQL_NULL_HDBC;
@@ -80,14 +82,20 @@ protected:
         const bool connected = SQL_SUCCEEDED(SQLDriverConnect(
             dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
         if (connected) {
+            if (!autocommit)
+                SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
             SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-            work(stmt);
+            work(dbc, stmt);
             SQLFreeHandle(SQL_HANDLE_STMT, stmt);
             SQLDisconnect(dbc);
         }
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         SQLFreeHandle(SQL_HANDLE_ENV, env);
         return connected;
+    }
+    static bool onFreshStatement(const QString &connectionString, const std::function<void(SQLHSTMT)> &work)
+    {
+        return onFreshConnection(connectionString, true, [&work](SQLHDBC, SQLHSTMT stmt) { work(stmt); });
     }
     void run(const QString &command)
     {
