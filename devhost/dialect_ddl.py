@@ -41,8 +41,12 @@ hidden (dialect_text) and gives the text to send, or None.
   SET [CURRENT] SCHEMA [=] 'L'                   the path, as SET SCHEMA L
   SET [CURRENT] SCHEMA USER|DEFAULT              the path with the user's own library first
   COMMENT ON CONSTRAINT|TRIGGER l.c IS 's'       COMMENT ON ... c ON its table, in a DO block
-Refused: row change timestamp columns, hidden columns, DECLARE GLOBAL TEMPORARY TABLE,
-EXCEPTION JOIN, JSON_TABLE, row and column access control (CREATE MASK,
+  DECLARE GLOBAL TEMPORARY TABLE [SESSION.|QTEMP.]t (cols) | LIKE l.o | AS (q) WITH DATA|DEFINITION ONLY
+    [WITH REPLACE] [ON COMMIT DELETE|PRESERVE ROWS] [LOGGED]
+                                                 CREATE TEMPORARY TABLE t ... ON COMMIT ..., the
+                                                 job's QTEMP file (WITH REPLACE: dropped first)
+Refused: row change timestamp columns, hidden columns, a declared temporary
+table NOT LOGGED or in another library than SESSION and QTEMP, EXCEPTION JOIN, JSON_TABLE, row and column access control (CREATE MASK,
 CREATE PERMISSION, ACTIVATE|DEACTIVATE ... ACCESS CONTROL), ADD COLUMN ...
 BEFORE, the other special registers of SET CURRENT, a constraint named into
 another library than its table's.
@@ -71,9 +75,6 @@ _NOT_KEPT = [
      "This host keeps no row change timestamp columns: set the column in an UPDATE trigger."),
     (re.compile(r"\bIMPLICITLY\s+(HIDDEN)\b", re.I),
      "This host keeps no hidden columns: SELECT * gives every column."),
-    (re.compile(r"\s*DECLARE\s+GLOBAL\s+(TEMPORARY)\s+TABLE\b", re.I),
-     "QTEMP files are made by the host's commands here (CRTDUPOBJ, DSPFD ... OUTFILE), not by DECLARE GLOBAL "
-     "TEMPORARY TABLE."),
     (re.compile(r"\b(EXCEPTION)\s+JOIN\b", re.I),
      "This host has no EXCEPTION JOIN: LEFT JOIN the table and keep the rows whose joined key IS NULL."),
     (re.compile(r"\b(JSON_TABLE)\s*\(", re.I), "This host (PostgreSQL 15) has no JSON_TABLE."),
@@ -422,8 +423,83 @@ def _current_degree(code):
     return None
 
 
+# DECLARE GLOBAL TEMPORARY TABLE: the job's own table in QTEMP (SESSION.T is
+# QTEMP.T; the rewrite has already taken either qualifier off, so the name
+# finds the job's temporary table first). The host empties it at COMMIT unless
+# ON COMMIT PRESERVE ROWS, as PostgreSQL's ON COMMIT DELETE ROWS does.
+_DGTT = re.compile(r"""\s*DECLARE\s+GLOBAL\s+TEMPORARY\s+TABLE\s+(?:(?P<lib>%s)\s*[./]\s*)?(?P<name>%s)\s*
+                       (?:(?P<columns>\()|LIKE\s+(?P<source>%s)|AS\s*(?P<query>\())""" % (_PART, _PART, _OBJECT),
+                   re.I | re.X)
+_DGTT_OPTION = re.compile(r"""\s*(?:(?P<replace>WITH\s+REPLACE)|ON\s+COMMIT\s+(?P<commit>DELETE|PRESERVE)\s+ROWS
+                              |(?P<data>WITH\s+DATA|WITH\s+NO\s+DATA|DEFINITION\s+ONLY)|(?P<logged>LOGGED)
+                              |(?P<copy>(?:INCLUDING|EXCLUDING)\s+(?:IDENTITY(?:\s+COLUMN\s+ATTRIBUTES)?
+                                |COLUMN\s+DEFAULTS))|RCDFMT\s+%s)(?![\w#$@])""" % _NAME, re.I | re.X)
+
+
+def _dgtt_options(text):
+    """The options after a declared temporary table's columns, source or
+    query: a dict of those found, or the refusal of the first one this host
+    does not keep."""
+    found, pos = {"copy": []}, 0
+    while text[pos:].strip() not in ("", ";"):
+        o = _DGTT_OPTION.match(text, pos)
+        if not o:
+            word = re.match(r"\s*(\S+)", text[pos:]).group(1)
+            if word.upper() == "NOT" or word.upper() == "ON":
+                return _refused("LOGGED" if word.upper() == "NOT" else "ROLLBACK",
+                                "This host logs a temporary table as any other: a ROLLBACK gives its rows back "
+                                "as they were, so NOT LOGGED and ON ROLLBACK are not taken (leave them out).")
+            return _refused(word, "This host takes WITH REPLACE, ON COMMIT DELETE|PRESERVE ROWS, LOGGED, WITH "
+                                  "DATA, DEFINITION ONLY and the copy options in DECLARE GLOBAL TEMPORARY TABLE.")
+        for key in ("replace", "commit", "data", "logged"):
+            if o.group(key):
+                found[key] = o.group(key).upper().split()[-1] if key != "data" else o.group(key).upper()
+        if o.group("copy"):
+            found["copy"].append(" ".join(o.group("copy").upper().split()[:2]))
+        pos = o.end()
+    return found
+
+
+def _declared_temporary(code, kept):
+    m = _DGTT.match(code)
+    if not m:
+        return None
+    if m.group("lib") and _host_library(_restore(m.group("lib"), kept)) != "SESSION":
+        return _refused(_restore(m.group("lib"), kept), "A declared temporary table is the job's own, in QTEMP: "
+                                                        "qualify it with SESSION or QTEMP, or not at all.")
+    name = m.group("name")
+    if m.group("columns") or m.group("query"):
+        open_at = m.end() - 1
+        close = _close_paren(code, open_at)
+        if close < 0:
+            return None
+        inside, rest = code[open_at:close + 1], code[close + 1:]
+    else:
+        inside, rest = None, code[m.end():]
+    options = _dgtt_options(rest)
+    if isinstance(options, str):
+        return options
+    if m.group("query"):
+        query = inside[1:-1]
+        create = "CREATE TEMPORARY TABLE %s ON COMMIT %s ROWS AS %s WITH %sDATA" % (
+            name, options.get("commit", "DELETE"), variable_reads(query) or query,
+            "" if options.get("data") == "WITH DATA" else "NO ")
+    else:
+        table = (_like("CREATE TABLE %s LIKE %s %s" % (name, m.group("source"), " ".join(options["copy"])))
+                 if m.group("source") else "CREATE TABLE %s %s" % (name, inside))
+        table = _with_default(table) or table
+        if table.startswith("SELECT qsys.host_error"):
+            return table
+        create = "CREATE TEMPORARY TABLE" + table[len("CREATE TABLE"):] + " ON COMMIT %s ROWS" % options.get(
+            "commit", "DELETE")
+    if "replace" not in options:
+        return create
+    body = "BEGIN DROP TABLE IF EXISTS pg_temp.%s; %s; END" % (name, create)
+    return "DO " + _dollar(_restore(body, kept), code + "".join(kept))
+
+
 def ddl_forms(code, kept):
-    for form in (_not_kept, lambda c: _drop_primary_key(c, kept), lambda c: _comment_columns(c, kept),
+    for form in (_not_kept, lambda c: _declared_temporary(c, kept), lambda c: _drop_primary_key(c, kept), lambda c: _comment_columns(c, kept),
                  _distinct_type, lambda c: _replace_sequence(c, kept), lambda c: _replace_view(c, kept),
                  _variable_objects, _table_rights, _current_degree, lambda c: _older_names(c, kept),
                  lambda c: _comment_on_named(c, kept)):

@@ -5,7 +5,7 @@ from dialect_text import (_NAME, _SAVEPOINTS, _close_paren, _host_error_call, _p
 from dialect_routines import _DROP_TRIGGER, _sql_routine, _sql_trigger
 from dialect_cursors import for_update
 from dialect_expr import JsonRefusal, expressions, json_refusal
-from dialect_statements import statement_forms, table_functions
+from dialect_statements import current_timezone, statement_forms, table_functions, user_registers
 from dialect_types import hex_constants, pg_types, values_rows
 from dialect_variables import sequence_values
 from dialect_ddl import storage_clauses
@@ -122,10 +122,13 @@ def _rewrite(sql):
                   lambda m: "CREATE%s TEMPORARY %s " % (m.group(1) or "", m.group(2).upper()), code, flags=re.I)
     # QTEMP.X is the job's own file: the unqualified name finds the job's
     # temporary view first, else the shared qtemp.x that reports it missing.
-    code = re.sub(r"(?<![\w#$@.\x00])QTEMP\s*\.\s*(?=[A-Za-z_#$@\x00])", "", code, flags=re.I)
+    # SESSION.X, a declared temporary table's name, is QTEMP.X on the host.
+    code = re.sub(r"(?<![\w#$@.\x00])(?:QTEMP|SESSION)\s*\.\s*(?=[A-Za-z_#$@\x00])", "", code, flags=re.I)
     # Column aliases that are reserved words in PostgreSQL but not in DB2.
     code = re.sub(r"\bAS(\s+)(%s)\b" % _RESERVED_ALIASES,
                   lambda m: 'AS%s"%s"' % (m.group(1), m.group(2).lower()), code, flags=re.I)
+    # CURRENT TIMEZONE (before CURRENT TIME).
+    code = current_timezone(code)
     # CURRENT DATE / TIME / TIMESTAMP / SERVER / SCHEMA.
     code = re.sub(r"\bCURRENT\s+(DATE|TIME|TIMESTAMP)\b", lambda m: "CURRENT_" + m.group(1).upper(),
                   code, flags=re.I)
@@ -134,6 +137,7 @@ def _rewrite(sql):
                   r'SET search_path = \1, "$user", public, sysibm, qtemp', code, flags=re.I)
     code = re.sub(r"\bCURRENT\s+SCHEMA\b", "CURRENT_SCHEMA", code, flags=re.I)
     code = re.sub(r"\bCURRENT\s+USER\b", "CURRENT_USER", code, flags=re.I)
+    code = user_registers(code)
     # CURRENT PATH as a value (SET PATH names it too, see dialect_statements).
     if not re.match(r"\s*SET\s+(?:CURRENT\s+|CURRENT_)?PATH\b", code[_SAVEPOINTS.match(code).end():], re.I):
         code = re.sub(r"\bCURRENT(?:\s+|_)PATH\b", "sysibm.db2_current_path()", code, flags=re.I)

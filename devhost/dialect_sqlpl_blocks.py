@@ -174,8 +174,8 @@ class Blocks:
         """DECLARE GLOBAL TEMPORARY TABLE, here after its DECLARE, refused."""
         at = self._sig(1) if self.peek() == "DECLARE" else self._sig()
         if self.peek(1 if self.peek() == "DECLARE" else 0) == "GLOBAL":
-            raise SqlPlError("DECLARE GLOBAL TEMPORARY TABLE is not taken in a routine by this host: QTEMP files "
-                             "are made by its commands", self.t[at][1])
+            raise SqlPlError("DECLARE GLOBAL TEMPORARY TABLE is not taken in a routine by this host: declare the "
+                             "table as a statement of its own before the CALL", self.t[at][1])
 
     def misplaced_declare(self):
         self.global_temporary()

@@ -24,6 +24,8 @@ statement has). Each takes a statement's text with its literals hidden
   ... FROM FINAL|NEW TABLE (INSERT|UPDATE ...), OLD TABLE (DELETE ...) [AS] c
                                                  ... FROM qsys.data_change('... RETURNING *', NULL::l.t, path) c
   BEGIN ATOMIC ... END                           DO $$<its SQL PL as PL/pgSQL>$$
+  CURRENT TIMEZONE, CURRENT_TIMEZONE             the server's UTC offset as DECIMAL(6, 0) hhmmss
+  USER, SESSION_USER, SYSTEM_USER                upper(session_user) (in the rewrite's pipeline)
 Refused: LABEL ON, CREATE and DROP ALIAS, CREATE OR REPLACE TABLE, FOR SYSTEM
 NAME other than the one this host gives, TRUNCATE ... RESTRICT WHEN DELETE
 TRIGGERS, system-period temporal tables (ROW BEGIN/END and TRANSACTION START
@@ -381,6 +383,39 @@ def recursive_with(code):
         if not comma:
             return None
         pos = close + 1 + comma.end()
+
+
+# The host's time zone register: a DECIMAL(6, 0) duration hhmmss of the
+# server's offset from UTC (-50000 for UTC-5), from PostgreSQL's offset in
+# seconds.
+_ZONE_SECONDS = "pg_catalog.date_part('timezone', pg_catalog.now())"
+_TIMEZONE = ("CAST(pg_catalog.sign({0}) * (pg_catalog.div(pg_catalog.abs({0})::numeric, 3600) * 10000 + "
+             "pg_catalog.div(pg_catalog.mod(pg_catalog.abs({0})::numeric, 3600), 60) * 100 + "
+             "pg_catalog.mod(pg_catalog.abs({0})::numeric, 60)) AS DECIMAL(6, 0))").format(_ZONE_SECONDS)
+_CURRENT_TIMEZONE = re.compile(r"(?<![\w#$@.\x00])CURRENT(?:\s+TIME\s*ZONE|\s+TIMEZONE|_TIMEZONE)(?![\w#$@])", re.I)
+# USER, SESSION_USER and SYSTEM_USER where a value stands: the job's user
+# profile, upper case (PostgreSQL's USER is the current role, and its 15 has no
+# SYSTEM_USER). Not a name (after ".", AS, before "." or "("), nor the word SET
+# SCHEMA and SET PATH take as a library (see _SCHEMA_USER in dialect_ddl).
+_USER = re.compile(r"(?<![\w#$@.\x00\"*])(?<!search_path = )(?<!AS )(?:USER|SESSION_USER|SYSTEM_USER)"
+                   r"(?![\w#$@\"])(?!\s*[.(])", re.I)
+# USER as a keyword: MAINTAINED BY USER, GRANT ... TO USER.
+_KEYWORD_BEFORE = re.compile(r"(?<![\w#$@])(?:BY|TO)\s+$", re.I)
+_SETS_PATH = re.compile(r"\s*SET\s+(?:CURRENT\s+|CURRENT_)?PATH\b", re.I)
+
+
+def current_timezone(code):
+    """CURRENT TIMEZONE as the host gives it (before CURRENT TIME is rewritten)."""
+    return _CURRENT_TIMEZONE.sub(lambda m: _TIMEZONE, code)
+
+
+def user_registers(code):
+    """USER, SESSION_USER and SYSTEM_USER as the host gives them (after SET
+    SCHEMA and CURRENT USER are rewritten)."""
+    if _SETS_PATH.match(code):
+        return code
+    return _USER.sub(lambda m: m.group(0) if _KEYWORD_BEFORE.search(code, max(0, m.start() - 16), m.start())
+                     else "pg_catalog.upper(session_user::text)", code)
 
 
 def statement_forms(code, kept):

@@ -424,6 +424,12 @@ TEST_F(DevhostDialectTest, EverydayExpressionsReturnTheHostsValues)
         { "LENGTH('2026-12-14-12.00.00')", "19" },
         // Special registers and JSON_OBJECT in the host's forms.
         { "CURRENT USER", "" }, // filled in below: the user
+        { "USER", "" },
+        { "SESSION_USER", "" },
+        { "SYSTEM_USER", "" },
+        { "CASE WHEN USER = SESSION_USER THEN 'ok' END", "ok" },
+        { "CURRENT TIMEZONE", "0" }, // the stand-in runs in UTC
+        { "CURRENT_TIMEZONE + 1", "1" },
         { "CASE WHEN CHAR(CURRENT TIMESTAMP) LIKE '____-__-__-__.__.__.______' THEN 'ok' END", "ok" },
         { "CASE WHEN DATE(CURRENT TIMESTAMP) = CURRENT DATE THEN 'ok' END", "ok" },
         { "json_object('k': NAME, KEY 'id' VALUE ID, 'n' VALUE NULL)", "{\"k\":\"bolt\",\"id\":1,\"n\":null}" },

@@ -185,6 +185,60 @@ TEST_F(DevhostStatementsTest, GlobalVariablesInRoutines)
     EXPECT_EQ(m_db->scalar(lib("VALUES %1.GETRV()")).toString(), "108");
 }
 
+// DECLARE GLOBAL TEMPORARY TABLE: the job's own table in QTEMP, named SESSION.T
+// or QTEMP.T, made of columns, LIKE a table or AS a query, replaced WITH
+// REPLACE, emptied at COMMIT unless ON COMMIT PRESERVE ROWS; another job sees
+// none of it. The forms this host cannot keep are refused with the reason.
+TEST_F(DevhostStatementsTest, DeclaredTemporaryTables)
+{
+    runRows({
+        { "DECLARE GLOBAL TEMPORARY TABLE SESSION.TMP (A INTEGER NOT NULL WITH DEFAULT, B CHAR(3)) ON COMMIT "
+          "PRESERVE ROWS" },
+        { "INSERT INTO SESSION.TMP (B) VALUES ('x')" },
+        { "SELECT COUNT(*) FROM QTEMP.TMP", "1" },
+        { "SELECT A CONCAT B FROM SESSION.TMP", "0x" },
+        { "DECLARE GLOBAL TEMPORARY TABLE SESSION.TMP (C INTEGER)", nullptr, "42710", "SQL0601 TMP in" },
+        { "DECLARE GLOBAL TEMPORARY TABLE QTEMP.TMP (C INTEGER) WITH REPLACE ON COMMIT PRESERVE ROWS NOT LOGGED",
+            nullptr, "42601", "SQL0104 Token LOGGED was not valid. This host logs a temporary table as any other" },
+        { "DECLARE GLOBAL TEMPORARY TABLE QTEMP.TMP (C INTEGER) WITH REPLACE ON COMMIT PRESERVE ROWS" },
+        { "SELECT COUNT(*) FROM SESSION.TMP", "0" },
+        { "INSERT INTO SESSION.TMP VALUES 5" },
+        { "DECLARE GLOBAL TEMPORARY TABLE SESSION.CP AS (SELECT C * 2 AS D FROM SESSION.TMP) WITH DATA ON COMMIT "
+          "PRESERVE ROWS" },
+        { "SELECT D FROM SESSION.CP", "10" },
+        { "DECLARE GLOBAL TEMPORARY TABLE SESSION.CP AS (SELECT C FROM QTEMP.TMP) DEFINITION ONLY WITH REPLACE" },
+        { "SELECT COUNT(*) FROM SESSION.CP WHERE C IS NULL", "0" },
+        { "CREATE TABLE %1.SRC (K INTEGER NOT NULL WITH DEFAULT 7, V VARCHAR(5))" },
+        { "DECLARE GLOBAL TEMPORARY TABLE LK LIKE %1.SRC ON COMMIT PRESERVE ROWS" },
+        { "INSERT INTO SESSION.LK (V) VALUES ('v')" },
+        { "SELECT K CONCAT V FROM QTEMP.LK", "7v" },
+        // Without ON COMMIT PRESERVE ROWS the rows go at each commit (here every statement's).
+        { "DECLARE GLOBAL TEMPORARY TABLE SESSION.DR (A INTEGER)" },
+        { "INSERT INTO SESSION.DR VALUES 1" },
+        { "SELECT COUNT(*) FROM SESSION.DR", "0" },
+        { "DECLARE GLOBAL TEMPORARY TABLE %1.TMP (A INTEGER)", nullptr, "42601",
+            "SQL0104 Token %1 was not valid. A declared temporary table is the job's own, in QTEMP" },
+        { "DECLARE GLOBAL TEMPORARY TABLE SESSION.X (A INTEGER) NOT LOGGED ON ROLLBACK PRESERVE ROWS", nullptr, "42601",
+            "SQL0104 Token LOGGED was not valid." },
+        { "DECLARE GLOBAL TEMPORARY TABLE SESSION.X (A INTEGER) IN TS1", nullptr, "42601",
+            "SQL0104 Token IN was not valid." },
+    });
+
+    // Another job has none of this job's tables, and makes its own of the same name.
+    OdbcExec other(connectionString());
+    ASSERT_TRUE(other.connected()) << other.lastError().toStdString();
+    EXPECT_FALSE(other.exec(QStringLiteral("SELECT COUNT(*) FROM SESSION.TMP")));
+    EXPECT_TRUE(other.lastError().contains(QLatin1String("SQL0204 TMP in"))) << other.lastError().toStdString();
+    ASSERT_TRUE(other.exec(QStringLiteral("DECLARE GLOBAL TEMPORARY TABLE SESSION.TMP (Z VARCHAR(2)) ON COMMIT "
+                                          "PRESERVE ROWS")))
+        << other.lastError().toStdString();
+    ASSERT_TRUE(other.exec(QStringLiteral("INSERT INTO SESSION.TMP VALUES ('a'), ('b')")))
+        << other.lastError().toStdString();
+    EXPECT_EQ(other.scalar(QStringLiteral("SELECT COUNT(*) FROM QTEMP.TMP")).toString(), "2");
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT SUM(C) FROM SESSION.TMP")).toString(), "5")
+        << m_db->lastError().toStdString();
+}
+
 // SELECT FROM FINAL TABLE, NEW TABLE and OLD TABLE of a data-change statement.
 TEST_F(DevhostStatementsTest, DataChangeTableReferences)
 {
@@ -376,8 +430,7 @@ TEST_F(DevhostStatementsTest, Db2DefinitionsAndClauses)
         { "CREATE TABLE %1.R (A INTEGER, TS TIMESTAMP NOT NULL GENERATED ALWAYS FOR EACH ROW ON UPDATE AS ROW CHANGE "
           "TIMESTAMP)",
             nullptr, "42601", "SQL0104 Token ROW was not valid. This host keeps no row change timestamp columns" },
-        { "DECLARE GLOBAL TEMPORARY TABLE SESSION.TMP (A INTEGER) WITH REPLACE", nullptr, "42601",
-            "SQL0104 Token TEMPORARY was not valid. QTEMP files are made by the host's commands here" },
+        { "DECLARE GLOBAL TEMPORARY TABLE SESSION.TMP (A INTEGER) WITH REPLACE" },
         { "SELECT * FROM %1.F EXCEPTION JOIN %1.P ON F.A = P.K", nullptr, "42601",
             "SQL0104 Token EXCEPTION was not valid. This host has no EXCEPTION JOIN" },
         { "SELECT * FROM JSON_TABLE('{\"a\":1}', '$' COLUMNS(A INTEGER PATH '$.a')) AS X", nullptr, "42601",
