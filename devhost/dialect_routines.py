@@ -7,6 +7,7 @@ from dialect_resultsets import procedure_mark
 from dialect_sqlpl import SqlPlError, is_sql_pl, pl_body, pl_statements, tokens
 from dialect_sqlpl_words import BODY_WORDS
 from dialect_types import pg_types as _pg_types
+from dialect_variables import variables_named
 
 # A routine's name and library, each a name or a delimited name (hidden as
 # \x00n\x00 while the statement is read); the name ends where its
@@ -247,7 +248,7 @@ def _sql_routine(code, kept, sql, written):
     declared = [_declared_type(p) for p in _split_parms(written_parms)]
     if function and "returns" in written_found:
         declared.append(_declared_type(written_found["returns"]))
-    return "SELECT qsys.create_sql_routine(%s, %s, %s, %s, %s)" % (
+    return "SELECT %sqsys.create_sql_routine(%s, %s, %s, %s, %s)" % (variables_named(pg_body),
         _dollar(create, sql + create), _sql_array([d[0] for d in declared], "text"),
         _sql_array([d[1] for d in declared], "integer"), _sql_array([d[2] for d in declared], "integer"),
         _dollar(text, sql + create))
@@ -384,7 +385,7 @@ def _sql_trigger(code, kept, sql):
             action = pl_statements(_restore(body, kept), "trigger", qualifiers=list(row_names) + [m.group("name")])
         except SqlPlError as e:
             return _not_taken(e, _trigger_action(sql), "trigger")
-    return "SELECT qsys.create_sql_trigger(%s, '%s', %s, %s, %s, '%s', %s, %s, %s)" % (
+    return "SELECT %sqsys.create_sql_trigger(%s, '%s', %s, %s, %s, '%s', %s, %s, %s)" % (variables_named(action),
         "'%s'" % lib if lib else "NULL", m.group("name"), _dollar(_restore(head, kept), sql),
         "'DECLARE\n%s'" % aliases if aliases else "NULL", _dollar(action, sql),
         mode, refs, _dollar(_restore(condition, kept), sql) if condition else "NULL", _dollar(statement, sql))

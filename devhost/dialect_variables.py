@@ -248,6 +248,19 @@ def variable_reads(code, not_variables=None):
     return "".join(out)
 
 
+_VARIABLE_CALL = re.compile(r"(?<![\w#$@.\x00\"])(%s\s*\.\s*%s)\(global_variable => '(?:get|set|default)'" % (_NAME, _NAME))
+
+
+def variables_named(text):
+    """The checks that each global variable a routine's translated body
+    reads or sets exists, as SELECT items that fail with the host's SQL0206
+    otherwise (the host refuses such a routine at CREATE); "" for none."""
+    names = sorted({re.sub(r"\s+", "", m.group(1)) for m in _VARIABLE_CALL.finditer(text)})
+    return "".join("CASE WHEN pg_catalog.to_regprocedure('%s(text, text)') IS NULL THEN qsys.host_error('42703', "
+                   "'SQL0206 Column or global variable %s not found.') END, " % (name, name.split(".")[1].upper())
+                   for name in names)
+
+
 def variable_forms(code, kept):
     for form in (lambda c: create_variable(c, kept), lambda c: drop_variable(c, kept), set_variables,
                  create_sequence):

@@ -173,6 +173,11 @@ TEST_F(DevhostStatementsTest, GlobalVariablesInRoutines)
         { "VALUES %1.RV", "1" },
         { "CREATE PROCEDURE %1.INTORV () LANGUAGE SQL BEGIN SELECT MAX(A) INTO %1.RV FROM %1.T; END", nullptr, "42601",
             "SQL0104 Token %1 was not valid. A global variable (%1.RV) as an INTO target is not taken" },
+        { "CREATE PROCEDURE %1.NOPERV () LANGUAGE SQL BEGIN SET %1.NOPE = 1; END", nullptr, "42703",
+            "SQL0206 Column or global variable NOPE not found." },
+        { "CREATE FUNCTION %1.NOPEF () RETURNS INTEGER LANGUAGE SQL BEGIN RETURN %1.NOPE; END", nullptr, "42703",
+            "SQL0206 Column or global variable NOPE not found." },
+        { "SELECT COUNT(*) FROM QSYS2.SYSROUTINES WHERE ROUTINE_SCHEMA = '%1' AND ROUTINE_NAME LIKE 'NOPE%'", "0" },
     });
 
     // The value a procedure set is the session's own: another job reads the default.
