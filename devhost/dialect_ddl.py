@@ -46,7 +46,8 @@ hidden (dialect_text) and gives the text to send, or None.
                                                  CREATE TEMPORARY TABLE t ... ON COMMIT ..., the
                                                  job's QTEMP file (WITH REPLACE: dropped first)
 Refused: row change timestamp columns, hidden columns, a declared temporary
-table NOT LOGGED or in another library than SESSION and QTEMP, EXCEPTION JOIN, JSON_TABLE, row and column access control (CREATE MASK,
+table NOT LOGGED or in another library than SESSION and QTEMP, EXCEPTION JOIN,
+JSON_TABLE, row and column access control (CREATE MASK,
 CREATE PERMISSION, ACTIVATE|DEACTIVATE ... ACCESS CONTROL), ADD COLUMN ...
 BEFORE, the other special registers of SET CURRENT, a constraint named into
 another library than its table's.
@@ -455,7 +456,8 @@ def _dgtt_options(text):
             if o.group(key):
                 found[key] = o.group(key).upper().split()[-1] if key != "data" else o.group(key).upper()
         if o.group("copy"):
-            found["copy"].append(" ".join(o.group("copy").upper().split()[:2]))
+            words = o.group("copy").upper().split()
+            found["copy"].append(" ".join(words[:2] if words[1] == "IDENTITY" else words))
         pos = o.end()
     return found
 
@@ -499,7 +501,8 @@ def _declared_temporary(code, kept):
 
 
 def ddl_forms(code, kept):
-    for form in (_not_kept, lambda c: _declared_temporary(c, kept), lambda c: _drop_primary_key(c, kept), lambda c: _comment_columns(c, kept),
+    for form in (_not_kept, lambda c: _declared_temporary(c, kept), lambda c: _drop_primary_key(c, kept),
+                 lambda c: _comment_columns(c, kept),
                  _distinct_type, lambda c: _replace_sequence(c, kept), lambda c: _replace_view(c, kept),
                  _variable_objects, _table_rights, _current_degree, lambda c: _older_names(c, kept),
                  lambda c: _comment_on_named(c, kept)):

@@ -7,7 +7,7 @@ from dialect_resultsets import procedure_mark
 from dialect_sqlpl import SqlPlError, is_sql_pl, pl_body, pl_statements, tokens
 from dialect_sqlpl_words import BODY_WORDS
 from dialect_types import pg_types as _pg_types
-from dialect_variables import variables_named
+from dialect_variables import variable_reads, variables_named
 
 # A routine's name and library, each a name or a delimited name (hidden as
 # \x00n\x00 while the statement is read); the name ends where its
@@ -362,6 +362,8 @@ def _sql_trigger(code, kept, sql):
         # Both names at once, so that one row's name never turns into the other's.
         when = re.sub(r"(?<![\w#$@.])(%s)(?=\s*\.)" % "|".join(re.escape(a) for a in row_names),
                       lambda r: row_names[r.group(1).upper()], when, flags=re.I)
+    # A global variable in the condition is read as in the action.
+    when = variable_reads(when, {"NEW", "OLD"}) or when if when else when
     time = "BEFORE" if m.group("time").upper().endswith("BEFORE") else m.group("time").upper()
     head = "%s %s" % (time, m.group("event").upper())
     if m.group("cols"):
@@ -385,7 +387,8 @@ def _sql_trigger(code, kept, sql):
             action = pl_statements(_restore(body, kept), "trigger", qualifiers=list(row_names) + [m.group("name")])
         except SqlPlError as e:
             return _not_taken(e, _trigger_action(sql), "trigger")
-    return "SELECT %sqsys.create_sql_trigger(%s, '%s', %s, %s, %s, '%s', %s, %s, %s)" % (variables_named(action),
+    return "SELECT %sqsys.create_sql_trigger(%s, '%s', %s, %s, %s, '%s', %s, %s, %s)" % (
+        variables_named(action + " " + when),
         "'%s'" % lib if lib else "NULL", m.group("name"), _dollar(_restore(head, kept), sql),
         "'DECLARE\n%s'" % aliases if aliases else "NULL", _dollar(action, sql),
         mode, refs, _dollar(_restore(condition, kept), sql) if condition else "NULL", _dollar(statement, sql))

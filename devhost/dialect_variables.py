@@ -248,7 +248,8 @@ def variable_reads(code, not_variables=None):
     return "".join(out)
 
 
-_VARIABLE_CALL = re.compile(r"(?<![\w#$@.\x00\"])(%s\s*\.\s*%s)\(global_variable => '(?:get|set|default)'" % (_NAME, _NAME))
+_VARIABLE_CALL = re.compile(r"(?<![\w#$@.\x00\"])(%s\s*\.\s*%s)\(global_variable => '(?:get|set|default)'"
+                            % (_NAME, _NAME))
 
 
 def variables_named(text):
