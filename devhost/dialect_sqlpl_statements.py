@@ -115,8 +115,7 @@ class Statements:
         row = self.expr(("INTO",))
         if self.peek() != "INTO":
             raise SqlPlError("VALUES without INTO is not taken in a routine: its row goes nowhere", word)
-        rest = self.plain()
-        self.variable_into(rest)
+        rest = self.variable_into(self.plain())
         inside = _unwrap(row)
         if inside is not None:
             row = " " + inside + " "
@@ -130,25 +129,32 @@ class Statements:
         if not _has_into(text):
             raise SqlPlError("%s without INTO is not taken in a routine: its rows go nowhere (a cursor returns "
                              "them)" % word.upper(), word)
-        self.variable_into(text)
-        return text
+        return self.variable_into(text)
 
     def data_change(self):
         text = self.plain()
-        if re.match(r"\s*FETCH\b", text, re.I):
-            self.variable_into(text)
-        return text
+        return self.variable_into(text) if re.match(r"\s*FETCH\b", text, re.I) else text
 
     def variable_into(self, text):
-        """A global variable among the INTO targets of SELECT, VALUES or FETCH
-        is refused: this host sets one only by SET."""
-        m = re.search(r"\bINTO\b(.*?)(?:\bFROM\b|$)", text, re.I | re.S)
+        """Global variables among the INTO targets of SELECT, VALUES or FETCH:
+        each read into a text variable of the routine, then assigned as SET
+        assigns it where a row was found (without a row a target keeps its
+        value, as on the host)."""
+        m = re.search(r"\bINTO\b(.*?)(?=\bFROM\b|;?\s*$)", text, re.I | re.S)
+        targets, assigned = [], []
         for target in split_top(m.group(1)) if m else []:
-            target = re.sub(r"\(\s*global_variable\s*=>\s*'get'\s*\)", "", target.strip().rstrip(";"))
-            if is_variable_target(target, self.not_variables):
-                raise SqlPlError("a global variable (%s) as an INTO target is not taken in a routine by this host: "
-                                 "INTO a variable of the routine, then SET the global variable" % target.strip(),
-                                 target.strip().split(".")[0].strip())
+            name = re.sub(r"\(\s*global_variable\s*=>\s*'get'\s*\)", "", target).strip()
+            if is_variable_target(name, self.not_variables):
+                held = '"into %s"' % re.sub(r"\s+", "", name).upper().replace('"', "")
+                if "%s text;" % held not in self.declarations:
+                    self.declarations.append("%s text;" % held)
+                assigned.append("PERFORM %s;" % assign_variable(name, held))
+                target = " %s " % held
+            targets.append(target)
+        if not assigned:
+            return text
+        return (text[:m.start(1)] + ",".join(targets) + text[m.end(1):]
+                + " IF FOUND THEN %s END IF;" % " ".join(assigned))
 
     def signal(self):
         lead = self.take("SIGNAL")

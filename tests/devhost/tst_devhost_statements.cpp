@@ -143,8 +143,9 @@ TEST_F(DevhostStatementsTest, GlobalVariables)
 }
 
 // Global variables in SQL PL: procedures, functions and triggers read and set
-// them as a statement at top level does, in the session's own value; a
-// global variable as an INTO target is refused at CREATE with the reason.
+// them as a statement at top level does, in the session's own value (also as
+// an INTO target); a routine that names a variable no library has is refused
+// at CREATE.
 TEST_F(DevhostStatementsTest, GlobalVariablesInRoutines)
 {
     runRows({
@@ -172,8 +173,20 @@ TEST_F(DevhostStatementsTest, GlobalVariablesInRoutines)
         { "VALUES %1.RV", "14" },
         { "CALL %1.PAIRRV()" },
         { "VALUES %1.RV", "1" },
-        { "CREATE PROCEDURE %1.INTORV () LANGUAGE SQL BEGIN SELECT MAX(A) INTO %1.RV FROM %1.T; END", nullptr, "42601",
-            "SQL0104 Token %1 was not valid. A global variable (%1.RV) as an INTO target is not taken" },
+        { "CREATE PROCEDURE %1.INTORV () LANGUAGE SQL BEGIN DECLARE X INTEGER; SELECT MAX(A), MIN(A) INTO %1.RV, X "
+          "FROM %1.T; END" },
+        { "CALL %1.INTORV()" },
+        { "VALUES %1.RV", "16" },
+        { "CREATE PROCEDURE %1.NONERV () LANGUAGE SQL BEGIN SELECT A INTO %1.RV FROM %1.T WHERE A = -99; END" },
+        { "CALL %1.NONERV()" },
+        { "VALUES %1.RV", "16" },
+        { "CREATE PROCEDURE %1.FETCHRV () LANGUAGE SQL BEGIN DECLARE C CURSOR FOR SELECT MIN(A) FROM %1.T; OPEN C; "
+          "FETCH C INTO %1.RV; CLOSE C; END" },
+        { "CALL %1.FETCHRV()" },
+        { "VALUES %1.RV", "1" },
+        { "CREATE PROCEDURE %1.VALUESRV () LANGUAGE SQL BEGIN VALUES 42 INTO %1.RV; END" },
+        { "CALL %1.VALUESRV()" },
+        { "VALUES %1.RV", "42" },
         { "CREATE PROCEDURE %1.NOPERV () LANGUAGE SQL BEGIN SET %1.NOPE = 1; END", nullptr, "42703",
             "SQL0206 Column or global variable NOPE not found." },
         { "CREATE FUNCTION %1.NOPEF () RETURNS INTEGER LANGUAGE SQL BEGIN RETURN %1.NOPE; END", nullptr, "42703",
