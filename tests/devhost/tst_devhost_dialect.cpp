@@ -44,12 +44,6 @@ protected:
     }
 };
 
-// OdbcExec's last error is "[SQLSTATE] text".
-QString stateOf(const QString &error)
-{
-    return error.mid(1, 5);
-}
-
 } // namespace
 
 // The everyday errors come back in the host's words: its SQLSTATE and its

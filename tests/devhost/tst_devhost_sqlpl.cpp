@@ -19,12 +19,6 @@ protected:
     }
 };
 
-// OdbcExec's last error is "[SQLSTATE] text".
-QString stateOf(const QString &error)
-{
-    return error.mid(1, 5);
-}
-
 } // namespace
 
 TEST_F(DevhostSqlPlTest, EachFormRunsOrIsRefusedWhenCreated)

@@ -31,3 +31,9 @@ private:
     QString m_lastError;
     void recordError(short handleType, void *handle);
 };
+
+// The SQLSTATE of an error as OdbcExec words it: "[SQLSTATE] text".
+inline QString stateOf(const QString &error)
+{
+    return error.mid(1, 5);
+}
