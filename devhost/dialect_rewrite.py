@@ -1,7 +1,7 @@
 """Statement rewriting: the DB2 for i forms PostgreSQL's grammar cannot take."""
 import re
 
-from dialect_text import (_NAME, _SAVEPOINTS, _close_paren, _host_error_call, _protect, _restore)
+from dialect_text import (_NAME, _SAVEPOINTS, _close_paren, _host_error_call, _protect, _restore, restore_written)
 from dialect_routines import _DROP_TRIGGER, _sql_routine, _sql_trigger
 from dialect_cursors import for_update
 from dialect_expr import JsonRefusal, expressions, json_refusal
@@ -69,7 +69,7 @@ def _quoted_reference(code, kept):
     if not m:
         return None
     return _host_error_call("42601", "SQL0104 Token %s was not valid. Valid tokens: an ordinary identifier. This "
-                            "host takes REFERENCING names undelimited." % _restore(m.group("quoted"), kept))
+                            "host takes REFERENCING names undelimited." % restore_written(m.group("quoted"), kept))
 
 
 
@@ -159,7 +159,7 @@ def _rewrite(sql):
         statement = other(code[prefix:])
         if statement is not None:
             return _restore(code[:prefix], kept) + _restore(statement, kept)
-    if code == original:
+    if code == original and not kept.written:
         return sql
     return _restore(code, kept)
 

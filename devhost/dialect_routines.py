@@ -2,7 +2,7 @@
 import re
 
 from dialect_text import (_NAME, _QUALIFIED, _close_paren, _dollar, _host_error_call, _is_comment, _restore,
-                          _split_top, _sql_array)
+                          _split_top, _sql_array, restore_written)
 from dialect_resultsets import procedure_mark
 from dialect_sqlpl import SqlPlError, is_sql_pl, pl_body, pl_statements, tokens
 from dialect_sqlpl_words import BODY_WORDS
@@ -215,7 +215,7 @@ def _sql_routine(code, kept, sql, written):
     # The host keeps the body as it was written, line ends and blanks
     # included; PostgreSQL keeps only the rewritten one.
     as_written = _routine_parts(written, kept)
-    text = _restore(_routine_body(written[as_written[3]:]), kept) if as_written else _restore(body, kept)
+    text = restore_written(_routine_body(written[as_written[3]:]) if as_written else body, kept)
     function = m.group("kind").upper() == "FUNCTION"
     kind = "function" if function else "procedure"
     # The routine's name qualifies its parameters: no global variable's library.
@@ -378,7 +378,7 @@ def _sql_trigger(code, kept, sql):
     # Without MODE the host runs an AFTER trigger in DB2SQL mode, any other in DB2ROW.
     mode = (m.group("mode") or ("DB2SQL" if time == "AFTER" else "DB2ROW")).upper()
     refs = _sql_array([names.get(k) for k in ("OLD ROW", "NEW ROW", "OLD TABLE", "NEW TABLE")], "text")
-    statement = _restore(body, kept).strip().rstrip(";").strip()
+    statement = restore_written(body, kept).strip().rstrip(";").strip()
     if _PLPGSQL_BODY.match(body):
         # PL/pgSQL as it stands (a trigger rebuilt from PostgreSQL's function).
         action = _restore(body, kept)
@@ -391,7 +391,7 @@ def _sql_trigger(code, kept, sql):
         variables_named(action + " " + when),
         "'%s'" % lib if lib else "NULL", m.group("name"), _dollar(_restore(head, kept), sql),
         "'DECLARE\n%s'" % aliases if aliases else "NULL", _dollar(action, sql),
-        mode, refs, _dollar(_restore(condition, kept), sql) if condition else "NULL", _dollar(statement, sql))
+        mode, refs, _dollar(restore_written(condition, kept), sql) if condition else "NULL", _dollar(statement, sql))
 
 
 def _trigger_clauses(code, pos, kept):

@@ -15,18 +15,73 @@ _NAME = r"[A-Za-z_#$@][\w#$@]*"
 _QUALIFIED = r"(?:(?P<lib>%s)\s*[./]\s*)?(?P<name>%s)" % (_NAME, _NAME)
 
 
+# DB2 for i's ordinary identifier in upper case: a letter (A-Z or one of the
+# extenders # @ $), then letters, digits and underscores. Delimited, it is that
+# ordinary identifier ("CUSTOMER" is CUSTOMER), which PostgreSQL keeps in lower
+# case; any other delimited name ("Cust", "a b") is a name of its own.
+_ORDINARY_DELIMITED = re.compile(r'"([A-Z#$@][A-Z0-9_#$@]*)"')
+
+
+def server_name(delimited):
+    """A delimited name as the server is sent it: the ordinary identifier's
+    in PostgreSQL's folded form, still delimited ("ORDER" is a reserved word
+    there), so that it names the object the ordinary name names; any other
+    as written."""
+    m = _ORDINARY_DELIMITED.fullmatch(delimited)
+    return '"%s"' % m.group(1).lower() if m else delimited
+
+
+class Kept(list):
+    """The texts _protect hides, as the server is sent them (delimited names
+    through server_name); `written` the ones server_name changed, as written,
+    by their place."""
+
+    def __init__(self):
+        super().__init__()
+        self.written = {}
+
+
+# A user profile where a statement names one (GRANT ... TO, REVOKE ... FROM,
+# AUTHORIZATION): the stand-in keeps a profile as a role under its name in
+# upper case, which the logon compares exactly, so such a name stays as written.
+_PROFILES = re.compile(r"""(?:^|;)\s*(?:GRANT|REVOKE)\b[^;]*?\b(?:TO|FROM)\s+(?P<list>%(p)s(?:\s*,\s*%(p)s)*)
+                         |\bAUTHORIZATION\s+(?P<one>%(p)s)""" % {"p": r"(?:[\w#$@]+|\x00\d+\x00)"}, re.I | re.X)
+
+
+def _profiles_as_written(code, kept):
+    for m in _PROFILES.finditer(code):
+        for n in re.findall(r"\x00(\d+)\x00", m.group("list") or m.group("one")):
+            kept[int(n)] = kept.written.pop(int(n), kept[int(n)])
+
+
 def _protect(sql):
-    """Replaces literals, quoted names and comments by placeholders."""
-    kept = []
+    """Replaces literals, quoted names and comments by placeholders. This is
+    where the front end reads every delimited name of a statement it passes
+    on (a routine's or trigger's body included), so the one place where a
+    delimited name becomes the server's."""
+    kept = Kept()
 
     def hide(m):
-        kept.append(m.group(0))
+        text = m.group(0)
+        kept.append(server_name(text) if m.lastgroup == "ident" else text)
+        if kept[-1] != text:
+            kept.written[len(kept) - 1] = text
         return "\x00%d\x00" % (len(kept) - 1)
-    return _TOKEN.sub(hide, sql), kept
+    code = _TOKEN.sub(hide, sql)
+    if kept.written:
+        _profiles_as_written(code, kept)
+    return code, kept
 
 
 def _restore(code, kept):
     return re.sub(r"\x00(\d+)\x00", lambda m: kept[int(m.group(1))], code)
+
+
+def restore_written(code, kept):
+    """The text with its placeholders as the statement wrote them: for what
+    the host's catalog keeps as written (a routine's body, a trigger's action)."""
+    written = getattr(kept, "written", {})
+    return re.sub(r"\x00(\d+)\x00", lambda m: written.get(int(m.group(1)), kept[int(m.group(1))]), code)
 
 
 # The one lexer of the front end's scanners: a text as written (strings,

@@ -20,15 +20,18 @@ GRANT CREATE ON DATABASE :"DBNAME" TO :"users";
 
 -- Unqualified DB2 function names (ifnull, value, digits ...) resolve through sysibm.
 -- Every schema a user's path names is one no other user can create or create
--- in: "$user" only its own user may own (qsys.guard_schema_names), and
+-- in: the user's own library only its own user may own (qsys.guard_schema_names), and
 -- public, sysibm and qtemp are the superuser's, with no CREATE for anyone (a
 -- job's QTEMP files are temporary views in its own pg_temp schema). A
 -- function planted there with a closer argument type than pg_catalog's
 -- (upper(varchar) over upper(text)) would otherwise run as whoever calls it.
 ALTER SCHEMA public OWNER TO postgres;
 REVOKE CREATE ON SCHEMA public FROM PUBLIC;
-ALTER ROLE :"role" SET search_path = "$user", public, sysibm, qtemp;
-ALTER ROLE :"guest" SET search_path = "$user", public, sysibm, qtemp;
+-- A user's own library is the user profile's name as an ordinary identifier,
+-- which PostgreSQL keeps in lower case (the role keeps the profile's upper-case
+-- name), so that OMBRIX and "OMBRIX" both name it, as on the host.
+SELECT format('ALTER ROLE %I SET search_path = %I, public, sysibm, qtemp', r, lower(r))
+FROM unnest(ARRAY[:'role', :'guest']) r \gexec
 
 -- A schema named like a role is the schema "$user" finds for that role: only
 -- that login role may own it, so no user makes the first schema of another's
@@ -40,7 +43,7 @@ DECLARE
 BEGIN
   FOR r IN SELECT n.nspname FROM pg_event_trigger_ddl_commands() c
            JOIN pg_namespace n ON n.oid = c.objid
-           JOIN pg_roles u ON u.rolname = n.nspname
+           JOIN pg_roles u ON n.nspname IN (u.rolname, lower(u.rolname))
            WHERE c.classid = 'pg_catalog.pg_namespace'::regclass
              AND (u.oid <> n.nspowner OR NOT u.rolcanlogin) LOOP
     RAISE EXCEPTION 'SQL0552 Not authorized to create library %: the library of user profile % is that user''s own.',
@@ -54,8 +57,7 @@ CREATE EVENT TRIGGER guard_schema_names ON ddl_command_end WHEN TAG IN ('CREATE 
 -- Each user's own library, as a host user profile's default collection: the
 -- first schema of its path, where an unqualified CREATE puts its object (the
 -- front end's QTEMP.X included), and no other user's to read or create in.
-CREATE SCHEMA :"role" AUTHORIZATION :"role";
-CREATE SCHEMA :"guest" AUTHORIZATION :"guest";
+SELECT format('CREATE SCHEMA %I AUTHORIZATION %I', lower(r), r) FROM unnest(ARRAY[:'role', :'guest']) r \gexec
 
 -- Fails the statement with a message in the host's words, for statements the
 -- dialect front end answers itself (see db2dialect.py).

@@ -88,7 +88,7 @@ TEST_F(DevhostDialectTest, EverydayErrorsComeBackInTheHostsWords)
             "SQL0181 Value in date, time, or timestamp string not valid." },
         { lib("insert into %1.p values (3, 'a', 12345)"), "22003", "SQL0406 Conversion error on assignment to column" },
         { "select 2147483647 + 1 from sysibm.sysdummy1", "22003", "SQL0802 Data conversion or data mapping error." },
-        { lib("select \"X\".k from %1.p x"), "42703", "SQL0206 Column or global variable K not found." },
+        { lib("select \"Y\".k from %1.p x"), "42703", "SQL0206 Column or global variable K not found." },
         { lib("select * from %1.p fetch first -1 rows only"), "42601", "SQL0104 Token - was not valid." },
         { "select chr(0) from sysibm.sysdummy1", "22023", "SQL0171 Argument 1 of function CHR not valid." },
         // The forms answered in the host's words before, from the same table.

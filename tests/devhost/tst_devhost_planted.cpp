@@ -378,18 +378,23 @@ TEST_F(PlantedFunctionsTest, EveryRoutineOfTheStandInNamesASafePathOfItsOwn)
     EXPECT_FALSE(body.contains(QRegularExpression(QStringLiteral(R"((?<![\w.])(?!qsys\.|pg_catalog\.)\w+\s*\()"))))
         << body.toStdString();
     // Every schema a routine's own path or a login role's path names: the
-    // superuser's, no CREATE for anyone else; "$user" only its own user may own.
+    // superuser's, no CREATE for anyone else; a login role's own library (its
+    // profile's name in lower case, first in its own path) only that role may
+    // own and create in.
     const auto unsafe = program.query(QStringLiteral(
-        "with paths as (select unnest(p.proconfig) c from pg_catalog.pg_proc p "
+        "with paths as (select unnest(p.proconfig) c, 0::oid r from pg_catalog.pg_proc p "
         "  join pg_catalog.pg_namespace n on n.oid = p.pronamespace where n.nspname in %1 "
-        "  union all select unnest(s.setconfig) from pg_catalog.pg_db_role_setting s), "
-        "named as (select distinct trim(both ' \"' from x) s from paths, "
-        "  regexp_split_to_table(substr(c, length('search_path=') + 1), ',') x where c like 'search_path=%') "
-        "select named.s from named left join pg_catalog.pg_namespace n on n.nspname = named.s "
-        "where named.s not in ('$user', 'pg_temp', 'pg_catalog') and (n.oid is null "
-        "  or not (select rolsuper from pg_catalog.pg_roles where oid = n.nspowner) "
-        "  or exists (select 1 from pg_catalog.pg_roles r where not r.rolsuper and "
-        "             has_schema_privilege(r.oid, n.oid, 'CREATE'))) order by 1")
+        "  union all select unnest(s.setconfig), s.setrole from pg_catalog.pg_db_role_setting s), "
+        "named as (select distinct trim(both ' \"' from x) s, r from paths, "
+        "  regexp_split_to_table(substr(c, length('search_path=') + 1), ',') x where c like 'search_path=%'), "
+        "owned as (select named.*, n.oid nsp, n.nspowner, coalesce(n.nspowner = named.r and named.s = "
+        "  (select lower(rolname) from pg_catalog.pg_roles where oid = named.r), false) own "
+        "  from named left join pg_catalog.pg_namespace n on n.nspname = named.s) "
+        "select s from owned "
+        "where s not in ('$user', 'pg_temp', 'pg_catalog') and (nsp is null "
+        "  or (not own and not (select rolsuper from pg_catalog.pg_roles where oid = nspowner)) "
+        "  or exists (select 1 from pg_catalog.pg_roles r where not r.rolsuper and (not own or r.oid <> nspowner) "
+        "             and has_schema_privilege(r.oid, nsp, 'CREATE'))) order by 1")
                                           .arg(system));
     EXPECT_TRUE(program.lastError().isEmpty()) << program.lastError().toStdString();
     EXPECT_TRUE(unsafe.isEmpty()) << unsafe.size() << " unsafe, first "

@@ -1,0 +1,125 @@
+// Delimited names on the AS/400 host stand-in, seen through ODBC: a delimited
+// name that is an ordinary identifier in upper case ("CUSTOMER") is that
+// ordinary identifier (CUSTOMER), whichever of the two made the object and
+// whichever uses it; any other delimited name ("Mixed", "A""B") is its own.
+#include "DevhostLibraryTest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DelimitedNameTest : public DevhostLibraryTest
+{
+protected:
+    DelimitedNameTest()
+        : DevhostLibraryTest("DHN")
+    {
+    }
+    // The statement with %1 as this test's library and %2 as a second one.
+    QString libs(const char *sql) const
+    {
+        QString text = QString::fromUtf8(sql);
+        text.replace(QLatin1String("%1"), m_lib);
+        return text.replace(QLatin1String("%2"), m_lib + QLatin1Char('Q'));
+    }
+};
+
+} // namespace
+
+TEST_F(DelimitedNameTest, AnUpperCaseDelimitedNameIsTheOrdinaryName)
+{
+    m_extraLibs << m_lib + QLatin1Char('Q');
+    const struct
+    {
+        const char *what;
+        QStringList statements;
+        const char *query;
+        QString value;
+    } cases[] = {
+        { "table made delimited, used ordinary",
+            { "CREATE TABLE %1.\"CUSTOMER\" (ID INT)", "INSERT INTO %1.CUSTOMER VALUES (1)" },
+            "SELECT COUNT(*) FROM %1.customer", "1" },
+        { "table made ordinary, used delimited",
+            { "CREATE TABLE %1.CUST (ID INT)", "INSERT INTO %1.\"CUST\" VALUES (2)" }, "SELECT ID FROM %1.\"CUST\"",
+            "2" },
+        { "columns both ways",
+            { "CREATE TABLE %1.COLS (\"AMOUNT\" INT, QTY INT)", "INSERT INTO %1.COLS (AMOUNT, \"QTY\") VALUES (3, 4)" },
+            "SELECT \"AMOUNT\" * 10 + qty FROM %1.COLS", "34" },
+        { "a reserved word as a column",
+            { "CREATE TABLE %1.ORD (\"ORDER\" INT, \"GROUP\" INT)",
+                "INSERT INTO %1.ORD (\"ORDER\", \"GROUP\") VALUES (5, 6)" },
+            "SELECT T.\"ORDER\" * 10 + \"GROUP\" FROM %1.ORD T ORDER BY \"ORDER\"", "56" },
+        { "the reserved word's column in the catalog", {},
+            "SELECT COUNT(*) FROM QSYS2.SYSCOLUMNS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'ORD' "
+            "AND COLUMN_NAME IN ('ORDER', 'GROUP')",
+            "2" },
+        { "views both ways",
+            { "CREATE VIEW %1.\"CUSTV\" AS SELECT ID FROM %1.CUST",
+                "CREATE VIEW %1.CUSTW AS SELECT \"ID\" FROM %1.\"CUST\"" },
+            "SELECT V.ID + W.\"ID\" FROM %1.CUSTV V, %1.\"CUSTW\" W", "4" },
+        { "procedure made delimited, called ordinary",
+            { "CREATE PROCEDURE %1.\"QUOTEDUP\" () LANGUAGE SQL BEGIN INSERT INTO %1.\"CUST\" (\"ID\") VALUES (7); END",
+                "CALL %1.QUOTEDUP()" },
+            "SELECT COUNT(*) FROM %1.CUST WHERE ID = 7", "1" },
+        { "procedure made ordinary, called delimited",
+            { "CREATE PROCEDURE %1.PLAINP () LANGUAGE SQL BEGIN INSERT INTO %1.CUST (ID) VALUES (8); END",
+                "CALL \"%1\".\"PLAINP\"()" },
+            "SELECT COUNT(*) FROM %1.\"CUST\" WHERE \"ID\" = 8", "1" },
+        { "the procedure's name in the catalog, its body as written", {},
+            "SELECT ROUTINE_NAME FROM QSYS2.SYSROUTINES WHERE ROUTINE_SCHEMA = '%1' "
+            "AND ROUTINE_DEFINITION LIKE '%\"CUST\"%'",
+            "QUOTEDUP" },
+        { "a mixed-case procedure keeps its name",
+            { "CREATE PROCEDURE %1.\"MyProc\" () LANGUAGE SQL BEGIN INSERT INTO %1.CUST (ID) VALUES (11); END",
+                "CALL %1.\"MyProc\"()" },
+            "SELECT ROUTINE_NAME FROM QSYS2.SYSROUTINES WHERE ROUTINE_SCHEMA = '%1' AND ROUTINE_NAME = 'MyProc'",
+            "MyProc" },
+        { "functions both ways, a parameter too",
+            { "CREATE FUNCTION %1.\"TWICE\" (X INT) RETURNS INT LANGUAGE SQL RETURN X * 2",
+                "CREATE FUNCTION %1.THRICE (\"N\" INT) RETURNS INT LANGUAGE SQL RETURN N * 3" },
+            "SELECT %1.TWICE(21) + %1.\"THRICE\"(3) FROM SYSIBM.SYSDUMMY1", "51" },
+        { "library made delimited, used ordinary",
+            { "CREATE SCHEMA \"%2\"", "CREATE TABLE %2.T (A INT)", "INSERT INTO \"%2\".T VALUES (9)" },
+            "SELECT A FROM %2.T", "9" },
+        { "trigger whose table and action are named both ways",
+            { "CREATE TABLE %1.\"TRGT\" (ID INT)", "CREATE TABLE %1.LOGT (N INT)",
+                "CREATE TRIGGER %1.TRG1 AFTER INSERT ON %1.TRGT FOR EACH ROW BEGIN "
+                "INSERT INTO %1.\"LOGT\" (\"N\") VALUES (1); END",
+                "INSERT INTO %1.\"TRGT\" VALUES (1)" },
+            "SELECT COUNT(*) FROM %1.LOGT", "1" },
+        { "the trigger's action in the catalog as written", {},
+            "SELECT TRIGGER_NAME FROM QSYS2.SYSTRIGGERS WHERE TRIGGER_SCHEMA = '%1' "
+            "AND ACTION_STATEMENT LIKE '%\"LOGT\"%'",
+            "TRG1" },
+        { "indexes both ways",
+            { "CREATE INDEX \"CUSTIX\" ON %1.CUST (ID)", "CREATE INDEX %1.CUSTIY ON %1.\"CUST\" (\"ID\")",
+                "DROP INDEX %1.CUSTIX", "DROP INDEX %1.\"CUSTIY\"" },
+            "SELECT COUNT(*) FROM %1.CUST", "4" },
+        { "sequences both ways",
+            { "CREATE SEQUENCE %1.\"SEQA\" START WITH 10", "CREATE SEQUENCE %1.SEQB START WITH 5" },
+            "SELECT NEXT VALUE FOR %1.SEQA + NEXT VALUE FOR %1.\"SEQB\" FROM SYSIBM.SYSDUMMY1", "15" },
+        { "a mixed-case delimited name is its own table",
+            { "CREATE TABLE %1.\"Mixed\" (ID INT)", "CREATE TABLE %1.MIXED (ID INT)",
+                "INSERT INTO %1.\"Mixed\" VALUES (1)", "CREATE TABLE %1.\"A\"\"B\" (ID INT)",
+                "INSERT INTO %1.\"A\"\"B\" VALUES (2)" },
+            "SELECT (SELECT COUNT(*) FROM %1.MIXED) * 100 + (SELECT SUM(ID) FROM %1.\"Mixed\") * 10 + "
+            "(SELECT SUM(ID) FROM %1.\"A\"\"B\") FROM SYSIBM.SYSDUMMY1",
+            "12" },
+        { "the catalog gives the delimited upper-case name in upper case", {},
+            "SELECT TABLE_NAME FROM QSYS2.SYSTABLES WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'CUSTOMER'",
+            "CUSTOMER" },
+        { "strings and comments stay as written",
+            { "CREATE TABLE %1.TXT (S VARCHAR(40))",
+                "INSERT INTO %1.TXT VALUES ('\"CUSTOMER\"' /* \"CUSTOMER\" */) -- \"CUSTOMER\"" },
+            "SELECT S CONCAT '\"ORDER\"' FROM %1.TXT", "\"CUSTOMER\"\"ORDER\"" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        bool ran = true;
+        for (const QString &statement : c.statements)
+            ran = ran && m_db->exec(libs(statement.toUtf8().constData()));
+        EXPECT_TRUE(ran) << m_db->lastError().toStdString();
+        const QVariant value = m_db->scalar(libs(c.query));
+        EXPECT_EQ(value.toString().trimmed(), c.value) << m_db->lastError().toStdString();
+    }
+}
