@@ -1,7 +1,8 @@
 """Statement rewriting: the DB2 for i forms PostgreSQL's grammar cannot take."""
 import re
 
-from dialect_text import (_NAME, _SAVEPOINTS, _close_paren, _host_error_call, _protect, _restore, restore_written)
+from dialect_text import (_NAME, _SAVEPOINTS, _close_paren, _host_error_call, _protect, _restore, bare_names,
+                          restore_written)
 from dialect_routines import _DROP_TRIGGER, _sql_routine, _sql_trigger
 from dialect_cursors import for_update
 from dialect_expr import JsonRefusal, expressions, json_refusal
@@ -73,8 +74,8 @@ def _quoted_reference(code, kept):
 
 
 
-def _drop_trigger(code):
-    m = _DROP_TRIGGER.match(code)
+def _drop_trigger(code, kept):
+    m = _DROP_TRIGGER.match(bare_names(code, kept))
     if not m:
         return None
     return "SELECT qsys.drop_trigger(%s, '%s')" % ("'%s'" % m.group("lib") if m.group("lib") else "NULL",
@@ -154,7 +155,7 @@ def _rewrite(sql):
         statement = _sql_trigger(code[prefix:], kept, sql)
     if statement is not None:
         return _restore(code[:prefix], kept) + statement
-    for other in (_drop_trigger, _create_index, lambda c: _quoted_reference(c, kept),
+    for other in (lambda c: _drop_trigger(c, kept), _create_index, lambda c: _quoted_reference(c, kept),
                   lambda c: statement_forms(c, kept)):
         statement = other(code[prefix:])
         if statement is not None:

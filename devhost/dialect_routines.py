@@ -2,7 +2,7 @@
 import re
 
 from dialect_text import (_NAME, _QUALIFIED, _close_paren, _dollar, _host_error_call, _is_comment, _restore,
-                          _split_top, _sql_array, restore_written)
+                          _split_top, _sql_array, bare_names, restore_written)
 from dialect_resultsets import procedure_mark
 from dialect_sqlpl import SqlPlError, is_sql_pl, pl_body, pl_statements, tokens
 from dialect_sqlpl_words import BODY_WORDS
@@ -327,6 +327,11 @@ def _declared_type(text):
 
 def _sql_trigger(code, kept, sql):
     """CREATE TRIGGER in the host's form as a call of qsys.create_sql_trigger."""
+    # The trigger's, the table's and the columns' names may be delimited ones
+    # that are ordinary names ("TRG1"); REFERENCING names are refused delimited.
+    head = re.search(r"\b(?:REFERENCING|FOR\s+EACH)\b", code, re.I)
+    if head and re.match(r"\s*CREATE\s+(?:OR\s+REPLACE\s+)?TRIGGER\b", code, re.I):
+        code = bare_names(code[:head.start()], kept) + code[head.start():]
     m = _TRIGGER.match(code)
     if not m:
         return None

@@ -73,6 +73,15 @@ def _protect(sql):
     return code, kept
 
 
+def bare_names(code, kept):
+    """The text with each delimited name that server_name folded as the
+    ordinary name it is (\"TRG1\" as trg1), for the front end's own forms
+    that read a name where only an ordinary one was expected."""
+    written = getattr(kept, "written", {})
+    return re.sub(r"\x00(\d+)\x00", lambda m: kept[int(m.group(1))][1:-1] if int(m.group(1)) in written
+                  else m.group(0), code)
+
+
 def _restore(code, kept):
     return re.sub(r"\x00(\d+)\x00", lambda m: kept[int(m.group(1))], code)
 

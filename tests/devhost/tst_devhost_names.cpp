@@ -91,6 +91,12 @@ TEST_F(DelimitedNameTest, AnUpperCaseDelimitedNameIsTheOrdinaryName)
             "SELECT TRIGGER_NAME FROM QSYS2.SYSTRIGGERS WHERE TRIGGER_SCHEMA = '%1' "
             "AND ACTION_STATEMENT LIKE '%\"LOGT\"%'",
             "TRG1" },
+        { "triggers made and dropped both ways",
+            { "CREATE TRIGGER %1.\"TRG2\" AFTER INSERT ON %1.\"TRGT\" FOR EACH ROW BEGIN "
+              "INSERT INTO %1.LOGT (N) VALUES (2); END",
+                "INSERT INTO %1.TRGT VALUES (2)", "DROP TRIGGER %1.TRG2", "DROP TRIGGER %1.\"TRG1\"",
+                "INSERT INTO %1.TRGT VALUES (3)" },
+            "SELECT SUM(N) FROM %1.LOGT", "4" },
         { "indexes both ways",
             { "CREATE INDEX \"CUSTIX\" ON %1.CUST (ID)", "CREATE INDEX %1.CUSTIY ON %1.\"CUST\" (\"ID\")",
                 "DROP INDEX %1.CUSTIX", "DROP INDEX %1.\"CUSTIY\"" },
