@@ -139,10 +139,24 @@ class Blocks:
         return "exit", "WHEN %s THEN %s%s" % (" OR ".join(conds), self.status_of_condition(), action)
 
     def condition_state(self, name):
+        self.conditions[name.upper()] = self.sqlstate()
+
+    def sqlstate(self):
+        """SQLSTATE [VALUE] 's': the string as written."""
         self.take("SQLSTATE")
         if self.peek() == "VALUE":
             self.take("VALUE")
-        self.conditions[name.upper()] = self.take().strip()
+        return self.take().strip()
+
+    def named_state(self, what):
+        """SQLSTATE [VALUE] 's' or the name of a declared condition: its
+        state; what says where an unknown name was met."""
+        if self.peek() == "SQLSTATE":
+            return self.sqlstate()
+        name = self.take().strip().upper()
+        if name not in self.conditions:
+            raise SqlPlError("%s an unknown condition %s" % (what, name))
+        return self.conditions[name]
 
     def condition(self):
         """A handler's condition: OTHERS, SQLWARNING, NOT FOUND (also
@@ -158,16 +172,7 @@ class Blocks:
             self.take("NOT")
             self.take("FOUND")
             return "NOT FOUND"
-        if word == "SQLSTATE":
-            self.take("SQLSTATE")
-            if self.peek() == "VALUE":
-                self.take("VALUE")
-            state = self.take().strip()
-        else:
-            name = self.take().strip().upper()
-            if name not in self.conditions:
-                raise SqlPlError("a handler for an unknown condition %s" % name)
-            state = self.conditions[name]
+        state = self.named_state("a handler for")
         return "NOT FOUND" if state == "'02000'" else "SQLSTATE " + state
 
     def global_temporary(self):

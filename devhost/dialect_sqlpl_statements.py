@@ -166,16 +166,8 @@ class Statements:
         being handled."""
         if not required and self.peek() in ("SET", ";", None, "END"):
             state = "SQLSTATE"
-        elif self.peek() == "SQLSTATE":
-            self.take("SQLSTATE")
-            if self.peek() == "VALUE":
-                self.take("VALUE")
-            state = self.take().strip()
         else:
-            name = self.take().strip().upper()
-            if name not in self.conditions:
-                raise SqlPlError("SIGNAL of an unknown condition %s" % name)
-            state = self.conditions[name]
+            state = self.named_state("SIGNAL of")
         using = "ERRCODE = %s" % state
         if self.peek() == "SET":
             self.take("SET")
