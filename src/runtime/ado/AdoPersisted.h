@@ -43,6 +43,9 @@ struct AdoPersisted
     std::vector<QList<QVariant>> rows;
 };
 
+// Whether the count characters at from are there and all hexadecimal digits.
+bool hexDigits(const QString &text, qsizetype from, qsizetype count);
+
 // The measures a declaration gives (dt:maxLength, rs:precision, rs:scale)
 // and the range each is read into and written from: wide enough for every
 // column a driver describes (ADO's DefinedSize is a 32-bit long and ODBC caps

@@ -40,15 +40,9 @@ std::optional<QString> unescaped(const QString &text)
             ++i;
             continue;
         }
-        bool ok = i + 5 < text.size() && text.at(i + 1) == u'u';
-        const QStringView digits = ok ? QStringView(text).mid(i + 2, 4) : QStringView();
-        ok = ok && std::all_of(digits.begin(), digits.end(), [](QChar c) {
-            const char16_t u = c.unicode();
-            return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
-        });
-        if (!ok)
+        if (!(i + 1 < text.size() && text.at(i + 1) == u'u' && hexDigits(text, i + 2, 4)))
             return std::nullopt;
-        out += QChar(digits.toUShort(nullptr, 16));
+        out += QChar(QStringView(text).mid(i + 2, 4).toUShort(nullptr, 16));
         i += 5;
     }
     for (qsizetype i = 0; i < out.size(); ++i) {

@@ -98,18 +98,6 @@ int digitsValue(const QString &text, qsizetype from, qsizetype count)
     return n;
 }
 
-bool hexDigits(const QString &text, qsizetype from, qsizetype count)
-{
-    if (from + count > text.size())
-        return false;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
-            return false;
-    }
-    return true;
-}
-
 // An integer of XML's form ("[+-]digits") within [min, max].
 bool integerValue(int type, const QString &text, QVariant *out, QString *why)
 {
@@ -491,6 +479,18 @@ bool readingOf(
 }
 
 } // namespace
+
+bool hexDigits(const QString &text, qsizetype from, qsizetype count)
+{
+    if (from + count > text.size())
+        return false;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
+            return false;
+    }
+    return true;
+}
 
 qint64 persistedMeasureMax(PersistedMeasure m)
 {
