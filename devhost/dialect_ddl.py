@@ -54,18 +54,15 @@ another library than its table's.
 """
 import re
 
-from dialect_text import _NAME, _close_paren, _dollar, _host_error_call, _restore, split_top
-from dialect_variables import create_sequence, variable_reads
+from dialect_text import _NAME, _close_paren, _dollar, _restore, split_top
+from dialect_errors import _host_name
+from dialect_variables import _PART, _ident, _refused, create_sequence, variable_reads
 
-_PART = r"(?:%s|\x00\d+\x00)" % _NAME
 _OBJECT = r"(?:%s\s*[./]\s*)?%s" % (_PART, _PART)
 
 
-def _refused(token, reason):
-    return _host_error_call("42601", "SQL0104 Token %s was not valid. %s" % (token.upper(), reason))
-
-
 def _dotted(name):
+    """A qualified name in system naming (L/F) as SQL's (L.F)."""
     return re.sub(r"\s*[./]\s*", ".", name)
 
 
@@ -375,8 +372,8 @@ def _older_names(code, kept):
     m = _SCHEMA_STRING.match(code)
     if m and _restore(m.group("name"), kept).startswith("'"):
         name = _restore(m.group("name"), kept)[1:-1].replace("''", "'")
-        return 'SET search_path = "%s", "$user", public, sysibm, qtemp' % (
-            name.lower() if re.fullmatch(_NAME, name) and name == name.upper() else name).replace('"', '""')
+        return "SET search_path = %s, \"$user\", public, sysibm, qtemp" % _ident(
+            name.lower() if re.fullmatch(_NAME, name) and name == name.upper() else name)
     return None
 
 
@@ -403,8 +400,7 @@ def _comment_on_named(code, kept):
     lib = _folded_text(m.group("lib"), kept) if m.group("lib") else None
     name = _folded_text(m.group("name"), kept)
     where = "pg_catalog.quote_ident(%s)" % (_quoted(lib) if lib else "pg_catalog.current_schema()")
-    missing = "SQL0204 %s in %s type *N not found." % (name.upper() if name == name.lower() else name,
-                                                       (lib.upper() if lib == lib.lower() else lib) if lib else "*LIBL")
+    missing = "SQL0204 %s in %s type *N not found." % (_host_name(name), _host_name(lib) if lib else "*LIBL")
     body = ("DECLARE target text; BEGIN %s INTO target; IF target IS NULL THEN PERFORM qsys.host_error('42704', %s); "
             "END IF; EXECUTE pg_catalog.format('COMMENT ON %s %%I ON %%s IS %%L', %s, target, %s); END"
             % (_NAMED_TABLE[kind] % (_quoted(name), where), _quoted(missing), kind, _quoted(name),

@@ -37,26 +37,16 @@ definitions and clauses: dialect_ddl.
 """
 import re
 
-from dialect_text import _NAME, _close_paren, _dollar, _host_error_call, _restore
-from dialect_ddl import ddl_forms
+from dialect_text import _NAME, _close_paren, _dollar, _restore
+from dialect_ddl import _dotted, ddl_forms
 from dialect_routines import _not_taken
 from dialect_sqlpl import pl_body
 from dialect_sqlpl_read import SqlPlError
-from dialect_variables import variable_forms, variable_reads
+from dialect_variables import _PART, _literal, _refused, variable_forms, variable_reads
 
 _OBJECT = r"(?:%s\s*[./]\s*)?%s" % (_NAME, _NAME)
-_PART = r"(?:%s|\x00\d+\x00)" % _NAME
 # Words that end a table reference: after them no correlation name follows.
 _CLAUSE_WORDS = "WHERE|GROUP|HAVING|ORDER|FETCH|LIMIT|OFFSET|UNION|EXCEPT|INTERSECT|JOIN|INNER|LEFT|RIGHT|FULL|CROSS|ON|FOR|WITH"
-
-
-def _dotted(name):
-    """A qualified name in system naming (L/F) as SQL's (L.F)."""
-    return re.sub(r"\s*[./]\s*", ".", name)
-
-
-def _refused(token, reason):
-    return _host_error_call("42601", "SQL0104 Token %s was not valid. %s" % (token.upper(), reason))
 
 
 _LABEL = re.compile(r"\s*(LABEL)\s+ON\b", re.I)
@@ -345,9 +335,8 @@ def data_change_tables(code, kept):
         if refusal:
             return refusal, True
         statement = _restore((variable_reads(inner) or inner).strip() + " RETURNING *", kept)
-        kept.append("'%s'" % statement.replace("'", "''"))
-        out += [code[pos:m.start()], "qsys.data_change(\x00%d\x00, NULL::%s, pg_catalog.current_setting('search_path')) "
-                "AS \"data change\"" % (len(kept) - 1, target.group("target"))]
+        out += [code[pos:m.start()], "qsys.data_change(%s, NULL::%s, pg_catalog.current_setting('search_path')) "
+                "AS \"data change\"" % (_literal(statement, kept), target.group("target"))]
         pos = close + 1
     if not out:
         return None
