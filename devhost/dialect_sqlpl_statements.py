@@ -6,7 +6,7 @@ import re
 from dialect_sqlpl_blocks import _prepared
 from dialect_resultsets import record_open, set_result_sets
 from dialect_sqlpl_read import SqlPlError
-from dialect_text import outside, scan, split_top, tokens
+from dialect_text import close_paren, split_top, tokens
 from dialect_variables import assign_variable, is_variable_target
 
 # SET of a special register PL/pgSQL runs (SET SCHEMA reaches here as
@@ -30,10 +30,8 @@ def _unwrap(text):
     text = text.strip()
     if not text.startswith("("):
         return None
-    for pos, _kind, tok, depth in outside(scan(text, 1), 1):
-        if tok == ")" and depth == 0:
-            return text[1:-1] if not text[pos + 1:].strip() else None
-    return None
+    close = close_paren(text, 0)
+    return text[1:-1] if close >= 0 and not text[close + 1:].strip() else None
 
 
 def _has_into(text):
