@@ -168,7 +168,7 @@ def is_sql_pl(text):
     """Whether a body is SQL PL to translate. A body of one SQL statement is
     not; any other word is, so that a statement with no translation here is
     refused with its reason."""
-    t = _Translator(text)
+    t = Reader(text)
     at = t._sig()
     return at is not None and t.t[at][0] == "word" and t.peek() not in SQL_STATEMENTS
 
