@@ -43,10 +43,9 @@ def _words(body):
     return [tok.upper() for kind, tok in tokens(body) if kind not in ("ws", "comment")]
 
 
-def returns_cursors(body):
-    """Whether a routine body declares a cursor WITH RETURN or sets its
-    result sets."""
-    w = _words(body)
+def returns_cursors(w):
+    """Whether a routine body (its words, _words) declares a cursor WITH
+    RETURN or sets its result sets."""
     return any(w[i] == "WITH" and w[i + 1] == "RETURN" for i in range(len(w) - 1)) or any(
         w[i:i + 3] == ["SET", "RESULT", "SETS"] for i in range(len(w) - 2))
 
@@ -56,10 +55,13 @@ def procedure_mark(body, clauses, kind):
     returns ("" for any other routine); SqlPlError for a body that returns
     result sets and ends its own transaction."""
     count = int(clauses.get("result_sets") or 0)
-    if kind != "procedure" or not returns_cursors(body):
+    if kind != "procedure":
+        return ""
+    words = _words(body)
+    if not returns_cursors(words):
         return ""
     for word in ("COMMIT", "ROLLBACK"):
-        if word in _words(body):
+        if word in words:
             raise SqlPlError("%s is not taken in a procedure that returns result sets: its cursors are returned in "
                              "the caller's unit of work" % word, word)
     return " SET %s = '%d'" % (MARK, count)
