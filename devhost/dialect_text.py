@@ -205,8 +205,6 @@ def _host_error_call(state, message):
 
 
 
-# psqlodbc runs a statement of a transaction behind savepoint statements of
-# its own, in the same text.
 # psqlodbc runs a statement of a transaction behind statements of its own
 # (BEGIN, savepoints) in the same text.
 _SAVEPOINTS = re.compile(r"""^(?:\s*(?:(?:SAVEPOINT|RELEASE(?:\s+SAVEPOINT)?|ROLLBACK\s+TO(?:\s+SAVEPOINT)?)\s+[\w$]+
