@@ -363,15 +363,19 @@ void frmDocument::showNoStatement()
 
 bool frmDocument::isWholeTextStatement(const QString &editorText)
 {
-    if (!SQLPrs1::holdsStatement(editorText))
-        return false;
     // Only a ";" that ends a statement counts, as the splitter reads it: one
-    // inside a literal, a delimited name, a comment or a compound body ends nothing.
-    QString text = editorText;
-    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    SQLPrs1 scan;
-    scan.ScanScript(SQLPrs1::fromEditorText(text));
-    return !scan.MetTerminator;
+    // inside a literal, a delimited name, a comment or a compound body ends
+    // nothing. A text without any ";", and a script with one that ends a
+    // statement, are each scanned once.
+    if (editorText.contains(QLatin1Char(';'))) {
+        QString text = editorText;
+        text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        SQLPrs1 scan;
+        scan.ScanScript(SQLPrs1::fromEditorText(text));
+        if (scan.MetTerminator)
+            return false;
+    }
+    return SQLPrs1::holdsStatement(editorText);
 }
 
 QString frmDocument::GetSqlStmt()
