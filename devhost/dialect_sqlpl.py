@@ -46,8 +46,6 @@ tokens), dialect_sqlpl_control (IF, CASE, loops), dialect_sqlpl_blocks
 (BEGIN ... END and its declarations) and dialect_sqlpl_statements (the
 other statements).
 """
-import re
-
 from dialect_sqlpl_blocks import Blocks
 from dialect_sqlpl_control import Control
 from dialect_sqlpl_read import Reader, SqlPlError, tokens
@@ -69,8 +67,8 @@ _REFUSED = {
 }
 # The statements after which the routine's SQLCODE and SQLSTATE tell whether
 # a row was found (and NOT FOUND handlers run), and those that only end well.
-_READS_ROWS = {"FETCH", "INSERT", "UPDATE", "DELETE", "MERGE"}
-_INTO_READS_ROWS = {"SELECT", "WITH", "VALUES"}
+# SELECT, WITH and VALUES are taken only with INTO (Statements.select, values).
+_READS_ROWS = {"FETCH", "INSERT", "UPDATE", "DELETE", "MERGE", "SELECT", "WITH", "VALUES"}
 _ENDS_WELL = {"SET", "CALL", "EXECUTE", "OPEN", "CLOSE", "PREPARE", "CREATE", "DROP", "ALTER", "COMMENT", "GRANT",
               "REVOKE", "TRUNCATE", "LOCK", "REFRESH", "COMMIT", "ROLLBACK"}
 
@@ -133,13 +131,13 @@ class _Translator(Reader, Control, Blocks, Statements):
             self.refuse_statement()
         method = STATEMENTS.get(first, (None, None))[0]
         text = getattr(self, method)() if method else self.plain()
-        return text + self.after(first, text)
+        return text + self.after(first)
 
-    def after(self, first, text):
+    def after(self, first):
         """What follows a statement: the routine's SQLCODE and SQLSTATE kept,
         and the CONTINUE handlers for NOT FOUND of the block run when a
         statement that reads or changes rows found none."""
-        reads = first in _READS_ROWS or (first in _INTO_READS_ROWS and re.search(r"\bINTO\b", text, re.I))
+        reads = first in _READS_ROWS
         out = self.status_after(True) if reads else self.status_after(False) if first in _ENDS_WELL else ""
         if reads and self.not_found and self.not_found[-1]:
             out += " IF NOT FOUND THEN %s END IF;" % " ".join(self.not_found[-1])
