@@ -2,7 +2,7 @@
 (dialect_sqlpl): blanks and comments kept with the token they come before,
 expressions read up to a word outside parentheses and CASE expressions."""
 from dialect_sqlpl_words import STATEMENT_WORDS
-from dialect_text import indexed, outside, tokens
+from dialect_text import indexed, outside, scan, tokens
 from dialect_variables import variable_reads
 
 # Statements whose qualified names are objects, never a global variable's value.
@@ -103,7 +103,7 @@ class Reader:
 
     def variable_reads(self, text):
         """The text with its global variables (l.v) read as dialect_variables reads them."""
-        first = next((tok.upper() for kind, tok in tokens(text) if kind not in ("ws", "comment")), None)
+        first = next((tok.upper() for _, kind, tok in scan(text) if kind not in ("ws", "comment")), None)
         if first in _OBJECT_STATEMENTS or not hasattr(self, "not_variables"):
             return text
         return variable_reads(text, self.not_variables) or text
