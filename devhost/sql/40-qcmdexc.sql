@@ -416,6 +416,7 @@ DECLARE
   v record;
   q record;
   item text;
+  part text[];
 BEGIN
   SELECT * INTO def FROM qsys.cl_commands c WHERE c.name = p_name;
   IF NOT FOUND THEN
@@ -471,12 +472,13 @@ BEGIN
       -- A library and an object, no more qualifiers; a list holds such names.
       FOR item IN SELECT x FROM regexp_split_to_table(v.given, CASE WHEN v.kind = 'quals' THEN '\s+' ELSE '$^' END) x
       LOOP
-        IF cardinality(qsys.cl_qual_parts(item)) > 2 THEN
+        part := qsys.cl_qual_parts(item);
+        IF cardinality(part) > 2 THEN
           PERFORM qsys.cl_fail(p_cmd, 'CPD0074', format('Value %s for parameter %s not a valid name.',
                                                         quote_literal(item), v.keyword));
         END IF;
         q := qsys.cl_qual(item);
-        IF cardinality(qsys.cl_qual_parts(item)) > 1 THEN
+        IF cardinality(part) > 1 THEN
           -- The library: a name or one of the command's special values. Its
           -- length is not checked: a schema of this host may have a longer name
           -- than a library.
