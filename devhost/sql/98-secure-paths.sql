@@ -42,11 +42,13 @@ LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $$
 
 DO $$
 DECLARE
+  -- The path the bodies below are bound in and every other routine gets.
+  own_path constant text := 'pg_catalog, sysibm, qtemp, pg_temp';
   r record;
   def text;
   head integer;
 BEGIN
-  PERFORM pg_catalog.set_config('search_path', 'pg_catalog, sysibm, qtemp, pg_temp', true);
+  PERFORM pg_catalog.set_config('search_path', own_path, true);
   FOR r IN SELECT p.oid, p.prosrc FROM pg_catalog.pg_proc p
            JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
            JOIN pg_catalog.pg_language l ON l.oid = p.prolang
@@ -76,6 +78,6 @@ BEGIN
              AND NOT EXISTS (SELECT 1 FROM qsys.caller_path_routines x WHERE x.routine = p.oid)
              AND p.prosqlbody IS NULL
   LOOP
-    EXECUTE format('ALTER %s %s SET search_path = pg_catalog, sysibm, qtemp, pg_temp', r.kind, r.sig);
+    EXECUTE format('ALTER %s %s SET search_path = %s', r.kind, r.sig, own_path);
   END LOOP;
 END $$;
