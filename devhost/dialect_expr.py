@@ -25,7 +25,7 @@ failing at a token its writer wrote.
 """
 import re
 
-from dialect_text import _close_paren, _host_error_call, split_top
+from dialect_text import _PLACEHOLDER, _close_paren, _host_error_call, split_top
 
 # Keywords an expression follows.
 _EXPRESSION_AFTER = {
@@ -134,7 +134,7 @@ def casting_functions(code, kept):
 
 
 def _is_string(placeholder, kept):
-    m = re.fullmatch(r"\x00(\d+)\x00", placeholder)
+    m = _PLACEHOLDER.fullmatch(placeholder)
     return bool(m) and kept[int(m.group(1))][:1] in ("'", "E", "e") and "'" in kept[int(m.group(1))][:2]
 
 
@@ -205,7 +205,6 @@ def timestamp_strings(code, kept):
     return "".join(out)
 
 
-_PLACEHOLDER = re.compile(r"\x00(\d+)\x00")
 _OPEN_PAREN = re.compile(r"\s*\(")
 _CONCAT = re.compile(r"(?<![\w.$#@\"])CONCAT(?![\w#$@])", re.I)
 

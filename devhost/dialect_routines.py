@@ -1,8 +1,8 @@
 """SQL routines and triggers in the host's form, made PostgreSQL's."""
 import re
 
-from dialect_text import (_NAME, _QUALIFIED, _close_paren, _dollar, _host_error_call, _is_comment, _restore,
-                          _split_top, _sql_array, bare_names, restore_written)
+from dialect_text import (_NAME, _PLACEHOLDER, _QUALIFIED, _close_paren, _dollar, _host_error_call, _is_comment,
+                          _restore, _split_top, _sql_array, bare_names, restore_written)
 from dialect_resultsets import procedure_mark
 from dialect_sqlpl import SqlPlError, is_sql_pl, pl_body, pl_statements, tokens
 from dialect_sqlpl_words import BODY_WORDS
@@ -164,7 +164,7 @@ def _routine_parts(code, kept):
 def _delimited(name, kept):
     """Whether a placeholder of the routine's name is a delimited name (not a
     literal or comment); a name as it is passes."""
-    p = re.fullmatch(r"\x00(\d+)\x00", name)
+    p = _PLACEHOLDER.fullmatch(name)
     return p is None or kept[int(p.group(1))].startswith('"')
 
 

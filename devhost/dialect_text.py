@@ -11,6 +11,9 @@ _TOKEN = re.compile(r"""
   | (?P<dollar>\$(?P<tag>[A-Za-z_]*)\$.*?(?:\$(?P=tag)\$|$))  # dollar quoting
 """, re.S | re.X)
 
+# Where _protect hid a text: \x00n\x00, n its place in the texts kept.
+_PLACEHOLDER = re.compile(r"\x00(\d+)\x00")
+
 _NAME = r"[A-Za-z_#$@][\w#$@]*"
 _QUALIFIED = r"(?:(?P<lib>%s)\s*[./]\s*)?(?P<name>%s)" % (_NAME, _NAME)
 
@@ -50,7 +53,7 @@ _PROFILES = re.compile(r"""(?:^|;)\s*(?:GRANT|REVOKE)\b[^;]*?\b(?:TO|FROM)\s+(?P
 
 def _profiles_as_written(code, kept):
     for m in _PROFILES.finditer(code):
-        for n in re.findall(r"\x00(\d+)\x00", m.group("list") or m.group("one")):
+        for n in _PLACEHOLDER.findall(m.group("list") or m.group("one")):
             kept[int(n)] = kept.written.pop(int(n), kept[int(n)])
 
 
@@ -78,19 +81,19 @@ def bare_names(code, kept):
     ordinary name it is (\"TRG1\" as trg1), for the front end's own forms
     that read a name where only an ordinary one was expected."""
     written = getattr(kept, "written", {})
-    return re.sub(r"\x00(\d+)\x00", lambda m: kept[int(m.group(1))][1:-1] if int(m.group(1)) in written
+    return _PLACEHOLDER.sub(lambda m: kept[int(m.group(1))][1:-1] if int(m.group(1)) in written
                   else m.group(0), code)
 
 
 def _restore(code, kept):
-    return re.sub(r"\x00(\d+)\x00", lambda m: kept[int(m.group(1))], code)
+    return _PLACEHOLDER.sub(lambda m: kept[int(m.group(1))], code)
 
 
 def restore_written(code, kept):
     """The text with its placeholders as the statement wrote them: for what
     the host's catalog keeps as written (a routine's body, a trigger's action)."""
     written = getattr(kept, "written", {})
-    return re.sub(r"\x00(\d+)\x00", lambda m: written.get(int(m.group(1)), kept[int(m.group(1))]), code)
+    return _PLACEHOLDER.sub(lambda m: written.get(int(m.group(1)), kept[int(m.group(1))]), code)
 
 
 # The one lexer of the front end's scanners: a text as written (strings,
