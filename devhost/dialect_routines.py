@@ -55,6 +55,8 @@ _BODY_START = re.compile(r"(?:%s)(?![\w#$@])|%s\s*:(?!=)" % ("|".join(BODY_WORDS
 # caller, SQL naming and ISO dates, which the values taken name.
 _OPTION_VALUE = r"\*?[\w#$@./]+|\x00\d+\x00"
 _SET_OPTION = re.compile(r"\s*SET\s+OPTION\s+", re.I)
+_OPTION = re.compile(r"\s*(?P<name>%s)\s*=\s*(?P<value>%s)" % (_NAME, _OPTION_VALUE))
+_COMMA = re.compile(r"\s*,")
 _OPTIONS = {
     "COMMIT": (None, ""), "DBGVIEW": (None, ""), "TGTRLS": (None, ""), "OUTPUT": (None, ""),
     "ALWBLK": (None, ""), "ALWCPYDTA": (None, ""), "CLOSQLCSR": (None, ""), "DLYPRP": (None, ""),
@@ -174,7 +176,7 @@ def _set_option(code, pos, kept, found):
     (token, reason)."""
     found["options"] = True
     while True:
-        o = re.compile(r"\s*(?P<name>%s)\s*=\s*(?P<value>%s)" % (_NAME, _OPTION_VALUE)).match(code, pos)
+        o = _OPTION.match(code, pos)
         if not o:
             found.setdefault("refused", (_restore(code[pos:].split()[0], kept) if code[pos:].strip()
                                          else "<END-OF-STATEMENT>", "SET OPTION without name = value"))
@@ -187,7 +189,7 @@ def _set_option(code, pos, kept, found):
             found.setdefault("refused", (value, "SET OPTION %s = %s is not taken by this host: %s"
                                          % (name, value.upper(), why)))
         pos = o.end()
-        comma = re.compile(r"\s*,").match(code, pos)
+        comma = _COMMA.match(code, pos)
         if not comma:
             return pos
         pos = comma.end()
