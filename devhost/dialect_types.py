@@ -28,26 +28,24 @@ _LEN2 = r"(?:\s*\(\s*\d+\s*(?:,\s*\d+\s*)?\))?"
 # A type stands after a column or variable name, AS (in CAST), DATA TYPE or
 # a parameter mode; a name such as CLOB(x) elsewhere is the function.
 _AFTER = r"(?:(?<=[\w#$@\"\x00])\s+|(?<=\()\s*|^\s*)"
-_TYPES = [(re.compile(p, re.I), to) for p, to in [
-    (r"\b(?:CHAR(?:ACTER)?\s+VARYING|VARCHAR)%s\s+FOR\s+BIT\s+DATA\b" % _LEN2, "sysibm.varchar_for_bit_data"),
-    (r"\bCHAR(?:ACTER)?%s\s+FOR\s+BIT\s+DATA\b" % _LEN2, "sysibm.char_for_bit_data"),
-    (r"\s+FOR\s+(?:SBCS|MIXED)\s+DATA\b", ""),
-    (r"\bTIMESTMP\b", "timestamp"),
-    (r"%s\bBLOB\b%s" % (_AFTER, _LEN), " sysibm.blob"),
-    (r"%s\bCLOB\b%s" % (_AFTER, _LEN), " sysibm.clob"),
-    (r"%s\bDBCLOB\b%s" % (_AFTER, _LEN), " sysibm.dbclob"),
-    (r"%s\bGRAPHIC\b%s" % (_AFTER, _LEN), " sysibm.graphic"),
-    (r"%s\bVARGRAPHIC\b%s" % (_AFTER, _LEN), " sysibm.vargraphic"),
-    (r"%s\bBINARY\b%s(?!\s*CURSOR)" % (_AFTER, _LEN), " sysibm.binary"),
-    (r"%s\bVARBINARY\b%s" % (_AFTER, _LEN), " sysibm.varbinary"),
-    (r"%s\bDECFLOAT\b%s" % (_AFTER, _LEN), " sysibm.decfloat"),
-    (r"%s\bROWID\b(?:\s+GENERATED\s+(?:ALWAYS|BY\s+DEFAULT)(?!\s+AS\b))?" % _AFTER, " sysibm.rowid"),
-    (r"\bDOUBLE\b(?!\s*(?:PRECISION\b|\())", "double precision"),
+# Each pattern, its replacement, and a word every text it matches holds (in
+# upper case): a statement without that word is not read by the pattern.
+_TYPES = [(re.compile(p, re.I), to, word) for p, to, word in [
+    (r"\b(?:CHAR(?:ACTER)?\s+VARYING|VARCHAR)%s\s+FOR\s+BIT\s+DATA\b" % _LEN2, "sysibm.varchar_for_bit_data", "BIT"),
+    (r"\bCHAR(?:ACTER)?%s\s+FOR\s+BIT\s+DATA\b" % _LEN2, "sysibm.char_for_bit_data", "BIT"),
+    (r"\s+FOR\s+(?:SBCS|MIXED)\s+DATA\b", "", "DATA"),
+    (r"\bTIMESTMP\b", "timestamp", "TIMESTMP"),
+    (r"%s\bBLOB\b%s" % (_AFTER, _LEN), " sysibm.blob", "BLOB"),
+    (r"%s\bCLOB\b%s" % (_AFTER, _LEN), " sysibm.clob", "CLOB"),
+    (r"%s\bDBCLOB\b%s" % (_AFTER, _LEN), " sysibm.dbclob", "DBCLOB"),
+    (r"%s\bGRAPHIC\b%s" % (_AFTER, _LEN), " sysibm.graphic", "GRAPHIC"),
+    (r"%s\bVARGRAPHIC\b%s" % (_AFTER, _LEN), " sysibm.vargraphic", "VARGRAPHIC"),
+    (r"%s\bBINARY\b%s(?!\s*CURSOR)" % (_AFTER, _LEN), " sysibm.binary", "BINARY"),
+    (r"%s\bVARBINARY\b%s" % (_AFTER, _LEN), " sysibm.varbinary", "VARBINARY"),
+    (r"%s\bDECFLOAT\b%s" % (_AFTER, _LEN), " sysibm.decfloat", "DECFLOAT"),
+    (r"%s\bROWID\b(?:\s+GENERATED\s+(?:ALWAYS|BY\s+DEFAULT)(?!\s+AS\b))?" % _AFTER, " sysibm.rowid", "ROWID"),
+    (r"\bDOUBLE\b(?!\s*(?:PRECISION\b|\())", "double precision", "DOUBLE"),
 ]]
-# A word every text each pattern matches holds (in upper case): a statement
-# without it is not read by that pattern.
-_TYPE_WORDS = ["BIT", "BIT", "DATA", "TIMESTMP", "BLOB", "CLOB", "DBCLOB", "GRAPHIC", "VARGRAPHIC", "BINARY",
-               "VARBINARY", "DECFLOAT", "ROWID", "DOUBLE"]
 _CCSID = re.compile(r"(?<=[\w)])\s+CCSID\s+\d+\b", re.I)
 
 
@@ -79,7 +77,7 @@ def pg_types(text):
     """The DB2 types of a text (a type, a column list or a whole statement
     with its literals hidden) as PostgreSQL's."""
     upper = text.upper()
-    for (pattern, to), word in zip(_TYPES, _TYPE_WORDS):
+    for pattern, to, word in _TYPES:
         if word in upper:  # most statements name none of these types: no pass over them
             text = pattern.sub(_typed(to), text)
     return _CCSID.sub("", text) if "CCSID" in upper else text
