@@ -484,14 +484,18 @@ def host_column_names(body, written_sql):
 
 def _renamed_columns(body, written_sql):
     (count,) = struct.unpack("!h", body[:2])
-    written = _written_names(written_sql or "")
+    # The statement's words are read only for a result that has a column of
+    # no table: a table's rows keep their names, whatever the statement.
+    written = None
     out, pos = [body[:2]], 2
     for i in range(count):
         end = body.index(b"\x00", pos)
         name = body[pos:end].decode("utf-8", "surrogateescape")
         (table,) = struct.unpack("!I", body[end + 1:end + 5])
-        if table == 0 and _unnamed(name, written):
-            name = "%05d" % (i + 1)
+        if table == 0:
+            written = written or _written_names(written_sql or "")
+            if _unnamed(name, written):
+                name = "%05d" % (i + 1)
         out.append(name.encode("utf-8", "surrogateescape") + b"\x00" + body[end + 1:end + 19])
         pos = end + 19
     return b"".join(out) + body[pos:]
