@@ -51,6 +51,7 @@ from dialect_sqlpl_control import Control
 from dialect_sqlpl_read import Reader, SqlPlError, tokens
 from dialect_sqlpl_statements import RETURN_STATUS, Statements
 from dialect_sqlpl_words import LABELLED, SQL_STATEMENTS, STATEMENTS
+from dialect_text import scan
 
 __all__ = ["SqlPlError", "is_sql_pl", "pl_body", "pl_statements", "tokens", "RETURN_STATUS"]
 
@@ -166,9 +167,8 @@ def is_sql_pl(text):
     """Whether a body is SQL PL to translate. A body of one SQL statement is
     not; any other word is, so that a statement with no translation here is
     refused with its reason."""
-    t = Reader(text)
-    at = t._sig()
-    return at is not None and t.t[at][0] == "word" and t.peek() not in SQL_STATEMENTS
+    first = next(((kind, tok) for _, kind, tok in scan(text) if kind not in ("ws", "comment")), None)
+    return first is not None and first[0] == "word" and first[1].upper() not in SQL_STATEMENTS
 
 
 def pl_statements(text, kind=None, table_columns=None, qualifiers=()):
