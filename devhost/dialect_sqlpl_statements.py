@@ -313,8 +313,9 @@ class Statements:
         lead = self.take("PIPE")
         values = self.expr(()).strip()
         self.semicolon()
-        if len(self.table_columns) > 1 and _unwrap(values) is not None:
-            values = _unwrap(values)
+        inside = _unwrap(values) if len(self.table_columns) > 1 else None
+        if inside is not None:
+            values = inside
         parts = split_top(values) if len(self.table_columns) > 1 else [values]
         if len(parts) != len(self.table_columns):
             raise SqlPlError("PIPE of %d values to %d result columns" % (len(parts), len(self.table_columns)), word)
