@@ -40,7 +40,7 @@ int moveAside(int dir, const QByteArray &name, QByteArray *aside)
     for (int attempt = 0; attempt < 100; ++attempt) {
         *aside = asideName(dir, name);
         int rc = ::renameat2(dir, name.constData(), dir, aside->constData(), RENAME_NOREPLACE);
-        if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+        if (rc != 0 && noRenameFlagsHere(errno)) {
             struct stat st
             {
             };
@@ -121,7 +121,7 @@ int replaceJudged(
         // Removed meanwhile: there is nothing to replace.
         if (errno == ENOENT)
             return renameNoReplace(dir, from, to);
-        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        if (!noRenameFlagsHere(errno))
             return -1;
         // No exchange on this file system: the rename alone, as any editor's save.
         return ::renameat(dir, from.constData(), dir, to.constData());

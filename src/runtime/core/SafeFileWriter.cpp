@@ -117,6 +117,11 @@ bool noLocksHere(int e)
     return e == ENOLCK || e == EOPNOTSUPP || e == ENOSYS;
 }
 
+bool noRenameFlagsHere(int e)
+{
+    return e == EINVAL || e == ENOSYS || e == ENOTSUP;
+}
+
 QByteArray randomLetters()
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -176,7 +181,7 @@ int renameNoReplace(int dir, const QByteArray &from, const QByteArray &to)
 {
     if (::renameat2(dir, from.constData(), dir, to.constData(), RENAME_NOREPLACE) == 0)
         return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+    if (!noRenameFlagsHere(errno))
         return -1;
     if (::linkat(dir, from.constData(), dir, to.constData(), 0) != 0)
         return -1;

@@ -113,6 +113,9 @@ int lockFile(int fd, int how);
 // The errors of flock on a file system that keeps no locks (NFS without its
 // lock manager). A lock that cannot be had there is never taken as held.
 bool noLocksHere(int e);
+// The errors of renameat2 on a file system (or kernel) that takes none of its
+// flags (RENAME_NOREPLACE, RENAME_EXCHANGE): the plain calls stand in there.
+bool noRenameFlagsHere(int e);
 
 // Letters for a name no other program is to guess: from the system's source,
 // as a forked process would repeat its parent's.
