@@ -21,7 +21,6 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -280,26 +279,6 @@ TEST(NoLocksTest, EveryGuardedSaveIsKeptOrRefusedWhereTheFileSystemKeepsNoLocks)
         place.check(file, stored, refused);
     }
 }
-
-namespace {
-
-QByteArray thisHost()
-{
-    char host[HOST_NAME_MAX + 1] = {};
-    ::gethostname(host, sizeof host - 1);
-    return host;
-}
-
-pid_t endedProcess()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
-
-} // namespace
 
 TEST(NoLocksTest, ALockFileIsTakenOnlyWhenItsMakerHasEnded)
 {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <acl/libacl.h>
+#include <climits>
 #include <csignal>
 #include <exception>
 #include <fcntl.h>
@@ -153,6 +154,24 @@ inline std::string describe(const QByteArray &content)
 inline bool isKeptCopy(const QString &name)
 {
     return name.contains(QStringLiteral(".ombrix-old"));
+}
+
+// This host's name, as a lock file's maker records it.
+inline QByteArray thisHost()
+{
+    char host[HOST_NAME_MAX + 1] = {};
+    ::gethostname(host, sizeof host - 1);
+    return host;
+}
+
+// The id of a process that ran here and has ended.
+inline pid_t endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
 }
 
 // A folder that "nobody" may use too.

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -109,21 +108,10 @@ struct Seam
     Seam &operator=(const Seam &) = delete;
 };
 
-QByteArray thisHost()
-{
-    char host[HOST_NAME_MAX + 1] = {};
-    ::gethostname(host, sizeof host - 1);
-    return host;
-}
-
 // A lock file whose maker, a process on this host, has ended.
 void leftBehindLock(const QString &file)
 {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    make(file + QStringLiteral(".lock"), QByteArray::number(qint64(child)) + ' ' + thisHost() + '\n', 0644);
+    make(file + QStringLiteral(".lock"), QByteArray::number(qint64(endedProcess())) + ' ' + thisHost() + '\n', 0644);
 }
 
 bool named(const QByteArray &name, const char *want)
