@@ -56,14 +56,9 @@ import re
 
 from dialect_text import _NAME, _close_paren, _dollar, _restore, split_top
 from dialect_errors import _host_name
-from dialect_variables import _PART, _ident, _refused, create_sequence, variable_reads
+from dialect_variables import _PART, _dotted, _ident, _refused, create_sequence, variable_reads
 
 _OBJECT = r"(?:%s\s*[./]\s*)?%s" % (_PART, _PART)
-
-
-def _dotted(name):
-    """A qualified name in system naming (L/F) as SQL's (L.F)."""
-    return re.sub(r"\s*[./]\s*", ".", name)
 
 
 # (pattern, reason): a pattern that starts with \s* is the statement's start,

@@ -38,11 +38,11 @@ definitions and clauses: dialect_ddl.
 import re
 
 from dialect_text import _NAME, _close_paren, _dollar, _restore
-from dialect_ddl import _dotted, ddl_forms
+from dialect_ddl import ddl_forms
 from dialect_routines import _not_taken
 from dialect_sqlpl import pl_body
 from dialect_sqlpl_read import SqlPlError
-from dialect_variables import _PART, _literal, _refused, variable_forms, variable_reads
+from dialect_variables import _PART, _dotted, _literal, _refused, variable_forms, variable_reads
 
 _OBJECT = r"(?:%s\s*[./]\s*)?%s" % (_NAME, _NAME)
 # Words that end a table reference: after them no correlation name follows.

@@ -29,6 +29,11 @@ def _refused(token, reason):
     return _host_error_call("42601", "SQL0104 Token %s was not valid. %s" % (token.upper(), reason))
 
 
+def _dotted(name):
+    """A qualified name in system naming (L/F) as SQL's (L.F)."""
+    return re.sub(r"\s*[./]\s*", ".", name)
+
+
 def _folded(part, kept):
     """A name as PostgreSQL keeps it: an ordinary one in lower case, a
     delimited one as written."""
@@ -126,7 +131,7 @@ _ASSIGNMENT = re.compile(r"\s*(%s\s*[./]\s*%s)\s*=(?!=)(.*)$" % (_NAME, _NAME), 
 def assign_variable(target, value):
     """The call that assigns `value` (an expression, or DEFAULT) to the
     variable `target` (l.v): one form for a SET statement and a routine's SET."""
-    target = re.sub(r"\s*[./]\s*", ".", target)
+    target = _dotted(target)
     if re.fullmatch(r"\s*DEFAULT\s*", value, re.I):
         return "%s(global_variable => 'default')" % target
     return "%s(global_variable => 'set', value => (%s)::text)" % (target, value.strip())
