@@ -371,13 +371,26 @@ bool SafeFileWriter::checkTarget(int *file, struct stat *st)
         fail(errno);
         return false;
     }
-    const auto refuse = [&](int e, const QString &text) {
-        ::close(*file);
-        *file = -1;
-        fail(e, text);
+    int e = 0;
+    QString text;
+    if (judgeTarget(*file, st, &e, &text))
+        return true;
+    ::close(*file);
+    *file = -1;
+    fail(e, text);
+    return false;
+}
+
+// Whether the save may replace the file open as file (st gets its stat); where
+// not, e and text get the refusal for fail().
+bool SafeFileWriter::judgeTarget(int file, struct stat *st, int *e, QString *text) const
+{
+    const auto refuse = [&](int error, const QString &why) {
+        *e = error;
+        *text = why;
         return false;
     };
-    if (::fstat(*file, st) != 0)
+    if (::fstat(file, st) != 0)
         return refuse(errno, {});
     if (S_ISDIR(st->st_mode))
         return refuse(EISDIR, {});
@@ -397,11 +410,11 @@ bool SafeFileWriter::checkTarget(int *file, struct stat *st)
         return refuse(0, SafePath::refusedFileText(m_resolved));
     // The file's own right decides, as for any editor's save. access() asks the
     // kernel, which knows ACLs, read-only mounts and immutable files.
-    if (::faccessat(AT_FDCWD, handlePath(*file).constData(), W_OK, AT_EACCESS) != 0) {
-        const int e = errno;
-        if (e == EACCES || e == EPERM)
+    if (::faccessat(AT_FDCWD, handlePath(file).constData(), W_OK, AT_EACCESS) != 0) {
+        const int denied = errno;
+        if (denied == EACCES || denied == EPERM)
             return refuse(0, writerText("the existing file is not writable"));
-        return refuse(e, {});
+        return refuse(denied, {});
     }
     return true;
 }
@@ -414,11 +427,9 @@ bool SafeFileWriter::mayReplace(int met) const
     struct stat st
     {
     };
-    struct stat folder
-    {
-    };
-    return ::fstat(met, &st) == 0 && S_ISREG(st.st_mode) && ::fstat(m_dir, &folder) == 0 && SafePath::mayUse(folder, st)
-        && ::faccessat(AT_FDCWD, handlePath(met).constData(), W_OK, AT_EACCESS) == 0;
+    int e = 0;
+    QString text;
+    return judgeTarget(met, &st, &e, &text);
 }
 
 // Every save needs the folder: for the temporary, and for the copy of the old

@@ -136,6 +136,7 @@ private:
     bool checkTarget(int *file, struct stat *st);
     bool checkFolder();
     bool mayReplace(int met) const;
+    bool judgeTarget(int file, struct stat *st, int *e, QString *text) const;
     bool giveIdentity(int oldFile, const struct stat &old, bool *inPlace);
     bool setMode(unsigned mode);
     // file: the target as judged (O_PATH), open until the write has found it again.
