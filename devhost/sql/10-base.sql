@@ -54,6 +54,94 @@ REVOKE ALL ON FUNCTION qsys.guard_schema_names() FROM PUBLIC;
 CREATE EVENT TRIGGER guard_schema_names ON ddl_command_end WHEN TAG IN ('CREATE SCHEMA', 'ALTER SCHEMA')
   EXECUTE FUNCTION qsys.guard_schema_names();
 
+-- PostgreSQL picks among same-named functions and operators by the closest
+-- argument types across the whole path, and runs whatever it picks with the
+-- caller's rights; DB2 for i finds its built-ins first, and SET SCHEMA leaves
+-- function resolution alone. So a name is held where routines are made, not
+-- at each call: no user makes a function, procedure, aggregate or operator
+-- named like one of PostgreSQL's own or of the stand-in's libraries (every
+-- schema a superuser owns: pg_catalog, information_schema, QSYS, SYSIBM and the
+-- others, read from the catalog when the object is made, so that what a later
+-- script or PostgreSQL version adds is covered), nor a type named like one of
+-- the stand-in's libraries' own (PostgreSQL's types are found before any
+-- schema of the path); nor a routine or operator named like another user's
+-- (the first to take a name keeps it), which would stand in for that user's
+-- own once the other's library is first on its path (SET SCHEMA). Then a
+-- built-in name resolves as on the host wherever the path points, and neither
+-- the stand-in's code nor a user's routine body meets another user's code by
+-- a name it calls. Objects a superuser owns (the scripts') are the stand-in's.
+CREATE FUNCTION qsys.guard_object_names() RETURNS event_trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  c record;
+  o record;
+  held text;
+BEGIN
+  FOR c IN SELECT DISTINCT d.classid, d.objid FROM pg_event_trigger_ddl_commands() d
+           WHERE d.classid IN ('pg_catalog.pg_proc'::regclass, 'pg_catalog.pg_operator'::regclass,
+                               'pg_catalog.pg_type'::regclass) LOOP
+    held := NULL;
+    IF c.classid = 'pg_catalog.pg_proc'::regclass THEN
+      SELECT p.proname AS name, p.proowner AS owner, n.nspname AS lib,
+             CASE p.prokind WHEN 'p' THEN 'procedure' WHEN 'a' THEN 'aggregate' ELSE 'function' END AS kind
+      INTO o FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE p.oid = c.objid;
+      IF NOT (SELECT rolsuper FROM pg_roles WHERE oid = o.owner) THEN
+        SELECT CASE WHEN r.rolsuper THEN 'the system''s' ELSE 'user profile ' || r.rolname || '''s' END INTO held
+        FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
+        JOIN pg_roles r ON r.oid = CASE WHEN (SELECT rolsuper FROM pg_roles WHERE oid = n.nspowner)
+                                        THEN n.nspowner ELSE p.proowner END
+        WHERE p.proname = o.name AND p.oid <> c.objid AND r.oid <> o.owner
+        ORDER BY r.rolsuper DESC LIMIT 1;
+      END IF;
+    ELSIF c.classid = 'pg_catalog.pg_operator'::regclass THEN
+      SELECT p.oprname AS name, p.oprowner AS owner, n.nspname AS lib, 'operator' AS kind
+      INTO o FROM pg_operator p JOIN pg_namespace n ON n.oid = p.oprnamespace WHERE p.oid = c.objid;
+      IF NOT (SELECT rolsuper FROM pg_roles WHERE oid = o.owner) THEN
+        SELECT CASE WHEN r.rolsuper THEN 'the system''s' ELSE 'user profile ' || r.rolname || '''s' END INTO held
+        FROM pg_operator p JOIN pg_namespace n ON n.oid = p.oprnamespace
+        JOIN pg_roles r ON r.oid = CASE WHEN (SELECT rolsuper FROM pg_roles WHERE oid = n.nspowner)
+                                        THEN n.nspowner ELSE p.oprowner END
+        WHERE p.oprname = o.name AND p.oid <> c.objid AND r.oid <> o.owner
+        ORDER BY r.rolsuper DESC LIMIT 1;
+      END IF;
+    ELSE
+      -- A type's array type comes with it and shares its fate.
+      SELECT t.typname AS name, t.typowner AS owner, n.nspname AS lib, 'type' AS kind
+      INTO o FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace WHERE t.oid = c.objid;
+      IF NOT (SELECT rolsuper FROM pg_roles WHERE oid = o.owner) THEN
+        SELECT 'the system''s' INTO held
+        FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace JOIN pg_roles r ON r.oid = n.nspowner
+        WHERE t.typname = o.name AND t.oid <> c.objid AND r.rolsuper AND n.nspname <> 'pg_catalog'
+          AND (t.typrelid = 0 OR (SELECT relkind FROM pg_class WHERE oid = t.typrelid) = 'c')
+        LIMIT 1;
+      END IF;
+    END IF;
+    IF held IS NOT NULL THEN
+      RAISE EXCEPTION 'SQL0552 Not authorized to create % % in %: the name is one of %.',
+        o.kind, upper(o.name), upper(o.lib), held USING ERRCODE = '42501';
+    END IF;
+  END LOOP;
+END $$;
+REVOKE ALL ON FUNCTION qsys.guard_object_names() FROM PUBLIC;
+CREATE EVENT TRIGGER guard_object_names ON ddl_command_end
+  EXECUTE FUNCTION qsys.guard_object_names();
+
+-- The users' group has CREATE on the database (for their libraries), which is
+-- also what PostgreSQL asks of CREATE EXTENSION for its trusted extensions,
+-- whose scripts then run as the superuser, into any schema, the stand-in's own
+-- included, and leave the user owning what they made. The host has no such
+-- statement: no user runs it.
+CREATE FUNCTION qsys.guard_extensions() RETURNS event_trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  IF NOT (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
+    RAISE EXCEPTION 'SQL0552 Not authorized to %: extensions are the system''s.', tg_tag USING ERRCODE = '42501';
+  END IF;
+END $$;
+REVOKE ALL ON FUNCTION qsys.guard_extensions() FROM PUBLIC;
+CREATE EVENT TRIGGER guard_extensions ON ddl_command_start WHEN TAG IN ('CREATE EXTENSION', 'ALTER EXTENSION')
+  EXECUTE FUNCTION qsys.guard_extensions();
+
 -- Each user's own library, as a host user profile's default collection: the
 -- first schema of its path, where an unqualified CREATE puts its object (the
 -- front end's QTEMP.X included), and no other user's to read or create in.

@@ -543,6 +543,47 @@ BEGIN
   RETURN 'pg_temp.' || quote_ident('qt_' || lower(q.obj));
 END $$;
 
+-- Describing a file runs nothing in it. Counting its rows by a query would:
+-- a view's query, and the row policies of a table, run as whoever reads them,
+-- so the functions of the file's owner would run as the user who only asked
+-- for a description (on the host, DSPFD reads the member's description). So
+-- the rows are counted only where reading them runs nothing: a table, a
+-- partitioned table or a materialized view that no row policy guards from
+-- the caller (none enabled, or the caller has the rights of its owner and the
+-- policies are not forced on the owner). Of any other file the catalog's own
+-- figures are given: the rows the planner reckons a table has (from
+-- pg_class.reltuples and relpages, else pg_stat's live rows), none of a
+-- view, which keeps none of its own; and distinct keys from the planner's
+-- per-column statistics (pg_stats.n_distinct), which show only columns the
+-- caller may read.
+CREATE FUNCTION qsys.rows_readable(p_reloid oid) RETURNS boolean
+LANGUAGE sql STABLE AS $$
+  SELECT coalesce((SELECT c.relkind IN ('r', 'p', 'm')
+                          AND (NOT c.relrowsecurity OR (pg_has_role(c.relowner, 'USAGE') AND NOT c.relforcerowsecurity))
+                   FROM pg_class c WHERE c.oid = p_reloid), false) $$;
+
+-- The records of a file's data (its own, or its index's table).
+CREATE FUNCTION qsys.file_records(p_reloid oid) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  n numeric;
+BEGIN
+  IF qsys.rows_readable(p_reloid) THEN
+    EXECUTE format('SELECT count(*) FROM %s', p_reloid::regclass) INTO n;
+    RETURN n;
+  END IF;
+  -- As the planner reckons a table's rows: its rows per page when last
+  -- counted (VACUUM, ANALYZE, CREATE INDEX) times its pages now; never
+  -- counted, the live rows of the statistics.
+  SELECT CASE WHEN c.relkind = 'v' THEN 0
+              WHEN c.reltuples >= 0 AND c.relpages > 0
+              THEN round(c.reltuples / c.relpages
+                         * (pg_relation_size(c.oid) / current_setting('block_size')::numeric))
+              ELSE coalesce(s.n_live_tup, 0) END INTO n
+  FROM pg_class c LEFT JOIN pg_stat_all_tables s ON s.relid = c.oid WHERE c.oid = p_reloid;
+  RETURN coalesce(n, 0);
+END $$;
+
 -- Distinct values of the first 1..4 key columns of a keyed file.
 CREATE FUNCTION qsys.key_counts(p_reloid oid) RETURNS numeric[]
 LANGUAGE plpgsql AS $$
@@ -553,13 +594,30 @@ DECLARE
   res numeric[] := ARRAY[0, 0, 0, 0]::numeric[];
   k integer;
   v numeric;
+  total numeric;
+  nd numeric;
 BEGIN
   SELECT * INTO f FROM qsys.files WHERE reloid = p_reloid;
-  SELECT array_agg(quote_ident(lower(colname)) ORDER BY pos) INTO cols
+  SELECT array_agg(lower(colname) ORDER BY pos) INTO cols
   FROM qsys.keyfields kf WHERE kf.lib = f.lib AND kf.sysname = f.sysname;
+  IF NOT qsys.rows_readable(f.baseoid) THEN
+    -- The planner's estimate: the product of the columns' distinct values,
+    -- at most the rows; a column without statistics counts every row.
+    total := qsys.file_records(f.baseoid);
+    v := 1;
+    FOR k IN 1 .. least(coalesce(array_length(cols, 1), 0), 4) LOOP
+      SELECT CASE WHEN st.n_distinct < 0 THEN -st.n_distinct * total ELSE st.n_distinct END INTO nd
+      FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+      JOIN pg_stats st ON st.schemaname = n.nspname AND st.tablename = c.relname AND st.attname = cols[k]
+      WHERE c.oid = f.baseoid;
+      v := least(total, v * coalesce(nd, total));
+      res[k] := round(v);
+    END LOOP;
+    RETURN res;
+  END IF;
   FOR k IN 1 .. least(coalesce(array_length(cols, 1), 0), 4) LOOP
     EXECUTE format('SELECT count(*) FROM (SELECT DISTINCT %s FROM %s) d',
-                   array_to_string(cols[1:k], ', '), f.baseoid::regclass) INTO v;
+                   (SELECT string_agg(quote_ident(c), ', ') FROM unnest(cols[1:k]) c), f.baseoid::regclass) INTO v;
     res[k] := v;
   END LOOP;
   RETURN res;
@@ -639,7 +697,7 @@ BEGIN
                        ' FROM qsysjob.members m WHERE m.job = 0 AND m.lib = $2 AND m.file = $3 ORDER BY m.mbr', target)
           USING f.sysname, f.lib, f.name;
       ELSE
-        EXECUTE format('SELECT count(*) FROM %s', f.baseoid::regclass) INTO cnt;
+        cnt := qsys.file_records(f.baseoid);
         EXECUTE format('INSERT INTO %s (mlfile, mllib, mlfila, mlname, mlseu2, mlmtxt, mlnrcd, mlccen, mlcdat, mlctim, mlchgc, mlchgd, mlchgt)'
                        ' VALUES ($1, $2, CASE WHEN $3 IN (''PF'', ''TB'') THEN ''*PHY'' ELSE ''*LGL'' END, $1, '''', '''', $4,'
                        ' qsys.cen($5), qsys.yymmdd($5), qsys.hhmmss($5), qsys.cen($6), qsys.yymmdd($6), qsys.hhmmss($6))', target)
@@ -652,7 +710,7 @@ BEGIN
         SELECT count(*) INTO cnt FROM qsysjob.srcdata d WHERE d.job = 0 AND d.lib = f.lib AND d.file = f.name AND d.mbr = mbrname;
         kv := ARRAY[0, 0, 0, 0];
       ELSE
-        EXECUTE format('SELECT count(*) FROM %s', f.baseoid::regclass) INTO cnt;
+        cnt := qsys.file_records(f.baseoid);
         kv := qsys.key_counts(f.reloid);
       END IF;
       EXECUTE format('INSERT INTO %s (mbfile, mblib, mbfatr, mbname, mbmtxt, mbnrcd, mbndtr, mbbor, mbisz2, mbdsz2,'
