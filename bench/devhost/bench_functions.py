@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""The host stand-in's DB2 functions over 200,000 rows, through its dialect
+front end as a client sends them: each statement is an aggregate over a
+function of every row, so the function's own cost per call shows. Wall time
+is the client's, from sending the statement to its answer; processor time is
+the server's (the job's process, its parallel workers and the rest of the
+cluster) and the front end's, read from /proc.
+
+Given several host instances (their env files, as devhost/start writes them),
+it alternates between them case by case and run by run, so that the load of
+the machine falls on each alike, and gives each one's figures beside the
+first's.
+
+    python3 bench/devhost/bench_functions.py [--runs N] [--repeat N] [ENV ...]
+
+ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env).
+"""
+import argparse
+import os
+import re
+import shlex
+import statistics
+import subprocess
+import sys
+import time
+
+ROWS = 200000
+
+CASES = [
+    ("MAX(NAME), no function", "SELECT MAX(NAME) FROM {t}"),
+    ("MAX(IFNULL(NAME, CODE))", "SELECT MAX(IFNULL(NAME, CODE)) FROM {t}"),
+    ("MAX(VALUE(NAME, CODE))", "SELECT MAX(VALUE(NAME, CODE)) FROM {t}"),
+    ("MAX(SUBSTR(NAME, 2, 3))", "SELECT MAX(SUBSTR(NAME, 2, 3)) FROM {t}"),
+    ("MAX(LEFT(NAME, 3))", "SELECT MAX(LEFT(NAME, 3)) FROM {t}"),
+    ("MAX(DECIMAL(X, 9, 2))", "SELECT MAX(DECIMAL(X, 9, 2)) FROM {t}"),
+    ("MAX(CHAR(D, USA))", "SELECT MAX(CHAR(D, USA)) FROM {t}"),
+]
+
+TICK = os.sysconf("SC_CLK_TCK")
+
+
+def read_env(path):
+    values = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            words = shlex.split(line)
+            if words and words[0] == "export":
+                for word in words[1:]:
+                    name, _, value = word.partition("=")
+                    values[name] = value
+    return values
+
+
+def proc_stat(pid):
+    """utime, stime, cutime, cstime and the parent of a process, in ticks."""
+    try:
+        with open("/proc/%d/stat" % pid, encoding="ascii") as f:
+            text = f.read()
+    except OSError:
+        return None
+    fields = text[text.rindex(")") + 2:].split()
+    return [int(fields[i]) for i in (11, 12, 13, 14)], int(fields[1])
+
+
+def cluster_ticks(postmaster):
+    """The processor time of a cluster: the postmaster's own and that of the
+    children it has reaped (parallel workers that ended), and of its living
+    children (the job, the background processes)."""
+    own = proc_stat(postmaster)
+    total = sum(own[0]) if own else 0
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            st = proc_stat(int(entry))
+            if st and st[1] == postmaster:
+                total += st[0][0] + st[0][1]
+    return total
+
+
+def process_ticks(pid):
+    st = proc_stat(pid) if pid else None
+    return st[0][0] + st[0][1] if st else 0
+
+
+class Instance:
+    """One host instance, one job of the program user through its front end."""
+
+    def __init__(self, env_path):
+        env = read_env(env_path)
+        self.name = os.path.dirname(os.path.abspath(env_path))
+        folder = os.path.dirname(env.get("OMBRIX_HOST_ODBCINI", env_path))
+        self.front_end = None
+        try:
+            with open(os.path.join(folder, "dialect.pid"), encoding="ascii") as f:
+                self.front_end = int(f.read().strip())
+        except (OSError, ValueError):
+            pass
+        child_env = dict(os.environ, PGPASSWORD=env["OMBRIX_HOST_PWD"])
+        self.psql = subprocess.Popen(
+            ["psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=0", "-h", "127.0.0.1", "-p",
+             env["OMBRIX_HOST_PORT"], "-U", env["OMBRIX_HOST_UID"], "-d", env.get("OMBRIX_HOST_DB", "ombrixhost")],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=child_env, text=True)
+        self.backend = int(self.run("SELECT pg_backend_pid() FROM SYSIBM.SYSDUMMY1")[0])
+        self.postmaster = proc_stat(self.backend)[1]
+        self.lib = "OMBB%d" % (os.getpid() % 100000)
+
+    def run(self, sql):
+        self.psql.stdin.write(sql + ";\n\\echo @@done\n")
+        self.psql.stdin.flush()
+        out = []
+        for line in self.psql.stdout:
+            line = line.rstrip("\n")
+            if line == "@@done":
+                break
+            out.append(line)
+        else:
+            raise RuntimeError("%s: the job ended" % self.name)
+        if any(re.match(r"(psql:.*)?ERROR:", line) for line in out):
+            raise RuntimeError("%s: %s: %s" % (self.name, sql, " ".join(out)))
+        return out
+
+    def setup(self):
+        self.run("DROP SCHEMA IF EXISTS %s CASCADE" % self.lib)
+        self.run("CREATE SCHEMA %s" % self.lib)
+        self.run("CREATE TABLE %s.T (ID INTEGER NOT NULL, NAME VARCHAR(30), CODE VARCHAR(30), X DECIMAL(11, 3), "
+                 "D DATE)" % self.lib)
+        self.run("INSERT INTO %s.T SELECT I, CASE WHEN MOD(I, 7) = 0 THEN NULL ELSE 'NAME' || I END, 'C' || I, "
+                 "I / 7.0, DATE('2020-01-01') + MOD(I, 2000) DAYS "
+                 "FROM TABLE(SELECT GENERATE_SERIES(1, %d) AS I) AS G" % (self.lib, ROWS))
+        self.run("ANALYZE %s.T" % self.lib)
+
+    def timed(self, sql, repeat):
+        """Wall, server and front-end processor time of a statement run
+        repeat times, in milliseconds per run."""
+        server = cluster_ticks(self.postmaster)
+        front = process_ticks(self.front_end)
+        start = time.perf_counter()
+        for _ in range(repeat):
+            self.run(sql)
+        wall = time.perf_counter() - start
+        server = cluster_ticks(self.postmaster) - server
+        front = process_ticks(self.front_end) - front
+        scale = 1000.0 / repeat
+        return wall * scale, server * scale / TICK, front * scale / TICK
+
+    def close(self):
+        try:
+            self.run("DROP SCHEMA IF EXISTS %s CASCADE" % self.lib)
+        finally:
+            self.psql.stdin.close()
+            self.psql.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--runs", type=int, default=7, help="timed runs of each case (the median is given)")
+    parser.add_argument("--repeat", type=int, default=5, help="statements per timed run")
+    parser.add_argument("env", nargs="*", help="env files of host instances")
+    args = parser.parse_args()
+    envs = args.env or [os.path.join(os.environ.get("OMBRIX_HOST_DIR", "/tmp/ombrix-devhost"), "env")]
+    instances = [Instance(e) for e in envs]
+    try:
+        for inst in instances:
+            inst.setup()
+        print("%d rows, median of %d runs of %d statements; ms per statement" % (ROWS, args.runs, args.repeat))
+        print("%-26s %-28s %9s %9s %9s %7s %7s" % ("case", "instance", "wall", "server", "front", "wall/1",
+                                                 "cpu/1"))
+        for label, sql in CASES:
+            samples = {i: [] for i in range(len(instances))}
+            for i, inst in enumerate(instances):
+                inst.run(sql.format(t=inst.lib + ".T"))  # warm: plans, caches
+            for _ in range(args.runs):
+                for i, inst in enumerate(instances):
+                    samples[i].append(inst.timed(sql.format(t=inst.lib + ".T"), args.repeat))
+            first = None
+            for i, inst in enumerate(instances):
+                wall = statistics.median(s[0] for s in samples[i])
+                server = statistics.median(s[1] for s in samples[i])
+                front = statistics.median(s[2] for s in samples[i])
+                if first is None:
+                    first = (wall, server + front)
+                print("%-26s %-28s %9.1f %9.1f %9.1f %7.2f %7.2f" % (
+                    label, inst.name[-28:], wall, server, front, wall / first[0],
+                    (server + front) / first[1] if first[1] else float("nan")))
+    finally:
+        for inst in instances:
+            inst.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
