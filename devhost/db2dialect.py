@@ -26,9 +26,11 @@ import sys
 import threading
 
 from dialect_errors import _host_error, load_functions
-from dialect_resultsets import Held, ResultSets
+from dialect_names import column_named, select_list_naming
+from dialect_own import own_name, own_names_refused, statement_kind
+from dialect_resultsets import Held, ResultSets, called_procedure
 from dialect_rewrite import _DEBUG_WORDS, debug_query, rewrite
-from dialect_text import _SAVEPOINTS, _protect
+from dialect_text import _SAVEPOINTS, _host_error_call, _protect
 
 SSL_REQUEST, GSS_REQUEST, CANCEL_REQUEST = 80877103, 80877104, 80877102
 
@@ -54,7 +56,7 @@ def _message(kind, body):
 # the client's unnamed prepared statement, which psqlodbc prepares in one request
 # (Parse, Describe, Sync) and binds and executes in the next: "unnamed prepared
 # statement does not exist".
-_DEBUG_NAME = b"omb_optimizer_debug\x00"
+_DEBUG_NAME = own_name("optimizer_debug").encode() + b"\x00"
 
 
 def _debug_call(call):
@@ -70,17 +72,18 @@ def _debug_call(call):
 class _Apart:
     """The answer to statements the front end sends apart from the client's
     request. Shown (the driver's own statements sent ahead, see
-    driver_statements_apart): the client sees their completions, but not the
-    end of a request it did not make, unless they failed, which ends the
-    client's request there as PostgreSQL would. Hidden (the front end's own
-    guard): the client sees nothing of it. Held (a guarded statement of the
-    client's): the client sees all but the end, which the front end sends."""
+    _Requests.query): the client sees their completions and errors, but not
+    the end of their request. Hidden (the front end's own guard): the client
+    sees nothing of it. Held (the client's request in a unit of work): the
+    client sees all but the end, which the front end sends; nothing at all
+    when the driver's statements sent `behind` it failed."""
 
-    def __init__(self, shown=True, held=False):
+    def __init__(self, shown=True, held=False, behind=None):
         self.done = threading.Event()
         self.failed = False
         self.shown = shown
         self.held = held
+        self.behind = behind
         self.end = None
 
 
@@ -95,6 +98,7 @@ class Channel:
 
     def __init__(self):
         self.lock = threading.Lock()
+        self.answered_all = threading.Condition(self.lock)
         self.answers = collections.deque()
         self.watching = False
         self.pending = None
@@ -131,9 +135,9 @@ class Channel:
         with self.lock:
             self.answers.append(False)
 
-    def apart_starts(self, shown=True, held=False):
+    def apart_starts(self, shown=True, held=False, behind=None):
         """Before statements go out apart from the client's request (_Apart)."""
-        apart = _Apart(shown, held)
+        apart = _Apart(shown, held, behind)
         with self.lock:
             self.answers.append(apart)
         return apart
@@ -165,7 +169,17 @@ class Channel:
         """The request answered now; whoever waits for it is told once its
         answer has gone to the client (finished)."""
         with self.lock:
-            return self.answers.popleft() if self.answers else None
+            entry = self.answers.popleft() if self.answers else None
+            if not self.answers:
+                self.answered_all.notify_all()
+            return entry
+
+    def settled(self):
+        """The server's transaction status once every request sent has been
+        answered (a client may send its next request before the last answer)."""
+        with self.lock:
+            self.answered_all.wait_for(lambda: not self.answers)
+            return self.status
 
     @staticmethod
     def finished(entries):
@@ -180,6 +194,8 @@ class Channel:
                 if isinstance(entry, (_Apart, Held)):
                     entry.failed = True
                     entry.done.set()
+            self.answers.clear()
+            self.answered_all.notify_all()
 
 
 # LOCK TABLE. On the host a job under autocommit (commitment control *NONE)
@@ -211,106 +227,256 @@ def _rewrite_text(sql, channel):
     # The driver's own statements in front (BEGIN, its savepoint) go to the
     # server whatever becomes of the statement: a statement the rewriting
     # refuses fails alone, and the driver's savepoint is there to roll back to.
+    # A statement is never sent on as it came when the rewriting fails: it
+    # fails with the reason (rewrite() itself answers so for its own faults).
     start = _SAVEPOINTS.match(sql).end()
-    new_sql = sql[:start] + rewrite(sql[start:])
-    if channel:
-        channel.sql_seen(new_sql, sql)
-    return lock_in_unit_of_work(new_sql)
+    try:
+        statement = own_names_refused(sql[start:]) or rewrite(sql[start:])
+        new_sql = sql[:start] + statement
+        if channel:
+            channel.sql_seen(new_sql, sql)
+        return lock_in_unit_of_work(new_sql)
+    except Exception as e:  # noqa: BLE001 - refused, never sent on as written
+        return sql[:start] + _host_error_call("42601", "SQL0104 Token *N was not valid. This host's front end could "
+                                              "not read the statement: %s." % type(e).__name__)
 
 
 def _rewrite_message(kind, body, channel=None):
+    """The body of a Query or Parse message with its text rewritten. A Parse
+    message that holds no text where the protocol puts it goes on as it came:
+    the server refuses it as the malformed message it is, and runs nothing."""
     if kind == b"Q":
         sql = body[:-1].decode("utf-8", "surrogateescape")
         return _rewrite_text(sql, channel).encode("utf-8", "surrogateescape") + b"\x00"
     if kind == b"P":
-        name_end = body.index(b"\x00")
-        sql_end = body.index(b"\x00", name_end + 1)
+        name_end = body.find(b"\x00")
+        sql_end = body.find(b"\x00", name_end + 1)
+        if name_end < 0 or sql_end < 0:
+            return body
         sql = body[name_end + 1:sql_end].decode("utf-8", "surrogateescape")
         new_sql = _rewrite_text(sql, channel)
         return body[:name_end + 1] + new_sql.encode("utf-8", "surrogateescape") + body[sql_end:]
     return body
 
 
-# psqlodbc, with autocommit off, runs each statement behind a savepoint of its
-# own (and the release of the last one) in the same Query message, and after
-# a failure rolls back to that savepoint. PostgreSQL parses a Query message
-# whole before it runs any of it: a statement it cannot parse fails the
-# message, the savepoint with it, and the driver, finding no savepoint, rolls
-# back the whole transaction without a word. On the host a failed statement
-# undoes only itself, so the driver's statements go to the server first, on
-# their own.
-_DRIVER_SAVEPOINT = re.compile(r"(?:^|;)\s*SAVEPOINT\s", re.I)
+# Units of work (dialect_own). In an open unit of work each request of the
+# client runs behind the front end's guard savepoint; a request that fails is
+# rolled back to it and the client hears the failure, then a unit of work that
+# goes on (ReadyForQuery "T"). The guard stays after a request that succeeded
+# and is released in the same write as the next request, so that a statement
+# costs no round trip of its own, only one that fails does (the ROLLBACK TO).
+#
+# psqlodbc, with autocommit off, runs a statement behind a savepoint of its
+# own (and the release of the last one) in the same Query message, and after a
+# failure rolls back to that savepoint. PostgreSQL parses a Query message whole
+# before it runs any of it: a statement it cannot parse would fail the message,
+# the savepoint with it, and the driver, finding no savepoint, would roll back
+# the whole unit of work. So the driver's statements go to the server in a
+# message of their own, ahead of the statement in the same write; the
+# driver's savepoint is then the statement's guard.
+_GUARD = own_name("guard")
+_GUARD_SET = ("SAVEPOINT %s" % _GUARD).encode() + b"\x00"
+_GUARD_RESET = ("RELEASE SAVEPOINT %s; SAVEPOINT %s" % (_GUARD, _GUARD)).encode() + b"\x00"
+_GUARD_RELEASE = ("RELEASE SAVEPOINT %s" % _GUARD).encode() + b"\x00"
+_GUARD_UNDO = ("ROLLBACK TO SAVEPOINT %s" % _GUARD).encode() + b"\x00"
+_GUARDED = ("plain", "control")
+_DRIVER_GUARD = re.compile(r"(?:^|;)\s*SAVEPOINT\s+[\w$]+\s*;\s*$", re.I)
+_DRIVER_SAVEPOINT = re.compile(r"\s*SAVEPOINT\s+_EXEC_SVP_[\w$]*\s*;?\s*$", re.I)
+_BEGINS = re.compile(r"\bBEGIN\b", re.I)
+# A job is set up (qsys.job_init: its row, CPIAD02 in its log, the purge of
+# ended jobs' state) before its first statement, in a request of its own, so
+# that the stand-in's bookkeeping is no part of the client's unit of work.
+_JOB_INIT = b"SELECT qsys.job_init()\x00"
+_EXTENDED = (b"P", b"B", b"D", b"E", b"C")
 
 
-def driver_statements_apart(body):
-    """(the driver's own statements, the rest) of a Query message's body whose
-    text starts with the driver's statements, one of them a savepoint, and goes
-    on to a statement; else None."""
-    text = body[:-1].decode("utf-8", "surrogateescape")
-    end = _SAVEPOINTS.match(text).end()
-    if not end or not text[end:].strip() or not _DRIVER_SAVEPOINT.search(text[:end]):
-        return None
-    return (text[:end].encode("utf-8", "surrogateescape") + b"\x00",
-            text[end:].encode("utf-8", "surrogateescape") + b"\x00")
+def _ready(status):
+    return _message(b"Z", status)
 
 
-def _send_apart(server, channel, body):
-    """Sends the driver's statements of a Query message ahead and waits for
-    their answer; the rest of the message to send, or None when they failed
-    (the client has its answer then)."""
-    parts = driver_statements_apart(body)
-    if parts is None:
-        return body
-    apart = channel.apart_starts()
-    server.sendall(_message(b"Q", parts[0]))
-    apart.done.wait()
-    if apart.failed:
-        channel.pending = None
-        return None
-    # The server places an error in the text it got, and the client looks for
-    # it in the text it sent.
-    channel.after_apart(len(parts[0]) - 1)
-    return parts[1]
+class _EndKept:
+    """The client's socket as dialect_resultsets answers it: everything goes
+    on but the ReadyForQuery that ends the answer, which the front end sends."""
+
+    def __init__(self, client):
+        self.client = client
+        self.end = None
+
+    def sendall(self, data):
+        if len(data) >= 6 and data[-6:-1] == b"Z\x00\x00\x00\x05":
+            self.end, data = bytes(data[-6:]), data[:-6]
+        if data:
+            self.client.sendall(data)
 
 
-# psqlodbc sets no savepoint of its own before an application's RELEASE or
-# ROLLBACK TO SAVEPOINT, and PostgreSQL ends the unit of work when one names
-# a savepoint that does not exist; on the host the statement fails with SQL0880
-# and the unit of work goes on. Inside a transaction the front end sets a
-# savepoint of its own before such a statement and rolls back to it when the
-# statement fails. When it succeeds, the guard went with the savepoint the
-# statement named, which was set before it.
-_SAVEPOINT_CONTROL = re.compile(r"\s*(?:RELEASE|ROLLBACK(?:\s+WORK)?\s+TO)\s", re.I)
-_GUARD = b"SAVEPOINT omb_guard\x00"
-_GUARD_UNDONE = b"ROLLBACK TO SAVEPOINT omb_guard; RELEASE SAVEPOINT omb_guard\x00"
+class _Requests:
+    """The client's requests of one connection, as they go to the server."""
 
+    def __init__(self, client, server, channel):
+        self.client, self.server, self.channel = client, server, channel
+        self.guard = False        # the guard is set on the server now
+        self.job = False          # the job is set up
+        self.batch = None         # extended protocol: None (no batch), else (guard entry or None,)
+        self.driver_guard = False  # the last request was the driver's own savepoint
 
-def _hidden(server, channel, body):
-    """Runs a request of the front end's own, unseen by the client; whether it failed."""
-    apart = channel.apart_starts(shown=False)
-    server.sendall(_message(b"Q", body))
-    apart.done.wait()
-    return apart.failed
+    def _hidden(self, body, out):
+        """A request of the front end's own, unseen by the client, to go out in `out`."""
+        out += _message(b"Q", body)
+        return self.channel.apart_starts(shown=False)
 
+    def _start(self, out):
+        if not self.job:
+            self.job = True
+            self._hidden(_JOB_INIT, out)
 
-def _send_guarded(client, server, channel, body):
-    """Sends a savepoint statement of the client's under a guard of the front
-    end's; False when none can be set (the statement is the caller's to send)."""
-    if channel.status != b"T" or not _SAVEPOINT_CONTROL.match(body[:-1].decode("utf-8", "surrogateescape")):
-        return False
-    if _hidden(server, channel, _GUARD):
-        return False
-    held = channel.apart_starts(held=True)
-    server.sendall(_message(b"Q", body))
-    held.done.wait()
-    if held.failed and held.end and held.end[5:6] == b"E" and not _hidden(server, channel, _GUARD_UNDONE):
-        client.sendall(_message(b"Z", b"T"))
-    else:
-        client.sendall(held.end or _message(b"Z", b"E"))
-    return True
+    def _guard_ahead(self, out, kind, guarded):
+        """The guard's statements ahead of a request in a unit of work: the
+        entry that sets the guard (None when the request is not guarded)."""
+        entry = None
+        if self.guard and kind != "end":
+            entry = self._hidden(_GUARD_RESET if guarded else _GUARD_RELEASE, out)
+        elif guarded:
+            entry = self._hidden(_GUARD_SET, out)
+        self.guard = False
+        return entry if guarded else None
+
+    def _finish(self, end, kind, guard, behind=None):
+        """The end of a request in a unit of work, told to the client: a
+        failed request rolled back to its guard."""
+        status = end[5:6] if end else b"E"
+        if behind is not None and behind.failed or guard is None or guard.failed:
+            self.guard = False
+        elif status == b"E":
+            out = bytearray()
+            undo = self._hidden(_GUARD_UNDO, out)
+            self.server.sendall(out)
+            undo.done.wait()
+            self.guard = not undo.failed
+            if self.guard:
+                end = _ready(b"T")
+        else:
+            self.guard = status == b"T" and kind == "plain"
+        self.client.sendall(end or _ready(b"E"))
+
+    def _results(self, body, out):
+        """A CALL of a procedure that returns result sets, answered by
+        dialect_resultsets (True), and its end; (False, None) for any other."""
+        kept = _EndKept(self.client)
+        if out:
+            self.server.sendall(out)
+            out.clear()
+        if not self.channel.results.query(self.server, kept, body):
+            return False, None
+        return True, kept.end
+
+    def _autocommit_end(self, end):
+        """The end of a request under autocommit that the front end ran in a
+        transaction of its own (dialect_resultsets): one left open, by a
+        failure of the front end's own statements, is rolled back."""
+        if end and end[5:6] != b"I":
+            out = bytearray()
+            undo = self._hidden(b"ROLLBACK\x00", out)
+            self.server.sendall(out)
+            undo.done.wait()
+            end = _ready(b"I") if not undo.failed else end
+        self.client.sendall(end or _ready(b"E"))
+
+    def query(self, body):
+        channel, out = self.channel, bytearray()
+        status = channel.settled()
+        self._start(out)
+        text = body[:-1].decode("utf-8", "surrogateescape")
+        start = _SAVEPOINTS.match(text).end()
+        prefix, rest = (text[:start], text[start:]) if text[start:].strip() else ("", text)
+        driver_guard, self.driver_guard = self.driver_guard, bool(_DRIVER_SAVEPOINT.match(text))
+        if status != b"T" and not (prefix and _BEGINS.search(prefix)):
+            self.guard = False
+            if called_procedure(text) is not None:
+                taken, end = self._results(body, out)
+                if taken and status == b"I":
+                    self._autocommit_end(end)
+                if taken:
+                    if status != b"I":
+                        self.client.sendall(end or _ready(b"E"))
+                    return
+            self._send(out + _message(b"Q", body))
+            return
+        kind = statement_kind(rest)
+        if kind not in _GUARDED or rest.lstrip()[:4].upper() == "COPY":
+            # As it is, after the guard's release (a COPY's data follow the statement).
+            self._guard_ahead(out, kind, False)
+            self._send(out + _message(b"Q", body))
+            return
+        guarded = not driver_guard and not _DRIVER_GUARD.search(prefix)
+        behind = None
+        if prefix:
+            self._guard_ahead(out, kind, False)
+            behind = channel.apart_starts()
+            out += _message(b"Q", prefix.encode("utf-8", "surrogateescape") + b"\x00")
+            # The server places an error in the text it got, the client looks for it in the text it sent.
+            channel.after_apart(len(prefix.encode("utf-8", "surrogateescape")))
+            guard = self._hidden(_GUARD_SET, out) if guarded else None
+        else:
+            guard = self._guard_ahead(out, kind, guarded)
+        rest_body = rest.encode("utf-8", "surrogateescape") + b"\x00"
+        if called_procedure(rest) is not None:
+            taken, end = self._results(rest_body, out)
+            if taken:
+                self._finish(end, kind, guard, behind)
+                return
+        held = channel.apart_starts(held=True, behind=behind)
+        self.server.sendall(out + _message(b"Q", rest_body))
+        channel.request_sent(self.server)
+        held.done.wait()
+        self._finish(held.end, kind, guard, behind)
+
+    def _send(self, data):
+        self.channel.request_starts()
+        self.server.sendall(data)
+        self.channel.request_sent(self.server)
+
+    def extended(self, kind, body):
+        channel, out = self.channel, bytearray()
+        if self.batch is None and kind in _EXTENDED:
+            status = channel.settled()
+            self._start(out)
+            guard = None
+            if status == b"T":
+                guard = self._guard_ahead(out, "plain", not self.driver_guard)
+            else:
+                self.guard = False
+            self.driver_guard = False
+            self.batch = (guard, status)
+            if out:
+                self.server.sendall(out)
+        kept = _EndKept(self.client)
+        ahead = channel.results.extended(kind, body, self.server, kept)
+        if kind != b"S":
+            if ahead is not None:
+                self.server.sendall(ahead + kind + struct.pack("!I", len(body) + 4) + body)
+            return
+        (guard, status), self.batch = self.batch or (None, channel.status), None
+        if ahead is None:   # a CALL answered by dialect_resultsets
+            if guard is not None:
+                self._finish(kept.end, "plain", guard)
+            elif status == b"I":
+                self._autocommit_end(kept.end)
+            else:
+                self.client.sendall(kept.end or _ready(b"E"))
+            return
+        message = ahead + kind + struct.pack("!I", len(body) + 4) + body
+        if guard is None:
+            self._send(message)
+            return
+        held = channel.apart_starts(held=True)
+        self.server.sendall(message)
+        channel.request_sent(self.server)
+        held.done.wait()
+        self._finish(held.end, "plain", guard)
 
 
 def _client_to_server(client, server, channel):
+    requests = _Requests(client, server, channel)
     try:
         while True:  # untyped start-up packets
             head = _recv_exact(client, 4)
@@ -327,25 +493,13 @@ def _client_to_server(client, server, channel):
             (length,) = struct.unpack("!I", _recv_exact(client, 4))
             body = _recv_exact(client, length - 4)
             if kind in (b"Q", b"P"):
-                try:
-                    body = _rewrite_message(kind, body, channel)
-                except Exception:  # a text we cannot read goes to the server as it came
-                    pass
+                body = _rewrite_message(kind, body, channel)
             if kind == b"Q":
-                body = _send_apart(server, channel, body)
-                if body is None or _send_guarded(client, server, channel, body) \
-                        or channel.results.query(server, client, body):
-                    continue
+                requests.query(body)
+            elif kind in _EXTENDED or kind in (b"S", b"H"):
+                requests.extended(kind, body)
             else:
-                ahead = channel.results.extended(kind, body, server, client)
-                if ahead is None:
-                    continue
-                server.sendall(ahead)
-            if kind in (b"Q", b"S"):
-                channel.request_starts()
-            server.sendall(kind + struct.pack("!I", len(body) + 4) + body)
-            if kind in (b"Q", b"S"):
-                channel.request_sent(server)
+                server.sendall(kind + struct.pack("!I", len(body) + 4) + body)
     except (EOFError, OSError):
         pass
     finally:
@@ -366,11 +520,14 @@ def _answer(kind, message, channel):
         channel.status = bytes(message[5:6])
     if isinstance(entry, _Apart):
         entry.failed = entry.failed or kind == b"E"
-        if kind == b"Z" and entry.held:
-            entry.end = bytes(message)
-            return b""
-        # The end of their request is not the client's, unless they failed.
-        if not entry.shown or (kind == b"Z" and not entry.failed):
+        if entry.held:
+            if kind == b"Z":
+                entry.end = bytes(message)
+                return b""
+            if entry.behind is not None and entry.behind.failed:
+                return b""
+        # The end of their request is never the client's: the held request after them ends it.
+        elif not entry.shown or kind == b"Z":
             return b""
     elif entry is True:
         return b""
@@ -487,14 +644,18 @@ def _renamed_columns(body, written_sql):
     # The statement's words are read only for a result that has a column of
     # no table: a table's rows keep their names, whatever the statement.
     written = None
+    naming = select_list_naming(written_sql)
     out, pos = [body[:2]], 2
     for i in range(count):
         end = body.index(b"\x00", pos)
         name = body[pos:end].decode("utf-8", "surrogateescape")
         (table,) = struct.unpack("!I", body[end + 1:end + 5])
         if table == 0:
+            # The select list tells where it can (dialect_names); the words
+            # where it cannot (a *, a statement that is no query).
+            named = column_named(naming, i)
             written = written or _written_names(written_sql or "")
-            if _unnamed(name, written):
+            if named is False or (named is None and _unnamed(name, written)):
                 name = "%05d" % (i + 1)
         out.append(name.encode("utf-8", "surrogateescape") + b"\x00" + body[end + 1:end + 19])
         pos = end + 19

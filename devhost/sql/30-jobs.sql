@@ -29,6 +29,13 @@ END $$;
 
 -- Makes the backend a host job: purges what an ended backend with the same pid
 -- left behind, and starts the job log with the connect message CPIAD02.
+-- The front end runs it on its own, before the client's first statement, so it
+-- is no part of a unit of work of the user's: its deletes of ended jobs' rows
+-- hold their locks for that one statement only. It never waits for another
+-- job's purge either (SKIP LOCKED): a row another job is deleting is gone once
+-- that job's statement ends, and otherwise the next new job purges it. Only the
+-- rows of an earlier backend with this pid are waited for, as this job must
+-- not start with them.
 CREATE FUNCTION qsys.job_init() RETURNS integer
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp AS $$
 #variable_conflict use_variable
@@ -55,24 +62,23 @@ BEGIN
            FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
            WHERE n.nspname = 'qsysjob' AND c.relkind = 'r'
              AND (c.relname LIKE 'qt\_%'
-                  OR c.relname IN ('overrides', 'qtemp_files', 'jobattr', 'joblog', 'srcdata', 'members', 'srcpf'))
-           ORDER BY c.relname
+                  OR c.relname IN ('overrides', 'qtemp_files', 'jobattr', 'joblog', 'srcdata', 'members', 'srcpf',
+                                   'jobs'))
+           ORDER BY c.relname = 'jobs', c.relname
   LOOP
     BEGIN
       PERFORM pg_stat_clear_snapshot();
+      EXECUTE format('DELETE FROM qsysjob.%I WHERE job = $1', t.relname) USING me;
+      PERFORM pg_stat_clear_snapshot();
       -- Job 0 holds the shared source rows of the demo library.
-      EXECUTE format('DELETE FROM qsysjob.%I WHERE %s (job = $1 OR job NOT IN (SELECT pid FROM pg_stat_activity))',
-                     t.relname, CASE WHEN t.shared THEN 'job <> 0 AND' ELSE '' END) USING me;
+      EXECUTE format('DELETE FROM qsysjob.%1$I d WHERE d.ctid = ANY (ARRAY(SELECT s.ctid FROM qsysjob.%1$I s '
+                     'WHERE %2$s s.job <> $1 AND s.job NOT IN (SELECT pid FROM pg_stat_activity) '
+                     'FOR UPDATE SKIP LOCKED))',
+                     t.relname, CASE WHEN t.shared THEN 's.job <> 0 AND' ELSE '' END) USING me;
     EXCEPTION WHEN serialization_failure OR deadlock_detected THEN
       NULL;
     END;
   END LOOP;
-  BEGIN
-    PERFORM pg_stat_clear_snapshot();
-    DELETE FROM qsysjob.jobs WHERE job = me OR job NOT IN (SELECT pid FROM pg_stat_activity);
-  EXCEPTION WHEN serialization_failure OR deadlock_detected THEN
-    NULL;
-  END;
   INSERT INTO qsysjob.jobs VALUES (me, started, 'QZDASOINIT', upper(left(session_user, 10)),
                                    lpad((me % 1000000)::text, 6, '0'));
   PERFORM qsys.log_message('CPIAD02', '*INFO', 0,
@@ -103,6 +109,11 @@ END $$;
 -- see, replace or drop it. The front end reads QTEMP.X as the unqualified X:
 -- the job's temporary view comes first, else the shared view qtemp.x, which
 -- only raises "not found" and is never dropped or changed.
+-- The shared view is the stand-in's, not the job's: it is made and committed on
+-- a connection of its own, so that no unit of work of a user holds its name
+-- (another job making the same QTEMP file would wait for that unit of work to
+-- end), and a rollback of the user's work never takes it away. The catalog
+-- finds it at once, whatever the job's isolation level.
 CREATE FUNCTION qsys.qtemp_stub(p_name text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsysjob, pg_temp SET client_min_messages = warning AS $$
 #variable_conflict use_variable
@@ -111,9 +122,12 @@ BEGIN
     RETURN;
   END IF;
   BEGIN
-    EXECUTE format('CREATE VIEW qtemp.%I AS SELECT NULL::integer AS not_found WHERE qsys.qtemp_check(%L)',
-                   lower(p_name), upper(p_name));
-    EXECUTE format('GRANT SELECT ON qtemp.%I TO PUBLIC', lower(p_name));
+    PERFORM qsysjob.dblink_exec(
+      format('dbname=%s host=%s port=%s user=%s', current_database(),
+             split_part(current_setting('unix_socket_directories'), ',', 1),
+             current_setting('port'), current_user),
+      format('CREATE VIEW qtemp.%1$I AS SELECT NULL::integer AS not_found WHERE qsys.qtemp_check(%2$L); '
+             'GRANT SELECT ON qtemp.%1$I TO PUBLIC', lower(p_name), upper(p_name)));
   EXCEPTION WHEN duplicate_table OR unique_violation THEN
     NULL;  -- another job made it at the same time
   END;
