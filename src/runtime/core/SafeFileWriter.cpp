@@ -20,6 +20,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace omb::safefile {
@@ -131,10 +132,30 @@ QByteArray randomLetters()
     return out;
 }
 
+void markTemporary(int fd, const QByteArray &name)
+{
+    // A file system that takes no user attributes leaves it unmarked: one a
+    // killed save leaves there is then kept, and named, by the next save.
+    ::fsetxattr(fd, TemporaryMark, name.constData(), size_t(name.size()), 0);
+}
+
+bool isMarkedTemporary(int fd, const QByteArray &name)
+{
+    char value[NAME_MAX + 1];
+    const ssize_t n = ::fgetxattr(fd, TemporaryMark, value, sizeof value);
+    return n == name.size() && name == QByteArrayView(value, n);
+}
+
+void unmarkTemporary(int fd)
+{
+    ::fremovexattr(fd, TemporaryMark);
+}
+
 // The lock marks the temporary as in use: a save that finds one of these
-// unlocked removes it. Where the file system keeps no locks, no temporary can
-// be found unlocked (removeUnlocked needs the lock too), so none is removed
-// while in use: they are only left behind when a save is killed.
+// unlocked, and marked as the writer's own, removes it. Where the file system
+// keeps no locks, no temporary can be found unlocked (removeLeftBehind needs
+// the lock too), so none is removed while in use: they are only left behind
+// when a save is killed.
 int createTemporaryIn(int dir, const QByteArray &stem, QByteArray *name)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -152,6 +173,7 @@ int createTemporaryIn(int dir, const QByteArray &stem, QByteArray *name)
             errno = e;
             return -1;
         }
+        markTemporary(fd, candidate);
         // Between the open and the lock another save may have taken it for a
         // left-over and removed it: then make another.
         if (namesFile(dir, candidate, fd)) {
@@ -255,33 +277,57 @@ QByteArray temporaryStem(long nameMax, const QByteArray &name)
 }
 
 // Removes this writer's temporaries of one target that no process holds: what
-// a killed save left. A copy of old content kept beside a file is never one.
-void removeUnlocked(int dir, const QByteArray &stem)
+// a killed save left. Only a file marked as the writer's own goes: a save
+// killed between its exchange and the exchange back leaves the file that was at
+// the target under the temporary's name, another program's perhaps. The first
+// such file met is named; every one stays. A copy of old content kept beside a
+// file is never one.
+QByteArray removeLeftBehind(int dir, const QByteArray &stem)
 {
     const int listFd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0)
-        return;
+        return {};
     DIR *list = ::fdopendir(listFd);
     if (!list) {
         ::close(listFd);
-        return;
+        return {};
     }
+    QByteArray kept;
+    const auto keep = [&kept](const QByteArray &name) {
+        if (kept.isEmpty())
+            kept = name;
+    };
     const QByteArray start = stem + NewMark;
     while (const dirent *entry = ::readdir(list)) {
         const QByteArray name(entry->d_name);
         if (name.size() != start.size() + RandomLength || !name.startsWith(start))
             continue;
-        const int fd = ::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
         struct stat st
         {
         };
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lockFile(fd, LOCK_EX | LOCK_NB) == 0)
-            removeJudged(dir, name, fd);
-        ::close(fd);
+        if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISREG(st.st_mode)) {
+            keep(name);
+            continue;
+        }
+        const Handle fd(::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!fd.isOpen()) {
+            if (errno != ENOENT)
+                keep(name);
+            continue;
+        }
+        const bool marked = isMarkedTemporary(fd.get(), name);
+        const bool unused = lockFile(fd.get(), LOCK_EX | LOCK_NB) == 0;
+        if (marked && unused)
+            removeJudged(dir, name, fd.get());
+        // Unmarked and held: a save making its temporary (marked once locked)
+        // or placing one a library made anew.
+        else if (!marked && (unused || errno != EWOULDBLOCK))
+            keep(name);
     }
     ::closedir(list);
+    return kept;
 }
 
 } // namespace
@@ -490,7 +536,15 @@ bool SafeFileWriter::createTemporary()
     if (!checkFolder())
         return false;
     m_stem = temporaryStem(nameLimit(m_dir), m_name);
-    removeUnlocked(m_dir, m_stem);
+    const QByteArray notOurs = removeLeftBehind(m_dir, m_stem);
+    if (!notOurs.isEmpty()) {
+        fail(0,
+            writerText("a file this program did not write is at the name of one of its temporaries, \"%1\" (another "
+                       "program put it there, or a save that was stopped left it there); it is kept: move it away or "
+                       "remove it, then save again")
+                .arg(inFolderText(notOurs)));
+        return false;
+    }
     QByteArray name;
     const int fd = createTemporaryIn(m_dir, m_stem, &name);
     if (fd < 0) {
@@ -571,6 +625,7 @@ bool SafeFileWriter::finishTemporary()
             ::close(fd);
         } else {
             lockFile(fd, LOCK_EX | LOCK_NB);
+            markTemporary(fd, m_tempName);
             closeFd();
             m_fd = fd;
         }
@@ -620,11 +675,16 @@ bool SafeFileWriter::placeTemporary(bool replace)
         if (rc != 0) {
             m_targetExisted = !replace && errno == EEXIST;
             if (replace && errno == EEXIST)
-                fail(0, writerText("another file was put at its name while it was being saved; it is kept"));
+                fail(0,
+                    writerText("another file was put at its name while it was being saved; it is kept, and the new "
+                               "text is in no file, only in the window it was being saved from"));
             else
                 fail(errno);
             ok = false;
         } else {
+            // Its name is the target's now: the mark would tell a save killed
+            // in its exchange that the file met there is a temporary.
+            unmarkTemporary(m_fd);
             // Kept open for withdraw(): only its own handle tells the new file
             // from one made at the name after it was replaced.
             if (!replace)

@@ -11,6 +11,7 @@
 #include <attr/error_context.h>
 #include <attr/libattr.h>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/acl.h>
 #include <sys/stat.h>
@@ -55,10 +56,13 @@ QByteArray attributeValue(int fd, const char *name, bool *ok)
 }
 
 // Which attributes libattr copies: not those /etc/xattr.conf says to skip, nor
-// ACLs (libacl copies them with the mode), nor a value the new file has already
+// ACLs (libacl copies them with the mode), nor the writer's mark, nor a value the new file has already
 // (a security label the system gives every new file in the folder).
 int attributeToCopy(const char *name, error_context *context)
 {
+    // The temporary's own mark, which a file put in place by a killed save may still carry.
+    if (std::strcmp(name, TemporaryMark) == 0)
+        return 0;
     const int action = ::attr_copy_action(name, context);
     if (action == ATTR_ACTION_SKIP || action == ATTR_ACTION_PERMISSIONS)
         return 0;

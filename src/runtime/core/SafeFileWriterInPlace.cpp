@@ -91,6 +91,7 @@ int keepOldContent(
             const QByteArray ending = n == 1 ? QByteArray(KeptEnding) : KeptEnding + ('-' + QByteArray::number(n));
             const QByteArray candidate = cutName(name, qsizetype(limit) - ending.size()) + ending;
             if (renameNoReplace(dir, hidden, candidate) == 0) {
+                unmarkTemporary(fd);
                 *keptName = candidate;
                 syncFolder(dir);
                 return fd;

@@ -121,9 +121,21 @@ bool noRenameFlagsHere(int e);
 // as a forked process would repeat its parent's.
 QByteArray randomLetters();
 
-// Makes and locks a new file "<stem>.ombnew-XXXXXX" in the folder; -1 with errno
-// set on failure.
+// Makes, locks and marks a new file "<stem>.ombnew-XXXXXX" in the folder; -1
+// with errno set on failure.
 int createTemporaryIn(int dir, const QByteArray &stem, QByteArray *name);
+// The mark a temporary carries from its making until it has its target's
+// name: an extended attribute holding the temporary's own name. Only a file
+// that carries it, under the name it holds, is one of the writer's own; what a
+// killed save's exchange left at a temporary's name (the file that was at the
+// target, another program's perhaps) does not, nor a copy of a temporary, nor
+// the file a save put in place (its mark is taken away; and never copied on).
+// Where the file system keeps no user attributes, no temporary is marked, and
+// none a killed save left there is taken for the writer's own.
+inline constexpr char TemporaryMark[] = "user.ombrix.temp";
+void markTemporary(int fd, const QByteArray &name);
+bool isMarkedTemporary(int fd, const QByteArray &name);
+void unmarkTemporary(int fd);
 // Makes names given in the folder last.
 void syncFolder(int dir);
 // A rename in the folder that never replaces; -1 with errno set.

@@ -11,14 +11,18 @@
 #include <ombRuntime/SafeFileRemoval.h>
 #include <ombRuntime/SafeFileWriter.h>
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 
 using namespace safefiletest;
 
@@ -119,6 +123,30 @@ bool named(const QByteArray &name, const char *want)
     return name == want;
 }
 
+// The temporaries of a save in dir.
+QStringList temporaries(const QString &dir)
+{
+    return entries(dir).filter(QStringLiteral(".ombnew-"));
+}
+
+// What a save of f killed while it writes leaves: its temporary's name.
+QByteArray killedSaveLeaves(const QString &dir, const QString &f)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        omb::safefile::setRemovalSeam(nullptr);
+        SafeFileWriter w(f);
+        if (w.open() && w.write("left by a killed save"))
+            ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const QStringList left = temporaries(dir);
+    return WIFSIGNALED(status) && left.size() == 1 ? QFile::encodeName(left.front()) : QByteArray();
+}
+QByteArray leftByKilledSave;
+
 // One place that removes a judged name: what leads to the removal, in the
 // folder dir with the file f ("f.txt" there), and which name it removes.
 struct Place
@@ -147,7 +175,12 @@ const std::vector<Place> &places()
                 make(f, "old", 0644);
                 QString error;
                 EXPECT_FALSE(SafeFileWriter::writeFile(f, "new", &error));
-                EXPECT_TRUE(error.contains(QLatin1String("it is kept"))) << error.toStdString();
+                // The user's new text was written to no file: the message says where it still is.
+                EXPECT_EQ(error,
+                    QStringLiteral("Cannot write \"%1\": another file was put at its name while it was being saved; "
+                                   "it is kept, and the new text is in no file, only in the window it was being saved "
+                                   "from")
+                        .arg(f));
             },
             true },
         { "save in place: the copy of the old content, once the new one is written",
@@ -194,17 +227,10 @@ const std::vector<Place> &places()
                 SafeFileWriter w(f);
                 EXPECT_FALSE(w.open());
             } },
-        { "a save: a temporary a killed save left",
-            [](const QByteArray &n) { return n.contains(".ombnew-") && n.endsWith("zzzzzz"); },
+        { "a save: a temporary a killed save left", [](const QByteArray &n) { return n == leftByKilledSave; },
             [](const QString &dir, const QString &f) {
-                QString left;
-                {
-                    SafeFileWriter w(f);
-                    const QString path = w.temporaryPath();
-                    ASSERT_FALSE(path.isEmpty());
-                    left = QFileInfo(path).fileName().chopped(6) + QStringLiteral("zzzzzz");
-                }
-                make(dir + u'/' + left, "left by a killed save", 0600);
+                leftByKilledSave = killedSaveLeaves(dir, f);
+                ASSERT_FALSE(leftByKilledSave.isEmpty());
                 QString error;
                 EXPECT_TRUE(SafeFileWriter::writeFile(f, "new", &error)) << error.toStdString();
             } },
@@ -274,5 +300,145 @@ TEST(SafeRemovalTest, EveryPlaceRemovesOnlyTheFileItJudged)
             EXPECT_TRUE(entries(dir.path()).filter(QLatin1String(".ombgone-")).isEmpty())
                 << entries(dir.path()).join(u' ').toStdString();
         }
+    }
+}
+
+namespace {
+
+// What a save is killed just after, in a child process: the exchange that puts
+// its temporary at the target, the file met there going to the temporary's
+// name. Before it, another program may put a read-only file of its own at the
+// target.
+struct KilledExchange
+{
+    QByteArray target;
+    bool anotherFirst = false;
+};
+KilledExchange killedExchange;
+
+void exchangeAndDie(int dir, const QByteArray &name)
+{
+    if (name != killedExchange.target)
+        return;
+    if (killedExchange.anotherFirst) {
+        ::unlinkat(dir, name.constData(), 0);
+        const int fd = ::openat(dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+        if (fd < 0 || ::write(fd, Another, sizeof Another - 1) < 0)
+            ::_exit(4);
+        ::close(fd);
+    }
+    const QStringList temp = temporaries(QStringLiteral("/proc/self/fd/%1").arg(dir));
+    if (temp.size() != 1
+        || ::renameat2(dir, QFile::encodeName(temp.front()).constData(), dir, name.constData(), RENAME_EXCHANGE) != 0)
+        ::_exit(5);
+    ::raise(SIGKILL);
+}
+
+// A save of f killed in its exchange; whether it was.
+bool killedInTheExchange(const QString &f, bool anotherFirst)
+{
+    killedExchange = { QFile::encodeName(QFileInfo(f).fileName()), anotherFirst };
+    const pid_t child = ::fork();
+    if (child == 0) {
+        omb::safefile::setRemovalSeam(exchangeAndDie);
+        SafeFileWriter w(f);
+        if (w.open() && w.write("the killed save's"))
+            w.commit();
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// What may be found at the name of a temporary of f, as a save of f leaves it
+// or another program puts it there; only the writer's own temporary is taken
+// away by the next save.
+struct LeftAtATemporary
+{
+    const char *label;
+    // Makes it; its content, which stays when it is not the writer's.
+    std::function<QByteArray(const QString &dir, const QString &f)> make;
+    bool writersOwn;
+};
+
+const std::vector<LeftAtATemporary> &leftAtATemporary()
+{
+    static const std::vector<LeftAtATemporary> all = {
+        { "the temporary of a save killed while it wrote",
+            [](const QString &dir, const QString &f) {
+                EXPECT_FALSE(killedSaveLeaves(dir, f).isEmpty());
+                return QByteArray("left by a killed save");
+            },
+            true },
+        { "another program's read-only file, put at the target just before a killed save's exchange",
+            [](const QString &, const QString &f) {
+                EXPECT_TRUE(killedInTheExchange(f, true));
+                EXPECT_EQ(readAll(f), "the killed save's");
+                return QByteArray(Another);
+            },
+            false },
+        { "the old file, met at the target by a killed save's exchange",
+            [](const QString &, const QString &f) {
+                EXPECT_TRUE(killedInTheExchange(f, false));
+                return QByteArray("old");
+            },
+            false },
+        { "a copy of a killed save's temporary, attributes and all, under another temporary's name",
+            [](const QString &dir, const QString &f) {
+                const QByteArray left = killedSaveLeaves(dir, f);
+                const QString copy = dir + u'/' + QFile::decodeName(left.chopped(6)) + QStringLiteral("copied");
+                EXPECT_EQ(QProcess::execute(QStringLiteral("cp"),
+                              { QStringLiteral("--preserve=all"), dir + u'/' + QFile::decodeName(left), copy }),
+                    0);
+                EXPECT_EQ(::unlink(native(dir + u'/' + QFile::decodeName(left)).constData()), 0);
+                return QByteArray("left by a killed save");
+            },
+            false },
+    };
+    return all;
+}
+
+} // namespace
+
+// A save killed between its exchange and the exchange back leaves the file that
+// was at the target under its temporary's name. The next save takes away only
+// a temporary the writer marked as its own; any other file there stays, and the
+// save says where, so that the user finds it.
+TEST(SafeRemovalTest, ASaveTakesAwayOnlyTheTemporariesItsWriterLeft)
+{
+    for (const LeftAtATemporary &row : leftAtATemporary()) {
+        SCOPED_TRACE(row.label);
+        QTemporaryDir dir;
+        const QString f = dir.filePath(QStringLiteral("t.sql"));
+        make(f, "old", 0644);
+        const QByteArray content = row.make(dir.path(), f);
+        const QStringList left = temporaries(dir.path());
+        ASSERT_EQ(left.size(), 1) << entries(dir.path()).join(u' ').toStdString();
+        const QString leftPath = dir.filePath(left.front());
+        EXPECT_EQ(readAll(leftPath), content);
+        QString error;
+        const bool saved = SafeFileWriter::writeFile(f, "next", &error);
+        if (row.writersOwn) {
+            EXPECT_TRUE(saved) << error.toStdString();
+            EXPECT_EQ(readAll(f), "next");
+            EXPECT_EQ(entries(dir.path()), QStringList({ "t.sql" }));
+            continue;
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(error,
+            QStringLiteral("Cannot write \"%1\": a file this program did not write is at the name of one of its "
+                           "temporaries, \"%2\" (another program put it there, or a save that was stopped left it "
+                           "there); it is kept: move it away or remove it, then save again")
+                .arg(f, leftPath));
+        EXPECT_EQ(readAll(leftPath), content) << "kept";
+        EXPECT_EQ(entries(dir.path()), QStringList({ left.front(), "t.sql" }));
+        // Moved away by the user, the name is free again; the file put in place
+        // carries no mark, whatever the file it replaced carried.
+        ASSERT_TRUE(QFile::rename(leftPath, dir.filePath(QStringLiteral("found"))));
+        EXPECT_TRUE(SafeFileWriter::writeFile(f, "next", &error)) << error.toStdString();
+        EXPECT_EQ(readAll(f), "next");
+        EXPECT_EQ(attribute(f, "user.ombrix.temp"), "<none>");
+        EXPECT_EQ(readAll(dir.filePath(QStringLiteral("found"))), content);
     }
 }

@@ -47,9 +47,13 @@ struct stat;
 // The folder is found once, by that walk, and every step acts in it, whatever
 // its path comes to name meanwhile; a library gets the temporary's path through
 // the folder's handle (/proc/self/fd/<n>/<name>). Temporaries are named ".<name>.<hash>.ombnew-XXXXXX"
-// (whatever the name's length, within the folder's name limit) and locked
-// (flock) while in use; a save removes the unlocked ones of its target, which a
-// killed save left.
+// (whatever the name's length, within the folder's name limit), locked (flock)
+// while in use and marked as the writer's own (the extended attribute
+// "user.ombrix.temp", holding the temporary's name) until placed; a save
+// removes the unlocked, marked ones of its target, which a killed save left. Any
+// other file at such a name (what a save killed between its exchange and the
+// exchange back leaves: the file that was at the target, perhaps another
+// program's) is kept, and the save is refused with its name.
 //
 // Two ways to use it:
 // - stream: open(), then write() or device() (for QTextStream, QPdfWriter and
