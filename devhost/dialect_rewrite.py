@@ -135,7 +135,7 @@ def _rewrite(sql):
                   code, flags=re.I)
     code = re.sub(r"\bCURRENT\s+SERVER\b", "current_database()", code, flags=re.I)
     code = re.sub(r"\bSET\s+(?:CURRENT\s+)?SCHEMA\s*=?\s*([A-Za-z_#$@][\w#$@]*)\s*(?=;|$)",
-                  r'SET search_path = \1, "$user", public, sysibm, qtemp', code, flags=re.I)
+                  r'SET search_path = \1, "$user", public, sysibm, pg_catalog, qtemp', code, flags=re.I)
     code = re.sub(r"\bCURRENT\s+SCHEMA\b", "CURRENT_SCHEMA", code, flags=re.I)
     code = re.sub(r"\bCURRENT\s+USER\b", "CURRENT_USER", code, flags=re.I)
     code = user_registers(code)
@@ -152,7 +152,7 @@ def _rewrite(sql):
     prefix = _SAVEPOINTS.match(code).end()
     statement = _sql_routine(code[prefix:], kept, sql, original[_SAVEPOINTS.match(original).end():])
     if statement is None:
-        statement = _sql_trigger(code[prefix:], kept, sql)
+        statement = _sql_trigger(code[prefix:], kept, sql, original[_SAVEPOINTS.match(original).end():])
     if statement is not None:
         return _restore(code[:prefix], kept) + statement
     for other in (lambda c: _drop_trigger(c, kept), _create_index, lambda c: _quoted_reference(c, kept),

@@ -27,8 +27,8 @@ _ROUTINE_CLAUSES = [(re.compile(r"\s*(?:%s)" % c, re.I), what) for c, what in [
     (r"SPECIFIC\s+%s(?:\s*[./]\s*%s)?" % (_NAME, _NAME), None),
     (r"NOT\s+DETERMINISTIC\b", None),
     (r"DETERMINISTIC\b", "deterministic"),
-    (r"NO\s+SQL\b|CONTAINS\s+SQL\b|READS\s+SQL\s+DATA\b", None),
-    (r"MODIFIES\s+SQL\s+DATA\b", "modifies"),
+    (r"(?P<access>NO\s+SQL|CONTAINS\s+SQL|READS\s+SQL\s+DATA)\b", "access"),
+    (r"(?P<access>MODIFIES)\s+SQL\s+DATA\b", "modifies"),
     (r"(?:NO\s+)?EXTERNAL\s+ACTION\b", None),
     (r"NO\s+SCRATCHPAD\b|SCRATCHPAD(?:\s+\d+)?\b", None),
     (r"(?:NO\s+)?FINAL\s+CALL\b", None),
@@ -145,6 +145,8 @@ def _routine_parts(code, kept):
                     found[what], pos = code[pos:close + 1], close + 1
                 elif what:
                     found[what] = c.groupdict().get("type") or c.groupdict().get("result_sets") or True
+                    if c.groupdict().get("access"):
+                        found["access"] = c.group("access").split()[0].upper()
                 break
         else:
             if "options" not in found and _SET_OPTION.match(code, pos):
@@ -250,10 +252,23 @@ def _sql_routine(code, kept, sql, written):
     declared = [_declared_type(p) for p in _split_parms(written_parms)]
     if function and "returns" in written_found:
         declared.append(_declared_type(written_found["returns"]))
-    return "SELECT %sqsys.create_sql_routine(%s, %s, %s, %s, %s)" % (variables_named(pg_body),
+    elif function and "table" in written_found:
+        # A table function's result columns follow its parameters.
+        declared.extend(_declared_type(c) for c in _split_parms(written_found["table"]))
+    # The clauses the catalog gives back as the CREATE said them (the setting
+    # is read, and cleared, by qsys.record_routine_parms).
+    clauses = "%d|%s|%s" % (int(written_found.get("result_sets") or 0) if not function else 0,
+                            _ACCESS.get(written_found.get("access"), "READS" if function else "MODIFIES"),
+                            "YES" if "deterministic" in written_found else "NO")
+    return ("SELECT %sCASE WHEN pg_catalog.set_config('qsys.routine_clauses', '%s', true) IS NOT NULL THEN "
+            "qsys.create_sql_routine(%s, %s, %s, %s, %s) END AS create_sql_routine" % (variables_named(pg_body), clauses,
         _dollar(create, sql + create), _sql_array([d[0] for d in declared], "text"),
         _sql_array([d[1] for d in declared], "integer"), _sql_array([d[2] for d in declared], "integer"),
-        _dollar(text, sql + create))
+        _dollar(text, sql + create)))
+
+
+# SQL_DATA_ACCESS of the catalog for each data-access clause.
+_ACCESS = {"NO": "NONE", "CONTAINS": "CONTAINS", "READS": "READS", "MODIFIES": "MODIFIES"}
 
 
 # RETURN query, the body of a table function of one query.
@@ -327,8 +342,10 @@ def _declared_type(text):
     return kind, length, scale
 
 
-def _sql_trigger(code, kept, sql):
-    """CREATE TRIGGER in the host's form as a call of qsys.create_sql_trigger."""
+def _trigger_parts(code, kept):
+    """(the match of a trigger's heading, the statement as read, where its
+    action starts, its WHEN condition) of CREATE TRIGGER in the host's form;
+    None when the text is none, or the refusal of an option as a text."""
     # The trigger's, the table's and the columns' names may be delimited ones
     # that are ordinary names ("TRG1"); REFERENCING names are refused delimited.
     head = re.search(r"\b(?:REFERENCING|FOR\s+EACH)\b", code, re.I)
@@ -340,7 +357,17 @@ def _sql_trigger(code, kept, sql):
     clauses = _trigger_clauses(code, m.end(), kept)
     if clauses is None or isinstance(clauses, str):
         return clauses
-    pos, when = clauses
+    return (m, code) + clauses
+
+
+def _sql_trigger(code, kept, sql, written=None):
+    """CREATE TRIGGER in the host's form as a call of qsys.create_sql_trigger.
+    `written` is the statement before any rewriting (literals and comments
+    hidden as in `code`), whose condition and action the catalog gives back."""
+    parts = _trigger_parts(code, kept)
+    if parts is None or isinstance(parts, str):
+        return parts
+    m, code, pos, when = parts
     body = code[pos:].strip()
     if not body or re.match(r"EXECUTE\s+(?:FUNCTION|PROCEDURE)\b", body, re.I):
         return None
@@ -385,7 +412,14 @@ def _sql_trigger(code, kept, sql):
     # Without MODE the host runs an AFTER trigger in DB2SQL mode, any other in DB2ROW.
     mode = (m.group("mode") or ("DB2SQL" if time == "AFTER" else "DB2ROW")).upper()
     refs = _sql_array([names.get(k) for k in ("OLD ROW", "NEW ROW", "OLD TABLE", "NEW TABLE")], "text")
-    statement = restore_written(body, kept).strip().rstrip(";").strip()
+    # The condition and action as the user wrote them (CONCAT, VARCHAR(x)),
+    # not as rewritten for PostgreSQL.
+    as_written = _trigger_parts(written, kept) if written else None
+    if as_written is not None and not isinstance(as_written, str):
+        condition = as_written[3]
+        statement = restore_written(as_written[1][as_written[2]:], kept).strip().rstrip(";").strip()
+    else:
+        statement = restore_written(body, kept).strip().rstrip(";").strip()
     if _PLPGSQL_BODY.match(body):
         # PL/pgSQL as it stands (a trigger rebuilt from PostgreSQL's function).
         action = _restore(body, kept)

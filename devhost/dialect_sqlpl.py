@@ -49,7 +49,7 @@ other statements).
 from dialect_sqlpl_blocks import Blocks
 from dialect_sqlpl_control import Control
 from dialect_sqlpl_read import Reader, SqlPlError, tokens
-from dialect_sqlpl_statements import RETURN_STATUS, Statements
+from dialect_sqlpl_statements import OPENED_CURSORS, RETURN_STATUS, Statements
 from dialect_sqlpl_words import LABELLED, SQL_STATEMENTS, STATEMENTS
 from dialect_text import scan
 
@@ -75,7 +75,7 @@ _ENDS_WELL = {"SET", "CALL", "EXECUTE", "OPEN", "CLOSE", "PREPARE", "CREATE", "D
 
 
 class _Translator(Reader, Control, Blocks, Statements):
-    def __init__(self, text, kind=None, table_columns=None, qualifiers=()):
+    def __init__(self, text, kind=None, table_columns=None, qualifiers=(), closes=False):
         super().__init__(text)
         # Per enclosing block: its CONTINUE HANDLER FOR NOT FOUND statements.
         self.not_found = []
@@ -94,6 +94,11 @@ class _Translator(Reader, Control, Blocks, Statements):
         self.prepared = {words[i + 1] for i in range(len(words) - 2)
                          if words[i] == "PREPARE" and words[i + 2] in ("FROM", "ATTRIBUTES")}
         self.dynamic_cursors = {}
+        # The queries of the other cursors, opened FOR them at OPEN.
+        self.static_cursors = {}
+        # Whether the routine closes the cursors it does not return when it
+        # returns (a whole routine's body that declares a cursor).
+        self.closes = closes and "CURSOR" in words
         # The cursors declared, and those WITH RETURN (dialect_resultsets).
         self.cursors = set()
         self.returned = set()
@@ -171,11 +176,13 @@ def is_sql_pl(text):
     return first is not None and first[0] == "word" and first[1].upper() not in SQL_STATEMENTS
 
 
-def pl_statements(text, kind=None, table_columns=None, qualifiers=()):
+def pl_statements(text, kind=None, table_columns=None, qualifiers=(), closes=False):
     """SQL PL statements as PL/pgSQL statements; SqlPlError where a statement
     has no translation here. `kind` is "procedure", "function" or "trigger";
-    `table_columns` the result columns of a function that RETURNS TABLE."""
-    t = _Translator(text, kind, table_columns, qualifiers)
+    `table_columns` the result columns of a function that RETURNS TABLE;
+    `closes` whether the statements close their cursors not returned when the
+    routine returns (their caller declares OPENED_CURSORS)."""
+    t = _Translator(text, kind, table_columns, qualifiers, closes)
     try:
         out = t.statements(set())
         if t.i < len(t.t):
@@ -198,4 +205,11 @@ def pl_body(text, kind=None, table_columns=None, qualifiers=()):
     the result column of the same name."""
     end = "\nPERFORM set_config('%s', '0', false);" % RETURN_STATUS if kind == "procedure" else ""
     head = "#variable_conflict use_column\n" if table_columns is not None else ""
-    return head + "BEGIN\n" + pl_statements(text, kind, table_columns, qualifiers) + end + "\nEND"
+    body = pl_statements(text, kind, table_columns, qualifiers, closes=True)
+    if OPENED_CURSORS not in body:
+        return head + "BEGIN\n" + body + end + "\nEND"
+    # The host closes a routine's cursors that it does not return when the
+    # routine ends, whichever way it returns (an error closes them with the
+    # work it undoes).
+    return (head + "DECLARE %s text[] := '{}';\nBEGIN\n" % OPENED_CURSORS + body + end
+            + "\nPERFORM qsys.sqlpl_close(%s);\nEND" % OPENED_CURSORS)

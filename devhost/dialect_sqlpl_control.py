@@ -89,7 +89,10 @@ class Control:
             # A loop over its named cursor, so that WHERE CURRENT OF the
             # cursor reaches the row the loop is on.
             loop = lead + var + " IN " + cursor + " LOOP" + body + end
-            return "DECLARE %s CURSOR FOR%s; BEGIN %s END;" % (cursor, query, _labelled(label, loop))
+            # Null before the loop: the loop's portal gets a name of its own,
+            # not the variable's, which a caller's cursor may hold.
+            return "DECLARE %s CURSOR FOR%s; BEGIN %s := NULL; %s END;" % (cursor, query, cursor,
+                                                                         _labelled(label, loop))
         loop = lead + var + " IN" + query + " LOOP" + body + end
         # PL/pgSQL's loop over rows wants its row variable declared.
         return "DECLARE %s RECORD; BEGIN %s END;" % (var.strip(), _labelled(label, loop))

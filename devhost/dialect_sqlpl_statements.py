@@ -23,6 +23,10 @@ _CONDITION_ITEMS = {"MESSAGE_TEXT", "RETURNED_SQLSTATE", "CONSTRAINT_NAME", "COL
                     "SCHEMA_NAME"}
 # A procedure's return status, kept for its caller's GET DIAGNOSTICS.
 RETURN_STATUS = "qsys.return_status"
+# The portals of the cursors a routine opened and does not return, closed when
+# it returns as the host closes them (a name no DB2 variable can have).
+OPENED_CURSORS = '"omb cursors"'
+
 
 
 def _unwrap(text):
@@ -274,7 +278,11 @@ class Statements:
 
     def open_(self):
         name = self.peek(1)
-        returned = record_open(self.written(1)) if name in self.returned else ""
+        returned = record_open(self.written(1)) if name in self.returned else self.opened(self.written(1))
+        if name in self.static_cursors:
+            lead = self.take("OPEN")
+            cursor = self.take()
+            return lead + cursor + " FOR" + self.static_cursors[name] + self.semicolon() + returned
         if name not in self.dynamic_cursors:
             return self.plain() + returned
         lead = self.take("OPEN")
@@ -282,18 +290,31 @@ class Statements:
         return (lead + cursor + " FOR EXECUTE " + self.dynamic_cursors[name] + self.expr(()) + self.semicolon()
                 + returned)
 
+    def opened(self, cursor):
+        """After OPEN of a cursor the routine does not return: its portal
+        noted, for the routine's end to close it (CLOSE_CURSORS)."""
+        if not self.closes:
+            return ""
+        return (' IF NOT %s::text = ANY (%s) THEN %s := array_append(%s, %s::text); END IF;'
+                % (cursor, OPENED_CURSORS, OPENED_CURSORS, OPENED_CURSORS, cursor))
+
+    def closing(self):
+        """Before the routine returns: its cursors that are not returned closed."""
+        return " PERFORM qsys.sqlpl_close(%s);" % OPENED_CURSORS if self.closes else ""
+
     def return_(self):
         if self.table_columns is not None:
             return self.return_rows()
         if self.kind != "procedure":
-            return self.plain()
+            return self.closing() + self.plain()
         lead = self.take("RETURN")
         value = self.expr(()).strip()
         self.semicolon()
         # A procedure returns no value to PostgreSQL: its status is kept for the
         # caller, NULL as 0 as on the host.
         status = "coalesce((%s)::integer, 0)::text" % value if value else "'0'"
-        return lead[:-6] + "PERFORM set_config('%s', %s, false); RETURN;" % (RETURN_STATUS, status)
+        return (lead[:-6] + "PERFORM set_config('%s', %s, false);%s RETURN;"
+                % (RETURN_STATUS, status, self.closing()))
 
     def return_rows(self):
         """RETURN of a table function: RETURN query (its rows, then the end),
@@ -302,8 +323,8 @@ class Statements:
         query = self.expr(()).strip()
         self.semicolon()
         if not query:
-            return lead + ";"
-        return lead + " QUERY " + query + "; RETURN;"
+            return lead[:-6] + self.closing() + " RETURN;"
+        return lead + " QUERY " + query + ";" + self.closing() + " RETURN;"
 
     def pipe(self):
         """PIPE (e, f) / PIPE e in a table function: one row of its result."""

@@ -28,9 +28,15 @@ CREATE TABLE qsys.sql_triggers (
 -- front end's CREATE PROCEDURE/FUNCTION and keyed by the routine's oid as
 -- qsys.parm_decl is; any other CREATE OR REPLACE of the routine drops the row,
 -- so that the catalog never gives back a body the routine no longer has.
+-- With it the clauses the CREATE gave, which PostgreSQL keeps in no form the
+-- host's catalog can give back: DYNAMIC RESULT SETS, the SQL data access
+-- (NONE, CONTAINS, READS, MODIFIES) and DETERMINISTIC (YES, NO).
 CREATE TABLE qsys.routine_src (
   procoid oid PRIMARY KEY,
-  definition text NOT NULL);
+  definition text NOT NULL,
+  result_sets integer,
+  data_access varchar(8),
+  deterministic varchar(3));
 CREATE TABLE qsys.parm_attr (
   lib varchar(128) NOT NULL, routine varchar(128) NOT NULL, ordinal integer NOT NULL,
   length integer, scale integer,
@@ -477,13 +483,21 @@ CREATE FUNCTION qsys.db2_parm_type(t oid, declared text) RETURNS text
 -- ("MyProc", "my proc") as written, so that the name the catalog gives calls
 -- the routine. A delimited name in lower case and ordinary characters is the
 -- ordinary one here: PostgreSQL keeps no difference.
+-- (No regular expression: the catalog views call it for every routine they
+-- read, and translate is several times cheaper.)
 CREATE FUNCTION qsys.host_name(p text) RETURNS text
-LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN p ~ '^[a-z_$#@][a-z0-9_$#@]*$' THEN upper(p) ELSE p END $$;
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN p <> '' AND translate(p, 'abcdefghijklmnopqrstuvwxyz0123456789_$#@', '') = ''
+                   AND ascii(p) NOT BETWEEN 48 AND 57 THEN upper(p) ELSE p END $$;
 
 -- Routines. A specific name is the routine name, unless the name is overloaded.
+-- (An overload is found through pg_proc's index on the name, per row: a
+-- window over all routines would make every look-up read them all.)
 CREATE VIEW qsys.routines AS
 SELECT p.oid, upper(n.nspname)::varchar(128) AS lib, qsys.host_name(p.proname)::varchar(128) AS name,
-       CASE WHEN count(*) OVER (PARTITION BY p.pronamespace, p.proname) = 1 THEN qsys.host_name(p.proname)
+       CASE WHEN NOT EXISTS (SELECT 1 FROM pg_proc o WHERE o.proname = p.proname
+                                AND o.pronamespace = p.pronamespace AND o.oid <> p.oid)
+            THEN qsys.host_name(p.proname)
             ELSE qsys.host_name(left(p.proname, 100)) || '_' || p.oid END::varchar(128) AS specific,
        p.prokind, l.lanname,
        upper(pg_get_userbyid(p.proowner))::varchar(128) AS owner,
@@ -496,8 +510,20 @@ SELECT p.oid, upper(n.nspname)::varchar(128) AS lib, qsys.host_name(p.proname)::
        coalesce(p.proallargtypes, ARRAY(SELECT unnest(p.proargtypes::oid[]))) AS types,
        p.proargnames AS argnames,
        coalesce(dt.created, pg_postmaster_start_time()::timestamp(0)) AS created,
-       coalesce(dt.changed, pg_postmaster_start_time()::timestamp(0)) AS changed
+       coalesce(dt.changed, pg_postmaster_start_time()::timestamp(0)) AS changed,
+       -- The clauses as the front end's CREATE gave them (null: not made so).
+       rs.result_sets AS decl_result_sets, rs.data_access AS decl_access, rs.deterministic AS decl_deterministic,
+       k.n_in, k.n_out, k.n_inout, k.n_columns
 FROM pg_proc p
+-- How many parameters of each mode, from the routine's own row (a function's
+-- result columns are none of them), as qsys.routine_parms lists them.
+CROSS JOIN LATERAL (
+  SELECT CASE WHEN p.proargmodes IS NULL THEN p.pronargs
+              ELSE count(*) FILTER (WHERE m.m NOT IN ('o', 'b', 't')) END::integer AS n_in,
+         (count(*) FILTER (WHERE m.m IN ('o', 't') AND p.prokind = 'p'))::integer AS n_out,
+         (count(*) FILTER (WHERE m.m = 'b'))::integer AS n_inout,
+         (count(*) FILTER (WHERE m.m = 't'))::integer AS n_columns
+  FROM unnest(p.proargmodes) m(m)) k
 JOIN pg_namespace n ON n.oid = p.pronamespace
 JOIN pg_language l ON l.oid = p.prolang
 -- Routines no statement noted (made before the stand-in noted them) count as
@@ -519,12 +545,15 @@ SELECT r.oid, r.lib, r.name, r.specific, r.prokind,
        -- A DB2 type's domain (12-types.sql) as the type it stands for; its name is in decltype.
        qsys.db2_base(r.types[a.ord]) AS typid,
        coalesce(pd.length, pa.length) AS length, CASE WHEN pd.procoid IS NULL THEN pa.scale ELSE pd.scale END AS scale,
-       pd.type AS decltype
+       pd.type AS decltype,
+       -- A table function's result columns are rows of their own (row type
+       -- 'C'), after its parameters, as on the host.
+       CASE WHEN a.mode = 't' THEN 'C' ELSE 'P' END::char(1) AS row_type
 FROM qsys.routines r
 CROSS JOIN LATERAL unnest(r.modes) WITH ORDINALITY AS a(mode, ord)
 LEFT JOIN qsys.parm_decl pd ON pd.procoid = r.oid AND pd.ordinal = a.ord
 LEFT JOIN qsys.parm_attr pa ON pa.lib = r.lib AND pa.routine = r.name AND pa.ordinal = a.ord
-WHERE NOT (r.prokind = 'f' AND a.mode IN ('o', 't'));
+WHERE NOT (r.prokind = 'f' AND a.mode = 'o');
 
 CREATE VIEW qsys2.sysparms AS
 SELECT p.lib AS specific_schema, p.specific AS specific_name,
@@ -542,7 +571,7 @@ SELECT p.lib AS specific_schema, p.specific AS specific_name,
        CASE WHEN p.typid IN ('bpchar'::regtype, 'varchar'::regtype, 'text'::regtype) THEN 37 END AS ccsid,
        'YES'::varchar(3) AS is_nullable,
        p.lib AS specific_schema_system,
-       'P'::char(1) AS row_type,
+       p.row_type,
        NULL::varchar(2000) AS long_comment
 FROM qsys.routine_parms p
 UNION ALL
@@ -577,6 +606,7 @@ RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsy
 #variable_conflict use_variable
 DECLARE
   r record;
+  clauses text[];
 BEGIN
   SELECT p.proname, p.proowner, p.prokind, n.nspname,
          coalesce(cardinality(p.proallargtypes), p.pronargs) AS nargs INTO r
@@ -597,9 +627,18 @@ BEGIN
   FROM unnest(p_types, p_lengths, p_scales) WITH ORDINALITY AS d(type, len, sc, ord)
   WHERE d.type IS NOT NULL AND d.ord <= r.nargs + 1;
   DELETE FROM qsys.routine_src x WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc y WHERE y.oid = x.procoid);
+  -- The clauses the front end read from the CREATE (result sets|data
+  -- access|deterministic), for this routine only.
+  clauses := pg_catalog.string_to_array(pg_catalog.current_setting('qsys.routine_clauses', true), '|');
+  PERFORM pg_catalog.set_config('qsys.routine_clauses', '', true);
   IF p_written IS NOT NULL THEN
-    INSERT INTO qsys.routine_src (procoid, definition) VALUES (p_routine, p_written)
-    ON CONFLICT (procoid) DO UPDATE SET definition = EXCLUDED.definition;
+    INSERT INTO qsys.routine_src (procoid, definition, result_sets, data_access, deterministic)
+    SELECT p_routine, p_written, c[1]::integer, c[2], c[3]
+    FROM (SELECT CASE WHEN cardinality(clauses) = 3 AND clauses[1] ~ '^[0-9]{1,4}$'
+                           AND clauses[2] IN ('NONE', 'CONTAINS', 'READS', 'MODIFIES') AND clauses[3] IN ('YES', 'NO')
+                      THEN clauses END) AS x(c)
+    ON CONFLICT (procoid) DO UPDATE SET definition = EXCLUDED.definition, result_sets = EXCLUDED.result_sets,
+      data_access = EXCLUDED.data_access, deterministic = EXCLUDED.deterministic;
   END IF;
 END $$;
 
@@ -643,13 +682,15 @@ SELECT r.lib AS specific_schema, r.specific AS specific_name,
             ELSE upper(r.lib || '/' || left(r.name, 10)) END::varchar(279) AS external_name,
        CASE WHEN r.lanname IN ('sql', 'plpgsql') THEN NULL ELSE 'C' END::varchar(8) AS external_language,
        CASE WHEN r.lanname IN ('sql', 'plpgsql') THEN 'SQL' ELSE 'GENERAL' END::varchar(19) AS parameter_style,
-       CASE WHEN r.provolatile = 'i' THEN 'YES' ELSE 'NO' END::varchar(3) AS is_deterministic,
-       CASE WHEN r.provolatile = 'v' THEN 'MODIFIES' ELSE 'READS' END::varchar(8) AS sql_data_access,
+       -- As the CREATE said where the front end made the routine, else from
+       -- what PostgreSQL keeps (its volatility).
+       coalesce(r.decl_deterministic, CASE WHEN r.provolatile = 'i' THEN 'YES' ELSE 'NO' END)::varchar(3)
+         AS is_deterministic,
+       coalesce(r.decl_access, CASE WHEN r.provolatile = 'v' THEN 'MODIFIES' ELSE 'READS' END)::varchar(8)
+         AS sql_data_access,
        r.definition AS routine_definition,
-       (SELECT count(*) FROM qsys.routine_parms x WHERE x.oid = r.oid AND x.mode = 'IN')::smallint AS in_parms,
-       (SELECT count(*) FROM qsys.routine_parms x WHERE x.oid = r.oid AND x.mode = 'OUT')::smallint AS out_parms,
-       (SELECT count(*) FROM qsys.routine_parms x WHERE x.oid = r.oid AND x.mode = 'INOUT')::smallint AS inout_parms,
-       coalesce(ra.result_sets, 0)::smallint AS result_sets,
+       r.n_in::smallint AS in_parms, r.n_out::smallint AS out_parms, r.n_inout::smallint AS inout_parms,
+       coalesce(r.decl_result_sets, ra.result_sets, 0)::smallint AS result_sets,
        left(r.text, 50)::varchar(50) AS routine_text,
        r.text::varchar(2000) AS long_comment,
        r.oid AS routine_oid,
@@ -669,7 +710,7 @@ SELECT s.specific_schema, s.specific_name, s.routine_schema, s.routine_name,
        CASE WHEN r.proretset THEN 'T' ELSE 'S' END::char(1) AS function_type,
        s.routine_created, s.routine_definer, s.routine_body, s.external_name, s.external_language,
        s.parameter_style, s.is_deterministic, s.sql_data_access, s.routine_definition,
-       s.in_parms, 1::smallint AS number_of_results,
+       s.in_parms, (CASE WHEN r.n_columns > 0 THEN r.n_columns ELSE 1 END)::smallint AS number_of_results,
        CASE WHEN r.provolatile = 'v' THEN 'E' ELSE 'N' END::char(1) AS external_action,
        CASE WHEN r.proisstrict THEN 'NO' ELSE 'YES' END::varchar(3) AS is_null_call,
        'NO'::varchar(3) AS scratch_pad, 'NO'::varchar(3) AS final_call,
@@ -746,11 +787,12 @@ WHERE NOT t.tgisinternal AND qsys.is_user_lib(n.nspname) AND has_schema_privileg
 -- DB2 for LUW catalog (read when a server calls itself "DB2/NT").
 CREATE VIEW syscat.routines AS
 SELECT r.lib AS routineschema, r.name AS routinename, r.specific AS specificname,
-       (SELECT count(*) FROM qsys.routine_parms x WHERE x.oid = r.oid)::smallint AS parm_count,
+       (r.n_in + r.n_out + r.n_inout)::smallint AS parm_count,
        0::smallint AS result_cols,
        CASE WHEN r.lanname IN ('sql', 'plpgsql') THEN 'SQL' ELSE 'C' END::varchar(8) AS language,
        'SQL'::varchar(8) AS parameter_style,
-       CASE WHEN r.provolatile = 'v' THEN 'M' ELSE 'R' END::char(1) AS sql_data_access,
+       CASE coalesce(r.decl_access, CASE WHEN r.provolatile = 'v' THEN 'MODIFIES' ELSE 'READS' END)
+         WHEN 'NONE' THEN 'N' WHEN 'CONTAINS' THEN 'C' WHEN 'READS' THEN 'R' ELSE 'M' END::char(1) AS sql_data_access,
        CASE r.prokind WHEN 'p' THEN 'P' ELSE 'F' END::char(1) AS routinetype,
        r.definition AS text, r.owner AS definer, r.created AS create_time
 FROM qsys.routines r;
@@ -760,7 +802,7 @@ SELECT r.name AS funcname, r.lib AS funcschema, r.specific AS specificname,
        CASE WHEN r.proretset THEN 'T' ELSE 'S' END::char(1) AS type,
        CASE WHEN r.lanname IN ('sql', 'plpgsql') THEN 'SQL' ELSE 'C' END::varchar(8) AS language,
        1::smallint AS result_cols,
-       (SELECT count(*) FROM qsys.routine_parms x WHERE x.oid = r.oid)::smallint AS parm_count,
+       (r.n_in + r.n_out + r.n_inout)::smallint AS parm_count,
        r.owner AS definer, r.created AS create_time, 'SQL'::varchar(8) AS parm_style,
        CASE WHEN r.provolatile = 'v' THEN 'M' ELSE 'R' END::char(1) AS contains_sql,
        CASE WHEN r.proisstrict THEN 'N' ELSE 'Y' END::char(1) AS nullcall,

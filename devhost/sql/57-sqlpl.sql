@@ -45,3 +45,16 @@ BEGIN
   END LOOP;
   RETURN out;
 END $$;
+
+-- When a routine returns, the cursors it opened and does not return are
+-- closed, as the host closes them: p_cursors the portals it opened (the
+-- translated body notes each), of which those still open are closed.
+CREATE FUNCTION qsys.sqlpl_close(p_cursors text[]) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+  n text;
+BEGIN
+  FOR n IN SELECT c.name FROM pg_catalog.pg_cursors c WHERE c.name = ANY (p_cursors) LOOP
+    EXECUTE pg_catalog.format('CLOSE %I', n);
+  END LOOP;
+END $$;

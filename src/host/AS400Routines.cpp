@@ -119,7 +119,7 @@ QList<RoutineParm> AS400Utils::readParms(const std::shared_ptr<AdoConnection> &c
 {
     const AdoRecordsetPtr rs = HostCatalogQuery::open(connection,
         QStringLiteral("select parameter_name,parameter_mode,data_type,numeric_scale,numeric_precision,ccsid,"
-                       "character_maximum_length,ordinal_position from qsys2")
+                       "character_maximum_length,ordinal_position,row_type from qsys2")
             + HostCatalogQuery::separator(separator)
             + QStringLiteral("sysparms where specific_schema = ? and specific_name = ? order by ordinal_position"),
         { library, specificName }, 100);
@@ -133,6 +133,7 @@ QList<RoutineParm> AS400Utils::readParms(const std::shared_ptr<AdoConnection> &c
         p.scale = HostCatalogQuery::isNull(f.Item(3).Value()) ? QVariant() : f.Item(3).Value();
         p.precision = HostCatalogQuery::isNull(f.Item(4).Value()) ? QVariant() : f.Item(4).Value();
         p.length = HostCatalogQuery::isNull(f.Item(6).Value()) ? QVariant() : f.Item(6).Value();
+        p.rowType = field(rs, 8).trimmed();
         parms.append(p);
     }
     rs->Close();
@@ -153,13 +154,15 @@ QString AS400Utils::procedureParmList(const QList<RoutineParm> &parms)
 }
 
 // The inputs in parentheses (closed also when there are none), then the result
-// row, wherever the catalog puts it.
+// row, wherever the catalog puts it; a table function's result columns as its
+// RETURNS TABLE clause, one column a line.
 QString AS400Utils::functionParmList(const QList<RoutineParm> &parms)
 {
     QList<RoutineParm> inputs;
     QList<RoutineParm> results;
+    QList<RoutineParm> columns;
     for (const RoutineParm &p : parms)
-        (p.isOut() ? results : inputs).append(p);
+        (p.isResultColumn() ? columns : p.isOut() ? results : inputs).append(p);
     QString text;
     if (inputs.isEmpty()) {
         text = QStringLiteral(" () ") + CrLf;
@@ -175,6 +178,14 @@ QString AS400Utils::functionParmList(const QList<RoutineParm> &parms)
         const QString name = p.nameText().trimmed();
         text += QStringLiteral(" RETURNS ") + (name.isEmpty() ? QString() : omb::db2Name(name)) + QLatin1Char(' ')
             + p.sqlType() + CrLf;
+    }
+    if (!columns.isEmpty()) {
+        text += QStringLiteral(" RETURNS TABLE (") + CrLf;
+        for (int k = 0; k < columns.size(); ++k) {
+            const RoutineParm &c = columns.at(k);
+            text += Tab + omb::db2Name(c.nameText()) + QLatin1Char(' ') + c.sqlType()
+                + (k + 1 < columns.size() ? QStringLiteral(",") : QStringLiteral(")")) + CrLf;
+        }
     }
     return text;
 }

@@ -41,6 +41,9 @@ public:
     QVariant length;
     QVariant precision;
     QVariant scale;
+    // SYSPARMS ROW_TYPE: "P" a parameter, "R" a scalar function's result, "C"
+    // a result column of a table function.
+    QString rowType;
 
     static Kind kindOf(const QString &dataType);
     Kind kind() const { return kindOf(dataType); }
@@ -49,4 +52,5 @@ public:
     QString sqlType() const;
     QString nameText() const;
     bool isOut() const { return mode == QLatin1String("OUT"); }
+    bool isResultColumn() const { return rowType == QLatin1String("C"); }
 };

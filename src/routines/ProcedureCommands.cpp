@@ -221,9 +221,14 @@ void ProcedureCommands::CompileProcedure()
     if (!out.ok) {
         if (RoutineCommands::alreadyExists(out)) {
             inputError(RoutineCommands::alreadyExistsMessage(text));
-        } else {
-            m_editor->LogAction(QStringLiteral("Input Error"), out.details);
+            return;
         }
+        m_editor->LogAction(QStringLiteral("Input Error"), out.details);
+        // A routine dropped to be compiled again and not made by this text is
+        // gone from the server: a line in the log is not enough to say so.
+        if (host && !RoutineCommands::routineOnHost(s.MainConnection(), s.CatalogSeparator(), text))
+            message(RoutineCommands::notCompiledMessage(text, out), QStringLiteral("Not Compiled"), UserPrompt::Ok,
+                UserPrompt::Icon::Warning);
         return;
     }
     m_editor->LogAction(QStringLiteral("Compiled"), tr("The statement ran on the server"));

@@ -65,6 +65,68 @@ QString RoutineCommands::alreadyExistsMessage(const QString &text)
               .arg(what);
 }
 
+RoutineCommands::CreatedRoutine RoutineCommands::createdRoutine(const QString &text)
+{
+    static const QRegularExpression created(
+        QStringLiteral("\\bCREATE\\s+(?:OR\\s+REPLACE\\s+)?(PROCEDURE|FUNCTION|TRIGGER)\\s+"
+                       "(\"(?:[^\"]|\"\")*\"|[^\\s(./\"]+)(?:\\s*[./]\\s*(\"(?:[^\"]|\"\")*\"|[^\\s(./\"]+))?"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = created.match(text);
+    if (!m.hasMatch())
+        return {};
+    const auto hostName = [](const QString &written) {
+        if (written.startsWith(QLatin1Char('"')))
+            return written.mid(1, written.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        return written.toUpper();
+    };
+    CreatedRoutine r;
+    r.kind = m.captured(1).toUpper();
+    if (m.captured(3).isEmpty()) {
+        r.name = hostName(m.captured(2));
+    } else {
+        r.library = hostName(m.captured(2));
+        r.name = hostName(m.captured(3));
+    }
+    return r;
+}
+
+bool RoutineCommands::routineOnHost(
+    const std::shared_ptr<AdoConnection> &connection, const QString &separator, const QString &text)
+{
+    const CreatedRoutine r = createdRoutine(text);
+    if (!connection || r.kind.isEmpty())
+        return false;
+    const bool trigger = r.kind == QLatin1String("TRIGGER");
+    const QString column = trigger ? QStringLiteral("trigger") : QStringLiteral("routine");
+    QString sql = QStringLiteral("select count(*) from qsys2") + separator
+        + (trigger ? QStringLiteral("systriggers") : QStringLiteral("sysroutines")) + QStringLiteral(" where ") + column
+        + QStringLiteral("_name = ") + omb::sqlLiteral(r.name);
+    if (!r.library.isEmpty())
+        sql += QStringLiteral(" and ") + column + QStringLiteral("_schema = ") + omb::sqlLiteral(r.library);
+    connection->Errors().Clear();
+    try {
+        const AdoRecordsetPtr rs = connection->Execute(sql);
+        const bool found = !rs->Eof() && rs->Fields().Item(0).Value().toLongLong() > 0;
+        rs->Close();
+        return found;
+    } catch (const OmbError &) {
+        connection->Errors().Clear();
+        return false;
+    }
+}
+
+QString RoutineCommands::notCompiledMessage(const QString &text, const Outcome &outcome)
+{
+    const CreatedRoutine r = createdRoutine(text);
+    const QString what = r.kind.isEmpty() ? QStringLiteral("routine") : r.kind.toLower();
+    const QString name = r.library.isEmpty() ? r.name : r.library + QLatin1Char('.') + r.name;
+    return QStringLiteral("The %1 %2 was not compiled, and the server holds no %1 of that name now: if it was "
+                          "dropped to be compiled again, it is gone until this text compiles. The editor keeps the "
+                          "text; correct it and compile again, or save it to a file.\r\n\r\nThe server "
+                          "answered: %3")
+        .arg(what, name, outcome.details);
+}
+
 RoutineCommands::Outcome RoutineCommands::runHostCommand(
     const std::shared_ptr<AdoConnection> &connection, const QString &separator, const QString &command)
 {

@@ -30,6 +30,26 @@ public:
     // The message for a compile of `text` that found its routine already there,
     // naming the routine the text creates, as a procedure, function or trigger.
     static QString alreadyExistsMessage(const QString &text);
+    // The routine a text creates: its kind ("PROCEDURE", "FUNCTION",
+    // "TRIGGER"), library (empty when the text names none) and name, each as
+    // the host's catalog gives it (an ordinary name in upper case, a delimited
+    // one as written); an empty kind when the text creates none.
+    struct CreatedRoutine
+    {
+        QString kind;
+        QString library;
+        QString name;
+    };
+    static CreatedRoutine createdRoutine(const QString &text);
+    // After a compile of `text` that failed on the host: whether the host's
+    // catalog still holds the routine the text creates. False also when it
+    // cannot tell (no routine named, the catalog not read).
+    static bool routineOnHost(
+        const std::shared_ptr<AdoConnection> &connection, const QString &separator, const QString &text);
+    // The message for a compile that failed and left no routine of the text's
+    // name on the server: a routine dropped to be compiled again is lost until
+    // the text compiles, and the user must know it.
+    static QString notCompiledMessage(const QString &text, const Outcome &outcome);
     // Runs the text as one statement; only errors of the statement itself
     // count. On the host (onHost) QTEMP/QSQLSRC and QTEMP/QSQLTEMP are deleted
     // first, so that what the harvest reads is this compile's C code; other
