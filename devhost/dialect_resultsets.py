@@ -15,12 +15,20 @@ transaction, so the front end returns them itself:
   at CALL:   the front end asks whether the procedure called bears the mark;
              if so it runs the CALL in a transaction (its own under
              autocommit), reads the list (the cursors still open, in the
-             order opened, at most n), and answers the client with the
-             CALL's own answer (a row of OUT values, as the driver gives it)
-             and then one result per cursor (FETCH ALL), before one
-             ReadyForQuery: the driver reads that as several results
-             (SQLMoreResults). The cursors are closed, and its own
+             order opened, at most n) and answers the client with one result
+             per cursor, the first one first, before one ReadyForQuery: the
+             driver reads that as several results (SQLMoreResults). A cursor's
+             rows go on to the client a FETCH of BATCH rows at a time, so the
+             front end never holds a result whole. The CALL's own row of OUT
+             and INOUT values is no result of the host's: it is left out when
+             result sets follow. The cursors are closed, and its own
              transaction committed, before the client hears the end.
+  markers:   a CALL with parameter markers comes through the extended
+             protocol, of which the driver (libpq) reads a single result, and
+             it fills the OUT and INOUT parameters from that result's first
+             row: the answer is that row where the procedure has such
+             parameters, else the first result set, with a warning (SQL0466)
+             naming what was not returned.
 
 A procedure that returns result sets cannot COMMIT or ROLLBACK (the mark is a
 SET clause, and its cursors live in the caller's transaction): such a body is
@@ -30,6 +38,8 @@ import re
 import struct
 import threading
 
+from dialect_names import column_named, select_list_naming
+from dialect_own import own_name
 from dialect_sqlpl_read import SqlPlError
 from dialect_text import _SAVEPOINTS, tokens
 
@@ -141,17 +151,21 @@ def _lookup(name):
 
 
 def _opened(count):
-    """The query for the FETCH statements of the returned cursors still open,
-    in the order opened (or as SET RESULT SETS names them, after the last
-    "|"), at most `count`, and the CLOSE statements of every cursor of the
-    list still open (the host closes those it does not return); it empties
-    the list."""
+    """The query for the cursors returned, still open, in the order opened (or
+    as SET RESULT SETS names them, after the last "|"), at most `count`, each
+    as its name and its query (chr(1) between, chr(2) after each); the CLOSE
+    statements of every cursor of the list still open (the host closes those
+    it does not return); and how many of those returned were open (more than
+    `count`: the host's warning). It empties the list."""
     names = ("SELECT n, max(o) AS o FROM unnest(string_to_array(%s, ',')) WITH ORDINALITY AS s(n, o) "
              "WHERE n <> '' AND n IN (SELECT name FROM pg_catalog.pg_cursors) GROUP BY n")
     listed = "coalesce(current_setting('%s', true), '')" % OPENED
-    return ("SELECT (SELECT string_agg(format('FETCH ALL FROM %%I', n), chr(10) ORDER BY o) "
-            "FROM (%s ORDER BY o LIMIT %d) r), (SELECT string_agg(format('CLOSE %%I', n), chr(10)) FROM (%s) a), set_config('%s', '', true)"
-            % (names % ("split_part(%s, '|', -1)" % listed), count, names % ("replace(%s, '|', ',')" % listed), OPENED))
+    returned = names % ("split_part(%s, '|', -1)" % listed)
+    return ("SELECT (SELECT string_agg(r.n || chr(1) || c.statement || chr(2), '' ORDER BY r.o) "
+            "FROM (%s ORDER BY o LIMIT %d) r JOIN pg_catalog.pg_cursors c ON c.name = r.n), "
+            "(SELECT string_agg(format('CLOSE %%I', n), chr(10)) FROM (%s) a), "
+            "(SELECT count(*) FROM (%s) t)::text, set_config('%s', '', true)"
+            % (returned, count, names % ("replace(%s, '|', ',')" % listed), returned, OPENED))
 
 
 class Held:
@@ -165,8 +179,14 @@ class Held:
         # A request of the front end's own statements: the client gets
         # nothing of its protocol's bookkeeping (ParseComplete and the like).
         self.own = own
+        # A request whose rows go on to the client as they come (_Rows).
+        self.rows = None
 
     def keep(self, kind, raw, answer):
+        if self.rows is not None:
+            self.rows.take(kind, raw, answer)
+            if kind == b"D":
+                return
         self.messages.append((kind, bytes(raw), answer))
         self.failed = self.failed or kind == b"E"
 
@@ -177,14 +197,14 @@ class Held:
                 return raw[5:6]
         return b"E"
 
-    def client_part(self, drop_call=False):
-        """What the client gets of it, without its ReadyForQuery (and without
-        the completion of a CALL that returned no row, when result sets
-        follow)."""
+    def client_part(self, without_call=False):
+        """What the client gets of it, without its ReadyForQuery (and, with
+        without_call, without the CALL's own answer: its row of OUT and INOUT
+        values and its completion)."""
         out = bytearray()
         for kind, raw, answer in self.messages:
-            if kind == b"Z" or (drop_call and kind == b"C" and raw[5:9] == b"CALL") \
-                    or (self.own and kind in (b"1", b"2", b"3", b"n", b"t")):
+            if kind == b"Z" or (self.own and kind in (b"1", b"2", b"3", b"n", b"t")) \
+                    or (without_call and (kind in (b"T", b"D") or (kind == b"C" and raw[5:9] == b"CALL"))):
                 continue
             out += _unbound(answer) if kind == b"T" else answer
         return bytes(out)
@@ -204,8 +224,78 @@ class Held:
         return []
 
 
-_TOO_MANY = ("SELECT qsys.host_error('0A000', 'SQL0464 The procedure returned more than one result to a prepared "
-             "CALL: this host returns them to a CALL run directly (SQLExecDirect).')")
+# A result set goes to the client as it is read, this many rows a FETCH, so
+# that the front end holds no more of it than that.
+BATCH = 1000
+
+
+class _Rows:
+    """One result set on its way to the client: its columns (the first FETCH's
+    RowDescription, named as the host names them) and its rows as each FETCH
+    brings them; the completion is the front end's, once the last FETCH ends."""
+
+    def __init__(self, client, naming):
+        self.client = client
+        self.naming = naming
+        self.described = False
+        self.count = 0
+        self.fetched = 0
+        self.pending = bytearray()
+
+    def take(self, kind, raw, answer):
+        if kind == b"T" and not self.described:
+            self.described = True
+            self.pending += _unbound(_message(b"T", _host_names(bytes(raw[5:]), bytes(answer[5:]), self.naming)))
+        elif kind == b"D":
+            self.pending += answer
+            self.fetched += 1
+            if len(self.pending) >= 1 << 16:
+                self.flush()
+        elif kind == b"C":
+            self.count += self.fetched
+        elif kind in (b"E", b"N"):
+            self.pending += answer
+        if kind in (b"C", b"E", b"Z"):
+            self.flush()
+
+    def flush(self):
+        if self.pending:
+            self.client.sendall(bytes(self.pending))
+            self.pending.clear()
+
+
+def _host_names(raw, answer, naming):
+    """A RowDescription body (as the server sent it, and as the front end
+    names it by its words) with each column named as the host names it by
+    the query's select list (dialect_names), by the words where that cannot
+    tell."""
+    try:
+        (count,) = struct.unpack("!h", raw[:2])
+        out, pos, apos = [raw[:2]], 2, 2
+        for i in range(count):
+            end = raw.index(b"\x00", pos)
+            aend = answer.index(b"\x00", apos)
+            named = column_named(naming, i)
+            name = raw[pos:end] if named else answer[apos:aend] if named is None else b"%05d" % (i + 1)
+            out.append(name + raw[end:end + 19])
+            pos, apos = end + 19, aend + 19
+        return b"".join(out) + raw[pos:]
+    except (ValueError, struct.error):
+        return answer
+
+
+def _warning(state, text):
+    """A NoticeResponse: the host's warning (a positive SQLCODE) as the client gets it."""
+    fields = b"".join(code + value.encode("utf-8", "surrogateescape") + b"\x00"
+                      for code, value in ((b"S", "WARNING"), (b"V", "WARNING"), (b"C", state), (b"M", text)))
+    return _message(b"N", fields + b"\x00")
+
+
+def _procedure_words(name):
+    """(procedure, library) of a name as written, for the host's messages."""
+    parts = [p.strip() for p in name.split(".")]
+    words = [p[1:-1].replace('""', '"') if p.startswith('"') else p.upper() for p in parts]
+    return words[-1], (words[0] if len(words) > 1 else "*LIBL")
 
 
 def _unbound(message):
@@ -234,14 +324,16 @@ def _message(kind, body):
 # statement and portal name of their own: a simple Query message would drop
 # the client's unnamed prepared statement, which psqlodbc may prepare in one
 # request and bind and execute in the next.
-_NAME_OWN = b"omb_result_sets\x00"
+_NAME_OWN = own_name("result_sets").encode() + b"\x00"
 
 
 def _request(statements):
     """One request of statements, each answered with its RowDescription."""
     out = bytearray()
     for statement in statements:
-        out += (_message(b"C", b"S" + _NAME_OWN)
+        # A portal left by a request that failed lives on in the aborted transaction.
+        out += (_message(b"C", b"P" + _NAME_OWN)
+                + _message(b"C", b"S" + _NAME_OWN)
                 + _message(b"P", _NAME_OWN + statement.encode("utf-8", "surrogateescape") + b"\x00\x00\x00")
                 + _message(b"B", _NAME_OWN + _NAME_OWN + struct.pack("!hhh", 0, 0, 0))
                 + _message(b"D", b"P" + _NAME_OWN)
@@ -288,31 +380,69 @@ class ResultSets:
             return False
         return not self.ask(server, "BEGIN").failed
 
-    def finish(self, server, client, call, count, began, prepared=False):
+    def finish(self, server, client, call, count, began, name, extended=False):
         """After the CALL's answer (`call`, a Held): its result sets, the
         cursors closed, the front end's transaction ended, one ReadyForQuery.
-        The driver reads a single result of a prepared statement's execution:
-        a `prepared` CALL that would give more fails instead, as a statement
-        fails (its work undone with it)."""
-        out = call.client_part()
+
+        As the host answers: the result sets are the CALL's results, the
+        first one first, with the values of OUT and INOUT parameters left to
+        the parameters. Through the extended protocol (a CALL with parameter
+        markers) the driver reads one result of an execution, and fills its
+        OUT and INOUT parameters from that result's first row: such a CALL of
+        a procedure with those parameters is answered with their row, and
+        one without them with its first result set; a warning names what is
+        not returned."""
+        warnings = []
         status = call.status()
-        if not call.failed:
-            fetch, close = (self.ask(server, _opened(count)).fields() + [None, None])[:2]
-            row = any(kind == b"D" for kind, _, _ in call.messages)
-            if fetch and prepared and row + len(fetch.split("\n")) > 1:
-                refused = self.ask(server, _TOO_MANY)
-                out = b"".join(answer for kind, _, answer in refused.messages if kind == b"E")
-                status = refused.status()
-            elif fetch:
-                rows = self.ask(server, *fetch.split("\n"))
-                no_row = not any(kind == b"T" for kind, _, _ in call.messages)
-                out = call.client_part(drop_call=no_row) + rows.client_part()
-                status = rows.status()
+        if call.failed:
+            client.sendall(call.client_part())
+        else:
+            found = (self.ask(server, _opened(count)).fields() + [None, None, None])[:3]
+            cursors = [c.split("\x01", 1) for c in (found[0] or "").split("\x02") if c]
+            close, opened = found[1], int(found[2] or 0)
+            procedure, library = _procedure_words(name)
+            if opened > count:
+                warnings.append(_warning("0100E", "SQL0464 Procedure %s in %s returned %d query result sets, which "
+                                         "exceeds the defined limit %d." % (procedure, library, opened, count)))
+            values = any(kind == b"D" for kind, _, _ in call.messages)
+            sent = [] if extended and values else cursors[:1] if extended else cursors
+            if len(sent) < len(cursors):
+                warnings.append(_warning("0100C", "SQL0466 Procedure %s in %s returned %d result sets. A CALL with "
+                                         "parameter markers returns its first result here (%s); a CALL without "
+                                         "markers returns them all."
+                                         % (procedure, library, len(cursors), "the values of its OUT and INOUT "
+                                            "parameters" if values else "its first result set")))
+            client.sendall(call.client_part(without_call=bool(sent)))
+            for cursor, statement in sent:
+                status = self.stream(server, client, cursor, statement)
+                if status != b"T":
+                    break
+                # With the first result: the driver reports a warning with
+                # the execution only while it reads that one.
+                client.sendall(b"".join(warnings))
+                warnings = []
             if close and status == b"T":
                 status = self.ask(server, *close.split("\n")).status()
         if began:
             status = self.ask(server, "COMMIT" if status == b"T" else "ROLLBACK").status()
-        client.sendall(out + b"Z" + struct.pack("!I", 5) + status)
+        client.sendall(b"".join(warnings) + b"Z" + struct.pack("!I", 5) + status)
+
+    def stream(self, server, client, cursor, statement):
+        """One cursor's rows to the client, FETCH by FETCH, as one result; the
+        transaction status after it."""
+        rows = _Rows(client, select_list_naming(statement))
+        while True:
+            held = self.channel.hold(own=True)
+            held.rows = rows
+            rows.fetched = 0
+            server.sendall(_request(['FETCH FORWARD %d FROM "%s"' % (BATCH, cursor.replace('"', '""'))]))
+            held.done.wait()
+            if held.failed or held.status() != b"T":
+                return held.status()
+            if rows.fetched < BATCH:
+                break
+        client.sendall(_message(b"C", b"SELECT %d\x00" % rows.count))
+        return b"T"
 
     # --- the simple query protocol
     def query(self, server, client, body):
@@ -327,7 +457,7 @@ class ResultSets:
         held = self.channel.hold()
         server.sendall(b"Q" + struct.pack("!I", len(body) + 4) + body)
         held.done.wait()
-        self.finish(server, client, held, count, began)
+        self.finish(server, client, held, count, began, called_procedure(sql)[1])
         return True
 
     # --- the extended protocol
@@ -340,15 +470,16 @@ class ResultSets:
         if kind == b"P":
             name_end = body.index(b"\x00")
             sql_end = body.index(b"\x00", name_end + 1)
-            count = self.result_sets(server, body[name_end + 1:sql_end].decode("utf-8", "surrogateescape"))
-            self.statements[body[:name_end]] = count
+            sql = body[name_end + 1:sql_end].decode("utf-8", "surrogateescape")
+            count = self.result_sets(server, sql)
+            self.statements[body[:name_end]] = (count, called_procedure(sql)[1] if count >= 0 else "")
             if count >= 0 and self.batch is None:
                 self.batch = []
         elif kind == b"B":
             portal_end = body.index(b"\x00")
             statement = body[portal_end + 1:body.index(b"\x00", portal_end + 1)]
-            self.portals[body[:portal_end]] = self.statements.get(statement, -1)
-            if self.portals[body[:portal_end]] >= 0 and self.batch is None:
+            self.portals[body[:portal_end]] = self.statements.get(statement, (-1, ""))
+            if self.portals[body[:portal_end]][0] >= 0 and self.batch is None:
                 self.batch = []
         if self.batch is None:
             return b""
@@ -358,7 +489,7 @@ class ResultSets:
             return None
         batch, self.batch = self.batch, None
         executed = [b[:b.index(b"\x00")] for k, b, _ in batch if k == b"E"]
-        count = max([self.portals.get(p, -1) for p in executed] or [-1])
+        count, name = max([self.portals.get(p, (-1, "")) for p in executed] or [(-1, "")])
         ahead = b"".join(m for _, _, m in batch)
         if count < 0:
             return ahead
@@ -366,5 +497,5 @@ class ResultSets:
         held = self.channel.hold()
         server.sendall(ahead + message)
         held.done.wait()
-        self.finish(server, client, held, count, began, prepared=True)
+        self.finish(server, client, held, count, began, name, extended=True)
         return None

@@ -1,13 +1,19 @@
 // The host stand-in's procedures that return result sets: a CALL returns the
 // cursors the procedure declared WITH RETURN and left open, in the order it
-// opened them, one result per cursor after the row of OUT values, through the
-// data source (SQLExecDirect, then SQLMoreResults), with autocommit on and off.
+// opened them, one result per cursor, the first one first, through the data
+// source (SQLExecDirect, then SQLMoreResults), with autocommit on and off; a
+// CALL with parameter markers returns the one result the driver reads, and
+// its OUT and INOUT values through the bound parameters.
 #include "DevhostLibraryTest.h"
 #include "OdbcExec.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
+#include <array>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -26,6 +32,15 @@ struct Outcome
 {
     QList<Result> results;
     QString error; // "[SQLSTATE] text" of a failure, else empty
+    QString warning; // "[SQLSTATE] text" of the execution's warning, else empty
+    QStringList values; // the bound parameters' values after the execution ("NULL" for none)
+};
+
+// A parameter bound to a CALL's marker: its direction and the text it carries in.
+struct Bound
+{
+    SQLSMALLINT direction;
+    const char *value; // nullptr: NULL
 };
 
 QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
@@ -65,15 +80,31 @@ Result readResult(SQLHSTMT stmt)
     return result;
 }
 
-// Every result of one statement, walked with SQLMoreResults.
-Outcome runAll(SQLHSTMT stmt, const QString &sql, bool prepared)
+// Every result of one statement, walked with SQLMoreResults, with its
+// parameters bound as text.
+Outcome runAll(SQLHSTMT stmt, const QString &sql, bool prepared, const QList<Bound> &bound = {})
 {
     Outcome out;
+    std::vector<std::array<char, 256>> buffers(size_t(bound.size()));
+    std::vector<SQLLEN> indicators(size_t(bound.size()));
+    for (int i = 0; i < bound.size(); ++i) {
+        buffers[size_t(i)].fill(0);
+        if (bound[i].value)
+            std::strncpy(buffers[size_t(i)].data(), bound[i].value, 255);
+        indicators[size_t(i)] = bound[i].value ? SQL_NTS : SQL_NULL_DATA;
+        SQLBindParameter(stmt, SQLUSMALLINT(i + 1), bound[i].direction, SQL_C_CHAR, SQL_VARCHAR, 100, 0,
+            buffers[size_t(i)].data(), 256, &indicators[size_t(i)]);
+    }
     const QByteArray text = sql.toUtf8();
     auto *chars = reinterpret_cast<SQLCHAR *>(const_cast<char *>(text.constData()));
     SQLRETURN rc = prepared ? SQLPrepare(stmt, chars, SQL_NTS) : SQLExecDirect(stmt, chars, SQL_NTS);
     if (prepared && SQL_SUCCEEDED(rc))
         rc = SQLExecute(stmt);
+    if (rc == SQL_SUCCESS_WITH_INFO)
+        out.warning = diagnostics(SQL_HANDLE_STMT, stmt);
+    for (int i = 0; i < bound.size(); ++i)
+        out.values << (indicators[size_t(i)] == SQL_NULL_DATA ? QStringLiteral("NULL")
+                                                              : QString::fromUtf8(buffers[size_t(i)].data()));
     while (SQL_SUCCEEDED(rc)) {
         out.results << readResult(stmt);
         rc = SQLMoreResults(stmt);
@@ -81,14 +112,25 @@ Outcome runAll(SQLHSTMT stmt, const QString &sql, bool prepared)
     if (rc != SQL_NO_DATA)
         out.error = diagnostics(SQL_HANDLE_STMT, stmt);
     SQLFreeStmt(stmt, SQL_CLOSE);
+    SQLFreeStmt(stmt, SQL_RESET_PARAMS);
     return out;
+}
+
+// "SQLSTATE SQLnnnn" of an outcome's warning, "" for none.
+QString warningOf(const Outcome &outcome)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^\[(\w{5})\].*\b(SQL\d{4})\b)"));
+    const auto m = re.match(outcome.warning);
+    return m.hasMatch() ? m.captured(1) + QLatin1Char(' ') + m.captured(2) : outcome.warning;
 }
 
 QString describe(const QList<Result> &results)
 {
     QStringList parts;
     for (const Result &r : results)
-        parts << r.columns.join(QLatin1Char(',')) + QStringLiteral(" | ") + r.rows.join(QLatin1Char(';'));
+        parts << (r.columns.isEmpty()
+                ? QStringLiteral("-")
+                : r.columns.join(QLatin1Char(',')) + QStringLiteral(" | ") + r.rows.join(QLatin1Char(';')));
     return parts.join(QStringLiteral(" || "));
 }
 
@@ -122,6 +164,7 @@ TEST_F(DevhostResultSetsTest, CallReturnsEachOpenCursorInTheOrderOpened)
         const char *create; // %1 is the library, %2 the procedure
         const char *call;
         const char *results; // describe() of the CALL's results
+        const char *warning = ""; // "SQLSTATE SQLnnnn" of the CALL's warning
     } cases[] = {
         { "a cursor WITH RETURN",
             "CREATE PROCEDURE %1.%2 () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN DECLARE C1 CURSOR WITH RETURN FOR "
@@ -150,14 +193,14 @@ TEST_F(DevhostResultSetsTest, CallReturnsEachOpenCursorInTheOrderOpened)
             "DECLARE C2 CURSOR WITH RETURN FOR SELECT 'X' AS FLAG FROM SYSIBM.SYSDUMMY1; "
             "SET P_COUNT = (SELECT COUNT(*) FROM %1.T WHERE ID >= P_MIN); IF P_MIN > 1 THEN OPEN C2; END IF; "
             "OPEN C1; END",
-            "CALL %1.%2(2, NULL)", "P_COUNT | 2 || FLAG | X || ID | 2;3" },
+            "CALL %1.%2(2, NULL)", "FLAG | X || ID | 2;3" },
         { "a cursor opened only when asked, beside IN and OUT parameters (not opened)",
             "CREATE PROCEDURE %1.%2 (IN P_MIN INTEGER, OUT P_COUNT INTEGER) LANGUAGE SQL DYNAMIC RESULT SETS 2 "
             "BEGIN DECLARE C1 CURSOR WITH RETURN FOR SELECT ID FROM %1.T WHERE ID >= P_MIN ORDER BY ID; "
             "DECLARE C2 CURSOR WITH RETURN FOR SELECT 'X' AS FLAG FROM SYSIBM.SYSDUMMY1; "
             "SET P_COUNT = (SELECT COUNT(*) FROM %1.T WHERE ID >= P_MIN); IF P_MIN > 1 THEN OPEN C2; END IF; "
             "OPEN C1; END",
-            "CALL %1.%2(1, NULL)", "P_COUNT | 3 || ID | 1;2;3" },
+            "CALL %1.%2(1, NULL)", "ID | 1;2;3" },
         { "a cursor closed again is not returned",
             "CREATE PROCEDURE %1.%2 () LANGUAGE SQL DYNAMIC RESULT SETS 2 BEGIN "
             "DECLARE C1 CURSOR WITH RETURN FOR SELECT 1 AS A FROM SYSIBM.SYSDUMMY1; "
@@ -171,7 +214,7 @@ TEST_F(DevhostResultSetsTest, CallReturnsEachOpenCursorInTheOrderOpened)
             "CREATE PROCEDURE %1.%2 () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
             "DECLARE C1 CURSOR WITH RETURN FOR SELECT 1 AS A FROM SYSIBM.SYSDUMMY1; "
             "DECLARE C2 CURSOR WITH RETURN FOR SELECT 2 AS B FROM SYSIBM.SYSDUMMY1; OPEN C1; OPEN C2; END",
-            "CALL %1.%2()", "A | 1" },
+            "CALL %1.%2()", "A | 1", "0100E SQL0464" },
         { "SET RESULT SETS CURSOR names the cursors and their order",
             "CREATE PROCEDURE %1.%2 () LANGUAGE SQL DYNAMIC RESULT SETS 2 BEGIN "
             "DECLARE C1 CURSOR WITH RETURN FOR SELECT 1 AS A FROM SYSIBM.SYSDUMMY1; "
@@ -186,7 +229,7 @@ TEST_F(DevhostResultSetsTest, CallReturnsEachOpenCursorInTheOrderOpened)
         { "without DYNAMIC RESULT SETS the cursors stay the procedure's",
             "CREATE PROCEDURE %1.%2 (OUT P INTEGER) LANGUAGE SQL BEGIN "
             "DECLARE C1 CURSOR WITH RETURN FOR SELECT 1 AS A FROM SYSIBM.SYSDUMMY1; OPEN C1; SET P = 8; END",
-            "CALL %1.%2(NULL)", "P | 8" },
+            "CALL %1.%2(NULL)", "P | 8", "0100E SQL0464" },
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -205,6 +248,8 @@ TEST_F(DevhostResultSetsTest, CallReturnsEachOpenCursorInTheOrderOpened)
                     EXPECT_EQ(got.error, QString()) << c.form << (autocommit ? " (autocommit)" : "");
                     EXPECT_EQ(describe(got.results), QString::fromUtf8(c.results))
                         << c.form << (autocommit ? " (autocommit)" : "") << " call " << time + 1;
+                    EXPECT_EQ(warningOf(got), QString::fromUtf8(c.warning))
+                        << c.form << ": " << got.warning.toStdString();
                 }
             }
             if (!autocommit) {
@@ -269,39 +314,160 @@ TEST_F(DevhostResultSetsTest, FailedCallLeavesTheJobAsItWas)
     }
 }
 
-TEST_F(DevhostResultSetsTest, PreparedCallReturnsItsOneResultOrSaysWhy)
+// A CALL with parameter markers goes through the driver's extended protocol,
+// which reads one result of an execution and fills the OUT and INOUT
+// parameters from that result's first row: the answer is the row of those
+// values where the procedure has them, else its first result set, and a
+// warning names what is not returned. Run directly and prepared alike.
+TEST_F(DevhostResultSetsTest, CallWithMarkersReturnsTheResultTheDriverReads)
 {
     ASSERT_TRUE(m_db->execAll({
-        lib("CREATE PROCEDURE %1.ONE (IN P INTEGER) LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
-            "DECLARE C1 CURSOR WITH RETURN FOR SELECT P + 1 AS NEXT FROM SYSIBM.SYSDUMMY1; OPEN C1; END"),
-        lib("CREATE TABLE %1.LOG (N INTEGER)"),
-        lib("CREATE PROCEDURE %1.TWO () LANGUAGE SQL DYNAMIC RESULT SETS 2 BEGIN "
-            "DECLARE C1 CURSOR WITH RETURN FOR SELECT 1 AS A FROM SYSIBM.SYSDUMMY1; "
-            "DECLARE C2 CURSOR WITH RETURN FOR SELECT 2 AS B FROM SYSIBM.SYSDUMMY1; "
-            "INSERT INTO %1.LOG VALUES (1); OPEN C1; OPEN C2; END"),
+        lib("CREATE TABLE %1.T (ID INTEGER, NAME VARCHAR(10))"),
+        lib("INSERT INTO %1.T VALUES (1, 'a'), (2, 'bb'), (3, 'ccc')"),
     })) << m_db->lastError().toStdString();
-    const QString count = lib("SELECT COUNT(*) FROM %1.LOG");
+    const char *c1 = "DECLARE C1 CURSOR WITH RETURN FOR SELECT ID FROM %1.T WHERE ID >= 2 ORDER BY ID; ";
+    const char *c2 = "DECLARE C2 CURSOR WITH RETURN FOR SELECT NAME FROM %1.T WHERE ID = 1; ";
+    const SQLSMALLINT in = SQL_PARAM_INPUT, out = SQL_PARAM_OUTPUT, inout = SQL_PARAM_INPUT_OUTPUT;
+    const struct
+    {
+        const char *form;
+        const char *parameters; // of the CREATE
+        const char *body; // after the cursors' declarations
+        int opened; // cursors opened: none, C1, C1 and C2
+        QList<Bound> bound;
+        const char *results; // describe() of the CALL's results
+        QStringList values; // the parameters' values after the CALL
+        const char *warning; // "SQLSTATE SQLnnnn" of its warning
+    } cases[] = {
+        { "IN, no cursor opened", "IN P INTEGER", "", 0, { { in, "2" } }, "-", { "2" }, "" },
+        { "IN, one cursor", "IN P INTEGER", "", 1, { { in, "2" } }, "ID | 2;3", { "2" }, "" },
+        { "IN, two cursors", "IN P INTEGER", "", 2, { { in, "2" } }, "ID | 2;3", { "2" }, "0100C SQL0466" },
+        { "IN and OUT, no cursor opened", "IN P INTEGER, OUT N INTEGER", "SET N = P * 10; ", 0,
+            { { in, "2" }, { out, nullptr } }, "N | 20", { "2", "20" }, "" },
+        { "IN and OUT, one cursor", "IN P INTEGER, OUT N INTEGER", "SET N = P * 10; ", 1,
+            { { in, "2" }, { out, nullptr } }, "N | 20", { "2", "20" }, "0100C SQL0466" },
+        { "INOUT, one cursor", "INOUT P INTEGER", "SET P = P + 1; ", 1, { { inout, "2" } }, "P | 3", { "3" },
+            "0100C SQL0466" },
+        { "IN, OUT and INOUT, two cursors", "IN A INTEGER, OUT B INTEGER, INOUT C INTEGER",
+            "SET B = A * 2; SET C = C + A; ", 2, { { in, "3" }, { out, nullptr }, { inout, "10" } }, "B,C | 6,13",
+            { "3", "6", "13" }, "0100C SQL0466" },
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString opens
+            = QStringList({ QString(), QStringLiteral("OPEN C1; "), QStringLiteral("OPEN C1; OPEN C2; ") })
+                  .at(c.opened);
+        const QString create = QStringLiteral("CREATE PROCEDURE %1.M%2 (%3) LANGUAGE SQL DYNAMIC RESULT SETS 2 BEGIN ")
+                                   .arg(m_lib)
+                                   .arg(++n)
+                                   .arg(QString::fromUtf8(c.parameters))
+            + lib(c1) + lib(c2) + QString::fromUtf8(c.body) + opens + QStringLiteral("END");
+        ASSERT_TRUE(m_db->exec(create)) << c.form << ": " << m_db->lastError().toStdString();
+    }
     for (const bool autocommit : { true, false }) {
         const bool connected = onConnection(autocommit, [&](SQLHDBC dbc, SQLHSTMT stmt) {
-            const int before = m_db->scalar(count).toInt();
-            const Outcome one = runAll(stmt, lib("CALL %1.ONE(41)"), true);
-            EXPECT_EQ(one.error, QString());
-            EXPECT_EQ(describe(one.results), QStringLiteral("NEXT | 42"));
-            // The driver reads a single result of a prepared statement's execution.
-            const Outcome two = runAll(stmt, lib("CALL %1.TWO()"), true);
-            EXPECT_TRUE(two.error.startsWith(QStringLiteral("[0A000]"))) << two.error.toStdString();
-            EXPECT_TRUE(two.error.contains(QStringLiteral("SQL0464"))) << two.error.toStdString();
-            // It failed as a statement fails: its work undone with it.
-            EXPECT_EQ(m_db->scalar(count).toInt(), before);
-            // ... and the same CALL run directly returns both.
-            EXPECT_EQ(describe(runAll(stmt, lib("CALL %1.TWO()"), false).results), QStringLiteral("A | 1 || B | 2"));
-            if (!autocommit) {
-                EXPECT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT)));
+            n = 0;
+            for (const auto &c : cases) {
+                QStringList markers;
+                for (int i = 0; i < c.bound.size(); ++i)
+                    markers << QStringLiteral("?");
+                const QString call
+                    = QStringLiteral("CALL %1.M%2(%3)").arg(m_lib).arg(++n).arg(markers.join(QStringLiteral(", ")));
+                for (const bool prepared : { false, true }) {
+                    const std::string how = std::string(c.form) + (prepared ? ", prepared" : ", direct")
+                        + (autocommit ? ", autocommit" : "");
+                    const Outcome got = runAll(stmt, call, prepared, c.bound);
+                    EXPECT_EQ(got.error, QString()) << how;
+                    EXPECT_EQ(describe(got.results), QString::fromUtf8(c.results)) << how;
+                    EXPECT_EQ(got.values, c.values) << how;
+                    EXPECT_EQ(warningOf(got), QString::fromUtf8(c.warning)) << how << ": " << got.warning.toStdString();
+                }
             }
-            EXPECT_EQ(m_db->scalar(count).toInt(), before + 1) << (autocommit ? "autocommit" : "");
+            if (!autocommit) {
+                EXPECT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK)))
+                    << diagnostics(SQL_HANDLE_DBC, dbc).toStdString();
+            }
         });
         ASSERT_TRUE(connected);
     }
+}
+
+// A result set goes to the client as it is read, a batch at a time: one longer
+// than a batch arrives whole and in order, and the next result follows it.
+TEST_F(DevhostResultSetsTest, ResultSetLongerThanABatchArrivesWhole)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.BIG (I INTEGER)"),
+        lib("INSERT INTO %1.BIG SELECT A.X * 50 + B.Y FROM (VALUES 0, 1, 2, 3, 4, 5, 6, 7, 8, 9) A (X), "
+            "(VALUES 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, "
+            "27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50) B (Y)"),
+        lib("INSERT INTO %1.BIG SELECT I + 500 FROM %1.BIG"),
+        lib("INSERT INTO %1.BIG SELECT I + 1000 FROM %1.BIG"),
+        lib("INSERT INTO %1.BIG SELECT I + 2000 FROM %1.BIG WHERE I <= 500"),
+        lib("CREATE PROCEDURE %1.BIGRS () LANGUAGE SQL DYNAMIC RESULT SETS 2 BEGIN "
+            "DECLARE C1 CURSOR WITH RETURN FOR SELECT I FROM %1.BIG ORDER BY I; "
+            "DECLARE C2 CURSOR WITH RETURN FOR SELECT COUNT(*) AS N FROM %1.BIG; OPEN C1; OPEN C2; END"),
+    })) << m_db->lastError().toStdString();
+    QStringList all;
+    for (int i = 1; i <= 2500; ++i)
+        all << QString::number(i);
+    for (const bool autocommit : { true, false }) {
+        const bool connected = onConnection(autocommit, [&](SQLHDBC, SQLHSTMT stmt) {
+            const Outcome got = runAll(stmt, lib("CALL %1.BIGRS()"), false);
+            EXPECT_EQ(got.error, QString());
+            ASSERT_EQ(got.results.size(), 2);
+            EXPECT_EQ(got.results[0].columns, QStringList({ QStringLiteral("I") }));
+            EXPECT_EQ(got.results[0].rows, all);
+            EXPECT_EQ(describe({ got.results[1] }), QStringLiteral("N | 2500"));
+        });
+        ASSERT_TRUE(connected);
+    }
+}
+
+// A column the query does not name takes its position in the result, as on
+// the host, wherever the result comes from: a statement, or a procedure's
+// cursor returned to a CALL.
+TEST_F(DevhostResultSetsTest, UnnamedColumnsAreNamedByTheirPosition)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.T (ID INTEGER, NAME VARCHAR(10))"),
+        lib("INSERT INTO %1.T VALUES (1, 'a')"),
+    })) << m_db->lastError().toStdString();
+    const struct
+    {
+        const char *query;
+        const char *columns;
+    } cases[] = {
+        { "SELECT ID, CAST(ID AS CHAR(5)) FROM %1.T", "ID,00002" },
+        { "SELECT UPPER(NAME), UPPER(NAME) FROM %1.T", "00001,00002" },
+        { "SELECT NAME AS N, ID + 1, 'a' CONCAT 'b', NAME CONCAT 'x' FROM %1.T", "N,00002,00003,00004" },
+        { "SELECT T.ID, COUNT(*) C FROM %1.T T GROUP BY T.ID", "ID,C" },
+        { "SELECT X.ID, X.NAME FROM (SELECT ID + 1 AS ID, NAME FROM %1.T) X", "ID,NAME" },
+        { "SELECT * FROM %1.T", "ID,NAME" },
+        { "SELECT 1, \"my col\" FROM (SELECT ID AS \"my col\" FROM %1.T) Q", "00001,my col" },
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        ASSERT_TRUE(m_db->exec(QStringLiteral("CREATE PROCEDURE %1.N%2 () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
+                                              "DECLARE C1 CURSOR WITH RETURN FOR %3; OPEN C1; END")
+                                   .arg(m_lib)
+                                   .arg(++n)
+                                   .arg(lib(c.query))))
+            << c.query << ": " << m_db->lastError().toStdString();
+    }
+    const bool connected = onConnection(true, [&](SQLHDBC, SQLHSTMT stmt) {
+        n = 0;
+        for (const auto &c : cases) {
+            const QString expected = QString::fromUtf8(c.columns).toUpper();
+            for (const QString &statement : { lib(c.query), lib("CALL %1.N%2()").arg(++n) }) {
+                const Outcome got = runAll(stmt, statement, false);
+                EXPECT_EQ(got.error, QString()) << statement.toStdString();
+                ASSERT_EQ(got.results.size(), 1) << statement.toStdString();
+                EXPECT_EQ(got.results[0].columns.join(QLatin1Char(',')), expected) << statement.toStdString();
+            }
+        }
+    });
+    ASSERT_TRUE(connected);
 }
 
 TEST_F(DevhostResultSetsTest, FormsRefusedWithTheirReason)
