@@ -363,11 +363,11 @@ def _older_names(code, kept):
     m = _SCHEMA_USER.match(code)
     if m:
         return ("SELECT pg_catalog.set_config('search_path', pg_catalog.quote_ident(pg_catalog.lower(session_user)) "
-                "|| ', \"$user\", public, sysibm, qtemp', false)")
+                "|| ', \"$user\", public, sysibm, pg_catalog, qtemp', false)")
     m = _SCHEMA_STRING.match(code)
     if m and _restore(m.group("name"), kept).startswith("'"):
         name = _restore(m.group("name"), kept)[1:-1].replace("''", "'")
-        return "SET search_path = %s, \"$user\", public, sysibm, qtemp" % _ident(
+        return "SET search_path = %s, \"$user\", public, sysibm, pg_catalog, qtemp" % _ident(
             name.lower() if re.fullmatch(_NAME, name) and name == name.upper() else name)
     return None
 

@@ -44,33 +44,38 @@ _OPERATOR_CHARS = set("(,=<>+-*/|%^~![:")
 _WORD_CHARS = re.compile(r"[\w#$@]")
 
 
-def _previous(code, pos, kept):
-    """The kind ('word', 'number', 'literal', 'name', 'char' or 'start') and
-    text of the token before pos, comments skipped."""
+def _previous_token(code, pos, kept):
+    """The kind ('word', 'number', 'literal', 'name', 'char' or 'start'), text
+    and start of the token before pos, comments skipped."""
     while True:
         while pos > 0 and code[pos - 1].isspace():
             pos -= 1
         if pos == 0:
-            return "start", ""
+            return "start", "", 0
         if code[pos - 1] == "\x00":
             start = code.rindex("\x00", 0, pos - 1)
             text = kept[int(code[start + 1:pos - 1])]
             if text.startswith(("--", "/*")):
                 pos = start
                 continue
-            return ("name" if text.startswith('"') else "literal"), text
+            return ("name" if text.startswith('"') else "literal"), text, start
         end = pos
         while pos > 0 and _WORD_CHARS.match(code[pos - 1]):
             pos -= 1
         if pos == end:
             # PostgreSQL's x::type is no place for an expression, as JSON_OBJECT's 'k': v is.
             if code[pos - 1] == ":" and pos > 1 and code[pos - 2] == ":":
-                return "char", "::"
-            return "char", code[pos - 1]
+                return "char", "::", pos - 2
+            return "char", code[pos - 1], pos - 1
         token = code[pos:end]
         if token[0].isdigit() or token[0] == "$" and token[1:].isdigit():
-            return "number", token
-        return "word", token.upper()
+            return "number", token, pos
+        return "word", token.upper(), pos
+
+
+def _previous(code, pos, kept):
+    """The kind and text of the token before pos (_previous_token)."""
+    return _previous_token(code, pos, kept)[:2]
 
 
 def expression_starts(code, pos, kept):
@@ -79,13 +84,20 @@ def expression_starts(code, pos, kept):
     return (kind == "word" and text in _EXPRESSION_AFTER) or (kind == "char" and text in _OPERATOR_CHARS)
 
 
+# Clause words DB2 does not reserve: a column may have such a name
+# (SELECT TYPE CONCAT 'x'), and is one where an expression starts at it.
+_UNRESERVED_CLAUSE_WORDS = {"TYPE"}
+
+
 def _operand_ends(code, pos, kept):
     """Whether an operand ends just before pos (an infix operator follows)."""
-    kind, text = _previous(code, pos, kept)
+    kind, text, start = _previous_token(code, pos, kept)
     if kind in ("number", "literal", "name"):
         return True
     if kind == "char":
         return text in ")]?"
+    if kind == "word" and text in _UNRESERVED_CLAUSE_WORDS:
+        return expression_starts(code, start, kept)
     return kind == "word" and text not in _CLAUSE_WORDS
 
 

@@ -1,7 +1,8 @@
 """Sequences and global variables of DB2 for i as PostgreSQL keeps them.
 
   DB2                                            sent to PostgreSQL
-  NEXT VALUE FOR l.s, NEXTVAL FOR l.s            pg_catalog.nextval('"l"."s"'::pg_catalog.regclass)
+  NEXT VALUE FOR l.s, NEXTVAL FOR l.s            sysibm.db2_next_value('"l"."s"'::pg_catalog.regclass)
+                                                 (nextval, leaving IDENTITY_VAL_LOCAL as it was)
   PREVIOUS VALUE FOR l.s, PREVVAL FOR l.s        pg_catalog.currval(...)
   CREATE SEQUENCE l.s [AS t] ... [NO] ORDER,     CREATE SEQUENCE l.s AS integer (DB2's default
     NO CACHE, AS DECIMAL(p, 0)                   type), ORDER dropped, CACHE 1, AS bigint with
@@ -61,8 +62,8 @@ def sequence_values(code, kept):
     """NEXT VALUE FOR and PREVIOUS VALUE FOR a sequence, wherever an expression stands."""
     def value(m):
         parts = [_folded(p, kept) for p in (m.group("lib"), m.group("name")) if p]
-        function = "nextval" if m.group("kind").upper().startswith("NEXT") else "currval"
-        return "pg_catalog.%s(%s::pg_catalog.regclass)" % (function, _literal(".".join(_ident(p) for p in parts), kept))
+        function = "sysibm.db2_next_value" if m.group("kind").upper().startswith("NEXT") else "pg_catalog.currval"
+        return "%s(%s::pg_catalog.regclass)" % (function, _literal(".".join(_ident(p) for p in parts), kept))
     return _SEQUENCE_VALUE.sub(value, code)
 
 

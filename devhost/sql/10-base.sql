@@ -30,7 +30,7 @@ REVOKE CREATE ON SCHEMA public FROM PUBLIC;
 -- A user's own library is the user profile's name as an ordinary identifier,
 -- which PostgreSQL keeps in lower case (the role keeps the profile's upper-case
 -- name), so that OMBRIX and "OMBRIX" both name it, as on the host.
-SELECT format('ALTER ROLE %I SET search_path = %I, public, sysibm, qtemp', r, lower(r))
+SELECT format('ALTER ROLE %I SET search_path = %I, public, sysibm, pg_catalog, qtemp', r, lower(r))
 FROM unnest(ARRAY[:'role', :'guest']) r \gexec
 
 -- A schema named like a role is the schema "$user" finds for that role: only

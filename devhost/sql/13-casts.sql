@@ -61,7 +61,7 @@ BEGIN
   END IF;
   m := regexp_match(t, '^(\d{4})(\d{3})$');
   IF m IS NOT NULL THEN
-    IF m[2]::int NOT BETWEEN 1 AND make_date(m[1]::int, 12, 31) - make_date(m[1]::int, 1, 1) + 1 THEN
+    IF m[2]::int NOT BETWEEN 1 AND extract(doy FROM make_date(m[1]::int, 12, 31))::int THEN
       RAISE EXCEPTION USING ERRCODE = '22007', MESSAGE = 'SQL0181 Value in date, time, or timestamp string not valid.';
     END IF;
     RETURN make_date(m[1]::int, 1, 1) + (m[2]::int - 1);
@@ -403,7 +403,8 @@ END $$;
 
 -- SET PATH: the schemas named, after the default schema (where unqualified
 -- tables are found, as the host finds them in CURRENT SCHEMA), and the DB2
--- functions and QTEMP last, as every path here ends.
+-- functions, PostgreSQL's own and QTEMP last, as every path here ends (SYSIBM
+-- before pg_catalog: its date and time arithmetic, 14-datetime.sql, is the host's).
 -- It runs in the caller's path (a path of its own would be put back when it
 -- returns), so every call it makes names pg_catalog: a function planted in a
 -- library on the caller's path must not be what it runs.
@@ -414,7 +415,7 @@ DECLARE
   n text;
 BEGIN
   FOREACH n IN ARRAY coalesce(ARRAY[pg_catalog.current_schema()::text], ARRAY[]::text[])
-      OPERATOR(pg_catalog.||) names OPERATOR(pg_catalog.||) ARRAY['sysibm', 'qtemp'] LOOP
+      OPERATOR(pg_catalog.||) names OPERATOR(pg_catalog.||) ARRAY['sysibm', 'pg_catalog', 'qtemp'] LOOP
     IF n IS NOT NULL AND NOT n OPERATOR(pg_catalog.=) ANY (path) THEN
       path := path OPERATOR(pg_catalog.||) n;
     END IF;
@@ -427,7 +428,7 @@ END $$;
 CREATE FUNCTION sysibm.db2_current_path() RETURNS text
   LANGUAGE sql STABLE AS $$
     SELECT string_agg('"' || upper(s) || '"', ',' ORDER BY n)
-    FROM unnest(current_schemas(false)) WITH ORDINALITY AS c(s, n) WHERE s <> 'qtemp' $$;
+    FROM unnest(current_schemas(false)) WITH ORDINALITY AS c(s, n) WHERE s NOT IN ('qtemp', 'pg_catalog') $$;
 GRANT EXECUTE ON FUNCTION qsys.set_path(text[]) TO PUBLIC;
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
 
@@ -569,7 +570,9 @@ BEGIN
       ('day', 'extract(day FROM x)::integer', 'dt'), ('quarter', 'extract(quarter FROM x)::integer', 'dt'),
       ('dayofweek', '(extract(dow FROM x) + 1)::integer', 'dt'), ('dayofweek_iso', 'extract(isodow FROM x)::integer', 'dt'),
       ('dayofyear', 'extract(doy FROM x)::integer', 'dt'), ('week_iso', 'extract(week FROM x)::integer', 'dt'),
-      ('week', '((extract(doy FROM x) - 1 + extract(dow FROM date_trunc(''year'', x))) / 7)::integer + 1', 'dt'),
+      -- WEEK: weeks begin on Sunday and week 1 holds January 1: the days before x in its
+      -- year and the weekdays before January 1 in whole weeks (integer division).
+      ('week', '(extract(doy FROM x)::integer - 1 + extract(dow FROM date_trunc(''year'', x))::integer) / 7 + 1', 'dt'),
       ('dayname', 'to_char(x, ''FMDay'')', 'dt'), ('monthname', 'to_char(x, ''FMMonth'')', 'dt'),
       ('hour', 'extract(hour FROM x)::integer', 'tt'), ('minute', 'extract(minute FROM x)::integer', 'tt'),
       ('second', 'trunc(extract(second FROM x))::integer', 'tt'),
@@ -632,42 +635,85 @@ CREATE FUNCTION sysibm.varchar_format(x date, f text) RETURNS text
   LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.varchar_format(x::timestamp, f) $$;
 CREATE FUNCTION sysibm.varchar_format(x text, f text) RETURNS text
   LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.varchar_format(sysibm.db2_timestamp_text(x), f) $$;
--- IDENTITY_VAL_LOCAL(): the value the job's last INSERT gave an identity
--- column (the session's last sequence value), NULL before one.
-CREATE FUNCTION sysibm.identity_val_local() RETURNS numeric
+-- IDENTITY_VAL_LOCAL(): the value the job's most recent insert gave an identity
+-- column, NULL before one; NEXT VALUE FOR a sequence and an insert into a table
+-- without one leave it as it was. PostgreSQL gives an identity column its
+-- value from the column's sequence, so the session's last sequence value
+-- (lastval) is that value, unless a sequence came after it:
+-- - NEXT VALUE FOR, which the front end writes as sysibm.db2_next_value: it
+--   notes IDENTITY_VAL_LOCAL's value first, then draws from
+--   sysibm.db2_identity_mark, whose values (-9e18 and below) no identity column
+--   reaches, so that lastval() among them means "the value noted";
+-- - a sequence of the stand-in's own (its job log), which the user may not
+--   read: then the value is the current one of the identity sequence the
+--   session has drawn from, if it drew from one only, else the value noted.
+CREATE SEQUENCE sysibm.db2_identity_mark AS bigint INCREMENT -1 MINVALUE -9223372036854775807
+  MAXVALUE -9000000000000000000 START -9000000000000000000 CACHE 100 CYCLE;
+GRANT USAGE ON SEQUENCE sysibm.db2_identity_mark TO PUBLIC;
+-- The current value of a sequence in this session, NULL where it has none or
+-- the user may not read it.
+CREATE FUNCTION sysibm.db2_currval(s regclass) RETURNS bigint
   LANGUAGE plpgsql VOLATILE PARALLEL UNSAFE AS $$
 BEGIN
-  RETURN pg_catalog.lastval();
-EXCEPTION WHEN object_not_in_prerequisite_state THEN
+  RETURN CASE WHEN s IS NULL THEN pg_catalog.lastval() ELSE pg_catalog.currval(s) END;
+EXCEPTION WHEN object_not_in_prerequisite_state OR insufficient_privilege THEN
   RETURN NULL;
+END $$;
+CREATE FUNCTION sysibm.identity_val_local() RETURNS numeric
+  LANGUAGE plpgsql VOLATILE PARALLEL UNSAFE AS $$
+DECLARE
+  v bigint := sysibm.db2_currval(NULL);
+  noted numeric := nullif(pg_catalog.current_setting('qsys.identity_val_local', true), '')::numeric;
+  drawn bigint[];
+BEGIN
+  IF v > -9000000000000000000 THEN
+    RETURN v;
+  ELSIF v IS NOT NULL THEN
+    RETURN noted;
+  END IF;
+  SELECT pg_catalog.array_agg(c) INTO drawn
+  FROM (SELECT sysibm.db2_currval(d.objid::regclass) AS c
+        FROM pg_catalog.pg_depend d
+        JOIN pg_catalog.pg_attribute a ON a.attrelid = d.refobjid AND a.attnum = d.refobjsubid
+        WHERE d.classid = 'pg_catalog.pg_class'::regclass AND d.refclassid = 'pg_catalog.pg_class'::regclass
+          AND d.deptype = 'i' AND a.attidentity <> '') AS x
+  WHERE c IS NOT NULL;
+  RETURN CASE WHEN pg_catalog.cardinality(drawn) = 1 THEN drawn[1] ELSE noted END;
+END $$;
+CREATE FUNCTION sysibm.db2_next_value(s regclass) RETURNS bigint
+  LANGUAGE plpgsql VOLATILE PARALLEL UNSAFE AS $$
+DECLARE
+  noted numeric := sysibm.identity_val_local();
+  v bigint := pg_catalog.nextval(s);
+BEGIN
+  PERFORM pg_catalog.nextval('sysibm.db2_identity_mark'::pg_catalog.regclass);
+  PERFORM pg_catalog.set_config('qsys.identity_val_local', coalesce(noted::text, ''), false);
+  RETURN v;
 END $$;
 
 -- SUBSTR and LEFT as the host checks them: a start past the string's length + 1,
--- a length that runs past its end, or a negative length is SQL0138.
+-- a length that runs past its end, or a negative length is SQL0138. Each is an
+-- SQL function the planner inlines into the query (no STRICT: a NULL argument
+-- fails the check and gives NULL from PostgreSQL's own); the error is raised by
+-- a function of its own, called only for arguments that fail the check.
+-- Its arguments are the call's, so that the planner never folds it into a
+-- constant (and raises) where the check depends on a column.
+CREATE FUNCTION sysibm.db2_substr_error(fn text, s text, start integer, n integer) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+  RAISE EXCEPTION USING ERRCODE = '22011', MESSAGE = format('SQL0138 Argument of %s not valid.', fn);
+END $$;
 CREATE FUNCTION sysibm.substr(s text, start integer, n integer) RETURNS text
-  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
-BEGIN
-  IF start < 1 OR start > length(s) + 1 OR n < 0 OR start + n - 1 > length(s) THEN
-    RAISE EXCEPTION USING ERRCODE = '22011', MESSAGE = 'SQL0138 Argument of SUBSTR or SUBSTRING not valid.';
-  END IF;
-  RETURN pg_catalog.substr(s, start, n);
-END $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN start < 1 OR n < 0 OR n > length(s) - start + 1
+                THEN sysibm.db2_substr_error('SUBSTR or SUBSTRING', s, start, n) ELSE pg_catalog.substr(s, start, n) END $$;
 CREATE FUNCTION sysibm.substr(s text, start integer) RETURNS text
-  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
-BEGIN
-  IF start < 1 OR start > length(s) + 1 THEN
-    RAISE EXCEPTION USING ERRCODE = '22011', MESSAGE = 'SQL0138 Argument of SUBSTR or SUBSTRING not valid.';
-  END IF;
-  RETURN pg_catalog.substr(s, start);
-END $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN start < 1 OR start > length(s) + 1
+                THEN sysibm.db2_substr_error('SUBSTR or SUBSTRING', s, start, NULL) ELSE pg_catalog.substr(s, start) END $$;
 CREATE FUNCTION sysibm.left(s text, n integer) RETURNS text
-  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
-BEGIN
-  IF n < 0 THEN
-    RAISE EXCEPTION USING ERRCODE = '22011', MESSAGE = 'SQL0138 Argument of LEFT not valid.';
-  END IF;
-  RETURN pg_catalog.left(s, n);
-END $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN n < 0 THEN sysibm.db2_substr_error('LEFT', s, NULL, n) ELSE pg_catalog.left(s, n) END $$;
 
 -- A labeled duration (n YEARS, MONTHS, DAYS, HOURS, MINUTES, SECONDS,
 -- MICROSECONDS) as the front end writes it: sysibm.db2_duration(n, 'DAY').
@@ -714,11 +760,12 @@ BEGIN
 END $$;
 GRANT USAGE ON TYPE sysibm.db2_duration TO PUBLIC;
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
--- SUBSTR and LEFT of a CHAR count its blanks, as the host's do.
+-- SUBSTR and LEFT of a CHAR count its blanks, as the host's do: the CHAR's text
+-- as it is stored (a cast to text would drop them), inlined as the others.
 CREATE FUNCTION sysibm.substr(s bpchar, start integer, n integer) RETURNS text
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.substr(format('%s', s), start, n) $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.substr(textin(bpcharout(s)), start, n) $$;
 CREATE FUNCTION sysibm.substr(s bpchar, start integer) RETURNS text
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.substr(format('%s', s), start) $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.substr(textin(bpcharout(s)), start) $$;
 CREATE FUNCTION sysibm.left(s bpchar, n integer) RETURNS text
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.left(format('%s', s), n) $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.left(textin(bpcharout(s)), n) $$;
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;

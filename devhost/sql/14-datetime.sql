@@ -1,0 +1,206 @@
+-- Date and time arithmetic as the host computes it. The difference of two
+-- dates, times or timestamps is a duration, a decimal number of their parts:
+--   DATE - DATE             a date duration yyyymmdd (DECIMAL(8, 0))
+--   TIME - TIME             a time duration hhmmss (DECIMAL(6, 0))
+--   TIMESTAMP - TIMESTAMP   a timestamp duration yyyymmddhhmmss.zzzzzz (DECIMAL(20, 6))
+-- (not PostgreSQL's count of days or interval), and a duration added to or
+-- taken from a date, time or timestamp moves it part by part. YEAR, MONTH,
+-- DAY, HOUR, MINUTE, SECOND and MICROSECOND of a duration give its parts, and
+-- TIMESTAMPDIFF estimates a timestamp duration's length in one unit.
+-- These operators are SYSIBM's: every user's path names sysibm before
+-- pg_catalog (10-base.sql, SET SCHEMA and SET PATH), so they are found before
+-- PostgreSQL's operators of the same operand types. The stand-in's own code
+-- resolves its names with pg_catalog first (98-secure-paths.sql) and keeps
+-- PostgreSQL's meaning.
+-- PostgreSQL keeps no precision for a function's result, so a duration is
+-- told by its value's scale: one without fraction digits is a date duration
+-- (or a time duration where only hours, minutes and seconds are asked for),
+-- one with them a timestamp duration.
+
+-- The date duration from date 2 to date 1 (not before it), subtracted as the
+-- host describes: the days (when date 2's day is the greater, the days of
+-- date 2's month are borrowed and its month counts one more), then the
+-- months (when date 2's is the greater, twelve are borrowed and its year
+-- counts one more), then the years. d2 may stand one past date 2's day: a
+-- timestamp's time of day borrowed a day.
+CREATE FUNCTION sysibm.db2_ymd_between(y1 integer, m1 integer, d1 integer, y2 integer, m2 integer, d2 integer,
+                                       last2 integer) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT (y1 - y2 - (m2 + (d2 > d1)::integer > m1)::integer) * 10000
+           + (m1 - m2 - (d2 > d1)::integer + 12 * (m2 + (d2 > d1)::integer > m1)::integer) * 100
+           + d1 - d2 + last2 * (d2 > d1)::integer $$;
+CREATE FUNCTION sysibm.db2_date_between(a date, b date, borrowed integer) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT sysibm.db2_ymd_between(extract(year FROM a)::integer, extract(month FROM a)::integer,
+                                  extract(day FROM a)::integer, extract(year FROM b)::integer,
+                                  extract(month FROM b)::integer, extract(day FROM b)::integer + borrowed,
+                                  extract(day FROM sysibm.last_day(b))::integer) $$;
+-- DATE1 - DATE2: DATE2 taken from DATE1, or DATE1 from DATE2 and the sign made negative.
+CREATE FUNCTION sysibm.db2_date_minus(a date, b date) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT (CASE WHEN a >= b THEN sysibm.db2_date_between(a, b, 0) ELSE -sysibm.db2_date_between(b, a, 0) END)::numeric $$;
+
+-- Seconds (with a fraction) as hhmmss[.zzzzzz]: subtracting hours, minutes and
+-- seconds part by part, each borrowing from the next, gives the digits of
+-- the difference itself.
+CREATE FUNCTION sysibm.db2_hms(s numeric) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT sign(s) * (trunc(abs(s) / 3600) * 10000 + trunc(abs(s) / 60) % 60 * 100 + abs(s) % 60) $$;
+-- TIME1 - TIME2: a host time has whole seconds.
+CREATE FUNCTION sysibm.db2_time_minus(a time, b time) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT sysibm.db2_hms(trunc(extract(epoch FROM a)) - trunc(extract(epoch FROM b))) $$;
+
+-- TS1 - TS2 for TS1 not before TS2: the times of day subtracted (a day
+-- borrowed when TS2's is the later), then the dates as dates are.
+CREATE FUNCTION sysibm.db2_timestamp_between(a timestamp, b timestamp) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT sysibm.db2_date_between(a::date, b::date, (a::time < b::time)::integer)::numeric * 1000000
+           + sysibm.db2_hms(extract(epoch FROM a::time) - extract(epoch FROM b::time)
+                            + 86400 * (a::time < b::time)::integer) $$;
+CREATE FUNCTION sysibm.db2_timestamp_minus(a timestamp, b timestamp) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT (CASE WHEN a >= b THEN sysibm.db2_timestamp_between(a, b)
+                 ELSE -sysibm.db2_timestamp_between(b, a) END)::numeric(20, 6) $$;
+
+-- The digits of a duration's magnitude at a place (its unit's lowest digit), modulo
+-- the next unit's.
+CREATE FUNCTION sysibm.db2_digits(d numeric, place numeric, modulus numeric) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT (trunc(abs(d) / place) % modulus)::integer $$;
+
+-- A date moved by a date duration yyyymmdd: a positive one added (or a
+-- negative one taken away) adds its years, then its months, then its days; a
+-- negative one added takes away its days, then its months, then its years. A
+-- year or month that lands past the month's end gives the month's last day.
+CREATE FUNCTION sysibm.db2_date_move(x date, d numeric) RETURNS date
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT (CASE WHEN d >= 0
+                 THEN x + make_interval(years => sysibm.db2_digits(d, 10000, 10000))
+                        + make_interval(months => sysibm.db2_digits(d, 100, 100))
+                        + make_interval(days => sysibm.db2_digits(d, 1, 100))
+                 ELSE x - make_interval(days => sysibm.db2_digits(d, 1, 100))
+                        - make_interval(months => sysibm.db2_digits(d, 100, 100))
+                        - make_interval(years => sysibm.db2_digits(d, 10000, 10000)) END)::date $$;
+-- A time moved by a time duration hhmmss, round the clock.
+CREATE FUNCTION sysibm.db2_time_move(x time, d numeric) RETURNS time
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT x + sign(d) * make_interval(hours => sysibm.db2_digits(d, 10000, 100), mins => sysibm.db2_digits(d, 100, 100),
+                                       secs => sysibm.db2_digits(d, 1, 100)) $$;
+-- A timestamp moved by a timestamp duration (years, months, then the rest
+-- added; the rest, months, then years taken away), or by a date duration
+-- (a duration without fraction digits: its date moved as a date is).
+CREATE FUNCTION sysibm.db2_timestamp_move(x timestamp, d numeric) RETURNS timestamp
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN scale(d) = 0 THEN sysibm.db2_date_move(x::date, d) + x::time
+                WHEN d >= 0
+                THEN x + make_interval(years => sysibm.db2_digits(d, 10000000000, 10000))
+                       + make_interval(months => sysibm.db2_digits(d, 100000000, 100))
+                       + make_interval(days => sysibm.db2_digits(d, 1000000, 100),
+                                       hours => sysibm.db2_digits(d, 10000, 100),
+                                       mins => sysibm.db2_digits(d, 100, 100),
+                                       secs => (abs(d) % 100)::double precision)
+                ELSE x - make_interval(days => sysibm.db2_digits(d, 1000000, 100),
+                                       hours => sysibm.db2_digits(d, 10000, 100),
+                                       mins => sysibm.db2_digits(d, 100, 100),
+                                       secs => (abs(d) % 100)::double precision)
+                       - make_interval(months => sysibm.db2_digits(d, 100000000, 100))
+                       - make_interval(years => sysibm.db2_digits(d, 10000000000, 10000)) END $$;
+
+-- The operators: a value's kind with PostgreSQL's time zone types (CURRENT
+-- TIME, CURRENT TIMESTAMP) read as the host's local time; a whole number
+-- beside a date stays a count of days, as PostgreSQL's date + integer.
+DO $$
+DECLARE
+  o record;
+BEGIN
+  FOR o IN SELECT * FROM (VALUES
+      ('-', 'date', 'date', 'numeric', 'IMMUTABLE', 'sysibm.db2_date_minus(a, b)'),
+      ('-', 'time', 'time', 'numeric', 'IMMUTABLE', 'sysibm.db2_time_minus(a, b)'),
+      ('-', 'timetz', 'timetz', 'numeric', 'IMMUTABLE', 'sysibm.db2_time_minus(a::time, b::time)'),
+      ('-', 'timetz', 'time', 'numeric', 'IMMUTABLE', 'sysibm.db2_time_minus(a::time, b)'),
+      ('-', 'time', 'timetz', 'numeric', 'IMMUTABLE', 'sysibm.db2_time_minus(a, b::time)'),
+      ('-', 'timestamp', 'timestamp', 'numeric', 'IMMUTABLE', 'sysibm.db2_timestamp_minus(a, b)'),
+      ('-', 'timestamptz', 'timestamptz', 'numeric', 'STABLE', 'sysibm.db2_timestamp_minus(a::timestamp, b::timestamp)'),
+      ('+', 'date', 'numeric', 'date', 'IMMUTABLE', 'sysibm.db2_date_move(a, b)'),
+      ('+', 'numeric', 'date', 'date', 'IMMUTABLE', 'sysibm.db2_date_move(b, a)'),
+      ('-', 'date', 'numeric', 'date', 'IMMUTABLE', 'sysibm.db2_date_move(a, -b)'),
+      ('+', 'time', 'numeric', 'time', 'IMMUTABLE', 'sysibm.db2_time_move(a, b)'),
+      ('+', 'numeric', 'time', 'time', 'IMMUTABLE', 'sysibm.db2_time_move(b, a)'),
+      ('-', 'time', 'numeric', 'time', 'IMMUTABLE', 'sysibm.db2_time_move(a, -b)'),
+      ('+', 'timetz', 'numeric', 'time', 'IMMUTABLE', 'sysibm.db2_time_move(a::time, b)'),
+      ('-', 'timetz', 'numeric', 'time', 'IMMUTABLE', 'sysibm.db2_time_move(a::time, -b)'),
+      ('+', 'timestamp', 'numeric', 'timestamp', 'IMMUTABLE', 'sysibm.db2_timestamp_move(a, b)'),
+      ('+', 'numeric', 'timestamp', 'timestamp', 'IMMUTABLE', 'sysibm.db2_timestamp_move(b, a)'),
+      ('-', 'timestamp', 'numeric', 'timestamp', 'IMMUTABLE', 'sysibm.db2_timestamp_move(a, -b)'),
+      ('+', 'timestamptz', 'numeric', 'timestamp', 'STABLE', 'sysibm.db2_timestamp_move(a::timestamp, b)'),
+      ('-', 'timestamptz', 'numeric', 'timestamp', 'STABLE', 'sysibm.db2_timestamp_move(a::timestamp, -b)'),
+      ('+', 'date', 'smallint', 'date', 'IMMUTABLE', 'a + b::integer'),
+      ('-', 'date', 'smallint', 'date', 'IMMUTABLE', 'a - b::integer'),
+      ('+', 'date', 'bigint', 'date', 'IMMUTABLE', 'a + b::integer'),
+      ('-', 'date', 'bigint', 'date', 'IMMUTABLE', 'a - b::integer'))
+      AS v(sym, l, r, result, volatility, body) LOOP
+    EXECUTE format('CREATE FUNCTION sysibm.%1$s(a %2$s, b %3$s) RETURNS %4$s LANGUAGE sql %5$s PARALLEL SAFE
+                      AS $f$ SELECT %6$s $f$',
+                   CASE o.sym WHEN '+' THEN 'db2_plus' ELSE 'db2_minus' END, o.l, o.r, o.result, o.volatility, o.body);
+    EXECUTE format('CREATE OPERATOR sysibm.%s (LEFTARG = %s, RIGHTARG = %s, FUNCTION = sysibm.%s)',
+                   o.sym, o.l, o.r, CASE o.sym WHEN '+' THEN 'db2_plus' ELSE 'db2_minus' END);
+  END LOOP;
+END $$;
+
+-- YEAR, MONTH, DAY, HOUR, MINUTE, SECOND and MICROSECOND of a duration: the
+-- part, with the duration's sign.
+DO $$
+DECLARE
+  f record;
+BEGIN
+  FOR f IN SELECT * FROM (VALUES
+      ('year', 'CASE WHEN scale(x) = 0 THEN 10000 ELSE 10000000000 END', '10000'),
+      ('month', 'CASE WHEN scale(x) = 0 THEN 100 ELSE 100000000 END', '100'),
+      ('day', 'CASE WHEN scale(x) = 0 THEN 1 ELSE 1000000 END', '100'),
+      ('hour', '10000', '100'), ('minute', '100', '100'), ('second', '1', '100')) AS v(name, place, modulus) LOOP
+    EXECUTE format('CREATE FUNCTION sysibm.%s(x numeric) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE
+                      AS $f$ SELECT sign(x)::integer * sysibm.db2_digits(x, %s, %s) $f$', f.name, f.place, f.modulus);
+  END LOOP;
+END $$;
+CREATE FUNCTION sysibm.microsecond(x numeric) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT trunc((x - trunc(x)) * 1000000)::integer $$;
+
+-- TIMESTAMPDIFF(n, CHAR(TS1 - TS2)): the timestamp duration's length in
+-- microseconds (1), seconds (2), minutes (4), hours (8), days (16), weeks
+-- (32), months (64), quarters (128) or years (256), estimated as the host
+-- does (a month 30 days, a year 365 days, 52 weeks or 12 months), with the
+-- duration's sign. Fraction digits past six are dropped.
+CREATE FUNCTION sysibm.db2_timestampdiff(n integer, d numeric) RETURNS integer
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+  y integer := sysibm.db2_digits(d, 10000000000, 100000);
+  mo integer := sysibm.db2_digits(d, 100000000, 100);
+  days numeric := sysibm.db2_digits(d, 1000000, 100) + mo * 30 + y * 365;
+  h numeric := sysibm.db2_digits(d, 10000, 100);
+  mi numeric := sysibm.db2_digits(d, 100, 100);
+  s numeric := sysibm.db2_digits(d, 1, 100);
+  r numeric;
+BEGIN
+  r := CASE n WHEN 1 THEN trunc((abs(d) % 1) * 1000000) + (s + mi * 60) * 1000000
+              WHEN 2 THEN s + (mi + (h + days * 24) * 60) * 60
+              WHEN 4 THEN mi + (h + days * 24) * 60
+              WHEN 8 THEN h + days * 24
+              WHEN 16 THEN days
+              WHEN 32 THEN trunc((sysibm.db2_digits(d, 1000000, 100) + mo * 30) / 7) + y * 52
+              WHEN 64 THEN mo + y * 12
+              WHEN 128 THEN trunc((mo + y * 12) / 3.0)
+              WHEN 256 THEN y END;
+  IF r IS NULL THEN
+    RAISE EXCEPTION USING ERRCODE = '42815', MESSAGE = 'SQL0171 Argument 1 of function TIMESTAMPDIFF not valid.';
+  END IF;
+  IF (n = 1 AND abs(d) >= 3547.483648) OR r > 2147483647 THEN
+    RAISE EXCEPTION USING ERRCODE = '22003', MESSAGE = 'SQL0802 Data conversion or data mapping error.';
+  END IF;
+  RETURN sign(d)::integer * r::integer;
+END $$;
+CREATE FUNCTION sysibm.timestampdiff(n integer, s text) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.db2_timestampdiff(n, trunc(sysibm.db2_number_text(s), 6)) $$;
+CREATE FUNCTION sysibm.timestampdiff(n integer, d numeric) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.db2_timestampdiff(n, trunc(d, 6)) $$;
+
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
