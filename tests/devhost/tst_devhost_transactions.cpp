@@ -2,6 +2,7 @@
 // statement undoes only itself, as on the host.
 #include "DevhostLibraryTest.h"
 #include "FailingStatements.h"
+#include "PsqlSession.h"
 #include "TransactionJob.h"
 
 #include <gtest/gtest.h>
@@ -19,41 +20,78 @@ protected:
 
 } // namespace
 
-// With autocommit off the driver runs each statement behind a savepoint of its
-// own and, when the statement fails, rolls back to it. Whatever the failure (one
-// the server's parser finds, one it meets running the statement, one the front
-// end refuses), sent directly or prepared with a marker, the rows written before
-// it stay in the unit of work and COMMIT commits them.
+// A failed statement undoes only itself, whoever the client: the rows written
+// before it stay in the unit of work and COMMIT commits them. Whatever the
+// failure (one the server's parser finds, one it meets running the statement,
+// one the front end refuses), sent directly or prepared with a marker, and
+// whatever the driver does about a failure of its own: nothing (Protocol 7.4-0)
+// or roll back to a savepoint it set before the statement (7.4-2, as the data
+// source's default). With 7.4-1 the driver itself rolls back the unit of work
+// after any failure (its ROLLBACK is the application's to the server): the
+// statement still fails alone, and the job goes on in a new unit of work (the
+// driver takes ROLLBACK TO and RELEASE SAVEPOINT as its own statements and
+// keeps the unit of work after them).
 TEST_F(TransactionTest, AFailedStatementUndoesOnlyItselfAndCommitKeepsTheRest)
 {
     ASSERT_TRUE(m_db->execAll(failingStatementsSetup(m_lib))) << m_db->lastError().toStdString();
     int id = 0;
-    for (const FailingStatement &c : failingStatements()) {
-        const QString sql = lib(c.sql);
-        SCOPED_TRACE(sql.toStdString());
-        TransactionJob job(connectionString());
-        ASSERT_TRUE(job.connected());
-        const int before = ++id;
-        const int after = ++id;
-        const QString insert = lib("INSERT INTO %1.T VALUES (%2)");
-        ASSERT_TRUE(job.exec(insert.arg(before)).ok);
-        // Twice, so that the savepoint after a failure holds as well.
-        for (int i = 0; i < 2; ++i) {
-            const TransactionJob::Result r = c.prepared ? job.execPrepared(sql, 1) : job.exec(sql);
-            EXPECT_FALSE(r.ok);
-            EXPECT_EQ(r.state, QLatin1String(c.state)) << r.message.toStdString();
-            EXPECT_TRUE(r.message.contains(lib(c.message))) << r.message.toStdString();
+    for (const char *protocol : { "", ";Protocol=7.4-0", ";Protocol=7.4-1", ";Protocol=7.4-2" }) {
+        for (const FailingStatement &c : failingStatements()) {
+            const QString sql = lib(c.sql);
+            SCOPED_TRACE(sql.toStdString() + protocol);
+            // (not after its own savepoint statements)
+            const bool driverRollsBack
+                = QByteArray(protocol).endsWith("7.4-1") && !QByteArray(c.sql).contains("SAVEPOINT");
+            TransactionJob job(connectionString() + QLatin1String(protocol));
+            ASSERT_TRUE(job.connected());
+            const int before = ++id;
+            const int after = ++id;
+            const QString insert = lib("INSERT INTO %1.T VALUES (%2)");
+            ASSERT_TRUE(job.exec(insert.arg(before)).ok);
+            // Twice, so that the unit of work after a failure holds as well.
+            for (int i = 0; i < 2; ++i) {
+                const TransactionJob::Result r = c.prepared ? job.execPrepared(sql, 1) : job.exec(sql);
+                EXPECT_FALSE(r.ok);
+                EXPECT_EQ(r.state, QLatin1String(c.state)) << r.message.toStdString();
+                EXPECT_TRUE(r.message.contains(lib(c.message))) << r.message.toStdString();
+            }
+            // The unit of work goes on with what it held.
+            EXPECT_EQ(job.scalar(lib("SELECT ID FROM %1.T WHERE ID = %2").arg(before)),
+                driverRollsBack ? QString() : QString::number(before));
+            ASSERT_TRUE(job.execPrepared(lib("INSERT INTO %1.T VALUES (?)"), after).ok);
+            ASSERT_TRUE(job.commit());
+            EXPECT_EQ(m_db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.t where id in (%2, %3)")
+                                       .arg(before)
+                                       .arg(after))
+                          .toString(),
+                driverRollsBack ? QString::number(after) : QStringLiteral("%1,%2").arg(before).arg(after));
         }
-        // The unit of work goes on with what it held.
-        EXPECT_EQ(job.exec(lib("SELECT * FROM %1.T WHERE ID = %2").arg(before)).ok, true);
-        ASSERT_TRUE(job.execPrepared(lib("INSERT INTO %1.T VALUES (?)"), after).ok);
-        ASSERT_TRUE(job.commit());
-        EXPECT_EQ(m_db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.t where id in (%2, %3)")
-                                   .arg(before)
-                                   .arg(after))
-                      .toString(),
-            QStringLiteral("%1,%2").arg(before).arg(after));
     }
+}
+
+// The same for a client that is no ODBC program and sets no savepoint of its
+// own: psql sends each statement as it is, and hears each failure, then a unit
+// of work that goes on (no "current transaction is aborted").
+TEST_F(TransactionTest, AFailedStatementUndoesOnlyItselfForAPlainClient)
+{
+    ASSERT_TRUE(m_db->execAll(failingStatementsSetup(m_lib))) << m_db->lastError().toStdString();
+    QStringList commands { QStringLiteral("BEGIN"), lib("INSERT INTO %1.T VALUES (1)"),
+        QStringLiteral("SELECT NOSUCHFN(1) FROM SYSIBM.SYSDUMMY1") };
+    int failing = 1;
+    for (const FailingStatement &c : failingStatements()) {
+        if (!c.prepared) {
+            commands << lib(c.sql);
+            ++failing;
+        }
+    }
+    commands << lib("INSERT INTO %1.T VALUES (2)") << lib("SELECT count(*) FROM %1.T") << QStringLiteral("COMMIT");
+    const PsqlSession s = PsqlSession::run(commands);
+    ASSERT_TRUE(s.ran) << s.err.toStdString();
+    EXPECT_EQ(s.err.count(QLatin1String("ERROR:")), failing) << s.err.toStdString();
+    EXPECT_FALSE(s.err.contains(QLatin1String("transaction is aborted"))) << s.err.toStdString();
+    EXPECT_TRUE(s.err.contains(QLatin1String("SQL0204 NOSUCHFN"))) << s.err.toStdString();
+    EXPECT_EQ(s.out.trimmed(), QStringLiteral("3"));
+    EXPECT_EQ(m_db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.t")).toString(), "0,1,2");
 }
 
 // Under autocommit (the program's default logon, commitment control *NONE on the
@@ -147,4 +185,113 @@ TEST_F(TransactionTest, SavepointsAndLockTableUnderAutocommitAnswerAsTheHost)
     ASSERT_TRUE(other.commit());
     EXPECT_EQ(m_db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.t where id >= 10")).toString(),
         "10,12,13");
+}
+
+// The front end's own savepoint, portals and prepared statements carry names no
+// user statement can write: a user's table, savepoint, cursor and prepared
+// statement named with the same letters as each of them are the user's alone,
+// beside the front end's work (a failed statement's guard, a procedure's result
+// sets, the optimizer's debug messages).
+TEST_F(TransactionTest, TheFrontEndsOwnNamesMeetNoUserStatement)
+{
+    ASSERT_TRUE(m_db->execAll({ lib("create table %1.t (id integer primary key)"),
+        lib("CREATE PROCEDURE %1.RS () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN DECLARE C1 CURSOR WITH RETURN FOR "
+            "SELECT ID FROM %1.T ORDER BY ID; OPEN C1; END") }))
+        << m_db->lastError().toStdString();
+    int id = 0;
+    for (const char *name : { "OMB_GUARD", "OMB_RESULT_SETS", "OMB_OPTIMIZER_DEBUG" }) {
+        SCOPED_TRACE(name);
+        const auto named = [&](const char *sql) { return lib(sql).arg(QLatin1String(name)); };
+        const int kept = ++id;
+        const int undone = ++id;
+        TransactionJob job(connectionString());
+        ASSERT_TRUE(job.connected());
+        for (const QString &sql : { named("CREATE TABLE %1.%2 (ID INTEGER)"), named("INSERT INTO %1.%2 VALUES (7)"),
+                 lib("INSERT INTO %1.T VALUES (%2)").arg(kept), named("SAVEPOINT %2 ON ROLLBACK RETAIN CURSORS"),
+                 lib("INSERT INTO %1.T VALUES (%2)").arg(undone) }) {
+            const TransactionJob::Result r = job.exec(sql);
+            ASSERT_TRUE(r.ok) << sql.toStdString() << ": " << r.message.toStdString();
+        }
+        // The front end's guard at work, then the user's savepoint.
+        EXPECT_FALSE(job.exec(QStringLiteral("SELECT 1 / 0 FROM SYSIBM.SYSDUMMY1")).ok);
+        const TransactionJob::Result back = job.exec(named("ROLLBACK TO SAVEPOINT %2"));
+        EXPECT_TRUE(back.ok) << back.message.toStdString();
+        // A cursor and a prepared statement of the letters, across a procedure's
+        // result sets and a query with the optimizer's debug messages on.
+        for (const QString &sql : { named("DECLARE %2 CURSOR WITH HOLD FOR SELECT ID FROM %1.%2"),
+                 QStringLiteral("PREPARE %1 AS SELECT 42").arg(QLatin1String(name)), lib("CALL %1.RS()"),
+                 hostCommand(QStringLiteral("STRDBG UPDPROD(*YES)")), lib("SELECT COUNT(*) FROM %1.T"),
+                 hostCommand(QStringLiteral("ENDDBG")) }) {
+            const TransactionJob::Result r = job.exec(sql);
+            EXPECT_TRUE(r.ok) << sql.toStdString() << ": " << r.message.toStdString();
+        }
+        EXPECT_EQ(job.scalar(QStringLiteral("FETCH ALL FROM %1").arg(QLatin1String(name))), QStringLiteral("7"));
+        EXPECT_EQ(job.scalar(QStringLiteral("EXECUTE %1").arg(QLatin1String(name))), QStringLiteral("42"));
+        ASSERT_TRUE(job.commit());
+        EXPECT_EQ(
+            m_db->scalar(lib("select string_agg(id::text, ',') from %1.t where id in (%2, %3)").arg(kept).arg(undone))
+                .toString(),
+            QString::number(kept));
+        EXPECT_EQ(m_db->scalar(named("select count(*) from %1.%2")).toInt(), 1);
+    }
+}
+
+// The guard goes before anything of the client's it does not guard: before a
+// savepoint of the client's (else the guard's later release would take that
+// savepoint along), and before a text that sets a savepoint after a statement,
+// which runs at the unit of work's own level (where PostgreSQL exports a
+// snapshot, which it refuses inside a savepoint).
+TEST_F(TransactionTest, TheFrontEndsGuardIsReleasedBeforeTheClientGoesOn)
+{
+    ASSERT_TRUE(m_db->exec(lib("create table %1.t (id integer primary key)"))) << m_db->lastError().toStdString();
+    const PsqlSession s = PsqlSession::run(
+        { QStringLiteral("BEGIN"), lib("INSERT INTO %1.T VALUES (1)"), lib("INSERT INTO %1.T VALUES (2)"),
+            lib("INSERT INTO %1.T VALUES (3)"), QStringLiteral("SELECT pg_export_snapshot() IS NOT NULL; SAVEPOINT S9"),
+            lib("INSERT INTO %1.T VALUES (4)"), QStringLiteral("SAVEPOINT S1"), lib("INSERT INTO %1.T VALUES (5)"),
+            QStringLiteral("SELECT 1 / 0 FROM SYSIBM.SYSDUMMY1"), lib("INSERT INTO %1.T VALUES (6)"),
+            QStringLiteral("ROLLBACK TO SAVEPOINT S1"), lib("INSERT INTO %1.T VALUES (7)"),
+            QStringLiteral("RELEASE SAVEPOINT S9"), QStringLiteral("COMMIT") });
+    ASSERT_TRUE(s.ran) << s.err.toStdString();
+    EXPECT_EQ(s.err.count(QLatin1String("ERROR:")), 1) << s.err.toStdString();
+    EXPECT_TRUE(s.err.contains(QLatin1String("SQL0802"))) << s.err.toStdString();
+    EXPECT_EQ(s.out.trimmed(), QStringLiteral("t"));
+    EXPECT_EQ(m_db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.t")).toString(), "1,2,3,4,7");
+}
+
+// A procedure's result sets that fail while the front end reads them (a
+// division by zero in a row, more results than a prepared CALL takes) fail the
+// CALL alone, with what it did: under autocommit (the program's default) and in
+// a unit of work alike, the next statement runs.
+TEST_F(TransactionTest, AResultSetCallThatFailsUndoesOnlyItself)
+{
+    ASSERT_TRUE(m_db->execAll({ lib("create table %1.t (id integer)"), lib("insert into %1.t values (1), (2), (3)"),
+        lib("create table %1.log (id integer, what varchar(10))"),
+        lib("CREATE PROCEDURE %1.RSDIV () LANGUAGE SQL MODIFIES SQL DATA DYNAMIC RESULT SETS 1 BEGIN DECLARE C1 "
+            "CURSOR WITH RETURN FOR SELECT ID, 10 / (ID - 2) FROM %1.T ORDER BY ID; INSERT INTO %1.LOG VALUES (7401, "
+            "'rsdiv'); OPEN C1; END"),
+        lib("CREATE PROCEDURE %1.RS2 (IN P INTEGER) LANGUAGE SQL MODIFIES SQL DATA DYNAMIC RESULT SETS 2 BEGIN "
+            "DECLARE C1 CURSOR WITH RETURN FOR SELECT ID FROM %1.T; DECLARE C2 CURSOR WITH RETURN FOR SELECT ID FROM "
+            "%1.T; INSERT INTO %1.LOG VALUES (7402, 'rs2'); OPEN C1; OPEN C2; END") }))
+        << m_db->lastError().toStdString();
+    for (const auto commit : { TransactionJob::Commit::Autocommit, TransactionJob::Commit::AtEnd }) {
+        SCOPED_TRACE(commit == TransactionJob::Commit::Autocommit ? "autocommit" : "unit of work");
+        ASSERT_TRUE(m_db->exec(lib("delete from %1.log")));
+        TransactionJob job(connectionString(), commit);
+        ASSERT_TRUE(job.connected());
+        const TransactionJob::Result divided = job.exec(lib("CALL %1.RSDIV()"));
+        EXPECT_FALSE(divided.ok);
+        EXPECT_TRUE(divided.message.contains(QLatin1String("SQL0802"))) << divided.message.toStdString();
+        const TransactionJob::Result next = job.exec(lib("INSERT INTO %1.LOG VALUES (7403, 'x')"));
+        EXPECT_TRUE(next.ok) << next.message.toStdString();
+        const TransactionJob::Result tooMany = job.execPrepared(lib("CALL %1.RS2(?)"), 1);
+        EXPECT_FALSE(tooMany.ok);
+        EXPECT_TRUE(tooMany.message.contains(QLatin1String("SQL0464"))) << tooMany.message.toStdString();
+        const TransactionJob::Result after = job.exec(lib("INSERT INTO %1.LOG VALUES (7404, 'y')"));
+        EXPECT_TRUE(after.ok) << after.message.toStdString();
+        if (commit == TransactionJob::Commit::AtEnd) {
+            ASSERT_TRUE(job.commit());
+        }
+        EXPECT_EQ(
+            m_db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.log")).toString(), "7403,7404");
+    }
 }

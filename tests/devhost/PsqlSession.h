@@ -1,0 +1,47 @@
+#pragma once
+// psql, a plain libpq client, through the host stand-in's front end (its data
+// source's port): each command one Query message of a single session, as an
+// application that is no ODBC program sends its statements.
+#include "OdbcTestEnv.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+struct PsqlSession
+{
+    bool ran = false;
+    QString out; // the rows of the queries, one a line, columns between "|"
+    QString err; // the server's errors, as psql prints them
+
+    // Runs the commands as the program's user, or as the guest.
+    static PsqlSession run(const QStringList &commands, bool guest = false)
+    {
+        PsqlSession s;
+        const QString user = OdbcTestEnv::hostValue(
+            guest ? QStringLiteral("OMBRIX_HOST_GUEST_UID") : QStringLiteral("OMBRIX_HOST_UID"));
+        const QString password = OdbcTestEnv::hostValue(
+            guest ? QStringLiteral("OMBRIX_HOST_GUEST_PWD") : QStringLiteral("OMBRIX_HOST_PWD"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : { "PGPASSFILE", "PGSERVICE", "PGHOST", "PGUSER", "PGOPTIONS", "PSQLRC" })
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("PGPASSWORD"), password);
+        env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
+        QStringList args { QStringLiteral("-X"), QStringLiteral("-w"), QStringLiteral("-q"), QStringLiteral("-At"),
+            QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+            OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_PORT")), QStringLiteral("-U"), user,
+            QStringLiteral("-d"), OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_DB")) };
+        for (const QString &c : commands)
+            args << QStringLiteral("-c") << c;
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("psql"), args);
+        if (!p.waitForFinished(120000))
+            return s;
+        s.ran = p.exitStatus() == QProcess::NormalExit;
+        s.out = QString::fromUtf8(p.readAllStandardOutput());
+        s.err = QString::fromUtf8(p.readAllStandardError());
+        return s;
+    }
+};
