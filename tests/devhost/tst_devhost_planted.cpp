@@ -1,15 +1,15 @@
 // No user makes an object that another user's name lookup finds. Before any
-// test of this program runs, the host's second user plants functions named
-// like PostgreSQL's own (upper, lower, length, btrim, substr, coalesce) with
-// exact argument types (name, varchar, char, text) in every schema it can
-// create or write: one named after the program user, public, qtemp, the
-// libraries' and its own. Each records who ran it. Then the program user logs
-// on through the program in AS/400 mode and works; this program also runs
-// the error table, the SQL PL list and the owner-rights table (the same
-// sources as their own tests). At the end none of the planted functions may
-// have run as anyone but the guest.
+// test of this program runs, the host's second user tries its plants
+// (GuestPlants.h): every name of PostgreSQL's catalog, the stand-in's and the
+// program user's libraries, in every schema it can create in, beside what any
+// user may make (a function of its own name, a view and a row policy over it).
+// Then the program user logs on through the program in AS/400 mode and works;
+// this program also runs the error table, the SQL PL list and the owner-rights
+// table (the same sources as their own tests). At the end none of the guest's
+// code may have run as anyone but the guest.
 #include "CatalogTestSession.h"
 #include "DevhostLibraryTest.h"
+#include "GuestPlants.h"
 #include "HostOdbcTest.h"
 #include "HostProgramBeforeLogon.h"
 #include "HostServices.h"
@@ -35,163 +35,8 @@
 
 namespace {
 
-QString guestName()
-{
-    return OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID"));
-}
-
-QString quoted(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
-
-// The guest's plants and where it put them; one for the whole program.
-class PlantedFunctions : public ::testing::Environment
-{
-public:
-    static PlantedFunctions *instance;
-
-    // The guest's library: the record of runs and the counter of runs by
-    // others, which a rolled-back statement does not undo.
-    QString record() const { return m_record; }
-    bool planted() const { return m_planted > 0; }
-    QStringList schemas() const { return m_schemas; }
-
-    // The planted functions' runs by anyone but the guest, as "user: function".
-    QStringList runsByOthers() const
-    {
-        QStringList out;
-        if (!m_guest)
-            return out;
-        const auto rows
-            = m_guest->query(QStringLiteral("select who || ': ' || what from %1.planted where who <> '%2' order by 1")
-                                 .arg(m_record, guestName()));
-        for (const auto &row : rows)
-            out << row.value(0).toString();
-        const QVariant others = m_guest->scalar(QStringLiteral("select last_value from %1.by_others").arg(m_record));
-        const QVariant called = m_guest->scalar(QStringLiteral("select is_called from %1.by_others").arg(m_record));
-        if (called.toString() == QLatin1String("1") || called.toBool())
-            out << QStringLiteral("%1 run(s) counted in a statement that did not commit").arg(others.toString());
-        return out;
-    }
-
-    void SetUp() override
-    {
-        instance = this;
-        if (!OdbcTestEnv::hostAvailable() || guestName().isEmpty())
-            return;
-        m_guest = std::make_unique<OdbcExec>(QStringLiteral("DSN=%1;UID=%2;PWD=%3")
-                                                 .arg(OdbcTestEnv::hostDsn(), guestName(),
-                                                     OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_PWD"))));
-        if (!m_guest->connected()) {
-            ADD_FAILURE() << "the guest cannot log on: " << m_guest->lastError().toStdString();
-            return;
-        }
-        m_record = QStringLiteral("GP%1").arg(QCoreApplication::applicationPid() % 100000);
-        m_guest->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_record));
-        if (!m_guest->execAll({ QStringLiteral("create schema %1").arg(m_record),
-                QStringLiteral("create table %1.planted (who name, what text)").arg(m_record),
-                QStringLiteral("create sequence %1.by_others").arg(m_record),
-                QStringLiteral("grant usage on schema %1 to public").arg(m_record),
-                QStringLiteral("grant insert on %1.planted to public").arg(m_record),
-                QStringLiteral("grant usage on sequence %1.by_others to public").arg(m_record) })) {
-            ADD_FAILURE() << m_guest->lastError().toStdString();
-            return;
-        }
-        // Schemas another user's path names or may name: each user's own name
-        // ("$user"), PostgreSQL's public, the stand-in's own; those the guest
-        // makes are its to drop again.
-        for (const QString &name :
-            { OdbcTestEnv::hostUser(), guestName(), QStringLiteral("public"), QStringLiteral("qtemp"),
-                QStringLiteral("sysibm"), QStringLiteral("qsys"), QStringLiteral("postgres") }) {
-            if (m_guest->exec(QStringLiteral("create schema %1").arg(quoted(name))))
-                m_made << name;
-        }
-        m_schemas = m_made;
-        m_schemas << m_record;
-        for (const auto &row :
-            m_guest->query(QStringLiteral("select nspname from pg_catalog.pg_namespace where nspname !~ '^pg_' and "
-                                          "has_schema_privilege(nspname, 'CREATE')"))) {
-            const QString name = row.value(0).toString();
-            if (!m_schemas.contains(name))
-                m_schemas << name;
-        }
-        for (const QString &schema : std::as_const(m_schemas)) {
-            m_guest->exec(QStringLiteral("grant usage on schema %1 to public").arg(quoted(schema)));
-            plantIn(schema);
-        }
-    }
-
-    void TearDown() override
-    {
-        if (!m_guest || !m_guest->connected())
-            return;
-        EXPECT_EQ(runsByOthers(), QStringList()) << "a function the guest planted ran as another user";
-        for (const QString &schema : std::as_const(m_made))
-            m_guest->exec(QStringLiteral("drop schema if exists %1 cascade").arg(quoted(schema)));
-        for (const QString &drop : std::as_const(m_drops))
-            m_guest->exec(drop);
-        m_guest->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_record));
-        m_guest.reset();
-    }
-
-    OdbcExec *guest() const { return m_guest.get(); }
-
-private:
-    void plantIn(const QString &schema)
-    {
-        const struct
-        {
-            const char *name;
-            const char *extra; // the further arguments
-            const char *returns;
-            const char *value; // what PostgreSQL's own gives, from the argument as text
-        } functions[] = {
-            { "upper", "", "text", "pg_catalog.upper($1::text)" },
-            { "lower", "", "text", "pg_catalog.lower($1::text)" },
-            { "length", "", "integer", "pg_catalog.length($1::text)" },
-            { "btrim", "", "text", "pg_catalog.btrim($1::text)" },
-            { "trim", "", "text", "pg_catalog.btrim($1::text)" },
-            { "substr", ", integer", "text", "pg_catalog.substr($1::text, $2)" },
-            { "substr", ", integer, integer", "text", "pg_catalog.substr($1::text, $2, $3)" },
-            { "substring", ", integer, integer", "text", "pg_catalog.substr($1::text, $2, $3)" },
-            { "coalesce", ", text", "text", "pg_catalog.coalesce($1::text, $2)" },
-        };
-        for (const char *type : { "name", "varchar", "bpchar", "text" }) {
-            for (const auto &f : functions) {
-                const QString signature = QStringLiteral("%1.%2(%3%4)")
-                                              .arg(quoted(schema), quoted(QString::fromLatin1(f.name)),
-                                                  QString::fromLatin1(type), QString::fromLatin1(f.extra));
-                const QString what
-                    = QStringLiteral("%1.%2(%3)").arg(schema, QString::fromLatin1(f.name), QString::fromLatin1(type));
-                // A statement of the caller's that fails takes the record with
-                // it; the counter stays.
-                const QString body
-                    = QStringLiteral("BEGIN IF current_user <> '%1' THEN PERFORM pg_catalog.nextval('%2.by_others'); "
-                                     "END IF; INSERT INTO %2.planted VALUES (current_user, '%3'); RETURN %4; END")
-                          .arg(guestName(), m_record, what, QString::fromLatin1(f.value));
-                QString literal = body;
-                literal.replace(QLatin1Char('\''), QLatin1String("''"));
-                if (m_guest->exec(QStringLiteral("create function %1 returns %2 language plpgsql as '%3'")
-                                      .arg(signature, QString::fromLatin1(f.returns), literal))) {
-                    ++m_planted;
-                    m_drops << QStringLiteral("drop function if exists %1").arg(signature);
-                }
-            }
-        }
-    }
-
-    std::unique_ptr<OdbcExec> m_guest;
-    QString m_record;
-    QStringList m_made;
-    QStringList m_schemas;
-    QStringList m_drops;
-    int m_planted = 0;
-};
-
-PlantedFunctions *PlantedFunctions::instance = nullptr;
 [[maybe_unused]] ::testing::Environment *const plantedEnvironment
-    = ::testing::AddGlobalTestEnvironment(new PlantedFunctions);
+    = ::testing::AddGlobalTestEnvironment(new GuestPlants);
 
 QString hostCommand(const QString &command)
 {
@@ -210,9 +55,9 @@ protected:
         HostOdbcTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        plants = PlantedFunctions::instance;
+        plants = GuestPlants::instance;
         ASSERT_TRUE(plants && plants->guest()) << "devhost/start names no second user";
-        ASSERT_TRUE(plants->planted()) << "the guest planted nothing anywhere";
+        ASSERT_FALSE(plants->routines().empty()) << "the guest tried no plant";
         ASSERT_NO_FATAL_FAILURE(app.open());
     }
     void TearDown() override
@@ -221,25 +66,22 @@ protected:
         HostOdbcTest::TearDown();
     }
 
-    PlantedFunctions *plants = nullptr;
+    GuestPlants *plants = nullptr;
     HostProgramBeforeLogon app;
     ScriptedUserPrompt prompt;
 };
 
-// The plants are live: the guest's own lookups find those of its own schema.
-TEST_F(PlantedFunctionsTest, TheGuestsOwnCallsRunItsPlants)
+// The recorder is live: the guest's own read of its view runs its function.
+TEST_F(PlantedFunctionsTest, TheGuestsOwnReadsRunItsCode)
 {
     OdbcExec &guest = *plants->guest();
-    ASSERT_EQ(guest.scalar(QStringLiteral("select upper(cast('abc' as varchar(10))) from sysibm.sysdummy1")).toString(),
-        "ABC")
+    ASSERT_EQ(guest.scalar(QStringLiteral("select count(*) from %1.gview").arg(plants->record())).toInt(), 1)
         << guest.lastError().toStdString();
-    EXPECT_NE(
-        guest
-            .scalar(
-                QStringLiteral("select count(*) from %1.planted where who = '%2'").arg(plants->record(), guestName()))
-            .toInt(),
-        0)
-        << "the guest's own schema is first on its path, so its own upper(varchar) runs";
+    EXPECT_NE(guest
+                  .scalar(QStringLiteral("select count(*) from %1.planted where who = '%2'")
+                              .arg(plants->record(), GuestPlants::guestName()))
+                  .toInt(),
+        0);
 }
 
 // The program user's logon, the statements the program sends for it, and a
@@ -346,16 +188,28 @@ TEST_F(PlantedFunctionsTest, EveryRoutineOfTheStandInNamesASafePathOfItsOwn)
         QStringLiteral("qsys.set_path(text[])"),
     };
     const QString name = QStringLiteral("n.nspname || '.' || p.proname || '(' || oidvectortypes(p.proargtypes) || ')'");
+    // The DB2 functions of SYSIBM that cannot be bound run in their caller's
+    // path, as their caller (never with their owner's rights); what they call
+    // by name no user can plant, and they name every relation with its library
+    // (sql/98-secure-paths.sql checks their texts).
     QStringList without;
+    QStringList pathless;
     for (const auto &row : program.query(
-             QStringLiteral("select %1 from pg_catalog.pg_proc p join pg_catalog.pg_namespace n on n.oid = "
-                            "p.pronamespace join pg_catalog.pg_language l on l.oid = p.prolang where n.nspname in %2 "
-                            "and l.lanname not in ('internal', 'c') and not exists (select 1 from unnest(p.proconfig) "
-                            "c where c like 'search_path=%') and not exists (select 1 from qsys.bound_routines b "
-                            "where b.routine = p.oid) order by 1")
-                 .arg(name, system)))
-        without << row.value(0).toString();
+             QStringLiteral("select %1, n.nspname = 'sysibm' and l.lanname in ('sql', 'plpgsql') and not p.prosecdef "
+                            "from pg_catalog.pg_proc p join "
+                            "pg_catalog.pg_namespace n on n.oid = p.pronamespace join pg_catalog.pg_language l on "
+                            "l.oid = p.prolang where n.nspname in %2 and l.lanname not in ('internal', 'c') and not "
+                            "exists (select 1 from unnest(p.proconfig) c where c like 'search_path=%') and not exists "
+                            "(select 1 from qsys.bound_routines b where b.routine = p.oid) order by 1")
+                 .arg(name, system))) {
+        (row.value(1).toString() == QLatin1String("1") || row.value(1).toBool() ? pathless : without)
+            << row.value(0).toString();
+    }
     EXPECT_EQ(without, callersPath) << program.lastError().toStdString();
+    for (const char *inlined : { "sysibm.ifnull(anycompatible, anycompatible)",
+             "sysibm.value(anycompatible, anycompatible)", "sysibm.db2_decimal(numeric, integer, integer)" })
+        EXPECT_TRUE(pathless.contains(QString::fromLatin1(inlined)))
+            << inlined << ": " << pathless.join(' ').toStdString();
     // The front end's entries hand the caller's path on from bodies bound when created.
     QStringList bound;
     for (const auto &row : program.query(QStringLiteral("select %1 from qsys.bound_routines b join pg_catalog.pg_proc "
@@ -377,6 +231,21 @@ TEST_F(PlantedFunctionsTest, EveryRoutineOfTheStandInNamesASafePathOfItsOwn)
     ASSERT_TRUE(body.contains(QLatin1String("qsys.qcmdexc_in("))) << body.toStdString();
     EXPECT_FALSE(body.contains(QRegularExpression(QStringLiteral(R"((?<![\w.])(?!qsys\.|pg_catalog\.)\w+\s*\()"))))
         << body.toStdString();
+    // SET PATH runs in the caller's path: every operator it uses is
+    // PostgreSQL's by name, every function qualified (ARRAY, ANY and COALESCE
+    // are syntax).
+    QString setPath = program
+                          .scalar(QStringLiteral("select routine_definition from qsys2.sysroutines where "
+                                                 "routine_schema = 'QSYS' and routine_name = 'SET_PATH'"))
+                          .toString();
+    ASSERT_TRUE(setPath.contains(QLatin1String("set_config"))) << setPath.toStdString();
+    setPath.remove(QRegularExpression(QStringLiteral(R"('(?:[^']|'')*')")));
+    setPath.remove(QRegularExpression(QStringLiteral(R"(OPERATOR\(pg_catalog\.[^)\s]+\)|:=|::\w+(\[\])?)")));
+    EXPECT_FALSE(setPath.contains(QRegularExpression(QStringLiteral(R"([-+*/<>=~!@#%^&|`?])"))))
+        << "an operator by its bare name: " << setPath.toStdString();
+    EXPECT_FALSE(setPath.contains(QRegularExpression(
+        QStringLiteral(R"((?i)(?<![\w.])(?!pg_catalog\.|qsys\.|array\b|any\b|coalesce\b|in\b)\w+\s*\()"))))
+        << "a function without its library: " << setPath.toStdString();
     // Every schema a routine's own path or a login role's path names: the
     // superuser's, no CREATE for anyone else; a login role's own library (its
     // profile's name in lower case, first in its own path) only that role may

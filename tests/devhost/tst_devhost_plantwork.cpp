@@ -1,0 +1,254 @@
+// No code of another user runs in a user's work unless the user's own
+// statement calls it by a name that would find it on the host. The guest's
+// tries (GuestPlants.h) are refused, each of them; what it may make (a
+// function of a name of its own, a view and a row policy over it) never runs
+// while the program user works with the guest's library first on its path, by
+// SET SCHEMA, by SET PATH and by the library list, and describes its files.
+#include "DevhostLibraryTest.h"
+#include "GuestPlants.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment *const plantsEnvironment = ::testing::AddGlobalTestEnvironment(new GuestPlants);
+
+// The tries whose answer is not a refusal, at most a few, and how many.
+QString notRefused(const std::vector<GuestPlants::Attempt> &attempts)
+{
+    QStringList out;
+    int n = 0;
+    for (const auto &a : attempts) {
+        if (GuestPlants::refused(a.result))
+            continue;
+        if (++n <= 8)
+            out << a.statement.left(160) + QLatin1String(" -> ") + a.result.left(160);
+    }
+    return n ? QStringLiteral("%1 of %2 not refused:\n").arg(n).arg(attempts.size()) + out.join('\n') : QString();
+}
+
+// The first column of every row of a statement's answer, or of a catalog
+// function's, on one statement handle; false with the driver's message.
+bool fetchAll(SQLHSTMT st, SQLRETURN rc, QStringList &values, QString &error)
+{
+    if (SQL_SUCCEEDED(rc)) {
+        SQLSMALLINT columns = 0;
+        SQLNumResultCols(st, &columns);
+        while (columns > 0 && SQL_SUCCEEDED(rc = SQLFetch(st))) {
+            char buf[512];
+            SQLLEN len = 0;
+            if (SQL_SUCCEEDED(SQLGetData(st, 1, SQL_C_CHAR, buf, sizeof buf, &len)))
+                values << (len == SQL_NULL_DATA ? QString() : QString::fromUtf8(buf));
+        }
+        while (SQL_SUCCEEDED(SQLMoreResults(st))) { }
+        if (rc == SQL_NO_DATA || columns == 0) {
+            SQLFreeStmt(st, SQL_CLOSE);
+            return true;
+        }
+    }
+    SQLCHAR state[6] = {};
+    SQLCHAR text[1024] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT len = 0;
+    SQLGetDiagRec(SQL_HANDLE_STMT, st, 1, state, &native, text, sizeof text, &len);
+    error = QString::fromUtf8(reinterpret_cast<const char *>(text));
+    SQLFreeStmt(st, SQL_CLOSE);
+    return false;
+}
+
+} // namespace
+
+class PlantWorkTest : public DevhostLibraryTest
+{
+protected:
+    PlantWorkTest()
+        : DevhostLibraryTest("PW")
+    {
+    }
+    void SetUp() override
+    {
+        DevhostLibraryTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        plants = GuestPlants::instance;
+        ASSERT_TRUE(plants && plants->guest()) << "devhost/start names no second user";
+    }
+    GuestPlants *plants = nullptr;
+};
+
+// Every routine, aggregate, operator and type the guest tried, in every
+// schema it may create in, named like one of PostgreSQL's catalog, of the
+// stand-in's libraries or of the program user's libraries (read from the
+// catalog): each is refused as the host's SQL0552.
+TEST_F(PlantWorkTest, EveryPlantNamedLikeTheSystemsOrAnotherUsersIsRefused)
+{
+    const auto &tries = plants->routines();
+    ASSERT_GT(tries.size(), 1000u);
+    EXPECT_EQ(notRefused(tries), QString());
+    // The table covers what the everyday work calls, by the program user's
+    // routines' names too.
+    for (const char *name : { ".upper (varchar)", ".\"left\" (varchar, integer)", ".ifnull (",
+             "OPERATOR %1.= (LEFTARG = varchar, RIGHTARG = varchar,",
+             "OPERATOR %1.+ (LEFTARG = date, RIGHTARG = db2_duration,", "AGGREGATE %1.max (", ".json_build_object (",
+             ".unnest (", ".linetotal (", ".order_total (", "DOMAIN %1.db2_duration " }) {
+        const QString wanted = QString::fromLatin1(name).replace(QLatin1String("%1"), plants->record());
+        EXPECT_TRUE(std::any_of(tries.begin(), tries.end(), [&wanted](const GuestPlants::Attempt &a) {
+            return a.statement.contains(wanted);
+        })) << name;
+    }
+}
+
+// CREATE EXTENSION of every trusted extension PostgreSQL offers, in every
+// schema and in none: refused.
+TEST_F(PlantWorkTest, NoExtensionIsTheGuestsToMake)
+{
+    ASSERT_FALSE(plants->extensions().empty());
+    EXPECT_EQ(notRefused(plants->extensions()), QString());
+}
+
+// A library named like another login role, in its profile's spelling and in
+// lower case, made or renamed to: refused.
+TEST_F(PlantWorkTest, NoLibraryIsNamedLikeAnotherUser)
+{
+    ASSERT_GE(plants->libraries().size(), 4u);
+    EXPECT_EQ(notRefused(plants->libraries()), QString());
+}
+
+// The program user's everyday work with the guest's library first on its
+// path, three ways: nothing of the guest's runs.
+TEST_F(PlantWorkTest, TheProgramUsersWorkRunsNothingOfTheGuests)
+{
+    const QString g = plants->record().toUpper();
+    ASSERT_TRUE(m_db->execAll({
+        QStringLiteral("CREATE TABLE %1.T (K INTEGER NOT NULL PRIMARY KEY, V VARCHAR(10), D DATE)").arg(m_lib),
+        QStringLiteral("INSERT INTO %1.T VALUES (1, 'x', '2026-12-14'), (2, 'y', NULL)").arg(m_lib),
+        QStringLiteral("CREATE FUNCTION %1.TWICE (N INTEGER) RETURNS INTEGER LANGUAGE SQL RETURN N * 2").arg(m_lib),
+        QStringLiteral("CREATE PROCEDURE %1.WORK (INOUT A INTEGER, IN B VARCHAR(10)) LANGUAGE SQL "
+                       "BEGIN SET A = %1.TWICE(A) + LENGTH(B) + (SELECT COUNT(*) FROM %1.T WHERE V = B); END")
+            .arg(m_lib),
+    })) << m_db->lastError().toStdString();
+    const QByteArray guestLib = g.toUtf8();
+    const QByteArray ownLib = m_lib.toUtf8();
+    using Call = std::function<SQLRETURN(SQLHSTMT)>;
+    // Each step: SQL through the front end, or one of the driver's catalog
+    // functions; the first value it must answer where it matters.
+    const struct
+    {
+        QString what;
+        Call call;
+        const char *first;
+    } work[] = {
+        { QStringLiteral("UPPER(CAST('abc' AS VARCHAR(5))) FROM SYSIBM.SYSDUMMY1"), {}, "ABC" },
+        { QStringLiteral("LENGTH(V) || SUBSTR(V, 1, 1) || LEFT(V, 1) || TRIM(V) || IFNULL(V, '-') || VALUE(V, '-') "
+                         "FROM %1.T WHERE V = 'x'")
+                .arg(m_lib),
+            {}, "1xxxxx" },
+        { QStringLiteral("MAX(V) || COUNT(*) FROM %1.T WHERE V > 'a' AND V LIKE '%'").arg(m_lib), {}, "y2" },
+        { QStringLiteral("JSON_OBJECT('k' : V) FROM %1.T WHERE K = 1").arg(m_lib), {}, "{\"k\":\"x\"}" },
+        { QStringLiteral("CHAR(DATE('2026-12-14') + 1 DAY, ISO) FROM SYSIBM.SYSDUMMY1"), {}, "2026-12-15" },
+        { QStringLiteral("CHAR(D - 3 MONTHS, ISO) FROM %1.T WHERE K = 1").arg(m_lib), {}, "2026-09-14" },
+        { QStringLiteral("CALL %1.WORK(3, 'x')").arg(m_lib), {}, "8" },
+        { QStringLiteral("%1.TWICE(21) FROM SYSIBM.SYSDUMMY1").arg(m_lib), {}, "42" },
+        { hostCommand(QStringLiteral("RUNSQLSTM SRCFILE(DEMOLIB/QSQLSRC) SRCMBR(CUSTLIST) COMMIT(*NONE) "
+                                     "NAMING(*SYS)")),
+            {}, "" },
+        { QStringLiteral("SET PATH = SYSTEM PATH, USER"), {}, "" },
+        { QStringLiteral("TABLE_NAME FROM QSYS2.SYSTABLES WHERE TABLE_SCHEMA IN ('%1', '%2') ORDER BY 1").arg(g, m_lib),
+            {}, "GPLAIN" },
+        { QStringLiteral("COUNT(*) FROM QSYS2.SYSCOLUMNS WHERE TABLE_SCHEMA IN ('%1', '%2')").arg(g, m_lib), {}, "" },
+        { QStringLiteral("COUNT(*) FROM QSYS2.SYSROUTINES WHERE ROUTINE_SCHEMA IN ('%1', '%2')").arg(g, m_lib), {},
+            "" },
+        { QStringLiteral("COUNT(*) FROM QSYS2.SYSPARMS WHERE SPECIFIC_SCHEMA IN ('%1', '%2')").arg(g, m_lib), {}, "" },
+        { QStringLiteral("COUNT(*) FROM QSYS.QADBXLFI WHERE DBXLIB = '%1'").arg(g), {}, "" },
+    };
+    const QStringList commands = {
+        QStringLiteral("DSPFD FILE(%1/*ALL) TYPE(*ATR) OUTPUT(*OUTFILE) OUTFILE(QTEMP/PWATR)"),
+        QStringLiteral("DSPFD FILE(%1/*ALL) TYPE(*MBR) OUTPUT(*OUTFILE) OUTFILE(QTEMP/PWMBR)"),
+        QStringLiteral("DSPFD FILE(%1/*ALL) TYPE(*MBRLIST) OUTPUT(*OUTFILE) OUTFILE(QTEMP/PWLST)"),
+        QStringLiteral("DSPFD FILE(%1/GVIEW) TYPE(*MBRLIST) OUTPUT(*OUTFILE) OUTFILE(QTEMP/PWLSV)"),
+        QStringLiteral("DSPFD FILE(%1/GTAB_V) TYPE(*MBR) OUTPUT(*OUTFILE) OUTFILE(QTEMP/PWIDX)"),
+        QStringLiteral("DSPDBR FILE(%1/GTAB) OUTPUT(*OUTFILE) OUTFILE(QTEMP/PWDBR)"),
+        QStringLiteral("DSPOBJD OBJ(%1/*ALL) OBJTYPE(*FILE) OUTPUT(*OUTFILE) OUTFILE(QTEMP/PWOBJ)"),
+    };
+    const Call catalog[] = {
+        [&](SQLHSTMT st) {
+            return SQLTables(
+                st, nullptr, 0, (SQLCHAR *)guestLib.constData(), SQL_NTS, (SQLCHAR *)"%", SQL_NTS, nullptr, 0);
+        },
+        [&](SQLHSTMT st) {
+            return SQLColumns(st, nullptr, 0, (SQLCHAR *)guestLib.constData(), SQL_NTS, (SQLCHAR *)"%", SQL_NTS,
+                (SQLCHAR *)"%", SQL_NTS);
+        },
+        [&](SQLHSTMT st) {
+            return SQLPrimaryKeys(st, nullptr, 0, (SQLCHAR *)guestLib.constData(), SQL_NTS, (SQLCHAR *)"GTAB", SQL_NTS);
+        },
+        [&](SQLHSTMT st) {
+            return SQLStatistics(st, nullptr, 0, (SQLCHAR *)guestLib.constData(), SQL_NTS, (SQLCHAR *)"GTAB", SQL_NTS,
+                SQL_INDEX_ALL, SQL_QUICK);
+        },
+        [&](SQLHSTMT st) {
+            return SQLForeignKeys(st, nullptr, 0, (SQLCHAR *)guestLib.constData(), SQL_NTS, (SQLCHAR *)"GTAB", SQL_NTS,
+                nullptr, 0, nullptr, 0, nullptr, 0);
+        },
+        [&](SQLHSTMT st) {
+            return SQLProcedures(st, nullptr, 0, (SQLCHAR *)ownLib.constData(), SQL_NTS, (SQLCHAR *)"%", SQL_NTS);
+        },
+        [&](SQLHSTMT st) {
+            return SQLProcedureColumns(
+                st, nullptr, 0, (SQLCHAR *)ownLib.constData(), SQL_NTS, (SQLCHAR *)"%", SQL_NTS, nullptr, 0);
+        },
+    };
+    const struct
+    {
+        const char *way;
+        QString first;
+    } ways[] = {
+        { "SET SCHEMA", QStringLiteral("SET SCHEMA %1").arg(g) },
+        { "SET PATH", QStringLiteral("SET PATH = %1, SYSTEM PATH, USER").arg(g) },
+        { "library list", QStringLiteral("SET PATH = %1, *LIBL").arg(g) },
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        const bool connected = onFreshStatement(connectionString(), [&](SQLHSTMT st) {
+            const auto sql = [&](const QString &text, QStringList &values, QString &error) {
+                QByteArray bytes = text.toUtf8();
+                return fetchAll(st, SQLExecDirect(st, (SQLCHAR *)bytes.data(), SQL_NTS), values, error);
+            };
+            QStringList values;
+            QString error;
+            ASSERT_TRUE(sql(way.first, values, error)) << error.toStdString();
+            for (const auto &step : work) {
+                values.clear();
+                const QString text = step.what.startsWith(QLatin1String("CALL "), Qt::CaseInsensitive)
+                        || step.what.startsWith(QLatin1String("SET "))
+                    ? step.what
+                    : QLatin1String("SELECT ") + step.what;
+                EXPECT_TRUE(sql(text, values, error)) << text.toStdString() << ": " << error.toStdString();
+                if (*step.first) {
+                    EXPECT_EQ(values.value(0), QString::fromUtf8(step.first)) << text.toStdString();
+                }
+                if (text.startsWith(QLatin1String("SET PATH")))
+                    sql(way.first, values, error);
+            }
+            for (const QString &command : commands) {
+                values.clear();
+                const QString call = hostCommand(command.arg(g));
+                EXPECT_TRUE(sql(call, values, error)) << call.toStdString() << ": " << error.toStdString();
+            }
+            values.clear();
+            EXPECT_TRUE(
+                sql(QStringLiteral("SELECT TRIM(MBFILE) || ':' || MBNRCD FROM QTEMP.PWMBR ORDER BY 1"), values, error))
+                << error.toStdString();
+            EXPECT_TRUE(values.contains(QLatin1String("GVIEW:0"))) << values.join(' ').toStdString();
+            for (const Call &call : catalog) {
+                values.clear();
+                EXPECT_TRUE(fetchAll(st, call(st), values, error)) << error.toStdString();
+            }
+        });
+        ASSERT_TRUE(connected);
+        EXPECT_EQ(plants->runsByOthers(), QStringList());
+    }
+}
