@@ -9,6 +9,39 @@ const QString MsgUnclosedString = QStringLiteral("Unclosed string");
 const QString MsgUnclosedComment = QStringLiteral("Unclosed comment");
 const QString MsgMultiple = QStringLiteral("Multiple statements on line.");
 constexpr QChar Blank = QLatin1Char(' ');
+
+QString doubtOpenString(qint32 line)
+{
+    return QStringLiteral("A string or a delimited name opened on line %1 is not closed on that line: a server reads "
+                          "it on over the line break, the editor does not, so it cannot tell where the statements "
+                          "from there on end or what they hold. Close it on its line, or run the statement alone, "
+                          "with no \";\" after it.")
+        .arg(line);
+}
+
+QString doubtOpenComment(qint32 line)
+{
+    return QStringLiteral("The comment opened on line %1 is never closed: the statement it lies in would be cut "
+                          "short there. Close it with \"*/\".")
+        .arg(line);
+}
+
+QString doubtNestedComment(qint32 line)
+{
+    return QStringLiteral("The comment opened on line %1 holds another \"/*\": DB2 and PostgreSQL close it only at "
+                          "its matching \"*/\", the editor at the first one, so it cannot tell where the statements "
+                          "from there on end or what they hold. Take out the inner \"/*\", or run the statement "
+                          "alone, with no \";\" after it.")
+        .arg(line);
+}
+
+QString doubtSlashComment(qint32 line)
+{
+    return QStringLiteral("The comment on line %1 begins \"/*/\": the editor closes it there, a server reads on to "
+                          "the next \"*/\", so it cannot tell where the statements from there on end. Write "
+                          "\"/* /\" instead.")
+        .arg(line);
+}
 } // namespace
 
 SQLPrs1::SQLPrs1()
@@ -21,6 +54,7 @@ void SQLPrs1::Clear()
     Statements = {};
     AllErrors = {};
     MetTerminator = false;
+    FirstDoubt.reset();
     m_text.clear();
     m_nextLine = 1;
     m_lineNo = 0;
@@ -162,16 +196,39 @@ SQLPrs1::Delimiter SQLPrs1::FirstDelimiter(qsizetype *pos) const
 bool SQLPrs1::SkipComment()
 {
     // On the comment's own line the search starts at the "/*", so "/*/" is a
-    // complete comment.
+    // complete comment: to this scan, not to a server.
+    const Position opening = SavePosition();
+    qsizetype bodyFrom = 2;
     while (!AtEnd()) {
-        const qsizetype close = rest().indexOf(QLatin1StringView("*/"));
+        const QStringView line = rest();
+        const qsizetype close = line.indexOf(QLatin1StringView("*/"));
+        // Where a server may read the comment otherwise; looked for until the first such place is known.
+        if (!FirstDoubt) {
+            if (close == 1 && bodyFrom == 2)
+                NoteDoubt(doubtSlashComment(opening.line), opening);
+            // An inner "/*" may share its "*" with the "*/" this scan closes at ("/* a /*/").
+            else if (line.left(close >= 0 ? close + 1 : line.size()).indexOf(QLatin1StringView("/*"), bodyFrom) >= 0)
+                NoteDoubt(doubtNestedComment(opening.line), opening);
+        }
         if (close >= 0) {
             Advance(close + 2);
             return true;
         }
+        bodyFrom = 0;
         NextLine();
     }
     return false;
+}
+
+void SQLPrs1::NoteDoubt(const QString &reason, const Position &at)
+{
+    if (FirstDoubt)
+        return;
+    FirstDoubt = std::make_shared<LexErr>();
+    FirstDoubt->Text = reason;
+    FirstDoubt->Line = at.line;
+    FirstDoubt->col = at.col;
+    FirstDoubt->Offset = at.offset;
 }
 
 // ---- scanning -------------------------------------------------------------
@@ -205,6 +262,7 @@ void SQLPrs1::SkipToStatement()
             const Position at = SavePosition();
             if (!SkipComment()) {
                 AddError(MsgUnclosedComment, at);
+                NoteDoubt(doubtOpenComment(at.line), at);
                 ForceEof();
                 return;
             }
@@ -261,6 +319,7 @@ void SQLPrs1::ScanStatement()
             const Position start = SavePosition();
             if (!SkipComment()) {
                 AddError(MsgUnclosedComment, start);
+                NoteDoubt(doubtOpenComment(start.line), start);
                 ForceEof();
             }
             continue;
@@ -314,6 +373,7 @@ void SQLPrs1::ScanString(QChar quote)
             // A literal never spans lines: the quote and the rest of its line are
             // left out and the statement goes on with the next line.
             AddError(MsgUnclosedString, opening);
+            NoteDoubt(doubtOpenString(opening.line), opening);
             SkipRestOfLine();
             return;
         }
@@ -340,6 +400,80 @@ void SQLPrs1::ForceEof()
     }
 }
 
+bool SQLPrs1::serverReadsOneStatement(QStringView text, bool nestedComments)
+{
+    CompoundNesting nesting;
+    nesting.reset();
+    const qsizetype n = text.size();
+    qsizetype code = 0; // where the stretch of text outside literals and comments began
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        const QChar next = i + 1 < n ? text.at(i + 1) : QChar();
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            nesting.feed(text.mid(code, i - code));
+            qsizetype j = i + 1;
+            for (;;) {
+                while (j < n && text.at(j) != c)
+                    ++j;
+                if (j + 1 < n && text.at(j + 1) == c) {
+                    j += 2;
+                    continue;
+                }
+                break;
+            }
+            if (j >= n)
+                return false; // a literal that never closes
+            i = code = j + 1;
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            nesting.feed(text.mid(code, i - code));
+            while (i < n && text.at(i) != QLatin1Char('\r') && text.at(i) != QLatin1Char('\n'))
+                ++i;
+            code = i;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            nesting.feed(text.mid(code, i - code));
+            int depth = 1;
+            i += 2;
+            while (i < n && depth > 0) {
+                if (text.at(i) == QLatin1Char('*') && i + 1 < n && text.at(i + 1) == QLatin1Char('/')) {
+                    --depth;
+                    i += 2;
+                } else if (nestedComments && text.at(i) == QLatin1Char('/') && i + 1 < n
+                    && text.at(i + 1) == QLatin1Char('*')) {
+                    ++depth;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
+            if (depth > 0)
+                return false; // a comment that never closes
+            code = i;
+        } else if (c == QLatin1Char(';')) {
+            nesting.feed(text.mid(code, i - code));
+            if (!nesting.semicolonInsideBody())
+                return false;
+            code = ++i;
+        } else {
+            ++i;
+        }
+    }
+    return true;
+}
+
+bool SQLPrs1::holdsStatementAfterScan() const
+{
+    // The scan trims blanks only: a statement of other white space is none.
+    const bool text = std::any_of(Statements.cbegin(), Statements.cend(), [](const LexemePtr &s) {
+        return std::any_of(s->Text.cbegin(), s->Text.cend(), [](QChar c) { return !c.isSpace(); });
+    });
+    // With no statement found the scan met only blanks, comments and ";", or a
+    // literal it left out because it never closes.
+    return text || std::any_of(AllErrors.cbegin(), AllErrors.cend(), [](const LexErrPtr &e) {
+        return e->Text == MsgUnclosedString;
+    });
+}
+
 bool SQLPrs1::holdsStatement(const QString &text)
 {
     // The scan trims blanks only; every other white space is no statement either.
@@ -350,12 +484,7 @@ bool SQLPrs1::holdsStatement(const QString &text)
     }
     SQLPrs1 scan;
     scan.ScanScript(fromEditorText(blanked));
-    if (!scan.Statements.isEmpty())
-        return true;
-    // With no statement found the scan met only blanks, comments and ";", or a
-    // literal it left out because it never closes.
-    return std::any_of(scan.AllErrors.cbegin(), scan.AllErrors.cend(),
-        [](const LexErrPtr &e) { return e->Text == MsgUnclosedString; });
+    return scan.holdsStatementAfterScan();
 }
 
 void SQLPrs1::ScanScript(const QString &text)

@@ -29,6 +29,14 @@ public:
     // Whether the last scan met a ";" that ends a statement (an empty one
     // included); one inside a literal, a comment or a compound body is none.
     bool MetTerminator = false;
+    // The first place where a server may read the text otherwise than this scan
+    // does, with the reason in words: a literal or delimited name not closed on
+    // its line (a server reads it on over the line break), a comment left open,
+    // a bracketed comment that holds "/*" (DB2 and PostgreSQL nest them and close
+    // it only at the matching "*/") or that begins "/*/". Statements that end
+    // before it are read alike by every server; from there on, where a statement
+    // ends and what its text is are not known. Null when there is none.
+    LexErrPtr FirstDoubt;
 
     void ScanScript(const QString &text);
     void Clear();
@@ -45,6 +53,16 @@ public:
     // An editor's text with every line break it recognises (LF, CR, CR LF) written
     // as the CR LF the splitter divides lines at.
     static QString fromEditorText(const QString &editorText);
+
+    // Whether a server reads the text as at most one statement without a ";"
+    // that ends it: it reads literals and delimited names on over line breaks,
+    // and bracketed comments nested (DB2, PostgreSQL) or not (SQLite); a literal
+    // or comment that never closes is no statement it reads. Where the last scan
+    // has a FirstDoubt, this tells whether the text is one statement to a server.
+    static bool serverReadsOneStatement(QStringView text, bool nestedComments);
+
+    // holdsStatement's answer for the text the last scan read, without a scan of its own.
+    bool holdsStatementAfterScan() const;
 
     // Whether text a user gave as a statement (an editor's or a field's, any
     // line breaks) holds one: false when it holds nothing but white space,
@@ -68,6 +86,7 @@ private:
     void ScanStatement();
     void ScanString(QChar quote);
     bool SkipComment();
+    void NoteDoubt(const QString &reason, const Position &at);
 
     // Every line has been read and nothing is left of the current one.
     bool AtEnd() const { return m_nextLine > m_text.size() && m_restBegin >= m_restEnd; }

@@ -39,9 +39,6 @@ using namespace Ombrix40MainMod;
 
 namespace {
 
-const QString NoStatementDescription = QStringLiteral(
-    "Ensure that 1) you have a statement in the editor and 2) the statement is ended with a ';' character");
-
 // Height of one text line and the fixed parts of the quick-pick position, in twips.
 constexpr int QuickPickLineTwips = 250;
 constexpr int QuickPickTopExtra = 270;
@@ -356,59 +353,30 @@ QString frmDocument::scriptText() const
     return SQLPrs1::fromEditorText(text);
 }
 
-void frmDocument::showNoStatement()
-{
-    ErrDisplay::ErrDisp(QStringLiteral("No Statement"), NoStatementDescription, QString(), QString());
-}
-
 bool frmDocument::isWholeTextStatement(const QString &editorText)
 {
-    // Only a ";" that ends a statement counts, as the splitter reads it: one
-    // inside a literal, a delimited name, a comment or a compound body ends
-    // nothing. A text without any ";", and a script with one that ends a
-    // statement, are each scanned once.
-    if (editorText.contains(QLatin1Char(';'))) {
-        QString text = editorText;
-        text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-        SQLPrs1 scan;
-        scan.ScanScript(SQLPrs1::fromEditorText(text));
-        if (scan.MetTerminator)
-            return false;
-    }
-    return SQLPrs1::holdsStatement(editorText);
+    SQLPrs1 scan;
+    return ScriptStatements(scan, editorText).whole();
+}
+
+ScriptStatements::Pick frmDocument::pickStatement()
+{
+    readSelection();
+    // One scan answers both whether the text is one statement and which statement the cursor is in.
+    const ScriptStatements script(splitter(), m_rtfTexT->text());
+    ScriptStatements::Pick p = script.at(m_lastSelection.startLine + 1);
+    if (!p.ok())
+        ErrDisplay::ErrDisp(p.errOperation, p.errDescription, QString(), QString());
+    return p;
 }
 
 QString frmDocument::GetSqlStmt()
 {
-    const QString text = m_rtfTexT->text();
-    const bool whole = isWholeTextStatement(text);
-    // A script without any ";" is one statement, sent as it stands; one of
-    // comments only is none, and the splitter finds none there to say so.
-    if (whole && !text.contains(QLatin1Char(';'))) {
-        QString stmt = text;
-        stmt.replace(QLatin1Char('\t'), QLatin1Char(' '));
-        return stmt;
-    }
-    readSelection();
-    SQLPrs1 &p = splitter();
-    p.ScanScript(scriptText());
-    // A whole script whose ";" lie in literals or comments is sent as the
-    // splitter reads it, comments left out: a driver may take a ";" in a
-    // comment for a second statement (SQLite's refuses the text).
-    const LexemePtr s = whole ? p.Statements.value(0) : p.Findline(m_lastSelection.startLine + 1);
-    if (!s) {
-        showNoStatement();
-        return QString();
-    }
-    // Such a script ends without its ";", which is the last thing the splitter notes.
-    const qsizetype missingEnd = whole ? 1 : 0;
-    if (s->Errors.size() > missingEnd) {
-        ErrDisplay::ErrDisp(QStringLiteral("Parse Error"), s->Errors.first()->Text, QString(), QString());
-        return QString();
-    }
+    const ScriptStatements::Pick p = pickStatement();
     // Marking a line clears the previous mark.
-    m_rtfTexT->setMarkedLine(s->BodyStartLine - 1);
-    return s->Text;
+    if (p.markLine >= 0)
+        m_rtfTexT->setMarkedLine(p.markLine);
+    return p.sql;
 }
 
 void frmDocument::resetPanels()
@@ -485,11 +453,11 @@ void frmDocument::ExecuteAllFromPos()
     m_closing = false;
 
     readSelection();
-    SQLPrs1 &p = splitter();
-    p.ScanScript(scriptText());
-    const qint32 first = p.FindStmt(m_lastSelection.startLine + 1);
-    if (first == 0) {
-        showNoStatement();
+    // The statements and their number are fixed now: a rescan by another run cannot change them.
+    const ScriptStatements::Batch batch
+        = ScriptStatements(splitter(), m_rtfTexT->text()).from(m_lastSelection.startLine + 1);
+    if (!batch.ok()) {
+        ErrDisplay::ErrDisp(batch.errOperation, batch.errDescription, QString(), QString());
         m_batchRunning = false;
         return;
     }
@@ -503,13 +471,9 @@ void frmDocument::ExecuteAllFromPos()
     clock.start();
     beginBatchPainting();
     addColouredRow(QStringLiteral("Start Batch"), QStringLiteral(" "), frmDocumentHistory::Blue);
-    // The statements are fixed now: a rescan by another run cannot change them.
-    const QList<LexemePtr> statements = p.Statements;
-    const qsizetype n = statements.size();
-
     QPointer<frmDocument> self(this);
-    for (qsizetype i = first - 1; i < n; ++i) {
-        runInBatch(statements.at(i));
+    for (const LexemePtr &statement : batch.statements) {
+        runInBatch(statement);
         if (!self)
             return;
         if (m_statementFailed) {

@@ -3,6 +3,7 @@
 #include "IRunHistory.h"
 #include "ISqlEditor.h"
 #include "SQLPrs1.h"
+#include "ScriptStatements.h"
 #include "SharedMenus.h"
 #include "frmDocumentHistory.h"
 #include <ombRuntime/Commands.h>
@@ -77,6 +78,10 @@ public:
     // literal, a delimited name or a comment ends nothing). Every command that
     // takes the statement at the cursor takes it so.
     static bool isWholeTextStatement(const QString &editorText);
+    // The statement at the cursor from one scan of the text: what is sent, the
+    // statement as written and the line to mark; when there is none, the error
+    // window has said why.
+    ScriptStatements::Pick pickStatement();
     void ExecuteCurrentStatement();
     // Runs every statement from the one at the cursor to the last.
     void ExecuteAllFromPos();
@@ -145,7 +150,6 @@ private:
     void onSelectionChanged(const CodeRange &range);
     void onKeyDown(int keyCode, Qt::KeyboardModifiers modifiers);
     void readSelection();
-    void showNoStatement();
     void resetPanels();
     // A new runner in xx, with this window as its caller and its events connected here.
     void newRunner();

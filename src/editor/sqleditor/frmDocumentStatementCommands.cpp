@@ -9,7 +9,6 @@
 #include "ICrossTabWindow.h"
 #include "IExportWizard.h"
 #include "IPageWizard.h"
-#include "SQLPrs1.h"
 #include "SQLStmtRunner.h"
 #include "ShellUtilities.h"
 #include "StatementCodeText.h"
@@ -33,8 +32,7 @@
 
 namespace {
 
-const QString NoStatementText = QStringLiteral(
-    "Ensure that 1) you have a statement in the editor and 2) the statement is ended with a ';' character");
+const QString &NoStatementText = ScriptStatements::noStatementDescription();
 
 QString describe(const std::exception &e)
 {
@@ -92,27 +90,9 @@ void frmDocumentStatementCommands::refreshAvailability()
 
 QString frmDocumentStatementCommands::StatementAsVBCode()
 {
-    const QString script = m_editor.scriptText();
-    // The statement F5 would run: a script without ";" is that statement whole.
-    if (frmDocument::isWholeTextStatement(m_editor.editor()->text()))
-        return StatementCodeText::vbLines(script.trimmed());
-    SQLPrs1 &splitter = m_editor.splitter();
-    splitter.ScanScript(script);
-    const CodeRange r = m_editor.editor()->selectionRange();
-    const int line = std::min(r.startLine, r.endLine);
-    const LexemePtr statement = splitter.Findline(line + 1);
-    if (!statement) {
-        ErrDisplay::ErrDisp(QStringLiteral("No Statement"), NoStatementText, QString(), QString());
-        return QString();
-    }
-    if (!statement->Errors.isEmpty()) {
-        ErrDisplay::ErrDisp(QStringLiteral("Parse Error"), statement->Errors.first()->Text, QString(), QString());
-        return QString();
-    }
-    // The statement as written, lines and comments kept, without the text of
-    // its neighbours on the same lines and without its closing ";".
-    return StatementCodeText::vbLines(
-        script.mid(statement->StartOffset, statement->EndOffset - statement->StartOffset).trimmed());
+    // The statement F5 would run, as written: a script without ";" is that statement whole.
+    const ScriptStatements::Pick p = m_editor.pickStatement();
+    return p.ok() ? StatementCodeText::vbLines(p.written) : QString();
 }
 
 void frmDocumentStatementCommands::mnuStatementWrapVB_Click()
@@ -126,10 +106,14 @@ void frmDocumentStatementCommands::mnuStatementWrapVB_Click()
 
 void frmDocumentStatementCommands::mnuStatementClass_Click()
 {
-    const QString lines = StatementAsVBCode();
-    const QString sql = m_editor.GetSqlStmt();
-    if (lines.isEmpty() || sql.isEmpty())
+    // One scan gives both the Basic lines and the text that is prepared.
+    const ScriptStatements::Pick p = m_editor.pickStatement();
+    if (!p.ok())
         return;
+    if (p.markLine >= 0)
+        m_editor.editor()->setMarkedLine(p.markLine);
+    const QString lines = StatementCodeText::vbLines(p.written);
+    const QString &sql = p.sql;
     const std::shared_ptr<odbccon> connection = Session::instance().MainOdbcConnection();
     auto stmt = odbcstmt::create();
     // A statement that does not prepare has no columns to describe: say so

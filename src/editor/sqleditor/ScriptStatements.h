@@ -1,0 +1,70 @@
+#pragma once
+#include "SQLPrs1.h"
+
+#include <QList>
+#include <QString>
+
+// What the commands that take statements from an SQL editor's script read
+// from it, all from one scan: whether the text is one statement as it stands,
+// the statement at a line and the statements from it on, each with the text
+// sent to the server, or the reason why none may be sent.
+//
+// The rule for the text sent: a script that holds a statement and no ";" that
+// ends one is that statement. Without any ";" it is sent as written. With a
+// ";" inside a literal or a comment, it is sent as the splitter reads it,
+// comments left out, where every server reads it so (a driver may take a
+// ";" in a comment for a second statement: SQLite's refuses the text); where
+// a server may read it otherwise (SQLPrs1::FirstDoubt), as written. In a
+// script of several statements a statement's text is the splitter's, and from
+// the first place where a server may read the text otherwise no statement is
+// sent: its reason is shown instead, so that no cut text ever runs.
+class ScriptStatements
+{
+public:
+    // Scans the editor's text (any line breaks, TABs) once with the splitter,
+    // which keeps the results until its next scan.
+    ScriptStatements(SQLPrs1 &splitter, const QString &editorText);
+
+    // The text holds a statement and no ";" that ends one.
+    bool whole() const { return m_whole; }
+    // The editor's text as the splitter reads it: TABs as blanks, CR LF line breaks.
+    const QString &scriptText() const { return m_script; }
+
+    struct Pick
+    {
+        // What is sent; empty when there is none (then the error below says why).
+        QString sql;
+        // The statement as written: its lines and comments, without its closing ";".
+        QString written;
+        // The editor line (from 0) to mark, or -1.
+        qint32 markLine = -1;
+        QString errOperation;
+        QString errDescription;
+        bool ok() const { return errOperation.isEmpty(); }
+    };
+    // The statement covering a splitter line (from 1).
+    Pick at(qint32 line) const;
+
+    struct Batch
+    {
+        // From the statement covering the line to the last, with the text each sends.
+        QList<LexemePtr> statements;
+        QString errOperation;
+        QString errDescription;
+        bool ok() const { return errOperation.isEmpty(); }
+    };
+    Batch from(qint32 line) const;
+
+    static const QString &noStatementDescription();
+
+private:
+    // The text a whole script sends, and whether it is the text as written.
+    QString wholeSql(bool *asWritten) const;
+    // Why the statement may not be sent, or "" when it may.
+    QString refusal(const LexemePtr &s, QString *operation) const;
+
+    SQLPrs1 &m_splitter;
+    QString m_editorText;
+    QString m_script;
+    bool m_whole = false;
+};

@@ -1,0 +1,340 @@
+// What reaches the server from the SQL editor's commands that take statements
+// from the script: a lone statement without a ";" that ends it goes as written,
+// whatever the splitter's comment rule, and where the splitter may read the text
+// otherwise than a server (a bracketed comment holding "/*", one beginning "/*/",
+// one left open, a literal over a line break), no command sends a text it may
+// have cut: it refuses with the reason.
+#include "CodeEditor.h"
+#include "CodeWindow.h"
+#include "EditorTestHelpers.h"
+#include "ErrDisplay.h"
+#include "HostOdbcTest.h"
+#include "OdbcExec.h"
+#include "RunnerWindows.h"
+#include "ScopedSession.h"
+#include "SqliteOdbcTest.h"
+#include "StatementCodeText.h"
+#include "frmDocument.h"
+#include <ombODBC400/odbccon.h>
+#include <ombODBC400/odbcenv.h>
+#include <ombRuntime/AdoConnection.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+QList<CodeWindow *> codeWindows()
+{
+    QList<CodeWindow *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *c = qobject_cast<CodeWindow *>(w))
+            out << c;
+    return out;
+}
+
+// The editor's commands over one connection string, the ODBC classes' connection included.
+class EditorOn
+{
+public:
+    EditorOn(ScopedSession &session, const QString &connectionString)
+        : m_session(session)
+    {
+        RunnerWindows::registerWindows(&m_registrations);
+        ErrDisplay::unload();
+        const AdoConnectionPtr main = AdoConnection::create();
+        main->Open(connectionString);
+        session->setMainConnection(main);
+        auto env = std::make_shared<odbcenv>();
+        env->Sql_Init();
+        auto odbc = std::make_shared<odbccon>();
+        odbc->DriverConnect(env, nullptr, connectionString, 0);
+        session->setOdbcConnection(env, odbc);
+        doc = std::make_unique<frmDocument>();
+        doc->show();
+    }
+    ~EditorOn()
+    {
+        for (CodeWindow *w : codeWindows())
+            delete w;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isWindow() && w->isVisible() && w != doc.get() && w->objectName() != QLatin1String("ErrDisplay"))
+                w->close();
+        doc.reset();
+        if (const std::shared_ptr<odbccon> odbc = m_session->MainOdbcConnection())
+            odbc->Disconnect();
+        m_session->setOdbcConnection(nullptr, nullptr);
+        if (m_session->MainConnection()->State())
+            m_session->MainConnection()->Close();
+        ErrDisplay::unload();
+    }
+    void set(const QString &text, int caretLine)
+    {
+        for (CodeWindow *w : codeWindows())
+            delete w;
+        ErrDisplay::unload();
+        doc->ClearLog();
+        doc->editor()->setText(text);
+        doc->editor()->setCaret(caretLine, 0);
+    }
+    // The texts the batch ran ("Run Statement" rows), or none when it did not start.
+    QStringList runAll()
+    {
+        doc->ExecuteAllFromPos();
+        QApplication::processEvents();
+        QStringList sent;
+        for (int r = 1; r < doc->history().rowCount(); ++r)
+            if (doc->history().cellText(r, 1) == QLatin1String("Run Statement"))
+                sent << doc->history().cellText(r, 2);
+        return sent;
+    }
+    void trigger(const char *name)
+    {
+        QAction *a = doc->menuAction(QString::fromLatin1(name));
+        ASSERT_TRUE(a) << name;
+        a->trigger();
+        QApplication::processEvents();
+    }
+    std::unique_ptr<frmDocument> doc;
+
+private:
+    ScopedSession &m_session;
+    QObject m_registrations;
+};
+
+// What a command does with a text: sends these texts, or refuses with a reason
+// holding `refusal`.
+struct Outcome
+{
+    QStringList sent;
+    const char *refusal = nullptr;
+};
+
+Outcome sends(QStringList texts)
+{
+    return { std::move(texts), nullptr };
+}
+
+Outcome refuses(const char *why)
+{
+    return { {}, why };
+}
+
+const char *const Nested = "holds another \"/*\"";
+const char *const OverLines = "is not closed on that line";
+const char *const SlashComment = "begins \"/*/\"";
+const char *const OpenComment = "is never closed";
+
+struct TextCase
+{
+    const char *name;
+    const char *text;
+    int caretLine;
+    Outcome f5;
+    // Execute All From Cursor Pos, with the caret on caretLine and on the first line.
+    Outcome allFromCaret;
+    Outcome allFromTop;
+};
+
+// The texts of the table; %1 stands for the text itself where it is sent as written.
+QList<TextCase> textCases()
+{
+    const QString asWritten = QStringLiteral("%1");
+    return {
+        { "lone, a nested comment holding ';'", "SELECT 1 /* a /* ; */ */ AS x", 0, sends({ asWritten }),
+            sends({ asWritten }), sends({ asWritten }) },
+        { "lone, a literal over two lines holding ';'", "SELECT 'a\n;b' AS x", 1, sends({ asWritten }),
+            sends({ asWritten }), sends({ asWritten }) },
+        { "lone, ';' in a comment every server reads alike", "SELECT 1 AS x /* ; */", 0, sends({ "SELECT 1 AS x" }),
+            sends({ "SELECT 1 AS x" }), sends({ "SELECT 1 AS x" }) },
+        { "a nested comment where the editor sees a ';'", "SELECT 1 /* a /* */ ; */ AS x;\nSELECT 2;", 0,
+            refuses(Nested), refuses(Nested), refuses(Nested) },
+        { "a statement after a nested comment", "SELECT 1 /* a /* */ AS x;\nSELECT 2 */;\nSELECT 3;", 2,
+            refuses(Nested), refuses(Nested), refuses(Nested) },
+        { "a statement after a literal over two lines", "SELECT 'a\n;b' AS x;\nSELECT 2;", 2, refuses(OverLines),
+            refuses(OverLines), refuses(OverLines) },
+        { "lone to every server, a comment beginning '/*/' over three lines", "SELECT 1 /*/ ;\nSELECT 2;\n*/ AS x", 1,
+            sends({ asWritten }), sends({ asWritten }), sends({ asWritten }) },
+        { "a comment beginning '/*/'", "SELECT 1 /*/ ; */ AS x;\nSELECT 2;", 0, refuses(SlashComment),
+            refuses(SlashComment), refuses(SlashComment) },
+        { "a statement before a nested comment", "SELECT 1 AS x;\nSELECT 2 /* a /* */ ; */;", 0,
+            sends({ "SELECT 1 AS x" }), refuses(Nested), refuses(Nested) },
+        { "a statement before a comment left open", "SELECT 1 AS x;\nSELECT 2 /* ;", 0, sends({ "SELECT 1 AS x" }),
+            refuses(OpenComment), refuses(OpenComment) },
+        { "no doubt: two statements", "SELECT 1 AS x; -- one\nSELECT '/*' AS y; /* two */", 1,
+            sends({ "SELECT '/*' AS y" }), sends({ "SELECT '/*' AS y" }),
+            sends({ "SELECT 1 AS x", "SELECT '/*' AS y" }) },
+    };
+}
+
+QStringList expanded(const QStringList &texts, const QString &text)
+{
+    QStringList out;
+    for (const QString &t : texts)
+        out << (t == QLatin1String("%1") ? text : t);
+    return out;
+}
+
+class StatementTextsTest : public SqliteOdbcTest
+{
+protected:
+    ScopedSession session;
+};
+
+} // namespace
+
+// Every command that takes statements from the script, over a table of texts
+// the splitter reads as a server does and otherwise.
+TEST_F(StatementTextsTest, EachCommandSendsTheTextAsWrittenOrRefusesWithTheReason)
+{
+    EditorOn on(session, connectionString());
+    for (const TextCase &c : textCases()) {
+        SCOPED_TRACE(c.name);
+        const QString text = QString::fromUtf8(c.text);
+        auto check = [&](const char *command, const Outcome &expected, const QStringList &sent) {
+            SCOPED_TRACE(command);
+            if (expected.refusal) {
+                EXPECT_TRUE(sent.isEmpty()) << sent.join(" | ").toStdString();
+                EXPECT_EQ(errOperation(), "Parse Error");
+                EXPECT_TRUE(errDescription().contains(QString::fromUtf8(expected.refusal)))
+                    << errDescription().toStdString();
+            } else {
+                EXPECT_EQ(sent, expanded(expected.sent, text));
+                EXPECT_NE(errOperation(), "Parse Error") << errDescription().toStdString();
+            }
+        };
+
+        on.set(text, c.caretLine);
+        const QString f5 = on.doc->GetSqlStmt();
+        check("F5", c.f5, f5.isEmpty() ? QStringList() : QStringList { f5 });
+        on.set(text, c.caretLine);
+        check("Execute All From Cursor Pos", c.allFromCaret, on.runAll());
+        on.set(text, 0);
+        check("Execute All", c.allFromTop, on.runAll());
+
+        // The generators take the statement F5 takes, as written, or say the same.
+        on.set(text, c.caretLine);
+        on.trigger("mnuStatementWrapVB");
+        const QList<CodeWindow *> windows = codeWindows();
+        if (c.f5.refusal) {
+            EXPECT_TRUE(windows.isEmpty());
+            EXPECT_EQ(errOperation(), "Parse Error");
+        } else {
+            ASSERT_EQ(windows.size(), 1);
+            EXPECT_TRUE(windows[0]->editor()->text().contains(
+                QString(text.section(QLatin1Char('\n'), c.caretLine, c.caretLine)).section(QLatin1Char(';'), 0, 0)))
+                << windows[0]->editor()->text().toStdString();
+        }
+        on.set(text, c.caretLine);
+        QGuiApplication::clipboard()->setText("before");
+        on.trigger("mnuStatementClass");
+        if (c.f5.refusal) {
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+            EXPECT_TRUE(errDescription().contains(QString::fromUtf8(c.f5.refusal))) << errDescription().toStdString();
+        } else {
+            EXPECT_NE(errOperation(), "Parse Error");
+        }
+    }
+}
+
+namespace {
+
+// The host stand-in's PostgreSQL itself, reached as a generic data source.
+class StatementTextsPostgresTest : public HostOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        HostOdbcTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_connectionString = QStringLiteral("Driver={PostgreSQL Unicode};Servername=127.0.0.1;Port=%1;Database=%2;"
+                                            "UID=%3;PWD=%4;")
+                                 .arg(OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_PGPORT")),
+                                     OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_DB")), user(), password());
+        m_schema = QStringLiteral("stx%1").arg(QCoreApplication::applicationPid() % 100000);
+        db = std::make_unique<OdbcExec>(m_connectionString);
+        ASSERT_TRUE(db->connected()) << db->lastError().toStdString();
+        db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_schema));
+        ASSERT_TRUE(db->execAll({ QStringLiteral("create schema %1").arg(m_schema),
+            QStringLiteral("create table %1.seen (n serial, q text)").arg(m_schema) }))
+            << db->lastError().toStdString();
+    }
+    void TearDown() override
+    {
+        if (db)
+            db->exec(QStringLiteral("drop schema if exists %1 cascade").arg(m_schema));
+    }
+    // What the server received, in order, as its own current_query() saw it.
+    QStringList received()
+    {
+        QStringList out;
+        for (const QList<QVariant> &row : db->query(QStringLiteral("select q from %1.seen order by n").arg(m_schema)))
+            out << row.value(0).toString();
+        db->exec(QStringLiteral("delete from %1.seen").arg(m_schema));
+        return out;
+    }
+    QString m_connectionString;
+    QString m_schema;
+    ScopedSession session;
+    std::unique_ptr<OdbcExec> db;
+};
+
+} // namespace
+
+// The same rule against a real server: each statement records the text the
+// server received (current_query()), so a cut text would show in the table.
+TEST_F(StatementTextsPostgresTest, TheServerReceivesTheTextAsWrittenOrNothing)
+{
+    session->setAS400SpecificMode(false);
+    EditorOn on(session, m_connectionString);
+    const QString ins = QStringLiteral("INSERT INTO %1.seen (q) SELECT current_query()").arg(m_schema);
+    const struct
+    {
+        const char *name;
+        QString text;
+        int caretLine;
+        // What the server receives from F5 and from Execute All; empty: nothing, and the refusal's words.
+        QStringList f5, all;
+        const char *refusal;
+    } cases[] = {
+        { "lone, a nested comment holding ';'", ins + " /* a /* ; */ */", 0, { ins + " /* a /* ; */ */" },
+            { ins + " /* a /* ; */ */" }, nullptr },
+        { "lone, a literal over two lines holding ';'", ins + " WHERE 'a\n;b' <> ''", 1,
+            { ins + " WHERE 'a\n;b' <> ''" }, { ins + " WHERE 'a\n;b' <> ''" }, nullptr },
+        { "lone, ';' in a plain comment", ins + " /* ; */", 0, { ins }, { ins }, nullptr },
+        { "the editor would cut a nested comment", ins + " /* a /* */ ; */;\n" + ins + ";", 0, {}, {}, Nested },
+        { "the editor would cut a literal over lines", ins + " WHERE 'a\n;b' <> '';\n" + ins + ";", 2, {}, {},
+            OverLines },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        on.set(c.text, c.caretLine);
+        on.doc->ExecuteCurrentStatement();
+        QApplication::processEvents();
+        EXPECT_EQ(received(), c.f5);
+        if (c.refusal) {
+            EXPECT_EQ(errOperation(), "Parse Error");
+        } else {
+            EXPECT_EQ(on.doc->history().cellText(on.doc->history().rowCount() - 1, 1), "Complete")
+                << on.doc->history().cellText(on.doc->history().rowCount() - 1, 2).toStdString();
+        }
+        on.set(c.text, 0);
+        on.runAll();
+        EXPECT_EQ(received(), c.all);
+        if (c.refusal) {
+            EXPECT_TRUE(errDescription().contains(QString::fromUtf8(c.refusal))) << errDescription().toStdString();
+        }
+    }
+
+    // Make .Net Class prepares the lone statement as written: the server describes its column.
+    on.set(QStringLiteral("SELECT 1 /* a /* ; */ */ AS x"), 0);
+    QGuiApplication::clipboard()->setText("before");
+    on.trigger("mnuStatementClass");
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("private _x  as integer"))
+        << QGuiApplication::clipboard()->text().toStdString() << errDescription().toStdString();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("/* a /* ; */ */"));
+}
