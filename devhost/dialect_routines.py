@@ -280,6 +280,11 @@ def _table_columns(columns, kept):
     return [_restore(c.split()[0], kept) for c in _split_parms(columns)]
 
 
+def _table_types(columns, kept):
+    """The types of RETURNS TABLE (name type, ...) as PostgreSQL's."""
+    return [_restore(_pg_types(c.strip().split(None, 1)[1]), kept) for c in _split_parms(columns)]
+
+
 def _pg_body(body, kept, kind, found):
     """(PostgreSQL's language, the body in it) of a routine's body in the
     host's SQL; SqlPlError where a statement of it has no translation."""
@@ -292,7 +297,8 @@ def _pg_body(body, kept, kind, found):
         # A table function of one query: its rows, as an SQL function.
         return "sql", _restore(body[_RETURN_QUERY.match(body).start(1):], kept)
     if is_sql_pl(pg_body) or (kind == "function" and re.match(r"RETURN\b", body, re.I)):
-        return "plpgsql", pl_body(pg_body, kind, columns, found.get("qualifiers", ()))
+        types = _table_types(found["table"], kept) if "table" in found else None
+        return "plpgsql", pl_body(pg_body, kind, columns, found.get("qualifiers", ()), types)
     return "sql", pg_body
 
 

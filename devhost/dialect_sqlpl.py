@@ -75,7 +75,7 @@ _ENDS_WELL = {"SET", "CALL", "EXECUTE", "OPEN", "CLOSE", "PREPARE", "CREATE", "D
 
 
 class _Translator(Reader, Control, Blocks, Statements):
-    def __init__(self, text, kind=None, table_columns=None, qualifiers=(), closes=False):
+    def __init__(self, text, kind=None, table_columns=None, qualifiers=(), closes=False, table_types=None):
         super().__init__(text)
         # Per enclosing block: its CONTINUE HANDLER FOR NOT FOUND statements.
         self.not_found = []
@@ -84,6 +84,8 @@ class _Translator(Reader, Control, Blocks, Statements):
         self.kind = kind
         # The result columns of a function that RETURNS TABLE (else None).
         self.table_columns = table_columns
+        # Their types (PostgreSQL's), to which RETURN q assigns its columns.
+        self.table_types = table_types
         # Inside the action of an EXIT or UNDO handler (a PL/pgSQL exception clause).
         self.in_handler = 0
         # The names of the SQLCODE and SQLSTATE variables the routine declared
@@ -176,13 +178,13 @@ def is_sql_pl(text):
     return first is not None and first[0] == "word" and first[1].upper() not in SQL_STATEMENTS
 
 
-def pl_statements(text, kind=None, table_columns=None, qualifiers=(), closes=False):
+def pl_statements(text, kind=None, table_columns=None, qualifiers=(), closes=False, table_types=None):
     """SQL PL statements as PL/pgSQL statements; SqlPlError where a statement
     has no translation here. `kind` is "procedure", "function" or "trigger";
     `table_columns` the result columns of a function that RETURNS TABLE;
     `closes` whether the statements close their cursors not returned when the
     routine returns (their caller declares OPENED_CURSORS)."""
-    t = _Translator(text, kind, table_columns, qualifiers, closes)
+    t = _Translator(text, kind, table_columns, qualifiers, closes, table_types)
     try:
         out = t.statements(set())
         if t.i < len(t.t):
@@ -198,14 +200,14 @@ def pl_statements(text, kind=None, table_columns=None, qualifiers=(), closes=Fal
     return out
 
 
-def pl_body(text, kind=None, table_columns=None, qualifiers=()):
+def pl_body(text, kind=None, table_columns=None, qualifiers=(), table_types=None):
     """A routine's SQL PL body as a PL/pgSQL block. A procedure that ends
     without RETURN returns the status 0. In a function that RETURNS TABLE,
     a name is a column of the statement where one is (as on the host), not
     the result column of the same name."""
     end = "\nPERFORM set_config('%s', '0', false);" % RETURN_STATUS if kind == "procedure" else ""
     head = "#variable_conflict use_column\n" if table_columns is not None else ""
-    body = pl_statements(text, kind, table_columns, qualifiers, closes=True)
+    body = pl_statements(text, kind, table_columns, qualifiers, closes=True, table_types=table_types)
     if OPENED_CURSORS not in body:
         return head + "BEGIN\n" + body + end + "\nEND"
     # The host closes a routine's cursors that it does not return when the

@@ -324,6 +324,12 @@ class Statements:
         self.semicolon()
         if not query:
             return lead[:-6] + self.closing() + " RETURN;"
+        if self.table_types:
+            # Each column assigned to its result column's type, as the host
+            # assigns it (PostgreSQL's RETURN QUERY wants the types exact).
+            query = "SELECT %s FROM (%s) AS \"omb rows\"(%s)" % (
+                ", ".join('"omb rows"."omb %d"::%s' % (k, t) for k, t in enumerate(self.table_types, 1)), query,
+                ", ".join('"omb %d"' % k for k in range(1, len(self.table_types) + 1)))
         return lead + " QUERY " + query + ";" + self.closing() + " RETURN;"
 
     def pipe(self):

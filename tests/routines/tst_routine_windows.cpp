@@ -582,10 +582,17 @@ TEST_F(frmProcedureEditorTest, CompileDropAndTestRunWithParameters)
     editor->toolbarButton("Execute")->trigger();
     EXPECT_EQ(hist->rows(), 2) << "the already-exists message goes to the error window";
     EXPECT_TRUE(ErrDisplay::exists());
+    // A text that does not compile, and no routine of its name on the server
+    // (as after a drop): the log line, and a message that says it is gone.
     editor->procText()->setText("CREATE PROCEDURE broken (");
+    prompt.answer(UserPrompt::Ok);
     editor->menuAction("mnuProcedureCompile")->trigger();
     ASSERT_EQ(hist->rows(), 3);
     EXPECT_EQ(hist->textMatrix(2, 1), "Input Error");
+    EXPECT_EQ(prompt.questions().last().title, "Not Compiled");
+    EXPECT_TRUE(prompt.questions().last().text.startsWith("The procedure BROKEN was not compiled, and the server "
+                                                          "holds no procedure of that name now"))
+        << qPrintable(prompt.questions().last().text);
 
     // Test run with IN, OUT and INOUT values.
     listProcedures(editor, m_lib);
