@@ -470,3 +470,128 @@ TEST_F(RunnerHostTest, ProcedureTestShowsItsResultSet)
     const omb::FlexGrid *grid = status->findChild<omb::FlexGrid *>("gridOutParms");
     EXPECT_EQ(grid->rows() - grid->fixedRows(), 1);
 }
+
+// A procedure's test and a typed CALL with markers in result-set mode, for IN,
+// OUT and INOUT parameters beside none, one and two cursors: the data window
+// shows the call's result, and the status window each parameter's value. The driver
+// reads one result of a CALL with markers and the values of OUT and INOUT
+// parameters from it: a procedure with such parameters answers with their
+// row, one without them with its first result set.
+TEST_F(RunnerHostTest, ResultSetModeCallsShowTheirResultAndTheirParameters)
+{
+    session.changeOptions([](SessionOptions &o) { o.ProcReturnsResultSet = true; });
+    con->Execute(QStringLiteral("create schema runnertst"));
+    const QString c1 = QStringLiteral("DECLARE C1 CURSOR WITH RETURN FOR SELECT cust_no, cust_name FROM "
+                                      "DEMOLIB.CUSTOMER WHERE cust_no >= 3 ORDER BY cust_no; ");
+    const QString c2 = QStringLiteral("DECLARE C2 CURSOR WITH RETURN FOR SELECT cust_name FROM DEMOLIB.CUSTOMER; ");
+    const struct
+    {
+        const char *form;
+        const char *parameters; // of the CREATE
+        const char *body; // after the cursors' declarations
+        int cursors; // declared and opened: none, C1, C1 and C2
+        QStringList texts; // typed into the parameter dialog
+        QList<QStringList> rows; // of the data window; none: no window
+        QStringList returned; // "ReturnVal" of each parameter
+    } cases[] = {
+        { "IN, no cursor", "IN P INTEGER", "", 0, { "3" }, {}, { "3" } },
+        { "IN, one cursor", "IN P INTEGER", "", 1, { "3" }, { { "3", "Corvo Srl" }, { "4", "Dupont SA" } }, { "3" } },
+        { "IN, two cursors", "IN P INTEGER", "", 2, { "3" }, { { "3", "Corvo Srl" }, { "4", "Dupont SA" } }, { "3" } },
+        { "IN and OUT, no cursor", "IN P INTEGER, OUT N INTEGER", "SET N = P * 10; ", 0, { "3", "0" }, { { "30" } },
+            { "3", "30" } },
+        { "IN and OUT, one cursor", "IN P INTEGER, OUT N INTEGER", "SET N = P * 10; ", 1, { "3", "0" }, { { "30" } },
+            { "3", "30" } },
+        { "INOUT, one cursor", "INOUT P INTEGER", "SET P = P + 1; ", 1, { "3" }, { { "4" } }, { "4" } },
+        { "IN, OUT and INOUT, two cursors", "IN A INTEGER, OUT B INTEGER, INOUT C INTEGER",
+            "SET B = A * 2; SET C = C + A; ", 2, { "3", "0", "10" }, { { "6", "13" } }, { "3", "6", "13" } },
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString declared = c.cursors == 0 ? QString() : c.cursors == 1 ? c1 : c1 + c2;
+        const QString opened
+            = QStringList({ QString(), QStringLiteral("OPEN C1; "), QStringLiteral("OPEN C1; OPEN C2; ") })
+                  .at(c.cursors);
+        con->Execute(QStringLiteral("CREATE PROCEDURE RUNNERTST.P%1 (%2) LANGUAGE SQL DYNAMIC RESULT SETS 2 BEGIN ")
+                         .arg(++n)
+                         .arg(QString::fromUtf8(c.parameters))
+            + declared + QString::fromUtf8(c.body) + opened + QStringLiteral("END"));
+    }
+    n = 0;
+    for (const auto &c : cases) {
+        const QString proc = QStringLiteral("P%1").arg(++n);
+        QStringList markers;
+        for (int i = 0; i < c.texts.size(); ++i)
+            markers << QStringLiteral("?");
+        for (const bool typed : { false, true }) {
+            const std::string how = std::string(c.form) + (typed ? ", typed" : ", test");
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frmProcedureResults") && w->isVisible())
+                    w->close();
+            log.clear();
+            const size_t before = windows->windows.size();
+            EventRecorder &rec = start();
+            if (typed)
+                rec.runner()->RunStatement(
+                    QStringLiteral("CALL RUNNERTST.%1(%2)").arg(proc, markers.join(QStringLiteral(", "))), con, true);
+            else
+                rec.runner()->RunProcedure(proc, QStringLiteral("RUNNERTST"), con, true, proc);
+            bind(c.texts);
+            QStringList expected;
+            if (typed)
+                expected << QStringLiteral("ParametersRefresh")
+                         << QStringLiteral("StatementHasParms(%1)").arg(c.texts.size());
+            expected << QStringLiteral("StatementExecute") << QStringLiteral("FirstFetchComplete");
+            if (!c.rows.isEmpty())
+                expected << QStringLiteral("DW.setMyStmtRunner") << QStringLiteral("DW.SetupDW")
+                         << QStringLiteral("DW.Show");
+            expected << QStringLiteral("RunComplete");
+            EXPECT_EQ(log, expected) << how << ": " << rec.description.toStdString();
+            EXPECT_EQ(windows->windows.size(), before + (c.rows.isEmpty() ? 0 : 1)) << how;
+            if (!c.rows.isEmpty() && windows->windows.size() > before) {
+                EXPECT_EQ(windows->last()->rows, c.rows) << how;
+            }
+            // The status window lists each parameter with its value after the call.
+            auto *status = findTopLevel<frmProcedureResults>(QStringLiteral("frmProcedureResults"));
+            ASSERT_TRUE(status) << how;
+            const auto *grid = status->findChild<omb::FlexGrid *>("gridOutParms");
+            int column = -1;
+            for (int col = 0; col < grid->cols(); ++col)
+                if (grid->textMatrix(0, col) == QLatin1String("ReturnVal"))
+                    column = col;
+            ASSERT_GE(column, 0) << how;
+            QStringList shown;
+            for (int row = grid->fixedRows(); row < grid->rows(); ++row)
+                shown << grid->textMatrix(row, column);
+            EXPECT_EQ(shown, c.returned) << how;
+        }
+    }
+}
+
+// The provider property "Force no command preparation when executing a
+// parameterized command" runs a prepared command with parameters directly:
+// no statement is prepared on the server for it.
+TEST_F(RunnerHostTest, ForceNoCommandPreparationRunsTheCommandDirectly)
+{
+    con->Execute(QStringLiteral("create schema runnertst"));
+    con->Execute(QStringLiteral("CREATE PROCEDURE RUNNERTST.BYNO (IN P_NO INTEGER) LANGUAGE SQL DYNAMIC RESULT SETS 1 "
+                                "BEGIN DECLARE C1 CURSOR WITH RETURN FOR SELECT cust_name FROM DEMOLIB.CUSTOMER "
+                                "WHERE cust_no = P_NO; OPEN C1; END"));
+    for (const bool force : { false, true }) {
+        auto command = AdoCommand::create();
+        command->setActiveConnection(con);
+        command->setCommandText(QStringLiteral("CALL RUNNERTST.BYNO(?)"));
+        command->setPrepared(true);
+        command->Parameters().Refresh();
+        command->Properties()
+            .Item(QStringLiteral("Force no command preparation when executing a parameterized command"))
+            .setValue(force);
+        EXPECT_EQ(command->prepares(), !force);
+        AdoRecordsetPtr rs = command->Execute(nullptr, { 2 });
+        ASSERT_FALSE(rs->Eof());
+        EXPECT_EQ(rs->Fields().Item(0).Value().toString(), QStringLiteral("Bergmann GmbH"));
+        AdoRecordsetPtr prepared = con->Execute(QStringLiteral(
+            "SELECT COUNT(*) FROM pg_catalog.pg_prepared_statements WHERE upper(statement) LIKE '%RUNNERTST.BYNO%'"));
+        EXPECT_EQ(prepared->Fields().Item(0).Value().toInt(), force ? 0 : 1) << (force ? "forced" : "prepared");
+        rs->Close();
+    }
+}

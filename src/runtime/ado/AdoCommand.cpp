@@ -16,6 +16,7 @@
 
 namespace {
 const QString kSource = QStringLiteral("ADODB.Command");
+const QString kNoPreparation = QStringLiteral("Force no command preparation when executing a parameterized command");
 
 // "CALL lib.proc(", "{call lib.proc(", "{? = call proc(" : the routine's name parts
 // and whether a return value leads the markers.
@@ -397,8 +398,7 @@ AdoCommand::AdoCommand()
 {
     m_properties.set(QStringLiteral("Force no parameter rebinding when executing a command"), adBoolean, false,
         adPropRead | adPropWrite);
-    m_properties.set(QStringLiteral("Force no command preparation when executing a parameterized command"), adBoolean,
-        false, adPropRead | adPropWrite);
+    m_properties.set(kNoPreparation, adBoolean, false, adPropRead | adPropWrite);
     m_properties.set(QStringLiteral("Preserve on Commit"), adBoolean, true, adPropRead);
     m_properties.set(QStringLiteral("Preserve on Abort"), adBoolean, true, adPropRead);
 }
@@ -431,6 +431,16 @@ AdoParameterPtr AdoCommand::CreateParameter(
     const QString &name, int type, int direction, long size, const QVariant &value) const
 {
     return std::make_shared<AdoParameter>(name, type, direction, size, value);
+}
+
+bool AdoCommand::prepares() const
+{
+    // The provider's property wins over Prepared for a command with
+    // parameters: such a command runs directly (SQLExecDirect), its parameters
+    // bound all the same.
+    if (m_parameters.Count() > 0 && m_properties.value(kNoPreparation).toBool())
+        return false;
+    return m_prepared;
 }
 
 QString AdoCommand::effectiveSql() const
@@ -481,7 +491,7 @@ std::unique_ptr<AdoServerCursor> AdoCommand::run(long *recordsAffected, int curs
     {
         // Ending the program cancels it from the thread that takes the signal.
         const RunningStatements::Guard running(st);
-        if (m_prepared) {
+        if (prepares()) {
             rc = SQLPrepare(st, (SQLCHAR *)sql.constData(), SQL_NTS);
             if (AdoOdbc::succeeded(rc))
                 rc = SQLExecute(st);

@@ -13,9 +13,11 @@
 // statement returns rows, a closed one otherwise; recordsAffected receives the
 // driver's row count (-1 for a row-returning statement).
 //
-// The provider properties "Force no parameter rebinding when executing a command"
-// and "Force no command preparation when executing a parameterized command" are
-// accepted and kept; every execution binds parameters afresh anyway.
+// The provider property "Force no command preparation when executing a
+// parameterized command" set True runs a command with parameters directly
+// (SQLExecDirect) even when Prepared is set; "Force no parameter rebinding when
+// executing a command" is accepted and kept, as every execution binds
+// parameters afresh anyway.
 class OMB_RUNTIME_EXPORT AdoCommand : public std::enable_shared_from_this<AdoCommand>
 {
 public:
@@ -51,6 +53,8 @@ public:
 
     // For the ADO stand-in: the SQL the command runs (a table name becomes a SELECT).
     QString effectiveSql() const;
+    // Whether an execution prepares the statement first (SQLPrepare, then SQLExecute).
+    bool prepares() const;
 
 private:
     friend class AdoParameters;
