@@ -7,8 +7,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace omb::safefile {
@@ -24,6 +28,20 @@ void beforeRemoval(int dir, const QByteArray &name)
 }
 
 constexpr char GoneMark[] = ".ombgone-";
+
+// Whether the unmarked file found at a temporary's name is the one a running
+// save's exchange has just put there (the file it replaces, or one it puts back
+// next): the target then holds that save's temporary, marked with the name and
+// still locked. A save killed there left its temporary unlocked.
+bool inARunningExchange(int dir, const QByteArray &target, const QByteArray &name, int found)
+{
+    const Handle atTarget(::openat(dir, target.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (atTarget.isOpen() && isMarkedTemporary(atTarget.get(), name))
+        return lockFile(atTarget.get(), LOCK_EX | LOCK_NB) != 0;
+    // That save ended meanwhile: it took the file away, or back, before it
+    // took its temporary's mark away.
+    return !namesFile(dir, name, found);
+}
 
 // ".<name>.ombgone-XXXXXX", within the folder's name limit.
 QByteArray asideName(int dir, const QByteArray &name)
@@ -66,6 +84,80 @@ Removal putBack(int dir, const QByteArray &aside, const QByteArray &name, QByteA
 }
 
 } // namespace
+
+void markTemporary(int fd, const QByteArray &name)
+{
+    // A file system that takes no user attributes leaves it unmarked: one a
+    // killed save leaves there is then kept, and named, by the next save.
+    ::fsetxattr(fd, TemporaryMark, name.constData(), size_t(name.size()), 0);
+}
+
+bool isMarkedTemporary(int fd, const QByteArray &name)
+{
+    char value[NAME_MAX + 1];
+    const ssize_t n = ::fgetxattr(fd, TemporaryMark, value, sizeof value);
+    return n == name.size() && name == QByteArrayView(value, n);
+}
+
+void unmarkTemporary(int fd)
+{
+    ::fremovexattr(fd, TemporaryMark);
+}
+
+// Removes this writer's temporaries of one target that no process holds: what
+// a killed save left. Only a file marked as the writer's own goes: a save
+// killed between its exchange and the exchange back leaves the file that was at
+// the target under the temporary's name, another program's perhaps. The first
+// such file met is named; every one stays. A copy of old content kept beside a
+// file is never one.
+QByteArray removeLeftBehind(int dir, const QByteArray &stem, const QByteArray &target)
+{
+    const int listFd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return {};
+    DIR *list = ::fdopendir(listFd);
+    if (!list) {
+        ::close(listFd);
+        return {};
+    }
+    QByteArray kept;
+    const auto keep = [&kept](const QByteArray &name) {
+        if (kept.isEmpty())
+            kept = name;
+    };
+    const QByteArray start = stem + NewMark;
+    while (const dirent *entry = ::readdir(list)) {
+        const QByteArray name(entry->d_name);
+        if (name.size() != start.size() + RandomLength || !name.startsWith(start))
+            continue;
+        struct stat st
+        {
+        };
+        if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISREG(st.st_mode)) {
+            keep(name);
+            continue;
+        }
+        const Handle fd(::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!fd.isOpen()) {
+            if (errno != ENOENT)
+                keep(name);
+            continue;
+        }
+        // Held, or where the file system keeps no locks, in use perhaps: left
+        // alone (an unmarked one held is a temporary being made, marked once
+        // locked, or one a library made anew, marked before it is placed).
+        if (lockFile(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (isMarkedTemporary(fd.get(), name))
+            removeJudged(dir, name, fd.get());
+        else if (!inARunningExchange(dir, target, name, fd.get()))
+            keep(name);
+    }
+    ::closedir(list);
+    return kept;
+}
 
 void setRemovalSeam(RemovalSeam seam)
 {

@@ -20,7 +20,6 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace omb::safefile {
@@ -130,25 +129,6 @@ QByteArray randomLetters()
     for (char &c : out)
         c = letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
     return out;
-}
-
-void markTemporary(int fd, const QByteArray &name)
-{
-    // A file system that takes no user attributes leaves it unmarked: one a
-    // killed save leaves there is then kept, and named, by the next save.
-    ::fsetxattr(fd, TemporaryMark, name.constData(), size_t(name.size()), 0);
-}
-
-bool isMarkedTemporary(int fd, const QByteArray &name)
-{
-    char value[NAME_MAX + 1];
-    const ssize_t n = ::fgetxattr(fd, TemporaryMark, value, sizeof value);
-    return n == name.size() && name == QByteArrayView(value, n);
-}
-
-void unmarkTemporary(int fd)
-{
-    ::fremovexattr(fd, TemporaryMark);
 }
 
 // The lock marks the temporary as in use: a save that finds one of these
@@ -274,60 +254,6 @@ QByteArray temporaryStem(long nameMax, const QByteArray &name)
     const QByteArray tail = '.' + QByteArray::number(hash, 16).rightJustified(8, '0');
     const qsizetype fixed = 1 + tail.size() + qsizetype(sizeof(NewMark) - 1) + RandomLength;
     return '.' + cutName(name, qsizetype(nameMax) - fixed) + tail;
-}
-
-// Removes this writer's temporaries of one target that no process holds: what
-// a killed save left. Only a file marked as the writer's own goes: a save
-// killed between its exchange and the exchange back leaves the file that was at
-// the target under the temporary's name, another program's perhaps. The first
-// such file met is named; every one stays. A copy of old content kept beside a
-// file is never one.
-QByteArray removeLeftBehind(int dir, const QByteArray &stem)
-{
-    const int listFd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0)
-        return {};
-    DIR *list = ::fdopendir(listFd);
-    if (!list) {
-        ::close(listFd);
-        return {};
-    }
-    QByteArray kept;
-    const auto keep = [&kept](const QByteArray &name) {
-        if (kept.isEmpty())
-            kept = name;
-    };
-    const QByteArray start = stem + NewMark;
-    while (const dirent *entry = ::readdir(list)) {
-        const QByteArray name(entry->d_name);
-        if (name.size() != start.size() + RandomLength || !name.startsWith(start))
-            continue;
-        struct stat st
-        {
-        };
-        if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (!S_ISREG(st.st_mode)) {
-            keep(name);
-            continue;
-        }
-        const Handle fd(::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (!fd.isOpen()) {
-            if (errno != ENOENT)
-                keep(name);
-            continue;
-        }
-        const bool marked = isMarkedTemporary(fd.get(), name);
-        const bool unused = lockFile(fd.get(), LOCK_EX | LOCK_NB) == 0;
-        if (marked && unused)
-            removeJudged(dir, name, fd.get());
-        // Unmarked and held: a save making its temporary (marked once locked)
-        // or placing one a library made anew.
-        else if (!marked && (unused || errno != EWOULDBLOCK))
-            keep(name);
-    }
-    ::closedir(list);
-    return kept;
 }
 
 } // namespace
@@ -536,7 +462,7 @@ bool SafeFileWriter::createTemporary()
     if (!checkFolder())
         return false;
     m_stem = temporaryStem(nameLimit(m_dir), m_name);
-    const QByteArray notOurs = removeLeftBehind(m_dir, m_stem);
+    const QByteArray notOurs = removeLeftBehind(m_dir, m_stem, m_name);
     if (!notOurs.isEmpty()) {
         fail(0,
             writerText("a file this program did not write is at the name of one of its temporaries, \"%1\" (another "

@@ -136,6 +136,10 @@ inline constexpr char TemporaryMark[] = "user.ombrix.temp";
 void markTemporary(int fd, const QByteArray &name);
 bool isMarkedTemporary(int fd, const QByteArray &name);
 void unmarkTemporary(int fd);
+// Removes the writer's temporaries of target (named "<stem>.ombnew-XXXXXX")
+// that a killed save left; the first other file found at such a name, kept,
+// is given back (empty: none).
+QByteArray removeLeftBehind(int dir, const QByteArray &stem, const QByteArray &target);
 // Makes names given in the folder last.
 void syncFolder(int dir);
 // A rename in the folder that never replaces; -1 with errno set.

@@ -23,7 +23,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <iostream>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/file.h>
@@ -439,7 +438,7 @@ TEST(NoLocksTest, ALockFileLeftBehindIsTakenByOneOfThoseWhoFindItAtOnce)
 {
     const QByteArray left = QByteArray::number(qint64(endedProcess())) + ' ' + thisHost() + '\n';
     if (!ReusingTemporaryDir().reuses())
-        std::cout << ReusingTemporaryDir::NoReuse << std::endl;
+        GTEST_SKIP() << ReusingTemporaryDir::NoReuse;
     for (const Taker &t : takers()) {
         SCOPED_TRACE(t.label);
         ReusingTemporaryDir dir;

@@ -277,36 +277,46 @@ inline bool reusesInodeNumbers(const QString &folder)
 
 // A temporary folder on a file system that gives freed inode numbers again,
 // for the cases whose fault (a file known by a number kept past its close)
-// shows only there: TMPDIR's where it does, else one beside the test program
-// (the build tree), as TMPDIR is tmpfs on many systems. reuses() false: no
-// folder here does, and such a case cannot show that fault; the test says so.
+// shows only there: TMPDIR's where it does, else one in the system's other
+// temporary folders (/var/tmp, /tmp), as TMPDIR is tmpfs on many systems. Never
+// in the build tree, which may be read-only. reuses() false: no folder here
+// does, and such a case cannot show that fault; the test is skipped, saying so.
 class ReusingTemporaryDir
 {
 public:
     ReusingTemporaryDir()
-        : m_dir(std::make_unique<QTemporaryDir>())
     {
-        if (reusesInodeNumbers(m_dir->path()))
-            return;
-        const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-        auto beside = std::make_unique<QTemporaryDir>(QFileInfo(program).path() + QStringLiteral("/tst-XXXXXX"));
-        if (beside->isValid() && reusesInodeNumbers(beside->path()))
-            m_dir = std::move(beside);
-        else
-            m_reuses = false;
+        QStringList tried;
+        for (const QString &folder : { QDir::tempPath(), QStringLiteral("/var/tmp"), QStringLiteral("/tmp") }) {
+            const QString real = QFileInfo(folder).canonicalFilePath();
+            if (real.isEmpty() || tried.contains(real))
+                continue;
+            tried += real;
+            auto dir = std::make_unique<QTemporaryDir>(real + QStringLiteral("/tst-XXXXXX"));
+            if (!dir->isValid())
+                continue;
+            m_reuses = reusesInodeNumbers(dir->path());
+            if (m_reuses || !m_dir)
+                m_dir = std::move(dir);
+            if (m_reuses)
+                return;
+        }
+        if (!m_dir)
+            m_dir = std::make_unique<QTemporaryDir>();
     }
     bool isValid() const { return m_dir->isValid(); }
     bool reuses() const { return m_reuses; }
     QString path() const { return m_dir->path(); }
     QString filePath(const QString &name) const { return m_dir->filePath(name); }
-    // What a test whose fault needs the reuse says where none is to be had.
-    static constexpr char NoReuse[] = "no folder here (TMPDIR's, the test program's) is on a file system that gives a "
-                                      "freed inode number to the next file: a file known by a number kept past its "
-                                      "close cannot be told from the right one here, and this test cannot show that";
+    // Why a test whose fault needs the reuse is skipped where none is to be had.
+    static constexpr char NoReuse[]
+        = "no temporary folder here (TMPDIR's, /var/tmp, /tmp) is on a file system that gives a freed inode number "
+          "to the next file: a file known by a number kept past its close cannot be told from the right one here, "
+          "and this test cannot show that";
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    bool m_reuses = true;
+    bool m_reuses = false;
 };
 
 } // namespace safefiletest

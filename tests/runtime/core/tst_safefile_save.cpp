@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <iostream>
 #include <linux/fs.h>
 #include <map>
 #include <pwd.h>
@@ -653,7 +652,7 @@ TEST(SafeFileWriterTest, AFolderSwappedForALinkBeforeTheCommitIsNotFollowed)
 TEST(SafeFileWriterTest, WithdrawRemovesOnlyTheFileItPutInPlace)
 {
     if (!ReusingTemporaryDir().reuses())
-        std::cout << ReusingTemporaryDir::NoReuse << std::endl;
+        GTEST_SKIP() << ReusingTemporaryDir::NoReuse;
     struct Case
     {
         const char *label;
