@@ -37,9 +37,8 @@ void ombQueryWizard::addLoaded(const std::shared_ptr<ombQWObject> &object)
 
 void ombQueryWizard::AddTable(const QString &tableName, const QString &qualifier, QString &alias)
 {
-    if (alias.isEmpty())
-        alias = tableName;
-    const QString used = uniqueObjectAlias(alias);
+    // alias changes only once the table is added: a refused name gives the caller nothing back.
+    const QString used = uniqueObjectAlias(alias.isEmpty() ? tableName : alias);
     auto object = std::make_shared<ombQWObject>();
     object->setObjectName(used);
     object->setObjectSource(tableName);

@@ -125,6 +125,14 @@ TEST_F(ombQueryWizardSqliteTest, LoadFailuresAddNothing)
     EXPECT_EQ(e.source(), "SQLPREPARE");
     EXPECT_FALSE(e.description().isEmpty());
     EXPECT_EQ(m_qw.Objects()->Count(), 0);
+
+    // Nor is an alias given back for a refused name: the caller's stays as it was.
+    QString none;
+    failureOf([&] { m_qw.AddTable("no_such_table", "<DEFAULT>", none); });
+    EXPECT_EQ(none, "");
+    EXPECT_EQ(alias, "X");
+    m_qw.AddTable("cust", "<DEFAULT>", none);
+    EXPECT_EQ(none, "cust");
 }
 
 TEST_F(ombQueryWizardSqliteTest, GeneratedJoinRunsOnTheServer)

@@ -511,3 +511,64 @@ TEST_F(QueryWizardWindowsTest, AJoinOnAColumnWhoseNameHoldsABlankIsMadeOnOK)
     EXPECT_EQ(join->JoinColumns()->Item(2)->SourceColumn->ColumnName, "CUST_NO");
     EXPECT_EQ(join->JoinColumns()->Item(2)->TargetColumn->ColumnName, "CUST NO");
 }
+
+// A table name the host does not know is refused and leaves nothing behind: the
+// next table added in the same dialog takes its own name as its alias (or the
+// alias the user typed), and Generate SQL names that table alone.
+TEST_F(QueryWizardWindowsTest, ARefusedTableNameLeavesNothingBehind)
+{
+    struct Case
+    {
+        const char *label;
+        QString typedAlias;
+        QString alias;
+    };
+    const std::vector<Case> cases = {
+        { "the alias taken from the table name as the field is left", {}, "CUSTOMER" },
+        { "an alias the user typed", "K", "K" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        CapturedEditor::scripts.clear();
+        Commands::run(CommandId::StartQueryWizard);
+        ASSERT_NE(wizard(), nullptr);
+        auto *sources = wizard()->DSourceForm();
+        ASSERT_NE(sources, nullptr);
+        const qsizetype asked = prompt.questions().size();
+        prompt.answer(UserPrompt::Ok);
+        whenModalOpens([&c](QWidget *w) {
+            auto *table = w->findChild<QLineEdit *>("txtTableName");
+            w->findChild<QComboBox *>("txtQualifier")->setCurrentText("DEMOLIB");
+            w->findChild<QLineEdit *>("txtObjectName")->setText(c.typedAlias);
+            for (const char *name : { "NO_SUCH_TABLE", "CUSTOMER" }) {
+                table->setText(QString::fromLatin1(name));
+                // What leaving the field does.
+                emit table->editingFinished();
+                w->findChild<QPushButton *>("cmdNext")->click();
+            }
+        });
+        click(sources, "cmdAddTable");
+        ASSERT_EQ(prompt.questions().size(), asked + 1);
+        EXPECT_EQ(prompt.questions().last().text,
+            "You query did not prepare and returned the following error: The table name or qualifier is not valid!");
+        auto *list = sources->list();
+        ASSERT_EQ(list->rows(), 2);
+        EXPECT_EQ(list->textMatrix(1, 2), c.alias);
+        EXPECT_EQ(list->textMatrix(1, 4), "CUSTOMER");
+
+        click(sources, "cmdNext");
+        auto *columns = wizard()->DChooseCol();
+        ASSERT_NE(columns, nullptr);
+        click(columns, "cmdAddAll");
+        click(columns, "cmdNext");
+        ASSERT_EQ(CapturedEditor::scripts.size(), 1);
+        const QString sql = CapturedEditor::scripts.first();
+        EXPECT_TRUE(sql.startsWith("SELECT " + c.alias + ".CUST_NO")) << sql.toStdString();
+        EXPECT_TRUE(sql.contains("FROM  DEMOLIB.CUSTOMER AS " + c.alias + " ;")) << sql.toStdString();
+        EXPECT_FALSE(sql.contains("NO_SUCH_TABLE")) << sql.toStdString();
+
+        columns->parentWidget()->close();
+        QTest::qWait(20);
+        ASSERT_EQ(frame->IQW(), nullptr);
+    }
+}

@@ -150,6 +150,12 @@ void frmQWAddTable::ok()
             m_model->AddTable(table, library, used);
         } catch (const OmbError &e) {
             QWMessages::loadFailed(e.description());
+            // An alias taken from the refused name goes with it: the next name
+            // given takes its own. An alias of the user's own stays.
+            if (alias == table)
+                m_alias->clear();
+            m_table->setFocus();
+            m_table->selectAll();
             return;
         }
     }
