@@ -259,9 +259,9 @@ TEST_F(TransactionTest, TheFrontEndsGuardIsReleasedBeforeTheClientGoesOn)
 }
 
 // A procedure's result sets that fail while the front end reads them (a
-// division by zero in a row, more results than a prepared CALL takes) fail the
-// CALL alone, with what it did: under autocommit (the program's default) and in
-// a unit of work alike, the next statement runs.
+// division by zero in a row) fail the CALL alone, with what it did, run
+// directly or prepared with a marker: under autocommit (the program's default)
+// and in a unit of work alike, the next statement runs.
 TEST_F(TransactionTest, AResultSetCallThatFailsUndoesOnlyItself)
 {
     ASSERT_TRUE(m_db->execAll({ lib("create table %1.t (id integer)"), lib("insert into %1.t values (1), (2), (3)"),
@@ -269,9 +269,9 @@ TEST_F(TransactionTest, AResultSetCallThatFailsUndoesOnlyItself)
         lib("CREATE PROCEDURE %1.RSDIV () LANGUAGE SQL MODIFIES SQL DATA DYNAMIC RESULT SETS 1 BEGIN DECLARE C1 "
             "CURSOR WITH RETURN FOR SELECT ID, 10 / (ID - 2) FROM %1.T ORDER BY ID; INSERT INTO %1.LOG VALUES (7401, "
             "'rsdiv'); OPEN C1; END"),
-        lib("CREATE PROCEDURE %1.RS2 (IN P INTEGER) LANGUAGE SQL MODIFIES SQL DATA DYNAMIC RESULT SETS 2 BEGIN "
-            "DECLARE C1 CURSOR WITH RETURN FOR SELECT ID FROM %1.T; DECLARE C2 CURSOR WITH RETURN FOR SELECT ID FROM "
-            "%1.T; INSERT INTO %1.LOG VALUES (7402, 'rs2'); OPEN C1; OPEN C2; END") }))
+        lib("CREATE PROCEDURE %1.RSDIVP (IN P INTEGER) LANGUAGE SQL MODIFIES SQL DATA DYNAMIC RESULT SETS 1 BEGIN "
+            "DECLARE C1 CURSOR WITH RETURN FOR SELECT ID, 10 / (ID - P) FROM %1.T ORDER BY ID; INSERT INTO %1.LOG "
+            "VALUES (7402, 'rsdivp'); OPEN C1; END") }))
         << m_db->lastError().toStdString();
     for (const auto commit : { TransactionJob::Commit::Autocommit, TransactionJob::Commit::AtEnd }) {
         SCOPED_TRACE(commit == TransactionJob::Commit::Autocommit ? "autocommit" : "unit of work");
@@ -283,9 +283,9 @@ TEST_F(TransactionTest, AResultSetCallThatFailsUndoesOnlyItself)
         EXPECT_TRUE(divided.message.contains(QLatin1String("SQL0802"))) << divided.message.toStdString();
         const TransactionJob::Result next = job.exec(lib("INSERT INTO %1.LOG VALUES (7403, 'x')"));
         EXPECT_TRUE(next.ok) << next.message.toStdString();
-        const TransactionJob::Result tooMany = job.execPrepared(lib("CALL %1.RS2(?)"), 1);
-        EXPECT_FALSE(tooMany.ok);
-        EXPECT_TRUE(tooMany.message.contains(QLatin1String("SQL0464"))) << tooMany.message.toStdString();
+        const TransactionJob::Result prepared = job.execPrepared(lib("CALL %1.RSDIVP(?)"), 2);
+        EXPECT_FALSE(prepared.ok);
+        EXPECT_TRUE(prepared.message.contains(QLatin1String("SQL0802"))) << prepared.message.toStdString();
         const TransactionJob::Result after = job.exec(lib("INSERT INTO %1.LOG VALUES (7404, 'y')"));
         EXPECT_TRUE(after.ok) << after.message.toStdString();
         if (commit == TransactionJob::Commit::AtEnd) {
