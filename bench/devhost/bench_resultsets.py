@@ -1,0 +1,224 @@
+#!/usr/bin/env python3
+"""A procedure's result set of many rows through the host stand-in's dialect
+front end: the front end's peak memory (VmHWM of its process) and processor
+time, and the client's wall time to the first row and to the end, for a CALL
+that returns a cursor over the rows and for the same SELECT run directly.
+
+Each front end compared is started afresh for each run, from a folder of the
+front end's sources (the working tree's devhost/ by default; --rev REV adds
+the front end of a commit), on the running host instance's server
+($OMBRIX_HOST_DIR, /tmp/ombrix-devhost by default). The client speaks the
+wire protocol itself, so that its times are the front end's and the server's
+and no driver's: the ODBC driver reads a CALL's result whole before it
+returns, whatever the front end does.
+
+    python3 bench/devhost/bench_resultsets.py [--rows N] [--runs N] [--rev REV ...]
+"""
+import argparse
+import base64
+import hashlib
+import hmac
+import os
+import resource
+import shlex
+import socket
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
+LIB = "BENCHRS"
+
+
+def host_env():
+    path = os.path.join(os.environ.get("OMBRIX_HOST_DIR", "/tmp/ombrix-devhost"), "env")
+    env = {}
+    with open(path) as f:
+        for line in f:
+            for word in shlex.split(line):
+                if "=" in word and word.split("=", 1)[0].startswith("OMBRIX_HOST_"):
+                    key, value = word.split("=", 1)
+                    env[key] = value
+    env["DIR"] = os.path.dirname(path)
+    return env
+
+
+# --- the wire protocol, as much as the measurement needs ----------------------
+
+def _recv(sock, n):
+    buf = bytearray()
+    while len(buf) < n:
+        chunk = sock.recv(n - len(buf))
+        if not chunk:
+            raise EOFError
+        buf += chunk
+    return bytes(buf)
+
+
+def _read(sock):
+    kind = _recv(sock, 1)
+    (length,) = struct.unpack("!I", _recv(sock, 4))
+    return kind, _recv(sock, length - 4)
+
+
+def _send(sock, kind, body):
+    sock.sendall(kind + struct.pack("!I", len(body) + 4) + body)
+
+
+def connect(port, user, password, database):
+    sock = socket.create_connection(("127.0.0.1", port))
+    sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    params = b"user\x00" + user.encode() + b"\x00database\x00" + database.encode() + b"\x00\x00"
+    sock.sendall(struct.pack("!II", len(params) + 8, 196608) + params)
+    nonce = base64.b64encode(os.urandom(18)).decode()
+    first_bare = "n=,r=" + nonce
+    salted = auth_message = None
+    while True:
+        kind, body = _read(sock)
+        if kind == b"E":
+            raise RuntimeError(body.decode("utf-8", "replace"))
+        if kind == b"Z":
+            return sock
+        if kind != b"R":
+            continue
+        (code,) = struct.unpack("!I", body[:4])
+        if code == 10:  # SASL: SCRAM-SHA-256
+            first = ("n,," + first_bare).encode()
+            _send(sock, b"p", b"SCRAM-SHA-256\x00" + struct.pack("!I", len(first)) + first)
+        elif code == 11:
+            server_first = body[4:].decode()
+            fields = dict(item.split("=", 1) for item in server_first.split(","))
+            salted = hashlib.pbkdf2_hmac("sha256", password.encode(), base64.b64decode(fields["s"]),
+                                         int(fields["i"]))
+            client_key = hmac.new(salted, b"Client Key", "sha256").digest()
+            without_proof = "c=biws,r=" + fields["r"]
+            auth_message = ",".join((first_bare, server_first, without_proof)).encode()
+            signature = hmac.new(hashlib.sha256(client_key).digest(), auth_message, "sha256").digest()
+            proof = bytes(a ^ b for a, b in zip(client_key, signature))
+            _send(sock, b"p", (without_proof + ",p=" + base64.b64encode(proof).decode()).encode())
+
+
+def query(sock, sql):
+    """(seconds to the first row, seconds to the end, rows) of a simple query."""
+    start = time.perf_counter()
+    _send(sock, b"Q", sql.encode() + b"\x00")
+    first, rows = None, 0
+    while True:
+        kind, body = _read(sock)
+        if kind == b"D":
+            rows += 1
+            if first is None:
+                first = time.perf_counter() - start
+        elif kind == b"E":
+            raise RuntimeError(body.decode("utf-8", "replace"))
+        elif kind == b"Z":
+            return first or 0.0, time.perf_counter() - start, rows
+
+
+# --- the front ends -------------------------------------------------------------
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def start_front_end(folder, env):
+    port = free_port()
+    proc = subprocess.Popen([sys.executable, "db2dialect.py", str(port), env["OMBRIX_HOST_PGPORT"], "--functions",
+                             os.path.join(env["DIR"], "functions")], cwd=folder, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    for _ in range(200):
+        try:
+            socket.create_connection(("127.0.0.1", port)).close()
+            return proc, port
+        except OSError:
+            time.sleep(0.05)
+    proc.kill()
+    raise RuntimeError("the front end in %s did not start" % folder)
+
+
+def peak_and_cpu(pid):
+    """(peak resident memory in MB, processor seconds) of a process."""
+    with open("/proc/%d/status" % pid) as f:
+        peak = next(int(line.split()[1]) for line in f if line.startswith("VmHWM:")) / 1024.0
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return peak, (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def prepare(port, env, rows):
+    sock = connect(port, env["OMBRIX_HOST_UID"], env["OMBRIX_HOST_PWD"], env["OMBRIX_HOST_DB"])
+    for sql in ("DROP SCHEMA IF EXISTS %s CASCADE" % LIB, "CREATE SCHEMA %s" % LIB,
+                "CREATE TABLE %s.BIG (ID INTEGER, NAME VARCHAR(30))" % LIB,
+                "INSERT INTO %s.BIG SELECT G, 'name ' || G FROM generate_series(1, %d) G" % (LIB, rows),
+                "CREATE PROCEDURE %s.BIGRS () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN DECLARE C1 CURSOR WITH "
+                "RETURN FOR SELECT ID, NAME FROM %s.BIG; OPEN C1; END" % (LIB, LIB)):
+        query(sock, sql)
+    sock.close()
+
+
+def measure(folder, env, sql):
+    proc, port = start_front_end(folder, env)
+    try:
+        sock = connect(port, env["OMBRIX_HOST_UID"], env["OMBRIX_HOST_PWD"], env["OMBRIX_HOST_DB"])
+        before = resource.getrusage(resource.RUSAGE_SELF)
+        first, total, rows = query(sock, sql)
+        after = resource.getrusage(resource.RUSAGE_SELF)
+        peak, cpu = peak_and_cpu(proc.pid)
+        sock.close()
+        client = after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
+        return first, total, rows, peak, cpu, client
+    finally:
+        proc.kill()
+        proc.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--rows", type=int, default=1000000)
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--rev", action="append", default=[], help="also a commit's front end")
+    args = parser.parse_args()
+    env = host_env()
+    folders = [("working tree", os.path.join(REPO, "devhost"))]
+    temp = tempfile.TemporaryDirectory()
+    for rev in args.rev:
+        target = os.path.join(temp.name, rev)
+        os.makedirs(target)
+        archive = subprocess.run(["git", "-C", REPO, "archive", rev, "devhost"], check=True, capture_output=True)
+        subprocess.run(["tar", "-x", "-C", target, "--strip-components=1"], input=archive.stdout, check=True)
+        folders.append((rev, target))
+    proc, port = start_front_end(folders[0][1], env)
+    try:
+        prepare(port, env, args.rows)
+    finally:
+        proc.kill()
+        proc.wait()
+    print("%d rows; medians of %d runs, each front end started afresh" % (args.rows, args.runs))
+    print("%-14s %-9s %10s %10s %10s %12s %12s" % ("front end", "statement", "first row", "all rows",
+                                                   "peak MB", "its CPU s", "client CPU s"))
+    for label, folder in folders:
+        for kind, sql in (("CALL", "CALL %s.BIGRS()" % LIB), ("SELECT", "SELECT ID, NAME FROM %s.BIG" % LIB)):
+            runs = [measure(folder, env, sql) for _ in range(args.runs)]
+            if any(r[2] != args.rows for r in runs):
+                print("%s %s: %s rows, not %d" % (label, kind, [r[2] for r in runs], args.rows))
+            med = [statistics.median(r[i] for r in runs) for i in range(6)]
+            print("%-14s %-9s %9.2fs %9.2fs %10.1f %12.2f %12.2f" % (label, kind, med[0], med[1], med[3], med[4],
+                                                                   med[5]))
+    proc, port = start_front_end(folders[0][1], env)
+    try:
+        sock = connect(port, env["OMBRIX_HOST_UID"], env["OMBRIX_HOST_PWD"], env["OMBRIX_HOST_DB"])
+        query(sock, "DROP SCHEMA %s CASCADE" % LIB)
+        sock.close()
+    finally:
+        proc.kill()
+        proc.wait()
+
+
+if __name__ == "__main__":
+    main()
