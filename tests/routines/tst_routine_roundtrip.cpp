@@ -358,6 +358,9 @@ TEST_F(RoutineRoundTripTest, CursorsNotReturnedAreClosedWhenTheProcedureReturns)
                             "FOR SELECT 1 FROM %1.ITEM; DECLARE C1 CURSOR WITH RETURN FOR SELECT ITEM_NO FROM %1.ITEM "
                             "ORDER BY 1; OPEN C9; OPEN C1; END")
                  .arg(L),
+             QStringLiteral("CREATE PROCEDURE %1.FORSUM (OUT P_SUM INTEGER) LANGUAGE SQL BEGIN SET P_SUM = 0; FOR R "
+                            "AS C1 CURSOR FOR SELECT QTY FROM %1.ITEM DO SET P_SUM = P_SUM + QTY; END FOR; END")
+                 .arg(L),
              QStringLiteral("CREATE FUNCTION %1.FIRSTF () RETURNS INTEGER LANGUAGE SQL READS SQL DATA BEGIN DECLARE V "
                             "INTEGER; DECLARE C1 CURSOR FOR SELECT QTY FROM %1.ITEM ORDER BY ITEM_NO; OPEN C1; FETCH "
                             "C1 INTO V; RETURN V; END")
@@ -380,8 +383,9 @@ TEST_F(RoutineRoundTripTest, CursorsNotReturnedAreClosedWhenTheProcedureReturns)
             { "0", "0", "0" } },
         { "the caller's own C1",
             { QStringLiteral("DECLARE C1 CURSOR WITH HOLD FOR SELECT 1"), QStringLiteral("CALL %1.FIRSTQ(0)").arg(L),
-                QStringLiteral("FETCH C1"), QStringLiteral("CLOSE C1"), open },
-            { "", "4", "1", "", "0" } },
+                QStringLiteral("CALL %1.FORSUM(0)").arg(L), QStringLiteral("FETCH C1"), QStringLiteral("CLOSE C1"),
+                open },
+            { "", "4", "11", "1", "", "0" } },
         { "a calling procedure's C1", { QStringLiteral("CALL %1.OUTER1(0)").arg(L), open }, { "234", "0" } },
         { "a returned cursor beside one not returned",
             { QStringLiteral("CALL %1.RET1()").arg(L), QStringLiteral("CALL %1.RET1()").arg(L), open },
