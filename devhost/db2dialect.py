@@ -283,6 +283,9 @@ _GUARDED = ("plain", "control")
 _DRIVER_GUARD = re.compile(r"(?:^|;)\s*SAVEPOINT\s+[\w$]+\s*;\s*$", re.I)
 _DRIVER_SAVEPOINT = re.compile(r"\s*SAVEPOINT\s+_EXEC_SVP_[\w$]*\s*;?\s*$", re.I)
 _BEGINS = re.compile(r"\bBEGIN\b", re.I)
+# The driver's close of a cursor of its own (UseDeclareFetch) fails only when
+# the cursor is gone: not guarded.
+_DRIVER_CLOSE = re.compile(r'\s*close\s+"SQL_CUR\w*"\s*;?\s*$', re.I)
 # A job is set up (qsys.job_init: its row, CPIAD02 in its log, the purge of
 # ended jobs' state) before its first statement, in a request of its own, so
 # that the stand-in's bookkeeping is no part of the client's unit of work.
@@ -389,7 +392,11 @@ class _Requests:
         start = _SAVEPOINTS.match(text).end()
         prefix, rest = (text[:start], text[start:]) if text[start:].strip() else ("", text)
         driver_guard, self.driver_guard = self.driver_guard, bool(_DRIVER_SAVEPOINT.match(text))
-        if status != b"T" and not (prefix and _BEGINS.search(prefix)):
+        begins = bool(prefix) and bool(_BEGINS.search(prefix))
+        if status != b"T" and begins and not _DRIVER_GUARD.search(prefix):
+            self._fresh(body, text, out)
+            return
+        if status != b"T" and not begins:
             self.guard = False
             if called_procedure(text) is not None:
                 taken, end = self._results(body, out)
@@ -402,7 +409,7 @@ class _Requests:
             self._send(out + _message(b"Q", body))
             return
         kind = statement_kind(rest)
-        if kind not in _GUARDED or rest.lstrip()[:4].upper() == "COPY":
+        if kind not in _GUARDED or rest.lstrip()[:4].upper() == "COPY" or _DRIVER_CLOSE.match(rest):
             # As it is, after the guard's release (a COPY's data follow the statement).
             self._guard_ahead(out, kind, False)
             self._send(out + _message(b"Q", body))
@@ -429,6 +436,30 @@ class _Requests:
         channel.request_sent(self.server)
         held.done.wait()
         self._finish(held.end, kind, guard, behind)
+
+    def _fresh(self, body, text, out):
+        """A text that begins a unit of work (the driver's BEGIN in front of
+        the statement): the unit holds nothing before the statement, so it
+        needs no guard. When the statement fails, the unit of work is begun
+        anew, empty, as the client expects it open."""
+        self.guard = False
+        taken = False
+        if called_procedure(text) is not None:
+            taken, end = self._results(body, out)
+            failed = taken and (end is None or end[5:6] == b"E")
+        if not taken:
+            held = self.channel.apart_starts(held=True)
+            self.server.sendall(out + _message(b"Q", body))
+            self.channel.request_sent(self.server)
+            held.done.wait()
+            end, failed = held.end, held.failed
+        if failed and end and end[5:6] in (b"E", b"I"):
+            again = bytearray()
+            begun = self._hidden(b"ROLLBACK; BEGIN\x00" if end[5:6] == b"E" else b"BEGIN\x00", again)
+            self.server.sendall(again)
+            begun.done.wait()
+            end = end if begun.failed else _ready(b"T")
+        self.client.sendall(end or _ready(b"E"))
 
     def _send(self, data):
         self.channel.request_starts()

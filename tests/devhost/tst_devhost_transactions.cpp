@@ -47,6 +47,8 @@ TEST_F(TransactionTest, AFailedStatementUndoesOnlyItselfAndCommitKeepsTheRest)
             const int before = ++id;
             const int after = ++id;
             const QString insert = lib("INSERT INTO %1.T VALUES (%2)");
+            // As the first statement of a unit of work as well.
+            EXPECT_FALSE(c.prepared ? job.execPrepared(sql, 1).ok : job.exec(sql).ok);
             ASSERT_TRUE(job.exec(insert.arg(before)).ok);
             // Twice, so that the unit of work after a failure holds as well.
             for (int i = 0; i < 2; ++i) {
