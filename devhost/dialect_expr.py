@@ -97,7 +97,7 @@ def _operand_ends(code, pos, kept):
     if kind == "char":
         return text in ")]?"
     if kind == "word" and text in _UNRESERVED_CLAUSE_WORDS:
-        return expression_starts(code, start, kept)
+        return _previous(code, start, kept) == ("char", ".") or expression_starts(code, start, kept)
     return kind == "word" and text not in _CLAUSE_WORDS
 
 
