@@ -14,6 +14,7 @@
 #include <ombRuntime/OmbError.h>
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -306,6 +307,27 @@ TEST_F(RoutineRoundTripTest, RetrieveDropAndCompileGiveBackTheSameRoutine)
         // Retrieved again, the text is the same.
         EXPECT_EQ(retrieve(c.kind, name), text);
     }
+    // The table holds every value the catalog gives of each clause, for
+    // procedures and for functions alike, and both function types.
+    QSet<QString> seen;
+    for (const auto &c : cases) {
+        const QStringList d = c.declared.split(QLatin1Char('|'));
+        if (c.kind == Kind::Trigger)
+            continue;
+        const QString kind = c.kind == Kind::Procedure ? QStringLiteral("P ") : QStringLiteral("F ");
+        seen << kind + d.value(1) << kind + d.value(2);
+        if (c.kind == Kind::Procedure)
+            seen << QStringLiteral("RESULT SETS ") + d.value(0);
+    }
+    for (const QString &type : rows(QStringLiteral("select distinct function_type from qsys2.sysfuncs where "
+                                                   "specific_schema = '%1'")
+                                        .arg(m_lib)))
+        seen << QStringLiteral("TYPE ") + type;
+    for (const char *value : { "NONE", "CONTAINS", "READS", "MODIFIES", "YES", "NO" })
+        for (const char *kind : { "P ", "F " })
+            EXPECT_TRUE(seen.contains(QLatin1String(kind) + QLatin1String(value))) << kind << value;
+    for (const char *value : { "RESULT SETS 0", "RESULT SETS 1", "RESULT SETS 2", "TYPE S", "TYPE T" })
+        EXPECT_TRUE(seen.contains(QLatin1String(value))) << value;
 }
 
 // A compile that fails after the routine was dropped leaves no routine of its
