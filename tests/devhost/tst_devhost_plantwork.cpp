@@ -92,8 +92,8 @@ TEST_F(PlantWorkTest, EveryPlantNamedLikeTheSystemsOrAnotherUsersIsRefused)
     // routines' names too.
     for (const char *name : { ".upper (varchar)", ".\"left\" (varchar, integer)", ".ifnull (",
              "OPERATOR %1.= (LEFTARG = varchar, RIGHTARG = varchar,",
-             "OPERATOR %1.+ (LEFTARG = date, RIGHTARG = db2_duration,", "AGGREGATE %1.max (", ".json_build_object (",
-             ".unnest (", ".linetotal (", ".order_total (", "DOMAIN %1.db2_duration " }) {
+             "OPERATOR %1.+ (LEFTARG = date, RIGHTARG = sysibm.db2_duration,", "AGGREGATE %1.max (",
+             ".json_build_object (", ".unnest (", ".linetotal (", ".order_total (", "DOMAIN %1.db2_duration " }) {
         const QString wanted = QString::fromLatin1(name).replace(QLatin1String("%1"), plants->record());
         EXPECT_TRUE(std::any_of(tries.begin(), tries.end(), [&wanted](const GuestPlants::Attempt &a) {
             return a.statement.contains(wanted);
