@@ -12,6 +12,7 @@
 #include <ombODBC400/odbcmodules.h>
 
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/OmbError.h>
 #include <ombRuntime/RunningStatements.h>
 
 #include <sqlext.h>
@@ -40,8 +41,10 @@ void odbcstmt::executeBody()
     {
         Hourglass busy;
         SQLFreeStmt(m_h, SQL_CLOSE);
-        // Ending the program cancels it from the thread that takes the signal.
+        // Ending the program cancels it from the thread that takes the signal:
+        // an execute takes SQLCancel beside it (see RunningStatements).
         const RunningStatements::Guard running(m_h);
+        m_fetchedOnce = false;
         track(SQLExecute(m_h));
     }
     if (!OK())
@@ -55,10 +58,21 @@ bool odbcstmt::Execute()
 
 void odbcstmt::fetchBody()
 {
+    // Ending the program stops a read between its fetches; a later fetch is
+    // never cancelled, as the SQLite driver's cancel frees the row it fills.
+    if (RunningStatements::readingStopped())
+        throw OmbError(errorNumber(11046), QString::fromUtf8(RunningStatements::stoppedText()), QString());
     {
         Hourglass busy;
-        const RunningStatements::Guard running(m_h);
-        track(SQLFetch(m_h));
+        if (m_fetchedOnce) {
+            track(SQLFetch(m_h));
+        } else {
+            // The first holds the query's work where the driver steps it then
+            // (SQLite), with no row in the statement yet: cancelled as the execute.
+            m_fetchedOnce = true;
+            const RunningStatements::Guard running(m_h);
+            track(SQLFetch(m_h));
+        }
     }
     if (!OK())
         RaiseOdbcError(11046);
@@ -72,11 +86,17 @@ bool odbcstmt::Fetch()
 bool odbcstmt::ExtFetchNext(QVariant &nfetched)
 {
     nfetched = QVariant::fromValue(std::int32_t(0));
-    if (!m_inUse || m_rowSetSize < 2)
+    if (!m_inUse || m_rowSetSize < 2 || RunningStatements::readingStopped())
         return false;
     Hourglass busy;
     m_rowsFetched = 0;
-    track(SQLFetchScroll(m_h, SQL_FETCH_NEXT, 0));
+    if (m_fetchedOnce) {
+        track(SQLFetchScroll(m_h, SQL_FETCH_NEXT, 0));
+    } else {
+        m_fetchedOnce = true;
+        const RunningStatements::Guard running(m_h);
+        track(SQLFetchScroll(m_h, SQL_FETCH_NEXT, 0));
+    }
     nfetched = QVariant::fromValue(std::int32_t(OK() ? m_rowsFetched : 0));
     return OK();
 }

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QSocketNotifier>
 
 #include <atomic>
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <exception>
 #include <fcntl.h>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -106,12 +108,53 @@ void readWakeups()
         QCoreApplication::exit(ending.exitCode());
 }
 
+// The answers of the way out on a signal: nobody is there to ask, and the
+// program ends whatever is answered. Work that is not saved is let go (No),
+// as deleting its window would; nothing is chosen, printed or opened.
+class NobodyAsked : public UserPrompt
+{
+public:
+    Answer ask(const Question &question) override
+    {
+        for (const Button b : { No, Cancel, Ok })
+            if (question.buttons.testFlag(b))
+                return b;
+        return NoButton;
+    }
+    std::optional<QString> openFile(const FileDialogSpec &) override { return std::nullopt; }
+    std::optional<QString> saveFile(const FileDialogSpec &) override { return std::nullopt; }
+    bool pageSetup(QPrinter &) override { return false; }
+    bool printer(QPrinter &) override { return false; }
+};
+
+// As File > Exit Program: the frame closes, and with it every window in it,
+// each in its own way (a wizard's pages let their wizard go, which keeps a
+// page of its own outside the frame); then what they left to be deleted is.
+// The run is ending here, not through the frame's own end (ShutdownProgram).
+// A frame that stays (a window that would not close) is deleted with what is
+// in it.
+void closeEveryWindow()
+{
+    NobodyAsked nobody;
+    UserPrompt *before = UserPrompt::install(&nobody);
+    if (frmMain *frame = MainFrame) {
+        QObject::disconnect(frame, &frmMain::closed, nullptr, nullptr);
+        frame->close();
+    }
+    // Twice: a window deleted may leave another to be deleted after it.
+    for (int pass = 0; pass < 2; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete MainFrame; // resets MainFrame
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    UserPrompt::install(before);
+}
+
 // After a signal: the windows go first, then the connections their statements
 // used, as when the frame closes, but nobody is asked about unsaved work.
 int endBySignal()
 {
     RunningStatements::stopCancelling();
-    delete MainFrame; // resets MainFrame
+    closeEveryWindow();
     CloseConnections();
     // As ShutdownProgram, but no QCoreApplication::exit(): with no loop running
     // it would end the next loop at once.
@@ -124,6 +167,7 @@ int endBySignal()
     // Whoever sent it sees the program end by itself, not killed.
     std::fprintf(stderr, "Ombrix40: ended by %s\n", ending.name());
     ending.clear();
+    RunningStatements::allowReading();
     return code;
 }
 

@@ -1,6 +1,10 @@
 #include "CodeEditor.h"
+#include "DataWindow.h"
 #include "ModalHelpers.h"
+#include "OdbcExec.h"
+#include "OdbcTestEnv.h"
 #include "Ombrix40MainMod.h"
+#include "QueryWizardWindows.h"
 #include "ResultWindows.h"
 #include "RunnerWindows.h"
 #include "ScopedSession.h"
@@ -8,13 +12,17 @@
 #include "SqliteOdbcTest.h"
 #include "Startup.h"
 #include "frmDocument.h"
+#include "frmDocumentStatementCommands.h"
 #include "frmMain.h"
 #include "ombEditorCls.h"
 #include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/Commands.h>
 #include <ombRuntime/RunningStatements.h>
 #include <ombRuntime/SettingsStore.h>
 #include <ombRuntime/StartupSettings.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
@@ -23,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <ombODBC400/odbcmodules.h>
 
@@ -179,6 +188,187 @@ TEST_F(StartupTest, ALogonOpensTheFrameWithOneEmptyEditorUntilTheFrameCloses)
     EXPECT_EQ(GetStartupSetting("AS400Default", ""), dsn());
 }
 
+namespace {
+
+// Sends a signal to the process a while after arm(), from a thread of its own,
+// as a terminal or a session manager would, however busy the window's thread
+// is; disarm() once the program has ended gives the time from the signal.
+class SignalLater
+{
+public:
+    SignalLater(int signal, std::chrono::milliseconds after)
+        : m_thread([this, signal, after] {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_armed || m_done; });
+            if (m_done || m_changed.wait_for(lock, after, [this] { return m_done; }))
+                return;
+            m_sent = std::chrono::steady_clock::now();
+            ::kill(::getpid(), signal);
+        })
+    {
+    }
+    ~SignalLater() { disarm(); }
+    void arm()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_armed = true;
+        }
+        m_changed.notify_all();
+    }
+    // The time from the signal to now; nothing when none was sent.
+    std::optional<std::chrono::steady_clock::duration> disarm()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        std::optional<std::chrono::steady_clock::duration> took;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_done && m_sent)
+                took = now - *m_sent;
+            m_done = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return took;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_armed = false;
+    bool m_done = false;
+    std::optional<std::chrono::steady_clock::time_point> m_sent;
+    std::thread m_thread; // last
+};
+
+// Rows enough that no machine reads them all in the time the test allows.
+constexpr int kManyRows = 6000000;
+// How long after the signal the program must have ended.
+constexpr auto kPromptly = std::chrono::seconds(4);
+
+// Before the signal rows below, whose last leaves Qt's request to end loops
+// pending (see there). The ways the program reads rows that a user starts and waits on; the rest
+// (the grid's further batches, a saved recordset, the cross-tab's load, the
+// read ahead on a fetch thread) are tests/odbc/tst_odbc_ending's rows.
+enum class Read { FetchRest, OutputXmlRecordset };
+
+struct ReadRow
+{
+    const char *name;
+    Read read;
+    bool host;
+    int signal;
+};
+
+class ReadSignalTest : public StartupTest, public ::testing::WithParamInterface<ReadRow>
+{
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        if (GetParam().host && !OdbcTestEnv::hostAvailable()) {
+            if (OdbcTestEnv::hostRequired())
+                FAIL() << "the AS/400 host stand-in is not running (devhost/start) but the run requires it";
+            GTEST_SKIP() << "no AS/400 host stand-in running: start it with devhost/start, or run scripts/test";
+        }
+    }
+    void TearDown() override
+    {
+        for (const char *name :
+            { "OMBRIX_LOGON_AUTO", "OMBRIX_LOGON_DSN", "OMBRIX_LOGON_USER", "OMBRIX_LOGON_PASSWORD" })
+            qunsetenv(name);
+        StartupTest::TearDown();
+    }
+};
+
+DataWindow *firstDataWindow()
+{
+    for (QMdiSubWindow *s : MainFrame->mdiArea()->subWindowList())
+        if (auto *w = qobject_cast<DataWindow *>(s->widget()))
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+// SIGINT or SIGTERM while the program reads a long result: the read ends at
+// its next step, the program as it ends in its event loop, promptly, and an
+// export's target keeps what it held.
+TEST_P(ReadSignalTest, ASignalWhileRowsAreReadEndsTheProgramPromptly)
+{
+    const ReadRow row = GetParam();
+    endOnSignals();
+    SettingsStore::deleteSetting("Ombrix40", "Startup");
+    if (row.host) {
+        qputenv("OMBRIX_LOGON_AUTO", "1");
+        qputenv("OMBRIX_LOGON_DSN", OdbcTestEnv::hostDsn().toUtf8());
+        qputenv("OMBRIX_LOGON_USER", OdbcTestEnv::hostUser().toUtf8());
+        qputenv("OMBRIX_LOGON_PASSWORD", OdbcTestEnv::hostPassword().toUtf8());
+    } else {
+        SaveStartupSetting("AS400Default", dsn());
+        clickInLogon("cmdOK");
+    }
+    ScriptedUserPrompt prompt;
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("rows.XML"));
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    SignalLater signal(row.signal, std::chrono::milliseconds(1500));
+    bool started = false;
+    const WhenFrameReady ready([&] {
+        frmDocument *doc = firstEditor();
+        doc->editor()->setText(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                              "WHERE x < %1) SELECT x, 'row' || x AS z FROM c")
+                                   .arg(kManyRows));
+        if (row.read == Read::FetchRest) {
+            doc->ExecuteCurrentStatement();
+            DataWindow *window = firstDataWindow();
+            if (!window) {
+                ADD_FAILURE() << "no result window";
+                QCoreApplication::exit(1);
+                return;
+            }
+            started = true;
+            signal.arm();
+            window->FetchRest();
+        } else {
+            prompt.chooseSave(target);
+            QAction *item = doc->menuAction(QStringLiteral("mnuStatmentExportXML"));
+            doc->statementCommands()->refreshAvailability();
+            started = true;
+            signal.arm();
+            item->trigger();
+        }
+    });
+    testing::internal::CaptureStderr();
+    const int code = Main({ "Ombrix40", "1" }, programHooks());
+    const std::string console = testing::internal::GetCapturedStderr();
+    const auto took = signal.disarm();
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(took) << "the rows were all read before the signal came";
+    EXPECT_EQ(code, 128 + row.signal);
+    EXPECT_LT(*took, kPromptly) << std::chrono::duration_cast<std::chrono::milliseconds>(*took).count()
+                                << " ms after the signal";
+    EXPECT_NE(console.find(row.signal == SIGINT ? "Ombrix40: ended by SIGINT\n" : "Ombrix40: ended by SIGTERM\n"),
+        std::string::npos)
+        << console;
+    EXPECT_EQ(MainFrame, nullptr);
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, ReadSignalTest,
+    ::testing::Values(ReadRow { "FetchRestOnSqlite", Read::FetchRest, false, SIGINT },
+        ReadRow { "FetchRestOnTheHost", Read::FetchRest, true, SIGTERM },
+        ReadRow { "OutputXmlRecordsetOnSqlite", Read::OutputXmlRecordset, false, SIGTERM },
+        ReadRow { "OutputXmlRecordsetOnTheHost", Read::OutputXmlRecordset, true, SIGINT }),
+    [](const ::testing::TestParamInfo<ReadRow> &row) { return std::string(row.param.name); });
+
 // SIGINT (a terminal's Ctrl+C) and SIGTERM end the program in order: every
 // event loop ends, a dialog's too, and so does one begun after the signal; the
 // windows go without asking about unsaved work, then the connections; Main
@@ -323,5 +513,60 @@ TEST_F(StartupTest, ASignalCancelsTheRunningStatementAndEndsTheProgram)
     EXPECT_LT(took, std::chrono::minutes(1));
     EXPECT_NE(console.find("Ombrix40: ended by SIGINT\n"), std::string::npos) << console;
     EXPECT_EQ(MainFrame, nullptr);
+    EXPECT_TRUE(prompt.questions().isEmpty());
+}
+
+// The way out on a signal frees what File > Exit Program frees: the query
+// wizard, which keeps a page of its own outside the frame, with its windows.
+TEST_F(StartupTest, ASignalFreesTheWindowsTheExitFrees)
+{
+    QueryWizardWindows::registerWindows(&registrations);
+    endOnSignals();
+    SettingsStore::deleteSetting("Ombrix40", "Startup");
+    SaveStartupSetting("AS400Default", dsn());
+    clickInLogon("cmdOK");
+    ScriptedUserPrompt prompt;
+    {
+        OdbcExec exec(connectionString());
+        ASSERT_TRUE(exec.exec("CREATE TABLE REGION (REGION_ID INTEGER PRIMARY KEY, NAME VARCHAR(20))"))
+            << exec.lastError().toStdString();
+    }
+    const QSet<QWidget *> before = [] {
+        const QList<QWidget *> list = QApplication::topLevelWidgets();
+        return QSet<QWidget *>(list.begin(), list.end());
+    }();
+    QPointer<QObject> wizard;
+    const auto button = [](const char *name) -> QPushButton * {
+        for (QWidget *w : QApplication::allWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible())
+                if (auto *b = qobject_cast<QPushButton *>(w))
+                    return b;
+        return nullptr;
+    };
+    const WhenFrameReady ready([&] {
+        Commands::run(CommandId::StartQueryWizard);
+        wizard = MainFrame->IQW();
+        // Add REGION, Add All, Generate SQL.
+        whenModalOpens([](QWidget *w) {
+            w->findChild<QLineEdit *>("txtTableName")->setText("REGION");
+            w->findChild<QLineEdit *>("txtObjectName")->setText("REGION");
+            w->findChild<QPushButton *>("cmdNext")->click();
+        });
+        for (const char *name : { "cmdAddTable", "cmdNext", "cmdAddAll", "cmdNext" }) {
+            QApplication::processEvents();
+            QPushButton *b = button(name);
+            if (!b) {
+                ADD_FAILURE() << "no " << name;
+                break;
+            }
+            b->click();
+        }
+        std::raise(SIGTERM);
+    });
+    EXPECT_EQ(Main({ "Ombrix40", "1" }, programHooks()), 128 + SIGTERM);
+    EXPECT_TRUE(wizard.isNull()) << "the wizard was left";
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_TRUE(before.contains(w)) << "a window was left: " << w->metaObject()->className() << " "
+                                        << w->objectName().toStdString();
     EXPECT_TRUE(prompt.questions().isEmpty());
 }

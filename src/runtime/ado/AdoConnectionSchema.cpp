@@ -107,13 +107,15 @@ void forEachFetchedRow(
         SQLHSTMT h;
         ~Free() { SQLFreeHandle(SQL_HANDLE_STMT, h); }
     } guard { st };
-    // A catalog call over many objects may last: ending the program cancels it.
-    const SQLRETURN called = [&] {
-        const RunningStatements::Guard running(st);
-        return call(st);
-    }();
+    // Not cancelled: the SQLite driver builds the result in the statement
+    // during the call, and a cancel would free it there (RunningStatements).
+    const SQLRETURN called = call(st);
     AdoOdbc::check(called, SQL_HANDLE_STMT, st, &conn, QStringLiteral("Catalog"));
     for (;;) {
+        // Ending the program stops the read between fetches.
+        if (RunningStatements::readingStopped())
+            AdoOdbc::raise(AdoErrorCode::adErrOperationCancelled, QString::fromUtf8(RunningStatements::stoppedText()),
+                QStringLiteral("Catalog"));
         const SQLRETURN rc = SQLFetch(st);
         if (rc == SQL_NO_DATA)
             break;

@@ -1,4 +1,5 @@
 #include "AdoServerCursor.h"
+#include "AdoFetchWorker.h"
 #include <ombRuntime/AdoTimestamp.h>
 
 #include "AdoParameterBuffers.h"
@@ -9,14 +10,12 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <mutex>
 #include <odbcinst.h>
-#include <thread>
 
 // The server cursor's statement: describing and binding its columns and
 // fetching its rowsets, on a second thread when asked. Each value as the
@@ -34,73 +33,6 @@ constexpr std::size_t kRowsetBytes = 1 << 20;
 constexpr long kMaxRowsetRows = 4000;
 
 } // namespace
-
-// The one thread that fetches a cursor's next rowset ahead: started with the
-// cursor's first fetch ahead, and joined when the cursor closes.
-class AdoServerCursor::FetchWorker
-{
-public:
-    FetchWorker()
-        : m_thread([this] { run(); })
-    {
-    }
-    ~FetchWorker()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_one();
-        m_thread.join();
-    }
-    FetchWorker(const FetchWorker &) = delete;
-    FetchWorker &operator=(const FetchWorker &) = delete;
-
-    void start(std::function<SQLRETURN()> job)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_job = std::move(job);
-            m_busy = true;
-        }
-        m_wake.notify_one();
-    }
-    // The fetch's return code, once it has returned.
-    SQLRETURN wait()
-    {
-        std::unique_lock lock(m_mutex);
-        m_done.wait(lock, [this] { return !m_busy; });
-        return m_rc;
-    }
-
-private:
-    void run()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_stop || m_job; });
-            if (!m_job)
-                return; // stopped
-            const std::function<SQLRETURN()> job = std::move(m_job);
-            m_job = nullptr;
-            lock.unlock();
-            const SQLRETURN rc = job();
-            lock.lock();
-            m_rc = rc;
-            m_busy = false;
-            m_done.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_done;
-    std::function<SQLRETURN()> m_job;
-    SQLRETURN m_rc = SQL_SUCCESS;
-    bool m_busy = false;
-    bool m_stop = false;
-    std::thread m_thread; // last: started once the rest is set up
-};
 
 AdoServerCursor::AdoServerCursor(
     std::shared_ptr<AdoConnection> connection, SQLHSTMT stmt, std::shared_ptr<AdoParameterBuffers> params)
@@ -470,6 +402,10 @@ long AdoServerCursor::fetchBlock(long n)
     m_rows.clear();
     if (m_exhausted || m_stmt == SQL_NULL_HSTMT || m_cols.empty())
         return 0;
+    // Ending the program stops every read here, between fetches: a fetch is
+    // never cancelled (see RunningStatements).
+    if (RunningStatements::readingStopped())
+        raiseStopped();
     m_blockRows = m_bound ? fetchBound(n, previous) : fetchByGetData(n);
     return m_blockRows;
 }
@@ -538,17 +474,18 @@ SQLRETURN AdoServerCursor::fetchNow()
 {
     if (!m_fetchThread)
         return fetchRowset(false);
-    FetchWorker &w = worker();
+    AdoFetchWorker &w = worker();
     w.start([this] { return fetchRowset(false); });
     return w.wait();
 }
 
 SQLRETURN AdoServerCursor::fetchRowset(bool aheadSet)
 {
-    // Ending the program cancels it from the thread that takes the signal.
-    const RunningStatements::Guard running(m_stmt);
+    // Perhaps on the worker thread, which cannot raise: finishFetch does.
+    if (RunningStatements::readingStopped())
+        return kStopped;
     if (!m_rowByRow) {
-        const SQLRETURN rc = SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0);
+        const SQLRETURN rc = firstFetchOr([this] { return SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0); });
         readTruncated(rc, aheadSet);
         return rc;
     }
@@ -558,7 +495,11 @@ SQLRETURN AdoServerCursor::fetchRowset(bool aheadSet)
     SQLRETURN result = SQL_NO_DATA;
     long r = 0;
     for (; r < m_arraySize; ++r) {
-        const SQLRETURN rc = SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0);
+        if (RunningStatements::readingStopped()) {
+            m_fetched = 0;
+            return kStopped;
+        }
+        const SQLRETURN rc = firstFetchOr([this] { return SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0); });
         if (rc == SQL_NO_DATA)
             break;
         if (!AdoOdbc::succeeded(rc)) {
@@ -642,6 +583,8 @@ bool AdoServerCursor::readWhole(SQLUSMALLINT number, SQLSMALLINT cType, QByteArr
 
 long AdoServerCursor::finishFetch(SQLRETURN rc, long n)
 {
+    if (rc == kStopped)
+        raiseStopped();
     if (rc == SQL_NO_DATA) {
         close();
         return 0;
@@ -651,6 +594,24 @@ long AdoServerCursor::finishFetch(SQLRETURN rc, long n)
     if (m_readAhead && m_rowsetRows > 0)
         startAhead();
     return std::min(n, m_rowsetRows);
+}
+
+SQLRETURN AdoServerCursor::firstFetchOr(const std::function<SQLRETURN()> &fetch)
+{
+    if (m_fetchedOnce)
+        return fetch();
+    m_fetchedOnce = true;
+    // The statement's work may all be here (SQLite steps a query first in
+    // its first fetch: an aggregate, a sort), and no row is in it yet, so
+    // ending the program cancels it as it does an execute.
+    const RunningStatements::Guard running(m_stmt);
+    return fetch();
+}
+
+void AdoServerCursor::raiseStopped()
+{
+    AdoOdbc::raise(AdoErrorCode::adErrOperationCancelled, QString::fromUtf8(RunningStatements::stoppedText()),
+        QStringLiteral("ADODB.Recordset"));
 }
 
 void AdoServerCursor::swapSets()
@@ -702,10 +663,10 @@ void AdoServerCursor::startAhead()
     worker().start([this] { return fetchRowset(true); });
 }
 
-AdoServerCursor::FetchWorker &AdoServerCursor::worker()
+AdoFetchWorker &AdoServerCursor::worker()
 {
     if (!m_worker)
-        m_worker = std::make_unique<FetchWorker>();
+        m_worker = std::make_unique<AdoFetchWorker>();
     return *m_worker;
 }
 
@@ -724,10 +685,9 @@ long AdoServerCursor::fetchByGetData(long n)
     qint64 blockBytes = 0;
     for (long r = 0; r < n; ++r) {
         m_status[0] = SQL_ROW_NOROW;
-        const SQLRETURN rc = [this] {
-            const RunningStatements::Guard running(m_stmt);
-            return SQLFetch(m_stmt);
-        }();
+        if (RunningStatements::readingStopped())
+            raiseStopped();
+        const SQLRETURN rc = firstFetchOr([this] { return SQLFetch(m_stmt); });
         if (rc == SQL_NO_DATA) {
             close();
             break;

@@ -9,11 +9,13 @@
 #include <QVariant>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 class AdoConnection;
+class AdoFetchWorker;
 class AdoParameterBuffers;
 
 // Stands in a row for a value the driver could not deliver; AdoField::Value raises
@@ -231,7 +233,6 @@ public:
     bool atRowsetEnd() const { return m_ahead != Ahead::None && m_base + m_blockRows >= m_rowsetRows; }
 
 private:
-    class FetchWorker;
     enum class Ahead : unsigned char {
         None, // no fetch ahead
         Running, // the worker is fetching into the second set
@@ -244,8 +245,15 @@ private:
     // The fetch of a rowset into the set read, on the worker thread when the
     // result asks for it.
     SQLRETURN fetchNow();
+    // The fetch given, inside RunningStatements' guard when it is the
+    // result's first: see RunningStatements for why only the first.
+    SQLRETURN firstFetchOr(const std::function<SQLRETURN()> &fetch);
+    // What a fetch returns when reading had stopped before it (no driver call was made).
+    static constexpr SQLRETURN kStopped = -100;
+    // Raises the error of a read that ending the program stopped.
+    [[noreturn]] static void raiseStopped();
     // The worker thread, started on first use.
-    FetchWorker &worker();
+    AdoFetchWorker &worker();
     // Exchanges the two sets of arrays (and their row status): the one read
     // becomes the second, the bindings stay where they point.
     void swapSets();
@@ -325,6 +333,7 @@ private:
     int m_ownFetchSize = -1; // whether the data source sets Fetch; -1 not yet asked
     bool m_exhausted = false;
     bool m_lost = false;
+    bool m_fetchedOnce = false;
     std::vector<QList<QVariant>> m_rows; // the block in getdata mode
     std::vector<SQLUSMALLINT> m_aheadStatus; // the second set's row status
     long m_aheadCapacity = 0; // rows the second set's arrays hold
@@ -334,5 +343,5 @@ private:
     bool m_fetchThread = false;
     mutable Ahead m_ahead = Ahead::None;
     mutable SQLRETURN m_aheadRc = SQL_SUCCESS;
-    std::unique_ptr<FetchWorker> m_worker;
+    std::unique_ptr<AdoFetchWorker> m_worker;
 };

@@ -3,6 +3,7 @@
 #include <sql.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -25,6 +26,9 @@ Registry &registry()
     static Registry r;
     return r;
 }
+
+// Apart from the registry's lock: every fetch reads it, on any thread.
+std::atomic<bool> stopped { false };
 
 } // namespace
 
@@ -54,6 +58,7 @@ void beginCancelling()
     Registry &r = registry();
     const std::lock_guard lock(r.mutex);
     r.cancelling = true;
+    stopped.store(true);
 }
 
 void cancelWhileCancelling()
@@ -79,6 +84,21 @@ void stopCancelling()
         r.cancelling = false;
     }
     r.changed.notify_all();
+}
+
+bool readingStopped()
+{
+    return stopped.load(std::memory_order_relaxed);
+}
+
+void allowReading()
+{
+    stopped.store(false);
+}
+
+const char *stoppedText()
+{
+    return "The program is ending: no more rows are read.";
 }
 
 bool waitUntilRunning(std::chrono::milliseconds limit)

@@ -6,6 +6,7 @@
 #include <ombRuntime/Progress.h>
 #include <ombRuntime/ResultRow.h>
 #include <ombRuntime/RowSink.h>
+#include <ombRuntime/RunningStatements.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -184,7 +185,7 @@ ResultCursor::ReadResult ResultCursor::readAll(RowSink &sink, Progress &progress
     progress.step(m_rowsRead, m_total);
     if (m_atEnd)
         return ReadResult::Complete;
-    if (progress.cancelled())
+    if (progress.cancelled() || RunningStatements::readingStopped())
         return ReadResult::Cancelled;
     sink.begin(fields());
     // Held here: the recordset outlives the loop even when the event loop drops the cursor's users.
@@ -226,16 +227,19 @@ ResultCursor::ReadResult ResultCursor::readAll(RowSink &sink, Progress &progress
         QCoreApplication::processEvents();
         emit yielded();
         // The consumer may be gone now (its window closed or deleted): its sink
-        // must not be called again.
-        if (progress.cancelled())
+        // must not be called again. Ending the program stops every read here
+        // too, whatever its consumer says.
+        if (progress.cancelled() || RunningStatements::readingStopped())
             return m_atEnd ? ReadResult::Complete : ReadResult::Cancelled;
         ahead.resume();
         sinceYield.restart();
     }
     ahead.pause();
     announce();
+    // The recordset stops at its next fetch once the program is ending: that
+    // is the end of the read, not its failure.
     if (m_failed)
-        return ReadResult::Failed;
+        return RunningStatements::readingStopped() ? ReadResult::Cancelled : ReadResult::Failed;
     // Left before the end only when the sink took no more.
     return m_atEnd ? ReadResult::Complete : ReadResult::Cancelled;
 }

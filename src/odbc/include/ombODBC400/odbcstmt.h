@@ -223,6 +223,8 @@ private:
     int m_failIndex = 0;
     QVariant m_lastError;
     bool m_inUse = false;
+    // The result of the last execute has been fetched from (see fetchBody).
+    bool m_fetchedOnce = false;
     std::shared_ptr<odbccon> m_connection;
     SQLSMALLINT m_diagNext = 1;
 

@@ -179,6 +179,7 @@ constexpr long adErrObjectOpen = static_cast<qint32>(0x800A0E79u); // 3705
 constexpr long adErrProviderNotFound = static_cast<qint32>(0x800A0E7Au); // 3706
 constexpr long adErrInvalidConnection = static_cast<qint32>(0x800A0E7Du); // 3709
 constexpr long adErrDataConversion = static_cast<qint32>(0x800A0D5Cu); // 3421
+constexpr long adErrOperationCancelled = static_cast<qint32>(0x800A0E80u); // 3712
 } // namespace AdoErrorCode
 
 namespace AdoTypes {

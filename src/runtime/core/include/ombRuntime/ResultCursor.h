@@ -33,7 +33,7 @@ class OMB_RUNTIME_EXPORT ResultCursor : public QObject
 public:
     enum class ReadResult {
         Complete, // the result's last row has been read
-        Cancelled, // Progress::cancelled() said stop
+        Cancelled, // Progress::cancelled() said stop, or the program is ending (RunningStatements)
         Failed, // the recordset failed; see failure()
         Refused // another read of this cursor is running, nothing was read
     };

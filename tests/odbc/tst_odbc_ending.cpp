@@ -1,0 +1,377 @@
+// Ending the program while a statement runs or rows are read, on SQLite and on
+// the host stand-in (PostgreSQL): a thread stands in for the one that takes
+// the signal (RunningStatements, as Ombrix40MainMod's does), the test's thread
+// for the windows'. Every way a statement is run and every way rows are read
+// is a row of one table; each must end promptly, and a read must end before
+// its result's last row, without reading it into memory first.
+#include "OdbcTestEnv.h"
+#include <ombODBC400/odbccon.h>
+#include <ombODBC400/odbcenv.h>
+#include <ombODBC400/odbcmodules.h>
+#include <ombODBC400/odbcstmt.h>
+#include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/AdoTypes.h>
+#include <ombRuntime/OmbError.h>
+#include <ombRuntime/Progress.h>
+#include <ombRuntime/ResultCursor.h>
+#include <ombRuntime/ResultRow.h>
+#include <ombRuntime/RowSink.h>
+#include <ombRuntime/RunningStatements.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlext.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Rows enough that no machine reads them all between the signal and the
+// bound below (about 2 s to read them all on an idle machine, plain build).
+constexpr int kRows = 2000000;
+// A statement that runs for many seconds unless cancelled.
+constexpr int kLongRows = 30000000;
+// How long after the signal the work must have returned.
+constexpr auto kPromptly = 3s;
+
+QString rowsQuery(int rows)
+{
+    return QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                          "SELECT x, 'row' || x AS z FROM c")
+        .arg(rows);
+}
+
+// The thread that takes the signal: a while after the work began, it stops
+// the reads and cancels every running execute until the work on the test's
+// thread has returned (finish()), as the program's does until its window
+// thread is back in its event loop.
+class SignalThread
+{
+public:
+    explicit SignalThread(std::chrono::milliseconds after)
+        : m_thread([this, after] { run(after); })
+    {
+    }
+    ~SignalThread() { finish(); }
+    SignalThread(const SignalThread &) = delete;
+    SignalThread &operator=(const SignalThread &) = delete;
+
+    // Called once the work has returned: the time from the signal to now, or
+    // nothing when no signal came before the work ended.
+    std::optional<Clock::duration> finish()
+    {
+        const Clock::time_point end = Clock::now();
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_finished)
+                return m_took;
+            m_finished = true;
+            if (m_sent)
+                m_took = end - *m_sent;
+        }
+        m_changed.notify_all();
+        RunningStatements::stopCancelling();
+        m_thread.join();
+        RunningStatements::allowReading();
+        return m_took;
+    }
+
+private:
+    void run(std::chrono::milliseconds after)
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_changed.wait_for(lock, after, [this] { return m_finished; }))
+            return;
+        m_sent = Clock::now();
+        RunningStatements::beginCancelling();
+        lock.unlock();
+        RunningStatements::cancelWhileCancelling();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_finished = false;
+    std::optional<Clock::time_point> m_sent;
+    std::optional<Clock::duration> m_took;
+    std::thread m_thread; // last: started once the rest is set up
+};
+
+struct Source
+{
+    const char *name;
+    bool host;
+};
+
+class EndingTest : public ::testing::TestWithParam<Source>
+{
+public:
+    void SetUp() override
+    {
+        if (GetParam().host && !OdbcTestEnv::hostAvailable()) {
+            if (OdbcTestEnv::hostRequired())
+                FAIL() << "the AS/400 host stand-in is not running (devhost/start) but the run requires it";
+            GTEST_SKIP() << "no AS/400 host stand-in running: start it with devhost/start, or run scripts/test";
+        }
+        if (!GetParam().host)
+            QFile::remove(OdbcTestEnv::sqliteDatabasePath());
+        m_conn = AdoConnection::create();
+        m_conn->Open(connectionString());
+    }
+    void TearDown() override
+    {
+        if (m_conn && m_conn->State() == adStateOpen)
+            m_conn->Close();
+        if (!GetParam().host)
+            QFile::remove(OdbcTestEnv::sqliteDatabasePath());
+    }
+    QString connectionString() const
+    {
+        return GetParam().host ? OdbcTestEnv::hostConnectionString() : OdbcTestEnv::sqliteConnectionString();
+    }
+    // A table the statement may create: QTEMP's on the host, the job's own.
+    QString newTable() const { return GetParam().host ? QStringLiteral("qtemp.ending") : QStringLiteral("ending"); }
+    std::shared_ptr<AdoRecordset> open(const QString &sql, int location)
+    {
+        auto command = AdoCommand::create();
+        command->setActiveConnection(m_conn);
+        command->setCommandText(sql);
+        auto rs = AdoRecordset::create();
+        rs->setCursorLocation(location);
+        rs->setCacheSize(1000);
+        rs->Open(command);
+        return rs;
+    }
+    AdoConnectionPtr m_conn;
+};
+
+// A sink that counts, and reads every value as the result window's does.
+class CountingSink : public RowSink
+{
+public:
+    explicit CountingSink(bool readAhead)
+        : m_readAhead(readAhead)
+    {
+    }
+    void begin(const AdoFields &) override { }
+    void row(const ResultRow &) override { ++rows; }
+    bool allowsReadAhead() const override { return m_readAhead; }
+    qint64 rows = 0;
+
+private:
+    bool m_readAhead;
+};
+
+class NeverCancelled : public Progress
+{
+public:
+    void step(qint64, qint64) override { }
+    bool cancelled() const override { return false; }
+};
+
+// What one way of reading did: the rows it read, and whether it stopped by
+// the program's end (a cancel, or the error a stopped read raises).
+struct Outcome
+{
+    qint64 rows = -1; // -1: not counted by this way
+    bool stopped = false;
+    QString error;
+};
+
+bool isStop(const OmbError &e)
+{
+    return e.number() == AdoErrorCode::adErrOperationCancelled;
+}
+
+struct Way
+{
+    const char *name;
+    // A statement is cancelled (it fails with the driver's error); a read is
+    // stopped (it raises adErrOperationCancelled, or ends as cancelled).
+    bool statement;
+    std::function<Outcome(EndingTest &)> run;
+};
+
+} // namespace
+
+// Each way, with the signal while it runs.
+class EndingWays : public EndingTest
+{
+protected:
+    void check(const Way &way)
+    {
+        // Well into the statement, or once rows flow.
+        SignalThread signal(400ms);
+        Outcome outcome;
+        try {
+            outcome = way.run(*this);
+        } catch (const OmbError &e) {
+            outcome.error = e.description();
+            outcome.stopped = isStop(e) || way.statement;
+        } catch (const std::exception &e) {
+            outcome.error = QString::fromLocal8Bit(e.what());
+        }
+        const std::optional<Clock::duration> took = signal.finish();
+        ASSERT_TRUE(took) << way.name << ": the work ended before the signal came (or never ran a statement that "
+                          << "ending the program can reach): " << outcome.error.toStdString();
+        EXPECT_LT(*took, kPromptly) << way.name << ": "
+                                    << std::chrono::duration_cast<std::chrono::milliseconds>(*took).count()
+                                    << " ms after the signal";
+        EXPECT_TRUE(outcome.stopped) << way.name << ": " << outcome.error.toStdString();
+        if (outcome.rows >= 0) {
+            EXPECT_GT(outcome.rows, 0) << way.name;
+            EXPECT_LT(outcome.rows, kRows) << way.name << ": the read went on to the last row";
+        }
+        // The connection stays usable: the way out closes it, and the program's next run reads again.
+        auto rs = open(QStringLiteral("SELECT 1 AS one FROM (SELECT 1) AS t"), adUseServer);
+        EXPECT_EQ(rs->Fields().Item(0).Value().toInt(), 1) << way.name;
+    }
+};
+
+namespace {
+
+const Way kWays[] = {
+    // The statement kinds: every execute registers, and so does a query's
+    // first fetch, where SQLite does a query's work.
+    { "AdoCommand runs CREATE TABLE AS", true,
+        [](EndingTest &t) {
+            auto command = AdoCommand::create();
+            command->setActiveConnection(t.m_conn);
+            command->setCommandText(QStringLiteral("CREATE TABLE %1 AS ").arg(t.newTable()) + rowsQuery(kLongRows));
+            command->Execute();
+            return Outcome {};
+        } },
+    { "odbcstmt executes CREATE TABLE AS", true,
+        [](EndingTest &t) {
+            const std::shared_ptr<odbcenv> env = odbcenv::create();
+            env->Sql_Init();
+            const std::shared_ptr<odbccon> con = odbccon::create();
+            const bool host = t.GetParam().host;
+            if (!con->Connect(env, host ? OdbcTestEnv::hostDsn() : OdbcTestEnv::sqliteDsn(),
+                    host ? OdbcTestEnv::hostUser() : QString(), host ? OdbcTestEnv::hostPassword() : QString()))
+                return Outcome { -1, false, QStringLiteral("connect failed: %1").arg(con->VBerr()) };
+            Outcome outcome;
+            {
+                auto s = odbcstmt::create();
+                s->Make(con);
+                s->Prep(QStringLiteral("CREATE TABLE %1 AS ")
+                            .arg(host ? QStringLiteral("qtemp.ending2") : QStringLiteral("ending2"))
+                    + rowsQuery(kLongRows));
+                outcome.stopped = !s->Execute();
+                outcome.error = s->ErrorDescription();
+                s->Free();
+            }
+            con->Disconnect();
+            env->Sql_End();
+            return outcome;
+        } },
+    { "a query's first fetch (an aggregate)", true,
+        [](EndingTest &t) {
+            t.open(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                                  "SELECT count(*) AS n FROM c")
+                       .arg(kLongRows),
+                adUseServer);
+            return Outcome {};
+        } },
+    // The reads: each stops at its next fetch.
+    { "a client cursor's read (Output XML Recordset)", false,
+        [](EndingTest &t) {
+            t.open(rowsQuery(kRows), adUseClient);
+            return Outcome {};
+        } },
+    { "a saved recordset", false,
+        [](EndingTest &t) {
+            QTemporaryDir dir;
+            const QString file = dir.filePath(QStringLiteral("rows.xml"));
+            auto rs = t.open(rowsQuery(kRows), adUseServer);
+            Outcome outcome;
+            try {
+                rs->Save(file);
+            } catch (const OmbError &e) {
+                outcome.stopped = isStop(e);
+                outcome.error = e.description();
+            }
+            if (QFile::exists(file))
+                outcome = { -1, false, QStringLiteral("a file was saved") };
+            return outcome;
+        } },
+    { "reading all rows ahead on a fetch thread (Fetch Rest, the cross-tab's load, an export run)", false,
+        [](EndingTest &t) {
+            auto command = AdoCommand::create();
+            command->setActiveConnection(t.m_conn);
+            command->setCommandText(rowsQuery(kRows));
+            auto rs = AdoRecordset::create();
+            rs->setCacheSize(250);
+            rs->setFetchThread(true);
+            rs->Open(command);
+            ResultCursor cursor(rs);
+            CountingSink sink(true);
+            NeverCancelled progress;
+            cursor.setYieldInterval(20);
+            const ResultCursor::ReadResult result = cursor.readAll(sink, progress);
+            return Outcome { sink.rows, result == ResultCursor::ReadResult::Cancelled,
+                QStringLiteral("read result %1: %2").arg(int(result)).arg(cursor.failure()) };
+        } },
+    { "reading in batches (the grid's further batches)", false,
+        [](EndingTest &t) {
+            ResultCursor cursor(t.open(rowsQuery(kRows), adUseServer));
+            CountingSink sink(false);
+            while (cursor.readBatch(248, sink) > 0) { }
+            return Outcome { sink.rows, cursor.failed() && cursor.failure() == RunningStatements::stoppedText(),
+                cursor.failure() };
+        } },
+    { "odbcstmt's fetch loop", false,
+        [](EndingTest &t) {
+            const std::shared_ptr<odbcenv> env = odbcenv::create();
+            env->Sql_Init();
+            const std::shared_ptr<odbccon> con = odbccon::create();
+            const bool host = t.GetParam().host;
+            if (!con->Connect(env, host ? OdbcTestEnv::hostDsn() : OdbcTestEnv::sqliteDsn(),
+                    host ? OdbcTestEnv::hostUser() : QString(), host ? OdbcTestEnv::hostPassword() : QString()))
+                return Outcome { -1, false, QStringLiteral("connect failed: %1").arg(con->VBerr()) };
+            Outcome outcome { 0, false, {} };
+            {
+                auto s = odbcstmt::create();
+                s->Make(con);
+                s->Prep(rowsQuery(kRows));
+                if (s->Execute())
+                    while (s->Fetch())
+                        ++outcome.rows;
+                // The fetch's own failure, before the end of the data (code 100).
+                outcome.stopped = s->VBerr() == odbcmodules::errorNumber(11046) && s->result() != SQL_NO_DATA;
+                outcome.error = QStringLiteral("%1, return code %2").arg(s->VBerr()).arg(s->result());
+                s->Free();
+            }
+            con->Disconnect();
+            env->Sql_End();
+            return outcome;
+        } },
+};
+
+} // namespace
+
+TEST_P(EndingWays, EachWayEndsPromptlyOnASignal)
+{
+    for (const Way &way : kWays) {
+        SCOPED_TRACE(way.name);
+        check(way);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, EndingWays, ::testing::Values(Source { "SQLite", false }, Source { "Host", true }),
+    [](const ::testing::TestParamInfo<Source> &s) { return std::string(s.param.name); });
