@@ -450,11 +450,16 @@ TEST_F(DevhostDateTimeTest, TimeSubtractionGivesATimeDuration)
 // idiom for every unit, and a timestamp moved by the duration.
 TEST_F(DevhostDateTimeTest, TimestampSubtractionGivesATimestampDuration)
 {
-    QStringList columns = columnsOf({ "T - A", "YEAR(T - A)", "MONTH(T - A)", "DAY(T - A)", "HOUR(T - A)",
-        "MINUTE(T - A)", "SECOND(T - A)", "MICROSECOND(T - A)", "CHAR(A + (T - A))" });
+    // Each difference is kept in a DECIMAL(20, 6) column once, as a program keeps
+    // a duration, and its parts are read from there.
+    ASSERT_TRUE(m_db->exec(lib("CREATE TABLE %1.DUR AS (SELECT I, A, CAST(T - A AS DECIMAL(20, 6)) AS X "
+                               "FROM %1.STAMPS, %1.STAMPANCHORS) WITH DATA")))
+        << m_db->lastError().toStdString();
+    QStringList columns = columnsOf(
+        { "X", "YEAR(X)", "MONTH(X)", "DAY(X)", "HOUR(X)", "MINUTE(X)", "SECOND(X)", "MICROSECOND(X)", "CHAR(A + X)" });
     const int units[] = { 2, 4, 8, 16, 32, 64, 128, 256 };
     for (int n : units)
-        columns << QStringLiteral("TIMESTAMPDIFF(%1, CHAR(T - A))").arg(n);
+        columns << QStringLiteral("TIMESTAMPDIFF(%1, CHAR(X))").arg(n);
     std::vector<Stamp> anchors = m_stampAnchors;
     std::sort(anchors.begin(), anchors.end(), before);
     std::vector<QStringList> expected;
@@ -470,8 +475,7 @@ TEST_F(DevhostDateTimeTest, TimestampSubtractionGivesATimestampDuration)
                 row << QString::number(timestampDiff(n, d));
             expected.push_back(row);
         }
-    compare(lib("SELECT I, ") + columns.join(", ") + lib(" FROM %1.STAMPS, %1.STAMPANCHORS ORDER BY I, A"), columns,
-        expected);
+    compare(lib("SELECT I, ") + columns.join(", ") + lib(" FROM %1.DUR ORDER BY I, A"), columns, expected);
 
     // Microseconds, for durations short enough to count them (under 35 minutes 47.483648 seconds).
     std::vector<QStringList> micro;
