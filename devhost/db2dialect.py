@@ -27,8 +27,9 @@ import threading
 
 from dialect_errors import _host_error, load_functions
 from dialect_names import column_named, select_list_naming
-from dialect_own import own_name, own_names_refused, statement_kind
-from dialect_resultsets import Held, ResultSets, called_procedure
+from dialect_own import own_name, own_names_refused
+from dialect_resultsets import Held, ResultSets
+from dialect_units import EXTENDED, Requests
 from dialect_rewrite import _DEBUG_WORDS, debug_query, rewrite
 from dialect_text import _SAVEPOINTS, _host_error_call, _protect
 
@@ -72,7 +73,7 @@ def _debug_call(call):
 class _Apart:
     """The answer to statements the front end sends apart from the client's
     request. Shown (the driver's own statements sent ahead, see
-    _Requests.query): the client sees their completions and errors, but not
+    dialect_units): the client sees their completions and errors, but not
     the end of their request. Hidden (the front end's own guard): the client
     sees nothing of it. Held (the client's request in a unit of work): the
     client sees all but the end, which the front end sends; nothing at all
@@ -85,6 +86,9 @@ class _Apart:
         self.held = held
         self.behind = behind
         self.end = None
+        # What the client gets at the end (held) or at the end of a hidden
+        # request of the front end's that follows one (dialect_units).
+        self.follow = None
 
 
 class Channel:
@@ -99,6 +103,9 @@ class Channel:
     def __init__(self):
         self.lock = threading.Lock()
         self.answered_all = threading.Condition(self.lock)
+        # Both threads write to the server: a request and its place in the
+        # queue of answers go together.
+        self.sending = threading.RLock()
         self.answers = collections.deque()
         self.watching = False
         self.pending = None
@@ -148,9 +155,10 @@ class Channel:
             return
         query, self.pending = self.pending, None
         call = ("SELECT qsys.optimizer_debug('%s')" % query.replace("'", "''")).encode("utf-8", "surrogateescape")
-        with self.lock:
-            self.answers.append(True)
-        server.sendall(_debug_call(call))
+        with self.sending:
+            with self.lock:
+                self.answers.append(True)
+            server.sendall(_debug_call(call))
 
     def hold(self, own=False):
         """Before a request whose answer the front end reads and then tells
@@ -259,255 +267,8 @@ def _rewrite_message(kind, body, channel=None):
     return body
 
 
-# Units of work (dialect_own). In an open unit of work each request of the
-# client runs behind the front end's guard savepoint; a request that fails is
-# rolled back to it and the client hears the failure, then a unit of work that
-# goes on (ReadyForQuery "T"). The guard stays after a request that succeeded
-# and is released in the same write as the next request, so that a statement
-# costs no round trip of its own, only one that fails does (the ROLLBACK TO).
-#
-# psqlodbc, with autocommit off, runs a statement behind a savepoint of its
-# own (and the release of the last one) in the same Query message, and after a
-# failure rolls back to that savepoint. PostgreSQL parses a Query message whole
-# before it runs any of it: a statement it cannot parse would fail the message,
-# the savepoint with it, and the driver, finding no savepoint, would roll back
-# the whole unit of work. So the driver's statements go to the server in a
-# message of their own, ahead of the statement in the same write; the
-# driver's savepoint is then the statement's guard.
-_GUARD = own_name("guard")
-_GUARD_SET = ("SAVEPOINT %s" % _GUARD).encode() + b"\x00"
-_GUARD_RESET = ("RELEASE SAVEPOINT %s; SAVEPOINT %s" % (_GUARD, _GUARD)).encode() + b"\x00"
-_GUARD_RELEASE = ("RELEASE SAVEPOINT %s" % _GUARD).encode() + b"\x00"
-_GUARD_UNDO = ("ROLLBACK TO SAVEPOINT %s" % _GUARD).encode() + b"\x00"
-_GUARDED = ("plain", "control")
-_DRIVER_GUARD = re.compile(r"(?:^|;)\s*SAVEPOINT\s+[\w$]+\s*;\s*$", re.I)
-_DRIVER_SAVEPOINT = re.compile(r"\s*SAVEPOINT\s+_EXEC_SVP_[\w$]*\s*;?\s*$", re.I)
-_BEGINS = re.compile(r"\bBEGIN\b", re.I)
-# The driver's close of a cursor of its own (UseDeclareFetch) fails only when
-# the cursor is gone: not guarded.
-_DRIVER_CLOSE = re.compile(r'\s*close\s+"SQL_CUR\w*"\s*;?\s*$', re.I)
-# A job is set up (qsys.job_init: its row, CPIAD02 in its log, the purge of
-# ended jobs' state) before its first statement, in a request of its own, so
-# that the stand-in's bookkeeping is no part of the client's unit of work.
-_JOB_INIT = b"SELECT qsys.job_init()\x00"
-_EXTENDED = (b"P", b"B", b"D", b"E", b"C")
-
-
-def _ready(status):
-    return _message(b"Z", status)
-
-
-class _EndKept:
-    """The client's socket as dialect_resultsets answers it: everything goes
-    on but the ReadyForQuery that ends the answer, which the front end sends."""
-
-    def __init__(self, client):
-        self.client = client
-        self.end = None
-
-    def sendall(self, data):
-        if len(data) >= 6 and data[-6:-1] == b"Z\x00\x00\x00\x05":
-            self.end, data = bytes(data[-6:]), data[:-6]
-        if data:
-            self.client.sendall(data)
-
-
-class _Requests:
-    """The client's requests of one connection, as they go to the server."""
-
-    def __init__(self, client, server, channel):
-        self.client, self.server, self.channel = client, server, channel
-        self.guard = False        # the guard is set on the server now
-        self.job = False          # the job is set up
-        self.batch = None         # extended protocol: None (no batch), else (guard entry or None,)
-        self.driver_guard = False  # the last request was the driver's own savepoint
-
-    def _hidden(self, body, out):
-        """A request of the front end's own, unseen by the client, to go out in `out`."""
-        out += _message(b"Q", body)
-        return self.channel.apart_starts(shown=False)
-
-    def _start(self, out):
-        if not self.job:
-            self.job = True
-            self._hidden(_JOB_INIT, out)
-
-    def _guard_ahead(self, out, kind, guarded):
-        """The guard's statements ahead of a request in a unit of work: the
-        entry that sets the guard (None when the request is not guarded)."""
-        entry = None
-        if self.guard and kind != "end":
-            entry = self._hidden(_GUARD_RESET if guarded else _GUARD_RELEASE, out)
-        elif guarded:
-            entry = self._hidden(_GUARD_SET, out)
-        self.guard = False
-        return entry if guarded else None
-
-    def _finish(self, end, kind, guard, behind=None):
-        """The end of a request in a unit of work, told to the client: a
-        failed request rolled back to its guard."""
-        status = end[5:6] if end else b"E"
-        if behind is not None and behind.failed or guard is None or guard.failed:
-            self.guard = False
-        elif status == b"E":
-            out = bytearray()
-            undo = self._hidden(_GUARD_UNDO, out)
-            self.server.sendall(out)
-            undo.done.wait()
-            self.guard = not undo.failed
-            if self.guard:
-                end = _ready(b"T")
-        else:
-            self.guard = status == b"T" and kind == "plain"
-        self.client.sendall(end or _ready(b"E"))
-
-    def _results(self, body, out):
-        """A CALL of a procedure that returns result sets, answered by
-        dialect_resultsets (True), and its end; (False, None) for any other."""
-        kept = _EndKept(self.client)
-        if out:
-            self.server.sendall(out)
-            out.clear()
-        if not self.channel.results.query(self.server, kept, body):
-            return False, None
-        return True, kept.end
-
-    def _autocommit_end(self, end):
-        """The end of a request under autocommit that the front end ran in a
-        transaction of its own (dialect_resultsets): one left open, by a
-        failure of the front end's own statements, is rolled back."""
-        if end and end[5:6] != b"I":
-            out = bytearray()
-            undo = self._hidden(b"ROLLBACK\x00", out)
-            self.server.sendall(out)
-            undo.done.wait()
-            end = _ready(b"I") if not undo.failed else end
-        self.client.sendall(end or _ready(b"E"))
-
-    def query(self, body):
-        channel, out = self.channel, bytearray()
-        status = channel.settled()
-        self._start(out)
-        text = body[:-1].decode("utf-8", "surrogateescape")
-        start = _SAVEPOINTS.match(text).end()
-        prefix, rest = (text[:start], text[start:]) if text[start:].strip() else ("", text)
-        driver_guard, self.driver_guard = self.driver_guard, bool(_DRIVER_SAVEPOINT.match(text))
-        begins = bool(prefix) and bool(_BEGINS.search(prefix))
-        if status != b"T" and begins and not _DRIVER_GUARD.search(prefix):
-            self._fresh(body, text, out)
-            return
-        if status != b"T" and not begins:
-            self.guard = False
-            if called_procedure(text) is not None:
-                taken, end = self._results(body, out)
-                if taken and status == b"I":
-                    self._autocommit_end(end)
-                if taken:
-                    if status != b"I":
-                        self.client.sendall(end or _ready(b"E"))
-                    return
-            self._send(out + _message(b"Q", body))
-            return
-        kind = statement_kind(rest)
-        if kind not in _GUARDED or rest.lstrip()[:4].upper() == "COPY" or _DRIVER_CLOSE.match(rest):
-            # As it is, after the guard's release (a COPY's data follow the statement).
-            self._guard_ahead(out, kind, False)
-            self._send(out + _message(b"Q", body))
-            return
-        guarded = not driver_guard and not _DRIVER_GUARD.search(prefix)
-        behind = None
-        if prefix:
-            self._guard_ahead(out, kind, False)
-            behind = channel.apart_starts()
-            out += _message(b"Q", prefix.encode("utf-8", "surrogateescape") + b"\x00")
-            # The server places an error in the text it got, the client looks for it in the text it sent.
-            channel.after_apart(len(prefix.encode("utf-8", "surrogateescape")))
-            guard = self._hidden(_GUARD_SET, out) if guarded else None
-        else:
-            guard = self._guard_ahead(out, kind, guarded)
-        rest_body = rest.encode("utf-8", "surrogateescape") + b"\x00"
-        if called_procedure(rest) is not None:
-            taken, end = self._results(rest_body, out)
-            if taken:
-                self._finish(end, kind, guard, behind)
-                return
-        held = channel.apart_starts(held=True, behind=behind)
-        self.server.sendall(out + _message(b"Q", rest_body))
-        channel.request_sent(self.server)
-        held.done.wait()
-        self._finish(held.end, kind, guard, behind)
-
-    def _fresh(self, body, text, out):
-        """A text that begins a unit of work (the driver's BEGIN in front of
-        the statement): the unit holds nothing before the statement, so it
-        needs no guard. When the statement fails, the unit of work is begun
-        anew, empty, as the client expects it open."""
-        self.guard = False
-        taken = False
-        if called_procedure(text) is not None:
-            taken, end = self._results(body, out)
-            failed = taken and (end is None or end[5:6] == b"E")
-        if not taken:
-            held = self.channel.apart_starts(held=True)
-            self.server.sendall(out + _message(b"Q", body))
-            self.channel.request_sent(self.server)
-            held.done.wait()
-            end, failed = held.end, held.failed
-        if failed and end and end[5:6] in (b"E", b"I"):
-            again = bytearray()
-            begun = self._hidden(b"ROLLBACK; BEGIN\x00" if end[5:6] == b"E" else b"BEGIN\x00", again)
-            self.server.sendall(again)
-            begun.done.wait()
-            end = end if begun.failed else _ready(b"T")
-        self.client.sendall(end or _ready(b"E"))
-
-    def _send(self, data):
-        self.channel.request_starts()
-        self.server.sendall(data)
-        self.channel.request_sent(self.server)
-
-    def extended(self, kind, body):
-        channel, out = self.channel, bytearray()
-        if self.batch is None and kind in _EXTENDED:
-            status = channel.settled()
-            self._start(out)
-            guard = None
-            if status == b"T":
-                guard = self._guard_ahead(out, "plain", not self.driver_guard)
-            else:
-                self.guard = False
-            self.driver_guard = False
-            self.batch = (guard, status)
-            if out:
-                self.server.sendall(out)
-        kept = _EndKept(self.client)
-        ahead = channel.results.extended(kind, body, self.server, kept)
-        if kind != b"S":
-            if ahead is not None:
-                self.server.sendall(ahead + kind + struct.pack("!I", len(body) + 4) + body)
-            return
-        (guard, status), self.batch = self.batch or (None, channel.status), None
-        if ahead is None:   # a CALL answered by dialect_resultsets
-            if guard is not None:
-                self._finish(kept.end, "plain", guard)
-            elif status == b"I":
-                self._autocommit_end(kept.end)
-            else:
-                self.client.sendall(kept.end or _ready(b"E"))
-            return
-        message = ahead + kind + struct.pack("!I", len(body) + 4) + body
-        if guard is None:
-            self._send(message)
-            return
-        held = channel.apart_starts(held=True)
-        self.server.sendall(message)
-        channel.request_sent(self.server)
-        held.done.wait()
-        self._finish(held.end, "plain", guard)
-
-
 def _client_to_server(client, server, channel):
-    requests = _Requests(client, server, channel)
+    requests = Requests(client, server, channel)
     try:
         while True:  # untyped start-up packets
             head = _recv_exact(client, 4)
@@ -527,7 +288,7 @@ def _client_to_server(client, server, channel):
                 body = _rewrite_message(kind, body, channel)
             if kind == b"Q":
                 requests.query(body)
-            elif kind in _EXTENDED or kind in (b"S", b"H"):
+            elif kind in EXTENDED or kind in (b"S", b"H"):
                 requests.extended(kind, body)
             else:
                 server.sendall(kind + struct.pack("!I", len(body) + 4) + body)
@@ -554,9 +315,11 @@ def _answer(kind, message, channel):
         if entry.held:
             if kind == b"Z":
                 entry.end = bytes(message)
-                return b""
+                return entry.follow(entry) if entry.follow else b""
             if entry.behind is not None and entry.behind.failed:
                 return b""
+        elif kind == b"Z" and entry.follow:
+            return entry.follow(entry)
         # The end of their request is never the client's: the held request after them ends it.
         elif not entry.shown or kind == b"Z":
             return b""

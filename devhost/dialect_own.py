@@ -65,8 +65,10 @@ def statement_kind(sql):
     deciding; "mixed" for a text of several statements of which a later one
     ends, starts or names a savepoint: it goes as it is, unguarded."""
     kind = next((name for name, pattern in _KINDS if pattern.match(sql)), "plain")
-    body = sql.rstrip()
-    if ";" in body.rstrip(";"):
+    body = sql.rstrip().rstrip(";")
+    # The text as written first: a control word after a ";" anywhere (in a
+    # string too) before the statements are told apart.
+    if ";" in body and _ANY_CONTROL.search(body, body.index(";")):
         code = _protect(sql)[0].rstrip().rstrip(";")
         if ";" in code and _ANY_CONTROL.search(code, code.index(";")):
             return "mixed"

@@ -1,0 +1,296 @@
+"""The client's requests of one connection as the front end sends them on:
+the job set up before its first statement, and in an open unit of work the
+front end's guard savepoint around each request (dialect_own), so that a
+failed statement undoes only itself, for every client."""
+import re
+import struct
+
+from dialect_own import own_name, statement_kind
+from dialect_resultsets import called_procedure
+from dialect_text import _SAVEPOINTS
+
+
+def _message(kind, body):
+    return kind + struct.pack("!I", len(body) + 4) + body
+
+
+# Units of work (dialect_own). In an open unit of work each request of the
+# client runs behind the front end's guard savepoint; a request that fails is
+# rolled back to it and the client hears the failure, then a unit of work that
+# goes on (ReadyForQuery "T"). The guard stays after a request that succeeded
+# and is released in the same write as the next request, so that a statement
+# costs no round trip of its own, only one that fails does (the ROLLBACK TO).
+#
+# psqlodbc, with autocommit off, runs a statement behind a savepoint of its
+# own (and the release of the last one) in the same Query message, and after a
+# failure rolls back to that savepoint. PostgreSQL parses a Query message whole
+# before it runs any of it: a statement it cannot parse would fail the message,
+# the savepoint with it, and the driver, finding no savepoint, would roll back
+# the whole unit of work. So the driver's statements go to the server in a
+# message of their own, ahead of the statement in the same write; the
+# driver's savepoint is then the statement's guard.
+_GUARD = own_name("guard")
+_GUARD_SET = ("SAVEPOINT %s" % _GUARD).encode() + b"\x00"
+_GUARD_RESET = ("RELEASE SAVEPOINT %s; SAVEPOINT %s" % (_GUARD, _GUARD)).encode() + b"\x00"
+_GUARD_RELEASE = ("RELEASE SAVEPOINT %s" % _GUARD).encode() + b"\x00"
+_GUARD_UNDO = ("ROLLBACK TO SAVEPOINT %s" % _GUARD).encode() + b"\x00"
+_GUARDED = ("plain", "control")
+_DRIVER_GUARD = re.compile(r"(?:^|;)\s*SAVEPOINT\s+[\w$]+\s*;\s*$", re.I)
+_DRIVER_SAVEPOINT = re.compile(r"\s*SAVEPOINT\s+_EXEC_SVP_[\w$]*\s*;?\s*$", re.I)
+_BEGINS = re.compile(r"\bBEGIN\b", re.I)
+# The driver's close of a cursor of its own (UseDeclareFetch, and its COMMIT
+# under autocommit) fails only when the cursor is gone: not guarded.
+_DRIVER_CLOSE = re.compile(r'\s*close\s+"SQL_CUR\w*"\s*(?:;\s*commit\s*)?;?\s*$', re.I)
+# A job is set up (qsys.job_init: its row, CPIAD02 in its log, the purge of
+# ended jobs' state) before its first statement, in a request of its own, so
+# that the stand-in's bookkeeping is no part of the client's unit of work.
+_JOB_INIT = b"SELECT qsys.job_init()\x00"
+EXTENDED = (b"P", b"B", b"D", b"E", b"C")
+
+
+def _ready(status):
+    return _message(b"Z", status)
+
+
+class _EndKept:
+    """The client's socket as dialect_resultsets answers it: everything goes
+    on but the ReadyForQuery that ends the answer, which the front end sends."""
+
+    def __init__(self, client):
+        self.client = client
+        self.end = None
+
+    def sendall(self, data):
+        if len(data) >= 6 and data[-6:-1] == b"Z\x00\x00\x00\x05":
+            self.end, data = bytes(data[-6:]), data[:-6]
+        if data:
+            self.client.sendall(data)
+
+
+class Requests:
+    """The client's requests of one connection, as they go to the server.
+
+    The end of a request in a unit of work (its ReadyForQuery) is the front
+    end's to tell: the thread that reads the server's answers decides it as
+    the end comes in (`_Apart.follow`), and when the request failed sends the
+    statements that set the unit of work right (the guard's ROLLBACK TO) and
+    tells the client once they are done. The thread that reads the client
+    never waits for an answer of a request that succeeds; it sends a request
+    only once every earlier one has been answered (Channel.settled)."""
+
+    def __init__(self, client, server, channel):
+        self.client, self.server, self.channel = client, server, channel
+        self.guard = False        # the guard is set on the server now
+        self.job = False          # the job is set up
+        self.batch = None         # extended protocol: None (no batch), else (guard entry or None, status)
+        self.driver_guard = False  # the last request was the driver's own savepoint
+
+    def _hidden(self, body, out):
+        """A request of the front end's own, unseen by the client, to go out in `out`."""
+        out += _message(b"Q", body)
+        return self.channel.apart_starts(shown=False)
+
+    def _write(self, data):
+        with self.channel.sending:
+            self.server.sendall(data)
+
+    def _start(self, out):
+        if not self.job:
+            self.job = True
+            self._hidden(_JOB_INIT, out)
+
+    def _guard_ahead(self, out, kind, guarded):
+        """The guard's statements ahead of a request in a unit of work: the
+        entry that sets the guard (None when the request is not guarded)."""
+        entry = None
+        if self.guard and kind != "end":
+            entry = self._hidden(_GUARD_RESET if guarded else _GUARD_RELEASE, out)
+        elif guarded:
+            entry = self._hidden(_GUARD_SET, out)
+        self.guard = False
+        return entry if guarded else None
+
+    def _after(self, end, kind, guard, behind=None):
+        """The end of a request in a unit of work: (the end the client gets,
+        the statements that must run first to make it so, or None)."""
+        status = end[5:6] if end else b"E"
+        if behind is not None and behind.failed or guard is None or guard.failed:
+            self.guard = False
+            return end, None
+        if status == b"E":
+            return _ready(b"T"), _GUARD_UNDO
+        self.guard = status == b"T" and kind == "plain"
+        return end, None
+
+    @staticmethod
+    def _fresh_after(end, failed):
+        """The end of a request that began a unit of work: when it failed, the
+        unit of work is begun anew, empty, as the client expects it open."""
+        if failed and end and end[5:6] in (b"E", b"I"):
+            return _ready(b"T"), b"ROLLBACK; BEGIN\x00" if end[5:6] == b"E" else b"BEGIN\x00"
+        return end, None
+
+    def _then(self, end, fixed, fix, kept_guard):
+        """Sends the statements `fix` from the thread that reads the server;
+        the client gets `fixed` once they succeed, else `end`."""
+        def done(entry):
+            if kept_guard:
+                self.guard = not entry.failed
+            return (end or _ready(b"E")) if entry.failed else fixed
+        with self.channel.sending:
+            entry = self.channel.apart_starts(shown=False)
+            entry.follow = done
+            self.server.sendall(_message(b"Q", fix))
+        return b""
+
+    def _follow_guard(self, kind, guard, behind=None):
+        def ended(held):
+            fixed, fix = self._after(held.end, kind, guard, behind)
+            return self._then(held.end, fixed, fix, True) if fix else (fixed or _ready(b"E"))
+        return ended
+
+    def _follow_fresh(self, held):
+        fixed, fix = self._fresh_after(held.end, held.failed)
+        return self._then(held.end, fixed, fix, False) if fix else (fixed or _ready(b"E"))
+
+    def _now(self, end, fixed, fix, kept_guard):
+        """The same as _then, from the thread that reads the client (after a
+        CALL that dialect_resultsets answered)."""
+        if fix:
+            out = bytearray()
+            entry = self._hidden(fix, out)
+            self._write(out)
+            entry.done.wait()
+            if kept_guard:
+                self.guard = not entry.failed
+            fixed = end if entry.failed else fixed
+        self.client.sendall(fixed or _ready(b"E"))
+
+    def _held(self, data, follow, behind=None):
+        """Sends a request whose end the front end tells (follow)."""
+        with self.channel.sending:
+            held = self.channel.apart_starts(held=True, behind=behind)
+            held.follow = follow
+            self.server.sendall(data)
+        self.channel.request_sent(self.server)
+
+    def _results(self, body, out):
+        """A CALL of a procedure that returns result sets, answered by
+        dialect_resultsets (True), and its end; (False, None) for any other."""
+        kept = _EndKept(self.client)
+        if out:
+            self._write(out)
+            out.clear()
+        if not self.channel.results.query(self.server, kept, body):
+            return False, None
+        return True, kept.end
+
+    def _autocommit_end(self, end):
+        """The end of a request under autocommit that the front end ran in a
+        transaction of its own (dialect_resultsets): one left open, by a
+        failure of the front end's own statements, is rolled back."""
+        left = end is not None and end[5:6] != b"I"
+        self._now(end, _ready(b"I"), b"ROLLBACK\x00" if left else None, False)
+
+    def query(self, body):
+        channel, out = self.channel, bytearray()
+        status = channel.settled()
+        self._start(out)
+        text = body[:-1].decode("utf-8", "surrogateescape")
+        start = _SAVEPOINTS.match(text).end()
+        prefix, rest = (text[:start], text[start:]) if text[start:].strip() else ("", text)
+        driver_guard, self.driver_guard = self.driver_guard, bool(_DRIVER_SAVEPOINT.match(text))
+        begins = bool(prefix) and bool(_BEGINS.search(prefix))
+        if status != b"T" and begins and not _DRIVER_GUARD.search(prefix):
+            self._fresh(body, text, out)
+            return
+        if status != b"T" and not begins:
+            self.guard = False
+            if called_procedure(text) is not None:
+                taken, end = self._results(body, out)
+                if taken:
+                    if status == b"I":
+                        self._autocommit_end(end)
+                    else:
+                        self.client.sendall(end or _ready(b"E"))
+                    return
+            self._send(out + _message(b"Q", body))
+            return
+        closing = _DRIVER_CLOSE.match(rest)
+        kind = "end" if closing and ";" in rest else "plain" if closing else statement_kind(rest)
+        if closing or kind not in _GUARDED or rest.lstrip()[:4].upper() == "COPY":
+            # As it is, after the guard's release (a COPY's data follow the statement).
+            self._guard_ahead(out, kind, False)
+            self._send(out + _message(b"Q", body))
+            return
+        guarded = not driver_guard and not _DRIVER_GUARD.search(prefix)
+        behind = None
+        if prefix:
+            self._guard_ahead(out, kind, False)
+            behind = channel.apart_starts()
+            out += _message(b"Q", prefix.encode("utf-8", "surrogateescape") + b"\x00")
+            # The server places an error in the text it got, the client looks for it in the text it sent.
+            channel.after_apart(len(prefix.encode("utf-8", "surrogateescape")))
+            guard = self._hidden(_GUARD_SET, out) if guarded else None
+        else:
+            guard = self._guard_ahead(out, kind, guarded)
+        rest_body = rest.encode("utf-8", "surrogateescape") + b"\x00"
+        if called_procedure(rest) is not None:
+            taken, end = self._results(rest_body, out)
+            if taken:
+                self._now(end, *self._after(end, kind, guard, behind), True)
+                return
+        self._held(out + _message(b"Q", rest_body), self._follow_guard(kind, guard, behind), behind)
+
+    def _fresh(self, body, text, out):
+        """A text that begins a unit of work (the driver's BEGIN in front of
+        the statement): the unit holds nothing before the statement, so it
+        needs no guard (_fresh_after)."""
+        self.guard = False
+        if called_procedure(text) is not None:
+            taken, end = self._results(body, out)
+            if taken:
+                self._now(end, *self._fresh_after(end, end is None or end[5:6] == b"E"), False)
+                return
+        self._held(out + _message(b"Q", body), self._follow_fresh)
+
+    def _send(self, data):
+        with self.channel.sending:
+            self.channel.request_starts()
+            self.server.sendall(data)
+        self.channel.request_sent(self.server)
+
+    def extended(self, kind, body):
+        channel, out = self.channel, bytearray()
+        if self.batch is None and kind in EXTENDED:
+            status = channel.settled()
+            self._start(out)
+            guard = None
+            if status == b"T":
+                guard = self._guard_ahead(out, "plain", not self.driver_guard)
+            else:
+                self.guard = False
+            self.driver_guard = False
+            self.batch = (guard, status)
+            if out:
+                self._write(out)
+        kept = _EndKept(self.client)
+        ahead = channel.results.extended(kind, body, self.server, kept)
+        if kind != b"S":
+            if ahead is not None:
+                self._write(ahead + kind + struct.pack("!I", len(body) + 4) + body)
+            return
+        (guard, status), self.batch = self.batch or (None, channel.status), None
+        if ahead is None:   # a CALL answered by dialect_resultsets
+            if guard is not None:
+                self._now(kept.end, *self._after(kept.end, "plain", guard), True)
+            elif status == b"I":
+                self._autocommit_end(kept.end)
+            else:
+                self.client.sendall(kept.end or _ready(b"E"))
+            return
+        message = ahead + kind + struct.pack("!I", len(body) + 4) + body
+        if guard is None:
+            self._send(message)
+        else:
+            self._held(message, self._follow_guard("plain", guard))
