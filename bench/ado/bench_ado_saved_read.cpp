@@ -10,8 +10,9 @@
 // time, and the median. The kind "rows" gives one field of each kind a reader
 // tells apart (int, i8, float, number, string, boolean, date, dateTime, time,
 // bin.hex); the name of one of those kinds, or "currency" (i8 of rs:dbtype
-// currency, none to four decimals, either sign) or "texts" (strings of 200 to
-// 2,000 ASCII characters), gives ten fields of that kind.
+// currency, none to four decimals, either sign), "texts" (strings of 200 to
+// 2,000 ASCII characters) or "utf8texts" (the same of letters that are not
+// ASCII: Latin, Greek, Japanese), gives ten fields of that kind.
 // The file is written to `file` where it does not exist yet (else read as it
 // is), so that two builds read the same bytes; under callgrind, one round
 // with --toggle-collect='readPersistedXml*' counts the reader alone.
@@ -101,6 +102,14 @@ QByteArray longTextValue(int r, int k)
     return head + filler.left(200 * (k + 1) - head.size());
 }
 
+// As longTextValue, in letters that are not ASCII (two and three bytes in UTF-8).
+QByteArray longUtf8Value(int r, int k)
+{
+    static const QString filler = QStringLiteral("Grüße aus Köln, Ελληνικά γράμματα, 日本語の文章, ").repeated(60);
+    const QString head = QStringLiteral("row %1: ").arg(r);
+    return (head + filler.left(200 * (k + 1) - head.size())).toUtf8();
+}
+
 const Kind kKinds[] = {
     { "int", "dt:type=\"int\" dt:maxLength=\"4\" rs:precision=\"10\"",
         [](int r, int k) { return QByteArray::number(r * 7 - 350000 + k); } },
@@ -123,6 +132,7 @@ const Kind kKinds[] = {
         [](int r, int k) { return QByteArray::number(0x1000000000000000LL + r * 7919LL + k, 16); } },
     { "currency", "dt:type=\"i8\" rs:dbtype=\"currency\" dt:maxLength=\"8\" rs:precision=\"19\"", currencyValue },
     { "texts", "dt:type=\"string\" dt:maxLength=\"2000\"", longTextValue },
+    { "utf8texts", "dt:type=\"string\" dt:maxLength=\"2000\"", longUtf8Value },
 }; // the first ten: the file of every kind
 
 // A saved recordset of ten fields: each of the kind `one`, or where it is

@@ -55,20 +55,28 @@ std::optional<QString> unescaped(const QString &text)
     return out;
 }
 
-// Whether the bytes are ASCII: looked at eight at a time, as a long text's are many.
+// Whether the bytes are ASCII: looked at 32 at a time, as a long text's are
+// many; a text that is not ends the look within 32 bytes of its first other one.
 bool ascii(const char *bytes, size_t size)
 {
     constexpr std::uint64_t highBits = 0x8080808080808080ULL;
-    std::uint64_t high = 0;
     size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        std::uint64_t words[4];
+        std::memcpy(words, bytes + i, 32);
+        if ((words[0] | words[1] | words[2] | words[3]) & highBits)
+            return false;
+    }
     for (; i + 8 <= size; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, bytes + i, 8);
-        high |= word;
+        if (word & highBits)
+            return false;
     }
     for (; i < size; ++i)
-        high |= static_cast<unsigned char>(bytes[i]);
-    return (high & highBits) == 0;
+        if (static_cast<unsigned char>(bytes[i]) & 0x80)
+            return false;
+    return true;
 }
 
 // The reader's refusal, as the recordset raises its errors.
@@ -101,16 +109,23 @@ AdoPersisted readPersistedXml(const QString &fileName)
         invalid(QString::fromUtf8(parsed.description()));
     // pugixml gives every text in UTF-8, whatever the file's own encoding,
     // and passes bytes that are no UTF-8 through as they are: they are refused.
+    // Qt's decoder puts U+FFFD for each of them, so only a text that holds one
+    // (rare, and perhaps written so) is decoded again, checking every byte.
     QStringDecoder utf8(
         QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const auto text = [&](const char *value, const auto &where) {
+        const qsizetype size = qsizetype(std::strlen(value));
         // ASCII, as nearly every value is, is its own UTF-8: taken as it is.
-        const size_t size = std::strlen(value);
-        if (ascii(value, size))
-            return QString::fromLatin1(value, qsizetype(size));
-        QString decoded = utf8(QByteArrayView(value, qsizetype(size)));
-        if (utf8.hasError())
-            invalid(where() + QStringLiteral(": ") + quoted(decoded) + QStringLiteral(" is no UTF-8 text"));
+        if (ascii(value, size_t(size)))
+            return QString::fromLatin1(value, size);
+        QString decoded = QString::fromUtf8(value, size);
+        // fromUtf8 drops a byte-order mark at the start: a value keeps it.
+        const bool bom = size >= 3 && std::memcmp(value, "\xEF\xBB\xBF", 3) == 0;
+        if (bom || decoded.contains(QChar::ReplacementCharacter)) {
+            decoded = utf8(QByteArrayView(value, size));
+            if (utf8.hasError())
+                invalid(where() + QStringLiteral(": ") + quoted(decoded) + QStringLiteral(" is no UTF-8 text"));
+        }
         return decoded;
     };
     const pugi::xml_node root = doc.child("xml");

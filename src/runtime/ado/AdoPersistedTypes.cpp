@@ -378,8 +378,9 @@ bool currencyValue(const QString &text, Reading &out)
             digits[k - from] = char(text[k].unicode());
         std::from_chars(digits.constData(), digits.constData() + digits.size(), value);
     }
-    // Ten-thousandths are an integer: "-0" is zero, with no sign.
-    out.value = negative && magnitude != 0 ? -value : value;
+    // "-0" (and "-0.0000") keeps its sign, as the double read from the text
+    // does and a saved -0 is written back.
+    out.value = negative ? -value : value;
     return true;
 }
 
@@ -648,6 +649,14 @@ QVariant persistedValue(const AdoPersisted::Declaration &d, int fieldType, const
     Reading r;
     if (!readingOf(d, fieldType, text, why, r, false))
         return {};
+    // A number of more digits than a number column has would be saved back
+    // in a string column: refused, as a declaration of more digits is.
+    if (isNumeric(fieldType) && r.intDigits + r.decimals > kMaxNumberDigits) {
+        *why = QStringLiteral("it has %1 digits, and a number column holds at most %2 digits")
+                   .arg(r.intDigits + r.decimals)
+                   .arg(kMaxNumberDigits);
+        return {};
+    }
     // The sizes a column declares (maxLength, precision, scale, a time's
     // fraction digits) are not held against its values: files saved before
     // the declarations followed the values kept longer texts and more digits

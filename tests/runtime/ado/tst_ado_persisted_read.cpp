@@ -106,7 +106,10 @@ std::string described(const QVariant &v)
         text = v.toTime().toString(Qt::ISODateWithMs);
         break;
     case QMetaType::Double:
-        text = std::isnan(v.toDouble()) ? QStringLiteral("nan") : QString::number(v.toDouble(), 'g', 17);
+        // QString::number shows -0 as 0.
+        text = std::isnan(v.toDouble())                       ? QStringLiteral("nan")
+            : v.toDouble() == 0 && std::signbit(v.toDouble()) ? QStringLiteral("-0")
+                                                              : QString::number(v.toDouble(), 'g', 17);
         break;
     case QMetaType::Float:
         text = QString::number(double(v.toFloat()), 'g', 9);
@@ -254,7 +257,14 @@ TEST(AdoPersistedReadTest, EachDeclaredTypeTakesTheValuesAtItsBounds)
         { R"(dt:type="i8" rs:dbtype="currency")", "9007199254740.9921", "double:9007199254740.9922" },
         { R"(dt:type="i8" rs:dbtype="currency")", "+12.", "double:12" },
         { R"(dt:type="i8" rs:dbtype="currency")", "-.0625", "double:-0.0625" },
-        { R"(dt:type="i8" rs:dbtype="currency")", "-0", "double:0" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "-0", "double:-0" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "-0.0000", "double:-0" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "+0", "double:0" },
+        // Past 2^53 ten-thousandths the integer is no double: divided by
+        // 10,000 it would be rounded twice (...604.3), where the nearest is ...604.4.
+        { R"(dt:type="i8" rs:dbtype="currency")", "525898626537604.3438", "double:525898626537604.38" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "-525898626537604.3438", "double:-525898626537604.38" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "900719925474.0995", "double:900719925474.09949" },
         { R"(dt:type="i8" rs:dbtype="currency")", "00000000000000000000000001.5", "double:1.5" },
         { R"(dt:type="number" rs:dbtype="numeric" rs:precision="5" rs:scale="2")", "999.99", "QString:999.99" },
         { R"(dt:type="number" rs:dbtype="numeric" rs:precision="5" rs:scale="2")", "-000999.9", "QString:-000999.9" },
@@ -329,6 +339,17 @@ TEST(AdoPersistedReadTest, TheFileIsReadInItsEncodingWithEachFieldAndValueOnce)
         { "a field name that is no UTF-8", savedFile({ { "V\xFF", R"(dt:type="string")" } }, {}),
             { "field 1", "UTF-8" }, {} },
         { "UTF-16 with its byte order mark", utf16Text, {}, { "\xC3\xA9" } },
+        // Read fast, then checked: each of these passes the check or fails it.
+        { "a value begun with a byte order mark, which it keeps",
+            oneValue(R"(dt:type="string")",
+                "\xEF\xBB\xBF"
+                "a"),
+            {}, { QStringView(u"\uFEFFa").toString() } },
+        { "U+FFFD written as itself", oneValue(R"(dt:type="string")", "\xEF\xBF\xBD\xC3\xA9"), {},
+            { "\xEF\xBF\xBD\xC3\xA9" } },
+        { "a long text not ASCII, a byte that is no UTF-8 at its end",
+            oneValue(R"(dt:type="string")", QByteArray("\xC3\xA9").repeated(500) + "\xFF"),
+            { "row 2", "field V", "UTF-8" }, {} },
         { "ISO-8859-1 as its declaration says",
             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + oneValue(R"(dt:type="string")", "\xE9"), {},
             { "\xC3\xA9" } },
@@ -399,6 +420,14 @@ TEST(AdoPersistedReadTest, DeclaredSizesAreReadWithinTheirRangeAndSavedBackReada
         { R"(dt:type="number" rs:dbtype="decimal" )", R"(rs:precision="39")", "12.5", "rs:precision", digits },
         { R"(dt:type="number" rs:dbtype="varnumeric" )", R"(rs:precision="40")", "12.5", "rs:precision", digits },
         { R"(dt:type="number" )", R"(rs:precision="32767" rs:scale="32767")", "12.5", "rs:precision", digits },
+        // A value of more digits than that in a column declared within it is
+        // refused too ("": the refusal names the row and field): read as a
+        // number, it would be saved back as text.
+        { number, R"(rs:precision="38")", "999999999999999999999999999999999999999", "", digits },
+        { number, R"(rs:precision="38" rs:scale="0")", "-1234567890123456789012345678901234567890", "", digits },
+        { number, R"(rs:precision="38" rs:scale="2")", "1.23456789012345678901234567890123456789", "", digits },
+        { number, "", "999999999999999999999999999999999999999", "", digits },
+        { number, R"(rs:precision="38")", "0000099999999999999999999999999999999999999", nullptr },
         { number, R"(rs:precision="32768")", "12.5", "rs:precision" },
         { number, R"(rs:scale="32768")", "12.5", "rs:scale" },
         { number, R"(rs:precision="2147483647" rs:scale="2147483647")", "12.5", "rs:precision" },
@@ -419,13 +448,18 @@ TEST(AdoPersistedReadTest, DeclaredSizesAreReadWithinTheirRangeAndSavedBackReada
         { text, R"(dt:maxLength="-1")", "abc", "dt:maxLength" },
         { R"(dt:type="bin.hex" )", R"(dt:maxLength="2147483648")", "00ff", "dt:maxLength" },
         { R"(dt:type="int" )", R"(dt:maxLength="4" rs:precision="2147483647")", "7", "rs:precision" },
+        // A currency's -0 keeps its sign through the save.
+        { R"(dt:type="i8" rs:dbtype="currency" )", R"(dt:maxLength="8" rs:precision="19")", "-0", nullptr },
     };
     for (const auto &c : cases) {
         const QByteArray datatype = QByteArray(c.type) + c.measures;
         SCOPED_TRACE(datatype.toStdString());
         const Read first = readBack(oneValue(datatype, c.value));
         if (c.refused) {
-            for (const QString &part : { QStringLiteral("field 1 (V)"), QString::fromLatin1(c.refused) })
+            const QStringList names = *c.refused
+                ? QStringList { QStringLiteral("field 1 (V)"), QLatin1String(c.refused) }
+                : QStringList { QStringLiteral("row 2, field V") };
+            for (const QString &part : names)
                 EXPECT_TRUE(first.refusal.contains(part)) << first.refusal.toStdString();
             if (c.reason) {
                 EXPECT_TRUE(first.refusal.contains(QLatin1String(c.reason))) << first.refusal.toStdString();
