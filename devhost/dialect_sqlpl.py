@@ -101,6 +101,16 @@ class _Translator(Reader, Control, Blocks, Statements):
         # Whether the routine closes the cursors it does not return when it
         # returns (a whole routine's body that declares a cursor).
         self.closes = closes and "CURSOR" in words
+        # The cursors a SET RESULT SETS of the routine may return, which the
+        # CALL closes or returns (not closed at the routine's end).
+        self.set_returned = set()
+        for i in range(len(words) - 2):
+            if words[i:i + 3] == ["SET", "RESULT", "SETS"]:
+                j = i + 3
+                while j < len(words) and words[j] != ";":
+                    if words[j] not in ("WITH", "RETURN", "TO", "CALLER", "CLIENT", "CURSOR", ",", "NONE"):
+                        self.set_returned.add(words[j])
+                    j += 1
         # The cursors declared, and those WITH RETURN (dialect_resultsets).
         self.cursors = set()
         self.returned = set()

@@ -278,7 +278,8 @@ class Statements:
 
     def open_(self):
         name = self.peek(1)
-        returned = record_open(self.written(1)) if name in self.returned else self.opened(self.written(1))
+        returned = (record_open(self.written(1)) if name in self.returned
+                    else "" if name in self.set_returned else self.opened(self.written(1)))
         if name in self.static_cursors:
             lead = self.take("OPEN")
             cursor = self.take()

@@ -380,6 +380,10 @@ TEST_F(RoutineRoundTripTest, CursorsNotReturnedAreClosedWhenTheProcedureReturns)
                             "FOR SELECT 1 FROM %1.ITEM; DECLARE C1 CURSOR WITH RETURN FOR SELECT ITEM_NO FROM %1.ITEM "
                             "ORDER BY 1; OPEN C9; OPEN C1; END")
                  .arg(L),
+             QStringLiteral("CREATE PROCEDURE %1.SETRS () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN DECLARE C1 CURSOR "
+                            "FOR SELECT ITEM_NO FROM %1.ITEM ORDER BY 1 DESC; DECLARE C2 CURSOR FOR SELECT 0 FROM "
+                            "%1.ITEM; OPEN C2; OPEN C1; SET RESULT SETS CURSOR C1; END")
+                 .arg(L),
              QStringLiteral("CREATE PROCEDURE %1.FORSUM (OUT P_SUM INTEGER) LANGUAGE SQL BEGIN SET P_SUM = 0; FOR R "
                             "AS C1 CURSOR FOR SELECT QTY FROM %1.ITEM DO SET P_SUM = P_SUM + QTY; END FOR; END")
                  .arg(L),
@@ -412,6 +416,9 @@ TEST_F(RoutineRoundTripTest, CursorsNotReturnedAreClosedWhenTheProcedureReturns)
         { "a returned cursor beside one not returned",
             { QStringLiteral("CALL %1.RET1()").arg(L), QStringLiteral("CALL %1.RET1()").arg(L), open },
             { "1;2;3", "1;2;3", "0" } },
+        { "SET RESULT SETS of a cursor declared without RETURN",
+            { QStringLiteral("CALL %1.SETRS()").arg(L), QStringLiteral("CALL %1.SETRS()").arg(L), open },
+            { "3;2;1", "3;2;1", "0" } },
         { "a function called for each row", { QStringLiteral("SELECT %1.FIRSTF() FROM %1.ITEM").arg(L), open },
             { "4;4;4", "0" } },
     };
