@@ -693,14 +693,18 @@ END $$;
 
 -- SUBSTR and LEFT as the host checks them: a start past the string's length + 1,
 -- a length that runs past its end, or a negative length is SQL0138. Each is an
--- SQL function the planner inlines into the query (no STRICT: a NULL argument
--- fails the check and gives NULL from PostgreSQL's own); the error is raised by
--- a function of its own, called only for arguments that fail the check.
--- Its arguments are the call's, so that the planner never folds it into a
--- constant (and raises) where the check depends on a column.
+-- SQL function the planner inlines into the query (no STRICT, which would keep
+-- it from being inlined); the error is raised by a function of its own, called
+-- only for arguments that fail the check. A NULL argument gives NULL, as the
+-- host's does, never the error. The error function's arguments are the call's
+-- (LEFT's start 1, SUBSTR's missing length 0), so that the planner never
+-- folds it into a constant (and raises) where the check depends on a column.
 CREATE FUNCTION sysibm.db2_substr_error(fn text, s text, start integer, n integer) RETURNS text
   LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 BEGIN
+  IF s IS NULL OR start IS NULL OR n IS NULL THEN
+    RETURN NULL;
+  END IF;
   RAISE EXCEPTION USING ERRCODE = '22011', MESSAGE = format('SQL0138 Argument of %s not valid.', fn);
 END $$;
 CREATE FUNCTION sysibm.substr(s text, start integer, n integer) RETURNS text
@@ -710,10 +714,10 @@ CREATE FUNCTION sysibm.substr(s text, start integer, n integer) RETURNS text
 CREATE FUNCTION sysibm.substr(s text, start integer) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN start < 1 OR start > length(s) + 1
-                THEN sysibm.db2_substr_error('SUBSTR or SUBSTRING', s, start, NULL) ELSE pg_catalog.substr(s, start) END $$;
+                THEN sysibm.db2_substr_error('SUBSTR or SUBSTRING', s, start, 0) ELSE pg_catalog.substr(s, start) END $$;
 CREATE FUNCTION sysibm.left(s text, n integer) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN n < 0 THEN sysibm.db2_substr_error('LEFT', s, NULL, n) ELSE pg_catalog.left(s, n) END $$;
+    SELECT CASE WHEN n < 0 THEN sysibm.db2_substr_error('LEFT', s, 1, n) ELSE pg_catalog.left(s, n) END $$;
 
 -- A labeled duration (n YEARS, MONTHS, DAYS, HOURS, MINUTES, SECONDS,
 -- MICROSECONDS) as the front end writes it: sysibm.db2_duration(n, 'DAY').

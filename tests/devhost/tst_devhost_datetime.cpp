@@ -560,6 +560,8 @@ TEST_F(DevhostDateTimeTest, EverydayNeighboursAnswerAsTheHost)
         { "SELECT SUBSTR(N, 2, 1) FROM %1.NOID", nullptr, "SQL0138" },
         { "SELECT SUBSTR(N, 3) FROM %1.NOID", nullptr, "SQL0138" },
         { "SELECT LEFT(N, -1) FROM %1.NOID", nullptr, "SQL0138" },
+        { "SELECT LEFT(N, -1) FROM (VALUES (CAST(NULL AS VARCHAR(5)))) Q (N)", "" }, // NULL, not the error
+        { "SELECT SUBSTR(N, 0, 9) FROM (VALUES (CAST(NULL AS VARCHAR(5)))) Q (N)", "" },
         { "SELECT SUBSTR(CAST(N AS CHAR(4)), 2, 3) CONCAT ']' FROM %1.NOID", "   ]" },
         { "SELECT TYPE CONCAT 'x' FROM (VALUES ('c')) Q (TYPE)", "cx" },
         { "SELECT Q.TYPE CONCAT 'x', TYPE CONCAT 'y' FROM (VALUES ('c')) Q (TYPE)", "cx" },
