@@ -245,6 +245,44 @@ TEST(SafeFileWriterTest, TwoSavesInPlaceAtOnceNeverMix)
 // A file with one name is saved by a rename, the last save's text winning: a
 // save that finds the file replaced by another save's rename as it commits
 // takes what the file it met has, and replaces it in turn.
+// A save held right after its exchange: the file it replaces is under its
+// temporary's name, unmarked, and the target holds its marked, locked
+// temporary. A second save meeting that is no save killed there: it neither
+// takes the file away nor refuses, and both saves end well.
+TEST(SafeFileWriterTest, ASaveMeetsAnotherInItsExchangeAndBothEndWell)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shared.txt");
+    make(path, "old", 0640);
+    bool exchanged = false;
+    HeldChild first(
+        [&] {
+            SafeFileWriter w(path);
+            if (!w.open() || !w.write("first"))
+                return 2;
+            HeldChild::traceFromHere();
+            if (w.commit())
+                return 0;
+            std::fprintf(stderr, "%s\n", w.errorString().toLocal8Bit().constData());
+            return 1;
+        },
+        [&](pid_t, const __ptrace_syscall_info &call) {
+            if (exchanged)
+                return true;
+            exchanged = call.entry.nr == SYS_renameat2 && call.entry.args[4] == RENAME_EXCHANGE;
+            return false;
+        });
+    if (first.untraceable())
+        GTEST_SKIP() << "processes may not be traced here";
+    ASSERT_TRUE(first.held());
+    ASSERT_EQ(readAll(path), "first") << "held after its exchange";
+    QString error;
+    EXPECT_TRUE(SafeFileWriter::writeFile(path, "second", &error)) << error.toStdString();
+    EXPECT_EQ(first.release(), 0) << "the held save failed";
+    EXPECT_EQ(readAll(path), "second");
+    EXPECT_EQ(entries(dir.path()), QStringList({ "shared.txt" }));
+}
+
 TEST(SafeFileWriterTest, TheLastOfTwoSavesOfAFileWins)
 {
     QTemporaryDir dir;
