@@ -412,6 +412,10 @@ TEST(SafeRemovalTest, ASaveTakesAwayOnlyTheTemporariesItsWriterLeft)
         QTemporaryDir dir;
         const QString f = dir.filePath(QStringLiteral("t.sql"));
         make(f, "old", 0644);
+        // Where the file system takes no user attributes no temporary is
+        // marked: the writer's own is kept and named too.
+        const bool marked = ::setxattr(native(f).constData(), "user.ombrix.probe", "", 0, 0) == 0;
+        ::removexattr(native(f).constData(), "user.ombrix.probe");
         const QByteArray content = row.make(dir.path(), f);
         const QStringList left = temporaries(dir.path());
         ASSERT_EQ(left.size(), 1) << entries(dir.path()).join(u' ').toStdString();
@@ -419,7 +423,7 @@ TEST(SafeRemovalTest, ASaveTakesAwayOnlyTheTemporariesItsWriterLeft)
         EXPECT_EQ(readAll(leftPath), content);
         QString error;
         const bool saved = SafeFileWriter::writeFile(f, "next", &error);
-        if (row.writersOwn) {
+        if (row.writersOwn && marked) {
             EXPECT_TRUE(saved) << error.toStdString();
             EXPECT_EQ(readAll(f), "next");
             EXPECT_EQ(entries(dir.path()), QStringList({ "t.sql" }));
