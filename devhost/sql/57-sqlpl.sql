@@ -58,3 +58,82 @@ BEGIN
     EXECUTE pg_catalog.format('CLOSE %I', n);
   END LOOP;
 END $$;
+
+-- Made by the front end: a routine's CREATE in DB2 SQL, and what the host's
+-- catalog (sql/20-catalog.sql) keeps of it that PostgreSQL does not.
+
+-- Records what a routine's CREATE declared of its parameters and result
+-- (ordinal after the last parameter): type, length or precision, scale, one
+-- entry each in order, NULL where nothing is known; and the body as written,
+-- where given. Runs as the superuser, so it records only for the routine's owner.
+CREATE FUNCTION qsys.record_routine_parms(p_routine oid, p_types text[], p_lengths integer[], p_scales integer[],
+                                          p_written text DEFAULT NULL)
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, qsys, pg_temp AS $$
+#variable_conflict use_variable
+DECLARE
+  r record;
+  clauses text[];
+BEGIN
+  SELECT p.proname, p.proowner, p.prokind, n.nspname,
+         coalesce(cardinality(p.proallargtypes), p.pronargs) AS nargs INTO r
+  FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
+  WHERE p.oid = p_routine;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'SQL0204 Routine % not found.', p_routine USING ERRCODE = '42704';
+  END IF;
+  IF NOT pg_has_role(session_user, r.proowner, 'USAGE') THEN
+    RAISE EXCEPTION 'SQL0551 Not authorized to object % in % type *%.', qsys.host_name(r.proname), upper(r.nspname),
+      CASE WHEN r.prokind = 'p' THEN 'PGM' ELSE 'SRVPGM' END USING ERRCODE = '42501';
+  END IF;
+  -- Rows of routines dropped meanwhile, whose oids a later routine may take.
+  DELETE FROM qsys.parm_decl x WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc y WHERE y.oid = x.procoid);
+  DELETE FROM qsys.parm_decl WHERE procoid = p_routine;
+  INSERT INTO qsys.parm_decl (procoid, ordinal, type, length, scale)
+  SELECT p_routine, d.ord, upper(d.type), d.len, d.sc
+  FROM unnest(p_types, p_lengths, p_scales) WITH ORDINALITY AS d(type, len, sc, ord)
+  WHERE d.type IS NOT NULL AND d.ord <= r.nargs + 1;
+  DELETE FROM qsys.routine_src x WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc y WHERE y.oid = x.procoid);
+  -- The clauses the front end read from the CREATE (result sets|data
+  -- access|deterministic), for this routine only.
+  clauses := pg_catalog.string_to_array(pg_catalog.current_setting('qsys.routine_clauses', true), '|');
+  PERFORM pg_catalog.set_config('qsys.routine_clauses', '', true);
+  IF p_written IS NOT NULL THEN
+    INSERT INTO qsys.routine_src (procoid, definition, result_sets, data_access, deterministic)
+    SELECT p_routine, p_written, c[1]::integer, c[2], c[3]
+    FROM (SELECT CASE WHEN cardinality(clauses) = 3 AND clauses[1] ~ '^[0-9]{1,4}$'
+                           AND clauses[2] IN ('NONE', 'CONTAINS', 'READS', 'MODIFIES') AND clauses[3] IN ('YES', 'NO')
+                      THEN clauses END) AS x(c)
+    ON CONFLICT (procoid) DO UPDATE SET definition = EXCLUDED.definition, result_sets = EXCLUDED.result_sets,
+      data_access = EXCLUDED.data_access, deterministic = EXCLUDED.deterministic;
+  END IF;
+END $$;
+
+-- CREATE PROCEDURE/FUNCTION as the dialect front end turns the DB2 statement
+-- into PostgreSQL's, with the parameter sizes it declared (see above) and its
+-- body as written. Runs with the caller's rights; the event trigger names the
+-- routine it made.
+CREATE FUNCTION qsys.create_sql_routine_in(p_create text, p_types text[], p_lengths integer[], p_scales integer[],
+                                           p_written text, p_path text)
+RETURNS void LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+DECLARE
+  made text;
+BEGIN
+  PERFORM pg_catalog.set_config('qsys.created_routine', '', true);
+  -- The statement is the user's: its names (an unqualified routine, its
+  -- parameters' types, an SQL body's tables) are read in the user's path.
+  PERFORM qsys.run_in_path(p_path, p_create);
+  made := nullif(pg_catalog.current_setting('qsys.created_routine', true), '');
+  IF made IS NOT NULL THEN
+    PERFORM qsys.record_routine_parms(made::oid, p_types, p_lengths, p_scales, p_written);
+  END IF;
+END $$;
+
+-- The front end's entry: hands the caller's path on (a body bound when created).
+CREATE FUNCTION qsys.create_sql_routine(p_create text, p_types text[], p_lengths integer[], p_scales integer[],
+                                        p_written text DEFAULT NULL)
+RETURNS void LANGUAGE sql
+BEGIN ATOMIC
+  SELECT qsys.create_sql_routine_in(p_create, p_types, p_lengths, p_scales, p_written,
+                                    pg_catalog.current_setting('search_path'));
+END;
