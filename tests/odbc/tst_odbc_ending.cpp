@@ -4,6 +4,8 @@
 // for the windows'. Every way a statement is run and every way rows are read
 // is a row of one table; each must end promptly, and a read must end before
 // its result's last row, without reading it into memory first.
+#include "CSVAggr.h"
+#include "CrossTabLoader.h"
 #include "OdbcTestEnv.h"
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcenv.h>
@@ -308,7 +310,7 @@ const Way kWays[] = {
                 outcome = { -1, false, QStringLiteral("a file was saved") };
             return outcome;
         } },
-    { "reading all rows ahead on a fetch thread (Fetch Rest, the cross-tab's load, an export run)", false,
+    { "reading all rows ahead on a fetch thread (Fetch Rest, an export run)", false,
         [](EndingTest &t) {
             auto command = AdoCommand::create();
             command->setActiveConnection(t.m_conn);
@@ -323,6 +325,17 @@ const Way kWays[] = {
             cursor.setYieldInterval(20);
             const ResultCursor::ReadResult result = cursor.readAll(sink, progress);
             return Outcome { sink.rows, result == ResultCursor::ReadResult::Cancelled,
+                QStringLiteral("read result %1: %2").arg(int(result)).arg(cursor.failure()) };
+        } },
+    { "the cross-tab's load", false,
+        [](EndingTest &t) {
+            ResultCursor cursor(t.open(rowsQuery(kRows), adUseServer));
+            CSVAggr aggregator;
+            aggregator.Setup(1, 1);
+            CrossTabLoader loader(aggregator, { QStringLiteral("z") }, { QStringLiteral("x") });
+            NeverCancelled progress;
+            const ResultCursor::ReadResult result = cursor.readAll(loader, progress);
+            return Outcome { loader.rows(), result == ResultCursor::ReadResult::Cancelled,
                 QStringLiteral("read result %1: %2").arg(int(result)).arg(cursor.failure()) };
         } },
     { "reading in batches (the grid's further batches)", false,
