@@ -261,10 +261,10 @@ def _sql_routine(code, kept, sql, written):
                             _ACCESS.get(written_found.get("access"), "READS" if function else "MODIFIES"),
                             "YES" if "deterministic" in written_found else "NO")
     return ("SELECT %sCASE WHEN pg_catalog.set_config('qsys.routine_clauses', '%s', true) IS NOT NULL THEN "
-            "qsys.create_sql_routine(%s, %s, %s, %s, %s) END AS create_sql_routine" % (variables_named(pg_body), clauses,
-        _dollar(create, sql + create), _sql_array([d[0] for d in declared], "text"),
-        _sql_array([d[1] for d in declared], "integer"), _sql_array([d[2] for d in declared], "integer"),
-        _dollar(text, sql + create)))
+            "qsys.create_sql_routine(%s, %s, %s, %s, %s) END AS create_sql_routine"
+            % (variables_named(pg_body), clauses, _dollar(create, sql + create),
+               _sql_array([d[0] for d in declared], "text"), _sql_array([d[1] for d in declared], "integer"),
+               _sql_array([d[2] for d in declared], "integer"), _dollar(text, sql + create)))
 
 
 # SQL_DATA_ACCESS of the catalog for each data-access clause.
