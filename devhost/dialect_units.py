@@ -29,11 +29,11 @@ def _message(kind, body):
 # the whole unit of work. So the driver's statements go to the server in a
 # message of their own, ahead of the statement in the same write; the
 # driver's savepoint is then the statement's guard.
-_GUARD = own_name("guard")
-_GUARD_SET = ("SAVEPOINT %s" % _GUARD).encode() + b"\x00"
-_GUARD_RESET = ("RELEASE SAVEPOINT %s; SAVEPOINT %s" % (_GUARD, _GUARD)).encode() + b"\x00"
-_GUARD_RELEASE = ("RELEASE SAVEPOINT %s" % _GUARD).encode() + b"\x00"
-_GUARD_UNDO = ("ROLLBACK TO SAVEPOINT %s" % _GUARD).encode() + b"\x00"
+_GUARD = own_name("guard").encode()
+_GUARD_SET = (b"SAVEPOINT " + _GUARD,)
+_GUARD_RESET = (b"RELEASE SAVEPOINT " + _GUARD, b"SAVEPOINT " + _GUARD)
+_GUARD_RELEASE = (b"RELEASE SAVEPOINT " + _GUARD,)
+_GUARD_UNDO = (b"ROLLBACK TO SAVEPOINT " + _GUARD,)
 _GUARDED = ("plain", "control")
 _DRIVER_GUARD = re.compile(r"(?:^|;)\s*SAVEPOINT\s+[\w$]+\s*;\s*$", re.I)
 _DRIVER_SAVEPOINT = re.compile(r"\s*SAVEPOINT\s+_EXEC_SVP_[\w$]*\s*;?\s*$", re.I)
@@ -44,7 +44,25 @@ _DRIVER_CLOSE = re.compile(r'\s*close\s+"SQL_CUR\w*"\s*(?:;\s*commit\s*)?;?\s*$'
 # A job is set up (qsys.job_init: its row, CPIAD02 in its log, the purge of
 # ended jobs' state) before its first statement, in a request of its own, so
 # that the stand-in's bookkeeping is no part of the client's unit of work.
-_JOB_INIT = b"SELECT qsys.job_init()\x00"
+_JOB_INIT = (b"SELECT qsys.job_init()",)
+# The front end's own statements go through the extended protocol under a
+# statement and portal name of its own: a simple Query message would drop the
+# client's unnamed prepared statement, which psqlodbc prepares in one request
+# and binds and executes in the next. A portal of that name that a failed
+# request left in the transaction is closed first.
+_OWN = own_name("unit").encode() + b"\x00"
+
+
+def _own_request(statements):
+    """One request (up to its Sync) of the front end's own statements."""
+    out = bytearray()
+    for sql in statements:
+        out += (_message(b"C", b"P" + _OWN) + _message(b"C", b"S" + _OWN)
+                + _message(b"P", _OWN + sql + b"\x00" + struct.pack("!h", 0))
+                + _message(b"B", _OWN + _OWN + struct.pack("!hhh", 0, 0, 0))
+                + _message(b"E", _OWN + struct.pack("!I", 0))
+                + _message(b"C", b"P" + _OWN) + _message(b"C", b"S" + _OWN))
+    return bytes(out + _message(b"S", b""))
 EXTENDED = (b"P", b"B", b"D", b"E", b"C")
 
 
@@ -85,9 +103,9 @@ class Requests:
         self.batch = None         # extended protocol: None (no batch), else (guard entry or None, status)
         self.driver_guard = False  # the last request was the driver's own savepoint
 
-    def _hidden(self, body, out):
+    def _hidden(self, statements, out):
         """A request of the front end's own, unseen by the client, to go out in `out`."""
-        out += _message(b"Q", body)
+        out += _own_request(statements)
         return self.channel.apart_starts(shown=False)
 
     def _write(self, data):
@@ -127,7 +145,7 @@ class Requests:
         """The end of a request that began a unit of work: when it failed, the
         unit of work is begun anew, empty, as the client expects it open."""
         if failed and end and end[5:6] in (b"E", b"I"):
-            return _ready(b"T"), b"ROLLBACK; BEGIN\x00" if end[5:6] == b"E" else b"BEGIN\x00"
+            return _ready(b"T"), (b"ROLLBACK", b"BEGIN") if end[5:6] == b"E" else (b"BEGIN",)
         return end, None
 
     def _then(self, end, fixed, fix, kept_guard):
@@ -140,7 +158,7 @@ class Requests:
         with self.channel.sending:
             entry = self.channel.apart_starts(shown=False)
             entry.follow = done
-            self.server.sendall(_message(b"Q", fix))
+            self.server.sendall(_own_request(fix))
         return b""
 
     def _follow_guard(self, kind, guard, behind=None):
@@ -190,7 +208,7 @@ class Requests:
         transaction of its own (dialect_resultsets): one left open, by a
         failure of the front end's own statements, is rolled back."""
         left = end is not None and end[5:6] != b"I"
-        self._now(end, _ready(b"I"), b"ROLLBACK\x00" if left else None, False)
+        self._now(end, _ready(b"I"), (b"ROLLBACK",) if left else None, False)
 
     def query(self, body):
         channel, out = self.channel, bytearray()
