@@ -195,7 +195,8 @@ TEST_F(RoutineRoundTripTest, RetrieveDropAndCompileGiveBackTheSameRoutine)
         Kind kind;
         QString create;
         // What the catalog must say of the CREATE: result sets, data access,
-        // deterministic (a routine), or the action as written (a trigger).
+        // deterministic (a routine), or the condition and action as written
+        // (a trigger).
         QString declared;
         // Statements whose results show what the routine does.
         QStringList probe;
@@ -265,16 +266,18 @@ TEST_F(RoutineRoundTripTest, RetrieveDropAndCompileGiveBackTheSameRoutine)
                            "DB2ROW WHEN (N.QTY > 0) BEGIN ATOMIC INSERT INTO %1.RTLOG VALUES (N.ITEM_NO, 'qty ' "
                            "CONCAT VARCHAR(N.QTY)); END")
                 .arg(L),
-            QStringLiteral("BEGIN ATOMIC INSERT INTO %1.RTLOG VALUES (N.ITEM_NO, 'qty ' CONCAT VARCHAR(N.QTY)); END")
+            QStringLiteral(
+                "(N.QTY > 0)|BEGIN ATOMIC INSERT INTO %1.RTLOG VALUES (N.ITEM_NO, 'qty ' CONCAT VARCHAR(N.QTY)); END")
                 .arg(L),
             { QStringLiteral("INSERT INTO %1.ITEM VALUES (8, 5, 'h'), (9, 0, 'i')").arg(L),
                 QStringLiteral("SELECT * FROM %1.RTLOG").arg(L) } },
         { "TRU", Kind::Trigger,
             QStringLiteral("CREATE TRIGGER %1.TRU BEFORE UPDATE OF QTY ON %1.ITEM REFERENCING OLD AS O NEW AS N FOR "
-                           "EACH ROW MODE DB2ROW SET N.LABEL = 'was ' CONCAT VARCHAR(O.QTY)")
+                           "EACH ROW MODE DB2ROW WHEN (VARCHAR(N.QTY) <> VARCHAR(O.QTY)) SET N.LABEL = 'was ' CONCAT "
+                           "VARCHAR(O.QTY)")
                 .arg(L),
-            QStringLiteral("SET N.LABEL = 'was ' CONCAT VARCHAR(O.QTY)"),
-            { QStringLiteral("UPDATE %1.ITEM SET QTY = QTY + 1 WHERE ITEM_NO < 3").arg(L),
+            QStringLiteral("(VARCHAR(N.QTY) <> VARCHAR(O.QTY))|SET N.LABEL = 'was ' CONCAT VARCHAR(O.QTY)"),
+            { QStringLiteral("UPDATE %1.ITEM SET QTY = QTY + ITEM_NO - 1 WHERE ITEM_NO < 3").arg(L),
                 QStringLiteral("SELECT * FROM %1.ITEM ORDER BY 1").arg(L) } },
     };
     const QString sep = QStringLiteral(".");
@@ -287,7 +290,8 @@ TEST_F(RoutineRoundTripTest, RetrieveDropAndCompileGiveBackTheSameRoutine)
         ASSERT_FALSE(before.isEmpty());
         // The catalog says what the CREATE said.
         if (c.kind == Kind::Trigger) {
-            EXPECT_EQ(rows(QStringLiteral("select action_statement from qsys2.systriggers where trigger_schema = "
+            EXPECT_EQ(rows(QStringLiteral("select coalesce(action_condition, '-') || '|' || action_statement from "
+                                          "qsys2.systriggers where trigger_schema = "
                                           "'%1' and trigger_name = '%2'")
                                .arg(m_lib, name)),
                 QStringList { c.declared });
