@@ -357,11 +357,19 @@ class ResultSets:
         self.portals = {}
         self.batch = None
 
-    def ask(self, server, *statements):
-        held = self.channel.hold(own=True)
-        server.sendall(_request(statements))
+    def send(self, server, data, own=False, rows=None):
+        """Sends a request whose answer the front end reads (a Held, returned
+        once answered): the request and its place in the queue of answers go
+        together, whichever thread writes to the server."""
+        with self.channel.sending:
+            held = self.channel.hold(own=own)
+            held.rows = rows
+            server.sendall(data)
         held.done.wait()
         return held
+
+    def ask(self, server, *statements):
+        return self.send(server, _request(statements), own=True)
 
     def result_sets(self, server, sql):
         """The most result sets the procedure a text CALLs returns (-1: not
@@ -431,12 +439,10 @@ class ResultSets:
         """One cursor's rows to the client, FETCH by FETCH, as one result; the
         transaction status after it."""
         rows = _Rows(client, select_list_naming(statement))
+        fetch = _request(['FETCH FORWARD %d FROM "%s"' % (BATCH, cursor.replace('"', '""'))])
         while True:
-            held = self.channel.hold(own=True)
-            held.rows = rows
             rows.fetched = 0
-            server.sendall(_request(['FETCH FORWARD %d FROM "%s"' % (BATCH, cursor.replace('"', '""'))]))
-            held.done.wait()
+            held = self.send(server, fetch, own=True, rows=rows)
             if held.failed or held.status() != b"T":
                 return held.status()
             if rows.fetched < BATCH:
@@ -454,9 +460,7 @@ class ResultSets:
             return False
         # The driver's own BEGIN before the CALL (autocommit off): its transaction.
         began = not re.search(r"\bBEGIN\b", called_procedure(sql)[0], re.I) and self.begin(server)
-        held = self.channel.hold()
-        server.sendall(b"Q" + struct.pack("!I", len(body) + 4) + body)
-        held.done.wait()
+        held = self.send(server, b"Q" + struct.pack("!I", len(body) + 4) + body)
         self.finish(server, client, held, count, began, called_procedure(sql)[1])
         return True
 
@@ -494,8 +498,6 @@ class ResultSets:
         if count < 0:
             return ahead
         began = self.begin(server)
-        held = self.channel.hold()
-        server.sendall(ahead + message)
-        held.done.wait()
+        held = self.send(server, ahead + message)
         self.finish(server, client, held, count, began, name, extended=True)
         return None
