@@ -10,8 +10,6 @@
 
 #include <QRegularExpression>
 
-#include <functional>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -470,6 +468,18 @@ long AdoServerCursor::fetchBound(long n, long previous)
     return finishFetch(fetchNow(), n);
 }
 
+template <class Fetch> SQLRETURN AdoServerCursor::firstFetchOr(const Fetch &fetch)
+{
+    if (m_fetchedOnce)
+        return fetch();
+    m_fetchedOnce = true;
+    // The statement's work may all be here (SQLite steps a query first in
+    // its first fetch: an aggregate, a sort), and no row is in it yet, so
+    // ending the program cancels it as it does an execute.
+    const RunningStatements::Guard running(m_stmt);
+    return fetch();
+}
+
 SQLRETURN AdoServerCursor::fetchNow()
 {
     if (!m_fetchThread)
@@ -594,18 +604,6 @@ long AdoServerCursor::finishFetch(SQLRETURN rc, long n)
     if (m_readAhead && m_rowsetRows > 0)
         startAhead();
     return std::min(n, m_rowsetRows);
-}
-
-SQLRETURN AdoServerCursor::firstFetchOr(const std::function<SQLRETURN()> &fetch)
-{
-    if (m_fetchedOnce)
-        return fetch();
-    m_fetchedOnce = true;
-    // The statement's work may all be here (SQLite steps a query first in
-    // its first fetch: an aggregate, a sort), and no row is in it yet, so
-    // ending the program cancels it as it does an execute.
-    const RunningStatements::Guard running(m_stmt);
-    return fetch();
 }
 
 void AdoServerCursor::raiseStopped()

@@ -9,7 +9,6 @@
 #include <QVariant>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -247,7 +246,7 @@ private:
     SQLRETURN fetchNow();
     // The fetch given, inside RunningStatements' guard when it is the
     // result's first: see RunningStatements for why only the first.
-    SQLRETURN firstFetchOr(const std::function<SQLRETURN()> &fetch);
+    template <class Fetch> SQLRETURN firstFetchOr(const Fetch &fetch);
     // What a fetch returns when reading had stopped before it (no driver call was made).
     static constexpr SQLRETURN kStopped = -100;
     // Raises the error of a read that ending the program stopped.
