@@ -1,5 +1,6 @@
 #include "CodeEditor.h"
 #include "DataWindow.h"
+#include "FlexGrid.h"
 #include "ModalHelpers.h"
 #include "OdbcExec.h"
 #include "OdbcTestEnv.h"
@@ -251,7 +252,7 @@ constexpr auto kPromptly = std::chrono::seconds(4);
 // pending (see there). The ways the program reads rows that a user starts and waits on; the rest
 // (the grid's further batches, a saved recordset, the cross-tab's load, the
 // read ahead on a fetch thread) are tests/odbc/tst_odbc_ending's rows.
-enum class Read { FetchRest, OutputXmlRecordset };
+enum class Read { FetchRest, BatchesAtTheLastRow, OutputXmlRecordset };
 
 struct ReadRow
 {
@@ -319,12 +320,13 @@ TEST_P(ReadSignalTest, ASignalWhileRowsAreReadEndsTheProgramPromptly)
     }
     SignalLater signal(row.signal, std::chrono::milliseconds(1500));
     bool started = false;
+    int gridRows = 0;
     const WhenFrameReady ready([&] {
         frmDocument *doc = firstEditor();
         doc->editor()->setText(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
                                               "WHERE x < %1) SELECT x, 'row' || x AS z FROM c")
                                    .arg(kManyRows));
-        if (row.read == Read::FetchRest) {
+        if (row.read != Read::OutputXmlRecordset) {
             doc->ExecuteCurrentStatement();
             DataWindow *window = firstDataWindow();
             if (!window) {
@@ -334,7 +336,19 @@ TEST_P(ReadSignalTest, ASignalWhileRowsAreReadEndsTheProgramPromptly)
             }
             started = true;
             signal.arm();
-            window->FetchRest();
+            if (row.read == Read::FetchRest) {
+                window->FetchRest();
+                return;
+            }
+            // A user holding the key that goes to the last row: each arrival
+            // there reads the next batch.
+            auto *keyHeld = new QTimer(window);
+            QObject::connect(keyHeld, &QTimer::timeout, window, [window, &gridRows] {
+                omb::FlexGrid *grid = window->grid();
+                gridRows = grid->rows();
+                grid->setRow(grid->rows() - 1);
+            });
+            keyHeld->start(0);
         } else {
             prompt.chooseSave(target);
             QAction *item = doc->menuAction(QStringLiteral("mnuStatmentExportXML"));
@@ -350,6 +364,8 @@ TEST_P(ReadSignalTest, ASignalWhileRowsAreReadEndsTheProgramPromptly)
     const auto took = signal.disarm();
     ASSERT_TRUE(started);
     ASSERT_TRUE(took) << "the rows were all read before the signal came";
+    if (row.read == Read::BatchesAtTheLastRow)
+        EXPECT_GT(gridRows, 2000) << "the batches were not read";
     EXPECT_EQ(code, 128 + row.signal);
     EXPECT_LT(*took, kPromptly) << std::chrono::duration_cast<std::chrono::milliseconds>(*took).count()
                                 << " ms after the signal";
@@ -365,6 +381,8 @@ TEST_P(ReadSignalTest, ASignalWhileRowsAreReadEndsTheProgramPromptly)
 INSTANTIATE_TEST_SUITE_P(Reads, ReadSignalTest,
     ::testing::Values(ReadRow { "FetchRestOnSqlite", Read::FetchRest, false, SIGINT },
         ReadRow { "FetchRestOnTheHost", Read::FetchRest, true, SIGTERM },
+        ReadRow { "BatchesAtTheLastRowOnSqlite", Read::BatchesAtTheLastRow, false, SIGTERM },
+        ReadRow { "BatchesAtTheLastRowOnTheHost", Read::BatchesAtTheLastRow, true, SIGINT },
         ReadRow { "OutputXmlRecordsetOnSqlite", Read::OutputXmlRecordset, false, SIGTERM },
         ReadRow { "OutputXmlRecordsetOnTheHost", Read::OutputXmlRecordset, true, SIGINT }),
     [](const ::testing::TestParamInfo<ReadRow> &row) { return std::string(row.param.name); });
