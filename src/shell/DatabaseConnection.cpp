@@ -7,6 +7,7 @@
 #include "Ombrix40MainMod.h"
 #include "OptionsApply.h"
 #include "ShellUtilities.h"
+#include "UnitOfWork.h"
 #include "frmMain.h"
 #include "frmOptions.h"
 #include "frmProgress.h"
@@ -99,10 +100,20 @@ void endWork(bool commit)
 {
     const AdoConnectionPtr main = Session::instance().MainConnection();
     if (main && main->State() != 0 && !main->AutoCommit()) {
+        // A server that has thrown the unit of work away rolls it back at the
+        // Commit, and the driver reports success: say that nothing was committed.
+        const QString lost = commit ? UnitOfWork::lostBeforeCommit(main) : QString();
         if (commit)
             main->CommitTrans();
         else
             main->RollbackTrans();
+        UnitOfWork::ended(main);
+        if (!lost.isEmpty())
+            ErrDisplay::ErrDisp(QStringLiteral("Commit"),
+                QStringLiteral("Nothing was committed: the unit of work was lost when %1, and the server rolled it "
+                               "back. Do the work again.")
+                    .arg(lost),
+                QStringLiteral("25P02"), QString());
         return;
     }
     // With autocommit every statement is already ended; the statement still

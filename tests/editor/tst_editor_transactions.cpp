@@ -3,6 +3,7 @@
 // work held before and after it.
 #include "CodeEditor.h"
 #include "DatabaseConnection.h"
+#include "EditorTestHelpers.h"
 #include "ErrDisplay.h"
 #include "FailingStatements.h"
 #include "HostOdbcTest.h"
@@ -145,11 +146,127 @@ TEST_F(EditorTransactionTest, AFailedStatementUndoesOnlyItselfAndCommitKeepsTheR
         EXPECT_EQ(db->scalar(lib("select count(*) from %1.t where id in (%2, %3)").arg(before).arg(after)).toInt(), 0)
             << "held until Commit";
         Commands::run(CommandId::CommitWork);
-        EXPECT_FALSE(ErrDisplay::exists());
+        EXPECT_FALSE(ErrDisplay::exists()) << errOperation().toStdString() << ": " << errDescription().toStdString();
         EXPECT_EQ(db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.t where id in (%2, %3)")
                                  .arg(before)
                                  .arg(after))
                       .toString(),
             QStringLiteral("%1,%2").arg(before).arg(after));
     }
+}
+
+namespace {
+
+// PostgreSQL itself (the stand-in's server, not its front end) in generic mode,
+// with the driver told to roll back nothing after a failure (Protocol=7.4-0):
+// the server then refuses the rest of the unit of work and rolls it back at
+// Commit, which the driver reports as a success.
+class LostUnitOfWorkTest : public HostOdbcTest
+{
+protected:
+    void SetUp() override
+    {
+        HostOdbcTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QString server = QStringLiteral("Driver={PostgreSQL Unicode};Servername=127.0.0.1;Port=%1;Database=%2;"
+                                              "UID=%3;PWD=%4;")
+                                   .arg(OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_PGPORT")),
+                                       OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_DB")), user(), password());
+        m_table = QStringLiteral("lostuow%1").arg(QCoreApplication::applicationPid() % 100000);
+        db = std::make_unique<OdbcExec>(server);
+        ASSERT_TRUE(db->connected()) << db->lastError().toStdString();
+        db->exec(QStringLiteral("drop table if exists %1").arg(m_table));
+        ASSERT_TRUE(db->exec(QStringLiteral("create table %1 (id integer)").arg(m_table)))
+            << db->lastError().toStdString();
+        session->setAS400SpecificMode(false);
+        const AdoConnectionPtr main = AdoConnection::create();
+        main->setAutoCommit(false);
+        main->Open(server + QStringLiteral("Protocol=7.4-0;"));
+        session->setMainConnection(main);
+        registerConnectionCommands(&registrations);
+        RunnerWindows::registerWindows(&registrations);
+        ErrDisplay::unload();
+        doc = std::make_unique<frmDocument>();
+        doc->show();
+    }
+    void TearDown() override
+    {
+        doc.reset();
+        if (const AdoConnectionPtr main = session->MainConnection(); main && main->State())
+            main->Close();
+        if (db)
+            db->exec(QStringLiteral("drop table if exists %1").arg(m_table));
+        ErrDisplay::unload();
+        HostOdbcTest::TearDown();
+    }
+    QStringList run(const QString &text)
+    {
+        doc->editor()->setText(text);
+        doc->editor()->setCaret(0, 0);
+        doc->ExecuteCurrentStatement();
+        QApplication::processEvents();
+        const int last = doc->history().rowCount() - 1;
+        return { doc->history().cellText(last, 1), doc->history().cellText(last, 2) };
+    }
+    int rows() { return db->scalar(QStringLiteral("select count(*) from %1").arg(m_table)).toInt(); }
+
+    QString m_table;
+    ScopedSession session;
+    std::unique_ptr<OdbcExec> db;
+    std::unique_ptr<frmDocument> doc;
+    QObject registrations;
+};
+
+} // namespace
+
+// Each place where the program sees that the server threw the unit of work
+// away tells the user so, with the reason: the failed statement, the next
+// statement, and the Commit, which commits nothing.
+TEST_F(LostUnitOfWorkTest, TheUserHearsThatTheUnitOfWorkWasLostWhereverTheProgramSeesIt)
+{
+    ASSERT_FALSE(session->MainConnection()->AutoCommit());
+    const struct
+    {
+        const char *name;
+        bool nextStatement;
+    } cases[] = { { "Commit after the next statement", true }, { "Commit right after the failure", false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ErrDisplay::unload();
+        EXPECT_EQ(run(QStringLiteral("INSERT INTO %1 VALUES (3)").arg(m_table)).value(0), "Complete");
+        const QStringList failed = run(QStringLiteral("SELEC 1"));
+        EXPECT_EQ(failed.value(0), "Error");
+        EXPECT_TRUE(failed.value(1).contains("SELEC")) << failed.value(1).toStdString();
+        EXPECT_TRUE(failed.value(1).contains("The unit of work is lost with this failure"))
+            << failed.value(1).toStdString();
+        if (c.nextStatement) {
+            const QStringList next = run(QStringLiteral("INSERT INTO %1 VALUES (4)").arg(m_table));
+            EXPECT_EQ(next.value(0), "Error");
+            EXPECT_TRUE(next.value(1).contains("The unit of work was lost when an earlier statement of it failed"))
+                << next.value(1).toStdString();
+            EXPECT_TRUE(next.value(1).contains("SELEC")) << "the reason: " << next.value(1).toStdString();
+        }
+        Commands::run(CommandId::CommitWork);
+        EXPECT_EQ(errOperation(), "Commit");
+        EXPECT_TRUE(errDescription().startsWith("Nothing was committed: the unit of work was lost"))
+            << errDescription().toStdString();
+        EXPECT_TRUE(errDescription().contains("SELEC")) << errDescription().toStdString();
+        EXPECT_EQ(rows(), 0);
+    }
+
+    // After the loss is said, work goes on as usual: a Commit that keeps its rows says nothing.
+    ErrDisplay::unload();
+    EXPECT_EQ(run(QStringLiteral("INSERT INTO %1 VALUES (5)").arg(m_table)).value(0), "Complete");
+    Commands::run(CommandId::CommitWork);
+    EXPECT_FALSE(ErrDisplay::exists()) << errDescription().toStdString();
+    EXPECT_EQ(rows(), 1);
+    // A failure that a typed ROLLBACK ended leaves nothing to report at the next Commit.
+    EXPECT_EQ(run(QStringLiteral("SELEC 1")).value(0), "Error");
+    EXPECT_EQ(run(QStringLiteral("ROLLBACK")).value(0), "Complete");
+    EXPECT_EQ(run(QStringLiteral("INSERT INTO %1 VALUES (6)").arg(m_table)).value(0), "Complete");
+    ErrDisplay::unload();
+    Commands::run(CommandId::CommitWork);
+    EXPECT_FALSE(ErrDisplay::exists()) << errDescription().toStdString();
+    EXPECT_EQ(rows(), 2);
 }

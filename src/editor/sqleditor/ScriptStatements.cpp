@@ -23,9 +23,10 @@ ScriptStatements::ScriptStatements(SQLPrs1 &splitter, const QString &editorText)
     m_splitter.ScanScript(m_script);
     // Only a ";" that ends a statement counts, as the splitter reads it: one
     // inside a literal, a delimited name, a comment or a compound body ends nothing.
-    // Where a server may read the text otherwise, it is one statement only when
-    // every server reads it as one, with no such ";" either.
-    if (!m_splitter.FirstDoubt)
+    // A text without any ";" is one statement, as written. Where a server may
+    // read a text with ";" otherwise, it is one statement only when every
+    // server reads it as one, with no such ";" either.
+    if (!m_splitter.FirstDoubt || !m_editorText.contains(QLatin1Char(';')))
         m_whole = !m_splitter.MetTerminator && m_splitter.holdsStatementAfterScan();
     else
         m_whole = m_splitter.holdsStatementAfterScan() && SQLPrs1::serverReadsOneStatement(m_editorText, true)

@@ -11,6 +11,7 @@
 #include "Ombrix40MainMod.h"
 #include "SQLStmtRunner.h"
 #include "SharedMenus.h"
+#include "UnitOfWork.h"
 #include "frmDocumentStatementCommands.h"
 #include "frmDocumentStatusBar.h"
 #include "frmMain.h"
@@ -685,7 +686,11 @@ void frmDocument::xx_StatementError(
     m_stBar->repaintNow();
     dropRunner();
     m_statementFailed = true;
-    const int row = m_history.addRow(QStringLiteral("Error"), NativeError.toString() + QLatin1Char(' ') + Description);
+    // With autocommit off the server may have thrown the whole unit of work away with this failure.
+    const QString lost = UnitOfWork::afterFailure(Session::instance().MainConnection(), Description, SQLState);
+    const int row = m_history.addRow(QStringLiteral("Error"),
+        NativeError.toString() + QLatin1Char(' ') + Description
+            + (lost.isEmpty() ? QString() : QLatin1Char(' ') + lost));
     m_history.colourRow(row, frmDocumentHistory::Red, frmDocumentHistory::White);
     // The row shows the native error and the description; the step and the SQL
     // state stay with the row for whoever reads the log later.

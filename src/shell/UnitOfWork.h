@@ -1,0 +1,34 @@
+#pragma once
+#include <ombRuntime/AdoConnection.h>
+
+#include <QString>
+
+// Whether the server has thrown a connection's unit of work away, so that the
+// user hears of it where the program can see it instead of meeting an empty
+// table after a Commit that said nothing.
+//
+// PostgreSQL refuses every statement of a transaction after one of them failed
+// ("current transaction is aborted", SQL state 25P02) and rolls it back at its
+// COMMIT; psqlODBC reports that COMMIT as a success. With "Use Autocommit?"
+// cleared the driver leaves a failure so behind it when told to roll back
+// nothing (Protocol=7.4-0, or 7.4-1 for any failure). The host stand-in's
+// front end undoes only the failed statement, as the host does, so AS/400
+// mode asks nothing.
+namespace UnitOfWork {
+
+// After a statement failed on the connection: the sentence that tells the user
+// the unit of work is lost, or "" when it goes on (autocommit, another server,
+// a failure that undid only itself). A failure of its own asks the server once
+// (a "SELECT 1") whether the transaction still takes statements.
+QString afterFailure(const AdoConnectionPtr &connection, const QString &description, const QString &sqlState);
+
+// Just before Commit ends the unit of work: the reason it is lost, or "" when
+// it is not; asks the server as afterFailure does, so that a failure met by
+// any window counts, and one a typed ROLLBACK ended does not. Commit then ends the unit of work all the same (the
+// server rolls it back), and the caller says that nothing was committed.
+QString lostBeforeCommit(const AdoConnectionPtr &connection);
+
+// Commit or Rollback ended the unit of work: what was lost is forgotten.
+void ended(const AdoConnectionPtr &connection);
+
+} // namespace UnitOfWork
