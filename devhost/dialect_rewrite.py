@@ -29,11 +29,39 @@ _SCHEMA_LIST = re.compile(
     r"^(\s*SELECT\s+NULL\s*,\s*)nspname(\s*,\s*NULL\s+FROM\s+pg_catalog\.pg_namespace\s+n\s+WHERE)(?=\s)", re.I)
 
 
+# The table list psqlodbc reads for SQLTables: each table's library as the
+# host names it (OMBRIX, a delimited "Mixed" as written), found by the pattern
+# in those names or PostgreSQL's (psqlodbc sends the pattern as given, then in
+# lower case when that finds nothing). The tables keep PostgreSQL's names, as SQLColumns finds them.
+_TABLE_LIST = re.compile(r"^(\s*select\s+relname\s*,\s*)nspname(\s*,\s*relkind\s+from\s+pg_catalog\.pg_class\s+c\s*,"
+                         r"\s*pg_catalog\.pg_namespace\s+n\s+where\s)")
+_LIBRARY_LIKE = re.compile(r"(?<![\w.])nspname\s+like\s+(\x00\d+\x00)", re.I)
+
+
 def _upper_library_list(code):
+    if not code.lstrip()[:6].lower() == "select":
+        return code
+    m = _TABLE_LIST.match(code)
+    if m:
+        return (m.expand(r"\1qsys.host_name(nspname) AS nspname\2")
+                + _LIBRARY_LIKE.sub(r"(qsys.host_name(nspname) like \1 OR nspname like \1)", code[m.end():]))
     # The alias makes ORDER BY nspname sort the names as they are returned. A
     # user lists the libraries it may use, as the catalog views show their objects.
     return _SCHEMA_LIST.sub(
         r"\1upper(nspname) AS nspname\2 nspname !~ '^pg_' AND has_schema_privilege(n.oid, 'USAGE') AND", code, count=1)
+
+
+# CURRENT SCHEMA as a value: the library as the host names it, an ordinary
+# name in upper case (OMBRIX), a delimited one as written; not the register
+# SET SCHEMA sets (dialect_ddl reads that statement).
+_CURRENT_SCHEMA = re.compile(r"(?<![\w#$@.\x00])CURRENT(?:\s+|_)SCHEMA(?![\w#$@\"(])", re.I)
+_SET_BEFORE = re.compile(r"(?<![\w#$@])SET\s+$", re.I)
+
+
+def _current_schema(m):
+    if _SET_BEFORE.search(m.string, max(0, m.start() - 8), m.start()):
+        return m.group(0)
+    return "qsys.host_name(pg_catalog.current_schema())"
 
 
 # schema and takes no library before the index's name.
@@ -134,9 +162,11 @@ def _rewrite(sql):
     code = re.sub(r"\bCURRENT\s+(DATE|TIME|TIMESTAMP)\b", lambda m: "CURRENT_" + m.group(1).upper(),
                   code, flags=re.I)
     code = re.sub(r"\bCURRENT\s+SERVER\b", "current_database()", code, flags=re.I)
-    code = re.sub(r"\bSET\s+(?:CURRENT\s+)?SCHEMA\s*=?\s*([A-Za-z_#$@][\w#$@]*)\s*(?=;|$)",
-                  r'SET search_path = \1, "$user", public, sysibm, pg_catalog, qtemp', code, flags=re.I)
-    code = re.sub(r"\bCURRENT\s+SCHEMA\b", "CURRENT_SCHEMA", code, flags=re.I)
+    # SET SCHEMA L, "Mixed" (a delimited name: a string is dialect_ddl's).
+    code = re.sub(r"\bSET\s+(?:CURRENT\s+)?SCHEMA\s*=?\s*([A-Za-z_#$@][\w#$@]*|\x00(\d+)\x00)\s*(?=;|$)",
+                  lambda m: m.group(0) if m.group(2) and not kept[int(m.group(2))].startswith('"') else
+                  'SET search_path = %s, "$user", public, sysibm, pg_catalog, qtemp' % m.group(1), code, flags=re.I)
+    code = _CURRENT_SCHEMA.sub(_current_schema, code)
     code = re.sub(r"\bCURRENT\s+USER\b", "CURRENT_USER", code, flags=re.I)
     code = user_registers(code)
     # CURRENT PATH as a value (SET PATH names it too, see dialect_statements).

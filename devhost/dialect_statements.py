@@ -348,30 +348,42 @@ def data_change_tables(code, kept):
     return re.sub(r"\s+ORDER\s+BY\s+INPUT\s+SEQUENCE\b", "", text, flags=re.I), False
 
 
-_WITH_START = re.compile(r"(\s*(?:DECLARE\s+\S+\s+(?:\w+\s+)*?CURSOR\s+(?:WITH(?:OUT)?\s+HOLD\s+)?FOR\s+)?WITH)"
-                         r"(?!\s+RECURSIVE\b)(?=\s)", re.I)
-_CTE_HEAD = re.compile(r"\s*(?P<name>%s)\s*(?:\([^()]*\)\s*)?AS\s*\(" % _NAME, re.I)
+# A WITH that opens common table expressions, wherever a query stands: the
+# statement's first word, after DECLARE ... CURSOR FOR, INSERT INTO t [(c)],
+# CREATE TABLE ... AS (, CREATE VIEW ... AS, a subquery's parenthesis.
+_WITH_START = re.compile(r"(?<![\w#$@.\x00])WITH(?!\s+RECURSIVE\b)(?=\s)", re.I)
+_CTE_HEAD = re.compile(r"\s*(?P<name>%s)\s*(?:\([^()]*\)\s*)?AS\s*\(" % _PART, re.I)
 
 
-def recursive_with(code):
-    """WITH as PostgreSQL's WITH RECURSIVE where a common table expression
-    reads itself: the host's WITH takes a recursive one as it is. Each
-    expression's body is read once."""
-    start = _WITH_START.match(code)
-    if not start:
-        return None
-    pos = start.end()
+def _recursive_at(code, start):
+    """Whether the WITH ending at `start` opens common table expressions one
+    of which reads itself (each body read once); None when it opens none."""
+    pos = start
     while True:
         head = _CTE_HEAD.match(code, pos)
         close = _close_paren(code, head.end() - 1) if head else -1
         if close < 0:
             return None
         if re.search(r"(?<![\w#$@.\x00])%s(?![\w#$@])" % re.escape(head.group("name")), code[head.end():close], re.I):
-            return code[:start.end()] + " RECURSIVE" + code[start.end():]
+            return True
         comma = re.match(r"\s*,", code[close + 1:close + 1 + 64])
         if not comma:
-            return None
+            return False
         pos = close + 1 + comma.end()
+
+
+def recursive_with(code):
+    """WITH as PostgreSQL's WITH RECURSIVE where a common table expression
+    reads itself: the host's WITH takes a recursive one as it is."""
+    out, pos = [], 0
+    for start in _WITH_START.finditer(code):
+        if _recursive_at(code, start.end()):
+            out += [code[pos:start.end()], " RECURSIVE"]
+            pos = start.end()
+    if not out:
+        return None
+    out.append(code[pos:])
+    return "".join(out)
 
 
 # The host's time zone register: a DECIMAL(6, 0) duration hhmmss of the

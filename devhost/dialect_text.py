@@ -34,6 +34,21 @@ def server_name(delimited):
     return '"%s"' % m.group(1).lower() if m else delimited
 
 
+# An ordinary name with the host's name characters # and @ (CUST#, NAME@),
+# which PostgreSQL's grammar reads as operators: sent as the delimited name
+# PostgreSQL keeps the ordinary one as ("cust#"). A # or @ is a name's only
+# directly after a character of it, so PostgreSQL's operators between names
+# (a @> b, x #> y) and before a value (@ -5) stay operators. A name the host
+# begins with # or @ is read as PostgreSQL reads it.
+_EXTENDED_NAME = re.compile(r"(?<![\w#$@\x00])[A-Za-z_][\w$]*[#@][\w#$@]*")
+
+
+def _extended(m, kept):
+    kept.append('"%s"' % m.group(0).lower())
+    kept.written[len(kept) - 1] = m.group(0)
+    return "\x00%d\x00" % (len(kept) - 1)
+
+
 class Kept(list):
     """The texts _protect hides, as the server is sent them (delimited names
     through server_name); `written` the ones server_name changed, as written,
@@ -71,6 +86,8 @@ def _protect(sql):
             kept.written[len(kept) - 1] = text
         return "\x00%d\x00" % (len(kept) - 1)
     code = _TOKEN.sub(hide, sql)
+    if "#" in code or "@" in code:
+        code = _EXTENDED_NAME.sub(lambda m: _extended(m, kept), code)
     if kept.written:
         _profiles_as_written(code, kept)
     return code, kept

@@ -230,6 +230,8 @@ def variable_reads(code, not_variables=None):
     clauses = [["", ""]]  # per level: its clause, the word before its parenthesis
     out, pos, previous = [], 0, ""
     for i, (at, kind, tok, depth) in enumerate(toks):
+        if depth < 0:
+            break  # a ")" that closes nothing: PostgreSQL's answer names it
         del clauses[depth + 1:]
         word = tok.upper() if kind == "word" else ""
         if tok == "(":
