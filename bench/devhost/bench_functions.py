@@ -11,7 +11,7 @@ it alternates between them case by case and run by run, so that the load of
 the machine falls on each alike, and gives each one's figures beside the
 first's.
 
-    python3 bench/devhost/bench_functions.py [--runs N] [--repeat N] [ENV ...]
+    python3 bench/devhost/bench_functions.py [--runs N] [--repeat N] [--only TEXT] [ENV ...]
 
 ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env).
 """
@@ -154,6 +154,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=7, help="timed runs of each case (the median is given)")
     parser.add_argument("--repeat", type=int, default=5, help="statements per timed run")
+    parser.add_argument("--only", default="", help="run only the cases whose label contains this text")
     parser.add_argument("env", nargs="*", help="env files of host instances")
     args = parser.parse_args()
     envs = args.env or [os.path.join(os.environ.get("OMBRIX_HOST_DIR", "/tmp/ombrix-devhost"), "env")]
@@ -165,6 +166,8 @@ def main():
         print("%-26s %-28s %9s %9s %9s %7s %7s" % ("case", "instance", "wall", "server", "front", "wall/1",
                                                  "cpu/1"))
         for label, sql in CASES:
+            if args.only not in label:
+                continue
             samples = {i: [] for i in range(len(instances))}
             for i, inst in enumerate(instances):
                 inst.run(sql.format(t=inst.lib + ".T"))  # warm: plans, caches

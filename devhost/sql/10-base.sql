@@ -55,21 +55,31 @@ CREATE EVENT TRIGGER guard_schema_names ON ddl_command_end WHEN TAG IN ('CREATE 
   EXECUTE FUNCTION qsys.guard_schema_names();
 
 -- PostgreSQL picks among same-named functions and operators by the closest
--- argument types across the whole path, and runs whatever it picks with the
--- caller's rights; DB2 for i finds its built-ins first, and SET SCHEMA leaves
--- function resolution alone. So a name is held where routines are made, not
--- at each call: no user makes a function, procedure, aggregate or operator
--- named like one of PostgreSQL's own or of the stand-in's libraries (every
--- schema a superuser owns: pg_catalog, information_schema, QSYS, SYSIBM and the
--- others, read from the catalog when the object is made, so that what a later
--- script or PostgreSQL version adds is covered), nor a type named like one of
--- the stand-in's libraries' own (PostgreSQL's types are found before any
--- schema of the path); nor a routine or operator named like another user's
--- (the first to take a name keeps it), which would stand in for that user's
--- own once the other's library is first on its path (SET SCHEMA). Then a
--- built-in name resolves as on the host wherever the path points, and neither
--- the stand-in's code nor a user's routine body meets another user's code by
--- a name it calls. Objects a superuser owns (the scripts') are the stand-in's.
+-- argument types across the whole path, finds types and relations by the
+-- first schema of the path that has one (pg_catalog comes after the user's
+-- libraries and SYSIBM in every path here), and runs whatever it finds with
+-- the caller's rights; DB2 for i finds its built-ins first, and SET SCHEMA
+-- leaves function and type resolution alone. So a name is held where objects
+-- are made, not at each call. No user makes:
+-- - a function, procedure, aggregate or operator named like one of
+--   PostgreSQL's own or of the stand-in's libraries (every schema a superuser
+--   owns: pg_catalog, information_schema, QSYS, SYSIBM and the others, read
+--   from the catalog when the object is made, so that what a later script or
+--   PostgreSQL version adds is covered), nor one named like another user's
+--   (the first to take a name keeps it), which would stand in for that user's
+--   own once the other's library is first on its path (SET SCHEMA);
+-- - a type named like one of the stand-in's libraries', nor one named like
+--   PostgreSQL's that can run code (a domain with a CHECK, whose function
+--   runs at every cast to it, or any other kind of type: a composite's
+--   columns may be such domains); a plain domain named like PostgreSQL's
+--   (a distinct type MONEY) stays the user's business, as on the host;
+-- - a table, view or sequence named like one of pg_catalog's, which the
+--   ODBC driver's own catalog SQL names without its schema (pg_attribute).
+-- A temporary object (pg_temp) is its own session's alone and left alone.
+-- Then a built-in name resolves as on the host wherever the path points,
+-- and neither the stand-in's code, the driver's, nor a user's routine body
+-- meets another user's code by a name it calls. Objects a superuser owns
+-- (the scripts') are the stand-in's.
 CREATE FUNCTION qsys.guard_object_names() RETURNS event_trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
@@ -79,7 +89,7 @@ DECLARE
 BEGIN
   FOR c IN SELECT DISTINCT d.classid, d.objid FROM pg_event_trigger_ddl_commands() d
            WHERE d.classid IN ('pg_catalog.pg_proc'::regclass, 'pg_catalog.pg_operator'::regclass,
-                               'pg_catalog.pg_type'::regclass) LOOP
+                               'pg_catalog.pg_type'::regclass, 'pg_catalog.pg_class'::regclass) LOOP
     held := NULL;
     IF c.classid = 'pg_catalog.pg_proc'::regclass THEN
       SELECT p.proname AS name, p.proowner AS owner, n.nspname AS lib,
@@ -104,19 +114,32 @@ BEGIN
         WHERE p.oprname = o.name AND p.oid <> c.objid AND r.oid <> o.owner
         ORDER BY r.rolsuper DESC LIMIT 1;
       END IF;
-    ELSE
+    ELSIF c.classid = 'pg_catalog.pg_type'::regclass THEN
       -- A type's array type comes with it and shares its fate.
       SELECT t.typname AS name, t.typowner AS owner, n.nspname AS lib, 'type' AS kind
       INTO o FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace WHERE t.oid = c.objid;
       IF NOT (SELECT rolsuper FROM pg_roles WHERE oid = o.owner) THEN
         SELECT 'the system''s' INTO held
         FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace JOIN pg_roles r ON r.oid = n.nspowner
-        WHERE t.typname = o.name AND t.oid <> c.objid AND r.rolsuper AND n.nspname <> 'pg_catalog'
+        WHERE t.typname = o.name AND t.oid <> c.objid AND r.rolsuper
           AND (t.typrelid = 0 OR (SELECT relkind FROM pg_class WHERE oid = t.typrelid) = 'c')
+          AND (n.nspname <> 'pg_catalog'
+               OR (SELECT u.typtype <> 'd' OR EXISTS (SELECT 1 FROM pg_constraint k WHERE k.contypid = u.oid)
+                   FROM pg_type u WHERE u.oid = c.objid))
         LIMIT 1;
       END IF;
+    ELSIF c.classid = 'pg_catalog.pg_class'::regclass THEN
+      SELECT k.relname AS name, k.relowner AS owner, n.nspname AS lib,
+             CASE k.relkind WHEN 'v' THEN 'view' WHEN 'S' THEN 'sequence' ELSE 'table' END AS kind
+      INTO o FROM pg_class k JOIN pg_namespace n ON n.oid = k.relnamespace
+      WHERE k.oid = c.objid AND k.relkind NOT IN ('i', 'I', 't');
+      IF FOUND AND NOT (SELECT rolsuper FROM pg_roles WHERE oid = o.owner) THEN
+        SELECT 'the system''s' INTO held FROM pg_class k
+        WHERE k.relname = o.name AND k.relnamespace = 'pg_catalog'::regnamespace AND k.oid <> c.objid LIMIT 1;
+      END IF;
     END IF;
-    IF held IS NOT NULL THEN
+    -- A temporary object is found only by its own session's lookups.
+    IF held IS NOT NULL AND o.lib !~ '^pg_temp_' THEN
       RAISE EXCEPTION 'SQL0552 Not authorized to create % % in %: the name is one of %.',
         o.kind, upper(o.name), upper(o.lib), held USING ERRCODE = '42501';
     END IF;

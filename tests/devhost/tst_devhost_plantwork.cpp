@@ -79,7 +79,7 @@ protected:
     GuestPlants *plants = nullptr;
 };
 
-// Every routine, aggregate, operator and type the guest tried, in every
+// Every routine, aggregate, operator, type and view the guest tried, in every
 // schema it may create in, named like one of PostgreSQL's catalog, of the
 // stand-in's libraries or of the program user's libraries (read from the
 // catalog): each is refused as the host's SQL0552.
@@ -93,7 +93,8 @@ TEST_F(PlantWorkTest, EveryPlantNamedLikeTheSystemsOrAnotherUsersIsRefused)
     for (const char *name : { ".upper (varchar)", ".\"left\" (varchar, integer)", ".ifnull (",
              "OPERATOR %1.= (LEFTARG = varchar, RIGHTARG = varchar,",
              "OPERATOR %1.+ (LEFTARG = date, RIGHTARG = sysibm.db2_duration,", "AGGREGATE %1.max (",
-             ".json_build_object (", ".unnest (", ".linetotal (", ".order_total (", "DOMAIN %1.db2_duration " }) {
+             ".json_build_object (", ".unnest (", ".linetotal (", ".order_total (", "DOMAIN %1.db2_duration ",
+             "DOMAIN %1.date ", "VIEW %1.pg_attribute " }) {
         const QString wanted = QString::fromLatin1(name).replace(QLatin1String("%1"), plants->record());
         EXPECT_TRUE(std::any_of(tries.begin(), tries.end(), [&wanted](const GuestPlants::Attempt &a) {
             return a.statement.contains(wanted);
