@@ -261,9 +261,9 @@ TEST_F(TransactionTest, TheFrontEndsGuardIsReleasedBeforeTheClientGoesOn)
 }
 
 // A procedure's result sets that fail while the front end reads them (a
-// division by zero in a row) fail the CALL alone, with what it did, run
-// directly or prepared with a marker: under autocommit (the program's default)
-// and in a unit of work alike, the next statement runs.
+// division by zero in a row, a statement timeout) fail the CALL alone, with
+// what it did, run directly or prepared with a marker: under autocommit (the
+// program's default) and in a unit of work alike, the next statement runs.
 TEST_F(TransactionTest, AResultSetCallThatFailsUndoesOnlyItself)
 {
     ASSERT_TRUE(m_db->execAll({ lib("create table %1.t (id integer)"), lib("insert into %1.t values (1), (2), (3)"),
@@ -296,4 +296,18 @@ TEST_F(TransactionTest, AResultSetCallThatFailsUndoesOnlyItself)
         EXPECT_EQ(
             m_db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.log")).toString(), "7403,7404");
     }
+
+    // A statement timeout while the rows are read, under autocommit and in a unit of work.
+    ASSERT_TRUE(m_db->execAll({ lib("delete from %1.log"),
+        lib("CREATE PROCEDURE %1.RSSLOW () LANGUAGE SQL MODIFIES SQL DATA DYNAMIC RESULT SETS 1 BEGIN DECLARE C1 "
+            "CURSOR WITH RETURN FOR SELECT ID, pg_sleep(0.3) FROM %1.T ORDER BY ID; INSERT INTO %1.LOG VALUES (7405, "
+            "'rsslow'); OPEN C1; END") }))
+        << m_db->lastError().toStdString();
+    const PsqlSession s = PsqlSession::run({ QStringLiteral("SET statement_timeout = 500"), lib("CALL %1.RSSLOW()"),
+        lib("INSERT INTO %1.LOG VALUES (7406, 'x')"), QStringLiteral("BEGIN"), lib("CALL %1.RSSLOW()"),
+        lib("INSERT INTO %1.LOG VALUES (7407, 'y')"), QStringLiteral("COMMIT") });
+    ASSERT_TRUE(s.ran) << s.err.toStdString();
+    EXPECT_EQ(s.err.count(QLatin1String("statement timeout")), 2) << s.err.toStdString();
+    EXPECT_FALSE(s.err.contains(QLatin1String("transaction is aborted"))) << s.err.toStdString();
+    EXPECT_EQ(m_db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.log")).toString(), "7406,7407");
 }
