@@ -320,4 +320,47 @@ TEST(SQLPrs1, TextOfBlanksCommentsAndSemicolonsHoldsNoStatement)
         EXPECT_EQ(SQLPrs1::holdsStatement(QString::fromUtf8(c.text)), c.holds) << c.text;
 }
 
+// Where the splitter may read a text otherwise than a server (FirstDoubt: the
+// first such place, its line and its reason), and whether a server reads the
+// text as one statement without a ";" that ends it, comments nested (DB2,
+// PostgreSQL) and not (SQLite).
+TEST(SQLPrs1Test, WhereAServerMayReadTheTextOtherwise)
+{
+    const struct
+    {
+        const char *text;
+        // 0: no doubt; else the doubt's line and a word of its reason.
+        int doubtLine;
+        const char *reason;
+        bool oneNested, onePlain;
+    } cases[] = {
+        { "select 1 /* a ; */ as x", 0, nullptr, true, true },
+        { "select '/*' as x; /* -- */", 0, nullptr, false, false },
+        { "select 1 /* a /* ; */ */ as x", 1, "holds another", true, true },
+        { "select 1 /* a /*/ as x;", 1, "holds another", false, false },
+        { "select 1;\nselect 2 /* a\n /* b */ */", 2, "holds another", false, false },
+        { "select 1 /*/ ; */ as x", 1, "begins \"/*/\"", true, true },
+        { "select 'a\n;b' as x", 1, "not closed on that line", true, true },
+        { "select \"a\n;b\" from t", 1, "not closed on that line", true, true },
+        { "select 'a\n'; select 2", 1, "not closed on that line", false, false },
+        { "select 1 /* ;", 1, "never closed", false, false },
+        { "create procedure p begin\n  set x = 'a\n;b';\nend", 2, "not closed on that line", true, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        SQLPrs1 p;
+        p.ScanScript(SQLPrs1::fromEditorText(text));
+        if (c.doubtLine == 0) {
+            EXPECT_FALSE(p.FirstDoubt);
+        } else {
+            ASSERT_TRUE(p.FirstDoubt);
+            EXPECT_EQ(p.FirstDoubt->Line, c.doubtLine);
+            EXPECT_TRUE(p.FirstDoubt->Text.contains(QString::fromUtf8(c.reason))) << p.FirstDoubt->Text.toStdString();
+        }
+        EXPECT_EQ(SQLPrs1::serverReadsOneStatement(text, true), c.oneNested);
+        EXPECT_EQ(SQLPrs1::serverReadsOneStatement(text, false), c.onePlain);
+    }
+}
+
 } // namespace
