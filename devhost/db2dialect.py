@@ -329,7 +329,10 @@ def _answer(kind, message, channel):
         body = _host_error(bytes(message[5:]), channel.last_sql, channel.last_written)
         return _message(b"E", _shifted(body, channel.shift))
     if kind == b"T":
-        return _message(b"T", host_column_names(bytes(message[5:]), channel.last_written))
+        # A procedure's cursor read FETCH by FETCH is named by its own query.
+        rows = entry.rows if isinstance(entry, Held) else None
+        written = rows.statement if rows is not None else channel.last_written
+        return _message(b"T", host_column_names(bytes(message[5:]), written))
     return message
 
 
@@ -419,7 +422,11 @@ def _unnamed(name, written):
         return False
     if name in _KEYWORD_NAMES:
         return True
-    if name in _TYPE_NAMES or name in calls:
+    # A type's name is a made-up one only where the query casts: a column of a
+    # table function or a view may well be called NAME, DATE or TEXT. Where
+    # the text at hand is not the query (a procedure's cursor under a CALL),
+    # there is no telling, and the name is taken for a made-up one.
+    if name in calls or (name in _TYPE_NAMES and ("cast" in calls or "select" not in words)):
         return name not in words
     return False
 

@@ -234,9 +234,10 @@ class _Rows:
     RowDescription, named as the host names them) and its rows as each FETCH
     brings them; the completion is the front end's, once the last FETCH ends."""
 
-    def __init__(self, client, naming):
+    def __init__(self, client, statement):
         self.client = client
-        self.naming = naming
+        self.statement = statement
+        self.naming = select_list_naming(statement)
         self.described = False
         self.count = 0
         self.fetched = 0
@@ -438,7 +439,7 @@ class ResultSets:
     def stream(self, server, client, cursor, statement):
         """One cursor's rows to the client, FETCH by FETCH, as one result; the
         transaction status after it."""
-        rows = _Rows(client, select_list_naming(statement))
+        rows = _Rows(client, statement)
         fetch = _request(['FETCH FORWARD %d FROM "%s"' % (BATCH, cursor.replace('"', '""'))])
         while True:
             rows.fetched = 0

@@ -432,12 +432,17 @@ TEST_F(DevhostResultSetsTest, UnnamedColumnsAreNamedByTheirPosition)
     ASSERT_TRUE(m_db->execAll({
         lib("CREATE TABLE %1.T (ID INTEGER, NAME VARCHAR(10))"),
         lib("INSERT INTO %1.T VALUES (1, 'a')"),
+        lib("CREATE FUNCTION %1.TF () RETURNS TABLE (ID INTEGER, NAME VARCHAR(10), DATE DATE, TEXT CHAR(1)) "
+            "LANGUAGE SQL READS SQL DATA RETURN SELECT ID, NAME, CURRENT DATE, 'x' FROM %1.T"),
     })) << m_db->lastError().toStdString();
     const struct
     {
         const char *query;
         const char *columns;
     } cases[] = {
+        // Columns named like PostgreSQL's types are still the function's.
+        { "SELECT * FROM TABLE(%1.TF()) F", "ID,NAME,DATE,TEXT" },
+        { "SELECT * FROM (SELECT CAST(1 AS VARCHAR(5)), NAME FROM %1.T) Q", "00001,NAME" },
         { "SELECT ID, CAST(ID AS CHAR(5)) FROM %1.T", "ID,00002" },
         { "SELECT UPPER(NAME), UPPER(NAME) FROM %1.T", "00001,00002" },
         { "SELECT NAME AS N, ID + 1, 'a' CONCAT 'b', NAME CONCAT 'x' FROM %1.T", "N,00002,00003,00004" },
