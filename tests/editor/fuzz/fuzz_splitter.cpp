@@ -1,5 +1,5 @@
 // The bytes are a script for the splitter: it must split it into statements and
-// errors, and answer position look-ups over it, for any text.
+// errors, answer position look-ups over it and read it as a server would, for any text.
 #include "SQLPrs1.h"
 
 #include <QString>
@@ -21,5 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     for (qint32 offset = -1; offset <= static_cast<qint32>(text.size()) + 1; offset += 3)
         (void)splitter.FindOffset(offset);
+    // The server's reading, both comment rules, for any text; a doubt lies inside the text.
+    (void)SQLPrs1::serverReadsOneStatement(text, true);
+    (void)SQLPrs1::serverReadsOneStatement(text, false);
+    if (splitter.FirstDoubt && (splitter.FirstDoubt->Offset < 0 || splitter.FirstDoubt->Line < 1))
+        __builtin_trap();
     return 0;
 }
