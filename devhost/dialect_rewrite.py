@@ -125,6 +125,24 @@ def rewrite(sql):
                                 "the statement: %s." % (type(e).__name__))
 
 
+_ISOLATION_CLAUSE = re.compile(r"\s+WITH\s+(NC|NONE|UR|CHG|CS|RS|ALL|RR)\s*(?=;|$)", re.I)
+_SET_ISOLATION = re.compile(r"\bSET\s+TRANSACTION\s+ISOLATION\s+LEVEL\s+(NC|NONE|UR|CHG|CS|RS|ALL|RR)\b", re.I)
+_SET_TRANSACTION = re.compile(r"\bSET\s+TRANSACTION\s+ISOLATION\s+LEVEL\b", re.I)
+_SYSTEM_NAMING = re.compile(r"\b(FROM|JOIN|INTO|UPDATE|TABLE|CALL|PROCEDURE|FUNCTION|VIEW|TRIGGER|INDEX)(\s+)"
+                            r"([A-Za-z_#$@][\w#$@]*)/([A-Za-z_#$@][\w#$@]*)", re.I)
+_CREATE_QTEMP = re.compile(r"\bCREATE(\s+OR\s+REPLACE)?\s+(TABLE|VIEW)\s+QTEMP\s*\.\s*(?=[A-Za-z_#$@\x00])", re.I)
+_QTEMP_NAME = re.compile(r"(?<![\w#$@.\x00])(?:QTEMP|SESSION)\s*\.\s*(?=[A-Za-z_#$@\x00])", re.I)
+_RESERVED_ALIAS = re.compile(r"\bAS(\s+)(%s)\b" % _RESERVED_ALIASES, re.I)
+_CURRENT_DATETIME = re.compile(r"\bCURRENT\s+(DATE|TIME|TIMESTAMP)\b", re.I)
+_CURRENT_SERVER = re.compile(r"\bCURRENT\s+SERVER\b", re.I)
+_SET_SCHEMA = re.compile(r"\bSET\s+(?:CURRENT\s+)?SCHEMA\s*=?\s*([A-Za-z_#$@][\w#$@]*|\x00(\d+)\x00)\s*(?=;|$)", re.I)
+_CURRENT_USER = re.compile(r"\bCURRENT\s+USER\b", re.I)
+_SETS_PATH = re.compile(r"\s*SET\s+(?:CURRENT\s+|CURRENT_)?PATH\b", re.I)
+_CURRENT_PATH = re.compile(r"\bCURRENT(?:\s+|_)PATH\b", re.I)
+_DROP_SPECIFIC = re.compile(r"\bDROP\s+SPECIFIC\s+(PROCEDURE|FUNCTION|ROUTINE)\b", re.I)
+_OPTIMIZE = re.compile(r"\s+OPTIMIZE\s+FOR\s+\d+\s+ROWS?\b", re.I)
+
+
 def _rewrite(sql):
     code, kept = _protect(sql)
     original = code
@@ -134,50 +152,57 @@ def _rewrite(sql):
     except JsonRefusal as e:
         return json_refusal(e)
     code = pg_types(hex_constants(values_rows(code), kept))
-    # WITH NC | NONE | UR | CHG | CS | RS | ALL | RR at the end of a statement.
-    code = re.sub(r"\s+WITH\s+(NC|NONE|UR|CHG|CS|RS|ALL|RR)\s*(?=;|$)", "", code, flags=re.I)
-    # SET TRANSACTION ISOLATION LEVEL x: DB2 keeps it for the connection.
-    code = re.sub(r"\bSET\s+TRANSACTION\s+ISOLATION\s+LEVEL\s+(NC|NONE|UR|CHG|CS|RS|ALL|RR)\b",
-                  lambda m: "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL "
-                  + _ISOLATION[m.group(1).upper()], code, flags=re.I)
-    code = re.sub(r"\bSET\s+TRANSACTION\s+ISOLATION\s+LEVEL\b",
-                  "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL", code, flags=re.I)
-    # System naming LIB/FILE after the keywords that name a table or routine.
-    code = re.sub(r"\b(FROM|JOIN|INTO|UPDATE|TABLE|CALL|PROCEDURE|FUNCTION|VIEW|TRIGGER|INDEX)(\s+)([A-Za-z_#$@][\w#$@]*)/([A-Za-z_#$@][\w#$@]*)",
-                  r"\1\2\3.\4", code, flags=re.I)
-    # A table or view made in QTEMP is the job's own: a temporary one, which no
-    # other job (of the same user either) sees and which ends with the job.
-    code = re.sub(r"\bCREATE(\s+OR\s+REPLACE)?\s+(TABLE|VIEW)\s+QTEMP\s*\.\s*(?=[A-Za-z_#$@\x00])",
-                  lambda m: "CREATE%s TEMPORARY %s " % (m.group(1) or "", m.group(2).upper()), code, flags=re.I)
-    # QTEMP.X is the job's own file: the unqualified name finds the job's
-    # temporary view first, else the shared qtemp.x that reports it missing.
-    # SESSION.X, a declared temporary table's name, is QTEMP.X on the host.
-    code = re.sub(r"(?<![\w#$@.\x00])(?:QTEMP|SESSION)\s*\.\s*(?=[A-Za-z_#$@\x00])", "", code, flags=re.I)
-    # Column aliases that are reserved words in PostgreSQL but not in DB2.
-    code = re.sub(r"\bAS(\s+)(%s)\b" % _RESERVED_ALIASES,
-                  lambda m: 'AS%s"%s"' % (m.group(1), m.group(2).lower()), code, flags=re.I)
-    # CURRENT TIMEZONE (before CURRENT TIME).
-    code = current_timezone(code)
-    # CURRENT DATE / TIME / TIMESTAMP / SERVER / SCHEMA.
-    code = re.sub(r"\bCURRENT\s+(DATE|TIME|TIMESTAMP)\b", lambda m: "CURRENT_" + m.group(1).upper(),
-                  code, flags=re.I)
-    code = re.sub(r"\bCURRENT\s+SERVER\b", "current_database()", code, flags=re.I)
-    # SET SCHEMA L, "Mixed" (a delimited name: a string is dialect_ddl's).
-    code = re.sub(r"\bSET\s+(?:CURRENT\s+)?SCHEMA\s*=?\s*([A-Za-z_#$@][\w#$@]*|\x00(\d+)\x00)\s*(?=;|$)",
-                  lambda m: m.group(0) if m.group(2) and not kept[int(m.group(2))].startswith('"') else
-                  'SET search_path = %s, "$user", public, sysibm, pg_catalog, qtemp' % m.group(1), code, flags=re.I)
-    code = _CURRENT_SCHEMA.sub(_current_schema, code)
-    code = re.sub(r"\bCURRENT\s+USER\b", "CURRENT_USER", code, flags=re.I)
-    code = user_registers(code)
+    # Each rewrite below runs only where its words are in the statement (the
+    # upper-case text a superset of them): a small statement costs a few
+    # substring tests, not a pass for each.
+    up = code.upper()
+    if "WITH" in up:
+        # WITH NC | NONE | UR | CHG | CS | RS | ALL | RR at the end of a statement.
+        code = _ISOLATION_CLAUSE.sub("", code)
+    if "TRANSACTION" in up:
+        # SET TRANSACTION ISOLATION LEVEL x: DB2 keeps it for the connection.
+        code = _SET_ISOLATION.sub(lambda m: "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL "
+                                  + _ISOLATION[m.group(1).upper()], code)
+        code = _SET_TRANSACTION.sub("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL", code)
+    if "/" in code:
+        # System naming LIB/FILE after the keywords that name a table or routine.
+        code = _SYSTEM_NAMING.sub(r"\1\2\3.\4", code)
+    if "QTEMP" in up or "SESSION" in up:
+        # A table or view made in QTEMP is the job's own: a temporary one, which no
+        # other job (of the same user either) sees and which ends with the job.
+        code = _CREATE_QTEMP.sub(lambda m: "CREATE%s TEMPORARY %s " % (m.group(1) or "", m.group(2).upper()), code)
+        # QTEMP.X is the job's own file: the unqualified name finds the job's
+        # temporary view first, else the shared qtemp.x that reports it missing.
+        # SESSION.X, a declared temporary table's name, is QTEMP.X on the host.
+        code = _QTEMP_NAME.sub("", code)
+    if "AS" in up:
+        # Column aliases that are reserved words in PostgreSQL but not in DB2.
+        code = _RESERVED_ALIAS.sub(lambda m: 'AS%s"%s"' % (m.group(1), m.group(2).lower()), code)
+    if "CURRENT" in up:
+        # CURRENT TIMEZONE (before CURRENT TIME).
+        code = current_timezone(code)
+        # CURRENT DATE / TIME / TIMESTAMP / SERVER.
+        code = _CURRENT_DATETIME.sub(lambda m: "CURRENT_" + m.group(1).upper(), code)
+        code = _CURRENT_SERVER.sub("current_database()", code)
+    if "SCHEMA" in up:
+        # SET SCHEMA L, "Mixed" (a delimited name: a string is dialect_ddl's).
+        code = _SET_SCHEMA.sub(lambda m: m.group(0) if m.group(2) and not kept[int(m.group(2))].startswith('"') else
+                               'SET search_path = %s, "$user", public, sysibm, pg_catalog, qtemp' % m.group(1), code)
+        code = _CURRENT_SCHEMA.sub(_current_schema, code)
+    if "USER" in up:
+        code = _CURRENT_USER.sub("CURRENT_USER", code)
+        code = user_registers(code)
     # CURRENT PATH as a value (SET PATH names it too, see dialect_statements).
-    if not re.match(r"\s*SET\s+(?:CURRENT\s+|CURRENT_)?PATH\b", code[_SAVEPOINTS.match(code).end():], re.I):
-        code = re.sub(r"\bCURRENT(?:\s+|_)PATH\b", "sysibm.db2_current_path()", code, flags=re.I)
+    if "PATH" in up and not _SETS_PATH.match(code[_SAVEPOINTS.match(code).end():]):
+        code = _CURRENT_PATH.sub("sysibm.db2_current_path()", code)
     # FOR UPDATE OF names columns on the host, tables to PostgreSQL.
     code = storage_clauses(for_update(sequence_values(table_functions(code), kept)))
-    # DROP SPECIFIC PROCEDURE/FUNCTION name: the specific name is the routine name.
-    code = re.sub(r"\bDROP\s+SPECIFIC\s+(PROCEDURE|FUNCTION|ROUTINE)\b", r"DROP \1", code, flags=re.I)
-    # OPTIMIZE FOR n ROWS has no PostgreSQL counterpart and changes no result.
-    code = re.sub(r"\s+OPTIMIZE\s+FOR\s+\d+\s+ROWS?\b", "", code, flags=re.I)
+    if "SPECIFIC" in up:
+        # DROP SPECIFIC PROCEDURE/FUNCTION name: the specific name is the routine name.
+        code = _DROP_SPECIFIC.sub(r"DROP \1", code)
+    if "OPTIMIZE" in up:
+        # OPTIMIZE FOR n ROWS has no PostgreSQL counterpart and changes no result.
+        code = _OPTIMIZE.sub("", code)
     # SQL routines and triggers: whole statements of their own.
     prefix = _SAVEPOINTS.match(code).end()
     statement = _sql_routine(code[prefix:], kept, sql, original[_SAVEPOINTS.match(original).end():])

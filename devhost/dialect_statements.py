@@ -419,11 +419,27 @@ def user_registers(code):
                      else "pg_catalog.upper(session_user::text)", code)
 
 
+# A query or data change, which dialect_ddl's forms (definitions, SET, GRANT,
+# COMMENT, LOCK, MERGE, COMMIT ... each read from the statement's first word)
+# leave alone unless it has one of the words its clauses and refusals look for
+# anywhere: the test that spares such a statement those forms' passes. A form
+# of dialect_ddl that reads a query or data change needs its word here.
+_QUERY_START = re.compile(r"\s*(?:SELECT|INSERT|UPDATE|DELETE|VALUES|WITH|CALL|\(|DECLARE\s+(?!GLOBAL\b))", re.I)
+_DDL_WORDS = re.compile(r"GENERATED|IMPLICITLY|EXCEPTION|JSON_TABLE|ONLY|COMMITTED|OUTCOME|SKIP"
+                        r"|WITH\s+(?:NC|NONE|UR|CHG|CS|RS|ALL|RR|DEFAULT)\b", re.I)
+
+
+def _ddl_forms(code, kept):
+    if _QUERY_START.match(code) and not _DDL_WORDS.search(code):
+        return None
+    return ddl_forms(code, kept)
+
+
 def statement_forms(code, kept):
     for form in (_refusals, lambda c: _compound(c, kept), _rename, _for_system_name, _truncate, _savepoint,
                  lambda c: _set_path(c, kept),
                  lambda c: variable_forms(c, kept), lambda c: _materialized(c, kept),
-                 lambda c: ddl_forms(c, kept)):
+                 lambda c: _ddl_forms(c, kept)):
         statement = form(code)
         if statement is not None:
             return statement

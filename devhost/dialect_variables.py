@@ -215,6 +215,33 @@ def _is_variable(toks, i, exposed, previous, clause):
     return i + 3 >= len(toks) or toks[i + 3][2] not in (".", "(")
 
 
+# A qualified name l.v, with the word or sign before it; and a word that is
+# no qualifier (not followed by a dot), such as a table's correlation name.
+_QUALIFIED_AT = re.compile(r"(?:(?<![\w#$@.\x00])(%s)|([^\w\s#$@]))?\s*(?<![\w#$@.\x00])(%s)\s*\.\s*(?=[A-Za-z_#$@])"
+                           % (_NAME, _NAME))
+_UNQUALIFIED = re.compile(r"(?<![\w#$@.\x00])(%s)(?!\s*\.|[\w#$@])" % _NAME)
+_TABLE_WORDS = _NOT_A_VALUE | {"FROM"}
+_FROM_ARGUMENT_WORDS = re.compile(r"\b(?:%s)\b" % "|".join(_FROM_ARGUMENTS), re.I)
+
+
+def _may_read_variable(code):
+    """False where no qualified name of the statement can be a variable:
+    each stands after a word that makes it a table (FROM, JOIN, INTO ...) or
+    its qualifier is a word of the statement that is no qualifier (a table's
+    or correlation's name). A cheap test before variable_reads' one pass:
+    most statements name tables only."""
+    qualifiers = []
+    for m in _QUALIFIED_AT.finditer(code):
+        before = (m.group(1) or m.group(2) or "").upper()
+        if before in _TABLE_WORDS and (before != "FROM" or not _FROM_ARGUMENT_WORDS.search(code)):
+            continue
+        qualifiers.append(m.group(3).upper())
+    if not qualifiers:
+        return False
+    exposed = {w.upper() for w in _UNQUALIFIED.findall(code)}
+    return any(q not in exposed for q in qualifiers)
+
+
 def variable_reads(code, not_variables=None):
     """The statement with each qualified name that can only be a global
     variable read as one; None when it has none. One pass over the tokens
@@ -223,7 +250,7 @@ def variable_reads(code, not_variables=None):
     upper-case qualifiers that name something else in a routine: labels, rows,
     the routine itself), `code` is an expression or statement of a routine's
     SQL PL, read alike."""
-    if not_variables is None and not _READ_STATEMENT.match(code):
+    if not_variables is None and (not _READ_STATEMENT.match(code) or not _may_read_variable(code)):
         return None
     toks = [t for t in outside(scan(code)) if t[1] not in ("ws", "comment")]
     exposed = _exposed(toks) | set(not_variables or ())
