@@ -22,6 +22,9 @@ _NOT_NAMES = {"END", "NULL", "TRUE", "FALSE", "USER", "CURRENT_DATE", "CURRENT_T
               "SESSION_USER", "SYSTEM_USER", "LOCALTIME", "LOCALTIMESTAMP", "CURRENT_ROLE", "DEFAULT",
               "YEAR", "YEARS", "MONTH", "MONTHS", "DAY", "DAYS", "HOUR", "HOURS", "MINUTE", "MINUTES",
               "SECOND", "SECONDS", "MICROSECOND", "MICROSECONDS"}
+# A labeled duration's unit ends its expression: a name after it is an alias.
+_DURATIONS = {"YEAR", "YEARS", "MONTH", "MONTHS", "DAY", "DAYS", "HOUR", "HOURS", "MINUTE", "MINUTES", "SECOND",
+              "SECONDS", "MICROSECOND", "MICROSECONDS"}
 # Words after which a name is part of the expression, not its alias.
 _LEADS_ON = {"CONCAT", "AND", "OR", "NOT", "IS", "LIKE", "IN", "BETWEEN", "ELSE", "THEN", "WHEN", "CASE",
              "DISTINCT", "ESCAPE", "CURRENT", "AS", "SELECT", "ALL", "EXISTS", "MOD"}
@@ -115,7 +118,7 @@ def _item_named(item):
     # An expression followed by an alias.
     if len(item) >= 2 and _is_name(item[-1]):
         before = item[-2]
-        if before[0] in ("str", "num", "qident") or before[1] == ")":
+        if before[0] in ("str", "num", "qident") or before[1] == ")" or before[1].upper() in _DURATIONS:
             return True
         if before[0] == "word" and before[1].upper() not in _LEADS_ON and before[1].upper() not in _NOT_NAMES:
             return True

@@ -447,6 +447,7 @@ TEST_F(DevhostResultSetsTest, UnnamedColumnsAreNamedByTheirPosition)
         { "SELECT UPPER(NAME), UPPER(NAME) FROM %1.T", "00001,00002" },
         { "SELECT NAME AS N, ID + 1, 'a' CONCAT 'b', NAME CONCAT 'x' FROM %1.T", "N,00002,00003,00004" },
         { "SELECT T.ID, COUNT(*) C FROM %1.T T GROUP BY T.ID", "ID,C" },
+        { "SELECT DATE('2026-01-31') + 1 MONTH F, CURRENT DATE + 2 DAYS FROM %1.T", "F,00002" },
         { "SELECT X.ID, X.NAME FROM (SELECT ID + 1 AS ID, NAME FROM %1.T) X", "ID,NAME" },
         { "SELECT * FROM %1.T", "ID,NAME" },
         { "SELECT 1, \"my col\" FROM (SELECT ID AS \"my col\" FROM %1.T) Q", "00001,my col" },
