@@ -364,8 +364,9 @@ TEST_P(ReadSignalTest, ASignalWhileRowsAreReadEndsTheProgramPromptly)
     const auto took = signal.disarm();
     ASSERT_TRUE(started);
     ASSERT_TRUE(took) << "the rows were all read before the signal came";
-    if (row.read == Read::BatchesAtTheLastRow)
+    if (row.read == Read::BatchesAtTheLastRow) {
         EXPECT_GT(gridRows, 2000) << "the batches were not read";
+    }
     EXPECT_EQ(code, 128 + row.signal);
     EXPECT_LT(*took, kPromptly) << std::chrono::duration_cast<std::chrono::milliseconds>(*took).count()
                                 << " ms after the signal";

@@ -42,9 +42,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// Rows enough that no machine reads them all between the signal and the
-// bound below (about 2 s to read them all on an idle machine, plain build).
-constexpr int kRows = 2000000;
+// Rows enough that no machine reads them all before the signal and the bound
+// below (about 5 s to read them all on an idle machine, plain build).
+constexpr int kRows = 5000000;
 // A statement that runs for many seconds unless cancelled.
 constexpr int kLongRows = 30000000;
 // How long after the signal the work must have returned.
@@ -215,8 +215,9 @@ class EndingWays : public EndingTest
 protected:
     void check(const Way &way)
     {
-        // Well into the statement, or once rows flow.
-        SignalThread signal(400ms);
+        // Well into the statement, or once rows flow (a connect and an
+        // execute on the host take a while under the sanitizers on a busy machine).
+        SignalThread signal(1000ms);
         Outcome outcome;
         try {
             outcome = way.run(*this);
