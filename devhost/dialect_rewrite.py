@@ -143,7 +143,14 @@ _DROP_SPECIFIC = re.compile(r"\bDROP\s+SPECIFIC\s+(PROCEDURE|FUNCTION|ROUTINE)\b
 _OPTIMIZE = re.compile(r"\s+OPTIMIZE\s+FOR\s+\d+\s+ROWS?\b", re.I)
 
 
+# psqlodbc's close of its own cursor (UseDeclareFetch), with the commit under
+# autocommit: half of the texts a query brings, nothing in them to rewrite.
+_DRIVER_CLOSE = re.compile(r'close "SQL_CUR\w+"(?:;(?:commit|rollback))?\Z')
+
+
 def _rewrite(sql):
+    if _DRIVER_CLOSE.match(sql):
+        return sql
     code, kept = _protect(sql)
     original = code
     code = _upper_library_list(code)
