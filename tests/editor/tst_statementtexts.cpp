@@ -150,6 +150,8 @@ QList<TextCase> textCases()
             sends({ asWritten }), sends({ asWritten }) },
         { "lone, ';' in a comment every server reads alike", "SELECT 1 AS x /* ; */", 0, sends({ "SELECT 1 AS x" }),
             sends({ "SELECT 1 AS x" }), sends({ "SELECT 1 AS x" }) },
+        { "lone to DB2 and PostgreSQL, two statements to SQLite", "SELECT 1 /* a /* */ ; */ AS x", 0,
+            sends({ asWritten }), sends({ asWritten }), sends({ asWritten }) },
         { "a nested comment where the editor sees a ';'", "SELECT 1 /* a /* */ ; */ AS x;\nSELECT 2;", 0,
             refuses(Nested), refuses(Nested), refuses(Nested) },
         { "a statement after a nested comment", "SELECT 1 /* a /* */ AS x;\nSELECT 2 */;\nSELECT 3;", 2,

@@ -24,13 +24,16 @@ ScriptStatements::ScriptStatements(SQLPrs1 &splitter, const QString &editorText)
     // Only a ";" that ends a statement counts, as the splitter reads it: one
     // inside a literal, a delimited name, a comment or a compound body ends nothing.
     // A text without any ";" is one statement, as written. Where a server may
-    // read a text with ";" otherwise, it is one statement only when every
-    // server reads it as one, with no such ";" either.
+    // read a text with ";" otherwise, it is one statement, sent as written, when
+    // a server reads it as one under either comment rule (DB2 and PostgreSQL
+    // nest comments, SQLite does not): the server then reads the text itself,
+    // and nothing is cut.
     if (!m_splitter.FirstDoubt || !m_editorText.contains(QLatin1Char(';')))
         m_whole = !m_splitter.MetTerminator && m_splitter.holdsStatementAfterScan();
     else
-        m_whole = m_splitter.holdsStatementAfterScan() && SQLPrs1::serverReadsOneStatement(m_editorText, true)
-            && SQLPrs1::serverReadsOneStatement(m_editorText, false);
+        m_whole = m_splitter.holdsStatementAfterScan()
+            && (SQLPrs1::serverReadsOneStatement(m_editorText, true)
+                || SQLPrs1::serverReadsOneStatement(m_editorText, false));
 }
 
 QString ScriptStatements::wholeSql(bool *asWritten) const

@@ -14,7 +14,9 @@
 // ";" inside a literal or a comment, it is sent as the splitter reads it,
 // comments left out, where every server reads it so (a driver may take a
 // ";" in a comment for a second statement: SQLite's refuses the text); where
-// a server may read it otherwise (SQLPrs1::FirstDoubt), as written. In a
+// a server may read it otherwise (SQLPrs1::FirstDoubt), it is one statement
+// when a server reads it as one under either comment rule, and is sent as
+// written. In a
 // script of several statements a statement's text is the splitter's, and from
 // the first place where a server may read the text otherwise no statement is
 // sent: its reason is shown instead, so that no cut text ever runs.
