@@ -234,6 +234,18 @@ CREATE FUNCTION qsys.db2_typecode(t oid) RETURNS char(1)
       WHEN t IN ('timestamp'::regtype, 'timestamptz'::regtype) THEN 'Z'
       ELSE 'H' END $$;
 
+-- A routine's or file's name as the host's catalog gives it: an ordinary
+-- identifier (which PostgreSQL keeps in lower case) in upper case, a delimited
+-- one ("MyProc", "my table") as written, so that the name the catalog gives
+-- names the object. A delimited name in lower case and ordinary characters is the
+-- ordinary one here: PostgreSQL keeps no difference.
+-- (No regular expression: the catalog views call it for every routine they
+-- read, and translate is several times cheaper.)
+CREATE FUNCTION qsys.host_name(p text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN p <> '' AND translate(p, 'abcdefghijklmnopqrstuvwxyz0123456789_$#@', '') = ''
+                   AND ascii(p) NOT BETWEEN 48 AND 57 THEN upper(p) ELSE p END $$;
+
 -- Every file of the user libraries: tables, views, indexes, source files.
 -- Primary-key indexes are not files on the host: they are the table's own keyed access path.
 CREATE VIEW qsys.files AS
@@ -241,7 +253,7 @@ SELECT c.oid AS reloid,
        CASE WHEN c.relkind = 'i' THEN i.indrelid ELSE c.oid END AS baseoid,
        c.relkind,
        upper(n.nspname)::varchar(128) AS lib,
-       upper(c.relname)::varchar(128) AS name,
+       qsys.host_name(c.relname)::varchar(128) AS name,
        qsys.sysname(c.relname, c.oid::bigint) AS sysname,
        CASE WHEN s.file IS NOT NULL THEN 'PF'
             WHEN c.relkind IN ('r', 'p') THEN coalesce(d.attr, 'TB')
@@ -279,7 +291,7 @@ WHERE qsys.is_user_lib(n.nspname)
 -- name is the record format). Comments are joined, not looked up per row.
 CREATE VIEW qsys.fields AS
 SELECT f.lib, f.name, f.sysname, f.attr, f.reloid,
-       upper(a.attname)::varchar(128) AS colname,
+       qsys.host_name(a.attname)::varchar(128) AS colname,
        qsys.sysname(a.attname, a.attnum) AS syscolname,
        a.attnum::integer AS pos,
        qsys.db2_base(a.atttypid) AS typid, a.atttypmod AS typmod,
@@ -299,7 +311,7 @@ LEFT JOIN pg_description dc ON dc.objoid = a.attrelid AND dc.classoid = 'pg_clas
 -- Key fields of every keyed file: indexes and the tables' own primary keys.
 CREATE VIEW qsys.keyfields AS
 SELECT f.lib, f.sysname, bf.sysname AS fmt, k.ord::integer AS pos,
-       qsys.sysname(a.attname, a.attnum) AS syscolname, upper(a.attname)::varchar(128) AS colname,
+       qsys.sysname(a.attname, a.attnum) AS syscolname, qsys.host_name(a.attname)::varchar(128) AS colname,
        CASE WHEN (i.indoption[k.ord - 1] & 1) = 1 THEN 'D' ELSE 'A' END::char(1) AS ord
 FROM qsys.files f
 JOIN qsys.files bf ON bf.reloid = f.baseoid
@@ -477,18 +489,6 @@ CREATE FUNCTION qsys.db2_parm_type(t oid, declared text) RETURNS text
     SELECT CASE WHEN declared IN ('NUMERIC', 'GRAPHIC', 'VARGRAPHIC', 'DBCLOB', 'BINARY', 'VARBINARY', 'DECFLOAT',
                                   'ROWID') THEN declared
                 ELSE qsys.db2_type(t) END $$;
-
--- A routine's name as the host's catalog gives it: an ordinary identifier
--- (which PostgreSQL keeps in lower case) in upper case, a delimited one
--- ("MyProc", "my proc") as written, so that the name the catalog gives calls
--- the routine. A delimited name in lower case and ordinary characters is the
--- ordinary one here: PostgreSQL keeps no difference.
--- (No regular expression: the catalog views call it for every routine they
--- read, and translate is several times cheaper.)
-CREATE FUNCTION qsys.host_name(p text) RETURNS text
-LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE WHEN p <> '' AND translate(p, 'abcdefghijklmnopqrstuvwxyz0123456789_$#@', '') = ''
-                   AND ascii(p) NOT BETWEEN 48 AND 57 THEN upper(p) ELSE p END $$;
 
 -- Routines. A specific name is the routine name, unless the name is overloaded.
 -- (An overload is found through pg_proc's index on the name, per row: a

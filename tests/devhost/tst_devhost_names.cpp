@@ -4,6 +4,8 @@
 // whichever uses it; any other delimited name ("Mixed", "A""B") is its own.
 #include "DevhostLibraryTest.h"
 
+#include <ombRuntime/SqlText.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -127,5 +129,82 @@ TEST_F(DelimitedNameTest, AnUpperCaseDelimitedNameIsTheOrdinaryName)
         EXPECT_TRUE(ran) << m_db->lastError().toStdString();
         const QVariant value = m_db->scalar(libs(c.query));
         EXPECT_EQ(value.toString().trimmed(), c.value) << m_db->lastError().toStdString();
+    }
+}
+
+// On the host # and @ are characters of an ordinary name (CUST#, NAME@), which
+// PostgreSQL reads as operators: every statement, the catalog and the names
+// the program writes from it reach the same object; a # or @ that follows no
+// name character stays PostgreSQL's operator, one in a string stays text.
+TEST_F(DelimitedNameTest, HashAndAtAreOrdinaryNameCharacters)
+{
+    const struct
+    {
+        const char *what;
+        QStringList statements;
+        const char *query;
+        QString value;
+    } cases[] = {
+        { "made, filled and changed under its ordinary names",
+            { "CREATE TABLE %1.CUST# (ID INT, NAME@ VARCHAR(10), A#B@C INT)",
+                "INSERT INTO %1.CUST# (ID, NAME@, A#B@C) VALUES (1, 'a#b', 2), (2, 'x', 3)",
+                "UPDATE %1.CUST# SET NAME@ = NAME@ CONCAT '@', A#B@C = A#B@C * 10 WHERE ID = 1" },
+            "SELECT NAME@ CONCAT CHAR(A#B@C) FROM %1.CUST# WHERE ID = 1", "a#b@20" },
+        { "delimited in upper case it is the same name", {}, "SELECT \"NAME@\" FROM %1.\"CUST#\" WHERE \"A#B@C\" = 3",
+            "x" },
+        { "a correlation name and a qualified column",
+            { "CREATE VIEW %1.CUST@V AS SELECT C#.ID, C#.NAME@ FROM %1.CUST# C# WHERE C#.ID > 1" },
+            "SELECT V@.NAME@ FROM %1.CUST@V V@", "x" },
+        { "deleted from", { "DELETE FROM %1.CUST# WHERE ID = 2" }, "SELECT COUNT(*) FROM %1.CUST#", "1" },
+        { "PostgreSQL's operators between names and before a value stay operators", {},
+            "SELECT COUNT(*) FROM %1.CUST# WHERE ARRAY[ID] @> ARRAY[1] AND @ -5 = 5 AND ID # 3 = 2", "1" },
+        { "the catalog lists the table in upper case", {},
+            "SELECT TABLE_NAME FROM QSYS2.SYSTABLES WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME LIKE 'CUST#%'", "CUST#" },
+        { "and its columns", {},
+            "SELECT COUNT(*) FROM QSYS2.SYSCOLUMNS WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'CUST#' "
+            "AND COLUMN_NAME IN ('ID', 'NAME@', 'A#B@C')",
+            "3" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        bool ran = true;
+        for (const QString &statement : c.statements)
+            ran = ran && m_db->exec(libs(statement.toUtf8().constData()));
+        EXPECT_TRUE(ran) << m_db->lastError().toStdString();
+        const QVariant value = m_db->scalar(libs(c.query));
+        EXPECT_EQ(value.toString().trimmed(), c.value) << m_db->lastError().toStdString();
+    }
+}
+
+// The explorer's Quick Select writes its statement from the catalog's names
+// (omb::db2Name: an ordinary name as it is, any other delimited). Each table
+// the catalog lists must be read so, whatever characters its names have.
+TEST_F(DelimitedNameTest, EveryTableTheCatalogListsIsReadByItsCatalogNames)
+{
+    ASSERT_TRUE(m_db->execAll({ libs("CREATE TABLE %1.ORD# (ORD# INT, CUST@ INT)"),
+        libs("CREATE TABLE %1.\"my table\" (\"my col\" INT, PLAIN INT)"),
+        libs("CREATE TABLE %1.\"Mixed Case\" (\"Qty\" INT)"), libs("CREATE TABLE %1.PLAINT (N INT)") }))
+        << m_db->lastError().toStdString();
+    const QList<QList<QVariant>> tables
+        = m_db->query(libs("SELECT TABLE_NAME FROM QSYS2.SYSTABLES WHERE TABLE_SCHEMA = '%1' ORDER BY TABLE_NAME"));
+    QStringList names;
+    for (const QList<QVariant> &row : tables)
+        names << row.value(0).toString().trimmed();
+    EXPECT_EQ(names, QStringList({ "Mixed Case", "ORD#", "PLAINT", "my table" }));
+    for (const QString &table : names) {
+        SCOPED_TRACE(table.toStdString());
+        QStringList columns;
+        for (const QList<QVariant> &row : m_db->query(libs("SELECT COLUMN_NAME FROM QSYS2.SYSCOLUMNS WHERE "
+                                                           "TABLE_SCHEMA = '%1' AND TABLE_NAME = '")
+                 + QString(table).replace(QLatin1Char('\''), QLatin1String("''"))
+                 + QLatin1String("' ORDER BY ORDINAL_POSITION")))
+            columns << omb::db2Name(row.value(0).toString().trimmed());
+        EXPECT_FALSE(columns.isEmpty());
+        const QString select = QLatin1String("SELECT ") + columns.join(QLatin1String(", ")) + QLatin1String(" FROM ")
+            + omb::db2Name(m_lib) + QLatin1Char('.') + omb::db2Name(table);
+        EXPECT_TRUE(m_db->exec(select)) << select.toStdString() << ": " << m_db->lastError().toStdString();
+        EXPECT_TRUE(
+            m_db->exec(QLatin1String("SELECT * FROM ") + omb::db2Name(m_lib) + QLatin1Char('.') + omb::db2Name(table)))
+            << m_db->lastError().toStdString();
     }
 }

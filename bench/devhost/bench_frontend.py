@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""What one small statement costs in the host stand-in's dialect front end.
+
+Three figures, each given for every source tree or host instance named, the
+first one's beside the others:
+  rewrite   the front end's rewrite of typical small statements, in process
+            (dialect_rewrite.rewrite, microseconds per statement, best of the
+            runs); each tree's modules in a process of their own;
+  odbc      COUNT small statements over ODBC (the data source's driver,
+            psqlODBC, through unixODBC) under autocommit: the client's wall
+            time per statement and the front end's processor time (from /proc);
+  connect   a new connection's first statement: from the connect to the first
+            row, and from sending the statement to its first row.
+The instances are taken in turn, run by run, so that the machine's load falls
+on each alike.
+
+    python3 bench/devhost/bench_frontend.py [--runs N] [--count N] [--connects N]
+            [--tree DIR ...] [ENV ...]
+
+--tree names a source tree whose devhost/ is timed in process (default: this
+tree; give an old worktree's as a second --tree to compare). ENV are host
+instances' env files (devhost/start writes them), default $OMBRIX_HOST_DIR/env;
+an old tree's front end runs against an instance of its own.
+"""
+import argparse
+import ctypes
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+from bench_statements import Odbc, cpu_ticks, read_env, TICK
+
+STATEMENTS = [
+    "SELECT 1 FROM SYSIBM.SYSDUMMY1",
+    "SELECT N FROM BENCHFE.T WHERE ID = ?",
+    "UPDATE BENCHFE.T SET N = N + 1 WHERE ID = 1",
+    "SELECT ID, N FROM BENCHFE.T WHERE ID = 1 ORDER BY ID",
+    "INSERT INTO BENCHFE.T (ID, N) VALUES (2, 0)",
+    'declare "SQL_CUR0x1" cursor with hold for SELECT 1 FROM SYSIBM.SYSDUMMY1',
+    "SAVEPOINT _EXEC_SVP_0x1;SELECT 1 FROM SYSIBM.SYSDUMMY1",
+]
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+_WORKER = """
+import sys, time
+sys.path.insert(0, sys.argv[1])
+import dialect_rewrite
+statements = %r
+for line in sys.stdin:
+    s, count = statements[int(line.split()[0])], int(line.split()[1])
+    cpu, t = time.process_time(), time.perf_counter()
+    for _ in range(count):
+        dialect_rewrite.rewrite(s)
+    print((time.perf_counter() - t) / count * 1e6, (time.process_time() - cpu) / count * 1e6, flush=True)
+""" % (STATEMENTS,)
+
+
+def rewrite_times(trees, runs, count):
+    """Per tree, per statement: the microseconds (wall, CPU) of each run's
+    rewrite of it `count` times, the trees' processes taken in turn
+    statement by statement, so that the machine's load falls on each alike."""
+    workers = [subprocess.Popen([sys.executable, "-c", _WORKER, os.path.join(t, "devhost")], stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, text=True) for t in trees]
+    times = [[[] for _ in STATEMENTS] for _ in trees]
+    for _ in range(runs):
+        for i in range(len(STATEMENTS)):
+            for n, w in enumerate(workers):
+                w.stdin.write("%d %d\n" % (i, count))
+                w.stdin.flush()
+                times[n][i].append(tuple(float(x) for x in w.stdout.readline().split()))
+    for w in workers:
+        w.stdin.close()
+        w.wait()
+    return times
+
+
+def connection_text(env):
+    return ("Driver=PostgreSQL Unicode;Servername=127.0.0.1;Port=%s;Database=%s;UseDeclareFetch=1;Fetch=1000;"
+            "UID=%s;PWD=%s" % (env["OMBRIX_HOST_PORT"], env["OMBRIX_HOST_DB"], env["OMBRIX_HOST_UID"],
+                               env["OMBRIX_HOST_PWD"]))
+
+
+def first_row(odbc, dbc, sql):
+    stmt = ctypes.c_void_p()
+    odbc.lib.SQLAllocHandle(3, dbc, ctypes.byref(stmt))
+    rc = odbc.lib.SQLExecDirect(stmt, sql.encode(), -3)
+    if rc in (0, 1):
+        rc = odbc.lib.SQLFetch(stmt)
+    odbc.lib.SQLFreeHandle(3, stmt)
+    return rc in (0, 1)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--count", type=int, default=5000)
+    parser.add_argument("--connects", type=int, default=20)
+    parser.add_argument("--tree", action="append")
+    parser.add_argument("env", nargs="*")
+    args = parser.parse_args()
+    trees = args.tree or [os.path.dirname(os.path.dirname(HERE))]
+
+    print("rewrite in process, us per statement: median of %d runs of 2000 (range); CPU" % (args.runs * 5))
+    times = rewrite_times(trees, args.runs * 5, 2000)
+    for n, t in enumerate(trees):
+        print("  %s" % t)
+        for i, s in enumerate(STATEMENTS):
+            wall = statistics.median(w for w, _ in times[n][i])
+            cpu = statistics.median(c for _, c in times[n][i])
+            print("    %6.1f (%5.1f-%5.1f) %.2fx  CPU %6.1f %.2fx  %s" % (
+                wall, min(w for w, _ in times[n][i]), max(w for w, _ in times[n][i]),
+                wall / statistics.median(w for w, _ in times[0][i]), cpu,
+                cpu / statistics.median(c for _, c in times[0][i]), s[:56]))
+        total = sum(statistics.median(c for _, c in times[n][i]) for i in range(len(STATEMENTS)))
+        print("    all statements' CPU %.1f us, %.2fx" % (total, total / sum(
+            statistics.median(c for _, c in times[0][i]) for i in range(len(STATEMENTS)))))
+
+    envs = args.env or [os.path.join(os.environ.get("OMBRIX_HOST_DIR", "/tmp/ombrix-devhost"), "env")]
+    odbc = Odbc()
+    instances = []
+    for path in envs:
+        env = read_env(path)
+        with open(os.path.join(os.path.dirname(path), "dialect.pid"), encoding="ascii") as f:
+            pid = int(f.read())
+        instances.append((path, connection_text(env), pid))
+        setup = odbc.connect(connection_text(env), True)
+        odbc.run(setup, "DROP SCHEMA IF EXISTS BENCHFE CASCADE")
+        for sql in ("CREATE SCHEMA BENCHFE", "CREATE TABLE BENCHFE.T (ID INTEGER PRIMARY KEY, N INTEGER)",
+                    "INSERT INTO BENCHFE.T VALUES (1, 0)"):
+            if not odbc.run(setup, sql):
+                sys.exit("bench_frontend: cannot set up BENCHFE in %s" % path)
+        odbc.close(setup)
+
+    walls = {p: [] for p, _, _ in instances}
+    cpus = {p: [] for p, _, _ in instances}
+    connects = {p: [] for p, _, _ in instances}
+    firsts = {p: [] for p, _, _ in instances}
+    for _ in range(args.runs):
+        for path, text, pid in instances:
+            dbc = odbc.connect(text, True)
+            odbc.run(dbc, "SELECT 1 FROM SYSIBM.SYSDUMMY1")
+            ticks, start = cpu_ticks(pid), time.perf_counter()
+            for _ in range(args.count):
+                odbc.run(dbc, "SELECT 1 FROM SYSIBM.SYSDUMMY1")
+            walls[path].append((time.perf_counter() - start) / args.count * 1e6)
+            cpus[path].append((cpu_ticks(pid) - ticks) / TICK / args.count * 1e6)
+            odbc.close(dbc)
+            for _ in range(args.connects):
+                start = time.perf_counter()
+                dbc = odbc.connect(text, True)
+                sent = time.perf_counter()
+                if not first_row(odbc, dbc, "SELECT TABLE_NAME FROM QSYS2.SYSTABLES FETCH FIRST 1 ROW ONLY"):
+                    sys.exit("bench_frontend: the first statement failed on %s" % path)
+                done = time.perf_counter()
+                connects[path].append((done - start) * 1e3)
+                firsts[path].append((done - sent) * 1e3)
+                odbc.close(dbc)
+
+    first = instances[0][0]
+    print("\n%d x SELECT 1 FROM SYSIBM.SYSDUMMY1 over ODBC, autocommit (median of %d runs, range)"
+          % (args.count, args.runs))
+    for path, _, _ in instances:
+        w, c = statistics.median(walls[path]), statistics.median(cpus[path])
+        print("  %s: wall %.0f us (%.0f-%.0f) %.2fx, front end CPU %.0f us (%.0f-%.0f) %.2fx" % (
+            path, w, min(walls[path]), max(walls[path]), w / statistics.median(walls[first]), c,
+            min(cpus[path]), max(cpus[path]), c / statistics.median(cpus[first]) if cpus[first][0] else 0))
+    print("\na new connection's first statement (%d connections per run): median ms (range)" % args.connects)
+    for path, _, _ in instances:
+        print("  %s: connect to first row %.1f (%.1f-%.1f), statement to first row %.1f (%.1f-%.1f)" % (
+            path, statistics.median(connects[path]), min(connects[path]), max(connects[path]),
+            statistics.median(firsts[path]), min(firsts[path]), max(firsts[path])))
+
+
+if __name__ == "__main__":
+    main()
