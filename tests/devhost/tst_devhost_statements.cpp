@@ -466,3 +466,100 @@ TEST_F(DevhostStatementsTest, Db2DefinitionsAndClauses)
             "SQL0104 Token BEFORE was not valid. This host adds a column after the table's other columns" },
     });
 }
+
+// DB2 writes no RECURSIVE: a common table expression that reads itself is
+// taken wherever a query stands, not only as the statement's first word. A
+// parenthesis that closes nothing is the host's SQL0104 for it.
+TEST_F(DevhostStatementsTest, RecursiveCommonTableExpressionsWhereverAQueryStands)
+{
+    runRows({
+        { "CREATE TABLE %1.N (I INTEGER)" },
+        { "INSERT INTO %1.N WITH N (I) AS (VALUES 1 UNION ALL SELECT I + 1 FROM N WHERE I < 3) SELECT I FROM N" },
+        { "INSERT INTO %1.N (I) WITH A (X) AS (VALUES 10), N (I) AS (SELECT X FROM A UNION ALL SELECT I + 10 FROM N "
+          "WHERE I < 30) SELECT I FROM N" },
+        { "SELECT SUM(I) FROM %1.N", "66" },
+        { "CREATE TABLE %1.M AS (WITH N (I) AS (VALUES 1 UNION ALL SELECT I + 1 FROM N WHERE I < 4) SELECT I FROM N) "
+          "WITH DATA" },
+        { "SELECT SUM(I) FROM %1.M", "10" },
+        { "CREATE VIEW %1.V AS WITH N (I) AS (VALUES 1 UNION ALL SELECT I + 1 FROM N WHERE I < 5) SELECT I FROM N" },
+        { "SELECT SUM(I) FROM %1.V", "15" },
+        { "SELECT (SELECT MAX(I) FROM (WITH N (I) AS (VALUES 1 UNION ALL SELECT I + 1 FROM N WHERE I < 6) SELECT I "
+          "FROM N) AS Q) FROM SYSIBM.SYSDUMMY1",
+            "6" },
+        { "SELECT 1 FROM SYSIBM.SYSDUMMY1 )", nullptr, "42601", "SQL0104 Token ) was not valid." },
+        { "SELECT %1.N.I FROM %1.N WHERE (I = 1))", nullptr, "42601", "SQL0104 Token ) was not valid." },
+        { "UPDATE %1.N SET I = I) WHERE I = 1", nullptr, "42601", "SQL0104 Token ) was not valid." },
+    });
+}
+
+// CURRENT SCHEMA as the host gives it: an ordinary library name in upper case,
+// a delimited one as written.
+TEST_F(DevhostStatementsTest, CurrentSchemaIsTheLibraryAsTheHostNamesIt)
+{
+    m_extraLibs << QLatin1Char('"') + m_lib + QLatin1String("Mx\"");
+    runRows({
+        { "VALUES CURRENT SCHEMA", "OMBRIX" },
+        { "SELECT CURRENT_SCHEMA FROM SYSIBM.SYSDUMMY1", "OMBRIX" },
+        { "SET SCHEMA %1" },
+        { "SELECT CURRENT SCHEMA FROM SYSIBM.SYSDUMMY1", "%1" },
+        { "CREATE SCHEMA \"%1Mx\"" },
+        { "SET CURRENT SCHEMA = \"%1Mx\"" },
+        { "VALUES CURRENT SCHEMA", "%1Mx" },
+        { "SET SCHEMA 'OMBRIX'" },
+        { "VALUES CURRENT SCHEMA", "OMBRIX" },
+    });
+}
+
+// ODBC's SQLTables names a library as the host does (OMBRIX) and finds the
+// tables of the library by that name, also where psqlodbc tries the pattern in
+// lower case after it.
+TEST_F(DevhostStatementsTest, OdbcTableListNamesLibrariesAsTheHost)
+{
+    ASSERT_TRUE(m_db->execAll({ lib("CREATE TABLE %1.TL1 (A INT)"), lib("CREATE TABLE %1.TL# (A INT)") }))
+        << m_db->lastError().toStdString();
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    const QByteArray text = connectionString().toUtf8();
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(
+        dbc, nullptr, (SQLCHAR *)text.constData(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
+    const auto tables = [&](const QByteArray &schema, const QByteArray &table) {
+        QStringList out;
+        SQLHSTMT st = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
+        if (SQL_SUCCEEDED(SQLTables(st, nullptr, 0, (SQLCHAR *)schema.constData(), SQL_NTS,
+                (SQLCHAR *)table.constData(), SQL_NTS, nullptr, 0))) {
+            while (SQL_SUCCEEDED(SQLFetch(st))) {
+                char lib[256] = { 0 }, name[256] = { 0 };
+                SQLLEN ind = 0;
+                SQLGetData(st, 2, SQL_C_CHAR, lib, sizeof lib, &ind);
+                SQLGetData(st, 3, SQL_C_CHAR, name, sizeof name, &ind);
+                out << QString::fromUtf8(lib) + QLatin1Char('.') + QString::fromUtf8(name).toUpper();
+            }
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+        return out;
+    };
+    const QByteArray l = m_lib.toUtf8();
+    const struct
+    {
+        QByteArray schema, table;
+        QStringList found;
+    } cases[] = {
+        { l, "%", { m_lib + ".TL#", m_lib + ".TL1" } },
+        { l, "TL1", { m_lib + ".TL1" } },
+        { l, "TL#", { m_lib + ".TL#" } },
+        { "OMBRIX", "NO_SUCH_TABLE", {} },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tables(c.schema, c.table), c.found) << c.schema.constData() << "." << c.table.constData();
+    ASSERT_TRUE(m_db->exec(QStringLiteral("CREATE TABLE OMBRIX.%1TLO (A INT)").arg(m_lib)))
+        << m_db->lastError().toStdString();
+    EXPECT_EQ(tables("OMBRIX", l + "TLO"), QStringList({ "OMBRIX." + m_lib + "TLO" }));
+    EXPECT_TRUE(m_db->exec(QStringLiteral("DROP TABLE OMBRIX.%1TLO").arg(m_lib)));
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+}
