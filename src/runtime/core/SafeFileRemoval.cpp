@@ -135,10 +135,11 @@ QByteArray removeLeftBehind(int dir, const QByteArray &stem, const QByteArray &t
         };
         if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        if (!S_ISREG(st.st_mode)) {
-            keep(name);
+        // The writer makes only regular files: a link or the like at such a
+        // name is no temporary of a save, and holds no content a save could
+        // lose. It is left where it is and stops no save.
+        if (!S_ISREG(st.st_mode))
             continue;
-        }
         const Handle fd(::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!fd.isOpen()) {
             if (errno != ENOENT)
