@@ -218,14 +218,15 @@ TEST_F(CatalogHostTest, NamesWithQuotesTravelAsParameters)
 
     const LibDefPtr odd = hostLibrary(lib);
     ASSERT_EQ(odd->Name(), lib);
-    EXPECT_EQ(tableNames(odd->Tables()), (QStringList { "PLAIN", R"(WE'IRD "T")" }))
+    // A delimited name keeps its case in the catalog; the ordinary one is upper case.
+    EXPECT_EQ(tableNames(odd->Tables()), (QStringList { "PLAIN", R"(we'ird "t")" }))
         << (odd->LoadError() ? odd->LoadError()->description().toStdString() : "");
     const TableDefPtr t = odd->Table(R"(we'ird "t")");
     ASSERT_NE(t, nullptr);
     QStringList cols;
     for (const ColDefPtr &c : t->Columns())
         cols << c->Name();
-    EXPECT_EQ(cols, (QStringList { "O'COL", "OTHER" }))
+    EXPECT_EQ(cols, (QStringList { "o'col", "OTHER" }))
         << (t->ColumnLoadError() ? t->ColumnLoadError()->description().toStdString() : "");
 
     // A name that tries to widen the query finds nothing rather than everything.
