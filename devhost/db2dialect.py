@@ -455,7 +455,8 @@ def _renamed_columns(body, written_sql):
             # The select list tells where it can (dialect_names); the words
             # where it cannot (a *, a statement that is no query).
             named = column_named(naming, i)
-            written = written or _written_names(written_sql or "")
+            if named is None:
+                written = written or _written_names(written_sql or "")
             if named is False or (named is None and _unnamed(name, written)):
                 name = "%05d" % (i + 1)
         out.append(name.encode("utf-8", "surrogateescape") + b"\x00" + body[end + 1:end + 19])
