@@ -7,11 +7,12 @@ the time at 1,000 rows (near 1 when linear, growing with the size when not).
 
     python3 bench/devhost/bench_dialect.py [rows ...]
 """
-import os
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "devhost"))
+from benchhost import DEVHOST
+
+sys.path.insert(0, DEVHOST)
 sys.setrecursionlimit(1000)  # Python's default: no rewrite may need more
 
 import dialect_ddl  # noqa: E402

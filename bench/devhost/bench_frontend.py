@@ -30,7 +30,7 @@ import subprocess
 import sys
 import time
 
-from bench_statements import Odbc, cpu_ticks, read_env, TICK
+from benchhost import REPO, SQL_NTS, TICK, Odbc, connection_text, cpu_ticks, env_paths, front_end_pid, read_env
 
 STATEMENTS = [
     "SELECT 1 FROM SYSIBM.SYSDUMMY1",
@@ -41,7 +41,6 @@ STATEMENTS = [
     'declare "SQL_CUR0x1" cursor with hold for SELECT 1 FROM SYSIBM.SYSDUMMY1',
     "SAVEPOINT _EXEC_SVP_0x1;SELECT 1 FROM SYSIBM.SYSDUMMY1",
 ]
-HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 _WORKER = """
@@ -77,16 +76,10 @@ def rewrite_times(trees, runs, count):
     return times
 
 
-def connection_text(env):
-    return ("Driver=PostgreSQL Unicode;Servername=127.0.0.1;Port=%s;Database=%s;UseDeclareFetch=1;Fetch=1000;"
-            "UID=%s;PWD=%s" % (env["OMBRIX_HOST_PORT"], env["OMBRIX_HOST_DB"], env["OMBRIX_HOST_UID"],
-                               env["OMBRIX_HOST_PWD"]))
-
-
 def first_row(odbc, dbc, sql):
     stmt = ctypes.c_void_p()
     odbc.lib.SQLAllocHandle(3, dbc, ctypes.byref(stmt))
-    rc = odbc.lib.SQLExecDirect(stmt, sql.encode(), -3)
+    rc = odbc.lib.SQLExecDirect(stmt, sql.encode(), SQL_NTS)
     if rc in (0, 1):
         rc = odbc.lib.SQLFetch(stmt)
     odbc.lib.SQLFreeHandle(3, stmt)
@@ -101,7 +94,7 @@ def main():
     parser.add_argument("--tree", action="append")
     parser.add_argument("env", nargs="*")
     args = parser.parse_args()
-    trees = args.tree or [os.path.dirname(os.path.dirname(HERE))]
+    trees = args.tree or [REPO]
 
     print("rewrite in process, us per statement: median of %d runs of 2000 (range); CPU" % (args.runs * 5))
     times = rewrite_times(trees, args.runs * 5, 2000)
@@ -118,21 +111,13 @@ def main():
         print("    all statements' CPU %.1f us, %.2fx" % (total, total / sum(
             statistics.median(c for _, c in times[0][i]) for i in range(len(STATEMENTS)))))
 
-    envs = args.env or [os.path.join(os.environ.get("OMBRIX_HOST_DIR", "/tmp/ombrix-devhost"), "env")]
     odbc = Odbc()
     instances = []
-    for path in envs:
-        env = read_env(path)
-        with open(os.path.join(os.path.dirname(path), "dialect.pid"), encoding="ascii") as f:
-            pid = int(f.read())
-        instances.append((path, connection_text(env), pid))
-        setup = odbc.connect(connection_text(env), True)
-        odbc.run(setup, "DROP SCHEMA IF EXISTS BENCHFE CASCADE")
-        for sql in ("CREATE SCHEMA BENCHFE", "CREATE TABLE BENCHFE.T (ID INTEGER PRIMARY KEY, N INTEGER)",
-                    "INSERT INTO BENCHFE.T VALUES (1, 0)"):
-            if not odbc.run(setup, sql):
-                sys.exit("bench_frontend: cannot set up BENCHFE in %s" % path)
-        odbc.close(setup)
+    for path in env_paths(args.env):
+        text = connection_text(read_env(path))
+        instances.append((path, text, front_end_pid(path)))
+        if odbc.counter_table(text, "BENCHFE"):
+            sys.exit("bench_frontend: cannot set up BENCHFE in %s" % path)
 
     walls = {p: [] for p, _, _ in instances}
     cpus = {p: [] for p, _, _ in instances}

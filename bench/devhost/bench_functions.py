@@ -18,11 +18,12 @@ ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env).
 import argparse
 import os
 import re
-import shlex
 import statistics
 import subprocess
 import sys
 import time
+
+from benchhost import TICK, cpu_ticks, env_paths, front_end_pid, proc_stat, read_env
 
 ROWS = 200000
 
@@ -35,32 +36,6 @@ CASES = [
     ("MAX(DECIMAL(X, 9, 2))", "SELECT MAX(DECIMAL(X, 9, 2)) FROM {t}"),
     ("MAX(CHAR(D, USA))", "SELECT MAX(CHAR(D, USA)) FROM {t}"),
 ]
-
-TICK = os.sysconf("SC_CLK_TCK")
-
-
-def read_env(path):
-    values = {}
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            words = shlex.split(line)
-            if words and words[0] == "export":
-                for word in words[1:]:
-                    name, _, value = word.partition("=")
-                    values[name] = value
-    return values
-
-
-def proc_stat(pid):
-    """utime, stime, cutime, cstime and the parent of a process, in ticks."""
-    try:
-        with open("/proc/%d/stat" % pid, encoding="ascii") as f:
-            text = f.read()
-    except OSError:
-        return None
-    fields = text[text.rindex(")") + 2:].split()
-    return [int(fields[i]) for i in (11, 12, 13, 14)], int(fields[1])
-
 
 def cluster_ticks(postmaster):
     """The processor time of a cluster: the postmaster's own and that of the
@@ -76,24 +51,13 @@ def cluster_ticks(postmaster):
     return total
 
 
-def process_ticks(pid):
-    st = proc_stat(pid) if pid else None
-    return st[0][0] + st[0][1] if st else 0
-
-
 class Instance:
     """One host instance, one job of the program user through its front end."""
 
     def __init__(self, env_path):
         env = read_env(env_path)
         self.name = os.path.dirname(os.path.abspath(env_path))
-        folder = os.path.dirname(env.get("OMBRIX_HOST_ODBCINI", env_path))
-        self.front_end = None
-        try:
-            with open(os.path.join(folder, "dialect.pid"), encoding="ascii") as f:
-                self.front_end = int(f.read().strip())
-        except (OSError, ValueError):
-            pass
+        self.front_end = front_end_pid(env_path, required=False)
         child_env = dict(os.environ, PGPASSWORD=env["OMBRIX_HOST_PWD"])
         self.psql = subprocess.Popen(
             ["psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=0", "-h", "127.0.0.1", "-p",
@@ -132,13 +96,13 @@ class Instance:
         """Wall, server and front-end processor time of a statement run
         repeat times, in milliseconds per run."""
         server = cluster_ticks(self.postmaster)
-        front = process_ticks(self.front_end)
+        front = cpu_ticks(self.front_end)
         start = time.perf_counter()
         for _ in range(repeat):
             self.run(sql)
         wall = time.perf_counter() - start
         server = cluster_ticks(self.postmaster) - server
-        front = process_ticks(self.front_end) - front
+        front = cpu_ticks(self.front_end) - front
         scale = 1000.0 / repeat
         return wall * scale, server * scale / TICK, front * scale / TICK
 
@@ -157,8 +121,7 @@ def main():
     parser.add_argument("--only", default="", help="run only the cases whose label contains this text")
     parser.add_argument("env", nargs="*", help="env files of host instances")
     args = parser.parse_args()
-    envs = args.env or [os.path.join(os.environ.get("OMBRIX_HOST_DIR", "/tmp/ombrix-devhost"), "env")]
-    instances = [Instance(e) for e in envs]
+    instances = [Instance(e) for e in env_paths(args.env)]
     try:
         for inst in instances:
             inst.setup()

@@ -20,7 +20,6 @@ import hashlib
 import hmac
 import os
 import resource
-import shlex
 import socket
 import statistics
 import struct
@@ -29,44 +28,32 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
+from benchhost import DEVHOST, REPO, TICK, cpu_ticks, env_paths, read_env
+
+# The client reads and frames messages as the front end does.
+sys.path.insert(0, DEVHOST)
+from db2dialect import _message, _recv_exact  # noqa: E402
+
 LIB = "BENCHRS"
 
 
 def host_env():
-    path = os.path.join(os.environ.get("OMBRIX_HOST_DIR", "/tmp/ombrix-devhost"), "env")
-    env = {}
-    with open(path) as f:
-        for line in f:
-            for word in shlex.split(line):
-                if "=" in word and word.split("=", 1)[0].startswith("OMBRIX_HOST_"):
-                    key, value = word.split("=", 1)
-                    env[key] = value
+    path = env_paths([])[0]
+    env = read_env(path)
     env["DIR"] = os.path.dirname(path)
     return env
 
 
 # --- the wire protocol, as much as the measurement needs ----------------------
 
-def _recv(sock, n):
-    buf = bytearray()
-    while len(buf) < n:
-        chunk = sock.recv(n - len(buf))
-        if not chunk:
-            raise EOFError
-        buf += chunk
-    return bytes(buf)
-
-
 def _read(sock):
-    kind = _recv(sock, 1)
-    (length,) = struct.unpack("!I", _recv(sock, 4))
-    return kind, _recv(sock, length - 4)
+    kind = _recv_exact(sock, 1)
+    (length,) = struct.unpack("!I", _recv_exact(sock, 4))
+    return kind, _recv_exact(sock, length - 4)
 
 
 def _send(sock, kind, body):
-    sock.sendall(kind + struct.pack("!I", len(body) + 4) + body)
+    sock.sendall(_message(kind, body))
 
 
 def connect(port, user, password, database):
@@ -146,9 +133,7 @@ def peak_and_cpu(pid):
     """(peak resident memory in MB, processor seconds) of a process."""
     with open("/proc/%d/status" % pid) as f:
         peak = next(int(line.split()[1]) for line in f if line.startswith("VmHWM:")) / 1024.0
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return peak, (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    return peak, cpu_ticks(pid) / TICK
 
 
 def prepare(port, env, rows):
@@ -185,7 +170,7 @@ def main():
     parser.add_argument("--rev", action="append", default=[], help="also a commit's front end")
     args = parser.parse_args()
     env = host_env()
-    folders = [("working tree", os.path.join(REPO, "devhost"))]
+    folders = [("working tree", DEVHOST)]
     temp = tempfile.TemporaryDirectory()
     for rev in args.rev:
         target = os.path.join(temp.name, rev)
