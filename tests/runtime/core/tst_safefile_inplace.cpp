@@ -165,6 +165,21 @@ bool endsWithin(pid_t child, int ms, int *status)
     return false;
 }
 
+// A held child's save of text to path, traced from its commit on: 0 when it
+// commits, 1 (its error on stderr) when the commit fails, 2 when it cannot
+// even write its temporary.
+int saveTracedFromItsCommit(const QString &path, const QByteArray &text)
+{
+    SafeFileWriter w(path);
+    if (!w.open() || !w.write(text))
+        return 2;
+    HeldChild::traceFromHere();
+    if (w.commit())
+        return 0;
+    std::fprintf(stderr, "%s\n", w.errorString().toLocal8Bit().constData());
+    return 1;
+}
+
 } // namespace
 
 // A rename would give the new content a new file: the other name of a hard link
@@ -255,17 +270,7 @@ TEST(SafeFileWriterTest, ASaveMeetsAnotherInItsExchangeAndBothEndWell)
     const QString path = dir.filePath("shared.txt");
     make(path, "old", 0640);
     bool exchanged = false;
-    HeldChild first(
-        [&] {
-            SafeFileWriter w(path);
-            if (!w.open() || !w.write("first"))
-                return 2;
-            HeldChild::traceFromHere();
-            if (w.commit())
-                return 0;
-            std::fprintf(stderr, "%s\n", w.errorString().toLocal8Bit().constData());
-            return 1;
-        },
+    HeldChild first([&] { return saveTracedFromItsCommit(path, "first"); },
         [&](pid_t, const __ptrace_syscall_info &call) {
             if (exchanged)
                 return true;
@@ -294,17 +299,7 @@ TEST(SafeFileWriterTest, TheLastOfTwoSavesOfAFileWins)
     // the identity it gives its file and renames it. A commit that looked the
     // name up again, finding the second save's file, would fail here every run.
     bool lookedUp = false;
-    HeldChild first(
-        [&] {
-            SafeFileWriter w(path);
-            if (!w.open() || !w.write("first"))
-                return 2;
-            HeldChild::traceFromHere();
-            if (w.commit())
-                return 0;
-            std::fprintf(stderr, "%s\n", w.errorString().toLocal8Bit().constData());
-            return 1;
-        },
+    HeldChild first([&] { return saveTracedFromItsCommit(path, "first"); },
         [&](pid_t pid, const __ptrace_syscall_info &call) {
             if (lookedUp)
                 return true;
@@ -628,14 +623,7 @@ TEST(SafeFileWriterTest, TheCopyIsNarrowedBeforeItsFirstByte)
     ASSERT_TRUE(setAcl(path, "u::rw-,g::r--,o::---"));
     ASSERT_EQ(::link(native(path).constData(), native(path + QStringLiteral(".second")).constData()), 0);
     QByteArray copy;
-    HeldChild save(
-        [&] {
-            SafeFileWriter w(path);
-            if (!w.open() || !w.write("new"))
-                return 2;
-            HeldChild::traceFromHere();
-            return w.commit() ? 0 : 1;
-        },
+    HeldChild save([&] { return saveTracedFromItsCommit(path, "new"); },
         [&](pid_t pid, const __ptrace_syscall_info &call) {
             if (call.entry.nr != SYS_pwrite64 || call.entry.args[2] == 0)
                 return false;
