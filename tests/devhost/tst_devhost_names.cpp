@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace {
 
 class DelimitedNameTest : public DevhostLibraryTest
@@ -24,6 +26,28 @@ protected:
         text.replace(QLatin1String("%1"), m_lib);
         return text.replace(QLatin1String("%2"), m_lib + QLatin1Char('Q'));
     }
+
+    // A case of a table: its statements run in order, then its query's one
+    // value, trimmed, is the value expected.
+    struct Case
+    {
+        const char *what;
+        QStringList statements;
+        const char *query;
+        QString value;
+    };
+    void expectEach(std::span<const Case> cases)
+    {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            bool ran = true;
+            for (const QString &statement : c.statements)
+                ran = ran && m_db->exec(libs(statement.toUtf8().constData()));
+            EXPECT_TRUE(ran) << m_db->lastError().toStdString();
+            const QVariant value = m_db->scalar(libs(c.query));
+            EXPECT_EQ(value.toString().trimmed(), c.value) << m_db->lastError().toStdString();
+        }
+    }
 };
 
 } // namespace
@@ -31,13 +55,7 @@ protected:
 TEST_F(DelimitedNameTest, AnUpperCaseDelimitedNameIsTheOrdinaryName)
 {
     m_extraLibs << m_lib + QLatin1Char('Q');
-    const struct
-    {
-        const char *what;
-        QStringList statements;
-        const char *query;
-        QString value;
-    } cases[] = {
+    const Case cases[] = {
         { "table made delimited, used ordinary",
             { "CREATE TABLE %1.\"CUSTOMER\" (ID INT)", "INSERT INTO %1.CUSTOMER VALUES (1)" },
             "SELECT COUNT(*) FROM %1.customer", "1" },
@@ -121,15 +139,7 @@ TEST_F(DelimitedNameTest, AnUpperCaseDelimitedNameIsTheOrdinaryName)
                 "INSERT INTO %1.TXT VALUES ('\"CUSTOMER\"' /* \"CUSTOMER\" */) -- \"CUSTOMER\"" },
             "SELECT S CONCAT '\"ORDER\"' FROM %1.TXT", "\"CUSTOMER\"\"ORDER\"" },
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        bool ran = true;
-        for (const QString &statement : c.statements)
-            ran = ran && m_db->exec(libs(statement.toUtf8().constData()));
-        EXPECT_TRUE(ran) << m_db->lastError().toStdString();
-        const QVariant value = m_db->scalar(libs(c.query));
-        EXPECT_EQ(value.toString().trimmed(), c.value) << m_db->lastError().toStdString();
-    }
+    expectEach(cases);
 }
 
 // On the host # and @ are characters of an ordinary name (CUST#, NAME@), which
@@ -138,13 +148,7 @@ TEST_F(DelimitedNameTest, AnUpperCaseDelimitedNameIsTheOrdinaryName)
 // name character stays PostgreSQL's operator, one in a string stays text.
 TEST_F(DelimitedNameTest, HashAndAtAreOrdinaryNameCharacters)
 {
-    const struct
-    {
-        const char *what;
-        QStringList statements;
-        const char *query;
-        QString value;
-    } cases[] = {
+    const Case cases[] = {
         { "made, filled and changed under its ordinary names",
             { "CREATE TABLE %1.CUST# (ID INT, NAME@ VARCHAR(10), A#B@C INT)",
                 "INSERT INTO %1.CUST# (ID, NAME@, A#B@C) VALUES (1, 'a#b', 2), (2, 'x', 3)",
@@ -165,15 +169,7 @@ TEST_F(DelimitedNameTest, HashAndAtAreOrdinaryNameCharacters)
             "AND COLUMN_NAME IN ('ID', 'NAME@', 'A#B@C')",
             "3" },
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        bool ran = true;
-        for (const QString &statement : c.statements)
-            ran = ran && m_db->exec(libs(statement.toUtf8().constData()));
-        EXPECT_TRUE(ran) << m_db->lastError().toStdString();
-        const QVariant value = m_db->scalar(libs(c.query));
-        EXPECT_EQ(value.toString().trimmed(), c.value) << m_db->lastError().toStdString();
-    }
+    expectEach(cases);
 }
 
 // The explorer's Quick Select writes its statement from the catalog's names
