@@ -72,26 +72,7 @@ protected:
     static bool onFreshConnection(
         const QString &connectionString, bool autocommit, const std::function<void(SQLHDBC, SQLHSTMT)> &work)
     {
-        SQLHENV env = SQL_NULL_HENV;
-        SQLHDBC dbc = SQL_NULL_HDBC;
-        SQLHSTMT stmt = SQL_NULL_HSTMT;
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        QByteArray cs = connectionString.toUtf8();
-        const bool connected = SQL_SUCCEEDED(SQLDriverConnect(
-            dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
-        if (connected) {
-            if (!autocommit)
-                SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-            work(dbc, stmt);
-            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-            SQLDisconnect(dbc);
-        }
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
-        return connected;
+        return onFreshOdbcConnection(connectionString, autocommit, work);
     }
     static bool onFreshStatement(const QString &connectionString, const std::function<void(SQLHSTMT)> &work)
     {

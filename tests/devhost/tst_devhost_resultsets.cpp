@@ -43,18 +43,6 @@ struct Bound
     const char *value; // nullptr: NULL
 };
 
-QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
-{
-    SQLCHAR state[6] = {};
-    SQLCHAR text[1024] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, text, sizeof text, &length)))
-        return QStringLiteral("[?????] no diagnostics");
-    return QStringLiteral("[%1] %2").arg(
-        QString::fromLatin1(reinterpret_cast<char *>(state)), QString::fromUtf8(reinterpret_cast<char *>(text)));
-}
-
 Result readResult(SQLHSTMT stmt)
 {
     Result result;
@@ -101,7 +89,7 @@ Outcome runAll(SQLHSTMT stmt, const QString &sql, bool prepared, const QList<Bou
     if (prepared && SQL_SUCCEEDED(rc))
         rc = SQLExecute(stmt);
     if (rc == SQL_SUCCESS_WITH_INFO)
-        out.warning = diagnostics(SQL_HANDLE_STMT, stmt);
+        out.warning = odbcDiagnostics(SQL_HANDLE_STMT, stmt);
     for (int i = 0; i < bound.size(); ++i)
         out.values << (indicators[size_t(i)] == SQL_NULL_DATA ? QStringLiteral("NULL")
                                                               : QString::fromUtf8(buffers[size_t(i)].data()));
@@ -110,7 +98,7 @@ Outcome runAll(SQLHSTMT stmt, const QString &sql, bool prepared, const QList<Bou
         rc = SQLMoreResults(stmt);
     }
     if (rc != SQL_NO_DATA)
-        out.error = diagnostics(SQL_HANDLE_STMT, stmt);
+        out.error = odbcDiagnostics(SQL_HANDLE_STMT, stmt);
     SQLFreeStmt(stmt, SQL_CLOSE);
     SQLFreeStmt(stmt, SQL_RESET_PARAMS);
     return out;
@@ -255,7 +243,7 @@ TEST_F(DevhostResultSetsTest, CallReturnsEachOpenCursorInTheOrderOpened)
             if (!autocommit) {
                 // The unit of work is the application's: still open, and ends as it asks.
                 EXPECT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK)))
-                    << diagnostics(SQL_HANDLE_DBC, dbc).toStdString();
+                    << odbcDiagnostics(SQL_HANDLE_DBC, dbc).toStdString();
             }
         });
         ASSERT_TRUE(connected);
@@ -385,7 +373,7 @@ TEST_F(DevhostResultSetsTest, CallWithMarkersReturnsTheResultTheDriverReads)
             }
             if (!autocommit) {
                 EXPECT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK)))
-                    << diagnostics(SQL_HANDLE_DBC, dbc).toStdString();
+                    << odbcDiagnostics(SQL_HANDLE_DBC, dbc).toStdString();
             }
         });
         ASSERT_TRUE(connected);

@@ -184,18 +184,7 @@ protected:
         RoutineListsTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_lib = QStringLiteral("RTN%1").arg(QCoreApplication::applicationPid() % 100000);
-        m_conn->Execute(QStringLiteral("create schema ") + m_lib);
-    }
-    void TearDown() override
-    {
-        if (m_conn && m_conn->State() && !m_lib.isEmpty()) {
-            try {
-                m_conn->Execute(QStringLiteral("drop schema ") + m_lib + QStringLiteral(" cascade"));
-            } catch (const OmbError &) {
-            }
-        }
-        RoutineListsTest::TearDown();
+        m_lib = makeOwnLibrary(QStringLiteral("RTN"));
     }
     QString procedureText() const
     {

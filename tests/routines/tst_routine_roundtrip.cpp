@@ -7,6 +7,7 @@
 // work, or a caller with a cursor of the same name, goes as on the host.
 #include "AS400Utils.h"
 #include "HostSessionTest.h"
+#include "OdbcExec.h"
 #include "RoutineCommands.h"
 
 #include <ombRuntime/AdoConnection.h>
@@ -26,16 +27,35 @@ namespace {
 
 using Kind = RoutineCommands::RoutineKind;
 
-QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
+// A statement's every result (SQLMoreResults) on stmt, as runInOneUnitOfWork
+// gives it.
+QString resultsOf(SQLHSTMT stmt, const QString &sql)
 {
-    SQLCHAR state[6] = {};
-    SQLCHAR text[1024] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetDiagRecA(type, handle, 1, state, &native, text, sizeof text, &length)))
-        return QStringLiteral("[?????] no diagnostics");
-    return QStringLiteral("[%1] %2").arg(
-        QString::fromLatin1(reinterpret_cast<char *>(state)), QString::fromUtf8(reinterpret_cast<char *>(text)));
+    QByteArray text = sql.toUtf8();
+    SQLRETURN rc = SQLExecDirectA(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS);
+    QStringList results;
+    while (SQL_SUCCEEDED(rc)) {
+        SQLSMALLINT columns = 0;
+        SQLNumResultCols(stmt, &columns);
+        QStringList rows;
+        while (columns > 0 && SQL_SUCCEEDED(SQLFetch(stmt))) {
+            QStringList values;
+            for (SQLUSMALLINT c = 1; c <= columns; ++c) {
+                char buffer[512] = {};
+                SQLLEN indicator = 0;
+                SQLGetData(stmt, c, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+                values << (indicator == SQL_NULL_DATA ? QStringLiteral("-") : QString::fromUtf8(buffer));
+            }
+            rows << values.join(QLatin1Char(','));
+        }
+        if (columns > 0)
+            results << rows.join(QLatin1Char(';'));
+        rc = SQLMoreResults(stmt);
+    }
+    if (rc != SQL_NO_DATA)
+        results << odbcDiagnostics(SQL_HANDLE_STMT, stmt);
+    SQLFreeStmt(stmt, SQL_CLOSE);
+    return results.join(QStringLiteral(" | "));
 }
 
 // Each statement's every result (SQLMoreResults) on a connection of its own
@@ -45,52 +65,14 @@ QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
 QStringList runInOneUnitOfWork(const QString &connectionString, const QStringList &statements)
 {
     QStringList out;
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    QByteArray cs = connectionString.toUtf8();
-    if (!SQL_SUCCEEDED(SQLDriverConnectA(
-            dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
-        out << diagnostics(SQL_HANDLE_DBC, dbc);
-    } else {
-        SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-        for (const QString &sql : statements) {
-            QByteArray text = sql.toUtf8();
-            SQLRETURN rc = SQLExecDirectA(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS);
-            QStringList results;
-            while (SQL_SUCCEEDED(rc)) {
-                SQLSMALLINT columns = 0;
-                SQLNumResultCols(stmt, &columns);
-                QStringList rows;
-                while (columns > 0 && SQL_SUCCEEDED(SQLFetch(stmt))) {
-                    QStringList values;
-                    for (SQLUSMALLINT c = 1; c <= columns; ++c) {
-                        char buffer[512] = {};
-                        SQLLEN indicator = 0;
-                        SQLGetData(stmt, c, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-                        values << (indicator == SQL_NULL_DATA ? QStringLiteral("-") : QString::fromUtf8(buffer));
-                    }
-                    rows << values.join(QLatin1Char(','));
-                }
-                if (columns > 0)
-                    results << rows.join(QLatin1Char(';'));
-                rc = SQLMoreResults(stmt);
-            }
-            if (rc != SQL_NO_DATA)
-                results << diagnostics(SQL_HANDLE_STMT, stmt);
-            SQLFreeStmt(stmt, SQL_CLOSE);
-            out << results.join(QStringLiteral(" | "));
-        }
+    const auto work = [&](SQLHDBC dbc, SQLHSTMT stmt) {
+        for (const QString &sql : statements)
+            out << resultsOf(stmt, sql);
         SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        SQLDisconnect(dbc);
-    }
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    };
+    QString refused;
+    if (!onFreshOdbcConnection(connectionString, false, work, &refused))
+        out << refused;
     return out;
 }
 
@@ -103,24 +85,12 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         m_conn = openMainConnection();
-        m_lib = QStringLiteral("RRT%1").arg(QCoreApplication::applicationPid() % 100000);
-        m_conn->Execute(QStringLiteral("create schema ") + m_lib);
+        m_lib = makeOwnLibrary(QStringLiteral("RRT"));
         m_conn->Execute(
             QStringLiteral("create table %1.item (item_no integer, qty integer, label varchar(30))").arg(m_lib));
         m_conn->Execute(QStringLiteral("insert into %1.item values (1, 4, 'a'), (2, 7, 'b'), (3, 0, 'c')").arg(m_lib));
         m_conn->Execute(QStringLiteral("create table %1.rtlog (item_no integer, what varchar(30))").arg(m_lib));
     }
-    void TearDown() override
-    {
-        if (m_conn && m_conn->State() && !m_lib.isEmpty()) {
-            try {
-                m_conn->Execute(QStringLiteral("drop schema ") + m_lib + QStringLiteral(" cascade"));
-            } catch (const OmbError &) {
-            }
-        }
-        HostSessionTest::TearDown();
-    }
-
     QStringList rows(const QString &sql) const
     {
         QStringList out;

@@ -4,6 +4,9 @@
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcenv.h>
 #include <ombRuntime/AdoConnection.h>
+#include <ombRuntime/OmbError.h>
+
+#include <QCoreApplication>
 
 #include <memory>
 
@@ -26,6 +29,12 @@ protected:
 
     void TearDown() override
     {
+        if (const AdoConnectionPtr main = session->MainConnection(); main && main->State() && !m_ownLibrary.isEmpty()) {
+            try {
+                main->Execute(QStringLiteral("drop schema ") + m_ownLibrary + QStringLiteral(" cascade"));
+            } catch (const OmbError &) {
+            }
+        }
         if (const std::shared_ptr<odbccon> odbc = session->MainOdbcConnection())
             odbc->Disconnect();
         session->setOdbcConnection(nullptr, nullptr);
@@ -56,5 +65,18 @@ protected:
         return ok;
     }
 
+    // A library of the test's own, made on the main connection and named
+    // prefix and the process id, so that tests run at once never share one;
+    // dropped with all it holds at the end.
+    QString makeOwnLibrary(const QString &prefix)
+    {
+        m_ownLibrary = prefix + QString::number(QCoreApplication::applicationPid() % 100000);
+        session->MainConnection()->Execute(QStringLiteral("create schema ") + m_ownLibrary);
+        return m_ownLibrary;
+    }
+
     ScopedSession session;
+
+private:
+    QString m_ownLibrary;
 };

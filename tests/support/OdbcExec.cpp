@@ -152,3 +152,42 @@ QVariant OdbcExec::scalar(const QString &sql)
         return {};
     return rows.first().first();
 }
+
+QString odbcDiagnostics(short handleType, void *handle)
+{
+    SQLCHAR state[6] = {};
+    SQLCHAR text[1024] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagRec(handleType, handle, 1, state, &native, text, sizeof text, &length)))
+        return QStringLiteral("[?????] no diagnostics");
+    return QStringLiteral("[%1] %2").arg(
+        QString::fromLatin1(reinterpret_cast<char *>(state)), QString::fromUtf8(reinterpret_cast<char *>(text)));
+}
+
+bool onFreshOdbcConnection(const QString &connectionString, bool autocommit,
+    const std::function<void(void *dbc, void *stmt)> &work, QString *refused)
+{
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    QByteArray cs = connectionString.toUtf8();
+    const bool connected = SQL_SUCCEEDED(SQLDriverConnect(
+        dbc, nullptr, reinterpret_cast<SQLCHAR *>(cs.data()), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+    if (connected) {
+        if (!autocommit)
+            SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+        work(dbc, stmt);
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        SQLDisconnect(dbc);
+    } else if (refused) {
+        *refused = odbcDiagnostics(SQL_HANDLE_DBC, dbc);
+    }
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return connected;
+}

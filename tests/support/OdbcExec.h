@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 // Plain ODBC access for test set-up and checks, independent of the code under test.
 class OdbcExec
 {
@@ -37,3 +39,14 @@ inline QString stateOf(const QString &error)
 {
     return error.mid(1, 5);
 }
+
+// "[SQLSTATE] text" of the first diagnostic record of an ODBC handle (of
+// type SQL_HANDLE_ENV, _DBC or _STMT), or "[?????] no diagnostics".
+QString odbcDiagnostics(short handleType, void *handle);
+
+// Runs work on a statement of a connection of its own, which shares nothing
+// with any other, with autocommit on (the driver's default) or off; false when
+// the driver refused the connection (work not run), its diagnostics in
+// *refused. The handles are the ODBC connection's and statement's.
+bool onFreshOdbcConnection(const QString &connectionString, bool autocommit,
+    const std::function<void(void *dbc, void *stmt)> &work, QString *refused = nullptr);
