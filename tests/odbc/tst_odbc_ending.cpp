@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -56,6 +57,12 @@ QString rowsQuery(int rows)
                           "SELECT x, 'row' || x AS z FROM c")
         .arg(rows);
 }
+
+// A way that counts rows wants the signal once they flow: under the sanitizers
+// on a busy machine the execute alone may outlast the delay, and a signal then
+// stops the execute, not the fetch loop the way is there for.
+std::atomic<bool> g_waitForRows { false };
+std::atomic<qint64> g_rowsRead { 0 };
 
 // The thread that takes the signal: a while after the work began, it stops
 // the reads and cancels every running execute until the work on the test's
@@ -98,6 +105,9 @@ private:
         std::unique_lock lock(m_mutex);
         if (m_changed.wait_for(lock, after, [this] { return m_finished; }))
             return;
+        while (g_waitForRows && g_rowsRead == 0)
+            if (m_changed.wait_for(lock, 5ms, [this] { return m_finished; }))
+                return;
         m_sent = Clock::now();
         RunningStatements::beginCancelling();
         lock.unlock();
@@ -198,6 +208,30 @@ bool isStop(const OmbError &e)
     return e.number() == AdoErrorCode::adErrOperationCancelled;
 }
 
+// A way run on a statement of the program's ODBC classes (odbcstmt), on a
+// connection of its own to the test's source: work reads or runs and fills the
+// outcome; a connection the driver refuses is the way's failure.
+Outcome onOdbcStatement(const EndingTest &t, const std::function<void(odbcstmt &, Outcome &)> &work)
+{
+    const std::shared_ptr<odbcenv> env = odbcenv::create();
+    env->Sql_Init();
+    const std::shared_ptr<odbccon> con = odbccon::create();
+    const bool host = t.GetParam().host;
+    if (!con->Connect(env, host ? OdbcTestEnv::hostDsn() : OdbcTestEnv::sqliteDsn(),
+            host ? OdbcTestEnv::hostUser() : QString(), host ? OdbcTestEnv::hostPassword() : QString()))
+        return Outcome { -1, false, QStringLiteral("connect failed: %1").arg(con->VBerr()) };
+    Outcome outcome;
+    {
+        auto s = odbcstmt::create();
+        s->Make(con);
+        work(*s, outcome);
+        s->Free();
+    }
+    con->Disconnect();
+    env->Sql_End();
+    return outcome;
+}
+
 struct Way
 {
     const char *name;
@@ -217,6 +251,8 @@ protected:
     {
         // Well into the statement, or once rows flow (a connect and an
         // execute on the host take a while under the sanitizers on a busy machine).
+        g_waitForRows = false;
+        g_rowsRead = 0;
         SignalThread signal(1000ms);
         Outcome outcome;
         try {
@@ -259,27 +295,13 @@ const Way kWays[] = {
         } },
     { "odbcstmt executes CREATE TABLE AS", true,
         [](EndingTest &t) {
-            const std::shared_ptr<odbcenv> env = odbcenv::create();
-            env->Sql_Init();
-            const std::shared_ptr<odbccon> con = odbccon::create();
-            const bool host = t.GetParam().host;
-            if (!con->Connect(env, host ? OdbcTestEnv::hostDsn() : OdbcTestEnv::sqliteDsn(),
-                    host ? OdbcTestEnv::hostUser() : QString(), host ? OdbcTestEnv::hostPassword() : QString()))
-                return Outcome { -1, false, QStringLiteral("connect failed: %1").arg(con->VBerr()) };
-            Outcome outcome;
-            {
-                auto s = odbcstmt::create();
-                s->Make(con);
-                s->Prep(QStringLiteral("CREATE TABLE %1 AS ")
-                            .arg(host ? QStringLiteral("qtemp.ending2") : QStringLiteral("ending2"))
+            return onOdbcStatement(t, [&t](odbcstmt &s, Outcome &outcome) {
+                s.Prep(QStringLiteral("CREATE TABLE %1 AS ")
+                           .arg(t.GetParam().host ? QStringLiteral("qtemp.ending2") : QStringLiteral("ending2"))
                     + rowsQuery(kLongRows));
-                outcome.stopped = !s->Execute();
-                outcome.error = s->ErrorDescription();
-                s->Free();
-            }
-            con->Disconnect();
-            env->Sql_End();
-            return outcome;
+                outcome.stopped = !s.Execute();
+                outcome.error = s.ErrorDescription();
+            });
         } },
     { "a query's first fetch (an aggregate)", true,
         [](EndingTest &t) {
@@ -349,29 +371,17 @@ const Way kWays[] = {
         } },
     { "odbcstmt's fetch loop", false,
         [](EndingTest &t) {
-            const std::shared_ptr<odbcenv> env = odbcenv::create();
-            env->Sql_Init();
-            const std::shared_ptr<odbccon> con = odbccon::create();
-            const bool host = t.GetParam().host;
-            if (!con->Connect(env, host ? OdbcTestEnv::hostDsn() : OdbcTestEnv::sqliteDsn(),
-                    host ? OdbcTestEnv::hostUser() : QString(), host ? OdbcTestEnv::hostPassword() : QString()))
-                return Outcome { -1, false, QStringLiteral("connect failed: %1").arg(con->VBerr()) };
-            Outcome outcome { 0, false, {} };
-            {
-                auto s = odbcstmt::create();
-                s->Make(con);
-                s->Prep(rowsQuery(kRows));
-                if (s->Execute())
-                    while (s->Fetch())
-                        ++outcome.rows;
+            return onOdbcStatement(t, [](odbcstmt &s, Outcome &outcome) {
+                outcome.rows = 0;
+                g_waitForRows = true;
+                s.Prep(rowsQuery(kRows));
+                if (s.Execute())
+                    while (s.Fetch())
+                        g_rowsRead = ++outcome.rows;
                 // The fetch's own failure, before the end of the data (code 100).
-                outcome.stopped = s->VBerr() == odbcmodules::errorNumber(11046) && s->result() != SQL_NO_DATA;
-                outcome.error = QStringLiteral("%1, return code %2").arg(s->VBerr()).arg(s->result());
-                s->Free();
-            }
-            con->Disconnect();
-            env->Sql_End();
-            return outcome;
+                outcome.stopped = s.VBerr() == odbcmodules::errorNumber(11046) && s.result() != SQL_NO_DATA;
+                outcome.error = QStringLiteral("%1, return code %2").arg(s.VBerr()).arg(s.result());
+            });
         } },
 };
 
