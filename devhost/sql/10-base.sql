@@ -91,29 +91,29 @@ BEGIN
            WHERE d.classid IN ('pg_catalog.pg_proc'::regclass, 'pg_catalog.pg_operator'::regclass,
                                'pg_catalog.pg_type'::regclass, 'pg_catalog.pg_class'::regclass) LOOP
     held := NULL;
-    IF c.classid = 'pg_catalog.pg_proc'::regclass THEN
-      SELECT p.proname AS name, p.proowner AS owner, n.nspname AS lib,
-             CASE p.prokind WHEN 'p' THEN 'procedure' WHEN 'a' THEN 'aggregate' ELSE 'function' END AS kind
-      INTO o FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE p.oid = c.objid;
-      IF NOT (SELECT rolsuper FROM pg_roles WHERE oid = o.owner) THEN
-        SELECT CASE WHEN r.rolsuper THEN 'the system''s' ELSE 'user profile ' || r.rolname || '''s' END INTO held
-        FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
-        JOIN pg_roles r ON r.oid = CASE WHEN (SELECT rolsuper FROM pg_roles WHERE oid = n.nspowner)
-                                        THEN n.nspowner ELSE p.proowner END
-        WHERE p.proname = o.name AND p.oid <> c.objid AND r.oid <> o.owner
-        ORDER BY r.rolsuper DESC LIMIT 1;
-      END IF;
-    ELSIF c.classid = 'pg_catalog.pg_operator'::regclass THEN
-      SELECT p.oprname AS name, p.oprowner AS owner, n.nspname AS lib, 'operator' AS kind
-      INTO o FROM pg_operator p JOIN pg_namespace n ON n.oid = p.oprnamespace WHERE p.oid = c.objid;
-      IF NOT (SELECT rolsuper FROM pg_roles WHERE oid = o.owner) THEN
-        SELECT CASE WHEN r.rolsuper THEN 'the system''s' ELSE 'user profile ' || r.rolname || '''s' END INTO held
-        FROM pg_operator p JOIN pg_namespace n ON n.oid = p.oprnamespace
-        JOIN pg_roles r ON r.oid = CASE WHEN (SELECT rolsuper FROM pg_roles WHERE oid = n.nspowner)
-                                        THEN n.nspowner ELSE p.oprowner END
-        WHERE p.oprname = o.name AND p.oid <> c.objid AND r.oid <> o.owner
-        ORDER BY r.rolsuper DESC LIMIT 1;
-      END IF;
+    IF c.classid IN ('pg_catalog.pg_proc'::regclass, 'pg_catalog.pg_operator'::regclass) THEN
+      -- Routines and operators alike, from one list of both (inlined, so each
+      -- lookup uses its catalog's index): a user's name is held by another
+      -- owner that has it, the system first (any object in a superuser's
+      -- library is the system's).
+      WITH r AS NOT MATERIALIZED (
+        SELECT p.oid, p.proname AS name, p.proowner AS owner, p.pronamespace AS ns,
+               CASE p.prokind WHEN 'p' THEN 'procedure' WHEN 'a' THEN 'aggregate' ELSE 'function' END AS kind
+        FROM pg_proc p WHERE c.classid = 'pg_catalog.pg_proc'::regclass
+        UNION ALL
+        SELECT p.oid, p.oprname, p.oprowner, p.oprnamespace, 'operator'
+        FROM pg_operator p WHERE c.classid = 'pg_catalog.pg_operator'::regclass)
+      SELECT r.name, r.owner, n.nspname AS lib, r.kind,
+             CASE WHEN NOT (SELECT rolsuper FROM pg_roles WHERE oid = r.owner) THEN
+               (SELECT CASE WHEN g.rolsuper THEN 'the system''s' ELSE 'user profile ' || g.rolname || '''s' END
+                FROM r other JOIN pg_namespace m ON m.oid = other.ns
+                JOIN pg_roles g ON g.oid = CASE WHEN (SELECT rolsuper FROM pg_roles WHERE oid = m.nspowner)
+                                                THEN m.nspowner ELSE other.owner END
+                WHERE other.name = r.name AND other.oid <> c.objid AND g.oid <> r.owner
+                ORDER BY g.rolsuper DESC LIMIT 1)
+             END AS held
+      INTO o FROM r JOIN pg_namespace n ON n.oid = r.ns WHERE r.oid = c.objid;
+      held := o.held;
     ELSIF c.classid = 'pg_catalog.pg_type'::regclass THEN
       -- A type's array type comes with it and shares its fate.
       SELECT t.typname AS name, t.typowner AS owner, n.nspname AS lib, 'type' AS kind

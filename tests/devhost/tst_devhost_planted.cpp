@@ -55,8 +55,7 @@ protected:
         HostOdbcTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        plants = GuestPlants::instance;
-        ASSERT_TRUE(plants && plants->guest()) << "devhost/start names no second user";
+        ASSERT_NO_FATAL_FAILURE(GuestPlants::hold(plants));
         ASSERT_FALSE(plants->routines().empty()) << "the guest tried no plant";
         ASSERT_NO_FATAL_FAILURE(app.open());
     }

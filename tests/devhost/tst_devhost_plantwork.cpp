@@ -73,8 +73,7 @@ protected:
         DevhostLibraryTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        plants = GuestPlants::instance;
-        ASSERT_TRUE(plants && plants->guest()) << "devhost/start names no second user";
+        ASSERT_NO_FATAL_FAILURE(GuestPlants::hold(plants));
     }
     GuestPlants *plants = nullptr;
 };
