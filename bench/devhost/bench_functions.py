@@ -90,7 +90,9 @@ class Instance:
         self.run("INSERT INTO %s.T SELECT I, CASE WHEN MOD(I, 7) = 0 THEN NULL ELSE 'NAME' || I END, 'C' || I, "
                  "I / 7.0, DATE('2020-01-01') + MOD(I, 2000) DAYS "
                  "FROM TABLE(SELECT GENERATE_SERIES(1, %d) AS I) AS G" % (self.lib, ROWS))
-        self.run("ANALYZE %s.T" % self.lib)
+        # Set every row's hint bits and the visibility map now, so that no timed
+        # run pays for them (the rows went in inside the front end's savepoint).
+        self.run("VACUUM ANALYZE %s.T" % self.lib)
 
     def timed(self, sql, repeat):
         """Wall, server and front-end processor time of a statement run
