@@ -58,11 +58,11 @@ class Instance:
         env = read_env(env_path)
         self.name = os.path.dirname(os.path.abspath(env_path))
         self.front_end = front_end_pid(env_path, required=False)
-        child_env = dict(os.environ, PGPASSWORD=env["OMBRIX_HOST_PWD"])
-        self.psql = subprocess.Popen(
-            ["psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=0", "-h", "127.0.0.1", "-p",
-             env["OMBRIX_HOST_PORT"], "-U", env["OMBRIX_HOST_UID"], "-d", env.get("OMBRIX_HOST_DB", "ombrixhost")],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=child_env, text=True)
+        self.child_env = dict(os.environ, PGPASSWORD=env["OMBRIX_HOST_PWD"])
+        self.command = ["psql", "-X", "-q", "-A", "-t", "-h", "127.0.0.1", "-p", env["OMBRIX_HOST_PORT"], "-U",
+                        env["OMBRIX_HOST_UID"], "-d", env.get("OMBRIX_HOST_DB", "ombrixhost")]
+        self.psql = subprocess.Popen(self.command + ["-v", "ON_ERROR_STOP=0"], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=self.child_env, text=True)
         self.backend = int(self.run("SELECT pg_backend_pid() FROM SYSIBM.SYSDUMMY1")[0])
         self.postmaster = proc_stat(self.backend)[1]
         self.lib = "OMBB%d" % (os.getpid() % 100000)
@@ -83,16 +83,23 @@ class Instance:
         return out
 
     def setup(self):
-        self.run("DROP SCHEMA IF EXISTS %s CASCADE" % self.lib)
-        self.run("CREATE SCHEMA %s" % self.lib)
-        self.run("CREATE TABLE %s.T (ID INTEGER NOT NULL, NAME VARCHAR(30), CODE VARCHAR(30), X DECIMAL(11, 3), "
-                 "D DATE)" % self.lib)
-        self.run("INSERT INTO %s.T SELECT I, CASE WHEN MOD(I, 7) = 0 THEN NULL ELSE 'NAME' || I END, 'C' || I, "
-                 "I / 7.0, DATE('2020-01-01') + MOD(I, 2000) DAYS "
-                 "FROM TABLE(SELECT GENERATE_SERIES(1, %d) AS I) AS G" % (self.lib, ROWS))
-        # Set every row's hint bits and the visibility map now, so that no timed
-        # run pays for them (the rows went in inside the front end's savepoint).
-        self.run("VACUUM ANALYZE %s.T" % self.lib)
+        """The table, filled by a job of its own: a session that has just made
+        200,000 labeled durations (composite values) waits longer for its
+        parallel workers afterwards, whatever it runs, and the timed job is to
+        show the functions' cost alone."""
+        statements = [
+            "DROP SCHEMA IF EXISTS %s CASCADE" % self.lib,
+            "CREATE SCHEMA %s" % self.lib,
+            "CREATE TABLE %s.T (ID INTEGER NOT NULL, NAME VARCHAR(30), CODE VARCHAR(30), X DECIMAL(11, 3), D DATE)"
+            % self.lib,
+            "INSERT INTO %s.T SELECT I, CASE WHEN MOD(I, 7) = 0 THEN NULL ELSE 'NAME' || I END, 'C' || I, I / 7.0, "
+            "DATE('2020-01-01') + MOD(I, 2000) DAYS FROM TABLE(SELECT GENERATE_SERIES(1, %d) AS I) AS G"
+            % (self.lib, ROWS),
+            # Every row's hint bits and the visibility map set now, not in a timed run.
+            "VACUUM ANALYZE %s.T" % self.lib,
+        ]
+        subprocess.run(self.command + ["-v", "ON_ERROR_STOP=1"] + [a for s in statements for a in ("-c", s)],
+                       env=self.child_env, check=True, stdout=subprocess.DEVNULL)
 
     def timed(self, sql, repeat):
         """Wall, server and front-end processor time of a statement run
