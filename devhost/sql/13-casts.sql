@@ -200,18 +200,28 @@ CREATE FUNCTION sysibm.varchar(x timetz) RETURNS text
 -- column: fraction digits past the scale are cut, not rounded, and a value with
 -- more integer digits than p - s fails (SQL0406). Without p: 5 for a SMALLINT,
 -- 11 an INTEGER, 19 a BIGINT, else 15; without s: 0.
-CREATE FUNCTION sysibm.db2_decimal(x numeric, p integer, s integer) RETURNS numeric
-  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+-- The check is an expression the planner inlines, as SUBSTR's: a PL/pgSQL
+-- body called for every row cost a third more. The failure is raised by a
+-- helper called only where one is certain, given the call's arguments so that
+-- the planner never folds it where x is a column; a NULL argument gives NULL,
+-- as before any check. Neither it nor DECIMAL's forms over it are STRICT, which
+-- would keep the planner from inlining them.
+CREATE FUNCTION sysibm.db2_decimal_error(x numeric, p integer, s integer) RETURNS numeric
+  LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 BEGIN
+  IF x IS NULL OR p IS NULL OR s IS NULL THEN
+    RETURN NULL;
+  END IF;
   IF p NOT BETWEEN 1 AND 63 OR s NOT BETWEEN 0 AND p THEN
     RAISE EXCEPTION USING ERRCODE = '42815', MESSAGE = format('SQL0171 Argument %s of function DECIMAL not valid.',
                                                               CASE WHEN p NOT BETWEEN 1 AND 63 THEN 2 ELSE 3 END);
   END IF;
-  IF abs(trunc(x)) >= 10::numeric ^ (p - s) THEN
-    RAISE EXCEPTION USING ERRCODE = '22003', MESSAGE = 'SQL0406 Conversion error on assignment to column *N.';
-  END IF;
-  RETURN trunc(x, s);
+  RAISE EXCEPTION USING ERRCODE = '22003', MESSAGE = 'SQL0406 Conversion error on assignment to column *N.';
 END $$;
+CREATE FUNCTION sysibm.db2_decimal(x numeric, p integer, s integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN p NOT BETWEEN 1 AND 63 OR s NOT BETWEEN 0 AND p OR abs(trunc(x)) >= 10::numeric ^ (p - s)
+                THEN sysibm.db2_decimal_error(x, p, s) ELSE trunc(x, s) END $$;
 CREATE FUNCTION sysibm.decimal(x smallint) RETURNS numeric
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::numeric $$;
 CREATE FUNCTION sysibm.decimal(x integer) RETURNS numeric
@@ -219,27 +229,27 @@ CREATE FUNCTION sysibm.decimal(x integer) RETURNS numeric
 CREATE FUNCTION sysibm.decimal(x bigint) RETURNS numeric
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::numeric $$;
 CREATE FUNCTION sysibm.decimal(x numeric) RETURNS numeric
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x, 15, 0) $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x, 15, 0) $$;
 CREATE FUNCTION sysibm.decimal(x double precision) RETURNS numeric
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x::numeric, 15, 0) $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x::numeric, 15, 0) $$;
 CREATE FUNCTION sysibm.decimal(x text) RETURNS numeric
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(sysibm.db2_number_text(x), 15, 0) $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(sysibm.db2_number_text(x), 15, 0) $$;
 CREATE FUNCTION sysibm.decimal(x bigint, p integer) RETURNS numeric
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x, p, 0) $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x, p, 0) $$;
 CREATE FUNCTION sysibm.decimal(x numeric, p integer) RETURNS numeric
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x, p, 0) $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x, p, 0) $$;
 CREATE FUNCTION sysibm.decimal(x double precision, p integer) RETURNS numeric
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x::numeric, p, 0) $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x::numeric, p, 0) $$;
 CREATE FUNCTION sysibm.decimal(x text, p integer) RETURNS numeric
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(sysibm.db2_number_text(x), p, 0) $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(sysibm.db2_number_text(x), p, 0) $$;
 CREATE FUNCTION sysibm.decimal(x bigint, p integer, s integer) RETURNS numeric
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x, p, s) $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x, p, s) $$;
 CREATE FUNCTION sysibm.decimal(x numeric, p integer, s integer) RETURNS numeric
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x, p, s) $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x, p, s) $$;
 CREATE FUNCTION sysibm.decimal(x double precision, p integer, s integer) RETURNS numeric
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x::numeric, p, s) $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(x::numeric, p, s) $$;
 CREATE FUNCTION sysibm.decimal(x text, p integer, s integer) RETURNS numeric
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(sysibm.db2_number_text(x), p, s) $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.db2_decimal(sysibm.db2_number_text(x), p, s) $$;
 -- DEC is DECIMAL.
 CREATE FUNCTION sysibm.dec(x smallint) RETURNS numeric
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.decimal(x) $$;

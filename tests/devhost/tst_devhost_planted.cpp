@@ -206,7 +206,7 @@ TEST_F(PlantedFunctionsTest, EveryRoutineOfTheStandInNamesASafePathOfItsOwn)
     }
     EXPECT_EQ(without, callersPath) << program.lastError().toStdString();
     for (const char *inlined : { "sysibm.ifnull(anycompatible, anycompatible)",
-             "sysibm.value(anycompatible, anycompatible)", "sysibm.db2_decimal(numeric, integer, integer)" })
+             "sysibm.value(anycompatible, anycompatible)", "sysibm.db2_decimal_error(numeric, integer, integer)" })
         EXPECT_TRUE(pathless.contains(QString::fromLatin1(inlined)))
             << inlined << ": " << pathless.join(' ').toStdString();
     // The front end's entries hand the caller's path on from bodies bound when created.
@@ -218,8 +218,8 @@ TEST_F(PlantedFunctionsTest, EveryRoutineOfTheStandInNamesASafePathOfItsOwn)
         bound << row.value(0).toString();
     for (const char *entry : { "qsys.create_sql_routine(text, text[], integer[], integer[], text)",
              "qsys.create_sql_trigger(text, text, text, text, text, text, text[], text, text)",
-             "qsys.drop_trigger(text, text)", "qsys.file_size(oid)", "sysibm.ucase(text)",
-             "sysibm.db2_current_path()" }) {
+             "qsys.drop_trigger(text, text)", "qsys.file_size(oid)", "sysibm.ucase(text)", "sysibm.db2_current_path()",
+             "sysibm.db2_decimal(numeric, integer, integer)" }) {
         EXPECT_TRUE(bound.contains(QString::fromLatin1(entry))) << entry << ": " << program.lastError().toStdString();
     }
     // QSYS.QCMDEXC calls only qualified names.
