@@ -25,29 +25,15 @@
 #include <QFile>
 #include <QTimer>
 
+#include "BenchScript.h"
 #include <algorithm>
+
 #include <clocale>
 #include <cstdio>
 #include <malloc.h>
 #include <vector>
 
 namespace {
-
-// About 100 characters per statement, with the things the scan has to look at:
-// literals holding delimiters, line and block comments, several lines.
-QString script(int statements)
-{
-    QString s;
-    s.reserve(qsizetype(statements) * 104);
-    for (int i = 0; i < statements; ++i) {
-        s += QStringLiteral(
-            "-- step %1\nselect a, b, 'x;y--z' as c /* note */\n  from lib.t%2 where k = %3 and d > 0;\n")
-                 .arg(i % 1000, 3, 10, QLatin1Char('0'))
-                 .arg(i % 97, 2, 10, QLatin1Char('0'))
-                 .arg(i, 6, 10, QLatin1Char('0'));
-    }
-    return s;
-}
 
 double splitSeconds(const QString &editorText, int expected)
 {
@@ -75,8 +61,8 @@ QString range(std::vector<double> v, int decimals)
 
 bool benchSplitter()
 {
-    const QString small = script(10000);
-    const QString large = script(100000);
+    const QString small = benchScript(10000);
+    const QString large = benchScript(100000);
     // Both sizes in turn, seven rounds, the ratio taken within each round.
     std::vector<double> smallTimes, largeTimes, ratios;
     for (int round = 0; round < 7; ++round) {

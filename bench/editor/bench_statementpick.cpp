@@ -17,28 +17,14 @@
 #include <QAction>
 #include <QApplication>
 
+#include "BenchScript.h"
+
 #include <clocale>
 #include <cstdio>
 #include <malloc.h>
 #include <vector>
 
 namespace {
-
-// The same statements as bench_sqleditor's splitter script: literals holding
-// delimiters, line and block comments, several lines each.
-QString script(int statements)
-{
-    QString s;
-    s.reserve(qsizetype(statements) * 104);
-    for (int i = 0; i < statements; ++i) {
-        s += QStringLiteral(
-            "-- step %1\nselect a, b, 'x;y--z' as c /* note */\n  from lib.t%2 where k = %3 and d > 0;\n")
-                 .arg(i % 1000, 3, 10, QLatin1Char('0'))
-                 .arg(i % 97, 2, 10, QLatin1Char('0'))
-                 .arg(i, 6, 10, QLatin1Char('0'));
-    }
-    return s;
-}
 
 QString range(std::vector<double> v, double scale, int decimals)
 {
@@ -92,7 +78,7 @@ int main(int argc, char **argv)
     if (argc > 3)
         sizes = { std::max(1, std::atoi(argv[3])) };
     for (const int statements : sizes) {
-        const QString text = script(statements);
+        const QString text = benchScript(statements);
         auto *doc = new frmDocument;
         doc->show();
         doc->editor()->setText(text);
