@@ -1,6 +1,12 @@
 #pragma once
 
+#include "BenchRounds.h"
+
 #include <QString>
+#include <QtGlobal>
+
+#include <clocale>
+#include <malloc.h>
 
 // About 100 characters per statement, with the things a scan has to look at:
 // literals holding delimiters, line and block comments, several lines. The
@@ -17,4 +23,18 @@ inline QString benchScript(int statements)
                  .arg(i, 6, 10, QLatin1Char('0'));
     }
     return s;
+}
+
+// What an editor benchmark sets before its QApplication: the C locale for its
+// figures, the program folder's library settings, an offscreen display unless
+// one is named, and freed blocks kept in the heap, so that rounds measure the
+// work and not fresh pages mapped from the kernel.
+inline void prepareEditorBench()
+{
+    std::setlocale(LC_ALL, "C.UTF-8");
+    ombbench::useProgramLibrarySettings();
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }

@@ -28,9 +28,7 @@
 #include "BenchScript.h"
 #include <algorithm>
 
-#include <clocale>
 #include <cstdio>
-#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -197,14 +195,7 @@ bool benchBatch(int statements, bool withDisk, int rounds)
 
 int main(int argc, char **argv)
 {
-    std::setlocale(LC_ALL, "C.UTF-8");
-    ombbench::useProgramLibrarySettings();
-    // Keep freed blocks in the heap: otherwise every run of the large script maps
-    // fresh pages from the kernel and the comparison measures page faults, not the scan.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepareEditorBench();
     QApplication app(argc, argv);
     const int statements = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60000;
     const bool splitOk = benchSplitter();

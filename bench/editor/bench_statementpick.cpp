@@ -19,9 +19,7 @@
 
 #include "BenchScript.h"
 
-#include <clocale>
 #include <cstdio>
-#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -60,13 +58,7 @@ template <typename F> Timed timeRounds(int rounds, F &&command)
 
 int main(int argc, char **argv)
 {
-    std::setlocale(LC_ALL, "C.UTF-8");
-    ombbench::useProgramLibrarySettings();
-    // Keep freed blocks in the heap, so that rounds measure the work and not fresh pages.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepareEditorBench();
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     // One command alone, for a count of instructions (callgrind) that holds nothing else.
