@@ -54,7 +54,7 @@ another library than its table's.
 """
 import re
 
-from dialect_text import _NAME, _close_paren, _dollar, _restore, split_top
+from dialect_text import _NAME, _close_paren, _dollar, _restore, other_case, split_top
 from dialect_errors import _host_name
 from dialect_variables import _PART, _dotted, _ident, _refused, create_sequence, variable_reads
 
@@ -367,8 +367,7 @@ def _older_names(code, kept):
     m = _SCHEMA_STRING.match(code)
     if m and _restore(m.group("name"), kept).startswith("'"):
         name = _restore(m.group("name"), kept)[1:-1].replace("''", "'")
-        return "SET search_path = %s, \"$user\", public, sysibm, pg_catalog, qtemp" % _ident(
-            name.lower() if re.fullmatch(_NAME, name) and name == name.upper() else name)
+        return "SET search_path = %s, \"$user\", public, sysibm, pg_catalog, qtemp" % _ident(other_case(name))
     return None
 
 

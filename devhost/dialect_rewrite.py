@@ -4,6 +4,7 @@ import re
 from dialect_text import (_NAME, _SAVEPOINTS, _close_paren, _host_error_call, _protect, _restore, bare_names,
                           restore_written)
 from dialect_routines import _DROP_TRIGGER, _sql_routine, _sql_trigger
+from dialect_catalog import host_named_catalog_read, is_driver_catalog_read
 from dialect_cursors import for_update
 from dialect_expr import JsonRefusal, expressions, json_refusal
 from dialect_statements import current_timezone, statement_forms, table_functions, user_registers
@@ -18,37 +19,21 @@ _ISOLATION = {"NC": "READ UNCOMMITTED", "NONE": "READ UNCOMMITTED", "UR": "READ 
 _RESERVED_ALIASES = "UNIQUE|PRIMARY|CHECK|USER|ORDER|GROUP|TABLE|COLUMN|DEFAULT|FOREIGN|REFERENCES"
 
 
-# The schema list psqlodbc reads for SQLTables(SQL_ALL_SCHEMAS). A host's
-# driver lists its libraries in upper case (DEMOLIB, QSYS2), the names its
-# catalog files hold; PostgreSQL keeps the unquoted schemas in lower case.
-# Only this list changes: upper-case catalog restrictions already find the
-# lower-case objects (psqlodbc tries a name again in lower case when the
-# upper-case one finds nothing). PostgreSQL's own pg_* schemas (the temporary
-# ones of other sessions among them) are no libraries and stay out.
+# The schema list psqlodbc reads for SQLTables(SQL_ALL_SCHEMAS): the libraries
+# as the host names them (DEMOLIB, QSYS2; dialect_catalog names every other
+# catalog read so). PostgreSQL's own pg_* schemas (the temporary ones of other
+# sessions among them) are no libraries and stay out.
 _SCHEMA_LIST = re.compile(
     r"^(\s*SELECT\s+NULL\s*,\s*)nspname(\s*,\s*NULL\s+FROM\s+pg_catalog\.pg_namespace\s+n\s+WHERE)(?=\s)", re.I)
-
-
-# The table list psqlodbc reads for SQLTables: each table's library as the
-# host names it (OMBRIX, a delimited "Mixed" as written), found by the pattern
-# in those names or PostgreSQL's (psqlodbc sends the pattern as given, then in
-# lower case when that finds nothing). The tables keep PostgreSQL's names, as SQLColumns finds them.
-_TABLE_LIST = re.compile(r"^(\s*select\s+relname\s*,\s*)nspname(\s*,\s*relkind\s+from\s+pg_catalog\.pg_class\s+c\s*,"
-                         r"\s*pg_catalog\.pg_namespace\s+n\s+where\s)")
-_LIBRARY_LIKE = re.compile(r"(?<![\w.])nspname\s+like\s+(\x00\d+\x00)", re.I)
 
 
 def _upper_library_list(code):
     if not code.lstrip()[:6].lower() == "select":
         return code
-    m = _TABLE_LIST.match(code)
-    if m:
-        return (m.expand(r"\1qsys.host_name(nspname) AS nspname\2")
-                + _LIBRARY_LIKE.sub(r"(qsys.host_name(nspname) like \1 OR nspname like \1)", code[m.end():]))
     # The alias makes ORDER BY nspname sort the names as they are returned. A
     # user lists the libraries it may use, as the catalog views show their objects.
     return _SCHEMA_LIST.sub(
-        r"\1upper(nspname) AS nspname\2 nspname !~ '^pg_' AND has_schema_privilege(n.oid, 'USAGE') AND", code, count=1)
+        r"\1qsys.host_name(nspname) AS nspname\2 nspname !~ '^pg_' AND has_schema_privilege(n.oid, 'USAGE') AND", code, count=1)
 
 
 # CURRENT SCHEMA as a value: the library as the host names it, an ordinary
@@ -154,6 +139,8 @@ def _rewrite(sql):
     code, kept = _protect(sql)
     original = code
     code = _upper_library_list(code)
+    if is_driver_catalog_read(code):
+        code = host_named_catalog_read(code, kept)
     try:
         code = expressions(code, kept)
     except JsonRefusal as e:

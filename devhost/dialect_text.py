@@ -18,20 +18,50 @@ _NAME = r"[A-Za-z_#$@][\w#$@]*"
 _QUALIFIED = r"(?:(?P<lib>%s)\s*[./]\s*)?(?P<name>%s)" % (_NAME, _NAME)
 
 
-# DB2 for i's ordinary identifier in upper case: a letter (A-Z or one of the
-# extenders # @ $), then letters, digits and underscores. Delimited, it is that
-# ordinary identifier ("CUSTOMER" is CUSTOMER), which PostgreSQL keeps in lower
-# case; any other delimited name ("Cust", "a b") is a name of its own.
-_ORDINARY_DELIMITED = re.compile(r'"([A-Z#$@][A-Z0-9_#$@]*)"')
+# DB2 for i folds an ordinary identifier (a letter, #, $, @ or _, then
+# letters, digits, _, #, $, @) to upper case, PostgreSQL to lower case. So the
+# stand-in keeps every name in the other case where its case is one: the
+# ordinary CUSTOMER (or "CUSTOMER") as customer, the delimited "customer" as
+# CUSTOMER, so that the two stay apart as on the host. A name of mixed case,
+# or with any other character ("Cust", "a b"), is kept as written. The mapping
+# is its own inverse: the same function gives the host's name of a server's.
+_ORDINARY_UPPER = re.compile(r"[A-Z_#$@][A-Z0-9_#$@]*")
+_ORDINARY_LOWER = re.compile(r"[a-z_#$@][a-z0-9_#$@]*")
+
+
+def other_case(name):
+    """The server's name of a host's name (a bare one, as the catalog or a
+    string gives it), and the host's of a server's: an ordinary-looking name
+    all in one case in the other case, any other as it is."""
+    if _ORDINARY_UPPER.fullmatch(name):
+        return name.lower()
+    if _ORDINARY_LOWER.fullmatch(name):
+        return name.upper()
+    return name
+
+
+def host_label(name):
+    """A result column's name as the host gives it: the ordinary ID (the
+    server's id) as ID, the delimited "low" (the server's LOW) as low, any
+    other as the server gives it."""
+    return other_case(name)
 
 
 def server_name(delimited):
-    """A delimited name as the server is sent it: the ordinary identifier's
-    in PostgreSQL's folded form, still delimited ("ORDER" is a reserved word
-    there), so that it names the object the ordinary name names; any other
-    as written."""
-    m = _ORDINARY_DELIMITED.fullmatch(delimited)
-    return '"%s"' % m.group(1).lower() if m else delimited
+    """A delimited name as the server is sent it, still delimited ("ORDER" is
+    a reserved word there): "CUSTOMER" as "customer", the ordinary name's
+    form, "customer" as "CUSTOMER", any other as written."""
+    inner = delimited[1:-1]
+    if len(delimited) < 2 or not delimited.endswith('"') or '"' in inner:
+        return delimited
+    return '"%s"' % other_case(inner)
+
+
+def is_folded(delimited):
+    """Whether a delimited name, as the server is sent it, is the form an
+    ordinary name takes there ("customer")."""
+    inner = delimited[1:-1]
+    return bool(_ORDINARY_LOWER.fullmatch(inner)) and inner != inner.upper()
 
 
 # An ordinary name with the host's name characters # and @ (CUST#, NAME@),
@@ -99,7 +129,7 @@ def bare_names(code, kept):
     that read a name where only an ordinary one was expected."""
     written = getattr(kept, "written", {})
     return _PLACEHOLDER.sub(lambda m: kept[int(m.group(1))][1:-1] if int(m.group(1)) in written
-                  else m.group(0), code)
+                            and is_folded(kept[int(m.group(1))]) else m.group(0), code)
 
 
 def _restore(code, kept):

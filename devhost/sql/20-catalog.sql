@@ -234,17 +234,20 @@ CREATE FUNCTION qsys.db2_typecode(t oid) RETURNS char(1)
       WHEN t IN ('timestamp'::regtype, 'timestamptz'::regtype) THEN 'Z'
       ELSE 'H' END $$;
 
--- A routine's or file's name as the host's catalog gives it: an ordinary
--- identifier (which PostgreSQL keeps in lower case) in upper case, a delimited
--- one ("MyProc", "my table") as written, so that the name the catalog gives
--- names the object. A delimited name in lower case and ordinary characters is the
--- ordinary one here: PostgreSQL keeps no difference.
+-- A name as the host's catalog gives it. DB2 folds an ordinary identifier to
+-- upper case and PostgreSQL to lower case, so the front end keeps every name
+-- that is all in one case in the other one (dialect_text.other_case): the
+-- ordinary CUSTOMER as customer, the delimited "customer" as CUSTOMER. This
+-- gives each back: customer as CUSTOMER, CUSTOMER as customer, a name of mixed
+-- case or with other characters ("MyProc", "my table") as it is.
 -- (No regular expression: the catalog views call it for every routine they
 -- read, and translate is several times cheaper.)
 CREATE FUNCTION qsys.host_name(p text) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE WHEN p <> '' AND translate(p, 'abcdefghijklmnopqrstuvwxyz0123456789_$#@', '') = ''
-                   AND ascii(p) NOT BETWEEN 48 AND 57 THEN upper(p) ELSE p END $$;
+  SELECT CASE WHEN p = '' OR ascii(p) BETWEEN 48 AND 57 THEN p
+              WHEN translate(p, 'abcdefghijklmnopqrstuvwxyz0123456789_$#@', '') = '' THEN upper(p)
+              WHEN translate(p, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$#@', '') = '' THEN lower(p)
+              ELSE p END $$;
 
 -- Every file of the user libraries: tables, views, indexes, source files.
 -- Primary-key indexes are not files on the host: they are the table's own keyed access path.
@@ -252,7 +255,7 @@ CREATE VIEW qsys.files AS
 SELECT c.oid AS reloid,
        CASE WHEN c.relkind = 'i' THEN i.indrelid ELSE c.oid END AS baseoid,
        c.relkind,
-       upper(n.nspname)::varchar(128) AS lib,
+       qsys.host_name(n.nspname)::varchar(128) AS lib,
        qsys.host_name(c.relname)::varchar(128) AS name,
        qsys.sysname(c.relname, c.oid::bigint) AS sysname,
        CASE WHEN s.file IS NOT NULL THEN 'PF'
@@ -494,7 +497,7 @@ CREATE FUNCTION qsys.db2_parm_type(t oid, declared text) RETURNS text
 -- (An overload is found through pg_proc's index on the name, per row: a
 -- window over all routines would make every look-up read them all.)
 CREATE VIEW qsys.routines AS
-SELECT p.oid, upper(n.nspname)::varchar(128) AS lib, qsys.host_name(p.proname)::varchar(128) AS name,
+SELECT p.oid, qsys.host_name(n.nspname)::varchar(128) AS lib, qsys.host_name(p.proname)::varchar(128) AS name,
        CASE WHEN NOT EXISTS (SELECT 1 FROM pg_proc o WHERE o.proname = p.proname
                                 AND o.pronamespace = p.pronamespace AND o.oid <> p.oid)
             THEN qsys.host_name(p.proname)
@@ -650,12 +653,12 @@ WHERE s.routine_type = 'FUNCTION';
 
 -- Triggers: one row per trigger (the demo and the program use one event per trigger).
 CREATE VIEW qsys2.systriggers AS
-SELECT upper(n.nspname)::varchar(128) AS trigger_schema,
-       upper(t.tgname)::varchar(128) AS trigger_name,
+SELECT qsys.host_name(n.nspname)::varchar(128) AS trigger_schema,
+       qsys.host_name(t.tgname)::varchar(128) AS trigger_name,
        (CASE WHEN (t.tgtype & 4) <> 0 THEN 'INSERT' WHEN (t.tgtype & 8) <> 0 THEN 'DELETE'
              WHEN (t.tgtype & 16) <> 0 THEN 'UPDATE' ELSE 'UPDATE' END)::varchar(6) AS event_manipulation,
-       upper(n.nspname)::varchar(128) AS event_object_schema,
-       upper(c.relname)::varchar(128) AS event_object_table,
+       qsys.host_name(n.nspname)::varchar(128) AS event_object_schema,
+       qsys.host_name(c.relname)::varchar(128) AS event_object_table,
        qsys.sysname(c.relname, c.oid::bigint)::char(10) AS system_event_object_table,
        row_number() OVER (PARTITION BY t.tgrelid ORDER BY t.tgname)::integer AS action_order,
        (CASE WHEN s.tgoid IS NOT NULL THEN s.condition
@@ -696,11 +699,11 @@ WHERE NOT t.tgisinternal AND qsys.is_user_lib(n.nspname) AND has_schema_privileg
   AND NOT (pn.nspname = 'qsys' AND p.proname = 'srcpf_dml');
 
 CREATE VIEW qsys2.systrigupd AS
-SELECT upper(n.nspname)::varchar(128) AS trigger_schema,
-       upper(t.tgname)::varchar(128) AS trigger_name,
-       upper(n.nspname)::varchar(128) AS event_object_schema,
-       upper(c.relname)::varchar(128) AS event_object_table,
-       upper(a.attname)::varchar(128) AS triggered_update_columns
+SELECT qsys.host_name(n.nspname)::varchar(128) AS trigger_schema,
+       qsys.host_name(t.tgname)::varchar(128) AS trigger_name,
+       qsys.host_name(n.nspname)::varchar(128) AS event_object_schema,
+       qsys.host_name(c.relname)::varchar(128) AS event_object_table,
+       qsys.host_name(a.attname)::varchar(128) AS triggered_update_columns
 FROM pg_trigger t
 JOIN pg_class c ON c.oid = t.tgrelid
 JOIN pg_namespace n ON n.oid = c.relnamespace

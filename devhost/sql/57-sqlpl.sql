@@ -82,7 +82,7 @@ BEGIN
     RAISE EXCEPTION 'SQL0204 Routine % not found.', p_routine USING ERRCODE = '42704';
   END IF;
   IF NOT pg_has_role(session_user, r.proowner, 'USAGE') THEN
-    RAISE EXCEPTION 'SQL0551 Not authorized to object % in % type *%.', qsys.host_name(r.proname), upper(r.nspname),
+    RAISE EXCEPTION 'SQL0551 Not authorized to object % in % type *%.', qsys.host_name(r.proname), qsys.host_name(r.nspname),
       CASE WHEN r.prokind = 'p' THEN 'PGM' ELSE 'SRVPGM' END USING ERRCODE = '42501';
   END IF;
   -- Rows of routines dropped meanwhile, whose oids a later routine may take.

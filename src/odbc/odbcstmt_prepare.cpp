@@ -10,6 +10,7 @@
 #include <ombODBC400/VbErrorValue.h>
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcmodules.h>
+#include <ombRuntime/SqlText.h>
 
 #include <sqlext.h>
 
@@ -406,33 +407,12 @@ bool odbcstmt::ProcSRS()
     }
 }
 
-// Directions of the markers of "call name(?, ...)" or "{? = call name(...)}",
-// from the catalog: drivers that return output parameters as a result row
-// (psqlODBC) map that row onto the output markers and refuse input-only
-// parameters bound for output. Empty when the text or catalog does not tell.
-std::vector<SQLSMALLINT> odbcstmt::parameterDirections(const QString &callText) const
+// The directions SQLProcedureColumns gives the parameters of a routine, by
+// its name parts (library first) as the catalog keeps them.
+std::vector<SQLSMALLINT> odbcstmt::catalogDirections(QStringList parts) const
 {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*\\{?\\s*(\\?\\s*=\\s*)?call\\s+([^\\s(]+)\\s*\\(([^()'\"]*)\\)\\s*\\}?\\s*;?\\s*$"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = re.match(callText);
-    if (!m.hasMatch() || !m_connection)
-        return {};
-    // Every argument must be a marker, so that markers and parameters line up.
-    const QStringList args = m.captured(3).split(QLatin1Char(','));
-    for (const QString &a : args) {
-        if (a.trimmed() != QLatin1String("?"))
-            return {};
-    }
-    const bool returnValue = !m.captured(1).isEmpty();
-    QStringList parts = m.captured(2).split(QLatin1Char('.'));
-    for (QString &p : parts) {
-        if (p.startsWith(QLatin1Char('"')) && p.endsWith(QLatin1Char('"')) && p.size() >= 2)
-            p = p.mid(1, p.size() - 2);
-    }
     QByteArray proc = parts.takeLast().toUtf8();
     QByteArray schema = parts.isEmpty() ? QByteArray() : parts.takeLast().toUtf8();
-
     SQLHSTMT h = SQL_NULL_HSTMT;
     if (!SqlOK(SQLAllocHandle(SQL_HANDLE_STMT, m_connection->HANDLE(), &h)))
         return {};
@@ -459,6 +439,36 @@ std::vector<SQLSMALLINT> odbcstmt::parameterDirections(const QString &callText) 
         }
     }
     SQLFreeHandle(SQL_HANDLE_STMT, h);
+    return directions;
+}
+
+// Directions of the markers of "call name(?, ...)" or "{? = call name(...)}",
+// from the catalog: drivers that return output parameters as a result row
+// (psqlODBC) map that row onto the output markers and refuse input-only
+// parameters bound for output. Empty when the text or catalog does not tell.
+std::vector<SQLSMALLINT> odbcstmt::parameterDirections(const QString &callText) const
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*\\{?\\s*(\\?\\s*=\\s*)?call\\s+([^\\s(]+)\\s*\\(([^()'\"]*)\\)\\s*\\}?\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(callText);
+    if (!m.hasMatch() || !m_connection)
+        return {};
+    // Every argument must be a marker, so that markers and parameters line up.
+    const QStringList args = m.captured(3).split(QLatin1Char(','));
+    for (const QString &a : args) {
+        if (a.trimmed() != QLatin1String("?"))
+            return {};
+    }
+    const bool returnValue = !m.captured(1).isEmpty();
+    // The catalog compares names exactly: an ordinary name is tried as written,
+    // then as DB2 and as PostgreSQL fold it.
+    std::vector<SQLSMALLINT> directions;
+    for (const omb::NameFold fold : { omb::NameFold::AsWritten, omb::NameFold::Upper, omb::NameFold::Lower }) {
+        directions = catalogDirections(omb::catalogNameParts(m.captured(2).split(QLatin1Char('.')), fold));
+        if (!directions.empty())
+            break;
+    }
     if (!returnValue && !directions.empty() && directions.size() == size_t(m_nparms) + 1)
         return {}; // a return value the text does not take
     return directions.size() == size_t(m_nparms) ? directions : std::vector<SQLSMALLINT>();

@@ -204,3 +204,91 @@ TEST_F(DelimitedNameTest, EveryTableTheCatalogListsIsReadByItsCatalogNames)
             << m_db->lastError().toStdString();
     }
 }
+
+// DB2 folds an ordinary name to upper case and keeps a delimited one as
+// written, so MIXED, "mixed", "Mixed" and "my table" are four names. Every
+// table, column, routine and library the catalog lists is reached by its
+// catalog name as the program writes it (omb::db2Name) and answers its own
+// value: which object a name reaches is read from the catalog, not assumed.
+TEST_F(DelimitedNameTest, EveryNameKeepsItsCaseFromTheCatalogToTheStatement)
+{
+    const QStringList tables
+        = { "MIXED", "\"mixed\"", "\"Mixed\"", "\"my table\"", "\"MY TABLE\"", "\"cust#\"", "CUST#", "\"_low\"" };
+    const QStringList columns = { "QTY", "\"qty\"", "\"Qty\"" };
+    const QStringList routines = { "TWICE", "\"twice\"", "\"Twice\"" };
+    // The name as the catalog must give it: an ordinary one in upper case, a delimited one as written.
+    const auto written = [](const QString &name) {
+        return name.startsWith(QLatin1Char('"')) ? name.mid(1, name.size() - 2) : name.toUpper();
+    };
+    const QString lower = QLatin1Char('"') + m_lib.toLower() + QLatin1String("q\"");
+    const QString upper = m_lib + QLatin1Char('Q');
+    m_extraLibs << lower << upper;
+    QStringList make;
+    for (qsizetype t = 0; t < tables.size(); ++t) {
+        QStringList defs, values;
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            defs << columns[c] + QLatin1String(" INT");
+            values << QString::number(t * 10 + c);
+        }
+        make << libs("CREATE TABLE %1.") + tables[t] + QLatin1String(" (") + defs.join(QLatin1String(", "))
+                + QLatin1Char(')')
+             << libs("INSERT INTO %1.") + tables[t] + QLatin1String(" VALUES (") + values.join(QLatin1String(", "))
+                + QLatin1Char(')');
+    }
+    for (qsizetype r = 0; r < routines.size(); ++r)
+        make << libs("CREATE FUNCTION %1.") + routines[r]
+                + QStringLiteral(" () RETURNS INT LANGUAGE SQL RETURN %1").arg(r);
+    for (const QString &lib : { upper, lower })
+        make << QLatin1String("CREATE SCHEMA ") + lib
+             << QLatin1String("CREATE TABLE ") + lib + QLatin1String(".T (N INT)")
+             << QLatin1String("INSERT INTO ") + lib + QLatin1String(".T VALUES (")
+                + QString::number(lib == upper ? 1 : 2) + QLatin1Char(')');
+    for (const QString &statement : make)
+        ASSERT_TRUE(m_db->exec(statement)) << statement.toStdString() << ": " << m_db->lastError().toStdString();
+
+    const auto quoted = [](const QString &text) {
+        return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    };
+    const QString qualifier = omb::db2Name(m_lib) + QLatin1Char('.');
+    QStringList listed;
+    for (const QList<QVariant> &row : m_db->query(libs("SELECT TABLE_NAME, COLUMN_NAME FROM QSYS2.SYSCOLUMNS "
+                                                       "WHERE TABLE_SCHEMA = '%1' ORDER BY TABLE_NAME, COLUMN_NAME"))) {
+        const QString table = row.value(0).toString().trimmed(), column = row.value(1).toString().trimmed();
+        listed << table + QLatin1Char('.') + column;
+        SCOPED_TRACE((table + QLatin1Char('.') + column).toStdString());
+        const QString select = QLatin1String("SELECT ") + omb::db2Name(column) + QLatin1String(" FROM ") + qualifier
+            + omb::db2Name(table);
+        const QVariant value = m_db->scalar(select);
+        ASSERT_TRUE(value.isValid()) << select.toStdString() << ": " << m_db->lastError().toStdString();
+        const int n = value.toInt();
+        EXPECT_EQ(written(tables.value(n / 10)), table) << select.toStdString();
+        EXPECT_EQ(written(columns.value(n % 10)), column) << select.toStdString();
+    }
+    EXPECT_EQ(listed.size(), tables.size() * columns.size()) << listed.join(QLatin1String(", ")).toStdString();
+
+    int routinesListed = 0;
+    for (const QList<QVariant> &row : m_db->query(libs("SELECT ROUTINE_NAME FROM QSYS2.SYSROUTINES "
+                                                       "WHERE ROUTINE_SCHEMA = '%1'"))) {
+        const QString routine = row.value(0).toString().trimmed();
+        SCOPED_TRACE(routine.toStdString());
+        ++routinesListed;
+        const QVariant value
+            = m_db->scalar(QLatin1String("VALUES ") + qualifier + omb::db2Name(routine) + QLatin1String("()"));
+        ASSERT_TRUE(value.isValid()) << m_db->lastError().toStdString();
+        EXPECT_EQ(written(routines.value(value.toInt())), routine);
+    }
+    EXPECT_EQ(routinesListed, routines.size());
+
+    int librariesListed = 0;
+    for (const QList<QVariant> &row : m_db->query(QLatin1String("SELECT DISTINCT TABLE_SCHEMA FROM QSYS2.SYSTABLES "
+                                                                "WHERE UPPER(TABLE_SCHEMA) = ")
+             + quoted(upper))) {
+        const QString lib = row.value(0).toString().trimmed();
+        SCOPED_TRACE(lib.toStdString());
+        ++librariesListed;
+        const QVariant value = m_db->scalar(QLatin1String("SELECT N FROM ") + omb::db2Name(lib) + QLatin1String(".T"));
+        ASSERT_TRUE(value.isValid()) << m_db->lastError().toStdString();
+        EXPECT_EQ(value.toInt() == 1 ? upper : written(lower), lib);
+    }
+    EXPECT_EQ(librariesListed, 2);
+}

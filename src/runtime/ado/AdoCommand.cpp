@@ -6,6 +6,7 @@
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/DbNull.h>
 #include <ombRuntime/RunningStatements.h>
+#include <ombRuntime/SqlText.h>
 
 #include <QDate>
 #include <QDateTime>
@@ -29,11 +30,6 @@ bool parseCall(const QString &text, QStringList &nameParts, bool &hasReturn)
         return false;
     hasReturn = !m.captured(1).isEmpty();
     nameParts = m.captured(2).split(QRegularExpression(QStringLiteral("[./]")));
-    for (QString &p : nameParts) {
-        p = p.trimmed();
-        if (p.size() >= 2 && p.startsWith(QLatin1Char('"')) && p.endsWith(QLatin1Char('"')))
-            p = p.mid(1, p.size() - 2);
-    }
     return !nameParts.isEmpty();
 }
 
@@ -43,8 +39,9 @@ struct ProcColumn
     QString name;
 };
 
-QList<ProcColumn> procedureColumns(AdoConnection &conn, const QStringList &parts, bool lower)
+QList<ProcColumn> procedureColumns(AdoConnection &conn, const QStringList &written, omb::NameFold fold)
 {
+    const QStringList parts = omb::catalogNameParts(written, fold);
     QList<ProcColumn> out;
     SQLHSTMT st = SQL_NULL_HSTMT;
     if (!AdoOdbc::succeeded(SQLAllocHandle(SQL_HANDLE_STMT, conn.handle(), &st)))
@@ -52,8 +49,7 @@ QList<ProcColumn> procedureColumns(AdoConnection &conn, const QStringList &parts
     auto arg = [&](int fromEnd) -> QByteArray {
         if (parts.size() < fromEnd)
             return QByteArray();
-        const QString p = parts.at(parts.size() - fromEnd);
-        return (lower ? p.toLower() : p).toUtf8();
+        return parts.at(parts.size() - fromEnd).toUtf8();
     };
     const QByteArray proc = arg(1), schema = arg(2), catalog = arg(3);
     auto ptr = [](const QByteArray &b) { return b.isNull() ? nullptr : (SQLCHAR *)b.constData(); };
@@ -204,9 +200,14 @@ void AdoParameters::Refresh()
     QStringList parts;
     bool hasReturn = false;
     if (n > 0 && parseCall(m_owner->effectiveSql(), parts, hasReturn)) {
-        QList<ProcColumn> cols = procedureColumns(conn, parts, false);
-        if (cols.isEmpty())
-            cols = procedureColumns(conn, parts, true);
+        // The catalog compares names exactly: an ordinary name is tried as
+        // written, then as DB2 and as PostgreSQL fold it.
+        QList<ProcColumn> cols;
+        for (const omb::NameFold fold : { omb::NameFold::AsWritten, omb::NameFold::Upper, omb::NameFold::Lower }) {
+            cols = procedureColumns(conn, parts, fold);
+            if (!cols.isEmpty())
+                break;
+        }
         if (!hasReturn)
             cols.erase(std::remove_if(
                            cols.begin(), cols.end(), [](const ProcColumn &c) { return c.type == SQL_RETURN_VALUE; }),

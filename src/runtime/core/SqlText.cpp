@@ -210,4 +210,17 @@ QString db2Name(const QString &name)
     return sqlDelimitedName(name);
 }
 
+QStringList catalogNameParts(const QStringList &written, NameFold fold)
+{
+    QStringList parts;
+    for (const QString &w : written) {
+        const QString p = w.trimmed();
+        if (p.size() >= 2 && p.startsWith(QLatin1Char('"')) && p.endsWith(QLatin1Char('"')))
+            parts << p.mid(1, p.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+        else
+            parts << (fold == NameFold::Upper ? p.toUpper() : fold == NameFold::Lower ? p.toLower() : p);
+    }
+    return parts;
+}
+
 } // namespace omb

@@ -200,6 +200,7 @@ private:
     // Empty parameter layout for the current marker count, indicators for rows rows.
     void resetParmLayout(int rows, SQLLEN indicator);
     std::vector<SQLSMALLINT> parameterDirections(const QString &callText) const;
+    std::vector<SQLSMALLINT> catalogDirections(QStringList parts) const;
     void bindArrayBody(const QVariantList &v);
     void setOptionBody(int o, std::int32_t v);
     void executeBody();

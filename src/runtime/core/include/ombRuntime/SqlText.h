@@ -39,5 +39,11 @@ OMB_RUNTIME_EXPORT QString genericSqlName(const QString &name);
 // A DB2 name: an ordinary upper-case identifier as it is, anything else as a
 // delimited identifier with its quotes doubled.
 OMB_RUNTIME_EXPORT QString db2Name(const QString &name);
+// How the ordinary (undelimited) parts of a name written in a statement are
+// given to a catalog call, which compares names exactly: as written, folded to
+// upper case as DB2 folds them, or to lower case as PostgreSQL does. A
+// delimited part ("MyProc") loses its quotes and keeps its case.
+enum class NameFold { AsWritten, Upper, Lower };
+OMB_RUNTIME_EXPORT QStringList catalogNameParts(const QStringList &written, NameFold fold);
 
 } // namespace omb

@@ -1,0 +1,70 @@
+"""The ODBC driver's own catalog reads in the host's names.
+
+psqlodbc answers SQLTables, SQLColumns, SQLPrimaryKeys, SQLStatistics,
+SQLProcedures and SQLProcedureColumns, and describes a result's columns, by
+reading pg_catalog itself. A host's driver gives and finds every name as the
+host's catalog holds it: the ordinary ORDERS, the delimited "mixed" as mixed.
+The stand-in keeps names in the other case (dialect_text.other_case), so in
+such a read each name the driver selects is given through qsys.host_name,
+and each name it restricts on is compared as the host's: an exact name by the
+server's form of the name given (the catalog's index still serves), a pattern
+by the host's name of each row. A selected name stays of type name, as the
+driver binds it.
+
+A read is the driver's when it is written as the driver writes it: "select "
+in lower case, over pg_catalog.pg_namespace."""
+import re
+
+from dialect_text import other_case
+
+_COLUMN = r"(?:\w+\.)?(?P<bare>nspname|relname|attname|proname)"
+# A name column as an item of the select list (alone, or before AS), not
+# inside a call; one already given through qsys.host_name is left.
+_SELECTED = re.compile(r"(?<![\w.(])(?P<col>%s)(?=\s*(?:,|\s+as\s|$))" % _COLUMN, re.I)
+_COMPARED = re.compile(r"(?<![\w.(])(?P<col>%s)\s*(?P<op>=|like)\s*\x00(?P<lit>\d+)\x00" % _COLUMN, re.I)
+_AFTER_AS = re.compile(r"\bas\s+\Z", re.I)
+_FROM = re.compile(r"\bfrom\b", re.I)
+
+
+def is_driver_catalog_read(code):
+    return code.startswith("select ") and "pg_catalog.pg_namespace" in code
+
+
+def _select_list_end(code):
+    depth = 0
+    for i, ch in enumerate(code):
+        if ch == "(":
+            depth += 1
+        elif ch == ")":
+            depth -= 1
+        elif depth == 0 and ch in "fF" and _FROM.match(code, i) and not code[i - 1:i].isalnum():
+            return i
+    return len(code)
+
+
+def _plain_literal(text):
+    """The value of a '...' literal without backslashes, else None."""
+    if len(text) >= 2 and text[0] == "'" and text[-1] == "'" and "\\" not in text:
+        return text[1:-1].replace("''", "'")
+    return None
+
+
+def host_named_catalog_read(code, kept):
+    """A driver's catalog read (is_driver_catalog_read) in the host's names."""
+    end = _select_list_end(code)
+
+    def selected(m):
+        if _AFTER_AS.search(code, 0, m.start()):
+            return m.group(0)
+        return "qsys.host_name(%s)::name%s" % (m.group("col"), "" if code[m.end():].lstrip()[:3].lower() == "as "
+                                         else " AS " + m.group("bare"))
+    head = _SELECTED.sub(selected, code[:end])
+
+    def compared(m):
+        literal = kept[int(m.group("lit"))]
+        value = _plain_literal(literal)
+        if m.group("op") == "=" and value is not None:
+            kept.append("'%s'" % other_case(value).replace("'", "''"))
+            return "%s = \x00%d\x00" % (m.group("col"), len(kept) - 1)
+        return "qsys.host_name(%s) %s \x00%s\x00" % (m.group("col"), m.group("op"), m.group("lit"))
+    return head + _COMPARED.sub(compared, code[end:])
