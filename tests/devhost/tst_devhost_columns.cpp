@@ -1,5 +1,6 @@
 // Result column names on the AS/400 host stand-in, seen through ODBC: a column
-// the statement does not name is named by its position, as the host names it.
+// the statement does not name is named by its position, as the host names it,
+// and one it names carries the host's name, an ordinary name in upper case.
 #include "DevhostLibraryTest.h"
 
 #include <gtest/gtest.h>
@@ -57,18 +58,19 @@ TEST_F(ColumnNameTest, AColumnTheStatementDoesNotNameIsNamedByItsPosition)
         { "SELECT 'a' CONCAT 'b', CODE CONCAT ']' FROM %1.T", { "00001", "00002" } },
         { "SELECT 'a' || 'b', 1 + 2 FROM SYSIBM.SYSDUMMY1", { "00001", "00002" } },
         // Functions, casts and keywords, which PostgreSQL names after themselves.
-        { "SELECT ID, UPPER(CODE), COUNT(*) OVER (), LENGTH(CODE) FROM %1.T", { "id", "00002", "00003", "00004" } },
+        { "SELECT ID, UPPER(CODE), COUNT(*) OVER (), LENGTH(CODE) FROM %1.T", { "ID", "00002", "00003", "00004" } },
         { "SELECT CAST('1' AS CHAR(5)), CHAR(ID), CURRENT DATE, CASE WHEN ID = 1 THEN 'x' END FROM %1.T",
             { "00001", "00002", "00003", "00004" } },
         { "SELECT COALESCE(CODE, 'x'), MAX(ID) FROM %1.T GROUP BY CODE", { "00001", "00002" } },
         // Named by the statement: AS, a bare alias, a delimited name, a column.
         { "SELECT UPPER(CODE) AS UPPER, CODE AS \"Mixed\", LENGTH(CODE) LEN, ID + 1 AS NEXT FROM %1.T",
-            { "upper", "Mixed", "len", "next" } },
-        { "SELECT ID FROM %1.T UNION SELECT ID + 1 FROM %1.T", { "id" } },
-        { "SELECT X.ID, X.CODE FROM (SELECT ID, CODE FROM %1.T) X", { "id", "code" } },
+            { "UPPER", "Mixed", "LEN", "NEXT" } },
+        { "SELECT ID AS \"low\", CODE AS \"CODE\", ID \"Id\" FROM %1.T", { "low", "CODE", "Id" } },
+        { "SELECT ID FROM %1.T UNION SELECT ID + 1 FROM %1.T", { "ID" } },
+        { "SELECT X.ID, X.CODE FROM (SELECT ID, CODE FROM %1.T) X", { "ID", "CODE" } },
         // The named columns of a table function.
         { "SELECT * FROM KESTLIB.WYKRJOBL('A', 'B', '000000', 0)",
-            { "msgkey", "msgid", "msgtype", "msgfilen", "msgfilel", "msgsev", "msghelp", "msgdata", "msgsent" } },
+            { "MSGKEY", "MSGID", "MSGTYPE", "MSGFILEN", "MSGFILEL", "MSGSEV", "MSGHELP", "MSGDATA", "MSGSENT" } },
     };
     for (const auto &c : cases) {
         const QString sql = lib(c.sql);
