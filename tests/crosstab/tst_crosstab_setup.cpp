@@ -195,7 +195,8 @@ TEST_F(SetupRunnerTest, CancelOrClosingThroughTheFrameClosesTheResultAndEndsTheR
         const auto setups = childWindows<Browse3dSetup>(frame);
         ASSERT_EQ(setups.size(), 1);
         QPointer<Browse3dSetup> alive = setups.first();
-        ASSERT_EQ(items(alive->findChild<QListWidget *>("listAvailable")), QStringList({ "a", "b" }));
+        // The host labels the ordinary names a and b as it folds them, upper case.
+        ASSERT_EQ(items(alive->findChild<QListWidget *>("listAvailable")), QStringList({ "A", "B" }));
 
         if (byFrame)
             subWindowOf(alive)->close();
@@ -208,7 +209,7 @@ TEST_F(SetupRunnerTest, CancelOrClosingThroughTheFrameClosesTheResultAndEndsTheR
         EXPECT_TRUE(childWindows<f3dBrowse>(frame).isEmpty());
     }
     // The connection is free for the next run.
-    f3dBrowse *w = browse(QStringLiteral("select 1 as a, 2 as b, 3 as c"), 0, "a", "b", QString(), { "c" });
+    f3dBrowse *w = browse(QStringLiteral("select 1 as a, 2 as b, 3 as c"), 0, "A", "B", QString(), { "C" });
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->grid()->textMatrix(2, 2), "3");
 }

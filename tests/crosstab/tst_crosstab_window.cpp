@@ -19,7 +19,8 @@ using namespace crosstabtest;
 
 namespace {
 
-// A known result: REGION (with a NULL), YR, PRODUCT, AMOUNT (with a NULL), QTY.
+// A known result; the host folds its ordinary column names to upper case, so it
+// labels them REGION (with a NULL), YR, PRODUCT, AMOUNT (with a NULL), QTY.
 const QString kSales
     = QStringLiteral("select region, yr, product, amount, qty from (values "
                      "('North', 2023, 'A', 10, 1), ('North', 2023, 'B', 20, 2), ('North', 2024, 'A', 30, 3), "
@@ -33,9 +34,9 @@ using Rows = QList<QStringList>;
 class f3dBrowseTest : public CrossTabHostTest
 {
 protected:
-    f3dBrowse *salesByRegionAndYear(const QStringList &aggregates = { "amount" })
+    f3dBrowse *salesByRegionAndYear(const QStringList &aggregates = { "AMOUNT" })
     {
-        return browse(kSales, 0, "region", "yr", QString(), aggregates);
+        return browse(kSales, 0, "REGION", "YR", QString(), aggregates);
     }
     void trigger(f3dBrowse *w, const char *name)
     {
@@ -120,13 +121,13 @@ TEST_F(f3dBrowseTest, PercentageViews)
 
 TEST_F(f3dBrowseTest, VariablesMenuShowsTheSecondAggregate)
 {
-    f3dBrowse *w = salesByRegionAndYear({ "amount", "qty" });
+    f3dBrowse *w = salesByRegionAndYear({ "AMOUNT", "QTY" });
     ASSERT_NE(w, nullptr) << errors.join("; ").toStdString();
     QAction *first = w->menuAction("mnuDRS_1");
     QAction *second = w->menuAction("mnuDRS_2");
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(first->text(), "amount");
-    EXPECT_EQ(second->text(), "qty");
+    EXPECT_EQ(first->text(), "AMOUNT");
+    EXPECT_EQ(second->text(), "QTY");
     EXPECT_TRUE(first->isChecked());
     second->trigger();
     EXPECT_TRUE(second->isChecked());
@@ -143,7 +144,7 @@ TEST_F(f3dBrowseTest, VariablesMenuShowsTheSecondAggregate)
 
 TEST_F(f3dBrowseTest, SortKeepsHeadingsWithTheirRowsAndARefillRestoresRankOrder)
 {
-    f3dBrowse *w = browse(kSales, 0, "yr", "region", QString(), { "amount" });
+    f3dBrowse *w = browse(kSales, 0, "YR", "REGION", QString(), { "AMOUNT" });
     ASSERT_NE(w, nullptr) << errors.join("; ").toStdString();
     // Columns: 2023, 2024, Total; rows: #NULL#, North, South, West, Total.
     w->grid()->setRow(1);
@@ -180,7 +181,7 @@ TEST_F(f3dBrowseTest, SortInRawViewKeepsGroupSeparators)
 {
     f3dBrowse *w = browse(QStringLiteral("select x, y, v from (values ('a', 1, 1234567), ('b', 1, 2500), "
                                          "('c', 1, 999)) as t(x, y, v)"),
-        0, "y", "x", QString(), { "v" });
+        0, "Y", "X", QString(), { "V" });
     ASSERT_NE(w, nullptr) << errors.join("; ").toStdString();
     w->grid()->setCol(1);
     trigger(w, "mnuSortRowsCCA");
@@ -202,8 +203,8 @@ TEST_F(f3dBrowseTest, SwapXAndYTransposesAndTwiceRestores)
     for (int r = 0; r < swapped.size(); ++r)
         for (int c = 0; c < swapped.at(r).size(); ++c)
             EXPECT_EQ(swapped.at(r).at(c), before.at(c).at(r)) << r << "," << c;
-    EXPECT_EQ(w->xAxis().field, "yr");
-    EXPECT_EQ(w->yAxis().field, "region");
+    EXPECT_EQ(w->xAxis().field, "YR");
+    EXPECT_EQ(w->yAxis().field, "REGION");
     EXPECT_EQ(w->grid()->row(), 1);
     EXPECT_EQ(w->grid()->col(), 1);
     trigger(w, "mnuRotateXY");
@@ -228,7 +229,7 @@ TEST_F(f3dBrowseTest, FindMaximumWhenEveryValueIsZeroOrBelow)
 {
     f3dBrowse *w = browse(QStringLiteral("select x, y, v from (values ('a', 1, -5), ('b', 1, -2), ('a', 2, -9)) "
                                          "as t(x, y, v)"),
-        0, "x", "y", QString(), { "v" });
+        0, "X", "Y", QString(), { "V" });
     ASSERT_NE(w, nullptr) << errors.join("; ").toStdString();
     trigger(w, "mnuCalcFindMax");
     EXPECT_EQ(w->grid()->row(), 2) << "the cell that holds 0 (b, 2) is the largest";
@@ -240,7 +241,7 @@ TEST_F(f3dBrowseTest, FindMaximumWhenEveryValueIsZeroOrBelow)
 
 TEST_F(f3dBrowseTest, ThreeDimensionsZListLayersAndSwaps)
 {
-    f3dBrowse *w = browse(kSales, 1, "region", "yr", "product", { "amount" });
+    f3dBrowse *w = browse(kSales, 1, "REGION", "YR", "PRODUCT", { "AMOUNT" });
     ASSERT_NE(w, nullptr) << errors.join("; ").toStdString();
     QComboBox *z = w->zList();
     ASSERT_EQ(z->count(), 3);
@@ -261,8 +262,8 @@ TEST_F(f3dBrowseTest, ThreeDimensionsZListLayersAndSwaps)
     EXPECT_EQ(z->currentIndex(), 1);
     EXPECT_EQ(sheet(*w->grid()).at(2), QStringList({ "North", "20", "0", "20" })) << show(sheet(*w->grid()));
     trigger(w, "mnuRotateYZ");
-    EXPECT_EQ(w->yAxis().field, "product");
-    EXPECT_EQ(w->zAxis().field, "region");
+    EXPECT_EQ(w->yAxis().field, "PRODUCT");
+    EXPECT_EQ(w->zAxis().field, "REGION");
     EXPECT_EQ(z->currentIndex(), 0);
     EXPECT_EQ(z->itemText(0), "#NULL#");
     EXPECT_EQ(sheet(*w->grid()).at(0), QStringList({ "", "2023", "2024", "Total" }));
@@ -302,7 +303,7 @@ TEST_F(f3dBrowseTest, ChartsOfRowColumnGridAndRegion)
     trigger(w, "mnuGraphCurrentRow");
     ASSERT_EQ(charts().size(), 1);
     omb::ChartControl *row = charts().at(0)->ChartFX1();
-    EXPECT_EQ(row->title(omb::ChartControl::TitleTop), "yr Total by region");
+    EXPECT_EQ(row->title(omb::ChartControl::TitleTop), "YR Total by REGION");
     ASSERT_EQ(row->seriesCount(), 1);
     ASSERT_EQ(row->pointCount(), 4);
     EXPECT_EQ(row->pointLegend(1), "North");
@@ -314,7 +315,7 @@ TEST_F(f3dBrowseTest, ChartsOfRowColumnGridAndRegion)
     trigger(w, "mnuGraphCurrentColumn");
     ASSERT_EQ(charts().size(), 2);
     omb::ChartControl *column = charts().at(1)->ChartFX1();
-    EXPECT_EQ(column->title(omb::ChartControl::TitleTop), "region North by yr");
+    EXPECT_EQ(column->title(omb::ChartControl::TitleTop), "REGION North by YR");
     ASSERT_EQ(column->pointCount(), 2);
     EXPECT_EQ(column->pointLegend(0), "2023");
     EXPECT_DOUBLE_EQ(column->value(0, 1), 30);
@@ -322,7 +323,7 @@ TEST_F(f3dBrowseTest, ChartsOfRowColumnGridAndRegion)
     trigger(w, "mnuGraphEntireGridXY");
     ASSERT_EQ(charts().size(), 3);
     omb::ChartControl *grid = charts().at(2)->ChartFX1();
-    EXPECT_EQ(grid->title(omb::ChartControl::TitleTop), "region by yr");
+    EXPECT_EQ(grid->title(omb::ChartControl::TitleTop), "REGION by YR");
     ASSERT_EQ(grid->seriesCount(), 2);
     ASSERT_EQ(grid->pointCount(), 4);
     EXPECT_EQ(grid->seriesLegend(1), "2024");
@@ -356,7 +357,7 @@ TEST_F(f3dBrowseTest, ChartsOfRowColumnGridAndRegion)
     w->grid()->setRow(1);
     trigger(w, "mnuGraphCurrentRow");
     EXPECT_EQ(charts().size(), 4) << "after Selected Region the shared window is filled again";
-    EXPECT_EQ(region->title(omb::ChartControl::TitleTop), "yr 2023 by region");
+    EXPECT_EQ(region->title(omb::ChartControl::TitleTop), "YR 2023 by REGION");
 
     flushDeletes();
     QDir().mkpath(QDir::currentPath() + "/artifacts");
@@ -372,7 +373,7 @@ TEST_F(f3dBrowseTest, ChartsOfRowColumnGridAndRegion)
 
 TEST_F(f3dBrowseTest, ChartsIncludingZ)
 {
-    f3dBrowse *w = browse(kSales, 1, "region", "yr", "product", { "amount" });
+    f3dBrowse *w = browse(kSales, 1, "REGION", "YR", "PRODUCT", { "AMOUNT" });
     ASSERT_NE(w, nullptr) << errors.join("; ").toStdString();
     w->selectZ(1);
     trigger(w, "mnuCalcPctX");
@@ -384,7 +385,7 @@ TEST_F(f3dBrowseTest, ChartsIncludingZ)
     ASSERT_EQ(rows->seriesCount(), 2) << "one series per Z value";
     EXPECT_EQ(rows->seriesLegend(0), "A");
     EXPECT_EQ(rows->seriesLegend(1), "B");
-    EXPECT_EQ(rows->title(omb::ChartControl::TitleTop), "yr 2023 by region");
+    EXPECT_EQ(rows->title(omb::ChartControl::TitleTop), "YR 2023 by REGION");
     // Layer A, 2023: 10 and 5 of 15; layer B: 7 and 20 of 27 (percentages, rounded).
     EXPECT_DOUBLE_EQ(rows->value(0, 1), 67);
     EXPECT_DOUBLE_EQ(rows->value(1, 0), 26);
@@ -413,7 +414,7 @@ TEST_F(f3dBrowseTest, EmptyResultSaysSoAndLeavesAnEmptyWindow)
 {
     ScriptedUserPrompt prompt;
     prompt.answer(UserPrompt::Ok);
-    f3dBrowse *w = browse(kSales + " where 1 = 0", 0, "region", "yr", QString(), { "amount" });
+    f3dBrowse *w = browse(kSales + " where 1 = 0", 0, "REGION", "YR", QString(), { "AMOUNT" });
     ASSERT_NE(w, nullptr) << errors.join("; ").toStdString();
     ASSERT_EQ(prompt.questions().size(), 1);
     EXPECT_EQ(prompt.questions().first().text, "No records in result set...");
@@ -422,7 +423,7 @@ TEST_F(f3dBrowseTest, EmptyResultSaysSoAndLeavesAnEmptyWindow)
     EXPECT_EQ(w->grid()->rows(), 1);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the hourglass is gone";
     EXPECT_EQ(w->statusPanel(2), "Rows: 0");
-    EXPECT_EQ(w->menuAction("mnuDRS_1")->text(), "amount");
+    EXPECT_EQ(w->menuAction("mnuDRS_1")->text(), "AMOUNT");
 }
 
 TEST_F(f3dBrowseTest, LoadShowsRowsEveryHundredAndItsTime)
@@ -446,7 +447,7 @@ TEST_F(f3dBrowseTest, LoadShowsRowsEveryHundredAndItsTime)
             return w;
         },
         &owner);
-    f3dBrowse *w = configure(setup, 0, "x", "y", QString(), { "v" });
+    f3dBrowse *w = configure(setup, 0, "X", "Y", QString(), { "V" });
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(seen.contains("Rows: 100")) << seen.join(",").toStdString();
     EXPECT_TRUE(seen.contains("Rows: 200"));
@@ -484,7 +485,7 @@ TEST_F(f3dBrowseTest, ClosingTheWindowWhileLoadingStopsTheRead)
         },
         &owner);
     QPointer<Browse3dSetup> setupAlive = setup;
-    configure(setup, 0, "x", "y", QString(), { "v" });
+    configure(setup, 0, "X", "Y", QString(), { "V" });
     flushDeletes();
     EXPECT_TRUE(secondOkRefused);
     EXPECT_FALSE(window) << "the window closed once the read stopped";
@@ -508,10 +509,10 @@ TEST_F(f3dBrowseTest, TheSheetFillsRowByRowWithEventsAndACloseWaitsForIt)
             return w;
         },
         &owner);
-    f3dBrowse *w = browse(sql, 0, "x", "y", QString(), { "v" });
+    f3dBrowse *w = browse(sql, 0, "X", "Y", QString(), { "V" });
     ASSERT_NE(w, nullptr) << errors.join("; ").toStdString();
     ASSERT_EQ(w->grid()->rows(), 402);
-    EXPECT_EQ(w->grid()->textMatrix(400, 3), "1,199") << "row y = 399 holds 1197 + 1198 + 1199 in its total";
+    EXPECT_EQ(w->grid()->textMatrix(400, 3), "1,199") << "row Y = 399 holds 1197 + 1198 + 1199 in its total";
     EXPECT_EQ(w->grid()->textMatrix(401, 4), "719,400");
 
     QString statusDuringFill;
@@ -541,8 +542,8 @@ TEST_F(f3dBrowseTest, ASheetTooLargeIsRefusedUntilASwapMakesItFit)
             return w;
         },
         &owner);
-    // region (4 values) by yr (2): 6 columns by 4 rows, 24 cells.
-    f3dBrowse *w = configure(setup, 1, "region", "yr", "product", { "amount" });
+    // REGION (4 values) by YR (2): 6 columns by 4 rows, 24 cells.
+    f3dBrowse *w = configure(setup, 1, "REGION", "YR", "PRODUCT", { "AMOUNT" });
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->sheetTooLarge());
     EXPECT_EQ(shownError().first, "Drawing Sheet");

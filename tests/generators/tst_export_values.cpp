@@ -640,7 +640,7 @@ TEST_F(ExportValuesHostTest, SetupTableGivesTimesTheDigitsOfTheirType)
     QStringList scales;
     for (const ExportTableStructure::Line &l : ExportTableStructure::linesFor(rs->Fields()))
         scales << l.sourceName + u'=' + l.scale;
-    EXPECT_EQ(scales, QStringList({ "t6=6", "t0=0", "ts3=3" }));
+    EXPECT_EQ(scales, QStringList({ "T6=6", "T0=0", "TS3=3" }));
     rs->MoveFirst();
     EXPECT_EQ(ResultCellText::text(rs->fieldExactValue(0)), QStringLiteral("12:34:56.123456"));
     con->Close();
