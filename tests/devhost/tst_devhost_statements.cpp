@@ -288,11 +288,13 @@ TEST_F(DevhostStatementsTest, Db2StatementsAreTakenOrRefusedWithTheirReason)
     runRows({
         { "CREATE TABLE %1.T (A INTEGER NOT NULL, CONSTRAINT %1.\"c1\" PRIMARY KEY (A))" },
         { "INSERT INTO %1.T VALUES 1, 2, 3" },
-        { "SELECT COUNT(*) FROM pg_catalog.pg_constraint WHERE conname = 'c1'", "1" },
+        // PostgreSQL keeps the delimited "c1" in the other case, as C1 (the
+        // ordinary C1 would be its c1).
+        { "SELECT COUNT(*) FROM pg_catalog.pg_constraint WHERE conname = 'C1'", "1" },
         { "ALTER TABLE %1.T ADD CONSTRAINT %1.C2 CHECK (A > 0)" },
         { "INSERT INTO %1.T VALUES -1", nullptr, "23513", "SQL0545" },
         { "ALTER TABLE %1.T DROP CONSTRAINT %1.\"c1\"" },
-        { "SELECT COUNT(*) FROM pg_catalog.pg_constraint WHERE conname = 'c1'", "0" },
+        { "SELECT COUNT(*) FROM pg_catalog.pg_constraint WHERE conname = 'C1'", "0" },
         { "ALTER TABLE %1.T ADD CONSTRAINT QGPL.C3 UNIQUE (A)", nullptr, "42601",
             "SQL0104 Token QGPL was not valid. This host keeps a constraint in the library of its table" },
         { "CREATE TABLE %1.M AS (SELECT A, A * 2 AS B FROM %1.T) DATA INITIALLY IMMEDIATE REFRESH DEFERRED "
