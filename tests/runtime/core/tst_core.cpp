@@ -111,6 +111,19 @@ TEST(SqlTextTest, NamesAndValuesCannotEndTheirQuotes)
         EXPECT_EQ(omb::db2Name(n.in), n.out) << n.in;
 }
 
+// A routine's name parts as a catalog call is given them: ordinary parts as
+// written or folded, delimited parts without their quotes and in their case.
+TEST(SqlTextTest, CatalogNamePartsFoldOnlyOrdinaryParts)
+{
+    const QStringList written = { "mylib", "\"MyProc\"", "\"say \"\"hi\"\"\"", " p_inout " };
+    EXPECT_EQ(omb::catalogNameParts(written, omb::NameFold::AsWritten),
+        QStringList({ "mylib", "MyProc", "say \"hi\"", "p_inout" }));
+    EXPECT_EQ(omb::catalogNameParts(written, omb::NameFold::Upper),
+        QStringList({ "MYLIB", "MyProc", "say \"hi\"", "P_INOUT" }));
+    EXPECT_EQ(
+        omb::catalogNameParts({ "DEMOLIB", "\"lower\"" }, omb::NameFold::Lower), QStringList({ "demolib", "lower" }));
+}
+
 TEST(SqlTextTest, NamesStayOneNameWhateverTheirQuotes)
 {
     const struct
