@@ -20,13 +20,13 @@ protected:
     {
     }
 
-    // TYPE_NAME of each column of a table, by SQLColumns on a connection of its own.
+    // TYPE_NAME of each column of a table, by SQLColumns in the host's names on a connection of its own.
     QMap<QString, QString> columnTypeNames(const QString &table)
     {
         QMap<QString, QString> out;
         onFreshStatement(connectionString(), [&](SQLHSTMT st) {
-            QByteArray schema = m_lib.toLower().toUtf8();
-            QByteArray name = table.toLower().toUtf8();
+            QByteArray schema = m_lib.toUtf8();
+            QByteArray name = table.toUtf8();
             SQLCHAR percent[] = "%";
             if (SQL_SUCCEEDED(SQLColumns(st, nullptr, 0, reinterpret_cast<SQLCHAR *>(schema.data()), SQL_NTS,
                     reinterpret_cast<SQLCHAR *>(name.data()), SQL_NTS, percent, SQL_NTS))) {
@@ -166,7 +166,7 @@ TEST_F(DevhostDialectTest, Db2ColumnTypesAreTakenAndGivenBack)
                       .toString(),
             QString::fromLatin1(c.dataType))
             << c.type;
-        EXPECT_EQ(columnTypeNames(table).value(QStringLiteral("a")), QString::fromLatin1(c.typeName)) << c.type;
+        EXPECT_EQ(columnTypeNames(table).value(QStringLiteral("A")), QString::fromLatin1(c.typeName)) << c.type;
     }
 
     // A ROWID is made for each row by the database.
