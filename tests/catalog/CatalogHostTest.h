@@ -25,7 +25,8 @@ protected:
         m_ctx.reset();
     }
 
-    // The host lists its libraries in upper case, as its catalog files spell them.
+    // The host lists its libraries as its catalog files spell them: an ordinary
+    // name in upper case, a delimited one as written.
     LibDefPtr hostLibrary(const QString &name)
     {
         const LibDefPtr lib = GetLibrary(name);

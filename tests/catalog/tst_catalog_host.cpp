@@ -200,8 +200,9 @@ TEST_F(CatalogHostTest, SlashSeparatorWorksInTheHostQueries)
 TEST_F(CatalogHostTest, NamesWithQuotesTravelAsParameters)
 {
     // A library and a table whose names would end a literal if spliced into the SQL.
+    // The library is made delimited in lower case: the host keeps it as written.
     const QString schema = QStringLiteral("c'%1").arg(QCoreApplication::applicationPid() % 100000);
-    const QString lib = schema.toUpper();
+    const QString lib = schema;
     OdbcExec exec(connectionString());
     struct DropSchema
     {
@@ -241,23 +242,24 @@ TEST_F(CatalogHostTest, GenericModeUsesSchemaRestrictedRowsets)
     LibraryCollection &libs = GetLibraries();
     EXPECT_TRUE(CatalogModel::SchemasSupported());
     ASSERT_TRUE(libs.Contains("DEMOLIB")) << "schemas are the libraries";
-    const LibDefPtr lib = GetLibrary("demolib");
+    const LibDefPtr lib = GetLibrary("DEMOLIB");
     const QStringList names = tableNames(lib->Tables());
     ASSERT_FALSE(lib->LoadError().has_value()) << lib->LoadError()->description().toStdString();
-    EXPECT_TRUE(names.contains("customer")) << names.join(',').toStdString();
-    EXPECT_FALSE(names.contains("systables")) << "other schemas stay out";
-    EXPECT_EQ(lib->Table("customer")->Ttype(), "TABLE");
-    EXPECT_EQ(lib->Table("cust_orders")->Ttype(), "VIEW");
+    // The rowsets give the host's names, as the AS/400 mode's list does.
+    EXPECT_TRUE(names.contains("CUSTOMER")) << names.join(',').toStdString();
+    EXPECT_FALSE(names.contains("SYSTABLES")) << "other schemas stay out";
+    EXPECT_EQ(lib->Table("CUSTOMER")->Ttype(), "TABLE");
+    EXPECT_EQ(lib->Table("CUST_ORDERS")->Ttype(), "VIEW");
     EXPECT_EQ(m_ctx->progress->sinks, 0) << "no host load in generic mode";
 
-    const TableDefPtr cust = lib->Table("customer");
+    const TableDefPtr cust = lib->Table("CUSTOMER");
     EXPECT_EQ(cust->Columns().Count(), 6);
-    EXPECT_EQ(cust->Column("cust_no")->dtype(), "adInteger");
-    EXPECT_EQ(cust->Column("cust_no")->colnum(), 1);
-    const ColDefPtr credit = cust->Column("credit_limit");
+    EXPECT_EQ(cust->Column("CUST_NO")->dtype(), "adInteger");
+    EXPECT_EQ(cust->Column("CUST_NO")->colnum(), 1);
+    const ColDefPtr credit = cust->Column("CREDIT_LIMIT");
     EXPECT_EQ(credit->dtype(), "adNumeric");
     EXPECT_EQ(credit->nPrec().toInt(), 11);
     EXPECT_EQ(credit->nScale().toInt(), 2);
-    EXPECT_EQ(cust->Column("cust_name")->CMaxLng().toInt(), 40);
-    EXPECT_TRUE(cust->Column("country")->HasDefault());
+    EXPECT_EQ(cust->Column("CUST_NAME")->CMaxLng().toInt(), 40);
+    EXPECT_TRUE(cust->Column("COUNTRY")->HasDefault());
 }

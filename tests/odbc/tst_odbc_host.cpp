@@ -159,9 +159,11 @@ TEST_F(odbcstmtHostTest, ProcedureParametersComeBackAfterPlainCall)
     ASSERT_TRUE(s->Execute());
     EXPECT_EQ(s->GetParm(2).toInt(), 42);
 
-    const VariantMatrix procs = VariantMatrix::from(s->ProcedureList(QString(), m_schema, QStringLiteral("p_inout")));
+    // The procedure listed by its name on the host.
+    const VariantMatrix procs
+        = VariantMatrix::from(s->ProcedureList(QString(), m_schema.toUpper(), QStringLiteral("P_INOUT")));
     ASSERT_EQ(procs.ubound(1), 5);
-    EXPECT_EQ(procs.at(3, 0).toString(), QStringLiteral("p_inout"));
+    EXPECT_EQ(procs.at(3, 0).toString(), QStringLiteral("P_INOUT"));
     EXPECT_EQ(procs.at(5, 0).metaType(), QMetaType::fromType<std::int16_t>());
 }
 
@@ -226,10 +228,11 @@ TEST_F(odbcstmtHostTest, CatalogCallsFindUpperCaseNamesOfLowerCaseObjects)
     const VariantMatrix c = VariantMatrix::from(cols);
     EXPECT_EQ(c.ubound(1), 12);
     EXPECT_EQ(c.ubound(2), 1);
-    EXPECT_EQ(c.at(4, 1).toString(), QStringLiteral("name"));
+    EXPECT_EQ(c.at(4, 1).toString(), QStringLiteral("NAME"));
     EXPECT_EQ(c.at(7, 1).toInt(), 20);
-    const VariantMatrix pk = VariantMatrix::from(s->PrimaryKeyList(QString(), m_schema, QStringLiteral("cust")));
-    EXPECT_EQ(pk.at(6, 0).toString(), QStringLiteral("cust_pkey"));
+    const VariantMatrix pk
+        = VariantMatrix::from(s->PrimaryKeyList(QString(), m_schema.toUpper(), QStringLiteral("CUST")));
+    EXPECT_EQ(pk.at(6, 0).toString(), QStringLiteral("CUST_PKEY"));
 }
 
 TEST_F(odbcstmtHostTest, TransactionsAndIsolation)
