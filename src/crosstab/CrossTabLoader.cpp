@@ -20,10 +20,7 @@ void CrossTabLoader::begin(const AdoFields &fields)
     m_indexes.clear();
     m_decimal.clear();
     for (const QString &name : std::as_const(m_names)) {
-        int found = -1;
-        for (int i = 0; i < fields.Count() && found < 0; ++i)
-            if (fields.Item(i).Name().compare(name, Qt::CaseInsensitive) == 0)
-                found = i;
+        const int found = fields.indexOf(name);
         if (found < 0)
             throw OmbError(AdoErrorCode::adErrItemNotFound, QStringLiteral("ADODB.Fields"),
                 QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "

@@ -86,6 +86,17 @@ TEST_F(CrossTabLoaderTest, RowsBecomeObservationsFieldsFoundByNameIgnoringCase)
     EXPECT_DOUBLE_EQ(c.at(0, 2, 0), 1.0) << "but its row counts";
 }
 
+// Two columns whose names differ only in case are two columns: each is read
+// under its own name, whichever comes first.
+TEST_F(CrossTabLoaderTest, NamesThatDifferOnlyInCaseAreTwoFields)
+{
+    aggr.Setup(1, 1);
+    ASSERT_EQ(load("select price as k, 'text' as \"v\", qty as \"V\" from sales", { "k" }, { "V" }),
+        ResultCursor::ReadResult::Complete);
+    aggr.Total();
+    EXPECT_DOUBLE_EQ(aggr.Qry1(1).at(1, 1), 8.0) << "the qty of price 1.5, read from V, not from the text v";
+}
+
 TEST_F(CrossTabLoaderTest, NumericValuesAreExactAndSortByNumber)
 {
     aggr.Setup(1, 1);

@@ -76,12 +76,19 @@ const AdoError &AdoErrors::Item(int index) const
 
 // --- AdoFields
 
+// A name is found whatever its case, as ADO finds it; but a field of exactly
+// that name comes first, since a result may hold two names that differ only in
+// case (DB2's V and "v", PostgreSQL's v and "V").
 int AdoFields::indexOf(const QString &name) const
 {
-    for (size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i]->Name().compare(name, Qt::CaseInsensitive) == 0)
+    int found = -1;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i]->Name() == name)
             return int(i);
-    return -1;
+        if (found < 0 && m_items[i]->Name().compare(name, Qt::CaseInsensitive) == 0)
+            found = int(i);
+    }
+    return found;
 }
 
 AdoField &AdoFields::Item(int index)

@@ -31,7 +31,8 @@ public:
     AdoField &operator[](const QString &name) { return Item(name); }
     const AdoField &operator[](int index) const { return Item(index); }
     const AdoField &operator[](const QString &name) const { return Item(name); }
-    // -1 when absent; the first of equal names
+    // -1 when absent; the field of exactly that name, else the first whose name
+    // differs from it only in case
     int indexOf(const QString &name) const;
 
     // Only on a closed recordset; raises adErrObjectOpen otherwise and
