@@ -131,8 +131,9 @@ TEST_F(RoutineListsTest, OtherSourcesUseTheSchemaRowsetsWithoutTouchingTheTimeou
     ASSERT_EQ(routineSourceOf(false, m_conn.get()), RoutineSource::Other);
     m_conn->Properties().Item(QStringLiteral("DBMS Name")).setValue(QStringLiteral("Microsoft SQL Server"));
     ASSERT_EQ(routineSourceOf(false, m_conn.get()), RoutineSource::SqlServer);
+    // The rowset finds the library by its name on the host.
     AdoRecordsetPtr rs = RoutineLists::procedures(
-        m_conn, QStringLiteral("."), RoutineSource::SqlServer, { QStringLiteral("demolib"), false });
+        m_conn, QStringLiteral("."), RoutineSource::SqlServer, { QStringLiteral("DEMOLIB"), false });
     EXPECT_TRUE(
         column(rs, QStringLiteral("PROCEDURE_NAME")).join(QLatin1Char(' ')).contains(QStringLiteral("CUST_SUMMARY")));
     try {
@@ -161,9 +162,9 @@ TEST_F(RoutineListsTest, OtherSourcesListTheUsersSchemasAndTheSystemOnesOnReques
     const QStringList everything = column(rs, QStringLiteral("PROCEDURE_SCHEMA"));
     EXPECT_TRUE(everything.contains(QStringLiteral("PG_CATALOG")));
     EXPECT_GT(everything.size(), schemas.size());
-    // A system schema chosen by name is listed.
+    // A system schema chosen by name (the host's, as the list above gives it) is listed.
     rs = RoutineLists::procedures(
-        m_conn, QStringLiteral("."), RoutineSource::Other, { QStringLiteral("pg_catalog"), false });
+        m_conn, QStringLiteral("."), RoutineSource::Other, { QStringLiteral("PG_CATALOG"), false });
     EXPECT_GT(column(rs, QStringLiteral("PROCEDURE_SCHEMA")).size(), 0);
 
     const struct
