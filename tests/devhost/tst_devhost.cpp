@@ -577,7 +577,8 @@ TEST_F(DevhostTest, LibraryListThroughOdbcIsInUpperCaseAsOnTheHost)
     EXPECT_LT(libs.values.indexOf(m_lib + QStringLiteral("X")), libs.values.indexOf(m_lib + QStringLiteral("_X")));
 
     // The listed names work as restrictions of the other catalog calls; the
-    // objects inside keep PostgreSQL's names, as result columns of queries do.
+    // objects inside carry the host's names too, as result columns of queries
+    // do, and come in the order of those names.
     const QByteArray lib = m_lib.toUtf8();
     const CatalogResult tables = catalogColumn(
         connectionString(),
@@ -586,7 +587,7 @@ TEST_F(DevhostTest, LibraryListThroughOdbcIsInUpperCaseAsOnTheHost)
         },
         3);
     ASSERT_TRUE(tables.ok);
-    EXPECT_EQ(tables.values, QStringList({ "item", "item_stock_by_warehouse", "itemview" }));
+    EXPECT_EQ(tables.values, QStringList({ "ITEM", "ITEMVIEW", "ITEM_STOCK_BY_WAREHOUSE" }));
     const CatalogResult columns = catalogColumn(
         connectionString(),
         [&](SQLHSTMT st) {
@@ -595,9 +596,10 @@ TEST_F(DevhostTest, LibraryListThroughOdbcIsInUpperCaseAsOnTheHost)
         },
         4);
     ASSERT_TRUE(columns.ok);
-    EXPECT_EQ(columns.values, QStringList({ "item_no", "item_name", "price", "code", "added" }));
+    EXPECT_EQ(columns.values, QStringList({ "ITEM_NO", "ITEM_NAME", "PRICE", "CODE", "ADDED" }));
 
-    // Only the driver's schema list changes: the program's own catalog queries do not.
+    // Only the driver's catalog reads give the host's names: a query of
+    // PostgreSQL's own catalog still sees PostgreSQL's.
     EXPECT_EQ(m_db->scalar(QStringLiteral("select nspname from pg_catalog.pg_namespace where nspname = 'demolib'"))
                   .toString(),
         "demolib");
