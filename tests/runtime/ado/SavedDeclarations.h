@@ -202,13 +202,16 @@ inline QString measureOutOfRange(const pugi::xml_node &datatype)
 }
 
 // Each kind saved from a one-column table through `connection` (created by
-// `createTable`, which gives the SQL to make a table of the name and type),
-// each of its values checked against each attribute of its column's
-// declaration, and the file opened again.
+// `createTable`, which gives the SQL to make a table of the name and type
+// with the column v), each of its values checked against each attribute of
+// its column's declaration, and the file opened again. `column` is the name
+// the database gives the column v: the file names the attribute so.
 template <typename CreateTable>
 void expectEveryValueFitsItsDeclaration(const AdoConnectionPtr &connection, const QList<SavedValueKind> &kinds,
-    const QString &folder, CreateTable createTable)
+    const QString &folder, CreateTable createTable, const char *column = "v")
 {
+    const std::string declaration
+        = std::string("/xml/s:Schema/s:ElementType/s:AttributeType[@name='") + column + "']/s:datatype";
     int n = 0;
     for (const SavedValueKind &k : kinds) {
         SCOPED_TRACE(k.label);
@@ -224,13 +227,12 @@ void expectEveryValueFitsItsDeclaration(const AdoConnectionPtr &connection, cons
         }
         pugi::xml_document doc;
         ASSERT_TRUE(doc.load_file(QFile::encodeName(file).constData()));
-        const pugi::xml_node datatype
-            = doc.select_node("/xml/s:Schema/s:ElementType/s:AttributeType[@name='v']/s:datatype").node();
+        const pugi::xml_node datatype = doc.select_node(declaration.c_str()).node();
         ASSERT_TRUE(datatype);
         if (*k.dtType) {
             EXPECT_STREQ(datatype.attribute("dt:type").value(), k.dtType);
         }
-        const pugi::xml_attribute value = doc.select_node("/xml/rs:data/z:row").node().attribute("v");
+        const pugi::xml_attribute value = doc.select_node("/xml/rs:data/z:row").node().attribute(column);
         ASSERT_TRUE(value);
         EXPECT_EQ(measureOutOfRange(datatype), QString()) << k.label;
         for (const char *attribute : kAttributes)

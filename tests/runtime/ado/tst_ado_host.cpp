@@ -152,7 +152,7 @@ TEST_F(AdoHostTest, TypeCodesValuesAndCaseInsensitiveNames)
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("BY")).Value().toByteArray(), QByteArray("\x00\xff\x10", 3));
     EXPECT_EQ(
         rs->Fields().Item(QStringLiteral("vc")).Properties().Item(QStringLiteral("BASECOLUMNNAME")).Value().toString(),
-        QStringLiteral("vc"));
+        QStringLiteral("VC")); // the column's name on the host, as the driver gives it
     rs->MoveNext();
     EXPECT_TRUE(omb::isDbNull(rs->Fields().Item(QStringLiteral("BO")).Value()));
     EXPECT_EQ(rs->Fields().Item(QStringLiteral("VC")).Value(), QVariant(QString()));
@@ -327,7 +327,9 @@ TEST_F(AdoHostTest, SchemaRowsetsOnTablesOfTheTest)
         names << schemata->Fields().Item(QStringLiteral("SCHEMA_NAME")).Value().toString();
     EXPECT_TRUE(names.contains(m_schema.toUpper())); // libraries are listed as the host spells them
 
-    auto tables = m_conn->OpenSchema(adSchemaTables, { QVariant(), m_schema, QVariant(), QVariant() });
+    // The rowsets find objects by their names on the host, and give them so.
+    const QString library = m_schema.toUpper();
+    auto tables = m_conn->OpenSchema(adSchemaTables, { QVariant(), library, QVariant(), QVariant() });
     QStringList found;
     for (; !tables->Eof(); tables->MoveNext())
         found << tables->Fields().Item(QStringLiteral("TABLE_NAME")).Value().toString() + QLatin1Char(':')
@@ -335,9 +337,9 @@ TEST_F(AdoHostTest, SchemaRowsetsOnTablesOfTheTest)
     found.sort();
     EXPECT_EQ(found,
         (QStringList {
-            QStringLiteral("child:TABLE"), QStringLiteral("parent:TABLE"), QStringLiteral("v_child:VIEW") }));
+            QStringLiteral("CHILD:TABLE"), QStringLiteral("PARENT:TABLE"), QStringLiteral("V_CHILD:VIEW") }));
 
-    auto cols = m_conn->OpenSchema(adSchemaColumns, { QVariant(), m_schema, QStringLiteral("CHILD"), QVariant() });
+    auto cols = m_conn->OpenSchema(adSchemaColumns, { QVariant(), library, QStringLiteral("CHILD"), QVariant() });
     ASSERT_EQ(cols->RecordCount(), 3);
     cols->MoveLast();
     EXPECT_EQ(cols->Fields().Item(QStringLiteral("DATA_TYPE")).Value().toInt(), adNumeric);
@@ -345,29 +347,29 @@ TEST_F(AdoHostTest, SchemaRowsetsOnTablesOfTheTest)
     EXPECT_EQ(cols->Fields().Item(QStringLiteral("NUMERIC_SCALE")).Value().toInt(), 2);
     EXPECT_EQ(cols->Fields().Item(QStringLiteral("ORDINAL_POSITION")).Value().toInt(), 3);
 
-    auto ix = m_conn->OpenSchema(
-        adSchemaIndexes, { QVariant(), m_schema, QVariant(), QVariant(), QStringLiteral("child") });
+    auto ix
+        = m_conn->OpenSchema(adSchemaIndexes, { QVariant(), library, QVariant(), QVariant(), QStringLiteral("CHILD") });
     ASSERT_EQ(ix->RecordCount(), 1);
-    EXPECT_EQ(ix->Fields().Item(QStringLiteral("INDEX_NAME")).Value().toString(), QStringLiteral("child_ix"));
+    EXPECT_EQ(ix->Fields().Item(QStringLiteral("INDEX_NAME")).Value().toString(), QStringLiteral("CHILD_IX"));
     EXPECT_EQ(ix->Fields().Item(QStringLiteral("UNIQUE")).Value().toBool(), true);
-    EXPECT_EQ(ix->Fields().Item(QStringLiteral("TABLE_SCHEMA")).Value().toString(), m_schema);
+    EXPECT_EQ(ix->Fields().Item(QStringLiteral("TABLE_SCHEMA")).Value().toString(), library);
 
-    auto pk = m_conn->OpenSchema(adSchemaPrimaryKeys, { QVariant(), m_schema, QStringLiteral("parent") });
+    auto pk = m_conn->OpenSchema(adSchemaPrimaryKeys, { QVariant(), library, QStringLiteral("PARENT") });
     ASSERT_EQ(pk->RecordCount(), 1);
-    EXPECT_EQ(pk->Fields().Item(QStringLiteral("PK_NAME")).Value().toString(), QStringLiteral("parent_pkey"));
+    EXPECT_EQ(pk->Fields().Item(QStringLiteral("PK_NAME")).Value().toString(), QStringLiteral("PARENT_PKEY"));
 
     auto fk = m_conn->OpenSchema(
-        adSchemaForeignKeys, { QVariant(), m_schema, QStringLiteral("parent"), QVariant(), QVariant(), QVariant() });
+        adSchemaForeignKeys, { QVariant(), library, QStringLiteral("PARENT"), QVariant(), QVariant(), QVariant() });
     ASSERT_EQ(fk->RecordCount(), 1);
-    EXPECT_EQ(fk->Fields().Item(QStringLiteral("FK_NAME")).Value().toString(), QStringLiteral("child_fk"));
-    EXPECT_EQ(fk->Fields().Item(QStringLiteral("FK_TABLE_NAME")).Value().toString(), QStringLiteral("child"));
+    EXPECT_EQ(fk->Fields().Item(QStringLiteral("FK_NAME")).Value().toString(), QStringLiteral("CHILD_FK"));
+    EXPECT_EQ(fk->Fields().Item(QStringLiteral("FK_TABLE_NAME")).Value().toString(), QStringLiteral("CHILD"));
     EXPECT_EQ(fk->Fields().Item(QStringLiteral("DELETE_RULE")).Value().toString(), QStringLiteral("CASCADE"));
     EXPECT_EQ(fk->Fields().Item(QStringLiteral("ORDINAL")).Value().toInt(), 1);
 
     m_conn->Execute(QStringLiteral("create procedure p_x(in a integer) language sql as $$ select 1 $$"));
-    auto procs = m_conn->OpenSchema(adSchemaProcedures, { QVariant(), m_schema, QVariant(), QVariant() });
+    auto procs = m_conn->OpenSchema(adSchemaProcedures, { QVariant(), library, QVariant(), QVariant() });
     ASSERT_EQ(procs->RecordCount(), 1);
-    EXPECT_EQ(procs->Fields().Item(QStringLiteral("PROCEDURE_NAME")).Value().toString(), QStringLiteral("p_x"));
+    EXPECT_EQ(procs->Fields().Item(QStringLiteral("PROCEDURE_NAME")).Value().toString(), QStringLiteral("P_X"));
 }
 
 TEST_F(AdoHostTest, LiveCursorSurvivesOtherStatementsOnTheConnection)
@@ -499,7 +501,9 @@ TEST_F(AdoHostTest, EveryValueFromPostgresqlFitsItsColumnsDeclaration)
     };
     QTemporaryDir dir;
     savedDeclarations::expectEveryValueFitsItsDeclaration(
-        m_conn, kinds, dir.path(), [](const QString &table, const QString &type) {
+        m_conn, kinds, dir.path(),
+        [](const QString &table, const QString &type) {
             return QStringLiteral("create table %1 (v %2)").arg(table, type);
-        });
+        },
+        "V"); // the host's name of the column v
 }
