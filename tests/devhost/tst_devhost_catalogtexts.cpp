@@ -253,19 +253,19 @@ TEST_F(DevhostTest, NoCatalogGivesTheTextOfALibraryTheUserMayNotUse)
                 return SQLTables(
                     st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"ITEM", SQL_NTS, nullptr, 0);
             },
-            3, "item" },
+            3, "ITEM" },
         { "SQLColumns",
             [&](SQLHSTMT st) {
                 return SQLColumns(st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"ITEM", SQL_NTS,
                     (SQLCHAR *)"%", SQL_NTS);
             },
-            4, "item_no" },
+            4, "ITEM_NO" },
         { "SQLPrimaryKeys",
             [&](SQLHSTMT st) {
                 return SQLPrimaryKeys(
                     st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"ITEM", SQL_NTS);
             },
-            4, "item_no" },
+            4, "ITEM_NO" },
         { "SQLForeignKeys",
             [&](SQLHSTMT st) {
                 return SQLForeignKeys(st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"ITEM",
@@ -277,7 +277,7 @@ TEST_F(DevhostTest, NoCatalogGivesTheTextOfALibraryTheUserMayNotUse)
                 return SQLProcedures(
                     st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"ITEMPROC", SQL_NTS);
             },
-            3, "itemproc" },
+            3, "ITEMPROC" },
         { "SQLProcedureColumns",
             [&](SQLHSTMT st) {
                 return SQLProcedureColumns(
@@ -289,7 +289,7 @@ TEST_F(DevhostTest, NoCatalogGivesTheTextOfALibraryTheUserMayNotUse)
                 return SQLStatistics(st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"ITEM",
                     SQL_NTS, SQL_INDEX_ALL, SQL_QUICK);
             },
-            9, "item_no" },
+            9, "ITEM_NO" },
     };
     for (const QString &user : { connectionString(), guestString }) {
         for (const auto &c : calls) {
