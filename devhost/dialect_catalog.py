@@ -1,7 +1,7 @@
 """The ODBC driver's own catalog reads in the host's names.
 
-psqlodbc answers SQLTables, SQLColumns, SQLPrimaryKeys, SQLStatistics,
-SQLProcedures and SQLProcedureColumns, and describes a result's columns, by
+psqlodbc answers SQLTables, SQLColumns, SQLPrimaryKeys, SQLForeignKeys,
+SQLStatistics, SQLProcedures and SQLProcedureColumns, and describes a result's columns, by
 reading pg_catalog itself. A host's driver gives and finds every name as the
 host's catalog holds it: the ordinary ORDERS, the delimited "mixed" as mixed.
 The stand-in keeps names in the other case (dialect_text.other_case), so in
@@ -11,23 +11,26 @@ server's form of the name given (the catalog's index still serves), a pattern
 by the host's name of each row. A selected name stays of type name, as the
 driver binds it.
 
-A read is the driver's when it is written as the driver writes it: "select "
-in lower case, over pg_catalog.pg_namespace."""
+A read is the driver's when it is written as the driver writes it: "select"
+in lower case and a blank, over pg_catalog.pg_namespace."""
 import re
 
 from dialect_text import other_case
 
-_COLUMN = r"(?:\w+\.)?(?P<bare>nspname|relname|attname|proname)"
+_COLUMN = r"(?:\w+\.)?(?P<bare>nspname|relname|attname|proname|conname%s)"
 # A name column as an item of the select list (alone, or before AS), not
-# inside a call; one already given through qsys.host_name is left.
-_SELECTED = re.compile(r"(?<![\w.(])(?P<col>%s)(?=\s*(?:,|\s+as\s|$))" % _COLUMN, re.I)
+# inside a call; one already given through qsys.host_name is left. A
+# routine's parameter names (proargnames) are a list of names.
+_SELECTED = re.compile(r"(?<![\w.(])(?P<col>%s)(?=\s*(?:,|\s+as\s|$))" % (_COLUMN % "|proargnames"), re.I)
+_COLUMN = _COLUMN % ""
 _COMPARED = re.compile(r"(?<![\w.(])(?P<col>%s)\s*(?P<op>=|like)\s*\x00(?P<lit>\d+)\x00" % _COLUMN, re.I)
+_DRIVER_SELECT = re.compile(r"select\s")
 _AFTER_AS = re.compile(r"\bas\s+\Z", re.I)
 _FROM = re.compile(r"\bfrom\b", re.I)
 
 
 def is_driver_catalog_read(code):
-    return code.startswith("select ") and "pg_catalog.pg_namespace" in code
+    return _DRIVER_SELECT.match(code) is not None and "pg_catalog.pg_namespace" in code
 
 
 def _select_list_end(code):
@@ -56,7 +59,12 @@ def host_named_catalog_read(code, kept):
     def selected(m):
         if _AFTER_AS.search(code, 0, m.start()):
             return m.group(0)
-        return "qsys.host_name(%s)::name%s" % (m.group("col"), "" if code[m.end():].lstrip()[:3].lower() == "as "
+        if m.group("bare").lower() == "proargnames":
+            given = ("CASE WHEN {0} IS NOT NULL THEN ARRAY(SELECT qsys.host_name(u.n) FROM pg_catalog.unnest({0}) "
+                     "WITH ORDINALITY AS u(n, o) ORDER BY u.o) END".format(m.group("col")))
+        else:
+            given = "qsys.host_name(%s)::name" % m.group("col")
+        return "%s%s" % (given, "" if code[m.end():].lstrip()[:3].lower() == "as "
                                          else " AS " + m.group("bare"))
     head = _SELECTED.sub(selected, code[:end])
 
