@@ -238,7 +238,7 @@ TEST_F(DevhostTest, NoCatalogGivesTheTextOfALibraryTheUserMayNotUse)
         EXPECT_GT(m_db->scalar(count).toInt(), 0) << count.toStdString();
     }
 
-    // The driver's catalog calls work for both users.
+    // The driver's catalog calls work for both users, in the host's names.
     const QByteArray libName = m_lib.toUtf8();
     const QString guestString = guestConnectionString();
     const struct
@@ -271,7 +271,7 @@ TEST_F(DevhostTest, NoCatalogGivesTheTextOfALibraryTheUserMayNotUse)
                 return SQLForeignKeys(st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"ITEM",
                     SQL_NTS, nullptr, 0, nullptr, 0, nullptr, 0);
             },
-            7, "item_stock_by_warehouse" },
+            7, "ITEM_STOCK_BY_WAREHOUSE" },
         { "SQLProcedures",
             [&](SQLHSTMT st) {
                 return SQLProcedures(
@@ -283,7 +283,7 @@ TEST_F(DevhostTest, NoCatalogGivesTheTextOfALibraryTheUserMayNotUse)
                 return SQLProcedureColumns(
                     st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"%", SQL_NTS, nullptr, 0);
             },
-            4, "a" },
+            4, "A" },
         { "SQLStatistics",
             [&](SQLHSTMT st) {
                 return SQLStatistics(st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"ITEM",
