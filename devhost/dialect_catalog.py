@@ -29,6 +29,17 @@ _AFTER_AS = re.compile(r"\bas\s+\Z", re.I)
 _FROM = re.compile(r"\bfrom\b", re.I)
 
 
+# The driver reads the current schema once, and restricts a catalog call that
+# names no library to it: the host's name of it, as every name here.
+_DRIVER_CURRENT_SCHEMA = "select current_schema()"
+
+
+def driver_current_schema(code):
+    if code.strip() == _DRIVER_CURRENT_SCHEMA:
+        return "select qsys.host_name(pg_catalog.current_schema())::name AS current_schema"
+    return None
+
+
 def is_driver_catalog_read(code):
     return _DRIVER_SELECT.match(code) is not None and "pg_catalog.pg_namespace" in code
 

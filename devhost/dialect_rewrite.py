@@ -4,7 +4,7 @@ import re
 from dialect_text import (_NAME, _SAVEPOINTS, _close_paren, _host_error_call, _protect, _restore, bare_names,
                           restore_written)
 from dialect_routines import _DROP_TRIGGER, _sql_routine, _sql_trigger
-from dialect_catalog import host_named_catalog_read, is_driver_catalog_read
+from dialect_catalog import driver_current_schema, host_named_catalog_read, is_driver_catalog_read
 from dialect_cursors import for_update
 from dialect_expr import JsonRefusal, expressions, json_refusal
 from dialect_statements import current_timezone, statement_forms, table_functions, user_registers
@@ -141,6 +141,8 @@ def _rewrite(sql):
     code = _upper_library_list(code)
     if is_driver_catalog_read(code):
         code = host_named_catalog_read(code, kept)
+    elif driver_current_schema(code):
+        return driver_current_schema(code)
     try:
         code = expressions(code, kept)
     except JsonRefusal as e:

@@ -235,6 +235,29 @@ TEST_F(odbcstmtHostTest, CatalogCallsFindUpperCaseNamesOfLowerCaseObjects)
     EXPECT_EQ(pk.at(6, 0).toString(), QStringLiteral("CUST_PKEY"));
 }
 
+// A catalog call that names no library reads the current one, which the
+// driver asks the server for: the host's name of it, as every name there.
+TEST_F(odbcstmtHostTest, CatalogCallsWithoutALibraryReadTheCurrentOne)
+{
+    const QString table = QStringLiteral("CURT%1").arg(QCoreApplication::applicationPid() % 100000);
+    exec(QStringLiteral("create table %1 (id integer primary key)").arg(table));
+    struct DropTable
+    {
+        OdbcExec &exec;
+        QString table;
+        ~DropTable() { exec.exec(QStringLiteral("drop table if exists %1").arg(table)); }
+    } drop { *m_exec, table };
+    auto s = made();
+    const QVariant cols = s->ColumnList(omb::dbNull(), omb::dbNull(), table, omb::dbNull());
+    ASSERT_TRUE(VariantMatrix::is(cols)) << VbErrorValue::codeOf(cols);
+    const VariantMatrix c = VariantMatrix::from(cols);
+    EXPECT_EQ(c.ubound(2), 0);
+    EXPECT_EQ(c.at(2, 0).toString(), user().toUpper());
+    EXPECT_EQ(c.at(4, 0).toString(), QStringLiteral("ID"));
+    const VariantMatrix pk = VariantMatrix::from(s->PrimaryKeyList(QString(), QString(), table));
+    EXPECT_EQ(pk.at(6, 0).toString(), table + QLatin1String("_PKEY"));
+}
+
 TEST_F(odbcstmtHostTest, TransactionsAndIsolation)
 {
     exec(QStringLiteral("create table %1 (i integer)").arg(t("tx")));
