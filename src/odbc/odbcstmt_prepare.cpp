@@ -461,10 +461,8 @@ std::vector<SQLSMALLINT> odbcstmt::parameterDirections(const QString &callText) 
             return {};
     }
     const bool returnValue = !m.captured(1).isEmpty();
-    // The catalog compares names exactly: an ordinary name is tried as written,
-    // then as DB2 and as PostgreSQL fold it.
     std::vector<SQLSMALLINT> directions;
-    for (const omb::NameFold fold : { omb::NameFold::AsWritten, omb::NameFold::Upper, omb::NameFold::Lower }) {
+    for (const omb::NameFold fold : omb::catalogNameFolds) {
         directions = catalogDirections(omb::catalogNameParts(m.captured(2).split(QLatin1Char('.')), fold));
         if (!directions.empty())
             break;

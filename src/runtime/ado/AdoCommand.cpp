@@ -200,10 +200,8 @@ void AdoParameters::Refresh()
     QStringList parts;
     bool hasReturn = false;
     if (n > 0 && parseCall(m_owner->effectiveSql(), parts, hasReturn)) {
-        // The catalog compares names exactly: an ordinary name is tried as
-        // written, then as DB2 and as PostgreSQL fold it.
         QList<ProcColumn> cols;
-        for (const omb::NameFold fold : { omb::NameFold::AsWritten, omb::NameFold::Upper, omb::NameFold::Lower }) {
+        for (const omb::NameFold fold : omb::catalogNameFolds) {
             cols = procedureColumns(conn, parts, fold);
             if (!cols.isEmpty())
                 break;

@@ -45,5 +45,8 @@ OMB_RUNTIME_EXPORT QString db2Name(const QString &name);
 // delimited part ("MyProc") loses its quotes and keeps its case.
 enum class NameFold { AsWritten, Upper, Lower };
 OMB_RUNTIME_EXPORT QStringList catalogNameParts(const QStringList &written, NameFold fold);
+// The order a routine's name is looked up in a catalog until one finds it: as
+// written, then as DB2 folds it, then as PostgreSQL does.
+inline constexpr NameFold catalogNameFolds[] = { NameFold::AsWritten, NameFold::Upper, NameFold::Lower };
 
 } // namespace omb
