@@ -31,7 +31,7 @@ from dialect_own import own_name, own_names_refused
 from dialect_resultsets import Held, ResultSets
 from dialect_units import EXTENDED, Requests
 from dialect_rewrite import _DEBUG_WORDS, debug_query, rewrite
-from dialect_text import _SAVEPOINTS, _host_error_call, _protect, host_label
+from dialect_text import _SAVEPOINTS, _host_error_call, _protect, other_case
 
 SSL_REQUEST, GSS_REQUEST, CANCEL_REQUEST = 80877103, 80877104, 80877102
 
@@ -459,7 +459,8 @@ def _renamed_columns(body, written_sql):
                 written = written or _written_names(written_sql or "")
             if named is False or (named is None and _unnamed(name, written)):
                 name = "%05d" % (i + 1)
-        name = host_label(name)
+        # The host's name of the column: ID for the server's id, low for its LOW.
+        name = other_case(name)
         out.append(name.encode("utf-8", "surrogateescape") + b"\x00" + body[end + 1:end + 19])
         pos = end + 19
     return b"".join(out) + body[pos:]

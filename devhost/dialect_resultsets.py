@@ -41,7 +41,7 @@ import threading
 from dialect_names import column_named, select_list_naming
 from dialect_own import own_name
 from dialect_sqlpl_read import SqlPlError
-from dialect_text import _SAVEPOINTS, host_label, tokens
+from dialect_text import _SAVEPOINTS, other_case, tokens
 
 MARK = "omb.result_sets"
 OPENED = "omb.opened_result_sets"
@@ -277,7 +277,7 @@ def _host_names(raw, answer, naming):
             end = raw.index(b"\x00", pos)
             aend = answer.index(b"\x00", apos)
             named = column_named(naming, i)
-            name = (host_label(raw[pos:end].decode("utf-8", "surrogateescape")).encode("utf-8", "surrogateescape")
+            name = (other_case(raw[pos:end].decode("utf-8", "surrogateescape")).encode("utf-8", "surrogateescape")
                     if named else answer[apos:aend] if named is None else b"%05d" % (i + 1))
             out.append(name + raw[end:end + 19])
             pos, apos = end + 19, aend + 19

@@ -141,8 +141,8 @@ def _rewrite(sql):
     code = _upper_library_list(code)
     if is_driver_catalog_read(code):
         code = host_named_catalog_read(code, kept)
-    elif driver_current_schema(code):
-        return driver_current_schema(code)
+    elif schema_read := driver_current_schema(code):
+        return schema_read
     try:
         code = expressions(code, kept)
     except JsonRefusal as e:

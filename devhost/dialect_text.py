@@ -40,13 +40,6 @@ def other_case(name):
     return name
 
 
-def host_label(name):
-    """A result column's name as the host gives it: the ordinary ID (the
-    server's id) as ID, the delimited "low" (the server's LOW) as low, any
-    other as the server gives it."""
-    return other_case(name)
-
-
 def server_name(delimited):
     """A delimited name as the server is sent it, still delimited ("ORDER" is
     a reserved word there): "CUSTOMER" as "customer", the ordinary name's
