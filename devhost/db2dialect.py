@@ -89,6 +89,8 @@ class _Apart:
         # What the client gets at the end (held) or at the end of a hidden
         # request of the front end's that follows one (dialect_units).
         self.follow = None
+        # A list: the rows (DataRow messages) of a hidden request the front end reads.
+        self.capture = None
 
 
 class Channel:
@@ -312,6 +314,8 @@ def _answer(kind, message, channel):
         channel.status = bytes(message[5:6])
     if isinstance(entry, _Apart):
         entry.failed = entry.failed or kind == b"E"
+        if kind == b"D" and entry.capture is not None:
+            entry.capture.append(bytes(message))
         if entry.held:
             if kind == b"Z":
                 entry.end = bytes(message)

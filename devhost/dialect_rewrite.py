@@ -118,7 +118,22 @@ _SYSTEM_NAMING = re.compile(r"\b(FROM|JOIN|INTO|UPDATE|TABLE|CALL|PROCEDURE|FUNC
 _CREATE_QTEMP = re.compile(r"\bCREATE(\s+OR\s+REPLACE)?\s+(TABLE|VIEW)\s+QTEMP\s*\.\s*(?=[A-Za-z_#$@\x00])", re.I)
 _QTEMP_NAME = re.compile(r"(?<![\w#$@.\x00])(?:QTEMP|SESSION)\s*\.\s*(?=[A-Za-z_#$@\x00])", re.I)
 _RESERVED_ALIAS = re.compile(r"\bAS(\s+)(%s)\b" % _RESERVED_ALIASES, re.I)
-_CURRENT_DATETIME = re.compile(r"\bCURRENT\s+(DATE|TIME|TIMESTAMP)\b", re.I)
+# CURRENT DATE / TIME / TIMESTAMP (and NOW()) read the clock once per
+# statement on the host, all references in one statement alike; PostgreSQL's
+# CURRENT_TIMESTAMP and now() stand still for the whole transaction, a unit of
+# work of minutes under commitment control. statement_timestamp() is the time
+# the server took the statement's message (the Query, or the Execute of the
+# extended protocol), of the same types as before.
+_CURRENT_DATETIME = re.compile(r"(?<![\w#$@.\x00])(?:CURRENT(?:\s+|_)(DATE|TIME|TIMESTAMP)(?![\w#$@]|\s*\()"
+                               r"|NOW\s*\(\s*\))", re.I)
+_STATEMENT_CLOCK = {"DATE": "CAST(pg_catalog.statement_timestamp() AS pg_catalog.date)",
+                    "TIME": "CAST(pg_catalog.statement_timestamp() AS TIME WITH TIME ZONE)",
+                    "TIMESTAMP": "pg_catalog.statement_timestamp()", None: "pg_catalog.statement_timestamp()"}
+
+
+def _statement_clock(m):
+    return _STATEMENT_CLOCK[m.group(1).upper() if m.group(1) else None]
+
 _CURRENT_SERVER = re.compile(r"\bCURRENT\s+SERVER\b", re.I)
 _SET_SCHEMA = re.compile(r"\bSET\s+(?:CURRENT\s+)?SCHEMA\s*=?\s*([A-Za-z_#$@][\w#$@]*|\x00(\d+)\x00)\s*(?=;|$)", re.I)
 _CURRENT_USER = re.compile(r"\bCURRENT\s+USER\b", re.I)
@@ -177,9 +192,9 @@ def _rewrite(sql):
     if "CURRENT" in up:
         # CURRENT TIMEZONE (before CURRENT TIME).
         code = current_timezone(code)
-        # CURRENT DATE / TIME / TIMESTAMP / SERVER.
-        code = _CURRENT_DATETIME.sub(lambda m: "CURRENT_" + m.group(1).upper(), code)
         code = _CURRENT_SERVER.sub("current_database()", code)
+    if "CURRENT" in up or "NOW" in up:
+        code = _CURRENT_DATETIME.sub(_statement_clock, code)
     if "SCHEMA" in up:
         # SET SCHEMA L, "Mixed" (a delimited name: a string is dialect_ddl's).
         code = _SET_SCHEMA.sub(lambda m: m.group(0) if m.group(2) and not kept[int(m.group(2))].startswith('"') else

@@ -65,6 +65,31 @@ def _own_request(statements):
     return bytes(out + _message(b"S", b""))
 EXTENDED = (b"P", b"B", b"D", b"E", b"C")
 
+# The job's path. On the host CURRENT SCHEMA, CURRENT PATH and the library list
+# are the job's, outside commitment control: a ROLLBACK leaves them as they
+# are. PostgreSQL's search_path is a setting that a ROLLBACK (or ROLLBACK TO)
+# puts back as it was when the transaction (or savepoint) began. So the front
+# end holds the job's path: after a request that may have set it (SET SCHEMA,
+# SET PATH, a search_path of the user's own) it reads the server's before the
+# next request, and after a request that rolled back it gives the server the
+# held path again, before the next request in the same write. A job that never
+# sets its path, and every request that neither sets nor rolls back, costs
+# nothing more.
+_SETS_PATH = re.compile(rb"\bSET\s+(?:SESSION\s+|LOCAL\s+)?search_path\b|set_config\s*\(\s*'search_path'"
+                        rb"|\bqsys\.set_path\s*\(|\bRESET\s+(?:search_path|ALL)\b|\bDISCARD\s+ALL\b", re.I)
+_ROLLS_BACK = re.compile(rb"\bROLLBACK\b|\bABORT\b", re.I)
+_READ_PATH = (b"SELECT pg_catalog.current_setting('search_path')",)
+
+
+def _set_path(path):
+    return (b"SELECT pg_catalog.set_config('search_path', '%s', false)" % path.replace(b"'", b"''"),)
+
+
+def _row_value(row):
+    """The first column of a DataRow message, None when it is NULL."""
+    (length,) = struct.unpack("!i", row[7:11])
+    return None if length < 0 else row[11:11 + length]
+
 
 def _ready(status):
     return _message(b"Z", status)
@@ -102,6 +127,31 @@ class Requests:
         self.job = False          # the job is set up
         self.batch = None         # extended protocol: None (no batch), else (guard entry or None, status)
         self.driver_guard = False  # the last request was the driver's own savepoint
+        self.path = None          # the job's path as last read, None until the job sets one
+        self.path_set = False     # a request since then may have set it: read it first
+        self.path_undone = False  # a request since then rolled back: the server's may be older
+
+    def _note_path(self, text):
+        """What a request's text (as sent) may do to the job's path."""
+        if _SETS_PATH.search(text):
+            self.path_set = True
+        if _ROLLS_BACK.search(text):
+            self.path_undone = True
+
+    def _job_path(self, out):
+        """Before a request: the job's path read, or given back to the server (above)."""
+        if self.path_set:
+            entry = self._hidden(_READ_PATH, out)
+            entry.capture = []
+            self._write(out)
+            out.clear()
+            entry.done.wait()
+            if not entry.failed and entry.capture:
+                self.path = _row_value(entry.capture[0])
+                self.path_set = False
+        elif self.path_undone and self.path is not None:
+            self._hidden(_set_path(self.path), out)
+        self.path_undone = False
 
     def _hidden(self, statements, out):
         """A request of the front end's own, unseen by the client, to go out in `out`."""
@@ -214,6 +264,9 @@ class Requests:
         channel, out = self.channel, bytearray()
         status = channel.settled()
         self._start(out)
+        if self.path_set or self.path_undone:
+            self._job_path(out)
+        self._note_path(body)
         text = body[:-1].decode("utf-8", "surrogateescape")
         start = _SAVEPOINTS.match(text).end()
         prefix, rest = (text[:start], text[start:]) if text[start:].strip() else ("", text)
@@ -283,6 +336,8 @@ class Requests:
         if self.batch is None and kind in EXTENDED:
             status = channel.settled()
             self._start(out)
+            if self.path_set or self.path_undone:
+                self._job_path(out)
             guard = None
             if status == b"T":
                 guard = self._guard_ahead(out, "plain", not self.driver_guard)
@@ -292,6 +347,8 @@ class Requests:
             self.batch = (guard, status)
             if out:
                 self._write(out)
+        if kind == b"P":
+            self._note_path(body)
         kept = _EndKept(self.client)
         ahead = channel.results.extended(kind, body, self.server, kept)
         if kind != b"S":
