@@ -550,7 +550,7 @@ TEST_F(QueryWizardWindowsTest, ARefusedTableNameLeavesNothingBehind)
         click(sources, "cmdAddTable");
         ASSERT_EQ(prompt.questions().size(), asked + 1);
         EXPECT_EQ(prompt.questions().last().text,
-            "You query did not prepare and returned the following error: The table name or qualifier is not valid!");
+            "Your query did not prepare and returned the following error: The table name or qualifier is not valid!");
         auto *list = sources->list();
         ASSERT_EQ(list->rows(), 2);
         EXPECT_EQ(list->textMatrix(1, 2), c.alias);

@@ -11,5 +11,5 @@ void QWMessages::tell(const QString &text, const QString &title)
 
 void QWMessages::loadFailed(const QString &description)
 {
-    tell(QStringLiteral("You query did not prepare and returned the following error: ") + description);
+    tell(QStringLiteral("Your query did not prepare and returned the following error: ") + description);
 }
