@@ -316,6 +316,9 @@ ERRORS = [
      "in {schema}.", -532),
     ("23503", None, "23503", "SQL0530 Operation not allowed by referential constraint {constraint} in {schema}.", -530),
     ("23502", None, "23502", "SQL0407 Null values not allowed in column or variable {column}.", -407),
+    # A date or timestamp result outside the host's range (sysibm.db2_date_result).
+    ("23514", None, "22008", "SQL0183 Result of date or timestamp expression not valid.", -183,
+     {"n": r"^db2_date_range$"}),
     ("23514", None, "23513", "SQL0545 INSERT, UPDATE, or MERGE not allowed by CHECK constraint.", -545),
     # Values.
     ("22001", None, "22001", "SQL0404 Value for column or variable *N too long.", -404),

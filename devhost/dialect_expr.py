@@ -112,6 +112,20 @@ _CAST_SCAN = re.compile(_CASTS.pattern + r"|[(),]", re.I)
 _FORMAT = re.compile(r"\s*(ISO|USA|EUR|JIS|LOCAL)\s*$", re.I)
 
 
+# SUBSTR or LEFT of a string constant: its length attribute is its own length,
+# which sysibm's CHAR forms check the call against (a VARCHAR's declared
+# length does not reach a function).
+_SUBSTR_OF_LITERAL = re.compile(r"(?<![\w.$#@\"])(SUBSTR|LEFT)(\s*\(\s*)(\x00\d+\x00)(?=\s*,)", re.I)
+
+
+def _substr_of_literal(code, kept):
+    def typed(m):
+        if not _is_string(m.group(3), kept) or not expression_starts(code, m.start(), kept):
+            return m.group(0)
+        return m.group(1) + m.group(2) + m.group(3) + "::pg_catalog.bpchar"
+    return _SUBSTR_OF_LITERAL.sub(typed, code)
+
+
 def casting_functions(code, kept):
     """CHAR(x) and the other casting functions where an expression stands, as
     the functions of sysibm that take the host's arguments (SUBSTR and LEFT
@@ -121,6 +135,7 @@ def casting_functions(code, kept):
     is a frame on a stack, a cast's frame notes its last comma."""
     if _SIGNATURE.match(code):
         return code
+    code = _substr_of_literal(code, kept)
     out, pos, frames, cast = [], 0, [], None
     for m in _CAST_SCAN.finditer(code):
         tok = m.group(0)

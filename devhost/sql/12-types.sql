@@ -13,6 +13,16 @@ CREATE DOMAIN sysibm.varbinary AS bytea;
 CREATE DOMAIN sysibm.char_for_bit_data AS bytea;
 CREATE DOMAIN sysibm.varchar_for_bit_data AS bytea;
 CREATE DOMAIN sysibm.decfloat AS numeric;
+-- The range of the host's dates and timestamps, 0001-01-01 to 9999-12-31:
+-- date and timestamp arithmetic gives its result through these, so that a
+-- result outside it is SQL0183 (the front end words the constraint's
+-- failure so, dialect_errors.py) where PostgreSQL would give year 10000 or
+-- a year before Christ. A check on the value already made, so the value is
+-- computed once and the functions that give it stay inlinable.
+CREATE DOMAIN sysibm.db2_date_result AS date
+  CONSTRAINT db2_date_range CHECK (VALUE >= DATE '0001-01-01' AND VALUE <= DATE '9999-12-31');
+CREATE DOMAIN sysibm.db2_timestamp_result AS timestamp
+  CONSTRAINT db2_date_range CHECK (VALUE >= TIMESTAMP '0001-01-01 00:00:00' AND VALUE < TIMESTAMP '10000-01-01 00:00:00');
 -- A ROWID is made by the database for each row, unique across tables.
 CREATE DOMAIN sysibm.rowid AS bytea DEFAULT decode(replace(gen_random_uuid()::text, '-', ''), 'hex');
 

@@ -622,8 +622,8 @@ CREATE FUNCTION sysibm.last_day(x text) RETURNS date
 -- lacks, gives the new month's last day.
 CREATE FUNCTION sysibm.add_months(x date, n integer) RETURNS date
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
-    SELECT CASE WHEN x = sysibm.last_day(x) THEN sysibm.last_day((x + make_interval(months => n))::date)
-                ELSE (x + make_interval(months => n))::date END $$;
+    SELECT (CASE WHEN x = sysibm.last_day(x) THEN sysibm.last_day((x + make_interval(months => n))::date)
+                 ELSE (x + make_interval(months => n))::date END)::sysibm.db2_date_result::date $$;
 CREATE FUNCTION sysibm.add_months(x timestamp, n integer) RETURNS timestamp
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.add_months(x::date, n) + x::time $$;
 CREATE FUNCTION sysibm.add_months(x timestamptz, n integer) RETURNS timestamp
@@ -701,12 +701,21 @@ BEGIN
   RETURN v;
 END $$;
 
--- SUBSTR and LEFT as the host checks them: a start past the string's length + 1,
--- a length that runs past its end, or a negative length is SQL0138. Each is an
--- SQL function the planner inlines into the query (no STRICT, which would keep
--- it from being inlined); the error is raised by a function of its own, called
--- only for arguments that fail the check. A NULL argument gives NULL, as the
--- host's does, never the error. The error function's arguments are the call's
+-- SUBSTR and LEFT as the host reads them: the bounds are the string's length
+-- attribute (its declared length), and a length asked for past the end of a
+-- shorter value gives the value padded with blanks, so that the substring
+-- always exists (SUBSTR(LASTNAME, 1, 5) of 'HAAS' is 'HAAS '). A start
+-- below 1 or past the length attribute + 1, or a length below 0 or past
+-- what remains of the length attribute, is SQL0138. A CHAR's length
+-- attribute is the length it is stored with (the bpchar forms below); a
+-- VARCHAR's declared length does not reach a function here, so a VARCHAR
+-- is read as one long enough for the call (its start and length are
+-- checked only against 1 and 0). Without a length, a VARCHAR gives the
+-- rest of its value (nothing past its end). Each is an SQL function the
+-- planner inlines into the query (no STRICT, which would keep it from being
+-- inlined); the error is raised by a function of its own, called only for
+-- arguments that fail the check. A NULL argument gives NULL, as the host's
+-- does, never the error. The error function's arguments are the call's
 -- (LEFT's start 1, SUBSTR's missing length 0), so that the planner never
 -- folds it into a constant (and raises) where the check depends on a column.
 CREATE FUNCTION sysibm.db2_substr_error(fn text, s text, start integer, n integer) RETURNS text
@@ -719,15 +728,16 @@ BEGIN
 END $$;
 CREATE FUNCTION sysibm.substr(s text, start integer, n integer) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN start < 1 OR n < 0 OR n > length(s) - start + 1
-                THEN sysibm.db2_substr_error('SUBSTR or SUBSTRING', s, start, n) ELSE pg_catalog.substr(s, start, n) END $$;
+    SELECT CASE WHEN start < 1 OR n < 0
+                THEN sysibm.db2_substr_error('SUBSTR or SUBSTRING', s, start, n)
+                ELSE pg_catalog.rpad(pg_catalog.substr(s, start, n), n) END $$;
 CREATE FUNCTION sysibm.substr(s text, start integer) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN start < 1 OR start > length(s) + 1
+    SELECT CASE WHEN start < 1
                 THEN sysibm.db2_substr_error('SUBSTR or SUBSTRING', s, start, 0) ELSE pg_catalog.substr(s, start) END $$;
 CREATE FUNCTION sysibm.left(s text, n integer) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN n < 0 THEN sysibm.db2_substr_error('LEFT', s, 1, n) ELSE pg_catalog.left(s, n) END $$;
+    SELECT CASE WHEN n < 0 THEN sysibm.db2_substr_error('LEFT', s, 1, n) ELSE pg_catalog.rpad(s, n) END $$;
 
 -- A labeled duration (n YEARS, MONTHS, DAYS, HOURS, MINUTES, SECONDS,
 -- MICROSECONDS) as the front end writes it: sysibm.db2_duration(n, 'DAY').
@@ -764,9 +774,10 @@ BEGIN
     FOR op IN SELECT * FROM (VALUES ('+', 'add', 1), ('-', 'subtract', -1)) AS o(sym, name, sign) LOOP
       EXECUTE format('CREATE FUNCTION sysibm.db2_%1$s_duration(x %2$s, d sysibm.db2_duration) RETURNS %3$s
                         LANGUAGE sql %6$s STRICT PARALLEL SAFE
-                        AS $f$ SELECT (%4$s + sysibm.db2_interval(d, %5$s, %7$L))::%3$s $f$',
+                        AS $f$ SELECT (%4$s + sysibm.db2_interval(d, %5$s, %7$L))::%3$s%8$s $f$',
                      op.name, k.arg, k.result, k.val, op.sign,
-                     CASE WHEN k.arg LIKE '%tz' THEN 'STABLE' ELSE 'IMMUTABLE' END, k.units);
+                     CASE WHEN k.arg LIKE '%tz' THEN 'STABLE' ELSE 'IMMUTABLE' END, k.units,
+                     CASE WHEN k.result = 'time' THEN '' ELSE format('::sysibm.db2_%1$s_result::%1$s', k.result) END);
       EXECUTE format('CREATE OPERATOR sysibm.%1$s (LEFTARG = %2$s, RIGHTARG = sysibm.db2_duration,
                         FUNCTION = sysibm.db2_%3$s_duration)', op.sym, k.arg, op.name);
     END LOOP;
@@ -775,11 +786,22 @@ END $$;
 GRANT USAGE ON TYPE sysibm.db2_duration TO PUBLIC;
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
 -- SUBSTR and LEFT of a CHAR count its blanks, as the host's do: the CHAR's text
--- as it is stored (a cast to text would drop them), inlined as the others.
+-- as it is stored (a cast to text would drop them), whose length is the
+-- CHAR's length attribute, so the bounds are checked against it; inlined as
+-- the others.
 CREATE FUNCTION sysibm.substr(s bpchar, start integer, n integer) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.substr(textin(bpcharout(s)), start, n) $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN start < 1 OR n < 0 OR n > pg_catalog.length(pg_catalog.textin(pg_catalog.bpcharout(s))) - start + 1
+                THEN sysibm.db2_substr_error('SUBSTR or SUBSTRING', pg_catalog.textin(pg_catalog.bpcharout(s)), start, n)
+                ELSE pg_catalog.substr(pg_catalog.textin(pg_catalog.bpcharout(s)), start, n) END $$;
 CREATE FUNCTION sysibm.substr(s bpchar, start integer) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.substr(textin(bpcharout(s)), start) $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN start < 1 OR start > pg_catalog.length(pg_catalog.textin(pg_catalog.bpcharout(s))) + 1
+                THEN sysibm.db2_substr_error('SUBSTR or SUBSTRING', pg_catalog.textin(pg_catalog.bpcharout(s)), start, 0)
+                ELSE pg_catalog.substr(pg_catalog.textin(pg_catalog.bpcharout(s)), start) END $$;
 CREATE FUNCTION sysibm.left(s bpchar, n integer) RETURNS text
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.left(textin(bpcharout(s)), n) $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN n < 0 OR n > pg_catalog.length(pg_catalog.textin(pg_catalog.bpcharout(s)))
+                THEN sysibm.db2_substr_error('LEFT', pg_catalog.textin(pg_catalog.bpcharout(s)), 1, n)
+                ELSE pg_catalog.left(pg_catalog.textin(pg_catalog.bpcharout(s)), n) END $$;
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;

@@ -80,7 +80,8 @@ CREATE FUNCTION sysibm.db2_date_move(x date, d numeric) RETURNS date
                         + make_interval(days => sysibm.db2_digits(d, 1, 100))
                  ELSE x - make_interval(days => sysibm.db2_digits(d, 1, 100))
                         - make_interval(months => sysibm.db2_digits(d, 100, 100))
-                        - make_interval(years => sysibm.db2_digits(d, 10000, 10000)) END)::date $$;
+                        - make_interval(years => sysibm.db2_digits(d, 10000, 10000)) END)::date
+           ::sysibm.db2_date_result::date $$;
 -- A time moved by a time duration hhmmss, round the clock.
 CREATE FUNCTION sysibm.db2_time_move(x time, d numeric) RETURNS time
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
@@ -91,7 +92,7 @@ CREATE FUNCTION sysibm.db2_time_move(x time, d numeric) RETURNS time
 -- (a duration without fraction digits: its date moved as a date is).
 CREATE FUNCTION sysibm.db2_timestamp_move(x timestamp, d numeric) RETURNS timestamp
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN scale(d) = 0 THEN sysibm.db2_date_move(x::date, d) + x::time
+    SELECT (CASE WHEN scale(d) = 0 THEN sysibm.db2_date_move(x::date, d) + x::time
                 WHEN d >= 0
                 THEN x + make_interval(years => sysibm.db2_digits(d, 10000000000, 10000))
                        + make_interval(months => sysibm.db2_digits(d, 100000000, 100))
@@ -104,11 +105,14 @@ CREATE FUNCTION sysibm.db2_timestamp_move(x timestamp, d numeric) RETURNS timest
                                        mins => sysibm.db2_digits(d, 100, 100),
                                        secs => (abs(d) % 100)::double precision)
                        - make_interval(months => sysibm.db2_digits(d, 100000000, 100))
-                       - make_interval(years => sysibm.db2_digits(d, 10000000000, 10000)) END $$;
+                       - make_interval(years => sysibm.db2_digits(d, 10000000000, 10000)) END)
+           ::sysibm.db2_timestamp_result::timestamp $$;
 
 -- The operators: a value's kind with PostgreSQL's time zone types (CURRENT
 -- TIME, CURRENT TIMESTAMP) read as the host's local time; a whole number
--- beside a date stays a count of days, as PostgreSQL's date + integer.
+-- beside a date stays a count of days, as PostgreSQL's date + integer. A
+-- date or timestamp they give outside the host's range is SQL0183
+-- (sysibm.db2_date_result, 12-types.sql).
 DO $$
 DECLARE
   o record;
@@ -134,10 +138,12 @@ BEGIN
       ('-', 'timestamp', 'numeric', 'timestamp', 'IMMUTABLE', 'sysibm.db2_timestamp_move(a, -b)'),
       ('+', 'timestamptz', 'numeric', 'timestamp', 'STABLE', 'sysibm.db2_timestamp_move(a::timestamp, b)'),
       ('-', 'timestamptz', 'numeric', 'timestamp', 'STABLE', 'sysibm.db2_timestamp_move(a::timestamp, -b)'),
-      ('+', 'date', 'smallint', 'date', 'IMMUTABLE', 'a + b::integer'),
-      ('-', 'date', 'smallint', 'date', 'IMMUTABLE', 'a - b::integer'),
-      ('+', 'date', 'bigint', 'date', 'IMMUTABLE', 'a + b::integer'),
-      ('-', 'date', 'bigint', 'date', 'IMMUTABLE', 'a - b::integer'))
+      ('+', 'date', 'smallint', 'date', 'IMMUTABLE', '(a + b::integer)::sysibm.db2_date_result::date'),
+      ('-', 'date', 'smallint', 'date', 'IMMUTABLE', '(a - b::integer)::sysibm.db2_date_result::date'),
+      ('+', 'date', 'integer', 'date', 'IMMUTABLE', '(a + b)::sysibm.db2_date_result::date'),
+      ('-', 'date', 'integer', 'date', 'IMMUTABLE', '(a - b)::sysibm.db2_date_result::date'),
+      ('+', 'date', 'bigint', 'date', 'IMMUTABLE', '(a + b::integer)::sysibm.db2_date_result::date'),
+      ('-', 'date', 'bigint', 'date', 'IMMUTABLE', '(a - b::integer)::sysibm.db2_date_result::date'))
       AS v(sym, l, r, result, volatility, body) LOOP
     EXECUTE format('CREATE FUNCTION sysibm.%1$s(a %2$s, b %3$s) RETURNS %4$s LANGUAGE sql %5$s PARALLEL SAFE
                       AS $f$ SELECT %6$s $f$',

@@ -527,7 +527,7 @@ TEST_F(DevhostDateTimeTest, RoutinesComputeAsTopLevelDoes)
         columnsOf({ "TSDAYS(T, A)" }), stampDays);
 }
 
-// IDENTITY_VAL_LOCAL, SUBSTR and LEFT's SQL0138, and CONCAT after a column
+// IDENTITY_VAL_LOCAL, SUBSTR and LEFT's padding and SQL0138, and CONCAT after a column
 // named like a keyword, each as the host answers, in the order a job meets them.
 TEST_F(DevhostDateTimeTest, EverydayNeighboursAnswerAsTheHost)
 {
@@ -557,8 +557,11 @@ TEST_F(DevhostDateTimeTest, EverydayNeighboursAnswerAsTheHost)
         { "INSERT INTO %1.ID1 (N) VALUES ('c')", nullptr },
         { "VALUES IDENTITY_VAL_LOCAL()", "2" },
         { "SELECT SUBSTR('abc', 2, 2) CONCAT LEFT('abc', 2) CONCAT SUBSTR('abc', 4) FROM SYSIBM.SYSDUMMY1", "bcab" },
-        { "SELECT SUBSTR(N, 2, 1) FROM %1.NOID", nullptr, "SQL0138" },
-        { "SELECT SUBSTR(N, 3) FROM %1.NOID", nullptr, "SQL0138" },
+        // Within a VARCHAR(5)'s length attribute, past its value 'x': blanks, or nothing without a length.
+        { "SELECT SUBSTR(N, 2, 1) CONCAT ']' FROM %1.NOID", " ]" },
+        { "SELECT SUBSTR(N, 3) CONCAT ']' FROM %1.NOID", "]" },
+        { "SELECT SUBSTR(N, 0, 1) FROM %1.NOID", nullptr, "SQL0138" },
+        { "SELECT SUBSTR('abc', 2, 3) FROM %1.NOID", nullptr, "SQL0138" }, // a constant's length is its own
         { "SELECT LEFT(N, -1) FROM %1.NOID", nullptr, "SQL0138" },
         { "SELECT LEFT(N, -1) FROM (VALUES (CAST(NULL AS VARCHAR(5)))) Q (N)", "" }, // NULL, not the error
         { "SELECT SUBSTR(N, 0, 9) FROM (VALUES (CAST(NULL AS VARCHAR(5)))) Q (N)", "" },

@@ -1,0 +1,258 @@
+// The host stand-in's values against DB2 for i's rules, computed in the test
+// from the rules as IBM's SQL reference states them, through the data source:
+// SUBSTR and LEFT bounded by the string's length attribute and padded with
+// blanks past a shorter value's end, and date and timestamp arithmetic that
+// ends outside 0001-01-01 to 9999-12-31 answered with SQL0183, never a value.
+#include "DevhostLibraryTest.h"
+#include "OdbcExec.h"
+#include "TransactionJob.h"
+
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr int kLength = 8; // the length attribute of both test columns
+const QString kText = QStringLiteral("HAASHAAS");
+
+// SUBSTR(string, start[, length]) by the reference: start between 1 and the
+// length attribute + 1, length between 0 and what the length attribute
+// leaves from start, else SQL0138 (nullopt). A CHAR's value is its text
+// padded to the length attribute. With a length, the string is padded with
+// blanks so that the substring always exists; without one, a CHAR gives the
+// rest of its length attribute and a VARCHAR the rest of its value.
+std::optional<QString> substrRule(QString value, bool fixed, int start, std::optional<int> length)
+{
+    if (fixed)
+        value = value.leftJustified(kLength, QLatin1Char(' '));
+    const int n = length.value_or(fixed ? kLength - start + 1 : std::max(0, int(value.size()) - start + 1));
+    if (start < 1 || start > kLength + 1 || n < 0 || n > kLength - start + 1)
+        return std::nullopt;
+    return value.leftJustified(start - 1 + n, QLatin1Char(' ')).mid(start - 1, n);
+}
+
+// Whether the stand-in can see the case's bound: a VARCHAR's declared length
+// does not reach its functions, so for a VARCHAR only the bounds that hold
+// for any length attribute (start 1 or more, length 0 or more) are its to check.
+bool boundVisible(bool fixed, int start, std::optional<int> length)
+{
+    if (fixed || start < 1 || length.value_or(0) < 0)
+        return true;
+    return start <= kLength + 1 && length.value_or(0) <= kLength - start + 1;
+}
+
+struct Ymd
+{
+    int y, m, d;
+};
+long long serialOf(Ymd v)
+{
+    return sys_days(year_month_day { year { v.y }, month { unsigned(v.m) }, day { unsigned(v.d) } })
+        .time_since_epoch()
+        .count();
+}
+Ymd ymdOf(long long serial)
+{
+    const year_month_day v { sys_days { days { serial } } };
+    return { int(v.year()), int(unsigned(v.month())), int(unsigned(v.day())) };
+}
+int lastDayOf(int y, int m)
+{
+    return int(unsigned(year_month_day_last { year { y }, month_day_last { month { unsigned(m) } } }.day()));
+}
+// Years or months added as the host adds them: a day the new month lacks is its last day.
+Ymd byMonths(Ymd v, int n)
+{
+    const int total = v.y * 12 + (v.m - 1) + n;
+    const int y = total >= 0 ? total / 12 : (total - 11) / 12;
+    Ymd r { y, total - y * 12 + 1, v.d };
+    r.d = std::min(r.d, lastDayOf(r.y, r.m));
+    return r;
+}
+bool inHostRange(Ymd v)
+{
+    return serialOf(v) >= serialOf({ 1, 1, 1 }) && serialOf(v) <= serialOf({ 9999, 12, 31 });
+}
+QString iso(Ymd v)
+{
+    return QString::asprintf("%04d-%02d-%02d", v.y, v.m, v.d);
+}
+
+class DevhostValuesTest : public DevhostLibraryTest
+{
+protected:
+    DevhostValuesTest()
+        : DevhostLibraryTest("VAL")
+    {
+    }
+
+    // A statement and what the rule gives: the first column of every row, or
+    // (an empty list of values, an error) the refusal.
+    struct Case
+    {
+        QString sql;
+        std::vector<std::optional<QString>> expected;
+        const char *error;
+    };
+    // Each case on a statement of its own, all on one job: the answer against
+    // the rule's, every row's value, or the error the host gives.
+    void expectAnswers(const std::vector<Case> &cases)
+    {
+        ASSERT_FALSE(cases.empty());
+        const bool connected = onFreshConnection(connectionString(), true, [&cases](SQLHDBC dbc, SQLHSTMT) {
+            for (const Case &c : cases) {
+                SQLHSTMT stmt = SQL_NULL_HSTMT;
+                SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+                QByteArray text = c.sql.toUtf8();
+                bool ok = SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS));
+                QStringList values;
+                SQLRETURN rc = SQL_SUCCESS;
+                while (ok && SQL_SUCCEEDED(rc = SQLFetch(stmt))) {
+                    char buf[256] = { 0 };
+                    SQLLEN ind = 0;
+                    SQLGetData(stmt, 1, SQL_C_CHAR, buf, sizeof buf, &ind);
+                    values << (ind == SQL_NULL_DATA ? QStringLiteral("<NULL>") : QString::fromUtf8(buf));
+                }
+                ok = ok && rc == SQL_NO_DATA;
+                const StatementDiagnostic d = StatementDiagnostic::of(stmt);
+                SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+                const bool refused = !c.expected.empty() && !c.expected.front();
+                if (refused) {
+                    EXPECT_FALSE(ok) << c.sql.toStdString() << " gave " << values.join(',').toStdString()
+                                     << ", DB2 gives " << c.error;
+                    EXPECT_TRUE(d.message.contains(QLatin1String(c.error)))
+                        << c.sql.toStdString() << ": " << d.message.toStdString();
+                    continue;
+                }
+                EXPECT_TRUE(ok) << c.sql.toStdString() << ": " << d.message.toStdString();
+                QStringList want;
+                for (const auto &e : c.expected)
+                    want << *e;
+                EXPECT_EQ(values, want) << c.sql.toStdString();
+            }
+        });
+        ASSERT_TRUE(connected);
+    }
+};
+
+} // namespace
+
+// SUBSTR and LEFT of a VARCHAR(8) and a CHAR(8) holding values of every
+// length up to 8 (the empty string among them), for starts and lengths on
+// both sides of each bound, and without a length.
+TEST_F(DevhostValuesTest, SubstrAndLeftFollowTheLengthAttribute)
+{
+    QStringList rows;
+    for (int n = 0; n <= kLength; ++n)
+        rows << QStringLiteral("(%1, '%2', '%2')").arg(n).arg(kText.left(n));
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.EMP (K INTEGER NOT NULL, LASTNAME VARCHAR(8), CODE CHAR(8))"),
+        lib("INSERT INTO %1.EMP VALUES ") + rows.join(','),
+    })) << m_db->lastError().toStdString();
+
+    std::vector<Case> cases;
+    const int starts[] = { -1, 0, 1, 2, 4, 8, 9, 10 };
+    const std::optional<int> lengths[] = { std::nullopt, -1, 0, 1, 3, 5, 7, 8, 9 };
+    for (const bool fixed : { false, true }) {
+        const QString column = fixed ? QStringLiteral("CODE") : QStringLiteral("LASTNAME");
+        for (const int start : starts)
+            for (const auto &length : lengths) {
+                if (!boundVisible(fixed, start, length))
+                    continue;
+                std::vector<std::optional<QString>> expected;
+                for (int n = 0; n <= kLength; ++n) {
+                    const auto v = substrRule(kText.left(n), fixed, start, length);
+                    expected.push_back(v ? std::optional<QString>(*v + QLatin1Char('|')) : std::nullopt);
+                }
+                const QString call = length ? QStringLiteral("SUBSTR(%1, %2, %3)").arg(column).arg(start).arg(*length)
+                                            : QStringLiteral("SUBSTR(%1, %2)").arg(column).arg(start);
+                cases.push_back(
+                    { lib("SELECT ") + call + lib(" CONCAT '|' FROM %1.EMP ORDER BY K"), expected, "SQL0138" });
+            }
+        // LEFT(s, n) is SUBSTR(s, 1, n) (n between 0 and the length attribute).
+        for (const int n : { -1, 0, 3, 5, 8, 9 }) {
+            if (!boundVisible(fixed, 1, n))
+                continue;
+            std::vector<std::optional<QString>> expected;
+            for (int k = 0; k <= kLength; ++k) {
+                const auto v = substrRule(kText.left(k), fixed, 1, n);
+                expected.push_back(v ? std::optional<QString>(*v + QLatin1Char('|')) : std::nullopt);
+            }
+            cases.push_back(
+                { QStringLiteral("SELECT LEFT(%1, %2) CONCAT '|' FROM %3.EMP ORDER BY K").arg(column).arg(n).arg(m_lib),
+                    expected, "SQL0138" });
+        }
+    }
+    expectAnswers(cases);
+}
+
+// A date or timestamp moved past either end of the host's range, by every
+// kind of duration the stand-in takes (labeled durations, a date duration,
+// ADD_MONTHS, a number of days), is SQL0183; one that stays inside gives the
+// date the rule gives.
+TEST_F(DevhostValuesTest, DateArithmeticOutsideTheRangeIsSql0183)
+{
+    const Ymd bases[] = { { 1, 1, 1 }, { 1, 1, 31 }, { 1, 2, 28 }, { 1, 12, 31 }, { 2024, 2, 29 }, { 9999, 1, 31 },
+        { 9999, 11, 30 }, { 9999, 12, 1 }, { 9999, 12, 31 } };
+    struct Move
+    {
+        const char *text; // %1 the date expression
+        int years, months, days;
+    };
+    const Move moves[] = {
+        { "%1 + 1 DAY", 0, 0, 1 },
+        { "%1 - 1 DAY", 0, 0, -1 },
+        { "%1 + 31 DAYS", 0, 0, 31 },
+        { "%1 - 31 DAYS", 0, 0, -31 },
+        { "%1 + 1 MONTH", 0, 1, 0 },
+        { "%1 - 1 MONTH", 0, -1, 0 },
+        { "%1 + 1 YEAR", 1, 0, 0 },
+        { "%1 - 1 YEAR", -1, 0, 0 },
+        { "%1 + DEC(100, 8, 0)", 0, 1, 0 },
+        { "%1 - DEC(10000, 8, 0)", -1, 0, 0 },
+        { "ADD_MONTHS(%1, 1)", 0, 1, 0 },
+        { "ADD_MONTHS(%1, -1)", 0, -1, 0 },
+        { "%1 + 1", 0, 0, 1 },
+        { "%1 - 1", 0, 0, -1 },
+    };
+    std::vector<Case> cases;
+    for (const Ymd &b : bases)
+        for (const Move &mv : moves) {
+            Ymd r = ymdOf(serialOf(byMonths(b, mv.years * 12 + mv.months)) + mv.days);
+            const int monthIndex = b.y * 12 + b.m - 1 + mv.years * 12 + mv.months;
+            const bool out = (mv.years || mv.months) ? monthIndex < 12 || monthIndex >= 10000 * 12 : !inHostRange(r);
+            // ADD_MONTHS of a month's last day gives the new month's last day.
+            if (QByteArray(mv.text).startsWith("ADD_MONTHS") && !out && b.d == lastDayOf(b.y, b.m))
+                r.d = lastDayOf(r.y, r.m);
+            const QString expr = QString::fromLatin1(mv.text).arg(QStringLiteral("DATE('%1')").arg(iso(b)));
+            cases.push_back({ QStringLiteral("VALUES CHAR(%1, ISO)").arg(expr),
+                { out ? std::nullopt : std::optional<QString>(iso(r)) }, "SQL0183" });
+        }
+
+    // Timestamps a microsecond, a second and a day either side of the ends.
+    struct StampCase
+    {
+        const char *sql;
+        const char *value; // nullptr: SQL0183
+    };
+    const StampCase stamps[] = {
+        { "TIMESTAMP('9999-12-31-23.59.59.999999') + 1 MICROSECOND", nullptr },
+        { "TIMESTAMP('9999-12-31-23.59.59.999998') + 1 MICROSECOND", "9999-12-31-23.59.59.999999" },
+        { "TIMESTAMP('9999-12-31-23.59.59.000000') + 1 SECOND", nullptr },
+        { "TIMESTAMP('9999-12-31-00.00.00.000000') + 1 DAY", nullptr },
+        { "TIMESTAMP('9999-12-31-00.00.00.000000') + DEC(1, 8, 0)", nullptr },
+        { "TIMESTAMP('0001-01-01-00.00.00.000000') - 1 MICROSECOND", nullptr },
+        { "TIMESTAMP('0001-01-01-00.00.00.000001') - 1 MICROSECOND", "0001-01-01-00.00.00.000000" },
+        { "TIMESTAMP('0001-01-01-00.00.00.000000') - 1 HOUR", nullptr },
+        { "TIMESTAMP('0001-01-01-12.00.00.000000') - DEC(1000000.000000, 20, 6)", nullptr },
+    };
+    for (const StampCase &s : stamps)
+        cases.push_back({ QStringLiteral("VALUES CHAR(%1)").arg(QLatin1String(s.sql)),
+            { s.value ? std::optional<QString>(QLatin1String(s.value)) : std::nullopt }, "SQL0183" });
+    expectAnswers(cases);
+}
