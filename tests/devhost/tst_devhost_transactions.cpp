@@ -5,6 +5,9 @@
 #include "PsqlSession.h"
 #include "TransactionJob.h"
 
+#include <QDateTime>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -310,4 +313,92 @@ TEST_F(TransactionTest, AResultSetCallThatFailsUndoesOnlyItself)
     EXPECT_EQ(s.err.count(QLatin1String("statement timeout")), 2) << s.err.toStdString();
     EXPECT_FALSE(s.err.contains(QLatin1String("transaction is aborted"))) << s.err.toStdString();
     EXPECT_EQ(m_db->scalar(lib("select string_agg(id::text, ',' order by id) from %1.log")).toString(), "7406,7407");
+}
+
+// Special registers are the job's, outside commitment control, as on the host:
+// CURRENT SCHEMA and CURRENT PATH, however set, stay what the job set them to
+// through every way a unit of work is rolled back (the application's ROLLBACK,
+// a failed statement and then ROLLBACK, ROLLBACK TO a savepoint set before),
+// and the next unqualified statement works in the library the job chose.
+TEST_F(TransactionTest, SpecialRegistersOutliveEveryRollback)
+{
+    struct Register
+    {
+        const char *set;
+        const char *read;
+    };
+    const Register registers[] = {
+        { "SET SCHEMA %1", "VALUES CURRENT SCHEMA" },
+        { "SET CURRENT SCHEMA = %1", "VALUES CURRENT SCHEMA" },
+        { "SET SCHEMA '%1'", "VALUES CURRENT SCHEMA" },
+        { "SET PATH = %1, SYSTEM PATH", "VALUES CURRENT PATH" },
+        { "SET CURRENT PATH %1, CURRENT PATH", "VALUES CURRENT PATH" },
+    };
+    enum class Undo { Rollback, FailedThenRollback, RollbackToSavepoint };
+    ASSERT_TRUE(m_db->execAll({ lib("create table %1.log (n integer)") })) << m_db->lastError().toStdString();
+    int row = 0;
+    for (const Register &r : registers) {
+        for (Undo undo : { Undo::Rollback, Undo::FailedThenRollback, Undo::RollbackToSavepoint }) {
+            SCOPED_TRACE(std::string(r.set) + " undo " + std::to_string(int(undo)));
+            const QString mine = QString::number(++row);
+            ASSERT_TRUE(m_db->exec(lib("insert into %1.log values (%2)").arg(mine)));
+            TransactionJob job(connectionString());
+            ASSERT_TRUE(job.connected());
+            const QString before = job.scalar(QLatin1String(r.read));
+            if (undo == Undo::RollbackToSavepoint) {
+                ASSERT_TRUE(job.exec(QStringLiteral("SAVEPOINT A ON ROLLBACK RETAIN CURSORS")).ok);
+            }
+            const TransactionJob::Result set = job.exec(lib(r.set));
+            ASSERT_TRUE(set.ok) << set.message.toStdString();
+            const QString chosen = job.scalar(QLatin1String(r.read));
+            ASSERT_NE(chosen, before);
+            EXPECT_TRUE(chosen.contains(m_lib.toUpper())) << chosen.toStdString();
+            if (undo == Undo::FailedThenRollback) {
+                EXPECT_FALSE(job.exec(QStringLiteral("SELECT 1 / 0 FROM SYSIBM.SYSDUMMY1")).ok);
+            }
+            if (undo == Undo::RollbackToSavepoint) {
+                ASSERT_TRUE(job.exec(QStringLiteral("ROLLBACK TO SAVEPOINT A")).ok);
+            } else {
+                ASSERT_TRUE(job.rollback());
+            }
+            EXPECT_EQ(job.scalar(QLatin1String(r.read)), chosen);
+            if (QByteArray(r.read).contains("SCHEMA")) {
+                ASSERT_TRUE(job.exec(QStringLiteral("DELETE FROM LOG WHERE N = %1").arg(mine)).ok);
+                ASSERT_TRUE(job.commit());
+                EXPECT_EQ(m_db->scalar(lib("select count(*) from %1.log where n = %2").arg(mine)).toInt(), 0);
+            }
+        }
+    }
+}
+
+// CURRENT TIMESTAMP and CURRENT TIME read the clock per statement, as on the
+// host, not once per unit of work; every reference in one statement reads the
+// same value. Sent directly and prepared (the extended protocol).
+TEST_F(TransactionTest, TheClockIsReadPerStatement)
+{
+    const auto at = [](const QString &text) {
+        return QDateTime::fromString(text.left(23), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    };
+    for (const bool prepared : { false, true }) {
+        SCOPED_TRACE(prepared ? "prepared" : "direct");
+        TransactionJob job(connectionString());
+        ASSERT_TRUE(job.connected());
+        const QString read = QStringLiteral("SELECT CURRENT TIMESTAMP, CURRENT TIME FROM SYSIBM.SYSDUMMY1");
+        ASSERT_TRUE(job.exec(lib("CREATE TABLE %1.CLOCK (TS TIMESTAMP, T TIME)")).ok);
+        const QString fill
+            = lib("INSERT INTO %1.CLOCK SELECT CURRENT TIMESTAMP, CURRENT TIME FROM SYSIBM.SYSDUMMY1 WHERE 1 = ?");
+        const QString same = lib("SELECT COUNT(*) FROM %1.CLOCK A, %1.CLOCK B, SYSIBM.SYSDUMMY1 WHERE "
+                                 "CURRENT TIMESTAMP = CURRENT_TIMESTAMP AND pg_sleep(0.05) IS NOT NULL");
+        ASSERT_TRUE(prepared ? job.execPrepared(fill, 1).ok : job.exec(QString(fill).replace(u'?', u'1')).ok);
+        const QString first = job.scalar(read);
+        QThread::msleep(600);
+        ASSERT_TRUE(prepared ? job.execPrepared(fill, 1).ok : job.exec(QString(fill).replace(u'?', u'1')).ok);
+        const QString second = job.scalar(read);
+        ASSERT_TRUE(at(first).isValid()) << first.toStdString();
+        EXPECT_GE(at(first).msecsTo(at(second)), 550) << first.toStdString() << " " << second.toStdString();
+        EXPECT_EQ(job.scalar(lib("SELECT COUNT(DISTINCT TS) || ',' || COUNT(DISTINCT T) FROM %1.CLOCK")),
+            QStringLiteral("2,2"));
+        EXPECT_EQ(job.scalar(same), QStringLiteral("4"));
+        job.rollback();
+    }
 }
