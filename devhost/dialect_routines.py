@@ -50,9 +50,11 @@ _PLPGSQL_BODY = re.compile(r"DECLARE\b(?!\s+GLOBAL\s+TEMPORARY\b)|#|<<", re.I)
 # all the same, as LANGUAGE SQL is the default for an SQL body.
 _BODY_START = re.compile(r"(?:%s)(?![\w#$@])|%s\s*:(?!=)" % ("|".join(BODY_WORDS), _NAME), re.I)
 # SET OPTION of a routine: the options this host takes, with the values it
-# takes (None: any), and why it takes no other. They change nothing here: a
-# routine runs in its caller's transaction (COMMIT), with the rights of its
-# caller, SQL naming and ISO dates, which the values taken name.
+# takes (None: any), and why it takes no other. Only USRPRF changes anything
+# here: a routine runs with its owner's rights (USRPRF *NAMING under SQL
+# naming), and with its caller's where it says USRPRF = *USER; it runs in its
+# caller's transaction (COMMIT), with SQL naming and ISO dates, which the
+# values taken name.
 _OPTION_VALUE = r"\*?[\w#$@./]+|\x00\d+\x00"
 _SET_OPTION = re.compile(r"\s*SET\s+OPTION\s+", re.I)
 _OPTION = re.compile(r"\s*(?P<name>%s)\s*=\s*(?P<value>%s)" % (_NAME, _OPTION_VALUE))
@@ -61,7 +63,7 @@ _OPTIONS = {
     "COMMIT": (None, ""), "DBGVIEW": (None, ""), "TGTRLS": (None, ""), "OUTPUT": (None, ""),
     "ALWBLK": (None, ""), "ALWCPYDTA": (None, ""), "CLOSQLCSR": (None, ""), "DLYPRP": (None, ""),
     "OPTLOB": (None, ""), "DATSEP": (None, ""), "TIMSEP": (None, ""), "LANGID": (None, ""),
-    "USRPRF": ({"*USER", "*NAMING"}, "its routines run with the caller's rights"),
+    "USRPRF": ({"*USER", "*NAMING"}, "*NAMING gives its routines their owner's rights"),
     "DYNUSRPRF": ({"*USER"}, "its routines run with the caller's rights"),
     "DATFMT": ({"*ISO", "*JIS"}, "it gives dates as ISO"),
     "TIMFMT": ({"*ISO", "*JIS"}, "it gives times as ISO"),
@@ -190,6 +192,8 @@ def _set_option(code, pos, kept, found):
         elif values is not None and value.upper() not in values:
             found.setdefault("refused", (value, "SET OPTION %s = %s is not taken by this host: %s"
                                          % (name, value.upper(), why)))
+        elif name == "USRPRF":
+            found["usrprf"] = value.upper()
         pos = o.end()
         comma = _COMMA.match(code, pos)
         if not comma:
@@ -243,6 +247,12 @@ def _sql_routine(code, kept, sql, written):
             out += " STRICT"
     else:
         out += " LANGUAGE " + language + mark
+    if found.get("usrprf") == "*USER" and not (kind == "procedure" and _ENDS_TRANSACTION.search(pg_body)):
+        # The caller's rights, which the stand-in's event trigger
+        # (qsys.guard_owner_rights) reads from this setting; a procedure that
+        # ends its own transaction keeps them without it (PostgreSQL runs
+        # COMMIT only in a procedure without SET).
+        out += " SET qsys.usrprf = '*USER'"
     create = out + " AS " + _dollar(pg_body, sql)
     # PostgreSQL keeps a parameter's type without its length (CHAR(500) is
     # bpchar), so the routine is made by a function that records the declared
@@ -266,6 +276,9 @@ def _sql_routine(code, kept, sql, written):
                _sql_array([d[0] for d in declared], "text"), _sql_array([d[1] for d in declared], "integer"),
                _sql_array([d[2] for d in declared], "integer"), _dollar(text, sql + create)))
 
+
+# A translated body's own COMMIT or ROLLBACK.
+_ENDS_TRANSACTION = re.compile(r"\b(?:COMMIT|ROLLBACK)\b", re.I)
 
 # SQL_DATA_ACCESS of the catalog for each data-access clause.
 _ACCESS = {"NO": "NONE", "CONTAINS": "CONTAINS", "READS": "READS", "MODIFIES": "MODIFIES"}

@@ -54,96 +54,192 @@ REVOKE ALL ON FUNCTION qsys.guard_schema_names() FROM PUBLIC;
 CREATE EVENT TRIGGER guard_schema_names ON ddl_command_end WHEN TAG IN ('CREATE SCHEMA', 'ALTER SCHEMA')
   EXECUTE FUNCTION qsys.guard_schema_names();
 
+-- The names of DB2 for i's built-in functions (aggregate, scalar and table
+-- functions, as the IBM i SQL reference's chapter of built-in functions lists
+-- them) and of its built-in data types, in PostgreSQL's lower case: a user's
+-- routine or type of such a name would stand in for the host's built-in where
+-- the stand-in lacks it (JULIAN_DAY, RRN, HASH_MD5), once its library is first
+-- on the caller's path. The names guard below and its test read this one list.
+CREATE TABLE qsys.db2_builtin_names (name name PRIMARY KEY, kind text NOT NULL
+  CHECK (kind IN ('scalar', 'aggregate', 'table', 'type')));
+INSERT INTO qsys.db2_builtin_names (name, kind) VALUES
+  ('abs', 'scalar'), ('absval', 'scalar'), ('acos', 'scalar'), ('add_days', 'scalar'),
+  ('add_hours', 'scalar'), ('add_minutes', 'scalar'), ('add_months', 'scalar'), ('add_seconds', 'scalar'),
+  ('add_years', 'scalar'), ('antilog', 'scalar'), ('array_max_cardinality', 'scalar'),
+  ('array_trim', 'scalar'), ('ascii', 'scalar'), ('asin', 'scalar'), ('atan', 'scalar'), ('atan2', 'scalar'),
+  ('atanh', 'scalar'), ('base64_decode', 'scalar'), ('base64_encode', 'scalar'), ('bigint', 'scalar'),
+  ('binary', 'scalar'), ('bit_length', 'scalar'), ('bitand', 'scalar'), ('bitandnot', 'scalar'),
+  ('bitnot', 'scalar'), ('bitor', 'scalar'), ('bitxor', 'scalar'), ('blob', 'scalar'), ('boolean', 'scalar'),
+  ('bson_to_json', 'scalar'), ('cardinality', 'scalar'), ('ceil', 'scalar'), ('ceiling', 'scalar'),
+  ('char', 'scalar'), ('char_length', 'scalar'), ('character_length', 'scalar'), ('chr', 'scalar'),
+  ('clob', 'scalar'), ('coalesce', 'scalar'), ('compare_decfloat', 'scalar'), ('concat', 'scalar'),
+  ('contains', 'scalar'), ('cos', 'scalar'), ('cosh', 'scalar'), ('cot', 'scalar'), ('curdate', 'scalar'),
+  ('curtime', 'scalar'), ('database', 'scalar'), ('datapartitionname', 'scalar'),
+  ('datapartitionnum', 'scalar'), ('date', 'scalar'), ('day', 'scalar'), ('dayname', 'scalar'),
+  ('dayofmonth', 'scalar'), ('dayofweek', 'scalar'), ('dayofweek_iso', 'scalar'), ('dayofyear', 'scalar'),
+  ('days', 'scalar'), ('dbclob', 'scalar'), ('dbpartitionname', 'scalar'), ('dbpartitionnum', 'scalar'),
+  ('dec', 'scalar'), ('decfloat', 'scalar'), ('decfloat_format', 'scalar'), ('decfloat_sortkey', 'scalar'),
+  ('decimal', 'scalar'), ('decrypt_binary', 'scalar'), ('decrypt_bit', 'scalar'), ('decrypt_char', 'scalar'),
+  ('decrypt_db', 'scalar'), ('degrees', 'scalar'), ('difference', 'scalar'), ('digits', 'scalar'),
+  ('dlcomment', 'scalar'), ('dllinktype', 'scalar'), ('dlurlcomplete', 'scalar'), ('dlurlpath', 'scalar'),
+  ('dlurlpathonly', 'scalar'), ('dlurlscheme', 'scalar'), ('dlurlserver', 'scalar'), ('dlvalue', 'scalar'),
+  ('double', 'scalar'), ('double_precision', 'scalar'), ('encrypt', 'scalar'), ('encrypt_aes', 'scalar'),
+  ('encrypt_aes256', 'scalar'), ('encrypt_rc2', 'scalar'), ('encrypt_tdes', 'scalar'), ('exp', 'scalar'),
+  ('extract', 'scalar'), ('first_day', 'scalar'), ('float', 'scalar'), ('floor', 'scalar'),
+  ('generate_unique', 'scalar'), ('generate_unique_binary', 'scalar'), ('get_blob_from_file', 'scalar'),
+  ('get_clob_from_file', 'scalar'), ('get_dbclob_from_file', 'scalar'), ('get_xml_file', 'scalar'),
+  ('gethint', 'scalar'), ('graphic', 'scalar'), ('greatest', 'scalar'), ('hash', 'scalar'),
+  ('hash_md5', 'scalar'), ('hash_row', 'scalar'), ('hash_sha1', 'scalar'), ('hash_sha256', 'scalar'),
+  ('hash_sha512', 'scalar'), ('hashed_value', 'scalar'), ('hex', 'scalar'), ('hextoraw', 'scalar'),
+  ('hour', 'scalar'), ('html_entity_decode', 'scalar'), ('html_entity_encode', 'scalar'),
+  ('identity_val_local', 'scalar'), ('ifnull', 'scalar'), ('insert', 'scalar'), ('instr', 'scalar'),
+  ('int', 'scalar'), ('integer', 'scalar'), ('interpret', 'scalar'), ('json_array', 'scalar'),
+  ('json_object', 'scalar'), ('json_query', 'scalar'), ('json_to_bson', 'scalar'), ('json_update', 'scalar'),
+  ('json_value', 'scalar'), ('julian_day', 'scalar'), ('land', 'scalar'), ('last_day', 'scalar'),
+  ('lcase', 'scalar'), ('least', 'scalar'), ('left', 'scalar'), ('length', 'scalar'), ('ln', 'scalar'),
+  ('lnot', 'scalar'), ('locate', 'scalar'), ('locate_in_string', 'scalar'), ('log10', 'scalar'),
+  ('lor', 'scalar'), ('lower', 'scalar'), ('lpad', 'scalar'), ('ltrim', 'scalar'), ('max', 'scalar'),
+  ('max_cardinality', 'scalar'), ('microsecond', 'scalar'), ('midnight_seconds', 'scalar'),
+  ('min', 'scalar'), ('minute', 'scalar'), ('mod', 'scalar'), ('month', 'scalar'), ('monthname', 'scalar'),
+  ('months_between', 'scalar'), ('multiply_alt', 'scalar'), ('next_day', 'scalar'),
+  ('normalize_decfloat', 'scalar'), ('now', 'scalar'), ('nullif', 'scalar'), ('nvl', 'scalar'),
+  ('octet_length', 'scalar'), ('overlay', 'scalar'), ('pi', 'scalar'), ('position', 'scalar'),
+  ('posstr', 'scalar'), ('power', 'scalar'), ('quantize', 'scalar'), ('quarter', 'scalar'),
+  ('radians', 'scalar'), ('raise_error', 'scalar'), ('rand', 'scalar'), ('rawtohex', 'scalar'),
+  ('real', 'scalar'), ('regexp_count', 'scalar'), ('regexp_instr', 'scalar'), ('regexp_replace', 'scalar'),
+  ('regexp_substr', 'scalar'), ('repeat', 'scalar'), ('replace', 'scalar'), ('rid', 'scalar'),
+  ('right', 'scalar'), ('round', 'scalar'), ('round_timestamp', 'scalar'), ('rowid', 'scalar'),
+  ('rpad', 'scalar'), ('rrn', 'scalar'), ('rtrim', 'scalar'), ('score', 'scalar'), ('second', 'scalar'),
+  ('sign', 'scalar'), ('sin', 'scalar'), ('sinh', 'scalar'), ('smallint', 'scalar'), ('soundex', 'scalar'),
+  ('space', 'scalar'), ('sqrt', 'scalar'), ('strip', 'scalar'), ('substr', 'scalar'),
+  ('substring', 'scalar'), ('table_name', 'scalar'), ('table_schema', 'scalar'), ('tan', 'scalar'),
+  ('tanh', 'scalar'), ('time', 'scalar'), ('timestamp', 'scalar'), ('timestamp_format', 'scalar'),
+  ('timestamp_iso', 'scalar'), ('timestampdiff', 'scalar'), ('timestampdiff_big', 'scalar'),
+  ('to_char', 'scalar'), ('to_clob', 'scalar'), ('to_date', 'scalar'), ('to_number', 'scalar'),
+  ('to_timestamp', 'scalar'), ('totalorder', 'scalar'), ('translate', 'scalar'), ('trim', 'scalar'),
+  ('trim_array', 'scalar'), ('trunc', 'scalar'), ('trunc_timestamp', 'scalar'), ('truncate', 'scalar'),
+  ('ucase', 'scalar'), ('upper', 'scalar'), ('url_decode', 'scalar'), ('url_encode', 'scalar'),
+  ('value', 'scalar'), ('varbinary', 'scalar'), ('varbinary_format', 'scalar'), ('varchar', 'scalar'),
+  ('varchar_bit_format', 'scalar'), ('varchar_format', 'scalar'), ('varchar_format_binary', 'scalar'),
+  ('vargraphic', 'scalar'), ('verify_group_for_user', 'scalar'), ('week', 'scalar'), ('week_iso', 'scalar'),
+  ('wrap', 'scalar'), ('xmlattributes', 'scalar'), ('xmlcomment', 'scalar'), ('xmlconcat', 'scalar'),
+  ('xmldocument', 'scalar'), ('xmlelement', 'scalar'), ('xmlforest', 'scalar'), ('xmlnamespaces', 'scalar'),
+  ('xmlparse', 'scalar'), ('xmlpi', 'scalar'), ('xmlrow', 'scalar'), ('xmlserialize', 'scalar'),
+  ('xmltext', 'scalar'), ('xmlvalidate', 'scalar'), ('xor', 'scalar'), ('xsltransform', 'scalar'),
+  ('year', 'scalar'), ('zoned', 'scalar'),
+  ('any_value', 'aggregate'), ('array_agg', 'aggregate'), ('avg', 'aggregate'), ('corr', 'aggregate'),
+  ('correlation', 'aggregate'), ('count', 'aggregate'), ('count_big', 'aggregate'), ('covar', 'aggregate'),
+  ('covar_pop', 'aggregate'), ('covar_samp', 'aggregate'), ('covariance', 'aggregate'),
+  ('covariance_samp', 'aggregate'), ('grouping', 'aggregate'), ('json_arrayagg', 'aggregate'),
+  ('json_objectagg', 'aggregate'), ('listagg', 'aggregate'), ('median', 'aggregate'),
+  ('percentile_cont', 'aggregate'), ('percentile_disc', 'aggregate'), ('regr_avgx', 'aggregate'),
+  ('regr_avgy', 'aggregate'), ('regr_count', 'aggregate'), ('regr_icpt', 'aggregate'),
+  ('regr_intercept', 'aggregate'), ('regr_r2', 'aggregate'), ('regr_slope', 'aggregate'),
+  ('regr_sxx', 'aggregate'), ('regr_sxy', 'aggregate'), ('regr_syy', 'aggregate'), ('stddev', 'aggregate'),
+  ('stddev_pop', 'aggregate'), ('stddev_samp', 'aggregate'), ('sum', 'aggregate'), ('var', 'aggregate'),
+  ('var_pop', 'aggregate'), ('var_samp', 'aggregate'), ('variance', 'aggregate'),
+  ('variance_samp', 'aggregate'), ('xmlagg', 'aggregate'), ('xmlgroup', 'aggregate'),
+  ('json_table', 'table'), ('xmltable', 'table'),
+  ('character', 'type'), ('datalink', 'type'), ('nchar', 'type'), ('nclob', 'type'), ('numeric', 'type'),
+  ('nvarchar', 'type'), ('xml', 'type');
+GRANT SELECT ON qsys.db2_builtin_names TO PUBLIC;
+
 -- PostgreSQL picks among same-named functions and operators by the closest
--- argument types across the whole path, finds types and relations by the
--- first schema of the path that has one (pg_catalog comes after the user's
--- libraries and SYSIBM in every path here), and runs whatever it finds with
--- the caller's rights; DB2 for i finds its built-ins first, and SET SCHEMA
--- leaves function and type resolution alone. So a name is held where objects
--- are made, not at each call. No user makes:
--- - a function, procedure, aggregate or operator named like one of
---   PostgreSQL's own or of the stand-in's libraries (every schema a superuser
---   owns: pg_catalog, information_schema, QSYS, SYSIBM and the others, read
---   from the catalog when the object is made, so that what a later script or
---   PostgreSQL version adds is covered), nor one named like another user's
---   (the first to take a name keeps it), which would stand in for that user's
---   own once the other's library is first on its path (SET SCHEMA);
--- - a type named like one of the stand-in's libraries', nor one named like
---   PostgreSQL's that can run code (a domain with a CHECK, whose function
---   runs at every cast to it, or any other kind of type: a composite's
---   columns may be such domains); a plain domain named like PostgreSQL's
---   (a distinct type MONEY) stays the user's business, as on the host;
+-- argument types across the whole path, finds types, collations, conversions
+-- and text search configurations by the first schema of the path that has
+-- one, and makes objects a command does not name (a range type's multirange
+-- type and constructors, a NEGATOR's or COMMUTATOR's shell operator, an array
+-- type); DB2 for i finds its built-ins first, and SET SCHEMA leaves function
+-- and type resolution alone. So a built-in name is held where objects are
+-- made, judged on the catalog after each command, implicit objects and
+-- ALTER ... RENAME, SET SCHEMA and OWNER TO included: no user but the
+-- stand-in's owner holds
+-- - a function, procedure or aggregate named like one of a schema a
+--   superuser owns (pg_catalog, information_schema, QSYS, SYSIBM and the
+--   others, read from the catalog, so that what a later script or PostgreSQL
+--   version adds is covered) or like one of DB2 for i's built-ins
+--   (qsys.db2_builtin_names);
+-- - an operator named like one of those schemas';
+-- - a type or domain named like one of those schemas' or DB2 for i's, other
+--   than the row type of a table or view (a user's table TEXT or DATE is its
+--   business: every path names pg_catalog before the user's libraries, so
+--   its row type never stands in for the built-in);
 -- - a table, view or sequence named like one of pg_catalog's, which the
---   ODBC driver's own catalog SQL names without its schema (pg_attribute).
+--   ODBC driver's own catalog SQL names without its schema (pg_attribute);
+-- - a collation, conversion or text search configuration or dictionary
+--   named like one of those schemas', or a default conversion.
 -- A temporary object (pg_temp) is its own session's alone and left alone.
--- Then a built-in name resolves as on the host wherever the path points,
--- and neither the stand-in's code, the driver's, nor a user's routine body
--- meets another user's code by a name it calls. Objects a superuser owns
--- (the scripts') are the stand-in's.
+-- Two users may each keep a routine of one name in their own libraries, as
+-- on the host: the one the path finds runs with its owner's rights
+-- (qsys.guard_owner_rights).
 CREATE FUNCTION qsys.guard_object_names() RETURNS event_trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
-  c record;
-  o record;
-  held text;
+  bad record;
 BEGIN
-  FOR c IN SELECT DISTINCT d.classid, d.objid FROM pg_event_trigger_ddl_commands() d
-           WHERE d.classid IN ('pg_catalog.pg_proc'::regclass, 'pg_catalog.pg_operator'::regclass,
-                               'pg_catalog.pg_type'::regclass, 'pg_catalog.pg_class'::regclass) LOOP
-    held := NULL;
-    IF c.classid IN ('pg_catalog.pg_proc'::regclass, 'pg_catalog.pg_operator'::regclass) THEN
-      -- Routines and operators alike, from one list of both (inlined, so each
-      -- lookup uses its catalog's index): a user's name is held by another
-      -- owner that has it, the system first (any object in a superuser's
-      -- library is the system's).
-      WITH r AS NOT MATERIALIZED (
-        SELECT p.oid, p.proname AS name, p.proowner AS owner, p.pronamespace AS ns,
-               CASE p.prokind WHEN 'p' THEN 'procedure' WHEN 'a' THEN 'aggregate' ELSE 'function' END AS kind
-        FROM pg_proc p WHERE c.classid = 'pg_catalog.pg_proc'::regclass
-        UNION ALL
-        SELECT p.oid, p.oprname, p.oprowner, p.oprnamespace, 'operator'
-        FROM pg_operator p WHERE c.classid = 'pg_catalog.pg_operator'::regclass)
-      SELECT r.name, r.owner, n.nspname AS lib, r.kind,
-             CASE WHEN NOT (SELECT rolsuper FROM pg_roles WHERE oid = r.owner) THEN
-               (SELECT CASE WHEN g.rolsuper THEN 'the system''s' ELSE 'user profile ' || g.rolname || '''s' END
-                FROM r other JOIN pg_namespace m ON m.oid = other.ns
-                JOIN pg_roles g ON g.oid = CASE WHEN (SELECT rolsuper FROM pg_roles WHERE oid = m.nspowner)
-                                                THEN m.nspowner ELSE other.owner END
-                WHERE other.name = r.name AND other.oid <> c.objid AND g.oid <> r.owner
-                ORDER BY g.rolsuper DESC LIMIT 1)
-             END AS held
-      INTO o FROM r JOIN pg_namespace n ON n.oid = r.ns WHERE r.oid = c.objid;
-      held := o.held;
-    ELSIF c.classid = 'pg_catalog.pg_type'::regclass THEN
-      -- A type's array type comes with it and shares its fate.
-      SELECT t.typname AS name, t.typowner AS owner, n.nspname AS lib, 'type' AS kind
-      INTO o FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace WHERE t.oid = c.objid;
-      IF NOT (SELECT rolsuper FROM pg_roles WHERE oid = o.owner) THEN
-        SELECT 'the system''s' INTO held
-        FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace JOIN pg_roles r ON r.oid = n.nspowner
-        WHERE t.typname = o.name AND t.oid <> c.objid AND r.rolsuper
-          AND (t.typrelid = 0 OR (SELECT relkind FROM pg_class WHERE oid = t.typrelid) = 'c')
-          AND (n.nspname <> 'pg_catalog'
-               OR (SELECT u.typtype <> 'd' OR EXISTS (SELECT 1 FROM pg_constraint k WHERE k.contypid = u.oid)
-                   FROM pg_type u WHERE u.oid = c.objid))
-        LIMIT 1;
-      END IF;
-    ELSIF c.classid = 'pg_catalog.pg_class'::regclass THEN
-      SELECT k.relname AS name, k.relowner AS owner, n.nspname AS lib,
-             CASE k.relkind WHEN 'v' THEN 'view' WHEN 'S' THEN 'sequence' ELSE 'table' END AS kind
-      INTO o FROM pg_class k JOIN pg_namespace n ON n.oid = k.relnamespace
-      WHERE k.oid = c.objid AND k.relkind NOT IN ('i', 'I', 't');
-      IF FOUND AND NOT (SELECT rolsuper FROM pg_roles WHERE oid = o.owner) THEN
-        SELECT 'the system''s' INTO held FROM pg_class k
-        WHERE k.relname = o.name AND k.relnamespace = 'pg_catalog'::regnamespace AND k.oid <> c.objid LIMIT 1;
-      END IF;
-    END IF;
-    -- A temporary object is found only by its own session's lookups.
-    IF held IS NOT NULL AND o.lib !~ '^pg_temp_' THEN
-      RAISE EXCEPTION 'SQL0552 Not authorized to create % % in %: the name is one of %.',
-        o.kind, upper(o.name), upper(o.lib), held USING ERRCODE = '42501';
-    END IF;
-  END LOOP;
+  IF (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
+    RETURN;
+  END IF;
+  WITH sys AS MATERIALIZED (
+    SELECT n.oid FROM pg_namespace n JOIN pg_roles r ON r.oid = n.nspowner
+    WHERE r.rolsuper AND n.nspname !~ '^pg_(toast|temp)'),
+  mine AS MATERIALIZED (
+    SELECT r.oid FROM pg_roles r WHERE NOT r.rolsuper AND pg_has_role(current_user, r.oid, 'MEMBER')),
+  held AS (
+    SELECT CASE p.prokind WHEN 'p' THEN 'procedure' WHEN 'a' THEN 'aggregate' ELSE 'function' END AS kind,
+           p.proname AS name, p.pronamespace AS ns
+    FROM pg_proc p
+    WHERE p.proowner IN (SELECT oid FROM mine)
+      AND (EXISTS (SELECT 1 FROM pg_proc s WHERE s.proname IN (p.proname, lower(p.proname))
+                   AND s.pronamespace IN (SELECT oid FROM sys) AND s.oid <> p.oid)
+           OR lower(p.proname) IN (SELECT b.name FROM qsys.db2_builtin_names b WHERE b.kind <> 'type'))
+    UNION ALL
+    SELECT 'operator', o.oprname, o.oprnamespace FROM pg_operator o
+    WHERE o.oprowner IN (SELECT oid FROM mine)
+      AND EXISTS (SELECT 1 FROM pg_operator s WHERE s.oprname = o.oprname
+                  AND s.oprnamespace IN (SELECT oid FROM sys) AND s.oid <> o.oid)
+    UNION ALL
+    SELECT CASE t.typtype WHEN 'd' THEN 'domain' ELSE 'type' END, t.typname, t.typnamespace FROM pg_type t
+    WHERE t.typowner IN (SELECT oid FROM mine)
+      AND t.typcategory <> 'A'
+      AND (t.typrelid = 0 OR (SELECT c.relkind FROM pg_class c WHERE c.oid = t.typrelid) = 'c')
+      AND (EXISTS (SELECT 1 FROM pg_type s WHERE s.typname IN (t.typname, lower(t.typname))
+                   AND s.typnamespace IN (SELECT oid FROM sys) AND s.oid <> t.oid)
+           OR lower(t.typname) IN (SELECT b.name FROM qsys.db2_builtin_names b))
+    UNION ALL
+    SELECT CASE k.relkind WHEN 'v' THEN 'view' WHEN 'S' THEN 'sequence' ELSE 'table' END, k.relname, k.relnamespace
+    FROM pg_class k
+    WHERE k.relowner IN (SELECT oid FROM mine) AND k.relkind NOT IN ('i', 'I', 't', 'c')
+      AND EXISTS (SELECT 1 FROM pg_class s WHERE s.relname = k.relname
+                  AND s.relnamespace = 'pg_catalog'::regnamespace)
+    UNION ALL
+    SELECT 'collation', c.collname, c.collnamespace FROM pg_collation c
+    WHERE c.collowner IN (SELECT oid FROM mine)
+      AND EXISTS (SELECT 1 FROM pg_collation s WHERE s.collname IN (c.collname, lower(c.collname))
+                  AND s.collnamespace IN (SELECT oid FROM sys) AND s.oid <> c.oid)
+    UNION ALL
+    SELECT 'conversion', c.conname, c.connamespace FROM pg_conversion c
+    WHERE c.conowner IN (SELECT oid FROM mine)
+      AND (c.condefault OR EXISTS (SELECT 1 FROM pg_conversion s WHERE s.conname = c.conname
+                                   AND s.connamespace IN (SELECT oid FROM sys) AND s.oid <> c.oid))
+    UNION ALL
+    SELECT 'text search configuration', c.cfgname, c.cfgnamespace FROM pg_ts_config c
+    WHERE c.cfgowner IN (SELECT oid FROM mine)
+      AND EXISTS (SELECT 1 FROM pg_ts_config s WHERE s.cfgname = c.cfgname
+                  AND s.cfgnamespace IN (SELECT oid FROM sys) AND s.oid <> c.oid)
+    UNION ALL
+    SELECT 'text search dictionary', c.dictname, c.dictnamespace FROM pg_ts_dict c
+    WHERE c.dictowner IN (SELECT oid FROM mine)
+      AND EXISTS (SELECT 1 FROM pg_ts_dict s WHERE s.dictname = c.dictname
+                  AND s.dictnamespace IN (SELECT oid FROM sys) AND s.oid <> c.oid))
+  SELECT h.kind, h.name, n.nspname AS lib INTO bad
+  FROM held h JOIN pg_namespace n ON n.oid = h.ns
+  WHERE n.nspname !~ '^pg_temp_' AND h.ns NOT IN (SELECT oid FROM sys)
+  LIMIT 1;
+  IF FOUND THEN
+    RAISE EXCEPTION 'SQL0552 Not authorized to create % % in %: the name is one of the system''s.',
+      bad.kind, upper(bad.name), upper(bad.lib) USING ERRCODE = '42501';
+  END IF;
 END $$;
 REVOKE ALL ON FUNCTION qsys.guard_object_names() FROM PUBLIC;
 CREATE EVENT TRIGGER guard_object_names ON ddl_command_end
@@ -164,6 +260,130 @@ END $$;
 REVOKE ALL ON FUNCTION qsys.guard_extensions() FROM PUBLIC;
 CREATE EVENT TRIGGER guard_extensions ON ddl_command_start WHEN TAG IN ('CREATE EXTENSION', 'ALTER EXTENSION')
   EXECUTE FUNCTION qsys.guard_extensions();
+
+-- No user's DROP takes another user's object: PostgreSQL's CASCADE removes
+-- whatever depends on what is dropped (a column of another's table of the
+-- dropped type, a default or trigger calling the dropped function, a view
+-- over the dropped table), whoever owns it; the host refuses to drop what
+-- another's object depends on. An object the command reached by a normal
+-- dependency (not a part of what it drops, such as a table's row type) must
+-- be the dropping user's: a column, default, constraint, trigger, rule or
+-- policy by the owner of its table or domain, which stays, any other by the
+-- owner of its library (the object itself is gone by now). A library
+-- dropped whole takes what is in it, as the host's DLTLIB.
+CREATE FUNCTION qsys.guard_drops() RETURNS event_trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  d record;
+  holder oid;
+BEGIN
+  IF (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
+    RETURN;
+  END IF;
+  FOR d IN SELECT x.classid, x.objid, x.objsubid, x.object_type, x.object_identity,
+                  coalesce(x.schema_name, x.address_names[1]) AS lib, x.address_names AS names
+           FROM pg_event_trigger_dropped_objects() x
+           WHERE NOT x.original AND x.normal AND NOT x.is_temporary LOOP
+    holder := NULL;
+    IF d.classid = 'pg_catalog.pg_class'::regclass AND d.objsubid <> 0 THEN
+      SELECT relowner INTO holder FROM pg_class WHERE oid = d.objid;
+    ELSIF d.object_type IN ('default value', 'table constraint', 'trigger', 'rule', 'policy') THEN
+      SELECT c.relowner INTO holder FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+      WHERE n.nspname = d.names[1] AND c.relname = d.names[2];
+    ELSIF d.object_type = 'domain constraint' THEN
+      SELECT t.typowner INTO holder FROM pg_type t WHERE t.oid = to_regtype(d.names[1]);
+    END IF;
+    IF holder IS NULL THEN
+      SELECT nspowner INTO holder FROM pg_namespace WHERE nspname = d.lib;
+    END IF;
+    IF holder IS NOT NULL AND NOT pg_has_role(current_user, holder, 'USAGE') THEN
+      RAISE EXCEPTION 'SQL0478 DROP, ALTER, TRANSFER OWNERSHIP or REVOKE on object type *% cannot be processed: % % of user profile % depends on it.',
+        CASE WHEN (SELECT count(*) FROM pg_event_trigger_dropped_objects() o
+                   WHERE o.original AND o.object_type = 'schema') > 0 THEN 'LIB'
+             WHEN (SELECT count(*) FROM pg_event_trigger_dropped_objects() o
+                   WHERE o.original AND o.object_type IN ('function', 'procedure', 'aggregate')) > 0 THEN 'SRVPGM'
+             WHEN (SELECT count(*) FROM pg_event_trigger_dropped_objects() o
+                   WHERE o.original AND o.object_type IN ('type', 'domain')) > 0 THEN 'SQLUDT'
+             ELSE 'FILE' END,
+        d.object_type, d.object_identity, (SELECT rolname FROM pg_roles WHERE oid = holder)
+        USING ERRCODE = '42893';
+    END IF;
+  END LOOP;
+END $$;
+REVOKE ALL ON FUNCTION qsys.guard_drops() FROM PUBLIC;
+CREATE EVENT TRIGGER guard_drops ON sql_drop EXECUTE FUNCTION qsys.guard_drops();
+
+-- A user's code runs with its owner's rights and the path it was made in,
+-- as the host runs an SQL routine or trigger made under SQL naming
+-- (USRPRF *NAMING gives *OWNER, and the routine keeps its SQL path): every
+-- SQL and PL/pgSQL routine a user holds is SECURITY DEFINER with SET
+-- search_path, judged on the catalog after each command, so a CREATE, CREATE
+-- OR REPLACE or ALTER ... SECURITY INVOKER | RESET of PostgreSQL's own syntax
+-- ends the same way. Then another user's trigger, default, generated column,
+-- CHECK, index expression, view or row policy function, operator or routine
+-- found on the path can do only what its owner may, and its SET SCHEMA or
+-- set_config of the path ends when it returns. The path is the one the
+-- routine was made in, with pg_temp last so that no caller's temporary table
+-- stands in for its owner's.
+-- Two kinds keep the caller's rights: a routine made with SET OPTION USRPRF =
+-- *USER (the front end gives it SET qsys.usrprf = '*USER'), and a procedure
+-- that ends its own transaction (COMMIT, ROLLBACK), which PostgreSQL runs
+-- only without SECURITY DEFINER and SET. Such a routine is its owner's alone
+-- to run: EXECUTE is kept from everyone else, a GRANT included.
+-- Whether a routine ends its own transaction (COMMIT or ROLLBACK in its
+-- text, which users may not read in pg_proc): only for a routine of a role
+-- whose rights the session's user has, else false.
+CREATE FUNCTION qsys.ends_transaction(p_routine oid) RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  SELECT coalesce((SELECT p.prokind = 'p' AND p.prosrc ~* '\m(commit|rollback)\M'
+                   FROM pg_proc p WHERE p.oid = p_routine AND pg_has_role(session_user, p.proowner, 'USAGE')), false) $$;
+REVOKE ALL ON FUNCTION qsys.ends_transaction(oid) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION qsys.ends_transaction(oid) TO :"users";
+
+-- It sets its own path itself, so that it reads the caller's first; it
+-- changes the routines of the roles whose rights the user has (all of them
+-- for the superuser), as their owner may.
+CREATE FUNCTION qsys.guard_owner_rights() RETURNS event_trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  caller_path text := pg_catalog.current_setting('search_path');
+  r record;
+  g record;
+BEGIN
+  -- No path of the caller's reaches this function's own names.
+  PERFORM pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', true);
+  FOR r IN SELECT p.oid, p.prokind, p.proowner,
+                  coalesce('qsys.usrprf=*USER' = ANY (p.proconfig), false) OR qsys.ends_transaction(p.oid) AS invoker
+           FROM pg_proc p JOIN pg_roles o ON o.oid = p.proowner
+           JOIN pg_language l ON l.oid = p.prolang
+           JOIN pg_namespace n ON n.oid = p.pronamespace
+           WHERE NOT o.rolsuper AND l.lanname IN ('sql', 'plpgsql') AND n.nspname !~ '^pg_temp_'
+             AND NOT (p.prosecdef AND EXISTS (SELECT 1 FROM unnest(p.proconfig) c WHERE c LIKE 'search\_path=%'))
+             AND (pg_has_role(current_user, p.proowner, 'USAGE')
+                  OR (SELECT rolsuper FROM pg_roles WHERE rolname = current_user)) LOOP
+    IF r.invoker THEN
+      FOR g IN SELECT a.grantee FROM pg_proc p, aclexplode(coalesce(p.proacl, acldefault('f', p.proowner))) a
+               WHERE p.oid = r.oid AND a.grantee <> p.proowner AND a.privilege_type = 'EXECUTE' LOOP
+        EXECUTE format('REVOKE ALL ON %s %s FROM %s', CASE r.prokind WHEN 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END,
+                       r.oid::regprocedure,
+                       CASE WHEN g.grantee = 0 THEN 'PUBLIC'
+                            ELSE quote_ident((SELECT rolname FROM pg_roles WHERE oid = g.grantee)) END);
+      END LOOP;
+    ELSE
+      EXECUTE format('ALTER %s %s SECURITY DEFINER SET search_path = %s',
+                     CASE r.prokind WHEN 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END, r.oid::regprocedure,
+                     CASE WHEN caller_path ~ '(^|,)\s*pg_temp\s*(,|$)' THEN caller_path
+                          WHEN btrim(caller_path) = '' THEN 'pg_temp'
+                          ELSE caller_path || ', pg_temp' END);
+    END IF;
+  END LOOP;
+  PERFORM pg_catalog.set_config('search_path', caller_path, true);
+END $$;
+REVOKE ALL ON FUNCTION qsys.guard_owner_rights() FROM PUBLIC;
+-- A routine's own SET of the setting PostgreSQL asks a right for.
+GRANT SET ON PARAMETER "qsys.usrprf" TO PUBLIC;
+CREATE EVENT TRIGGER guard_owner_rights ON ddl_command_end
+  EXECUTE FUNCTION qsys.guard_owner_rights();
 
 -- Each user's own library, as a host user profile's default collection: the
 -- first schema of its path, where an unqualified CREATE puts its object (the

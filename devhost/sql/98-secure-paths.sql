@@ -41,7 +41,8 @@
 CREATE TABLE qsys.caller_path_routines (routine regprocedure PRIMARY KEY, why text NOT NULL);
 INSERT INTO qsys.caller_path_routines VALUES
   ('qsys.qcmdexc(varchar, numeric)', 'hands the caller''s path to qsys.qcmdexc_in'),
-  ('qsys.set_path(text[])', 'SET PATH: sets the caller''s path after its default schema');
+  ('qsys.set_path(text[])', 'SET PATH: sets the caller''s path after its default schema'),
+  ('qsys.guard_owner_rights()', 'gives a user''s routine the path it was made in, read first');
 
 -- The routines whose bodies are bound to what they name (SQL-standard bodies).
 CREATE TABLE qsys.bound_routines (routine regprocedure PRIMARY KEY);

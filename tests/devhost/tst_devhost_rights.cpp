@@ -641,6 +641,11 @@ TEST_F(DevhostTest, EveryFunctionRunningAsItsOwnerChecksTheUsersRightsToEachLibr
             QStringLiteral("{CALL KESTLIB.WYKRJOBM('QZDASOINIT', '%1', '%2', %3)}").arg(user(), otherNumber, otherKey),
             QString() },
         { "kestlib.wykrcusp()", QStringLiteral("call kestlib.wykrcusp()"), QString() },
+        // Tells only of a routine of the guest's own.
+        { "qsys.ends_transaction(oid)",
+            QStringLiteral("select qsys.ends_transaction(p.oid)::text || '-' || p.proname from pg_catalog.pg_proc p "
+                           "where p.pronamespace = 'demolib'::regnamespace and qsys.ends_transaction(p.oid)"),
+            QString() },
         // Not the users' to run.
         { "qsys.create_srcpf(text,text,integer,text)",
             QStringLiteral("select qsys.create_srcpf('CATDEMO', 'GSRC', 92, null)"),
@@ -684,11 +689,13 @@ TEST_F(DevhostTest, EveryFunctionRunningAsItsOwnerChecksTheUsersRightsToEachLibr
             EXPECT_TRUE(guest.lastError().contains(c.refusal)) << what;
         }
     }
-    // The table holds every such function of PostgreSQL's catalog.
+    // The table holds every such function of the stand-in's (the users' own
+    // routines run with their owner's rights too, each its owner's business).
     listed.removeDuplicates();
     listed.sort();
     QStringList definers = column(guest.query(
-        QStringLiteral("select p.oid::regprocedure::text from pg_catalog.pg_proc p where p.prosecdef order by 1")));
+        QStringLiteral("select p.oid::regprocedure::text from pg_catalog.pg_proc p join pg_catalog.pg_roles r on "
+                       "r.oid = p.proowner where p.prosecdef and r.rolsuper order by 1")));
     definers.sort();
     EXPECT_EQ(listed, definers);
 
