@@ -35,6 +35,10 @@ CASES = [
     ("MAX(LEFT(NAME, 3))", "SELECT MAX(LEFT(NAME, 3)) FROM {t}"),
     ("MAX(DECIMAL(X, 9, 2))", "SELECT MAX(DECIMAL(X, 9, 2)) FROM {t}"),
     ("MAX(CHAR(D, USA))", "SELECT MAX(CHAR(D, USA)) FROM {t}"),
+    # DATE - DATE is a date duration (yyyymmdd); beside it a plain count of days.
+    ("MAX(D - E), a date duration", "SELECT MAX(D - E) FROM {t}"),
+    ("MAX(DAYS(D) - DAYS(E)), a count of days", "SELECT MAX(DAYS(D) - DAYS(E)) FROM {t}"),
+    ("MAX(D + 1 DAY)", "SELECT MAX(D + 1 DAY) FROM {t}"),
 ]
 
 def cluster_ticks(postmaster):
@@ -90,10 +94,12 @@ class Instance:
         statements = [
             "DROP SCHEMA IF EXISTS %s CASCADE" % self.lib,
             "CREATE SCHEMA %s" % self.lib,
-            "CREATE TABLE %s.T (ID INTEGER NOT NULL, NAME VARCHAR(30), CODE VARCHAR(30), X DECIMAL(11, 3), D DATE)"
+            "CREATE TABLE %s.T (ID INTEGER NOT NULL, NAME VARCHAR(30), CODE VARCHAR(30), X DECIMAL(11, 3), D DATE, "
+            "E DATE)"
             % self.lib,
             "INSERT INTO %s.T SELECT I, CASE WHEN MOD(I, 7) = 0 THEN NULL ELSE 'NAME' || I END, 'C' || I, I / 7.0, "
-            "DATE('2020-01-01') + MOD(I, 2000) DAYS FROM TABLE(SELECT GENERATE_SERIES(1, %d) AS I) AS G"
+            "DATE('2020-01-01') + MOD(I, 2000) DAYS, DATE('2021-06-15') - MOD(I * 7, 3000) DAYS "
+            "FROM TABLE(SELECT GENERATE_SERIES(1, %d) AS I) AS G"
             % (self.lib, ROWS),
             # Every row's hint bits and the visibility map set now, not in a timed run.
             "VACUUM ANALYZE %s.T" % self.lib,

@@ -20,7 +20,7 @@
 CREATE FUNCTION sysibm.db2_timestamp_text(s text) RETURNS timestamp
   LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
 DECLARE
-  m text[];
+  m pg_catalog.text[];
 BEGIN
   m := regexp_match(s, '^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:-|\s+|T)(\d{1,2})[.:](\d{1,2})(?:[.:](\d{1,2})(?:[.,](\d{1,12}))?)?\s*$');
   IF m IS NULL THEN
@@ -43,21 +43,21 @@ END $$;
 CREATE FUNCTION sysibm.db2_date_text(s text) RETURNS date
   LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
 DECLARE
-  m text[];
-  t text := btrim(s);
+  m pg_catalog.text[];
+  t pg_catalog.text := btrim(s);
 BEGIN
   m := regexp_match(t, '^(\d{4})-(\d{1,2})-(\d{1,2})$');
   IF m IS NOT NULL THEN
-    RETURN format('%s-%s-%s', m[1], m[2], m[3])::date;
+    RETURN format('%s-%s-%s', m[1], m[2], m[3])::pg_catalog.date;
   END IF;
   m := regexp_match(t, '^(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})$');
   IF m IS NOT NULL THEN
     RETURN format('%s-%s-%s', CASE WHEN length(m[3]) = 4 THEN m[3] WHEN m[3]::int >= 40 THEN '19' || m[3]
-                                   ELSE '20' || m[3] END, m[1], m[2])::date;
+                                   ELSE '20' || m[3] END, m[1], m[2])::pg_catalog.date;
   END IF;
   m := regexp_match(t, '^(\d{1,2})\.(\d{1,2})\.(\d{4})$');
   IF m IS NOT NULL THEN
-    RETURN format('%s-%s-%s', m[3], m[2], m[1])::date;
+    RETURN format('%s-%s-%s', m[3], m[2], m[1])::pg_catalog.date;
   END IF;
   m := regexp_match(t, '^(\d{4})(\d{3})$');
   IF m IS NOT NULL THEN
@@ -67,10 +67,14 @@ BEGIN
     RETURN make_date(m[1]::int, 1, 1) + (m[2]::int - 1);
   END IF;
   IF t ~ '^\d{4}-\d{1,2}-\d{1,2}[- T]|^\d{14}$' THEN
-    RETURN sysibm.db2_timestamp_text(t)::date;
+    RETURN sysibm.db2_timestamp_text(t)::pg_catalog.date;
   END IF;
-  -- Any other form as PostgreSQL reads it (fractions of a time, ISO 8601); not one: SQL0181.
-  RETURN s::date;
+  -- Any other form as PostgreSQL reads it (fractions of a time, ISO 8601); not one, or
+  -- a date outside the host's 0001-01-01 to 9999-12-31 (year 10000, a year BC): SQL0181.
+  IF s::date NOT BETWEEN DATE '0001-01-01' AND DATE '9999-12-31' THEN
+    RAISE EXCEPTION USING ERRCODE = '22007', MESSAGE = 'SQL0181 Value in date, time, or timestamp string not valid.';
+  END IF;
+  RETURN s::pg_catalog.date;
 END $$;
 
 -- A time string: hh.mm[.ss] (ISO, EUR), hh:mm[:ss] (JIS, the job's), hh[:mm] AM|PM
@@ -78,8 +82,8 @@ END $$;
 CREATE FUNCTION sysibm.db2_time_text(s text) RETURNS time
   LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
 DECLARE
-  m text[];
-  t text := btrim(s);
+  m pg_catalog.text[];
+  t pg_catalog.text := btrim(s);
 BEGIN
   m := regexp_match(t, '^(\d{1,2})[.:](\d{1,2})(?:[.:](\d{1,2}))?$');
   IF m IS NOT NULL THEN
@@ -345,7 +349,7 @@ BEGIN
   IF x NOT BETWEEN 1 AND 3652059 THEN
     RAISE EXCEPTION USING ERRCODE = '22008', MESSAGE = 'SQL0171 Argument 1 of function DATE not valid.';
   END IF;
-  RETURN date '0001-01-01' + (x - 1)::integer;
+  RETURN pg_catalog.date '0001-01-01' + (x - 1)::integer;
 END $$;
 
 -- TIME: of a time, a timestamp (its time), or a time or timestamp string.
@@ -400,14 +404,14 @@ CREATE FUNCTION sysibm.db2_json_text(j json) RETURNS text
 BEGIN
   CASE json_typeof(j)
     WHEN 'object' THEN
-      RETURN '{' || coalesce((SELECT string_agg(to_json(e.key)::text || ':' || sysibm.db2_json_text(e.value), ','
+      RETURN '{' || coalesce((SELECT string_agg(to_json(e.key)::pg_catalog.text || ':' || sysibm.db2_json_text(e.value), ','
                                                 ORDER BY e.n)
                               FROM json_each(j) WITH ORDINALITY AS e(key, value, n)), '') || '}';
     WHEN 'array' THEN
       RETURN '[' || coalesce((SELECT string_agg(sysibm.db2_json_text(e.value), ',' ORDER BY e.n)
                               FROM json_array_elements(j) WITH ORDINALITY AS e(value, n)), '') || ']';
     ELSE
-      RETURN j::text;
+      RETURN j::pg_catalog.text;
   END CASE;
 END $$;
 
@@ -553,7 +557,7 @@ BEGIN
   IF length(c) <> 1 OR c ~ '[0-9 +-]' THEN
     RAISE EXCEPTION USING ERRCODE = '42815', MESSAGE = 'SQL0171 Argument 2 of function CHAR not valid.';
   END IF;
-  RETURN replace(x::text, '.', c);
+  RETURN replace(x::pg_catalog.text, '.', c);
 END $$;
 -- CHAR(timestamp, ISO|USA|EUR|JIS|LOCAL): the host's one form of a timestamp.
 CREATE FUNCTION sysibm.char(x timestamp, f text) RETURNS text
@@ -631,10 +635,11 @@ CREATE FUNCTION sysibm.add_months(x timestamptz, n integer) RETURNS timestamp
 CREATE FUNCTION sysibm.add_months(x text, n integer) RETURNS date
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.add_months(sysibm.db2_date_text(x), n) $$;
 -- TIMESTAMP_FORMAT and VARCHAR_FORMAT: the host's format elements are
--- PostgreSQL's, but for NNNNNN and FF (microseconds).
+-- PostgreSQL's, but for NNNNNN and FF without a digit (microseconds, six
+-- digits); FF1 to FF6 are PostgreSQL's too (FF3: three digits).
 CREATE FUNCTION sysibm.db2_format_elements(f text) RETURNS text
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
-    SELECT regexp_replace(regexp_replace(f, 'NNNNNN', 'US', 'g'), 'FF[1-6]?(?![1-9])', 'US', 'g') $$;
+    SELECT regexp_replace(regexp_replace(f, 'NNNNNN', 'US', 'g'), 'FF(?![1-9])', 'US', 'g') $$;
 CREATE FUNCTION sysibm.timestamp_format(s text, f text) RETURNS timestamp
   LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT to_timestamp(s, sysibm.db2_format_elements(f))::timestamp $$;
 CREATE FUNCTION sysibm.varchar_format(x timestamp, f text) RETURNS text
@@ -685,7 +690,7 @@ BEGIN
   FROM (SELECT sysibm.db2_currval(d.objid::regclass) AS c
         FROM pg_catalog.pg_depend d
         JOIN pg_catalog.pg_attribute a ON a.attrelid = d.refobjid AND a.attnum = d.refobjsubid
-        WHERE d.classid = 'pg_catalog.pg_class'::regclass AND d.refclassid = 'pg_catalog.pg_class'::regclass
+        WHERE d.classid = 'pg_catalog.pg_class'::pg_catalog.regclass AND d.refclassid = 'pg_catalog.pg_class'::pg_catalog.regclass
           AND d.deptype = 'i' AND a.attidentity <> '') AS x
   WHERE c IS NOT NULL;
   RETURN CASE WHEN pg_catalog.cardinality(drawn) = 1 THEN drawn[1] ELSE noted END;
@@ -730,6 +735,7 @@ CREATE FUNCTION sysibm.substr(s text, start integer, n integer) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN start < 1 OR n < 0
                 THEN sysibm.db2_substr_error('SUBSTR or SUBSTRING', s, start, n)
+                WHEN n <= pg_catalog.length(s) - start + 1 THEN pg_catalog.substr(s, start, n)
                 ELSE pg_catalog.rpad(pg_catalog.substr(s, start, n), n) END $$;
 CREATE FUNCTION sysibm.substr(s text, start integer) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
@@ -737,7 +743,8 @@ CREATE FUNCTION sysibm.substr(s text, start integer) RETURNS text
                 THEN sysibm.db2_substr_error('SUBSTR or SUBSTRING', s, start, 0) ELSE pg_catalog.substr(s, start) END $$;
 CREATE FUNCTION sysibm.left(s text, n integer) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN n < 0 THEN sysibm.db2_substr_error('LEFT', s, 1, n) ELSE pg_catalog.rpad(s, n) END $$;
+    SELECT CASE WHEN n < 0 THEN sysibm.db2_substr_error('LEFT', s, 1, n)
+                WHEN n <= pg_catalog.length(s) THEN pg_catalog.left(s, n) ELSE pg_catalog.rpad(s, n) END $$;
 
 -- A labeled duration (n YEARS, MONTHS, DAYS, HOURS, MINUTES, SECONDS,
 -- MICROSECONDS) as the front end writes it: sysibm.db2_duration(n, 'DAY').

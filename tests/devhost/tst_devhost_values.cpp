@@ -256,3 +256,26 @@ TEST_F(DevhostValuesTest, DateArithmeticOutsideTheRangeIsSql0183)
             { s.value ? std::optional<QString>(QLatin1String(s.value)) : std::nullopt }, "SQL0183" });
     expectAnswers(cases);
 }
+
+// VARCHAR_FORMAT's fractions of a second, FF1 to FF6 their number of digits
+// and FF six, and date strings outside the host's range refused as no date.
+TEST_F(DevhostValuesTest, FractionsAndDateStringsAsTheHostReadsThem)
+{
+    const QString micro = QStringLiteral("909989");
+    std::vector<Case> cases;
+    for (int n = 1; n <= 6; ++n)
+        cases.push_back(
+            { QStringLiteral("VALUES VARCHAR_FORMAT(TIMESTAMP('2026-01-02-07.28.29.%1'), 'HH24:MI:SS.FF%2')")
+                    .arg(micro)
+                    .arg(n),
+                { QStringLiteral("07:28:29.") + micro.left(n) }, nullptr });
+    cases.push_back(
+        { QStringLiteral("VALUES VARCHAR_FORMAT(TIMESTAMP('2026-01-02-07.28.29.%1'), 'HH24:MI:SS.FF')").arg(micro),
+            { QStringLiteral("07:28:29.") + micro }, nullptr });
+    for (const char *text : { "10000-01-01", "0000-12-31" })
+        cases.push_back(
+            { QStringLiteral("VALUES CHAR(DATE('%1'), ISO)").arg(QLatin1String(text)), { std::nullopt }, "SQL0181" });
+    cases.push_back(
+        { QStringLiteral("VALUES CHAR(DATE('9999-12-31'), ISO)"), { QStringLiteral("9999-12-31") }, nullptr });
+    expectAnswers(cases);
+}
