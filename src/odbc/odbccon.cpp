@@ -102,6 +102,10 @@ void odbccon::connectBody(const std::shared_ptr<odbcenv> &e, const QString &db, 
     m_dbn = db;
     m_uid = Usr;
     m_pswd = pw;
+    m_fetchCancel = RunningStatements::fetchCancelFor(h,
+        (QStringLiteral("DSN=") + connectionStringValue(db) + QStringLiteral(";UID=") + connectionStringValue(Usr)
+            + QStringLiteral(";PWD=") + connectionStringValue(pw) + QLatin1Char(';'))
+            .toStdString());
 }
 
 bool odbccon::Connect(const std::shared_ptr<odbcenv> &e, const QString &db, const QString &Usr, const QString &pw)
@@ -123,6 +127,7 @@ void odbccon::driverConnectBody(
     if (!SqlOK(m_result))
         failConnect(h, connectCode);
     registerIn(e, h);
+    m_fetchCancel = RunningStatements::fetchCancelFor(h, cs.toStdString());
 }
 
 void odbccon::DriverConnect_XX(
@@ -167,6 +172,7 @@ void odbccon::disconnectBody()
     if (m_env)
         m_env->ODBC_Connections.remove(odbcenv::handleKey(m_handle));
     m_handle = nullptr;
+    m_fetchCancel.reset();
     m_uid.clear();
     m_pswd.clear();
     m_dbn.clear();

@@ -34,6 +34,11 @@ int rowArgument(const QVariant &ra)
     return VbErrorValue::is(n) ? -1 : n.toInt();
 }
 
+std::shared_ptr<const RunningStatements::FetchCancel> laterFetchCancel(const std::shared_ptr<odbccon> &connection)
+{
+    return connection ? connection->fetchCancel() : nullptr;
+}
+
 } // namespace
 
 void odbcstmt::executeBody()
@@ -58,13 +63,14 @@ bool odbcstmt::Execute()
 
 void odbcstmt::fetchBody()
 {
-    // Ending the program stops a read between its fetches; a later fetch is
-    // never cancelled, as the SQLite driver's cancel frees the row it fills.
+    // Ending the program stops a read between its fetches, and ends a later
+    // fetch as the connection's driver allows (see RunningStatements).
     if (RunningStatements::readingStopped())
         throw OmbError(errorNumber(11046), QString::fromUtf8(RunningStatements::stoppedText()), QString());
     {
         Hourglass busy;
         if (m_fetchedOnce) {
+            const RunningStatements::FetchGuard later(m_h, laterFetchCancel(m_connection));
             track(SQLFetch(m_h));
         } else {
             // The first holds the query's work where the driver steps it then
@@ -74,6 +80,8 @@ void odbcstmt::fetchBody()
             track(SQLFetch(m_h));
         }
     }
+    if (!OK() && m_rc != SQL_NO_DATA && RunningStatements::readingStopped())
+        throw OmbError(errorNumber(11046), QString::fromUtf8(RunningStatements::stoppedText()), QString());
     if (!OK())
         RaiseOdbcError(11046);
 }
@@ -91,6 +99,7 @@ bool odbcstmt::ExtFetchNext(QVariant &nfetched)
     Hourglass busy;
     m_rowsFetched = 0;
     if (m_fetchedOnce) {
+        const RunningStatements::FetchGuard later(m_h, laterFetchCancel(m_connection));
         track(SQLFetchScroll(m_h, SQL_FETCH_NEXT, 0));
     } else {
         m_fetchedOnce = true;

@@ -58,6 +58,16 @@ QString rowsQuery(int rows)
         .arg(rows);
 }
 
+// A few blocks of rows at once, then a fetch that scans for many seconds
+// on the server before its next row.
+QString longScanQuery()
+{
+    return QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                          "SELECT x, 'row' || x AS z FROM c WHERE x <= 2500 OR x = %2")
+        .arg(kLongRows)
+        .arg(kLongRows - 1);
+}
+
 // A way that counts rows wants the signal once they flow: under the sanitizers
 // on a busy machine the execute alone may outlast the delay, and a signal then
 // stops the execute, not the fetch loop the way is there for.
@@ -239,6 +249,10 @@ struct Way
     // stopped (it raises adErrOperationCancelled, or ends as cancelled).
     bool statement;
     std::function<Outcome(EndingTest &)> run;
+    // False: a later fetch that scans long on the server, which the host's
+    // driver ends; SQLite's may not be cancelled and steps a row at a time,
+    // so a long step there is the end of a read the signal waits for.
+    bool everyDriver = true;
 };
 
 } // namespace
@@ -383,6 +397,48 @@ const Way kWays[] = {
                 outcome.error = QStringLiteral("%1, return code %2").arg(s.VBerr()).arg(s.result());
             });
         } },
+    // A later fetch (the FETCH of a block on the host) that scans long:
+    // ended as it runs, not when it returns.
+    { "a server cursor's later fetch that scans long", false,
+        [](EndingTest &t) {
+            ResultCursor cursor(t.open(longScanQuery(), adUseServer));
+            CountingSink sink(false);
+            while (cursor.readBatch(248, sink) > 0)
+                g_rowsRead = sink.rows;
+            return Outcome { sink.rows, cursor.failed() && cursor.failure() == RunningStatements::stoppedText(),
+                cursor.failure() };
+        },
+        false },
+    { "a later fetch that scans long, read ahead on a fetch thread", false,
+        [](EndingTest &t) {
+            auto command = AdoCommand::create();
+            command->setActiveConnection(t.m_conn);
+            command->setCommandText(longScanQuery());
+            auto rs = AdoRecordset::create();
+            rs->setCacheSize(250);
+            rs->setFetchThread(true);
+            rs->Open(command);
+            ResultCursor cursor(rs);
+            CountingSink sink(true);
+            NeverCancelled progress;
+            const ResultCursor::ReadResult result = cursor.readAll(sink, progress);
+            return Outcome { sink.rows, result == ResultCursor::ReadResult::Cancelled,
+                QStringLiteral("read result %1: %2").arg(int(result)).arg(cursor.failure()) };
+        },
+        false },
+    { "odbcstmt's later fetch that scans long", false,
+        [](EndingTest &t) {
+            return onOdbcStatement(t, [](odbcstmt &s, Outcome &outcome) {
+                outcome.rows = 0;
+                s.Prep(longScanQuery());
+                if (s.Execute())
+                    while (s.Fetch())
+                        g_rowsRead = ++outcome.rows;
+                outcome.stopped = s.VBerr() == odbcmodules::errorNumber(11046) && s.result() != SQL_NO_DATA;
+                outcome.error = QStringLiteral("%1, return code %2").arg(s.VBerr()).arg(s.result());
+            });
+        },
+        false },
 };
 
 } // namespace
@@ -390,6 +446,8 @@ const Way kWays[] = {
 TEST_P(EndingWays, EachWayEndsPromptlyOnASignal)
 {
     for (const Way &way : kWays) {
+        if (!way.everyDriver && !GetParam().host)
+            continue;
         SCOPED_TRACE(way.name);
         check(way);
         if (HasFatalFailure())

@@ -271,6 +271,8 @@ void AdoConnection::Open(const QString &connectionString, const QString &userId,
     m_inTransaction = false;
     const QString driverName = AdoOdbc::getInfoString(dbc, SQL_DRIVER_NAME);
     m_sqlite = driverName.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+    // While autocommit is still on: the driver may read something of the server.
+    m_fetchCancel = RunningStatements::fetchCancelFor(dbc, odbc.toStdString());
     m_localDatabase = isJet(provider);
     m_cursorFetch = 0;
     // The attribute numbers are psqlODBC's alone: another driver may give them
@@ -337,6 +339,7 @@ void AdoConnection::Close()
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     m_dbc = nullptr;
     m_inTransaction = false;
+    m_fetchCancel.reset();
 }
 
 void AdoConnection::registerCursor(AdoServerCursor *cursor)

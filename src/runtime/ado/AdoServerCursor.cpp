@@ -38,8 +38,10 @@ AdoServerCursor::AdoServerCursor(
     , m_stmt(stmt)
     , m_params(std::move(params))
 {
-    if (m_connection)
+    if (m_connection) {
         m_connection->registerCursor(this);
+        m_fetchCancel = m_connection->fetchCancel();
+    }
     describe();
 }
 
@@ -400,8 +402,8 @@ long AdoServerCursor::fetchBlock(long n)
     m_rows.clear();
     if (m_exhausted || m_stmt == SQL_NULL_HSTMT || m_cols.empty())
         return 0;
-    // Ending the program stops every read here, between fetches: a fetch is
-    // never cancelled (see RunningStatements).
+    // Ending the program stops every read here, between fetches, whatever
+    // ends the fetch itself (see RunningStatements).
     if (RunningStatements::readingStopped())
         raiseStopped();
     m_blockRows = m_bound ? fetchBound(n, previous) : fetchByGetData(n);
@@ -470,8 +472,12 @@ long AdoServerCursor::fetchBound(long n, long previous)
 
 template <class Fetch> SQLRETURN AdoServerCursor::firstFetchOr(const Fetch &fetch)
 {
-    if (m_fetchedOnce)
+    if (m_fetchedOnce) {
+        // A later fetch may scan for long on the server (psqlODBC's FETCH of
+        // a block): ended as the connection's driver allows.
+        const RunningStatements::FetchGuard later(m_stmt, m_fetchCancel);
         return fetch();
+    }
     m_fetchedOnce = true;
     // The statement's work may all be here (SQLite steps a query first in
     // its first fetch: an aggregate, a sort), and no row is in it yet, so
@@ -593,7 +599,8 @@ bool AdoServerCursor::readWhole(SQLUSMALLINT number, SQLSMALLINT cType, QByteArr
 
 long AdoServerCursor::finishFetch(SQLRETURN rc, long n)
 {
-    if (rc == kStopped)
+    // A fetch that ending the program cancelled fails with the driver's words.
+    if (rc == kStopped || (!AdoOdbc::succeeded(rc) && rc != SQL_NO_DATA && RunningStatements::readingStopped()))
         raiseStopped();
     if (rc == SQL_NO_DATA) {
         close();
@@ -690,6 +697,8 @@ long AdoServerCursor::fetchByGetData(long n)
             close();
             break;
         }
+        if (!AdoOdbc::succeeded(rc) && RunningStatements::readingStopped())
+            raiseStopped();
         AdoOdbc::check(rc, SQL_HANDLE_STMT, m_stmt, m_connection.get(), QStringLiteral("Fetch"));
         const bool rowError = m_status[0] == SQL_ROW_ERROR;
         QList<QVariant> row;

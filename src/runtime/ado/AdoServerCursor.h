@@ -2,6 +2,7 @@
 // Private to the ADO stand-in: a live ODBC result read in blocks of rows.
 #include "AdoOdbc.h"
 #include <ombRuntime/AdoFieldBytes.h>
+#include <ombRuntime/RunningStatements.h>
 
 #include <QList>
 #include <QMetaType>
@@ -333,6 +334,8 @@ private:
     bool m_exhausted = false;
     bool m_lost = false;
     bool m_fetchedOnce = false;
+    // The connection's, kept for a fetch on the fetch thread.
+    std::shared_ptr<const RunningStatements::FetchCancel> m_fetchCancel;
     std::vector<QList<QVariant>> m_rows; // the block in getdata mode
     std::vector<SQLUSMALLINT> m_aheadStatus; // the second set's row status
     long m_aheadCapacity = 0; // rows the second set's arrays hold

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <ombODBC400/OdbcDiag.h>
+#include <ombRuntime/RunningStatements.h>
 
 #include <sql.h>
 
@@ -63,6 +64,8 @@ public:
     const QString &Dbn() const { return m_dbn; }
     const QString &uid() const { return m_uid; }
     const QString &Pswd() const { return m_pswd; }
+    // How ending the program ends a later fetch of this connection's statements.
+    const std::shared_ptr<const RunningStatements::FetchCancel> &fetchCancel() const { return m_fetchCancel; }
     std::int32_t VBerr() const { return m_vberr; }
     void setVBerr(std::int32_t v) { m_vberr = v; }
 
@@ -96,4 +99,5 @@ private:
     SQLSMALLINT m_diagNext = 1;
     // Diagnostics of a failed connect, whose handle is already freed.
     QList<ombodbc::detail::OdbcDiag::Record> m_connectDiag;
+    std::shared_ptr<const RunningStatements::FetchCancel> m_fetchCancel;
 };

@@ -2,6 +2,7 @@
 #include <ombRuntime/AdoErrors.h>
 #include <ombRuntime/AdoProperties.h>
 #include <ombRuntime/AdoRecordset.h>
+#include <ombRuntime/RunningStatements.h>
 #include <ombRuntime/RuntimeExport.h>
 
 #include <QElapsedTimer>
@@ -86,6 +87,8 @@ public:
     // --- for the ADO stand-in
     void *handle() const { return m_dbc; }
     bool isSqlite() const { return m_sqlite; }
+    // How ending the program ends a later fetch of this connection's statements.
+    const std::shared_ptr<const RunningStatements::FetchCancel> &fetchCancel() const { return m_fetchCancel; }
     // The local work database: the SQLite file that stands in for the Jet one,
     // whose types keep Jet's meaning (its INTEGER a 32-bit Long).
     bool isLocalDatabase() const { return m_localDatabase; }
@@ -123,6 +126,7 @@ private:
     bool m_inTransaction = false;
     bool m_autoCommit = true;
     bool m_sqlite = false;
+    std::shared_ptr<const RunningStatements::FetchCancel> m_fetchCancel;
     bool m_localDatabase = false;
     // psqlODBC's Fetch when it reads through a cursor, else 0.
     int m_cursorFetch = 0;

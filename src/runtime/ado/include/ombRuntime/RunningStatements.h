@@ -2,12 +2,13 @@
 #include <ombRuntime/RuntimeExport.h>
 
 #include <chrono>
+#include <memory>
+#include <string>
 
 // Ending the program while a statement runs or rows are read. A statement runs
 // on the window's thread (or a fetch thread it waits for), which sees nothing
 // else until the call returns, so the thread that takes the signal stops it
-// from outside, in one of two ways, by what the driver allows beside a call in
-// flight:
+// from outside, by what the driver allows beside a call in flight:
 //
 // - An execute (SQLExecute, SQLExecDirect, with the SQLPrepare before it), and
 //   the first fetch of its result, are cancelled: SQLCancel from the signal's
@@ -19,22 +20,32 @@
 //   Either call then fails at once. (Measured with the SQLite driver under
 //   AddressSanitizer: 6,000 first fetches of a sorted query, cancelled
 //   continuously from another thread, no fault.)
-// - A later fetch is never cancelled: the SQLite driver's SQLCancel frees the
-//   row the fetch is filling (a double free beside SQLFetch or SQLFetchScroll
-//   within seconds), and the PostgreSQL driver's does nothing outside an
-//   execute. Every loop that reads rows asks readingStopped() between its
-//   fetches instead, and ends there.
+// - A later fetch is ended as its connection's driver allows (fetchCancelFor,
+//   decided once per connection by the driver's name):
+//   * SQLite: never. Its SQLCancel frees the row the fetch is filling (a
+//     double free beside SQLFetch or SQLFetchScroll within seconds). Its later
+//     fetches step the query a row at a time, so the read ends at its next row.
+//   * psqlODBC: its SQLCancel is safe beside a fetch but does nothing there (it
+//     sends the server a cancel request only while it executes), and with
+//     UseDeclareFetch a later block is a FETCH that may scan for long on the
+//     server. So a connection of its own asks the server to cancel the
+//     backend's query (pg_cancel_backend, for the backend's process read when
+//     the connection opened); the FETCH then fails at once.
+//   * Every other driver: SQLCancel, which ODBC defines for a function running
+//     on the statement in another thread.
+//   Every loop that reads rows also asks readingStopped() between its fetches,
+//   and ends there.
 //
-// Catalog calls are not cancelled either: the SQLite driver builds their
-// result in the statement as the call runs, and a cancel would free it under
-// the call; they are short, and their fetch loops stop as every other does.
+// Catalog calls are not cancelled: the SQLite driver builds their result in
+// the statement as the call runs, and a cancel would free it under the call;
+// they are short, and their fetch loops stop as every other does.
 namespace RunningStatements {
 
 // Marks the statement handle as inside an execute (or its first fetch) for
 // the guard's life, so that ending the program cancels it. A handle is freed
 // only after its guard is gone, and no cancel reaches a handle without one.
-// Only around calls that take SQLCancel beside them (see above): never around
-// a later fetch.
+// Only around calls that take SQLCancel beside them on every driver (see
+// above): a later fetch has a FetchGuard.
 class OMB_RUNTIME_EXPORT Guard
 {
 public:
@@ -47,11 +58,45 @@ private:
     void *m_statement;
 };
 
+// How a later fetch of one connection's statements is ended from outside.
+class OMB_RUNTIME_EXPORT FetchCancel
+{
+public:
+    virtual ~FetchCancel();
+    // On the thread that takes the signal, while the statement's fetch may
+    // run; the handle stays valid until it returns.
+    virtual void cancel(void *statement) const = 0;
+};
+
+// For a connection just opened, while no statement of it runs: connection is
+// its ODBC handle, connectionString the ODBC connection string that opened it
+// (with its password: a second connection may be needed to cancel). Nothing
+// where no later fetch can be ended safely; the readers then stop at their
+// next row. The one place that decides it for every driver.
+OMB_RUNTIME_EXPORT std::shared_ptr<const FetchCancel> fetchCancelFor(
+    void *connection, const std::string &connectionString);
+
+// Marks the statement handle as inside a later fetch for the guard's life,
+// so that ending the program ends it as its connection allows; none when
+// fetchCancel is nothing.
+class OMB_RUNTIME_EXPORT FetchGuard
+{
+public:
+    FetchGuard(void *statement, std::shared_ptr<const FetchCancel> fetchCancel);
+    ~FetchGuard();
+    FetchGuard(const FetchGuard &) = delete;
+    FetchGuard &operator=(const FetchGuard &) = delete;
+
+private:
+    void *m_statement;
+    bool m_registered;
+};
+
 // From now until stopCancelling, no statement is to run on: for a thread that
 // ends the program while its windows' thread may be inside a statement. Rows
 // stop being read too, until allowReading.
 OMB_RUNTIME_EXPORT void beginCancelling();
-// Cancels every running execute, and each one that starts, again every
+// Cancels every running execute and later fetch, and each one that starts, again every
 // quarter second while it runs (a cancel that comes just before a call begins
 // may be lost), and returns once stopCancelling has been called; at once when
 // it has been since beginCancelling.
