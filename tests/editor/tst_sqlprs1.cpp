@@ -106,14 +106,22 @@ INSTANTIATE_TEST_SUITE_P(Scripts, SplitterTable,
             { { "select 'a'", 1, 1, 1, 0, 1, 11, 10, { "Multiple statements on line.@1:13:12" } },
                 { "select 'b'", 1, 1, 13, 12, 1, 23, 22, { "Multiple statements on line.@1:13:12" } } },
             { "Multiple statements on line.@1:13:12" } },
-        Case { "UnclosedStringSkipsTheRestOfItsLine", { "select 'abc ; x", "from t;" },
-            { { "select from t", 1, 1, 1, 0, 2, 7, 23, { "Unclosed string@1:8:7" } } }, { "Unclosed string@1:8:7" } },
+        Case { "UnclosedStringRunsToTheEnd", { "select 'abc ; x", "from t;" },
+            { { "select 'abc ; x\r\nfrom t;", 1, 1, 1, 0, 2, 8, 24,
+                { "Unclosed string@1:8:7", "Statement not terminated@2:8:24" } } },
+            { "Unclosed string@1:8:7", "Statement not terminated@2:8:24" } },
+        Case { "LiteralOverLinesKeepsItsLineBreak", { "insert into t values ('a;", "b');", "select 2;" },
+            { { "insert into t values ( 'a;\r\nb' )", 1, 1, 1, 0, 2, 4, 30, {} },
+                { "select 2", 3, 3, 1, 33, 3, 9, 41, {} } },
+            {} },
         Case { "UnclosedCommentInsideAStatement", { "select a /* oops", "more" },
             { { "select a", 1, 1, 1, 0, 2, 5, 22, { "Unclosed comment@1:10:9", "Statement not terminated@2:5:22" } } },
             { "Unclosed comment@1:10:9", "Statement not terminated@2:5:22" } },
         Case { "UnclosedCommentBetweenStatements", { "select 1;", "/* x ;", "select 2;" },
             { { "select 1", 1, 1, 1, 0, 1, 9, 8, {} } }, { "Unclosed comment@2:1:11" } },
-        Case { "SlashStarSlashIsAComment", { "/*/ select 1;" }, { { "select 1", 1, 1, 4, 3, 1, 13, 12, {} } }, {} },
+        Case { "SlashStarSlashOpensAComment", { "/*/ select 1;" }, {}, { "Unclosed comment@1:1:0" } },
+        Case { "SlashStarSlashClosesAtTheNextStarSlash", { "/*/ a */ select 1;" },
+            { { "select 1", 1, 1, 10, 9, 1, 18, 17, {} } }, {} },
         Case { "LeadingBlanksGiveTheColumnAndOffset", { "    select 1;" },
             { { "select 1", 1, 1, 5, 4, 1, 13, 12, {} } }, {} },
         Case { "LineCommentAfterTheLastSemicolon", { "select 1; -- done", "-- tail" },
@@ -320,10 +328,10 @@ TEST(SQLPrs1, TextOfBlanksCommentsAndSemicolonsHoldsNoStatement)
         EXPECT_EQ(SQLPrs1::holdsStatement(QString::fromUtf8(c.text)), c.holds) << c.text;
 }
 
-// Where the splitter may read a text otherwise than a server (FirstDoubt: the
-// first such place, its line and its reason), and whether a server reads the
-// text as one statement without a ";" that ends it, comments nested (DB2,
-// PostgreSQL) and not (SQLite).
+// Where the splitter may read a text otherwise than a server of unknown rules
+// (FirstDoubt: the first such place, its line and its reason), and whether a
+// server reads the text as one statement without a ";" that ends it, comments
+// nested (DB2, PostgreSQL) and not (SQLite).
 TEST(SQLPrs1Test, WhereAServerMayReadTheTextOtherwise)
 {
     const struct
@@ -339,12 +347,19 @@ TEST(SQLPrs1Test, WhereAServerMayReadTheTextOtherwise)
         { "select 1 /* a /* ; */ */ as x", 1, "holds another", true, true },
         { "select 1 /* a /*/ as x;", 1, "holds another", false, false },
         { "select 1;\nselect 2 /* a\n /* b */ */", 2, "holds another", false, false },
-        { "select 1 /*/ ; */ as x", 1, "begins \"/*/\"", true, true },
-        { "select 'a\n;b' as x", 1, "not closed on that line", true, true },
-        { "select \"a\n;b\" from t", 1, "not closed on that line", true, true },
-        { "select 'a\n'; select 2", 1, "not closed on that line", false, false },
+        // Every server reads on past "/*/" and over line breaks in literals.
+        { "select 1 /*/ ; */ as x", 0, nullptr, true, true },
+        { "select 'a\n;b' as x", 0, nullptr, true, true },
+        { "select \"a\n;b\" from t", 0, nullptr, true, true },
+        { "select 'a\n'; select 2", 0, nullptr, false, false },
+        { "create procedure p begin\n  set x = 'a\n;b';\nend", 0, nullptr, true, true },
         { "select 1 /* ;", 1, "never closed", false, false },
-        { "create procedure p begin\n  set x = 'a\n;b';\nend", 2, "not closed on that line", true, true },
+        { "select 1;\nselect 'a ;", 2, "never closed", false, false },
+        // PostgreSQL's own quotes, where servers part.
+        { "select 1;\nselect $$a;b$$ as x; select 2;", 2, "dollar quote", false, false },
+        { "select $$a b$$ as x; select 2;", 0, nullptr, false, false },
+        { "select 1 as a$$b; select 2;", 0, nullptr, false, false },
+        { "select E'it\\'s;' as x;\nselect 2;", 1, "backslash", false, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -352,7 +367,7 @@ TEST(SQLPrs1Test, WhereAServerMayReadTheTextOtherwise)
         SQLPrs1 p;
         p.ScanScript(SQLPrs1::fromEditorText(text));
         if (c.doubtLine == 0) {
-            EXPECT_FALSE(p.FirstDoubt);
+            EXPECT_FALSE(p.FirstDoubt) << p.FirstDoubt->Text.toStdString();
         } else {
             ASSERT_TRUE(p.FirstDoubt);
             EXPECT_EQ(p.FirstDoubt->Line, c.doubtLine);
@@ -361,6 +376,71 @@ TEST(SQLPrs1Test, WhereAServerMayReadTheTextOtherwise)
         EXPECT_EQ(SQLPrs1::serverReadsOneStatement(text, true), c.oneNested);
         EXPECT_EQ(SQLPrs1::serverReadsOneStatement(text, false), c.onePlain);
     }
+}
+
+// Each dialect reads the same text by its server's rules, and knows where none
+// may differ: a dialect of known rules has no doubt but a text left open.
+TEST(SQLPrs1Test, EachDialectReadsByItsServersRules)
+{
+    using D = SqlDialect;
+    const struct
+    {
+        D dialect;
+        const char *text;
+        std::vector<std::string> texts;
+        bool doubt;
+    } cases[] = {
+        { D::PostgreSQL, "select E'it\\'s;' as x; select 2;", { "select E'it\\'s;' as x", "select 2" }, false },
+        { D::SQLite, "select E'it\\'s;' as x; select 2;", { "select E'it\\' s", "' as x; select 2;" }, true },
+        { D::Db2ForI, "select 1 /* a /* ; */ ; */ as x; select 2;", { "select 1 as x", "select 2" }, false },
+        { D::PostgreSQL, "select 1 /* a /* ; */ ; */ as x; select 2;", { "select 1 as x", "select 2" }, false },
+        { D::SQLite, "select 1 /* a /* ; */ ; */ as x; select 2;", { "select 1", "*/ as x", "select 2" }, false },
+        { D::PostgreSQL, "select $a$ $$ ; $a$, U&'d;' as x; select 2;",
+            { "select $a$ $$ ; $a$ , U&'d;' as x", "select 2" }, false },
+        { D::Db2ForI, "select $$a;b$$ as x;", { "select $$a", "b$$ as x" }, false },
+        { D::PostgreSQL, "select $$a;\r\nb", { "select $$a;\r\nb" }, true },
+        { D::SQLite, "select [a;b], `c;``d` from t; select 2;", { "select [a;b] , `c;``d` from t", "select 2" },
+            false },
+        { D::PostgreSQL, "select [a;b] from t;", { "select [a", "b] from t" }, false },
+        { D::PostgreSQL, "select (1; 2); select 3;", { "select (1; 2)", "select 3" }, false },
+        { D::Db2ForI, "select (1; 2); select 3;", { "select (1", "2)", "select 3" }, false },
+        // psql keeps the BEGIN ... END of a routine whole, and nothing else.
+        { D::PostgreSQL, "create function f() returns int begin atomic select 1; end; begin; select 2;",
+            { "create function f() returns int begin atomic select 1; end", "begin", "select 2" }, false },
+        { D::SQLite, "create trigger t after insert on a begin select case when 1 then 2 end; end; select 3;",
+            { "create trigger t after insert on a begin select case when 1 then 2 end; end", "select 3" }, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        SQLPrs1 p;
+        p.Dialect = c.dialect;
+        p.ScanScript(QString::fromUtf8(c.text));
+        std::vector<std::string> texts;
+        for (const LexemePtr &s : p.Statements)
+            texts.push_back(s->Text.toStdString());
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(bool(p.FirstDoubt), c.doubt);
+    }
+}
+
+TEST(SQLPrs1Test, ALiteralOverLinesSendsTheEditorsLineBreak)
+{
+    SQLPrs1 p;
+    p.Dialect = SqlDialect::PostgreSQL;
+    p.LiteralLineBreak = QStringLiteral("\n");
+    p.ScanScript(QStringLiteral("insert into t values ('a\r\nb', $$c\r\nd$$)\r\n;"));
+    ASSERT_EQ(p.Statements.size(), 1);
+    EXPECT_EQ(p.Statements.at(0)->Text, QStringLiteral("insert into t values ( 'a\nb' , $$c\nd$$ )"));
+}
+
+TEST(SQLPrs1Test, TheDialectOfAConnection)
+{
+    EXPECT_EQ(sqlDialectFor(QStringLiteral("PostgreSQL"), false), SqlDialect::PostgreSQL);
+    EXPECT_EQ(sqlDialectFor(QStringLiteral("SQLite"), false), SqlDialect::SQLite);
+    EXPECT_EQ(sqlDialectFor(QStringLiteral("PostgreSQL"), true), SqlDialect::Db2ForI);
+    EXPECT_EQ(sqlDialectFor(QStringLiteral("DB2/400 SQL"), false), SqlDialect::Db2ForI);
+    EXPECT_EQ(sqlDialectFor(QStringLiteral("Microsoft SQL Server"), false), SqlDialect::Generic);
+    EXPECT_EQ(sqlDialectFor(QString(), false), SqlDialect::Generic);
 }
 
 } // namespace

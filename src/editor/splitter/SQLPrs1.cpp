@@ -12,10 +12,8 @@ constexpr QChar Blank = QLatin1Char(' ');
 
 QString doubtOpenString(qint32 line)
 {
-    return QStringLiteral("A string or a delimited name opened on line %1 is not closed on that line: a server reads "
-                          "it on over the line break, the editor does not, so it cannot tell where the statements "
-                          "from there on end or what they hold. Close it on its line, or run the statement alone, "
-                          "with no \";\" after it.")
+    return QStringLiteral("A string or a delimited name opened on line %1 is never closed: the statement it lies in "
+                          "would be cut short there, so it is not sent. Close it.")
         .arg(line);
 }
 
@@ -29,20 +27,82 @@ QString doubtOpenComment(qint32 line)
 QString doubtNestedComment(qint32 line)
 {
     return QStringLiteral("The comment opened on line %1 holds another \"/*\": DB2 and PostgreSQL close it only at "
-                          "its matching \"*/\", the editor at the first one, so it cannot tell where the statements "
-                          "from there on end or what they hold. Take out the inner \"/*\", or run the statement "
-                          "alone, with no \";\" after it.")
+                          "its matching \"*/\", other servers at the first one, and the server connected is not one "
+                          "the editor knows, so it cannot tell where the statements from there on end or what they "
+                          "hold. Take out the inner \"/*\", or run the statement alone, with no \";\" after it.")
         .arg(line);
 }
 
-QString doubtSlashComment(qint32 line)
+QString doubtDollarQuote(qint32 line)
 {
-    return QStringLiteral("The comment on line %1 begins \"/*/\": the editor closes it there, a server reads on to "
-                          "the next \"*/\", so it cannot tell where the statements from there on end. Write "
-                          "\"/* /\" instead.")
+    return QStringLiteral("The text on line %1 opens a dollar quote: PostgreSQL reads it as a string up to its "
+                          "closing tag, other servers do not, and the server connected is not one the editor knows, "
+                          "so it cannot tell where the statements from there on end. Run the statement alone, with "
+                          "no \";\" after it.")
         .arg(line);
 }
+
+QString doubtBackslashQuote(qint32 line)
+{
+    return QStringLiteral("The string opened on line %1 holds a backslash before a quote: some servers read it as an "
+                          "escaped quote, others as the end of the string, and the server connected is not one the "
+                          "editor knows, so it cannot tell where the statements from there on end. Double the quote "
+                          "instead, or run the statement alone, with no \";\" after it.")
+        .arg(line);
+}
+
+// psql's identifier characters, which keep a "$" or an "E" from opening a literal.
+bool pgIdentChar(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+        || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('$')
+        || c.unicode() >= 0x80;
+}
+
+bool pgIdentStart(QChar c)
+{
+    return pgIdentChar(c) && !c.isDigit() && c != QLatin1Char('$');
+}
+
+// The dollar-quote delimiter ($$ or $tag$) opening at i, or an empty text.
+QString dollarDelimiterAt(const QString &text, qsizetype i)
+{
+    const qsizetype n = text.size();
+    if (i >= n || text.at(i) != QLatin1Char('$'))
+        return {};
+    // Inside a word ("a$$", "x$y$") the "$" is part of the name.
+    qsizetype w = i;
+    while (w > 0 && pgIdentChar(text.at(w - 1)))
+        --w;
+    if (w < i && pgIdentStart(text.at(w)))
+        return {};
+    qsizetype j = i + 1;
+    if (j < n && pgIdentStart(text.at(j))) {
+        ++j;
+        while (j < n && pgIdentChar(text.at(j)) && text.at(j) != QLatin1Char('$'))
+            ++j;
+    }
+    if (j < n && text.at(j) == QLatin1Char('$'))
+        return text.mid(i, j + 1 - i);
+    return {};
+}
 } // namespace
+
+SqlDialect sqlDialectFor(const QString &dbmsName, bool as400Mode)
+{
+    if (as400Mode)
+        return SqlDialect::Db2ForI;
+    const QString name = dbmsName.trimmed();
+    if (name.startsWith(QLatin1StringView("PostgreSQL"), Qt::CaseInsensitive))
+        return SqlDialect::PostgreSQL;
+    if (name.startsWith(QLatin1StringView("SQLite"), Qt::CaseInsensitive))
+        return SqlDialect::SQLite;
+    // DB2 for i names itself so through IBM's drivers.
+    if (name.startsWith(QLatin1StringView("DB2/400"), Qt::CaseInsensitive)
+        || name.startsWith(QLatin1StringView("DB2 UDB for AS/400"), Qt::CaseInsensitive))
+        return SqlDialect::Db2ForI;
+    return SqlDialect::Generic;
+}
 
 SQLPrs1::SQLPrs1()
 {
@@ -56,12 +116,9 @@ void SQLPrs1::Clear()
     MetTerminator = false;
     FirstDoubt.reset();
     m_text.clear();
-    m_nextLine = 1;
+    m_pos = 0;
     m_lineNo = 0;
-    m_col = 1;
-    m_offset = 0;
-    m_restBegin = m_restEnd = 0;
-    m_pending = 0;
+    m_lineStart = 0;
     m_stmtText.clear();
     m_current.reset();
 }
@@ -89,47 +146,33 @@ QString SQLPrs1::fromEditorText(const QString &editorText)
 
 // ---- scan primitives ------------------------------------------------------
 
-void SQLPrs1::Advance(qsizetype n)
+void SQLPrs1::MoveTo(qsizetype to)
 {
-    m_col += qint32(n);
-    m_offset += qint32(n);
-    m_restBegin += n;
-}
-
-void SQLPrs1::SkipLeadingBlanks()
-{
-    qsizetype n = 0;
-    while (m_restBegin + n < m_restEnd && m_text.at(m_restBegin + n) == Blank)
-        ++n;
-    Advance(n);
-}
-
-bool SQLPrs1::NextLine()
-{
-    if (!AtEnd())
-        SkipRestOfLine();
-    if (AtEnd())
-        return false;
-    const qsizetype begin = m_nextLine;
-    const qsizetype br = m_text.indexOf(QLatin1StringView("\r\n"), begin);
-    qsizetype end = br < 0 ? m_text.size() : br;
-    m_nextLine = br < 0 ? m_text.size() + 1 : br + 2;
-    m_offset += m_pending;
-    // What the offset still owes for this line once its text has been read: the
-    // trailing blanks that are cut off below and the two characters of CR LF.
-    // (The first character of line 2 after a first line of 10 characters is at 12.)
-    qint32 trailing = 0;
-    while (end > begin && m_text.at(end - 1) == Blank) {
-        --end;
-        ++trailing;
+    to = std::min(to, m_text.size());
+    for (qsizetype i = m_pos; i < to; ++i) {
+        if (AtLineBreak(i) && i + 1 < to) {
+            ++i;
+            ++m_lineNo;
+            m_lineStart = i + 1;
+        }
     }
-    m_pending = trailing + 2;
-    m_restBegin = begin;
-    m_restEnd = end;
-    ++m_lineNo;
-    m_col = 1;
-    SkipLeadingBlanks();
-    return true;
+    m_pos = std::max(m_pos, to);
+}
+
+qsizetype SQLPrs1::EndOfLine(qsizetype i) const
+{
+    const qsizetype br = m_text.indexOf(QLatin1StringView("\r\n"), i);
+    return br < 0 ? m_text.size() : br;
+}
+
+SQLPrs1::Position SQLPrs1::EndPosition() const
+{
+    // The last line's text without its trailing blanks, as a statement running
+    // to the end of the text ends there.
+    qsizetype end = m_text.size();
+    while (end > m_lineStart && m_text.at(end - 1) == Blank)
+        --end;
+    return { m_lineNo, qint32(end - m_lineStart + 1), qint32(end) };
 }
 
 void SQLPrs1::AppendPiece(QStringView piece, bool joined)
@@ -160,66 +203,6 @@ void SQLPrs1::AddError(const QString &message, const Position &at)
         m_current->Errors.append(e);
 }
 
-SQLPrs1::Delimiter SQLPrs1::FirstDelimiter(qsizetype *pos) const
-{
-    const QChar *const data = m_text.constData();
-    for (qsizetype i = m_restBegin; i < m_restEnd; ++i) {
-        switch (data[i].unicode()) {
-        case u'"':
-            *pos = i;
-            return Delimiter::DoubleQuote;
-        case u'\'':
-            *pos = i;
-            return Delimiter::Apostrophe;
-        case u';':
-            *pos = i;
-            return Delimiter::Semicolon;
-        case u'-':
-            if (i + 1 < m_restEnd && data[i + 1] == QLatin1Char('-')) {
-                *pos = i;
-                return Delimiter::LineComment;
-            }
-            break;
-        case u'/':
-            if (i + 1 < m_restEnd && data[i + 1] == QLatin1Char('*')) {
-                *pos = i;
-                return Delimiter::BlockComment;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    return Delimiter::None;
-}
-
-bool SQLPrs1::SkipComment()
-{
-    // On the comment's own line the search starts at the "/*", so "/*/" is a
-    // complete comment: to this scan, not to a server.
-    const Position opening = SavePosition();
-    qsizetype bodyFrom = 2;
-    while (!AtEnd()) {
-        const QStringView line = rest();
-        const qsizetype close = line.indexOf(QLatin1StringView("*/"));
-        // Where a server may read the comment otherwise; looked for until the first such place is known.
-        if (!FirstDoubt) {
-            if (close == 1 && bodyFrom == 2)
-                NoteDoubt(doubtSlashComment(opening.line), opening);
-            // An inner "/*" may share its "*" with the "*/" this scan closes at ("/* a /*/").
-            else if (line.left(close >= 0 ? close + 1 : line.size()).indexOf(QLatin1StringView("/*"), bodyFrom) >= 0)
-                NoteDoubt(doubtNestedComment(opening.line), opening);
-        }
-        if (close >= 0) {
-            Advance(close + 2);
-            return true;
-        }
-        bodyFrom = 0;
-        NextLine();
-    }
-    return false;
-}
-
 void SQLPrs1::NoteDoubt(const QString &reason, const Position &at)
 {
     if (FirstDoubt)
@@ -231,123 +214,304 @@ void SQLPrs1::NoteDoubt(const QString &reason, const Position &at)
     FirstDoubt->Offset = at.offset;
 }
 
+void SQLPrs1::FeedNesting(QStringView code)
+{
+    switch (Dialect) {
+    case SqlDialect::PostgreSQL:
+        m_psql.feed(code);
+        break;
+    case SqlDialect::SQLite:
+        m_sqlite.feed(code);
+        break;
+    case SqlDialect::Generic:
+    case SqlDialect::Db2ForI:
+        m_nesting.feed(code);
+        break;
+    }
+}
+
+bool SQLPrs1::SemicolonInsideBody()
+{
+    switch (Dialect) {
+    case SqlDialect::PostgreSQL:
+        return m_psql.semicolonInsideBody();
+    case SqlDialect::SQLite:
+        return m_sqlite.semicolonInsideBody();
+    case SqlDialect::Generic:
+    case SqlDialect::Db2ForI:
+        break;
+    }
+    return m_nesting.semicolonInsideBody();
+}
+
+void SQLPrs1::TakeCode(qsizetype from, qsizetype to)
+{
+    if (to <= from)
+        return;
+    FeedNesting(QStringView(m_text).mid(from, to - from));
+    // Each line's piece of the code, joined to the others by one blank.
+    while (from < to) {
+        const qsizetype br = std::min(EndOfLine(from), to);
+        AppendPiece(QStringView(m_text).mid(from, br - from));
+        from = br + 2;
+    }
+}
+
+bool SQLPrs1::QuoteAt(qsizetype i, QString *closing, bool *backslashes) const
+{
+    const QChar c = m_text.at(i);
+    *backslashes = false;
+    if (c == QLatin1Char('\'')) {
+        *closing = c;
+        // E'...' (a lone E, not the end of a longer word) takes backslash escapes.
+        if (Dialect == SqlDialect::PostgreSQL && i > 0
+            && (m_text.at(i - 1) == QLatin1Char('E') || m_text.at(i - 1) == QLatin1Char('e'))
+            && (i < 2 || !pgIdentChar(m_text.at(i - 2))))
+            *backslashes = true;
+        return true;
+    }
+    if (c == QLatin1Char('"')) {
+        *closing = c;
+        return true;
+    }
+    if (Dialect == SqlDialect::SQLite && (c == QLatin1Char('`') || c == QLatin1Char('['))) {
+        *closing = c == QLatin1Char('[') ? QStringLiteral("]") : QString(c);
+        return true;
+    }
+    if (c == QLatin1Char('$') && (Dialect == SqlDialect::PostgreSQL || Dialect == SqlDialect::Generic)) {
+        *closing = dollarDelimiterAt(m_text, i);
+        return !closing->isEmpty();
+    }
+    return false;
+}
+
+bool SQLPrs1::ScanQuoted(const QString &closing, bool backslashes)
+{
+    const Position opening = SavePosition();
+    const qsizetype open = m_pos;
+    const qsizetype n = m_text.size();
+    const bool dollar = closing.size() > 1;
+    const bool doubled = closing != QLatin1String("]") && !dollar;
+    qsizetype close = -1; // index of the closing delimiter
+    if (dollar) {
+        close = m_text.indexOf(closing, open + closing.size());
+    } else {
+        const QChar q = closing.at(0);
+        qsizetype i = open + 1;
+        while (i < n) {
+            const QChar c = m_text.at(i);
+            if (backslashes && c == QLatin1Char('\\')) {
+                i += 2;
+                continue;
+            }
+            if (c == q) {
+                if (doubled && i + 1 < n && m_text.at(i + 1) == q) {
+                    i += 2;
+                    continue;
+                }
+                close = i;
+                break;
+            }
+            ++i;
+        }
+    }
+    // A "$$" that never closes is a quote to PostgreSQL (cut short, as any
+    // literal left open) and none to other servers: there it stays code.
+    if (dollar && close < 0 && Dialect != SqlDialect::PostgreSQL)
+        return false;
+    const qsizetype end = close < 0 ? n : close + (dollar ? closing.size() : 1);
+    if (Dialect == SqlDialect::Generic && close >= 0) {
+        // Servers differ on what closes here: PostgreSQL alone reads a dollar
+        // quote, and some servers take a backslash for an escape.
+        if (dollar) {
+            // Only where the reading differs in what ends a statement.
+            const QStringView inner = QStringView(m_text).mid(open, end - open);
+            if (inner.contains(QLatin1Char(';')) || inner.contains(QLatin1Char('\''))
+                || inner.contains(QLatin1Char('"')) || inner.contains(QLatin1StringView("--"))
+                || inner.contains(QLatin1StringView("/*")))
+                NoteDoubt(doubtDollarQuote(opening.line), opening);
+        } else if (closing == QLatin1String("'")) {
+            for (qsizetype k = open + 1; k <= close; ++k) {
+                if (m_text.at(k) == QLatin1Char('\'') && m_text.at(k - 1) == QLatin1Char('\\')) {
+                    NoteDoubt(doubtBackslashQuote(opening.line), opening);
+                    break;
+                }
+            }
+        }
+    }
+    if (Dialect == SqlDialect::SQLite)
+        m_sqlite.literal();
+    // A literal written right after a letter carries a prefix that is part of it
+    // (X'00FF', N'text', E'text', U&"name"): a blank between the two would make
+    // another statement of it, so the prefix keeps its literal.
+    const bool prefixed = open > 0 && !m_stmtText.isEmpty()
+        && (m_text.at(open - 1).isLetter() || m_text.at(open - 1) == QLatin1Char('&'));
+    QString piece = m_text.mid(open, end - open);
+    if (LiteralLineBreak != QLatin1StringView("\r\n"))
+        piece.replace(QLatin1StringView("\r\n"), LiteralLineBreak);
+    AppendPiece(piece, prefixed);
+    MoveTo(end);
+    if (close < 0) {
+        AddError(MsgUnclosedString, opening);
+        NoteDoubt(doubtOpenString(opening.line), opening);
+        return false;
+    }
+    return true;
+}
+
+bool SQLPrs1::SkipComment()
+{
+    // The search for the end starts after the "/*": "/*/" closes nothing.
+    const Position opening = SavePosition();
+    const qsizetype n = m_text.size();
+    int depth = 1;
+    qsizetype i = m_pos + 2;
+    while (i < n) {
+        if (m_text.at(i) == QLatin1Char('*') && i + 1 < n && m_text.at(i + 1) == QLatin1Char('/')) {
+            i += 2;
+            if (--depth == 0) {
+                MoveTo(i);
+                return true;
+            }
+            continue;
+        }
+        if (m_text.at(i) == QLatin1Char('/') && i + 1 < n && m_text.at(i + 1) == QLatin1Char('*')) {
+            if (NestedComments()) {
+                ++depth;
+                i += 2;
+                continue;
+            }
+            if (Dialect == SqlDialect::Generic)
+                NoteDoubt(doubtNestedComment(opening.line), opening);
+        }
+        ++i;
+    }
+    MoveTo(n);
+    return false;
+}
+
 // ---- scanning -------------------------------------------------------------
 
 void SQLPrs1::ScanLines(const QString &text)
 {
     Clear();
     m_text = text;
-    m_nextLine = 0;
-    m_lineNo = 0;
-    m_col = 1;
-    m_offset = 0;
-    m_restBegin = m_restEnd = 0;
+    m_pos = 0;
+    m_lineNo = 1;
+    m_lineStart = 0;
     while (!AtEnd()) {
         SkipToStatement();
+        if (AtEnd())
+            break;
         ScanStatement();
     }
 }
 
 void SQLPrs1::SkipToStatement()
 {
-    SkipLeadingBlanks();
-    for (;;) {
-        if (AtEnd())
-            return;
-        if (m_restBegin >= m_restEnd || restStartsWith(QLatin1StringView("--"))) {
-            NextLine();
-            continue;
-        }
-        if (restStartsWith(QLatin1StringView("/*"))) {
+    while (!AtEnd()) {
+        const QChar c = m_text.at(m_pos);
+        if (c == Blank) {
+            MoveTo(m_pos + 1);
+        } else if (AtLineBreak(m_pos)) {
+            MoveTo(m_pos + 2);
+        } else if (c == QLatin1Char('-') && m_pos + 1 < m_text.size() && m_text.at(m_pos + 1) == QLatin1Char('-')) {
+            MoveTo(EndOfLine(m_pos));
+        } else if (c == QLatin1Char('/') && m_pos + 1 < m_text.size() && m_text.at(m_pos + 1) == QLatin1Char('*')) {
             const Position at = SavePosition();
             if (!SkipComment()) {
                 AddError(MsgUnclosedComment, at);
                 NoteDoubt(doubtOpenComment(at.line), at);
-                ForceEof();
                 return;
             }
-            continue;
+        } else {
+            return;
         }
-        return;
     }
 }
 
 void SQLPrs1::ScanStatement()
 {
     m_current = std::make_shared<Lexeme>();
-    m_current->StartCol = m_col;
-    m_current->StartLine = m_lineNo;
-    m_current->BodyStartLine = m_lineNo;
-    m_current->StartOffset = m_offset;
+    const Position start = SavePosition();
+    m_current->StartCol = start.col;
+    m_current->StartLine = start.line;
+    m_current->BodyStartLine = start.line;
+    m_current->StartOffset = start.offset;
     m_stmtText.clear();
     m_nesting.reset();
-    SkipLeadingBlanks();
+    m_psql.reset();
+    m_sqlite.reset();
 
-    for (;;) {
-        if (AtEnd()) {
-            m_current->Text = m_stmtText;
-            m_current->EndCol = m_col;
-            m_current->EndLine = m_lineNo;
-            m_current->EndOffset = m_offset;
-            if (!m_stmtText.isEmpty()) {
-                AddError(MsgNotTerminated);
-                Statements.append(m_current);
-            }
-            break;
-        }
-        if (m_restBegin >= m_restEnd) {
-            NextLine();
-            continue;
-        }
-        qsizetype at = 0;
-        const Delimiter d = FirstDelimiter(&at);
-        if (d == Delimiter::None) {
-            m_nesting.feed(rest());
-            AppendPiece(rest());
-            SkipRestOfLine();
-            NextLine();
-            continue;
-        }
-        m_nesting.feed(QStringView(m_text).mid(m_restBegin, at - m_restBegin));
-        AppendPiece(QStringView(m_text).mid(m_restBegin, at - m_restBegin));
-        Advance(at - m_restBegin);
-        switch (d) {
-        case Delimiter::LineComment:
-            SkipRestOfLine();
-            continue;
-        case Delimiter::BlockComment: {
-            const Position start = SavePosition();
+    const qsizetype n = m_text.size();
+    qsizetype code = m_pos; // where the code since the last delimiter began
+    qsizetype i = m_pos;
+    bool ended = false;
+    while (i < n) {
+        const QChar c = m_text.at(i);
+        const QChar next = i + 1 < n ? m_text.at(i + 1) : QChar();
+        QString closing;
+        bool backslashes = false;
+        if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            TakeCode(code, i);
+            MoveTo(i);
+            i = code = EndOfLine(i);
+            MoveTo(i);
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            TakeCode(code, i);
+            MoveTo(i);
+            const Position at = SavePosition();
             if (!SkipComment()) {
-                AddError(MsgUnclosedComment, start);
-                NoteDoubt(doubtOpenComment(start.line), start);
-                ForceEof();
+                AddError(MsgUnclosedComment, at);
+                NoteDoubt(doubtOpenComment(at.line), at);
             }
-            continue;
-        }
-        case Delimiter::Apostrophe:
-            ScanString(QLatin1Char('\''));
-            continue;
-        case Delimiter::DoubleQuote:
-            ScanString(QLatin1Char('"'));
-            continue;
-        case Delimiter::Semicolon:
-            if (m_nesting.semicolonInsideBody()) {
-                // It ends a statement of the body: it stays in the text, joined to what it ends.
-                m_stmtText += QLatin1Char(';');
-                Advance(1);
+            i = code = m_pos;
+        } else if (QuoteAt(i, &closing, &backslashes)) {
+            TakeCode(code, i);
+            MoveTo(i);
+            if (!ScanQuoted(closing, backslashes) && m_pos == i) {
+                // No quote after all (a Generic "$$" never closed): plain code.
+                code = i;
+                ++i;
                 continue;
             }
+            i = code = m_pos;
+        } else if (c == QLatin1Char(';')) {
+            TakeCode(code, i);
+            MoveTo(i);
+            if (SemicolonInsideBody()) {
+                // It ends a statement of the body: it stays in the text, joined to what it ends.
+                m_stmtText += QLatin1Char(';');
+                i = code = i + 1;
+                MoveTo(i);
+                continue;
+            }
+            ended = true;
             break;
-        case Delimiter::None:
-            break;
+        } else {
+            ++i;
         }
-        // ";"
-        MetTerminator = true;
-        m_current->EndCol = m_col;
-        m_current->EndLine = m_lineNo;
-        m_current->EndOffset = m_offset;
+    }
+    if (!ended) {
+        TakeCode(code, n);
+        MoveTo(n);
+        const Position end = EndPosition();
         m_current->Text = m_stmtText;
-        Advance(1);
+        m_current->EndCol = end.col;
+        m_current->EndLine = end.line;
+        m_current->EndOffset = end.offset;
+        if (!m_stmtText.isEmpty()) {
+            AddError(MsgNotTerminated, end);
+            Statements.append(m_current);
+        }
+    } else {
+        MetTerminator = true;
+        const Position at = SavePosition();
+        m_current->EndCol = at.col;
+        m_current->EndLine = at.line;
+        m_current->EndOffset = at.offset;
+        m_current->Text = m_stmtText;
+        MoveTo(m_pos + 1);
         if (!m_stmtText.isEmpty()) {
             Statements.append(m_current);
         } else {
@@ -355,49 +519,14 @@ void SQLPrs1::ScanStatement()
             m_current.reset();
             AddError(MsgEmptyStatement);
         }
-        break;
     }
     m_current.reset();
     m_stmtText.clear();
 }
 
-void SQLPrs1::ScanString(QChar quote)
-{
-    const Position opening = SavePosition();
-    const QChar *const data = m_text.constData();
-    qsizetype i = m_restBegin + 1;
-    for (;;) {
-        while (i < m_restEnd && data[i] != quote)
-            ++i;
-        if (i >= m_restEnd) {
-            // A literal never spans lines: the quote and the rest of its line are
-            // left out and the statement goes on with the next line.
-            AddError(MsgUnclosedString, opening);
-            NoteDoubt(doubtOpenString(opening.line), opening);
-            SkipRestOfLine();
-            return;
-        }
-        if (i + 1 < m_restEnd && data[i + 1] == quote) {
-            i += 2;
-            continue;
-        }
-        break;
-    }
-    // A literal written right after a letter carries a prefix that is part of it
-    // (X'00FF', N'text', E'text', U&"name"): a blank between the two would make
-    // another statement of it, so the prefix keeps its literal.
-    const bool prefixed = m_restBegin > 0 && !m_stmtText.isEmpty()
-        && (data[m_restBegin - 1].isLetter() || data[m_restBegin - 1] == QLatin1Char('&'));
-    AppendPiece(QStringView(m_text).mid(m_restBegin, i + 1 - m_restBegin), prefixed);
-    Advance(i + 1 - m_restBegin);
-}
-
 void SQLPrs1::ForceEof()
 {
-    while (!AtEnd()) {
-        NextLine();
-        SkipRestOfLine();
-    }
+    MoveTo(m_text.size());
 }
 
 bool SQLPrs1::serverReadsOneStatement(QStringView text, bool nestedComments)
@@ -510,8 +639,8 @@ void SQLPrs1::ScanScript(const QString &text)
     }
     // The text is only needed while scanning.
     m_text = QString();
-    m_nextLine = 1;
-    m_restBegin = m_restEnd = 0;
+    m_pos = 0;
+    m_lineStart = 0;
 }
 
 // ---- lookups --------------------------------------------------------------

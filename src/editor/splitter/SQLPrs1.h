@@ -1,16 +1,20 @@
 #pragma once
 #include "CompoundNesting.h"
+#include "DialectNesting.h"
 #include "LexErr.h"
 #include "Lexeme.h"
+#include "SqlDialect.h"
 
 #include <QList>
 #include <QString>
 
 // The script splitter: cuts an SQL script into statements ended by ";" and says
-// where each lies and what is amiss. It knows five delimiters (the two quotes,
-// "--", "/*" and ";"), so a ";" inside a literal or a comment ends nothing, and
-// "--" or "/*" inside a literal opens no comment; and a ";" inside the body of a
-// compound statement (CompoundNesting) ends nothing either: it stays in the text.
+// where each lies and what is amiss. It reads the script by the lexical rules of
+// one server (SqlDialect): a ";" inside a literal, a delimited name, a dollar
+// quote or a comment ends nothing, "--" or "/*" inside a literal opens no
+// comment, and a ";" that the server's own reader keeps inside a statement
+// (a compound body, psql's parentheses) stays in its text. Literals and comments
+// run on over line breaks, as they do on every server.
 //
 // Lines are divided at CR LF only and count from 1; columns count from 1 and
 // offsets from 0, a line break counting as two characters. Text taken from a
@@ -29,14 +33,21 @@ public:
     // Whether the last scan met a ";" that ends a statement (an empty one
     // included); one inside a literal, a comment or a compound body is none.
     bool MetTerminator = false;
-    // The first place where a server may read the text otherwise than this scan
-    // does, with the reason in words: a literal or delimited name not closed on
-    // its line (a server reads it on over the line break), a comment left open,
-    // a bracketed comment that holds "/*" (DB2 and PostgreSQL nest them and close
-    // it only at the matching "*/") or that begins "/*/". Statements that end
-    // before it are read alike by every server; from there on, where a statement
+    // The first place where the server may read the text otherwise than this
+    // scan does, with the reason in words: a literal, a delimited name or a
+    // comment that never closes (the statement would be cut short there), and
+    // for a Generic server what servers read differently (a "/*" inside a
+    // comment, a dollar quote, a backslash before a closing quote). Statements
+    // that end before it are the server's; from there on, where a statement
     // ends and what its text is are not known. Null when there is none.
     LexErrPtr FirstDoubt;
+
+    // The rules the next scans read by; Generic until set.
+    SqlDialect Dialect = SqlDialect::Generic;
+    // What a line break inside a literal, a delimited name or a dollar quote
+    // becomes in a statement's text: the break the editor holds, so that the
+    // value sent is the value written.
+    QString LiteralLineBreak = QStringLiteral("\r\n");
 
     void ScanScript(const QString &text);
     void Clear();
@@ -55,10 +66,10 @@ public:
     static QString fromEditorText(const QString &editorText);
 
     // Whether a server reads the text as at most one statement without a ";"
-    // that ends it: it reads literals and delimited names on over line breaks,
-    // and bracketed comments nested (DB2, PostgreSQL) or not (SQLite); a literal
-    // or comment that never closes is no statement it reads. Where the last scan
-    // has a FirstDoubt, this tells whether the text is one statement to a server.
+    // that ends it, by standard quotes and bracketed comments nested (DB2,
+    // PostgreSQL) or not (SQLite); a literal or comment that never closes is no
+    // statement it reads. Where a Generic scan has a FirstDoubt, this tells
+    // whether the text is one statement to a server.
     static bool serverReadsOneStatement(QStringView text, bool nestedComments);
 
     // holdsStatement's answer for the text the last scan read, without a scan of its own.
@@ -79,43 +90,46 @@ private:
         qint32 offset = 0;
     };
 
-    enum class Delimiter { None, DoubleQuote, Apostrophe, LineComment, BlockComment, Semicolon };
-
     void ScanLines(const QString &text);
     void SkipToStatement();
     void ScanStatement();
-    void ScanString(QChar quote);
+    // The code between two delimiters: fed to the dialect's rule, and its line
+    // pieces to the statement's text.
+    void TakeCode(qsizetype from, qsizetype to);
+    // At an opening quote of the dialect: its closing character and escape rule,
+    // or false when the character opens nothing here.
+    bool QuoteAt(qsizetype i, QString *closing, bool *backslashes) const;
+    // Reads the literal opening at the scan position; false when it never closes.
+    bool ScanQuoted(const QString &closing, bool backslashes);
+    // Skips the bracketed comment at the scan position; false when it never closes.
     bool SkipComment();
     void NoteDoubt(const QString &reason, const Position &at);
+    void FeedNesting(QStringView code);
+    bool SemicolonInsideBody();
+    bool NestedComments() const { return Dialect == SqlDialect::PostgreSQL || Dialect == SqlDialect::Db2ForI; }
 
-    // Every line has been read and nothing is left of the current one.
-    bool AtEnd() const { return m_nextLine > m_text.size() && m_restBegin >= m_restEnd; }
-    void Advance(qsizetype n);
-    void SkipRestOfLine() { Advance(m_restEnd - m_restBegin); }
-    void SkipLeadingBlanks();
-    bool NextLine();
-    Position SavePosition() const { return { m_lineNo, m_col, m_offset }; }
+    bool AtEnd() const { return m_pos >= m_text.size(); }
+    // Moves the scan position forward to the index, counting the lines it passes.
+    void MoveTo(qsizetype to);
+    bool AtLineBreak(qsizetype i) const
+    {
+        return i + 1 < m_text.size() && m_text.at(i) == QLatin1Char('\r') && m_text.at(i + 1) == QLatin1Char('\n');
+    }
+    qsizetype EndOfLine(qsizetype i) const;
+    Position SavePosition() const { return { m_lineNo, qint32(m_pos - m_lineStart + 1), qint32(m_pos) }; }
+    // The end of the text, without the trailing blanks of its last line.
+    Position EndPosition() const;
     void AppendPiece(QStringView piece, bool joined = false);
     void AddError(const QString &message, const Position &at);
     void AddError(const QString &message) { AddError(message, SavePosition()); }
-    // The leftmost delimiter of the rest; pos receives its index in the text.
-    Delimiter FirstDelimiter(qsizetype *pos) const;
-    QStringView rest() const { return QStringView(m_text).mid(m_restBegin, m_restEnd - m_restBegin); }
-    bool restStartsWith(QLatin1StringView s) const { return rest().startsWith(s); }
 
     QString m_text;
-    // Where the next unread line starts in m_text; past its end once the last
-    // line (the text after the last CR LF, perhaps empty) has been read.
-    qsizetype m_nextLine = 1;
+    qsizetype m_pos = 0;
     qint32 m_lineNo = 0;
-    qint32 m_col = 1;
-    qint32 m_offset = 0;
-    // The unread rest of the current line, without its trailing blanks.
-    qsizetype m_restBegin = 0;
-    qsizetype m_restEnd = 0;
-    // Trailing blanks of the current line plus its line break, owed to the offset.
-    qint32 m_pending = 0;
+    qsizetype m_lineStart = 0;
     QString m_stmtText;
     LexemePtr m_current;
     CompoundNesting m_nesting;
+    PsqlNesting m_psql;
+    SqliteNesting m_sqlite;
 };

@@ -14,12 +14,16 @@ const QString &ScriptStatements::noStatementDescription()
     return text;
 }
 
-ScriptStatements::ScriptStatements(SQLPrs1 &splitter, const QString &editorText)
+ScriptStatements::ScriptStatements(SQLPrs1 &splitter, const QString &editorText, SqlDialect dialect)
     : m_splitter(splitter)
     , m_editorText(editorText)
 {
     m_editorText.replace(QLatin1Char('\t'), QLatin1Char(' '));
     m_script = SQLPrs1::fromEditorText(m_editorText);
+    m_splitter.Dialect = dialect;
+    // A literal over lines sends the line break the editor holds.
+    m_splitter.LiteralLineBreak
+        = m_editorText.contains(QLatin1Char('\r')) ? QStringLiteral("\r\n") : QStringLiteral("\n");
     m_splitter.ScanScript(m_script);
     // Only a ";" that ends a statement counts, as the splitter reads it: one
     // inside a literal, a delimited name, a comment or a compound body ends nothing.

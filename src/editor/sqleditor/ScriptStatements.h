@@ -12,20 +12,20 @@
 // The rule for the text sent: a script that holds a statement and no ";" that
 // ends one is that statement. Without any ";" it is sent as written. With a
 // ";" inside a literal or a comment, it is sent as the splitter reads it,
-// comments left out, where every server reads it so (a driver may take a
-// ";" in a comment for a second statement: SQLite's refuses the text); where
-// a server may read it otherwise (SQLPrs1::FirstDoubt), it is one statement
-// when a server reads it as one under either comment rule, and is sent as
-// written. In a
-// script of several statements a statement's text is the splitter's, and from
-// the first place where a server may read the text otherwise no statement is
-// sent: its reason is shown instead, so that no cut text ever runs.
+// comments left out (a driver may take a ";" in a comment for a second
+// statement: SQLite's refuses the text); where the server may read it
+// otherwise (SQLPrs1::FirstDoubt), it is one statement when a server reads it
+// as one under either comment rule, and is sent as written. The script is read
+// by the connected server's rules (SqlDialect). In a script of several
+// statements a statement's text is the splitter's, and from the first place
+// where the server may read the text otherwise no statement is sent: its
+// reason is shown instead, so that no cut text ever runs.
 class ScriptStatements
 {
 public:
-    // Scans the editor's text (any line breaks, TABs) once with the splitter,
-    // which keeps the results until its next scan.
-    ScriptStatements(SQLPrs1 &splitter, const QString &editorText);
+    // Scans the editor's text (any line breaks, TABs) once with the splitter by
+    // the dialect's rules; the splitter keeps the results until its next scan.
+    ScriptStatements(SQLPrs1 &splitter, const QString &editorText, SqlDialect dialect);
 
     // The text holds a statement and no ";" that ends one.
     bool whole() const { return m_whole; }

@@ -354,17 +354,30 @@ QString frmDocument::scriptText() const
     return SQLPrs1::fromEditorText(text);
 }
 
+SqlDialect frmDocument::connectedDialect()
+{
+    const Session &session = Session::instance();
+    QString dbms;
+    try {
+        if (const AdoConnectionPtr main = session.MainConnection(); main && main->State() != 0)
+            dbms = main->Properties().value(QStringLiteral("DBMS Name")).toString();
+    } catch (const std::exception &) {
+        // No server to ask: the script is read by the rules every server shares.
+    }
+    return sqlDialectFor(dbms, session.AS400SpecificMode());
+}
+
 bool frmDocument::isWholeTextStatement(const QString &editorText)
 {
     SQLPrs1 scan;
-    return ScriptStatements(scan, editorText).whole();
+    return ScriptStatements(scan, editorText, connectedDialect()).whole();
 }
 
 ScriptStatements::Pick frmDocument::pickStatement()
 {
     readSelection();
     // One scan answers both whether the text is one statement and which statement the cursor is in.
-    const ScriptStatements script(splitter(), m_rtfTexT->text());
+    const ScriptStatements script(splitter(), m_rtfTexT->text(), connectedDialect());
     ScriptStatements::Pick p = script.at(m_lastSelection.startLine + 1);
     if (!p.ok())
         ErrDisplay::ErrDisp(p.errOperation, p.errDescription, QString(), QString());
@@ -405,6 +418,18 @@ void frmDocument::newRunner()
     connect(r, &SQLStmtRunner::FirstFetchComplete, this, &frmDocument::XX_FirstFetchComplete);
     connect(r, &SQLStmtRunner::RunComplete, this, &frmDocument::XX_RunComplete);
     connect(r, &SQLStmtRunner::StatementError, this, &frmDocument::xx_StatementError);
+    // A statement's warnings go to the history as its errors do, the run going on.
+    connect(r, &SQLStmtRunner::StatementWarning, this,
+        [this](const QString &operation, const QString &description, const QString &sqlState, const QVariant &native) {
+            const int row = m_history.addRow(QStringLiteral("Warning"),
+                sqlState.isEmpty() ? description : sqlState + QStringLiteral(": ") + description);
+            m_history.colourRow(row, 65535, 0);
+            m_fgHist->setRowData(row,
+                QVariantMap { { QStringLiteral("Operation"), operation }, { QStringLiteral("SQLState"), sqlState },
+                    { QStringLiteral("NativeError"), native } });
+            m_history.fitRowHeights();
+            m_history.showLastRow();
+        });
     connect(r, &SQLStmtRunner::RunCanceled, this, &frmDocument::xx_RunCanceled);
     connect(r, &SQLStmtRunner::HandedOff, this, &frmDocument::xx_HandedOff);
 }
@@ -456,7 +481,7 @@ void frmDocument::ExecuteAllFromPos()
     readSelection();
     // The statements and their number are fixed now: a rescan by another run cannot change them.
     const ScriptStatements::Batch batch
-        = ScriptStatements(splitter(), m_rtfTexT->text()).from(m_lastSelection.startLine + 1);
+        = ScriptStatements(splitter(), m_rtfTexT->text(), connectedDialect()).from(m_lastSelection.startLine + 1);
     if (!batch.ok()) {
         ErrDisplay::ErrDisp(batch.errOperation, batch.errDescription, QString(), QString());
         m_batchRunning = false;
@@ -688,9 +713,8 @@ void frmDocument::xx_StatementError(
     m_statementFailed = true;
     // With autocommit off the server may have thrown the whole unit of work away with this failure.
     const QString lost = UnitOfWork::afterFailure(Session::instance().MainConnection(), Description, SQLState);
-    const int row = m_history.addRow(QStringLiteral("Error"),
-        NativeError.toString() + QLatin1Char(' ') + Description
-            + (lost.isEmpty() ? QString() : QLatin1Char(' ') + lost));
+    const int row = m_history.addRow(
+        QStringLiteral("Error"), NativeError.toString() + QLatin1Char(' ') + UnitOfWork::withLoss(Description, lost));
     m_history.colourRow(row, frmDocumentHistory::Red, frmDocumentHistory::White);
     // The row shows the native error and the description; the step and the SQL
     // state stay with the row for whoever reads the log later.

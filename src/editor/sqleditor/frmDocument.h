@@ -78,6 +78,9 @@ public:
     // literal, a delimited name or a comment ends nothing). Every command that
     // takes the statement at the cursor takes it so.
     static bool isWholeTextStatement(const QString &editorText);
+    // The rules the connected server reads a script by (AS/400 mode, or the
+    // driver's DBMS name); the statement commands read the editor's text by them.
+    static SqlDialect connectedDialect();
     // The statement at the cursor from one scan of the text: what is sent, the
     // statement as written and the line to mark; when there is none, the error
     // window has said why.

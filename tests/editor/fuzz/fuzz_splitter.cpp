@@ -1,5 +1,7 @@
 // The bytes are a script for the splitter: it must split it into statements and
-// errors, answer position look-ups over it and read it as a server would, for any text.
+// errors by every dialect's rules, answer position look-ups over it and read it
+// as a server would, for any text; each statement lies inside the text, after
+// the one before it.
 #include "SQLPrs1.h"
 
 #include <QString>
@@ -11,7 +13,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     SQLPrs1 splitter;
-    splitter.ScanScript(SQLPrs1::fromEditorText(text));
+    const QString script = SQLPrs1::fromEditorText(text);
+    for (const SqlDialect dialect :
+        { SqlDialect::Generic, SqlDialect::PostgreSQL, SqlDialect::SQLite, SqlDialect::Db2ForI }) {
+        splitter.Dialect = dialect;
+        splitter.ScanScript(script);
+        qint32 after = 0;
+        for (const LexemePtr &s : splitter.Statements) {
+            if (s->StartOffset < after || s->EndOffset < s->StartOffset || s->EndOffset > script.size()
+                || s->StartLine < 1 || s->EndLine < s->BodyStartLine)
+                __builtin_trap();
+            after = s->EndOffset;
+        }
+    }
+    splitter.Dialect = SqlDialect::Generic;
     splitter.ScanScript(text);
     const qint32 lines = static_cast<qint32>(text.count(QLatin1Char('\n'))) + 2;
     for (qint32 line = -1; line <= lines; ++line) {

@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+// Whose lexical rules the script splitter reads a script by: the connected
+// server's, so that a statement it cuts out is the statement that server reads.
+//
+// - PostgreSQL: '' and "" doubled, E'...' with backslash escapes, U&'...',
+//   dollar quotes ($$...$$, $tag$...$tag$), nested bracketed comments, and
+//   psql's rule for the end of a statement (not inside parentheses, nor inside
+//   the BEGIN ... END of CREATE FUNCTION or PROCEDURE).
+// - SQLite: '' "" `` doubled, [name], comments not nested, and
+//   sqlite3_complete's rule for CREATE TRIGGER ... BEGIN ... END.
+// - Db2ForI: '' and "" doubled, nested bracketed comments, compound bodies
+//   (BEGIN ... END of procedures, functions, triggers and blocks).
+// - Generic: a server not known: standard quotes and comments, compound bodies;
+//   a text that servers read differently (a "/*" inside a comment, a dollar
+//   quote, a backslash before a closing quote) is a doubt, not a guess.
+enum class SqlDialect { Generic, PostgreSQL, SQLite, Db2ForI };
+
+// The dialect of a connection: AS/400 mode reads DB2 for i; otherwise the DBMS
+// name the driver gives (SQL_DBMS_NAME) picks it, and any other is Generic.
+SqlDialect sqlDialectFor(const QString &dbmsName, bool as400Mode);

@@ -1,0 +1,289 @@
+// The statements the editor's commands take from a script are those the
+// connected server's own reader makes of it: psql for PostgreSQL (each query
+// it sends, from its log), sqlite3_complete for SQLite. Every command takes
+// its statements from ScriptStatements: F5, Break Statement and Make .Net Class
+// the statement at the caret line (at), Execute All and Execute All From
+// Cursor Pos the statements from a line on (from); so each script of the corpus
+// is checked at every caret line and from every line.
+#include "HostOdbcTest.h"
+#include "OdbcTestEnv.h"
+#include "SQLPrs1.h"
+#include "ScriptStatements.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <optional>
+
+namespace {
+
+// Scripts written as each server's documentation writes them, with line feeds
+// as an editor on this system holds them.
+const QStringList &postgresCorpus()
+{
+    static const QStringList scripts = {
+        // The function of the report, on one line and over lines.
+        "CREATE FUNCTION purge() RETURNS void LANGUAGE plpgsql AS $$ BEGIN DELETE FROM staging; INSERT INTO log "
+        "VALUES (1); END $$;\nSELECT 1;\n",
+        "SELECT 0;\nCREATE OR REPLACE FUNCTION purge() RETURNS void\nLANGUAGE plpgsql\nAS $$\nBEGIN\n  DELETE FROM "
+        "staging;\n  INSERT INTO log VALUES (1);\nEND\n$$;\nSELECT 2;\n",
+        "DO $$\nBEGIN\n  DELETE FROM staging;\n  RAISE NOTICE 'done; really';\nEND $$;\nSELECT 3;\n",
+        "CREATE FUNCTION f(int) RETURNS text AS $body$\n  SELECT $$a;b$$ || $1::text; -- $body not closed\n$body$ "
+        "LANGUAGE sql;\nSELECT f(1);\n",
+        "SELECT $$a;b$$ AS x; SELECT $q$ $$ ; $q$ AS y;\n",
+        "SELECT 1 AS a$$b;\nSELECT 2;\n",
+        // Literals over lines, escapes, Unicode escapes.
+        "INSERT INTO notes VALUES ('first line;\nsecond line');\nCOMMENT ON TABLE notes IS 'Notes;\nover two "
+        "lines';\nSELECT 4;\n",
+        "SELECT E'it\\'s; fine' AS a;\nSELECT e'\\\\';\nSELECT 'it''s; fine', U&'d\\0061t;a' AS b;\n",
+        "SELECT \"a;\nb\" FROM t;\nSELECT 5;\n",
+        // Comments of every kind.
+        "-- lead; comment\nSELECT 6; -- trailing; comment\n/* block; comment */\nSELECT 7 /* a /* nested; */ "
+        "still; */ AS x;\nSELECT 8 -- a ; in a line comment\n  AS y;\n",
+        "SELECT 9 /*/ ; */ AS z;\nSELECT 10;\n",
+        // psql's parentheses and SQL-standard bodies.
+        "SELECT (1\n;\n2);\nSELECT 11;\n",
+        "CREATE FUNCTION g() RETURNS int LANGUAGE sql BEGIN ATOMIC\n  SELECT CASE WHEN true THEN 1 END;\n  SELECT "
+        "2;\nEND;\nSELECT 12;\n",
+        "CREATE TRIGGER trg AFTER INSERT ON t FOR EACH ROW EXECUTE FUNCTION purge();\nSELECT 13;\n",
+        // One statement and no ";" that ends it.
+        "SELECT 'a\n;b' AS x\n",
+        "SELECT 14\n",
+    };
+    return scripts;
+}
+
+const QStringList &sqliteCorpus()
+{
+    static const QStringList scripts = {
+        "CREATE TRIGGER tr AFTER INSERT ON a BEGIN\n  INSERT INTO log VALUES ('end;');\n  UPDATE a SET n = CASE WHEN "
+        "n > 0 THEN 1 END;\nEND;\nSELECT 1;\n",
+        "CREATE TEMP TRIGGER IF NOT EXISTS tr AFTER DELETE ON a BEGIN DELETE FROM b; END;\nSELECT 2;\n",
+        "EXPLAIN CREATE TRIGGER tr AFTER INSERT ON a BEGIN SELECT 1; END;\nSELECT 3;\n",
+        "SELECT [a;b], `c;d`, \"e;f\", 'g;h' FROM t;\nSELECT 4;\n",
+        "SELECT 'it''s;\nover lines' AS x;\nSELECT 5;\n",
+        "SELECT 6 /* a /* b */ AS x; SELECT 7; -- c;\n",
+        "BEGIN;\nINSERT INTO t VALUES (1);\nCOMMIT;\n",
+        "SELECT 'a' -- x;\n;\nSELECT 8;\n",
+        "SELECT 9\n",
+    };
+    return scripts;
+}
+
+// The statement as a reader cut it, without the white space and comments
+// before it and the white space after it. (The corpus has no nested comment
+// in front of a statement.)
+QString edges(QString s)
+{
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (;;) {
+        const QString before = s;
+        s = s.trimmed();
+        if (s.startsWith(QLatin1String("--"))) {
+            const qsizetype br = s.indexOf(QLatin1Char('\n'));
+            s = br < 0 ? QString() : s.mid(br + 1);
+        } else if (s.startsWith(QLatin1String("/*"))) {
+            const qsizetype close = s.indexOf(QLatin1String("*/"), 2);
+            s = close < 0 ? QString() : s.mid(close + 2);
+        }
+        if (s == before)
+            break;
+    }
+    return s;
+}
+
+struct Cut
+{
+    QString text;
+    int bodyLine = 0; // from 1
+    int endLine = 0;
+    bool terminated = false;
+};
+
+// Where each statement the reader made lies in the script, found in order.
+std::vector<Cut> locate(const QString &script, const QStringList &texts)
+{
+    std::vector<Cut> out;
+    qsizetype from = 0;
+    for (const QString &t : texts) {
+        const qsizetype at = script.indexOf(t, from);
+        EXPECT_GE(at, 0) << "not in the script: " << t.toStdString();
+        if (at < 0)
+            return out;
+        qsizetype end = at + t.size();
+        // The line of its ";", past the blanks between.
+        qsizetype k = end;
+        while (k < script.size() && script.at(k).isSpace())
+            ++k;
+        const bool terminated = k < script.size() && script.at(k) == QLatin1Char(';');
+        if (terminated)
+            end = k;
+        out.push_back({ t, int(script.left(at).count(QLatin1Char('\n'))) + 1,
+            int(script.left(end).count(QLatin1Char('\n'))) + 1, terminated });
+        from = end;
+    }
+    return out;
+}
+
+// The reader's statement a caret on the line takes: the first whose lines,
+// widened up to the line after the one before it, hold the line.
+int covering(const std::vector<Cut> &cuts, int line)
+{
+    for (size_t k = 0; k < cuts.size(); ++k) {
+        const int prevEnd = k == 0 ? 0 : cuts[k - 1].endLine;
+        const int start = prevEnd < cuts[k].bodyLine ? prevEnd + 1 : cuts[k].bodyLine;
+        if (start <= line && line <= cuts[k].endLine)
+            return int(k);
+    }
+    return -1;
+}
+
+QString written(const ScriptStatements &script, const LexemePtr &s, bool whole)
+{
+    return edges(whole ? script.scriptText() : script.scriptText().mid(s->StartOffset, s->EndOffset - s->StartOffset));
+}
+
+// Each command's statements against the reader's, at every line of the script.
+void compare(const QString &script, const QStringList &reader, SqlDialect dialect)
+{
+    SCOPED_TRACE(script.toStdString());
+    const std::vector<Cut> cuts = locate(script, reader);
+    ASSERT_EQ(cuts.size(), size_t(reader.size()));
+    SQLPrs1 splitter;
+    const ScriptStatements statements(splitter, script, dialect);
+    // A lone statement that no ";" ends is the text, wherever the caret is.
+    const bool whole = cuts.size() == 1 && !cuts[0].terminated;
+    EXPECT_EQ(statements.whole(), whole);
+    const int lines = int(script.count(QLatin1Char('\n'))) + 1;
+    for (int line = 1; line <= lines; ++line) {
+        SCOPED_TRACE("caret line " + std::to_string(line));
+        const int k = whole ? 0 : covering(cuts, line);
+        const ScriptStatements::Pick p = statements.at(line);
+        // F5 takes no statement from a line that two share.
+        const bool shared = k >= 0
+            && ((size_t(k) + 1 < cuts.size() && cuts[size_t(k) + 1].bodyLine == cuts[size_t(k)].endLine)
+                || (k > 0 && cuts[size_t(k) - 1].endLine == cuts[size_t(k)].bodyLine));
+        if (k < 0) {
+            EXPECT_FALSE(p.ok() && !p.sql.isEmpty()) << p.sql.toStdString();
+        } else if (shared) {
+            EXPECT_EQ(p.errDescription, QStringLiteral("Multiple statements on line."));
+        } else {
+            ASSERT_TRUE(p.ok()) << p.errDescription.toStdString();
+            EXPECT_EQ(edges(p.written).toStdString(), cuts[size_t(k)].text.toStdString());
+        }
+        // Execute All From Cursor Pos; from line 1 it is Execute All.
+        const ScriptStatements::Batch b = statements.from(line);
+        QStringList expected;
+        for (size_t j = size_t(std::max(k, 0)); k >= 0 && j < cuts.size(); ++j)
+            expected << cuts[j].text;
+        QStringList got;
+        for (const LexemePtr &s : b.statements)
+            got << written(statements, s, statements.whole());
+        EXPECT_EQ(got.join(QLatin1String(" | ")).toStdString(), expected.join(QLatin1String(" | ")).toStdString());
+    }
+}
+
+// sqlite3_complete's statements: each ends at the first ";" up to which the
+// text is complete.
+QStringList sqliteStatements(const QString &script)
+{
+    QStringList out;
+    const QByteArray utf8 = script.toUtf8();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (utf8.at(i) != ';')
+            continue;
+        const QByteArray piece = utf8.mid(start, i + 1 - start);
+        if (sqlite3_complete(piece.constData())) {
+            if (const QString s = edges(QString::fromUtf8(piece.chopped(1))); !s.isEmpty())
+                out << s;
+            start = i + 1;
+        }
+    }
+    if (const QString rest = edges(QString::fromUtf8(utf8.mid(start))); !rest.isEmpty())
+        out << rest;
+    return out;
+}
+
+} // namespace
+
+TEST(ServerReaders, SqliteStatementsAreSqlite3CompletesAtEveryCaretLine)
+{
+    for (const QString &script : sqliteCorpus())
+        compare(script, sqliteStatements(script), SqlDialect::SQLite);
+}
+
+namespace {
+
+class PsqlReaderTest : public HostOdbcTest
+{
+};
+
+} // namespace
+
+// psql reads every script of the corpus at once, each through \i, with a
+// marker query between; its log holds each query it sent. The server runs
+// nothing of it: every transaction is read-only.
+TEST_F(PsqlReaderTest, PostgresStatementsArePsqlsAtEveryCaretLine)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList &corpus = postgresCorpus();
+    QString main;
+    for (qsizetype i = 0; i < corpus.size(); ++i) {
+        const QString path = dir.filePath(QStringLiteral("s%1.sql").arg(i));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(corpus.at(i).toUtf8());
+        f.close();
+        main += QStringLiteral("\\i %1\nSELECT 'marker %2';\n").arg(path).arg(i);
+    }
+    const QString mainPath = dir.filePath(QStringLiteral("main.sql"));
+    const QString logPath = dir.filePath(QStringLiteral("psql.log"));
+    {
+        QFile f(mainPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(main.toUtf8());
+    }
+    QProcess psql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), password());
+    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c default_transaction_read_only=on"));
+    psql.setProcessEnvironment(env);
+    psql.start(QStringLiteral("psql"),
+        { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
+            QStringLiteral("-p"), OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_PGPORT")), QStringLiteral("-U"),
+            user(), QStringLiteral("-d"), OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_DB")),
+            QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-L"), logPath, QStringLiteral("-f"),
+            mainPath });
+    ASSERT_TRUE(psql.waitForFinished(60000));
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << psql.readAllStandardError().toStdString();
+    const QString head = QStringLiteral("********* QUERY **********\n");
+    const QString tail = QStringLiteral("\n**************************\n\n");
+    const QString text = QString::fromUtf8(log.readAll());
+    std::vector<QStringList> perScript(size_t(corpus.size()));
+    size_t script = 0;
+    for (qsizetype at = text.indexOf(head); at >= 0;) {
+        const qsizetype from = at + head.size();
+        const qsizetype end = text.indexOf(tail, from);
+        ASSERT_GE(end, 0);
+        QString query = text.mid(from, end - from);
+        // psql sends the ";" that ends a query with it.
+        if (query.endsWith(QLatin1Char(';')))
+            query.chop(1);
+        if (query.startsWith(QLatin1String("SELECT 'marker ")))
+            ++script;
+        else if (const QString s = edges(query); !s.isEmpty() && script < perScript.size())
+            perScript[script] << s;
+        at = text.indexOf(head, end);
+    }
+    ASSERT_EQ(script, size_t(corpus.size())) << psql.readAllStandardError().toStdString();
+    for (qsizetype i = 0; i < corpus.size(); ++i)
+        compare(corpus.at(i), perScript[size_t(i)], SqlDialect::PostgreSQL);
+}
