@@ -34,11 +34,16 @@ protected:
             pid = job.scalar(QStringLiteral("SELECT pg_backend_pid() FROM SYSIBM.SYSDUMMY1"));
         }
         ASSERT_FALSE(pid.isEmpty());
+        // The backend ends soon after its client disconnects; one that stays
+        // would leave the rows unpurged, and the logons below would test nothing.
+        const QString alive = QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid);
         QElapsedTimer waited;
         waited.start();
-        while (m_db->scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid)).toInt() > 0
-            && waited.elapsed() < 10000)
+        while (m_db->scalar(alive).toInt() > 0) {
+            ASSERT_LT(waited.elapsed(), 10000)
+                << "the ended job's backend " << pid.toStdString() << " is still there 10 s after it disconnected";
             QThread::msleep(20);
+        }
     }
 };
 
@@ -111,7 +116,7 @@ TEST_F(LogonTest, AHeldUnitOfWorkStopsNoOtherJobsLogon)
                 holder.exec(QStringLiteral("set transaction isolation level %1").arg(QLatin1String(isolation))).ok);
             ASSERT_TRUE(holder.commit());
             // Rows for the held job's first command to purge.
-            endedJob();
+            ASSERT_NO_FATAL_FAILURE(endedJob());
             QProcess server;
             switch (held) {
             case Held::FirstCommand:

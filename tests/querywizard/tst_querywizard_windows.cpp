@@ -312,9 +312,9 @@ TEST_F(QueryWizardWindowsTest, TwoTablesJoinedFilteredAndRun)
     // Closing the page ends the wizard; a new one can start.
     QPointer<ombIMQW> old = wizard();
     wizard()->DChooseCol()->parentWidget()->close();
-    QTest::qWait(20);
-    EXPECT_EQ(frame->IQW(), nullptr);
-    EXPECT_TRUE(old.isNull());
+    // The wizard goes once its page's close has been handled (a deferred delete).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->IQW() == nullptr && old.isNull(); }, 5000))
+        << "the wizard is still there 5 s after its page closed";
     Commands::run(CommandId::StartQueryWizard);
     EXPECT_NE(wizard(), nullptr);
 }
@@ -568,7 +568,7 @@ TEST_F(QueryWizardWindowsTest, ARefusedTableNameLeavesNothingBehind)
         EXPECT_FALSE(sql.contains("NO_SUCH_TABLE")) << sql.toStdString();
 
         columns->parentWidget()->close();
-        QTest::qWait(20);
-        ASSERT_EQ(frame->IQW(), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->IQW() == nullptr; }, 5000))
+            << c.alias.toStdString() << ": the wizard is still there 5 s after its page closed";
     }
 }
