@@ -705,6 +705,27 @@ BEGIN
   PERFORM pg_catalog.set_config('qsys.identity_val_local', coalesce(noted::text, ''), false);
   RETURN v;
 END $$;
+-- A trigger (and a routine) runs at a level of its own: inside it
+-- IDENTITY_VAL_LOCAL is NULL until it inserts a row itself, and the values its
+-- own inserts give are not seen after it: the caller's value is back. Its
+-- body starts with db2_identity_enter, which gives the caller's value to keep,
+-- and ends with db2_identity_leave of that value (both note the value as
+-- db2_next_value does, so that the session's last sequence value is a mark).
+CREATE FUNCTION sysibm.db2_identity_enter() RETURNS numeric
+  LANGUAGE plpgsql VOLATILE PARALLEL UNSAFE AS $$
+DECLARE
+  caller numeric := sysibm.identity_val_local();
+BEGIN
+  PERFORM pg_catalog.nextval('sysibm.db2_identity_mark'::pg_catalog.regclass);
+  PERFORM pg_catalog.set_config('qsys.identity_val_local', '', false);
+  RETURN caller;
+END $$;
+CREATE FUNCTION sysibm.db2_identity_leave(caller numeric) RETURNS void
+  LANGUAGE plpgsql VOLATILE PARALLEL UNSAFE AS $$
+BEGIN
+  PERFORM pg_catalog.nextval('sysibm.db2_identity_mark'::pg_catalog.regclass);
+  PERFORM pg_catalog.set_config('qsys.identity_val_local', coalesce(caller::text, ''), false);
+END $$;
 
 -- SUBSTR and LEFT as the host reads them: the bounds are the string's length
 -- attribute (its declared length), and a length asked for past the end of a

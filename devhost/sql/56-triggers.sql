@@ -68,9 +68,12 @@ BEGIN
   -- PL/pgSQL's compiler options (#variable_conflict) stay first in the body.
   options := coalesce((regexp_match(body, '^((?:\s*#[^\n]*\n)+)'))[1], '');
   body := btrim(substr(body, length(options) + 1), E' \t\r\n');
-  body := options || E'DECLARE\n  "old row" ALIAS FOR OLD;\n  "new row" ALIAS FOR NEW;\nBEGIN\n'
+  -- The action runs at an identity level of its own (sysibm.db2_identity_enter).
+  body := options || E'DECLARE\n  "old row" ALIAS FOR OLD;\n  "new row" ALIAS FOR NEW;\n'
+          || E'  "identity level" numeric := sysibm.db2_identity_enter();\nBEGIN\n'
           || coalesce(p_aliases, '') || E'BEGIN\n'
           || regexp_replace(body, '^BEGIN\s+ATOMIC\M', 'BEGIN', 'i') || E';\nEND;\n'
+          || E'PERFORM sysibm.db2_identity_leave("identity level");\n'
           || CASE WHEN body !~* '\mRETURN\M' THEN E'RETURN coalesce("new row", "old row");\n' ELSE '' END
           || 'END';
   -- The trigger's head (its table) is the user's text, read in the user's path.

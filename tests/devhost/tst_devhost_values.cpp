@@ -279,3 +279,39 @@ TEST_F(DevhostValuesTest, FractionsAndDateStringsAsTheHostReadsThem)
         { QStringLiteral("VALUES CHAR(DATE('9999-12-31'), ISO)"), { QStringLiteral("9999-12-31") }, nullptr });
     expectAnswers(cases);
 }
+
+// IDENTITY_VAL_LOCAL with an audit trigger that inserts into a table with an
+// identity of its own: a trigger runs at a level of its own, so inside it the
+// value is NULL until it inserts itself, and after the INSERT that fired it
+// the value is the inserted row's, at top level and inside a procedure.
+TEST_F(DevhostValuesTest, IdentityValLocalIsTheRowsNotItsTriggers)
+{
+    // The job's value is ID5's 500 when IDA's first row (1001) fires the trigger.
+    constexpr int kFirst = 1001, kAudit = 9000;
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.ID5 (ID INTEGER GENERATED ALWAYS AS IDENTITY (START WITH 500), N VARCHAR(10))"),
+        lib("CREATE TABLE %1.IDA (ID INTEGER GENERATED ALWAYS AS IDENTITY (START WITH 1001), N VARCHAR(10))"),
+        lib("CREATE TABLE %1.AUDIT (AID INTEGER GENERATED ALWAYS AS IDENTITY (START WITH 9000), N VARCHAR(10), "
+            "SEEN DECIMAL(31, 0), OWN DECIMAL(31, 0))"),
+        lib("CREATE TABLE %1.LOG (V DECIMAL(31, 0))"),
+        lib("CREATE TRIGGER %1.IDA_AUDIT AFTER INSERT ON %1.IDA REFERENCING NEW AS NR FOR EACH ROW MODE DB2SQL "
+            "BEGIN ATOMIC DECLARE V DECIMAL(31, 0); SET V = IDENTITY_VAL_LOCAL(); "
+            "INSERT INTO %1.AUDIT (N, SEEN) VALUES (NR.N, V); "
+            "UPDATE %1.AUDIT SET OWN = IDENTITY_VAL_LOCAL() WHERE N = NR.N; END"),
+        lib("CREATE PROCEDURE %1.ADDROW () LANGUAGE SQL BEGIN INSERT INTO %1.IDA (N) VALUES ('p'); "
+            "INSERT INTO %1.LOG VALUES (IDENTITY_VAL_LOCAL()); END"),
+        lib("INSERT INTO %1.ID5 (N) VALUES ('x')"),
+        lib("INSERT INTO %1.IDA (N) VALUES ('a')"),
+    })) << m_db->lastError().toStdString();
+    auto first = [this](const char *sql) {
+        const auto rows = m_db->query(lib(sql));
+        return rows.isEmpty() ? QStringLiteral("<no row: %1>").arg(m_db->lastError()) : rows[0].value(0).toString();
+    };
+    EXPECT_EQ(first("VALUES IDENTITY_VAL_LOCAL()"), QString::number(kFirst));
+    // Inside the trigger: NULL before its own insert, its own row's after it.
+    EXPECT_EQ(first("SELECT COALESCE(CHAR(SEEN), 'NULL') FROM %1.AUDIT WHERE N = 'a'"), QStringLiteral("NULL"));
+    EXPECT_EQ(first("SELECT OWN FROM %1.AUDIT WHERE N = 'a'"), QString::number(kAudit));
+    ASSERT_TRUE(m_db->exec(lib("CALL %1.ADDROW()"))) << m_db->lastError().toStdString();
+    EXPECT_EQ(first("SELECT V FROM %1.LOG"), QString::number(kFirst + 1));
+    EXPECT_EQ(first("SELECT COALESCE(CHAR(SEEN), 'NULL') FROM %1.AUDIT WHERE N = 'p'"), QStringLiteral("NULL"));
+}
