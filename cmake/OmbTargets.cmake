@@ -349,6 +349,12 @@ function(omb_add_test name)
     list(APPEND A_LABELS threads)
     set_property(GLOBAL APPEND PROPERTY OMB_THREAD_TEST_TARGETS ${name})
   endif()
+  # Tests labelled "unsanitized" have a test that skips under a sanitizer:
+  # scripts/test builds and runs them again in a plain build (target
+  # omb_unsanitized_tests) when the suite's build is sanitized.
+  if("unsanitized" IN_LIST A_LABELS)
+    set_property(GLOBAL APPEND PROPERTY OMB_UNSANITIZED_TEST_TARGETS ${name})
+  endif()
   if(on_x)
     add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/cmake/omb-x11-test $<TARGET_FILE:${name}>)
     # No session bus runs beside the test display: without an address libdbus
@@ -363,19 +369,31 @@ function(omb_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES
     LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${env}")
+  # A GoogleTest skip is reported, not counted as passed: the program's summary
+  # ends with the list of skipped tests. Only when it ends there: a failure
+  # listed after it (and any other last words) leaves the exit code to decide,
+  # since ctest calls a test skipped whatever its exit code once this matches.
+  set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION
+    "\\[  SKIPPED \\] [0-9]+ tests?, listed below:(\n\\[  SKIPPED \\] [^\n]*)*\n*( *YOU HAVE [0-9]+ DISABLED TESTS?\n*)?$")
   if(A_LOCKS)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_LOCKS}")
   endif()
 endfunction()
 
 # Called once at the end of configure: one target that builds every test of
-# the label "threads" (with what they link, and nothing else), and one that
-# builds every libFuzzer program.
+# the label "threads" (with what they link, and nothing else), one that builds
+# every test of the label "unsanitized", and one that builds every libFuzzer
+# program.
 function(omb_add_group_targets)
   get_property(threads GLOBAL PROPERTY OMB_THREAD_TEST_TARGETS)
   add_custom_target(omb_thread_tests)
   if(threads)
     add_dependencies(omb_thread_tests ${threads})
+  endif()
+  get_property(unsanitized GLOBAL PROPERTY OMB_UNSANITIZED_TEST_TARGETS)
+  add_custom_target(omb_unsanitized_tests)
+  if(unsanitized)
+    add_dependencies(omb_unsanitized_tests ${unsanitized})
   endif()
   get_property(fuzz GLOBAL PROPERTY OMB_FUZZ_TARGETS)
   add_custom_target(omb_fuzz_programs)
