@@ -14,10 +14,18 @@ constexpr long DuplicateKey = 457; // "This key is already associated with an el
 constexpr long NotFound = 5; // "Invalid procedure call or argument"
 } // namespace CatalogCollectionError
 
+// How a collection matches its text keys. IgnoreCase is VB's Collection: keys
+// match without regard to letter case and a second item under a key that
+// differs only in case is refused. CaseTwins is for names the database keeps
+// apart by case (DB2's MIXED and "mixed" are two tables): a key differing from
+// a present one only in case is a key of its own, a lookup takes the item of
+// exactly that key first and otherwise the first item whose key matches
+// without regard to case.
+enum class CatalogKeys { IgnoreCase, CaseTwins };
+
 // An ordered collection whose items may carry a text key, the way the catalog
-// classes keep libraries, tables and columns: keys match without regard to
-// letter case, a second item under a present key is refused with the
-// duplicate-key error, and a number selects by 1-based position.
+// classes keep libraries, tables and columns: a second item under a present key
+// is refused with the duplicate-key error, and a number selects by 1-based position.
 //
 // Lookups answer T{} (nullptr for object pointers) instead of raising, because
 // every lookup member of the catalog model answers "nothing" on a miss; Remove
@@ -28,7 +36,7 @@ constexpr long NotFound = 5; // "Invalid procedure call or argument"
 //
 // Range-for iterates a cached vector of the items; a loop whose body changes
 // the collection must iterate a copy (items()).
-template <typename T> class CatalogCollection
+template <typename T, CatalogKeys Keys = CatalogKeys::IgnoreCase> class CatalogCollection
 {
 public:
     using const_iterator = typename std::vector<T>::const_iterator;
@@ -39,29 +47,30 @@ public:
     // An empty key adds the item without a key.
     void Add(const T &item, const QString &key = QString())
     {
-        const QString folded = fold(key);
+        const QString exact = exactKey(key);
         if (!key.isEmpty()) {
-            if (m_keys.contains(folded))
+            if (m_keys.contains(exact))
                 throw OmbError(CatalogCollectionError::DuplicateKey, QStringLiteral("Collection"),
                     QStringLiteral("This key is already associated with an element of this collection"));
         }
         const std::uint64_t seq = m_next++;
         m_entries.emplace(seq, Entry { key, item });
-        if (!key.isEmpty())
-            m_keys.insert(folded, seq);
+        if (!key.isEmpty()) {
+            m_keys.insert(exact, seq);
+            if constexpr (Keys == CatalogKeys::CaseTwins) {
+                auto &twins = m_folded[fold(key)];
+                twins.push_back(seq);
+            }
+        }
         m_dirty = true;
     }
 
-    bool Contains(const QString &key) const { return !key.isEmpty() && m_keys.contains(fold(key)); }
+    bool Contains(const QString &key) const { return find(key) != nullptr; }
 
     T Item(const QString &key) const
     {
-        if (key.isEmpty())
-            return T {};
-        const auto k = m_keys.constFind(fold(key));
-        if (k == m_keys.constEnd())
-            return T {};
-        return m_entries.at(*k).value;
+        const std::uint64_t *seq = find(key);
+        return seq ? m_entries.at(*seq).value : T {};
     }
 
     // 1-based; T{} outside 1..Count.
@@ -84,12 +93,10 @@ public:
 
     void Remove(const QString &key)
     {
-        const auto k = key.isEmpty() ? m_keys.end() : m_keys.find(fold(key));
-        if (k == m_keys.end())
+        const std::uint64_t *seq = find(key);
+        if (!seq)
             throwNotFound();
-        m_entries.erase(*k);
-        m_keys.erase(k);
-        m_dirty = true;
+        erase(m_entries.find(*seq));
     }
 
     void Remove(int position)
@@ -98,16 +105,14 @@ public:
             throwNotFound();
         auto it = m_entries.begin();
         std::advance(it, position - 1);
-        if (!it->second.key.isEmpty())
-            m_keys.remove(fold(it->second.key));
-        m_entries.erase(it);
-        m_dirty = true;
+        erase(it);
     }
 
     void Clear()
     {
         m_entries.clear();
         m_keys.clear();
+        m_folded.clear();
         m_dirty = true;
     }
 
@@ -132,15 +137,55 @@ private:
         QString key;
         T value;
     };
+    using Entries = std::map<std::uint64_t, Entry>;
     static QString fold(const QString &key) { return key.toCaseFolded(); }
+    static QString exactKey(const QString &key) { return Keys == CatalogKeys::CaseTwins ? key : fold(key); }
+
+    const std::uint64_t *find(const QString &key) const
+    {
+        if (key.isEmpty())
+            return nullptr;
+        const auto k = m_keys.constFind(exactKey(key));
+        if (k != m_keys.constEnd())
+            return &*k;
+        if constexpr (Keys == CatalogKeys::CaseTwins) {
+            const auto t = m_folded.constFind(fold(key));
+            if (t != m_folded.constEnd() && !t->empty())
+                return &t->front();
+        }
+        return nullptr;
+    }
+
+    void erase(typename Entries::iterator it)
+    {
+        const QString key = it->second.key;
+        const std::uint64_t seq = it->first;
+        if (!key.isEmpty()) {
+            m_keys.remove(exactKey(key));
+            if constexpr (Keys == CatalogKeys::CaseTwins) {
+                const auto t = m_folded.find(fold(key));
+                if (t != m_folded.end()) {
+                    std::erase(*t, seq);
+                    if (t->empty())
+                        m_folded.erase(t);
+                }
+            }
+        }
+        m_entries.erase(it);
+        m_dirty = true;
+    }
+
     [[noreturn]] static void throwNotFound()
     {
         throw OmbError(CatalogCollectionError::NotFound, QStringLiteral("Collection"),
             QStringLiteral("Invalid procedure call or argument"));
     }
 
-    std::map<std::uint64_t, Entry> m_entries;
+    Entries m_entries;
+    // By the key as added (CaseTwins) or folded (IgnoreCase).
     QHash<QString, std::uint64_t> m_keys;
+    // CaseTwins: the items of each folded key, in the order they were added.
+    QHash<QString, std::vector<std::uint64_t>> m_folded;
     std::uint64_t m_next = 0;
     mutable std::vector<T> m_cache;
     mutable bool m_dirty = false;

@@ -20,8 +20,9 @@ using PKDefPtr = std::shared_ptr<PKDef>;
 using FKdefPtr = std::shared_ptr<FKdef>;
 using MlistPtr = std::shared_ptr<Mlist>;
 using LibraryCollection = CatalogCollection<LibDefPtr>;
-using TableCollection = CatalogCollection<TableDefPtr>;
-using ColumnCollection = CatalogCollection<ColDefPtr>;
+// DB2 keeps MIXED and "mixed" apart: tables and columns are keyed by their exact names.
+using TableCollection = CatalogCollection<TableDefPtr, CatalogKeys::CaseTwins>;
+using ColumnCollection = CatalogCollection<ColDefPtr, CatalogKeys::CaseTwins>;
 using KeyCollection = CatalogCollection<KeyDefPtr>;
 using FKCollection = CatalogCollection<FKdefPtr>;
 using MemberCollection = CatalogCollection<MlistPtr>;

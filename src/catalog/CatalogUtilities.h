@@ -25,10 +25,10 @@ void MergeRuns(
 
 // A new collection without keys holding the items ordered by the text key(item)
 // gives; key is not called for a collection of fewer than two items.
-template <typename T, typename KeyFn>
-CatalogCollection<T> SortCollection(const CatalogCollection<T> &collection, KeyFn key)
+template <typename T, CatalogKeys Keys, typename KeyFn>
+CatalogCollection<T, Keys> SortCollection(const CatalogCollection<T, Keys> &collection, KeyFn key)
 {
-    CatalogCollection<T> sorted;
+    CatalogCollection<T, Keys> sorted;
     const std::vector<T> items = collection.items();
     if (items.size() < 2) {
         for (const T &item : items)

@@ -115,9 +115,12 @@ void HostTableListLoader::run()
         return;
 
     const AdoRecordsetPtr rs = CatalogQuery::open(conn, listSql(), { libName }, 500, CatalogQuery::Cursor::Server);
+    // Rows the library's list cannot take, each with the reason: the rest are
+    // listed, and then these are reported, never left out without a word.
+    QStringList refused;
+    int counter = 0;
     if (rs->State() == adStateOpen) {
         AdoFields &f = rs->Fields();
-        int counter = 0;
         for (; !rs->Eof(); rs->MoveNext()) {
             ++counter;
             const TableDefPtr t = TableDef::create();
@@ -134,10 +137,19 @@ void HostTableListLoader::run()
             t->setpMaxKeys(number(f.Item(9).Value()));
             t->setpOwner(text(f.Item(10).Value()));
             t->setpRelational(text(f.Item(11).Value()));
-            lib.registerTable(t);
+            try {
+                lib.registerTable(t);
+            } catch (const OmbError &e) {
+                refused << t->Name() + QStringLiteral(" (") + t->SysName() + QStringLiteral("): ") + e.description();
+            }
         }
         rs->Close();
     }
     lib.setTablesLoaded(true);
     lib.setWhenTablesLoaded(QDateTime::currentDateTime());
+    if (!refused.isEmpty())
+        throw OmbError(CatalogCollectionError::DuplicateKey, QStringLiteral("HostTableListLoader"),
+            QString::number(refused.size()) + QStringLiteral(" of ") + QString::number(counter)
+                + QStringLiteral(" objects of library ") + libName + QStringLiteral(" could not be listed: ")
+                + refused.join(QStringLiteral("; ")));
 }

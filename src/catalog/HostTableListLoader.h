@@ -7,7 +7,9 @@
 // listed. The progress sink comes from the catalog context, one per load.
 //
 // Raises the error of either query after the progress sink has finished; the
-// tables read before the error stay, and the library stays not loaded.
+// tables read before the error stay, and the library stays not loaded. A row
+// the library's list refuses does not end the load: the others are listed, the
+// library is loaded, and then one error names every row left out.
 class HostTableListLoader
 {
 public:

@@ -269,17 +269,25 @@ void ColumnsExplorer::ListTables()
     }
     const int field = m_filterByName ? 0 : 2;
     QPointer<ColumnsExplorer> self(this);
+    QString failure;
     try {
-        TableListGrid::FillTableGrid(
-            m_tbToolBar->library(), *m_TableList, m_tbToolBar->filter(field), Session::instance().AS400SpecificMode());
-    } catch (const std::exception &) {
-        // A library whose objects cannot be read lists what was read.
+        failure = TableListGrid::FillTableGrid(
+            m_tbToolBar->library(), *m_TableList, m_tbToolBar->filter(field), Session::instance().AS400SpecificMode())
+                      .failure;
+    } catch (const OmbError &e) {
+        failure = e.description();
+    } catch (const std::exception &e) {
+        failure = QString::fromLocal8Bit(e.what());
     }
     // The host's table-list load lets events run: the window may have closed meanwhile.
     if (!self)
         return;
     UpdateListStatus();
     m_TableList->setFocus();
+    // A library whose objects cannot all be read lists what was read, and
+    // says what is missing.
+    if (!failure.isEmpty())
+        ErrDisplay::ErrDisp(QStringLiteral("List Tables"), failure, QString(), QString());
 }
 
 void ColumnsExplorer::UpdateListStatus()

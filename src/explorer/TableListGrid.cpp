@@ -6,6 +6,8 @@
 #include "ShellUtilities.h"
 #include "TableDef.h"
 
+#include <ombRuntime/OmbError.h>
+
 #include <QPointer>
 
 namespace {
@@ -69,9 +71,17 @@ TableListGrid::FillResult TableListGrid::FillTableGrid(
     } done { alive };
     BeginBusy();
     const LibDefPtr lib = GetLibrary(library);
-    const TableCollection &tables = lib->Tables();
+    QString failure;
+    try {
+        lib->Tables();
+    } catch (const OmbError &e) {
+        failure = e.description();
+    } catch (const std::exception &e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
     if (!alive)
         return {};
+    const TableCollection &tables = lib->tableCollection();
     ClearRows(grid);
     grid.setRedraw(false);
     const QList<TableDefPtr> rows = TableListing::select(tables, filter, as400Mode);
@@ -82,7 +92,7 @@ TableListGrid::FillResult TableListGrid::FillTableGrid(
     grid.setCol(0);
     grid.autoSize(0, TableListing::ColumnCount - 1);
     grid.setRedraw(true);
-    return { int(rows.size()), tables.Count(), true };
+    return { int(rows.size()), tables.Count(), true, failure };
 }
 
 QString TableListGrid::currentCell(const omb::FlexGrid &grid, const QString &key)

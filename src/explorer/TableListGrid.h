@@ -23,6 +23,9 @@ public:
         int total = 0;
         // False when the fill did not run: one was running already, or the grid went meanwhile.
         bool filled = false;
+        // Why the library's list is not whole (its load failed part-way or
+        // refused rows); the rows read are listed all the same. Empty otherwise.
+        QString failure;
     };
     // Fills the rows for the library (registered when new); the header must be built.
     static FillResult FillTableGrid(

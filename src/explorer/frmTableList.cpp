@@ -121,6 +121,9 @@ void frmTableList::refreshlist()
         m_TableList->setBackColorAlt(omb::fromWinColor(o.RowColor2));
         m_TableList->setGridLinesFixed(o.GridLinesFixedStyle);
         m_Label2->setText(TableListing::statusText(m_tbToolBar->library(), r.shown, r.total));
+        // The rows read are listed; what is missing is said.
+        if (!r.failure.isEmpty())
+            ErrDisplay::ErrDisp(QStringLiteral("List Tables"), r.failure, QString(), QString());
     } catch (const std::exception &) {
         // A library that cannot be read lists what was read.
     }

@@ -29,7 +29,7 @@ NamedPtr named(const QString &n)
     return std::make_shared<Named>(Named { n });
 }
 
-QStringList names(const CatalogCollection<NamedPtr> &c)
+template <CatalogKeys Keys> QStringList names(const CatalogCollection<NamedPtr, Keys> &c)
 {
     QStringList out;
     for (const NamedPtr &n : c)
@@ -53,6 +53,36 @@ private:
 };
 
 } // namespace
+
+// Tables and columns: DB2 keeps MIXED and "mixed" apart, so the twin is an item
+// of its own; the exact key wins a lookup, any other spelling finds the first.
+TEST(CatalogCollectionTest, CaseTwinsAreItemsOfTheirOwn)
+{
+    CatalogCollection<NamedPtr, CatalogKeys::CaseTwins> c;
+    c.Add(named("MIXED"), "MIXED");
+    c.Add(named("mixed"), "mixed");
+    c.Add(named("AFTER"), "AFTER");
+    EXPECT_EQ(names(c), (QStringList { "MIXED", "mixed", "AFTER" }));
+    EXPECT_EQ(c.Item("MIXED")->name, "MIXED");
+    EXPECT_EQ(c.Item("mixed")->name, "mixed");
+    EXPECT_EQ(c.Item("Mixed")->name, "MIXED") << "no exact key: the first added";
+    EXPECT_EQ(c.Item("after")->name, "AFTER");
+    EXPECT_THROW(c.Add(named("again"), "mixed"), OmbError) << "the exact key twice is refused";
+
+    c.Remove("MIXED");
+    EXPECT_EQ(c.Item("Mixed")->name, "mixed") << "the twin left answers the other spellings";
+    EXPECT_TRUE(c.Contains("MIXED"));
+    c.Remove("MIXED");
+    EXPECT_FALSE(c.Contains("mixed"));
+    EXPECT_EQ(names(c), (QStringList { "AFTER" }));
+    c.Add(named("mixed2"), "mixed");
+    c.Remove(2);
+    EXPECT_FALSE(c.Contains("MIXED"));
+    EXPECT_THROW(c.Remove("mixed"), OmbError);
+
+    const auto sorted = SortCollection(c, [](const NamedPtr &n) { return n->name; });
+    EXPECT_EQ(names(sorted), (QStringList { "AFTER" }));
+}
 
 TEST(CatalogCollectionTest, KeysIgnoreCaseRefuseDuplicatesAndNumbersArePositions)
 {

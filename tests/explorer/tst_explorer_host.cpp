@@ -32,6 +32,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -113,6 +114,54 @@ TEST_F(ExplorerHostTest, TheDemoLibraryListsFiltersAndSorts)
     e->menuAction("mnuExpViewPhy")->trigger();
     EXPECT_FALSE(e->toolBar()->button("PF")->isChecked());
     ExplorerWindowsFixture::saveShot(e, "explorer_demolib.png");
+}
+
+// DB2 keeps MIXED and "mixed" apart, and a library may hold both among others:
+// the explorer lists every file the catalog gives, each under its own name and
+// system name, and a look-up by either twin's exact name finds that twin.
+TEST_F(ExplorerHostTest, EveryFileOfALibraryWithCaseTwinsIsListed)
+{
+    OdbcExec exec(connectionString());
+    ASSERT_TRUE(exec.connected()) << exec.lastError().toStdString();
+    const QString lib = QStringLiteral("EXPTW%1").arg(QCoreApplication::applicationPid() % 100000);
+    struct DropSchema
+    {
+        OdbcExec &exec;
+        QString lib;
+        ~DropSchema() { exec.exec("drop schema if exists " + lib + " cascade"); }
+    } drop { exec, lib };
+    QStringList make { "drop schema if exists " + lib + " cascade", "create schema " + lib };
+    const QStringList tables
+        = { "AAA", "MIXED", "\"mixed\"", "\"Mixed\"", "\"my table\"", "\"MY TABLE\"", "CUSTOMER_STATISTICS",
+              "CUSTOMER_STATUS", "MIXED00001", "ZED", "\"zed\"", "PLAIN1", "PLAIN2", "PLAIN3", "PLAIN4" };
+    for (const QString &t : tables)
+        make << "create table " + lib + "." + t + " (N INT)";
+    ASSERT_TRUE(exec.execAll(make)) << exec.lastError().toStdString();
+    QMap<QString, QString> catalog;
+    for (const QList<QVariant> &row : exec.query("SELECT TABLE_NAME, SYSTEM_TABLE_NAME FROM QSYS2.SYSTABLES "
+                                                 "WHERE TABLE_SCHEMA = '"
+             + lib + "'"))
+        catalog.insert(row.value(0).toString().trimmed(), row.value(1).toString().trimmed());
+    ASSERT_EQ(catalog.size(), tables.size()) << exec.lastError().toStdString();
+
+    ColumnsExplorer *e = ExplorerWindowsFixture::explorerOn(lib);
+    omb::FlexGrid *g = e->grid();
+    const QStringList names = ExplorerWindowsFixture::column(*g, 0);
+    const QStringList sysNames = ExplorerWindowsFixture::column(*g, 5);
+    QMap<QString, QString> listed;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        listed.insert(names[i], sysNames.value(i));
+    EXPECT_EQ(listed, catalog) << names.join(',').toStdString();
+    EXPECT_EQ(names.size(), catalog.size()) << "a row listed twice";
+    EXPECT_EQ(e->statusBar()->currentMessage(),
+        QStringLiteral("Library: %1 %2 of %2 objects displayed").arg(lib).arg(catalog.size()));
+    const LibDefPtr l = GetLibrary(lib);
+    for (const QString &name : catalog.keys()) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(l->Table(name));
+        EXPECT_EQ(l->Table(name)->Name(), name);
+        EXPECT_EQ(l->Table(name)->SysName(), catalog.value(name));
+    }
 }
 
 TEST_F(ExplorerHostTest, TheCreateTableTextRecreatesTheTable)
