@@ -7,6 +7,7 @@
 #include <ombRuntime/ResultCursor.h>
 #include <ombRuntime/ResultRow.h>
 #include <ombRuntime/RowSink.h>
+#include <ombRuntime/RunningStatements.h>
 
 // Reads each row's values on the reading thread and hands them to the writer:
 // the first rows one by one, written at once, so that a short export costs no
@@ -98,6 +99,13 @@ public:
         m_run.m_counts.failed = m_writer->failed();
     }
 
+    // Stops the writer without writing the rows that wait for it.
+    void abandon()
+    {
+        m_block.reset();
+        m_writer.reset();
+    }
+
     bool targetFailed() const { return m_writer && m_writer->targetFailed(); }
     QString targetFailure() const { return m_writer ? m_writer->targetFailure() : QString(); }
 
@@ -157,6 +165,27 @@ ExportRun::ExportRun(ResultCursor &source, IsamTarget &target)
 {
 }
 
+namespace {
+
+// Whether the program's end cut the read short. Asked once the read has ended:
+// a signal after a complete read finds the export whole, and it is kept.
+bool endedByProgramEnd(ResultCursor::ReadResult read)
+{
+    return read == ResultCursor::ReadResult::Cancelled && RunningStatements::readingStopped();
+}
+
+} // namespace
+
+void ExportRun::discardTarget(Sink &sink)
+{
+    sink.abandon();
+    m_target.discard();
+    m_counts.written = 0;
+    m_failure = m_target.error().isEmpty()
+        ? QStringLiteral("The program is ending: the export was not finished, and nothing of it is kept.")
+        : m_target.error();
+}
+
 ExportRun::Outcome ExportRun::run(Progress &progress)
 {
     m_counts = {};
@@ -164,6 +193,10 @@ ExportRun::Outcome ExportRun::run(Progress &progress)
     // The sink stops the read as soon as the target has failed as a whole.
     Sink sink(*this);
     const ResultCursor::ReadResult read = m_source.readAll(sink, progress);
+    if (endedByProgramEnd(read)) {
+        discardTarget(sink);
+        return Outcome::Discarded;
+    }
     // The rows read are written before the target closes; an exception above
     // leaves the sink's destructor to stop and join the writer's thread.
     sink.finish();

@@ -30,6 +30,13 @@ class ResultCursor;
 // the source can no longer be read, or when the target fails as a whole (the
 // disk is full); the outcome says which. After a failed target the count of
 // rows written is what the target keeps (IsamTarget::rowsKept()).
+//
+// The program ending (a signal: RunningStatements::readingStopped()) is not a
+// Stop: the user asked for no part of the rows, and a part left under the
+// table's name would look whole. An export it cuts short keeps nothing: the
+// rows still waiting are not written and the target discards its table
+// (IsamTarget::discard()), so that the file or database holds what it held
+// before, as the saved recordset, whose file is only made whole.
 class ExportRun
 {
 public:
@@ -52,7 +59,8 @@ public:
         Complete, // every row was read and the target kept the rows
         Stopped, // progress was cancelled
         SourceFailed, // the result could not be read to its end
-        TargetFailed // the target could not take more rows or keep them
+        TargetFailed, // the target could not take more rows or keep them
+        Discarded // the program is ending: the target holds nothing of the export
     };
 
     ExportRun(ResultCursor &source, IsamTarget &target);
@@ -69,11 +77,13 @@ public:
 
     Outcome run(Progress &progress);
     Counts counts() const { return m_counts; }
+
     // Why the run did not complete.
     QString failure() const { return m_failure; }
 
 private:
     class Sink;
+    void discardTarget(Sink &sink);
 
     ResultCursor &m_source;
     IsamTarget &m_target;

@@ -590,6 +590,10 @@ void WizExport3::cmdExport_Click()
         m_panels[0]->setText(QStringLiteral("Write Failed!"));
         ErrDisplay::ErrDisp(QStringLiteral("Export Failed"), run.failure(), QString(), QString());
         break;
+    case ExportRun::Outcome::Discarded:
+        // The program is ending: nobody is there to read a message.
+        m_panels[0]->setText(QStringLiteral("Not Kept!"));
+        break;
     }
     m_running = false;
     // The source is read once, forward: once rows were copied, however the copy

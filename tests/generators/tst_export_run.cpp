@@ -9,10 +9,12 @@
 #include <ombRuntime/AdoTypes.h>
 #include <ombRuntime/Progress.h>
 #include <ombRuntime/ResultCursor.h>
+#include <ombRuntime/RunningStatements.h>
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -542,6 +544,127 @@ TEST_F(ExportRunLargeTest, ASourceThatFailsMidReadKeepsTheRowsBeforeIt)
         EXPECT_EQ(ids(back), firstIds(int(e.counts.written)));
         m_con = AdoConnection::create();
         m_con->Open(connectionString());
+    }
+}
+
+namespace {
+
+// The program's way out on SIGINT or SIGTERM, as the thread that takes the
+// signal begins it (RunningStatements::beginCancelling), and its last step
+// (allowReading), which this guard takes whatever the row's checks did.
+struct ProgramEnding
+{
+    void begin() { RunningStatements::beginCancelling(); }
+    ~ProgramEnding()
+    {
+        RunningStatements::stopCancelling();
+        RunningStatements::allowReading();
+    }
+};
+
+// Every entry of a folder, hidden ones too, with its bytes.
+QMap<QString, QByteArray> folderContents(const QString &path)
+{
+    QMap<QString, QByteArray> out;
+    const QDir dir(path);
+    for (const QString &name :
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        out.insert(name, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
+    }
+    return out;
+}
+
+} // namespace
+
+// A signal is not the user's Stop: an export the program's end cuts short
+// leaves nothing of itself at the target. Every format, with the source read
+// ahead as the export wizard reads it (and the SQLite and text targets also
+// without): no file of the table, no temporary; the folder's other files keep
+// their bytes; a database keeps its tables and their rows and gets no new
+// table, whether it held tables before (the safe defaults) or none (the fast
+// path of a new database). The rows after the first thousand are in the
+// writing thread's blocks when the signal comes.
+TEST_F(ExportRunLargeTest, ASignalMidwayLeavesNothingOfTheExportAtTheTarget)
+{
+    makeTable(ManyRows);
+    const TargetKind sqliteEmpty { "SqliteEmpty", Format::Access, "sqlite", ".db", false, false };
+    const struct
+    {
+        const TargetKind &kind;
+        bool ahead;
+    } rows[] = { { Kinds[0], true }, { Kinds[0], false }, { sqliteEmpty, true }, { Kinds[1], true }, { Kinds[2], true },
+        { Kinds[3], true }, { Kinds[4], true }, { Kinds[5], true }, { Kinds[6], true }, { Kinds[6], false },
+        { ParadoxKinds[0], true }, { ParadoxKinds[1], true } };
+    int n = 0;
+    for (const auto &row : rows) {
+        const TargetKind &k = row.kind;
+        SCOPED_TRACE(std::string(k.label) + (row.ahead ? " read ahead" : ""));
+        const QString folder = m_dir.filePath(QStringLiteral("signal%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString table = QStringLiteral("CUT");
+        const QString file = QDir(folder).filePath(table + QString::fromLatin1(k.suffix));
+        // What the target held before: a file of another name in the folder,
+        // and for the database a table with rows.
+        {
+            QFile keep(QDir(folder).filePath(QStringLiteral("KEEP.txt")));
+            ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+            keep.write("old bytes\r\n");
+        }
+        QString error;
+        if (k.format == Format::Access) {
+            ASSERT_TRUE(IsamTarget::createEmpty(k.format, file, &error)) << error.toStdString();
+            if (&k != &sqliteEmpty) {
+                IsamReadBack::run(QStringLiteral("sqlite3"),
+                    { file,
+                        QStringLiteral("CREATE TABLE OLD (A INTEGER, B TEXT); INSERT INTO OLD VALUES (1, 'x'), "
+                                       "(2, 'y');") },
+                    &error);
+                ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+            }
+        }
+        const auto tablesOf = [&] {
+            QString failure;
+            const QByteArray out = IsamReadBack::run(QStringLiteral("sqlite3"),
+                { file, QStringLiteral("SELECT name FROM sqlite_master ORDER BY name; SELECT count(*) FROM OLD;") },
+                &failure);
+            return failure.isEmpty() ? QString::fromUtf8(out) : failure;
+        };
+        const QString tablesBefore = k.format == Format::Access ? tablesOf() : QString();
+        const QMap<QString, QByteArray> before = folderContents(folder);
+
+        IsamTarget::Options options;
+        options.versionName = QString::fromLatin1(k.version);
+        auto target = IsamTarget::open(k.format, k.folder ? folder : file, options, &error);
+        ASSERT_TRUE(target) << error.toStdString();
+        ResultCursor cursor(open(bigQuery()));
+        ASSERT_TRUE(target->createTable(table, columnsOf(cursor.fields()))) << target->error().toStdString();
+        ExportRun run(cursor, *target);
+        run.readAhead = row.ahead;
+        ProgramEnding ending;
+        run.countsReported = [&](const ExportRun::Counts &c) {
+            if (c.read == 20000)
+                ending.begin();
+        };
+        ScriptedProgress none;
+        const ExportRun::Outcome outcome = run.run(none);
+        EXPECT_EQ(int(outcome), int(ExportRun::Outcome::Discarded)) << run.failure().toStdString();
+        EXPECT_GE(run.counts().read, 20000);
+        EXPECT_LT(run.counts().read, ManyRows);
+        EXPECT_EQ(run.counts().written, 0);
+        EXPECT_EQ(target->rowsKept(), 0);
+        target.reset();
+        if (k.format == Format::Access) {
+            // The file's bytes may differ (the dropped table's pages are free
+            // pages now); what it holds may not.
+            EXPECT_EQ(tablesOf(), tablesBefore);
+            EXPECT_EQ(folderContents(folder).keys(), before.keys()) << "no journal or temporary left";
+            continue;
+        }
+        const QMap<QString, QByteArray> after = folderContents(folder);
+        EXPECT_EQ(after.keys(), before.keys()) << "no file of the table, no temporary";
+        for (const QString &name : before.keys())
+            EXPECT_TRUE(after.value(name) == before.value(name)) << name.toStdString() << " keeps its bytes";
     }
 }
 

@@ -39,6 +39,7 @@ public:
         return true;
     }
     bool finish() override { return true; }
+    void discard() override { rows.clear(); }
 };
 
 QString nameOf(qint64 id)

@@ -201,6 +201,7 @@ void IsamDbfTarget::discard()
     m_dbfWriter.reset();
     m_memoWriter.reset();
     m_files.reset();
+    setRowsKept(0);
 }
 
 IsamDbfTarget::Field IsamDbfTarget::fieldFor(const IsamType &t)

@@ -40,6 +40,7 @@ public:
     bool createTable(const QString &name, const QList<IsamColumn> &columns) override;
     bool appendRow(const QList<QVariant> &values) override;
     bool finish() override;
+    void discard() override;
 
     // The file writes shapelib makes, each checked (shapelib itself ignores
     // their failures).
@@ -59,7 +60,6 @@ private:
     // Ends the export: both files are thrown away, with the reason in error().
     bool writeFailed(const QString &why);
     QString memoPath() const;
-    void discard();
 
     DBFHandle m_dbf = nullptr;
     std::unique_ptr<Files> m_files;

@@ -73,6 +73,13 @@ IsamLotusTarget::~IsamLotusTarget()
     closeFile();
 }
 
+void IsamLotusTarget::discard()
+{
+    closeFile();
+    m_writer.reset();
+    setRowsKept(0);
+}
+
 void IsamLotusTarget::closeFile()
 {
     if (m_fd >= 0)

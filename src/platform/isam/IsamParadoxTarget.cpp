@@ -149,6 +149,7 @@ void IsamParadoxTarget::discard()
         m_file = nullptr;
     }
     m_writer.reset();
+    setRowsKept(0);
 }
 
 IsamParadoxTarget::Field IsamParadoxTarget::fieldFor(const IsamType &t) const

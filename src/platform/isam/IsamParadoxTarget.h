@@ -60,6 +60,7 @@ public:
     bool createTable(const QString &name, const QList<IsamColumn> &columns) override;
     bool appendRow(const QList<QVariant> &values) override;
     bool finish() override;
+    void discard() override;
     // Only in a column written as an alpha field (a number's text): a number
     // field has no NaN or infinity.
     bool keepsNonFinite(int column, double value) const override;
@@ -84,7 +85,6 @@ private:
     // The header as the table's level reads it.
     bool rewriteHeader(QString *why);
     bool writeFailed(const QString &why);
-    void discard();
 
     Level m_level;
     px_doc *m_doc = nullptr;

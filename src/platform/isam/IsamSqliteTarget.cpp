@@ -380,7 +380,10 @@ bool IsamSqliteTarget::createTable(const QString &name, const QList<IsamColumn> 
         return fail(why);
     }
     // The empty table is kept even when no row follows.
-    if (!exec("COMMIT") || !exec("BEGIN"))
+    if (!exec("COMMIT"))
+        return fail(lastMessage());
+    m_dropMade = "DROP TABLE " + table.toUtf8();
+    if (!exec("BEGIN"))
         return fail(lastMessage());
     return true;
 }
@@ -585,6 +588,28 @@ bool IsamSqliteTarget::finish()
     if (committed || !ok || error().isEmpty())
         setRowsKept(ok ? rowsAppended() : m_committedRows);
     return ok;
+}
+
+void IsamSqliteTarget::discard()
+{
+    qint64 kept = 0;
+    if (m_db) {
+        sqlite3_finalize(m_insert);
+        m_insert = nullptr;
+        if (m_inTransaction)
+            exec("ROLLBACK");
+        m_inTransaction = false;
+        // The rows committed on the way go with their table, in one
+        // transaction: the database holds the whole table or none of it.
+        if (!m_dropMade.isEmpty() && !(exec("BEGIN") && exec(m_dropMade.constData()) && exec("COMMIT"))) {
+            fail(QStringLiteral("The table the export made cannot be dropped: %1").arg(lastMessage()));
+            exec("ROLLBACK");
+            kept = m_committedRows;
+        }
+        m_dropMade.clear();
+        close();
+    }
+    setRowsKept(kept);
 }
 
 void IsamSqliteTarget::close()

@@ -49,6 +49,7 @@ public:
     bool createTable(const QString &name, const QList<IsamColumn> &columns) override;
     bool appendRow(const QList<QVariant> &values) override;
     bool finish() override;
+    void discard() override;
     bool keepsNonFinite(int column, double value) const override;
 
     // The column type the database is given for a type of the wizard.
@@ -77,6 +78,8 @@ private:
     bool m_inTransaction = false;
     int m_sinceCommit = 0;
     qint64 m_committedRows = 0;
+    // The DROP TABLE statement of the table this export made, for discard().
+    QByteArray m_dropMade;
     QList<QVariant> m_row;
     // Each parameter's text or bytes while it is bound.
     std::vector<QByteArray> m_bound;

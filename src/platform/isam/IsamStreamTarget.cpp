@@ -58,6 +58,13 @@ void IsamStreamTarget::rowWritten()
         writeFailure(m_writer->reason());
 }
 
+void IsamStreamTarget::discard()
+{
+    m_writer.reset();
+    m_buffer.clear();
+    setRowsKept(0);
+}
+
 bool IsamStreamTarget::finish()
 {
     if (!m_writer)

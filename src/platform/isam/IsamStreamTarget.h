@@ -17,6 +17,7 @@ class IsamStreamTarget : public IsamFileTarget
 public:
     ~IsamStreamTarget() override;
     bool finish() override;
+    void discard() override;
     // Every value is text here: NaN and the infinities as the grid shows them.
     bool keepsNonFinite(int, double) const override { return true; }
 

@@ -65,6 +65,13 @@ public:
     // Makes every appended row lasting and closes the target; false with the
     // reason in error() when the rows could not be kept.
     virtual bool finish() = 0;
+    // Throws away the table being made, as if the export had not begun: a
+    // file target removes its temporary file, so that no file appears at the
+    // table's name and one that was there stays as it was; a database target
+    // drops the table it made, its other tables untouched. For an export that
+    // must not be kept (the program is ending before it finished); closes the
+    // target, and rowsKept() is 0.
+    virtual void discard() = 0;
 
     QString error() const { return m_error; }
     QString rowError() const { return m_rowError; }

@@ -287,6 +287,20 @@ bool IsamXlsxTarget::writeFailed(const QString &why)
                     .arg(rows));
 }
 
+void IsamXlsxTarget::discard()
+{
+    // The library has no way to let a workbook go unwritten without losing
+    // track of its scratch file: it writes into the temporary, which goes
+    // with its writer.
+    if (m_book) {
+        workbook_close(m_book);
+        m_book = nullptr;
+        m_sheet = nullptr;
+    }
+    m_writer.reset();
+    setRowsKept(0);
+}
+
 bool IsamXlsxTarget::finish()
 {
     if (!m_book)

@@ -36,6 +36,7 @@ public:
     bool createTable(const QString &name, const QList<IsamColumn> &columns) override;
     bool appendRow(const QList<QVariant> &values) override;
     bool finish() override;
+    void discard() override;
     // A cell holds a text as well as a number: NaN and the infinities are
     // texts as the grid shows them.
     bool keepsNonFinite(int, double) const override { return true; }
