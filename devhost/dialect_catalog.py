@@ -36,7 +36,7 @@ _DRIVER_CURRENT_SCHEMA = "select current_schema()"
 
 def driver_current_schema(code):
     if code.strip() == _DRIVER_CURRENT_SCHEMA:
-        return "select qsys.host_name(pg_catalog.current_schema())::name AS current_schema"
+        return "select qsys.host_name(pg_catalog.current_schema())::pg_catalog.name AS current_schema"
     return None
 
 
@@ -74,7 +74,7 @@ def host_named_catalog_read(code, kept):
             given = ("CASE WHEN {0} IS NOT NULL THEN ARRAY(SELECT qsys.host_name(u.n) FROM pg_catalog.unnest({0}) "
                      "WITH ORDINALITY AS u(n, o) ORDER BY u.o) END".format(m.group("col")))
         else:
-            given = "qsys.host_name(%s)::name" % m.group("col")
+            given = "qsys.host_name(%s)::pg_catalog.name" % m.group("col")
         return "%s%s" % (given, "" if code[m.end():].lstrip()[:3].lower() == "as "
                                          else " AS " + m.group("bare"))
     head = _SELECTED.sub(selected, code[:end])

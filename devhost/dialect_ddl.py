@@ -95,13 +95,13 @@ def _not_kept(code):
 _TYPE_DEFAULTS = [
     (r"SMALLINT|INTEGER|INT|BIGINT|DECIMAL|DEC|NUMERIC|REAL|DOUBLE|FLOAT|DECFLOAT|FLOAT[48]|INT[248]", "0"),
     (r"CHAR|CHARACTER|VARCHAR|BPCHAR|CLOB|DBCLOB|GRAPHIC|VARGRAPHIC|TEXT|NCHAR|NVARCHAR", "''"),
-    (r"BINARY|VARBINARY|BLOB|BYTEA|ROWID", "'\\x'::bytea"),
+    (r"BINARY|VARBINARY|BLOB|BYTEA|ROWID", "'\\x'::pg_catalog.bytea"),
     (r"DATE", "CURRENT_DATE"), (r"TIME", "LOCALTIME"), (r"TIMESTAMP|TIMESTMP", "LOCALTIMESTAMP"),
 ]
 _WITH_DEFAULT = re.compile(r"\bWITH\s+DEFAULT\b(?!\s*(?:,|\)|$|;|NOT\b|CONSTRAINT\b|PRIMARY\b|UNIQUE\b|CHECK\b"
                            r"|REFERENCES\b|GENERATED\b|IMPLICITLY\b|CCSID\b))", re.I)
 _WITH_DEFAULT_BARE = re.compile(r"\bWITH\s+DEFAULT\b", re.I)
-_COLUMN_TYPE = re.compile(r"\s*(?:ADD\s+(?:COLUMN\s+)?|ALTER\s+(?:COLUMN\s+)?)?(?:%s)\s+(?:SYSIBM\s*\.\s*)?(\w+)"
+_COLUMN_TYPE = re.compile(r"\s*(?:ADD\s+(?:COLUMN\s+)?|ALTER\s+(?:COLUMN\s+)?)?(?:%s)\s+(?:(?:SYSIBM|PG_CATALOG)\s*\.\s*)?(\w+)"
                           % _PART, re.I)
 
 
@@ -237,9 +237,9 @@ def _drop_primary_key(code, kept):
     parts = [p if p.startswith('"') else p.upper() for p in table.split(".")]
     missing = "SQL0539 Table %s in %s does not have a primary or unique key." % (
         parts[-1], parts[0] if len(parts) > 1 else "*LIBL")
-    body = ("DECLARE c name; BEGIN SELECT conname INTO c FROM pg_catalog.pg_constraint WHERE conrelid = %s::regclass "
+    body = ("DECLARE c pg_catalog.name; BEGIN SELECT conname INTO c FROM pg_catalog.pg_constraint WHERE conrelid = %s::pg_catalog.regclass "
             "AND contype = 'p'; IF c IS NULL THEN PERFORM qsys.host_error('42888', %s); END IF; "
-            "EXECUTE pg_catalog.format('ALTER TABLE %%s DROP CONSTRAINT %%I', %s::regclass, c); END"
+            "EXECUTE pg_catalog.format('ALTER TABLE %%s DROP CONSTRAINT %%I', %s::pg_catalog.regclass, c); END"
             % (_quoted(table), _quoted(missing), _quoted(table)))
     return "DO " + _dollar(body, code + "".join(kept))
 
@@ -378,11 +378,11 @@ _COMMENT_ON_NAMED = re.compile(r"\s*COMMENT\s+ON\s+(?P<kind>CONSTRAINT|TRIGGER)\
 # The library of a trigger is its trigger program's (the stand-in names the
 # trigger's function after it, in the trigger's library) or its table's.
 _NAMED_TABLE = {
-    "CONSTRAINT": "SELECT k.conrelid::regclass::text FROM pg_catalog.pg_constraint k WHERE k.conname = %s AND "
-                  "k.conrelid <> 0 AND k.connamespace::regnamespace::text = %s",
-    "TRIGGER": "SELECT g.tgrelid::regclass::text FROM pg_catalog.pg_trigger g JOIN pg_catalog.pg_class r ON r.oid = "
+    "CONSTRAINT": "SELECT k.conrelid::pg_catalog.regclass::pg_catalog.text FROM pg_catalog.pg_constraint k WHERE k.conname = %s AND "
+                  "k.conrelid <> 0 AND k.connamespace::pg_catalog.regnamespace::pg_catalog.text = %s",
+    "TRIGGER": "SELECT g.tgrelid::pg_catalog.regclass::pg_catalog.text FROM pg_catalog.pg_trigger g JOIN pg_catalog.pg_class r ON r.oid = "
                "g.tgrelid JOIN pg_catalog.pg_proc f ON f.oid = g.tgfoid WHERE g.tgname = %s AND NOT g.tgisinternal "
-               "AND %s IN (f.pronamespace::regnamespace::text, r.relnamespace::regnamespace::text) LIMIT 1",
+               "AND %s IN (f.pronamespace::pg_catalog.regnamespace::pg_catalog.text, r.relnamespace::pg_catalog.regnamespace::pg_catalog.text) LIMIT 1",
 }
 
 
@@ -395,7 +395,7 @@ def _comment_on_named(code, kept):
     name = _folded_text(m.group("name"), kept)
     where = "pg_catalog.quote_ident(%s)" % (_quoted(lib) if lib else "pg_catalog.current_schema()")
     missing = "SQL0204 %s in %s type *N not found." % (_host_name(name), _host_name(lib) if lib else "*LIBL")
-    body = ("DECLARE target text; BEGIN %s INTO target; IF target IS NULL THEN PERFORM qsys.host_error('42704', %s); "
+    body = ("DECLARE target pg_catalog.text; BEGIN %s INTO target; IF target IS NULL THEN PERFORM qsys.host_error('42704', %s); "
             "END IF; EXECUTE pg_catalog.format('COMMENT ON %s %%I ON %%s IS %%L', %s, target, %s); END"
             % (_NAMED_TABLE[kind] % (_quoted(name), where), _quoted(missing), kind, _quoted(name),
                _restore(m.group("text"), kept)))

@@ -292,7 +292,7 @@ def _json_object(inner):
         if _NESTED.fullmatch(value):
             # A JSON function's value is JSON inside another, as FORMAT JSON.
             value, as_json = "\x02%s\x02" % value[1:-1], False
-        args += [key.strip(), "(%s)::json" % value if as_json else value]
+        args += [key.strip(), "(%s)::pg_catalog.json" % value if as_json else value]
     built = "json_build_object(%s)" % ", ".join(args)
     return "json_strip_nulls(%s)" % built if absent else built
 
@@ -444,8 +444,8 @@ def listagg(code, kept):
         ordered = re.match(r"\s*ORDER\s+BY\s+(.*?)(\s+(?:ASC|DESC))?\s*$", order, re.I | re.S)
         if distinct and ordered and ordered.group(1).strip().upper() == value.upper():
             # PostgreSQL orders DISTINCT values only by the value aggregated.
-            order = " ORDER BY (%s)::text%s" % (value, ordered.group(2) or "")
-        out.append(code[pos:m.start()] + "string_agg(%s(%s)::text, %s%s)" % (
+            order = " ORDER BY (%s)::pg_catalog.text%s" % (value, ordered.group(2) or "")
+        out.append(code[pos:m.start()] + "string_agg(%s(%s)::pg_catalog.text, %s%s)" % (
             "DISTINCT " if distinct else "", value, args[1].strip() if len(args) > 1 else "''", order))
         pos = end
     out.append(code[pos:])

@@ -45,6 +45,7 @@ from dialect_text import _SAVEPOINTS, other_case, tokens
 
 MARK = "omb.result_sets"
 OPENED = "omb.opened_result_sets"
+TO_CLIENT = "omb.client_result_sets"
 
 
 # --- compiling ----------------------------------------------------------------
@@ -77,10 +78,35 @@ def procedure_mark(body, clauses, kind):
     return " SET %s = '%d'" % (MARK, count)
 
 
-def record_open(cursor):
-    """After OPEN of a returned cursor: its portal name added to the list."""
-    return (" PERFORM set_config('%s', coalesce(current_setting('%s', true), '') || %s || ',', true);"
-            % (OPENED, OPENED, cursor))
+def record_open(cursor, client=False):
+    """After OPEN of a returned cursor: its portal name added to the list (and,
+    WITH RETURN TO CLIENT, to the client's: see nested_call)."""
+    out = (" PERFORM set_config('%s', coalesce(current_setting('%s', true), '') || %s || ',', true);"
+           % (OPENED, OPENED, cursor))
+    if client:
+        out += (" PERFORM set_config('%s', coalesce(current_setting('%s', true), '') || %s || ',', true);"
+                % (TO_CLIENT, TO_CLIENT, cursor))
+    return out
+
+
+# The variables of a routine that a CALL in it keeps the lists in.
+_SAVED = ('"omb returned before call"', '"omb client before call"')
+
+
+def nested_call(call, declarations):
+    """A CALL inside a routine: the cursors the procedure called returns TO
+    CALLER (the host's default) go to this routine, not to the client, so
+    after it the list is this routine's again, with only those the procedure
+    called returned TO CLIENT added (a procedure called by a procedure may
+    return its cursors to the client past its caller)."""
+    for name in _SAVED:
+        if "%s pg_catalog.text;" % name not in declarations:
+            declarations.append("%s pg_catalog.text;" % name)
+    return (" %s := coalesce(pg_catalog.current_setting('%s', true), '');"
+            " %s := coalesce(pg_catalog.current_setting('%s', true), '');%s"
+            " PERFORM pg_catalog.set_config('%s', %s || pg_catalog.substr(coalesce(pg_catalog.current_setting("
+            "'%s', true), ''), pg_catalog.length(%s) + 1), true);"
+            % (_SAVED[0], OPENED, _SAVED[1], TO_CLIENT, call, OPENED, _SAVED[0], TO_CLIENT, _SAVED[1]))
 
 
 def set_result_sets(reader):
@@ -164,7 +190,7 @@ def _opened(count):
     return ("SELECT (SELECT string_agg(r.n || chr(1) || c.statement || chr(2), '' ORDER BY r.o) "
             "FROM (%s ORDER BY o LIMIT %d) r JOIN pg_catalog.pg_cursors c ON c.name = r.n), "
             "(SELECT string_agg(format('CLOSE %%I', n), chr(10)) FROM (%s) a), "
-            "(SELECT count(*) FROM (%s) t)::text, set_config('%s', '', true)"
+            "(SELECT count(*) FROM (%s) t)::pg_catalog.text, set_config('%s', '', true)"
             % (returned, count, names % ("replace(%s, '|', ',')" % listed), returned, OPENED))
 
 

@@ -134,6 +134,40 @@ _STATEMENT_CLOCK = {"DATE": "CAST(pg_catalog.statement_timestamp() AS pg_catalog
 def _statement_clock(m):
     return _STATEMENT_CLOCK[m.group(1).upper() if m.group(1) else None]
 
+
+# DATE and XML as types: the system's, whatever the path finds first under the
+# name (on the host a built-in type name always means the built-in type; to
+# PostgreSQL they are names like any other, and a table DATE in the user's
+# library makes a row type of that name, first in the user's path). A type
+# stands in CAST's AS, after RETURNS or DATA TYPE, and in a definition (CREATE,
+# ALTER, DECLARE) after a column's, parameter's or variable's name.
+_BUILT_IN_TYPE = re.compile(r"(?<![\w#$@.\x00\"])(DATE|XML)(?![\w#$@\"]|\s*[(.])", re.I)
+_DEFINES = re.compile(r"\s*(?:CREATE|ALTER|DECLARE)\b", re.I)
+_TYPE_AFTER = {"AS", "RETURNS", "TYPE"}
+_NOT_A_NAME = {"SELECT", "WHERE", "AND", "OR", "NOT", "ON", "BY", "SET", "WHEN", "THEN", "ELSE", "IS", "IN", "VALUES",
+               "DISTINCT", "RETURN", "FROM", "JOIN", "HAVING", "AS", "CALL", "INTO", "TABLE", "VIEW", "INDEX", "ALL",
+               "LIKE", "BETWEEN", "END", "CASE", "COLUMN", "ADD", "DROP", "ALTER", "CREATE", "DECLARE", "CONSTRAINT",
+               "KEY", "UNIQUE", "PRIMARY", "WITH", "DEFAULT", "NULL", "OF", "FOR", "TO", "DO", "IF", "ELSEIF",
+               "ORDER", "GROUP", "LIMIT", "FETCH", "OPEN", "CLOSE", "LEAVE", "ITERATE", "SIGNAL"}
+_WORD_BEFORE = re.compile(r"([\w#$@\"]+)\s*$")
+
+
+def _built_in_types(code):
+    defines = _DEFINES.match(code[_SAVEPOINTS.match(code).end():]) is not None
+
+    def typed(m):
+        before = _WORD_BEFORE.search(code, max(0, m.start() - 40), m.start())
+        word = before.group(1).upper() if before else ""
+        if word in _TYPE_AFTER and (word != "AS" or _CLOSING.match(code, m.end())):
+            return "pg_catalog." + m.group(1).lower()
+        if defines and word and word not in _NOT_A_NAME and not word[0].isdigit():
+            return "pg_catalog." + m.group(1).lower()
+        return m.group(0)
+    return _BUILT_IN_TYPE.sub(typed, code)
+
+
+_CLOSING = re.compile(r"\s*\)")
+
 _CURRENT_SERVER = re.compile(r"\bCURRENT\s+SERVER\b", re.I)
 _SET_SCHEMA = re.compile(r"\bSET\s+(?:CURRENT\s+)?SCHEMA\s*=?\s*([A-Za-z_#$@][\w#$@]*|\x00(\d+)\x00)\s*(?=;|$)", re.I)
 _CURRENT_USER = re.compile(r"\bCURRENT\s+USER\b", re.I)
@@ -195,6 +229,8 @@ def _rewrite(sql):
         code = _CURRENT_SERVER.sub("current_database()", code)
     if "CURRENT" in up or "NOW" in up:
         code = _CURRENT_DATETIME.sub(_statement_clock, code)
+    if "DATE" in up or "XML" in up:
+        code = _built_in_types(code)
     if "SCHEMA" in up:
         # SET SCHEMA L, "Mixed" (a delimited name: a string is dialect_ddl's).
         code = _SET_SCHEMA.sub(lambda m: m.group(0) if m.group(2) and not kept[int(m.group(2))].startswith('"') else

@@ -114,6 +114,7 @@ class _Translator(Reader, Control, Blocks, Statements):
         # The cursors declared, and those WITH RETURN (dialect_resultsets).
         self.cursors = set()
         self.returned = set()
+        self.to_client = set()
         self.declarations = []
         # A CALL resets the return status only where the routine reads it.
         self.reads_status = any(w in ("RETURN_STATUS", "DB2_RETURN_STATUS") for w in words)
@@ -223,5 +224,5 @@ def pl_body(text, kind=None, table_columns=None, qualifiers=(), table_types=None
     # The host closes a routine's cursors that it does not return when the
     # routine ends, whichever way it returns (an error closes them with the
     # work it undoes).
-    return (head + "DECLARE %s text[] := '{}';\nBEGIN\n" % OPENED_CURSORS + body + end
+    return (head + "DECLARE %s pg_catalog.text[] := '{}';\nBEGIN\n" % OPENED_CURSORS + body + end
             + "\nPERFORM qsys.sqlpl_close(%s);\nEND" % OPENED_CURSORS)

@@ -4,7 +4,7 @@ CALL, COMMIT and ROLLBACK (a part of the translator in dialect_sqlpl)."""
 import re
 
 from dialect_sqlpl_blocks import _prepared
-from dialect_resultsets import record_open, set_result_sets
+from dialect_resultsets import nested_call, record_open, set_result_sets
 from dialect_sqlpl_read import SqlPlError
 from dialect_text import close_paren, split_top, tokens
 from dialect_variables import assign_variable, is_variable_target
@@ -278,7 +278,7 @@ class Statements:
 
     def open_(self):
         name = self.peek(1)
-        returned = (record_open(self.written(1)) if name in self.returned
+        returned = (record_open(self.written(1), name in self.to_client) if name in self.returned
                     else "" if name in self.set_returned else self.opened(self.written(1)))
         if name in self.static_cursors:
             lead = self.take("OPEN")
@@ -296,7 +296,7 @@ class Statements:
         noted, for the routine's end to close it (CLOSE_CURSORS)."""
         if not self.closes:
             return ""
-        return (' IF NOT %s::text = ANY (%s) THEN %s := array_append(%s, %s::text); END IF;'
+        return (' IF NOT %s::pg_catalog.text = ANY (%s) THEN %s := array_append(%s, %s::pg_catalog.text); END IF;'
                 % (cursor, OPENED_CURSORS, OPENED_CURSORS, OPENED_CURSORS, cursor))
 
     def closing(self):
@@ -313,7 +313,7 @@ class Statements:
         self.semicolon()
         # A procedure returns no value to PostgreSQL: its status is kept for the
         # caller, NULL as 0 as on the host.
-        status = "coalesce((%s)::integer, 0)::text" % value if value else "'0'"
+        status = "coalesce((%s)::integer, 0)::pg_catalog.text" % value if value else "'0'"
         return (lead[:-6] + "PERFORM set_config('%s', %s, false);%s RETURN;"
                 % (RETURN_STATUS, status, self.closing()))
 
@@ -351,7 +351,7 @@ class Statements:
             + " RETURN NEXT;"
 
     def call(self):
-        text = self.plain()
+        text = nested_call(self.plain(), self.declarations)
         if self.reads_status:
             return " PERFORM set_config('%s', '0', false);" % RETURN_STATUS + text
         return text

@@ -244,7 +244,7 @@ def _set_path(code, kept):
         if i.group("system"):
             parts.append("ARRAY['sysibm', 'qsys', 'qsys2']")
         elif i.group("current"):
-            parts.append("current_schemas(false)::text[]")
+            parts.append("current_schemas(false)::pg_catalog.text[]")
         elif i.group("user"):
             parts.append("ARRAY[lower(session_user)]")
         elif i.group("quoted"):
@@ -416,7 +416,7 @@ def user_registers(code):
     if _SETS_PATH.match(code):
         return code
     return _USER.sub(lambda m: m.group(0) if _KEYWORD_BEFORE.search(code, max(0, m.start() - 16), m.start())
-                     else "pg_catalog.upper(session_user::text)", code)
+                     else "pg_catalog.upper(session_user::pg_catalog.text)", code)
 
 
 # A query or data change, which dialect_ddl's forms (definitions, SET, GRANT,

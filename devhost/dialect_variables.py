@@ -112,7 +112,7 @@ def create_variable(code, kept):
         return _refused(m.group("type").split()[0].split("(")[0],
                         "This host takes a built-in type (with its length, precision and scale) for a global variable.")
     default = m.group("default")
-    return "SELECT qsys.create_variable(%s, %s, %s, %s, %s, pg_catalog.current_schemas(false)::text[])" % (
+    return "SELECT qsys.create_variable(%s, %s, %s, %s, %s, pg_catalog.current_schemas(false)::pg_catalog.text[])" % (
         _library(m, kept), _literal(_folded(m.group("name"), kept), kept), _literal(m.group("type"), kept),
         _literal(_restore(default, kept), kept) if default else "NULL", "true" if m.group("replace") else "false")
 
@@ -135,7 +135,7 @@ def assign_variable(target, value):
     target = _dotted(target)
     if re.fullmatch(r"\s*DEFAULT\s*", value, re.I):
         return "%s(global_variable => 'default')" % target
-    return "%s(global_variable => 'set', value => (%s)::text)" % (target, value.strip())
+    return "%s(global_variable => 'set', value => (%s)::pg_catalog.text)" % (target, value.strip())
 
 
 def set_variables(code):

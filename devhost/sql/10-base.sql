@@ -346,7 +346,7 @@ GRANT EXECUTE ON FUNCTION qsys.ends_transaction(oid) TO :"users";
 CREATE FUNCTION qsys.guard_owner_rights() RETURNS event_trigger
 LANGUAGE plpgsql AS $$
 DECLARE
-  caller_path text := pg_catalog.current_setting('search_path');
+  caller_path pg_catalog.text := pg_catalog.current_setting('search_path');
   r record;
   g record;
 BEGIN

@@ -808,3 +808,79 @@ TEST_F(DevhostDialectTest, LargeStatementsAreRewrittenWhole)
     EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM %1.BIG WHERE TS = '2026-12-14-12.59.00'")).toString(), "66")
         << m_db->lastError().toStdString();
 }
+
+// A built-in type name always means the system's: the user's own tables named
+// like every type of PostgreSQL's catalog and of the stand-in's SYSIBM (each a
+// row type of that name, first in the user's path after SET SCHEMA) change no
+// answer of everyday statements, whose values are taken first in a job without
+// them. Neither in the stand-in's own function bodies nor in what the front end
+// writes for the user's statement (CAST AS DATE, a column's type).
+TEST_F(DevhostDialectTest, TheUsersTablesNamedLikeTypesChangeNoAnswer)
+{
+    ASSERT_TRUE(m_db->execAll({ lib("CREATE PROCEDURE %1.ECHO (IN A DATE) LANGUAGE SQL "
+                                    "BEGIN DECLARE B DATE; SET B = A + 1 DAY; END") }))
+        << m_db->lastError().toStdString();
+    const QStringList everyday {
+        QStringLiteral("VALUES DATE('2026-12-15')"),
+        QStringLiteral("VALUES DAYS('2026-12-15')"),
+        QStringLiteral("VALUES CAST('2026-12-15' AS DATE)"),
+        QStringLiteral("VALUES CAST('<a/>' AS XML)"),
+        QStringLiteral("VALUES JSON_OBJECT('k' : 1, 'd' : DATE('2026-12-15'))"),
+        QStringLiteral("SELECT LISTAGG(N, ',') WITHIN GROUP (ORDER BY N) FROM (VALUES 'b', 'a') X(N)"),
+        QStringLiteral("VALUES DATE('2026-12-15') - DATE('2026-01-01')"),
+        QStringLiteral("VALUES TIMESTAMP('2026-12-15-10.11.12') + 1 DAY + 2 HOURS"),
+        QStringLiteral("VALUES TIME('10.11.12')"),
+        QStringLiteral("VALUES DATE(739000)"),
+        QStringLiteral("VALUES CHAR(DATE('2026-12-15'), USA)"),
+        QStringLiteral("VALUES CHAR(1.5, ',')"),
+        QStringLiteral("VALUES SUBSTR('abcdef', 2, 3) CONCAT LEFT('xyz', 2)"),
+        QStringLiteral("VALUES DECIMAL('12.5', 5, 2)"),
+        QStringLiteral("VALUES VARCHAR_FORMAT(TIMESTAMP('2026-12-15-10.11.12'), 'YYYY-MM-DD HH24:MI:SS')"),
+        QStringLiteral(
+            "VALUES TIMESTAMPDIFF(16, CHAR(TIMESTAMP('2026-12-15-00.00.00') - TIMESTAMP('2026-12-01-00.00.00')))"),
+        lib("CALL %1.ECHO('2026-12-15')"),
+        lib("SELECT COUNT(*) FROM QSYS2.SYSROUTINES WHERE ROUTINE_SCHEMA = '%1' AND ROUTINE_NAME = 'ECHO'"),
+        QStringLiteral("VALUES IFNULL(NULL, 'x') CONCAT VALUE(NULL, 'y')"),
+    };
+    const auto answers = [&](TransactionJob &job) {
+        QStringList out;
+        for (const QString &sql : everyday)
+            out << (sql.startsWith(QLatin1String("CALL")) ? QString::number(job.exec(sql).ok) : job.scalar(sql));
+        // A table of the user's own with a date column, filled and read.
+        out << QString::number(job.exec(lib("CREATE TABLE %1.DATED (D DATE, N INTEGER)")).ok)
+            << QString::number(job.exec(lib("INSERT INTO %1.DATED VALUES ('2026-12-15', 1)")).ok)
+            << job.scalar(lib("SELECT CHAR(D + 1 MONTH, ISO) FROM %1.DATED"));
+        job.exec(lib("DROP TABLE %1.DATED"));
+        return out;
+    };
+    QStringList expected;
+    {
+        TransactionJob job(connectionString(), TransactionJob::Commit::Autocommit);
+        ASSERT_TRUE(job.connected());
+        ASSERT_TRUE(job.exec(lib("SET SCHEMA %1")).ok);
+        expected = answers(job);
+    }
+    for (const QString &a : expected)
+        ASSERT_FALSE(a.isEmpty() || a == QLatin1String("0")) << expected.join(QLatin1String(" | ")).toStdString();
+    // Every type name of the catalog (no array types: their names are made for
+    // the element type), and the DB2 names PostgreSQL takes as type words.
+    const QString names = QStringLiteral(
+        "SELECT t.typname FROM pg_catalog.pg_type t WHERE t.typnamespace IN ('pg_catalog'::regnamespace, "
+        "'sysibm'::regnamespace) AND t.typname !~ '^_' AND t.typrelid = 0 UNION SELECT unnest(ARRAY['integer', "
+        "'smallint', 'bigint', 'decimal', 'numeric', 'real', 'double', 'float', 'char', 'character', 'varchar', "
+        "'time', 'timestamp', 'boolean', 'xml'])");
+    const TransactionJob::Result made = TransactionJob(connectionString(), TransactionJob::Commit::Autocommit)
+                                            .exec(lib("DO $$ DECLARE n pg_catalog.text; BEGIN FOR n IN %2 LOOP "
+                                                      "EXECUTE pg_catalog.format('CREATE TABLE %1.%I (A INTEGER)', "
+                                                      "n); END LOOP; END $$")
+                                                      .arg(names));
+    ASSERT_TRUE(made.ok) << made.message.toStdString();
+    ASSERT_EQ(m_db->scalar(lib("select count(*) from pg_tables where schemaname = lower('%1')")).toInt(),
+        m_db->scalar(QStringLiteral("select count(*) from (%1) n").arg(names)).toInt());
+    TransactionJob job(connectionString(), TransactionJob::Commit::Autocommit);
+    ASSERT_TRUE(job.connected());
+    ASSERT_TRUE(job.exec(lib("SET SCHEMA %1")).ok);
+    const QStringList got = answers(job);
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(got.value(i), expected.at(i)) << (i < everyday.size() ? everyday.at(i).toStdString() : "DATED");
+}
