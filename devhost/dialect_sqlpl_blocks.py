@@ -101,6 +101,8 @@ class Blocks:
             if self.peek() == "RETURN" and before != "WITHOUT":
                 # Returned to the client as a result set when left open (dialect_resultsets).
                 self.returned.add(name.upper())
+            if self.peek() == "CLIENT" and before == "TO":
+                self.to_client.add(name.upper())
             before = self.peek()
             self.take()
         self.take("FOR")

@@ -315,3 +315,53 @@ TEST_F(DevhostValuesTest, IdentityValLocalIsTheRowsNotItsTriggers)
     EXPECT_EQ(first("SELECT V FROM %1.LOG"), QString::number(kFirst + 1));
     EXPECT_EQ(first("SELECT COALESCE(CHAR(SEEN), 'NULL') FROM %1.AUDIT WHERE N = 'p'"), QStringLiteral("NULL"));
 }
+
+// A cursor WITH RETURN (TO CALLER, the default) of a procedure that another
+// procedure calls goes to that procedure, not to the client: the client gets
+// the outer procedure's own result set. WITH RETURN TO CLIENT goes past the
+// caller to the client, before the caller's own (the order opened).
+TEST_F(DevhostValuesTest, NestedCallsReturnCursorsToTheirCaller)
+{
+    const char *inner = "CREATE PROCEDURE %1.INNER%2 () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
+                        "DECLARE C1 CURSOR WITH RETURN%3 FOR SELECT 'inner' FROM SYSIBM.SYSDUMMY1; OPEN C1; END";
+    const char *outer = "CREATE PROCEDURE %1.OUTER%2 () LANGUAGE SQL DYNAMIC RESULT SETS 2 BEGIN "
+                        "DECLARE C2 CURSOR WITH RETURN FOR SELECT 'outer' FROM SYSIBM.SYSDUMMY1; "
+                        "CALL %1.INNER%2(); OPEN C2; END";
+    const struct
+    {
+        const char *to;
+        QStringList sets; // the first value of each result set the client gets
+    } kinds[] = {
+        { "", { QStringLiteral("outer") } },
+        { " TO CALLER", { QStringLiteral("outer") } },
+        { " TO CLIENT", { QStringLiteral("inner"), QStringLiteral("outer") } },
+    };
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(m_db->execAll({ QString::fromLatin1(inner).arg(m_lib).arg(k).arg(QLatin1String(kinds[k].to)),
+            QString::fromLatin1(outer).arg(m_lib).arg(k) }))
+            << m_db->lastError().toStdString();
+    ASSERT_TRUE(onFreshConnection(connectionString(), true, [&](SQLHDBC, SQLHSTMT stmt) {
+        for (int k = 0; k < 3; ++k) {
+            QByteArray call = QStringLiteral("CALL %1.OUTER%2()").arg(m_lib).arg(k).toUtf8();
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(call.data()), SQL_NTS)))
+                << call.constData() << ": " << StatementDiagnostic::of(stmt).message.toStdString();
+            QStringList sets;
+            do {
+                SQLSMALLINT cols = 0;
+                SQLNumResultCols(stmt, &cols);
+                if (cols == 0)
+                    continue;
+                QStringList values;
+                while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+                    char buf[64] = { 0 };
+                    SQLLEN ind = 0;
+                    SQLGetData(stmt, 1, SQL_C_CHAR, buf, sizeof buf, &ind);
+                    values << QString::fromUtf8(buf);
+                }
+                sets << values.join(QLatin1Char(','));
+            } while (SQL_SUCCEEDED(SQLMoreResults(stmt)));
+            SQLFreeStmt(stmt, SQL_CLOSE);
+            EXPECT_EQ(sets, kinds[k].sets) << call.constData() << kinds[k].to;
+        }
+    }));
+}
