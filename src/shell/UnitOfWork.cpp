@@ -58,17 +58,33 @@ void remember(const AdoConnectionPtr &c, const QString &reason)
     loss() = { c, reason };
 }
 
-const QString &refusedUntilRollback()
+// What is so of a PostgreSQL transaction after a failure inside it: the
+// server takes no statement but a Rollback, a ROLLBACK TO SAVEPOINT or a
+// Commit, which it turns into a Rollback. A savepoint set before the failure
+// still holds the work done before it.
+const QString &howItGoesOn()
 {
-    static const QString text
-        = QStringLiteral("The server refuses every further statement of it and rolls it back at Commit, so nothing "
-                         "done since the last Commit or Rollback is kept: use Rollback, then do the work again.");
+    static const QString text = QStringLiteral(
+        "The server refuses every further statement of it, and a Commit now would keep nothing done since the last "
+        "Commit or Rollback. To go on: ROLLBACK TO SAVEPOINT, naming a savepoint set before the failure, keeps "
+        "what was done before that savepoint; Rollback undoes the whole unit of work.");
     return text;
 }
 
 } // namespace
 
 namespace UnitOfWork {
+
+QString withLoss(const QString &description, const QString &lost)
+{
+    if (lost.isEmpty())
+        return description;
+    // The driver's text often ends without a stop ("...executing the query"):
+    // the program's own sentence must not run on from it.
+    const QString text = description.trimmed();
+    const bool closed = text.isEmpty() || text.endsWith(u'.') || text.endsWith(u'!') || text.endsWith(u'?');
+    return text + (closed ? QStringLiteral(" ") : QStringLiteral(". ")) + lost;
+}
 
 QString afterFailure(const AdoConnectionPtr &connection, const QString &description, const QString &sqlState)
 {
@@ -77,16 +93,21 @@ QString afterFailure(const AdoConnectionPtr &connection, const QString &descript
     if (sqlState == Aborted) {
         // The statement never ran: an earlier one failed, perhaps in another window.
         const QString reason = knownReason(connection);
-        return (reason.isEmpty() ? QStringLiteral("The unit of work was lost when an earlier statement of it failed. ")
-                                 : QStringLiteral("The unit of work was lost when an earlier statement of it failed "
+        return (reason.isEmpty() ? QStringLiteral("The unit of work stopped when an earlier statement of it failed. ")
+                                 : QStringLiteral("The unit of work stopped when an earlier statement of it failed "
                                                   "(%1). ")
                                        .arg(reason))
-            + refusedUntilRollback();
+            + howItGoesOn();
     }
-    if (!asksServer(connection) || !transactionAborted(connection))
+    if (!asksServer(connection))
         return QString();
+    if (!transactionAborted(connection)) {
+        // The unit of work goes on (a typed ROLLBACK TO SAVEPOINT may have mended an earlier failure).
+        ended(connection);
+        return QString();
+    }
     remember(connection, description.trimmed());
-    return QStringLiteral("The unit of work is lost with this failure. ") + refusedUntilRollback();
+    return QStringLiteral("The unit of work stopped with this failure. ") + howItGoesOn();
 }
 
 QString lostBeforeCommit(const AdoConnectionPtr &connection)

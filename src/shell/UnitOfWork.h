@@ -8,19 +8,25 @@
 // table after a Commit that said nothing.
 //
 // PostgreSQL refuses every statement of a transaction after one of them failed
-// ("current transaction is aborted", SQL state 25P02) and rolls it back at its
-// COMMIT; psqlODBC reports that COMMIT as a success. With "Use Autocommit?"
+// ("current transaction is aborted", SQL state 25P02) but a ROLLBACK, which
+// ends it, a ROLLBACK TO SAVEPOINT of a savepoint set before the failure, which
+// takes it back there and lets it go on, and a COMMIT, which it turns into a
+// rollback; psqlODBC reports that COMMIT as a success. With "Use Autocommit?"
 // cleared the driver leaves a failure so behind it when told to roll back
 // nothing (Protocol=7.4-0, or 7.4-1 for any failure). The host stand-in's
 // front end undoes only the failed statement, as the host does, so AS/400
 // mode asks nothing.
 namespace UnitOfWork {
 
-// After a statement failed on the connection: the sentence that tells the user
-// the unit of work is lost, or "" when it goes on (autocommit, another server,
+// After a statement failed on the connection: the sentences that tell the user
+// the unit of work has stopped and how it goes on, or "" when it goes on (autocommit, another server,
 // a failure that undid only itself). A failure of its own asks the server once
 // (a "SELECT 1") whether the transaction still takes statements.
 QString afterFailure(const AdoConnectionPtr &connection, const QString &description, const QString &sqlState);
+
+// The failure's own text followed by what afterFailure said, as one text of
+// whole sentences.
+QString withLoss(const QString &description, const QString &lost);
 
 // Just before Commit ends the unit of work: the reason it is lost, or "" when
 // it is not; asks the server as afterFailure does, so that a failure met by

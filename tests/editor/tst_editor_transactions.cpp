@@ -24,6 +24,7 @@
 #include <ombRuntime/StartupSettings.h>
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -220,40 +221,72 @@ protected:
 
 } // namespace
 
-// Each place where the program sees that the server threw the unit of work
-// away tells the user so, with the reason: the failed statement, the next
-// statement, and the Commit, which commits nothing.
-TEST_F(LostUnitOfWorkTest, TheUserHearsThatTheUnitOfWorkWasLostWhereverTheProgramSeesIt)
+// Each place where the program sees that the server stopped the unit of work
+// tells the user so, with the reason, and says only what is so: the failed
+// statement's row and the next statement's refusal name both ways on (a
+// savepoint set before the failure keeps the work before it; Rollback undoes
+// it all), and each way does what they say; a Commit instead keeps nothing and
+// says so.
+TEST_F(LostUnitOfWorkTest, TheUserHearsWhatIsSoOfAStoppedUnitOfWorkWhereverTheProgramSeesIt)
 {
     ASSERT_FALSE(session->MainConnection()->AutoCommit());
     const struct
     {
         const char *name;
-        bool nextStatement;
-    } cases[] = { { "Commit after the next statement", true }, { "Commit right after the failure", false } };
+        bool savepoint; // SAVEPOINT a after the first row
+        bool nextStatement; // a statement tried after the failure
+        const char *wayOn; // typed after the failure; null: Commit at once
+        int kept; // rows the Commit keeps (of the first and one inserted after the way on)
+    } cases[] = {
+        { "Commit after the next statement", false, true, nullptr, 0 },
+        { "Commit right after the failure", false, false, nullptr, 0 },
+        { "Commit after a savepoint, without going back to it", true, true, nullptr, 0 },
+        { "ROLLBACK TO SAVEPOINT set before the failure", true, true, "ROLLBACK TO SAVEPOINT a", 2 },
+        { "Rollback", false, true, "ROLLBACK", 1 },
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ErrDisplay::unload();
+        db->exec(QStringLiteral("delete from %1").arg(m_table));
         EXPECT_EQ(run(QStringLiteral("INSERT INTO %1 VALUES (3)").arg(m_table)).value(0), "Complete");
+        if (c.savepoint) {
+            EXPECT_EQ(run(QStringLiteral("SAVEPOINT a")).value(0), "Complete");
+        }
         const QStringList failed = run(QStringLiteral("SELEC 1"));
         EXPECT_EQ(failed.value(0), "Error");
         EXPECT_TRUE(failed.value(1).contains("SELEC")) << failed.value(1).toStdString();
-        EXPECT_TRUE(failed.value(1).contains("The unit of work is lost with this failure"))
+        // The program's sentences follow the driver's text as sentences of their own.
+        EXPECT_TRUE(
+            failed.value(1).contains(QRegularExpression("[.!?] The unit of work stopped with this failure\\. ")))
             << failed.value(1).toStdString();
+        EXPECT_TRUE(failed.value(1).contains("ROLLBACK TO SAVEPOINT")) << failed.value(1).toStdString();
+        EXPECT_TRUE(failed.value(1).contains("Rollback undoes the whole unit of work"))
+            << failed.value(1).toStdString();
+        EXPECT_FALSE(failed.value(1).contains("lost")) << failed.value(1).toStdString();
         if (c.nextStatement) {
             const QStringList next = run(QStringLiteral("INSERT INTO %1 VALUES (4)").arg(m_table));
             EXPECT_EQ(next.value(0), "Error");
-            EXPECT_TRUE(next.value(1).contains("The unit of work was lost when an earlier statement of it failed"))
+            EXPECT_TRUE(next.value(1).contains("The unit of work stopped when an earlier statement of it failed"))
                 << next.value(1).toStdString();
+            EXPECT_TRUE(next.value(1).contains("ROLLBACK TO SAVEPOINT")) << next.value(1).toStdString();
             EXPECT_TRUE(next.value(1).contains("SELEC")) << "the reason: " << next.value(1).toStdString();
         }
+        if (c.wayOn) {
+            EXPECT_EQ(run(QString::fromLatin1(c.wayOn)).value(0), "Complete");
+            EXPECT_EQ(run(QStringLiteral("INSERT INTO %1 VALUES (5)").arg(m_table)).value(0), "Complete");
+        }
         Commands::run(CommandId::CommitWork);
-        EXPECT_EQ(errOperation(), "Commit");
-        EXPECT_TRUE(errDescription().startsWith("Nothing was committed: the unit of work was lost"))
-            << errDescription().toStdString();
-        EXPECT_TRUE(errDescription().contains("SELEC")) << errDescription().toStdString();
-        EXPECT_EQ(rows(), 0);
+        if (c.kept == 0) {
+            EXPECT_EQ(errOperation(), "Commit");
+            EXPECT_TRUE(errDescription().startsWith("Nothing was committed: the unit of work was lost"))
+                << errDescription().toStdString();
+            EXPECT_TRUE(errDescription().contains("SELEC")) << errDescription().toStdString();
+        } else {
+            EXPECT_FALSE(ErrDisplay::exists()) << errDescription().toStdString();
+        }
+        EXPECT_EQ(rows(), c.kept);
     }
+    db->exec(QStringLiteral("delete from %1").arg(m_table));
 
     // After the loss is said, work goes on as usual: a Commit that keeps its rows says nothing.
     ErrDisplay::unload();
@@ -261,12 +294,4 @@ TEST_F(LostUnitOfWorkTest, TheUserHearsThatTheUnitOfWorkWasLostWhereverTheProgra
     Commands::run(CommandId::CommitWork);
     EXPECT_FALSE(ErrDisplay::exists()) << errDescription().toStdString();
     EXPECT_EQ(rows(), 1);
-    // A failure that a typed ROLLBACK ended leaves nothing to report at the next Commit.
-    EXPECT_EQ(run(QStringLiteral("SELEC 1")).value(0), "Error");
-    EXPECT_EQ(run(QStringLiteral("ROLLBACK")).value(0), "Complete");
-    EXPECT_EQ(run(QStringLiteral("INSERT INTO %1 VALUES (6)").arg(m_table)).value(0), "Complete");
-    ErrDisplay::unload();
-    Commands::run(CommandId::CommitWork);
-    EXPECT_FALSE(ErrDisplay::exists()) << errDescription().toStdString();
-    EXPECT_EQ(rows(), 2);
 }
