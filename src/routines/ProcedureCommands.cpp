@@ -383,6 +383,12 @@ void ProcedureCommands::Test()
             QApplication::beep();
             releaseRunner();
         });
+    // The driver's warnings of the call (result sets it did not return among them) go to the log as its errors do.
+    connect(r, &SQLStmtRunner::StatementWarning, this,
+        [this](const QString &, const QString &description, const QString &sqlState, const QVariant &native) {
+            m_editor->LogAction(QStringLiteral("Warning"),
+                description + QLatin1Char(' ') + sqlState + QLatin1Char('/') + native.toString());
+        });
     connect(r, &SQLStmtRunner::RunComplete, this, [this] { releaseRunner(); });
     connect(r, &SQLStmtRunner::RunCanceled, this, [this] { releaseRunner(); });
     const QString routine = g->textMatrix(row, 7);

@@ -1,6 +1,8 @@
 #pragma once
 #include <ombRuntime/AdoRecordset.h>
 
+#include <QStringList>
+
 class QObject;
 
 // The procedure run status window as the runner fills it: shown when the call
@@ -14,5 +16,8 @@ public:
     // seconds since the execution started, shown on the execute label
     virtual void setExecuteSeconds(float seconds) = 0;
     virtual void showParameters(const AdoRecordsetPtr &parms) = 0;
+    // The warnings the driver gave with the call ("SQLSTATE: text"), such as
+    // result sets it did not return; none: nothing is shown.
+    virtual void showWarnings(const QStringList &warnings) = 0;
     virtual QObject *qobject() = 0;
 };

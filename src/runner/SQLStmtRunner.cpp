@@ -294,6 +294,22 @@ SQLStmtRunner::ErrorInfo SQLStmtRunner::firstConnectionError() const
     return info;
 }
 
+void SQLStmtRunner::reportWarnings(const QString &operation)
+{
+    if (!MyCon || MyCon->Errors().Count() == 0)
+        return;
+    // Copied first: a handler may run statements on the connection.
+    const QList<AdoError> warnings(MyCon->Errors().begin(), MyCon->Errors().end());
+    MyCon->Errors().Clear();
+    auto self = keepAlive();
+    for (const AdoError &w : warnings) {
+        if (operation == QLatin1String("Execution"))
+            m_executionWarnings << (w.SQLState().isEmpty() ? w.Description()
+                                                           : w.SQLState() + QStringLiteral(": ") + w.Description());
+        emit StatementWarning(operation, w.Description(), w.SQLState(), QVariant(qlonglong(w.NativeError())));
+    }
+}
+
 IParameterDialog *SQLStmtRunner::makeParameterDialog()
 {
     IParameterDialog *dlg = Windows::create<IParameterDialog>();
@@ -351,6 +367,9 @@ void SQLStmtRunner::RunStatement(const QString &SQLStatement, const AdoConnectio
         mvarPrepStart = clockReading();
         CMD1->setCommandTimeout(Session::instance().options().QueryTimeLimitSecs);
         qint32 &refreshSupport = Session::instance().recall().ParmRefreshSupport;
+        // Only this statement's diagnostics are reported with it.
+        if (MyCon)
+            MyCon->Errors().Clear();
         switch (refreshSupport) {
         case 1:
             CMD1->Parameters().Refresh();
@@ -381,6 +400,7 @@ void SQLStmtRunner::RunStatement(const QString &SQLStatement, const AdoConnectio
 
     pumpEvents();
     emit ParametersRefresh();
+    reportWarnings(QStringLiteral("Statement Prep"));
     pumpEvents();
 
     if (Session::instance().recall().ParmRefreshSupport == 1 && CMD1->Parameters().Count() > 0) {
@@ -426,7 +446,7 @@ void SQLStmtRunner::runHostCommand(const QString &command)
             info.nativeError.isValid() ? QVariant(info.nativeError.toString()) : QVariant(QString()));
         return;
     }
-    MyCon->Errors().Clear();
+    reportWarnings(QStringLiteral("Execution"));
     emit RunComplete();
 }
 
@@ -541,6 +561,7 @@ void SQLStmtRunner::ExecuteAndShow()
     if (!rs)
         rs = AdoRecordset::create();
     m_cursor.reset();
+    m_executionWarnings.clear();
     const bool changes = StmtType >= KindInsert && StmtType <= KindOther;
     try {
         if (MyCon)
@@ -564,6 +585,9 @@ void SQLStmtRunner::ExecuteAndShow()
         return;
     }
     emit StatementExecute();
+    reportWarnings(QStringLiteral("Execution"));
+    if (IProcedureStatus *status = ProcStatus())
+        status->showWarnings(m_executionWarnings);
 
     if (changes) {
         mvarFetchStart = clockReading();

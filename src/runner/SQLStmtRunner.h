@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <exception>
@@ -141,6 +142,11 @@ signals:
     void FetchMoreComplete();
     void StatementError(
         const QString &Operation, const QString &Description, const QString &SQLState, const QVariant &NativeError);
+    // A step of the run succeeded with information: one event per diagnostic
+    // the driver gave with it (a warning such as SQL0466, result sets not
+    // returned, or a server notice), before the run's next event. The run goes on.
+    void StatementWarning(
+        const QString &Operation, const QString &Description, const QString &SQLState, const QVariant &NativeError);
     // The user cancelled or closed the parameter dialog: the run is over.
     void RunCanceled();
     // A hand-off opened its result and gave it to the export wizard, the cross-tab
@@ -182,6 +188,10 @@ private:
     void runHostCommand(const QString &command);
     void refreshJobLog();
     ErrorInfo firstConnectionError() const;
+    // The connection's diagnostics of the step that just succeeded, raised as
+    // StatementWarning and kept for the status window; the collection is then
+    // cleared, so that they are never taken for a later step's.
+    void reportWarnings(const QString &operation);
     void writeBackParameters();
     long cacheSize() const;
     static QVariant FieldValueForOutput(const AdoField &field);
@@ -204,6 +214,8 @@ private:
     double mvarRenderEnd = 0;
 
     std::shared_ptr<ResultCursor> m_cursor;
+    // The warnings of the execution, as "SQLSTATE: text", for the status window.
+    QStringList m_executionWarnings;
     IDataWindow *m_dw = nullptr;
     QPointer<QObject> m_dwObject;
     IParameterDialog *m_fbParms = nullptr;

@@ -130,6 +130,11 @@ frmProcedureResults::frmProcedureResults(QWidget *parent)
     auto *label8 = label(this, "Label8", tr("Parameters"));
     m_gridOutParms = new omb::FlexGrid(this);
     m_gridOutParms->setObjectName(QStringLiteral("gridOutParms"));
+    m_lblWarnings = label(this, "lblWarnings", QString());
+    m_lblWarnings->setWordWrap(true);
+    m_lblWarnings->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_lblWarnings->setTextFormat(Qt::PlainText);
+    m_lblWarnings->hide();
     m_command1 = new QPushButton(tr("&OK"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
 
@@ -150,6 +155,7 @@ frmProcedureResults::frmProcedureResults(QWidget *parent)
     layout->addSpacing(px(90));
     layout->addWidget(label8);
     layout->addWidget(m_gridOutParms, 1);
+    layout->addWidget(m_lblWarnings);
     layout->addLayout(buttons);
 
     m_gridOutParms->setFixedCols(0);
@@ -166,6 +172,14 @@ frmProcedureResults::frmProcedureResults(QWidget *parent)
         else
             close();
     });
+}
+
+void frmProcedureResults::showWarnings(const QStringList &warnings)
+{
+    m_lblWarnings->setText(
+        warnings.isEmpty() ? QString() : tr("Warnings:") + QLatin1Char('\n') + warnings.join(QLatin1Char('\n')));
+    setTextColor(m_lblWarnings, QColor(255, 0, 0));
+    m_lblWarnings->setVisible(!warnings.isEmpty());
 }
 
 QSize frmProcedureResults::sizeHint() const

@@ -12,7 +12,9 @@ class FlexGrid;
 // The procedure run status window: the time the call took and, when the values
 // came from the parameter dialog, every parameter with the value bound and the
 // value the procedure returned, in the program's grid bound to the parameter
-// set. It stays open after the run until OK.
+// set; under them the warnings the driver gave with the call (a driver that
+// cannot return a procedure's result sets beside its OUT values says so with
+// one). It stays open after the run until OK.
 //
 // Laid out with layouts that grow: the timing labels in a row of their own
 // widths, the grid taking every pixel the window gains, and the window sized
@@ -29,6 +31,7 @@ public:
     void Show() override;
     void setExecuteSeconds(float seconds) override;
     void showParameters(const AdoRecordsetPtr &parms) override;
+    void showWarnings(const QStringList &warnings) override;
     QObject *qobject() override { return this; }
 
     QSize sizeHint() const override;
@@ -52,5 +55,7 @@ private:
     QLabel *m_lblFetch;
     QLabel *m_lblNREF;
     omb::FlexGrid *m_gridOutParms;
+    // The driver's warnings of the call, under the parameters; hidden without any.
+    QLabel *m_lblWarnings;
     QPushButton *m_command1;
 };

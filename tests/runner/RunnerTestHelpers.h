@@ -53,6 +53,11 @@ public:
             if (dropOnEnd)
                 m_runner.reset();
         });
+        // Kept apart from the log: a server's notices may come with any statement.
+        connect(r, &SQLStmtRunner::StatementWarning, this,
+            [this](const QString &op, const QString &desc, const QString &state, const QVariant &) {
+                warnings << op + QLatin1Char(' ') + state + QStringLiteral(": ") + desc;
+            });
         connect(r, &SQLStmtRunner::StatementError, this,
             [this, dropOnEnd](const QString &op, const QString &desc, const QString &state, const QVariant &native) {
                 *m_log << QStringLiteral("StatementError(%1)").arg(op);
@@ -71,6 +76,8 @@ public:
 
     QString operation, description, sqlState;
     QVariant nativeError;
+    // "operation SQLSTATE: text" of each StatementWarning.
+    QStringList warnings;
     qint32 totalRecords = -1, recordsEffected = -1;
     QString timeTotal, rps;
 

@@ -493,17 +493,27 @@ TEST_F(RunnerHostTest, ResultSetModeCallsShowTheirResultAndTheirParameters)
         QStringList texts; // typed into the parameter dialog
         QList<QStringList> rows; // of the data window; none: no window
         QStringList returned; // "ReturnVal" of each parameter
+        const char *notReturned; // what the driver's warning says was returned instead; null: no warning
     } cases[] = {
-        { "IN, no cursor", "IN P INTEGER", "", 0, { "3" }, {}, { "3" } },
-        { "IN, one cursor", "IN P INTEGER", "", 1, { "3" }, { { "3", "Corvo Srl" }, { "4", "Dupont SA" } }, { "3" } },
-        { "IN, two cursors", "IN P INTEGER", "", 2, { "3" }, { { "3", "Corvo Srl" }, { "4", "Dupont SA" } }, { "3" } },
+        { "IN, no cursor", "IN P INTEGER", "", 0, { "3" }, {}, { "3" }, nullptr },
+        { "IN, one cursor", "IN P INTEGER", "", 1, { "3" }, { { "3", "Corvo Srl" }, { "4", "Dupont SA" } }, { "3" },
+            nullptr },
+        { "IN, two cursors", "IN P INTEGER", "", 2, { "3" }, { { "3", "Corvo Srl" }, { "4", "Dupont SA" } }, { "3" },
+            "returned 2 result sets. A CALL with parameter markers returns its first result here (its first result "
+            "set)" },
         { "IN and OUT, no cursor", "IN P INTEGER, OUT N INTEGER", "SET N = P * 10; ", 0, { "3", "0" }, { { "30" } },
-            { "3", "30" } },
+            { "3", "30" }, nullptr },
         { "IN and OUT, one cursor", "IN P INTEGER, OUT N INTEGER", "SET N = P * 10; ", 1, { "3", "0" }, { { "30" } },
-            { "3", "30" } },
-        { "INOUT, one cursor", "INOUT P INTEGER", "SET P = P + 1; ", 1, { "3" }, { { "4" } }, { "4" } },
+            { "3", "30" },
+            "returned 1 result sets. A CALL with parameter markers returns its first result here (the values of its "
+            "OUT and INOUT parameters)" },
+        { "INOUT, one cursor", "INOUT P INTEGER", "SET P = P + 1; ", 1, { "3" }, { { "4" } }, { "4" },
+            "returned 1 result sets. A CALL with parameter markers returns its first result here (the values of its "
+            "OUT and INOUT parameters)" },
         { "IN, OUT and INOUT, two cursors", "IN A INTEGER, OUT B INTEGER, INOUT C INTEGER",
-            "SET B = A * 2; SET C = C + A; ", 2, { "3", "0", "10" }, { { "6", "13" } }, { "3", "6", "13" } },
+            "SET B = A * 2; SET C = C + A; ", 2, { "3", "0", "10" }, { { "6", "13" } }, { "3", "6", "13" },
+            "returned 2 result sets. A CALL with parameter markers returns its first result here (the values of its "
+            "OUT and INOUT parameters)" },
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -563,6 +573,22 @@ TEST_F(RunnerHostTest, ResultSetModeCallsShowTheirResultAndTheirParameters)
             for (int row = grid->fixedRows(); row < grid->rows(); ++row)
                 shown << grid->textMatrix(row, column);
             EXPECT_EQ(shown, c.returned) << how;
+            // What the driver did not return is said where the run is told: the
+            // runner's warning event, and the status window under the parameters.
+            const QString warning = c.notReturned
+                ? QStringLiteral(
+                    "Execution 0100C: WARNING: SQL0466 Procedure %1 in RUNNERTST %2; a CALL without markers "
+                    "returns them all.")
+                      .arg(proc, QString::fromUtf8(c.notReturned))
+                : QString();
+            EXPECT_EQ(rec.warnings, warning.isEmpty() ? QStringList() : QStringList { warning }) << how;
+            const auto *said = status->findChild<QLabel *>("lblWarnings");
+            ASSERT_TRUE(said) << how;
+            EXPECT_EQ(said->isVisibleTo(status), c.notReturned != nullptr) << how;
+            if (c.notReturned) {
+                EXPECT_TRUE(said->text().contains(warning.mid(QStringLiteral("Execution ").size())))
+                    << how << ": " << said->text().toStdString();
+            }
         }
     }
 }

@@ -513,6 +513,10 @@ std::unique_ptr<AdoServerCursor> AdoCommand::run(long *recordsAffected, int curs
             const SQLRETURN more = SQLMoreResults(st);
             if (!AdoOdbc::succeeded(more))
                 break;
+            // The next result's warnings are the statement's as much as the first's.
+            if (more == SQL_SUCCESS_WITH_INFO)
+                for (const AdoError &e : AdoOdbc::diagnostics(SQL_HANDLE_STMT, st, false))
+                    conn.Errors().append(e);
             SQLNumResultCols(st, &cols);
             if (cols > 0)
                 break;
