@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Ombrix40MainMod;
@@ -154,6 +155,30 @@ TEST_F(EditorTransactionTest, AFailedStatementUndoesOnlyItselfAndCommitKeepsTheR
                       .toString(),
             QStringLiteral("%1,%2").arg(before).arg(after));
     }
+}
+
+// A statement that succeeds with a warning: the warning goes to the history as
+// an error would, after the statement's own rows, and the run completes.
+TEST_F(EditorTransactionTest, AStatementsWarningGoesToTheHistory)
+{
+    db->exec(lib("CREATE PROCEDURE %1.TWOSETS () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
+                 "DECLARE C1 CURSOR WITH RETURN FOR SELECT 1 AS A FROM SYSIBM.SYSDUMMY1; "
+                 "DECLARE C2 CURSOR WITH RETURN FOR SELECT 2 AS B FROM SYSIBM.SYSDUMMY1; OPEN C1; OPEN C2; END"));
+    const int from = doc->history().rowCount();
+    doc->editor()->setText(lib("CALL %1.TWOSETS()"));
+    doc->editor()->setCaret(0, 0);
+    doc->ExecuteCurrentStatement();
+    QApplication::processEvents();
+    QStringList rows;
+    for (int r = from; r < doc->history().rowCount(); ++r)
+        rows << doc->history().cellText(r, 1) + QLatin1Char(' ') + doc->history().cellText(r, 2);
+    const auto warning
+        = std::find_if(rows.begin(), rows.end(), [](const QString &r) { return r.startsWith("Warning"); });
+    ASSERT_NE(warning, rows.end()) << rows.join('\n').toStdString();
+    EXPECT_TRUE(warning->contains(lib("0100E: WARNING: SQL0464 Procedure TWOSETS in %1 returned 2 query result sets, "
+                                      "which exceeds the defined limit 1.")))
+        << warning->toStdString();
+    EXPECT_TRUE(rows.last().startsWith("Complete")) << rows.join('\n').toStdString();
 }
 
 namespace {
