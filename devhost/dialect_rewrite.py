@@ -127,7 +127,9 @@ _RESERVED_ALIAS = re.compile(r"\bAS(\s+)(%s)\b" % _RESERVED_ALIASES, re.I)
 _CURRENT_DATETIME = re.compile(r"(?<![\w#$@.\x00])(?:CURRENT(?:\s+|_)(DATE|TIME|TIMESTAMP)(?![\w#$@]|\s*\()"
                                r"|NOW\s*\(\s*\))", re.I)
 _STATEMENT_CLOCK = {"DATE": "CAST(pg_catalog.statement_timestamp() AS pg_catalog.date)",
-                    "TIME": "CAST(pg_catalog.statement_timestamp() AS TIME WITH TIME ZONE)",
+                    # The host's time of day has whole seconds and no zone.
+                    "TIME": "CAST(pg_catalog.date_trunc('second', CAST(pg_catalog.statement_timestamp() "
+                            "AS pg_catalog.timestamp)) AS pg_catalog.time)",
                     "TIMESTAMP": "pg_catalog.statement_timestamp()", None: "pg_catalog.statement_timestamp()"}
 
 

@@ -7,6 +7,7 @@
 #include "OdbcExec.h"
 #include "TransactionJob.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <chrono>
@@ -258,7 +259,8 @@ TEST_F(DevhostValuesTest, DateArithmeticOutsideTheRangeIsSql0183)
 }
 
 // VARCHAR_FORMAT's fractions of a second, FF1 to FF6 their number of digits
-// and FF six, and date strings outside the host's range refused as no date.
+// and FF six; date strings outside the host's range refused as no date; and
+// CURRENT TIME in whole seconds.
 TEST_F(DevhostValuesTest, FractionsAndDateStringsAsTheHostReadsThem)
 {
     const QString micro = QStringLiteral("909989");
@@ -278,6 +280,17 @@ TEST_F(DevhostValuesTest, FractionsAndDateStringsAsTheHostReadsThem)
     cases.push_back(
         { QStringLiteral("VALUES CHAR(DATE('9999-12-31'), ISO)"), { QStringLiteral("9999-12-31") }, nullptr });
     expectAnswers(cases);
+
+    // CURRENT TIME is a time of day in whole seconds, without a zone, as is what a TIME column keeps of it.
+    ASSERT_TRUE(m_db->execAll({ lib("CREATE TABLE %1.TM (T TIME)"), lib("INSERT INTO %1.TM VALUES (CURRENT TIME)") }))
+        << m_db->lastError().toStdString();
+    const QRegularExpression wholeSeconds(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+    for (const char *sql : { "VALUES CURRENT TIME", "SELECT T FROM %1.TM" }) {
+        const auto rows = m_db->query(lib(sql));
+        ASSERT_FALSE(rows.isEmpty()) << sql << ": " << m_db->lastError().toStdString();
+        EXPECT_TRUE(wholeSeconds.match(rows[0].value(0).toString()).hasMatch())
+            << sql << " gave " << rows[0].value(0).toString().toStdString();
+    }
 }
 
 // IDENTITY_VAL_LOCAL with an audit trigger that inserts into a table with an
