@@ -1,9 +1,9 @@
 // What reaches the server from the SQL editor's commands that take statements
-// from the script: a lone statement without a ";" that ends it goes as written,
-// whatever the splitter's comment rule, and where the splitter may read the text
-// otherwise than a server (a bracketed comment holding "/*", one beginning "/*/",
-// one left open, a literal over a line break), no command sends a text it may
-// have cut: it refuses with the reason.
+// from the script: the script is read by the connected server's rules
+// (SQLite's here, PostgreSQL's on the host stand-in's server), a lone statement
+// without a ";" that ends it goes whole, and where the text is left open (a
+// literal or a comment never closed) no command sends a text it would cut: it
+// refuses with the reason.
 #include "CodeEditor.h"
 #include "CodeWindow.h"
 #include "EditorTestHelpers.h"
@@ -123,10 +123,8 @@ Outcome refuses(const char *why)
     return { {}, why };
 }
 
-const char *const Nested = "holds another \"/*\"";
-const char *const OverLines = "is not closed on that line";
-const char *const SlashComment = "begins \"/*/\"";
-const char *const OpenComment = "is never closed";
+const char *const OpenComment = "comment opened on line 2 is never closed";
+const char *const OpenString = "opened on line 2 is never closed";
 
 struct TextCase
 {
@@ -144,31 +142,23 @@ QList<TextCase> textCases()
 {
     const QString asWritten = QStringLiteral("%1");
     return {
-        { "lone, a nested comment holding ';'", "SELECT 1 /* a /* ; */ */ AS x", 0, sends({ asWritten }),
-            sends({ asWritten }), sends({ asWritten }) },
         { "lone, a literal over two lines holding ';'", "SELECT 'a\n;b' AS x", 1, sends({ asWritten }),
             sends({ asWritten }), sends({ asWritten }) },
-        { "lone, ';' in a comment every server reads alike", "SELECT 1 AS x /* ; */", 0, sends({ "SELECT 1 AS x" }),
-            sends({ "SELECT 1 AS x" }), sends({ "SELECT 1 AS x" }) },
-        { "lone to DB2 and PostgreSQL, two statements to SQLite", "SELECT 1 /* a /* */ ; */ AS x", 0,
-            sends({ asWritten }), sends({ asWritten }), sends({ asWritten }) },
-        { "a nested comment where the editor sees a ';'", "SELECT 1 /* a /* */ ; */ AS x;\nSELECT 2;", 0,
-            refuses(Nested), refuses(Nested), refuses(Nested) },
-        { "a statement after a nested comment", "SELECT 1 /* a /* */ AS x;\nSELECT 2 */;\nSELECT 3;", 2,
-            refuses(Nested), refuses(Nested), refuses(Nested) },
-        { "a statement after a literal over two lines", "SELECT 'a\n;b' AS x;\nSELECT 2;", 2, refuses(OverLines),
-            refuses(OverLines), refuses(OverLines) },
-        { "lone to every server, a comment beginning '/*/' over three lines", "SELECT 1 /*/ ;\nSELECT 2;\n*/ AS x", 1,
-            sends({ asWritten }), sends({ asWritten }), sends({ asWritten }) },
-        { "a comment beginning '/*/'", "SELECT 1 /*/ ; */ AS x;\nSELECT 2;", 0, refuses(SlashComment),
-            refuses(SlashComment), refuses(SlashComment) },
-        { "a statement before a nested comment", "SELECT 1 AS x;\nSELECT 2 /* a /* */ ; */;", 0,
-            sends({ "SELECT 1 AS x" }), refuses(Nested), refuses(Nested) },
+        { "lone, ';' in a comment", "SELECT 1 AS x /* ; */", 0, sends({ "SELECT 1 AS x" }), sends({ "SELECT 1 AS x" }),
+            sends({ "SELECT 1 AS x" }) },
+        { "a statement after a literal over two lines", "SELECT 'a\n;b' AS x;\nSELECT 2;", 2, sends({ "SELECT 2" }),
+            sends({ "SELECT 2" }), sends({ "SELECT 'a\n;b' AS x", "SELECT 2" }) },
+        { "SQLite's own delimited names", "SELECT 1 AS [a--b];\nSELECT 2 AS `c/*d`;", 0,
+            sends({ "SELECT 1 AS [a--b]" }), sends({ "SELECT 1 AS [a--b]", "SELECT 2 AS `c/*d`" }),
+            sends({ "SELECT 1 AS [a--b]", "SELECT 2 AS `c/*d`" }) },
+        { "SQLite's comments do not nest", "SELECT 1 /* a /* */ AS x;\nSELECT 2;", 1, sends({ "SELECT 2" }),
+            sends({ "SELECT 2" }), sends({ "SELECT 1 AS x", "SELECT 2" }) },
         { "a statement before a comment left open", "SELECT 1 AS x;\nSELECT 2 /* ;", 0, sends({ "SELECT 1 AS x" }),
             refuses(OpenComment), refuses(OpenComment) },
-        { "no doubt: two statements", "SELECT 1 AS x; -- one\nSELECT '/*' AS y; /* two */", 1,
-            sends({ "SELECT '/*' AS y" }), sends({ "SELECT '/*' AS y" }),
-            sends({ "SELECT 1 AS x", "SELECT '/*' AS y" }) },
+        { "a statement before a literal left open", "SELECT 1 AS x;\nSELECT 'a ;", 0, sends({ "SELECT 1 AS x" }),
+            refuses(OpenString), refuses(OpenString) },
+        { "two statements", "SELECT 1 AS x; -- one\nSELECT '/*' AS y; /* two */", 1, sends({ "SELECT '/*' AS y" }),
+            sends({ "SELECT '/*' AS y" }), sends({ "SELECT 1 AS x", "SELECT '/*' AS y" }) },
     };
 }
 
@@ -189,7 +179,7 @@ protected:
 } // namespace
 
 // Every command that takes statements from the script, over a table of texts
-// the splitter reads as a server does and otherwise.
+// SQLite reads in its own way, or that are left open.
 TEST_F(StatementTextsTest, EachCommandSendsTheTextAsWrittenOrRefusesWithTheReason)
 {
     EditorOn on(session, connectionString());
@@ -289,7 +279,7 @@ protected:
 
 // The same rule against a real server: each statement records the text the
 // server received (current_query()), so a cut text would show in the table.
-TEST_F(StatementTextsPostgresTest, TheServerReceivesTheTextAsWrittenOrNothing)
+TEST_F(StatementTextsPostgresTest, TheServerReceivesEachStatementWholeOrNothing)
 {
     session->setAS400SpecificMode(false);
     EditorOn on(session, m_connectionString);
@@ -303,14 +293,16 @@ TEST_F(StatementTextsPostgresTest, TheServerReceivesTheTextAsWrittenOrNothing)
         QStringList f5, all;
         const char *refusal;
     } cases[] = {
-        { "lone, a nested comment holding ';'", ins + " /* a /* ; */ */", 0, { ins + " /* a /* ; */ */" },
-            { ins + " /* a /* ; */ */" }, nullptr },
+        { "lone, a nested comment holding ';'", ins + " /* a /* ; */ */", 0, { ins }, { ins }, nullptr },
         { "lone, a literal over two lines holding ';'", ins + " WHERE 'a\n;b' <> ''", 1,
             { ins + " WHERE 'a\n;b' <> ''" }, { ins + " WHERE 'a\n;b' <> ''" }, nullptr },
         { "lone, ';' in a plain comment", ins + " /* ; */", 0, { ins }, { ins }, nullptr },
-        { "the editor would cut a nested comment", ins + " /* a /* */ ; */;\n" + ins + ";", 0, {}, {}, Nested },
-        { "the editor would cut a literal over lines", ins + " WHERE 'a\n;b' <> '';\n" + ins + ";", 2, {}, {},
-            OverLines },
+        { "a nested comment holding ';'", ins + " /* a /* */ ; */;\n" + ins + ";", 0, { ins }, { ins, ins }, nullptr },
+        { "a literal over lines", ins + " WHERE 'a\n;b' <> '';\n" + ins + ";", 2, { ins },
+            { ins + " WHERE 'a\n;b' <> ''", ins }, nullptr },
+        { "PostgreSQL's escapes and dollar quotes", ins + " WHERE E'it\\'s;' <> $$a;b$$;\n" + ins + ";", 0,
+            { ins + " WHERE E'it\\'s;' <> $$a;b$$" }, { ins + " WHERE E'it\\'s;' <> $$a;b$$", ins }, nullptr },
+        { "a literal left open", ins + ";\n" + ins + " WHERE 'a ;", 1, {}, {}, "is never closed" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,4 +331,71 @@ TEST_F(StatementTextsPostgresTest, TheServerReceivesTheTextAsWrittenOrNothing)
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("private _x  as integer"))
         << QGuiApplication::clipboard()->text().toStdString() << errDescription().toStdString();
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("/* a /* ; */ */"));
+}
+
+// The function and the DO block of PostgreSQL's documentation: with the caret on
+// any line of the body, F5 and both batches send the whole statement, and the
+// DELETE of the body never runs alone.
+TEST_F(StatementTextsPostgresTest, ABodysStatementsNeverRunAlone)
+{
+    session->setAS400SpecificMode(false);
+    ASSERT_TRUE(db->execAll({ QStringLiteral("create table %1.staging (n int)").arg(m_schema),
+        QStringLiteral("insert into %1.staging select generate_series(1, 50)").arg(m_schema) }))
+        << db->lastError().toStdString();
+    EditorOn on(session, m_connectionString);
+    const QString fn = QStringLiteral("CREATE OR REPLACE FUNCTION %1.purge() RETURNS void LANGUAGE plpgsql AS $$\n"
+                                      "BEGIN\n  DELETE FROM %1.staging;\n  INSERT INTO %1.seen (q) VALUES ('purged');\n"
+                                      "END\n$$;\nSELECT 1;")
+                           .arg(m_schema);
+    const QString doBlock = QStringLiteral("DO $$\nBEGIN\n  DELETE FROM %1.staging WHERE n < 0;\n"
+                                           "  INSERT INTO %1.seen (q) SELECT current_query();\nEND $$;\nSELECT 2;")
+                                .arg(m_schema);
+    const QString doSent = doBlock.section(QLatin1Char(';'), 0, -3);
+    auto rows = [&] {
+        return db->query(QStringLiteral("select count(*) from %1.staging").arg(m_schema)).value(0).value(0).toInt();
+    };
+    // The function holds both statements when a call runs both: the table
+    // emptied and the row logged; the table is filled again after.
+    auto callHoldsTheBody = [&] {
+        db->exec(QStringLiteral("select %1.purge()").arg(m_schema));
+        const bool both = rows() == 0 && received() == QStringList { QStringLiteral("purged") };
+        db->exec(QStringLiteral("insert into %1.staging select generate_series(1, 50)").arg(m_schema));
+        return both;
+    };
+    for (int line = 0; line <= 5; ++line) {
+        SCOPED_TRACE("caret line " + std::to_string(line));
+        db->exec(QStringLiteral("drop function if exists %1.purge()").arg(m_schema));
+        received();
+        on.set(fn, line);
+        on.doc->ExecuteCurrentStatement();
+        QApplication::processEvents();
+        EXPECT_EQ(rows(), 50);
+        EXPECT_TRUE(callHoldsTheBody());
+        on.set(fn, line);
+        on.runAll();
+        EXPECT_EQ(rows(), 50);
+        EXPECT_TRUE(callHoldsTheBody());
+
+        if (line > 4)
+            continue; // below the block
+        on.set(doBlock, line);
+        on.doc->ExecuteCurrentStatement();
+        QApplication::processEvents();
+        EXPECT_EQ(received(), QStringList { doSent });
+        on.set(doBlock, line);
+        EXPECT_EQ(on.runAll(), (QStringList { doSent, QStringLiteral("SELECT 2") }));
+        EXPECT_EQ(received(), QStringList { doSent });
+        EXPECT_EQ(rows(), 50);
+    }
+    // From the line below the block only what is below runs.
+    on.set(doBlock, 5);
+    EXPECT_EQ(on.runAll(), QStringList { QStringLiteral("SELECT 2") });
+    EXPECT_EQ(received(), QStringList());
+
+    // Break Statement opens the whole block's lines, DELETE and all.
+    on.set(doBlock, 2);
+    on.trigger("mnuStatementWrapVB");
+    const QList<CodeWindow *> windows = codeWindows();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows[0]->editor()->text().contains("END $$")) << windows[0]->editor()->text().toStdString();
 }
