@@ -2,7 +2,7 @@
 import re
 
 from dialect_text import (_NAME, _SAVEPOINTS, _close_paren, _host_error_call, _protect, _restore, bare_names,
-                          restore_written)
+                          other_case, restore_written)
 from dialect_routines import _DROP_TRIGGER, _sql_routine, _sql_trigger
 from dialect_catalog import driver_current_schema, host_named_catalog_read, is_driver_catalog_read
 from dialect_cursors import for_update
@@ -50,22 +50,31 @@ def _current_schema(m):
 
 
 # schema and takes no library before the index's name.
+# Each name ordinary or delimited (a placeholder of the protected text).
+_INDEX_NAME = r"(?:%s|\x00\d+\x00)" % _NAME
 _CREATE_INDEX = re.compile(r"""^(\s*CREATE\s+(?:UNIQUE\s+(?:WHERE\s+NOT\s+NULL\s+)?)?(?:ENCODED\s+VECTOR\s+)?INDEX\s+)
-    (?P<lib>%s)\s*[./]\s*(?P<name>%s)\s+ON\s+(?:(?P<tlib>%s)\s*[./]\s*)?(?P<table>%s)""" % (_NAME, _NAME, _NAME, _NAME),
-                           re.I | re.X)
+    (?P<lib>%s)\s*[./]\s*(?P<name>%s)\s+ON\s+(?:(?P<tlib>%s)\s*[./]\s*)?(?P<table>%s)"""
+                           % (_INDEX_NAME, _INDEX_NAME, _INDEX_NAME, _INDEX_NAME), re.I | re.X)
 
 
-def _create_index(code):
+def _create_index(code, kept):
     """The index made in its table's library under its own name; an index
     named into another library than its table's is refused in the host's
     words, as this host cannot keep it there."""
     m = _CREATE_INDEX.match(code)
     if not m:
         return None
-    if m.group("tlib") and m.group("tlib").upper() != m.group("lib").upper():
+
+    def server(group):
+        # The name as the server reads it: a delimited one exact, an ordinary one folded.
+        text = _restore(m.group(group), kept)
+        return text[1:-1].replace('""', '"') if text.startswith('"') else text.lower()
+
+    def host(group):
+        return other_case(server(group))
+    if m.group("tlib") and server("tlib") != server("lib"):
         return _host_error_call("42601", "SQL0104 Token %s was not valid. Valid tokens: ON. This host keeps an index "
-                                "in the library of its table %s/%s." % (m.group("lib").upper(), m.group("tlib").upper(),
-                                                                        m.group("table").upper()))
+                                "in the library of its table %s/%s." % (host("lib"), host("tlib"), host("table")))
     return "%s%s ON %s%s%s" % (m.group(1), m.group("name"), m.group("tlib") + "." if m.group("tlib") else "",
                                m.group("table"), code[m.end():])
 
@@ -259,7 +268,8 @@ def _rewrite(sql):
         statement = _sql_trigger(code[prefix:], kept, sql, original[_SAVEPOINTS.match(original).end():])
     if statement is not None:
         return _restore(code[:prefix], kept) + statement
-    for other in (lambda c: _drop_trigger(c, kept), _create_index, lambda c: _quoted_reference(c, kept),
+    for other in (lambda c: _drop_trigger(c, kept), lambda c: _create_index(c, kept),
+                  lambda c: _quoted_reference(c, kept),
                   lambda c: statement_forms(c, kept)):
         statement = other(code[prefix:])
         if statement is not None:

@@ -378,3 +378,37 @@ TEST_F(DevhostValuesTest, NestedCallsReturnCursorsToTheirCaller)
         }
     }));
 }
+
+// CREATE INDEX with a library before the index's name, each name ordinary,
+// with #, or delimited (the library too): the index is made, under the name
+// the host gives it (a delimited name as written, an ordinary one in upper case).
+TEST_F(DevhostValuesTest, IndexNamesOfEveryFormAreMade)
+{
+    ASSERT_TRUE(m_db->exec(lib("CREATE TABLE %1.EMP (LASTNAME VARCHAR(15), FIRSTNME VARCHAR(12))")))
+        << m_db->lastError().toStdString();
+    const struct
+    {
+        const char *lib; // %1 the library
+        const char *name;
+        const char *host;
+    } indexes[] = {
+        { "%1", "\"MYIDX\"", "MYIDX" },
+        { "%1", "MY#IDX", "MY#IDX" },
+        { "\"%1\"", "BYNAME", "BYNAME" },
+        { "%1", "\"my idx\"", "my idx" },
+        { "\"%1\"", "\"Mixed\"", "Mixed" },
+    };
+    QStringList made;
+    for (const auto &ix : indexes) {
+        const QString sql = QStringLiteral("CREATE INDEX %1.%2 ON %3.EMP (LASTNAME)")
+                                .arg(QString::fromLatin1(ix.lib).arg(m_lib), QLatin1String(ix.name), m_lib);
+        EXPECT_TRUE(m_db->exec(sql)) << sql.toStdString() << ": " << m_db->lastError().toStdString();
+        made << QLatin1String(ix.host);
+    }
+    made.sort();
+    QStringList listed;
+    for (const auto &row : m_db->query(lib("SELECT DBXLFI FROM QSYS.QADBXLFI WHERE DBXLIB = '%1' AND DBXATR = 'IX'")))
+        listed << row.value(0).toString().trimmed();
+    listed.sort();
+    EXPECT_EQ(listed, made);
+}
