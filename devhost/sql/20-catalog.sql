@@ -75,10 +75,13 @@ CREATE FUNCTION qsys.is_user_lib(n name) RETURNS boolean
 -- columns, keys, comments, triggers), which PostgreSQL does not keep. An event
 -- trigger notes every DDL statement; a file that none has noted (made before
 -- this table) counts as made when the stand-in started.
+-- With it the file's system name, given when it is made and kept as the host
+-- keeps it: unique in its library (qsys.assign_sysname).
 CREATE TABLE qsys.obj_times (
   reloid oid PRIMARY KEY,
   created timestamp(0) NOT NULL,
-  changed timestamp(0) NOT NULL);
+  changed timestamp(0) NOT NULL,
+  sysname varchar(10));
 -- The same for routines and triggers (classid pg_proc or pg_trigger): made by
 -- their CREATE, changed by a CREATE OR REPLACE, an ALTER or a COMMENT.
 CREATE TABLE qsys.def_times (
@@ -88,11 +91,96 @@ CREATE TABLE qsys.def_times (
   changed timestamp(0) NOT NULL,
   PRIMARY KEY (classid, objid));
 
+-- A name as the host's catalog gives it. DB2 folds an ordinary identifier to
+-- upper case and PostgreSQL to lower case, so the front end keeps every name
+-- that is all in one case in the other one (dialect_text.other_case): the
+-- ordinary CUSTOMER as customer, the delimited "customer" as CUSTOMER. This
+-- gives each back: customer as CUSTOMER, CUSTOMER as customer, a name of mixed
+-- case or with other characters ("MyProc", "my table") as it is.
+-- (No regular expression: the catalog views call it for every routine they
+-- read, and translate is several times cheaper.)
+CREATE FUNCTION qsys.host_name(p text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN p = '' OR ascii(p) BETWEEN 48 AND 57 THEN p
+              WHEN translate(p, 'abcdefghijklmnopqrstuvwxyz0123456789_$#@', '') = '' THEN upper(p)
+              WHEN translate(p, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$#@', '') = '' THEN lower(p)
+              ELSE p END $$;
+
+-- System (10-character) names. A name the host's catalog gives as a valid
+-- system name (at most ten characters, A-Z, 0-9, _, $, # and @, not beginning
+-- with a digit or _) is its own system name; any other (longer, lower or mixed
+-- case, with a blank or another character) makes one of its first five
+-- characters in upper case, each other character as _, and a five-digit number:
+-- CUSTOMER_STATISTICS -> CUSTO00001, "mixed" -> MIXED00001, "my table" ->
+-- MY_TA00001. A file's number is the first its library leaves free, given when
+-- it is made (qsys.assign_sysname, kept in qsys.obj_times); a column's is its
+-- position, which no other column of its file has.
+CREATE FUNCTION qsys.natural_sysname(n text) RETURNS text
+  LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN length(h) BETWEEN 1 AND 10 AND ascii(h) NOT BETWEEN 48 AND 57 AND ascii(h) <> 95
+                     AND translate(h, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$#@', '') = '' THEN h END
+    FROM (SELECT qsys.host_name(n) AS h) x $$;
+CREATE FUNCTION qsys.sysname_prefix(n text) RETURNS text
+  LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN ascii(p) BETWEEN 48 AND 57 OR ascii(p) = 95 THEN 'Q' || left(p, 4) ELSE p END
+    FROM (SELECT regexp_replace(upper(left(qsys.host_name(n), 5)), '[^A-Z0-9_$#@]', '_', 'g') AS p) x $$;
+CREATE FUNCTION qsys.sysname(n text, num bigint) RETURNS text
+  LANGUAGE sql IMMUTABLE AS $$
+    SELECT coalesce(qsys.natural_sysname(n), qsys.sysname_prefix(n) || lpad((num % 100000)::text, 5, '0')) $$;
+
+-- The system name of a file made or changed: the one it has while it still
+-- fits its name and no other file of its library has it, else its own name
+-- when that is a valid system name no other file has, else the prefix and the
+-- first number free in the library. Called by note_ddl (serialised by a lock,
+-- so two jobs never take one number).
+CREATE FUNCTION qsys.assign_sysname(p_rel oid) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  c record;
+  have text;
+  want text;
+  prefix text;
+  taken text[];
+  n integer := 1;
+BEGIN
+  SELECT r.relname, r.relnamespace, r.relkind INTO c FROM pg_class r WHERE r.oid = p_rel;
+  IF NOT FOUND OR c.relkind NOT IN ('r', 'p', 'v', 'm', 'i')
+     OR EXISTS (SELECT 1 FROM pg_index i WHERE i.indexrelid = p_rel AND i.indisprimary) THEN
+    RETURN;
+  END IF;
+  PERFORM pg_advisory_xact_lock(hashtext('qsys.assign_sysname'));
+  SELECT t.sysname INTO have FROM qsys.obj_times t WHERE t.reloid = p_rel;
+  SELECT coalesce(array_agg(coalesce(t.sysname, qsys.sysname(r.relname, r.oid::bigint))), '{}') INTO taken
+  FROM pg_class r
+  LEFT JOIN qsys.obj_times t ON t.reloid = r.oid
+  LEFT JOIN pg_index i ON i.indexrelid = r.oid
+  WHERE r.relnamespace = c.relnamespace AND r.oid <> p_rel AND r.relkind IN ('r', 'p', 'v', 'm', 'i')
+    AND NOT coalesce(i.indisprimary, false);
+  want := qsys.natural_sysname(c.relname);
+  prefix := qsys.sysname_prefix(c.relname);
+  IF have IS NOT NULL AND NOT have = ANY (taken)
+     AND (have = want OR (want IS NULL AND left(have, length(prefix)) = prefix
+                                         AND substr(have, length(prefix) + 1) ~ '^[0-9]{5}$')) THEN
+    RETURN;
+  END IF;
+  IF want IS NULL OR want = ANY (taken) THEN
+    LOOP
+      want := prefix || lpad(n::text, 5, '0');
+      EXIT WHEN NOT want = ANY (taken);
+      n := n + 1;
+    END LOOP;
+  END IF;
+  UPDATE qsys.obj_times SET sysname = want WHERE reloid = p_rel;
+END $$;
+REVOKE ALL ON FUNCTION qsys.assign_sysname(oid) FROM PUBLIC;
+
 CREATE FUNCTION qsys.note_ddl() RETURNS event_trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   now timestamp(0) := date_trunc('second', statement_timestamp())::timestamp(0);
   r record;
+  gone_libs text[];
+  gone_files text[];
 BEGIN
   IF TG_EVENT = 'sql_drop' THEN
     DELETE FROM qsys.obj_times t USING pg_event_trigger_dropped_objects() d
@@ -105,6 +193,30 @@ BEGIN
     WHERE d.classid = 'pg_catalog.pg_proc'::regclass AND t.procoid = d.objid;
     DELETE FROM qsys.routine_src t USING pg_event_trigger_dropped_objects() d
     WHERE d.classid = 'pg_catalog.pg_proc'::regclass AND t.procoid = d.objid;
+    -- A library dropped takes its source files, their members, its query
+    -- definitions and DDS registrations with it, and a source file's view
+    -- dropped by SQL its members: a later library or file of the name, of
+    -- whichever user, starts empty (job 0 holds the libraries' source files).
+    -- (No temporary table: a user's own of the name would be written with the
+    -- rights of this function.)
+    SELECT array_agg(qsys.host_name(coalesce(d.schema_name, d.object_name))),
+           array_agg(CASE WHEN d.object_type <> 'schema' THEN upper(d.object_name) ELSE '' END)
+    INTO gone_libs, gone_files
+    FROM pg_event_trigger_dropped_objects() d
+    WHERE (d.object_type = 'schema' AND qsys.is_user_lib(d.object_name))
+       OR (d.object_type = 'view' AND qsys.is_user_lib(d.schema_name));
+    IF gone_libs IS NOT NULL THEN
+      DELETE FROM qsysjob.srcdata t USING unnest(gone_libs, gone_files) x(lib, file)
+      WHERE t.job = 0 AND t.lib = x.lib AND x.file IN ('', t.file);
+      DELETE FROM qsysjob.members t USING unnest(gone_libs, gone_files) x(lib, file)
+      WHERE t.job = 0 AND t.lib = x.lib AND x.file IN ('', t.file);
+      DELETE FROM qsysjob.srcpf t USING unnest(gone_libs, gone_files) x(lib, file)
+      WHERE t.job = 0 AND t.lib = x.lib AND x.file IN ('', t.file);
+      DELETE FROM qsysjob.qrydfn t USING unnest(gone_libs, gone_files) x(lib, file)
+      WHERE x.file = '' AND t.lib = x.lib;
+      DELETE FROM qsys.dds_files t USING unnest(gone_libs, gone_files) x(lib, file)
+      WHERE x.file = '' AND t.lib = x.lib;
+    END IF;
     RETURN;
   END IF;
   -- A routine made or replaced has the body this statement gave it; the front
@@ -150,18 +262,13 @@ BEGIN
     INSERT INTO qsys.obj_times AS t (reloid, created, changed) VALUES (r.rel, now, now)
     ON CONFLICT (reloid) DO UPDATE
       SET changed = EXCLUDED.changed, created = CASE WHEN r.made THEN EXCLUDED.created ELSE t.created END;
+    PERFORM qsys.assign_sysname(r.rel);
   END LOOP;
 END $$;
 REVOKE ALL ON FUNCTION qsys.note_ddl() FROM PUBLIC;
 CREATE EVENT TRIGGER note_ddl ON ddl_command_end EXECUTE FUNCTION qsys.note_ddl();
 CREATE EVENT TRIGGER note_drop ON sql_drop EXECUTE FUNCTION qsys.note_ddl();
 
--- System (10-character) names: short names as they are, long ones shortened to
--- five characters and a number, as the host does.
-CREATE FUNCTION qsys.sysname(n text, num bigint) RETURNS text
-  LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN length(n) <= 10 THEN upper(n)
-                ELSE upper(left(n, 5)) || lpad((num % 100000)::text, 5, '0') END $$;
 
 -- STABLE as format_type is: an IMMUTABLE SQL function calling it would not be
 -- inlined, and SYSCOLUMNS would run it as a query of its own for every row.
@@ -234,21 +341,6 @@ CREATE FUNCTION qsys.db2_typecode(t oid) RETURNS char(1)
       WHEN t IN ('timestamp'::regtype, 'timestamptz'::regtype) THEN 'Z'
       ELSE 'H' END $$;
 
--- A name as the host's catalog gives it. DB2 folds an ordinary identifier to
--- upper case and PostgreSQL to lower case, so the front end keeps every name
--- that is all in one case in the other one (dialect_text.other_case): the
--- ordinary CUSTOMER as customer, the delimited "customer" as CUSTOMER. This
--- gives each back: customer as CUSTOMER, CUSTOMER as customer, a name of mixed
--- case or with other characters ("MyProc", "my table") as it is.
--- (No regular expression: the catalog views call it for every routine they
--- read, and translate is several times cheaper.)
-CREATE FUNCTION qsys.host_name(p text) RETURNS text
-LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE WHEN p = '' OR ascii(p) BETWEEN 48 AND 57 THEN p
-              WHEN translate(p, 'abcdefghijklmnopqrstuvwxyz0123456789_$#@', '') = '' THEN upper(p)
-              WHEN translate(p, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$#@', '') = '' THEN lower(p)
-              ELSE p END $$;
-
 -- Every file of the user libraries: tables, views, indexes, source files.
 -- Primary-key indexes are not files on the host: they are the table's own keyed access path.
 CREATE VIEW qsys.files AS
@@ -257,7 +349,7 @@ SELECT c.oid AS reloid,
        c.relkind,
        qsys.host_name(n.nspname)::varchar(128) AS lib,
        qsys.host_name(c.relname)::varchar(128) AS name,
-       qsys.sysname(c.relname, c.oid::bigint) AS sysname,
+       coalesce(ot.sysname, qsys.sysname(c.relname, c.oid::bigint)) AS sysname,
        CASE WHEN s.file IS NOT NULL THEN 'PF'
             WHEN c.relkind IN ('r', 'p') THEN coalesce(d.attr, 'TB')
             WHEN c.relkind IN ('v', 'm') THEN 'VW'
@@ -301,12 +393,13 @@ SELECT f.lib, f.name, f.sysname, f.attr, f.reloid,
        NOT a.attnotnull AS nullable,
        a.atthasdef AS hasdef,
        dc.description COLLATE "default" AS text,
-       qsys.sysname(bc.relname, bc.oid::bigint) AS fmt,
+       coalesce(bt.sysname, qsys.sysname(bc.relname, bc.oid::bigint)) AS fmt,
        f.baseoid, f.owner, f.upd,
        -- The type as declared: a DB2 type's domain (typid is the type it stands for).
        a.atttypid AS decltypid
 FROM qsys.files f
 JOIN pg_class bc ON bc.oid = f.baseoid
+LEFT JOIN qsys.obj_times bt ON bt.reloid = f.baseoid
 JOIN pg_attribute a ON a.attrelid = f.baseoid AND a.attnum > 0 AND NOT a.attisdropped
 LEFT JOIN pg_description dc ON dc.objoid = a.attrelid AND dc.classoid = 'pg_class'::regclass
                            AND dc.objsubid = a.attnum;
@@ -659,7 +752,7 @@ SELECT qsys.host_name(n.nspname)::varchar(128) AS trigger_schema,
              WHEN (t.tgtype & 16) <> 0 THEN 'UPDATE' ELSE 'UPDATE' END)::varchar(6) AS event_manipulation,
        qsys.host_name(n.nspname)::varchar(128) AS event_object_schema,
        qsys.host_name(c.relname)::varchar(128) AS event_object_table,
-       qsys.sysname(c.relname, c.oid::bigint)::char(10) AS system_event_object_table,
+       coalesce(ct.sysname, qsys.sysname(c.relname, c.oid::bigint))::char(10) AS system_event_object_table,
        row_number() OVER (PARTITION BY t.tgrelid ORDER BY t.tgname)::integer AS action_order,
        (CASE WHEN s.tgoid IS NOT NULL THEN s.condition
              WHEN position(' WHEN (' IN qsys.trigger_text(t.oid)) > 0
@@ -692,6 +785,7 @@ JOIN pg_namespace n ON n.oid = c.relnamespace
 JOIN pg_proc p ON p.oid = t.tgfoid
 JOIN pg_namespace pn ON pn.oid = p.pronamespace
 LEFT JOIN qsys.sql_triggers s ON s.tgoid = t.oid
+LEFT JOIN qsys.obj_times ct ON ct.reloid = c.oid
 LEFT JOIN qsys.def_times dt ON dt.classid = 'pg_trigger'::regclass AND dt.objid = t.oid
 LEFT JOIN pg_description ds ON ds.objoid = t.oid AND ds.classoid = 'pg_trigger'::regclass AND ds.objsubid = 0
 WHERE NOT t.tgisinternal AND qsys.is_user_lib(n.nspname) AND has_schema_privilege(n.oid, 'USAGE')

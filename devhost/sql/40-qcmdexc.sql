@@ -761,8 +761,9 @@ BEGIN
     SELECT trim(d.dbffdp), trim(d.dbfldp), CASE WHEN d.dbftdp = 'V' THEN 'V' ELSE 'I' END
     FROM qsys.qadbldep d WHERE d.dbffil = f.sysname AND d.dbflib = f.lib
     UNION ALL
-    SELECT qsys.sysname(c.relname, c.oid::bigint), qsys.host_name(n.nspname), 'C'
+    SELECT coalesce(t.sysname, qsys.sysname(c.relname, c.oid::bigint)), qsys.host_name(n.nspname), 'C'
     FROM pg_constraint k JOIN pg_class c ON c.oid = k.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace
+    LEFT JOIN qsys.obj_times t ON t.reloid = c.oid
     WHERE k.contype = 'f' AND k.confrelid = f.reloid;
   SELECT count(*) INTO n FROM dspdbr_deps;
   IF n = 0 THEN

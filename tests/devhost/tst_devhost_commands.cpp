@@ -433,3 +433,51 @@ TEST_F(DevhostCommandsTest, CreationAndChangeTimesAreKeptNotTheTimeOfReading)
         EXPECT_EQ(field(second, file, QStringLiteral("created")), field(first, file, QStringLiteral("created")))
             << file.toStdString();
 }
+
+// A library or source file dropped by SQL takes its source files and members
+// with it: a later library or file of the name, of the same user or another,
+// gets its QSQLSRC and members afresh, holding none of the old records.
+TEST_F(DevhostCommandsTest, ADroppedLibraryOrSourceFileLeavesNoSourceRowsBehind)
+{
+    const std::unique_ptr<OdbcExec> guest = openGuest();
+    ASSERT_TRUE(guest && guest->connected());
+    const QString lib = m_lib + QLatin1Char('D');
+    m_extraLibs << lib;
+    struct Row
+    {
+        const char *what;
+        const char *drop;
+        bool byGuest;
+    };
+    const Row rows[] = {
+        { "the library dropped, made again by its user", "DROP SCHEMA %1 CASCADE", false },
+        { "the library dropped, made again by another user", "DROP SCHEMA %1 CASCADE", true },
+        { "the source file's view dropped", "DROP VIEW %1.QSQLSRC", false },
+    };
+    bool exists = false;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        if (!exists)
+            ASSERT_TRUE(m_db->exec(QStringLiteral("CREATE SCHEMA ") + lib)) << m_db->lastError().toStdString();
+        ASSERT_TRUE(m_db->execAll({ hostCommand(QStringLiteral("CRTSRCPF FILE(%1/QSQLSRC) RCDLEN(92)").arg(lib)),
+            hostCommand(QStringLiteral("ADDPFM FILE(%1/QSQLSRC) MBR(OLD)").arg(lib)),
+            QStringLiteral("INSERT INTO %1.QSQLSRC (SRCSEQ, SRCDTA) VALUES (1, 'old')").arg(lib) }))
+            << m_db->lastError().toStdString();
+        ASSERT_TRUE(m_db->exec(QString::fromLatin1(row.drop).arg(lib))) << m_db->lastError().toStdString();
+        exists = QString::fromLatin1(row.drop).startsWith(QLatin1String("DROP VIEW"));
+        OdbcExec &maker = row.byGuest ? *guest : *m_db;
+        if (!exists)
+            ASSERT_TRUE(maker.exec(QStringLiteral("CREATE SCHEMA ") + lib)) << maker.lastError().toStdString();
+        EXPECT_TRUE(maker.execAll({ hostCommand(QStringLiteral("CRTSRCPF FILE(%1/QSQLSRC) RCDLEN(92)").arg(lib)),
+            hostCommand(QStringLiteral("ADDPFM FILE(%1/QSQLSRC) MBR(NEW)").arg(lib)),
+            hostCommand(
+                QStringLiteral("DSPFD FILE(%1/QSQLSRC) TYPE(*MBRLIST) OUTPUT(*OUTFILE) OUTFILE(QTEMP/ML)").arg(lib)) }))
+            << maker.lastError().toStdString();
+        QStringList members;
+        for (const QList<QVariant> &r : maker.query(QStringLiteral("SELECT MLNAME, MLNRCD FROM QTEMP.ML ORDER BY 1")))
+            members << r.value(0).toString().trimmed() + QLatin1Char(':') + r.value(1).toString();
+        EXPECT_EQ(members, QStringList { "NEW:0" });
+        ASSERT_TRUE(maker.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(lib))) << maker.lastError().toStdString();
+        exists = false;
+    }
+}

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+
 #include <span>
 
 namespace {
@@ -291,4 +295,118 @@ TEST_F(DelimitedNameTest, EveryNameKeepsItsCaseFromTheCatalogToTheStatement)
         EXPECT_EQ(value.toInt() == 1 ? upper : written(lower), lib);
     }
     EXPECT_EQ(librariesListed, 2);
+}
+
+// A file's system name is the host's: a valid system name of at most ten
+// characters (A-Z, 0-9, _, $, #, @, not beginning with a digit or _), of its
+// own in its library, kept while the file lives, and the same in every place
+// that shows it. MIXED and "mixed" are two files, so two system names; a name
+// with a blank or in lower case makes one of its first five characters and a
+// number. Each table holds as many rows as its place in the list, so a command
+// that names a file by its system name shows which file it reached.
+TEST_F(DelimitedNameTest, EveryFileHasASystemNameOfItsOwnInEveryCatalogPlace)
+{
+    const QStringList tables = { "MIXED", "\"mixed\"", "\"Mixed\"", "\"my table\"", "\"MY TABLE\"",
+        "CUSTOMER_STATISTICS", "CUSTOMER_STATUS", "MIXED00001", "\"1st\"", "\"_low\"", "PAY$", "\"a$b\"" };
+    QStringList make;
+    for (qsizetype t = 0; t < tables.size(); ++t) {
+        make << libs("CREATE TABLE %1.") + tables[t] + QLatin1String(" (QTY INT, \"qty\" INT, \"my col\" INT)");
+        for (qsizetype r = 0; r < t; ++r)
+            make << libs("INSERT INTO %1.") + tables[t] + QLatin1String(" VALUES (1, 2, 3)");
+    }
+    make << libs("CREATE INDEX %1.MIXED_INDEX_ONE ON %1.\"mixed\" (QTY)")
+         << libs("CREATE VIEW %1.\"mixed view\" AS SELECT QTY FROM %1.\"mixed\"")
+         << libs("CREATE TRIGGER %1.MIXEDTRG AFTER INSERT ON %1.CUSTOMER_STATISTICS FOR EACH ROW MODE DB2SQL "
+                 "INSERT INTO %1.MIXED VALUES (0, 0, 0)");
+    for (const QString &statement : make)
+        ASSERT_TRUE(m_db->exec(statement)) << statement.toStdString() << ": " << m_db->lastError().toStdString();
+
+    const QRegularExpression valid(QStringLiteral("^[A-Z$#@][A-Z0-9_$#@]{0,9}$"));
+    // Every place, as pairs of SQL name and system name.
+    const auto pairs = [this](const char *sql) {
+        QMap<QString, QString> out;
+        for (const QList<QVariant> &row : m_db->query(libs(sql)))
+            out.insert(row.value(0).toString().trimmed(), row.value(1).toString().trimmed());
+        return out;
+    };
+    const QMap<QString, QString> files = pairs("SELECT DBXLFI, DBXFIL FROM QSYS.QADBXLFI WHERE DBXLIB = '%1'");
+    ASSERT_EQ(files.size(), tables.size() + 2) << m_db->lastError().toStdString();
+    QSet<QString> seen;
+    for (auto f = files.cbegin(); f != files.cend(); ++f) {
+        SCOPED_TRACE(f.key().toStdString());
+        EXPECT_TRUE(valid.match(f.value()).hasMatch()) << f.value().toStdString();
+        EXPECT_FALSE(seen.contains(f.value())) << "a second file of the system name " << f.value().toStdString();
+        seen.insert(f.value());
+    }
+    EXPECT_EQ(files.value("MIXED"), "MIXED") << "a valid system name that is free is its own";
+    EXPECT_EQ(files.value("PAY$"), "PAY$");
+    EXPECT_EQ(files.value("mixed"), "MIXED00001");
+    EXPECT_EQ(files.value("Mixed"), "MIXED00002");
+    EXPECT_EQ(files.value("MIXED00001"), "MIXED00003") << "its own name was taken";
+    EXPECT_EQ(files.value("my table"), "MY_TA00001");
+    EXPECT_EQ(files.value("1st"), "Q1ST00001");
+
+    struct Place
+    {
+        const char *what;
+        const char *sql;
+    };
+    const Place places[] = {
+        { "SYSTABLES", "SELECT TABLE_NAME, SYSTEM_TABLE_NAME FROM QSYS2.SYSTABLES WHERE TABLE_SCHEMA = '%1'" },
+        { "SYSCOLUMNS",
+            "SELECT DISTINCT TABLE_NAME, SYSTEM_TABLE_NAME FROM QSYS2.SYSCOLUMNS WHERE TABLE_SCHEMA = '%1'" },
+        { "QADBILFI", "SELECT DISTINCT DBILFI, DBIFIL FROM QSYS.QADBILFI WHERE DBILIB = '%1'" },
+        { "QADBXATR", "SELECT DBXLFI, DBXFIL FROM QSYS.QADBXATR WHERE DBXLIB = '%1'" },
+        { "SYSTRIGGERS",
+            "SELECT EVENT_OBJECT_TABLE, SYSTEM_EVENT_OBJECT_TABLE FROM QSYS2.SYSTRIGGERS "
+            "WHERE TRIGGER_SCHEMA = '%1'" },
+    };
+    for (const Place &place : places) {
+        SCOPED_TRACE(place.what);
+        const QMap<QString, QString> shown = pairs(place.sql);
+        EXPECT_FALSE(shown.isEmpty()) << m_db->lastError().toStdString();
+        for (auto s = shown.cbegin(); s != shown.cend(); ++s)
+            EXPECT_EQ(s.value(), files.value(s.key())) << s.key().toStdString();
+    }
+    // The cross-reference of dependents names the index and the view by theirs.
+    const QMap<QString, QString> deps = pairs("SELECT DBFFDP, DBFFIL FROM QSYS.QADBLDEP WHERE DBFLIB = '%1'");
+    EXPECT_EQ(deps.value(files.value("MIXED_INDEX_ONE")), files.value("mixed"));
+    EXPECT_EQ(deps.value(files.value("mixed view")), files.value("mixed"));
+    // Commands find each file by its system name: DSPOBJD lists them, DSPFD reaches the one named.
+    ASSERT_TRUE(
+        m_db->exec(hostCommand(libs("DSPOBJD OBJ(%1/*ALL) OBJTYPE(*FILE) OUTPUT(*OUTFILE) OUTFILE(QTEMP/OBJD)"))))
+        << m_db->lastError().toStdString();
+    QStringList listed;
+    for (const QList<QVariant> &row : m_db->query(QStringLiteral("SELECT ODOBNM FROM QTEMP.OBJD ORDER BY ODOBNM")))
+        listed << row.value(0).toString().trimmed();
+    QStringList expected = files.values();
+    expected.sort();
+    EXPECT_EQ(listed, expected);
+    for (qsizetype t = 0; t < tables.size(); ++t) {
+        const QString name
+            = tables[t].startsWith(QLatin1Char('"')) ? tables[t].mid(1, tables[t].size() - 2) : tables[t];
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(m_db->exec(hostCommand(libs("DSPFD FILE(%1/") + files.value(name)
+            + QLatin1String(") TYPE(*MBRLIST) OUTPUT(*OUTFILE) OUTFILE(QTEMP/FDML)"))))
+            << m_db->lastError().toStdString();
+        EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT MLNRCD FROM QTEMP.FDML")).toInt(), t);
+    }
+    // A column's system name: valid and of its own in its table.
+    for (const QList<QVariant> &row :
+        m_db->query(libs("SELECT TABLE_NAME, COUNT(DISTINCT SYSTEM_COLUMN_NAME), "
+                         "SUM(CASE WHEN TRIM(SYSTEM_COLUMN_NAME) LIKE '% %' THEN 1 ELSE 0 END) "
+                         "FROM QSYS2.SYSCOLUMNS WHERE TABLE_SCHEMA = '%1' GROUP BY TABLE_NAME"))) {
+        SCOPED_TRACE(row.value(0).toString().toStdString());
+        if (row.value(0).toString().trimmed() == QLatin1String("mixed view"))
+            continue;
+        EXPECT_EQ(row.value(1).toInt(), 3);
+        EXPECT_EQ(row.value(2).toInt(), 0);
+    }
+    // A file keeps its system name when another goes and when it is renamed to a name that still makes it.
+    ASSERT_TRUE(m_db->exec(libs("DROP TABLE %1.\"mixed\" CASCADE"))) << m_db->lastError().toStdString();
+    ASSERT_TRUE(m_db->exec(libs("CREATE TABLE %1.\"mixed\" (N INT)"))) << m_db->lastError().toStdString();
+    const QMap<QString, QString> after = pairs("SELECT DBXLFI, DBXFIL FROM QSYS.QADBXLFI WHERE DBXLIB = '%1'");
+    EXPECT_EQ(after.value("MIXED00001"), "MIXED00003");
+    EXPECT_EQ(after.value("Mixed"), files.value("Mixed"));
+    EXPECT_EQ(after.value("mixed"), "MIXED00001") << "the number its first file left free";
 }
