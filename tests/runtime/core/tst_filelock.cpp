@@ -14,6 +14,7 @@
 #include <ombRuntime/SafeFileLock.h>
 #include <ombRuntime/SafeFileWriter.h>
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -331,11 +332,13 @@ constexpr int Takers = 4;
 constexpr int StoreRounds = 80;
 
 // What the processes share: a page mapped before they fork. The barrier lines
-// them up for each round; holders counts who holds the lock.
+// them up for each round; holders counts who holds the lock, tried who of the
+// round has had their try.
 struct Shared
 {
     pthread_barrier_t barrier;
     std::atomic<int> holders;
+    std::atomic<int> tried;
 };
 
 class SharedPage
@@ -348,6 +351,7 @@ public:
             return;
         Shared *s = new (m_page) Shared;
         s->holders = 0;
+        s->tried = 0;
         pthread_barrierattr_t attr;
         ::pthread_barrierattr_init(&attr);
         ::pthread_barrierattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
@@ -377,7 +381,7 @@ struct Taker
     // The lock alone is quick: tried once a round by all at once (the losers
     // give up), so many rounds. A store waits its turn and writes: fewer.
     int rounds;
-    std::function<QString(const QString &file, std::atomic<int> *holders, int round, int process)> take;
+    std::function<QString(const QString &file, Shared *shared, int round, int process)> take;
     std::function<void(const QString &file, const QStringList &said)> check;
 };
 
@@ -385,18 +389,22 @@ const std::vector<Taker> &takers()
 {
     static const std::vector<Taker> all = {
         { "the lock itself", 2000,
-            [](const QString &file, std::atomic<int> *holders, int, int) {
+            [](const QString &file, Shared *shared, int, int) {
                 SafeFileLock lock(file);
                 const SafeFileLock::Result r = lock.lock(0);
+                const int others = r == SafeFileLock::Locked ? shared->holders.fetch_add(1) : 0;
+                shared->tried.fetch_add(1);
                 if (r == SafeFileLock::Busy)
                     return QStringLiteral("busy");
                 if (r != SafeFileLock::Locked)
                     return QStringLiteral("not taken: ") + lock.reason();
-                const int others = holders->fetch_add(1);
-                // Held a moment, as a save holds it: long enough for a second
-                // holder to meet the first.
-                ::usleep(3000);
-                holders->fetch_sub(1);
+                // Held, as a save holds it, until every process of the round
+                // has had its try: a second holder always meets the first,
+                // however late it was scheduled (bounded, for a process that died).
+                QDeadlineTimer bound(10000);
+                while (shared->tried.load() < Takers && !bound.hasExpired())
+                    ::usleep(20);
+                shared->holders.fetch_sub(1);
                 lock.unlock();
                 return others == 0 ? QStringLiteral("held") : QStringLiteral("held while another held it");
             },
@@ -408,7 +416,7 @@ const std::vector<Taker> &takers()
                     << said.filter(QLatin1String("not taken")).value(0).toStdString();
             } },
         { "grid report store", StoreRounds,
-            [](const QString &file, std::atomic<int> *, int round, int process) {
+            [](const QString &file, Shared *, int round, int process) {
                 return storeReport(file, QStringLiteral("r%1-p%2").arg(round).arg(process));
             },
             [](const QString &file, const QStringList &said) {
@@ -463,9 +471,10 @@ TEST(NoLocksTest, ALockFileLeftBehindIsTakenByOneOfThoseWhoFindItAtOnce)
                             out += QStringLiteral("the left-behind lock file could not be made\n");
                         if (fd >= 0)
                             ::close(fd);
+                        shared->tried = 0;
                     }
                     ::pthread_barrier_wait(&shared->barrier);
-                    out += t.take(file, &shared->holders, round, process) + u'\n';
+                    out += t.take(file, shared, round, process) + u'\n';
                 }
                 return out;
             });

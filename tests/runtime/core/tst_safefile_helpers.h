@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <acl/libacl.h>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <exception>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <poll.h>
 #include <pwd.h>
 #include <string>
 #include <sys/acl.h>
@@ -228,23 +230,36 @@ inline std::optional<QString> runAs(const User &user, const std::function<QStrin
     QDeadlineTimer deadline(ms);
     int status = 0;
     bool ended = false;
-    while (!deadline.hasExpired()) {
+    // Woken by the child's words and by its exit, which closes the pipe; a
+    // slice of the wait at most, for a child whose pipe something it started
+    // still holds.
+    bool open = true;
+    const auto drain = [&] {
         char buffer[4096];
-        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        ssize_t n;
+        while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
             said.append(buffer, n);
+        if (n == 0)
+            open = false;
+    };
+    while (!deadline.hasExpired()) {
+        if (open) {
+            pollfd p { out[0], POLLIN, 0 };
+            ::poll(&p, 1, int(qBound(qint64(0), deadline.remainingTime(), qint64(50))));
+            drain();
+        } else {
+            ::usleep(200);
+        }
         if (::waitpid(child, &status, WNOHANG) == child) {
             ended = true;
             break;
         }
-        ::usleep(5000);
     }
     if (!ended) {
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
     }
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, n);
+    drain();
     ::close(out[0]);
     if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;

@@ -260,20 +260,14 @@ void everyPlaceAgainstEveryAttack(const User &saver, const User &planter)
                 if (error.isEmpty() && place.prepare && attack != Attack::LinkAsFolder
                     && (attack == Attack::None || !place.preparesAttacked))
                     error = place.prepare(drop);
+                // A chain's first link is the saver's own, its second the planter's.
+                if (error.isEmpty() && attack == Attack::Chain
+                    && ::symlink("hop", native(path(drop, attacked)).constData()) != 0)
+                    error = QStringLiteral("symlink");
                 return error;
             });
             ASSERT_EQ(prepared, QString());
-            // A chain's first link is the saver's own, its second the planter's.
-            if (attack == Attack::Chain) {
-                ASSERT_EQ(runAs(saver,
-                              [&] {
-                                  return ::symlink("hop", native(path(drop, attacked)).constData()) == 0
-                                      ? QString()
-                                      : QStringLiteral("symlink");
-                              }),
-                    QString());
-            }
-            const auto planted = runAs(planter, [&]() -> QString {
+            const auto plant = [&]() -> QString {
                 const QByteArray at = native(path(drop, attacked));
                 switch (attack) {
                 case Attack::None:
@@ -310,7 +304,9 @@ void everyPlaceAgainstEveryAttack(const User &saver, const User &planter)
                     return ::mkfifo(at.constData(), 0666) == 0 ? QString() : "mkfifo";
                 }
                 return {};
-            });
+            };
+            // Without an attack the planter has nothing to do: no process of its own.
+            const auto planted = attack == Attack::None ? std::optional<QString>(QString()) : runAs(planter, plant);
             ASSERT_EQ(planted, QString());
             const std::map<QString, QByteArray> privateBefore = snapshot(priv);
             const std::map<QString, QByteArray> dropBefore = snapshot(drop);
