@@ -64,17 +64,12 @@ bool pgIdentStart(QChar c)
     return pgIdentChar(c) && !c.isDigit() && c != QLatin1Char('$');
 }
 
-// The dollar-quote delimiter ($$ or $tag$) opening at i, or an empty text.
-QString dollarDelimiterAt(const QString &text, qsizetype i)
+// The dollar-quote delimiter ($$ or $tag$) opening at i, or an empty text;
+// inWord tells that the "$" continues a name ("a$$", "x$y$"), where it opens nothing.
+QString dollarDelimiterAt(const QString &text, qsizetype i, bool inWord)
 {
     const qsizetype n = text.size();
-    if (i >= n || text.at(i) != QLatin1Char('$'))
-        return {};
-    // Inside a word ("a$$", "x$y$") the "$" is part of the name.
-    qsizetype w = i;
-    while (w > 0 && pgIdentChar(text.at(w - 1)))
-        --w;
-    if (w < i && pgIdentStart(text.at(w)))
+    if (inWord || i >= n || text.at(i) != QLatin1Char('$'))
         return {};
     qsizetype j = i + 1;
     if (j < n && pgIdentStart(text.at(j))) {
@@ -251,13 +246,14 @@ void SQLPrs1::TakeCode(qsizetype from, qsizetype to)
     FeedNesting(QStringView(m_text).mid(from, to - from));
     // Each line's piece of the code, joined to the others by one blank.
     while (from < to) {
-        const qsizetype br = std::min(EndOfLine(from), to);
+        const qsizetype found = QStringView(m_text).mid(from, to - from).indexOf(QLatin1StringView("\r\n"));
+        const qsizetype br = found < 0 ? to : from + found;
         AppendPiece(QStringView(m_text).mid(from, br - from));
         from = br + 2;
     }
 }
 
-bool SQLPrs1::QuoteAt(qsizetype i, QString *closing, bool *backslashes) const
+bool SQLPrs1::QuoteAt(qsizetype i, bool inWord, QString *closing, bool *backslashes) const
 {
     const QChar c = m_text.at(i);
     *backslashes = false;
@@ -279,7 +275,7 @@ bool SQLPrs1::QuoteAt(qsizetype i, QString *closing, bool *backslashes) const
         return true;
     }
     if (c == QLatin1Char('$') && (Dialect == SqlDialect::PostgreSQL || Dialect == SqlDialect::Generic)) {
-        *closing = dollarDelimiterAt(m_text, i);
+        *closing = dollarDelimiterAt(m_text, i, inWord);
         return !closing->isEmpty();
     }
     return false;
@@ -447,6 +443,7 @@ void SQLPrs1::ScanStatement()
     qsizetype code = m_pos; // where the code since the last delimiter began
     qsizetype i = m_pos;
     bool ended = false;
+    bool inWord = false; // the character before i continues a name
     while (i < n) {
         const QChar c = m_text.at(i);
         const QChar next = i + 1 < n ? m_text.at(i + 1) : QChar();
@@ -466,13 +463,14 @@ void SQLPrs1::ScanStatement()
                 NoteDoubt(doubtOpenComment(at.line), at);
             }
             i = code = m_pos;
-        } else if (QuoteAt(i, &closing, &backslashes)) {
+        } else if (QuoteAt(i, inWord, &closing, &backslashes)) {
             TakeCode(code, i);
             MoveTo(i);
             if (!ScanQuoted(closing, backslashes) && m_pos == i) {
                 // No quote after all (a Generic "$$" never closed): plain code.
                 code = i;
                 ++i;
+                inWord = false;
                 continue;
             }
             i = code = m_pos;
@@ -484,13 +482,17 @@ void SQLPrs1::ScanStatement()
                 m_stmtText += QLatin1Char(';');
                 i = code = i + 1;
                 MoveTo(i);
+                inWord = false;
                 continue;
             }
             ended = true;
             break;
         } else {
+            inWord = pgIdentChar(c) && (inWord || pgIdentStart(c));
             ++i;
+            continue;
         }
+        inWord = false;
     }
     if (!ended) {
         TakeCode(code, n);

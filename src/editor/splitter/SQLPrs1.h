@@ -97,8 +97,8 @@ private:
     // pieces to the statement's text.
     void TakeCode(qsizetype from, qsizetype to);
     // At an opening quote of the dialect: its closing character and escape rule,
-    // or false when the character opens nothing here.
-    bool QuoteAt(qsizetype i, QString *closing, bool *backslashes) const;
+    // or false when the character opens nothing here (inWord: it continues a name).
+    bool QuoteAt(qsizetype i, bool inWord, QString *closing, bool *backslashes) const;
     // Reads the literal opening at the scan position; false when it never closes.
     bool ScanQuoted(const QString &closing, bool backslashes);
     // Skips the bracketed comment at the scan position; false when it never closes.
