@@ -272,6 +272,20 @@ ERRORS = [
     # A built-in function with a number of arguments it does not take is SQL0170.
     ("42883", r'(?P<kind>function|procedure) (?:(?P<lib>[^".(]+)\.)?(?P<name>[^.(]+)\((?P<args>.*)\) does not exist$',
      "42704", _missing_function, -204),
+    # A procedure named where a function is wanted (the ODBC driver sends the
+    # call escape {call l.p(...)} as SELECT * FROM l.p(...)), or CALL of a
+    # function: no routine of that kind by that name.
+    ("42809", r'(?:(?P<lib>[^".(]+)\.)?(?P<name>[^.(]+)\(.*\) is a procedure$', "42704",
+     "SQL0204 {name} in {lib} type *N not found. {name} is a procedure, which this host runs by CALL only, "
+     "not through the ODBC call escape {{call}}.", -204),
+    ("42809", r'(?:(?P<lib>[^".(]+)\.)?(?P<name>[^.(]+)\(.*\) is not a procedure$', "42704",
+     "SQL0204 {name} in {lib} type *PGM not found.", -204),
+    # Operands of types an operator does not take (a date compared with a number).
+    ("42883", r'operator does not exist: .+? (?P<op>=|<>|<|>|<=|>=|!=) [^ ]+$', "42818",
+     lambda m, e: "SQL0401 Comparison operator %s operands not compatible." % m.group("op").replace("!=", "<>"), -401),
+    ("42883", r'operator does not exist: (?:.+? )?(?P<op>[^ ]+) [^ ]+$', "42819", "SQL0402 {op} use not valid.", -402),
+    ("42701", r'column "(?P<column>[^"]+)" specified more than once$', "42711",
+     "SQL0612 {column} is a duplicate column name.", -612),
     ("42703", r'column "?(?:[^".]+\.)?(?P<column>[^".]+)"? (?:of relation "[^"]+" )?does not exist$', "42703",
      "SQL0206 Column or global variable {column} not found.", -206),
     # A qualifier (a correlation name) that the statement's FROM does not hold.

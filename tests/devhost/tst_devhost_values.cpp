@@ -412,3 +412,26 @@ TEST_F(DevhostValuesTest, IndexNamesOfEveryFormAreMade)
     listed.sort();
     EXPECT_EQ(listed, made);
 }
+
+// Refusals in the host's words, not PostgreSQL's: the ODBC call escape of a
+// procedure, CALL of a function, a date compared with a number, and a table
+// with a column named twice.
+TEST_F(DevhostValuesTest, RefusalsAreInTheHostsWords)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.DT (D DATE)"),
+        lib("CREATE PROCEDURE %1.P (IN A INTEGER) LANGUAGE SQL BEGIN END"),
+        lib("CREATE FUNCTION %1.F (A INTEGER) RETURNS INTEGER LANGUAGE SQL RETURN A + 1"),
+    })) << m_db->lastError().toStdString();
+    const std::vector<Case> cases {
+        { lib("{Call %1.P(1)}"), { std::nullopt }, "SQL0204 P in " },
+        { lib("CALL %1.F(1)"), { std::nullopt }, "SQL0204 F in " },
+        { lib("SELECT D FROM %1.DT WHERE D = 5"), { std::nullopt },
+            "SQL0401 Comparison operator = operands not compatible." },
+        { lib("SELECT D FROM %1.DT WHERE D > 5"), { std::nullopt },
+            "SQL0401 Comparison operator > operands not compatible." },
+        { lib("CREATE TABLE %1.DUP (X INTEGER, Y INTEGER, X INTEGER)"), { std::nullopt },
+            "SQL0612 X is a duplicate column name." },
+    };
+    expectAnswers(cases);
+}
