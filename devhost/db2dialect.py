@@ -27,7 +27,7 @@ import threading
 
 from dialect_errors import _host_error, load_functions
 from dialect_names import column_named, select_list_naming
-from dialect_own import own_name, own_names_refused
+from dialect_own import new_mark, own_name, own_names_refused
 from dialect_resultsets import Held, ResultSets
 from dialect_units import EXTENDED, Requests
 from dialect_rewrite import _DEBUG_WORDS, debug_query, rewrite
@@ -57,10 +57,8 @@ def _message(kind, body):
 # the client's unnamed prepared statement, which psqlodbc prepares in one request
 # (Parse, Describe, Sync) and binds and executes in the next: "unnamed prepared
 # statement does not exist".
-_DEBUG_NAME = own_name("optimizer_debug").encode() + b"\x00"
-
-
-def _debug_call(call):
+def _debug_call(call, mark):
+    _DEBUG_NAME = own_name("optimizer_debug", mark).encode() + b"\x00"
     return (_message(b"C", b"S" + _DEBUG_NAME)                       # a left-over statement of that name
             + _message(b"P", _DEBUG_NAME + call + b"\x00" + struct.pack("!h", 0))
             + _message(b"B", _DEBUG_NAME + _DEBUG_NAME + struct.pack("!hhh", 0, 0, 0))
@@ -117,6 +115,8 @@ class Channel:
         # The server's transaction status at its last ReadyForQuery: I idle,
         # T in a transaction block, E in a failed one.
         self.status = b"I"
+        # The mark of the front end's own names in this connection (dialect_own).
+        self.mark = new_mark()
         # The CALLs of procedures that return result sets (dialect_resultsets).
         self.results = ResultSets(self)
 
@@ -160,7 +160,7 @@ class Channel:
         with self.sending:
             with self.lock:
                 self.answers.append(True)
-            server.sendall(_debug_call(call))
+            server.sendall(_debug_call(call, self.mark))
 
     def hold(self, own=False):
         """Before a request whose answer the front end reads and then tells
@@ -240,8 +240,15 @@ def _rewrite_text(sql, channel):
     # A statement is never sent on as it came when the rewriting fails: it
     # fails with the reason (rewrite() itself answers so for its own faults).
     start = _SAVEPOINTS.match(sql).end()
+    if channel:
+        # The mark anywhere, the driver's savepoint statements in front included.
+        refused = own_names_refused(sql, channel.mark)
+        if refused:
+            refused = (sql[:start] if channel.mark not in sql[:start].lower() else "") + refused
+            channel.sql_seen(refused, sql)
+            return refused
     try:
-        statement = own_names_refused(sql[start:]) or rewrite(sql[start:])
+        statement = rewrite(sql[start:])
         new_sql = sql[:start] + statement
         if channel:
             channel.sql_seen(new_sql, sql)

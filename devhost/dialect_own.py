@@ -5,10 +5,14 @@ Names. The front end sets savepoints, prepares statements and opens portals of
 its own in the client's session. A user's statement must never write or meet
 one of them: a user's ROLLBACK TO SAVEPOINT finds the newest savepoint of the
 name, a user's cursor of the name would stop (or be closed by) the front end's
-portal. So each name carries a mark drawn at random when the front end starts,
-which no one sees (savepoint names are nowhere to read; the portals and
-statements are closed before the client hears the end of the request), and a
-statement that writes the mark all the same is refused (own_names_refused).
+portal. So each name carries a mark drawn at random for each connection (a
+job's second job has another), which no one sees: savepoint names are nowhere
+to read but in the statement's text, which the front end sends with a comment
+ahead of it longer than the server keeps of a statement for pg_stat_activity
+(hidden()); the portals and statements are closed before the client hears the
+end of the request. A text that writes the mark all the same, anywhere (the
+driver's savepoint statements in front included), is refused
+(own_names_refused).
 
 Units of work. On the host a failed statement undoes only itself, for every
 client. PostgreSQL ends the whole transaction block instead, so in an open
@@ -22,20 +26,33 @@ import secrets
 
 from dialect_text import _host_error_call, _protect
 
-MARK = secrets.token_hex(8)
+def new_mark():
+    """A connection's mark."""
+    return secrets.token_hex(8)
 
 
-def own_name(word):
+def own_name(word, mark):
     """A name of the front end's own work: omb_<word>_<mark>."""
-    return "omb_%s_%s" % (word, MARK)
+    return "omb_%s_%s" % (word, mark)
 
 
-def own_names_refused(sql):
-    """The refusal of a text that writes the front end's mark, else None."""
-    if MARK not in sql.lower():
+# pg_stat_activity shows the first track_activity_query_size bytes of a
+# statement (1024, devhost/start): a comment longer than that ahead of a text
+# that names the mark leaves nothing of it there, to the job's owner either.
+_UNSEEN = b"/*" + b" " * 1100 + b"*/ "
+
+
+def hidden(statement):
+    """A statement of the front end's own that names its mark, as sent."""
+    return _UNSEEN + statement
+
+
+def own_names_refused(sql, mark):
+    """The refusal of a text that writes the connection's mark, else None."""
+    if mark not in sql.lower():
         return None
     return _host_error_call("42601", "SQL0104 Token %s was not valid. This host keeps names that hold it for its "
-                            "own work." % MARK.upper())
+                            "own work." % mark.upper())
 
 
 # The first word of a statement of the client's, and what the guard does

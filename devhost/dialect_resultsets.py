@@ -352,11 +352,9 @@ def _message(kind, body):
 # statement and portal name of their own: a simple Query message would drop
 # the client's unnamed prepared statement, which psqlodbc may prepare in one
 # request and bind and execute in the next.
-_NAME_OWN = own_name("result_sets").encode() + b"\x00"
-
-
-def _request(statements):
+def _request(statements, mark):
     """One request of statements, each answered with its RowDescription."""
+    _NAME_OWN = own_name("result_sets", mark).encode() + b"\x00"
     out = bytearray()
     for statement in statements:
         # A portal left by a request that failed lives on in the aborted transaction.
@@ -397,7 +395,7 @@ class ResultSets:
         return held
 
     def ask(self, server, *statements):
-        return self.send(server, _request(statements), own=True)
+        return self.send(server, _request(statements, self.channel.mark), own=True)
 
     def result_sets(self, server, sql):
         """The most result sets the procedure a text CALLs returns (-1: not
@@ -467,7 +465,7 @@ class ResultSets:
         """One cursor's rows to the client, FETCH by FETCH, as one result; the
         transaction status after it."""
         rows = _Rows(client, statement)
-        fetch = _request(['FETCH FORWARD %d FROM "%s"' % (BATCH, cursor.replace('"', '""'))])
+        fetch = _request(['FETCH FORWARD %d FROM "%s"' % (BATCH, cursor.replace('"', '""'))], self.channel.mark)
         while True:
             rows.fetched = 0
             held = self.send(server, fetch, own=True, rows=rows)

@@ -5,7 +5,7 @@ failed statement undoes only itself, for every client."""
 import re
 import struct
 
-from dialect_own import own_name, statement_kind
+from dialect_own import hidden, own_name, statement_kind
 from dialect_resultsets import called_procedure
 from dialect_text import _SAVEPOINTS
 
@@ -29,11 +29,17 @@ def _message(kind, body):
 # the whole unit of work. So the driver's statements go to the server in a
 # message of their own, ahead of the statement in the same write; the
 # driver's savepoint is then the statement's guard.
-_GUARD = own_name("guard").encode()
-_GUARD_SET = (b"SAVEPOINT " + _GUARD,)
-_GUARD_RESET = (b"RELEASE SAVEPOINT " + _GUARD, b"SAVEPOINT " + _GUARD)
-_GUARD_RELEASE = (b"RELEASE SAVEPOINT " + _GUARD,)
-_GUARD_UNDO = (b"ROLLBACK TO SAVEPOINT " + _GUARD,)
+class _Guard:
+    """The guard's statements of one connection (its mark, dialect_own)."""
+
+    def __init__(self, mark):
+        name = own_name("guard", mark).encode()
+        self.set = (hidden(b"SAVEPOINT " + name),)
+        self.reset = (hidden(b"RELEASE SAVEPOINT " + name), hidden(b"SAVEPOINT " + name))
+        self.release = (hidden(b"RELEASE SAVEPOINT " + name),)
+        self.undo = (hidden(b"ROLLBACK TO SAVEPOINT " + name),)
+
+
 _GUARDED = ("plain", "control")
 _DRIVER_GUARD = re.compile(r"(?:^|;)\s*SAVEPOINT\s+[\w$]+\s*;\s*$", re.I)
 _DRIVER_SAVEPOINT = re.compile(r"\s*SAVEPOINT\s+_EXEC_SVP_[\w$]*\s*;?\s*$", re.I)
@@ -50,11 +56,9 @@ _JOB_INIT = (b"SELECT qsys.job_init()",)
 # client's unnamed prepared statement, which psqlodbc prepares in one request
 # and binds and executes in the next. A portal of that name that a failed
 # request left in the transaction is closed first.
-_OWN = own_name("unit").encode() + b"\x00"
-
-
-def _own_request(statements):
+def _own_request(statements, mark):
     """One request (up to its Sync) of the front end's own statements."""
+    _OWN = own_name("unit", mark).encode() + b"\x00"
     out = bytearray()
     for sql in statements:
         out += (_message(b"C", b"P" + _OWN) + _message(b"C", b"S" + _OWN)
@@ -123,6 +127,7 @@ class Requests:
 
     def __init__(self, client, server, channel):
         self.client, self.server, self.channel = client, server, channel
+        self.guards = _Guard(channel.mark)
         self.guard = False        # the guard is set on the server now
         self.job = False          # the job is set up
         self.batch = None         # extended protocol: None (no batch), else (guard entry or None, status)
@@ -155,7 +160,7 @@ class Requests:
 
     def _hidden(self, statements, out):
         """A request of the front end's own, unseen by the client, to go out in `out`."""
-        out += _own_request(statements)
+        out += _own_request(statements, self.channel.mark)
         return self.channel.apart_starts(shown=False)
 
     def _write(self, data):
@@ -172,9 +177,9 @@ class Requests:
         entry that sets the guard (None when the request is not guarded)."""
         entry = None
         if self.guard and kind != "end":
-            entry = self._hidden(_GUARD_RESET if guarded else _GUARD_RELEASE, out)
+            entry = self._hidden(self.guards.reset if guarded else self.guards.release, out)
         elif guarded:
-            entry = self._hidden(_GUARD_SET, out)
+            entry = self._hidden(self.guards.set, out)
         self.guard = False
         return entry if guarded else None
 
@@ -186,7 +191,7 @@ class Requests:
             self.guard = False
             return end, None
         if status == b"E":
-            return _ready(b"T"), _GUARD_UNDO
+            return _ready(b"T"), self.guards.undo
         self.guard = status == b"T" and kind == "plain"
         return end, None
 
@@ -208,7 +213,7 @@ class Requests:
         with self.channel.sending:
             entry = self.channel.apart_starts(shown=False)
             entry.follow = done
-            self.server.sendall(_own_request(fix))
+            self.server.sendall(_own_request(fix, self.channel.mark))
         return b""
 
     def _follow_guard(self, kind, guard, behind=None):
@@ -302,7 +307,7 @@ class Requests:
             out += _message(b"Q", prefix.encode("utf-8", "surrogateescape") + b"\x00")
             # The server places an error in the text it got, the client looks for it in the text it sent.
             channel.after_apart(len(prefix.encode("utf-8", "surrogateescape")))
-            guard = self._hidden(_GUARD_SET, out) if guarded else None
+            guard = self._hidden(self.guards.set, out) if guarded else None
         else:
             guard = self._guard_ahead(out, kind, guarded)
         rest_body = rest.encode("utf-8", "surrogateescape") + b"\x00"

@@ -6,6 +6,9 @@
 #include "TransactionJob.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -391,14 +394,71 @@ TEST_F(TransactionTest, TheClockIsReadPerStatement)
                                  "CURRENT TIMESTAMP = CURRENT_TIMESTAMP AND pg_sleep(0.05) IS NOT NULL");
         ASSERT_TRUE(prepared ? job.execPrepared(fill, 1).ok : job.exec(QString(fill).replace(u'?', u'1')).ok);
         const QString first = job.scalar(read);
-        QThread::msleep(600);
+        // A TIME column keeps seconds.
+        QThread::msleep(1050);
         ASSERT_TRUE(prepared ? job.execPrepared(fill, 1).ok : job.exec(QString(fill).replace(u'?', u'1')).ok);
         const QString second = job.scalar(read);
         ASSERT_TRUE(at(first).isValid()) << first.toStdString();
-        EXPECT_GE(at(first).msecsTo(at(second)), 550) << first.toStdString() << " " << second.toStdString();
+        EXPECT_GE(at(first).msecsTo(at(second)), 1000) << first.toStdString() << " " << second.toStdString();
         EXPECT_EQ(job.scalar(lib("SELECT COUNT(DISTINCT TS) || ',' || COUNT(DISTINCT T) FROM %1.CLOCK")),
             QStringLiteral("2,2"));
         EXPECT_EQ(job.scalar(same), QStringLiteral("4"));
         job.rollback();
     }
+}
+
+// The front end's own names (its guard savepoint, its statements and portals)
+// carry a mark drawn for each connection, which no other job reads: after a
+// failed statement, whose guard the front end rolled back to, the job's
+// statement in pg_stat_activity shows nothing of it to the same user's second
+// job. The marks themselves are read from the running front end's own code,
+// one connection beside another, with every way a text can write the mark
+// (the driver's savepoint statements in front, quoted, in upper case).
+TEST_F(TransactionTest, TheFrontEndsMarkIsEachConnectionsOwnUnreadAndRefused)
+{
+    // (Protocol 7.4-0: the driver sets no savepoint of its own; the front end's guard is the statement's.)
+    TransactionJob failing(connectionString() + QStringLiteral(";Protocol=7.4-0"));
+    TransactionJob second(connectionString(), TransactionJob::Commit::Autocommit);
+    ASSERT_TRUE(failing.connected() && second.connected());
+    const QString pid = failing.scalar(QStringLiteral("SELECT pg_backend_pid() FROM SYSIBM.SYSDUMMY1"));
+    for (const char *sql : { "SELECT 1 / 0 FROM SYSIBM.SYSDUMMY1", "VALUES 1" }) {
+        SCOPED_TRACE(sql);
+        failing.exec(QLatin1String(sql));
+        const QString seen = second.scalar(
+            QStringLiteral("SELECT COALESCE(query, '-') FROM pg_stat_activity WHERE pid = %1").arg(pid));
+        EXPECT_FALSE(seen.isEmpty());
+        EXPECT_FALSE(seen.contains(QLatin1String("omb_"), Qt::CaseInsensitive)) << seen.toStdString();
+    }
+
+    QFile pidFile(OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_DIR")) + QStringLiteral("/dialect.pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(pidFile.readAll().trimmed())));
+    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+    const QList<QByteArray> args = cmdline.readAll().split('\0');
+    ASSERT_GT(args.size(), 1);
+    const QString frontEnd = QFileInfo(QString::fromLocal8Bit(args.at(1))).absolutePath();
+    QProcess python;
+    python.setWorkingDirectory(frontEnd);
+    python.start(QStringLiteral("python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral(
+                "import db2dialect\n"
+                "one, two = db2dialect.Channel(), db2dialect.Channel()\n"
+                "print('same' if one.mark == two.mark else 'apart')\n"
+                "forms = ['SAVEPOINT omb_guard_{m}', 'RELEASE SAVEPOINT omb_guard_{m}', "
+                "'ROLLBACK TO SAVEPOINT omb_guard_{m}', 'SAVEPOINT omb_guard_{m};', 'BEGIN;SAVEPOINT "
+                "omb_guard_{m};SELECT 1', 'SAVEPOINT X;ROLLBACK TO omb_guard_{M}', 'SAVEPOINT \"omb_guard_{m}\"', "
+                "'DECLARE omb_unit_{M} CURSOR FOR SELECT 1', 'CLOSE omb_result_sets_{m}']\n"
+                "for f in forms:\n"
+                "    sent = db2dialect._rewrite_text(f.format(m=one.mark, M=one.mark.upper()), one)\n"
+                "    print('refused' if 'SQL0104' in sent and 'omb_' not in sent.lower() else 'sent: ' + sent)\n"
+                "print('other' if 'SQL0104' not in db2dialect._rewrite_text('SAVEPOINT omb_guard_' + two.mark, one) "
+                "else 'refused another')\n") });
+    ASSERT_TRUE(python.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 11) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(lines.first(), QStringLiteral("apart"));
+    for (int i = 1; i < 10; ++i)
+        EXPECT_EQ(lines.at(i), QStringLiteral("refused"));
+    EXPECT_EQ(lines.last(), QStringLiteral("other"));
 }
