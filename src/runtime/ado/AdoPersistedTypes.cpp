@@ -323,8 +323,8 @@ bool guidForm(const QString &text)
 
 // A currency of the text "[+-]d*[.d*]" (at least one digit, at most four
 // decimals): a 64-bit integer of ten-thousandths, held as the double nearest
-// the text. Read in one pass over the text; false, with out.decimals past four
-// or out.intDigits -1 where the text has no such form, for any other text.
+// the text where that double shows it exactly, else as its exact text. Read in one pass over the text; false, with
+// out.decimals past four or out.intDigits -1 where the text has no such form, for any other text.
 bool currencyValue(const QString &text, Reading &out)
 {
     const qsizetype n = text.size();
@@ -365,22 +365,27 @@ bool currencyValue(const QString &text, Reading &out)
         add(u'0');
     if (overflow || (!negative && magnitude == limit))
         return false;
-    // Below 2^53 the magnitude is a double exactly, and so is 10,000: their
-    // quotient, rounded once, is the double nearest the text. Above, the text
-    // is read as a double itself (its form is ASCII: its characters are its bytes).
-    double value = 0;
-    if (magnitude <= (1ULL << 53)) {
-        value = double(magnitude) / 10000.0;
-    } else {
-        const qsizetype from = text[0] == u'+' || negative ? 1 : 0;
-        QByteArray digits(n - from, Qt::Uninitialized);
-        for (qsizetype k = from; k < n; ++k)
-            digits[k - from] = char(text[k].unicode());
-        std::from_chars(digits.constData(), digits.constData() + digits.size(), value);
+    // A value of at most fifteen significant digits is a double that shows as
+    // it (the magnitude is a double exactly, and so is 10,000: their quotient,
+    // rounded once, is the double nearest the text), and "-0" keeps its sign,
+    // as a saved -0 is written back. A currency of more digits is no double:
+    // the largest, 922337203685477.5807, would read as ...477.625, above the
+    // currency's range, and be saved back as a string. It is held as its exact
+    // text, as a decimal is, and written back as read.
+    constexpr unsigned long long exactAsDouble = 1000000000000000ULL;
+    if (magnitude < exactAsDouble) {
+        const double value = double(magnitude) / 10000.0;
+        out.value = negative ? -value : value;
+        return true;
     }
-    // "-0" (and "-0.0000") keeps its sign, as the double read from the text
-    // does and a saved -0 is written back.
-    out.value = negative ? -value : value;
+    QString exact = QString::number(magnitude / 10000);
+    if (const unsigned long long fraction = magnitude % 10000) {
+        QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QLatin1Char('0'));
+        while (digits.endsWith(u'0'))
+            digits.chop(1);
+        exact += u'.' + digits;
+    }
+    out.value = negative ? u'-' + exact : exact;
     return true;
 }
 

@@ -250,21 +250,24 @@ TEST(AdoPersistedReadTest, EachDeclaredTypeTakesTheValuesAtItsBounds)
         { R"(dt:type="float")", "INF", "double:inf" },
         { R"(dt:type="r8")", "NaN", "double:nan" },
         { R"(dt:type="float")", "+.5", "double:0.5" },
-        { R"(dt:type="i8" rs:dbtype="currency")", "-922337203685477.5807", "double:-922337203685477.63" },
+        // A currency past fifteen digits is held as its exact text: no double
+        // shows it, and the largest ones are no currency as a double.
+        { R"(dt:type="i8" rs:dbtype="currency")", "-922337203685477.5807", "QString:-922337203685477.5807" },
         { R"(dt:type="i8" rs:dbtype="currency")", "1.2345", "double:1.2344999999999999" },
-        { R"(dt:type="i8" rs:dbtype="currency")", "922337203685477.5807", "double:922337203685477.63" },
-        { R"(dt:type="i8" rs:dbtype="currency")", "-922337203685477.5808", "double:-922337203685477.63" },
-        { R"(dt:type="i8" rs:dbtype="currency")", "9007199254740.9921", "double:9007199254740.9922" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "922337203685477.5807", "QString:922337203685477.5807" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "-922337203685477.5808", "QString:-922337203685477.5808" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "9007199254740.9921", "QString:9007199254740.9921" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "+00100000000000.0000", "QString:100000000000" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "99999999999.9999", "double:99999999999.999893" },
         { R"(dt:type="i8" rs:dbtype="currency")", "+12.", "double:12" },
         { R"(dt:type="i8" rs:dbtype="currency")", "-.0625", "double:-0.0625" },
         { R"(dt:type="i8" rs:dbtype="currency")", "-0", "double:-0" },
         { R"(dt:type="i8" rs:dbtype="currency")", "-0.0000", "double:-0" },
         { R"(dt:type="i8" rs:dbtype="currency")", "+0", "double:0" },
-        // Past 2^53 ten-thousandths the integer is no double: divided by
-        // 10,000 it would be rounded twice (...604.3), where the nearest is ...604.4.
-        { R"(dt:type="i8" rs:dbtype="currency")", "525898626537604.3438", "double:525898626537604.38" },
-        { R"(dt:type="i8" rs:dbtype="currency")", "-525898626537604.3438", "double:-525898626537604.38" },
-        { R"(dt:type="i8" rs:dbtype="currency")", "900719925474.0995", "double:900719925474.09949" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "525898626537604.3438", "QString:525898626537604.3438" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "-525898626537604.3438", "QString:-525898626537604.3438" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "900719925474.0995", "QString:900719925474.0995" },
+        { R"(dt:type="i8" rs:dbtype="currency")", "-900719925474.0990", "QString:-900719925474.099" },
         { R"(dt:type="i8" rs:dbtype="currency")", "00000000000000000000000001.5", "double:1.5" },
         { R"(dt:type="number" rs:dbtype="numeric" rs:precision="5" rs:scale="2")", "999.99", "QString:999.99" },
         { R"(dt:type="number" rs:dbtype="numeric" rs:precision="5" rs:scale="2")", "-000999.9", "QString:-000999.9" },
@@ -448,8 +451,12 @@ TEST(AdoPersistedReadTest, DeclaredSizesAreReadWithinTheirRangeAndSavedBackReada
         { text, R"(dt:maxLength="-1")", "abc", "dt:maxLength" },
         { R"(dt:type="bin.hex" )", R"(dt:maxLength="2147483648")", "00ff", "dt:maxLength" },
         { R"(dt:type="int" )", R"(dt:maxLength="4" rs:precision="2147483647")", "7", "rs:precision" },
-        // A currency's -0 keeps its sign through the save.
+        // A currency's -0 keeps its sign through the save, and the largest
+        // and smallest currencies their every digit, as currencies.
         { R"(dt:type="i8" rs:dbtype="currency" )", R"(dt:maxLength="8" rs:precision="19")", "-0", nullptr },
+        { R"(dt:type="i8" rs:dbtype="currency" )", "", "922337203685477.5807", nullptr },
+        { R"(dt:type="i8" rs:dbtype="currency" )", "", "-922337203685477.5808", nullptr },
+        { R"(dt:type="i8" rs:dbtype="currency" )", "", "99999999999.9999", nullptr },
     };
     for (const auto &c : cases) {
         const QByteArray datatype = QByteArray(c.type) + c.measures;
