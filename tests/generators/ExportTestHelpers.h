@@ -4,8 +4,13 @@
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
 
+#include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QTemporaryDir>
+
 #include <QRegularExpression>
+#include <functional>
 
 // The demo database (data/demo/demo.sql) behind the SQLite test data source,
 // and a recordset read through the ADO stand-in, as the statement runner opens it.
@@ -15,11 +20,52 @@ protected:
     void SetUp() override
     {
         SqliteOdbcTest::SetUp();
-        QProcess sqlite;
-        sqlite.setStandardInputFile(QStringLiteral(OMB_DEMO_SQL));
-        sqlite.start(QStringLiteral("sqlite3"), { databasePath() });
-        ASSERT_TRUE(sqlite.waitForFinished(60000));
-        ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+        // Made once per test program, copied for each test.
+        const QString demo = kept(QStringLiteral("demo"), [](const QString &path) {
+            QProcess sqlite;
+            sqlite.setStandardInputFile(QStringLiteral(OMB_DEMO_SQL));
+            sqlite.start(QStringLiteral("sqlite3"), { path });
+            if (!sqlite.waitForFinished(60000) || sqlite.exitCode() != 0)
+                return QString::fromUtf8(sqlite.readAllStandardError()) + QStringLiteral(" (demo.sql)");
+            return QString();
+        });
+        ASSERT_FALSE(demo.isEmpty());
+        ASSERT_TRUE(QFile::copy(demo, databasePath()));
+        m_con = AdoConnection::create();
+        m_con->Open(connectionString());
+    }
+
+    // The database file `make` made at a path once per test program under
+    // `key` (from the test's database as it is then, when `fromCurrent`),
+    // kept for the tests after it; empty, with the failure reported, when it
+    // could not be made.
+    static QString kept(
+        const QString &key, const std::function<QString(const QString &path)> &make, bool fromCurrent = false)
+    {
+        static QTemporaryDir folder;
+        static QMap<QString, QString> made;
+        if (made.contains(key))
+            return made.value(key);
+        const QString path = folder.filePath(QStringLiteral("db%1.sqlite").arg(made.size()));
+        if (fromCurrent && !QFile::copy(databasePath(), path)) {
+            ADD_FAILURE() << "cannot copy the test's database";
+            return {};
+        }
+        const QString failure = make(path);
+        if (!failure.isEmpty()) {
+            ADD_FAILURE() << failure.toStdString();
+            return {};
+        }
+        made.insert(key, path);
+        return path;
+    }
+    // The test's database becomes a copy of `file`, the connection opened anew on it.
+    void replaceDatabase(const QString &file)
+    {
+        if (m_con && m_con->State())
+            m_con->Close();
+        QFile::remove(databasePath());
+        ASSERT_TRUE(QFile::copy(file, databasePath()));
         m_con = AdoConnection::create();
         m_con->Open(connectionString());
     }

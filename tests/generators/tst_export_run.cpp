@@ -394,14 +394,24 @@ class ExportRunLargeTest : public ExportRunTest
 protected:
     static constexpr int ManyRows = 200000;
 
+    // Made once per test program for each set of rows, copied for each test.
     void makeTable(int rows, const QList<int> &longNames = {})
     {
         QStringList ids;
         for (int id : longNames)
             ids << QString::number(id);
+        const QString file = kept(
+            QStringLiteral("BIG %1 %2").arg(rows).arg(ids.join(u',')),
+            [&](const QString &path) { return generateTable(path, rows, ids); }, true);
+        ASSERT_FALSE(file.isEmpty());
+        replaceDatabase(file);
+    }
+
+    static QString generateTable(const QString &path, int rows, const QStringList &ids)
+    {
         QProcess sqlite;
         sqlite.start(QStringLiteral("sqlite3"),
-            { databasePath(),
+            { path,
                 QStringLiteral("DROP TABLE IF EXISTS BIG; CREATE TABLE BIG (ID INTEGER, NAME VARCHAR(30), AMOUNT "
                                "DOUBLE, DAY DATE, PRICE NUMERIC(12,2)); INSERT INTO BIG WITH RECURSIVE r(n) AS "
                                "(SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < %1) SELECT n, CASE WHEN n IN (%2) "
@@ -409,8 +419,9 @@ protected:
                                "date('2000-01-01', '+' || (n % 9000) || ' days'), (n % 100000) / 100.0 FROM r;")
                     .arg(rows)
                     .arg(ids.isEmpty() ? QStringLiteral("0") : ids.join(u',')) });
-        ASSERT_TRUE(sqlite.waitForFinished(120000));
-        ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+        if (!sqlite.waitForFinished(120000) || sqlite.exitCode() != 0)
+            return QString::fromUtf8(sqlite.readAllStandardError()) + QStringLiteral(" (the table BIG)");
+        return QString();
     }
 
     // In ID order without a sort, which could need temporary files: a table
