@@ -86,4 +86,15 @@ def host_named_catalog_read(code, kept):
             kept.append("'%s'" % other_case(value).replace("'", "''"))
             return "%s = \x00%d\x00" % (m.group("col"), len(kept) - 1)
         return "qsys.host_name(%s) %s \x00%s\x00" % (m.group("col"), m.group("op"), m.group("lit"))
-    return head + _COMPARED.sub(compared, code[end:])
+    rest = code[end:]
+    if _PROCEDURES.search(head):
+        # SQLProcedures: a trigger's program is no procedure or function of
+        # the host's catalog (SYSROUTINES leaves it out too).
+        rest = _PROC_JOIN.sub(r"\g<0> and pg_proc.prorettype not in (2279, 3838)", rest, count=1)
+    return head + _COMPARED.sub(compared, rest)
+
+
+# The driver's SQLProcedures read, and its join; 2279 and 3838 are the oids of
+# the pseudo-types trigger and event_trigger, fixed in every PostgreSQL.
+_PROCEDURES = re.compile(r"\bas\s+PROCEDURE_CAT\b", re.I)
+_PROC_JOIN = re.compile(r"\bwhere\s+pg_proc\.pronamespace\s*=\s*pg_namespace\.oid\b", re.I)

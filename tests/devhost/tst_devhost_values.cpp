@@ -435,3 +435,32 @@ TEST_F(DevhostValuesTest, RefusalsAreInTheHostsWords)
     };
     expectAnswers(cases);
 }
+
+// SQLProcedures lists a library's procedures, never the program of one of its
+// triggers (which PostgreSQL keeps as a function returning trigger).
+TEST_F(DevhostValuesTest, SqlProceduresLeavesTriggerProgramsOut)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.T (N INTEGER)"),
+        lib("CREATE TABLE %1.TLOG (N INTEGER)"),
+        lib("CREATE TRIGGER %1.T_AUDIT AFTER INSERT ON %1.T REFERENCING NEW AS NR FOR EACH ROW MODE DB2SQL "
+            "BEGIN ATOMIC INSERT INTO %1.TLOG VALUES (NR.N); END"),
+        lib("CREATE PROCEDURE %1.P (IN A INTEGER) LANGUAGE SQL BEGIN END"),
+    })) << m_db->lastError().toStdString();
+    QStringList names;
+    ASSERT_TRUE(onFreshConnection(connectionString(), true, [&](SQLHDBC, SQLHSTMT stmt) {
+        QByteArray schema = m_lib.toUtf8();
+        QByteArray all("%");
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLProcedures(stmt, nullptr, 0, reinterpret_cast<SQLCHAR *>(schema.data()), SQL_NTS,
+            reinterpret_cast<SQLCHAR *>(all.data()), SQL_NTS)))
+            << StatementDiagnostic::of(stmt).message.toStdString();
+        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+            char buf[130] = { 0 };
+            SQLLEN ind = 0;
+            SQLGetData(stmt, 3, SQL_C_CHAR, buf, sizeof buf, &ind);
+            names << QString::fromUtf8(buf);
+        }
+    }));
+    EXPECT_TRUE(names.contains(QLatin1String("P"))) << names.join(',').toStdString();
+    EXPECT_FALSE(names.contains(QLatin1String("T_AUDIT"))) << names.join(',').toStdString();
+}
