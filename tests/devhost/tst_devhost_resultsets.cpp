@@ -6,7 +6,9 @@
 // its OUT and INOUT values through the bound parameters.
 #include "DevhostLibraryTest.h"
 #include "OdbcExec.h"
+#include "PsqlSession.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -410,6 +412,40 @@ TEST_F(DevhostResultSetsTest, ResultSetLongerThanABatchArrivesWhole)
         });
         ASSERT_TRUE(connected);
     }
+}
+
+// The front end never holds a result set whole: it passes it on a FETCH at a
+// time. Its peak memory while a plain client (psql) reads 400,000 rows of a
+// CALL (some 80 MB on the wire) grows by far less than the rows.
+TEST_F(DevhostResultSetsTest, ALargeResultSetIsNeverHeldWholeInTheFrontEnd)
+{
+    ASSERT_TRUE(m_db->execAll({ lib("CREATE PROCEDURE %1.HUGERS () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
+                                    "DECLARE C1 CURSOR WITH RETURN FOR SELECT G.I, REPEAT('x', 200) AS PAD FROM "
+                                    "pg_catalog.generate_series(1, 400000) G (I); OPEN C1; END") }))
+        << m_db->lastError().toStdString();
+    QFile pidFile(OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_DIR")) + QStringLiteral("/dialect.pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const QString proc = QStringLiteral("/proc/%1/").arg(QString::fromLatin1(pidFile.readAll().trimmed()));
+    const auto peakKb = [&] {
+        QFile status(proc + QStringLiteral("status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1LL;
+        const QRegularExpressionMatch m
+            = QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+)")).match(QString::fromLatin1(status.readAll()));
+        return m.hasMatch() ? m.captured(1).toLongLong() : -1LL;
+    };
+    // The peak from now on (the kernel's reset of the high-water mark), else from the peak so far.
+    QFile clear(proc + QStringLiteral("clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    const long long before = peakKb();
+    ASSERT_GT(before, 0);
+    const PsqlSession s = PsqlSession::run({ QStringLiteral("\\o /dev/null"), lib("CALL %1.HUGERS()"),
+        QStringLiteral("\\o"), QStringLiteral("SELECT 'read'") });
+    ASSERT_TRUE(s.ran) << s.err.toStdString();
+    EXPECT_EQ(s.out.trimmed(), QStringLiteral("read")) << s.err.toStdString();
+    EXPECT_LT(peakKb() - before, 30 * 1024) << "front end peak " << peakKb() << " kB, before " << before << " kB";
 }
 
 // A column the query does not name takes its position in the result, as on
