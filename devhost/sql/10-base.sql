@@ -176,31 +176,33 @@ CREATE FUNCTION qsys.guard_object_names() RETURNS event_trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   bad record;
+  mine oid[];
 BEGIN
   IF (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
     RETURN;
   END IF;
+  -- The roles whose objects the user holds; each catalog is read for those
+  -- first (OFFSET 0 keeps the planner from looking names up for every row).
+  mine := ARRAY(SELECT r.oid FROM pg_roles r WHERE NOT r.rolsuper AND pg_has_role(current_user, r.oid, 'MEMBER'));
   WITH sys AS MATERIALIZED (
     SELECT n.oid FROM pg_namespace n JOIN pg_roles r ON r.oid = n.nspowner
     WHERE r.rolsuper AND n.nspname !~ '^pg_(toast|temp)'),
-  mine AS MATERIALIZED (
-    SELECT r.oid FROM pg_roles r WHERE NOT r.rolsuper AND pg_has_role(current_user, r.oid, 'MEMBER')),
   held AS (
     SELECT CASE p.prokind WHEN 'p' THEN 'procedure' WHEN 'a' THEN 'aggregate' ELSE 'function' END AS kind,
            p.proname AS name, p.pronamespace AS ns
-    FROM pg_proc p
-    WHERE p.proowner IN (SELECT oid FROM mine)
+    FROM (SELECT oid, proname, prokind, pronamespace FROM pg_proc WHERE proowner = ANY (mine) OFFSET 0) p
+    WHERE true
       AND (EXISTS (SELECT 1 FROM pg_proc s WHERE s.proname IN (p.proname, lower(p.proname))
                    AND s.pronamespace IN (SELECT oid FROM sys) AND s.oid <> p.oid)
            OR lower(p.proname) IN (SELECT b.name FROM qsys.db2_builtin_names b WHERE b.kind <> 'type'))
     UNION ALL
-    SELECT 'operator', o.oprname, o.oprnamespace FROM pg_operator o
-    WHERE o.oprowner IN (SELECT oid FROM mine)
+    SELECT 'operator', o.oprname, o.oprnamespace FROM (SELECT oid, oprname, oprnamespace FROM pg_operator WHERE oprowner = ANY (mine) OFFSET 0) o
+    WHERE true
       AND EXISTS (SELECT 1 FROM pg_operator s WHERE s.oprname = o.oprname
                   AND s.oprnamespace IN (SELECT oid FROM sys) AND s.oid <> o.oid)
     UNION ALL
-    SELECT CASE t.typtype WHEN 'd' THEN 'domain' ELSE 'type' END, t.typname, t.typnamespace FROM pg_type t
-    WHERE t.typowner IN (SELECT oid FROM mine)
+    SELECT CASE t.typtype WHEN 'd' THEN 'domain' ELSE 'type' END, t.typname, t.typnamespace FROM (SELECT oid, typname, typnamespace, typtype, typcategory, typrelid FROM pg_type WHERE typowner = ANY (mine) OFFSET 0) t
+    WHERE true
       AND t.typcategory <> 'A'
       AND (t.typrelid = 0 OR (SELECT c.relkind FROM pg_class c WHERE c.oid = t.typrelid) = 'c')
       AND (EXISTS (SELECT 1 FROM pg_type s WHERE s.typname IN (t.typname, lower(t.typname))
@@ -208,28 +210,28 @@ BEGIN
            OR lower(t.typname) IN (SELECT b.name FROM qsys.db2_builtin_names b))
     UNION ALL
     SELECT CASE k.relkind WHEN 'v' THEN 'view' WHEN 'S' THEN 'sequence' ELSE 'table' END, k.relname, k.relnamespace
-    FROM pg_class k
-    WHERE k.relowner IN (SELECT oid FROM mine) AND k.relkind NOT IN ('i', 'I', 't', 'c')
+    FROM (SELECT oid, relname, relnamespace, relkind FROM pg_class WHERE relowner = ANY (mine) OFFSET 0) k
+    WHERE true AND k.relkind NOT IN ('i', 'I', 't', 'c')
       AND EXISTS (SELECT 1 FROM pg_class s WHERE s.relname = k.relname
                   AND s.relnamespace = 'pg_catalog'::regnamespace)
     UNION ALL
-    SELECT 'collation', c.collname, c.collnamespace FROM pg_collation c
-    WHERE c.collowner IN (SELECT oid FROM mine)
+    SELECT 'collation', c.collname, c.collnamespace FROM (SELECT oid, collname, collnamespace FROM pg_collation WHERE collowner = ANY (mine) OFFSET 0) c
+    WHERE true
       AND EXISTS (SELECT 1 FROM pg_collation s WHERE s.collname IN (c.collname, lower(c.collname))
                   AND s.collnamespace IN (SELECT oid FROM sys) AND s.oid <> c.oid)
     UNION ALL
-    SELECT 'conversion', c.conname, c.connamespace FROM pg_conversion c
-    WHERE c.conowner IN (SELECT oid FROM mine)
+    SELECT 'conversion', c.conname, c.connamespace FROM (SELECT oid, conname, connamespace, condefault FROM pg_conversion WHERE conowner = ANY (mine) OFFSET 0) c
+    WHERE true
       AND (c.condefault OR EXISTS (SELECT 1 FROM pg_conversion s WHERE s.conname = c.conname
                                    AND s.connamespace IN (SELECT oid FROM sys) AND s.oid <> c.oid))
     UNION ALL
-    SELECT 'text search configuration', c.cfgname, c.cfgnamespace FROM pg_ts_config c
-    WHERE c.cfgowner IN (SELECT oid FROM mine)
+    SELECT 'text search configuration', c.cfgname, c.cfgnamespace FROM (SELECT oid, cfgname, cfgnamespace FROM pg_ts_config WHERE cfgowner = ANY (mine) OFFSET 0) c
+    WHERE true
       AND EXISTS (SELECT 1 FROM pg_ts_config s WHERE s.cfgname = c.cfgname
                   AND s.cfgnamespace IN (SELECT oid FROM sys) AND s.oid <> c.oid)
     UNION ALL
-    SELECT 'text search dictionary', c.dictname, c.dictnamespace FROM pg_ts_dict c
-    WHERE c.dictowner IN (SELECT oid FROM mine)
+    SELECT 'text search dictionary', c.dictname, c.dictnamespace FROM (SELECT oid, dictname, dictnamespace FROM pg_ts_dict WHERE dictowner = ANY (mine) OFFSET 0) c
+    WHERE true
       AND EXISTS (SELECT 1 FROM pg_ts_dict s WHERE s.dictname = c.dictname
                   AND s.dictnamespace IN (SELECT oid FROM sys) AND s.oid <> c.oid))
   SELECT h.kind, h.name, n.nspname AS lib INTO bad
