@@ -660,15 +660,32 @@ void SQLStmtRunner::writeBackParameters()
         return;
     lastBound->MoveFirst();
     int counter = 0;
+    QStringList notReturned;
     while (!lastBound->Eof() && counter < CMD1->Parameters().Count()) {
-        lastBound->Fields().Item(QStringLiteral("ReturnVal")).setValue(CMD1->Parameters().Item(counter).Value());
+        const AdoParameter &p = CMD1->Parameters().Item(counter);
+        // An output parameter the driver left unset shows no value, and the
+        // user hears that none came back rather than reading the bound one.
+        if (p.Direction() == adParamOutput && !p.Value().isValid())
+            notReturned << p.Name();
+        lastBound->Fields().Item(QStringLiteral("ReturnVal")).setValue(p.Value());
         lastBound->Update();
         lastBound->MoveNext();
         ++counter;
     }
+    if (!notReturned.isEmpty()) {
+        const QString note
+            = QStringLiteral("The driver returned no value in the OUT parameter%1 %2; a row of the call's result may "
+                             "hold %3.")
+                  .arg(notReturned.size() > 1 ? QStringLiteral("s") : QString(), notReturned.join(QStringLiteral(", ")),
+                      notReturned.size() > 1 ? QStringLiteral("them") : QStringLiteral("it"));
+        m_executionWarnings << note;
+        emit StatementWarning(QStringLiteral("Parameters"), note, QString(), QVariant(qlonglong(0)));
+    }
     if (StmtType == KindCall) {
-        if (IProcedureStatus *status = ProcStatus())
+        if (IProcedureStatus *status = ProcStatus()) {
             status->showParameters(lastBound);
+            status->showWarnings(m_executionWarnings);
+        }
     }
 }
 

@@ -621,3 +621,68 @@ TEST_F(RunnerHostTest, ForceNoCommandPreparationRunsTheCommandDirectly)
         rs->Close();
     }
 }
+
+// A CALL typed with markers, however it is written, learns from the catalog
+// which markers are OUT (their names in the status window), and the status
+// window shows what the driver returned in each: the value, or, where the
+// driver set none, no value and a warning that says so, never the value bound.
+TEST_F(RunnerHostTest, TypedCallsShowWhatTheDriverReturnedInEachParameter)
+{
+    session.changeOptions([](SessionOptions &o) { o.ProcReturnsResultSet = true; });
+    con->Execute(QStringLiteral("create schema runnertst"));
+    con->Execute(QStringLiteral("CREATE PROCEDURE RUNNERTST.P5 (IN P INTEGER, OUT N INTEGER) LANGUAGE SQL "
+                                "SET N = P * 10"));
+    const struct
+    {
+        const char *call;
+        QStringList returned; // "Name=ReturnVal" of each parameter
+        const char *warning; // the run's warning; null: none
+    } cases[] = {
+        { "CALL RUNNERTST.P5(?, ?)", { "P=3", "N=30" }, nullptr },
+        { "call runnertst.p5(?, ?)", { "P=3", "N=30" }, nullptr },
+        { "CALL RUNNERTST . P5 (?, ?)", { "P=3", "N=30" }, nullptr },
+        { "CALL\n  RUNNERTST\n  .P5(?, ?)", { "P=3", "N=30" }, nullptr },
+        { "CALL \"RUNNERTST\".\"P5\"(?, ?)", { "P=3", "N=30" }, nullptr },
+        // The driver takes a CALL after a comment for another statement and
+        // sets no OUT parameter.
+        { "-- the test\nCALL RUNNERTST.P5(?, ?)", { "P=3", "N=" },
+            "Parameters : The driver returned no value in the OUT parameter N; a row of the call's result may hold "
+            "it." },
+        { "/* the test */ CALL RUNNERTST.P5(?, ?)", { "P=3", "N=" },
+            "Parameters : The driver returned no value in the OUT parameter N; a row of the call's result may hold "
+            "it." },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.call);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmProcedureResults") && w->isVisible())
+                w->close();
+        log.clear();
+        EventRecorder &rec = start();
+        rec.runner()->RunStatement(QString::fromUtf8(c.call), con, true);
+        bind({ "3", "0" });
+        EXPECT_EQ(log.last(), "RunComplete") << rec.description.toStdString();
+        auto *status = findTopLevel<frmProcedureResults>(QStringLiteral("frmProcedureResults"));
+        ASSERT_TRUE(status);
+        const auto *grid = status->findChild<omb::FlexGrid *>("gridOutParms");
+        int name = -1, value = -1;
+        for (int col = 0; col < grid->cols(); ++col) {
+            if (grid->textMatrix(0, col) == QLatin1String("Name"))
+                name = col;
+            if (grid->textMatrix(0, col) == QLatin1String("ReturnVal"))
+                value = col;
+        }
+        ASSERT_TRUE(name >= 0 && value >= 0);
+        QStringList shown;
+        for (int row = grid->fixedRows(); row < grid->rows(); ++row)
+            shown << grid->textMatrix(row, name) + QLatin1Char('=') + grid->textMatrix(row, value);
+        EXPECT_EQ(shown, c.returned);
+        EXPECT_EQ(rec.warnings, c.warning ? QStringList { QString::fromUtf8(c.warning) } : QStringList());
+        const auto *said = status->findChild<QLabel *>("lblWarnings");
+        EXPECT_EQ(said->isVisibleTo(status), c.warning != nullptr);
+        if (c.warning) {
+            EXPECT_TRUE(said->text().contains(QString::fromUtf8(c.warning).section(QStringLiteral(" : "), 1)))
+                << said->text().toStdString();
+        }
+    }
+}

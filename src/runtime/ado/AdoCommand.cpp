@@ -20,16 +20,24 @@ const QString kSource = QStringLiteral("ADODB.Command");
 const QString kNoPreparation = QStringLiteral("Force no command preparation when executing a parameterized command");
 
 // "CALL lib.proc(", "{call lib.proc(", "{? = call proc(" : the routine's name parts
-// and whether a return value leads the markers.
+// as written (a delimited part with its quotes) and whether a return value
+// leads the markers. Comments and blanks may lead the text and stand around
+// the separators, as the server reads them: a call so written still learns
+// which of its markers are OUT and INOUT.
 bool parseCall(const QString &text, QStringList &nameParts, bool &hasReturn)
 {
     static const QRegularExpression re(
-        QStringLiteral(R"(^\s*\{?\s*(\?\s*=\s*)?call\s+([^\s(]+))"), QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral(R"(^(?:\s|--[^\n]*(?:\n|$)|/\*.*?\*/)*\{?\s*(\?\s*=\s*)?call\s+)"
+                       R"(((?:"(?:[^"]|"")*"|[^\s(."/}]+)(?:\s*[./]\s*(?:"(?:[^"]|"")*"|[^\s(."/}]+))*))"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression part(QStringLiteral(R"("(?:[^"]|"")*"|[^\s(."/}]+)"));
     const auto m = re.match(text);
     if (!m.hasMatch())
         return false;
     hasReturn = !m.captured(1).isEmpty();
-    nameParts = m.captured(2).split(QRegularExpression(QStringLiteral("[./]")));
+    nameParts.clear();
+    for (auto it = part.globalMatch(m.captured(2)); it.hasNext();)
+        nameParts << it.next().captured(0);
     return !nameParts.isEmpty();
 }
 
@@ -305,6 +313,11 @@ void AdoParameterBuffers::bind(SQLHSTMT stmt, const QList<AdoParameterPtr> &para
             s.data.assign(room, 0);
             std::memcpy(s.data.data(), text.constData(), size_t(text.size()));
             s.ind = isNull ? SQL_NULL_DATA : SQLLEN(text.size());
+            // An output parameter's indicator is the driver's to write; one it
+            // leaves as bound was not returned. The mark is a length within the
+            // buffer, so a driver that read it all the same reads no further.
+            if (io == SQL_PARAM_OUTPUT)
+                s.ind = s.notReturned();
             if (colSize < SQLULEN(text.size())
                 && (sqlType == SQL_CHAR || sqlType == SQL_VARCHAR || sqlType == SQL_LONGVARCHAR || sqlType == SQL_WCHAR
                     || sqlType == SQL_WVARCHAR || sqlType == SQL_WLONGVARCHAR))
@@ -378,6 +391,11 @@ void AdoParameterBuffers::readBack(const QList<AdoParameterPtr> &params) const
         const Slot &s = m_slots[size_t(i)];
         if (s.direction == adParamInput || s.direction == adParamUnknown || s.cType != SQL_C_CHAR)
             continue;
+        if (s.direction == adParamOutput && s.ind == s.notReturned()) {
+            // Empty, as ADO leaves an output parameter the provider did not set.
+            params[i]->setValue(QVariant());
+            continue;
+        }
         if (s.ind == SQL_NULL_DATA) {
             params[i]->setValue(omb::dbNull());
             continue;

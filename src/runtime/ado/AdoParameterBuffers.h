@@ -26,6 +26,9 @@ private:
         SQLSMALLINT cType = SQL_C_CHAR;
         int direction = 1;
         int adoType = 0;
+        // The indicator an output parameter is bound with: the whole buffer,
+        // which no value the driver writes whole can measure.
+        SQLLEN notReturned() const { return SQLLEN(data.size()); }
     };
     std::vector<Slot> m_slots;
 };
