@@ -13,6 +13,8 @@
 
 #include <xlsxwriter.h>
 
+#include <cstdio>
+
 #include <cmath>
 
 #include <cerrno>
@@ -70,12 +72,10 @@ IsamXlsxTarget::IsamXlsxTarget(const QString &file)
     keepTimestampFractions();
 }
 
+// An unfinished workbook is thrown away with its writer.
 IsamXlsxTarget::~IsamXlsxTarget()
 {
-    if (m_book) {
-        workbook_close(m_book);
-        m_book = nullptr;
-    }
+    discard();
 }
 
 bool IsamXlsxTarget::createTable(const QString &name, const QList<IsamColumn> &cols)
@@ -289,11 +289,16 @@ bool IsamXlsxTarget::writeFailed(const QString &why)
 
 void IsamXlsxTarget::discard()
 {
-    // The library has no way to let a workbook go unwritten without losing
-    // track of its scratch file: it writes into the temporary, which goes
-    // with its writer.
+    // Let go unwritten: writing it would take seconds for a large sheet, on
+    // the program's way out. The rows wait in the sheet's scratch file (removed
+    // from its folder when made), which the library closes only when it
+    // writes the workbook; freeing the workbook frees the rest.
     if (m_book) {
-        workbook_close(m_book);
+        if (m_sheet && m_sheet->optimize_tmpfile) {
+            std::fclose(m_sheet->optimize_tmpfile);
+            m_sheet->optimize_tmpfile = nullptr;
+        }
+        lxw_workbook_free(m_book);
         m_book = nullptr;
         m_sheet = nullptr;
     }
