@@ -246,7 +246,7 @@ void everyPlaceAgainstEveryAttack(const User &saver, const User &planter)
             const QString drop = scene.drop();
             const QString attacked = QString::fromLatin1(place.attacked);
             // What an attack would steer the save to: the saver's own files.
-            const auto prepared = runAs(saver, [&] {
+            const auto prepare = [&] {
                 QString error = place.prepare ? place.prepare(priv) : QString();
                 // A file at the name a link leads to, for the links at the name
                 // to reach; none otherwise, so that no look for an existing
@@ -265,7 +265,10 @@ void everyPlaceAgainstEveryAttack(const User &saver, const User &planter)
                     && ::symlink("hop", native(path(drop, attacked)).constData()) != 0)
                     error = QStringLiteral("symlink");
                 return error;
-            });
+            };
+            // Set-up, not the save under test: in this process when it is the
+            // saver's (a process spent on it would cost more than the work).
+            const auto prepared = saver.uid == ::geteuid() ? std::optional<QString>(prepare()) : runAs(saver, prepare);
             ASSERT_EQ(prepared, QString());
             const auto plant = [&]() -> QString {
                 const QByteArray at = native(path(drop, attacked));
