@@ -38,14 +38,28 @@ SSL_REQUEST, GSS_REQUEST, CANCEL_REQUEST = 80877103, 80877104, 80877102
 
 # --- wire protocol --------------------------------------------------------
 
-def _recv_exact(sock, n):
-    buf = bytearray()
-    while len(buf) < n:
-        chunk = sock.recv(n - len(buf))
-        if not chunk:
-            raise EOFError
-        buf += chunk
-    return bytes(buf)
+class _Reader:
+    """The client's side of a connection, read a buffer at a time: a message
+    costs no system call of its own (a small statement's request is a few of
+    them, each read whole with one recv or none)."""
+
+    def __init__(self, sock):
+        self.sock = sock
+        self.buf = bytearray()
+        self.pos = 0
+
+    def exact(self, n):
+        while len(self.buf) - self.pos < n:
+            if self.pos:
+                del self.buf[:self.pos]
+                self.pos = 0
+            chunk = self.sock.recv(max(65536, n - len(self.buf)))
+            if not chunk:
+                raise EOFError
+            self.buf += chunk
+        out = bytes(self.buf[self.pos:self.pos + n])
+        self.pos += n
+        return out
 
 
 def _message(kind, body):
@@ -233,6 +247,31 @@ def lock_in_unit_of_work(sql):
     return "%sDO %sBEGIN %s; END%s" % (sql[:start], tag, statement, tag)
 
 
+class _Kept(dict):
+    """The last answers of a function of a statement's text alone, by the
+    text: a program sends the same few statements again and again (the
+    driver's cursor statements, a prepared INSERT's text), and their rewrite
+    and the reading of their select list are the most of what a small
+    statement costs the front end. Bounded: emptied when full."""
+
+    def __init__(self, function, size=512):
+        super().__init__()
+        self.function, self.size = function, size
+
+    def __call__(self, text):
+        try:
+            return self[text]
+        except KeyError:
+            if len(self) >= self.size:
+                self.clear()
+            answer = self[text] = self.function(text)
+            return answer
+
+
+_rewritten = _Kept(rewrite)
+_naming = _Kept(select_list_naming)
+
+
 def _rewrite_text(sql, channel):
     # The driver's own statements in front (BEGIN, its savepoint) go to the
     # server whatever becomes of the statement: a statement the rewriting
@@ -248,7 +287,7 @@ def _rewrite_text(sql, channel):
             channel.sql_seen(refused, sql)
             return refused
     try:
-        statement = rewrite(sql[start:])
+        statement = _rewritten(sql[start:])
         new_sql = sql[:start] + statement
         if channel:
             channel.sql_seen(new_sql, sql)
@@ -278,11 +317,12 @@ def _rewrite_message(kind, body, channel=None):
 
 def _client_to_server(client, server, channel):
     requests = Requests(client, server, channel)
+    reader = _Reader(client)
     try:
         while True:  # untyped start-up packets
-            head = _recv_exact(client, 4)
+            head = reader.exact(4)
             (length,) = struct.unpack("!I", head)
-            body = _recv_exact(client, length - 4)
+            body = reader.exact(length - 4)
             server.sendall(head + body)
             code = struct.unpack("!I", body[:4])[0] if len(body) >= 4 else 0
             if code == CANCEL_REQUEST:
@@ -290,9 +330,10 @@ def _client_to_server(client, server, channel):
             if code not in (SSL_REQUEST, GSS_REQUEST):
                 break
         while True:
-            kind = _recv_exact(client, 1)
-            (length,) = struct.unpack("!I", _recv_exact(client, 4))
-            body = _recv_exact(client, length - 4)
+            head = reader.exact(5)
+            kind = head[:1]
+            (length,) = struct.unpack("!I", head[1:])
+            body = reader.exact(length - 4)
             if kind in (b"Q", b"P"):
                 body = _rewrite_message(kind, body, channel)
             if kind == b"Q":
@@ -456,7 +497,7 @@ def _renamed_columns(body, written_sql):
     # The statement's words are read only for a result that has a column of
     # no table: a table's rows keep their names, whatever the statement.
     written = None
-    naming = select_list_naming(written_sql)
+    naming = _naming(written_sql or "")
     out, pos = [body[:2]], 2
     for i in range(count):
         end = body.index(b"\x00", pos)
