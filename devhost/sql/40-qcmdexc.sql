@@ -507,7 +507,9 @@ CREATE FUNCTION qsys.cl_str(p text) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN p LIKE '''%''' THEN replace(substr(p, 2, length(p) - 2), '''''', '''') ELSE p END $$;
 
--- Finds a file by library (or *LIBL) and system or SQL name.
+-- Finds a file by library (or *LIBL) and system or SQL name. The file of
+-- that system name comes first: the ordinary MIXED00001 whose own system name
+-- is another is not the file a command naming MIXED00001 means.
 CREATE FUNCTION qsys.cl_file(p_cmd text, p_lib text, p_file text) RETURNS qsys.files
 LANGUAGE plpgsql STABLE AS $$
 #variable_conflict use_variable
@@ -516,7 +518,7 @@ DECLARE
 BEGIN
   SELECT * INTO f FROM qsys.files
   WHERE (lib = p_lib OR p_lib IN ('*LIBL', '*CURLIB')) AND (sysname = p_file OR name = p_file)
-  ORDER BY lib LIMIT 1;
+  ORDER BY lib, sysname = p_file DESC LIMIT 1;
   IF NOT FOUND THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF3012', format('File %s in library %s not found.', p_file, p_lib));
   END IF;
@@ -998,6 +1000,50 @@ BEGIN
   SELECT j, sf.lib, sf.obj, mbr, n, 0, line FROM unnest(src) WITH ORDINALITY AS u(line, n);
 END $$;
 
+-- RUNSQLSTM reads its member as the client's statements are read: split by
+-- DB2 for i's rules and each statement rewritten by the front end's own
+-- rewrite() (devhost/dialect_runsqlstm.py, run by the server: the front end
+-- never sees the member). The folder of the stand-in's programs is recorded
+-- when the scripts are loaded, in a table only the superuser writes (a
+-- setting would let a user choose the program).
+CREATE TABLE qsys.devhost_home (dir text NOT NULL CHECK (dir !~ '[''\s]'));
+INSERT INTO qsys.devhost_home VALUES (:'devhost');
+REVOKE ALL ON qsys.devhost_home FROM PUBLIC;
+CREATE TABLE qsys.runsqlstm_out (
+  job integer NOT NULL DEFAULT pg_backend_pid(),
+  n bigserial,
+  line text NOT NULL);
+REVOKE ALL ON qsys.runsqlstm_out FROM PUBLIC;
+
+-- The statements of a member's text, as the front end would send them.
+CREATE FUNCTION qsys.runsqlstm_statements(p_text text) RETURNS SETOF text
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  home text := (SELECT h.dir FROM qsys.devhost_home h);
+  -- base64 holds no character the shell or COPY's text format reads.
+  b64 text := translate(encode(convert_to(coalesce(p_text, ''), 'UTF8'), 'base64'), E'\n', '');
+BEGIN
+  IF length(b64) > 100000 THEN
+    RAISE EXCEPTION 'SQL0101 SQL statement too long or complex. The member is too long for this host to read.'
+      USING ERRCODE = '54001';
+  END IF;
+  DELETE FROM qsys.runsqlstm_out o WHERE o.job = pg_backend_pid();
+  EXECUTE format('COPY qsys.runsqlstm_out (line) FROM PROGRAM %L',
+                 format('PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 ''%s/dialect_runsqlstm.py'' %s', home,
+                        CASE WHEN b64 = '' THEN '-' ELSE b64 END));
+  RETURN QUERY SELECT convert_from(decode(o.line, 'base64'), 'UTF8') FROM qsys.runsqlstm_out o
+               WHERE o.job = pg_backend_pid() ORDER BY o.n;
+  DELETE FROM qsys.runsqlstm_out o WHERE o.job = pg_backend_pid();
+END $$;
+REVOKE ALL ON FUNCTION qsys.runsqlstm_statements(text) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION qsys.runsqlstm_statements(text) TO :"users";
+
+-- Each statement runs with the user's rights in the caller's path. A failing
+-- statement whose severity (30 for an SQL error, as on the host) is at most
+-- ERRLVL (default 10) is logged and its work undone, and the command goes on;
+-- above it the command fails with SQL9010 and, one server statement being one
+-- unit of work, the work of the statements before it is undone with it, under
+-- COMMIT(*NONE) as well (docs/host.md).
 CREATE FUNCTION qsys.cmd_runsqlstm(p_cmd text, p jsonb, p_path text) RETURNS void
 LANGUAGE plpgsql AS $$
 #variable_conflict use_variable
@@ -1005,22 +1051,34 @@ DECLARE
   sf record := qsys.cl_qual(p ->> 'SRCFILE');
   mbr text := p ->> 'SRCMBR';
   j integer := CASE WHEN sf.lib = 'QTEMP' THEN pg_backend_pid() ELSE 0 END;
+  errlvl integer := CASE WHEN p ->> 'ERRLVL' ~ '^\d{1,2}$' THEN (p ->> 'ERRLVL')::integer ELSE 10 END;
   body text;
   stmt text;
+  n integer := 0;
+  failed integer := 0;
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM qsysjob.members m WHERE m.job = j AND m.lib = sf.lib AND m.file = sf.obj AND m.mbr = mbr) THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF9815', format('Member %s file %s in library %s not found.', mbr, sf.obj, sf.lib));
   END IF;
-  SELECT string_agg(d.srcdta, E'\n' ORDER BY d.srcseq) INTO body FROM qsysjob.srcdata d
+  SELECT string_agg(d.srcdta, E'
+' ORDER BY d.srcseq) INTO body FROM qsysjob.srcdata d
   WHERE d.job = j AND d.lib = sf.lib AND d.file = sf.obj AND d.mbr = mbr;
-  FOREACH stmt IN ARRAY regexp_split_to_array(coalesce(body, ''), ';\s*(\n|$)') LOOP
-    CONTINUE WHEN trim(stmt) = '';
+  FOR stmt IN SELECT s FROM qsys.runsqlstm_statements(body) s LOOP
+    n := n + 1;
     BEGIN
       PERFORM qsys.run_in_path(p_path, stmt);
     EXCEPTION WHEN OTHERS THEN
-      PERFORM qsys.cl_fail(p_cmd, 'SQL9010', format('RUNSQLSTM command failed: %s', SQLERRM));
+      IF errlvl < 30 THEN
+        PERFORM qsys.cl_fail(p_cmd, 'SQL9010', format('RUNSQLSTM command failed: %s', SQLERRM));
+      END IF;
+      failed := failed + 1;
+      PERFORM qsys.log_message('SQL9010', '*DIAG', 30, format('Statement %s of member %s: %s', n, mbr, SQLERRM));
     END;
   END LOOP;
+  IF failed > 0 THEN
+    PERFORM qsys.log_message('SQL9011', '*INFO', 10,
+      format('%s of %s statements of member %s failed, at most of severity ERRLVL(%s).', failed, n, mbr, errlvl));
+  END IF;
 END $$;
 
 CREATE FUNCTION qsys.cmd_call(p_cmd text, p jsonb, p_path text) RETURNS void

@@ -481,3 +481,70 @@ TEST_F(DevhostCommandsTest, ADroppedLibraryOrSourceFileLeavesNoSourceRowsBehind)
         exists = false;
     }
 }
+
+// RUNSQLSTM reads its member as the SQL editor's statements are read: DB2's
+// CONCAT, labeled durations and built-ins, statements split by DB2's rules
+// (a ";" in a string, a comment or a compound statement splits nothing). A
+// failing statement fails the command unless ERRLVL takes its severity (30);
+// then the others' work stays. Each row: the member's lines, the command's
+// options, whether it succeeds, and the rows of T afterwards.
+TEST_F(DevhostCommandsTest, RunSqlStmReadsTheMemberAsDb2Sql)
+{
+    ASSERT_TRUE(m_db->execAll({ lib("CREATE TABLE %1.T (N INT, S VARCHAR(40), D DATE)"),
+        hostCommand(lib("CRTSRCPF FILE(%1/SRC) RCDLEN(112)")) }))
+        << m_db->lastError().toStdString();
+    struct Row
+    {
+        const char *what;
+        QStringList lines;
+        const char *options;
+        bool succeeds;
+        const char *rows;
+    };
+    const Row rows[] = {
+        { "CONCAT and a labeled duration",
+            { "INSERT INTO %1.T VALUES (1, 'a' CONCAT 'b',", "  CURRENT DATE - 1 DAY);" }, "COMMIT(*NONE)", true,
+            "1:ab:1" },
+        { "DB2 functions, a ';' in a string and in comments",
+            { "-- first; the insert",
+                "INSERT INTO %1.T VALUES (2, 'x;y' CONCAT CHAR(7), DATE('2026-01-31') + 1 MONTH);",
+                "/* two; */ INSERT INTO %1.T SELECT 3, SUBSTR(S, 1, 1), D FROM %1.T WHERE N = 2;" },
+            "COMMIT(*CHG)", true, "2:x;y7:0|3:x:0" },
+        { "a compound statement's own semicolons",
+            { "CREATE PROCEDURE %1.P () LANGUAGE SQL BEGIN", "  DECLARE X INT DEFAULT 4;",
+                "  IF X = 4 THEN INSERT INTO %1.T VALUES (X, 'p', NULL); END IF;", "END;", "CALL %1.P();" },
+            "COMMIT(*NONE)", true, "4:p:0" },
+        { "a failing statement in the middle fails the command and undoes it",
+            { "INSERT INTO %1.T VALUES (5, 'a', NULL);", "INSERT INTO %1.NOSUCH VALUES (1);",
+                "INSERT INTO %1.T VALUES (6, 'b', NULL);" },
+            "COMMIT(*CHG)", false, "" },
+        { "one ERRLVL takes: the others' rows stay",
+            { "INSERT INTO %1.T VALUES (7, 'a', NULL);", "INSERT INTO %1.NOSUCH VALUES (1);",
+                "INSERT INTO %1.T VALUES (8, 'b', NULL);" },
+            "COMMIT(*NONE) ERRLVL(30)", true, "7:a:0|8:b:0" },
+    };
+    int member = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString mbr = QStringLiteral("M%1").arg(++member);
+        QStringList make { lib("DELETE FROM %1.T"), hostCommand(lib("ADDPFM FILE(%1/SRC) MBR(") + mbr + ")"),
+            hostCommand(lib("OVRDBF FILE(SRC) TOFILE(%1/SRC) MBR(") + mbr + ") OVRSCOPE(*JOB)") };
+        int seq = 0;
+        for (const QString &line : row.lines)
+            make << lib("INSERT INTO %1.SRC (SRCSEQ, SRCDAT, SRCDTA) VALUES (") + QString::number(++seq) + ", 0, '"
+                    + lib(line.toUtf8().constData()).replace('\'', "''") + "')";
+        make << hostCommand(QStringLiteral("DLTOVR FILE(SRC)"));
+        ASSERT_TRUE(m_db->execAll(make)) << m_db->lastError().toStdString();
+        const bool ran = m_db->exec(
+            hostCommand(lib("RUNSQLSTM SRCFILE(%1/SRC) SRCMBR(") + mbr + ") " + QLatin1String(row.options)));
+        EXPECT_EQ(ran, row.succeeds) << m_db->lastError().toStdString();
+        if (!row.succeeds)
+            EXPECT_TRUE(m_db->lastError().contains("SQL9010")) << m_db->lastError().toStdString();
+        QStringList got;
+        for (const QList<QVariant> &r :
+            m_db->query(lib("SELECT N, S, CASE WHEN D = CURRENT DATE - 1 DAY THEN 1 ELSE 0 END FROM %1.T ORDER BY N")))
+            got << r.value(0).toString() + ':' + r.value(1).toString().trimmed() + ':'
+                    + (r.value(2).isNull() ? QString() : r.value(2).toString());
+        EXPECT_EQ(got.join('|'), QLatin1String(row.rows));
+    }
+}

@@ -216,9 +216,11 @@ TEST_F(DelimitedNameTest, EveryTableTheCatalogListsIsReadByItsCatalogNames)
 // value: which object a name reaches is read from the catalog, not assumed.
 TEST_F(DelimitedNameTest, EveryNameKeepsItsCaseFromTheCatalogToTheStatement)
 {
-    const QStringList tables
-        = { "MIXED", "\"mixed\"", "\"Mixed\"", "\"my table\"", "\"MY TABLE\"", "\"cust#\"", "CUST#", "\"_low\"" };
-    const QStringList columns = { "QTY", "\"qty\"", "\"Qty\"" };
+    // $ is an ordinary name character (PAY$ and "pay$" are two names); a name
+    // beginning with a digit is no ordinary name, so "1ST" and "1st" are kept as written.
+    const QStringList tables = { "MIXED", "\"mixed\"", "\"Mixed\"", "\"my table\"", "\"MY TABLE\"", "\"cust#\"",
+        "CUST#", "\"_low\"", "PAY$", "\"pay$\"", "\"1ST\"", "\"1st\"" };
+    const QStringList columns = { "QTY", "\"qty\"", "\"Qty\"", "AMT$", "\"amt$\"", "\"2ND\"", "\"2nd\"" };
     const QStringList routines = { "TWICE", "\"twice\"", "\"Twice\"" };
     // The name as the catalog must give it: an ordinary one in upper case, a delimited one as written.
     const auto written = [](const QString &name) {
@@ -238,6 +240,11 @@ TEST_F(DelimitedNameTest, EveryNameKeepsItsCaseFromTheCatalogToTheStatement)
                 + QLatin1Char(')')
              << libs("INSERT INTO %1.") + tables[t] + QLatin1String(" VALUES (") + values.join(QLatin1String(", "))
                 + QLatin1Char(')');
+        // The catalog's own word of which column it lists: the statement's
+        // reading of a name cannot make up for the catalog's giving it wrong.
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            make << libs("COMMENT ON COLUMN %1.") + tables[t] + QLatin1Char('.') + columns[c] + QLatin1String(" IS '")
+                    + values[c] + QLatin1Char('\'');
     }
     for (qsizetype r = 0; r < routines.size(); ++r)
         make << libs("CREATE FUNCTION %1.") + routines[r]
@@ -255,11 +262,15 @@ TEST_F(DelimitedNameTest, EveryNameKeepsItsCaseFromTheCatalogToTheStatement)
     };
     const QString qualifier = omb::db2Name(m_lib) + QLatin1Char('.');
     QStringList listed;
-    for (const QList<QVariant> &row : m_db->query(libs("SELECT TABLE_NAME, COLUMN_NAME FROM QSYS2.SYSCOLUMNS "
-                                                       "WHERE TABLE_SCHEMA = '%1' ORDER BY TABLE_NAME, COLUMN_NAME"))) {
+    for (const QList<QVariant> &row :
+        m_db->query(libs("SELECT TABLE_NAME, COLUMN_NAME, LONG_COMMENT FROM QSYS2.SYSCOLUMNS "
+                         "WHERE TABLE_SCHEMA = '%1' ORDER BY TABLE_NAME, COLUMN_NAME"))) {
         const QString table = row.value(0).toString().trimmed(), column = row.value(1).toString().trimmed();
         listed << table + QLatin1Char('.') + column;
         SCOPED_TRACE((table + QLatin1Char('.') + column).toStdString());
+        const int made = row.value(2).toInt();
+        EXPECT_EQ(written(tables.value(made / 10)), table) << "the catalog's name of the table made so";
+        EXPECT_EQ(written(columns.value(made % 10)), column) << "the catalog's name of the column made so";
         const QString select = QLatin1String("SELECT ") + omb::db2Name(column) + QLatin1String(" FROM ") + qualifier
             + omb::db2Name(table);
         const QVariant value = m_db->scalar(select);

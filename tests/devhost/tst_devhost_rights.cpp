@@ -657,6 +657,11 @@ TEST_F(DevhostTest, EveryFunctionRunningAsItsOwnerChecksTheUsersRightsToEachLibr
             QStringLiteral("SQL0551 Not authorized to object SRCPF_DML in QSYS type *SRVPGM.") },
         { "qsys.note_ddl()", QStringLiteral("select qsys.note_ddl()"),
             QStringLiteral("SQL0551 Not authorized to object NOTE_DDL in QSYS type *SRVPGM.") },
+        { "qsys.assign_sysname(oid)", QStringLiteral("select qsys.assign_sysname(0)"),
+            QStringLiteral("SQL0551 Not authorized to object ASSIGN_SYSNAME in QSYS type *SRVPGM.") },
+        // Gives back the text rewritten, touching no library.
+        { "qsys.runsqlstm_statements(text)",
+            QStringLiteral("select qsys.runsqlstm_statements('SELECT 1 FROM CATDEMO.SHIPMENT; VALUES 2')"), QString() },
         { "qsysjob.dblink_connect_u(text)", QStringLiteral("select qsysjob.dblink_connect_u('dbname=ombrixhost')"),
             QStringLiteral("SQL0551 Not authorized to object DBLINK_CONNECT_U in QSYSJOB type *SRVPGM.") },
         { "qsysjob.dblink_connect_u(text,text)",
