@@ -39,6 +39,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStyle>
@@ -563,6 +564,48 @@ TEST_F(frmProcedureEditorTest, ListsRetrievesAndAsksBeforeReplacing)
     editor->SSTab1()->setCurrentIndex(frmProcedureEditor::ProcedureTab);
     editor->resize(900, 600);
     EXPECT_TRUE(editor->grab().save(artifactDir() + "/routine-editor.png"));
+}
+
+// Procedure > Test with "Return Result Set" of a procedure with IN, OUT and a
+// cursor: the driver returns the OUT values, not the cursor, and its warning
+// that says so goes to the editor's log as a "Warning" row.
+TEST_F(frmProcedureEditorTest, TheDriversWarningOfATestRunGoesToTheLog)
+{
+    ScriptedUserPrompt prompt;
+    m_conn->Execute(QStringLiteral("CREATE PROCEDURE ") + m_lib
+        + QStringLiteral(".RSP (IN P INTEGER, OUT N INTEGER) LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN DECLARE C1 "
+                         "CURSOR WITH RETURN FOR SELECT cust_no FROM DEMOLIB.CUSTOMER; SET N = P * 10; OPEN C1; END"));
+    frmProcedureEditor *editor = frmProcedureEditor::instance();
+    listProcedures(editor, m_lib);
+    omb::FlexGrid *grid = editor->lists()->procGrid();
+    const int row = findRow(grid, "SPECIFIC_NAME", "RSP");
+    ASSERT_GT(row, 0);
+    grid->setRow(row);
+    whenModalOpens([](QWidget *w) {
+        w->findChild<QRadioButton *>("optProcResultSet")->setChecked(true);
+        QTest::mouseClick(w->findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+    });
+    omb::FlexGrid *hist = editor->fgHist();
+    const int from = hist->rows();
+    editor->menuAction("mnuProcedureTest")->trigger();
+    QWidget *bind = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "fBindParms" && w->isVisible())
+            bind = w;
+    ASSERT_TRUE(bind);
+    bind->findChild<QLineEdit *>("BindData_0")->setText("3");
+    bind->findChild<QLineEdit *>("BindData_1")->setText("0");
+    QTest::mouseClick(bind->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    QStringList rows;
+    for (int r = from; r < hist->rows(); ++r)
+        rows << hist->textMatrix(r, 1) + QLatin1Char(' ') + hist->textMatrix(r, 2);
+    const auto warning
+        = std::find_if(rows.begin(), rows.end(), [](const QString &r) { return r.startsWith("Warning "); });
+    ASSERT_NE(warning, rows.end()) << rows.join('\n').toStdString();
+    EXPECT_TRUE(warning->contains("SQL0466 Procedure RSP in " + m_lib + " returned 1 result sets"))
+        << warning->toStdString();
+    EXPECT_TRUE(warning->contains("(the values of its OUT and INOUT parameters)")) << warning->toStdString();
+    EXPECT_FALSE(rows.join('\n').contains("Error")) << rows.join('\n').toStdString();
 }
 
 TEST_F(frmProcedureEditorTest, CompileDropAndTestRunWithParameters)
