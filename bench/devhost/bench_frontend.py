@@ -119,20 +119,27 @@ def main():
         if odbc.counter_table(text, "BENCHFE"):
             sys.exit("bench_frontend: cannot set up BENCHFE in %s" % path)
 
-    walls = {p: [] for p, _, _ in instances}
-    cpus = {p: [] for p, _, _ in instances}
+    # Under autocommit, and in a unit of work (autocommit off: the driver's
+    # savepoint and the front end's guard around each statement), a commit
+    # every 100 statements.
+    walls = {(p, a): [] for p, _, _ in instances for a in (True, False)}
+    cpus = {(p, a): [] for p, _, _ in instances for a in (True, False)}
     connects = {p: [] for p, _, _ in instances}
     firsts = {p: [] for p, _, _ in instances}
     for _ in range(args.runs):
-        for path, text, pid in instances:
-            dbc = odbc.connect(text, True)
-            odbc.run(dbc, "SELECT 1 FROM SYSIBM.SYSDUMMY1")
-            ticks, start = cpu_ticks(pid), time.perf_counter()
-            for _ in range(args.count):
+        for autocommit in (True, False):
+            for path, text, pid in instances:
+                dbc = odbc.connect(text, autocommit)
                 odbc.run(dbc, "SELECT 1 FROM SYSIBM.SYSDUMMY1")
-            walls[path].append((time.perf_counter() - start) / args.count * 1e6)
-            cpus[path].append((cpu_ticks(pid) - ticks) / TICK / args.count * 1e6)
-            odbc.close(dbc)
+                ticks, start = cpu_ticks(pid), time.perf_counter()
+                for n in range(args.count):
+                    odbc.run(dbc, "SELECT 1 FROM SYSIBM.SYSDUMMY1")
+                    if not autocommit and n % 100 == 99:
+                        odbc.commit(dbc)
+                walls[path, autocommit].append((time.perf_counter() - start) / args.count * 1e6)
+                cpus[path, autocommit].append((cpu_ticks(pid) - ticks) / TICK / args.count * 1e6)
+                odbc.close(dbc)
+        for path, text, pid in instances:
             for _ in range(args.connects):
                 start = time.perf_counter()
                 dbc = odbc.connect(text, True)
@@ -145,13 +152,15 @@ def main():
                 odbc.close(dbc)
 
     first = instances[0][0]
-    print("\n%d x SELECT 1 FROM SYSIBM.SYSDUMMY1 over ODBC, autocommit (median of %d runs, range)"
-          % (args.count, args.runs))
-    for path, _, _ in instances:
-        w, c = statistics.median(walls[path]), statistics.median(cpus[path])
-        print("  %s: wall %.0f us (%.0f-%.0f) %.2fx, front end CPU %.0f us (%.0f-%.0f) %.2fx" % (
-            path, w, min(walls[path]), max(walls[path]), w / statistics.median(walls[first]), c,
-            min(cpus[path]), max(cpus[path]), c / statistics.median(cpus[first]) if cpus[first][0] else 0))
+    for autocommit in (True, False):
+        print("\n%d x SELECT 1 FROM SYSIBM.SYSDUMMY1 over ODBC, autocommit %s (median of %d runs, range)"
+              % (args.count, "on" if autocommit else "off", args.runs))
+        for path, _, _ in instances:
+            ws, cs = walls[path, autocommit], cpus[path, autocommit]
+            w0, c0 = statistics.median(walls[first, autocommit]), statistics.median(cpus[first, autocommit])
+            w, c = statistics.median(ws), statistics.median(cs)
+            print("  %s: wall %.0f us (%.0f-%.0f) %.2fx, front end CPU %.0f us (%.0f-%.0f) %.2fx" % (
+                path, w, min(ws), max(ws), w / w0, c, min(cs), max(cs), c / c0 if c0 else 0))
     print("\na new connection's first statement (%d connections per run): median ms (range)" % args.connects)
     for path, _, _ in instances:
         print("  %s: connect to first row %.1f (%.1f-%.1f), statement to first row %.1f (%.1f-%.1f)" % (
