@@ -91,3 +91,9 @@ QVariant persistedValue(const AdoPersisted::Declaration &d, int fieldType, const
 // The file's fields and rows; raises (AdoOdbc::raise) when it cannot be read
 // or is not a saved recordset.
 AdoPersisted readPersistedXml(const QString &fileName);
+
+// A currency written "[+-]d*[.d*]" (at most four decimals, within the
+// currency's range): the double nearest it where that double shows it (fifteen
+// significant digits or fewer), else its exact text; an invalid QVariant for
+// any other text. Every reader of a currency's text holds it so.
+QVariant currencyFromText(const QString &text);

@@ -669,3 +669,9 @@ QVariant persistedValue(const AdoPersisted::Declaration &d, int fieldType, const
     // type itself is held above.
     return std::move(r.value);
 }
+
+QVariant currencyFromText(const QString &text)
+{
+    Reading r;
+    return currencyValue(text, r) ? r.value : QVariant();
+}

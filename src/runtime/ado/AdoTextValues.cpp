@@ -1,3 +1,4 @@
+#include "AdoPersisted.h"
 #include "AdoServerCursor.h"
 
 #include <ombRuntime/AdoFieldBytes.h>
@@ -110,8 +111,12 @@ QVariant adoValueFromText(int adoType, const QString &text)
         const float v = text.trimmed().toFloat(&ok);
         return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable {});
     }
-    case adDouble:
-    case adCurrency: {
+    case adCurrency:
+        // Past fifteen digits no double shows a currency: its exact text then.
+        if (QVariant exact = currencyFromText(text.trimmed()); exact.isValid())
+            return exact;
+        [[fallthrough]];
+    case adDouble: {
         bool ok = false;
         const double v = text.trimmed().toDouble(&ok);
         return ok ? QVariant(v) : QVariant::fromValue(AdoUndeliverable {});

@@ -16,6 +16,8 @@
 
 #include <pugixml.hpp>
 
+#include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -267,5 +269,51 @@ TEST_F(AdoSaveTest, EveryMeasureIsDeclaredWithinItsRange)
             EXPECT_EQ(saved.toByteArray(), f.value.toByteArray()) << f.name;
         else
             EXPECT_EQ(saved.toString(), rs->Fields().Item(QString::fromLatin1(f.name)).Value().toString()) << f.name;
+    }
+}
+
+// A currency given to a recordset, as text or as a number, is saved as a
+// currency with every digit it holds, and reads back as the same value: the
+// largest and smallest currencies among them, which no double holds.
+TEST_F(AdoSaveTest, ACurrencyIsSavedExactlyAsACurrency)
+{
+    const struct
+    {
+        QVariant given;
+        const char *saved;
+    } cases[] = {
+        { QStringLiteral("922337203685477.5807"), "922337203685477.5807" },
+        { QStringLiteral("-922337203685477.5808"), "-922337203685477.5808" },
+        { QStringLiteral(" 123456789012.3456 "), "123456789012.3456" },
+        { QStringLiteral("1.25"), "1.25" },
+        { 2.5, "2.5" },
+        { -0.0, "-0" },
+    };
+    auto rs = AdoRecordset::create();
+    rs->Fields().Append(QStringLiteral("C"), adCurrency, 8, adFldIsNullable);
+    rs->Open();
+    for (const auto &c : cases)
+        rs->AddNew({ QStringLiteral("C") }, { c.given });
+    const QString file = save(rs, "currency.xml");
+    pugi::xml_document doc;
+    const QList<SavedColumn> columns = savedColumns(file, doc);
+    const pugi::xml_node type = doc.select_node("/xml/s:Schema/s:ElementType/s:AttributeType/s:datatype").node();
+    EXPECT_STREQ(type.attribute("dt:type").value(), "i8");
+    EXPECT_STREQ(type.attribute("rs:dbtype").value(), "currency");
+    auto back = AdoRecordset::create();
+    back->Open(file, nullptr, adOpenUnspecified, adLockUnspecified, adCmdFile);
+    EXPECT_EQ(back->Fields().Item(0).Type(), adCurrency);
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        SCOPED_TRACE(cases[row].saved);
+        EXPECT_EQ(rowValues(doc, columns, row), QStringList { QString::fromLatin1(cases[row].saved) });
+        ASSERT_FALSE(back->Eof());
+        const QVariant v = back->Fields().Item(0).Value();
+        EXPECT_EQ(v.typeId() == QMetaType::Double ? QString::fromLatin1(cases[row].saved) : v.toString(),
+            QString::fromLatin1(cases[row].saved));
+        if (v.typeId() == QMetaType::Double) {
+            EXPECT_EQ(v.toDouble(), QString::fromLatin1(cases[row].saved).toDouble());
+            EXPECT_EQ(std::signbit(v.toDouble()), cases[row].saved[0] == '-');
+        }
+        back->MoveNext();
     }
 }
