@@ -144,8 +144,9 @@ QString SQLPrs1::fromEditorText(const QString &editorText)
 void SQLPrs1::MoveTo(qsizetype to)
 {
     to = std::min(to, m_text.size());
-    for (qsizetype i = m_pos; i < to; ++i) {
-        if (AtLineBreak(i) && i + 1 < to) {
+    const QChar *const data = m_text.constData();
+    for (qsizetype i = m_pos; i + 1 < to; ++i) {
+        if (data[i] == QLatin1Char('\r') && data[i + 1] == QLatin1Char('\n')) {
             ++i;
             ++m_lineNo;
             m_lineStart = i + 1;
@@ -257,8 +258,9 @@ bool SQLPrs1::QuoteAt(qsizetype i, bool inWord, QString *closing, bool *backslas
 {
     const QChar c = m_text.at(i);
     *backslashes = false;
+    // The closings are literals of static text: no allocation per quote.
     if (c == QLatin1Char('\'')) {
-        *closing = c;
+        *closing = QStringLiteral("'");
         // E'...' (a lone E, not the end of a longer word) takes backslash escapes.
         if (Dialect == SqlDialect::PostgreSQL && i > 0
             && (m_text.at(i - 1) == QLatin1Char('E') || m_text.at(i - 1) == QLatin1Char('e'))
@@ -267,11 +269,11 @@ bool SQLPrs1::QuoteAt(qsizetype i, bool inWord, QString *closing, bool *backslas
         return true;
     }
     if (c == QLatin1Char('"')) {
-        *closing = c;
+        *closing = QStringLiteral("\"");
         return true;
     }
     if (Dialect == SqlDialect::SQLite && (c == QLatin1Char('`') || c == QLatin1Char('['))) {
-        *closing = c == QLatin1Char('[') ? QStringLiteral("]") : QString(c);
+        *closing = c == QLatin1Char('[') ? QStringLiteral("]") : QStringLiteral("`");
         return true;
     }
     if (c == QLatin1Char('$') && (Dialect == SqlDialect::PostgreSQL || Dialect == SqlDialect::Generic)) {
@@ -342,10 +344,11 @@ bool SQLPrs1::ScanQuoted(const QString &closing, bool backslashes)
     // another statement of it, so the prefix keeps its literal.
     const bool prefixed = open > 0 && !m_stmtText.isEmpty()
         && (m_text.at(open - 1).isLetter() || m_text.at(open - 1) == QLatin1Char('&'));
-    QString piece = m_text.mid(open, end - open);
-    if (LiteralLineBreak != QLatin1StringView("\r\n"))
-        piece.replace(QLatin1StringView("\r\n"), LiteralLineBreak);
-    AppendPiece(piece, prefixed);
+    const QStringView piece = QStringView(m_text).mid(open, end - open);
+    if (LiteralLineBreak != QLatin1StringView("\r\n") && piece.contains(QLatin1StringView("\r\n")))
+        AppendPiece(piece.toString().replace(QLatin1StringView("\r\n"), LiteralLineBreak), prefixed);
+    else
+        AppendPiece(piece, prefixed);
     MoveTo(end);
     if (close < 0) {
         AddError(MsgUnclosedString, opening);
@@ -444,9 +447,22 @@ void SQLPrs1::ScanStatement()
     qsizetype i = m_pos;
     bool ended = false;
     bool inWord = false; // the character before i continues a name
+    const QChar *const data = m_text.constData();
     while (i < n) {
-        const QChar c = m_text.at(i);
-        const QChar next = i + 1 < n ? m_text.at(i + 1) : QChar();
+        const QChar c = data[i];
+        // Most characters open nothing: only a name's characters need following.
+        if (c.unicode() > u'\'' && c != QLatin1Char('-') && c != QLatin1Char('/') && c != QLatin1Char(';')
+            && c != QLatin1Char('[') && c != QLatin1Char('`')) {
+            inWord = pgIdentChar(c) && (inWord || pgIdentStart(c));
+            ++i;
+            continue;
+        }
+        if (c == Blank || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            inWord = false;
+            ++i;
+            continue;
+        }
+        const QChar next = i + 1 < n ? data[i + 1] : QChar();
         QString closing;
         bool backslashes = false;
         if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
