@@ -246,6 +246,20 @@ protected:
 
 } // namespace
 
+// A server's notice is a warning of the statement: it goes to the history
+// after the statement's rows, on PostgreSQL itself as on the host.
+TEST_F(LostUnitOfWorkTest, AServersNoticeGoesToTheHistory)
+{
+    const int from = doc->history().rowCount();
+    EXPECT_EQ(run(QStringLiteral("DROP TABLE IF EXISTS %1_none").arg(m_table)).value(0), "Complete");
+    QStringList rows;
+    for (int r = from; r < doc->history().rowCount(); ++r)
+        rows << doc->history().cellText(r, 1) + QLatin1Char(' ') + doc->history().cellText(r, 2);
+    EXPECT_TRUE(
+        rows.contains(QStringLiteral("Warning 00000: NOTICE: table \"%1_none\" does not exist, skipping").arg(m_table)))
+        << rows.join('\n').toStdString();
+}
+
 // Each place where the program sees that the server stopped the unit of work
 // tells the user so, with the reason, and says only what is so: the failed
 // statement's row and the next statement's refusal name both ways on (a
