@@ -197,6 +197,27 @@ private:
     bool m_readAhead;
 };
 
+// A consumer that takes its time over each row (a slow export target, a
+// window that lays out every row): a read's rows in memory, a rowset's, last
+// seconds, with no fetch among them.
+class SlowSink : public CountingSink
+{
+public:
+    explicit SlowSink(std::chrono::microseconds perRow)
+        : CountingSink(false)
+        , m_perRow(perRow)
+    {
+    }
+    void row(const ResultRow &r) override
+    {
+        CountingSink::row(r);
+        std::this_thread::sleep_for(m_perRow);
+    }
+
+private:
+    std::chrono::microseconds m_perRow;
+};
+
 class NeverCancelled : public Progress
 {
 public:
@@ -397,6 +418,37 @@ const Way kWays[] = {
                 outcome.error = QStringLiteral("%1, return code %2").arg(s.VBerr()).arg(s.result());
             });
         } },
+    // Rows read with no fetch among them: each read stops where it is.
+    { "reading rows already in memory, slowly (a client cursor's)", false,
+        [](EndingTest &t) {
+            ResultCursor cursor(t.open(rowsQuery(10000), adUseClient));
+            SlowSink sink(1ms);
+            NeverCancelled progress;
+            cursor.setYieldInterval(20);
+            const ResultCursor::ReadResult result = cursor.readAll(sink, progress);
+            return Outcome { sink.rows, result == ResultCursor::ReadResult::Cancelled,
+                QStringLiteral("read result %1: %2").arg(int(result)).arg(cursor.failure()) };
+        } },
+    { "reading a rowset a row at a time, slowly (the grid's smallest batches)", false,
+        [](EndingTest &t) {
+            auto command = AdoCommand::create();
+            command->setActiveConnection(t.m_conn);
+            // Numbers only: every column bound, read a rowset at a time.
+            command->setCommandText(
+                QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                               "SELECT x, x * 2 AS y FROM c")
+                    .arg(kRows));
+            auto rs = AdoRecordset::create();
+            rs->setCacheSize(1);
+            rs->Open(command);
+            ResultCursor cursor(rs);
+            // A rowset holds a hundred rows or more (SQLite's numbers bound as
+            // text), seconds of this consumer's work.
+            SlowSink sink(40ms);
+            while (cursor.readBatch(1, sink) > 0) { }
+            return Outcome { sink.rows, cursor.failed() && cursor.failure() == RunningStatements::stoppedText(),
+                cursor.failure() };
+        } },
     // A later fetch (the FETCH of a block on the host) that scans long:
     // ended as it runs, not when it returns.
     { "a server cursor's later fetch that scans long", false,
@@ -453,6 +505,31 @@ TEST_P(EndingWays, EachWayEndsPromptlyOnASignal)
         if (HasFatalFailure())
             return;
     }
+}
+
+// A read that begins once the program is ending reads no row: a catalog
+// read (which is never cancelled, and whose rows the driver holds before its
+// first fetch), and a read of rows already in memory.
+TEST_P(EndingWays, AReadThatBeginsOnceEndingReadsNoRow)
+{
+    auto rs = open(rowsQuery(100), adUseClient);
+    RunningStatements::beginCancelling();
+    RunningStatements::stopCancelling();
+    struct Allow
+    {
+        ~Allow() { RunningStatements::allowReading(); }
+    } allow;
+    try {
+        const AdoRecordsetPtr tables = m_conn->OpenSchema(adSchemaTables);
+        ADD_FAILURE() << "the catalog was read: " << tables->RecordCount() << " rows";
+    } catch (const OmbError &e) {
+        EXPECT_TRUE(isStop(e)) << e.description().toStdString();
+    }
+    ResultCursor cursor(rs);
+    CountingSink sink(false);
+    NeverCancelled progress;
+    EXPECT_EQ(cursor.readAll(sink, progress), ResultCursor::ReadResult::Cancelled);
+    EXPECT_EQ(sink.rows, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, EndingWays, ::testing::Values(Source { "SQLite", false }, Source { "Host", true }),
