@@ -423,6 +423,14 @@ void SQLPrs1::SkipToStatement()
                 NoteDoubt(doubtOpenComment(at.line), at);
                 return;
             }
+            // Text after the comment on its line begins the statement at the blank
+            // right after the "*/", as the statement's start has always been given.
+            if (!AtEnd() && m_text.at(m_pos) == Blank) {
+                const qsizetype eol = EndOfLine(m_pos);
+                for (qsizetype k = m_pos; k < eol; ++k)
+                    if (m_text.at(k) != Blank)
+                        return;
+            }
         } else {
             return;
         }
