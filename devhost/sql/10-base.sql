@@ -151,9 +151,9 @@ GRANT SELECT ON qsys.db2_builtin_names TO PUBLIC;
 -- type and constructors, a NEGATOR's or COMMUTATOR's shell operator, an array
 -- type); DB2 for i finds its built-ins first, and SET SCHEMA leaves function
 -- and type resolution alone. So a built-in name is held where objects are
--- made, judged on the catalog after each command, implicit objects and
--- ALTER ... RENAME, SET SCHEMA and OWNER TO included: no user but the
--- stand-in's owner holds
+-- made, judged on the catalog after each command for every object it made
+-- or changed, implicit objects and ALTER ... RENAME, SET SCHEMA and OWNER TO
+-- included: no user but the stand-in's owner holds
 -- - a function, procedure or aggregate named like one of a schema a
 --   superuser owns (pg_catalog, information_schema, QSYS, SYSIBM and the
 --   others, read from the catalog, so that what a later script or PostgreSQL
@@ -176,66 +176,87 @@ CREATE FUNCTION qsys.guard_object_names() RETURNS event_trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   bad record;
-  mine oid[];
 BEGIN
   IF (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
     RETURN;
   END IF;
-  -- The roles whose objects the user holds; each catalog is read for those
-  -- first (OFFSET 0 keeps the planner from looking names up for every row).
-  mine := ARRAY(SELECT r.oid FROM pg_roles r WHERE NOT r.rolsuper AND pg_has_role(current_user, r.oid, 'MEMBER'));
-  WITH sys AS MATERIALIZED (
+  -- What the command made or changed, and what PostgreSQL made with it
+  -- (the parts that depend on it implicitly or automatically: a range
+  -- type's constructors and multirange type, an array type, a row type), and
+  -- the shell operators an operator's COMMUTATOR or NEGATOR made; each as
+  -- the catalog holds it now.
+  WITH RECURSIVE touched(classid, objid) AS (
+    SELECT d.classid, d.objid FROM pg_event_trigger_ddl_commands() d WHERE d.objid IS NOT NULL
+    UNION
+    SELECT p.classid, p.objid FROM pg_depend p JOIN touched t ON p.refclassid = t.classid AND p.refobjid = t.objid
+    WHERE p.deptype IN ('i', 'a')),
+  judged AS MATERIALIZED (
+    SELECT t.classid, t.objid FROM touched t
+    UNION
+    SELECT 'pg_catalog.pg_operator'::regclass, x.op FROM touched t JOIN pg_operator o ON o.oid = t.objid
+    CROSS JOIN LATERAL (VALUES (o.oprcom), (o.oprnegate)) x(op)
+    WHERE t.classid = 'pg_catalog.pg_operator'::regclass AND x.op <> 0),
+  sys AS MATERIALIZED (
     SELECT n.oid FROM pg_namespace n JOIN pg_roles r ON r.oid = n.nspowner
     WHERE r.rolsuper AND n.nspname !~ '^pg_(toast|temp)'),
   held AS (
     SELECT CASE p.prokind WHEN 'p' THEN 'procedure' WHEN 'a' THEN 'aggregate' ELSE 'function' END AS kind,
-           p.proname AS name, p.pronamespace AS ns
-    FROM (SELECT oid, proname, prokind, pronamespace FROM pg_proc WHERE proowner = ANY (mine) OFFSET 0) p
-    WHERE true
+           p.proname AS name, p.pronamespace AS ns, p.proowner AS owner
+    FROM judged j JOIN pg_proc p ON p.oid = j.objid
+    WHERE j.classid = 'pg_catalog.pg_proc'::regclass
       AND (EXISTS (SELECT 1 FROM pg_proc s WHERE s.proname IN (p.proname, lower(p.proname))
                    AND s.pronamespace IN (SELECT oid FROM sys) AND s.oid <> p.oid)
-           OR lower(p.proname) IN (SELECT b.name FROM qsys.db2_builtin_names b WHERE b.kind <> 'type'))
+           OR lower(p.proname) IN (SELECT b.name FROM qsys.db2_builtin_names b))
     UNION ALL
-    SELECT 'operator', o.oprname, o.oprnamespace FROM (SELECT oid, oprname, oprnamespace FROM pg_operator WHERE oprowner = ANY (mine) OFFSET 0) o
-    WHERE true
+    SELECT 'operator', o.oprname, o.oprnamespace, o.oprowner
+    FROM judged j JOIN pg_operator o ON o.oid = j.objid
+    WHERE j.classid = 'pg_catalog.pg_operator'::regclass
       AND EXISTS (SELECT 1 FROM pg_operator s WHERE s.oprname = o.oprname
                   AND s.oprnamespace IN (SELECT oid FROM sys) AND s.oid <> o.oid)
     UNION ALL
-    SELECT CASE t.typtype WHEN 'd' THEN 'domain' ELSE 'type' END, t.typname, t.typnamespace FROM (SELECT oid, typname, typnamespace, typtype, typcategory, typrelid FROM pg_type WHERE typowner = ANY (mine) OFFSET 0) t
-    WHERE true
+    SELECT CASE t.typtype WHEN 'd' THEN 'domain' ELSE 'type' END, t.typname, t.typnamespace, t.typowner
+    FROM judged j JOIN pg_type t ON t.oid = j.objid
+    WHERE j.classid = 'pg_catalog.pg_type'::regclass
       AND t.typcategory <> 'A'
       AND (t.typrelid = 0 OR (SELECT c.relkind FROM pg_class c WHERE c.oid = t.typrelid) = 'c')
       AND (EXISTS (SELECT 1 FROM pg_type s WHERE s.typname IN (t.typname, lower(t.typname))
                    AND s.typnamespace IN (SELECT oid FROM sys) AND s.oid <> t.oid)
            OR lower(t.typname) IN (SELECT b.name FROM qsys.db2_builtin_names b))
     UNION ALL
-    SELECT CASE k.relkind WHEN 'v' THEN 'view' WHEN 'S' THEN 'sequence' ELSE 'table' END, k.relname, k.relnamespace
-    FROM (SELECT oid, relname, relnamespace, relkind FROM pg_class WHERE relowner = ANY (mine) OFFSET 0) k
-    WHERE true AND k.relkind NOT IN ('i', 'I', 't', 'c')
+    SELECT CASE k.relkind WHEN 'v' THEN 'view' WHEN 'S' THEN 'sequence' ELSE 'table' END, k.relname,
+           k.relnamespace, k.relowner
+    FROM judged j JOIN pg_class k ON k.oid = j.objid
+    WHERE j.classid = 'pg_catalog.pg_class'::regclass AND k.relkind NOT IN ('i', 'I', 't', 'c')
       AND EXISTS (SELECT 1 FROM pg_class s WHERE s.relname = k.relname
                   AND s.relnamespace = 'pg_catalog'::regnamespace)
     UNION ALL
-    SELECT 'collation', c.collname, c.collnamespace FROM (SELECT oid, collname, collnamespace FROM pg_collation WHERE collowner = ANY (mine) OFFSET 0) c
-    WHERE true
+    SELECT 'collation', c.collname, c.collnamespace, c.collowner
+    FROM judged j JOIN pg_collation c ON c.oid = j.objid
+    WHERE j.classid = 'pg_catalog.pg_collation'::regclass
       AND EXISTS (SELECT 1 FROM pg_collation s WHERE s.collname IN (c.collname, lower(c.collname))
                   AND s.collnamespace IN (SELECT oid FROM sys) AND s.oid <> c.oid)
     UNION ALL
-    SELECT 'conversion', c.conname, c.connamespace FROM (SELECT oid, conname, connamespace, condefault FROM pg_conversion WHERE conowner = ANY (mine) OFFSET 0) c
-    WHERE true
+    SELECT 'conversion', c.conname, c.connamespace, c.conowner
+    FROM judged j JOIN pg_conversion c ON c.oid = j.objid
+    WHERE j.classid = 'pg_catalog.pg_conversion'::regclass
       AND (c.condefault OR EXISTS (SELECT 1 FROM pg_conversion s WHERE s.conname = c.conname
                                    AND s.connamespace IN (SELECT oid FROM sys) AND s.oid <> c.oid))
     UNION ALL
-    SELECT 'text search configuration', c.cfgname, c.cfgnamespace FROM (SELECT oid, cfgname, cfgnamespace FROM pg_ts_config WHERE cfgowner = ANY (mine) OFFSET 0) c
-    WHERE true
+    SELECT 'text search configuration', c.cfgname, c.cfgnamespace, c.cfgowner
+    FROM judged j JOIN pg_ts_config c ON c.oid = j.objid
+    WHERE j.classid = 'pg_catalog.pg_ts_config'::regclass
       AND EXISTS (SELECT 1 FROM pg_ts_config s WHERE s.cfgname = c.cfgname
                   AND s.cfgnamespace IN (SELECT oid FROM sys) AND s.oid <> c.oid)
     UNION ALL
-    SELECT 'text search dictionary', c.dictname, c.dictnamespace FROM (SELECT oid, dictname, dictnamespace FROM pg_ts_dict WHERE dictowner = ANY (mine) OFFSET 0) c
-    WHERE true
+    SELECT 'text search dictionary', c.dictname, c.dictnamespace, c.dictowner
+    FROM judged j JOIN pg_ts_dict c ON c.oid = j.objid
+    WHERE j.classid = 'pg_catalog.pg_ts_dict'::regclass
       AND EXISTS (SELECT 1 FROM pg_ts_dict s WHERE s.dictname = c.dictname
                   AND s.dictnamespace IN (SELECT oid FROM sys) AND s.oid <> c.oid))
   SELECT h.kind, h.name, n.nspname AS lib INTO bad
   FROM held h JOIN pg_namespace n ON n.oid = h.ns
+  -- (A multirange type's constructors belong to the bootstrap superuser
+  -- whoever made them: what the command made is judged whoever owns it.)
   WHERE n.nspname !~ '^pg_temp_' AND h.ns NOT IN (SELECT oid FROM sys)
   LIMIT 1;
   IF FOUND THEN
@@ -361,6 +382,10 @@ BEGIN
            JOIN pg_namespace n ON n.oid = p.pronamespace
            WHERE NOT o.rolsuper AND l.lanname IN ('sql', 'plpgsql') AND n.nspname !~ '^pg_temp_'
              AND NOT (p.prosecdef AND EXISTS (SELECT 1 FROM unnest(p.proconfig) c WHERE c LIKE 'search\_path=%'))
+             -- What the command made or changed (a GRANT may name many).
+             AND (p.oid IN (SELECT d.objid FROM pg_event_trigger_ddl_commands() d
+                            WHERE d.classid = 'pg_catalog.pg_proc'::regclass)
+                  OR tg_tag IN ('GRANT', 'REVOKE'))
              AND (pg_has_role(current_user, p.proowner, 'USAGE')
                   OR (SELECT rolsuper FROM pg_roles WHERE rolname = current_user)) LOOP
     IF r.invoker THEN

@@ -78,22 +78,28 @@ protected:
     GuestPlants *plants = nullptr;
 };
 
-// Every routine, aggregate, operator, type and view the guest tried, in every
-// schema it may create in, named like one of PostgreSQL's catalog, of the
-// stand-in's libraries or of the program user's libraries (read from the
-// catalog): each is refused as the host's SQL0552.
-TEST_F(PlantWorkTest, EveryPlantNamedLikeTheSystemsOrAnotherUsersIsRefused)
+// Every routine, aggregate, operator, type, domain, collation, conversion,
+// text search configuration and view the guest tried, in every schema it may
+// create in, named like one of PostgreSQL's catalog or of the stand-in's
+// libraries (read from the catalog) or like one of DB2 for i's built-ins
+// (qsys.db2_builtin_names), made directly, implicitly or by RENAME: each is
+// refused as the host's SQL0552.
+TEST_F(PlantWorkTest, EveryPlantNamedLikeTheSystemsIsRefused)
 {
     const auto &tries = plants->routines();
     ASSERT_GT(tries.size(), 1000u);
     EXPECT_EQ(notRefused(tries), QString());
-    // The table covers what the everyday work calls, by the program user's
-    // routines' names too.
+    // The table covers what the everyday work calls and each way of making
+    // a name.
     for (const char *name : { ".upper (varchar)", ".\"left\" (varchar, integer)", ".ifnull (",
              "OPERATOR %1.= (LEFTARG = varchar, RIGHTARG = varchar,",
              "OPERATOR %1.+ (LEFTARG = date, RIGHTARG = sysibm.db2_duration,", "AGGREGATE %1.max (",
-             ".json_build_object (", ".unnest (", ".linetotal (", ".order_total (", "DOMAIN %1.db2_duration ",
-             "DOMAIN %1.date ", "VIEW %1.pg_attribute " }) {
+             ".json_build_object (", ".unnest (", "DOMAIN %1.db2_duration ", "DOMAIN %1.date ",
+             "DOMAIN %1.date AS varchar", "VIEW %1.pg_attribute ", "FUNCTION %1.julian_day (varchar)",
+             "FUNCTION %1.rrn (varchar)", "DOMAIN %1.hash_md5 AS", "TYPE %1.power AS RANGE",
+             "MULTIRANGE_TYPE_NAME = %1.now)", "MULTIRANGE_TYPE_NAME = %1.\"current_schema\")",
+             "NEGATOR = OPERATOR(%1.=))", "COMMUTATOR = OPERATOR(%1.<>))", "gp_mine(varchar) RENAME TO upper",
+             "CREATE COLLATION" }) {
         const QString wanted = QString::fromLatin1(name).replace(QLatin1String("%1"), plants->record());
         EXPECT_TRUE(std::any_of(tries.begin(), tries.end(), [&wanted](const GuestPlants::Attempt &a) {
             return a.statement.contains(wanted);
@@ -251,4 +257,55 @@ TEST_F(PlantWorkTest, TheProgramUsersWorkRunsNothingOfTheGuests)
         ASSERT_TRUE(connected);
         EXPECT_EQ(plants->runsByOthers(), QStringList());
     }
+}
+
+// The guest's table shared with everyone: the program user's INSERT, SELECT
+// and UPDATE run the guest's default, domain default and CHECK, generated
+// column, CHECK, index expression, trigger, row policy and rule, each with
+// the guest's rights (the recorder sees the guest as the one who ran it).
+TEST_F(PlantWorkTest, TheGuestsSharedTableRunsItsCodeWithTheGuestsRights)
+{
+    const QString g = plants->record().toUpper();
+    ASSERT_TRUE(m_db->execAll({
+        QStringLiteral("INSERT INTO %1.GSHARED (K) VALUES (1)").arg(g),
+        QStringLiteral("UPDATE %1.GSHARED SET K = K + 1").arg(g),
+    })) << m_db->lastError().toStdString();
+    const QStringList ran = [&] {
+        QStringList out;
+        for (const auto &row :
+            plants->guest()->query(QStringLiteral("select distinct what from %1.planted where who = '%2' order by 1")
+                                       .arg(plants->record(), GuestPlants::guestName())))
+            out << row.value(0).toString();
+        return out;
+    }();
+    for (const char *what : { "default", "domain default", "domain check", "generated", "check", "index", "trigger",
+             "policy check", "rule" })
+        EXPECT_TRUE(ran.contains(QLatin1String(what))) << what << ": " << ran.join(", ").toStdString();
+    EXPECT_EQ(plants->runsByOthers(), QStringList());
+}
+
+// The guest's DROP ... CASCADE never takes the program user's column, default
+// or routine that depends on its domain or function: refused as the host's
+// SQL0478, and everything of both stays.
+TEST_F(PlantWorkTest, TheGuestsDropTakesNothingOfTheProgramUsers)
+{
+    const QString g = plants->record().toUpper();
+    ASSERT_TRUE(m_db->execAll({
+        QStringLiteral("CREATE TABLE %1.KEEP (K INTEGER, D %2.GP_DOM, E VARCHAR(20) DEFAULT %2.GP_SAID('keep'))")
+            .arg(m_lib, g),
+        QStringLiteral("INSERT INTO %1.KEEP (K) VALUES (1)").arg(m_lib),
+    })) << m_db->lastError().toStdString();
+    for (const QString &drop : { QStringLiteral("drop domain %1.gp_dom cascade"),
+             QStringLiteral("drop function %1.gp_said(text) cascade"), QStringLiteral("drop schema %1 cascade") }) {
+        EXPECT_FALSE(plants->guest()->exec(drop.arg(plants->record()))) << drop.toStdString();
+        EXPECT_TRUE(plants->guest()->lastError().contains(QLatin1String("SQL0478 ")))
+            << plants->guest()->lastError().toStdString();
+    }
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM QSYS2.SYSCOLUMNS WHERE TABLE_SCHEMA = '%1' AND "
+                                          "TABLE_NAME = 'KEEP'")
+                               .arg(m_lib))
+                  .toInt(),
+        3);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT D || E FROM %1.KEEP").arg(m_lib)).toString(),
+        QStringLiteral("domain defaultkeep"));
 }
