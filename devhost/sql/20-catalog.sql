@@ -692,7 +692,12 @@ LEFT JOIN qsys.parm_decl pd ON pd.procoid = r.oid AND pd.ordinal = cardinality(r
 LEFT JOIN qsys.parm_attr pa ON pa.lib = r.lib AND pa.routine = r.name AND pa.ordinal = cardinality(r.modes) + 1
 WHERE r.prokind = 'f' AND NOT r.proretset AND r.prorettype NOT IN ('record'::regtype, 'void'::regtype);
 
-CREATE VIEW qsys2.sysroutines AS
+-- SYSROUTINES with the routine's own facts SYSFUNCS adds, so that SYSFUNCS
+-- reads each routine once: joined to qsys.routines again by oid, a cursor's
+-- plan (made for its first rows) repeated the whole routine list for every
+-- routine, and a WITH HOLD cursor's COMMIT, which reads it all, grew with the
+-- square of the routines.
+CREATE VIEW qsys.sysroutine_rows AS
 SELECT r.lib AS specific_schema, r.specific AS specific_name,
        r.lib AS routine_schema, r.name AS routine_name,
        CASE r.prokind WHEN 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END::varchar(9) AS routine_type,
@@ -714,9 +719,17 @@ SELECT r.lib AS specific_schema, r.specific AS specific_name,
        left(r.text, 50)::varchar(50) AS routine_text,
        r.text::varchar(2000) AS long_comment,
        r.oid AS routine_oid,
-       r.changed AS last_altered
+       r.changed AS last_altered,
+       r.proretset, r.n_columns, r.provolatile, r.proisstrict, r.prorettype
 FROM qsys.routines r
 LEFT JOIN qsys.routine_attr ra ON ra.lib = r.lib AND ra.routine = r.name;
+
+CREATE VIEW qsys2.sysroutines AS
+SELECT specific_schema, specific_name, routine_schema, routine_name, routine_type, routine_created,
+       routine_definer, routine_body, external_name, external_language, parameter_style, is_deterministic,
+       sql_data_access, routine_definition, in_parms, out_parms, inout_parms, result_sets, routine_text,
+       long_comment, routine_oid, last_altered
+FROM qsys.sysroutine_rows;
 
 CREATE VIEW qsys2.sysprocs AS
 SELECT specific_schema, specific_name, routine_schema, routine_name, routine_created, routine_definer,
@@ -727,21 +740,20 @@ FROM qsys2.sysroutines WHERE routine_type = 'PROCEDURE';
 
 CREATE VIEW qsys2.sysfuncs AS
 SELECT s.specific_schema, s.specific_name, s.routine_schema, s.routine_name,
-       CASE WHEN r.proretset THEN 'T' ELSE 'S' END::char(1) AS function_type,
+       CASE WHEN s.proretset THEN 'T' ELSE 'S' END::char(1) AS function_type,
        s.routine_created, s.routine_definer, s.routine_body, s.external_name, s.external_language,
        s.parameter_style, s.is_deterministic, s.sql_data_access, s.routine_definition,
-       s.in_parms, (CASE WHEN r.n_columns > 0 THEN r.n_columns ELSE 1 END)::smallint AS number_of_results,
-       CASE WHEN r.provolatile = 'v' THEN 'E' ELSE 'N' END::char(1) AS external_action,
-       CASE WHEN r.proisstrict THEN 'NO' ELSE 'YES' END::varchar(3) AS is_null_call,
+       s.in_parms, (CASE WHEN s.n_columns > 0 THEN s.n_columns ELSE 1 END)::smallint AS number_of_results,
+       CASE WHEN s.provolatile = 'v' THEN 'E' ELSE 'N' END::char(1) AS external_action,
+       CASE WHEN s.proisstrict THEN 'NO' ELSE 'YES' END::varchar(3) AS is_null_call,
        'NO'::varchar(3) AS scratch_pad, 'NO'::varchar(3) AS final_call,
        'NO'::varchar(3) AS parallelizable, 'NO'::varchar(3) AS dbinfo,
        'NO'::varchar(3) AS is_user_defined_cast,
        CASE WHEN s.routine_body = 'SQL' THEN 'Q' ELSE 'E' END::char(1) AS function_origin,
        NULL::varchar(128) AS source_specific_schema, NULL::varchar(128) AS source_specific_name,
-       qsys.db2_type(r.prorettype)::varchar(128) AS return_type,
+       qsys.db2_type(s.prorettype)::varchar(128) AS return_type,
        s.routine_text, s.long_comment, s.last_altered
-FROM qsys2.sysroutines s
-JOIN qsys.routines r ON r.oid = s.routine_oid
+FROM qsys.sysroutine_rows s
 WHERE s.routine_type = 'FUNCTION';
 
 -- Triggers: one row per trigger (the demo and the program use one event per trigger).
