@@ -403,6 +403,9 @@ TEST(SQLPrs1Test, EachDialectReadsByItsServersRules)
             false },
         { D::PostgreSQL, "select [a;b] from t;", { "select [a", "b] from t" }, false },
         { D::PostgreSQL, "select (1; 2); select 3;", { "select (1; 2)", "select 3" }, false },
+        // Literals over a line break are one literal: the break stays between them.
+        { D::PostgreSQL, "select 'a' \r\n -- c\r\n 'b', 'c' 'd';", { "select 'a'\r\n'b' , 'c' 'd'" }, false },
+        { D::PostgreSQL, "select 'a' /* c */\r\n'b';", { "select 'a' 'b'" }, false },
         { D::Db2ForI, "select (1; 2); select 3;", { "select (1", "2)", "select 3" }, false },
         // psql keeps the BEGIN ... END of a routine whole, and nothing else.
         { D::PostgreSQL, "create function f() returns int begin atomic select 1; end; begin; select 2;",

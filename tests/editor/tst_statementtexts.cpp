@@ -302,6 +302,8 @@ TEST_F(StatementTextsPostgresTest, TheServerReceivesEachStatementWholeOrNothing)
             { ins + " WHERE 'a\n;b' <> ''", ins }, nullptr },
         { "PostgreSQL's escapes and dollar quotes", ins + " WHERE E'it\\'s;' <> $$a;b$$;\n" + ins + ";", 0,
             { ins + " WHERE E'it\\'s;' <> $$a;b$$" }, { ins + " WHERE E'it\\'s;' <> $$a;b$$", ins }, nullptr },
+        { "a literal going on on the next line", ins + " WHERE 'a'\n'b' = 'ab';\n" + ins + ";", 0,
+            { ins + " WHERE 'a'\n'b' = 'ab'" }, { ins + " WHERE 'a'\n'b' = 'ab'", ins }, nullptr },
         { "a literal left open", ins + ";\n" + ins + " WHERE 'a ;", 1, {}, {}, "is never closed" },
     };
     for (const auto &c : cases) {

@@ -185,6 +185,7 @@ void SQLPrs1::AppendPiece(QStringView piece, bool joined)
     if (!m_stmtText.isEmpty() && !joined)
         m_stmtText += Blank;
     m_stmtText += piece.mid(b, e - b);
+    m_afterLiteral = false;
 }
 
 void SQLPrs1::AddError(const QString &message, const Position &at)
@@ -344,11 +345,20 @@ bool SQLPrs1::ScanQuoted(const QString &closing, bool backslashes)
     // another statement of it, so the prefix keeps its literal.
     const bool prefixed = open > 0 && !m_stmtText.isEmpty()
         && (m_text.at(open - 1).isLetter() || m_text.at(open - 1) == QLatin1Char('&'));
+    // Literals apart only by blanks and line breaks (and "--" comments) are one
+    // literal to PostgreSQL and the SQL standard: a line break stays between them.
+    const QStringView between = QStringView(m_text).mid(m_literalEnd, open - m_literalEnd);
+    const bool continued = m_afterLiteral && !prefixed && between.contains(QLatin1StringView("\r\n"))
+        && !between.contains(QLatin1StringView("/*"));
+    if (continued)
+        m_stmtText += LiteralLineBreak;
     const QStringView piece = QStringView(m_text).mid(open, end - open);
     if (LiteralLineBreak != QLatin1StringView("\r\n") && piece.contains(QLatin1StringView("\r\n")))
-        AppendPiece(piece.toString().replace(QLatin1StringView("\r\n"), LiteralLineBreak), prefixed);
+        AppendPiece(piece.toString().replace(QLatin1StringView("\r\n"), LiteralLineBreak), prefixed || continued);
     else
-        AppendPiece(piece, prefixed);
+        AppendPiece(piece, prefixed || continued);
+    m_afterLiteral = true;
+    m_literalEnd = end;
     MoveTo(end);
     if (close < 0) {
         AddError(MsgUnclosedString, opening);
@@ -446,6 +456,7 @@ void SQLPrs1::ScanStatement()
     m_current->BodyStartLine = start.line;
     m_current->StartOffset = start.offset;
     m_stmtText.clear();
+    m_afterLiteral = false;
     m_nesting.reset();
     m_psql.reset();
     m_sqlite.reset();
@@ -504,6 +515,7 @@ void SQLPrs1::ScanStatement()
             if (SemicolonInsideBody()) {
                 // It ends a statement of the body: it stays in the text, joined to what it ends.
                 m_stmtText += QLatin1Char(';');
+                m_afterLiteral = false;
                 i = code = i + 1;
                 MoveTo(i);
                 inWord = false;

@@ -128,6 +128,9 @@ private:
     qint32 m_lineNo = 0;
     qsizetype m_lineStart = 0;
     QString m_stmtText;
+    // The statement's text ends with a literal, which ended at m_literalEnd.
+    bool m_afterLiteral = false;
+    qsizetype m_literalEnd = 0;
     LexemePtr m_current;
     CompoundNesting m_nesting;
     PsqlNesting m_psql;
