@@ -403,7 +403,7 @@ const std::vector<Taker> &takers()
                 // however late it was scheduled (bounded, for a process that died).
                 QDeadlineTimer bound(10000);
                 while (shared->tried.load() < Takers && !bound.hasExpired())
-                    ::usleep(20);
+                    ::usleep(100);
                 shared->holders.fetch_sub(1);
                 lock.unlock();
                 return others == 0 ? QStringLiteral("held") : QStringLiteral("held while another held it");
