@@ -76,13 +76,19 @@ EXTENDED = (b"P", b"B", b"D", b"E", b"C")
 # end holds the job's path: after a request that may have set it (SET SCHEMA,
 # SET PATH, a search_path of the user's own) it reads the server's before the
 # next request, and after a request that rolled back it gives the server the
-# held path again, before the next request in the same write. A job that never
-# sets its path, and every request that neither sets nor rolls back, costs
-# nothing more.
+# held path again, before the next request in the same write (and so before
+# every request, _EVERY_REQUEST below). The path a job starts with is read with
+# its set-up.
 _SETS_PATH = re.compile(rb"\bSET\s+(?:SESSION\s+|LOCAL\s+)?search_path\b|set_config\s*\(\s*'search_path'"
                         rb"|\bqsys\.set_path\s*\(|\bRESET\s+(?:search_path|ALL)\b|\bDISCARD\s+ALL\b", re.I)
 _ROLLS_BACK = re.compile(rb"\bROLLBACK\b|\bABORT\b", re.I)
 _READ_PATH = (b"SELECT pg_catalog.current_setting('search_path')",)
+# A function of another user's that the job's statement reaches (in a view, a
+# default, a trigger) may set the session's path with set_config(..., false) or
+# SET, which PostgreSQL keeps after the function returns even where the function
+# has a path of its own. No request of the job tells the front end so; the job's
+# path is given back to the server ahead of every request (in the same write).
+_EVERY_REQUEST = True
 
 
 def _set_path(path):
@@ -135,6 +141,8 @@ class Requests:
         self.path = None          # the job's path as last read, None until the job sets one
         self.path_set = False     # a request since then may have set it: read it first
         self.path_undone = False  # a request since then rolled back: the server's may be older
+        self.path_start = None    # the read of the path the job starts with
+        self.path_request = None  # (path, the request that gives it back)
 
     def _note_path(self, text):
         """What a request's text (as sent) may do to the job's path."""
@@ -145,6 +153,10 @@ class Requests:
 
     def _job_path(self, out):
         """Before a request: the job's path read, or given back to the server (above)."""
+        if self.path_start is not None and self.path_start.done.is_set():
+            if not self.path_start.failed and self.path_start.capture and self.path is None:
+                self.path = _row_value(self.path_start.capture[0])
+            self.path_start = None
         if self.path_set:
             entry = self._hidden(_READ_PATH, out)
             entry.capture = []
@@ -154,8 +166,11 @@ class Requests:
             if not entry.failed and entry.capture:
                 self.path = _row_value(entry.capture[0])
                 self.path_set = False
-        elif self.path_undone and self.path is not None:
-            self._hidden(_set_path(self.path), out)
+        elif self.path is not None and (self.path_undone or _EVERY_REQUEST):
+            if self.path_request is None or self.path_request[0] != self.path:
+                self.path_request = (self.path, _own_request(_set_path(self.path), self.channel.mark))
+            out += self.path_request[1]
+            self.channel.apart_starts(shown=False)
         self.path_undone = False
 
     def _hidden(self, statements, out):
@@ -171,6 +186,9 @@ class Requests:
         if not self.job:
             self.job = True
             self._hidden(_JOB_INIT, out)
+            # The job's path as it starts, read with its set-up (nobody waits for it).
+            self.path_start = self._hidden(_READ_PATH, out)
+            self.path_start.capture = []
 
     def _guard_ahead(self, out, kind, guarded):
         """The guard's statements ahead of a request in a unit of work: the
@@ -269,8 +287,7 @@ class Requests:
         channel, out = self.channel, bytearray()
         status = channel.settled()
         self._start(out)
-        if self.path_set or self.path_undone:
-            self._job_path(out)
+        self._job_path(out)
         self._note_path(body)
         text = body[:-1].decode("utf-8", "surrogateescape")
         start = _SAVEPOINTS.match(text).end()
@@ -341,8 +358,7 @@ class Requests:
         if self.batch is None and kind in EXTENDED:
             status = channel.settled()
             self._start(out)
-            if self.path_set or self.path_undone:
-                self._job_path(out)
+            self._job_path(out)
             guard = None
             if status == b"T":
                 guard = self._guard_ahead(out, "plain", not self.driver_guard)

@@ -462,3 +462,47 @@ TEST_F(TransactionTest, TheFrontEndsMarkIsEachConnectionsOwnUnreadAndRefused)
         EXPECT_EQ(lines.at(i), QStringLiteral("refused"));
     EXPECT_EQ(lines.last(), QStringLiteral("other"));
 }
+
+// No function changes its caller's path: another user's function that the
+// job's statement reaches (in a view of the guest's, granted to the program
+// user) and that sets the session's path, by set_config or SET, leaves the
+// job's CURRENT SCHEMA and CURRENT PATH as they were, with the default path and
+// after SET SCHEMA, with autocommit on and off.
+TEST_F(TransactionTest, NoFunctionChangesItsCallersPath)
+{
+    const std::unique_ptr<OdbcExec> guest = openGuest();
+    ASSERT_TRUE(guest && guest->connected());
+    const QString glib = m_lib + QStringLiteral("G");
+    guest->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(glib));
+    ASSERT_TRUE(guest->execAll({ QStringLiteral("CREATE SCHEMA %1").arg(glib),
+        QStringLiteral("CREATE FUNCTION %1.BYCONFIG() RETURNS INTEGER LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+                       "pg_catalog.set_config('search_path', '%1, ' || pg_catalog.current_setting('search_path'), "
+                       "false); RETURN 1; END $$")
+            .arg(glib),
+        QStringLiteral("CREATE FUNCTION %1.BYSET() RETURNS INTEGER LANGUAGE plpgsql AS $$ BEGIN EXECUTE 'SET "
+                       "search_path = %1'; RETURN 2; END $$")
+            .arg(glib),
+        QStringLiteral("CREATE VIEW %1.PRICES AS SELECT %1.BYCONFIG() AS P UNION ALL SELECT %1.BYSET()").arg(glib),
+        QStringLiteral("GRANT USAGE ON SCHEMA %1 TO PUBLIC").arg(glib),
+        QStringLiteral("GRANT SELECT ON %1.PRICES TO PUBLIC").arg(glib),
+        QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %1 TO PUBLIC").arg(glib) }))
+        << guest->lastError().toStdString();
+    for (const auto commit : { TransactionJob::Commit::Autocommit, TransactionJob::Commit::AtEnd }) {
+        for (const bool setSchema : { false, true }) {
+            SCOPED_TRACE(std::string(setSchema ? "SET SCHEMA" : "default path")
+                + (commit == TransactionJob::Commit::AtEnd ? ", a unit of work" : ", autocommit"));
+            TransactionJob job(connectionString(), commit);
+            ASSERT_TRUE(job.connected());
+            if (setSchema) {
+                ASSERT_TRUE(job.exec(lib("SET SCHEMA %1")).ok);
+            }
+            const QString schema = job.scalar(QStringLiteral("VALUES CURRENT SCHEMA"));
+            const QString path = job.scalar(QStringLiteral("VALUES CURRENT PATH"));
+            EXPECT_EQ(job.scalar(QStringLiteral("SELECT SUM(P) FROM %1.PRICES").arg(glib)), QStringLiteral("3"));
+            EXPECT_EQ(job.scalar(QStringLiteral("VALUES CURRENT SCHEMA")), schema);
+            EXPECT_EQ(job.scalar(QStringLiteral("VALUES CURRENT PATH")), path);
+            EXPECT_FALSE(path.contains(glib.toUpper()));
+        }
+    }
+    guest->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(glib));
+}
