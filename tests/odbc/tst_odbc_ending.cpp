@@ -270,10 +270,11 @@ struct Way
     // stopped (it raises adErrOperationCancelled, or ends as cancelled).
     bool statement;
     std::function<Outcome(EndingTest &)> run;
-    // False: a later fetch that scans long on the server, which the host's
-    // driver ends; SQLite's may not be cancelled and steps a row at a time,
-    // so a long step there is the end of a read the signal waits for.
-    bool everyDriver = true;
+    // Where the way applies: a later fetch that scans long on the server is
+    // the host's, whose driver ends it (SQLite's may not be cancelled and
+    // steps a row at a time, so a long step there is the end of a read the
+    // signal waits for); a fetch made slow by SQLite's own work is SQLite's.
+    enum class Only { Both, Host, Sqlite } only = Only::Both;
 };
 
 } // namespace
@@ -449,6 +450,30 @@ const Way kWays[] = {
             return Outcome { sink.rows, cursor.failed() && cursor.failure() == RunningStatements::stoppedText(),
                 cursor.failure() };
         } },
+    // A rowset that SQLite fills a row at a time (a text value may be longer
+    // than its buffer), every row a while in the stepping: the rowset's fetch
+    // stops at its next row.
+    { "a rowset whose every row is slow to step", false,
+        [](EndingTest &t) {
+            t.m_conn->Execute(QStringLiteral("CREATE TABLE big AS WITH RECURSIVE c(v) AS (SELECT 1 UNION ALL "
+                                             "SELECT v + 1 FROM c WHERE v < 200000) SELECT v FROM c"));
+            auto command = AdoCommand::create();
+            command->setActiveConnection(t.m_conn);
+            command->setCommandText(
+                QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                               "SELECT x, 'row' || x AS z, (SELECT count(*) FROM big WHERE v % 7 = x % 7) AS n "
+                               "FROM c")
+                    .arg(kRows));
+            auto rs = AdoRecordset::create();
+            rs->setCacheSize(5000);
+            rs->Open(command);
+            ResultCursor cursor(rs);
+            CountingSink sink(false);
+            while (cursor.readBatch(248, sink) > 0) { }
+            return Outcome { sink.rows, cursor.failed() && cursor.failure() == RunningStatements::stoppedText(),
+                cursor.failure() };
+        },
+        Way::Only::Sqlite },
     // A later fetch (the FETCH of a block on the host) that scans long:
     // ended as it runs, not when it returns.
     { "a server cursor's later fetch that scans long", false,
@@ -460,7 +485,7 @@ const Way kWays[] = {
             return Outcome { sink.rows, cursor.failed() && cursor.failure() == RunningStatements::stoppedText(),
                 cursor.failure() };
         },
-        false },
+        Way::Only::Host },
     { "a later fetch that scans long, read ahead on a fetch thread", false,
         [](EndingTest &t) {
             auto command = AdoCommand::create();
@@ -477,7 +502,7 @@ const Way kWays[] = {
             return Outcome { sink.rows, result == ResultCursor::ReadResult::Cancelled,
                 QStringLiteral("read result %1: %2").arg(int(result)).arg(cursor.failure()) };
         },
-        false },
+        Way::Only::Host },
     { "odbcstmt's later fetch that scans long", false,
         [](EndingTest &t) {
             return onOdbcStatement(t, [](odbcstmt &s, Outcome &outcome) {
@@ -490,7 +515,7 @@ const Way kWays[] = {
                 outcome.error = QStringLiteral("%1, return code %2").arg(s.VBerr()).arg(s.result());
             });
         },
-        false },
+        Way::Only::Host },
 };
 
 } // namespace
@@ -498,7 +523,7 @@ const Way kWays[] = {
 TEST_P(EndingWays, EachWayEndsPromptlyOnASignal)
 {
     for (const Way &way : kWays) {
-        if (!way.everyDriver && !GetParam().host)
+        if (way.only == (GetParam().host ? Way::Only::Sqlite : Way::Only::Host))
             continue;
         SCOPED_TRACE(way.name);
         check(way);
