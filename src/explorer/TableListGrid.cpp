@@ -81,6 +81,9 @@ TableListGrid::FillResult TableListGrid::FillTableGrid(
     }
     if (!alive)
         return {};
+    // The load itself never raises; what it could not read it keeps.
+    if (failure.isEmpty() && lib->LoadError())
+        failure = lib->LoadError()->description();
     const TableCollection &tables = lib->tableCollection();
     ClearRows(grid);
     grid.setRedraw(false);

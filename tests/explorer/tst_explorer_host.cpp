@@ -162,6 +162,23 @@ TEST_F(ExplorerHostTest, EveryFileOfALibraryWithCaseTwinsIsListed)
         EXPECT_EQ(l->Table(name)->Name(), name);
         EXPECT_EQ(l->Table(name)->SysName(), catalog.value(name));
     }
+    EXPECT_FALSE(ErrDisplay::exists()) << ExplorerWindowsFixture::errorDescription().toStdString();
+
+    // A row the list cannot take (its name held program-wide by another
+    // table) leaves the others listed and is said, not dropped silently.
+    DropLibrary(lib);
+    const TableDefPtr holder = TableDef::create();
+    holder->SetId(lib, QStringLiteral("mixed"));
+    CatalogModel::CatalogTables().Add(holder, holder->QualName());
+    e->ListTables();
+    EXPECT_EQ(ExplorerWindowsFixture::column(*g, 0).size(), catalog.size() - 1);
+    EXPECT_EQ(ExplorerWindowsFixture::errorOperation(), "List Tables");
+    EXPECT_TRUE(ExplorerWindowsFixture::errorDescription().startsWith(
+        QStringLiteral("1 of %1 objects of library %2 could not be listed: mixed (MIXED00001)")
+            .arg(catalog.size())
+            .arg(lib)))
+        << ExplorerWindowsFixture::errorDescription().toStdString();
+    CatalogModel::CatalogTables().Remove(holder->QualName());
 }
 
 TEST_F(ExplorerHostTest, TheCreateTableTextRecreatesTheTable)
