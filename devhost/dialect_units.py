@@ -142,7 +142,9 @@ class Requests:
         self.path_set = False     # a request since then may have set it: read it first
         self.path_undone = False  # a request since then rolled back: the server's may be older
         self.path_start = None    # the read of the path the job starts with
-        self.path_request = None  # (path, the request that gives it back)
+        self.path_parsed = False  # the statement that gives it back is prepared
+        self.path_bind = None     # (path, the rest of the request that gives it back)
+        self.path_given = None    # the last request that gave it back
 
     def _note_path(self, text):
         """What a request's text (as sent) may do to the job's path."""
@@ -167,11 +169,30 @@ class Requests:
                 self.path = _row_value(entry.capture[0])
                 self.path_set = False
         elif self.path is not None and (self.path_undone or _EVERY_REQUEST):
-            if self.path_request is None or self.path_request[0] != self.path:
-                self.path_request = (self.path, _own_request(_set_path(self.path), self.channel.mark))
-            out += self.path_request[1]
-            self.channel.apart_starts(shown=False)
+            out += self._path_request()
+            self.path_given = self.channel.apart_starts(shown=False)
         self.path_undone = False
+
+    def _path_request(self):
+        """The request that gives the server the job's path: a statement of
+        the front end's own prepared once (again after a request of it failed:
+        an aborted transaction, a DISCARD or DEALLOCATE of the client's), then
+        bound to the path, executed and its portal closed."""
+        if self.path_given is not None and self.path_given.done.is_set() and self.path_given.failed:
+            self.path_parsed = False
+        name = own_name("path", self.channel.mark).encode() + b"\x00"
+        out = bytearray()
+        if not self.path_parsed:
+            self.path_parsed = True
+            out += (_message(b"C", b"S" + name)
+                    + _message(b"P", name + b"SELECT pg_catalog.set_config('search_path', $1, false)\x00"
+                               + struct.pack("!hI", 1, 25)))
+        if self.path_bind is None or self.path_bind[0] != self.path:
+            self.path_bind = (self.path, _message(b"B", name + name + struct.pack("!hhi", 0, 1, len(self.path))
+                                                  + self.path + struct.pack("!h", 0))
+                              + _message(b"E", name + struct.pack("!I", 0)) + _message(b"C", b"P" + name)
+                              + _message(b"S", b""))
+        return bytes(out) + self.path_bind[1]
 
     def _hidden(self, statements, out):
         """A request of the front end's own, unseen by the client, to go out in `out`."""
