@@ -457,8 +457,9 @@ TEST_F(DevhostCommandsTest, ADroppedLibraryOrSourceFileLeavesNoSourceRowsBehind)
     bool exists = false;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        if (!exists)
+        if (!exists) {
             ASSERT_TRUE(m_db->exec(QStringLiteral("CREATE SCHEMA ") + lib)) << m_db->lastError().toStdString();
+        }
         ASSERT_TRUE(m_db->execAll({ hostCommand(QStringLiteral("CRTSRCPF FILE(%1/QSQLSRC) RCDLEN(92)").arg(lib)),
             hostCommand(QStringLiteral("ADDPFM FILE(%1/QSQLSRC) MBR(OLD)").arg(lib)),
             QStringLiteral("INSERT INTO %1.QSQLSRC (SRCSEQ, SRCDTA) VALUES (1, 'old')").arg(lib) }))
@@ -466,8 +467,9 @@ TEST_F(DevhostCommandsTest, ADroppedLibraryOrSourceFileLeavesNoSourceRowsBehind)
         ASSERT_TRUE(m_db->exec(QString::fromLatin1(row.drop).arg(lib))) << m_db->lastError().toStdString();
         exists = QString::fromLatin1(row.drop).startsWith(QLatin1String("DROP VIEW"));
         OdbcExec &maker = row.byGuest ? *guest : *m_db;
-        if (!exists)
+        if (!exists) {
             ASSERT_TRUE(maker.exec(QStringLiteral("CREATE SCHEMA ") + lib)) << maker.lastError().toStdString();
+        }
         EXPECT_TRUE(maker.execAll({ hostCommand(QStringLiteral("CRTSRCPF FILE(%1/QSQLSRC) RCDLEN(92)").arg(lib)),
             hostCommand(QStringLiteral("ADDPFM FILE(%1/QSQLSRC) MBR(NEW)").arg(lib)),
             hostCommand(
