@@ -540,8 +540,9 @@ TEST_F(DevhostCommandsTest, RunSqlStmReadsTheMemberAsDb2Sql)
         const bool ran = m_db->exec(
             hostCommand(lib("RUNSQLSTM SRCFILE(%1/SRC) SRCMBR(") + mbr + ") " + QLatin1String(row.options)));
         EXPECT_EQ(ran, row.succeeds) << m_db->lastError().toStdString();
-        if (!row.succeeds)
+        if (!row.succeeds) {
             EXPECT_TRUE(m_db->lastError().contains("SQL9010")) << m_db->lastError().toStdString();
+        }
         QStringList got;
         for (const QList<QVariant> &r :
             m_db->query(lib("SELECT N, S, CASE WHEN D = CURRENT DATE - 1 DAY THEN 1 ELSE 0 END FROM %1.T ORDER BY N")))
