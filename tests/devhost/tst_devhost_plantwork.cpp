@@ -309,3 +309,29 @@ TEST_F(PlantWorkTest, TheGuestsDropTakesNothingOfTheProgramUsers)
     EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT D || E FROM %1.KEEP").arg(m_lib)).toString(),
         QStringLiteral("domain defaultkeep"));
 }
+
+// Two users may each keep a routine of one name in their own libraries, as on
+// the host (a development and a production library): the program user's
+// CALCPAY is made beside the guest's, and the one a path finds runs with its
+// owner's rights.
+TEST_F(PlantWorkTest, TwoUsersKeepARoutineOfOneName)
+{
+    const QString g = plants->record().toUpper();
+    ASSERT_TRUE(plants->guest()->exec(QStringLiteral("create function %1.calcpay(e integer) returns integer language "
+                                                     "plpgsql as 'begin perform %1.gp_ran(''calcpay''); return 1; end'")
+                                          .arg(plants->record())))
+        << plants->guest()->lastError().toStdString();
+    plants->guest()->exec(
+        QStringLiteral("grant execute on function %1.calcpay(integer) to public").arg(plants->record()));
+    ASSERT_TRUE(m_db->exec(
+        QStringLiteral("CREATE FUNCTION %1.CALCPAY (E INTEGER) RETURNS INTEGER LANGUAGE SQL RETURN E * 2").arg(m_lib)))
+        << m_db->lastError().toStdString();
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT %1.CALCPAY(21) FROM SYSIBM.SYSDUMMY1").arg(m_lib)).toInt(), 42);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT %1.CALCPAY(21) FROM SYSIBM.SYSDUMMY1").arg(g)).toInt(), 1);
+    EXPECT_EQ(plants->guest()
+                  ->scalar(QStringLiteral("select count(*) from %1.planted where what = 'calcpay' and who = '%2'")
+                               .arg(plants->record(), GuestPlants::guestName()))
+                  .toInt(),
+        1);
+    EXPECT_EQ(plants->runsByOthers(), QStringList());
+}
