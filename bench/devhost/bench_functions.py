@@ -23,7 +23,7 @@ import subprocess
 import sys
 import time
 
-from benchhost import TICK, cpu_ticks, env_paths, front_end_pid, proc_stat, read_env
+from benchhost import TICK, cluster_ticks, cpu_ticks, env_paths, front_end_pid, proc_stat, read_env
 
 ROWS = 200000
 
@@ -40,20 +40,6 @@ CASES = [
     ("MAX(DAYS(D) - DAYS(E)), a count of days", "SELECT MAX(DAYS(D) - DAYS(E)) FROM {t}"),
     ("MAX(D + 1 DAY)", "SELECT MAX(D + 1 DAY) FROM {t}"),
 ]
-
-def cluster_ticks(postmaster):
-    """The processor time of a cluster: the postmaster's own and that of the
-    children it has reaped (parallel workers that ended), and of its living
-    children (the job, the background processes)."""
-    own = proc_stat(postmaster)
-    total = sum(own[0]) if own else 0
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            st = proc_stat(int(entry))
-            if st and st[1] == postmaster:
-                total += st[0][0] + st[0][1]
-    return total
-
 
 class Instance:
     """One host instance, one job of the program user through its front end."""

@@ -34,21 +34,9 @@ import subprocess
 import sys
 import time
 
-from benchhost import TICK, Odbc, connection_text, cpu_ticks, env_paths, front_end_pid, proc_stat, read_env
+from benchhost import TICK, Odbc, cluster_ticks, connection_text, cpu_ticks, env_paths, front_end_pid, read_env
 
 LIB = "BENCHFN"
-
-
-def cluster_ticks(postmaster):
-    """The processor time of the cluster: the postmaster's and its children's."""
-    own = proc_stat(postmaster)
-    total = sum(own[0]) if own else 0
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            st = proc_stat(int(entry))
-            if st and st[1] == postmaster:
-                total += st[0][0] + st[0][1]
-    return total
 
 
 def postmaster_pid(env):

@@ -62,6 +62,20 @@ def cpu_ticks(pid):
     return st[0][0] + st[0][1] if st else 0
 
 
+def cluster_ticks(postmaster):
+    """The processor time of a cluster: the postmaster's own and that of the
+    children it has reaped (parallel workers that ended), and of its living
+    children (the job, the background processes)."""
+    own = proc_stat(postmaster)
+    total = sum(own[0]) if own else 0
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            st = proc_stat(int(entry))
+            if st and st[1] == postmaster:
+                total += st[0][0] + st[0][1]
+    return total
+
+
 def connection_text(env):
     return ("Driver=PostgreSQL Unicode;Servername=127.0.0.1;Port=%s;Database=%s;UseDeclareFetch=1;Fetch=1000;"
             "UID=%s;PWD=%s" % (env["OMBRIX_HOST_PORT"], env["OMBRIX_HOST_DB"], env["OMBRIX_HOST_UID"],
