@@ -183,6 +183,8 @@ TEST_F(PlantedFunctionsTest, EveryRoutineOfTheStandInNamesASafePathOfItsOwn)
     // QSYS.QCMDEXC hands the caller's path on by one qualified call; SET PATH
     // sets it after the caller's default schema.
     const QStringList callersPath = {
+        // Reads the path a user's routine is made in, then sets its own.
+        QStringLiteral("qsys.guard_owner_rights()"),
         QStringLiteral("qsys.qcmdexc(character varying, numeric)"),
         QStringLiteral("qsys.set_path(text[])"),
     };
@@ -205,6 +207,20 @@ TEST_F(PlantedFunctionsTest, EveryRoutineOfTheStandInNamesASafePathOfItsOwn)
             << row.value(0).toString();
     }
     EXPECT_EQ(without, callersPath) << program.lastError().toStdString();
+    // Every routine a user holds runs with its owner's rights and the path it
+    // was made in, or, keeping its caller's, is its owner's alone to run.
+    EXPECT_EQ(program
+                  .scalar(QStringLiteral(
+                      "select count(*) || ': ' || coalesce(string_agg(p.oid::regprocedure::text, ' '), '') from "
+                      "pg_catalog.pg_proc p join pg_catalog.pg_roles r on r.oid = p.proowner join "
+                      "pg_catalog.pg_language l on l.oid = p.prolang join pg_catalog.pg_namespace n on n.oid = "
+                      "p.pronamespace where not r.rolsuper and l.lanname in ('sql', 'plpgsql') and n.nspname !~ "
+                      "'^pg_temp_' and not (p.prosecdef and exists (select 1 from unnest(p.proconfig) c where c like "
+                      "'search_path=%')) and exists (select 1 from aclexplode(coalesce(p.proacl, "
+                      "acldefault('f', p.proowner))) a where a.grantee <> p.proowner and a.privilege_type = "
+                      "'EXECUTE')"))
+                  .toString(),
+        QStringLiteral("0: "));
     for (const char *inlined : { "sysibm.ifnull(anycompatible, anycompatible)",
              "sysibm.value(anycompatible, anycompatible)", "sysibm.db2_decimal_error(numeric, integer, integer)" })
         EXPECT_TRUE(pathless.contains(QString::fromLatin1(inlined)))
