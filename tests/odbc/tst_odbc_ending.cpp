@@ -234,6 +234,21 @@ struct Outcome
     QString error;
 };
 
+// The outcome of a read to the end (Fetch Rest and the like): stopped when it ended as cancelled.
+Outcome readAllOutcome(ResultCursor &cursor, RowSink &sink, const std::function<qint64()> &rows)
+{
+    NeverCancelled progress;
+    const ResultCursor::ReadResult result = cursor.readAll(sink, progress);
+    return Outcome { rows(), result == ResultCursor::ReadResult::Cancelled,
+        QStringLiteral("read result %1: %2").arg(int(result)).arg(cursor.failure()) };
+}
+
+// The outcome of reading batch after batch: stopped when the cursor failed with the stopped read's error.
+Outcome batchesOutcome(const ResultCursor &cursor, qint64 rows)
+{
+    return Outcome { rows, cursor.failed() && cursor.failure() == RunningStatements::stoppedText(), cursor.failure() };
+}
+
 bool isStop(const OmbError &e)
 {
     return e.number() == AdoErrorCode::adErrOperationCancelled;
@@ -380,11 +395,8 @@ const Way kWays[] = {
             rs->Open(command);
             ResultCursor cursor(rs);
             CountingSink sink(true);
-            NeverCancelled progress;
             cursor.setYieldInterval(20);
-            const ResultCursor::ReadResult result = cursor.readAll(sink, progress);
-            return Outcome { sink.rows, result == ResultCursor::ReadResult::Cancelled,
-                QStringLiteral("read result %1: %2").arg(int(result)).arg(cursor.failure()) };
+            return readAllOutcome(cursor, sink, [&] { return sink.rows; });
         } },
     { "the cross-tab's load", false,
         [](EndingTest &t) {
@@ -392,18 +404,14 @@ const Way kWays[] = {
             CSVAggr aggregator;
             aggregator.Setup(1, 1);
             CrossTabLoader loader(aggregator, { QStringLiteral("z") }, { QStringLiteral("x") });
-            NeverCancelled progress;
-            const ResultCursor::ReadResult result = cursor.readAll(loader, progress);
-            return Outcome { loader.rows(), result == ResultCursor::ReadResult::Cancelled,
-                QStringLiteral("read result %1: %2").arg(int(result)).arg(cursor.failure()) };
+            return readAllOutcome(cursor, loader, [&] { return loader.rows(); });
         } },
     { "reading in batches (the grid's further batches)", false,
         [](EndingTest &t) {
             ResultCursor cursor(t.open(rowsQuery(kRows), adUseServer));
             CountingSink sink(false);
             while (cursor.readBatch(248, sink) > 0) { }
-            return Outcome { sink.rows, cursor.failed() && cursor.failure() == RunningStatements::stoppedText(),
-                cursor.failure() };
+            return batchesOutcome(cursor, sink.rows);
         } },
     { "odbcstmt's fetch loop", false,
         [](EndingTest &t) {
@@ -424,11 +432,8 @@ const Way kWays[] = {
         [](EndingTest &t) {
             ResultCursor cursor(t.open(rowsQuery(10000), adUseClient));
             SlowSink sink(1ms);
-            NeverCancelled progress;
             cursor.setYieldInterval(20);
-            const ResultCursor::ReadResult result = cursor.readAll(sink, progress);
-            return Outcome { sink.rows, result == ResultCursor::ReadResult::Cancelled,
-                QStringLiteral("read result %1: %2").arg(int(result)).arg(cursor.failure()) };
+            return readAllOutcome(cursor, sink, [&] { return sink.rows; });
         } },
     { "reading a rowset a row at a time, slowly (the grid's smallest batches)", false,
         [](EndingTest &t) {
@@ -447,8 +452,7 @@ const Way kWays[] = {
             // text), seconds of this consumer's work.
             SlowSink sink(40ms);
             while (cursor.readBatch(1, sink) > 0) { }
-            return Outcome { sink.rows, cursor.failed() && cursor.failure() == RunningStatements::stoppedText(),
-                cursor.failure() };
+            return batchesOutcome(cursor, sink.rows);
         } },
     // A rowset that SQLite fills a row at a time (a text value may be longer
     // than its buffer), every row a while in the stepping: the rowset's fetch
@@ -470,8 +474,7 @@ const Way kWays[] = {
             ResultCursor cursor(rs);
             CountingSink sink(false);
             while (cursor.readBatch(248, sink) > 0) { }
-            return Outcome { sink.rows, cursor.failed() && cursor.failure() == RunningStatements::stoppedText(),
-                cursor.failure() };
+            return batchesOutcome(cursor, sink.rows);
         },
         Way::Only::Sqlite },
     // A later fetch (the FETCH of a block on the host) that scans long:
@@ -482,8 +485,7 @@ const Way kWays[] = {
             CountingSink sink(false);
             while (cursor.readBatch(248, sink) > 0)
                 g_rowsRead = sink.rows;
-            return Outcome { sink.rows, cursor.failed() && cursor.failure() == RunningStatements::stoppedText(),
-                cursor.failure() };
+            return batchesOutcome(cursor, sink.rows);
         },
         Way::Only::Host },
     { "a later fetch that scans long, read ahead on a fetch thread", false,
@@ -497,10 +499,7 @@ const Way kWays[] = {
             rs->Open(command);
             ResultCursor cursor(rs);
             CountingSink sink(true);
-            NeverCancelled progress;
-            const ResultCursor::ReadResult result = cursor.readAll(sink, progress);
-            return Outcome { sink.rows, result == ResultCursor::ReadResult::Cancelled,
-                QStringLiteral("read result %1: %2").arg(int(result)).arg(cursor.failure()) };
+            return readAllOutcome(cursor, sink, [&] { return sink.rows; });
         },
         Way::Only::Host },
     { "odbcstmt's later fetch that scans long", false,
