@@ -161,9 +161,10 @@ GRANT SELECT ON qsys.db2_builtin_names TO PUBLIC;
 --   (qsys.db2_builtin_names);
 -- - an operator named like one of those schemas';
 -- - a type or domain named like one of those schemas' or DB2 for i's, other
---   than the row type of a table or view (a user's table TEXT or DATE is its
---   business: every path names pg_catalog before the user's libraries, so
---   its row type never stands in for the built-in);
+--   than the row type of a table or view (a user's table TEXT is its
+--   business) and a domain named like PostgreSQL's that runs no code (no
+--   CHECK, no DEFAULT calling a routine or operator: the host's distinct type
+--   MONEY);
 -- - a table, view or sequence named like one of pg_catalog's, which the
 --   ODBC driver's own catalog SQL names without its schema (pg_attribute);
 -- - a collation, conversion or text search configuration or dictionary
@@ -220,7 +221,15 @@ BEGIN
       AND t.typcategory <> 'A'
       AND (t.typrelid = 0 OR (SELECT c.relkind FROM pg_class c WHERE c.oid = t.typrelid) = 'c')
       AND (EXISTS (SELECT 1 FROM pg_type s WHERE s.typname IN (t.typname, lower(t.typname))
-                   AND s.typnamespace IN (SELECT oid FROM sys) AND s.oid <> t.oid)
+                   AND s.typnamespace IN (SELECT oid FROM sys) AND s.oid <> t.oid
+                   -- A plain domain named like one of PostgreSQL's (the
+                   -- host's distinct type MONEY) runs no code: its own.
+                   AND (s.typnamespace <> 'pg_catalog'::regnamespace OR t.typtype <> 'd'
+                        OR EXISTS (SELECT 1 FROM pg_constraint k WHERE k.contypid = t.oid)
+                        OR EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_catalog.pg_type'::regclass
+                                   AND d.objid = t.oid AND d.deptype = 'n'
+                                   AND d.refclassid IN ('pg_catalog.pg_proc'::regclass,
+                                                        'pg_catalog.pg_operator'::regclass))))
            OR lower(t.typname) IN (SELECT b.name FROM qsys.db2_builtin_names b))
     UNION ALL
     SELECT CASE k.relkind WHEN 'v' THEN 'view' WHEN 'S' THEN 'sequence' ELSE 'table' END, k.relname,

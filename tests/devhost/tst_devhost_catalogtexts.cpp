@@ -121,6 +121,7 @@ TEST_F(DevhostTest, NoCatalogGivesTheTextOfALibraryTheUserMayNotUse)
         { "qsys.cl_commands", false },
         { "qsys.cl_values", false },
         { "qsys.qaqqini", false },
+        { "qsys.db2_builtin_names", false },
         { "qusrsys.qaugdbpmd2", false },
         { "sysibm.sysdummy1", false },
     };
