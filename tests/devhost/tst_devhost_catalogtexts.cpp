@@ -90,6 +90,7 @@ TEST_F(DevhostTest, NoCatalogGivesTheTextOfALibraryTheUserMayNotUse)
         { "qsys.katr_set", true },
         { "qsys.iatr_set", true },
         { "qsys.routines", true },
+        { "qsys.sysroutine_rows", true },
         { "qsys.routine_parms", true },
         { "qsys.routine_src", true },
         { "qsys.sql_triggers", true },
