@@ -67,10 +67,20 @@ std::string runAndCapture(const std::string &command, int *status)
 
 // Runs only inside the copy started by the test below: there the library
 // cannot be loaded, and every call must say why, the first and the later ones.
-TEST(VecboxBindingAbsentTest, EveryCallSaysWhyTheLibraryIsMissing)
+// It is registered only there, so the test program itself neither runs nor
+// skips it.
+class VecboxBindingAbsentTest : public ::testing::Test
 {
-    if (!std::getenv(kAbsentChild))
-        GTEST_SKIP() << "runs in a copy of this program placed away from the library";
+public:
+    void TestBody() override;
+};
+
+const bool kAbsentTestRegistered = std::getenv(kAbsentChild)
+    && ::testing::RegisterTest("VecboxBindingAbsentTest", "EveryCallSaysWhyTheLibraryIsMissing", nullptr, nullptr,
+        __FILE__, __LINE__, []() -> ::testing::Test * { return new VecboxBindingAbsentTest; });
+
+void VecboxBindingAbsentTest::TestBody()
+{
     std::string first;
     try {
         cfmove("a", nullptr, 0);
