@@ -1,21 +1,9 @@
 #include "DialectNesting.h"
+#include "SqlDialect.h"
 
 #include <QString>
 
 namespace {
-
-// psql's identifier characters: a letter, "_" or any character past ASCII
-// starts one; digits and "$" continue it.
-bool pgIdentStart(QChar c)
-{
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-        || c == QLatin1Char('_') || c.unicode() >= 0x80;
-}
-
-bool pgIdentCont(QChar c)
-{
-    return pgIdentStart(c) || c.isDigit() || c == QLatin1Char('$');
-}
 
 // SQLite's identifier characters, as sqlite3_complete groups them into words.
 bool sqliteIdChar(QChar c)
@@ -39,14 +27,14 @@ void PsqlNesting::feed(QStringView text)
         const QChar c = text.at(i);
         if (pgIdentStart(c)) {
             qsizetype j = i + 1;
-            while (j < n && pgIdentCont(text.at(j)))
+            while (j < n && pgIdentChar(text.at(j)))
                 ++j;
             word(text.mid(i, j - i));
             i = j;
         } else if (c.isDigit() || c == QLatin1Char('$')) {
             // A number or a parameter ($1) is no word; neither are the letters glued to it.
             qsizetype j = i + 1;
-            while (j < n && pgIdentCont(text.at(j)))
+            while (j < n && pgIdentChar(text.at(j)))
                 ++j;
             i = j;
         } else {

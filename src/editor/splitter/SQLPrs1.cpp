@@ -51,19 +51,6 @@ QString doubtBackslashQuote(qint32 line)
         .arg(line);
 }
 
-// psql's identifier characters, which keep a "$" or an "E" from opening a literal.
-bool pgIdentChar(QChar c)
-{
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-        || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('$')
-        || c.unicode() >= 0x80;
-}
-
-bool pgIdentStart(QChar c)
-{
-    return pgIdentChar(c) && !c.isDigit() && c != QLatin1Char('$');
-}
-
 // The dollar-quote delimiter ($$ or $tag$) opening at i, or an empty text;
 // inWord tells that the "$" continues a name ("a$$", "x$y$"), where it opens nothing.
 QString dollarDelimiterAt(const QString &text, qsizetype i, bool inWord)

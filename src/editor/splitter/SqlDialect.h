@@ -20,3 +20,17 @@ enum class SqlDialect { Generic, PostgreSQL, SQLite, Db2ForI };
 // The dialect of a connection: AS/400 mode reads DB2 for i; otherwise the DBMS
 // name the driver gives (SQL_DBMS_NAME) picks it, and any other is Generic.
 SqlDialect sqlDialectFor(const QString &dbmsName, bool as400Mode);
+
+// psql's identifier characters (its lexer's ident_start and ident_cont): a
+// letter, "_" or any character past ASCII starts a name; digits and "$"
+// continue it. A "$" or an "E" inside a name opens no literal.
+inline bool pgIdentStart(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+        || c == QLatin1Char('_') || c.unicode() >= 0x80;
+}
+
+inline bool pgIdentChar(QChar c)
+{
+    return pgIdentStart(c) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('$');
+}
