@@ -249,6 +249,24 @@ Outcome batchesOutcome(const ResultCursor &cursor, qint64 rows)
     return Outcome { rows, cursor.failed() && cursor.failure() == RunningStatements::stoppedText(), cursor.failure() };
 }
 
+// Every row of the query read ahead on a fetch thread, in blocks of 250, as Fetch Rest and an export run
+// read them; a yield interval of 0 leaves the cursor's own.
+Outcome readAheadOutcome(EndingTest &t, const QString &query, int yieldInterval)
+{
+    auto command = AdoCommand::create();
+    command->setActiveConnection(t.m_conn);
+    command->setCommandText(query);
+    auto rs = AdoRecordset::create();
+    rs->setCacheSize(250);
+    rs->setFetchThread(true);
+    rs->Open(command);
+    ResultCursor cursor(rs);
+    CountingSink sink(true);
+    if (yieldInterval > 0)
+        cursor.setYieldInterval(yieldInterval);
+    return readAllOutcome(cursor, sink, [&] { return sink.rows; });
+}
+
 bool isStop(const OmbError &e)
 {
     return e.number() == AdoErrorCode::adErrOperationCancelled;
@@ -385,19 +403,7 @@ const Way kWays[] = {
             return outcome;
         } },
     { "reading all rows ahead on a fetch thread (Fetch Rest, an export run)", false,
-        [](EndingTest &t) {
-            auto command = AdoCommand::create();
-            command->setActiveConnection(t.m_conn);
-            command->setCommandText(rowsQuery(kRows));
-            auto rs = AdoRecordset::create();
-            rs->setCacheSize(250);
-            rs->setFetchThread(true);
-            rs->Open(command);
-            ResultCursor cursor(rs);
-            CountingSink sink(true);
-            cursor.setYieldInterval(20);
-            return readAllOutcome(cursor, sink, [&] { return sink.rows; });
-        } },
+        [](EndingTest &t) { return readAheadOutcome(t, rowsQuery(kRows), 20); } },
     { "the cross-tab's load", false,
         [](EndingTest &t) {
             ResultCursor cursor(t.open(rowsQuery(kRows), adUseServer));
@@ -489,19 +495,7 @@ const Way kWays[] = {
         },
         Way::Only::Host },
     { "a later fetch that scans long, read ahead on a fetch thread", false,
-        [](EndingTest &t) {
-            auto command = AdoCommand::create();
-            command->setActiveConnection(t.m_conn);
-            command->setCommandText(longScanQuery());
-            auto rs = AdoRecordset::create();
-            rs->setCacheSize(250);
-            rs->setFetchThread(true);
-            rs->Open(command);
-            ResultCursor cursor(rs);
-            CountingSink sink(true);
-            return readAllOutcome(cursor, sink, [&] { return sink.rows; });
-        },
-        Way::Only::Host },
+        [](EndingTest &t) { return readAheadOutcome(t, longScanQuery(), 0); }, Way::Only::Host },
     { "odbcstmt's later fetch that scans long", false,
         [](EndingTest &t) {
             return onOdbcStatement(t, [](odbcstmt &s, Outcome &outcome) {
