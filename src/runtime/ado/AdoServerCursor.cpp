@@ -178,6 +178,16 @@ void AdoServerCursor::describe()
     // no date into NULL when asked for a date structure; reading the text keeps
     // such a value visible as one that cannot be delivered.
     const bool textDates = m_connection && m_connection->isSqlite();
+    // psqlODBC's structures make up a day for a date or timestamp it cannot
+    // parse (see structFromDriverText); its text tells such a value apart.
+    bool psqlodbc = false;
+    if (m_connection && !textDates && m_connection->handle()) {
+        char driver[64] = { 0 };
+        SQLSMALLINT length = 0;
+        psqlodbc = AdoOdbc::succeeded(SQLGetInfo(
+                       SQLHDBC(m_connection->handle()), SQL_DRIVER_NAME, driver, SQLSMALLINT(sizeof driver), &length))
+            && QByteArray(driver).contains("psqlodbc");
+    }
     // SQLite also keeps a number column's values as they were given (1.75 or
     // a text in an INTEGER column), and its driver turns them into the bound
     // number without a warning (1, or NULL for a text). Its numbers come as
@@ -274,6 +284,12 @@ void AdoServerCursor::describe()
             if (textDates) {
                 c.cType = SQL_C_CHAR;
                 c.bufLen = 64;
+            } else if (psqlodbc && (c.adoType == adDBDate || c.adoType == adDBTimeStamp)) {
+                // Room for the longest text the driver writes, where the
+                // structure then takes its place.
+                c.cType = SQL_C_CHAR;
+                c.bufLen = 48;
+                c.structFromText = true;
             } else if (c.adoType == adDBDate) {
                 c.cType = SQL_C_TYPE_DATE;
                 c.bufLen = sizeof(DATE_STRUCT);
@@ -305,7 +321,8 @@ void AdoServerCursor::describe()
             c.bufLen = SQLLEN(qMax<SQLULEN>(c.size, 16) * 4 + 1);
             break;
         }
-        c.readAs = readAsFor(c);
+        c.readAs = c.structFromText ? (c.adoType == adDBDate ? AdoColumn::ReadAs::Date : AdoColumn::ReadAs::Timestamp)
+                                    : readAsFor(c);
     }
     const auto firstDeferred
         = std::find_if(m_cols.begin(), m_cols.end(), [](const AdoColumn &c) { return c.deferred; });
@@ -503,6 +520,8 @@ SQLRETURN AdoServerCursor::fetchRowset(bool aheadSet)
     if (!m_rowByRow) {
         const SQLRETURN rc = firstFetchOr([this] { return SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0); });
         readTruncated(rc, aheadSet);
+        if (AdoOdbc::succeeded(rc))
+            structsFromText(aheadSet, long(m_fetched));
         return rc;
     }
     std::vector<SQLUSMALLINT> &status = aheadSet ? m_aheadStatus : m_status;
@@ -546,7 +565,38 @@ SQLRETURN AdoServerCursor::fetchRowset(bool aheadSet)
         }
     }
     m_fetched = SQLULEN(r);
+    structsFromText(aheadSet, r);
     return result;
+}
+
+void AdoServerCursor::structsFromText(bool aheadSet, long rows)
+{
+    // Every row fetched, whatever its status: a row in error is never read,
+    // and no row's text may stay to be read as a structure.
+    for (AdoColumn &c : m_cols) {
+        if (!c.structFromText || c.deferred)
+            continue;
+        std::vector<SQLLEN> &ind = aheadSet ? c.aheadInd : c.ind;
+        char *const data = (aheadSet ? c.aheadData : c.data).data();
+        for (long r = 0; r < std::min(rows, long(ind.size())); ++r) {
+            if (ind[size_t(r)] == SQL_NULL_DATA)
+                continue;
+            char *const p = data + size_t(r) * size_t(c.bufLen);
+            // A refused value keeps the zeroed structure: no day, read as undeliverable.
+            TIMESTAMP_STRUCT t;
+            const SQLLEN n = ind[size_t(r)];
+            if (n < 0 || n >= c.bufLen || !structFromDriverText(p, std::ptrdiff_t(n), t))
+                t = TIMESTAMP_STRUCT {};
+            if (c.readAs == AdoColumn::ReadAs::Date) {
+                const DATE_STRUCT d { t.year, t.month, t.day };
+                std::memcpy(p, &d, sizeof d);
+                ind[size_t(r)] = SQLLEN(sizeof d);
+            } else {
+                std::memcpy(p, &t, sizeof t);
+                ind[size_t(r)] = SQLLEN(sizeof t);
+            }
+        }
+    }
 }
 
 void AdoServerCursor::readTruncated(SQLRETURN rc, bool aheadSet)
@@ -700,6 +750,7 @@ long AdoServerCursor::fetchByGetData(long n)
         if (!AdoOdbc::succeeded(rc) && RunningStatements::readingStopped())
             raiseStopped();
         AdoOdbc::check(rc, SQL_HANDLE_STMT, m_stmt, m_connection.get(), QStringLiteral("Fetch"));
+        structsFromText(false, 1);
         const bool rowError = m_status[0] == SQL_ROW_ERROR;
         QList<QVariant> row;
         row.reserve(qsizetype(m_cols.size()));

@@ -91,6 +91,10 @@ struct AdoColumn
     // A character column whose driver writes a blob kept in it as the literal
     // X'00FF' (SQLite): such a value is read as its bytes.
     bool blobLiterals = false;
+    // A date or timestamp bound as the driver's text and turned into the
+    // structure after each fetch (psqlODBC, whose structures make up a day
+    // for a value they cannot parse: see structFromDriverText).
+    bool structFromText = false;
     // Read value by value with SQLGetData after the bound columns: long data,
     // or (where the driver allows no other order) a column after it.
     bool deferred = false;
@@ -121,7 +125,7 @@ struct AdoColumn
     // Read into a TIMESTAMP_STRUCT, which a block read value by value keeps whole (AdoKeptTimestamp).
     bool readsTimestamp() const { return readAs == ReadAs::Timestamp || readAs == ReadAs::TimeFraction; }
     // Bound character or binary data, which a driver may cut to its buffer.
-    bool mayBeCut() const { return !deferred && (cType == SQL_C_CHAR || cType == SQL_C_BINARY); }
+    bool mayBeCut() const { return !deferred && !structFromText && (cType == SQL_C_CHAR || cType == SQL_C_BINARY); }
     // The driver cut the bound value to its buffer (character data keeps a
     // byte for its terminator).
     bool cutToBuffer(SQLLEN indicator) const
@@ -138,6 +142,18 @@ void adoDescribe(AdoColumn &c, int adoType);
 // The ADO type of a column of a SQLite result, whose driver describes its
 // columns by what they are declared, not by what SQLite keeps in them.
 int adoSqliteType(const AdoColumn &c);
+// psqlODBC parses every date and timestamp the server sends into fields of its
+// own and writes those, as a structure or as text, for whatever C type is
+// asked: the server's own text never reaches the program. Where its parse
+// fails (a year past 9999, infinity) the structure holds a day it made up (the
+// year's first four digits, or 9999-12-31, with today's month and day or its
+// own) while its text keeps zeros for the fields it could not read, and
+// -infinity comes as a year before PostgreSQL's first (4713 BC). So the text
+// is read, and such a value refused (false, out zeroed) rather than shown as a
+// day the server never sent. "YYYY-MM-DD", and for a timestamp " HH:MM:SS"
+// with up to nine digits of a second, a zone the driver's structure ignores
+// too, and " BC" (out.year negative: -1 is 1 BC, as QDate counts).
+bool structFromDriverText(const char *p, std::ptrdiff_t n, TIMESTAMP_STRUCT &out);
 // Converts text the driver gave for a column of an ADO type into the value the
 // field holds (numbers, dates, booleans); NUMERIC keeps its text.
 QVariant adoValueFromText(int adoType, const QString &text);
@@ -269,6 +285,10 @@ private:
     // Fetches the next rowset into a set of arrays, in one call or row by row,
     // with the values the driver cut read whole.
     SQLRETURN fetchRowset(bool aheadSet);
+    // Turns the driver's text of the columns bound as text for their
+    // structure (structFromText) into the structure, in place, in the first
+    // rows of a set of arrays.
+    void structsFromText(bool aheadSet, long rows);
     // Binds every column to the one row of a fetch row by row.
     void bindSingle();
     // SQLGetData of a whole value of the statement's current row, as bytes.

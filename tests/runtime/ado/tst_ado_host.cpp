@@ -253,6 +253,81 @@ TEST_F(AdoHostTest, TimesAndTimestampsKeepTheFractionDigitsOfTheirType)
     }
 }
 
+TEST_F(AdoHostTest, DatesTheDriverCannotParseAreRefusedNotMadeUp)
+{
+    // Generic mode: psqlODBC straight to the server, whose dates and
+    // timestamps reach past the driver's four-digit year. A value the program
+    // cannot read as the server sent it is refused, never shown as another
+    // day; each is read bound and value by value (after a long column).
+    auto conn = AdoConnection::create();
+    conn->setProvider(QStringLiteral("MSDASQL"));
+    conn->Open(QStringLiteral("Driver={PostgreSQL Unicode};Servername=127.0.0.1;Port=%1;Database=%2;UID=%3;PWD=%4;")
+                   .arg(OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_PGPORT")),
+                       OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_DB")), user(), password()));
+    conn->Execute(QStringLiteral("set search_path to %1, public").arg(m_schema));
+    struct Case
+    {
+        const char *type, *server;
+        bool refused;
+        int y = 0, m = 0, d = 0, h = 0, mi = 0, s = 0;
+        quint32 ns = 0;
+    };
+    const Case cases[] = {
+        { "date", "2024-02-29", false, 2024, 2, 29 },
+        { "date", "0999-01-01", false, 999, 1, 1 },
+        { "date", "10000-01-01", true },
+        { "date", "5874897-12-31", true },
+        { "date", "infinity", true },
+        { "date", "-infinity", true },
+        { "timestamp", "2024-02-29 23:59:59.123456", false, 2024, 2, 29, 23, 59, 59, 123456000 },
+        { "timestamp", "0999-01-01 00:00:00", false, 999, 1, 1 },
+        { "timestamp", "0001-12-31 23:59:59.000001 BC", false, -1, 12, 31, 23, 59, 59, 1000 },
+        { "timestamp", "4713-01-01 00:00:00 BC", false, -4713, 1, 1 },
+        { "timestamp", "10000-01-01 12:00:00.5", true },
+        { "timestamp", "294276-12-31 23:59:59.999999", true },
+        { "timestamp", "-infinity", true },
+    };
+    conn->Execute(QStringLiteral("create table farday (k integer, tx text, d date, ts timestamp)"));
+    for (int k = 0; k < int(std::size(cases)); ++k) {
+        const bool date = qstrcmp(cases[k].type, "date") == 0;
+        conn->Execute(
+            QStringLiteral("insert into farday values (%1, 't', %2, %3)")
+                .arg(k)
+                .arg(date ? QStringLiteral("'%1'").arg(QLatin1String(cases[k].server)) : QStringLiteral("null"),
+                    date ? QStringLiteral("null") : QStringLiteral("'%1'").arg(QLatin1String(cases[k].server))));
+    }
+    for (const QString &select : { QStringLiteral("select k, d, ts from farday order by k"),
+             QStringLiteral("select k, tx, d, ts from farday order by k") }) {
+        SCOPED_TRACE(select.toStdString());
+        auto rs = AdoRecordset::create();
+        rs->setCacheSize(3);
+        rs->Open(select, conn);
+        const int dateAt = rs->Fields().Count() - 2;
+        for (const Case &c : cases) {
+            ASSERT_FALSE(rs->Eof());
+            SCOPED_TRACE(std::string(c.type) + " " + c.server);
+            const bool date = qstrcmp(c.type, "date") == 0;
+            const int at = date ? dateAt : dateAt + 1;
+            if (c.refused) {
+                EXPECT_EQ(errorNumberOf([&] { rs->Fields().Item(at).Value(); }), AdoErrorCode::DB_E_ERRORSOCCURRED)
+                    << rs->fieldExactValue(at).toString().toStdString();
+            } else if (date) {
+                EXPECT_EQ(rs->Fields().Item(at).Value(), QVariant(QDate(c.y, c.m, c.d)));
+            } else {
+                const QVariant v = rs->fieldExactValue(at);
+                ASSERT_EQ(v.metaType(), QMetaType::fromType<AdoTimestamp>());
+                const auto *t = static_cast<const AdoTimestamp *>(v.constData());
+                EXPECT_EQ(t->date, QDate(c.y, c.m, c.d));
+                EXPECT_EQ(QList<int>({ t->hour, t->minute, t->second }), QList<int>({ c.h, c.mi, c.s }));
+                EXPECT_EQ(t->nanoseconds, c.ns);
+                EXPECT_EQ(rs->Fields().Item(at).Value(), t->value());
+            }
+            rs->MoveNext();
+        }
+        EXPECT_TRUE(rs->Eof());
+    }
+}
+
 TEST_F(AdoHostTest, ParameterDiscoveryAndProcedureCalls)
 {
     m_conn->Execute(QStringLiteral("create table t (a integer, b varchar(30), c numeric(9,2), d date)"));
