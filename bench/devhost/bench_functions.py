@@ -13,7 +13,11 @@ first's.
 
     python3 bench/devhost/bench_functions.py [--runs N] [--repeat N] [--only TEXT] [ENV ...]
 
-ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env).
+ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env). A case marked
+"sent directly" goes by psql straight to the instance's server, past the
+front end, as the program user: the floor a DB2 form is measured against. A
+case an instance cannot run (a form its stand-in does not know) is shown as
+such and the others go on.
 """
 import argparse
 import os
@@ -38,30 +42,48 @@ CASES = [
     # DATE - DATE is a date duration (yyyymmdd); beside it a plain count of days.
     ("MAX(D - E), a date duration", "SELECT MAX(D - E) FROM {t}"),
     ("MAX(DAYS(D) - DAYS(E)), a count of days", "SELECT MAX(DAYS(D) - DAYS(E)) FROM {t}"),
+    # PostgreSQL's own date - date, a count of days, past the front end: what
+    # a plain date subtraction costs on the same server and table.
+    ("MAX(d - e), PostgreSQL's, sent directly", "SELECT MAX(D OPERATOR(pg_catalog.-) E) FROM {t}", True),
     ("MAX(D + 1 DAY)", "SELECT MAX(D + 1 DAY) FROM {t}"),
 ]
+
+
+class CaseFailed(RuntimeError):
+    pass
+
 
 class Instance:
     """One host instance, one job of the program user through its front end."""
 
-    def __init__(self, env_path):
+    def __init__(self, env_path, serial=False):
         env = read_env(env_path)
         self.name = os.path.dirname(os.path.abspath(env_path))
         self.front_end = front_end_pid(env_path, required=False)
         self.child_env = dict(os.environ, PGPASSWORD=env["OMBRIX_HOST_PWD"])
         self.command = ["psql", "-X", "-q", "-A", "-t", "-h", "127.0.0.1", "-p", env["OMBRIX_HOST_PORT"], "-U",
                         env["OMBRIX_HOST_UID"], "-d", env.get("OMBRIX_HOST_DB", "ombrixhost")]
-        self.psql = subprocess.Popen(self.command + ["-v", "ON_ERROR_STOP=0"], stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=self.child_env, text=True)
+        self.psql = self.session(self.command)
+        # The same user's job on the server itself, past the front end.
+        self.direct = self.session(self.command[:self.command.index("-p") + 1] + [env["OMBRIX_HOST_PGPORT"]]
+                                   + self.command[self.command.index("-p") + 2:])
         self.backend = int(self.run("SELECT pg_backend_pid() FROM SYSIBM.SYSDUMMY1")[0])
         self.postmaster = proc_stat(self.backend)[1]
         self.lib = "OMBB%d" % (os.getpid() % 100000)
+        if serial:
+            for direct in (False, True):
+                self.run("SET max_parallel_workers_per_gather = 0", direct)
 
-    def run(self, sql):
-        self.psql.stdin.write(sql + ";\n\\echo @@done\n")
-        self.psql.stdin.flush()
+    def session(self, command):
+        return subprocess.Popen(command + ["-v", "ON_ERROR_STOP=0"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, env=self.child_env, text=True)
+
+    def run(self, sql, direct=False):
+        psql = self.direct if direct else self.psql
+        psql.stdin.write(sql + ";\n\\echo @@done\n")
+        psql.stdin.flush()
         out = []
-        for line in self.psql.stdout:
+        for line in psql.stdout:
             line = line.rstrip("\n")
             if line == "@@done":
                 break
@@ -69,7 +91,7 @@ class Instance:
         else:
             raise RuntimeError("%s: the job ended" % self.name)
         if any(re.match(r"(psql:.*)?ERROR:", line) for line in out):
-            raise RuntimeError("%s: %s: %s" % (self.name, sql, " ".join(out)))
+            raise CaseFailed("%s: %s: %s" % (self.name, sql, " ".join(out)))
         return out
 
     def setup(self):
@@ -93,14 +115,14 @@ class Instance:
         subprocess.run(self.command + ["-v", "ON_ERROR_STOP=1"] + [a for s in statements for a in ("-c", s)],
                        env=self.child_env, check=True, stdout=subprocess.DEVNULL)
 
-    def timed(self, sql, repeat):
+    def timed(self, sql, repeat, direct=False):
         """Wall, server and front-end processor time of a statement run
         repeat times, in milliseconds per run."""
         server = cluster_ticks(self.postmaster)
         front = cpu_ticks(self.front_end)
         start = time.perf_counter()
         for _ in range(repeat):
-            self.run(sql)
+            self.run(sql, direct)
         wall = time.perf_counter() - start
         server = cluster_ticks(self.postmaster) - server
         front = cpu_ticks(self.front_end) - front
@@ -111,8 +133,14 @@ class Instance:
         try:
             self.run("DROP SCHEMA IF EXISTS %s CASCADE" % self.lib)
         finally:
-            self.psql.stdin.close()
-            self.psql.wait()
+            for psql in (self.psql, self.direct):
+                psql.stdin.close()
+                psql.wait()
+
+
+def load():
+    with open("/proc/loadavg", encoding="ascii") as f:
+        return " ".join(f.read().split()[:3])
 
 
 def main():
@@ -120,34 +148,48 @@ def main():
     parser.add_argument("--runs", type=int, default=7, help="timed runs of each case (the median is given)")
     parser.add_argument("--repeat", type=int, default=5, help="statements per timed run")
     parser.add_argument("--only", default="", help="run only the cases whose label contains this text")
+    parser.add_argument("--serial", action="store_true",
+                        help="no parallel workers: the functions' own cost, without the start of a worker, which on a "
+                        "loaded machine varies more than most functions cost")
     parser.add_argument("env", nargs="*", help="env files of host instances")
     args = parser.parse_args()
-    instances = [Instance(e) for e in env_paths(args.env)]
+    instances = [Instance(e, args.serial) for e in env_paths(args.env)]
     try:
         for inst in instances:
             inst.setup()
-        print("%d rows, median of %d runs of %d statements; ms per statement" % (ROWS, args.runs, args.repeat))
-        print("%-26s %-28s %9s %9s %9s %7s %7s" % ("case", "instance", "wall", "server", "front", "wall/1",
+        print("%d rows, median of %d runs of %d statements%s; ms per statement; load %s" % (
+            ROWS, args.runs, args.repeat, ", no parallel workers" if args.serial else "", load()))
+        print("%-40s %-28s %9s %9s %9s %7s %7s" % ("case", "instance", "wall", "server", "front", "wall/1",
                                                  "cpu/1"))
-        for label, sql in CASES:
+        for label, sql, *direct in CASES:
             if args.only not in label:
                 continue
+            direct = bool(direct and direct[0])
             samples = {i: [] for i in range(len(instances))}
+            failed = {}
             for i, inst in enumerate(instances):
-                inst.run(sql.format(t=inst.lib + ".T"))  # warm: plans, caches
+                try:
+                    inst.run(sql.format(t=inst.lib + ".T"), direct)  # warm: plans, caches
+                except CaseFailed as e:
+                    failed[i] = str(e)
             for _ in range(args.runs):
                 for i, inst in enumerate(instances):
-                    samples[i].append(inst.timed(sql.format(t=inst.lib + ".T"), args.repeat))
+                    if i not in failed:
+                        samples[i].append(inst.timed(sql.format(t=inst.lib + ".T"), args.repeat, direct))
             first = None
             for i, inst in enumerate(instances):
+                if i in failed:
+                    print("%-40s %-28s   cannot run it: %s" % (label, inst.name[-28:], failed[i][-120:]))
+                    continue
                 wall = statistics.median(s[0] for s in samples[i])
                 server = statistics.median(s[1] for s in samples[i])
                 front = statistics.median(s[2] for s in samples[i])
                 if first is None:
                     first = (wall, server + front)
-                print("%-26s %-28s %9.1f %9.1f %9.1f %7.2f %7.2f" % (
+                print("%-40s %-28s %9.1f %9.1f %9.1f %7.2f %7.2f" % (
                     label, inst.name[-28:], wall, server, front, wall / first[0],
                     (server + front) / first[1] if first[1] else float("nan")))
+        print("load at the end %s" % load())
     finally:
         for inst in instances:
             inst.close()
