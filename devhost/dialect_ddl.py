@@ -57,6 +57,7 @@ import re
 from dialect_text import _NAME, _close_paren, _dollar, _restore, other_case, split_top
 from dialect_errors import _host_name
 from dialect_variables import _PART, _dotted, _ident, _refused, create_sequence, variable_reads
+from dialect_types import STATEMENT_CLOCK
 
 _OBJECT = r"(?:%s\s*[./]\s*)?%s" % (_PART, _PART)
 
@@ -96,7 +97,9 @@ _TYPE_DEFAULTS = [
     (r"SMALLINT|INTEGER|INT|BIGINT|DECIMAL|DEC|NUMERIC|REAL|DOUBLE|FLOAT|DECFLOAT|FLOAT[48]|INT[248]", "0"),
     (r"CHAR|CHARACTER|VARCHAR|BPCHAR|CLOB|DBCLOB|GRAPHIC|VARGRAPHIC|TEXT|NCHAR|NVARCHAR", "''"),
     (r"BINARY|VARBINARY|BLOB|BYTEA|ROWID", "'\\x'::pg_catalog.bytea"),
-    (r"DATE", "CURRENT_DATE"), (r"TIME", "LOCALTIME"), (r"TIMESTAMP|TIMESTMP", "LOCALTIMESTAMP"),
+    # The current date or time when the row is made, read per statement as the host does.
+    (r"DATE", STATEMENT_CLOCK["DATE"]), (r"TIME", STATEMENT_CLOCK["TIME"]),
+    (r"TIMESTAMP|TIMESTMP", "CAST(%s AS pg_catalog.timestamp)" % STATEMENT_CLOCK["TIMESTAMP"]),
 ]
 _WITH_DEFAULT = re.compile(r"\bWITH\s+DEFAULT\b(?!\s*(?:,|\)|$|;|NOT\b|CONSTRAINT\b|PRIMARY\b|UNIQUE\b|CHECK\b"
                            r"|REFERENCES\b|GENERATED\b|IMPLICITLY\b|CCSID\b))", re.I)

@@ -8,7 +8,7 @@ from dialect_catalog import driver_current_schema, host_named_catalog_read, is_d
 from dialect_cursors import for_update
 from dialect_expr import JsonRefusal, expressions, json_refusal
 from dialect_statements import current_timezone, statement_forms, table_functions, user_registers
-from dialect_types import hex_constants, pg_types, values_rows
+from dialect_types import STATEMENT_CLOCK, hex_constants, pg_types, values_rows
 from dialect_variables import sequence_values
 from dialect_ddl import storage_clauses
 
@@ -128,22 +128,14 @@ _CREATE_QTEMP = re.compile(r"\bCREATE(\s+OR\s+REPLACE)?\s+(TABLE|VIEW)\s+QTEMP\s
 _QTEMP_NAME = re.compile(r"(?<![\w#$@.\x00])(?:QTEMP|SESSION)\s*\.\s*(?=[A-Za-z_#$@\x00])", re.I)
 _RESERVED_ALIAS = re.compile(r"\bAS(\s+)(%s)\b" % _RESERVED_ALIASES, re.I)
 # CURRENT DATE / TIME / TIMESTAMP (and NOW()) read the clock once per
-# statement on the host, all references in one statement alike; PostgreSQL's
-# CURRENT_TIMESTAMP and now() stand still for the whole transaction, a unit of
-# work of minutes under commitment control. statement_timestamp() is the time
-# the server took the statement's message (the Query, or the Execute of the
-# extended protocol), of the same types as before.
+# statement on the host, all references in one statement alike
+# (dialect_types.STATEMENT_CLOCK).
 _CURRENT_DATETIME = re.compile(r"(?<![\w#$@.\x00])(?:CURRENT(?:\s+|_)(DATE|TIME|TIMESTAMP)(?![\w#$@]|\s*\()"
                                r"|NOW\s*\(\s*\))", re.I)
-_STATEMENT_CLOCK = {"DATE": "CAST(pg_catalog.statement_timestamp() AS pg_catalog.date)",
-                    # The host's time of day has whole seconds and no zone.
-                    "TIME": "CAST(pg_catalog.date_trunc('second', CAST(pg_catalog.statement_timestamp() "
-                            "AS pg_catalog.timestamp)) AS pg_catalog.time)",
-                    "TIMESTAMP": "pg_catalog.statement_timestamp()", None: "pg_catalog.statement_timestamp()"}
 
 
 def _statement_clock(m):
-    return _STATEMENT_CLOCK[m.group(1).upper() if m.group(1) else None]
+    return STATEMENT_CLOCK[m.group(1).upper() if m.group(1) else None]
 
 
 # DATE and XML as types: the system's, whatever the path finds first under the
@@ -152,7 +144,10 @@ def _statement_clock(m):
 # library makes a row type of that name, first in the user's path). A type
 # stands in CAST's AS, after RETURNS or DATA TYPE, and in a definition (CREATE,
 # ALTER, DECLARE) after a column's, parameter's or variable's name.
-_BUILT_IN_TYPE = re.compile(r"(?<![\w#$@.\x00\"])(DATE|XML)(?![\w#$@\"]|\s*[(.])", re.I)
+_BUILT_IN_TYPE = re.compile(r"(?<![\w#$@.\x00\"])(DATE|XML|TIME)(?![\w#$@\"]|\s*[(.]|\s+ZONE\b)", re.I)
+# The host's TIME has whole seconds: time(0), whose fitting cuts a fraction off
+# (sysibm.db2_time_scale in sql/13-casts.sql).
+_BUILT_IN_NAME = {"DATE": "pg_catalog.date", "XML": "pg_catalog.xml", "TIME": "pg_catalog.time(0)"}
 _DEFINES = re.compile(r"\s*(?:CREATE|ALTER|DECLARE)\b", re.I)
 _TYPE_AFTER = {"AS", "RETURNS", "TYPE"}
 _NOT_A_NAME = {"SELECT", "WHERE", "AND", "OR", "NOT", "ON", "BY", "SET", "WHEN", "THEN", "ELSE", "IS", "IN", "VALUES",
@@ -170,9 +165,9 @@ def _built_in_types(code):
         before = _WORD_BEFORE.search(code, max(0, m.start() - 40), m.start())
         word = before.group(1).upper() if before else ""
         if word in _TYPE_AFTER and (word != "AS" or _CLOSING.match(code, m.end())):
-            return "pg_catalog." + m.group(1).lower()
+            return _BUILT_IN_NAME[m.group(1).upper()]
         if defines and word and word not in _NOT_A_NAME and not word[0].isdigit():
-            return "pg_catalog." + m.group(1).lower()
+            return _BUILT_IN_NAME[m.group(1).upper()]
         return m.group(0)
     return _BUILT_IN_TYPE.sub(typed, code)
 
@@ -240,7 +235,7 @@ def _rewrite(sql):
         code = _CURRENT_SERVER.sub("current_database()", code)
     if "CURRENT" in up or "NOW" in up:
         code = _CURRENT_DATETIME.sub(_statement_clock, code)
-    if "DATE" in up or "XML" in up:
+    if "DATE" in up or "XML" in up or "TIME" in up:
         code = _built_in_types(code)
     if "SCHEMA" in up:
         # SET SCHEMA L, "Mixed" (a delimited name: a string is dialect_ddl's).

@@ -48,6 +48,19 @@ _TYPES = [(re.compile(p, re.I), to, word) for p, to, word in [
 ]]
 _CCSID = re.compile(r"(?<=[\w)])\s+CCSID\s+\d+\b", re.I)
 
+# The host reads the clock once per statement (CURRENT DATE, TIME, TIMESTAMP,
+# and a column's default of the current date or time); PostgreSQL's
+# CURRENT_TIMESTAMP, LOCALTIME and now() stand still for the whole
+# transaction, a unit of work of minutes under commitment control.
+# statement_timestamp() is the time the server took the statement's message
+# (the Query, or the Execute of the extended protocol). Keyed by the register's
+# name; None is NOW().
+STATEMENT_CLOCK = {"DATE": "CAST(pg_catalog.statement_timestamp() AS pg_catalog.date)",
+                   # The host's time of day has whole seconds and no zone.
+                   "TIME": "CAST(pg_catalog.date_trunc('second', CAST(pg_catalog.statement_timestamp() "
+                           "AS pg_catalog.timestamp)) AS pg_catalog.time)",
+                   "TIMESTAMP": "pg_catalog.statement_timestamp()", None: "pg_catalog.statement_timestamp()"}
+
 
 _CLOSE_AFTER = re.compile(r"\s*\)")
 

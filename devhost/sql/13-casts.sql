@@ -352,7 +352,22 @@ BEGIN
   RETURN pg_catalog.date '0001-01-01' + (x - 1)::integer;
 END $$;
 
--- TIME: of a time, a timestamp (its time), or a time or timestamp string.
+-- The host's TIME has whole seconds: a fraction a value brings (a timestamp's,
+-- a string's) is cut off, never rounded up to the next second (10:11:12.987 is
+-- 10:11:12). The front end gives a TIME column, variable or CAST the type
+-- time(0), and PostgreSQL fits a value to time(n) through the cast of time to
+-- time, which rounds: this function takes that cast's place, cutting to n
+-- digits instead. It is the stand-in's own cluster, so every time(n) reads so.
+CREATE FUNCTION sysibm.db2_time_scale(t time, p integer) RETURNS time
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT CASE WHEN p < 0 OR p >= 6 THEN t
+                ELSE t - pg_catalog.make_interval(secs => (pg_catalog.date_part('microseconds', t)::bigint
+                                                          % (10 ^ (6 - p))::bigint) / 1000000.0) END $$;
+UPDATE pg_catalog.pg_cast SET castfunc = 'sysibm.db2_time_scale(time, integer)'::pg_catalog.regprocedure
+WHERE castsource = 'time'::pg_catalog.regtype AND casttarget = 'time'::pg_catalog.regtype;
+
+-- TIME: of a time, a timestamp (its time), or a time or timestamp string, in
+-- whole seconds.
 CREATE FUNCTION sysibm.time(x time) RETURNS time
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x $$;
 CREATE FUNCTION sysibm.time(x timestamp) RETURNS time

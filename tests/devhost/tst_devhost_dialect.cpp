@@ -392,7 +392,7 @@ TEST_F(DevhostDialectTest, EverydayExpressionsReturnTheHostsValues)
         { "EXTRACT(YEAR FROM DATE('14.12.2026')) + POSITION('1' IN CHAR(ID))", "2027" },
         { "DAYS(DATE(739599))", "739599" },
         // TIME: of a timestamp and each string form.
-        { "TIME(TS)", "12:34:56.5" },
+        { "TIME(TS)", "12:34:56" },
         { "TIME('12.00.00')", "12:00:00" },
         { "TIME('13:05')", "13:05:00" },
         { "TIME('1:30 PM')", "13:30:00" },

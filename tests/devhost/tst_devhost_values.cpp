@@ -7,8 +7,10 @@
 #include "OdbcExec.h"
 #include "TransactionJob.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QThread>
 
 #include <chrono>
 #include <optional>
@@ -290,6 +292,121 @@ TEST_F(DevhostValuesTest, FractionsAndDateStringsAsTheHostReadsThem)
         ASSERT_FALSE(rows.isEmpty()) << sql << ": " << m_db->lastError().toStdString();
         EXPECT_TRUE(wholeSeconds.match(rows[0].value(0).toString()).hasMatch())
             << sql << " gave " << rows[0].value(0).toString().toStdString();
+    }
+}
+
+// A TIME has whole seconds on the host: whatever fraction the value it is
+// given brings (a timestamp's, a time string's, CURRENT TIMESTAMP's) is cut
+// off, never rounded, in every way a TIME gets a value: INSERT, INSERT from a
+// SELECT, UPDATE, a column's default, CAST, TIME(), an SQL PL variable.
+TEST_F(DevhostValuesTest, TimeValuesKeepWholeSecondsCutNotRounded)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.TM (K INTEGER NOT NULL, T TIME, D TIME DEFAULT CURRENT TIMESTAMP, W TIME WITH DEFAULT)"),
+        lib("CREATE PROCEDURE %1.SETT (IN N INTEGER, IN TS TIMESTAMP) LANGUAGE SQL BEGIN DECLARE V TIME; "
+            "SET V = TS; INSERT INTO %1.TM (K, T) VALUES (N, V); END"),
+    })) << m_db->lastError().toStdString();
+    // {t} the time with its fraction, {ts} a timestamp of it, {k} the row's key.
+    const char *fractions[] = { "10:11:12.987654", "23:59:59.999999", "00:00:00.500000", "07:08:09.000001" };
+    const struct
+    {
+        QStringList make; // the statements that give row {k} its T
+        const char *read; // the value's text
+    } ways[] = {
+        { { "INSERT INTO {lib}.TM (K, T) VALUES ({k}, {ts})" }, nullptr },
+        { { "INSERT INTO {lib}.TM (K, T) VALUES ({k}, TIME('{t}'))" }, nullptr },
+        { { "INSERT INTO {lib}.TM (K, T) VALUES ({k}, '{t}')" }, nullptr },
+        { { "INSERT INTO {lib}.TM (K, T) VALUES ({k}, CAST({ts} AS TIME))" }, nullptr },
+        { { "INSERT INTO {lib}.TM (K, T) SELECT {k}, {ts} FROM SYSIBM.SYSDUMMY1" }, nullptr },
+        { { "INSERT INTO {lib}.TM (K) VALUES ({k})", "UPDATE {lib}.TM SET T = {ts} WHERE K = {k}" }, nullptr },
+        { { "CALL {lib}.SETT({k}, {ts})" }, nullptr },
+        { {}, "VALUES TIME({ts})" },
+        { {}, "VALUES TIME('{t}')" },
+        { {}, "VALUES CAST({ts} AS TIME)" },
+        { {}, "VALUES CHAR(TIME({ts}))" },
+    };
+    int key = 0;
+    for (const char *fraction : fractions)
+        for (const auto &way : ways) {
+            ++key;
+            const QString t = QLatin1String(fraction);
+            auto fill = [&](QString text) {
+                return text.replace(QLatin1String("{lib}"), m_lib)
+                    .replace(QLatin1String("{k}"), QString::number(key))
+                    .replace(QLatin1String("{ts}"),
+                        QStringLiteral("TIMESTAMP('2026-01-02-%1')").arg(QString(t).replace(QLatin1Char(':'), '.')))
+                    .replace(QLatin1String("{t}"), t);
+            };
+            QStringList make;
+            for (const QString &sql : way.make)
+                make << fill(sql);
+            const QString read = fill(QLatin1String(way.read ? way.read : "SELECT T FROM {lib}.TM WHERE K = {k}"));
+            ASSERT_TRUE(m_db->execAll(make))
+                << make.join("; ").toStdString() << ": " << m_db->lastError().toStdString();
+            const QVariant got = m_db->scalar(read);
+            EXPECT_EQ(got.toString(), t.left(8))
+                << (make.isEmpty() ? read : make.join("; ")).toStdString() << " " << m_db->lastError().toStdString();
+        }
+
+    // CURRENT TIMESTAMP given to a TIME, and the defaults of the current time.
+    ASSERT_TRUE(m_db->exec(lib("INSERT INTO %1.TM (K, T) VALUES (0, CURRENT TIMESTAMP)")))
+        << m_db->lastError().toStdString();
+    const QRegularExpression wholeSeconds(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+    const auto rows = m_db->query(lib("SELECT K, T, D, W FROM %1.TM"));
+    ASSERT_FALSE(rows.isEmpty()) << m_db->lastError().toStdString();
+    for (const auto &row : rows)
+        for (int c = 1; c <= 3; ++c)
+            if (!row[c].isNull()) {
+                EXPECT_TRUE(wholeSeconds.match(row[c].toString()).hasMatch())
+                    << "row " << row[0].toString().toStdString() << " column " << c << ": "
+                    << row[c].toString().toStdString();
+            }
+}
+
+// A column's default of the current date or time reads the clock when the
+// statement runs, as the host's does, not when the unit of work began: two
+// INSERTs over a second apart in one unit of work get values as far apart, by
+// every form of such a default.
+TEST_F(DevhostValuesTest, CurrentTimeDefaultsReadTheClockPerStatement)
+{
+    const struct
+    {
+        const char *column;
+        bool time; // a time of day, else a timestamp
+    } defaults[] = {
+        { "S TIMESTAMP WITH DEFAULT", false },
+        { "C TIMESTAMP DEFAULT CURRENT TIMESTAMP", false },
+        { "T TIME WITH DEFAULT", true },
+        { "U TIME DEFAULT CURRENT TIME", true },
+        { "V TIME NOT NULL WITH DEFAULT", true },
+    };
+    QStringList columns, names;
+    for (const auto &d : defaults) {
+        columns << QLatin1String(d.column);
+        names << QString::fromLatin1(d.column).section(QLatin1Char(' '), 0, 0);
+    }
+    ASSERT_TRUE(m_db->exec(lib("CREATE TABLE %1.DF (K INTEGER, ") + columns.join(", ") + QLatin1Char(')')))
+        << m_db->lastError().toStdString();
+    TransactionJob job(connectionString());
+    ASSERT_TRUE(job.connected());
+    ASSERT_TRUE(job.exec(lib("INSERT INTO %1.DF (K) VALUES (1)")).ok);
+    QThread::msleep(1300);
+    ASSERT_TRUE(job.exec(lib("INSERT INTO %1.DF (K) VALUES (2)")).ok);
+    for (int i = 0; i < int(std::size(defaults)); ++i) {
+        const QString read = QStringLiteral("SELECT CHAR(%1) FROM %2.DF WHERE K = %3").arg(names[i], m_lib);
+        const QString first = job.scalar(read.arg(1)), second = job.scalar(read.arg(2));
+        const auto seconds = [&](const QString &v) {
+            // CHAR of a time in the job's format (hh:mm:ss or hh.mm.ss), of a timestamp in the host's one.
+            if (defaults[i].time)
+                return QTime::fromString(
+                           QString(v).replace(QLatin1Char(':'), QLatin1Char('.')), QStringLiteral("HH.mm.ss"))
+                           .msecsSinceStartOfDay()
+                    / 1000.0;
+            return QDateTime::fromString(v.left(23), QStringLiteral("yyyy-MM-dd-HH.mm.ss.zzz")).toMSecsSinceEpoch()
+                / 1000.0;
+        };
+        EXPECT_GE(seconds(second) - seconds(first), 1.0)
+            << defaults[i].column << ": " << first.toStdString() << " then " << second.toStdString();
     }
 }
 
