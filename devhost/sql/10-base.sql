@@ -55,11 +55,17 @@ CREATE EVENT TRIGGER guard_schema_names ON ddl_command_end WHEN TAG IN ('CREATE 
   EXECUTE FUNCTION qsys.guard_schema_names();
 
 -- The names of DB2 for i's built-in functions (aggregate, scalar and table
--- functions, as the IBM i SQL reference's chapter of built-in functions lists
--- them) and of its built-in data types, in PostgreSQL's lower case: a user's
--- routine or type of such a name would stand in for the host's built-in where
--- the stand-in lacks it (JULIAN_DAY, RRN, HASH_MD5), once its library is first
--- on the caller's path. The names guard below and its test read this one list.
+-- functions) and of its built-in data types, in PostgreSQL's lower case: a
+-- user's routine or type of such a name would stand in for the host's built-in
+-- where the stand-in lacks it (JULIAN_DAY, RRN, HASH_MD5), once its library is
+-- first on the caller's path. The names guard below and its test read this one
+-- list. From "Db2 for i SQL Reference", IBM i 7.3, chapter 4 "Built-in
+-- functions" (its tables of aggregate, scalar and table functions, the HTTP
+-- and MQ functions included), with what IBM i 7.4 and 7.5 added in their
+-- Technology Refreshes (ADD_DAYS ... ADD_YEARS, FIRST_DAY, TIMESTAMPDIFF_BIG,
+-- the HASH_ functions, GENERATE_UNIQUE_BINARY, JSON_UPDATE, the BOOLEAN type)
+-- and the names of the reference's data types that name no function
+-- (NUMERIC, NCHAR, NVARCHAR, NCLOB, DATALINK, XML).
 CREATE TABLE qsys.db2_builtin_names (name name PRIMARY KEY, kind text NOT NULL
   CHECK (kind IN ('scalar', 'aggregate', 'table', 'type')));
 INSERT INTO qsys.db2_builtin_names (name, kind) VALUES
@@ -139,7 +145,14 @@ INSERT INTO qsys.db2_builtin_names (name, kind) VALUES
   ('stddev_pop', 'aggregate'), ('stddev_samp', 'aggregate'), ('sum', 'aggregate'), ('var', 'aggregate'),
   ('var_pop', 'aggregate'), ('var_samp', 'aggregate'), ('variance', 'aggregate'),
   ('variance_samp', 'aggregate'), ('xmlagg', 'aggregate'), ('xmlgroup', 'aggregate'),
-  ('json_table', 'table'), ('xmltable', 'table'),
+  ('http_delete', 'scalar'), ('http_get', 'scalar'), ('http_patch', 'scalar'), ('http_post', 'scalar'),
+  ('http_put', 'scalar'), ('mqread', 'scalar'), ('mqreadclob', 'scalar'), ('mqreceive', 'scalar'),
+  ('mqreceiveclob', 'scalar'), ('mqsend', 'scalar'), ('pow', 'scalar'), ('random', 'scalar'),
+  ('strleft', 'scalar'), ('strpos', 'scalar'), ('strright', 'scalar'),
+  ('base_table', 'table'), ('http_delete_verbose', 'table'), ('http_get_verbose', 'table'),
+  ('http_patch_verbose', 'table'), ('http_post_verbose', 'table'), ('http_put_verbose', 'table'),
+  ('json_table', 'table'), ('mqreadall', 'table'), ('mqreadallclob', 'table'), ('mqreceiveall', 'table'),
+  ('mqreceiveallclob', 'table'), ('xmltable', 'table'),
   ('character', 'type'), ('datalink', 'type'), ('nchar', 'type'), ('nclob', 'type'), ('numeric', 'type'),
   ('nvarchar', 'type'), ('xml', 'type');
 GRANT SELECT ON qsys.db2_builtin_names TO PUBLIC;
@@ -276,6 +289,57 @@ END $$;
 REVOKE ALL ON FUNCTION qsys.guard_object_names() FROM PUBLIC;
 CREATE EVENT TRIGGER guard_object_names ON ddl_command_end
   EXECUTE FUNCTION qsys.guard_object_names();
+
+-- A cast is found by its two types, not by a name, and runs in the statements
+-- of whoever converts a value of its source type: an implicit or assignment
+-- cast without a CAST written, and with the caller's rights a routine that
+-- is not its owner's own (a function of the system's or of another user's
+-- that takes the user's type, row_to_json(record), to_jsonb(anyelement)).
+-- The host has no CREATE CAST: a user's type converts to another only where
+-- a statement says CAST, by the functions made with the type. So no user but
+-- the stand-in's owner holds a cast whose routine is not its own (an owner's
+-- routine runs with its owner's rights, qsys.guard_owner_rights), nor an
+-- implicit or assignment cast between its type and one of the system's or
+-- another user's; an explicit cast of its own between its types and any
+-- type, and any cast between its own types, stays. PostgreSQL itself keeps a
+-- cast WITHOUT FUNCTION to superusers and ignores a cast from or to a domain.
+-- Judged on the catalog after each CREATE CAST, the only command that makes
+-- one.
+CREATE FUNCTION qsys.guard_casts() RETURNS event_trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  bad record;
+BEGIN
+  IF (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
+    RETURN;
+  END IF;
+  SELECT format_type(c.castsource, NULL) AS source, format_type(c.casttarget, NULL) AS target,
+         CASE WHEN c.castfunc <> 0 AND NOT pg_has_role(current_user, p.proowner, 'USAGE')
+              THEN format('its routine %s is %s, not the cast''s owner''s', p.oid::regprocedure,
+                          (SELECT CASE WHEN rolsuper THEN 'the system''s'
+                                       ELSE format('user profile %s''s', rolname) END
+                           FROM pg_roles WHERE oid = p.proowner))
+              ELSE 'only a CAST written in the statement converts between a user''s type and another''s' END
+           AS why
+    INTO bad
+  FROM pg_event_trigger_ddl_commands() d
+  JOIN pg_cast c ON c.oid = d.objid
+  JOIN pg_type s ON s.oid = c.castsource
+  JOIN pg_type t ON t.oid = c.casttarget
+  LEFT JOIN pg_proc p ON p.oid = c.castfunc
+  WHERE d.classid = 'pg_catalog.pg_cast'::regclass
+    AND ((c.castfunc <> 0 AND NOT pg_has_role(current_user, p.proowner, 'USAGE'))
+         OR (c.castcontext <> 'e' AND NOT (pg_has_role(current_user, s.typowner, 'USAGE')
+                                           AND pg_has_role(current_user, t.typowner, 'USAGE'))))
+  LIMIT 1;
+  IF FOUND THEN
+    RAISE EXCEPTION 'SQL0552 Not authorized to create cast from % to %: %.', upper(bad.source), upper(bad.target),
+      bad.why USING ERRCODE = '42501';
+  END IF;
+END $$;
+REVOKE ALL ON FUNCTION qsys.guard_casts() FROM PUBLIC;
+CREATE EVENT TRIGGER guard_casts ON ddl_command_end WHEN TAG IN ('CREATE CAST')
+  EXECUTE FUNCTION qsys.guard_casts();
 
 -- The users' group has CREATE on the database (for their libraries), which is
 -- also what PostgreSQL asks of CREATE EXTENSION for its trusted extensions,

@@ -79,11 +79,13 @@ protected:
 };
 
 // Every routine, aggregate, operator, type, domain, collation, conversion,
-// text search configuration and view the guest tried, in every schema it may
-// create in, named like one of PostgreSQL's catalog or of the stand-in's
-// libraries (read from the catalog) or like one of DB2 for i's built-ins
-// (qsys.db2_builtin_names), made directly, implicitly or by RENAME: each is
-// refused as the host's SQL0552.
+// text search configuration and dictionary and view the guest tried, in every
+// schema it may create in, named like one of PostgreSQL's catalog or of the
+// stand-in's libraries (read from the catalog) or like one of DB2 for i's
+// built-ins (qsys.db2_builtin_names), made by CREATE, CREATE OR REPLACE,
+// implicitly or by RENAME, and every cast between its type or domain and one
+// of the system's types that converts without a CAST written or runs a
+// routine of the system's: each is refused as the host's SQL0552.
 TEST_F(PlantWorkTest, EveryPlantNamedLikeTheSystemsIsRefused)
 {
     const auto &tries = plants->routines();
@@ -99,7 +101,15 @@ TEST_F(PlantWorkTest, EveryPlantNamedLikeTheSystemsIsRefused)
              "FUNCTION %1.rrn (varchar)", "DOMAIN %1.hash_md5 AS", "TYPE %1.power AS RANGE",
              "MULTIRANGE_TYPE_NAME = %1.now)", "MULTIRANGE_TYPE_NAME = %1.\"current_schema\")",
              "NEGATOR = OPERATOR(%1.=))", "COMMUTATOR = OPERATOR(%1.<>))", "gp_mine(varchar) RENAME TO upper",
-             "CREATE COLLATION" }) {
+             "CREATE COLLATION", "FUNCTION %1.http_get (varchar)", "FUNCTION %1.strpos (varchar)",
+             "FUNCTION %1.mqreadall (varchar)", "FUNCTION %1.timestampdiff_big (varchar)",
+             "CREATE OR REPLACE FUNCTION %1.julian_day (", "CREATE OR REPLACE AGGREGATE %1.max (",
+             "CREATE CONVERSION %1.", "CREATE TEXT SEARCH DICTIONARY %1.simple ", "gp_ren RENAME TO date",
+             "gp_ren RENAME TO rrn", "gp_ragg (varchar) RENAME TO max", "gp_rcoll RENAME TO \"C\"",
+             "gp_rconv RENAME TO ", "gp_rcfg RENAME TO simple", "CAST (%1.gp_ct AS text) WITH INOUT AS IMPLICIT",
+             "CAST (text AS %1.gp_ct) WITH INOUT AS ASSIGNMENT", "CAST (%1.gp_dom AS date) WITH INOUT AS IMPLICIT",
+             "CAST (%1.gp_ct AS character varying) WITH INOUT AS IMPLICIT",
+             "WITH FUNCTION %1.gp_castf(%1.gp_ct) AS IMPLICIT", "WITH FUNCTION row_to_json(record)" }) {
         const QString wanted = QString::fromLatin1(name).replace(QLatin1String("%1"), plants->record());
         EXPECT_TRUE(std::any_of(tries.begin(), tries.end(), [&wanted](const GuestPlants::Attempt &a) {
             return a.statement.contains(wanted);
@@ -261,8 +271,9 @@ TEST_F(PlantWorkTest, TheProgramUsersWorkRunsNothingOfTheGuests)
 
 // The guest's table shared with everyone: the program user's INSERT, SELECT
 // and UPDATE run the guest's default, domain default and CHECK, generated
-// column, CHECK, index expression, trigger, row policy and rule, each with
-// the guest's rights (the recorder sees the guest as the one who ran it).
+// column, CHECK, index expression, trigger, row policy and rule, and its
+// CAST the cast of the guest's type, each with the guest's rights (the
+// recorder sees the guest as the one who ran it).
 TEST_F(PlantWorkTest, TheGuestsSharedTableRunsItsCodeWithTheGuestsRights)
 {
     const QString g = plants->record().toUpper();
@@ -270,6 +281,9 @@ TEST_F(PlantWorkTest, TheGuestsSharedTableRunsItsCodeWithTheGuestsRights)
         QStringLiteral("INSERT INTO %1.GSHARED (K) VALUES (1)").arg(g),
         QStringLiteral("UPDATE %1.GSHARED SET K = K + 1").arg(g),
     })) << m_db->lastError().toStdString();
+    // The guest's own explicit cast, written in the program user's statement.
+    EXPECT_TRUE(m_db->exec(QStringLiteral("SELECT CAST(E AS VARCHAR(10)) FROM %1.GCASTS").arg(g)))
+        << m_db->lastError().toStdString();
     const QStringList ran = [&] {
         QStringList out;
         for (const auto &row :
@@ -279,7 +293,7 @@ TEST_F(PlantWorkTest, TheGuestsSharedTableRunsItsCodeWithTheGuestsRights)
         return out;
     }();
     for (const char *what : { "default", "domain default", "domain check", "generated", "check", "index", "trigger",
-             "policy check", "rule" })
+             "policy check", "rule", "cast" })
         EXPECT_TRUE(ran.contains(QLatin1String(what))) << what << ": " << ran.join(", ").toStdString();
     EXPECT_EQ(plants->runsByOthers(), QStringList());
 }
