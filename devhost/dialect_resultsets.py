@@ -41,7 +41,7 @@ import threading
 from dialect_names import column_named, select_list_naming
 from dialect_own import own_name
 from dialect_sqlpl_read import SqlPlError
-from dialect_text import _SAVEPOINTS, other_case, tokens
+from dialect_text import _SAVEPOINTS, other_case, scan, tokens
 
 MARK = "omb.result_sets"
 OPENED = "omb.opened_result_sets"
@@ -150,30 +150,75 @@ def set_result_sets(reader):
 # --- the CALL -----------------------------------------------------------------
 
 _NAME = r'(?:[A-Za-z_][\w$]*|"(?:[^"]|"")+")'
-_CALL = re.compile(r"\s*CALL\s+(%s(?:\s*\.\s*%s)?)\s*\(" % (_NAME, _NAME), re.I)
+_CALL = re.compile(r"CALL\s+(%s(?:\s*\.\s*%s)?)\s*\(" % (_NAME, _NAME), re.I)
+# What the ODBC driver sends for the call escape {call l.p(...)}: the
+# procedure's name as a function's in a SELECT, which PostgreSQL refuses for
+# a procedure; in parentheses where the escape follows other text (a
+# comment). A table function's TABLE(...) is not such a name.
+_ESCAPE = re.compile(r"(\(\s*)?SELECT\s+\*\s+FROM\s+(?!TABLE\s*\()(%s(?:\s*\.\s*%s)?)\s*\("
+                     % (_NAME, _NAME), re.I)
+
+
+def _statement_start(sql, start):
+    """Where the statement starts: past the blanks and comments in front."""
+    for pos, kind, _ in scan(sql, start):
+        if kind not in ("ws", "comment"):
+            return pos
+    return len(sql)
+
+
+def _escape_call(sql, m):
+    """The CALL of the escape's form matched by m: the text up to the
+    parenthesis that closes the arguments, which ends the statement (else
+    None: a query of a function among other things)."""
+    depth = 0
+    for pos, kind, tok in scan(sql, m.end()):
+        if tok == "(":
+            depth += 1
+        elif tok == ")":
+            if depth == 0:
+                rest = sql[pos + 1:].strip()
+                if m.group(1):
+                    if not rest.startswith(")"):
+                        return None
+                    rest = rest[1:].strip()
+                if rest and rest != ";":
+                    return None
+                return "CALL %s(%s)" % (m.group(2), sql[m.end():pos])
+            depth -= 1
+    return None
 
 
 def called_procedure(sql):
-    """(the driver's statements before it, the procedure's name) of a text
-    that is a CALL, else None."""
+    """(the driver's statements before it, the procedure's name, and the
+    CALL to run in its place where the text is the driver's form of the call
+    escape, else None) of a text that is a CALL, else None."""
     start = _SAVEPOINTS.match(sql).end()
-    m = _CALL.match(sql, start)
-    return (sql[:start], m.group(1)) if m else None
+    at = _statement_start(sql, start)
+    m = _CALL.match(sql, at)
+    if m:
+        return sql[:start], m.group(1), None
+    m = _ESCAPE.match(sql, at)
+    call = _escape_call(sql, m) if m else None
+    return (sql[:start], m.group(2), sql[:start] + sql[start:at] + call) if call else None
 
 
 def _literal(text):
     return "'%s'" % text.replace("'", "''")
 
 
-def _lookup(name):
+def _lookup(name, escape=False):
     """The query for the most result sets the procedure returns (-1: it
-    bears no mark)."""
-    return ("SELECT coalesce(max(substr(c, %d)::integer), -1) FROM pg_catalog.pg_proc p "
-            "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace, "
-            "pg_catalog.parse_ident(%s) i, unnest(p.proconfig) c "
-            "WHERE p.prokind = 'p' AND c LIKE '%s=%%' AND p.proname = i[array_upper(i, 1)] "
+    bears no mark; for the call escape 0 where the name is a procedure
+    without it, -1 where it is none)."""
+    return ("SELECT coalesce(max(substr(c, %d)::integer) FILTER (WHERE c LIKE '%s=%%'), %s) "
+            "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+            "CROSS JOIN pg_catalog.parse_ident(%s) i LEFT JOIN LATERAL unnest(p.proconfig) c ON true "
+            "WHERE p.prokind = 'p' AND p.proname = i[array_upper(i, 1)] "
             "AND CASE WHEN array_length(i, 1) = 1 THEN n.nspname = ANY (pg_catalog.current_schemas(false)) "
-            "ELSE n.nspname = i[1] END" % (len(MARK) + 2, _literal(name), MARK))
+            "ELSE n.nspname = i[1] END"
+            % (len(MARK) + 2, MARK, "CASE WHEN count(p.oid) > 0 THEN 0 ELSE -1 END" if escape else "-1",
+               _literal(name)))
 
 
 def _opened(count):
@@ -399,11 +444,12 @@ class ResultSets:
 
     def result_sets(self, server, sql):
         """The most result sets the procedure a text CALLs returns (-1: not
-        one of those, or not a CALL)."""
+        one of those, or not a CALL); of the call escape's form, 0 for a
+        procedure that returns none (the CALL runs in its place)."""
         called = called_procedure(sql)
         if called is None or self.channel.status == b"E":
             return -1
-        held = self.ask(server, _lookup(called[1]))
+        held = self.ask(server, _lookup(called[1], called[2] is not None))
         values = held.fields()
         return -1 if held.failed or not values or values[0] is None else int(values[0])
 
@@ -484,10 +530,13 @@ class ResultSets:
         count = self.result_sets(server, sql)
         if count < 0:
             return False
+        prefix, name, call = called_procedure(sql)
+        if call is not None:
+            body = call.encode("utf-8", "surrogateescape") + b"\x00"
         # The driver's own BEGIN before the CALL (autocommit off): its transaction.
-        began = not re.search(r"\bBEGIN\b", called_procedure(sql)[0], re.I) and self.begin(server)
+        began = not re.search(r"\bBEGIN\b", prefix, re.I) and self.begin(server)
         held = self.send(server, b"Q" + struct.pack("!I", len(body) + 4) + body)
-        self.finish(server, client, held, count, began, called_procedure(sql)[1])
+        self.finish(server, client, held, count, began, name)
         return True
 
     # --- the extended protocol
@@ -502,9 +551,12 @@ class ResultSets:
             sql_end = body.index(b"\x00", name_end + 1)
             sql = body[name_end + 1:sql_end].decode("utf-8", "surrogateescape")
             count = self.result_sets(server, sql)
-            self.statements[body[:name_end]] = (count, called_procedure(sql)[1] if count >= 0 else "")
+            called = called_procedure(sql) if count >= 0 else None
+            self.statements[body[:name_end]] = (count, called[1] if called else "")
             if count >= 0 and self.batch is None:
                 self.batch = []
+            if called and called[2] is not None:
+                body = body[:name_end + 1] + called[2].encode("utf-8", "surrogateescape") + body[sql_end:]
         elif kind == b"B":
             portal_end = body.index(b"\x00")
             statement = body[portal_end + 1:body.index(b"\x00", portal_end + 1)]

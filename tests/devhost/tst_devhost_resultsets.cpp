@@ -361,16 +361,95 @@ TEST_F(DevhostResultSetsTest, CallWithMarkersReturnsTheResultTheDriverReads)
                 QStringList markers;
                 for (int i = 0; i < c.bound.size(); ++i)
                     markers << QStringLiteral("?");
-                const QString call
+                const QString plain
                     = QStringLiteral("CALL %1.M%2(%3)").arg(m_lib).arg(++n).arg(markers.join(QStringLiteral(", ")));
-                for (const bool prepared : { false, true }) {
-                    const std::string how = std::string(c.form) + (prepared ? ", prepared" : ", direct")
-                        + (autocommit ? ", autocommit" : "");
-                    const Outcome got = runAll(stmt, call, prepared, c.bound);
-                    EXPECT_EQ(got.error, QString()) << how;
-                    EXPECT_EQ(describe(got.results), QString::fromUtf8(c.results)) << how;
-                    EXPECT_EQ(got.values, c.values) << how;
-                    EXPECT_EQ(warningOf(got), QString::fromUtf8(c.warning)) << how << ": " << got.warning.toStdString();
+                // A comment in front is no part of the statement.
+                for (const QString &call : { plain, QStringLiteral("/* c */ -- d\n") + plain }) {
+                    for (const bool prepared : { false, true }) {
+                        const std::string how = std::string(c.form) + (prepared ? ", prepared" : ", direct")
+                            + (call == plain ? "" : ", after comments") + (autocommit ? ", autocommit" : "");
+                        const Outcome got = runAll(stmt, call, prepared, c.bound);
+                        EXPECT_EQ(got.error, QString()) << how;
+                        EXPECT_EQ(describe(got.results), QString::fromUtf8(c.results)) << how;
+                        // The driver fills the parameters only from a text that starts with CALL.
+                        if (call == plain) {
+                            EXPECT_EQ(got.values, c.values) << how;
+                        }
+                        EXPECT_EQ(warningOf(got), QString::fromUtf8(c.warning))
+                            << how << ": " << got.warning.toStdString();
+                    }
+                }
+            }
+            if (!autocommit) {
+                EXPECT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK)))
+                    << odbcDiagnostics(SQL_HANDLE_DBC, dbc).toStdString();
+            }
+        });
+        ASSERT_TRUE(connected);
+    }
+}
+
+// The ODBC call escape {call l.p(...)} runs the procedure, as on the host:
+// each row's escape and its plain CALL give the same results, OUT values and
+// warning, run directly and prepared, with autocommit on and off. Prepared,
+// a CALL goes through the extended protocol, of which the driver reads one
+// result (CallWithMarkersReturnsTheResultTheDriverReads).
+TEST_F(DevhostResultSetsTest, CallEscapeRunsTheProcedure)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.T (ID INTEGER, NAME VARCHAR(10))"),
+        lib("INSERT INTO %1.T VALUES (1, 'a'), (2, 'bb'), (3, 'ccc')"),
+        lib("CREATE PROCEDURE %1.E0 (IN P INTEGER) LANGUAGE SQL BEGIN DELETE FROM %1.T WHERE ID = P + 100; END"),
+        lib("CREATE PROCEDURE %1.E1 (IN P INTEGER) LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
+            "DECLARE C1 CURSOR WITH RETURN FOR SELECT ID FROM %1.T WHERE ID >= P ORDER BY ID; OPEN C1; END"),
+        lib("CREATE PROCEDURE %1.E2 () LANGUAGE SQL DYNAMIC RESULT SETS 2 BEGIN "
+            "DECLARE C1 CURSOR WITH RETURN FOR SELECT NAME FROM %1.T WHERE ID = 1; "
+            "DECLARE C2 CURSOR WITH RETURN FOR SELECT ID FROM %1.T WHERE ID > 1 ORDER BY ID; OPEN C1; OPEN C2; END"),
+        lib("CREATE PROCEDURE %1.E3 (IN P INTEGER, OUT N INTEGER) LANGUAGE SQL BEGIN SET N = P * 10; END"),
+        lib("CREATE PROCEDURE %1.E4 (IN P INTEGER, OUT N INTEGER) LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
+            "DECLARE C1 CURSOR WITH RETURN FOR SELECT ID FROM %1.T WHERE ID >= P ORDER BY ID; "
+            "SET N = P * 10; OPEN C1; END"),
+    })) << m_db->lastError().toStdString();
+    const SQLSMALLINT in = SQL_PARAM_INPUT, out = SQL_PARAM_OUTPUT;
+    const struct
+    {
+        const char *escape; // %1 is the library
+        const char *call; // the same CALL as written on the host
+        QList<Bound> bound;
+        const char *results; // describe() of the results
+        QStringList values; // the parameters' values after the execution
+        const char *warning = ""; // "SQLSTATE SQLnnnn" of its warning
+        const char *preparedResults = nullptr; // prepared, where they differ
+        const char *preparedWarning = "";
+    } cases[] = {
+        { "{call %1.E0(1)}", "CALL %1.E0(1)", {}, "-", {} },
+        { "{call %1.E1(2)}", "CALL %1.E1(2)", {}, "ID | 2;3", {} },
+        { "{ call %1.e1 (2) }", "call %1.e1 (2)", {}, "ID | 2;3", {} },
+        { "/* two rows */ {call %1.E1(2)}", "/* two rows */ CALL %1.E1(2)", {}, "ID | 2;3", {} },
+        { "{Call %1.E2 ()}", "CALL %1.E2()", {}, "NAME | a || ID | 2;3", {}, "", "NAME | a", "0100C SQL0466" },
+        { "{call %1.E3(2, NULL)}", "CALL %1.E3(2, NULL)", {}, "N | 20", {} },
+        { "{call %1.E4(2, NULL)}", "CALL %1.E4(2, NULL)", {}, "ID | 2;3", {}, "", "N | 20", "0100C SQL0466" },
+        { "{call %1.E1(?)}", "CALL %1.E1(?)", { { in, "3" } }, "ID | 3", { "3" } },
+        { "{call %1.E3(?, ?)}", "CALL %1.E3(?, ?)", { { in, "4" }, { out, nullptr } }, "N | 40", { "4", "40" } },
+        { "{call %1.E4(?, ?)}", "CALL %1.E4(?, ?)", { { in, "2" }, { out, nullptr } }, "N | 20", { "2", "20" },
+            "0100C SQL0466" },
+    };
+    for (const bool autocommit : { true, false }) {
+        const bool connected = onConnection(autocommit, [&](SQLHDBC dbc, SQLHSTMT stmt) {
+            for (const auto &c : cases) {
+                for (const char *text : { c.escape, c.call }) {
+                    for (const bool prepared : { false, true }) {
+                        const std::string how = std::string(text) + (prepared ? ", prepared" : ", direct")
+                            + (autocommit ? ", autocommit" : "");
+                        const Outcome got = runAll(stmt, lib(text), prepared, c.bound);
+                        const bool apart = prepared && c.preparedResults;
+                        EXPECT_EQ(got.error, QString()) << how;
+                        EXPECT_EQ(describe(got.results), QString::fromUtf8(apart ? c.preparedResults : c.results))
+                            << how;
+                        EXPECT_EQ(got.values, c.values) << how;
+                        EXPECT_EQ(warningOf(got), QString::fromUtf8(apart ? c.preparedWarning : c.warning))
+                            << how << ": " << got.warning.toStdString();
+                    }
                 }
             }
             if (!autocommit) {
