@@ -341,6 +341,16 @@ def _table_rights(code):
     return code[:m.start("rights")] + ", ".join(kept_rights) + code[m.end("rights"):]
 
 
+# What every path the front end sets holds after the library SET SCHEMA names:
+# the user's own library, the DB2 functions before PostgreSQL's (the host's
+# date and time arithmetic), and the job's temporary schema named, after
+# pg_catalog: PostgreSQL searches an unnamed pg_temp first for relations and
+# types, so a job's QTEMP file named DATE or TEXT would be the type DATE(...),
+# CAST(... AS TEXT) and the stand-in's own bodies take. The front end names a
+# QTEMP file by pg_temp itself (dialect_rewrite). Last the "not found" views of
+# QTEMP names (an unqualified name no library and no file of the job's has).
+PATH_TAIL = '"$user", public, sysibm, pg_catalog, pg_temp, qtemp'
+
 _COLLECTION = re.compile(r"(\s*(?:CREATE|DROP)\s+)COLLECTION\b", re.I)
 _DISTINCT_TYPE_WORD = re.compile(r"(\b(?:ON|DROP)\s+)DISTINCT\s+TYPE\b", re.I)
 _ON_SPECIFIC = re.compile(r"(\bON\s+)SPECIFIC\s+(PROCEDURE|FUNCTION|ROUTINE)\b", re.I)
@@ -366,11 +376,11 @@ def _older_names(code, kept):
     m = _SCHEMA_USER.match(code)
     if m:
         return ("SELECT pg_catalog.set_config('search_path', pg_catalog.quote_ident(pg_catalog.lower(session_user)) "
-                "|| ', \"$user\", public, sysibm, pg_catalog, qtemp', false)")
+                "|| ', %s', false)" % PATH_TAIL)
     m = _SCHEMA_STRING.match(code)
     if m and _restore(m.group("name"), kept).startswith("'"):
         name = _restore(m.group("name"), kept)[1:-1].replace("''", "'")
-        return "SET search_path = %s, \"$user\", public, sysibm, pg_catalog, qtemp" % _ident(other_case(name))
+        return "SET search_path = %s, %s" % (_ident(other_case(name)), PATH_TAIL)
     return None
 
 
@@ -418,9 +428,10 @@ def _current_degree(code):
 
 
 # DECLARE GLOBAL TEMPORARY TABLE: the job's own table in QTEMP (SESSION.T is
-# QTEMP.T; the rewrite has already taken either qualifier off, so the name
-# finds the job's temporary table first). The host empties it at COMMIT unless
-# ON COMMIT PRESERVE ROWS, as PostgreSQL's ON COMMIT DELETE ROWS does.
+# QTEMP.T; the rewrite has already made either qualifier pg_temp, the job's
+# temporary schema, where a temporary table goes anyway). The host empties it
+# at COMMIT unless ON COMMIT PRESERVE ROWS, as PostgreSQL's ON COMMIT DELETE
+# ROWS does.
 _DGTT = re.compile(r"""\s*DECLARE\s+GLOBAL\s+TEMPORARY\s+TABLE\s+(?:(?P<lib>%s)\s*[./]\s*)?(?P<name>%s)\s*
                        (?:(?P<columns>\()|LIKE\s+(?P<source>%s)|AS\s*(?P<query>\())""" % (_PART, _PART, _OBJECT),
                    re.I | re.X)
@@ -459,7 +470,7 @@ def _declared_temporary(code, kept):
     m = _DGTT.match(code)
     if not m:
         return None
-    if m.group("lib") and _host_library(_restore(m.group("lib"), kept)) != "SESSION":
+    if m.group("lib") and _host_library(_restore(m.group("lib"), kept)) not in ("SESSION", "PG_TEMP"):
         return _refused(_restore(m.group("lib"), kept), "A declared temporary table is the job's own, in QTEMP: "
                                                         "qualify it with SESSION or QTEMP, or not at all.")
     name = m.group("name")

@@ -384,7 +384,8 @@ def host_words(state, message, sql="", written="", fields=None):
         groups = m.groupdict()
         values = {k: _host_name(v) for k, v in groups.items() if v}
         name = groups.get("name") or ""
-        if groups.get("lib"):
+        # pg_temp is the front end's name for QTEMP (and SESSION): the library is the one written.
+        if groups.get("lib") and groups["lib"] != "pg_temp":
             values["lib"] = _host_name(groups["lib"])
         else:
             values["lib"] = _named_library(name, written or sql) if name else "*LIBL"

@@ -10,7 +10,7 @@ from dialect_expr import JsonRefusal, expressions, json_refusal
 from dialect_statements import current_timezone, statement_forms, table_functions, user_registers
 from dialect_types import STATEMENT_CLOCK, hex_constants, pg_types, values_rows
 from dialect_variables import sequence_values
-from dialect_ddl import storage_clauses
+from dialect_ddl import PATH_TAIL, storage_clauses
 
 _ISOLATION = {"NC": "READ UNCOMMITTED", "NONE": "READ UNCOMMITTED", "UR": "READ UNCOMMITTED",
               "CHG": "READ UNCOMMITTED", "CS": "READ COMMITTED", "RS": "REPEATABLE READ",
@@ -222,10 +222,10 @@ def _rewrite(sql):
         # A table or view made in QTEMP is the job's own: a temporary one, which no
         # other job (of the same user either) sees and which ends with the job.
         code = _CREATE_QTEMP.sub(lambda m: "CREATE%s TEMPORARY %s " % (m.group(1) or "", m.group(2).upper()), code)
-        # QTEMP.X is the job's own file: the unqualified name finds the job's
-        # temporary view first, else the shared qtemp.x that reports it missing.
-        # SESSION.X, a declared temporary table's name, is QTEMP.X on the host.
-        code = _QTEMP_NAME.sub("", code)
+        # QTEMP.X is the job's own file, its temporary table or view: pg_temp.X,
+        # never a library's X nor a type's. SESSION.X, a declared temporary
+        # table's name, is QTEMP.X on the host.
+        code = _QTEMP_NAME.sub("pg_temp.", code)
     if "AS" in up:
         # Column aliases that are reserved words in PostgreSQL but not in DB2.
         code = _RESERVED_ALIAS.sub(lambda m: 'AS%s"%s"' % (m.group(1), m.group(2).lower()), code)
@@ -240,7 +240,7 @@ def _rewrite(sql):
     if "SCHEMA" in up:
         # SET SCHEMA L, "Mixed" (a delimited name: a string is dialect_ddl's).
         code = _SET_SCHEMA.sub(lambda m: m.group(0) if m.group(2) and not kept[int(m.group(2))].startswith('"') else
-                               'SET search_path = %s, "$user", public, sysibm, pg_catalog, qtemp' % m.group(1), code)
+                               'SET search_path = %s, %s' % (m.group(1), PATH_TAIL), code)
         code = _CURRENT_SCHEMA.sub(_current_schema, code)
     if "USER" in up:
         code = _CURRENT_USER.sub("CURRENT_USER", code)

@@ -431,9 +431,10 @@ BEGIN
 END $$;
 
 -- SET PATH: the schemas named, after the default schema (where unqualified
--- tables are found, as the host finds them in CURRENT SCHEMA), and the DB2
--- functions, PostgreSQL's own and QTEMP last, as every path here ends (SYSIBM
--- before pg_catalog: its date and time arithmetic, 14-datetime.sql, is the host's).
+-- tables are found, as the host finds them in CURRENT SCHEMA), and the tail
+-- every path here ends with (qsys.path_tail: SYSIBM before pg_catalog, its date
+-- and time arithmetic, 14-datetime.sql, is the host's; the job's pg_temp named
+-- after pg_catalog, so that no QTEMP file is taken for a type).
 -- It runs in the caller's path (a path of its own would be put back when it
 -- returns), so every call it makes names pg_catalog: a function planted in a
 -- library on the caller's path must not be what it runs.
@@ -444,7 +445,7 @@ DECLARE
   n text;
 BEGIN
   FOREACH n IN ARRAY coalesce(ARRAY[pg_catalog.current_schema()::text], ARRAY[]::text[])
-      OPERATOR(pg_catalog.||) names OPERATOR(pg_catalog.||) ARRAY['sysibm', 'pg_catalog', 'qtemp'] LOOP
+      OPERATOR(pg_catalog.||) names OPERATOR(pg_catalog.||) qsys.path_tail() LOOP
     IF n IS NOT NULL AND NOT n OPERATOR(pg_catalog.=) ANY (path) THEN
       path := path OPERATOR(pg_catalog.||) n;
     END IF;
@@ -457,7 +458,8 @@ END $$;
 CREATE FUNCTION sysibm.db2_current_path() RETURNS text
   LANGUAGE sql STABLE AS $$
     SELECT string_agg('"' || upper(s) || '"', ',' ORDER BY n)
-    FROM unnest(current_schemas(false)) WITH ORDINALITY AS c(s, n) WHERE s NOT IN ('qtemp', 'pg_catalog') $$;
+    FROM unnest(current_schemas(false)) WITH ORDINALITY AS c(s, n)
+    WHERE s NOT IN ('qtemp', 'pg_catalog') AND s !~ '^pg_temp_' $$;
 GRANT EXECUTE ON FUNCTION qsys.set_path(text[]) TO PUBLIC;
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
 

@@ -586,6 +586,24 @@ CREATE FUNCTION qsys.db2_parm_type(t oid, declared text) RETURNS text
                                   'ROWID') THEN declared
                 ELSE qsys.db2_type(t) END $$;
 
+-- A routine's SQL path as the host's catalog gives it (SYSROUTINES' SQL_PATH,
+-- SYSCAT.ROUTINES' FUNC_PATH) and CURRENT PATH does: each library delimited,
+-- in the host's case, separated by commas, from the search_path a user's
+-- routine runs with (the path it was made in, qsys.guard_owner_rights), as
+-- PostgreSQL reads it: "$user" is the owner's schema, a delimited name as
+-- written, an ordinary one folded, a schema that does not exist left out.
+-- PostgreSQL's own schemas and QTEMP's "not found" views are none of the host's.
+CREATE FUNCTION qsys.routine_path(p_config text[], p_owner oid) RETURNS varchar(3483)
+LANGUAGE sql STABLE AS $$
+  SELECT string_agg('"' || replace(qsys.host_name(s.name), '"', '""') || '"', ',' ORDER BY s.n)
+  FROM (SELECT substr(c, 13) AS setting FROM unnest(p_config) c WHERE c LIKE 'search\_path=%' LIMIT 1) p
+  CROSS JOIN LATERAL regexp_matches(p.setting, '("(?:[^"]|"")*"|[^,[:space:]]+)', 'g') WITH ORDINALITY AS m(part, n)
+  CROSS JOIN LATERAL (SELECT m.n, CASE WHEN m.part[1] = '"$user"' OR m.part[1] = '$user' THEN pg_get_userbyid(p_owner)::text
+                                       WHEN m.part[1] LIKE '"%' THEN replace(substr(m.part[1], 2, length(m.part[1]) - 2), '""', '"')
+                                       ELSE lower(m.part[1]) END AS name) s
+  WHERE s.name NOT IN ('pg_catalog', 'pg_temp', 'qtemp', 'information_schema')
+    AND EXISTS (SELECT 1 FROM pg_namespace x WHERE x.nspname = s.name) $$;
+
 -- Routines. A specific name is the routine name, unless the name is overloaded.
 -- (An overload is found through pg_proc's index on the name, per row: a
 -- window over all routines would make every look-up read them all.)
@@ -598,6 +616,9 @@ SELECT p.oid, qsys.host_name(n.nspname)::varchar(128) AS lib, qsys.host_name(p.p
        p.prokind, l.lanname,
        upper(pg_get_userbyid(p.proowner))::varchar(128) AS owner,
        p.provolatile, p.proisstrict, p.proretset, p.prorettype, p.prosrc, p.probin,
+       -- The path an SQL routine runs with; none where PostgreSQL keeps none
+       -- (a routine that runs with its caller's rights and path).
+       CASE WHEN l.lanname IN ('sql', 'plpgsql') THEN qsys.routine_path(p.proconfig, p.proowner) END AS sql_path,
        -- The body as written where the front end made the routine.
        CASE WHEN l.lanname IN ('sql', 'plpgsql') THEN coalesce(rs.definition, p.prosrc) END AS definition,
        ds.description AS text,
@@ -713,6 +734,7 @@ SELECT r.lib AS specific_schema, r.specific AS specific_name,
          AS is_deterministic,
        coalesce(r.decl_access, CASE WHEN r.provolatile = 'v' THEN 'MODIFIES' ELSE 'READS' END)::varchar(8)
          AS sql_data_access,
+       r.sql_path,
        r.definition AS routine_definition,
        r.n_in::smallint AS in_parms, r.n_out::smallint AS out_parms, r.n_inout::smallint AS inout_parms,
        coalesce(r.decl_result_sets, ra.result_sets, 0)::smallint AS result_sets,
@@ -727,14 +749,14 @@ LEFT JOIN qsys.routine_attr ra ON ra.lib = r.lib AND ra.routine = r.name;
 CREATE VIEW qsys2.sysroutines AS
 SELECT specific_schema, specific_name, routine_schema, routine_name, routine_type, routine_created,
        routine_definer, routine_body, external_name, external_language, parameter_style, is_deterministic,
-       sql_data_access, routine_definition, in_parms, out_parms, inout_parms, result_sets, routine_text,
+       sql_data_access, sql_path, routine_definition, in_parms, out_parms, inout_parms, result_sets, routine_text,
        long_comment, routine_oid, last_altered
 FROM qsys.sysroutine_rows;
 
 CREATE VIEW qsys2.sysprocs AS
 SELECT specific_schema, specific_name, routine_schema, routine_name, routine_created, routine_definer,
        routine_body, external_name, external_language, parameter_style, is_deterministic,
-       sql_data_access, routine_definition, in_parms, out_parms, inout_parms, result_sets,
+       sql_data_access, sql_path, routine_definition, in_parms, out_parms, inout_parms, result_sets,
        routine_text, long_comment, last_altered
 FROM qsys2.sysroutines WHERE routine_type = 'PROCEDURE';
 
@@ -827,7 +849,8 @@ SELECT r.lib AS routineschema, r.name AS routinename, r.specific AS specificname
        CASE coalesce(r.decl_access, CASE WHEN r.provolatile = 'v' THEN 'MODIFIES' ELSE 'READS' END)
          WHEN 'NONE' THEN 'N' WHEN 'CONTAINS' THEN 'C' WHEN 'READS' THEN 'R' ELSE 'M' END::char(1) AS sql_data_access,
        CASE r.prokind WHEN 'p' THEN 'P' ELSE 'F' END::char(1) AS routinetype,
-       r.definition AS text, r.owner AS definer, r.created AS create_time
+       r.definition AS text, r.owner AS definer, r.created AS create_time,
+       r.sql_path::varchar(2048) AS func_path
 FROM qsys.routines r;
 
 CREATE VIEW syscat.functions AS

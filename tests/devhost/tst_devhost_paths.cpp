@@ -1,0 +1,170 @@
+// The job's path on the host stand-in: the path a routine was made in is the
+// one the catalog shows for it, and a job's own QTEMP files, whatever their
+// names, are never taken for a type nor stand in for a library's file.
+#include "DevhostLibraryTest.h"
+#include "TransactionJob.h"
+
+#include <gtest/gtest.h>
+
+class DevhostPathsTest : public DevhostLibraryTest
+{
+protected:
+    DevhostPathsTest()
+        : DevhostLibraryTest("PTH")
+    {
+    }
+};
+
+// A routine runs with the path it was made in, and SYSROUTINES, SYSPROCS and
+// SYSCAT.ROUTINES give that path as CURRENT PATH gave it when the routine was
+// made: with the default path, and with the test's library put first by SET
+// SCHEMA and by SET PATH.
+TEST_F(DevhostPathsTest, ARoutinesSqlPathIsThePathItWasMadeIn)
+{
+    const struct
+    {
+        const char *way;
+        const char *set;
+    } ways[] = {
+        { "default path", "" },
+        { "SET SCHEMA", "SET SCHEMA %1" },
+        { "SET PATH", "SET PATH = %1, SYSTEM PATH, USER" },
+    };
+    QStringList paths;
+    for (int i = 0; i < int(std::size(ways)); ++i) {
+        SCOPED_TRACE(ways[i].way);
+        TransactionJob job(connectionString(), TransactionJob::Commit::Autocommit);
+        ASSERT_TRUE(job.connected());
+        if (*ways[i].set) {
+            const TransactionJob::Result set = job.exec(lib(ways[i].set));
+            ASSERT_TRUE(set.ok) << set.message.toStdString();
+        }
+        const QString current = job.scalar(QStringLiteral("VALUES CURRENT PATH"));
+        ASSERT_FALSE(current.isEmpty());
+        if (*ways[i].set) {
+            EXPECT_TRUE(current.contains(QStringLiteral("\"%1\",").arg(m_lib))) << current.toStdString();
+        }
+        paths << current;
+        for (const QString &create :
+            { QStringLiteral("CREATE FUNCTION %1.F%2 (N INTEGER) RETURNS INTEGER LANGUAGE SQL RETURN N + 1"),
+                QStringLiteral("CREATE PROCEDURE %1.P%2 (INOUT N INTEGER) LANGUAGE SQL BEGIN SET N = N + 1; END") }) {
+            const TransactionJob::Result made = job.exec(create.arg(m_lib).arg(i));
+            ASSERT_TRUE(made.ok) << made.message.toStdString();
+        }
+        for (const QString &read : {
+                 QStringLiteral("SELECT SQL_PATH FROM QSYS2.SYSROUTINES WHERE ROUTINE_SCHEMA = '%1' AND "
+                                "ROUTINE_NAME = 'F%2'"),
+                 QStringLiteral("SELECT SQL_PATH FROM QSYS2.SYSROUTINES WHERE ROUTINE_SCHEMA = '%1' AND "
+                                "ROUTINE_NAME = 'P%2'"),
+                 QStringLiteral("SELECT SQL_PATH FROM QSYS2.SYSPROCS WHERE ROUTINE_SCHEMA = '%1' AND "
+                                "ROUTINE_NAME = 'P%2'"),
+                 QStringLiteral("SELECT FUNC_PATH FROM SYSCAT.ROUTINES WHERE ROUTINESCHEMA = '%1' AND "
+                                "ROUTINENAME = 'F%2'"),
+             }) {
+            // Read from a job of its own, whose path is the default one.
+            EXPECT_EQ(m_db->scalar(read.arg(m_lib).arg(i)).toString(), current) << read.toStdString();
+        }
+    }
+    EXPECT_EQ(paths.removeDuplicates(), 0) << paths.join(QLatin1String(" | ")).toStdString();
+}
+
+// A job's QTEMP file named like a type (a temporary table's row type) is not
+// the type: with QTEMP files named like every type of the catalog and the DB2
+// names PostgreSQL takes as type words, made every way a job makes one (CREATE
+// TABLE QTEMP, DECLARE GLOBAL TEMPORARY TABLE with and without SESSION, a
+// command's outfile), the job's everyday work answers as before, and QTEMP.X
+// and SESSION.X name the job's own file, not a library's of that name.
+TEST_F(DevhostPathsTest, AJobsQtempFilesNamedLikeTypesChangeNoAnswer)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE PROCEDURE %1.ECHO (IN A DATE) LANGUAGE SQL BEGIN DECLARE B DATE; SET B = A + 1 DAY; END"),
+        lib("CREATE TABLE %1.QTSAME (A INTEGER)"),
+        lib("INSERT INTO %1.QTSAME VALUES (1)"),
+    })) << m_db->lastError().toStdString();
+    const QStringList everyday {
+        QStringLiteral("VALUES DATE('2026-12-15')"),
+        QStringLiteral("VALUES DAYS('2026-12-15')"),
+        QStringLiteral("VALUES CAST('2026-12-15' AS DATE)"),
+        QStringLiteral("VALUES CAST(12 AS TEXT) CONCAT CAST('abc' AS VARCHAR(2))"),
+        QStringLiteral("VALUES CAST('7' AS INTEGER) + CAST(1.5 AS DECIMAL(5, 2))"),
+        QStringLiteral("VALUES CAST('<a/>' AS XML)"),
+        QStringLiteral("VALUES JSON_OBJECT('k' : 1, 'd' : DATE('2026-12-15'))"),
+        QStringLiteral("SELECT LISTAGG(N, ',') WITHIN GROUP (ORDER BY N) FROM (VALUES 'b', 'a') X(N)"),
+        QStringLiteral("VALUES TIMESTAMP('2026-12-15-10.11.12') + 1 DAY + 2 HOURS"),
+        QStringLiteral("VALUES CHAR(DATE('2026-12-15'), USA)"),
+        QStringLiteral("VALUES DECIMAL('12.5', 5, 2)"),
+        QStringLiteral("VALUES VARCHAR_FORMAT(TIMESTAMP('2026-12-15-10.11.12'), 'YYYY-MM-DD HH24:MI:SS')"),
+        QStringLiteral("VALUES IFNULL(NULL, 'x') CONCAT VALUE(NULL, 'y')"),
+        lib("CALL %1.ECHO('2026-12-15')"),
+        lib("SELECT COUNT(*) FROM QSYS2.SYSCOLUMNS WHERE TABLE_SCHEMA = '%1'"),
+    };
+    const auto answers = [&](TransactionJob &job) {
+        QStringList out;
+        for (const QString &sql : everyday)
+            out << (sql.startsWith(QLatin1String("CALL")) ? QString::number(job.exec(sql).ok) : job.scalar(sql));
+        // A table of the user's own with a date column, made, filled and read.
+        out << QString::number(job.exec(lib("CREATE TABLE %1.DATED (D DATE, T TIMESTAMP, N INTEGER)")).ok)
+            << QString::number(job.exec(lib("INSERT INTO %1.DATED VALUES ('2026-12-15', NULL, 1)")).ok)
+            << job.scalar(lib("SELECT CHAR(D + 1 MONTH, ISO) FROM %1.DATED"));
+        job.exec(lib("DROP TABLE %1.DATED"));
+        return out;
+    };
+    QStringList expected;
+    {
+        TransactionJob job(connectionString(), TransactionJob::Commit::Autocommit);
+        ASSERT_TRUE(job.connected());
+        expected = answers(job);
+    }
+    for (const QString &a : expected)
+        ASSERT_FALSE(a.isEmpty() || a == QLatin1String("0")) << expected.join(QLatin1String(" | ")).toStdString();
+
+    TransactionJob job(connectionString(), TransactionJob::Commit::Autocommit);
+    ASSERT_TRUE(job.connected());
+    for (const QString &make : {
+             QStringLiteral("CREATE TABLE QTEMP.TEXT (A INTEGER)"),
+             QStringLiteral("DECLARE GLOBAL TEMPORARY TABLE DATE (A INTEGER) ON COMMIT PRESERVE ROWS"),
+             QStringLiteral("DECLARE GLOBAL TEMPORARY TABLE SESSION.VARCHAR (A INTEGER) WITH REPLACE ON COMMIT "
+                            "PRESERVE ROWS"),
+             hostCommand(
+                 QStringLiteral("DSPFD FILE(%1/*ALL) TYPE(*ATR) OUTPUT(*OUTFILE) OUTFILE(QTEMP/INTEGER)").arg(m_lib)),
+             QStringLiteral("CREATE TABLE QTEMP.QTSAME (A INTEGER)"),
+             QStringLiteral("INSERT INTO QTEMP.QTSAME VALUES (2), (3)"),
+             QStringLiteral("INSERT INTO SESSION.DATE VALUES (4)"),
+         }) {
+        const TransactionJob::Result made = job.exec(make);
+        ASSERT_TRUE(made.ok) << make.toStdString() << ": " << made.message.toStdString();
+    }
+    // Every type name of the catalog (no array types: their names are made
+    // for the element type), and the DB2 names PostgreSQL takes as type words.
+    const TransactionJob::Result made = job.exec(QStringLiteral(
+        "DO $$ DECLARE n pg_catalog.text; BEGIN FOR n IN SELECT t.typname FROM pg_catalog.pg_type t WHERE "
+        "t.typnamespace IN ('pg_catalog'::regnamespace, 'sysibm'::regnamespace) AND t.typname !~ '^_' AND "
+        "t.typrelid = 0 UNION SELECT unnest(ARRAY['integer', 'smallint', 'bigint', 'decimal', 'numeric', 'real', "
+        "'double', 'float', 'char', 'character', 'varchar', 'time', 'timestamp', 'boolean', 'xml']) LOOP EXECUTE "
+        "pg_catalog.format('CREATE TEMPORARY TABLE IF NOT EXISTS %I (A INTEGER)', n); END LOOP; END $$"));
+    ASSERT_TRUE(made.ok) << made.message.toStdString();
+    ASSERT_GT(job.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_class WHERE relnamespace = "
+                                        "pg_catalog.pg_my_temp_schema() AND relname IN ('text', 'date', 'int4')"))
+                  .toInt(),
+        2);
+    const QStringList got = answers(job);
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(got.value(i), expected.at(i)) << (i < everyday.size() ? everyday.at(i).toStdString() : "DATED");
+
+    // QTEMP.X and SESSION.X are the job's own, with the library first on the
+    // path that has a file of the same name; a name the job has no file of is
+    // the host's "not found" in QTEMP.
+    ASSERT_TRUE(job.exec(lib("SET SCHEMA %1")).ok);
+    EXPECT_EQ(job.scalar(QStringLiteral("SELECT COUNT(*) FROM QTEMP.QTSAME")), QStringLiteral("2"));
+    EXPECT_EQ(job.scalar(QStringLiteral("SELECT COUNT(*) FROM SESSION.QTSAME")), QStringLiteral("2"));
+    EXPECT_EQ(job.scalar(lib("SELECT COUNT(*) FROM %1.QTSAME")), QStringLiteral("1"));
+    EXPECT_EQ(job.scalar(QStringLiteral("SELECT SUM(A) FROM QTEMP.DATE")), QStringLiteral("4"));
+    EXPECT_EQ(job.scalar(QStringLiteral("SELECT COUNT(*) FROM QTEMP.INTEGER")).isEmpty(), false);
+    const TransactionJob::Result missing = job.exec(QStringLiteral("SELECT * FROM QTEMP.PTHNONE"));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_TRUE(missing.message.contains(QLatin1String("SQL0204 PTHNONE in QTEMP type *FILE not found.")))
+        << missing.message.toStdString();
+    EXPECT_TRUE(job.exec(QStringLiteral("DROP TABLE SESSION.DATE")).ok);
+    EXPECT_EQ(job.scalar(QStringLiteral("VALUES CHAR(CAST('2026-12-15' AS DATE) + 1 DAY, ISO)")),
+        QStringLiteral("2026-12-16"));
+}
