@@ -240,6 +240,8 @@ INSERT INTO qsys.cl_values (name, keyword, kind, specials, lo, hi) VALUES
   ('RTVQMFORM', 'ALWQRYDFN', 'special', '{*NO,*YES,*ONLY}', NULL, NULL),
   ('RUNSQLSTM', 'SRCFILE', 'qual', '{}', NULL, NULL),
   ('RUNSQLSTM', 'SRCMBR', 'name', '{}', NULL, NULL),
+  ('RUNSQLSTM', 'COMMIT', 'special', '{*CHG,*UR,*CS,*ALL,*RS,*NONE,*NC,*RR}', NULL, NULL),
+  ('RUNSQLSTM', 'ERRLVL', 'int', '{}', 0, 40),
   ('CALL', 'PGM', 'qual', '{}', NULL, NULL);
 UPDATE qsys.cl_values SET libspecials = '{*CURLIB}' WHERE name = 'CRTSRCPF' AND keyword = 'FILE';
 GRANT SELECT ON qsys.cl_values TO :"users";
@@ -1038,46 +1040,121 @@ END $$;
 REVOKE ALL ON FUNCTION qsys.runsqlstm_statements(text) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION qsys.runsqlstm_statements(text) TO :"users";
 
--- Each statement runs with the user's rights in the caller's path. A failing
--- statement whose severity (30 for an SQL error, as on the host) is at most
--- ERRLVL (default 10) is logged and its work undone, and the command goes on;
--- above it the command fails with SQL9010 and, one server statement being one
--- unit of work, the work of the statements before it is undone with it, under
--- COMMIT(*NONE) as well (docs/host.md).
-CREATE FUNCTION qsys.cmd_runsqlstm(p_cmd text, p jsonb, p_path text) RETURNS void
+-- A command's request and completion messages in the job log.
+CREATE FUNCTION qsys.cmd_completed(p_cmd text, p_name text) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM qsys.log_message('', '*RQS', 0, p_cmd);
+  PERFORM qsys.log_message('CPC0000', '*COMP', 0, format('Command %s completed.', p_name));
+END $$;
+
+-- RUNSQLSTM's run of a member, handed from statement to statement as a plan:
+-- the command, the member, the caller's path, ERRLVL, the commitment control
+-- asked for, the statements, the next one to run and how many failed so far.
+-- COMMIT (default *CHG, as on the host) decides what a failure keeps. Under
+-- commitment control the host commits at the end when every statement
+-- succeeded (a failure at most of severity ERRLVL counts as one) and rolls
+-- back otherwise: here the command is one server statement, which a failure
+-- undoes. Under *NONE (*NC) each statement's change is permanent as it is
+-- made, so a failure keeps the work of the statements before it: QSYS.QCMDEXC
+-- commits after each statement where its CALL may end the transaction (the
+-- client's autocommit). Inside a transaction of the client's (autocommit off)
+-- no server statement can keep part of its work once it fails: the command's
+-- work is then the client's to commit or roll back, a failure undoes all of
+-- it, and its message says so.
+CREATE FUNCTION qsys.runsqlstm_plan(p_cmd text, p jsonb, p_path text, p_steps boolean) RETURNS jsonb
 LANGUAGE plpgsql AS $$
 #variable_conflict use_variable
 DECLARE
   sf record := qsys.cl_qual(p ->> 'SRCFILE');
   mbr text := p ->> 'SRCMBR';
   j integer := CASE WHEN sf.lib = 'QTEMP' THEN pg_backend_pid() ELSE 0 END;
-  errlvl integer := CASE WHEN p ->> 'ERRLVL' ~ '^\d{1,2}$' THEN (p ->> 'ERRLVL')::integer ELSE 10 END;
+  lvl text := coalesce(p ->> 'COMMIT', '*CHG');
   body text;
-  stmt text;
-  n integer := 0;
-  failed integer := 0;
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM qsysjob.members m WHERE m.job = j AND m.lib = sf.lib AND m.file = sf.obj AND m.mbr = mbr) THEN
     PERFORM qsys.cl_fail(p_cmd, 'CPF9815', format('Member %s file %s in library %s not found.', mbr, sf.obj, sf.lib));
   END IF;
-  SELECT string_agg(d.srcdta, E'
-' ORDER BY d.srcseq) INTO body FROM qsysjob.srcdata d
+  SELECT string_agg(d.srcdta, E'\n' ORDER BY d.srcseq) INTO body FROM qsysjob.srcdata d
   WHERE d.job = j AND d.lib = sf.lib AND d.file = sf.obj AND d.mbr = mbr;
-  FOR stmt IN SELECT s FROM qsys.runsqlstm_statements(body) s LOOP
-    n := n + 1;
-    BEGIN
-      PERFORM qsys.run_in_path(p_path, stmt);
-    EXCEPTION WHEN OTHERS THEN
-      IF errlvl < 30 THEN
-        PERFORM qsys.cl_fail(p_cmd, 'SQL9010', format('RUNSQLSTM command failed: %s', SQLERRM));
-      END IF;
-      failed := failed + 1;
-      PERFORM qsys.log_message('SQL9010', '*DIAG', 30, format('Statement %s of member %s: %s', n, mbr, SQLERRM));
-    END;
+  RETURN jsonb_build_object(
+    'cmd', p_cmd, 'mbr', mbr, 'path', p_path,
+    'errlvl', coalesce((p ->> 'ERRLVL')::integer, 10),
+    -- Each statement committed as it ends (the caller commits), or the
+    -- command's work held in the client's transaction under *NONE.
+    'steps', p_steps AND lvl IN ('*NONE', '*NC'),
+    'held', NOT p_steps AND lvl IN ('*NONE', '*NC'),
+    'statements', coalesce((SELECT jsonb_agg(s) FROM qsys.runsqlstm_statements(body) s), '[]'),
+    'next', 1, 'failed', 0);
+END $$;
+
+-- Runs the plan's next statement with the user's rights in the caller's path
+-- and gives the plan back for the one after it, or NULL once the member is
+-- done. A failing statement whose severity (30 for an SQL error, as on the
+-- host) is at most ERRLVL is logged and its work undone, and the run goes on;
+-- above it the command fails with SQL9010.
+CREATE FUNCTION qsys.runsqlstm_step(p_plan jsonb) RETURNS jsonb
+LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+DECLARE
+  n integer := (p_plan ->> 'next')::integer;
+  failed integer := (p_plan ->> 'failed')::integer;
+  total integer := jsonb_array_length(p_plan -> 'statements');
+  mbr text := p_plan ->> 'mbr';
+  errlvl integer := (p_plan ->> 'errlvl')::integer;
+BEGIN
+  IF n > total THEN
+    IF failed > 0 THEN
+      PERFORM qsys.log_message('SQL9011', '*INFO', 10,
+        format('%s of %s statements of member %s failed, at most of severity ERRLVL(%s).', failed, total, mbr, errlvl));
+    END IF;
+    RETURN NULL;
+  END IF;
+  BEGIN
+    PERFORM qsys.run_in_path(p_plan ->> 'path', p_plan -> 'statements' ->> (n - 1));
+  EXCEPTION WHEN OTHERS THEN
+    IF errlvl < 30 THEN
+      PERFORM qsys.cl_fail(p_plan ->> 'cmd', 'SQL9010', format('RUNSQLSTM command failed: %s', SQLERRM)
+        || CASE WHEN (p_plan ->> 'held')::boolean AND n - 1 > failed THEN
+             format(' (the work of the %s statements before it is undone with the command, which ran in the '
+                    'client''s unit of work)', n - 1 - failed)
+           ELSE '' END);
+    END IF;
+    failed := failed + 1;
+    PERFORM qsys.log_message('SQL9010', '*DIAG', 30, format('Statement %s of member %s: %s', n, mbr, SQLERRM));
+  END;
+  RETURN p_plan || jsonb_build_object('next', n + 1, 'failed', failed);
+END $$;
+
+-- RUNSQLSTM: run whole here, or (p_steps, under *NONE) its plan handed back
+-- to QSYS.QCMDEXC, which runs it by qsys.runsqlstm_next and commits after
+-- each statement.
+CREATE FUNCTION qsys.cmd_runsqlstm(p_cmd text, p jsonb, p_path text, p_steps boolean) RETURNS jsonb
+LANGUAGE plpgsql AS $$
+#variable_conflict use_variable
+DECLARE
+  plan jsonb := qsys.runsqlstm_plan(p_cmd, p, p_path, p_steps);
+BEGIN
+  IF (plan ->> 'steps')::boolean THEN
+    RETURN plan;
+  END IF;
+  WHILE plan IS NOT NULL LOOP
+    plan := qsys.runsqlstm_step(plan);
   END LOOP;
-  IF failed > 0 THEN
-    PERFORM qsys.log_message('SQL9011', '*INFO', 10,
-      format('%s of %s statements of member %s failed, at most of severity ERRLVL(%s).', failed, n, mbr, errlvl));
+  RETURN NULL;
+END $$;
+
+-- One statement of a plan QSYS.QCMDEXC runs; the command's completion once
+-- the plan is done (plan NULL).
+CREATE PROCEDURE qsys.runsqlstm_next(INOUT plan jsonb)
+LANGUAGE plpgsql SET client_min_messages = warning AS $$
+#variable_conflict use_variable
+DECLARE
+  cmd text := plan ->> 'cmd';
+BEGIN
+  plan := qsys.runsqlstm_step(plan);
+  IF plan IS NULL THEN
+    PERFORM qsys.cmd_completed(cmd, 'RUNSQLSTM');
   END IF;
 END $$;
 
@@ -1245,16 +1322,21 @@ END $$;
 -- The command processor. Like every function of the stand-in it resolves
 -- what it calls in a path of its own (sql/98-secure-paths.sql); the user's
 -- statements of RUNSQLSTM and the program of CALL run in the caller's path,
--- which QSYS.QCMDEXC below hands on.
-CREATE PROCEDURE qsys.qcmdexc_in(command varchar, length numeric, caller_path text)
-LANGUAGE plpgsql AS $$
+-- which QSYS.QCMDEXC below hands on. A plan given (not NULL) says the caller
+-- may commit: RUNSQLSTM under COMMIT(*NONE) then hands its plan back in it,
+-- for QSYS.QCMDEXC to run statement by statement; any other command gives
+-- back NULL.
+CREATE PROCEDURE qsys.qcmdexc_in(command varchar, length numeric, caller_path text, INOUT plan jsonb DEFAULT NULL)
+LANGUAGE plpgsql SET client_min_messages = warning AS $$
 #variable_conflict use_variable
 DECLARE
   cmd text;
   parsed record;
   p jsonb;
   q record;
+  steps boolean := plan IS NOT NULL;
 BEGIN
+  plan := NULL;
   PERFORM qsys.job_init();
   IF length IS NULL OR length < 1 OR length > 32702 OR length <> trunc(length) THEN
     PERFORM qsys.cl_fail(command, 'CPF0005', format('Length %s of command string not valid.', length));
@@ -1290,28 +1372,55 @@ BEGIN
     WHEN 'ENDDBG' THEN PERFORM qsys.end_debug();
     WHEN 'CPYF' THEN PERFORM qsys.cmd_cpyf(cmd, p);
     WHEN 'RTVQMQRY', 'RTVQMFORM' THEN PERFORM qsys.cmd_rtvqm(cmd, parsed.name, p);
-    WHEN 'RUNSQLSTM' THEN PERFORM qsys.cmd_runsqlstm(cmd, p, caller_path);
+    WHEN 'RUNSQLSTM' THEN
+      plan := qsys.cmd_runsqlstm(cmd, p, caller_path, steps);
+      IF plan IS NOT NULL THEN
+        RETURN;
+      END IF;
     WHEN 'CALL' THEN PERFORM qsys.cmd_call(cmd, p, caller_path);
     WHEN 'SNDMSG' THEN
       PERFORM qsys.log_message('CPF8A01', '*INFO', 0, qsys.cl_str(coalesce(p ->> 'MSG', '')));
     ELSE
       PERFORM qsys.cl_fail(cmd, 'CPD0030', format('Command %s in library *LIBL not found.', parsed.name));
   END CASE;
-  PERFORM qsys.log_message('', '*RQS', 0, cmd);
-  PERFORM qsys.log_message('CPC0000', '*COMP', 0, format('Command %s completed.', parsed.name));
+  PERFORM qsys.cmd_completed(cmd, parsed.name);
 END $$;
 
--- QSYS.QCMDEXC itself only hands the caller's path on: its one call is
--- qualified and its arguments have the callee's exact types, so nothing in it
--- is looked up in that path (PostgreSQL binds no CALL in an SQL-standard body).
+-- QSYS.QCMDEXC itself only hands the caller's path on: its calls are
+-- qualified and their arguments have the callees' exact types, and it uses
+-- no operator but PostgreSQL's (no user holds one of those names), so nothing
+-- in it is looked up in that path. It sets nothing of its own (no SET
+-- clause): a procedure with one may not commit. First it asks whether its
+-- CALL may end the transaction: a COMMIT inside an exception block fails
+-- either way, with "invalid transaction termination" only where the CALL runs
+-- inside a transaction of the client's. Where it may, RUNSQLSTM under
+-- COMMIT(*NONE) comes back as a plan, run a statement at a time, each one's
+-- work committed before the next, as the host keeps it. The host answers a
+-- command with success or an error, never with notices: the procedures it
+-- calls keep them back.
 CREATE PROCEDURE qsys.qcmdexc(command varchar, length numeric)
-LANGUAGE sql AS $$ CALL qsys.qcmdexc_in(command, length, pg_catalog.current_setting('search_path')) $$;
+LANGUAGE plpgsql AS $$
+DECLARE
+  plan jsonb := '{}';
+BEGIN
+  BEGIN
+    COMMIT;
+  EXCEPTION WHEN invalid_transaction_termination THEN
+    IF SQLERRM = 'invalid transaction termination' THEN
+      plan := NULL;
+    END IF;
+  END;
+  CALL qsys.qcmdexc_in(command, length, pg_catalog.current_setting('search_path'), plan);
+  WHILE plan IS NOT NULL LOOP
+    COMMIT;
+    CALL qsys.runsqlstm_next(plan);
+  END LOOP;
+END $$;
 
--- The host answers a command with success or an error, never with notices.
-ALTER PROCEDURE qsys.qcmdexc(varchar, numeric) SET client_min_messages = warning;
 REVOKE ALL ON PROCEDURE qsys.qcmdexc(varchar, numeric) FROM PUBLIC;
-REVOKE ALL ON PROCEDURE qsys.qcmdexc_in(varchar, numeric, text) FROM PUBLIC;
-GRANT EXECUTE ON PROCEDURE qsys.qcmdexc(varchar, numeric), qsys.qcmdexc_in(varchar, numeric, text) TO :"users";
+REVOKE ALL ON PROCEDURE qsys.qcmdexc_in(varchar, numeric, text, jsonb), qsys.runsqlstm_next(jsonb) FROM PUBLIC;
+GRANT EXECUTE ON PROCEDURE qsys.qcmdexc(varchar, numeric), qsys.qcmdexc_in(varchar, numeric, text, jsonb),
+  qsys.runsqlstm_next(jsonb) TO :"users";
 -- The command runs with the user's rights (RUNSQLSTM and CALL run the user's
 -- own statements); the job store and the catalog tables are written only by
 -- the SECURITY DEFINER command functions, which check session_user's rights.

@@ -1,6 +1,7 @@
 // The AS/400 host stand-in's command processor refusing what it must and the
 // creation and change times its catalog and commands give, seen through ODBC.
 #include "DevhostCommandsTest.h"
+#include "TransactionJob.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -549,5 +550,96 @@ TEST_F(DevhostCommandsTest, RunSqlStmReadsTheMemberAsDb2Sql)
             got << r.value(0).toString() + ':' + r.value(1).toString().trimmed() + ':'
                     + (r.value(2).isNull() ? QString() : r.value(2).toString());
         EXPECT_EQ(got.join('|'), QLatin1String(row.rows));
+    }
+}
+
+// What a RUNSQLSTM that stops at a failing statement keeps. Under COMMIT(*NONE)
+// each statement's change is permanent as it is made: the statements before
+// the failure keep their work, as on the host. Under commitment control (*CHG,
+// the default) the host rolls the command's work back. A client with
+// autocommit off holds the command in its own unit of work, which no server
+// statement can end: the command's work is then the client's to commit or
+// roll back, and a failure undoes all of it and says so, leaving the client's
+// own work. Each row: the member, the command's options, the client's
+// autocommit and how it then ends its unit of work; whether the command
+// succeeds and what its error says; the rows of T (the client's own 9 written
+// before the command) that the client sees, that a second job sees, and that
+// the second job sees once the client has ended its unit of work.
+TEST_F(DevhostCommandsTest, RunSqlStmKeepsWhatTheHostKeepsWhenAStatementFails)
+{
+    const struct
+    {
+        const char *name;
+        QStringList lines;
+    } members[] = {
+        { "GOOD", { "INSERT INTO %1.T VALUES (1);", "INSERT INTO %1.T VALUES (2);", "INSERT INTO %1.T VALUES (3);" } },
+        { "FIRST", { "INSERT INTO %1.NOSUCH VALUES (1);", "INSERT INTO %1.T VALUES (2);" } },
+        { "THIRD",
+            { "INSERT INTO %1.T VALUES (1);", "INSERT INTO %1.T VALUES (2);", "INSERT INTO %1.NOSUCH VALUES (3);",
+                "INSERT INTO %1.T VALUES (4);" } },
+    };
+    QStringList make { lib("CREATE TABLE %1.T (N INT)"), hostCommand(lib("CRTSRCPF FILE(%1/SRC) RCDLEN(112)")) };
+    for (const auto &m : members) {
+        const QString mbr = QString::fromLatin1(m.name);
+        make << hostCommand(lib("ADDPFM FILE(%1/SRC) MBR(") + mbr + ")")
+             << hostCommand(lib("OVRDBF FILE(SRC) TOFILE(%1/SRC) MBR(") + mbr + ") OVRSCOPE(*JOB)");
+        int seq = 0;
+        for (const QString &line : m.lines)
+            make << lib("INSERT INTO %1.SRC (SRCSEQ, SRCDAT, SRCDTA) VALUES (") + QString::number(++seq) + ", 0, '"
+                    + lib(line.toUtf8().constData()) + "')";
+        make << hostCommand(QStringLiteral("DLTOVR FILE(SRC)"));
+    }
+    ASSERT_TRUE(m_db->execAll(make)) << m_db->lastError().toStdString();
+
+    enum End { Autocommit, Commit, Rollback };
+    const struct
+    {
+        const char *member;
+        const char *options;
+        End end;
+        const char *said; // in the error; nullptr: the command succeeds
+        const char *client, *other, *after;
+    } rows[] = {
+        { "THIRD", "COMMIT(*NONE)", Autocommit, "SQL9010", "1,2,9", "1,2,9", "1,2,9" },
+        { "FIRST", "COMMIT(*NC)", Autocommit, "SQL9010", "9", "9", "9" },
+        { "THIRD", "COMMIT(*CHG)", Autocommit, "SQL9010", "9", "9", "9" },
+        { "THIRD", "", Autocommit, "SQL9010", "9", "9", "9" },
+        { "THIRD", "COMMIT(*NONE) ERRLVL(30)", Autocommit, nullptr, "1,2,4,9", "1,2,4,9", "1,2,4,9" },
+        { "GOOD", "COMMIT(*NONE)", Autocommit, nullptr, "1,2,3,9", "1,2,3,9", "1,2,3,9" },
+        { "GOOD", "", Autocommit, nullptr, "1,2,3,9", "1,2,3,9", "1,2,3,9" },
+        { "THIRD", "COMMIT(*NONE)", Commit, "the work of the 2 statements before it is undone", "9", "", "9" },
+        { "THIRD", "COMMIT(*NONE)", Rollback, "the work of the 2 statements before it is undone", "9", "", "" },
+        { "FIRST", "COMMIT(*NONE)", Commit, "SQL9010", "9", "", "9" },
+        { "THIRD", "COMMIT(*CHG)", Commit, "SQL9010", "9", "", "9" },
+        { "THIRD", "COMMIT(*NONE) ERRLVL(30)", Rollback, nullptr, "1,2,4,9", "", "" },
+        { "GOOD", "COMMIT(*NONE)", Commit, nullptr, "1,2,3,9", "", "1,2,3,9" },
+        { "GOOD", "COMMIT(*CHG)", Rollback, nullptr, "1,2,3,9", "", "" },
+    };
+    const QString list = lib("SELECT STRING_AGG(CAST(N AS VARCHAR(9)), ',' ORDER BY N) FROM %1.T");
+    for (const auto &row : rows) {
+        const QString command
+            = lib("RUNSQLSTM SRCFILE(%1/SRC) SRCMBR(") + QLatin1String(row.member) + ") " + QLatin1String(row.options);
+        SCOPED_TRACE(command.toStdString()
+            + (row.end == Autocommit    ? " autocommit"
+                    : row.end == Commit ? " then COMMIT"
+                                        : " then ROLLBACK"));
+        ASSERT_TRUE(m_db->exec(lib("DELETE FROM %1.T"))) << m_db->lastError().toStdString();
+        TransactionJob job(connectionString(),
+            row.end == Autocommit ? TransactionJob::Commit::Autocommit : TransactionJob::Commit::AtEnd);
+        ASSERT_TRUE(job.connected());
+        ASSERT_TRUE(job.exec(lib("INSERT INTO %1.T VALUES (9)")).ok);
+        const TransactionJob::Result ran = job.exec(hostCommand(command));
+        EXPECT_EQ(ran.ok, row.said == nullptr) << ran.message.toStdString();
+        if (row.said) {
+            EXPECT_TRUE(ran.message.contains(QLatin1String(row.said))) << ran.message.toStdString();
+        }
+        EXPECT_EQ(job.scalar(list), QLatin1String(row.client));
+        EXPECT_EQ(m_db->scalar(list).toString(), QLatin1String(row.other));
+        if (row.end == Commit) {
+            EXPECT_TRUE(job.commit());
+        } else if (row.end == Rollback) {
+            EXPECT_TRUE(job.rollback());
+        }
+        EXPECT_EQ(m_db->scalar(list).toString(), QLatin1String(row.after));
     }
 }
