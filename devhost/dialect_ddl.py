@@ -344,12 +344,13 @@ def _table_rights(code):
 # What every path the front end sets holds after the library SET SCHEMA names:
 # the user's own library, the DB2 functions before PostgreSQL's (the host's
 # date and time arithmetic), and the job's temporary schema named, after
-# pg_catalog: PostgreSQL searches an unnamed pg_temp first for relations and
-# types, so a job's QTEMP file named DATE or TEXT would be the type DATE(...),
-# CAST(... AS TEXT) and the stand-in's own bodies take. The front end names a
-# QTEMP file by pg_temp itself (dialect_rewrite). Last the "not found" views of
-# QTEMP names (an unqualified name no library and no file of the job's has).
-PATH_TAIL = '"$user", public, sysibm, pg_catalog, pg_temp, qtemp'
+# pg_catalog and last: PostgreSQL searches an unnamed pg_temp first for
+# relations and types, so a job's QTEMP file named DATE or TEXT would be the
+# type DATE(...), CAST(... AS TEXT) and the stand-in's own bodies take. The
+# front end names a QTEMP file by pg_temp itself (dialect_rewrite), so an
+# unqualified name finds the job's file only where no library on the path has
+# one of that name.
+PATH_TAIL = '"$user", public, sysibm, pg_catalog, pg_temp'
 
 _COLLECTION = re.compile(r"(\s*(?:CREATE|DROP)\s+)COLLECTION\b", re.I)
 _DISTINCT_TYPE_WORD = re.compile(r"(\b(?:ON|DROP)\s+)DISTINCT\s+TYPE\b", re.I)

@@ -33,13 +33,13 @@ REVOKE CREATE ON SCHEMA public FROM PUBLIC;
 -- What follows the user's own library and public in every path the stand-in
 -- sets (SET PATH's too; the front end's SET SCHEMA has its own copy in
 -- dialect_ddl.PATH_TAIL): the DB2 functions before PostgreSQL's, whose date and
--- time arithmetic is the host's, then the job's temporary schema named after
--- pg_catalog. Unnamed, PostgreSQL searches pg_temp first for relations and
--- types, and a job's QTEMP file named DATE or TEXT (a temporary table's row
--- type) would be what DATE(...), CAST(... AS TEXT) and the stand-in's own
--- bodies take. Last the "not found" views of QTEMP names.
+-- time arithmetic is the host's, and last the job's temporary schema, named.
+-- Unnamed, PostgreSQL searches pg_temp first for relations and types, and a
+-- job's QTEMP file named DATE or TEXT (a temporary table's row type) would be
+-- what DATE(...), CAST(... AS TEXT) and the stand-in's own bodies take. The
+-- front end reads QTEMP.X as pg_temp.X.
 CREATE FUNCTION qsys.path_tail() RETURNS text[] LANGUAGE sql IMMUTABLE PARALLEL SAFE
-  RETURN ARRAY['sysibm', 'pg_catalog', 'pg_temp', 'qtemp'];
+  RETURN ARRAY['sysibm', 'pg_catalog', 'pg_temp'];
 GRANT EXECUTE ON FUNCTION qsys.path_tail() TO PUBLIC;
 SELECT format('ALTER ROLE %I SET search_path = %I, public, %s', r, lower(r), array_to_string(qsys.path_tail(), ', '))
 FROM unnest(ARRAY[:'role', :'guest']) r \gexec

@@ -434,7 +434,7 @@ END $$;
 -- tables are found, as the host finds them in CURRENT SCHEMA), and the tail
 -- every path here ends with (qsys.path_tail: SYSIBM before pg_catalog, its date
 -- and time arithmetic, 14-datetime.sql, is the host's; the job's pg_temp named
--- after pg_catalog, so that no QTEMP file is taken for a type).
+-- last, so that no QTEMP file is taken for a type).
 -- It runs in the caller's path (a path of its own would be put back when it
 -- returns), so every call it makes names pg_catalog: a function planted in a
 -- library on the caller's path must not be what it runs.

@@ -107,9 +107,8 @@ END $$;
 
 -- A job's QTEMP file is a temporary view of its backend, so no other job can
 -- see, replace or drop it. The front end reads QTEMP.X as pg_temp.X, the job's
--- own; an unqualified X that no library on the path has finds the job's
--- temporary view, else the shared view qtemp.x (last on every path), which
--- only raises "not found" and is never dropped or changed.
+-- own. The shared view qtemp.x, on no user's path, only raises "not found" for
+-- a job without the file, and is never dropped or changed.
 -- The shared view is the stand-in's, not the job's: it is made and committed on
 -- a connection of its own, so that no unit of work of a user holds its name
 -- (another job making the same QTEMP file would wait for that unit of work to
