@@ -4,9 +4,11 @@
 
 #include "OdbcMemory.h"
 #include <ombODBC400/VbErrorValue.h>
+#include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcmodules.h>
 
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/OdbcCatalogCalls.h>
 
 #include <QList>
 
@@ -246,7 +248,8 @@ QVariant odbcstmt::ProcColumns(
     NameArg q = always(Qual), o = always(Owner), p = always(ProcName), c = always(ColName);
     return runCatalog(
         [&] {
-            return SQLProcedureColumns(m_h, q.ptr(), q.len(), o.ptr(), o.len(), p.ptr(), p.len(), c.ptr(), c.len());
+            return omb::procedureColumns(m_connection ? m_connection->HANDLE() : SQL_NULL_HDBC, m_h, q.ptr(), q.len(),
+                o.ptr(), o.len(), p.ptr(), p.len(), c.ptr(), c.len());
         },
         { { 1, Text, 129 }, { 2, Text, 129 }, { 3, Text, 129 }, { 4, Text, 129 }, { 5, Short, 0 }, { 6, Short, 0 },
             { 7, Text, 129 }, { 8, Long, 0 }, { 9, Long, 0 }, { 10, Short, 0 }, { 11, Short, 0 }, { 12, Short, 0 },

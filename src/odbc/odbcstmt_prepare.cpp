@@ -10,6 +10,7 @@
 #include <ombODBC400/VbErrorValue.h>
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcmodules.h>
+#include <ombRuntime/OdbcCatalogCalls.h>
 #include <ombRuntime/SqlText.h>
 
 #include <sqlext.h>
@@ -417,9 +418,9 @@ std::vector<SQLSMALLINT> odbcstmt::catalogDirections(QStringList parts) const
     if (!SqlOK(SQLAllocHandle(SQL_HANDLE_STMT, m_connection->HANDLE(), &h)))
         return {};
     std::vector<SQLSMALLINT> directions;
-    SQLRETURN rc
-        = SQLProcedureColumns(h, nullptr, 0, schema.isEmpty() ? nullptr : reinterpret_cast<SQLCHAR *>(schema.data()),
-            SQLSMALLINT(schema.size()), reinterpret_cast<SQLCHAR *>(proc.data()), SQLSMALLINT(proc.size()), nullptr, 0);
+    SQLRETURN rc = omb::procedureColumns(m_connection->HANDLE(), h, nullptr, 0,
+        schema.isEmpty() ? nullptr : reinterpret_cast<SQLCHAR *>(schema.data()), SQLSMALLINT(schema.size()),
+        reinterpret_cast<SQLCHAR *>(proc.data()), SQLSMALLINT(proc.size()), nullptr, 0);
     SQLSMALLINT columnType = 0;
     SQLLEN ind = 0;
     if (SqlOK(rc))

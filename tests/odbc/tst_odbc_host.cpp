@@ -10,11 +10,16 @@
 #include <ombODBC400/odbcmodules.h>
 #include <ombODBC400/odbcstmt.h>
 
+#include <ombRuntime/AdoCommand.h>
+#include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/AdoRecordset.h>
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/OmbError.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
+
+#include <functional>
 
 #include <sqlext.h>
 
@@ -293,6 +298,90 @@ TEST_F(odbcstmtHostTest, CursorNamesAndStatementErrors)
     // The host's SQLSTATE and message for a file that does not exist.
     EXPECT_TRUE(text.contains(QStringLiteral("42704")) && text.contains(QStringLiteral("SQL0204 NOWHERE")))
         << text.toStdString();
+}
+
+// psqlODBC frees the result of its own catalog query twice when the server
+// refuses that query. Generic mode, straight to the server, with the driver
+// leaving a failed transaction to its client (no rollback on error), so that
+// every query after a failed statement is refused until the rollback: each
+// read of a routine's parameters then reports the server's refusal, and the
+// program goes on.
+TEST_F(odbcstmtHostTest, RefusedCatalogReadOfARoutinesParametersIsAnErrorNotACrash)
+{
+    exec(QStringLiteral("create procedure %1(a integer, inout b integer) language plpgsql as $$ begin b := a + b; "
+                        "end $$")
+             .arg(t("p_two")));
+    const QString generic
+        = QStringLiteral("Driver={PostgreSQL Unicode};Servername=127.0.0.1;Port=%1;Database=%2;UID=%3;PWD=%4;"
+                         "Protocol=7.4-0;")
+              .arg(OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_PGPORT")),
+                  OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_DB")), user(), password());
+    const QString call = QStringLiteral("call %1(?, ?)").arg(t("p_two"));
+    auto con = odbccon::create();
+    ASSERT_TRUE(con->DriverConnect(m_env, nullptr, generic)) << con->VBerr();
+    auto ado = AdoConnection::create();
+    ado->setProvider(QStringLiteral("MSDASQL"));
+    ado->Open(generic);
+    // Each read of the parameters: their count, or the error it reports.
+    const struct
+    {
+        const char *way;
+        const char *count; // of the parameters read while nothing refuses
+        std::function<QString()> read;
+    } ways[] = {
+        // psqlODBC lists no parameter where a column name is given, as this
+        // call always gives one: none, but no error.
+        { "the catalog call", "0",
+            [&] {
+                auto s = odbcstmt::create();
+                EXPECT_TRUE(s->Make(con));
+                const QVariant cols = s->ProcColumns(QString(), m_schema, QStringLiteral("p_two"), QString());
+                if (VariantMatrix::is(cols))
+                    return QString::number(VariantMatrix::from(cols).ubound(2) + 1);
+                return omb::isDbNull(cols) ? QStringLiteral("0") : s->ErrorDescription();
+            } },
+        { "a call prepared", "2",
+            [&] {
+                auto s = odbcstmt::create();
+                EXPECT_TRUE(s->Make(con));
+                return s->ProcPrep(call, 10) ? QString::number(s->Nparms()) : s->ErrorDescription();
+            } },
+        { "the parameters of an ADO command", "2",
+            [&] {
+                auto cmd = AdoCommand::create();
+                cmd->setActiveConnection(ado);
+                cmd->setCommandText(call);
+                try {
+                    cmd->Parameters().Refresh();
+                    return QString::number(cmd->Parameters().Count());
+                } catch (const OmbError &e) {
+                    return e.description();
+                }
+            } },
+    };
+    const auto refuseAll = [&] {
+        auto s = odbcstmt::create();
+        EXPECT_TRUE(s->Make(con));
+        EXPECT_TRUE(s->Prep(QStringLiteral("begin")) && s->Execute()) << s->ErrorDescription().toStdString();
+        EXPECT_FALSE(s->Prep(QStringLiteral("select 1 / 0")) && s->Execute());
+        ado->Execute(QStringLiteral("begin"));
+        EXPECT_THROW(ado->Execute(QStringLiteral("select 1 / 0")), OmbError);
+    };
+    const auto rollBack = [&] {
+        auto s = odbcstmt::create();
+        EXPECT_TRUE(s->Make(con));
+        EXPECT_TRUE(s->Prep(QStringLiteral("rollback")) && s->Execute()) << s->ErrorDescription().toStdString();
+        ado->Execute(QStringLiteral("rollback"));
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        EXPECT_EQ(w.read(), QLatin1String(w.count));
+        refuseAll();
+        const QString refused = w.read();
+        EXPECT_TRUE(refused.contains(QLatin1String("current transaction is aborted"))) << refused.toStdString();
+        rollBack();
+        EXPECT_EQ(w.read(), QLatin1String(w.count));
+    }
 }
 
 TEST_F(odbcstmtHostTest, DroppedConnectionEndsTheFetchWithAFalse)

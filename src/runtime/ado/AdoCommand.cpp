@@ -5,6 +5,7 @@
 #include "AdoServerCursor.h"
 #include <ombRuntime/AdoConnection.h>
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/OdbcCatalogCalls.h>
 #include <ombRuntime/RunningStatements.h>
 #include <ombRuntime/SqlText.h>
 
@@ -61,8 +62,9 @@ QList<ProcColumn> procedureColumns(AdoConnection &conn, const QStringList &writt
     };
     const QByteArray proc = arg(1), schema = arg(2), catalog = arg(3);
     auto ptr = [](const QByteArray &b) { return b.isNull() ? nullptr : (SQLCHAR *)b.constData(); };
-    if (AdoOdbc::succeeded(SQLProcedureColumns(st, ptr(catalog), catalog.isNull() ? 0 : SQL_NTS, ptr(schema),
-            schema.isNull() ? 0 : SQL_NTS, ptr(proc), SQL_NTS, nullptr, 0))) {
+    if (AdoOdbc::succeeded(
+            omb::procedureColumns(SQLHDBC(conn.handle()), st, ptr(catalog), catalog.isNull() ? 0 : SQL_NTS, ptr(schema),
+                schema.isNull() ? 0 : SQL_NTS, ptr(proc), SQL_NTS, nullptr, 0))) {
         while (AdoOdbc::succeeded(SQLFetch(st))) {
             const int type = AdoOdbc::getText(st, 5).toInt();
             if (type == SQL_PARAM_INPUT || type == SQL_PARAM_INPUT_OUTPUT || type == SQL_PARAM_OUTPUT
