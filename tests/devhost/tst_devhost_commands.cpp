@@ -203,10 +203,15 @@ TEST_F(DevhostCommandsTest, BadCommandsAreRefusedWithTheHostsMessageAndChangeNot
             QStringLiteral("CPD0058 Value 'ABC' for parameter RCDLEN not a valid number.") },
         { QStringLiteral("CHGJOB DFTWAIT(0)"),
             QStringLiteral("CPD0085 Value 0 for parameter DFTWAIT not in range 1 to 9999999.") },
+        { QStringLiteral("RUNSQLSTM SRCFILE(%1/SRC) SRCMBR(KEEP) ERRLVL(41)").arg(m_lib),
+            QStringLiteral("CPD0085 Value 41 for parameter ERRLVL not in range 0 to 40.") },
         // Special values.
         { QStringLiteral("CHGJOB DFTWAIT(*IMMED)"), QStringLiteral("CPD0084 Value *IMMED for DFTWAIT not valid.") },
         { QStringLiteral("CHGJOB INQMSGRPY(*BOGUS)"),
             QStringLiteral("CPD0084 Value *BOGUS for INQMSGRPY not valid (use *SAME, *RQD, *DFT, *SYSRPYL).") },
+        { QStringLiteral("RUNSQLSTM SRCFILE(%1/SRC) SRCMBR(KEEP) COMMIT(*YES)").arg(m_lib),
+            QStringLiteral(
+                "CPD0084 Value *YES for COMMIT not valid (use *CHG, *UR, *CS, *ALL, *RS, *NONE, *NC, *RR).") },
         // Another job is not this one.
         { QStringLiteral("CHGJOB JOB(%1) INQMSGRPY(*RQD)").arg(theirs),
             QStringLiteral("CPF1344 Not authorized to control job %1").arg(theirs) },
