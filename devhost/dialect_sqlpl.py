@@ -46,10 +46,12 @@ tokens), dialect_sqlpl_control (IF, CASE, loops), dialect_sqlpl_blocks
 (BEGIN ... END and its declarations) and dialect_sqlpl_statements (the
 other statements).
 """
+import re
+
 from dialect_sqlpl_blocks import Blocks
 from dialect_sqlpl_control import Control
 from dialect_sqlpl_read import Reader, SqlPlError, tokens
-from dialect_sqlpl_statements import OPENED_CURSORS, RETURN_STATUS, Statements
+from dialect_sqlpl_statements import IDENTITY_LEVEL, IDENTITY_RESULT, OPENED_CURSORS, RETURN_STATUS, Statements
 from dialect_sqlpl_words import LABELLED, SQL_STATEMENTS, STATEMENTS
 from dialect_text import scan
 
@@ -75,7 +77,8 @@ _ENDS_WELL = {"SET", "CALL", "EXECUTE", "OPEN", "CLOSE", "PREPARE", "CREATE", "D
 
 
 class _Translator(Reader, Control, Blocks, Statements):
-    def __init__(self, text, kind=None, table_columns=None, qualifiers=(), closes=False, table_types=None):
+    def __init__(self, text, kind=None, table_columns=None, qualifiers=(), closes=False, table_types=None,
+                 identity=False):
         super().__init__(text)
         # Per enclosing block: its CONTINUE HANDLER FOR NOT FOUND statements.
         self.not_found = []
@@ -101,6 +104,9 @@ class _Translator(Reader, Control, Blocks, Statements):
         # Whether the routine closes the cursors it does not return when it
         # returns (a whole routine's body that declares a cursor).
         self.closes = closes and "CURSOR" in words
+        # Whether the routine runs at an identity level of its own, left
+        # whichever way it returns (IDENTITY_LEVEL).
+        self.identity = identity
         # The cursors a SET RESULT SETS of the routine may return, which the
         # CALL closes or returns (not closed at the routine's end).
         self.set_returned = set()
@@ -189,13 +195,16 @@ def is_sql_pl(text):
     return first is not None and first[0] == "word" and first[1].upper() not in SQL_STATEMENTS
 
 
-def pl_statements(text, kind=None, table_columns=None, qualifiers=(), closes=False, table_types=None):
+def pl_statements(text, kind=None, table_columns=None, qualifiers=(), closes=False, table_types=None,
+                  identity=False):
     """SQL PL statements as PL/pgSQL statements; SqlPlError where a statement
     has no translation here. `kind` is "procedure", "function" or "trigger";
     `table_columns` the result columns of a function that RETURNS TABLE;
     `closes` whether the statements close their cursors not returned when the
-    routine returns (their caller declares OPENED_CURSORS)."""
-    t = _Translator(text, kind, table_columns, qualifiers, closes, table_types)
+    routine returns (their caller declares OPENED_CURSORS); `identity` whether
+    they leave the routine's identity level when it returns (their caller
+    declares IDENTITY_LEVEL)."""
+    t = _Translator(text, kind, table_columns, qualifiers, closes, table_types, identity)
     try:
         out = t.statements(set())
         if t.i < len(t.t):
@@ -211,18 +220,37 @@ def pl_statements(text, kind=None, table_columns=None, qualifiers=(), closes=Fal
     return out
 
 
+# The words of a body that can change or read IDENTITY_VAL_LOCAL at its own
+# level: a single-row INSERT (MERGE's too, as PostgreSQL draws the value), the
+# function itself, and dynamic SQL, whose text may hold either. Looked for in
+# the whole text, strings included (a dynamic statement's text). A routine it
+# calls keeps a level of its own, so a body without them needs none.
+_IDENTITY_WORDS = re.compile(r"(?<![\w#$@])(?:INSERT|MERGE|IDENTITY_VAL_LOCAL|EXECUTE|PREPARE)(?![\w#$@])", re.I)
+
+
 def pl_body(text, kind=None, table_columns=None, qualifiers=(), table_types=None):
     """A routine's SQL PL body as a PL/pgSQL block. A procedure that ends
     without RETURN returns the status 0. In a function that RETURNS TABLE,
     a name is a column of the statement where one is (as on the host), not
-    the result column of the same name."""
+    the result column of the same name. A procedure or function runs at an
+    identity level of its own (sysibm.db2_identity_enter): inside it
+    IDENTITY_VAL_LOCAL starts as NULL, and its caller's value is back when it
+    returns, whichever way it returns."""
+    identity = kind in ("procedure", "function") and _IDENTITY_WORDS.search(text) is not None
     end = "\nPERFORM set_config('%s', '0', false);" % RETURN_STATUS if kind == "procedure" else ""
     head = "#variable_conflict use_column\n" if table_columns is not None else ""
-    body = pl_statements(text, kind, table_columns, qualifiers, closes=True, table_types=table_types)
-    if OPENED_CURSORS not in body:
-        return head + "BEGIN\n" + body + end + "\nEND"
-    # The host closes a routine's cursors that it does not return when the
-    # routine ends, whichever way it returns (an error closes them with the
-    # work it undoes).
-    return (head + "DECLARE %s pg_catalog.text[] := '{}';\nBEGIN\n" % OPENED_CURSORS + body + end
-            + "\nPERFORM qsys.sqlpl_close(%s);\nEND" % OPENED_CURSORS)
+    body = pl_statements(text, kind, table_columns, qualifiers, closes=True, table_types=table_types,
+                         identity=identity)
+    declare = []
+    if identity:
+        declare.append("%s numeric := sysibm.db2_identity_enter();" % IDENTITY_LEVEL)
+        if kind == "function" and table_columns is None:
+            declare.append("%s record;" % IDENTITY_RESULT)
+        end += "\nPERFORM sysibm.db2_identity_leave(%s);" % IDENTITY_LEVEL
+    if OPENED_CURSORS in body:
+        # The host closes a routine's cursors that it does not return when the
+        # routine ends, whichever way it returns (an error closes them with the
+        # work it undoes).
+        declare.append("%s pg_catalog.text[] := '{}';" % OPENED_CURSORS)
+        end += "\nPERFORM qsys.sqlpl_close(%s);" % OPENED_CURSORS
+    return head + ("DECLARE " + "\n".join(declare) + "\n" if declare else "") + "BEGIN\n" + body + end + "\nEND"

@@ -26,6 +26,11 @@ RETURN_STATUS = "qsys.return_status"
 # The portals of the cursors a routine opened and does not return, closed when
 # it returns as the host closes them (a name no DB2 variable can have).
 OPENED_CURSORS = '"omb cursors"'
+# A routine's identity level (the caller's IDENTITY_VAL_LOCAL, kept by
+# sysibm.db2_identity_enter to give back on return), and where a function
+# that runs at one keeps its result while it leaves it.
+IDENTITY_LEVEL = '"omb identity level"'
+IDENTITY_RESULT = '"omb identity result"'
 
 
 
@@ -300,14 +305,26 @@ class Statements:
                 % (cursor, OPENED_CURSORS, OPENED_CURSORS, OPENED_CURSORS, cursor))
 
     def closing(self):
-        """Before the routine returns: its cursors that are not returned closed."""
-        return " PERFORM qsys.sqlpl_close(%s);" % OPENED_CURSORS if self.closes else ""
+        """Before the routine returns: its cursors that are not returned
+        closed, and its identity level left."""
+        out = " PERFORM qsys.sqlpl_close(%s);" % OPENED_CURSORS if self.closes else ""
+        if self.identity:
+            out += " PERFORM sysibm.db2_identity_leave(%s);" % IDENTITY_LEVEL
+        return out
 
     def return_(self):
         if self.table_columns is not None:
             return self.return_rows()
-        if self.kind != "procedure":
+        if self.kind != "procedure" and not (self.identity and self.kind == "function"):
             return self.closing() + self.plain()
+        if self.kind == "function":
+            # The result is the value at the function's own level (RETURN
+            # IDENTITY_VAL_LOCAL()): computed before the level is left.
+            lead = self.take("RETURN")
+            value = self.expr(()).strip()
+            self.semicolon()
+            return (lead[:-6] + "SELECT %s AS v INTO %s;%s RETURN %s.v;"
+                    % (value, IDENTITY_RESULT, self.closing(), IDENTITY_RESULT))
         lead = self.take("RETURN")
         value = self.expr(()).strip()
         self.semicolon()

@@ -446,6 +446,64 @@ TEST_F(DevhostValuesTest, IdentityValLocalIsTheRowsNotItsTriggers)
     EXPECT_EQ(first("SELECT COALESCE(CHAR(SEEN), 'NULL') FROM %1.AUDIT WHERE N = 'p'"), QStringLiteral("NULL"));
 }
 
+// IDENTITY_VAL_LOCAL at each level: a procedure and a function start a level
+// of their own, where the value is NULL until they insert a row themselves;
+// their inserts are not seen by their caller, whose value is back when they
+// return, at top level and inside a procedure that calls another.
+TEST_F(DevhostValuesTest, IdentityValLocalHasALevelPerRoutine)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.ID5 (ID INTEGER GENERATED ALWAYS AS IDENTITY (START WITH 500), N VARCHAR(10))"),
+        lib("CREATE TABLE %1.IDA (ID INTEGER GENERATED ALWAYS AS IDENTITY (START WITH 1001), N VARCHAR(10))"),
+        lib("CREATE TABLE %1.LOG (STEP VARCHAR(20), V DECIMAL(31, 0))"),
+        lib("CREATE PROCEDURE %1.INNER () LANGUAGE SQL BEGIN "
+            "INSERT INTO %1.LOG VALUES ('inner start', IDENTITY_VAL_LOCAL()); "
+            "INSERT INTO %1.IDA (N) VALUES ('inner'); "
+            "INSERT INTO %1.LOG VALUES ('inner own', IDENTITY_VAL_LOCAL()); END"),
+        lib("CREATE PROCEDURE %1.OUTER () LANGUAGE SQL BEGIN "
+            "INSERT INTO %1.IDA (N) VALUES ('outer'); CALL %1.INNER(); "
+            "INSERT INTO %1.LOG VALUES ('outer after', IDENTITY_VAL_LOCAL()); END"),
+        lib("CREATE FUNCTION %1.ADDS () RETURNS DECIMAL(31, 0) LANGUAGE SQL MODIFIES SQL DATA BEGIN "
+            "INSERT INTO %1.IDA (N) VALUES ('f'); RETURN IDENTITY_VAL_LOCAL(); END"),
+        lib("CREATE FUNCTION %1.READS () RETURNS DECIMAL(31, 0) LANGUAGE SQL RETURN IDENTITY_VAL_LOCAL()"),
+        lib("INSERT INTO %1.ID5 (N) VALUES ('top')"),
+    })) << m_db->lastError().toStdString();
+    auto value = [this](const QString &sql) {
+        const auto rows = m_db->query(sql);
+        if (rows.isEmpty())
+            return QStringLiteral("<no row: %1>").arg(m_db->lastError());
+        return rows[0].value(0).isNull() ? QStringLiteral("NULL") : rows[0].value(0).toString();
+    };
+    const struct
+    {
+        const char *run; // at top level; its value read by VALUES when `logged` is empty
+        QStringList logged; // STEP=value rows the routines log, in the order logged
+        const char *result; // what `run` gives, when it is a query
+    } steps[] = {
+        { "CALL %1.INNER()", { "inner start=NULL", "inner own=1001" }, nullptr },
+        { "CALL %1.OUTER()", { "inner start=NULL", "inner own=1003", "outer after=1002" }, nullptr },
+        { "VALUES %1.ADDS()", {}, "1004" },
+        { "VALUES %1.READS()", {}, "NULL" },
+    };
+    for (const auto &step : steps) {
+        ASSERT_TRUE(m_db->exec(lib("DELETE FROM %1.LOG"))) << m_db->lastError().toStdString();
+        if (step.result) {
+            EXPECT_EQ(value(lib(step.run)), QString::fromLatin1(step.result)) << step.run;
+        } else {
+            ASSERT_TRUE(m_db->exec(lib(step.run))) << step.run << ": " << m_db->lastError().toStdString();
+        }
+        QStringList logged;
+        for (const auto &row : m_db->query(lib("SELECT STEP, V FROM %1.LOG")))
+            logged << row[0].toString() + QLatin1Char('=')
+                    + (row[1].isNull() ? QStringLiteral("NULL") : row[1].toString());
+        EXPECT_EQ(logged.join(QLatin1String("; ")), step.logged.join(QLatin1String("; "))) << step.run;
+        // The caller's value is the one it had before the routine ran.
+        EXPECT_EQ(value(QStringLiteral("VALUES IDENTITY_VAL_LOCAL()")), QStringLiteral("500")) << "after " << step.run;
+    }
+    ASSERT_TRUE(m_db->exec(lib("INSERT INTO %1.IDA (N) VALUES ('top')"))) << m_db->lastError().toStdString();
+    EXPECT_EQ(value(QStringLiteral("VALUES IDENTITY_VAL_LOCAL()")), QStringLiteral("1005"));
+}
+
 // A cursor WITH RETURN (TO CALLER, the default) of a procedure that another
 // procedure calls goes to that procedure, not to the client: the client gets
 // the outer procedure's own result set. WITH RETURN TO CLIENT goes past the
@@ -530,8 +588,8 @@ TEST_F(DevhostValuesTest, IndexNamesOfEveryFormAreMade)
     EXPECT_EQ(listed, made);
 }
 
-// Refusals in the host's words, not PostgreSQL's: the ODBC call escape of a
-// procedure, CALL of a function, a date compared with a number, and a table
+// Refusals in the host's words, not PostgreSQL's: a procedure named in a
+// query, CALL of a function, a date compared with a number, and a table
 // with a column named twice.
 TEST_F(DevhostValuesTest, RefusalsAreInTheHostsWords)
 {
@@ -541,7 +599,7 @@ TEST_F(DevhostValuesTest, RefusalsAreInTheHostsWords)
         lib("CREATE FUNCTION %1.F (A INTEGER) RETURNS INTEGER LANGUAGE SQL RETURN A + 1"),
     })) << m_db->lastError().toStdString();
     const std::vector<Case> cases {
-        { lib("{Call %1.P(1)}"), { std::nullopt }, "SQL0204 P in " },
+        { lib("SELECT * FROM %1.P(1) X"), { std::nullopt }, "SQL0204 P in " },
         { lib("CALL %1.F(1)"), { std::nullopt }, "SQL0204 F in " },
         { lib("SELECT D FROM %1.DT WHERE D = 5"), { std::nullopt },
             "SQL0401 Comparison operator = operands not compatible." },
