@@ -272,12 +272,13 @@ ERRORS = [
     # A built-in function with a number of arguments it does not take is SQL0170.
     ("42883", r'(?P<kind>function|procedure) (?:(?P<lib>[^".(]+)\.)?(?P<name>[^.(]+)\((?P<args>.*)\) does not exist$',
      "42704", _missing_function, -204),
-    # A procedure named where a function is wanted (the ODBC driver sends the
-    # call escape {call l.p(...)} as SELECT * FROM l.p(...)), or CALL of a
-    # function: no routine of that kind by that name.
+    # A procedure named where a function is wanted (in a query; the call
+    # escape the ODBC driver sends as SELECT * FROM l.p(...) is run as the
+    # CALL it is, dialect_resultsets), or CALL of a function: no routine of
+    # that kind by that name.
     ("42809", r'(?:(?P<lib>[^".(]+)\.)?(?P<name>[^.(]+)\(.*\) is a procedure$', "42704",
      "SQL0204 {name} in {lib} type *N not found. {name} is a procedure, which this host runs by CALL only, "
-     "not through the ODBC call escape {{call}}.", -204),
+     "not in a query.", -204),
     ("42809", r'(?:(?P<lib>[^".(]+)\.)?(?P<name>[^.(]+)\(.*\) is not a procedure$', "42704",
      "SQL0204 {name} in {lib} type *PGM not found.", -204),
     # Operands of types an operator does not take (a date compared with a number).

@@ -207,9 +207,14 @@ def _literal(text):
     return "'%s'" % text.replace("'", "''")
 
 
+# The call escape of a procedure that returns no result sets: its CALL runs as
+# the client's own request would (a procedure that ends its unit of work may).
+PLAIN = -2
+
+
 def _lookup(name, escape=False):
     """The query for the most result sets the procedure returns (-1: it
-    bears no mark; for the call escape 0 where the name is a procedure
+    bears no mark; for the call escape, PLAIN where the name is a procedure
     without it, -1 where it is none)."""
     return ("SELECT coalesce(max(substr(c, %d)::integer) FILTER (WHERE c LIKE '%s=%%'), %s) "
             "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
@@ -217,7 +222,7 @@ def _lookup(name, escape=False):
             "WHERE p.prokind = 'p' AND p.proname = i[array_upper(i, 1)] "
             "AND CASE WHEN array_length(i, 1) = 1 THEN n.nspname = ANY (pg_catalog.current_schemas(false)) "
             "ELSE n.nspname = i[1] END"
-            % (len(MARK) + 2, MARK, "CASE WHEN count(p.oid) > 0 THEN 0 ELSE -1 END" if escape else "-1",
+            % (len(MARK) + 2, MARK, "CASE WHEN count(p.oid) > 0 THEN %d ELSE -1 END" % PLAIN if escape else "-1",
                _literal(name)))
 
 
@@ -444,8 +449,8 @@ class ResultSets:
 
     def result_sets(self, server, sql):
         """The most result sets the procedure a text CALLs returns (-1: not
-        one of those, or not a CALL); of the call escape's form, 0 for a
-        procedure that returns none (the CALL runs in its place)."""
+        one of those, or not a CALL); of the call escape's form, PLAIN for
+        a procedure that returns none (the CALL runs in its place)."""
         called = called_procedure(sql)
         if called is None or self.channel.status == b"E":
             return -1
@@ -528,11 +533,15 @@ class ResultSets:
         and answered here (True); any other: False."""
         sql = body[:-1].decode("utf-8", "surrogateescape")
         count = self.result_sets(server, sql)
-        if count < 0:
+        if count < 0 and count != PLAIN:
             return False
         prefix, name, call = called_procedure(sql)
         if call is not None:
             body = call.encode("utf-8", "surrogateescape") + b"\x00"
+        if count == PLAIN:
+            held = self.send(server, b"Q" + struct.pack("!I", len(body) + 4) + body)
+            client.sendall(held.client_part() + b"Z" + struct.pack("!I", 5) + held.status())
+            return True
         # The driver's own BEGIN before the CALL (autocommit off): its transaction.
         began = not re.search(r"\bBEGIN\b", prefix, re.I) and self.begin(server)
         held = self.send(server, b"Q" + struct.pack("!I", len(body) + 4) + body)
@@ -551,9 +560,10 @@ class ResultSets:
             sql_end = body.index(b"\x00", name_end + 1)
             sql = body[name_end + 1:sql_end].decode("utf-8", "surrogateescape")
             count = self.result_sets(server, sql)
-            called = called_procedure(sql) if count >= 0 else None
+            called = called_procedure(sql) if count >= 0 or count == PLAIN else None
             self.statements[body[:name_end]] = (count, called[1] if called else "")
-            if count >= 0 and self.batch is None:
+            # PLAIN: only its text changes; it goes in the batch of its Sync as it is.
+            if called and self.batch is None:
                 self.batch = []
             if called and called[2] is not None:
                 body = body[:name_end + 1] + called[2].encode("utf-8", "surrogateescape") + body[sql_end:]

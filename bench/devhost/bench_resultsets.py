@@ -9,13 +9,20 @@ front end's sources (the working tree's devhost/ by default; --rev REV adds
 the front end of a commit), on the running host instance's server
 ($OMBRIX_HOST_DIR, /tmp/ombrix-devhost by default). The client speaks the
 wire protocol itself, so that its times are the front end's and the server's
-and no driver's: the ODBC driver reads a CALL's result whole before it
-returns, whatever the front end does.
+and no driver's.
+
+Then the same through the ODBC driver with the program's data source settings
+(a client process of its own per run): the time to the first row, to the end,
+the client's peak memory and its processor time, for the SELECT, the CALL and
+the call escape {call ...}. The driver reads a cursor of its own a block at a
+time only for a text that begins with SELECT or WITH; a CALL's result it reads
+whole before SQLExecDirect returns, whatever the front end does.
 
     python3 bench/devhost/bench_resultsets.py [--rows N] [--runs N] [--rev REV ...]
 """
 import argparse
 import base64
+import ctypes
 import hashlib
 import hmac
 import os
@@ -28,11 +35,11 @@ import sys
 import tempfile
 import time
 
-from benchhost import DEVHOST, REPO, TICK, cpu_ticks, env_paths, read_env
+from benchhost import DEVHOST, REPO, TICK, Odbc, connection_text, cpu_ticks, env_paths, read_env
 
-# The client reads and frames messages as the front end does.
+# The client frames messages as the front end does.
 sys.path.insert(0, DEVHOST)
-from db2dialect import _message, _recv_exact  # noqa: E402
+from db2dialect import _message  # noqa: E402
 
 LIB = "BENCHRS"
 
@@ -45,6 +52,16 @@ def host_env():
 
 
 # --- the wire protocol, as much as the measurement needs ----------------------
+
+def _recv_exact(sock, n):
+    data = bytearray()
+    while len(data) < n:
+        chunk = sock.recv(n - len(data))
+        if not chunk:
+            raise EOFError("the front end closed the connection")
+        data += chunk
+    return bytes(data)
+
 
 def _read(sock):
     kind = _recv_exact(sock, 1)
@@ -163,7 +180,63 @@ def measure(folder, env, sql):
         proc.wait()
 
 
+# --- through the ODBC driver ---------------------------------------------------
+
+def odbc_child(port, sql):
+    """In a client process of its own: prints seconds to the first row, to the
+    end, the rows, the process's peak memory in MB and its processor seconds
+    (or the driver's refusal)."""
+    env = host_env()
+    env["OMBRIX_HOST_PORT"] = port
+    odbc = Odbc()
+    dbc = odbc.connect(connection_text(env), True)
+    stmt = ctypes.c_void_p()
+    odbc.lib.SQLAllocHandle(3, dbc, ctypes.byref(stmt))
+    value = ctypes.create_string_buffer(64)
+    length = ctypes.c_long()
+    start = time.perf_counter()
+    rc = odbc.lib.SQLExecDirect(stmt, sql.encode(), -3)
+    first, rows = None, 0
+    while rc in (0, 1):
+        rc = odbc.lib.SQLFetch(stmt)
+        if rc in (0, 1):
+            odbc.lib.SQLGetData(stmt, 1, 1, value, 64, ctypes.byref(length))
+            rows += 1
+            if first is None:
+                first = time.perf_counter() - start
+    total = time.perf_counter() - start
+    if rc != 100:
+        state, text = ctypes.create_string_buffer(6), ctypes.create_string_buffer(512)
+        odbc.lib.SQLGetDiagRec(3, stmt, 1, state, None, text, 512, None)
+        print("refused %s %s" % (state.value.decode(), text.value.decode("utf-8", "replace")[:120]))
+        return
+    odbc.lib.SQLFreeHandle(3, stmt)
+    odbc.close(dbc)
+    usage = resource.getrusage(resource.RUSAGE_SELF)
+    peak, _ = peak_and_cpu(os.getpid())
+    print("%f %f %d %f %f" % (first or 0.0, total, rows, peak, usage.ru_utime + usage.ru_stime))
+
+
+def measure_odbc(folder, env, sql):
+    """(first row, all rows, rows, client peak MB, client CPU s, front end CPU
+    s) of one run through the driver, or the refusal's text."""
+    proc, port = start_front_end(folder, env)
+    try:
+        out = subprocess.run([sys.executable, os.path.abspath(__file__), "--odbc-child", str(port), sql],
+                             capture_output=True, text=True, check=True).stdout.strip()
+        if out.startswith("refused"):
+            return out
+        first, total, rows, peak, cpu = out.split()
+        return float(first), float(total), int(rows), float(peak), float(cpu), peak_and_cpu(proc.pid)[1]
+    finally:
+        proc.kill()
+        proc.wait()
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--odbc-child":
+        odbc_child(sys.argv[2], sys.argv[3])
+        return
     parser = argparse.ArgumentParser()
     parser.add_argument("--rows", type=int, default=1000000)
     parser.add_argument("--runs", type=int, default=3)
@@ -194,6 +267,22 @@ def main():
                 print("%s %s: %s rows, not %d" % (label, kind, [r[2] for r in runs], args.rows))
             med = [statistics.median(r[i] for r in runs) for i in range(6)]
             print("%-14s %-9s %9.2fs %9.2fs %10.1f %12.2f %12.2f" % (label, kind, med[0], med[1], med[3], med[4],
+                                                                   med[5]))
+    print("\nThrough the ODBC driver (UseDeclareFetch=1, Fetch=1000), autocommit on")
+    print("%-14s %-9s %10s %10s %16s %12s %14s" % ("front end", "statement", "first row", "all rows",
+                                                   "client peak MB", "client CPU s", "front end CPU s"))
+    for label, folder in folders:
+        for kind, sql in (("SELECT", "SELECT ID, NAME FROM %s.BIG" % LIB), ("CALL", "CALL %s.BIGRS()" % LIB),
+                          ("{call}", "{call %s.BIGRS()}" % LIB)):
+            runs = [measure_odbc(folder, env, sql) for _ in range(args.runs)]
+            refused = [r for r in runs if isinstance(r, str)]
+            if refused:
+                print("%-14s %-9s %s" % (label, kind, refused[0]))
+                continue
+            if any(r[2] != args.rows for r in runs):
+                print("%s %s: %s rows, not %d" % (label, kind, [r[2] for r in runs], args.rows))
+            med = [statistics.median(r[i] for r in runs) for i in range(6)]
+            print("%-14s %-9s %9.2fs %9.2fs %16.1f %12.2f %14.2f" % (label, kind, med[0], med[1], med[3], med[4],
                                                                    med[5]))
     proc, port = start_front_end(folders[0][1], env)
     try:

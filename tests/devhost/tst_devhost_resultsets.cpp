@@ -409,6 +409,7 @@ TEST_F(DevhostResultSetsTest, CallEscapeRunsTheProcedure)
         lib("CREATE PROCEDURE %1.E4 (IN P INTEGER, OUT N INTEGER) LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
             "DECLARE C1 CURSOR WITH RETURN FOR SELECT ID FROM %1.T WHERE ID >= P ORDER BY ID; "
             "SET N = P * 10; OPEN C1; END"),
+        lib("CREATE PROCEDURE %1.E5 (IN P INTEGER) LANGUAGE SQL BEGIN INSERT INTO %1.T VALUES (P, 'e'); COMMIT; END"),
     })) << m_db->lastError().toStdString();
     const SQLSMALLINT in = SQL_PARAM_INPUT, out = SQL_PARAM_OUTPUT;
     const struct
@@ -459,6 +460,14 @@ TEST_F(DevhostResultSetsTest, CallEscapeRunsTheProcedure)
         });
         ASSERT_TRUE(connected);
     }
+    // A procedure that ends its own unit of work runs by the escape as by CALL, under autocommit.
+    const bool connected = onConnection(true, [&](SQLHDBC, SQLHSTMT stmt) {
+        for (const char *text : { "CALL %1.E5(7)", "{call %1.E5(8)}" }) {
+            EXPECT_EQ(runAll(stmt, lib(text), false).error, QString()) << text;
+        }
+    });
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM %1.T WHERE ID IN (7, 8)")).toInt(), 2);
 }
 
 // A result set goes to the client as it is read, a batch at a time: one longer
