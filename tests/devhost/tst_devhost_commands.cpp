@@ -604,8 +604,11 @@ TEST_F(DevhostCommandsTest, RunSqlStmKeepsWhatTheHostKeepsWhenAStatementFails)
         End end;
         const char *said; // in the error; nullptr: the command succeeds
         const char *client, *other, *after;
+        // The CALL prepared with its length as a parameter (the extended protocol).
+        bool prepared = false;
     } rows[] = {
         { "THIRD", "COMMIT(*NONE)", Autocommit, "SQL9010", "1,2,9", "1,2,9", "1,2,9" },
+        { "THIRD", "COMMIT(*NONE)", Autocommit, "SQL9010", "1,2,9", "1,2,9", "1,2,9", true },
         { "FIRST", "COMMIT(*NC)", Autocommit, "SQL9010", "9", "9", "9" },
         { "THIRD", "COMMIT(*CHG)", Autocommit, "SQL9010", "9", "9", "9" },
         { "THIRD", "", Autocommit, "SQL9010", "9", "9", "9" },
@@ -633,7 +636,10 @@ TEST_F(DevhostCommandsTest, RunSqlStmKeepsWhatTheHostKeepsWhenAStatementFails)
             row.end == Autocommit ? TransactionJob::Commit::Autocommit : TransactionJob::Commit::AtEnd);
         ASSERT_TRUE(job.connected());
         ASSERT_TRUE(job.exec(lib("INSERT INTO %1.T VALUES (9)")).ok);
-        const TransactionJob::Result ran = job.exec(hostCommand(command));
+        const QString call = hostCommand(command);
+        const TransactionJob::Result ran = row.prepared
+            ? job.execPrepared(call.left(call.lastIndexOf(QLatin1Char(','))) + ", ?)", int(command.size()))
+            : job.exec(call);
         EXPECT_EQ(ran.ok, row.said == nullptr) << ran.message.toStdString();
         if (row.said) {
             EXPECT_TRUE(ran.message.contains(QLatin1String(row.said))) << ran.message.toStdString();
