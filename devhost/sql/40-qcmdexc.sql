@@ -1090,9 +1090,10 @@ END $$;
 
 -- Runs the plan's next statement with the user's rights in the caller's path
 -- and gives the plan back for the one after it, or NULL once the member is
--- done. A failing statement whose severity (30 for an SQL error, as on the
--- host) is at most ERRLVL is logged and its work undone, and the run goes on;
--- above it the command fails with SQL9010.
+-- done. A failing statement whose severity is at most ERRLVL is logged and
+-- its work undone, and the run goes on; above it the command fails with
+-- SQL9010. The severity is the host's: 20 for a DROP whose object is not
+-- there (ERRLVL(20) passes over those alone), 30 for any other SQL error.
 CREATE FUNCTION qsys.runsqlstm_step(p_plan jsonb) RETURNS jsonb
 LANGUAGE plpgsql AS $$
 #variable_conflict use_variable
@@ -1102,6 +1103,8 @@ DECLARE
   total integer := jsonb_array_length(p_plan -> 'statements');
   mbr text := p_plan ->> 'mbr';
   errlvl integer := (p_plan ->> 'errlvl')::integer;
+  stmt text := p_plan -> 'statements' ->> (n - 1);
+  sev integer;
 BEGIN
   IF n > total THEN
     IF failed > 0 THEN
@@ -1111,9 +1114,12 @@ BEGIN
     RETURN NULL;
   END IF;
   BEGIN
-    PERFORM qsys.run_in_path(p_plan ->> 'path', p_plan -> 'statements' ->> (n - 1));
+    PERFORM qsys.run_in_path(p_plan ->> 'path', stmt);
   EXCEPTION WHEN OTHERS THEN
-    IF errlvl < 30 THEN
+    -- DROP TRIGGER reaches the server as qsys.drop_trigger (the front end's rewriting).
+    sev := CASE WHEN SQLSTATE IN ('42P01', '42704', '3F000', '42883')
+                     AND stmt ~* '^\s*(drop\s|select\s+qsys\.drop_trigger\s*\()' THEN 20 ELSE 30 END;
+    IF sev > errlvl THEN
       PERFORM qsys.cl_fail(p_plan ->> 'cmd', 'SQL9010', format('RUNSQLSTM command failed: %s', SQLERRM)
         || CASE WHEN (p_plan ->> 'held')::boolean AND n - 1 > failed THEN
              format(' (the work of the %s statements before it is undone with the command, which ran in the '
@@ -1121,7 +1127,7 @@ BEGIN
            ELSE '' END);
     END IF;
     failed := failed + 1;
-    PERFORM qsys.log_message('SQL9010', '*DIAG', 30, format('Statement %s of member %s: %s', n, mbr, SQLERRM));
+    PERFORM qsys.log_message('SQL9010', '*DIAG', sev, format('Statement %s of member %s: %s', n, mbr, SQLERRM));
   END;
   RETURN p_plan || jsonb_build_object('next', n + 1, 'failed', failed);
 END $$;

@@ -493,8 +493,8 @@ TEST_F(DevhostCommandsTest, ADroppedLibraryOrSourceFileLeavesNoSourceRowsBehind)
 // RUNSQLSTM reads its member as the SQL editor's statements are read: DB2's
 // CONCAT, labeled durations and built-ins, statements split by DB2's rules
 // (a ";" in a string, a comment or a compound statement splits nothing). A
-// failing statement fails the command unless ERRLVL takes its severity (30);
-// then the others' work stays. Each row: the member's lines, the command's
+// failing statement fails the command unless ERRLVL takes its severity (30,
+// 20 for a DROP of what is not there); then the others' work stays. Each row: the member's lines, the command's
 // options, whether it succeeds, and the rows of T afterwards.
 TEST_F(DevhostCommandsTest, RunSqlStmReadsTheMemberAsDb2Sql)
 {
@@ -530,6 +530,14 @@ TEST_F(DevhostCommandsTest, RunSqlStmReadsTheMemberAsDb2Sql)
             { "INSERT INTO %1.T VALUES (7, 'a', NULL);", "INSERT INTO %1.NOSUCH VALUES (1);",
                 "INSERT INTO %1.T VALUES (8, 'b', NULL);" },
             "COMMIT(*NONE) ERRLVL(30)", true, "7:a:0|8:b:0" },
+        { "a DROP of what is not there is of severity 20, which ERRLVL(20) passes over",
+            { "DROP TABLE %1.NOSUCH;", "DROP VIEW %1.NOVIEW;", "DROP TRIGGER %1.NOTRIG;", "DROP PROCEDURE %1.NOPROC;",
+                "INSERT INTO %1.T VALUES (9, 'd', NULL);" },
+            "COMMIT(*NONE) ERRLVL(20)", true, "9:d:0" },
+        { "any other failing statement is of severity 30",
+            { "INSERT INTO %1.T VALUES (10, 'e', NULL);", "INSERT INTO %1.NOSUCH VALUES (1);",
+                "INSERT INTO %1.T VALUES (11, 'f', NULL);" },
+            "COMMIT(*NONE) ERRLVL(20)", false, "10:e:0" },
     };
     int member = 0;
     for (const Row &row : rows) {
