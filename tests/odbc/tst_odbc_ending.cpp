@@ -296,6 +296,29 @@ Outcome onOdbcStatement(const EndingTest &t, const std::function<void(odbcstmt &
     return outcome;
 }
 
+// Rows of a query that SQLite steps slowly, each row a while in the
+// stepping, read in blocks of 5000 rows by batches of 248; z is the second
+// column's expression.
+Outcome slowStepOutcome(EndingTest &t, const QString &z)
+{
+    t.m_conn->Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS big AS WITH RECURSIVE c(v) AS (SELECT 1 UNION ALL "
+                                     "SELECT v + 1 FROM c WHERE v < 200000) SELECT v FROM c"));
+    auto command = AdoCommand::create();
+    command->setActiveConnection(t.m_conn);
+    command->setCommandText(
+        QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                       "SELECT x, %2, (SELECT count(*) FROM big WHERE v % 7 = x % 7) AS n FROM c")
+            .arg(kRows)
+            .arg(z));
+    auto rs = AdoRecordset::create();
+    rs->setCacheSize(5000);
+    rs->Open(command);
+    ResultCursor cursor(rs);
+    CountingSink sink(false);
+    while (cursor.readBatch(248, sink) > 0) { }
+    return batchesOutcome(cursor, sink.rows);
+}
+
 struct Way
 {
     const char *name;
@@ -464,23 +487,14 @@ const Way kWays[] = {
     // than its buffer), every row a while in the stepping: the rowset's fetch
     // stops at its next row.
     { "a rowset whose every row is slow to step", false,
+        [](EndingTest &t) { return slowStepOutcome(t, QStringLiteral("'row' || x AS z")); }, Way::Only::Sqlite },
+    // The same with a long text (SQLite's TEXT column, read value by value
+    // with SQLGetData): the block stops at its next row.
+    { "a block read value by value whose every row is slow to step", false,
         [](EndingTest &t) {
-            t.m_conn->Execute(QStringLiteral("CREATE TABLE big AS WITH RECURSIVE c(v) AS (SELECT 1 UNION ALL "
-                                             "SELECT v + 1 FROM c WHERE v < 200000) SELECT v FROM c"));
-            auto command = AdoCommand::create();
-            command->setActiveConnection(t.m_conn);
-            command->setCommandText(
-                QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
-                               "SELECT x, 'row' || x AS z, (SELECT count(*) FROM big WHERE v % 7 = x % 7) AS n "
-                               "FROM c")
-                    .arg(kRows));
-            auto rs = AdoRecordset::create();
-            rs->setCacheSize(5000);
-            rs->Open(command);
-            ResultCursor cursor(rs);
-            CountingSink sink(false);
-            while (cursor.readBatch(248, sink) > 0) { }
-            return batchesOutcome(cursor, sink.rows);
+            t.m_conn->Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS one (t TEXT)"));
+            t.m_conn->Execute(QStringLiteral("INSERT INTO one VALUES ('row')"));
+            return slowStepOutcome(t, QStringLiteral("(SELECT t FROM one) AS z"));
         },
         Way::Only::Sqlite },
     // A later fetch (the FETCH of a block on the host) that scans long:
@@ -527,10 +541,19 @@ TEST_P(EndingWays, EachWayEndsPromptlyOnASignal)
 
 // A read that begins once the program is ending reads no row: a catalog
 // read (which is never cancelled, and whose rows the driver holds before its
-// first fetch), and a read of rows already in memory.
+// first fetch), a read of rows already in memory, and a fetch ahead started
+// with a rowset in hand.
 TEST_P(EndingWays, AReadThatBeginsOnceEndingReadsNoRow)
 {
     auto rs = open(rowsQuery(100), adUseClient);
+    // A rowset of the rows the host's driver has read with the execute and
+    // its first block; the next scans for many seconds on the server.
+    auto scan = open(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                                    "SELECT x, x * 2 AS y FROM c WHERE x <= 1002 OR x = %2")
+                         .arg(kLongRows)
+                         .arg(kLongRows - 1),
+        adUseServer);
+    ASSERT_FALSE(scan->Eof());
     RunningStatements::beginCancelling();
     RunningStatements::stopCancelling();
     struct Allow
@@ -548,6 +571,12 @@ TEST_P(EndingWays, AReadThatBeginsOnceEndingReadsNoRow)
     NeverCancelled progress;
     EXPECT_EQ(cursor.readAll(sink, progress), ResultCursor::ReadResult::Cancelled);
     EXPECT_EQ(sink.rows, 0);
+    // The fetch ahead (on its worker thread) makes no fetch: turning it off
+    // again waits for none.
+    const Clock::time_point aheadBegan = Clock::now();
+    scan->setReadAhead(true);
+    scan->setReadAhead(false);
+    EXPECT_LT(Clock::now() - aheadBegan, kPromptly);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, EndingWays, ::testing::Values(Source { "SQLite", false }, Source { "Host", true }),
