@@ -63,8 +63,24 @@ def _plain_literal(text):
     return None
 
 
+# A type the driver casts to by its bare name ('x'::name, 1::int2) is
+# PostgreSQL's whatever the user's path finds first: the user's own table NAME
+# or INT2 in a library on the path is a row type of that name. The SQL words
+# for types (integer, char, varchar ...) are the grammar's, which no path
+# reaches (and pg_catalog."char" is another type than char).
+_BARE_CAST = re.compile(r"::\s*(?P<type>[A-Za-z_]\w*)(?![\w.$])")
+_TYPE_WORDS = {"bigint", "bit", "boolean", "char", "character", "dec", "decimal", "double", "float", "int", "integer",
+               "interval", "national", "nchar", "numeric", "real", "smallint", "time", "timestamp", "varchar"}
+
+
+def _system_casts(code):
+    return _BARE_CAST.sub(lambda m: m.group(0) if m.group("type").lower() in _TYPE_WORDS
+                          else "::pg_catalog." + m.group("type"), code)
+
+
 def host_named_catalog_read(code, kept):
     """A driver's catalog read (is_driver_catalog_read) in the host's names."""
+    code = _system_casts(code)
     end = _select_list_end(code)
 
     def selected(m):

@@ -436,15 +436,16 @@ END $$;
 -- and time arithmetic, 14-datetime.sql, is the host's; the job's pg_temp named
 -- last, so that no QTEMP file is taken for a type).
 -- It runs in the caller's path (a path of its own would be put back when it
--- returns), so every call it makes names pg_catalog: a function planted in a
--- library on the caller's path must not be what it runs.
+-- returns), so every call it makes and every type it declares names
+-- pg_catalog: a function planted in a library on the caller's path must not be
+-- what it runs, and the user's own table TEXT not the type of its variables.
 CREATE FUNCTION qsys.set_path(names text[]) RETURNS text
   LANGUAGE plpgsql AS $$
 DECLARE
-  path text[] := ARRAY[]::text[];
-  n text;
+  path pg_catalog.text[] := ARRAY[]::pg_catalog.text[];
+  n pg_catalog.text;
 BEGIN
-  FOREACH n IN ARRAY coalesce(ARRAY[pg_catalog.current_schema()::text], ARRAY[]::text[])
+  FOREACH n IN ARRAY coalesce(ARRAY[pg_catalog.current_schema()::pg_catalog.text], ARRAY[]::pg_catalog.text[])
       OPERATOR(pg_catalog.||) names OPERATOR(pg_catalog.||) qsys.path_tail() LOOP
     IF n IS NOT NULL AND NOT n OPERATOR(pg_catalog.=) ANY (path) THEN
       path := path OPERATOR(pg_catalog.||) n;

@@ -1407,7 +1407,8 @@ END $$;
 CREATE PROCEDURE qsys.qcmdexc(command varchar, length numeric)
 LANGUAGE plpgsql AS $$
 DECLARE
-  plan jsonb := '{}';
+  -- Declared in the caller's path: the user's own table JSONB is no type here.
+  plan pg_catalog.jsonb := '{}';
 BEGIN
   BEGIN
     COMMIT;

@@ -146,6 +146,28 @@ TEST_F(PlantWorkTest, TheProgramUsersWorkRunsNothingOfTheGuests)
                        "BEGIN SET A = %1.TWICE(A) + LENGTH(B) + (SELECT COUNT(*) FROM %1.T WHERE V = B); END")
             .arg(m_lib),
     })) << m_db->lastError().toStdString();
+    // The user's own tables named like every type of the catalog, in its own
+    // library, first on its default path (each with a column of its own
+    // name, to drop only those after).
+    const QString typeNamed = QStringLiteral(
+        "SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND "
+        "a.attname = 'pw_type_named' WHERE c.relnamespace = pg_catalog.to_regnamespace(pg_catalog.quote_ident("
+        "pg_catalog.lower(session_user)))");
+    const QString dropTypeNamed
+        = QStringLiteral("DO $$ DECLARE n pg_catalog.text; BEGIN FOR n IN %1 LOOP EXECUTE "
+                         "pg_catalog.format('DROP TABLE %I.%I', pg_catalog.lower(session_user), "
+                         "n); END LOOP; END $$")
+              .arg(typeNamed);
+    ASSERT_TRUE(m_db->exec(dropTypeNamed)) << m_db->lastError().toStdString();
+    ASSERT_TRUE(m_db->exec(QStringLiteral(
+        "DO $$ DECLARE n pg_catalog.text; s pg_catalog.text := pg_catalog.lower(session_user); BEGIN FOR n IN "
+        "SELECT t.typname FROM pg_catalog.pg_type t WHERE t.typnamespace IN ('pg_catalog'::regnamespace, "
+        "'sysibm'::regnamespace) AND t.typname !~ '^_' AND t.typrelid = 0 AND pg_catalog.to_regclass("
+        "pg_catalog.quote_ident(s) || '.' || pg_catalog.quote_ident(t.typname)) IS NULL LOOP EXECUTE "
+        "pg_catalog.format('CREATE TABLE %I.%I (PW_TYPE_NAMED INTEGER)', s, n); END LOOP; END $$")))
+        << m_db->lastError().toStdString();
+    const int typeNamedCount = m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) x").arg(typeNamed)).toInt();
+    EXPECT_GT(typeNamedCount, 50);
     const QByteArray guestLib = g.toUtf8();
     const QByteArray ownLib = m_lib.toUtf8();
     using Call = std::function<SQLRETURN(SQLHSTMT)>;
@@ -166,13 +188,19 @@ TEST_F(PlantWorkTest, TheProgramUsersWorkRunsNothingOfTheGuests)
         { QStringLiteral("JSON_OBJECT('k' : V) FROM %1.T WHERE K = 1").arg(m_lib), {}, "{\"k\":\"x\"}" },
         { QStringLiteral("CHAR(DATE('2026-12-14') + 1 DAY, ISO) FROM SYSIBM.SYSDUMMY1"), {}, "2026-12-15" },
         { QStringLiteral("CHAR(D - 3 MONTHS, ISO) FROM %1.T WHERE K = 1").arg(m_lib), {}, "2026-09-14" },
+        { QStringLiteral("CAST(K AS VARCHAR(5)) CONCAT CHAR(CAST(D AS DATE) + 1 DAY, ISO) FROM %1.T WHERE K = 1")
+                .arg(m_lib),
+            {}, "12026-12-15" },
         { QStringLiteral("CALL %1.WORK(3, 'x')").arg(m_lib), {}, "8" },
+        { QStringLiteral("INSERT INTO %1.GSHARED (K) VALUES (5)").arg(g), {}, "" },
         { QStringLiteral("%1.TWICE(21) FROM SYSIBM.SYSDUMMY1").arg(m_lib), {}, "42" },
         { hostCommand(QStringLiteral("RUNSQLSTM SRCFILE(DEMOLIB/QSQLSRC) SRCMBR(CUSTLIST) COMMIT(*NONE) "
                                      "NAMING(*SYS)")),
             {}, "" },
         { QStringLiteral("SET PATH = SYSTEM PATH, USER"), {}, "" },
-        { QStringLiteral("TABLE_NAME FROM QSYS2.SYSTABLES WHERE TABLE_SCHEMA IN ('%1', '%2') ORDER BY 1").arg(g, m_lib),
+        { QStringLiteral("TABLE_NAME FROM QSYS2.SYSTABLES WHERE TABLE_SCHEMA IN ('%1', '%2') AND TABLE_NAME LIKE 'GP%' "
+                         "ORDER BY 1")
+                .arg(g, m_lib),
             {}, "GPLAIN" },
         { QStringLiteral("COUNT(*) FROM QSYS2.SYSCOLUMNS WHERE TABLE_SCHEMA IN ('%1', '%2')").arg(g, m_lib), {}, "" },
         { QStringLiteral("COUNT(*) FROM QSYS2.SYSROUTINES WHERE ROUTINE_SCHEMA IN ('%1', '%2')").arg(g, m_lib), {},
@@ -222,6 +250,7 @@ TEST_F(PlantWorkTest, TheProgramUsersWorkRunsNothingOfTheGuests)
         const char *way;
         QString first;
     } ways[] = {
+        { "default path", QString() },
         { "SET SCHEMA", QStringLiteral("SET SCHEMA %1").arg(g) },
         { "SET PATH", QStringLiteral("SET PATH = %1, SYSTEM PATH, USER").arg(g) },
         { "library list", QStringLiteral("SET PATH = %1, *LIBL").arg(g) },
@@ -235,19 +264,23 @@ TEST_F(PlantWorkTest, TheProgramUsersWorkRunsNothingOfTheGuests)
             };
             QStringList values;
             QString error;
-            ASSERT_TRUE(sql(way.first, values, error)) << error.toStdString();
+            if (!way.first.isEmpty()) {
+                ASSERT_TRUE(sql(way.first, values, error)) << error.toStdString();
+            }
             for (const auto &step : work) {
                 values.clear();
                 const QString text = step.what.startsWith(QLatin1String("CALL "), Qt::CaseInsensitive)
-                        || step.what.startsWith(QLatin1String("SET "))
+                        || step.what.startsWith(QLatin1String("SET ")) || step.what.startsWith(QLatin1String("INSERT "))
                     ? step.what
                     : QLatin1String("SELECT ") + step.what;
                 EXPECT_TRUE(sql(text, values, error)) << text.toStdString() << ": " << error.toStdString();
                 if (*step.first) {
                     EXPECT_EQ(values.value(0), QString::fromUtf8(step.first)) << text.toStdString();
                 }
-                if (text.startsWith(QLatin1String("SET PATH")))
-                    sql(way.first, values, error);
+                if (text.startsWith(QLatin1String("SET PATH"))) {
+                    sql(way.first.isEmpty() ? QStringLiteral("SET PATH = SYSTEM PATH, USER") : way.first, values,
+                        error);
+                }
             }
             for (const QString &command : commands) {
                 values.clear();
@@ -267,6 +300,16 @@ TEST_F(PlantWorkTest, TheProgramUsersWorkRunsNothingOfTheGuests)
         ASSERT_TRUE(connected);
         EXPECT_EQ(plants->runsByOthers(), QStringList());
     }
+    // Nothing of the program user's changed or went.
+    EXPECT_EQ(
+        m_db->scalar(QStringLiteral("SELECT COUNT(*) || MAX(V) || MIN(CHAR(D, ISO)) FROM %1.T").arg(m_lib)).toString(),
+        QStringLiteral("2y2026-12-14"));
+    EXPECT_EQ(
+        m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM QSYS2.SYSROUTINES WHERE ROUTINE_SCHEMA = '%1'").arg(m_lib))
+            .toInt(),
+        2);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) x").arg(typeNamed)).toInt(), typeNamedCount);
+    EXPECT_TRUE(m_db->exec(dropTypeNamed)) << m_db->lastError().toStdString();
 }
 
 // The guest's table shared with everyone: the program user's INSERT, SELECT
