@@ -4,14 +4,15 @@ front end as a client sends them: each statement is an aggregate over a
 function of every row, so the function's own cost per call shows. Wall time
 is the client's, from sending the statement to its answer; processor time is
 the server's (the job's process, its parallel workers and the rest of the
-cluster) and the front end's, read from /proc.
+cluster) and the front end's, read from /proc, and the job's process's own
+to the nanosecond (without parallel workers, the statement's whole work).
 
 Given several host instances (their env files, as devhost/start writes them),
 it alternates between them case by case and run by run, so that the load of
 the machine falls on each alike, and gives each one's figures beside the
 first's.
 
-    python3 bench/devhost/bench_functions.py [--runs N] [--repeat N] [--only TEXT] [ENV ...]
+    python3 bench/devhost/bench_functions.py [--runs N] [--repeat N] [--serial] [--only REGEX] [ENV ...]
 
 ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env). A case marked
 "sent directly" goes by psql straight to the instance's server, past the
@@ -27,7 +28,7 @@ import subprocess
 import sys
 import time
 
-from benchhost import TICK, cluster_ticks, cpu_ticks, env_paths, front_end_pid, proc_stat, read_env
+from benchhost import TICK, cluster_ticks, cpu_ns, cpu_ticks, env_paths, front_end_pid, proc_stat, read_env
 
 ROWS = 200000
 
@@ -68,6 +69,7 @@ class Instance:
         self.direct = self.session(self.command[:self.command.index("-p") + 1] + [env["OMBRIX_HOST_PGPORT"]]
                                    + self.command[self.command.index("-p") + 2:])
         self.backend = int(self.run("SELECT pg_backend_pid() FROM SYSIBM.SYSDUMMY1")[0])
+        self.direct_backend = int(self.run("SELECT pg_backend_pid()", True)[0])
         self.postmaster = proc_stat(self.backend)[1]
         self.lib = "OMBB%d" % (os.getpid() % 100000)
         if serial:
@@ -116,18 +118,21 @@ class Instance:
                        env=self.child_env, check=True, stdout=subprocess.DEVNULL)
 
     def timed(self, sql, repeat, direct=False):
-        """Wall, server and front-end processor time of a statement run
-        repeat times, in milliseconds per run."""
+        """Wall, server, front-end and the job's own processor time of a
+        statement run repeat times, in milliseconds per run."""
+        backend = self.direct_backend if direct else self.backend
         server = cluster_ticks(self.postmaster)
         front = cpu_ticks(self.front_end)
+        job = cpu_ns(backend)
         start = time.perf_counter()
         for _ in range(repeat):
             self.run(sql, direct)
         wall = time.perf_counter() - start
+        job = cpu_ns(backend) - job
         server = cluster_ticks(self.postmaster) - server
         front = cpu_ticks(self.front_end) - front
         scale = 1000.0 / repeat
-        return wall * scale, server * scale / TICK, front * scale / TICK
+        return wall * scale, server * scale / TICK, front * scale / TICK, job * scale / 1e9
 
     def close(self):
         try:
@@ -147,7 +152,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=7, help="timed runs of each case (the median is given)")
     parser.add_argument("--repeat", type=int, default=5, help="statements per timed run")
-    parser.add_argument("--only", default="", help="run only the cases whose label contains this text")
+    parser.add_argument("--only", default="", help="run only the cases whose label this regular expression finds")
     parser.add_argument("--serial", action="store_true",
                         help="no parallel workers: the functions' own cost, without the start of a worker, which on a "
                         "loaded machine varies more than most functions cost")
@@ -159,10 +164,10 @@ def main():
             inst.setup()
         print("%d rows, median of %d runs of %d statements%s; ms per statement; load %s" % (
             ROWS, args.runs, args.repeat, ", no parallel workers" if args.serial else "", load()))
-        print("%-40s %-28s %9s %9s %9s %7s %7s" % ("case", "instance", "wall", "server", "front", "wall/1",
-                                                 "cpu/1"))
+        print("%-40s %-28s %9s %9s %9s %9s %7s %7s %7s" % ("case", "instance", "wall", "server", "front", "job",
+                                                         "wall/1", "cpu/1", "job/1"))
         for label, sql, *direct in CASES:
-            if args.only not in label:
+            if not re.search(args.only, label):
                 continue
             direct = bool(direct and direct[0])
             samples = {i: [] for i in range(len(instances))}
@@ -184,11 +189,13 @@ def main():
                 wall = statistics.median(s[0] for s in samples[i])
                 server = statistics.median(s[1] for s in samples[i])
                 front = statistics.median(s[2] for s in samples[i])
+                job = statistics.median(s[3] for s in samples[i])
                 if first is None:
-                    first = (wall, server + front)
-                print("%-40s %-28s %9.1f %9.1f %9.1f %7.2f %7.2f" % (
-                    label, inst.name[-28:], wall, server, front, wall / first[0],
-                    (server + front) / first[1] if first[1] else float("nan")))
+                    first = (wall, server + front, job)
+                print("%-40s %-28s %9.1f %9.1f %9.1f %9.1f %7.2f %7.2f %7.2f" % (
+                    label, inst.name[-28:], wall, server, front, job, wall / first[0],
+                    (server + front) / first[1] if first[1] else float("nan"),
+                    job / first[2] if first[2] else float("nan")))
         print("load at the end %s" % load())
     finally:
         for inst in instances:

@@ -62,6 +62,18 @@ def cpu_ticks(pid):
     return st[0][0] + st[0][1] if st else 0
 
 
+def cpu_ns(pid):
+    """A process's own processor time in nanoseconds, from the scheduler's
+    account (/proc/PID/schedstat), finer than the clock ticks of /proc/PID/stat:
+    a statement of a few tens of milliseconds is a few ticks; 0 when there is
+    no such process."""
+    try:
+        with open("/proc/%d/schedstat" % pid, encoding="ascii") as f:
+            return int(f.read().split()[0])
+    except (OSError, ValueError, IndexError, TypeError):
+        return 0
+
+
 def cluster_ticks(postmaster):
     """The processor time of a cluster: the postmaster's own and that of the
     children it has reaped (parallel workers that ended), and of its living
