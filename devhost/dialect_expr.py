@@ -126,6 +126,113 @@ def _substr_of_literal(code, kept):
     return _SUBSTR_OF_LITERAL.sub(typed, code)
 
 
+# SUBSTR and LEFT of a column: the host checks the call against the column's
+# length attribute, its declared length, which a VARCHAR's value does not carry
+# to a function. The tables the statement names that may hold the column (the
+# one its qualifier names, else each table named after FROM, JOIN or UPDATE)
+# and the column's name go to the call, where sysibm.db2_length_attribute reads
+# the length when the statement is planned (devhost/sql/13-casts.sql).
+_NAME_RE = r"(?:[A-Za-z_#$@][\w#$@]*(?![\w#$@])|\x00\d+\x00)"
+_SUBSTR_OF_COLUMN = re.compile(r"(?<![\w.$#@\"\x00])(SUBSTR|LEFT)\s*\(\s*(?:(%s)\s*\.\s*)?(%s)\s*(?=,)"
+                               % (_NAME_RE, _NAME_RE), re.I)
+# Words that follow a table where it has no correlation name, and the words
+# that stand where a table would but name none.
+_NOT_ALIAS = {"WHERE", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "OUTER", "ON", "ORDER", "GROUP", "HAVING",
+              "FETCH", "UNION", "EXCEPT", "INTERSECT", "SET", "LIMIT", "OFFSET", "WITH", "FOR", "OPTIMIZE", "USING",
+              "NATURAL", "WINDOW", "VALUES", "AND", "OR", "EXCEPTION", "SELECT", "INTO", "RETURN", "END", "WHEN",
+              "THEN", "ELSE", "DO", "LOOP", "QUALIFY", "TABLESAMPLE", "AS"}
+_NOT_TABLE = {"TABLE", "LATERAL", "UNNEST", "FINAL", "NEW", "OLD", "ONLY", "SELECT", "VALUES", "XMLTABLE",
+              "JSON_TABLE", "ROWS"}
+_TABLE_REF = r"(%s(?:\s*[./]\s*%s)?)(?!\s*[(.])(?:\s+(?:AS\s+)?(?!(?:%s)(?![\w#$@]))(%s))?" % (
+    _NAME_RE, _NAME_RE, "|".join(sorted(_NOT_ALIAS | {"FROM"})), _NAME_RE)
+_TABLE_AFTER = re.compile(r"(?:(?<![\w#$@\x00])(?:FROM|JOIN|UPDATE)\s+|,\s*)" + _TABLE_REF, re.I)
+_FROM_LIST = re.compile(r"(?<![\w#$@\x00])FROM\s+", re.I)
+_COMMON_TABLE = re.compile(r"(?:(?<![\w#$@\x00])WITH|,)\s*(%s)\s*(?:\([^()]*\)\s*)?AS\s*\(" % _NAME_RE, re.I)
+
+
+def _tables_named(code, kept):
+    """(table as the server reads it, correlation name or None, its last
+    name, where it stands) of each table a text names after FROM (and the
+    commas of its list), JOIN and UPDATE; a common table expression's name is
+    none."""
+    ctes = {_name_key(m.group(1), kept) for m in _COMMON_TABLE.finditer(code)}
+    starts = [m.end() for m in _FROM_LIST.finditer(code)]
+    found = []
+    for m in _TABLE_AFTER.finditer(code):
+        if m.group(0).startswith(","):
+            # A comma joins tables only in a FROM list: the text since the
+            # last FROM is a list of tables (no parenthesis, no clause).
+            last = max((s for s in starts if s <= m.start()), default=None)
+            if last is None or re.search(r"[()]|(?<![\w#$@\x00])(?:WHERE|ON|SELECT|SET|GROUP|ORDER|HAVING)\b",
+                                         code[last:m.start()], re.I):
+                continue
+        table, alias = m.group(1), m.group(2)
+        first = re.split(r"\s*[./]\s*", table)
+        if first[0].upper() in _NOT_TABLE or (len(first) == 1 and _name_key(first[0], kept) in ctes):
+            continue
+        if any(_PLACEHOLDER.fullmatch(part) and not kept[int(part[1:-1])].startswith('"') for part in first):
+            continue
+        if alias and (alias.upper() in _NOT_ALIAS or (_PLACEHOLDER.fullmatch(alias)
+                                                     and not kept[int(alias[1:-1])].startswith('"'))):
+            alias = None
+        found.append((".".join(_server_text(part, kept) for part in first), alias, first[-1], m.start()))
+    return found
+
+
+def _server_text(name, kept):
+    """A name as the server is sent it: a delimited one as its placeholder holds it."""
+    if _PLACEHOLDER.fullmatch(name):
+        return kept[int(name[1:-1])]
+    return name
+
+
+def _name_key(name, kept):
+    """A name compared as the server compares it: an ordinary one in any case."""
+    text = _server_text(name, kept)
+    return text if text.startswith('"') else text.lower()
+
+
+def _literal(text, kept):
+    """A string constant of the front end's own, hidden as the statement's are."""
+    kept.append("'%s'" % text.replace("'", "''"))
+    return "\x00%d\x00" % (len(kept) - 1)
+
+
+def _substr_of_column(code, kept):
+    if "SUBSTR" not in code.upper() and "LEFT" not in code.upper():
+        return code
+    tables = None
+
+    def bounded(m):
+        nonlocal tables
+        if not expression_starts(code, m.start(), kept):
+            return m.group(0)
+        column = m.group(3)
+        if _PLACEHOLDER.fullmatch(column) and not kept[int(column[1:-1])].startswith('"'):
+            return m.group(0)  # a string constant: _substr_of_literal's
+        if tables is None:
+            tables = _tables_named(code, kept)
+        qualifier = _name_key(m.group(2), kept) if m.group(2) else None
+        # The statement's own tables: those between the semicolons around the call.
+        begin, end = code.rfind(";", 0, m.start()), code.find(";", m.end())
+        end = len(code) if end < 0 else end
+        names = []
+        for table, alias, last, at in tables:
+            if not begin < at < end:
+                continue
+            if qualifier is None or qualifier == _name_key(alias or last, kept):
+                if table not in names:
+                    names.append(table)
+        if not names or len(names) > 8:
+            return m.group(0)
+        pg = m.group(0)[m.group(0).index("(") + 1:]
+        function = "sysibm.db2_substr" if m.group(1).upper() == "SUBSTR" else "sysibm.db2_left"
+        return "%s(sysibm.db2_length_attribute(ARRAY[%s], %s), %s" % (
+            function, ", ".join(_literal(re.sub(r"(?i)^(?:QTEMP|SESSION)\.", "pg_temp.", t), kept) for t in names),
+            _literal(_server_text(column, kept), kept), pg)
+    return _SUBSTR_OF_COLUMN.sub(bounded, code)
+
+
 def casting_functions(code, kept):
     """CHAR(x) and the other casting functions where an expression stands, as
     the functions of sysibm that take the host's arguments (SUBSTR and LEFT
@@ -135,7 +242,7 @@ def casting_functions(code, kept):
     is a frame on a stack, a cast's frame notes its last comma."""
     if _SIGNATURE.match(code):
         return code
-    code = _substr_of_literal(code, kept)
+    code = _substr_of_literal(_substr_of_column(code, kept), kept)
     out, pos, frames, cast = [], 0, [], None
     for m in _CAST_SCAN.finditer(code):
         tok = m.group(0)

@@ -369,15 +369,15 @@ WHERE castsource = 'time'::pg_catalog.regtype AND casttarget = 'time'::pg_catalo
 -- TIME: of a time, a timestamp (its time), or a time or timestamp string, in
 -- whole seconds.
 CREATE FUNCTION sysibm.time(x time) RETURNS time
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x $$;
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::time(0) $$;
 CREATE FUNCTION sysibm.time(x timestamp) RETURNS time
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::time $$;
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::time(0) $$;
 CREATE FUNCTION sysibm.time(x timestamptz) RETURNS time
-  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT x::time $$;
+  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT x::time(0) $$;
 CREATE FUNCTION sysibm.time(x timetz) RETURNS time
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::time $$;
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x::time(0) $$;
 CREATE FUNCTION sysibm.time(x text) RETURNS time
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_time_text(x) $$;
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT sysibm.db2_time_text(x)::time(0) $$;
 
 -- TIMESTAMP: of a timestamp, a date (midnight), a timestamp or date string; of a
 -- date and a time (each a value or a string); or of a timestamp and the digits
@@ -752,9 +752,10 @@ END $$;
 -- below 1 or past the length attribute + 1, or a length below 0 or past
 -- what remains of the length attribute, is SQL0138. A CHAR's length
 -- attribute is the length it is stored with (the bpchar forms below); a
--- VARCHAR's declared length does not reach a function here, so a VARCHAR
--- is read as one long enough for the call (its start and length are
--- checked only against 1 and 0). Without a length, a VARCHAR gives the
+-- VARCHAR's declared length reaches these forms only where the front end
+-- finds the column's table (sysibm.db2_substr, below), else a VARCHAR is
+-- read as one long enough for the call (its start and length checked only
+-- against 1 and 0). Without a length, a VARCHAR gives the
 -- rest of its value (nothing past its end). Each is an SQL function the
 -- planner inlines into the query (no STRICT, which would keep it from being
 -- inlined); the error is raised by a function of its own, called only for
@@ -853,4 +854,47 @@ CREATE FUNCTION sysibm.left(s bpchar, n integer) RETURNS text
     SELECT CASE WHEN n < 0 OR n > pg_catalog.length(pg_catalog.textin(pg_catalog.bpcharout(s)))
                 THEN sysibm.db2_substr_error('LEFT', pg_catalog.textin(pg_catalog.bpcharout(s)), 1, n)
                 ELSE pg_catalog.left(pg_catalog.textin(pg_catalog.bpcharout(s)), n) END $$;
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
+-- A VARCHAR's length attribute, which no function sees of its argument
+-- (PostgreSQL hands a function the value, not the column's declared length):
+-- where SUBSTR or LEFT is given a column, the front end passes the tables the
+-- statement names that may hold it and the column's name
+-- (sysibm.db2_length_attribute(ARRAY['l.t', ...], 'C')), and the calls below
+-- check the start and length against the length it gives as the host does.
+-- It gives one where exactly one of the tables has the column (a CHAR or
+-- VARCHAR), else NULL (a column of a query, of none or two of them, of another
+-- type), and the call is checked as above. A name is read in the caller's
+-- path, as the statement reads it, and the length once, when the statement
+-- is planned: IMMUTABLE, with constants for arguments, it is folded into a
+-- constant, and so are the checks where the call gives constants: a call
+-- costs a row what the forms above cost.
+CREATE FUNCTION sysibm.db2_length_attribute(tables text[], col text) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN pg_catalog.count(*) OPERATOR(pg_catalog.=) 1
+                THEN pg_catalog.max(CASE WHEN a.atttypid IN ('pg_catalog.varchar'::pg_catalog.regtype,
+                                                            'pg_catalog.bpchar'::pg_catalog.regtype)
+                                              AND a.atttypmod OPERATOR(pg_catalog.>) 4
+                                         THEN a.atttypmod OPERATOR(pg_catalog.-) 4 END) END
+    FROM pg_catalog.unnest(tables) AS t(name)
+    JOIN pg_catalog.pg_attribute a ON a.attrelid OPERATOR(pg_catalog.=) pg_catalog.to_regclass(t.name)
+    WHERE a.attname OPERATOR(pg_catalog.=) (pg_catalog.parse_ident(col))[1]
+      AND a.attnum OPERATOR(pg_catalog.>) 0 AND NOT a.attisdropped $$;
+CREATE FUNCTION sysibm.db2_substr(len integer, s text, start integer, n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN start > len + 1 OR n::bigint + start - 1 > len
+                THEN sysibm.db2_substr_error('SUBSTR or SUBSTRING', s, start, n) ELSE sysibm.substr(s, start, n) END $$;
+CREATE FUNCTION sysibm.db2_substr(len integer, s text, start integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN start > len + 1
+                THEN sysibm.db2_substr_error('SUBSTR or SUBSTRING', s, start, 0) ELSE sysibm.substr(s, start) END $$;
+CREATE FUNCTION sysibm.db2_left(len integer, s text, n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN n > len THEN sysibm.db2_substr_error('LEFT', s, 1, n) ELSE sysibm.left(s, n) END $$;
+-- A CHAR's value is as long as its length attribute: its own forms check it.
+CREATE FUNCTION sysibm.db2_substr(len integer, s bpchar, start integer, n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.substr(s, start, n) $$;
+CREATE FUNCTION sysibm.db2_substr(len integer, s bpchar, start integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.substr(s, start) $$;
+CREATE FUNCTION sysibm.db2_left(len integer, s bpchar, n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.left(s, n) $$;
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;

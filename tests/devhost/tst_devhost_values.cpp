@@ -20,7 +20,6 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr int kLength = 8; // the length attribute of both test columns
 const QString kText = QStringLiteral("HAASHAAS");
 
 // SUBSTR(string, start[, length]) by the reference: start between 1 and the
@@ -29,24 +28,14 @@ const QString kText = QStringLiteral("HAASHAAS");
 // padded to the length attribute. With a length, the string is padded with
 // blanks so that the substring always exists; without one, a CHAR gives the
 // rest of its length attribute and a VARCHAR the rest of its value.
-std::optional<QString> substrRule(QString value, bool fixed, int start, std::optional<int> length)
+std::optional<QString> substrRule(QString value, int declared, bool fixed, int start, std::optional<int> length)
 {
     if (fixed)
-        value = value.leftJustified(kLength, QLatin1Char(' '));
-    const int n = length.value_or(fixed ? kLength - start + 1 : std::max(0, int(value.size()) - start + 1));
-    if (start < 1 || start > kLength + 1 || n < 0 || n > kLength - start + 1)
+        value = value.leftJustified(declared, QLatin1Char(' '));
+    const int n = length.value_or(fixed ? declared - start + 1 : std::max(0, int(value.size()) - start + 1));
+    if (start < 1 || start > declared + 1 || n < 0 || n > declared - start + 1)
         return std::nullopt;
     return value.leftJustified(start - 1 + n, QLatin1Char(' ')).mid(start - 1, n);
-}
-
-// Whether the stand-in can see the case's bound: a VARCHAR's declared length
-// does not reach its functions, so for a VARCHAR only the bounds that hold
-// for any length attribute (start 1 or more, length 0 or more) are its to check.
-bool boundVisible(bool fixed, int start, std::optional<int> length)
-{
-    if (fixed || start < 1 || length.value_or(0) < 0)
-        return true;
-    return start <= kLength + 1 && length.value_or(0) <= kLength - start + 1;
 }
 
 struct Ymd
@@ -145,53 +134,104 @@ protected:
 
 } // namespace
 
-// SUBSTR and LEFT of a VARCHAR(8) and a CHAR(8) holding values of every
-// length up to 8 (the empty string among them), for starts and lengths on
-// both sides of each bound, and without a length.
+// SUBSTR and LEFT of VARCHAR and CHAR columns of several declared lengths,
+// holding values of every length up to 8 (the empty string among them, each
+// cut to what its column takes), for starts and lengths on both sides of each
+// bound, and without a length: the bounds are the declared length, even where
+// every value is shorter.
 TEST_F(DevhostValuesTest, SubstrAndLeftFollowTheLengthAttribute)
 {
-    QStringList rows;
-    for (int n = 0; n <= kLength; ++n)
-        rows << QStringLiteral("(%1, '%2', '%2')").arg(n).arg(kText.left(n));
+    const struct
+    {
+        const char *name;
+        int declared;
+        bool fixed;
+    } columns[]
+        = { { "V8", 8, false }, { "C8", 8, true }, { "V15", 15, false }, { "V3", 3, false }, { "C3", 3, true } };
+    QStringList definitions, rows;
+    for (const auto &c : columns)
+        definitions
+            << QStringLiteral("%1 %2(%3)").arg(QLatin1String(c.name), c.fixed ? "CHAR" : "VARCHAR").arg(c.declared);
+    for (int n = 0; n <= kText.size(); ++n) {
+        QStringList values { QString::number(n) };
+        for (const auto &c : columns)
+            values << QLatin1Char('\'') + kText.left(std::min(n, c.declared)) + QLatin1Char('\'');
+        rows << QLatin1Char('(') + values.join(QLatin1String(", ")) + QLatin1Char(')');
+    }
     ASSERT_TRUE(m_db->execAll({
-        lib("CREATE TABLE %1.EMP (K INTEGER NOT NULL, LASTNAME VARCHAR(8), CODE CHAR(8))"),
+        lib("CREATE TABLE %1.EMP (K INTEGER NOT NULL, ") + definitions.join(QLatin1String(", ")) + QLatin1Char(')'),
         lib("INSERT INTO %1.EMP VALUES ") + rows.join(','),
     })) << m_db->lastError().toStdString();
 
     std::vector<Case> cases;
-    const int starts[] = { -1, 0, 1, 2, 4, 8, 9, 10 };
-    const std::optional<int> lengths[] = { std::nullopt, -1, 0, 1, 3, 5, 7, 8, 9 };
-    for (const bool fixed : { false, true }) {
-        const QString column = fixed ? QStringLiteral("CODE") : QStringLiteral("LASTNAME");
-        for (const int start : starts)
-            for (const auto &length : lengths) {
-                if (!boundVisible(fixed, start, length))
-                    continue;
-                std::vector<std::optional<QString>> expected;
-                for (int n = 0; n <= kLength; ++n) {
-                    const auto v = substrRule(kText.left(n), fixed, start, length);
-                    expected.push_back(v ? std::optional<QString>(*v + QLatin1Char('|')) : std::nullopt);
-                }
+    auto expectedOf = [&](const auto &c, int start, std::optional<int> length) {
+        std::vector<std::optional<QString>> expected;
+        for (int n = 0; n <= kText.size(); ++n) {
+            const auto v = substrRule(kText.left(std::min(n, c.declared)), c.declared, c.fixed, start, length);
+            expected.push_back(v ? std::optional<QString>(*v + QLatin1Char('|')) : std::nullopt);
+        }
+        return expected;
+    };
+    for (const auto &c : columns) {
+        const int d = c.declared;
+        const QString column = QLatin1String(c.name);
+        for (const int start : { -1, 0, 1, 2, d, d + 1, d + 2 })
+            for (const std::optional<int> length : { std::optional<int>(), std::optional<int>(-1),
+                     std::optional<int>(0), std::optional<int>(1), std::optional<int>(d - start),
+                     std::optional<int>(d - start + 1), std::optional<int>(d - start + 2) }) {
                 const QString call = length ? QStringLiteral("SUBSTR(%1, %2, %3)").arg(column).arg(start).arg(*length)
                                             : QStringLiteral("SUBSTR(%1, %2)").arg(column).arg(start);
-                cases.push_back(
-                    { lib("SELECT ") + call + lib(" CONCAT '|' FROM %1.EMP ORDER BY K"), expected, "SQL0138" });
+                cases.push_back({ lib("SELECT ") + call + lib(" CONCAT '|' FROM %1.EMP ORDER BY K"),
+                    expectedOf(c, start, length), "SQL0138" });
             }
         // LEFT(s, n) is SUBSTR(s, 1, n) (n between 0 and the length attribute).
-        for (const int n : { -1, 0, 3, 5, 8, 9 }) {
-            if (!boundVisible(fixed, 1, n))
-                continue;
-            std::vector<std::optional<QString>> expected;
-            for (int k = 0; k <= kLength; ++k) {
-                const auto v = substrRule(kText.left(k), fixed, 1, n);
-                expected.push_back(v ? std::optional<QString>(*v + QLatin1Char('|')) : std::nullopt);
-            }
+        for (const int n : { -1, 0, 3, d, d + 1 })
             cases.push_back(
                 { QStringLiteral("SELECT LEFT(%1, %2) CONCAT '|' FROM %3.EMP ORDER BY K").arg(column).arg(n).arg(m_lib),
-                    expected, "SQL0138" });
-        }
+                    expectedOf(c, 1, n), "SQL0138" });
     }
     expectAnswers(cases);
+}
+
+// The column's table found however the statement names it: qualified by its
+// correlation name or its table's name, beside another table, in a list of
+// tables, in a subquery, in UPDATE.
+TEST_F(DevhostValuesTest, SubstrFindsTheColumnsTableInEveryForm)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.EMP (EMPNO INTEGER, LASTNAME VARCHAR(15))"),
+        lib("CREATE TABLE %1.DEPT (DEPTNO INTEGER, DEPTNAME VARCHAR(36), LASTNAME VARCHAR(40))"),
+        lib("INSERT INTO %1.EMP VALUES (1, 'HAAS')"),
+        lib("INSERT INTO %1.DEPT VALUES (1, 'PLANNING', 'HAAS')"),
+    })) << m_db->lastError().toStdString();
+    const QString haas5 = QStringLiteral("HAAS |"), haas16 = QStringLiteral("HAAS") + QString(12, ' ') + '|';
+    const struct
+    {
+        const char *sql; // %1 the library, %2 the length asked for
+        int length;
+        std::optional<QString> value; // nullopt: SQL0138
+    } forms[] = {
+        { "SELECT SUBSTR(LASTNAME, 1, %2) CONCAT '|' FROM %1.EMP", 5, haas5 },
+        { "SELECT SUBSTR(LASTNAME, 1, %2) CONCAT '|' FROM %1.EMP", 16, std::nullopt },
+        { "SELECT SUBSTR(E.LASTNAME, 1, %2) CONCAT '|' FROM %1.EMP E", 16, std::nullopt },
+        { "SELECT SUBSTR(EMP.LASTNAME, 1, %2) CONCAT '|' FROM %1.EMP", 16, std::nullopt },
+        { "SELECT SUBSTR(E.LASTNAME, 1, %2) CONCAT '|' FROM %1.EMP E JOIN %1.DEPT D ON D.DEPTNO = E.EMPNO", 16,
+            std::nullopt },
+        { "SELECT SUBSTR(D.LASTNAME, 1, %2) CONCAT '|' FROM %1.EMP E JOIN %1.DEPT D ON D.DEPTNO = E.EMPNO", 16,
+            haas16 },
+        { "SELECT SUBSTR(E.LASTNAME, 1, %2) CONCAT '|' FROM %1.EMP AS E, %1.DEPT AS D WHERE D.DEPTNO = E.EMPNO", 16,
+            std::nullopt },
+        { "SELECT SUBSTR(DEPTNAME, 1, %2) CONCAT '|' FROM %1.EMP E, %1.DEPT D WHERE D.DEPTNO = E.EMPNO", 37,
+            std::nullopt },
+        { "SELECT EMPNO FROM %1.EMP WHERE SUBSTR(LASTNAME, 1, %2) = 'HAAS'", 16, std::nullopt },
+        { "SELECT (SELECT SUBSTR(E.LASTNAME, 1, %2) CONCAT '|' FROM %1.EMP E) FROM %1.DEPT", 16, std::nullopt },
+    };
+    std::vector<Case> cases;
+    for (const auto &f : forms)
+        cases.push_back({ QString::fromLatin1(f.sql).arg(m_lib).arg(f.length), { f.value }, "SQL0138" });
+    expectAnswers(cases);
+    EXPECT_FALSE(m_db->exec(lib("UPDATE %1.EMP SET LASTNAME = SUBSTR(LASTNAME, 1, 16)")));
+    EXPECT_TRUE(m_db->lastError().contains(QLatin1String("SQL0138"))) << m_db->lastError().toStdString();
 }
 
 // A date or timestamp moved past either end of the host's range, by every
