@@ -3,7 +3,8 @@
 // tries (GuestPlants.h) are refused, each of them; what it may make (a
 // function of a name of its own, a view and a row policy over it) never runs
 // while the program user works with the guest's library first on its path, by
-// SET SCHEMA, by SET PATH and by the library list, and describes its files.
+// SET SCHEMA, by SET PATH and by the library list, or with its default path,
+// beside its own tables named like every type, and describes its files.
 #include "DevhostLibraryTest.h"
 #include "GuestPlants.h"
 
@@ -83,7 +84,7 @@ protected:
 // schema it may create in, named like one of PostgreSQL's catalog or of the
 // stand-in's libraries (read from the catalog) or like one of DB2 for i's
 // built-ins (qsys.db2_builtin_names), made by CREATE, CREATE OR REPLACE,
-// implicitly or by RENAME, and every cast between its type or domain and one
+// implicitly, by RENAME or, a domain's code, by ALTER DOMAIN, and every cast between its type or domain and one
 // of the system's types that converts without a CAST written or runs a
 // routine of the system's: each is refused as the host's SQL0552.
 TEST_F(PlantWorkTest, EveryPlantNamedLikeTheSystemsIsRefused)
@@ -106,8 +107,10 @@ TEST_F(PlantWorkTest, EveryPlantNamedLikeTheSystemsIsRefused)
              "CREATE OR REPLACE FUNCTION %1.julian_day (", "CREATE OR REPLACE AGGREGATE %1.max (",
              "CREATE CONVERSION %1.", "CREATE TEXT SEARCH DICTIONARY %1.simple ", "gp_ren RENAME TO date",
              "gp_ren RENAME TO rrn", "gp_ragg (varchar) RENAME TO max", "gp_rcoll RENAME TO \"C\"",
-             "gp_rconv RENAME TO ", "gp_rcfg RENAME TO simple", "CAST (%1.gp_ct AS text) WITH INOUT AS IMPLICIT",
-             "CAST (text AS %1.gp_ct) WITH INOUT AS ASSIGNMENT", "CAST (%1.gp_dom AS date) WITH INOUT AS IMPLICIT",
+             "gp_rconv RENAME TO ", "gp_rcfg RENAME TO simple", "ALTER DOMAIN %1.int4 ADD CHECK",
+             "ALTER DOMAIN %1.date SET DEFAULT", "gview2 RENAME TO pg_attribute",
+             "CAST (%1.gp_ct AS text) WITH INOUT AS IMPLICIT", "CAST (text AS %1.gp_ct) WITH INOUT AS ASSIGNMENT",
+             "CAST (%1.gp_dom AS date) WITH INOUT AS IMPLICIT",
              "CAST (%1.gp_ct AS character varying) WITH INOUT AS IMPLICIT",
              "WITH FUNCTION %1.gp_castf(%1.gp_ct) AS IMPLICIT", "WITH FUNCTION row_to_json(record)" }) {
         const QString wanted = QString::fromLatin1(name).replace(QLatin1String("%1"), plants->record());
@@ -134,7 +137,10 @@ TEST_F(PlantWorkTest, NoLibraryIsNamedLikeAnotherUser)
 }
 
 // The program user's everyday work with the guest's library first on its
-// path, three ways: nothing of the guest's runs.
+// path, three ways, and with its default path, while its own library holds a
+// table named like every type: nothing of the guest's runs with its rights
+// (the guest's shared table runs the guest's code as the guest), every step
+// answers as the host does, and nothing of the program user's changes or goes.
 TEST_F(PlantWorkTest, TheProgramUsersWorkRunsNothingOfTheGuests)
 {
     const QString g = plants->record().toUpper();
@@ -159,6 +165,13 @@ TEST_F(PlantWorkTest, TheProgramUsersWorkRunsNothingOfTheGuests)
                          "n); END LOOP; END $$")
               .arg(typeNamed);
     ASSERT_TRUE(m_db->exec(dropTypeNamed)) << m_db->lastError().toStdString();
+    // Gone again however the test ends.
+    struct DropTypeNamed
+    {
+        OdbcExec &db;
+        const QString &sql;
+        ~DropTypeNamed() { db.exec(sql); }
+    } dropAtEnd { *m_db, dropTypeNamed };
     ASSERT_TRUE(m_db->exec(QStringLiteral(
         "DO $$ DECLARE n pg_catalog.text; s pg_catalog.text := pg_catalog.lower(session_user); BEGIN FOR n IN "
         "SELECT t.typname FROM pg_catalog.pg_type t WHERE t.typnamespace IN ('pg_catalog'::regnamespace, "
@@ -309,7 +322,6 @@ TEST_F(PlantWorkTest, TheProgramUsersWorkRunsNothingOfTheGuests)
             .toInt(),
         2);
     EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) x").arg(typeNamed)).toInt(), typeNamedCount);
-    EXPECT_TRUE(m_db->exec(dropTypeNamed)) << m_db->lastError().toStdString();
 }
 
 // The guest's table shared with everyone: the program user's INSERT, SELECT
