@@ -15,7 +15,10 @@ from dialect_variables import variable_reads, variables_named
 _ROUTINE_NAME = r"(?:%s|\x00\d+\x00)" % _NAME
 _ROUTINE = re.compile(r"""^\s*CREATE\s+(?P<replace>OR\s+REPLACE\s+)?(?P<kind>PROCEDURE|FUNCTION)\s+
     (?:(?P<lib>%s)\s*[./]\s*)?(?P<name>%s)(?![\w#$@.\x00])\s*""" % (_ROUTINE_NAME, _ROUTINE_NAME), re.I | re.X)
-_TYPE = r"(?:DOUBLE\s+PRECISION|CHAR(?:ACTER)?\s+VARYING|[A-Za-z_]\w*)(?:\s*\(\s*\d+\s*[KMG]?\s*(?:,\s*\d+\s*)?\))?"
+# A type as the rewriting leaves it: a built-in type the front end names by its
+# schema (pg_catalog.date, pg_catalog.time(0), sysibm.clob) is one too.
+_TYPE = (r"(?:(?:pg_catalog|sysibm)\s*\.\s*)?(?:DOUBLE\s+PRECISION|CHAR(?:ACTER)?\s+VARYING|[A-Za-z_]\w*)"
+         r"(?:\s*\(\s*\d+\s*[KMG]?\s*(?:,\s*\d+\s*)?\))?")
 # The clauses of CREATE PROCEDURE/FUNCTION ... LANGUAGE SQL, with what each
 # means to PostgreSQL (None: nothing, the host's own business).
 _ROUTINE_CLAUSES = [(re.compile(r"\s*(?:%s)" % c, re.I), what) for c, what in [
@@ -228,6 +231,9 @@ def _sql_routine(code, kept, sql, written):
     kind = "function" if function else "procedure"
     # The routine's name qualifies its parameters: no global variable's library.
     found["qualifiers"] = [_restore(m.group("name"), kept).strip('"')]
+    # What the routine hands back as a TIME, in whole seconds as the host's
+    # (PostgreSQL keeps no time(0) of a parameter or a result).
+    found["whole_seconds"] = _time_results(parms, found, kept, function=m.group("kind").upper() == "FUNCTION")
     try:
         language, pg_body = _pg_body(body, kept, kind, found)
         mark = procedure_mark(_restore(body, kept), found, kind)
@@ -311,7 +317,8 @@ def _pg_body(body, kept, kind, found):
         return "sql", _restore(body[_RETURN_QUERY.match(body).start(1):], kept)
     if is_sql_pl(pg_body) or (kind == "function" and re.match(r"RETURN\b", body, re.I)):
         types = _table_types(found["table"], kept) if "table" in found else None
-        return "plpgsql", pl_body(pg_body, kind, columns, found.get("qualifiers", ()), types)
+        return "plpgsql", pl_body(pg_body, kind, columns, found.get("qualifiers", ()), types,
+                                  found.get("whole_seconds", ()))
     return "sql", pg_body
 
 
@@ -335,6 +342,24 @@ _DECLARED_NAMES = {
     "TIMESTMP": ("TIMESTMP", None, None), "DOUBLE": ("DOUBLE", None, None),
 }
 _UNITS = {"K": 1024, "M": 1024 * 1024, "G": 1024 * 1024 * 1024}
+
+
+_OUT_PARM = re.compile(r"\s*(?:OUT|INOUT)\s+(%s)\s+" % _NAME, re.I)
+# TIME as the rewriting leaves it (dialect_rewrite: pg_catalog.time(0)).
+_TIME_TYPE = re.compile(r"\s*(?:pg_catalog\s*\.\s*)?TIME(?:\s*\(\s*0\s*\))?\s*", re.I)
+
+
+def _time_results(parms, found, kept, function):
+    """The OUT and INOUT parameters declared TIME (their names as the body
+    reads them), and "RETURN" for a function that RETURNS TIME."""
+    names = []
+    for p in _split_parms(parms):
+        out = _OUT_PARM.match(p)
+        if out and _TIME_TYPE.fullmatch(p, out.end()):
+            names.append(_restore(out.group(1), kept))
+    if function and "returns" in found and _TIME_TYPE.fullmatch(found["returns"]):
+        names.append("RETURN")
+    return names
 
 
 def _split_parms(parms):

@@ -78,7 +78,7 @@ _ENDS_WELL = {"SET", "CALL", "EXECUTE", "OPEN", "CLOSE", "PREPARE", "CREATE", "D
 
 class _Translator(Reader, Control, Blocks, Statements):
     def __init__(self, text, kind=None, table_columns=None, qualifiers=(), closes=False, table_types=None,
-                 identity=False):
+                 identity=False, whole_seconds=()):
         super().__init__(text)
         # Per enclosing block: its CONTINUE HANDLER FOR NOT FOUND statements.
         self.not_found = []
@@ -107,6 +107,9 @@ class _Translator(Reader, Control, Blocks, Statements):
         # Whether the routine runs at an identity level of its own, left
         # whichever way it returns (IDENTITY_LEVEL).
         self.identity = identity
+        # The OUT parameters declared TIME, cut to whole seconds when the
+        # routine returns, and "RETURN" where the function's result is a TIME.
+        self.whole_seconds = whole_seconds
         # The cursors a SET RESULT SETS of the routine may return, which the
         # CALL closes or returns (not closed at the routine's end).
         self.set_returned = set()
@@ -196,15 +199,16 @@ def is_sql_pl(text):
 
 
 def pl_statements(text, kind=None, table_columns=None, qualifiers=(), closes=False, table_types=None,
-                  identity=False):
+                  identity=False, whole_seconds=()):
     """SQL PL statements as PL/pgSQL statements; SqlPlError where a statement
     has no translation here. `kind` is "procedure", "function" or "trigger";
     `table_columns` the result columns of a function that RETURNS TABLE;
     `closes` whether the statements close their cursors not returned when the
     routine returns (their caller declares OPENED_CURSORS); `identity` whether
     they leave the routine's identity level when it returns (their caller
-    declares IDENTITY_LEVEL)."""
-    t = _Translator(text, kind, table_columns, qualifiers, closes, table_types, identity)
+    declares IDENTITY_LEVEL); `whole_seconds` the OUT parameters declared TIME
+    ("RETURN": a function's TIME result), cut to whole seconds as it returns."""
+    t = _Translator(text, kind, table_columns, qualifiers, closes, table_types, identity, whole_seconds)
     try:
         out = t.statements(set())
         if t.i < len(t.t):
@@ -228,19 +232,21 @@ def pl_statements(text, kind=None, table_columns=None, qualifiers=(), closes=Fal
 _IDENTITY_WORDS = re.compile(r"(?<![\w#$@])(?:INSERT|MERGE|IDENTITY_VAL_LOCAL|EXECUTE|PREPARE)(?![\w#$@])", re.I)
 
 
-def pl_body(text, kind=None, table_columns=None, qualifiers=(), table_types=None):
+def pl_body(text, kind=None, table_columns=None, qualifiers=(), table_types=None, whole_seconds=()):
     """A routine's SQL PL body as a PL/pgSQL block. A procedure that ends
     without RETURN returns the status 0. In a function that RETURNS TABLE,
     a name is a column of the statement where one is (as on the host), not
     the result column of the same name. A procedure or function runs at an
     identity level of its own (sysibm.db2_identity_enter): inside it
     IDENTITY_VAL_LOCAL starts as NULL, and its caller's value is back when it
-    returns, whichever way it returns."""
+    returns, whichever way it returns. What it hands back as a TIME
+    (`whole_seconds`) has whole seconds, as the host's TIME."""
     identity = kind in ("procedure", "function") and _IDENTITY_WORDS.search(text) is not None
     end = "\nPERFORM set_config('%s', '0', false);" % RETURN_STATUS if kind == "procedure" else ""
     head = "#variable_conflict use_column\n" if table_columns is not None else ""
     body = pl_statements(text, kind, table_columns, qualifiers, closes=True, table_types=table_types,
-                         identity=identity)
+                         identity=identity, whole_seconds=whole_seconds)
+    end += "".join("\n%s := CAST(%s AS pg_catalog.time(0));" % (n, n) for n in whole_seconds if n != "RETURN")
     declare = []
     if identity:
         declare.append("%s numeric := sysibm.db2_identity_enter();" % IDENTITY_LEVEL)

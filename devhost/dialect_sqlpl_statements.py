@@ -308,6 +308,7 @@ class Statements:
         """Before the routine returns: its cursors that are not returned
         closed, and its identity level left."""
         out = " PERFORM qsys.sqlpl_close(%s);" % OPENED_CURSORS if self.closes else ""
+        out += "".join(" %s := CAST(%s AS pg_catalog.time(0));" % (n, n) for n in self.whole_seconds if n != "RETURN")
         if self.identity:
             out += " PERFORM sysibm.db2_identity_leave(%s);" % IDENTITY_LEVEL
         return out
@@ -315,14 +316,18 @@ class Statements:
     def return_(self):
         if self.table_columns is not None:
             return self.return_rows()
-        if self.kind != "procedure" and not (self.identity and self.kind == "function"):
+        if self.kind != "procedure" and not (self.kind == "function" and (self.identity or self.whole_seconds)):
             return self.closing() + self.plain()
         if self.kind == "function":
-            # The result is the value at the function's own level (RETURN
-            # IDENTITY_VAL_LOCAL()): computed before the level is left.
             lead = self.take("RETURN")
             value = self.expr(()).strip()
             self.semicolon()
+            if self.whole_seconds:
+                value = "CAST((%s) AS pg_catalog.time(0))" % value
+            if not self.identity:
+                return lead + " " + value + ";"
+            # The result is the value at the function's own level (RETURN
+            # IDENTITY_VAL_LOCAL()): computed before the level is left.
             return (lead[:-6] + "SELECT %s AS v INTO %s;%s RETURN %s.v;"
                     % (value, IDENTITY_RESULT, self.closing(), IDENTITY_RESULT))
         lead = self.take("RETURN")

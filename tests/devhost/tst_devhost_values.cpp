@@ -338,13 +338,16 @@ TEST_F(DevhostValuesTest, FractionsAndDateStringsAsTheHostReadsThem)
 // A TIME has whole seconds on the host: whatever fraction the value it is
 // given brings (a timestamp's, a time string's, CURRENT TIMESTAMP's) is cut
 // off, never rounded, in every way a TIME gets a value: INSERT, INSERT from a
-// SELECT, UPDATE, a column's default, CAST, TIME(), an SQL PL variable.
+// SELECT, UPDATE, a column's default, CAST, TIME(), an SQL PL variable, a
+// procedure's OUT parameter, a function's result.
 TEST_F(DevhostValuesTest, TimeValuesKeepWholeSecondsCutNotRounded)
 {
     ASSERT_TRUE(m_db->execAll({
         lib("CREATE TABLE %1.TM (K INTEGER NOT NULL, T TIME, D TIME DEFAULT CURRENT TIMESTAMP, W TIME WITH DEFAULT)"),
         lib("CREATE PROCEDURE %1.SETT (IN N INTEGER, IN TS TIMESTAMP) LANGUAGE SQL BEGIN DECLARE V TIME; "
             "SET V = TS; INSERT INTO %1.TM (K, T) VALUES (N, V); END"),
+        lib("CREATE PROCEDURE %1.OUTT (IN TS TIMESTAMP, OUT Q TIME) LANGUAGE SQL BEGIN SET Q = TS; END"),
+        lib("CREATE FUNCTION %1.TOT (TS TIMESTAMP) RETURNS TIME LANGUAGE SQL RETURN TS"),
     })) << m_db->lastError().toStdString();
     // {t} the time with its fraction, {ts} a timestamp of it, {k} the row's key.
     const char *fractions[] = { "10:11:12.987654", "23:59:59.999999", "00:00:00.500000", "07:08:09.000001" };
@@ -364,6 +367,8 @@ TEST_F(DevhostValuesTest, TimeValuesKeepWholeSecondsCutNotRounded)
         { {}, "VALUES TIME('{t}')" },
         { {}, "VALUES CAST({ts} AS TIME)" },
         { {}, "VALUES CHAR(TIME({ts}))" },
+        { {}, "CALL {lib}.OUTT({ts}, NULL)" },
+        { {}, "VALUES {lib}.TOT({ts})" },
     };
     int key = 0;
     for (const char *fraction : fractions)
