@@ -151,9 +151,19 @@ QByteArray removeLeftBehind(int dir, const QByteArray &stem, const QByteArray &t
         // locked, or one a library made anew, marked before it is placed).
         if (lockFile(fd.get(), LOCK_EX | LOCK_NB) != 0)
             continue;
-        if (isMarkedTemporary(fd.get(), name))
+        if (isMarkedTemporary(fd.get(), name)) {
             removeJudged(dir, name, fd.get());
-        else if (!inARunningExchange(dir, target, name, fd.get()))
+            continue;
+        }
+        // An empty one holds nothing a save could lose, and is what another
+        // save's temporary is between its making and its lock (and mark): it
+        // is left, and stops no save.
+        struct stat held
+        {
+        };
+        if (::fstat(fd.get(), &held) == 0 && held.st_size == 0)
+            continue;
+        if (!inARunningExchange(dir, target, name, fd.get()))
             keep(name);
     }
     ::closedir(list);

@@ -982,22 +982,27 @@ class IsamRaceTest : public ::testing::TestWithParam<RaceCase>
 protected:
     QTemporaryDir m_dir;
 
-    // Two rows marked with `who` in a table made and filled, not yet finished.
-    std::unique_ptr<IsamTarget> startExport(const QString &who)
+    // Two rows marked with `who` in a table made and filled, not yet finished;
+    // none, with the reason in why, where it could not be.
+    std::unique_ptr<IsamTarget> startExport(const QString &who, QString &why)
     {
         const RaceCase &c = GetParam();
         const bool folder = c.format != Format::Excel && c.format != Format::Lotus;
         auto t = openAt(c.format, folder ? m_dir.path() : m_dir.filePath(QString::fromLatin1(c.file)), c.version);
-        // The note is long enough for dBASE's memo file.
-        if (!t
-            || !t->createTable(QStringLiteral("RACE"),
-                { { QStringLiteral("N"), QStringLiteral("Long") },
-                    { QStringLiteral("WHO"), QStringLiteral("VarChar(10)") },
-                    { QStringLiteral("NOTE"), QStringLiteral("LongText") } }))
+        if (!t) {
+            why = QStringLiteral("the target was not opened");
             return nullptr;
-        for (int i = 1; i <= 2; ++i)
-            if (!t->appendRow({ i, who, who + QStringLiteral(" wrote this note. ").repeated(12) }))
-                return nullptr;
+        }
+        // The note is long enough for dBASE's memo file.
+        bool made = t->createTable(QStringLiteral("RACE"),
+            { { QStringLiteral("N"), QStringLiteral("Long") }, { QStringLiteral("WHO"), QStringLiteral("VarChar(10)") },
+                { QStringLiteral("NOTE"), QStringLiteral("LongText") } });
+        for (int i = 1; made && i <= 2; ++i)
+            made = t->appendRow({ i, who, who + QStringLiteral(" wrote this note. ").repeated(12) });
+        if (!made) {
+            why = t->error();
+            return nullptr;
+        }
         return t;
     }
 };
@@ -1021,9 +1026,12 @@ TEST_P(IsamRaceTest, TwoProcessesExportingToOneNameKeepOneTableWhole)
         ready.read.close();
         go.write.close();
         result.read.close();
-        auto t = startExport(QStringLiteral("child"));
-        char byte = t ? 'r' : 'x';
-        (void)!::write(ready.write.fd, &byte, 1);
+        QString why;
+        auto t = startExport(QStringLiteral("child"), why);
+        // 'r', or 'x' and the reason, ending with a line feed.
+        const QByteArray state = t ? QByteArray("r\n") : "x" + why.toUtf8() + '\n';
+        (void)!::write(ready.write.fd, state.constData(), std::size_t(state.size()));
+        char byte = 0;
         (void)!::read(go.read.fd, &byte, 1);
         const bool kept = t && t->finish();
         const QByteArray answer = (kept ? QByteArray("1") : QByteArray("0")) + (t ? t->error().toUtf8() : "not made");
@@ -1033,11 +1041,14 @@ TEST_P(IsamRaceTest, TwoProcessesExportingToOneNameKeepOneTableWhole)
     ready.write.close();
     go.read.close();
     result.write.close();
-    auto mine = startExport(QStringLiteral("parent"));
-    ASSERT_TRUE(mine);
+    QString why;
+    auto mine = startExport(QStringLiteral("parent"), why);
+    ASSERT_TRUE(mine) << why.toStdString();
+    QByteArray state;
     char byte = 0;
-    ASSERT_EQ(::read(ready.read.fd, &byte, 1), 1);
-    ASSERT_EQ(byte, 'r') << "the child could not make its table";
+    while (!state.endsWith('\n') && ::read(ready.read.fd, &byte, 1) == 1)
+        state.append(byte);
+    ASSERT_TRUE(state == "r\n") << "the child could not make its table: " << state.mid(1).trimmed().toStdString();
     // Both tables are made and filled: both finish at once.
     ASSERT_EQ(::write(go.write.fd, "g", 1), 1);
     const bool keptHere = mine->finish();

@@ -401,6 +401,30 @@ const std::vector<LeftAtATemporary> &leftAtATemporary()
 
 } // namespace
 
+// Another save's temporary, between its making and its lock, is an empty file
+// that no one holds and no one marked: a save that meets it goes on, and
+// leaves it (two exports of one name at once both made their tables).
+TEST(SafeRemovalTest, AnEmptyFileAtATemporarysNameStopsNoSave)
+{
+    QTemporaryDir dir;
+    const QString f = dir.filePath(QStringLiteral("t.sql"));
+    make(f, "old", 0644);
+    // A temporary's name as the writer makes them, its file made anew, empty.
+    QString name;
+    {
+        SafeFileWriter w(f);
+        ASSERT_TRUE(w.open());
+        name = temporaries(dir.path()).value(0);
+        w.cancel();
+    }
+    ASSERT_FALSE(name.isEmpty());
+    make(dir.filePath(name), "", 0600);
+    QString error;
+    EXPECT_TRUE(SafeFileWriter::writeFile(f, "next", &error)) << error.toStdString();
+    EXPECT_EQ(readAll(f), "next");
+    EXPECT_EQ(entries(dir.path()), QStringList({ name, QStringLiteral("t.sql") }));
+}
+
 // A save killed between its exchange and the exchange back leaves the file that
 // was at the target under its temporary's name. The next save takes away only
 // a temporary the writer marked as its own; any other file there stays, and the
