@@ -261,8 +261,14 @@ def main():
     print("%-14s %-9s %10s %10s %10s %12s %12s" % ("front end", "statement", "first row", "all rows",
                                                    "peak MB", "its CPU s", "client CPU s"))
     for label, folder in folders:
-        for kind, sql in (("CALL", "CALL %s.BIGRS()" % LIB), ("SELECT", "SELECT ID, NAME FROM %s.BIG" % LIB)):
-            runs = [measure(folder, env, sql) for _ in range(args.runs)]
+        # The call escape as the ODBC driver sends it.
+        for kind, sql in (("CALL", "CALL %s.BIGRS()" % LIB), ("{call}", "SELECT * FROM %s.BIGRS()" % LIB),
+                          ("SELECT", "SELECT ID, NAME FROM %s.BIG" % LIB)):
+            try:
+                runs = [measure(folder, env, sql) for _ in range(args.runs)]
+            except RuntimeError as e:
+                print("%-14s %-9s refused %s" % (label, kind, str(e)[:100].replace("\x00", " ")))
+                continue
             if any(r[2] != args.rows for r in runs):
                 print("%s %s: %s rows, not %d" % (label, kind, [r[2] for r in runs], args.rows))
             med = [statistics.median(r[i] for r in runs) for i in range(6)]
