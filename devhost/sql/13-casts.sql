@@ -455,12 +455,8 @@ BEGIN
     (SELECT pg_catalog.string_agg(pg_catalog.quote_ident(p), ', ') FROM pg_catalog.unnest(path) AS p), false);
 END $$;
 
--- CURRENT PATH as the host gives it: the schemas, each in quotes, in upper case.
-CREATE FUNCTION sysibm.db2_current_path() RETURNS text
-  LANGUAGE sql STABLE AS $$
-    SELECT string_agg('"' || upper(s) || '"', ',' ORDER BY n)
-    FROM unnest(current_schemas(false)) WITH ORDINALITY AS c(s, n)
-    WHERE s NOT IN ('qtemp', 'pg_catalog') AND s !~ '^pg_temp_' $$;
+-- CURRENT PATH (sysibm.db2_current_path) is in 20-catalog.sql, beside a
+-- routine's SQL path, in the one form the host gives both.
 GRANT EXECUTE ON FUNCTION qsys.set_path(text[]) TO PUBLIC;
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA sysibm TO PUBLIC;
 

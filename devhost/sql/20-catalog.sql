@@ -586,23 +586,34 @@ CREATE FUNCTION qsys.db2_parm_type(t oid, declared text) RETURNS text
                                   'ROWID') THEN declared
                 ELSE qsys.db2_type(t) END $$;
 
--- A routine's SQL path as the host's catalog gives it (SYSROUTINES' SQL_PATH,
--- SYSCAT.ROUTINES' FUNC_PATH) and CURRENT PATH does: each library delimited,
--- in the host's case, separated by commas, from the search_path a user's
--- routine runs with (the path it was made in, qsys.guard_owner_rights), as
--- PostgreSQL reads it: "$user" is the owner's schema, a delimited name as
--- written, an ordinary one folded, a schema that does not exist left out.
--- PostgreSQL's own schemas and QTEMP's "not found" views are none of the host's.
+-- A path as the host gives it (CURRENT PATH, SYSROUTINES' SQL_PATH,
+-- SYSCAT.ROUTINES' FUNC_PATH): each library delimited, in the host's name
+-- (qsys.host_name: OMBRIX, "Mixed", the delimited "lower" as lower),
+-- separated by commas. PostgreSQL's own schemas and the job's temporary one
+-- are none of the host's libraries.
+CREATE FUNCTION qsys.host_path(p_schemas text[]) RETURNS varchar(3483)
+LANGUAGE sql STABLE AS $$
+  SELECT string_agg('"' || replace(qsys.host_name(s), '"', '""') || '"', ',' ORDER BY n)
+  FROM unnest(p_schemas) WITH ORDINALITY AS c(s, n)
+  WHERE s NOT IN ('pg_catalog', 'pg_temp', 'qtemp', 'information_schema') AND s !~ '^pg_(toast_)?temp_' $$;
+
+CREATE FUNCTION sysibm.db2_current_path() RETURNS text
+  LANGUAGE sql STABLE AS $$ SELECT qsys.host_path(current_schemas(false)::text[]) $$;
+GRANT EXECUTE ON FUNCTION sysibm.db2_current_path() TO PUBLIC;
+
+-- A routine's SQL path: the search_path a user's routine runs with (the path
+-- it was made in, qsys.guard_owner_rights), as PostgreSQL reads it: "$user"
+-- the owner's schema, a delimited name as written, an ordinary one folded, a
+-- schema that does not exist left out.
 CREATE FUNCTION qsys.routine_path(p_config text[], p_owner oid) RETURNS varchar(3483)
 LANGUAGE sql STABLE AS $$
-  SELECT string_agg('"' || replace(qsys.host_name(s.name), '"', '""') || '"', ',' ORDER BY s.n)
+  SELECT qsys.host_path(array_agg(s.name ORDER BY s.n))
   FROM (SELECT substr(c, 13) AS setting FROM unnest(p_config) c WHERE c LIKE 'search\_path=%' LIMIT 1) p
   CROSS JOIN LATERAL regexp_matches(p.setting, '("(?:[^"]|"")*"|[^,[:space:]]+)', 'g') WITH ORDINALITY AS m(part, n)
   CROSS JOIN LATERAL (SELECT m.n, CASE WHEN m.part[1] = '"$user"' OR m.part[1] = '$user' THEN pg_get_userbyid(p_owner)::text
                                        WHEN m.part[1] LIKE '"%' THEN replace(substr(m.part[1], 2, length(m.part[1]) - 2), '""', '"')
                                        ELSE lower(m.part[1]) END AS name) s
-  WHERE s.name NOT IN ('pg_catalog', 'pg_temp', 'qtemp', 'information_schema')
-    AND EXISTS (SELECT 1 FROM pg_namespace x WHERE x.nspname = s.name) $$;
+  WHERE EXISTS (SELECT 1 FROM pg_namespace x WHERE x.nspname = s.name) $$;
 
 -- Routines. A specific name is the routine name, unless the name is overloaded.
 -- (An overload is found through pg_proc's index on the name, per row: a

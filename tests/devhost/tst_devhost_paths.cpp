@@ -18,31 +18,37 @@ protected:
 // A routine runs with the path it was made in, and SYSROUTINES, SYSPROCS and
 // SYSCAT.ROUTINES give that path as CURRENT PATH gave it when the routine was
 // made: with the default path, and with the test's library put first by SET
-// SCHEMA and by SET PATH.
+// SCHEMA and by SET PATH, and a library of a delimited lower-case name, which
+// the path gives as written.
 TEST_F(DevhostPathsTest, ARoutinesSqlPathIsThePathItWasMadeIn)
 {
+    const QString lower = QLatin1Char('"') + m_lib.toLower() + QLatin1Char('"');
+    m_extraLibs << lower;
+    ASSERT_TRUE(m_db->exec(QStringLiteral("CREATE SCHEMA %1").arg(lower))) << m_db->lastError().toStdString();
     const struct
     {
         const char *way;
-        const char *set;
+        QString set;
+        QString first;
     } ways[] = {
-        { "default path", "" },
-        { "SET SCHEMA", "SET SCHEMA %1" },
-        { "SET PATH", "SET PATH = %1, SYSTEM PATH, USER" },
+        { "default path", QString(), QString() },
+        { "SET SCHEMA", QStringLiteral("SET SCHEMA %1").arg(m_lib), m_lib },
+        { "SET PATH", QStringLiteral("SET PATH = %1, SYSTEM PATH, USER").arg(m_lib), m_lib },
+        { "SET SCHEMA of a delimited name", QStringLiteral("SET SCHEMA %1").arg(lower), m_lib.toLower() },
     };
     QStringList paths;
     for (int i = 0; i < int(std::size(ways)); ++i) {
         SCOPED_TRACE(ways[i].way);
         TransactionJob job(connectionString(), TransactionJob::Commit::Autocommit);
         ASSERT_TRUE(job.connected());
-        if (*ways[i].set) {
-            const TransactionJob::Result set = job.exec(lib(ways[i].set));
+        if (!ways[i].set.isEmpty()) {
+            const TransactionJob::Result set = job.exec(ways[i].set);
             ASSERT_TRUE(set.ok) << set.message.toStdString();
         }
         const QString current = job.scalar(QStringLiteral("VALUES CURRENT PATH"));
         ASSERT_FALSE(current.isEmpty());
-        if (*ways[i].set) {
-            EXPECT_TRUE(current.contains(QStringLiteral("\"%1\",").arg(m_lib))) << current.toStdString();
+        if (!ways[i].first.isEmpty()) {
+            EXPECT_TRUE(current.contains(QStringLiteral("\"%1\",").arg(ways[i].first))) << current.toStdString();
         }
         paths << current;
         for (const QString &create :
