@@ -408,6 +408,39 @@ TEST_F(DevhostValuesTest, TimeValuesKeepWholeSecondsCutNotRounded)
             }
 }
 
+// A function whose result is one of the types the front end names by their
+// schema (DATE, TIME, CLOB) is made as any other: its body as written is what
+// the catalog gives back, and it answers in the host's form.
+TEST_F(DevhostValuesTest, FunctionsOfEveryResultTypeAreMadeByTheFrontEnd)
+{
+    const struct
+    {
+        const char *name, *returns, *body, *value;
+    } functions[] = {
+        { "F_DATE", "DATE", "RETURN DATE(TS)", "2026-01-02" },
+        { "F_TIME", "TIME", "RETURN TS", "10:11:12" },
+        { "F_TS", "TIMESTAMP", "RETURN TS", "2026-01-02 10:11:12.987654" },
+        { "F_CLOB", "CLOB(100)", "RETURN CHAR(DATE(TS), ISO)", "2026-01-02" },
+        { "F_INT", "INTEGER", "RETURN YEAR(TS)", "2026" },
+    };
+    for (const auto &f : functions) {
+        const QString create = QStringLiteral("CREATE FUNCTION %1.%2 (TS TIMESTAMP) RETURNS %3 LANGUAGE SQL %4")
+                                   .arg(m_lib, QLatin1String(f.name), QLatin1String(f.returns), QLatin1String(f.body));
+        ASSERT_TRUE(m_db->exec(create)) << create.toStdString() << ": " << m_db->lastError().toStdString();
+        EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT ROUTINE_DEFINITION FROM QSYS2.SYSFUNCS WHERE ROUTINE_SCHEMA = "
+                                              "'%1' AND ROUTINE_NAME = '%2'")
+                                   .arg(m_lib, QLatin1String(f.name)))
+                      .toString(),
+            QString::fromLatin1(f.body))
+            << f.returns;
+        EXPECT_EQ(m_db->scalar(QStringLiteral("VALUES %1.%2(TIMESTAMP('2026-01-02-10.11.12.987654'))")
+                                   .arg(m_lib, QLatin1String(f.name)))
+                      .toString(),
+            QString::fromLatin1(f.value))
+            << f.returns << ": " << m_db->lastError().toStdString();
+    }
+}
+
 // A column's default of the current date or time reads the clock when the
 // statement runs, as the host's does, not when the unit of work began: two
 // INSERTs over a second apart in one unit of work get values as far apart, by
