@@ -145,14 +145,16 @@ int adoSqliteType(const AdoColumn &c);
 // psqlODBC parses every date and timestamp the server sends into fields of its
 // own and writes those, as a structure or as text, for whatever C type is
 // asked: the server's own text never reaches the program. Where its parse
-// fails (a year past 9999, infinity) the structure holds a day it made up (the
-// year's first four digits, or 9999-12-31, with today's month and day or its
-// own) while its text keeps zeros for the fields it could not read, and
+// fails (a year past 9999, a date's infinity) the structure holds a day it
+// made up (the year's first four digits with today's month and day) while its
+// text keeps zeros for the fields it could not read, and a timestamp's
 // -infinity comes as a year before PostgreSQL's first (4713 BC). So the text
 // is read, and such a value refused (false, out zeroed) rather than shown as a
-// day the server never sent. "YYYY-MM-DD", and for a timestamp " HH:MM:SS"
-// with up to nine digits of a second, a zone the driver's structure ignores
-// too, and " BC" (out.year negative: -1 is 1 BC, as QDate counts).
+// day the server never sent. Two lies no reading tells apart stay: a
+// timestamp's infinity comes as 9999-12-31 23:59:59, and a date's BC is
+// dropped. "YYYY-MM-DD", and for a timestamp " HH:MM:SS" with up to nine
+// digits of a second, a zone the driver's structure ignores too, and " BC"
+// (out.year negative: -1 is 1 BC, as QDate counts).
 bool structFromDriverText(const char *p, std::ptrdiff_t n, TIMESTAMP_STRUCT &out);
 // Converts text the driver gave for a column of an ADO type into the value the
 // field holds (numbers, dates, booleans); NUMERIC keeps its text.
