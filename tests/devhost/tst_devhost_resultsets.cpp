@@ -503,8 +503,9 @@ TEST_F(DevhostResultSetsTest, ResultSetLongerThanABatchArrivesWhole)
 }
 
 // The front end never holds a result set whole: it passes it on a FETCH at a
-// time. Its peak memory while a plain client (psql) reads 400,000 rows of a
-// CALL (some 80 MB on the wire) grows by far less than the rows.
+// time. Its peak memory while a client reads 400,000 rows of a CALL (some 80
+// MB on the wire) grows by far less than the rows, whether psql reads them or
+// the ODBC driver by the call escape.
 TEST_F(DevhostResultSetsTest, ALargeResultSetIsNeverHeldWholeInTheFrontEnd)
 {
     ASSERT_TRUE(m_db->execAll({ lib("CREATE PROCEDURE %1.HUGERS () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN "
@@ -522,18 +523,48 @@ TEST_F(DevhostResultSetsTest, ALargeResultSetIsNeverHeldWholeInTheFrontEnd)
             = QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+)")).match(QString::fromLatin1(status.readAll()));
         return m.hasMatch() ? m.captured(1).toLongLong() : -1LL;
     };
-    // The peak from now on (the kernel's reset of the high-water mark), else from the peak so far.
-    QFile clear(proc + QStringLiteral("clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-    clear.close();
-    const long long before = peakKb();
-    ASSERT_GT(before, 0);
-    const PsqlSession s = PsqlSession::run({ QStringLiteral("\\o /dev/null"), lib("CALL %1.HUGERS()"),
-        QStringLiteral("\\o"), QStringLiteral("SELECT 'read'") });
-    ASSERT_TRUE(s.ran) << s.err.toStdString();
-    EXPECT_EQ(s.out.trimmed(), QStringLiteral("read")) << s.err.toStdString();
-    EXPECT_LT(peakKb() - before, 30 * 1024) << "front end peak " << peakKb() << " kB, before " << before << " kB";
+    // Each reader of the CALL's rows, and how many it read.
+    const struct
+    {
+        const char *reader;
+        std::function<long long()> read;
+    } readers[] = {
+        { "psql, CALL",
+            [&] {
+                const PsqlSession s = PsqlSession::run({ QStringLiteral("\\o /dev/null"), lib("CALL %1.HUGERS()"),
+                    QStringLiteral("\\o"), QStringLiteral("SELECT 'read'") });
+                EXPECT_TRUE(s.ran && s.out.trimmed() == QStringLiteral("read")) << s.err.toStdString();
+                return s.ran ? 400000LL : 0LL;
+            } },
+        // The driver holds the rows itself before they reach the client; the front end passes them on.
+        { "ODBC, the call escape",
+            [&] {
+                long long rows = 0;
+                const bool connected = onConnection(true, [&](SQLHDBC, SQLHSTMT stmt) {
+                    const QByteArray text = lib("{call %1.HUGERS()}").toUtf8();
+                    if (SQL_SUCCEEDED(SQLExecDirect(
+                            stmt, reinterpret_cast<SQLCHAR *>(const_cast<char *>(text.data())), SQL_NTS))) {
+                        while (SQL_SUCCEEDED(SQLFetch(stmt)))
+                            ++rows;
+                    }
+                    SQLFreeStmt(stmt, SQL_CLOSE);
+                });
+                EXPECT_TRUE(connected);
+                return rows;
+            } },
+    };
+    for (const auto &r : readers) {
+        // The peak from now on (the kernel's reset of the high-water mark), else from the peak so far.
+        QFile clear(proc + QStringLiteral("clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        clear.close();
+        const long long before = peakKb();
+        ASSERT_GT(before, 0);
+        EXPECT_EQ(r.read(), 400000) << r.reader;
+        EXPECT_LT(peakKb() - before, 30 * 1024)
+            << r.reader << ": front end peak " << peakKb() << " kB, before " << before << " kB";
+    }
 }
 
 // A column the query does not name takes its position in the result, as on
