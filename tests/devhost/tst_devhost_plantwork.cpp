@@ -144,6 +144,14 @@ TEST_F(PlantWorkTest, NoLibraryIsNamedLikeAnotherUser)
 TEST_F(PlantWorkTest, TheProgramUsersWorkRunsNothingOfTheGuests)
 {
     const QString g = plants->record().toUpper();
+    // The casts the guest keeps are there while the program user works.
+    ASSERT_EQ(plants->guest()
+                  ->scalar(QStringLiteral("select count(*) from pg_catalog.pg_cast where (castsource, casttarget) in "
+                                          "(('%1.gp_en'::regtype, 'varchar'::regtype), ('%1.gp_ct'::regtype, "
+                                          "'%1.gp_en'::regtype))")
+                               .arg(plants->record()))
+                  .toInt(),
+        2);
     ASSERT_TRUE(m_db->execAll({
         QStringLiteral("CREATE TABLE %1.T (K INTEGER NOT NULL PRIMARY KEY, V VARCHAR(10), D DATE)").arg(m_lib),
         QStringLiteral("INSERT INTO %1.T VALUES (1, 'x', '2026-12-14'), (2, 'y', NULL)").arg(m_lib),
@@ -199,6 +207,8 @@ TEST_F(PlantWorkTest, TheProgramUsersWorkRunsNothingOfTheGuests)
             {}, "1xxxxx" },
         { QStringLiteral("MAX(V) || COUNT(*) FROM %1.T WHERE V > 'a' AND V LIKE '%'").arg(m_lib), {}, "y2" },
         { QStringLiteral("JSON_OBJECT('k' : V) FROM %1.T WHERE K = 1").arg(m_lib), {}, "{\"k\":\"x\"}" },
+        // A value of the guest's type, in an expression that writes no CAST.
+        { QStringLiteral("C || '!' FROM %1.GCASTS").arg(g), {}, "(x)!" },
         { QStringLiteral("CHAR(DATE('2026-12-14') + 1 DAY, ISO) FROM SYSIBM.SYSDUMMY1"), {}, "2026-12-15" },
         { QStringLiteral("CHAR(D - 3 MONTHS, ISO) FROM %1.T WHERE K = 1").arg(m_lib), {}, "2026-09-14" },
         { QStringLiteral("CAST(K AS VARCHAR(5)) CONCAT CHAR(CAST(D AS DATE) + 1 DAY, ISO) FROM %1.T WHERE K = 1")
