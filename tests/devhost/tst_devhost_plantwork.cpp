@@ -84,9 +84,10 @@ protected:
 // schema it may create in, named like one of PostgreSQL's catalog or of the
 // stand-in's libraries (read from the catalog) or like one of DB2 for i's
 // built-ins (qsys.db2_builtin_names), made by CREATE, CREATE OR REPLACE,
-// implicitly, by RENAME or, a domain's code, by ALTER DOMAIN, and every cast between its type or domain and one
-// of the system's types that converts without a CAST written or runs a
-// routine of the system's: each is refused as the host's SQL0552.
+// implicitly, inside a CREATE SCHEMA, by RENAME or, a domain's code, by ALTER
+// DOMAIN, and every cast between its type or domain and one of the system's
+// types that converts without a CAST written or runs a routine of the
+// system's: each is refused as the host's SQL0552.
 TEST_F(PlantWorkTest, EveryPlantNamedLikeTheSystemsIsRefused)
 {
     const auto &tries = plants->routines();
@@ -109,8 +110,8 @@ TEST_F(PlantWorkTest, EveryPlantNamedLikeTheSystemsIsRefused)
              "gp_ren RENAME TO rrn", "gp_ragg (varchar) RENAME TO max", "gp_rcoll RENAME TO \"C\"",
              "gp_rconv RENAME TO ", "gp_rcfg RENAME TO simple", "ALTER DOMAIN %1.int4 ADD CHECK",
              "ALTER DOMAIN %1.date SET DEFAULT", "gview2 RENAME TO pg_attribute",
-             "CAST (%1.gp_ct AS text) WITH INOUT AS IMPLICIT", "CAST (text AS %1.gp_ct) WITH INOUT AS ASSIGNMENT",
-             "CAST (%1.gp_dom AS date) WITH INOUT AS IMPLICIT",
+             "CREATE SCHEMA %1_s CREATE VIEW pg_attribute ", "CAST (%1.gp_ct AS text) WITH INOUT AS IMPLICIT",
+             "CAST (text AS %1.gp_ct) WITH INOUT AS ASSIGNMENT", "CAST (%1.gp_dom AS date) WITH INOUT AS IMPLICIT",
              "CAST (%1.gp_ct AS character varying) WITH INOUT AS IMPLICIT",
              "WITH FUNCTION %1.gp_castf(%1.gp_ct) AS IMPLICIT", "WITH FUNCTION row_to_json(record)" }) {
         const QString wanted = QString::fromLatin1(name).replace(QLatin1String("%1"), plants->record());
