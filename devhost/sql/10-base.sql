@@ -73,8 +73,10 @@ CREATE EVENT TRIGGER guard_schema_names ON ddl_command_end WHEN TAG IN ('CREATE 
 -- list. From "Db2 for i SQL Reference", IBM i 7.3, chapter 4 "Built-in
 -- functions" (its tables of aggregate, scalar and table functions, the HTTP
 -- and MQ functions included), with what IBM i 7.4 and 7.5 added in their
--- Technology Refreshes (ADD_DAYS ... ADD_YEARS, FIRST_DAY, TIMESTAMPDIFF_BIG,
--- the HASH_ functions, GENERATE_UNIQUE_BINARY, JSON_UPDATE, the BOOLEAN type)
+-- Technology Refreshes (IBM's "Db2 for i Functional Enhancements": ADD_DAYS
+-- ... ADD_YEARS, FIRST_DAY, TIMESTAMPDIFF_BIG, JSON_UPDATE, ENCRYPT_AES256,
+-- HTML_ENTITY_DECODE and _ENCODE, GENERATE_UUID and _BINARY, ANY_VALUE;
+-- the HASH_ functions, GENERATE_UNIQUE_BINARY, the BOOLEAN type)
 -- and the names of the reference's data types that name no function
 -- (NUMERIC, NCHAR, NVARCHAR, NCLOB, DATALINK, XML).
 CREATE TABLE qsys.db2_builtin_names (name name PRIMARY KEY, kind text NOT NULL
@@ -103,7 +105,8 @@ INSERT INTO qsys.db2_builtin_names (name, kind) VALUES
   ('double', 'scalar'), ('double_precision', 'scalar'), ('encrypt', 'scalar'), ('encrypt_aes', 'scalar'),
   ('encrypt_aes256', 'scalar'), ('encrypt_rc2', 'scalar'), ('encrypt_tdes', 'scalar'), ('exp', 'scalar'),
   ('extract', 'scalar'), ('first_day', 'scalar'), ('float', 'scalar'), ('floor', 'scalar'),
-  ('generate_unique', 'scalar'), ('generate_unique_binary', 'scalar'), ('get_blob_from_file', 'scalar'),
+  ('generate_unique', 'scalar'), ('generate_unique_binary', 'scalar'), ('generate_uuid', 'scalar'),
+  ('generate_uuid_binary', 'scalar'), ('get_blob_from_file', 'scalar'),
   ('get_clob_from_file', 'scalar'), ('get_dbclob_from_file', 'scalar'), ('get_xml_file', 'scalar'),
   ('gethint', 'scalar'), ('graphic', 'scalar'), ('greatest', 'scalar'), ('hash', 'scalar'),
   ('hash_md5', 'scalar'), ('hash_row', 'scalar'), ('hash_sha1', 'scalar'), ('hash_sha256', 'scalar'),
