@@ -192,14 +192,20 @@ def _name_key(name, kept):
     return text if text.startswith('"') else text.lower()
 
 
-def _literal(text, kept):
-    """A string constant of the front end's own, hidden as the statement's are."""
-    kept.append("'%s'" % text.replace("'", "''"))
+def _hidden(text, kept):
+    """A text of the front end's own, hidden as the statement's literals are,
+    so that no later pass reads it again."""
+    kept.append(text)
     return "\x00%d\x00" % (len(kept) - 1)
 
 
+def _quoted(text):
+    return "'%s'" % text.replace("'", "''")
+
+
 def _substr_of_column(code, kept):
-    if "SUBSTR" not in code.upper() and "LEFT" not in code.upper():
+    upper = code.upper()
+    if "SUBSTR" not in upper and "LEFT" not in upper:
         return code
     tables = None
 
@@ -227,9 +233,10 @@ def _substr_of_column(code, kept):
             return m.group(0)
         pg = m.group(0)[m.group(0).index("(") + 1:]
         function = "sysibm.db2_substr" if m.group(1).upper() == "SUBSTR" else "sysibm.db2_left"
-        return "%s(sysibm.db2_length_attribute(ARRAY[%s], %s), %s" % (
-            function, ", ".join(_literal(re.sub(r"(?i)^(?:QTEMP|SESSION)\.", "pg_temp.", t), kept) for t in names),
-            _literal(_server_text(column, kept), kept), pg)
+        bound = "sysibm.db2_length_attribute(ARRAY[%s], %s)" % (
+            ", ".join(_quoted(re.sub(r"(?i)^(?:QTEMP|SESSION)\.", "pg_temp.", t)) for t in names),
+            _quoted(_server_text(column, kept)))
+        return "%s(%s, %s" % (function, _hidden(bound, kept), pg)
     return _SUBSTR_OF_COLUMN.sub(bounded, code)
 
 
