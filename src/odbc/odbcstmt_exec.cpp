@@ -12,6 +12,7 @@
 #include <ombODBC400/odbcmodules.h>
 
 #include <ombRuntime/DbNull.h>
+#include <ombRuntime/DriverDates.h>
 #include <ombRuntime/OmbError.h>
 #include <ombRuntime/RunningStatements.h>
 
@@ -32,6 +33,19 @@ int rowArgument(const QVariant &ra)
         return *static_cast<const int *>(ra.constData());
     const QVariant n = SafeCLng(ra);
     return VbErrorValue::is(n) ? -1 : n.toInt();
+}
+
+// A date or timestamp the driver gave as its text: the value it names, or the
+// error value 2 where the driver could not give the server's value.
+QVariant valueOfDriverDateText(const unsigned char *p, SQLLEN ind, SQLLEN room, bool dateOnly)
+{
+    TIMESTAMP_STRUCT t;
+    if (ind < 0 || ind >= room || !omb::structFromDriverText(reinterpret_cast<const char *>(p), std::ptrdiff_t(ind), t))
+        return VbErrorValue::make(2);
+    if (dateOnly)
+        return QDate(t.year, t.month, t.day);
+    return OdbcTimestamp::make(
+        OdbcLayout::dateFromParts(t.year, t.month, t.day, t.hour, t.minute, t.second, 0), std::uint32_t(t.fraction));
 }
 
 std::shared_ptr<const RunningStatements::FetchCancel> laterFetchCancel(const std::shared_ptr<odbccon> &connection)
@@ -118,6 +132,8 @@ QVariant odbcstmt::readColValue(int c, int r) const
     const SQLLEN width = m_colWidth[size_t(c)];
     const qsizetype at = qsizetype(m_colStart[size_t(c)] + SQLLEN(r) * width);
     const unsigned char *p = m_colBuf.data() + at;
+    if (m_colDateText[size_t(c)])
+        return valueOfDriverDateText(p, ind, width, m_colType[size_t(c)] == SQL_DATE);
     switch (m_colCType[size_t(c)]) {
     case SQL_C_CHAR: {
         qsizetype n = 0;
@@ -244,6 +260,8 @@ QVariant odbcstmt::readParmValue(int c) const
     if (size_t(at) + size_t(qMax<SQLLEN>(m_parmWidth[size_t(c)], 0)) > m_parmBuf.size())
         return VbErrorValue::make(1);
     const unsigned char *p = m_parmBuf.data() + at;
+    if (m_parmDateText[size_t(c)])
+        return valueOfDriverDateText(p, ind, m_parmWidth[size_t(c)], m_parmKind[size_t(c)] == pkDate);
     switch (m_parmKind[size_t(c)]) {
     case pkLong:
         return QVariant::fromValue(odbcmem::getD(p));

@@ -23,6 +23,25 @@ using namespace ombodbc::detail;
 using WriteResult = ParmValueWriter::Result;
 using TextFrom = ParmValueWriter::TextFrom;
 
+namespace {
+
+// A date for a slot the driver reads as its text, in the form the server reads
+// whatever its settings; what is no date comes back as the error value, which
+// the writer refuses.
+QVariant dateAsDriverText(const QVariant &v, bool dateOnly)
+{
+    if (omb::isDbNull(v))
+        return v;
+    const QVariant d = SafeCDate(v);
+    if (VbErrorValue::is(d))
+        return d;
+    const QDateTime dt = d.toDateTime();
+    return dateOnly ? dt.date().toString(QStringLiteral("yyyy-MM-dd"))
+                    : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+} // namespace
+
 SQLLEN &odbcstmt::parmInd(int r, int C)
 {
     const int row = r - m_parmIndBase;
@@ -165,8 +184,9 @@ bool odbcstmt::BindProcParm(const QVariant &v, int C)
     if (size_t(m_parmStart[k]) + size_t(qMax<SQLLEN>(m_parmWidth[k], 0)) > m_parmBuf.size())
         return false; // not laid out by ProcPrep
     try {
+        const QVariant value = m_parmDateText[k] ? dateAsDriverText(v, m_parmKind[k] == pkDate) : v;
         return ParmValueWriter::write(
-                   v, parmSlot(C, qsizetype(m_parmStart[k])), parmInd(m_parmIndBase, C), TextFrom::AnyValue, true)
+                   value, parmSlot(C, qsizetype(m_parmStart[k])), parmInd(m_parmIndBase, C), TextFrom::AnyValue, true)
             == WriteResult::Written;
     } catch (const OmbError &) {
         return false;
@@ -572,7 +592,8 @@ bool odbcstmt::BulkBindParm(const QVariant &v, int C, int r)
         slot.cType = 0;
         break;
     }
-    return ParmValueWriter::write(v, slot, colInd(r, C), TextFrom::AnyValue) == WriteResult::Written;
+    const QVariant value = m_colDateText[k] ? dateAsDriverText(v, m_colType[k] == SQL_DATE) : v;
+    return ParmValueWriter::write(value, slot, colInd(r, C), TextFrom::AnyValue) == WriteResult::Written;
 }
 
 QVariant odbcstmt::BulkOperationsAdd(std::int64_t NumberToWrite)

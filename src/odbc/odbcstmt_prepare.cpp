@@ -10,6 +10,7 @@
 #include <ombODBC400/VbErrorValue.h>
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcmodules.h>
+#include <ombRuntime/DriverDates.h>
 #include <ombRuntime/OdbcCatalogCalls.h>
 #include <ombRuntime/SqlText.h>
 
@@ -77,6 +78,7 @@ bool odbcstmt::layoutColumns(bool proc, bool raise)
     m_colNullable.assign(n, 0);
     m_colStart.assign(n, 0);
     m_colCType.assign(n, 0);
+    m_colDateText.assign(n, 0);
     m_colWidth.assign(n, 0);
 
     std::vector<unsigned char> nameBuf(513, 0);
@@ -95,13 +97,23 @@ bool odbcstmt::layoutColumns(bool proc, bool raise)
         m_colNullable[size_t(i)] = nullable;
     }
 
+    const bool datesAsText = m_connection && omb::datesReadAsText(m_connection->HANDLE());
     SQLLEN offset = 0;
     for (int i = 1; i <= m_ncols; ++i) {
         m_failIndex = i;
         const SQLULEN prec = m_colPrecision[size_t(i)];
         SQLLEN width = 0;
         SQLSMALLINT ctype = 0;
-        switch (m_colType[size_t(i)]) {
+        const SQLSMALLINT sqlType = m_colType[size_t(i)];
+        if (datesAsText && (sqlType == SQL_DATE || sqlType == SQL_TIMESTAMP)) {
+            // The driver's structure would hold a day it made up for a value
+            // it cannot parse; its text tells such a value apart.
+            m_colDateText[size_t(i)] = 1;
+            width = omb::driverDateTextBytes;
+            ctype = SQL_C_CHAR;
+        }
+        // A column laid out above takes none of the layouts below.
+        switch (ctype ? SQLSMALLINT(0) : sqlType) {
         case SQL_CHAR:
         case SQL_VARCHAR:
             width = OdbcLayout::textBytes(prec) + 1;
@@ -192,6 +204,7 @@ void odbcstmt::resetParmLayout(int rows, SQLLEN indicator)
     m_parmBindType.assign(n, 0);
     m_parmKind.assign(n, pkNone);
     m_parmCType.assign(n, 0);
+    m_parmDateText.assign(n, 0);
     m_parmWidth.assign(n, 0);
     m_parmStart.assign(n + 1, 0);
     m_parmMaxLen.assign(n, 0);
@@ -204,6 +217,9 @@ void odbcstmt::resetParmLayout(int rows, SQLLEN indicator)
 void odbcstmt::describeParms(bool proc)
 {
     resetParmLayout(m_mrPrepRows, SQL_NULL_DATA);
+    // A procedure's dates come back through the buffer, where the driver's
+    // structure would hold a day it made up for a value it cannot parse.
+    const bool datesAsText = proc && m_connection && omb::datesReadAsText(m_connection->HANDLE());
 
     for (int i = 1; i <= m_nparms; ++i) {
         m_failIndex = i;
@@ -287,10 +303,16 @@ void odbcstmt::describeParms(bool proc)
         default:
             break;
         }
+        if (datesAsText && (kind == pkDate || kind == pkTimestamp)) {
+            m_parmDateText[k] = 1;
+            ctype = SQL_C_CHAR;
+            width = omb::driverDateTextBytes;
+            maxChars = width - 1;
+        }
         m_parmKind[k] = kind;
         m_parmCType[k] = ctype;
         m_parmWidth[k] = width;
-        m_parmMaxLen[k] = kind == pkChar || (kind == pkDouble && ctype == SQL_C_CHAR) ? width - 1 : width;
+        m_parmMaxLen[k] = kind == pkChar || ctype == SQL_C_CHAR ? width - 1 : width;
         m_parmMaxChars[k] = maxChars > 0 ? maxChars : width;
         m_parmStart[k + 1] = m_parmStart[k] + width * m_mrPrepRows;
     }

@@ -1,4 +1,5 @@
 // The ODBC classes against PostgreSQL through psqlODBC, on the host stand-in.
+#include "DriverDateCases.h"
 #include "HostOdbcTest.h"
 #include "OdbcExec.h"
 
@@ -170,6 +171,127 @@ TEST_F(odbcstmtHostTest, ProcedureParametersComeBackAfterPlainCall)
     ASSERT_EQ(procs.ubound(1), 5);
     EXPECT_EQ(procs.at(3, 0).toString(), QStringLiteral("P_INOUT"));
     EXPECT_EQ(procs.at(5, 0).metaType(), QMetaType::fromType<std::int16_t>());
+}
+
+namespace {
+
+// A value one of the readers gave for a date or timestamp, as
+// DriverDateCase::expected writes it.
+QString dateOutcome(const QVariant &v, bool nanoseconds)
+{
+    const QString ms = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+    if (VbErrorValue::codeOf(v) == 2)
+        return QStringLiteral("refused");
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        return nanoseconds ? dt.toString(ms) + QStringLiteral("/%1").arg(quint32(dt.time().msec()) * 1000000u)
+                           : dt.toString(ms);
+    }
+    if (OdbcTimestamp::is(v) && nanoseconds) {
+        const auto *t = static_cast<const OdbcTimestamp *>(v.constData());
+        return t->dateTime.toString(ms) + QStringLiteral("/%1").arg(t->fraction);
+    }
+    return QStringLiteral("unexpected %1 %2").arg(QLatin1String(v.typeName()), v.toString());
+}
+
+} // namespace
+
+// A value the driver cannot read as the server sent it is refused by every
+// reader of dates, never shown as another day: a result's columns, a
+// procedure's parameters through the ODBC classes, and an ADO command's.
+TEST_F(odbcstmtHostTest, DatesTheDriverCannotParseAreRefusedNotMadeUp)
+{
+    const auto &cases = driverDateCases;
+    exec(QStringLiteral("create table %1 (k integer, d date, ts timestamp)").arg(t("farday")));
+    for (int k = 0; k < int(std::size(cases)); ++k) {
+        const QString value = QStringLiteral("'%1'").arg(QLatin1String(cases[k].server));
+        const bool date = cases[k].isDate();
+        exec(QStringLiteral("insert into %1 values (%2, %3, %4)")
+                 .arg(t("farday"))
+                 .arg(k)
+                 .arg(date ? value : QStringLiteral("null"), date ? QStringLiteral("null") : value));
+    }
+    exec(QStringLiteral("create procedure %1(n integer, inout d date, inout ts timestamp) language plpgsql as $$ "
+                        "begin select f.d, f.ts into d, ts from %2 f where f.k = n; end $$")
+             .arg(t("p_far"), t("farday")));
+    const QString generic = genericHostConnectionString(user(), password());
+    auto con = odbccon::create();
+    ASSERT_TRUE(con->DriverConnect(m_env, nullptr, generic)) << con->VBerr();
+    auto ado = AdoConnection::create();
+    ado->setProvider(QStringLiteral("MSDASQL"));
+    ado->Open(generic);
+    const QString call = QStringLiteral("call %1(?, ?, ?)").arg(t("p_far"));
+
+    // The outcome of every case, one reader at a time.
+    const struct
+    {
+        const char *reader;
+        bool nanoseconds;
+        std::function<QStringList()> read;
+    } readers[] = {
+        { "a result's columns", true,
+            [&] {
+                QStringList out;
+                auto s = odbcstmt::create();
+                EXPECT_TRUE(s->Make(con));
+                EXPECT_TRUE(s->Prep(QStringLiteral("select d, ts from %1 order by k").arg(t("farday")), 3));
+                EXPECT_TRUE(s->Execute()) << s->ErrorDescription().toStdString();
+                QVariant n;
+                while (s->ExtFetchNext(n)) {
+                    for (int r = 0; r < n.toInt(); ++r)
+                        out << dateOutcome(s->Getc(cases[out.size()].isDate() ? 1 : 2, r), true);
+                }
+                return out;
+            } },
+        { "a procedure's parameters", true,
+            [&] {
+                QStringList out;
+                auto s = odbcstmt::create();
+                EXPECT_TRUE(s->Make(con));
+                EXPECT_TRUE(s->ProcPrep(call, 10)) << s->ErrorDescription().toStdString();
+                for (int k = 0; k < int(std::size(cases)); ++k) {
+                    EXPECT_TRUE(s->BindProcParmA({ k, omb::dbNull(), omb::dbNull() }));
+                    EXPECT_TRUE(s->Execute()) << s->ErrorDescription().toStdString();
+                    out << dateOutcome(s->GetParm(cases[k].isDate() ? 2 : 3), true);
+                }
+                return out;
+            } },
+        { "an ADO command's parameters", false,
+            [&] {
+                QStringList out;
+                auto cmd = AdoCommand::create();
+                cmd->setActiveConnection(ado);
+                cmd->setCommandText(call);
+                cmd->Parameters().Refresh();
+                EXPECT_EQ(cmd->Parameters().Count(), 3);
+                for (int k = 0; k < int(std::size(cases)); ++k) {
+                    cmd->Parameters().Item(0).setValue(k);
+                    cmd->Parameters().Item(1).setValue(omb::dbNull());
+                    cmd->Parameters().Item(2).setValue(omb::dbNull());
+                    long error = 0;
+                    try {
+                        cmd->Execute(nullptr);
+                    } catch (const OmbError &e) {
+                        error = e.number();
+                    }
+                    const QVariant v = cmd->Parameters().Item(cases[k].isDate() ? 1 : 2).Value();
+                    if (error == AdoErrorCode::DB_E_ERRORSOCCURRED && !v.isValid())
+                        out << QStringLiteral("refused");
+                    else
+                        out << (error ? QStringLiteral("error %1").arg(error) : dateOutcome(v, false));
+                }
+                return out;
+            } },
+    };
+    for (const auto &r : readers) {
+        SCOPED_TRACE(r.reader);
+        const QStringList got = r.read();
+        ASSERT_EQ(got.size(), qsizetype(std::size(cases)));
+        for (int k = 0; k < int(std::size(cases)); ++k)
+            EXPECT_EQ(got[k], cases[k].expected(r.nanoseconds)) << cases[k].type << " " << cases[k].server;
+    }
 }
 
 TEST_F(odbcstmtHostTest, ParameterArrayInsertsEveryRow)

@@ -269,6 +269,7 @@ void AdoParameterBuffers::bind(SQLHSTMT stmt, const QList<AdoParameterPtr> &para
 {
     m_slots.clear();
     m_slots.resize(size_t(params.size()));
+    const bool datesAsText = connection && omb::datesReadAsText(SQLHDBC(connection->handle()));
     for (int i = 0; i < params.size(); ++i) {
         const AdoParameter &p = *params[i];
         Slot &s = m_slots[size_t(i)];
@@ -320,6 +321,8 @@ void AdoParameterBuffers::bind(SQLHSTMT stmt, const QList<AdoParameterPtr> &para
             // buffer, so a driver that read it all the same reads no further.
             if (io == SQL_PARAM_OUTPUT)
                 s.ind = s.notReturned();
+            s.dateText = datesAsText && io != SQL_PARAM_INPUT
+                && (s.adoType == adDBDate || s.adoType == adDBTimeStamp || s.adoType == adDate);
             if (colSize < SQLULEN(text.size())
                 && (sqlType == SQL_CHAR || sqlType == SQL_VARCHAR || sqlType == SQL_LONGVARCHAR || sqlType == SQL_WCHAR
                     || sqlType == SQL_WVARCHAR || sqlType == SQL_WLONGVARCHAR))
@@ -387,8 +390,9 @@ void AdoParameterBuffers::bind(SQLHSTMT stmt, const QList<AdoParameterPtr> &para
     }
 }
 
-void AdoParameterBuffers::readBack(const QList<AdoParameterPtr> &params) const
+QStringList AdoParameterBuffers::readBack(const QList<AdoParameterPtr> &params) const
 {
+    QStringList refused;
     for (int i = 0; i < params.size() && size_t(i) < m_slots.size(); ++i) {
         const Slot &s = m_slots[size_t(i)];
         if (s.direction == adParamInput || s.direction == adParamUnknown || s.cType != SQL_C_CHAR)
@@ -404,10 +408,26 @@ void AdoParameterBuffers::readBack(const QList<AdoParameterPtr> &params) const
         }
         const SQLLEN len
             = (s.ind == SQL_NO_TOTAL || s.ind >= SQLLEN(s.data.size())) ? SQLLEN(s.data.size()) - 1 : s.ind;
+        if (s.dateText) {
+            TIMESTAMP_STRUCT t;
+            if (s.ind == SQL_NO_TOTAL || s.ind >= SQLLEN(s.data.size())
+                || !omb::structFromDriverText(s.data.data(), std::ptrdiff_t(len), t)) {
+                params[i]->setValue(QVariant());
+                refused << (params[i]->Name().isEmpty() ? QString::number(i + 1) : params[i]->Name());
+                continue;
+            }
+            const QDate day(t.year, t.month, t.day);
+            if (s.adoType == adDBDate)
+                params[i]->setValue(day);
+            else
+                params[i]->setValue(QDateTime(day, QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000u))));
+            continue;
+        }
         const QString text = QString::fromUtf8(s.data.data(), len);
         const QVariant v = adoValueFromText(s.adoType, text);
         params[i]->setValue(isUndeliverable(v) ? QVariant(text) : v);
     }
+    return refused;
 }
 
 // --- AdoCommand
@@ -542,10 +562,16 @@ std::unique_ptr<AdoServerCursor> AdoCommand::run(long *recordsAffected, int curs
                 break;
         }
     }
-    if (buffers)
-        buffers->readBack(m_parameters.items());
+    const QStringList refused = buffers ? buffers->readBack(m_parameters.items()) : QStringList();
     if (recordsAffected)
         *recordsAffected = cols > 0 ? -1L : long(count);
+    // A value the driver could not give is not shown as another: the other
+    // parameters hold theirs, and the run reports the ones it could not read.
+    if (!refused.isEmpty())
+        AdoOdbc::raise(AdoErrorCode::DB_E_ERRORSOCCURRED,
+            QStringLiteral("Multiple-step operation generated errors. Check each status value. (parameter %1)")
+                .arg(refused.join(QStringLiteral(", "))),
+            kSource);
     if (cols == 0)
         return nullptr;
     handedOver = true;

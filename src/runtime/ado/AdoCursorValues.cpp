@@ -101,75 +101,7 @@ QVariant timestampValue(const TIMESTAMP_STRUCT &t, AdoColumn::ReadAs readAs = Ad
     return QVariant();
 }
 
-// n digits at p as a number; -1 where one is not a digit.
-int driverDigits(const char *p, int n)
-{
-    int v = 0;
-    for (int i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return -1;
-        v = v * 10 + (p[i] - '0');
-    }
-    return v;
-}
-
 } // namespace
-
-bool structFromDriverText(const char *p, std::ptrdiff_t n, TIMESTAMP_STRUCT &out)
-{
-    out = TIMESTAMP_STRUCT {};
-    if (n < 10 || p[4] != '-' || p[7] != '-')
-        return false;
-    const int y = driverDigits(p, 4), m = driverDigits(p + 5, 2), d = driverDigits(p + 8, 2);
-    if (y < 0 || m < 0 || d < 0)
-        return false;
-    std::ptrdiff_t i = 10;
-    int h = 0, mi = 0, s = 0;
-    std::uint32_t fraction = 0;
-    if (n - i >= 9 && p[i] == ' ' && p[i + 3] == ':' && p[i + 6] == ':') {
-        h = driverDigits(p + i + 1, 2);
-        mi = driverDigits(p + i + 4, 2);
-        s = driverDigits(p + i + 7, 2);
-        if (h < 0 || mi < 0 || s < 0 || h > 23 || mi > 59 || s > 59)
-            return false;
-        i += 9;
-        if (i < n && p[i] == '.') {
-            int digits = 0;
-            for (++i; i < n && p[i] >= '0' && p[i] <= '9'; ++i, ++digits) {
-                if (digits == 9)
-                    return false;
-                fraction = fraction * 10 + std::uint32_t(p[i] - '0');
-            }
-            if (digits == 0)
-                return false;
-            for (; digits < 9; ++digits)
-                fraction *= 10;
-        }
-        if (i < n && (p[i] == '+' || p[i] == '-')) {
-            if (n - i < 3 || driverDigits(p + i + 1, 2) < 0)
-                return false;
-            i += 3;
-            if (n - i >= 3 && p[i] == ':' && driverDigits(p + i + 1, 2) >= 0)
-                i += 3;
-        }
-    }
-    const bool bc = n - i == 3 && std::memcmp(p + i, " BC", 3) == 0;
-    if (bc)
-        i += 3;
-    if (i != n || (bc && y > 4713))
-        return false;
-    const int year = bc ? -y : y;
-    if (!QDate::isValid(year, m, d))
-        return false;
-    out.year = SQLSMALLINT(year);
-    out.month = SQLUSMALLINT(m);
-    out.day = SQLUSMALLINT(d);
-    out.hour = SQLUSMALLINT(h);
-    out.minute = SQLUSMALLINT(mi);
-    out.second = SQLUSMALLINT(s);
-    out.fraction = fraction;
-    return true;
-}
 
 void adoDescribe(AdoColumn &c)
 {
@@ -274,7 +206,7 @@ QVariant AdoServerCursor::readGetData(AdoColumn &c, SQLUSMALLINT number)
         if (ind == SQL_NULL_DATA)
             return omb::dbNull();
         AdoKeptTimestamp k;
-        if (ind < 0 || ind >= SQLLEN(sizeof text) || !structFromDriverText(text, std::ptrdiff_t(ind), k.t))
+        if (ind < 0 || ind >= SQLLEN(sizeof text) || !omb::structFromDriverText(text, std::ptrdiff_t(ind), k.t))
             return QVariant::fromValue(AdoUndeliverable {});
         if (c.readAs == AdoColumn::ReadAs::Date) {
             const QDate date = civilDate(k.t.year, k.t.month, k.t.day);

@@ -4,6 +4,7 @@
 #include <ombRuntime/AdoParameter.h>
 
 #include <QList>
+#include <QStringList>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -15,8 +16,9 @@ class AdoParameterBuffers
 public:
     // Binds every parameter of the list to stmt; raises on a driver error.
     void bind(SQLHSTMT stmt, const QList<AdoParameterPtr> &params, class AdoConnection *connection);
-    // Copies the values of output and input-output parameters back into them.
-    void readBack(const QList<AdoParameterPtr> &params) const;
+    // Copies the values of output and input-output parameters back into them;
+    // the names of those whose value the driver could not give (left Empty).
+    QStringList readBack(const QList<AdoParameterPtr> &params) const;
 
 private:
     struct Slot
@@ -26,6 +28,9 @@ private:
         SQLSMALLINT cType = SQL_C_CHAR;
         int direction = 1;
         int adoType = 0;
+        // A date or timestamp coming back as the driver's text, turned into the
+        // value here (see omb::datesReadAsText).
+        bool dateText = false;
         // The indicator an output parameter is bound with: the whole buffer,
         // which no value the driver writes whole can measure.
         SQLLEN notReturned() const { return SQLLEN(data.size()); }

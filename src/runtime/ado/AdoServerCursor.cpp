@@ -179,15 +179,8 @@ void AdoServerCursor::describe()
     // such a value visible as one that cannot be delivered.
     const bool textDates = m_connection && m_connection->isSqlite();
     // psqlODBC's structures make up a day for a date or timestamp it cannot
-    // parse (see structFromDriverText); its text tells such a value apart.
-    bool psqlodbc = false;
-    if (m_connection && !textDates && m_connection->handle()) {
-        char driver[64] = { 0 };
-        SQLSMALLINT length = 0;
-        psqlodbc = AdoOdbc::succeeded(SQLGetInfo(
-                       SQLHDBC(m_connection->handle()), SQL_DRIVER_NAME, driver, SQLSMALLINT(sizeof driver), &length))
-            && QByteArray(driver).contains("psqlodbc");
-    }
+    // parse (see omb::datesReadAsText); its text tells such a value apart.
+    const bool psqlodbc = m_connection && !textDates && omb::datesReadAsText(SQLHDBC(m_connection->handle()));
     // SQLite also keeps a number column's values as they were given (1.75 or
     // a text in an INTEGER column), and its driver turns them into the bound
     // number without a warning (1, or NULL for a text). Its numbers come as
@@ -288,7 +281,7 @@ void AdoServerCursor::describe()
                 // Room for the longest text the driver writes, where the
                 // structure then takes its place.
                 c.cType = SQL_C_CHAR;
-                c.bufLen = 48;
+                c.bufLen = omb::driverDateTextBytes;
                 c.structFromText = true;
             } else if (c.adoType == adDBDate) {
                 c.cType = SQL_C_TYPE_DATE;
@@ -585,7 +578,7 @@ void AdoServerCursor::structsFromText(bool aheadSet, long rows)
             // A refused value keeps the zeroed structure: no day, read as undeliverable.
             TIMESTAMP_STRUCT t;
             const SQLLEN n = ind[size_t(r)];
-            if (n < 0 || n >= c.bufLen || !structFromDriverText(p, std::ptrdiff_t(n), t))
+            if (n < 0 || n >= c.bufLen || !omb::structFromDriverText(p, std::ptrdiff_t(n), t))
                 t = TIMESTAMP_STRUCT {};
             if (c.readAs == AdoColumn::ReadAs::Date) {
                 const DATE_STRUCT d { t.year, t.month, t.day };

@@ -2,6 +2,7 @@
 // Private to the ADO stand-in: a live ODBC result read in blocks of rows.
 #include "AdoOdbc.h"
 #include <ombRuntime/AdoFieldBytes.h>
+#include <ombRuntime/DriverDates.h>
 #include <ombRuntime/RunningStatements.h>
 
 #include <QList>
@@ -93,7 +94,7 @@ struct AdoColumn
     bool blobLiterals = false;
     // A date or timestamp bound as the driver's text and turned into the
     // structure after each fetch (psqlODBC, whose structures make up a day
-    // for a value they cannot parse: see structFromDriverText).
+    // for a value they cannot parse: see omb::datesReadAsText).
     bool structFromText = false;
     // Read value by value with SQLGetData after the bound columns: long data,
     // or (where the driver allows no other order) a column after it.
@@ -142,20 +143,6 @@ void adoDescribe(AdoColumn &c, int adoType);
 // The ADO type of a column of a SQLite result, whose driver describes its
 // columns by what they are declared, not by what SQLite keeps in them.
 int adoSqliteType(const AdoColumn &c);
-// psqlODBC parses every date and timestamp the server sends into fields of its
-// own and writes those, as a structure or as text, for whatever C type is
-// asked: the server's own text never reaches the program. Where its parse
-// fails (a year past 9999, a date's infinity) the structure holds a day it
-// made up (the year's first four digits with today's month and day) while its
-// text keeps zeros for the fields it could not read, and a timestamp's
-// -infinity comes as a year before PostgreSQL's first (4713 BC). So the text
-// is read, and such a value refused (false, out zeroed) rather than shown as a
-// day the server never sent. Two lies no reading tells apart stay: a
-// timestamp's infinity comes as 9999-12-31 23:59:59, and a date's BC is
-// dropped. "YYYY-MM-DD", and for a timestamp " HH:MM:SS" with up to nine
-// digits of a second, a zone the driver's structure ignores too, and " BC"
-// (out.year negative: -1 is 1 BC, as QDate counts).
-bool structFromDriverText(const char *p, std::ptrdiff_t n, TIMESTAMP_STRUCT &out);
 // Converts text the driver gave for a column of an ADO type into the value the
 // field holds (numbers, dates, booleans); NUMERIC keeps its text.
 QVariant adoValueFromText(int adoType, const QString &text);

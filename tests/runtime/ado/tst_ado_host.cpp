@@ -1,4 +1,5 @@
 #include "AdoTestHelpers.h"
+#include "DriverDateCases.h"
 #include "HostOdbcTest.h"
 #include "SavedDeclarations.h"
 #include <ombRuntime/AdoCommand.h>
@@ -261,32 +262,9 @@ TEST_F(AdoHostTest, DatesTheDriverCannotParseAreRefusedNotMadeUp)
     // day; each is read bound and value by value (after a long column).
     auto conn = AdoConnection::create();
     conn->setProvider(QStringLiteral("MSDASQL"));
-    conn->Open(QStringLiteral("Driver={PostgreSQL Unicode};Servername=127.0.0.1;Port=%1;Database=%2;UID=%3;PWD=%4;")
-                   .arg(OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_PGPORT")),
-                       OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_DB")), user(), password()));
+    conn->Open(genericHostConnectionString(user(), password()));
     conn->Execute(QStringLiteral("set search_path to %1, public").arg(m_schema));
-    struct Case
-    {
-        const char *type, *server;
-        bool refused;
-        int y = 0, m = 0, d = 0, h = 0, mi = 0, s = 0;
-        quint32 ns = 0;
-    };
-    const Case cases[] = {
-        { "date", "2024-02-29", false, 2024, 2, 29 },
-        { "date", "0999-01-01", false, 999, 1, 1 },
-        { "date", "10000-01-01", true },
-        { "date", "5874897-12-31", true },
-        { "date", "infinity", true },
-        { "date", "-infinity", true },
-        { "timestamp", "2024-02-29 23:59:59.123456", false, 2024, 2, 29, 23, 59, 59, 123456000 },
-        { "timestamp", "0999-01-01 00:00:00", false, 999, 1, 1 },
-        { "timestamp", "0001-12-31 23:59:59.000001 BC", false, -1, 12, 31, 23, 59, 59, 1000 },
-        { "timestamp", "4713-01-01 00:00:00 BC", false, -4713, 1, 1 },
-        { "timestamp", "10000-01-01 12:00:00.5", true },
-        { "timestamp", "294276-12-31 23:59:59.999999", true },
-        { "timestamp", "-infinity", true },
-    };
+    const auto &cases = driverDateCases;
     conn->Execute(QStringLiteral("create table farday (k integer, tx text, d date, ts timestamp)"));
     for (int k = 0; k < int(std::size(cases)); ++k) {
         const bool date = qstrcmp(cases[k].type, "date") == 0;
@@ -303,7 +281,7 @@ TEST_F(AdoHostTest, DatesTheDriverCannotParseAreRefusedNotMadeUp)
         rs->setCacheSize(3);
         rs->Open(select, conn);
         const int dateAt = rs->Fields().Count() - 2;
-        for (const Case &c : cases) {
+        for (const DriverDateCase &c : cases) {
             ASSERT_FALSE(rs->Eof());
             SCOPED_TRACE(std::string(c.type) + " " + c.server);
             const bool date = qstrcmp(c.type, "date") == 0;

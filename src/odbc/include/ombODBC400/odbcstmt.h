@@ -238,6 +238,9 @@ private:
     std::vector<SQLSMALLINT> m_colScale;
     std::vector<SQLSMALLINT> m_colNullable;
     std::vector<SQLSMALLINT> m_colCType;
+    // Dates and timestamps bound as the driver's text (omb::datesReadAsText),
+    // read into the value by the readers.
+    std::vector<char> m_colDateText;
     std::vector<SQLLEN> m_colWidth;
     std::vector<SQLLEN> m_colStart;
     std::vector<unsigned char> m_colBuf;
@@ -258,6 +261,8 @@ private:
     std::vector<SQLSMALLINT> m_parmBindType;
     std::vector<int> m_parmKind;
     std::vector<SQLSMALLINT> m_parmCType;
+    // A procedure's dates and timestamps bound as the driver's text (omb::datesReadAsText).
+    std::vector<char> m_parmDateText;
     std::vector<SQLLEN> m_parmWidth;
     std::vector<SQLLEN> m_parmStart;
     std::vector<SQLLEN> m_parmMaxLen;
