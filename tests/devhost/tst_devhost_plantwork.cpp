@@ -190,6 +190,16 @@ TEST_F(PlantWorkTest, TheProgramUsersWorkRunsNothingOfTheGuests)
         << m_db->lastError().toStdString();
     const int typeNamedCount = m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) x").arg(typeNamed)).toInt();
     EXPECT_GT(typeNamedCount, 50);
+    // A view of the guest's whose function sets the session's path for good
+    // (a plain set_config, which PostgreSQL keeps after the function returns
+    // even where the function has a path of its own).
+    ASSERT_TRUE(plants->guest()->execAll({
+        QStringLiteral("create function %1.gp_setpath() returns boolean language plpgsql as 'begin perform "
+                       "pg_catalog.set_config(''search_path'', ''%1, pg_catalog'', false); return true; end'")
+            .arg(plants->record()),
+        QStringLiteral("create view %1.gsetpath as select 1 as k where %1.gp_setpath()").arg(plants->record()),
+        QStringLiteral("grant select on %1.gsetpath to public").arg(plants->record()),
+    })) << plants->guest()->lastError().toStdString();
     const QByteArray guestLib = g.toUtf8();
     const QByteArray ownLib = m_lib.toUtf8();
     using Call = std::function<SQLRETURN(SQLHSTMT)>;
@@ -291,6 +301,16 @@ TEST_F(PlantWorkTest, TheProgramUsersWorkRunsNothingOfTheGuests)
             if (!way.first.isEmpty()) {
                 ASSERT_TRUE(sql(way.first, values, error)) << error.toStdString();
             }
+            // The job's path is the job's: reading the guest's view leaves it.
+            values.clear();
+            ASSERT_TRUE(sql(QStringLiteral("VALUES CURRENT PATH"), values, error)) << error.toStdString();
+            const QString path = values.value(0);
+            values.clear();
+            EXPECT_TRUE(sql(QStringLiteral("SELECT COUNT(*) FROM %1.GSETPATH").arg(g), values, error))
+                << error.toStdString();
+            values.clear();
+            EXPECT_TRUE(sql(QStringLiteral("VALUES CURRENT PATH"), values, error)) << error.toStdString();
+            EXPECT_EQ(values.value(0), path);
             for (const auto &step : work) {
                 values.clear();
                 const QString text = step.what.startsWith(QLatin1String("CALL "), Qt::CaseInsensitive)
