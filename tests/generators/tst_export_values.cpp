@@ -541,7 +541,8 @@ protected:
 
 // PostgreSQL behind the host stand-in: 64-bit and NUMERIC(20,0) integers,
 // doubles with their infinities, times and timestamps with the digits of a
-// second their types have, and midnight.
+// second their types have, and midnight. The times are PostgreSQL's time(6)
+// (the host's TIME, and its TIME '...', have whole seconds).
 TEST_F(ExportValuesHostTest, EveryValueKindFromPostgresqlThroughEveryTarget)
 {
     const QString table = QStringLiteral("DEMOLIB.VALS%1").arg(QCoreApplication::applicationPid());
@@ -565,7 +566,8 @@ TEST_F(ExportValuesHostTest, EveryValueKindFromPostgresqlThroughEveryTarget)
                  << Kind { "CHAR", "C", "'x'", "x" } << Kind { "CHAR leading blank", "C", "' x'", " x" }
                  << Kind { "VARCHAR trailing blanks", "V", "'x  '", "x  " }
                  // midnight first: a worksheet column shows the digits its type has from its first row on
-                 << Kind { "TIME midnight", "T", "TIME '00:00:00'" } << Kind { "TIME", "T", "TIME '12:34:56.123456'" }
+                 << Kind { "TIME midnight", "T", "TIME '00:00:00'" }
+                 << Kind { "TIME", "T", "'12:34:56.123456'::TIME(6)" }
                  << Kind { "TIMESTAMP(0) midnight", "TS0", "TIMESTAMP '2024-01-01 00:00:00'" }
                  << Kind { "TIMESTAMP(0)", "TS0", "TIMESTAMP '2024-02-29 23:59:59'" }
                  << Kind { "TIMESTAMP(3) midnight", "TS3", "TIMESTAMP '2024-01-01 00:00:00'" }
@@ -578,7 +580,7 @@ TEST_F(ExportValuesHostTest, EveryValueKindFromPostgresqlThroughEveryTarget)
                         "2024-02-29T23:59:59.999600" }
                  << Kind { "TIMESTAMP(6) half millisecond", "TS6", "TIMESTAMP '2024-02-29 12:00:00.1235'",
                         "2024-02-29T12:00:00.123500" }
-                 << Kind { "TIME last millisecond", "T", "TIME '23:59:59.9996'", "23:59:59.999600" }
+                 << Kind { "TIME last millisecond", "T", "'23:59:59.9996'::TIME(6)", "23:59:59.999600" }
                  << Kind { "DECIMAL", "M", "12.50" };
 
     // NaN and the infinities are written as the grid shows them wherever the
@@ -634,8 +636,9 @@ TEST_F(ExportValuesHostTest, SetupTableGivesTimesTheDigitsOfTheirType)
     auto con = AdoConnection::create();
     con->Open(connectionString());
     auto rs = AdoRecordset::create();
-    rs->Open(QStringLiteral("SELECT CAST(TIME '12:34:56.123456' AS TIME(6)) AS T6, CAST(TIME '12:34:56' AS TIME(0)) "
-                            "AS T0, CAST(TIMESTAMP '2024-02-29 23:59:59.123' AS TIMESTAMP(3)) AS TS3"),
+    rs->Open(
+        QStringLiteral("SELECT CAST('12:34:56.123456'::TIME(6) AS TIME(6)) AS T6, CAST(TIME '12:34:56' AS TIME(0)) "
+                       "AS T0, CAST(TIMESTAMP '2024-02-29 23:59:59.123' AS TIMESTAMP(3)) AS TS3"),
         con);
     QStringList scales;
     for (const ExportTableStructure::Line &l : ExportTableStructure::linesFor(rs->Fields()))

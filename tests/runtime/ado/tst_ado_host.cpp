@@ -194,9 +194,10 @@ TEST_F(AdoHostTest, TimesAndTimestampsKeepTheFractionDigitsOfTheirType)
     // The field's value holds milliseconds; the exact value, which the
     // readers that write text ask for, has the digits the column's type has
     // for every value of the column. A type without digits of a second gives
-    // its value as before.
+    // its value as before. PostgreSQL's time(6): the host's TIME (a plain
+    // `time` on the stand-in) has whole seconds.
     m_conn->Execute(QStringLiteral("create table fr (k integer, ts timestamp, ts3 timestamp(3), ts0 timestamp(0), "
-                                   "tm time, tm3 time(3), tm0 time(0), tx text)"));
+                                   "tm time(6), tm3 time(3), tm0 time(0), tx text)"));
     m_conn->Execute(QStringLiteral(
         "insert into fr values "
         "(1, '2024-02-29 23:59:59.123456', '2024-02-29 23:59:59.5', '2024-02-29 23:59:59', '12:34:56.123456', "
