@@ -390,8 +390,10 @@ TEST_F(IsamHostSourceTest, TimesOfDayKeepTheDigitsOfTheirTypeWithoutADate)
     auto con = AdoConnection::create();
     con->Open(connectionString());
     auto rs = AdoRecordset::create();
-    rs->Open(QStringLiteral("select k, t from (values (1, time '13:05:00.25'), (2, time '00:00:01')) as v(k, t) "
-                            "order by k"),
+    // PostgreSQL's time(6): the host's TIME (and its TIME '...') has whole seconds.
+    rs->Open(
+        QStringLiteral("select k, t from (values (1, '13:05:00.25'::time(6)), (2, '00:00:01'::time(6))) as v(k, t) "
+                       "order by k"),
         con);
     QList<QList<QVariant>> rows;
     for (; !rs->Eof(); rs->MoveNext())
