@@ -72,9 +72,16 @@ protected:
     static CatalogResult catalogColumn(const QString &connectionString, const std::function<SQLRETURN(SQLHSTMT)> &call,
         SQLUSMALLINT c, SQLUSMALLINT labelOf = 0)
     {
+        return catalogColumn(
+            connectionString, [&call](SQLHDBC, SQLHSTMT stmt) { return call(stmt); }, c, labelOf);
+    }
+    // The same, for a call given the statement's connection too (omb::procedureColumns).
+    static CatalogResult catalogColumn(const QString &connectionString,
+        const std::function<SQLRETURN(SQLHDBC, SQLHSTMT)> &call, SQLUSMALLINT c, SQLUSMALLINT labelOf = 0)
+    {
         CatalogResult r;
-        onFreshStatement(connectionString, [&](SQLHSTMT stmt) {
-            r.ok = SQL_SUCCEEDED(call(stmt));
+        onFreshConnection(connectionString, true, [&](SQLHDBC dbc, SQLHSTMT stmt) {
+            r.ok = SQL_SUCCEEDED(call(dbc, stmt));
             if (r.ok && labelOf > 0) {
                 SQLCHAR name[128] = { 0 };
                 SQLSMALLINT len = 0, type = 0, digits = 0, nullable = 0;

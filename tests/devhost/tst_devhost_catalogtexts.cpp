@@ -1,6 +1,7 @@
 // What PostgreSQL's own catalog and the stand-in's catalog show a user of the
 // texts of a library it may not use.
 #include "DevhostTest.h"
+#include <ombRuntime/OdbcCatalogCalls.h>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -246,48 +247,49 @@ TEST_F(DevhostTest, NoCatalogGivesTheTextOfALibraryTheUserMayNotUse)
     const struct
     {
         const char *name;
-        std::function<SQLRETURN(SQLHSTMT)> call;
+        std::function<SQLRETURN(SQLHDBC, SQLHSTMT)> call;
         SQLUSMALLINT column;
         const char *first;
     } calls[] = {
         { "SQLTables",
-            [&](SQLHSTMT st) {
+            [&](SQLHDBC, SQLHSTMT st) {
                 return SQLTables(
                     st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"ITEM", SQL_NTS, nullptr, 0);
             },
             3, "ITEM" },
         { "SQLColumns",
-            [&](SQLHSTMT st) {
+            [&](SQLHDBC, SQLHSTMT st) {
                 return SQLColumns(st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"ITEM", SQL_NTS,
                     (SQLCHAR *)"%", SQL_NTS);
             },
             4, "ITEM_NO" },
         { "SQLPrimaryKeys",
-            [&](SQLHSTMT st) {
+            [&](SQLHDBC, SQLHSTMT st) {
                 return SQLPrimaryKeys(
                     st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"ITEM", SQL_NTS);
             },
             4, "ITEM_NO" },
         { "SQLForeignKeys",
-            [&](SQLHSTMT st) {
+            [&](SQLHDBC, SQLHSTMT st) {
                 return SQLForeignKeys(st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"ITEM",
                     SQL_NTS, nullptr, 0, nullptr, 0, nullptr, 0);
             },
             7, "ITEM_STOCK_BY_WAREHOUSE" },
         { "SQLProcedures",
-            [&](SQLHSTMT st) {
+            [&](SQLHDBC, SQLHSTMT st) {
                 return SQLProcedures(
                     st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"ITEMPROC", SQL_NTS);
             },
             3, "ITEMPROC" },
         { "SQLProcedureColumns",
-            [&](SQLHSTMT st) {
-                return SQLProcedureColumns(
-                    st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"%", SQL_NTS, nullptr, 0);
+            [&](SQLHDBC dbc, SQLHSTMT st) {
+                // As the program makes it: psqlODBC's own call ends the process where the server refuses its query.
+                return omb::procedureColumns(
+                    dbc, st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"%", SQL_NTS, nullptr, 0);
             },
             4, "A" },
         { "SQLStatistics",
-            [&](SQLHSTMT st) {
+            [&](SQLHDBC, SQLHSTMT st) {
                 return SQLStatistics(st, nullptr, 0, (SQLCHAR *)libName.constData(), SQL_NTS, (SQLCHAR *)"ITEM",
                     SQL_NTS, SQL_INDEX_ALL, SQL_QUICK);
             },

@@ -7,6 +7,7 @@
 // beside its own tables named like every type, and describes its files.
 #include "DevhostLibraryTest.h"
 #include "GuestPlants.h"
+#include <ombRuntime/OdbcCatalogCalls.h>
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -203,6 +204,7 @@ TEST_F(PlantWorkTest, TheProgramUsersWorkRunsNothingOfTheGuests)
     const QByteArray guestLib = g.toUtf8();
     const QByteArray ownLib = m_lib.toUtf8();
     using Call = std::function<SQLRETURN(SQLHSTMT)>;
+    SQLHDBC dbc = SQL_NULL_HDBC; // the connection of the statement the steps run on
     // Each step: SQL through the front end, or one of the driver's catalog
     // functions; the first value it must answer where it matters.
     const struct
@@ -275,8 +277,9 @@ TEST_F(PlantWorkTest, TheProgramUsersWorkRunsNothingOfTheGuests)
             return SQLProcedures(st, nullptr, 0, (SQLCHAR *)ownLib.constData(), SQL_NTS, (SQLCHAR *)"%", SQL_NTS);
         },
         [&](SQLHSTMT st) {
-            return SQLProcedureColumns(
-                st, nullptr, 0, (SQLCHAR *)ownLib.constData(), SQL_NTS, (SQLCHAR *)"%", SQL_NTS, nullptr, 0);
+            // As the program makes it: psqlODBC's own call ends the process where the server refuses its query.
+            return omb::procedureColumns(
+                dbc, st, nullptr, 0, (SQLCHAR *)ownLib.constData(), SQL_NTS, (SQLCHAR *)"%", SQL_NTS, nullptr, 0);
         },
     };
     const struct
@@ -291,7 +294,8 @@ TEST_F(PlantWorkTest, TheProgramUsersWorkRunsNothingOfTheGuests)
     };
     for (const auto &way : ways) {
         SCOPED_TRACE(way.way);
-        const bool connected = onFreshStatement(connectionString(), [&](SQLHSTMT st) {
+        const bool connected = onFreshConnection(connectionString(), true, [&](SQLHDBC connection, SQLHSTMT st) {
+            dbc = connection;
             const auto sql = [&](const QString &text, QStringList &values, QString &error) {
                 QByteArray bytes = text.toUtf8();
                 return fetchAll(st, SQLExecDirect(st, (SQLCHAR *)bytes.data(), SQL_NTS), values, error);
@@ -434,4 +438,22 @@ TEST_F(PlantWorkTest, TwoUsersKeepARoutineOfOneName)
                   .toInt(),
         1);
     EXPECT_EQ(plants->runsByOthers(), QStringList());
+}
+
+// A procedure that ends its own unit of work keeps its caller's rights (it
+// runs no other way), whatever another user's job does afterwards: the
+// stand-in's own commands that grant inside that job (a QTEMP source file)
+// leave it as it was made, and it still commits.
+TEST_F(PlantWorkTest, AnotherJobsCommandLeavesAProcedureThatCommitsAsItWas)
+{
+    ASSERT_TRUE(m_db->execAll({
+        QStringLiteral("CREATE TABLE %1.CT (N INTEGER)").arg(m_lib),
+        QStringLiteral("CREATE PROCEDURE %1.PC (IN P INTEGER) LANGUAGE SQL BEGIN INSERT INTO %1.CT VALUES (P); "
+                       "COMMIT; END")
+            .arg(m_lib),
+    })) << m_db->lastError().toStdString();
+    EXPECT_TRUE(plants->guest()->exec(QStringLiteral("call qsys.qcmdexc('CRTSRCPF FILE(QTEMP/QSRC)', 30)")))
+        << plants->guest()->lastError().toStdString();
+    EXPECT_TRUE(m_db->exec(QStringLiteral("CALL %1.PC(7)").arg(m_lib))) << m_db->lastError().toStdString();
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM %1.CT WHERE N = 7").arg(m_lib)).toInt(), 1);
 }
