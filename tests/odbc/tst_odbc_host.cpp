@@ -294,6 +294,44 @@ TEST_F(odbcstmtHostTest, DatesTheDriverCannotParseAreRefusedNotMadeUp)
     }
 }
 
+// Rows added through the result buffer, where psqlODBC's dates are its text:
+// each date and timestamp arrives as the day and time given.
+TEST_F(odbcstmtHostTest, BulkAddWritesDatesWhereTheDriverReadsThemAsText)
+{
+    exec(QStringLiteral("create table %1 (k varchar(4), d date, ts timestamp(3))").arg(t("bulkday")));
+    auto con = odbccon::create();
+    ASSERT_TRUE(con->DriverConnect(
+        m_env, nullptr, genericHostConnectionString(user(), password()) + QStringLiteral("UpdatableCursors=1;")))
+        << con->VBerr();
+    auto s = odbcstmt::create();
+    ASSERT_TRUE(s->Make(con));
+    ASSERT_TRUE(s->SetOption(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_STATIC));
+    s->SetOption(SQL_ATTR_CONCURRENCY, SQL_CONCUR_ROWVER);
+    ASSERT_TRUE(s->Prep(QStringLiteral("select k, d, ts from %1").arg(t("bulkday")), 3));
+    ASSERT_TRUE(s->Execute()) << s->ErrorDescription().toStdString();
+    const QDateTime given[]
+        = { QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 125)), QDateTime(QDate(999, 1, 2), QTime(3, 4, 5)) };
+    s->BulkOperationsPrep(2);
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_TRUE(s->BulkBindParm(QStringLiteral("r%1").arg(r), 1, r));
+        EXPECT_TRUE(s->BulkBindParm(given[r].date(), 2, r));
+        EXPECT_TRUE(s->BulkBindParm(given[r], 3, r));
+    }
+    EXPECT_FALSE(s->BulkBindParm(QStringLiteral("no day"), 2, 0));
+    s->BulkOperationsAdd(2);
+    ASSERT_TRUE(s->OK()) << s->ErrorDescription().toStdString();
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(m_exec
+                      ->scalar(QStringLiteral("select to_char(d, 'YYYY-MM-DD') || ' ' || "
+                                              "to_char(ts, 'YYYY-MM-DD HH24:MI:SS.MS') from %1 where k = 'r%2'")
+                                   .arg(t("bulkday"))
+                                   .arg(r))
+                      .toString(),
+            given[r].date().toString(QStringLiteral("yyyy-MM-dd "))
+                + given[r].toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+    }
+}
+
 TEST_F(odbcstmtHostTest, ParameterArrayInsertsEveryRow)
 {
     exec(QStringLiteral("create table %1 (i integer, s varchar(10), n numeric(9,2))").arg(t("a")));
