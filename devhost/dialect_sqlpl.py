@@ -239,7 +239,8 @@ def pl_body(text, kind=None, table_columns=None, qualifiers=(), table_types=None
     the result column of the same name. A procedure or function runs at an
     identity level of its own (sysibm.db2_identity_enter): inside it
     IDENTITY_VAL_LOCAL starts as NULL, and its caller's value is back when it
-    returns, whichever way it returns. What it hands back as a TIME
+    returns, by RETURN or at its end (an error undoes the level's bookkeeping
+    with the work, but not the sequences' values). What it hands back as a TIME
     (`whole_seconds`) has whole seconds, as the host's TIME."""
     identity = kind in ("procedure", "function") and _IDENTITY_WORDS.search(text) is not None
     end = "\nPERFORM set_config('%s', '0', false);" % RETURN_STATUS if kind == "procedure" else ""
