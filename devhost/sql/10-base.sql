@@ -441,12 +441,15 @@ CREATE EVENT TRIGGER guard_drops ON sql_drop EXECUTE FUNCTION qsys.guard_drops()
 -- only without SECURITY DEFINER and SET. Such a routine is its owner's alone
 -- to run: EXECUTE is kept from everyone else, a GRANT included.
 -- Whether a routine ends its own transaction (COMMIT or ROLLBACK in its
--- text, which users may not read in pg_proc): only for a routine of a role
--- whose rights the session's user has, else false.
+-- text, which users may not read in pg_proc). It answers for every user's
+-- routine, whoever asks: the guard below may run for a job of another user
+-- (a GRANT inside one of the stand-in's own routines), and what it answers
+-- the catalog shows anyway once the guard has run (such a procedure alone is
+-- neither SECURITY DEFINER nor run by others).
 CREATE FUNCTION qsys.ends_transaction(p_routine oid) RETURNS boolean
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
   SELECT coalesce((SELECT p.prokind = 'p' AND p.prosrc ~* '\m(commit|rollback)\M'
-                   FROM pg_proc p WHERE p.oid = p_routine AND pg_has_role(session_user, p.proowner, 'USAGE')), false) $$;
+                   FROM pg_proc p WHERE p.oid = p_routine), false) $$;
 REVOKE ALL ON FUNCTION qsys.ends_transaction(oid) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION qsys.ends_transaction(oid) TO :"users";
 
@@ -462,17 +465,17 @@ DECLARE
 BEGIN
   -- No path of the caller's reaches this function's own names.
   PERFORM pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', true);
-  FOR r IN SELECT p.oid, p.prokind, p.proowner,
+  FOR r IN SELECT p.oid, p.prokind, p.proowner, made.objid IS NOT NULL AS made,
                   coalesce('qsys.usrprf=*USER' = ANY (p.proconfig), false) OR qsys.ends_transaction(p.oid) AS invoker
            FROM pg_proc p JOIN pg_roles o ON o.oid = p.proowner
            JOIN pg_language l ON l.oid = p.prolang
            JOIN pg_namespace n ON n.oid = p.pronamespace
+           LEFT JOIN (SELECT DISTINCT d.objid FROM pg_event_trigger_ddl_commands() d
+                      WHERE d.classid = 'pg_catalog.pg_proc'::regclass) made ON made.objid = p.oid
            WHERE NOT o.rolsuper AND l.lanname IN ('sql', 'plpgsql') AND n.nspname !~ '^pg_temp_'
              AND NOT (p.prosecdef AND EXISTS (SELECT 1 FROM unnest(p.proconfig) c WHERE c LIKE 'search\_path=%'))
              -- What the command made or changed (a GRANT may name many).
-             AND (p.oid IN (SELECT d.objid FROM pg_event_trigger_ddl_commands() d
-                            WHERE d.classid = 'pg_catalog.pg_proc'::regclass)
-                  OR tg_tag IN ('GRANT', 'REVOKE'))
+             AND (made.objid IS NOT NULL OR tg_tag IN ('GRANT', 'REVOKE'))
              AND (pg_has_role(current_user, p.proowner, 'USAGE')
                   OR (SELECT rolsuper FROM pg_roles WHERE rolname = current_user)) LOOP
     IF r.invoker THEN
@@ -483,7 +486,10 @@ BEGIN
                        CASE WHEN g.grantee = 0 THEN 'PUBLIC'
                             ELSE quote_ident((SELECT rolname FROM pg_roles WHERE oid = g.grantee)) END);
       END LOOP;
-    ELSE
+    ELSIF r.made THEN
+      -- The path is this command's, so only a routine this command made or
+      -- changed takes it: a GRANT names no routine in what it reports, and
+      -- one inside another user's job would give its path to every routine.
       EXECUTE format('ALTER %s %s SECURITY DEFINER SET search_path = %s',
                      CASE r.prokind WHEN 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END, r.oid::regprocedure,
                      CASE WHEN caller_path ~ '(^|,)\s*pg_temp\s*(,|$)' THEN caller_path
