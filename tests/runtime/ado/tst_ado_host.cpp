@@ -344,7 +344,8 @@ TEST_F(AdoHostTest, ParameterDiscoveryAndProcedureCalls)
     call->Execute(&affected);
     EXPECT_EQ(call->Parameters().Item(1).Value().toInt(), 12);
 
-    // The driver rewrites {call} into a SELECT, which PostgreSQL refuses for a procedure.
+    // The call escape runs the procedure, as the host runs it (the driver
+    // sends it as a SELECT, which the host stand-in takes as the CALL).
     auto escaped = AdoCommand::create();
     escaped->setActiveConnection(m_conn);
     escaped->setCommandText(QStringLiteral("{call p_inout(?, ?)}"));
@@ -353,8 +354,9 @@ TEST_F(AdoHostTest, ParameterDiscoveryAndProcedureCalls)
         escaped->Parameters().Refresh();
         escaped->Execute(nullptr, { 1, 2 });
     });
-    EXPECT_NE(number, 0);
-    EXPECT_GT(m_conn->Errors().Count(), 0);
+    EXPECT_EQ(number, 0) << (m_conn->Errors().Count() ? m_conn->Errors().Item(0).Description().toStdString() : "");
+    ASSERT_EQ(escaped->Parameters().Count(), 2);
+    EXPECT_EQ(escaped->Parameters().Item(1).Value().toInt(), 3);
 }
 
 TEST_F(AdoHostTest, NoticesAreRecordedNotRaised)
