@@ -568,7 +568,10 @@ SELECT x.colname::varchar(128) AS column_name,
        qsys.db2_charlen(x.typid, x.typmod) AS character_maximum_length,
        qsys.db2_charlen(x.typid, x.typmod) AS character_octet_length,
        CASE WHEN qsys.db2_precision(x.typid, x.typmod) IS NOT NULL THEN 10 END AS numeric_precision_radix,
-       CASE WHEN x.typid IN ('time'::regtype, 'timestamp'::regtype) THEN 6 END AS datetime_precision,
+       -- The fraction digits a value keeps: none for a DATE or TIME, the
+       -- declared ones (6 unless given) for a TIMESTAMP.
+       CASE WHEN x.typid IN ('date'::regtype, 'time'::regtype) THEN 0
+            WHEN x.typid = 'timestamp'::regtype THEN coalesce(nullif(x.typmod, -1), 6) END AS datetime_precision,
        left(x.text, 50)::varchar(50) AS column_text,
        x.syscolname::char(10) AS system_column_name,
        x.sysname::char(10) AS system_table_name,

@@ -179,6 +179,16 @@ TEST_F(DevhostDialectTest, Db2ColumnTypesAreTakenAndGivenBack)
                   .toString(),
         "ROWID");
 
+    // The fraction digits each date and time column keeps, as the host's catalog gives them.
+    ASSERT_TRUE(m_db->exec(lib("CREATE TABLE %1.TD (D DATE, T TIME, S TIMESTAMP, S0 TIMESTAMP(0), S3 TIMESTAMP(3), "
+                               "N INTEGER)")))
+        << m_db->lastError().toStdString();
+    QStringList precisions;
+    for (const auto &row : m_db->query(lib("SELECT COALESCE(CHAR(DATETIME_PRECISION), '-') FROM QSYS2.SYSCOLUMNS "
+                                           "WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'TD' ORDER BY ORDINAL_POSITION")))
+        precisions << row.value(0).toString().trimmed();
+    EXPECT_EQ(precisions.join(','), QStringLiteral("0,0,6,0,3,-")) << m_db->lastError().toStdString();
+
     // A routine's parameters of these types keep their DB2 type and declared size in SYSPARMS.
     ASSERT_TRUE(m_db->exec(lib("CREATE PROCEDURE %1.PT (IN A CLOB(1K), IN B BLOB(2M), IN C GRAPHIC(5), IN D "
                                "BINARY(4), IN E DECFLOAT(16), INOUT F TIMESTMP) LANGUAGE SQL SET F = F")))
