@@ -32,7 +32,7 @@
 -- users' own and are left as written.
 --
 -- The exceptions set the caller's path itself (SET PATH), or hand it on by
--- one qualified call with arguments of the callee's exact types (QSYS.QCMDEXC;
+-- qualified calls with arguments of the callees' exact types (QSYS.QCMDEXC;
 -- PostgreSQL binds no CALL in an SQL-standard body). The user's own statements
 -- of RUNSQLSTM, CALL and the front end's CREATE PROCEDURE/FUNCTION/TRIGGER run
 -- in the caller's path through qsys.run_in_path: QSYS.QCMDEXC, and the front
