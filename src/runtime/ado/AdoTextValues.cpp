@@ -1,5 +1,6 @@
 #include "AdoPersisted.h"
 #include "AdoServerCursor.h"
+#include "AsciiDigits.h"
 
 #include <ombRuntime/AdoFieldBytes.h>
 #include <ombRuntime/AdoTypes.h>
@@ -160,26 +161,11 @@ QVariant adoValueFromText(int adoType, const QString &text)
     }
 }
 
-namespace {
-
-int digits(const char *p, int n)
-{
-    int v = 0;
-    for (int i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return -1;
-        v = v * 10 + (p[i] - '0');
-    }
-    return v;
-}
-
-} // namespace
-
 bool readDateTimeText(const char *p, std::ptrdiff_t n, bool withTime, AdoDateTimeText &out)
 {
     if (n < 10 || p[4] != '-' || p[7] != '-')
         return false;
-    const int y = digits(p, 4), m = digits(p + 5, 2), d = digits(p + 8, 2);
+    const int y = asciiDigits(p, 4), m = asciiDigits(p + 5, 2), d = asciiDigits(p + 8, 2);
     if (y < 0 || m < 0 || d < 0)
         return false;
     out = AdoDateTimeText();
@@ -190,7 +176,7 @@ bool readDateTimeText(const char *p, std::ptrdiff_t n, bool withTime, AdoDateTim
         return true;
     if (!withTime || n < 19 || (p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':')
         return false;
-    const int h = digits(p + 11, 2), mi = digits(p + 14, 2), se = digits(p + 17, 2);
+    const int h = asciiDigits(p + 11, 2), mi = asciiDigits(p + 14, 2), se = asciiDigits(p + 17, 2);
     if (h < 0 || mi < 0 || se < 0)
         return false;
     int ms = 0;

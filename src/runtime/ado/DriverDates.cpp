@@ -1,26 +1,12 @@
 #include <ombRuntime/DriverDates.h>
 
+#include "AsciiDigits.h"
+
 #include <QByteArray>
 #include <QDate>
 
 #include <cstdint>
 #include <cstring>
-
-namespace {
-
-// n digits at p as a number; -1 where one is not a digit.
-int driverDigits(const char *p, int n)
-{
-    int v = 0;
-    for (int i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return -1;
-        v = v * 10 + (p[i] - '0');
-    }
-    return v;
-}
-
-} // namespace
 
 namespace omb {
 
@@ -39,16 +25,16 @@ bool structFromDriverText(const char *p, std::ptrdiff_t n, TIMESTAMP_STRUCT &out
     out = TIMESTAMP_STRUCT {};
     if (n < 10 || p[4] != '-' || p[7] != '-')
         return false;
-    const int y = driverDigits(p, 4), m = driverDigits(p + 5, 2), d = driverDigits(p + 8, 2);
+    const int y = asciiDigits(p, 4), m = asciiDigits(p + 5, 2), d = asciiDigits(p + 8, 2);
     if (y < 0 || m < 0 || d < 0)
         return false;
     std::ptrdiff_t i = 10;
     int h = 0, mi = 0, s = 0;
     std::uint32_t fraction = 0;
     if (n - i >= 9 && p[i] == ' ' && p[i + 3] == ':' && p[i + 6] == ':') {
-        h = driverDigits(p + i + 1, 2);
-        mi = driverDigits(p + i + 4, 2);
-        s = driverDigits(p + i + 7, 2);
+        h = asciiDigits(p + i + 1, 2);
+        mi = asciiDigits(p + i + 4, 2);
+        s = asciiDigits(p + i + 7, 2);
         if (h < 0 || mi < 0 || s < 0 || h > 23 || mi > 59 || s > 59)
             return false;
         i += 9;
@@ -65,10 +51,10 @@ bool structFromDriverText(const char *p, std::ptrdiff_t n, TIMESTAMP_STRUCT &out
                 fraction *= 10;
         }
         if (i < n && (p[i] == '+' || p[i] == '-')) {
-            if (n - i < 3 || driverDigits(p + i + 1, 2) < 0)
+            if (n - i < 3 || asciiDigits(p + i + 1, 2) < 0)
                 return false;
             i += 3;
-            if (n - i >= 3 && p[i] == ':' && driverDigits(p + i + 1, 2) >= 0)
+            if (n - i >= 3 && p[i] == ':' && asciiDigits(p + i + 1, 2) >= 0)
                 i += 3;
         }
     }
