@@ -1,8 +1,8 @@
 #include <ombRuntime/DriverDates.h>
+#include <ombRuntime/OdbcCatalogCalls.h>
 
 #include "AsciiDigits.h"
 
-#include <QByteArray>
 #include <QDate>
 
 #include <cstdint>
@@ -12,12 +12,7 @@ namespace omb {
 
 bool datesReadAsText(SQLHDBC connection)
 {
-    if (!connection)
-        return false;
-    char name[128] = { 0 };
-    SQLSMALLINT length = 0;
-    return SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DRIVER_NAME, name, SQLSMALLINT(sizeof name), &length))
-        && QByteArray(name).toLower().contains("psqlodbc");
+    return isPsqlOdbc(connection);
 }
 
 bool structFromDriverText(const char *p, std::ptrdiff_t n, TIMESTAMP_STRUCT &out)

@@ -8,14 +8,6 @@
 
 namespace {
 
-bool onPsqlOdbc(SQLHDBC connection)
-{
-    char name[128] = { 0 };
-    SQLSMALLINT length = 0;
-    return SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DRIVER_NAME, name, SQLSMALLINT(sizeof name), &length))
-        && QByteArray(name).toLower().contains("psqlodbc");
-}
-
 // A name argument as text; a null QByteArray where none is given.
 QByteArray nameArgument(const SQLCHAR *p, SQLSMALLINT length)
 {
@@ -29,11 +21,21 @@ QByteArray nameArgument(const SQLCHAR *p, SQLSMALLINT length)
 
 namespace omb {
 
+bool isPsqlOdbc(SQLHDBC connection)
+{
+    if (!connection)
+        return false;
+    char name[128] = { 0 };
+    SQLSMALLINT length = 0;
+    return SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DRIVER_NAME, name, SQLSMALLINT(sizeof name), &length))
+        && QByteArray(name).toLower().contains("psqlodbc");
+}
+
 SQLRETURN procedureColumns(SQLHDBC connection, SQLHSTMT statement, SQLCHAR *catalog, SQLSMALLINT catalogLength,
     SQLCHAR *schema, SQLSMALLINT schemaLength, SQLCHAR *procedure, SQLSMALLINT procedureLength, SQLCHAR *column,
     SQLSMALLINT columnLength)
 {
-    if (onPsqlOdbc(connection)) {
+    if (isPsqlOdbc(connection)) {
         // The driver's query reads pg_type and pg_attribute by their bare
         // names (through the user's path), calls has_function_privilege and
         // compares the names given with LIKE (= where names are not patterns).

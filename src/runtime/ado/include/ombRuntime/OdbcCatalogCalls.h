@@ -6,6 +6,10 @@
 
 namespace omb {
 
+// Whether the connection's driver is psqlODBC, whose faults the program works
+// around (here, and in how it reads dates: DriverDates.h).
+OMB_RUNTIME_EXPORT bool isPsqlOdbc(SQLHDBC connection);
+
 // SQLProcedureColumns, as every caller in the program makes it. psqlODBC
 // (13.02) frees the result of its own catalog query twice when the server
 // refuses that query (a statement timeout, a relation, function or operator
