@@ -184,8 +184,9 @@ TEST_F(DevhostDialectTest, Db2ColumnTypesAreTakenAndGivenBack)
                                "N INTEGER)")))
         << m_db->lastError().toStdString();
     QStringList precisions;
-    for (const auto &row : m_db->query(lib("SELECT COALESCE(CHAR(DATETIME_PRECISION), '-') FROM QSYS2.SYSCOLUMNS "
-                                           "WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'TD' ORDER BY ORDINAL_POSITION")))
+    for (const auto &row :
+        m_db->query(lib("SELECT COALESCE(CHAR(DATETIME_PRECISION), '-') FROM QSYS2.SYSCOLUMNS "
+                        "WHERE TABLE_SCHEMA = '%1' AND TABLE_NAME = 'TD' ORDER BY ORDINAL_POSITION")))
         precisions << row.value(0).toString().trimmed();
     EXPECT_EQ(precisions.join(','), QStringLiteral("0,0,6,0,3,-")) << m_db->lastError().toStdString();
 
