@@ -680,21 +680,31 @@ CREATE SEQUENCE sysibm.db2_identity_mark AS bigint INCREMENT -1 MINVALUE -922337
   MAXVALUE -9000000000000000000 START -9000000000000000000 CACHE 100 CYCLE;
 GRANT USAGE ON SEQUENCE sysibm.db2_identity_mark TO PUBLIC;
 -- The current value of a sequence in this session, NULL where it has none or
--- the user may not read it.
+-- the user may not read it, or another job dropped it after the catalog was
+-- read (currval then cannot open it).
 CREATE FUNCTION sysibm.db2_currval(s regclass) RETURNS bigint
   LANGUAGE plpgsql VOLATILE PARALLEL UNSAFE AS $$
 BEGIN
   RETURN CASE WHEN s IS NULL THEN pg_catalog.lastval() ELSE pg_catalog.currval(s) END;
-EXCEPTION WHEN object_not_in_prerequisite_state OR insufficient_privilege THEN
+EXCEPTION WHEN object_not_in_prerequisite_state OR insufficient_privilege OR undefined_table OR internal_error THEN
   RETURN NULL;
 END $$;
 CREATE FUNCTION sysibm.identity_val_local() RETURNS numeric
   LANGUAGE plpgsql VOLATILE PARALLEL UNSAFE AS $$
 DECLARE
-  v bigint := sysibm.db2_currval(NULL);
+  v bigint;
   noted numeric := nullif(pg_catalog.current_setting('qsys.identity_val_local', true), '')::numeric;
   drawn bigint[];
 BEGIN
+  -- Nothing drawn from any sequence in this session: no identity value either,
+  -- and no sequence of the database need be looked at.
+  BEGIN
+    v := pg_catalog.lastval();
+  EXCEPTION WHEN object_not_in_prerequisite_state THEN
+    RETURN noted;
+  WHEN insufficient_privilege THEN
+    v := NULL;
+  END;
   IF v > -9000000000000000000 THEN
     RETURN v;
   ELSIF v IS NOT NULL THEN
