@@ -53,6 +53,7 @@ BEFORE, the other special registers of SET CURRENT, a constraint named into
 another library than its table's.
 """
 import re
+import threading
 
 from dialect_text import _NAME, _close_paren, _dollar, _restore, other_case, split_top
 from dialect_errors import _host_name
@@ -342,15 +343,54 @@ def _table_rights(code):
 
 
 # What every path the front end sets holds after the library SET SCHEMA names:
-# the user's own library, the DB2 functions before PostgreSQL's (the host's
-# date and time arithmetic), and the job's temporary schema named, after
-# pg_catalog and last: PostgreSQL searches an unnamed pg_temp first for
+# the user's own library (path_tail), the DB2 functions before PostgreSQL's
+# (the host's date and time arithmetic), and the job's temporary schema named,
+# after pg_catalog and last: PostgreSQL searches an unnamed pg_temp first for
 # relations and types, so a job's QTEMP file named DATE or TEXT would be the
 # type DATE(...), CAST(... AS TEXT) and the stand-in's own bodies take. The
 # front end names a QTEMP file by pg_temp itself (dialect_rewrite), so an
 # unqualified name finds the job's file only where no library on the path has
 # one of that name.
-PATH_TAIL = '"$user", public, sysibm, pg_catalog, pg_temp'
+PATH_REST = "public, sysibm, pg_catalog, pg_temp"
+
+# The login user of the job whose statement is rewritten, per thread (each
+# client connection has its own): the rewrite of a statement depends on it,
+# so whoever caches a rewrite keys it by the user too (db2dialect).
+_job = threading.local()
+
+
+def set_job_user(user):
+    _job.user = user or None
+
+
+def user_library():
+    """The job user's own library as PostgreSQL names it: the profile's name
+    as an ordinary identifier, folded to lower case (sql/10-base.sql). Not
+    "$user": PostgreSQL reads that as the role's name, OMBRIX, and leaves the
+    schema of that name, which does not exist, out of the path, so that SET
+    SCHEMA took the user's own functions and types out of the job's reach.
+    "$user" only where no job is at hand (a member RUNSQLSTM reads inside the
+    server, where the front end does not know the session's user)."""
+    user = getattr(_job, "user", None)
+    return _ident(user.lower()) if user else '"$user"'
+
+
+def path_tail():
+    """What follows the library SET SCHEMA names on the path it sets."""
+    return "%s, %s" % (user_library(), PATH_REST)
+
+
+def set_schema_path(first):
+    """The statement that puts the library `first` (a name as PostgreSQL
+    reads it, or None for the user's own) ahead of the path's tail."""
+    if first:
+        return "SET search_path = %s, %s" % (first, path_tail())
+    if getattr(_job, "user", None):
+        return "SET search_path = %s" % path_tail()
+    # The server knows the session's user.
+    return ("SELECT pg_catalog.set_config('search_path', pg_catalog.quote_ident(pg_catalog.lower(session_user)) "
+            "|| ', %s', false)" % PATH_REST)
+
 
 _COLLECTION = re.compile(r"(\s*(?:CREATE|DROP)\s+)COLLECTION\b", re.I)
 _DISTINCT_TYPE_WORD = re.compile(r"(\b(?:ON|DROP)\s+)DISTINCT\s+TYPE\b", re.I)
@@ -359,7 +399,7 @@ _ON_SPECIFIC = re.compile(r"(\bON\s+)SPECIFIC\s+(PROCEDURE|FUNCTION|ROUTINE)\b",
 # library, as a job under SQL naming starts with it. The rewrite's SET SCHEMA
 # has already made the statement a search path (dialect_rewrite), with the word
 # where a library's name stands.
-_SCHEMA_USER = re.compile(r'\s*SET\s+search_path\s*=\s*(?:USER|SESSION_USER|SYSTEM_USER|DEFAULT)\s*,\s*"\$user"', re.I)
+_SCHEMA_USER = re.compile(r"\s*SET\s+search_path\s*=\s*(?:USER|SESSION_USER|SYSTEM_USER|DEFAULT)\s*,\s*(?:$|\S)", re.I)
 _SCHEMA_STRING = re.compile(r"\s*SET\s+(?:CURRENT\s+)?SCHEMA\s*=?\s*(?P<name>\x00\d+\x00)\s*;?\s*$", re.I)
 
 
@@ -376,12 +416,11 @@ def _older_names(code, kept):
         return _DISTINCT_TYPE_WORD.sub(r"\1TYPE", code, count=1)
     m = _SCHEMA_USER.match(code)
     if m:
-        return ("SELECT pg_catalog.set_config('search_path', pg_catalog.quote_ident(pg_catalog.lower(session_user)) "
-                "|| ', %s', false)" % PATH_TAIL)
+        return set_schema_path(None)
     m = _SCHEMA_STRING.match(code)
     if m and _restore(m.group("name"), kept).startswith("'"):
         name = _restore(m.group("name"), kept)[1:-1].replace("''", "'")
-        return "SET search_path = %s, %s" % (_ident(other_case(name)), PATH_TAIL)
+        return set_schema_path(_ident(other_case(name)))
     return None
 
 

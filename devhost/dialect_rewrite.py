@@ -10,7 +10,7 @@ from dialect_expr import JsonRefusal, expressions, json_refusal
 from dialect_statements import current_timezone, statement_forms, table_functions, user_registers
 from dialect_types import STATEMENT_CLOCK, hex_constants, pg_types, values_rows
 from dialect_variables import sequence_values
-from dialect_ddl import PATH_TAIL, storage_clauses
+from dialect_ddl import path_tail, set_job_user, storage_clauses
 
 _ISOLATION = {"NC": "READ UNCOMMITTED", "NONE": "READ UNCOMMITTED", "UR": "READ UNCOMMITTED",
               "CHG": "READ UNCOMMITTED", "CS": "READ COMMITTED", "RS": "REPEATABLE READ",
@@ -104,11 +104,13 @@ def _drop_trigger(code, kept):
                                                    m.group("name"))
 
 
-def rewrite(sql):
-    """The text PostgreSQL is sent for a DB2 for i statement. A statement the
-    front end cannot rewrite (too deep or long for it, or a fault of its own)
-    fails with the host's words and the reason; it is never sent on as
-    written, where PostgreSQL would fail it at some token of a form it lacks."""
+def rewrite(sql, user=None):
+    """The text PostgreSQL is sent for a DB2 for i statement of a job of the
+    login user `user` (None: not known). A statement the front end cannot
+    rewrite (too deep or long for it, or a fault of its own) fails with the
+    host's words and the reason; it is never sent on as written, where
+    PostgreSQL would fail it at some token of a form it lacks."""
+    set_job_user(user)
     try:
         return _rewrite(sql)
     except (RecursionError, MemoryError):
@@ -240,7 +242,7 @@ def _rewrite(sql):
     if "SCHEMA" in up:
         # SET SCHEMA L, "Mixed" (a delimited name: a string is dialect_ddl's).
         code = _SET_SCHEMA.sub(lambda m: m.group(0) if m.group(2) and not kept[int(m.group(2))].startswith('"') else
-                               'SET search_path = %s, %s' % (m.group(1), PATH_TAIL), code)
+                               'SET search_path = %s, %s' % (m.group(1), path_tail()), code)
         code = _CURRENT_SCHEMA.sub(_current_schema, code)
     if "USER" in up:
         code = _CURRENT_USER.sub("CURRENT_USER", code)

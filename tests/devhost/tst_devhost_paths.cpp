@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 class DevhostPathsTest : public DevhostLibraryTest
 {
 protected:
@@ -72,6 +75,81 @@ TEST_F(DevhostPathsTest, ARoutinesSqlPathIsThePathItWasMadeIn)
         }
     }
     EXPECT_EQ(paths.removeDuplicates(), 0) << paths.join(QLatin1String(" | ")).toStdString();
+}
+
+// SET SCHEMA leaves function and type resolution to the path, which keeps the
+// job user's own library whatever library SET SCHEMA names: each user's own
+// unqualified function and distinct type are still found after SET SCHEMA of
+// every form, for the program's user and the guest alike, each its own (both
+// send the same statements in turn, so a path kept for one user's text is
+// never the other's).
+TEST_F(DevhostPathsTest, SetSchemaKeepsTheUsersOwnLibraryOnThePath)
+{
+    const QString lower = QLatin1Char('"') + m_lib.toLower() + QLatin1Char('"');
+    m_extraLibs << lower;
+    ASSERT_TRUE(m_db->execAll({
+        QStringLiteral("CREATE SCHEMA %1").arg(lower),
+        lib("GRANT USAGE ON SCHEMA %1 TO PUBLIC"),
+    })) << m_db->lastError().toStdString();
+    const QString fn = m_lib + QLatin1String("UF");
+    const QString type = m_lib + QLatin1String("UT");
+    struct User
+    {
+        const char *who;
+        QString connection;
+        QString library;
+        int adds;
+    };
+    const User users[] = {
+        { "program user", connectionString(), OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_UID")), 1 },
+        { "guest", guestConnectionString(), OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_GUEST_UID")), 2 },
+    };
+    std::vector<std::unique_ptr<TransactionJob>> jobs;
+    for (const User &user : users) {
+        ASSERT_FALSE(user.library.isEmpty()) << user.who;
+        jobs.push_back(std::make_unique<TransactionJob>(user.connection, TransactionJob::Commit::Autocommit));
+        TransactionJob &job = *jobs.back();
+        ASSERT_TRUE(job.connected()) << user.who;
+        // Left by a run that ended early.
+        job.exec(QStringLiteral("DROP FUNCTION %1.%2").arg(user.library, fn));
+        job.exec(QStringLiteral("DROP DISTINCT TYPE %1.%2").arg(user.library, type));
+        // Unqualified: a CREATE puts its object in the user's own library.
+        for (const QString &make :
+            { QStringLiteral("CREATE FUNCTION %1 (N INTEGER) RETURNS INTEGER LANGUAGE SQL RETURN N + %2")
+                    .arg(fn)
+                    .arg(user.adds),
+                QStringLiteral("CREATE DISTINCT TYPE %1 AS INTEGER").arg(type) }) {
+            const TransactionJob::Result made = job.exec(make);
+            ASSERT_TRUE(made.ok) << user.who << ": " << make.toStdString() << ": " << made.message.toStdString();
+        }
+    }
+    const QString sets[] = {
+        lib("SET SCHEMA %1"),
+        lib("SET CURRENT SCHEMA = %1"),
+        lib("SET SCHEMA '%1'"),
+        QStringLiteral("SET SCHEMA %1").arg(lower),
+        QStringLiteral("SET SCHEMA QSYS2"),
+        QStringLiteral("SET SCHEMA DEMOLIB"),
+        QStringLiteral("SET SCHEMA USER"),
+        QStringLiteral("SET SCHEMA DEFAULT"),
+    };
+    for (const QString &set : sets) {
+        for (int u = 0; u < int(std::size(users)); ++u) {
+            SCOPED_TRACE(std::string(users[u].who) + ": " + set.toStdString());
+            TransactionJob &job = *jobs[u];
+            const TransactionJob::Result done = job.exec(set);
+            ASSERT_TRUE(done.ok) << done.message.toStdString();
+            EXPECT_TRUE(job.scalar(QStringLiteral("VALUES CURRENT PATH"))
+                            .contains(QLatin1Char('"') + users[u].library + QLatin1Char('"')));
+            EXPECT_EQ(job.scalar(QStringLiteral("VALUES %1(40)").arg(fn)), QString::number(40 + users[u].adds));
+            EXPECT_EQ(
+                job.scalar(QStringLiteral("VALUES CAST(CAST(7 AS %1) AS INTEGER) + 1").arg(type)), QStringLiteral("8"));
+        }
+    }
+    for (int u = 0; u < int(std::size(users)); ++u) {
+        jobs[u]->exec(QStringLiteral("DROP FUNCTION %1.%2").arg(users[u].library, fn));
+        jobs[u]->exec(QStringLiteral("DROP DISTINCT TYPE %1.%2").arg(users[u].library, type));
+    }
 }
 
 // A job's QTEMP file named like a type (a temporary table's row type) is not
