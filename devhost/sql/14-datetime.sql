@@ -36,16 +36,11 @@ CREATE FUNCTION sysibm.db2_date_between(a date, b date, borrowed integer) RETURN
                                   extract(month FROM b)::integer, extract(day FROM b)::integer + borrowed,
                                   extract(day FROM sysibm.last_day(b))::integer) $$;
 -- DATE1 - DATE2: DATE2 taken from DATE1, or DATE1 from DATE2 and the sign made
--- negative. PostgreSQL's age() subtracts field by field and borrows exactly
--- so: the days of the subtrahend's month (DATE2's, or DATE1's when DATE1 is
--- the earlier, its fields then negated), then twelve months; so its years,
--- months and days are the duration's parts, read as double precision
--- (numeric's EXTRACT costs several times more), the whole inlined.
+-- negative, by the rule above. A C function (devhost/ext/db2_durations.c, which
+-- devhost/start compiles and names in ext_lib): every SQL form of it cost
+-- several times PostgreSQL's own date subtraction a row.
 CREATE FUNCTION sysibm.db2_date_minus(a date, b date) RETURNS numeric
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT ((pg_catalog.date_part('year', pg_catalog.age(a::timestamp, b::timestamp)) * 10000
-             + pg_catalog.date_part('month', pg_catalog.age(a::timestamp, b::timestamp)) * 100
-             + pg_catalog.date_part('day', pg_catalog.age(a::timestamp, b::timestamp)))::integer)::numeric $$;
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_date_minus';
 
 -- Seconds (with a fraction) as hhmmss[.zzzzzz]: subtracting hours, minutes and
 -- seconds part by part, each borrowing from the next, gives the digits of

@@ -427,6 +427,46 @@ TEST_F(DevhostDateTimeTest, DateSubtractionGivesADateDuration)
         dateDifferences());
 }
 
+// DATE - DATE for every pair (both orders) of the dates where borrowing turns:
+// month ends of a common and a leap year, leap days (of a century year that
+// is one and one that is not), year ends, and the ends of the host's range,
+// where the duration is at its largest. A NULL date gives NULL.
+TEST_F(DevhostDateTimeTest, DateSubtractionAtMonthEndsAndRangeEnds)
+{
+    std::vector<Date> dates { { 1, 1, 1 }, { 1, 1, 31 }, { 1, 2, 28 }, { 1, 3, 1 }, { 1, 12, 31 }, { 4, 2, 29 },
+        { 100, 2, 28 }, { 1900, 2, 28 }, { 1900, 3, 1 }, { 2000, 2, 29 }, { 2000, 3, 1 }, { 2024, 3, 1 },
+        { 2024, 12, 1 }, { 9999, 1, 1 }, { 9999, 2, 28 }, { 9999, 11, 30 }, { 9999, 12, 1 }, { 9999, 12, 31 } };
+    for (int y : { 2023, 2024 })
+        for (int m = 1; m <= 12; ++m)
+            dates.push_back({ y, m, lastDay(y, m) });
+    std::sort(dates.begin(), dates.end(), [](Date a, Date b) { return serial(a) < serial(b); });
+    QStringList values;
+    for (const Date &d : dates)
+        values << QStringLiteral("('%1')").arg(isoText(d));
+    ASSERT_TRUE(m_db->execAll(
+        { lib("CREATE TABLE %1.EDGES (D DATE NOT NULL)"), lib("INSERT INTO %1.EDGES VALUES ") + values.join(',') }))
+        << m_db->lastError().toStdString();
+    std::vector<QStringList> expected;
+    for (const Date &a : dates)
+        for (const Date &b : dates)
+            expected.push_back({ QString::number(dateDuration(a, b)) });
+    compare(lib("SELECT CHAR(A.D, ISO) || ' - ' || CHAR(B.D, ISO), A.D - B.D FROM %1.EDGES A, %1.EDGES B "
+                "ORDER BY A.D, B.D"),
+        { QStringLiteral("A.D - B.D") }, expected);
+    // Each duration is the very numeric the server's own conversion of the
+    // whole number gives, byte for byte (the stand-in builds it itself).
+    EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM %1.EDGES A, %1.EDGES B WHERE pg_catalog.record_image_eq("
+                               "ROW(A.D - B.D, 0), ROW(CAST(CAST(A.D - B.D AS INTEGER) AS NUMERIC), 0))"))
+                  .toLongLong(),
+        static_cast<long long>(dates.size() * dates.size()))
+        << m_db->lastError().toStdString();
+    EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM %1.EDGES WHERE D - CAST(NULL AS DATE) IS NULL AND "
+                               "CAST(NULL AS DATE) - D IS NULL"))
+                  .toLongLong(),
+        static_cast<long long>(dates.size()))
+        << m_db->lastError().toStdString();
+}
+
 // TIME - TIME as a time duration, and MIDNIGHT_SECONDS.
 TEST_F(DevhostDateTimeTest, TimeSubtractionGivesATimeDuration)
 {

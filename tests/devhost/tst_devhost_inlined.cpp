@@ -4,7 +4,10 @@
 // it keeps no path or settings of its own, is not SECURITY DEFINER and is one
 // SELECT, and a call it cannot inline costs several times the expression per
 // row. The plan the user's job gets through the front end must name none of
-// them.
+// them. The date duration is computed by a C function of the stand-in's: the
+// operator's SQL function is inlined to a direct call of it, which keeps no
+// path or settings of its own either (a function that sets one is called
+// through a wrapper that sets and restores it every row).
 #include "DevhostLibraryTest.h"
 #include "OdbcExec.h"
 
@@ -40,6 +43,7 @@ TEST_F(DevhostInlinedTest, PerRowFunctionsReachThePlanAsTheirExpression)
     {
         const char *expression;
         QStringList routines;
+        QString direct = {}; // the C function the plan calls, if any
     };
     const QString dateMinus
         = m_db->scalar(QStringLiteral("select n.nspname || '.' || p.proname from pg_catalog.pg_operator o join "
@@ -54,7 +58,7 @@ TEST_F(DevhostInlinedTest, PerRowFunctionsReachThePlanAsTheirExpression)
         { "LEFT(NAME, 3)", { QStringLiteral("left") } },
         { "DECIMAL(X, 9, 2)", { QStringLiteral("decimal"), QStringLiteral("db2_decimal") } },
         { "DAYS(D) - DAYS(E)", { QStringLiteral("days") } },
-        { "D - E", { dateMinus.section(QLatin1Char('.'), -1), QStringLiteral("db2_date_minus") } },
+        { "D - E", { dateMinus.section(QLatin1Char('.'), -1) }, QStringLiteral("db2_date_minus") },
     };
     for (const Row &row : rows) {
         const QString text = plan(lib("SELECT MAX(%2) FROM %1.T").arg(QString::fromLatin1(row.expression)));
@@ -71,5 +75,18 @@ TEST_F(DevhostInlinedTest, PerRowFunctionsReachThePlanAsTheirExpression)
                 << row.expression << " calls " << routine.toStdString() << ", not inlined:\n"
                 << text.toStdString();
         }
+        if (row.direct.isEmpty())
+            continue;
+        EXPECT_TRUE(text.contains(QRegularExpression(
+            QStringLiteral(R"((?<![\w."])(sysibm\.)?%1\()").arg(QRegularExpression::escape(row.direct)))))
+            << row.expression << " does not call sysibm." << row.direct.toStdString() << ":\n"
+            << text.toStdString();
+        EXPECT_EQ(m_db->scalar(QStringLiteral("select l.lanname || ' ' || coalesce(array_to_string(p.proconfig, ' '), "
+                                              "'no settings') from pg_catalog.pg_proc p join pg_catalog.pg_language l "
+                                              "on l.oid = p.prolang where p.oid = 'sysibm.%1'::regproc")
+                                   .arg(row.direct))
+                      .toString(),
+            QStringLiteral("c no settings"))
+            << row.direct.toStdString() << ": " << m_db->lastError().toStdString();
     }
 }
