@@ -498,9 +498,21 @@ def _unnamed(name, written):
     return False
 
 
+# A column's attributes after its name: table, column number, type, its
+# length, its modifier (for a time, its fraction digits), format. A time the
+# server computes (TIME('10:11:12'), CURRENT TIME, a function's result) has no
+# modifier, which the driver describes as six fraction digits and the program
+# then shows as 10:11:12.000000; the host's TIME has none, as a TIME column of
+# the stand-in's says (time(0)).
+_TIME_TYPE = struct.pack("!I", 1083)
+_NO_TYPMOD = struct.pack("!i", -1)
+_WHOLE_SECONDS = struct.pack("!i", 0)
+
+
 def host_column_names(body, written_sql):
     """A RowDescription body with each column the statement did not name named
-    by its position, as the host names it (a body it cannot read as it came)."""
+    by its position, as the host names it, and each time of the host's
+    precision (a body it cannot read as it came)."""
     try:
         return _renamed_columns(body, written_sql)
     except (ValueError, struct.error):
@@ -528,7 +540,10 @@ def _renamed_columns(body, written_sql):
                 name = "%05d" % (i + 1)
         # The host's name of the column: ID for the server's id, low for its LOW.
         name = other_case(name)
-        out.append(name.encode("utf-8", "surrogateescape") + b"\x00" + body[end + 1:end + 19])
+        attributes = body[end + 1:end + 19]
+        if attributes[6:10] == _TIME_TYPE and attributes[12:16] == _NO_TYPMOD:
+            attributes = attributes[:12] + _WHOLE_SECONDS + attributes[16:]
+        out.append(name.encode("utf-8", "surrogateescape") + b"\x00" + attributes)
         pos = end + 19
     return b"".join(out) + body[pos:]
 

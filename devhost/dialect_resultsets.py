@@ -355,7 +355,8 @@ def _host_names(raw, answer, naming):
             named = column_named(naming, i)
             name = (other_case(raw[pos:end].decode("utf-8", "surrogateescape")).encode("utf-8", "surrogateescape")
                     if named else answer[apos:aend] if named is None else b"%05d" % (i + 1))
-            out.append(name + raw[end:end + 19])
+            # The attributes as the client is given them (a time's precision, host_column_names).
+            out.append(name + answer[aend:aend + 19])
             pos, apos = end + 19, aend + 19
         return b"".join(out) + raw[pos:]
     except (ValueError, struct.error):

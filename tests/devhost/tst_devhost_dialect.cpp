@@ -895,3 +895,77 @@ TEST_F(DevhostDialectTest, TheUsersTablesNamedLikeTypesChangeNoAnswer)
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ(got.value(i), expected.at(i)) << (i < everyday.size() ? everyday.at(i).toStdString() : "DATED");
 }
+
+// A TIME value has no fraction on the host: every TIME expression (a cast, a
+// function's result, an aggregate, CURRENT TIME, a procedure's result set) is
+// described to the driver as a TIME column is, and read as one, 10:11:12
+// where the server's time without a declared precision would be described
+// with six fraction digits and shown as 10:11:12.000000.
+TEST_F(DevhostDialectTest, EveryTimeExpressionIsDescribedAsATimeColumn)
+{
+    ASSERT_TRUE(m_db->execAll({
+        lib("CREATE TABLE %1.TM (T TIME)"),
+        lib("INSERT INTO %1.TM VALUES ('10:11:12')"),
+        lib("CREATE FUNCTION %1.TF () RETURNS TIME LANGUAGE SQL RETURN TIME('10:11:12')"),
+        lib("CREATE PROCEDURE %1.TP () LANGUAGE SQL DYNAMIC RESULT SETS 1 BEGIN DECLARE C1 CURSOR WITH RETURN FOR "
+            "SELECT TIME('10:11:12') FROM %1.TM; OPEN C1; END"),
+    })) << m_db->lastError().toStdString();
+    struct Described
+    {
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = -1;
+        QString text;
+    };
+    const auto described = [](SQLHSTMT stmt, const QString &sql) {
+        Described d;
+        const QByteArray text = sql.toUtf8();
+        if (!SQL_SUCCEEDED(
+                SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(const_cast<char *>(text.constData())), SQL_NTS))) {
+            d.text = odbcDiagnostics(SQL_HANDLE_STMT, stmt);
+            return d;
+        }
+        SQLCHAR name[128] = {};
+        SQLSMALLINT length = 0, nullable = 0;
+        SQLDescribeCol(stmt, 1, name, sizeof name, &length, &d.type, &d.size, &d.digits, &nullable);
+        char value[64] = {};
+        SQLLEN indicator = 0;
+        if (SQL_SUCCEEDED(SQLFetch(stmt)))
+            SQLGetData(stmt, 1, SQL_C_CHAR, value, sizeof value, &indicator);
+        d.text = QString::fromUtf8(value);
+        SQLFreeStmt(stmt, SQL_CLOSE);
+        return d;
+    };
+    const QString expressions[] = {
+        QStringLiteral("VALUES TIME('10:11:12')"),
+        QStringLiteral("VALUES CAST('10:11:12' AS TIME)"),
+        QStringLiteral("VALUES TIME(TIMESTAMP('2026-12-15-10.11.12.345678'))"),
+        lib("VALUES %1.TF()"),
+        lib("SELECT TIME(T) FROM %1.TM"),
+        lib("SELECT T + 0 SECONDS FROM %1.TM"),
+        lib("SELECT MAX(T) FROM %1.TM"),
+        lib("SELECT COALESCE(T, TIME('00:00:00')) FROM %1.TM"),
+        lib("SELECT CASE WHEN T IS NULL THEN NULL ELSE T END FROM %1.TM"),
+        lib("CALL %1.TP()"),
+        QStringLiteral("VALUES CURRENT TIME"),
+    };
+    const bool connected = onFreshStatement(connectionString(), [&](SQLHSTMT stmt) {
+        const Described column = described(stmt, lib("SELECT T FROM %1.TM"));
+        ASSERT_EQ(column.text, QStringLiteral("10:11:12"));
+        ASSERT_EQ(column.digits, 0);
+        static const QRegularExpression wholeSeconds(QStringLiteral(R"(^\d\d:\d\d:\d\d$)"));
+        for (const QString &sql : expressions) {
+            SCOPED_TRACE(sql.toStdString());
+            const Described d = described(stmt, sql);
+            EXPECT_EQ(d.type, column.type);
+            EXPECT_EQ(d.size, column.size);
+            EXPECT_EQ(d.digits, column.digits);
+            if (sql.contains(QLatin1String("CURRENT"))) {
+                EXPECT_TRUE(wholeSeconds.match(d.text).hasMatch()) << d.text.toStdString();
+            } else {
+                EXPECT_EQ(d.text, column.text);
+            }
+        }
+    });
+    ASSERT_TRUE(connected);
+}
