@@ -30,6 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <time.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -68,21 +71,118 @@ QString longScanQuery()
         .arg(kLongRows - 1);
 }
 
-// A way that counts rows wants the signal once they flow: under the sanitizers
-// on a busy machine the execute alone may outlast the delay, and a signal then
-// stops the execute, not the fetch loop the way is there for.
-std::atomic<bool> g_waitForRows { false };
+// Rows a way's loop has read so far, for a signal that waits for them.
 std::atomic<qint64> g_rowsRead { 0 };
 
-// The thread that takes the signal: a while after the work began, it stops
-// the reads and cancels every running execute until the work on the test's
-// thread has returned (finish()), as the program's does until its window
-// thread is back in its event loop.
+// When a way's signal comes: at an event of the work itself, never after a
+// set time, so that a busy machine (the sanitizers, load 30) moves the signal
+// with the work. A signal that comes too soon lands elsewhere than the way
+// means: in its execute, which is cancelled with the driver's words, or at a
+// check before the one the way is there for.
+enum class When {
+    // The statement is well under way: SQLite's work is the reading thread's,
+    // so once that thread has spent kUnderWay of processor time in the way; on
+    // the host, once a statement has run on the server for kServerUnderWay.
+    StatementRuns,
+    // The reading thread has spent kUnderWay of processor time in the way: far
+    // more than an execute and a first rowset cost, far less than the rows.
+    ReaderBusy,
+    // The way's loop has read its first row (g_rowsRead).
+    RowsRead,
+    // Rows were read and a FETCH has run on the server for kServerUnderWay:
+    // the later fetch that scans long, not one of the blocks before it.
+    LongFetchRuns,
+};
+constexpr auto kUnderWay = 200ms;
+constexpr auto kServerUnderWay = 1s;
+
+// The processor time a thread has used, read from any thread.
+class ThreadCpu
+{
+public:
+    ThreadCpu()
+    {
+        if (pthread_getcpuclockid(pthread_self(), &m_clock) != 0)
+            m_clock = CLOCK_THREAD_CPUTIME_ID;
+        m_start = now();
+    }
+    // Since construction.
+    std::chrono::nanoseconds used() const { return now() - m_start; }
+
+private:
+    std::chrono::nanoseconds now() const
+    {
+        timespec t {};
+        clock_gettime(m_clock, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    }
+    clockid_t m_clock {};
+    std::chrono::nanoseconds m_start {};
+};
+
+// A connection of its own to the host stand-in that asks the server whether
+// another session of the database has run one statement for a while: the
+// server's own view (pg_stat_activity), as the program's cancel sees it.
+class ServerWatch
+{
+public:
+    ServerWatch()
+    {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
+        SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
+        QByteArray text = OdbcTestEnv::hostConnectionString().toUtf8();
+        m_connected = SQL_SUCCEEDED(SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR *>(text.data()),
+            SQLSMALLINT(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+    }
+    ~ServerWatch()
+    {
+        if (m_connected)
+            SQLDisconnect(m_dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+    }
+    ServerWatch(const ServerWatch &) = delete;
+    ServerWatch &operator=(const ServerWatch &) = delete;
+    bool connected() const { return m_connected; }
+
+    // Whether a statement (a FETCH only, with fetchOnly) of another session
+    // has run for at least the time given.
+    bool statementRuns(bool fetchOnly, std::chrono::milliseconds atLeast) const
+    {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        if (!m_connected || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt)))
+            return false;
+        // Seconds as numbers: the host's dialect compares no intervals.
+        QByteArray sql = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                        "AND pid <> pg_backend_pid() AND state = 'active' AND %1"
+                                        "extract(epoch FROM clock_timestamp()) - extract(epoch FROM query_start) >= %2")
+                             .arg(fetchOnly ? QStringLiteral("query ILIKE 'fetch %' AND ") : QString())
+                             .arg(double(atLeast.count()) / 1000.0)
+                             .toUtf8();
+        SQLINTEGER n = 0;
+        SQLLEN indicator = 0;
+        const bool read = SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(sql.data()), SQL_NTS))
+            && SQL_SUCCEEDED(SQLFetch(stmt)) && SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_SLONG, &n, 0, &indicator));
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return read && n > 0;
+    }
+
+private:
+    SQLHENV m_env = SQL_NULL_HENV;
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+    bool m_connected = false;
+};
+
+// The thread that takes the signal: once the work is where its way means
+// (due()), it stops the reads and cancels every running execute until the
+// work on the test's thread has returned (finish()), as the program's does
+// until its window thread is back in its event loop.
 class SignalThread
 {
 public:
-    explicit SignalThread(std::chrono::milliseconds after)
-        : m_thread([this, after] { run(after); })
+    explicit SignalThread(std::function<bool()> due)
+        : m_thread([this, due = std::move(due)] { run(due); })
     {
     }
     ~SignalThread() { finish(); }
@@ -110,14 +210,22 @@ public:
     }
 
 private:
-    void run(std::chrono::milliseconds after)
+    void run(const std::function<bool()> &due)
     {
         std::unique_lock lock(m_mutex);
-        if (m_changed.wait_for(lock, after, [this] { return m_finished; }))
-            return;
-        while (g_waitForRows && g_rowsRead == 0)
+        for (;;) {
+            if (m_finished)
+                return;
+            lock.unlock();
+            const bool now = due();
+            lock.lock();
+            if (now)
+                break;
             if (m_changed.wait_for(lock, 5ms, [this] { return m_finished; }))
                 return;
+        }
+        if (m_finished)
+            return;
         m_sent = Clock::now();
         RunningStatements::beginCancelling();
         lock.unlock();
@@ -189,7 +297,7 @@ public:
     {
     }
     void begin(const AdoFields &) override { }
-    void row(const ResultRow &) override { ++rows; }
+    void row(const ResultRow &) override { g_rowsRead.store(++rows, std::memory_order_relaxed); }
     bool allowsReadAhead() const override { return m_readAhead; }
     qint64 rows = 0;
 
@@ -296,13 +404,22 @@ Outcome onOdbcStatement(const EndingTest &t, const std::function<void(odbcstmt &
     return outcome;
 }
 
+// The table that makes every row of slowStepOutcome's query slow to step;
+// made before the signal is armed: its execute is no read.
+void makeSlowStepTables(EndingTest &t)
+{
+    t.m_conn->Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS big AS WITH RECURSIVE c(v) AS (SELECT 1 UNION ALL "
+                                     "SELECT v + 1 FROM c WHERE v < 200000) SELECT v FROM c"));
+    t.m_conn->Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS one (t TEXT)"));
+    t.m_conn->Execute(QStringLiteral("DELETE FROM one"));
+    t.m_conn->Execute(QStringLiteral("INSERT INTO one VALUES ('row')"));
+}
+
 // Rows of a query that SQLite steps slowly, each row a while in the
 // stepping, read in blocks of 5000 rows by batches of 248; z is the second
 // column's expression.
 Outcome slowStepOutcome(EndingTest &t, const QString &z)
 {
-    t.m_conn->Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS big AS WITH RECURSIVE c(v) AS (SELECT 1 UNION ALL "
-                                     "SELECT v + 1 FROM c WHERE v < 200000) SELECT v FROM c"));
     auto command = AdoCommand::create();
     command->setActiveConnection(t.m_conn);
     command->setCommandText(
@@ -325,12 +442,15 @@ struct Way
     // A statement is cancelled (it fails with the driver's error); a read is
     // stopped (it raises adErrOperationCancelled, or ends as cancelled).
     bool statement;
+    When when;
     std::function<Outcome(EndingTest &)> run;
     // Where the way applies: a later fetch that scans long on the server is
     // the host's, whose driver ends it (SQLite's may not be cancelled and
     // steps a row at a time, so a long step there is the end of a read the
     // signal waits for); a fetch made slow by SQLite's own work is SQLite's.
     enum class Only { Both, Host, Sqlite } only = Only::Both;
+    // Set-up that runs before the signal is armed.
+    std::function<void(EndingTest &)> prepare = {};
 };
 
 } // namespace
@@ -341,11 +461,36 @@ class EndingWays : public EndingTest
 protected:
     void check(const Way &way)
     {
-        // Well into the statement, or once rows flow (a connect and an
-        // execute on the host take a while under the sanitizers on a busy machine).
-        g_waitForRows = false;
+        if (way.prepare)
+            way.prepare(*this);
         g_rowsRead = 0;
-        SignalThread signal(1000ms);
+        const bool host = GetParam().host;
+        std::optional<ServerWatch> server;
+        if (host && (way.when == When::StatementRuns || way.when == When::LongFetchRuns)) {
+            server.emplace();
+            ASSERT_TRUE(server->connected()) << way.name << ": no connection to watch the server";
+        }
+        const ThreadCpu reader;
+        const auto readerBusy = [&reader] { return reader.used() >= kUnderWay; };
+        std::function<bool()> due;
+        switch (way.when) {
+        case When::StatementRuns:
+            if (host)
+                due = [&server] { return server->statementRuns(false, kServerUnderWay); };
+            else
+                due = readerBusy;
+            break;
+        case When::ReaderBusy:
+            due = readerBusy;
+            break;
+        case When::RowsRead:
+            due = [] { return g_rowsRead.load() > 0; };
+            break;
+        case When::LongFetchRuns:
+            due = [&server] { return g_rowsRead.load() > 0 && server->statementRuns(true, kServerUnderWay); };
+            break;
+        }
+        SignalThread signal(due);
         Outcome outcome;
         try {
             outcome = way.run(*this);
@@ -377,7 +522,7 @@ namespace {
 const Way kWays[] = {
     // The statement kinds: every execute registers, and so does a query's
     // first fetch, where SQLite does a query's work.
-    { "AdoCommand runs CREATE TABLE AS", true,
+    { "AdoCommand runs CREATE TABLE AS", true, When::StatementRuns,
         [](EndingTest &t) {
             auto command = AdoCommand::create();
             command->setActiveConnection(t.m_conn);
@@ -385,7 +530,7 @@ const Way kWays[] = {
             command->Execute();
             return Outcome {};
         } },
-    { "odbcstmt executes CREATE TABLE AS", true,
+    { "odbcstmt executes CREATE TABLE AS", true, When::StatementRuns,
         [](EndingTest &t) {
             return onOdbcStatement(t, [&t](odbcstmt &s, Outcome &outcome) {
                 s.Prep(QStringLiteral("CREATE TABLE %1 AS ")
@@ -395,7 +540,7 @@ const Way kWays[] = {
                 outcome.error = s.ErrorDescription();
             });
         } },
-    { "a query's first fetch (an aggregate)", true,
+    { "a query's first fetch (an aggregate)", true, When::StatementRuns,
         [](EndingTest &t) {
             t.open(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
                                   "SELECT count(*) AS n FROM c")
@@ -404,12 +549,12 @@ const Way kWays[] = {
             return Outcome {};
         } },
     // The reads: each stops at its next fetch.
-    { "a client cursor's read (Output XML Recordset)", false,
+    { "a client cursor's read (Output XML Recordset)", false, When::ReaderBusy,
         [](EndingTest &t) {
             t.open(rowsQuery(kRows), adUseClient);
             return Outcome {};
         } },
-    { "a saved recordset", false,
+    { "a saved recordset", false, When::ReaderBusy,
         [](EndingTest &t) {
             QTemporaryDir dir;
             const QString file = dir.filePath(QStringLiteral("rows.xml"));
@@ -425,9 +570,9 @@ const Way kWays[] = {
                 outcome = { -1, false, QStringLiteral("a file was saved") };
             return outcome;
         } },
-    { "reading all rows ahead on a fetch thread (Fetch Rest, an export run)", false,
+    { "reading all rows ahead on a fetch thread (Fetch Rest, an export run)", false, When::RowsRead,
         [](EndingTest &t) { return readAheadOutcome(t, rowsQuery(kRows), 20); } },
-    { "the cross-tab's load", false,
+    { "the cross-tab's load", false, When::ReaderBusy,
         [](EndingTest &t) {
             ResultCursor cursor(t.open(rowsQuery(kRows), adUseServer));
             CSVAggr aggregator;
@@ -435,18 +580,17 @@ const Way kWays[] = {
             CrossTabLoader loader(aggregator, { QStringLiteral("z") }, { QStringLiteral("x") });
             return readAllOutcome(cursor, loader, [&] { return loader.rows(); });
         } },
-    { "reading in batches (the grid's further batches)", false,
+    { "reading in batches (the grid's further batches)", false, When::RowsRead,
         [](EndingTest &t) {
             ResultCursor cursor(t.open(rowsQuery(kRows), adUseServer));
             CountingSink sink(false);
             while (cursor.readBatch(248, sink) > 0) { }
             return batchesOutcome(cursor, sink.rows);
         } },
-    { "odbcstmt's fetch loop", false,
+    { "odbcstmt's fetch loop", false, When::RowsRead,
         [](EndingTest &t) {
             return onOdbcStatement(t, [](odbcstmt &s, Outcome &outcome) {
                 outcome.rows = 0;
-                g_waitForRows = true;
                 s.Prep(rowsQuery(kRows));
                 if (s.Execute())
                     while (s.Fetch())
@@ -457,14 +601,14 @@ const Way kWays[] = {
             });
         } },
     // Rows read with no fetch among them: each read stops where it is.
-    { "reading rows already in memory, slowly (a client cursor's)", false,
+    { "reading rows already in memory, slowly (a client cursor's)", false, When::RowsRead,
         [](EndingTest &t) {
             ResultCursor cursor(t.open(rowsQuery(10000), adUseClient));
             SlowSink sink(1ms);
             cursor.setYieldInterval(20);
             return readAllOutcome(cursor, sink, [&] { return sink.rows; });
         } },
-    { "reading a rowset a row at a time, slowly (the grid's smallest batches)", false,
+    { "reading a rowset a row at a time, slowly (the grid's smallest batches)", false, When::RowsRead,
         [](EndingTest &t) {
             auto command = AdoCommand::create();
             command->setActiveConnection(t.m_conn);
@@ -486,20 +630,17 @@ const Way kWays[] = {
     // A rowset that SQLite fills a row at a time (a text value may be longer
     // than its buffer), every row a while in the stepping: the rowset's fetch
     // stops at its next row.
-    { "a rowset whose every row is slow to step", false,
-        [](EndingTest &t) { return slowStepOutcome(t, QStringLiteral("'row' || x AS z")); }, Way::Only::Sqlite },
+    { "a rowset whose every row is slow to step", false, When::ReaderBusy,
+        [](EndingTest &t) { return slowStepOutcome(t, QStringLiteral("'row' || x AS z")); }, Way::Only::Sqlite,
+        makeSlowStepTables },
     // The same with a long text (SQLite's TEXT column, read value by value
     // with SQLGetData): the block stops at its next row.
-    { "a block read value by value whose every row is slow to step", false,
-        [](EndingTest &t) {
-            t.m_conn->Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS one (t TEXT)"));
-            t.m_conn->Execute(QStringLiteral("INSERT INTO one VALUES ('row')"));
-            return slowStepOutcome(t, QStringLiteral("(SELECT t FROM one) AS z"));
-        },
-        Way::Only::Sqlite },
+    { "a block read value by value whose every row is slow to step", false, When::ReaderBusy,
+        [](EndingTest &t) { return slowStepOutcome(t, QStringLiteral("(SELECT t FROM one) AS z")); }, Way::Only::Sqlite,
+        makeSlowStepTables },
     // A later fetch (the FETCH of a block on the host) that scans long:
     // ended as it runs, not when it returns.
-    { "a server cursor's later fetch that scans long", false,
+    { "a server cursor's later fetch that scans long", false, When::LongFetchRuns,
         [](EndingTest &t) {
             ResultCursor cursor(t.open(longScanQuery(), adUseServer));
             CountingSink sink(false);
@@ -508,9 +649,9 @@ const Way kWays[] = {
             return batchesOutcome(cursor, sink.rows);
         },
         Way::Only::Host },
-    { "a later fetch that scans long, read ahead on a fetch thread", false,
+    { "a later fetch that scans long, read ahead on a fetch thread", false, When::LongFetchRuns,
         [](EndingTest &t) { return readAheadOutcome(t, longScanQuery(), 0); }, Way::Only::Host },
-    { "odbcstmt's later fetch that scans long", false,
+    { "odbcstmt's later fetch that scans long", false, When::LongFetchRuns,
         [](EndingTest &t) {
             return onOdbcStatement(t, [](odbcstmt &s, Outcome &outcome) {
                 outcome.rows = 0;
