@@ -12,6 +12,7 @@
 #include "ScriptedUserPrompt.h"
 #include "SqliteOdbcTest.h"
 #include "Startup.h"
+#include "ThreadCpu.h"
 #include "frmDocument.h"
 #include "frmDocumentStatementCommands.h"
 #include "frmMain.h"
@@ -40,6 +41,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -191,17 +193,31 @@ TEST_F(StartupTest, ALogonOpensTheFrameWithOneEmptyEditorUntilTheFrameCloses)
 
 namespace {
 
-// Sends a signal to the process a while after arm(), from a thread of its own,
-// as a terminal or a session manager would, however busy the window's thread
-// is; disarm() once the program has ended gives the time from the signal.
+// Sends a signal to the process once, after arm(), the work is where the
+// test means it to be (due(), asked every few milliseconds: an event of the
+// work, never a set time, which a busy machine would make come too soon), from
+// a thread of its own, as a terminal or a session manager would, however busy
+// the window's thread is; disarm() once the program has ended gives the time
+// from the signal.
 class SignalLater
 {
 public:
-    SignalLater(int signal, std::chrono::milliseconds after)
-        : m_thread([this, signal, after] {
+    SignalLater(int signal, std::function<bool()> due)
+        : m_thread([this, signal, due = std::move(due)] {
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [this] { return m_armed || m_done; });
-            if (m_done || m_changed.wait_for(lock, after, [this] { return m_done; }))
+            for (;;) {
+                if (m_done)
+                    return;
+                lock.unlock();
+                const bool now = due();
+                lock.lock();
+                if (now)
+                    break;
+                if (m_changed.wait_for(lock, std::chrono::milliseconds(5), [this] { return m_done; }))
+                    return;
+            }
+            if (m_done)
                 return;
             m_sent = std::chrono::steady_clock::now();
             ::kill(::getpid(), signal);
@@ -247,6 +263,11 @@ private:
 constexpr int kManyRows = 6000000;
 // How long after the signal the program must have ended.
 constexpr auto kPromptly = std::chrono::seconds(4);
+// The window's thread's processor time in the read before the signal: far
+// more than the execute and the first block cost it, far less than the rows.
+constexpr auto kReadUnderWay = std::chrono::milliseconds(200);
+// The grid's rows before the signal, when it reads batch after batch.
+constexpr int kBatchedRows = 2000;
 
 // Before the signal rows below, whose last leaves Qt's request to end loops
 // pending (see there). The ways the program reads rows that a user starts and waits on; the rest
@@ -318,9 +339,15 @@ TEST_P(ReadSignalTest, ASignalWhileRowsAreReadEndsTheProgramPromptly)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    SignalLater signal(row.signal, std::chrono::milliseconds(1500));
+    // The signal while rows are read: once the grid has read its batches, or
+    // once the window's thread has worked a while in the read.
+    std::optional<ThreadCpu> reading;
+    std::atomic<int> gridRows { 0 };
+    SignalLater signal(row.signal, [&] {
+        return row.read == Read::BatchesAtTheLastRow ? gridRows.load() > kBatchedRows
+                                                     : reading->used() >= kReadUnderWay;
+    });
     bool started = false;
-    int gridRows = 0;
     const WhenFrameReady ready([&] {
         frmDocument *doc = firstEditor();
         doc->editor()->setText(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
@@ -335,6 +362,7 @@ TEST_P(ReadSignalTest, ASignalWhileRowsAreReadEndsTheProgramPromptly)
                 return;
             }
             started = true;
+            reading.emplace();
             signal.arm();
             if (row.read == Read::FetchRest) {
                 window->FetchRest();
@@ -354,6 +382,7 @@ TEST_P(ReadSignalTest, ASignalWhileRowsAreReadEndsTheProgramPromptly)
             QAction *item = doc->menuAction(QStringLiteral("mnuStatmentExportXML"));
             doc->statementCommands()->refreshAvailability();
             started = true;
+            reading.emplace();
             signal.arm();
             item->trigger();
         }
@@ -365,7 +394,7 @@ TEST_P(ReadSignalTest, ASignalWhileRowsAreReadEndsTheProgramPromptly)
     ASSERT_TRUE(started);
     ASSERT_TRUE(took) << "the rows were all read before the signal came";
     if (row.read == Read::BatchesAtTheLastRow) {
-        EXPECT_GT(gridRows, 2000) << "the batches were not read";
+        EXPECT_GT(gridRows.load(), kBatchedRows) << "the batches were not read";
     }
     EXPECT_EQ(code, 128 + row.signal);
     EXPECT_LT(*took, kPromptly) << std::chrono::duration_cast<std::chrono::milliseconds>(*took).count()

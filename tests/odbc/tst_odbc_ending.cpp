@@ -7,6 +7,7 @@
 #include "CSVAggr.h"
 #include "CrossTabLoader.h"
 #include "OdbcTestEnv.h"
+#include "ThreadCpu.h"
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcenv.h>
 #include <ombODBC400/odbcmodules.h>
@@ -29,9 +30,6 @@
 #include <sqlext.h>
 
 #include <gtest/gtest.h>
-
-#include <pthread.h>
-#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -95,30 +93,6 @@ enum class When {
 };
 constexpr auto kUnderWay = 200ms;
 constexpr auto kServerUnderWay = 1s;
-
-// The processor time a thread has used, read from any thread.
-class ThreadCpu
-{
-public:
-    ThreadCpu()
-    {
-        if (pthread_getcpuclockid(pthread_self(), &m_clock) != 0)
-            m_clock = CLOCK_THREAD_CPUTIME_ID;
-        m_start = now();
-    }
-    // Since construction.
-    std::chrono::nanoseconds used() const { return now() - m_start; }
-
-private:
-    std::chrono::nanoseconds now() const
-    {
-        timespec t {};
-        clock_gettime(m_clock, &t);
-        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-    }
-    clockid_t m_clock {};
-    std::chrono::nanoseconds m_start {};
-};
 
 // A connection of its own to the host stand-in that asks the server whether
 // another session of the database has run one statement for a while: the
