@@ -1,8 +1,10 @@
 /*
- * The host's date duration (DATE1 - DATE2, yyyymmdd) as a C function of the
- * stand-in: computed in SQL it cost several times PostgreSQL's own date
- * subtraction a row. devhost/start compiles this file against the server's
- * headers and 14-datetime.sql declares the function from the library it made.
+ * The host's date and timestamp durations (DATE1 - DATE2, yyyymmdd;
+ * TS1 - TS2, yyyymmddhhmmss.zzzzzz) as C functions of the stand-in: computed
+ * in SQL they cost several times (a timestamp's some seventy times)
+ * PostgreSQL's own subtraction a row. devhost/start compiles this file
+ * against the server's headers and 14-datetime.sql declares the functions
+ * from the library it made.
  */
 #include "postgres.h"
 
@@ -16,22 +18,25 @@
 PG_MODULE_MAGIC;
 
 PG_FUNCTION_INFO_V1(db2_date_minus);
+PG_FUNCTION_INFO_V1(db2_timestamp_minus);
 
 /*
  * The date duration from date 2 to date 1, date 1 not the earlier, as the
  * host subtracts: the days (when date 2's day is the greater, the days of
  * date 2's month are borrowed and its month counts one more), then the months
  * (when date 2's is the greater, twelve are borrowed and its year counts one
- * more), then the years. Dates are PostgreSQL's Julian day numbers.
+ * more), then the years. Dates are PostgreSQL's Julian day numbers; day2_more
+ * is 1 where a timestamp's time of day borrowed a day, which counts as one
+ * more day of date 2.
  */
-static int64 ymd_between(int jd1, int jd2)
+static int64 ymd_between(int jd1, int jd2, int day2_more)
 {
     int y1, m1, d1, y2, m2, d2;
     int64 days, months;
 
     j2date(jd1, &y1, &m1, &d1);
     j2date(jd2, &y2, &m2, &d2);
-    days = d1 - d2;
+    days = d1 - d2 - day2_more;
     if (days < 0) {
         days += day_tab[isleap(y2)][m2 - 1];
         m2++;
@@ -45,39 +50,48 @@ static int64 ymd_between(int jd1, int jd2)
 }
 
 /*
- * A whole number of at most ten digits as a numeric, in the form the server's
- * own conversion gives it (the short form: a 16-bit header, then base-10000
- * digits from the most significant, with neither leading nor trailing zero
- * digits; zero has none). This is numeric's stored form, which the server
- * keeps unchanged across versions for its files' sake; the general conversion
- * (int64_to_numeric) costs about as much again as the whole duration.
+ * A number of whole units and millionths (units under 10^16) as a numeric
+ * with scale fraction digits, in the form the server's own arithmetic gives
+ * it: the short form, a 16-bit header (sign, scale, and the place of the
+ * first digit, 0 for the units), then base-10000 digits from the most
+ * significant, with neither leading nor trailing zero digits; zero has none
+ * and no sign. This is numeric's stored form, which the server keeps
+ * unchanged across versions for its files' sake; the general conversion
+ * (int64_to_numeric) costs about as much again as the whole date duration.
  */
 #define SHORT_NUMERIC 0x8000
 #define SHORT_NUMERIC_NEGATIVE 0x2000
+#define SHORT_NUMERIC_SCALE_SHIFT 7
+#define SHORT_NUMERIC_WEIGHT_NEGATIVE 0x0040
+#define SHORT_NUMERIC_WEIGHT_MASK 0x003F
 
-static Numeric small_numeric(int64 value)
+static Numeric short_numeric(bool negative, uint64 units, int32 millionths, int scale)
 {
-    uint64 magnitude = value < 0 ? -(uint64)value : (uint64)value;
-    int16 digits[3];
+    int16 digits[6];
     int first = 0;
-    int end = 3;
+    int end = 6;
+    int weight;
     Numeric result;
     uint16 *out;
 
-    Assert(magnitude < UINT64CONST(1000000000000));
-    digits[0] = (int16)(magnitude / 100000000);
-    digits[1] = (int16)(magnitude / 10000 % 10000);
-    digits[2] = (int16)(magnitude % 10000);
+    Assert(units < UINT64CONST(10000000000000000) && millionths >= 0 && millionths < 1000000);
+    digits[0] = (int16)(units / UINT64CONST(1000000000000));
+    digits[1] = (int16)(units / 100000000 % 10000);
+    digits[2] = (int16)(units / 10000 % 10000);
+    digits[3] = (int16)(units % 10000);
+    digits[4] = (int16)(millionths / 100);
+    digits[5] = (int16)(millionths % 100 * 100);
     while (first < end && digits[first] == 0)
         first++;
     while (end > first && digits[end - 1] == 0)
         end--;
+    weight = first < end ? 3 - first : 0;
     result = (Numeric)palloc(VARHDRSZ + sizeof(uint16) * (1 + end - first));
     SET_VARSIZE(result, VARHDRSZ + sizeof(uint16) * (1 + end - first));
     out = (uint16 *)VARDATA(result);
-    /* weight: the place of the first digit, 0 for the units; never negative here */
-    out[0] = SHORT_NUMERIC | (first < end && value < 0 ? SHORT_NUMERIC_NEGATIVE : 0)
-        | (first < end ? (uint16)(2 - first) : 0);
+    out[0] = SHORT_NUMERIC | (first < end && negative ? SHORT_NUMERIC_NEGATIVE : 0)
+        | (uint16)(scale << SHORT_NUMERIC_SCALE_SHIFT) | (weight < 0 ? SHORT_NUMERIC_WEIGHT_NEGATIVE : 0)
+        | (uint16)(weight & SHORT_NUMERIC_WEIGHT_MASK);
     memcpy(out + 1, digits + first, sizeof(int16) * (end - first));
     return result;
 }
@@ -114,10 +128,58 @@ Datum db2_date_minus(PG_FUNCTION_ARGS)
     if (DATE_NOT_FINITE(a) || DATE_NOT_FINITE(b))
         result = infinite_duration(ta, tb);
     else if (a >= b)
-        result = ymd_between(a + POSTGRES_EPOCH_JDATE, b + POSTGRES_EPOCH_JDATE);
+        result = ymd_between(a + POSTGRES_EPOCH_JDATE, b + POSTGRES_EPOCH_JDATE, 0);
     else
-        result = -ymd_between(b + POSTGRES_EPOCH_JDATE, a + POSTGRES_EPOCH_JDATE);
+        result = -ymd_between(b + POSTGRES_EPOCH_JDATE, a + POSTGRES_EPOCH_JDATE, 0);
     if (result < PG_INT32_MIN || result > PG_INT32_MAX)
         ereport(ERROR, (errcode(ERRCODE_NUMERIC_VALUE_OUT_OF_RANGE), errmsg("integer out of range")));
-    PG_RETURN_NUMERIC(small_numeric(result));
+    PG_RETURN_NUMERIC(short_numeric(result < 0, result < 0 ? -(uint64)result : (uint64)result, 0, 0));
+}
+
+/*
+ * TS1 - TS2: for TS1 not before TS2, the times of day subtracted (a day
+ * borrowed when TS2's is the later, which counts as one more day of TS2's
+ * date), then the dates as dates are; else TS1 taken from TS2 and the sign
+ * made negative. A numeric with six fraction digits, as DECIMAL(20, 6) keeps
+ * it, and refused as the SQL computation of it was: a year count past an
+ * integer's range, a duration of 10,000 years or more past DECIMAL(20, 6)'s,
+ * an infinite timestamp as its date's year, infinity, made an integer.
+ */
+Datum db2_timestamp_minus(PG_FUNCTION_ARGS)
+{
+    Timestamp a = PG_GETARG_TIMESTAMP(0);
+    Timestamp b = PG_GETARG_TIMESTAMP(1);
+    bool negative = a < b;
+    Timestamp later = negative ? b : a;
+    Timestamp earlier = negative ? a : b;
+    int64 day1, day2, time1, time2, time, ymd, hms;
+    int borrowed;
+
+    if (TIMESTAMP_NOT_FINITE(a) || TIMESTAMP_NOT_FINITE(b))
+        ereport(ERROR, (errcode(ERRCODE_FEATURE_NOT_SUPPORTED), errmsg("cannot convert infinity to integer")));
+    /* Days since 2000-01-01 and microseconds of the day, before 2000 too. */
+    day1 = later / USECS_PER_DAY;
+    time1 = later % USECS_PER_DAY;
+    if (time1 < 0) {
+        time1 += USECS_PER_DAY;
+        day1--;
+    }
+    day2 = earlier / USECS_PER_DAY;
+    time2 = earlier % USECS_PER_DAY;
+    if (time2 < 0) {
+        time2 += USECS_PER_DAY;
+        day2--;
+    }
+    borrowed = time1 < time2;
+    time = time1 - time2 + (borrowed ? USECS_PER_DAY : 0);
+    ymd = ymd_between((int)(day1 + POSTGRES_EPOCH_JDATE), (int)(day2 + POSTGRES_EPOCH_JDATE), borrowed);
+    if (ymd > PG_INT32_MAX)
+        ereport(ERROR, (errcode(ERRCODE_NUMERIC_VALUE_OUT_OF_RANGE), errmsg("integer out of range")));
+    if (ymd >= 100000000)
+        ereport(ERROR,
+            (errcode(ERRCODE_NUMERIC_VALUE_OUT_OF_RANGE), errmsg("numeric field overflow"),
+                errdetail("A field with precision %d, scale %d must round to an absolute value less than %s%d.", 20, 6,
+                    "10^", 14)));
+    hms = time / USECS_PER_HOUR * 10000 + time / USECS_PER_MINUTE % 60 * 100 + time / USECS_PER_SEC % 60;
+    PG_RETURN_NUMERIC(short_numeric(negative, (uint64)(ymd * 1000000 + hms), (int32)(time % USECS_PER_SEC), 6));
 }

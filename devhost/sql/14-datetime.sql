@@ -17,30 +17,21 @@
 -- (or a time duration where only hours, minutes and seconds are asked for),
 -- one with them a timestamp duration.
 
--- The date duration from date 2 to date 1 (not before it), subtracted as the
--- host describes: the days (when date 2's day is the greater, the days of
--- date 2's month are borrowed and its month counts one more), then the
--- months (when date 2's is the greater, twelve are borrowed and its year
--- counts one more), then the years. d2 may stand one past date 2's day: a
--- timestamp's time of day borrowed a day.
-CREATE FUNCTION sysibm.db2_ymd_between(y1 integer, m1 integer, d1 integer, y2 integer, m2 integer, d2 integer,
-                                       last2 integer) RETURNS integer
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT (y1 - y2 - (m2 + (d2 > d1)::integer > m1)::integer) * 10000
-           + (m1 - m2 - (d2 > d1)::integer + 12 * (m2 + (d2 > d1)::integer > m1)::integer) * 100
-           + d1 - d2 + last2 * (d2 > d1)::integer $$;
-CREATE FUNCTION sysibm.db2_date_between(a date, b date, borrowed integer) RETURNS integer
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT sysibm.db2_ymd_between(extract(year FROM a)::integer, extract(month FROM a)::integer,
-                                  extract(day FROM a)::integer, extract(year FROM b)::integer,
-                                  extract(month FROM b)::integer, extract(day FROM b)::integer + borrowed,
-                                  extract(day FROM sysibm.last_day(b))::integer) $$;
--- DATE1 - DATE2: DATE2 taken from DATE1, or DATE1 from DATE2 and the sign made
--- negative, by the rule above. A C function (devhost/ext/db2_durations.c, which
--- devhost/start compiles and names in ext_lib): every SQL form of it cost
--- several times PostgreSQL's own date subtraction a row.
+-- DATE1 - DATE2 and TS1 - TS2 are C functions (devhost/ext/db2_durations.c,
+-- which devhost/start compiles and names in ext_lib; every SQL form cost
+-- several times PostgreSQL's own subtraction a row). DATE1 - DATE2: the date
+-- duration from the earlier date to the later, subtracted as the host
+-- describes (the days: when the earlier date's day is the greater, the days
+-- of its month are borrowed and its month counts one more; then the months:
+-- when its month is the greater, twelve are borrowed and its year counts one
+-- more; then the years), negative when DATE1 is the earlier. TS1 - TS2: the
+-- times of day subtracted first, a day borrowed when the earlier timestamp's
+-- is the later (its date's day then counts one more), then the dates as
+-- dates are; a numeric with six fraction digits, DECIMAL(20, 6).
 CREATE FUNCTION sysibm.db2_date_minus(a date, b date) RETURNS numeric
   LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_date_minus';
+CREATE FUNCTION sysibm.db2_timestamp_minus(a timestamp, b timestamp) RETURNS numeric
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_timestamp_minus';
 
 -- Seconds (with a fraction) as hhmmss[.zzzzzz]: subtracting hours, minutes and
 -- seconds part by part, each borrowing from the next, gives the digits of
@@ -52,18 +43,6 @@ CREATE FUNCTION sysibm.db2_hms(s numeric) RETURNS numeric
 CREATE FUNCTION sysibm.db2_time_minus(a time, b time) RETURNS numeric
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT sysibm.db2_hms(trunc(extract(epoch FROM a)) - trunc(extract(epoch FROM b))) $$;
-
--- TS1 - TS2 for TS1 not before TS2: the times of day subtracted (a day
--- borrowed when TS2's is the later), then the dates as dates are.
-CREATE FUNCTION sysibm.db2_timestamp_between(a timestamp, b timestamp) RETURNS numeric
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT sysibm.db2_date_between(a::date, b::date, (a::time < b::time)::integer)::numeric * 1000000
-           + sysibm.db2_hms(extract(epoch FROM a::time) - extract(epoch FROM b::time)
-                            + 86400 * (a::time < b::time)::integer) $$;
-CREATE FUNCTION sysibm.db2_timestamp_minus(a timestamp, b timestamp) RETURNS numeric
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT (CASE WHEN a >= b THEN sysibm.db2_timestamp_between(a, b)
-                 ELSE -sysibm.db2_timestamp_between(b, a) END)::numeric(20, 6) $$;
 
 -- The digits of a duration's magnitude at a place (its unit's lowest digit), modulo
 -- the next unit's.

@@ -427,11 +427,11 @@ TEST_F(DevhostDateTimeTest, DateSubtractionGivesADateDuration)
         dateDifferences());
 }
 
-// DATE - DATE for every pair (both orders) of the dates where borrowing turns:
-// month ends of a common and a leap year, leap days (of a century year that
-// is one and one that is not), year ends, and the ends of the host's range,
-// where the duration is at its largest. A NULL date gives NULL.
-TEST_F(DevhostDateTimeTest, DateSubtractionAtMonthEndsAndRangeEnds)
+// The dates where borrowing turns: month ends of a common and a leap year,
+// leap days (of a century year that is one and one that is not), year ends,
+// and the ends of the host's range, where a duration is at its largest; in
+// order.
+static std::vector<Date> edgeDates()
 {
     std::vector<Date> dates { { 1, 1, 1 }, { 1, 1, 31 }, { 1, 2, 28 }, { 1, 3, 1 }, { 1, 12, 31 }, { 4, 2, 29 },
         { 100, 2, 28 }, { 1900, 2, 28 }, { 1900, 3, 1 }, { 2000, 2, 29 }, { 2000, 3, 1 }, { 2024, 3, 1 },
@@ -440,6 +440,15 @@ TEST_F(DevhostDateTimeTest, DateSubtractionAtMonthEndsAndRangeEnds)
         for (int m = 1; m <= 12; ++m)
             dates.push_back({ y, m, lastDay(y, m) });
     std::sort(dates.begin(), dates.end(), [](Date a, Date b) { return serial(a) < serial(b); });
+    return dates;
+}
+
+// DATE - DATE for every pair of those dates, both orders. Each duration is
+// also the very numeric the server's own arithmetic makes of its value, byte
+// for byte (the stand-in builds it itself), and a NULL date gives NULL.
+TEST_F(DevhostDateTimeTest, DateSubtractionAtMonthEndsAndRangeEnds)
+{
+    const std::vector<Date> dates = edgeDates();
     QStringList values;
     for (const Date &d : dates)
         values << QStringLiteral("('%1')").arg(isoText(d));
@@ -453,10 +462,8 @@ TEST_F(DevhostDateTimeTest, DateSubtractionAtMonthEndsAndRangeEnds)
     compare(lib("SELECT CHAR(A.D, ISO) || ' - ' || CHAR(B.D, ISO), A.D - B.D FROM %1.EDGES A, %1.EDGES B "
                 "ORDER BY A.D, B.D"),
         { QStringLiteral("A.D - B.D") }, expected);
-    // Each duration is the very numeric the server's own conversion of the
-    // whole number gives, byte for byte (the stand-in builds it itself).
     EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM %1.EDGES A, %1.EDGES B WHERE pg_catalog.record_image_eq("
-                               "ROW(A.D - B.D, 0), ROW(CAST(CAST(A.D - B.D AS INTEGER) AS NUMERIC), 0))"))
+                               "ROW(A.D - B.D, 0), ROW(pg_catalog.numeric_add(A.D - B.D, 0), 0))"))
                   .toLongLong(),
         static_cast<long long>(dates.size() * dates.size()))
         << m_db->lastError().toStdString();
@@ -464,6 +471,37 @@ TEST_F(DevhostDateTimeTest, DateSubtractionAtMonthEndsAndRangeEnds)
                                "CAST(NULL AS DATE) - D IS NULL"))
                   .toLongLong(),
         static_cast<long long>(dates.size()))
+        << m_db->lastError().toStdString();
+}
+
+// TIMESTAMP - TIMESTAMP for every pair, both orders, of those dates at the
+// start of the day, at noon and a half second, and at the day's last
+// microsecond, so that the times of day borrow a day at month ends and at the
+// range's ends; the numeric byte for byte as the server's arithmetic makes it.
+TEST_F(DevhostDateTimeTest, TimestampSubtractionAtMonthEndsAndRangeEnds)
+{
+    std::vector<Stamp> stamps;
+    for (const Date &d : edgeDates())
+        for (long long us : { 0LL, 43200500000LL, 86399999999LL })
+            stamps.push_back({ d, us });
+    QStringList values;
+    for (const Stamp &t : stamps)
+        values << QStringLiteral("('%1')").arg(hostText(t));
+    ASSERT_TRUE(m_db->execAll({ lib("CREATE TABLE %1.STAMPEDGES (T TIMESTAMP NOT NULL)"),
+        lib("INSERT INTO %1.STAMPEDGES VALUES ") + values.join(',') }))
+        << m_db->lastError().toStdString();
+    std::vector<QStringList> expected;
+    for (const Stamp &a : stamps)
+        for (const Stamp &b : stamps)
+            expected.push_back({ timestampDuration(a, b).text() });
+    compare(lib("SELECT CHAR(A.T) || ' - ' || CHAR(B.T), A.T - B.T FROM %1.STAMPEDGES A, %1.STAMPEDGES B "
+                "ORDER BY A.T, B.T"),
+        { QStringLiteral("A.T - B.T") }, expected);
+    EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM %1.STAMPEDGES A, %1.STAMPEDGES B WHERE "
+                               "pg_catalog.record_image_eq(ROW(A.T - B.T, 0), "
+                               "ROW(pg_catalog.numeric_add(A.T - B.T, 0), 0))"))
+                  .toLongLong(),
+        static_cast<long long>(stamps.size() * stamps.size()))
         << m_db->lastError().toStdString();
 }
 

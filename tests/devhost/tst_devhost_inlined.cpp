@@ -1,13 +1,14 @@
 // The stand-in's DB2 functions that a query calls once a row and that are one
-// expression (IFNULL, VALUE, SUBSTR, LEFT, DECIMAL, DAYS, date - date) reach
-// the planner as that expression: PostgreSQL inlines an SQL function only when
-// it keeps no path or settings of its own, is not SECURITY DEFINER and is one
-// SELECT, and a call it cannot inline costs several times the expression per
-// row. The plan the user's job gets through the front end must name none of
-// them. The date duration is computed by a C function of the stand-in's: the
-// operator's SQL function is inlined to a direct call of it, which keeps no
-// path or settings of its own either (a function that sets one is called
-// through a wrapper that sets and restores it every row).
+// expression (IFNULL, VALUE, SUBSTR, LEFT, DECIMAL, DAYS, date - date,
+// timestamp - timestamp) reach the planner as that expression: PostgreSQL
+// inlines an SQL function only when it keeps no path or settings of its own,
+// is not SECURITY DEFINER and is one SELECT, and a call it cannot inline costs
+// several times the expression per row. The plan the user's job gets through
+// the front end must name none of them. The date and timestamp durations are
+// computed by C functions of the stand-in's: the operator's SQL function is
+// inlined to a direct call of one, which keeps no path or settings of its own
+// either (a function that sets one is called through a wrapper that sets and
+// restores it every row).
 #include "DevhostLibraryTest.h"
 #include "OdbcExec.h"
 
@@ -34,7 +35,7 @@ protected:
 TEST_F(DevhostInlinedTest, PerRowFunctionsReachThePlanAsTheirExpression)
 {
     ASSERT_TRUE(m_db->exec(lib("CREATE TABLE %1.T (NAME VARCHAR(30), CODE VARCHAR(30), X DECIMAL(11, 3), D DATE, "
-                               "E DATE)")))
+                               "E DATE, S TIMESTAMP, U TIMESTAMP)")))
         << m_db->lastError().toStdString();
     // The expression, and the routines that implement it, by the names the
     // plan would give a call of them: the routine behind the date operator is
@@ -59,6 +60,7 @@ TEST_F(DevhostInlinedTest, PerRowFunctionsReachThePlanAsTheirExpression)
         { "DECIMAL(X, 9, 2)", { QStringLiteral("decimal"), QStringLiteral("db2_decimal") } },
         { "DAYS(D) - DAYS(E)", { QStringLiteral("days") } },
         { "D - E", { dateMinus.section(QLatin1Char('.'), -1) }, QStringLiteral("db2_date_minus") },
+        { "S - U", { dateMinus.section(QLatin1Char('.'), -1) }, QStringLiteral("db2_timestamp_minus") },
     };
     for (const Row &row : rows) {
         const QString text = plan(lib("SELECT MAX(%2) FROM %1.T").arg(QString::fromLatin1(row.expression)));
