@@ -25,9 +25,10 @@ PG_FUNCTION_INFO_V1(db2_timestamp_minus);
  * host subtracts: the days (when date 2's day is the greater, the days of
  * date 2's month are borrowed and its month counts one more), then the months
  * (when date 2's is the greater, twelve are borrowed and its year counts one
- * more), then the years. Dates are PostgreSQL's Julian day numbers; day2_more
- * is 1 where a timestamp's time of day borrowed a day, which counts as one
- * more day of date 2.
+ * more), then the years. Dates are PostgreSQL's Julian day numbers, read as
+ * its own date arithmetic reads them (1 BC is year 0, outside the host's
+ * range); day2_more is 1 where a timestamp's time of day borrowed a day,
+ * which counts as one more day of date 2.
  */
 static int64 ymd_between(int jd1, int jd2, int day2_more)
 {
@@ -141,9 +142,10 @@ Datum db2_date_minus(PG_FUNCTION_ARGS)
  * borrowed when TS2's is the later, which counts as one more day of TS2's
  * date), then the dates as dates are; else TS1 taken from TS2 and the sign
  * made negative. A numeric with six fraction digits, as DECIMAL(20, 6) keeps
- * it, and refused as the SQL computation of it was: a year count past an
- * integer's range, a duration of 10,000 years or more past DECIMAL(20, 6)'s,
- * an infinite timestamp as its date's year, infinity, made an integer.
+ * it. Refused with the errors of the server's own arithmetic that computed
+ * it in SQL: a year count past an integer's range, a duration of 10,000
+ * years or more past DECIMAL(20, 6)'s, and an infinite timestamp as the
+ * infinite year of its date made an integer.
  */
 Datum db2_timestamp_minus(PG_FUNCTION_ARGS)
 {
