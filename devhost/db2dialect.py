@@ -135,6 +135,10 @@ class Channel:
         self.results = ResultSets(self)
         # The login user of the start-up message (the role's name as sent).
         self.user = None
+        # Whether the client is the ODBC driver (psqlODBC), known by the
+        # settings it sends first on every connection: only its texts are
+        # read as its escapes' forms (dialect_resultsets).
+        self.odbc = False
 
     def sql_seen(self, sql, written=""):
         # The last statement sent, where a refusal finds the library of the
@@ -319,6 +323,10 @@ def _rewrite_message(kind, body, channel=None):
     return body
 
 
+# What psqlODBC sends first on a connection, whatever its settings.
+_ODBC_DRIVER_START = b"SET DateStyle = 'ISO';SET extra_float_digits = 2;"
+
+
 def _startup_user(body):
     """The user a StartupMessage names (its parameters are name, value pairs
     of texts after the protocol version), or None."""
@@ -349,6 +357,8 @@ def _client_to_server(client, server, channel):
             kind = head[:1]
             (length,) = struct.unpack("!I", head[1:])
             body = reader.exact(length - 4)
+            if kind == b"Q" and not channel.odbc and body.startswith(_ODBC_DRIVER_START):
+                channel.odbc = True
             if kind in (b"Q", b"P"):
                 body = _rewrite_message(kind, body, channel)
             if kind == b"Q":

@@ -159,6 +159,16 @@ _ESCAPE = re.compile(r"(\(\s*)?SELECT\s+\*\s+FROM\s+(?!TABLE\s*\()(%s(?:\s*\.\s*
                      % (_NAME, _NAME), re.I)
 
 
+# The call escape of a procedure named without parentheses, {call l.p}: the
+# ODBC driver sends only SELECT * FROM l.p, a table's query to PostgreSQL.
+# Taken for the escape only from the driver (Channel.odbc): a client that is
+# none (psql, a libpq program) means the table, and pays no look-up. Through
+# the data source (UseDeclareFetch) a query of the user's own comes inside
+# the driver's DECLARE ... CURSOR, never as this bare text; where the driver
+# does send a user's query bare, a relation of the name wins (_lookup).
+_BARE_ESCAPE = re.compile(r"SELECT\s+\*\s+FROM\s+(?!TABLE\b)(%s(?:\s*\.\s*%s)?)\s*;?\s*\Z" % (_NAME, _NAME), re.I)
+
+
 def _statement_start(sql, start):
     """Where the statement starts: past the blanks and comments in front."""
     for pos, kind, _ in scan(sql, start):
@@ -189,18 +199,24 @@ def _escape_call(sql, m):
     return None
 
 
-def called_procedure(sql):
-    """(the driver's statements before it, the procedure's name, and the
-    CALL to run in its place where the text is the driver's form of the call
-    escape, else None) of a text that is a CALL, else None."""
+def called_procedure(sql, odbc=False):
+    """(the driver's statements before it, the procedure's name, the CALL to
+    run in its place where the text is the driver's form of the call escape,
+    else None, and whether that form names no arguments) of a text that is a
+    CALL, else None. `odbc`: the text is the ODBC driver's."""
     start = _SAVEPOINTS.match(sql).end()
     at = _statement_start(sql, start)
     m = _CALL.match(sql, at)
     if m:
-        return sql[:start], m.group(1), None
+        return sql[:start], m.group(1), None, False
     m = _ESCAPE.match(sql, at)
     call = _escape_call(sql, m) if m else None
-    return (sql[:start], m.group(2), sql[:start] + sql[start:at] + call) if call else None
+    if call:
+        return sql[:start], m.group(2), sql[:start] + sql[start:at] + call, False
+    m = _BARE_ESCAPE.match(sql, at) if odbc else None
+    if m:
+        return sql[:start], m.group(1), "%s%sCALL %s()" % (sql[:start], sql[start:at], m.group(1)), True
+    return None
 
 
 def _literal(text):
@@ -212,18 +228,19 @@ def _literal(text):
 PLAIN = -2
 
 
-def _lookup(name, escape=False):
+def _lookup(name, escape=False, bare=False):
     """The query for the most result sets the procedure returns (-1: it
     bears no mark; for the call escape, PLAIN where the name is a procedure
-    without it, -1 where it is none)."""
+    without it, -1 where it is none; for its bare form, -1 too where the name
+    finds a table or view, whose query the text is to PostgreSQL)."""
     return ("SELECT coalesce(max(substr(c, %d)::integer) FILTER (WHERE c LIKE '%s=%%'), %s) "
             "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
             "CROSS JOIN pg_catalog.parse_ident(%s) i LEFT JOIN LATERAL unnest(p.proconfig) c ON true "
             "WHERE p.prokind = 'p' AND p.proname = i[array_upper(i, 1)] "
             "AND CASE WHEN array_length(i, 1) = 1 THEN n.nspname = ANY (pg_catalog.current_schemas(false)) "
-            "ELSE n.nspname = i[1] END"
+            "ELSE n.nspname = i[1] END%s"
             % (len(MARK) + 2, MARK, "CASE WHEN count(p.oid) > 0 THEN %d ELSE -1 END" % PLAIN if escape else "-1",
-               _literal(name)))
+               _literal(name), " AND pg_catalog.to_regclass(%s) IS NULL" % _literal(name) if bare else ""))
 
 
 def _opened(count):
@@ -452,10 +469,10 @@ class ResultSets:
         """The most result sets the procedure a text CALLs returns (-1: not
         one of those, or not a CALL); of the call escape's form, PLAIN for
         a procedure that returns none (the CALL runs in its place)."""
-        called = called_procedure(sql)
+        called = called_procedure(sql, self.channel.odbc)
         if called is None or self.channel.status == b"E":
             return -1
-        held = self.ask(server, _lookup(called[1], called[2] is not None))
+        held = self.ask(server, _lookup(called[1], called[2] is not None, called[3]))
         values = held.fields()
         return -1 if held.failed or not values or values[0] is None else int(values[0])
 
@@ -536,7 +553,7 @@ class ResultSets:
         count = self.result_sets(server, sql)
         if count < 0 and count != PLAIN:
             return False
-        prefix, name, call = called_procedure(sql)
+        prefix, name, call, _ = called_procedure(sql, self.channel.odbc)
         if call is not None:
             body = call.encode("utf-8", "surrogateescape") + b"\x00"
         if count == PLAIN:
@@ -561,7 +578,7 @@ class ResultSets:
             sql_end = body.index(b"\x00", name_end + 1)
             sql = body[name_end + 1:sql_end].decode("utf-8", "surrogateescape")
             count = self.result_sets(server, sql)
-            called = called_procedure(sql) if count >= 0 or count == PLAIN else None
+            called = called_procedure(sql, self.channel.odbc) if count >= 0 or count == PLAIN else None
             self.statements[body[:name_end]] = (count, called[1] if called else "")
             # PLAIN: only its text changes; it goes in the batch of its Sync as it is.
             if called and self.batch is None:

@@ -181,6 +181,10 @@ _SET_SCHEMA = re.compile(r"\bSET\s+(?:CURRENT\s+)?SCHEMA\s*=?\s*([A-Za-z_#$@][\w
 _CURRENT_USER = re.compile(r"\bCURRENT\s+USER\b", re.I)
 _SETS_PATH = re.compile(r"\s*SET\s+(?:CURRENT\s+|CURRENT_)?PATH\b", re.I)
 _CURRENT_PATH = re.compile(r"\bCURRENT(?:\s+|_)PATH\b", re.I)
+# CALL L.P of a procedure without parameters: the host takes it without
+# parentheses, PostgreSQL's CALL wants them.
+_CALL_UNBRACKETED = re.compile(r"(\s*CALL\s+(?:(?:%s|\x00\d+\x00)\s*\.\s*)?(?:%s|\x00\d+\x00))(\s*;?\s*)\Z"
+                               % (_NAME, _NAME), re.I)
 _DROP_SPECIFIC = re.compile(r"\bDROP\s+SPECIFIC\s+(PROCEDURE|FUNCTION|ROUTINE)\b", re.I)
 _OPTIMIZE = re.compile(r"\s+OPTIMIZE\s+FOR\s+\d+\s+ROWS?\b", re.I)
 
@@ -220,6 +224,8 @@ def _rewrite(sql):
     if "/" in code:
         # System naming LIB/FILE after the keywords that name a table or routine.
         code = _SYSTEM_NAMING.sub(r"\1\2\3.\4", code)
+    if "CALL" in up:
+        code = _CALL_UNBRACKETED.sub(r"\1()\2", code, count=1)
     if "QTEMP" in up or "SESSION" in up:
         # A table or view made in QTEMP is the job's own: a temporary one, which no
         # other job (of the same user either) sees and which ends with the job.

@@ -320,7 +320,7 @@ class Requests:
             return
         if status != b"T" and not begins:
             self.guard = False
-            if called_procedure(text) is not None:
+            if called_procedure(text, channel.odbc) is not None:
                 taken, end = self._results(body, out)
                 if taken:
                     if status == b"I":
@@ -349,7 +349,7 @@ class Requests:
         else:
             guard = self._guard_ahead(out, kind, guarded)
         rest_body = rest.encode("utf-8", "surrogateescape") + b"\x00"
-        if called_procedure(rest) is not None:
+        if called_procedure(rest, channel.odbc) is not None:
             taken, end = self._results(rest_body, out)
             if taken:
                 self._now(end, *self._after(end, kind, guard, behind), True)
@@ -361,7 +361,7 @@ class Requests:
         the statement): the unit holds nothing before the statement, so it
         needs no guard (_fresh_after)."""
         self.guard = False
-        if called_procedure(text) is not None:
+        if called_procedure(text, self.channel.odbc) is not None:
             taken, end = self._results(body, out)
             if taken:
                 self._now(end, *self._fresh_after(end, end is None or end[5:6] == b"E"), False)

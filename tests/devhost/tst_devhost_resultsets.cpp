@@ -410,6 +410,11 @@ TEST_F(DevhostResultSetsTest, CallEscapeRunsTheProcedure)
             "DECLARE C1 CURSOR WITH RETURN FOR SELECT ID FROM %1.T WHERE ID >= P ORDER BY ID; "
             "SET N = P * 10; OPEN C1; END"),
         lib("CREATE PROCEDURE %1.E5 (IN P INTEGER) LANGUAGE SQL BEGIN INSERT INTO %1.T VALUES (P, 'e'); COMMIT; END"),
+        lib("CREATE PROCEDURE %1.E6 () LANGUAGE SQL BEGIN UPDATE %1.T SET NAME = NAME WHERE ID = 1; END"),
+        // A table and a procedure of one name: SELECT * FROM it is the table's query.
+        lib("CREATE TABLE %1.E7 (K INTEGER)"),
+        lib("INSERT INTO %1.E7 VALUES (70)"),
+        lib("CREATE PROCEDURE %1.E7 () LANGUAGE SQL BEGIN DELETE FROM %1.E7; END"),
     })) << m_db->lastError().toStdString();
     const SQLSMALLINT in = SQL_PARAM_INPUT, out = SQL_PARAM_OUTPUT;
     const struct
@@ -434,6 +439,10 @@ TEST_F(DevhostResultSetsTest, CallEscapeRunsTheProcedure)
         { "{call %1.E3(?, ?)}", "CALL %1.E3(?, ?)", { { in, "4" }, { out, nullptr } }, "N | 40", { "4", "40" } },
         { "{call %1.E4(?, ?)}", "CALL %1.E4(?, ?)", { { in, "2" }, { out, nullptr } }, "N | 20", { "2", "20" },
             "0100C SQL0466" },
+        // Named without parentheses: the driver sends SELECT * FROM l.p.
+        { "{call %1.E2}", "CALL %1.E2", {}, "NAME | a || ID | 2;3", {}, "", "NAME | a", "0100C SQL0466" },
+        { "{ Call %1.e2 }", "call %1.e2", {}, "NAME | a || ID | 2;3", {}, "", "NAME | a", "0100C SQL0466" },
+        { "{call %1.E6}", "CALL %1.E6", {}, "-", {} },
     };
     for (const bool autocommit : { true, false }) {
         const bool connected = onConnection(autocommit, [&](SQLHDBC dbc, SQLHSTMT stmt) {
@@ -468,6 +477,24 @@ TEST_F(DevhostResultSetsTest, CallEscapeRunsTheProcedure)
     ASSERT_TRUE(connected);
     EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM %1.T WHERE ID = 8")).toInt(),
         m_db->scalar(lib("SELECT COUNT(*) FROM %1.T WHERE ID = 7")).toInt());
+    // The escape's text where it is a table's query: sent by a client that
+    // is no ODBC driver (psql), and by the driver for a query of the user's
+    // own where it sends that bare (without UseDeclareFetch); a procedure
+    // named like the table does not run, nor one named like no table.
+    const PsqlSession bare = PsqlSession::run(
+        { lib("SELECT * FROM %1.E7"), lib("SELECT * FROM %1.E7;"), lib("SELECT COUNT(*) FROM %1.T WHERE ID = 1") });
+    ASSERT_TRUE(bare.ran) << bare.err.toStdString();
+    EXPECT_EQ(bare.out, QStringLiteral("70\n70\n1\n")) << bare.err.toStdString();
+    EXPECT_FALSE(PsqlSession::run({ lib("SELECT * FROM %1.E6") }).err.isEmpty());
+    const bool bareConnected = onFreshConnection(
+        connectionString() + QStringLiteral(";UseDeclareFetch=0"), true, [&](SQLHDBC, SQLHSTMT stmt) {
+            for (const bool prepared : { false, true }) {
+                EXPECT_EQ(
+                    describe(runAll(stmt, lib("SELECT * FROM %1.E7"), prepared).results), QStringLiteral("K | 70"));
+            }
+        });
+    ASSERT_TRUE(bareConnected);
+    EXPECT_EQ(m_db->scalar(lib("SELECT COUNT(*) FROM %1.E7")).toInt(), 1);
 }
 
 // A result set goes to the client as it is read, a batch at a time: one longer
