@@ -46,6 +46,10 @@ CASES = [
     # PostgreSQL's own date - date, a count of days, past the front end: what
     # a plain date subtraction costs on the same server and table.
     ("MAX(d - e), PostgreSQL's, sent directly", "SELECT MAX(D OPERATOR(pg_catalog.-) E) FROM {t}", True),
+    # TIMESTAMP - TIMESTAMP is a timestamp duration (yyyymmddhhmmss.zzzzzz);
+    # PostgreSQL's own, an interval, sent directly, is its floor.
+    ("MAX(S - U), a timestamp duration", "SELECT MAX(S - U) FROM {t}"),
+    ("MAX(s - u), PostgreSQL's, sent directly", "SELECT MAX(S OPERATOR(pg_catalog.-) U) FROM {t}", True),
     ("MAX(D + 1 DAY)", "SELECT MAX(D + 1 DAY) FROM {t}"),
 ]
 
@@ -105,10 +109,12 @@ class Instance:
             "DROP SCHEMA IF EXISTS %s CASCADE" % self.lib,
             "CREATE SCHEMA %s" % self.lib,
             "CREATE TABLE %s.T (ID INTEGER NOT NULL, NAME VARCHAR(30), CODE VARCHAR(30), X DECIMAL(11, 3), D DATE, "
-            "E DATE)"
+            "E DATE, S TIMESTAMP, U TIMESTAMP)"
             % self.lib,
             "INSERT INTO %s.T SELECT I, CASE WHEN MOD(I, 7) = 0 THEN NULL ELSE 'NAME' || I END, 'C' || I, I / 7.0, "
-            "DATE('2020-01-01') + MOD(I, 2000) DAYS, DATE('2021-06-15') - MOD(I * 7, 3000) DAYS "
+            "DATE('2020-01-01') + MOD(I, 2000) DAYS, DATE('2021-06-15') - MOD(I * 7, 3000) DAYS, "
+            "TIMESTAMP('2020-01-01-10.00.00') + MOD(I, 2000) DAYS + MOD(I * 7919, 86400) SECONDS, "
+            "TIMESTAMP('2021-06-15-03.00.00') - MOD(I * 7, 3000) DAYS - MOD(I * 9973, 86400) SECONDS "
             "FROM TABLE(SELECT GENERATE_SERIES(1, %d) AS I) AS G"
             % (self.lib, ROWS),
             # Every row's hint bits and the visibility map set now, not in a timed run.
