@@ -31,6 +31,7 @@ from dialect_own import new_mark, own_name, own_names_refused
 from dialect_resultsets import Held, ResultSets
 from dialect_units import EXTENDED, Requests
 from dialect_rewrite import _DEBUG_WORDS, debug_query, rewrite
+from dialect_runsqlstm import REWRITE_SOCKET, serve as runsqlstm_serve
 from dialect_text import _SAVEPOINTS, _host_error_call, _protect, other_case
 
 SSL_REQUEST, GSS_REQUEST, CANCEL_REQUEST = 80877103, 80877104, 80877102
@@ -585,6 +586,38 @@ def _serve(client, upstream_port):
     server.close()
 
 
+def _serve_runsqlstm(path):
+    """RUNSQLSTM's reading of a member (dialect_runsqlstm) for the server's
+    programs, on a socket only this user reaches: the patterns compiled once
+    here, not in a process of their own for each command."""
+    try:
+        os.unlink(path)
+    except FileNotFoundError:
+        pass
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    mask = os.umask(0o177)
+    try:
+        listener.bind(path)
+    finally:
+        os.umask(mask)
+    listener.listen(16)
+
+    def accept():
+        while True:
+            connection, _ = listener.accept()
+            threading.Thread(target=_runsqlstm_request, args=(connection,), daemon=True).start()
+
+    threading.Thread(target=accept, daemon=True).start()
+
+
+def _runsqlstm_request(connection):
+    try:
+        runsqlstm_serve(connection, rewrite)
+    except (OSError, ValueError, UnicodeError):
+        # The asking program reads the member itself where no whole answer came.
+        pass
+
+
 def main(argv):
     if len(argv) >= 2 and argv[1] == "--rewrite":
         sys.stdout.write(rewrite(sys.stdin.read()))
@@ -597,7 +630,9 @@ def main(argv):
     listener.bind(("127.0.0.1", listen_port))
     listener.listen(64)
     if "--pidfile" in argv:
-        with open(argv[argv.index("--pidfile") + 1], "w") as f:
+        pidfile = argv[argv.index("--pidfile") + 1]
+        _serve_runsqlstm(os.path.join(os.path.dirname(os.path.abspath(pidfile)), REWRITE_SOCKET))
+        with open(pidfile, "w") as f:
             f.write("%d\n" % os.getpid())
     while True:
         client, _ = listener.accept()

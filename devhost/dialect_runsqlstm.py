@@ -12,15 +12,25 @@ statements do.
 usage: dialect_runsqlstm.py BASE64_TEXT
 Prints one line per statement: the rewritten statement in base64 (COPY's text
 format then needs no escaping).
+
+A process of its own for each RUNSQLSTM would import the whole front end:
+some 270 patterns compiled and its modules read anew, a few tenths of a
+second of processor time a command. So it asks the front end of the stand-in
+whose server started it, which has them compiled once: the front end serves
+the same reading on a socket beside its pid file (REWRITE_SOCKET, the folder
+that holds the server's data folder, the server's working folder). Where that
+socket is missing or not the server user's own, it reads the member itself.
 """
 import base64
 import os
 import re
+import socket
+import stat
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from dialect_rewrite import rewrite  # noqa: E402 - after the module's own folder is on the path
+REWRITE_SOCKET = "rewrite.sock"
+# The last line of the front end's answer: no base64 line is one.
+_ANSWER_END = b"."
 
 # DB2 for i's lexical pieces: strings ('' inside), delimited names ("" inside),
 # line comments and bracketed comments, which nest. No dollar quoting: that is
@@ -103,11 +113,73 @@ def statements(text):
     return out
 
 
+def answer_lines(text, rewrite):
+    """The program's output for a member's text: a line for each statement."""
+    return [base64.b64encode(rewrite(statement).encode("utf-8")) for statement in statements(text)]
+
+
+def _own(path, kind):
+    """Whether path is a `kind` (stat.S_ISDIR, S_ISSOCK) of this user that no
+    other may write to: a socket planted by another user never answers."""
+    try:
+        st = os.lstat(path)
+    except OSError:
+        return False
+    return kind(st.st_mode) and st.st_uid == os.getuid() and not st.st_mode & 0o022
+
+
+def _asked(encoded):
+    """The front end's lines for the text in base64 (b"-" for the empty
+    text), or None where there is no front end to ask or it did not answer whole."""
+    folder = os.path.dirname(os.getcwd())
+    path = os.path.join(folder, REWRITE_SOCKET)
+    if not _own(folder, stat.S_ISDIR) or not _own(path, stat.S_ISSOCK):
+        return None
+    try:
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+            s.settimeout(60)
+            s.connect(path)
+            s.sendall(encoded + b"\n")
+            s.shutdown(socket.SHUT_WR)
+            chunks = []
+            while True:
+                chunk = s.recv(65536)
+                if not chunk:
+                    break
+                chunks.append(chunk)
+    except OSError:
+        return None
+    lines = b"".join(chunks).split(b"\n")
+    if len(lines) < 2 or lines[-1] != b"" or lines[-2] != _ANSWER_END:
+        return None
+    return lines[:-2]
+
+
+def serve(connection, rewrite):
+    """One request on the front end's socket: the text in base64 on one
+    line, answered with the lines and the end mark."""
+    with connection:
+        chunks = []
+        while True:
+            chunk = connection.recv(65536)
+            if not chunk:
+                break
+            chunks.append(chunk)
+        encoded = b"".join(chunks).strip()
+        text = base64.b64decode(encoded, validate=True).decode("utf-8") if encoded != b"-" else ""
+        connection.sendall(b"".join(line + b"\n" for line in answer_lines(text, rewrite)) + _ANSWER_END + b"\n")
+
+
 def main(argv):
     # "-" is the empty text (an empty word would not reach the program).
-    text = base64.b64decode(argv[1]).decode("utf-8") if len(argv) > 1 and argv[1] != "-" else ""
-    for statement in statements(text):
-        print(base64.b64encode(rewrite(statement).encode("utf-8")).decode("ascii"))
+    encoded = argv[1].encode("ascii") if len(argv) > 1 else b"-"
+    lines = _asked(encoded)
+    if lines is None:
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        from dialect_rewrite import rewrite
+        text = base64.b64decode(encoded).decode("utf-8") if encoded != b"-" else ""
+        lines = answer_lines(text, rewrite)
+    sys.stdout.buffer.write(b"".join(line + b"\n" for line in lines))
     return 0
 
 
