@@ -590,17 +590,21 @@ def _serve_runsqlstm(path):
     """RUNSQLSTM's reading of a member (dialect_runsqlstm) for the server's
     programs, on a socket only this user reaches: the patterns compiled once
     here, not in a process of their own for each command."""
-    try:
-        os.unlink(path)
-    except FileNotFoundError:
-        pass
     listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     mask = os.umask(0o177)
     try:
+        if os.path.lexists(path):
+            os.unlink(path)
         listener.bind(path)
+        listener.listen(16)
+    except OSError as e:
+        # A folder whose path is too long for a socket's, say: RUNSQLSTM
+        # then reads its members in a process of its own, as it can.
+        sys.stderr.write("RUNSQLSTM's socket %s: %s\n" % (path, e))
+        listener.close()
+        return
     finally:
         os.umask(mask)
-    listener.listen(16)
 
     def accept():
         while True:
