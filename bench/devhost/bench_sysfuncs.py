@@ -34,21 +34,10 @@ import subprocess
 import sys
 import time
 
-from benchhost import TICK, Odbc, cluster_ticks, connection_text, cpu_ticks, env_paths, front_end_pid, read_env
+from benchhost import (TICK, Odbc, cluster_ticks, connection_text, cpu_ticks, env_paths, front_end_pid,
+                       postmaster_pid, read_env)
 
 LIB = "BENCHFN"
-
-
-def postmaster_pid(env):
-    """The server's postmaster, from the pid file of its data folder."""
-    for folder in (env.get("OMBRIX_HOST_DIR", ""), os.path.dirname(env.get("OMBRIX_HOST_SOCK", ""))):
-        path = os.path.join(folder, "data", "postmaster.pid")
-        try:
-            with open(path, encoding="ascii") as f:
-                return int(f.readline())
-        except (OSError, ValueError):
-            continue
-    return None
 
 
 def main():

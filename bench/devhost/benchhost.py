@@ -74,6 +74,18 @@ def cpu_ns(pid):
         return 0
 
 
+def postmaster_pid(env):
+    """The server's postmaster, from the pid file of its data folder."""
+    for folder in (env.get("OMBRIX_HOST_DIR", ""), os.path.dirname(env.get("OMBRIX_HOST_SOCK", ""))):
+        path = os.path.join(folder, "data", "postmaster.pid")
+        try:
+            with open(path, encoding="ascii") as f:
+                return int(f.readline())
+        except (OSError, ValueError):
+            continue
+    return None
+
+
 def cluster_ticks(postmaster):
     """The processor time of a cluster: the postmaster's own and that of the
     children it has reaped (parallel workers that ended), and of its living

@@ -81,7 +81,8 @@ CREATE TABLE qsys.obj_times (
   reloid oid PRIMARY KEY,
   created timestamp(0) NOT NULL,
   changed timestamp(0) NOT NULL,
-  sysname varchar(10));
+  sysname varchar(10),
+  lib oid);  -- the library (pg_namespace) the file had when it was given sysname
 -- The same for routines and triggers (classid pg_proc or pg_trigger): made by
 -- their CREATE, changed by a CREATE OR REPLACE, an ALTER or a COMMENT.
 CREATE TABLE qsys.def_times (
@@ -132,7 +133,13 @@ CREATE FUNCTION qsys.sysname(n text, num bigint) RETURNS text
 -- fits its name and no other file of its library has it, else its own name
 -- when that is a valid system name no other file has, else the prefix and the
 -- first number free in the library. Called by note_ddl (serialised by a lock,
--- so two jobs never take one number).
+-- so two jobs never take one number), which gives every file of the libraries
+-- its name when it is made or moved, so that the names qsys.obj_times keeps
+-- with their library are all of a library's. Only the candidate names are
+-- read, by the index on (lib, sysname): the file's own, and for a number the
+-- names of its prefix; a CREATE in a library of thousands of files costs what
+-- it costs in an empty one.
+CREATE INDEX obj_times_sysname ON qsys.obj_times (lib, sysname);
 CREATE FUNCTION qsys.assign_sysname(p_rel oid) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
@@ -140,37 +147,47 @@ DECLARE
   have text;
   want text;
   prefix text;
-  taken text[];
-  n integer := 1;
+  n integer;
 BEGIN
   SELECT r.relname, r.relnamespace, r.relkind INTO c FROM pg_class r WHERE r.oid = p_rel;
-  IF NOT FOUND OR c.relkind NOT IN ('r', 'p', 'v', 'm', 'i')
-     OR EXISTS (SELECT 1 FROM pg_index i WHERE i.indexrelid = p_rel AND i.indisprimary) THEN
+  IF NOT FOUND OR c.relkind NOT IN ('r', 'p', 'v', 'm', 'i') THEN
     RETURN;
   END IF;
   PERFORM pg_advisory_xact_lock(hashtext('qsys.assign_sysname'));
-  SELECT t.sysname INTO have FROM qsys.obj_times t WHERE t.reloid = p_rel;
-  SELECT coalesce(array_agg(coalesce(t.sysname, qsys.sysname(r.relname, r.oid::bigint))), '{}') INTO taken
-  FROM pg_class r
-  LEFT JOIN qsys.obj_times t ON t.reloid = r.oid
-  LEFT JOIN pg_index i ON i.indexrelid = r.oid
-  WHERE r.relnamespace = c.relnamespace AND r.oid <> p_rel AND r.relkind IN ('r', 'p', 'v', 'm', 'i')
-    AND NOT coalesce(i.indisprimary, false);
-  want := qsys.natural_sysname(c.relname);
-  prefix := qsys.sysname_prefix(c.relname);
-  IF have IS NOT NULL AND NOT have = ANY (taken)
-     AND (have = want OR (want IS NULL AND left(have, length(prefix)) = prefix
-                                         AND substr(have, length(prefix) + 1) ~ '^[0-9]{5}$')) THEN
+  -- A primary key's index is no file of its own (one made a key by ALTER
+  -- TABLE ... USING INDEX gives its name back).
+  IF EXISTS (SELECT 1 FROM pg_index i WHERE i.indexrelid = p_rel AND i.indisprimary) THEN
+    UPDATE qsys.obj_times SET sysname = NULL, lib = NULL WHERE reloid = p_rel AND sysname IS NOT NULL;
     RETURN;
   END IF;
-  IF want IS NULL OR want = ANY (taken) THEN
-    LOOP
-      want := prefix || lpad(n::text, 5, '0');
-      EXIT WHEN NOT want = ANY (taken);
-      n := n + 1;
-    END LOOP;
+  SELECT t.sysname INTO have FROM qsys.obj_times t WHERE t.reloid = p_rel;
+  want := qsys.natural_sysname(c.relname);
+  prefix := qsys.sysname_prefix(c.relname);
+  IF have IS NOT NULL
+     AND (have = want OR (want IS NULL AND length(have) = length(prefix) + 5 AND left(have, length(prefix)) = prefix
+                                         AND translate(substr(have, length(prefix) + 1), '0123456789', '') = ''))
+     AND NOT EXISTS (SELECT 1 FROM qsys.obj_times t
+                     WHERE t.lib = c.relnamespace AND t.sysname = have AND t.reloid <> p_rel) THEN
+    want := have;
+  ELSIF want IS NULL OR EXISTS (SELECT 1 FROM qsys.obj_times t
+                                WHERE t.lib = c.relnamespace AND t.sysname = want AND t.reloid <> p_rel) THEN
+    -- The first number free: 1, or one past a number taken, that is not taken.
+    WITH used AS MATERIALIZED (
+      SELECT substr(t.sysname, length(prefix) + 1)::integer AS k
+      FROM qsys.obj_times t
+      WHERE t.lib = c.relnamespace AND t.sysname >= prefix || '00000' AND t.sysname <= prefix || '99999'
+        AND t.reloid <> p_rel AND length(t.sysname) = length(prefix) + 5 AND left(t.sysname, length(prefix)) = prefix
+        AND translate(substr(t.sysname, length(prefix) + 1), '0123456789', '') = '')
+    SELECT min(x.n) INTO n
+    FROM (SELECT 1 AS n UNION ALL SELECT u.k + 1 FROM used u) x
+    WHERE x.n <= 99999 AND NOT EXISTS (SELECT 1 FROM used u WHERE u.k = x.n);
+    IF n IS NULL THEN
+      RAISE EXCEPTION 'No system name of the prefix % is free in the library.', prefix USING ERRCODE = '42710';
+    END IF;
+    want := prefix || lpad(n::text, 5, '0');
   END IF;
-  UPDATE qsys.obj_times SET sysname = want WHERE reloid = p_rel;
+  UPDATE qsys.obj_times SET sysname = want, lib = c.relnamespace
+  WHERE reloid = p_rel AND (sysname, lib) IS DISTINCT FROM (want, c.relnamespace);
 END $$;
 REVOKE ALL ON FUNCTION qsys.assign_sysname(oid) FROM PUBLIC;
 
@@ -179,6 +196,7 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   now timestamp(0) := date_trunc('second', statement_timestamp())::timestamp(0);
   r record;
+  noted oid[] := '{}';
   gone_libs text[];
   gone_files text[];
 BEGIN
@@ -262,6 +280,21 @@ BEGIN
     INSERT INTO qsys.obj_times AS t (reloid, created, changed) VALUES (r.rel, now, now)
     ON CONFLICT (reloid) DO UPDATE
       SET changed = EXCLUDED.changed, created = CASE WHEN r.made THEN EXCLUDED.created ELSE t.created END;
+    PERFORM qsys.assign_sysname(r.rel);
+    noted := noted || r.rel;
+  END LOOP;
+  -- The indexes of a table a command changed that the command does not name:
+  -- a constraint's index added by ALTER TABLE is made with no statement of
+  -- its own, SET SCHEMA moves every index with its table, and ADD PRIMARY KEY
+  -- USING INDEX makes one the table's key. Each gets (or keeps) a system name
+  -- of its own in its library, a key's none; their times stay theirs.
+  FOR r IN
+    SELECT i.indexrelid AS rel, i.indisprimary AS key FROM pg_catalog.pg_index i
+    WHERE i.indrelid = ANY (noted) AND NOT i.indexrelid = ANY (noted)
+  LOOP
+    IF NOT r.key THEN
+      INSERT INTO qsys.obj_times (reloid, created, changed) VALUES (r.rel, now, now) ON CONFLICT (reloid) DO NOTHING;
+    END IF;
     PERFORM qsys.assign_sysname(r.rel);
   END LOOP;
 END $$;

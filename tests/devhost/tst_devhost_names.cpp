@@ -420,4 +420,24 @@ TEST_F(DelimitedNameTest, EveryFileHasASystemNameOfItsOwnInEveryCatalogPlace)
     EXPECT_EQ(after.value("MIXED00001"), "MIXED00003");
     EXPECT_EQ(after.value("Mixed"), files.value("Mixed"));
     EXPECT_EQ(after.value("mixed"), "MIXED00001") << "the number its first file left free";
+
+    // A file renamed keeps its system name while the new name still makes it (CUSTO00002 with CUSTO00001 free),
+    // else takes the new name's; an index made by a constraint (no CREATE INDEX of its own) has one of its own.
+    const struct
+    {
+        const char *statement;
+        const char *file;
+        const char *sysname;
+    } changes[] = {
+        { "RENAME TABLE %1.CUSTOMER_STATISTICS TO STATISTICS", "STATISTICS", "STATISTICS" },
+        { "RENAME TABLE %1.CUSTOMER_STATUS TO CUSTOMER_STATUS_2024", "CUSTOMER_STATUS_2024", "CUSTO00002" },
+        { "RENAME TABLE %1.PAY$ TO CUSTOMER_PAYMENTS", "CUSTOMER_PAYMENTS", "CUSTO00001" },
+        { "ALTER TABLE %1.MIXED ADD CONSTRAINT MIXED_UNIQUE_QTY UNIQUE (QTY)", "MIXED_UNIQUE_QTY", "MIXED00004" },
+    };
+    for (const auto &c : changes)
+        ASSERT_TRUE(m_db->exec(libs(c.statement))) << c.statement << ": " << m_db->lastError().toStdString();
+    const QMap<QString, QString> changed = pairs("SELECT DBXLFI, DBXFIL FROM QSYS.QADBXLFI WHERE DBXLIB = '%1'");
+    for (const auto &c : changes)
+        EXPECT_EQ(changed.value(c.file), QString::fromLatin1(c.sysname)) << c.statement;
+    EXPECT_EQ(QSet<QString>(changed.cbegin(), changed.cend()).size(), changed.size()) << "a system name twice";
 }
