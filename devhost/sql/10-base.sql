@@ -171,6 +171,47 @@ INSERT INTO qsys.db2_builtin_names (name, kind) VALUES
   ('nvarchar', 'type'), ('xml', 'type');
 GRANT SELECT ON qsys.db2_builtin_names TO PUBLIC;
 
+-- What a command made or changed, and what PostgreSQL made with it (the parts
+-- that depend on it implicitly or automatically: a range type's constructors
+-- and multirange type, an array type, a row type), and the shell operators an
+-- operator's COMMUTATOR or NEGATOR made; each as the catalog holds it now. The
+-- guards below judge these. They run after every DDL command of every user,
+-- so every step finds its rows by their key, one object at a time, in plans
+-- made once: a plan that read pg_depend or a catalog whole (what PostgreSQL's
+-- guess of a thousand commands leads to) cost a command milliseconds, more as
+-- the catalog's dead rows grew, and a plan for the objects at hand looks
+-- cheaper to PostgreSQL than one for any objects, so it was made anew at
+-- every command (plan_cache_mode).
+CREATE FUNCTION qsys.ddl_objects() RETURNS TABLE (classid oid, objid oid)
+LANGUAGE plpgsql STABLE ROWS 10 SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan AS $$
+#variable_conflict use_column
+DECLARE
+  classes oid[];
+  objects oid[];
+BEGIN
+  SELECT array_agg(d.classid), array_agg(d.objid) INTO classes, objects
+  FROM pg_event_trigger_ddl_commands() d WHERE d.objid IS NOT NULL;
+  IF classes IS NULL THEN
+    RETURN;
+  END IF;
+  RETURN QUERY
+  WITH RECURSIVE touched(classid, objid) AS (
+    SELECT c.classid, c.objid FROM unnest(classes, objects) c(classid, objid)
+    UNION
+    SELECT x.classid, x.objid FROM touched t
+    CROSS JOIN LATERAL (SELECT p.classid, p.objid FROM pg_depend p
+                        WHERE p.refclassid = t.classid AND p.refobjid = t.objid AND p.deptype IN ('i', 'a')
+                        OFFSET 0) x)
+  SELECT t.classid, t.objid FROM touched t
+  UNION
+  SELECT 'pg_catalog.pg_operator'::regclass::oid, x.op FROM touched t
+  CROSS JOIN LATERAL (SELECT o.oprcom, o.oprnegate FROM pg_operator o WHERE o.oid = t.objid OFFSET 0) o
+  CROSS JOIN LATERAL (VALUES (o.oprcom), (o.oprnegate)) x(op)
+  WHERE t.classid = 'pg_catalog.pg_operator'::regclass AND x.op <> 0;
+END $$;
+-- The guards run as the user whose command they judge.
+GRANT EXECUTE ON FUNCTION qsys.ddl_objects() TO PUBLIC;
+
 -- PostgreSQL picks among same-named functions and operators by the closest
 -- argument types across the whole path, finds types, collations, conversions
 -- and text search configurations by the first schema of the path that has
@@ -201,54 +242,70 @@ GRANT SELECT ON qsys.db2_builtin_names TO PUBLIC;
 -- on the host: the one the path finds runs with its owner's rights
 -- (qsys.guard_owner_rights).
 CREATE FUNCTION qsys.guard_object_names() RETURNS event_trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
-  bad record;
+  procs oid[];
+  ops oid[];
+  types oid[];
+  rels oid[];
+  colls oid[];
+  convs oid[];
+  cfgs oid[];
+  dicts oid[];
+  sys oid[];
+  bad_kind text;
+  bad_name name;
+  bad_lib name;
 BEGIN
   IF (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
     RETURN;
   END IF;
-  -- What the command made or changed, and what PostgreSQL made with it
-  -- (the parts that depend on it implicitly or automatically: a range
-  -- type's constructors and multirange type, an array type, a row type), and
-  -- the shell operators an operator's COMMUTATOR or NEGATOR made; each as
-  -- the catalog holds it now.
-  WITH RECURSIVE touched(classid, objid) AS (
-    SELECT d.classid, d.objid FROM pg_event_trigger_ddl_commands() d WHERE d.objid IS NOT NULL
-    UNION
-    SELECT p.classid, p.objid FROM pg_depend p JOIN touched t ON p.refclassid = t.classid AND p.refobjid = t.objid
-    WHERE p.deptype IN ('i', 'a')),
-  judged AS MATERIALIZED (
-    SELECT t.classid, t.objid FROM touched t
-    UNION
-    SELECT 'pg_catalog.pg_operator'::regclass, x.op FROM touched t JOIN pg_operator o ON o.oid = t.objid
-    CROSS JOIN LATERAL (VALUES (o.oprcom), (o.oprnegate)) x(op)
-    WHERE t.classid = 'pg_catalog.pg_operator'::regclass AND x.op <> 0),
-  sys AS MATERIALIZED (
-    SELECT n.oid FROM pg_namespace n JOIN pg_roles r ON r.oid = n.nspowner
-    WHERE r.rolsuper AND n.nspname !~ '^pg_(toast|temp)'),
-  held AS (
-    SELECT CASE p.prokind WHEN 'p' THEN 'procedure' WHEN 'a' THEN 'aggregate' ELSE 'function' END AS kind,
-           p.proname AS name, p.pronamespace AS ns, p.proowner AS owner
-    FROM judged j JOIN pg_proc p ON p.oid = j.objid
-    WHERE j.classid = 'pg_catalog.pg_proc'::regclass
+  SELECT array_agg(o.objid) FILTER (WHERE o.classid = 'pg_catalog.pg_proc'::regclass),
+         array_agg(o.objid) FILTER (WHERE o.classid = 'pg_catalog.pg_operator'::regclass),
+         array_agg(o.objid) FILTER (WHERE o.classid = 'pg_catalog.pg_type'::regclass),
+         array_agg(o.objid) FILTER (WHERE o.classid = 'pg_catalog.pg_class'::regclass),
+         array_agg(o.objid) FILTER (WHERE o.classid = 'pg_catalog.pg_collation'::regclass),
+         array_agg(o.objid) FILTER (WHERE o.classid = 'pg_catalog.pg_conversion'::regclass),
+         array_agg(o.objid) FILTER (WHERE o.classid = 'pg_catalog.pg_ts_config'::regclass),
+         array_agg(o.objid) FILTER (WHERE o.classid = 'pg_catalog.pg_ts_dict'::regclass)
+    INTO procs, ops, types, rels, colls, convs, cfgs, dicts
+  FROM qsys.ddl_objects() o;
+  IF num_nulls(procs, ops, types, rels, colls, convs, cfgs, dicts) = 8 THEN
+    RETURN;
+  END IF;
+  -- The schemas a superuser owns: the system's. What is made in one of them
+  -- or in a temporary schema is judged no further. (A multirange type's
+  -- constructors belong to the bootstrap superuser whoever made them: what
+  -- the command made is judged whoever owns it.)
+  SELECT array_agg(n.oid) INTO sys FROM pg_namespace n JOIN pg_roles r ON r.oid = n.nspowner
+  WHERE r.rolsuper AND n.nspname !~ '^pg_(toast|temp)';
+  IF procs IS NOT NULL THEN
+    SELECT CASE p.prokind WHEN 'p' THEN 'procedure' WHEN 'a' THEN 'aggregate' ELSE 'function' END,
+           p.proname, n.nspname INTO bad_kind, bad_name, bad_lib
+    FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
+    WHERE p.oid = ANY (procs) AND NOT p.pronamespace = ANY (sys) AND n.nspname !~ '^pg_temp_'
       AND (EXISTS (SELECT 1 FROM pg_proc s WHERE s.proname IN (p.proname, lower(p.proname))
-                   AND s.pronamespace IN (SELECT oid FROM sys) AND s.oid <> p.oid)
-           OR lower(p.proname) IN (SELECT b.name FROM qsys.db2_builtin_names b))
-    UNION ALL
-    SELECT 'operator', o.oprname, o.oprnamespace, o.oprowner
-    FROM judged j JOIN pg_operator o ON o.oid = j.objid
-    WHERE j.classid = 'pg_catalog.pg_operator'::regclass
+                   AND s.pronamespace = ANY (sys) AND s.oid <> p.oid)
+           OR EXISTS (SELECT 1 FROM qsys.db2_builtin_names b WHERE b.name = lower(p.proname)::name))
+    LIMIT 1;
+  END IF;
+  IF bad_kind IS NULL AND ops IS NOT NULL THEN
+    SELECT 'operator', o.oprname, n.nspname INTO bad_kind, bad_name, bad_lib
+    FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
+    WHERE o.oid = ANY (ops) AND NOT o.oprnamespace = ANY (sys) AND n.nspname !~ '^pg_temp_'
       AND EXISTS (SELECT 1 FROM pg_operator s WHERE s.oprname = o.oprname
-                  AND s.oprnamespace IN (SELECT oid FROM sys) AND s.oid <> o.oid)
-    UNION ALL
-    SELECT CASE t.typtype WHEN 'd' THEN 'domain' ELSE 'type' END, t.typname, t.typnamespace, t.typowner
-    FROM judged j JOIN pg_type t ON t.oid = j.objid
-    WHERE j.classid = 'pg_catalog.pg_type'::regclass
+                  AND s.oprnamespace = ANY (sys) AND s.oid <> o.oid)
+    LIMIT 1;
+  END IF;
+  IF bad_kind IS NULL AND types IS NOT NULL THEN
+    SELECT CASE t.typtype WHEN 'd' THEN 'domain' ELSE 'type' END, t.typname, n.nspname
+      INTO bad_kind, bad_name, bad_lib
+    FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace
+    WHERE t.oid = ANY (types) AND NOT t.typnamespace = ANY (sys) AND n.nspname !~ '^pg_temp_'
       AND t.typcategory <> 'A'
       AND (t.typrelid = 0 OR (SELECT c.relkind FROM pg_class c WHERE c.oid = t.typrelid) = 'c')
       AND (EXISTS (SELECT 1 FROM pg_type s WHERE s.typname IN (t.typname, lower(t.typname))
-                   AND s.typnamespace IN (SELECT oid FROM sys) AND s.oid <> t.oid
+                   AND s.typnamespace = ANY (sys) AND s.oid <> t.oid
                    -- A plain domain named like one of PostgreSQL's (the
                    -- host's distinct type MONEY) runs no code: its own.
                    AND (s.typnamespace <> 'pg_catalog'::regnamespace OR t.typtype <> 'd'
@@ -257,47 +314,54 @@ BEGIN
                                    AND d.objid = t.oid AND d.deptype = 'n'
                                    AND d.refclassid IN ('pg_catalog.pg_proc'::regclass,
                                                         'pg_catalog.pg_operator'::regclass))))
-           OR lower(t.typname) IN (SELECT b.name FROM qsys.db2_builtin_names b))
-    UNION ALL
-    SELECT CASE k.relkind WHEN 'v' THEN 'view' WHEN 'S' THEN 'sequence' ELSE 'table' END, k.relname,
-           k.relnamespace, k.relowner
-    FROM judged j JOIN pg_class k ON k.oid = j.objid
-    WHERE j.classid = 'pg_catalog.pg_class'::regclass AND k.relkind NOT IN ('i', 'I', 't', 'c')
+           OR EXISTS (SELECT 1 FROM qsys.db2_builtin_names b WHERE b.name = lower(t.typname)::name))
+    LIMIT 1;
+  END IF;
+  IF bad_kind IS NULL AND rels IS NOT NULL THEN
+    SELECT CASE k.relkind WHEN 'v' THEN 'view' WHEN 'S' THEN 'sequence' ELSE 'table' END, k.relname, n.nspname
+      INTO bad_kind, bad_name, bad_lib
+    FROM pg_class k JOIN pg_namespace n ON n.oid = k.relnamespace
+    WHERE k.oid = ANY (rels) AND NOT k.relnamespace = ANY (sys) AND n.nspname !~ '^pg_temp_'
+      AND k.relkind NOT IN ('i', 'I', 't', 'c')
       AND EXISTS (SELECT 1 FROM pg_class s WHERE s.relname = k.relname
                   AND s.relnamespace = 'pg_catalog'::regnamespace)
-    UNION ALL
-    SELECT 'collation', c.collname, c.collnamespace, c.collowner
-    FROM judged j JOIN pg_collation c ON c.oid = j.objid
-    WHERE j.classid = 'pg_catalog.pg_collation'::regclass
+    LIMIT 1;
+  END IF;
+  IF bad_kind IS NULL AND colls IS NOT NULL THEN
+    SELECT 'collation', c.collname, n.nspname INTO bad_kind, bad_name, bad_lib
+    FROM pg_collation c JOIN pg_namespace n ON n.oid = c.collnamespace
+    WHERE c.oid = ANY (colls) AND NOT c.collnamespace = ANY (sys) AND n.nspname !~ '^pg_temp_'
       AND EXISTS (SELECT 1 FROM pg_collation s WHERE s.collname IN (c.collname, lower(c.collname))
-                  AND s.collnamespace IN (SELECT oid FROM sys) AND s.oid <> c.oid)
-    UNION ALL
-    SELECT 'conversion', c.conname, c.connamespace, c.conowner
-    FROM judged j JOIN pg_conversion c ON c.oid = j.objid
-    WHERE j.classid = 'pg_catalog.pg_conversion'::regclass
+                  AND s.collnamespace = ANY (sys) AND s.oid <> c.oid)
+    LIMIT 1;
+  END IF;
+  IF bad_kind IS NULL AND convs IS NOT NULL THEN
+    SELECT 'conversion', c.conname, n.nspname INTO bad_kind, bad_name, bad_lib
+    FROM pg_conversion c JOIN pg_namespace n ON n.oid = c.connamespace
+    WHERE c.oid = ANY (convs) AND NOT c.connamespace = ANY (sys) AND n.nspname !~ '^pg_temp_'
       AND (c.condefault OR EXISTS (SELECT 1 FROM pg_conversion s WHERE s.conname = c.conname
-                                   AND s.connamespace IN (SELECT oid FROM sys) AND s.oid <> c.oid))
-    UNION ALL
-    SELECT 'text search configuration', c.cfgname, c.cfgnamespace, c.cfgowner
-    FROM judged j JOIN pg_ts_config c ON c.oid = j.objid
-    WHERE j.classid = 'pg_catalog.pg_ts_config'::regclass
+                                   AND s.connamespace = ANY (sys) AND s.oid <> c.oid))
+    LIMIT 1;
+  END IF;
+  IF bad_kind IS NULL AND cfgs IS NOT NULL THEN
+    SELECT 'text search configuration', c.cfgname, n.nspname INTO bad_kind, bad_name, bad_lib
+    FROM pg_ts_config c JOIN pg_namespace n ON n.oid = c.cfgnamespace
+    WHERE c.oid = ANY (cfgs) AND NOT c.cfgnamespace = ANY (sys) AND n.nspname !~ '^pg_temp_'
       AND EXISTS (SELECT 1 FROM pg_ts_config s WHERE s.cfgname = c.cfgname
-                  AND s.cfgnamespace IN (SELECT oid FROM sys) AND s.oid <> c.oid)
-    UNION ALL
-    SELECT 'text search dictionary', c.dictname, c.dictnamespace, c.dictowner
-    FROM judged j JOIN pg_ts_dict c ON c.oid = j.objid
-    WHERE j.classid = 'pg_catalog.pg_ts_dict'::regclass
+                  AND s.cfgnamespace = ANY (sys) AND s.oid <> c.oid)
+    LIMIT 1;
+  END IF;
+  IF bad_kind IS NULL AND dicts IS NOT NULL THEN
+    SELECT 'text search dictionary', c.dictname, n.nspname INTO bad_kind, bad_name, bad_lib
+    FROM pg_ts_dict c JOIN pg_namespace n ON n.oid = c.dictnamespace
+    WHERE c.oid = ANY (dicts) AND NOT c.dictnamespace = ANY (sys) AND n.nspname !~ '^pg_temp_'
       AND EXISTS (SELECT 1 FROM pg_ts_dict s WHERE s.dictname = c.dictname
-                  AND s.dictnamespace IN (SELECT oid FROM sys) AND s.oid <> c.oid))
-  SELECT h.kind, h.name, n.nspname AS lib INTO bad
-  FROM held h JOIN pg_namespace n ON n.oid = h.ns
-  -- (A multirange type's constructors belong to the bootstrap superuser
-  -- whoever made them: what the command made is judged whoever owns it.)
-  WHERE n.nspname !~ '^pg_temp_' AND h.ns NOT IN (SELECT oid FROM sys)
-  LIMIT 1;
-  IF FOUND THEN
+                  AND s.dictnamespace = ANY (sys) AND s.oid <> c.oid)
+    LIMIT 1;
+  END IF;
+  IF bad_kind IS NOT NULL THEN
     RAISE EXCEPTION 'SQL0552 Not authorized to create % % in %: the name is one of the system''s.',
-      bad.kind, upper(bad.name), upper(bad.lib) USING ERRCODE = '42501';
+      bad_kind, upper(bad_name), upper(bad_lib) USING ERRCODE = '42501';
   END IF;
 END $$;
 REVOKE ALL ON FUNCTION qsys.guard_object_names() FROM PUBLIC;
@@ -336,7 +400,7 @@ BEGIN
               ELSE 'only a CAST written in the statement converts between a user''s type and another''s' END
            AS why
     INTO bad
-  FROM pg_event_trigger_ddl_commands() d
+  FROM qsys.ddl_objects() d
   JOIN pg_cast c ON c.oid = d.objid
   JOIN pg_type s ON s.oid = c.castsource
   JOIN pg_type t ON t.oid = c.casttarget
@@ -453,29 +517,39 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 REVOKE ALL ON FUNCTION qsys.ends_transaction(oid) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION qsys.ends_transaction(oid) TO :"users";
 
--- It sets its own path itself, so that it reads the caller's first; it
--- changes the routines of the roles whose rights the user has (all of them
+-- It sets its own path itself, so that it reads the caller's first (its
+-- declarations, read in the caller's path, name their schema); it changes
+-- the routines of the roles whose rights the user has (all of them
 -- for the superuser), as their owner may.
 CREATE FUNCTION qsys.guard_owner_rights() RETURNS event_trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
   caller_path pg_catalog.text := pg_catalog.current_setting('search_path');
   r record;
   g record;
+  made_here pg_catalog.oid[];
+  judged pg_catalog.oid[];
 BEGIN
   -- No path of the caller's reaches this function's own names.
   PERFORM pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', true);
-  FOR r IN SELECT p.oid, p.prokind, p.proowner, made.objid IS NOT NULL AS made,
+  -- What the command made or changed; a GRANT or REVOKE may name many, and
+  -- names none in what it reports: every user's routine then. Each is found
+  -- by its key, as it runs after every DDL command.
+  SELECT array_agg(DISTINCT d.objid) INTO made_here FROM pg_event_trigger_ddl_commands() d
+  WHERE d.classid = 'pg_catalog.pg_proc'::regclass;
+  IF tg_tag IN ('GRANT', 'REVOKE') THEN
+    SELECT array_agg(p.oid) INTO judged FROM pg_proc p JOIN pg_roles o ON o.oid = p.proowner WHERE NOT o.rolsuper;
+  ELSE
+    judged := made_here;
+  END IF;
+  FOR r IN SELECT p.oid, p.prokind, p.proowner, coalesce(p.oid = ANY (made_here), false) AS made,
                   coalesce('qsys.usrprf=*USER' = ANY (p.proconfig), false) OR qsys.ends_transaction(p.oid) AS invoker
            FROM pg_proc p JOIN pg_roles o ON o.oid = p.proowner
            JOIN pg_language l ON l.oid = p.prolang
            JOIN pg_namespace n ON n.oid = p.pronamespace
-           LEFT JOIN (SELECT DISTINCT d.objid FROM pg_event_trigger_ddl_commands() d
-                      WHERE d.classid = 'pg_catalog.pg_proc'::regclass) made ON made.objid = p.oid
-           WHERE NOT o.rolsuper AND l.lanname IN ('sql', 'plpgsql') AND n.nspname !~ '^pg_temp_'
+           WHERE p.oid = ANY (judged)
+             AND NOT o.rolsuper AND l.lanname IN ('sql', 'plpgsql') AND n.nspname !~ '^pg_temp_'
              AND NOT (p.prosecdef AND EXISTS (SELECT 1 FROM unnest(p.proconfig) c WHERE c LIKE 'search\_path=%'))
-             -- What the command made or changed (a GRANT may name many).
-             AND (made.objid IS NOT NULL OR tg_tag IN ('GRANT', 'REVOKE'))
              AND (pg_has_role(current_user, p.proowner, 'USAGE')
                   OR (SELECT rolsuper FROM pg_roles WHERE rolname = current_user)) LOOP
     IF r.invoker THEN
