@@ -1,6 +1,7 @@
 /*
  * The host's date and timestamp durations (DATE1 - DATE2, yyyymmdd;
- * TS1 - TS2, yyyymmddhhmmss.zzzzzz) as C functions of the stand-in: computed
+ * TS1 - TS2, yyyymmddhhmmss.zzzzzz) and TIMESTAMPDIFF's estimate of a
+ * duration's length as C functions of the stand-in: computed
  * in SQL they cost several times (a timestamp's some seventy times)
  * PostgreSQL's own subtraction a row. devhost/start compiles this file
  * against the server's headers and 14-datetime.sql declares the functions
@@ -19,6 +20,7 @@ PG_MODULE_MAGIC;
 
 PG_FUNCTION_INFO_V1(db2_date_minus);
 PG_FUNCTION_INFO_V1(db2_timestamp_minus);
+PG_FUNCTION_INFO_V1(db2_timestampdiff);
 
 /*
  * The date duration from date 2 to date 1, date 1 not the earlier, as the
@@ -184,4 +186,94 @@ Datum db2_timestamp_minus(PG_FUNCTION_ARGS)
                     "10^", 14)));
     hms = time / USECS_PER_HOUR * 10000 + time / USECS_PER_MINUTE % 60 * 100 + time / USECS_PER_SEC % 60;
     PG_RETURN_NUMERIC(short_numeric(negative, (uint64)(ymd * 1000000 + hms), (int32)(time % USECS_PER_SEC), 6));
+}
+
+/*
+ * TIMESTAMPDIFF(n, duration): a timestamp duration's length in microseconds
+ * (1), seconds (2), minutes (4), hours (8), days (16), weeks (32), months
+ * (64), quarters (128) or years (256), estimated from its parts as the host
+ * does (a month 30 days, a year 365 days, 52 weeks or 12 months), with the
+ * duration's sign; microseconds count only the minutes, seconds and fraction,
+ * for a duration under 35 minutes 47.483648 seconds. Digits past the sixth
+ * fraction digit are dropped. The parts are read from the number's digits.
+ */
+#define TIMESTAMPDIFF_ERROR(state, text) ereport(ERROR, (errcode(state), errmsg(text)))
+
+Datum db2_timestampdiff(PG_FUNCTION_ARGS)
+{
+    int32 n = PG_GETARG_INT32(0);
+    const char *text = DatumGetCString(DirectFunctionCall1(numeric_out, PG_GETARG_DATUM(1)));
+    const char *whole = text;
+    const char *point;
+    size_t wholeDigits;
+    uint64 low = 0; /* the whole part's last 15 digits: the year's and those below it */
+    int64 micro = 0, y, mo, dd, h, mi, sec, days, r;
+    int sign;
+    size_t i;
+
+    if (!isdigit((unsigned char)text[0]) && !(text[0] == '-' && isdigit((unsigned char)text[1])))
+        /* NaN or infinity: its parts, NaN, made integers. */
+        ereport(ERROR, (errcode(ERRCODE_FEATURE_NOT_SUPPORTED), errmsg("cannot convert NaN to integer")));
+    if (*whole == '-')
+        whole++;
+    point = strchr(whole, '.');
+    wholeDigits = point ? (size_t)(point - whole) : strlen(whole);
+    for (i = wholeDigits > 15 ? wholeDigits - 15 : 0; i < wholeDigits; i++)
+        low = low * 10 + (uint64)(whole[i] - '0');
+    /* The fraction's first six digits, as millionths. */
+    for (i = 1; i <= 6; i++) {
+        micro = micro * 10 + (point && isdigit((unsigned char)point[i]) ? point[i] - '0' : 0);
+        if (point && !isdigit((unsigned char)point[i]))
+            point = NULL; /* the text ends here */
+    }
+    /* The sign matters only where a part is not zero. */
+    sign = text[0] == '-' ? -1 : 1;
+    y = (int64)(low / UINT64CONST(10000000000) % 100000);
+    mo = (int64)(low / 100000000 % 100);
+    dd = (int64)(low / 1000000 % 100);
+    h = (int64)(low / 10000 % 100);
+    mi = (int64)(low / 100 % 100);
+    sec = (int64)(low % 100);
+    days = dd + mo * 30 + y * 365;
+    switch (n) {
+    case 1:
+        r = micro + (sec + mi * 60) * 1000000;
+        break;
+    case 2:
+        r = sec + (mi + (h + days * 24) * 60) * 60;
+        break;
+    case 4:
+        r = mi + (h + days * 24) * 60;
+        break;
+    case 8:
+        r = h + days * 24;
+        break;
+    case 16:
+        r = days;
+        break;
+    case 32:
+        r = (dd + mo * 30) / 7 + y * 52;
+        break;
+    case 64:
+        r = mo + y * 12;
+        break;
+    case 128:
+        r = (mo + y * 12) / 3;
+        break;
+    case 256:
+        r = y;
+        break;
+    default:
+        TIMESTAMPDIFF_ERROR(
+            MAKE_SQLSTATE('4', '2', '8', '1', '5'), "SQL0171 Argument 1 of function TIMESTAMPDIFF not valid.");
+        PG_RETURN_NULL();
+    }
+    /*
+     * Microseconds of a duration of an hour or more are refused whatever its
+     * minutes; below an hour they pass an INTEGER exactly from 35 minutes
+     * 47.483648 seconds on, the host's limit.
+     */
+    if ((n == 1 && wholeDigits > 4) || r > PG_INT32_MAX)
+        TIMESTAMPDIFF_ERROR(MAKE_SQLSTATE('2', '2', '0', '0', '3'), "SQL0802 Data conversion or data mapping error.");
+    PG_RETURN_INT32((int32)(sign * r));
 }

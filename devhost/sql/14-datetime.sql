@@ -157,34 +157,10 @@ CREATE FUNCTION sysibm.microsecond(x numeric) RETURNS integer
 -- (32), months (64), quarters (128) or years (256), estimated as the host
 -- does (a month 30 days, a year 365 days, 52 weeks or 12 months), with the
 -- duration's sign. Fraction digits past six are dropped.
+-- A C function (devhost/ext/db2_durations.c) that reads the parts from the
+-- number's digits: in PL/pgSQL it cost some 5 us a row.
 CREATE FUNCTION sysibm.db2_timestampdiff(n integer, d numeric) RETURNS integer
-  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
-DECLARE
-  y integer := sysibm.db2_digits(d, 10000000000, 100000);
-  mo integer := sysibm.db2_digits(d, 100000000, 100);
-  days numeric := sysibm.db2_digits(d, 1000000, 100) + mo * 30 + y * 365;
-  h numeric := sysibm.db2_digits(d, 10000, 100);
-  mi numeric := sysibm.db2_digits(d, 100, 100);
-  s numeric := sysibm.db2_digits(d, 1, 100);
-  r numeric;
-BEGIN
-  r := CASE n WHEN 1 THEN trunc((abs(d) % 1) * 1000000) + (s + mi * 60) * 1000000
-              WHEN 2 THEN s + (mi + (h + days * 24) * 60) * 60
-              WHEN 4 THEN mi + (h + days * 24) * 60
-              WHEN 8 THEN h + days * 24
-              WHEN 16 THEN days
-              WHEN 32 THEN trunc((sysibm.db2_digits(d, 1000000, 100) + mo * 30) / 7) + y * 52
-              WHEN 64 THEN mo + y * 12
-              WHEN 128 THEN trunc((mo + y * 12) / 3.0)
-              WHEN 256 THEN y END;
-  IF r IS NULL THEN
-    RAISE EXCEPTION USING ERRCODE = '42815', MESSAGE = 'SQL0171 Argument 1 of function TIMESTAMPDIFF not valid.';
-  END IF;
-  IF (n = 1 AND abs(d) >= 3547.483648) OR r > 2147483647 THEN
-    RAISE EXCEPTION USING ERRCODE = '22003', MESSAGE = 'SQL0802 Data conversion or data mapping error.';
-  END IF;
-  RETURN sign(d)::integer * r::integer;
-END $$;
+  LANGUAGE c IMMUTABLE STRICT PARALLEL SAFE AS :'ext_lib', 'db2_timestampdiff';
 CREATE FUNCTION sysibm.timestampdiff(n integer, s text) RETURNS integer
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT sysibm.db2_timestampdiff(n, trunc(sysibm.db2_number_text(s), 6)) $$;
 CREATE FUNCTION sysibm.timestampdiff(n integer, d numeric) RETURNS integer

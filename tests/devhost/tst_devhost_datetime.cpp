@@ -505,6 +505,53 @@ TEST_F(DevhostDateTimeTest, TimestampSubtractionAtMonthEndsAndRangeEnds)
         << m_db->lastError().toStdString();
 }
 
+// TIMESTAMPDIFF at the edges of what it takes: microseconds up to the
+// largest INTEGER (35 minutes 47.483647 seconds) and SQL0802 from there, a
+// count past an INTEGER SQL0802, the largest duration of the host's range, the
+// sign, and a unit that is none of the nine SQL0171.
+TEST_F(DevhostDateTimeTest, TimestampDiffAtItsLimits)
+{
+    struct Row
+    {
+        int unit;
+        const char *duration;
+        const char *answer; // the value, or the message's SQL code
+    };
+    const Row rows[] = {
+        { 1, "3547.483647", "2147483647" },
+        { 1, "-3547.483647", "-2147483647" },
+        { 1, "3547.483648", "SQL0802" },
+        { 1, "10000", "SQL0802" },
+        { 1, "0.000001", "1" },
+        { 2, "99991130235959.999999", "SQL0802" },
+        { 4, "99991130235959.999999", "SQL0802" },
+        { 8, "99991130235959.999999", "87599903" },
+        { 16, "99991130235959.999999", "3649995" },
+        { 16, "-99991130235959.999999", "-3649995" },
+        { 32, "99991130235959.999999", "519999" },
+        { 64, "99991130235959.999999", "119999" },
+        { 128, "99991130235959.999999", "39999" },
+        { 256, "99991130235959.999999", "9999" },
+        { 256, "0", "0" },
+        { 0, "1", "SQL0171" },
+        { 3, "1", "SQL0171" },
+        { 512, "1", "SQL0171" },
+    };
+    for (const Row &row : rows) {
+        const QString sql
+            = QStringLiteral("VALUES TIMESTAMPDIFF(%1, '%2')").arg(row.unit).arg(QLatin1String(row.duration));
+        const QVariant got = m_db->scalar(sql);
+        const QString answer = QString::fromLatin1(row.answer);
+        if (answer.startsWith(QLatin1String("SQL"))) {
+            EXPECT_FALSE(got.isValid()) << sql.toStdString() << " gave " << got.toString().toStdString();
+            EXPECT_TRUE(m_db->lastError().contains(answer))
+                << sql.toStdString() << ": " << m_db->lastError().toStdString();
+        } else {
+            EXPECT_EQ(got.toString(), answer) << sql.toStdString() << ": " << m_db->lastError().toStdString();
+        }
+    }
+}
+
 // TIME - TIME as a time duration, and MIDNIGHT_SECONDS.
 TEST_F(DevhostDateTimeTest, TimeSubtractionGivesATimeDuration)
 {
