@@ -50,6 +50,7 @@ CASES = [
     # PostgreSQL's own, an interval, sent directly, is its floor.
     ("MAX(S - U), a timestamp duration", "SELECT MAX(S - U) FROM {t}"),
     ("MAX(s - u), PostgreSQL's, sent directly", "SELECT MAX(S OPERATOR(pg_catalog.-) U) FROM {t}", True),
+    ("MAX(TIMESTAMPDIFF(16, CHAR(S - U)))", "SELECT MAX(TIMESTAMPDIFF(16, CHAR(S - U))) FROM {t}"),
     ("MAX(D + 1 DAY)", "SELECT MAX(D + 1 DAY) FROM {t}"),
 ]
 
