@@ -44,27 +44,30 @@ DECLARE
   started timestamptz;
   t record;
 BEGIN
-  SELECT backend_start INTO started FROM pg_stat_activity WHERE pid = me;
+  SELECT a.backend_start INTO started FROM pg_stat_get_activity(me) a;
   IF EXISTS (SELECT 1 FROM qsysjob.jobs j WHERE j.job = me AND j.started = started) THEN
     RETURN me;
   END IF;
   -- A new job: clear state of every job whose backend has ended, and of an
-  -- earlier backend that had this pid. The activity view is cached for the
-  -- transaction once read, so it is read afresh inside every DELETE: a row that
-  -- statement sees was written by a backend that had started before the
-  -- statement, and a fresh view still lists it; a view read earlier would miss
-  -- jobs that started since, and purge them.
+  -- earlier backend that had this pid. The backends are read from the
+  -- activity function itself, not the view pg_stat_activity over it, whose
+  -- joins (database, role) give nothing used here: every new job runs this,
+  -- and on a new backend's cold catalog caches the view cost 5-20 ms more.
+  -- The activity is cached for the transaction once read, so it is read
+  -- afresh inside every DELETE: a row that statement sees was written by a
+  -- backend that had started before the statement, and a fresh read still
+  -- lists it; one read earlier would miss jobs that started since, and purge
+  -- them.
   -- Jobs starting at the same time purge the same ended jobs' rows. Under
   -- REPEATABLE READ or SERIALIZABLE (the job's isolation level) the second
   -- DELETE of a row then fails with a serialization error; the rows are gone
   -- either way, so that must not fail the job's first command.
-  FOR t IN SELECT c.relname, c.relname IN ('srcdata', 'members', 'srcpf') AS shared
-           FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-           WHERE n.nspname = 'qsysjob' AND c.relkind = 'r'
-             AND (c.relname LIKE 'qt\_%'
-                  OR c.relname IN ('overrides', 'qtemp_files', 'jobattr', 'joblog', 'srcdata', 'members', 'srcpf',
-                                   'jobs'))
-           ORDER BY c.relname = 'jobs', c.relname
+  -- The job store's tables that keep rows per job (15-jobstore.sql; a job's
+  -- outfiles are its own temporary tables), jobs last: a purge cut short
+  -- leaves the job listed, so the next new job purges it again.
+  FOR t IN SELECT x.relname, x.relname IN ('srcdata', 'members', 'srcpf') AS shared
+           FROM unnest(ARRAY['jobattr', 'joblog', 'members', 'overrides', 'qtemp_files', 'srcdata', 'srcpf',
+                             'jobs']) x(relname)
   LOOP
     BEGIN
       PERFORM pg_stat_clear_snapshot();
@@ -72,7 +75,7 @@ BEGIN
       PERFORM pg_stat_clear_snapshot();
       -- Job 0 holds the shared source rows of the demo library.
       EXECUTE format('DELETE FROM qsysjob.%1$I d WHERE d.ctid = ANY (ARRAY(SELECT s.ctid FROM qsysjob.%1$I s '
-                     'WHERE %2$s s.job <> $1 AND s.job NOT IN (SELECT pid FROM pg_stat_activity) '
+                     'WHERE %2$s s.job <> $1 AND s.job NOT IN (SELECT a.pid FROM pg_stat_get_activity(NULL) a) '
                      'FOR UPDATE SKIP LOCKED))',
                      t.relname, CASE WHEN t.shared THEN 's.job <> 0 AND' ELSE '' END) USING me;
     EXCEPTION WHEN serialization_failure OR deadlock_detected THEN

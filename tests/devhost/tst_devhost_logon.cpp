@@ -24,7 +24,7 @@ protected:
 
     // A job that has ended, leaving rows in the job store (its log, its QTEMP
     // file list) for the next new job to purge; its backend is gone when this returns.
-    void endedJob()
+    void endedJob(QString *endedPid = nullptr)
     {
         QString pid;
         {
@@ -44,6 +44,8 @@ protected:
                 << "the ended job's backend " << pid.toStdString() << " is still there 10 s after it disconnected";
             QThread::msleep(20);
         }
+        if (endedPid)
+            *endedPid = pid;
     }
 };
 
@@ -189,4 +191,34 @@ TEST_F(LogonTest, TheJobLogOutlivesARollbackOfTheFirstUnitOfWork)
         job.scalar(QStringLiteral("SELECT COUNT(*) FROM QTEMP.JL WHERE QMHMID = 'CPIAD02'")), QStringLiteral("1"));
     EXPECT_EQ(
         job.scalar(QStringLiteral("SELECT COUNT(*) FROM QTEMP.JL WHERE QMHMID = 'CPF0006'")), QStringLiteral("1"));
+}
+
+// A new job purges what a job that has ended left in the job store, and only
+// that: WYKRJOBL of the ended job's number finds none of its messages (the
+// CPIAD02 that names its number among them), of a job still connected all.
+TEST_F(LogonTest, ANewJobPurgesTheStateOfJobsThatHaveEndedOnly)
+{
+    TransactionJob live(connectionString(), TransactionJob::Commit::Autocommit);
+    ASSERT_TRUE(live.connected());
+    const QString livePid = live.scalar(QStringLiteral("SELECT pg_backend_pid() FROM SYSIBM.SYSDUMMY1"));
+    QString endedPid;
+    ASSERT_NO_FATAL_FAILURE(endedJob(&endedPid));
+    TransactionJob job(connectionString(), TransactionJob::Commit::Autocommit);
+    ASSERT_TRUE(job.connected());
+    const QString user = job.scalar(QStringLiteral("SELECT CURRENT USER FROM SYSIBM.SYSDUMMY1"));
+    ASSERT_FALSE(user.isEmpty());
+    const struct
+    {
+        const char *what;
+        QString pid;
+        const char *messages;
+    } jobs[] = { { "ended", endedPid, "0" }, { "connected", livePid, "1" } };
+    for (const auto &j : jobs) {
+        const QString number = QStringLiteral("%1").arg(j.pid.toInt() % 1000000, 6, 10, QLatin1Char('0'));
+        EXPECT_EQ(job.scalar(QStringLiteral("SELECT COUNT(*) FROM KESTLIB.WYKRJOBL('QZDASOINIT', '%1', '%2', 0) "
+                                            "WHERE MSGID = 'CPIAD02' AND MSGDATA LIKE '%%2'")
+                                 .arg(user, number)),
+            QLatin1String(j.messages))
+            << "the job " << j.what << ", " << number.toStdString();
+    }
 }
