@@ -457,3 +457,39 @@ TEST_F(PlantWorkTest, AnotherJobsCommandLeavesAProcedureThatCommitsAsItWas)
     EXPECT_TRUE(m_db->exec(QStringLiteral("CALL %1.PC(7)").arg(m_lib))) << m_db->lastError().toStdString();
     EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM %1.CT WHERE N = 7").arg(m_lib)).toInt(), 1);
 }
+
+// A routine that keeps its caller's rights (it ends its own unit of work, or
+// says USRPRF *USER) is its owner's alone to run: its EXECUTE is taken back
+// from everyone once it is made and after every GRANT, one that names it and
+// one of a whole library's; any other routine runs with its owner's rights,
+// whoever is given it.
+TEST_F(PlantWorkTest, AGrantLeavesARoutineWithItsCallersRightsItsOwnersAlone)
+{
+    OdbcExec &guest = *plants->guest();
+    const QString g = plants->record();
+    ASSERT_TRUE(guest.execAll({
+        QStringLiteral("create procedure %1.gp_commits() language plpgsql as 'begin commit; end'").arg(g),
+        QStringLiteral("create function %1.gp_asuser() returns integer language plpgsql set qsys.usrprf = '*USER' "
+                       "as 'begin return 1; end'")
+            .arg(g),
+        QStringLiteral("create function %1.gp_asowner() returns integer language plpgsql as 'begin return 1; end'")
+            .arg(g),
+    })) << guest.lastError().toStdString();
+    const QString state = QStringLiteral(
+        "select string_agg(p.proname || ' ' || has_function_privilege('%2', p.oid, 'EXECUTE') || ' ' || p.prosecdef, "
+        "', ' order by p.proname) from pg_catalog.pg_proc p where p.pronamespace = '%1'::regnamespace and p.proname "
+        "in ('gp_commits', 'gp_asuser', 'gp_asowner')")
+                              .arg(g, OdbcTestEnv::hostUser());
+    for (const char *grant : { "", "grant execute on procedure %1.gp_commits() to public",
+             "grant execute on function %1.gp_asuser() to public",
+             "grant execute on all functions in schema %1 to public",
+             "grant all on all procedures in schema %1 to public" }) {
+        if (*grant) {
+            EXPECT_TRUE(guest.exec(QString::fromLatin1(grant).arg(g)))
+                << grant << ": " << guest.lastError().toStdString();
+        }
+        EXPECT_EQ(guest.scalar(state).toString(),
+            QStringLiteral("gp_asowner true true, gp_asuser false false, gp_commits false false"))
+            << (*grant ? grant : "as made");
+    }
+}
