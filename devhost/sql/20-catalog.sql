@@ -92,6 +92,15 @@ CREATE TABLE qsys.def_times (
   changed timestamp(0) NOT NULL,
   PRIMARY KEY (classid, objid));
 
+-- The ODBC driver's routine lists (SQLProcedures, SQLProcedureColumns: the
+-- program's parameter discovery of every CALL, the job-log programs' at
+-- logon) filter pg_proc by EXECUTE right and by name. PostgreSQL rates the
+-- right's check as cheap as an operator and runs it first, on every routine
+-- of the database (30-60 ms for 3,700 of them); it reads the routine's ACL,
+-- the dearest test of the two, so the planner is told so and checks it only
+-- for the routines the names select (3-4 ms). The answer is the same.
+ALTER FUNCTION pg_catalog.has_function_privilege(oid, text) COST 100;
+
 -- A name as the host's catalog gives it. DB2 folds an ordinary identifier to
 -- upper case and PostgreSQL to lower case, so the front end keeps every name
 -- that is all in one case in the other one (dialect_text.other_case): the
