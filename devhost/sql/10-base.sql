@@ -177,11 +177,11 @@ GRANT SELECT ON qsys.db2_builtin_names TO PUBLIC;
 -- operator's COMMUTATOR or NEGATOR made; each as the catalog holds it now. The
 -- guards below judge these. They run after every DDL command of every user,
 -- so every step finds its rows by their key, one object at a time, in plans
--- made once: a plan that read pg_depend or a catalog whole (what PostgreSQL's
--- guess of a thousand commands leads to) cost a command milliseconds, more as
--- the catalog's dead rows grew, and a plan for the objects at hand looks
--- cheaper to PostgreSQL than one for any objects, so it was made anew at
--- every command (plan_cache_mode).
+-- made once: a plan that reads pg_depend or a catalog whole (PostgreSQL
+-- guesses a thousand commands) costs each command milliseconds, more as
+-- refused commands leave dead rows, and PostgreSQL would plan anew at every
+-- command, a plan for the objects at hand looking cheaper to it than one for
+-- any (plan_cache_mode).
 CREATE FUNCTION qsys.ddl_objects() RETURNS TABLE (classid oid, objid oid)
 LANGUAGE plpgsql STABLE ROWS 10 SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan AS $$
 #variable_conflict use_column
