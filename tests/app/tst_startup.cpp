@@ -13,6 +13,7 @@
 #include "SqliteOdbcTest.h"
 #include "Startup.h"
 #include "ThreadCpu.h"
+#include "WaitUntilDue.h"
 #include "frmDocument.h"
 #include "frmDocumentStatementCommands.h"
 #include "frmMain.h"
@@ -206,18 +207,7 @@ public:
         : m_thread([this, signal, due = std::move(due)] {
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [this] { return m_armed || m_done; });
-            for (;;) {
-                if (m_done)
-                    return;
-                lock.unlock();
-                const bool now = due();
-                lock.lock();
-                if (now)
-                    break;
-                if (m_changed.wait_for(lock, std::chrono::milliseconds(5), [this] { return m_done; }))
-                    return;
-            }
-            if (m_done)
+            if (!waitUntilDue(lock, m_changed, due, [this] { return m_done; }))
                 return;
             m_sent = std::chrono::steady_clock::now();
             ::kill(::getpid(), signal);

@@ -8,6 +8,7 @@
 #include "CrossTabLoader.h"
 #include "OdbcTestEnv.h"
 #include "ThreadCpu.h"
+#include "WaitUntilDue.h"
 #include <ombODBC400/odbccon.h>
 #include <ombODBC400/odbcenv.h>
 #include <ombODBC400/odbcmodules.h>
@@ -187,18 +188,7 @@ private:
     void run(const std::function<bool()> &due)
     {
         std::unique_lock lock(m_mutex);
-        for (;;) {
-            if (m_finished)
-                return;
-            lock.unlock();
-            const bool now = due();
-            lock.lock();
-            if (now)
-                break;
-            if (m_changed.wait_for(lock, 5ms, [this] { return m_finished; }))
-                return;
-        }
-        if (m_finished)
+        if (!waitUntilDue(lock, m_changed, due, [this] { return m_finished; }))
             return;
         m_sent = Clock::now();
         RunningStatements::beginCancelling();
