@@ -125,15 +125,22 @@ LANGUAGE sql IMMUTABLE AS $$
 -- MY_TA00001. A file's number is the first its library leaves free, given when
 -- it is made (qsys.assign_sysname, kept in qsys.obj_times); a column's is its
 -- position, which no other column of its file has.
+-- Each a single expression with no FROM, which PostgreSQL inlines where it is
+-- called: with a FROM it ran as a function of its own, planned anew in every
+-- transaction that called it from PL/pgSQL (every DDL command's system name).
 CREATE FUNCTION qsys.natural_sysname(n text) RETURNS text
   LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN length(h) BETWEEN 1 AND 10 AND ascii(h) NOT BETWEEN 48 AND 57 AND ascii(h) <> 95
-                     AND translate(h, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$#@', '') = '' THEN h END
-    FROM (SELECT qsys.host_name(n) AS h) x $$;
+    SELECT CASE WHEN length(qsys.host_name(n)) BETWEEN 1 AND 10 AND ascii(qsys.host_name(n)) NOT BETWEEN 48 AND 57
+                     AND ascii(qsys.host_name(n)) <> 95
+                     AND translate(qsys.host_name(n), 'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$#@', '') = ''
+                THEN qsys.host_name(n) END $$;
+-- The first five characters, each other than A-Z, 0-9, _, $, # and @ made _,
+-- and Q before the first four when they begin with a digit or _.
 CREATE FUNCTION qsys.sysname_prefix(n text) RETURNS text
   LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN ascii(p) BETWEEN 48 AND 57 OR ascii(p) = 95 THEN 'Q' || left(p, 4) ELSE p END
-    FROM (SELECT regexp_replace(upper(left(qsys.host_name(n), 5)), '[^A-Z0-9_$#@]', '_', 'g') AS p) x $$;
+    SELECT CASE WHEN ascii(regexp_replace(upper(left(qsys.host_name(n), 5)), '[^A-Z0-9_$#@]', '_', 'g')) IN (48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 95)
+                THEN 'Q' || left(regexp_replace(upper(left(qsys.host_name(n), 5)), '[^A-Z0-9_$#@]', '_', 'g'), 4)
+                ELSE regexp_replace(upper(left(qsys.host_name(n), 5)), '[^A-Z0-9_$#@]', '_', 'g') END $$;
 CREATE FUNCTION qsys.sysname(n text, num bigint) RETURNS text
   LANGUAGE sql IMMUTABLE AS $$
     SELECT coalesce(qsys.natural_sysname(n), qsys.sysname_prefix(n) || lpad((num % 100000)::text, 5, '0')) $$;
@@ -150,7 +157,7 @@ CREATE FUNCTION qsys.sysname(n text, num bigint) RETURNS text
 -- it costs in an empty one.
 CREATE INDEX obj_times_sysname ON qsys.obj_times (lib, sysname);
 CREATE FUNCTION qsys.assign_sysname(p_rel oid) RETURNS void
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
   c record;
   have text;
@@ -200,25 +207,48 @@ BEGIN
 END $$;
 REVOKE ALL ON FUNCTION qsys.assign_sysname(oid) FROM PUBLIC;
 
+-- The times, system names and texts the catalog keeps, noted after every DDL
+-- command of every user. What the command made and dropped is read once into
+-- arrays, and every object found by its key, one at a time, in plans made
+-- once: PostgreSQL guesses a thousand rows for the command's list and would
+-- read pg_index and pg_trigger whole to join them, and plan anew for the
+-- objects at hand (plan_cache_mode), at every command.
 CREATE FUNCTION qsys.note_ddl() RETURNS event_trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
   now timestamp(0) := date_trunc('second', statement_timestamp())::timestamp(0);
   r record;
+  classes oid[];
+  objects oid[];
+  tags text[];
+  libs text[];
+  made_routines oid[];
   noted oid[] := '{}';
   gone_libs text[];
   gone_files text[];
 BEGIN
   IF TG_EVENT = 'sql_drop' THEN
-    DELETE FROM qsys.obj_times t USING pg_event_trigger_dropped_objects() d
+    SELECT array_agg(d.classid), array_agg(d.objid),
+           array_agg(qsys.host_name(coalesce(d.schema_name, d.object_name)))
+             FILTER (WHERE (d.object_type = 'schema' AND qsys.is_user_lib(d.object_name))
+                        OR (d.object_type = 'view' AND qsys.is_user_lib(d.schema_name))),
+           array_agg(CASE WHEN d.object_type <> 'schema' THEN upper(d.object_name) ELSE '' END)
+             FILTER (WHERE (d.object_type = 'schema' AND qsys.is_user_lib(d.object_name))
+                        OR (d.object_type = 'view' AND qsys.is_user_lib(d.schema_name)))
+    INTO classes, objects, gone_libs, gone_files
+    FROM pg_event_trigger_dropped_objects() d;
+    IF classes IS NULL THEN
+      RETURN;
+    END IF;
+    DELETE FROM qsys.obj_times t USING unnest(classes, objects) d(classid, objid)
     WHERE d.classid = 'pg_catalog.pg_class'::regclass AND t.reloid = d.objid;
-    DELETE FROM qsys.sql_triggers t USING pg_event_trigger_dropped_objects() d
+    DELETE FROM qsys.sql_triggers t USING unnest(classes, objects) d(classid, objid)
     WHERE d.classid = 'pg_catalog.pg_trigger'::regclass AND t.tgoid = d.objid;
-    DELETE FROM qsys.def_times t USING pg_event_trigger_dropped_objects() d
+    DELETE FROM qsys.def_times t USING unnest(classes, objects) d(classid, objid)
     WHERE t.classid = d.classid AND t.objid = d.objid;
-    DELETE FROM qsys.parm_decl t USING pg_event_trigger_dropped_objects() d
+    DELETE FROM qsys.parm_decl t USING unnest(classes, objects) d(classid, objid)
     WHERE d.classid = 'pg_catalog.pg_proc'::regclass AND t.procoid = d.objid;
-    DELETE FROM qsys.routine_src t USING pg_event_trigger_dropped_objects() d
+    DELETE FROM qsys.routine_src t USING unnest(classes, objects) d(classid, objid)
     WHERE d.classid = 'pg_catalog.pg_proc'::regclass AND t.procoid = d.objid;
     -- A library dropped takes its source files, their members, its query
     -- definitions and DDS registrations with it, and a source file's view
@@ -226,12 +256,6 @@ BEGIN
     -- whichever user, starts empty (job 0 holds the libraries' source files).
     -- (No temporary table: a user's own of the name would be written with the
     -- rights of this function.)
-    SELECT array_agg(qsys.host_name(coalesce(d.schema_name, d.object_name))),
-           array_agg(CASE WHEN d.object_type <> 'schema' THEN upper(d.object_name) ELSE '' END)
-    INTO gone_libs, gone_files
-    FROM pg_event_trigger_dropped_objects() d
-    WHERE (d.object_type = 'schema' AND qsys.is_user_lib(d.object_name))
-       OR (d.object_type = 'view' AND qsys.is_user_lib(d.schema_name));
     IF gone_libs IS NOT NULL THEN
       DELETE FROM qsysjob.srcdata t USING unnest(gone_libs, gone_files) x(lib, file)
       WHERE t.job = 0 AND t.lib = x.lib AND x.file IN ('', t.file);
@@ -246,44 +270,56 @@ BEGIN
     END IF;
     RETURN;
   END IF;
+  -- Only files, routines and triggers are noted.
+  SELECT array_agg(c.classid), array_agg(c.objid), array_agg(c.command_tag), array_agg(c.schema_name)
+  INTO classes, objects, tags, libs
+  FROM pg_event_trigger_ddl_commands() c
+  WHERE c.classid IN ('pg_catalog.pg_class'::regclass, 'pg_catalog.pg_proc'::regclass,
+                      'pg_catalog.pg_trigger'::regclass);
+  IF classes IS NULL THEN
+    RETURN;
+  END IF;
   -- A routine made or replaced has the body this statement gave it; the front
   -- end's CREATE records the text as written afterwards.
-  DELETE FROM qsys.routine_src t USING pg_event_trigger_ddl_commands() c
-  WHERE c.classid = 'pg_catalog.pg_proc'::regclass AND c.command_tag IN ('CREATE FUNCTION', 'CREATE PROCEDURE')
-    AND t.procoid = c.objid;
-  -- The routine a CREATE FUNCTION/PROCEDURE made or replaced, for
-  -- qsys.create_sql_routine to record its parameters' declared sizes.
-  PERFORM set_config('qsys.created_routine', max(c.objid)::text, true)
-  FROM pg_event_trigger_ddl_commands() c
-  WHERE c.classid = 'pg_catalog.pg_proc'::regclass AND c.command_tag IN ('CREATE FUNCTION', 'CREATE PROCEDURE')
-  HAVING count(*) > 0;
+  made_routines := ARRAY(SELECT c.objid FROM unnest(classes, objects, tags) c(classid, objid, tag)
+                         WHERE c.classid = 'pg_catalog.pg_proc'::regclass
+                           AND c.tag IN ('CREATE FUNCTION', 'CREATE PROCEDURE'));
+  IF made_routines <> '{}' THEN
+    DELETE FROM qsys.routine_src t WHERE t.procoid = ANY (made_routines);
+    -- The routine a CREATE FUNCTION/PROCEDURE made or replaced, for
+    -- qsys.create_sql_routine to record its parameters' declared sizes.
+    PERFORM set_config('qsys.created_routine', (SELECT max(m) FROM unnest(made_routines) m)::text, true);
+  END IF;
   -- A routine or trigger keeps its creation time through CREATE OR REPLACE,
   -- which keeps the object. A trigger's command names no schema: its table's
   -- is the one (so for the table's own time below as well).
   INSERT INTO qsys.def_times AS t (classid, objid, created, changed)
-  SELECT DISTINCT c.classid, c.objid, now, now FROM pg_event_trigger_ddl_commands() c
-  LEFT JOIN pg_catalog.pg_trigger tg ON c.classid = 'pg_catalog.pg_trigger'::regclass AND tg.oid = c.objid
-  LEFT JOIN pg_catalog.pg_class tc ON tc.oid = tg.tgrelid
-  LEFT JOIN pg_catalog.pg_namespace tn ON tn.oid = tc.relnamespace
+  SELECT DISTINCT c.classid, c.objid, now, now
+  FROM unnest(classes, objects, libs) c(classid, objid, lib)
+  LEFT JOIN LATERAL (SELECT tn.nspname FROM pg_catalog.pg_trigger tg
+                     JOIN pg_catalog.pg_class tc ON tc.oid = tg.tgrelid
+                     JOIN pg_catalog.pg_namespace tn ON tn.oid = tc.relnamespace
+                     WHERE c.classid = 'pg_catalog.pg_trigger'::regclass AND tg.oid = c.objid OFFSET 0) tl ON true
   WHERE c.classid IN ('pg_catalog.pg_proc'::regclass, 'pg_catalog.pg_trigger'::regclass)
-    AND qsys.is_user_lib(coalesce(c.schema_name, tn.nspname))
+    AND qsys.is_user_lib(coalesce(c.lib, tl.nspname))
   ON CONFLICT (classid, objid) DO UPDATE SET changed = EXCLUDED.changed;
   -- An index, a trigger or a comment changes its table as well.
   FOR r IN
     SELECT x.rel, bool_or(x.made) AS made FROM (
-      SELECT c.objid AS rel, c.command_tag LIKE 'CREATE %' AS made
-      FROM pg_event_trigger_ddl_commands() c
-      WHERE c.classid = 'pg_catalog.pg_class'::regclass AND qsys.is_user_lib(c.schema_name)
+      SELECT c.objid AS rel, c.tag LIKE 'CREATE %' AS made
+      FROM unnest(classes, objects, tags, libs) c(classid, objid, tag, lib)
+      WHERE c.classid = 'pg_catalog.pg_class'::regclass AND qsys.is_user_lib(c.lib)
       UNION ALL
-      SELECT i.indrelid, false FROM pg_event_trigger_ddl_commands() c
-      JOIN pg_catalog.pg_index i ON i.indexrelid = c.objid
-      WHERE c.classid = 'pg_catalog.pg_class'::regclass AND qsys.is_user_lib(c.schema_name)
+      SELECT i.indrelid, false FROM unnest(classes, objects, libs) c(classid, objid, lib)
+      CROSS JOIN LATERAL (SELECT i.indrelid FROM pg_catalog.pg_index i WHERE i.indexrelid = c.objid OFFSET 0) i
+      WHERE c.classid = 'pg_catalog.pg_class'::regclass AND qsys.is_user_lib(c.lib)
       UNION ALL
-      SELECT tg.tgrelid, false FROM pg_event_trigger_ddl_commands() c
-      JOIN pg_catalog.pg_trigger tg ON tg.oid = c.objid
-      JOIN pg_catalog.pg_class tc ON tc.oid = tg.tgrelid
-      JOIN pg_catalog.pg_namespace tn ON tn.oid = tc.relnamespace
-      WHERE c.classid = 'pg_catalog.pg_trigger'::regclass AND qsys.is_user_lib(tn.nspname)) x
+      SELECT tg.tgrelid, false FROM unnest(classes, objects) c(classid, objid)
+      CROSS JOIN LATERAL (SELECT tg.tgrelid FROM pg_catalog.pg_trigger tg
+                          JOIN pg_catalog.pg_class tc ON tc.oid = tg.tgrelid
+                          JOIN pg_catalog.pg_namespace tn ON tn.oid = tc.relnamespace
+                          WHERE tg.oid = c.objid AND qsys.is_user_lib(tn.nspname) OFFSET 0) tg
+      WHERE c.classid = 'pg_catalog.pg_trigger'::regclass) x
     GROUP BY x.rel
   LOOP
     INSERT INTO qsys.obj_times AS t (reloid, created, changed) VALUES (r.rel, now, now)
@@ -298,8 +334,10 @@ BEGIN
   -- USING INDEX makes one the table's key. Each gets (or keeps) a system name
   -- of its own in its library, a key's none; their times stay theirs.
   FOR r IN
-    SELECT i.indexrelid AS rel, i.indisprimary AS key FROM pg_catalog.pg_index i
-    WHERE i.indrelid = ANY (noted) AND NOT i.indexrelid = ANY (noted)
+    SELECT i.indexrelid AS rel, i.indisprimary AS key FROM unnest(noted) n(rel)
+    CROSS JOIN LATERAL (SELECT i.indexrelid, i.indisprimary FROM pg_catalog.pg_index i
+                        WHERE i.indrelid = n.rel OFFSET 0) i
+    WHERE NOT i.indexrelid = ANY (noted)
   LOOP
     IF NOT r.key THEN
       INSERT INTO qsys.obj_times (reloid, created, changed) VALUES (r.rel, now, now) ON CONFLICT (reloid) DO NOTHING;
@@ -635,11 +673,12 @@ CREATE FUNCTION qsys.db2_parm_type(t oid, declared text) RETURNS text
 -- SYSCAT.ROUTINES' FUNC_PATH): each library delimited, in the host's name
 -- (qsys.host_name: OMBRIX, "Mixed", the delimited "lower" as lower),
 -- separated by commas. PostgreSQL's own schemas and the job's temporary one
--- are none of the host's libraries.
+-- are none of the host's libraries. A library named twice (the default
+-- schema the job's path also names, 13-casts.sql) is given once, where first.
 CREATE FUNCTION qsys.host_path(p_schemas text[]) RETURNS varchar(3483)
 LANGUAGE sql STABLE AS $$
   SELECT string_agg('"' || replace(qsys.host_name(s), '"', '""') || '"', ',' ORDER BY n)
-  FROM unnest(p_schemas) WITH ORDINALITY AS c(s, n)
+  FROM (SELECT u.s, min(u.n) FROM unnest(p_schemas) WITH ORDINALITY AS u(s, n) GROUP BY u.s) AS c(s, n)
   WHERE s NOT IN ('pg_catalog', 'pg_temp', 'qtemp', 'information_schema') AND s !~ '^pg_(toast_)?temp_' $$;
 
 CREATE FUNCTION sysibm.db2_current_path() RETURNS text
