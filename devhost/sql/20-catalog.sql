@@ -223,6 +223,7 @@ DECLARE
   tags text[];
   libs text[];
   made_routines oid[];
+  trigger_tables oid[];
   noted oid[] := '{}';
   gone_libs text[];
   gone_files text[];
@@ -293,16 +294,29 @@ BEGIN
   -- A routine or trigger keeps its creation time through CREATE OR REPLACE,
   -- which keeps the object. A trigger's command names no schema: its table's
   -- is the one (so for the table's own time below as well).
-  INSERT INTO qsys.def_times AS t (classid, objid, created, changed)
-  SELECT DISTINCT c.classid, c.objid, now, now
-  FROM unnest(classes, objects, libs) c(classid, objid, lib)
-  LEFT JOIN LATERAL (SELECT tn.nspname FROM pg_catalog.pg_trigger tg
-                     JOIN pg_catalog.pg_class tc ON tc.oid = tg.tgrelid
-                     JOIN pg_catalog.pg_namespace tn ON tn.oid = tc.relnamespace
-                     WHERE c.classid = 'pg_catalog.pg_trigger'::regclass AND tg.oid = c.objid OFFSET 0) tl ON true
-  WHERE c.classid IN ('pg_catalog.pg_proc'::regclass, 'pg_catalog.pg_trigger'::regclass)
-    AND qsys.is_user_lib(coalesce(c.lib, tl.nspname))
-  ON CONFLICT (classid, objid) DO UPDATE SET changed = EXCLUDED.changed;
+  -- (A step a command needs not is never planned: a new job's first command
+  -- plans every step it runs.)
+  IF classes && ARRAY['pg_catalog.pg_proc'::regclass::oid, 'pg_catalog.pg_trigger'::regclass::oid] THEN
+    INSERT INTO qsys.def_times AS t (classid, objid, created, changed)
+    SELECT DISTINCT c.classid, c.objid, now, now
+    FROM unnest(classes, objects, libs) c(classid, objid, lib)
+    LEFT JOIN LATERAL (SELECT tn.nspname FROM pg_catalog.pg_trigger tg
+                       JOIN pg_catalog.pg_class tc ON tc.oid = tg.tgrelid
+                       JOIN pg_catalog.pg_namespace tn ON tn.oid = tc.relnamespace
+                       WHERE c.classid = 'pg_catalog.pg_trigger'::regclass AND tg.oid = c.objid OFFSET 0) tl ON true
+    WHERE c.classid IN ('pg_catalog.pg_proc'::regclass, 'pg_catalog.pg_trigger'::regclass)
+      AND qsys.is_user_lib(coalesce(c.lib, tl.nspname))
+    ON CONFLICT (classid, objid) DO UPDATE SET changed = EXCLUDED.changed;
+  END IF;
+  IF 'pg_catalog.pg_trigger'::regclass = ANY (classes) THEN
+    trigger_tables := ARRAY(
+      SELECT tg.tgrelid FROM unnest(classes, objects) c(classid, objid)
+      CROSS JOIN LATERAL (SELECT tg.tgrelid FROM pg_catalog.pg_trigger tg
+                          JOIN pg_catalog.pg_class tc ON tc.oid = tg.tgrelid
+                          JOIN pg_catalog.pg_namespace tn ON tn.oid = tc.relnamespace
+                          WHERE tg.oid = c.objid AND qsys.is_user_lib(tn.nspname) OFFSET 0) tg
+      WHERE c.classid = 'pg_catalog.pg_trigger'::regclass);
+  END IF;
   -- An index, a trigger or a comment changes its table as well.
   FOR r IN
     SELECT x.rel, bool_or(x.made) AS made FROM (
@@ -314,12 +328,7 @@ BEGIN
       CROSS JOIN LATERAL (SELECT i.indrelid FROM pg_catalog.pg_index i WHERE i.indexrelid = c.objid OFFSET 0) i
       WHERE c.classid = 'pg_catalog.pg_class'::regclass AND qsys.is_user_lib(c.lib)
       UNION ALL
-      SELECT tg.tgrelid, false FROM unnest(classes, objects) c(classid, objid)
-      CROSS JOIN LATERAL (SELECT tg.tgrelid FROM pg_catalog.pg_trigger tg
-                          JOIN pg_catalog.pg_class tc ON tc.oid = tg.tgrelid
-                          JOIN pg_catalog.pg_namespace tn ON tn.oid = tc.relnamespace
-                          WHERE tg.oid = c.objid AND qsys.is_user_lib(tn.nspname) OFFSET 0) tg
-      WHERE c.classid = 'pg_catalog.pg_trigger'::regclass) x
+      SELECT t.rel, false FROM unnest(trigger_tables) t(rel)) x
     GROUP BY x.rel
   LOOP
     INSERT INTO qsys.obj_times AS t (reloid, created, changed) VALUES (r.rel, now, now)
