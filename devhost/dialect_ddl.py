@@ -57,7 +57,7 @@ import threading
 
 from dialect_text import _NAME, _close_paren, _dollar, _restore, other_case, split_top
 from dialect_errors import _host_name
-from dialect_variables import _PART, _dotted, _ident, _refused, create_sequence, variable_reads
+from dialect_variables import _PART, _dotted, _refused, create_sequence, variable_reads
 from dialect_types import STATEMENT_CLOCK
 
 _OBJECT = r"(?:%s\s*[./]\s*)?%s" % (_PART, _PART)
@@ -342,20 +342,9 @@ def _table_rights(code):
     return code[:m.start("rights")] + ", ".join(kept_rights) + code[m.end("rights"):]
 
 
-# What every path the front end sets holds after the library SET SCHEMA names:
-# the user's own library (path_tail), the DB2 functions before PostgreSQL's
-# (the host's date and time arithmetic), and the job's temporary schema named,
-# after pg_catalog and last: PostgreSQL searches an unnamed pg_temp first for
-# relations and types, so a job's QTEMP file named DATE or TEXT would be the
-# type DATE(...), CAST(... AS TEXT) and the stand-in's own bodies take. The
-# front end names a QTEMP file by pg_temp itself (dialect_rewrite), so an
-# unqualified name finds the job's file only where no library on the path has
-# one of that name.
-PATH_REST = "public, sysibm, pg_catalog, pg_temp"
-
 # The login user of the job whose statement is rewritten, per thread (each
-# client connection has its own): the rewrite of a statement depends on it,
-# so whoever caches a rewrite keys it by the user too (db2dialect).
+# client connection has its own): whoever caches a rewrite keys it by the
+# user too (db2dialect).
 _job = threading.local()
 
 
@@ -363,43 +352,29 @@ def set_job_user(user):
     _job.user = user or None
 
 
-def user_library():
-    """The job user's own library as PostgreSQL names it: the profile's name
-    as an ordinary identifier, folded to lower case (sql/10-base.sql). Not
-    "$user": PostgreSQL reads that as the role's name, OMBRIX, and leaves the
-    schema of that name, which does not exist, out of the path, so that SET
-    SCHEMA took the user's own functions and types out of the job's reach.
-    "$user" only where no job is at hand (a member RUNSQLSTM reads inside the
-    server, where the front end does not know the session's user)."""
-    user = getattr(_job, "user", None)
-    return _ident(user.lower()) if user else '"$user"'
+# SET SCHEMA moves the job's default schema only: the first name of its path,
+# the rest (the SQL path, where functions, procedures and types are found, and
+# the tail every path ends with: sql/13-casts.sql) as it was, so the libraries
+# a SET PATH named stay there. The server computes the path from the job's
+# own, in the statement itself, so that the front end holds it as any other
+# path a statement sets (dialect_units). In a routine it is a PERFORM.
+SET_SCHEMA_HEAD = "SELECT pg_catalog.set_config('search_path', qsys.schema_path("
 
 
-def path_tail():
-    """What follows the library SET SCHEMA names on the path it sets."""
-    return "%s, %s" % (user_library(), PATH_REST)
-
-
-def set_schema_path(first):
-    """The statement that puts the library `first` (a name as PostgreSQL
-    reads it, or None for the user's own) ahead of the path's tail."""
-    if first:
-        return "SET search_path = %s, %s" % (first, path_tail())
-    if getattr(_job, "user", None):
-        return "SET search_path = %s" % path_tail()
-    # The server knows the session's user.
-    return ("SELECT pg_catalog.set_config('search_path', pg_catalog.quote_ident(pg_catalog.lower(session_user)) "
-            "|| ', %s', false)" % PATH_REST)
+def set_schema(name, kept):
+    """SET SCHEMA's statement for the library `name` as PostgreSQL names it
+    (None: the user's own), its name kept aside as a string constant."""
+    if name is None:
+        arg = "NULL"
+    else:
+        kept.append("'%s'" % name.replace("'", "''"))
+        arg = "\x00%d\x00" % (len(kept) - 1)
+    return SET_SCHEMA_HEAD + "%s, pg_catalog.current_setting('search_path')), false)" % arg
 
 
 _COLLECTION = re.compile(r"(\s*(?:CREATE|DROP)\s+)COLLECTION\b", re.I)
 _DISTINCT_TYPE_WORD = re.compile(r"(\b(?:ON|DROP)\s+)DISTINCT\s+TYPE\b", re.I)
 _ON_SPECIFIC = re.compile(r"(\bON\s+)SPECIFIC\s+(PROCEDURE|FUNCTION|ROUTINE)\b", re.I)
-# SET SCHEMA USER | SESSION_USER | SYSTEM_USER | DEFAULT: the user's own
-# library, as a job under SQL naming starts with it. The rewrite's SET SCHEMA
-# has already made the statement a search path (dialect_rewrite), with the word
-# where a library's name stands.
-_SCHEMA_USER = re.compile(r"\s*SET\s+search_path\s*=\s*(?:USER|SESSION_USER|SYSTEM_USER|DEFAULT)\s*,\s*(?:$|\S)", re.I)
 _SCHEMA_STRING = re.compile(r"\s*SET\s+(?:CURRENT\s+)?SCHEMA\s*=?\s*(?P<name>\x00\d+\x00)\s*;?\s*$", re.I)
 
 
@@ -414,13 +389,10 @@ def _older_names(code, kept):
         return _ON_SPECIFIC.sub(r"\1\2", code)
     if re.match(r"\s*(?:COMMENT|GRANT|REVOKE|DROP)\b", code, re.I) and _DISTINCT_TYPE_WORD.search(code):
         return _DISTINCT_TYPE_WORD.sub(r"\1TYPE", code, count=1)
-    m = _SCHEMA_USER.match(code)
-    if m:
-        return set_schema_path(None)
     m = _SCHEMA_STRING.match(code)
     if m and _restore(m.group("name"), kept).startswith("'"):
         name = _restore(m.group("name"), kept)[1:-1].replace("''", "'")
-        return set_schema_path(_ident(other_case(name)))
+        return set_schema(other_case(name), kept)
     return None
 
 

@@ -10,7 +10,7 @@ from dialect_expr import JsonRefusal, expressions, json_refusal
 from dialect_statements import current_timezone, statement_forms, table_functions, user_registers
 from dialect_types import STATEMENT_CLOCK, hex_constants, pg_types, values_rows
 from dialect_variables import sequence_values
-from dialect_ddl import path_tail, set_job_user, storage_clauses
+from dialect_ddl import set_job_user, set_schema, storage_clauses
 
 _ISOLATION = {"NC": "READ UNCOMMITTED", "NONE": "READ UNCOMMITTED", "UR": "READ UNCOMMITTED",
               "CHG": "READ UNCOMMITTED", "CS": "READ COMMITTED", "RS": "REPEATABLE READ",
@@ -179,6 +179,20 @@ _CLOSING = re.compile(r"\s*\)")
 _CURRENT_SERVER = re.compile(r"\bCURRENT\s+SERVER\b", re.I)
 _SET_SCHEMA = re.compile(r"\bSET\s+(?:CURRENT\s+)?SCHEMA\s*=?\s*([A-Za-z_#$@][\w#$@]*|\x00(\d+)\x00)\s*(?=;|$)", re.I)
 _CURRENT_USER = re.compile(r"\bCURRENT\s+USER\b", re.I)
+# SET SCHEMA USER | SESSION_USER | SYSTEM_USER | DEFAULT: the user's own
+# library, as a job under SQL naming starts with it.
+_SCHEMA_USER_WORDS = {"USER", "SESSION_USER", "SYSTEM_USER", "DEFAULT"}
+
+
+def _set_schema(m, kept):
+    if m.group(2):
+        written = kept[int(m.group(2))]
+        if not written.startswith('"'):
+            return m.group(0)
+        return set_schema(written[1:-1].replace('""', '"'), kept)
+    word = m.group(1)
+    return set_schema(None if word.upper() in _SCHEMA_USER_WORDS else word.lower(), kept)
+
 _SETS_PATH = re.compile(r"\s*SET\s+(?:CURRENT\s+|CURRENT_)?PATH\b", re.I)
 _CURRENT_PATH = re.compile(r"\bCURRENT(?:\s+|_)PATH\b", re.I)
 # CALL L.P of a procedure without parameters: the host takes it without
@@ -247,8 +261,7 @@ def _rewrite(sql):
         code = _built_in_types(code)
     if "SCHEMA" in up:
         # SET SCHEMA L, "Mixed" (a delimited name: a string is dialect_ddl's).
-        code = _SET_SCHEMA.sub(lambda m: m.group(0) if m.group(2) and not kept[int(m.group(2))].startswith('"') else
-                               'SET search_path = %s, %s' % (m.group(1), path_tail()), code)
+        code = _SET_SCHEMA.sub(lambda m: _set_schema(m, kept), code)
         code = _CURRENT_SCHEMA.sub(_current_schema, code)
     if "USER" in up:
         code = _CURRENT_USER.sub("CURRENT_USER", code)

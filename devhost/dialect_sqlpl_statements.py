@@ -4,13 +4,14 @@ CALL, COMMIT and ROLLBACK (a part of the translator in dialect_sqlpl)."""
 import re
 
 from dialect_sqlpl_blocks import _prepared
+from dialect_ddl import SET_SCHEMA_HEAD
 from dialect_resultsets import nested_call, record_open, set_result_sets
 from dialect_sqlpl_read import SqlPlError
 from dialect_text import close_paren, split_top, tokens
 from dialect_variables import assign_variable, is_variable_target
 
-# SET of a special register PL/pgSQL runs (SET SCHEMA reaches here as
-# search_path, SET TRANSACTION ISOLATION LEVEL as SET SESSION CHARACTERISTICS).
+# SET of a special register PL/pgSQL runs (SET TRANSACTION ISOLATION LEVEL
+# reaches here as SET SESSION CHARACTERISTICS; SET SCHEMA as a SELECT, below).
 _SET_STATEMENTS = {"SCHEMA", "TRANSACTION", "SESSION", "SEARCH_PATH"}
 # SET of a special register or another SET statement this host does not take
 # in a routine, and why where a reason says more than its name.
@@ -133,6 +134,9 @@ class Statements:
         its rows in a routine (the host takes it only in a cursor)."""
         word = self.written()
         text = self.plain()
+        if text.lstrip().startswith(SET_SCHEMA_HEAD):
+            # SET SCHEMA, as the rewrite gave it: the routine's own path.
+            return "PERFORM" + text.lstrip()[len("SELECT"):]
         if not _has_into(text):
             raise SqlPlError("%s without INTO is not taken in a routine: its rows go nowhere (a cursor returns "
                              "them)" % word.upper(), word)

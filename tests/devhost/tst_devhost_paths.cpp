@@ -152,6 +152,110 @@ TEST_F(DevhostPathsTest, SetSchemaKeepsTheUsersOwnLibraryOnThePath)
     }
 }
 
+// SET SCHEMA moves only the default schema, where unqualified tables are
+// found; the SQL path a SET PATH gave (its functions and types) stays, and a
+// library the path names stays on it when the schema moves on. Each row a
+// job of its own: after its statements, the unqualified functions of the
+// libraries on the path and a distinct type of one are found, a function of
+// a library that was only the schema is not, CURRENT SCHEMA and CURRENT PATH
+// read as set, and the unqualified table T is the schema's.
+TEST_F(DevhostPathsTest, SetSchemaLeavesTheSqlPathAlone)
+{
+    const QString a = m_lib + QLatin1Char('A');
+    const QString b = m_lib + QLatin1Char('B');
+    const QString c = m_lib + QLatin1Char('C');
+    m_extraLibs << a << b << c;
+    ASSERT_TRUE(m_db->execAll({
+        QStringLiteral("CREATE SCHEMA %1").arg(a),
+        QStringLiteral("CREATE SCHEMA %1").arg(b),
+        QStringLiteral("CREATE SCHEMA %1").arg(c),
+        QStringLiteral("CREATE FUNCTION %1.FA (N INTEGER) RETURNS INTEGER LANGUAGE SQL RETURN N + 1").arg(a),
+        QStringLiteral("CREATE FUNCTION %1.FB (N INTEGER) RETURNS INTEGER LANGUAGE SQL RETURN N + 2").arg(b),
+        QStringLiteral("CREATE DISTINCT TYPE %1.TB AS INTEGER").arg(b),
+        QStringLiteral("CREATE FUNCTION %1.FC (N INTEGER) RETURNS INTEGER LANGUAGE SQL RETURN N + 3").arg(c),
+        QStringLiteral("CREATE TABLE %1.T (V CHAR(1))").arg(c),
+        QStringLiteral("INSERT INTO %1.T VALUES ('C')").arg(c),
+        lib("CREATE TABLE %1.T (V CHAR(1))"),
+        lib("INSERT INTO %1.T VALUES ('L')"),
+    })) << m_db->lastError().toStdString();
+    const QString own = OdbcTestEnv::hostValue(QStringLiteral("OMBRIX_HOST_UID"));
+    ASSERT_FALSE(own.isEmpty());
+    const auto quoted = [](const QStringList &libs) {
+        return QLatin1Char('"') + libs.join(QLatin1String("\",\"")) + QLatin1Char('"');
+    };
+    const struct
+    {
+        const char *statements; // %1 this test's library; A, B, C its others, named %1A ...
+        QString schema;
+        QStringList path; // CURRENT PATH
+        bool fc; // C's function found
+        const char *table; // T's value; null: the schema has no T
+    } rows[] = {
+        { "SET PATH = %1A, %1B; SET SCHEMA %1C", c, { c, a, b, "SYSIBM" }, true, "C" },
+        { "SET CURRENT PATH %1A, %1B; SET CURRENT SCHEMA = %1C", c, { c, a, b, "SYSIBM" }, true, "C" },
+        { "SET CURRENT_PATH = \"%1A\", %1B; SET SCHEMA '%1C'", c, { c, a, b, "SYSIBM" }, true, "C" },
+        { "SET PATH = %1A, %1B; SET SCHEMA %1C; SET SCHEMA %1", m_lib, { m_lib, a, b, "SYSIBM" }, false, "L" },
+        { "SET SCHEMA %1C; SET PATH = %1A, %1B; SET SCHEMA %1", m_lib, { m_lib, a, b, "SYSIBM" }, false, "L" },
+        { "SET SCHEMA %1C; SET PATH = %1A, %1B", c, { c, a, b, "SYSIBM" }, true, "C" },
+        { "SET PATH = %1C, %1A, %1B; SET SCHEMA %1C; SET SCHEMA %1", m_lib, { m_lib, c, a, b, "SYSIBM" }, true, "L" },
+        { "SET PATH = %1A, %1B; SET SCHEMA %1C; SET SCHEMA DEFAULT", own, { own, a, b, "SYSIBM" }, false, nullptr },
+        { "SET PATH = %1A, %1B, USER; SET SCHEMA %1C; SET SCHEMA USER", own, { own, a, b, "SYSIBM" }, false, nullptr },
+    };
+    for (const auto &row : rows) {
+        const QString statements = QString::fromUtf8(row.statements).arg(m_lib);
+        SCOPED_TRACE(statements.toStdString());
+        TransactionJob job(connectionString(), TransactionJob::Commit::Autocommit);
+        ASSERT_TRUE(job.connected());
+        for (const QString &statement : statements.split(QLatin1String("; "))) {
+            const TransactionJob::Result done = job.exec(statement);
+            ASSERT_TRUE(done.ok) << statement.toStdString() << ": " << done.message.toStdString();
+        }
+        EXPECT_EQ(job.scalar(QStringLiteral("VALUES CURRENT SCHEMA")), row.schema);
+        EXPECT_EQ(job.scalar(QStringLiteral("VALUES CURRENT PATH")), quoted(row.path));
+        EXPECT_EQ(job.scalar(QStringLiteral("VALUES FA(40)")), QStringLiteral("41"));
+        EXPECT_EQ(job.scalar(QStringLiteral("VALUES FB(40)")), QStringLiteral("42"));
+        EXPECT_EQ(job.scalar(QStringLiteral("VALUES CAST(CAST(7 AS TB) AS INTEGER) + 1")), QStringLiteral("8"));
+        EXPECT_EQ(job.exec(QStringLiteral("VALUES FC(40)")).ok, row.fc);
+        if (row.table) {
+            EXPECT_EQ(job.scalar(QStringLiteral("SELECT V FROM T")), QString::fromUtf8(row.table));
+        }
+    }
+}
+
+// SET SCHEMA inside a routine moves the routine's default schema and leaves
+// the path it was made with, and the caller's schema and path are as they
+// were when it returns.
+TEST_F(DevhostPathsTest, SetSchemaInARoutineLeavesItsPath)
+{
+    const QString a = m_lib + QLatin1Char('A');
+    const QString c = m_lib + QLatin1Char('C');
+    m_extraLibs << a << c;
+    ASSERT_TRUE(m_db->execAll({
+        QStringLiteral("CREATE SCHEMA %1").arg(a),
+        QStringLiteral("CREATE SCHEMA %1").arg(c),
+        QStringLiteral("CREATE FUNCTION %1.FA (N INTEGER) RETURNS INTEGER LANGUAGE SQL RETURN N + 1").arg(a),
+        QStringLiteral("CREATE TABLE %1.T (V CHAR(1))").arg(c),
+        QStringLiteral("INSERT INTO %1.T VALUES ('C')").arg(c),
+    })) << m_db->lastError().toStdString();
+    TransactionJob job(connectionString(), TransactionJob::Commit::Autocommit);
+    ASSERT_TRUE(job.connected());
+    for (const QString &statement : {
+             QStringLiteral("SET PATH = %1A").arg(m_lib),
+             lib("SET SCHEMA %1"),
+             QStringLiteral(
+                 "CREATE FUNCTION %1.G () RETURNS VARCHAR(40) LANGUAGE SQL BEGIN DECLARE R VARCHAR(40); "
+                 "SET SCHEMA %1C; SELECT TRIM(CHAR(FA(40))) || V || CURRENT SCHEMA INTO R FROM T; RETURN R; END")
+                 .arg(m_lib),
+         }) {
+        const TransactionJob::Result done = job.exec(statement);
+        ASSERT_TRUE(done.ok) << statement.toStdString() << ": " << done.message.toStdString();
+    }
+    const QString before = job.scalar(QStringLiteral("VALUES CURRENT PATH"));
+    EXPECT_EQ(job.scalar(lib("VALUES %1.G()")), QStringLiteral("41C") + c);
+    EXPECT_EQ(job.scalar(QStringLiteral("VALUES CURRENT SCHEMA")), m_lib);
+    EXPECT_EQ(job.scalar(QStringLiteral("VALUES CURRENT PATH")), before);
+}
+
 // A job's QTEMP file named like a type (a temporary table's row type) is not
 // the type: with QTEMP files named like every type of the catalog and the DB2
 // names PostgreSQL takes as type words, made every way a job makes one (CREATE
