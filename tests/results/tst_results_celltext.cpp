@@ -215,16 +215,16 @@ TEST_F(CellTextHostTest, TimesAndTimestampsShowTheFractionDigitsOfTheirType)
     // Each value cast, so that the column has its type's digits whatever the row.
     const QString values = QStringLiteral(
         "(values (1, '2024-02-29 23:59:59.123456'::timestamp, '2024-02-29 13:01:02.5'::timestamp(3), "
-        "'2024-01-02 00:00:00'::timestamp(0), '12:34:56.123456'::time, '12:34:56'::time(0), 'a'::text), "
+        "'2024-01-02 00:00:00'::timestamp(0), '12:34:56.123456'::time(6), '12:34:56'::time(0), 'a'::text), "
         "(2, '2024-02-29 13:01:02.5'::timestamp, '2024-01-02 00:00:00'::timestamp(3), "
-        "'2024-02-29 13:01:02'::timestamp(0), '00:00:00'::time, '01:02:03'::time(0), 'b'), "
+        "'2024-02-29 13:01:02'::timestamp(0), '00:00:00'::time(6), '01:02:03'::time(0), 'b'), "
         "(3, '1999-12-31 00:00:00.000001'::timestamp, null::timestamp(3), null::timestamp(0), "
-        "'23:59:59.999999'::time, null::time(0), 'c'), "
-        "(4, '2024-01-02 00:00:00'::timestamp, null::timestamp(3), null::timestamp(0), null::time, null::time(0), "
+        "'23:59:59.999999'::time(6), null::time(0), 'c'), "
+        "(4, '2024-01-02 00:00:00'::timestamp, null::timestamp(3), null::timestamp(0), null::time(6), null::time(0), "
         "'d'), "
-        "(5, '1899-12-30 07:00:00.9999995'::timestamp, null::timestamp(3), null::timestamp(0), null::time, "
+        "(5, '1899-12-30 07:00:00.9999995'::timestamp, null::timestamp(3), null::timestamp(0), null::time(6), "
         "null::time(0), 'e'), "
-        "(6, null::timestamp, null::timestamp(3), null::timestamp(0), null::time, null::time(0), 'f')) "
+        "(6, null::timestamp, null::timestamp(3), null::timestamp(0), null::time(6), null::time(0), 'f')) "
         "as v(k, ts, ts3, ts0, tm, tm0, t)");
     // en_US, the last locale read: the fraction's digits where the milliseconds go
     const QList<QStringList> expected = {

@@ -284,10 +284,10 @@ TEST_F(DataWindowHostTest, TimesAndTimestampsShowAndCopyTheFractionDigitsOfTheir
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QString values
-        = QStringLiteral("(values (1, '2024-02-29 23:59:59.123456'::timestamp, '12:34:56.123456'::time), "
-                         "(2, '2024-02-29 13:01:02.1'::timestamp, '01:02:03'::time), "
-                         "(3, '1999-12-31 00:00:00.000001'::timestamp, '23:59:59.5'::time), "
-                         "(4, '2024-01-02 00:00:00'::timestamp, null::time)) as v(k, ts, tm)");
+        = QStringLiteral("(values (1, '2024-02-29 23:59:59.123456'::timestamp, '12:34:56.123456'::time(6)), "
+                         "(2, '2024-02-29 13:01:02.1'::timestamp, '01:02:03'::time(6)), "
+                         "(3, '1999-12-31 00:00:00.000001'::timestamp, '23:59:59.5'::time(6)), "
+                         "(4, '2024-01-02 00:00:00'::timestamp, null::time(6))) as v(k, ts, tm)");
     const QStringList timestamps = { "2/29/2024 11:59:59.123456 PM", "2/29/2024 1:01:02.100000 PM",
         "12/31/1999 12:00:00.000001 AM", "1/2/2024 12:00:00.000000 AM" };
     const QStringList times = { "12:34:56.123456 PM", "1:02:03.000000 AM", "11:59:59.500000 PM", "#NULL#" };
