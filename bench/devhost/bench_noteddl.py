@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""The cost of the DDL bookkeeping (qsys.note_ddl, with qsys.assign_sysname
+under it): the times, system names and texts the stand-in keeps for every
+DDL command of a user. Each kind of command is sent COUNT times by the login
+role, one statement a transaction as the host tests send them, in one
+session; the first command of a new session (which makes the trigger's plans)
+is measured apart, over SESSIONS sessions of one CREATE TABLE each.
+Wall time is the client's, CPU the server cluster's (from /proc), both per
+command; note_ddl ms is the server's own count of the trigger's time
+(pg_stat_user_functions, assign_sysname included), per command.
+
+Measured on the shared 8-core machine (other builds and tests running), COUNT
+200, SESSIONS 40, the former and the present functions loaded in turn into
+one instance, two runs of each; per command, the mean of the two: wall ms /
+server CPU ms / note_ddl ms. "Before": note_ddl read the command list five
+times and joined it, which PostgreSQL guesses at a thousand rows, to pg_index
+and pg_trigger read whole, and the system name's SQL functions were planned
+anew in every transaction; "after": the list read once into arrays, each
+object found by its key in plans made once, the routines' and triggers'
+steps run only for a command that made one, the system name's functions
+inlined.
+
+    kind                 before                   after
+    create table         2.61 / 2.23 / 0.81       1.77 / 1.45 / 0.27
+    create index         2.45 / 2.12 / 0.87       2.38 / 1.80 / 0.41
+    create function      2.45 / 2.00 / 0.42       1.89 / 1.50 / 0.21
+    create procedure     2.27 / 1.80 / 0.39       2.25 / 1.92 / 0.27
+    comment on table     2.04 / 1.60 / 0.79       1.62 / 1.17 / 0.29
+    alter table add      1.80 / 1.55 / 0.68       1.59 / 1.32 / 0.28
+    add primary key      2.67 / 2.25 / 0.86       2.63 / 2.17 / 0.43
+    drop function        1.33 / 1.12 / 0.31       1.50 / 1.05 / 0.21
+    drop table           1.92 / 1.58 / 0.37       1.70 / 1.18 / 0.18
+    new session table    157 / 91 / 14.1          153 / 90 / 11.9
+
+The bookkeeping costs a third to a half of what it did; the wall and CPU
+columns move by as much as the machine's load does between runs. A new
+session's first command (the session's start included in wall and CPU)
+still costs the trigger some 12 ms: nearly all of it the new backend's
+catalog caches, paid once by whatever runs first (a first PL/pgSQL call and
+its first catalog read some 3 ms each, the first look-up of the functions
+the system name calls 4-5 ms), not the trigger's plans (one statement that
+read the file's facts at once instead of five planned 1 ms slower).
+
+    python3 bench/devhost/bench_noteddl.py [--count 200] [--sessions 40] [ENV]
+
+ENV defaults to $OMBRIX_HOST_DIR/env (/tmp/ombrix-devhost/env).
+"""
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+from benchhost import TICK, cluster_ticks, env_paths, postmaster_pid, read_env
+
+LIB = "benchnddl"
+
+# Each kind: its statement for object i, sent in this order (the later kinds
+# work on the tables the first made).
+KINDS = [
+    ("create table", "create table {lib}.t{i:05d} (id integer not null, v varchar(10))"),
+    ("create index", "create index i{i:05d} on {lib}.t{i:05d} (v)"),
+    ("create function", "create function {lib}.f{i:05d}(a integer) returns integer language sql as 'select a'"),
+    ("create procedure", "create procedure {lib}.p{i:05d}(a integer) language sql as 'select a'"),
+    ("comment on table", "comment on table {lib}.t{i:05d} is 'text {i}'"),
+    ("alter table add", "alter table {lib}.t{i:05d} add column w integer"),
+    ("add primary key", "alter table {lib}.t{i:05d} add primary key (id)"),
+    ("drop function", "drop function {lib}.f{i:05d}(integer)"),
+    ("drop table", "drop table {lib}.t{i:05d}"),
+]
+
+
+def psql(env, user, password, args, stdin=None):
+    cmd = ["psql", "-X", "-q", "-A", "-t", "-F", "|", "-v", "ON_ERROR_STOP=1", "-h", env["OMBRIX_HOST_SOCK"],
+           "-p", env["OMBRIX_HOST_PGPORT"], "-U", user, "-d", env["OMBRIX_HOST_DB"]] + args
+    extra = dict(os.environ, PGPASSWORD=password) if password else None
+    return subprocess.run(cmd, input=stdin, capture_output=True, text=True, check=True, env=extra).stdout
+
+
+def note_ms(env):
+    """note_ddl's total time so far (ms), as the server counts it."""
+    out = psql(env, "postgres", None, ["-c", "SELECT coalesce(sum(total_time), 0) FROM pg_stat_user_functions "
+                                       "WHERE schemaname = 'qsys' AND funcname = 'note_ddl'"])
+    return float(out.strip() or 0)
+
+
+def measure(env, postmaster, scripts):
+    """Runs each script in a session of its own as the login role; wall s,
+    server CPU s and note_ddl ms in all."""
+    before = note_ms(env)
+    cpu, start = cluster_ticks(postmaster), time.perf_counter()
+    for script in scripts:
+        psql(env, env["OMBRIX_HOST_UID"], env["OMBRIX_HOST_PWD"], ["-f", "-"], script)
+    wall = time.perf_counter() - start
+    cpu = (cluster_ticks(postmaster) - cpu) / TICK
+    # A session's counts reach the server when it ends.
+    time.sleep(0.5)
+    return wall, cpu, note_ms(env) - before
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--count", type=int, default=200)
+    parser.add_argument("--sessions", type=int, default=40)
+    parser.add_argument("env", nargs="*")
+    args = parser.parse_args()
+    env_path = env_paths(args.env)[0]
+    env = read_env(env_path)
+    postmaster = postmaster_pid(dict(env, OMBRIX_HOST_DIR=os.path.dirname(os.path.abspath(env_path))))
+    if not postmaster:
+        sys.exit("bench_noteddl: the server's postmaster.pid cannot be read (run as its owner or root)")
+    role = '"%s"' % env["OMBRIX_HOST_UID"]
+    psql(env, "postgres", None, ["-c", "ALTER ROLE %s SET track_functions = 'pl'" % role])
+    login = (env["OMBRIX_HOST_UID"], env["OMBRIX_HOST_PWD"])
+    try:
+        psql(env, *login, ["-c", "DROP SCHEMA IF EXISTS %s CASCADE" % LIB, "-c", "CREATE SCHEMA %s" % LIB])
+        print("%-18s %9s %9s %12s" % ("kind", "wall ms", "cpu ms", "note_ddl ms"))
+        # Warm the caches of the server and of a first session.
+        psql(env, *login, ["-c", "create table %s.warm (id integer)" % LIB, "-c", "drop table %s.warm" % LIB])
+        for kind, statement in KINDS:
+            script = "".join(statement.format(lib=LIB, i=i) + ";\n" for i in range(args.count))
+            wall, cpu, ms = measure(env, postmaster, [script])
+            print("%-18s %9.3f %9.3f %12.3f" % (kind, wall * 1000 / args.count, cpu * 1000 / args.count,
+                                                 ms / args.count), flush=True)
+        # The first command of new sessions: the same tables' cost, plans made.
+        scripts = ["create table %s.s%05d (id integer not null, v varchar(10));\n" % (LIB, i)
+                   for i in range(args.sessions)]
+        wall, cpu, ms = measure(env, postmaster, scripts)
+        print("%-18s %9.3f %9.3f %12.3f" % ("new session table", wall * 1000 / args.sessions,
+                                             cpu * 1000 / args.sessions, ms / args.sessions), flush=True)
+    finally:
+        psql(env, "postgres", None, ["-c", "ALTER ROLE %s RESET track_functions" % role])
+        psql(env, *login, ["-c", "DROP SCHEMA IF EXISTS %s CASCADE" % LIB])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
