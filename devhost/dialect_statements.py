@@ -42,7 +42,7 @@ from dialect_ddl import ddl_forms
 from dialect_routines import _not_taken
 from dialect_sqlpl import pl_body
 from dialect_sqlpl_read import SqlPlError
-from dialect_variables import _PART, _dotted, _literal, _refused, variable_forms, variable_reads
+from dialect_variables import _PART, _dotted, _folded, _literal, _refused, variable_forms, variable_reads
 
 _OBJECT = r"(?:%s\s*[./]\s*)?%s" % (_NAME, _NAME)
 # Words that end a table reference: after them no correlation name follows.
@@ -110,10 +110,12 @@ def _refusals(code):
     return None
 
 
+# RENAME's names, each ordinary or delimited (a placeholder here).
+_RENAMED = r"(?:(?P<lib>%s)\s*[./]\s*)?%s" % (_PART, _PART)
 _RENAME = re.compile(r"""\s*RENAME\s+(?:(?P<kind>TABLE|INDEX)\s+)?(?P<object>%s)\s+TO\s+(?:(?P<newlib>%s)\s*[./]\s*)?
-                         (?P<new>%s)(?:\s+FOR\s+SYSTEM\s+NAME\s+(?P<system>%s))?\s*;?\s*$""" % (_OBJECT, _NAME, _NAME, _NAME),
+                         (?P<new>%s)(?:\s+FOR\s+SYSTEM\s+NAME\s+(?P<system>%s))?\s*;?\s*$""" % (_RENAMED, _PART, _PART, _NAME),
                      re.I | re.X)
-_RENAME_SYSTEM = re.compile(r"\s*RENAME\s+(?:(?:TABLE|INDEX)\s+)?%s\s+TO\s+(SYSTEM)\s+NAME\b" % _OBJECT, re.I)
+_RENAME_SYSTEM = re.compile(r"\s*RENAME\s+(?:(?:TABLE|INDEX)\s+)?%s\s+TO\s+(SYSTEM)\s+NAME\b" % _RENAMED, re.I)
 
 
 def _system_name_refused(name, system):
@@ -122,20 +124,21 @@ def _system_name_refused(name, system):
                               "SYSTEM NAME is taken only where it repeats such a name.")
 
 
-def _rename(code):
+def _rename(code, kept):
     m = _RENAME_SYSTEM.match(code)
     if m:
-        return _refused(m.group(1), "This host makes a file's system name from its SQL name: rename the file itself.")
+        return _refused(m.group(2), "This host makes a file's system name from its SQL name: rename the file itself.")
     m = _RENAME.match(code)
     if not m:
         return None
-    if m.group("system") and (m.group("system").upper() != m.group("new").upper() or len(m.group("new")) > 10):
+    new = _folded(m.group("new"), kept)
+    if m.group("system") and (m.group("system").lower() != new or len(new) > 10):
         return _system_name_refused(m.group("new"), m.group("system"))
     # The new name may be qualified, with the library the object is in.
-    lib = re.match(r"(%s)\s*[./]" % _NAME, m.group("object"))
-    if m.group("newlib") and (lib.group(1).upper() if lib else None) != m.group("newlib").upper():
-        return _refused(m.group("newlib"), "RENAME keeps an object in its library: qualify the new name with the "
-                                           "library the object is in, or not at all.")
+    lib = m.group("lib")
+    if m.group("newlib") and (_folded(lib, kept) if lib else None) != _folded(m.group("newlib"), kept):
+        return _refused(_restore(m.group("newlib"), kept), "RENAME keeps an object in its library: qualify the new "
+                                                           "name with the library the object is in, or not at all.")
     kind = (m.group("kind") or "TABLE").upper()
     return "ALTER %s %s RENAME TO %s" % (kind, _dotted(m.group("object")), m.group("new"))
 
@@ -436,7 +439,7 @@ def _ddl_forms(code, kept):
 
 
 def statement_forms(code, kept):
-    for form in (_refusals, lambda c: _compound(c, kept), _rename, _for_system_name, _truncate, _savepoint,
+    for form in (_refusals, lambda c: _compound(c, kept), lambda c: _rename(c, kept), _for_system_name, _truncate, _savepoint,
                  lambda c: _set_path(c, kept),
                  lambda c: variable_forms(c, kept), lambda c: _materialized(c, kept),
                  lambda c: _ddl_forms(c, kept)):
