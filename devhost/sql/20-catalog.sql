@@ -227,6 +227,7 @@ DECLARE
   noted oid[] := '{}';
   gone_libs text[];
   gone_files text[];
+  gone_triggers oid[];
 BEGIN
   IF TG_EVENT = 'sql_drop' THEN
     SELECT array_agg(d.classid), array_agg(d.objid),
@@ -235,11 +236,24 @@ BEGIN
                         OR (d.object_type = 'view' AND qsys.is_user_lib(d.schema_name))),
            array_agg(CASE WHEN d.object_type <> 'schema' THEN upper(d.object_name) ELSE '' END)
              FILTER (WHERE (d.object_type = 'schema' AND qsys.is_user_lib(d.object_name))
-                        OR (d.object_type = 'view' AND qsys.is_user_lib(d.schema_name)))
-    INTO classes, objects, gone_libs, gone_files
+                        OR (d.object_type = 'view' AND qsys.is_user_lib(d.schema_name))),
+           array_agg(d.objid) FILTER (WHERE d.classid = 'pg_catalog.pg_trigger'::regclass),
+           array_agg(to_regclass(format('%I.%I', d.address_names[1], d.address_names[2]))::oid)
+             FILTER (WHERE d.classid = 'pg_catalog.pg_trigger'::regclass)
+    INTO classes, objects, gone_libs, gone_files, gone_triggers, trigger_tables
     FROM pg_event_trigger_dropped_objects() d;
     IF classes IS NULL THEN
       RETURN;
+    END IF;
+    -- A trigger dropped changes its table as one made does (a user's
+    -- trigger, which has its times; not a key's, nor one its table took
+    -- with it).
+    IF trigger_tables IS NOT NULL THEN
+      UPDATE qsys.obj_times t SET changed = now
+      WHERE t.reloid IN (SELECT x.rel FROM unnest(gone_triggers, trigger_tables) x(tg, rel)
+                         WHERE x.rel IS NOT NULL
+                           AND EXISTS (SELECT 1 FROM qsys.def_times dt
+                                       WHERE dt.classid = 'pg_catalog.pg_trigger'::regclass AND dt.objid = x.tg));
     END IF;
     DELETE FROM qsys.obj_times t USING unnest(classes, objects) d(classid, objid)
     WHERE d.classid = 'pg_catalog.pg_class'::regclass AND t.reloid = d.objid;

@@ -512,6 +512,67 @@ TEST_F(DevhostTest, FilesTellWhenTheirDefinitionLastChanged)
     EXPECT_EQ(objd[1][1].toString(), untouched.toString(QStringLiteral("MMddyyHHmmss")));
 }
 
+// Each command that changes a file's definition moves its Last Change, one
+// that drops a part of it as one that adds it; a file no command changed keeps
+// the time it was made. All files are made before one pause, changed after it.
+TEST_F(DevhostTest, EachDefinitionChangeMovesTheFilesLastChange)
+{
+    const struct
+    {
+        const char *file;
+        const char *before; // with the file, before the pause
+        const char *change; // after it; nullptr: left alone
+    } cases[] = {
+        { "UNTOUCHED", nullptr, nullptr },
+        { "COMMENTED", nullptr, "COMMENT ON TABLE %1.COMMENTED IS 'text'" },
+        { "ALTERED", nullptr, "ALTER TABLE %1.ALTERED ADD COLUMN B INTEGER" },
+        { "INDEXED", nullptr, "CREATE INDEX %1.INDEXED_IX ON %1.INDEXED (A)" },
+        { "TRIGGERED", nullptr,
+            "CREATE TRIGGER %1.TRGMADE NO CASCADE BEFORE INSERT ON %1.TRIGGERED REFERENCING NEW AS N "
+            "FOR EACH ROW SET N.A = N.A + 1" },
+        { "UNTRIGGERED",
+            "CREATE TRIGGER %1.TRGGONE NO CASCADE BEFORE INSERT ON %1.UNTRIGGERED REFERENCING NEW AS N "
+            "FOR EACH ROW SET N.A = N.A + 1",
+            "DROP TRIGGER %1.TRGGONE" },
+    };
+    auto at
+        = [](const QVariant &v) { return QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
+    auto changedAt = [&](const char *file) {
+        return at(m_db->scalar(QStringLiteral("select last_altered_timestamp from qsys2.systables where table_schema "
+                                              "= '%1' and table_name = '%2'")
+                                   .arg(m_lib, QLatin1String(file))));
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(m_db->exec(QStringLiteral("CREATE TABLE %1.%2 (A INTEGER)").arg(m_lib, QLatin1String(c.file))))
+            << m_db->lastError().toStdString();
+        if (c.before) {
+            ASSERT_TRUE(m_db->exec(QString::fromLatin1(c.before).arg(m_lib)))
+                << c.before << " " << m_db->lastError().toStdString();
+        }
+    }
+    QList<QDateTime> made;
+    for (const auto &c : cases)
+        made.append(changedAt(c.file));
+    QThread::msleep(1100);
+    for (const auto &c : cases) {
+        if (c.change) {
+            ASSERT_TRUE(m_db->exec(QString::fromLatin1(c.change).arg(m_lib)))
+                << c.change << " " << m_db->lastError().toStdString();
+        }
+    }
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        const auto &c = cases[i];
+        const QDateTime was = made[i];
+        const QDateTime now = changedAt(c.file);
+        ASSERT_TRUE(was.isValid() && now.isValid()) << c.file;
+        if (c.change) {
+            EXPECT_GT(now, was) << c.file << ": " << c.change;
+        } else {
+            EXPECT_EQ(now, was) << c.file;
+        }
+    }
+}
+
 TEST_F(DevhostTest, DemoLibraryHasEveryKindOfObject)
 {
     const struct
