@@ -134,8 +134,6 @@ class Channel:
         self.mark = new_mark()
         # The CALLs of procedures that return result sets (dialect_resultsets).
         self.results = ResultSets(self)
-        # The login user of the start-up message (the role's name as sent).
-        self.user = None
         # Whether the client is the ODBC driver (psqlODBC), known by the
         # settings it sends first on every connection: only its texts are
         # read as its escapes' forms (dialect_resultsets).
@@ -275,9 +273,7 @@ class _Kept(dict):
             return answer
 
 
-# Keyed by the login user as well: a statement's rewrite names the user's own
-# library (SET SCHEMA's path).
-_rewritten = _Kept(lambda key: rewrite(key[1], key[0]))
+_rewritten = _Kept(rewrite)
 _naming = _Kept(select_list_naming)
 
 
@@ -296,7 +292,7 @@ def _rewrite_text(sql, channel):
             channel.sql_seen(refused, sql)
             return refused
     try:
-        statement = _rewritten((channel.user if channel else None, sql[start:]))
+        statement = _rewritten(sql[start:])
         new_sql = sql[:start] + statement
         if channel:
             channel.sql_seen(new_sql, sql)
@@ -328,16 +324,6 @@ def _rewrite_message(kind, body, channel=None):
 _ODBC_DRIVER_START = b"SET DateStyle = 'ISO';SET extra_float_digits = 2;"
 
 
-def _startup_user(body):
-    """The user a StartupMessage names (its parameters are name, value pairs
-    of texts after the protocol version), or None."""
-    fields = body[4:].split(b"\x00")
-    for i in range(0, len(fields) - 1, 2):
-        if fields[i] == b"user":
-            return fields[i + 1].decode("utf-8", "surrogateescape") or None
-    return None
-
-
 def _client_to_server(client, server, channel):
     requests = Requests(client, server, channel)
     reader = _Reader(client)
@@ -351,7 +337,6 @@ def _client_to_server(client, server, channel):
             if code == CANCEL_REQUEST:
                 return
             if code not in (SSL_REQUEST, GSS_REQUEST):
-                channel.user = _startup_user(body)
                 break
         while True:
             head = reader.exact(5)

@@ -53,7 +53,6 @@ BEFORE, the other special registers of SET CURRENT, a constraint named into
 another library than its table's.
 """
 import re
-import threading
 
 from dialect_text import _NAME, _close_paren, _dollar, _restore, other_case, split_top
 from dialect_errors import _host_name
@@ -340,16 +339,6 @@ def _table_rights(code):
     if not kept_rights:
         return _refused(rights[0], "Only a table's owner alters it and makes its indexes here: grant other rights.")
     return code[:m.start("rights")] + ", ".join(kept_rights) + code[m.end("rights"):]
-
-
-# The login user of the job whose statement is rewritten, per thread (each
-# client connection has its own): whoever caches a rewrite keys it by the
-# user too (db2dialect).
-_job = threading.local()
-
-
-def set_job_user(user):
-    _job.user = user or None
 
 
 # SET SCHEMA moves the job's default schema only: the first name of its path,

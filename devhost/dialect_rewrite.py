@@ -10,7 +10,7 @@ from dialect_expr import JsonRefusal, expressions, json_refusal
 from dialect_statements import current_timezone, statement_forms, table_functions, user_registers
 from dialect_types import STATEMENT_CLOCK, hex_constants, pg_types, values_rows
 from dialect_variables import sequence_values
-from dialect_ddl import set_job_user, set_schema, storage_clauses
+from dialect_ddl import set_schema, storage_clauses
 
 _ISOLATION = {"NC": "READ UNCOMMITTED", "NONE": "READ UNCOMMITTED", "UR": "READ UNCOMMITTED",
               "CHG": "READ UNCOMMITTED", "CS": "READ COMMITTED", "RS": "REPEATABLE READ",
@@ -104,13 +104,13 @@ def _drop_trigger(code, kept):
                                                    m.group("name"))
 
 
-def rewrite(sql, user=None):
-    """The text PostgreSQL is sent for a DB2 for i statement of a job of the
-    login user `user` (None: not known). A statement the front end cannot
-    rewrite (too deep or long for it, or a fault of its own) fails with the
-    host's words and the reason; it is never sent on as written, where
-    PostgreSQL would fail it at some token of a form it lacks."""
-    set_job_user(user)
+def rewrite(sql):
+    """The text PostgreSQL is sent for a DB2 for i statement, the same for
+    every job and user (the server fills in the user's own library, SET
+    SCHEMA's among them). A statement the front end cannot rewrite (too deep
+    or long for it, or a fault of its own) fails with the host's words and the
+    reason; it is never sent on as written, where PostgreSQL would fail it at
+    some token of a form it lacks."""
     try:
         return _rewrite(sql)
     except (RecursionError, MemoryError):
