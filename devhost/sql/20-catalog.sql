@@ -82,7 +82,8 @@ CREATE TABLE qsys.obj_times (
   created timestamp(0) NOT NULL,
   changed timestamp(0) NOT NULL,
   sysname varchar(10),
-  lib oid);  -- the library (pg_namespace) the file had when it was given sysname
+  lib oid,  -- the library (pg_namespace) the file had when it was given sysname
+  tbl oid);  -- an index's table, whose time its DROP INDEX changes (the catalog has forgotten it then)
 -- The same for routines and triggers (classid pg_proc or pg_trigger): made by
 -- their CREATE, changed by a CREATE OR REPLACE, an ALTER or a COMMENT.
 CREATE TABLE qsys.def_times (
@@ -245,9 +246,13 @@ BEGIN
     IF classes IS NULL THEN
       RETURN;
     END IF;
-    -- A trigger dropped changes its table as one made does (a user's
-    -- trigger, which has its times; not a key's, nor one its table took
-    -- with it).
+    -- A trigger or an index dropped changes its table as one made does (a
+    -- user's trigger, which has its times, not a key's; a table dropped
+    -- with them goes below).
+    UPDATE qsys.obj_times t SET changed = now
+    WHERE t.reloid IN (SELECT o.tbl FROM unnest(classes, objects) d(classid, objid)
+                       CROSS JOIN LATERAL (SELECT o.tbl FROM qsys.obj_times o WHERE o.reloid = d.objid OFFSET 0) o
+                       WHERE d.classid = 'pg_catalog.pg_class'::regclass AND o.tbl IS NOT NULL);
     IF trigger_tables IS NOT NULL THEN
       UPDATE qsys.obj_times t SET changed = now
       WHERE t.reloid IN (SELECT x.rel FROM unnest(gone_triggers, trigger_tables) x(tg, rel)
@@ -333,21 +338,24 @@ BEGIN
   END IF;
   -- An index, a trigger or a comment changes its table as well.
   FOR r IN
-    SELECT x.rel, bool_or(x.made) AS made FROM (
-      SELECT c.objid AS rel, c.tag LIKE 'CREATE %' AS made
+    SELECT x.rel, bool_or(x.made) AS made, max(x.tbl) AS tbl FROM (
+      SELECT c.objid AS rel, c.tag LIKE 'CREATE %' AS made, NULL::oid AS tbl
       FROM unnest(classes, objects, tags, libs) c(classid, objid, tag, lib)
       WHERE c.classid = 'pg_catalog.pg_class'::regclass AND qsys.is_user_lib(c.lib)
       UNION ALL
-      SELECT i.indrelid, false FROM unnest(classes, objects, libs) c(classid, objid, lib)
+      -- An index's table, and the index with its table.
+      SELECT v.rel, false, v.tbl FROM unnest(classes, objects, libs) c(classid, objid, lib)
       CROSS JOIN LATERAL (SELECT i.indrelid FROM pg_catalog.pg_index i WHERE i.indexrelid = c.objid OFFSET 0) i
+      CROSS JOIN LATERAL (VALUES (i.indrelid, NULL::oid), (c.objid, i.indrelid)) v(rel, tbl)
       WHERE c.classid = 'pg_catalog.pg_class'::regclass AND qsys.is_user_lib(c.lib)
       UNION ALL
-      SELECT t.rel, false FROM unnest(trigger_tables) t(rel)) x
+      SELECT t.rel, false, NULL FROM unnest(trigger_tables) t(rel)) x
     GROUP BY x.rel
   LOOP
-    INSERT INTO qsys.obj_times AS t (reloid, created, changed) VALUES (r.rel, now, now)
+    INSERT INTO qsys.obj_times AS t (reloid, created, changed, tbl) VALUES (r.rel, now, now, r.tbl)
     ON CONFLICT (reloid) DO UPDATE
-      SET changed = EXCLUDED.changed, created = CASE WHEN r.made THEN EXCLUDED.created ELSE t.created END;
+      SET changed = EXCLUDED.changed, created = CASE WHEN r.made THEN EXCLUDED.created ELSE t.created END,
+          tbl = coalesce(EXCLUDED.tbl, t.tbl);
     PERFORM qsys.assign_sysname(r.rel);
     noted := noted || r.rel;
   END LOOP;
@@ -357,13 +365,14 @@ BEGIN
   -- USING INDEX makes one the table's key. Each gets (or keeps) a system name
   -- of its own in its library, a key's none; their times stay theirs.
   FOR r IN
-    SELECT i.indexrelid AS rel, i.indisprimary AS key FROM unnest(noted) n(rel)
+    SELECT i.indexrelid AS rel, i.indisprimary AS key, n.rel AS tbl FROM unnest(noted) n(rel)
     CROSS JOIN LATERAL (SELECT i.indexrelid, i.indisprimary FROM pg_catalog.pg_index i
                         WHERE i.indrelid = n.rel OFFSET 0) i
     WHERE NOT i.indexrelid = ANY (noted)
   LOOP
     IF NOT r.key THEN
-      INSERT INTO qsys.obj_times (reloid, created, changed) VALUES (r.rel, now, now) ON CONFLICT (reloid) DO NOTHING;
+      INSERT INTO qsys.obj_times AS t (reloid, created, changed, tbl) VALUES (r.rel, now, now, r.tbl)
+      ON CONFLICT (reloid) DO UPDATE SET tbl = EXCLUDED.tbl WHERE t.tbl IS DISTINCT FROM EXCLUDED.tbl;
     END IF;
     PERFORM qsys.assign_sysname(r.rel);
   END LOOP;

@@ -534,6 +534,7 @@ TEST_F(DevhostTest, EachDefinitionChangeMovesTheFilesLastChange)
             "CREATE TRIGGER %1.TRGGONE NO CASCADE BEFORE INSERT ON %1.UNTRIGGERED REFERENCING NEW AS N "
             "FOR EACH ROW SET N.A = N.A + 1",
             "DROP TRIGGER %1.TRGGONE" },
+        { "UNINDEXED", "CREATE INDEX %1.UNINDEXED_IX ON %1.UNINDEXED (A)", "DROP INDEX %1.UNINDEXED_IX" },
     };
     auto at
         = [](const QVariant &v) { return QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
