@@ -32,6 +32,12 @@ inlined.
     drop table           1.92 / 1.58 / 0.37       1.70 / 1.18 / 0.18
     new session table    157 / 91 / 14.1          153 / 90 / 11.9
 
+Later, with a dropped index or trigger changing its table's time (one more
+key look-up at a drop), on a quieter machine, the trigger's ms per command
+in two runs: create table 0.26 and 0.21, create index 0.59 and 0.28,
+comment 0.24 and 0.23, add primary key 0.36 and 0.36, drop table 0.17 and
+0.17, drop function 0.13 and 0.16; a new session's first 9.3 and 10.0.
+
 The bookkeeping costs a third to a half of what it did; the wall and CPU
 columns move by as much as the machine's load does between runs. A new
 session's first command (the session's start included in wall and CPU)
