@@ -118,6 +118,22 @@ def answer_lines(text, rewrite):
     return [base64.b64encode(rewrite(statement).encode("utf-8")) for statement in statements(text)]
 
 
+def _text(encoded, validate=False):
+    """A member's text from its base64 (b"-" for the empty text, since an
+    empty word would not reach the program)."""
+    return base64.b64decode(encoded, validate=validate).decode("utf-8") if encoded != b"-" else ""
+
+
+def _received(connection):
+    """All a socket sends until it shuts its side."""
+    chunks = []
+    while True:
+        chunk = connection.recv(65536)
+        if not chunk:
+            return b"".join(chunks)
+        chunks.append(chunk)
+
+
 def _own(path, kind):
     """Whether path is a `kind` (stat.S_ISDIR, S_ISSOCK) of this user that no
     other may write to: a socket planted by another user never answers."""
@@ -141,15 +157,10 @@ def _asked(encoded):
             s.connect(path)
             s.sendall(encoded + b"\n")
             s.shutdown(socket.SHUT_WR)
-            chunks = []
-            while True:
-                chunk = s.recv(65536)
-                if not chunk:
-                    break
-                chunks.append(chunk)
+            answer = _received(s)
     except OSError:
         return None
-    lines = b"".join(chunks).split(b"\n")
+    lines = answer.split(b"\n")
     if len(lines) < 2 or lines[-1] != b"" or lines[-2] != _ANSWER_END:
         return None
     return lines[:-2]
@@ -159,14 +170,7 @@ def serve(connection, rewrite):
     """One request on the front end's socket: the text in base64 on one
     line, answered with the lines and the end mark."""
     with connection:
-        chunks = []
-        while True:
-            chunk = connection.recv(65536)
-            if not chunk:
-                break
-            chunks.append(chunk)
-        encoded = b"".join(chunks).strip()
-        text = base64.b64decode(encoded, validate=True).decode("utf-8") if encoded != b"-" else ""
+        text = _text(_received(connection).strip(), validate=True)
         connection.sendall(b"".join(line + b"\n" for line in answer_lines(text, rewrite)) + _ANSWER_END + b"\n")
 
 
@@ -177,8 +181,7 @@ def main(argv):
     if lines is None:
         sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
         from dialect_rewrite import rewrite
-        text = base64.b64decode(encoded).decode("utf-8") if encoded != b"-" else ""
-        lines = answer_lines(text, rewrite)
+        lines = answer_lines(_text(encoded), rewrite)
     sys.stdout.buffer.write(b"".join(line + b"\n" for line in lines))
     return 0
 
