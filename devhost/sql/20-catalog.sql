@@ -137,11 +137,18 @@ CREATE FUNCTION qsys.natural_sysname(n text) RETURNS text
                 THEN qsys.host_name(n) END $$;
 -- The first five characters, each other than A-Z, 0-9, _, $, # and @ made _,
 -- and Q before the first four when they begin with a digit or _.
+CREATE FUNCTION qsys.sysname_chars(n text) RETURNS text
+  LANGUAGE sql IMMUTABLE AS $$
+    SELECT regexp_replace(upper(left(qsys.host_name(n), 5)), '[^A-Z0-9_$#@]', '_', 'g') $$;
 CREATE FUNCTION qsys.sysname_prefix(n text) RETURNS text
   LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN ascii(regexp_replace(upper(left(qsys.host_name(n), 5)), '[^A-Z0-9_$#@]', '_', 'g')) IN (48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 95)
-                THEN 'Q' || left(regexp_replace(upper(left(qsys.host_name(n), 5)), '[^A-Z0-9_$#@]', '_', 'g'), 4)
-                ELSE regexp_replace(upper(left(qsys.host_name(n), 5)), '[^A-Z0-9_$#@]', '_', 'g') END $$;
+    SELECT CASE WHEN ascii(qsys.sysname_chars(n)) BETWEEN 48 AND 57 OR ascii(qsys.sysname_chars(n)) = 95
+                THEN 'Q' || left(qsys.sysname_chars(n), 4) ELSE qsys.sysname_chars(n) END $$;
+-- Whether s is a numbered system name of the prefix: the prefix and five digits.
+CREATE FUNCTION qsys.numbered_sysname(s text, prefix text) RETURNS boolean
+  LANGUAGE sql IMMUTABLE AS $$
+    SELECT length(s) = length(prefix) + 5 AND left(s, length(prefix)) = prefix
+           AND translate(substr(s, length(prefix) + 1), '0123456789', '') = '' $$;
 CREATE FUNCTION qsys.sysname(n text, num bigint) RETURNS text
   LANGUAGE sql IMMUTABLE AS $$
     SELECT coalesce(qsys.natural_sysname(n), qsys.sysname_prefix(n) || lpad((num % 100000)::text, 5, '0')) $$;
@@ -181,8 +188,7 @@ BEGIN
   want := qsys.natural_sysname(c.relname);
   prefix := qsys.sysname_prefix(c.relname);
   IF have IS NOT NULL
-     AND (have = want OR (want IS NULL AND length(have) = length(prefix) + 5 AND left(have, length(prefix)) = prefix
-                                         AND translate(substr(have, length(prefix) + 1), '0123456789', '') = ''))
+     AND (have = want OR (want IS NULL AND qsys.numbered_sysname(have, prefix)))
      AND NOT EXISTS (SELECT 1 FROM qsys.obj_times t
                      WHERE t.lib = c.relnamespace AND t.sysname = have AND t.reloid <> p_rel) THEN
     want := have;
@@ -193,8 +199,7 @@ BEGIN
       SELECT substr(t.sysname, length(prefix) + 1)::integer AS k
       FROM qsys.obj_times t
       WHERE t.lib = c.relnamespace AND t.sysname >= prefix || '00000' AND t.sysname <= prefix || '99999'
-        AND t.reloid <> p_rel AND length(t.sysname) = length(prefix) + 5 AND left(t.sysname, length(prefix)) = prefix
-        AND translate(substr(t.sysname, length(prefix) + 1), '0123456789', '') = '')
+        AND t.reloid <> p_rel AND qsys.numbered_sysname(t.sysname, prefix))
     SELECT min(x.n) INTO n
     FROM (SELECT 1 AS n UNION ALL SELECT u.k + 1 FROM used u) x
     WHERE x.n <= 99999 AND NOT EXISTS (SELECT 1 FROM used u WHERE u.k = x.n);
