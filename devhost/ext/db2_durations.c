@@ -139,6 +139,17 @@ Datum db2_date_minus(PG_FUNCTION_ARGS)
     PG_RETURN_NUMERIC(short_numeric(result < 0, result < 0 ? -(uint64)result : (uint64)result, 0, 0));
 }
 
+/* Days since 2000-01-01 and microseconds of the day, before 2000 too. */
+static void split_timestamp(Timestamp t, int64 *day, int64 *time)
+{
+    *day = t / USECS_PER_DAY;
+    *time = t % USECS_PER_DAY;
+    if (*time < 0) {
+        *time += USECS_PER_DAY;
+        (*day)--;
+    }
+}
+
 /*
  * TS1 - TS2: for TS1 not before TS2, the times of day subtracted (a day
  * borrowed when TS2's is the later, which counts as one more day of TS2's
@@ -161,19 +172,8 @@ Datum db2_timestamp_minus(PG_FUNCTION_ARGS)
 
     if (TIMESTAMP_NOT_FINITE(a) || TIMESTAMP_NOT_FINITE(b))
         ereport(ERROR, (errcode(ERRCODE_FEATURE_NOT_SUPPORTED), errmsg("cannot convert infinity to integer")));
-    /* Days since 2000-01-01 and microseconds of the day, before 2000 too. */
-    day1 = later / USECS_PER_DAY;
-    time1 = later % USECS_PER_DAY;
-    if (time1 < 0) {
-        time1 += USECS_PER_DAY;
-        day1--;
-    }
-    day2 = earlier / USECS_PER_DAY;
-    time2 = earlier % USECS_PER_DAY;
-    if (time2 < 0) {
-        time2 += USECS_PER_DAY;
-        day2--;
-    }
+    split_timestamp(later, &day1, &time1);
+    split_timestamp(earlier, &day2, &time2);
     borrowed = time1 < time2;
     time = time1 - time2 + (borrowed ? USECS_PER_DAY : 0);
     ymd = ymd_between((int)(day1 + POSTGRES_EPOCH_JDATE), (int)(day2 + POSTGRES_EPOCH_JDATE), borrowed);
